@@ -1,0 +1,181 @@
+// TSQLMemVariant: the engine's one scalar value. Field values, SQL parameters, defaults, expression
+// results and aggregate accumulators are all one: a base data type, an engine block holding the value
+// in that type's storage form, and a null mark. Setters keep a typed value's declared type and convert
+// into it; conversion, comparison and hashing follow SQLMemValueConvert.
+#pragma once
+#include "engine/foundation/SQLMemTypes.h"
+#include "vcl/rtl/SysTypes.h"
+#include "vcl/rtl/Variant.h"
+
+class TStream;
+
+// Ownership: the value owns its block and frees it (zero-filled first under EngineWipeMemory), unless the
+// block is borrowed: Assign(source, false) shares the source's block and SetData without copy may take
+// a foreign one. A borrowed block is never freed or resized by the value, which must not outlive the
+// block's owner.
+//
+// Invariants: the value is null when the null mark is set or there is no block. 8-bit text holds its
+// terminator (size = length + 1), wide text likewise (size = 2 * (length + 1)); BLOB types (18..20)
+// hold exactly their bytes.
+//
+// Stream form (little-endian, no padding): data type byte; null mark byte (255 null, 0 value); then,
+// only for a value, an int32 data size and the data bytes.
+class TSQLMemVariant {
+ public:
+  static constexpr Byte kNullMark = 255;
+
+  // A null value of the data type (0: not yet typed; the first setter gives it a type).
+  explicit TSQLMemVariant(Integer dataType = edtNone);
+  virtual ~TSQLMemVariant();
+  TSQLMemVariant(const TSQLMemVariant&) = delete;
+  TSQLMemVariant& operator=(const TSQLMemVariant&) = delete;
+
+  // Reads the stream form after clearing the value to type 0. Short reads raise ESQLMemException
+  // 10183 (type), 10184 (null mark), 10185 (size), 10186 (data); a size that is negative or larger
+  // than what the stream still holds raises 10186 before anything is allocated.
+  virtual void LoadFromStream(TStream& stream);
+  // Writes the stream form; short writes raise 10179 (type), 10180, 10181, 10182 (data).
+  virtual void SaveToStream(TStream& stream) const;
+  // Becomes the source's type, size and null mark. A non-null source's block is shared (borrowed)
+  // without copyData; with copyData the value gets its own copy (for BLOB types of an owned source
+  // block, the whole block as the memory manager allocated it).
+  virtual void Assign(const TSQLMemVariant& source, bool copyData);
+
+  // ---- state and raw access ----
+  Byte DataType() const noexcept { return dataType_; }
+  Integer DataSize() const noexcept { return dataSize_; }
+  void* Data() const noexcept { return data_; }
+  bool OwnsData() const noexcept { return !notOwned_; }
+
+  // Frees an owned block; afterwards the value is a null of newType with no block.
+  void Clear(Integer newType = edtNone);
+  // Sets the null mark only: type, block and size stay.
+  void SetNull() noexcept { nullMark_ = kNullMark; }
+  bool IsNull() const noexcept { return nullMark_ != 0 || data_ == nullptr; }
+  // Raises 30016 "Value is Null" when IsNull.
+  void CheckNotNull() const;
+  // 0 marks the value null; otherwise the block is resized to n bytes (kept bytes stay; a borrowed
+  // block is copied into a new owned one) and the null mark is cleared. Negative n raises ERangeError.
+  void SetDataSize(Integer n);
+  // Takes block (an engine block) as the value's own data without copying; a missing block or a
+  // length <= 0 clears the value to a null of its type instead.
+  void AttachData(void* block, Integer length);
+  // With copy, the value gets length bytes of buffer in its own block (reusing an owned block of that
+  // size); without copy, buffer itself becomes the data, owned when takeOwnership is set (then it must
+  // be an engine block) and borrowed otherwise. A missing buffer or length <= 0 clears the value to a
+  // null of dataType.
+  void SetData(void* buffer, Integer length, Integer dataType, bool copy, bool takeOwnership);
+  // Copies the data (at most maxLength bytes unless maxLength is -1) to buffer; false when null.
+  bool CopyDataTo(void* buffer, Integer maxLength) const;
+  // Retypes the value: a null value just takes the type; a value is converted, and a value that does
+  // not convert becomes a null of type t (the conversion's error is dropped).
+  void SetDataType(Integer t);
+  // Converts the value in place. Refused pairs and failed conversions raise (30052, 30051) and leave
+  // the value unchanged.
+  void ConvertTo(Integer t);
+
+  // ---- the two engines of the typed accessors ----
+  // Stores a value given in sourceType's storage form: text types zero-terminated; BLOB, Bytes and
+  // VarBytes as length bytes (length is ignored for the other types). A value of type 0 takes
+  // sourceType; a BLOB-typed value becomes sourceType; any other typed value converts the input into
+  // its own type. An empty text or byte string leaves a null value. A failed conversion raises and
+  // leaves the value unchanged.
+  void SetValue(const void* buffer, Integer sourceType, Integer length = 0);
+  // Writes the value in wantedType's storage form to out, for fixed-size types (not text, BLOB or
+  // bytes: use the text getters for those). Raises 30016 for a null value; the value is unchanged.
+  void GetValue(void* out, Integer wantedType) const;
+
+  // ---- typed accessors (getters raise 30016 "Value is Null" on null, except the text getters,
+  // which give empty text) ----
+  void SetAsShortInt(ShortInt v);
+  ShortInt GetAsShortInt() const;
+  void SetAsSmallInt(SmallInt v);
+  SmallInt GetAsSmallInt() const;
+  void SetAsInteger(Integer v);
+  Integer GetAsInteger() const;
+  void SetAsLargeInt(Int64 v);
+  Int64 GetAsLargeInt() const;
+  void SetAsByte(Byte v);
+  Byte GetAsByte() const;
+  void SetAsWord(Word v);
+  Word GetAsWord() const;
+  void SetAsCardinal(Cardinal v);
+  Cardinal GetAsCardinal() const;
+  void SetAsString(const AnsiString& v);
+  AnsiString GetAsString() const;
+  void SetAsWideString(const WideString& v);
+  WideString GetAsWideString() const;
+  void SetAsSingle(float v);
+  float GetAsSingle() const;
+  void SetAsDouble(double v);
+  double GetAsDouble() const;
+  void SetAsExtended(long double v);
+  long double GetAsExtended() const;
+  void SetAsDateValue(Integer dayNumber);
+  Integer GetAsDateValue() const;
+  void SetAsDate(TDateTime v);
+  TDateTime GetAsDate() const;
+  void SetAsTimeValue(Integer msecs);
+  Integer GetAsTimeValue() const;
+  void SetAsTime(TDateTime v);
+  TDateTime GetAsTime() const;
+  void SetAsTimeStampValue(const TSQLMemTimeStamp& v);
+  TSQLMemTimeStamp GetAsTimeStampValue() const;
+  void SetAsDateTime(TDateTime v);
+  TDateTime GetAsDateTime() const;
+  void SetAsBoolean(bool v);  // stored as -1 / 0
+  bool GetAsBoolean() const;
+  void SetAsCurrency(double amount);
+  double GetAsCurrency() const;
+
+  // ---- type tests on the value's own data type ----
+  bool IsNumeric() const { return IsNumericDataType(dataType_); }
+  bool IsInteger() const { return IsIntegerDataType(dataType_); }
+  bool IsText() const { return IsTextDataType(dataType_); }
+  bool IsWide() const { return IsWideDataType(dataType_); }
+  bool IsBLOB() const { return IsBLOBDataType(dataType_); }
+  bool IsDateTime() const { return IsDateTimeDataType(dataType_); }
+  // BLOB types: the data size in bytes; text: the length in characters; -1 when null or not text.
+  Integer GetTextLength() const;
+
+  // ---- exchange with Variant ----
+  // By the Variant's type code: Null marks the value null (type kept); the scalar codes go through the
+  // setter of their kind; 8-bit strings (72, 256, 257) and custom codes 272..2047 through SetAsString;
+  // a byte array (8209) is stored as Bytes (23). Any other code, Empty included, raises 30113
+  // "Unsupported Variant Type %s" with the code in decimal.
+  void SetAsVariant(const Variant& v);
+  // By the data type: text as String or OleStr, integers in their own width, floats and Currency as
+  // Double, Date and Time as a Double TDateTime, TimeStamp as a Date variant, BLOB as a String up to
+  // its first zero byte, Boolean, Bytes as a byte array (Empty when null). Other types give Null when
+  // null and otherwise raise 30114 "Unsupported Variant Type %s" with the type's name.
+  Variant GetAsVariant() const;
+
+  // ---- comparison and hash ----
+  // Compares this value (first) with other (second) by CompareValues in the user's locale. rawCodes
+  // keeps codes 3..5; otherwise a null sorts before any value and two nulls are equal (3 -> 1, 4 -> 2,
+  // 5 -> 0). partial compares only other's text length, so "abcdef" partially equals "abc". A BLOB-typed
+  // value against a text value compares as text: a Memo as 8-bit text, a WideMemo as wide text, a BLOB
+  // as text of the other side's type (a partial compare then takes the text side's length).
+  Integer Compare(const TSQLMemVariant& other, bool rawCodes, bool partial, bool caseInsensitive) const;
+  // CRC-32 from 0xDE3C6A08 over the value's bytes (text without its terminator), plus each byte when
+  // there are at most 10; a null value hashes to 0x73B58EAF.
+  Cardinal GetHash() const;
+
+ private:
+  // The value's bytes in wantedType's storage form: its own block when the types agree, else a
+  // converted copy.
+  class TView;
+  TView ViewAs(Integer wantedType) const;
+  template <class T>
+  T GetFixed(Integer wantedType) const;
+  template <class T>
+  void SetFixed(Integer sourceType, T v);
+  // Takes an owned block (nullptr leaves a null).
+  void TakeBlock(void* block, Integer size) noexcept;
+
+  Byte dataType_ = edtNone;
+  Integer dataSize_ = 0;
+  void* data_ = nullptr;
+  bool notOwned_ = false;
+  Byte nullMark_ = kNullMark;
+};
