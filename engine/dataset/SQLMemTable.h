@@ -1,0 +1,184 @@
+// The table component: one named table of the engine as a dataset, and the operations on that table as
+// a whole (create, delete, empty, rename, restructure, rename a field, foreign keys, save to a file or
+// stream, load from one). Whole-table operations run on a closed component only: each holds the
+// component's database for the operation (hold reason 3), works through a short-lived engine cursor
+// that names the table, and lets both go whatever happens. Only RestructureTable reports its failures
+// as text; every other operation raises.
+//
+// SaveToFile never damages the file it replaces: the table goes into a temporary file beside it, which
+// takes the file's place only once it is complete and on the disk.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "engine/dataset/SQLMemDataSet.h"
+#include "engine/dataset/SQLMemDefinitions.h"
+#include "vcl/db/DataSource.h"
+
+class TSQLMemLocalCursor;
+
+// What a long copy reports its progress for.
+enum TSQLMemTableOperation : Byte {
+  tbopImport = 0,
+  tbopExport = 1,
+  tbopCopy = 2,
+  tbopRestructure = 3,
+  tbopRepair = 4,
+  tbopBatchAppend = 5,
+  tbopBatchUpdate = 6,
+  tbopBatchAppendUpdate = 7,
+  tbopBatchCopy = 8,
+  tbopBatchDelete = 9,
+};
+
+// Progress in percent; setting abort asks the copy to stop.
+using TSQLMemTableProgress =
+    std::function<void(TComponent* sender, double progress, TSQLMemTableOperation operation, bool& abort)>;
+
+// The steps of RestructureTable that can fail, numbered as the operation runs them.
+enum class TSQLMemRestructureStep : Byte {
+  CreateStructure = 4,      // the work table's definitions
+  CreateWorkTable = 5,
+  OpenWorkTable = 6,
+  OpenSource = 7,
+  CopyRecords = 8,
+  RecreateForeignKeys = 9,  // foreign keys of other tables re-pointed at the work table
+  CloseTables = 10,
+  DeleteSource = 11,
+  RenameWorkTable = 12,
+};
+
+class TSQLMemTable : public TSQLMemDataSet {
+ public:
+  // TableName is "Table" with a unique suffix, so two new components never share a name.
+  explicit TSQLMemTable(TComponent* owner);
+  ~TSQLMemTable() override;
+
+  TSQLMemTableProgress OnProgress;
+
+  // ---- properties ----
+  const AnsiString& TableName() const { return tableName_; }
+  // While being read or designed only stored; else, when it differs, the table must be inactive and a
+  // property-change event follows.
+  void SetTableName(const AnsiString& value);
+  bool Exclusive() const { return exclusive_; }
+  void SetExclusive(bool value) { exclusive_ = value; }
+  bool Temporary() const { return temporary_; }
+  // The table must be inactive; True also sets DatabaseName to "TEMP".
+  void SetTemporary(bool value);
+  Integer MemoryTableAllocBy() const { return memoryTableAllocBy_; }
+  void SetMemoryTableAllocBy(Integer value) { memoryTableAllocBy_ = value; }
+  // True while open; False for an empty TableName (no database is touched); else whether the database
+  // has the table (looked up and held for the question when none is held).
+  bool Exists();
+
+  // The columns and foreign keys as the component holds them (loaded with the field definitions when the
+  // table opens), and the copies that ALTER TABLE edits before it calls RestructureTable.
+  TSQLMemAdvFieldDefs& AdvFieldDefs() const { return *advFieldDefs_; }
+  TSQLMemForeignKeyDefs& ForeignKeyDefs() const { return *foreignKeyDefs_; }
+  TSQLMemAdvFieldDefs& AdvFieldDefsCopy() const { return *advFieldDefsCopy_; }
+  TSQLMemForeignKeyDefs& ForeignKeyDefsCopy() const { return *foreignKeyDefsCopy_; }
+
+  // ---- whole-table operations (the table must be inactive) ----
+  // From the component's definitions: data fields without a definition are added to FieldDefs; the
+  // advanced definitions win over FieldDefs when both exist. A temporary table takes the name the
+  // engine gave it.
+  void CreateTable();
+  // Force also drops the foreign keys of other tables that refer to this one.
+  void DeleteTable(bool force = false);
+  // Deletes every record.
+  void EmptyTable();
+  void RenameTable(const AnsiString& newName);
+  void RenameField(const AnsiString& oldName, const AnsiString& newName);
+  // "Table '%s' does not exist" when the table is missing.
+  void AddForeignKey(const TSQLMemForeignKeyDef& def);
+  void DropConstraint(const AnsiString& name, bool force);
+  // Rebuilds the table with the structure of the definition copies, keeping its records and sequences.
+  // False when a step failed; the step's message was appended to log (nothing else is ever written
+  // there). An open table raises before any step.
+  bool RestructureTable(AnsiString& log);
+
+  // ---- data files ----
+  // Algorithms: 1 zlib, 2 bzip2, 3 PPM, anything else none (0). Level 0 is stored as 1; blockSize
+  // fills the header's compressed-size field when nothing is compressed and has no other effect. The
+  // file is named by fileName (Windows-1250) or, when that is empty, by wideFileName. Refused while
+  // another dataset has the table open ("Cannot save table '%s'. Table is open by another dataset").
+  void SaveToFile(const AnsiString& fileName, Byte compressionAlgorithm, Byte compressionLevel, Integer blockSize,
+                  const WideString& wideFileName = {});
+  void SaveToStream(TStream& stream, Byte compressionAlgorithm, Byte compressionLevel, Integer blockSize);
+  // Loads whatever table the file holds: an existing table of that name is replaced, and TableName
+  // becomes the stored name. The file is opened for reading with others denied writing and is never
+  // changed; a load that fails leaves no table of the stored name behind. The component stays closed.
+  void LoadFromFile(const AnsiString& fileName, const WideString& wideFileName = {});
+  void LoadFromStream(TStream& stream);
+
+  // ---- sequences and progress (the table must be open) ----
+  // The last value handed out by the auto-increment sequence of Fields()[fieldIndex].
+  Int64 GetLastAutoincValue(Integer fieldIndex);
+  Int64 GetLastAutoincValueByName(std::string_view fieldName);
+  void SetLastAutoincValue(Integer fieldIndex, Int64 value);
+  // Calls OnProgress when assigned.
+  void DoProgress(TSQLMemTableOperation operation, bool& abort, double progress);
+
+  // Test seam: runs before every step of RestructureTable; a hook that raises makes that step fail as
+  // a failure of the step itself would.
+  static inline std::function<void(TSQLMemRestructureStep step)> RestructureStepHook;
+
+  // ======================================================================================
+  // Index selection, keys, ranges and master/detail.
+  // (Declared and built in SQLMemTableIndexes.cpp, SQLMemTableKeys.cpp and
+  // SQLMemTableMasterDetail.cpp; this section belongs to those units.)
+  // --- begin index section ---
+  // --- end index section ---
+  // ======================================================================================
+
+ protected:
+  // The dataset's cursor: the kept one, else a cursor opened on the table with the component's
+  // definitions; the selected index is made current.
+  TSQLMemCursor* CreateCursorHandle() override;
+  // The framework's field definitions, then the advanced and foreign-key definitions and their copies.
+  void InternalInitFieldDefs() override;
+  // The dataset's close; the advanced definitions go with the open table.
+  void CloseCursor() override;
+
+  // A new engine cursor for a whole-table operation or the open: 10915 "Nil pointer occured" when no
+  // database is held, nullptr while the owner is still being read.
+  std::unique_ptr<TSQLMemLocalCursor> CreateOperationCursor();
+  // "Missing TableName property" for a table that is not temporary and has no name.
+  void CheckTableName();
+  // A cursor opened on the table with the component's field and index definitions (10916 when none can
+  // be made; nullptr while the owner is still being read).
+  std::unique_ptr<TSQLMemLocalCursor> OpenEngineCursor();
+  // The index name that the selection resolves to: the text itself, or for a field list the index
+  // that covers those fields; empty for an empty text.
+  AnsiString ResolveIndexName(const AnsiString& text, bool byFields);
+  // Adds a field definition for every data field that has none.
+  void AddMissingFieldDefs();
+
+  // The index selection: an index name, or a field list when indexByFields_ is set.
+  AnsiString indexSelection_;
+  bool indexByFields_ = false;
+  std::unique_ptr<TMasterDataLink> masterLink_;
+
+ private:
+  // The frame of the whole-table operations: inactive check, hold, cursor settings, release.
+  void RunTableOperation(Integer noCursorCode, bool checkName, bool refuseReadOnly, bool mustExist,
+                         const std::function<void(TSQLMemLocalCursor& cursor)>& operation);
+  void ApplyOperationSettings(TSQLMemLocalCursor& cursor) const;
+  // The engine field, index and constraint definitions for CreateTable.
+  void PrepareCreateDefinitions();
+  TSQLMemCursor& OpenCursorFor(Integer code) const;
+
+  AnsiString tableName_;
+  bool exclusive_ = false;
+  bool temporary_ = false;
+  Integer memoryTableAllocBy_ = 1000;
+  std::unique_ptr<TSQLMemAdvFieldDefs> advFieldDefs_;
+  std::unique_ptr<TSQLMemForeignKeyDefs> foreignKeyDefs_;
+  std::unique_ptr<TSQLMemAdvFieldDefs> advFieldDefsCopy_;
+  std::unique_ptr<TSQLMemForeignKeyDefs> foreignKeyDefsCopy_;
+};
+
+// Registers the table component for form definitions.
+void RegisterSQLMemTable();
