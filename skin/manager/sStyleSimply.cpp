@@ -3,9 +3,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include "skin/forms/sAnimWindow.h"
+#include "skin/forms/sFormAnimation.h"
+#include "skin/forms/sSkinProvider.h"
+#include "skin/forms/sSkinProviderDwm.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Application.h"
+#include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Form.h"
 
 bool SkinChangeAnimating = false;
@@ -35,6 +40,15 @@ bool ApplicationMinimized() {
 }
 
 bool Destroying(const TForm* form) { return form->ComponentState().Contains(csDestroying); }
+
+TsSkinProvider* ProviderOf(TForm* form) {
+  if (!form->HandleAllocated()) return nullptr;
+  return reinterpret_cast<TsSkinProvider*>(SendSkinCommand(form->Handle(), scGetProvider));
+}
+
+HWND BorderWindowOf(const TsSkinProvider* provider) {
+  return provider != nullptr && provider->BorderForm ? provider->BorderForm->BorderHandle() : nullptr;
+}
 
 }  // namespace
 
@@ -87,8 +101,15 @@ void CaptureFormsBeforeChange(TsSkinManager& manager) {
   if (ApplicationMinimized() || state.Contains(csDesigning) || state.Contains(csLoading) || state.Contains(csReading))
     return;
   MarkAnimatingIfDefault(manager);
-  for (TForm* form : FormList())
-    if (!FormIsAnimating(form) && CapturableForm(form, manager)) Animating().push_back(form);
+  for (TForm* form : FormList()) {
+    if (FormIsAnimating(form) || !CapturableForm(form, manager)) continue;
+    Animating().push_back(form);
+    // A border window shows the old look (the cover) while the form takes the new skin.
+    TsSkinProvider* provider = ProviderOf(form);
+    if (BorderWindowOf(provider) == nullptr) continue;
+    provider->AnimState |= fsAnimating;
+    provider->CoverBmp = FormAnimationImage(*provider);
+  }
 }
 
 void CaptureFormsBeforeRefresh(TsSkinManager& manager) {
@@ -98,13 +119,59 @@ void CaptureFormsBeforeRefresh(TsSkinManager& manager) {
     if (FormIsFrozen(form) || !CapturableForm(form, manager)) continue;
     if (!FormIsAnimating(form)) Animating().push_back(form);
     Frozen().push_back(form);
+    TsSkinProvider* provider = ProviderOf(form);
+    if (const HWND border = BorderWindowOf(provider); border != nullptr) {
+      if (provider->CoverBmp) {
+        const Byte alpha = form->AlphaBlend() ? form->AlphaBlendValue() : 255;
+        ShowAnimImage(border, *provider->CoverBmp, alpha, FormImagePosition(*provider));
+      }
+      if (HRGN region = provider->BorderForm->FormRegion()) {
+        if (SetWindowRgn(border, region, TRUE) == 0) DeleteObject(region);
+      }
+    }
     SendMessageW(form->Handle(), WM_SETREDRAW, FALSE, 0);
   }
 }
 
+namespace {
+
+// A captured form shows the new skin: through the re-skin cross-fade when the manager's SkinChanging
+// effect is active (at once where the provider does not paint the frame); the cover goes and the
+// border window shows the form again.
+void ShowNewLook(TForm* form, TsSkinManager& manager) {
+  TsSkinProvider* provider = ProviderOf(form);
+  const bool frame = provider != nullptr && provider->DrawNonClientArea();
+  const TskSkinChanging& changing = *manager.AnimEffects().SkinChanging;
+  if (changing.Active) AnimShowForm(form, frame ? changing.Time : 0, 255, frame ? changing.Mode : atFading);
+  if (provider != nullptr) {
+    provider->AnimState &= ~Cardinal{fsAnimating};
+    provider->CoverBmp.reset();
+  }
+  RedrawWindow(form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+  if (frame && provider->BorderForm) {
+    provider->SkinData().BackgroundDirty = true;
+    provider->BorderForm->UpdateExBorders(true, 255);
+  }
+}
+
+void DropCover(TForm* form) {
+  if (TsSkinProvider* provider = ProviderOf(form)) {
+    provider->AnimState &= ~Cardinal{fsAnimating};
+    provider->CoverBmp.reset();
+  }
+}
+
+}  // namespace
+
 void ReleaseFormsAfterRefresh(TsSkinManager& manager, bool animate) {
   if (TsSkinManager::DefaultManager() == &manager) SkinChangeAnimating = false;
-  std::erase_if(Animating(), [&](TForm* form) { return !form->HandleAllocated() || FormBelongsTo(form, manager); });
+  std::vector<TForm*> animating;
+  std::erase_if(Animating(), [&](TForm* form) {
+    if (!form->HandleAllocated()) return true;
+    if (!FormBelongsTo(form, manager)) return false;
+    animating.push_back(form);
+    return true;
+  });
   std::vector<TForm*> released;
   std::erase_if(Frozen(), [&](TForm* form) {
     if (!form->HandleAllocated() || !FormBelongsTo(form, manager)) return false;
@@ -114,10 +181,19 @@ void ReleaseFormsAfterRefresh(TsSkinManager& manager, bool animate) {
   // First every form may redraw, then each one redraws: a form's repaint can ask its neighbours for
   // their backgrounds.
   for (TForm* form : released) SendMessageW(form->Handle(), WM_SETREDRAW, TRUE, 0);
-  if (!animate) return;
   for (TForm* form : released) {
     const HWND window = form->Handle();
-    if (Destroying(form) || IsIconic(window)) continue;
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+    const bool wasAnimating = std::ranges::find(animating, form) != animating.end();
+    if (!animate || Destroying(form) || IsIconic(window)) {
+      if (wasAnimating) DropCover(form);
+      continue;
+    }
+    if (wasAnimating)
+      ShowNewLook(form, manager);
+    else
+      RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
   }
+  // Captured forms that were not frozen keep no cover.
+  for (TForm* form : animating)
+    if (std::ranges::find(released, form) == released.end()) DropCover(form);
 }
