@@ -1,0 +1,332 @@
+// The menu line of a skinned form and its MDI parts, under Wine with the built-in skin: the bar's items
+// painted into the cache by their own (here recording) owner-draw handlers at the bar's rectangles, the
+// menu bar's background kept in MenuBarBmp, an MDI frame's Window menu listing each child once, the
+// active child's merged items replacing the frame's of their group and wrapping to the next row.
+#include "skin/forms/sSkinProvider.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "skin/SkinFixture.h"
+#include "skin/SkinTestBitmaps.h"
+#include "vcl/gui/Bitmap.h"
+#include "vcl/gui/Canvas.h"
+#include "vcl/gui/MainMenu.h"
+#include "vcl/rtl/TextConv.h"
+
+using namespace skintest;
+
+namespace {
+
+// Owner-draw handlers that measure every item `width` wide, fill its rectangle with `color` and record
+// what they were asked to paint.
+struct TRecorder {
+  struct Call {
+    std::string caption;
+    TRect rect;
+    TOwnerDrawState state;
+  };
+  Integer width = 60;
+  TColor color = clRed;
+  std::vector<Call> calls;
+
+  void Measure(TObject*, TCanvas&, Integer& w, Integer&) { w = width; }
+  void Draw(TObject* sender, TCanvas& canvas, const TRect& rect, TOwnerDrawState state) {
+    calls.push_back({Cp1250ToUtf8(static_cast<TMenuItem*>(sender)->Caption()), rect, state});
+    canvas.Brush().SetColor(color);
+    canvas.Brush().SetStyle(bsSolid);
+    canvas.FillRect(rect);
+  }
+  void Attach(TMenuItem* item) {
+    item->OnMeasureItem = TMenuMeasureItemEvent(this, &TRecorder::Measure);
+    item->OnAdvancedDrawItem = TAdvancedMenuDrawItemEvent(this, &TRecorder::Draw);
+  }
+  std::vector<std::string> Captions() const {
+    std::vector<std::string> out;
+    for (const Call& c : calls) out.push_back(c.caption);
+    return out;
+  }
+  const Call* Find(const std::string& caption) const {
+    for (const Call& c : calls)
+      if (c.caption == caption) return &c;
+    return nullptr;
+  }
+};
+
+TMenuItem* AddItem(TMainMenu* menu, const char* caption, Integer group, TRecorder* recorder) {
+  auto* item = New<TMenuItem>(menu->Owner());
+  item->SetCaption(caption);
+  item->SetGroupIndex(group);
+  if (recorder != nullptr) recorder->Attach(item);
+  menu->Items()->Add(item);
+  return item;
+}
+
+using Strings = std::vector<std::string>;
+
+class MenuLineTest : public SkinFixture {
+ protected:
+  void TearDown() override {
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it) delete *it;
+    children_.clear();
+    delete form_;
+    form_ = nullptr;
+    SkinFixture::TearDown();
+  }
+  // A skinned form (an MDI frame with mdi) with a main menu; the provider comes before the window shows.
+  void MakeForm(bool mdi, Integer width = 420) {
+    form_ = New<TForm>(nullptr);
+    form_->SetBounds(60, 50, width, 260);
+    menu_ = New<TMainMenu>(form_);
+    form_->SetMenu(menu_);
+    if (mdi) form_->SetFormStyle(fsMDIForm);
+  }
+  void Skin() {
+    form_->HandleNeeded();
+    provider_ = New<TsSkinProvider>(form_);
+    form_->Show();
+  }
+  TForm* Child(const char* caption, std::initializer_list<std::pair<const char*, Integer>> items) {
+    auto* child = New<TForm>(nullptr);
+    child->SetCaption(caption);
+    child->SetFormStyle(fsMDIChild);
+    auto* menu = New<TMainMenu>(child);
+    for (const auto& [text, group] : items) AddItem(menu, text, group, &childRecorder_);
+    child->SetMenu(menu);
+    child->SetBounds(10, 10, 160, 100);
+    child->Show();
+    children_.push_back(child);
+    return child;
+  }
+  TBitmap& Paint() {
+    recorder_.calls.clear();
+    childRecorder_.calls.clear();
+    provider_->DrawnActive = true;
+    provider_->SkinData().BackgroundDirty = true;
+    EXPECT_TRUE(provider_->PaintFormFrame());
+    return *provider_->SkinData().CacheBitmap;
+  }
+  // A bar entry's rectangle in the cache's coordinates (the form's window has no border window here).
+  TRect BarRect(UINT position) const {
+    RECT r{}, outer{};
+    EXPECT_TRUE(GetMenuItemRect(form_->Handle(), GetMenu(form_->Handle()), position, &r));
+    GetWindowRect(form_->Handle(), &outer);
+    return TRect{r.left - outer.left, r.top - outer.top, r.right - outer.left, r.bottom - outer.top};
+  }
+
+  TForm* form_ = nullptr;
+  TMainMenu* menu_ = nullptr;
+  TsSkinProvider* provider_ = nullptr;
+  TRecorder recorder_;
+  TRecorder childRecorder_{60, clBlue, {}};
+  std::vector<TForm*> children_;
+};
+
+}  // namespace
+
+TEST_F(MenuLineTest, TheBarsItemsArePaintedIntoTheCacheByTheirHandlersAtTheBarsRectangles) {
+  MakeForm(false);
+  AddItem(menu_, "File", 0, &recorder_);
+  AddItem(menu_, "Edit", 0, &recorder_)->SetGroupIndex(1);
+  AddItem(menu_, "Help", 2, &recorder_);
+  Skin();
+  ASSERT_TRUE(provider_->HasMenuLine());
+  ASSERT_TRUE(provider_->MenuPresent());
+  EXPECT_EQ(provider_->MenuLineHeight(), GetSystemMetrics(SM_CYMENU) - 1);
+  EXPECT_EQ(provider_->MenuLinesCount(), 1);
+  TBitmap& cache = Paint();
+  ASSERT_EQ(recorder_.Captions(), (Strings{"File", "Edit", "Help"}));
+  const TskFrameInput frame = provider_->FrameInput();
+  for (UINT i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const TRecorder::Call& call = recorder_.calls[i];
+    EXPECT_EQ(call.rect, BarRect(i));
+    EXPECT_EQ(call.state, (TOwnerDrawState{odNoAccel, odReserved1}));
+    EXPECT_GE(call.rect.Top, FrameTitleBottom(frame));  // the bar starts below the title
+    EXPECT_LE(call.rect.Bottom, FrameClientOffsetY(frame));
+    // What the handler painted is in the picture.
+    const TPoint mid{(call.rect.Left + call.rect.Right) / 2, (call.rect.Top + call.rect.Bottom) / 2};
+    EXPECT_EQ(PixelOf(cache, mid.X, mid.Y) & 0xFFFFFF, 0xFF0000u);
+  }
+  // The items lie on the menu line's section: the line beyond the last item shows MENULINE, and
+  // MenuBarBmp keeps the line as it was before the items.
+  ASSERT_TRUE(provider_->MenuBarBmp);
+  EXPECT_EQ(provider_->MenuBarBmp->Width(), cache.Width());
+  EXPECT_EQ(provider_->MenuBarBmp->Height(), provider_->MenuLineHeight() + 1);
+  const TRecorder::Call& file = recorder_.calls[0];
+  const Integer barX = FrameClientOffsetX(frame), barY = FrameClientOffsetY(frame) - provider_->MenuLineHeight() - 1;
+  EXPECT_EQ(barY, FrameTitleBottom(frame));
+  const Integer inside = (file.rect.Top + file.rect.Bottom) / 2 - barY;
+  EXPECT_NE(PixelOf(*provider_->MenuBarBmp, file.rect.Left + 2 - barX, inside) & 0xFFFFFF, 0xFF0000u);
+  const Integer beyond = recorder_.calls[2].rect.Right + 20;
+  EXPECT_EQ(PixelOf(*provider_->MenuBarBmp, beyond - barX, inside) & 0xFFFFFF, PixelOf(cache, beyond, barY + inside) & 0xFFFFFF);
+
+  // A hidden item is neither on the bar nor painted.
+  menu_->Items()->Items(1)->SetVisible(false);
+  Paint();
+  EXPECT_EQ(recorder_.Captions(), (Strings{"File", "Help"}));
+  EXPECT_EQ(recorder_.calls[1].rect, BarRect(1));
+}
+
+TEST_F(MenuLineTest, WithoutAMenuLineSectionMenuBarBmpStillComesFromTheCache) {
+  MakeForm(false);
+  AddItem(menu_, "File", 0, &recorder_);
+  Skin();
+  provider_->SetMenuLineSkin("NO SUCH LINE");
+  TBitmap& cache = Paint();
+  ASSERT_EQ(recorder_.Captions(), (Strings{"File"}));
+  const TskFrameInput frame = provider_->FrameInput();
+  const Integer barX = FrameClientOffsetX(frame), barY = FrameClientOffsetY(frame) - provider_->MenuLineHeight() - 1;
+  ASSERT_TRUE(provider_->MenuBarBmp);
+  TBitmap& bar = *provider_->MenuBarBmp;
+  ASSERT_EQ(bar.Height(), provider_->MenuLineHeight() + 1);
+  // Every pixel right of the item equals the cache's there (the form's own section shows through).
+  const Integer from = recorder_.calls[0].rect.Right + 2 - barX;
+  for (Integer y = 0; y < bar.Height(); ++y)
+    for (Integer x = from; x < bar.Width() - 2 * barX; ++x)
+      ASSERT_EQ(PixelOf(bar, x, y) & 0xFFFFFF, PixelOf(cache, x + barX, y + barY) & 0xFFFFFF) << x << "," << y;
+}
+
+TEST_F(MenuLineTest, TheWindowMenuListsEachChildOnceAndItsEntriesBringTheirChildToTheFront) {
+  MakeForm(true);
+  AddItem(menu_, "File", 0, nullptr);
+  TMenuItem* window = AddItem(menu_, "Window", 9, nullptr);
+  auto* cascade = New<TMenuItem>(form_);
+  cascade->SetCaption("Cascade");
+  window->Add(cascade);
+  form_->SetWindowMenu(window);
+  Skin();
+  TForm* first = Child("First", {});
+  TForm* second = Child("Second", {});
+  ASSERT_EQ(form_->ActiveMDIChild(), second);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    SendMessageW(form_->Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(window->Handle()), MAKELPARAM(1, 0));
+    ASSERT_EQ(window->Count(), 4);
+    EXPECT_EQ(window->Items(0), cascade);
+    EXPECT_TRUE(window->Items(1)->IsLine());
+    Strings listed;
+    for (int i = 2; i < 4; ++i) listed.push_back(Cp1250ToUtf8(window->Items(i)->Caption()));
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (Strings{"First", "Second"}));
+    // The Windows menu shows exactly these entries: none that the MDI client added for the children.
+    EXPECT_EQ(GetMenuItemCount(window->Handle()), 4);
+  }
+  TMenuItem* firstEntry = Cp1250ToUtf8(window->Items(2)->Caption()) == "First" ? window->Items(2) : window->Items(3);
+  EXPECT_FALSE(firstEntry->Checked());
+  firstEntry->Click();
+  EXPECT_EQ(form_->ActiveMDIChild(), first);
+  SendMessageW(form_->Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(window->Handle()), MAKELPARAM(1, 0));
+  for (int i = 2; i < 4; ++i)
+    EXPECT_EQ(window->Items(i)->Checked(), Cp1250ToUtf8(window->Items(i)->Caption()) == "First");
+  // An entry of a child closed meanwhile does nothing.
+  TMenuItem* stale = window->Items(3);
+  const Integer tag = stale->Tag();
+  delete children_.back();
+  children_.pop_back();
+  stale->SetTag((tag & 0x200) | 5);
+  stale->Click();
+  EXPECT_EQ(form_->MDIChildCount(), 1);
+}
+
+TEST_F(MenuLineTest, TheActiveChildsItemsReplaceTheFramesGroupAndWrapToTheNextRow) {
+  MakeForm(true);
+  AddItem(menu_, "File", 0, &recorder_);
+  AddItem(menu_, "Edit", 1, &recorder_);
+  AddItem(menu_, "Window", 9, &recorder_);
+  Skin();
+  Child("Doc", {{"Doc edit", 1}, {"Doc view", 2}});
+  ASSERT_EQ(GetMenuItemCount(GetMenu(form_->Handle())), 4);
+  Paint();
+  EXPECT_EQ(recorder_.Captions(), (Strings{"File", "Window"}));  // Edit's group is the child's
+  EXPECT_EQ(childRecorder_.Captions(), (Strings{"Doc edit", "Doc view"}));
+  const TRecorder::Call* edit = childRecorder_.Find("Doc edit");
+  const TRecorder::Call* view = childRecorder_.Find("Doc view");
+  ASSERT_TRUE(edit != nullptr && view != nullptr);
+  EXPECT_EQ(edit->rect.Left, recorder_.calls[0].rect.Right);  // right after File
+  EXPECT_EQ(view->rect.Left, edit->rect.Right);
+  EXPECT_EQ(edit->rect.Width(), BarRect(1).Width());
+  EXPECT_EQ(edit->rect.Height(), provider_->MenuLineHeight());
+  EXPECT_EQ(edit->state, TOwnerDrawState{});
+
+  // Wide child items: the one that does not fit the row starts the next one (the bar measures them
+  // again when they change).
+  childRecorder_.width = 200;
+  edit = view = nullptr;
+  for (TMenuItem* item : form_->Menu()->BarItems()) item->SetCaption(item->Caption() + " ");
+  ASSERT_EQ(provider_->MenuLinesCount(), 2);
+  Paint();
+  const TskFrameInput frame = provider_->FrameInput();
+  const TRecorder::Call* wrapped = childRecorder_.Find("Doc view ");
+  ASSERT_NE(wrapped, nullptr);
+  EXPECT_EQ(wrapped->rect.Left, FrameSysBorderWidth(frame, true));
+  const Integer firstRow = BarRect(0).Top;
+  EXPECT_EQ(childRecorder_.Find("Doc edit ")->rect.Top, firstRow);
+  EXPECT_EQ(wrapped->rect.Top, firstRow + provider_->MenuLineHeight());
+}
+
+TEST_F(MenuLineTest, AMaximizedChildsButtonsSitAtTheLinesRightEndAndCommandTheChild) {
+  MakeForm(true);
+  AddItem(menu_, "File", 0, &recorder_);
+  Skin();
+  TForm* child = Child("Doc", {{"Doc edit", 1}});
+  int closes = 0;
+  child->OnClose = [&](TObject*, TCloseAction& action) {
+    ++closes;
+    action = caNone;
+  };
+  const auto maximize = [&] {
+    ShowWindow(child->Handle(), SW_MAXIMIZE);
+    ASSERT_EQ(provider_->MaximizedMDIChild(), child);
+    Paint();
+  };
+  maximize();
+  // The maximized child's icon takes the bar's first entry; the items follow it.
+  EXPECT_EQ(recorder_.Captions(), (Strings{"File"}));
+  EXPECT_EQ(recorder_.calls[0].rect, BarRect(1));
+
+  const TskFrameInput frame = provider_->FrameInput();
+  const TRect min = provider_->MDIButtons[0].Rect, restore = provider_->MDIButtons[1].Rect,
+              close = provider_->MDIButtons[2].Rect;
+  const Integer w = provider_->MDIButtonWidth();
+  EXPECT_EQ(close.Right, FrameCacheWidth(frame) - FrameSysBorderWidth(frame, true) - 1);
+  EXPECT_EQ(restore.Right, close.Left - 1);
+  EXPECT_EQ(min.Right, restore.Left - 1);
+  for (const TRect& r : {min, restore, close}) {
+    EXPECT_EQ(r.Width(), w);
+    EXPECT_EQ(r.Height(), provider_->MDIButtonHeight());
+    EXPECT_GE(r.Top, FrameTitleBottom(frame));  // on the menu line
+    EXPECT_LE(r.Bottom, FrameClientOffsetY(frame));
+  }
+  RECT outer{};
+  GetWindowRect(form_->Handle(), &outer);
+  const auto at = [&](const TRect& r) {
+    return MAKELPARAM(outer.left + (r.Left + r.Right) / 2, outer.top + (r.Top + r.Bottom) / 2);
+  };
+  EXPECT_EQ(SendMessageW(form_->Handle(), WM_NCHITTEST, 0, at(min)), 103);
+  EXPECT_EQ(SendMessageW(form_->Handle(), WM_NCHITTEST, 0, at(restore)), 102);
+  EXPECT_EQ(SendMessageW(form_->Handle(), WM_NCHITTEST, 0, at(close)), 101);
+  EXPECT_NE(SendMessageW(form_->Handle(), WM_NCHITTEST, 0, at(recorder_.calls[0].rect)), 101);
+
+  const auto click = [&](WPARAM code, const TRect& r) {
+    SendMessageW(form_->Handle(), WM_NCLBUTTONDOWN, code, at(r));
+    SendMessageW(form_->Handle(), WM_NCLBUTTONUP, code, at(r));
+  };
+  // A release without its press does nothing.
+  SendMessageW(form_->Handle(), WM_NCLBUTTONUP, 102, at(restore));
+  EXPECT_TRUE(IsZoomed(child->Handle()));
+  click(102, restore);
+  EXPECT_FALSE(IsZoomed(child->Handle()));
+  EXPECT_FALSE(IsIconic(child->Handle()));
+  EXPECT_EQ(provider_->MaximizedMDIChild(), nullptr);
+  EXPECT_EQ(SendMessageW(form_->Handle(), WM_NCHITTEST, 0, at(close)) == 101, false);  // no buttons now
+  maximize();
+  click(103, min);
+  EXPECT_TRUE(IsIconic(child->Handle()));
+  maximize();
+  click(101, close);
+  EXPECT_EQ(closes, 1);
+}
