@@ -96,7 +96,7 @@ TEST_F(WideKeyTest, SortsAndDistinctOverLongTextExpressionsAnswerCorrectly) {
     const char* sql;
     SQLRows expected;
   } cases[] = {
-      {"SELECT name FROM parts ORDER BY name || ''",
+      {"SELECT name || '' AS n FROM parts ORDER BY n",
        {"apple", "banana", "cherry", "date", "elder", "fig", "grape", "kiwi", "lime", "mango", "pear", "quince"}},
       // (i % 4, i % 6) repeats every 12 rows: twelve pairs, and four values of a.
       {"SELECT COUNT(DISTINCT a || b) FROM parts", {"12"}},
@@ -113,6 +113,12 @@ TEST_F(WideKeyTest, SortsAndDistinctOverLongTextExpressionsAnswerCorrectly) {
     SCOPED_TRACE(c.sql);
     EXPECT_EQ(Select(c.sql), c.expected);
   }
+  // A sort on a 3 000-byte expression; its values end the rows.
+  SQLRows sorted = Select("SELECT name, a || b AS x FROM parts ORDER BY x DESC");
+  for (std::string& row : sorted) row = row.substr(0, row.find('|'));
+  // By (i % 4, i % 6) descending: (3,5) 11, (3,3) 3, (3,1) 7, (2,4) 10, (2,2) 2, (2,0) 6, ...
+  EXPECT_EQ(sorted, (SQLRows{"mango", "quince", "elder", "lime", "fig", "date", "cherry", "kiwi", "apple", "banana",
+                           "grape", "pear"}));
 }
 
 // A primary key of 5 000 bytes (its key spans two pages) and an index on VARCHAR(2034), over enough
