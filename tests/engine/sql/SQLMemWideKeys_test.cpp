@@ -11,6 +11,7 @@
 
 #include "engine/dataset/SQLMemQuery.h"
 #include "engine/foundation/SQLMemExcept.h"
+#include "engine/storage/SQLMemPageManager.h"
 #include "tests/engine/sql/SQLTestSupport.h"
 #include "vcl/rtl/Stream.h"
 
@@ -166,6 +167,12 @@ TEST_F(WideKeyTest, IndexesOnLongTextColumnsOrderFindAndStayUniqueThroughChanges
   EXPECT_EQ(Select("SELECT id FROM wide ORDER BY v DESC"), Numbers(left));
   EXPECT_EQ(Select("SELECT id FROM wide WHERE k = '" + LongText(5000, 850) + "'"), Numbers({850}));
   ExpectRefused("INSERT INTO wide (id, k) VALUES (-1, '" + LongText(5000, 300) + "')", 30319);
+
+  // Dropping the indexes and the table gives back every page, key chains included.
+  const Integer leaks = PageLeakReports();
+  Exec("DROP INDEX wide.byV");
+  Exec("DROP TABLE wide");
+  EXPECT_EQ(PageLeakReports(), leaks);
 }
 
 }  // namespace
