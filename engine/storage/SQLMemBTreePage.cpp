@@ -128,21 +128,15 @@ Integer TSQLMemBTreePage::NewKeyChain(const Byte* key) {
   Integer next = -1;
   try {
     for (Integer piece = KeyChainLength(keySize, PageSize()); piece-- > 0;) {
-      TSQLMemPageController link(tree_.NewPage(page_->SessionId()));
-      try {
-        const Integer at = piece * payload;
-        const Integer n = std::min(payload, keySize - at);
-        StoreValue<Integer>(link.Buffer(), next);
-        std::memcpy(link.Buffer() + kKeyChainHeaderSize, key + at, static_cast<std::size_t>(n));
-        link.SetDirty();
-      } catch (...) {
-        tree_.Manager().ReleasePage(link.Page());
-        throw;
-      }
+      TSQLMemBTreePage link(tree_, tree_.NewPage(page_->SessionId()));
+      const Integer at = piece * payload;
+      StoreValue<Integer>(link.Buffer(), next);
+      std::memcpy(link.Buffer() + kKeyChainHeaderSize, key + at, static_cast<std::size_t>(std::min(payload, keySize - at)));
+      link.SetDirty();
       next = link.PageNo();
-      tree_.Manager().ReleasePage(link.Page());
     }
   } catch (...) {
+    // The pieces made so far go again.
     try {
       FreeKeyChain(next);
     } catch (...) {
