@@ -46,6 +46,7 @@ enum TsGripMode { gmNone = 0, gmRightBottom = 1 };
 enum TsResizeMode { rmStandard = 0, rmBorder = 1 };
 enum TskAnimEvent { aeShowing = 0, aeHiding = 1, aeSkinChanging = 2 };
 using TskAfterAnimation = std::function<void(TskAnimEvent animType)>;
+using TskNCHitTest = std::function<void(TMessage& message)>;
 
 // Skin commands only a form's provider answers.
 enum : Word {
@@ -102,6 +103,9 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   bool UseGlobalColor() const { return useGlobalColor_; }
   void SetUseGlobalColor(bool value);
   TskAfterAnimation OnAfterAnimation;
+  // Asked first by the extended border window's hit test with its WM_NCHITTEST message (the screen point
+  // in LParam, Result 0); a Result other than 0 that the handler sets is the border window's answer.
+  TskNCHitTest OnExtHitTest;
   // Asked by the control adapter for every control it would take.
   TAddItemEvent OnSkinItem;
 
@@ -118,13 +122,15 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   // With on: WS_SYSMENU follows DrawNonClientArea (off while the provider paints the frame). Without:
   // a form with a system menu icon gets WS_SYSMENU back and its small icon again.
   void SetSysMenuStyle(bool on);
-  // Whether the form would have an extended border window (flag: the manager's switch).
-  bool WantsExtBorders(bool flag) const;
+  // Whether the form has an extended border window while it shows: the manager's extended borders are
+  // on, the provider allows them and paints the frame, the form is a bordered top-level form and not an
+  // MDI child, and it is not maximized while NoMaxExtBorders is set.
+  bool UsesExtBorders() const;
   // Paints the frame again now.
   void RepaintFrame();
 
   // ---- the extended border window (sSkinProviderBorder.cpp) ----
-  // Makes the border window when flag is set and the form wants one (WantsExtBorders, or a maximized form
+  // Makes the border window when flag is set and the form wants one (UsesExtBorders, or a maximized form
   // where the library allows it), then repaints and shows it; otherwise frees it.
   void UpdateExtBorders(bool flag);
   std::unique_ptr<TskBorderForm> BorderForm;
@@ -144,7 +150,8 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   Integer OwnerTopOffset() const override { return BorderFormTopOffset(FrameInput()); }
   TPoint OwnerClientOffset() const override { return TPoint{ClientOffsetX(), ClientOffsetY()}; }
   Integer OwnerButtonAt(TPoint p) override;
-  void FreeOwnerButtonEffects() override { FreeTitleButtonEffects(); }
+  Integer OwnerExtHitTest(const TMessage& message) override;
+  void FreeOwnerButtonEffects() override { FreeButtonEffects(); }
   Byte OwnerAlpha(Byte alpha) const override;
   Integer OwnerSnapBuffer() const override { return ScreenSnap ? SnapBuffer : 0; }
   bool OwnerTakeHidePicture() override;
@@ -166,6 +173,9 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   bool NCPaint();
   // The cache (repainted first when marked changed) copied as four frame strips to a window DC.
   void PaintNonClientToDC(HDC dc);
+  bool MaskIsSingleState() const;
+  // The frame and its menu line marked changed, the menu rows measured again, WM_NCPAINT to the form.
+  void RepaintNonClient();
   // The four wide strips of a borderless sizeable form.
   void PaintBorderlessFrame(HDC dc);
   // No cache, or one whose size no longer fits the form's picture.
@@ -209,7 +219,8 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
 
   // ---- size, text, icon and redraw messages (sSkinProviderWindow.cpp) ----
   // Places the caption form (made on first use: borderless, Tag -98, painting nothing) over the title,
-  // or over the whole form with fullHeight; nothing with a border window.
+  // or over the whole form with fullHeight; with a border window over the menu line (nothing without a
+  // main menu). Nothing while redrawing is locked (an MDI child: its frame's too) or an animation runs.
   void UpdateCaptForm(bool fullHeight);
   // Frees the caption form.
   void KillCaptForm();
@@ -459,7 +470,7 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   // handled (the saved procedure then ran where the message needs it).
   bool MouseMessage(TMessage& message);
   // The title buttons' fading windows and glows go (their animations stay idle).
-  void FreeTitleButtonEffects();
+  void FreeButtonEffects();
   // IskFadeOwner: the form's window, its border window, the manager and the user buttons' glyphs.
   HWND FadeOwnerWindow() const override { return OwnerWindow(); }
   HWND FadeBorderWindow() const override { return BorderForm ? BorderForm->BorderHandle() : nullptr; }
@@ -568,6 +579,10 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   // Skin commands of a skinned form.
   void AnswerSkinned(TMessage& message);
   void RemoveSkin(TMessage& message);
+  // Commands 1 of an unskinned form and 3 of a skinned one, from the provider's own manager.
+  void ReinitializeForNewSkin(TsSkinManager& manager);
+  void RefreshSkin(TsSkinManager& manager);
+  void RepaintFrameOfGoneChild();
   void FillBackground(TskBgRequest& request);
   void CallSavedProc(TMessage& message);
   // The form's messages that make the control adapter walk again; true when handled.

@@ -13,7 +13,7 @@
 void TsSkinProvider::UpdateExtBorders(bool flag) {
   TsSkinManager* manager = Manager();
   const bool wanted = flag && manager != nullptr && manager->GetExtendedBorders() && FormSkinned() &&
-                      Form != nullptr && Form->HandleAllocated() && IsBordered() && WantsExtBorders(true) &&
+                      Form != nullptr && Form->HandleAllocated() && IsBordered() && UsesExtBorders() &&
                       !Form->ComponentState().Contains(csDestroying);
   if (!wanted) {
     if (!BorderForm) return;
@@ -92,7 +92,7 @@ void TsSkinProvider::FollowBorderWindow(const TMessage& message) {
       const bool sized = (pos->flags & SWP_NOSIZE) == 0;
       if (sized) {
         // A zoomed or restored form may gain or lose its border window.
-        if (!WantsExtBorders(true)) {
+        if (!UsesExtBorders()) {
           UpdateExtBorders(false);
           return;
         }
@@ -204,6 +204,13 @@ Integer TsSkinProvider::OwnerButtonAt(TPoint p) {
   if (const Integer code = SysButtonHitCode(in, layout, p.X, p.Y); code != 0) return code;
   if (const Integer code = UserButtonHitCode(in, layout, p.X, p.Y); code != 0) return code;
   return TitleItemHitCode(in, p.X, p.Y);
+}
+
+Integer TsSkinProvider::OwnerExtHitTest(const TMessage& message) {
+  if (!OnExtHitTest) return 0;
+  TMessage asked{message.Msg, message.WParam, message.LParam, 0};
+  OnExtHitTest(asked);
+  return static_cast<Integer>(asked.Result);
 }
 
 Byte TsSkinProvider::OwnerAlpha(Byte alpha) const {

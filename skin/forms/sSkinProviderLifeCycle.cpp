@@ -471,6 +471,7 @@ void TsSkinProvider::ActivateMessage(TMessage& message) {
   if (LOWORD(message.WParam) != WA_ACTIVE) return;
   TsSkinManager* manager = Manager();
   if (manager != nullptr && !manager->ComponentState().Contains(csDesigning)) {
+    SkinFormMenus(FormSkinned());
     MenusHooked = FormSkinned();
     if (SkinSysMenu != nullptr) SkinSysMenu->UpdateItems(false);
   }
@@ -640,8 +641,11 @@ void TsSkinProvider::UpdateScrollAdapter() {
   } clear{AnimState};
   if (!FormSkinned()) {
     FreeAdapter(ClientScrollAdapter);
+    if (InitializeFlatSBProc != nullptr) InitializeFlatSBProc(Form->Handle());
     return;
   }
+  // The adapter draws the bars itself: the system's flat scroll bars would paint over them.
+  if (UninitializeFlatSBProc != nullptr) UninitializeFlatSBProc(Form->Handle());
   if (ClientScrollAdapter != nullptr && ClientScrollAdapter->Detached()) FreeAdapter(ClientScrollAdapter);
   if (ClientScrollAdapter == nullptr)
     ClientScrollAdapter = New<TskScrollWnd>(Form->Handle(), true, AnsiString(), Manager(), skinData_.get());

@@ -27,7 +27,7 @@ void TsSkinProvider::StartMinimizeAnimation() {
   const HWND window = Form->Handle();
   TsSkinManager* manager = Manager();
   if (manager != nullptr && manager->AnimEffects().Minimizing->Active && LayeredWindowsAvailable()) {
-    FreeTitleButtonEffects();
+    FreeButtonEffects();
     if ((AnimState & kMinimizing) != 0) return;
     AnimState |= kMinimizing | fsAnimating;
     auto* timer = dynamic_cast<TskMinTimer*>(MinMaxTimer.get());

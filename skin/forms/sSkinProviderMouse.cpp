@@ -301,7 +301,7 @@ void TsSkinProvider::NCLButtonUp(TMessage& message) {
         SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
         if (watch->Gone()) return;
         if (!Form->ComponentState().Contains(csDestroying)) {
-          FreeTitleButtonEffects();
+          FreeButtonEffects();
           if (Form->HandleAllocated() && IsWindowVisible(Form->Handle()) != FALSE) {
             SetHotButton(-1, false);
             RepaintFrame();

@@ -7,8 +7,30 @@
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"
 
+// The border mask of the form's section has one state image (or none to choose from).
+bool TsSkinProvider::MaskIsSingleState() const {
+  const TsSkinManager* manager = Manager();
+  if (manager == nullptr || !manager->IsValidMaskIndex(skinData_->BorderMaskIndex)) return false;
+  return manager->ma[static_cast<size_t>(skinData_->BorderMaskIndex)].ImageCount <= 1;
+}
+
+void TsSkinProvider::RepaintNonClient() {
+  if (Form == nullptr || !Form->HandleAllocated()) return;
+  skinData_->BackgroundDirty = true;
+  MenuLineDirty = true;
+  MenuRowCount = -1;
+  SendMessageW(Form->Handle(), WM_NCPAINT, 1, 0);
+}
+
 void TsSkinProvider::PaintNonClientToDC(HDC dc) {
-  if (skinData_->BackgroundDirty || !skinData_->StateClearOrActive()) PaintFormFrame();
+  if (skinData_->BackgroundDirty || !skinData_->StateClearOrActive()) {
+    // A picture that is made anew (or whose frame shows the same in every state) draws the child
+    // controls again once the form has been painted the first time.
+    if (MenuLineDirty || !skinData_->CacheBitmap || MaskIsSingleState() || CacheSizeChanged() ||
+        (Form != nullptr && Form->BorderStyle() == bsNone))
+      ControlsChanged = !FirstInitialized;
+    PaintFormFrame();
+  }
   TBitmap* cache = skinData_->CacheBitmap.get();
   if (cache == nullptr || dc == nullptr || Form == nullptr) return;
   const TskFrameInput frame = FrameInput();
@@ -76,15 +98,28 @@ bool TsSkinProvider::PaintingMessage(TMessage& message) {
     case WM_NCPAINT: {
       if (SkinSysMenu == nullptr) InitializeSkin();
       if (!drawNonClientArea_) return false;
+      // Half-made states paint nothing: a running update or menu change, a menu line whose menu has no
+      // handle yet (its rows cannot be measured), an animation preparing its picture.
+      if ((skinData_->StateBits & (ssInUpdate | ssMenuChangePending)) != 0) return true;
+      if (HasMenuLine() && Form->HandleAllocated() && GetMenu(Form->Handle()) == nullptr) return true;
       if ((AnimState & 0x200) != 0) return true;
       if (RunTimeCreated) {
         RunTimeCreated = false;
         PrepareForm();
       }
+      if (Form->Parent() != nullptr) {
+        skinData_->SetUpdating(skinData_->IsUpdating());
+        if (skinData_->UpdatingFlag) return true;
+      }
       if (Form->HandleAllocated() && IsIconic(Form->Handle())) skinData_->BackgroundDirty = true;
       if (!Form->HandleAllocated() || !IsWindowVisible(Form->Handle()) ||
           Form->ControlState().Contains(csDestroyingHandle) || SkinSysMenu == nullptr) {
         return true;
+      }
+      if (controlAdapter_ == nullptr) NewControlAdapter();
+      // A form without a picture yet decides on its border window before the first painting.
+      if (!skinData_->CacheBitmap) {
+        if (TsSkinManager* manager = Manager()) UpdateExtBorders(manager->ExtendedBorders());
       }
       NCPaint();
       message.Result = 0;

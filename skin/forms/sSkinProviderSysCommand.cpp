@@ -88,7 +88,7 @@ bool TsSkinProvider::SysCommandBeforeDefault(TMessage& message, WPARAM command) 
     if (!mainForm && !iconic) {
       // A border window lost on the way (minimised, hidden) comes back first.
       const bool lost = BorderForm != nullptr ? BorderForm->BorderHandle() == nullptr
-                                              : manager != nullptr && WantsExtBorders(manager->ExtendedBorders());
+                                              : UsesExtBorders();
       if (lost) UpdateExtBorders(manager != nullptr && manager->ExtendedBorders());
     }
     if (mainForm && iconic && Form->Parent() == nullptr && BorderForm == nullptr && AeroIsEnabled()) {

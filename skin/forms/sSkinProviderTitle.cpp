@@ -429,7 +429,7 @@ bool TsSkinProvider::ButtonFades(Integer code) const {
          Form->FormStyle() != fsMDIChild;
 }
 
-void TsSkinProvider::FreeTitleButtonEffects() {
+void TsSkinProvider::FreeButtonEffects() {
   auto free = [](TskSysButtonData& button) {
     if (button.Anim) {
       button.Anim->SetEnabled(false);

@@ -4,6 +4,7 @@
 #include "skin/forms/sBorderForm.h"
 
 #include <gtest/gtest.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <functional>
@@ -265,6 +266,38 @@ TEST_F(BorderFormTest, HitCodes) {
   EnableWindow(form_->Handle(), FALSE);
   EXPECT_EQ(Hit(w / 2, shadow.Top + 8), -1);
   EnableWindow(form_->Handle(), TRUE);
+}
+
+// The form's own hit-test handler is asked before anything else, with the screen point of the message:
+// its answer wins over the frame's, also on a disabled form; an answer of 0 leaves the border window's.
+TEST_F(BorderFormTest, TheFormsExtHitTestHandlerAnswersFirst) {
+  const TRect shadow = provider_->GetShadowMargins();
+  const RECT r = BorderRect();
+  const Integer w = r.right - r.left, h = r.bottom - r.top;
+  const Integer rightEdgeX = w - shadow.Right - 1;
+  std::vector<TPoint> asked;
+  provider_->OnExtHitTest = [&](TMessage& message) {
+    EXPECT_EQ(message.Result, 0);
+    const TPoint p{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
+    asked.push_back(p);
+    // The right edge is claimed as the caption (a form that may not be sized from there).
+    if (p.X == r.left + rightEdgeX) message.Result = HTCAPTION;
+  };
+  struct Case { Integer x, y, code; };
+  const Case cases[] = {
+      {rightEdgeX, h / 2, HTCAPTION},       // the handler's answer
+      {shadow.Left + 1, h / 2, HTLEFT},     // left to the border window
+      {w / 2, shadow.Top + 8, HTCAPTION},   // the frame's own caption
+  };
+  for (const Case& c : cases) EXPECT_EQ(Hit(c.x, c.y), c.code) << c.x << "," << c.y;
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[0], (TPoint{r.left + rightEdgeX, r.top + h / 2}));
+  EnableWindow(form_->Handle(), FALSE);
+  EXPECT_EQ(Hit(rightEdgeX, h / 2), HTCAPTION);
+  EXPECT_EQ(Hit(shadow.Left + 1, h / 2), -1);
+  EnableWindow(form_->Handle(), TRUE);
+  provider_->OnExtHitTest = nullptr;
+  EXPECT_EQ(Hit(rightEdgeX, h / 2), HTRIGHT);
 }
 
 // The title's buttons are in the border window's picture: hovering one fades its hot image in over the

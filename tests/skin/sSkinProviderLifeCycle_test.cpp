@@ -13,6 +13,7 @@
 
 #include "skin/ResizeCounting.h"
 #include "skin/SkinFixture.h"
+#include "skin/SkinTestControls.h"
 #include "skin/adapters/sSkinMenus.h"
 #include "skin/adapters/skSBMainWnd.h"
 #include "skin/forms/sBorderForm.h"
@@ -63,30 +64,6 @@ class TRecorder {
  private:
   TForm* form_;
 };
-
-// A form class that publishes AutoScroll (the component layer's forms do not).
-class TAutoScrollForm : public TForm {
- public:
-  using TForm::TForm;
-  bool AutoScroll() const { return autoScroll_; }
-  void SetAutoScroll(bool value) { autoScroll_ = value; }
-
- private:
-  bool autoScroll_ = true;
-};
-
-void RegisterAutoScrollForm() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  RegisterGuiClasses();
-  RegisterDefinitionText("TAutoScrollForm",
-                         "object AutoScrollForm: TAutoScrollForm\n  Left = 200\n  Top = 150\n  Width = 300\n  Height = 200\nend\n");
-  RegisterStreamedClass<TAutoScrollForm, TForm>("TAutoScrollForm", [](TPropertyTableOf<TAutoScrollForm>& p) {
-    p.BoolProp("AutoScroll", &TAutoScrollForm::SetAutoScroll);
-    p.OrdGetter("AutoScroll", &TAutoScrollForm::AutoScroll);
-  });
-}
 
 class LifeCycleTest : public SkinFixture {
  protected:
