@@ -34,6 +34,9 @@ TsSkinProvider::TsSkinProvider(TComponent* owner, bool runTimeCreated) : TCompon
         throw EAbort("Only one instance of the TsSkinProvider component is allowed!");
       }
     }
+    // A title bar already on the designed form is the one the provider draws.
+    for (int i = form->ComponentCount() - 1; i >= 0 && titleBar_ == nullptr; --i)
+      titleBar_ = dynamic_cast<TsTitleBar*>(form->Components(i));
   } else {
     auto* other = reinterpret_cast<TsSkinProvider*>(form->Perform(SkinCommandMessage, SkinCommandWParam(scGetProvider), 0));
     if (other != nullptr && other != this) {
@@ -95,7 +98,7 @@ TsSkinProvider::~TsSkinProvider() {
   ReleaseTitleItems();
   if (mdiIcons_) mdiIcons_->SetWindowProc(mdiIconsProc_);
   mdiIcons_.reset();
-  BorderForm.reset();
+  ExtBorder.reset();
   FreeAdapter(ClientScrollAdapter);  // it sits on top of the provider in the form's WindowProc
   if (hooked_ && Form != nullptr) {
     if (auto* plain = dynamic_cast<TForm*>(Form)) RemoveSkinnedForm(plain);
@@ -182,8 +185,8 @@ void TsSkinProvider::SetTitleSkin(const AnsiString& value) {
   TitleSectionIndex = -1;
   skinData_->BackgroundDirty = true;
   if (!FormShowing()) return;
-  if (BorderForm) {
-    BorderForm->UpdateExBorders(true, 255);
+  if (ExtBorder) {
+    ExtBorder->UpdateExBorders(true, 255);
   } else {
     SendMessageW(Form->Handle(), WM_NCPAINT, 1, 0);
   }
@@ -222,7 +225,7 @@ void TsSkinProvider::SetDrawNonClientArea(bool value) {
     }
     return;
   }
-  BorderForm.reset();
+  ExtBorder.reset();
   if (TsSkinManager* manager = Manager(); manager != nullptr && FormMenu() != nullptr)
     SkinMenusOfComponent(FormMenu(), false, false, manager->SkinableMenus(), manager->SkinnedPopups());
   MenusHooked = false;
@@ -348,7 +351,7 @@ void TsSkinProvider::RepaintFrame() {
   if (!skinData_->CacheBitmap) {
     if (TsSkinManager* manager = Manager(); manager != nullptr && manager->ExtendedBorders()) {
       UpdateExtBorders(true);
-      if (BorderForm) return;
+      if (ExtBorder) return;
     }
   }
   SendToSelf(WM_NCPAINT, 1, 0);

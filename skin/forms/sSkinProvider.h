@@ -133,7 +133,7 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   // Makes the border window when flag is set and the form wants one (UsesExtBorders, or a maximized form
   // where the library allows it), then repaints and shows it; otherwise frees it.
   void UpdateExtBorders(bool flag);
-  std::unique_ptr<TskBorderForm> BorderForm;
+  std::unique_ptr<TskBorderForm> ExtBorder;
   // The picture's shadow margins (empty without a border window).
   TRect GetShadowMargins() const;
   HWND OwnerWindow() const override;
@@ -167,7 +167,7 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   // sizes and activation, and goes when the form hides.
   void FollowBorderWindow(const TMessage& message);
   // The picture is painted with a border window's geometry: the form has one, or PaintsForBorderWindow.
-  bool HasBorderWindow() const { return BorderForm != nullptr || PaintsForBorderWindow; }
+  bool HasBorderWindow() const { return ExtBorder != nullptr || PaintsForBorderWindow; }
   // WM_NCPAINT's work: the cache brought up to date and its frame copied to the window's device
   // context; false when the provider does not paint the non-client area.
   bool NCPaint();
@@ -473,7 +473,7 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   void FreeButtonEffects();
   // IskFadeOwner: the form's window, its border window, the manager and the user buttons' glyphs.
   HWND FadeOwnerWindow() const override { return OwnerWindow(); }
-  HWND FadeBorderWindow() const override { return BorderForm ? BorderForm->BorderHandle() : nullptr; }
+  HWND FadeBorderWindow() const override { return ExtBorder ? ExtBorder->BorderHandle() : nullptr; }
   TsSkinManager* FadeManager() const override { return Manager(); }
   TBitmap* FadeGlyph(Integer hitCode) const override;
 
@@ -591,7 +591,10 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   void AdapterAfterCommand(const TMessage& message);
   // The control adapter is made, or walks the form again when it exists.
   void AdaptAllControls();
-  // The button of a hit-test code: a system button, or a visible user button (nil for other codes).
+  // A point of the message in the box between the form's two skinned scroll bars (both shown).
+  bool InScrollBarsBox(const TMessage& message) const;
+  // The button of a hit-test code: a system button, a maximized MDI child's button on the frame's menu
+  // line, or a visible user button (nil for other codes).
   TskSysButtonData* ButtonOfCode(Integer code);
   // The button of the code changes state by fading (see RepaintButton).
   bool ButtonFades(Integer code) const;

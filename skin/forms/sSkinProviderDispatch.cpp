@@ -198,7 +198,7 @@ void TsSkinProvider::RemoveSkin(TMessage& message) {
   if (destroying) return;
   // The form's own window shows the system's frame again: nothing of the skin may stay around it.
   FreeButtonEffects();
-  BorderForm.reset();
+  ExtBorder.reset();
   if (manager != nullptr) {
     SkinFormMenus(false);
     MenusHooked = false;
@@ -226,7 +226,7 @@ void TsSkinProvider::ReinitializeForNewSkin(TsSkinManager& manager) {
   TitleSectionIndex = ResolveTitleSection();
   CaptionSectionIndex = manager.GetSkinIndex("CAPTION");
   const bool zoomed = Form->HandleAllocated() && IsZoomed(Form->Handle()) != FALSE;
-  TallMaxTitle = BorderForm != nullptr && zoomed && SysCaptionHeight() + 4 < MaximizedTitleHeight();
+  TallMaxTitle = ExtBorder != nullptr && zoomed && SysCaptionHeight() + 4 < MaximizedTitleHeight();
   SetSysMenuStyle(true);
   InitTitleItems();
   if (Form->FormStyle() == fsMDIForm) {

@@ -67,7 +67,7 @@ bool TsSkinProvider::NCPaint() {
   if (dc == nullptr) return true;
   const int saved = SaveDC(dc);
   const bool sizeable = (GetWindowLongPtrW(window, GWL_STYLE) & WS_THICKFRAME) != 0;
-  if (BorderForm) {
+  if (ExtBorder) {
     PaintInnerStripsToDC(dc);
   } else if (IsBordered() || !sizeable || iconic) {
     PaintNonClientToDC(dc);

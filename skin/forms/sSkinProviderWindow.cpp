@@ -107,7 +107,7 @@ void TsSkinProvider::SizeMessage(TMessage& message) {
     } else if (!IsIconic(window) && CacheSizeChanged()) {
       RegionChanged = true;
       skinData_->BackgroundDirty = true;
-      if (!BorderForm) {
+      if (!ExtBorder) {
         UpdateRegionRects();
         UpdateFormRegion(false);
       }
@@ -130,7 +130,7 @@ void TsSkinProvider::UpdateCaptForm(bool fullHeight) {
   if (!drawNonClientArea_ || InAnimation || ProviderAnimating() || RedrawLockCount > 0 || (AnimState & 0x80) != 0)
     return;
   // A border window shows the title itself; only the menu line stays in the form's own window.
-  if (BorderForm && FormMenu() == nullptr) return;
+  if (ExtBorder && FormMenu() == nullptr) return;
   if (Form == nullptr || !Form->HandleAllocated()) return;
   const bool mdiChild = Form->FormStyle() == fsMDIChild;
   if (mdiChild && MDIFrameProvider != nullptr && MDIFrameProvider->RedrawLockCount > 0) return;
@@ -147,7 +147,7 @@ void TsSkinProvider::UpdateCaptForm(bool fullHeight) {
   RECT r{};
   GetWindowRect(window, &r);
   TRect place{r.left, r.top, r.right, r.top + (fullHeight ? r.bottom - r.top : FrameTitleAreaHeight(FrameInput()))};
-  if (BorderForm) {
+  if (ExtBorder) {
     // Over the menu line, the strip of the frame that the form's window still shows.
     const TskFrameInput frame = FrameInput();
     const Integer side = SysBorderWidth();
@@ -209,7 +209,7 @@ void TsSkinProvider::SetTextMessage(TMessage& message) {
     UpdateCaptForm(false);
     WithClosing([&] { CallSavedProc(message); }, [&] { KillCaptForm(); });
     if (Form->AlphaBlend()) SendToSelf(WM_NCPAINT, 1, 0);
-  } else if (!BorderForm) {
+  } else if (!ExtBorder) {
     SendMessageW(window, WM_SETREDRAW, FALSE, 0);
     WithClosing([&] { CallSavedProc(message); }, [&] { SendMessageW(window, WM_SETREDRAW, TRUE, 0); });
     skinData_->BackgroundDirty = true;

@@ -108,8 +108,8 @@ TEST_F(DispatchTest, MouseLeavingTheTitleDrawsTheHotButtonNormalAgain) {
 TEST_F(DispatchTest, RemovingTheSkinLeavesNothingOfItOnTheForm) {
   RegisterAutoScrollForm();
   MakeForm<TAutoScrollForm>(true);
-  ASSERT_TRUE(provider_->BorderForm);
-  const HWND border = provider_->BorderForm->BorderHandle();
+  ASSERT_TRUE(provider_->ExtBorder);
+  const HWND border = provider_->ExtBorder->BorderHandle();
   ASSERT_TRUE(IsWindowVisible(border));
   ASSERT_NE(provider_->ClientScrollAdapter, nullptr);
   ASSERT_TRUE(provider_->MenusHooked);
@@ -120,7 +120,7 @@ TEST_F(DispatchTest, RemovingTheSkinLeavesNothingOfItOnTheForm) {
   Command(scRemoveSkin, Manager());
   guitest::Pump();
   EXPECT_FALSE(provider_->FormSkinned());
-  EXPECT_FALSE(provider_->BorderForm);
+  EXPECT_FALSE(provider_->ExtBorder);
   EXPECT_FALSE(IsWindow(border));
   EXPECT_EQ(provider_->ClientScrollAdapter, nullptr);
   EXPECT_EQ(FindAdapter(Window()), nullptr);
@@ -136,7 +136,7 @@ TEST_F(DispatchTest, RemovingTheSkinLeavesNothingOfItOnTheForm) {
   SetWindowPos(Window(), nullptr, 240, 170, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   SendMessageW(Window(), WM_NCACTIVATE, TRUE, 0);
   guitest::Pump();
-  EXPECT_FALSE(provider_->BorderForm);
+  EXPECT_FALSE(provider_->ExtBorder);
 }
 
 // An MDI frame's companion on its client window goes with the skin and comes back with a new one.
@@ -168,23 +168,23 @@ TEST_F(DispatchTest, TheSkinComesBackWithTheManagersNewSkinAndRefresh) {
   EXPECT_TRUE(menu_->OwnerDraw());
   Command(scRefresh, Manager());
   guitest::Pump();
-  ASSERT_TRUE(provider_->BorderForm);
-  EXPECT_TRUE(IsWindowVisible(provider_->BorderForm->BorderHandle()));
+  ASSERT_TRUE(provider_->ExtBorder);
+  EXPECT_TRUE(IsWindowVisible(provider_->ExtBorder->BorderHandle()));
   EXPECT_NE(provider_->ControlAdapter(), nullptr);
 }
 
 // The manager's extended borders (switched with a refresh of every form) show on a shown form at once.
 TEST_F(DispatchTest, SwitchingTheManagersExtendedBordersShowsAtOnce) {
   MakeForm(false);
-  ASSERT_FALSE(provider_->BorderForm);
+  ASSERT_FALSE(provider_->ExtBorder);
   manager_->SetExtendedBorders(true);
-  ASSERT_TRUE(provider_->BorderForm);
-  const HWND border = provider_->BorderForm->BorderHandle();
+  ASSERT_TRUE(provider_->ExtBorder);
+  const HWND border = provider_->ExtBorder->BorderHandle();
   EXPECT_TRUE(IsWindowVisible(border));
   HRGN region = CreateRectRgn(0, 0, 0, 0);
   EXPECT_NE(GetWindowRgn(Window(), region), ERROR) << "the form keeps only its client area";
   manager_->SetExtendedBorders(false);
-  EXPECT_FALSE(provider_->BorderForm);
+  EXPECT_FALSE(provider_->ExtBorder);
   EXPECT_FALSE(IsWindow(border));
   // The form's window shows its whole frame again (its region, if any, is the frame's).
   RECT box{};
@@ -224,30 +224,30 @@ TEST_F(DispatchTest, ABackgroundRequestHasAnOutOfDateFramePaintedFirst) {
 TEST_F(DispatchTest, SettersSwitchTheirPartsOfTheSkinAtOnce) {
   RegisterAutoScrollForm();
   MakeForm<TAutoScrollForm>(true);
-  ASSERT_TRUE(provider_->BorderForm);
+  ASSERT_TRUE(provider_->ExtBorder);
   provider_->SetAllowExtBorders(false);
-  EXPECT_FALSE(provider_->BorderForm);
+  EXPECT_FALSE(provider_->ExtBorder);
   provider_->SetAllowExtBorders(true);
-  ASSERT_TRUE(provider_->BorderForm);
-  EXPECT_TRUE(IsWindowVisible(provider_->BorderForm->BorderHandle()));
+  ASSERT_TRUE(provider_->ExtBorder);
+  EXPECT_TRUE(IsWindowVisible(provider_->ExtBorder->BorderHandle()));
 
   provider_->SetDrawNonClientArea(false);
-  EXPECT_FALSE(provider_->BorderForm);
+  EXPECT_FALSE(provider_->ExtBorder);
   EXPECT_EQ(provider_->ClientScrollAdapter, nullptr);
   EXPECT_FALSE(menu_->OwnerDraw());
   HRGN region = CreateRectRgn(0, 0, 0, 0);
   EXPECT_EQ(GetWindowRgn(Window(), region), ERROR);
   DeleteObject(region);
   provider_->SetDrawNonClientArea(true);
-  ASSERT_TRUE(provider_->BorderForm);
-  EXPECT_TRUE(IsWindowVisible(provider_->BorderForm->BorderHandle()));
+  ASSERT_TRUE(provider_->ExtBorder);
+  EXPECT_TRUE(IsWindowVisible(provider_->ExtBorder->BorderHandle()));
   EXPECT_NE(provider_->ClientScrollAdapter, nullptr);
   EXPECT_TRUE(menu_->OwnerDraw());
 
   // Another title section shows through the border window at once.
   TLayeredRecorder recorder;
   provider_->SetTitleSkin("FORMTITLE");
-  EXPECT_EQ(recorder.CountFor(provider_->BorderForm->BorderHandle()), 1u);
+  EXPECT_EQ(recorder.CountFor(provider_->ExtBorder->BorderHandle()), 1u);
 }
 
 // A form that is shown before its provider comes gets its border window with the skin, not at its
@@ -259,8 +259,8 @@ TEST_F(DispatchTest, AFormSkinnedWhileItShowsGetsItsBorderWindowAtOnce) {
   form_->Show();
   guitest::Pump();
   provider_ = New<TsSkinProvider>(form_);
-  ASSERT_TRUE(provider_->BorderForm);
-  EXPECT_TRUE(IsWindowVisible(provider_->BorderForm->BorderHandle()));
+  ASSERT_TRUE(provider_->ExtBorder);
+  EXPECT_TRUE(IsWindowVisible(provider_->ExtBorder->BorderHandle()));
 }
 
 // WM_NCPAINT paints nothing while the skin data is in an update or a menu change is pending, and paints
@@ -308,7 +308,7 @@ TEST_F(DispatchTest, ActivationHooksTheFormsMenus) {
 // the system's drawing off the screen covers that line; without a main menu there is nothing to cover.
 TEST_F(DispatchTest, TheCaptionFormCoversTheMenuLineOfAFormWithABorderWindow) {
   MakeForm(true);
-  ASSERT_TRUE(provider_->BorderForm);
+  ASSERT_TRUE(provider_->ExtBorder);
   provider_->UpdateCaptForm(false);
   const HWND caption = provider_->CaptFormHandle();
   ASSERT_NE(caption, nullptr);
@@ -352,6 +352,57 @@ TEST_F(DispatchTest, AnMDIChildsTitleButtonsTakeTheSystemMenuStyleAwayAgain) {
   const LPARAM at = MAKELPARAM(r.left + (close.Left + close.Right) / 2, r.top + (close.Top + close.Bottom) / 2);
   EXPECT_EQ(SendMessageW(window, WM_NCHITTEST, 0, at), HTCLOSE);
   EXPECT_EQ(GetWindowLongPtrW(window, GWL_STYLE) & WS_SYSMENU, 0);
+}
+
+// A maximized MDI child's buttons on the frame's menu line turn hot under the mouse like the title's,
+// and normal again when the mouse leaves the frame.
+TEST_F(DispatchTest, AMaximizedMDIChildsButtonsOnTheMenuLineTurnHotAndBack) {
+  MakeForm(false, fsMDIForm);
+  auto* child = New<TForm>(form_);
+  child->SetFormStyle(fsMDIChild);
+  child->SetBounds(10, 10, 220, 140);
+  child->Show();
+  ShowWindow(child->Handle(), SW_MAXIMIZE);
+  guitest::Pump();
+  ASSERT_NE(provider_->MaximizedMDIChild(), nullptr);
+  provider_->SkinData().BackgroundDirty = true;
+  ASSERT_TRUE(provider_->PaintFormFrame());
+  const TRect close = provider_->MDIButtons[2].Rect;
+  ASSERT_FALSE(close.IsEmpty());
+  RECT r{};
+  GetWindowRect(Window(), &r);
+  const LPARAM at = MAKELPARAM(r.left + (close.Left + close.Right) / 2, r.top + (close.Top + close.Bottom) / 2);
+  const LRESULT code = SendMessageW(Window(), WM_NCHITTEST, 0, at);
+  ASSERT_EQ(code, 101);
+  SendMessageW(Window(), WM_NCMOUSEMOVE, static_cast<WPARAM>(code), at);
+  EXPECT_EQ(provider_->HotHitTest, 101);
+  EXPECT_EQ(provider_->MDIButtons[2].State, 1);
+  EXPECT_EQ(provider_->MDIButtons[0].State, 0);
+  Command(scMouseLeave);
+  EXPECT_EQ(provider_->HotHitTest, -1);
+  EXPECT_EQ(provider_->MDIButtons[2].State, 0);
+}
+
+// Without a grip, the box between the form's two skinned scroll bars still answers as the sizing
+// corner; the bars themselves do not.
+TEST_F(DispatchTest, TheBoxBetweenTheSkinnedScrollBarsAnswersAsTheSizingCorner) {
+  RegisterAutoScrollForm();
+  MakeForm<TAutoScrollForm>(false);
+  ASSERT_NE(provider_->ClientScrollAdapter, nullptr);
+  ShowScrollBar(Window(), SB_BOTH, TRUE);
+  guitest::Pump();
+  ASSERT_EQ(provider_->GripMode, gmNone);
+  RECT client{};
+  GetClientRect(Window(), &client);
+  POINT corner{client.right, client.bottom};
+  ClientToScreen(Window(), &corner);
+  const auto hit = [&](LONG x, LONG y) {
+    const TMessage m{WM_NCHITTEST, 0, MAKELPARAM(x, y), 0};
+    return provider_->HitTest(m);
+  };
+  EXPECT_EQ(hit(corner.x + 2, corner.y + 2), HTBOTTOMRIGHT);
+  EXPECT_NE(hit(corner.x - 20, corner.y + 2), HTBOTTOMRIGHT) << "the horizontal bar";
+  EXPECT_NE(hit(corner.x + 2, corner.y - 20), HTBOTTOMRIGHT) << "the vertical bar";
 }
 
 }  // namespace
