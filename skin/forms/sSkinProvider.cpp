@@ -104,6 +104,15 @@ TsSkinProvider::~TsSkinProvider() {
     if (auto* plain = dynamic_cast<TForm*>(Form)) RemoveSkinnedForm(plain);
     if (Form->WindowProc() == ownWindowProc_) Form->SetWindowProc(savedWindowProc_);
     hooked_ = false;
+    // An MDI child's menu goes from its frame's menu line: the frame measures and paints the line again.
+    TsSkinProvider* frame = MDIFrameProvider;
+    if (Form->FormStyle() == fsMDIChild && Form->Menu() != nullptr && frame != nullptr && frame != this &&
+        frame->Form != nullptr && !frame->ComponentState().Contains(csDestroying) &&
+        !frame->Form->ComponentState().Contains(csDestroying)) {
+      frame->SkinData().BackgroundDirty = true;
+      frame->MenuRowCount = -1;
+      frame->SendToSelf(WM_NCPAINT, 1, 0);
+    }
   }
   controlAdapter_.reset();
 }

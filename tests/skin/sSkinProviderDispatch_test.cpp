@@ -15,6 +15,7 @@
 #include "skin/manager/sMDIForm.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinLibrary.h"
+#include "skin/manager/skntSystem.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/MainMenu.h"
 
@@ -403,6 +404,23 @@ TEST_F(DispatchTest, TheBoxBetweenTheSkinnedScrollBarsAnswersAsTheSizingCorner) 
   EXPECT_EQ(hit(corner.x + 2, corner.y + 2), HTBOTTOMRIGHT);
   EXPECT_NE(hit(corner.x - 20, corner.y + 2), HTBOTTOMRIGHT) << "the horizontal bar";
   EXPECT_NE(hit(corner.x + 2, corner.y - 20), HTBOTTOMRIGHT) << "the vertical bar";
+}
+
+// With NoMaxExtBorders a maximized form has no border window; restored, it has its own again.
+TEST_F(DispatchTest, NoMaxExtBordersLeavesOnlyAMaximizedFormWithoutItsBorderWindow) {
+  struct TSwitch {
+    ~TSwitch() { NoMaxExtBorders = false; }
+  } restore;
+  NoMaxExtBorders = true;
+  MakeForm(true);
+  ASSERT_TRUE(provider_->ExtBorder);
+  ShowWindow(Window(), SW_MAXIMIZE);
+  guitest::Pump();
+  EXPECT_FALSE(provider_->ExtBorder);
+  ShowWindow(Window(), SW_RESTORE);
+  guitest::Pump();
+  ASSERT_TRUE(provider_->ExtBorder);
+  EXPECT_TRUE(IsWindowVisible(provider_->ExtBorder->BorderHandle()));
 }
 
 }  // namespace
