@@ -174,6 +174,9 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   // The cache (repainted first when marked changed) copied as four frame strips to a window DC.
   void PaintNonClientToDC(HDC dc);
   bool MaskIsSingleState() const;
+  bool ActiveLookDiffers() const;
+  // WM_NCACTIVATE's work: the frame drawn in the new state over the caption the system draws.
+  void NCActivate(TMessage& message);
   // The frame and its menu line marked changed, the menu rows measured again, WM_NCPAINT to the form.
   void RepaintNonClient();
   // The four wide strips of a borderless sizeable form.

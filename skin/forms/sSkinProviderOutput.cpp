@@ -125,33 +125,66 @@ bool TsSkinProvider::PaintingMessage(TMessage& message) {
       message.Result = 0;
       return true;
     }
-    case WM_NCACTIVATE: {
+    case WM_NCACTIVATE:
       if (!drawNonClientArea_ || !Form->HandleAllocated()) return false;
-      if (SkinSysMenu == nullptr) InitializeSkin();
-      AnimState |= 0x8000;
-      const bool active = message.WParam != 0;
-      if ((AnimState & 0x80) == 0 && DrawnActive != active) {
-        DrawnActive = active;
-        skinData_->BackgroundDirty = true;
-      }
-      // The system draws its own caption for the change: the caption form keeps it from the screen
-      // (without composition), and the skin's frame is put back over it.
-      const bool cover = !AeroIsEnabled() && !RunTimeCreated && !Form->OnPaint;
-      if (cover) UpdateCaptForm(false);
-      try {
-        CallSavedProc(message);
-      } catch (...) {
-        KillCaptForm();
-        AnimState &= ~Cardinal{0x8000};
-        throw;
-      }
-      KillCaptForm();
-      AnimState &= ~Cardinal{0x8000};
-      RefreshFrameOfChild();
-      if (IsWindowVisible(Form->Handle())) SendToSelf(WM_NCPAINT, 1, 0);
+      NCActivate(message);
       return true;
-    }
     default:
       return ClientMessage(message) || WindowMessage(message);
   }
 }
+
+// The section of the form, or its border mask, looks different when the form is active.
+bool TsSkinProvider::ActiveLookDiffers() const {
+  const TsSkinManager* manager = Manager();
+  if (manager == nullptr) return false;
+  if (manager->IsValidSkinIndex(skinData_->SectionIndex) &&
+      manager->gd[static_cast<size_t>(skinData_->SectionIndex)].States > 1)
+    return true;
+  return manager->IsValidMaskIndex(skinData_->BorderMaskIndex) && !MaskIsSingleState();
+}
+
+void TsSkinProvider::NCActivate(TMessage& message) {
+  const HWND window = Form->Handle();
+  if (SkinSysMenu == nullptr) InitializeSkin();
+  AnimState |= 0x8000;
+  const bool active = message.WParam != 0;
+  if ((AnimState & 0x80) == 0 && DrawnActive != active) {
+    DrawnActive = active;
+    skinData_->BackgroundDirty = true;
+  }
+  if (ActiveLookDiffers()) skinData_->BackgroundDirty = true;
+  skinData_->SetUpdating(false);
+  // The system draws its own caption for the change. With composition the form's drawing is held
+  // while it does; without, the caption form keeps it from the screen (an animated or run-time made
+  // form holds its drawing instead). The skin's frame is put back over it afterwards.
+  const bool showing = IsWindowVisible(window) != FALSE && !Form->ComponentState().Contains(csDestroying);
+  const bool composed = AeroIsEnabled();
+  const bool holdComposed = showing && composed && !ExtBorder;
+  const bool holdPlain = !composed && (InAnimation || RunTimeCreated);
+  const bool cover = !composed && !holdPlain && !Form->OnPaint;
+  if (holdComposed || holdPlain) SendMessageW(window, WM_SETREDRAW, FALSE, 0);
+  if (showing && composed && ExtBorder && skinData_->CacheBitmap && MenuLinesCount() > 0)
+    ExtBorder->UpdateExBorders(false, OwnerAlpha(255));
+  if (cover) UpdateCaptForm(false);
+  const auto after = [&] {
+    if (holdComposed || holdPlain) SendMessageW(window, WM_SETREDRAW, TRUE, 0);
+    if (holdComposed) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    if (holdPlain && RunTimeCreated) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    KillCaptForm();
+    AnimState &= ~Cardinal{0x8000};
+  };
+  try {
+    CallSavedProc(message);
+  } catch (...) {
+    after();
+    throw;
+  }
+  after();
+  RefreshFrameOfChild();
+  if (Form->ControlState().Contains(csCreating)) return;
+  if (IsWindowVisible(window)) SendToSelf(WM_NCPAINT, 1, 0);
+  InitMenus();
+  if (controlAdapter_ == nullptr) NewControlAdapter();
+}
+
