@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "skin/SkinFixture.h"
 #include "skin/SkinTestControls.h"
 #include "skin/adapters/skSBMainWnd.h"
+#include "skin/adapters/skSBScrollWnd.h"
 #include "skin/manager/sMDIForm.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinLibrary.h"
@@ -421,6 +423,27 @@ TEST_F(DispatchTest, NoMaxExtBordersLeavesOnlyAMaximizedFormWithoutItsBorderWind
   guitest::Pump();
   ASSERT_TRUE(provider_->ExtBorder);
   EXPECT_TRUE(IsWindowVisible(provider_->ExtBorder->BorderHandle()));
+}
+
+// The form's skinned scroll bars replace the system's flat ones: these are switched off on the form's
+// window when its scroll adapter is set up.
+std::vector<HWND>* gFlatOff = nullptr;
+BOOL WINAPI RecordFlatOff(HWND window) {
+  if (gFlatOff != nullptr) gFlatOff->push_back(window);
+  return TRUE;
+}
+
+TEST_F(DispatchTest, TheScrollAdapterSwitchesTheSystemsFlatScrollBarsOff) {
+  std::vector<HWND> off;
+  gFlatOff = &off;
+  const TFlatSB saved = UninitializeFlatSBProc;
+  UninitializeFlatSBProc = RecordFlatOff;
+  RegisterAutoScrollForm();
+  MakeForm<TAutoScrollForm>(false);
+  UninitializeFlatSBProc = saved;
+  gFlatOff = nullptr;
+  ASSERT_NE(provider_->ClientScrollAdapter, nullptr);
+  EXPECT_NE(std::find(off.begin(), off.end(), Window()), off.end());
 }
 
 }  // namespace
