@@ -173,7 +173,9 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   bool NCPaint();
   // The cache (repainted first when marked changed) copied as four frame strips to a window DC.
   void PaintNonClientToDC(HDC dc);
+  // The border mask of the form's section has a single state image.
   bool MaskIsSingleState() const;
+  // The form's section, or its border mask, has an image for the active state of its own.
   bool ActiveLookDiffers() const;
   // WM_NCACTIVATE's work: the frame drawn in the new state over the caption the system draws.
   void NCActivate(TMessage& message);

@@ -16,7 +16,6 @@
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Colors.h"
 #include "vcl/gui/Label.h"
-#include "vcl/gui/MainMenu.h"
 
 namespace {
 
@@ -73,8 +72,9 @@ bool TsSkinProvider::TitleMessage(TMessage& message) {
           Form->HandleAllocated()) {
         // The system gives an MDI child its system menu style back when it activates the child; with
         // it the system would draw its own buttons over the skin's.
-        const LONG_PTR style = GetWindowLongPtrW(Form->Handle(), GWL_STYLE);
-        if ((style & WS_SYSMENU) != 0) SetWindowLongPtrW(Form->Handle(), GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_SYSMENU));
+        const HWND window = Form->Handle();
+        const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+        if ((style & WS_SYSMENU) != 0) SetWindowLongPtrW(window, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_SYSMENU));
       }
       switch (code) {
         case HTNOWHERE: case HTCLIENT: case HTCAPTION: case HTMENU:
@@ -208,8 +208,9 @@ void TsSkinProvider::RemoveSkin(TMessage& message) {
   if (Form->HandleAllocated()) {
     if (Form->BorderStyle() != bsNone && !MDIMenuLoop) SetWindowRgn(Form->Handle(), nullptr, TRUE);
     RefreshMenuBar();
-    RedrawWindow(Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
-    if (const HWND client = Form->ClientHandle()) RedrawWindow(client, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+    constexpr UINT kRedrawFrame = RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME;
+    RedrawWindow(Form->Handle(), nullptr, nullptr, kRedrawFrame);
+    if (const HWND client = Form->ClientHandle()) RedrawWindow(client, nullptr, nullptr, kRedrawFrame);
   }
   for (int i = 0; i < Form->ControlCount(); ++i)
     if (auto* label = dynamic_cast<TLabel*>(Form->Controls(i))) label->Font().SetColor(clWindowText);
@@ -234,7 +235,7 @@ void TsSkinProvider::ReinitializeForNewSkin(TsSkinManager& manager) {
     if (child != nullptr && child->HandleAllocated() && child->Handle() == GetActiveWindow()) DrawnActive = true;
   }
   if (!manager.ComponentState().Contains(csLoading)) {
-    if (const TMainMenu* menu = FormMenu(); menu != nullptr && MenuOwnerDraw) MenusHooked = true;
+    if (FormMenu() != nullptr && MenuOwnerDraw) MenusHooked = true;
     SkinFormMenus(true);
     const bool rebuilt = RefreshMenuBar();
     if (!MenusHooked) MenusHooked = rebuilt;

@@ -170,7 +170,8 @@ void TsSkinProvider::NCActivate(TMessage& message) {
   const auto after = [&] {
     if (holdComposed || holdPlain) SendMessageW(window, WM_SETREDRAW, TRUE, 0);
     if (holdComposed) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    if (holdPlain && RunTimeCreated) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    if (holdPlain && RunTimeCreated)
+      RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     KillCaptForm();
     AnimState &= ~Cardinal{0x8000};
   };

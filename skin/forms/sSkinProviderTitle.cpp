@@ -395,7 +395,8 @@ Integer TsSkinProvider::HitTest(const TMessage& message) {
   // shown, so does the box between the form's two skinned scroll bars.
   const bool grip = GripMode == gmRightBottom && !in.Maximized && in.ThickFrame;
   if (!grip && !InScrollBarsBox(message)) return code;
-  if (TsSkinManager* manager = Manager(); manager != nullptr && manager->IsValidMaskIndex(manager->ConstData.GripImage)) {
+  TsSkinManager* manager = Manager();
+  if (manager != nullptr && manager->IsValidMaskIndex(manager->ConstData.GripImage)) {
     if (!grip) return HTBOTTOMRIGHT;
     const TsMaskData& mask = manager->ma[static_cast<size_t>(manager->ConstData.GripImage)];
     const Integer x = CacheWidth() - MaskStateWidth(mask) - in.SysBorderWidth - 1;
