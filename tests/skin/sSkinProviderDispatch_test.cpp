@@ -266,6 +266,21 @@ TEST_F(DispatchTest, AFormSkinnedWhileItShowsGetsItsBorderWindowAtOnce) {
   EXPECT_TRUE(IsWindowVisible(provider_->ExtBorder->BorderHandle()));
 }
 
+// A frame repaint of a form that has no picture yet (nor its border window) makes the border window
+// first, so that the first picture is painted with the border window's geometry and shown there.
+TEST_F(DispatchTest, AFrameRepaintWithoutAPictureMakesTheBorderWindowFirst) {
+  MakeForm(true);
+  provider_->ExtBorder.reset();
+  provider_->SkinData().CacheBitmap.reset();
+  provider_->RepaintFrame();
+  ASSERT_TRUE(provider_->ExtBorder);
+  EXPECT_TRUE(IsWindowVisible(provider_->ExtBorder->BorderHandle()));
+  ASSERT_TRUE(provider_->SkinData().CacheBitmap);
+  RECT border{};
+  GetWindowRect(provider_->ExtBorder->BorderHandle(), &border);
+  EXPECT_EQ(provider_->SkinData().CacheBitmap->Width(), border.right - border.left);
+}
+
 // WM_NCPAINT paints nothing while the skin data is in an update or a menu change is pending, and paints
 // once both are over.
 TEST_F(DispatchTest, NonClientPaintingWaitsForHalfMadeStates) {
