@@ -43,11 +43,32 @@ TSQLMemVariant& TSQLMemExprNodeArithmetic::Evaluate() {
         case opAbs: value_.Abs(); break;
         case opCeil: value_.Ceiling(); break;
         case opFloor: value_.Floor(); break;
-        case opMod: value_.Modulo(second()); break;
-        case opPower: value_.Power(second()); break;
-        case opRound: value_.Round(optional()); break;
+        case opMod:
+        case opPower: {
+          // A NULL on either side gives NULL, as for every other operator.
+          const TSQLMemVariant& right = second();
+          if (value_.IsNull()) break;
+          if (right.IsNull())
+            value_.SetNull();
+          else if (operator_ == opMod)
+            value_.Modulo(right);
+          else
+            value_.Power(right);
+          break;
+        }
+        case opRound:
+        case opTrunc: {
+          const TSQLMemVariant* digits = optional();
+          if (value_.IsNull()) break;
+          if (digits != nullptr && digits->IsNull())
+            value_.SetNull();
+          else if (operator_ == opRound)
+            value_.Round(digits);
+          else
+            value_.Truncate(digits);
+          break;
+        }
         case opSign: value_.Sign(); break;
-        case opTrunc: value_.Truncate(optional()); break;
         case opBitNot: value_.BitNot(); break;
         case opBitAnd: value_.BitAnd(second()); break;
         case opBitOr: value_.BitOr(second()); break;

@@ -57,6 +57,7 @@ struct Case {
   int error = 0;               // the engine's error code (EngineOnly); -1: any error (on both sides for Same)
   double tolerance = 1e-9;     // relative tolerance of reals
   int rowsAffected = -2;       // EngineOnly Change: the engine's count (-2: not checked)
+  const char* message = nullptr;  // EngineOnly error: the engine's message, whole
 };
 
 // gtest shows a failing case by its statement.

@@ -376,6 +376,9 @@ void ConformanceBase::Check(const Case& c) {
       if (c.error != -1) {
         EXPECT_EQ(engine.errorCode, c.error) << engine.message;
       }
+      if (c.message != nullptr) {
+        EXPECT_EQ(engine.message, c.message);
+      }
       return;
     }
     ASSERT_FALSE(engine.failed) << engine.message;
