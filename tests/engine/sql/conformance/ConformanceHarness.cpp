@@ -367,7 +367,7 @@ Outcome ConformanceBase::EngineOutcome(const Case& c) {
 }
 
 void ConformanceBase::Check(const Case& c) {
-  SCOPED_TRACE(c.sql);
+  SCOPED_TRACE(::testing::PrintToString(c));
   const Outcome engine = EngineOutcome(c);
   std::string why;
   if (c.tag == Tag::EngineOnly) {
@@ -377,7 +377,7 @@ void ConformanceBase::Check(const Case& c) {
         EXPECT_EQ(engine.errorCode, c.error) << engine.message;
       }
       if (c.message != nullptr) {
-        EXPECT_EQ(engine.message, c.message);
+        EXPECT_EQ(engine.message, std::string(c.message) + " - Native error: " + std::to_string(c.error));
       }
       return;
     }

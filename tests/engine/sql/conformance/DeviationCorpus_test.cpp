@@ -68,8 +68,8 @@ const Case kDeviations[] = {
     {.name = "top_n_first", .sql = "select top 2, 3 x from a order by x", .order = Ordered, .tag = kEngine,
      .golden = {"2", "3"}},
     // Statements and syntax.
-    {.name = "trailing_tokens_ignored", .sql = "select x from a where x = 1 these words are ignored", .tag = kEngine,
-     .golden = {"1"}},
+    {.name = "trailing_tokens_refused", .sql = "select x from a where x = 1 these words are not read", .tag = kEngine,
+     .error = 30361, .message = "Unexpected token 'these' found at line 1, column 29"},
     {.name = "double_semicolon_stops", .sql = "select x from a where x = 1;; select x from b", .tag = kEngine,
      .golden = {"1"}},
     {.name = "double_quotes_are_strings", .sql = "select \"abc\" from a where y = \"q\"", .tag = kEngine,
