@@ -31,6 +31,8 @@ const Case kGrouping[] = {
     {.name = "aggregates_over_constants", .sql = "select count(1), max(5), sum(1), min(2), avg(4) from people"},
     {.name = "aggregates_over_constants_on_join",
      .sql = "select count(1), sum(2), max(7) from people p join orders o on p.id = o.person"},
+    {.name = "aggregates_over_constants_on_cross_joins", .sql = "select count(1), max(5) from a cross join b"},
+    {.name = "aggregates_over_constants_on_comma_joins", .sql = "select sum(1), min(3) from a, b"},
     {.name = "aggregates_over_constants_grouped", .sql = "select item, count(1), sum(3) from orders group by item"},
     {.name = "having_with_a_repeated_column", .sql = "select k, k from g group by k having k > 2"},
     {.name = "having_with_a_repeated_key_and_aggregate", .sql = "select s, count(*), s from g group by s having s > 'k1'"},
@@ -60,6 +62,8 @@ const Case kJoins[] = {
     {.name = "join_grouped", .sql = "select p.name, count(*), sum(o.amount) from people p join orders o on p.id = o.person group by p.name"},
     {.name = "join_ordered", .sql = "select p.name, o.amount from people p join orders o on p.id = o.person order by o.amount, p.name", .order = Ordered},
     {.name = "join_on_text", .sql = "select a.x, b.x from a join b on a.y = b.y"},
+    // An ON without an equality between the sides filters the cross join.
+    {.name = "inner_join_on_inequality", .sql = "select p.id, o.id from people p join orders o on p.id < o.person - 3"},
 };
 
 const Case kSetOperations[] = {
@@ -80,6 +84,12 @@ const Case kSetOperations[] = {
     {.name = "union_all_memo", .sql = "select body from m union all select body from m",
      .setup = "create table m (t varchar(10), body memo); insert into m values ('x', 'long one');"
               "insert into m values ('y', 'long one')"},
+    {.name = "count_distinct_memo", .sql = "select count(distinct body), count(body), count(distinct t) from m",
+     .setup = "create table m (t varchar(10), body memo); insert into m values ('x', 'long one');"
+              "insert into m values ('x', 'long two'); insert into m values ('y', 'long one'); insert into m (t) values ('z')"},
+    {.name = "count_distinct_memo_grouped", .sql = "select t, count(distinct body) from m group by t",
+     .setup = "create table m (t varchar(10), body memo); insert into m values ('x', 'long one');"
+              "insert into m values ('x', 'long one'); insert into m values ('x', 'long two'); insert into m values ('y', 'z')"},
     {.name = "union_of_aggregates", .sql = "select count(*) from a union all select count(*) from b"},
 };
 
