@@ -55,9 +55,15 @@ const Case kJoins[] = {
     {.name = "self_join", .sql = "select x1.k, x2.k from g x1 join g x2 on x1.v = x2.w"},
     {.name = "three_tables", .sql = "select p.name, o.item, h.u from people p join orders o on p.id = o.person join h on h.k = o.id"},
     {.name = "cross_join", .sql = "select a.x, b.x from a cross join b"},
-    // Comma lists around a CROSS JOIN of tables that share column names.
-    {.name = "comma_then_cross_join_then_comma", .sql = "select * from a, b cross join g, h"},
-    {.name = "comma_then_cross_join_then_comma_counted", .sql = "select count(*) from a, b cross join g, h"},
+    // Comma lists around a CROSS JOIN of tables that share column names: the join in the middle names
+    // its second X "X_1", which must not be taken for the X of a table below it.
+    {.name = "comma_then_cross_join_then_comma", .sql = "select * from a, b cross join c, d",
+     .setup = "create table c (x integer, y varchar(10)); create table d (x integer);"
+              "insert into c values (1, 'u'); insert into d values (7); insert into d values (8)"},
+    {.name = "comma_then_cross_join_then_comma_counted", .sql = "select count(*) from a, b cross join c, d",
+     .setup = "create table c (x integer, y varchar(10)); create table d (x integer);"
+              "insert into c values (1, 'u'); insert into d values (7); insert into d values (8)"},
+    {.name = "comma_then_cross_join_then_comma_other_tables", .sql = "select * from a, b cross join g, h"},
     {.name = "cross_join_then_comma", .sql = "select a.x, b.y, h.k from a cross join b, h where h.u > 100"},
     {.name = "join_grouped", .sql = "select p.name, count(*), sum(o.amount) from people p join orders o on p.id = o.person group by p.name"},
     {.name = "join_ordered", .sql = "select p.name, o.amount from people p join orders o on p.id = o.person order by o.amount, p.name", .order = Ordered},
