@@ -44,28 +44,24 @@ TSQLMemVariant& TSQLMemExprNodeArithmetic::Evaluate() {
         case opCeil: value_.Ceiling(); break;
         case opFloor: value_.Floor(); break;
         case opMod:
-        case opPower: {
-          // A NULL on either side gives NULL, as for every other operator.
-          const TSQLMemVariant& right = second();
-          if (value_.IsNull()) break;
-          if (right.IsNull())
-            value_.SetNull();
-          else if (operator_ == opMod)
-            value_.Modulo(right);
-          else
-            value_.Power(right);
-          break;
-        }
+        case opPower:
         case opRound:
         case opTrunc: {
-          const TSQLMemVariant* digits = optional();
+          // A NULL operand (the digits of ROUND and TRUNC too) gives NULL, as for every other operator.
+          const TSQLMemVariant* right = operator_ == opMod || operator_ == opPower ? &second() : optional();
           if (value_.IsNull()) break;
-          if (digits != nullptr && digits->IsNull())
+          if (right != nullptr && right->IsNull()) {
             value_.SetNull();
+            break;
+          }
+          if (operator_ == opMod)
+            value_.Modulo(*right);
+          else if (operator_ == opPower)
+            value_.Power(*right);
           else if (operator_ == opRound)
-            value_.Round(digits);
+            value_.Round(right);
           else
-            value_.Truncate(digits);
+            value_.Truncate(right);
           break;
         }
         case opSign: value_.Sign(); break;

@@ -7,6 +7,16 @@ namespace {
 
 using enum Order;
 
+// Two more tables that share the column x with a and b.
+constexpr const char* kFourTables =
+    "create table c (x integer, y varchar(10)); create table d (x integer);"
+    "insert into c values (1, 'u'); insert into d values (7); insert into d values (8)";
+// A table with a memo column: a value twice in one group, the same value in two groups, a NULL.
+constexpr const char* kMemoTable =
+    "create table m (t varchar(10), body memo); insert into m values ('x', 'long one');"
+    "insert into m values ('x', 'long two'); insert into m values ('x', 'long one');"
+    "insert into m values ('y', 'long one'); insert into m (t) values ('z')";
+
 const Case kGrouping[] = {
     {.name = "count_star", .sql = "select count(*) from people"},
     {.name = "count_column_skips_nulls", .sql = "select count(age), count(city) from people"},
@@ -58,11 +68,9 @@ const Case kJoins[] = {
     // Comma lists around a CROSS JOIN of tables that share column names: the join in the middle names
     // its second X "X_1", which must not be taken for the X of a table below it.
     {.name = "comma_then_cross_join_then_comma", .sql = "select * from a, b cross join c, d",
-     .setup = "create table c (x integer, y varchar(10)); create table d (x integer);"
-              "insert into c values (1, 'u'); insert into d values (7); insert into d values (8)"},
+     .setup = kFourTables},
     {.name = "comma_then_cross_join_then_comma_counted", .sql = "select count(*) from a, b cross join c, d",
-     .setup = "create table c (x integer, y varchar(10)); create table d (x integer);"
-              "insert into c values (1, 'u'); insert into d values (7); insert into d values (8)"},
+     .setup = kFourTables},
     {.name = "comma_then_cross_join_then_comma_other_tables", .sql = "select * from a, b cross join g, h"},
     {.name = "cross_join_then_comma", .sql = "select a.x, b.y, h.k from a cross join b, h where h.u > 100"},
     {.name = "join_grouped", .sql = "select p.name, count(*), sum(o.amount) from people p join orders o on p.id = o.person group by p.name"},
@@ -81,21 +89,13 @@ const Case kSetOperations[] = {
     {.name = "union_of_filtered", .sql = "select id from people where age > 40 union select person from orders where amount > 200"},
     {.name = "except_of_columns", .sql = "select id from people except select person from orders"},
     // Memo columns are kept by a duplicate-removing UNION and compared by their text.
-    {.name = "union_keeps_memo_columns", .sql = "select t, body from m union select t, body from m",
-     .setup = "create table m (t varchar(10), body memo); insert into m values ('x', 'long one');"
-              "insert into m values ('x', 'long two'); insert into m values ('y', 'long one')"},
+    {.name = "union_keeps_memo_columns", .sql = "select t, body from m union select t, body from m", .setup = kMemoTable},
     {.name = "union_over_a_memo_column_alone", .sql = "select body from m union select body from m where t = 'y'",
-     .setup = "create table m (t varchar(10), body memo); insert into m values ('x', 'long one');"
-              "insert into m values ('x', 'long two'); insert into m values ('y', 'long one')"},
-    {.name = "union_all_memo", .sql = "select body from m union all select body from m",
-     .setup = "create table m (t varchar(10), body memo); insert into m values ('x', 'long one');"
-              "insert into m values ('y', 'long one')"},
+     .setup = kMemoTable},
+    {.name = "union_all_memo", .sql = "select body from m union all select body from m", .setup = kMemoTable},
     {.name = "count_distinct_memo", .sql = "select count(distinct body), count(body), count(distinct t) from m",
-     .setup = "create table m (t varchar(10), body memo); insert into m values ('x', 'long one');"
-              "insert into m values ('x', 'long two'); insert into m values ('y', 'long one'); insert into m (t) values ('z')"},
-    {.name = "count_distinct_memo_grouped", .sql = "select t, count(distinct body) from m group by t",
-     .setup = "create table m (t varchar(10), body memo); insert into m values ('x', 'long one');"
-              "insert into m values ('x', 'long one'); insert into m values ('x', 'long two'); insert into m values ('y', 'z')"},
+     .setup = kMemoTable},
+    {.name = "count_distinct_memo_grouped", .sql = "select t, count(distinct body) from m group by t", .setup = kMemoTable},
     {.name = "union_of_aggregates", .sql = "select count(*) from a union all select count(*) from b"},
 };
 
