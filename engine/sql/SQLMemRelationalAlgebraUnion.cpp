@@ -107,8 +107,9 @@ void TSQLMemAOUnion::AddPair(Integer leftField, Integer rightField) {
   // compares their values); INTERSECT and EXCEPT look rows up through an index, which cannot hold them,
   // and refuse them rather than compare the rows without them.
   if (CommonFieldType(l.FieldType, r.FieldType) == 0) return;
-  if (!IsScalarFieldType(l.FieldType) && operation_ != kUnion)
-    SQLMemError(kBLOBInSetSearch, kBLOBInSetSearchText, {OutputName(*left_, leftField)});
+  if ((!IsScalarFieldType(l.FieldType) || !IsScalarFieldType(r.FieldType)) && operation_ != kUnion)
+    SQLMemError(kBLOBInSetSearch, kBLOBInSetSearchText,
+                {IsScalarFieldType(l.FieldType) ? OutputName(*right_, rightField) : OutputName(*left_, leftField)});
   TSQLMemFieldLink link;
   link.Name = OutputName(*left_, leftField);
   link.DisplayName = link.Name;
