@@ -9,15 +9,16 @@ void TSQLMemStartTransaction::Parse() {
   ExpectStatementEnd();
 }
 
+// COMMIT and ROLLBACK take SQL's optional noise word WORK; COMMIT also NOFLUSH.
 void TSQLMemCommit::Parse() {
-  if (ReadNextToken() && IsWord("NOFLUSH")) {
-    Flush = false;
+  if (ReadNextToken() && (IsWord("NOFLUSH") || IsWord("WORK"))) {
+    if (IsWord("NOFLUSH")) Flush = false;
     ReadNextToken();
   }
   ExpectStatementEnd();
 }
 
 void TSQLMemRollback::Parse() {
-  ReadNextToken();
+  if (ReadNextToken() && IsWord("WORK")) ReadNextToken();
   ExpectStatementEnd();
 }

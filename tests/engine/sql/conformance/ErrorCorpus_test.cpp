@@ -60,8 +60,8 @@ const Case kStatementEnd[] = {
      .error = 30361, .message = "Unexpected token 'now' found at line 1, column 19"},
     {.name = "token_after_commit", .sql = "commit noflush now", .tag = kEngine, .kind = kChange, .error = 30361,
      .message = "Unexpected token 'now' found at line 1, column 16"},
-    {.name = "token_after_rollback", .sql = "rollback work", .tag = kEngine, .kind = kChange, .error = 30361,
-     .message = "Unexpected token 'work' found at line 1, column 10"},
+    {.name = "token_after_rollback", .sql = "rollback work now", .tag = kEngine, .kind = kChange, .error = 30361,
+     .message = "Unexpected token 'now' found at line 1, column 15"},
     {.name = "token_after_drop_database", .sql = "drop database memory nosuch extra", .tag = kEngine, .kind = kChange,
      .error = 30361, .message = "Unexpected token 'extra' found at line 1, column 29"},
     // The statements of a text run one after another: the first one ran before the second was read.
