@@ -1,9 +1,12 @@
 // SQL statements through the query component, as an application runs them, beside SQLite in the same
 // program (in-memory database, prepared statement, the same rows): a point SELECT by the primary key
-// with a parameter, a range scan over a secondary index with two parameters, an ORDER BY that no
+// with a parameter, and the same with new text at every run (SQLite: prepare, step, finalize); range
+// scans over the primary key and over a secondary index with two parameters, an ORDER BY that no
 // index serves, and a GROUP BY with COUNT and SUM over a column without an index (100 groups); a join
-// of two 10 000-row tables on an indexed key; INSERT ... SELECT of the whole table into an empty one
-// of the same layout (SQLite in one transaction). Every column of every row of each result is read on
+// of two 10 000-row tables on an indexed key, and a chain of ten tables joined one to the next, written
+// in an order where no FROM entry joins the one before it; INSERT ... SELECT of the whole table into an
+// empty one of the same layout (SQLite in one transaction); an UPDATE and a DELETE of a tenth of the
+// rows (chosen by a column without an index; the deleted rows are put back outside the timing). Every column of every row of each result is read on
 // both sides. For the profile, without a target: the fixed cost of one statement, the point SELECT's
 // text run once by the SQL processor (lexer, parser, operator tree, result table, no query component)
 // and its lexer and parser alone, each beside sqlite3_prepare_v2 and finalize of the same text. And the diary's search end to end: the text set, p set, open, Title and Text of every hit
@@ -56,7 +59,9 @@ constexpr int kDiaryDays = 20000;
 constexpr char kSearchTerm[] = "hiba";  // lower-case ASCII: both sides find the same days
 
 constexpr char kPointSelect[] = "select * from items where ID = :id";
+constexpr char kPointSelectText[] = "select * from items where ID = ";  // the key follows
 constexpr char kRangeScan[] = "select * from items where Code >= :lo and Code < :hi";
+constexpr char kRangeScanKey[] = "select * from items where ID >= :lo and ID < :hi";
 constexpr char kOrderBy[] = "select * from items order by Name";
 constexpr char kGroupBy[] = "select Grp, count(*), sum(Amount) from items group by Grp";
 constexpr int kGroups = 100;  // the values of Grp
@@ -65,6 +70,17 @@ constexpr int kJoinRows = 10000;
 constexpr char kJoin[] = "select * from ja join jb on ja.Code = jb.ID";
 constexpr char kInsertSelect[] = "insert into copied select * from items";
 constexpr char kEmptyCopy[] = "delete from copied";
+// A tenth of the rows: Grp is 0 .. 99.
+constexpr char kUpdateTenth[] = "update updated set Amount = Amount + 1 where Grp < 10";
+constexpr char kDeleteTenth[] = "delete from deleted where Grp < 10";
+constexpr char kRefillDeleted[] = "insert into deleted select * from items where Grp < 10";
+// Ten tables c0 .. c9 of kChainRows rows, each row of c(i) joined to its one partner in c(i+1) through
+// c(i+1)'s primary key; in FROM order no table joins the one before it.
+constexpr int kChainRows = 2000;
+constexpr char kChainJoin[] =
+    "select * from c0, c2, c4, c6, c8, c1, c3, c5, c7, c9 where c0.Code = c1.ID and c1.Code = c2.ID and "
+    "c2.Code = c3.ID and c3.Code = c4.ID and c4.Code = c5.ID and c5.Code = c6.ID and c6.Code = c7.ID and "
+    "c7.Code = c8.ID and c8.Code = c9.ID";
 
 // ---- the rows, the same on both sides ----
 
@@ -91,6 +107,16 @@ std::vector<Row> MakeRows(int count) {
     row.amount = static_cast<double>(random() % 1000000) / 100.0;
   }
   return rows;
+}
+
+// The rows of the table with Grp < 10 (the UPDATE's and the DELETE's rows).
+std::size_t TenthRows() {
+  static const std::size_t count = [] {
+    std::size_t n = 0;
+    for (const Row& row : MakeRows(kRows)) n += row.grp < 10;
+    return n;
+  }();
+  return count;
 }
 
 // The random keys of the point look-ups and the starts of the ranges.
@@ -310,8 +336,26 @@ void OursPointSelect(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kLookups);
 }
 
-void OursRangeScan(benchmark::State& state) {
-  Query q(kRangeScan);
+// The point SELECT with the key written into new text at every run, as the diary's search does.
+void OursPointSelectText(benchmark::State& state) {
+  Query q("");
+  const bench::PageFaults faults(state);
+  for (auto _ : state) {
+    std::size_t sum = 0;
+    for (int key : TheKeys().ids) {
+      q.query->SQL().SetText(kPointSelectText + std::to_string(key));
+      q.query->Open();
+      sum += q.ReadAll();
+      q.query->Close();
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  CheckRows(state, q.rows, static_cast<std::size_t>(kLookups));
+  state.SetItemsProcessed(state.iterations() * kLookups);
+}
+
+void OursRangeScanText(benchmark::State& state, const char* text) {
+  Query q(text);
   TParam* lo = q.query->ParamByName("lo");
   TParam* hi = q.query->ParamByName("hi");
   q.query->Prepare();
@@ -330,6 +374,9 @@ void OursRangeScan(benchmark::State& state) {
   CheckRows(state, q.rows, static_cast<std::size_t>(kRanges * kRangeWidth));
   state.SetItemsProcessed(state.iterations() * kRanges * kRangeWidth);
 }
+
+void OursRangeScan(benchmark::State& state) { OursRangeScanText(state, kRangeScan); }
+void OursRangeScanKey(benchmark::State& state) { OursRangeScanText(state, kRangeScanKey); }
 
 // One statement without parameters over the whole table, giving `rows` rows.
 void OursWholeTable(benchmark::State& state, const char* text, int rows) {
@@ -375,6 +422,49 @@ void OursInsertSelect(benchmark::State& state) {
   }
   CheckRows(state, inserted, static_cast<std::size_t>(kRows));
   state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void OursUpdateTenth(benchmark::State& state) {
+  RowsTable("updated");
+  Query update(kUpdateTenth);
+  const bench::PageFaults faults(state);
+  std::size_t updated = 0;
+  for (auto _ : state) {
+    update.query->ExecuteSQL();
+    updated += static_cast<std::size_t>(update.query->RowsAffected());
+  }
+  CheckRows(state, updated, TenthRows());
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void OursDeleteTenth(benchmark::State& state) {
+  RowsTable("deleted");
+  Query erase(kDeleteTenth);
+  Query refill(kRefillDeleted);
+  const bench::PageFaults faults(state);
+  std::size_t deleted = 0;
+  for (auto _ : state) {
+    erase.query->ExecuteSQL();
+    deleted += static_cast<std::size_t>(erase.query->RowsAffected());
+    state.PauseTiming();
+    refill.query->ExecuteSQL();
+    state.ResumeTiming();
+  }
+  CheckRows(state, deleted, TenthRows());
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void OursChainJoin(benchmark::State& state) {
+  for (int i = 0; i < 10; ++i) RowsTable("c" + std::to_string(i), kChainRows);
+  Query q(kChainJoin);
+  const bench::PageFaults faults(state);
+  for (auto _ : state) {
+    q.query->Open();
+    benchmark::DoNotOptimize(q.ReadAll());
+    q.query->Close();
+  }
+  CheckRows(state, q.rows, static_cast<std::size_t>(kChainRows));
+  state.SetItemsProcessed(state.iterations() * kChainRows);
 }
 
 // ---- the fixed cost of one statement ----
@@ -468,6 +558,7 @@ Sqlite& TheSqlite() {
 // A prepared statement; the SQL text of ours serves unchanged, ":name" being SQLite's marker too.
 struct Statement {
   explicit Statement(const char* text) : statement(TheSqlite().Prepare(text)) {}
+  explicit Statement(sqlite3_stmt* prepared) : statement(prepared) {}
   ~Statement() { sqlite3_finalize(statement); }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
@@ -551,8 +642,25 @@ void SqlitePointSelect(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kLookups);
 }
 
-void SqliteRangeScan(benchmark::State& state) {
-  Statement s(kRangeScan);
+void SqlitePointSelectText(benchmark::State& state) {
+  Sqlite& sqlite = TheSqlite();
+  const bench::PageFaults faults(state);
+  std::size_t rows = 0;
+  for (auto _ : state) {
+    std::size_t sum = 0;
+    for (int key : TheKeys().ids) {
+      Statement s(sqlite.Prepare(kPointSelectText + std::to_string(key)));
+      sum += s.ReadAll();
+      rows += s.rows;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  CheckRows(state, rows, static_cast<std::size_t>(kLookups));
+  state.SetItemsProcessed(state.iterations() * kLookups);
+}
+
+void SqliteRangeScanText(benchmark::State& state, const char* text) {
+  Statement s(text);
   const bench::PageFaults faults(state);
   for (auto _ : state) {
     std::size_t sum = 0;
@@ -566,6 +674,9 @@ void SqliteRangeScan(benchmark::State& state) {
   CheckRows(state, s.rows, static_cast<std::size_t>(kRanges * kRangeWidth));
   state.SetItemsProcessed(state.iterations() * kRanges * kRangeWidth);
 }
+
+void SqliteRangeScan(benchmark::State& state) { SqliteRangeScanText(state, kRangeScan); }
+void SqliteRangeScanKey(benchmark::State& state) { SqliteRangeScanText(state, kRangeScanKey); }
 
 void SqliteWholeTable(benchmark::State& state, const char* text, int rows) {
   Statement s(text);
@@ -605,6 +716,47 @@ void SqliteInsertSelect(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+void SqliteUpdateTenth(benchmark::State& state) {
+  Sqlite& sqlite = TheSqlite();
+  sqlite.RowsTable("updated");
+  Statement update(kUpdateTenth);
+  const bench::PageFaults faults(state);
+  std::size_t updated = 0;
+  for (auto _ : state) {
+    update.ReadAll();
+    updated += static_cast<std::size_t>(sqlite3_changes(sqlite.db));
+  }
+  CheckRows(state, updated, TenthRows());
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void SqliteDeleteTenth(benchmark::State& state) {
+  Sqlite& sqlite = TheSqlite();
+  sqlite.RowsTable("deleted");
+  Statement erase(kDeleteTenth);
+  Statement refill(kRefillDeleted);
+  const bench::PageFaults faults(state);
+  std::size_t deleted = 0;
+  for (auto _ : state) {
+    erase.ReadAll();
+    deleted += static_cast<std::size_t>(sqlite3_changes(sqlite.db));
+    state.PauseTiming();
+    refill.ReadAll();
+    state.ResumeTiming();
+  }
+  CheckRows(state, deleted, TenthRows());
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void SqliteChainJoin(benchmark::State& state) {
+  for (int i = 0; i < 10; ++i) TheSqlite().RowsTable("c" + std::to_string(i), kChainRows);
+  Statement s(kChainJoin);
+  const bench::PageFaults faults(state);
+  for (auto _ : state) benchmark::DoNotOptimize(s.ReadAll());
+  CheckRows(state, s.rows, static_cast<std::size_t>(kChainRows));
+  state.SetItemsProcessed(state.iterations() * kChainRows);
+}
+
 void SqlitePrepare(benchmark::State& state) {
   Sqlite& sqlite = TheSqlite();
   for (auto _ : state) {
@@ -626,22 +778,32 @@ void Register() {
   const char* fixedCost = "sql_fixed_cost";
 #ifdef QN_BENCH_SQLITE
   add("point_select_pk", OursPointSelect, SqlitePointSelect);
+  add("point_select_new_text", OursPointSelectText, SqlitePointSelectText);
+  add("range_scan_pk", OursRangeScanKey, SqliteRangeScanKey);
   add("range_scan_index", OursRangeScan, SqliteRangeScan);
   add("order_by_no_index", OursOrderBy, SqliteOrderBy);
   add("group_by_no_index", OursGroupBy, SqliteGroupBy);
   add("diary_search", OursDiarySearch, SqliteDiarySearch);
   add("join_indexed_key", OursJoin, SqliteJoin);
   add("insert_select", OursInsertSelect, SqliteInsertSelect);
+  add("update_tenth", OursUpdateTenth, SqliteUpdateTenth);
+  add("delete_tenth", OursDeleteTenth, SqliteDeleteTenth);
+  add("chain_join_10", OursChainJoin, SqliteChainJoin);
   add("statement_run_vs_prepare", OursStatementRun, SqlitePrepare, fixedCost, benchmark::kMicrosecond);
   add("lexer_parser_vs_prepare", OursStatementParse, SqlitePrepare, fixedCost, benchmark::kMicrosecond);
 #else
   add("point_select_pk", OursPointSelect, nullptr);
+  add("point_select_new_text", OursPointSelectText, nullptr);
+  add("range_scan_pk", OursRangeScanKey, nullptr);
   add("range_scan_index", OursRangeScan, nullptr);
   add("order_by_no_index", OursOrderBy, nullptr);
   add("group_by_no_index", OursGroupBy, nullptr);
   add("diary_search", OursDiarySearch, nullptr);
   add("join_indexed_key", OursJoin, nullptr);
   add("insert_select", OursInsertSelect, nullptr);
+  add("update_tenth", OursUpdateTenth, nullptr);
+  add("delete_tenth", OursDeleteTenth, nullptr);
+  add("chain_join_10", OursChainJoin, nullptr);
   add("statement_run_vs_prepare", OursStatementRun, nullptr, fixedCost, benchmark::kMicrosecond);
   add("lexer_parser_vs_prepare", OursStatementParse, nullptr, fixedCost, benchmark::kMicrosecond);
 #endif
