@@ -4,10 +4,8 @@
 // ill-formed join pairs.
 #include <algorithm>
 
-#include "engine/sql/SQLMemLocalSQLProcessor.h"
 #include "engine/sql/SQLMemRelationalAlgebraJoin.h"
 #include "engine/sql/SQLMemRelationalAlgebraTable.h"
-#include "engine/sql/SQLMemSelect.h"
 #include "tests/engine/sql/SQLTestSupport.h"
 
 namespace {
@@ -295,15 +293,10 @@ class JoinOrderTest : public JoinTest {
   // root down, and whether any join is a cross join.
   void ExpectJoins(const char* sql, const std::vector<std::string>& rightSides) {
     SCOPED_TRACE(sql);
-    TSQLMemLexer lexer(sql, nullptr);
-    ASSERT_TRUE(lexer.NextStatement());
-    const TSQLMemSQLContext context = Context();
-    auto command = CreateSQLCommand(lexer, context);
-    auto* query = dynamic_cast<TSQLMemSQLUnion*>(command.get());
-    ASSERT_NE(query, nullptr);
-    std::unique_ptr<TSQLMemAO> tree = query->BuildOperatorTree();
+    const BuiltTree built = OperatorTree(sql);
+    ASSERT_NE(built.tree, nullptr);
     std::vector<std::string> seen;
-    for (TSQLMemAO* op = tree.get(); op != nullptr && op->Right() != nullptr; op = op->Left()) {
+    for (TSQLMemAO* op = built.tree.get(); op != nullptr && op->Right() != nullptr; op = op->Left()) {
       auto* join = dynamic_cast<TSQLMemAOJoin*>(op);
       ASSERT_NE(join, nullptr);
       EXPECT_EQ(join->JoinType(), TSQLMemAOJoin::kInner);
