@@ -407,51 +407,33 @@ void OursJoin(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kJoinRows);
 }
 
+// A statement that changes `expected` rows of table `name` (kRows rows, or none when empty), run once
+// per iteration; `restore`, when given, puts the table back outside the timing.
+void OursChange(benchmark::State& state, const char* name, bool empty, const char* text, const char* restore,
+                std::size_t expected) {
+  RowsTable(name, empty ? 0 : kRows);
+  Query change(text);
+  std::unique_ptr<Query> back = restore != nullptr ? std::make_unique<Query>(restore) : nullptr;
+  const bench::PageFaults faults(state);
+  std::size_t changed = 0;
+  for (auto _ : state) {
+    change.query->ExecuteSQL();
+    changed += static_cast<std::size_t>(change.query->RowsAffected());
+    if (back == nullptr) continue;
+    state.PauseTiming();
+    back->query->ExecuteSQL();
+    state.ResumeTiming();
+  }
+  CheckRows(state, changed, expected);
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
 void OursInsertSelect(benchmark::State& state) {
-  RowsTable("copied", 0);
-  Query insert(kInsertSelect);
-  Query empty(kEmptyCopy);
-  const bench::PageFaults faults(state);
-  std::size_t inserted = 0;
-  for (auto _ : state) {
-    insert.query->ExecuteSQL();
-    inserted += static_cast<std::size_t>(insert.query->RowsAffected());
-    state.PauseTiming();
-    empty.query->ExecuteSQL();
-    state.ResumeTiming();
-  }
-  CheckRows(state, inserted, static_cast<std::size_t>(kRows));
-  state.SetItemsProcessed(state.iterations() * kRows);
+  OursChange(state, "copied", true, kInsertSelect, kEmptyCopy, static_cast<std::size_t>(kRows));
 }
-
-void OursUpdateTenth(benchmark::State& state) {
-  RowsTable("updated");
-  Query update(kUpdateTenth);
-  const bench::PageFaults faults(state);
-  std::size_t updated = 0;
-  for (auto _ : state) {
-    update.query->ExecuteSQL();
-    updated += static_cast<std::size_t>(update.query->RowsAffected());
-  }
-  CheckRows(state, updated, TenthRows());
-  state.SetItemsProcessed(state.iterations() * kRows);
-}
-
+void OursUpdateTenth(benchmark::State& state) { OursChange(state, "updated", false, kUpdateTenth, nullptr, TenthRows()); }
 void OursDeleteTenth(benchmark::State& state) {
-  RowsTable("deleted");
-  Query erase(kDeleteTenth);
-  Query refill(kRefillDeleted);
-  const bench::PageFaults faults(state);
-  std::size_t deleted = 0;
-  for (auto _ : state) {
-    erase.query->ExecuteSQL();
-    deleted += static_cast<std::size_t>(erase.query->RowsAffected());
-    state.PauseTiming();
-    refill.query->ExecuteSQL();
-    state.ResumeTiming();
-  }
-  CheckRows(state, deleted, TenthRows());
-  state.SetItemsProcessed(state.iterations() * kRows);
+  OursChange(state, "deleted", false, kDeleteTenth, kRefillDeleted, TenthRows());
 }
 
 void OursChainJoin(benchmark::State& state) {
@@ -716,36 +698,30 @@ void SqliteInsertSelect(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-void SqliteUpdateTenth(benchmark::State& state) {
+// As OursChange.
+void SqliteChange(benchmark::State& state, const char* name, const char* text, const char* restore,
+                  std::size_t expected) {
   Sqlite& sqlite = TheSqlite();
-  sqlite.RowsTable("updated");
-  Statement update(kUpdateTenth);
+  sqlite.RowsTable(name);
+  Statement change(text);
+  std::unique_ptr<Statement> back = restore != nullptr ? std::make_unique<Statement>(restore) : nullptr;
   const bench::PageFaults faults(state);
-  std::size_t updated = 0;
+  std::size_t changed = 0;
   for (auto _ : state) {
-    update.ReadAll();
-    updated += static_cast<std::size_t>(sqlite3_changes(sqlite.db));
+    change.ReadAll();
+    changed += static_cast<std::size_t>(sqlite3_changes(sqlite.db));
+    if (back == nullptr) continue;
+    state.PauseTiming();
+    back->ReadAll();
+    state.ResumeTiming();
   }
-  CheckRows(state, updated, TenthRows());
+  CheckRows(state, changed, expected);
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+void SqliteUpdateTenth(benchmark::State& state) { SqliteChange(state, "updated", kUpdateTenth, nullptr, TenthRows()); }
 void SqliteDeleteTenth(benchmark::State& state) {
-  Sqlite& sqlite = TheSqlite();
-  sqlite.RowsTable("deleted");
-  Statement erase(kDeleteTenth);
-  Statement refill(kRefillDeleted);
-  const bench::PageFaults faults(state);
-  std::size_t deleted = 0;
-  for (auto _ : state) {
-    erase.ReadAll();
-    deleted += static_cast<std::size_t>(sqlite3_changes(sqlite.db));
-    state.PauseTiming();
-    refill.ReadAll();
-    state.ResumeTiming();
-  }
-  CheckRows(state, deleted, TenthRows());
-  state.SetItemsProcessed(state.iterations() * kRows);
+  SqliteChange(state, "deleted", kDeleteTenth, kRefillDeleted, TenthRows());
 }
 
 void SqliteChainJoin(benchmark::State& state) {
