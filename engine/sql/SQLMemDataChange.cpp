@@ -324,7 +324,8 @@ void TSQLMemSQLUpdate::Execute(bool makeDataSet, bool& readOnly, bool /*requestL
   // Values computed from each row are written by the table itself, record by record, when no record
   // handler must see the rows and every value already has its field's type, so that no field's own
   // conversion is skipped: numbers and dates (not text nor BLOBs), without a sub-query (which would
-  // read tables while this one is held for the change).
+  // read tables while this one is held for the change). A NULL for a NOT NULL column is refused by the
+  // table's constraint either way.
   bool computed = !rows.HasBeforeUpdateRecordEvent() && !rows.HasAfterUpdateRecordEvent();
   for (std::size_t i = 0; computed && i < SetValues.size(); ++i) {
     // An unknown field is reported by the row-by-row path, as before.

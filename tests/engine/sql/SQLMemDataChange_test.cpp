@@ -155,6 +155,28 @@ TEST_F(DataChangeTest, UpdateChangesEachRowOnceWhateverTheIndexOrder) {
   EXPECT_EQ(updates, 8);
 }
 
+// A NULL computed for a NOT NULL column is refused the same way whether the rows are written by the
+// table or one by one, and the row keeps its value.
+TEST_F(DataChangeTest, ANullForARequiredColumnIsRefusedTheSameBothWays) {
+  std::vector<std::string> messages;
+  for (bool handlers : {false, true}) {
+    SCOPED_TRACE(handlers ? "row by row" : "record by record");
+    if (handlers) AddHandlers();
+    Change("create table nn (id integer, x integer not null)");
+    Change("insert into nn (id, x) values (NULL, 1)");
+    try {
+      Change("update nn set x = x + id");
+      ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+      messages.push_back(e.Message());
+    }
+    EXPECT_EQ(SortedRows("nn"), SQLRows{"|1"});
+    Change("drop table nn");
+  }
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0], messages[1]);
+}
+
 TEST_F(DataChangeTest, StatementsThatCannotChangeTheTableChangeNothing) {
   const struct {
     const char* sql;
