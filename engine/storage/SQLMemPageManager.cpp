@@ -156,8 +156,9 @@ void TSQLMemPageManager::FreePage(Integer sessionId, Integer pageNo) {
 TSQLMemPage* TSQLMemPageManager::GetPage(Integer sessionId, Integer pageNo, TSQLMemPageOutdatedCheck callback,
                                          TSQLMemTableData* tableData) {
   LockScope lock(*this);
-  // A session's change set is made by its first change, not by a read: every query runs in a session
-  // of its own, and sets kept for sessions that only read would pile up and slow every look-up here.
+  // A session's change set is made by its first change, not by a read: every new session has a new
+  // number (the table components that each query opens among them), and sets kept for sessions that
+  // only read would pile up and slow every look-up here.
   SessionChanges* changes = FindChanges(sessionId);
   TSQLMemPage* page = changes != nullptr ? changes->pages.Find(pageNo) : nullptr;
   if (page == nullptr) {
