@@ -498,6 +498,7 @@ TSQLMemSQLUnion::~TSQLMemSQLUnion() = default;
 
 void TSQLMemSQLUnion::Parse() {
   Root = ParseExpression();
+  ExpectStatementEnd();
   TakeOverInto();
 }
 
