@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -317,15 +318,14 @@ void OursDiarySearch(benchmark::State& state) {
   state.counters["hits"] = static_cast<double>(hits);
 }
 
-void OursPointSelect(benchmark::State& state) {
-  Query q(kPointSelect);
-  TParam* id = q.query->ParamByName("id");
-  q.query->Prepare();
+// Opens, reads and closes the query once per look-up key, setKey giving it the key (a parameter, or
+// new text) before each open.
+void OursLookups(benchmark::State& state, Query& q, const std::function<void(int key)>& setKey) {
   const bench::PageFaults faults(state);
   for (auto _ : state) {
     std::size_t sum = 0;
     for (int key : TheKeys().ids) {
-      id->SetAsInteger(key);
+      setKey(key);
       q.query->Open();
       sum += q.ReadAll();
       q.query->Close();
@@ -336,22 +336,17 @@ void OursPointSelect(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kLookups);
 }
 
+void OursPointSelect(benchmark::State& state) {
+  Query q(kPointSelect);
+  TParam* id = q.query->ParamByName("id");
+  q.query->Prepare();
+  OursLookups(state, q, [id](int key) { id->SetAsInteger(key); });
+}
+
 // The point SELECT with the key written into new text at every run, as the diary's search does.
 void OursPointSelectText(benchmark::State& state) {
   Query q("");
-  const bench::PageFaults faults(state);
-  for (auto _ : state) {
-    std::size_t sum = 0;
-    for (int key : TheKeys().ids) {
-      q.query->SQL().SetText(kPointSelectText + std::to_string(key));
-      q.query->Open();
-      sum += q.ReadAll();
-      q.query->Close();
-    }
-    benchmark::DoNotOptimize(sum);
-  }
-  CheckRows(state, q.rows, static_cast<std::size_t>(kLookups));
-  state.SetItemsProcessed(state.iterations() * kLookups);
+  OursLookups(state, q, [&q](int key) { q.query->SQL().SetText(kPointSelectText + std::to_string(key)); });
 }
 
 void OursRangeScanText(benchmark::State& state, const char* text) {
@@ -378,8 +373,8 @@ void OursRangeScanText(benchmark::State& state, const char* text) {
 void OursRangeScan(benchmark::State& state) { OursRangeScanText(state, kRangeScan); }
 void OursRangeScanKey(benchmark::State& state) { OursRangeScanText(state, kRangeScanKey); }
 
-// One statement without parameters over the whole table, giving `rows` rows.
-void OursWholeTable(benchmark::State& state, const char* text, int rows) {
+// One statement without parameters giving `rows` rows, counted as `items` items per run.
+void OursWholeTable(benchmark::State& state, const char* text, int rows, int items = kRows) {
   Query q(text);
   const bench::PageFaults faults(state);
   for (auto _ : state) {
@@ -388,7 +383,7 @@ void OursWholeTable(benchmark::State& state, const char* text, int rows) {
     q.query->Close();
   }
   CheckRows(state, q.rows, static_cast<std::size_t>(rows));
-  state.SetItemsProcessed(state.iterations() * kRows);
+  state.SetItemsProcessed(state.iterations() * items);
 }
 
 void OursOrderBy(benchmark::State& state) { OursWholeTable(state, kOrderBy, kRows); }
@@ -396,15 +391,7 @@ void OursGroupBy(benchmark::State& state) { OursWholeTable(state, kGroupBy, kGro
 void OursJoin(benchmark::State& state) {
   RowsTable("ja", kJoinRows);
   RowsTable("jb", kJoinRows);
-  Query q(kJoin);
-  const bench::PageFaults faults(state);
-  for (auto _ : state) {
-    q.query->Open();
-    benchmark::DoNotOptimize(q.ReadAll());
-    q.query->Close();
-  }
-  CheckRows(state, q.rows, static_cast<std::size_t>(kJoinRows));
-  state.SetItemsProcessed(state.iterations() * kJoinRows);
+  OursWholeTable(state, kJoin, kJoinRows, kJoinRows);
 }
 
 // A statement that changes `expected` rows of table `name` (kRows rows, or none when empty), run once
@@ -438,15 +425,7 @@ void OursDeleteTenth(benchmark::State& state) {
 
 void OursChainJoin(benchmark::State& state) {
   for (int i = 0; i < 10; ++i) RowsTable("c" + std::to_string(i), kChainRows);
-  Query q(kChainJoin);
-  const bench::PageFaults faults(state);
-  for (auto _ : state) {
-    q.query->Open();
-    benchmark::DoNotOptimize(q.ReadAll());
-    q.query->Close();
-  }
-  CheckRows(state, q.rows, static_cast<std::size_t>(kChainRows));
-  state.SetItemsProcessed(state.iterations() * kChainRows);
+  OursWholeTable(state, kChainJoin, kChainRows, kChainRows);
 }
 
 // ---- the fixed cost of one statement ----
@@ -660,12 +639,12 @@ void SqliteRangeScanText(benchmark::State& state, const char* text) {
 void SqliteRangeScan(benchmark::State& state) { SqliteRangeScanText(state, kRangeScan); }
 void SqliteRangeScanKey(benchmark::State& state) { SqliteRangeScanText(state, kRangeScanKey); }
 
-void SqliteWholeTable(benchmark::State& state, const char* text, int rows) {
+void SqliteWholeTable(benchmark::State& state, const char* text, int rows, int items = kRows) {
   Statement s(text);
   const bench::PageFaults faults(state);
   for (auto _ : state) benchmark::DoNotOptimize(s.ReadAll());
   CheckRows(state, s.rows, static_cast<std::size_t>(rows));
-  state.SetItemsProcessed(state.iterations() * kRows);
+  state.SetItemsProcessed(state.iterations() * items);
 }
 
 void SqliteOrderBy(benchmark::State& state) { SqliteWholeTable(state, kOrderBy, kRows); }
@@ -673,11 +652,7 @@ void SqliteGroupBy(benchmark::State& state) { SqliteWholeTable(state, kGroupBy, 
 void SqliteJoin(benchmark::State& state) {
   TheSqlite().RowsTable("ja", kJoinRows);
   TheSqlite().RowsTable("jb", kJoinRows);
-  Statement s(kJoin);
-  const bench::PageFaults faults(state);
-  for (auto _ : state) benchmark::DoNotOptimize(s.ReadAll());
-  CheckRows(state, s.rows, static_cast<std::size_t>(kJoinRows));
-  state.SetItemsProcessed(state.iterations() * kJoinRows);
+  SqliteWholeTable(state, kJoin, kJoinRows, kJoinRows);
 }
 
 void SqliteInsertSelect(benchmark::State& state) {
@@ -726,11 +701,7 @@ void SqliteDeleteTenth(benchmark::State& state) {
 
 void SqliteChainJoin(benchmark::State& state) {
   for (int i = 0; i < 10; ++i) TheSqlite().RowsTable("c" + std::to_string(i), kChainRows);
-  Statement s(kChainJoin);
-  const bench::PageFaults faults(state);
-  for (auto _ : state) benchmark::DoNotOptimize(s.ReadAll());
-  CheckRows(state, s.rows, static_cast<std::size_t>(kChainRows));
-  state.SetItemsProcessed(state.iterations() * kChainRows);
+  SqliteWholeTable(state, kChainJoin, kChainRows, kChainRows);
 }
 
 void SqlitePrepare(benchmark::State& state) {
