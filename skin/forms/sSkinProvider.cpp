@@ -286,6 +286,8 @@ void TsSkinProvider::SetSysMenuStyle(bool on) {
 bool TsSkinProvider::WantsExtBorders(bool flag) const {
   if (!flag || Form == nullptr || !drawNonClientArea_ || !allowExtBorders_ || Form->Parent() != nullptr) return false;
   if (Form->BorderStyle() == bsNone || Form->FormStyle() == fsMDIChild) return false;
+  // The system's small caption of a minimised form has no frame of the skin's around it.
+  if (IconShownBySystem()) return false;
   const bool zoomed = Form->HandleAllocated() ? IsZoomed(Form->Handle()) != FALSE : Form->WindowState() == wsMaximized;
   return !zoomed || !NoExtBordersOnMaximized;
 }

@@ -63,7 +63,7 @@ bool TsSkinProvider::TitleMessage(TMessage& message) {
         RunTimeCreated = false;
         PrepareForm();
       }
-      if (CaptionHeight(true) == 0 || !drawNonClientArea_) return false;
+      if (CaptionHeight(true) == 0 || !drawNonClientArea_ || IconShownBySystem()) return false;
       const Integer code = HitTest(message);
       switch (code) {
         case HTNOWHERE: case HTCLIENT: case HTCAPTION: case HTMENU:

@@ -427,7 +427,9 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
     }
     case CM_MOUSEENTER:
       CallSavedProc(message);
-      if (manager != nullptr) manager->SetActiveControl(Form);
+      // A child control that the mouse entered tells its parents too: then the child is the hot one.
+      if (manager != nullptr && (message.LParam == 0 || message.LParam == reinterpret_cast<LPARAM>(Form)))
+        manager->SetActiveControl(Form);
       if (BorderForm != nullptr && (AnimState & kBorderReshaping) == 0 && BorderForm->BorderHandle() != nullptr &&
           IsWindowVisible(BorderForm->BorderHandle()))
         BorderForm->UpdateExBorders(false, 255);

@@ -71,11 +71,23 @@ void TsSkinProvider::PaintBorderlessFrame(HDC dc) {
   for (const TRect& r : strips) BitBlt(dc, r.Left, r.Top, r.Width(), r.Height(), from, r.Left, r.Top, SRCCOPY);
 }
 
+bool TsSkinProvider::IconShownBySystem() const {
+  if (Form == nullptr || !Form->HandleAllocated() || Form->FormStyle() == fsMDIChild) return false;
+  const HWND window = Form->Handle();
+  if (IsIconic(window) == FALSE || IsWindowVisible(window) == FALSE) return false;
+  // A minimised window that only a task bar shows is moved far off the screen.
+  RECT bounds{}, shown{};
+  const RECT screen{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                    GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                    GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  return GetWindowRect(window, &bounds) != FALSE && IntersectRect(&shown, &bounds, &screen) != FALSE;
+}
+
 bool TsSkinProvider::PaintingMessage(TMessage& message) {
   switch (message.Msg) {
     case WM_NCPAINT: {
       if (SkinSysMenu == nullptr) InitializeSkin();
-      if (!drawNonClientArea_) return false;
+      if (!drawNonClientArea_ || IconShownBySystem()) return false;
       if ((AnimState & 0x200) != 0) return true;
       if (RunTimeCreated) {
         RunTimeCreated = false;
@@ -95,7 +107,8 @@ bool TsSkinProvider::PaintingMessage(TMessage& message) {
       if (SkinSysMenu == nullptr) InitializeSkin();
       AnimState |= 0x8000;
       const bool active = message.WParam != 0;
-      if ((AnimState & 0x80) == 0 && DrawnActive != active) {
+      const bool changed = (AnimState & 0x80) == 0 && DrawnActive != active;
+      if (changed) {
         DrawnActive = active;
         skinData_->BackgroundDirty = true;
       }
@@ -114,6 +127,8 @@ bool TsSkinProvider::PaintingMessage(TMessage& message) {
       AnimState &= ~Cardinal{0x8000};
       RefreshFrameOfChild();
       if (IsWindowVisible(Form->Handle())) SendToSelf(WM_NCPAINT, 1, 0);
+      // With a border window the title is on its picture, which the form's own painting leaves alone.
+      if (changed && BorderForm) BorderForm->UpdateExBorders(false, 255);
       return true;
     }
     default:
