@@ -285,10 +285,11 @@ void TSQLMemDataSet::InternalInitFieldDefs() {
   }
   FieldDefs().SetUpdated(true);
   FreeValueArrays();
-  for (Integer i = 0; i < engineFieldDefs_->GetCount(); ++i) {
-    oldValues_.push_back(std::make_unique<TSQLMemVariant>());
-    newValues_.push_back(std::make_unique<TSQLMemVariant>());
-  }
+  // One slot per field; the values themselves are made when a record event first needs them, so that
+  // a dataset no event handler watches (every table a statement opens) allocates none.
+  const auto fieldCount = static_cast<std::size_t>(engineFieldDefs_->GetCount());
+  oldValues_.resize(fieldCount);
+  newValues_.resize(fieldCount);
 }
 
 void TSQLMemDataSet::EngineDefsToFieldDefs() {

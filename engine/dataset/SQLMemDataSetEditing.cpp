@@ -51,6 +51,13 @@ class TValueArraysGuard {
   std::vector<TSQLMemArrayOfTSQLMemVariant*> arrays_;
 };
 
+// The values as handed to a record event: every slot holds a value, empty where nothing was read.
+TSQLMemArrayOfTSQLMemVariant& Filled(TSQLMemArrayOfTSQLMemVariant& values) {
+  for (auto& value : values)
+    if (value == nullptr) value = std::make_unique<TSQLMemVariant>();
+  return values;
+}
+
 }  // namespace
 
 // ---- the record events ----
@@ -179,10 +186,11 @@ void TSQLMemDataSet::InternalPost() {
     cleared.Add(newValues_);
     ReadFieldValues(newValues_);
   }
-  if (inserting && HasBeforeInsertRecordEvent() && database_->DoBeforeInsertRecord(this, tableName, newValues_))
+  if (inserting && HasBeforeInsertRecordEvent() &&
+      database_->DoBeforeInsertRecord(this, tableName, Filled(newValues_)))
     DatabaseError(SQLMemInsertBlockedByEvent);
   if (editing && HasBeforeUpdateRecordEvent() &&
-      database_->DoBeforeUpdateRecord(this, tableName, oldValues_, newValues_))
+      database_->DoBeforeUpdateRecord(this, tableName, Filled(oldValues_), Filled(newValues_)))
     DatabaseError(SQLMemUpdateBlockedByEvent);
 
   try {
@@ -207,10 +215,10 @@ void TSQLMemDataSet::InternalPost() {
 
   if (inserting && HasAfterInsertRecordEvent()) {
     if (fieldChanged_) ReadFieldValues(newValues_);
-    database_->DoAfterInsertRecord(this, tableName, newValues_);
+    database_->DoAfterInsertRecord(this, tableName, Filled(newValues_));
   } else if (editing && HasAfterUpdateRecordEvent()) {
     if (fieldChanged_) ReadFieldValues(newValues_);
-    database_->DoAfterUpdateRecord(this, tableName, oldValues_, newValues_);
+    database_->DoAfterUpdateRecord(this, tableName, Filled(oldValues_), Filled(newValues_));
   }
 }
 
@@ -259,7 +267,7 @@ void TSQLMemDataSet::InternalAddRecord(Byte* buffer, bool /*append*/) {
     cleared.Add(newValues_);
     ReadFieldValues(newValues_);
   }
-  if (HasBeforeInsertRecordEvent() && database_->DoBeforeInsertRecord(this, tableName, newValues_))
+  if (HasBeforeInsertRecordEvent() && database_->DoBeforeInsertRecord(this, tableName, Filled(newValues_)))
     DatabaseError(SQLMemInsertBlockedByEvent);
   cursor.PostRecord(true);
   switch (cursor.ResultCode) {
@@ -275,7 +283,7 @@ void TSQLMemDataSet::InternalAddRecord(Byte* buffer, bool /*append*/) {
   recordWritten_ = true;
   if (HasAfterInsertRecordEvent()) {
     if (fieldChanged_) ReadFieldValues(newValues_);
-    database_->DoAfterInsertRecord(this, tableName, newValues_);
+    database_->DoAfterInsertRecord(this, tableName, Filled(newValues_));
   }
 }
 
@@ -299,7 +307,7 @@ void TSQLMemDataSet::InternalDelete() {
     cleared.Add(oldValues_);
     ReadFieldValues(oldValues_);
   }
-  if (HasBeforeDeleteRecordEvent() && database_->DoBeforeDeleteRecord(this, tableName, oldValues_))
+  if (HasBeforeDeleteRecordEvent() && database_->DoBeforeDeleteRecord(this, tableName, Filled(oldValues_)))
     DatabaseError(SQLMemDeleteBlockedByEvent);
   try {
     cursor.DeleteRecord();
@@ -321,5 +329,5 @@ void TSQLMemDataSet::InternalDelete() {
       RaiseCursorFailure(cursor, SQLMemErrorDeletingRecord);
   }
   repositioned_ = true;
-  if (HasAfterDeleteRecordEvent()) database_->DoAfterDeleteRecord(this, tableName, oldValues_);
+  if (HasAfterDeleteRecordEvent()) database_->DoAfterDeleteRecord(this, tableName, Filled(oldValues_));
 }

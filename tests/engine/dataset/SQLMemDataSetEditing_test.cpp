@@ -218,6 +218,28 @@ TEST_F(DataSetEditing, APostAfterAVetoedOneHandsTheHandlersTheRecordAsItWas) {
                         "AfterUpdate fans old=1|2024.01.01|Day 0|Text 0 new=1|2024.01.01|Changed|Text 0"}));
 }
 
+// The old values are read at Edit only when a handler watches then: one attached during the edit still
+// gets a value for every field, empty, and the new values as posted.
+TEST_F(DataSetEditing, AHandlerAttachedDuringTheEditGetsAValueForEveryField) {
+  AddNumberedDays(1);
+  edited->Open();
+  edited->Edit();
+  edited->FieldByName("Title")->SetAsString("Changed");
+  std::vector<std::string> seen;
+  const auto describe = [](const TSQLMemArrayOfTSQLMemVariant& values) {
+    std::string text = std::to_string(values.size());
+    for (const auto& value : values) text += value == nullptr ? " missing" : value->IsNull() ? " null" : " set";
+    return text;
+  };
+  database->BeforeUpdateRecord = [&](TSQLMemDataSet*, const AnsiString&, const TSQLMemArrayOfTSQLMemVariant& oldValues,
+                                     const TSQLMemArrayOfTSQLMemVariant& newValues, bool&) {
+    seen.push_back("old " + describe(oldValues));
+    seen.push_back("new " + describe(newValues));
+  };
+  edited->Post();
+  EXPECT_EQ(seen, (std::vector<std::string>{"old 4 null null null null", "new 4 set set set set"}));
+}
+
 TEST_F(DataSetEditing, AnAfterHandlerSeesWhatTheBeforeHandlerChanged) {
   AddNumberedDays(1);
   RecordEvents();
