@@ -530,6 +530,7 @@ void TSQLMemMetaObjectDefs::SaveToStream(TStream& stream) const { Put<Integer>(s
 
 void TSQLMemMetaObjectDefs::Assign(const TSQLMemMetaObjectDefs& source) {
   Clear();
+  items_.reserve(source.items_.size());
   for (const auto& item : source.items_) {
     if (IndexOfName(item->Name) >= 0) SQLMemError(10424, SQLMemDuplicateFieldName, {std::string_view(item->Name)});
     InternalAddCreated().Assign(*item);
@@ -625,7 +626,7 @@ TSQLMemFieldDef& TSQLMemFieldDefs::GetFieldDef(Integer index) const {
 }
 
 TSQLMemFieldDef& TSQLMemFieldDefs::AddFieldDef() {
-  return static_cast<TSQLMemFieldDef&>(Append(std::make_unique<TSQLMemFieldDef>()));
+  return AppendNew<TSQLMemFieldDef>();
 }
 
 TSQLMemFieldDef* TSQLMemFieldDefs::FindByName(std::string_view name) const {
@@ -683,7 +684,7 @@ TSQLMemIndexDef& TSQLMemIndexDefs::GetItem(Integer index) const {
 void TSQLMemIndexDefs::SetItem(Integer index, std::unique_ptr<TSQLMemIndexDef> item) { SetDef(index, std::move(item)); }
 
 TSQLMemIndexDef& TSQLMemIndexDefs::AddIndexDef() {
-  return static_cast<TSQLMemIndexDef&>(Append(std::make_unique<TSQLMemIndexDef>()));
+  return AppendNew<TSQLMemIndexDef>();
 }
 
 TSQLMemIndexDef* TSQLMemIndexDefs::FindByName(std::string_view name) const {
@@ -782,28 +783,27 @@ TSQLMemConstraintDef& TSQLMemConstraintDefs::GetConstraintDef(Integer index) con
 }
 
 TSQLMemConstraintDefPrimary& TSQLMemConstraintDefs::AddPrimary() {
-  return static_cast<TSQLMemConstraintDefPrimary&>(Append(std::make_unique<TSQLMemConstraintDefPrimary>()));
+  return AppendNew<TSQLMemConstraintDefPrimary>();
 }
 
 TSQLMemConstraintDefForeignKey& TSQLMemConstraintDefs::AddForeignKey() {
-  return static_cast<TSQLMemConstraintDefForeignKey&>(Append(std::make_unique<TSQLMemConstraintDefForeignKey>()));
+  return AppendNew<TSQLMemConstraintDefForeignKey>();
 }
 
 TSQLMemConstraintDefUnique& TSQLMemConstraintDefs::AddUnique() {
-  return static_cast<TSQLMemConstraintDefUnique&>(Append(std::make_unique<TSQLMemConstraintDefUnique>()));
+  return AppendNew<TSQLMemConstraintDefUnique>();
 }
 
 TSQLMemConstraintDefNotNull& TSQLMemConstraintDefs::AddNotNull() {
-  return static_cast<TSQLMemConstraintDefNotNull&>(Append(std::make_unique<TSQLMemConstraintDefNotNull>()));
+  return AppendNew<TSQLMemConstraintDefNotNull>();
 }
 
 TSQLMemConstraintDefCheck& TSQLMemConstraintDefs::AddCheck() {
-  return static_cast<TSQLMemConstraintDefCheck&>(Append(std::make_unique<TSQLMemConstraintDefCheck>()));
+  return AppendNew<TSQLMemConstraintDefCheck>();
 }
 
 TSQLMemConstraintDefForeignKeyAction& TSQLMemConstraintDefs::AddForeignKeyAction() {
-  return static_cast<TSQLMemConstraintDefForeignKeyAction&>(
-      Append(std::make_unique<TSQLMemConstraintDefForeignKeyAction>()));
+  return AppendNew<TSQLMemConstraintDefForeignKeyAction>();
 }
 
 TSQLMemConstraintDef* TSQLMemConstraintDefs::AddByKind(Byte kind) {
@@ -836,5 +836,5 @@ TSQLMemSequenceDef& TSQLMemSequenceDefs::GetSequenceDef(Integer index) const {
 }
 
 TSQLMemSequenceDef& TSQLMemSequenceDefs::AddSequenceDef() {
-  return static_cast<TSQLMemSequenceDef&>(Append(std::make_unique<TSQLMemSequenceDef>()));
+  return AppendNew<TSQLMemSequenceDef>();
 }

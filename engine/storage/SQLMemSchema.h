@@ -266,6 +266,15 @@ class TSQLMemMetaObjectDefs {
   // Called after every change of the items.
   virtual void ItemsChanged() {}
   TSQLMemMetaObjectDef& Append(std::unique_ptr<TSQLMemMetaObjectDef> item);
+  // Appends a new definition of one of the list's own kinds, so without the kind check of Append.
+  template <class T>
+  T& AppendNew() {
+    auto item = std::make_unique<T>();
+    T& added = *item;
+    items_.push_back(std::move(item));
+    ItemsChanged();
+    return added;
+  }
 
  private:
   void CheckItem(const TSQLMemMetaObjectDef* item) const;
