@@ -1,6 +1,7 @@
 #include "engine/foundation/SQLMemTypes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -352,10 +353,18 @@ bool RestIsPercent(std::basic_string_view<Ch> rest) {
 Cardinal NameHash(std::string_view name, bool caseInsensitive) {
   if (name.empty()) return 0;
   if (!caseInsensitive) return Crc32Update(0, name);
+  // Folded a piece at a time into a buffer on the stack: the CRC of the pieces in turn is the CRC of the
+  // whole, and a name needs no string of its own (names are hashed at every table and parameter look-up).
   const auto& upper = Cp1250UpperCaseTable();
-  AnsiString folded(name);
-  for (char& c : folded) c = static_cast<char>(upper[static_cast<unsigned char>(c)]);
-  return Crc32Update(0, folded);
+  std::array<char, 32> folded;
+  Cardinal crc = 0;
+  for (std::size_t start = 0; start < name.size(); start += folded.size()) {
+    const std::size_t length = std::min(folded.size(), name.size() - start);
+    for (std::size_t i = 0; i < length; ++i)
+      folded[i] = static_cast<char>(upper[static_cast<unsigned char>(name[start + i])]);
+    crc = Crc32Update(crc, std::string_view(folded.data(), length));
+  }
+  return crc;
 }
 
 bool SameNameText(std::string_view a, std::string_view b) { return SameNameKey(a, b); }

@@ -47,6 +47,8 @@ TEST(SQLLayerServices, NameHashIsTheUninvertedCrcOfTheUpperCasedName) {
       {"Day", 0x8C46B208u},
       {"SQLMem_MS_Param0", 0x81BB4C97u},
       {"árvíz", 0x28AA45A9u},  // upper-cased in code page 1250 to "ÁRVÍZ"
+      // Longer than the piece the name is folded in, and not a whole number of pieces.
+      {"temporary_table_index_of_a_long_name_árvíztűrő_tükörfúrógép_0123456789", 0xE25F1FCEu},
       {"", 0u},
   };
   for (const auto& c : cases) {
