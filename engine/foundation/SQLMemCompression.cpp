@@ -4,7 +4,9 @@
 #include <cstdint>
 #include "engine/foundation/SQLMemBZip2D.h"
 #include "engine/foundation/SQLMemDeflate.h"
+#include "engine/foundation/SQLMemParallelDeflate.h"
 #include "engine/foundation/SQLMemPPM.h"
+#include "engine/foundation/SQLMemSettings.h"
 #include "engine/foundation/SQLMemZlib.h"
 #include "vcl/rtl/CheckedInt.h"
 
@@ -74,7 +76,7 @@ bool CompressBuffer(Byte algorithm, Byte mode, const void* inBuf, Integer inSize
   try {
     switch (static_cast<CompressionAlgorithm>(algorithm)) {
       case CompressionAlgorithm::Zlib:
-        DeflateZlibCompress(inBuf, inSize, mode, outBuf, outSize);
+        DeflateZlibCompressPieces(inBuf, inSize, mode, DeflatePieceCount(inSize, CompressionThreads), outBuf, outSize);
         break;
       case CompressionAlgorithm::BZip:
         BZCompressBuf(inBuf, inSize, outBuf, outSize, mode);

@@ -1,0 +1,185 @@
+#include "engine/foundation/SQLMemParallelDeflate.h"
+
+#include <libdeflate.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <thread>
+#include <vector>
+#include "engine/foundation/SQLMemDeflate.h"
+#include "engine/foundation/SQLMemZlib.h"
+#include "vcl/rtl/Exceptions.h"
+#include "vcl/rtl/Format.h"
+
+namespace {
+
+[[noreturn]] void RaisePieceError(const char* what) {
+  throw ECompressionError(Format("Deflate error: %s", {AnsiString(what)}));
+}
+
+struct FreeCompressor {
+  void operator()(libdeflate_compressor* c) const noexcept { libdeflate_free_compressor(c); }
+};
+
+// An empty stored block after a non-final block: its three header bits (all zero: not final, stored)
+// and then, from the next byte boundary, LEN 0 and NLEN 0xFFFF. It is what a sync flush writes.
+constexpr Byte kEmptyStoredLengths[4] = {0x00, 0x00, 0xFF, 0xFF};
+
+struct TPiece {
+  const Byte* data = nullptr;
+  std::size_t size = 0;
+  bool last = false;
+  THeapBlock out;
+  std::size_t outSize = 0;
+  uLong adler = 1;
+  std::exception_ptr error;
+};
+
+struct TBlockEnds {
+  std::uint64_t finalBlockBit = 0;  // bit offset of the final block's header
+  std::size_t bytes = 0;            // bytes the stream takes, its last one partly
+  int unusedBits = 0;               // bits of the last byte after the final block's end
+};
+
+// Walks the raw deflate stream of one piece block by block through zlib's decoder (which also proves
+// the piece decodes to exactly its input's size) and tells where its final block starts and where it ends.
+TBlockEnds FindBlockEnds(const Byte* packed, std::size_t packedSize, std::size_t plainSize) {
+  z_stream z{};
+  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) RaisePieceError("cannot start the block walk");
+  const std::unique_ptr<z_stream, int (*)(z_stream*)> end(&z, inflateEnd);
+  z.next_in = const_cast<Bytef*>(packed);
+  z.avail_in = static_cast<uInt>(packedSize);
+  std::vector<Byte> sink(256 * 1024);
+  TBlockEnds ends;
+  for (;;) {
+    if (z.avail_out == 0) {
+      z.next_out = sink.data();
+      z.avail_out = static_cast<uInt>(sink.size());
+    }
+    const int result = inflate(&z, Z_BLOCK);
+    if (result == Z_STREAM_END) break;
+    if (result != Z_OK) RaisePieceError("a piece does not decode");
+    // zlib stops before each block's header; 64 says the block just finished was the final one.
+    if ((z.data_type & 128) == 0) continue;
+    const std::uint64_t bit = std::uint64_t{z.total_in} * 8 - static_cast<unsigned>(z.data_type & 7);
+    if ((z.data_type & 64) == 0) {
+      ends.finalBlockBit = bit;
+    } else {
+      ends.bytes = z.total_in;
+      ends.unusedBits = z.data_type & 7;
+    }
+  }
+  if (ends.bytes == 0 || ends.bytes != packedSize || z.total_out != plainSize)
+    RaisePieceError("a piece decodes to another size");
+  return ends;
+}
+
+// Codes one piece as raw deflate data; a piece other than the last is made to end on a byte boundary
+// without ending the stream.
+void CodePiece(TPiece& piece, Byte level) {
+  const std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor(libdeflate_alloc_compressor(level));
+  if (!compressor) throw EOutOfMemory("Out of memory");
+  const std::size_t bound = libdeflate_deflate_compress_bound(compressor.get(), piece.size) + 1 + 4;
+  piece.out = THeapBlock::Allocate(bound, false);
+  Byte* out = piece.out.Data();
+  std::size_t size = libdeflate_deflate_compress(compressor.get(), piece.data, piece.size, out, bound - 5);
+  if (size == 0) RaisePieceError("output does not fit");
+  piece.adler = static_cast<uLong>(libdeflate_adler32(1, piece.data, piece.size));
+  if (!piece.last) {
+    const TBlockEnds ends = FindBlockEnds(out, size, piece.size);
+    Byte& header = out[ends.finalBlockBit / 8];
+    const Byte finalBit = static_cast<Byte>(1u << (ends.finalBlockBit % 8));
+    if ((header & finalBit) == 0) RaisePieceError("the final block is not where it should be");
+    header = static_cast<Byte>(header & ~finalBit);
+    // The stored block's header goes into the last byte's free bits (cleared) or, when fewer than its
+    // three are free, into a byte of its own.
+    const int usedBits = 8 - ends.unusedBits;
+    out[size - 1] = static_cast<Byte>(out[size - 1] & ((1u << usedBits) - 1));
+    if (ends.unusedBits < 3) out[size++] = 0;
+    std::memcpy(out + size, kEmptyStoredLengths, sizeof kEmptyStoredLengths);
+    size += sizeof kEmptyStoredLengths;
+  }
+  piece.outSize = size;
+}
+
+void CodePieceCatching(TPiece& piece, Byte level) noexcept {
+  try {
+    CodePiece(piece, level);
+  } catch (...) {
+    piece.error = std::current_exception();
+  }
+}
+
+// The two header bytes: 32 KB window, deflate, the level hint that libdeflate gives for `level`.
+void WriteZlibHeader(Byte* out, Byte level) {
+  const unsigned hint = level < 2 ? 0 : level < 6 ? 1 : level < 8 ? 2 : 3;
+  unsigned header = (0x78u << 8) | (hint << 6);
+  header |= 31 - header % 31;
+  out[0] = static_cast<Byte>(header >> 8);
+  out[1] = static_cast<Byte>(header & 0xFF);
+}
+
+}  // namespace
+
+Integer DeflatePieceCount(Integer inSize, Integer threads) {
+  if (threads <= 0) threads = static_cast<Integer>(std::thread::hardware_concurrency());
+  if (threads <= 0) threads = 1;
+  const Integer bySize = inSize / kMinDeflatePieceBytes;
+  return bySize < 1 ? 1 : bySize < threads ? bySize : threads;
+}
+
+void DeflateZlibCompressPieces(const void* inBuf, Integer inSize, Byte level, Integer pieces, THeapBlock& outBuf,
+                               Integer& outSize) {
+  if (pieces == 1 || inSize <= 0 || inBuf == nullptr) {
+    DeflateZlibCompress(inBuf, inSize, level, outBuf, outSize);
+    return;
+  }
+  outBuf.Reset();
+  outSize = 0;
+  if (level > 9) RaisePieceError("level out of range");
+  if (pieces < 1 || pieces > inSize) RaisePieceError("piece count out of range");
+
+  const Byte* in = static_cast<const Byte*>(inBuf);
+  std::vector<TPiece> parts(static_cast<std::size_t>(pieces));
+  const std::size_t step = static_cast<std::size_t>(inSize) / parts.size();
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    parts[i].data = in + i * step;
+    parts[i].size = i + 1 < parts.size() ? step : static_cast<std::size_t>(inSize) - i * step;
+    parts[i].last = i + 1 == parts.size();
+  }
+  {
+    std::vector<std::thread> threads;
+    threads.reserve(parts.size() - 1);
+    try {
+      for (std::size_t i = 0; i + 1 < parts.size(); ++i) threads.emplace_back(CodePieceCatching, std::ref(parts[i]), level);
+    } catch (...) {
+      // No thread to spare: the pieces that got none are coded here.
+      for (std::size_t i = threads.size(); i + 1 < parts.size(); ++i) CodePieceCatching(parts[i], level);
+    }
+    CodePieceCatching(parts.back(), level);
+    for (std::thread& t : threads) t.join();
+  }
+  std::size_t total = 2 + 4;
+  for (const TPiece& part : parts) {
+    if (part.error) std::rethrow_exception(part.error);
+    total += part.outSize;
+  }
+  if (total > static_cast<std::size_t>(std::numeric_limits<Integer>::max())) RaisePieceError("output does not fit");
+
+  THeapBlock out = THeapBlock::Allocate(total, false);
+  Byte* at = out.Data();
+  WriteZlibHeader(at, level);
+  at += 2;
+  uLong adler = 1;
+  for (const TPiece& part : parts) {
+    std::memcpy(at, part.out.Data(), part.outSize);
+    at += part.outSize;
+    adler = adler32_combine(adler, part.adler, static_cast<z_off_t>(part.size));
+  }
+  for (int shift = 24; shift >= 0; shift -= 8) *at++ = static_cast<Byte>(adler >> shift);
+  outBuf = std::move(out);
+  outSize = static_cast<Integer>(total);
+}
