@@ -43,12 +43,18 @@ void DecompressPPM(const void* inBuf, Integer inSize, Integer& outSize, THeapBlo
   outBuf = std::move(out);
 }
 
-// A known size is decoded by libdeflate in one call into exactly that room. An unknown or implausible
-// size, and a stream that holds more than it says where the caller's limit leaves room for more, go to
-// zlib's decoder, which grows its output as it goes.
+// A known size is decoded by libdeflate into exactly that room: a stream written in pieces on several
+// threads, in one call otherwise. An unknown or implausible size, and a stream that holds more than it
+// says where the caller's limit leaves room for more, go to zlib's decoder, which grows its output as
+// it goes.
 void DecompressZlib(const void* inBuf, Integer inSize, Integer expected, Integer outLimit, THeapBlock& outBuf,
                     Integer& outSize) {
   if (expected > 0 && expected <= kZlibMaxInflateRatio * inSize + 1024) {
+    // A large stream saved in pieces is read in its pieces on several cores.
+    if (InflateZlibPieces(inBuf, inSize, expected, outBuf) == TPiecedInflateResult::Done) {
+      outSize = expected;
+      return;
+    }
     switch (DeflateZlibDecompress(inBuf, inSize, expected, outBuf, outSize)) {
       case TDeflateInflateResult::Done:
       case TDeflateInflateResult::Damaged:

@@ -3,7 +3,10 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <atomic>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -22,6 +25,9 @@ namespace {
 
 struct FreeCompressor {
   void operator()(libdeflate_compressor* c) const noexcept { libdeflate_free_compressor(c); }
+};
+struct FreeDecompressor {
+  void operator()(libdeflate_decompressor* d) const noexcept { libdeflate_free_decompressor(d); }
 };
 
 // An empty stored block after a non-final block: its three header bits (all zero: not final, stored)
@@ -122,7 +128,123 @@ void WriteZlibHeader(Byte* out, Byte level) {
   out[1] = static_cast<Byte>(header & 0xFF);
 }
 
+// One piece of a stream being read: its deflate data and the share of the output it must fill.
+struct TInflatePiece {
+  const Byte* in = nullptr;
+  std::size_t inSize = 0;
+  bool last = false;
+  Byte* out = nullptr;
+  std::size_t outSize = 0;
+  uLong adler = 1;
+  bool decoded = false;
+};
+
+// An empty final stored block: put after a piece's own closing (an empty stored block that ends on a
+// byte boundary), it makes the piece a whole raw deflate stream that decodes on its own.
+constexpr Byte kEmptyFinalStoredBlock[5] = {0x01, 0x00, 0x00, 0xFF, 0xFF};
+
+void InflatePiece(TInflatePiece& piece) noexcept {
+  try {
+    const std::unique_ptr<libdeflate_decompressor, FreeDecompressor> decompressor(libdeflate_alloc_decompressor());
+    if (!decompressor) return;
+    std::vector<Byte> closed;
+    const Byte* in = piece.in;
+    std::size_t inSize = piece.inSize;
+    if (!piece.last) {
+      closed.reserve(inSize + sizeof kEmptyFinalStoredBlock);
+      closed.assign(piece.in, piece.in + inSize);
+      closed.insert(closed.end(), std::begin(kEmptyFinalStoredBlock), std::end(kEmptyFinalStoredBlock));
+      in = closed.data();
+      inSize = closed.size();
+    }
+    std::size_t used = 0, produced = 0;
+    if (libdeflate_deflate_decompress_ex(decompressor.get(), in, inSize, piece.out, piece.outSize, &used, &produced) !=
+            LIBDEFLATE_SUCCESS ||
+        used != inSize || produced != piece.outSize)
+      return;
+    piece.adler = static_cast<uLong>(libdeflate_adler32(1, piece.out, piece.outSize));
+    piece.decoded = true;
+  } catch (...) {
+    // No memory for the copy: the piece stays undecoded and the stream is read in one go.
+  }
+}
+
+// Offsets just past each joint mark (the four bytes 00 00 FF FF that end a piece's closing stored block)
+// between the zlib header and the Adler-32 trailer.
+std::vector<std::size_t> JointEnds(const Byte* in, std::size_t inSize) {
+  std::vector<std::size_t> ends;
+  const Byte* const stop = in + inSize - 4;
+  for (const Byte* at = in + 2; at + 4 <= stop;) {
+    const void* ff = std::memchr(at + 2, 0xFF, static_cast<std::size_t>(stop - (at + 2)));
+    if (ff == nullptr) break;
+    const Byte* mark = static_cast<const Byte*>(ff) - 2;
+    if (mark + 4 <= stop && mark[0] == 0 && mark[1] == 0 && mark[3] == 0xFF) {
+      ends.push_back(static_cast<std::size_t>(mark + 4 - in));
+      at = mark + 4;
+    } else {
+      at = mark + 1;
+    }
+  }
+  return ends;
+}
+
 }  // namespace
+
+TPiecedInflateResult InflateZlibPieces(const void* inBuf, Integer inSize, Integer plainSize, THeapBlock& outBuf) {
+  outBuf.Reset();
+  // The writer cuts nothing smaller than two of its least pieces.
+  if (inBuf == nullptr || inSize < 6 || plainSize < 2 * kMinDeflatePieceBytes) return TPiecedInflateResult::NotPieced;
+  const Byte* in = static_cast<const Byte*>(inBuf);
+  const auto size = static_cast<std::size_t>(inSize);
+  // A 32 KB deflate window, no preset dictionary, the header's check.
+  if (in[0] != 0x78 || (in[1] & 0x20) != 0 || ((in[0] << 8) | in[1]) % 31 != 0) return TPiecedInflateResult::NotPieced;
+  const std::vector<std::size_t> ends = JointEnds(in, size);
+  const std::size_t count = ends.size() + 1;
+  const std::size_t plain = static_cast<std::size_t>(plainSize);
+  const std::size_t step = plain / count;
+  // The writer's cut: equal shares of at least its least piece, the remainder to the last.
+  if (ends.empty() || step < static_cast<std::size_t>(kMinDeflatePieceBytes)) return TPiecedInflateResult::NotPieced;
+
+  THeapBlock out = THeapBlock::Allocate(plain, false);
+  std::vector<TInflatePiece> pieces(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t from = i == 0 ? 2 : ends[i - 1];
+    const std::size_t to = i + 1 < count ? ends[i] : size - 4;
+    if (to <= from) return TPiecedInflateResult::NotPieced;
+    pieces[i].in = in + from;
+    pieces[i].inSize = to - from;
+    pieces[i].last = i + 1 == count;
+    pieces[i].out = out.Data() + i * step;
+    pieces[i].outSize = i + 1 < count ? step : plain - i * step;
+  }
+  // Workers take the pieces in turn, at most one per core; the calling thread is one of them.
+  std::atomic<std::size_t> next{0};
+  const auto work = [&]() noexcept {
+    for (std::size_t i = next++; i < count; i = next++) InflatePiece(pieces[i]);
+  };
+  {
+    const std::size_t cores = std::max<std::size_t>(1, std::thread::hardware_concurrency());
+    std::vector<std::thread> threads;
+    threads.reserve(std::min(count, cores) - 1);
+    try {
+      while (threads.size() + 1 < std::min(count, cores)) threads.emplace_back(work);
+    } catch (...) {
+      // Fewer threads than asked for: the ones there are take every piece.
+    }
+    work();
+    for (std::thread& t : threads) t.join();
+  }
+  uLong adler = 1;
+  for (const TInflatePiece& piece : pieces) {
+    if (!piece.decoded) return TPiecedInflateResult::NotPieced;
+    adler = adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.outSize));
+  }
+  const Byte* trailer = in + size - 4;
+  const uLong stored = (uLong{trailer[0]} << 24) | (uLong{trailer[1]} << 16) | (uLong{trailer[2]} << 8) | trailer[3];
+  if (stored != adler) return TPiecedInflateResult::NotPieced;
+  outBuf = std::move(out);
+  return TPiecedInflateResult::Done;
+}
 
 Integer DeflatePieceCount(Integer inSize, Integer threads) {
   if (threads <= 0) threads = static_cast<Integer>(std::thread::hardware_concurrency());

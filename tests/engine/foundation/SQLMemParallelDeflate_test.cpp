@@ -91,6 +91,70 @@ TEST(ParallelDeflate, OnePieceIsTheSingleCoderStreamAndPiecesCostLittle) {
   }
 }
 
+// zlib's own stream with sync flushes every 700 000 bytes: the same marks, but pieces that reach back
+// into the ones before them.
+std::string ZlibSyncFlushed(const std::string& data) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit(&z, 6), Z_OK);
+  std::string out(compressBound(static_cast<uLong>(data.size())) + 1000, '\0');
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  for (std::size_t at = 0; at < data.size(); at += 700000) {
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()) + at);
+    z.avail_in = static_cast<uInt>(std::min<std::size_t>(700000, data.size() - at));
+    EXPECT_EQ(deflate(&z, at + 700000 >= data.size() ? Z_FINISH : Z_SYNC_FLUSH), at + 700000 >= data.size() ? Z_STREAM_END : Z_OK);
+  }
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+TEST(ParallelDeflate, PiecesAreReadBackOnSeveralThreadsAndAnythingElseInOneGo) {
+  // Four pieces of the writer's least size; copies further apart than the deflate window, so that
+  // generating the text costs little.
+  std::string text;
+  for (int i = 0; i < 29; ++i) text += samples::HungarianText(300000, 20 + static_cast<std::uint64_t>(i % 5));
+  ASSERT_GE(text.size(), 4u * kMinDeflatePieceBytes);
+  std::string marked = text;  // the joint's bytes inside incompressible data, stored as they are
+  const std::string noise = samples::RandomBytes(200000);
+  marked.replace(1000000, noise.size(), noise);
+  marked.replace(1100000, 4, std::string("\0\0\xFF\xFF", 4));
+  const std::string fourPieces = Pieces(text, 1, 4);
+  std::string damaged = fourPieces;
+  damaged[damaged.size() / 3] ^= 0x20;
+  const struct {
+    const char* name;
+    const std::string& data;
+    std::string packed;
+    TPiecedInflateResult result;
+    bool readable;
+  } cases[] = {
+      {"four pieces", text, fourPieces, TPiecedInflateResult::Done, true},
+      {"two pieces, level 6", text, Pieces(text, 6, 2), TPiecedInflateResult::Done, true},
+      {"two pieces, a mark in the stored data", marked, Pieces(marked, 1, 2), TPiecedInflateResult::NotPieced, true},
+      {"one piece", text, Pieces(text, 1, 1), TPiecedInflateResult::NotPieced, true},
+      {"zlib's sync flushes", text, ZlibSyncFlushed(text), TPiecedInflateResult::NotPieced, true},
+      {"a damaged piece", text, damaged, TPiecedInflateResult::NotPieced, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    THeapBlock out;
+    EXPECT_EQ(InflateZlibPieces(c.packed.data(), static_cast<Integer>(c.packed.size()), static_cast<Integer>(c.data.size()), out),
+              c.result);
+    if (c.result == TPiecedInflateResult::Done) {
+      EXPECT_TRUE(std::string(reinterpret_cast<const char*>(out.Data()), out.Size()) == c.data);
+    } else {
+      EXPECT_TRUE(out.Empty());
+    }
+    // The engine's reader takes every intact stream, whichever way.
+    Integer size = static_cast<Integer>(c.data.size());
+    EXPECT_EQ(DecompressBuffer(1, c.packed.data(), static_cast<Integer>(c.packed.size()), size, out), c.readable);
+    if (c.readable) {
+      EXPECT_TRUE(std::string(reinterpret_cast<const char*>(out.Data()), out.Size()) == c.data);
+    }
+  }
+}
+
 TEST(ParallelDeflate, PieceCountFollowsSizeAndThreads) {
   const Integer piece = kMinDeflatePieceBytes;
   const struct {
