@@ -14,6 +14,7 @@
 #include "skin/forms/sBorderForm.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinLibrary.h"
+#include "skin/manager/skGlow.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Colors.h"
 
@@ -255,6 +256,63 @@ TEST_F(DialogAdapterTest, TheCaptionGlowsWhenTheTitleSectionHasAGlow) {
     else EXPECT_GT(green, 20);
   }
   active.GlowSize = 0;
+}
+
+// The adapter freed while its dialog stays (its provider going, the skin removed): the glows it names,
+// its own and its title buttons', go with it.
+TEST_F(DialogAdapterTest, FreedWhileItsDialogStaysTheAdapterClosesItsGlows) {
+  if (!LayeredWindowsAvailable()) GTEST_SKIP() << "no layered windows here";
+  LoadVariant(skintest::CloseGlowVariant(0, 12, 12, 0x80402010u), "Glow variant");
+  const HWND dialog = MakeDialog(WS_POPUP | WS_CAPTION | WS_SYSMENU);
+  ASSERT_NE(dialog, nullptr);
+  ShowWindow(dialog, SW_SHOW);
+  auto* adapter = static_cast<TskDialogWnd*>(CreateDialogAdapter(dialog));
+  RECT r{};
+  GetWindowRect(dialog, &r);
+  auto open = [&] {
+    return OpenGlowEffect(TRect{r.left, r.top, r.left + 20, r.top + 20}, TRect{0, 0, 20, 20}, "GLOBALINFO", manager_,
+                          dialog, 255, 0, "BICONCLOSEGLOW");
+  };
+  adapter->SkinData->GlowIndex = open();
+  adapter->FadeButtons[0].GlowID = open();
+  const Integer own = adapter->SkinData->GlowIndex, button = adapter->FadeButtons[0].GlowID;
+  ASSERT_NE(GlowEffectAt(own), nullptr);
+  ASSERT_NE(GlowEffectAt(button), nullptr);
+  TskMainWnd* freed = adapter;
+  FreeAdapter(freed);
+  EXPECT_EQ(GlowEffectAt(own), nullptr);
+  EXPECT_EQ(GlowEffectAt(button), nullptr);
+  DestroyWindow(dialog);
+}
+
+// A background erase while the frame picture is still of the old width (the dialog just sized) fills
+// what the picture does not reach with the dialog's colour, not leaving what the DC held.
+TEST_F(DialogAdapterTest, AnEraseWithAStaleFramePictureFillsTheRestWithTheDialogsColour) {
+  const HWND dialog = MakeDialog(WS_POPUP | WS_CAPTION | WS_SYSMENU);
+  ASSERT_NE(dialog, nullptr);
+  ShowWindow(dialog, SW_SHOW);
+  TskMainWnd* adapter = CreateDialogAdapter(dialog);
+  RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+  ASSERT_TRUE(adapter->SkinData->CacheBitmap);
+  TBitmap& cache = *adapter->SkinData->CacheBitmap;
+  cache.SetSize(24, cache.Height());
+  adapter->SkinData->BackgroundDirty = false;
+  RECT client{};
+  GetClientRect(dialog, &client);
+  const HDC screen = GetDC(nullptr);
+  const HDC dc = CreateCompatibleDC(screen);
+  const HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+  const HGDIOBJ old = SelectObject(dc, bitmap);
+  PatBlt(dc, 0, 0, client.right, client.bottom, BLACKNESS);
+  SendMessageW(dialog, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  EXPECT_EQ(GetPixel(dc, client.right - 4, client.bottom - 4),
+            ColorToRGB(static_cast<TColor>(SectionData("DIALOG").Props[0].Color)));
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  DestroyWindow(dialog);
+  FreeAdapter(adapter);
 }
 
 // Hidden after its hide animation, the dialog is a plain window again (not layered); without the
