@@ -88,6 +88,8 @@ class TGalleryForm : public TForm {
     info.cbSize = sizeof info;
     RECT r{};
     if (!GetComboBoxInfo(combo_, &info) || !GetWindowRect(info.hwndList, &r)) return;
+    // Painted once, the list has asked for its colours: its adapter is there.
+    UpdateWindow(info.hwndList);
     POINT arrow{r.right - 1 - GetSystemMetrics(SM_CXVSCROLL) / 2, r.bottom - 1 - GetSystemMetrics(SM_CYVSCROLL) / 2};
     ::ScreenToClient(info.hwndList, &arrow);
     for (int i = 0; i < 3; ++i) {
