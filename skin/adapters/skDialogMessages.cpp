@@ -382,7 +382,13 @@ void TskDialogWnd::NCActivate(TMessage& message) {
 }
 
 void TskDialogWnd::ShowWindowMessage(TMessage& message) {
+  // Under composition the system would put the dialog's unskinned first picture on the screen while
+  // the dialog's own procedure shows it: layered (and so not drawn) for that call.
+  const LONG_PTR exStyle = GetWindowLongPtrW(Window, GWL_EXSTYLE);
+  const bool layer = (exStyle & WS_EX_LAYERED) == 0 && AeroIsEnabled() && LayeredWindowsAvailable();
+  if (layer) SetWindowLongPtrW(Window, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
   CallOldProc(message);
+  if (layer) SetWindowLongPtrW(Window, GWL_EXSTYLE, GetWindowLongPtrW(Window, GWL_EXSTYLE) & ~WS_EX_LAYERED);
   DisableDwmTransitions(Window, true);
   if (message.WParam == 0 || SkinManager == nullptr) return;
   const auto& show = SkinManager->AnimEffects().DialogShow;

@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "AdapterFixture.h"
 #include "DialogBoxFixture.h"
 #include "skin/adapters/skDialogWnd.h"
 #include "skin/forms/sBorderForm.h"
+#include "skin/forms/sSkinProviderDwm.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinLibrary.h"
 #include "skin/manager/skGlow.h"
@@ -256,6 +258,41 @@ TEST_F(DialogAdapterTest, TheCaptionGlowsWhenTheTitleSectionHasAGlow) {
     else EXPECT_GT(green, 20);
   }
   active.GlowSize = 0;
+}
+
+// What the dialog's own procedure saw of its extended style while it was shown.
+WNDPROC dialogNext = nullptr;
+std::vector<bool> layeredWhileShown;
+LRESULT CALLBACK ShowSpyProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_SHOWWINDOW) layeredWhileShown.push_back((GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0);
+  return CallWindowProcW(dialogNext, window, msg, wParam, lParam);
+}
+BOOL composing = FALSE;
+HRESULT WINAPI FakeComposition(BOOL* enabled) {
+  *enabled = composing;
+  return S_OK;
+}
+
+// Under composition the dialog is layered while its own procedure shows it, and plain again after.
+TEST_F(DialogAdapterTest, UnderCompositionTheDialogIsShownLayered) {
+  if (!LayeredWindowsAvailable()) GTEST_SKIP() << "no layered windows here";
+  const TskDwmEntries saved = DwmEntries();
+  DwmEntries().IsCompositionEnabled = &FakeComposition;
+  for (const BOOL on : {TRUE, FALSE}) {
+    SCOPED_TRACE(on ? "composition" : "no composition");
+    composing = on;
+    layeredWhileShown.clear();
+    const HWND dialog = MakeDialog(WS_POPUP | WS_CAPTION | WS_SYSMENU);
+    ASSERT_NE(dialog, nullptr);
+    dialogNext = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ShowSpyProc)));
+    TskMainWnd* adapter = CreateDialogAdapter(dialog);
+    ShowWindow(dialog, SW_SHOW);
+    EXPECT_EQ(layeredWhileShown, std::vector<bool>{on != FALSE});
+    EXPECT_EQ(GetWindowLongPtrW(dialog, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+    DestroyWindow(dialog);
+    FreeAdapter(adapter);
+  }
+  DwmEntries() = saved;
 }
 
 // The adapter freed while its dialog stays (its provider going, the skin removed): the glows it names,

@@ -32,6 +32,7 @@
 namespace {
 
 using skintest::AdapterFixture;
+using skintest::kAdapterFormColor;
 using skintest::Ref;
 using skintest::WindowPixel;
 using skintest::TSkinVariant;
@@ -242,6 +243,28 @@ TEST_F(SmallAdapterTest, ADroppedListScrollsWithItsBarAndStaysOpenHoldingTheMous
   // The mouse it kept closes it with a click elsewhere.
   SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, client(r.left - 100, r.top - 100));
   EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+}
+
+// A simple combo's list keeps whole items: the strip left below it shows what lies behind the combo.
+TEST_F(SmallAdapterTest, TheStripUnderASimpleListShowsWhatLiesBehindTheCombo) {
+  const HWND combo = Combo(CBS_SIMPLE, 20, 20);
+  Adapt<TskComboBoxWnd>(combo);
+  const HWND list = ListOf(combo);
+  RedrawWindow(combo, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  ASSERT_NE(dynamic_cast<TskComboListWnd*>(FindAdapter(list)), nullptr);
+  RECT c{}, l{};
+  GetWindowRect(combo, &c);
+  GetWindowRect(list, &l);
+  ASSERT_GE(c.bottom - l.bottom, 2) << "whole items leave a strip";
+  // Whatever the strip held, the list's frame painting puts the background back.
+  const HDC dc = GetWindowDC(combo);
+  const RECT strip{l.left - c.left, l.bottom - c.top, l.right - c.left, c.bottom - c.top};
+  FillRect(dc, &strip, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  ReleaseDC(combo, dc);
+  SendMessageW(list, WM_NCPAINT, 1, 0);
+  const Cardinal behind = ColorToRGB(kAdapterFormColor);
+  for (const int y : {l.bottom, c.bottom - 1})
+    EXPECT_EQ(WindowPixel(combo, (l.left + l.right) / 2 - c.left, y - c.top), behind) << y - c.top;
 }
 
 // Printed, the list shows its one-pixel frame and its skinned bar.
