@@ -586,8 +586,8 @@ void TskScrollWnd::WndProc(TMessage& message) {
         break;
       case scFillBgRequest:
         // The window may answer for itself (a window that paints its own background); the skin's
-        // answer only where it does not.
-        if (message.LParam == 0) break;
+        // answer only where it does not. The request is an address: taken from this thread only.
+        if (message.LParam == 0 || (InSendMessageEx(nullptr) & ISMEX_SEND) != 0) break;
         reinterpret_cast<TskBgRequest*>(message.LParam)->AnswerKind = bgNotAnswered;
         CallOldProc(message);
         if (reinterpret_cast<TskBgRequest*>(message.LParam)->AnswerKind != bgNotAnswered) return;

@@ -436,6 +436,43 @@ class TLineParams : public TPersistent {
   TColor Bright = clWhite;
 };
 
+// Another vendor's tree that keeps its header in its non-client area and prints its client area itself
+// (a marker square at its client origin).
+enum THeaderOption { hoVisible = 0, hoOwnerDraw = 1 };
+using THeaderOptions = TSet<THeaderOption, 2>;
+const TIdents<THeaderOption> kHeaderOptions = {{"hoVisible", hoVisible}, {"hoOwnerDraw", hoOwnerDraw}};
+class TTreeHeader : public TPersistent {
+ public:
+  THeaderOptions Options;
+  Integer Height = 20;
+};
+constexpr COLORREF kTreeMarker = RGB(250, 10, 200);
+class TPrintingTree : public TCustomControl {
+ public:
+  using TCustomControl::TCustomControl;
+  TTreeHeader& Header() { return header_; }
+
+ protected:
+  void CreateParams(TCreateParams& params) override {
+    TCustomControl::CreateParams(params);
+    params.ExStyle |= WS_EX_CLIENTEDGE;
+  }
+  void WndProc(TMessage& message) override {
+    if (message.Msg == WM_PRINTCLIENT) {
+      const RECT marker{0, 0, 8, 8};
+      const HBRUSH brush = CreateSolidBrush(kTreeMarker);
+      FillRect(reinterpret_cast<HDC>(message.WParam), &marker, brush);
+      DeleteObject(brush);
+      return;
+    }
+    if (message.Msg == WM_PRINT) return;
+    TCustomControl::WndProc(message);
+  }
+
+ private:
+  TTreeHeader header_;
+};
+
 // A list control of another vendor that keeps its view style itself.
 class TListLike : public TCustomControl {
  public:
@@ -473,6 +510,16 @@ void RegisterForeignClasses() {
     });
     RegisterStreamedClass<TVirtualTreeLike, TCustomControl>("TVirtualTreeLike", [](TPropertyTableOf<TVirtualTreeLike>& p) {
       p.ObjectProp("VETColors", &TVirtualTreeLike::VETColors);
+    });
+    RegisterStreamedClass<TTreeHeader>("TTreeHeader", [](TPropertyTableOf<TTreeHeader>& p) {
+      p.SetProp<THeaderOptions, THeaderOption>("Options", [](TTreeHeader& h, THeaderOptions o) { h.Options = o; },
+                                               kHeaderOptions);
+      p.SetGetter<THeaderOptions, THeaderOption>("Options", [](TTreeHeader& h) { return h.Options; }, kHeaderOptions);
+      p.IntegerProp("Height", &TTreeHeader::Height);
+      p.OrdGetter("Height", [](TTreeHeader& h) { return h.Height; });
+    });
+    RegisterStreamedClass<TPrintingTree, TCustomControl>("TPrintingTree", [](TPropertyTableOf<TPrintingTree>& p) {
+      p.ObjectProp("Header", &TPrintingTree::Header);
     });
     RegisterStreamedClass<TListLike, TCustomControl>("TListLike", [](TPropertyTableOf<TListLike>& p) {
       p.IntegerProp("ViewStyle", &TListLike::View);
@@ -522,14 +569,46 @@ TEST_F(EditFamilyTest, ForeignGridAndTreeColoursByNameFollowTheSkinAndComeBack) 
   EXPECT_EQ(tree->VETColors().Folder, static_cast<TColor>(ColorToRGB(clNavy)));
 }
 
+// Printed, the tree prints itself past the frame and, when its header shows, past the header too; the
+// frame around comes from the skin.
+TEST_F(EditFamilyTest, APrintedVendorTreePrintsItselfPastItsFrameAndHeader) {
+  RegisterForeignClasses();
+  auto* tree = New<TPrintingTree>(form_);
+  tree->SetBounds(20, 20, 200, 120);
+  tree->SetParent(form_);
+  auto* adapter = AdaptControl<TskVirtualTreeViewWnd>(tree);
+  ASSERT_EQ(adapter->Edges.Left, 2);
+  for (const bool headerShown : {false, true}) {
+    SCOPED_TRACE(headerShown ? "header shown" : "no header");
+    tree->Header().Options = headerShown ? THeaderOptions{hoVisible} : THeaderOptions{};
+    const HDC screen = GetDC(nullptr);
+    const HDC dc = CreateCompatibleDC(screen);
+    const HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 120);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    PatBlt(dc, 0, 0, 200, 120, BLACKNESS);
+    SendMessageW(tree->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_NONCLIENT);
+    TRect marker{200, 120, 0, 0};
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 200; ++x)
+        if (GetPixel(dc, x, y) == kTreeMarker)
+          marker = TRect{std::min(marker.Left, x), std::min(marker.Top, y), std::max(marker.Right, x + 1),
+                         std::max(marker.Bottom, y + 1)};
+    EXPECT_EQ(marker, (TRect{2, headerShown ? 22 : 2, 10, headerShown ? 30 : 10}));
+    EXPECT_NE(GetPixel(dc, 0, 60), 0u) << "the frame";
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+  }
+}
+
 // The view style comes from a control that keeps one, whatever its window answers.
 TEST_F(EditFamilyTest, AListControlsOwnViewStyleDecidesOverItsWindows) {
   RegisterForeignClasses();
   auto* list = New<TListLike>(form_);
   list->SetBounds(20, 20, 200, 100);
   list->SetParent(form_);
-  TsCommonData data(list);
-  auto* adapter = Adapt<TskListViewWnd>(list->Handle(), "", &data);
+  auto* adapter = AdaptControl<TskListViewWnd>(list);
   ASSERT_EQ(SendMessageW(list->Handle(), LVM_GETVIEW, 0, 0), 0) << "its window knows no view";
   for (const Integer view : {3, 1, 2, 0}) {
     list->View = view;
@@ -543,10 +622,9 @@ TEST_F(EditFamilyTest, AGridTakenOffTheSkinMakesItsScrollBarsAgain) {
   auto* grid = New<TTitleFontHolder>(form_);
   grid->SetBounds(20, 20, 200, 100);
   grid->SetParent(form_);
-  TsCommonData data(grid);
-  Adapt<TskGridWnd>(grid->Handle(), "", &data);
+  auto* adapter = AdaptControl<TskGridWnd>(grid);
   grid->scrollBarSets.clear();
-  const LPARAM another = reinterpret_cast<LPARAM>(&data);  // not the adapter's manager
+  const LPARAM another = reinterpret_cast<LPARAM>(adapter);  // not the adapter's manager
   SendMessageW(grid->Handle(), SkinCommandMessage, SkinCommandWParam(scRemoveSkin), another);
   EXPECT_TRUE(grid->scrollBarSets.empty()) << "another manager's skin";
   SendMessageW(grid->Handle(), SkinCommandMessage, SkinCommandWParam(scRemoveSkin), reinterpret_cast<LPARAM>(manager_));
