@@ -145,7 +145,7 @@ void TsSkinableMenus::DrawBarItem(TObject* sender, TCanvas& canvas, const TRect&
   if (state.Contains(odNoAccel)) flags |= DT_HIDEPREFIX;
   if (Alignment == taRightJustify) flags |= DT_RIGHT;
   const Integer lineSection = manager_->GetSkinIndex("MENULINE");
-  if (provider->BorderForm) {
+  if (provider->ExtBorder) {
     // Over a border window's picture the caption carries the section's contour, as the title does.
     GdiFlush();
     DrawSkinText(*bitmap, Cp1250ToUtf16(item->Caption()), true, manager_, highlighted, lineSection, flags, textRect);
