@@ -1,8 +1,9 @@
-// SQL text through the query component on "MEMORY", over the small fixture of MemorySQLFixture.h made
-// anew for each input: any text either runs (a result is read both ways) or is refused with an error
-// of the engine or the component layer. Nothing crashes, hangs, leaks or raises anything else, and once
-// "MEMORY" is emptied again the engine holds no more memory than before the input.
-// Its dictionary (sql_query_fuzz.dict) holds the engine's keywords, operators and the fixture's names.
+// SQL text through the query component on "MEMORY", over the small fixture of
+// tests/engine/sql/MemorySQLFixture.h made anew for each input: any text either runs (a result is read
+// both ways) or is refused with an error of the engine or the component layer. Nothing crashes, hangs,
+// leaks or raises anything else, and once "MEMORY" is emptied again the engine holds no more memory
+// than before the input. Its dictionary (sql_query_fuzz.dict) holds the engine's keywords, operators
+// and the fixture's names.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -10,7 +11,7 @@
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/foundation/SQLMemSettings.h"
 #include "fuzz/FuzzInput.h"
-#include "fuzz/MemorySQLFixture.h"
+#include "tests/engine/sql/MemorySQLFixture.h"
 #include "vcl/rtl/Exceptions.h"
 #include "vcl/rtl/FormatSettings.h"
 

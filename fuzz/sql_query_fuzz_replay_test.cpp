@@ -11,7 +11,7 @@
 
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemExcept.h"
-#include "fuzz/MemorySQLFixture.h"
+#include "tests/engine/sql/MemorySQLFixture.h"
 
 namespace {
 
