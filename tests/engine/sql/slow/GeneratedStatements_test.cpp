@@ -55,9 +55,11 @@ const std::vector<Table>& Tables() {
   return tables;
 }
 
-// Statements of the engine's dialect over the fixture. Column references carry their table's alias;
-// dates are written through TODATE; no condition starts with a parenthesised value and no date or
-// text function is an operand of arithmetic (the dialect refuses both).
+// Statements of the engine's dialect over the fixture. Column references carry their table's alias
+// (UPDATE and DELETE take none: there the table's name qualifies); dates are written through TODATE.
+// The dialect refuses some forms, which the generator avoids so that most statements run: a
+// parenthesised value that starts a condition or an ORDER BY item, two signs in a row, functions in
+// ORDER BY, expressions in GROUP BY, date and text functions as operands of arithmetic.
 class StatementGenerator {
  public:
   explicit StatementGenerator(unsigned seed) : random_(seed) {}
@@ -90,8 +92,9 @@ class StatementGenerator {
     return refs;
   }
 
+  // Never negative: after an operator that would be two signs in a row.
   std::string Number() {
-    static const std::vector<std::string> edges = {"0", "1", "-1", "2147483647", "0.5", "1000000"};
+    static const std::vector<std::string> edges = {"0", "1", "2147483647", "0.5", "1000000"};
     return Chance(15) ? OneOf(edges) : std::to_string(Pick(12));
   }
   std::string Text() {
@@ -104,18 +107,22 @@ class StatementGenerator {
            std::to_string(10 + Pick(18)) + "', 'yyyy.mm.dd')";
   }
 
-  std::string NumberExpr(const std::vector<const Table*>& scope, int depth) {
+  // Arithmetic over the scope's number columns; without functions (for ORDER BY) it starts with a
+  // column.
+  std::string NumberExpr(const std::vector<const Table*>& scope, int depth, bool functions = true) {
     const std::vector<std::string> numbers = Columns(scope, Kind::Number);
-    if (depth <= 0 || Chance(40)) return Chance(70) ? OneOf(numbers) : Number();
-    switch (Pick(6)) {
-      case 0: return NumberExpr(scope, depth - 1) + " + " + NumberExpr(scope, depth - 1);
-      case 1: return NumberExpr(scope, depth - 1) + " - " + NumberExpr(scope, depth - 1);
-      case 2: return NumberExpr(scope, depth - 1) + " * " + NumberExpr(scope, depth - 1);
-      case 3: return NumberExpr(scope, depth - 1) + " / " + NumberExpr(scope, depth - 1);
-      case 4: return "(" + NumberExpr(scope, depth - 1) + " + " + Number() + ") * " + NumberExpr(scope, depth - 1);
+    if (depth <= 0 || Chance(40)) return !functions || Chance(70) ? OneOf(numbers) : Number();
+    switch (Pick(functions ? 6 : 5)) {
+      case 0: return NumberExpr(scope, depth - 1, functions) + " + " + NumberExpr(scope, depth - 1, functions);
+      case 1: return NumberExpr(scope, depth - 1, functions) + " - " + NumberExpr(scope, depth - 1, functions);
+      case 2: return NumberExpr(scope, depth - 1, functions) + " * " + NumberExpr(scope, depth - 1, functions);
+      case 3: return NumberExpr(scope, depth - 1, functions) + " / " + NumberExpr(scope, depth - 1, functions);
+      case 4:
+        return NumberExpr(scope, depth - 1, functions) + " * (" + NumberExpr(scope, depth - 1, functions) + " + " +
+               Number() + ")";
       default: {
-        static const std::vector<std::string> functions = {"abs", "round", "floor", "ceil", "sign"};
-        return OneOf(functions) + "(" + NumberExpr(scope, depth - 1) + ")";
+        static const std::vector<std::string> names = {"abs", "round", "floor", "ceil", "sign"};
+        return OneOf(names) + "(" + NumberExpr(scope, depth - 1) + ")";
       }
     }
   }
@@ -218,6 +225,8 @@ class StatementGenerator {
     }
   }
 
+  // Items: a result column's number, a column of the scope, arithmetic over columns, a text column
+  // joined with a text (a sort key of two operands' width).
   std::string OrderBy(const std::vector<const Table*>& scope, int columns) {
     std::string order = " order by ";
     const int items = 1 + Pick(3);
@@ -225,9 +234,17 @@ class StatementGenerator {
       if (i > 0) order += ", ";
       switch (Pick(5)) {
         case 0: order += std::to_string(1 + Pick(columns)); break;
-        case 1: order += NumberExpr(scope, 2); break;
-        case 2: order += TextExpr(scope, 2); break;
-        default: order += Value(scope); break;
+        case 1: order += NumberExpr(scope, 2, false); break;
+        case 2: order += OneOf(Columns(scope, Kind::Text)) + " || " + Text(); break;
+        default: {
+          std::vector<std::string> any = Columns(scope, Kind::Number);
+          for (Kind kind : {Kind::Text, Kind::Date}) {
+            const std::vector<std::string> more = Columns(scope, kind);
+            any.insert(any.end(), more.begin(), more.end());
+          }
+          order += OneOf(any);
+          break;
+        }
       }
       if (Chance(40)) order += Chance(50) ? " desc" : " asc";
     }
@@ -256,10 +273,12 @@ class StatementGenerator {
 
   std::string Grouped(const std::vector<const Table*>& scope, const std::string& from, const std::string& where) {
     static const std::vector<std::string> aggregates = {"count(*)", "sum", "min", "max", "avg", "count"};
-    const int keys = 1 + Pick(2);
-    std::vector<std::string> keyList;
-    for (int i = 0; i < keys; ++i) keyList.push_back(Chance(75) ? OneOf(Columns(scope, Chance(50) ? Kind::Number : Kind::Text))
-                                                                : NumberExpr(scope, 1));
+    std::vector<std::string> keyList{OneOf(Columns(scope, Chance(50) ? Kind::Number : Kind::Text))};
+    if (Chance(40)) {
+      const std::string second = OneOf(Columns(scope, Chance(50) ? Kind::Number : Kind::Date));
+      if (second != keyList[0]) keyList.push_back(second);
+    }
+    const int keys = static_cast<int>(keyList.size());
     std::string list, group;
     for (std::size_t i = 0; i < keyList.size(); ++i) {
       list += (i > 0 ? ", " : "") + keyList[i];
@@ -326,8 +345,15 @@ class StatementGenerator {
     return std::string("insert into ") + t.name + (named ? " (" + columns + ")" : "") + " values (" + values + ")";
   }
 
+  // The table of an UPDATE or DELETE, qualified by its own name.
+  static Table Unaliased(const Table& t) {
+    Table copy = t;
+    copy.alias = t.name;
+    return copy;
+  }
+
   std::string Update() {
-    const Table& t = OneOf(Tables());
+    const Table t = Unaliased(OneOf(Tables()));
     const std::vector<const Table*> scope{&t};
     std::string sets;
     const int count = 1 + Pick(2);
@@ -341,14 +367,14 @@ class StatementGenerator {
       }
       sets += (i > 0 ? ", " : "") + std::string(c.name) + " = " + value;
     }
-    return std::string("update ") + t.name + " " + t.alias + " set " + sets +
+    return std::string("update ") + t.name + " set " + sets +
            (Chance(80) ? " where " + Condition(scope) : "");
   }
 
   std::string Delete() {
-    const Table& t = OneOf(Tables());
+    const Table t = Unaliased(OneOf(Tables()));
     const std::vector<const Table*> scope{&t};
-    return std::string("delete from ") + t.name + " " + t.alias + (Chance(90) ? " where " + Condition(scope) : "");
+    return std::string("delete from ") + t.name + (Chance(90) ? " where " + Condition(scope) : "");
   }
 
   std::string Create() {
@@ -357,7 +383,9 @@ class StatementGenerator {
       std::string columns;
       const int count = 1 + Pick(2);
       for (int i = 0; i < count; ++i) {
-        columns += (i > 0 ? ", " : "") + std::string(OneOf(t.columns).name);
+        const Column* c = &OneOf(t.columns);
+        while (c->kind == Kind::Memo) c = &OneOf(t.columns);  // a memo is no index column
+        columns += (i > 0 ? ", " : "") + std::string(c->name);
         if (Chance(30)) columns += " desc";
         if (Chance(20)) columns += " nocase";
       }
