@@ -4,6 +4,7 @@
 // component before each run, and a runner that puts a text through the query component as the diary
 // does: a statement with a result is opened and read row by row, any other is executed.
 #pragma once
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -49,7 +50,8 @@ inline constexpr char kFixture[] =
 inline constexpr Integer kRanWithoutResult = 20001;
 
 // Runs one text through a query on "MEMORY" and returns the number of result rows read (0 for a
-// statement without a result). Errors of the engine and of the component layer reach the caller.
+// statement without a result). Errors of the engine and of the component layer reach the caller; a
+// result that gives another number of rows read backwards raises std::logic_error.
 inline int RunText(std::string_view text) {
   TSQLMemQuery query(nullptr);
   query.SetDatabaseName("MEMORY");
@@ -66,8 +68,11 @@ inline int RunText(std::string_view text) {
     for (int i = 0; i < query.FieldCount(); ++i) (void)query.Fields()[i]->AsString();
     ++rows;
   }
-  // Backwards too: result cursors are walked both ways by the diary's grids.
-  for (query.Last(); !query.Bof(); query.Prior()) {
+  // Backwards too: a result cursor read from its end must give the same rows.
+  int back = 0;
+  for (query.Last(); !query.Bof(); query.Prior()) ++back;
+  if (back != rows) {
+    throw std::logic_error(std::to_string(rows) + " rows read forwards, " + std::to_string(back) + " backwards");
   }
   query.Close();
   return rows;
