@@ -58,8 +58,9 @@ const std::vector<Table>& Tables() {
 // Statements of the engine's dialect over the fixture. Column references carry their table's alias
 // (UPDATE and DELETE take none: there the table's name qualifies); dates are written through TODATE.
 // The dialect refuses some forms, which the generator avoids so that most statements run: a
-// parenthesised value that starts a condition or an ORDER BY item, two signs in a row, functions in
-// ORDER BY, expressions in GROUP BY, date and text functions as operands of arithmetic.
+// parenthesised value that starts a condition, two signs in a row, expressions in ORDER BY and GROUP
+// BY (a sort over an expression names its result column), date and text functions as operands of
+// arithmetic.
 class StatementGenerator {
  public:
   explicit StatementGenerator(unsigned seed) : random_(seed) {}
@@ -107,19 +108,15 @@ class StatementGenerator {
            std::to_string(10 + Pick(18)) + "', 'yyyy.mm.dd')";
   }
 
-  // Arithmetic over the scope's number columns; without functions (for ORDER BY) it starts with a
-  // column.
-  std::string NumberExpr(const std::vector<const Table*>& scope, int depth, bool functions = true) {
+  std::string NumberExpr(const std::vector<const Table*>& scope, int depth) {
     const std::vector<std::string> numbers = Columns(scope, Kind::Number);
-    if (depth <= 0 || Chance(40)) return !functions || Chance(70) ? OneOf(numbers) : Number();
-    switch (Pick(functions ? 6 : 5)) {
-      case 0: return NumberExpr(scope, depth - 1, functions) + " + " + NumberExpr(scope, depth - 1, functions);
-      case 1: return NumberExpr(scope, depth - 1, functions) + " - " + NumberExpr(scope, depth - 1, functions);
-      case 2: return NumberExpr(scope, depth - 1, functions) + " * " + NumberExpr(scope, depth - 1, functions);
-      case 3: return NumberExpr(scope, depth - 1, functions) + " / " + NumberExpr(scope, depth - 1, functions);
-      case 4:
-        return NumberExpr(scope, depth - 1, functions) + " * (" + NumberExpr(scope, depth - 1, functions) + " + " +
-               Number() + ")";
+    if (depth <= 0 || Chance(40)) return Chance(70) ? OneOf(numbers) : Number();
+    switch (Pick(6)) {
+      case 0: return NumberExpr(scope, depth - 1) + " + " + NumberExpr(scope, depth - 1);
+      case 1: return NumberExpr(scope, depth - 1) + " - " + NumberExpr(scope, depth - 1);
+      case 2: return NumberExpr(scope, depth - 1) + " * " + NumberExpr(scope, depth - 1);
+      case 3: return NumberExpr(scope, depth - 1) + " / " + NumberExpr(scope, depth - 1);
+      case 4: return NumberExpr(scope, depth - 1) + " * (" + NumberExpr(scope, depth - 1) + " + " + Number() + ")";
       default: {
         static const std::vector<std::string> names = {"abs", "round", "floor", "ceil", "sign"};
         return OneOf(names) + "(" + NumberExpr(scope, depth - 1) + ")";
@@ -225,26 +222,25 @@ class StatementGenerator {
     }
   }
 
-  // Items: a result column's number, a column of the scope, arithmetic over columns, a text column
-  // joined with a text (a sort key of two operands' width).
-  std::string OrderBy(const std::vector<const Table*>& scope, int columns) {
+  // ORDER BY names a sort over an expression by the result column that holds it: its alias or its
+  // number. Other items are columns of the scope.
+  std::string OrderBy(const std::vector<const Table*>& scope, int columns, const std::vector<std::string>& aliases) {
     std::string order = " order by ";
     const int items = 1 + Pick(3);
     for (int i = 0; i < items; ++i) {
       if (i > 0) order += ", ";
-      switch (Pick(5)) {
-        case 0: order += std::to_string(1 + Pick(columns)); break;
-        case 1: order += NumberExpr(scope, 2, false); break;
-        case 2: order += OneOf(Columns(scope, Kind::Text)) + " || " + Text(); break;
-        default: {
-          std::vector<std::string> any = Columns(scope, Kind::Number);
-          for (Kind kind : {Kind::Text, Kind::Date}) {
-            const std::vector<std::string> more = Columns(scope, kind);
-            any.insert(any.end(), more.begin(), more.end());
-          }
-          order += OneOf(any);
-          break;
+      const int pick = Pick(4);
+      if (pick == 0 && !aliases.empty()) {
+        order += OneOf(aliases);
+      } else if (pick <= 1) {
+        order += std::to_string(1 + Pick(columns));
+      } else {
+        std::vector<std::string> any = Columns(scope, Kind::Number);
+        for (Kind kind : {Kind::Text, Kind::Date}) {
+          const std::vector<std::string> more = Columns(scope, kind);
+          any.insert(any.end(), more.begin(), more.end());
         }
+        order += OneOf(any);
       }
       if (Chance(40)) order += Chance(50) ? " desc" : " asc";
     }
@@ -260,14 +256,21 @@ class StatementGenerator {
     if (Chance(65)) where = (joinedInWhere ? " and " : " where ") + Condition(scope);
     if (Chance(30)) return Grouped(scope, from, where);
     std::string list;
+    std::vector<std::string> aliases;
     const int items = 1 + Pick(4);
-    for (int i = 0; i < items; ++i) list += (i > 0 ? ", " : "") + Value(scope) + (Chance(20) ? " as x" + std::to_string(i) : "");
+    for (int i = 0; i < items; ++i) {
+      list += (i > 0 ? ", " : "") + Value(scope);
+      if (Chance(40)) {
+        aliases.push_back("x" + std::to_string(i));
+        list += " as " + aliases.back();
+      }
+    }
     std::string head = "select ";
     if (Chance(15)) head += "distinct ";
     if (Chance(10)) head += "top " + std::to_string(1 + Pick(5)) + " ";
     if (Chance(8)) list = "*";
     std::string sql = head + list + " from " + from + where;
-    if (Chance(60)) sql += OrderBy(scope, list == "*" ? 1 : items);
+    if (Chance(60)) sql += OrderBy(scope, list == "*" ? 1 : items, list == "*" ? std::vector<std::string>{} : aliases);
     return sql;
   }
 
