@@ -159,6 +159,13 @@ TGetResult TSQLMemDataSet::GetRecord(Byte* buffer, TGetMode getMode, bool doChec
         break;
     }
   } catch (const Exception&) {
+    // A checked read reports the cause itself (a filter's failed CAST, a sub-query's error) rather
+    // than 10026, which would hide what went wrong.
+    if (doCheck) {
+      recordWritten_ = false;
+      repositioned_ = false;
+      throw;
+    }
     result = grError;
   }
   recordWritten_ = false;

@@ -31,7 +31,7 @@ std::unique_ptr<TSQLMemTable> OpenIndexedTable(const TSQLMemSQLContext& context,
   table->SetTableName(tableName);
   if (inMemory) table->SetInMemory(true);
   table->SetExclusive(true);
-  table->Open();
+  OpenStatementTable(*table);
   return table;
 }
 
@@ -88,6 +88,7 @@ void TSQLMemDDLCreateIndex::Parse() {
     if (token_.TokenType != tktComma) TokenError(30276, SQLMemCloseParenOrCommaExpected);
   }
   ReadNextToken();
+  ExpectStatementEnd();
 }
 
 void TSQLMemDDLCreateIndex::Execute(bool, bool&, bool) {
@@ -131,6 +132,7 @@ void TSQLMemDDLDropIndex::Parse() {
     Password = token_.Text;
     ReadNextToken();
   }
+  ExpectStatementEnd();
 }
 
 void TSQLMemDDLDropIndex::Execute(bool, bool&, bool) {

@@ -153,6 +153,8 @@ void TSQLMemSQLInsert::Parse() {
       if (token_.TokenType == tktRightParenthesis) break;
       // The token between two values is skipped, whatever it is.
     }
+    ReadNextToken();  // past ")"
+    ExpectStatementEnd();
     // Values that a column list cannot take in order would land in the wrong columns.
     if (!Columns.empty() && Columns.size() != Values.size())
       SQLMemError(11349, "Error - INSERT lists %d columns but %d values at line %d, column %d",
@@ -164,7 +166,7 @@ void TSQLMemSQLInsert::Parse() {
     sourceLine_ = token_.LineNum;
     sourceColumn_ = token_.ColumnNum;
     Source = std::make_unique<TSQLMemSQLUnion>(lexer_, context_);
-    Source->Parse();
+    Source->Parse();  // up to the end of the statement
     return;
   }
   // INSERT INTO t alone writes one row of defaults; any other text is a mistyped statement.
@@ -175,7 +177,7 @@ void TSQLMemSQLInsert::Execute(bool makeDataSet, bool& readOnly, bool /*requestL
   RowsAffected = 0;
   std::unique_ptr<TSQLMemTable> target(New<TSQLMemTable>(nullptr));
   SetupTable(*target);
-  target->Open();
+  OpenStatementTable(*target);
   struct CloseTarget {
     TSQLMemTable& table;
     ~CloseTarget() {
@@ -279,6 +281,7 @@ void TSQLMemSQLUpdate::Parse() {
   tokens.insert(tokens.end(), statement.begin() + static_cast<std::ptrdiff_t>(rest), statement.end());
   statement = std::move(tokens);
   Finder = MakeFinder(lexer_, context_);
+  ExpectStatementEnd();
 }
 
 void TSQLMemSQLUpdate::Execute(bool makeDataSet, bool& readOnly, bool /*requestLive*/) {
@@ -352,6 +355,7 @@ void TSQLMemSQLDelete::Parse() {
   statement[0] = KeywordToken("SELECT", "select");
   statement.insert(statement.begin() + 1, TextToken("*"));
   Finder = MakeFinder(lexer_, context_);
+  ExpectStatementEnd();
   if (Finder->FromList.size() == 1 && Finder->FromList[0]->Kind == TSQLMemTableReference::kTable) {
     TableName = Finder->FromList[0]->TableName;
     DatabaseName = Finder->FromList[0]->DatabaseName;

@@ -42,13 +42,17 @@ void TSQLMemDatabaseManagement::ParseTarget(const TCodes& codes) {
 
 void TSQLMemCreateDatabase::Parse() {
   ParseTarget({11748, 11749, 11755, 11750});
-  if (TargetInMemory) return;
+  if (TargetInMemory) {
+    ExpectStatementEnd();
+    return;
+  }
   // Settings of a file database: read, and of no effect.
   while (token_.TokenType == tktReservedWord) {
     const bool takesNumber = IsWord("PAGESIZE") || IsWord("MAXSESSIONSCOUNT");
     if (!ReadNextToken()) break;
     if (takesNumber && token_.TokenType == tktInt && !ReadNextToken()) break;
   }
+  ExpectStatementEnd();
 }
 
 void TSQLMemCreateDatabase::Execute(bool, bool&, bool) {
@@ -60,7 +64,10 @@ void TSQLMemCreateDatabase::Execute(bool, bool&, bool) {
   database->CreateDatabase();
 }
 
-void TSQLMemDropDatabase::Parse() { ParseTarget({11752, 11753, 11758, 11754}); }
+void TSQLMemDropDatabase::Parse() {
+  ParseTarget({11752, 11753, 11758, 11754});
+  ExpectStatementEnd();
+}
 
 void TSQLMemDropDatabase::Execute(bool, bool&, bool) {
   RowsAffected = 0;

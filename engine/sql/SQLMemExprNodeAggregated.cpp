@@ -1,5 +1,7 @@
 #include "engine/sql/SQLMemExprNodeAggregated.h"
 
+#include <algorithm>
+
 #include "engine/dataset/SQLMemDefinitions.h"
 #include "engine/dataset/SQLMemTable.h"
 #include "engine/foundation/SQLMemArrays.h"
@@ -55,6 +57,16 @@ void TSQLMemExprNodeAggregated::MakeTemporaryTable() {
 }
 
 bool TSQLMemExprNodeAggregated::Remember(const TSQLMemVariant& value) {
+  if (blobArgument_) {
+    const auto* bytes = static_cast<const char*>(value.Data());
+    if (distinct_ && !seenBLOBs_.emplace(bytes, bytes + (bytes != nullptr ? value.DataSize() : 0)).second)
+      return false;
+    if (operator_ == opGroupConcat) {
+      concatenatedBLOBs_.push_back(std::make_unique<TSQLMemVariant>());
+      concatenatedBLOBs_.back()->Assign(value, true);
+    }
+    return true;
+  }
   if (distinct_ && table_->RecordCount() > 0 && table_->FindKey({value.GetAsVariant()})) return false;
   table_->Append();
   table_->SetFieldValue(value, 0);
@@ -75,6 +87,11 @@ void TSQLMemExprNodeAggregated::StartAggregation() {
       wideSeparator_ = separator.GetAsWideString();
     }
   }
+  blobArgument_ = (distinct_ || operator_ == opGroupConcat) && !children_.empty() &&
+                  IsBLOBFieldType(Child(0).GetResultType());
+  seenBLOBs_.clear();
+  concatenatedBLOBs_.clear();
+  if (blobArgument_) return;
   if (distinct_ || operator_ == opGroupConcat) MakeTemporaryTable();
 }
 
@@ -134,6 +151,10 @@ void TSQLMemExprNodeAggregated::Accumulate(Integer weight) {
 void TSQLMemExprNodeAggregated::BuildConcatenation() {
   const Byte type = FieldTypeToDataType(GetResultType());
   value_.Clear(type);
+  if (blobArgument_) {
+    BuildConcatenationOfBLOBs();
+    return;
+  }
   if (table_ == nullptr || table_->RecordCount() == 0) return;
   TSQLMemVariant stored;
   AnsiString text;
@@ -155,6 +176,20 @@ void TSQLMemExprNodeAggregated::BuildConcatenation() {
     value_.SetAsWideString(wide);
   else
     value_.SetAsString(text);
+}
+
+void TSQLMemExprNodeAggregated::BuildConcatenationOfBLOBs() {
+  if (concatenatedBLOBs_.empty()) return;
+  // In the order a table's index on the values would give: by value, equal values in arrival order.
+  std::stable_sort(concatenatedBLOBs_.begin(), concatenatedBLOBs_.end(), [this](const auto& a, const auto& b) {
+    return (descending_ ? b : a)->Compare(*(descending_ ? a : b), false, false, false) == ccLess;
+  });
+  AnsiString text;
+  for (std::size_t i = 0; i < concatenatedBLOBs_.size(); ++i) {
+    if (i > 0) text += separator_;
+    text += concatenatedBLOBs_[i]->GetAsString();
+  }
+  value_.SetAsString(text);
 }
 
 TSQLMemVariant& TSQLMemExprNodeAggregated::Evaluate() {

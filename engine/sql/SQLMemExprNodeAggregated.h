@@ -1,7 +1,14 @@
 // The aggregate node: SUM, AVG, MIN, MAX, COUNT, COUNT(*) and GROUP_CONCAT over the rows of a group,
 // which the group's owner feeds row by row. DISTINCT and GROUP_CONCAT keep the values seen in a private
-// temporary table, indexed on the value, that lives as long as the node.
+// temporary table, indexed on the value, that lives as long as the node. Memo and BLOB values, which
+// no index holds, are kept in memory instead: their bytes in a set for DISTINCT, the values in a list
+// that is sorted at the end for GROUP_CONCAT.
 #pragma once
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
 #include "engine/sql/SQLMemExprNode.h"
 
 class TSQLMemTable;
@@ -37,6 +44,7 @@ class TSQLMemExprNodeAggregated : public TSQLMemExprNode {
   // Whether the table has no record of this value yet; if so, the value is added.
   bool Remember(const TSQLMemVariant& value);
   void BuildConcatenation();
+  void BuildConcatenationOfBLOBs();
 
   Integer count_ = 0;
   bool distinct_ = false;
@@ -44,6 +52,9 @@ class TSQLMemExprNodeAggregated : public TSQLMemExprNode {
   TSQLMemVariant sum_;
   TSQLMemVariant work_;
   std::unique_ptr<TSQLMemTable> table_;
+  bool blobArgument_ = false;                  // memo or BLOB values: kept in memory, no table
+  std::unordered_set<std::string> seenBLOBs_;  // DISTINCT: the bytes of each value seen in the group
+  std::vector<std::unique_ptr<TSQLMemVariant>> concatenatedBLOBs_;  // GROUP_CONCAT: the group's values
   AnsiString temporaryTableName_;
   AnsiString separator_;
   WideString wideSeparator_;

@@ -43,11 +43,28 @@ TSQLMemVariant& TSQLMemExprNodeArithmetic::Evaluate() {
         case opAbs: value_.Abs(); break;
         case opCeil: value_.Ceiling(); break;
         case opFloor: value_.Floor(); break;
-        case opMod: value_.Modulo(second()); break;
-        case opPower: value_.Power(second()); break;
-        case opRound: value_.Round(optional()); break;
+        case opMod:
+        case opPower:
+        case opRound:
+        case opTrunc: {
+          // A NULL operand (the digits of ROUND and TRUNC too) gives NULL, as for every other operator.
+          const TSQLMemVariant* right = operator_ == opMod || operator_ == opPower ? &second() : optional();
+          if (value_.IsNull()) break;
+          if (right != nullptr && right->IsNull()) {
+            value_.SetNull();
+            break;
+          }
+          if (operator_ == opMod)
+            value_.Modulo(*right);
+          else if (operator_ == opPower)
+            value_.Power(*right);
+          else if (operator_ == opRound)
+            value_.Round(right);
+          else
+            value_.Truncate(right);
+          break;
+        }
         case opSign: value_.Sign(); break;
-        case opTrunc: value_.Truncate(optional()); break;
         case opBitNot: value_.BitNot(); break;
         case opBitAnd: value_.BitAnd(second()); break;
         case opBitOr: value_.BitOr(second()); break;

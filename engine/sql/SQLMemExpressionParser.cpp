@@ -55,6 +55,18 @@ constexpr TNamedCode kComparisons[] = {{"=", opEqual},   {"==", opEqual},       
                                        {"!=", opNotEqual}, {">", opGreater},       {"<", opLess},
                                        {">=", opGreaterOrEqual}, {"<=", opLessOrEqual}};
 
+// How deep conditions and values may nest (parentheses, function arguments, sub-conditions), counted
+// in entries of Condition, Value and StringExpression that are open at once: a text in parentheses
+// takes two per level, a number or condition one. Each entry holds a few frames of this recursive
+// parser, and a program's stack (1 MB for the main thread on Windows) must hold them all.
+constexpr Integer kMaxNesting = 200;
+// How tall the tree may grow: OR and the operators of * / % & | << >> ^ chain to the left, so each
+// one adds a level that evaluating and freeing the tree recurse through (a frame each, far smaller
+// than the parser's). Counted as the levels of nesting plus the operators of the chains open.
+constexpr Integer kMaxTreeHeight = 1000;
+constexpr Integer kNestingTooDeep = 30362;
+constexpr char kNestingTooDeepText[] = "Expression nested too deeply (more than %d levels) at line %d, column %d";
+
 bool IsIdentifierStart(char c) {
   const auto b = static_cast<unsigned char>(c);
   return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '_' || b >= 0x80;
@@ -70,9 +82,12 @@ class TParser {
 
   // A whole condition: nothing found raises 30066.
   Node Condition() {
+    const TNesting nesting(*this);
     Node left = AndTerm();
     if (left == nullptr) BooleanExpected(30066);
+    TChain chain(*this);
     while (IsWord("OR")) {
+      chain.AddLink();
       Advance();
       Node right = AndTerm();
       if (right == nullptr) BooleanExpected(30070);
@@ -83,6 +98,7 @@ class TParser {
   }
 
   Node Value() {
+    const TNesting nesting(*this);
     const Integer start = Mark();
     if (Node sum = Sum()) return sum;
     Restore(start);
@@ -100,6 +116,46 @@ class TParser {
   }
 
  private:
+  // One level of nesting while it is open; past kMaxNesting levels, 30362 at the current token.
+  class TNesting {
+   public:
+    explicit TNesting(TParser& parser) : parser_(parser) {
+      if (parser_.nesting_ >= kMaxNesting) parser_.NestingTooDeep(kMaxNesting);
+      if (parser_.height_ >= kMaxTreeHeight) parser_.NestingTooDeep(kMaxTreeHeight);
+      ++parser_.nesting_;
+      ++parser_.height_;
+    }
+    ~TNesting() {
+      --parser_.nesting_;
+      --parser_.height_;
+    }
+    TNesting(const TNesting&) = delete;
+    TNesting& operator=(const TNesting&) = delete;
+
+   private:
+    TParser& parser_;
+  };
+  // The levels a chain of left-deep operators has added while it is open.
+  class TChain {
+   public:
+    explicit TChain(TParser& parser) : parser_(parser) {}
+    ~TChain() { parser_.height_ -= links_; }
+    void AddLink() {
+      if (parser_.height_ >= kMaxTreeHeight) parser_.NestingTooDeep(kMaxTreeHeight);
+      ++parser_.height_;
+      ++links_;
+    }
+    TChain(const TChain&) = delete;
+    TChain& operator=(const TChain&) = delete;
+
+   private:
+    TParser& parser_;
+    Integer links_ = 0;
+  };
+  [[noreturn]] void NestingTooDeep(Integer limit) const {
+    SQLMemError(kNestingTooDeep, kNestingTooDeepText, {limit, tok_.LineNum, tok_.ColumnNum});
+  }
+
   // ---- tokens ----
   // Past the last token the text is empty; the position stays the last token's.
   void Advance() {
@@ -429,6 +485,7 @@ class TParser {
 
   // ---- numeric side ----
   Node Sum() {
+    const Integer start = Mark();
     Node first = Term();
     if (first == nullptr) return nullptr;
     std::unique_ptr<TSQLMemExprNodeArithmetic> sum;
@@ -439,7 +496,13 @@ class TParser {
       if (sum == nullptr) sum = std::make_unique<TSQLMemExprNodeArithmetic>(opPlus, std::move(first));
       sum->AddChild(std::move(next));
     }
-    if (IsSymbol("||")) return nullptr;
+    if (IsSymbol("||")) {
+      // "(...) || text": the string side reads this primary again. Parsing it twice at every level of
+      // parentheses would double the work per level; it is kept instead.
+      if (sum == nullptr && first.get() == lastPrimary_ && lastPrimaryStart_ == start && lastPrimaryEnd_ == Mark())
+        parked_[start] = {std::move(first), Mark()};
+      return nullptr;
+    }
     if (sum != nullptr) return sum;
     return first;
   }
@@ -458,10 +521,12 @@ class TParser {
     }
     Node left = SignedFactor();
     if (left == nullptr) return nullptr;
+    TChain chain(*this);
     for (;;) {
       const TNamedCode* op = FindSymbol(kTermSymbols);
       if (op == nullptr) op = FindWord(kTermWords);
       if (op == nullptr) return left;
+      chain.AddLink();
       Advance();
       Node right = SignedFactor();
       if (right == nullptr) return nullptr;
@@ -502,6 +567,17 @@ class TParser {
   }
 
   Node Primary() {
+    const Integer start = Mark();
+    Node node = ReadPrimary();
+    if (node != nullptr) {
+      lastPrimary_ = node.get();
+      lastPrimaryStart_ = start;
+      lastPrimaryEnd_ = Mark();
+    }
+    return node;
+  }
+
+  Node ReadPrimary() {
     const Integer start = Mark();
     if (auto parked = parked_.find(start); parked != parked_.end()) {
       Node node = std::move(parked->second.first);
@@ -755,14 +831,23 @@ class TParser {
   // ---- string side ----
   // A concatenation of two or more string primaries joined by "||" or "+", else one string primary.
   Node StringExpression() {
+    const TNesting nesting(*this);
     Node first = StringPrimary();
     if (first == nullptr || !(IsSymbol("||") || IsSymbol("+"))) return first;
     auto concatenation =
         std::make_unique<TSQLMemExprNodeStringFunction>(opConcat, expr_.CaseInsensitive, false, std::move(first));
     while (IsSymbol("||") || IsSymbol("+")) {
+      const Integer operatorAt = Mark();
       Advance();
-      if (Node next = StringPrimary()) concatenation->AddChild(std::move(next));
+      Node next = StringPrimary();
+      if (next == nullptr) {
+        // An operator without an operand is not read: the statement reports it where it stands.
+        Restore(operatorAt);
+        break;
+      }
+      concatenation->AddChild(std::move(next));
     }
+    if (concatenation->ChildCount() == 1) return concatenation->ReleaseChild(&concatenation->Child(0));
     return concatenation;
   }
 
@@ -901,6 +986,13 @@ class TParser {
   TSQLMemExpression& expr_;
   TSQLMemLexer& lexer_;
   TToken tok_;
+  Integer nesting_ = 0;  // levels open now (TNesting)
+  Integer height_ = 0;   // levels of the tree above the current token: nesting and chain links
+  // The last primary read and the token indexes it spans: a sum that fails on "||" right after it
+  // parks it for the string side, which asks for the same primary next.
+  const TSQLMemExprNode* lastPrimary_ = nullptr;
+  Integer lastPrimaryStart_ = -1;
+  Integer lastPrimaryEnd_ = -1;
   // Primaries that a factor refused (text constants), by their first token: the node and the token
   // index after it.
   std::map<Integer, std::pair<Node, Integer>> parked_;

@@ -92,6 +92,10 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // Builds the output columns from the select list (10305 for a column not found). The operator takes
   // over every item's expression, also when it fails.
   virtual void SetSelectList(std::span<const TSQLMemSelectListItem> items, bool distinct);
+  // Every column an output, in column order and under its own name: the select list of a join's input.
+  // Columns are taken by position, since a name made unique here ("X_1") may name another column of
+  // an input below.
+  void ShowAllColumns();
   // ORDER BY terms (count of them), or ORDER BY INDEX indexName. 11666 for a position past the
   // output, 30195 for a column not found.
   void SetOrderBy(std::span<const TSQLMemSortSpecification> specifications, const AnsiString& indexName);

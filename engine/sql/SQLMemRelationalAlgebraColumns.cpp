@@ -34,6 +34,9 @@ void TSQLMemAO::SetSelectList(std::span<const TSQLMemSelectListItem> items, bool
   // Every expression is taken over first, so that none is lost when a later item fails.
   for (const TSQLMemSelectListItem& item : items)
     if (item.IsExpression && item.Expression != nullptr) ownedExpressions_.emplace_back(item.Expression);
+  // An alias names its output column only: the columns get their aliases after the whole list is
+  // resolved, so that `id AS age, age` reads the source's age for the second item.
+  std::vector<std::pair<Integer, AnsiString>> aliases;
   for (const TSQLMemSelectListItem& item : items) {
     if (item.IsExpression) {
       TSQLMemExpression& expression = *item.Expression;
@@ -69,11 +72,12 @@ void TSQLMemAO::SetSelectList(std::span<const TSQLMemSelectListItem> items, bool
       AddOutputColumn(column);
       TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(outputColumns_.back())];
       if (!item.Alias.empty())
-        link.DisplayName = item.Alias;
+        aliases.emplace_back(outputColumns_.back(), item.Alias);
       else if (!star)
         link.DisplayName = SameName(item.FieldName, link.Name) ? item.FieldName : link.Name;
     }
   }
+  for (const auto& [column, alias] : aliases) columns_[static_cast<std::size_t>(column)].DisplayName = alias;
   for (Integer column : outputColumns_) {
     TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(column)];
     if (link.DisplayName.empty()) link.DisplayName = link.Name;
@@ -88,6 +92,16 @@ void TSQLMemAO::SetSelectList(std::span<const TSQLMemSelectListItem> items, bool
     for (Integer other : outputColumns_)
       if (other != column && SameName(columns_[static_cast<std::size_t>(other)].BaseName, link.BaseName)) taken = true;
     if (!taken) link.DisplayName = link.BaseName;
+  }
+  visibleCount_ = static_cast<Integer>(outputColumns_.size());
+}
+
+void TSQLMemAO::ShowAllColumns() {
+  for (Integer c = 0; c < ColumnCount(); ++c) {
+    TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(c)];
+    link.Hidden = false;
+    if (link.DisplayName.empty()) link.DisplayName = link.Name;
+    AddOutputColumn(c);
   }
   visibleCount_ = static_cast<Integer>(outputColumns_.size());
 }
@@ -185,10 +199,15 @@ Integer TSQLMemAO::FindColumns(const AnsiString& fieldName, const AnsiString& ta
     if (input == nullptr) continue;
     TSQLMemIntegerArray matches(0, 16, 1024);
     input->FindColumns(fieldName, tableName, matches, markUsed);
+    // A column shown twice has a second link to the same input column (AddOutputColumn): the first
+    // link answers, so that a reference to it stays unambiguous.
     for (Integer m = 0; m < matches.Count(); ++m)
       for (Integer c = 0; c < ColumnCount(); ++c) {
         const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(c)];
-        if (link.Owner == input && link.SourceIndex == matches.GetItem(m)) add(c);
+        if (link.Owner == input && link.SourceIndex == matches.GetItem(m)) {
+          add(c);
+          break;
+        }
       }
   }
   if (star) {

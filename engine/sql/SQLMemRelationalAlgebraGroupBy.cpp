@@ -110,8 +110,12 @@ void TSQLMemAOGroupBy::SetSelectList(std::span<const TSQLMemSelectListItem> item
     countShortcut_ = expression.ContainsCountStar() && CountsRowsOnly(*expression.Root());
     countStarOnly_ = expression.IsCountStar();
   }
-  if (countShortcut_) {
-    // The input is counted, not read: it shows every column, so that its result has fields.
+  // A counted input (the shortcut), or one that no column is read from (aggregates over constants
+  // only: COUNT(1), MAX(5)), still needs fields for its result: it shows every column.
+  const auto inputColumns = columns_.begin() + Input().ColumnCount();
+  const bool readsNoColumn =
+      std::all_of(columns_.begin(), inputColumns, [](const TSQLMemFieldLink& link) { return link.Hidden; });
+  if (countShortcut_ || readsNoColumn) {
     TSQLMemIntegerArray all(0, 16, 1024);
     FindColumns("*", AnsiString(), all, true);
   }

@@ -98,16 +98,8 @@ void TSQLMemAOJoin::Execute(bool topLevel) {
   if (condition_ != nullptr && !condition_->IsEmpty()) condition_->BindToOperator(this);
   // Every column of an input is an output of that input, under its own name: the join reads its
   // keys, its shown columns and the fields of its conditions from them.
-  for (TSQLMemAO* input : {left_.get(), right_.get()}) {
-    if (input->VisibleCount() > 0) continue;
-    std::vector<TSQLMemSelectListItem> items;
-    for (Integer c = 0; c < input->ColumnCount(); ++c) {
-      TSQLMemSelectListItem item;
-      item.FieldName = input->Column(c).Name;
-      items.push_back(item);
-    }
-    if (!items.empty()) input->SetSelectList(items, false);
-  }
+  for (TSQLMemAO* input : {left_.get(), right_.get()})
+    if (input->VisibleCount() == 0) input->ShowAllColumns();
   left_->Execute(false);
   right_->Execute(false);
   Materialize();

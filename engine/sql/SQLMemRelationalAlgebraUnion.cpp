@@ -13,6 +13,9 @@
 
 namespace {
 
+constexpr Integer kBLOBInSetSearch = 30363;
+constexpr char kBLOBInSetSearchText[] = "INTERSECT and EXCEPT cannot compare the memo or BLOB column '%s'";
+
 // The link of an input's output column at position (the input's result field of that number).
 const TSQLMemFieldLink& OutputLink(const TSQLMemAO& input, Integer position) {
   return input.Column(input.OutputColumns().at(static_cast<std::size_t>(position)));
@@ -48,7 +51,7 @@ TSQLMemAOUnion::TSQLMemAOUnion(std::unique_ptr<TSQLMemAO> left, std::unique_ptr<
   }
   RunInputs();
   try {
-    PairColumns(corresponding, correspondingNames, distinct);
+    PairColumns(corresponding, correspondingNames);
     if (operation_ != kUnion) IndexSearchedResult();
   } catch (...) {
     UnlockTables();
@@ -73,8 +76,7 @@ void TSQLMemAOUnion::RunInputs() {
   }
 }
 
-void TSQLMemAOUnion::PairColumns(bool corresponding, const std::vector<AnsiString>& correspondingNames,
-                                 bool distinct) {
+void TSQLMemAOUnion::PairColumns(bool corresponding, const std::vector<AnsiString>& correspondingNames) {
   std::vector<std::pair<Integer, Integer>> pairs;
   if (!correspondingNames.empty()) {
     // Names missing on either side are skipped.
@@ -90,7 +92,7 @@ void TSQLMemAOUnion::PairColumns(bool corresponding, const std::vector<AnsiStrin
       if (r >= 0) pairs.emplace_back(l, r);
     }
   }
-  for (const auto& [l, r] : pairs) AddPair(l, r, distinct);
+  for (const auto& [l, r] : pairs) AddPair(l, r);
   if (leftNumbers_.size() != rightNumbers_.size())
     SQLMemError(10338, "Error - different lists length. L1 = %d, L2 = %d",
                 {static_cast<Integer>(leftNumbers_.size()), static_cast<Integer>(rightNumbers_.size())});
@@ -98,13 +100,16 @@ void TSQLMemAOUnion::PairColumns(bool corresponding, const std::vector<AnsiStrin
     SQLMemError(10339, "Empty field list, item count = %d", {static_cast<Integer>(leftNumbers_.size())});
 }
 
-void TSQLMemAOUnion::AddPair(Integer leftField, Integer rightField, bool distinct) {
+void TSQLMemAOUnion::AddPair(Integer leftField, Integer rightField) {
   const TSQLMemFieldLink& l = OutputLink(*left_, leftField);
   const TSQLMemFieldLink& r = OutputLink(*right_, rightField);
-  // A pair without a common type is left out; so is one that cannot be compared, unless nothing
-  // compares it (UNION keeps every row, duplicates or not).
+  // A pair without a common type is left out. UNION keeps memo and BLOB pairs (its duplicate check
+  // compares their values); INTERSECT and EXCEPT look rows up through an index, which cannot hold them,
+  // and refuse them rather than compare the rows without them.
   if (CommonFieldType(l.FieldType, r.FieldType) == 0) return;
-  if (!IsScalarFieldType(l.FieldType) && !(operation_ == kUnion && !distinct)) return;
+  if ((!IsScalarFieldType(l.FieldType) || !IsScalarFieldType(r.FieldType)) && operation_ != kUnion)
+    SQLMemError(kBLOBInSetSearch, kBLOBInSetSearchText,
+                {IsScalarFieldType(l.FieldType) ? OutputName(*right_, rightField) : OutputName(*left_, leftField)});
   TSQLMemFieldLink link;
   link.Name = OutputName(*left_, leftField);
   link.DisplayName = link.Name;

@@ -2,7 +2,8 @@
 // Columns are paired by position, or by name with CORRESPONDING [BY (names)]; a pair whose types have
 // no common type is left out. UNION gives the left input's rows, then the right's; INTERSECT and EXCEPT
 // give the rows of one input that are (are not) found in the other. Without ALL, duplicates are removed
-// by the base operator's DISTINCT.
+// by the base operator's DISTINCT, which compares memo and BLOB values too; INTERSECT and EXCEPT refuse
+// memo and BLOB columns.
 //
 // INTERSECT and EXCEPT walk one input (the scanned) and look each row up by key in the other (the
 // searched), whose result is indexed on its paired columns: EXCEPT searches the right input;
@@ -40,8 +41,9 @@ class TSQLMemAOUnion : public TSQLMemAO {
 
  private:
   void RunInputs();
-  void PairColumns(bool corresponding, const std::vector<AnsiString>& correspondingNames, bool distinct);
-  void AddPair(Integer leftField, Integer rightField, bool distinct);
+  void PairColumns(bool corresponding, const std::vector<AnsiString>& correspondingNames);
+  // 30363 for a memo or BLOB pair of INTERSECT or EXCEPT.
+  void AddPair(Integer leftField, Integer rightField);
   // Every column reads the left (true) or the right input's result.
   void ReadFrom(bool left);
   TSQLMemAO& Searched() const { return searchedIsLeft_ ? *left_ : *right_; }

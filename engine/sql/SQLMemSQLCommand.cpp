@@ -30,6 +30,11 @@ bool TSQLMemSQLCommand::ReadNextToken() {
   return present;
 }
 
+void TSQLMemSQLCommand::ExpectStatementEnd() {
+  ReadCurrentToken();
+  if (!AtEnd()) TokenError(30361, SQLMemUnexpectedToken);
+}
+
 bool TSQLMemSQLCommand::IsWord(const char* word) const { return TokenIsWord(token_, word); }
 
 void TSQLMemSQLCommand::TokenError(Integer code, const char* message) const {
@@ -148,6 +153,17 @@ void TSQLMemSQLCommand::SetupTable(TSQLMemDataSet& table) const {
   if (auto* memTable = dynamic_cast<TSQLMemTable*>(&table)) memTable->SetTableName(TableName);
   if (!context_.SessionName.empty() && context_.DatabaseName == table.DatabaseName())
     table.SetSessionName(context_.SessionName);
+}
+
+void OpenStatementTable(TSQLMemTable& table) {
+  try {
+    table.Open();
+  } catch (const Exception&) {
+    // A missing table has an error of its own; asked only now, since the open of a table that exists
+    // answers it at no cost. The open's own error would speak of a table without fields.
+    if (!table.Exists()) SQLMemError(11505, SQLMemTableDoesNotExist, {table.TableName()});
+    throw;
+  }
 }
 
 TSQLMemSQLCursorCommand::TSQLMemSQLCursorCommand(TSQLMemLexer& lexer, const TSQLMemSQLContext& context)

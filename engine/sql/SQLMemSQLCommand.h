@@ -19,6 +19,7 @@ class TSQLMemExpression;
 class TSQLMemFields;
 class TSQLMemQuery;
 class TSQLMemSQLParams;
+class TSQLMemTable;
 
 // What a statement runs in: the query's database and session, whether its tables are in-memory,
 // whether it asks for an editable result, its parameter values and the query component it runs for
@@ -108,6 +109,10 @@ class TSQLMemSQLCommand {
   [[noreturn]] void TokenExpectedError(Integer code, const char* expected) const;
   // Raises code with "Unexpected end of SQL command ..." at the last token read.
   [[noreturn]] void EndOfCommandError(Integer code) const;
+  // The end of a statement's grammar: a token the lexer still holds raises 30361 "Unexpected token '%s'
+  // found at line %d, column %d" (read again from the lexer, which a nested parser may have moved on).
+  // The statement then never runs: text it ignored could drop part of a condition.
+  void ExpectStatementEnd();
   // A new expression that carries the statement's parameters, in-memory flag, database and session.
   std::unique_ptr<TSQLMemExpression> NewExpression() const;
 
@@ -117,6 +122,10 @@ class TSQLMemSQLCommand {
   TToken lastRead_;  // the last token that was present
   const TSQLMemSQLContext& context_;
 };
+
+// Opens the table a statement changes; a table that does not exist raises 11505 "Table '%s' does not
+// exist".
+void OpenStatementTable(TSQLMemTable& table);
 
 // Whether token is the reserved word (compared by keyword, so letter case is free and quoted words
 // never match).

@@ -497,6 +497,7 @@ TSQLMemSQLUnion::~TSQLMemSQLUnion() = default;
 
 void TSQLMemSQLUnion::Parse() {
   Root = ParseExpression();
+  ExpectStatementEnd();
   TakeOverInto();
 }
 

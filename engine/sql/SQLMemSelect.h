@@ -106,7 +106,7 @@ struct TSQLMemQueryExprNode {
 };
 
 // The statement that starts with SELECT or "(": a query expression. INTERSECT binds tighter than UNION
-// and EXCEPT; all are left-associative. Tokens after a complete query expression are not read.
+// and EXCEPT; all are left-associative. A token after a complete query expression raises 30361.
 class TSQLMemSQLUnion : public TSQLMemSQLCursorCommand {
  public:
   TSQLMemSQLUnion(TSQLMemLexer& lexer, const TSQLMemSQLContext& context);

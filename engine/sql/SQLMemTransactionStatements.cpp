@@ -5,8 +5,20 @@
 void TSQLMemStartTransaction::Parse() {
   if (!ReadNextToken()) EndOfCommandError(10845);
   if (!IsWord("TRANSACTION")) TokenError(10846, "SQL token expected, but '%s' found at line %d, column %d");
+  ReadNextToken();
+  ExpectStatementEnd();
 }
 
+// COMMIT and ROLLBACK take SQL's optional noise word WORK; COMMIT also NOFLUSH.
 void TSQLMemCommit::Parse() {
-  if (ReadNextToken() && IsWord("NOFLUSH")) Flush = false;
+  if (ReadNextToken() && (IsWord("NOFLUSH") || IsWord("WORK"))) {
+    if (IsWord("NOFLUSH")) Flush = false;
+    ReadNextToken();
+  }
+  ExpectStatementEnd();
+}
+
+void TSQLMemRollback::Parse() {
+  if (ReadNextToken() && IsWord("WORK")) ReadNextToken();
+  ExpectStatementEnd();
 }

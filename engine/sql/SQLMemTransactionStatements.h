@@ -15,7 +15,7 @@ class TSQLMemStartTransaction : public TSQLMemSQLCommand {
 class TSQLMemCommit : public TSQLMemSQLCommand {
  public:
   using TSQLMemSQLCommand::TSQLMemSQLCommand;
-  // NOFLUSH after COMMIT clears Flush; anything else after COMMIT is ignored.
+  // NOFLUSH after COMMIT clears Flush; any other token raises 30361.
   void Parse() override;
   void Execute(bool, bool&, bool) override { RowsAffected = 0; }
   bool Flush = true;
@@ -24,5 +24,6 @@ class TSQLMemCommit : public TSQLMemSQLCommand {
 class TSQLMemRollback : public TSQLMemSQLCommand {
  public:
   using TSQLMemSQLCommand::TSQLMemSQLCommand;
+  void Parse() override;  // nothing may follow ROLLBACK
   void Execute(bool, bool&, bool) override { RowsAffected = 0; }
 };

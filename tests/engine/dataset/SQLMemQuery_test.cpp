@@ -369,4 +369,48 @@ TEST_F(QueryTest, AFormDefinitionRestoresParametersAndKeepsTheStoredDataThroughA
   EXPECT_EQ(empty.Text(), "");
 }
 
+// Deep statements are parsed, evaluated and freed by recursion: up to the nesting limits they run on a
+// program's stack (in the win64 tree: the Windows main thread's, under Wine), past them they are refused
+// with a parse error instead of overflowing it.
+TEST_F(QueryTest, DeepStatementsRunUpToTheNestingLimitsAndAreRefusedPastThem) {
+  const auto repeated = [](const std::string& text, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i) result += text;
+    return result;
+  };
+  const auto orChain = [](int terms) {
+    std::string chain = "RecID = 1000";
+    for (int i = 1; i < terms; ++i) chain += " or RecID = " + std::to_string(1000 + i);
+    return chain;
+  };
+  const struct {
+    std::string sql;
+    std::string first;  // the first row's first field
+  } inside[] = {
+      {"select " + repeated("(", 195) + "RecID + 1" + repeated(")", 195) + " from fans where Title = 'Apple'", "4"},
+      {"select Title from fans where " + repeated("(", 195) + "Title = 'Apple'" + repeated(")", 195), "Apple"},
+      {"select " + repeated("(", 95) + "Title" + repeated(" || 'a')", 95) + " from fans where RecID = 2",
+       "Banana" + repeated("a", 95)},
+      {"select Title from fans where " + orChain(990) + " or Title = 'Elder'", "Elder"},
+      {"select RecID" + repeated(" * 1", 990) + " from fans where Title = 'Elder'", "4"},
+  };
+  for (const auto& c : inside) {
+    SCOPED_TRACE(c.sql.substr(0, 60));
+    query->SQL().SetText(c.sql);
+    query->Open();
+    EXPECT_EQ(query->Fields()[0]->AsString(), c.first);
+    query->Close();
+  }
+  const std::string past[] = {
+      "select " + repeated("(", 5000) + "RecID" + repeated(")", 5000) + " from fans",
+      "select Title from fans where " + repeated("(", 5000) + "RecID = 1" + repeated(")", 5000),
+      "select Title from fans where " + orChain(5000),
+  };
+  for (const std::string& sql : past) {
+    SCOPED_TRACE(sql.substr(0, 60));
+    query->SQL().SetText(sql);
+    ExpectSQLError([&] { query->Open(); }, 30362, "");
+  }
+}
+
 }  // namespace

@@ -44,9 +44,9 @@ TEST_F(DDLIndexTest, TheTableComponentsErrorsPassUnchanged) {
       {"CREATE INDEX i ON t (nothere)", 20050},
       {"CREATE INDEX i ON t (PASSWORD 'x')", 20047},
       {"DROP INDEX t.i", 20021},
-      // Opening a table that is not there finds no columns to make it from.
-      {"CREATE INDEX i ON nowhere (a)", 10131},
-      {"DROP INDEX nowhere.i", 10131},
+      // A table that is not there is named as such.
+      {"CREATE INDEX i ON nowhere (a)", 11505},
+      {"DROP INDEX nowhere.i", 11505},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sql);

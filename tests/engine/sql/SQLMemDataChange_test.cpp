@@ -92,6 +92,8 @@ const ChangeCase kCases[] = {
     {"start transaction", 0, {"1|10", "2|20", "3|30"}},
     {"commit", 0, {"1|10", "2|20", "3|30"}},
     {"commit noflush", 0, {"1|10", "2|20", "3|30"}},
+    {"commit work", 0, {"1|10", "2|20", "3|30"}},
+    {"rollback", 0, {"1|10", "2|20", "3|30"}},
     {"rollback work", 0, {"1|10", "2|20", "3|30"}},
     // Two statements: the rows affected add up.
     {"delete from t where id = 1; update t set x = 1", 3, {"2|1", "3|1"}},

@@ -146,8 +146,6 @@ TEST_F(SelectParseTest, StatementsParseIntoTheirShapes) {
        "(SELECT [a] FROM [DB.t] UNION CORRESPONDING a b SELECT [a] FROM [DB.u])"},
       {"select * from (select a, 'it''s' from t where (x = :p)) s",
        "SELECT * FROM [{select a , 'it''s' from t where ( x = :'p' )} AS s]"},
-      // A complete query ends the statement: what follows is not read.
-      {"select Title from fans order by Title limit 5", "SELECT [Title] FROM [DB.fans] ORDER [Title]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sql);
@@ -275,8 +273,6 @@ TEST_F(SelectRunTest, OneTableQueriesGiveTheirRows) {
                                                                "2024.01.02", "2024.01.01"}},
       {"select upper(Title) from fans where RecID < 3 order by RecID", {"CHERRY", "BANANA"}},
       {"select fans.Title from fans f where f.RecID = 2", {"Banana"}},
-      // LIMIT is not read: the statement ends with its complete query.
-      {"select Title from fans order by Title limit 1", {"Apple", "Banana", "Cherry", "Date", "Elder"}},
       {"select Title from fans order by index ByShortDate", {"Banana", "Apple", "Cherry", "Date", "Elder"}},
   };
   for (const auto& c : cases) {

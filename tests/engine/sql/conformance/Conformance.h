@@ -15,6 +15,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/engine/dataset/DataSetTestSupport.h"
@@ -57,10 +58,14 @@ struct Case {
   int error = 0;               // the engine's error code (EngineOnly); -1: any error (on both sides for Same)
   double tolerance = 1e-9;     // relative tolerance of reals
   int rowsAffected = -2;       // EngineOnly Change: the engine's count (-2: not checked)
+  const char* message = nullptr;  // EngineOnly error: the engine's message (without its code)
 };
 
 // gtest shows a failing case by its statement.
-inline void PrintTo(const Case& c, std::ostream* os) { *os << (c.sql != nullptr ? c.sql : c.name); }
+inline void PrintTo(const Case& c, std::ostream* os) {
+  const std::string_view shown = c.sql != nullptr ? c.sql : c.name;
+  *os << shown.substr(0, 200) << (shown.size() > 200 ? "..." : "");
+}
 
 // The tables every case starts with, on both sides.
 const char* FixtureSchema();

@@ -367,7 +367,7 @@ Outcome ConformanceBase::EngineOutcome(const Case& c) {
 }
 
 void ConformanceBase::Check(const Case& c) {
-  SCOPED_TRACE(c.sql);
+  SCOPED_TRACE(::testing::PrintToString(c));
   const Outcome engine = EngineOutcome(c);
   std::string why;
   if (c.tag == Tag::EngineOnly) {
@@ -375,6 +375,9 @@ void ConformanceBase::Check(const Case& c) {
       EXPECT_TRUE(engine.failed) << "the engine gave no error, expected " << c.error << Shown(engine.rows);
       if (c.error != -1) {
         EXPECT_EQ(engine.errorCode, c.error) << engine.message;
+      }
+      if (c.message != nullptr) {
+        EXPECT_EQ(engine.message, std::string(c.message) + " - Native error: " + std::to_string(c.error));
       }
       return;
     }

@@ -31,9 +31,9 @@ const Case kForms[] = {
      .setup = "create index pa on people (age)"},
     {.name = "text_range_under_index", .sql = "select id from people where city < 'r'", .setup = "create index pc on people (city)"},
     // Forms of this engine only.
-    // LIMIT is no word of this grammar: it and what follows are trailing tokens, ignored (TOP limits).
-    {.name = "limit_is_a_trailing_token", .sql = "select x from a order by x limit 3", .order = Ordered, .tag = kEngine,
-     .golden = {"1", "2", "2", "3", "4"}},
+    // LIMIT is no word of this grammar (TOP limits): it is a token after the statement's end, refused.
+    {.name = "limit_is_refused", .sql = "select x from a order by x limit 3", .tag = kEngine, .error = 30361,
+     .message = "Unexpected token 'limit' found at line 1, column 28"},
     {.name = "not_bang", .sql = "select x from a where !(x = 2)", .tag = kEngine, .golden = {"1", "3", "4"}},
     {.name = "is_unknown", .sql = "select id from people where (age > 30) is unknown", .tag = kEngine, .golden = {}},
     {.name = "isnull_predicate", .sql = "select id from people where isnull(age)", .tag = kEngine, .golden = {"3"}},

@@ -7,6 +7,16 @@ namespace {
 
 using enum Order;
 
+// Two more tables that share the column x with a and b.
+constexpr const char* kFourTables =
+    "create table c (x integer, y varchar(10)); create table d (x integer);"
+    "insert into c values (1, 'u'); insert into d values (7); insert into d values (8)";
+// A table with a memo column: a value twice in one group, the same value in two groups, a NULL.
+constexpr const char* kMemoTable =
+    "create table m (t varchar(10), body memo); insert into m values ('x', 'long one');"
+    "insert into m values ('x', 'long two'); insert into m values ('x', 'long one');"
+    "insert into m values ('y', 'long one'); insert into m (t) values ('z')";
+
 const Case kGrouping[] = {
     {.name = "count_star", .sql = "select count(*) from people"},
     {.name = "count_column_skips_nulls", .sql = "select count(age), count(city) from people"},
@@ -27,6 +37,15 @@ const Case kGrouping[] = {
     {.name = "group_avg", .sql = "select s, avg(w) from g group by s"},
     {.name = "count_distinct_grouped", .sql = "select s, count(distinct v) from g group by s"},
     {.name = "sum_distinct", .sql = "select sum(distinct amount) from orders"},
+    // Aggregates over constants count and add the constant per row.
+    {.name = "aggregates_over_constants", .sql = "select count(1), max(5), sum(1), min(2), avg(4) from people"},
+    {.name = "aggregates_over_constants_on_join",
+     .sql = "select count(1), sum(2), max(7) from people p join orders o on p.id = o.person"},
+    {.name = "aggregates_over_constants_on_cross_joins", .sql = "select count(1), max(5) from a cross join b"},
+    {.name = "aggregates_over_constants_on_comma_joins", .sql = "select sum(1), min(3) from a, b"},
+    {.name = "aggregates_over_constants_grouped", .sql = "select item, count(1), sum(3) from orders group by item"},
+    {.name = "having_with_a_repeated_column", .sql = "select k, k from g group by k having k > 2"},
+    {.name = "having_with_a_repeated_key_and_aggregate", .sql = "select s, count(*), s from g group by s having s > 'k1'"},
     {.name = "group_order_by_aggregate", .sql = "select person, count(*) as c from orders group by person order by c desc, person", .order = Ordered},
 };
 
@@ -46,9 +65,19 @@ const Case kJoins[] = {
     {.name = "self_join", .sql = "select x1.k, x2.k from g x1 join g x2 on x1.v = x2.w"},
     {.name = "three_tables", .sql = "select p.name, o.item, h.u from people p join orders o on p.id = o.person join h on h.k = o.id"},
     {.name = "cross_join", .sql = "select a.x, b.x from a cross join b"},
+    // Comma lists around a CROSS JOIN of tables that share column names: the join in the middle names
+    // its second X "X_1", which must not be taken for the X of a table below it.
+    {.name = "comma_then_cross_join_then_comma", .sql = "select * from a, b cross join c, d",
+     .setup = kFourTables},
+    {.name = "comma_then_cross_join_then_comma_counted", .sql = "select count(*) from a, b cross join c, d",
+     .setup = kFourTables},
+    {.name = "comma_then_cross_join_then_comma_other_tables", .sql = "select * from a, b cross join g, h"},
+    {.name = "cross_join_then_comma", .sql = "select a.x, b.y, h.k from a cross join b, h where h.u > 100"},
     {.name = "join_grouped", .sql = "select p.name, count(*), sum(o.amount) from people p join orders o on p.id = o.person group by p.name"},
     {.name = "join_ordered", .sql = "select p.name, o.amount from people p join orders o on p.id = o.person order by o.amount, p.name", .order = Ordered},
     {.name = "join_on_text", .sql = "select a.x, b.x from a join b on a.y = b.y"},
+    // An ON without an equality between the sides filters the cross join.
+    {.name = "inner_join_on_inequality", .sql = "select p.id, o.id from people p join orders o on p.id < o.person - 3"},
 };
 
 const Case kSetOperations[] = {
@@ -59,6 +88,14 @@ const Case kSetOperations[] = {
     {.name = "union_three", .sql = "select x from a union select x from b union select k from h"},
     {.name = "union_of_filtered", .sql = "select id from people where age > 40 union select person from orders where amount > 200"},
     {.name = "except_of_columns", .sql = "select id from people except select person from orders"},
+    // Memo columns are kept by a duplicate-removing UNION and compared by their text.
+    {.name = "union_keeps_memo_columns", .sql = "select t, body from m union select t, body from m", .setup = kMemoTable},
+    {.name = "union_over_a_memo_column_alone", .sql = "select body from m union select body from m where t = 'y'",
+     .setup = kMemoTable},
+    {.name = "union_all_memo", .sql = "select body from m union all select body from m", .setup = kMemoTable},
+    {.name = "count_distinct_memo", .sql = "select count(distinct body), count(body), count(distinct t) from m",
+     .setup = kMemoTable},
+    {.name = "count_distinct_memo_grouped", .sql = "select t, count(distinct body) from m group by t", .setup = kMemoTable},
     {.name = "union_of_aggregates", .sql = "select count(*) from a union all select count(*) from b"},
 };
 

@@ -62,6 +62,9 @@ const Case kSelect[] = {
     {.name = "substring_from_one", .sql = "select substring(name, 1, 2), substring(name, 2, 3) from people"},
     {.name = "substring_to_end", .sql = "select substring(name, 2) from people"},
     {.name = "round_digits", .sql = "select round(score, 1) from people where score is not null"},
+    // With digits, halves round away from zero on both signs.
+    {.name = "round_digits_negative", .sql = "select round(-2.567, 2), round(-2.25, 1), round(2.25, 1), round(-0.5, 0) from a where x = 1"},
+    {.name = "round_of_null_is_null", .sql = "select round(age, 2), round(age), round(score, null), mod(age, 3), mod(7, age), power(2, age), ceil(age), floor(age) from people where id = 3"},
     // ORDER BY.
     {.name = "order_by_column", .sql = "select id, age from people order by age, id", .order = Ordered},
     {.name = "order_by_desc", .sql = "select id, age from people order by age desc, id", .order = Ordered},
@@ -70,6 +73,10 @@ const Case kSelect[] = {
     {.name = "order_by_position", .sql = "select name, age from people order by 2, 1", .order = Ordered},
     {.name = "order_by_two_columns", .sql = "select city, name from people order by city, name desc", .order = Ordered},
     {.name = "order_by_alias", .sql = "select name as n from people order by n", .order = Ordered},
+    // An alias names its output column: references in the select list read the source's columns.
+    {.name = "alias_does_not_capture_a_later_column", .sql = "select id as age, age from people"},
+    {.name = "aliases_swapped", .sql = "select age as id, id as age from people"},
+    {.name = "alias_does_not_capture_an_expression", .sql = "select id as age, age * 2 from people"},
     {.name = "order_by_real", .sql = "select id, score from people order by score, id", .order = Ordered},
     {.name = "order_by_expression_column", .sql = "select id, amount * 2 as twice from orders order by twice, id", .order = Ordered},
     // DISTINCT.
