@@ -58,7 +58,8 @@ void TfrmMain::btnDeleteClick(TObject*) {
 }
 
 AnsiString SearchStatement(const AnsiString& tableName) {
-  return "select * from " + tableName + " where lower(Text) like :p" + " order by Title";
+  // Bracketed, so that any name a table can have reads as one name.
+  return "select * from [" + tableName + "] where lower(Text) like :p order by Title";
 }
 
 AnsiString SearchPattern(const AnsiString& term) {

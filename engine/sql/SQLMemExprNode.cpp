@@ -175,24 +175,30 @@ Integer TSQLMemExprNode::GetResultType() const {
   return type;
 }
 
-// Text results only. GROUP_CONCAT has a fixed size; "+", "||", MIN, MAX and CAST hold their operands
-// side by side, each counted 1024 when unknown or when the result is a variable-length text; HEX two
-// digits per byte of its operand.
+// Text results only. GROUP_CONCAT has a fixed size; "+" and "||" hold their operands side by side,
+// MIN, MAX and CAST one of them; an operand of unknown size (not a text) counts 1024. HEX takes two
+// digits per byte of its operand. The sizes are those of the columns that hold such results (sort
+// keys among them), so they are no larger than the values need.
 Integer TSQLMemExprNode::GetResultSize() const {
   const Integer dataType = FieldTypeToDataType(GetResultType());
   if (!IsTextDataType(dataType)) return 0;
+  const auto operandSize = [](const TSQLMemExprNode& child) {
+    const Integer size = child.GetResultSize();
+    return size > 0 ? size : 1024;
+  };
   switch (operator_) {
     case opGroupConcat: return 1024;
     case opPlus:
-    case opConcat:
+    case opConcat: {
+      Integer size = 0;
+      for (const auto& child : children_) size = CheckedAdd(size, operandSize(*child));
+      return size;
+    }
     case opMin:
     case opMax:
     case opCast: {
       Integer size = 0;
-      for (const auto& child : children_) {
-        const Integer childSize = IsVarStringDataType(dataType) ? 0 : child->GetResultSize();
-        size = CheckedAdd(size, childSize > 0 ? childSize : 1024);
-      }
+      for (const auto& child : children_) size = std::max(size, operandSize(*child));
       return size;
     }
     case opHex: return HexResultSize(*this);

@@ -11,11 +11,7 @@
 namespace {
 
 // A key-sized scratch buffer.
-std::vector<Byte> KeyBuffer(const TSQLMemBTreePage& page) { return std::vector<Byte>(static_cast<std::size_t>(page.KeyLength()), 0); }
-
-void CopyItemKey(const TSQLMemBTreePage& page, Integer i, Byte* dest) {
-  std::memcpy(dest, page.ItemPtr(i), static_cast<std::size_t>(page.KeyLength()));
-}
+std::vector<Byte> KeyBuffer(const TSQLMemBTreePage& page) { return std::vector<Byte>(static_cast<std::size_t>(page.KeyRef().KeySize()), 0); }
 
 }  // namespace
 
@@ -41,12 +37,18 @@ bool TSQLMemBTreeLeafController::DeleteKey(Integer session, const Byte* key, TSQ
   return true;
 }
 
-void TSQLMemBTreeLeafController::FreePages(Integer session) { page_.Tree().FreePageNo(session, page_.PageNo()); }
+void TSQLMemBTreeLeafController::FreePages(Integer session) {
+  page_.FreeKeyChains();
+  page_.Tree().FreePageNo(session, page_.PageNo());
+}
 
 void TSQLMemBTreeLeafController::Validate(Integer, TSQLMemKeyPath&) {
-  for (Integer i = 0; i + 1 < page_.Count(); ++i)
-    if (page_.KeyRef().Compare(page_.ItemPtr(i), page_.ItemPtr(i + 1)) > 0)
+  std::vector<Byte> key = KeyBuffer(page_);
+  for (Integer i = 0; i + 1 < page_.Count(); ++i) {
+    page_.CopyItemKey(i, key.data());
+    if (page_.KeyRef().Compare(key.data(), page_.ItemKey(i + 1)) > 0)
       SQLMemError(20028, SQLMemIndexIntegrityViolated, {page_.PageNo(), i});
+  }
 }
 
 bool TSQLMemBTreeLeafController::FindKey(Integer, const Byte* key, TSQLMemKeyPath& path, const Byte* reference) {
@@ -108,11 +110,11 @@ bool TSQLMemBTreeLeafController::FindByCondition(Integer, bool forward, TSQLMemK
 }
 
 void TSQLMemBTreeLeafController::GetFirstKey(Integer, Byte* dest) {
-  if (page_.Count() > 0) CopyItemKey(page_, 0, dest);
+  if (page_.Count() > 0) page_.CopyItemKey(0, dest);
 }
 
 void TSQLMemBTreeLeafController::GetLastKey(Integer, Byte* dest) {
-  if (page_.Count() > 0) CopyItemKey(page_, page_.Count() - 1, dest);
+  if (page_.Count() > 0) page_.CopyItemKey(page_.Count() - 1, dest);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -200,6 +202,7 @@ void TSQLMemBTreeNodeController::FreePages(Integer session) {
     Child child(page_, session, i);
     child.Controller().FreePages(session);
   }
+  page_.FreeKeyChains();
   page_.Tree().FreePageNo(session, page_.PageNo());
 }
 
@@ -218,18 +221,20 @@ void TSQLMemBTreeNodeController::Validate(Integer session, TSQLMemKeyPath& path)
   if (count < 3) return;
   const TSQLMemBTreeKeyRef& keys = page_.KeyRef();
   std::vector<Byte> edge = KeyBuffer(page_);
+  std::vector<Byte> item = KeyBuffer(page_);
   for (Integer i = 1; i <= count - 2; ++i) {
-    if (keys.Compare(page_.ItemPtr(i), page_.ItemPtr(i + 1)) > 0) SQLMemError(20029, SQLMemIndexIntegrityViolated, {pageNo, i});
+    page_.CopyItemKey(i, item.data());
+    if (keys.Compare(item.data(), page_.ItemKey(i + 1)) > 0) SQLMemError(20029, SQLMemIndexIntegrityViolated, {pageNo, i});
     {
       Child before(page_, session, i - 1);
       before.Controller().GetLastKey(session, edge.data());
     }
-    if (keys.Compare(edge.data(), page_.ItemPtr(i)) > 0) SQLMemError(20030, SQLMemIndexIntegrityViolated, {pageNo, i});
+    if (keys.Compare(edge.data(), item.data()) > 0) SQLMemError(20030, SQLMemIndexIntegrityViolated, {pageNo, i});
     {
       Child after(page_, session, i + 1);
       after.Controller().GetFirstKey(session, edge.data());
     }
-    if (keys.Compare(edge.data(), page_.ItemPtr(i + 1)) < 0) SQLMemError(20031, SQLMemIndexIntegrityViolated, {pageNo, i});
+    if (keys.Compare(edge.data(), page_.ItemKey(i + 1)) < 0) SQLMemError(20031, SQLMemIndexIntegrityViolated, {pageNo, i});
   }
 }
 
@@ -304,7 +309,9 @@ void TSQLMemBTreePage::DeleteEntry(Integer session, TSQLMemKeyPath& path, bool i
       const TSQLMemKeyPath::Level& at = path.At(level);
       if (at.EntryNo > 0) {
         TSQLMemBTreePage ancestor(tree_, tree_.TakePage(session, at.PageNo));
-        ancestor.SetItemKey(at.EntryNo, ItemPtr(1));
+        std::vector<Byte> second = KeyBuffer(*this);
+        CopyItemKey(1, second.data());
+        ancestor.SetItemKey(at.EntryNo, second.data());
         ancestor.SetDirty();
         break;
       }
@@ -320,7 +327,7 @@ void TSQLMemBTreePage::DeleteEntry(Integer session, TSQLMemKeyPath& path, bool i
       moved = merged.Count() > 0;
       merged.Controller().GetFirstKey(session, separator.data());
     } else {
-      CopyItemKey(*this, e, separator.data());
+      CopyItemKey(e, separator.data());
     }
     Integer level = path.Current();
     while (level >= 0 && path.At(level).EntryNo == path.At(level).EntryCount - 1) --level;
@@ -352,7 +359,7 @@ void TSQLMemBTreePage::Split(Integer session, TSQLMemKeyPath& path) {
     SetLeaf(false);
     SetCount(0);
     std::vector<Byte> rightKey = KeyBuffer(*this);
-    CopyItemKey(right, 0, rightKey.data());
+    right.CopyItemKey(0, rightKey.data());
     InsertEntry(session, nullptr, path, left.PageNo());
     InsertEntry(session, rightKey.data(), path, right.PageNo());
     SetDirty();
@@ -373,7 +380,7 @@ void TSQLMemBTreePage::Split(Integer session, TSQLMemKeyPath& path) {
   SetCount(h);
   SetDirty();
   std::vector<Byte> addedKey = KeyBuffer(*this);
-  CopyItemKey(added, 0, addedKey.data());
+  added.CopyItemKey(0, addedKey.data());
   path.LevelUp();
   {
     TSQLMemBTreePage parent(tree_, tree_.TakePage(session, path.CurrentPageNo()));

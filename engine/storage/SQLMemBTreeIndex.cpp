@@ -378,7 +378,7 @@ void TSQLMemBTreeIndex::RemoveDuplicates(Integer sessionId, TSQLMemRecordBitmap*
     for (Integer i = 0; i < leaf.Count(); ++i) {
       const TSQLMemRecordID id = ItemRecordId(leaf, i);
       if (!bitmap->CheckRecord(id)) continue;
-      const Byte* key = leaf.ItemPtr(i);
+      const Byte* key = leaf.ItemKey(i);
       if (haveCurrent && keyRef_.Compare(current.Get(), key) == 0) {
         bitmap->RemoveRecord(id);
       } else {
@@ -506,7 +506,7 @@ bool TSQLMemBTreeIndex::WithinEndBound(Integer sessionId, const TSQLMemKeyPath& 
   TakenKey key(keyRef_, bound.KeyBuffer);
   ColumnsInUse partial(keyRef_, bound.KeyFieldCount);
   // The bound's key against the item's, in the order the tree's own searches compare them.
-  const int c = keyRef_.Compare(key.Get(), leaf.ItemPtr(level.EntryNo));
+  const int c = keyRef_.Compare(key.Get(), leaf.ItemKey(level.EntryNo));
   switch (bound.Kind) {
     case ckEqual: return forward ? c >= 0 : c <= 0;
     case ckLess: return c > 0;

@@ -1,5 +1,6 @@
 #include "engine/storage/SQLMemBTreePage.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/foundation/SQLMemConst.h"
@@ -19,6 +20,16 @@ constexpr Integer kCountOffset = 14;
 constexpr Integer kExtensionLengthOffset = 16;
 constexpr Integer kItemExtensionSize = 6;
 }  // namespace
+
+Integer InPageKeyLength(Integer keySize, Integer referenceSize, Integer pageSize) noexcept {
+  const Int64 room = Int64{pageSize} - TSQLMemBTreePage::kHeaderSize;
+  return Int64{kMinItemsPerPage} * (Int64{keySize} + referenceSize) > room ? kOutsideKeyLength : keySize;
+}
+
+Integer KeyChainLength(Integer keySize, Integer pageSize) noexcept {
+  const Integer payload = pageSize - kKeyChainHeaderSize;
+  return keySize <= 0 ? 1 : static_cast<Integer>((Int64{keySize} + payload - 1) / payload);
+}
 
 TSQLMemBTreePage::TSQLMemBTreePage(TSQLMemBTreePages& tree, TSQLMemPage* page) noexcept
     : TSQLMemPageController(page), tree_(tree) {}
@@ -67,7 +78,8 @@ void TSQLMemBTreePage::InitRoot() {
   b[kRootOffset] = 1;
   b[kLeafOffset] = 1;
   b[kFirstRootOffset] = 1;
-  StoreValue<Word>(b + kKeyLengthOffset, CheckedCast<Word>(KeyRef().KeySize()));
+  const TSQLMemBTreeKeyRef& keys = KeyRef();
+  StoreValue<Word>(b + kKeyLengthOffset, CheckedCast<Word>(InPageKeyLength(keys.KeySize(), keys.ReferenceSize(), PageSize())));
 }
 
 Integer TSQLMemBTreePage::ItemSize() const {
@@ -77,7 +89,107 @@ Integer TSQLMemBTreePage::ItemSize() const {
 
 Byte* TSQLMemBTreePage::ItemPtr(Integer i) const { return Buffer() + HeaderSize() + static_cast<std::ptrdiff_t>(i) * ItemSize(); }
 
-void TSQLMemBTreePage::SetItemKey(Integer i, const Byte* key) { std::memcpy(ItemPtr(i), key, static_cast<std::size_t>(KeyLength())); }
+const Byte* TSQLMemBTreePage::ItemKey(Integer i) const {
+  if (!KeysOutside()) return ItemPtr(i);
+  itemKey_.resize(static_cast<std::size_t>(KeyRef().KeySize()));
+  ReadKeyChain(ItemChain(i), itemKey_.data());
+  return itemKey_.data();
+}
+
+void TSQLMemBTreePage::CopyItemKey(Integer i, Byte* dest) const {
+  if (KeysOutside()) {
+    ReadKeyChain(ItemChain(i), dest);
+  } else {
+    std::memcpy(dest, ItemPtr(i), static_cast<std::size_t>(KeyLength()));
+  }
+}
+
+void TSQLMemBTreePage::SetItemKey(Integer i, const Byte* key) {
+  if (!KeysOutside()) {
+    std::memcpy(ItemPtr(i), key, static_cast<std::size_t>(KeyLength()));
+    return;
+  }
+  const Integer head = ItemChain(i);
+  if (head != -1) {
+    WriteKeyChain(head, key);
+  } else {
+    StoreValue<Integer>(ItemPtr(i), NewKeyChain(key));
+  }
+}
+
+// ---- key chains ----
+
+Integer TSQLMemBTreePage::ItemChain(Integer i) const { return LoadValue<Integer>(ItemPtr(i)); }
+
+Integer TSQLMemBTreePage::NewKeyChain(const Byte* key) {
+  // Made from the last piece back, so that each page is written once with its successor's number.
+  const Integer keySize = KeyRef().KeySize();
+  const Integer payload = PageSize() - kKeyChainHeaderSize;
+  Integer next = -1;
+  try {
+    for (Integer piece = KeyChainLength(keySize, PageSize()); piece-- > 0;) {
+      TSQLMemBTreePage link(tree_, tree_.NewPage(page_->SessionId()));
+      const Integer at = piece * payload;
+      StoreValue<Integer>(link.Buffer(), next);
+      std::memcpy(link.Buffer() + kKeyChainHeaderSize, key + at, static_cast<std::size_t>(std::min(payload, keySize - at)));
+      link.SetDirty();
+      next = link.PageNo();
+    }
+  } catch (...) {
+    // The pieces made so far go again.
+    try {
+      FreeKeyChain(next);
+    } catch (...) {
+    }
+    throw;
+  }
+  return next;
+}
+
+void TSQLMemBTreePage::WriteKeyChain(Integer head, const Byte* key) {
+  const Integer keySize = KeyRef().KeySize();
+  const Integer payload = PageSize() - kKeyChainHeaderSize;
+  for (Integer at = 0; at < keySize; at += payload) {
+    if (head == -1) SQLMemError(20020, SQLMemInternalIndexError);
+    TSQLMemBTreePage link(tree_, tree_.TakePage(page_->SessionId(), head));
+    std::memcpy(link.Buffer() + kKeyChainHeaderSize, key + at, static_cast<std::size_t>(std::min(payload, keySize - at)));
+    link.SetDirty();
+    head = LoadValue<Integer>(link.Buffer());
+  }
+}
+
+void TSQLMemBTreePage::ReadKeyChain(Integer head, Byte* dest) const {
+  const Integer keySize = KeyRef().KeySize();
+  if (head == -1) {
+    std::memset(dest, 0, static_cast<std::size_t>(keySize));
+    return;
+  }
+  const Integer payload = PageSize() - kKeyChainHeaderSize;
+  for (Integer at = 0; at < keySize; at += payload) {
+    if (head == -1) SQLMemError(20020, SQLMemInternalIndexError);
+    TSQLMemBTreePage link(tree_, tree_.TakePage(page_->SessionId(), head));
+    std::memcpy(dest + at, link.Buffer() + kKeyChainHeaderSize, static_cast<std::size_t>(std::min(payload, keySize - at)));
+    head = LoadValue<Integer>(link.Buffer());
+  }
+}
+
+void TSQLMemBTreePage::FreeKeyChain(Integer head) {
+  const Integer session = page_->SessionId();
+  while (head != -1) {
+    Integer next;
+    {
+      TSQLMemBTreePage link(tree_, tree_.TakePage(session, head));
+      next = LoadValue<Integer>(link.Buffer());
+    }
+    tree_.FreePageNo(session, head);
+    head = next;
+  }
+}
+
+void TSQLMemBTreePage::FreeKeyChains() {
+  if (!KeysOutside()) return;
+  for (Integer i = 0; i < Count(); ++i) FreeKeyChain(ItemChain(i));
+}
 
 Integer TSQLMemBTreePage::ChildPageNo(Integer i) const { return LoadValue<Integer>(DataPtr(i)); }
 
@@ -136,7 +248,9 @@ TSQLMemFindOutcome TSQLMemBTreePage::FindPosition(const Byte* key, Integer low, 
   Integer intOffset = 0;
   bool intDescending = false;
   const bool integerKey = keys.SingleIntegerColumn(intOffset, intDescending);
+  const bool outside = KeysOutside();
   const auto compareAt = [&](Integer i) {
+    if (outside) return keys.Compare(key, ItemKey(i));
     const Byte* item = items + static_cast<std::ptrdiff_t>(i) * step;
     return integerKey ? TSQLMemBTreeKeyRef::CompareInteger(key, item, intOffset, intDescending)
                       : keys.Compare(key, item);
@@ -183,12 +297,18 @@ void TSQLMemBTreePage::InsertItem(const Byte* key, const Byte* reference, Intege
   if (pos < 0 || pos > count) RaiseRangeError();
   if (!HasRoom()) Grow();
   EnsureBuffer(*this, count + 1);
+  // A zero key outside needs no chain: reading chain -1 gives zeros.
+  const Integer chain = KeysOutside() && key != nullptr ? NewKeyChain(key) : -1;
   const Integer itemSize = ItemSize();
   std::memmove(ItemPtr(pos + 1), ItemPtr(pos), static_cast<std::size_t>(count - pos) * static_cast<std::size_t>(itemSize));
   Byte* item = ItemPtr(pos);
   const Integer keyLength = KeyLength();
-  std::memset(item, 0, static_cast<std::size_t>(keyLength));
-  if (key != nullptr) std::memcpy(item, key, static_cast<std::size_t>(keyLength));
+  if (KeysOutside()) {
+    StoreValue<Integer>(item, chain);
+  } else {
+    std::memset(item, 0, static_cast<std::size_t>(keyLength));
+    if (key != nullptr) std::memcpy(item, key, static_cast<std::size_t>(keyLength));
+  }
   const Integer referenceSize = IsLeaf() ? KeyRef().ReferenceSize() : kChildRefSize;
   std::memcpy(item + keyLength, reference, static_cast<std::size_t>(referenceSize));
   SetCount(count + 1);
@@ -198,6 +318,7 @@ void TSQLMemBTreePage::DeleteItem(Integer pos) {
   const Integer count = Count();
   if (count < 1) SQLMemError(20025, SQLMemIndexPageEmpty);
   CheckIndex(pos, count);
+  if (KeysOutside()) FreeKeyChain(ItemChain(pos));
   std::memmove(ItemPtr(pos), ItemPtr(pos + 1), static_cast<std::size_t>(count - pos - 1) * static_cast<std::size_t>(ItemSize()));
   SetCount(count - 1);
 }
@@ -216,7 +337,7 @@ bool TSQLMemBTreePage::FindItem(const Byte* key, const Byte* reference, Integer&
   }
   Integer i;
   if (FindPosition(key, 0, fmFirstEqual, i) != foFound) return false;
-  for (; i < count && KeyRef().Compare(key, ItemPtr(i)) == 0; ++i) {
+  for (; i < count && KeyRef().Compare(key, ItemKey(i)) == 0; ++i) {
     if (TSQLMemBTreeKeyRef::ReferencesEqual(DataPtr(i), reference, referenceSize)) {
       pos = i;
       return true;

@@ -9,12 +9,31 @@
 //   18 the items: key bytes, then the record id (leaf) or the child page number as int32 (node).
 // In a node, item i's child holds the keys from item i's key up to item i + 1's key; item 0's key is
 // never searched (the first node of each level keeps a zero key there).
+//
+// Wide keys. A key that would leave room for fewer than kMinItemsPerPage leaf items is kept outside
+// the tree's pages: the item's key bytes are then the int32 number of the first page of a key chain
+// (-1 for a zero key) and the page header's key length is kOutsideKeyLength. A chain page holds the
+// int32 number of the next chain page (-1 on the last) and up to page size - 4 bytes of the key; the
+// chain belongs to its item and moves with it. Such a tree needs no more than a page's share per item,
+// so every split makes progress and the tree stays shallow (its key path within 32 levels).
 #pragma once
+#include <vector>
+
 #include "engine/storage/SQLMemBTreeKey.h"
 #include "engine/storage/SQLMemPage.h"
 #include "engine/storage/SQLMemPageManager.h"
 
 class TSQLMemBTreePage;
+
+inline constexpr Integer kMinItemsPerPage = 4;
+inline constexpr Integer kOutsideKeyLength = 4;
+inline constexpr Integer kKeyChainHeaderSize = 4;
+
+// The key bytes an item of a tree holds in its page: the key itself, or the number of its key chain
+// when fewer than kMinItemsPerPage leaf items of the whole key fit a page.
+Integer InPageKeyLength(Integer keySize, Integer referenceSize, Integer pageSize) noexcept;
+// The pages a key chain of keySize bytes takes.
+Integer KeyChainLength(Integer keySize, Integer pageSize) noexcept;
 
 // Where the pages of one tree come from and how its keys compare: the table's page manager, the
 // index's key ref and the table whose page check GetPage asks. The index owns one.
@@ -121,7 +140,10 @@ class TSQLMemBTreePage : public TSQLMemPageController {
   void SetPriorPageNo(Integer pageNo);
   Integer NextPageNo() const;
   void SetNextPageNo(Integer pageNo);
+  // The key bytes of an item in this page (see KeysOutside).
   Integer KeyLength() const;
+  // Whether the keys are kept in key chains outside the tree's pages.
+  bool KeysOutside() const { return KeyLength() != KeyRef().KeySize(); }
   Integer Count() const;
   void SetCount(Integer count);
   Integer ExtensionLength() const;
@@ -132,6 +154,10 @@ class TSQLMemBTreePage : public TSQLMemPageController {
   Integer HeaderSize() const { return kHeaderSize + ExtensionLength(); }
   Byte* ItemPtr(Integer i) const;
   Byte* DataPtr(Integer i) const { return ItemPtr(i) + KeyLength(); }
+  // Item i's whole key (KeyRef().KeySize() bytes). A key kept outside is read into a buffer of the
+  // page object, valid until the next ItemKey call on it; CopyItemKey copies into the caller's.
+  const Byte* ItemKey(Integer i) const;
+  void CopyItemKey(Integer i, Byte* dest) const;
   void SetItemKey(Integer i, const Byte* key);
   Integer ChildPageNo(Integer i) const;
   void CopyFrom(const TSQLMemBTreePage& src, Integer start, Integer n);
@@ -147,8 +173,12 @@ class TSQLMemBTreePage : public TSQLMemPageController {
 
   // ---- items ----
   TSQLMemFindOutcome FindPosition(const Byte* key, Integer low, TSQLMemFindMode mode, Integer& position) const;
+  // A nil key inserts a zero key. Keys kept outside get a chain of their own.
   void InsertItem(const Byte* key, const Byte* reference, Integer pos);
+  // Frees the item's key chain, if any, with the item.
   void DeleteItem(Integer pos);
+  // Frees the key chains of every item (the pages go next).
+  void FreeKeyChains();
   bool FindItem(const Byte* key, const Byte* reference, Integer& pos) const;
 
   // ---- structure ----
@@ -160,8 +190,15 @@ class TSQLMemBTreePage : public TSQLMemPageController {
  private:
   bool MergeInto(Integer session, TSQLMemKeyPath& path, Integer siblingPageNo, bool intoLeft);
   void LinkPage(Integer session, Integer pageNo, bool setPrior, Integer target);
+  // Key chains, on behalf of the session that took this page.
+  Integer ItemChain(Integer i) const;
+  Integer NewKeyChain(const Byte* key);
+  void WriteKeyChain(Integer head, const Byte* key);
+  void ReadKeyChain(Integer head, Byte* dest) const;
+  void FreeKeyChain(Integer head);
 
   TSQLMemBTreePages& tree_;
+  mutable std::vector<Byte> itemKey_;
   TSQLMemBTreeLeafController leaf_{*this};
   TSQLMemBTreeNodeController node_{*this};
 };

@@ -199,12 +199,14 @@ TSQLMemDatabaseData* FindDatabaseData(bool inMemory, bool temporary, const AnsiS
 
 namespace {
 
-// The databases that start-up creates. The list is made first so that it outlives them when the
-// process ends without the stop step.
+// The databases that start-up creates; the stop step frees them. A process that ends without the stop
+// step leaves them to the system: taken down by a static destructor, their tables would run (compare
+// keys, re-open indexes) after other static objects they use, the text collation among them, are
+// gone. So the list is never destroyed (it stays reachable, and is no leak to a leak checker).
 std::vector<std::unique_ptr<TSQLMemDatabaseData>>& StartupDatabases() {
   DatabaseList();
-  static std::vector<std::unique_ptr<TSQLMemDatabaseData>> databases;
-  return databases;
+  static auto* const databases = new std::vector<std::unique_ptr<TSQLMemDatabaseData>>;
+  return *databases;
 }
 
 }  // namespace

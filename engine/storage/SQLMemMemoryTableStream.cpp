@@ -2,7 +2,10 @@
 // record store and BLOB blocks; the reader builds a complete second set of managers beside the table
 // and the table swaps them in only when the whole stream has been read. A damaged stream therefore
 // never leaves a half-built table behind, nor destroys the table it was meant to replace.
+#include <algorithm>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 #include "engine/foundation/SQLMemCompressedBLOBStream.h"
 #include "engine/foundation/SQLMemConst.h"
@@ -256,33 +259,41 @@ std::vector<AnsiString> TSQLMemMemoryTableData::RepairLoadedIndexes(TLoadedTable
 namespace {
 
 // The checks of one loaded tree over raw pages whose structure the stream reader has checked (levels
-// chained both ways, items within their pages, leaves naming used slots), so the walks need no guard.
+// chained both ways, items within their pages, key chains of their length, leaves naming used slots),
+// so the walks need no guard.
 class TLoadedTreeCheck {
  public:
   TLoadedTreeCheck(const TSQLMemMemoryPageManager& pages, const TSQLMemBTreeKeyRef& keyRef,
-                   const TSQLMemMemoryRecordManager& records)
+                   const TSQLMemMemoryRecordManager& records, Integer rootPageNo)
       : pages_(pages), keyRef_(keyRef), records_(records), keySize_(keyRef.KeySize()),
-        recordKey_(static_cast<std::size_t>(keySize_ > 0 ? keySize_ : 1)) {}
+        inPageKey_(LoadValue<Word>(pages.StoreBuffer(rootPageNo) + 12)), outside_(inPageKey_ != keySize_),
+        recordKey_(KeyBytes()), itemKey_(KeyBytes()), previousKey_(KeyBytes()) {}
 
   // The leaves left to right: each key is its record's, and no key is below the one before (nor equal
   // to it in a unique index).
   bool LeavesHold(Integer rootPageNo, bool unique) {
     Integer pageNo = rootPageNo;
     for (const Byte* page = pages_.StoreBuffer(pageNo); page[1] != 1; page = pages_.StoreBuffer(pageNo))
-      pageNo = LoadValue<Integer>(page + 18 + keySize_);
+      pageNo = LoadValue<Integer>(page + 18 + inPageKey_);
     const Byte* previous = nullptr;
     for (; pageNo != -1;) {
       const Byte* page = pages_.StoreBuffer(pageNo);
       const Integer count = LoadValue<Word>(page + 14);
       for (Integer item = 0; item < count; ++item) {
-        const Byte* key = page + 18 + item * (keySize_ + TSQLMemBTreeIndex::kReferenceSize);
-        keyRef_.MakeKey(records_.SlotData(LoadRecordID(key + keySize_).RecordNo), recordKey_.data());
+        const Byte* at = page + 18 + item * (inPageKey_ + TSQLMemBTreeIndex::kReferenceSize);
+        const Byte* key = Key(at, itemKey_);
+        keyRef_.MakeKey(records_.SlotData(LoadRecordID(at + inPageKey_).RecordNo), recordKey_.data());
         if (keyRef_.Compare(key, recordKey_.data()) != 0) return false;
         if (previous != nullptr) {
           const int order = keyRef_.Compare(previous, key);
           if (order > 0 || (order == 0 && unique)) return false;
         }
-        previous = key;
+        if (outside_) {
+          previousKey_.swap(itemKey_);
+          previous = previousKey_.data();
+        } else {
+          previous = key;
+        }
       }
       pageNo = LoadValue<Integer>(page + 6);
     }
@@ -290,41 +301,70 @@ class TLoadedTreeCheck {
   }
 
   // Every separator of a node after its first lies between the keys of the subtrees beside it, so a
-  // search for a key takes the way to it. lowest and highest receive the subtree's outer keys (nullptr
-  // for a subtree without keys).
-  bool SeparatorsHold(Integer pageNo, const Byte*& lowest, const Byte*& highest) {
+  // search for a key takes the way to it. lowest and highest receive copies of the subtree's outer
+  // keys (left empty for a subtree without keys).
+  bool SeparatorsHold(Integer pageNo, std::vector<Byte>& lowest, std::vector<Byte>& highest) {
     const Byte* page = pages_.StoreBuffer(pageNo);
     const Integer count = LoadValue<Word>(page + 14);
-    lowest = highest = nullptr;
+    lowest.clear();
+    highest.clear();
     if (page[1] == 1) {
       if (count == 0) return true;
-      const Integer itemSize = keySize_ + TSQLMemBTreeIndex::kReferenceSize;
-      lowest = page + 18;
-      highest = page + 18 + (count - 1) * itemSize;
+      const Integer itemSize = inPageKey_ + TSQLMemBTreeIndex::kReferenceSize;
+      CopyKey(page + 18, lowest);
+      CopyKey(page + 18 + (count - 1) * itemSize, highest);
       return true;
     }
-    const Integer itemSize = keySize_ + 4;
+    const Integer itemSize = inPageKey_ + 4;
+    std::vector<Byte> below;
+    std::vector<Byte> above;
     for (Integer item = 0; item < count; ++item) {
-      const Byte* separator = page + 18 + item * itemSize;
-      const Byte* below = nullptr;
-      const Byte* above = nullptr;
-      if (!SeparatorsHold(LoadValue<Integer>(separator + keySize_), below, above)) return false;
-      if (below == nullptr) continue;
-      if (item > 0 && (keyRef_.Compare(separator, below) > 0 ||
-                       (highest != nullptr && keyRef_.Compare(separator, highest) < 0)))
-        return false;
-      if (lowest == nullptr) lowest = below;
+      const Byte* at = page + 18 + item * itemSize;
+      if (!SeparatorsHold(LoadValue<Integer>(at + inPageKey_), below, above)) return false;
+      if (below.empty()) continue;
+      if (item > 0) {
+        const Byte* separator = Key(at, itemKey_);
+        if (keyRef_.Compare(separator, below.data()) > 0 ||
+            (!highest.empty() && keyRef_.Compare(separator, highest.data()) < 0))
+          return false;
+      }
+      if (lowest.empty()) lowest = below;
       highest = above;
     }
     return true;
   }
 
  private:
+  std::size_t KeyBytes() const { return static_cast<std::size_t>(keySize_ > 0 ? keySize_ : 1); }
+
+  // The whole key of an item: in the page, or read from its key chain into buffer.
+  const Byte* Key(const Byte* item, std::vector<Byte>& buffer) const {
+    if (!outside_) return item;
+    Integer link = LoadValue<Integer>(item);
+    buffer.assign(KeyBytes(), 0);
+    const Integer payload = pages_.PageSize() - kKeyChainHeaderSize;
+    for (Integer at = 0; at < keySize_ && link != -1; at += payload) {
+      const Byte* chainPage = pages_.StoreBuffer(link);
+      std::memcpy(buffer.data() + at, chainPage + kKeyChainHeaderSize,
+                  static_cast<std::size_t>(std::min(payload, keySize_ - at)));
+      link = LoadValue<Integer>(chainPage);
+    }
+    return buffer.data();
+  }
+  void CopyKey(const Byte* item, std::vector<Byte>& dest) {
+    const Byte* key = Key(item, itemKey_);
+    dest.assign(key, key + keySize_);
+  }
+
   const TSQLMemMemoryPageManager& pages_;
   const TSQLMemBTreeKeyRef& keyRef_;
   const TSQLMemMemoryRecordManager& records_;
   Integer keySize_;
+  Integer inPageKey_;
+  bool outside_;
   std::vector<Byte> recordKey_;
+  std::vector<Byte> itemKey_;
+  std::vector<Byte> previousKey_;
 };
 
 }  // namespace
@@ -332,9 +372,9 @@ class TLoadedTreeCheck {
 bool TSQLMemMemoryTableData::LoadedIndexHolds(const TSQLMemIndexDef& indexDef) {
   auto& index = static_cast<TSQLMemBTreeIndex&>(indexManager_->GetIndex(indexDef.ObjectId));
   if (index.RootPageNo() == -1) return MemoryRecordManager()->GetRecordCount() == 0;
-  TLoadedTreeCheck check(*pageManager_, index.KeyRef(), *MemoryRecordManager());
-  const Byte* lowest = nullptr;
-  const Byte* highest = nullptr;
+  TLoadedTreeCheck check(*pageManager_, index.KeyRef(), *MemoryRecordManager(), index.RootPageNo());
+  std::vector<Byte> lowest;
+  std::vector<Byte> highest;
   return check.LeavesHold(index.RootPageNo(), indexDef.Unique != 0 || indexDef.Primary != 0) &&
          check.SeparatorsHold(index.RootPageNo(), lowest, highest);
 }

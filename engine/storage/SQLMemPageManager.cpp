@@ -217,6 +217,14 @@ void TSQLMemPageManager::ApplyChanges(Integer sessionId) {
     DiscardNumber(pageNo, sharedList_);
   }
   changes->allocated.SetSize(0);
+  DropChanges(changes);
+}
+
+void TSQLMemPageManager::DropChanges(SessionChanges* changes) noexcept {
+  // A session's change set goes once it is empty: sessions come and go (a statement's cursor has one
+  // of its own), and sets kept for each would hold memory until the table goes.
+  if (!changes->pages.Empty() || changes->allocated.Count() > 0 || changes->freed.Count() > 0) return;
+  std::erase_if(changes_, [changes](const auto& c) { return c.get() == changes; });
 }
 
 void TSQLMemPageManager::CancelChanges(Integer sessionId) {
@@ -233,6 +241,7 @@ void TSQLMemPageManager::CancelChanges(Integer sessionId) {
     changes->pages.Extract(page);
   }
   changes->freed.SetSize(0);
+  DropChanges(changes);
 }
 
 void TSQLMemPageManager::FreeCachedPages() {

@@ -121,6 +121,8 @@ class TSQLMemPageManager : public TObject {
 
   SessionChanges* FindChanges(Integer sessionId) const;
   SessionChanges& ChangesOf(Integer sessionId);
+  // Forgets a session's change set that holds nothing any more.
+  void DropChanges(SessionChanges* changes) noexcept;
   // Frees a page object of a list, or detaches it when it is held.
   void DiscardPage(TSQLMemPage* page, TSQLMemPageList& list);
   void DiscardNumber(Integer pageNo, TSQLMemPageList& list);

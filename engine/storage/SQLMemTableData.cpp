@@ -373,7 +373,17 @@ void RefreshCursors(const std::vector<TSQLMemCursor*>& cursors) {
 void TSQLMemTableData::AddIndex(TSQLMemIndexDef& indexDef, TSQLMemCursor& cursor) {
   const Integer sessionId = SessionIdOf(&cursor);
   TTableRecordSource records(TableRecordManager(), sessionId);
-  TableIndexManager().AddIndex(sessionId, records, indexDef);
+  try {
+    TableIndexManager().AddIndex(sessionId, records, indexDef);
+  } catch (...) {
+    // The pages of the tree that could not be built went back to the session's changes; nothing
+    // else applies them after a failed statement, so they are released here.
+    try {
+      GetPageManager().ApplyChanges(sessionId);
+    } catch (...) {
+    }
+    throw;
+  }
   if (indexDef.Temporary == 0 && cursor.Temporary == 0 && constraintManager_ != nullptr)
     constraintManager_->AddFromIndexDef(indexDef);
   RefreshCursors(cursors_);

@@ -13,6 +13,7 @@
 #include "engine/foundation/SQLMemValueBytes.h"
 #include "engine/foundation/SQLMemArrays.h"
 #include "engine/storage/SQLMemBTreeKey.h"
+#include "engine/storage/SQLMemBTreePage.h"
 #include "engine/storage/SQLMemMemoryPageManager.h"
 #include "vcl/rtl/CheckedInt.h"
 #include "vcl/rtl/Stream.h"
@@ -266,20 +267,33 @@ void WriteIndexPages(TStream& body, TSQLMemMemoryPageManager& pages, const TSQLM
     const TSQLMemIndexDef& index = indexes.GetItem(i);
     if (index.Temporary != 0 || index.RootPageNo == -1) continue;
     const Integer keySize = IndexKeySize(index, fields);
-    // Every page reached from the root through the nodes' child numbers; a number seen before or out
-    // of the store is not followed again.
+    const auto usable = [&](Integer pageNo) {
+      return pageNo >= 0 && pageNo < pages.PageCapacity() && !keep[static_cast<std::size_t>(pageNo)];
+    };
+    // Every page reached from the root through the nodes' child numbers, and the key chains of a tree
+    // that keeps its keys outside; a number seen before or out of the store is not followed again.
     std::vector<Integer> pending{index.RootPageNo};
     while (!pending.empty()) {
       const Integer pageNo = pending.back();
       pending.pop_back();
-      if (pageNo < 0 || pageNo >= pages.PageCapacity() || keep[static_cast<std::size_t>(pageNo)]) continue;
+      if (!usable(pageNo)) continue;
       keep[static_cast<std::size_t>(pageNo)] = true;
       const Byte* page = pages.StoreBuffer(pageNo);
-      if (page[1] == 1) continue;  // a leaf
+      const bool leaf = page[1] == 1;
       const Integer count = LoadValue<Word>(page + 14);
-      const Integer itemSize = keySize + 4;
-      for (Integer item = 0; item < count && 18 + Int64{item + 1} * itemSize <= pages.PageSize(); ++item)
-        pending.push_back(LoadValue<Integer>(page + 18 + item * itemSize + keySize));
+      const Integer inPageKey = LoadValue<Word>(page + 12);
+      const Integer itemSize = inPageKey + (leaf ? TSQLMemRecordID::kSize : 4);
+      for (Integer item = 0; item < count && 18 + Int64{item + 1} * itemSize <= pages.PageSize(); ++item) {
+        const Byte* at = page + 18 + item * itemSize;
+        if (inPageKey != keySize) {
+          Integer link = LoadValue<Integer>(at);
+          for (Integer n = KeyChainLength(keySize, pages.PageSize()); n > 0 && usable(link); --n) {
+            keep[static_cast<std::size_t>(link)] = true;
+            link = LoadValue<Integer>(pages.StoreBuffer(link));
+          }
+        }
+        if (!leaf) pending.push_back(LoadValue<Integer>(at + inPageKey));
+      }
     }
   }
   pages.SaveToStream(body, keep);
@@ -358,7 +372,13 @@ class TIndexPagesCheck {
 
   void CheckTree(const TSQLMemIndexDef& index, const TSQLMemFieldDefs& fields) {
     if (index.RootPageNo == -1) return;
-    Tree tree{IndexKeySize(index, fields), {}};
+    const Integer keySize = IndexKeySize(index, fields);
+    // Keys in the pages, or (for keys too wide for that) in key chains: the root says which, and every
+    // page of the tree must say the same.
+    const Integer inPageKey = LoadValue<Word>(Page(index.RootPageNo, false) + 12);
+    const bool outside = inPageKey != keySize;
+    if (outside && InPageKeyLength(keySize, TSQLMemRecordID::kSize, pages_.PageSize()) != inPageKey) Damaged();
+    Tree tree{inPageKey, {}};
     std::vector<Integer> level{index.RootPageNo};
     for (Integer depth = 1; !level.empty(); ++depth) {
       if (depth > 32) Damaged();
@@ -374,8 +394,11 @@ class TIndexPagesCheck {
             LoadValue<Integer>(page + 6) != (i + 1 == level.size() ? -1 : level[i + 1]) ||
             18 + Int64{count} * itemSize > pages_.PageSize() || (!leafLevel && count == 0))
           Damaged();
-        for (Integer item = 0; item < count && !leafLevel; ++item)
-          below.push_back(LoadValue<Integer>(page + 18 + item * itemSize + tree.keySize));
+        for (Integer item = 0; item < count; ++item) {
+          const Byte* at = page + 18 + item * itemSize;
+          if (outside) CheckKeyChain(LoadValue<Integer>(at), keySize);
+          if (!leafLevel) below.push_back(LoadValue<Integer>(at + tree.keySize));
+        }
         if (leafLevel) tree.leaves.push_back(level[i]);
       }
       level = std::move(below);
@@ -411,6 +434,16 @@ class TIndexPagesCheck {
   };
 
   [[noreturn]] void Damaged() { RaiseDamaged(body_, pagesAt_, pages_.PageSize(), 10375); }
+
+  // A key chain of its exact length, its pages used once (-1 is a zero key and has none).
+  void CheckKeyChain(Integer head, Integer keySize) {
+    if (head == -1) return;
+    for (Integer n = KeyChainLength(keySize, pages_.PageSize()); n > 0; --n) {
+      if (head == -1) Damaged();
+      head = LoadValue<Integer>(Page(head));
+    }
+    if (head != -1) Damaged();
+  }
 
   // A page of the tree; each page belongs to one tree and one place in it.
   const Byte* Page(Integer pageNo, bool firstVisit = true) {
@@ -541,8 +574,28 @@ THeapBlock ReadCompressedBody(TStream& stream, const TSQLMemTableStreamHeader& h
 // ---------------------------------------------------------------------------------------------
 // Header
 
+namespace {
+// Windows-1250's letters above ASCII: 0xC0-0xFF but for the signs of multiplication and division, and
+// the ones below with carons, ogoneks, strokes, cedillas and dots.
+bool IsWindows1250Letter(Byte c) noexcept {
+  if (c >= 0xC0) return c != 0xD7 && c != 0xF7;
+  static constexpr Byte kLetters[] = {0x8A, 0x8C, 0x8D, 0x8E, 0x8F, 0x9A, 0x9C, 0x9D, 0x9E, 0x9F,
+                                      0xA3, 0xA5, 0xAA, 0xAF, 0xB3, 0xB9, 0xBA, 0xBC, 0xBE, 0xBF};
+  return std::find(std::begin(kLetters), std::end(kLetters), c) != std::end(kLetters);
+}
+}  // namespace
+
+bool IsStorableTableName(const AnsiString& name) noexcept {
+  if (name.empty() || name.size() > 255 || name.front() == ' ' || name.back() == ' ') return false;
+  return std::all_of(name.begin(), name.end(), [](char ch) {
+    const auto c = static_cast<Byte>(ch);
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '$' ||
+           c == '#' || c == '@' || c == '-' || c == ' ' || IsWindows1250Letter(c);
+  });
+}
+
 void WriteTableStreamHeader(TStream& stream, const TSQLMemTableStreamHeader& header) {
-  if (header.TableName.empty() || header.TableName.size() > 255) RaiseRangeError();
+  if (!IsStorableTableName(header.TableName)) RaiseRangeError();
   Byte raw[kTableStreamHeaderSize];
   std::memcpy(raw, kTableStreamSignature, 4);
   StoreValue<double>(raw + 4, header.Version);
@@ -594,6 +647,8 @@ void ReadTableStreamHeader(TStream& stream, TSQLMemTableStreamHeader& header) {
   if (nameLength == 0) RaiseDamaged(stream, start + 42, 1, 10163);
   h.TableName.assign(nameLength, '\0');
   StreamReadChecked(h.TableName.data(), nameLength, stream, 10163);
+  // A name no table can have is a damaged one; taken as it is, it would name the rows anew.
+  if (!IsStorableTableName(h.TableName)) RaiseDamaged(stream, start + kTableStreamHeaderSize, nameLength, 10163);
   const Int64 valueAt = stream.GetPosition();
   h.ObjectIdSequenceValue = StreamReadValue<Int64>(stream, 10417);
   if (h.ObjectIdSequenceValue < 0 || h.ObjectIdSequenceValue > kMaxObjectIdSequenceValue)
@@ -685,7 +740,7 @@ void SaveTableStream(TStream& stream, TSQLMemTableStreamSource& table, Byte algo
   header.TableName = table.TableName();
   header.ObjectIdSequenceValue = table.ObjectIdSequenceValue();
   // Refused before anything is written: values the reader would not take back.
-  if (header.TableName.empty() || header.TableName.size() > 255) RaiseRangeError();
+  if (!IsStorableTableName(header.TableName)) RaiseRangeError();
   if (header.ObjectIdSequenceValue < 0 || header.ObjectIdSequenceValue > kMaxObjectIdSequenceValue) RaiseRangeError();
   if (algorithm > static_cast<Byte>(CompressionAlgorithm::PPM))
     SQLMemError(kCompressFailed, SQLMemCompressBufferFailed, {algorithm, header.Level, 0, 0});

@@ -48,13 +48,19 @@ struct TSQLMemTableStreamHeader {
   Int64 BodyPosition = 0;
 };
 
-// Writes the 43 header bytes (code 10156), the name (10157) and the object-id value (10416). An empty
-// name or one over 255 bytes raises ERangeError before anything is written.
+// Whether a table name can be stored: 1..255 bytes of letters (ASCII and Windows-1250), digits, "_",
+// "$", "#", "@", "-" and spaces between them. Punctuation and control bytes are refused, so that a
+// damaged name is not taken for another table.
+bool IsStorableTableName(const AnsiString& name) noexcept;
+
+// Writes the 43 header bytes (code 10156), the name (10157) and the object-id value (10416). A name
+// that cannot be stored raises ERangeError before anything is written.
 void WriteTableStreamHeader(TStream& stream, const TSQLMemTableStreamHeader& header);
 
 // Reads and checks the header, the name and the object-id value at the stream's position and leaves
 // the stream at the body. Raises 10160 for a short header or a damaged header field, 10161 for another
-// signature, 10162 / 10443 / 10454 / 10455 for a version out of range, 10163 for the name, 10417 for the
+// signature, 10162 / 10443 / 10454 / 10455 for a version out of range, 10163 for a name that is short
+// or cannot be stored (IsStorableTableName), 10417 for the
 // object-id value, 10456 when a compressed body is larger than what the stream still holds.
 void ReadTableStreamHeader(TStream& stream, TSQLMemTableStreamHeader& header);
 

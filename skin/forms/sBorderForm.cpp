@@ -291,6 +291,7 @@ TPoint TskBorderForm::BorderPoint(const TMessage& message) const {
 Integer TskBorderForm::HitTest(const TMessage& message) {
   const HWND ownerWindow = owner_->OwnerWindow();
   if (ownerWindow == nullptr || BorderHandle() == nullptr) return bhNone;
+  if (const Integer own = owner_->OwnerExtHitTest(message); own != 0) return own;
   if (IsWindowEnabled(ownerWindow) == FALSE) return bhNone;
   const TPoint p = BorderPoint(message);
   if (const Integer button = owner_->OwnerButtonAt(p); button != 0) return button;

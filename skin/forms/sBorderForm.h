@@ -50,6 +50,9 @@ class IskBorderOwner {
   virtual Integer OwnerTopOffset() const = 0;
   // The client area's top-left in the picture.
   virtual TPoint OwnerClientOffset() const = 0;
+  // The owner's own answer to the border window's hit test (the message's screen point), asked before
+  // anything else; 0 leaves the answer to the border window.
+  virtual Integer OwnerExtHitTest(const TMessage& /*message*/) { return 0; }
   // The title button under a border-window point (its hit-test code), 0 for none.
   virtual Integer OwnerButtonAt(TPoint p) = 0;
   // A double-click on the owner's title-bar item of the code (2000 + index).

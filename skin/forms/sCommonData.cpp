@@ -151,10 +151,10 @@ void TsCommonData::SetSkinManager(TsSkinManager* manager) {
 }
 
 void TsCommonData::SetSkinSection(const AnsiString& value) {
-  // Compared as stored: "edit" over "EDIT", or "" over "UNKNOWN", changes nothing and refreshes nothing.
-  const AnsiString name = value.empty() ? AnsiString("UNKNOWN") : AnsiUpperCase(value);
-  if (name == skinSection_) return;
-  skinSection_ = name;
+  // Compared as given with the stored name: only the stored spelling itself changes nothing; "edit"
+  // over "EDIT", or "" over "UNKNOWN", stores the same name and has the host refreshed again.
+  if (value == skinSection_) return;
+  skinSection_ = value.empty() ? AnsiString("UNKNOWN") : AnsiUpperCase(value);
   TsSkinManager* manager = GetSkinManager();
   if (HasSections(manager)) {
     UpdateIndexes();

@@ -92,7 +92,7 @@ std::unique_ptr<TBitmap> FormAnimationImage(TsSkinProvider& provider) {
     RestoreDC(dc, saved);
   }
   PaintControlImage(dc, form, true, TPoint{cx, cy});
-  if (provider.BorderForm != nullptr) {
+  if (provider.ExtBorder != nullptr) {
     RECT client{};
     GetClientRect(form->Handle(), &client);
     SetImageAlpha(*image, TRect{cx, cy, cx + client.right, cy + client.bottom}, 255);
@@ -110,7 +110,7 @@ void StartFormShowAnimation(TsSkinProvider& provider, Integer time, Byte finalAl
   std::unique_ptr<TBitmap> image = FormAnimationImage(provider);
   if (!image) return;
   TskAnimationScope scope;
-  TskBorderForm* border = provider.BorderForm.get();
+  TskBorderForm* border = provider.ExtBorder.get();
   const Integer steps = AnimStepCount(time);
   const TPoint position = FormImagePosition(provider);
   const TRect bounds{position.X, position.Y, position.X + image->Width(), position.Y + image->Height()};

@@ -30,7 +30,7 @@ std::unique_ptr<TBitmap> HideImage(TsSkinProvider& provider) {
     if (std::unique_ptr<TBitmap> image = FormAnimationImage(provider)) return image;
   }
   std::unique_ptr<TBitmap> image = CopyAnimBitmap(*cache);
-  if (provider.BorderForm == nullptr) SetImageAlpha(*image, TRect{0, 0, image->Width(), image->Height()}, 255);
+  if (provider.ExtBorder == nullptr) SetImageAlpha(*image, TRect{0, 0, image->Width(), image->Height()}, 255);
   return image;
 }
 
@@ -130,11 +130,11 @@ void StartFormHideAnimation(TsSkinProvider& provider) {
   TskAnimationScope scope;
   if ((provider.AnimState & fsAnimHiding) == 0) provider.PaintFormFrame();
   std::unique_ptr<TBitmap> image = HideImage(provider);
-  std::unique_ptr<TForm> animForm = TakeBorderWindow(provider.BorderForm.get());
+  std::unique_ptr<TForm> animForm = TakeBorderWindow(provider.ExtBorder.get());
   if (!animForm) animForm = std::move(provider.CoverForm);
   if (!animForm && form->HandleAllocated()) animForm = CreateAnimForm(form->Handle());
   StartHideTimer(std::move(animForm), std::move(image), effect.Time, effect.Mode, 255);
-  if (Terminating()) provider.BorderForm.reset();
+  if (Terminating()) provider.ExtBorder.reset();
 }
 
 void StartDialogHideAnimation(IskAnimatedDialog& dialog) {

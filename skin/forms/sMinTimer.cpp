@@ -43,8 +43,8 @@ TskMinTimer::~TskMinTimer() {
 
 HWND TskMinTimer::AnimWindow() const {
   HWND window = nullptr;
-  if (provider_->BorderForm != nullptr) {
-    window = provider_->BorderForm->BorderHandle();
+  if (provider_->ExtBorder != nullptr) {
+    window = provider_->ExtBorder->BorderHandle();
   } else if (animForm_ != nullptr && animForm_->HandleAllocated()) {
     window = animForm_->Handle();
   }
@@ -58,7 +58,7 @@ void TskMinTimer::Prepare() {
   const TCustomForm* form = provider_->Form;
   restoreAlpha_ = form != nullptr && form->AlphaBlend() ? form->AlphaBlendValue() : 255;
   TRect start;
-  const HWND border = provider_->BorderForm != nullptr ? provider_->BorderForm->BorderHandle() : nullptr;
+  const HWND border = provider_->ExtBorder != nullptr ? provider_->ExtBorder->BorderHandle() : nullptr;
   if (border != nullptr) {
     start = WindowRectOf(border);
   } else if (form_ != nullptr) {
@@ -67,7 +67,7 @@ void TskMinTimer::Prepare() {
   steps_ = TskMinSteps(start, MinimizeTargetRect(start), steps, restoreAlpha_);
   frame_ = NewAnimBitmap(start.Width(), start.Height());
   animForm_.reset();
-  if (provider_->BorderForm == nullptr && form_ != nullptr) {
+  if (provider_->ExtBorder == nullptr && form_ != nullptr) {
     animForm_ = CreateAnimForm(form_);
     SetWindowRgn(animForm_->Handle(), nullptr, FALSE);
   }
@@ -126,8 +126,8 @@ void TskMinTimer::EndMinimize(HWND window) {
   // The form stays minimised opaque: the system and the taskbar show it as a normal window again.
   if (form_ != nullptr && IsWindow(form_) != FALSE) RemoveLayeredStyle(form_);
   minimized_ = true;
-  if (provider.BorderForm != nullptr) {
-    provider.BorderForm->FreeWindow();
+  if (provider.ExtBorder != nullptr) {
+    provider.ExtBorder->FreeWindow();
     if (Application != nullptr && Application->MainForm() != nullptr && Application->MainForm() != provider.Form &&
         Application->MainForm()->HandleAllocated() && IsWindowVisible(Application->MainForm()->Handle()) != FALSE)
       SetActiveWindow(Application->MainForm()->Handle());
@@ -164,12 +164,12 @@ void TskMinTimer::EndRestore(HWND window) {
   provider.AnimState &= ~Cardinal{kRestoring | fsAnimating};
   minimized_ = false;
   SavedImage.reset();  // later thumbnails show the form's own picture again
-  if (provider.HasMenuLine() && provider.BorderForm == nullptr && AeroIsEnabled())
+  if (provider.HasMenuLine() && provider.ExtBorder == nullptr && AeroIsEnabled())
     provider.SkinData().BackgroundDirty = true;
   if (form != nullptr && IsWindow(form) != FALSE) RedrawWindow(form, nullptr, nullptr, kRedrawRestored);
-  if (provider.BorderForm != nullptr) {
-    provider.BorderForm->Busy = false;
-    provider.BorderForm->UpdateExBorders(true, 255);
+  if (provider.ExtBorder != nullptr) {
+    provider.ExtBorder->Busy = false;
+    provider.ExtBorder->UpdateExBorders(true, 255);
   } else if (animForm_ != nullptr) {
     if (window != nullptr && form != nullptr)
       SetWindowPos(window, form, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);

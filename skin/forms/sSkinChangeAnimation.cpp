@@ -62,7 +62,7 @@ void FadeInOnLayeredWindow(TCustomForm& form, TsSkinProvider* provider, Integer 
     SetImageAlpha(*image, TRect{0, 0, image->Width(), image->Height()}, 255);
     position = TPoint{r.left, r.top};
   }
-  TskBorderForm* border = provider != nullptr ? provider->BorderForm.get() : nullptr;
+  TskBorderForm* border = provider != nullptr ? provider->ExtBorder.get() : nullptr;
   const HWND borderWindow = border != nullptr ? border->BorderHandle() : nullptr;
   TBitmap* oldLook = provider != nullptr ? provider->CoverBmp.get() : nullptr;
   const bool topmost = (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
@@ -91,7 +91,7 @@ void CrossFadeOnCover(TControl& control, TsSkinProvider* provider, Integer steps
   TBitmap* old = CoverCapture();
   if (cover == nullptr || old == nullptr) return;
   std::unique_ptr<TBitmap> fresh;
-  if (provider != nullptr && provider->BorderForm == nullptr) {
+  if (provider != nullptr && provider->ExtBorder == nullptr) {
     provider->PaintFormFrame();
     fresh = FormAnimationImage(*provider);
     auto* form = provider->Form;

@@ -12,6 +12,7 @@
 #include "skin/manager/sStyleSimply.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Colors.h"
+#include "vcl/gui/MainMenu.h"
 #include "vcl/rtl/CommandLine.h"
 #include "vcl/rtl/Exceptions.h"
 
@@ -33,6 +34,9 @@ TsSkinProvider::TsSkinProvider(TComponent* owner, bool runTimeCreated) : TCompon
         throw EAbort("Only one instance of the TsSkinProvider component is allowed!");
       }
     }
+    // A title bar already on the designed form is the one the provider draws.
+    for (int i = form->ComponentCount() - 1; i >= 0 && titleBar_ == nullptr; --i)
+      titleBar_ = dynamic_cast<TsTitleBar*>(form->Components(i));
   } else {
     auto* other = reinterpret_cast<TsSkinProvider*>(form->Perform(SkinCommandMessage, SkinCommandWParam(scGetProvider), 0));
     if (other != nullptr && other != this) {
@@ -86,6 +90,7 @@ TsSkinProvider* TsSkinProvider::CreateRunTime(TCustomForm* form) {
 // inert second provider installed neither, and the form's procedure is still the other provider's.
 TsSkinProvider::~TsSkinProvider() {
   MinMaxTimer.reset();  // its animation window may be the border window
+  FreeButtonEffects();
   MDIHelper.reset();
   if (MDIFrameProvider == this) MDIFrameProvider = nullptr;
   if (ActiveMDIChildProvider == this) ActiveMDIChildProvider = nullptr;
@@ -93,12 +98,21 @@ TsSkinProvider::~TsSkinProvider() {
   ReleaseTitleItems();
   if (mdiIcons_) mdiIcons_->SetWindowProc(mdiIconsProc_);
   mdiIcons_.reset();
-  BorderForm.reset();
+  ExtBorder.reset();
   FreeAdapter(ClientScrollAdapter);  // it sits on top of the provider in the form's WindowProc
   if (hooked_ && Form != nullptr) {
     if (auto* plain = dynamic_cast<TForm*>(Form)) RemoveSkinnedForm(plain);
     if (Form->WindowProc() == ownWindowProc_) Form->SetWindowProc(savedWindowProc_);
     hooked_ = false;
+    // An MDI child's menu goes from its frame's menu line: the frame measures and paints the line again.
+    TsSkinProvider* frame = MDIFrameProvider;
+    if (Form->FormStyle() == fsMDIChild && Form->Menu() != nullptr && frame != nullptr && frame != this &&
+        frame->Form != nullptr && !frame->ComponentState().Contains(csDestroying) &&
+        !frame->Form->ComponentState().Contains(csDestroying)) {
+      frame->SkinData().BackgroundDirty = true;
+      frame->MenuRowCount = -1;
+      frame->SendToSelf(WM_NCPAINT, 1, 0);
+    }
   }
   controlAdapter_.reset();
 }
@@ -179,7 +193,12 @@ void TsSkinProvider::SetTitleSkin(const AnsiString& value) {
   titleSkin_ = value;
   TitleSectionIndex = -1;
   skinData_->BackgroundDirty = true;
-  if (FormShowing()) SendMessageW(Form->Handle(), WM_NCPAINT, 1, 0);
+  if (!FormShowing()) return;
+  if (ExtBorder) {
+    ExtBorder->UpdateExBorders(true, 255);
+  } else {
+    SendMessageW(Form->Handle(), WM_NCPAINT, 1, 0);
+  }
 }
 
 void TsSkinProvider::SetMenuLineSkin(const AnsiString& value) {
@@ -192,11 +211,14 @@ void TsSkinProvider::SetAllowExtBorders(bool value) {
   if (value == allowExtBorders_) return;
   allowExtBorders_ = value;
   if (LoadingOrDesigning()) return;
+  UpdateExtBorders(true);
   skinData_->BackgroundDirty = true;
   if (Form != nullptr && Form->HandleAllocated())
     RedrawWindow(Form->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
 }
 
+// The change shows at once: the frame, the border window, the menus and the scroll bars follow the
+// switch without waiting for the form's next size or show.
 void TsSkinProvider::SetDrawNonClientArea(bool value) {
   if (value == drawNonClientArea_) return;
   drawNonClientArea_ = value;
@@ -205,11 +227,19 @@ void TsSkinProvider::SetDrawNonClientArea(bool value) {
     SetSysMenuStyle(true);
     if (FormShowing() && FormSkinned()) {
       skinData_->BackgroundDirty = true;
+      InitMenus();
+      if (TsSkinManager* manager = Manager()) UpdateExtBorders(manager->ExtendedBorders());
       RedrawWindow(Form->Handle(), nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_INVALIDATE);
+      UpdateScrollAdapter();
     }
     return;
   }
+  ExtBorder.reset();
+  if (TsSkinManager* manager = Manager(); manager != nullptr && FormMenu() != nullptr)
+    SkinMenusOfComponent(FormMenu(), false, false, manager->SkinableMenus(), manager->SkinnedPopups());
+  MenusHooked = false;
   if (Form->HandleAllocated() && SetWindowThemeProc != nullptr) SetWindowThemeProc(Form->Handle(), nullptr, nullptr);
+  FreeAdapter(ClientScrollAdapter);
   SetSysMenuStyle(true);  // WS_SYSMENU back for a form with a system menu icon
   if (FormShowing()) SetWindowRgn(Form->Handle(), nullptr, TRUE);
 }
@@ -228,6 +258,11 @@ void TsSkinProvider::InitializeSkin() {
   if (RunTimeCreated || EmptyProvider || manager == nullptr || Form == nullptr || !Form->HandleAllocated() ||
       !manager->SkinData.Active)
     return;
+  // A main menu that was owner-drawn before the skin came draws itself: it counts as hooked.
+  if (const TMainMenu* menu = FormMenu()) {
+    MenuOwnerDraw = menu->OwnerDraw();
+    if (MenuOwnerDraw) MenusHooked = true;
+  }
   skinData_->UpdateIndexes();
   if (SkinSysMenu == nullptr) {
     SkinSysMenu = New<TsSystemMenu>(this, Form);
@@ -240,10 +275,20 @@ void TsSkinProvider::InitializeSkin() {
   CaptionSectionIndex = manager->GetSkinIndex("CAPTION");
   InitTitleButtonMasks();
   RegionChanged = CaptionChanged = CaptionRegionChanged = true;
+  // A new MDI child changes what its frame's menu line shows.
+  if (Form->FormStyle() == fsMDIChild && MDIFrameProvider != nullptr && MDIFrameProvider != this &&
+      MDIFrameProvider->Form != nullptr && !MDIFrameProvider->Form->ComponentState().Contains(csDestroying) &&
+      MDIFrameProvider->FormSkinned()) {
+    MDIFrameProvider->SkinData().BackgroundDirty = true;
+    MDIFrameProvider->MenuRowCount = -1;
+  }
   const bool beingMade = Form->ControlState().Contains(csCreating) ||
                          Form->ControlState().Contains(csReadingState) ||
                          Form->ComponentState().Contains(csLoading) || ComponentState().Contains(csLoading);
   if (!beingMade && useGlobalColor_ && !skinData_->CustomColor) Form->SetColor(manager->GetGlobalColor());
+  SkinSysMenu->UpdateItems(false);
+  // A form skinned while it shows gets its border window now, not at its next show or size.
+  if (!beingMade && FormShowing()) UpdateExtBorders(manager->ExtendedBorders());
 }
 
 void TsSkinProvider::PrepareForm() {
@@ -283,11 +328,14 @@ void TsSkinProvider::SetSysMenuStyle(bool on) {
   SendMessageW(window, WM_SETICON, ICON_SMALL, icon);
 }
 
-bool TsSkinProvider::WantsExtBorders(bool flag) const {
-  if (!flag || Form == nullptr || !drawNonClientArea_ || !allowExtBorders_ || Form->Parent() != nullptr) return false;
+bool TsSkinProvider::UsesExtBorders() const {
+  const TsSkinManager* manager = Manager();
+  if (manager == nullptr || !manager->GetExtendedBorders() || Form == nullptr || !drawNonClientArea_ ||
+      !allowExtBorders_ || Form->Parent() != nullptr)
+    return false;
   if (Form->BorderStyle() == bsNone || Form->FormStyle() == fsMDIChild) return false;
   const bool zoomed = Form->HandleAllocated() ? IsZoomed(Form->Handle()) != FALSE : Form->WindowState() == wsMaximized;
-  return !zoomed || !NoExtBordersOnMaximized;
+  return !zoomed || !NoMaxExtBorders;
 }
 
 void TsSkinProvider::RepaintFrame() {
@@ -308,6 +356,13 @@ void TsSkinProvider::RepaintFrame() {
   }
   skinData_->BackgroundDirty = true;
   if (RepaintThroughBorderWindow(true)) return;  // a border window exists only while the form shows
+  // The first picture of a form with extended borders is the border window's.
+  if (!skinData_->CacheBitmap) {
+    if (TsSkinManager* manager = Manager(); manager != nullptr && manager->ExtendedBorders()) {
+      UpdateExtBorders(true);
+      if (ExtBorder) return;
+    }
+  }
   SendToSelf(WM_NCPAINT, 1, 0);
 }
 

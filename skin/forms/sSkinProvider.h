@@ -46,6 +46,7 @@ enum TsGripMode { gmNone = 0, gmRightBottom = 1 };
 enum TsResizeMode { rmStandard = 0, rmBorder = 1 };
 enum TskAnimEvent { aeShowing = 0, aeHiding = 1, aeSkinChanging = 2 };
 using TskAfterAnimation = std::function<void(TskAnimEvent animType)>;
+using TskNCHitTest = std::function<void(TMessage& message)>;
 
 // Skin commands only a form's provider answers.
 enum : Word {
@@ -102,6 +103,9 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   bool UseGlobalColor() const { return useGlobalColor_; }
   void SetUseGlobalColor(bool value);
   TskAfterAnimation OnAfterAnimation;
+  // Asked first by the extended border window's hit test with its WM_NCHITTEST message (the screen point
+  // in LParam, Result 0); a Result other than 0 that the handler sets is the border window's answer.
+  TskNCHitTest OnExtHitTest;
   // Asked by the control adapter for every control it would take.
   TAddItemEvent OnSkinItem;
 
@@ -118,16 +122,18 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   // With on: WS_SYSMENU follows DrawNonClientArea (off while the provider paints the frame). Without:
   // a form with a system menu icon gets WS_SYSMENU back and its small icon again.
   void SetSysMenuStyle(bool on);
-  // Whether the form would have an extended border window (flag: the manager's switch).
-  bool WantsExtBorders(bool flag) const;
+  // Whether the form has an extended border window while it shows: the manager's extended borders are
+  // on, the provider allows them and paints the frame, the form is a bordered top-level form and not an
+  // MDI child, and it is not maximized while NoMaxExtBorders is set.
+  bool UsesExtBorders() const;
   // Paints the frame again now.
   void RepaintFrame();
 
   // ---- the extended border window (sSkinProviderBorder.cpp) ----
-  // Makes the border window when flag is set and the form wants one (WantsExtBorders, or a maximized form
+  // Makes the border window when flag is set and the form wants one (UsesExtBorders, or a maximized form
   // where the library allows it), then repaints and shows it; otherwise frees it.
   void UpdateExtBorders(bool flag);
-  std::unique_ptr<TskBorderForm> BorderForm;
+  std::unique_ptr<TskBorderForm> ExtBorder;
   // The picture's shadow margins (empty without a border window).
   TRect GetShadowMargins() const;
   HWND OwnerWindow() const override;
@@ -144,7 +150,8 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   Integer OwnerTopOffset() const override { return BorderFormTopOffset(FrameInput()); }
   TPoint OwnerClientOffset() const override { return TPoint{ClientOffsetX(), ClientOffsetY()}; }
   Integer OwnerButtonAt(TPoint p) override;
-  void FreeOwnerButtonEffects() override { FreeTitleButtonEffects(); }
+  Integer OwnerExtHitTest(const TMessage& message) override;
+  void FreeOwnerButtonEffects() override { FreeButtonEffects(); }
   Byte OwnerAlpha(Byte alpha) const override;
   Integer OwnerSnapBuffer() const override { return ScreenSnap ? SnapBuffer : 0; }
   bool OwnerTakeHidePicture() override;
@@ -160,12 +167,20 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   // sizes and activation, and goes when the form hides.
   void FollowBorderWindow(const TMessage& message);
   // The picture is painted with a border window's geometry: the form has one, or PaintsForBorderWindow.
-  bool HasBorderWindow() const { return BorderForm != nullptr || PaintsForBorderWindow; }
+  bool HasBorderWindow() const { return ExtBorder != nullptr || PaintsForBorderWindow; }
   // WM_NCPAINT's work: the cache brought up to date and its frame copied to the window's device
   // context; false when the provider does not paint the non-client area.
   bool NCPaint();
   // The cache (repainted first when marked changed) copied as four frame strips to a window DC.
   void PaintNonClientToDC(HDC dc);
+  // The border mask of the form's section has a single state image.
+  bool MaskIsSingleState() const;
+  // The form's section, or its border mask, has an image for the active state of its own.
+  bool ActiveLookDiffers() const;
+  // WM_NCACTIVATE's work: the frame drawn in the new state over the caption the system draws.
+  void NCActivate(TMessage& message);
+  // The frame and its menu line marked changed, the menu rows measured again, WM_NCPAINT to the form.
+  void RepaintNonClient();
   // The four wide strips of a borderless sizeable form.
   void PaintBorderlessFrame(HDC dc);
   // No cache, or one whose size no longer fits the form's picture.
@@ -209,7 +224,8 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
 
   // ---- size, text, icon and redraw messages (sSkinProviderWindow.cpp) ----
   // Places the caption form (made on first use: borderless, Tag -98, painting nothing) over the title,
-  // or over the whole form with fullHeight; nothing with a border window.
+  // or over the whole form with fullHeight; with a border window over the menu line (nothing without a
+  // main menu). Nothing while redrawing is locked (an MDI child: its frame's too) or an animation runs.
   void UpdateCaptForm(bool fullHeight);
   // Frees the caption form.
   void KillCaptForm();
@@ -459,10 +475,10 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   // handled (the saved procedure then ran where the message needs it).
   bool MouseMessage(TMessage& message);
   // The title buttons' fading windows and glows go (their animations stay idle).
-  void FreeTitleButtonEffects();
+  void FreeButtonEffects();
   // IskFadeOwner: the form's window, its border window, the manager and the user buttons' glyphs.
   HWND FadeOwnerWindow() const override { return OwnerWindow(); }
-  HWND FadeBorderWindow() const override { return BorderForm ? BorderForm->BorderHandle() : nullptr; }
+  HWND FadeBorderWindow() const override { return ExtBorder ? ExtBorder->BorderHandle() : nullptr; }
   TsSkinManager* FadeManager() const override { return Manager(); }
   TBitmap* FadeGlyph(Integer hitCode) const override;
 
@@ -568,6 +584,10 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   // Skin commands of a skinned form.
   void AnswerSkinned(TMessage& message);
   void RemoveSkin(TMessage& message);
+  // Commands 1 of an unskinned form and 3 of a skinned one, from the provider's own manager.
+  void ReinitializeForNewSkin(TsSkinManager& manager);
+  void RefreshSkin(TsSkinManager& manager);
+  void RepaintFrameOfGoneChild();
   void FillBackground(TskBgRequest& request);
   void CallSavedProc(TMessage& message);
   // The form's messages that make the control adapter walk again; true when handled.
@@ -576,7 +596,10 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   void AdapterAfterCommand(const TMessage& message);
   // The control adapter is made, or walks the form again when it exists.
   void AdaptAllControls();
-  // The button of a hit-test code: a system button, or a visible user button (nil for other codes).
+  // A point of the message in the box between the form's two skinned scroll bars (both shown).
+  bool InScrollBarsBox(const TMessage& message) const;
+  // The button of a hit-test code: a system button, a maximized MDI child's button on the frame's menu
+  // line, or a visible user button (nil for other codes).
   TskSysButtonData* ButtonOfCode(Integer code);
   // The button of the code changes state by fading (see RepaintButton).
   bool ButtonFades(Integer code) const;

@@ -13,22 +13,22 @@
 void TsSkinProvider::UpdateExtBorders(bool flag) {
   TsSkinManager* manager = Manager();
   const bool wanted = flag && manager != nullptr && manager->GetExtendedBorders() && FormSkinned() &&
-                      Form != nullptr && Form->HandleAllocated() && IsBordered() && WantsExtBorders(true) &&
+                      Form != nullptr && Form->HandleAllocated() && IsBordered() && UsesExtBorders() &&
                       !Form->ComponentState().Contains(csDestroying);
   if (!wanted) {
-    if (!BorderForm) return;
-    BorderForm.reset();
+    if (!ExtBorder) return;
+    ExtBorder.reset();
     skinData_->BackgroundDirty = true;
     // The form's own window shows its whole frame again.
     if (Form != nullptr && Form->HandleAllocated()) SetWindowRgn(Form->Handle(), nullptr, TRUE);
     return;
   }
-  const bool made = !BorderForm;
-  if (made) BorderForm = std::make_unique<TskBorderForm>(this);
+  const bool made = !ExtBorder;
+  if (made) ExtBorder = std::make_unique<TskBorderForm>(this);
   // A picture of the right size is up to date: the size message painted it already.
   if (made || CacheSizeChanged()) skinData_->BackgroundDirty = true;
   KeepClientRegion(made);
-  BorderForm->UpdateExBorders(true, 255);
+  ExtBorder->UpdateExBorders(true, 255);
 }
 
 // The form's window keeps only its client area: the border window shows the rest. The region is set
@@ -75,38 +75,38 @@ void TsSkinProvider::FollowBorderWindow(const TMessage& message) {
   switch (message.Msg) {
     case WM_SHOWWINDOW:
       // Showing: the border window comes once the form is visible (WM_WINDOWPOSCHANGED).
-      if (message.WParam == 0) BorderForm.reset();
+      if (message.WParam == 0) ExtBorder.reset();
       return;
     case WM_WINDOWPOSCHANGED: {
       const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
       if (pos == nullptr) return;
-      if ((pos->flags & SWP_SHOWWINDOW) != 0 && !BorderForm) {
+      if ((pos->flags & SWP_SHOWWINDOW) != 0 && !ExtBorder) {
         UpdateExtBorders(manager->ExtendedBorders());
         return;
       }
       if ((pos->flags & SWP_HIDEWINDOW) != 0) {
-        BorderForm.reset();
+        ExtBorder.reset();
         return;
       }
-      if (!BorderForm || ((pos->flags & SWP_NOMOVE) != 0 && (pos->flags & SWP_NOSIZE) != 0)) return;
+      if (!ExtBorder || ((pos->flags & SWP_NOMOVE) != 0 && (pos->flags & SWP_NOSIZE) != 0)) return;
       const bool sized = (pos->flags & SWP_NOSIZE) == 0;
       if (sized) {
         // A zoomed or restored form may gain or lose its border window.
-        if (!WantsExtBorders(true)) {
+        if (!UsesExtBorders()) {
           UpdateExtBorders(false);
           return;
         }
         UpdateExtBorders(true);
         return;
       }
-      BorderForm->UpdateExBorders(false, 255);
+      ExtBorder->UpdateExBorders(false, 255);
       return;
     }
     case WM_NCACTIVATE:
-      if (!BorderForm || (message.WParam != 0) == DrawnActive) return;
+      if (!ExtBorder || (message.WParam != 0) == DrawnActive) return;
       DrawnActive = message.WParam != 0;
       skinData_->BackgroundDirty = true;
-      BorderForm->UpdateExBorders(true, 255);
+      ExtBorder->UpdateExBorders(true, 255);
       return;
     default:
       return;
@@ -114,13 +114,13 @@ void TsSkinProvider::FollowBorderWindow(const TMessage& message) {
 }
 
 bool TsSkinProvider::RepaintThroughBorderWindow(bool repaint) {
-  if (!BorderForm) return false;
+  if (!ExtBorder) return false;
   if (repaint) {
     CaptionGlow[0].reset();
     CaptionGlow[1].reset();
     skinData_->BackgroundDirty = true;
   }
-  BorderForm->UpdateExBorders(repaint, 255);
+  ExtBorder->UpdateExBorders(repaint, 255);
   return true;
 }
 
@@ -204,6 +204,13 @@ Integer TsSkinProvider::OwnerButtonAt(TPoint p) {
   if (const Integer code = SysButtonHitCode(in, layout, p.X, p.Y); code != 0) return code;
   if (const Integer code = UserButtonHitCode(in, layout, p.X, p.Y); code != 0) return code;
   return TitleItemHitCode(in, p.X, p.Y);
+}
+
+Integer TsSkinProvider::OwnerExtHitTest(const TMessage& message) {
+  if (!OnExtHitTest) return 0;
+  TMessage asked{message.Msg, message.WParam, message.LParam, 0};
+  OnExtHitTest(asked);
+  return static_cast<Integer>(asked.Result);
 }
 
 Byte TsSkinProvider::OwnerAlpha(Byte alpha) const {

@@ -199,7 +199,7 @@ void TsSkinProvider::PrintForm(HDC dc) {
   skinData_->PrintTarget = dc;
   skinData_->SetUpdating(false);
   TBitmap* cache = nullptr;
-  if (BorderForm) {
+  if (ExtBorder) {
     if (skinData_->BackgroundDirty) PaintFormFrame();
     cache = skinData_->CacheBitmap.get();
     if (cache != nullptr) BitBlt(dc, 0, 0, cache->Width(), cache->Height(), cache->Canvas().Handle(), 0, 0, SRCCOPY);
@@ -214,7 +214,7 @@ void TsSkinProvider::PrintForm(HDC dc) {
     // Without a border window the strips leave the client's place empty: its background comes too; so
     // does the plain state's, which the picture need not hold.
     const bool plain = (skinData_->StateBits & ssPlainBackground) != 0;
-    if (!BorderForm || plain) PaintClientArea(dc, false);
+    if (!ExtBorder || plain) PaintClientArea(dc, false);
     if (Form->FormStyle() != fsMDIForm) PaintControlImage(dc, Form, false, TPoint{0, 0});
     if (Form->FormStyle() == fsMDIForm) PrintMDIClient(dc);
     skinData_->PrintTarget = nullptr;

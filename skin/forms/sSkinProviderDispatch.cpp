@@ -4,9 +4,12 @@
 #include <algorithm>
 
 #include "skin/forms/sSkinProvider.h"
+#include "skin/adapters/sSkinMenus.h"
+#include "skin/adapters/skSBMainWnd.h"
 #include "skin/forms/sHideAnimation.h"
 #include "skin/forms/sSkinProviderDwm.h"
 #include "skin/forms/sVclUtils.h"
+#include "skin/manager/sMDIForm.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Application.h"
@@ -65,6 +68,14 @@ bool TsSkinProvider::TitleMessage(TMessage& message) {
       }
       if (CaptionHeight(true) == 0 || !drawNonClientArea_) return false;
       const Integer code = HitTest(message);
+      if ((code == HTMINBUTTON || code == HTMAXBUTTON || code == HTCLOSE) && Form->FormStyle() == fsMDIChild &&
+          Form->HandleAllocated()) {
+        // The system gives an MDI child its system menu style back when it activates the child; with
+        // it the system would draw its own buttons over the skin's.
+        const HWND window = Form->Handle();
+        const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+        if ((style & WS_SYSMENU) != 0) SetWindowLongPtrW(window, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_SYSMENU));
+      }
       switch (code) {
         case HTNOWHERE: case HTCLIENT: case HTCAPTION: case HTMENU:
         case HTLEFT: case HTRIGHT: case HTTOP: case HTTOPLEFT: case HTTOPRIGHT: case HTBOTTOM: case HTBOTTOMLEFT:
@@ -132,6 +143,9 @@ bool TsSkinProvider::AnswerAlways(TMessage& message) {
 // area's corner in it.
 void TsSkinProvider::FillBackground(TskBgRequest& request) {
   if (skinData_ == nullptr || Form == nullptr) return;
+  // The child copies its background from the picture: an out-of-date one is painted first.
+  if (skinData_->BackgroundDirty && (!skinData_->UpdatingFlag || InAnimation) && skinData_->StateClearOrActive())
+    PaintFormFrame();
   const bool paint = request.PaintFlag != 0;
   const Integer dx = ClientOffsetX();
   const Integer dy = ClientOffsetY();
@@ -155,28 +169,48 @@ void TsSkinProvider::FillBackground(TskBgRequest& request) {
   }
   skinData_->FillBgRequest(request, std::max<Integer>(state, 0), Form->HandleAllocated() ? Form->Handle() : nullptr);
   if (paint) return;
-  if (request.AnswerKind == bgBitmap && request.Bitmap == nullptr) request.Bitmap = skinData_->CacheBitmap.get();
+  if (request.AnswerKind == bgBitmap && request.Bitmap == nullptr) {
+    if (!skinData_->CacheBitmap) {
+      skinData_->BackgroundDirty = true;
+      PaintFormFrame();
+    }
+    request.Bitmap = skinData_->CacheBitmap.get();
+  }
   request.OffsetX += dx;
   request.OffsetY += dy;
 }
 
 void TsSkinProvider::RemoveSkin(TMessage& message) {
   if (Form == nullptr) return;
-  if (!OwnManagerIn(message, Manager())) {
+  TsSkinManager* manager = Manager();
+  if (!OwnManagerIn(message, manager)) {
     BroadcastToChildControls(Form, message);
     return;
   }
   const bool destroying = Form->ComponentState().Contains(csDestroying);
+  FreeAdapter(ClientScrollAdapter);
   if (Form->HandleAllocated()) DisableDwmTransitions(Form->Handle(), false);
   HandleSkinCommand(message, skinData_.get());
   MenuRowCount = TitleSectionIndex = CaptionSectionIndex = -1;
   BroadcastToChildControls(Form, message);
   RemoveAdapter();
+  ClearMenuItemDataList();
   if (destroying) return;
-  if (Form->HandleAllocated()) {
+  // The form's own window shows the system's frame again: nothing of the skin may stay around it.
+  FreeButtonEffects();
+  ExtBorder.reset();
+  if (manager != nullptr) {
+    SkinFormMenus(false);
+    MenusHooked = false;
     SetSysMenuStyle(false);
+    if (Form->FormStyle() == fsMDIForm) HookMDI(false);
+  }
+  if (Form->HandleAllocated()) {
     if (Form->BorderStyle() != bsNone && !MDIMenuLoop) SetWindowRgn(Form->Handle(), nullptr, TRUE);
-    RedrawWindow(Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+    RefreshMenuBar();
+    constexpr UINT kRedrawFrame = RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME;
+    RedrawWindow(Form->Handle(), nullptr, nullptr, kRedrawFrame);
+    if (const HWND client = Form->ClientHandle()) RedrawWindow(client, nullptr, nullptr, kRedrawFrame);
   }
   for (int i = 0; i < Form->ControlCount(); ++i)
     if (auto* label = dynamic_cast<TLabel*>(Form->Controls(i))) label->Font().SetColor(clWindowText);
@@ -184,10 +218,86 @@ void TsSkinProvider::RemoveSkin(TMessage& message) {
   skinData_->CacheBitmap.reset();
 }
 
+// A new skin reaches a form that is not skinned yet (or whose skin was taken away): everything the
+// skin's look depends on is set up again before the form is painted with it.
+void TsSkinProvider::ReinitializeForNewSkin(TsSkinManager& manager) {
+  FreeButtonEffects();
+  ClearMenuItemDataList();
+  skinData_->UpdateIndexes();
+  TitleSectionIndex = ResolveTitleSection();
+  CaptionSectionIndex = manager.GetSkinIndex("CAPTION");
+  const bool zoomed = Form->HandleAllocated() && IsZoomed(Form->Handle()) != FALSE;
+  TallMaxTitle = ExtBorder != nullptr && zoomed && SysCaptionHeight() + 4 < MaximizedTitleHeight();
+  SetSysMenuStyle(true);
+  InitTitleItems();
+  if (Form->FormStyle() == fsMDIForm) {
+    TCustomForm* child = Form->ActiveMDIChild();
+    if (child != nullptr && child->HandleAllocated() && child->Handle() == GetActiveWindow()) DrawnActive = true;
+  }
+  if (!manager.ComponentState().Contains(csLoading)) {
+    if (FormMenu() != nullptr && MenuOwnerDraw) MenusHooked = true;
+    SkinFormMenus(true);
+    const bool rebuilt = RefreshMenuBar();
+    if (!MenusHooked) MenusHooked = rebuilt;
+  }
+  skinData_->BackgroundDirty = true;
+  MenuRowCount = -1;
+  if (Form->FormStyle() == fsMDIForm) HookMDI(true);
+  if (useGlobalColor_ && !skinData_->CustomColor && manager.SkinData.Active) Form->SetColor(manager.GetGlobalColor());
+  if (Form->HandleAllocated()) DisableDwmTransitions(Form->Handle(), drawNonClientArea_);
+}
+
+// Command 3 of the own manager: the skin's switches and the form's parts follow the manager now, not at
+// the form's next size or show.
+void TsSkinProvider::RefreshSkin(TsSkinManager& manager) {
+  const HWND window = Form->HandleAllocated() ? Form->Handle() : nullptr;
+  if (drawNonClientArea_ && DrawClientArea) UpdateScrollAdapter();
+  if (Form->Parent() != nullptr && Form->FormStyle() != fsMDIChild)
+    skinData_->StateBits &= static_cast<Word>(~ssPlainBackground);
+  MenuRowCount = -1;
+  if (!manager.ComponentState().Contains(csLoading)) {
+    RefreshMenuBar();
+    SkinFormMenus(FormSkinned());
+  }
+  if (Form->BorderStyle() != bsNone) RegionRectsChanged = true;
+  InitTitleItems();
+  if (!FormShowing()) return;
+  skinData_->BackgroundDirty = true;
+  UpdateExtBorders(manager.ExtendedBorders());
+  if (!InAnimationProcess && window != nullptr) {
+    if (TCustomForm* child = MaximizedMDIChild(); child != nullptr && MDIFrameProvider == this) {
+      SendToSelf(WM_NCPAINT, 1, 0);
+      if (child->HandleAllocated()) InvalidateRect(child->Handle(), nullptr, TRUE);
+    } else {
+      RedrawWindow(window, nullptr, nullptr, kRedrawAll);
+      if (const HWND client = Form->ClientHandle()) RedrawWindow(client, nullptr, nullptr, kRedrawAll);
+    }
+  }
+  ApplyGlobalColor();
+  if (MDIHelper) MDIHelper->HookClient();
+  skinData_->SetUpdating(false);
+  if (SkinSysMenu != nullptr) SkinSysMenu->UpdateItems(false);
+  RepaintThroughBorderWindow(false);
+}
+
+// An MDI child's window went: its skinned frame shows its menu line without the child's items, and
+// its client without the child when none is left.
+void TsSkinProvider::RepaintFrameOfGoneChild() {
+  TsSkinProvider* frame = MDIFrameProvider;
+  if (Form == nullptr || Form->FormStyle() != fsMDIChild || frame == nullptr || frame == this || !frame->MDIHelper ||
+      frame->Form == nullptr || frame->ComponentState().Contains(csDestroying) ||
+      frame->Form->ComponentState().Contains(csDestroying) || !frame->FormSkinned())
+    return;
+  frame->RepaintNonClient();
+  if (frame->Form->ActiveMDIChild() != nullptr) return;
+  if (const HWND client = frame->Form->ClientHandle()) RedrawWindow(client, nullptr, nullptr, kRedrawAll);
+}
+
 void TsSkinProvider::DispatchUnskinned(TMessage& message) {
   if (message.Msg != SkinCommandMessage) {
     CallSavedProc(message);
     HideAfterWindowPosChanged(*this, message);
+    if (message.Msg == WM_NCDESTROY) RepaintFrameOfGoneChild();
     return;
   }
   switch (SkinCommandOf(message.WParam)) {
@@ -195,16 +305,7 @@ void TsSkinProvider::DispatchUnskinned(TMessage& message) {
       TsSkinManager* manager = Manager();
       const bool destroying = Form == nullptr || Form->ComponentState().Contains(csDestroying);
       if (destroying || skinData_ == nullptr || !OwnManagerIn(message, manager)) return;
-      skinData_->UpdateIndexes();
-      TitleSectionIndex = ResolveTitleSection();
-      CaptionSectionIndex = manager->GetSkinIndex("CAPTION");
-      TallMaxTitle = false;  // needs an extended border window
-      SetSysMenuStyle(true);
-      skinData_->BackgroundDirty = true;
-      MenuRowCount = -1;
-      if (useGlobalColor_ && !skinData_->CustomColor && manager->SkinData.Active)
-        Form->SetColor(manager->GetGlobalColor());
-      if (Form->HandleAllocated()) DisableDwmTransitions(Form->Handle(), drawNonClientArea_);
+      ReinitializeForNewSkin(*manager);
       return;
     }
     case scGetProvider:
@@ -221,26 +322,21 @@ void TsSkinProvider::AnswerSkinned(TMessage& message) {
   switch (SkinCommandOf(message.WParam)) {
     case scNewSkin:
       if (!OwnManagerIn(message, manager)) return;
+      ClearMenuItemDataList();
       skinData_->UpdateIndexes();
       TitleSectionIndex = ResolveTitleSection();
       CaptionSectionIndex = manager->GetSkinIndex("CAPTION");
       InitTitleItems();
+      ClearMenuItemDataList();
       SetSysMenuStyle(true);
+      manager->SkinableMenus().SyncActive();
       skinData_->BackgroundDirty = true;
       MenuRowCount = -1;
       SendToSelf(WM_NCPAINT, 1, 0);
+      if (Form->FormStyle() == fsMDIForm) HookMDI(true);
       return;
     case scRefresh:
-      if (!OwnManagerIn(message, manager)) return;
-      if (Form->Parent() != nullptr && Form->FormStyle() != fsMDIChild)
-        skinData_->StateBits &= static_cast<Word>(~ssPlainBackground);
-      MenuRowCount = -1;
-      if (Form->BorderStyle() != bsNone) RegionRectsChanged = true;
-      if (!FormShowing()) return;
-      skinData_->BackgroundDirty = true;
-      if (!InAnimationProcess && window != nullptr) RedrawWindow(window, nullptr, nullptr, kRedrawAll);
-      ApplyGlobalColor();
-      skinData_->SetUpdating(false);
+      if (OwnManagerIn(message, manager)) RefreshSkin(*manager);
       return;
     case scGetProvider:
       message.Result = reinterpret_cast<LRESULT>(this);
@@ -279,7 +375,9 @@ void TsSkinProvider::AnswerSkinned(TMessage& message) {
       message.Result = static_cast<LRESULT>(static_cast<Cardinal>(skinData_->GetBgColor(0, window)));
       return;
     case scMouseLeave:
-      HotHitTest = -1;
+      // The hot button is drawn normal again at once: a later frame painting draws the states it finds.
+      SetHotButton(-1, true);
+      TitleButtonPressed = false;
       return;
     case scScrollBegin:
       if (skinData_->ParentBgState() == 1 && window != nullptr) SendMessageW(window, WM_SETREDRAW, 0, 0);

@@ -141,7 +141,7 @@ bool SendIconicThumbnail(HWND window, TsSkinProvider& provider, Integer maxWidth
       StretchInto(*whole, *thumbnail);
       dwm.SetIconicThumbnail(window, thumbnail->Handle(), 0);
     }
-    if (provider.BorderForm != nullptr) provider.BorderForm->UpdateExBorders(false, 255);
+    if (provider.ExtBorder != nullptr) provider.ExtBorder->UpdateExBorders(false, 255);
   }
   provider.AnimState &= ~kIconicBitmap;
   return true;
@@ -162,7 +162,7 @@ bool SendIconicLivePreview(HWND window, TsSkinProvider& provider) {
   POINT offset{0, 0};
   constexpr DWORD kDisplayFrame = 1;  // DWM_SIT_DISPLAYFRAME
   const bool done = SUCCEEDED(dwm.SetIconicLivePreviewBitmap(window, source->Handle(), &offset, kDisplayFrame));
-  if (fromCache && provider.BorderForm != nullptr) provider.BorderForm->UpdateExBorders(false, 255);
+  if (fromCache && provider.ExtBorder != nullptr) provider.ExtBorder->UpdateExBorders(false, 255);
   provider.AnimState &= ~kIconicBitmap;
   return done;
 }
@@ -231,7 +231,7 @@ std::unique_ptr<TBitmap> TsSkinProvider::CopyCacheBmp(bool freeCache) {
   TBitmap* cache = SkinData().CacheBitmap.get();
   if (cache == nullptr || Form == nullptr) return nullptr;
   std::unique_ptr<TBitmap> picture;
-  if (BorderForm != nullptr) {
+  if (ExtBorder != nullptr) {
     // The picture holds the shadow around the form: the shadow and the frame keep their alpha, the
     // form's client (with its child controls) is opaque at its place in the picture.
     picture = FormAnimationImage(*this);

@@ -20,6 +20,7 @@
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
 #include "skin/manager/skGlow.h"
+#include "skin/manager/skntSystem.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/rtl/FlagScope.h"
@@ -132,7 +133,7 @@ bool TsSkinProvider::HideAnimationWanted() const {
 }
 
 bool TsSkinProvider::HideAnimationTakesBorder(const TMessage& message) const {
-  return message.Msg == WM_SHOWWINDOW && message.WParam == 0 && BorderForm != nullptr && HideAnimationWanted();
+  return message.Msg == WM_SHOWWINDOW && message.WParam == 0 && ExtBorder != nullptr && HideAnimationWanted();
 }
 
 void TsSkinProvider::GetMinMaxInfo(TMessage& message) {
@@ -146,7 +147,7 @@ void TsSkinProvider::GetMinMaxInfo(TMessage& message) {
   const TRect monitor = MonitorAreasOf(window).Bounds;
   const Integer f = SysBorderWidth();
   Integer e = 0;
-  if (BorderForm != nullptr && (GetWindowLongPtrW(window, GWL_STYLE) & WS_CAPTION) == WS_CAPTION) {
+  if (ExtBorder != nullptr && (GetWindowLongPtrW(window, GWL_STYLE) & WS_CAPTION) == WS_CAPTION) {
     TallMaxTitle = IsZoomed(window) && SysCaptionHeight() + 4 < MaximizedTitleHeight();
     e = ExtraTitleHeight();
   }
@@ -199,7 +200,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
         return true;
       }
       if (!Form->Showing()) {
-        if (!HideAnimationWanted()) BorderForm.reset();
+        if (!HideAnimationWanted()) ExtBorder.reset();
         CallSavedProc(message);
         return true;
       }
@@ -210,10 +211,12 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
         return true;
       }
       AnimState &= ~Cardinal{fsAnimHiding};
-      if (BorderForm != nullptr) BorderForm->Busy = false;
+      if (ExtBorder != nullptr) ExtBorder->Busy = false;
       // Shown normally again: a kept minimise animation has nothing more to do.
       if (dynamic_cast<TskMinTimer*>(MinMaxTimer.get()) != nullptr && !MinMaxTimer->Busy()) MinMaxTimer.reset();
+      if (Form->FormStyle() == fsMDIForm) HookMDI(true);  // its client window may be new
       if (PreviewFlag && window != nullptr) NotifySkinEditor(window);
+      InitMenus();
       if (controlAdapter_ != nullptr) controlAdapter_->AdaptControls(nullptr);
       const TskFormAnimation& effect = *manager->AnimEffects().FormShow;
       const bool animate = AllowAnimation && Form->Parent() == nullptr && effect.Active && window != PreviewedWindow &&
@@ -264,7 +267,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
         return true;
       }
       if (message.WParam != 0 && Form->FormStyle() != fsMDIChild) {
-        if (BorderForm != nullptr) BorderForm->Busy = false;
+        if (ExtBorder != nullptr) ExtBorder->Busy = false;
         AnimState &= 0x400;
       }
       // The owner closing remembers how the form comes back.
@@ -296,6 +299,11 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
       if (pos != nullptr && window != nullptr) {
         const bool moving = (pos->flags & SWP_NOMOVE) == 0 && (pos->x != 0 || pos->y != 0) && !IsZoomed(window) &&
                             !RegionChanging && !LoadingOrDesigning();
+        // Without border windows for maximized forms, a form restored from the maximized state gets
+        // its own back when it moves again.
+        if (moving && NoMaxExtBorders && !ExtBorder && IsWindowVisible(window) && !IsIconic(window) &&
+            manager != nullptr && UsesExtBorders())
+          UpdateExtBorders(manager->ExtendedBorders());
         if (moving && ScreenSnap && FormShowing()) SnapPosition(*pos);
         if (moving && RestoreStretchedBounds(*pos)) {
           message.Result = 0;
@@ -316,7 +324,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
       const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
       if (pos == nullptr || window == nullptr) return true;
       if ((pos->flags & SWP_HIDEWINDOW) != 0) HideAfterWindowPosChanged(*this, message);
-      TallMaxTitle = BorderForm != nullptr && IsZoomed(window) && SysCaptionHeight() + 4 < MaximizedTitleHeight();
+      TallMaxTitle = ExtBorder != nullptr && IsZoomed(window) && SysCaptionHeight() + 4 < MaximizedTitleHeight();
       return true;
     }
     case WM_GETMINMAXINFO:
@@ -377,8 +385,8 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
       CallSavedProc(message);
       if (message.WParam != 0 && manager != nullptr && manager->AnimEffects().Minimizing->Active &&
           (AnimState & fsAnimShowing) == 0) {
-        if (BorderForm != nullptr) {
-          BorderForm->UpdateExBorders(false, 255);
+        if (ExtBorder != nullptr) {
+          ExtBorder->UpdateExBorders(false, 255);
         } else if (Application != nullptr && Application->MainForm() == Form && window != nullptr && IsIconic(window)) {
           // The application comes back while its main form is still minimized: the form is restored
           // here (no minimize animation holds it).
@@ -399,12 +407,12 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
       return true;
     case WM_SIZING:
       CallSavedProc(message);
-      if (BorderForm != nullptr) BorderForm->UpdateExBorders(false, 255);
+      if (ExtBorder != nullptr) ExtBorder->UpdateExBorders(false, 255);
       return true;
     case WM_EXITSIZEMOVE:
       CallSavedProc(message);
       // The foreign dialogs the skin took over repaint now that the form stopped moving over them.
-      if (BorderForm != nullptr)
+      if (ExtBorder != nullptr)
         for (TskHookedWindow* hooked : ProviderList())
           if (auto* provider = dynamic_cast<TskProvider*>(hooked); provider != nullptr && provider->DialogHandle != nullptr)
             SendMessageW(provider->DialogHandle, SkinCommandMessage, SkinCommandWParam(scRepaintNow), 0);
@@ -428,9 +436,9 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
     case CM_MOUSEENTER:
       CallSavedProc(message);
       if (manager != nullptr) manager->SetActiveControl(Form);
-      if (BorderForm != nullptr && (AnimState & kBorderReshaping) == 0 && BorderForm->BorderHandle() != nullptr &&
-          IsWindowVisible(BorderForm->BorderHandle()))
-        BorderForm->UpdateExBorders(false, 255);
+      if (ExtBorder != nullptr && (AnimState & kBorderReshaping) == 0 && ExtBorder->BorderHandle() != nullptr &&
+          IsWindowVisible(ExtBorder->BorderHandle()))
+        ExtBorder->UpdateExBorders(false, 255);
       return true;
     case CM_ENABLEDCHANGED:
       CallSavedProc(message);
@@ -471,6 +479,7 @@ void TsSkinProvider::ActivateMessage(TMessage& message) {
   if (LOWORD(message.WParam) != WA_ACTIVE) return;
   TsSkinManager* manager = Manager();
   if (manager != nullptr && !manager->ComponentState().Contains(csDesigning)) {
+    SkinFormMenus(FormSkinned());
     MenusHooked = FormSkinned();
     if (SkinSysMenu != nullptr) SkinSysMenu->UpdateItems(false);
   }
@@ -490,7 +499,7 @@ void TsSkinProvider::StyleChanged(const TMessage& message) {
     }
   }
   const auto* change = reinterpret_cast<const STYLESTRUCT*>(message.LParam);
-  if (message.WParam != kExtendedStyle || change == nullptr || BorderForm == nullptr ||
+  if (message.WParam != kExtendedStyle || change == nullptr || ExtBorder == nullptr ||
       (AnimState & (fsBlendMoving | fsAnimShowing | 0x400)) != 0)
     return;
   if (((change->styleOld ^ change->styleNew) & WS_EX_LAYERED) != 0) RepaintThroughBorderWindow(true);
@@ -499,8 +508,8 @@ void TsSkinProvider::StyleChanged(const TMessage& message) {
 // A move of a form that an edge double-click stretched gives it back its bounds along the stretched
 // axis (the height with its top); true when the position was changed so.
 bool TsSkinProvider::RestoreStretchedBounds(WINDOWPOS& pos) {
-  if ((AnimState & (fsWidthStretched | fsHeightStretched)) == 0 || BorderForm == nullptr) return false;
-  const TRect& saved = BorderForm->StretchedBounds();
+  if ((AnimState & (fsWidthStretched | fsHeightStretched)) == 0 || ExtBorder == nullptr) return false;
+  const TRect& saved = ExtBorder->StretchedBounds();
   RECT now{};
   GetWindowRect(Form->Handle(), &now);
   if ((pos.flags & SWP_NOSIZE) != 0) {
@@ -521,8 +530,8 @@ bool TsSkinProvider::RestoreStretchedBounds(WINDOWPOS& pos) {
 // region of the new size first and lies behind the form, so that its old frame does not show where the
 // form no longer is.
 void TsSkinProvider::ReshapeBorderForSize(const WINDOWPOS& pos) {
-  if ((pos.flags & SWP_NOSIZE) != 0 || pos.cx == 0 || pos.cy == 0 || BorderForm == nullptr) return;
-  const HWND border = BorderForm->BorderHandle();
+  if ((pos.flags & SWP_NOSIZE) != 0 || pos.cx == 0 || pos.cy == 0 || ExtBorder == nullptr) return;
+  const HWND border = ExtBorder->BorderHandle();
   const HWND window = Form->Handle();
   if (border == nullptr || !IsWindowVisible(border) || lastClient_.IsEmpty()) return;
   if ((GetWindowLongPtrW(window, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL)) != 0) return;
@@ -532,7 +541,7 @@ void TsSkinProvider::ReshapeBorderForSize(const WINDOWPOS& pos) {
   const Integer dx = pos.cx - (now.right - now.left), dy = pos.cy - (now.bottom - now.top);
   if (client.right + dx >= lastClient_.Width() && client.bottom + dy >= lastClient_.Height()) return;
   AnimState |= kBorderReshaping;
-  BorderForm->SetRegionForSize(dx, dy);
+  ExtBorder->SetRegionForSize(dx, dy);
   SetWindowPos(border, window, 0, 0, 0, 0, kBehindOnly);
   AnimState &= ~kBorderReshaping;
 }
@@ -544,7 +553,7 @@ void TsSkinProvider::SnapPosition(WINDOWPOS& pos) const {
   const Integer width = (pos.flags & SWP_NOSIZE) == 0 ? pos.cx : Form->Width();
   const Integer height = (pos.flags & SWP_NOSIZE) == 0 ? pos.cy : Form->Height();
   Integer e = 0, top = 0;
-  if (BorderForm != nullptr) {
+  if (ExtBorder != nullptr) {
     const Integer shadow = Manager() != nullptr ? Manager()->SkinData.ExtShadow : 0;
     e = OwnerSideOffset() + shadow;
     top = -(OwnerTopOffset() + shadow);
@@ -640,8 +649,11 @@ void TsSkinProvider::UpdateScrollAdapter() {
   } clear{AnimState};
   if (!FormSkinned()) {
     FreeAdapter(ClientScrollAdapter);
+    if (InitializeFlatSBProc != nullptr) InitializeFlatSBProc(Form->Handle());
     return;
   }
+  // The adapter draws the bars itself: the system's flat scroll bars would paint over them.
+  if (UninitializeFlatSBProc != nullptr) UninitializeFlatSBProc(Form->Handle());
   if (ClientScrollAdapter != nullptr && ClientScrollAdapter->Detached()) FreeAdapter(ClientScrollAdapter);
   if (ClientScrollAdapter == nullptr)
     ClientScrollAdapter = New<TskScrollWnd>(Form->Handle(), true, AnsiString(), Manager(), skinData_.get());

@@ -54,7 +54,7 @@ void RefreshMDIFrame(bool withBorder) {
     RedrawWindow(client, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_INTERNALPAINT | RDW_ERASE | RDW_FRAME | (withBorder ? RDW_UPDATENOW : 0));
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
-  if (withBorder && frame->BorderForm != nullptr) frame->BorderForm->UpdateExBorders(true, 255);
+  if (withBorder && frame->ExtBorder != nullptr) frame->ExtBorder->UpdateExBorders(true, 255);
 }
 
 bool TsSkinProvider::MDIMessage(TMessage& message) {

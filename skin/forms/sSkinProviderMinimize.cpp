@@ -27,7 +27,7 @@ void TsSkinProvider::StartMinimizeAnimation() {
   const HWND window = Form->Handle();
   TsSkinManager* manager = Manager();
   if (manager != nullptr && manager->AnimEffects().Minimizing->Active && LayeredWindowsAvailable()) {
-    FreeTitleButtonEffects();
+    FreeButtonEffects();
     if ((AnimState & kMinimizing) != 0) return;
     AnimState |= kMinimizing | fsAnimating;
     auto* timer = dynamic_cast<TskMinTimer*>(MinMaxTimer.get());
@@ -42,13 +42,13 @@ void TsSkinProvider::StartMinimizeAnimation() {
     // A minimise during a restore turns the picture round where it is.
     AnimState &= ~kRestoring;
     if (!timer->RunInProgress()) {
-      if (BorderForm != nullptr && BorderForm->BorderHandle() != nullptr) {
-        const HWND border = BorderForm->BorderHandle();
-        BorderForm->UpdateExBorders(false, 255);
+      if (ExtBorder != nullptr && ExtBorder->BorderHandle() != nullptr) {
+        const HWND border = ExtBorder->BorderHandle();
+        ExtBorder->UpdateExBorders(false, 255);
         EnableBlurBehind(border, false);
         // The border window's whole picture: the shadow and frame, the form's client opaque in it.
         timer->SavedImage = CopyCacheBmp(false);
-        BorderForm->Busy = true;
+        ExtBorder->Busy = true;
         SetWindowPos(border, HWND_TOPMOST, 0, 0, 0, 0, kZOrderOnly);
         SetWindowRgn(border, nullptr, FALSE);
       } else {
@@ -69,13 +69,13 @@ bool TsSkinProvider::StartRestoreAnimation() {
     return false;
   const HWND window = Form->Handle();
   AnimState = (AnimState & ~kMinimizing) | kRestoring | fsAnimating;
-  if (BorderForm != nullptr) {
-    BorderForm->Busy = true;
-    if (BorderForm->BorderHandle() == nullptr) {
-      BorderForm->MakeWindow();
-      if (const HWND border = BorderForm->BorderHandle()) SetLayeredImage(border, nullptr, 0);
+  if (ExtBorder != nullptr) {
+    ExtBorder->Busy = true;
+    if (ExtBorder->BorderHandle() == nullptr) {
+      ExtBorder->MakeWindow();
+      if (const HWND border = ExtBorder->BorderHandle()) SetLayeredImage(border, nullptr, 0);
     }
-    if (const HWND border = BorderForm->BorderHandle()) SetWindowPos(border, HWND_TOPMOST, 0, 0, 0, 0, kZOrderOnly);
+    if (const HWND border = ExtBorder->BorderHandle()) SetWindowPos(border, HWND_TOPMOST, 0, 0, 0, 0, kZOrderOnly);
     SetWindowAlpha(window, 0);
     timer->SetEnabled(true);
     DrawnActive = true;
@@ -106,26 +106,26 @@ void TsSkinProvider::StartBlendOnMoving() {
   AnimState |= fsBlendMoving;
   MinMaxTimer.reset();
   const Byte target = AllowBlendOnMoving ? effect.BlendValue : 255;
-  auto timer = std::make_unique<TskMoveTimer>(BorderForm.get(), window, OwnAlpha(*Form), target,
+  auto timer = std::make_unique<TskMoveTimer>(ExtBorder.get(), window, OwnAlpha(*Form), target,
                                               MoveAlphaStep(target, effect.Time));
   TskMoveTimer& move = *timer;
   MinMaxTimer = std::move(timer);
-  const HWND border = BorderForm != nullptr ? BorderForm->BorderHandle() : nullptr;
+  const HWND border = ExtBorder != nullptr ? ExtBorder->BorderHandle() : nullptr;
   if (border != nullptr) {
-    BorderForm->UpdateExBorders(false, 255);
+    ExtBorder->UpdateExBorders(false, 255);
     // The border window shows the whole form while it moves; the form itself is see-through under it.
     move.Picture = CopyCacheBmp(false);
     if (Form->AlphaBlend()) SetWindowAlpha(window, 0);
-    BorderForm->Busy = true;
+    ExtBorder->Busy = true;
     SetWindowPos(window, border, 0, 0, 0, 0, kZOrderOnly);
     SetLayeredImage(window, nullptr, 0);
     move.SetEnabled(true);
-    BorderForm->SavedPoint = TPoint{-1, -1};
+    ExtBorder->SavedPoint = TPoint{-1, -1};
     SendMessageW(border, WM_SYSCOMMAND, kDragMove, 0);
     // The border window may have been dragged partly above the screen; the form follows it there.
-    if (BorderForm != nullptr && BorderForm->BorderHandle() != nullptr && WindowsSixOrLater() &&
-        BorderForm->SavedPoint.Y < 0 && BorderForm->SavedPoint.X != -1)
-      SetWindowPos(BorderForm->BorderHandle(), nullptr, BorderForm->SavedPoint.X, BorderForm->SavedPoint.Y, 0, 0,
+    if (ExtBorder != nullptr && ExtBorder->BorderHandle() != nullptr && WindowsSixOrLater() &&
+        ExtBorder->SavedPoint.Y < 0 && ExtBorder->SavedPoint.X != -1)
+      SetWindowPos(ExtBorder->BorderHandle(), nullptr, ExtBorder->SavedPoint.X, ExtBorder->SavedPoint.Y, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   } else {
     std::unique_ptr<TForm> cover;
@@ -145,7 +145,7 @@ void TsSkinProvider::StopBlendOnMoving() {
   const HWND window = Form->Handle();
   if (MinMaxTimer != nullptr) MinMaxTimer->SetEnabled(false);
   const Byte own = OwnAlpha(*Form);
-  const HWND border = BorderForm != nullptr ? BorderForm->BorderHandle() : nullptr;
+  const HWND border = ExtBorder != nullptr ? ExtBorder->BorderHandle() : nullptr;
   if (border != nullptr) {
     if (TBitmap* cache = skinData_->CacheBitmap.get()) SetLayeredImage(border, cache, own);
     // The form goes where the border window's picture shows it.
@@ -159,8 +159,8 @@ void TsSkinProvider::StopBlendOnMoving() {
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING);
     AnimState &= ~Cardinal{fsBlendMoving};
     if (Form->AlphaBlend()) {
-      BorderForm->Busy = false;
-      BorderForm->UpdateExBorders(true, 255);
+      ExtBorder->Busy = false;
+      ExtBorder->UpdateExBorders(true, 255);
       SetWindowAlpha(window, own);
     } else {
       RemoveLayeredStyle(window);
@@ -171,9 +171,9 @@ void TsSkinProvider::StopBlendOnMoving() {
     SetWindowPos(window, nullptr, 0, 0, 0, 0,
                  SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING);
     if (AeroIsEnabled() && HasMenuLine()) SendToSelf(WM_NCPAINT, 1, 0);
-    if (BorderForm != nullptr) {
-      BorderForm->Busy = false;
-      BorderForm->UpdateExBorders(true, 255);
+    if (ExtBorder != nullptr) {
+      ExtBorder->Busy = false;
+      ExtBorder->UpdateExBorders(true, 255);
     }
   } else {
     if (Form->AlphaBlend()) {

@@ -40,7 +40,7 @@ bool DragFullWindows() {
 
 Integer TsSkinProvider::MessageHitCode(const TMessage& message) {
   const auto code = static_cast<Integer>(static_cast<LONG_PTR>(message.WParam));
-  if (code == -1 && BorderForm != nullptr) return BorderForm->HitTest(message);
+  if (code == -1 && ExtBorder != nullptr) return ExtBorder->HitTest(message);
   return code;
 }
 
@@ -146,7 +146,7 @@ void TsSkinProvider::NCLButtonDown(TMessage& message) {
     }
     return;
   }
-  if (BorderForm != nullptr) {
+  if (ExtBorder != nullptr) {
     if (code == kBorderFrameCode) {
       CallSavedProc(message);
       return;
@@ -301,7 +301,7 @@ void TsSkinProvider::NCLButtonUp(TMessage& message) {
         SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
         if (watch->Gone()) return;
         if (!Form->ComponentState().Contains(csDestroying)) {
-          FreeTitleButtonEffects();
+          FreeButtonEffects();
           if (Form->HandleAllocated() && IsWindowVisible(Form->Handle()) != FALSE) {
             SetHotButton(-1, false);
             RepaintFrame();
@@ -329,7 +329,7 @@ void TsSkinProvider::NCLButtonUp(TMessage& message) {
     case HTMINBUTTON: {
       const TPoint p = ScreenToFormPoint(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
       const TRect& r = SysButtons[sbMin].Rect;
-      const bool inside = BorderForm != nullptr || (p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom);
+      const bool inside = ExtBorder != nullptr || (p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom);
       if (held && inside) {
         SysButtons[sbMin].State = 0;
         TitleButtonPressed = false;
@@ -412,7 +412,7 @@ void TsSkinProvider::NCLButtonDblClk(TMessage& message) {
 
 void TsSkinProvider::NCRButtonUp(TMessage& message) {
   Integer code = static_cast<Integer>(static_cast<LONG_PTR>(message.WParam));
-  if (IsBordered()) code = BorderForm != nullptr ? BorderForm->HitTest(message) : HitTest(message);
+  if (IsBordered()) code = ExtBorder != nullptr ? ExtBorder->HitTest(message) : HitTest(message);
   if (code != HTCAPTION && code != HTSYSMENU) {
     CallSavedProc(message);
     return;

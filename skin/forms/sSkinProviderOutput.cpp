@@ -7,8 +7,30 @@
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"
 
+// The border mask of the form's section has one state image (or none to choose from).
+bool TsSkinProvider::MaskIsSingleState() const {
+  const TsSkinManager* manager = Manager();
+  if (manager == nullptr || !manager->IsValidMaskIndex(skinData_->BorderMaskIndex)) return false;
+  return manager->ma[static_cast<size_t>(skinData_->BorderMaskIndex)].ImageCount <= 1;
+}
+
+void TsSkinProvider::RepaintNonClient() {
+  if (Form == nullptr || !Form->HandleAllocated()) return;
+  skinData_->BackgroundDirty = true;
+  MenuLineDirty = true;
+  MenuRowCount = -1;
+  SendMessageW(Form->Handle(), WM_NCPAINT, 1, 0);
+}
+
 void TsSkinProvider::PaintNonClientToDC(HDC dc) {
-  if (skinData_->BackgroundDirty || !skinData_->StateClearOrActive()) PaintFormFrame();
+  if (skinData_->BackgroundDirty || !skinData_->StateClearOrActive()) {
+    // A picture that is made anew (or whose frame shows the same in every state) draws the child
+    // controls again once the form has been painted the first time.
+    if (MenuLineDirty || !skinData_->CacheBitmap || MaskIsSingleState() || CacheSizeChanged() ||
+        (Form != nullptr && Form->BorderStyle() == bsNone))
+      ControlsChanged = !FirstInitialized;
+    PaintFormFrame();
+  }
   TBitmap* cache = skinData_->CacheBitmap.get();
   if (cache == nullptr || dc == nullptr || Form == nullptr) return;
   const TskFrameInput frame = FrameInput();
@@ -45,7 +67,7 @@ bool TsSkinProvider::NCPaint() {
   if (dc == nullptr) return true;
   const int saved = SaveDC(dc);
   const bool sizeable = (GetWindowLongPtrW(window, GWL_STYLE) & WS_THICKFRAME) != 0;
-  if (BorderForm) {
+  if (ExtBorder) {
     PaintInnerStripsToDC(dc);
   } else if (IsBordered() || !sizeable || iconic) {
     PaintNonClientToDC(dc);
@@ -76,47 +98,94 @@ bool TsSkinProvider::PaintingMessage(TMessage& message) {
     case WM_NCPAINT: {
       if (SkinSysMenu == nullptr) InitializeSkin();
       if (!drawNonClientArea_) return false;
+      // Half-made states paint nothing: a running update or menu change, a menu line whose menu has no
+      // handle yet (its rows cannot be measured), an animation preparing its picture.
+      if ((skinData_->StateBits & (ssInUpdate | ssMenuChangePending)) != 0) return true;
+      if (HasMenuLine() && Form->HandleAllocated() && GetMenu(Form->Handle()) == nullptr) return true;
       if ((AnimState & 0x200) != 0) return true;
       if (RunTimeCreated) {
         RunTimeCreated = false;
         PrepareForm();
+      }
+      if (Form->Parent() != nullptr) {
+        skinData_->SetUpdating(skinData_->IsUpdating());
+        if (skinData_->UpdatingFlag) return true;
       }
       if (Form->HandleAllocated() && IsIconic(Form->Handle())) skinData_->BackgroundDirty = true;
       if (!Form->HandleAllocated() || !IsWindowVisible(Form->Handle()) ||
           Form->ControlState().Contains(csDestroyingHandle) || SkinSysMenu == nullptr) {
         return true;
       }
+      if (controlAdapter_ == nullptr) NewControlAdapter();
+      // A form without a picture yet decides on its border window before the first painting.
+      if (!skinData_->CacheBitmap) {
+        if (TsSkinManager* manager = Manager()) UpdateExtBorders(manager->ExtendedBorders());
+      }
       NCPaint();
       message.Result = 0;
       return true;
     }
-    case WM_NCACTIVATE: {
+    case WM_NCACTIVATE:
       if (!drawNonClientArea_ || !Form->HandleAllocated()) return false;
-      if (SkinSysMenu == nullptr) InitializeSkin();
-      AnimState |= 0x8000;
-      const bool active = message.WParam != 0;
-      if ((AnimState & 0x80) == 0 && DrawnActive != active) {
-        DrawnActive = active;
-        skinData_->BackgroundDirty = true;
-      }
-      // The system draws its own caption for the change: the caption form keeps it from the screen
-      // (without composition), and the skin's frame is put back over it.
-      const bool cover = !AeroIsEnabled() && !RunTimeCreated && !Form->OnPaint;
-      if (cover) UpdateCaptForm(false);
-      try {
-        CallSavedProc(message);
-      } catch (...) {
-        KillCaptForm();
-        AnimState &= ~Cardinal{0x8000};
-        throw;
-      }
-      KillCaptForm();
-      AnimState &= ~Cardinal{0x8000};
-      RefreshFrameOfChild();
-      if (IsWindowVisible(Form->Handle())) SendToSelf(WM_NCPAINT, 1, 0);
+      NCActivate(message);
       return true;
-    }
     default:
       return ClientMessage(message) || WindowMessage(message);
   }
 }
+
+// The section of the form, or its border mask, looks different when the form is active.
+bool TsSkinProvider::ActiveLookDiffers() const {
+  const TsSkinManager* manager = Manager();
+  if (manager == nullptr) return false;
+  if (manager->IsValidSkinIndex(skinData_->SectionIndex) &&
+      manager->gd[static_cast<size_t>(skinData_->SectionIndex)].States > 1)
+    return true;
+  return manager->IsValidMaskIndex(skinData_->BorderMaskIndex) && !MaskIsSingleState();
+}
+
+void TsSkinProvider::NCActivate(TMessage& message) {
+  const HWND window = Form->Handle();
+  if (SkinSysMenu == nullptr) InitializeSkin();
+  AnimState |= 0x8000;
+  const bool active = message.WParam != 0;
+  if ((AnimState & 0x80) == 0 && DrawnActive != active) {
+    DrawnActive = active;
+    skinData_->BackgroundDirty = true;
+  }
+  if (ActiveLookDiffers()) skinData_->BackgroundDirty = true;
+  skinData_->SetUpdating(false);
+  // The system draws its own caption for the change. With composition the form's drawing is held
+  // while it does; without, the caption form keeps it from the screen (an animated or run-time made
+  // form holds its drawing instead). The skin's frame is put back over it afterwards.
+  const bool showing = IsWindowVisible(window) != FALSE && !Form->ComponentState().Contains(csDestroying);
+  const bool composed = AeroIsEnabled();
+  const bool holdComposed = showing && composed && !ExtBorder;
+  const bool holdPlain = !composed && (InAnimation || RunTimeCreated);
+  const bool cover = !composed && !holdPlain && !Form->OnPaint;
+  if (holdComposed || holdPlain) SendMessageW(window, WM_SETREDRAW, FALSE, 0);
+  if (showing && composed && ExtBorder && skinData_->CacheBitmap && MenuLinesCount() > 0)
+    ExtBorder->UpdateExBorders(false, OwnerAlpha(255));
+  if (cover) UpdateCaptForm(false);
+  const auto after = [&] {
+    if (holdComposed || holdPlain) SendMessageW(window, WM_SETREDRAW, TRUE, 0);
+    if (holdComposed) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    if (holdPlain && RunTimeCreated)
+      RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    KillCaptForm();
+    AnimState &= ~Cardinal{0x8000};
+  };
+  try {
+    CallSavedProc(message);
+  } catch (...) {
+    after();
+    throw;
+  }
+  after();
+  RefreshFrameOfChild();
+  if (Form->ControlState().Contains(csCreating)) return;
+  if (IsWindowVisible(window)) SendToSelf(WM_NCPAINT, 1, 0);
+  InitMenus();
+  if (controlAdapter_ == nullptr) NewControlAdapter();
+}
+

@@ -65,7 +65,7 @@ void TsSkinProvider::UpdateFormRegion(bool redraw) {
       static_cast<WPARAM>(Form->Perform(kKeepRegionQuestion, kKeepRegionAnswer, 0)) == kKeepRegionAnswer)
     return;
   // The border window gives the form's own window its region (the client part only).
-  if (BorderForm) return;
+  if (ExtBorder) return;
   RegionChanging = true;
   HRGN region = nullptr;
   const TSizeConstraints& limits = Form->Constraints();
@@ -95,7 +95,7 @@ bool TsSkinProvider::UpdateRegionOnPaint() {
     SetWindowRgn(window, nullptr, TRUE);
     return false;
   }
-  if (!BorderForm) UpdateRegionRects();
+  if (!ExtBorder) UpdateRegionRects();
   RegionChanged = false;
   if (Form->FormState().Contains(fsShowing) && Form->Position() != poDefault && !IsZoomed(window)) {
     UpdateFormRegion(false);

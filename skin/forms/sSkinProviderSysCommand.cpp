@@ -28,7 +28,7 @@ void TsSkinProvider::SysCommand(TMessage& message) {
     if (command == SC_MINIMIZE || command == SC_MAXIMIZE || command == SC_RESTORE) {
       MenuRowCount = -1;
       SendToSelf(WM_NCPAINT, 1, 0);
-      if (command == SC_MAXIMIZE && BorderForm != nullptr) BorderForm->UpdateExBorders(true);
+      if (command == SC_MAXIMIZE && ExtBorder != nullptr) ExtBorder->UpdateExBorders(true);
     }
     return;
   }
@@ -69,7 +69,7 @@ bool TsSkinProvider::SysCommandBeforeDefault(TMessage& message, WPARAM command) 
   if (command == SC_RESTORE) {
     if ((AnimState & kAnimHidingState) != 0) {
       AnimState &= ~kAnimHidingState;
-      if (BorderForm != nullptr) BorderForm->Busy = false;
+      if (ExtBorder != nullptr) ExtBorder->Busy = false;
       TSystemAnimationOff off;
       CallSavedProc(message);
       return true;
@@ -87,11 +87,11 @@ bool TsSkinProvider::SysCommandBeforeDefault(TMessage& message, WPARAM command) 
     }
     if (!mainForm && !iconic) {
       // A border window lost on the way (minimised, hidden) comes back first.
-      const bool lost = BorderForm != nullptr ? BorderForm->BorderHandle() == nullptr
-                                              : manager != nullptr && WantsExtBorders(manager->ExtendedBorders());
+      const bool lost = ExtBorder != nullptr ? ExtBorder->BorderHandle() == nullptr
+                                              : UsesExtBorders();
       if (lost) UpdateExtBorders(manager != nullptr && manager->ExtendedBorders());
     }
-    if (mainForm && iconic && Form->Parent() == nullptr && BorderForm == nullptr && AeroIsEnabled()) {
+    if (mainForm && iconic && Form->Parent() == nullptr && ExtBorder == nullptr && AeroIsEnabled()) {
       CallSavedProc(message);
       RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
       InvalidateRect(window, nullptr, TRUE);
@@ -110,7 +110,7 @@ bool TsSkinProvider::SysCommandBeforeDefault(TMessage& message, WPARAM command) 
     message.Result = 0;
     return true;
   }
-  if (command == SC_RESTORE) BorderForm.reset();
+  if (command == SC_RESTORE) ExtBorder.reset();
   return false;
 }
 
@@ -138,7 +138,7 @@ void TsSkinProvider::SysCommandAfterDefault(WPARAM command, LPARAM key) {
   }
   if (command == SC_MINIMIZE) {
     if (manager != nullptr && manager->AnimEffects().Minimizing->Active) AnimState &= ~Cardinal{fsAnimating};
-    if (BorderForm != nullptr && BorderForm->BorderHandle() != nullptr && (AnimState & kAnimShowingState) == 0)
-      BorderForm.reset();
+    if (ExtBorder != nullptr && ExtBorder->BorderHandle() != nullptr && (AnimState & kAnimShowingState) == 0)
+      ExtBorder.reset();
   }
 }

@@ -1,8 +1,11 @@
 #include "skin/forms/sSkinProviderTitle.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
 #include <string>
 
+#include "skin/adapters/skSBScrollWnd.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sTitleHint.h"
 #include "skin/forms/skTitleBar.h"
@@ -383,17 +386,35 @@ Integer TsSkinProvider::HitTest(const TMessage& message) {
     layout.UserButtons.push_back({r.Left, r.Top, r.Right, r.Bottom});
   }
   Integer code = TitleHitTest(in, layout, p.X, p.Y);
-  // The grip in the bottom-right corner of the client area answers as the sizing corner.
-  if (code == HTCLIENT && p.Y > in.SysCaptionHeight + in.SysBorderWidthNoExt && GripMode == gmRightBottom &&
-      !in.Maximized && in.ThickFrame) {
-    if (TsSkinManager* manager = Manager(); manager != nullptr && manager->IsValidMaskIndex(manager->ConstData.GripImage)) {
-      const TsMaskData& grip = manager->ma[static_cast<size_t>(manager->ConstData.GripImage)];
-      const Integer x = CacheWidth() - MaskStateWidth(grip) - in.SysBorderWidth - 1;
-      const Integer y = in.FormHeight - MaskStateHeight(grip) - in.SysBorderWidth - 1;
-      if (p.X >= x && p.Y >= y) code = HTBOTTOMRIGHT;
-    }
+  // A maximized MDI child's buttons on the frame's menu line.
+  if (code == HTMENU && MaximizedMDIChild() != nullptr) {
+    if (const Integer mdi = MDIButtonAt(p); mdi != 0) code = mdi;
+  }
+  if (code != HTCLIENT || p.Y <= in.SysCaptionHeight + in.SysBorderWidthNoExt) return code;
+  // The grip in the bottom-right corner of the client area answers as the sizing corner; without a grip
+  // shown, so does the box between the form's two skinned scroll bars.
+  const bool grip = GripMode == gmRightBottom && !in.Maximized && in.ThickFrame;
+  if (!grip && !InScrollBarsBox(message)) return code;
+  TsSkinManager* manager = Manager();
+  if (manager != nullptr && manager->IsValidMaskIndex(manager->ConstData.GripImage)) {
+    if (!grip) return HTBOTTOMRIGHT;
+    const TsMaskData& mask = manager->ma[static_cast<size_t>(manager->ConstData.GripImage)];
+    const Integer x = CacheWidth() - MaskStateWidth(mask) - in.SysBorderWidth - 1;
+    const Integer y = in.FormHeight - MaskStateHeight(mask) - in.SysBorderWidth - 1;
+    if (p.X >= x && p.Y >= y) code = HTBOTTOMRIGHT;
   }
   return code;
+}
+
+bool TsSkinProvider::InScrollBarsBox(const TMessage& message) const {
+  const auto* bars = dynamic_cast<const TskScrollWnd*>(ClientScrollAdapter);
+  if (bars == nullptr || Form == nullptr || !Form->HandleAllocated()) return false;
+  const LONG_PTR style = GetWindowLongPtrW(Form->Handle(), GWL_STYLE);
+  if ((style & WS_HSCROLL) == 0 || (style & WS_VSCROLL) == 0) return false;
+  TRect horz, vert;
+  if (!bars->BarRect(0, horz) || !bars->BarRect(1, vert)) return false;
+  const TRect box{horz.Right, horz.Top, vert.Right, horz.Bottom};
+  return box.Contains(TPoint{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)});
 }
 
 TskSysButtonData* TsSkinProvider::ButtonOfCode(Integer code) {
@@ -402,6 +423,10 @@ TskSysButtonData* TsSkinProvider::ButtonOfCode(Integer code) {
     case HTMAXBUTTON: return &SysButtons[sbMax];
     case HTMINBUTTON: return &SysButtons[sbMin];
     case HTHELP: return &SysButtons[sbHelp];
+    // A maximized MDI child's close, restore and minimize buttons on the frame's menu line.
+    case 101: return MaximizedMDIChild() != nullptr ? &MDIButtons[2] : nullptr;
+    case 102: return MaximizedMDIChild() != nullptr ? &MDIButtons[1] : nullptr;
+    case 103: return MaximizedMDIChild() != nullptr ? &MDIButtons[0] : nullptr;
     default: break;
   }
   // A user button (laid out by the title layout) while it is shown.
@@ -425,11 +450,11 @@ TBitmap* TsSkinProvider::FadeGlyph(Integer hitCode) const {
 bool TsSkinProvider::ButtonFades(Integer code) const {
   TsSkinManager* manager = Manager();
   if (manager == nullptr || Form == nullptr || (code >= 101 && code <= 103) || !LayeredWindowsAvailable()) return false;
-  return (manager->Effects().AllowGlowing() || BorderForm != nullptr) && AnimState == 0 && Form->Parent() == nullptr &&
+  return (manager->Effects().AllowGlowing() || ExtBorder != nullptr) && AnimState == 0 && Form->Parent() == nullptr &&
          Form->FormStyle() != fsMDIChild;
 }
 
-void TsSkinProvider::FreeTitleButtonEffects() {
+void TsSkinProvider::FreeButtonEffects() {
   auto free = [](TskSysButtonData& button) {
     if (button.Anim) {
       button.Anim->SetEnabled(false);
@@ -499,6 +524,11 @@ void TsSkinProvider::RepaintButton(Integer code) {
   TskSysButtonData* button = ButtonOfCode(code);
   TsSkinManager* manager = Manager();
   if (button == nullptr || manager == nullptr || Form == nullptr || !Form->HandleAllocated()) return;
+  if (code >= 101 && code <= 103) {
+    // The menu line under the MDI buttons is not the title's saved strip: the frame is painted again.
+    RepaintFrame();
+    return;
+  }
   if (button->State != -1 && ButtonFades(code)) {
     if (button->GlowID >= 0) CloseGlowEffect(button->GlowID);
     const bool pressed = button->State == 2;
@@ -544,7 +574,7 @@ void TsSkinProvider::RepaintButton(Integer code) {
     if (button->GlowID < 0) {
       // The button's rectangle is in the picture: the border window's, when the form has one.
       TPoint origin = FormScreenOrigin();
-      if (const HWND border = BorderForm ? BorderForm->BorderHandle() : nullptr) {
+      if (const HWND border = ExtBorder ? ExtBorder->BorderHandle() : nullptr) {
         RECT b{};
         GetWindowRect(border, &b);
         origin = TPoint{b.left, b.top};

@@ -160,7 +160,7 @@ void TsSkinProvider::LayoutTitleBarIn(const TskTitleInput& in, const TskTitleLay
     }
   // With a border window the items lie in its picture.
   titleBar_->PictureOrigin = [this] {
-    if (const HWND border = BorderForm ? BorderForm->BorderHandle() : nullptr) {
+    if (const HWND border = ExtBorder ? ExtBorder->BorderHandle() : nullptr) {
       RECT r{};
       GetWindowRect(border, &r);
       return TPoint{r.left, r.top};
@@ -194,7 +194,7 @@ void TsSkinProvider::InitTitleItems() {
   if (titleBar_ == nullptr) return;
   for (int i = 0; i < titleBar_->Items().Count(); ++i) {
     TskTitleBarItem* item = titleBar_->Items().Items(i);
-    if (item->SkinData == nullptr) item->SkinData = std::make_unique<TskTitleBarItem::TSkinData>();
+    if (item->SkinData == nullptr) item->SkinData = std::make_unique<TskTitleBarItem::TskItemSkinData>();
     InitTitleItemSection(i);
     // A new SkinSection chooses the item's section again.
     item->OnChange = [this](TObject* sender) {
@@ -207,7 +207,7 @@ void TsSkinProvider::InitTitleItems() {
 
 void TsSkinProvider::InitTitleItemSection(int index) {
   TskTitleBarItem* item = titleBar_->Items().Items(index);
-  TskTitleBarItem::TSkinData& data = *item->SkinData;
+  TskTitleBarItem::TskItemSkinData& data = *item->SkinData;
   data.SectionIndex = -1;
   data.BorderIndex = -1;
   TsSkinManager* manager = Manager();
@@ -262,7 +262,7 @@ void TsSkinProvider::PaintTitleItem(TskTitleBarItem* item, const TRect& rect, TB
     paintTo = &copy;
     r = TRect{0, 0, rect.Width(), rect.Height()};
   }
-  const TskTitleBarItem::TSkinData& data = *item->SkinData;
+  const TskTitleBarItem::TskItemSkinData& data = *item->SkinData;
   const bool hasSection = manager->IsValidSkinIndex(data.SectionIndex);
   Integer state = 0;
   if (hasSection) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "skin/adapters/skDials.h"
+#include "skin/adapters/skSBMainWnd.h"
 #include "skin/forms/sFormPlacement.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sSkinProviderDwm.h"
@@ -106,7 +107,7 @@ void TsSkinProvider::SizeMessage(TMessage& message) {
     } else if (!IsIconic(window) && CacheSizeChanged()) {
       RegionChanged = true;
       skinData_->BackgroundDirty = true;
-      if (!BorderForm) {
+      if (!ExtBorder) {
         UpdateRegionRects();
         UpdateFormRegion(false);
       }
@@ -126,9 +127,13 @@ void TsSkinProvider::SizeMessage(TMessage& message) {
 // ---- the caption form ----
 
 void TsSkinProvider::UpdateCaptForm(bool fullHeight) {
-  if (!drawNonClientArea_ || ProviderAnimating() || RedrawLockCount > 0 || BorderForm || (AnimState & 0x80) != 0)
+  if (!drawNonClientArea_ || InAnimation || ProviderAnimating() || RedrawLockCount > 0 || (AnimState & 0x80) != 0)
     return;
+  // A border window shows the title itself; only the menu line stays in the form's own window.
+  if (ExtBorder && FormMenu() == nullptr) return;
   if (Form == nullptr || !Form->HandleAllocated()) return;
+  const bool mdiChild = Form->FormStyle() == fsMDIChild;
+  if (mdiChild && MDIFrameProvider != nullptr && MDIFrameProvider->RedrawLockCount > 0) return;
   if (!captForm_) {
     captForm_.reset(New<TForm>(nullptr));
     captForm_->SetTag(-98);
@@ -141,14 +146,24 @@ void TsSkinProvider::UpdateCaptForm(bool fullHeight) {
   const HWND window = Form->Handle();
   RECT r{};
   GetWindowRect(window, &r);
-  const Integer height = fullHeight ? r.bottom - r.top : FrameTitleAreaHeight(FrameInput());
+  TRect place{r.left, r.top, r.right, r.top + (fullHeight ? r.bottom - r.top : FrameTitleAreaHeight(FrameInput()))};
+  if (ExtBorder) {
+    // Over the menu line, the strip of the frame that the form's window still shows.
+    const TskFrameInput frame = FrameInput();
+    const Integer side = SysBorderWidth();
+    const Integer menu = frame.MenuLines * frame.MenuLineHeight;
+    const Integer y = r.top + ClientOffsetY() - menu - frame.Shadow.Top - BorderFormTopOffset(frame) - 1;
+    place = TRect{r.left + side, y, r.right - side, y + menu + 2};
+  }
+  UINT flags = SWP_NOACTIVATE | SWP_NOREDRAW | SWP_SHOWWINDOW | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING;
   HWND after = HWND_TOPMOST;
-  if ((GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) == 0) {
+  if (mdiChild) {
+    flags |= SWP_NOZORDER;  // the child's window rectangle is where it shows in its frame already
+  } else if ((GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) == 0) {
     after = GetWindow(window, GW_HWNDPREV);
     if (after == nullptr) after = HWND_TOP;
   }
-  SetWindowPos(captForm_->Handle(), after, r.left, r.top, r.right - r.left, height,
-               SWP_NOACTIVATE | SWP_NOREDRAW | SWP_SHOWWINDOW | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING);
+  SetWindowPos(captForm_->Handle(), after, place.Left, place.Top, place.Width(), place.Height(), flags);
 }
 
 void TsSkinProvider::KillCaptForm() {
@@ -194,7 +209,7 @@ void TsSkinProvider::SetTextMessage(TMessage& message) {
     UpdateCaptForm(false);
     WithClosing([&] { CallSavedProc(message); }, [&] { KillCaptForm(); });
     if (Form->AlphaBlend()) SendToSelf(WM_NCPAINT, 1, 0);
-  } else if (!BorderForm) {
+  } else if (!ExtBorder) {
     SendMessageW(window, WM_SETREDRAW, FALSE, 0);
     WithClosing([&] { CallSavedProc(message); }, [&] { SendMessageW(window, WM_SETREDRAW, TRUE, 0); });
     skinData_->BackgroundDirty = true;
@@ -218,6 +233,16 @@ bool TsSkinProvider::WindowMessage(TMessage& message) {
         // A skinned child skins the frame it shows in (the frame has no provider of its own).
         SkinTopLevelWindow(Application->MainForm()->Handle());
       }
+      return true;
+    case WM_NCCREATE:
+      CallSavedProc(message);
+      if (Form->FormStyle() != fsMDIChild) InitializeSkin();
+      return true;
+    case CM_FLOAT:
+      // The form changes its window: its scroll bars and everything else of the skin are set up anew.
+      CallSavedProc(message);
+      FreeAdapter(ClientScrollAdapter);
+      if (Form->HandleAllocated()) SendSkinCommand(Form->Handle(), scRefresh, reinterpret_cast<LPARAM>(Manager()));
       return true;
     case WM_SIZE:
       SizeMessage(message);

@@ -128,13 +128,13 @@ class TskTitleBarItem : public TCollectionItem {
   TCustomForm* HostForm = nullptr;  // hosts the item instead of the title bar's form
   TskItemPaintHandler PaintHandler;
   // The painter's data of the item (its section, border mask), made when the skin is applied.
-  struct TSkinData {
+  struct TskItemSkinData {
     Integer SectionIndex = -1;
     AnsiString SectionName;
     Integer BorderIndex = -1;
     Integer PaintedState = 0;  // the state the form's picture shows the item in
   };
-  std::unique_ptr<TSkinData> SkinData;
+  std::unique_ptr<TskItemSkinData> SkinData;
 
   TsTitleBar* TitleBar() const;
   // The state it is painted in: 2 while its menu shows or it is down, else the mouse state.

@@ -337,7 +337,7 @@ bool TsSkinManager::MinimizeMainForm() {
   TsSkinProvider* provider = MainFormProvider();
   if (IsIconic(window) != FALSE || IsWindowVisible(window) == FALSE || provider == nullptr) return false;
   if (!AnimEffects().Minimizing->Active) {
-    provider->BorderForm.reset();
+    provider->ExtBorder.reset();
     return false;
   }
   if (provider->DrawNonClientArea()) provider->StartMinimizeAnimation();

@@ -47,7 +47,7 @@ TsSkinProvider* ProviderOf(TForm* form) {
 }
 
 HWND BorderWindowOf(const TsSkinProvider* provider) {
-  return provider != nullptr && provider->BorderForm ? provider->BorderForm->BorderHandle() : nullptr;
+  return provider != nullptr && provider->ExtBorder ? provider->ExtBorder->BorderHandle() : nullptr;
 }
 
 }  // namespace
@@ -125,7 +125,7 @@ void CaptureFormsBeforeRefresh(TsSkinManager& manager) {
         const Byte alpha = form->AlphaBlend() ? form->AlphaBlendValue() : 255;
         ShowAnimImage(border, *provider->CoverBmp, alpha, FormImagePosition(*provider));
       }
-      if (HRGN region = provider->BorderForm->FormRegion()) {
+      if (HRGN region = provider->ExtBorder->FormRegion()) {
         if (SetWindowRgn(border, region, TRUE) == 0) DeleteObject(region);
       }
     }
@@ -148,9 +148,9 @@ void ShowNewLook(TForm* form, TsSkinManager& manager) {
     provider->CoverBmp.reset();
   }
   RedrawWindow(form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
-  if (frame && provider->BorderForm) {
+  if (frame && provider->ExtBorder) {
     provider->SkinData().BackgroundDirty = true;
-    provider->BorderForm->UpdateExBorders(true, 255);
+    provider->ExtBorder->UpdateExBorders(true, 255);
   }
 }
 

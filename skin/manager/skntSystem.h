@@ -45,7 +45,7 @@ bool Wow64WithoutComposition();
 // Process-wide switches, off unless a program turns them on: captions drawn in the default character
 // set instead of the form font's; maximised forms shown without the extended border window.
 extern bool UseDefaultCharset;
-extern bool NoExtBordersOnMaximized;
+extern bool NoMaxExtBorders;
 
 // Whether the desktop window manager composes the screen; false without dwmapi.
 bool DesktopCompositionAvailable();

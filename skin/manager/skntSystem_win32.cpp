@@ -88,7 +88,7 @@ bool IsWow64() {
 bool Wow64WithoutComposition() { return Kernel().Wow64WithoutComposition; }
 
 bool UseDefaultCharset = false;
-bool NoExtBordersOnMaximized = false;
+bool NoMaxExtBorders = false;
 
 bool DesktopCompositionAvailable() {
   static const auto isEnabled = BindOptional<DwmIsCompositionEnabledProc>(L"dwmapi.dll", "DwmIsCompositionEnabled");

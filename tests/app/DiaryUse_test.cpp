@@ -265,6 +265,44 @@ TEST(DiaryUse, TheReasonOfADamagedFileShowsOnlyPrintableText) {
   EXPECT_EQ(after.Titles(), std::vector<std::wstring>{title});
 }
 
+TEST(DiaryUse, AFileWhoseTableNameIsDamagedIsKeptAside) {
+  DiaryFolder folder;
+  {
+    Diary diary(folder);
+    ASSERT_TRUE(diary.Started());
+    diary.AddDay(2024, 7, 1);
+    DWORD code = 99;
+    ASSERT_TRUE(diary.Close(code));
+  }
+  // One bit of the stored table name flipped: "fans" becomes "fa.s", which no table is called. Read
+  // as it was, the rows would load under that name and the search would fail on it for good.
+  std::string bytes = Diary::ReadFile(folder.DataFile());
+  const size_t nameAt = bytes.find("fans");
+  ASSERT_NE(nameAt, std::string::npos);
+  bytes[nameAt + 2] = static_cast<char>(bytes[nameAt + 2] ^ 0x40);
+  {
+    HANDLE file = CreateFileW(folder.DataFile().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+  }
+  Diary diary(folder, false);
+  HWND box = diary.WaitForWindow(L"TMessageForm", kStartMs);
+  ASSERT_NE(box, nullptr) << "the file was read without a word";
+  ASSERT_NE(diary.MessageText(box).find(W("A napló adatfájlja nem olvasható be:")), std::wstring::npos);
+  ASSERT_TRUE(diary.ClickButton(box, L"OK"));
+  ASSERT_TRUE(diary.WaitForMain());
+  std::wstring kept;
+  for (const std::wstring& f : folder.DataFiles())
+    if (f.rfind(L"qnt-hibas-", 0) == 0) kept = folder.DataFolder() + L"\\" + f;
+  ASSERT_FALSE(kept.empty());
+  EXPECT_EQ(Diary::ReadFile(kept), bytes);
+  EXPECT_EQ(diary.Titles(), std::vector<std::wstring>{});
+  DWORD code = 99;
+  ASSERT_TRUE(diary.Close(code));
+  EXPECT_EQ(code, 0u);
+}
+
 TEST(DiaryUse, TheNewDayCalendarShowsAWholeMonthAndMovesWithTheKeyboard) {
   DiaryFolder folder;
   Diary diary(folder);

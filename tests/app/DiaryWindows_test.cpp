@@ -478,6 +478,37 @@ TEST_F(DiaryWindows, SearchListsTheDaysWhoseTextHoldsTheTermInAnyCase) {
   table->DeleteTable();
 }
 
+TEST_F(DiaryWindows, SearchReadsATableWhoseNameIsNoPlainWord) {
+  // A data file may name the diary's table otherwise (a space, a Hungarian letter): the search still
+  // reads that table.
+  TSQLMemTable* table = frmMain->SQLMemTable1;
+  const AnsiString original = table->TableName();
+  table->Close();
+  if (table->Exists()) table->DeleteTable();
+  table->SetTableName(Hu("Napló 2024"));
+  table->CreateTable();
+  table->Open();
+  frmMain->DS1->SetDataSet(table);
+  SelectOrInsertDay(*table, DayTitle(EncodeDate(2024, 2, 1)));
+  table->Edit();
+  table->FieldByName("Text")->SetAsString(Hu("Hó esett."));
+  table->Post();
+  SearchDialogs dialogs;
+  dialogs.terms = {Hu("hó")};
+  bool shown = false;
+  guitest::RunLater([&] {
+    shown = true;
+    EXPECT_EQ(frmFind->Label1->Caption(), Hu("Találat: 1 rekord."));
+    frmFind->Close();
+  });
+  frmMain->btnFindClick(nullptr);
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(dialogs.messages.empty());
+  table->Close();
+  table->DeleteTable();
+  table->SetTableName(original);
+}
+
 TEST(DiaryDataFile, AnUnreadableFileIsKeptAsideAndTheUserToldWhereItIs) {
   InitializeEngineFoundation();
   RegisterGuiClasses();

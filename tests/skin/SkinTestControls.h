@@ -1,5 +1,6 @@
 // Test hosts of the skin command message: controls that answer it through the common receiver of
-// skinned hosts and record the commands that reach them, and a password box of the layer.
+// skinned hosts and record the commands that reach them, a password box of the layer, and a form class
+// that publishes AutoScroll.
 #pragma once
 #include <algorithm>
 #include <memory>
@@ -9,8 +10,11 @@
 #include "skin/manager/sMessages.h"
 #include "vcl/gui/Edit.h"
 #include "vcl/gui/Form.h"
+#include "vcl/gui/GuiClasses.h"
 #include "vcl/gui/GraphicControl.h"
 #include "vcl/gui/Panel.h"
+#include "vcl/rtl/FormResource.h"
+#include "vcl/rtl/PropertyTable.h"
 
 namespace skintest {
 
@@ -58,6 +62,30 @@ T* AddControl(TWinControl* parent, int left = 0) {
   control->SetBounds(left, 0, 40, 30);
   control->SetParent(parent);
   return control;
+}
+
+// A form class that publishes AutoScroll (the component layer's forms do not).
+class TAutoScrollForm : public TForm {
+ public:
+  using TForm::TForm;
+  bool AutoScroll() const { return autoScroll_; }
+  void SetAutoScroll(bool value) { autoScroll_ = value; }
+
+ private:
+  bool autoScroll_ = true;
+};
+
+inline void RegisterAutoScrollForm() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  RegisterGuiClasses();
+  RegisterDefinitionText("TAutoScrollForm",
+                         "object AutoScrollForm: TAutoScrollForm\n  Left = 200\n  Top = 150\n  Width = 300\n  Height = 200\nend\n");
+  RegisterStreamedClass<TAutoScrollForm, TForm>("TAutoScrollForm", [](TPropertyTableOf<TAutoScrollForm>& p) {
+    p.BoolProp("AutoScroll", &TAutoScrollForm::SetAutoScroll);
+    p.OrdGetter("AutoScroll", &TAutoScrollForm::AutoScroll);
+  });
 }
 
 }  // namespace skintest

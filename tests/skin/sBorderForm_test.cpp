@@ -4,6 +4,7 @@
 #include "skin/forms/sBorderForm.h"
 
 #include <gtest/gtest.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <functional>
@@ -60,7 +61,7 @@ class BorderFormTest : public SkinFixture {
     SkinFixture::TearDown();
     SkinLibraryShutdown();
   }
-  HWND Border() const { return provider_->BorderForm ? provider_->BorderForm->BorderHandle() : nullptr; }
+  HWND Border() const { return provider_->ExtBorder ? provider_->ExtBorder->BorderHandle() : nullptr; }
   RECT BorderRect() const {
     RECT r{};
     GetWindowRect(Border(), &r);
@@ -73,7 +74,7 @@ class BorderFormTest : public SkinFixture {
   }
   Integer Hit(Integer x, Integer y) const {
     TMessage m{WM_NCHITTEST, 0, At(x, y), 0};
-    return provider_->BorderForm->HitTest(m);
+    return provider_->ExtBorder->HitTest(m);
   }
   const TLayeredCall* LastUpdate() const {
     for (auto it = recorder_->calls.rbegin(); it != recorder_->calls.rend(); ++it)
@@ -94,7 +95,7 @@ TEST_F(BorderFormTest, OneLayeredBorderWindowOwnedByTheForm) {
   const LONG_PTR ex = GetWindowLongPtrW(border, GWL_EXSTYLE);
   EXPECT_EQ(ex & (WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TOOLWINDOW), WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TOOLWINDOW);
   EXPECT_EQ(GetWindow(border, GW_OWNER), form_->Handle());
-  EXPECT_EQ(provider_->BorderForm->BorderWnd()->Tag(), -98);
+  EXPECT_EQ(provider_->ExtBorder->BorderWnd()->Tag(), -98);
   // Moving and re-activating the form keeps the one window.
   SetWindowPos(form_->Handle(), nullptr, 220, 160, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   SendMessageW(form_->Handle(), WM_NCACTIVATE, TRUE, 0);
@@ -110,7 +111,7 @@ TEST_F(BorderFormTest, OneLayeredBorderWindowOwnedByTheForm) {
   EXPECT_EQ(r.top + provider_->ClientOffsetY(), client.y);
   // Hidden, the form loses it.
   ShowWindow(form_->Handle(), SW_HIDE);
-  EXPECT_FALSE(provider_->BorderForm);
+  EXPECT_FALSE(provider_->ExtBorder);
 }
 
 TEST_F(BorderFormTest, RecordedImageIsTheCacheWithTheShadowAround) {
@@ -208,7 +209,7 @@ TEST_F(BorderFormTest, PictureIsClearOverTheFormsClient) {
     SCOPED_TRACE(step.name);
     recorder_->calls.clear();
     step.apply();
-    if (LastUpdate() == nullptr) provider_->BorderForm->UpdateExBorders(true, 255);
+    if (LastUpdate() == nullptr) provider_->ExtBorder->UpdateExBorders(true, 255);
     const TLayeredCall* call = LastUpdate();
     ASSERT_NE(call, nullptr);
     RECT client{};
@@ -265,6 +266,38 @@ TEST_F(BorderFormTest, HitCodes) {
   EnableWindow(form_->Handle(), FALSE);
   EXPECT_EQ(Hit(w / 2, shadow.Top + 8), -1);
   EnableWindow(form_->Handle(), TRUE);
+}
+
+// The form's own hit-test handler is asked before anything else, with the screen point of the message:
+// its answer wins over the frame's, also on a disabled form; an answer of 0 leaves the border window's.
+TEST_F(BorderFormTest, TheFormsExtHitTestHandlerAnswersFirst) {
+  const TRect shadow = provider_->GetShadowMargins();
+  const RECT r = BorderRect();
+  const Integer w = r.right - r.left, h = r.bottom - r.top;
+  const Integer rightEdgeX = w - shadow.Right - 1;
+  std::vector<TPoint> asked;
+  provider_->OnExtHitTest = [&](TMessage& message) {
+    EXPECT_EQ(message.Result, 0);
+    const TPoint p{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
+    asked.push_back(p);
+    // The right edge is claimed as the caption (a form that may not be sized from there).
+    if (p.X == r.left + rightEdgeX) message.Result = HTCAPTION;
+  };
+  struct Case { Integer x, y, code; };
+  const Case cases[] = {
+      {rightEdgeX, h / 2, HTCAPTION},       // the handler's answer
+      {shadow.Left + 1, h / 2, HTLEFT},     // left to the border window
+      {w / 2, shadow.Top + 8, HTCAPTION},   // the frame's own caption
+  };
+  for (const Case& c : cases) EXPECT_EQ(Hit(c.x, c.y), c.code) << c.x << "," << c.y;
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[0], (TPoint{r.left + rightEdgeX, r.top + h / 2}));
+  EnableWindow(form_->Handle(), FALSE);
+  EXPECT_EQ(Hit(rightEdgeX, h / 2), HTCAPTION);
+  EXPECT_EQ(Hit(shadow.Left + 1, h / 2), -1);
+  EnableWindow(form_->Handle(), TRUE);
+  provider_->OnExtHitTest = nullptr;
+  EXPECT_EQ(Hit(rightEdgeX, h / 2), HTRIGHT);
 }
 
 // The title's buttons are in the border window's picture: hovering one fades its hot image in over the
@@ -328,7 +361,7 @@ TEST_F(BorderFormTest, UserTitleButtonsAnswerTheirCodes) {
 
 TEST_F(BorderFormTest, MaximizedHasNoSizingAndARectangularRegion) {
   ShowWindow(form_->Handle(), SW_MAXIMIZE);
-  ASSERT_TRUE(provider_->BorderForm);
+  ASSERT_TRUE(provider_->ExtBorder);
   const TRect shadow = provider_->GetShadowMargins();
   const RECT r = BorderRect();
   const Integer w = r.right - r.left, h = r.bottom - r.top;
@@ -410,7 +443,7 @@ TEST_F(BorderFormTest, TopAndBottomBorderDoubleClicksStretchTheHeightAndRestore)
 TEST_F(BorderFormTest, AStayOnTopFormsBorderWindowStaysOnTopWithIt) {
   EXPECT_EQ(GetWindowLongPtrW(Border(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
   SetWindowPos(form_->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  provider_->BorderForm->UpdateExBorders(false, 255);
+  provider_->ExtBorder->UpdateExBorders(false, 255);
   EXPECT_NE(GetWindowLongPtrW(Border(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
   // And still above the form it surrounds.
   bool above = false;
@@ -451,7 +484,7 @@ TEST_F(BorderFormTest, BlurBehindTheFrameOnlyWhenTheManagerAndTheSkinAskForIt) {
   const auto saved = dwm.EnableBlurBehindWindow;
   dwm.EnableBlurBehindWindow = RecordBlur;
   blurCalls.clear();
-  provider_->BorderForm->UpdateExBorders(false, 255);
+  provider_->ExtBorder->UpdateExBorders(false, 255);
   ASSERT_FALSE(blurCalls.empty());
   EXPECT_FALSE(blurCalls.back().Enable) << "the built-in skin has no aero blur";
   // Asked for: the frame grown by a pixel, less the pure black pixels of its corners.
@@ -462,7 +495,7 @@ TEST_F(BorderFormTest, BlurBehindTheFrameOnlyWhenTheManagerAndTheSkinAskForIt) {
   blurProbe = TPoint{g.Shadow.Left, g.Shadow.Top};
   static_cast<Cardinal*>(cache.ScanLine(blurProbe.Y))[blurProbe.X] = 0xFF000000u;
   blurCalls.clear();
-  provider_->BorderForm->UpdateExBorders(false, 255);
+  provider_->ExtBorder->UpdateExBorders(false, 255);
   ASSERT_FALSE(blurCalls.empty());
   const TBlurCall on = blurCalls.back();
   EXPECT_TRUE(on.Enable);
@@ -475,7 +508,7 @@ TEST_F(BorderFormTest, BlurBehindTheFrameOnlyWhenTheManagerAndTheSkinAskForIt) {
   // The manager's switch turns it off again.
   manager_->Effects().AllowAeroBluring = false;
   blurCalls.clear();
-  provider_->BorderForm->UpdateExBorders(false, 255);
+  provider_->ExtBorder->UpdateExBorders(false, 255);
   ASSERT_FALSE(blurCalls.empty());
   EXPECT_FALSE(blurCalls.back().Enable);
   manager_->Effects().AllowAeroBluring = true;
@@ -493,7 +526,7 @@ TEST_F(BorderFormTest, MovingBorderSnapsToTheWorkArea) {
   provider_->AnimState |= fsBlendMoving;
   SetWindowPos(Border(), nullptr, 40 + 6 - visible.Left, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   EXPECT_EQ(BorderRect().left, 40 - visible.Left);
-  EXPECT_EQ(provider_->BorderForm->SavedPoint, (TPoint{40 - visible.Left, 300}));
+  EXPECT_EQ(provider_->ExtBorder->SavedPoint, (TPoint{40 - visible.Left, 300}));
   // Not moving: no snapping.
   provider_->AnimState &= ~fsBlendMoving;
   SetWindowPos(Border(), nullptr, 40 + 6 - visible.Left, 320, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -67,11 +67,13 @@ TEST_F(CommonData, SectionAndManagerSettersHaveTheHostRefreshOrDropTheSkinOnce) 
     const char* resolved;  // the section the index names, nullptr for -1
   } steps[] = {
       {"a section of the skin", [&] { d.SetSkinSection("edit"); }, {scRefresh}, lp(manager_), "EDIT", "EDIT"},
-      {"the same text again", [&] { d.SetSkinSection("edit"); }, {}, 0, "EDIT", "EDIT"},
+      // Compared as given with the stored (upper-case) name: another spelling refreshes again.
+      {"the same text again", [&] { d.SetSkinSection("edit"); }, {scRefresh}, lp(manager_), "EDIT", "EDIT"},
       {"the stored name", [&] { d.SetSkinSection("EDIT"); }, {}, 0, "EDIT", "EDIT"},
       {"a section the skin lacks", [&] { d.SetSkinSection("NoSuch"); }, {scRemoveSkin}, lp(manager_), "NOSUCH", nullptr},
       {"no name", [&] { d.SetSkinSection(""); }, {scRemoveSkin}, lp(manager_), "UNKNOWN", nullptr},
-      {"no name again", [&] { d.SetSkinSection(""); }, {}, 0, "UNKNOWN", nullptr},
+      {"no name again", [&] { d.SetSkinSection(""); }, {scRemoveSkin}, lp(manager_), "UNKNOWN", nullptr},
+      {"the stored name for none", [&] { d.SetSkinSection("UNKNOWN"); }, {}, 0, "UNKNOWN", nullptr},
       {"back to a section", [&] { d.SetSkinSection("panel"); }, {scRefresh}, lp(manager_), "PANEL", "PANEL"},
       {"a manager without skin", [&] { d.SetSkinManager(skinless); }, {scRemoveSkin}, lp(skinless), "PANEL", nullptr},
       {"the same manager", [&] { d.SetSkinManager(skinless); }, {}, 0, "PANEL", nullptr},

@@ -170,8 +170,8 @@ TEST_F(FormAnimationTest, TopmostFormsAnimateTopmostAndAlphaBlendKeepsTheFinalAl
 
 TEST_F(FormAnimationTest, WithABorderWindowItIsTheAnimationWindowAndGetsItsRegionBack) {
   MakeForm(true);
-  ASSERT_TRUE(provider_->BorderForm);
-  const HWND border = provider_->BorderForm->BorderHandle();
+  ASSERT_TRUE(provider_->ExtBorder);
+  const HWND border = provider_->ExtBorder->BorderHandle();
   ASSERT_NE(border, nullptr);
   StartFormShowAnimation(*provider_, 36, 255, atFading);
   ASSERT_EQ(frames_.size(), 6u);
@@ -201,8 +201,8 @@ TEST_F(FormAnimationTest, SkinChangeCrossFadesAVisibleSkinnedForm) {
 
 TEST_F(FormAnimationTest, ASkinChangeKeepsTheOldLookOnTheBorderWindowAndCrossFadesToTheNew) {
   MakeForm(true);
-  ASSERT_TRUE(provider_->BorderForm);
-  const HWND border = provider_->BorderForm->BorderHandle();
+  ASSERT_TRUE(provider_->ExtBorder);
+  const HWND border = provider_->ExtBorder->BorderHandle();
   ASSERT_NE(std::ranges::find(SkinnedForms(), form_), SkinnedForms().end());
 
   EXPECT_FALSE(FormIsAnimating(form_));

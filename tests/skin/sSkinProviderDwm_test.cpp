@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "skin/SkinFixture.h"
@@ -112,6 +113,44 @@ TEST_F(SkinProviderDwm, TheProviderSwitchesTheFormsTransitionsWithTheSkin) {
 
 // Outline moving and sizing draws on the desktop's DC, which a composed desktop does not show: the
 // first frame painting under composition turns it back to the standard mode.
+// The form's procedure before the provider: the order of activation and redraw switches it sees.
+class TActivationOrder {
+ public:
+  explicit TActivationOrder(TForm* form) : form_(form) {}
+  void WndProc(TMessage& message) {
+    if (message.Msg == WM_NCACTIVATE) seen.push_back("activate");
+    if (message.Msg == WM_SETREDRAW) seen.push_back(message.WParam != 0 ? "redraw on" : "redraw off");
+    form_->WndProc(message);
+  }
+  TWndMethod Method() { return TWndMethod(this, &TActivationOrder::WndProc); }
+  std::vector<std::string> seen;
+
+ private:
+  TForm* form_;
+};
+
+// With composition the system's caption drawing for an activation happens while the form's drawing is
+// held (the skin's frame goes over it afterwards); without, the caption form covers it instead.
+TEST_F(SkinProviderDwm, ActivationHoldsTheFormsDrawingWhileTheDesktopComposes) {
+  TActivationOrder order(form_);
+  const TWndMethod original = form_->WindowProc();
+  form_->SetWindowProc(order.Method());
+  auto* provider = New<TsSkinProvider>(form_);
+  ShowWindow(form_->Handle(), SW_SHOWNOACTIVATE);
+  guitest::Pump();
+  using Seen = std::vector<std::string>;
+  for (const BOOL composing : {TRUE, FALSE}) {
+    SCOPED_TRACE(composing);
+    TFakeDwm::composing = composing;
+    order.seen.clear();
+    SendMessageW(form_->Handle(), WM_NCACTIVATE, TRUE, 0);
+    EXPECT_EQ(order.seen, composing ? (Seen{"redraw off", "activate", "redraw on"}) : Seen{"activate"});
+  }
+  TFakeDwm::composing = TRUE;
+  delete provider;  // the order recorder goes before the form
+  form_->SetWindowProc(original);
+}
+
 TEST_F(SkinProviderDwm, OutlineResizingGivesWayWhenTheDesktopComposes) {
   auto* provider = New<TsSkinProvider>(form_);
   ASSERT_TRUE(provider->FormSkinned());

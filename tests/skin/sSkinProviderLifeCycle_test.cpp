@@ -13,6 +13,7 @@
 
 #include "skin/ResizeCounting.h"
 #include "skin/SkinFixture.h"
+#include "skin/SkinTestControls.h"
 #include "skin/adapters/sSkinMenus.h"
 #include "skin/adapters/skSBMainWnd.h"
 #include "skin/forms/sBorderForm.h"
@@ -63,30 +64,6 @@ class TRecorder {
  private:
   TForm* form_;
 };
-
-// A form class that publishes AutoScroll (the component layer's forms do not).
-class TAutoScrollForm : public TForm {
- public:
-  using TForm::TForm;
-  bool AutoScroll() const { return autoScroll_; }
-  void SetAutoScroll(bool value) { autoScroll_ = value; }
-
- private:
-  bool autoScroll_ = true;
-};
-
-void RegisterAutoScrollForm() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  RegisterGuiClasses();
-  RegisterDefinitionText("TAutoScrollForm",
-                         "object AutoScrollForm: TAutoScrollForm\n  Left = 200\n  Top = 150\n  Width = 300\n  Height = 200\nend\n");
-  RegisterStreamedClass<TAutoScrollForm, TForm>("TAutoScrollForm", [](TPropertyTableOf<TAutoScrollForm>& p) {
-    p.BoolProp("AutoScroll", &TAutoScrollForm::SetAutoScroll);
-    p.OrdGetter("AutoScroll", &TAutoScrollForm::AutoScroll);
-  });
-}
 
 class LifeCycleTest : public SkinFixture {
  protected:
@@ -217,7 +194,7 @@ TEST_F(LifeCycleTest, MaximizingFillsTheWorkAreaWithTheFrameOutside) {
     SCOPED_TRACE(borders ? "border window" : "no border window");
     MakeForm(borders);
     BorderWorkAreaSource = [](HWND) { return TRect{0, 0, 700, 500}; };
-    ASSERT_EQ(provider_->BorderForm != nullptr, borders);
+    ASSERT_EQ(provider_->ExtBorder != nullptr, borders);
     ShowWindow(Window(), SW_MAXIMIZE);
     guitest::Pump();
     const Integer f = GetSystemMetrics(SM_CXFRAME);
@@ -355,8 +332,8 @@ TEST_F(LifeCycleTest, ParentClosingRemembersHowTheFormComesBack) {
 // being reshaped), the layered style changing (not another extended style), the user sizing.
 TEST_F(LifeCycleTest, BorderWindowFollowsMouseEntryLayeredStyleAndSizing) {
   MakeForm(true);
-  ASSERT_NE(provider_->BorderForm, nullptr);
-  const HWND border = provider_->BorderForm->BorderHandle();
+  ASSERT_NE(provider_->ExtBorder, nullptr);
+  const HWND border = provider_->ExtBorder->BorderHandle();
   STYLESTRUCT layered{0, WS_EX_LAYERED}, other{0, WS_EX_TOOLWINDOW};
   RECT sizing{};
   GetWindowRect(Window(), &sizing);
@@ -391,10 +368,10 @@ TEST_F(LifeCycleTest, BorderWindowFollowsMouseEntryLayeredStyleAndSizing) {
 // A stretched form that is moved gets back the bounds it was stretched from.
 TEST_F(LifeCycleTest, MovingAStretchedFormGivesBackItsBounds) {
   MakeForm(true);
-  ASSERT_NE(provider_->BorderForm, nullptr);
+  ASSERT_NE(provider_->ExtBorder, nullptr);
   BorderWorkAreaSource = [](HWND) { return TRect{0, 0, 1000, 700}; };
   const TRect before = Bounds();
-  const HWND border = provider_->BorderForm->BorderHandle();
+  const HWND border = provider_->ExtBorder->BorderHandle();
   RECT r{};
   GetWindowRect(border, &r);
   const TRect shadow = provider_->GetShadowMargins();
@@ -413,8 +390,8 @@ TEST_F(LifeCycleTest, MovingAStretchedFormGivesBackItsBounds) {
 // procedure sees it so).
 TEST_F(LifeCycleTest, ShrinkingGivesTheBorderWindowTheNewSizesRegionFirst) {
   MakeForm(true);
-  ASSERT_NE(provider_->BorderForm, nullptr);
-  const HWND border = provider_->BorderForm->BorderHandle();
+  ASSERT_NE(provider_->ExtBorder, nullptr);
+  const HWND border = provider_->ExtBorder->BorderHandle();
   const Integer pictureWidth = provider_->SkinData().CacheBitmap->Width();
   recorder_->watched = WM_WINDOWPOSCHANGING;
   recorder_->probe = [&] {
@@ -447,7 +424,7 @@ TEST_F(LifeCycleTest, HidingDropsThePictureAndShowingPaintsItAgain) {
 // client is opaque at its place (the hide animation's picture).
 TEST_F(LifeCycleTest, WithABorderWindowTheFullPictureKeepsTheShadow) {
   MakeForm(true);
-  ASSERT_NE(provider_->BorderForm, nullptr);
+  ASSERT_NE(provider_->ExtBorder, nullptr);
   TBitmap& cache = *provider_->SkinData().CacheBitmap;
   const Cardinal corner = PixelViewOf(cache).At(0, 0);
   ASSERT_LT(corner >> 24, 0xFFu) << "the picture's corner is shadow";
@@ -487,7 +464,7 @@ TEST_F(LifeCycleTest, ShowingRunsTheShowAnimationAndLeavesTheFormPlain) {
     EXPECT_FALSE(InAnimationProcess);
     EXPECT_FALSE(provider_->InAnimation);
     EXPECT_FALSE(provider_->SkinData().UpdatingFlag);
-    EXPECT_NE(provider_->BorderForm, nullptr);
+    EXPECT_NE(provider_->ExtBorder, nullptr);
     delete form_;
     form_ = nullptr;
   }
@@ -498,8 +475,8 @@ TEST_F(LifeCycleTest, ShowingRunsTheShowAnimationAndLeavesTheFormPlain) {
 TEST_F(LifeCycleTest, HidingHandsTheBorderWindowToTheHideAnimation) {
   manager_->AnimEffects().FormHide->Time = 120;
   MakeForm(true);
-  ASSERT_NE(provider_->BorderForm, nullptr);
-  const HWND border = provider_->BorderForm->BorderHandle();
+  ASSERT_NE(provider_->ExtBorder, nullptr);
+  const HWND border = provider_->ExtBorder->BorderHandle();
   form_->Hide();
   ASSERT_NE(HideTimer(), nullptr);
   ASSERT_NE(HideTimer()->AnimForm(), nullptr);
@@ -632,8 +609,8 @@ TEST_F(LifeCycleTest, SkinnedPopupsShowTheProvidersSystemMenu) {
 // erases no whole client, and paints the client strips that a growing step uncovers.
 TEST_F(LifeCycleTest, ResizingStepsPaintOnePictureAndOnlyTheUncoveredClient) {
   MakeForm(true);
-  ASSERT_NE(provider_->BorderForm, nullptr);
-  const HWND border = provider_->BorderForm->BorderHandle();
+  ASSERT_NE(provider_->ExtBorder, nullptr);
+  const HWND border = provider_->ExtBorder->BorderHandle();
   TLayeredRecorder layered;
   int borderPaints = 0;
   layered.OnCall = [&](const TLayeredCall& call) { borderPaints += call.Update && call.Window == border ? 1 : 0; };

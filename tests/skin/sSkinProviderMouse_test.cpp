@@ -118,7 +118,7 @@ class MouseTest : public SkinFixture {
   // border window's when there is one).
   POINT ButtonPoint(const TskSysButtonData& button) const {
     RECT r{};
-    const HWND picture = provider_->BorderForm ? provider_->BorderForm->BorderHandle() : Window();
+    const HWND picture = provider_->ExtBorder ? provider_->ExtBorder->BorderHandle() : Window();
     GetWindowRect(picture, &r);
     return POINT{r.left + (button.Rect.Left + button.Rect.Right) / 2, r.top + (button.Rect.Top + button.Rect.Bottom) / 2};
   }
@@ -193,7 +193,7 @@ TEST_F(MouseTest, TitleButtonsActOnlyWhenPressedAndReleasedOnThemselves) {
 // release with -1, which the provider answers with the border window's own hit test.
 TEST_F(MouseTest, TitleButtonsOfABorderWindowActOnPressAndReleaseThere) {
   MakeForm(true);
-  const HWND border = provider_->BorderForm ? provider_->BorderForm->BorderHandle() : nullptr;
+  const HWND border = provider_->ExtBorder ? provider_->ExtBorder->BorderHandle() : nullptr;
   if (border == nullptr) GTEST_SKIP() << "no border window here";
   saved_->keepCommands = true;
   const POINT close = ButtonPoint(provider_->SysButtons[sbClose]);
@@ -220,13 +220,13 @@ TEST_F(MouseTest, TitleButtonsOfABorderWindowActOnPressAndReleaseThere) {
 // own code, so the system starts sizing there (its size command is kept here, not carried out).
 TEST_F(MouseTest, APressOnABorderWindowsSizingEdgeStartsTheSystemsSizing) {
   MakeForm(true);
-  const HWND border = provider_->BorderForm ? provider_->BorderForm->BorderHandle() : nullptr;
+  const HWND border = provider_->ExtBorder ? provider_->ExtBorder->BorderHandle() : nullptr;
   if (border == nullptr) GTEST_SKIP() << "no border window here";
   RECT r{};
   GetWindowRect(Window(), &r);
   const POINT edge{r.right - 1, (r.top + r.bottom) / 2};
   TMessage probe{WM_NCLBUTTONDOWN, static_cast<WPARAM>(-1), At(edge), 0};
-  ASSERT_EQ(provider_->BorderForm->HitTest(probe), HTRIGHT);
+  ASSERT_EQ(provider_->ExtBorder->HitTest(probe), HTRIGHT);
   saved_->keepCommands = true;
   SendMessageW(border, WM_NCLBUTTONDOWN, 19, At(edge));
   EXPECT_EQ(saved_->Count(WM_NCLBUTTONDOWN), 1);

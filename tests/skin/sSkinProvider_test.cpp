@@ -13,6 +13,7 @@
 #include "skin/SkinFixture.h"
 #include "skin/SkinTestBitmaps.h"
 #include "skin/SkinTestControls.h"
+#include "skin/forms/skTitleBar.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sStyleSimply.h"
 #include "vcl/gui/Application.h"
@@ -182,6 +183,17 @@ TEST_F(SkinProviderTest, ADesignedFormTakesOneProviderOnly) {
   }
   EXPECT_EQ(ProvidersOn(form_), 1);
   delete first;
+  form_->SetDesigning(false);
+}
+
+// On a designed form the provider adopts the title bar that is there already (the last one).
+TEST_F(SkinProviderTest, ADesignedFormsProviderAdoptsItsTitleBar) {
+  form_->SetDesigning(true);
+  New<TsTitleBar>(form_);
+  auto* last = New<TsTitleBar>(form_);
+  auto* provider = New<TsSkinProvider>(form_);
+  EXPECT_EQ(provider->TitleBar(), last);
+  delete provider;
   form_->SetDesigning(false);
 }
 

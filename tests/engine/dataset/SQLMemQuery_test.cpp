@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "engine/foundation/SQLMemSettings.h"
 #include "engine/sql/SQLMemLocalSQLProcessor.h"
 #include "tests/engine/sql/SQLTestSupport.h"
 #include "vcl/db/Fields.h"
@@ -411,6 +414,28 @@ TEST_F(QueryTest, DeepStatementsRunUpToTheNestingLimitsAndAreRefusedPastThem) {
     query->SQL().SetText(sql);
     ExpectSQLError([&] { query->Open(); }, 30362, "");
   }
+}
+
+// A program that ends without the engine's finaliser, after a DELETE emptied an indexed table of
+// "MEMORY": the engine's globals still go down safely when the process exits (its tables used to be
+// taken down by a static destructor after the text collation they compare with was gone).
+TEST(QueryProcess, AProgramThatEndsWithoutTheFinaliserExitsCleanly) {
+  EXPECT_EXIT(
+      {
+        InitializeEngineFoundation();
+        const auto run = [](const char* sql) {
+          TSQLMemQuery query(nullptr);
+          query.SQL().SetText(sql);
+          query.ExecuteSQL();
+        };
+        run("CREATE TABLE leftover (id INTEGER, name VARCHAR(20), PRIMARY KEY pk (id))");
+        run("CREATE INDEX byName ON leftover (name)");
+        run("INSERT INTO leftover (id, name) VALUES (1, 'one')");
+        run("INSERT INTO leftover (id, name) VALUES (2, 'two')");
+        run("DELETE FROM leftover");
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/dataset/SQLMemQuery.h"
+#include "engine/foundation/SQLMemMemory.h"
 #include "tests/engine/sql/DDLTestSupport.h"
 
 namespace {
@@ -55,6 +56,20 @@ TEST_F(DDLIndexTest, TheTableComponentsErrorsPassUnchanged) {
   EXPECT_TRUE(Indexes("t").empty());
   // The failed open of a table that is not there leaves none behind.
   EXPECT_FALSE(TableExists("nowhere"));
+}
+
+TEST_F(DDLIndexTest, AFailedUniqueIndexOverDuplicatesLeavesNoMemoryBehind) {
+  Run("CREATE TABLE t (a INTEGER, b VARCHAR(10))");
+  Insert("t", {{"1", "x"}, {"2", "y"}, {"3", "x"}});
+  // The first attempt may leave what the table keeps for good (its first index page's block); every
+  // later one must give back all it took.
+  ExpectSQLError([&] { Run("CREATE UNIQUE INDEX u ON t (b)"); }, 30320, "");
+  const Int64 before = MemoryManager().Allocated();
+  for (int i = 0; i < 5; ++i) ExpectSQLError([&] { Run("CREATE UNIQUE INDEX u ON t (b)"); }, 30320, "");
+  EXPECT_EQ(MemoryManager().Allocated(), before);
+  EXPECT_TRUE(Indexes("t").empty());
+  Run("CREATE UNIQUE INDEX u ON t (a)");
+  EXPECT_EQ(Indexes("t"), (SchemaLines{"u|a|||U"}));
 }
 
 // The diary's query runs in the in-memory database "MEMORY", where its table "fans" lives.

@@ -112,7 +112,7 @@ TEST_F(AggregateTest, ResultTypesAndSizes) {
   EXPECT_EQ(TSQLMemExprNodeAggregated(opSum, false, std::make_unique<TSQLMemExprNodeConst>(d), false).GetResultType(),
             sftDouble);
   EXPECT_EQ(TSQLMemExprNodeAggregated(opGroupConcat, false, Field("Name"), false).GetResultSize(), 1024);
-  EXPECT_EQ(TSQLMemExprNodeAggregated(opMin, false, Field("Name"), false).GetResultSize(), 1024);
+  EXPECT_EQ(TSQLMemExprNodeAggregated(opMin, false, Field("Name"), false).GetResultSize(), 10) << "the column's size";
   EXPECT_EQ(TSQLMemExprNodeAggregated(opCountAll).GetResultType(), sftInteger);
 }
 

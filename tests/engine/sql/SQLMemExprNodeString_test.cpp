@@ -34,8 +34,9 @@ TEST_F(StringFunctionTest, FunctionsGiveTheirValuesTypesAndSizes) {
     const char* value;
     Integer type, size;
   } cases[] = {
-      {"'ab' || 'cd'", [] { return Fn(opConcat, Text("ab"), Text("cd")); }, "abcd", sftVarchar, 2048},
-      {"'a' || NULL", [] { return Fn(opConcat, Text("a"), NullOf(edtVarchar)); }, "a", sftVarchar, 2048},
+      {"'ab' || 'cd'", [] { return Fn(opConcat, Text("ab"), Text("cd")); }, "abcd", sftVarchar, 4},
+      {"'a' || NULL", [] { return Fn(opConcat, Text("a"), NullOf(edtVarchar)); }, "a", sftVarchar, 1025},
+      {"Name || 1", [this] { return Fn(opConcat, Field("Name"), Int(1)); }, "Anna1", sftVarchar, 1034},
       {"UPPER('abc')", [] { return Fn(opUpper, Text("abc")); }, "ABC", sftVarchar, 3},
       {"UPPER(Name)", [this] { return Fn(opUpper, Field("Name")); }, "ANNA", sftVarchar, 10},
       {"UPPER(NULL)", [] { return Fn(opUpper, NullOf(edtVarchar)); }, "NULL", sftVarchar, 0},

@@ -96,8 +96,11 @@ TEST_F(ExprNodeTest, ResultSizesFollowTheOperator) {
   } cases[] = {
       {"fixed text side by side", [] { return std::make_unique<PlainNode>(opConcat, true, false, Char("abc"), Char("de")); }, 5},
       {"MIN of fixed text", [] { return std::make_unique<PlainNode>(opMin, true, false, Char("abcd")); }, 4},
-      {"variable text counts 1024 a child",
-       [] { return std::make_unique<PlainNode>(opConcat, true, false, Text("abc"), Text("de")); }, 2048},
+      {"variable text side by side",
+       [] { return std::make_unique<PlainNode>(opConcat, true, false, Text("abc"), Text("de")); }, 5},
+      {"an operand of unknown size counts 1024",
+       [] { return std::make_unique<PlainNode>(opConcat, true, false, Text("abc"), Int(7)); }, 1027},
+      {"MAX of variable text", [] { return std::make_unique<PlainNode>(opMax, true, false, Text("abcdef")); }, 6},
       {"GROUP_CONCAT", [] { return std::make_unique<PlainNode>(opGroupConcat, true, false, Char("ab")); }, 1024},
       {"other codes", [] { return std::make_unique<PlainNode>(opUpper, true, false, Char("ab")); }, 0},
       {"not text", [] { return std::make_unique<PlainNode>(opPlus, true, false, Int(1), Int(2)); }, 0},

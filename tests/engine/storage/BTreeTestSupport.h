@@ -153,8 +153,8 @@ class TestTree {
     for (Integer pageNo = path.At(path.Count() - 1).PageNo; pageNo != -1;) {
       TSQLMemBTreePage leaf = Take(pageNo);
       for (Integer i = 0; i < leaf.Count(); ++i) {
-        const Byte* item = leaf.ItemPtr(i);
-        items.push_back({Key(item, item + leaf.KeyLength()), Key(leaf.DataPtr(i), leaf.DataPtr(i) + 6)});
+        const Byte* item = leaf.ItemKey(i);
+        items.push_back({Key(item, item + keyRef_.KeySize()), Key(leaf.DataPtr(i), leaf.DataPtr(i) + 6)});
       }
       pageNo = leaf.NextPageNo();
     }
@@ -165,8 +165,8 @@ class TestTree {
   TestItem ItemAt(const TSQLMemKeyPath& path) {
     const TSQLMemKeyPath::Level& level = path.At(path.Count() - 1);
     TSQLMemBTreePage leaf = Take(level.PageNo);
-    const Byte* item = leaf.ItemPtr(level.EntryNo);
-    return {Key(item, item + leaf.KeyLength()), Key(leaf.DataPtr(level.EntryNo), leaf.DataPtr(level.EntryNo) + 6)};
+    const Byte* item = leaf.ItemKey(level.EntryNo);
+    return {Key(item, item + keyRef_.KeySize()), Key(leaf.DataPtr(level.EntryNo), leaf.DataPtr(level.EntryNo) + 6)};
   }
 
   Integer Depth() {
@@ -238,13 +238,15 @@ struct TreeShape {
   Word pageSize;
 };
 
-// Key sizes from 5 to 62 bytes; pages of three or four items, so that a hundred keys make a tree of
+// Key sizes from 5 to 302 bytes (the widest kept outside its pages); pages of three to eleven items, so that a hundred keys make a tree of
 // several levels.
 inline const TreeShape kShapes[] = {
     {"integer", {{edtInteger, 0, false, false}}, 64},
     {"descending integer, case-insensitive text", {{edtInteger, 0, true, false}, {edtVarchar, 6, false, true}}, 96},
-    {"wide text key", {{edtVarchar, 60, false, false}}, 256},
+    {"wide text key", {{edtVarchar, 60, false, false}}, 300},
     {"text then descending text", {{edtVarchar, 3, false, false}, {edtVarchar, 3, true, true}}, 80},
+    // A 302-byte key on 128-byte pages: kept outside the pages, in chains of three pages.
+    {"key kept outside its pages", {{edtVarchar, 300, false, true}}, 128},
 };
 
 inline TestValue RandomValue(std::mt19937& rng, const TestColumn& column, int domain) {

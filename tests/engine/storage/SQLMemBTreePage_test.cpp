@@ -42,6 +42,57 @@ TEST_F(BTreeTest, LeafOfTenByteKeysSplitsAtTheTwoHundredFiftyFifthItem) {
   EXPECT_EQ(std::memcmp(root.ItemPtr(1), right.ItemPtr(0), 10), 0);
 }
 
+TEST_F(BTreeTest, KeysTooWideForAPageShareLiveInChainsThatTheirItemsOwn) {
+  // Keys that leave room for fewer than four items per page: 2 002 bytes on 4 KB pages, and keys
+  // larger than a whole page. Both used to split without end on the second key.
+  const struct {
+    Integer textLength;
+    Integer chainPages;
+  } cases[] = {{2000, 1}, {9000, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.textLength);
+    TestTree tree({{edtVarchar, c.textLength}}, 4096);
+    Oracle oracle(tree.KeyRef());
+    const auto keyOf = [&](Integer i) {
+      // Keys that differ only in their last characters, past the first page of their chain.
+      std::string text(static_cast<std::size_t>(c.textLength - 4), 'w');
+      text += std::to_string(1000 + i);
+      return MakeTestKey(tree.KeyRef(), {{false, 0, text}});
+    };
+    // Ascending keys, the worst case for the depth: every split leaves a half-full page behind.
+    constexpr Integer kKeys = 1200;
+    for (Integer i = 0; i < kKeys; ++i) {
+      tree.Insert(keyOf(i), Reference(i));
+      oracle.Insert(keyOf(i), Reference(i));
+    }
+    tree.Validate();
+    EXPECT_TRUE(SameItems(tree.KeyRef(), tree.Items(), oracle.Items()));
+    {
+      TSQLMemBTreePage root = tree.Take(tree.Root());
+      EXPECT_TRUE(root.KeysOutside());
+      EXPECT_EQ(root.KeyLength(), kOutsideKeyLength);
+    }
+    // Leaves of 10-byte items hold hundreds: two levels, where keys in the pages would need about ten.
+    EXPECT_EQ(tree.Depth(), 2);
+    const Integer treePages = tree.Manager().AllocatedPageCount() - kKeys * c.chainPages;
+    EXPECT_GE(treePages, 3) << "the root and at least two leaves, beside one chain per key";
+    // Each key is found where it lies, and deleting the items gives back their chains.
+    for (Integer i = 0; i < kKeys; i += 2) {
+      TSQLMemKeyPath path;
+      ASSERT_TRUE(tree.Take(tree.Root()).Controller().FindKey(TestTree::kSession, keyOf(i).data(), path, Reference(i).data()));
+      ASSERT_EQ(tree.ItemAt(path).ref, Reference(i));
+      ASSERT_TRUE(tree.Delete(keyOf(i), Reference(i)));
+      oracle.Erase(keyOf(i), Reference(i));
+    }
+    tree.Validate();
+    EXPECT_TRUE(SameItems(tree.KeyRef(), tree.Items(), oracle.Items()));
+    EXPECT_LE(tree.Manager().AllocatedPageCount(), treePages + kKeys / 2 * c.chainPages);
+    for (Integer i = 1; i < kKeys; i += 2) ASSERT_TRUE(tree.Delete(keyOf(i), Reference(i)));
+    // What is left: the root, a node above one empty leaf at most, and the chains of node separators.
+    EXPECT_LE(tree.Manager().AllocatedPageCount(), 2 + c.chainPages);
+  }
+}
+
 TEST_F(BTreeTest, UnderfullLeafMergesIntoItsPriorSiblingElseItsNext) {
   // Three leaves of an integer tree; emptying the middle one merges it into the first, emptying the
   // first merges it into its next sibling. The root never merges.

@@ -11,6 +11,7 @@
 #include "tests/engine/storage/StreamBytes.h"
 #include "tests/engine/storage/TableStreamGolden.h"
 #include "tests/engine/storage/TableStreamTestSupport.h"
+#include "vcl/rtl/TextConv.h"
 
 namespace {
 
@@ -268,6 +269,44 @@ TEST_F(TableStream, BodyDamageRaisesTheFieldsReadError) {
   DiaryDefinitions(withoutSequence, 0, -1, false);
   withoutSequence.I32(0).I32(0).I32(50).U16(4096).U16(0).I32(0).I32(0).I32(0);
   EXPECT_EQ(LoadOutcome(withoutSequence.Str()), 30013) << "an autoinc field whose sequence is missing";
+}
+
+TEST_F(TableStream, AStoredNameNoTableCanHaveIsDamage) {
+  // Every single-bit flip of the stored name "fans": a flip to a letter or a digit names another
+  // table and loads; a flip to punctuation or a control byte is refused as a damaged name.
+  const std::string golden = GoldenStream();
+  ASSERT_EQ(golden.substr(kTableStreamHeaderSize, 4), "fans");
+  std::string refused;
+  for (std::size_t at = 0; at < 4; ++at) {
+    for (int bit = 0; bit < 8; ++bit) {
+      std::string bytes = golden;
+      bytes[kTableStreamHeaderSize + at] = static_cast<char>(bytes[kTableStreamHeaderSize + at] ^ (1 << bit));
+      const std::string name = bytes.substr(kTableStreamHeaderSize, 4);
+      const Integer outcome = LoadOutcome(bytes);
+      if (outcome == 10163) refused += name + " ";
+      else EXPECT_EQ(outcome, -1) << name;
+    }
+  }
+  EXPECT_EQ(refused, "&ans f`ns f!ns fa~s fa.s fan{ ");
+  // The writer keeps to the same names.
+  StreamTable table;
+  BuildGoldenTable(table);
+  for (const char* name : {"fa.s", " fans", "fans ", "f\x01ns"}) {
+    SCOPED_TRACE(name);
+    table.name = name;
+    TSQLMemMemoryStream stream;
+    EXPECT_THROW(SaveTableStream(stream, table, 1, 9, 0), ERangeError);
+    EXPECT_EQ(stream.GetSize(), 0) << "nothing written";
+  }
+  for (const char* name : {"Napló 2024", "t_1$", "TEMPORARY_TABLE_123-456"}) {
+    SCOPED_TRACE(name);
+    table.name = Utf8ToCp1250(name);
+    TSQLMemMemoryStream stream;
+    SaveTableStream(stream, table, 0, 9, 0);
+    stream.SetPosition(0);
+    EXPECT_EQ(PeekTableStreamName(stream), Utf8ToCp1250(name));
+    EXPECT_EQ(LoadOutcome(stream), -1);
+  }
 }
 
 TEST_F(TableStream, WriterRefusesWhatTheReaderWouldNotTake) {
