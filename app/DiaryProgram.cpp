@@ -20,8 +20,8 @@ void StartDiary() {
   RegisterSkinDialogs();  // the dialogs, message boxes and popup menus are skinned as they appear
   Application->CreateForm(frmMain);
   Application->CreateForm(frmNew);
-  Application->CreateForm(frmReadme);
   Application->CreateForm(frmFind);
+  Application->CreateForm(frmReadme);
 }
 
 void StopDiary() {

@@ -35,6 +35,12 @@ void TfrmMain::DefinitionLoaded() {
 
 void TfrmMain::FormResize(TObject*) {
   PanelLeft->SetWidth(PanelMain->Width() / 3);
+  FitDayColumn();
+}
+
+void TfrmMain::Splitter1Moved(TObject*) { FitDayColumn(); }
+
+void TfrmMain::FitDayColumn() {
   // The one column fills the grid, which sits inside the panel's padding, beside its vertical scroll
   // bar (there whenever the grid shows days, also when the resize comes before they are loaded) and
   // with the column's line at its right.
@@ -226,6 +232,7 @@ void TfrmMain::DefineMethods(TMethodTable& methods) {
   methods.Add("FormCreate", this, &TfrmMain::FormCreate);
   methods.Add("FormClose", this, &TfrmMain::FormClose);
   methods.Add("FormResize", this, &TfrmMain::FormResize);
+  methods.Add("Splitter1Moved", this, &TfrmMain::Splitter1Moved);
   methods.Add("btnNewClick", this, &TfrmMain::btnNewClick);
   methods.Add("btnDeleteClick", this, &TfrmMain::btnDeleteClick);
   methods.Add("btnSaveClick", this, &TfrmMain::btnSaveClick);

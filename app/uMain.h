@@ -27,6 +27,14 @@
 #include "vcl/gui/StatusBar.h"
 #include "vcl/gui/ToolBar.h"
 
+// What is wrong with a data file that did not load, as the user is told it.
+enum class TDataFileDamage {
+  CannotOpen,     // the system refused to open it (in use, no right to read)
+  NotADiaryFile,  // empty, or not begun as the diary's file is
+  CutShort,       // its end is missing
+  Damaged,        // the diary's file, but its contents are wrong
+};
+
 class TfrmMain : public TForm {
  public:
   using TForm::TForm;
@@ -80,7 +88,9 @@ class TfrmMain : public TForm {
   // ---- handlers ----
   void FormCreate(TObject* sender);
   void FormClose(TObject* sender, TCloseAction& action);
+  // The left third for the days; the day column fills the grid's width, here and after the splitter moved.
   void FormResize(TObject* sender);
+  void Splitter1Moved(TObject* sender);
   void btnNewClick(TObject* sender);
   void btnDeleteClick(TObject* sender);
   void btnSaveClick(TObject* sender);
@@ -107,12 +117,13 @@ class TfrmMain : public TForm {
   void WndProc(TMessage& message) override;
 
  private:
+  void FitDayColumn();
   // The current day's title ("" without one).
   AnsiString CurrentTitle() const;
   // Loads the data file into the table and goes to the last day; a file that cannot be read is kept
   // aside (KeepUnreadableDataFile) and the table stays closed.
   void LoadDataFile();
-  void KeepUnreadableDataFile(const AnsiString& reason);
+  void KeepUnreadableDataFile(TDataFileDamage damage, const AnsiString& reason);
   // Writes the table into the data file and opens it again on the same day, also when the write
   // fails (the error passes on).
   void SaveDataFile();
@@ -145,6 +156,11 @@ AnsiString EditingWarning();
 // term in lower case (as LOWER maps letters), framed in "%"; "%" and "_" in it act as wildcards.
 AnsiString SearchStatement(const AnsiString& tableName);
 AnsiString SearchPattern(const AnsiString& term);
+
+// The kind of damage of the data file whose load raised nativeError (0 for an error that is not the
+// engine's), judged from that code and the file's first bytes; and the sentence that tells it the user.
+TDataFileDamage DamageOfDataFile(const AnsiString& fileName, Integer nativeError);
+AnsiString DataFileDamageText(TDataFileDamage damage);
 
 // An error text as the diary shows it: characters that do not print (control bytes, bytes with no
 // character in Windows-1250, as a damaged file's raw bytes can be) become "?", line breaks a space,

@@ -1,13 +1,17 @@
 // The main window's data file: where it lives, loading it when the window is created, writing it on
 // request and when the window closes, and what happens to a file that cannot be read.
 #include <chrono>
+#include <cstring>
 #include <ctime>
 
 #include "app/uMain.h"
+#include "engine/foundation/SQLMemExcept.h"
+#include "engine/storage/SQLMemTableStream.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Dialogs.h"
 #include "vcl/rtl/FileUtils.h"
 #include "vcl/rtl/Format.h"
+#include "vcl/rtl/Stream.h"
 #include "vcl/rtl/TextConv.h"
 
 AnsiString DataFolder;
@@ -73,8 +77,45 @@ void TfrmMain::LoadDataFile() {
       // What the failed load left is unusable either way; the diary's own table is made below.
     }
     SQLMemTable1->SetTableName(tableName);
-    KeepUnreadableDataFile(e.Message());
+    const auto* engineError = dynamic_cast<const ESQLMemException*>(&e);
+    KeepUnreadableDataFile(DamageOfDataFile(DataFileName(), engineError != nullptr ? engineError->NativeError() : 0),
+                           e.Message());
   }
+}
+
+TDataFileDamage DamageOfDataFile(const AnsiString& fileName, Integer nativeError) {
+  // Codes of the engine's file stream and table stream reader.
+  constexpr Integer kCannotOpenFile = 10105;
+  constexpr Integer kBodyShorterThanItsSize = 10456;
+  if (nativeError == kCannotOpenFile) return TDataFileDamage::CannotOpen;
+  // The smallest table stream: its header, a one-byte name, the 8-byte object-id value and one body byte.
+  constexpr Int64 kSmallestStream = kTableStreamHeaderSize + 1 + 8 + 1;
+  char head[4] = {};
+  Int64 size = 0;
+  try {
+    TFileStream file(fileName, fmOpenRead | fmShareDenyNone);
+    size = file.Size();
+    if (size >= 4) file.ReadBuffer(head, 4);
+  } catch (const Exception&) {
+    return TDataFileDamage::CannotOpen;
+  }
+  if (size < 4 || std::memcmp(head, kTableStreamSignature, 4) != 0) return TDataFileDamage::NotADiaryFile;
+  if (size < kSmallestStream || nativeError == kBodyShorterThanItsSize) return TDataFileDamage::CutShort;
+  return TDataFileDamage::Damaged;
+}
+
+AnsiString DataFileDamageText(TDataFileDamage damage) {
+  switch (damage) {
+    case TDataFileDamage::CannotOpen:
+      return Utf8ToCp1250("A fájlt nem sikerült megnyitni: talán egy másik program használja, vagy nincs hozzá jogosultság.");
+    case TDataFileDamage::NotADiaryFile:
+      return Utf8ToCp1250("A fájl nem a napló adatfájlja: üres, vagy egészen más van benne.");
+    case TDataFileDamage::CutShort:
+      return Utf8ToCp1250("A fájl csonka: a vége hiányzik, például mert a mentése vagy a másolása félbeszakadt.");
+    case TDataFileDamage::Damaged:
+      break;
+  }
+  return Utf8ToCp1250("A fájl sérült: a tartalma hibás, ezért nem olvasható be.");
 }
 
 AnsiString PrintableText(const AnsiString& text) {
@@ -100,13 +141,14 @@ AnsiString PrintableText(const AnsiString& text) {
   return out;
 }
 
-void TfrmMain::KeepUnreadableDataFile(const AnsiString& reason) {
+void TfrmMain::KeepUnreadableDataFile(TDataFileDamage damage, const AnsiString& reason) {
   // The file stays as it is under another name, so that the next save cannot overwrite it and it can
-  // still be mended or sent in; the diary goes on empty.
+  // still be mended or sent in; the diary goes on empty. The user reads what is wrong with the file in
+  // a sentence; the engine's own (English) text follows beneath it for whoever mends the file.
   const AnsiString fileName = DataFileName();
   const AnsiString keptName = KeptAsideName();
   AnsiString text = Utf8ToCp1250("A napló adatfájlja nem olvasható be:\r\n") + fileName + "\r\n\r\n" +
-                    Utf8ToCp1250("Ok: ") + PrintableText(reason) + "\r\n\r\n";
+                    DataFileDamageText(damage) + "\r\n" + PrintableText(reason) + "\r\n\r\n";
   if (RenameFile(fileName, keptName)) {
     text += Utf8ToCp1250("A fájlt változatlanul megőriztük ezen a néven:\r\n") + keptName + "\r\n\r\n" +
             Utf8ToCp1250("A program üres naplóval indul.");

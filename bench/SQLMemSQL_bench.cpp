@@ -1,9 +1,12 @@
 // SQL statements through the query component, as an application runs them, beside SQLite in the same
 // program (in-memory database, prepared statement, the same rows): a point SELECT by the primary key
-// with a parameter, a range scan over a secondary index with two parameters, an ORDER BY that no
+// with a parameter, and the same with new text at every run (SQLite: prepare, step, finalize); range
+// scans over the primary key and over a secondary index with two parameters, an ORDER BY that no
 // index serves, and a GROUP BY with COUNT and SUM over a column without an index (100 groups); a join
-// of two 10 000-row tables on an indexed key; INSERT ... SELECT of the whole table into an empty one
-// of the same layout (SQLite in one transaction). Every column of every row of each result is read on
+// of two 10 000-row tables on an indexed key, and a chain of ten tables joined one to the next, written
+// in an order where no FROM entry joins the one before it; INSERT ... SELECT of the whole table into an
+// empty one of the same layout (SQLite in one transaction); an UPDATE and a DELETE of a tenth of the
+// rows (chosen by a column without an index; the deleted rows are put back outside the timing). Every column of every row of each result is read on
 // both sides. For the profile, without a target: the fixed cost of one statement, the point SELECT's
 // text run once by the SQL processor (lexer, parser, operator tree, result table, no query component)
 // and its lexer and parser alone, each beside sqlite3_prepare_v2 and finalize of the same text. And the diary's search end to end: the text set, p set, open, Title and Text of every hit
@@ -21,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -56,7 +60,9 @@ constexpr int kDiaryDays = 20000;
 constexpr char kSearchTerm[] = "hiba";  // lower-case ASCII: both sides find the same days
 
 constexpr char kPointSelect[] = "select * from items where ID = :id";
+constexpr char kPointSelectText[] = "select * from items where ID = ";  // the key follows
 constexpr char kRangeScan[] = "select * from items where Code >= :lo and Code < :hi";
+constexpr char kRangeScanKey[] = "select * from items where ID >= :lo and ID < :hi";
 constexpr char kOrderBy[] = "select * from items order by Name";
 constexpr char kGroupBy[] = "select Grp, count(*), sum(Amount) from items group by Grp";
 constexpr int kGroups = 100;  // the values of Grp
@@ -65,6 +71,17 @@ constexpr int kJoinRows = 10000;
 constexpr char kJoin[] = "select * from ja join jb on ja.Code = jb.ID";
 constexpr char kInsertSelect[] = "insert into copied select * from items";
 constexpr char kEmptyCopy[] = "delete from copied";
+// A tenth of the rows: Grp is 0 .. 99.
+constexpr char kUpdateTenth[] = "update updated set Amount = Amount + 1 where Grp < 10";
+constexpr char kDeleteTenth[] = "delete from deleted where Grp < 10";
+constexpr char kRefillDeleted[] = "insert into deleted select * from items where Grp < 10";
+// Ten tables c0 .. c9 of kChainRows rows, each row of c(i) joined to its one partner in c(i+1) through
+// c(i+1)'s primary key; in FROM order no table joins the one before it.
+constexpr int kChainRows = 2000;
+constexpr char kChainJoin[] =
+    "select * from c0, c2, c4, c6, c8, c1, c3, c5, c7, c9 where c0.Code = c1.ID and c1.Code = c2.ID and "
+    "c2.Code = c3.ID and c3.Code = c4.ID and c4.Code = c5.ID and c5.Code = c6.ID and c6.Code = c7.ID and "
+    "c7.Code = c8.ID and c8.Code = c9.ID";
 
 // ---- the rows, the same on both sides ----
 
@@ -91,6 +108,16 @@ std::vector<Row> MakeRows(int count) {
     row.amount = static_cast<double>(random() % 1000000) / 100.0;
   }
   return rows;
+}
+
+// The rows of the table with Grp < 10 (the UPDATE's and the DELETE's rows).
+std::size_t TenthRows() {
+  static const std::size_t count = [] {
+    std::size_t n = 0;
+    for (const Row& row : MakeRows(kRows)) n += row.grp < 10;
+    return n;
+  }();
+  return count;
 }
 
 // The random keys of the point look-ups and the starts of the ranges.
@@ -291,15 +318,14 @@ void OursDiarySearch(benchmark::State& state) {
   state.counters["hits"] = static_cast<double>(hits);
 }
 
-void OursPointSelect(benchmark::State& state) {
-  Query q(kPointSelect);
-  TParam* id = q.query->ParamByName("id");
-  q.query->Prepare();
+// Opens, reads and closes the query once per look-up key, setKey giving it the key (a parameter, or
+// new text) before each open.
+void OursLookups(benchmark::State& state, Query& q, const std::function<void(int key)>& setKey) {
   const bench::PageFaults faults(state);
   for (auto _ : state) {
     std::size_t sum = 0;
     for (int key : TheKeys().ids) {
-      id->SetAsInteger(key);
+      setKey(key);
       q.query->Open();
       sum += q.ReadAll();
       q.query->Close();
@@ -310,8 +336,21 @@ void OursPointSelect(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kLookups);
 }
 
-void OursRangeScan(benchmark::State& state) {
-  Query q(kRangeScan);
+void OursPointSelect(benchmark::State& state) {
+  Query q(kPointSelect);
+  TParam* id = q.query->ParamByName("id");
+  q.query->Prepare();
+  OursLookups(state, q, [id](int key) { id->SetAsInteger(key); });
+}
+
+// The point SELECT with the key written into new text at every run, as the diary's search does.
+void OursPointSelectText(benchmark::State& state) {
+  Query q("");
+  OursLookups(state, q, [&q](int key) { q.query->SQL().SetText(kPointSelectText + std::to_string(key)); });
+}
+
+void OursRangeScanText(benchmark::State& state, const char* text) {
+  Query q(text);
   TParam* lo = q.query->ParamByName("lo");
   TParam* hi = q.query->ParamByName("hi");
   q.query->Prepare();
@@ -331,8 +370,11 @@ void OursRangeScan(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRanges * kRangeWidth);
 }
 
-// One statement without parameters over the whole table, giving `rows` rows.
-void OursWholeTable(benchmark::State& state, const char* text, int rows) {
+void OursRangeScan(benchmark::State& state) { OursRangeScanText(state, kRangeScan); }
+void OursRangeScanKey(benchmark::State& state) { OursRangeScanText(state, kRangeScanKey); }
+
+// One statement without parameters giving `rows` rows, counted as `items` items per run.
+void OursWholeTable(benchmark::State& state, const char* text, int rows, int items = kRows) {
   Query q(text);
   const bench::PageFaults faults(state);
   for (auto _ : state) {
@@ -341,7 +383,7 @@ void OursWholeTable(benchmark::State& state, const char* text, int rows) {
     q.query->Close();
   }
   CheckRows(state, q.rows, static_cast<std::size_t>(rows));
-  state.SetItemsProcessed(state.iterations() * kRows);
+  state.SetItemsProcessed(state.iterations() * items);
 }
 
 void OursOrderBy(benchmark::State& state) { OursWholeTable(state, kOrderBy, kRows); }
@@ -349,32 +391,41 @@ void OursGroupBy(benchmark::State& state) { OursWholeTable(state, kGroupBy, kGro
 void OursJoin(benchmark::State& state) {
   RowsTable("ja", kJoinRows);
   RowsTable("jb", kJoinRows);
-  Query q(kJoin);
+  OursWholeTable(state, kJoin, kJoinRows, kJoinRows);
+}
+
+// A statement that changes `expected` rows of table `name` (kRows rows, or none when empty), run once
+// per iteration; `restore`, when given, puts the table back outside the timing.
+void OursChange(benchmark::State& state, const char* name, bool empty, const char* text, const char* restore,
+                std::size_t expected) {
+  RowsTable(name, empty ? 0 : kRows);
+  Query change(text);
+  std::unique_ptr<Query> back = restore != nullptr ? std::make_unique<Query>(restore) : nullptr;
   const bench::PageFaults faults(state);
+  std::size_t changed = 0;
   for (auto _ : state) {
-    q.query->Open();
-    benchmark::DoNotOptimize(q.ReadAll());
-    q.query->Close();
+    change.query->ExecuteSQL();
+    changed += static_cast<std::size_t>(change.query->RowsAffected());
+    if (back == nullptr) continue;
+    state.PauseTiming();
+    back->query->ExecuteSQL();
+    state.ResumeTiming();
   }
-  CheckRows(state, q.rows, static_cast<std::size_t>(kJoinRows));
-  state.SetItemsProcessed(state.iterations() * kJoinRows);
+  CheckRows(state, changed, expected);
+  state.SetItemsProcessed(state.iterations() * kRows);
 }
 
 void OursInsertSelect(benchmark::State& state) {
-  RowsTable("copied", 0);
-  Query insert(kInsertSelect);
-  Query empty(kEmptyCopy);
-  const bench::PageFaults faults(state);
-  std::size_t inserted = 0;
-  for (auto _ : state) {
-    insert.query->ExecuteSQL();
-    inserted += static_cast<std::size_t>(insert.query->RowsAffected());
-    state.PauseTiming();
-    empty.query->ExecuteSQL();
-    state.ResumeTiming();
-  }
-  CheckRows(state, inserted, static_cast<std::size_t>(kRows));
-  state.SetItemsProcessed(state.iterations() * kRows);
+  OursChange(state, "copied", true, kInsertSelect, kEmptyCopy, static_cast<std::size_t>(kRows));
+}
+void OursUpdateTenth(benchmark::State& state) { OursChange(state, "updated", false, kUpdateTenth, nullptr, TenthRows()); }
+void OursDeleteTenth(benchmark::State& state) {
+  OursChange(state, "deleted", false, kDeleteTenth, kRefillDeleted, TenthRows());
+}
+
+void OursChainJoin(benchmark::State& state) {
+  for (int i = 0; i < 10; ++i) RowsTable("c" + std::to_string(i), kChainRows);
+  OursWholeTable(state, kChainJoin, kChainRows, kChainRows);
 }
 
 // ---- the fixed cost of one statement ----
@@ -468,6 +519,7 @@ Sqlite& TheSqlite() {
 // A prepared statement; the SQL text of ours serves unchanged, ":name" being SQLite's marker too.
 struct Statement {
   explicit Statement(const char* text) : statement(TheSqlite().Prepare(text)) {}
+  explicit Statement(sqlite3_stmt* prepared) : statement(prepared) {}
   ~Statement() { sqlite3_finalize(statement); }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
@@ -551,8 +603,25 @@ void SqlitePointSelect(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kLookups);
 }
 
-void SqliteRangeScan(benchmark::State& state) {
-  Statement s(kRangeScan);
+void SqlitePointSelectText(benchmark::State& state) {
+  Sqlite& sqlite = TheSqlite();
+  const bench::PageFaults faults(state);
+  std::size_t rows = 0;
+  for (auto _ : state) {
+    std::size_t sum = 0;
+    for (int key : TheKeys().ids) {
+      Statement s(sqlite.Prepare(kPointSelectText + std::to_string(key)));
+      sum += s.ReadAll();
+      rows += s.rows;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  CheckRows(state, rows, static_cast<std::size_t>(kLookups));
+  state.SetItemsProcessed(state.iterations() * kLookups);
+}
+
+void SqliteRangeScanText(benchmark::State& state, const char* text) {
+  Statement s(text);
   const bench::PageFaults faults(state);
   for (auto _ : state) {
     std::size_t sum = 0;
@@ -567,12 +636,15 @@ void SqliteRangeScan(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRanges * kRangeWidth);
 }
 
-void SqliteWholeTable(benchmark::State& state, const char* text, int rows) {
+void SqliteRangeScan(benchmark::State& state) { SqliteRangeScanText(state, kRangeScan); }
+void SqliteRangeScanKey(benchmark::State& state) { SqliteRangeScanText(state, kRangeScanKey); }
+
+void SqliteWholeTable(benchmark::State& state, const char* text, int rows, int items = kRows) {
   Statement s(text);
   const bench::PageFaults faults(state);
   for (auto _ : state) benchmark::DoNotOptimize(s.ReadAll());
   CheckRows(state, s.rows, static_cast<std::size_t>(rows));
-  state.SetItemsProcessed(state.iterations() * kRows);
+  state.SetItemsProcessed(state.iterations() * items);
 }
 
 void SqliteOrderBy(benchmark::State& state) { SqliteWholeTable(state, kOrderBy, kRows); }
@@ -580,11 +652,7 @@ void SqliteGroupBy(benchmark::State& state) { SqliteWholeTable(state, kGroupBy, 
 void SqliteJoin(benchmark::State& state) {
   TheSqlite().RowsTable("ja", kJoinRows);
   TheSqlite().RowsTable("jb", kJoinRows);
-  Statement s(kJoin);
-  const bench::PageFaults faults(state);
-  for (auto _ : state) benchmark::DoNotOptimize(s.ReadAll());
-  CheckRows(state, s.rows, static_cast<std::size_t>(kJoinRows));
-  state.SetItemsProcessed(state.iterations() * kJoinRows);
+  SqliteWholeTable(state, kJoin, kJoinRows, kJoinRows);
 }
 
 void SqliteInsertSelect(benchmark::State& state) {
@@ -603,6 +671,37 @@ void SqliteInsertSelect(benchmark::State& state) {
   }
   CheckRows(state, inserted, static_cast<std::size_t>(kRows));
   state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// As OursChange.
+void SqliteChange(benchmark::State& state, const char* name, const char* text, const char* restore,
+                  std::size_t expected) {
+  Sqlite& sqlite = TheSqlite();
+  sqlite.RowsTable(name);
+  Statement change(text);
+  std::unique_ptr<Statement> back = restore != nullptr ? std::make_unique<Statement>(restore) : nullptr;
+  const bench::PageFaults faults(state);
+  std::size_t changed = 0;
+  for (auto _ : state) {
+    change.ReadAll();
+    changed += static_cast<std::size_t>(sqlite3_changes(sqlite.db));
+    if (back == nullptr) continue;
+    state.PauseTiming();
+    back->ReadAll();
+    state.ResumeTiming();
+  }
+  CheckRows(state, changed, expected);
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void SqliteUpdateTenth(benchmark::State& state) { SqliteChange(state, "updated", kUpdateTenth, nullptr, TenthRows()); }
+void SqliteDeleteTenth(benchmark::State& state) {
+  SqliteChange(state, "deleted", kDeleteTenth, kRefillDeleted, TenthRows());
+}
+
+void SqliteChainJoin(benchmark::State& state) {
+  for (int i = 0; i < 10; ++i) TheSqlite().RowsTable("c" + std::to_string(i), kChainRows);
+  SqliteWholeTable(state, kChainJoin, kChainRows, kChainRows);
 }
 
 void SqlitePrepare(benchmark::State& state) {
@@ -626,22 +725,32 @@ void Register() {
   const char* fixedCost = "sql_fixed_cost";
 #ifdef QN_BENCH_SQLITE
   add("point_select_pk", OursPointSelect, SqlitePointSelect);
+  add("point_select_new_text", OursPointSelectText, SqlitePointSelectText);
+  add("range_scan_pk", OursRangeScanKey, SqliteRangeScanKey);
   add("range_scan_index", OursRangeScan, SqliteRangeScan);
   add("order_by_no_index", OursOrderBy, SqliteOrderBy);
   add("group_by_no_index", OursGroupBy, SqliteGroupBy);
   add("diary_search", OursDiarySearch, SqliteDiarySearch);
   add("join_indexed_key", OursJoin, SqliteJoin);
   add("insert_select", OursInsertSelect, SqliteInsertSelect);
+  add("update_tenth", OursUpdateTenth, SqliteUpdateTenth);
+  add("delete_tenth", OursDeleteTenth, SqliteDeleteTenth);
+  add("chain_join_10", OursChainJoin, SqliteChainJoin);
   add("statement_run_vs_prepare", OursStatementRun, SqlitePrepare, fixedCost, benchmark::kMicrosecond);
   add("lexer_parser_vs_prepare", OursStatementParse, SqlitePrepare, fixedCost, benchmark::kMicrosecond);
 #else
   add("point_select_pk", OursPointSelect, nullptr);
+  add("point_select_new_text", OursPointSelectText, nullptr);
+  add("range_scan_pk", OursRangeScanKey, nullptr);
   add("range_scan_index", OursRangeScan, nullptr);
   add("order_by_no_index", OursOrderBy, nullptr);
   add("group_by_no_index", OursGroupBy, nullptr);
   add("diary_search", OursDiarySearch, nullptr);
   add("join_indexed_key", OursJoin, nullptr);
   add("insert_select", OursInsertSelect, nullptr);
+  add("update_tenth", OursUpdateTenth, nullptr);
+  add("delete_tenth", OursDeleteTenth, nullptr);
+  add("chain_join_10", OursChainJoin, nullptr);
   add("statement_run_vs_prepare", OursStatementRun, nullptr, fixedCost, benchmark::kMicrosecond);
   add("lexer_parser_vs_prepare", OursStatementParse, nullptr, fixedCost, benchmark::kMicrosecond);
 #endif

@@ -21,6 +21,7 @@
 
 #include "engine/dataset/SQLMemDataSetLink.h"
 #include "engine/dataset/SQLMemDatabaseComponent.h"
+#include "engine/storage/SQLMemCursor.h"
 #include "engine/storage/SQLMemDatasetServices.h"
 #include "vcl/db/DataSet.h"
 #include "vcl/db/IndexDefs.h"
@@ -176,8 +177,13 @@ class TSQLMemDataSet : public TDataSet,
   void DecTableUseCount();
   // Bulk delete and update of every record the cursor shows, from the first on; the dataset then
   // rereads from the first record. 11304-11306 and 11463-11465 when closed, read only or cursor-less.
-  void DeleteAllRecords();
-  void UpdateAllRecords(const std::vector<AnsiString>& fieldNames, const std::vector<TSQLMemVariant>& values);
+  // Without reread (for a dataset that is freed right after, as a statement's finder is) the rows seen
+  // are not looked for again: the buffers still show the records as they were, and nothing may read
+  // the dataset before it closes.
+  void DeleteAllRecords(bool reread = true);
+  // perRecord, when set, may set the values anew for each record (see TSQLMemRecordValuesHook).
+  void UpdateAllRecords(const std::vector<AnsiString>& fieldNames, const std::vector<TSQLMemVariant>& values,
+                        const TSQLMemRecordValuesHook& perRecord = {}, bool reread = true);
   // The cursor's current record position (int32 record number, int16 item). 11352 without a cursor.
   void GetRecordPosition(Integer& recordNo, SmallInt& itemNo) const;
   // Whether the held database has that handler.

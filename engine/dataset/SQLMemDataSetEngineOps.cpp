@@ -153,7 +153,7 @@ void TSQLMemDataSet::DecTableUseCount() {
 
 // ---- bulk operations ----
 
-void TSQLMemDataSet::DeleteAllRecords() {
+void TSQLMemDataSet::DeleteAllRecords(bool reread) {
   if (!Active()) SQLMemError(11304, SQLMemDatasetNotOpened);
   if (ReadOnly()) SQLMemError(11305, SQLMemDatasetReadOnly);
   TSQLMemCursor& cursor = CheckCursor(11306);
@@ -163,21 +163,22 @@ void TSQLMemDataSet::DeleteAllRecords() {
   // The buffers still show the records that are gone, and a filtered cursor's list of the records it
   // sees may still name them: the list is made again, and the dataset reads again from the start.
   cursor.ResetFilterBitmap();
-  First();
+  if (reread) First();
 }
 
 void TSQLMemDataSet::UpdateAllRecords(const std::vector<AnsiString>& fieldNames,
-                                      const std::vector<TSQLMemVariant>& values) {
+                                      const std::vector<TSQLMemVariant>& values,
+                                      const TSQLMemRecordValuesHook& perRecord, bool reread) {
   if (!Active()) SQLMemError(11463, SQLMemDatasetNotOpened);
   if (ReadOnly()) SQLMemError(11464, SQLMemDatasetReadOnly);
   TSQLMemCursor& cursor = CheckCursor(11465);
   First();
   cursor.CurrentRecordBuffer = ActiveBuffer();
-  cursor.UpdateAllRecords(fieldNames, values, false);
+  cursor.UpdateAllRecords(fieldNames, values, false, perRecord);
   // The buffers still hold the old values, and a filtered set may have lost records: the cursor's list
   // of the records it sees is made again.
   cursor.ResetFilterBitmap();
-  First();
+  if (reread) First();
 }
 
 // ---- position ----

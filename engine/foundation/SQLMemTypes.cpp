@@ -12,6 +12,7 @@
 #include "engine/foundation/SQLMemDecUtil.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "vcl/rtl/CheckedInt.h"
+#include "vcl/rtl/NameKey.h"
 #include "vcl/rtl/OsSeam.h"
 #include "vcl/rtl/TextConv.h"
 
@@ -263,25 +264,6 @@ AnsiString BinaryToMime64(const void* data, Integer length) {
 
 namespace {
 
-// The locale's upper case of every Windows-1250 byte. A letter whose upper case has no byte of its own
-// in the code page (or is more than one character) stays as it is, as 8-bit upper-casing leaves it.
-const std::array<unsigned char, 256>& UpperCaseTable() {
-  static const std::array<unsigned char, 256> table = [] {
-    std::array<unsigned char, 256> t{};
-    for (int c = 0; c < 256; ++c) {
-      t[c] = static_cast<unsigned char>(c);
-      if (c == 0) continue;
-      WideString w(1, Cp1250CharToUtf16(static_cast<unsigned char>(c)));
-      os::UpperCaseInPlace(w);
-      if (w.size() != 1) continue;
-      const unsigned char upper = Utf16CharToCp1250(w[0]);
-      if (upper != 0) t[c] = upper;
-    }
-    return t;
-  }();
-  return table;
-}
-
 bool CharsEqualIgnoringCase(char16_t a, char16_t b) {
   return os::CompareText(std::u16string_view(&a, 1), std::u16string_view(&b, 1), true) == 0;
 }
@@ -370,19 +352,13 @@ bool RestIsPercent(std::basic_string_view<Ch> rest) {
 Cardinal NameHash(std::string_view name, bool caseInsensitive) {
   if (name.empty()) return 0;
   if (!caseInsensitive) return Crc32Update(0, name);
-  const auto& upper = UpperCaseTable();
+  const auto& upper = Cp1250UpperCaseTable();
   AnsiString folded(name);
   for (char& c : folded) c = static_cast<char>(upper[static_cast<unsigned char>(c)]);
   return Crc32Update(0, folded);
 }
 
-bool SameNameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  const auto& upper = UpperCaseTable();
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (upper[static_cast<unsigned char>(a[i])] != upper[static_cast<unsigned char>(b[i])]) return false;
-  return true;
-}
+bool SameNameText(std::string_view a, std::string_view b) { return SameNameKey(a, b); }
 
 template <typename Ch>
 TSQLMemLikePatternOf<Ch>::TSQLMemLikePatternOf(std::basic_string_view<Ch> pattern, bool caseInsensitive)

@@ -9,6 +9,7 @@
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/sql/SQLMemDatabaseStatements.h"
+#include "engine/sql/SQLMemExprNodeSubQuery.h"
 #include "engine/sql/SQLMemExpression.h"
 #include "engine/sql/SQLMemLocalSQLProcessor.h"
 #include "engine/sql/SQLMemRelationalAlgebraTable.h"
@@ -28,6 +29,13 @@ TToken KeywordToken(const char* word, const char* text) {
   token.ReservedWord = static_cast<SmallInt>(FindSQLKeyword(word));
   token.Text = text;
   return token;
+}
+
+bool HasSubQuery(const TSQLMemExprNode& node) {
+  if (dynamic_cast<const TSQLMemExprNodeSubQuery*>(&node) != nullptr) return true;
+  for (Integer i = 0; i < node.ChildCount(); ++i)
+    if (HasSubQuery(node.Child(i))) return true;
+  return false;
 }
 
 TToken TextToken(const AnsiString& text) {
@@ -309,7 +317,41 @@ void TSQLMemSQLUpdate::Execute(bool makeDataSet, bool& readOnly, bool /*requestL
     std::vector<TSQLMemVariant> values(SetValues.size());
     for (std::size_t i = 0; i < SetValues.size(); ++i) values[i].Assign(*SetValues[i]->GetValue(true), true);
     const Integer count = rows.RecordCount();
-    rows.UpdateAllRecords(SetNames, values);
+    // The finder goes right after: its rows are not looked for again.
+    rows.UpdateAllRecords(SetNames, values, {}, false);
+    RowsAffected += count;
+    return;
+  }
+  // Values computed from each row are written by the table itself, record by record, when no record
+  // handler must see the rows and every value already has its field's type, so that no field's own
+  // conversion is skipped: numbers and dates (not text nor BLOBs), without a sub-query (which would
+  // read tables while this one is held for the change). A NULL for a NOT NULL column is refused by the
+  // table's constraint either way.
+  bool computed = !rows.HasBeforeUpdateRecordEvent() && !rows.HasAfterUpdateRecordEvent();
+  for (std::size_t i = 0; computed && i < SetValues.size(); ++i) {
+    // An unknown field is reported by the row-by-row path, as before.
+    const Integer fieldNo = cursor.FieldDefs->IndexOfName(SetNames[i]);
+    if (fieldNo < 0) {
+      computed = false;
+      break;
+    }
+    const Integer fieldType = cursor.FieldDefs->GetFieldDef(fieldNo).FieldType;
+    const TSQLMemExprNode* root = SetValues[i]->Root();
+    computed = root != nullptr && !HasSubQuery(*root) && root->GetResultType() == fieldType &&
+               !IsStringFieldType(fieldType) && !IsBLOBFieldType(fieldType);
+  }
+  if (computed) {
+    std::vector<TSQLMemVariant> values(SetValues.size());
+    const Integer count = rows.RecordCount();
+    // Every value is taken from the row as it was before any of them is written.
+    rows.UpdateAllRecords(SetNames, values, [&](Byte* oldRecord) {
+      for (std::size_t i = 0; i < SetValues.size(); ++i) {
+        SetValues[i]->SetRecordBuffer(oldRecord);
+        TSQLMemVariant* value = SetValues[i]->GetValue(true);
+        if (value == nullptr) SQLMemError(30359, SQLMemValueIsNull);
+        values[i].Assign(*value, true);
+      }
+    }, false);
     RowsAffected += count;
     return;
   }
@@ -382,7 +424,8 @@ void TSQLMemSQLDelete::Execute(bool makeDataSet, bool& readOnly, bool /*requestL
     return;
   }
   RowsAffected = rows.RecordCount();
-  rows.DeleteAllRecords();
+  // The finder goes right after: its rows are not looked for again.
+  rows.DeleteAllRecords(false);
 }
 
 // ---- registration ----

@@ -102,6 +102,8 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // The join's naming: each column named after its field (or "Expr..."), then made unique upper-cased
   // by appending "_1", then further digits.
   void MakeColumnNamesUnique();
+  // Renames a column of this operator's own (its source keeps its name).
+  void SetColumnName(Integer column, const AnsiString& name);
   void SetRequestLive(bool value) { requestLive_ = value; }
 
   // ---- running ----

@@ -163,6 +163,11 @@ AnsiString TSQLMemAO::GetColumnName(Integer index, bool own) const {
   return link.Name;
 }
 
+void TSQLMemAO::SetColumnName(Integer column, const AnsiString& name) {
+  if (column < 0 || column >= ColumnCount()) SQLMemError(10306, kInvalidFieldNumber, {column, ColumnCount()});
+  columns_[static_cast<std::size_t>(column)].Name = name;
+}
+
 void TSQLMemAO::MakeColumnNamesUnique() {
   for (Integer i = 0; i < ColumnCount(); ++i) {
     TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(i)];

@@ -467,6 +467,7 @@ std::unique_ptr<TSQLMemAO> TSQLMemSQLSelect::BuildOperatorTree() {
     all.AllColumns = true;
     items.push_back(all);
   }
+  ExpandStarsInFromOrder(items);
   root->SetSelectList(items, Distinct);
   if (aggregation && Having != nullptr) {
     PushDownConditions(*Having, *root, true);

@@ -89,6 +89,12 @@ class TSQLMemSQLSelect : public TSQLMemSQLCursorCommand {
   // The operator tree of a FROM clause with joins or several tables (SQLMemSelectJoin.cpp).
   std::unique_ptr<TSQLMemAO> BuildJoinTree();
   std::unique_ptr<TSQLMemAO> BuildReference(TSQLMemTableReference& ref);
+  // A comma join of three or more tables or sub-queries under a WHERE is built in the order of
+  // SQLMemJoinOrder.cpp; its "*" items then list the entries' columns in FROM order.
+  bool MayReorderJoins() const;
+  std::unique_ptr<TSQLMemAO> BuildOrderedJoinTree();
+  void ExpandStarsInFromOrder(std::vector<TSQLMemSelectListItem>& items) const;
+  std::vector<AnsiString> joinQualifiers_;  // the FROM entries' qualifiers when built in another order
   // The table operator of a table or FROM sub-query reference; live: the result may be the source.
   std::unique_ptr<TSQLMemAO> SourceOperator(const TSQLMemTableReference& ref, bool live) const;
 };

@@ -45,6 +45,7 @@ void RejectRest(TSQLMemExpression& condition) {
 }  // namespace
 
 std::unique_ptr<TSQLMemAO> TSQLMemSQLSelect::BuildJoinTree() {
+  if (MayReorderJoins()) return BuildOrderedJoinTree();
   std::unique_ptr<TSQLMemAO> root = BuildReference(*FromList[0]);
   // A comma join takes its keys from the WHERE; without any it is a cross join.
   for (std::size_t i = 1; i < FromList.size(); ++i) {

@@ -315,7 +315,8 @@ void TSQLMemCursor::DiscardRecordChanges() { NotSupported(); }
 void TSQLMemCursor::PostRecord(bool) { NotSupported(); }
 void TSQLMemCursor::DeleteRecord() { NotSupported(); }
 void TSQLMemCursor::DeleteAllRecords() { NotSupported(); }
-void TSQLMemCursor::UpdateAllRecords(const std::vector<AnsiString>&, const std::vector<TSQLMemVariant>&, bool) {
+void TSQLMemCursor::UpdateAllRecords(const std::vector<AnsiString>&, const std::vector<TSQLMemVariant>&, bool,
+                                     const TSQLMemRecordValuesHook&) {
   NotSupported();
 }
 void TSQLMemCursor::ResetFilterBitmap() { NotSupported(); }

@@ -35,6 +35,10 @@ class TSQLMemLocalSession;
 inline constexpr Integer kBookmarkSize = 8;
 inline constexpr Byte kBookmarkFlagInserted = 3;  // trailer flag of a record that was just inserted
 
+// Told each record of a bulk update as it was before the change (in the table's record layout), before
+// the update writes its values: it may set those values anew for the record.
+using TSQLMemRecordValuesHook = std::function<void(Byte* oldRecord)>;
+
 class TSQLMemCursor {
  public:
   TSQLMemCursor();
@@ -86,7 +90,7 @@ class TSQLMemCursor {
   virtual void DeleteRecord();
   virtual void DeleteAllRecords();
   virtual void UpdateAllRecords(const std::vector<AnsiString>& fieldNames, const std::vector<TSQLMemVariant>& values,
-                                bool skipForeignKeys);
+                                bool skipForeignKeys, const TSQLMemRecordValuesHook& perRecord = {});
   virtual void ResetFilterBitmap();
   virtual void SetProjection(const std::vector<AnsiString>& fieldNames, const std::vector<AnsiString>& aliases);
   virtual void SetFilterText(const AnsiString& text, TSQLMemFilterOptions options);

@@ -151,11 +151,12 @@ void TSQLMemLocalCursor::DeleteRecord() {
 void TSQLMemLocalCursor::DeleteAllRecords() { OpenTableData(10154).DeleteRecords(*this); }
 
 void TSQLMemLocalCursor::UpdateAllRecords(const std::vector<AnsiString>& fieldNames,
-                                          const std::vector<TSQLMemVariant>& values, bool skipForeignKeys) {
+                                          const std::vector<TSQLMemVariant>& values, bool skipForeignKeys,
+                                          const TSQLMemRecordValuesHook& perRecord) {
   std::vector<const TSQLMemVariant*> pointers;
   pointers.reserve(values.size());
   for (const TSQLMemVariant& value : values) pointers.push_back(&value);
-  OpenTableData(10154).UpdateRecords(*this, fieldNames, pointers, skipForeignKeys);
+  OpenTableData(10154).UpdateRecords(*this, fieldNames, pointers, skipForeignKeys, perRecord);
 }
 
 // ---- projection, filters, ranges, search ----

@@ -94,7 +94,7 @@ class TSQLMemLocalCursor : public TSQLMemCursor {
   void DeleteRecord() override;
   void DeleteAllRecords() override;
   void UpdateAllRecords(const std::vector<AnsiString>& fieldNames, const std::vector<TSQLMemVariant>& values,
-                        bool skipForeignKeys) override;
+                        bool skipForeignKeys, const TSQLMemRecordValuesHook& perRecord = {}) override;
 
   // ---- projection, filters, ranges, search ----
   void ResetFilterBitmap() override;

@@ -360,10 +360,17 @@ void TSQLMemMemoryTableData::DeleteRecords(TSQLMemCursor& cursor) {
 }
 
 void TSQLMemMemoryTableData::UpdateRecords(TSQLMemCursor& cursor, const std::vector<AnsiString>& fieldNames,
-                                           const std::vector<const TSQLMemVariant*>& values, bool skipForeignKeys) {
+                                           const std::vector<const TSQLMemVariant*>& values, bool skipForeignKeys,
+                                           const TSQLMemRecordValuesHook& perRecord) {
   if (recordManager_ == nullptr) SQLMemError(11450, SQLMemNilPointer);
   TTableLockHold hold(*this);
-  TSQLMemTableData::UpdateRecords(cursor, fieldNames, values, skipForeignKeys);
+  try {
+    TSQLMemTableData::UpdateRecords(cursor, fieldNames, values, skipForeignKeys, perRecord);
+  } catch (...) {
+    // The records changed before the failing one stay changed, their index pages with them.
+    FlushPages(SessionIdOf(&cursor));
+    throw;
+  }
   FlushPages(SessionIdOf(&cursor));
 }
 

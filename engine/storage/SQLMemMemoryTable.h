@@ -65,7 +65,8 @@ class TSQLMemMemoryTableData : public TSQLMemTableData, public TSQLMemMemoryReco
   void DeleteRecords(TSQLMemCursor& cursor) override;
   // 11450 without record store.
   void UpdateRecords(TSQLMemCursor& cursor, const std::vector<AnsiString>& fieldNames,
-                     const std::vector<const TSQLMemVariant*>& values, bool skipForeignKeys) override;
+                     const std::vector<const TSQLMemVariant*>& values, bool skipForeignKeys,
+                     const TSQLMemRecordValuesHook& perRecord = {}) override;
 
   // The cursor takes the record with that 1-based number in slot order; a number without a record
   // (below 1, above the count) leaves it where it was. 10074 without record store.

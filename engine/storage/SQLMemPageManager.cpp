@@ -87,6 +87,14 @@ TSQLMemPageManager::SessionChanges& TSQLMemPageManager::ChangesOf(Integer sessio
   return *changes_.back();
 }
 
+// A session's change set goes once it is empty: sessions come and go (a statement's cursor has one of its
+// own), and sets kept for each would hold memory until the table goes.
+void TSQLMemPageManager::DropChangesIfEmpty(const SessionChanges* changes) {
+  if (changes == nullptr || !changes->pages.Empty() || changes->allocated.Count() > 0 || changes->freed.Count() > 0)
+    return;
+  std::erase_if(changes_, [changes](const auto& held) { return held.get() == changes; });
+}
+
 Integer TSQLMemPageManager::SessionPageCount(Integer sessionId) const {
   const SessionChanges* changes = FindChanges(sessionId);
   return changes == nullptr ? 0 : changes->pages.Count();
@@ -150,8 +158,11 @@ void TSQLMemPageManager::FreePage(Integer sessionId, Integer pageNo) {
 TSQLMemPage* TSQLMemPageManager::GetPage(Integer sessionId, Integer pageNo, TSQLMemPageOutdatedCheck callback,
                                          TSQLMemTableData* tableData) {
   LockScope lock(*this);
-  SessionChanges& changes = ChangesOf(sessionId);
-  TSQLMemPage* page = changes.pages.Find(pageNo);
+  // A session's change set is made by its first change, not by a read: every new session has a new
+  // number (the table components that each query opens among them), and sets kept for sessions that
+  // only read would pile up and slow every look-up here.
+  SessionChanges* changes = FindChanges(sessionId);
+  TSQLMemPage* page = changes != nullptr ? changes->pages.Find(pageNo) : nullptr;
   if (page == nullptr) {
     page = sharedList_.Find(pageNo);
     if (page == nullptr) {
@@ -217,14 +228,7 @@ void TSQLMemPageManager::ApplyChanges(Integer sessionId) {
     DiscardNumber(pageNo, sharedList_);
   }
   changes->allocated.SetSize(0);
-  DropChanges(changes);
-}
-
-void TSQLMemPageManager::DropChanges(SessionChanges* changes) noexcept {
-  // A session's change set goes once it is empty: sessions come and go (a statement's cursor has one
-  // of its own), and sets kept for each would hold memory until the table goes.
-  if (!changes->pages.Empty() || changes->allocated.Count() > 0 || changes->freed.Count() > 0) return;
-  std::erase_if(changes_, [changes](const auto& c) { return c.get() == changes; });
+  DropChangesIfEmpty(changes);
 }
 
 void TSQLMemPageManager::CancelChanges(Integer sessionId) {
@@ -241,7 +245,7 @@ void TSQLMemPageManager::CancelChanges(Integer sessionId) {
     changes->pages.Extract(page);
   }
   changes->freed.SetSize(0);
-  DropChanges(changes);
+  DropChangesIfEmpty(changes);
 }
 
 void TSQLMemPageManager::FreeCachedPages() {

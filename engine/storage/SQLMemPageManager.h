@@ -99,6 +99,9 @@ class TSQLMemPageManager : public TObject {
   Integer SessionPageCount(Integer sessionId) const;
   Integer SessionAllocatedCount(Integer sessionId) const;
   Integer SessionFreedCount(Integer sessionId) const;
+  // The sessions that hold pages, numbers or changes of this manager: a session that only reads keeps
+  // none, and one whose changes were applied or cancelled none any more.
+  Integer SessionsWithChanges() const noexcept { return static_cast<Integer>(changes_.size()); }
   // Page objects taken out of every list while held, waiting for their last release.
   Integer DetachedPageCount() const noexcept { return detached_.Count(); }
 
@@ -121,8 +124,8 @@ class TSQLMemPageManager : public TObject {
 
   SessionChanges* FindChanges(Integer sessionId) const;
   SessionChanges& ChangesOf(Integer sessionId);
-  // Forgets a session's change set that holds nothing any more.
-  void DropChanges(SessionChanges* changes) noexcept;
+  // Forgets the session's change set once it holds nothing.
+  void DropChangesIfEmpty(const SessionChanges* changes);
   // Frees a page object of a list, or detaches it when it is held.
   void DiscardPage(TSQLMemPage* page, TSQLMemPageList& list);
   void DiscardNumber(Integer pageNo, TSQLMemPageList& list);

@@ -204,9 +204,10 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   virtual void DeleteRecords(TSQLMemCursor& cursor);
   // Sets the named fields of every record the cursor sees to the values (11448 for lists of unequal
   // length, 11447 for an unknown field, 11449 for a record that cannot be read), with the constraint
-  // check and the index upkeep of an update.
+  // check and the index upkeep of an update. perRecord, when set, is told each record first.
   virtual void UpdateRecords(TSQLMemCursor& cursor, const std::vector<AnsiString>& fieldNames,
-                             const std::vector<const TSQLMemVariant*>& values, bool skipForeignKeys);
+                             const std::vector<const TSQLMemVariant*>& values, bool skipForeignKeys,
+                             const TSQLMemRecordValuesHook& perRecord = {});
 
   // ---- counts and numbers in natural order ----
   virtual void SetRecNoNatural(TSQLMemCursor& cursor, Int64 recordNo) = 0;

@@ -152,7 +152,8 @@ void TSQLMemTableData::DeleteRecords(TSQLMemCursor& cursor) {
 }
 
 void TSQLMemTableData::UpdateRecords(TSQLMemCursor& cursor, const std::vector<AnsiString>& fieldNames,
-                                     const std::vector<const TSQLMemVariant*>& values, bool skipForeignKeys) {
+                                     const std::vector<const TSQLMemVariant*>& values, bool skipForeignKeys,
+                                     const TSQLMemRecordValuesHook& perRecord) {
   if (fieldNames.size() != values.size())
     SQLMemError(11448, SQLMemInvalidItemNumber, {static_cast<Int64>(values.size()), static_cast<Int64>(fieldNames.size())});
   // Every name is resolved before the first record changes.
@@ -171,6 +172,7 @@ void TSQLMemTableData::UpdateRecords(TSQLMemCursor& cursor, const std::vector<An
     if (!BulkRecordId(cursor, sessionId, i, false, recordId, record.data()))
       SQLMemError(11449, SQLMemCannotLoadRecord, {recordId.RecordNo, Integer{recordId.ItemNo}, tableName_});
     old = record;
+    if (perRecord) perRecord(old.data());
     for (std::size_t f = 0; f < fieldNos.size(); ++f) cursor.SetFieldValue(record.data(), *values[f], fieldNos[f], true);
     CheckConstraints(cursor, sessionId, skipForeignKeys, recordId, false, old.data(), record.data());
     if (constraintManager_ != nullptr && constraintManager_->ConstraintDefs.HasUpdateActions())

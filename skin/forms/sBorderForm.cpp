@@ -436,9 +436,17 @@ bool TskBorderForm::HandleMessage(TMessage& message) {
     case WM_NCRBUTTONDOWN:
       SendMessageW(ownerWindow, message.Msg, static_cast<WPARAM>(HitTest(message)), message.LParam);
       return true;
-    case WM_NCLBUTTONDBLCLK:
-      DoubleClick(HitTest(message));
+    case WM_NCLBUTTONDBLCLK: {
+      // A second press in quick succession on a title button is a press of that button all the same
+      // (a title-bar item, 2000 and up, has a double-click of its own).
+      const Integer code = HitTest(message);
+      if (IsTitleButtonCode(code) && code < 2000) {
+        SendMessageW(ownerWindow, WM_NCLBUTTONDOWN, static_cast<WPARAM>(code), message.LParam);
+      } else {
+        DoubleClick(code);
+      }
       return true;
+    }
     case WM_MOUSEACTIVATE:
       if (IsWindowEnabled(ownerWindow) != FALSE) SetForegroundWindow(ownerWindow);
       message.Result = MA_NOACTIVATE;

@@ -334,6 +334,8 @@ bool TsSkinProvider::UsesExtBorders() const {
       !allowExtBorders_ || Form->Parent() != nullptr)
     return false;
   if (Form->BorderStyle() == bsNone || Form->FormStyle() == fsMDIChild) return false;
+  // The system's small caption of a minimised form has no frame of the skin's around it.
+  if (IconShownBySystem()) return false;
   const bool zoomed = Form->HandleAllocated() ? IsZoomed(Form->Handle()) != FALSE : Form->WindowState() == wsMaximized;
   return !zoomed || !NoMaxExtBorders;
 }

@@ -171,6 +171,11 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   // WM_NCPAINT's work: the cache brought up to date and its frame copied to the window's device
   // context; false when the provider does not paint the non-client area.
   bool NCPaint();
+  // A minimised top-level form that the screen itself shows as its small caption (no task bar takes
+  // it away, as under X without a window manager): the system paints and hit-tests that caption, and
+  // a click on it restores the form.
+  bool IconShownBySystem() const;
+  bool ShownAsIcon = false;  // IconShownBySystem at the last move or size of the form
   // The cache (repainted first when marked changed) copied as four frame strips to a window DC.
   void PaintNonClientToDC(HDC dc);
   // The border mask of the form's section has a single state image.

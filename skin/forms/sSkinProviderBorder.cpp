@@ -80,7 +80,11 @@ void TsSkinProvider::FollowBorderWindow(const TMessage& message) {
     case WM_WINDOWPOSCHANGED: {
       const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
       if (pos == nullptr) return;
-      if ((pos->flags & SWP_SHOWWINDOW) != 0 && !ExtBorder) {
+      // The border window comes as the form shows, and again as it leaves the system's small caption
+      // of a minimised form (which has none).
+      const bool leftIcon = ShownAsIcon && !IconShownBySystem();
+      ShownAsIcon = IconShownBySystem();
+      if (((pos->flags & SWP_SHOWWINDOW) != 0 || leftIcon) && !ExtBorder) {
         UpdateExtBorders(manager->ExtendedBorders());
         return;
       }

@@ -66,7 +66,7 @@ bool TsSkinProvider::TitleMessage(TMessage& message) {
         RunTimeCreated = false;
         PrepareForm();
       }
-      if (CaptionHeight(true) == 0 || !drawNonClientArea_) return false;
+      if (CaptionHeight(true) == 0 || !drawNonClientArea_ || IconShownBySystem()) return false;
       const Integer code = HitTest(message);
       if ((code == HTMINBUTTON || code == HTMAXBUTTON || code == HTCLOSE) && Form->FormStyle() == fsMDIChild &&
           Form->HandleAllocated()) {

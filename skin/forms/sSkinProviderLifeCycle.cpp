@@ -435,7 +435,9 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
     }
     case CM_MOUSEENTER:
       CallSavedProc(message);
-      if (manager != nullptr) manager->SetActiveControl(Form);
+      // A child control that the mouse entered tells its parents too: then the child is the hot one.
+      if (manager != nullptr && (message.LParam == 0 || message.LParam == reinterpret_cast<LPARAM>(Form)))
+        manager->SetActiveControl(Form);
       if (ExtBorder != nullptr && (AnimState & kBorderReshaping) == 0 && ExtBorder->BorderHandle() != nullptr &&
           IsWindowVisible(ExtBorder->BorderHandle()))
         ExtBorder->UpdateExBorders(false, 255);

@@ -201,7 +201,11 @@ void TsSkinProvider::NCLButtonDown(TMessage& message) {
   }
   const HWND window = Form->Handle();
   if (IsIconic(window) != FALSE) {
-    Form->Perform(WM_SYSCOMMAND, kDragMove, 0);
+    if (IconShownBySystem()) {
+      SendMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+    } else {
+      Form->Perform(WM_SYSCOMMAND, kDragMove, 0);
+    }
     return;
   }
   SetHotButton(0, true);
@@ -387,6 +391,12 @@ void TsSkinProvider::NCLButtonDblClk(TMessage& message) {
   if (BorderResizing()) EndBorderResize();
   const Integer code = MessageHitCode(message);
   const HWND window = Form->Handle();
+  // The system reports a press that follows another one quickly as a double-click: on a title button
+  // it is a press like any other, and its release acts.
+  if (code == HTMINBUTTON || code == HTMAXBUTTON || code == HTCLOSE || code == HTHELP || IsUserButtonCode(code)) {
+    NCLButtonDown(message);
+    return;
+  }
   switch (code) {
     case HTCAPTION: {
       const bool iconic = IsIconic(window) != FALSE, zoomed = IsZoomed(window) != FALSE;

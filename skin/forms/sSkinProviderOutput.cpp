@@ -93,11 +93,23 @@ void TsSkinProvider::PaintBorderlessFrame(HDC dc) {
   for (const TRect& r : strips) BitBlt(dc, r.Left, r.Top, r.Width(), r.Height(), from, r.Left, r.Top, SRCCOPY);
 }
 
+bool TsSkinProvider::IconShownBySystem() const {
+  if (Form == nullptr || !Form->HandleAllocated() || Form->FormStyle() == fsMDIChild) return false;
+  const HWND window = Form->Handle();
+  if (IsIconic(window) == FALSE || IsWindowVisible(window) == FALSE) return false;
+  // A minimised window that only a task bar shows is moved far off the screen.
+  RECT bounds{}, shown{};
+  const RECT screen{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                    GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                    GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  return GetWindowRect(window, &bounds) != FALSE && IntersectRect(&shown, &bounds, &screen) != FALSE;
+}
+
 bool TsSkinProvider::PaintingMessage(TMessage& message) {
   switch (message.Msg) {
     case WM_NCPAINT: {
       if (SkinSysMenu == nullptr) InitializeSkin();
-      if (!drawNonClientArea_) return false;
+      if (!drawNonClientArea_ || IconShownBySystem()) return false;
       // Half-made states paint nothing: a running update or menu change, a menu line whose menu has no
       // handle yet (its rows cannot be measured), an animation preparing its picture.
       if ((skinData_->StateBits & (ssInUpdate | ssMenuChangePending)) != 0) return true;
@@ -149,7 +161,8 @@ void TsSkinProvider::NCActivate(TMessage& message) {
   if (SkinSysMenu == nullptr) InitializeSkin();
   AnimState |= 0x8000;
   const bool active = message.WParam != 0;
-  if ((AnimState & 0x80) == 0 && DrawnActive != active) {
+  const bool changed = (AnimState & 0x80) == 0 && DrawnActive != active;
+  if (changed) {
     DrawnActive = active;
     skinData_->BackgroundDirty = true;
   }
@@ -185,6 +198,8 @@ void TsSkinProvider::NCActivate(TMessage& message) {
   RefreshFrameOfChild();
   if (Form->ControlState().Contains(csCreating)) return;
   if (IsWindowVisible(window)) SendToSelf(WM_NCPAINT, 1, 0);
+  // With a border window the title is on its picture, which the form's own painting leaves alone.
+  if (changed && ExtBorder) ExtBorder->UpdateExBorders(false, 255);
   InitMenus();
   if (controlAdapter_ == nullptr) NewControlAdapter();
 }

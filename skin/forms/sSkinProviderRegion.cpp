@@ -66,6 +66,11 @@ void TsSkinProvider::UpdateFormRegion(bool redraw) {
     return;
   // The border window gives the form's own window its region (the client part only).
   if (ExtBorder) return;
+  // The system's small caption of a minimised form shows whole.
+  if (IconShownBySystem()) {
+    SetWindowRgn(window, nullptr, redraw ? TRUE : FALSE);
+    return;
+  }
   RegionChanging = true;
   HRGN region = nullptr;
   const TSizeConstraints& limits = Form->Constraints();

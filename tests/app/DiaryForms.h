@@ -33,13 +33,13 @@ class TDiaryForms {
     });
     frmMain = New<TfrmMain>(Application);
     frmNew = New<TfrmNew>(Application);
-    frmReadme = New<TfrmReadme>(Application);
     frmFind = New<TfrmFind>(Application);
+    frmReadme = New<TfrmReadme>(Application);
   }
   ~TDiaryForms() {
     SetExceptionBoxHook(std::move(previousBox_));
-    delete frmFind;
     delete frmReadme;
+    delete frmFind;
     delete frmNew;
     delete frmMain;
     frmFind = nullptr;

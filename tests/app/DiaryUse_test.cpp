@@ -239,8 +239,10 @@ TEST(DiaryUse, TheReasonOfADamagedFileShowsOnlyPrintableText) {
   ASSERT_NE(box, nullptr) << "the damaged file was read without a word";
   const std::wstring message = diary.MessageText(box);
   ASSERT_NE(message.find(W("A napló adatfájlja nem olvasható be:")), std::wstring::npos) << U8(message);
-  const size_t reason = message.find(L"Ok: ");
-  ASSERT_NE(reason, std::wstring::npos) << U8(message);
+  // The engine's text follows the sentence that names the damage.
+  const size_t sentence = message.find(W("A fájl sérült"));
+  ASSERT_NE(sentence, std::wstring::npos) << U8(message);
+  const size_t reason = message.find(L"\r\n", sentence) + 2;
   const std::wstring line = message.substr(reason, message.find(L"\r\n", reason) - reason);
   for (wchar_t c : line) {
     EXPECT_TRUE(c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0)) << "character " << static_cast<int>(c) << " in "

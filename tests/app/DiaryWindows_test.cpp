@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "DiaryForms.h"
 #include "app/DiaryImages.h"
@@ -13,6 +15,7 @@
 #include "app/uMain.h"
 #include "app/uNew.h"
 #include "app/uReadme.h"
+#include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemSettings.h"
 #include "vcl/db/ArrayDataSet.h"
 #include "vcl/gui/Application.h"
@@ -28,6 +31,22 @@
 namespace {
 
 AnsiString Hu(const char* utf8) { return Utf8ToCp1250(utf8); }
+
+// A file's bytes, read or written whole.
+struct FileBytes {
+  std::string bytes;
+  static FileBytes Read(const AnsiString& name) {
+    TFileStream in(name, fmOpenRead);
+    FileBytes out{std::string(static_cast<size_t>(in.Size()), '\0')};
+    if (!out.bytes.empty()) in.ReadBuffer(out.bytes.data(), static_cast<Integer>(out.bytes.size()));
+    return out;
+  }
+  void Write(const AnsiString& name) const {
+    TFileStream out(name, fmCreate);
+    if (!bytes.empty()) out.WriteBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
+  }
+};
+
 
 // Answers the windows' Yes/No questions with `answer` while it lives, keeping their texts.
 struct Questions {
@@ -314,6 +333,81 @@ TEST_F(DiaryWindows, ResizeGivesTheGridAThirdAndItsColumnTheGridsWidth) {
   EXPECT_EQ(GetWindowLongW(frmMain->DBG1->Handle(), GWL_STYLE) & WS_HSCROLL, 0) << "a horizontal scroll bar";
 }
 
+TEST_F(DiaryWindows, TheDayColumnFollowsTheSplitterBothWays) {
+  frmMain->SetClientSize(900, 500);
+  AddDay(EncodeDate(2024, 1, 7));
+  guitest::Pump();
+  // A drag of the splitter with the mouse, in its parent's coordinates, from its middle to x.
+  auto drag = [](Integer x) {
+    HWND panel = frmMain->PanelMain->Handle();
+    const Integer from = frmMain->Splitter1->Left() + 2, y = 200;
+    SendMessageW(panel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from, y));
+    SendMessageW(panel, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((from + x) / 2, y));
+    SendMessageW(panel, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageW(panel, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    guitest::Pump();
+  };
+  for (Integer x : {480, 160}) {
+    SCOPED_TRACE(x);
+    const Integer before = frmMain->DBG1->Width();
+    drag(x);
+    ASSERT_NE(frmMain->DBG1->Width(), before) << "the splitter did not move";
+    EXPECT_EQ(frmMain->DBG1->Columns()[0]->Width() + 1, frmMain->DBG1->ClientWidth());
+  }
+}
+
+namespace {
+
+// Whether a font has glyphs for the two letters that the System font and other Western fonts lack.
+bool FontHasOAndUWithDoubleAcute(HFONT font) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  WORD glyphs[2] = {};
+  const bool got = GetGlyphIndicesW(dc, L"\u0151\u0171", 2, glyphs, GGI_MARK_NONEXISTING_GLYPHS) == 2;
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return got && glyphs[0] != 0xFFFF && glyphs[1] != 0xFFFF;
+}
+
+// The windows under root (root too) whose text is drawn without ő and ű: a window of the system's
+// classes draws with its WM_GETFONT font (none: the System font), one of ours with its control's font.
+std::vector<std::wstring> WindowsWithoutHungarianLetters(HWND root) {
+  std::vector<HWND> windows{root};
+  EnumChildWindows(
+      root, [](HWND w, LPARAM p) { return reinterpret_cast<std::vector<HWND>*>(p)->push_back(w), TRUE; },
+      reinterpret_cast<LPARAM>(&windows));
+  std::vector<std::wstring> without;
+  for (HWND w : windows) {
+    auto font = reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0));
+    if (font == nullptr)
+      if (TWinControl* control = FindControl(w); control != nullptr) font = control->Font().Handle();
+    if (font == nullptr || !FontHasOAndUWithDoubleAcute(font)) without.push_back(guitest::WindowClassOf(w));
+  }
+  return without;
+}
+
+}  // namespace
+
+TEST_F(DiaryWindows, EveryWindowDrawsWithAFontThatHasTheHungarianLetters) {
+  frmNew->Show();
+  frmFind->Show();
+  frmReadme->Show();
+  std::unique_ptr<TForm> box(CreateMessageDialog(Hu("Valóban törölni akarja?"), mtConfirmation, {mbYes, mbNo}));
+  box->Show();
+  guitest::Pump();
+  for (TForm* form : {static_cast<TForm*>(frmMain), static_cast<TForm*>(frmNew), static_cast<TForm*>(frmFind),
+                      static_cast<TForm*>(frmReadme), box.get()}) {
+    SCOPED_TRACE(Cp1250ToUtf8(form->Caption()));
+    std::string names;
+    for (const std::wstring& name : WindowsWithoutHungarianLetters(form->Handle())) names += " " + std::string(name.begin(), name.end());
+    EXPECT_EQ(names, "");
+  }
+  box->Hide();
+  frmReadme->Hide();
+  frmFind->Hide();
+  frmNew->Hide();
+}
+
 TEST_F(DiaryWindows, HelpWindowTextAndMenu) {
   TfrmReadme& r = *frmReadme;
   EXPECT_EQ(r.Caption(), Hu("Segítség a program használatához"));
@@ -562,6 +656,58 @@ TEST(DiaryDataFile, AnUnreadableFileIsKeptAsideAndTheUserToldWhereItIs) {
   frmMain = nullptr;
   DeleteFile(kept);
   RemoveDir(folder);
+}
+
+TEST_F(DiaryWindows, ADataFileThatDoesNotLoadIsToldByItsKindOfDamage) {
+  // A real diary file of a few days, then variants of it as damage leaves them; each is loaded as the
+  // window loads its file and judged from the load's error.
+  TSQLMemTable* table = frmMain->SQLMemTable1;
+  frmMain->DS1->SetDataSet(table);
+  for (int day = 1; day <= 20; ++day) SelectOrInsertDay(*table, DayTitle(EncodeDate(2024, 3, day)));
+  frmMain->btnSaveClick(frmMain->btnSave);
+  FileBytes saved = FileBytes::Read(DataFileName());
+  ASSERT_GT(saved.bytes.size(), 100u);
+  std::string flipped = saved.bytes;
+  for (size_t i = flipped.size() / 2; i < flipped.size() / 2 + 16; ++i) flipped[i] = static_cast<char>(~flipped[i]);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    TDataFileDamage damage;
+    const char* sentence;
+  };
+  const Case cases[] = {
+      {"cut in the middle of its body", saved.bytes.substr(0, saved.bytes.size() / 2), TDataFileDamage::CutShort,
+       "A fájl csonka"},
+      {"cut in its header", saved.bytes.substr(0, 30), TDataFileDamage::CutShort, "A fájl csonka"},
+      {"bytes of its body changed", flipped, TDataFileDamage::Damaged, "A fájl sérült"},
+      {"a letter", "Kedves Naplóm! Ez nem adatfájl.", TDataFileDamage::NotADiaryFile, "A fájl nem a napló adatfájlja"},
+      {"empty", "", TDataFileDamage::NotADiaryFile, "A fájl nem a napló adatfájlja"},
+  };
+  table->Close();
+  const AnsiString tableName = table->TableName();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileBytes{c.bytes}.Write(DataFileName());
+    Integer code = -1;
+    try {
+      if (table->Exists()) table->DeleteTable(false);
+      table->LoadFromFile(DataFileName());
+    } catch (const ESQLMemException& e) {
+      code = e.NativeError();
+    } catch (const Exception&) {
+      code = 0;
+    }
+    table->Close();
+    if (table->Exists()) table->DeleteTable(false);
+    table->SetTableName(tableName);
+    ASSERT_NE(code, -1) << "the damaged file loaded";
+    EXPECT_EQ(DamageOfDataFile(DataFileName(), code), c.damage) << "engine code " << code;
+    EXPECT_EQ(DataFileDamageText(c.damage).rfind(Hu(c.sentence), 0), 0u) << Cp1250ToUtf8(DataFileDamageText(c.damage));
+  }
+  DeleteFile(DataFileName());
+  // A file the system does not open at all.
+  EXPECT_EQ(DamageOfDataFile(DataFileName(), 10105), TDataFileDamage::CannotOpen);
+  table->CreateTable();
 }
 
 TEST_F(DiaryWindows, AFailedSaveKeepsTheDiaryOpenOnTheSameDay) {

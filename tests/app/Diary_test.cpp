@@ -176,11 +176,13 @@ TEST(Diary, AnUnreadableDataFileIsKeptAsideAndTheDiaryStartsEmpty) {
   struct Case {
     const char* name;
     std::string bytes;
+    const char* sentence;  // what the user reads about the file
   };
   const Case cases[] = {
-      {"not a data file", "Kedves Naplóm! Ez nem adatfájl."},
-      {"the signature, then garbage", std::string("ACS1") + std::string(60, '\x7F')},
-      {"empty", ""},
+      {"not a data file", "Kedves Naplóm! Ez nem adatfájl.", "A fájl nem a napló adatfájlja"},
+      {"the signature, then garbage", std::string("ACS1") + std::string(60, '\x7F'), "A fájl sérült"},
+      {"the signature and a part of the header", std::string("ACS1") + std::string(20, '\0'), "A fájl csonka"},
+      {"empty", "", "A fájl nem a napló adatfájlja"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -196,6 +198,13 @@ TEST(Diary, AnUnreadableDataFileIsKeptAsideAndTheDiaryStartsEmpty) {
     HWND message = diary.WaitForWindow(L"TMessageForm", kStartMs);
     ASSERT_NE(message, nullptr) << "no message about the file";
     EXPECT_EQ(WindowText(message), W("Hiba"));
+    // The kind of damage in Hungarian, the engine's text beneath it without a label.
+    const std::wstring text = diary.MessageText(message);
+    const size_t sentence = text.find(W(c.sentence));
+    ASSERT_NE(sentence, std::wstring::npos) << U8(text);
+    const size_t detail = text.find(L"\r\n", sentence) + 2;
+    EXPECT_EQ(text.find(L"Ok: "), std::wstring::npos) << U8(text);
+    EXPECT_NE(text.substr(detail, text.find(L"\r\n", detail) - detail), L"") << "the engine's text follows";
     // Told once the file is already under its new name: no data file any more.
     std::vector<std::wstring> files = folder.DataFiles();
     ASSERT_EQ(files.size(), 1u);

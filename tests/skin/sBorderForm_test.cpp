@@ -340,6 +340,35 @@ TEST_F(BorderFormTest, RepaintsGoThroughTheBorderWindow) {
   EXPECT_GT(newText, 0);
 }
 
+// The title lies on the border window's picture: each change of the form's activation shows there at
+// once (a modal dialog opening and closing over the form), not only at the next repaint for another
+// reason.
+TEST_F(BorderFormTest, ThePictureShowsEveryChangeOfTheFormsActivation) {
+  const HWND window = form_->Handle();
+  const HWND other = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 600, 500, 80, 60, nullptr, nullptr,
+                                     GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(other, nullptr);
+  auto activate = [&](HWND target) {
+    SetForegroundWindow(target);
+    SetActiveWindow(target);
+    guitest::Pump();
+    return GetActiveWindow() == target;
+  };
+  ASSERT_TRUE(activate(window));
+  std::vector<std::vector<Cardinal>> pictures;  // after: inactive, active, inactive, active
+  for (HWND target : {other, window, other, window}) {
+    recorder_->calls.clear();
+    ASSERT_TRUE(activate(target));
+    const TLayeredCall* picture = LastUpdate();
+    ASSERT_NE(picture, nullptr) << "the border window's picture stayed at activation " << pictures.size();
+    pictures.push_back(picture->Pixels);
+  }
+  EXPECT_NE(pictures[0], pictures[1]) << "the active and the inactive title look alike";
+  EXPECT_EQ(pictures[2], pictures[0]);
+  EXPECT_EQ(pictures[3], pictures[1]);
+  DestroyWindow(other);
+}
+
 TEST_F(BorderFormTest, UserTitleButtonsAnswerTheirCodes) {
   auto* first = static_cast<TsTitleButton*>(provider_->TitleButtons().Add());
   auto* second = static_cast<TsTitleButton*>(provider_->TitleButtons().Add());

@@ -233,6 +233,41 @@ TEST_F(MouseTest, APressOnABorderWindowsSizingEdgeStartsTheSystemsSizing) {
   EXPECT_EQ(saved_->commands, (std::vector<WPARAM>{SC_SIZE}));
 }
 
+// Two clicks on a title button in quick succession: the system reports the second press as a
+// double-click. It is a press all the same, and its release acts, with a border window or without.
+TEST_F(MouseTest, ASecondQuickClickOnATitleButtonActsAsTheFirstDid) {
+  for (const bool extended : {false, true}) {
+    SCOPED_TRACE(extended ? "border window" : "own frame");
+    MakeForm(extended);
+    const HWND border = provider_->ExtBorder ? provider_->ExtBorder->BorderHandle() : nullptr;
+    if (extended && border == nullptr) GTEST_SKIP() << "no border window here";
+    // The messages as the title's window gets them: the border window's own, or the form's.
+    const auto click = [&](UINT press, POINT p) {
+      if (border != nullptr) {
+        SendMessageW(border, press, 19, At(p));
+        SendMessageW(border, WM_NCLBUTTONUP, 19, At(p));
+      } else {
+        Mouse(press, p);
+        Mouse(WM_NCLBUTTONUP, p);
+      }
+    };
+    saved_->keepCommands = true;
+    for (const TskSysButton b : {sbMin, sbClose}) {
+      saved_->commands.clear();
+      const POINT p = ButtonPoint(provider_->SysButtons[b]);
+      click(WM_NCLBUTTONDOWN, p);
+      click(WM_NCLBUTTONDBLCLK, p);
+      const WPARAM command = b == sbMin ? SC_MINIMIZE : SC_CLOSE;
+      EXPECT_EQ(saved_->commands, (std::vector<WPARAM>{command, command}));
+      EXPECT_FALSE(TsSkinProvider::TitleButtonPressed);
+      EXPECT_NE(provider_->SysButtons[b].State, 2) << "the button does not stay pressed";
+    }
+    TsSkinProvider::TitleButtonPressed = false;
+    delete form_;
+    form_ = nullptr;
+  }
+}
+
 TEST_F(MouseTest, DoubleClicksOnTheCaptionMaximiseAndOnTheIconClose) {
   MakeForm();
   ASSERT_EQ(HitCode(CaptionPoint()), HTCAPTION);

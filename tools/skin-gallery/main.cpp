@@ -76,6 +76,15 @@ class TGalleryForm : public TForm {
     AddEditFamily(490, 16);
     AddSmallWindows(490, 444);
     AddTabbedDialog(16, 558);
+    // Windows made with CreateWindowEx have no font of their own and would draw in the System font,
+    // which has no ő and ű: each takes the form's.
+    EnumChildWindows(
+        Handle(),
+        [](HWND window, LPARAM font) {
+          if (SendMessageW(window, WM_GETFONT, 0, 0) == 0) SendMessageW(window, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(Font().Handle()));
   }
 
   // Shown: the combo box's list is opened once the window is on the screen.

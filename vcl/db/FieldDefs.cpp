@@ -17,11 +17,13 @@ void TNamedItem::SetName(const AnsiString& value) {
       DatabaseErrorFmt(SDuplicateName, {value, defs->ClassName()}, defs->DataSet());
   }
   name_ = value;
+  nameKey_ = NameKeyHash(value);
   Changed(false);
 }
 
 void TNamedItem::SetCheckedName(const AnsiString& value) {
   name_ = value;
+  nameKey_ = NameKeyHash(value);
   Changed(false);
 }
 
@@ -35,8 +37,11 @@ void TDefCollection::Update(TCollectionItem* /*item*/) {
 }
 
 int TDefCollection::IndexOf(std::string_view name) const {
-  for (int i = 0; i < Count(); ++i)
-    if (AnsiSameText(static_cast<const TNamedItem*>(Items(i))->Name(), name)) return i;
+  const std::uint32_t key = NameKeyHash(name);
+  for (int i = 0; i < Count(); ++i) {
+    const auto* item = static_cast<const TNamedItem*>(Items(i));
+    if (item->nameKey_ == key && SameNameKey(item->Name(), name)) return i;
+  }
   return -1;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include "vcl/db/FieldTypes.h"
 #include "vcl/rtl/Collection.h"
+#include "vcl/rtl/NameKey.h"
 #include "vcl/rtl/Set.h"
 
 class TDataSet;
@@ -24,10 +25,12 @@ class TNamedItem : public TCollectionItem {
 
  private:
   friend class TFieldDefs;
+  friend class TDefCollection;
   // The name of a new item whose collection was just searched for it (TFieldDefs::Add).
   void SetCheckedName(const AnsiString& value);
 
   AnsiString name_;
+  std::uint32_t nameKey_ = kEmptyNameKey;  // NameKeyHash(name_), for TDefCollection::IndexOf
 };
 
 // A collection of named definitions that belongs to a dataset. Updated is true while the

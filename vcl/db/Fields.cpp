@@ -121,8 +121,9 @@ void TField::SetDataSet(TDataSet* value) {
 
 void TField::SetFieldName(const AnsiString& value) {
   CheckInactiveDataSet();
-  if (dataSet_ != nullptr && !AnsiSameText(value, fieldName_)) dataSet_->fields_->CheckFieldName(value);
+  if (dataSet_ != nullptr && !SameNameKey(value, fieldName_)) dataSet_->fields_->CheckFieldName(value);
   fieldName_ = value;
+  fieldNameKey_ = NameKeyHash(value);
   PropertyChanged(true);
 }
 
@@ -353,8 +354,9 @@ TField* TFields::Fields(int index) const {
 }
 
 TField* TFields::FindField(std::string_view fieldName) const {
+  const std::uint32_t key = NameKeyHash(fieldName);
   for (TField* field : list_)
-    if (AnsiSameText(field->FieldName(), fieldName)) return field;
+    if (field->fieldNameKey_ == key && SameNameKey(field->FieldName(), fieldName)) return field;
   return nullptr;
 }
 

@@ -26,6 +26,7 @@
 #include "vcl/db/SQLTimeStamp.h"
 #include "vcl/rtl/Alignment.h"
 #include "vcl/rtl/Currency.h"
+#include "vcl/rtl/NameKey.h"
 
 class TStream;
 class TStrings;
@@ -196,6 +197,7 @@ class TField : public TComponent {
 
   TDataSet* dataSet_ = nullptr;
   AnsiString fieldName_;
+  std::uint32_t fieldNameKey_ = kEmptyNameKey;  // NameKeyHash(fieldName_), for FindField
   int fieldNo_ = 0;
   TFieldKind fieldKind_ = fkData;
   TFieldType dataType_ = ftUnknown;

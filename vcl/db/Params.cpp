@@ -167,6 +167,7 @@ TParam::TParam(TParams* params, TParamType paramType) : TCollectionItem(params) 
 
 void TParam::SetName(const AnsiString& value) {
   name_ = value;
+  nameKey_ = NameKeyHash(value);
   Changed(false);
 }
 
@@ -215,6 +216,7 @@ void TParam::SetTyped(TFieldType type, Variant value) {
 
 void TParam::AssignField(const TField& field) {
   name_ = field.FieldName();
+  nameKey_ = NameKeyHash(name_);
   dataType_ = field.DataType();
   value_ = field.IsNull() ? Null() : field.AsVariant();
   bound_ = true;
@@ -268,6 +270,7 @@ void TParam::Assign(const TPersistent* source) {
   }
   if (other == this) return;
   name_ = other->name_;
+  nameKey_ = other->nameKey_;
   dataType_ = other->dataType_;
   if (paramType_ == ptUnknown) paramType_ = other->paramType_;
   value_ = other->value_;
@@ -309,8 +312,9 @@ TParam* TParams::CreateParam(TFieldType dataType, const AnsiString& name, TParam
 }
 
 TParam* TParams::FindParam(std::string_view name) const {
+  const std::uint32_t key = NameKeyHash(name);
   for (int i = 0; i < Count(); ++i)
-    if (AnsiSameText(Items(i)->Name(), name)) return Items(i);
+    if (Items(i)->nameKey_ == key && SameNameKey(Items(i)->Name(), name)) return Items(i);
   return nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include "vcl/db/FieldTypes.h"
 #include "vcl/rtl/Collection.h"
 #include "vcl/rtl/Currency.h"
+#include "vcl/rtl/NameKey.h"
 #include "vcl/rtl/Set.h"
 #include "vcl/rtl/Variant.h"
 
@@ -104,10 +105,13 @@ class TParam : public TCollectionItem {
   AnsiString DisplayName() const override;
 
  private:
+  friend class TParams;
+
   // Sets type and value together (the typed setters): no type inference, Bound follows the value.
   void SetTyped(TFieldType type, Variant value);
 
   AnsiString name_;
+  std::uint32_t nameKey_ = kEmptyNameKey;  // NameKeyHash(name_), for TParams::FindParam
   TFieldType dataType_ = ftUnknown;
   TParamType paramType_ = ptUnknown;
   Variant value_;

@@ -60,6 +60,9 @@ class TMessageForm : public TForm {
  public:
   TMessageForm(TComponent* owner, TMsgDlgType type, const AnsiString& text) : TForm(owner), type_(type), text_(text) {
     SetKeyPreview(true);
+    // The icon is the form's own painting (its paint event), which a skin that paints the client
+    // draws over its background as well.
+    OnPaint = [this](TObject*) { PaintIcon(); };
   }
 
  protected:
@@ -71,8 +74,8 @@ class TMessageForm : public TForm {
     }
   }
 
-  void Paint() override {
-    TForm::Paint();
+ private:
+  void PaintIcon() {
     const wchar_t* id = nullptr;
     switch (type_) {
       case mtWarning: id = IDI_WARNING; break;
@@ -86,7 +89,6 @@ class TMessageForm : public TForm {
                  DI_NORMAL);
   }
 
- private:
   // The system message box's layout of the copy: caption, text and the buttons' captions between lines.
   void CopyToClipboard() {
     const AnsiString line = "---------------------------\r\n";

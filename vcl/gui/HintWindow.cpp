@@ -6,6 +6,8 @@
 
 namespace {
 constexpr UINT kTextFlags = DT_LEFT | DT_NOPREFIX | DT_WORDBREAK;
+constexpr Integer kBorder = 1;  // WS_BORDER
+constexpr Integer kSideMargin = 2, kTopMargin = 1, kBottomMargin = 1;
 }
 
 AnsiString GetShortHint(const AnsiString& hint) {
@@ -42,7 +44,9 @@ TRect THintWindow::CalcHintRect(Integer maxWidth, const AnsiString& hint) {
             kTextFlags | DT_CALCRECT);
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
-  return Rect(0, 0, r.right + 6, r.bottom + 2);
+  // The text's lines at the font's full height, inside the one-pixel border and the margins that Paint
+  // leaves around the text (two pixels at the sides, one above and one below).
+  return Rect(0, 0, r.right + 2 * kBorder + 2 * kSideMargin, r.bottom + 2 * kBorder + kTopMargin + kBottomMargin);
 }
 
 void THintWindow::ActivateHint(const TRect& rect, const AnsiString& hint) {
@@ -65,8 +69,8 @@ bool THintWindow::IsHintShowing() const {
 
 void THintWindow::Paint() {
   TRect r = ClientRect();
-  r.Left += 2;
-  r.Top += 1;
+  r.Left += kSideMargin;
+  r.Top += kTopMargin;
   Canvas().Font().SetColor(Screen != nullptr ? Screen->HintFont().Color() : clInfoText);
   Canvas().Brush().SetStyle(bsClear);
   const WideString text = Cp1250ToUtf16(Text());

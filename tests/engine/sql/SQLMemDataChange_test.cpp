@@ -85,6 +85,9 @@ const ChangeCase kCases[] = {
     {"update t set x = x + 10 where x < 30", 2, {"1|20", "2|30", "3|30"}},
     // Every value is taken from the row before any is written.
     {"update t set id = x, x = id where id = 1", 1, {"10|1", "2|20", "3|30"}},
+    {"update t set x = x * 2 - id, id = id + 100 where id <> 2", 2, {"101|19", "103|57", "2|20"}},
+    // A NULL operand: both ways write what the engine's arithmetic gives for it.
+    {"insert into t (id) values (4); update t set x = x + 1 where id > 2", 3, {"1|10", "2|20", "3|31", "4|1"}},
     {"update t set x = 5 where id = 9", 0, {"1|10", "2|20", "3|30"}},
     {"delete from t where id = 2", 1, {"1|10", "3|30"}},
     {"delete from t where x > 100", 0, {"1|10", "2|20", "3|30"}},
@@ -136,15 +139,44 @@ TEST_F(DataChangeTest, InsertSelectCopiesEveryValueAsTheSourceHoldsIt) {
   }
 }
 
-// A change that moves a row within the index order the rows are read in still changes each row once.
-TEST_F(DataChangeTest, RowByRowUpdateChangesEachRowOnceWhateverTheIndexOrder) {
+// A change that moves a row within the index order the rows are read in still changes each row once,
+// written by the table record by record and row by row.
+TEST_F(DataChangeTest, UpdateChangesEachRowOnceWhateverTheIndexOrder) {
   AddIndex("t", "t_x", "x");
-  AddHandlers();
-  EXPECT_EQ(Change("update t set x = x + 10"), 3);
-  EXPECT_EQ(SortedRows("t"), (SQLRows{"1|20", "2|30", "3|40"}));
-  EXPECT_EQ(Change("update t set x = x + 100 where x >= 0 order by x"), 3) << "the index serves the order";
-  EXPECT_EQ(SortedRows("t"), (SQLRows{"1|120", "2|130", "3|140"}));
-  EXPECT_EQ(updates, 6);
+  for (bool handlers : {false, true}) {
+    SCOPED_TRACE(handlers ? "row by row" : "record by record");
+    if (handlers) AddHandlers();
+    FillTable("t", kRows);
+    EXPECT_EQ(Change("update t set x = x + 10"), 3);
+    EXPECT_EQ(SortedRows("t"), (SQLRows{"1|20", "2|30", "3|40"}));
+    EXPECT_EQ(Change("update t set x = x + 100 where x >= 0 order by x"), 3) << "the index serves the order";
+    EXPECT_EQ(SortedRows("t"), (SQLRows{"1|120", "2|130", "3|140"}));
+    EXPECT_EQ(Change("update t set x = x - 100 where x > 125"), 2);
+    EXPECT_EQ(SortedRows("t"), (SQLRows{"1|120", "2|30", "3|40"}));
+  }
+  EXPECT_EQ(updates, 8);
+}
+
+// A NULL computed for a NOT NULL column is refused the same way whether the rows are written by the
+// table or one by one, and the row keeps its value.
+TEST_F(DataChangeTest, ANullForARequiredColumnIsRefusedTheSameBothWays) {
+  std::vector<std::string> messages;
+  for (bool handlers : {false, true}) {
+    SCOPED_TRACE(handlers ? "row by row" : "record by record");
+    if (handlers) AddHandlers();
+    Change("create table nn (id integer, x integer not null)");
+    Change("insert into nn (id, x) values (NULL, 1)");
+    try {
+      Change("update nn set x = x + id");
+      ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+      messages.push_back(e.Message());
+    }
+    EXPECT_EQ(SortedRows("nn"), SQLRows{"|1"});
+    Change("drop table nn");
+  }
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0], messages[1]);
 }
 
 TEST_F(DataChangeTest, StatementsThatCannotChangeTheTableChangeNothing) {

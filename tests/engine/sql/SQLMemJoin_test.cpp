@@ -1,6 +1,7 @@
 // Joins through the SQL processor and the join operator: the rows of every join kind (the expected
 // rows are SQLite's answers for the same tables), the outer joins' ON and WHERE, NULL keys, the
-// choice of the driving side and the errors of ill-formed join pairs.
+// choice of the driving side, the order in which three or more tables are joined and the errors of
+// ill-formed join pairs.
 #include <algorithm>
 
 #include "engine/sql/SQLMemRelationalAlgebraJoin.h"
@@ -267,6 +268,91 @@ TEST_F(JoinTest, TheDrivingSideIsTheSmallerOneUnlessAnIndexServesTheOther) {
       EXPECT_EQ(op.RecordCount(), 10);
     }
   }
+}
+
+// Three or more tables of a comma join are joined smallest first, then each next one through an
+// equality with those joined (a key of its table preferred), whatever the FROM order: no cross join
+// where the WHERE joins every table. The answer stays the written order's: the same rows, the columns
+// of "*" in FROM order under the names that order gives them.
+class JoinOrderTest : public JoinTest {
+ protected:
+  void SetUp() override {
+    JoinTest::SetUp();
+    // A chain t1 - t2 - t3 - t4 through t(i).link = t(i+1).id; the sizes fall along the chain, so the
+    // smallest table is the last one. Each table has the columns "id", "link" and "v", so their names repeat.
+    for (int t = 1; t <= 4; ++t) {
+      std::vector<IntRow> rows;
+      const int count = 40 / t;
+      for (int i = 0; i < count; ++i) rows.push_back({i, (i * 7 + t) % (40 / (t + 1)), i * 10 + t});
+      CreateTable(("t" + std::to_string(t)).c_str(), {"id", "link", "v"}, rows);
+    }
+    AddIndex("t2", "t2_id", "id");
+  }
+
+  // The statement's operator tree, built and not run: the table of each join's right side, from the
+  // root down, and whether any join is a cross join.
+  void ExpectJoins(const char* sql, const std::vector<std::string>& rightSides) {
+    SCOPED_TRACE(sql);
+    const BuiltTree built = OperatorTree(sql);
+    ASSERT_NE(built.tree, nullptr);
+    std::vector<std::string> seen;
+    for (TSQLMemAO* op = built.tree.get(); op != nullptr && op->Right() != nullptr; op = op->Left()) {
+      auto* join = dynamic_cast<TSQLMemAOJoin*>(op);
+      ASSERT_NE(join, nullptr);
+      EXPECT_EQ(join->JoinType(), TSQLMemAOJoin::kInner);
+      auto* table = dynamic_cast<TSQLMemAOTable*>(op->Right());
+      ASSERT_NE(table, nullptr);
+      seen.push_back(table->SourceDataSet()->TableName());
+    }
+    EXPECT_EQ(seen, rightSides);
+  }
+
+  std::vector<std::string> FieldNames(const char* sql) {
+    TSQLMemLocalSQLProcessor& processor = Processor(sql);
+    processor.Prepare();
+    std::vector<std::string> names;
+    for (int i = 0; i < processor.ResultDataSet()->FieldCount(); ++i)
+      names.push_back(processor.ResultDataSet()->Fields()[i]->FieldName());
+    return names;
+  }
+
+  static constexpr const char* kChain = "t1.link = t2.id and t2.link = t3.id and t3.link = t4.id";
+};
+
+TEST_F(JoinOrderTest, TablesAreJoinedSmallestFirstAlongTheirEqualities) {
+  const std::string where = std::string(" where ") + kChain;
+  // t4 is the smallest; t3 is the only table it joins, then t2, then t1: the same for every FROM order.
+  for (const char* from : {"t1, t2, t3, t4", "t1, t3, t2, t4", "t2, t4, t1, t3", "t4, t1, t3, t2"}) {
+    ExpectJoins(("select t1.v, t4.v from " + std::string(from) + where).c_str(), {"t1", "t2", "t3"});
+  }
+  // Among the tables that join, one searched through a key of its own goes first: t2 (indexed on id)
+  // is joined to t4 before t3, though t3 is smaller.
+  ExpectJoins("select t4.v from t3, t2, t4 where t4.link = t2.id and t4.id = t3.id", {"t3", "t2"});
+  // Two tables keep their order.
+  ExpectJoins("select t1.v from t2, t1 where t1.link = t2.id", {"t1"});
+}
+
+TEST_F(JoinOrderTest, TheAnswerIsTheWrittenOrders) {
+  // The rows: the same joins written with JOIN, which are built as written.
+  const std::string where = std::string(" where ") + kChain;
+  const SQLRows expected = Sorted(("select t1.v, t2.v, t3.v, t4.v from t1 join t2 on t1.link = t2.id join t3 on "
+                                   "t2.link = t3.id join t4 on t3.link = t4.id"));
+  ASSERT_FALSE(expected.empty());
+  for (const char* from : {"t1, t2, t3, t4", "t2, t4, t1, t3", "t4, t3, t2, t1"}) {
+    SCOPED_TRACE(from);
+    EXPECT_EQ(Sorted(("select t1.v, t2.v, t3.v, t4.v from " + std::string(from) + where).c_str()), expected);
+  }
+  // "*" lists the tables' columns in FROM order, a repeated name numbered as the written order numbers
+  // it (and shown plain where no other shown column has it); an alias qualifies its table.
+  EXPECT_EQ(FieldNames(("select * from t2, t4, t1, t3" + where).c_str()),
+            (std::vector<std::string>{"id", "link", "v", "id_1", "link_1", "v_1", "id_12", "link_12", "v_12",
+                                      "id_123", "link_123", "v_123"}));
+  EXPECT_EQ(FieldNames("select x.id, t3.*, t1.v as lead from t4 x, t3, t1, t2 where t1.link = t2.id and "
+                       "t2.link = t3.id and t3.link = x.id"),
+            (std::vector<std::string>{"id", "id_1", "link", "v_1", "lead"}));
+  const SQLRows star = Sorted(("select * from t2, t4, t1, t3" + where).c_str());
+  const SQLRows columns = Sorted(("select t2.*, t4.*, t1.*, t3.* from t1, t2, t3, t4" + where).c_str());
+  EXPECT_EQ(star, columns);
 }
 
 }  // namespace

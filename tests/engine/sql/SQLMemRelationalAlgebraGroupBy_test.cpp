@@ -41,14 +41,8 @@ class GroupByTest : public FiveDaysSQLTest {
   // The group-by at the root of the statement's tree (built, not run).
   template <typename Check>
   void WithGroupBy(const char* sql, Check check) {
-    TSQLMemLexer lexer(sql, nullptr);
-    ASSERT_TRUE(lexer.NextStatement());
-    const TSQLMemSQLContext context = Context();
-    auto command = CreateSQLCommand(lexer, context);
-    auto* query = dynamic_cast<TSQLMemSQLUnion*>(command.get());
-    ASSERT_NE(query, nullptr);
-    std::unique_ptr<TSQLMemAO> tree = query->BuildOperatorTree();
-    auto* groupBy = dynamic_cast<TSQLMemAOGroupBy*>(tree.get());
+    const BuiltTree built = OperatorTree(sql);
+    auto* groupBy = dynamic_cast<TSQLMemAOGroupBy*>(built.tree.get());
     ASSERT_NE(groupBy, nullptr);
     check(*groupBy);
   }

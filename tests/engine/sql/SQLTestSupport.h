@@ -11,6 +11,7 @@
 
 #include "engine/dataset/SQLMemTable.h"
 #include "engine/sql/SQLMemLocalSQLProcessor.h"
+#include "engine/sql/SQLMemSelect.h"
 #include "engine/storage/SQLMemSchema.h"
 #include "tests/engine/dataset/DataSetTestSupport.h"
 
@@ -28,6 +29,30 @@ class SQLStatementTest : public DiaryDataSetTest {
     TSQLMemSQLContext context;
     context.DatabaseName = kDataSetTestDatabase;
     return context;
+  }
+
+  // The operator tree of a query's text, built and not run, with the command that holds its parsed
+  // parts (the tree goes first). No tree, and a failure, for text that is no query.
+  struct BuiltTree {
+    std::unique_ptr<TSQLMemSQLCommand> command;
+    std::unique_ptr<TSQLMemAO> tree;
+  };
+  BuiltTree OperatorTree(const char* sql) {
+    BuiltTree built;
+    TSQLMemLexer lexer(sql, nullptr);
+    if (!lexer.NextStatement()) {
+      ADD_FAILURE() << "no statement in " << sql;
+      return built;
+    }
+    const TSQLMemSQLContext context = Context();
+    built.command = CreateSQLCommand(lexer, context);
+    auto* query = dynamic_cast<TSQLMemSQLUnion*>(built.command.get());
+    if (query == nullptr) {
+      ADD_FAILURE() << "no query: " << sql;
+      return built;
+    }
+    built.tree = query->BuildOperatorTree();
+    return built;
   }
 
   // A processor for text (the previous one goes), with one text parameter per name/value pair.

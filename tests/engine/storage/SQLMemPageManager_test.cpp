@@ -84,6 +84,37 @@ TEST_F(PageManagerTest, CancelReleasesAllocatedNumbersAndForgetsFreedOnes) {
   manager.Close();
 }
 
+// Every query reads in a session of its own: sessions that only read keep no change set, and a set
+// goes once its changes are applied or cancelled, so that the sets never pile up.
+TEST_F(PageManagerTest, OnlySessionsWithChangesKeepAChangeSet) {
+  TSQLMemMemoryPageManager manager;
+  CommittedPages(manager, 3);
+  EXPECT_EQ(manager.SessionsWithChanges(), 0);
+  for (Integer session = 10; session < 1010; ++session) {
+    TSQLMemPage* page = manager.GetPage(session, session % 3, nullptr, nullptr);
+    EXPECT_EQ(page->PageNo(), session % 3);
+    manager.ReleasePage(page);
+  }
+  EXPECT_EQ(manager.SessionsWithChanges(), 0) << "reads keep nothing";
+  AddStampedPage(manager, 5);
+  TSQLMemPage* changed = manager.GetPage(6, 0, nullptr, nullptr);
+  changed->SetDirty(true);
+  manager.ReleasePage(changed);
+  EXPECT_EQ(manager.SessionsWithChanges(), 2);
+  EXPECT_EQ(manager.SessionPageCount(6), 1);
+  manager.ApplyChanges(5);
+  EXPECT_EQ(manager.SessionsWithChanges(), 1);
+  manager.CancelChanges(6);
+  EXPECT_EQ(manager.SessionsWithChanges(), 0);
+  // A session's set is made again by its next change.
+  manager.FreePage(7, 3);
+  EXPECT_EQ(manager.SessionFreedCount(7), 1);
+  manager.ApplyChanges(7);
+  EXPECT_EQ(manager.SessionsWithChanges(), 0);
+  FreeAllPages(manager, 1, {0, 1, 2});
+  manager.Close();
+}
+
 TEST_F(PageManagerTest, SessionsSeeEachOthersDirtyPagesOnlyWhenReleased) {
   struct Case {
     const char* name;

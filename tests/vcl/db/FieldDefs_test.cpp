@@ -7,6 +7,7 @@
 #include "vcl/db/ArrayDataSet.h"
 #include "vcl/rtl/Exceptions.h"
 #include "vcl/rtl/Strings.h"
+#include "vcl/rtl/TextConv.h"
 
 using dbtest::Column;
 using dbtest::TArrayDataSet;
@@ -70,6 +71,13 @@ TEST_F(FieldDefsTest, AddFindAndIndexOf) {
   TStringList names;
   defs.GetItemNames(names);
   EXPECT_EQ(names.CommaText(), "RecID,Title,Amount");
+
+  // A renamed definition is found by its new name in any letter case (accented letters too), and no
+  // longer by the old one.
+  defs[2]->SetName(Utf8ToCp1250("Összeg"));
+  EXPECT_EQ(defs.IndexOf(Utf8ToCp1250("ÖSSZEG")), 2);
+  EXPECT_EQ(defs.IndexOf(Utf8ToCp1250("osszeg")), -1) << "o is not ö";
+  EXPECT_EQ(defs.IndexOf("Amount"), -1);
 }
 
 TEST_F(FieldDefsTest, UpdateReadsTheDefinitionsOnceUntilAPropertyChanges) {

@@ -472,6 +472,7 @@ TEST_F(FieldsTest, FieldListRulesAndBindingErrors) {
   ds->Open();
   EXPECT_EQ(ds->FindField("mEmO"), F("Memo")) << "names ignore case";
   EXPECT_EQ(ds->FindField("nope"), nullptr);
+  EXPECT_EQ(ds->FindField("Mem"), nullptr);
   EXPECT_EQ(ds->FieldByNumber(2), F("Fix"));
   try {
     (void)ds->Fields()[99];
@@ -494,6 +495,12 @@ TEST_F(FieldsTest, FieldListRulesAndBindingErrors) {
   auto* a = New<TStringField>(owner);
   a->SetFieldName("Str");
   a->SetDataSet(ds);
+  // A renamed field is found by its new name in any letter case, accented letters too.
+  a->SetFieldName(Utf8ToCp1250("Név"));
+  EXPECT_EQ(ds->FindField(Utf8ToCp1250("NÉV")), a);
+  EXPECT_EQ(ds->FindField("NEV"), nullptr);
+  EXPECT_EQ(ds->FindField("Str"), nullptr);
+  a->SetFieldName("Str");
   try {
     dup->SetDataSet(ds);
     FAIL() << "no error";

@@ -9,6 +9,7 @@
 
 #include "vcl/rtl/Component.h"
 #include "vcl/rtl/Exceptions.h"
+#include "vcl/rtl/TextConv.h"
 
 namespace {
 
@@ -337,6 +338,16 @@ TEST(Params, ParamByNameIgnoresCaseAndNamesTheOwner) {
   params.CreateParam(ftString, "Title", ptInput);
   EXPECT_EQ(params.ParamByName("TITLE"), params.Items(0));
   EXPECT_EQ(params.FindParam("text"), nullptr);
+  // Accented names, a renamed parameter and a copied one.
+  params.CreateParam(ftString, Utf8ToCp1250("Dátum"), ptInput);
+  EXPECT_EQ(params.FindParam(Utf8ToCp1250("DÁTUM")), params.Items(1));
+  EXPECT_EQ(params.FindParam("DATUM"), nullptr);
+  params.Items(1)->SetName("Day");
+  EXPECT_EQ(params.FindParam("day"), params.Items(1));
+  EXPECT_EQ(params.FindParam(Utf8ToCp1250("Dátum")), nullptr);
+  TParams copy;
+  copy.Assign(&params);
+  EXPECT_EQ(copy.FindParam("DAY"), copy.Items(1));
   EXPECT_EQ(MessageOf<EDatabaseError>([&] { params.ParamByName("text"); }),
             "SQLMemQuery1: Parameter 'text' not found");
   TParams loose;

@@ -1,0 +1,46 @@
+// The hint window: sized so that its text shows whole, descenders and margins included.
+#include "vcl/gui/HintWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "GuiTestSupport.h"
+#include "vcl/gui/Screen.h"
+#include "vcl/rtl/TextConv.h"
+
+TEST(HintWindow, ShowsTheDescendersOfItsTextWithAMarginBelow) {
+  // Letters that reach below the baseline: their lowest rows are the ones a short window cuts off.
+  const AnsiString text = Utf8ToCp1250("A program honlapja");
+  std::unique_ptr<THintWindow> hint(New<THintWindow>(nullptr));
+  hint->SetColor(clWhite);
+  const TRect size = hint->CalcHintRect(400, text);
+  hint->ActivateHint(Bounds(100, 100, size.Width(), size.Height()), text);
+  guitest::Pump();
+  const HWND window = hint->Handle();
+  RECT client{};
+  GetClientRect(window, &client);
+  ASSERT_EQ(client.right - client.left, size.Width() - 2) << "a one-pixel border on each side";
+  ASSERT_EQ(client.bottom - client.top, size.Height() - 2);
+  // The lowest row of the client that holds ink (anything not the background).
+  const COLORREF background = guitest::ClientPixel(window, 0, 0);
+  ASSERT_NE(background, CLR_INVALID);
+  int lowestInk = -1;
+  for (int y = 0; y < client.bottom; ++y)
+    for (int x = 0; x < client.right; ++x)
+      if (guitest::ClientPixel(window, x, y) != background) {
+        lowestInk = y;
+        break;
+      }
+  HDC dc = GetDC(window);
+  HGDIOBJ old = SelectObject(dc, hint->Font().Handle());
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(window, dc);
+  // The text starts one row down: its descenders go below its baseline, and a blank row stays under them.
+  EXPECT_GT(lowestInk, metrics.tmAscent) << "no descenders below the baseline";
+  EXPECT_LT(lowestInk, client.bottom - 1) << "the text's lowest row touches the border";
+  EXPECT_GE(client.bottom, 1 + metrics.tmHeight + 1) << "the font's full height and its margins";
+  hint->ReleaseHandle();
+}
