@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr char kTokenExpected[] = "Token '%s' expected, but '%s' found at line %d, column %d";
-
 TToken KeywordToken(const char* word, const char* text) {
   TToken token;
   token.TokenType = tktReservedWord;

@@ -419,7 +419,13 @@ class TParser {
       Restore(start);
       return nullptr;
     }
-    const bool partial = expr_.PartialCompare && (CutPrefixMark(*left) | CutPrefixMark(*right));
+    bool partial = false;
+    if (expr_.PartialCompare) {
+      // Both sides lose their mark, so both are cut before either is tested.
+      const bool leftCut = CutPrefixMark(*left);
+      const bool rightCut = CutPrefixMark(*right);
+      partial = leftCut || rightCut;
+    }
     return std::make_unique<TSQLMemExprNodeComparison>(op, std::move(left), std::move(right), expr_.NullSemantics,
                                                        expr_.CaseInsensitive, partial);
   }
