@@ -40,6 +40,9 @@ struct TskPopupRecord {
   bool LineShown = false;  // the extra line is shown on this popup
 };
 
+// The outer regions of the popup border mask: the rectangles cut out of every popup window.
+using TAOR = std::vector<TRect>;
+
 // The records of the open popups (appended; looked up linearly).
 std::vector<std::unique_ptr<TskPopupRecord>>& PopupRecords();
 // Frees every record with its bitmap.
@@ -122,7 +125,7 @@ class TsSkinableMenus : public TPersistent {
   // strips copied from the bitmap; nothing when the window says (command 8) its border is applied.
   void ApplyPopupBorder(HWND window, TBitmap* bitmap);
   // The rectangles cut out of the popup windows (the border mask's key-colour corners).
-  const std::vector<TRect>& OuterRegions() const { return outerRegions_; }
+  const TAOR& OuterRegions() const { return outerRegions_; }
 
   // ---- application messages (posted by the painter, answered by the manager) ----
   // 48307: the popup of the menu item (wParam its command, lParam the Windows menu that holds it) gets
@@ -170,7 +173,7 @@ class TsSkinableMenus : public TPersistent {
   TAdvancedMenuDrawItemEvent barDraw_;
   std::unique_ptr<TFont> captionFont_;
   std::unique_ptr<TBitmap> itemBitmap_;
-  std::vector<TRect> outerRegions_;
+  TAOR outerRegions_;
   TsSkinManager* manager_ = nullptr;
   bool active_ = false;
   bool drawingBorder_ = false;

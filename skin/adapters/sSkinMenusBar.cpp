@@ -12,6 +12,7 @@
 #include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sSkinText.h"
 #include "skin/forms/sVclUtils.h"
+#include "skin/manager/sAlphaPaint.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Application.h"
@@ -19,6 +20,7 @@
 #include "vcl/gui/ImageList.h"
 #include "vcl/gui/MainMenu.h"
 #include "vcl/gui/Screen.h"
+#include "vcl/rtl/TextConv.h"
 
 namespace {
 
@@ -139,10 +141,17 @@ void TsSkinableMenus::DrawBarItem(TObject* sender, TCanvas& canvas, const TRect&
   else
     textRect.Left += glyphArea;
   UINT flags = DT_NOCLIP | DT_EXPANDTABS | DT_SINGLELINE | DT_VCENTER | DT_CENTER;
+  if (rtl) flags |= DT_RTLREADING;
   if (state.Contains(odNoAccel)) flags |= DT_HIDEPREFIX;
   if (Alignment == taRightJustify) flags |= DT_RIGHT;
-  DrawSectionText(c, item->Caption(), true, manager_, highlighted ? 1 : 0, manager_->GetSkinIndex("MENULINE"), flags,
-                  textRect);
+  const Integer lineSection = manager_->GetSkinIndex("MENULINE");
+  if (provider->ExtBorder) {
+    // Over a border window's picture the caption carries the section's contour, as the title does.
+    GdiFlush();
+    DrawSkinText(*bitmap, Cp1250ToUtf16(item->Caption()), true, manager_, highlighted, lineSection, flags, textRect);
+  } else {
+    DrawSectionText(c, item->Caption(), true, manager_, highlighted ? 1 : 0, lineSection, flags, textRect);
+  }
   if (OnDrawItem) OnDrawItem(item, c, TRect{0, 0, w, h}, state, smTopLine);
 
   if (!item->Enabled()) {

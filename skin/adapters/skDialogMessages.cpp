@@ -4,6 +4,7 @@
 
 #include "skin/adapters/skDialogWnd.h"
 #include "skin/adapters/skDials.h"
+#include "skin/forms/sBitmapRoutines.h"
 #include "skin/forms/sBorderForm.h"
 #include "skin/forms/sHideAnimation.h"
 #include "skin/forms/sSkinProviderDwm.h"
@@ -278,6 +279,16 @@ void TskDialogWnd::EraseBackground(TMessage& message) {
   const bool ownDC = message.WParam == 0;
   const HDC dc = ownDC ? GetDC(Window) : reinterpret_cast<HDC>(message.WParam);
   if (dc == nullptr) return;
+  // A cache of another width (the dialog sized, its frame not painted yet) would leave a strip of
+  // whatever the DC held: the DC is filled with the section's colour first.
+  if (!ownDC && !BorderForm && SkinManager->IsValidSkinIndex(SkinData->SectionIndex)) {
+    RECT window{};
+    GetWindowRect(Window, &window);
+    const Integer width = window.right - window.left;
+    if (!SkinData->CacheBitmap || SkinData->CacheBitmap->Width() != width)
+      FillDCColor(dc, TRect{0, 0, width, window.bottom - window.top},
+                  SkinManager->gd[static_cast<size_t>(SkinData->SectionIndex)].Props[0].Color);
+  }
   SkinData->SetUpdating(false);
   const int saved = SaveDC(dc);
   ExcludeChildRects(dc, Window, 0, 0);
@@ -371,7 +382,13 @@ void TskDialogWnd::NCActivate(TMessage& message) {
 }
 
 void TskDialogWnd::ShowWindowMessage(TMessage& message) {
+  // Under composition the system would put the dialog's unskinned first picture on the screen while
+  // the dialog's own procedure shows it: layered (and so not drawn) for that call.
+  const LONG_PTR exStyle = GetWindowLongPtrW(Window, GWL_EXSTYLE);
+  const bool layer = (exStyle & WS_EX_LAYERED) == 0 && AeroIsEnabled() && LayeredWindowsAvailable();
+  if (layer) SetWindowLongPtrW(Window, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
   CallOldProc(message);
+  if (layer) SetWindowLongPtrW(Window, GWL_EXSTYLE, GetWindowLongPtrW(Window, GWL_EXSTYLE) & ~WS_EX_LAYERED);
   DisableDwmTransitions(Window, true);
   if (message.WParam == 0 || SkinManager == nullptr) return;
   const auto& show = SkinManager->AnimEffects().DialogShow;

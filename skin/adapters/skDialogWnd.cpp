@@ -8,6 +8,7 @@
 #include "skin/forms/sHideAnimation.h"
 #include "skin/forms/sSkinProviderDwm.h"
 #include "skin/manager/sMessages.h"
+#include "skin/manager/skGlow.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Form.h"
@@ -105,6 +106,10 @@ void TskDialogWnd::AfterConstruction() {
 
 TskDialogWnd::~TskDialogWnd() {
   ExtraObject.reset();
+  // No glow outlives the dialog's adapter (it can go while the window stays, with its provider).
+  for (TskSysButtonData& fade : FadeButtons)
+    if (fade.GlowID >= 0) CloseGlowEffect(fade.GlowID);
+  if (SkinData != nullptr) SkinData->CloseGlow();
   FreeTitleButtons();
   BorderForm.reset();
   CoverForm.reset();

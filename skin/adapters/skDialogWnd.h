@@ -159,7 +159,11 @@ class TskDialogWnd : public TskScrollWnd, public IskAnimatedDialog, public IskFa
   std::unique_ptr<TForm> CoverForm;
   std::unique_ptr<TskBorderForm> BorderForm;
   // Close, maximize, minimize, help.
-  std::array<TskDialogTitleButton, kDialogButtonCount> Buttons;
+  std::array<TskDialogTitleButton, kDialogButtonCount> Buttons;  // by TskDialogButton
+  TskDialogTitleButton& MinButton() { return Buttons[dbMin]; }
+  TskDialogTitleButton& MaxButton() { return Buttons[dbMax]; }
+  TskDialogTitleButton& CloseButton() { return Buttons[dbClose]; }
+  TskDialogTitleButton& HelpButton() { return Buttons[dbHelp]; }
   // Each button's fading (its state, mask and place as last faded), in the order of Buttons.
   std::array<TskSysButtonData, kDialogButtonCount> FadeButtons;
   TRect LastClientRect;

@@ -355,14 +355,14 @@ bool TskProvider::DialogClosed() const {
 // ---- the lists ----
 // ---- the lists ----
 
-std::vector<TskMnuWnd*>& PopupMenuAdapters() {
+TskMnuArray& PopupMenuAdapters() {
   static std::vector<TskMnuWnd*> adapters;
   return adapters;
 }
 
 void FreeMenuAdapters() {
   // Taken first: freeing an adapter may send messages that reach the list.
-  std::vector<TskMnuWnd*> adapters = std::move(PopupMenuAdapters());
+  TskMnuArray adapters = std::move(PopupMenuAdapters());
   PopupMenuAdapters().clear();
   for (TskMnuWnd* adapter : adapters) {
     TskMainWnd* object = adapter;

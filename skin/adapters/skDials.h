@@ -64,7 +64,9 @@ class TskProvider : public TComponent, public TskHookedWindow {
 // (walks skip them); a new provider takes the first nil entry.
 inline std::vector<TskHookedWindow*>& ProviderList() { return HookedWindows(); }
 // One entry per popup-menu window the hook adapted; emptied by FreeMenuAdapters.
-std::vector<TskMnuWnd*>& PopupMenuAdapters();
+// The popup-menu adapters of the hook, in the order their windows came.
+using TskMnuArray = std::vector<TskMnuWnd*>;
+TskMnuArray& PopupMenuAdapters();
 // Frees every popup-menu adapter (one that is running goes after its call) and empties the list.
 void FreeMenuAdapters();
 

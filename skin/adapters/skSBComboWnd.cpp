@@ -1,6 +1,7 @@
 #include "skin/adapters/skSBComboWnd.h"
 
 #include <windows.h>
+#include <windowsx.h>
 
 #include <algorithm>
 
@@ -427,6 +428,67 @@ void TskComboListWnd::NCPaint(TMessage& message) {
     CopyFrameStrips(dc, 0, 0, WndSize.X, WndSize.Y, SkinData->CacheBitmap->Canvas().Handle(), 0, 0, 1);
   PaintScrollBars(dc);
   ReleaseDC(Window, dc);
+  if (simple_) PaintStripBelow();
+}
+
+void TskComboListWnd::PaintStripBelow() {
+  // A simple combo's list keeps whole items: the combo's own area below it shows what lies behind
+  // the combo.
+  const HWND combo = GetParent(Window);
+  RECT comboRect{}, listRect{};
+  if (combo == nullptr || !GetWindowRect(combo, &comboRect) || !GetWindowRect(Window, &listRect)) return;
+  const TRect strip{listRect.left - comboRect.left, listRect.bottom - comboRect.top, listRect.right - comboRect.left,
+                    comboRect.bottom - comboRect.top};
+  if (strip.IsEmpty()) return;
+  HWND parent = nullptr;
+  TRect rect, parentRect;
+  TPoint position, size;
+  GetWindowGeometry(combo, parent, rect, position, size, parentRect);
+  TBitmap bitmap;
+  bitmap.SetPixelFormat(pf32bit);
+  bitmap.SetSize(strip.Width(), strip.Height());
+  FillWithParentBg(PixelViewOf(bitmap), combo, TPoint{position.X + strip.Left, position.Y + strip.Top});
+  if (const HDC dc = GetWindowDC(combo); dc != nullptr) {
+    BitBlt(dc, strip.Left, strip.Top, strip.Width(), strip.Height(), bitmap.Canvas().Handle(), 0, 0, SRCCOPY);
+    ReleaseDC(combo, dc);
+  }
+}
+
+void TskComboListWnd::NCButtonDownOnList(TMessage& message) {
+  // The list's own procedure tells a press beside its client area by its own measure of the bars: the
+  // adapter's layout decides. Other non-client presses (its frame) do nothing: the list keeps its size.
+  TMessage hit{WM_NCHITTEST, 0, message.LParam, 0};
+  NCHitTest(hit);
+  message.Result = 0;
+  if (hit.Result != HTHSCROLL && hit.Result != HTVSCROLL) return;
+  message.WParam = static_cast<WPARAM>(hit.Result);
+  NCButtonDown(message);
+}
+
+bool TskComboListWnd::ButtonUpOnBar(TMessage& message) {
+  if (!BarPressed()) return false;
+  // A dropped list holds the mouse until it closes (a click elsewhere closes it): the press on its bar
+  // ends without letting the mouse go, and the list never sees the button-up of a press on its bar,
+  // so it neither closes nor takes an item. A simple list lets the mouse go as any window.
+  EndPress(simple_);
+  POINT p{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
+  ClientToScreen(Window, &p);
+  TMessage hit{WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y), 0};
+  NCHitTest(hit);
+  message.Result = 0;
+  if (!simple_ || hit.Result == HTHSCROLL || hit.Result == HTVSCROLL) return true;
+  message.WParam = static_cast<WPARAM>(hit.Result);
+  return false;
+}
+
+void TskComboListWnd::Print(TMessage& message) {
+  const HDC dc = reinterpret_cast<HDC>(message.WParam);
+  PaintListFrame();
+  CallOldProc(message);
+  if (message.Msg != WM_PRINT || SendMessageW(Window, LB_GETCOUNT, 0, 0) <= 0) return;
+  if (!BarPressed() && !tracking_ && SkinData->CacheBitmap)
+    CopyFrameStrips(dc, 0, 0, WndSize.X, WndSize.Y, SkinData->CacheBitmap->Canvas().Handle(), 0, 0, 1);
+  PaintScrollBars(dc);
 }
 
 void TskComboListWnd::WndProc(TMessage& message) {
@@ -448,6 +510,20 @@ void TskComboListWnd::WndProc(TMessage& message) {
       if (Scrolling) break;
       NCPaint(message);
       return;
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+      NCButtonDownOnList(message);
+      return;
+    case WM_LBUTTONUP:
+      if (ButtonUpOnBar(message)) return;
+      break;
+    case WM_PRINT:
+    case WM_PRINTCLIENT:
+      if (message.WParam != 0 && IsWindowVisible(Window)) {
+        Print(message);
+        return;
+      }
+      break;
     case WM_HSCROLL:
     case WM_VSCROLL:
       CallOldProc(message);

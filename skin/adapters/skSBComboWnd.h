@@ -68,6 +68,11 @@ class TskComboListWnd : public TskEditWnd {
  private:
   void PaintListFrame();
   void NCPaint(TMessage& message);
+  void PaintStripBelow();
+  void NCButtonDownOnList(TMessage& message);
+  // The button-up that ends a press on the list's bar; true when it is not passed on.
+  bool ButtonUpOnBar(TMessage& message);
+  void Print(TMessage& message);
   bool simple_ = false;
   bool tracking_ = false;
   bool repaint_ = false;

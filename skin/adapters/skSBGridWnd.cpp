@@ -106,6 +106,7 @@ void TskGridWnd::SetSkinParams() {
 void TskGridWnd::WndProc(TMessage& message) {
   if (!SkinnedNow()) {
     TskEditWnd::WndProc(message);
+    RemakeScrollBarsWithoutSkin(message);
     return;
   }
   TControl* control = SkinData->HostControl;
@@ -142,6 +143,7 @@ void TskGridWnd::WndProc(TMessage& message) {
       break;
   }
   TskEditWnd::WndProc(message);
+  RemakeScrollBarsWithoutSkin(message);
   if (Detached()) return;
   switch (message.Msg) {
     case WM_PAINT:
@@ -153,6 +155,19 @@ void TskGridWnd::WndProc(TMessage& message) {
     default:
       break;
   }
+}
+
+void TskGridWnd::RemakeScrollBarsWithoutSkin(const TMessage& message) {
+  // The skin gone, the grid makes its scroll bars anew (none, then its own setting), so that the
+  // system's bars are laid out again at once.
+  if (message.Msg != SkinCommandMessage || SkinCommandOf(message.WParam) != scRemoveSkin ||
+      message.LParam != reinterpret_cast<LPARAM>(SkinManager))
+    return;
+  TControl* control = SkinData != nullptr ? SkinData->HostControl : nullptr;
+  if (control == nullptr || !HasPropByName(control, "ScrollBars")) return;
+  const Int64 bars = GetOrdPropByName(control, "ScrollBars");
+  SetOrdPropByName(control, "ScrollBars", 0);
+  SetOrdPropByName(control, "ScrollBars", bars);
 }
 
 // ---- another vendor's grid ----

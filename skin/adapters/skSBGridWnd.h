@@ -3,7 +3,7 @@
 // SelectionColor, ControlLook.FixedGradientFrom ...): those a grid publishes take the skin's colours
 // while the adapter is attached and are given back afterwards; a grid that publishes none keeps its
 // colours. A data-aware grid (one with a published "DataSource") dragged by its vertical thumb gets
-// the track position as its scroll position. TskGridEhWnd adds another vendor's grid colours (row
+// the track position as its scroll position; taken off the skin, a grid makes its scroll bars again. TskGridEhWnd adds another vendor's grid colours (row
 // colours, grid line colours, the row detail panel's).
 #pragma once
 #include <array>
@@ -23,6 +23,8 @@ class TskGridWnd : public TskEditWnd {
   static const std::array<const char*, kColorCount> ColorPaths;
 
  private:
+  // After the skin's removal by the own manager: a grid publishing "ScrollBars" makes its bars again.
+  void RemakeScrollBarsWithoutSkin(const TMessage& message);
   // The colour each present property had before skinning; -1 while absent.
   std::array<Integer, kColorCount> saved_{};
 };

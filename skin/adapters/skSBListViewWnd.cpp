@@ -19,6 +19,7 @@
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Colors.h"
 #include "vcl/rtl/ExceptionHandler.h"
+#include "vcl/rtl/PropertyAccess.h"
 #include "vcl/rtl/TextConv.h"
 
 namespace {
@@ -123,6 +124,11 @@ void TskListViewWnd::ReleaseHeader() {
 }
 
 Integer TskListViewWnd::ListViewStyle() const {
+  // A control that keeps its own view style (published "ViewStyle": 0 icon, 1 small icon, 2 list,
+  // 3 report) is asked first; the window itself only without one.
+  if (TControl* control = SkinData != nullptr ? SkinData->HostControl : nullptr;
+      control != nullptr && HasPropByName(control, "ViewStyle"))
+    return static_cast<Integer>(GetOrdPropByName(control, "ViewStyle"));
   switch (SendMessageW(Window, LVM_GETVIEW, 0, 0)) {
     case LV_VIEW_ICON: return 0;
     case LV_VIEW_DETAILS: return 3;

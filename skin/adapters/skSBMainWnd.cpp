@@ -6,6 +6,7 @@
 
 #include "skin/adapters/sSkinMenus.h"
 #include "skin/adapters/skSBUtils.h"
+#include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sSkinText.h"
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sAlphaPaint.h"
@@ -54,6 +55,13 @@ bool SentFromAnotherThread() { return (InSendMessageEx(nullptr) & ISMEX_SEND) !=
 
 bool ProviderHost(const TsCommonData* data) {
   return data != nullptr && dynamic_cast<IskProviderHost*>(data->HostObject) != nullptr;
+}
+
+// The skin state is that of a form's provider which leaves the frame to the system: the window keeps
+// its visual styles, taken neither off nor given back.
+bool ProviderLeavesFrameToSystem(const TsCommonData* data) {
+  const auto* provider = data != nullptr ? dynamic_cast<const TsSkinProvider*>(data->HostObject) : nullptr;
+  return provider != nullptr && !provider->DrawNonClientArea();
 }
 
 // The skin state's IsUpdating answers only for controls and forms; a foreign window's state is its own
@@ -139,7 +147,8 @@ TskMainWnd::~TskMainWnd() {
 void TskMainWnd::AfterConstruction() {
   TObject::AfterConstruction();
   // Without visual styles, so that the window paints what the skin gives it.
-  if (SetWindowThemeProc != nullptr && DropsTheme() && section_ != "DIALOG" && !AdaptingDialogChildren)
+  if (SetWindowThemeProc != nullptr && DropsTheme() && section_ != "DIALOG" && !AdaptingDialogChildren &&
+      !ProviderLeavesFrameToSystem(SkinData))
     SetWindowThemeProc(Window, L" ", L" ");
   SkinData->SetCustomFont(SkinData->CustomFont);
   if (SkinData->SkinSection().empty() || SkinData->SkinSection() == "UNKNOWN") SkinData->SetSkinSection(section_);
@@ -176,7 +185,8 @@ void TskMainWnd::BeforeDestruction() {
       Unhook();
       RestoreStdLook();
       // A list view keeps its theme while desktop composition is on.
-      const bool keepTheme = ProviderHost(SkinData) || (SkinData->ControlKind == kListViewKind && CompositionEnabled());
+      const bool keepTheme = ProviderLeavesFrameToSystem(SkinData) ||
+                             (SkinData->ControlKind == kListViewKind && CompositionEnabled());
       if (SetWindowThemeProc != nullptr && IsWindow(Window) && !keepTheme) SetWindowThemeProc(Window, nullptr, nullptr);
       detached_ = true;
     }
@@ -236,7 +246,8 @@ void TskMainWnd::WndProc(TMessage& message) {
   switch (message.Msg) {
     case WM_DESTROY:
     case WM_NCDESTROY: {
-      if (SkinData != nullptr && SkinData->GlowIndex != -1) SkinData->ShowGlow(true, Window);
+      // Closed, never shown: a glow whose index went stale would be opened anew for a dying window.
+      if (SkinData != nullptr && SkinData->GlowIndex != -1) SkinData->CloseGlow();
       CallOldProc(message);
       if (message.Result == 0) {
         try {
@@ -441,12 +452,17 @@ struct TEditTextPlace {
   UINT Flags = DT_SINGLELINE | DT_NOPREFIX;
 };
 
-TEditTextPlace DisabledEditTextPlace(TCustomEdit& edit) {
+TEditTextPlace DisabledEditTextPlace(TCustomEdit& edit, HWND window) {
   // The component layer's text boxes are always 3-D and have no bevels.
   const Integer inset = edit.BorderStyle() == bsNone ? 0 : 2;
   const Integer extra = edit.BorderStyle() == bsSingle ? 1 : 0;
   TEditTextPlace place;
   place.Rect = TRect{inset + extra, inset + extra, edit.Width() - inset - extra, edit.Height() - inset};
+  // Right-to-left reading: the text stands at the right, a pixel in from the edge, read from the right.
+  if ((GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_RTLREADING) != 0) {
+    place.Flags |= DT_RIGHT | DT_RTLREADING;
+    place.Rect.Right -= 1;
+  }
   return place;
 }
 
@@ -459,7 +475,7 @@ void DrawDisabledEditText(TsCommonData& data, TCustomEdit& edit, HWND window) {
     const unsigned char c = Utf16CharToCp1250(static_cast<char16_t>(passwordChar));
     text = AnsiString(text.size(), static_cast<char>(c != 0 ? c : '*'));
   }
-  TEditTextPlace place = DisabledEditTextPlace(edit);
+  TEditTextPlace place = DisabledEditTextPlace(edit, window);
   TCanvas& canvas = data.CacheBitmap->Canvas();
   canvas.SetFont(edit.Font());
   DrawControlText(canvas, text, true, data.IsActive(), data, place.Flags, place.Rect);

@@ -85,6 +85,11 @@ TRect CornerRect(const TskBarLayout& layout, const TRect& window) {
   return {v.Left, h.Top, v.Right, h.Bottom};
 }
 
+bool IsAtParentCorner(const TRect& window, const TRect& parentClient, bool leftScrollBar) {
+  if (window.Bottom < parentClient.Bottom) return false;
+  return leftScrollBar ? window.Left <= parentClient.Left : window.Right >= parentClient.Right;
+}
+
 void ScrollNCCalcSize(TskBarLayout& layout, const TRect& window, TRect& client, bool hasHorz, bool hasVert) {
   layout.Edges = {client.Left - window.Left, client.Top - window.Top, window.Right - client.Right,
                   window.Bottom - client.Bottom};

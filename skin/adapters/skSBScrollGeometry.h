@@ -85,6 +85,10 @@ TRect VertBarRect(const TskBarLayout& layout, const TRect& window);
 // a bar is not shown.
 TRect CornerRect(const TskBarLayout& layout, const TRect& window);
 
+// The window's rect reaches the bottom-right corner of its top-level parent's client area (the
+// bottom-left one with the left scroll bar): the square between its bars is then the parent's grip.
+bool IsAtParentCorner(const TRect& window, const TRect& parentClient, bool leftScrollBar);
+
 // The non-client calculation around the window's own: window is the proposed window rect, client the
 // client rect the window's procedure computed with both scroll styles removed. Sets the edges, each
 // bar's style flag and Shown, and takes the shown bars out of the client rect.

@@ -5,14 +5,19 @@
 
 #include <algorithm>
 
+#include "skin/adapters/skSBBarGeometry.h"
+#include "skin/adapters/skSBUtils.h"
 #include "skin/forms/sCommonData.h"
 #include "skin/forms/sPixelRoutines.h"
 #include "skin/forms/sSectionPaint.h"
+#include "skin/forms/sVclUtils.h"
 #include "skin/manager/sAlphaPaint.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Colors.h"
+#include "vcl/gui/ComboBox.h"
+#include "vcl/gui/Messages.h"
 
 TGetScrollBarInfo GetScrollBarInfoProc = nullptr;
 TFlatSB InitializeFlatSBProc = nullptr;
@@ -185,7 +190,8 @@ void TskScrollWnd::UpdateScrollInfo(bool repaint) {
   if (!IsWindowVisible(Window) || !horz_ || !vert_ || (SkinData != nullptr && SkinData->IsUpdating())) return;
   ReadScrollInfo(*horz_);
   ReadScrollInfo(*vert_);
-  if (repaint) PaintScrollBars(nullptr);
+  // A form animation shows pictures of its windows: the bars are painted once it is over.
+  if (repaint && !InAnimationProcess) PaintScrollBars(nullptr);
 }
 
 void SendScrollMsg(HWND window, UINT msg, Integer code, Integer pos) {
@@ -216,19 +222,41 @@ void TskScrollWnd::PaintScrollBars(HDC dc, Integer thumbPos) {
   const TRect window = WindowRectOf(Window);
   if (horz_->State.Shown) PaintBar(target, *horz_, window, thumbPos);
   if (vert_->State.Shown) PaintBar(target, *vert_, window, thumbPos);
-  const TskBarLayout layout = Layout();
-  const TRect corner = CornerRect(layout, window);
-  if (!corner.IsEmpty()) {
-    TskBgRequest request;
-    GetParentBgFromWindow(request, Window, false);
-    const TRect local = Moved(corner, -window.Left, -window.Top);
-    const TColor color = static_cast<TColor>(request.AnswerKind == bgBitmap ? ColorToRGB(clBtnFace) : request.Color);
-    const HBRUSH brush = CreateSolidBrush(ColorToRGB(color));
-    const RECT r{local.Left, local.Top, local.Right, local.Bottom};
-    FillRect(target, &r, brush);
-    DeleteObject(brush);
-  }
+  const TRect corner = CornerRect(Layout(), window);
+  if (!corner.IsEmpty()) PaintCorner(target, corner, window);
   if (dc == nullptr) ReleaseDC(Window, target);
+}
+
+bool TskScrollWnd::IsAtParentCorner() const {
+  const HWND root = GetAncestor(Window, GA_ROOT);
+  if (root == nullptr || root == Window || IsZoomed(root) || (GetWindowLongPtrW(root, GWL_STYLE) & WS_THICKFRAME) == 0)
+    return false;
+  RECT client{};
+  if (!GetClientRect(root, &client)) return false;
+  MapWindowPoints(root, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  return ::IsAtParentCorner(WindowRectOf(Window), ToTs(client), LeftScrollBar);
+}
+
+// The square between the bars: the window's own background (its pixels when it answers with a bitmap),
+// and the skin's grip where the square is the top-level parent's sizing corner.
+void TskScrollWnd::PaintCorner(HDC dc, const TRect& corner, const TRect& windowRect) {
+  const TRect local = Moved(corner, -windowRect.Left, -windowRect.Top);
+  TBitmap square;
+  square.SetPixelFormat(pf32bit);
+  square.SetSize(local.Width(), local.Height());
+  const TsPixelView view = PixelViewOf(square);
+  TskBgRequest request;
+  GetParentBgFromWindow(request, Window, false);
+  TsBgPixels behind = BgPixelsOf(BgInfoFromReply(request));
+  behind.OffsetX += local.Left;
+  behind.OffsetY += local.Top;
+  FillWithBackground(view, behind);
+  if (IsAtParentCorner()) {
+    const Integer grip = SkinManager->ConstData.GripImage;
+    const TPoint size = SkinGlyphSize(*SkinManager, grip);
+    PaintSkinGlyph(*SkinManager, grip, view, GripOrigin(local.Width(), local.Height(), size.X, size.Y), 0);
+  }
+  BitBlt(dc, local.Left, local.Top, local.Width(), local.Height(), square.Canvas().Handle(), 0, 0, SRCCOPY);
 }
 
 void TskScrollWnd::PaintBar(HDC dc, const TskScrollBar& bar, const TRect& windowRect, Integer thumbPos) {
@@ -254,20 +282,20 @@ void TskScrollWnd::PaintBar(HDC dc, const TskScrollBar& bar, const TRect& window
     return hot == part && part != spTrackBefore && part != spTrackAfter ? 1 : 0;
   };
 
-  // The background behind the bar: the window's own answer.
+  // The background behind the bar: the window's own answer, a colour or its pixels at the bar's place.
   TskBgRequest request;
   GetParentBgFromWindow(request, Window, false);
   const TskBgInfo bgInfo = BgInfoFromReply(request);
-  const Integer bgColor = bgInfo.IsBitmap ? static_cast<Integer>(ColorToRGB(clBtnFace)) : bgInfo.Color;
+  const Integer bgColor = bgInfo.Color;
+  TsBgPixels background = BgPixelsOf(bgInfo);
+  background.OffsetX += rect.Left - windowRect.Left;
+  background.OffsetY += rect.Top - windowRect.Top;
 
   TBitmap bitmap;
   bitmap.SetPixelFormat(pf32bit);
   bitmap.SetSize(rect.Width(), rect.Height());
   const TsPixelView view = PixelViewOf(bitmap);
-  const TRect all{0, 0, rect.Width(), rect.Height()};
-  FillBitmapRectArgb(view, all, bgColor, 255);
-  TsBgPixels background;
-  background.Color = bgColor;
+  FillWithBackground(view, background);
   const TsSectionSkin skin = SectionSkinOf(*SkinManager);
 
   // Rects along the bar in bitmap coordinates.
@@ -303,8 +331,15 @@ void TskScrollWnd::PaintBar(HDC dc, const TskScrollBar& bar, const TRect& window
     PaintPart(*SkinManager, skin, SecondArrowSection(kind), view, along(half, length), along(half, length),
               stateOf(spSecondArrow), background);
   }
-  // A disabled bar shows 40 percent of itself over the background.
-  if (!enabled) MixBitmapWithColor(view, bgColor, 0.4);
+  // A disabled bar shows 40 percent of itself over the background: over its pixels (the key colour's
+  // left as the bar has them) or over its colour.
+  if (!enabled) {
+    if (background.HasBitmap()) {
+      BlendWithBackground(view, bwBlend, 0, 0, background, bgColor);
+    } else {
+      MixBitmapWithColor(view, bgColor, 0.4);
+    }
+  }
   BitBlt(dc, rect.Left - windowRect.Left, rect.Top - windowRect.Top, rect.Width(), rect.Height(),
          bitmap.Canvas().Handle(), 0, 0, SRCCOPY);
 }
@@ -354,7 +389,20 @@ void TskScrollWnd::NCHitTest(TMessage& message) {
     message.Result = IsScrollBarEnabled(*vert_) ? HTVSCROLL : HTNOWHERE;
     return;
   }
+  if (const TRect corner = CornerRect(layout, window); !corner.IsEmpty() && inside(corner) && IsAtParentCorner()) {
+    message.Result = HTBOTTOMRIGHT;
+    return;
+  }
   CallOldProc(message);
+}
+
+void TskScrollWnd::SizeParentFromCorner(TMessage& message) {
+  // The window itself is not sized (the system would size a child from its own corner): the grip is
+  // the top-level parent's, which sizes from the corner the square stands at.
+  const HWND root = GetAncestor(Window, GA_ROOT);
+  const WPARAM edge = LeftScrollBar ? WMSZ_BOTTOMLEFT : WMSZ_BOTTOMRIGHT;
+  message.Result = 0;
+  SendMessageW(root, WM_SYSCOMMAND, SC_SIZE | edge, message.LParam);
 }
 
 void TskScrollWnd::NCButtonDown(TMessage& message) {
@@ -481,8 +529,21 @@ void TskScrollWnd::TrackThumb(TMessage& message) {
   message.Result = 0;
 }
 
+bool TskScrollWnd::BarPressed() const { return Tracking.Window == Window && Tracking.Pressed != spNone; }
+
 void TskScrollWnd::ButtonUp(TMessage& message) {
-  ReleaseCapture();
+  EndPress(true);
+  // Image viewers of another vendor take a button-up without a press of their own as a click.
+  if (TControl* control = SkinData != nullptr ? SkinData->HostControl : nullptr;
+      control != nullptr && (control->ClassNameIs("TImageEnView") || control->ClassNameIs("TImageEnVect"))) {
+    message.Result = 0;
+    return;
+  }
+  CallOldProc(message);
+}
+
+void TskScrollWnd::EndPress(bool releaseCapture) {
+  if (releaseCapture) ReleaseCapture();
   const UINT msg = Tracking.ScrollMsg;
   if (Tracking.Pressed == spThumb) {
     ThumbTracking = false;
@@ -494,7 +555,6 @@ void TskScrollWnd::ButtonUp(TMessage& message) {
   SendScrollMsg(Window, msg, SB_ENDSCROLL, 0);
   ResetTracking();
   UpdateScrollInfo(true);
-  CallOldProc(message);
 }
 
 void TskScrollWnd::WndProc(TMessage& message) {
@@ -506,6 +566,12 @@ void TskScrollWnd::WndProc(TMessage& message) {
       if (Tracking.Window == Window) ResetTracking();
       TskMainWnd::WndProc(message);
       return;
+    case CM_RECREATEWND:
+      // A hidden unnamed combo box (a list made at run time by another control) keeps its window.
+      if (!IsWindowVisible(Window) && SkinData != nullptr)
+        if (auto* combo = dynamic_cast<TCustomComboBox*>(SkinData->HostControl); combo != nullptr && combo->Name().empty())
+          return;
+      break;
     default:
       break;
   }
@@ -513,7 +579,32 @@ void TskScrollWnd::WndProc(TMessage& message) {
     TskMainWnd::WndProc(message);
     return;
   }
+  if (message.Msg == SkinCommandMessage && SkinData != nullptr) {
+    switch (SkinCommandOf(message.WParam)) {
+      case scSetUpdating:
+        SkinData->SetUpdating(SkinSwitchOf(message.WParam) == 1);
+        break;
+      case scFillBgRequest:
+        // The window may answer for itself (a window that paints its own background); the skin's
+        // answer only where it does not. The request is an address: taken from this thread only.
+        if (message.LParam == 0 || (InSendMessageEx(nullptr) & ISMEX_SEND) != 0) break;
+        reinterpret_cast<TskBgRequest*>(message.LParam)->AnswerKind = bgNotAnswered;
+        CallOldProc(message);
+        if (reinterpret_cast<TskBgRequest*>(message.LParam)->AnswerKind != bgNotAnswered) return;
+        break;
+      default:
+        break;
+    }
+  }
   switch (message.Msg) {
+    case CM_MOUSEWHEEL:
+      TskMainWnd::WndProc(message);
+      if (!Scrolling) UpdateScrollInfo(true);
+      return;
+    case CM_FOCUSCHANGED:
+      TskMainWnd::WndProc(message);
+      UpdateScrollInfo(true);
+      return;
     case WM_NCCALCSIZE:
       NCCalcSize(message);
       return;
@@ -524,6 +615,10 @@ void TskScrollWnd::WndProc(TMessage& message) {
     case WM_NCLBUTTONDBLCLK:
       if (message.WParam == HTHSCROLL || message.WParam == HTVSCROLL) {
         NCButtonDown(message);
+        return;
+      }
+      if (message.Msg == WM_NCLBUTTONDOWN && message.WParam == HTBOTTOMRIGHT && IsAtParentCorner()) {
+        SizeParentFromCorner(message);
         return;
       }
       break;

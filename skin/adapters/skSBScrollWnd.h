@@ -43,6 +43,9 @@ class TskScrollWnd : public TskMainWnd {
   // where the tracked bar's thumb is drawn during a drag, -1 for its place.
   void PaintScrollBars(HDC dc, Integer thumbPos = -1);
   bool IsScrollBarEnabled(const TskScrollBar& bar) const;
+  // The window reaches the sizing corner of its top-level parent (a sizeable window, not maximized):
+  // the square between its bars shows the skin's grip and sizes that parent.
+  bool IsAtParentCorner() const;
   // The layout the geometry works on (edges, shown bars, left scroll bar, metrics).
   TskBarLayout Layout() const;
   bool LeftScrollBar = false;
@@ -50,15 +53,25 @@ class TskScrollWnd : public TskMainWnd {
   bool ThumbTracking = false;
   bool PreventStyleChange = false;
 
+ protected:
+  void NCHitTest(TMessage& message);
+  // A press on a bar (wParam HTHSCROLL or HTVSCROLL, lParam the screen point).
+  void NCButtonDown(TMessage& message);
+  // A bar part of this window is pressed (an arrow or track held, or the thumb dragged).
+  bool BarPressed() const;
+  // Ends the press on a bar part: the closing scroll messages, the bar painted again, the tracking
+  // state cleared. releaseCapture: the window lets the mouse go (a dropped list keeps it).
+  void EndPress(bool releaseCapture);
+
  private:
   void NCCalcSize(TMessage& message);
-  void NCHitTest(TMessage& message);
-  void NCButtonDown(TMessage& message);
+  void SizeParentFromCorner(TMessage& message);
   void NCMouseMove(TMessage& message);
   void HoverTimer();
   void RepeatTimer(UINT_PTR id);
   void TrackThumb(TMessage& message);
   void ButtonUp(TMessage& message);
+  void PaintCorner(HDC dc, const TRect& corner, const TRect& windowRect);
   void PaintBar(HDC dc, const TskScrollBar& bar, const TRect& windowRect, Integer thumbPos);
   void ReadScrollInfo(TskScrollBar& bar) const;
   std::unique_ptr<TskScrollBar> horz_;

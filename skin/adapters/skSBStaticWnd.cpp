@@ -88,7 +88,9 @@ bool TskStaticWnd::DrawCaption() {
   AssignSystemFont(canvas, 5);
   UINT flags = DT_WORDBREAK | DT_EXPANDTABS | DT_NOCLIP;
   if ((GetWindowLongPtrW(Window, GWL_STYLE) & SS_NOPREFIX) != 0) flags |= DT_NOPREFIX;
-  if ((GetWindowLongPtrW(Window, GWL_EXSTYLE) & WS_EX_RIGHT) != 0) flags |= DT_RIGHT;
+  const LONG_PTR exStyle = GetWindowLongPtrW(Window, GWL_EXSTYLE);
+  if ((exStyle & WS_EX_RIGHT) != 0) flags |= DT_RIGHT;
+  if ((exStyle & WS_EX_RTLREADING) != 0) flags |= DT_RTLREADING;
   DrawControlText(canvas, WindowText, true, false, *SkinData, flags, rect);
   return true;
 }

@@ -15,6 +15,20 @@
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/ImageList.h"
 
+class TskToolBarVCLWnd::TBarWatch : public TComponent {
+ public:
+  explicit TBarWatch(TskToolBarVCLWnd* adapter) : TComponent(nullptr), adapter_(adapter) {}
+  void Notification(TComponent* component, TOperation operation) override {
+    TComponent::Notification(component, operation);
+    if (operation != opRemove || component != adapter_->toolBar_) return;
+    adapter_->toolBar_ = nullptr;
+    adapter_->droppedButton_ = nullptr;
+  }
+
+ private:
+  TskToolBarVCLWnd* adapter_;
+};
+
 TskToolBarVCLWnd::TskToolBarVCLWnd(HWND window, bool repaint, const AnsiString& section, TsSkinManager* manager,
                                    TsCommonData* data)
     : TskMainWnd(window, repaint,
@@ -22,7 +36,15 @@ TskToolBarVCLWnd::TskToolBarVCLWnd(HWND window, bool repaint, const AnsiString& 
                                                                                          : section,
                  manager, data) {
   if (SkinData != nullptr) toolBar_ = dynamic_cast<TToolBar*>(SkinData->HostControl);
+  if (toolBar_ != nullptr) {
+    barWatch_ = std::make_unique<TBarWatch>(this);
+    toolBar_->FreeNotification(barWatch_.get());
+  }
   AssignEvents(true);
+}
+
+TskToolBarVCLWnd::~TskToolBarVCLWnd() {
+  if (toolBar_ != nullptr && barWatch_) toolBar_->RemoveFreeNotification(barWatch_.get());
 }
 
 void TskToolBarVCLWnd::BeforeDestruction() {
@@ -70,6 +92,8 @@ void TskToolBarVCLWnd::WndProc(TMessage& message) {
       if (command == scNewSkin) AssignEvents(true);
       if (own && (command == scRemoveSkin || command == scRefresh)) droppedButton_ = nullptr;
       if (own && command == scRemoveSkin) AssignEvents(false);
+      // The end of the parent's update is the bar's own skin state's to handle first.
+      if (command == scParentUpdated && HandleControlMessage(message, SkinData)) return;
       break;
     }
     case WM_ERASEBKGND:
@@ -135,6 +159,8 @@ void TskToolBarVCLWnd::WndProc(TMessage& message) {
       return;
     }
     default:
+      // The bar's skin state sees the control's own messages first (moves, sizes, focus, showing).
+      if (message.Msg != SkinCommandMessage && HandleControlMessage(message, SkinData)) return;
       break;
   }
   TskMainWnd::WndProc(message);
@@ -201,6 +227,8 @@ void TskToolBarVCLWnd::DrawToolBarBg(TToolBar* sender, const TRect& rect, TCusto
 }
 
 void TskToolBarVCLWnd::PaintToolBarBg(TToolBar* bar, const TRect& client, HDC dc, const TRect& rect) {
+  // What shows through the corners of the bar's border mask: its parent's background, all four.
+  PaintParentBackground(*SkinData, 0, 15);
   const int saved = SaveDC(dc);
   IntersectClipRect(dc, rect.Left, rect.Top, rect.Right, rect.Bottom);
   // Children that paint themselves over the bar keep their places. The buttons are left in: their

@@ -6,6 +6,8 @@
 // the mouse is hot. The bar's edges come from the cache too, and its children's background requests
 // are answered from it.
 #pragma once
+#include <memory>
+
 #include "skin/adapters/skSBMainWnd.h"
 #include "vcl/gui/ToolBar.h"
 
@@ -14,6 +16,7 @@ class TBitmap;
 class TskToolBarVCLWnd : public TskMainWnd {
  public:
   TskToolBarVCLWnd(HWND window, bool repaint, const AnsiString& section, TsSkinManager* manager, TsCommonData* data);
+  ~TskToolBarVCLWnd() override;
   void BeforeDestruction() override;
   void WndProc(TMessage& message) override;
 
@@ -22,12 +25,14 @@ class TskToolBarVCLWnd : public TskMainWnd {
                          Cardinal& flags, bool& defaultDraw);
   // The index of the button (plain, check or drop-down) whose rect holds the client point, else -1.
   Integer ButtonAtPoint(TPoint p) const;
+  // The bar, nil once it has gone (an adapter can outlive its bar's window and the bar).
   TToolBar* ToolBar() const { return toolBar_; }
   Integer HotIndex() const { return hotIndex_; }
   // The button whose drop-down menu is open, else nil.
   TToolButton* DroppedButton() const { return droppedButton_; }
 
  private:
+  class TBarWatch;
   void AssignEvents(bool skinned);
   // The bar's notifications: a drop-down opening, a button going.
   void Notify(TMessage& message);
@@ -46,6 +51,7 @@ class TskToolBarVCLWnd : public TskMainWnd {
   // The whole bar into the DC: the edges from the cache, the client area painted by the bar.
   void Print(HDC dc);
   TToolBar* toolBar_ = nullptr;
+  std::unique_ptr<TBarWatch> barWatch_;  // clears toolBar_ when the bar is freed
   TToolButton* droppedButton_ = nullptr;
   Integer hotIndex_ = -1;
 };

@@ -187,7 +187,12 @@ void TskToolBarWnd::DrawCaption(TBitmap& bitmap, const AnsiString& text, const T
   AssignWindowFont(canvas, Window);
   canvas.Brush().SetStyle(bsClear);
   const HDC dc = canvas.Handle();
-  const Integer section = SkinManager->GetSkinIndex("TOOLBUTTON");
+  // A button at rest shows its caption in the bar's own font colours where the bar's section gives
+  // its font to what lies on it; hot and pressed buttons in the button's.
+  Integer section = SkinManager->GetSkinIndex("TOOLBUTTON");
+  if (state == 0 && SkinManager->IsValidSkinIndex(SkinData->SectionIndex) &&
+      SkinManager->gd[static_cast<size_t>(SkinData->SectionIndex)].GiveOwnFont)
+    section = SkinData->SectionIndex;
   const Integer textState = state != 0 ? 1 : 0;
   const TskCaptionLines lines = SplitToolCaption(text, rect.Width(), [dc](const std::string& s) {
     return TextExtentStr(dc, s).X;

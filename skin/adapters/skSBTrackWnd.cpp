@@ -228,8 +228,9 @@ void TskEdgeWnd::Paint(TMessage& message) {
   const auto given = reinterpret_cast<HDC>(message.WParam);
   const HDC dc = given != nullptr ? given : GetWindowDC(Window);
   if (dc == nullptr) return;
-  SkinData->BackgroundDirty = true;
-  RebuildWindowBg(SkinData, Window, false);
+  // The static's own skinned picture (its text over the section), then the edge from the same cache.
+  TMessage paint{WM_PAINT, reinterpret_cast<WPARAM>(dc), 0, 0};
+  TskStaticWnd::Paint(paint);
   if (SkinData->CacheBitmap != nullptr && SkinData->CacheBitmap->Width() == WndSize.X)
     CopyFrameStrips(dc, 0, 0, WndSize.X, WndSize.Y, SkinData->CacheBitmap->Canvas().Handle(), 0, 0, 2);
   if (given == nullptr) ReleaseDC(Window, dc);

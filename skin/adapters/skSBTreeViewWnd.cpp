@@ -152,8 +152,37 @@ void TskVirtualTreeViewWnd::WndProc(TMessage& message) {
         TakeTrackPosition(Window, message.Msg == WM_VSCROLL ? SB_VERT : SB_HORZ,
                           message.LParam != 0 ? static_cast<int>(message.LParam) : HIWORD(message.WParam));
       break;
+    case WM_PRINT:
+      if (message.WParam == 0) break;
+      Print(message);
+      return;
     default:
       break;
   }
   TskEditWnd::WndProc(message);
+}
+
+void TskVirtualTreeViewWnd::Print(TMessage& message) {
+  const auto dc = reinterpret_cast<HDC>(message.WParam);
+  GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
+  SkinData->SetUpdating(false);
+  if (!DialogMode && SkinData->BackgroundDirty) RebuildWindowBg(SkinData, Window, false);
+  // The tree paints its client area and its header (which it keeps in the non-client area, above the
+  // client) itself, from the client area's origin; the frame and the bars come from the skin.
+  Integer top = Edges.Left;
+  if (TControl* control = SkinData->HostControl)
+    if (TObject* header = GetObjPropByName(control, "Header"); header != nullptr && SetPropHasElement(header, "Options", "hoVisible"))
+      top += static_cast<Integer>(GetOrdPropByName(header, "Height"));
+  POINT origin{};
+  OffsetViewportOrgEx(dc, Edges.Left, top, &origin);
+  TMessage client{WM_PRINTCLIENT, message.WParam, message.LParam, 0};
+  CallOldProc(client);
+  CallOldProc(message);
+  SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
+  FillBorderCorners(SkinData, 0, this);
+  // Strips as wide as the frame at the left: the header below the top one stays as printed.
+  if (SkinData->CacheBitmap && Edges.Left > 0)
+    CopyFrameStrips(dc, 0, 0, WndSize.X, WndSize.Y, SkinData->CacheBitmap->Canvas().Handle(), 0, 0, Edges.Left);
+  PaintScrollBars(dc);
+  message.Result = 0;
 }

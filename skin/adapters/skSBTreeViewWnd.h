@@ -33,6 +33,9 @@ class TskVirtualTreeViewWnd : public TskEditWnd {
 
  private:
   void NCPaint(TMessage& message);
+  // WM_PRINT: the tree's own printing moved past the frame (and its visible header), then the frame
+  // and the bars.
+  void Print(TMessage& message);
   std::array<Integer, 3> savedTextColors_{-1, -1, -1};
   bool headerOwnerDraw_ = false;
 };

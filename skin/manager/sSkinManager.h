@@ -244,7 +244,9 @@ class TsSkinManager : public TComponent {
   // A skin sent by the external skin editor (WM_COPYDATA, wParam 7): a block of the transfer layout
   // loads, anything else is ignored; Result 1 tells the sender it was taken.
   void ReceiveSkinByCopyData(TMessage& message);
-  bool SkinHookInstalled() const { return skinHook_ != nullptr; }
+  bool SkinHookInstalled() const { return cbtHookHandle_ != nullptr; }
+  // The thread's CBT hook, nil while none is installed.
+  HHOOK CbtHookHandle() const { return cbtHookHandle_; }
   // The thread's CBT hook (a W hook with the procedure set by SetSkinHookProcedure): installed once, at
   // run time, by the default manager only. RemoveHook frees what the hook made (FreeHookedWindows).
   void InstallHook();
@@ -292,7 +294,7 @@ class TsSkinManager : public TComponent {
   TControl* hotControl_ = nullptr;       // not owned; forgotten when freed
   TControl* hotGraphControl_ = nullptr;
   HWND hotWindow_ = nullptr;             // a hot window without a control (then hotControl_ is nil)
-  HHOOK skinHook_ = nullptr;
+  HHOOK cbtHookHandle_ = nullptr;
   bool mainWindowHooked_ = false;
 };
 

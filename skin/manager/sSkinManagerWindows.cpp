@@ -280,14 +280,14 @@ void TsSkinManager::Notification(TComponent* component, TOperation operation) {
 // ---- the CBT hook ----
 
 void TsSkinManager::InstallHook() {
-  if (skinHook_ != nullptr || Designing() || DefaultManager() != this) return;
-  skinHook_ = SetWindowsHookExW(WH_CBT, HookProcedure(), nullptr, GetCurrentThreadId());
+  if (cbtHookHandle_ != nullptr || Designing() || DefaultManager() != this) return;
+  cbtHookHandle_ = SetWindowsHookExW(WH_CBT, HookProcedure(), nullptr, GetCurrentThreadId());
 }
 
 void TsSkinManager::RemoveHook() {
-  if (skinHook_ == nullptr) return;
-  UnhookWindowsHookEx(skinHook_);
-  skinHook_ = nullptr;
+  if (cbtHookHandle_ == nullptr) return;
+  UnhookWindowsHookEx(cbtHookHandle_);
+  cbtHookHandle_ = nullptr;
   FreeHookedWindows();
 }
 

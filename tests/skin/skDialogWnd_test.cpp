@@ -7,13 +7,16 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "AdapterFixture.h"
 #include "DialogBoxFixture.h"
 #include "skin/adapters/skDialogWnd.h"
 #include "skin/forms/sBorderForm.h"
+#include "skin/forms/sSkinProviderDwm.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinLibrary.h"
+#include "skin/manager/skGlow.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Colors.h"
 
@@ -255,6 +258,98 @@ TEST_F(DialogAdapterTest, TheCaptionGlowsWhenTheTitleSectionHasAGlow) {
     else EXPECT_GT(green, 20);
   }
   active.GlowSize = 0;
+}
+
+// What the dialog's own procedure saw of its extended style while it was shown.
+WNDPROC dialogNext = nullptr;
+std::vector<bool> layeredWhileShown;
+LRESULT CALLBACK ShowSpyProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_SHOWWINDOW) layeredWhileShown.push_back((GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0);
+  return CallWindowProcW(dialogNext, window, msg, wParam, lParam);
+}
+BOOL composing = FALSE;
+HRESULT WINAPI FakeComposition(BOOL* enabled) {
+  *enabled = composing;
+  return S_OK;
+}
+
+// Under composition the dialog is layered while its own procedure shows it, and plain again after.
+TEST_F(DialogAdapterTest, UnderCompositionTheDialogIsShownLayered) {
+  if (!LayeredWindowsAvailable()) GTEST_SKIP() << "no layered windows here";
+  const TskDwmEntries saved = DwmEntries();
+  DwmEntries().IsCompositionEnabled = &FakeComposition;
+  for (const BOOL on : {TRUE, FALSE}) {
+    SCOPED_TRACE(on ? "composition" : "no composition");
+    composing = on;
+    layeredWhileShown.clear();
+    const HWND dialog = MakeDialog(WS_POPUP | WS_CAPTION | WS_SYSMENU);
+    ASSERT_NE(dialog, nullptr);
+    dialogNext = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ShowSpyProc)));
+    TskMainWnd* adapter = CreateDialogAdapter(dialog);
+    ShowWindow(dialog, SW_SHOW);
+    EXPECT_EQ(layeredWhileShown, std::vector<bool>{on != FALSE});
+    EXPECT_EQ(GetWindowLongPtrW(dialog, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+    DestroyWindow(dialog);
+    FreeAdapter(adapter);
+  }
+  DwmEntries() = saved;
+}
+
+// The adapter freed while its dialog stays (its provider going, the skin removed): the glows it names,
+// its own and its title buttons', go with it.
+TEST_F(DialogAdapterTest, FreedWhileItsDialogStaysTheAdapterClosesItsGlows) {
+  if (!LayeredWindowsAvailable()) GTEST_SKIP() << "no layered windows here";
+  LoadVariant(skintest::CloseGlowVariant(0, 12, 12, 0x80402010u), "Glow variant");
+  const HWND dialog = MakeDialog(WS_POPUP | WS_CAPTION | WS_SYSMENU);
+  ASSERT_NE(dialog, nullptr);
+  ShowWindow(dialog, SW_SHOW);
+  auto* adapter = static_cast<TskDialogWnd*>(CreateDialogAdapter(dialog));
+  RECT r{};
+  GetWindowRect(dialog, &r);
+  auto open = [&] {
+    return OpenGlowEffect(TRect{r.left, r.top, r.left + 20, r.top + 20}, TRect{0, 0, 20, 20}, "GLOBALINFO", manager_,
+                          dialog, 255, 0, "BICONCLOSEGLOW");
+  };
+  adapter->SkinData->GlowIndex = open();
+  adapter->FadeButtons[0].GlowID = open();
+  const Integer own = adapter->SkinData->GlowIndex, button = adapter->FadeButtons[0].GlowID;
+  ASSERT_NE(GlowEffectAt(own), nullptr);
+  ASSERT_NE(GlowEffectAt(button), nullptr);
+  TskMainWnd* freed = adapter;
+  FreeAdapter(freed);
+  EXPECT_EQ(GlowEffectAt(own), nullptr);
+  EXPECT_EQ(GlowEffectAt(button), nullptr);
+  DestroyWindow(dialog);
+}
+
+// A background erase while the frame picture is still of the old width (the dialog just sized) fills
+// what the picture does not reach with the dialog's colour, not leaving what the DC held.
+TEST_F(DialogAdapterTest, AnEraseWithAStaleFramePictureFillsTheRestWithTheDialogsColour) {
+  const HWND dialog = MakeDialog(WS_POPUP | WS_CAPTION | WS_SYSMENU);
+  ASSERT_NE(dialog, nullptr);
+  ShowWindow(dialog, SW_SHOW);
+  TskMainWnd* adapter = CreateDialogAdapter(dialog);
+  RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+  ASSERT_TRUE(adapter->SkinData->CacheBitmap);
+  TBitmap& cache = *adapter->SkinData->CacheBitmap;
+  cache.SetSize(24, cache.Height());
+  adapter->SkinData->BackgroundDirty = false;
+  RECT client{};
+  GetClientRect(dialog, &client);
+  const HDC screen = GetDC(nullptr);
+  const HDC dc = CreateCompatibleDC(screen);
+  const HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+  const HGDIOBJ old = SelectObject(dc, bitmap);
+  PatBlt(dc, 0, 0, client.right, client.bottom, BLACKNESS);
+  SendMessageW(dialog, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  EXPECT_EQ(GetPixel(dc, client.right - 4, client.bottom - 4),
+            ColorToRGB(static_cast<TColor>(SectionData("DIALOG").Props[0].Color)));
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  DestroyWindow(dialog);
+  FreeAdapter(adapter);
 }
 
 // Hidden after its hide animation, the dialog is a plain window again (not layered); without the

@@ -197,6 +197,54 @@ TEST_F(BarAdapterTest, SystemToolBarButtonsShowTheirStatesFadedAndDivided) {
   SetCursorPos(1000, 760);
 }
 
+// A bar whose section gives its font: captions of buttons at rest in the bar's font colour, of pressed
+// ones in the button's.
+constexpr Integer kBarFont = 0x2020F0;
+constexpr Integer kButtonFont = 0x20F020;
+class OwnFontBarTest : public BarAdapterTest {
+ protected:
+  TSkinVariant Variant() const override {
+    TSkinVariant variant = BarVariant(false);
+    variant.Set("TOOLBAR", "GIVEOWNFONT", 1).Set("TOOLBAR", "FONTCOLOR", kBarFont).Set("TOOLBUTTON", "FONTCOLOR", kButtonFont)
+        .Set("TOOLBUTTON", "HOTFONTCOLOR", kButtonFont);
+    return variant;
+  }
+};
+
+TEST_F(OwnFontBarTest, CaptionsAtRestTakeTheBarsFontColourPressedOnesTheButtons) {
+  const HWND bar = Child(TOOLBARCLASSNAMEW, L"", CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER | TBSTYLE_LIST, 20, 20,
+                         400, 34);
+  ASSERT_NE(bar, nullptr);
+  SendMessageW(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+  wchar_t text[] = L"Mentés";
+  TBBUTTON buttons[2]{};
+  const BYTE states[2] = {TBSTATE_ENABLED, TBSTATE_ENABLED | TBSTATE_PRESSED};
+  for (int i = 0; i < 2; ++i) {
+    buttons[i].iBitmap = I_IMAGENONE;
+    buttons[i].idCommand = 100 + i;
+    buttons[i].fsState = states[i];
+    buttons[i].fsStyle = BTNS_BUTTON;
+    buttons[i].iString = reinterpret_cast<INT_PTR>(text);
+  }
+  ASSERT_TRUE(SendMessageW(bar, TB_ADDBUTTONSW, 2, reinterpret_cast<LPARAM>(buttons)));
+  SendMessageW(bar, TB_SETBUTTONSIZE, 0, MAKELPARAM(90, 28));
+  SetCursorPos(1000, 760);
+  Adapt<TskToolBarWnd>(bar, "TOOLBAR");
+  RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  auto count = [&](int i, Integer colour) {
+    RECT r{};
+    SendMessageW(bar, TB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += ClientPixel(bar, x, y) == ColorToRGB(static_cast<TColor>(colour)) ? 1 : 0;
+    return n;
+  };
+  EXPECT_GT(count(0, kBarFont), 10);
+  EXPECT_EQ(count(0, kButtonFont), 0);
+  EXPECT_GT(count(1, kButtonFont), 10);
+  EXPECT_EQ(count(1, kBarFont), 0);
+}
+
 TEST_F(BarAdapterTest, TrackBarTicksStandAtTheirPlacesOnBothSidesAndNoneWithoutTicks) {
   const HWND track = Child(TRACKBAR_CLASSW, L"", TBS_BOTH | TBS_AUTOTICKS, 20, 100, 240, 60);
   ASSERT_NE(track, nullptr);
@@ -239,8 +287,8 @@ TEST_F(BarAdapterTest, TrackBarTicksStandAtTheirPlacesOnBothSidesAndNoneWithoutT
   EXPECT_EQ(ticks, 0);
 }
 
-TEST_F(BarAdapterTest, StaticEdgeIsTheSectionsTwoPixelFrameAroundTheStaticsOwnDrawing) {
-  const HWND stat = Child(L"STATIC", L"", SS_LEFT, 20, 200, 120, 30, WS_EX_STATICEDGE);
+TEST_F(BarAdapterTest, StaticEdgeIsTheSectionsTwoPixelFrameAroundTheStaticsSkinnedText) {
+  const HWND stat = Child(L"STATIC", L"Napló", SS_LEFT, 20, 200, 120, 30, WS_EX_STATICEDGE);
   ASSERT_NE(stat, nullptr);
   auto* adapter = Adapt<TskEdgeWnd>(stat);
   EXPECT_EQ(adapter->SkinData->SkinSection(), "EDIT");
@@ -251,9 +299,13 @@ TEST_F(BarAdapterTest, StaticEdgeIsTheSectionsTwoPixelFrameAroundTheStaticsOwnDr
   auto cachePixel = [&](int x, int y) { return Ref(static_cast<Cardinal*>(cache->ScanLine(y))[x] & 0xFFFFFF); };
   for (const POINT p : {POINT{60, 0}, POINT{60, 1}, POINT{0, 15}, POINT{1, 15}, POINT{118, 15}, POINT{60, 29}})
     EXPECT_EQ(WindowPixel(stat, p.x, p.y), cachePixel(p.x, p.y)) << p.x << "," << p.y;
-  const Cardinal inside = WindowPixel(stat, 60, 15);
-  EXPECT_NE(inside, cachePixel(60, 15)) << "the static draws its own inside";
-  EXPECT_EQ(WindowPixel(stat, 60, 2), inside);
+  // Inside the edge the static's text is drawn from the skin: the section below it, its font colour.
+  const auto& edit = SectionData("EDIT").Props[0];
+  EXPECT_EQ(WindowPixel(stat, 110, 24), ColorToRGB(static_cast<TColor>(edit.Color)));
+  int ink = 0;
+  for (int y = 2; y < 28; ++y)
+    for (int x = 2; x < 118; ++x) ink += WindowPixel(stat, x, y) == ColorToRGB(static_cast<TColor>(edit.TextColor)) ? 1 : 0;
+  EXPECT_GT(ink, 10);
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 
 #include "AdapterFixture.h"
 #include "skin/adapters/skSBComboWnd.h"
+#include "skin/adapters/skSBScrollGeometry.h"
+#include "skin/adapters/skSBScrollWnd.h"
 #include "skin/adapters/skSBPictureWnd.h"
 #include "skin/adapters/skSBSmallGeometry.h"
 #include "skin/adapters/skSBSpinWnd.h"
@@ -30,6 +32,7 @@
 namespace {
 
 using skintest::AdapterFixture;
+using skintest::kAdapterFormColor;
 using skintest::Ref;
 using skintest::WindowPixel;
 using skintest::TSkinVariant;
@@ -178,6 +181,124 @@ TEST_F(SmallAdapterTest, APrintedComboShowsItsTextBesideTheButtonOnEitherSide) {
     DeleteDC(dc);
     ReleaseDC(nullptr, screen);
   }
+}
+
+// A dropped list scrolled with its skinned bar, pressed the way the system's list passes such a press
+// on: a button-down beside its client area, which the list turns into a non-client press on its bar
+// while it holds the mouse.
+TEST_F(SmallAdapterTest, ADroppedListScrollsWithItsBarAndStaysOpenHoldingTheMouse) {
+  const HWND combo = Combo(CBS_DROPDOWNLIST);
+  for (int i = 0; i < 40; ++i) {
+    const std::wstring item = L"nap " + std::to_wstring(i);
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+  }
+  Adapt<TskComboBoxWnd>(combo);
+  DropDown(combo, true);
+  const HWND list = ListOf(combo);
+  auto* adapter = dynamic_cast<TskComboListWnd*>(FindAdapter(list));
+  ASSERT_NE(adapter, nullptr);
+  ASSERT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  ASSERT_EQ(GetCapture(), list) << "a dropped list holds the mouse";
+  TRect bar;
+  adapter->BarRect(1, bar);
+  ASSERT_TRUE(adapter->VertBar()->State.Shown);
+  auto top = [&] { return static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0)); };
+  auto client = [&](int x, int y) {
+    POINT p{x, y};
+    ScreenToClient(list, &p);
+    return MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y));
+  };
+  auto stillOpen = [&](const char* step) {
+    EXPECT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) << step;
+    EXPECT_EQ(GetCapture(), list) << step;
+    EXPECT_EQ(ScrollTrackingWindow(), nullptr) << step;
+  };
+
+  // The second arrow: one line down per press.
+  const int x = bar.Left + bar.Width() / 2, arrowY = bar.Bottom - 4;
+  SetCursorPos(x, arrowY);
+  SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, client(x, arrowY));
+  EXPECT_EQ(top(), 1);
+  SendMessageW(list, WM_LBUTTONUP, 0, client(x, arrowY));
+  stillOpen("after the arrow");
+  EXPECT_EQ(top(), 1);
+
+  // The thumb dragged down and let go off the bar.
+  const TskThumb thumb = ThumbGeometry(adapter->VertBar()->State, bar, CurrentScrollMetrics(manager_));
+  const int grabY = thumb.Start + thumb.Length / 2;
+  SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, client(x, grabY));
+  ASSERT_TRUE(adapter->ThumbTracking);
+  SendMessageW(list, WM_MOUSEMOVE, MK_LBUTTON, client(x, grabY + 40));
+  SendMessageW(list, WM_LBUTTONUP, 0, client(x - 60, grabY + 40));
+  stillOpen("after the thumb");
+  EXPECT_GT(top(), 5);
+  EXPECT_FALSE(adapter->ThumbTracking);
+
+  // A non-client press the list makes off its bar (its frame) neither sizes nor closes it.
+  RECT r{};
+  GetWindowRect(list, &r);
+  SendMessageW(list, WM_NCLBUTTONDOWN, HTBOTTOM, MAKELPARAM(r.left + 10, r.bottom - 1));
+  stillOpen("after a press on the frame");
+
+  // The mouse it kept closes it with a click elsewhere.
+  SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, client(r.left - 100, r.top - 100));
+  EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+}
+
+// A simple combo's list keeps whole items: the strip left below it shows what lies behind the combo.
+TEST_F(SmallAdapterTest, TheStripUnderASimpleListShowsWhatLiesBehindTheCombo) {
+  const HWND combo = Combo(CBS_SIMPLE, 20, 20);
+  Adapt<TskComboBoxWnd>(combo);
+  const HWND list = ListOf(combo);
+  RedrawWindow(combo, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  ASSERT_NE(dynamic_cast<TskComboListWnd*>(FindAdapter(list)), nullptr);
+  RECT c{}, l{};
+  GetWindowRect(combo, &c);
+  GetWindowRect(list, &l);
+  ASSERT_GE(c.bottom - l.bottom, 2) << "whole items leave a strip";
+  // Whatever the strip held, the list's frame painting puts the background back.
+  const HDC dc = GetWindowDC(combo);
+  const RECT strip{l.left - c.left, l.bottom - c.top, l.right - c.left, c.bottom - c.top};
+  FillRect(dc, &strip, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  ReleaseDC(combo, dc);
+  SendMessageW(list, WM_NCPAINT, 1, 0);
+  const Cardinal behind = ColorToRGB(kAdapterFormColor);
+  for (const int y : {l.bottom, c.bottom - 1})
+    EXPECT_EQ(WindowPixel(combo, (l.left + l.right) / 2 - c.left, y - c.top), behind) << y - c.top;
+}
+
+// Printed, the list shows its one-pixel frame and its skinned bar.
+TEST_F(SmallAdapterTest, APrintedListShowsItsFrameAndItsBar) {
+  const HWND combo = Combo(CBS_DROPDOWNLIST);
+  for (int i = 0; i < 40; ++i) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"nap"));
+  Adapt<TskComboBoxWnd>(combo);
+  DropDown(combo, true);
+  const HWND list = ListOf(combo);
+  auto* adapter = dynamic_cast<TskComboListWnd*>(FindAdapter(list));
+  ASSERT_NE(adapter, nullptr);
+  RECT r{};
+  GetWindowRect(list, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  TRect bar;
+  adapter->BarRect(1, bar);
+  const HDC screen = GetDC(nullptr);
+  const HDC dc = CreateCompatibleDC(screen);
+  const HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
+  const HGDIOBJ old = SelectObject(dc, bitmap);
+  PatBlt(dc, 0, 0, w, h, BLACKNESS);
+  SendMessageW(list, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_NONCLIENT);
+  const Cardinal frame = GetPixel(dc, w / 2, 0);
+  EXPECT_EQ(frame, static_cast<Cardinal>(ColorToRGB(static_cast<TColor>(adapter->FrameColor))));
+  EXPECT_EQ(GetPixel(dc, w / 2, h - 1), frame);
+  // The bar's track as the window shows it.
+  const int bx = bar.Left - r.left + bar.Width() / 2, by = bar.Top - r.top + bar.Height() / 2;
+  EXPECT_EQ(GetPixel(dc, bx, by), WindowPixel(list, bx, by));
+  EXPECT_NE(GetPixel(dc, bx, by), 0u);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  DropDown(combo, false);
 }
 
 TEST_F(SmallAdapterTest, RemovingTheSkinGivesTheListAPlainBorderAndLetsItGo) {

@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -312,6 +313,38 @@ TEST_F(EditFamilyTest, ADisabledPasswordBoxShowsItsStarsFromTheCache) {
   for (TskMainWnd*& a : adapters) FreeAdapter(a);
 }
 
+// A disabled box that reads from the right shows its text at its right edge.
+TEST_F(EditFamilyTest, ADisabledRightToLeftBoxShowsItsTextAtTheRight) {
+  std::vector<std::unique_ptr<TsCommonData>> data;
+  std::vector<TskMainWnd*> adapters;
+  for (const bool rightToLeft : {false, true}) {
+    SCOPED_TRACE(rightToLeft ? "right to left" : "left to right");
+    auto* edit = New<TEdit>(form_);
+    edit->SetParent(form_);
+    if (rightToLeft)
+      SetWindowLongPtrW(edit->Handle(), GWL_EXSTYLE, GetWindowLongPtrW(edit->Handle(), GWL_EXSTYLE) | WS_EX_RTLREADING);
+    const std::vector<Cardinal> pixels = DisabledClient(form_, edit, "abc", rightToLeft ? 60 : 20, adapters, data);
+    RECT client{};
+    GetClientRect(edit->Handle(), &client);
+    const Cardinal back = pixels[static_cast<size_t>(client.right / 2)];  // the top row's middle
+    int inkLeft = client.right, inkRight = -1;
+    for (int y = 0; y < client.bottom; ++y)
+      for (int x = 0; x < client.right; ++x)
+        if (pixels[static_cast<size_t>(y * client.right + x)] != back) {
+          inkLeft = std::min(inkLeft, x);
+          inkRight = std::max(inkRight, x);
+        }
+    ASSERT_GE(inkRight, 0) << "the text shows";
+    if (rightToLeft) {
+      EXPECT_GT(inkLeft, client.right / 2);
+      EXPECT_GE(inkRight, client.right - 8);
+    } else {
+      EXPECT_LT(inkRight, client.right / 2);
+    }
+  }
+  for (TskMainWnd*& a : adapters) FreeAdapter(a);
+}
+
 TEST_F(EditFamilyTest, AnEmptyListBoxHasNoTopItem) {
   auto* box = New<TListBox>(form_);
   box->SetBounds(20, 20, 120, 80);
@@ -370,11 +403,18 @@ class TTitleFontHolder : public TCustomControl {
   TColor GridLineColor() const { return line_; }
   void SetGridLineColor(TColor c) { line_ = c; }
   TFont& TitleFont() { return titleFont_; }
+  Integer ScrollBars() const { return scrollBars_; }
+  void SetScrollBars(Integer value) {
+    scrollBars_ = value;
+    scrollBarSets.push_back(value);
+  }
+  std::vector<Integer> scrollBarSets;
 
  private:
   TColor fixed_ = clBtnFace;
   TColor line_ = clSilver;
   TFont titleFont_;
+  Integer scrollBars_ = 3;
 };
 
 class TVetColors : public TPersistent {
@@ -396,6 +436,50 @@ class TLineParams : public TPersistent {
   TColor Bright = clWhite;
 };
 
+// Another vendor's tree that keeps its header in its non-client area and prints its client area itself
+// (a marker square at its client origin).
+enum THeaderOption { hoVisible = 0, hoOwnerDraw = 1 };
+using THeaderOptions = TSet<THeaderOption, 2>;
+const TIdents<THeaderOption> kHeaderOptions = {{"hoVisible", hoVisible}, {"hoOwnerDraw", hoOwnerDraw}};
+class TTreeHeader : public TPersistent {
+ public:
+  THeaderOptions Options;
+  Integer Height = 20;
+};
+constexpr COLORREF kTreeMarker = RGB(250, 10, 200);
+class TPrintingTree : public TCustomControl {
+ public:
+  using TCustomControl::TCustomControl;
+  TTreeHeader& Header() { return header_; }
+
+ protected:
+  void CreateParams(TCreateParams& params) override {
+    TCustomControl::CreateParams(params);
+    params.ExStyle |= WS_EX_CLIENTEDGE;
+  }
+  void WndProc(TMessage& message) override {
+    if (message.Msg == WM_PRINTCLIENT) {
+      const RECT marker{0, 0, 8, 8};
+      const HBRUSH brush = CreateSolidBrush(kTreeMarker);
+      FillRect(reinterpret_cast<HDC>(message.WParam), &marker, brush);
+      DeleteObject(brush);
+      return;
+    }
+    if (message.Msg == WM_PRINT) return;
+    TCustomControl::WndProc(message);
+  }
+
+ private:
+  TTreeHeader header_;
+};
+
+// A list control of another vendor that keeps its view style itself.
+class TListLike : public TCustomControl {
+ public:
+  using TCustomControl::TCustomControl;
+  Integer View = 3;
+};
+
 class TEhGridLike : public TCustomControl {
  public:
   using TCustomControl::TCustomControl;
@@ -415,6 +499,8 @@ void RegisterForeignClasses() {
       p.IntegerProp("GridLineColor", &TTitleFontHolder::SetGridLineColor);
       p.OrdGetter("GridLineColor", &TTitleFontHolder::GridLineColor);
       p.ObjectProp("TitleFont", &TTitleFontHolder::TitleFont);
+      p.IntegerProp("ScrollBars", &TTitleFontHolder::SetScrollBars);
+      p.OrdGetter("ScrollBars", &TTitleFontHolder::ScrollBars);
     });
     RegisterStreamedClass<TVetColors>("TVetColors", [](TPropertyTableOf<TVetColors>& p) {
       p.IntegerProp("CompressedTextColor", &TVetColors::Compressed);
@@ -424,6 +510,20 @@ void RegisterForeignClasses() {
     });
     RegisterStreamedClass<TVirtualTreeLike, TCustomControl>("TVirtualTreeLike", [](TPropertyTableOf<TVirtualTreeLike>& p) {
       p.ObjectProp("VETColors", &TVirtualTreeLike::VETColors);
+    });
+    RegisterStreamedClass<TTreeHeader>("TTreeHeader", [](TPropertyTableOf<TTreeHeader>& p) {
+      p.SetProp<THeaderOptions, THeaderOption>("Options", [](TTreeHeader& h, THeaderOptions o) { h.Options = o; },
+                                               kHeaderOptions);
+      p.SetGetter<THeaderOptions, THeaderOption>("Options", [](TTreeHeader& h) { return h.Options; }, kHeaderOptions);
+      p.IntegerProp("Height", &TTreeHeader::Height);
+      p.OrdGetter("Height", [](TTreeHeader& h) { return h.Height; });
+    });
+    RegisterStreamedClass<TPrintingTree, TCustomControl>("TPrintingTree", [](TPropertyTableOf<TPrintingTree>& p) {
+      p.ObjectProp("Header", &TPrintingTree::Header);
+    });
+    RegisterStreamedClass<TListLike, TCustomControl>("TListLike", [](TPropertyTableOf<TListLike>& p) {
+      p.IntegerProp("ViewStyle", &TListLike::View);
+      p.OrdGetter("ViewStyle", [](TListLike& l) { return l.View; });
     });
     RegisterStreamedClass<TLineParams>("TLineParams", [](TPropertyTableOf<TLineParams>& p) {
       p.IntegerProp("BrightColor", &TLineParams::Bright);
@@ -467,6 +567,69 @@ TEST_F(EditFamilyTest, ForeignGridAndTreeColoursByNameFollowTheSkinAndComeBack) 
   EXPECT_EQ(grid->GridLineColor(), static_cast<TColor>(ColorToRGB(clSilver)));
   EXPECT_EQ(tree->VETColors().Compressed, static_cast<TColor>(ColorToRGB(clBlue)));
   EXPECT_EQ(tree->VETColors().Folder, static_cast<TColor>(ColorToRGB(clNavy)));
+}
+
+// Printed, the tree prints itself past the frame and, when its header shows, past the header too; the
+// frame around comes from the skin.
+TEST_F(EditFamilyTest, APrintedVendorTreePrintsItselfPastItsFrameAndHeader) {
+  RegisterForeignClasses();
+  auto* tree = New<TPrintingTree>(form_);
+  tree->SetBounds(20, 20, 200, 120);
+  tree->SetParent(form_);
+  auto* adapter = AdaptControl<TskVirtualTreeViewWnd>(tree);
+  ASSERT_EQ(adapter->Edges.Left, 2);
+  for (const bool headerShown : {false, true}) {
+    SCOPED_TRACE(headerShown ? "header shown" : "no header");
+    tree->Header().Options = headerShown ? THeaderOptions{hoVisible} : THeaderOptions{};
+    const HDC screen = GetDC(nullptr);
+    const HDC dc = CreateCompatibleDC(screen);
+    const HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 120);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    PatBlt(dc, 0, 0, 200, 120, BLACKNESS);
+    SendMessageW(tree->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_NONCLIENT);
+    TRect marker{200, 120, 0, 0};
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 200; ++x)
+        if (GetPixel(dc, x, y) == kTreeMarker)
+          marker = TRect{std::min(marker.Left, x), std::min(marker.Top, y), std::max(marker.Right, x + 1),
+                         std::max(marker.Bottom, y + 1)};
+    EXPECT_EQ(marker, (TRect{2, headerShown ? 22 : 2, 10, headerShown ? 30 : 10}));
+    EXPECT_NE(GetPixel(dc, 0, 60), 0u) << "the frame";
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+  }
+}
+
+// The view style comes from a control that keeps one, whatever its window answers.
+TEST_F(EditFamilyTest, AListControlsOwnViewStyleDecidesOverItsWindows) {
+  RegisterForeignClasses();
+  auto* list = New<TListLike>(form_);
+  list->SetBounds(20, 20, 200, 100);
+  list->SetParent(form_);
+  auto* adapter = AdaptControl<TskListViewWnd>(list);
+  ASSERT_EQ(SendMessageW(list->Handle(), LVM_GETVIEW, 0, 0), 0) << "its window knows no view";
+  for (const Integer view : {3, 1, 2, 0}) {
+    list->View = view;
+    EXPECT_EQ(adapter->ListViewStyle(), view);
+  }
+}
+
+// Taken off the skin by its own manager, a grid makes its scroll bars again: none, then its own.
+TEST_F(EditFamilyTest, AGridTakenOffTheSkinMakesItsScrollBarsAgain) {
+  RegisterForeignClasses();
+  auto* grid = New<TTitleFontHolder>(form_);
+  grid->SetBounds(20, 20, 200, 100);
+  grid->SetParent(form_);
+  auto* adapter = AdaptControl<TskGridWnd>(grid);
+  grid->scrollBarSets.clear();
+  const LPARAM another = reinterpret_cast<LPARAM>(adapter);  // not the adapter's manager
+  SendMessageW(grid->Handle(), SkinCommandMessage, SkinCommandWParam(scRemoveSkin), another);
+  EXPECT_TRUE(grid->scrollBarSets.empty()) << "another manager's skin";
+  SendMessageW(grid->Handle(), SkinCommandMessage, SkinCommandWParam(scRemoveSkin), reinterpret_cast<LPARAM>(manager_));
+  EXPECT_EQ(grid->scrollBarSets, (std::vector<Integer>{0, 3}));
+  EXPECT_EQ(grid->ScrollBars(), 3);
 }
 
 // Row colours follow the skin only where the grid shows two; the rest of the table by name as above.

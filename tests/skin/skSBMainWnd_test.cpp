@@ -14,8 +14,10 @@
 #include "SkinFixture.h"
 #include "SkinTestControls.h"
 #include "skin/adapters/skSBMainWnd.h"
+#include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sMessages.h"
+#include "skin/manager/skGlow.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Edit.h"
 #include "vcl/gui/Form.h"
@@ -26,6 +28,7 @@ namespace {
 
 using skintest::SkinFixture;
 using skintest::TSkinnedPanel;
+using skintest::TSkinVariant;
 
 // A window procedure put under or over an adapter: it records the messages that reach it and passes them
 // on to the procedure it replaced.
@@ -137,6 +140,29 @@ class AdapterTest : public SkinFixture {
 
   std::unique_ptr<TForm> form_;
 };
+
+// An adapter that works with a form provider's skin state takes the theme off and gives it back only
+// while the provider paints the frame; one that leaves the frame to the system keeps the theme.
+TEST_F(AdapterTest, UnderAProviderTheThemeFollowsWhoPaintsTheFrame) {
+  const TSetWindowTheme previous = SetWindowThemeProc;
+  SetWindowThemeProc = RecordTheme;
+  auto* provider = New<TsSkinProvider>(form_.get());
+  for (const bool drawsFrame : {true, false}) {
+    SCOPED_TRACE(drawsFrame ? "the provider paints the frame" : "the system paints the frame");
+    provider->SetDrawNonClientArea(drawsFrame);
+    const HWND stat = RawChild(L"STATIC");
+    ThemeCalls().clear();
+    TskMainWnd* adapter = Adapt(stat, &provider->SkinData());
+    FreeAdapter(adapter);
+    std::vector<bool> offs;  // the calls for the window: taken off, given back
+    for (const ThemeCall& call : ThemeCalls())
+      if (call.window == stat) offs.push_back(call.off);
+    EXPECT_EQ(offs, drawsFrame ? (std::vector<bool>{true, false}) : std::vector<bool>{});
+    DestroyWindow(stat);
+  }
+  delete provider;
+  SetWindowThemeProc = previous;
+}
 
 // One table over a raw STATIC, a raw EDIT and a control of the component layer: the property, the
 // procedure or WindowProc before and after, the answers to commands 7 and 37, and detach giving both back.
@@ -297,6 +323,43 @@ TEST_F(AdapterTest, AdapterFreedInItsOwnDestroy) {
 
 // Commands 1 and 2 of another manager change nothing and pass on unchanged; command 3 of the adapter's
 // own manager to a hidden window re-resolves the section but neither paints nor passes on.
+// A window that goes while its skin state names a glow closes that glow, and a name gone stale (the
+// glow list emptied meanwhile, as a form's move empties it) opens no new one.
+TEST_F(AdapterTest, DestroyClosesTheGlowAndOpensNone) {
+  TskMaskValue shape;
+  shape.Form = TskMaskForm::Borders;
+  shape.Count = 1;
+  shape.WL = shape.WT = shape.WR = shape.WB = 4;
+  TSkinVariant variant;
+  variant.Set("PANEL", "GLOW", 1).AddMask("PANEL", "GLOW0", shape, 12, 12, [](int, int, int) { return 0x80402010u; });
+  LoadVariant(variant);
+  manager_->Effects().SetAllowGlowing(true);
+  const HWND open = RawChild(L"STATIC");
+  TskMainWnd* first = Adapt(open);
+  first->SkinData->ShowGlow(false, open);
+  if (first->SkinData->GlowIndex == -1) {
+    FreeAdapter(first);
+    DestroyWindow(open);
+    GTEST_SKIP() << "no layered windows on this system: glows are skipped";
+  }
+  const Integer index = first->SkinData->GlowIndex;
+  ASSERT_NE(GlowEffectAt(index), nullptr);
+  DestroyWindow(open);
+  EXPECT_EQ(GlowEffectAt(index), nullptr);
+
+  const HWND stale = RawChild(L"STATIC");
+  TskMainWnd* second = Adapt(stale);
+  second->SkinData->ShowGlow(false, stale);
+  ASSERT_NE(second->SkinData->GlowIndex, -1);
+  CloseAllGlowEffects(true);
+  const Integer count = GlowEffectCount();
+  DestroyWindow(stale);
+  EXPECT_EQ(GlowEffectCount(), count) << "no glow opened for a window going away";
+  CloseAllGlowEffects(true);
+  FreeAdapter(first);
+  FreeAdapter(second);
+}
+
 TEST_F(AdapterTest, CommandsOfAnotherManagerAndHiddenRefresh) {
   const HWND stat = RawChild(L"STATIC");
   InstallSpy(stat);  // under the adapter: sees what the adapter passes on

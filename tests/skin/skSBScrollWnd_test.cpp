@@ -11,11 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "AdapterFixture.h"
 #include "SkinFixture.h"
+#include "skin/adapters/skSBUtils.h"
 #include "skin/adapters/skSBScrollWnd.h"
 #include "skin/forms/sCommonData.h"
 #include "skin/manager/sMessages.h"
+#include "skin/manager/sAlphaPaint.h"
+#include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Colors.h"
+#include "vcl/gui/ComboBox.h"
+#include "vcl/gui/Messages.h"
 #include "vcl/gui/Form.h"
 
 namespace {
@@ -270,6 +276,203 @@ TEST_F(ScrollAdapterTest, HoverShowsThePartUnderTheMouseHotUntilTheMouseLeaves) 
   SendMessageW(edit, WM_TIMER, kScrollHoverTimer, 0);
   EXPECT_EQ(PixelAt(edit, x, y), normal);
   EXPECT_EQ(ScrollTrackingWindow(), nullptr);
+}
+
+// A window that paints a picture of its own as its background and answers the background request with
+// it: pixel (x, y) of its window rect is PicturePixel(x, y).
+Cardinal PicturePixel(int x, int y) { return static_cast<Cardinal>(((x * 7) & 0xFF) << 16 | ((y * 5) & 0xFF) << 8 | 0x60); }
+TBitmap* picture = nullptr;
+LRESULT CALLBACK PictureProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == SkinCommandMessage && SkinCommandOf(wParam) == scFillBgRequest && lParam != 0 && picture != nullptr) {
+    auto* request = reinterpret_cast<TskBgRequest*>(lParam);
+    request->AnswerKind = bgBitmap;
+    request->Bitmap = picture;
+    request->OffsetX = request->OffsetY = 0;
+    return 1;
+  }
+  return DefWindowProcW(window, msg, wParam, lParam);
+}
+
+// The form's WM_SYSCOMMANDs, kept from the form's procedure.
+WNDPROC formNext = nullptr;
+std::vector<WPARAM> formCommands;
+LRESULT CALLBACK FormSpyProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_SYSCOMMAND) {
+    formCommands.push_back(wParam);
+    return 0;
+  }
+  return CallWindowProcW(formNext, window, msg, wParam, lParam);
+}
+
+class PictureScrollTest : public ScrollAdapterTest {
+ protected:
+  void SetUp() override {
+    ScrollAdapterTest::SetUp();
+    WNDCLASSW cls{};
+    cls.lpfnWndProc = &PictureProc;
+    cls.hInstance = GetModuleHandleW(nullptr);
+    cls.lpszClassName = L"QnPictureScroll";
+    RegisterClassW(&cls);
+    formCommands.clear();
+  }
+  void TearDown() override {
+    ScrollAdapterTest::TearDown();
+    delete picture;
+    picture = nullptr;
+  }
+  // A 160 x 120 window with both bars whose bottom-right corner is at (right, bottom) of the form's
+  // client area.
+  HWND MakePictureWindow(int right, int bottom) {
+    const HWND window = CreateWindowExW(0, L"QnPictureScroll", L"", WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL,
+                                        right - 160, bottom - 120, 160, 120, form_->Handle(), nullptr,
+                                        GetModuleHandleW(nullptr), nullptr);
+    windows_.push_back(window);
+    picture = new TBitmap;
+    picture->SetPixelFormat(pf32bit);
+    picture->SetSize(160, 120);
+    const TsPixelView view = PixelViewOf(*picture);
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 160; ++x) view.At(x, y) = PicturePixel(x, y);
+    SCROLLINFO si{sizeof si, SIF_ALL, 0, 100, 10, 30, 0};
+    SetScrollInfo(window, SB_HORZ, &si, FALSE);
+    SetScrollInfo(window, SB_VERT, &si, FALSE);
+    adapter_ = New<TskScrollWnd>(window, true, "EDIT", nullptr, nullptr);
+    adapters_.push_back(adapter_);
+    SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    RedrawWindow(window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    return window;
+  }
+  TRect Corner(HWND window) const {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return CornerRect(adapter_->Layout(), TRect{r.left, r.top, r.right, r.bottom});
+  }
+  // The pixels of the corner square the window shows, against the picture with the grip over it or not.
+  void ExpectCorner(HWND window, bool grip) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    const TRect corner = Corner(window);
+    ASSERT_FALSE(corner.IsEmpty());
+    const TRect local{corner.Left - r.left, corner.Top - r.top, corner.Right - r.left, corner.Bottom - r.top};
+    TBitmap expected;
+    expected.SetPixelFormat(pf32bit);
+    expected.SetSize(local.Width(), local.Height());
+    const TsPixelView view = PixelViewOf(expected);
+    for (int y = 0; y < local.Height(); ++y)
+      for (int x = 0; x < local.Width(); ++x) view.At(x, y) = PicturePixel(local.Left + x, local.Top + y) | 0xFF000000u;
+    if (grip) {
+      const Integer mask = manager_->ConstData.GripImage;
+      const TPoint size = SkinGlyphSize(*manager_, mask);
+      ASSERT_GT(size.X, 0);
+      ASSERT_TRUE(PaintSkinGlyph(*manager_, mask, view, TPoint{local.Width() - size.X, local.Height() - size.Y}, 0));
+    }
+    int differing = 0, gripPixels = 0;
+    for (int y = 0; y < local.Height(); ++y)
+      for (int x = 0; x < local.Width(); ++x) {
+        const Cardinal want = skintest::Ref(view.At(x, y));
+        differing += PixelAt(window, corner.Left + x, corner.Top + y) != want ? 1 : 0;
+        gripPixels += (view.At(x, y) & 0xFFFFFFu) != PicturePixel(local.Left + x, local.Top + y) ? 1 : 0;
+      }
+    EXPECT_EQ(differing, 0);
+    if (grip) {
+      EXPECT_GT(gripPixels, 10) << "the grip shows";
+    }
+  }
+};
+
+TEST_F(PictureScrollTest, TheCornerAtTheParentsSizingCornerShowsTheGripAndSizesTheParent) {
+  ASSERT_NE(GetWindowLongPtrW(form_->Handle(), GWL_STYLE) & WS_THICKFRAME, 0);
+  RECT client{};
+  GetClientRect(form_->Handle(), &client);
+  const HWND window = MakePictureWindow(client.right, client.bottom);
+  EXPECT_TRUE(adapter_->IsAtParentCorner());
+  ExpectCorner(window, true);
+  const TRect corner = Corner(window);
+  const LPARAM middle = At(corner.Left + corner.Width() / 2, corner.Top + corner.Height() / 2);
+  EXPECT_EQ(SendMessageW(window, WM_NCHITTEST, 0, middle), HTBOTTOMRIGHT);
+
+  // Pressed, the grip sizes the form, not the window it sits in.
+  formNext = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(form_->Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FormSpyProc)));
+  SendMessageW(window, WM_NCLBUTTONDOWN, HTBOTTOMRIGHT, middle);
+  SetWindowLongPtrW(form_->Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(formNext));
+  EXPECT_EQ(formCommands, (std::vector<WPARAM>{SC_SIZE | WMSZ_BOTTOMRIGHT}));
+
+  // Away from the form's corner the square is the window's background only, and no grip.
+  SetWindowPos(window, nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  RedrawWindow(window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_FALSE(adapter_->IsAtParentCorner());
+  ExpectCorner(window, false);
+  const TRect moved = Corner(window);
+  EXPECT_NE(SendMessageW(window, WM_NCHITTEST, 0, At(moved.Left + 8, moved.Top + 8)), HTBOTTOMRIGHT);
+}
+
+TEST_F(PictureScrollTest, DisabledBarsFadeOverThePictureBehindThem) {
+  const HWND window = MakePictureWindow(300, 300);
+  RECT r{};
+  GetWindowRect(window, &r);
+  const TRect bar = VertRect();
+  // The arrows look the same enabled and disabled but for the fade: their pixels before and after.
+  std::vector<POINT> points;
+  for (int y = bar.Top; y < bar.Top + 17; ++y)
+    for (int x = bar.Left; x < bar.Right; ++x) points.push_back(POINT{x, y});
+  for (int y = bar.Bottom - 17; y < bar.Bottom; ++y)
+    for (int x = bar.Left; x < bar.Right; ++x) points.push_back(POINT{x, y});
+  std::vector<Cardinal> enabled;
+  for (const POINT& p : points) enabled.push_back(PixelAt(window, p.x, p.y));
+  // Nothing to scroll: the bar stays, disabled.
+  SCROLLINFO si{sizeof si, SIF_ALL | SIF_DISABLENOSCROLL, 0, 5, 10, 0, 0};
+  SetScrollInfo(window, SB_VERT, &si, FALSE);
+  ASSERT_FALSE(adapter_->IsScrollBarEnabled(*adapter_->VertBar()));
+  SendMessageW(window, WM_NCPAINT, 1, 0);
+  int wrong = 0, drawn = 0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    const Cardinal behind = skintest::Ref(PicturePixel(points[i].x - r.left, points[i].y - r.top));
+    wrong += PixelAt(window, points[i].x, points[i].y) != Blend(behind, enabled[i], 0.4) ? 1 : 0;
+    drawn += enabled[i] != behind ? 1 : 0;
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(drawn, 40) << "the arrows cover the picture";
+}
+
+// The component layer's messages that move the scroll state without the bars seeing it, and the
+// updating switch.
+TEST_F(ScrollAdapterTest, TheBarsFollowTheWheelAndFocusMessagesAndTheUpdatingSwitch) {
+  const HWND edit = MakeEdit(200);
+  for (const UINT msg : {CM_MOUSEWHEEL, CM_FOCUSCHANGED}) {
+    SCROLLINFO si{sizeof si, SIF_POS, 0, 0, 0, msg == CM_MOUSEWHEEL ? 120 : 40, 0};
+    SetScrollInfo(edit, SB_VERT, &si, FALSE);
+    SendMessageW(edit, msg, 0, 0);
+    EXPECT_EQ(adapter_->VertBar()->State.Info.Pos, si.nPos);
+    const TRect bar = VertRect();
+    const TskThumb thumb = ThumbGeometry(adapter_->VertBar()->State, bar, CurrentScrollMetrics(manager_));
+    EXPECT_EQ(PixelAt(edit, bar.Left + 8, thumb.Start + 4), SectionColor("SCROLLSLIDERV"));
+  }
+  TsCommonData* data = reinterpret_cast<TsCommonData*>(SendSkinCommand(edit, scGetCommonData));
+  ASSERT_NE(data, nullptr);
+  SendSkinSwitch(edit, scSetUpdating, true);
+  EXPECT_TRUE(data->UpdatingFlag);
+  SendSkinSwitch(edit, scSetUpdating, false);
+  EXPECT_FALSE(data->UpdatingFlag);
+}
+
+// A hidden combo box without a name (one a control makes for itself) keeps its window when the layer
+// asks for a new one; a named one gets it made again.
+TEST_F(ScrollAdapterTest, AHiddenUnnamedComboKeepsItsWindowWhenANewOneIsAsked) {
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named" : "unnamed");
+    auto* combo = New<TComboBox>(form_.get());
+    if (named) combo->SetName("Napok");
+    combo->SetVisible(false);
+    combo->SetParent(form_.get());
+    const HWND handle = combo->Handle();
+    TsCommonData data(combo);
+    TskMainWnd* adapter = New<TskScrollWnd>(handle, true, "EDIT", nullptr, &data);
+    SendMessageW(handle, CM_RECREATEWND, 0, 0);
+    EXPECT_EQ(combo->HandleAllocated() && combo->Handle() == handle, !named);
+    FreeAdapter(adapter);
+    delete combo;
+  }
 }
 
 TEST_F(ScrollAdapterTest, DetachUnderASubclassAboveLeavesItWorking) {

@@ -96,6 +96,36 @@ TEST_F(ToolBarVCLTest, ButtonsPaintedThroughTheCustomDrawEventsWhichGoWithTheAda
   EXPECT_FALSE(static_cast<bool>(bar_->OnAdvancedCustomDrawButton));
 }
 
+// The bar freed while its adapter lives on (detached when the bar's window went): the adapter forgets
+// the bar and, freed later, writes nothing into it.
+TEST_F(ToolBarVCLTest, AnAdapterThatOutlivesItsBarForgetsIt) {
+  auto* bar = New<TToolBar>(form_);
+  bar->SetParent(form_);
+  auto data = std::make_unique<TsCommonData>(bar);
+  TskMainWnd* adapter = New<TskToolBarVCLWnd>(bar->Handle(), true, "", nullptr, data.get());
+  auto* toolBarAdapter = static_cast<TskToolBarVCLWnd*>(adapter);
+  ASSERT_EQ(toolBarAdapter->ToolBar(), bar);
+  delete bar;
+  EXPECT_EQ(toolBarAdapter->ToolBar(), nullptr);
+  EXPECT_TRUE(adapter->Detached());
+  FreeAdapter(adapter);
+  EXPECT_EQ(adapter, nullptr);
+}
+
+// The bar's skin state hears the control's own messages before the adapter: hidden, the bar lets its
+// picture go, and shown again it paints a new one.
+TEST_F(ToolBarVCLTest, AHiddenBarLetsItsPictureGoAndPaintsANewOneWhenShown) {
+  ASSERT_TRUE(adapter_->SkinData->CacheBitmap);
+  ASSERT_GT(adapter_->SkinData->CacheBitmap->Width(), 0);
+  bar_->SetVisible(false);
+  EXPECT_EQ(adapter_->SkinData->CacheBitmap->Width(), 0);
+  EXPECT_TRUE(adapter_->SkinData->BackgroundDirty);
+  bar_->SetVisible(true);
+  RedrawWindow(bar_->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  const RECT r = ItemRect(0);
+  EXPECT_EQ(ClientPixel(bar_->Handle(), (r.left + r.right) / 2, (r.top + r.bottom) / 2), Ref(kFace[0]));
+}
+
 TEST_F(ToolBarVCLTest, MouseMoveMakesTheButtonUnderItHotAndLeavingMakesItNormal) {
   const RECT r = ItemRect(0);
   const POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};

@@ -3,8 +3,11 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <string>
+
 #include "skin/adapters/skSBBarWnd.h"
 #include "skin/adapters/skSBControlScrollWnd.h"
+#include "skin/adapters/skSBEditWnd.h"
 #include "skin/adapters/skSBToolBarVCLWnd.h"
 #include "skin/adapters/skSBToolBarWnd.h"
 #include "skin/adapters/skSBTrackWnd.h"
@@ -21,7 +24,7 @@ WideString Wide(const char* utf8) { return Cp1250ToUtf16(Utf8ToCp1250(utf8)); }
 TBarsDialog::TBarsDialog(TComponent* owner) : TForm(owner) {
   SetCaption(Utf8ToCp1250("Sávok"));
   SetBorderStyle(bsSizeable);
-  SetBounds(150, 120, 560, 420);
+  SetBounds(150, 120, 760, 420);
 }
 
 void TBarsDialog::CreateParams(TCreateParams& params) {
@@ -49,6 +52,19 @@ void TBarsDialog::AddBars() {
   if (stat != nullptr) adapters_.push_back(New<TskEdgeWnd>(stat, true, "EDIT", nullptr, nullptr));
   AddScrollBars();
   AddStatusBars();
+  AddCornerText();
+}
+
+// A text box with both bars in the dialog's bottom-right corner: the square between its bars is the
+// dialog's sizing grip.
+void TBarsDialog::AddCornerText() {
+  RECT client{};
+  GetClientRect(Handle(), &client);
+  std::wstring text;
+  for (int i = 1; i <= 30; ++i) text += L"Sor " + std::to_wstring(i) + L": a sarokban a párbeszédablak méretező fogója.\r\n";
+  const HWND edit = Child(L"EDIT", text.c_str(), WS_HSCROLL | WS_VSCROLL | ES_MULTILINE, client.right - 190,
+                          client.bottom - 150, 190, 150, WS_EX_CLIENTEDGE);
+  if (edit != nullptr) adapters_.push_back(New<TskEditWnd>(edit, true, "EDIT", nullptr, nullptr));
 }
 
 // Buttons with captions in each state: normal, pressed, disabled, a separator, one under the mouse

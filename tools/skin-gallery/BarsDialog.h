@@ -1,5 +1,6 @@
 // The gallery's bars dialog: a system tool bar, status bars, a size grip, track bars, a static with a
-// static edge and scroll-bar controls, each taken over by its window adapter.
+// static edge, scroll-bar controls and a text box whose bars meet in the dialog's sizing corner, each
+// taken over by its window adapter.
 #pragma once
 #include <memory>
 #include <vector>
@@ -27,6 +28,7 @@ class TBarsDialog : public TForm {
   void AddStatusBars();
   void AddTrackBars();
   void AddScrollBars();
+  void AddCornerText();
 
   std::vector<TskMainWnd*> adapters_;
   std::vector<std::unique_ptr<TsCommonData>> skinData_;

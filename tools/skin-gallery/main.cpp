@@ -87,9 +87,24 @@ class TGalleryForm : public TForm {
         reinterpret_cast<LPARAM>(Font().Handle()));
   }
 
-  // Shown: the combo box's list is opened once the window is on the screen.
+  // Shown: the combo box's list is opened once the window is on the screen, and scrolled three lines
+  // with its skinned bar: three presses on the bar's lower arrow, made as the mouse makes them (the open
+  // list holds the mouse, so a press beside its items reaches it in its client coordinates).
   void OpenCombo() {
-    if (combo_ != nullptr) SendMessageW(combo_, CB_SHOWDROPDOWN, TRUE, 0);
+    if (combo_ == nullptr) return;
+    SendMessageW(combo_, CB_SHOWDROPDOWN, TRUE, 0);
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    RECT r{};
+    if (!GetComboBoxInfo(combo_, &info) || !GetWindowRect(info.hwndList, &r)) return;
+    // Painted once, the list has asked for its colours: its adapter is there.
+    UpdateWindow(info.hwndList);
+    POINT arrow{r.right - 1 - GetSystemMetrics(SM_CXVSCROLL) / 2, r.bottom - 1 - GetSystemMetrics(SM_CYVSCROLL) / 2};
+    ::ScreenToClient(info.hwndList, &arrow);
+    for (int i = 0; i < 3; ++i) {
+      SendMessageW(info.hwndList, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(arrow.x, arrow.y));
+      SendMessageW(info.hwndList, WM_LBUTTONUP, 0, MAKELPARAM(arrow.x, arrow.y));
+    }
   }
 
  private:
@@ -247,13 +262,14 @@ class TGalleryForm : public TForm {
     adapters_.push_back(New<TskTreeViewWnd>(tree, true, "EDIT", nullptr, nullptr));
   }
 
-  // A combo box (opened), a message box's icon, a link label and an up-down control.
+  // A combo box (opened and scrolled), a message box's icon, a link label and an up-down control.
   void AddSmallWindows(int left, int top) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     combo_ = CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, left, top,
                              210, 140, Handle(), nullptr, instance, nullptr);
     if (combo_ != nullptr) {
-      for (const char* item : {"Hétfő", "Kedd", "Szerda", "Csütörtök", "Péntek"}) {
+      for (const char* item : {"Január", "Február", "Március", "Április", "Május", "Június", "Július", "Augusztus",
+                               "Szeptember", "Október", "November", "December"}) {
         const WideString text = Cp1250ToUtf16(Utf8ToCp1250(item));
         SendMessageW(combo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
       }

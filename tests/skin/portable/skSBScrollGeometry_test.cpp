@@ -79,6 +79,25 @@ TEST(ScrollGeometry, BarRectsAndCornerFollowShownBarsEdgesAndTheLeftScrollBar) {
   EXPECT_TRUE(CornerRect(layout, window).IsEmpty());
 }
 
+TEST(ScrollGeometry, TheCornerIsTheParentsGripOnlyWhereTheWindowReachesThatCorner) {
+  const TRect parentClient{100, 200, 500, 600};
+  const struct {
+    TRect window;
+    bool left, expected;
+  } cases[] = {
+      {{340, 480, 500, 600}, false, true},   // flush with the bottom-right corner
+      {{340, 480, 510, 610}, false, true},   // reaching past it (the frame beyond the client area)
+      {{340, 480, 499, 600}, false, false},  // a pixel short on the right
+      {{340, 480, 500, 599}, false, false},  // a pixel short at the bottom
+      {{100, 480, 260, 600}, true, true},    // the left scroll bar: the bottom-left corner
+      {{100, 480, 260, 600}, false, false},
+      {{340, 480, 500, 600}, true, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(IsAtParentCorner(c.window, parentClient, c.left), c.expected)
+        << c.window.Left << "," << c.window.Top << "," << c.window.Right << "," << c.window.Bottom << " left " << c.left;
+}
+
 TEST(ScrollGeometry, NonClientCalculationTakesShownBarsOutOfTheClientAndSkipsBarsWithoutRoom) {
   struct Case {
     TRect window, client;
