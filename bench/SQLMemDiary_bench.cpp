@@ -2,8 +2,8 @@
 // a 20-row grid scrolling through every day in date order reading the title (SQLite stepping an ordered
 // select over its index), the new-day dialog's Locate by day (a prepared indexed point lookup), inserting
 // and posting a day with a memo (SQLite inserting, one transaction per row), saving the table with zlib
-// at level 9 (zlib's compress2 at level 9 over the bytes of the same table stored uncompressed, written to
-// a file) and loading it back (reading that file and zlib's uncompress). 20000 days, about 2 KB of real
+// at level 9 on 8 and on 2 cores (zlib's compress2 at level 9 on one core over the bytes of the same table
+// stored uncompressed, written to a file) and loading it back (reading that file and zlib's uncompress). 20000 days, about 2 KB of real
 // Hungarian text each in cp1250. tools/bench prints ours / anchor for each "pair:diary/..." path.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -224,11 +224,15 @@ struct Table {
   TSQLMemTable* table;
 };
 
-void OursSave(benchmark::State& state) {
+// Saving codes the body on `threads` threads: timed by the clock, not by this thread's CPU time.
+void OursSave(benchmark::State& state, Integer threads) {
   Table t(DiaryTable());
   const AnsiString file = TheEngine().File("save.dat");
+  const Integer threadsBefore = CompressionThreads;
+  CompressionThreads = threads;
   const bench::PageFaults faults(state);
   for (auto _ : state) t.table->SaveToFile(file, 1, 9, 2097152);
+  CompressionThreads = threadsBefore;
   state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(file.c_str()));
   state.SetItemsProcessed(state.iterations() * kDays);
 }
@@ -425,7 +429,12 @@ void Register() {
   add("locate", OursLocate, nullptr, false);
   add("insert", OursInsert, nullptr, true);
 #endif
-  add("save_zlib9", OursSave, ZlibSave, false);
+  // Save on 8 and on 2 cores against zlib on one, both timed by the clock (file written and flushed).
+  for (Integer threads : {8, 2}) {
+    const std::string name = "pair:diary/save_zlib9_" + std::to_string(threads) + "cores";
+    benchmark::RegisterBenchmark((name + "/ours").c_str(), OursSave, threads)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark((name + "/anchor").c_str(), ZlibSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+  }
   add("load", OursLoad, ZlibLoad, false);
 }
 

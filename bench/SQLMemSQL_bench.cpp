@@ -10,7 +10,7 @@
 // both sides. For the profile, without a target: the fixed cost of one statement, the point SELECT's
 // text run once by the SQL processor (lexer, parser, operator tree, result table, no query component)
 // and its lexer and parser alone, each beside sqlite3_prepare_v2 and finalize of the same text. And the diary's search end to end: the text set, p set, open, Title and Text of every hit
-// read, close, over 20 000 days with 2 KB Hungarian memos (SQLite with case_sensitive_like on, as our
+// read, close, over 20 000 and 100 000 days with 2 KB Hungarian memos (SQLite with case_sensitive_like on, as our
 // LIKE compares letter case). tools/bench prints ours / anchor for each "pair:sql/..." path.
 //
 // The table "items" (kRows rows) is shared by every benchmark of this program and may be joined with
@@ -256,27 +256,34 @@ struct DiaryDay {
   std::string key, title, text;
 };
 
-const std::vector<DiaryDay>& DiaryDays() {
-  static const std::vector<DiaryDay> days = [] {
+// The days of a diary of `count` days, made once per count.
+const std::vector<DiaryDay>& DiaryDays(int count) {
+  static std::map<int, std::vector<DiaryDay>> made;
+  if (auto it = made.find(count); it != made.end()) return it->second;
+  return made[count] = [count] {
     std::vector<std::string> memos;
     for (const std::string& text : bench::DiaryTexts(256, 2048)) memos.push_back(Utf16ToCp1250(Utf8ToUtf16(text)));
     std::vector<DiaryDay> all;
-    for (int n = 0; n < kDiaryDays; ++n) {
+    for (int n = 0; n < count; ++n) {
       char key[16];
       std::snprintf(key, sizeof key, "%04d.%02d.%02d", 1900 + n / 372, 1 + n / 31 % 12, 1 + n % 31);
       all.push_back({key, std::string(key) + " - nap", memos[static_cast<std::size_t>(n) % memos.size()]});
     }
     return all;
   }();
-  return days;
 }
 
-// The diary's table "fans" in our database, made once.
-const AnsiString& DiaryTable() {
-  static const AnsiString name = [] {
+// The name of the diary's table of `count` days ("fans", as the diary names it, at kDiaryDays).
+AnsiString DiaryTableName(int count) { return count == kDiaryDays ? AnsiString("fans") : "fans" + std::to_string(count); }
+
+// The diary's table of `count` days in our database, made once per count.
+const AnsiString& DiaryTable(int count = kDiaryDays) {
+  static std::map<int, AnsiString> made;
+  if (auto it = made.find(count); it != made.end()) return it->second;
+  return made[count] = [count] {
     TSQLMemLocalCursor cursor;
-    bench::OpenNewDiaryTable(cursor, TheEngine().session, "fans");
-    for (const DiaryDay& day : DiaryDays()) {
+    bench::OpenNewDiaryTable(cursor, TheEngine().session, DiaryTableName(count));
+    for (const DiaryDay& day : DiaryDays(count)) {
       cursor.InitRecordBuffer(cursor.CurrentRecordBuffer);
       cursor.ClearRecordBuffer(cursor.CurrentRecordBuffer, true);
       bench::PutText(cursor, 1, day.key);
@@ -289,13 +296,13 @@ const AnsiString& DiaryTable() {
     }
     cursor.FreeRecordBuffer(cursor.CurrentRecordBuffer);
     cursor.CloseTable();
-    return AnsiString("fans");
+    return DiaryTableName(count);
   }();
-  return name;
 }
 
+// state.range(0): the diary's days.
 void OursDiarySearch(benchmark::State& state) {
-  DiaryTable();
+  const AnsiString& table = DiaryTable(static_cast<int>(state.range(0)));
   Query q("");
   TSQLMemQuery& query = *q.query;
   const bench::PageFaults faults(state);
@@ -304,7 +311,7 @@ void OursDiarySearch(benchmark::State& state) {
     // As the diary's search handler does it.
     query.Close();
     query.SQL().Clear();
-    query.SQL().Add("select * from " + DiaryTable() + " where lower(Text) like :p order by Title");
+    query.SQL().Add("select * from " + table + " where lower(Text) like :p order by Title");
     query.Params().Items(0)->SetAsString(std::string("%") + kSearchTerm + "%");
     query.Open();
     TField* title = query.FieldByName("Title");
@@ -549,12 +556,15 @@ struct Statement {
 
 void SqliteDiarySearch(benchmark::State& state) {
   Sqlite& sqlite = TheSqlite();
-  static const bool made = [&sqlite] {
-    sqlite.Exec("CREATE TABLE fans(RecID INTEGER PRIMARY KEY AUTOINCREMENT, ShortDateDay VARCHAR(10) NOT NULL UNIQUE, "
-                "Title VARCHAR(25), Text TEXT)");
+  const int count = static_cast<int>(state.range(0));
+  const std::string table = DiaryTableName(count);
+  static std::map<int, bool> madeTables;
+  if (!madeTables[count]) {
+    sqlite.Exec(("CREATE TABLE " + table + "(RecID INTEGER PRIMARY KEY AUTOINCREMENT, ShortDateDay VARCHAR(10) NOT NULL UNIQUE, "
+                "Title VARCHAR(25), Text TEXT)").c_str());
     sqlite.Exec("BEGIN");
-    sqlite3_stmt* insert = sqlite.Prepare("INSERT INTO fans(ShortDateDay, Title, Text) VALUES(?, ?, ?)");
-    for (const DiaryDay& day : DiaryDays()) {
+    sqlite3_stmt* insert = sqlite.Prepare(("INSERT INTO " + table + "(ShortDateDay, Title, Text) VALUES(?, ?, ?)").c_str());
+    for (const DiaryDay& day : DiaryDays(count)) {
       sqlite3_bind_text(insert, 1, day.key.data(), static_cast<int>(day.key.size()), SQLITE_STATIC);
       sqlite3_bind_text(insert, 2, day.title.data(), static_cast<int>(day.title.size()), SQLITE_STATIC);
       sqlite3_bind_text(insert, 3, day.text.data(), static_cast<int>(day.text.size()), SQLITE_STATIC);
@@ -564,10 +574,9 @@ void SqliteDiarySearch(benchmark::State& state) {
     sqlite3_finalize(insert);
     sqlite.Exec("COMMIT");
     sqlite.Exec("PRAGMA case_sensitive_like = ON");
-    return true;
-  }();
-  benchmark::DoNotOptimize(made);
-  Statement s("select * from fans where lower(Text) like ?1 order by Title");
+    madeTables[count] = true;
+  }
+  Statement s(("select * from " + table + " where lower(Text) like ?1 order by Title").c_str());
   const std::string pattern = std::string("%") + kSearchTerm + "%";
   const bench::PageFaults faults(state);
   std::size_t hits = 0;
@@ -730,7 +739,11 @@ void Register() {
   add("range_scan_index", OursRangeScan, SqliteRangeScan);
   add("order_by_no_index", OursOrderBy, SqliteOrderBy);
   add("group_by_no_index", OursGroupBy, SqliteGroupBy);
-  add("diary_search", OursDiarySearch, SqliteDiarySearch);
+  for (int days : {kDiaryDays, 100000}) {
+    const std::string name = "pair:sql/diary_search/" + std::to_string(days) + "_days";
+    benchmark::RegisterBenchmark((name + "/ours").c_str(), OursDiarySearch)->Arg(days)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((name + "/anchor").c_str(), SqliteDiarySearch)->Arg(days)->Unit(benchmark::kMillisecond);
+  }
   add("join_indexed_key", OursJoin, SqliteJoin);
   add("insert_select", OursInsertSelect, SqliteInsertSelect);
   add("update_tenth", OursUpdateTenth, SqliteUpdateTenth);
@@ -745,7 +758,9 @@ void Register() {
   add("range_scan_index", OursRangeScan, nullptr);
   add("order_by_no_index", OursOrderBy, nullptr);
   add("group_by_no_index", OursGroupBy, nullptr);
-  add("diary_search", OursDiarySearch, nullptr);
+  for (int days : {kDiaryDays, 100000})
+    benchmark::RegisterBenchmark(("pair:sql/diary_search/" + std::to_string(days) + "_days/ours").c_str(), OursDiarySearch)
+        ->Arg(days)->Unit(benchmark::kMillisecond);
   add("join_indexed_key", OursJoin, nullptr);
   add("insert_select", OursInsertSelect, nullptr);
   add("update_tenth", OursUpdateTenth, nullptr);

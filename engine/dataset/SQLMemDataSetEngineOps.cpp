@@ -87,6 +87,8 @@ void TSQLMemDataSet::WriteCursorField(TSQLMemCursor& cursor, const TSQLMemVarian
   // A BLOB value replaces the field's whole value; text is written without its terminator.
   Integer size = value.DataSize();
   if (value.IsText() && !value.IsBLOB()) size = value.IsWide() ? value.GetTextLength() * 2 : value.GetTextLength();
+  // A table that keeps the bytes as they are takes them without a stream and its copy.
+  if (cursor.StoreBLOBBytes(fieldIndex, static_cast<const Byte*>(value.Data()), size)) return;
   TStream* stream = cursor.OpenBLOB(fieldIndex, bomWrite);
   if (stream == nullptr) SQLMemError(10316, SQLMemNilPointer);
   try {

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include "engine/foundation/SQLMemBZip2D.h"
 #include "engine/foundation/SQLMemDeflate.h"
+#include "engine/foundation/SQLMemParallelDeflate.h"
 #include "engine/foundation/SQLMemPPM.h"
+#include "engine/foundation/SQLMemSettings.h"
 #include "engine/foundation/SQLMemZlib.h"
 #include "vcl/rtl/CheckedInt.h"
 
@@ -41,12 +43,18 @@ void DecompressPPM(const void* inBuf, Integer inSize, Integer& outSize, THeapBlo
   outBuf = std::move(out);
 }
 
-// A known size is decoded by libdeflate in one call into exactly that room. An unknown or implausible
-// size, and a stream that holds more than it says where the caller's limit leaves room for more, go to
-// zlib's decoder, which grows its output as it goes.
+// A known size is decoded by libdeflate into exactly that room: a stream written in pieces on several
+// threads, in one call otherwise. An unknown or implausible size, and a stream that holds more than it
+// says where the caller's limit leaves room for more, go to zlib's decoder, which grows its output as
+// it goes.
 void DecompressZlib(const void* inBuf, Integer inSize, Integer expected, Integer outLimit, THeapBlock& outBuf,
                     Integer& outSize) {
   if (expected > 0 && expected <= kZlibMaxInflateRatio * inSize + 1024) {
+    // A large stream saved in pieces is read in its pieces on several cores.
+    if (InflateZlibPieces(inBuf, inSize, expected, outBuf) == TPiecedInflateResult::Done) {
+      outSize = expected;
+      return;
+    }
     switch (DeflateZlibDecompress(inBuf, inSize, expected, outBuf, outSize)) {
       case TDeflateInflateResult::Done:
       case TDeflateInflateResult::Damaged:
@@ -74,7 +82,7 @@ bool CompressBuffer(Byte algorithm, Byte mode, const void* inBuf, Integer inSize
   try {
     switch (static_cast<CompressionAlgorithm>(algorithm)) {
       case CompressionAlgorithm::Zlib:
-        DeflateZlibCompress(inBuf, inSize, mode, outBuf, outSize);
+        DeflateZlibCompressPieces(inBuf, inSize, mode, DeflatePieceCount(inSize, CompressionThreads), outBuf, outSize);
         break;
       case CompressionAlgorithm::BZip:
         BZCompressBuf(inBuf, inSize, outBuf, outSize, mode);

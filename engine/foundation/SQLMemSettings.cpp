@@ -23,6 +23,7 @@ Integer MemoryTableGrowthStep = 1000;
 Integer HashKeyBytes = 4;
 Integer HashWordBits = 32;
 Integer HashReferenceBytes = 4;
+Integer CompressionThreads = 0;
 bool EngineWipeMemory = false;
 bool DataSetInDesignState = false;
 WideString EngineTempFolder;

@@ -54,6 +54,10 @@ class TSQLMemCursor {
   // 2 both; nullptr when the field cannot be opened. CloseBLOB stores and releases it.
   virtual TStream* OpenBLOB(Integer fieldNo, Byte mode) = 0;
   virtual void CloseBLOB(Integer fieldNo) = 0;
+  // Stores size bytes as the whole new value of BLOB field fieldNo (projected) of the current record
+  // where the table takes them without a stream; false, having done nothing, where OpenBLOB, a write
+  // and CloseBLOB must store them.
+  virtual bool StoreBLOBBytes(Integer /*fieldNo*/, const Byte* /*data*/, Int64 /*size*/) { return false; }
 
   // ---- the rest of the cursor interface (meanings: the local cursor). A kind of cursor that does
   // not carry an operation answers it with 11394 "Error - operation is not supported". ----

@@ -266,6 +266,15 @@ bool TSQLMemLocalCursor::StoredBLOBBytes(Integer fieldNo, const Byte*& data, Int
   return OpenTableData(10154).StoredBLOBBytes(*this, tableFieldNo, data, size);
 }
 
+bool TSQLMemLocalCursor::StoreBLOBBytes(Integer fieldNo, const Byte* data, Int64 size) {
+  Integer tableFieldNo = -1;
+  ProjectedField(fieldNo, 10110, tableFieldNo);
+  if (!blobListOpen_ || CurrentRecordBuffer == nullptr) return false;
+  for (const auto& entry : blobStreams_)
+    if (entry != nullptr && entry->FieldNo() == tableFieldNo && IsWriter(*entry)) return false;
+  return OpenTableData(10154).StoreBLOBBytes(*this, tableFieldNo, data, size);
+}
+
 void TSQLMemLocalCursor::CloseBLOB(Integer fieldNo) {
   Integer tableFieldNo = -1;
   ProjectedField(fieldNo, 10118, tableFieldNo);

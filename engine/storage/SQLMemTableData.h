@@ -176,6 +176,12 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   // The uncompressed stored bytes of BLOB field fieldNo of the cursor's current record, borrowed (see
   // TSQLMemRecordBLOBs::StoredBytes); false where only OpenBLOB reads the value.
   virtual bool StoredBLOBBytes(TSQLMemCursor& cursor, Integer fieldNo, const Byte*& data, Int64& size);
+  // Stores size bytes as the new value of BLOB field fieldNo of the cursor's current record straight
+  // from memory, where the table can do so without a stream (what OpenBLOB, a write and StoreBLOB
+  // would store); false, having done nothing, where it cannot.
+  virtual bool StoreBLOBBytes(TSQLMemCursor& /*cursor*/, Integer /*fieldNo*/, const Byte* /*data*/, Int64 /*size*/) {
+    return false;
+  }
   // The blocks of the table's BLOB values (10140 before the table has fields).
   TSQLMemRecordBLOBs& RecordBLOBs() const;
   // FreeBLOB of every BLOB field (nothing for a table without any).

@@ -5,6 +5,7 @@
 #include "engine/foundation/SQLMemArrays.h"
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemExcept.h"
+#include "engine/foundation/SQLMemSegmentedStream.h"
 #include "engine/foundation/SQLMemStreams.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/foundation/SQLMemValueBytes.h"
@@ -19,7 +20,6 @@ namespace {
 // The head of an entry of the BLOB stream: int32 block count of the value's compressed stream, int64
 // uncompressed size, int64 length of the stored bytes that follow.
 constexpr Integer kEntryHeadSize = 20;
-constexpr Int64 kCopyPiece = 1 << 20;
 
 struct TEntryHead {
   Integer BlockCount = 0;
@@ -35,17 +35,6 @@ void WriteEntryHead(Byte* bytes, const TEntryHead& head) {
 
 TEntryHead ReadEntryHead(const Byte* bytes) {
   return TEntryHead{LoadValue<Integer>(bytes), LoadValue<Int64>(bytes + 4), LoadValue<Int64>(bytes + 12)};
-}
-
-// Copies count bytes from source's position to dest's, in pieces; short reads and writes raise code.
-void CopyBytes(TStream& source, TStream& dest, Int64 count, Integer readCode, Integer writeCode) {
-  TSQLMemStreamBuffer buffer(static_cast<Integer>(std::min(std::max<Int64>(count, 1), kCopyPiece)));
-  for (Int64 done = 0; done < count;) {
-    const Integer piece = static_cast<Integer>(std::min(count - done, kCopyPiece));
-    StreamReadChecked(buffer.Data(), piece, source, readCode);
-    StreamWriteChecked(buffer.Data(), piece, dest, writeCode);
-    done += piece;
-  }
 }
 
 }  // namespace
@@ -95,7 +84,7 @@ void TSQLMemTemporaryTableData::CreateRecordManager() {
 
 void TSQLMemTemporaryTableData::NewBLOBStreamIfNeeded() {
   blobStream_.reset();
-  if (hasBLOBFields_) blobStream_ = std::make_unique<TSQLMemTemporaryStream>();
+  if (hasBLOBFields_) blobStream_ = std::make_unique<TSQLMemSegmentedStream>();
 }
 
 void TSQLMemTemporaryTableData::CreateTable(TSQLMemCursor& cursor, const TSQLMemFieldDefs& fieldDefs,
@@ -230,7 +219,9 @@ std::unique_ptr<TSQLMemLocalBLOBStream> TSQLMemTemporaryTableData::OpenBLOB(TSQL
     const Int64 left = size - blobStream_->GetPosition();
     if (head.DataLength < 0 || head.DataLength > left)
       SQLMemError(10142, SQLMemCannotReadBlockFromStream, {position, size, Int64{kEntryHeadSize}, left});
-    CopyBytes(*blobStream_, *base, head.DataLength, 10142, 10142);
+    const Int64 dataAt = blobStream_->GetPosition();
+    if (const Int64 moved = blobStream_->ReadToStream(*base, head.DataLength); moved != head.DataLength)
+      SQLMemError(10142, SQLMemCannotReadBlockFromStream, {dataAt, size, head.DataLength, moved});
     base->Seek(0, soBeginning);
     descriptor.BlockCount = head.BlockCount;
     descriptor.UncompressedSize = head.UncompressedSize;
@@ -254,26 +245,71 @@ void TSQLMemTemporaryTableData::StoreBLOB(TSQLMemCursor& cursor, Integer fieldNo
   }
   TStream& data = stream.BaseStream();
   const TEntryHead head{CheckedCast<Integer>(value.Descriptor().BlockCount), value.GetSize(), data.GetSize()};
+  // The entries only ever append, into segments that never move: a large result copies each value
+  // once, however far the stream grows.
   const Int64 position = blobStream_->GetSize();
-  // The entries only ever append: the room doubles, so that a large result does not copy the BLOBs
-  // it holds at every step of the stream's growth. The room is a hint only: without memory for it the
-  // stream grows as it would.
-  const Int64 needed = position + kEntryHeadSize + head.DataLength;
-  if (const Int64 room = blobStream_->Capacity(); blobStream_->InMemory() && needed > room) {
-    try {
-      blobStream_->Reserve(std::max(needed, 2 * room));
-    } catch (const Exception&) {
-      // Past the memory limit the stream keeps its room and grows by its steps.
-    }
-  }
   StreamSeekChecked(*blobStream_, 10422, position);
   Byte headBytes[kEntryHeadSize];
   WriteEntryHead(headBytes, head);
   StreamWriteChecked(headBytes, kEntryHeadSize, *blobStream_, 10145);
   data.Seek(0, soBeginning);
-  CopyBytes(data, *blobStream_, head.DataLength, 10145, 10145);
+  const Int64 dataAt = blobStream_->GetPosition();
+  if (const Int64 moved = blobStream_->WriteFromStream(data, head.DataLength); moved != head.DataLength) {
+    blobStream_->SetSize(position);  // no half entry stays behind
+    SQLMemError(10145, SQLMemCannotWriteBlockToStream, {dataAt, data.GetSize(), head.DataLength, moved});
+  }
   StoreValue<Int64>(buffer + field.RecordOffset, position);
   SetRecordFieldNull(fieldNo, false, buffer);
+}
+
+bool TSQLMemTemporaryTableData::StoredBLOBBytes(TSQLMemCursor& cursor, Integer fieldNo, const Byte*& data,
+                                                Int64& size) {
+  const Byte* buffer = cursor.CurrentRecordBuffer;
+  const TSQLMemFieldDef& field = TableFieldDefs().GetFieldDef(fieldNo);
+  if (blobStream_ == nullptr || buffer == nullptr || field.BLOBCompressionAlgorithm != 0 ||
+      IsRecordFieldNull(fieldNo, buffer))
+    return false;
+  const Int64 position = LoadValue<Int64>(buffer + field.RecordOffset);
+  const Byte* headBytes = blobStream_->ContiguousBytes(position, kEntryHeadSize);
+  if (headBytes == nullptr) return false;
+  const TEntryHead head = ReadEntryHead(headBytes);
+  // An uncompressed entry holds the value's bytes as they are.
+  if (head.BlockCount != 0 || head.DataLength != head.UncompressedSize || head.DataLength <= 0) return false;
+  const Byte* bytes = blobStream_->ContiguousBytes(position + kEntryHeadSize, head.DataLength);
+  if (bytes == nullptr) return false;
+  data = bytes;
+  size = head.DataLength;
+  return true;
+}
+
+bool TSQLMemTemporaryTableData::StoreBLOBBytes(TSQLMemCursor& cursor, Integer fieldNo, const Byte* data, Int64 size) {
+  Byte* buffer = cursor.CurrentRecordBuffer;
+  const TSQLMemFieldDef& field = TableFieldDefs().GetFieldDef(fieldNo);
+  if (blobStream_ == nullptr || buffer == nullptr || field.BLOBCompressionAlgorithm != 0 || size < 0) return false;
+  if (size == 0) {
+    SetRecordFieldNull(fieldNo, true, buffer);
+    return true;
+  }
+  // The entry an uncompressed stream would leave: no blocks, the bytes as they are.
+  const TEntryHead head{0, size, size};
+  const Int64 position = blobStream_->GetSize();
+  Byte headBytes[kEntryHeadSize];
+  WriteEntryHead(headBytes, head);
+  StreamSeekChecked(*blobStream_, 10422, position);
+  try {
+    StreamWriteChecked(headBytes, kEntryHeadSize, *blobStream_, 10145);
+    for (Int64 done = 0; done < size;) {
+      const auto piece = static_cast<Integer>(std::min<Int64>(size - done, 1 << 30));
+      StreamWriteChecked(data + done, piece, *blobStream_, 10145);
+      done += piece;
+    }
+  } catch (...) {
+    blobStream_->SetSize(position);  // no half entry stays behind
+    throw;
+  }
+  StoreValue<Int64>(buffer + field.RecordOffset, position);
+  SetRecordFieldNull(fieldNo, false, buffer);
+  return true;
 }
 
 // ---- the temporary table stream form ----

@@ -12,7 +12,7 @@
 #include "engine/storage/SQLMemTemporaryPageManager.h"
 #include "engine/storage/SQLMemTemporaryRecordManager.h"
 
-class TSQLMemTemporaryStream;
+class TSQLMemSegmentedStream;
 
 class TSQLMemTemporaryTableData : public TSQLMemTableData {
  public:
@@ -68,8 +68,11 @@ class TSQLMemTemporaryTableData : public TSQLMemTableData {
   // the field NULL. A stream opened for reading, or for reading and writing and left unchanged,
   // stores nothing. 10144 without a BLOB stream, 10422 / 10145 when the entry cannot be appended.
   void StoreBLOB(TSQLMemCursor& cursor, Integer fieldNo, TSQLMemLocalBLOBStream& stream) override;
-  // The entries live in the BLOB stream, not in blocks: read through OpenBLOB.
-  bool StoredBLOBBytes(TSQLMemCursor&, Integer, const Byte*&, Int64&) override { return false; }
+  // An uncompressed entry that lies within one segment of the BLOB stream; false for any other, which
+  // OpenBLOB reads.
+  bool StoredBLOBBytes(TSQLMemCursor& cursor, Integer fieldNo, const Byte*& data, Int64& size) override;
+  // An uncompressed field's value is appended as an entry straight from data (no bytes: NULL).
+  bool StoreBLOBBytes(TSQLMemCursor& cursor, Integer fieldNo, const Byte* data, Int64 size) override;
   // Entries are never reclaimed, and the slot holds a position rather than a block: nothing to do.
   void FreeBLOB(Byte* /*recordBuffer*/, Integer /*fieldNo*/) override {}
   void MarkBLOBs(Byte* /*recordBuffer*/, bool /*ownedByEdit*/) override {}
@@ -89,7 +92,7 @@ class TSQLMemTemporaryTableData : public TSQLMemTableData {
   void DrawUniqueName();
   TSQLMemTemporaryRecordManager* TemporaryRecordManager() const;
   // The BLOB stream; nil while the table has no BLOB fields.
-  TSQLMemTemporaryStream* BLOBStream() const { return blobStream_.get(); }
+  TSQLMemSegmentedStream* BLOBStream() const { return blobStream_.get(); }
   // Replaces the memory limit of the record stores the table makes (-1: taken from the available
   // memory); for tests that make records spill early.
   void SetRecordMemoryLimit(Integer limit) { recordMemoryLimit_ = limit; }
@@ -97,7 +100,7 @@ class TSQLMemTemporaryTableData : public TSQLMemTableData {
  private:
   void NewBLOBStreamIfNeeded();
 
-  std::unique_ptr<TSQLMemTemporaryStream> blobStream_;
+  std::unique_ptr<TSQLMemSegmentedStream> blobStream_;
   Integer writeBufferSize_;
   Integer growthStep_;
   std::unique_ptr<TSQLMemTemporaryPageManager> pageManager_;

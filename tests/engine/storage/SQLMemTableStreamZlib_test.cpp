@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "engine/foundation/SQLMemParallelDeflate.h"
+#include "engine/foundation/SQLMemSettings.h"
 #include "engine/foundation/SQLMemValueBytes.h"
 #include "engine/storage/SQLMemTableStream.h"
 #include "tests/engine/foundation/EngineTestSupport.h"
@@ -85,6 +87,40 @@ TEST_F(TableStreamZlib, BodyCompressedByZlibLoads) {
     StreamTable loaded;
     EXPECT_EQ(LoadTable(loaded, file), static_cast<Int64>(file.size()));
     EXPECT_EQ(SaveTable(loaded, 0), stored) << "the loaded table is the saved one, record for record";
+  }
+}
+
+// A body large enough for pieces, saved on one thread (one stream, as every earlier file was written) and
+// on several (pieces joined into one stream): zlib inflates both to the same body, the table loads back
+// from both, and the pieced file is within 1 % of the one-stream file's size.
+TEST_F(TableStreamZlib, BodySavedInPiecesIsOneStreamAndLoads) {
+  StreamTable source;
+  BuildDiary(source, 7000, 2500, 66);
+  const std::string stored = SaveTable(source, 0);
+  ASSERT_GT(stored.size(), 3u * kMinDeflatePieceBytes) << "too small a table for three pieces";
+  const Integer threadsBefore = CompressionThreads;
+  std::string oneStream;
+  for (Integer threads : {1, 3}) {
+    SCOPED_TRACE(threads);
+    CompressionThreads = threads;
+    std::string saved;
+    try {
+      saved = SaveTable(source, 1, 9);
+    } catch (...) {
+      CompressionThreads = threadsBefore;
+      throw;
+    }
+    CompressionThreads = threadsBefore;
+    const std::string body = InflatedBody(saved);
+    EXPECT_EQ(body.size(), stored.size() - kBodyAt);
+    // A joint between pieces is an empty stored block (bytes 00 00 FF FF); one stream of text has none.
+    const bool joined = saved.find(std::string("\0\0\xFF\xFF", 4), kBodyAt) != std::string::npos;
+    EXPECT_EQ(joined, threads > 1);
+    StreamTable loaded;
+    EXPECT_EQ(LoadTable(loaded, saved), static_cast<Int64>(saved.size()));
+    EXPECT_EQ(SaveTable(loaded, 0), stored) << "the loaded table is the saved one, record for record";
+    if (threads == 1) oneStream = saved;
+    else EXPECT_LT(static_cast<double>(saved.size()), 1.01 * static_cast<double>(oneStream.size()));
   }
 }
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "engine/foundation/SQLMemConst.h"
-#include "engine/foundation/SQLMemStreams.h"
+#include "engine/foundation/SQLMemSegmentedStream.h"
 #include "engine/foundation/SQLMemValueBytes.h"
 #include "engine/storage/SQLMemCursorPosition.h"
 #include "tests/engine/storage/TemporaryTableTestSupport.h"
@@ -190,6 +190,58 @@ TEST_F(TemporaryTableTest, EveryBLOBWriteAppendsAnEntryAndTheSlotPointsAtTheLast
   StoreValue<Int64>(cursor.CurrentRecordBuffer + memo.RecordOffset, table.BLOBStream()->GetSize() - 4);
   EXPECT_EQ(NativeErrorOf([&] { table.OpenBLOB(cursor, false, bomRead, kMemo); }), 10142);
   EXPECT_EQ(NativeErrorOf([&] { table.OpenBLOB(cursor, true, bomRead, kMemo); }), 0) << "a new record's slot is not read";
+}
+
+// A value stored straight from memory leaves the entry a writer stream leaves, byte for byte, and reads
+// back through a stream and as borrowed bytes, also when entries cross the BLOB stream's segment joints;
+// a compressed field is left to the stream.
+TEST_F(TemporaryTableTest, BLOBBytesStoredStraightMatchTheStreamsEntries) {
+  TableCursor& viaStream = NewCursor();
+  TSQLMemTemporaryTableData& streamTable = Create(viaStream);
+  TableCursor& direct = NewCursor();
+  TSQLMemTemporaryTableData& directTable = Create(direct);
+  viaStream.InitRecordBuffer(viaStream.CurrentRecordBuffer);
+  direct.InitRecordBuffer(direct.CurrentRecordBuffer);
+  const TSQLMemFieldDef& memo = direct.FieldDefs->GetFieldDef(kMemo);
+  int borrowed = 0;
+  for (int n = 0; n < 60; ++n) {
+    SCOPED_TRACE(n);
+    std::string value(static_cast<std::size_t>(n * 1777 % 9000), '\0');
+    for (std::size_t i = 0; i < value.size(); ++i) value[i] = static_cast<char>('A' + (i * 13 + n) % 50);
+    PutMemo(viaStream, value);
+    ASSERT_TRUE(directTable.StoreBLOBBytes(direct, kMemo, reinterpret_cast<const Byte*>(value.data()),
+                                           static_cast<Int64>(value.size())));
+    EXPECT_EQ(IsRecordFieldNull(kMemo, direct.CurrentRecordBuffer), value.empty());
+    EXPECT_EQ(Memo(direct), value);
+    const Byte* data = nullptr;
+    Int64 size = 0;
+    if (directTable.StoredBLOBBytes(direct, kMemo, data, size)) {
+      ++borrowed;
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size)), value);
+    } else if (!value.empty()) {
+      // Only an entry that crosses a joint is left to OpenBLOB.
+      const Int64 at = LoadValue<Int64>(direct.CurrentRecordBuffer + memo.RecordOffset);
+      EXPECT_EQ(directTable.BLOBStream()->ContiguousBytes(at, 20 + static_cast<Int64>(value.size())), nullptr);
+    }
+  }
+  EXPECT_GT(borrowed, 40);
+  ASSERT_EQ(directTable.BLOBStream()->GetSize(), streamTable.BLOBStream()->GetSize());
+  ASSERT_GT(directTable.BLOBStream()->GetSize(), 64 * 1024) << "entries cross several segments";
+  std::string a(static_cast<std::size_t>(directTable.BLOBStream()->GetSize()), '\0'), b = a;
+  directTable.BLOBStream()->Seek(0, soBeginning);
+  directTable.BLOBStream()->ReadBuffer(a.data(), static_cast<Integer>(a.size()));
+  streamTable.BLOBStream()->Seek(0, soBeginning);
+  streamTable.BLOBStream()->ReadBuffer(b.data(), static_cast<Integer>(b.size()));
+  EXPECT_EQ(a, b);
+
+  ResultSchema compressed;
+  compressed.fields.GetFieldDef(kMemo).BLOBCompressionAlgorithm = 1;
+  compressed.fields.GetFieldDef(kMemo).BLOBCompressionLevel = 6;
+  TableCursor& packed = NewCursor();
+  TSQLMemTemporaryTableData& packedTable = Create(packed, compressed);
+  packed.InitRecordBuffer(packed.CurrentRecordBuffer);
+  EXPECT_FALSE(packedTable.StoreBLOBBytes(packed, kMemo, reinterpret_cast<const Byte*>("abc"), 3));
+  EXPECT_EQ(packedTable.BLOBStream()->GetSize(), 0);
 }
 
 TEST_F(TemporaryTableTest, EmptyingRemovesRowsAndSpillAndKeepsTheTableWritable) {

@@ -1,0 +1,141 @@
+// The diary's start-up load timed in its parts, the same program natively and under Wine: a data file of
+// N days with 2 KB Hungarian memos (zlib 9, as the diary saves it) is loaded R times as the main window
+// loads it (the table component with its date index: delete, LoadFromFile, Open, Last), and, to tell
+// the parts apart, the file read into memory alone, its body decompressed alone, and the load from the
+// bytes in memory. It prints the median of each in milliseconds. A program, not a test.
+//
+//   build/native-release/bench/diary_load_timing [days] [rounds]
+//   build/win64/wine-run build/win64/bench/diary_load_timing.exe [days] [rounds]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DiaryBenchTable.h"
+#include "RealText.h"
+#include "engine/dataset/SQLMemTable.h"
+#include "engine/foundation/SQLMemCompression.h"
+#include "engine/foundation/SQLMemMemory.h"
+#include "engine/foundation/SQLMemSettings.h"
+#include "engine/foundation/SQLMemStreams.h"
+#include "engine/foundation/SQLMemValueBytes.h"
+#include "engine/storage/SQLMemMemoryTable.h"
+#include "vcl/db/Fields.h"
+#include "vcl/rtl/Stream.h"
+#include "vcl/rtl/TextConv.h"
+
+namespace {
+
+constexpr char kDatabase[] = "LOADTIMING";
+
+std::string Day(int n) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d.%02d.%02d", 1900 + n / 372, 1 + n / 31 % 12, 1 + n % 31);
+  return text;
+}
+
+double Milliseconds(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// The owner frees the component.
+TSQLMemTable* DiaryComponent(TComponent& owner, const AnsiString& name) {
+  TSQLMemTable* table = New<TSQLMemTable>(&owner);
+  table->SetDatabaseName(kDatabase);
+  table->SetTableName(name);
+  table->IndexDefs().Add("ByShortDate", "ShortDateDay", TIndexOptions{ixPrimary});
+  table->SetIndexName("ByShortDate");
+  return table;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int days = argc > 1 ? std::atoi(argv[1]) : 20000;
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
+  InitializeEngineFoundation();
+  // QN_ALLOCATION_METHOD=0|1|2 sends every engine block to one allocator (runtime heap, VirtualAlloc,
+  // GlobalAlloc), to see what the allocators cost on this system.
+  if (const char* method = std::getenv("QN_ALLOCATION_METHOD")) MemoryManager().ForceAllocationMethod(std::atoi(method));
+  TSQLMemMemoryDatabaseData database(kDatabase);
+  TSQLMemLocalSession session;
+  bench::ConnectInMemory(session, kDatabase);
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "qn-diary-load-timing.dat";
+
+  {  // The file: the days in a shuffled order, as a diary written over years is.
+    std::vector<std::string> memos;
+    for (const std::string& text : bench::DiaryTexts(256, 2048)) memos.push_back(Utf16ToCp1250(Utf8ToUtf16(text)));
+    TSQLMemLocalCursor cursor;
+    bench::OpenNewDiaryTable(cursor, session, "fans");
+    for (int n = 0; n < days; ++n) {
+      cursor.InitRecordBuffer(cursor.CurrentRecordBuffer);
+      cursor.ClearRecordBuffer(cursor.CurrentRecordBuffer, true);
+      bench::PutText(cursor, 1, Day(n));
+      bench::PutText(cursor, 2, Day(n) + " - nap");
+      const std::string& memo = memos[static_cast<std::size_t>(n) % memos.size()];
+      TStream* stream = cursor.OpenBLOB(3, bomWrite);
+      stream->WriteBuffer(memo.data(), static_cast<Integer>(memo.size()));
+      cursor.CloseBLOB(3);
+      cursor.PostRecord(true);
+    }
+    cursor.FreeRecordBuffer(cursor.CurrentRecordBuffer);
+    cursor.CloseTable();
+    TComponent owner(nullptr);
+    DiaryComponent(owner, "fans")->SaveToFile(file.string(), 1, 9, 2097152);
+  }
+
+  std::vector<double> whole, read, inflate, fromMemory;
+  for (int round = 0; round < rounds; ++round) {
+    TComponent owner(nullptr);
+    TSQLMemTable* table = DiaryComponent(owner, "fans");
+    whole.push_back(Milliseconds([&] {
+      table->Close();
+      if (table->Exists()) table->DeleteTable(false);
+      table->LoadFromFile(file.string());
+      table->Open();
+      table->Last();
+    }));
+    table->Close();
+
+    TMemoryStream bytes;
+    read.push_back(Milliseconds([&] { bytes.LoadFromFile(file.string()); }));
+    // The body follows the 43-byte header, the table name and the object-id value.
+    const auto* head = static_cast<const Byte*>(bytes.Memory());
+    const std::size_t bodyAt = 43 + head[42] + 8;
+    const Int64 plainSize = LoadValue<Int64>(head + 20);
+    inflate.push_back(Milliseconds([&] {
+      THeapBlock out;
+      Integer size = static_cast<Integer>(plainSize);
+      if (!DecompressBuffer(1, head + bodyAt, static_cast<Integer>(bytes.GetSize() - static_cast<Int64>(bodyAt)), size, out))
+        std::fprintf(stderr, "the body does not decompress\n");
+    }));
+    fromMemory.push_back(Milliseconds([&] {
+      if (table->Exists()) table->DeleteTable(false);
+      bytes.SetPosition(0);
+      table->LoadFromStream(bytes);
+      table->Open();
+      table->Last();
+    }));
+    table->Close();
+  }
+  std::printf("%d days, file %lld bytes, median of %d rounds:\n", days,
+              static_cast<long long>(std::filesystem::file_size(file)), rounds);
+  std::printf("  load as the diary starts: %8.1f ms\n", Median(whole));
+  std::printf("  file read alone:          %8.1f ms\n", Median(read));
+  std::printf("  body decompressed alone:  %8.1f ms\n", Median(inflate));
+  std::printf("  load from memory:         %8.1f ms\n", Median(fromMemory));
+  std::filesystem::remove(file);
+  return 0;
+}

@@ -1,0 +1,149 @@
+// The diary's start-up with a full data file against its start-up with none, under the same Windows
+// (or Wine): the program is copied into two folders, one of which gets a data file of N days with 2 KB
+// Hungarian memos (zlib 9, as the diary saves it); each round starts both copies in turn and times the
+// way from CreateProcess to the main window shown, then ends the program without saving. It prints the
+// median of each, their ratio and the target (the full diary within 1.15x of the empty one). A program,
+// not a test.
+//
+//   build/win64/wine-run build/win64/bench/diary_startup_timing.exe [days] [rounds]
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "DiaryBenchTable.h"
+#include "RealText.h"
+#include "engine/dataset/SQLMemTable.h"
+#include "engine/foundation/SQLMemSettings.h"
+#include "engine/storage/SQLMemMemoryTable.h"
+#include "tests/app/ProcessSupport.h"
+#include "vcl/rtl/TextConv.h"
+
+namespace {
+
+constexpr char kDatabase[] = "STARTUPTIMING";
+constexpr double kTarget = 1.15;
+
+std::string Day(int n) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d.%02d.%02d", 1900 + n / 372, 1 + n / 31 % 12, 1 + n % 31);
+  return text;
+}
+
+// A folder with a copy of the program; removed with everything in it at the end.
+struct ProgramFolder {
+  explicit ProgramFolder(const std::wstring& name) {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    folder = std::wstring(temp) + L"qnt-startup-" + name + L"-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(folder.c_str(), nullptr);
+    CreateDirectoryW(Data().c_str(), nullptr);
+    std::string program = QN_PROGRAM_EXE;
+    std::wstring source(program.begin(), program.end());
+    std::replace(source.begin(), source.end(), L'/', L'\\');
+    CopyFileW(source.c_str(), Exe().c_str(), FALSE);
+  }
+  ~ProgramFolder() {
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW((Data() + L"\\*").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+      do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) DeleteFileW((Data() + L"\\" + found.cFileName).c_str());
+      } while (FindNextFileW(find, &found));
+      FindClose(find);
+    }
+    RemoveDirectoryW(Data().c_str());
+    DeleteFileW(Exe().c_str());
+    RemoveDirectoryW(folder.c_str());
+  }
+  std::wstring Exe() const { return folder + L"\\qnt.exe"; }
+  std::wstring Data() const { return folder + L"\\Data"; }
+  std::wstring folder;
+};
+
+// Writes the diary's data file of `days` days (shuffled, as a diary written over years is).
+void WriteDataFile(const std::wstring& path, int days) {
+  InitializeEngineFoundation();
+  TSQLMemMemoryDatabaseData database(kDatabase);
+  TSQLMemLocalSession session;
+  bench::ConnectInMemory(session, kDatabase);
+  std::vector<std::string> memos;
+  for (const std::string& text : bench::DiaryTexts(256, 2048)) memos.push_back(Utf16ToCp1250(Utf8ToUtf16(text)));
+  TSQLMemLocalCursor cursor;
+  bench::OpenNewDiaryTable(cursor, session, "fans");
+  for (int n = 0; n < days; ++n) {
+    cursor.InitRecordBuffer(cursor.CurrentRecordBuffer);
+    cursor.ClearRecordBuffer(cursor.CurrentRecordBuffer, true);
+    bench::PutText(cursor, 1, Day(n));
+    bench::PutText(cursor, 2, Day(n) + " - nap");
+    const std::string& memo = memos[static_cast<std::size_t>(n) % memos.size()];
+    TStream* stream = cursor.OpenBLOB(3, bomWrite);
+    stream->WriteBuffer(memo.data(), static_cast<Integer>(memo.size()));
+    cursor.CloseBLOB(3);
+    cursor.PostRecord(true);
+  }
+  cursor.FreeRecordBuffer(cursor.CurrentRecordBuffer);
+  cursor.CloseTable();
+  TComponent owner(nullptr);
+  TSQLMemTable* table = New<TSQLMemTable>(&owner);  // the owner frees it
+  table->SetDatabaseName(kDatabase);
+  table->SetTableName("fans");
+  table->SaveToFile(AnsiString(), 1, 9, 2097152, WideString(path.begin(), path.end()));
+}
+
+// Milliseconds from the start of the program in `folder` to its main window shown; -1 when it did
+// not show within a minute. The program is then ended without saving.
+double StartupMs(const ProgramFolder& folder) {
+  LARGE_INTEGER frequency, start, now;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
+  apptest::Process process(folder.Exe());
+  if (!process.Started()) return -1;
+  double ms = -1;
+  for (;;) {
+    QueryPerformanceCounter(&now);
+    const double elapsed = 1000.0 * static_cast<double>(now.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
+    if (apptest::FindProcessWindow(process.Id(), L"TfrmMain") != nullptr) {
+      ms = elapsed;
+      break;
+    }
+    if (elapsed > 60000 || !process.Running()) break;
+    Sleep(1);
+  }
+  process.Kill();
+  return ms;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int days = argc > 1 ? std::atoi(argv[1]) : 20000;
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
+  ProgramFolder empty(L"empty"), full(L"full");
+  WriteDataFile(full.Data() + L"\\qnt.dat", days);
+  // A first start warms the system's caches for both (the program's file, fonts, the Wine server).
+  StartupMs(empty);
+  std::vector<double> emptyMs, fullMs;
+  for (int round = 0; round < rounds; ++round) {
+    emptyMs.push_back(StartupMs(empty));
+    fullMs.push_back(StartupMs(full));
+    if (emptyMs.back() < 0 || fullMs.back() < 0) {
+      std::fprintf(stderr, "the diary's main window did not show\n");
+      return 1;
+    }
+  }
+  const double e = Median(emptyMs), f = Median(fullMs);
+  std::printf("start-up to the main window shown, median of %d rounds:\n", rounds);
+  std::printf("  empty diary:        %8.1f ms\n", e);
+  std::printf("  diary of %6d days: %8.1f ms\n", days, f);
+  std::printf("  ratio %.2fx, target <= %.2fx: %s\n", f / e, kTarget, f / e <= kTarget ? "ok" : "MISS");
+  return 0;
+}

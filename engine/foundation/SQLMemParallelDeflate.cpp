@@ -1,0 +1,307 @@
+#include "engine/foundation/SQLMemParallelDeflate.h"
+
+#include <libdeflate.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <atomic>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <thread>
+#include <vector>
+#include "engine/foundation/SQLMemDeflate.h"
+#include "engine/foundation/SQLMemZlib.h"
+#include "vcl/rtl/Exceptions.h"
+#include "vcl/rtl/Format.h"
+
+namespace {
+
+[[noreturn]] void RaisePieceError(const char* what) {
+  throw ECompressionError(Format("Deflate error: %s", {AnsiString(what)}));
+}
+
+struct FreeCompressor {
+  void operator()(libdeflate_compressor* c) const noexcept { libdeflate_free_compressor(c); }
+};
+struct FreeDecompressor {
+  void operator()(libdeflate_decompressor* d) const noexcept { libdeflate_free_decompressor(d); }
+};
+
+// An empty stored block after a non-final block: its three header bits (all zero: not final, stored)
+// and then, from the next byte boundary, LEN 0 and NLEN 0xFFFF. It is what a sync flush writes.
+constexpr Byte kEmptyStoredLengths[4] = {0x00, 0x00, 0xFF, 0xFF};
+
+struct TPiece {
+  const Byte* data = nullptr;
+  std::size_t size = 0;
+  bool last = false;
+  THeapBlock out;
+  std::size_t outSize = 0;
+  uLong adler = 1;
+  std::exception_ptr error;
+};
+
+struct TBlockEnds {
+  std::uint64_t finalBlockBit = 0;  // bit offset of the final block's header
+  std::size_t bytes = 0;            // bytes the stream takes, its last one partly
+  int unusedBits = 0;               // bits of the last byte after the final block's end
+};
+
+// Walks the raw deflate stream of one piece block by block through zlib's decoder (which also proves
+// the piece decodes to exactly its input's size) and tells where its final block starts and where it ends.
+TBlockEnds FindBlockEnds(const Byte* packed, std::size_t packedSize, std::size_t plainSize) {
+  z_stream z{};
+  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) RaisePieceError("cannot start the block walk");
+  const std::unique_ptr<z_stream, int (*)(z_stream*)> end(&z, inflateEnd);
+  z.next_in = const_cast<Bytef*>(packed);
+  z.avail_in = static_cast<uInt>(packedSize);
+  std::vector<Byte> sink(256 * 1024);
+  TBlockEnds ends;
+  for (;;) {
+    if (z.avail_out == 0) {
+      z.next_out = sink.data();
+      z.avail_out = static_cast<uInt>(sink.size());
+    }
+    const int result = inflate(&z, Z_BLOCK);
+    if (result == Z_STREAM_END) break;
+    if (result != Z_OK) RaisePieceError("a piece does not decode");
+    // zlib stops before each block's header; 64 says the block just finished was the final one.
+    if ((z.data_type & 128) == 0) continue;
+    const std::uint64_t bit = std::uint64_t{z.total_in} * 8 - static_cast<unsigned>(z.data_type & 7);
+    if ((z.data_type & 64) == 0) {
+      ends.finalBlockBit = bit;
+    } else {
+      ends.bytes = z.total_in;
+      ends.unusedBits = z.data_type & 7;
+    }
+  }
+  if (ends.bytes == 0 || ends.bytes != packedSize || z.total_out != plainSize)
+    RaisePieceError("a piece decodes to another size");
+  return ends;
+}
+
+// Codes one piece as raw deflate data; a piece other than the last is made to end on a byte boundary
+// without ending the stream.
+void CodePiece(TPiece& piece, Byte level) {
+  const std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor(libdeflate_alloc_compressor(level));
+  if (!compressor) throw EOutOfMemory("Out of memory");
+  const std::size_t bound = libdeflate_deflate_compress_bound(compressor.get(), piece.size) + 1 + 4;
+  piece.out = THeapBlock::Allocate(bound, false);
+  Byte* out = piece.out.Data();
+  std::size_t size = libdeflate_deflate_compress(compressor.get(), piece.data, piece.size, out, bound - 5);
+  if (size == 0) RaisePieceError("output does not fit");
+  piece.adler = static_cast<uLong>(libdeflate_adler32(1, piece.data, piece.size));
+  if (!piece.last) {
+    const TBlockEnds ends = FindBlockEnds(out, size, piece.size);
+    Byte& header = out[ends.finalBlockBit / 8];
+    const Byte finalBit = static_cast<Byte>(1u << (ends.finalBlockBit % 8));
+    if ((header & finalBit) == 0) RaisePieceError("the final block is not where it should be");
+    header = static_cast<Byte>(header & ~finalBit);
+    // The stored block's header goes into the last byte's free bits (cleared) or, when fewer than its
+    // three are free, into a byte of its own.
+    const int usedBits = 8 - ends.unusedBits;
+    out[size - 1] = static_cast<Byte>(out[size - 1] & ((1u << usedBits) - 1));
+    if (ends.unusedBits < 3) out[size++] = 0;
+    std::memcpy(out + size, kEmptyStoredLengths, sizeof kEmptyStoredLengths);
+    size += sizeof kEmptyStoredLengths;
+  }
+  piece.outSize = size;
+}
+
+void CodePieceCatching(TPiece& piece, Byte level) noexcept {
+  try {
+    CodePiece(piece, level);
+  } catch (...) {
+    piece.error = std::current_exception();
+  }
+}
+
+// The two header bytes: 32 KB window, deflate, the level hint that libdeflate gives for `level`.
+void WriteZlibHeader(Byte* out, Byte level) {
+  const unsigned hint = level < 2 ? 0 : level < 6 ? 1 : level < 8 ? 2 : 3;
+  unsigned header = (0x78u << 8) | (hint << 6);
+  header |= 31 - header % 31;
+  out[0] = static_cast<Byte>(header >> 8);
+  out[1] = static_cast<Byte>(header & 0xFF);
+}
+
+// One piece of a stream being read: its deflate data and the share of the output it must fill.
+struct TInflatePiece {
+  const Byte* in = nullptr;
+  std::size_t inSize = 0;
+  bool last = false;
+  Byte* out = nullptr;
+  std::size_t outSize = 0;
+  uLong adler = 1;
+  bool decoded = false;
+};
+
+// An empty final stored block: put after a piece's own closing (an empty stored block that ends on a
+// byte boundary), it makes the piece a whole raw deflate stream that decodes on its own.
+constexpr Byte kEmptyFinalStoredBlock[5] = {0x01, 0x00, 0x00, 0xFF, 0xFF};
+
+void InflatePiece(TInflatePiece& piece) noexcept {
+  try {
+    const std::unique_ptr<libdeflate_decompressor, FreeDecompressor> decompressor(libdeflate_alloc_decompressor());
+    if (!decompressor) return;
+    std::vector<Byte> closed;
+    const Byte* in = piece.in;
+    std::size_t inSize = piece.inSize;
+    if (!piece.last) {
+      closed.reserve(inSize + sizeof kEmptyFinalStoredBlock);
+      closed.assign(piece.in, piece.in + inSize);
+      closed.insert(closed.end(), std::begin(kEmptyFinalStoredBlock), std::end(kEmptyFinalStoredBlock));
+      in = closed.data();
+      inSize = closed.size();
+    }
+    std::size_t used = 0, produced = 0;
+    if (libdeflate_deflate_decompress_ex(decompressor.get(), in, inSize, piece.out, piece.outSize, &used, &produced) !=
+            LIBDEFLATE_SUCCESS ||
+        used != inSize || produced != piece.outSize)
+      return;
+    piece.adler = static_cast<uLong>(libdeflate_adler32(1, piece.out, piece.outSize));
+    piece.decoded = true;
+  } catch (...) {
+    // No memory for the copy: the piece stays undecoded and the stream is read in one go.
+  }
+}
+
+// Offsets just past each joint mark (the four bytes 00 00 FF FF that end a piece's closing stored block)
+// between the zlib header and the Adler-32 trailer.
+std::vector<std::size_t> JointEnds(const Byte* in, std::size_t inSize) {
+  std::vector<std::size_t> ends;
+  const Byte* const stop = in + inSize - 4;
+  for (const Byte* at = in + 2; at + 4 <= stop;) {
+    const void* ff = std::memchr(at + 2, 0xFF, static_cast<std::size_t>(stop - (at + 2)));
+    if (ff == nullptr) break;
+    const Byte* mark = static_cast<const Byte*>(ff) - 2;
+    if (mark + 4 <= stop && mark[0] == 0 && mark[1] == 0 && mark[3] == 0xFF) {
+      ends.push_back(static_cast<std::size_t>(mark + 4 - in));
+      at = mark + 4;
+    } else {
+      at = mark + 1;
+    }
+  }
+  return ends;
+}
+
+}  // namespace
+
+TPiecedInflateResult InflateZlibPieces(const void* inBuf, Integer inSize, Integer plainSize, THeapBlock& outBuf) {
+  outBuf.Reset();
+  // The writer cuts nothing smaller than two of its least pieces.
+  if (inBuf == nullptr || inSize < 6 || plainSize < 2 * kMinDeflatePieceBytes) return TPiecedInflateResult::NotPieced;
+  const Byte* in = static_cast<const Byte*>(inBuf);
+  const auto size = static_cast<std::size_t>(inSize);
+  // A 32 KB deflate window, no preset dictionary, the header's check.
+  if (in[0] != 0x78 || (in[1] & 0x20) != 0 || ((in[0] << 8) | in[1]) % 31 != 0) return TPiecedInflateResult::NotPieced;
+  const std::vector<std::size_t> ends = JointEnds(in, size);
+  const std::size_t count = ends.size() + 1;
+  const std::size_t plain = static_cast<std::size_t>(plainSize);
+  const std::size_t step = plain / count;
+  // The writer's cut: equal shares of at least its least piece, the remainder to the last.
+  if (ends.empty() || step < static_cast<std::size_t>(kMinDeflatePieceBytes)) return TPiecedInflateResult::NotPieced;
+
+  THeapBlock out = THeapBlock::Allocate(plain, false);
+  std::vector<TInflatePiece> pieces(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t from = i == 0 ? 2 : ends[i - 1];
+    const std::size_t to = i + 1 < count ? ends[i] : size - 4;
+    if (to <= from) return TPiecedInflateResult::NotPieced;
+    pieces[i].in = in + from;
+    pieces[i].inSize = to - from;
+    pieces[i].last = i + 1 == count;
+    pieces[i].out = out.Data() + i * step;
+    pieces[i].outSize = i + 1 < count ? step : plain - i * step;
+  }
+  // Workers take the pieces in turn, at most one per core; the calling thread is one of them.
+  std::atomic<std::size_t> next{0};
+  const auto work = [&]() noexcept {
+    for (std::size_t i = next++; i < count; i = next++) InflatePiece(pieces[i]);
+  };
+  {
+    const std::size_t cores = std::max<std::size_t>(1, std::thread::hardware_concurrency());
+    std::vector<std::thread> threads;
+    threads.reserve(std::min(count, cores) - 1);
+    try {
+      while (threads.size() + 1 < std::min(count, cores)) threads.emplace_back(work);
+    } catch (...) {
+      // Fewer threads than asked for: the ones there are take every piece.
+    }
+    work();
+    for (std::thread& t : threads) t.join();
+  }
+  uLong adler = 1;
+  for (const TInflatePiece& piece : pieces) {
+    if (!piece.decoded) return TPiecedInflateResult::NotPieced;
+    adler = adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.outSize));
+  }
+  const Byte* trailer = in + size - 4;
+  const uLong stored = (uLong{trailer[0]} << 24) | (uLong{trailer[1]} << 16) | (uLong{trailer[2]} << 8) | trailer[3];
+  if (stored != adler) return TPiecedInflateResult::NotPieced;
+  outBuf = std::move(out);
+  return TPiecedInflateResult::Done;
+}
+
+Integer DeflatePieceCount(Integer inSize, Integer threads) {
+  if (threads <= 0) threads = static_cast<Integer>(std::thread::hardware_concurrency());
+  if (threads <= 0) threads = 1;
+  const Integer bySize = inSize / kMinDeflatePieceBytes;
+  return bySize < 1 ? 1 : bySize < threads ? bySize : threads;
+}
+
+void DeflateZlibCompressPieces(const void* inBuf, Integer inSize, Byte level, Integer pieces, THeapBlock& outBuf,
+                               Integer& outSize) {
+  if (pieces == 1 || inSize <= 0 || inBuf == nullptr) {
+    DeflateZlibCompress(inBuf, inSize, level, outBuf, outSize);
+    return;
+  }
+  outBuf.Reset();
+  outSize = 0;
+  if (level > 9) RaisePieceError("level out of range");
+  if (pieces < 1 || pieces > inSize) RaisePieceError("piece count out of range");
+
+  const Byte* in = static_cast<const Byte*>(inBuf);
+  std::vector<TPiece> parts(static_cast<std::size_t>(pieces));
+  const std::size_t step = static_cast<std::size_t>(inSize) / parts.size();
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    parts[i].data = in + i * step;
+    parts[i].size = i + 1 < parts.size() ? step : static_cast<std::size_t>(inSize) - i * step;
+    parts[i].last = i + 1 == parts.size();
+  }
+  {
+    std::vector<std::thread> threads;
+    threads.reserve(parts.size() - 1);
+    try {
+      for (std::size_t i = 0; i + 1 < parts.size(); ++i) threads.emplace_back(CodePieceCatching, std::ref(parts[i]), level);
+    } catch (...) {
+      // No thread to spare: the pieces that got none are coded here.
+      for (std::size_t i = threads.size(); i + 1 < parts.size(); ++i) CodePieceCatching(parts[i], level);
+    }
+    CodePieceCatching(parts.back(), level);
+    for (std::thread& t : threads) t.join();
+  }
+  std::size_t total = 2 + 4;
+  for (const TPiece& part : parts) {
+    if (part.error) std::rethrow_exception(part.error);
+    total += part.outSize;
+  }
+  if (total > static_cast<std::size_t>(std::numeric_limits<Integer>::max())) RaisePieceError("output does not fit");
+
+  THeapBlock out = THeapBlock::Allocate(total, false);
+  Byte* at = out.Data();
+  WriteZlibHeader(at, level);
+  at += 2;
+  uLong adler = 1;
+  for (const TPiece& part : parts) {
+    std::memcpy(at, part.out.Data(), part.outSize);
+    at += part.outSize;
+    adler = adler32_combine(adler, part.adler, static_cast<z_off_t>(part.size));
+  }
+  for (int shift = 24; shift >= 0; shift -= 8) *at++ = static_cast<Byte>(adler >> shift);
+  outBuf = std::move(out);
+  outSize = static_cast<Integer>(total);
+}

@@ -1,0 +1,181 @@
+// A zlib stream coded in pieces on several threads: zlib and the engine's own reader take it back
+// byte for byte whatever the data, level and piece count; one piece writes exactly the single coder's
+// stream; pieces cost little size; and bad arguments are refused.
+#include "engine/foundation/SQLMemParallelDeflate.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <string>
+#include "engine/foundation/SQLMemCompression.h"
+#include "engine/foundation/SQLMemDeflate.h"
+#include "engine/foundation/SQLMemZlib.h"
+#include "tests/engine/foundation/CompressionSamples.h"
+
+namespace {
+
+std::string Pieces(const std::string& data, Byte level, Integer pieces) {
+  THeapBlock packed;
+  Integer size = 0;
+  DeflateZlibCompressPieces(data.data(), static_cast<Integer>(data.size()), level, pieces, packed, size);
+  EXPECT_EQ(packed.Size(), static_cast<std::size_t>(size));
+  return std::string(reinterpret_cast<const char*>(packed.Data()), packed.Size());
+}
+
+// zlib's streaming decoder, fed in small portions so that piece joints fall inside and between them.
+std::string ZlibInflate(const std::string& packed, std::size_t expected) {
+  z_stream z{};
+  EXPECT_EQ(inflateInit(&z), Z_OK);
+  std::string out(expected + 16, '\0');
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  int result = Z_OK;
+  for (std::size_t at = 0; result == Z_OK && at < packed.size(); at += 1000) {
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()) + at);
+    z.avail_in = static_cast<uInt>(std::min<std::size_t>(1000, packed.size() - at));
+    result = inflate(&z, Z_NO_FLUSH);
+  }
+  EXPECT_EQ(result, Z_STREAM_END);
+  EXPECT_EQ(z.avail_in, 0u) << "bytes after the stream's end";
+  out.resize(z.total_out);
+  inflateEnd(&z);
+  return out;
+}
+
+TEST(ParallelDeflate, ZlibAndTheEngineReadEveryPiecedStream) {
+  // Text, incompressible noise (stored blocks) and long runs (tiny pieces) end their pieces at every
+  // bit position of a byte, so the joints need both one and two bytes of stored-block header.
+  const std::string text = samples::HungarianText(300000);
+  const std::string mixed = samples::EnglishText(90000) + samples::RandomBytes(70000) + std::string(50000, 'a') +
+                            samples::RecordBinary(60000);
+  const struct {
+    const char* name;
+    const std::string& data;
+    Byte level;
+    Integer pieces;
+  } cases[] = {
+      {"text, two pieces, level 9", text, 9, 2},
+      {"text, seven pieces, level 6", text, 6, 7},
+      {"text, many small pieces, level 1", text, 1, 97},
+      {"text, stored, three pieces", text, 0, 3},
+      {"mixed data, many pieces, level 9", mixed, 9, 64},
+      {"mixed data, five pieces, level 4", mixed, 4, 5},
+      {"one byte per piece", text.substr(0, 40), 9, 40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string packed = Pieces(c.data, c.level, c.pieces);
+    EXPECT_EQ(ZlibInflate(packed, c.data.size()), c.data);
+    THeapBlock back;
+    Integer size = static_cast<Integer>(c.data.size());
+    ASSERT_TRUE(DecompressBuffer(1, packed.data(), static_cast<Integer>(packed.size()), size, back));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(back.Data()), back.Size()), c.data);
+    // The trailer is the Adler-32 of the whole input.
+    const uLong adler = adler32(1, reinterpret_cast<const Bytef*>(c.data.data()), static_cast<uInt>(c.data.size()));
+    const auto tail = reinterpret_cast<const unsigned char*>(packed.data() + packed.size() - 4);
+    EXPECT_EQ((uLong{tail[0]} << 24) | (uLong{tail[1]} << 16) | (uLong{tail[2]} << 8) | tail[3], adler);
+  }
+}
+
+TEST(ParallelDeflate, OnePieceIsTheSingleCoderStreamAndPiecesCostLittle) {
+  const std::string text = samples::HungarianText(3 * 1024 * 1024, 9);
+  for (Byte level : {Byte{1}, Byte{9}}) {
+    SCOPED_TRACE(static_cast<int>(level));
+    THeapBlock single;
+    Integer singleSize = 0;
+    DeflateZlibCompress(text.data(), static_cast<Integer>(text.size()), level, single, singleSize);
+    EXPECT_EQ(Pieces(text, level, 1), std::string(reinterpret_cast<const char*>(single.Data()), single.Size()));
+    // Pieces of a megabyte start without the history before them: well within 1 % of the one stream.
+    const std::string pieced = Pieces(text, level, 3);
+    EXPECT_LT(static_cast<double>(pieced.size()), 1.01 * singleSize);
+  }
+}
+
+// zlib's own stream with sync flushes every 700 000 bytes: the same marks, but pieces that reach back
+// into the ones before them.
+std::string ZlibSyncFlushed(const std::string& data) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit(&z, 6), Z_OK);
+  std::string out(compressBound(static_cast<uLong>(data.size())) + 1000, '\0');
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  for (std::size_t at = 0; at < data.size(); at += 700000) {
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()) + at);
+    z.avail_in = static_cast<uInt>(std::min<std::size_t>(700000, data.size() - at));
+    EXPECT_EQ(deflate(&z, at + 700000 >= data.size() ? Z_FINISH : Z_SYNC_FLUSH), at + 700000 >= data.size() ? Z_STREAM_END : Z_OK);
+  }
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+TEST(ParallelDeflate, PiecesAreReadBackOnSeveralThreadsAndAnythingElseInOneGo) {
+  // Four pieces of the writer's least size; copies further apart than the deflate window, so that
+  // generating the text costs little.
+  std::string text;
+  for (int i = 0; i < 29; ++i) text += samples::HungarianText(300000, 20 + static_cast<std::uint64_t>(i % 5));
+  ASSERT_GE(text.size(), 4u * kMinDeflatePieceBytes);
+  std::string marked = text;  // the joint's bytes inside incompressible data, stored as they are
+  const std::string noise = samples::RandomBytes(200000);
+  marked.replace(1000000, noise.size(), noise);
+  marked.replace(1100000, 4, std::string("\0\0\xFF\xFF", 4));
+  const std::string fourPieces = Pieces(text, 1, 4);
+  std::string damaged = fourPieces;
+  damaged[damaged.size() / 3] ^= 0x20;
+  const struct {
+    const char* name;
+    const std::string& data;
+    std::string packed;
+    TPiecedInflateResult result;
+    bool readable;
+  } cases[] = {
+      {"four pieces", text, fourPieces, TPiecedInflateResult::Done, true},
+      {"two pieces, level 6", text, Pieces(text, 6, 2), TPiecedInflateResult::Done, true},
+      {"two pieces, a mark in the stored data", marked, Pieces(marked, 1, 2), TPiecedInflateResult::NotPieced, true},
+      {"one piece", text, Pieces(text, 1, 1), TPiecedInflateResult::NotPieced, true},
+      {"zlib's sync flushes", text, ZlibSyncFlushed(text), TPiecedInflateResult::NotPieced, true},
+      {"a damaged piece", text, damaged, TPiecedInflateResult::NotPieced, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    THeapBlock out;
+    EXPECT_EQ(InflateZlibPieces(c.packed.data(), static_cast<Integer>(c.packed.size()), static_cast<Integer>(c.data.size()), out),
+              c.result);
+    if (c.result == TPiecedInflateResult::Done) {
+      EXPECT_TRUE(std::string(reinterpret_cast<const char*>(out.Data()), out.Size()) == c.data);
+    } else {
+      EXPECT_TRUE(out.Empty());
+    }
+    // The engine's reader takes every intact stream, whichever way.
+    Integer size = static_cast<Integer>(c.data.size());
+    EXPECT_EQ(DecompressBuffer(1, c.packed.data(), static_cast<Integer>(c.packed.size()), size, out), c.readable);
+    if (c.readable) {
+      EXPECT_TRUE(std::string(reinterpret_cast<const char*>(out.Data()), out.Size()) == c.data);
+    }
+  }
+}
+
+TEST(ParallelDeflate, PieceCountFollowsSizeAndThreads) {
+  const Integer piece = kMinDeflatePieceBytes;
+  const struct {
+    Integer size, threads, pieces;
+  } cases[] = {{1, 8, 1}, {piece - 1, 8, 1}, {2 * piece, 8, 2}, {2 * piece - 1, 8, 1},
+               {20 * piece, 8, 8}, {20 * piece, 2, 2}, {20 * piece, 1, 1}};
+  for (const auto& c : cases)
+    EXPECT_EQ(DeflatePieceCount(c.size, c.threads), c.pieces) << c.size << " bytes, " << c.threads << " threads";
+  EXPECT_GE(DeflatePieceCount(20 * piece, 0), 1);
+}
+
+TEST(ParallelDeflate, BadArgumentsAreRefused) {
+  const std::string text = samples::EnglishText(1000);
+  THeapBlock out;
+  Integer size = 0;
+  EXPECT_THROW(DeflateZlibCompressPieces(text.data(), 1000, 10, 2, out, size), ECompressionError);
+  EXPECT_THROW(DeflateZlibCompressPieces(text.data(), 1000, 9, 0, out, size), ECompressionError);
+  EXPECT_THROW(DeflateZlibCompressPieces(text.data(), 1000, 9, 1001, out, size), ECompressionError);
+  EXPECT_THROW(DeflateZlibCompressPieces(text.data(), 0, 9, 2, out, size), ECompressionError);
+  EXPECT_TRUE(out.Empty());
+  EXPECT_EQ(size, 0);
+}
+
+}  // namespace
