@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 #include <map>
+#include <set>
 #include <utility>
 
 #include "engine/foundation/SQLMemConst.h"
@@ -100,6 +101,17 @@ class TParser {
   Node Value() {
     const TNesting nesting(*this);
     const Integer start = Mark();
+    // Each form below may read the same "(" and ask for the value inside it again; a value that
+    // failed is remembered by its first token so that this stays linear in the levels of parentheses
+    // (asking again would double the work with every level).
+    if (failedValues_.count(start) != 0) return nullptr;
+    Node value = ReadValue(start);
+    if (value == nullptr) failedValues_.insert(start);
+    return value;
+  }
+
+ private:
+  Node ReadValue(Integer start) {
     if (Node sum = Sum()) return sum;
     Restore(start);
     if (Node text = StringExpression()) return text;
@@ -115,7 +127,6 @@ class TParser {
     return nullptr;
   }
 
- private:
   // One level of nesting while it is open; past kMaxNesting levels, 30362 at the current token.
   class TNesting {
    public:
@@ -996,6 +1007,8 @@ class TParser {
   // Primaries that a factor refused (text constants), by their first token: the node and the token
   // index after it.
   std::map<Integer, std::pair<Node, Integer>> parked_;
+  // First tokens of the values that could not be read (Value).
+  std::set<Integer> failedValues_;
 };
 
 // An AND at the top takes the operands of the ANDs among its operands, in their place at the end.

@@ -97,7 +97,7 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // an input below.
   void ShowAllColumns();
   // ORDER BY terms (count of them), or ORDER BY INDEX indexName. 11666 for a position past the
-  // output, 30195 for a column not found.
+  // output, 30195 for a column not found, 30364 for a memo or BLOB column (an index cannot hold it).
   void SetOrderBy(std::span<const TSQLMemSortSpecification> specifications, const AnsiString& indexName);
   // The join's naming: each column named after its field (or "Expr..."), then made unique upper-cased
   // by appending "_1", then further digits.

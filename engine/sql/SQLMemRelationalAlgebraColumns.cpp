@@ -12,6 +12,9 @@
 namespace {
 
 constexpr char kInvalidFieldNumber[] = "Invalid field number - FieldNo = %d, FieldCount = %d";
+// The result is sorted through an index of its table, which cannot hold a memo or BLOB value.
+constexpr Integer kBLOBSortColumn = 30364;
+constexpr char kBLOBSortColumnText[] = "Cannot sort by the memo or BLOB column '%s'";
 
 bool SameName(const AnsiString& a, const AnsiString& b) { return AnsiUpperCase(a) == AnsiUpperCase(b); }
 
@@ -130,6 +133,13 @@ void TSQLMemAO::SetOrderBy(std::span<const TSQLMemSortSpecification> specificati
       if (FindColumns(spec.FieldName, spec.TableName, matches, true) == 0)
         SQLMemError(30195, "Column '%s' from ORDER BY clause not found", {spec.FieldName});
       column = matches.GetItem(0);
+    }
+    const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(column)];
+    if (!IsScalarFieldType(link.FieldType)) {
+      // Named as the statement wrote it.
+      AnsiString name = link.DisplayName.empty() ? link.Name : link.DisplayName;
+      if (spec.FieldNo <= 0) name = spec.TableName.empty() ? spec.FieldName : spec.TableName + "." + spec.FieldName;
+      SQLMemError(kBLOBSortColumn, kBLOBSortColumnText, {name});
     }
     bool shown = false;
     for (Integer existing : outputColumns_) shown = shown || existing == column;

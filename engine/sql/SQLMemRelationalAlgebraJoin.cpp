@@ -63,7 +63,8 @@ TSQLMemAOJoin::TSQLMemAOJoin(std::unique_ptr<TSQLMemAO> left, std::unique_ptr<TS
     const auto count = static_cast<Integer>(leftJoinColumns_.size());
     if (count != static_cast<Integer>(rightJoinColumns_.size()))
       SQLMemError(10332, kDifferentLengths, {count, static_cast<Integer>(rightJoinColumns_.size())});
-    if (count == 0) SQLMemError(10333, "Empty field list, item count = %d", {count});
+    // An outer join whose ON pairs no columns tests its ON on every pair of rows.
+    if (count == 0 && joinType_ == kInner) SQLMemError(10333, "Empty field list, item count = %d", {count});
     for (std::size_t i = 0; i < leftJoinColumns_.size(); ++i) {
       Integer& a = leftJoinColumns_[i];
       Integer& b = rightJoinColumns_[i];
@@ -231,7 +232,7 @@ void TSQLMemAOJoin::ChooseDrivingSide() {
 bool TSQLMemAOJoin::SetLookupFilter() {
   TSQLMemAO& lookup = Lookup();
   TSQLMemDataSet* dataSet = lookup.ResultDataSet();
-  if (dataSet == nullptr || dataSet->Cursor() == nullptr) return false;
+  if (LookupColumns().empty() || dataSet == nullptr || dataSet->Cursor() == nullptr) return false;
   std::vector<AnsiString> names;
   for (Integer column : LookupColumns()) {
     names.push_back(ResultFieldName(lookup, column));
@@ -284,7 +285,9 @@ void TSQLMemAOJoin::ClearLookupFilter() {
 }
 
 bool TSQLMemAOJoin::UseLookupHash() {
-  if (leftJoinColumns_.size() > 63) return false;  // the null mask's bits
+  // Without join columns every lookup row is a candidate and the lookup side is walked; past 63 the
+  // null mask has no bits left.
+  if (leftJoinColumns_.empty() || leftJoinColumns_.size() > 63) return false;
   for (std::size_t i = 0; i < leftJoinColumns_.size(); ++i)
     for (Integer column : {leftJoinColumns_[i], rightJoinColumns_[i]})
       if (!IsIntegerDataType(FieldTypeToDataType(columns_[static_cast<std::size_t>(column)].FieldType))) return false;

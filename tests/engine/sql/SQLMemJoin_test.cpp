@@ -199,10 +199,13 @@ TEST_F(JoinTest, NullKeysMatchEachOther) {
 TEST_F(JoinTest, IllFormedJoinsRaise) {
   ExpectSQLError([&] { Run("select * from a join b on id = b.id"); }, 10404, "");
   ExpectSQLError([&] { Run("select * from a join b using (nope)"); }, 10331, "");
-  // An outer join needs an equality between its sides; an inner one without any is a filtered cross join.
-  ExpectSQLError([&] { Run("select * from a left join b on a.k > b.k"); }, 10333, "");
-  ExpectSQLError([&] { Run("select * from a full join b on a.id = 1"); }, 10333, "");
+  // Without an equality between the sides an inner join is a filtered cross join, and an outer join
+  // tests its ON on every pair (a preserved row that meets it with none stands with NULLs).
   EXPECT_EQ(Run("select a.id, b.id from a join b on a.k > b.k").size(), 7u);
+  EXPECT_EQ(Sorted("select a.k, b.k from a left join b on a.k > b.k"),
+            Sorted(SQLRows{"10|", "20|10", "20|11", "30|10", "30|11", "50|10", "50|11", "50|40"}));
+  EXPECT_EQ(Sorted("select a.id, b.id from a full join b on a.id = 1"),
+            Sorted(SQLRows{"1|1", "1|1", "1|3", "1|4", "2|", "3|", "5|"}));
   const auto join = [&](TSQLMemSelectListItem first, TSQLMemSelectListItem second) {
     auto left = std::make_unique<TSQLMemAOTable>(kDataSetTestDatabase, false, false, "a", "a");
     auto right = std::make_unique<TSQLMemAOTable>(kDataSetTestDatabase, false, false, "b", "b");

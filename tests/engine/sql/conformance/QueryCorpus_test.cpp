@@ -61,6 +61,11 @@ const Case kJoins[] = {
     {.name = "left_join_on_extra_condition", .sql = "select p.id, o.id from people p left join orders o on p.id = o.person and o.amount > 100"},
     {.name = "left_join_where_on_right", .sql = "select p.id, o.id from people p left join orders o on p.id = o.person where o.item = 'book'"},
     {.name = "left_join_where_is_null", .sql = "select p.id from people p left join orders o on p.id = o.person where o.id is null"},
+    // An outer join whose ON pairs no columns: its ON decides for every pair of rows.
+    {.name = "left_join_on_one_side_only", .sql = "select p.id, o.id from people p left join orders o on o.amount > 100"},
+    {.name = "left_join_on_an_inequality", .sql = "select p.id, o.id from people p left join orders o on o.person > p.id"},
+    {.name = "right_join_on_an_inequality", .sql = "select p.id, o.id from people p right join orders o on p.id < o.person and p.age > 30"},
+    {.name = "full_join_on_an_inequality", .sql = "select p.id, o.id from people p full join orders o on o.person > p.id and o.amount > 100"},
     {.name = "join_using", .sql = "select a.y, b.y from a join b using (x)"},
     {.name = "self_join", .sql = "select x1.k, x2.k from g x1 join g x2 on x1.v = x2.w"},
     {.name = "three_tables", .sql = "select p.name, o.item, h.u from people p join orders o on p.id = o.person join h on h.k = o.id"},
