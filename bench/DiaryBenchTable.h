@@ -2,13 +2,20 @@
 // RecID (auto-increment), ShortDateDay (varchar 10), Title (varchar 25) and Text (memo), ordered by
 // its primary index ByShortDate.
 #pragma once
+#include <cstdio>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "RealText.h"
 
 #include "engine/foundation/SQLMemVariant.h"
 #include "engine/storage/SQLMemDatasetServices.h"
+#include "engine/storage/SQLMemLocalBLOBStream.h"
 #include "engine/storage/SQLMemLocalEngine.h"
 #include "engine/storage/SQLMemLocalSession.h"
+#include "vcl/rtl/Stream.h"
+#include "vcl/rtl/TextConv.h"
 
 namespace bench {
 
@@ -53,6 +60,35 @@ inline void PutText(TSQLMemLocalCursor& cursor, Integer fieldNo, const std::stri
   TSQLMemVariant value;
   value.SetAsString(text);
   cursor.SetFieldValue(nullptr, value, fieldNo, false);
+}
+
+// The n-th day's key: 31 days to a month and 12 months to a year from 1900, so that every n has its own.
+inline std::string DiaryDay(int n) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d.%02d.%02d", 1900 + n / 372, 1 + n / 31 % 12, 1 + n % 31);
+  return text;
+}
+
+// Creates the diary table `tableName` and writes `days` days into it, each with a 2 kB Hungarian memo in
+// code page 1250; the table is closed again.
+inline void WriteDiaryDays(TSQLMemLocalSession& session, const AnsiString& tableName, int days) {
+  std::vector<std::string> memos;
+  for (const std::string& text : DiaryTexts(256, 2048)) memos.push_back(Utf16ToCp1250(Utf8ToUtf16(text)));
+  TSQLMemLocalCursor cursor;
+  OpenNewDiaryTable(cursor, session, tableName);
+  for (int n = 0; n < days; ++n) {
+    cursor.InitRecordBuffer(cursor.CurrentRecordBuffer);
+    cursor.ClearRecordBuffer(cursor.CurrentRecordBuffer, true);
+    PutText(cursor, 1, DiaryDay(n));
+    PutText(cursor, 2, DiaryDay(n) + " - nap");
+    const std::string& memo = memos[static_cast<std::size_t>(n) % memos.size()];
+    TStream* stream = cursor.OpenBLOB(3, bomWrite);
+    stream->WriteBuffer(memo.data(), static_cast<Integer>(memo.size()));
+    cursor.CloseBLOB(3);
+    cursor.PostRecord(true);
+  }
+  cursor.FreeRecordBuffer(cursor.CurrentRecordBuffer);
+  cursor.CloseTable();
 }
 
 }  // namespace bench

@@ -33,12 +33,6 @@ namespace {
 
 constexpr char kDatabase[] = "LOADTIMING";
 
-std::string Day(int n) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%04d.%02d.%02d", 1900 + n / 372, 1 + n / 31 % 12, 1 + n % 31);
-  return text;
-}
-
 double Milliseconds(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();
   work();
@@ -75,23 +69,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path file = std::filesystem::temp_directory_path() / "qn-diary-load-timing.dat";
 
   {  // The file: the days in a shuffled order, as a diary written over years is.
-    std::vector<std::string> memos;
-    for (const std::string& text : bench::DiaryTexts(256, 2048)) memos.push_back(Utf16ToCp1250(Utf8ToUtf16(text)));
-    TSQLMemLocalCursor cursor;
-    bench::OpenNewDiaryTable(cursor, session, "fans");
-    for (int n = 0; n < days; ++n) {
-      cursor.InitRecordBuffer(cursor.CurrentRecordBuffer);
-      cursor.ClearRecordBuffer(cursor.CurrentRecordBuffer, true);
-      bench::PutText(cursor, 1, Day(n));
-      bench::PutText(cursor, 2, Day(n) + " - nap");
-      const std::string& memo = memos[static_cast<std::size_t>(n) % memos.size()];
-      TStream* stream = cursor.OpenBLOB(3, bomWrite);
-      stream->WriteBuffer(memo.data(), static_cast<Integer>(memo.size()));
-      cursor.CloseBLOB(3);
-      cursor.PostRecord(true);
-    }
-    cursor.FreeRecordBuffer(cursor.CurrentRecordBuffer);
-    cursor.CloseTable();
+    bench::WriteDiaryDays(session, "fans", days);
     TComponent owner(nullptr);
     DiaryComponent(owner, "fans")->SaveToFile(file.string(), 1, 9, 2097152);
   }

@@ -27,12 +27,6 @@ namespace {
 constexpr char kDatabase[] = "STARTUPTIMING";
 constexpr double kTarget = 1.15;
 
-std::string Day(int n) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%04d.%02d.%02d", 1900 + n / 372, 1 + n / 31 % 12, 1 + n % 31);
-  return text;
-}
-
 // A folder with a copy of the program; removed with everything in it at the end.
 struct ProgramFolder {
   explicit ProgramFolder(const std::wstring& name) {
@@ -70,23 +64,7 @@ void WriteDataFile(const std::wstring& path, int days) {
   TSQLMemMemoryDatabaseData database(kDatabase);
   TSQLMemLocalSession session;
   bench::ConnectInMemory(session, kDatabase);
-  std::vector<std::string> memos;
-  for (const std::string& text : bench::DiaryTexts(256, 2048)) memos.push_back(Utf16ToCp1250(Utf8ToUtf16(text)));
-  TSQLMemLocalCursor cursor;
-  bench::OpenNewDiaryTable(cursor, session, "fans");
-  for (int n = 0; n < days; ++n) {
-    cursor.InitRecordBuffer(cursor.CurrentRecordBuffer);
-    cursor.ClearRecordBuffer(cursor.CurrentRecordBuffer, true);
-    bench::PutText(cursor, 1, Day(n));
-    bench::PutText(cursor, 2, Day(n) + " - nap");
-    const std::string& memo = memos[static_cast<std::size_t>(n) % memos.size()];
-    TStream* stream = cursor.OpenBLOB(3, bomWrite);
-    stream->WriteBuffer(memo.data(), static_cast<Integer>(memo.size()));
-    cursor.CloseBLOB(3);
-    cursor.PostRecord(true);
-  }
-  cursor.FreeRecordBuffer(cursor.CurrentRecordBuffer);
-  cursor.CloseTable();
+  bench::WriteDiaryDays(session, "fans", days);
   TComponent owner(nullptr);
   TSQLMemTable* table = New<TSQLMemTable>(&owner);  // the owner frees it
   table->SetDatabaseName(kDatabase);
