@@ -40,6 +40,30 @@ void SetOrdPropByName(TObject* obj, std::string_view name, Int64 value) {
   if (prop != nullptr && prop->setOrd) prop->setOrd(*instance, value);
 }
 
+AnsiString GetStrPropByName(const TObject* obj, std::string_view name) {
+  TPersistent* instance = nullptr;
+  const TPropInfo* prop = Lookup(obj, name, instance);
+  return prop != nullptr && prop->getString ? prop->getString(*instance) : AnsiString();
+}
+
+bool IsEventPropByName(const TObject* obj, std::string_view name) {
+  TPersistent* instance = nullptr;
+  const TPropInfo* prop = Lookup(obj, name, instance);
+  return prop != nullptr && prop->Kind() == TPropKind::Event;
+}
+
+std::any GetEventPropByName(const TObject* obj, std::string_view name) {
+  TPersistent* instance = nullptr;
+  const TPropInfo* prop = Lookup(obj, name, instance);
+  return prop != nullptr && prop->getEvent ? prop->getEvent(*instance) : std::any();
+}
+
+bool SetEventPropByName(TObject* obj, std::string_view name, const std::any& handler) {
+  TPersistent* instance = nullptr;
+  const TPropInfo* prop = Lookup(obj, name, instance);
+  return prop != nullptr && prop->setEvent && prop->setEvent(*instance, handler);
+}
+
 bool SetPropHasElement(const TObject* obj, std::string_view propName, std::string_view elementName) {
   TPersistent* instance = nullptr;
   const TPropInfo* prop = Lookup(obj, propName, instance);

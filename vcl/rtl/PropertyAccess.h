@@ -4,6 +4,7 @@
 // tables of the registered classes it derives from. A property that is missing, or that its table gives no
 // getter or setter for, is skipped: reads answer nil / -1 / false, writes do nothing.
 #pragma once
+#include <any>
 #include <string_view>
 #include "vcl/rtl/SysTypes.h"
 
@@ -18,5 +19,21 @@ Int64 GetOrdPropByName(const TObject* obj, std::string_view name);
 void SetOrdPropByName(TObject* obj, std::string_view name, Int64 value);
 // True when the set property holds the element of that name (ASCII case ignored).
 bool SetPropHasElement(const TObject* obj, std::string_view propName, std::string_view elementName);
+// A string property's value; empty when absent.
+AnsiString GetStrPropByName(const TObject* obj, std::string_view name);
+
+// Events (method properties). A handler travels as a std::any holding the event's std::function type.
+bool IsEventPropByName(const TObject* obj, std::string_view name);
+// The handler the event holds; an empty std::any when none is assigned or the event is absent.
+std::any GetEventPropByName(const TObject* obj, std::string_view name);
+// Assigns the handler (an empty std::any clears the event); false when the event is absent, has no
+// setter, or the handler is not of the event's type.
+bool SetEventPropByName(TObject* obj, std::string_view name, const std::any& handler);
+// The handler as the event type Ev; nil when none is assigned or it is of another type.
+template <class Ev>
+const Ev* EventHandlerAs(const std::any& handler) {
+  return std::any_cast<Ev>(&handler);
+}
+
 // Adds the element to the set property (nothing when it is there already) or takes it out.
 void ChangeSetPropByName(TObject* obj, std::string_view propName, std::string_view elementName, bool add);

@@ -20,7 +20,10 @@
 //       p.OrdGetter("Color", &TButton::Color);                       // Integer, Boolean, enumeration
 //       p.SetGetter<TAnchors>("Anchors", &TButton::Anchors, AnchorIdents());
 //       p.ComponentGetter("PopupMenu", &TButton::PopupMenu);
+//       p.StrGetter("Text", &TColumn::Text);                          // String
 // Writing by name uses the setter given at registration; Object properties read through their getter.
+// Events registered with their member (EventProp("OnClick", &TButton::OnClick)) are read and written
+// by name as they are; an event registered with a setter reads by name once it gets EventGetter.
 //
 // A class inherits the properties of the parent named in its registration (which may be registered
 // before or after it). Setters are member functions, public data members, or callables taking (T&, value).
@@ -88,11 +91,20 @@ class TPropInfo {
   // A set property as the names of its members, in declaration order.
   using TGetSet = std::function<std::vector<AnsiString>(TPersistent& instance)>;
   using TSetSet = std::function<void(TPersistent& instance, const std::vector<AnsiString>& members)>;
+  using TGetString = std::function<AnsiString(TPersistent& instance)>;
+  // An event's handler as a std::any of the event's std::function type, empty while none is assigned.
+  using TGetEvent = std::function<std::any(TPersistent& instance)>;
+  // Assigns a handler held as the event's type (an empty std::any clears the event); false, and the
+  // event unchanged, for a value of another type.
+  using TSetEvent = std::function<bool(TPersistent& instance, const std::any& handler)>;
   TGetOrd getOrd;
   TSetOrd setOrd;
   TGetObject getObject;
   TGetSet getSet;
   TSetSet setSet;
+  TGetString getString;
+  TGetEvent getEvent;
+  TSetEvent setEvent;
 
  private:
   AnsiString name_;
@@ -291,6 +303,19 @@ class TPropertyTableOf : public TPropertyTable {
     };
   }
   template <class G>
+  void StrGetter(const char* name, G getter) {
+    OwnProperty(name).getString = [getter](TPersistent& obj) { return AnsiString(std::invoke(getter, Self(obj))); };
+  }
+  // The getter of an event registered with a setter: it returns the event's std::function type.
+  template <class G>
+  void EventGetter(const char* name, G getter) {
+    OwnProperty(name).getEvent = [getter](TPersistent& obj) -> std::any {
+      auto handler = std::invoke(getter, Self(obj));
+      if (!handler) return {};
+      return handler;
+    };
+  }
+  template <class G>
   void ComponentGetter(const char* name, G getter) {
     OwnProperty(name).getObject = [getter](TPersistent& obj) -> TObject* {
       return detail::GetPointer<TObject>(Self(obj), getter);
@@ -358,11 +383,12 @@ class TPropertyTableOf : public TPropertyTable {
   template <class U, class Ev>
   void EventProp(const char* name, Ev U::*member) {
     EventProp<Ev>(name, [member](T& obj, Ev handler) { obj.*member = std::move(handler); });
+    EventGetter(name, [member](T& obj) -> const Ev& { return obj.*member; });
   }
   template <class Ev, class F>
   void EventProp(const char* name, F setter) {
     AnsiString prop = name;
-    Add(name, TPropKind::Event, [=](T& obj, const TDefValue& v, TReader& r) {
+    TPropInfo& info = Add(name, TPropKind::Event, [=](T& obj, const TDefValue& v, TReader& r) {
       const std::any* method = r.FindMethod(v, prop);
       if (method == nullptr) {
         detail::Put(obj, setter, Ev{});
@@ -374,6 +400,16 @@ class TPropertyTableOf : public TPropertyTable {
       }
       detail::Put(obj, setter, *handler);
     });
+    info.setEvent = [setter](TPersistent& obj, const std::any& handler) {
+      if (!handler.has_value()) {
+        detail::Put(Self(obj), setter, Ev{});
+        return true;
+      }
+      const Ev* typed = std::any_cast<Ev>(&handler);
+      if (typed == nullptr) return false;
+      detail::Put(Self(obj), setter, *typed);
+      return true;
+    };
   }
   // Anything else: apply(T&, const TDefValue&, TReader&) reads the value itself.
   template <class F>

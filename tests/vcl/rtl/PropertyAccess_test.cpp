@@ -1,9 +1,11 @@
-// Properties read and written by name through the registered tables: ordinals, objects, sets in their
-// text form, an unregistered derived class using its ancestor's table, and missing properties skipped.
+// Properties read and written by name through the registered tables: ordinals, strings, objects, sets in
+// their text form, events, an unregistered derived class using its ancestor's table, and missing
+// properties skipped.
 #include "vcl/rtl/PropertyAccess.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "vcl/rtl/PropertyTable.h"
@@ -26,9 +28,17 @@ class TProbeBase : public TComponent {
   using TComponent::TComponent;
 };
 
+using TProbeDrawEvent = std::function<void(TObject* sender, Integer& value)>;
+
 class TProbeControl : public TProbeBase {
  public:
   using TProbeBase::TProbeBase;
+  TProbeDrawEvent OnDraw;  // registered with its member
+  TNotifyEvent OnHidden;   // registered with a setter only: written by name, not read
+  void SetOnLate(TNotifyEvent e) { late_ = std::move(e); }
+  const TNotifyEvent& OnLate() const { return late_; }  // registered with a setter and a getter
+  AnsiString Caption() const { return caption_; }
+  void SetCaption(const AnsiString& v) { caption_ = v; }
   Integer Color() const { return color_; }
   void SetColor(Integer v) { color_ = v; }
   bool Flat() const { return flat_; }
@@ -50,6 +60,8 @@ class TProbeControl : public TProbeBase {
   TEdges edges_;
   TProbeFont font_;
   TComponent* buddy_ = nullptr;
+  TNotifyEvent late_;
+  AnsiString caption_;
 };
 
 class TProbeDerived : public TProbeControl {  // not registered: reads go through TProbeControl's table
@@ -75,6 +87,12 @@ void Register() {
     p.ComponentProp("Buddy", &TProbeControl::SetBuddy);
     p.ComponentGetter("Buddy", &TProbeControl::Buddy);
     p.IntegerProp("WriteOnly", &TProbeControl::SetWriteOnly);
+    p.StringProp("Caption", &TProbeControl::SetCaption);
+    p.StrGetter("Caption", &TProbeControl::Caption);
+    p.EventProp("OnDraw", &TProbeControl::OnDraw);
+    p.EventProp<TNotifyEvent>("OnHidden", [](TProbeControl& c, TNotifyEvent e) { c.OnHidden = std::move(e); });
+    p.EventProp<TNotifyEvent>("OnLate", &TProbeControl::SetOnLate);
+    p.EventGetter("OnLate", &TProbeControl::OnLate);
   });
 }
 
@@ -147,6 +165,57 @@ TEST_F(PropertyAccess, SetElementsAreTestedAddedAndRemovedByName) {
   EXPECT_EQ(control->Edges(), (TEdges{edTop, edRight}));
   ChangeSetPropByName(control.get(), "Edges", "edBottom", true);  // unknown element: left out
   EXPECT_EQ(control->Edges(), (TEdges{edTop, edRight}));
+}
+
+TEST_F(PropertyAccess, StringsAreReadByName) {
+  control->SetCaption("Day one");
+  EXPECT_EQ(GetStrPropByName(control.get(), "caption"), "Day one");
+  EXPECT_EQ(GetStrPropByName(control.get(), "Color"), "") << "no string getter";
+  EXPECT_EQ(GetStrPropByName(control.get(), "Missing"), "");
+}
+
+// A handler read by name is the one assigned: calling it reaches the assigned code, and a handler
+// written by name is the one the control calls.
+TEST_F(PropertyAccess, EventsAreTestedReadWrittenAndClearedByName) {
+  EXPECT_TRUE(IsEventPropByName(control.get(), "OnDraw"));
+  EXPECT_TRUE(IsEventPropByName(control.get(), "onhidden"));
+  EXPECT_FALSE(IsEventPropByName(control.get(), "Color"));
+  EXPECT_FALSE(IsEventPropByName(control.get(), "OnMissing"));
+  EXPECT_FALSE(GetEventPropByName(control.get(), "OnDraw").has_value()) << "unassigned";
+
+  Integer calls = 0;
+  ASSERT_TRUE(SetEventPropByName(control.get(), "OnDraw", TProbeDrawEvent([&](TObject*, Integer& v) { v += ++calls; })));
+  ASSERT_TRUE(control->OnDraw);
+  Integer value = 10;
+  control->OnDraw(control.get(), value);
+  EXPECT_EQ(value, 11);
+  const std::any read = GetEventPropByName(control.get(), "OnDraw");
+  const TProbeDrawEvent* handler = EventHandlerAs<TProbeDrawEvent>(read);
+  ASSERT_NE(handler, nullptr);
+  (*handler)(control.get(), value);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(EventHandlerAs<TNotifyEvent>(read), nullptr) << "another event type";
+
+  // A handler of another type is refused and leaves the event as it was.
+  EXPECT_FALSE(SetEventPropByName(control.get(), "OnDraw", TNotifyEvent([](TObject*) {})));
+  EXPECT_FALSE(SetEventPropByName(control.get(), "OnDraw", 5));
+  EXPECT_TRUE(control->OnDraw);
+  EXPECT_TRUE(SetEventPropByName(control.get(), "OnDraw", std::any()));
+  EXPECT_FALSE(control->OnDraw) << "cleared";
+
+  // With a setter only the event is written, not read; with a getter as well, both.
+  EXPECT_TRUE(SetEventPropByName(control.get(), "OnHidden", TNotifyEvent([](TObject*) {})));
+  EXPECT_TRUE(control->OnHidden);
+  EXPECT_FALSE(GetEventPropByName(control.get(), "OnHidden").has_value());
+  EXPECT_TRUE(SetEventPropByName(control.get(), "OnLate", TNotifyEvent([&](TObject*) { ++calls; })));
+  const std::any late = GetEventPropByName(control.get(), "OnLate");
+  ASSERT_NE(EventHandlerAs<TNotifyEvent>(late), nullptr);
+  (*EventHandlerAs<TNotifyEvent>(late))(nullptr);
+  EXPECT_EQ(calls, 3);
+
+  EXPECT_FALSE(SetEventPropByName(control.get(), "OnMissing", TNotifyEvent([](TObject*) {})));
+  EXPECT_FALSE(SetEventPropByName(control.get(), "Color", std::any()));
+  EXPECT_FALSE(SetEventPropByName(nullptr, "OnDraw", std::any()));
 }
 
 }  // namespace propaccess
