@@ -59,24 +59,6 @@ TRect ToTs(const RECT& r) { return TRect{r.left, r.top, r.right, r.bottom}; }
 // The pixel colour of a component-library colour for the list view messages.
 COLORREF ListColor(Integer color) { return ColorToRGB(static_cast<TColor>(color)); }
 
-// "COLHEADER" (else "BUTTON") over the colour, in the state: the fill knows a normal and a hot look,
-// the border mask has an image for the pressed state too. The section's index, -1 when the skin has
-// neither.
-Integer PaintHeaderSection(TBitmap& bitmap, TsSkinManager* manager, Integer color, Integer state) {
-  if (manager == nullptr) return -1;
-  const char* name = "COLHEADER";
-  Integer section = manager->GetSkinIndex(name);
-  if (!manager->IsValidSkinIndex(section)) {
-    name = "BUTTON";
-    section = manager->GetSkinIndex(name);
-  }
-  if (!manager->IsValidSkinIndex(section)) return -1;
-  const TsPixelView view = PixelViewOf(bitmap);
-  PaintSectionInState(*manager, section, name, view, TRect{0, 0, view.Width, view.Height},
-                      TsBgPixels{{}, 0, 0, color}, TPoint{0, 0}, state);
-  return section;
-}
-
 bool IsHeaderClass(HWND window) {
   wchar_t name[32] = {};
   GetClassNameW(window, name, 32);
@@ -197,7 +179,7 @@ void TskListViewWnd::PaintHeaderItem(const TRect& rect, Integer column, HDC dc) 
   auto bitmap = CreateBmp32(rect.Width(), rect.Height());
   TControl* owner = SkinData != nullptr ? SkinData->HostControl : nullptr;
   const Integer background = static_cast<Integer>(ColorToRGB(owner != nullptr ? owner->Color() : clWindow));
-  const Integer section = PaintHeaderSection(*bitmap, SkinManager, background, state);
+  const Integer section = PaintColumnHeaderSection(*bitmap, SkinManager, background, state);
   TCanvas& canvas = bitmap->Canvas();
   if (const auto font = reinterpret_cast<HFONT>(SendMessageW(Window, WM_GETFONT, 0, 0))) canvas.Font().SetHandle(font);
   if (column >= 0 && SkinManager != nullptr) {

@@ -87,14 +87,37 @@ void TskVirtualTreeViewWnd::SaveStdLook() {
   headerOwnerDraw_ = header != nullptr && SetPropHasElement(header, "Options", "hoOwnerDraw");
 }
 
+void TskVirtualTreeViewWnd::HookHeaderDraw(TControl* control) {
+  // Only a tree that has not drawn its header itself is taken over.
+  if (!IsEventPropByName(control, kHeaderDrawEvent) || GetEventPropByName(control, kHeaderDrawEvent).has_value()) return;
+  if (!SetEventPropByName(control, kHeaderDrawEvent, TskHeaderPaintEvent(THeaderPainter{self_}))) return;
+  if (!GetEventPropByName(control, kHeaderQueryEvent).has_value())
+    SetEventPropByName(control, kHeaderQueryEvent, TskHeaderQueryElementsEvent(THeaderQuery{self_}));
+  if (TObject* header = GetObjPropByName(control, "Header")) ChangeSetPropByName(header, "Options", "hoOwnerDraw", true);
+}
+
+void TskVirtualTreeViewWnd::UnhookHeaderDraw(TControl* control) {
+  const std::any painter = GetEventPropByName(control, kHeaderDrawEvent);
+  if (const auto* handler = EventHandlerAs<TskHeaderPaintEvent>(painter)) {
+    const auto* ours = handler->target<THeaderPainter>();
+    if (ours != nullptr && ours->self == self_) SetEventPropByName(control, kHeaderDrawEvent, std::any());
+  }
+  const std::any query = GetEventPropByName(control, kHeaderQueryEvent);
+  if (const auto* handler = EventHandlerAs<TskHeaderQueryElementsEvent>(query)) {
+    const auto* ours = handler->target<THeaderQuery>();
+    if (ours != nullptr && ours->self == self_) SetEventPropByName(control, kHeaderQueryEvent, std::any());
+  }
+  if (TObject* header = GetObjPropByName(control, "Header"))
+    ChangeSetPropByName(header, "Options", "hoOwnerDraw", headerOwnerDraw_);
+}
+
 void TskVirtualTreeViewWnd::RestoreStdLook() {
   TskEditWnd::RestoreStdLook();
   TControl* control = SkinData != nullptr ? SkinData->HostControl : nullptr;
   if (control == nullptr || control->ComponentState().Contains(csDestroying)) return;
   for (size_t i = 0; i < TextColorPaths.size(); ++i)
     if (savedTextColors_[i] != -1) WriteColorPath(control, TextColorPaths[i], savedTextColors_[i]);
-  if (TObject* header = GetObjPropByName(control, "Header"))
-    ChangeSetPropByName(header, "Options", "hoOwnerDraw", headerOwnerDraw_);
+  UnhookHeaderDraw(control);
   if (HasPropByName(control, "PaintInfoColumn")) {
     SetOrdPropByName(control, "Themed", 1);
     WriteColorPath(control, "PaintInfoColumn.Color", clBtnFace);
@@ -109,8 +132,7 @@ void TskVirtualTreeViewWnd::SetSkinParams() {
   if (Detached() || control == nullptr || SkinManager == nullptr) return;
   const Integer fontColor = SectionFontColor(0);
   for (const char* path : TextColorPaths) WriteColorPath(control, path, fontColor);
-  // The header's owner drawing goes through event properties, which the component layer does not
-  // reach by name: the vendor's own header painting stays.
+  HookHeaderDraw(control);
   if (HasPropByName(control, "PaintInfoColumn")) {
     WriteColorPath(control, "PaintInfoColumn.Color", SkinManager->GetGlobalColor());
     if (TObject* column = GetObjPropByName(control, "PaintInfoColumn")) SetOrdPropByName(column, "Style", 1);

@@ -140,6 +140,28 @@ TskBgInfo FillWithParentBg(const TsPixelView& view, HWND window, TPoint position
   return background;
 }
 
+Integer ColumnHeaderSection(const TsSkinManager& manager, const char*& name) {
+  for (const char* candidate : {"COLHEADER", "BUTTON"}) {
+    const Integer section = manager.GetSkinIndex(candidate);
+    if (manager.IsValidSkinIndex(section)) {
+      name = candidate;
+      return section;
+    }
+  }
+  return -1;
+}
+
+Integer PaintColumnHeaderSection(TBitmap& bitmap, TsSkinManager* manager, Integer color, Integer state) {
+  if (manager == nullptr) return -1;
+  const char* name = nullptr;
+  const Integer section = ColumnHeaderSection(*manager, name);
+  if (section < 0) return -1;
+  const TsPixelView view = PixelViewOf(bitmap);
+  PaintSectionInState(*manager, section, name, view, TRect{0, 0, view.Width, view.Height},
+                      TsBgPixels{{}, 0, 0, color}, TPoint{0, 0}, state);
+  return section;
+}
+
 TPoint SkinGlyphSize(const TsSkinManager& manager, Integer mask) {
   if (!manager.IsValidMaskIndex(mask)) return {};
   const TsMaskData& data = manager.ma[static_cast<size_t>(mask)];

@@ -44,8 +44,15 @@ class TsSkinManager;
 void PaintSectionInState(const TsSkinManager& manager, Integer section, const AnsiString& name, const TsPixelView& view,
                          const TRect& rect, const TsBgPixels& background, TPoint offset, Integer state);
 
-// The cache bitmap of the skin state, 32 bits, of the size.
+// The section of a column header: "COLHEADER", else "BUTTON"; -1 when the skin has neither. name gets
+// the section's name.
 class TBitmap;
+Integer ColumnHeaderSection(const TsSkinManager& manager, const char*& name);
+// The column header's section over the colour into the whole bitmap, in the state (as
+// PaintSectionInState). The section's index, -1 (nothing painted) without a manager or a section.
+Integer PaintColumnHeaderSection(TBitmap& bitmap, TsSkinManager* manager, Integer color, Integer state);
+
+// The cache bitmap of the skin state, 32 bits, of the size.
 TBitmap& CacheOfSize(TsCommonData& data, Integer width, Integer height);
 
 // The answer to WM_PAINT of an adapter that paints on erase: the whole window is marked for erasing
