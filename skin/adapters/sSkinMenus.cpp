@@ -233,21 +233,12 @@ AnsiString TsSkinableMenus::MeasureText(TMenuItem* item) const {
 
 Integer TsSkinableMenus::ItemHeight(TCanvas& canvas, TMenuItem* item) {
   const TsMenuItemType type = MenuItemTypeOf(item->Caption());
-  if (type == smDivider) return DividerHeight();
+  if (type == smDivider) return PopupItemHeight(type, 0, 0, TskMenuMetrics{Margin, Spacing});
   AnsiString text = item->Caption();
   if (type != smCaption && item->ShortCut() != scNone) text += ShortCutToText(item->ShortCut());
   TRect r{0, 0, 800, 0};
   const Integer textHeight = std::max<Integer>(DrawTextStr(canvas.Handle(), text, r, kMeasureFlags), r.Height());
   return PopupItemHeight(type, textHeight, ItemGlyphSize(item).Y, TskMenuMetrics{Margin, Spacing});
-}
-
-Integer TsSkinableMenus::DividerHeight() const {
-  // A skin's divider mask draws its line in its top or bottom border: the divider keeps both borders'
-  // rows, so that the line shows (2 rows without a mask).
-  if (manager_ == nullptr) return 2;
-  const Integer mask = manager_->GetMaskIndex(manager_->GetSkinIndex("DIVIDERV"), "DIVIDERV", "BORDERSMASK");
-  if (!manager_->IsValidMaskIndex(mask)) return 2;
-  return std::max<Integer>(2, manager_->MaskTopHeight(mask) + manager_->MaskBottomHeight(mask));
 }
 
 void TsSkinableMenus::SelectItemFont(TCanvas& canvas, TMenuItem* item, TOwnerDrawState state, bool& colorChanged) {

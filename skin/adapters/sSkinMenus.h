@@ -153,7 +153,6 @@ class TsSkinableMenus : public TPersistent {
   void HookComponent(TComponent* component, bool active);
   void SelectItemFont(TCanvas& canvas, TMenuItem* item, TOwnerDrawState state, bool& colorChanged);
   AnsiString MeasureText(TMenuItem* item) const;
-  Integer DividerHeight() const;
   void PaintExtraLine(TBitmap& popup, Integer height, Integer border, TMenuItem* firstItem);
   void PaintNormalItem(TMenuItem* item, TCanvas& canvas, const TRect& rect, TOwnerDrawState state, TBitmap& popup,
                        TPoint origin, Integer extra);

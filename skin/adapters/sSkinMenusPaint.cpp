@@ -311,13 +311,20 @@ void TsSkinableMenus::PaintDivider(TMenuItem* item, TCanvas& canvas, const TRect
     DeleteObject(pen);
     return;
   }
-  TBitmap* bitmap = ItemBitmap(rect.Width(), rect.Height(), popup, rect.Left + origin.X, rect.Top + origin.Y);
+  // A skin's divider mask is taller than the 2-pixel item, its line in a row of its top border: squeezed
+  // into two rows the line would be lost. The mask is painted at its own height and the item shows its
+  // rows from the middle down (the line and the row under it), over the popup's background at the
+  // item's place.
+  const TsMaskData& mask = manager_->ma[static_cast<size_t>(maskIndex)];
+  const Integer full = std::max<Integer>(MaskStateHeight(mask), rect.Height());
+  const Integer firstRow = std::min<Integer>((full - 1) / 2, full - rect.Height());
+  TBitmap* bitmap = ItemBitmap(rect.Width(), full, popup, rect.Left + origin.X, rect.Top + origin.Y - firstRow);
   if (bitmap == nullptr) return;
   const TsPixelView view = PixelViewOf(*bitmap);
-  const TsMaskData& mask = manager_->ma[static_cast<size_t>(maskIndex)];
+  line.Bottom = full;
   PaintMaskImage(view, ClipRect(line, view.Width, view.Height), 0, mask, SkinPixelsOf(*manager_).ImageOf(mask),
                  TsBgPixels{view, 0, 0, clKeyColor});
-  CopyArea(dc, rect.Left, rect.Top, rect.Width(), rect.Height(), bitmap->Canvas().Handle(), 0, 0);
+  CopyArea(dc, rect.Left, rect.Top, rect.Width(), rect.Height(), bitmap->Canvas().Handle(), 0, firstRow);
 }
 
 void TsSkinableMenus::PaintCaptionItem(TMenuItem* item, TCanvas& canvas, const TRect& rect, TBitmap* popup,

@@ -333,7 +333,7 @@ TEST_F(SkinMenus, AnOpenPopupShowsItsItemsFromTheSkin) {
   bool regionCut = false;
   COLORREF hotPixel = 0, captionPixel = 0, iconPixel = 0;
   int dividerLinePixels = 0, normalDarkest = 255, disabledDarkest = 255, glyphLeft = -1, glyphExpected = -2;
-  int afterTabPixels = 0;
+  int afterTabPixels = 0, dividerHeight = 0, dividerTopRowPixels = 0;
   const auto read = [&](HWND popup) {
     HMENU h = menu->CurrentHandle();
     const HDC dc = GetWindowDC(popup);
@@ -342,9 +342,13 @@ TEST_F(SkinMenus, AnOpenPopupShowsItsItemsFromTheSkin) {
     hotPixel = GetPixel(dc, r0.Right - 10, (r0.Top + r0.Bottom) / 2);
     captionPixel = GetPixel(dc, r3.Right - 6, (r3.Top + r3.Bottom) / 2);
     iconPixel = GetPixel(dc, r5.Left + 2, (r5.Top + r5.Bottom) / 2);
+    dividerHeight = r2.Height();
     for (int y = r2.Top; y < r2.Bottom; ++y)
       for (int x = r2.Left; x < r2.Right; ++x)
-        if (!Near(GetPixel(dc, x, y), face, 6) && !Near(GetPixel(dc, x, y), icoLine, 6)) ++dividerLinePixels;
+        if (!Near(GetPixel(dc, x, y), face, 6) && !Near(GetPixel(dc, x, y), icoLine, 6)) {
+          ++dividerLinePixels;
+          if (y == r2.Top) ++dividerTopRowPixels;
+        }
     const auto darkest = [&](const TRect& r) {
       int d = 255;
       for (int y = r.Top; y < r.Bottom; ++y)
@@ -383,7 +387,11 @@ TEST_F(SkinMenus, AnOpenPopupShowsItsItemsFromTheSkin) {
   ASSERT_TRUE(session.Finished());
 
   EXPECT_TRUE(Near(hotPixel, hot)) << std::hex << hotPixel << " " << hot;
+  // The divider is two rows high and shows the skin's line (in the mask's third row of five) in its
+  // first row, the row under the line in its second.
+  EXPECT_EQ(dividerHeight, 2);
   EXPECT_GT(dividerLinePixels, 10);
+  EXPECT_EQ(dividerTopRowPixels, dividerLinePixels);
   EXPECT_TRUE(Near(captionPixel, captionPlate)) << std::hex << captionPixel << " " << captionPlate;
   EXPECT_TRUE(Near(iconPixel, icoLine)) << std::hex << iconPixel << " " << icoLine;
   // Text: dark in a normal item; in the disabled one faded to 0.4 of its way from the background.
