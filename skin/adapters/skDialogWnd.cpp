@@ -210,11 +210,14 @@ void TskDialogWnd::LoadTitleSections() {
 
 // ---- metrics ----
 
+Integer TskDialogWnd::ExtTitleHeight() const {
+  return BorderForm && SkinManager != nullptr ? SkinManager->SkinData.TitleHeight : 0;
+}
+
 Integer TskDialogWnd::CaptionHeight(bool useBorderWindow) const {
   const LONG_PTR style = GetWindowLongPtrW(Window, GWL_STYLE);
   if ((style & WS_CAPTION) != WS_CAPTION && !IsIconic(Window)) return 0;
-  if (useBorderWindow && BorderForm && SkinManager != nullptr && SkinManager->SkinData.TitleHeight != 0)
-    return SkinManager->SkinData.TitleHeight;
+  if (useBorderWindow && ExtTitleHeight() != 0) return ExtTitleHeight();
   return GetSystemMetrics(SM_CYCAPTION);
 }
 

@@ -81,6 +81,8 @@ class TskDialogWnd : public TskScrollWnd, public IskAnimatedDialog, public IskFa
   void LoadTitleSections();
 
   // ---- metrics ----
+  // The skin's title height (TITLEHEIGHT) while a border window draws the frame, else 0.
+  Integer ExtTitleHeight() const;
   Integer CaptionHeight(bool useBorderWindow = false) const;
   Integer CaptionBottom() const { return CaptionHeight() + SysBorderWidthNoExt(); }
   Integer SideBorderWidth() const;

@@ -400,6 +400,8 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   Integer SysBorderWidth() const;
   // The caption height the frame is painted with (0 for a form without a caption).
   Integer CaptionHeight(bool withExt) const;
+  // The skin's title height (TITLEHEIGHT) while the form has a border window, else 0.
+  Integer ExtTitleHeight() const;
   // The width of the form's picture (the window's, as long as no border window surrounds it).
   Integer CacheWidth() const;
   // The title's numbers as the pure layout and hit test take them.

@@ -97,7 +97,7 @@ TskFrameInput TsSkinProvider::FrameInput() const {
     in.BorderWindow = true;
     in.CaptionHeight = CaptionHeight(false);
     in.ExtBorderWidth = manager->SkinData.BorderWidth;
-    if (manager->SkinData.TitleHeight > 0) in.CaptionHeightExt = manager->SkinData.TitleHeight;
+    if (ExtTitleHeight() > 0) in.CaptionHeightExt = ExtTitleHeight();
     const TsShadowSize& shadow = manager->ShadowSize;
     in.Shadow = TRect{shadow.Left, shadow.Top, shadow.Right, shadow.Bottom};
   }

@@ -207,14 +207,18 @@ Integer TsSkinProvider::SysBorderWidth() const {
   return 0;
 }
 
+Integer TsSkinProvider::ExtTitleHeight() const {
+  const TsSkinManager* manager = Manager();
+  return HasBorderWindow() && manager != nullptr ? manager->SkinData.TitleHeight : 0;
+}
+
 Integer TsSkinProvider::CaptionHeight(bool withExt) const {
   if (Form == nullptr || !Form->HandleAllocated()) return 0;
   const HWND window = Form->Handle();
   const bool captioned = (GetWindowLongPtrW(window, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
   if (!(IsBordered() && captioned) && !IsIconic(window)) return 0;
   // A border window's title is the skin's own height.
-  const TsSkinManager* manager = Manager();
-  const Integer ext = withExt && HasBorderWindow() && manager != nullptr ? manager->SkinData.TitleHeight : 0;
+  const Integer ext = withExt ? ExtTitleHeight() : 0;
   const Integer metric = SysCaptionHeight();
   if (TallMaxTitle) return std::max(ext, metric + 4);
   return ext != 0 ? ext : metric;

@@ -114,6 +114,20 @@ TEST_F(BorderFormTest, OneLayeredBorderWindowOwnedByTheForm) {
   EXPECT_FALSE(provider_->ExtBorder);
 }
 
+// The title of a form with a border window is the skin's height; without the window it is the system's.
+TEST_F(BorderFormTest, TheExtendedTitleHeightIsTheSkinsWhileTheBorderWindowExists) {
+  ASSERT_NE(Border(), nullptr);
+  const Integer skinTitle = manager_->SkinData.TitleHeight;
+  ASSERT_NE(skinTitle, provider_->SysCaptionHeight());
+  EXPECT_EQ(provider_->ExtTitleHeight(), skinTitle);
+  EXPECT_EQ(provider_->CaptionHeight(true), skinTitle);
+  EXPECT_EQ(provider_->CaptionHeight(false), provider_->SysCaptionHeight());
+  provider_->UpdateExtBorders(false);  // the border window goes
+  ASSERT_EQ(Border(), nullptr);
+  EXPECT_EQ(provider_->ExtTitleHeight(), 0);
+  EXPECT_EQ(provider_->CaptionHeight(true), provider_->SysCaptionHeight());
+}
+
 TEST_F(BorderFormTest, RecordedImageIsTheCacheWithTheShadowAround) {
   const TLayeredCall* call = LastUpdate();
   ASSERT_NE(call, nullptr);

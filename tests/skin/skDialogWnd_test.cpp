@@ -56,6 +56,9 @@ TEST_F(DialogAdapterTest, PaintsTheMessageBoxFrameAndAnswersItsGeometry) {
     EXPECT_EQ(a.BorderKind, dbModal);
     EXPECT_EQ(a.TitleSection, "DIALOGTITLE");
     EXPECT_EQ(GetWindowLongPtrW(box, GWL_STYLE) & WS_SYSMENU, 0) << "the system's own caption buttons are gone";
+    // Without a border window the title is the system's caption height.
+    EXPECT_EQ(a.ExtTitleHeight(), 0);
+    EXPECT_EQ(a.CaptionHeight(true), GetSystemMetrics(SM_CYCAPTION));
     const TskDialogTitleButton& close = a.Buttons[dbClose];
     ASSERT_FALSE(close.Rect.IsEmpty());
     const int frame = a.SysBorderWidth();
@@ -192,6 +195,11 @@ TEST_F(DialogAdapterTest, WithExtendedBordersTheBorderWindowSurroundsTheDialog) 
   RunBox([&](TskDialogWnd& a) {
     ASSERT_NE(a.BorderForm, nullptr) << "made with the adapter";
     RedrawWindow(a.Window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    // The border window's title is the skin's height; the plain caption height stays the system's.
+    ASSERT_NE(manager_->SkinData.TitleHeight, GetSystemMetrics(SM_CYCAPTION));
+    EXPECT_EQ(a.ExtTitleHeight(), manager_->SkinData.TitleHeight);
+    EXPECT_EQ(a.CaptionHeight(true), manager_->SkinData.TitleHeight);
+    EXPECT_EQ(a.CaptionHeight(), GetSystemMetrics(SM_CYCAPTION));
     const HWND border = a.BorderForm->BorderHandle();
     ASSERT_NE(border, nullptr);
     EXPECT_TRUE(IsWindowVisible(border));
