@@ -165,7 +165,17 @@ void TskSBWnd::PassOnWithoutRedraw(TMessage& message) {
 
 void TskSBWnd::HandOnLocked(TMessage& message) {
   // The system bar takes the data without painting; the adapter paints the result once.
-  PassOnWithoutRedraw(message);
+  {
+    const bool wasForbidden = DrawingForbidden;
+    DrawingForbidden = true;
+    try {
+      PassOnWithoutRedraw(message);
+    } catch (...) {
+      DrawingForbidden = wasForbidden;
+      throw;
+    }
+    DrawingForbidden = wasForbidden;
+  }
   RedrawWindow(Window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME);
 }
 
@@ -340,6 +350,7 @@ void TskSBWnd::PaintPart(const TsPixelView& view, Integer section, const AnsiStr
 }
 
 void TskSBWnd::Paint(HDC given) {
+  if (DrawingForbidden) return;
   if (Control != nullptr && (!ControlIsPaintable(Control) || Control->ComponentState().Contains(csLoading))) return;
   if (SkinData->IsUpdating()) return;
   UpdateParts();

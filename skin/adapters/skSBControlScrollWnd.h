@@ -28,6 +28,10 @@ class TskSBWnd : public TskMainWnd {
   Integer ScrollCode = 8;
   Integer LockCount = 0;
   bool Repainting = false;
+  // Set while the system bar takes a message with redraw off: a paint asked for meanwhile (the control
+  // redrawing itself on the change) would show data half taken, so it is left out; the adapter paints
+  // the result once the message is through.
+  bool DrawingForbidden = false;
   bool RepaintNeeded = false;
   bool BeginTrack = false;
   Integer MouseOffset = 0;

@@ -1,8 +1,8 @@
 // The adapter of a class-library scroll bar: the slider's length and place from the bar's data, the
 // scroll data SBM_SETSCROLLINFO leaves (a range whose maximum lies below its minimum becomes 0 .. 0),
 // the slider painted in its section where it lies, the parts' states under the mouse, presses that the
-// system bar scrolls with while the adapter shows the pressed part, the slider dragged by the hit test
-// and a range given to the window going back to the control.
+// system bar scrolls with while the adapter shows the pressed part, the slider dragged by the hit test,
+// a range given to the window going back to the control, and no paint while the system bar takes data.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -259,6 +259,52 @@ TEST_F(ControlScrollTest, ARangeWithAPositionGivenToTheWindowGoesBackToTheContro
   }
   EXPECT_EQ(changes, 3) << "each new position told once (the last range keeps 0)";
   bar_->OnChange = nullptr;
+}
+
+// A bar that has itself printed while it takes new data, as a control redrawing itself on a change.
+class TPrintingScrollBar : public TScrollBar {
+ public:
+  using TScrollBar::TScrollBar;
+  HDC PrintTo = nullptr;
+
+ protected:
+  void WndProc(TMessage& message) override {
+    if (message.Msg == SBM_SETSCROLLINFO && PrintTo != nullptr)
+      SendMessageW(Handle(), WM_PRINT, reinterpret_cast<WPARAM>(PrintTo), PRF_CLIENT);
+    TScrollBar::WndProc(message);
+  }
+};
+
+TEST_F(ControlScrollTest, NothingIsPaintedWhileTheSystemBarTakesItsData) {
+  auto* bar = New<TPrintingScrollBar>(form_);
+  bar->SetParent(form_);
+  bar->SetBounds(20, 330, 240, 17);
+  TskSBWnd* adapter = AdaptControl<TskSBWnd>(bar);
+  const HDC screen = GetDC(nullptr);
+  const HDC dc = CreateCompatibleDC(screen);
+  const HBITMAP bitmap = CreateCompatibleBitmap(screen, 240, 17);
+  ReleaseDC(nullptr, screen);
+  const HGDIOBJ old = SelectObject(dc, bitmap);
+  PatBlt(dc, 0, 0, 240, 17, WHITENESS);
+  const int trackX = GetSystemMetrics(SM_CXHSCROLL) + 2;
+
+  bar->PrintTo = dc;
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_POS;
+  info.nPos = 90;
+  SendMessageW(bar->Handle(), SBM_SETSCROLLINFO, TRUE, reinterpret_cast<LPARAM>(&info));
+  bar->PrintTo = nullptr;
+  EXPECT_EQ(GetPixel(dc, trackX, 8), RGB(255, 255, 255)) << "the print during the hand-on leaves the DC";
+  EXPECT_FALSE(adapter->DrawingForbidden);
+  EXPECT_EQ(adapter->Scroll.Pos, 90);
+  EXPECT_EQ(WindowPixel(bar->Handle(), trackX, 8), ColorToRGB(static_cast<TColor>(kTrack))) << "painted after it";
+
+  SendMessageW(bar->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  EXPECT_EQ(GetPixel(dc, trackX, 8), ColorToRGB(static_cast<TColor>(kTrack))) << "printed at another time";
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
 }
 
 }  // namespace
