@@ -11,6 +11,7 @@
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemDateFormat.h"
 #include "engine/foundation/SQLMemExcept.h"
+#include "engine/foundation/SQLMemTextSortKeys.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "vcl/rtl/AnsiStrings.h"
 #include "vcl/rtl/CheckedInt.h"
@@ -607,6 +608,10 @@ Integer CompareNarrow(const void* first, Integer sizeA, const void* second, Inte
   if ((x == 0 || IsDigitUnit(x)) && (y == 0 || IsDigitUnit(y)) && IsDigitRun(a, 0, nA) && IsDigitRun(b, i, nB) &&
       DigitTextsOrderByCode())
     return x < y ? ccLess : ccGreater;  // an ended text (0) orders first
+  int byKeys = 0;
+  if (CompareNarrowBySortKeys(std::string_view(reinterpret_cast<const char*>(a), nA),
+                              std::string_view(reinterpret_cast<const char*>(b), nB), caseInsensitive, byKeys))
+    return CodeOf(byKeys);
   // The shared start up to its last space adds the same weights to both texts at every level of the
   // collation, and no contraction or combining sequence spans a space: the rest decides alone.
   std::size_t from = i;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <vector>
 
 #include "vcl/rtl/CheckedInt.h"
@@ -264,6 +265,22 @@ int CompareText(std::u16string_view a, std::u16string_view b, bool ignoreCase) {
     RaiseLastOSError();
   }
   return r - CSTR_EQUAL;
+}
+
+std::size_t TextSortKey(std::u16string_view text, bool ignoreCase, Byte* out, std::size_t capacity) {
+  const DWORD flags = LCMAP_SORTKEY | SORT_STRINGSORT | (ignoreCase ? NORM_IGNORECASE : 0);
+  const LCID locale = textLocale.load();
+  const auto* source = reinterpret_cast<const wchar_t*>(text.data());
+  const int length = CheckedCast<int>(text.size());
+  // For LCMAP_SORTKEY the destination counts bytes. A key longer than the room fails, so its length is
+  // asked for then.
+  if (capacity > 0) {
+    const int n = ::LCMapStringW(locale, flags, source, length, reinterpret_cast<wchar_t*>(out),
+                                 CheckedCast<int>(std::min<std::size_t>(capacity, INT_MAX)));
+    if (n > 0) return static_cast<std::size_t>(n);
+  }
+  const int needed = ::LCMapStringW(locale, flags, source, length, nullptr, 0);
+  return needed > 0 ? static_cast<std::size_t>(needed) : 0;
 }
 
 namespace {

@@ -501,8 +501,33 @@ TEST_F(ValueConvert, NarrowTextsCompareAsTheirCollationDoes) {
     };
     for (const bool ignoreCase : {false, true}) {
       const Integer expected = sign(os::CompareText(visible(a), visible(b), ignoreCase));
-      ASSERT_EQ(CompareValues(Ref(Text(3, a)), Ref(Text(3, b)), ignoreCase, length), expected)
-          << "seed " << seed << ", case " << n << ": '" << a << "' vs '" << b << "', length " << length;
+      const Integer reversed = expected == ccEqual ? ccEqual : (expected == ccLess ? ccGreater : ccLess);
+      // Twice each way: the second answer comes from the sort keys the first one kept.
+      for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(CompareValues(Ref(Text(3, a)), Ref(Text(3, b)), ignoreCase, length), expected)
+            << "seed " << seed << ", case " << n << ", round " << round << ": '" << a << "' vs '" << b
+            << "', length " << length;
+        ASSERT_EQ(CompareValues(Ref(Text(3, b)), Ref(Text(3, a)), ignoreCase, length), reversed)
+            << "seed " << seed << ", case " << n << ", round " << round << ": '" << b << "' vs '" << a
+            << "', length " << length;
+      }
+    }
+  }
+}
+
+// Kept sort keys belong to the locale that made them: after a change of locale the same two texts
+// order as the new locale says ("cs" is one letter after "c" in Hungarian, two letters in English).
+TEST_F(ValueConvert, KeptSortKeysFollowAChangeOfLocale) {
+  struct RestoreLocale {
+    ~RestoreLocale() { os::SetTextLocale(""); }
+  } restore;
+  const Source cz = Text(3, "cz"), cs = Text(3, "cs");
+  for (const char* locale : {"hu-HU", "en-US", "hu-HU"}) {
+    ASSERT_TRUE(os::SetTextLocale(locale));
+    const Integer expected = std::string(locale) == "hu-HU" ? ccLess : ccGreater;
+    for (const bool ignoreCase : {false, true}) {
+      EXPECT_EQ(CompareValues(Ref(cz), Ref(cs), ignoreCase, -1), expected) << locale;
+      EXPECT_EQ(CompareValues(Ref(cz), Ref(cs), ignoreCase, -1), expected) << locale << ", again";
     }
   }
 }
