@@ -123,7 +123,10 @@ int TSQLMemBTreeKeyRef::Compare(const Byte* key1, const Byte* key2) const {
     const Byte* a = key1 + column.KeyOffset;
     const Byte* b = key2 + column.KeyOffset;
     int result = 0;
-    if (!CompareIntegerSegments(column, a, b, result)) {
+    if ((column.DataType == edtChar || column.DataType == edtVarchar) && a[0] == 0 && b[0] == 0) {
+      result = CompareValuesSign(CompareTextKeys(a + 1, column.SegmentSize - 1, b + 1, column.SegmentSize - 1,
+                                                 column.CaseInsensitive));
+    } else if (!CompareIntegerSegments(column, a, b, result)) {
       const TSQLMemValueRef first{a + 1, column.SegmentSize - 1, column.DataType, a[0] == 1};
       const TSQLMemValueRef second{b + 1, column.SegmentSize - 1, column.DataType, b[0] == 1};
       result = CompareValuesSign(CompareValues(first, second, column.CaseInsensitive, -1));

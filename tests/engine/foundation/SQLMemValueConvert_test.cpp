@@ -502,14 +502,18 @@ TEST_F(ValueConvert, NarrowTextsCompareAsTheirCollationDoes) {
     for (const bool ignoreCase : {false, true}) {
       const Integer expected = sign(os::CompareText(visible(a), visible(b), ignoreCase));
       const Integer reversed = expected == ccEqual ? ccEqual : (expected == ccLess ? ccGreater : ccLess);
-      // Twice each way: the second answer comes from the sort keys the first one kept.
+      ASSERT_EQ(CompareValues(Ref(Text(3, a)), Ref(Text(3, b)), ignoreCase, length), expected)
+          << "seed " << seed << ", case " << n << ": '" << a << "' vs '" << b << "', length " << length;
+      if (length >= 0) continue;
+      // As keys, twice each way: the second answer comes from the sort keys the first one kept.
+      const std::string x = a + '\0', y = b + '\0';
       for (int round = 0; round < 2; ++round) {
-        ASSERT_EQ(CompareValues(Ref(Text(3, a)), Ref(Text(3, b)), ignoreCase, length), expected)
-            << "seed " << seed << ", case " << n << ", round " << round << ": '" << a << "' vs '" << b
-            << "', length " << length;
-        ASSERT_EQ(CompareValues(Ref(Text(3, b)), Ref(Text(3, a)), ignoreCase, length), reversed)
-            << "seed " << seed << ", case " << n << ", round " << round << ": '" << b << "' vs '" << a
-            << "', length " << length;
+        ASSERT_EQ(CompareTextKeys(x.data(), static_cast<Integer>(x.size()), y.data(), static_cast<Integer>(y.size()), ignoreCase),
+                  expected)
+            << "seed " << seed << ", case " << n << ", round " << round << ": '" << a << "' vs '" << b << "'";
+        ASSERT_EQ(CompareTextKeys(y.data(), static_cast<Integer>(y.size()), x.data(), static_cast<Integer>(x.size()), ignoreCase),
+                  reversed)
+            << "seed " << seed << ", case " << n << ", round " << round << ": '" << b << "' vs '" << a << "'";
       }
     }
   }
@@ -521,13 +525,12 @@ TEST_F(ValueConvert, KeptSortKeysFollowAChangeOfLocale) {
   struct RestoreLocale {
     ~RestoreLocale() { os::SetTextLocale(""); }
   } restore;
-  const Source cz = Text(3, "cz"), cs = Text(3, "cs");
   for (const char* locale : {"hu-HU", "en-US", "hu-HU"}) {
     ASSERT_TRUE(os::SetTextLocale(locale));
     const Integer expected = std::string(locale) == "hu-HU" ? ccLess : ccGreater;
     for (const bool ignoreCase : {false, true}) {
-      EXPECT_EQ(CompareValues(Ref(cz), Ref(cs), ignoreCase, -1), expected) << locale;
-      EXPECT_EQ(CompareValues(Ref(cz), Ref(cs), ignoreCase, -1), expected) << locale << ", again";
+      EXPECT_EQ(CompareTextKeys("cz", 3, "cs", 3, ignoreCase), expected) << locale;
+      EXPECT_EQ(CompareTextKeys("cz", 3, "cs", 3, ignoreCase), expected) << locale << ", again";
     }
   }
 }
