@@ -1,5 +1,6 @@
 #include "engine/storage/SQLMemBTreeKey.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/foundation/SQLMemArrays.h"
@@ -178,7 +179,10 @@ bool TSQLMemKeyPath::ContainsPage(Integer pageNo) const noexcept {
 }
 
 void TSQLMemKeyPath::Assign(const TSQLMemKeyPath& other) noexcept {
-  levels_ = other.levels_;
+  // Paths are copied at every navigation step: only the levels in use (those up to Count and the
+  // Current one) carry anything, not the whole 32.
+  const Integer used = std::clamp(std::max(other.count_, other.current_ + 1), 0, kMaxLevels);
+  std::copy_n(other.levels_.begin(), used, levels_.begin());
   count_ = other.count_;
   current_ = other.current_;
 }
