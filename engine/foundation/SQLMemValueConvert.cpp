@@ -739,7 +739,8 @@ Integer CompareOrdered(T a, T b) {
 }  // namespace
 
 Integer CompareTextKeys(const void* first, Integer sizeA, const void* second, Integer sizeB, bool caseInsensitive) {
-  return CompareNarrow(first, sizeA, second, sizeB, caseInsensitive, -1, true);
+  static const bool bySortKeys = os::SortKeysBeatCompareText();
+  return CompareNarrow(first, sizeA, second, sizeB, caseInsensitive, -1, bySortKeys);
 }
 
 Integer CompareValues(const TSQLMemValueRef& first, const TSQLMemValueRef& second, bool caseInsensitive,

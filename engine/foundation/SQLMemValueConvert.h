@@ -66,7 +66,8 @@ Integer CompareValues(const TSQLMemValueRef& first, const TSQLMemValueRef& secon
 Integer CompareValuesSign(Integer code);
 // CompareValues of two values of one narrow text type (Char, Varchar) that are not null, for keys that
 // are compared again and again (index and sort keys): texts the locale collates are answered by their
-// collation sort keys, which the thread keeps, in exactly CompareValues' order.
+// collation sort keys, which the thread keeps, in exactly CompareValues' order (where the OS's compare
+// is slower than a look-up among kept keys: os::SortKeysBeatCompareText).
 Integer CompareTextKeys(const void* first, Integer sizeA, const void* second, Integer sizeB, bool caseInsensitive);
 
 // ---- result types ----

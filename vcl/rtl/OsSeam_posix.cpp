@@ -693,6 +693,8 @@ int CompareText(std::u16string_view a, std::u16string_view b, bool ignoreCase) {
   return r == UCOL_LESS ? -1 : r == UCOL_EQUAL ? 0 : 1;
 }
 
+bool SortKeysBeatCompareText() noexcept { return false; }
+
 std::size_t TextSortKey(std::u16string_view text, bool ignoreCase, Byte* out, std::size_t capacity) {
   const Collators& c = ThreadCollators();
   // ICU writes what fits and answers the whole key's length; a length of 0 would ask for the length only.

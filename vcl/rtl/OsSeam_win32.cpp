@@ -267,6 +267,8 @@ int CompareText(std::u16string_view a, std::u16string_view b, bool ignoreCase) {
   return r - CSTR_EQUAL;
 }
 
+bool SortKeysBeatCompareText() noexcept { return true; }
+
 std::size_t TextSortKey(std::u16string_view text, bool ignoreCase, Byte* out, std::size_t capacity) {
   const DWORD flags = LCMAP_SORTKEY | SORT_STRINGSORT | (ignoreCase ? NORM_IGNORECASE : 0);
   const LCID locale = textLocale.load();
