@@ -46,6 +46,7 @@
 #include "vcl/rtl/TextConv.h"
 #ifdef QN_BENCH_SQLITE
 #include <sqlite3.h>
+#include <unicode/ucol.h>
 #endif
 
 namespace {
@@ -64,6 +65,9 @@ constexpr char kPointSelectText[] = "select * from items where ID = ";  // the k
 constexpr char kRangeScan[] = "select * from items where Code >= :lo and Code < :hi";
 constexpr char kRangeScanKey[] = "select * from items where ID >= :lo and ID < :hi";
 constexpr char kOrderBy[] = "select * from items order by Name";
+// SQLite's side of the same ORDER BY in the text locale's order: ICU's Hungarian collation at the
+// strength and normalisation of our case-sensitive text comparison.
+constexpr char kOrderByCollated[] = "select * from items order by Name collate hu";
 constexpr char kGroupBy[] = "select Grp, count(*), sum(Amount) from items group by Grp";
 constexpr int kGroups = 100;  // the values of Grp
 // Each row of ja finds its one partner in jb through jb's primary key (Code is a permutation of the IDs).
@@ -480,8 +484,23 @@ void OursStatementParse(benchmark::State& state) {
 // ---- SQLite: the same tables in an in-memory database ----
 
 struct Sqlite {
-  Sqlite() { sqlite3_open(":memory:", &db); }
-  ~Sqlite() { sqlite3_close(db); }
+  Sqlite() {
+    sqlite3_open(":memory:", &db);
+    UErrorCode err = U_ZERO_ERROR;
+    hungarian = ucol_open("hu_HU", &err);
+    ucol_setStrength(hungarian, UCOL_TERTIARY);
+    ucol_setAttribute(hungarian, UCOL_NORMALIZATION_MODE, UCOL_ON, &err);
+    if (U_FAILURE(err)) throw std::runtime_error("no Hungarian collation");
+    sqlite3_create_collation(db, "hu", SQLITE_UTF8, hungarian, [](void* collator, int n1, const void* s1, int n2, const void* s2) {
+      UErrorCode e = U_ZERO_ERROR;
+      return static_cast<int>(ucol_strcollUTF8(static_cast<UCollator*>(collator), static_cast<const char*>(s1), n1,
+                                               static_cast<const char*>(s2), n2, &e));
+    });
+  }
+  ~Sqlite() {
+    sqlite3_close(db);
+    ucol_close(hungarian);
+  }
   void Exec(const std::string& sql) {
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
       throw std::runtime_error(sqlite3_errmsg(db));
@@ -514,6 +533,7 @@ struct Sqlite {
     Exec("COMMIT");
   }
   sqlite3* db = nullptr;
+  UCollator* hungarian = nullptr;
   std::map<std::string, int> tables;
 };
 
@@ -657,6 +677,7 @@ void SqliteWholeTable(benchmark::State& state, const char* text, int rows, int i
 }
 
 void SqliteOrderBy(benchmark::State& state) { SqliteWholeTable(state, kOrderBy, kRows); }
+void SqliteOrderByCollated(benchmark::State& state) { SqliteWholeTable(state, kOrderByCollated, kRows); }
 void SqliteGroupBy(benchmark::State& state) { SqliteWholeTable(state, kGroupBy, kGroups); }
 void SqliteJoin(benchmark::State& state) {
   TheSqlite().RowsTable("ja", kJoinRows);
@@ -730,6 +751,8 @@ void Register() {
     benchmark::RegisterBenchmark((name + "/ours").c_str(), ours)->Unit(unit);
     if (anchor != nullptr) benchmark::RegisterBenchmark((name + "/anchor").c_str(), anchor)->Unit(unit);
   };
+  // order_by_no_index holds ours against SQLite's byte order, order_by_text_collated against SQLite
+  // sorting by the same collation as ours.
   // Outside "sql/": tools/bench shows these ratios without a target.
   const char* fixedCost = "sql_fixed_cost";
 #ifdef QN_BENCH_SQLITE
@@ -738,6 +761,7 @@ void Register() {
   add("range_scan_pk", OursRangeScanKey, SqliteRangeScanKey);
   add("range_scan_index", OursRangeScan, SqliteRangeScan);
   add("order_by_no_index", OursOrderBy, SqliteOrderBy);
+  add("order_by_text_collated", OursOrderBy, SqliteOrderByCollated);
   add("group_by_no_index", OursGroupBy, SqliteGroupBy);
   for (int days : {kDiaryDays, 100000}) {
     const std::string name = "pair:sql/diary_search/" + std::to_string(days) + "_days";

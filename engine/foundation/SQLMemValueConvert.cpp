@@ -11,6 +11,7 @@
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemDateFormat.h"
 #include "engine/foundation/SQLMemExcept.h"
+#include "engine/foundation/SQLMemTextSortKeys.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "vcl/rtl/AnsiStrings.h"
 #include "vcl/rtl/CheckedInt.h"
@@ -577,7 +578,7 @@ static_assert(std::endian::native == std::endian::little);  // the word compare 
 // word at a time) and the differing ends; only other texts are converted for the collation. A text ends
 // at its first NUL or after limit characters.
 Integer CompareNarrow(const void* first, Integer sizeA, const void* second, Integer sizeB, bool caseInsensitive,
-                      Integer length) {
+                      Integer length, bool bySortKeys = false) {
   const std::size_t limit = length >= 0 ? static_cast<std::size_t>(length) : std::string_view::npos;
   const auto* a = static_cast<const unsigned char*>(first);
   const auto* b = static_cast<const unsigned char*>(second);
@@ -607,6 +608,11 @@ Integer CompareNarrow(const void* first, Integer sizeA, const void* second, Inte
   if ((x == 0 || IsDigitUnit(x)) && (y == 0 || IsDigitUnit(y)) && IsDigitRun(a, 0, nA) && IsDigitRun(b, i, nB) &&
       DigitTextsOrderByCode())
     return x < y ? ccLess : ccGreater;  // an ended text (0) orders first
+  // Keys compared again and again: the kept sort keys answer texts met before.
+  int byKeys = 0;
+  if (bySortKeys && CompareNarrowBySortKeys(std::string_view(reinterpret_cast<const char*>(a), nA),
+                              std::string_view(reinterpret_cast<const char*>(b), nB), caseInsensitive, byKeys))
+    return CodeOf(byKeys);
   // The shared start up to its last space adds the same weights to both texts at every level of the
   // collation, and no contraction or combining sequence spans a space: the rest decides alone.
   std::size_t from = i;
@@ -731,6 +737,11 @@ Integer CompareOrdered(T a, T b) {
 }
 
 }  // namespace
+
+Integer CompareTextKeys(const void* first, Integer sizeA, const void* second, Integer sizeB, bool caseInsensitive) {
+  static const bool bySortKeys = os::SortKeysBeatCompareText();
+  return CompareNarrow(first, sizeA, second, sizeB, caseInsensitive, -1, bySortKeys);
+}
 
 Integer CompareValues(const TSQLMemValueRef& first, const TSQLMemValueRef& second, bool caseInsensitive,
                       Integer length) {

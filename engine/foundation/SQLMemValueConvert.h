@@ -64,6 +64,11 @@ Integer CompareValues(const TSQLMemValueRef& first, const TSQLMemValueRef& secon
                       Integer length);
 // -1 for codes 1 and 3, +1 for 2 and 4, 0 for 0 and 5.
 Integer CompareValuesSign(Integer code);
+// CompareValues of two values of one narrow text type (Char, Varchar) that are not null, for keys that
+// are compared again and again (index and sort keys): texts the locale collates are answered by their
+// collation sort keys, which the thread keeps, in exactly CompareValues' order (where the OS's compare
+// is slower than a look-up among kept keys: os::SortKeysBeatCompareText).
+Integer CompareTextKeys(const void* first, Integer sizeA, const void* second, Integer sizeB, bool caseInsensitive);
 
 // ---- result types ----
 // The base data type in which a binary operation of a left and a right operand is carried out, 0 when

@@ -1,5 +1,6 @@
 #include "engine/storage/SQLMemBTreeKey.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/foundation/SQLMemArrays.h"
@@ -123,7 +124,10 @@ int TSQLMemBTreeKeyRef::Compare(const Byte* key1, const Byte* key2) const {
     const Byte* a = key1 + column.KeyOffset;
     const Byte* b = key2 + column.KeyOffset;
     int result = 0;
-    if (!CompareIntegerSegments(column, a, b, result)) {
+    if ((column.DataType == edtChar || column.DataType == edtVarchar) && a[0] == 0 && b[0] == 0) {
+      result = CompareValuesSign(CompareTextKeys(a + 1, column.SegmentSize - 1, b + 1, column.SegmentSize - 1,
+                                                 column.CaseInsensitive));
+    } else if (!CompareIntegerSegments(column, a, b, result)) {
       const TSQLMemValueRef first{a + 1, column.SegmentSize - 1, column.DataType, a[0] == 1};
       const TSQLMemValueRef second{b + 1, column.SegmentSize - 1, column.DataType, b[0] == 1};
       result = CompareValuesSign(CompareValues(first, second, column.CaseInsensitive, -1));
@@ -175,7 +179,10 @@ bool TSQLMemKeyPath::ContainsPage(Integer pageNo) const noexcept {
 }
 
 void TSQLMemKeyPath::Assign(const TSQLMemKeyPath& other) noexcept {
-  levels_ = other.levels_;
+  // Paths are copied at every navigation step: only the levels in use (those up to Count and the
+  // Current one) carry anything, not the whole 32.
+  const Integer used = std::clamp(std::max(other.count_, other.current_ + 1), 0, kMaxLevels);
+  std::copy_n(other.levels_.begin(), used, levels_.begin());
   count_ = other.count_;
   current_ = other.current_;
 }

@@ -121,6 +121,17 @@ WideString::value_type PathDelimiter();                           // '\\' on Win
 // locale, which follows LC_ALL / LC_COLLATE / LANG. When that is the C or POSIX locale (no locale chosen
 // at all), Hungarian is used: this is a Hungarian program, and the C locale says nothing about its letters.
 int CompareText(std::u16string_view a, std::u16string_view b, bool ignoreCase);  // <0, 0, >0
+// The collation sort key of text (ucol_getSortKey with CompareText's collator natively; LCMapStringW with
+// LCMAP_SORTKEY and CompareText's flags on Win32): keys of two texts compared byte for byte (memcmp over
+// the shorter length, then the shorter first) order as CompareText orders the texts. The key ends with
+// a 0 byte and holds no other. Returns the key's length with that byte; when it exceeds capacity, out's
+// bytes are undefined and the caller asks again with room for that length. 0 when the OS gives no key.
+std::size_t TextSortKey(std::u16string_view text, bool ignoreCase, Byte* out, std::size_t capacity);
+// Whether texts compared again and again (index and sort keys) are better answered by kept sort keys
+// than by CompareText. Win32: yes, CompareStringW takes ~280 ns for a short Latin text under Wine, a
+// compare of two keys ~7 ns. POSIX: no, ICU's compare has a fast path for Latin texts (~20-30 ns for 16
+// characters) that a look-up among kept keys, which mostly misses the processor's caches, does not beat.
+bool SortKeysBeatCompareText() noexcept;
 // One-to-one case mapping of each character (LCMapStringW LCMAP_UPPERCASE / LCMAP_LOWERCASE; ICU's simple
 // case mapping natively): the length never changes, so "ß" stays "ß" in both trees.
 void UpperCaseInPlace(WideString& s);

@@ -693,6 +693,18 @@ int CompareText(std::u16string_view a, std::u16string_view b, bool ignoreCase) {
   return r == UCOL_LESS ? -1 : r == UCOL_EQUAL ? 0 : 1;
 }
 
+bool SortKeysBeatCompareText() noexcept { return false; }
+
+std::size_t TextSortKey(std::u16string_view text, bool ignoreCase, Byte* out, std::size_t capacity) {
+  const Collators& c = ThreadCollators();
+  // ICU writes what fits and answers the whole key's length; a length of 0 would ask for the length only.
+  Byte none = 0;
+  const int32_t n = ucol_getSortKey(ignoreCase ? c.ignoreCase : c.caseSensitive,
+                                    reinterpret_cast<const UChar*>(text.data()), CheckedCast<int32_t>(text.size()),
+                                    capacity > 0 ? out : &none, CheckedCast<int32_t>(std::min<std::size_t>(capacity, INT32_MAX)));
+  return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
 void UpperCaseInPlace(WideString& s) { MapCase(s, [](UChar32 c) { return u_toupper(c); }); }
 
 void LowerCaseInPlace(WideString& s) { MapCase(s, [](UChar32 c) { return u_tolower(c); }); }

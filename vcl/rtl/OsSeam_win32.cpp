@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <vector>
 
 #include "vcl/rtl/CheckedInt.h"
@@ -264,6 +265,31 @@ int CompareText(std::u16string_view a, std::u16string_view b, bool ignoreCase) {
     RaiseLastOSError();
   }
   return r - CSTR_EQUAL;
+}
+
+bool SortKeysBeatCompareText() noexcept { return true; }
+
+std::size_t TextSortKey(std::u16string_view text, bool ignoreCase, Byte* out, std::size_t capacity) {
+  const DWORD flags = LCMAP_SORTKEY | SORT_STRINGSORT | (ignoreCase ? NORM_IGNORECASE : 0);
+  const LCID locale = textLocale.load();
+  // An empty length is refused: the empty text is passed as a terminated one.
+  const auto* source = text.empty() ? L"" : reinterpret_cast<const wchar_t*>(text.data());
+  const int length = text.empty() ? -1 : CheckedCast<int>(text.size());
+  // For LCMAP_SORTKEY the destination counts bytes. A key longer than the room fails; its length is then
+  // found by making it in growing room of our own (Wine answers no length for an empty destination).
+  if (capacity > 0) {
+    const int n = ::LCMapStringW(locale, flags, source, length, reinterpret_cast<wchar_t*>(out),
+                                 CheckedCast<int>(std::min<std::size_t>(capacity, INT_MAX)));
+    if (n > 0) return static_cast<std::size_t>(n);
+  }
+  for (std::size_t room = std::max<std::size_t>(capacity * 2, 8 * text.size() + 64); room <= INT_MAX / 2; room *= 2) {
+    std::vector<Byte> key(room);
+    const int n = ::LCMapStringW(locale, flags, source, length, reinterpret_cast<wchar_t*>(key.data()),
+                                 static_cast<int>(room));
+    if (n > 0) return static_cast<std::size_t>(n);
+    if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER) return 0;
+  }
+  return 0;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/foundation/EngineTestSupport.h"
+#include "engine/foundation/SQLMemTextSortKeys.h"
 
 #include <cmath>
 #include <cstdio>
@@ -490,6 +491,7 @@ TEST_F(ValueConvert, NarrowTextsCompareAsTheirCollationDoes) {
     return t;
   };
   const auto sign = [](int r) { return r < 0 ? ccLess : (r == 0 ? ccEqual : ccGreater); };
+  int byKeptKeys = 0;
   for (int n = 0; n < 6000; ++n) {
     const std::string a = text(random() % 20);
     std::string b = a.substr(0, random() % (a.size() + 1)) + text(random() % 4);
@@ -501,8 +503,58 @@ TEST_F(ValueConvert, NarrowTextsCompareAsTheirCollationDoes) {
     };
     for (const bool ignoreCase : {false, true}) {
       const Integer expected = sign(os::CompareText(visible(a), visible(b), ignoreCase));
+      const Integer reversed = expected == ccEqual ? ccEqual : (expected == ccLess ? ccGreater : ccLess);
       ASSERT_EQ(CompareValues(Ref(Text(3, a)), Ref(Text(3, b)), ignoreCase, length), expected)
           << "seed " << seed << ", case " << n << ": '" << a << "' vs '" << b << "', length " << length;
+      if (length >= 0) continue;
+      // As keys, twice each way; and by the kept sort keys themselves (the keys' path where the OS's
+      // compare is slower than they are): the second answer comes from keys the first one kept.
+      const std::string x = a + '\0', y = b + '\0';
+      const std::string_view keptA(a.data(), std::min(a.size(), a.find('\0'))), keptB(b.data(), std::min(b.size(), b.find('\0')));
+      const auto code = [](int r) { return r < 0 ? ccLess : (r == 0 ? ccEqual : ccGreater); };
+      for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(CompareTextKeys(x.data(), static_cast<Integer>(x.size()), y.data(), static_cast<Integer>(y.size()), ignoreCase),
+                  expected)
+            << "seed " << seed << ", case " << n << ", round " << round << ": '" << a << "' vs '" << b << "'";
+        ASSERT_EQ(CompareTextKeys(y.data(), static_cast<Integer>(y.size()), x.data(), static_cast<Integer>(x.size()), ignoreCase),
+                  reversed)
+            << "seed " << seed << ", case " << n << ", round " << round << ": '" << b << "' vs '" << a << "'";
+        int r = 0;
+        if (CompareNarrowBySortKeys(keptA, keptB, ignoreCase, r)) {
+          ++byKeptKeys;
+          ASSERT_EQ(code(r), expected) << "seed " << seed << ", case " << n << ", round " << round << ": '" << a << "' vs '" << b << "'";
+        }
+        if (CompareNarrowBySortKeys(keptB, keptA, ignoreCase, r)) {
+          ++byKeptKeys;
+          ASSERT_EQ(code(r), reversed) << "seed " << seed << ", case " << n << ", round " << round << ": '" << b << "' vs '" << a << "'";
+        }
+      }
+    }
+  }
+  EXPECT_GT(byKeptKeys, 10000);  // the kept keys answered most pairs met again
+}
+
+// Kept sort keys belong to the locale that made them: after a change of locale the same two texts
+// order as the new locale says ("cs" is one letter after "c" in Hungarian, two letters in English).
+TEST_F(ValueConvert, KeptSortKeysFollowAChangeOfLocale) {
+  struct RestoreLocale {
+    ~RestoreLocale() { os::SetTextLocale(""); }
+  } restore;
+  for (const char* locale : {"hu-HU", "en-US", "hu-HU"}) {
+    ASSERT_TRUE(os::SetTextLocale(locale));
+    const Integer expected = std::string(locale) == "hu-HU" ? ccLess : ccGreater;
+    for (const bool ignoreCase : {false, true}) {
+      EXPECT_EQ(CompareTextKeys("cz", 3, "cs", 3, ignoreCase), expected) << locale;
+      int r = 0;
+      for (int round = 0; round < 2; ++round) {  // the first keeps the keys, the second uses them
+        const bool kept = CompareNarrowBySortKeys("cz", "cs", ignoreCase, r);
+        if (round > 0) {
+          ASSERT_TRUE(kept);
+        }
+        if (kept) {
+          EXPECT_EQ(r < 0 ? ccLess : ccGreater, expected) << locale << ", round " << round;
+        }
+      }
     }
   }
 }

@@ -430,4 +430,51 @@ TEST(OsTextLocale, ChoosingALocaleByName) {
 #endif
 }
 
+// Sort keys order texts as CompareText does, at random: Hungarian letters and digraphs (cs, dzs, gy, ly,
+// ny, sz, ty, zs, and doubled: ccs, ssz), mixed with ASCII letters of both cases, digits, punctuation and
+// spaces, in pairs that share starts of any length; both case modes.
+TEST(OsTextLocale, SortKeysOrderAsCompareText) {
+  ASSERT_TRUE(os::SetTextLocale("hu-HU"));
+  struct RestoreLocale {
+    ~RestoreLocale() { os::SetTextLocale(""); }
+  } restore;
+  const std::u16string alphabet = u"aAbBcCsSdDzZgGyYlLnNtTeEoOuU09.,-_'!/  \u00e1\u00c1\u00e9\u00c9\u00ed\u00f3\u00d3\u00f6\u00d6\u0151\u0150\u00fa\u00fc\u0171\u0170";
+  const UInt64 seed = 20261212;
+  os::RandSeed(seed);
+  const auto text = [&](Cardinal n) {
+    std::u16string t;
+    for (Cardinal i = 0; i < n; ++i) t += alphabet[os::RandomInt(static_cast<Cardinal>(alphabet.size()))];
+    return t;
+  };
+  const auto key = [](const std::u16string& t, bool ignoreCase) {
+    std::vector<Byte> k(8);
+    std::size_t n = os::TextSortKey(t, ignoreCase, k.data(), k.size());
+    if (n > k.size()) {  // too long for the room: asked again with the length it needs
+      k.resize(n);
+      n = os::TextSortKey(t, ignoreCase, k.data(), k.size());
+    }
+    EXPECT_GT(n, 0u);
+    k.resize(n);
+    return k;
+  };
+  const auto sign = [](int r) { return (r > 0) - (r < 0); };
+  int mismatches = 0;
+  for (int n = 0; n < 4000 && mismatches < 10; ++n) {
+    const std::u16string a = text(os::RandomInt(16));
+    const std::u16string b = a.substr(0, os::RandomInt(static_cast<Cardinal>(a.size()) + 1)) + text(os::RandomInt(5));
+    for (const bool ignoreCase : {false, true}) {
+      const std::vector<Byte> x = key(a, ignoreCase), y = key(b, ignoreCase);
+      ASSERT_FALSE(x.empty() || y.empty());
+      EXPECT_EQ(x.back(), 0);
+      const int byKeys = std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end())   ? -1
+                         : std::lexicographical_compare(y.begin(), y.end(), x.begin(), x.end()) ? 1
+                                                                                                 : 0;
+      const int expected = sign(os::CompareText(a, b, ignoreCase));
+      if (byKeys != expected) ++mismatches;
+      EXPECT_EQ(byKeys, expected) << "seed " << seed << ", case " << n << ", ignoreCase " << ignoreCase << ": '"
+                                  << Utf16ToUtf8(a) << "' vs '" << Utf16ToUtf8(b) << "'";
+    }
+  }
+}
+
 }  // namespace
