@@ -131,14 +131,14 @@ void TskDialogWnd::WndProc(TMessage& message) {
   TskScrollWnd::WndProc(message);
   // After the inherited handling.
   if (original.Msg == WM_SYSCOMMAND) {
-    if (original.WParam == 0xF012) {
+    if (original.WParam == kDragMove) {
       UpdateWindow(Window);
       RefreshBorderWindow();
     } else if (original.WParam == SC_MAXIMIZE || original.WParam == SC_RESTORE) {
       if ((SavedStyle & WS_MAXIMIZEBOX) != 0) CurrentHT = HTMAXBUTTON;
       SetHotTitleButton(HTNOWHERE, true);
     }
-  } else if (original.Msg == WM_SIZING && (MoveState & fsBlendMoving) == 0) {
+  } else if (original.Msg == WM_SIZING && !MoveState.Has(TskFormState::BlendMoving)) {
     RefreshBorderWindow();
   }
 }
@@ -251,7 +251,7 @@ void TskDialogWnd::AdaptDialogChildren() {
 
 void TskDialogWnd::NCPaint(TMessage& message) {
   RefreshGeometry();
-  if (BorderForm && !IsWindowVisible(BorderForm->BorderHandle()) && (MoveState & (fsAnimating | fsAnimShowing)) == 0) {
+  if (BorderForm && !IsWindowVisible(BorderForm->BorderHandle()) && !MoveState.HasAny({TskFormState::Animating, TskFormState::Minimizing})) {
     if (AeroIsEnabled()) {
       UpdateRegion(false);
       BorderForm->UpdateExBorders();
@@ -346,7 +346,7 @@ void TskDialogWnd::SizeChanged(TMessage& message) {
   const TskFrameInput frame = FrameInput();
   // An iconic dialog under composition keeps a picture of another height.
   const bool heightCounts = !(IsIconic(Window) && AeroIsEnabled());
-  if ((MoveState & fsAnimating) == 0 && IsWindowVisible(Window)) {
+  if (!MoveState.Has(TskFormState::Animating) && IsWindowVisible(Window)) {
     const bool pictureChanged = cache == nullptr || cache->Width() != FrameCacheWidth(frame) ||
                                 (heightCounts && cache->Height() != FrameCacheHeight(frame));
     if (pictureChanged) {
@@ -419,7 +419,7 @@ void TskDialogWnd::WindowPosChanged(TMessage& message) {
     return;
   }
   CallOldProc(message);
-  if ((MoveState & fsBlendMoving) == 0) RefreshBorderWindow();
+  if (!MoveState.Has(TskFormState::BlendMoving)) RefreshBorderWindow();
 }
 
 // The hide animation's picture is taken when Cancel or Yes closes the dialog (Ok and the other
@@ -433,7 +433,7 @@ void TskDialogWnd::CommandMessage(TMessage& message) {
         SetWindowRgn(border, nullptr, FALSE);
         SetLayeredImage(border, SkinData->CacheBitmap.get(), 255);
       }
-      MoveState |= fsAnimHiding;
+      MoveState.Include(TskFormState::AnimHiding);
       CallOldProc(message);
       return;
     }

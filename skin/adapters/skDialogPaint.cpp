@@ -35,7 +35,7 @@ void MakeOpaque(const TsPixelView& view, const TRect& rect) {
 }  // namespace
 
 void TskDialogWnd::PaintNonClient() {
-  if ((MoveState & fsBlendMoving) != 0 || SkinData == nullptr || SkinManager == nullptr) return;
+  if (MoveState.Has(TskFormState::BlendMoving) || SkinData == nullptr || SkinManager == nullptr) return;
   RefreshGeometry();
   TsSkinManager& manager = *SkinManager;
   const TskFrameInput frame = FrameInput();

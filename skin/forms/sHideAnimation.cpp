@@ -26,7 +26,7 @@ std::unique_ptr<TBitmap> HideImage(TsSkinProvider& provider) {
   if (cache == nullptr) return nullptr;
   // A form being destroyed may have lost children already: its cache alone is what is left to show.
   const bool destroying = provider.Form == nullptr || provider.Form->ComponentState().Contains(csDestroying);
-  if ((provider.AnimState & fsAnimHiding) == 0 && !destroying) {
+  if (!provider.AnimState.Has(TskFormState::AnimHiding) && !destroying) {
     if (std::unique_ptr<TBitmap> image = FormAnimationImage(provider)) return image;
   }
   std::unique_ptr<TBitmap> image = CopyAnimBitmap(*cache);
@@ -128,7 +128,7 @@ void StartFormHideAnimation(TsSkinProvider& provider) {
     return;
   }
   TskAnimationScope scope;
-  if ((provider.AnimState & fsAnimHiding) == 0) provider.PaintFormFrame();
+  if (!provider.AnimState.Has(TskFormState::AnimHiding)) provider.PaintFormFrame();
   std::unique_ptr<TBitmap> image = HideImage(provider);
   std::unique_ptr<TForm> animForm = TakeBorderWindow(provider.ExtBorder.get());
   if (!animForm) animForm = std::move(provider.CoverForm);

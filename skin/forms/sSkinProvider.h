@@ -142,8 +142,8 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   Integer OwnerCaptionHeight() const override;
   Integer OwnerMenuHeight() const override;
   TRect OwnerIconRect() const override { return CaptionIconRect; }
-  Cardinal OwnerStateWord() const override { return AnimState; }
-  void SetOwnerStateWord(Cardinal value) override { AnimState = value; }
+  TskFormStateFlags OwnerStateWord() const override { return AnimState; }
+  void SetOwnerStateWord(TskFormStateFlags value) override { AnimState = value; }
   TsCommonData* OwnerSkinData() const override { return skinData_.get(); }
   TskBorderGeometry OwnerGeometry() const override;
   Integer OwnerSideOffset() const override { return BorderFormSideOffset(FrameInput()); }
@@ -449,7 +449,7 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   void PaintTitleItemBackground(Integer section, Integer state, TBitmap& target, TPoint position, const TRect& r);
   // Image or glyph, caption and drop-down arrow from the item's margin.
   void PaintTitleItemContent(TskTitleBarItem* item, TBitmap& target, const TRect& r, Integer textSection, Integer state);
-  // The visible item of a hit-test code 2000 + index; nil otherwise.
+  // The visible item of a title-bar item's hit-test code; nil otherwise.
   TskTitleBarItem* TitleItemOfCode(Integer code) const;
   // The user buttons' rectangles, masks and states from the layout.
   void PlaceUserButtons(const TskTitleLayout& layout);
@@ -535,7 +535,7 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   bool AeroAtCreation = false;
   bool MDIMenuLoop = false;
   bool TallMaxTitle = false;
-  Cardinal AnimState = 0;
+  TskFormStateFlags AnimState;
   // The show, hide and re-skin animations' state: a cover form prepared for hiding, the picture of the
   // old look kept over a skin change, the show animation running, a hide animation being started.
   std::unique_ptr<TForm> CoverForm;
@@ -564,7 +564,7 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   TRect ClientBounds() const;
   void PaintSingleBorderEdges(HDC dc, const TRect& client);
   // A show, hide or minimise animation of the form runs.
-  bool ProviderAnimating() const { return (AnimState & 0x200) != 0; }
+  bool ProviderAnimating() const { return AnimState.Has(TskFormState::AnimHiding); }
   // WM_SIZE, WM_SETTEXT, WM_SETICON and WM_SETREDRAW of a skinned form; true when handled.
   bool WindowMessage(TMessage& message);
   void SizeMessage(TMessage& message);

@@ -43,7 +43,6 @@ struct TskBlurBehind {
   BOOL TransitionOnMaximized = FALSE;
 };
 
-constexpr Cardinal kIconicBitmap = 0x800;  // AnimState: an iconic picture is being made
 
 // The picture a thumbnail or a live preview shows: the one saved by a minimise with the animation,
 // else the cache (fromCache then set).
@@ -128,11 +127,11 @@ bool SendIconicThumbnail(HWND window, TsSkinProvider& provider, Integer maxWidth
     h = static_cast<Integer>(std::lround(w * sh / sw));
   }
   if (w <= 0 || h <= 0) return false;
-  provider.AnimState |= kIconicBitmap;
+  provider.AnimState.Include(TskFormState::IconicBitmap);
   std::unique_ptr<TBitmap> thumbnail = NewAnimBitmap(w, h);
   StretchInto(*source, *thumbnail);
   if (FAILED(dwm.SetIconicThumbnail(window, thumbnail->Handle(), 0))) {
-    provider.AnimState &= ~kIconicBitmap;
+    provider.AnimState.Exclude(TskFormState::IconicBitmap);
     return false;
   }
   if (fromCache) {
@@ -143,7 +142,7 @@ bool SendIconicThumbnail(HWND window, TsSkinProvider& provider, Integer maxWidth
     }
     if (provider.ExtBorder != nullptr) provider.ExtBorder->UpdateExBorders(false, 255);
   }
-  provider.AnimState &= ~kIconicBitmap;
+  provider.AnimState.Exclude(TskFormState::IconicBitmap);
   return true;
 }
 
@@ -153,7 +152,7 @@ bool SendIconicLivePreview(HWND window, TsSkinProvider& provider) {
   bool fromCache = true;
   TBitmap* source = IconicSource(provider, fromCache);
   if (source == nullptr || source->Width() <= 0 || source->Height() <= 0) return false;
-  provider.AnimState |= kIconicBitmap;
+  provider.AnimState.Include(TskFormState::IconicBitmap);
   std::unique_ptr<TBitmap> whole;
   if (fromCache) {
     whole = provider.CopyCacheBmp(false);
@@ -163,7 +162,7 @@ bool SendIconicLivePreview(HWND window, TsSkinProvider& provider) {
   constexpr DWORD kDisplayFrame = 1;  // DWM_SIT_DISPLAYFRAME
   const bool done = SUCCEEDED(dwm.SetIconicLivePreviewBitmap(window, source->Handle(), &offset, kDisplayFrame));
   if (fromCache && provider.ExtBorder != nullptr) provider.ExtBorder->UpdateExBorders(false, 255);
-  provider.AnimState &= ~kIconicBitmap;
+  provider.AnimState.Exclude(TskFormState::IconicBitmap);
   return done;
 }
 

@@ -46,7 +46,6 @@ constexpr WPARAM kExtendedStyle = static_cast<WPARAM>(GWL_EXSTYLE);
 constexpr UINT kBehindOnly = SWP_NOSIZE | SWP_NOMOVE | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING;
 // A border window's picture is being reshaped for a shrinking form (the state word's bit 0): the
 // mouse's entry does not repaint it meanwhile.
-constexpr Cardinal kBorderReshaping = 0x1;
 
 // While the standard system menu is prepared the form's style is WS_VISIBLE off (so that the system
 // does not draw its own caption over the skin's for the changes) and WS_SYSMENU on (the system hands
@@ -210,7 +209,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
         CallSavedProc(message);
         return true;
       }
-      AnimState &= ~Cardinal{fsAnimHiding};
+      AnimState.Exclude(TskFormState::AnimHiding);
       if (ExtBorder != nullptr) ExtBorder->Busy = false;
       // Shown normally again: a kept minimise animation has nothing more to do.
       if (dynamic_cast<TskMinTimer*>(MinMaxTimer.get()) != nullptr && !MinMaxTimer->Busy()) MinMaxTimer.reset();
@@ -268,7 +267,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
       }
       if (message.WParam != 0 && Form->FormStyle() != fsMDIChild) {
         if (ExtBorder != nullptr) ExtBorder->Busy = false;
-        AnimState &= 0x400;
+        AnimState = AnimState.Only(TskFormState::Restoring);
       }
       // The owner closing remembers how the form comes back.
       if (message.LParam == kParentClosing && ShowAction != 0 && window != nullptr)
@@ -287,9 +286,9 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
     case WM_CLOSE:
       CallSavedProc(message);
       // The picture the hide animation shows is taken while the form still shows it all.
-      if (HideAnimationWanted() && (AnimState & fsAnimHiding) == 0 && window != nullptr && IsWindowVisible(window) &&
+      if (HideAnimationWanted() && !AnimState.Has(TskFormState::AnimHiding) && window != nullptr && IsWindowVisible(window) &&
           !Form->ComponentState().Contains(csDestroying)) {
-        AnimState |= fsAnimHiding;
+        AnimState.Include(TskFormState::AnimHiding);
         if (std::unique_ptr<TBitmap> image = FormAnimationImage(*this)) skinData_->CacheBitmap = std::move(image);
         skinData_->BackgroundDirty = false;
       }
@@ -310,9 +309,9 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
           return true;
         }
         ReshapeBorderForSize(*pos);
-        if ((pos->flags & SWP_HIDEWINDOW) != 0 && HideAnimationWanted() && (AnimState & fsAnimHiding) == 0 &&
+        if ((pos->flags & SWP_HIDEWINDOW) != 0 && HideAnimationWanted() && !AnimState.Has(TskFormState::AnimHiding) &&
             skinData_->CacheBitmap && !IsIconic(window) && Form->FormStyle() != fsMDIChild && IsWindowVisible(window)) {
-          AnimState |= fsAnimHiding;
+          AnimState.Include(TskFormState::AnimHiding);
           if (std::unique_ptr<TBitmap> image = FormAnimationImage(*this)) skinData_->CacheBitmap = std::move(image);
         }
       }
@@ -384,7 +383,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
     case WM_ACTIVATEAPP:
       CallSavedProc(message);
       if (message.WParam != 0 && manager != nullptr && manager->AnimEffects().Minimizing->Active &&
-          (AnimState & fsAnimShowing) == 0) {
+          !AnimState.Has(TskFormState::Minimizing)) {
         if (ExtBorder != nullptr) {
           ExtBorder->UpdateExBorders(false, 255);
         } else if (Application != nullptr && Application->MainForm() == Form && window != nullptr && IsIconic(window)) {
@@ -438,7 +437,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
       // A child control that the mouse entered tells its parents too: then the child is the hot one.
       if (manager != nullptr && (message.LParam == 0 || message.LParam == reinterpret_cast<LPARAM>(Form)))
         manager->SetActiveControl(Form);
-      if (ExtBorder != nullptr && (AnimState & kBorderReshaping) == 0 && ExtBorder->BorderHandle() != nullptr &&
+      if (ExtBorder != nullptr && !AnimState.Has(TskFormState::BorderReshaping) && ExtBorder->BorderHandle() != nullptr &&
           IsWindowVisible(ExtBorder->BorderHandle()))
         ExtBorder->UpdateExBorders(false, 255);
       return true;
@@ -502,7 +501,7 @@ void TsSkinProvider::StyleChanged(const TMessage& message) {
   }
   const auto* change = reinterpret_cast<const STYLESTRUCT*>(message.LParam);
   if (message.WParam != kExtendedStyle || change == nullptr || ExtBorder == nullptr ||
-      (AnimState & (fsBlendMoving | fsAnimShowing | 0x400)) != 0)
+      AnimState.HasAny({TskFormState::BlendMoving, TskFormState::Minimizing, TskFormState::Restoring}))
     return;
   if (((change->styleOld ^ change->styleNew) & WS_EX_LAYERED) != 0) RepaintThroughBorderWindow(true);
 }
@@ -510,7 +509,8 @@ void TsSkinProvider::StyleChanged(const TMessage& message) {
 // A move of a form that an edge double-click stretched gives it back its bounds along the stretched
 // axis (the height with its top); true when the position was changed so.
 bool TsSkinProvider::RestoreStretchedBounds(WINDOWPOS& pos) {
-  if ((AnimState & (fsWidthStretched | fsHeightStretched)) == 0 || ExtBorder == nullptr) return false;
+  if (!AnimState.HasAny({TskFormState::WidthStretched, TskFormState::HeightStretched}) || ExtBorder == nullptr)
+    return false;
   const TRect& saved = ExtBorder->StretchedBounds();
   RECT now{};
   GetWindowRect(Form->Handle(), &now);
@@ -519,12 +519,12 @@ bool TsSkinProvider::RestoreStretchedBounds(WINDOWPOS& pos) {
     pos.cy = now.bottom - now.top;
     pos.flags &= ~static_cast<UINT>(SWP_NOSIZE);
   }
-  if ((AnimState & fsWidthStretched) != 0) pos.cx = saved.Right - saved.Left;
-  if ((AnimState & fsHeightStretched) != 0) {
+  if (AnimState.Has(TskFormState::WidthStretched)) pos.cx = saved.Right - saved.Left;
+  if (AnimState.Has(TskFormState::HeightStretched)) {
     pos.y = saved.Top;
     pos.cy = saved.Bottom - saved.Top;
   }
-  AnimState &= ~Cardinal{fsWidthStretched | fsHeightStretched};
+  AnimState.Exclude({TskFormState::WidthStretched, TskFormState::HeightStretched});
   return true;
 }
 
@@ -542,10 +542,10 @@ void TsSkinProvider::ReshapeBorderForSize(const WINDOWPOS& pos) {
   GetClientRect(window, &client);
   const Integer dx = pos.cx - (now.right - now.left), dy = pos.cy - (now.bottom - now.top);
   if (client.right + dx >= lastClient_.Width() && client.bottom + dy >= lastClient_.Height()) return;
-  AnimState |= kBorderReshaping;
+  AnimState.Include(TskFormState::BorderReshaping);
   ExtBorder->SetRegionForSize(dx, dy);
   SetWindowPos(border, window, 0, 0, 0, 0, kBehindOnly);
-  AnimState &= ~kBorderReshaping;
+  AnimState.Exclude(TskFormState::BorderReshaping);
 }
 
 // The position moves onto the edges of the work area within the snap distance: with a border window
@@ -640,14 +640,13 @@ void TsSkinProvider::CancelBorderResize() { gOutline.Cancelled = true; }
 bool TsSkinProvider::BorderResizing() { return gOutline.Resizing; }
 
 void TsSkinProvider::UpdateScrollAdapter() {
-  constexpr Cardinal kSettingUp = 0x20000;
   if (Form == nullptr || Form->ComponentState().Contains(csDestroying) || !Form->HandleAllocated() ||
-      (AnimState & kSettingUp) != 0 || GetOrdPropByName(Form, "AutoScroll") != 1)
+      AnimState.Has(TskFormState::ScrollSetup) || GetOrdPropByName(Form, "AutoScroll") != 1)
     return;
-  AnimState |= kSettingUp;
+  AnimState.Include(TskFormState::ScrollSetup);
   struct TClear {
-    Cardinal& state;
-    ~TClear() { state &= ~Cardinal{0x20000}; }
+    TskFormStateFlags& state;
+    ~TClear() { state.Exclude(TskFormState::ScrollSetup); }
   } clear{AnimState};
   if (!FormSkinned()) {
     FreeAdapter(ClientScrollAdapter);

@@ -114,7 +114,7 @@ bool TsSkinProvider::PaintingMessage(TMessage& message) {
       // handle yet (its rows cannot be measured), an animation preparing its picture.
       if ((skinData_->StateBits & (ssInUpdate | ssMenuChangePending)) != 0) return true;
       if (HasMenuLine() && Form->HandleAllocated() && GetMenu(Form->Handle()) == nullptr) return true;
-      if ((AnimState & 0x200) != 0) return true;
+      if (AnimState.Has(TskFormState::AnimHiding)) return true;
       if (RunTimeCreated) {
         RunTimeCreated = false;
         PrepareForm();
@@ -159,9 +159,9 @@ bool TsSkinProvider::ActiveLookDiffers() const {
 void TsSkinProvider::NCActivate(TMessage& message) {
   const HWND window = Form->Handle();
   if (SkinSysMenu == nullptr) InitializeSkin();
-  AnimState |= 0x8000;
+  AnimState.Include(TskFormState::NcActivating);
   const bool active = message.WParam != 0;
-  const bool changed = (AnimState & 0x80) == 0 && DrawnActive != active;
+  const bool changed = !AnimState.Has(TskFormState::BlendMoving) && DrawnActive != active;
   if (changed) {
     DrawnActive = active;
     skinData_->BackgroundDirty = true;
@@ -186,7 +186,7 @@ void TsSkinProvider::NCActivate(TMessage& message) {
     if (holdPlain && RunTimeCreated)
       RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     KillCaptForm();
-    AnimState &= ~Cardinal{0x8000};
+    AnimState.Exclude(TskFormState::NcActivating);
   };
   try {
     CallSavedProc(message);

@@ -4,14 +4,12 @@
 #include "skin/forms/sMinTimer.h"
 #include "skin/forms/sSkinProviderDwm.h"
 #include "skin/forms/sSystemAnimation.h"
+#include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Application.h"
 
 namespace {
 
-constexpr WPARAM kDragMove = 0xF012;  // SC_MOVE started by the mouse on the caption
-constexpr Cardinal kAnimHidingState = 0x200;
-constexpr Cardinal kAnimShowingState = 0x100;
 
 }  // namespace
 
@@ -67,8 +65,8 @@ bool TsSkinProvider::SysCommandBeforeDefault(TMessage& message, WPARAM command) 
     return true;
   }
   if (command == SC_RESTORE) {
-    if ((AnimState & kAnimHidingState) != 0) {
-      AnimState &= ~kAnimHidingState;
+    if (AnimState.Has(TskFormState::AnimHiding)) {
+      AnimState.Exclude(TskFormState::AnimHiding);
       if (ExtBorder != nullptr) ExtBorder->Busy = false;
       TSystemAnimationOff off;
       CallSavedProc(message);
@@ -137,8 +135,8 @@ void TsSkinProvider::SysCommandAfterDefault(WPARAM command, LPARAM key) {
     }
   }
   if (command == SC_MINIMIZE) {
-    if (manager != nullptr && manager->AnimEffects().Minimizing->Active) AnimState &= ~Cardinal{fsAnimating};
-    if (ExtBorder != nullptr && ExtBorder->BorderHandle() != nullptr && (AnimState & kAnimShowingState) == 0)
+    if (manager != nullptr && manager->AnimEffects().Minimizing->Active) AnimState.Exclude(TskFormState::Animating);
+    if (ExtBorder != nullptr && ExtBorder->BorderHandle() != nullptr && !AnimState.Has(TskFormState::Minimizing))
       ExtBorder.reset();
   }
 }

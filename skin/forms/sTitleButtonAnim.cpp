@@ -5,6 +5,7 @@
 #include "skin/forms/sBorderForm.h"
 #include "skin/forms/sCommonData.h"
 #include "skin/forms/sPixelRoutines.h"
+#include "skin/forms/sTitleGeometry.h"
 #include "skin/manager/sAlphaPaint.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
@@ -226,7 +227,7 @@ void TskSBAnimation::BuildImage() {
           if (view.Row(y)[x] == kKeyPixel) view.Row(y)[x] |= 0xFF000000u;
     }
   }
-  if (button_->HitCode >= 1000) {
+  if (IsUserButtonCode(button_->HitCode)) {
     if (const TBitmap* glyph = owner_->FadeGlyph(button_->HitCode); glyph != nullptr && !glyph->Empty()) {
       const Integer shift = button_->State == 2 ? 1 : 0;
       DrawFadeGlyph(*image_, *glyph, (view.Width - glyph->Width()) / 2 + shift, (view.Height - glyph->Height()) / 2 + shift);

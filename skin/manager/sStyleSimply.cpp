@@ -107,7 +107,7 @@ void CaptureFormsBeforeChange(TsSkinManager& manager) {
     // A border window shows the old look (the cover) while the form takes the new skin.
     TsSkinProvider* provider = ProviderOf(form);
     if (BorderWindowOf(provider) == nullptr) continue;
-    provider->AnimState |= fsAnimating;
+    provider->AnimState.Include(TskFormState::Animating);
     provider->CoverBmp = FormAnimationImage(*provider);
   }
 }
@@ -144,7 +144,7 @@ void ShowNewLook(TForm* form, TsSkinManager& manager) {
   const TskSkinChanging& changing = *manager.AnimEffects().SkinChanging;
   if (changing.Active) AnimShowForm(form, frame ? changing.Time : 0, 255, frame ? changing.Mode : atFading);
   if (provider != nullptr) {
-    provider->AnimState &= ~Cardinal{fsAnimating};
+    provider->AnimState.Exclude(TskFormState::Animating);
     provider->CoverBmp.reset();
   }
   RedrawWindow(form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
@@ -156,7 +156,7 @@ void ShowNewLook(TForm* form, TsSkinManager& manager) {
 
 void DropCover(TForm* form) {
   if (TsSkinProvider* provider = ProviderOf(form)) {
-    provider->AnimState &= ~Cardinal{fsAnimating};
+    provider->AnimState.Exclude(TskFormState::Animating);
     provider->CoverBmp.reset();
   }
 }

@@ -209,7 +209,7 @@ TEST_F(FormAnimationTest, ASkinChangeKeepsTheOldLookOnTheBorderWindowAndCrossFad
   CaptureFormsBeforeChange(*manager_);
   EXPECT_TRUE(FormIsAnimating(form_));
   ASSERT_TRUE(provider_->CoverBmp);
-  EXPECT_NE(provider_->AnimState & fsAnimating, 0u);
+  EXPECT_TRUE(provider_->AnimState.Has(TskFormState::Animating));
   frames_.clear();
   CaptureFormsBeforeRefresh(*manager_);
   ASSERT_EQ(frames_.size(), 1u);
@@ -229,7 +229,7 @@ TEST_F(FormAnimationTest, ASkinChangeKeepsTheOldLookOnTheBorderWindowAndCrossFad
   EXPECT_EQ(fading[0], std::min(255, (255 - expected[1]) * 3));
   EXPECT_EQ(fading[4], 0);
   EXPECT_EQ(fading.back(), 255) << "the border window shows the form again";
-  EXPECT_EQ(provider_->AnimState & fsAnimating, 0u);
+  EXPECT_FALSE(provider_->AnimState.Has(TskFormState::Animating));
   EXPECT_FALSE(provider_->CoverBmp);
   EXPECT_FALSE(InAnimationProcess);
 }
@@ -309,8 +309,8 @@ class TFakeDialog : public IskAnimatedDialog {
   Integer OwnerCaptionHeight() const override { return 20; }
   Integer OwnerMenuHeight() const override { return 0; }
   TRect OwnerIconRect() const override { return TRect{}; }
-  Cardinal OwnerStateWord() const override { return 0; }
-  void SetOwnerStateWord(Cardinal) override {}
+  TskFormStateFlags OwnerStateWord() const override { return {}; }
+  void SetOwnerStateWord(TskFormStateFlags) override {}
   TsCommonData* OwnerSkinData() const override { return &data_; }
   TskBorderGeometry OwnerGeometry() const override { return TskBorderGeometry{}; }
   Integer OwnerSideOffset() const override { return 0; }

@@ -349,15 +349,15 @@ TEST_F(LifeCycleTest, BorderWindowFollowsMouseEntryLayeredStyleAndSizing) {
       {"mouse entry", CM_MOUSEENTER, 0, 0, 0, 1},
       {"mouse entry while reshaping", CM_MOUSEENTER, 0, 0, 0x1, 0},
       {"layered style", WM_STYLECHANGED, static_cast<WPARAM>(GWL_EXSTYLE), reinterpret_cast<LPARAM>(&layered), 0, 1},
-      {"layered style while showing", WM_STYLECHANGED, static_cast<WPARAM>(GWL_EXSTYLE), reinterpret_cast<LPARAM>(&layered),
+      {"layered style while minimizing", WM_STYLECHANGED, static_cast<WPARAM>(GWL_EXSTYLE), reinterpret_cast<LPARAM>(&layered),
        0x100, 0},
       {"another extended style", WM_STYLECHANGED, static_cast<WPARAM>(GWL_EXSTYLE), reinterpret_cast<LPARAM>(&other), 0, 0},
       {"sizing", WM_SIZING, WMSZ_RIGHT, reinterpret_cast<LPARAM>(&sizing), 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Cardinal saved = provider_->AnimState;
-    provider_->AnimState |= c.state;
+    const TskFormStateFlags saved = provider_->AnimState;
+    provider_->AnimState.Include(TskFormStateFlags::FromBits(c.state));
     TLayeredRecorder recorder;
     form_->Perform(c.msg, c.wParam, c.lParam);
     provider_->AnimState = saved;
@@ -377,10 +377,10 @@ TEST_F(LifeCycleTest, MovingAStretchedFormGivesBackItsBounds) {
   const TRect shadow = provider_->GetShadowMargins();
   SendMessageW(border, WM_NCLBUTTONDBLCLK, HTTOP,
                MAKELPARAM(r.left + (r.right - r.left) / 2, r.top + shadow.Top + 1));
-  ASSERT_NE(provider_->AnimState & 0x2000, 0u) << "stretched by the double-click";
+  ASSERT_NE(provider_->AnimState.Bits() & 0x2000, 0u) << "stretched by the double-click";
   ASSERT_NE(Bounds().Height(), before.Height());
   SetWindowPos(Window(), nullptr, before.Left + 30, before.Top + 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  EXPECT_EQ(provider_->AnimState & 0x2000, 0u);
+  EXPECT_EQ(provider_->AnimState.Bits() & 0x2000, 0u);
   EXPECT_EQ(Bounds().Height(), before.Height());
   EXPECT_EQ(Bounds().Top, before.Top);
   EXPECT_EQ(Bounds().Width(), before.Width());
@@ -481,11 +481,11 @@ TEST_F(LifeCycleTest, HidingHandsTheBorderWindowToTheHideAnimation) {
   ASSERT_NE(HideTimer(), nullptr);
   ASSERT_NE(HideTimer()->AnimForm(), nullptr);
   EXPECT_EQ(HideTimer()->AnimForm()->Handle(), border);
-  EXPECT_NE(provider_->AnimState & 0x200, 0u);
+  EXPECT_NE(provider_->AnimState.Bits() & 0x200, 0u);
   HideTimer()->Stop();
   form_->Show();
   guitest::Pump();
-  EXPECT_EQ(provider_->AnimState & 0x200, 0u) << "showing again clears the hiding state";
+  EXPECT_EQ(provider_->AnimState.Bits() & 0x200, 0u) << "showing again clears the hiding state";
 }
 
 // The menu being shown: what the test's timer saw, and the window class names a CBT hook saw made.
