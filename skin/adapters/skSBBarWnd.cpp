@@ -18,6 +18,7 @@
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/StatusBar.h"
 #include "vcl/rtl/TextConv.h"
+#include "vcl/rtl/TryFinally.h"
 
 // ---- status bar ----
 
@@ -143,13 +144,8 @@ void TskStatusBarWnd::PaintPanel(Integer index, const TRect& rect, bool simple, 
     TCanvas& barCanvas = statusBar_->Canvas();
     const HDC previous = barCanvas.HandleAllocated() ? barCanvas.Handle() : nullptr;
     barCanvas.SetHandle(cache.Canvas().Handle());
-    try {
-      statusBar_->OnDrawPanel(statusBar_, &statusBar_->Panels(index), rect);
-    } catch (...) {
-      barCanvas.SetHandle(previous);
-      throw;
-    }
-    barCanvas.SetHandle(previous);
+    TryFinally([&] { statusBar_->OnDrawPanel(statusBar_, &statusBar_->Panels(index), rect); },
+               [&] { barCanvas.SetHandle(previous); });
     return;
   }
   const AnsiString text = PanelText(index, simple);

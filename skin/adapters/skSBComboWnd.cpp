@@ -19,6 +19,7 @@
 #include "vcl/gui/ComboBox.h"
 #include "vcl/gui/ListBox.h"
 #include "vcl/gui/Messages.h"
+#include "vcl/rtl/FlagHold.h"
 #include "vcl/rtl/TextConv.h"
 
 bool ComboListDropped = false;
@@ -189,20 +190,16 @@ void TskComboBoxWnd::ColorListBox(TMessage& message) {
     TskEditWnd::WndProc(message);
     return;
   }
-  listOpening_ = true;
-  struct TGuard {
-    bool& flag;
-    ~TGuard() { flag = false; }
-  } guard{listOpening_};
+  const TFlagHold opening(listOpening_);
   TskEditWnd::WndProc(message);
   const auto list = reinterpret_cast<HWND>(message.LParam);
   if (listWindow_ == nullptr) listWindow_ = list;
   if (listAdapter_ == nullptr && listWindow_ != nullptr) {
-    const bool dialog = AdaptingDialogChildren;
-    if (SkinData->HostControl == nullptr) AdaptingDialogChildren = DialogMode;
+    // A combo box of a dialog's own makes its list in its dialog mode.
+    const TValueHold<bool> mode(AdaptingDialogChildren,
+                                SkinData->HostControl == nullptr ? DialogMode : AdaptingDialogChildren);
     listAdapter_ = TskComboListWnd::CreateForCombo(listWindow_, IsSimple(), SendMessageW(Window, CB_GETCOUNT, 0, 0) > 0,
                                                    "EDIT", SkinManager);
-    AdaptingDialogChildren = dialog;
   }
   TskSectionInfo info;
   SendSkinCommand(listWindow_, scGetSkinIndex, reinterpret_cast<LPARAM>(&info));

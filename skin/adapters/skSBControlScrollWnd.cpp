@@ -14,6 +14,7 @@
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Colors.h"
 #include "vcl/gui/ScrollBar.h"
+#include "vcl/rtl/FlagHold.h"
 
 namespace {
 
@@ -192,17 +193,11 @@ void TskSBWnd::PushToControl() {
   // The data are already clamped to a range the control accepts: its page follows the new range
   // first (SetParams cuts a page longer than it), then takes the window's.
   const TskControlScroll taken = Scroll;
-  pushing_ = true;
-  try {
-    Control->SetParams(taken.Pos, taken.Min, taken.Max);
-    if (Control->PageSize() != taken.Page) Control->SetPageSize(taken.Page);
-  } catch (...) {
-    pushing_ = false;
-    Scroll = taken;
-    throw;
-  }
-  pushing_ = false;
-  Scroll = taken;
+  // The control's change notifications write the window's data back meanwhile: they are put back after.
+  const TValueHold<TskControlScroll> keep(Scroll, taken);
+  const TFlagHold pushing(pushing_);
+  Control->SetParams(taken.Pos, taken.Min, taken.Max);
+  if (Control->PageSize() != taken.Page) Control->SetPageSize(taken.Page);
 }
 
 TPoint TskSBWnd::CursorInClient() const {

@@ -19,6 +19,7 @@
 #include "vcl/gui/ListBox.h"
 #include "vcl/gui/Messages.h"
 #include "vcl/gui/WinControl.h"
+#include "vcl/rtl/FlagHold.h"
 #include "vcl/rtl/PropertyAccess.h"
 
 namespace {
@@ -152,11 +153,7 @@ void TskEditWnd::RestoreStdLook() {
 void TskEditWnd::SetSkinParams() {
   // A colour change sends messages back to the adapter: a nested call returns at once.
   if (inSetSkinParams_ || SkinData == nullptr) return;
-  inSetSkinParams_ = true;
-  struct TGuard {
-    bool& flag;
-    ~TGuard() { flag = false; }
-  } guard{inSetSkinParams_};
+  const TFlagHold inside(inSetSkinParams_);
   SkinData->SetUpdating(true);
   SkinParamsApplied = true;
   if (SkinManager == nullptr || !SkinManager->IsValidSkinIndex(SkinData->SectionIndex)) {

@@ -17,6 +17,7 @@
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Colors.h"
 #include "vcl/gui/PageControl.h"
+#include "vcl/rtl/FlagHold.h"
 #include "vcl/rtl/TextConv.h"
 
 namespace {
@@ -146,11 +147,7 @@ AnsiString TskTabControlWnd::PaintSectionName() const {
 void TskTabControlWnd::UpdateSpinButtons() {
   // Making the adapter repaints the arrows, which can erase the control and ask again meanwhile.
   if (SkinData == nullptr || !SkinData->Skinned() || updatingSpin_) return;
-  updatingSpin_ = true;
-  struct TClear {
-    bool& Flag;
-    ~TClear() { Flag = false; }
-  } clear{updatingSpin_};
+  const TFlagHold updating(updatingSpin_);
   const HWND upDown = FindWindowExW(Window, nullptr, UPDOWN_CLASSW, nullptr);
   FreeAdapter(spin_);
   if (upDown != nullptr) spin_ = New<TskSpinWnd>(upDown, true, "UPDOWNBTN", SkinManager, nullptr);

@@ -14,6 +14,7 @@
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"
 #include "vcl/gui/Form.h"
+#include "vcl/rtl/FlagHold.h"
 
 namespace {
 
@@ -203,11 +204,7 @@ void TskBorderForm::UpdateExBorders(bool repaint, Byte alpha) {
   if (borderWnd_ == nullptr) CreateBorderWnd();
   const HWND window = BorderHandle();
   if (window == nullptr) return;
-  struct BusyScope {
-    bool& flag;
-    explicit BusyScope(bool& f) : flag(f) { flag = true; }
-    ~BusyScope() { flag = false; }
-  } busy{Busy};
+  const TFlagHold busy(Busy);
 
   if (data->BackgroundDirty || !data->CacheBitmap) {
     owner_->RepaintOwnerFrame();

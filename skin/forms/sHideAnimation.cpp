@@ -12,6 +12,7 @@
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Form.h"
+#include "vcl/rtl/FlagHold.h"
 
 namespace {
 
@@ -171,11 +172,7 @@ void HideAfterWindowPosChanged(TsSkinProvider& provider, const TMessage& message
   // An animation already on its way (an outer show or hide) is not waited for: the form just hides.
   if (InAnimationProcess) return;
   ForgetHideTimer();
-  provider.HideAnimGuard = true;
-  struct Guard {
-    bool& flag;
-    ~Guard() { flag = false; }
-  } guard{provider.HideAnimGuard};
+  const TFlagHold guard(provider.HideAnimGuard);
   StartFormHideAnimation(provider);
   if (form->HandleAllocated()) RemoveLayeredStyle(form->Handle());
 }

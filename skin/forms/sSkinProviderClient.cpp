@@ -12,6 +12,8 @@
 #include "vcl/gui/Canvas.h"
 #include "vcl/gui/Colors.h"
 #include "vcl/gui/GraphicControl.h"
+#include "vcl/gui/WindowDC.h"
+#include "vcl/rtl/TryFinally.h"
 
 namespace {
 
@@ -122,19 +124,17 @@ void TsSkinProvider::PaintForm(TMessage& message) {
   canvas.Lock();
   const HDC savedHandle = canvas.HandleAllocated() ? canvas.Handle() : nullptr;
   canvas.SetHandle(dc);
-  try {
-    skinData_->SetUpdating(false);
-    if (Form->Parent() != nullptr) skinData_->SetUpdating(skinData_->IsUpdating());
-    PaintClientArea(dc, true);
-  } catch (...) {
-    canvas.SetHandle(savedHandle);
-    canvas.Unlock();
-    if (own) EndPaint(window, &ps);
-    throw;
-  }
-  canvas.SetHandle(savedHandle);
-  canvas.Unlock();
-  if (own) EndPaint(window, &ps);
+  TryFinally(
+      [&] {
+        skinData_->SetUpdating(false);
+        if (Form->Parent() != nullptr) skinData_->SetUpdating(skinData_->IsUpdating());
+        PaintClientArea(dc, true);
+      },
+      [&] {
+        canvas.SetHandle(savedHandle);
+        canvas.Unlock();
+        if (own) EndPaint(window, &ps);
+      });
 }
 
 void TsSkinProvider::PaintClient(HDC dc) {
@@ -222,28 +222,16 @@ void TsSkinProvider::PrintForm(HDC dc) {
       TCanvas& canvas = Form->Canvas();
       const HDC saved = canvas.HandleAllocated() ? canvas.Handle() : nullptr;
       canvas.SetHandle(dc);
-      try {
-        Form->OnPaint(Form);
-      } catch (...) {
-        canvas.SetHandle(saved);
-        throw;
-      }
-      canvas.SetHandle(saved);
+      TryFinally([&] { Form->OnPaint(Form); }, [&] { canvas.SetHandle(saved); });
     }
   }
 }
 
 void TsSkinProvider::PaintFrameControls(HDC dc) {
   const HWND window = Form->Handle();
-  const HDC target = dc != nullptr ? dc : GetDC(window);
-  if (target == nullptr) return;
-  try {
-    PaintControlImage(target, Form, false, TPoint{0, 0});
-  } catch (...) {
-    if (dc == nullptr) ReleaseDC(window, target);
-    throw;
-  }
-  if (dc == nullptr) ReleaseDC(window, target);
+  const TWindowDC target(window, dc, TWindowDC::Client);
+  if (target.Handle() == nullptr) return;
+  PaintControlImage(target.Handle(), Form, false, TPoint{0, 0});
 }
 
 // The client window with the children into the DC, whose origin is the form's client origin.

@@ -23,6 +23,7 @@
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"
 #include "vcl/rtl/TextConv.h"
+#include "vcl/rtl/TryFinally.h"
 
 namespace {
 
@@ -252,15 +253,11 @@ bool TsSkinProvider::PaintFormFrame() {
     const int savedState = SaveDC(dc);
     SetWindowOrgEx(dc, -FrameClientOffsetX(frame), -FrameClientOffsetY(frame), nullptr);
     canvas.SetHandle(dc);
-    try {
-      Form->OnPaint(Form);
-    } catch (...) {
-      canvas.SetHandle(saved);
-      RestoreDC(dc, savedState);
-      throw;
-    }
-    canvas.SetHandle(saved);
-    RestoreDC(dc, savedState);
+    TryFinally([&] { Form->OnPaint(Form); },
+               [&] {
+                 canvas.SetHandle(saved);
+                 RestoreDC(dc, savedState);
+               });
   }
   FirstInitialized = true;
   skinData_->SetUpdating(false);

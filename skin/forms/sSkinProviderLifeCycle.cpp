@@ -23,8 +23,9 @@
 #include "skin/manager/skntSystem.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
-#include "vcl/rtl/FlagScope.h"
+#include "vcl/rtl/FlagHold.h"
 #include "vcl/rtl/PropertyAccess.h"
+#include "vcl/rtl/TryFinally.h"
 
 namespace {
 
@@ -358,7 +359,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
       CallSavedProc(message);
       if (message.Result == 0 && window != nullptr && window == PreviewedWindow && !gTransferRunning &&
           message.LParam != 0 && manager != nullptr) {
-        TFlagScope transfer(gTransferRunning);
+        const TFlagHold transfer(gTransferRunning);
         manager->ReceiveSkinByCopyData(message);
       }
       return true;
@@ -644,18 +645,18 @@ void TsSkinProvider::UpdateScrollAdapter() {
       AnimState.Has(TskFormState::ScrollSetup) || GetOrdPropByName(Form, "AutoScroll") != 1)
     return;
   AnimState.Include(TskFormState::ScrollSetup);
-  struct TClear {
-    TskFormStateFlags& state;
-    ~TClear() { state.Exclude(TskFormState::ScrollSetup); }
-  } clear{AnimState};
-  if (!FormSkinned()) {
-    FreeAdapter(ClientScrollAdapter);
-    if (InitializeFlatSBProc != nullptr) InitializeFlatSBProc(Form->Handle());
-    return;
-  }
-  // The adapter draws the bars itself: the system's flat scroll bars would paint over them.
-  if (UninitializeFlatSBProc != nullptr) UninitializeFlatSBProc(Form->Handle());
-  if (ClientScrollAdapter != nullptr && ClientScrollAdapter->Detached()) FreeAdapter(ClientScrollAdapter);
-  if (ClientScrollAdapter == nullptr)
-    ClientScrollAdapter = New<TskScrollWnd>(Form->Handle(), true, AnsiString(), Manager(), skinData_.get());
+  TryFinally(
+      [&] {
+        if (!FormSkinned()) {
+          FreeAdapter(ClientScrollAdapter);
+          if (InitializeFlatSBProc != nullptr) InitializeFlatSBProc(Form->Handle());
+          return;
+        }
+        // The adapter draws the bars itself: the system's flat scroll bars would paint over them.
+        if (UninitializeFlatSBProc != nullptr) UninitializeFlatSBProc(Form->Handle());
+        if (ClientScrollAdapter != nullptr && ClientScrollAdapter->Detached()) FreeAdapter(ClientScrollAdapter);
+        if (ClientScrollAdapter == nullptr)
+          ClientScrollAdapter = New<TskScrollWnd>(Form->Handle(), true, AnsiString(), Manager(), skinData_.get());
+      },
+      [&] { AnimState.Exclude(TskFormState::ScrollSetup); });
 }

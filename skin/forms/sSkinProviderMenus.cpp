@@ -19,6 +19,7 @@
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/MainMenu.h"
 #include "vcl/gui/PopupMenu.h"
+#include "vcl/rtl/FlagHold.h"
 
 TsSkinProvider* MDIFrameProvider = nullptr;
 
@@ -119,15 +120,9 @@ bool TsSkinProvider::RefreshMenuBar() {
   if (RefreshingMenuBar) return false;
   TMainMenu* menu = FormMenu();
   if (menu == nullptr || menu->Items()->Count() == 0) return true;
-  RefreshingMenuBar = true;
-  try {
-    // The bar built again makes the system measure its items anew.
-    Form->UpdateMenuBar();
-  } catch (...) {
-    RefreshingMenuBar = false;
-    throw;
-  }
-  RefreshingMenuBar = false;
+  const TFlagHold refreshing(RefreshingMenuBar);
+  // The bar built again makes the system measure its items anew.
+  Form->UpdateMenuBar();
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"
+#include "vcl/rtl/TryFinally.h"
 
 // The border mask of the form's section has one state image (or none to choose from).
 bool TsSkinProvider::MaskIsSingleState() const {
@@ -180,21 +181,15 @@ void TsSkinProvider::NCActivate(TMessage& message) {
   if (showing && composed && ExtBorder && skinData_->CacheBitmap && MenuLinesCount() > 0)
     ExtBorder->UpdateExBorders(false, OwnerAlpha(255));
   if (cover) UpdateCaptForm(false);
-  const auto after = [&] {
-    if (holdComposed || holdPlain) SendMessageW(window, WM_SETREDRAW, TRUE, 0);
-    if (holdComposed) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    if (holdPlain && RunTimeCreated)
-      RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-    KillCaptForm();
-    AnimState.Exclude(TskFormState::NcActivating);
-  };
-  try {
-    CallSavedProc(message);
-  } catch (...) {
-    after();
-    throw;
-  }
-  after();
+  TryFinally([&] { CallSavedProc(message); },
+             [&] {
+               if (holdComposed || holdPlain) SendMessageW(window, WM_SETREDRAW, TRUE, 0);
+               if (holdComposed) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+               if (holdPlain && RunTimeCreated)
+                 RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+               KillCaptForm();
+               AnimState.Exclude(TskFormState::NcActivating);
+             });
   RefreshFrameOfChild();
   if (Form->ControlState().Contains(csCreating)) return;
   if (IsWindowVisible(window)) SendToSelf(WM_NCPAINT, 1, 0);

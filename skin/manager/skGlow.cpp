@@ -10,6 +10,7 @@
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Form.h"
+#include "vcl/rtl/FlagHold.h"
 
 namespace {
 
@@ -32,12 +33,6 @@ std::unique_ptr<TskGlowEffect>* GlowSlot(Integer index) {
 }
 
 bool glowClosing = false;
-
-struct ClosingScope {
-  bool saved = glowClosing;
-  ClosingScope() { glowClosing = true; }
-  ~ClosingScope() { glowClosing = saved; }
-};
 
 // The mask with exactly these section and key names.
 Integer FindMask(const TsSkinManager& manager, const AnsiString& section, const AnsiString& key) {
@@ -129,7 +124,7 @@ void TskGlowEffect::UnhookForm() {
 
 void TskGlowEffect::FreeForm() {
   if (glowForm_ == nullptr) return;
-  ClosingScope closing;
+  const TFlagHold closing(glowClosing);
   UnhookForm();
   delete glowForm_;
   glowForm_ = nullptr;
