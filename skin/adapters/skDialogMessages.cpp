@@ -13,6 +13,7 @@
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Form.h"
+#include "vcl/gui/WindowDC.h"
 
 namespace {
 constexpr UINT kVisibleChanged = 0xB00B;  // the class library's CM_VISIBLECHANGED
@@ -232,7 +233,8 @@ void TskDialogWnd::CtlColorDlg(TMessage& message) {
 void TskDialogWnd::CopyFrameToWindow() {
   TBitmap* cache = SkinData->CacheBitmap.get();
   if (cache == nullptr || BorderForm) return;
-  const HDC dc = GetWindowDC(Window);
+  const TWindowDC windowDC(Window, TWindowDC::Whole);
+  const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;
   // The picture is laid out left to right; a mirrored dialog's DC is taken as it lies on the screen.
   SetLayout(dc, 0);
@@ -241,7 +243,6 @@ void TskDialogWnd::CopyFrameToWindow() {
   GetClientRect(Window, &r);
   ExcludeClipRect(dc, client.X, client.Y, client.X + r.right, client.Y + r.bottom);
   BitBlt(dc, 0, 0, cache->Width(), cache->Height(), cache->Canvas().Handle(), 0, 0, SRCCOPY);
-  ReleaseDC(Window, dc);
 }
 
 void TskDialogWnd::AdaptDialogChildren() {
@@ -276,8 +277,9 @@ void TskDialogWnd::NCPaint(TMessage& message) {
 void TskDialogWnd::EraseBackground(TMessage& message) {
   RefreshGeometry();
   if (!ChildrenAdapted) AdaptDialogChildren();
-  const bool ownDC = message.WParam == 0;
-  const HDC dc = ownDC ? GetDC(Window) : reinterpret_cast<HDC>(message.WParam);
+  const TWindowDC windowDC(Window, reinterpret_cast<HDC>(message.WParam), TWindowDC::Client);
+  const bool ownDC = windowDC.Owned();
+  const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;
   // A cache of another width (the dialog sized, its frame not painted yet) would leave a strip of
   // whatever the DC held: the DC is filled with the section's colour first.
@@ -300,7 +302,6 @@ void TskDialogWnd::EraseBackground(TMessage& message) {
     BitBlt(dc, 0, 0, r.right, r.bottom, cache->Canvas().Handle(), client.X, client.Y, SRCCOPY);
   }
   RestoreDC(dc, saved);
-  if (ownDC) ReleaseDC(Window, dc);
   SendToChildren(Window, SkinCommandMessage, SkinCommandWParam(scParentUpdated), 0);
   message.Result = 1;
 }

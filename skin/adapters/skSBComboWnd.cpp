@@ -19,6 +19,7 @@
 #include "vcl/gui/ComboBox.h"
 #include "vcl/gui/ListBox.h"
 #include "vcl/gui/Messages.h"
+#include "vcl/gui/WindowDC.h"
 #include "vcl/rtl/FlagHold.h"
 #include "vcl/rtl/TextConv.h"
 
@@ -119,10 +120,10 @@ void TskComboBoxWnd::PaintButton(HDC dc) {
 
 void TskComboBoxWnd::PaintButtonToWindow() {
   if (!IsWindowVisible(Window) || !SkinData->CacheBitmap) return;
-  const HDC dc = GetWindowDC(Window);
+  const TWindowDC windowDC(Window, TWindowDC::Whole);
+  const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;
   PaintButton(dc);
-  ReleaseDC(Window, dc);
 }
 
 void TskComboBoxWnd::PaintText() {
@@ -270,7 +271,8 @@ void TskComboBoxWnd::WndProc(TMessage& message) {
       GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
       CallOldProc(message);
       const auto given = reinterpret_cast<HDC>(message.WParam);
-      const HDC dc = given != nullptr ? given : GetWindowDC(Window);
+      const TWindowDC windowDC(Window, given, TWindowDC::Whole);
+      const HDC dc = windowDC.Handle();
       if (dc == nullptr) return;
       if (IsSimple()) {
         PaintSimpleFrame();
@@ -283,7 +285,6 @@ void TskComboBoxWnd::WndProc(TMessage& message) {
           CopyFrameStrips(dc, 0, 0, WndSize.X, WndSize.Y, SkinData->CacheBitmap->Canvas().Handle(), 0, 0, 3);
         PaintButton(dc);
       }
-      if (given == nullptr) ReleaseDC(Window, dc);
       return;
     }
     case WM_ERASEBKGND:
@@ -419,12 +420,12 @@ void TskComboListWnd::NCPaint(TMessage& message) {
   message.Result = 0;
   PaintListFrame();
   if (!DialogMode) FillBorderCorners(SkinData, 0, this);
-  const HDC dc = GetWindowDC(Window);
+  const TWindowDC windowDC(Window, TWindowDC::Whole);
+  const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;
   if (SkinData->CacheBitmap)
     CopyFrameStrips(dc, 0, 0, WndSize.X, WndSize.Y, SkinData->CacheBitmap->Canvas().Handle(), 0, 0, 1);
   PaintScrollBars(dc);
-  ReleaseDC(Window, dc);
   if (simple_) PaintStripBelow();
 }
 
@@ -445,10 +446,8 @@ void TskComboListWnd::PaintStripBelow() {
   bitmap.SetPixelFormat(pf32bit);
   bitmap.SetSize(strip.Width(), strip.Height());
   FillWithParentBg(PixelViewOf(bitmap), combo, TPoint{position.X + strip.Left, position.Y + strip.Top});
-  if (const HDC dc = GetWindowDC(combo); dc != nullptr) {
-    BitBlt(dc, strip.Left, strip.Top, strip.Width(), strip.Height(), bitmap.Canvas().Handle(), 0, 0, SRCCOPY);
-    ReleaseDC(combo, dc);
-  }
+  if (const TWindowDC dc(combo, TWindowDC::Whole); dc.Handle() != nullptr)
+    BitBlt(dc.Handle(), strip.Left, strip.Top, strip.Width(), strip.Height(), bitmap.Canvas().Handle(), 0, 0, SRCCOPY);
 }
 
 void TskComboListWnd::NCButtonDownOnList(TMessage& message) {

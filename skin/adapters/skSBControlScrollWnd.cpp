@@ -14,6 +14,7 @@
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Colors.h"
 #include "vcl/gui/ScrollBar.h"
+#include "vcl/gui/WindowDC.h"
 #include "vcl/rtl/FlagHold.h"
 
 namespace {
@@ -373,8 +374,8 @@ void TskSBWnd::Paint(HDC given) {
               enabled ? slider.GlyphMask : -1, true);
   }
   if (!enabled) BlendWithBackground(view, bwBlend, WndPos.X, WndPos.Y, BgPixelsOf(parentBg), parentBg.Color);
-  const HDC dc = given != nullptr ? given : GetWindowDC(Window);
+  const TWindowDC windowDC(Window, given, TWindowDC::Whole);
+  const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;
   BitBlt(dc, 0, 0, WndSize.X, WndSize.Y, cache.Canvas().Handle(), 0, 0, SRCCOPY);
-  if (given == nullptr) ReleaseDC(Window, dc);
 }

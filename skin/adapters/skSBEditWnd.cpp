@@ -19,6 +19,7 @@
 #include "vcl/gui/ListBox.h"
 #include "vcl/gui/Messages.h"
 #include "vcl/gui/WinControl.h"
+#include "vcl/gui/WindowDC.h"
 #include "vcl/rtl/FlagHold.h"
 #include "vcl/rtl/PropertyAccess.h"
 
@@ -256,7 +257,8 @@ void TskEditWnd::EraseBackground(TMessage& message) {
 void TskEditWnd::NCPaint(TMessage& message) {
   message.Result = 0;
   if (InAnimationProcess || SkinData->UpdatingFlag) return;
-  const HDC dc = GetWindowDC(Window);
+  const TWindowDC windowDC(Window, TWindowDC::Whole);
+  const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;
   if (!ClipBoxEmpty(dc) || dc == SkinData->PrintTarget) {
     if (SkinData->BackgroundDirty) {
@@ -265,7 +267,6 @@ void TskEditWnd::NCPaint(TMessage& message) {
     }
     PaintFrame(dc);
   }
-  ReleaseDC(Window, dc);
 }
 
 void TskEditWnd::Print(TMessage& message) {

@@ -14,6 +14,7 @@
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"
 #include "vcl/gui/Form.h"
+#include "vcl/gui/WindowDC.h"
 #include "vcl/rtl/FlagHold.h"
 
 namespace {
@@ -261,9 +262,9 @@ bool TskBorderForm::ShowPicture(TBitmap& picture, POINT position, Byte alpha) {
   BLENDFUNCTION blend{AC_SRC_OVER, 0, owner_->OwnerAlpha(alpha), AC_SRC_ALPHA};
   // The picture's own canvas is the source: its bitmap cannot be selected into a second DC.
   GdiFlush();
-  const HDC screen = GetDC(nullptr);
+  const TWindowDC screenDC(nullptr);
+  const HDC screen = screenDC.Handle();
   updateLayered(window, screen, &position, &size, picture.Canvas().Handle(), &source, 0, &blend, ULW_ALPHA);
-  ReleaseDC(nullptr, screen);
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"
 #include "vcl/gui/Form.h"
+#include "vcl/gui/WindowDC.h"
 
 namespace {
 
@@ -151,10 +152,10 @@ void CaptureDialogImage(IskAnimatedDialog& dialog, TBitmap& bitmap, bool wholeWi
   const TRect area{offset.X, offset.Y, offset.X + client.right, offset.Y + client.bottom};
   if (wholeWindow) {
     const TRect inWindow = ClientRectInWindow(window);
-    const HDC source = GetWindowDC(window);
+    const TWindowDC sourceDC(window, TWindowDC::Whole);
+    const HDC source = sourceDC.Handle();
     BitBlt(bitmap.Canvas().Handle(), offset.X, offset.Y, client.right, client.bottom, source, inWindow.Left, inWindow.Top,
            SRCCOPY);
-    ReleaseDC(window, source);
     SetImageAlpha(bitmap, area, 255);
     return;
   }

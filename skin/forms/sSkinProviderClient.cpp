@@ -3,6 +3,9 @@
 // painted over it, and the size grip goes into its corner. WM_PAINT, WM_ERASEBKGND and the print
 // messages end here; the form's own procedure never paints the client while the provider does.
 #include "skin/forms/sSkinProvider.h"
+
+#include <optional>
+
 #include "skin/forms/sPixelRoutines.h"
 #include "skin/forms/sSkinProviderDwm.h"
 #include "skin/forms/sVclUtils.h"
@@ -140,11 +143,11 @@ void TsSkinProvider::PaintForm(TMessage& message) {
 void TsSkinProvider::PaintClient(HDC dc) {
   if (Form == nullptr || !Form->HandleAllocated()) return;
   const HWND window = Form->Handle();
-  HDC taken = nullptr;
+  std::optional<TWindowDC> taken;
   if (AeroIsEnabled()) {
     RECT clip{};
     const bool empty = GetClipBox(dc, &clip) == NULLREGION || clip.right <= clip.left || clip.bottom <= clip.top;
-    if (empty || dc != skinData_->PrintTarget) dc = taken = GetDC(window);
+    if (empty || dc != skinData_->PrintTarget) dc = taken.emplace(window).Handle();
   }
   skinData_->SetUpdating(false);
   if (!ProviderAnimating() && !Form->ComponentState().Contains(csDestroying)) {
@@ -160,7 +163,6 @@ void TsSkinProvider::PaintClient(HDC dc) {
     }
     PaintControlImage(dc, Form, true, TPoint{0, 0});
   }
-  if (taken != nullptr) ReleaseDC(window, taken);
 }
 
 // The grip over what lies behind it (the cache's pixels there, or the form's colour in the plain

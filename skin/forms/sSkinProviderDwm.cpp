@@ -14,6 +14,7 @@
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"
 #include "vcl/gui/Form.h"
+#include "vcl/gui/WindowDC.h"
 
 // Windows 6 (Vista) brought composition; earlier systems have no DWMAPI entries worth calling.
 bool WindowsSixOrLater() {
@@ -187,9 +188,9 @@ void SetLayeredImage(HWND window, TBitmap* bitmap, Byte alpha, const TPoint* pos
   SIZE size{bitmap->Width(), bitmap->Height()};
   POINT source{0, 0};
   BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
-  const HDC screen = GetDC(nullptr);
+  const TWindowDC screenDC(nullptr);
+  const HDC screen = screenDC.Handle();
   update(window, screen, &at, &size, bitmap->Canvas().Handle(), &source, 0, &blend, ULW_ALPHA);
-  ReleaseDC(nullptr, screen);
 }
 
 void SetWindowAlpha(HWND window, Byte alpha) {
@@ -208,9 +209,9 @@ std::unique_ptr<TForm> CreateAnimForm(HWND window) {
   auto picture = std::make_unique<TBitmap>();
   picture->SetPixelFormat(pf32bit);
   picture->SetSize(width, height);
-  const HDC source = GetWindowDC(window);
+  const TWindowDC sourceDC(window, TWindowDC::Whole);
+  const HDC source = sourceDC.Handle();
   BitBlt(picture->Canvas().Handle(), 0, 0, width, height, source, 0, 0, SRCCOPY);
-  ReleaseDC(window, source);
   MakeOpaque(*picture);
 
   auto form = std::unique_ptr<TForm>(New<TForm>(nullptr));

@@ -19,6 +19,7 @@
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/MainMenu.h"
 #include "vcl/gui/PopupMenu.h"
+#include "vcl/gui/WindowDC.h"
 #include "vcl/rtl/FlagHold.h"
 
 TsSkinProvider* MDIFrameProvider = nullptr;
@@ -352,11 +353,9 @@ void TsSkinProvider::RepaintMenuItem(TMenuItem* item, const TRect& rect, TOwnerD
   const Integer dx = BorderFormSideOffset(frame) + frame.Shadow.Left;
   const Integer dy = BorderFormTopOffset(frame) + frame.Shadow.Top;
   const HWND window = Form->Handle();
-  if (const HDC dc = GetWindowDC(window)) {
-    BitBlt(dc, rect.Left - dx, rect.Top - dy, rect.Width(), rect.Height(), cache->Canvas().Handle(), rect.Left, rect.Top,
-           SRCCOPY);
-    ReleaseDC(window, dc);
-  }
+  if (const TWindowDC dc(window, TWindowDC::Whole); dc.Handle() != nullptr)
+    BitBlt(dc.Handle(), rect.Left - dx, rect.Top - dy, rect.Width(), rect.Height(), cache->Canvas().Handle(), rect.Left,
+           rect.Top, SRCCOPY);
 }
 
 void TsSkinProvider::RepaintPendingMenuItem() {

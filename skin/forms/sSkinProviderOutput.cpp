@@ -6,6 +6,7 @@
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"
+#include "vcl/gui/WindowDC.h"
 #include "vcl/rtl/TryFinally.h"
 
 // The border mask of the form's section has one state image (or none to choose from).
@@ -64,7 +65,8 @@ bool TsSkinProvider::NCPaint() {
   skinData_->SetUpdating(false);
   if (!skinData_->CacheBitmap || skinData_->CacheBitmap->Width() == 0) skinData_->BackgroundDirty = true;
   if (skinData_->BackgroundDirty && !PaintFormFrame()) return true;
-  const HDC dc = GetWindowDC(window);
+  const TWindowDC windowDC(window, TWindowDC::Whole);
+  const HDC dc = windowDC.Handle();
   if (dc == nullptr) return true;
   const int saved = SaveDC(dc);
   const bool sizeable = (GetWindowLongPtrW(window, GWL_STYLE) & WS_THICKFRAME) != 0;
@@ -76,7 +78,6 @@ bool TsSkinProvider::NCPaint() {
     PaintBorderlessFrame(dc);
   }
   RestoreDC(dc, saved);
-  ReleaseDC(window, dc);
   RegionChanging = false;
   return true;
 }

@@ -17,6 +17,7 @@
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Colors.h"
 #include "vcl/gui/GraphicsObjects.h"
+#include "vcl/gui/WindowDC.h"
 
 namespace {
 
@@ -557,9 +558,9 @@ void TsSkinProvider::RepaintButton(Integer code) {
     GdiFlush();
     // With a border window the button is in its picture (border-window coordinates): it shows again.
     if (!RepaintThroughBorderWindow(false)) {
-      const HDC dc = GetWindowDC(Form->Handle());
+      const TWindowDC windowDC(Form->Handle(), TWindowDC::Whole);
+      const HDC dc = windowDC.Handle();
       BitBlt(dc, r.Left, r.Top, r.Width(), r.Height(), cache->Canvas().Handle(), r.Left, r.Top, SRCCOPY);
-      ReleaseDC(Form->Handle(), dc);
     }
   }
   // A hot system button glows when the skin gives it a glow.

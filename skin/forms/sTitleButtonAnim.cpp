@@ -10,6 +10,7 @@
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Form.h"
+#include "vcl/gui/WindowDC.h"
 
 namespace {
 
@@ -292,9 +293,9 @@ void TskSBAnimation::ShowFrame(Byte alpha) {
   BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
   GdiFlush();
   if (TUpdateLayeredWindow update = UpdateLayeredWindowFunction()) {
-    const HDC screen = GetDC(nullptr);
+    const TWindowDC screenDC(nullptr);
+    const HDC screen = screenDC.Handle();
     update(window, screen, &position, &size, image_->Canvas().Handle(), &source, 0, &blend, ULW_ALPHA);
-    ReleaseDC(nullptr, screen);
   }
   if (IsWindowVisible(window) == FALSE) ShowWindow(window, SW_SHOWNOACTIVATE);
 }

@@ -27,7 +27,7 @@ class [[nodiscard]] TWindowDC {
   bool Owned() const { return owned_; }
 
  private:
-  HWND window_;
+  HWND window_;  // the window the context is released to
   HDC dc_;
-  bool owned_;
+  bool owned_;   // released at the end (not handed in)
 };
