@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "skin/forms/sPixelRoutines.h"
+#include "skin/manager/sPixelRoutines.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"
 #include "vcl/gui/Colors.h"

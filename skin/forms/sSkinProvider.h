@@ -6,9 +6,9 @@
 #include <functional>
 #include <memory>
 #include <vector>
+#include "skin/adapters/sCtrlAdapter.h"
 #include "skin/forms/sBorderForm.h"
 #include "skin/forms/sCommonData.h"
-#include "skin/forms/sCtrlAdapter.h"
 #include "skin/forms/sFormPlacement.h"
 #include "skin/forms/sFrameGeometry.h"
 #include "skin/forms/sShadowBand.h"

@@ -6,10 +6,10 @@
 
 #include <optional>
 
-#include "skin/forms/sPixelRoutines.h"
 #include "skin/forms/sSkinProviderDwm.h"
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sAlphaPaint.h"
+#include "skin/manager/sPixelRoutines.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"

@@ -3,14 +3,14 @@
 #include <cmath>
 #include <memory>
 
-#include "skin/forms/sCommonData.h"
 #include "skin/forms/sAnimWindow.h"
+#include "skin/forms/sCommonData.h"
 #include "skin/forms/sFormAnimation.h"
 #include "skin/forms/sMinTimer.h"
-#include "skin/forms/sPixelRoutines.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sAlphaPaint.h"
+#include "skin/manager/sPixelRoutines.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"
 #include "vcl/gui/Form.h"

@@ -6,16 +6,16 @@
 #include <cstdlib>
 
 #include "skin/forms/sBitmapRoutines.h"
-#include "skin/forms/sPixelRoutines.h"
 #include "skin/forms/sSectionPaint.h"
 #include "skin/forms/sShadowBand.h"
 #include "skin/forms/sSkinProvider.h"
-#include "skin/forms/skTitleBar.h"
 #include "skin/forms/sSkinText.h"
 #include "skin/forms/sVclUtils.h"
+#include "skin/forms/skTitleBar.h"
 #include "skin/manager/sAlphaPaint.h"
 #include "skin/manager/sControlPaint.h"
 #include "skin/manager/sMessages.h"
+#include "skin/manager/sPixelRoutines.h"
 #include "skin/manager/sSkinLookups.h"
 #include "skin/manager/sSkinManager.h"
 #include "skin/manager/skntSystem.h"

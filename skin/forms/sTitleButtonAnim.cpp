@@ -4,9 +4,9 @@
 
 #include "skin/forms/sBorderForm.h"
 #include "skin/forms/sCommonData.h"
-#include "skin/forms/sPixelRoutines.h"
 #include "skin/forms/sTitleGeometry.h"
 #include "skin/manager/sAlphaPaint.h"
+#include "skin/manager/sPixelRoutines.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Form.h"

@@ -8,8 +8,8 @@
 #include <array>
 
 #include "skin/forms/sCommonData.h"
-#include "skin/forms/sPixelRoutines.h"
 #include "skin/manager/sMessages.h"
+#include "skin/manager/sPixelRoutines.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/ImageList.h"

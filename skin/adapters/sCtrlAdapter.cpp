@@ -1,4 +1,4 @@
-#include "skin/forms/sCtrlAdapter.h"
+#include "skin/adapters/sCtrlAdapter.h"
 
 #include <windows.h>
 
