@@ -83,10 +83,6 @@ bool TsSkinProvider::HasMenuLine() const {
 
 Integer TsSkinProvider::MenuLineHeight() const { return HasMenuLine() ? GetSystemMetrics(SM_CYMENU) - 1 : 0; }
 
-Integer TsSkinProvider::OwnerMenuHeight() const {
-  return MenuPresent() ? MenuLinesCount() * MenuLineHeight() : 0;
-}
-
 bool TsSkinProvider::MenuPresent() const {
   const TMainMenu* menu = FormMenu();
   if (menu == nullptr || menu->AutoMerge() || Form->BorderStyle() == bsDialog || Form->FormStyle() == fsMDIChild)
