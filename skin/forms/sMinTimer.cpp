@@ -74,7 +74,7 @@ void TskMinTimer::Prepare() {
 void TskMinTimer::ComputeTarget() { steps_.Retarget(MinimizeTargetRect(steps_.Start())); }
 
 void TskMinTimer::TimerHandler() {
-  const TskFormStateFlags state = provider_->AnimState;
+  const TskFormStateFlags state = provider_->Anim.State;
   const HWND window = AnimWindow();
   if (!state.HasAny({TskFormState::Minimizing, TskFormState::Restoring})) {
     SetEnabled(false);
@@ -119,7 +119,7 @@ void TskMinTimer::DrawFrame(HWND window) {
 void TskMinTimer::EndMinimize(HWND window) {
   SetEnabled(false);
   TsSkinProvider& provider = *provider_;
-  provider.AnimState.Exclude({TskFormState::Minimizing, TskFormState::Animating});
+  provider.Anim.State.Exclude({TskFormState::Minimizing, TskFormState::Animating});
   provider.HotHitTest = -1;
   // The form stays minimised opaque: the system and the taskbar show it as a normal window again.
   if (form_ != nullptr && IsWindow(form_) != FALSE) RemoveLayeredStyle(form_);
@@ -159,7 +159,7 @@ void TskMinTimer::EndRestore(HWND window) {
       RemoveLayeredStyle(form);
     }
   }
-  provider.AnimState.Exclude({TskFormState::Restoring, TskFormState::Animating});
+  provider.Anim.State.Exclude({TskFormState::Restoring, TskFormState::Animating});
   minimized_ = false;
   SavedImage.reset();  // later thumbnails show the form's own picture again
   if (provider.HasMenuLine() && provider.ExtBorder == nullptr && AeroIsEnabled())

@@ -9,6 +9,7 @@
 #include "skin/adapters/sCtrlAdapter.h"
 #include "skin/forms/sBorderForm.h"
 #include "skin/forms/sCommonData.h"
+#include "skin/forms/sFormAnimState.h"
 #include "skin/forms/sFormPlacement.h"
 #include "skin/forms/sFrameGeometry.h"
 #include "skin/forms/sShadowBand.h"
@@ -142,8 +143,8 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   Integer OwnerCaptionHeight() const override;
   Integer OwnerMenuHeight() const override { return MenuPresent() ? MenuLinesCount() * MenuLineHeight() : 0; }
   TRect OwnerIconRect() const override { return CaptionIconRect; }
-  TskFormStateFlags OwnerStateWord() const override { return AnimState; }
-  void SetOwnerStateWord(TskFormStateFlags value) override { AnimState = value; }
+  TskFormStateFlags OwnerStateWord() const override { return Anim.State; }
+  void SetOwnerStateWord(TskFormStateFlags value) override { Anim.State = value; }
   TsCommonData* OwnerSkinData() const override { return skinData_.get(); }
   TskBorderGeometry OwnerGeometry() const override;
   Integer OwnerSideOffset() const override { return BorderFormSideOffset(FrameInput()); }
@@ -289,7 +290,7 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
 
   // ---- minimising, restoring and blend on moving (sSkinProviderMinimize.cpp) ----
   // With the manager's Minimizing effect: the form turns invisible at once and a picture of it flies to
-  // the taskbar button (MinMaxTimer, a TskMinTimer); a minimise already under way is left alone. Always:
+  // the taskbar button (Anim.MinMaxTimer, a TskMinTimer); a minimise already under way is left alone. Always:
   // the system asks the form for its iconic pictures.
   void StartMinimizeAnimation();
   // The picture flies back from the taskbar button and the form shows itself where it ends; false when
@@ -304,9 +305,6 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   // A caption press would start blend on moving: the manager's effect is on with a translucent
   // BlendValue, AllowBlendOnMoving is set and the form is not minimised.
   bool BlendsOnMoving() const;
-  // The form's animation timer: a TskMinTimer from a minimise with the animation until the form shows
-  // normally again, or a TskMoveTimer while it is dragged with blend on moving.
-  std::unique_ptr<TskThreadedTimer> MinMaxTimer;
 
   // ---- the control adapter (sSkinProviderAdapter.cpp) ----
   // The adapter of the form's child controls; nil while the form is not skinned.
@@ -540,16 +538,8 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   bool AeroAtCreation = false;
   bool MDIMenuLoop = false;
   bool TallMaxTitle = false;
-  TskFormStateFlags AnimState;
-  // The show, hide and re-skin animations' state: a cover form prepared for hiding, the picture of the
-  // old look kept over a skin change, the show animation running, a hide animation being started.
-  std::unique_ptr<TForm> CoverForm;
-  std::unique_ptr<TBitmap> CoverBmp;
-  bool InAnimation = false;
-  bool HideAnimGuard = false;
-  // How the form comes back after its owner reopens it: 0 none, 1 normal, 2 minimized, 3 maximized
-  // (taken from the form's state when its owner closes).
-  Byte ShowAction = 0;
+  // The state word and everything else the form's animations keep.
+  TskFormAnimState Anim;
   TskSysButtonData SysButtons[4];  // in TskSysButton order: close, maximize, minimize, help
   TskSysButtonData MDIButtons[3];
   TRect CaptionIconRect;
@@ -571,7 +561,7 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   // The form's Color follows the global colour of the skin, or the button face.
   void ApplyGlobalColor();
   // A show, hide or minimise animation of the form runs.
-  bool ProviderAnimating() const { return AnimState.Has(TskFormState::AnimHiding); }
+  bool ProviderAnimating() const { return Anim.State.Has(TskFormState::AnimHiding); }
 
   // ---- (sSkinProviderDispatch.cpp) ----
   // Skin commands answered whether or not the form is skinned; true when handled (exit).

@@ -48,7 +48,7 @@ struct TskBlurBehind {
 // The picture a thumbnail or a live preview shows: the one saved by a minimise with the animation,
 // else the cache (fromCache then set).
 TBitmap* IconicSource(TsSkinProvider& provider, bool& fromCache) {
-  if (auto* timer = dynamic_cast<TskMinTimer*>(provider.MinMaxTimer.get()); timer != nullptr && timer->SavedImage) {
+  if (auto* timer = dynamic_cast<TskMinTimer*>(provider.Anim.MinMaxTimer.get()); timer != nullptr && timer->SavedImage) {
     fromCache = false;
     return timer->SavedImage.get();
   }
@@ -128,11 +128,11 @@ bool SendIconicThumbnail(HWND window, TsSkinProvider& provider, Integer maxWidth
     h = static_cast<Integer>(std::lround(w * sh / sw));
   }
   if (w <= 0 || h <= 0) return false;
-  provider.AnimState.Include(TskFormState::IconicBitmap);
+  provider.Anim.State.Include(TskFormState::IconicBitmap);
   std::unique_ptr<TBitmap> thumbnail = NewAnimBitmap(w, h);
   StretchInto(*source, *thumbnail);
   if (FAILED(dwm.SetIconicThumbnail(window, thumbnail->Handle(), 0))) {
-    provider.AnimState.Exclude(TskFormState::IconicBitmap);
+    provider.Anim.State.Exclude(TskFormState::IconicBitmap);
     return false;
   }
   if (fromCache) {
@@ -143,7 +143,7 @@ bool SendIconicThumbnail(HWND window, TsSkinProvider& provider, Integer maxWidth
     }
     if (provider.ExtBorder != nullptr) provider.ExtBorder->UpdateExBorders(false, 255);
   }
-  provider.AnimState.Exclude(TskFormState::IconicBitmap);
+  provider.Anim.State.Exclude(TskFormState::IconicBitmap);
   return true;
 }
 
@@ -153,7 +153,7 @@ bool SendIconicLivePreview(HWND window, TsSkinProvider& provider) {
   bool fromCache = true;
   TBitmap* source = IconicSource(provider, fromCache);
   if (source == nullptr || source->Width() <= 0 || source->Height() <= 0) return false;
-  provider.AnimState.Include(TskFormState::IconicBitmap);
+  provider.Anim.State.Include(TskFormState::IconicBitmap);
   std::unique_ptr<TBitmap> whole;
   if (fromCache) {
     whole = provider.CopyCacheBmp(false);
@@ -163,7 +163,7 @@ bool SendIconicLivePreview(HWND window, TsSkinProvider& provider) {
   constexpr DWORD kDisplayFrame = 1;  // DWM_SIT_DISPLAYFRAME
   const bool done = SUCCEEDED(dwm.SetIconicLivePreviewBitmap(window, source->Handle(), &offset, kDisplayFrame));
   if (fromCache && provider.ExtBorder != nullptr) provider.ExtBorder->UpdateExBorders(false, 255);
-  provider.AnimState.Exclude(TskFormState::IconicBitmap);
+  provider.Anim.State.Exclude(TskFormState::IconicBitmap);
   return done;
 }
 

@@ -146,7 +146,7 @@ Integer TsSkinProvider::TitleSkinIndex() {
 bool TsSkinProvider::PaintFormFrame() {
   TsSkinManager* manager = Manager();
   if (Form == nullptr || manager == nullptr || !Form->HandleAllocated()) return false;
-  if (Form->ControlState().Contains(csCreating) || AnimState.HasAny({TskFormState::BlendMoving, TskFormState::AnimHiding}) || skinData_->SectionIndex < 0) return false;
+  if (Form->ControlState().Contains(csCreating) || Anim.State.HasAny({TskFormState::BlendMoving, TskFormState::AnimHiding}) || skinData_->SectionIndex < 0) return false;
   const TskFrameInput frame = FrameInput();
   const Integer width = FrameCacheWidth(frame);
   const Integer height = FrameCacheHeight(frame);

@@ -210,10 +210,8 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
         CallSavedProc(message);
         return true;
       }
-      AnimState.Exclude(TskFormState::AnimHiding);
       if (ExtBorder != nullptr) ExtBorder->Busy = false;
-      // Shown normally again: a kept minimise animation has nothing more to do.
-      if (dynamic_cast<TskMinTimer*>(MinMaxTimer.get()) != nullptr && !MinMaxTimer->Busy()) MinMaxTimer.reset();
+      Anim.ShownNormally();
       if (Form->FormStyle() == fsMDIForm) HookMDI(true);  // its client window may be new
       if (PreviewFlag && window != nullptr) NotifySkinEditor(window);
       InitMenus();
@@ -223,7 +221,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
                            window != nullptr && LayeredWindowsAvailable();
       if (animate) {
         // The form comes up invisible and unpainted; the animation shows its finished picture.
-        InAnimation = true;
+        Anim.InAnimation = true;
         InAnimationProcess = true;
         skinData_->SetUpdating(true);
         if ((GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED) == 0) {
@@ -240,7 +238,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
         if (animate) {
           SetChildrenRedraw(Form, true);
           RemoveLayeredStyle(window);
-          InAnimation = false;
+          Anim.InAnimation = false;
           InAnimationProcess = false;
         }
         throw;
@@ -252,7 +250,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
       }
       SetChildrenRedraw(Form, true);
       RemoveLayeredStyle(window);
-      InAnimation = false;
+      Anim.InAnimation = false;
       const Byte alpha = Form->AlphaBlend() ? Form->AlphaBlendValue() : 255;
       StartFormShowAnimation(*this, effect.Time, alpha, effect.Mode);
       InAnimationProcess = false;
@@ -268,11 +266,11 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
       }
       if (message.WParam != 0 && Form->FormStyle() != fsMDIChild) {
         if (ExtBorder != nullptr) ExtBorder->Busy = false;
-        AnimState = AnimState.Only(TskFormState::Restoring);
+        Anim.WindowShown();
       }
       // The owner closing remembers how the form comes back.
-      if (message.LParam == kParentClosing && ShowAction != 0 && window != nullptr)
-        ShowAction = IsIconic(window) ? 2 : IsZoomed(window) ? 3 : 1;
+      if (message.LParam == kParentClosing && Anim.ShowAction != 0 && window != nullptr)
+        Anim.ShowAction = IsIconic(window) ? 2 : IsZoomed(window) ? 3 : 1;
       CallSavedProc(message);
       // A maximized child that shows puts its icon and buttons on the frame's menu line.
       if (message.WParam != 0 && Form->FormStyle() == fsMDIChild && window != nullptr && IsZoomed(window))
@@ -287,9 +285,9 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
     case WM_CLOSE:
       CallSavedProc(message);
       // The picture the hide animation shows is taken while the form still shows it all.
-      if (HideAnimationWanted() && !AnimState.Has(TskFormState::AnimHiding) && window != nullptr && IsWindowVisible(window) &&
+      if (HideAnimationWanted() && !Anim.State.Has(TskFormState::AnimHiding) && window != nullptr && IsWindowVisible(window) &&
           !Form->ComponentState().Contains(csDestroying)) {
-        AnimState.Include(TskFormState::AnimHiding);
+        Anim.State.Include(TskFormState::AnimHiding);
         if (std::unique_ptr<TBitmap> image = FormAnimationImage(*this)) skinData_->CacheBitmap = std::move(image);
         skinData_->BackgroundDirty = false;
       }
@@ -310,9 +308,9 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
           return true;
         }
         ReshapeBorderForSize(*pos);
-        if ((pos->flags & SWP_HIDEWINDOW) != 0 && HideAnimationWanted() && !AnimState.Has(TskFormState::AnimHiding) &&
+        if ((pos->flags & SWP_HIDEWINDOW) != 0 && HideAnimationWanted() && !Anim.State.Has(TskFormState::AnimHiding) &&
             skinData_->CacheBitmap && !IsIconic(window) && Form->FormStyle() != fsMDIChild && IsWindowVisible(window)) {
-          AnimState.Include(TskFormState::AnimHiding);
+          Anim.State.Include(TskFormState::AnimHiding);
           if (std::unique_ptr<TBitmap> image = FormAnimationImage(*this)) skinData_->CacheBitmap = std::move(image);
         }
       }
@@ -337,7 +335,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
     case WM_SETTINGCHANGE:
       skinData_->BackgroundDirty = true;
       // The taskbar may have moved: a minimise or restore under way flies to where it is now.
-      if (auto* timer = dynamic_cast<TskMinTimer*>(MinMaxTimer.get()); timer != nullptr && message.WParam == SPI_SETWORKAREA)
+      if (auto* timer = dynamic_cast<TskMinTimer*>(Anim.MinMaxTimer.get()); timer != nullptr && message.WParam == SPI_SETWORKAREA)
         timer->ComputeTarget();
       CallSavedProc(message);
       return true;
@@ -384,7 +382,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
     case WM_ACTIVATEAPP:
       CallSavedProc(message);
       if (message.WParam != 0 && manager != nullptr && manager->AnimEffects().Minimizing->Active &&
-          !AnimState.Has(TskFormState::Minimizing)) {
+          !Anim.State.Has(TskFormState::Minimizing)) {
         if (ExtBorder != nullptr) {
           ExtBorder->UpdateExBorders(false, 255);
         } else if (Application != nullptr && Application->MainForm() == Form && window != nullptr && IsIconic(window)) {
@@ -438,7 +436,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
       // A child control that the mouse entered tells its parents too: then the child is the hot one.
       if (manager != nullptr && (message.LParam == 0 || message.LParam == reinterpret_cast<LPARAM>(Form)))
         manager->SetActiveControl(Form);
-      if (ExtBorder != nullptr && !AnimState.Has(TskFormState::BorderReshaping) && ExtBorder->BorderHandle() != nullptr &&
+      if (ExtBorder != nullptr && !Anim.State.Has(TskFormState::BorderReshaping) && ExtBorder->BorderHandle() != nullptr &&
           IsWindowVisible(ExtBorder->BorderHandle()))
         ExtBorder->UpdateExBorders(false, 255);
       return true;
@@ -450,7 +448,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
       }
       return true;
     case CM_MENUCHANGED:
-      if (!Form->FormState().Contains(fsCreating) && window != nullptr && IsWindowVisible(window) && !InAnimation &&
+      if (!Form->FormState().Contains(fsCreating) && window != nullptr && IsWindowVisible(window) && !Anim.InAnimation &&
           (skinData_->StateBits & 0x800) == 0) {
         MenuRowCount = -1;
         MenuLineDirty = true;
@@ -502,7 +500,7 @@ void TsSkinProvider::StyleChanged(const TMessage& message) {
   }
   const auto* change = reinterpret_cast<const STYLESTRUCT*>(message.LParam);
   if (message.WParam != kExtendedStyle || change == nullptr || ExtBorder == nullptr ||
-      AnimState.HasAny({TskFormState::BlendMoving, TskFormState::Minimizing, TskFormState::Restoring}))
+      Anim.State.HasAny({TskFormState::BlendMoving, TskFormState::Minimizing, TskFormState::Restoring}))
     return;
   if (((change->styleOld ^ change->styleNew) & WS_EX_LAYERED) != 0) RepaintThroughBorderWindow(true);
 }
@@ -510,7 +508,7 @@ void TsSkinProvider::StyleChanged(const TMessage& message) {
 // A move of a form that an edge double-click stretched gives it back its bounds along the stretched
 // axis (the height with its top); true when the position was changed so.
 bool TsSkinProvider::RestoreStretchedBounds(WINDOWPOS& pos) {
-  if (!AnimState.HasAny({TskFormState::WidthStretched, TskFormState::HeightStretched}) || ExtBorder == nullptr)
+  if (!Anim.State.HasAny({TskFormState::WidthStretched, TskFormState::HeightStretched}) || ExtBorder == nullptr)
     return false;
   const TRect& saved = ExtBorder->StretchedBounds();
   RECT now{};
@@ -520,12 +518,12 @@ bool TsSkinProvider::RestoreStretchedBounds(WINDOWPOS& pos) {
     pos.cy = now.bottom - now.top;
     pos.flags &= ~static_cast<UINT>(SWP_NOSIZE);
   }
-  if (AnimState.Has(TskFormState::WidthStretched)) pos.cx = saved.Right - saved.Left;
-  if (AnimState.Has(TskFormState::HeightStretched)) {
+  if (Anim.State.Has(TskFormState::WidthStretched)) pos.cx = saved.Right - saved.Left;
+  if (Anim.State.Has(TskFormState::HeightStretched)) {
     pos.y = saved.Top;
     pos.cy = saved.Bottom - saved.Top;
   }
-  AnimState.Exclude({TskFormState::WidthStretched, TskFormState::HeightStretched});
+  Anim.State.Exclude({TskFormState::WidthStretched, TskFormState::HeightStretched});
   return true;
 }
 
@@ -543,10 +541,10 @@ void TsSkinProvider::ReshapeBorderForSize(const WINDOWPOS& pos) {
   GetClientRect(window, &client);
   const Integer dx = pos.cx - (now.right - now.left), dy = pos.cy - (now.bottom - now.top);
   if (client.right + dx >= lastClient_.Width() && client.bottom + dy >= lastClient_.Height()) return;
-  AnimState.Include(TskFormState::BorderReshaping);
+  Anim.State.Include(TskFormState::BorderReshaping);
   ExtBorder->SetRegionForSize(dx, dy);
   SetWindowPos(border, window, 0, 0, 0, 0, kBehindOnly);
-  AnimState.Exclude(TskFormState::BorderReshaping);
+  Anim.State.Exclude(TskFormState::BorderReshaping);
 }
 
 // The position moves onto the edges of the work area within the snap distance: with a border window
@@ -642,9 +640,9 @@ bool TsSkinProvider::BorderResizing() { return gOutline.Resizing; }
 
 void TsSkinProvider::UpdateScrollAdapter() {
   if (Form == nullptr || Form->ComponentState().Contains(csDestroying) || !Form->HandleAllocated() ||
-      AnimState.Has(TskFormState::ScrollSetup) || GetOrdPropByName(Form, "AutoScroll") != 1)
+      Anim.State.Has(TskFormState::ScrollSetup) || GetOrdPropByName(Form, "AutoScroll") != 1)
     return;
-  AnimState.Include(TskFormState::ScrollSetup);
+  Anim.State.Include(TskFormState::ScrollSetup);
   TryFinally(
       [&] {
         if (!FormSkinned()) {
@@ -658,5 +656,5 @@ void TsSkinProvider::UpdateScrollAdapter() {
         if (ClientScrollAdapter == nullptr)
           ClientScrollAdapter = New<TskScrollWnd>(Form->Handle(), true, AnsiString(), Manager(), skinData_.get());
       },
-      [&] { AnimState.Exclude(TskFormState::ScrollSetup); });
+      [&] { Anim.State.Exclude(TskFormState::ScrollSetup); });
 }

@@ -26,19 +26,19 @@ void TsSkinProvider::StartMinimizeAnimation() {
   TsSkinManager* manager = Manager();
   if (manager != nullptr && manager->AnimEffects().Minimizing->Active && LayeredWindowsAvailable()) {
     FreeButtonEffects();
-    if (AnimState.Has(TskFormState::Minimizing)) return;
-    AnimState.Include({TskFormState::Minimizing, TskFormState::Animating});
-    auto* timer = dynamic_cast<TskMinTimer*>(MinMaxTimer.get());
+    if (Anim.State.Has(TskFormState::Minimizing)) return;
+    Anim.State.Include({TskFormState::Minimizing, TskFormState::Animating});
+    auto* timer = dynamic_cast<TskMinTimer*>(Anim.MinMaxTimer.get());
     if (timer == nullptr) {
-      MinMaxTimer.reset();
+      Anim.MinMaxTimer.reset();
       auto made = std::make_unique<TskMinTimer>(this);
       timer = made.get();
-      MinMaxTimer = std::move(made);
-    } else if (!AnimState.Has(TskFormState::Restoring)) {
+      Anim.MinMaxTimer = std::move(made);
+    } else if (!Anim.State.Has(TskFormState::Restoring)) {
       timer->Prepare();
     }
     // A minimise during a restore turns the picture round where it is.
-    AnimState.Exclude(TskFormState::Restoring);
+    Anim.State.Exclude(TskFormState::Restoring);
     if (!timer->RunInProgress()) {
       if (ExtBorder != nullptr && ExtBorder->BorderHandle() != nullptr) {
         const HWND border = ExtBorder->BorderHandle();
@@ -60,13 +60,13 @@ void TsSkinProvider::StartMinimizeAnimation() {
 }
 
 bool TsSkinProvider::StartRestoreAnimation() {
-  auto* timer = dynamic_cast<TskMinTimer*>(MinMaxTimer.get());
+  auto* timer = dynamic_cast<TskMinTimer*>(Anim.MinMaxTimer.get());
   TsSkinManager* manager = Manager();
   if (timer == nullptr || manager == nullptr || !manager->AnimEffects().Minimizing->Active ||
-      AnimState.Has(TskFormState::Restoring) || Form == nullptr || !Form->HandleAllocated())
+      Anim.State.Has(TskFormState::Restoring) || Form == nullptr || !Form->HandleAllocated())
     return false;
   const HWND window = Form->Handle();
-  AnimState.Exclude(TskFormState::Minimizing).Include({TskFormState::Restoring, TskFormState::Animating});
+  Anim.State.Exclude(TskFormState::Minimizing).Include({TskFormState::Restoring, TskFormState::Animating});
   if (ExtBorder != nullptr) {
     ExtBorder->Busy = true;
     if (ExtBorder->BorderHandle() == nullptr) {
@@ -97,17 +97,17 @@ bool TsSkinProvider::BlendsOnMoving() const {
 
 void TsSkinProvider::StartBlendOnMoving() {
   TsSkinManager* manager = Manager();
-  if (manager == nullptr || Form == nullptr || !Form->HandleAllocated() || AnimState.Has(TskFormState::BlendMoving)) return;
+  if (manager == nullptr || Form == nullptr || !Form->HandleAllocated() || Anim.State.Has(TskFormState::BlendMoving)) return;
   const TskBlendOnMoving& effect = *manager->AnimEffects().BlendOnMoving;
   if (!effect.Active) return;
   const HWND window = Form->Handle();
-  AnimState.Include(TskFormState::BlendMoving);
-  MinMaxTimer.reset();
+  Anim.State.Include(TskFormState::BlendMoving);
+  Anim.MinMaxTimer.reset();
   const Byte target = AllowBlendOnMoving ? effect.BlendValue : 255;
   auto timer = std::make_unique<TskMoveTimer>(ExtBorder.get(), window, OwnAlpha(*Form), target,
                                               MoveAlphaStep(target, effect.Time));
   TskMoveTimer& move = *timer;
-  MinMaxTimer = std::move(timer);
+  Anim.MinMaxTimer = std::move(timer);
   const HWND border = ExtBorder != nullptr ? ExtBorder->BorderHandle() : nullptr;
   if (border != nullptr) {
     ExtBorder->UpdateExBorders(false, 255);
@@ -139,9 +139,9 @@ void TsSkinProvider::StartBlendOnMoving() {
 }
 
 void TsSkinProvider::StopBlendOnMoving() {
-  if (!AnimState.Has(TskFormState::BlendMoving) || Form == nullptr || !Form->HandleAllocated()) return;
+  if (!Anim.State.Has(TskFormState::BlendMoving) || Form == nullptr || !Form->HandleAllocated()) return;
   const HWND window = Form->Handle();
-  if (MinMaxTimer != nullptr) MinMaxTimer->SetEnabled(false);
+  if (Anim.MinMaxTimer != nullptr) Anim.MinMaxTimer->SetEnabled(false);
   const Byte own = OwnAlpha(*Form);
   const HWND border = ExtBorder != nullptr ? ExtBorder->BorderHandle() : nullptr;
   if (border != nullptr) {
@@ -155,7 +155,7 @@ void TsSkinProvider::StopBlendOnMoving() {
     const TPoint offset = OwnerClientOffset();
     SetWindowPos(window, nullptr, b.left + offset.X - (client.x - w.left), b.top + offset.Y - (client.y - w.top), 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING);
-    AnimState.Exclude(TskFormState::BlendMoving);
+    Anim.State.Exclude(TskFormState::BlendMoving);
     if (Form->AlphaBlend()) {
       ExtBorder->Busy = false;
       ExtBorder->UpdateExBorders(true, 255);
@@ -182,8 +182,8 @@ void TsSkinProvider::StopBlendOnMoving() {
       UpdateWindow(window);
       RedrawWindow(window, nullptr, nullptr, kRedrawNow);
     }
-    AnimState.Exclude(TskFormState::BlendMoving);
+    Anim.State.Exclude(TskFormState::BlendMoving);
   }
-  if (auto* move = dynamic_cast<TskMoveTimer*>(MinMaxTimer.get())) move->SetShownAlpha(255);
-  MinMaxTimer.reset();
+  if (auto* move = dynamic_cast<TskMoveTimer*>(Anim.MinMaxTimer.get())) move->SetShownAlpha(255);
+  Anim.MinMaxTimer.reset();
 }

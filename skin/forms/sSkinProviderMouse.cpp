@@ -336,10 +336,10 @@ void TsSkinProvider::NCLButtonUp(TMessage& message) {
         SysButtons[sbMin].State = 0;
         TitleButtonPressed = false;
         const bool mainForm = Application != nullptr && Application->MainForm() == Form;
-        if (mainForm) HideAnimGuard = true;
+        if (mainForm) Anim.HideAnimGuard = true;
         SendMessageW(window, WM_SYSCOMMAND, IsIconic(window) != FALSE ? SC_RESTORE : SC_MINIMIZE, 0);
         if (watch->Gone()) return;
-        if (mainForm) HideAnimGuard = false;
+        if (mainForm) Anim.HideAnimGuard = false;
         skinData_->BackgroundDirty = true;
         RegionChanged = true;
       } else {

@@ -116,7 +116,7 @@ bool TsSkinProvider::PaintingMessage(TMessage& message) {
       // handle yet (its rows cannot be measured), an animation preparing its picture.
       if ((skinData_->StateBits & (ssInUpdate | ssMenuChangePending)) != 0) return true;
       if (HasMenuLine() && Form->HandleAllocated() && GetMenu(Form->Handle()) == nullptr) return true;
-      if (AnimState.Has(TskFormState::AnimHiding)) return true;
+      if (Anim.State.Has(TskFormState::AnimHiding)) return true;
       if (RunTimeCreated) {
         RunTimeCreated = false;
         PrepareForm();
@@ -161,9 +161,9 @@ bool TsSkinProvider::ActiveLookDiffers() const {
 void TsSkinProvider::NCActivate(TMessage& message) {
   const HWND window = Form->Handle();
   if (SkinSysMenu == nullptr) InitializeSkin();
-  AnimState.Include(TskFormState::NcActivating);
+  Anim.State.Include(TskFormState::NcActivating);
   const bool active = message.WParam != 0;
-  const bool changed = !AnimState.Has(TskFormState::BlendMoving) && DrawnActive != active;
+  const bool changed = !Anim.State.Has(TskFormState::BlendMoving) && DrawnActive != active;
   if (changed) {
     DrawnActive = active;
     skinData_->BackgroundDirty = true;
@@ -176,7 +176,7 @@ void TsSkinProvider::NCActivate(TMessage& message) {
   const bool showing = IsWindowVisible(window) != FALSE && !Form->ComponentState().Contains(csDestroying);
   const bool composed = AeroIsEnabled();
   const bool holdComposed = showing && composed && !ExtBorder;
-  const bool holdPlain = !composed && (InAnimation || RunTimeCreated);
+  const bool holdPlain = !composed && (Anim.InAnimation || RunTimeCreated);
   const bool cover = !composed && !holdPlain && !Form->OnPaint;
   if (holdComposed || holdPlain) SendMessageW(window, WM_SETREDRAW, FALSE, 0);
   if (showing && composed && ExtBorder && skinData_->CacheBitmap && MenuLinesCount() > 0)
@@ -189,7 +189,7 @@ void TsSkinProvider::NCActivate(TMessage& message) {
                if (holdPlain && RunTimeCreated)
                  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
                KillCaptForm();
-               AnimState.Exclude(TskFormState::NcActivating);
+               Anim.State.Exclude(TskFormState::NcActivating);
              });
   RefreshFrameOfChild();
   if (Form->ControlState().Contains(csCreating)) return;

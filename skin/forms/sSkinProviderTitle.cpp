@@ -451,7 +451,7 @@ TBitmap* TsSkinProvider::FadeGlyph(Integer hitCode) const {
 bool TsSkinProvider::ButtonFades(Integer code) const {
   TsSkinManager* manager = Manager();
   if (manager == nullptr || Form == nullptr || (code >= 101 && code <= 103) || !LayeredWindowsAvailable()) return false;
-  return (manager->Effects().AllowGlowing() || ExtBorder != nullptr) && AnimState.Empty() && Form->Parent() == nullptr &&
+  return (manager->Effects().AllowGlowing() || ExtBorder != nullptr) && Anim.State.Empty() && Form->Parent() == nullptr &&
          Form->FormStyle() != fsMDIChild;
 }
 

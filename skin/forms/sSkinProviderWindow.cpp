@@ -81,7 +81,7 @@ void TsSkinProvider::SizeMessage(TMessage& message) {
   CaptionGlow[0].reset();
   CaptionGlow[1].reset();
   MenuRowCount = -1;
-  if (AnimState.Has(TskFormState::BlendMoving)) StopBlendOnMoving();
+  if (Anim.State.Has(TskFormState::BlendMoving)) StopBlendOnMoving();
   const bool markUpdating = Form->Parent() == nullptr && DrawClientArea;
   const bool wasUpdating = skinData_->UpdatingFlag;
   if (markUpdating) skinData_->SetUpdating(true);
@@ -112,8 +112,8 @@ void TsSkinProvider::SizeMessage(TMessage& message) {
 // ---- the caption form ----
 
 void TsSkinProvider::UpdateCaptForm(bool fullHeight) {
-  if (!drawNonClientArea_ || InAnimation || ProviderAnimating() || RedrawLockCount > 0 ||
-      AnimState.Has(TskFormState::BlendMoving))
+  if (!drawNonClientArea_ || Anim.InAnimation || ProviderAnimating() || RedrawLockCount > 0 ||
+      Anim.State.Has(TskFormState::BlendMoving))
     return;
   // A border window shows the title itself; only the menu line stays in the form's own window.
   if (ExtBorder && FormMenu() == nullptr) return;
