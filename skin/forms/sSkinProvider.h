@@ -135,6 +135,8 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   // where the library allows it), then repaints and shows it; otherwise frees it.
   void UpdateExtBorders(bool flag);
   std::unique_ptr<TskBorderForm> ExtBorder;
+  // The border window goes at once, as the form minimises without the animation that would carry it.
+  void DropBorderWindow() { ExtBorder.reset(); }
   // The picture's shadow margins (empty without a border window).
   TRect GetShadowMargins() const;
   HWND OwnerWindow() const override;

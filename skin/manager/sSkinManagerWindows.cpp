@@ -325,7 +325,7 @@ bool TsSkinManager::MinimizeMainForm() {
   TsSkinProvider* provider = MainFormProvider();
   if (IsIconic(window) != FALSE || IsWindowVisible(window) == FALSE || provider == nullptr) return false;
   if (!AnimEffects().Minimizing->Active) {
-    provider->ExtBorder.reset();
+    provider->DropBorderWindow();
     return false;
   }
   if (provider->DrawNonClientArea()) provider->StartMinimizeAnimation();
