@@ -13,6 +13,7 @@
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Form.h"
+#include "vcl/gui/WindowDC.h"
 
 namespace {
 constexpr UINT kVisibleChanged = 0xB00B;  // the class library's CM_VISIBLECHANGED
@@ -131,14 +132,14 @@ void TskDialogWnd::WndProc(TMessage& message) {
   TskScrollWnd::WndProc(message);
   // After the inherited handling.
   if (original.Msg == WM_SYSCOMMAND) {
-    if (original.WParam == 0xF012) {
+    if (original.WParam == kDragMove) {
       UpdateWindow(Window);
       RefreshBorderWindow();
     } else if (original.WParam == SC_MAXIMIZE || original.WParam == SC_RESTORE) {
       if ((SavedStyle & WS_MAXIMIZEBOX) != 0) CurrentHT = HTMAXBUTTON;
       SetHotTitleButton(HTNOWHERE, true);
     }
-  } else if (original.Msg == WM_SIZING && (MoveState & fsBlendMoving) == 0) {
+  } else if (original.Msg == WM_SIZING && !MoveState.Has(TskFormState::BlendMoving)) {
     RefreshBorderWindow();
   }
 }
@@ -232,7 +233,8 @@ void TskDialogWnd::CtlColorDlg(TMessage& message) {
 void TskDialogWnd::CopyFrameToWindow() {
   TBitmap* cache = SkinData->CacheBitmap.get();
   if (cache == nullptr || BorderForm) return;
-  const HDC dc = GetWindowDC(Window);
+  const TWindowDC windowDC(Window, TWindowDC::Whole);
+  const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;
   // The picture is laid out left to right; a mirrored dialog's DC is taken as it lies on the screen.
   SetLayout(dc, 0);
@@ -241,7 +243,6 @@ void TskDialogWnd::CopyFrameToWindow() {
   GetClientRect(Window, &r);
   ExcludeClipRect(dc, client.X, client.Y, client.X + r.right, client.Y + r.bottom);
   BitBlt(dc, 0, 0, cache->Width(), cache->Height(), cache->Canvas().Handle(), 0, 0, SRCCOPY);
-  ReleaseDC(Window, dc);
 }
 
 void TskDialogWnd::AdaptDialogChildren() {
@@ -251,7 +252,7 @@ void TskDialogWnd::AdaptDialogChildren() {
 
 void TskDialogWnd::NCPaint(TMessage& message) {
   RefreshGeometry();
-  if (BorderForm && !IsWindowVisible(BorderForm->BorderHandle()) && (MoveState & (fsAnimating | fsAnimShowing)) == 0) {
+  if (BorderForm && !IsWindowVisible(BorderForm->BorderHandle()) && !MoveState.HasAny({TskFormState::Animating, TskFormState::Minimizing})) {
     if (AeroIsEnabled()) {
       UpdateRegion(false);
       BorderForm->UpdateExBorders();
@@ -276,8 +277,9 @@ void TskDialogWnd::NCPaint(TMessage& message) {
 void TskDialogWnd::EraseBackground(TMessage& message) {
   RefreshGeometry();
   if (!ChildrenAdapted) AdaptDialogChildren();
-  const bool ownDC = message.WParam == 0;
-  const HDC dc = ownDC ? GetDC(Window) : reinterpret_cast<HDC>(message.WParam);
+  const TWindowDC windowDC(Window, reinterpret_cast<HDC>(message.WParam), TWindowDC::Client);
+  const bool ownDC = windowDC.Owned();
+  const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;
   // A cache of another width (the dialog sized, its frame not painted yet) would leave a strip of
   // whatever the DC held: the DC is filled with the section's colour first.
@@ -300,7 +302,6 @@ void TskDialogWnd::EraseBackground(TMessage& message) {
     BitBlt(dc, 0, 0, r.right, r.bottom, cache->Canvas().Handle(), client.X, client.Y, SRCCOPY);
   }
   RestoreDC(dc, saved);
-  if (ownDC) ReleaseDC(Window, dc);
   SendToChildren(Window, SkinCommandMessage, SkinCommandWParam(scParentUpdated), 0);
   message.Result = 1;
 }
@@ -346,7 +347,7 @@ void TskDialogWnd::SizeChanged(TMessage& message) {
   const TskFrameInput frame = FrameInput();
   // An iconic dialog under composition keeps a picture of another height.
   const bool heightCounts = !(IsIconic(Window) && AeroIsEnabled());
-  if ((MoveState & fsAnimating) == 0 && IsWindowVisible(Window)) {
+  if (!MoveState.Has(TskFormState::Animating) && IsWindowVisible(Window)) {
     const bool pictureChanged = cache == nullptr || cache->Width() != FrameCacheWidth(frame) ||
                                 (heightCounts && cache->Height() != FrameCacheHeight(frame));
     if (pictureChanged) {
@@ -419,7 +420,7 @@ void TskDialogWnd::WindowPosChanged(TMessage& message) {
     return;
   }
   CallOldProc(message);
-  if ((MoveState & fsBlendMoving) == 0) RefreshBorderWindow();
+  if (!MoveState.Has(TskFormState::BlendMoving)) RefreshBorderWindow();
 }
 
 // The hide animation's picture is taken when Cancel or Yes closes the dialog (Ok and the other
@@ -433,7 +434,7 @@ void TskDialogWnd::CommandMessage(TMessage& message) {
         SetWindowRgn(border, nullptr, FALSE);
         SetLayeredImage(border, SkinData->CacheBitmap.get(), 255);
       }
-      MoveState |= fsAnimHiding;
+      MoveState.Include(TskFormState::AnimHiding);
       CallOldProc(message);
       return;
     }

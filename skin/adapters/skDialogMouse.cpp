@@ -7,12 +7,12 @@
 #include "skin/adapters/sSkinMenus.h"
 #include "skin/adapters/skDialogWnd.h"
 #include "skin/forms/sBorderForm.h"
+#include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
 
 namespace {
 
 constexpr Integer kBorderFrameCode = 19;  // the border window's answer for its frame: the system's business
-constexpr WPARAM kDragMove = 0xF012;      // SC_MOVE started by the mouse on the caption
 constexpr WPARAM kContextHelp = 0xF180;   // SC_CONTEXTHELP
 
 bool IsSizingCode(Integer code) { return code >= HTLEFT && code <= HTBOTTOMRIGHT; }

@@ -9,21 +9,21 @@
 #include "skin/forms/sBorderForm.h"
 #include "skin/forms/sMoveTimer.h"
 #include "skin/forms/sSkinProviderDwm.h"
+#include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
 
 namespace {
 
-constexpr WPARAM kDragMove = 0xF012;  // SC_MOVE started by the mouse on the caption
 constexpr DWORD kBorderSettleMs = 40;  // the dialog shows before the border window goes behind it again
 
 }  // namespace
 
 void TskDialogWnd::StartBlendOnMoving() {
-  if ((MoveState & fsBlendMoving) != 0 || SkinManager == nullptr || SkinData == nullptr) return;
+  if (MoveState.Has(TskFormState::BlendMoving) || SkinManager == nullptr || SkinData == nullptr) return;
   const auto& blend = SkinManager->AnimEffects().BlendOnMoving;
   if (!blend || !blend->Active) return;
-  MoveState |= fsBlendMoving;
+  MoveState.Include(TskFormState::BlendMoving);
   const Byte target = blend->BlendValue;
   // A value close to opaque still fades, one step a tick.
   const auto step = static_cast<Byte>(std::max(1, (255 - target) / 30));
@@ -59,7 +59,7 @@ void TskDialogWnd::StopBlendOnMoving() {
   MoveTimer->SetEnabled(false);
   if (!IsWindow(Window)) {
     MoveTimer.reset();
-    MoveState &= ~static_cast<Cardinal>(fsBlendMoving);
+    MoveState.Exclude(TskFormState::BlendMoving);
     return;
   }
   constexpr UINT kRedraw = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME;
@@ -71,7 +71,7 @@ void TskDialogWnd::StopBlendOnMoving() {
     const TRect shadow = GetShadowSize();
     SetWindowPos(Window, nullptr, b.left + shadow.Left + OwnerSideOffset(), b.top + shadow.Top + OwnerTopOffset(), 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    MoveState &= ~static_cast<Cardinal>(fsBlendMoving);
+    MoveState.Exclude(TskFormState::BlendMoving);
     RemoveLayeredStyle(Window);
     SetFocus(Window);
     RedrawWindow(Window, nullptr, nullptr, kRedraw);
@@ -81,7 +81,7 @@ void TskDialogWnd::StopBlendOnMoving() {
     UpdateWindow(Window);
     SetFocus(Window);
     RedrawWindow(Window, nullptr, nullptr, kRedraw);
-    MoveState &= ~static_cast<Cardinal>(fsBlendMoving);
+    MoveState.Exclude(TskFormState::BlendMoving);
   }
   MoveTimer.reset();
   // The border window goes behind the dialog again, redrawn.

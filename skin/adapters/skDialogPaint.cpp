@@ -10,6 +10,7 @@
 #include "skin/manager/sAlphaPaint.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
+#include "vcl/gui/WindowDC.h"
 
 bool RegionUpdating = false;
 
@@ -35,7 +36,7 @@ void MakeOpaque(const TsPixelView& view, const TRect& rect) {
 }  // namespace
 
 void TskDialogWnd::PaintNonClient() {
-  if ((MoveState & fsBlendMoving) != 0 || SkinData == nullptr || SkinManager == nullptr) return;
+  if (MoveState.Has(TskFormState::BlendMoving) || SkinData == nullptr || SkinManager == nullptr) return;
   RefreshGeometry();
   TsSkinManager& manager = *SkinManager;
   const TskFrameInput frame = FrameInput();
@@ -265,11 +266,11 @@ void TskDialogWnd::RepaintTitleButton(Integer hitCode) {
     BorderForm->UpdateExBorders(false);
     return;
   }
-  const HDC dc = GetWindowDC(Window);
+  const TWindowDC windowDC(Window, TWindowDC::Whole);
+  const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;
   SetLayout(dc, 0);
   BitBlt(dc, r.Left, r.Top, r.Width(), r.Height(), cache.Canvas().Handle(), r.Left, r.Top, SRCCOPY);
-  ReleaseDC(Window, dc);
 }
 
 void TskDialogWnd::UpdateRegionRects() {

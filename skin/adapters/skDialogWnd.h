@@ -129,8 +129,8 @@ class TskDialogWnd : public TskScrollWnd, public IskAnimatedDialog, public IskFa
   Integer OwnerCaptionHeight() const override { return CaptionHeight(true); }
   Integer OwnerMenuHeight() const override { return 0; }
   TRect OwnerIconRect() const override { return TitleIconRect(); }
-  Cardinal OwnerStateWord() const override { return MoveState; }
-  void SetOwnerStateWord(Cardinal value) override { MoveState = value; }
+  TskFormStateFlags OwnerStateWord() const override { return MoveState; }
+  void SetOwnerStateWord(TskFormStateFlags value) override { MoveState = value; }
   TsCommonData* OwnerSkinData() const override { return SkinData; }
   TskBorderGeometry OwnerGeometry() const override;
   Integer OwnerSideOffset() const override { return BorderFormSideOffset(FrameInput()); }
@@ -172,7 +172,7 @@ class TskDialogWnd : public TskScrollWnd, public IskAnimatedDialog, public IskFa
   std::unique_ptr<TBitmap> TitleGlyph;
   HICON TitleIcon = nullptr;  // not owned (the window's)
   HFONT TitleFont = nullptr;
-  Cardinal MoveState = 0;
+  TskFormStateFlags MoveState;
   Cardinal SavedStyle = 0, SavedExStyle = 0;
   bool RegionChanged = true;
   TRect WindowRect;

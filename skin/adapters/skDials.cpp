@@ -33,7 +33,7 @@
 #include "vcl/gui/Label.h"
 #include "vcl/gui/Screen.h"
 #include "vcl/rtl/AnsiStrings.h"
-#include "vcl/rtl/FlagScope.h"
+#include "vcl/rtl/FlagHold.h"
 
 Integer CurrentWindowStyle = 0;
 
@@ -269,7 +269,7 @@ bool TskProvider::AdaptChildren(HWND window) {
 bool TskProvider::AdaptWindow(HWND window) {
   if (window == nullptr) return false;
   if (WindowIsSkinned(window) || DialogAdapter == nullptr) return true;
-  TFlagScope dialogMode(AdaptingDialogChildren);
+  const TFlagHold dialogMode(AdaptingDialogChildren);
   const AnsiString name = LowerCase(GetWindowClassName(window));
   const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
   const TChildAdapter choice = ChildAdapterOf(name, style, GetWindowLongPtrW(window, GWL_EXSTYLE));

@@ -17,7 +17,9 @@
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/StatusBar.h"
+#include "vcl/gui/WindowDC.h"
 #include "vcl/rtl/TextConv.h"
+#include "vcl/rtl/TryFinally.h"
 
 // ---- status bar ----
 
@@ -66,25 +68,25 @@ void TskStatusBarWnd::WndProc(TMessage& message) {
 
 void TskStatusBarWnd::PaintStatusBar(HDC given, bool clientDc) {
   GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
-  const HDC dc = given != nullptr ? given : GetWindowDC(Window);
+  const TWindowDC windowDC(Window, given, TWindowDC::Whole);
+  const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;
   PrepareCache();
   // The cache is the whole window's; a client DC starts at the client area's place in it.
   const TRect client = given != nullptr && clientDc ? ClientRectInWindow(Window) : TRect{};
   BitBlt(dc, -client.Left, -client.Top, WndSize.X, WndSize.Y, SkinData->CacheBitmap->Canvas().Handle(), 0, 0, SRCCOPY);
-  if (given == nullptr) ReleaseDC(Window, dc);
 }
 
 void TskStatusBarWnd::PaintStatusFrame(HDC given) {
   if (statusBar_ == nullptr || statusBar_->BorderWidth() <= 0) return;
   GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
-  const HDC dc = given != nullptr ? given : GetWindowDC(Window);
+  const TWindowDC windowDC(Window, given, TWindowDC::Whole);
+  const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;
   if (SkinData->BackgroundDirty || SkinData->CacheBitmap == nullptr) PrepareCache();
   if (SkinData->CacheBitmap != nullptr && SkinData->CacheBitmap->Width() == WndSize.X)
     CopyFrameStrips(dc, 0, 0, WndSize.X, WndSize.Y, SkinData->CacheBitmap->Canvas().Handle(), 0, 0,
                     statusBar_->BorderWidth());
-  if (given == nullptr) ReleaseDC(Window, dc);
 }
 
 void TskStatusBarWnd::PrepareCache() {
@@ -143,13 +145,8 @@ void TskStatusBarWnd::PaintPanel(Integer index, const TRect& rect, bool simple, 
     TCanvas& barCanvas = statusBar_->Canvas();
     const HDC previous = barCanvas.HandleAllocated() ? barCanvas.Handle() : nullptr;
     barCanvas.SetHandle(cache.Canvas().Handle());
-    try {
-      statusBar_->OnDrawPanel(statusBar_, &statusBar_->Panels(index), rect);
-    } catch (...) {
-      barCanvas.SetHandle(previous);
-      throw;
-    }
-    barCanvas.SetHandle(previous);
+    TryFinally([&] { statusBar_->OnDrawPanel(statusBar_, &statusBar_->Panels(index), rect); },
+               [&] { barCanvas.SetHandle(previous); });
     return;
   }
   const AnsiString text = PanelText(index, simple);
@@ -225,10 +222,8 @@ void TskSizerWnd::Paint() {
     const TsPixelView view = PixelViewOf(bitmap);
     FillWithParentBg(view, Window, WndPos);
     PaintSkinGlyph(*SkinManager, grip, view, GripOrigin(WndSize.X, WndSize.Y, size.X, size.Y), 0);
-    if (const HDC dc = GetDC(Window); dc != nullptr) {
-      BitBlt(dc, 0, 0, WndSize.X, WndSize.Y, bitmap.Canvas().Handle(), 0, 0, SRCCOPY);
-      ReleaseDC(Window, dc);
-    }
+    if (const TWindowDC dc(Window); dc.Handle() != nullptr)
+      BitBlt(dc.Handle(), 0, 0, WndSize.X, WndSize.Y, bitmap.Canvas().Handle(), 0, 0, SRCCOPY);
   }
   EndPaint(Window, &ps);
 }

@@ -7,15 +7,16 @@
 #include "skin/adapters/skSBButtonLayout.h"
 #include "skin/adapters/skSBUtils.h"
 #include "skin/forms/sBitmapRoutines.h"
-#include "skin/forms/sPixelRoutines.h"
 #include "skin/forms/sSkinText.h"
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sAlphaPaint.h"
+#include "skin/manager/sPixelRoutines.h"
 #include "skin/manager/sSkinManager.h"
 #include "skin/manager/skGlow.h"
 #include "skin/manager/skntSystem.h"
 #include "vcl/gui/BitBtn.h"
 #include "vcl/gui/Bitmap.h"
+#include "vcl/gui/WindowDC.h"
 
 namespace {
 
@@ -102,12 +103,12 @@ void TskBtnWnd::Paint(HDC given) {
   GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
   if (!SkinParamsApplied) SetSkinParams();
   if (SkinData->IsUpdating() && given == nullptr) return;
-  const HDC dc = given != nullptr ? given : GetDC(Window);
+  const TWindowDC windowDC(Window, given, TWindowDC::Client);
+  const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;
   SkinData->BackgroundDirty = true;
   PrepareCache();
   BitBlt(dc, 0, 0, WndSize.X, WndSize.Y, SkinData->CacheBitmap->Canvas().Handle(), 0, 0, SRCCOPY);
-  if (given == nullptr) ReleaseDC(Window, dc);
 }
 
 void TskBtnWnd::PrepareCache() {
@@ -445,11 +446,11 @@ void TskCheckBoxWnd::Paint(HDC given) {
   GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
   if (SkinData->IsUpdating() && given == nullptr) return;
   if (OwnerDrawn || (!IsWindowVisible(Window) && given == nullptr)) return;
-  const HDC dc = given != nullptr ? given : GetDC(Window);
+  const TWindowDC windowDC(Window, given, TWindowDC::Client);
+  const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;
   PrepareCache();
   BitBlt(dc, 0, 0, WndSize.X, WndSize.Y, SkinData->CacheBitmap->Canvas().Handle(), 0, 0, SRCCOPY);
-  if (given == nullptr) ReleaseDC(Window, dc);
 }
 
 void TskCheckBoxWnd::WndProc(TMessage& message) {
@@ -590,7 +591,8 @@ void TskGroupBoxWnd::ExcludeSiblingsInside(HDC dc) const {
 void TskGroupBoxWnd::Paint(HDC given, bool useGiven) {
   GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
   if (SkinData->IsUpdating() && !useGiven) return;
-  const HDC dc = useGiven && given != nullptr ? given : GetWindowDC(Window);
+  const TWindowDC windowDC(Window, useGiven ? given : nullptr, TWindowDC::Whole);
+  const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;
   PrepareCache();
   const int saved = SaveDC(dc);
@@ -607,7 +609,6 @@ void TskGroupBoxWnd::Paint(HDC given, bool useGiven) {
   CopyGroupBoxCache(Window, *SkinData, whole, 0, 0, false, dc, whole);
   if (auto* owner = dynamic_cast<TWinControl*>(SkinData->HostControl)) PaintControlImage(dc, owner, true, TPoint{0, 0});
   RestoreDC(dc, saved);
-  if (dc != given) ReleaseDC(Window, dc);
   EndChildWindowsUpdate(Window);
 }
 

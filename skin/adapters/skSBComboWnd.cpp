@@ -8,17 +8,19 @@
 #include "skin/adapters/skSBSmallGeometry.h"
 #include "skin/adapters/skSBUtils.h"
 #include "skin/forms/sBitmapRoutines.h"
-#include "skin/forms/sPixelRoutines.h"
 #include "skin/forms/sSkinText.h"
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sAlphaPaint.h"
 #include "skin/manager/sMessages.h"
+#include "skin/manager/sPixelRoutines.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Colors.h"
 #include "vcl/gui/ComboBox.h"
 #include "vcl/gui/ListBox.h"
 #include "vcl/gui/Messages.h"
+#include "vcl/gui/WindowDC.h"
+#include "vcl/rtl/FlagHold.h"
 #include "vcl/rtl/TextConv.h"
 
 bool ComboListDropped = false;
@@ -118,10 +120,10 @@ void TskComboBoxWnd::PaintButton(HDC dc) {
 
 void TskComboBoxWnd::PaintButtonToWindow() {
   if (!IsWindowVisible(Window) || !SkinData->CacheBitmap) return;
-  const HDC dc = GetWindowDC(Window);
+  const TWindowDC windowDC(Window, TWindowDC::Whole);
+  const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;
   PaintButton(dc);
-  ReleaseDC(Window, dc);
 }
 
 void TskComboBoxWnd::PaintText() {
@@ -189,20 +191,16 @@ void TskComboBoxWnd::ColorListBox(TMessage& message) {
     TskEditWnd::WndProc(message);
     return;
   }
-  listOpening_ = true;
-  struct TGuard {
-    bool& flag;
-    ~TGuard() { flag = false; }
-  } guard{listOpening_};
+  const TFlagHold opening(listOpening_);
   TskEditWnd::WndProc(message);
   const auto list = reinterpret_cast<HWND>(message.LParam);
   if (listWindow_ == nullptr) listWindow_ = list;
   if (listAdapter_ == nullptr && listWindow_ != nullptr) {
-    const bool dialog = AdaptingDialogChildren;
-    if (SkinData->HostControl == nullptr) AdaptingDialogChildren = DialogMode;
+    // A combo box of a dialog's own makes its list in its dialog mode.
+    const TValueHold<bool> mode(AdaptingDialogChildren,
+                                SkinData->HostControl == nullptr ? DialogMode : AdaptingDialogChildren);
     listAdapter_ = TskComboListWnd::CreateForCombo(listWindow_, IsSimple(), SendMessageW(Window, CB_GETCOUNT, 0, 0) > 0,
                                                    "EDIT", SkinManager);
-    AdaptingDialogChildren = dialog;
   }
   TskSectionInfo info;
   SendSkinCommand(listWindow_, scGetSkinIndex, reinterpret_cast<LPARAM>(&info));
@@ -273,7 +271,8 @@ void TskComboBoxWnd::WndProc(TMessage& message) {
       GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
       CallOldProc(message);
       const auto given = reinterpret_cast<HDC>(message.WParam);
-      const HDC dc = given != nullptr ? given : GetWindowDC(Window);
+      const TWindowDC windowDC(Window, given, TWindowDC::Whole);
+      const HDC dc = windowDC.Handle();
       if (dc == nullptr) return;
       if (IsSimple()) {
         PaintSimpleFrame();
@@ -286,7 +285,6 @@ void TskComboBoxWnd::WndProc(TMessage& message) {
           CopyFrameStrips(dc, 0, 0, WndSize.X, WndSize.Y, SkinData->CacheBitmap->Canvas().Handle(), 0, 0, 3);
         PaintButton(dc);
       }
-      if (given == nullptr) ReleaseDC(Window, dc);
       return;
     }
     case WM_ERASEBKGND:
@@ -422,12 +420,12 @@ void TskComboListWnd::NCPaint(TMessage& message) {
   message.Result = 0;
   PaintListFrame();
   if (!DialogMode) FillBorderCorners(SkinData, 0, this);
-  const HDC dc = GetWindowDC(Window);
+  const TWindowDC windowDC(Window, TWindowDC::Whole);
+  const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;
   if (SkinData->CacheBitmap)
     CopyFrameStrips(dc, 0, 0, WndSize.X, WndSize.Y, SkinData->CacheBitmap->Canvas().Handle(), 0, 0, 1);
   PaintScrollBars(dc);
-  ReleaseDC(Window, dc);
   if (simple_) PaintStripBelow();
 }
 
@@ -448,10 +446,8 @@ void TskComboListWnd::PaintStripBelow() {
   bitmap.SetPixelFormat(pf32bit);
   bitmap.SetSize(strip.Width(), strip.Height());
   FillWithParentBg(PixelViewOf(bitmap), combo, TPoint{position.X + strip.Left, position.Y + strip.Top});
-  if (const HDC dc = GetWindowDC(combo); dc != nullptr) {
-    BitBlt(dc, strip.Left, strip.Top, strip.Width(), strip.Height(), bitmap.Canvas().Handle(), 0, 0, SRCCOPY);
-    ReleaseDC(combo, dc);
-  }
+  if (const TWindowDC dc(combo, TWindowDC::Whole); dc.Handle() != nullptr)
+    BitBlt(dc.Handle(), strip.Left, strip.Top, strip.Width(), strip.Height(), bitmap.Canvas().Handle(), 0, 0, SRCCOPY);
 }
 
 void TskComboListWnd::NCButtonDownOnList(TMessage& message) {

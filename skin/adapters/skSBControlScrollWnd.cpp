@@ -14,6 +14,8 @@
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Colors.h"
 #include "vcl/gui/ScrollBar.h"
+#include "vcl/gui/WindowDC.h"
+#include "vcl/rtl/FlagHold.h"
 
 namespace {
 
@@ -202,17 +204,11 @@ void TskSBWnd::PushToControl() {
   // The data are already clamped to a range the control accepts: its page follows the new range
   // first (SetParams cuts a page longer than it), then takes the window's.
   const TskControlScroll taken = Scroll;
-  pushing_ = true;
-  try {
-    Control->SetParams(taken.Pos, taken.Min, taken.Max);
-    if (Control->PageSize() != taken.Page) Control->SetPageSize(taken.Page);
-  } catch (...) {
-    pushing_ = false;
-    Scroll = taken;
-    throw;
-  }
-  pushing_ = false;
-  Scroll = taken;
+  // The control's change notifications write the window's data back meanwhile: they are put back after.
+  const TValueHold<TskControlScroll> keep(Scroll, taken);
+  const TFlagHold pushing(pushing_);
+  Control->SetParams(taken.Pos, taken.Min, taken.Max);
+  if (Control->PageSize() != taken.Page) Control->SetPageSize(taken.Page);
 }
 
 TPoint TskSBWnd::CursorInClient() const {
@@ -389,8 +385,8 @@ void TskSBWnd::Paint(HDC given) {
               enabled ? slider.GlyphMask : -1, true);
   }
   if (!enabled) BlendWithBackground(view, bwBlend, WndPos.X, WndPos.Y, BgPixelsOf(parentBg), parentBg.Color);
-  const HDC dc = given != nullptr ? given : GetWindowDC(Window);
+  const TWindowDC windowDC(Window, given, TWindowDC::Whole);
+  const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;
   BitBlt(dc, 0, 0, WndSize.X, WndSize.Y, cache.Canvas().Handle(), 0, 0, SRCCOPY);
-  if (given == nullptr) ReleaseDC(Window, dc);
 }

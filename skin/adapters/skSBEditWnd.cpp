@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "skin/adapters/skSBListViewWnd.h"
 #include "skin/adapters/skSBUtils.h"
 #include "skin/forms/sBitmapRoutines.h"
 #include "skin/forms/sVclUtils.h"
@@ -16,17 +17,15 @@
 #include "vcl/gui/Colors.h"
 #include "vcl/gui/Edit.h"
 #include "vcl/gui/ListBox.h"
+#include "vcl/gui/Messages.h"
 #include "vcl/gui/WinControl.h"
+#include "vcl/gui/WindowDC.h"
+#include "vcl/rtl/FlagHold.h"
 #include "vcl/rtl/PropertyAccess.h"
 
 namespace {
 
-// Messages of the component layer that the family reacts to by number.
 constexpr UINT kFontChangedWhileHidden = 0x2100;  // swallowed: the frame follows WM_SETFONT
-constexpr UINT CM_ENABLEDCHANGED_MSG = 0xB00C;
-constexpr UINT CM_BORDERCHANGED_MSG = 0xB00E;
-constexpr UINT CN_KEYDOWN_MSG = 0xBD00;
-constexpr UINT CN_KEYUP_MSG = 0xBD01;
 
 constexpr UINT kRedrawAll = RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME;
 
@@ -81,7 +80,7 @@ void TskBaseWnd::WndProc(TMessage& message) {
       if (!Scrolling) UpdateScrollInfo(true);
       break;
     case WM_ENABLE:
-    case CM_ENABLEDCHANGED_MSG:
+    case CM_ENABLEDCHANGED:
       if (Visible(Window)) SendMessageW(Window, WM_NCPAINT, 0, 0);
       break;
     default:
@@ -104,7 +103,7 @@ bool TskEditWnd::DropsTheme() const {
   if (!OwnsSkinData() && SkinData != nullptr) {
     // A list view keeps its theme (the system's list views of Windows 6 and later draw well with it),
     // and so does a control that chooses its theme itself.
-    if (SkinData->ControlKind == 10) return false;
+    if (SkinData->ControlKind == kListViewControlKind) return false;
     if (SkinData->HostControl != nullptr && HasPropByName(SkinData->HostControl, "UseXPThemes")) return false;
   }
   return TskBaseWnd::DropsTheme();
@@ -155,11 +154,7 @@ void TskEditWnd::RestoreStdLook() {
 void TskEditWnd::SetSkinParams() {
   // A colour change sends messages back to the adapter: a nested call returns at once.
   if (inSetSkinParams_ || SkinData == nullptr) return;
-  inSetSkinParams_ = true;
-  struct TGuard {
-    bool& flag;
-    ~TGuard() { flag = false; }
-  } guard{inSetSkinParams_};
+  const TFlagHold inside(inSetSkinParams_);
   SkinData->SetUpdating(true);
   SkinParamsApplied = true;
   if (SkinManager == nullptr || !SkinManager->IsValidSkinIndex(SkinData->SectionIndex)) {
@@ -262,7 +257,8 @@ void TskEditWnd::EraseBackground(TMessage& message) {
 void TskEditWnd::NCPaint(TMessage& message) {
   message.Result = 0;
   if (InAnimationProcess || SkinData->UpdatingFlag) return;
-  const HDC dc = GetWindowDC(Window);
+  const TWindowDC windowDC(Window, TWindowDC::Whole);
+  const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;
   if (!ClipBoxEmpty(dc) || dc == SkinData->PrintTarget) {
     if (SkinData->BackgroundDirty) {
@@ -271,7 +267,6 @@ void TskEditWnd::NCPaint(TMessage& message) {
     }
     PaintFrame(dc);
   }
-  ReleaseDC(Window, dc);
 }
 
 void TskEditWnd::Print(TMessage& message) {
@@ -379,7 +374,8 @@ void TskEditWnd::WndProc(TMessage& message) {
     case WM_PRINT:
       Print(message);
       return;
-    case CM_BORDERCHANGED_MSG:
+    case CM_FONTCHANGED:
+      // The component layer's font change: the frame (the cache's strips) is drawn again with it.
       if (!SkinData->UpdatingFlag) RedrawWindow(Window, nullptr, nullptr, RDW_FRAME | RDW_ERASE | RDW_INVALIDATE);
       break;
     default:
@@ -398,8 +394,8 @@ void TskEditWnd::AfterBase(TMessage& message, LRESULT answer) {
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_LBUTTONDOWN:
-    case CN_KEYDOWN_MSG:
-    case CN_KEYUP_MSG:
+    case CN_KEYDOWN:
+    case CN_KEYUP:
       if (!Scrolling) UpdateScrollInfo(true);
       break;
     case EM_REPLACESEL:

@@ -3,9 +3,9 @@
 #include <windows.h>
 
 #include "skin/adapters/skSBPropPath.h"
-#include "skin/forms/sPixelRoutines.h"
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sMessages.h"
+#include "skin/manager/sPixelRoutines.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/rtl/PropertyAccess.h"
 

@@ -10,14 +10,15 @@
 #include "skin/adapters/skSBUtils.h"
 #include "skin/forms/sBitmapRoutines.h"
 #include "skin/forms/sCommonData.h"
-#include "skin/forms/sPixelRoutines.h"
 #include "skin/forms/sSectionPaint.h"
 #include "skin/forms/sSkinText.h"
 #include "skin/manager/sAlphaPaint.h"
 #include "skin/manager/sMessages.h"
+#include "skin/manager/sPixelRoutines.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Colors.h"
+#include "vcl/gui/WindowDC.h"
 #include "vcl/rtl/ExceptionHandler.h"
 #include "vcl/rtl/PropertyAccess.h"
 #include "vcl/rtl/TextConv.h"
@@ -244,9 +245,9 @@ void TskListViewWnd::PaintHeaderItem(const TRect& rect, Integer column, HDC dc) 
       ImageList_Draw(images, item.iImage, canvas.Handle(), left - imageSpace,
                      (rect.Height() - imageHeight) / 2 + shift, ILD_TRANSPARENT);
   }
-  const HDC target = dc != nullptr ? dc : GetDC(header_);
+  const TWindowDC targetDC(header_, dc, TWindowDC::Client);
+  const HDC target = targetDC.Handle();
   BitBlt(target, rect.Left, rect.Top, rect.Width(), rect.Height(), canvas.Handle(), 0, 0, SRCCOPY);
-  if (dc == nullptr) ReleaseDC(header_, target);
 }
 
 LRESULT TskListViewWnd::HeaderProc(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -13,6 +13,7 @@
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Form.h"
+#include "vcl/gui/WindowDC.h"
 
 namespace {
 
@@ -178,10 +179,9 @@ void TskMDIWnd::WndProc(TMessage& message) {
       return;
     case WM_NCPAINT:
       if (ChildMaximized() || InAnimationProcess) break;
-      if (const HDC dc = GetWindowDC(Window)) {
-        PaintClientFrame(dc);
-        PaintScrollBars(dc);
-        ReleaseDC(Window, dc);
+      if (const TWindowDC dc(Window, TWindowDC::Whole); dc.Handle() != nullptr) {
+        PaintClientFrame(dc.Handle());
+        PaintScrollBars(dc.Handle());
       }
       message.Result = 1;
       return;

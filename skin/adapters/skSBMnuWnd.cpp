@@ -12,6 +12,7 @@
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
+#include "vcl/gui/WindowDC.h"
 
 bool SkinnedMenuPainted = false;
 bool PopupMeasured = false;
@@ -128,11 +129,11 @@ void TskMnuWnd::PrepareCache() {
 
 void TskMnuWnd::Erase(TMessage& message) {
   PrepareCache();
-  const bool ownDC = message.WParam == 0;
-  const HDC dc = ownDC ? GetDC(Window) : reinterpret_cast<HDC>(message.WParam);
-  TBitmap& cache = *SkinData->CacheBitmap;
-  BitBlt(dc, 0, 0, cache.Width(), cache.Height(), cache.Canvas().Handle(), kPopupBorder, kPopupBorder, SRCCOPY);
-  if (ownDC) ReleaseDC(Window, dc);
+  {
+    const TWindowDC dc(Window, reinterpret_cast<HDC>(message.WParam), TWindowDC::Client);
+    TBitmap& cache = *SkinData->CacheBitmap;
+    BitBlt(dc.Handle(), 0, 0, cache.Width(), cache.Height(), cache.Canvas().Handle(), kPopupBorder, kPopupBorder, SRCCOPY);
+  }
   BorderApplied = false;
   message.Result = 1;
   // A popup whose frame is never painted still becomes visible here.
@@ -158,10 +159,10 @@ void TskMnuWnd::PaintFrame() {
     if (TskPopupRecord* record = SkinManager->SkinableMenus().FindPopupData(nullptr, 0, Window, 0))
       if (record->Bitmap->Width() == WndSize.X && record->Bitmap->Height() == WndSize.Y) source = record->Bitmap.get();
   if (source == nullptr || source->Width() != WndSize.X || source->Height() != WndSize.Y) return;
-  const HDC dc = GetWindowDC(Window);
+  const TWindowDC windowDC(Window, TWindowDC::Whole);
+  const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;
   CopyFrameStrips(dc, 0, 0, WndSize.X, WndSize.Y, source->Canvas().Handle(), 0, 0, kPopupBorder);
-  ReleaseDC(Window, dc);
 }
 
 void TskMnuWnd::ApplyAlpha() {

@@ -10,6 +10,7 @@
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
+#include "vcl/gui/WindowDC.h"
 
 namespace {
 
@@ -100,7 +101,8 @@ void TskPanelWnd::PaintPanel(HDC given) {
   }
   if (SkinData->IsUpdating()) return;
   GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
-  const HDC dc = given != nullptr ? given : GetWindowDC(Window);
+  const TWindowDC windowDC(Window, given, TWindowDC::Whole);
+  const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;
   const int saved = SaveDC(dc);
   bool halfVisible = false;
@@ -124,7 +126,6 @@ void TskPanelWnd::PaintPanel(HDC given) {
     CopyGroupBoxCache(Window, *SkinData, source, 0, 0, true, dc, clip);
   }
   RestoreDC(dc, saved);
-  if (given == nullptr) ReleaseDC(Window, dc);
   if (container != nullptr) {
     EndChildrenUpdate(container);
   } else {
@@ -141,10 +142,10 @@ void TskPanelWnd::PaintBorder(HDC given) {
   const Integer b = (width - client.right) / 2;
   if (b <= 0) return;
   if (SkinData->BackgroundDirty || !SkinData->CacheBitmap) PrepareCache();
-  const HDC dc = given != nullptr ? given : GetWindowDC(Window);
+  const TWindowDC windowDC(Window, given, TWindowDC::Whole);
+  const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;
   CopyFrameStrips(dc, 0, 0, width, window.bottom - window.top, SkinData->CacheBitmap->Canvas().Handle(), 0, 0, b);
-  if (given == nullptr) ReleaseDC(Window, dc);
 }
 
 void TskPanelWnd::WndProc(TMessage& message) {
@@ -247,13 +248,11 @@ void TskTransPanelWnd::Paint(TMessage& message) {
   PAINTSTRUCT ps{};
   BeginPaint(Window, &ps);
   const auto given = reinterpret_cast<HDC>(message.WParam);
-  const HDC dc = given != nullptr ? given : GetWindowDC(Window);
-  if (dc != nullptr) {
+  if (const TWindowDC dc(Window, given, TWindowDC::Whole); dc.Handle() != nullptr) {
     SkinData->BackgroundDirty = true;
     RebuildWindowBg(SkinData, Window, false);
     const TRect whole{0, 0, WndSize.X, WndSize.Y};
-    CopyGroupBoxCache(Window, *SkinData, whole, 0, 0, false, dc, whole);
-    if (given == nullptr) ReleaseDC(Window, dc);
+    CopyGroupBoxCache(Window, *SkinData, whole, 0, 0, false, dc.Handle(), whole);
   }
   EndPaint(Window, &ps);
 }

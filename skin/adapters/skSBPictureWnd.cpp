@@ -9,6 +9,7 @@
 #include "skin/adapters/skSBUtils.h"
 #include "skin/forms/sSkinText.h"
 #include "vcl/gui/Bitmap.h"
+#include "vcl/gui/WindowDC.h"
 
 namespace {
 
@@ -24,9 +25,9 @@ bool HasAlpha(HBITMAP bitmap, const BITMAP& info) {
   header.bmiHeader.biBitCount = 32;
   header.bmiHeader.biCompression = BI_RGB;
   std::vector<Cardinal> pixels(static_cast<size_t>(info.bmWidth) * static_cast<size_t>(info.bmHeight));
-  const HDC screen = GetDC(nullptr);
+  const TWindowDC screenDC(nullptr);
+  const HDC screen = screenDC.Handle();
   const int rows = GetDIBits(screen, bitmap, 0, static_cast<UINT>(info.bmHeight), pixels.data(), &header, DIB_RGB_COLORS);
-  ReleaseDC(nullptr, screen);
   return rows > 0 && std::any_of(pixels.begin(), pixels.end(), [](Cardinal p) { return (p >> 24) != 0; });
 }
 

@@ -8,16 +8,17 @@
 #include "skin/adapters/skSBBarGeometry.h"
 #include "skin/adapters/skSBUtils.h"
 #include "skin/forms/sCommonData.h"
-#include "skin/forms/sPixelRoutines.h"
 #include "skin/forms/sSectionPaint.h"
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sAlphaPaint.h"
 #include "skin/manager/sMessages.h"
+#include "skin/manager/sPixelRoutines.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Colors.h"
 #include "vcl/gui/ComboBox.h"
 #include "vcl/gui/Messages.h"
+#include "vcl/gui/WindowDC.h"
 
 TGetScrollBarInfo GetScrollBarInfoProc = nullptr;
 TFlatSB InitializeFlatSBProc = nullptr;
@@ -217,14 +218,14 @@ void TskScrollWnd::PaintScrollBars(HDC dc, Integer thumbPos) {
     if (SkinData->IsUpdating()) return;
     if (!IsWindowVisible(Window)) return;
   }
-  const HDC target = dc != nullptr ? dc : GetWindowDC(Window);
+  const TWindowDC targetDC(Window, dc, TWindowDC::Whole);
+  const HDC target = targetDC.Handle();
   if (target == nullptr) return;
   const TRect window = WindowRectOf(Window);
   if (horz_->State.Shown) PaintBar(target, *horz_, window, thumbPos);
   if (vert_->State.Shown) PaintBar(target, *vert_, window, thumbPos);
   const TRect corner = CornerRect(Layout(), window);
   if (!corner.IsEmpty()) PaintCorner(target, corner, window);
-  if (dc == nullptr) ReleaseDC(Window, target);
 }
 
 bool TskScrollWnd::IsAtParentCorner() const {

@@ -12,6 +12,7 @@
 #include "skin/manager/sSkinLookups.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
+#include "vcl/gui/WindowDC.h"
 
 bool TskSpinWnd::IsVertical() const { return (GetWindowLongPtrW(Window, GWL_STYLE) & UDS_HORZ) == 0; }
 
@@ -63,12 +64,12 @@ void TskSpinWnd::Paint(TMessage& message) {
   SkinData->SetUpdating(SkinData->IsUpdating());
   if (!SkinData->UpdatingFlag) {
     const auto given = reinterpret_cast<HDC>(message.WParam);
-    const HDC dc = given != nullptr ? given : GetDC(Window);
+    const TWindowDC windowDC(Window, given, TWindowDC::Client);
+    const HDC dc = windowDC.Handle();
     SkinData->BackgroundDirty = true;
     PrepareCache();
     const Integer left = std::clamp(LeftOffset, 0, WndSize.X);
     BitBlt(dc, left, 0, WndSize.X - left, WndSize.Y, SkinData->CacheBitmap->Canvas().Handle(), left, 0, SRCCOPY);
-    if (given == nullptr) ReleaseDC(Window, dc);
   }
   EndPaint(Window, &ps);
 }

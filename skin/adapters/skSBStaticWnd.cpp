@@ -5,6 +5,7 @@
 #include "skin/adapters/skSBUtils.h"
 #include "skin/forms/sSkinText.h"
 #include "vcl/gui/Bitmap.h"
+#include "vcl/gui/WindowDC.h"
 
 namespace {
 
@@ -65,8 +66,8 @@ void TskStaticWnd::WndProc(TMessage& message) {
 void TskStaticWnd::Paint(TMessage& message) {
   if (SkinData == nullptr) return;
   GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
-  const bool own = message.WParam == 0;
-  const HDC dc = own ? GetWindowDC(Window) : reinterpret_cast<HDC>(message.WParam);
+  const TWindowDC windowDC(Window, reinterpret_cast<HDC>(message.WParam), TWindowDC::Whole);
+  const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;
   const int saved = SaveDC(dc);
   SkinData->BackgroundDirty = true;
@@ -77,7 +78,6 @@ void TskStaticWnd::Paint(TMessage& message) {
   if (DrawCaption())
     BitBlt(dc, 0, 0, WndSize.X, WndSize.Y, SkinData->CacheBitmap->Canvas().Handle(), 0, 0, SRCCOPY);
   RestoreDC(dc, saved);
-  if (own) ReleaseDC(Window, dc);
 }
 
 bool TskStaticWnd::DrawCaption() {

@@ -17,6 +17,8 @@
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Colors.h"
 #include "vcl/gui/PageControl.h"
+#include "vcl/gui/WindowDC.h"
+#include "vcl/rtl/FlagHold.h"
 #include "vcl/rtl/TextConv.h"
 
 namespace {
@@ -146,11 +148,7 @@ AnsiString TskTabControlWnd::PaintSectionName() const {
 void TskTabControlWnd::UpdateSpinButtons() {
   // Making the adapter repaints the arrows, which can erase the control and ask again meanwhile.
   if (SkinData == nullptr || !SkinData->Skinned() || updatingSpin_) return;
-  updatingSpin_ = true;
-  struct TClear {
-    bool& Flag;
-    ~TClear() { Flag = false; }
-  } clear{updatingSpin_};
+  const TFlagHold updating(updatingSpin_);
   const HWND upDown = FindWindowExW(Window, nullptr, UPDOWN_CLASSW, nullptr);
   FreeAdapter(spin_);
   if (upDown != nullptr) spin_ = New<TskSpinWnd>(upDown, true, "UPDOWNBTN", SkinManager, nullptr);
@@ -163,7 +161,8 @@ void TskTabControlWnd::Paint(TMessage& message) {
   const auto given = reinterpret_cast<HDC>(message.WParam);
   const bool useGiven =
       given != nullptr && (message.LParam == 1 || InAnimationProcess || (SkinData->StateBits & ssPrinting) != 0);
-  const HDC dc = useGiven ? given : GetDC(Window);
+  const TWindowDC windowDC(Window, useGiven ? given : nullptr, TWindowDC::Client);
+  const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;
   // Only levels saved here are restored here: a DC given by a caller (a print of the dialog, an
   // animation) keeps the state the caller saved, and the origin it moved to this window.
@@ -195,10 +194,7 @@ void TskTabControlWnd::Paint(TMessage& message) {
     DrawTabToDC(selected, 2, dc);
   }
   if (auto* owner = dynamic_cast<TWinControl*>(SkinData->HostControl)) PaintControlImage(dc, owner, true, TPoint{0, 0});
-  if (!useGiven) {
-    RestoreDC(dc, ownLevel);
-    ReleaseDC(Window, dc);
-  }
+  if (!useGiven) RestoreDC(dc, ownLevel);
 }
 
 void TskTabControlWnd::PaintTabsBackground(const TskBgInfo& background) {

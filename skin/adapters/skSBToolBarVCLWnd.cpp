@@ -14,6 +14,7 @@
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/ImageList.h"
+#include "vcl/gui/WindowDC.h"
 
 class TskToolBarVCLWnd::TBarWatch : public TComponent {
  public:
@@ -310,13 +311,13 @@ void TskToolBarVCLWnd::PaintToolBarFrame(HDC given) {
   if (client == TRect{0, 0, WndSize.X, WndSize.Y}) return;
   PrepareCache();
   if (SkinData->CacheBitmap == nullptr) return;
-  const HDC dc = given != nullptr ? given : GetWindowDC(Window);
+  const TWindowDC windowDC(Window, given, TWindowDC::Whole);
+  const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;
   const int saved = SaveDC(dc);
   ExcludeClipRect(dc, client.Left, client.Top, client.Right, client.Bottom);
   CopyFrameParts(dc, client);
   RestoreDC(dc, saved);
-  if (given == nullptr) ReleaseDC(Window, dc);
 }
 
 void TskToolBarVCLWnd::CopyFrameParts(HDC dc, const TRect& client) {
@@ -375,7 +376,8 @@ void TskToolBarVCLWnd::DrawCaption(TToolBar* bar, TToolButton* button, TBitmap& 
 
 void TskToolBarVCLWnd::RepaintButton(Integer index) {
   if (index < 0 || index >= toolBar_->ButtonCount() || !toolBar_->Buttons(index)->Visible()) return;
-  const HDC dc = GetWindowDC(Window);
+  const TWindowDC windowDC(Window, TWindowDC::Whole);
+  const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;
   const int saved = SaveDC(dc);
   const TRect client = ClientRectInWindow(Window);
@@ -386,5 +388,4 @@ void TskToolBarVCLWnd::RepaintButton(Integer index) {
   DrawToolBarButton(toolBar_, toolBar_->Buttons(index), 0, cdPrePaint, flags, defaultDraw);
   toolBar_->Canvas().SetHandle(nullptr);
   RestoreDC(dc, saved);
-  ReleaseDC(Window, dc);
 }

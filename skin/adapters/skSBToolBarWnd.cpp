@@ -8,12 +8,13 @@
 #include "skin/adapters/skSBBarGeometry.h"
 #include "skin/adapters/skSBUtils.h"
 #include "skin/forms/sBitmapRoutines.h"
-#include "skin/forms/sPixelRoutines.h"
 #include "skin/forms/sSkinText.h"
 #include "skin/manager/sAlphaPaint.h"
 #include "skin/manager/sMessages.h"
+#include "skin/manager/sPixelRoutines.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
+#include "vcl/gui/WindowDC.h"
 #include "vcl/rtl/TextConv.h"
 
 namespace {
@@ -107,11 +108,11 @@ void TskToolBarWnd::PaintButtons(const TMessage& message) {
                    bitmap);
   }
   const auto given = reinterpret_cast<HDC>(message.WParam);
-  const HDC dc = given != nullptr ? given : GetDC(Window);
+  const TWindowDC windowDC(Window, given, TWindowDC::Client);
+  const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;
   BitBlt(dc, 0, 0, cache.Width() - 2 * borderOffset_, cache.Height() - 2 * borderOffset_, bitmap.Canvas().Handle(),
          borderOffset_, borderOffset_, SRCCOPY);
-  if (given == nullptr) ReleaseDC(Window, dc);
 }
 
 void TskToolBarWnd::DrawToolButton(Integer index, const TRect& rect, TBitmap& target) {
@@ -215,11 +216,11 @@ void TskToolBarWnd::PaintBorder() {
   if (SkinData->CacheBitmap == nullptr) return;
   RECT client{};
   GetClientRect(Window, &client);
-  const HDC dc = GetWindowDC(Window);
+  const TWindowDC windowDC(Window, TWindowDC::Whole);
+  const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;
   const int saved = SaveDC(dc);
   CopyFrameStrips(dc, 0, 0, WndSize.X, WndSize.Y, SkinData->CacheBitmap->Canvas().Handle(), 0, 0,
                   (WndSize.X - client.right) / 2);
   RestoreDC(dc, saved);
-  ReleaseDC(Window, dc);
 }

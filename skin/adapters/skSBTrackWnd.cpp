@@ -15,6 +15,7 @@
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Colors.h"
+#include "vcl/gui/WindowDC.h"
 
 namespace {
 
@@ -77,11 +78,9 @@ void TskTrackWnd::Paint(const TMessage& message) {
     const auto given = reinterpret_cast<HDC>(message.WParam);
     if (IsWindowVisible(Window) || given != nullptr) {
       PrepareCache();
-      const HDC dc = given != nullptr ? given : GetDC(Window);
-      if (dc != nullptr && SkinData->CacheBitmap != nullptr) {
-        BitBlt(dc, 0, 0, WndSize.X, WndSize.Y, SkinData->CacheBitmap->Canvas().Handle(), 0, 0, SRCCOPY);
-        if (given == nullptr) ReleaseDC(Window, dc);
-      }
+      const TWindowDC dc(Window, given, TWindowDC::Client);
+      if (dc.Handle() != nullptr && SkinData->CacheBitmap != nullptr)
+        BitBlt(dc.Handle(), 0, 0, WndSize.X, WndSize.Y, SkinData->CacheBitmap->Canvas().Handle(), 0, 0, SRCCOPY);
     }
   }
   EndPaint(Window, &ps);
@@ -226,12 +225,12 @@ void TskEdgeWnd::WndProc(TMessage& message) {
 void TskEdgeWnd::Paint(TMessage& message) {
   GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
   const auto given = reinterpret_cast<HDC>(message.WParam);
-  const HDC dc = given != nullptr ? given : GetWindowDC(Window);
+  const TWindowDC windowDC(Window, given, TWindowDC::Whole);
+  const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;
   // The static's own skinned picture (its text over the section), then the edge from the same cache.
   TMessage paint{WM_PAINT, reinterpret_cast<WPARAM>(dc), 0, 0};
   TskStaticWnd::Paint(paint);
   if (SkinData->CacheBitmap != nullptr && SkinData->CacheBitmap->Width() == WndSize.X)
     CopyFrameStrips(dc, 0, 0, WndSize.X, WndSize.Y, SkinData->CacheBitmap->Canvas().Handle(), 0, 0, 2);
-  if (given == nullptr) ReleaseDC(Window, dc);
 }

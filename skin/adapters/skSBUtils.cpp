@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "skin/forms/sCommonData.h"
-#include "skin/forms/sPixelRoutines.h"
 #include "skin/forms/sSectionPaint.h"
 #include "skin/manager/sAlphaPaint.h"
 #include "skin/manager/sMessages.h"
+#include "skin/manager/sPixelRoutines.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Colors.h"

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "skin/forms/sPixelRoutines.h"  // kKeyPixel, the painters' own key colour
 #include "skin/manager/sConst.h"
+#include "skin/manager/sPixelRoutines.h"  // kKeyPixel, the painters' own key colour
 #include "skin/manager/sPixelView.h"
 
 // An opaque pixel from 8-bit channels.

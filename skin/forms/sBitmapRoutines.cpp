@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <vector>
 
-#include "skin/forms/sPixelRoutines.h"
+#include "skin/manager/sPixelRoutines.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"
 #include "vcl/gui/Colors.h"
 #include "vcl/gui/GraphicControl.h"
 #include "vcl/gui/GraphicsObjects.h"
 #include "vcl/gui/WinControl.h"
+#include "vcl/gui/WindowDC.h"
 #include "vcl/rtl/TextConv.h"
 
 namespace {
@@ -137,14 +138,14 @@ void DrawDottedFrame(TCanvas& canvas, const TRect& rect, Integer color1, Integer
 }
 
 TPoint FontTextExtent(TFont& font, const AnsiString& text) {
-  const HDC screen = GetDC(nullptr);
+  const TWindowDC screenDC(nullptr);
+  const HDC screen = screenDC.Handle();
   if (screen == nullptr) return {};
   const HGDIOBJ old = SelectObject(screen, font.Handle());
   const WideString w = Cp1250ToUtf16(text);
   SIZE size{};
   const bool ok = GetTextExtentPoint32W(screen, reinterpret_cast<LPCWSTR>(w.c_str()), static_cast<int>(w.size()), &size);
   SelectObject(screen, old);
-  ReleaseDC(nullptr, screen);
   return ok ? TPoint{size.cx, size.cy} : TPoint{};
 }
 

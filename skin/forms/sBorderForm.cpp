@@ -6,6 +6,7 @@
 
 #include "skin/forms/sCommonData.h"
 #include "skin/forms/sSkinProviderDwm.h"
+#include "skin/forms/sTitleGeometry.h"
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sSkinManager.h"
 #include "skin/manager/sAlphaPaint.h"
@@ -13,6 +14,8 @@
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"
 #include "vcl/gui/Form.h"
+#include "vcl/gui/WindowDC.h"
+#include "vcl/rtl/FlagHold.h"
 
 namespace {
 
@@ -28,7 +31,7 @@ TRect DefaultWorkArea(HWND window) {
 
 bool IsTitleButtonCode(Integer code) {
   return code == HTMINBUTTON || code == HTMAXBUTTON || code == HTCLOSE || code == HTHELP ||
-         (code >= 1000 && code <= 2100);
+         IsUserButtonCode(code) || IsTitleItemCode(code);
 }
 
 LPCWSTR CursorOfCode(Integer code) {
@@ -176,7 +179,8 @@ void TskBorderForm::UpdateBlurBehind(TBitmap& picture) const {
 }
 
 bool TskBorderForm::HasClientHole() const {
-  return (owner_->OwnerStateWord() & (fsBlendMoving | fsAnimShowing | fsAnimating | fsAnimHiding)) == 0;
+  using enum TskFormState;
+  return !owner_->OwnerStateWord().HasAny({BlendMoving, Minimizing, Animating, AnimHiding});
 }
 
 void TskBorderForm::RestoreRegion() {
@@ -192,8 +196,8 @@ void TskBorderForm::UpdateExBorders(bool repaint, Byte alpha) {
   RECT ownerRect{};
   if (ownerWindow == nullptr || data == nullptr || GetWindowRect(ownerWindow, &ownerRect) == FALSE) return;
   if ((data->StateBits & (ssPrinting | ssInUpdate)) != 0) return;
-  const Cardinal state = owner_->OwnerStateWord();
-  if (IsWindowVisible(ownerWindow) == FALSE && (state == 0 || state == 0x8000)) {
+  const TskFormStateFlags state = owner_->OwnerStateWord();
+  if (IsWindowVisible(ownerWindow) == FALSE && (state.Empty() || state == TskFormState::NcActivating)) {
     FreeBorderWnd();
     data->BackgroundDirty = true;
     return;
@@ -201,11 +205,7 @@ void TskBorderForm::UpdateExBorders(bool repaint, Byte alpha) {
   if (borderWnd_ == nullptr) CreateBorderWnd();
   const HWND window = BorderHandle();
   if (window == nullptr) return;
-  struct BusyScope {
-    bool& flag;
-    explicit BusyScope(bool& f) : flag(f) { flag = true; }
-    ~BusyScope() { flag = false; }
-  } busy{Busy};
+  const TFlagHold busy(Busy);
 
   if (data->BackgroundDirty || !data->CacheBitmap) {
     owner_->RepaintOwnerFrame();
@@ -236,10 +236,11 @@ void TskBorderForm::UpdateExBorders(bool repaint, Byte alpha) {
   SIZE size{cache->Width(), cache->Height()};
   SetWindowPos(window, insertAfter, position.x, position.y, size.cx, size.cy, flags | SWP_NOREDRAW);
   UpdateBlurBehind(*cache);
-  if ((state & fsBlendMoving) != 0) SetRegion();
+  if (state.Has(TskFormState::BlendMoving)) SetRegion();
   ClearPictureOverClient(*cache);
   ShowPicture(*cache, position, alpha);
-  if ((state & 0xFFFF) != fsBlendMoving) SetRegion();
+  // Blend on moving alone (the scroll set-up bit above the word's low half aside) keeps the region.
+  if ((state.Bits() & 0xFFFF) != TskFormStateFlags(TskFormState::BlendMoving).Bits()) SetRegion();
   if (IsWindowVisible(window) != FALSE) {
     SetWindowPos(window, insertAfter, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
     return;
@@ -261,9 +262,9 @@ bool TskBorderForm::ShowPicture(TBitmap& picture, POINT position, Byte alpha) {
   BLENDFUNCTION blend{AC_SRC_OVER, 0, owner_->OwnerAlpha(alpha), AC_SRC_ALPHA};
   // The picture's own canvas is the source: its bitmap cannot be selected into a second DC.
   GdiFlush();
-  const HDC screen = GetDC(nullptr);
+  const TWindowDC screenDC(nullptr);
+  const HDC screen = screenDC.Handle();
   updateLayered(window, screen, &position, &size, picture.Canvas().Handle(), &source, 0, &blend, ULW_ALPHA);
-  ReleaseDC(nullptr, screen);
   return true;
 }
 
@@ -325,7 +326,7 @@ void TskBorderForm::DoubleClick(Integer code) {
     }
     case HTSYSMENU: SendMessageW(ownerWindow, WM_SYSCOMMAND, SC_CLOSE, 0); return;
     default:
-      if (code >= 2000 && code <= 2100) {
+      if (IsTitleItemCode(code)) {
         owner_->OwnerTitleItemDblClick(code);
         return;
       }
@@ -336,15 +337,15 @@ void TskBorderForm::DoubleClick(Integer code) {
   if ((!horizontal && !vertical) || (style & WS_THICKFRAME) == 0 || IsZoomed(ownerWindow) != FALSE) return;
   RECT r{};
   GetWindowRect(ownerWindow, &r);
-  Cardinal state = owner_->OwnerStateWord();
-  const Cardinal bit = horizontal ? fsWidthStretched : fsHeightStretched;
+  TskFormStateFlags state = owner_->OwnerStateWord();
+  const TskFormState bit = horizontal ? TskFormState::WidthStretched : TskFormState::HeightStretched;
   const Integer side = owner_->OwnerSideOffset();
   TRect target{r.left, r.top, r.right, r.bottom};
-  if ((state & bit) != 0) {
+  if (state.Has(bit)) {
     // Back to the remembered place along that axis.
     if (horizontal) target.Left = stretchedSaved_.Left, target.Right = stretchedSaved_.Right;
     else target.Top = stretchedSaved_.Top, target.Bottom = stretchedSaved_.Bottom;
-    state &= ~bit;
+    state.Exclude(bit);
   } else {
     const TRect work = BorderWorkAreaSource(ownerWindow);
     if (horizontal) {
@@ -356,15 +357,15 @@ void TskBorderForm::DoubleClick(Integer code) {
       const TskSpan span = StretchSpan(work.Top, work.Height(), owner_->OwnerTopOffset(), side);
       target.Top = span.Start, target.Bottom = span.Start + span.Size;
     }
-    state |= bit;
+    state.Include(bit);
   }
   // The stretch bits are set once the form has its new bounds: a move of a stretched form gives its
   // bounds back (the form's position message), and the stretch itself is no such move.
-  constexpr Cardinal kStretched = fsWidthStretched | fsHeightStretched;
-  owner_->SetOwnerStateWord(state & ~kStretched);
+  constexpr TskFormStateFlags kStretched{TskFormState::WidthStretched, TskFormState::HeightStretched};
+  owner_->SetOwnerStateWord(TskFormStateFlags(state).Exclude(kStretched));
   SetWindowPos(ownerWindow, nullptr, target.Left, target.Top, target.Width(), target.Height(),
                SWP_NOZORDER | SWP_NOACTIVATE);
-  owner_->SetOwnerStateWord(owner_->OwnerStateWord() | (state & kStretched));
+  owner_->SetOwnerStateWord(owner_->OwnerStateWord().Include(state.Only(kStretched)));
 }
 
 void TskBorderForm::SnapPosition(WINDOWPOS& pos) {
@@ -438,9 +439,9 @@ bool TskBorderForm::HandleMessage(TMessage& message) {
       return true;
     case WM_NCLBUTTONDBLCLK: {
       // A second press in quick succession on a title button is a press of that button all the same
-      // (a title-bar item, 2000 and up, has a double-click of its own).
+      // (a title-bar item has a double-click of its own).
       const Integer code = HitTest(message);
-      if (IsTitleButtonCode(code) && code < 2000) {
+      if (IsTitleButtonCode(code) && !IsTitleItemCode(code)) {
         SendMessageW(ownerWindow, WM_NCLBUTTONDOWN, static_cast<WPARAM>(code), message.LParam);
       } else {
         DoubleClick(code);
@@ -453,7 +454,7 @@ bool TskBorderForm::HandleMessage(TMessage& message) {
       return true;
     case WM_WINDOWPOSCHANGING: {
       auto* pos = reinterpret_cast<WINDOWPOS*>(message.LParam);
-      if (pos == nullptr || (owner_->OwnerStateWord() & fsBlendMoving) == 0) return false;
+      if (pos == nullptr || !owner_->OwnerStateWord().Has(TskFormState::BlendMoving)) return false;
       SnapPosition(*pos);
       CallDefault(message);
       SavedPoint = TPoint{pos->x, pos->y};
@@ -470,12 +471,13 @@ bool TskBorderForm::HandleMessage(TMessage& message) {
       // window shows the animation's first picture and stays for it.
       const bool hiding = message.WParam == 0 && (message.LParam == 0 || message.LParam == SW_PARENTCLOSING);
       if (!hiding || InAnimationProcess || UpdateLayeredWindowFunction() == nullptr) return false;
-      const Cardinal state = owner_->OwnerStateWord();
-      if ((state & fsAnimShowing) != 0) {
+      // The minimise animation hides the main form itself.
+      const TskFormStateFlags state = owner_->OwnerStateWord();
+      if (state.Has(TskFormState::Minimizing)) {
         message.Result = 0;
         return true;
       }
-      if ((state & fsAnimHiding) != 0) return true;
+      if (state.Has(TskFormState::AnimHiding)) return true;
       if (!owner_->OwnerTakeHidePicture()) return false;
       ShowHidePicture();
       return true;

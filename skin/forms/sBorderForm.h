@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <initializer_list>
 
 #include "skin/forms/sBorderFormGeometry.h"
 #include "vcl/gui/Messages.h"
@@ -16,14 +17,55 @@ class TBitmap;
 class TForm;
 class TsCommonData;
 
-// Form state bits the border window reads and writes in its owner's state word.
-enum : Cardinal {
-  fsBlendMoving = 0x80,
-  fsAnimShowing = 0x100,
-  fsAnimHiding = 0x200,
-  fsAnimating = 0x1000,
-  fsHeightStretched = 0x2000,
-  fsWidthStretched = 0x4000,
+// One step of a form's life that its skinning keeps in the form's state word (a form's provider, a
+// skinned dialog). The values are the word's bits as other windows and tests read them; a bit names one
+// thing only.
+enum class TskFormState : Cardinal {
+  BorderReshaping = 0x1,     // the border window takes the region of a shrinking form
+  BlendMoving = 0x80,        // blend on moving: the system move loop runs with the form see-through
+  Minimizing = 0x100,        // the minimise animation flies the form to the taskbar
+  AnimHiding = 0x200,        // a hide animation is prepared or runs (the form's last picture is taken)
+  Restoring = 0x400,         // the restore animation brings the form back from the taskbar
+  IconicBitmap = 0x800,      // a taskbar thumbnail or live preview is being made
+  Animating = 0x1000,        // an animation shows the form's picture in its place
+  HeightStretched = 0x2000,  // an edge double-click stretched the height; the next move gives it back
+  WidthStretched = 0x4000,   // the same for the width
+  NcActivating = 0x8000,     // a non-client activation is being handled
+  ScrollSetup = 0x20000,     // the form's scroll adapter is being set up
+};
+
+// The form's state word: a set of TskFormState bits.
+class TskFormStateFlags {
+ public:
+  constexpr TskFormStateFlags() = default;
+  // One state is a set of one: written where a set is asked for.
+  constexpr TskFormStateFlags(TskFormState state) : bits_(static_cast<Cardinal>(state)) {}
+  constexpr TskFormStateFlags(std::initializer_list<TskFormState> states) {
+    for (TskFormState s : states) bits_ |= static_cast<Cardinal>(s);
+  }
+  static constexpr TskFormStateFlags FromBits(Cardinal bits) {
+    TskFormStateFlags f;
+    f.bits_ = bits;
+    return f;
+  }
+  constexpr Cardinal Bits() const { return bits_; }
+  constexpr bool Empty() const { return bits_ == 0; }
+  constexpr bool Has(TskFormState s) const { return (bits_ & static_cast<Cardinal>(s)) != 0; }
+  constexpr bool HasAny(TskFormStateFlags states) const { return (bits_ & states.bits_) != 0; }
+  constexpr TskFormStateFlags& Include(TskFormStateFlags states) {
+    bits_ |= states.bits_;
+    return *this;
+  }
+  constexpr TskFormStateFlags& Exclude(TskFormStateFlags states) {
+    bits_ &= ~states.bits_;
+    return *this;
+  }
+  // The states of this set that are also in `states`.
+  constexpr TskFormStateFlags Only(TskFormStateFlags states) const { return FromBits(bits_ & states.bits_); }
+  friend constexpr bool operator==(TskFormStateFlags, TskFormStateFlags) = default;
+
+ private:
+  Cardinal bits_ = 0;
 };
 
 // What the border window asks of the form it surrounds (a form's provider, a skinned dialog).
@@ -39,8 +81,8 @@ class IskBorderOwner {
   virtual Integer OwnerCaptionHeight() const = 0;
   virtual Integer OwnerMenuHeight() const = 0;
   virtual TRect OwnerIconRect() const = 0;
-  virtual Cardinal OwnerStateWord() const = 0;
-  virtual void SetOwnerStateWord(Cardinal value) = 0;
+  virtual TskFormStateFlags OwnerStateWord() const = 0;
+  virtual void SetOwnerStateWord(TskFormStateFlags value) = 0;
   // The owner's skin state: its manager and its cache picture.
   virtual TsCommonData* OwnerSkinData() const = 0;
   // The picture's geometry in border-window coordinates.
@@ -55,7 +97,7 @@ class IskBorderOwner {
   virtual Integer OwnerExtHitTest(const TMessage& /*message*/) { return 0; }
   // The title button under a border-window point (its hit-test code), 0 for none.
   virtual Integer OwnerButtonAt(TPoint p) = 0;
-  // A double-click on the owner's title-bar item of the code (2000 + index).
+  // A double-click on the owner's title-bar item of the code (TitleItemCode of its index).
   virtual void OwnerTitleItemDblClick(Integer /*code*/) {}
   // Frees the title buttons' fading animations.
   virtual void FreeOwnerButtonEffects() = 0;

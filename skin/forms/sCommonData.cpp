@@ -21,6 +21,7 @@
 #include "vcl/gui/Form.h"
 #include "vcl/gui/GraphicControl.h"
 #include "vcl/gui/Panel.h"
+#include "vcl/gui/WindowDC.h"
 #include "vcl/rtl/AnsiStrings.h"
 #include "vcl/rtl/PropertyAccess.h"
 
@@ -69,9 +70,9 @@ TRect WindowRectOf(HWND window) {
 
 // The part of a window that its window DC may paint, in window coordinates.
 TRect WindowClipBox(HWND window) {
-  const HDC dc = GetWindowDC(window);
+  const TWindowDC windowDC(window, TWindowDC::Whole);
+  const HDC dc = windowDC.Handle();
   const TRect box = ClipBoxOf(dc);
-  ReleaseDC(window, dc);
   return box;
 }
 
@@ -453,9 +454,9 @@ void TsCommonData::ShowGlow(bool hide, HWND window) {
       if (parent == nullptr || !parent->HandleAllocated()) return;
       const TPoint origin = HostControl->ClientOrigin();
       rect = Bounds(origin.X, origin.Y, HostControl->Width(), HostControl->Height());
-      const HDC dc = GetDC(parent->Handle());
+      const TWindowDC windowDC(parent->Handle());
+      const HDC dc = windowDC.Handle();
       TRect box = ClipBoxOf(dc);
-      ReleaseDC(parent->Handle(), dc);
       box = TRect{box.Left - HostControl->Left(), box.Top - HostControl->Top(), box.Right - HostControl->Left(),
                   box.Bottom - HostControl->Top()};
       clip = TRect{std::max(box.Left, 0), std::max(box.Top, 0), std::min(box.Right, HostControl->Width()),

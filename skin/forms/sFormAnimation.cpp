@@ -13,6 +13,7 @@
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"
 #include "vcl/gui/Form.h"
+#include "vcl/gui/WindowDC.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ void StartFormShowAnimation(TsSkinProvider& provider, Integer time, Byte finalAl
   const HWND anim = target.Window;
   SetWindowPos(anim, nullptr, position.X, position.Y, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
   if (steps > 0) ShowAnimImage(anim, *image, finalAlpha, position);
-  provider.InAnimation = false;
+  provider.Anim.InAnimation = false;
   if (form->AlphaBlend()) form->SetAlphaBlendValue(finalAlpha);
   SetWindowPos(window, anim, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
   SendMessageW(window, WM_SETREDRAW, TRUE, 0);
@@ -151,10 +152,10 @@ void CaptureDialogImage(IskAnimatedDialog& dialog, TBitmap& bitmap, bool wholeWi
   const TRect area{offset.X, offset.Y, offset.X + client.right, offset.Y + client.bottom};
   if (wholeWindow) {
     const TRect inWindow = ClientRectInWindow(window);
-    const HDC source = GetWindowDC(window);
+    const TWindowDC sourceDC(window, TWindowDC::Whole);
+    const HDC source = sourceDC.Handle();
     BitBlt(bitmap.Canvas().Handle(), offset.X, offset.Y, client.right, client.bottom, source, inWindow.Left, inWindow.Top,
            SRCCOPY);
-    ReleaseDC(window, source);
     SetImageAlpha(bitmap, area, 255);
     return;
   }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "skin/forms/sPixelRoutines.h"
+#include "skin/manager/sPixelRoutines.h"
 
 namespace {
 constexpr Integer kCaptionGap = 4;   // between the icon and the caption

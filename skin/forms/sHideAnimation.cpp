@@ -12,6 +12,7 @@
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Form.h"
+#include "vcl/rtl/FlagHold.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ std::unique_ptr<TBitmap> HideImage(TsSkinProvider& provider) {
   if (cache == nullptr) return nullptr;
   // A form being destroyed may have lost children already: its cache alone is what is left to show.
   const bool destroying = provider.Form == nullptr || provider.Form->ComponentState().Contains(csDestroying);
-  if ((provider.AnimState & fsAnimHiding) == 0 && !destroying) {
+  if (!provider.Anim.State.Has(TskFormState::AnimHiding) && !destroying) {
     if (std::unique_ptr<TBitmap> image = FormAnimationImage(provider)) return image;
   }
   std::unique_ptr<TBitmap> image = CopyAnimBitmap(*cache);
@@ -124,14 +125,14 @@ void StartFormHideAnimation(TsSkinProvider& provider) {
   const TskFormAnimation& effect = *manager->AnimEffects().FormHide;
   if (AnimStepCount(effect.Time) == 0) {
     // Nothing to show: no window is made for it, and a prepared cover goes.
-    provider.CoverForm.reset();
+    provider.Anim.CoverForm.reset();
     return;
   }
   TskAnimationScope scope;
-  if ((provider.AnimState & fsAnimHiding) == 0) provider.PaintFormFrame();
+  if (!provider.Anim.State.Has(TskFormState::AnimHiding)) provider.PaintFormFrame();
   std::unique_ptr<TBitmap> image = HideImage(provider);
   std::unique_ptr<TForm> animForm = TakeBorderWindow(provider.ExtBorder.get());
-  if (!animForm) animForm = std::move(provider.CoverForm);
+  if (!animForm) animForm = std::move(provider.Anim.CoverForm);
   if (!animForm && form->HandleAllocated()) animForm = CreateAnimForm(form->Handle());
   StartHideTimer(std::move(animForm), std::move(image), effect.Time, effect.Mode, 255);
   if (Terminating()) provider.ExtBorder.reset();
@@ -164,18 +165,14 @@ void HideAfterWindowPosChanged(TsSkinProvider& provider, const TMessage& message
   TsSkinManager* manager = data != nullptr ? data->GetSkinManager() : nullptr;
   TCustomForm* form = provider.Form;
   if (manager == nullptr || form == nullptr || !LayeredWindowsAvailable() || (pos->flags & SWP_HIDEWINDOW) == 0) return;
-  if (!provider.AllowAnimation || provider.HideAnimGuard || !manager->Active() || !provider.DrawNonClientArea() ||
+  if (!provider.AllowAnimation || provider.Anim.HideAnimGuard || !manager->Active() || !provider.DrawNonClientArea() ||
       !manager->AnimEffects().FormHide->Active)
     return;
   if (form->HandleAllocated() && IsIconic(form->Handle())) return;
   // An animation already on its way (an outer show or hide) is not waited for: the form just hides.
   if (InAnimationProcess) return;
   ForgetHideTimer();
-  provider.HideAnimGuard = true;
-  struct Guard {
-    bool& flag;
-    ~Guard() { flag = false; }
-  } guard{provider.HideAnimGuard};
+  const TFlagHold guard(provider.Anim.HideAnimGuard);
   StartFormHideAnimation(provider);
   if (form->HandleAllocated()) RemoveLayeredStyle(form->Handle());
 }

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr Cardinal kMinimizing = 0x100;
-constexpr Cardinal kRestoring = 0x400;
 // Shown, not activated, Z order only (SWP 0x65B).
 constexpr UINT kBehindTaskbar = SWP_NOSIZE | SWP_NOMOVE | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_SHOWWINDOW |
                                 SWP_NOOWNERZORDER | SWP_NOSENDCHANGING;
@@ -76,13 +74,13 @@ void TskMinTimer::Prepare() {
 void TskMinTimer::ComputeTarget() { steps_.Retarget(MinimizeTargetRect(steps_.Start())); }
 
 void TskMinTimer::TimerHandler() {
-  const Cardinal state = provider_->AnimState;
+  const TskFormStateFlags state = provider_->Anim.State;
   const HWND window = AnimWindow();
-  if ((state & (kMinimizing | kRestoring)) == 0) {
+  if (!state.HasAny({TskFormState::Minimizing, TskFormState::Restoring})) {
     SetEnabled(false);
     return;
   }
-  const bool restoring = (state & kRestoring) != 0;
+  const bool restoring = state.Has(TskFormState::Restoring);
   // Without a window to show the picture on, the run ends at once where it was going.
   if (window == nullptr) {
     if (restoring) EndRestore(nullptr); else EndMinimize(nullptr);
@@ -121,7 +119,7 @@ void TskMinTimer::DrawFrame(HWND window) {
 void TskMinTimer::EndMinimize(HWND window) {
   SetEnabled(false);
   TsSkinProvider& provider = *provider_;
-  provider.AnimState &= ~Cardinal{kMinimizing | fsAnimating};
+  provider.Anim.State.Exclude({TskFormState::Minimizing, TskFormState::Animating});
   provider.HotHitTest = -1;
   // The form stays minimised opaque: the system and the taskbar show it as a normal window again.
   if (form_ != nullptr && IsWindow(form_) != FALSE) RemoveLayeredStyle(form_);
@@ -161,7 +159,7 @@ void TskMinTimer::EndRestore(HWND window) {
       RemoveLayeredStyle(form);
     }
   }
-  provider.AnimState &= ~Cardinal{kRestoring | fsAnimating};
+  provider.Anim.State.Exclude({TskFormState::Restoring, TskFormState::Animating});
   minimized_ = false;
   SavedImage.reset();  // later thumbnails show the form's own picture again
   if (provider.HasMenuLine() && provider.ExtBorder == nullptr && AeroIsEnabled())

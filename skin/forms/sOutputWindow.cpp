@@ -7,6 +7,7 @@
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"
+#include "vcl/gui/WindowDC.h"
 
 namespace {
 
@@ -17,10 +18,10 @@ std::unique_ptr<TBitmap>& Capture() {
 }
 
 void PaintOnWindow(HWND cover, TBitmap& frame, Integer) {
-  const HDC dc = GetWindowDC(cover);
+  const TWindowDC windowDC(cover, TWindowDC::Whole);
+  const HDC dc = windowDC.Handle();
   GdiFlush();
   BitBlt(dc, 0, 0, frame.Width(), frame.Height(), frame.Canvas().Handle(), 0, 0, SRCCOPY);
-  ReleaseDC(cover, dc);
 }
 
 TRect ScreenRectOf(TControl* control) {
@@ -81,9 +82,9 @@ void CoverControl(TControl* control) {
   if (control == nullptr) return;
   const TRect r = ScreenRectOf(control);
   if (!Capture()) Capture() = NewAnimBitmap(r.Width(), r.Height());
-  const HDC screen = GetDC(nullptr);
+  const TWindowDC screenDC(nullptr);
+  const HDC screen = screenDC.Handle();
   BitBlt(Capture()->Canvas().Handle(), 0, 0, r.Width(), r.Height(), screen, r.Left, r.Top, SRCCOPY);
-  ReleaseDC(nullptr, screen);
   if (gCover == nullptr) gCover = New<TOutputWindow>(control);
   if (TWinControl* parent = control->Parent()) {
     gCover->SetParent(parent);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include "skin/forms/sPixelRoutines.h"
 #include "skin/manager/sGradient.h"
+#include "skin/manager/sPixelRoutines.h"
 
 namespace {
 

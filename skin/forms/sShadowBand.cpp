@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "skin/forms/sBitmapRoutines.h"
-#include "skin/forms/sPixelRoutines.h"
 #include "skin/manager/sControlPaint.h"
+#include "skin/manager/sPixelRoutines.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
 

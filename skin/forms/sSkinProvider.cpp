@@ -13,6 +13,7 @@
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Colors.h"
 #include "vcl/gui/MainMenu.h"
+#include "vcl/gui/WindowDC.h"
 #include "vcl/rtl/CommandLine.h"
 #include "vcl/rtl/Exceptions.h"
 
@@ -89,7 +90,7 @@ TsSkinProvider* TsSkinProvider::CreateRunTime(TCustomForm* form) {
 // Only the provider that hooked the form gives the procedure back and leaves the skinned-form list: an
 // inert second provider installed neither, and the form's procedure is still the other provider's.
 TsSkinProvider::~TsSkinProvider() {
-  MinMaxTimer.reset();  // its animation window may be the border window
+  Anim.MinMaxTimer.reset();  // its animation window may be the border window
   FreeButtonEffects();
   MDIHelper.reset();
   if (MDIFrameProvider == this) MDIFrameProvider = nullptr;
@@ -350,10 +351,7 @@ void TsSkinProvider::RepaintFrame() {
     if (frame.Form == nullptr || !frame.Form->HandleAllocated()) return;
     frame.skinData_->BackgroundDirty = true;
     const HWND window = frame.Form->Handle();
-    if (const HDC dc = GetWindowDC(window)) {
-      frame.PaintNonClientToDC(dc);
-      ReleaseDC(window, dc);
-    }
+    if (const TWindowDC dc(window, TWindowDC::Whole); dc.Handle() != nullptr) frame.PaintNonClientToDC(dc.Handle());
     return;
   }
   skinData_->BackgroundDirty = true;

@@ -6,9 +6,10 @@
 #include <functional>
 #include <memory>
 #include <vector>
+#include "skin/adapters/sCtrlAdapter.h"
 #include "skin/forms/sBorderForm.h"
 #include "skin/forms/sCommonData.h"
-#include "skin/forms/sCtrlAdapter.h"
+#include "skin/forms/sFormAnimState.h"
 #include "skin/forms/sFormPlacement.h"
 #include "skin/forms/sFrameGeometry.h"
 #include "skin/forms/sShadowBand.h"
@@ -74,7 +75,7 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
 
   TCustomForm* ProviderForm() const override { return Form; }
 
-  // ---- published ----
+  // ---- published (sSkinProvider.cpp) ----
   TskAddedTitle& AddedTitle() { return *addedTitle_; }
   bool AllowAnimation = true;
   bool AllowExtBorders() const { return allowExtBorders_; }
@@ -109,7 +110,7 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   // Asked by the control adapter for every control it would take.
   TAddItemEvent OnSkinItem;
 
-  // ---- operations ----
+  // ---- operations (sSkinProviderDispatch.cpp, sSkinProvider.cpp) ----
   // The form's window procedure while the provider lives.
   void FormWndProc(TMessage& message);
   // A message with Result 0 through FormWndProc; its result.
@@ -134,16 +135,18 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   // where the library allows it), then repaints and shows it; otherwise frees it.
   void UpdateExtBorders(bool flag);
   std::unique_ptr<TskBorderForm> ExtBorder;
+  // The border window goes at once, as the form minimises without the animation that would carry it.
+  void DropBorderWindow() { ExtBorder.reset(); }
   // The picture's shadow margins (empty without a border window).
   TRect GetShadowMargins() const;
   HWND OwnerWindow() const override;
   void RepaintOwnerFrame() override;
   void SetOwnerHotButton(Integer code) override { SetHotButton(code, true); }
   Integer OwnerCaptionHeight() const override;
-  Integer OwnerMenuHeight() const override;
+  Integer OwnerMenuHeight() const override { return MenuPresent() ? MenuLinesCount() * MenuLineHeight() : 0; }
   TRect OwnerIconRect() const override { return CaptionIconRect; }
-  Cardinal OwnerStateWord() const override { return AnimState; }
-  void SetOwnerStateWord(Cardinal value) override { AnimState = value; }
+  TskFormStateFlags OwnerStateWord() const override { return Anim.State; }
+  void SetOwnerStateWord(TskFormStateFlags value) override { Anim.State = value; }
   TsCommonData* OwnerSkinData() const override { return skinData_.get(); }
   TskBorderGeometry OwnerGeometry() const override;
   Integer OwnerSideOffset() const override { return BorderFormSideOffset(FrameInput()); }
@@ -168,6 +171,8 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   void FollowBorderWindow(const TMessage& message);
   // The picture is painted with a border window's geometry: the form has one, or PaintsForBorderWindow.
   bool HasBorderWindow() const { return ExtBorder != nullptr || PaintsForBorderWindow; }
+
+  // ---- the non-client area on the screen (sSkinProviderOutput.cpp) ----
   // WM_NCPAINT's work: the cache brought up to date and its frame copied to the window's device
   // context; false when the provider does not paint the non-client area.
   bool NCPaint();
@@ -188,8 +193,6 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   void RepaintNonClient();
   // The four wide strips of a borderless sizeable form.
   void PaintBorderlessFrame(HDC dc);
-  // No cache, or one whose size no longer fits the form's picture.
-  bool CacheSizeChanged() const;
 
   // ---- the window region (sSkinProviderRegion.cpp) ----
   // The key-colour runs of the form's border mask (top at y 0, bottom at the form's bottom) and of the
@@ -202,6 +205,8 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   void UpdateFormRegion(bool redraw);
   std::vector<TRect> RegionRects;
   bool RegionChanging = false;  // SetWindowRgn runs (it sends messages that come back here)
+  // No cache, or one whose size no longer fits the form's picture.
+  bool CacheSizeChanged() const;
 
   // ---- the client area (sSkinProviderClient.cpp) ----
   // The client's colour: the form section's (its hot state's for a form drawn active), unless the form
@@ -236,6 +241,8 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   void KillCaptForm();
   // The caption form's window while it exists, else nil.
   HWND CaptFormHandle() const;
+
+  // ---- the form's offsets and its picture (sSkinProvider.cpp, sSkinProviderDwm.cpp) ----
   // Left and top of the client area in the picture of the whole window.
   Integer ClientOffsetX() const;
   Integer ClientOffsetY() const;
@@ -285,7 +292,7 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
 
   // ---- minimising, restoring and blend on moving (sSkinProviderMinimize.cpp) ----
   // With the manager's Minimizing effect: the form turns invisible at once and a picture of it flies to
-  // the taskbar button (MinMaxTimer, a TskMinTimer); a minimise already under way is left alone. Always:
+  // the taskbar button (Anim.MinMaxTimer, a TskMinTimer); a minimise already under way is left alone. Always:
   // the system asks the form for its iconic pictures.
   void StartMinimizeAnimation();
   // The picture flies back from the taskbar button and the form shows itself where it ends; false when
@@ -300,9 +307,6 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   // A caption press would start blend on moving: the manager's effect is on with a translucent
   // BlendValue, AllowBlendOnMoving is set and the form is not minimised.
   bool BlendsOnMoving() const;
-  // The form's animation timer: a TskMinTimer from a minimise with the animation until the form shows
-  // normally again, or a TskMoveTimer while it is dragged with blend on moving.
-  std::unique_ptr<TskThreadedTimer> MinMaxTimer;
 
   // ---- the control adapter (sSkinProviderAdapter.cpp) ----
   // The adapter of the form's child controls; nil while the form is not skinned.
@@ -389,7 +393,7 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   bool MDIButtonMessage(TMessage& message);
   std::unique_ptr<TsMDIForm> MDIHelper;
 
-  // ---- title metrics, title buttons and the hit test ----
+  // ---- title metrics, title buttons and the hit test (sSkinProviderTitle.cpp) ----
   TskSysSubMenu& SysSubMenu() { return sysSubMenu_; }
   // A border style, WS_CHILD, or an MDI child.
   bool IsBordered() const;
@@ -434,6 +438,14 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   // A title button is held down (cleared when the mouse button is released).
   static bool TitleButtonPressed;
 
+  // The title buttons' fading windows and glows go (their animations stay idle).
+  void FreeButtonEffects();
+  // IskFadeOwner: the form's window, its border window, the manager and the user buttons' glyphs.
+  HWND FadeOwnerWindow() const override { return OwnerWindow(); }
+  HWND FadeBorderWindow() const override { return ExtBorder ? ExtBorder->BorderHandle() : nullptr; }
+  TsSkinManager* FadeManager() const override { return Manager(); }
+  TBitmap* FadeGlyph(Integer hitCode) const override;
+
   // ---- user title buttons and the title bar (sSkinProviderTitleItems.cpp) ----
   // The form's title bar component (adopted when it is inserted or at run-time creation; nil when removed).
   TsTitleBar* TitleBar() const { return titleBar_; }
@@ -451,7 +463,7 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   void PaintTitleItemBackground(Integer section, Integer state, TBitmap& target, TPoint position, const TRect& r);
   // Image or glyph, caption and drop-down arrow from the item's margin.
   void PaintTitleItemContent(TskTitleBarItem* item, TBitmap& target, const TRect& r, Integer textSection, Integer state);
-  // The visible item of a hit-test code 2000 + index; nil otherwise.
+  // The visible item of a title-bar item's hit-test code; nil otherwise.
   TskTitleBarItem* TitleItemOfCode(Integer code) const;
   // The user buttons' rectangles, masks and states from the layout.
   void PlaceUserButtons(const TskTitleLayout& layout);
@@ -481,13 +493,6 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   // The non-client mouse messages, menu loop messages and WM_SYSCOMMAND of a skinned form; true when
   // handled (the saved procedure then ran where the message needs it).
   bool MouseMessage(TMessage& message);
-  // The title buttons' fading windows and glows go (their animations stay idle).
-  void FreeButtonEffects();
-  // IskFadeOwner: the form's window, its border window, the manager and the user buttons' glyphs.
-  HWND FadeOwnerWindow() const override { return OwnerWindow(); }
-  HWND FadeBorderWindow() const override { return ExtBorder ? ExtBorder->BorderHandle() : nullptr; }
-  TsSkinManager* FadeManager() const override { return Manager(); }
-  TBitmap* FadeGlyph(Integer hitCode) const override;
 
   // ---- the frame painted into the cache (sSkinProviderFrame.cpp) ----
   // The frame's numbers as the pure geometry takes them (no border window, no right-to-left reading:
@@ -537,16 +542,8 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   bool AeroAtCreation = false;
   bool MDIMenuLoop = false;
   bool TallMaxTitle = false;
-  Cardinal AnimState = 0;
-  // The show, hide and re-skin animations' state: a cover form prepared for hiding, the picture of the
-  // old look kept over a skin change, the show animation running, a hide animation being started.
-  std::unique_ptr<TForm> CoverForm;
-  std::unique_ptr<TBitmap> CoverBmp;
-  bool InAnimation = false;
-  bool HideAnimGuard = false;
-  // How the form comes back after its owner reopens it: 0 none, 1 normal, 2 minimized, 3 maximized
-  // (taken from the form's state when its owner closes).
-  Byte ShowAction = 0;
+  // The state word and everything else the form's animations keep.
+  TskFormAnimState Anim;
   TskSysButtonData SysButtons[4];  // in TskSysButton order: close, maximize, minimize, help
   TskSysButtonData MDIButtons[3];
   TRect CaptionIconRect;
@@ -554,6 +551,7 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   std::unique_ptr<TBitmap> MenuBarBmp;
 
  private:
+  // ---- (sSkinProvider.cpp) ----
   // Validates the owner before anything of the component is made.
   static TComponent* FormOwner(TComponent* owner);
   bool Designing() const { return ComponentState().Contains(csDesigning); }
@@ -561,29 +559,15 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
     return ComponentState().Contains(csLoading) || ComponentState().Contains(csDesigning);
   }
   bool FormShowing() const;
-  // The client messages (paint, erase, print) of a skinned form; true when handled.
-  bool ClientMessage(TMessage& message);
-  TRect ClientBounds() const;
-  void PaintSingleBorderEdges(HDC dc, const TRect& client);
-  // A show, hide or minimise animation of the form runs.
-  bool ProviderAnimating() const { return (AnimState & 0x200) != 0; }
-  // WM_SIZE, WM_SETTEXT, WM_SETICON and WM_SETREDRAW of a skinned form; true when handled.
-  bool WindowMessage(TMessage& message);
-  void SizeMessage(TMessage& message);
-  void SetTextMessage(TMessage& message);
-  void MendSizedCorners(Integer width, Integer height);
-  void InvalidatePictureRect(const TRect& r, bool erase);
-  // The caption form's procedure: its background is never erased.
-  void CaptFormWndProc(TMessage& message);
-  // WM_NCPAINT's region step: rebuilt when the frame changed; true when its redraw painted the frame.
-  bool UpdateRegionOnPaint();
-  // The non-client painting and activation messages of a skinned form; true when handled.
-  bool PaintingMessage(TMessage& message);
   TsSkinManager* Manager() const { return skinData_ ? skinData_->GetSkinManager() : nullptr; }
   // The section of the title: TitleSkin, else "FORMTITLE".
   Integer ResolveTitleSection() const;
   // The form's Color follows the global colour of the skin, or the button face.
   void ApplyGlobalColor();
+  // A show, hide or minimise animation of the form runs.
+  bool ProviderAnimating() const { return Anim.State.Has(TskFormState::AnimHiding); }
+
+  // ---- (sSkinProviderDispatch.cpp) ----
   // Skin commands answered whether or not the form is skinned; true when handled (exit).
   bool AnswerAlways(TMessage& message);
   // The unskinned or destroyed form's procedure.
@@ -597,12 +581,40 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   void RepaintFrameOfGoneChild();
   void FillBackground(TskBgRequest& request);
   void CallSavedProc(TMessage& message);
+  // Title messages of a skinned form; true when answered.
+  bool TitleMessage(TMessage& message);
+
+  // ---- (sSkinProviderClient.cpp) ----
+  // The client messages (paint, erase, print) of a skinned form; true when handled.
+  bool ClientMessage(TMessage& message);
+  TRect ClientBounds() const;
+  void PaintSingleBorderEdges(HDC dc, const TRect& client);
+
+  // ---- (sSkinProviderWindow.cpp) ----
+  // WM_SIZE, WM_SETTEXT, WM_SETICON and WM_SETREDRAW of a skinned form; true when handled.
+  bool WindowMessage(TMessage& message);
+  void SizeMessage(TMessage& message);
+  void SetTextMessage(TMessage& message);
+  void MendSizedCorners(Integer width, Integer height);
+  void InvalidatePictureRect(const TRect& r, bool erase);
+  // The caption form's procedure: its background is never erased.
+  void CaptFormWndProc(TMessage& message);
+
+  // ---- (sSkinProviderRegion.cpp, sSkinProviderOutput.cpp) ----
+  // WM_NCPAINT's region step: rebuilt when the frame changed; true when its redraw painted the frame.
+  bool UpdateRegionOnPaint();
+  // The non-client painting and activation messages of a skinned form; true when handled.
+  bool PaintingMessage(TMessage& message);
+
+  // ---- (sSkinProviderAdapter.cpp) ----
   // The form's messages that make the control adapter walk again; true when handled.
   bool AdapterMessage(TMessage& message);
   // After a skin command: the adapter made or walking again (commands 1, 3, 25).
   void AdapterAfterCommand(const TMessage& message);
   // The control adapter is made, or walks the form again when it exists.
   void AdaptAllControls();
+
+  // ---- (sSkinProviderTitle.cpp) ----
   // A point of the message in the box between the form's two skinned scroll bars (both shown).
   bool InScrollBarsBox(const TMessage& message) const;
   // The button of a hit-test code: a system button, a maximized MDI child's button on the frame's menu
@@ -610,14 +622,12 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   TskSysButtonData* ButtonOfCode(Integer code);
   // The button of the code changes state by fading (see RepaintButton).
   bool ButtonFades(Integer code) const;
-  // sSkinProviderMouse.cpp: the parts of MouseMessage.
+
+  // ---- the parts of MouseMessage (sSkinProviderMouse.cpp, sSkinProviderSysCommand.cpp) ----
   void NCLButtonDown(TMessage& message);
   void NCLButtonUp(TMessage& message);
   void NCLButtonDblClk(TMessage& message);
   void NCRButtonUp(TMessage& message);
-  void SysCommand(TMessage& message);
-  bool SysCommandBeforeDefault(TMessage& message, WPARAM command);
-  void SysCommandAfterDefault(WPARAM command, LPARAM key);
   // The hit-test code of a button message (with a border window, -1 stands for its own hit test).
   Integer MessageHitCode(const TMessage& message);
   // The system menu under the caption icon; the press on the icon waits for a double-click first.
@@ -625,16 +635,24 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   void PressedIconClick();
   // Whether the button of the code is the one held down.
   bool ButtonHeldDown(Integer code);
-  // Title messages of a skinned form; true when answered.
-  bool TitleMessage(TMessage& message);
+  void SysCommand(TMessage& message);
+  bool SysCommandBeforeDefault(TMessage& message, WPARAM command);
+  void SysCommandAfterDefault(WPARAM command, LPARAM key);
+
+  // ---- life-cycle steps (sSkinProviderLifeCycle.cpp) ----
+  // Steps of WM_ACTIVATE, WM_STYLECHANGED and WM_WINDOWPOSCHANGING.
   // A move within SnapBuffer of the work area's edges lands on them.
   void SnapPosition(WINDOWPOS& pos) const;
-  // Life-cycle steps of WM_ACTIVATE, WM_STYLECHANGED and WM_WINDOWPOSCHANGING (sSkinProviderLifeCycle.cpp).
   void ActivateMessage(TMessage& message);
   void StyleChanged(const TMessage& message);
   bool RestoreStretchedBounds(WINDOWPOS& pos);
   void ReshapeBorderForSize(const WINDOWPOS& pos);
 
+  // ---- the MDI frame's icons window (sSkinProviderMDILife.cpp) ----
+  void MDIIconsWndProc(TMessage& message);
+  void ShowMDIIcons();
+
+  // ---- state ----
   std::unique_ptr<TsCommonData> skinData_;
   std::unique_ptr<TskCtrlAdapter> controlAdapter_;
   std::unique_ptr<TskAddedTitle> addedTitle_;
@@ -648,8 +666,6 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   std::unique_ptr<TForm> captForm_;
   TWndMethod mdiIconsProc_;  // before mdiIcons_, as for the caption form
   std::unique_ptr<TForm> mdiIcons_;
-  void MDIIconsWndProc(TMessage& message);
-  void ShowMDIIcons();
   TWndMethod savedWindowProc_;
   TWndMethod ownWindowProc_;
   bool hooked_ = false;  // this provider put FormWndProc into the form's WindowProc

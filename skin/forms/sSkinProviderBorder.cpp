@@ -156,7 +156,7 @@ void TsSkinProvider::PaintInnerStripsToDC(HDC dc) {
 
 bool TsSkinProvider::OwnerTakeHidePicture() {
   if (!HideAnimationWanted() || !skinData_->CacheBitmap) return false;
-  AnimState |= fsAnimHiding;
+  Anim.State.Include(TskFormState::AnimHiding);
   if (std::unique_ptr<TBitmap> picture = CopyCacheBmp(false)) skinData_->CacheBitmap = std::move(picture);
   return true;
 }

@@ -3,15 +3,20 @@
 // painted over it, and the size grip goes into its corner. WM_PAINT, WM_ERASEBKGND and the print
 // messages end here; the form's own procedure never paints the client while the provider does.
 #include "skin/forms/sSkinProvider.h"
-#include "skin/forms/sPixelRoutines.h"
+
+#include <optional>
+
 #include "skin/forms/sSkinProviderDwm.h"
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sAlphaPaint.h"
+#include "skin/manager/sPixelRoutines.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"
 #include "vcl/gui/Colors.h"
 #include "vcl/gui/GraphicControl.h"
+#include "vcl/gui/WindowDC.h"
+#include "vcl/rtl/TryFinally.h"
 
 namespace {
 
@@ -122,29 +127,27 @@ void TsSkinProvider::PaintForm(TMessage& message) {
   canvas.Lock();
   const HDC savedHandle = canvas.HandleAllocated() ? canvas.Handle() : nullptr;
   canvas.SetHandle(dc);
-  try {
-    skinData_->SetUpdating(false);
-    if (Form->Parent() != nullptr) skinData_->SetUpdating(skinData_->IsUpdating());
-    PaintClientArea(dc, true);
-  } catch (...) {
-    canvas.SetHandle(savedHandle);
-    canvas.Unlock();
-    if (own) EndPaint(window, &ps);
-    throw;
-  }
-  canvas.SetHandle(savedHandle);
-  canvas.Unlock();
-  if (own) EndPaint(window, &ps);
+  TryFinally(
+      [&] {
+        skinData_->SetUpdating(false);
+        if (Form->Parent() != nullptr) skinData_->SetUpdating(skinData_->IsUpdating());
+        PaintClientArea(dc, true);
+      },
+      [&] {
+        canvas.SetHandle(savedHandle);
+        canvas.Unlock();
+        if (own) EndPaint(window, &ps);
+      });
 }
 
 void TsSkinProvider::PaintClient(HDC dc) {
   if (Form == nullptr || !Form->HandleAllocated()) return;
   const HWND window = Form->Handle();
-  HDC taken = nullptr;
+  std::optional<TWindowDC> taken;
   if (AeroIsEnabled()) {
     RECT clip{};
     const bool empty = GetClipBox(dc, &clip) == NULLREGION || clip.right <= clip.left || clip.bottom <= clip.top;
-    if (empty || dc != skinData_->PrintTarget) dc = taken = GetDC(window);
+    if (empty || dc != skinData_->PrintTarget) dc = taken.emplace(window).Handle();
   }
   skinData_->SetUpdating(false);
   if (!ProviderAnimating() && !Form->ComponentState().Contains(csDestroying)) {
@@ -160,7 +163,6 @@ void TsSkinProvider::PaintClient(HDC dc) {
     }
     PaintControlImage(dc, Form, true, TPoint{0, 0});
   }
-  if (taken != nullptr) ReleaseDC(window, taken);
 }
 
 // The grip over what lies behind it (the cache's pixels there, or the form's colour in the plain
@@ -222,28 +224,16 @@ void TsSkinProvider::PrintForm(HDC dc) {
       TCanvas& canvas = Form->Canvas();
       const HDC saved = canvas.HandleAllocated() ? canvas.Handle() : nullptr;
       canvas.SetHandle(dc);
-      try {
-        Form->OnPaint(Form);
-      } catch (...) {
-        canvas.SetHandle(saved);
-        throw;
-      }
-      canvas.SetHandle(saved);
+      TryFinally([&] { Form->OnPaint(Form); }, [&] { canvas.SetHandle(saved); });
     }
   }
 }
 
 void TsSkinProvider::PaintFrameControls(HDC dc) {
   const HWND window = Form->Handle();
-  const HDC target = dc != nullptr ? dc : GetDC(window);
-  if (target == nullptr) return;
-  try {
-    PaintControlImage(target, Form, false, TPoint{0, 0});
-  } catch (...) {
-    if (dc == nullptr) ReleaseDC(window, target);
-    throw;
-  }
-  if (dc == nullptr) ReleaseDC(window, target);
+  const TWindowDC target(window, dc, TWindowDC::Client);
+  if (target.Handle() == nullptr) return;
+  PaintControlImage(target.Handle(), Form, false, TPoint{0, 0});
 }
 
 // The client window with the children into the DC, whose origin is the form's client origin.

@@ -3,17 +3,18 @@
 #include <cmath>
 #include <memory>
 
-#include "skin/forms/sCommonData.h"
 #include "skin/forms/sAnimWindow.h"
+#include "skin/forms/sCommonData.h"
 #include "skin/forms/sFormAnimation.h"
 #include "skin/forms/sMinTimer.h"
-#include "skin/forms/sPixelRoutines.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sAlphaPaint.h"
+#include "skin/manager/sPixelRoutines.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"
 #include "vcl/gui/Form.h"
+#include "vcl/gui/WindowDC.h"
 
 // Windows 6 (Vista) brought composition; earlier systems have no DWMAPI entries worth calling.
 bool WindowsSixOrLater() {
@@ -43,12 +44,11 @@ struct TskBlurBehind {
   BOOL TransitionOnMaximized = FALSE;
 };
 
-constexpr Cardinal kIconicBitmap = 0x800;  // AnimState: an iconic picture is being made
 
 // The picture a thumbnail or a live preview shows: the one saved by a minimise with the animation,
 // else the cache (fromCache then set).
 TBitmap* IconicSource(TsSkinProvider& provider, bool& fromCache) {
-  if (auto* timer = dynamic_cast<TskMinTimer*>(provider.MinMaxTimer.get()); timer != nullptr && timer->SavedImage) {
+  if (auto* timer = dynamic_cast<TskMinTimer*>(provider.Anim.MinMaxTimer.get()); timer != nullptr && timer->SavedImage) {
     fromCache = false;
     return timer->SavedImage.get();
   }
@@ -128,11 +128,11 @@ bool SendIconicThumbnail(HWND window, TsSkinProvider& provider, Integer maxWidth
     h = static_cast<Integer>(std::lround(w * sh / sw));
   }
   if (w <= 0 || h <= 0) return false;
-  provider.AnimState |= kIconicBitmap;
+  provider.Anim.State.Include(TskFormState::IconicBitmap);
   std::unique_ptr<TBitmap> thumbnail = NewAnimBitmap(w, h);
   StretchInto(*source, *thumbnail);
   if (FAILED(dwm.SetIconicThumbnail(window, thumbnail->Handle(), 0))) {
-    provider.AnimState &= ~kIconicBitmap;
+    provider.Anim.State.Exclude(TskFormState::IconicBitmap);
     return false;
   }
   if (fromCache) {
@@ -143,7 +143,7 @@ bool SendIconicThumbnail(HWND window, TsSkinProvider& provider, Integer maxWidth
     }
     if (provider.ExtBorder != nullptr) provider.ExtBorder->UpdateExBorders(false, 255);
   }
-  provider.AnimState &= ~kIconicBitmap;
+  provider.Anim.State.Exclude(TskFormState::IconicBitmap);
   return true;
 }
 
@@ -153,7 +153,7 @@ bool SendIconicLivePreview(HWND window, TsSkinProvider& provider) {
   bool fromCache = true;
   TBitmap* source = IconicSource(provider, fromCache);
   if (source == nullptr || source->Width() <= 0 || source->Height() <= 0) return false;
-  provider.AnimState |= kIconicBitmap;
+  provider.Anim.State.Include(TskFormState::IconicBitmap);
   std::unique_ptr<TBitmap> whole;
   if (fromCache) {
     whole = provider.CopyCacheBmp(false);
@@ -163,7 +163,7 @@ bool SendIconicLivePreview(HWND window, TsSkinProvider& provider) {
   constexpr DWORD kDisplayFrame = 1;  // DWM_SIT_DISPLAYFRAME
   const bool done = SUCCEEDED(dwm.SetIconicLivePreviewBitmap(window, source->Handle(), &offset, kDisplayFrame));
   if (fromCache && provider.ExtBorder != nullptr) provider.ExtBorder->UpdateExBorders(false, 255);
-  provider.AnimState &= ~kIconicBitmap;
+  provider.Anim.State.Exclude(TskFormState::IconicBitmap);
   return done;
 }
 
@@ -188,9 +188,9 @@ void SetLayeredImage(HWND window, TBitmap* bitmap, Byte alpha, const TPoint* pos
   SIZE size{bitmap->Width(), bitmap->Height()};
   POINT source{0, 0};
   BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
-  const HDC screen = GetDC(nullptr);
+  const TWindowDC screenDC(nullptr);
+  const HDC screen = screenDC.Handle();
   update(window, screen, &at, &size, bitmap->Canvas().Handle(), &source, 0, &blend, ULW_ALPHA);
-  ReleaseDC(nullptr, screen);
 }
 
 void SetWindowAlpha(HWND window, Byte alpha) {
@@ -209,9 +209,9 @@ std::unique_ptr<TForm> CreateAnimForm(HWND window) {
   auto picture = std::make_unique<TBitmap>();
   picture->SetPixelFormat(pf32bit);
   picture->SetSize(width, height);
-  const HDC source = GetWindowDC(window);
+  const TWindowDC sourceDC(window, TWindowDC::Whole);
+  const HDC source = sourceDC.Handle();
   BitBlt(picture->Canvas().Handle(), 0, 0, width, height, source, 0, 0, SRCCOPY);
-  ReleaseDC(window, source);
   MakeOpaque(*picture);
 
   auto form = std::unique_ptr<TForm>(New<TForm>(nullptr));

@@ -41,7 +41,7 @@ void InvalidateIconicBitmaps(HWND window);
 // The answer to the system's request for a taskbar thumbnail of the provider's form of at most width x
 // height: the picture saved when the form minimised with the animation, else the cache, stretched into
 // that box with its aspect ratio kept. False (and no bitmap left behind) below Windows 6, without the
-// entry, for an empty box or picture, or when the call fails. AnimState bit 0x800 is set meanwhile.
+// entry, for an empty box or picture, or when the call fails. the provider's IconicBitmap state is set meanwhile.
 bool SendIconicThumbnail(HWND window, TsSkinProvider& provider, Integer maxWidth, Integer maxHeight);
 // The answer to the request for the live preview: the same picture at its own size (a cache as the
 // whole picture with child controls); true when the call succeeded.

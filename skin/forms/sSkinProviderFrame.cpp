@@ -6,16 +6,16 @@
 #include <cstdlib>
 
 #include "skin/forms/sBitmapRoutines.h"
-#include "skin/forms/sPixelRoutines.h"
 #include "skin/forms/sSectionPaint.h"
 #include "skin/forms/sShadowBand.h"
 #include "skin/forms/sSkinProvider.h"
-#include "skin/forms/skTitleBar.h"
 #include "skin/forms/sSkinText.h"
 #include "skin/forms/sVclUtils.h"
+#include "skin/forms/skTitleBar.h"
 #include "skin/manager/sAlphaPaint.h"
 #include "skin/manager/sControlPaint.h"
 #include "skin/manager/sMessages.h"
+#include "skin/manager/sPixelRoutines.h"
 #include "skin/manager/sSkinLookups.h"
 #include "skin/manager/sSkinManager.h"
 #include "skin/manager/skntSystem.h"
@@ -23,6 +23,7 @@
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"
 #include "vcl/rtl/TextConv.h"
+#include "vcl/rtl/TryFinally.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ Integer TsSkinProvider::TitleSkinIndex() {
 bool TsSkinProvider::PaintFormFrame() {
   TsSkinManager* manager = Manager();
   if (Form == nullptr || manager == nullptr || !Form->HandleAllocated()) return false;
-  if (Form->ControlState().Contains(csCreating) || (AnimState & 0x280) != 0 || skinData_->SectionIndex < 0) return false;
+  if (Form->ControlState().Contains(csCreating) || Anim.State.HasAny({TskFormState::BlendMoving, TskFormState::AnimHiding}) || skinData_->SectionIndex < 0) return false;
   const TskFrameInput frame = FrameInput();
   const Integer width = FrameCacheWidth(frame);
   const Integer height = FrameCacheHeight(frame);
@@ -252,15 +253,11 @@ bool TsSkinProvider::PaintFormFrame() {
     const int savedState = SaveDC(dc);
     SetWindowOrgEx(dc, -FrameClientOffsetX(frame), -FrameClientOffsetY(frame), nullptr);
     canvas.SetHandle(dc);
-    try {
-      Form->OnPaint(Form);
-    } catch (...) {
-      canvas.SetHandle(saved);
-      RestoreDC(dc, savedState);
-      throw;
-    }
-    canvas.SetHandle(saved);
-    RestoreDC(dc, savedState);
+    TryFinally([&] { Form->OnPaint(Form); },
+               [&] {
+                 canvas.SetHandle(saved);
+                 RestoreDC(dc, savedState);
+               });
   }
   FirstInitialized = true;
   skinData_->SetUpdating(false);

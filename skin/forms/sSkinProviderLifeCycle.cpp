@@ -23,8 +23,9 @@
 #include "skin/manager/skntSystem.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
-#include "vcl/rtl/FlagScope.h"
+#include "vcl/rtl/FlagHold.h"
 #include "vcl/rtl/PropertyAccess.h"
+#include "vcl/rtl/TryFinally.h"
 
 namespace {
 
@@ -46,7 +47,6 @@ constexpr WPARAM kExtendedStyle = static_cast<WPARAM>(GWL_EXSTYLE);
 constexpr UINT kBehindOnly = SWP_NOSIZE | SWP_NOMOVE | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING;
 // A border window's picture is being reshaped for a shrinking form (the state word's bit 0): the
 // mouse's entry does not repaint it meanwhile.
-constexpr Cardinal kBorderReshaping = 0x1;
 
 // While the standard system menu is prepared the form's style is WS_VISIBLE off (so that the system
 // does not draw its own caption over the skin's for the changes) and WS_SYSMENU on (the system hands
@@ -210,10 +210,8 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
         CallSavedProc(message);
         return true;
       }
-      AnimState &= ~Cardinal{fsAnimHiding};
       if (ExtBorder != nullptr) ExtBorder->Busy = false;
-      // Shown normally again: a kept minimise animation has nothing more to do.
-      if (dynamic_cast<TskMinTimer*>(MinMaxTimer.get()) != nullptr && !MinMaxTimer->Busy()) MinMaxTimer.reset();
+      Anim.ShownNormally();
       if (Form->FormStyle() == fsMDIForm) HookMDI(true);  // its client window may be new
       if (PreviewFlag && window != nullptr) NotifySkinEditor(window);
       InitMenus();
@@ -223,7 +221,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
                            window != nullptr && LayeredWindowsAvailable();
       if (animate) {
         // The form comes up invisible and unpainted; the animation shows its finished picture.
-        InAnimation = true;
+        Anim.InAnimation = true;
         InAnimationProcess = true;
         skinData_->SetUpdating(true);
         if ((GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED) == 0) {
@@ -240,7 +238,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
         if (animate) {
           SetChildrenRedraw(Form, true);
           RemoveLayeredStyle(window);
-          InAnimation = false;
+          Anim.InAnimation = false;
           InAnimationProcess = false;
         }
         throw;
@@ -252,7 +250,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
       }
       SetChildrenRedraw(Form, true);
       RemoveLayeredStyle(window);
-      InAnimation = false;
+      Anim.InAnimation = false;
       const Byte alpha = Form->AlphaBlend() ? Form->AlphaBlendValue() : 255;
       StartFormShowAnimation(*this, effect.Time, alpha, effect.Mode);
       InAnimationProcess = false;
@@ -268,11 +266,11 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
       }
       if (message.WParam != 0 && Form->FormStyle() != fsMDIChild) {
         if (ExtBorder != nullptr) ExtBorder->Busy = false;
-        AnimState &= 0x400;
+        Anim.WindowShown();
       }
       // The owner closing remembers how the form comes back.
-      if (message.LParam == kParentClosing && ShowAction != 0 && window != nullptr)
-        ShowAction = IsIconic(window) ? 2 : IsZoomed(window) ? 3 : 1;
+      if (message.LParam == kParentClosing && Anim.ShowAction != 0 && window != nullptr)
+        Anim.ShowAction = IsIconic(window) ? 2 : IsZoomed(window) ? 3 : 1;
       CallSavedProc(message);
       // A maximized child that shows puts its icon and buttons on the frame's menu line.
       if (message.WParam != 0 && Form->FormStyle() == fsMDIChild && window != nullptr && IsZoomed(window))
@@ -287,9 +285,9 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
     case WM_CLOSE:
       CallSavedProc(message);
       // The picture the hide animation shows is taken while the form still shows it all.
-      if (HideAnimationWanted() && (AnimState & fsAnimHiding) == 0 && window != nullptr && IsWindowVisible(window) &&
+      if (HideAnimationWanted() && !Anim.State.Has(TskFormState::AnimHiding) && window != nullptr && IsWindowVisible(window) &&
           !Form->ComponentState().Contains(csDestroying)) {
-        AnimState |= fsAnimHiding;
+        Anim.State.Include(TskFormState::AnimHiding);
         if (std::unique_ptr<TBitmap> image = FormAnimationImage(*this)) skinData_->CacheBitmap = std::move(image);
         skinData_->BackgroundDirty = false;
       }
@@ -310,9 +308,9 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
           return true;
         }
         ReshapeBorderForSize(*pos);
-        if ((pos->flags & SWP_HIDEWINDOW) != 0 && HideAnimationWanted() && (AnimState & fsAnimHiding) == 0 &&
+        if ((pos->flags & SWP_HIDEWINDOW) != 0 && HideAnimationWanted() && !Anim.State.Has(TskFormState::AnimHiding) &&
             skinData_->CacheBitmap && !IsIconic(window) && Form->FormStyle() != fsMDIChild && IsWindowVisible(window)) {
-          AnimState |= fsAnimHiding;
+          Anim.State.Include(TskFormState::AnimHiding);
           if (std::unique_ptr<TBitmap> image = FormAnimationImage(*this)) skinData_->CacheBitmap = std::move(image);
         }
       }
@@ -337,7 +335,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
     case WM_SETTINGCHANGE:
       skinData_->BackgroundDirty = true;
       // The taskbar may have moved: a minimise or restore under way flies to where it is now.
-      if (auto* timer = dynamic_cast<TskMinTimer*>(MinMaxTimer.get()); timer != nullptr && message.WParam == SPI_SETWORKAREA)
+      if (auto* timer = dynamic_cast<TskMinTimer*>(Anim.MinMaxTimer.get()); timer != nullptr && message.WParam == SPI_SETWORKAREA)
         timer->ComputeTarget();
       CallSavedProc(message);
       return true;
@@ -359,7 +357,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
       CallSavedProc(message);
       if (message.Result == 0 && window != nullptr && window == PreviewedWindow && !gTransferRunning &&
           message.LParam != 0 && manager != nullptr) {
-        TFlagScope transfer(gTransferRunning);
+        const TFlagHold transfer(gTransferRunning);
         manager->ReceiveSkinByCopyData(message);
       }
       return true;
@@ -384,7 +382,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
     case WM_ACTIVATEAPP:
       CallSavedProc(message);
       if (message.WParam != 0 && manager != nullptr && manager->AnimEffects().Minimizing->Active &&
-          (AnimState & fsAnimShowing) == 0) {
+          !Anim.State.Has(TskFormState::Minimizing)) {
         if (ExtBorder != nullptr) {
           ExtBorder->UpdateExBorders(false, 255);
         } else if (Application != nullptr && Application->MainForm() == Form && window != nullptr && IsIconic(window)) {
@@ -438,7 +436,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
       // A child control that the mouse entered tells its parents too: then the child is the hot one.
       if (manager != nullptr && (message.LParam == 0 || message.LParam == reinterpret_cast<LPARAM>(Form)))
         manager->SetActiveControl(Form);
-      if (ExtBorder != nullptr && (AnimState & kBorderReshaping) == 0 && ExtBorder->BorderHandle() != nullptr &&
+      if (ExtBorder != nullptr && !Anim.State.Has(TskFormState::BorderReshaping) && ExtBorder->BorderHandle() != nullptr &&
           IsWindowVisible(ExtBorder->BorderHandle()))
         ExtBorder->UpdateExBorders(false, 255);
       return true;
@@ -450,7 +448,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
       }
       return true;
     case CM_MENUCHANGED:
-      if (!Form->FormState().Contains(fsCreating) && window != nullptr && IsWindowVisible(window) && !InAnimation &&
+      if (!Form->FormState().Contains(fsCreating) && window != nullptr && IsWindowVisible(window) && !Anim.InAnimation &&
           (skinData_->StateBits & 0x800) == 0) {
         MenuRowCount = -1;
         MenuLineDirty = true;
@@ -502,7 +500,7 @@ void TsSkinProvider::StyleChanged(const TMessage& message) {
   }
   const auto* change = reinterpret_cast<const STYLESTRUCT*>(message.LParam);
   if (message.WParam != kExtendedStyle || change == nullptr || ExtBorder == nullptr ||
-      (AnimState & (fsBlendMoving | fsAnimShowing | 0x400)) != 0)
+      Anim.State.HasAny({TskFormState::BlendMoving, TskFormState::Minimizing, TskFormState::Restoring}))
     return;
   if (((change->styleOld ^ change->styleNew) & WS_EX_LAYERED) != 0) RepaintThroughBorderWindow(true);
 }
@@ -510,7 +508,8 @@ void TsSkinProvider::StyleChanged(const TMessage& message) {
 // A move of a form that an edge double-click stretched gives it back its bounds along the stretched
 // axis (the height with its top); true when the position was changed so.
 bool TsSkinProvider::RestoreStretchedBounds(WINDOWPOS& pos) {
-  if ((AnimState & (fsWidthStretched | fsHeightStretched)) == 0 || ExtBorder == nullptr) return false;
+  if (!Anim.State.HasAny({TskFormState::WidthStretched, TskFormState::HeightStretched}) || ExtBorder == nullptr)
+    return false;
   const TRect& saved = ExtBorder->StretchedBounds();
   RECT now{};
   GetWindowRect(Form->Handle(), &now);
@@ -519,12 +518,12 @@ bool TsSkinProvider::RestoreStretchedBounds(WINDOWPOS& pos) {
     pos.cy = now.bottom - now.top;
     pos.flags &= ~static_cast<UINT>(SWP_NOSIZE);
   }
-  if ((AnimState & fsWidthStretched) != 0) pos.cx = saved.Right - saved.Left;
-  if ((AnimState & fsHeightStretched) != 0) {
+  if (Anim.State.Has(TskFormState::WidthStretched)) pos.cx = saved.Right - saved.Left;
+  if (Anim.State.Has(TskFormState::HeightStretched)) {
     pos.y = saved.Top;
     pos.cy = saved.Bottom - saved.Top;
   }
-  AnimState &= ~Cardinal{fsWidthStretched | fsHeightStretched};
+  Anim.State.Exclude({TskFormState::WidthStretched, TskFormState::HeightStretched});
   return true;
 }
 
@@ -542,10 +541,10 @@ void TsSkinProvider::ReshapeBorderForSize(const WINDOWPOS& pos) {
   GetClientRect(window, &client);
   const Integer dx = pos.cx - (now.right - now.left), dy = pos.cy - (now.bottom - now.top);
   if (client.right + dx >= lastClient_.Width() && client.bottom + dy >= lastClient_.Height()) return;
-  AnimState |= kBorderReshaping;
+  Anim.State.Include(TskFormState::BorderReshaping);
   ExtBorder->SetRegionForSize(dx, dy);
   SetWindowPos(border, window, 0, 0, 0, 0, kBehindOnly);
-  AnimState &= ~kBorderReshaping;
+  Anim.State.Exclude(TskFormState::BorderReshaping);
 }
 
 // The position moves onto the edges of the work area within the snap distance: with a border window
@@ -640,23 +639,22 @@ void TsSkinProvider::CancelBorderResize() { gOutline.Cancelled = true; }
 bool TsSkinProvider::BorderResizing() { return gOutline.Resizing; }
 
 void TsSkinProvider::UpdateScrollAdapter() {
-  constexpr Cardinal kSettingUp = 0x20000;
   if (Form == nullptr || Form->ComponentState().Contains(csDestroying) || !Form->HandleAllocated() ||
-      (AnimState & kSettingUp) != 0 || GetOrdPropByName(Form, "AutoScroll") != 1)
+      Anim.State.Has(TskFormState::ScrollSetup) || GetOrdPropByName(Form, "AutoScroll") != 1)
     return;
-  AnimState |= kSettingUp;
-  struct TClear {
-    Cardinal& state;
-    ~TClear() { state &= ~Cardinal{0x20000}; }
-  } clear{AnimState};
-  if (!FormSkinned()) {
-    FreeAdapter(ClientScrollAdapter);
-    if (InitializeFlatSBProc != nullptr) InitializeFlatSBProc(Form->Handle());
-    return;
-  }
-  // The adapter draws the bars itself: the system's flat scroll bars would paint over them.
-  if (UninitializeFlatSBProc != nullptr) UninitializeFlatSBProc(Form->Handle());
-  if (ClientScrollAdapter != nullptr && ClientScrollAdapter->Detached()) FreeAdapter(ClientScrollAdapter);
-  if (ClientScrollAdapter == nullptr)
-    ClientScrollAdapter = New<TskScrollWnd>(Form->Handle(), true, AnsiString(), Manager(), skinData_.get());
+  Anim.State.Include(TskFormState::ScrollSetup);
+  TryFinally(
+      [&] {
+        if (!FormSkinned()) {
+          FreeAdapter(ClientScrollAdapter);
+          if (InitializeFlatSBProc != nullptr) InitializeFlatSBProc(Form->Handle());
+          return;
+        }
+        // The adapter draws the bars itself: the system's flat scroll bars would paint over them.
+        if (UninitializeFlatSBProc != nullptr) UninitializeFlatSBProc(Form->Handle());
+        if (ClientScrollAdapter != nullptr && ClientScrollAdapter->Detached()) FreeAdapter(ClientScrollAdapter);
+        if (ClientScrollAdapter == nullptr)
+          ClientScrollAdapter = New<TskScrollWnd>(Form->Handle(), true, AnsiString(), Manager(), skinData_.get());
+      },
+      [&] { Anim.State.Exclude(TskFormState::ScrollSetup); });
 }

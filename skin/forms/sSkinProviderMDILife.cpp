@@ -9,6 +9,7 @@
 #include "skin/manager/sMessages.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"
+#include "vcl/rtl/TryFinally.h"
 
 TsSkinProvider* ActiveMDIChildProvider = nullptr;
 
@@ -40,16 +41,14 @@ void RefreshMDIFrame(bool withBorder) {
   }
   TsCommonData& data = frame->SkinData();
   data.BeginUpdate();
-  try {
-    if (frame->MDIHelper != nullptr) frame->MDIHelper->RefreshProviderFrame();
-  } catch (...) {
-    data.EndUpdate(false);
-    throw;
-  }
-  frame->CaptionGlow[0].reset();
-  frame->CaptionGlow[1].reset();
-  MarkFrameMenuLine(*frame);
-  data.EndUpdate(false);
+  TryFinally(
+      [&] {
+        if (frame->MDIHelper != nullptr) frame->MDIHelper->RefreshProviderFrame();
+        frame->CaptionGlow[0].reset();
+        frame->CaptionGlow[1].reset();
+        MarkFrameMenuLine(*frame);
+      },
+      [&] { data.EndUpdate(false); });
   if (const HWND client = frame->Form->ClientHandle())
     RedrawWindow(client, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_INTERNALPAINT | RDW_ERASE | RDW_FRAME | (withBorder ? RDW_UPDATENOW : 0));
@@ -154,16 +153,11 @@ void TsSkinProvider::MDIChildSysCommand(TMessage& message, WPARAM command) {
       const bool hide = command == SC_MAXIMIZE && IsWindowVisible(window);
       if (command == SC_MAXIMIZE) ActiveMDIChildProvider = this;
       if (hide) SetWindowLongPtrW(window, GWL_STYLE, GetWindowLongPtrW(window, GWL_STYLE) & ~LONG_PTR{WS_VISIBLE});
-      const auto restore = [&] {
-        if (hide && IsWindow(window)) SetWindowLongPtrW(window, GWL_STYLE, GetWindowLongPtrW(window, GWL_STYLE) | WS_VISIBLE);
-      };
-      try {
-        CallSavedProc(message);
-      } catch (...) {
-        restore();
-        throw;
-      }
-      restore();
+      TryFinally([&] { CallSavedProc(message); },
+                 [&] {
+                   if (hide && IsWindow(window))
+                     SetWindowLongPtrW(window, GWL_STYLE, GetWindowLongPtrW(window, GWL_STYLE) | WS_VISIBLE);
+                 });
       if (hide && IsWindow(window)) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
       RefreshMDIFrame(true);
       return;

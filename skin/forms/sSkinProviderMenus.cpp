@@ -19,6 +19,8 @@
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/MainMenu.h"
 #include "vcl/gui/PopupMenu.h"
+#include "vcl/gui/WindowDC.h"
+#include "vcl/rtl/FlagHold.h"
 
 TsSkinProvider* MDIFrameProvider = nullptr;
 
@@ -81,10 +83,6 @@ bool TsSkinProvider::HasMenuLine() const {
 
 Integer TsSkinProvider::MenuLineHeight() const { return HasMenuLine() ? GetSystemMetrics(SM_CYMENU) - 1 : 0; }
 
-Integer TsSkinProvider::OwnerMenuHeight() const {
-  return MenuPresent() ? MenuLinesCount() * MenuLineHeight() : 0;
-}
-
 bool TsSkinProvider::MenuPresent() const {
   const TMainMenu* menu = FormMenu();
   if (menu == nullptr || menu->AutoMerge() || Form->BorderStyle() == bsDialog || Form->FormStyle() == fsMDIChild)
@@ -119,15 +117,9 @@ bool TsSkinProvider::RefreshMenuBar() {
   if (RefreshingMenuBar) return false;
   TMainMenu* menu = FormMenu();
   if (menu == nullptr || menu->Items()->Count() == 0) return true;
-  RefreshingMenuBar = true;
-  try {
-    // The bar built again makes the system measure its items anew.
-    Form->UpdateMenuBar();
-  } catch (...) {
-    RefreshingMenuBar = false;
-    throw;
-  }
-  RefreshingMenuBar = false;
+  const TFlagHold refreshing(RefreshingMenuBar);
+  // The bar built again makes the system measure its items anew.
+  Form->UpdateMenuBar();
   return true;
 }
 
@@ -357,11 +349,9 @@ void TsSkinProvider::RepaintMenuItem(TMenuItem* item, const TRect& rect, TOwnerD
   const Integer dx = BorderFormSideOffset(frame) + frame.Shadow.Left;
   const Integer dy = BorderFormTopOffset(frame) + frame.Shadow.Top;
   const HWND window = Form->Handle();
-  if (const HDC dc = GetWindowDC(window)) {
-    BitBlt(dc, rect.Left - dx, rect.Top - dy, rect.Width(), rect.Height(), cache->Canvas().Handle(), rect.Left, rect.Top,
-           SRCCOPY);
-    ReleaseDC(window, dc);
-  }
+  if (const TWindowDC dc(window, TWindowDC::Whole); dc.Handle() != nullptr)
+    BitBlt(dc.Handle(), rect.Left - dx, rect.Top - dy, rect.Width(), rect.Height(), cache->Canvas().Handle(), rect.Left,
+           rect.Top, SRCCOPY);
 }
 
 void TsSkinProvider::RepaintPendingMenuItem() {

@@ -5,15 +5,13 @@
 #include "skin/forms/sMoveTimer.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sSkinProviderDwm.h"
+#include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
 #include "skin/manager/skntSystem.h"
 #include "vcl/gui/Bitmap.h"
 
 namespace {
 
-constexpr Cardinal kMinimizing = 0x100;
-constexpr Cardinal kRestoring = 0x400;
-constexpr WPARAM kDragMove = 0xF012;  // the system's move loop, as a caption press starts it
 // Z order only, nothing else (SWP 0x60B, not activated).
 constexpr UINT kZOrderOnly = SWP_NOSIZE | SWP_NOMOVE | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING;
 constexpr UINT kRedrawNow = RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW;
@@ -28,19 +26,19 @@ void TsSkinProvider::StartMinimizeAnimation() {
   TsSkinManager* manager = Manager();
   if (manager != nullptr && manager->AnimEffects().Minimizing->Active && LayeredWindowsAvailable()) {
     FreeButtonEffects();
-    if ((AnimState & kMinimizing) != 0) return;
-    AnimState |= kMinimizing | fsAnimating;
-    auto* timer = dynamic_cast<TskMinTimer*>(MinMaxTimer.get());
+    if (Anim.State.Has(TskFormState::Minimizing)) return;
+    Anim.State.Include({TskFormState::Minimizing, TskFormState::Animating});
+    auto* timer = dynamic_cast<TskMinTimer*>(Anim.MinMaxTimer.get());
     if (timer == nullptr) {
-      MinMaxTimer.reset();
+      Anim.MinMaxTimer.reset();
       auto made = std::make_unique<TskMinTimer>(this);
       timer = made.get();
-      MinMaxTimer = std::move(made);
-    } else if ((AnimState & kRestoring) == 0) {
+      Anim.MinMaxTimer = std::move(made);
+    } else if (!Anim.State.Has(TskFormState::Restoring)) {
       timer->Prepare();
     }
     // A minimise during a restore turns the picture round where it is.
-    AnimState &= ~kRestoring;
+    Anim.State.Exclude(TskFormState::Restoring);
     if (!timer->RunInProgress()) {
       if (ExtBorder != nullptr && ExtBorder->BorderHandle() != nullptr) {
         const HWND border = ExtBorder->BorderHandle();
@@ -62,13 +60,13 @@ void TsSkinProvider::StartMinimizeAnimation() {
 }
 
 bool TsSkinProvider::StartRestoreAnimation() {
-  auto* timer = dynamic_cast<TskMinTimer*>(MinMaxTimer.get());
+  auto* timer = dynamic_cast<TskMinTimer*>(Anim.MinMaxTimer.get());
   TsSkinManager* manager = Manager();
   if (timer == nullptr || manager == nullptr || !manager->AnimEffects().Minimizing->Active ||
-      (AnimState & kRestoring) != 0 || Form == nullptr || !Form->HandleAllocated())
+      Anim.State.Has(TskFormState::Restoring) || Form == nullptr || !Form->HandleAllocated())
     return false;
   const HWND window = Form->Handle();
-  AnimState = (AnimState & ~kMinimizing) | kRestoring | fsAnimating;
+  Anim.State.Exclude(TskFormState::Minimizing).Include({TskFormState::Restoring, TskFormState::Animating});
   if (ExtBorder != nullptr) {
     ExtBorder->Busy = true;
     if (ExtBorder->BorderHandle() == nullptr) {
@@ -99,17 +97,17 @@ bool TsSkinProvider::BlendsOnMoving() const {
 
 void TsSkinProvider::StartBlendOnMoving() {
   TsSkinManager* manager = Manager();
-  if (manager == nullptr || Form == nullptr || !Form->HandleAllocated() || (AnimState & fsBlendMoving) != 0) return;
+  if (manager == nullptr || Form == nullptr || !Form->HandleAllocated() || Anim.State.Has(TskFormState::BlendMoving)) return;
   const TskBlendOnMoving& effect = *manager->AnimEffects().BlendOnMoving;
   if (!effect.Active) return;
   const HWND window = Form->Handle();
-  AnimState |= fsBlendMoving;
-  MinMaxTimer.reset();
+  Anim.State.Include(TskFormState::BlendMoving);
+  Anim.MinMaxTimer.reset();
   const Byte target = AllowBlendOnMoving ? effect.BlendValue : 255;
   auto timer = std::make_unique<TskMoveTimer>(ExtBorder.get(), window, OwnAlpha(*Form), target,
                                               MoveAlphaStep(target, effect.Time));
   TskMoveTimer& move = *timer;
-  MinMaxTimer = std::move(timer);
+  Anim.MinMaxTimer = std::move(timer);
   const HWND border = ExtBorder != nullptr ? ExtBorder->BorderHandle() : nullptr;
   if (border != nullptr) {
     ExtBorder->UpdateExBorders(false, 255);
@@ -141,9 +139,9 @@ void TsSkinProvider::StartBlendOnMoving() {
 }
 
 void TsSkinProvider::StopBlendOnMoving() {
-  if ((AnimState & fsBlendMoving) == 0 || Form == nullptr || !Form->HandleAllocated()) return;
+  if (!Anim.State.Has(TskFormState::BlendMoving) || Form == nullptr || !Form->HandleAllocated()) return;
   const HWND window = Form->Handle();
-  if (MinMaxTimer != nullptr) MinMaxTimer->SetEnabled(false);
+  if (Anim.MinMaxTimer != nullptr) Anim.MinMaxTimer->SetEnabled(false);
   const Byte own = OwnAlpha(*Form);
   const HWND border = ExtBorder != nullptr ? ExtBorder->BorderHandle() : nullptr;
   if (border != nullptr) {
@@ -157,7 +155,7 @@ void TsSkinProvider::StopBlendOnMoving() {
     const TPoint offset = OwnerClientOffset();
     SetWindowPos(window, nullptr, b.left + offset.X - (client.x - w.left), b.top + offset.Y - (client.y - w.top), 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING);
-    AnimState &= ~Cardinal{fsBlendMoving};
+    Anim.State.Exclude(TskFormState::BlendMoving);
     if (Form->AlphaBlend()) {
       ExtBorder->Busy = false;
       ExtBorder->UpdateExBorders(true, 255);
@@ -184,8 +182,8 @@ void TsSkinProvider::StopBlendOnMoving() {
       UpdateWindow(window);
       RedrawWindow(window, nullptr, nullptr, kRedrawNow);
     }
-    AnimState &= ~Cardinal{fsBlendMoving};
+    Anim.State.Exclude(TskFormState::BlendMoving);
   }
-  if (auto* move = dynamic_cast<TskMoveTimer*>(MinMaxTimer.get())) move->SetShownAlpha(255);
-  MinMaxTimer.reset();
+  if (auto* move = dynamic_cast<TskMoveTimer*>(Anim.MinMaxTimer.get())) move->SetShownAlpha(255);
+  Anim.MinMaxTimer.reset();
 }

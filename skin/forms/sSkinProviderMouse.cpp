@@ -10,6 +10,7 @@
 #include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sVclUtils.h"
 #include "skin/forms/skTitleBar.h"
+#include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
 #include "skin/manager/skGlow.h"
 #include "vcl/gui/Application.h"
@@ -20,12 +21,9 @@
 namespace {
 
 constexpr Integer kBorderFrameCode = 19;  // the border window's answer for its frame: the system's business
-constexpr WPARAM kDragMove = 0xF012;      // SC_MOVE started by the mouse on the caption
-constexpr DWORD kIconWaitMs = 200;        // the icon's press waits this long for a double-click
+constexpr DWORD kIconWaitMs = 200;  // the icon's press waits this long for a double-click
 
 bool IsSizingCode(Integer code) { return code >= HTLEFT && code <= HTBOTTOMRIGHT; }
-bool IsUserButtonCode(Integer code) { return code >= 1000 && code < 2000; }
-bool IsTitleBarItemCode(Integer code) { return code >= 2000 && code <= 2255; }
 
 std::unique_ptr<TskFreeWatch> Watch(TComponent* provider) {
   return std::unique_ptr<TskFreeWatch>(New<TskFreeWatch>(provider));
@@ -177,13 +175,13 @@ void TsSkinProvider::NCLButtonDown(TMessage& message) {
   }
   if (IsUserButtonCode(code)) {
     SetPressedButton(code);
-    if (code - 1000 < titleButtons_->Count()) {
+    if (UserButtonIndex(code) < titleButtons_->Count()) {
       const TPoint p = ScreenToFormPoint(screen.X, screen.Y);
-      titleButtons_->Items(code - 1000)->MouseDown(mbLeft, TShiftState{}, p.X, p.Y);
+      titleButtons_->Items(UserButtonIndex(code))->MouseDown(mbLeft, TShiftState{}, p.X, p.Y);
     }
     return;
   }
-  if (IsTitleBarItemCode(code)) {
+  if (IsTitleItemCode(code)) {
     TskTitleBarItem* item = TitleItemOfCode(code);
     if (item == nullptr) return;
     SetPressedButton(code);
@@ -338,10 +336,10 @@ void TsSkinProvider::NCLButtonUp(TMessage& message) {
         SysButtons[sbMin].State = 0;
         TitleButtonPressed = false;
         const bool mainForm = Application != nullptr && Application->MainForm() == Form;
-        if (mainForm) HideAnimGuard = true;
+        if (mainForm) Anim.HideAnimGuard = true;
         SendMessageW(window, WM_SYSCOMMAND, IsIconic(window) != FALSE ? SC_RESTORE : SC_MINIMIZE, 0);
         if (watch->Gone()) return;
-        if (mainForm) HideAnimGuard = false;
+        if (mainForm) Anim.HideAnimGuard = false;
         skinData_->BackgroundDirty = true;
         RegionChanged = true;
       } else {
@@ -354,14 +352,14 @@ void TsSkinProvider::NCLButtonUp(TMessage& message) {
       break;
     default:
       if (IsUserButtonCode(code)) {
-        if (code - 1000 < titleButtons_->Count()) {
+        if (UserButtonIndex(code) < titleButtons_->Count()) {
           const TPoint p = ScreenToFormPoint(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
           TitleButtonPressed = false;
           SetHotButton(code, true);
-          titleButtons_->Items(code - 1000)->MouseUp(mbLeft, TShiftState{}, p.X, p.Y);
+          titleButtons_->Items(UserButtonIndex(code))->MouseUp(mbLeft, TShiftState{}, p.X, p.Y);
           if (watch->Gone()) return;
         }
-      } else if (IsTitleBarItemCode(code)) {
+      } else if (IsTitleItemCode(code)) {
         if (TskTitleBarItem* item = TitleItemOfCode(code)) {
           const TPoint p = ScreenToFormPoint(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
           TitleButtonPressed = false;

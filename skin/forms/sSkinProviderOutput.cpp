@@ -6,6 +6,8 @@
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"
+#include "vcl/gui/WindowDC.h"
+#include "vcl/rtl/TryFinally.h"
 
 // The border mask of the form's section has one state image (or none to choose from).
 bool TsSkinProvider::MaskIsSingleState() const {
@@ -63,7 +65,8 @@ bool TsSkinProvider::NCPaint() {
   skinData_->SetUpdating(false);
   if (!skinData_->CacheBitmap || skinData_->CacheBitmap->Width() == 0) skinData_->BackgroundDirty = true;
   if (skinData_->BackgroundDirty && !PaintFormFrame()) return true;
-  const HDC dc = GetWindowDC(window);
+  const TWindowDC windowDC(window, TWindowDC::Whole);
+  const HDC dc = windowDC.Handle();
   if (dc == nullptr) return true;
   const int saved = SaveDC(dc);
   const bool sizeable = (GetWindowLongPtrW(window, GWL_STYLE) & WS_THICKFRAME) != 0;
@@ -75,7 +78,6 @@ bool TsSkinProvider::NCPaint() {
     PaintBorderlessFrame(dc);
   }
   RestoreDC(dc, saved);
-  ReleaseDC(window, dc);
   RegionChanging = false;
   return true;
 }
@@ -114,7 +116,7 @@ bool TsSkinProvider::PaintingMessage(TMessage& message) {
       // handle yet (its rows cannot be measured), an animation preparing its picture.
       if ((skinData_->StateBits & (ssInUpdate | ssMenuChangePending)) != 0) return true;
       if (HasMenuLine() && Form->HandleAllocated() && GetMenu(Form->Handle()) == nullptr) return true;
-      if ((AnimState & 0x200) != 0) return true;
+      if (Anim.State.Has(TskFormState::AnimHiding)) return true;
       if (RunTimeCreated) {
         RunTimeCreated = false;
         PrepareForm();
@@ -159,9 +161,9 @@ bool TsSkinProvider::ActiveLookDiffers() const {
 void TsSkinProvider::NCActivate(TMessage& message) {
   const HWND window = Form->Handle();
   if (SkinSysMenu == nullptr) InitializeSkin();
-  AnimState |= 0x8000;
+  Anim.State.Include(TskFormState::NcActivating);
   const bool active = message.WParam != 0;
-  const bool changed = (AnimState & 0x80) == 0 && DrawnActive != active;
+  const bool changed = !Anim.State.Has(TskFormState::BlendMoving) && DrawnActive != active;
   if (changed) {
     DrawnActive = active;
     skinData_->BackgroundDirty = true;
@@ -174,27 +176,21 @@ void TsSkinProvider::NCActivate(TMessage& message) {
   const bool showing = IsWindowVisible(window) != FALSE && !Form->ComponentState().Contains(csDestroying);
   const bool composed = AeroIsEnabled();
   const bool holdComposed = showing && composed && !ExtBorder;
-  const bool holdPlain = !composed && (InAnimation || RunTimeCreated);
+  const bool holdPlain = !composed && (Anim.InAnimation || RunTimeCreated);
   const bool cover = !composed && !holdPlain && !Form->OnPaint;
   if (holdComposed || holdPlain) SendMessageW(window, WM_SETREDRAW, FALSE, 0);
   if (showing && composed && ExtBorder && skinData_->CacheBitmap && MenuLinesCount() > 0)
     ExtBorder->UpdateExBorders(false, OwnerAlpha(255));
   if (cover) UpdateCaptForm(false);
-  const auto after = [&] {
-    if (holdComposed || holdPlain) SendMessageW(window, WM_SETREDRAW, TRUE, 0);
-    if (holdComposed) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    if (holdPlain && RunTimeCreated)
-      RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-    KillCaptForm();
-    AnimState &= ~Cardinal{0x8000};
-  };
-  try {
-    CallSavedProc(message);
-  } catch (...) {
-    after();
-    throw;
-  }
-  after();
+  TryFinally([&] { CallSavedProc(message); },
+             [&] {
+               if (holdComposed || holdPlain) SendMessageW(window, WM_SETREDRAW, TRUE, 0);
+               if (holdComposed) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+               if (holdPlain && RunTimeCreated)
+                 RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+               KillCaptForm();
+               Anim.State.Exclude(TskFormState::NcActivating);
+             });
   RefreshFrameOfChild();
   if (Form->ControlState().Contains(csCreating)) return;
   if (IsWindowVisible(window)) SendToSelf(WM_NCPAINT, 1, 0);

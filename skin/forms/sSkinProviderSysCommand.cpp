@@ -4,14 +4,12 @@
 #include "skin/forms/sMinTimer.h"
 #include "skin/forms/sSkinProviderDwm.h"
 #include "skin/forms/sSystemAnimation.h"
+#include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Application.h"
 
 namespace {
 
-constexpr WPARAM kDragMove = 0xF012;  // SC_MOVE started by the mouse on the caption
-constexpr Cardinal kAnimHidingState = 0x200;
-constexpr Cardinal kAnimShowingState = 0x100;
 
 }  // namespace
 
@@ -59,7 +57,7 @@ bool TsSkinProvider::SysCommandBeforeDefault(TMessage& message, WPARAM command) 
     CallSavedProc(message);
     return true;
   }
-  const auto* minTimer = dynamic_cast<const TskMinTimer*>(MinMaxTimer.get());
+  const auto* minTimer = dynamic_cast<const TskMinTimer*>(Anim.MinMaxTimer.get());
   if (command == SC_MAXIMIZE && Form->Parent() == nullptr && minTimer != nullptr && minTimer->Minimized()) {
     TSystemAnimationOff off;
     StartRestoreAnimation();
@@ -67,8 +65,8 @@ bool TsSkinProvider::SysCommandBeforeDefault(TMessage& message, WPARAM command) 
     return true;
   }
   if (command == SC_RESTORE) {
-    if ((AnimState & kAnimHidingState) != 0) {
-      AnimState &= ~kAnimHidingState;
+    if (Anim.State.Has(TskFormState::AnimHiding)) {
+      Anim.State.Exclude(TskFormState::AnimHiding);
       if (ExtBorder != nullptr) ExtBorder->Busy = false;
       TSystemAnimationOff off;
       CallSavedProc(message);
@@ -80,7 +78,7 @@ bool TsSkinProvider::SysCommandBeforeDefault(TMessage& message, WPARAM command) 
       CallSavedProc(message);
       return true;
     }
-    if (mainForm && iconic && Form->Parent() == nullptr && MinMaxTimer != nullptr && Application->Handle() != window) {
+    if (mainForm && iconic && Form->Parent() == nullptr && Anim.MinMaxTimer != nullptr && Application->Handle() != window) {
       // Minimised with the animation through the application: it restores the form the same way.
       SendMessageW(Application->Handle(), WM_SYSCOMMAND, SC_RESTORE, message.LParam);
       return true;
@@ -137,8 +135,8 @@ void TsSkinProvider::SysCommandAfterDefault(WPARAM command, LPARAM key) {
     }
   }
   if (command == SC_MINIMIZE) {
-    if (manager != nullptr && manager->AnimEffects().Minimizing->Active) AnimState &= ~Cardinal{fsAnimating};
-    if (ExtBorder != nullptr && ExtBorder->BorderHandle() != nullptr && (AnimState & kAnimShowingState) == 0)
+    if (manager != nullptr && manager->AnimEffects().Minimizing->Active) Anim.State.Exclude(TskFormState::Animating);
+    if (ExtBorder != nullptr && ExtBorder->BorderHandle() != nullptr && !Anim.State.Has(TskFormState::Minimizing))
       ExtBorder.reset();
   }
 }

@@ -17,6 +17,7 @@
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Colors.h"
 #include "vcl/gui/GraphicsObjects.h"
+#include "vcl/gui/WindowDC.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ Integer CachedMetric(int index) {
 
 bool IsButtonCode(Integer code) {
   return code == HTMINBUTTON || code == HTMAXBUTTON || code == HTCLOSE || code == HTHELP || (code >= 101 && code <= 103) ||
-         (code >= 1000 && code <= 1100) || (code >= 2000 && code <= 2100);
+         IsUserButtonCode(code) || IsTitleItemCode(code);
 }
 
 TsBgPixels CacheAsBackground(const TsPixelView& cache) {
@@ -434,7 +435,7 @@ TskSysButtonData* TsSkinProvider::ButtonOfCode(Integer code) {
     default: break;
   }
   // A user button (laid out by the title layout) while it is shown.
-  const Integer index = code - 1000;
+  const Integer index = UserButtonIndex(code);
   if (index < 0 || index >= titleButtons_->Count()) return nullptr;
   TsTitleButton* item = titleButtons_->Items(index);
   if (!item->Visible()) return nullptr;
@@ -443,7 +444,7 @@ TskSysButtonData* TsSkinProvider::ButtonOfCode(Integer code) {
 }
 
 TBitmap* TsSkinProvider::FadeGlyph(Integer hitCode) const {
-  const Integer index = hitCode - 1000;
+  const Integer index = UserButtonIndex(hitCode);
   if (index < 0 || index >= titleButtons_->Count()) return nullptr;
   TBitmap& glyph = titleButtons_->Items(index)->Glyph();
   return glyph.Empty() ? nullptr : &glyph;
@@ -454,7 +455,7 @@ TBitmap* TsSkinProvider::FadeGlyph(Integer hitCode) const {
 bool TsSkinProvider::ButtonFades(Integer code) const {
   TsSkinManager* manager = Manager();
   if (manager == nullptr || Form == nullptr || (code >= 101 && code <= 103) || !LayeredWindowsAvailable()) return false;
-  return (manager->Effects().AllowGlowing() || ExtBorder != nullptr) && AnimState == 0 && Form->Parent() == nullptr &&
+  return (manager->Effects().AllowGlowing() || ExtBorder != nullptr) && Anim.State.Empty() && Form->Parent() == nullptr &&
          Form->FormStyle() != fsMDIChild;
 }
 
@@ -521,7 +522,7 @@ void TsSkinProvider::RestoreButtonsArea() {
 }
 
 void TsSkinProvider::RepaintButton(Integer code) {
-  if (code >= 2000) {
+  if (IsTitleItemCode(code)) {
     if (TskTitleBarItem* item = TitleItemOfCode(code)) RepaintTitleItem(*item);
     return;
   }
@@ -561,9 +562,9 @@ void TsSkinProvider::RepaintButton(Integer code) {
     GdiFlush();
     // With a border window the button is in its picture (border-window coordinates): it shows again.
     if (!RepaintThroughBorderWindow(false)) {
-      const HDC dc = GetWindowDC(Form->Handle());
+      const TWindowDC windowDC(Form->Handle(), TWindowDC::Whole);
+      const HDC dc = windowDC.Handle();
       BitBlt(dc, r.Left, r.Top, r.Width(), r.Height(), cache->Canvas().Handle(), r.Left, r.Top, SRCCOPY);
-      ReleaseDC(Form->Handle(), dc);
     }
   }
   // A hot system button glows when the skin gives it a glow.

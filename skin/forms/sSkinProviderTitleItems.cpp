@@ -80,7 +80,7 @@ void TsSkinProvider::PlaceUserButtons(const TskTitleLayout& layout) {
     const TskTitleRect r = static_cast<size_t>(i) < layout.UserButtons.size() ? layout.UserButtons[static_cast<size_t>(i)]
                                                                                : TskTitleRect{};
     data.Rect = TRect{r.Left, r.Top, r.Right, r.Bottom};
-    data.HitCode = 1000 + i;
+    data.HitCode = UserButtonCode(i);
     data.Big = layout.BigButtons;
     button->MaskIndex = button->UseSkinData() && manager != nullptr && manager->IsValidMaskIndex(mask) ? mask : -1;
     data.ImageIndex = button->MaskIndex;
@@ -123,7 +123,7 @@ void TsSkinProvider::DrawUserButtonGlyph(TsTitleButton& button) {
 }
 
 void TsSkinProvider::ShowUserButtonHint(Integer code, bool show) {
-  const Integer index = code - 1000;
+  const Integer index = UserButtonIndex(code);
   if (index < 0 || index >= titleButtons_->Count()) return;
   TsTitleButton* button = titleButtons_->Items(index);
   if (show) {
@@ -144,7 +144,7 @@ void TsSkinProvider::SetTitleBar(TsTitleBar* value) {
 }
 
 TskTitleBarItem* TsSkinProvider::TitleItemOfCode(Integer code) const {
-  const Integer index = code - 2000;
+  const Integer index = TitleItemIndex(code);
   if (titleBar_ == nullptr || index < 0 || index >= titleBar_->Items().Count()) return nullptr;
   TskTitleBarItem* item = titleBar_->Items().Items(index);
   return item->Visible() ? item : nullptr;

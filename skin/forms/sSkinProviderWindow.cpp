@@ -15,22 +15,7 @@
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
-
-namespace {
-
-// Runs the action, then the closing step, also when the action raises.
-template <typename Action, typename Closing>
-void WithClosing(Action&& action, Closing&& closing) {
-  try {
-    action();
-  } catch (...) {
-    closing();
-    throw;
-  }
-  closing();
-}
-
-}  // namespace
+#include "vcl/rtl/TryFinally.h"
 
 // The part of a picture rectangle (window coordinates of the cache) that falls in the client area.
 void TsSkinProvider::InvalidatePictureRect(const TRect& r, bool erase) {
@@ -96,11 +81,11 @@ void TsSkinProvider::SizeMessage(TMessage& message) {
   CaptionGlow[0].reset();
   CaptionGlow[1].reset();
   MenuRowCount = -1;
-  if ((AnimState & fsBlendMoving) != 0) StopBlendOnMoving();
+  if (Anim.State.Has(TskFormState::BlendMoving)) StopBlendOnMoving();
   const bool markUpdating = Form->Parent() == nullptr && DrawClientArea;
   const bool wasUpdating = skinData_->UpdatingFlag;
   if (markUpdating) skinData_->SetUpdating(true);
-  WithClosing([&] { CallSavedProc(message); }, [&] { if (markUpdating) skinData_->SetUpdating(wasUpdating); });
+  TryFinally([&] { CallSavedProc(message); }, [&] { if (markUpdating) skinData_->SetUpdating(wasUpdating); });
   if (!InAnimationProcess) {
     if (!IsWindowVisible(window)) {
       skinData_->BackgroundDirty = true;
@@ -127,7 +112,8 @@ void TsSkinProvider::SizeMessage(TMessage& message) {
 // ---- the caption form ----
 
 void TsSkinProvider::UpdateCaptForm(bool fullHeight) {
-  if (!drawNonClientArea_ || InAnimation || ProviderAnimating() || RedrawLockCount > 0 || (AnimState & 0x80) != 0)
+  if (!drawNonClientArea_ || Anim.InAnimation || ProviderAnimating() || RedrawLockCount > 0 ||
+      Anim.State.Has(TskFormState::BlendMoving))
     return;
   // A border window shows the title itself; only the menu line stays in the form's own window.
   if (ExtBorder && FormMenu() == nullptr) return;
@@ -199,7 +185,7 @@ void TsSkinProvider::SetTextMessage(TMessage& message) {
     TsSkinProvider& frame = *MDIFrameProvider;
     frame.SkinData().BackgroundDirty = true;
     frame.UpdateCaptForm(false);
-    WithClosing([&] { CallSavedProc(message); }, [&] { frame.KillCaptForm(); });
+    TryFinally([&] { CallSavedProc(message); }, [&] { frame.KillCaptForm(); });
     RepaintFrame();
     return;
   }
@@ -207,11 +193,11 @@ void TsSkinProvider::SetTextMessage(TMessage& message) {
     // The system draws its caption for the new text; the caption form hides it from the screen.
     skinData_->BackgroundDirty = true;
     UpdateCaptForm(false);
-    WithClosing([&] { CallSavedProc(message); }, [&] { KillCaptForm(); });
+    TryFinally([&] { CallSavedProc(message); }, [&] { KillCaptForm(); });
     if (Form->AlphaBlend()) SendToSelf(WM_NCPAINT, 1, 0);
   } else if (!ExtBorder) {
     SendMessageW(window, WM_SETREDRAW, FALSE, 0);
-    WithClosing([&] { CallSavedProc(message); }, [&] { SendMessageW(window, WM_SETREDRAW, TRUE, 0); });
+    TryFinally([&] { CallSavedProc(message); }, [&] { SendMessageW(window, WM_SETREDRAW, TRUE, 0); });
     skinData_->BackgroundDirty = true;
     SendToSelf(WM_NCPAINT, 1, 0);
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
@@ -265,7 +251,7 @@ bool TsSkinProvider::WindowMessage(TMessage& message) {
       const HWND window = Form->Handle();
       const bool lock = !AeroIsEnabled();
       if (lock) SendMessageW(window, WM_SETREDRAW, FALSE, 0);
-      WithClosing([&] { CallSavedProc(message); }, [&] { if (lock) SendMessageW(window, WM_SETREDRAW, TRUE, 0); });
+      TryFinally([&] { CallSavedProc(message); }, [&] { if (lock) SendMessageW(window, WM_SETREDRAW, TRUE, 0); });
       RepaintFrame();
       return true;
     }

@@ -2,8 +2,8 @@
 
 #include <initializer_list>
 #include <utility>
-#include "skin/forms/sPixelRoutines.h"
 #include "skin/manager/sAlphaPaint.h"
+#include "skin/manager/sPixelRoutines.h"
 #include "skin/manager/sSkinLookups.h"
 
 namespace {

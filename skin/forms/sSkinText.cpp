@@ -1,10 +1,10 @@
 #include "skin/forms/sSkinText.h"
 
 #include "skin/forms/sCommonData.h"
-#include "skin/forms/sPixelRoutines.h"
 #include "skin/forms/sTextFit.h"
 #include "skin/manager/sAlphaPaint.h"
 #include "skin/manager/sColorShift.h"
+#include "skin/manager/sPixelRoutines.h"
 #include "skin/manager/sSkinManager.h"
 #include "skin/manager/skntSystem.h"
 #include "vcl/gui/Bitmap.h"

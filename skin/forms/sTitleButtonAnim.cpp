@@ -4,11 +4,13 @@
 
 #include "skin/forms/sBorderForm.h"
 #include "skin/forms/sCommonData.h"
-#include "skin/forms/sPixelRoutines.h"
+#include "skin/forms/sTitleGeometry.h"
 #include "skin/manager/sAlphaPaint.h"
+#include "skin/manager/sPixelRoutines.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Form.h"
+#include "vcl/gui/WindowDC.h"
 
 namespace {
 
@@ -226,7 +228,7 @@ void TskSBAnimation::BuildImage() {
           if (view.Row(y)[x] == kKeyPixel) view.Row(y)[x] |= 0xFF000000u;
     }
   }
-  if (button_->HitCode >= 1000) {
+  if (IsUserButtonCode(button_->HitCode)) {
     if (const TBitmap* glyph = owner_->FadeGlyph(button_->HitCode); glyph != nullptr && !glyph->Empty()) {
       const Integer shift = button_->State == 2 ? 1 : 0;
       DrawFadeGlyph(*image_, *glyph, (view.Width - glyph->Width()) / 2 + shift, (view.Height - glyph->Height()) / 2 + shift);
@@ -291,9 +293,9 @@ void TskSBAnimation::ShowFrame(Byte alpha) {
   BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
   GdiFlush();
   if (TUpdateLayeredWindow update = UpdateLayeredWindowFunction()) {
-    const HDC screen = GetDC(nullptr);
+    const TWindowDC screenDC(nullptr);
+    const HDC screen = screenDC.Handle();
     update(window, screen, &position, &size, image_->Canvas().Handle(), &source, 0, &blend, ULW_ALPHA);
-    ReleaseDC(nullptr, screen);
   }
   if (IsWindowVisible(window) == FALSE) ShowWindow(window, SW_SHOWNOACTIVATE);
 }

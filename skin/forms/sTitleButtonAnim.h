@@ -23,7 +23,7 @@ struct TskSysButtonData {
   Byte Flag = 0;
   Integer GlowID = -1;
   bool Big = false;    // aligned to the title's top under the skin's BIVALIGN 1
-  Integer HitCode = 0;  // 8 minimise, 9 maximise, 20 close, 21 help, 1000 + i user button i
+  Integer HitCode = 0;  // 8 minimise, 9 maximise, 20 close, 21 help, UserButtonCode(i) user button i
   std::unique_ptr<TskSBAnimation> Anim;  // its fading, made by the first one; freed with the record
 };
 

@@ -192,7 +192,7 @@ int SysButtonHitCode(const TskTitleInput& in, const TskTitleLayout& layout, int 
 int UserButtonHitCode(const TskTitleInput& in, const TskTitleLayout& layout, int x, int y) {
   for (size_t i = 0; i < layout.UserButtons.size() && i < in.UserButtons.size(); ++i) {
     if (!in.UserButtons[i].Visible || !layout.UserButtons[i].Contains(x, y)) continue;
-    return in.UserButtons[i].Enabled ? 1000 + static_cast<int>(i) : -1;
+    return in.UserButtons[i].Enabled ? UserButtonCode(static_cast<int>(i)) : -1;
   }
   return 0;
 }
@@ -202,7 +202,7 @@ int TitleItemHitCode(const TskTitleInput& in, int x, int y) {
     const TskTitleItemSpot& item = in.TitleItems[j];
     if (!item.Visible || !item.Rect.Contains(x, y)) continue;
     if (!item.Hittable) return 0;
-    return item.Answers ? 2000 + static_cast<int>(j) : -1;
+    return item.Answers ? TitleItemCode(static_cast<int>(j)) : -1;
   }
   return 0;
 }

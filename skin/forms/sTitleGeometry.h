@@ -63,11 +63,24 @@ struct TskTitleInput {
   // The skin's title numbers that place a border window's title: TITLEHEIGHT, MAXHEIGHT (0: the title
   // height), CENTEROFFSET and BITOP.
   int TitleHeight = 0, MaxHeight = 0, CenterOffset = 0, BITop = 0;
-  // The user's title buttons in their order (hit codes 1000 + index).
+  // The user's title buttons in their order (UserButtonCode of the index).
   std::vector<TskUserTitleButton> UserButtons;
-  // The title bar's items in their order (hit codes 2000 + index).
+  // The title bar's items in their order (TitleItemCode of the index).
   std::vector<TskTitleItemSpot> TitleItems;
 };
+
+// Hit-test codes of the title's own buttons, beyond the system's: user title button i answers
+// kUserButtonCodeBase + i, title-bar item j answers kTitleItemCodeBase + j. User buttons own every code
+// up to the items' base; the items own the 256 codes from theirs.
+inline constexpr int kUserButtonCodeBase = 1000;
+inline constexpr int kTitleItemCodeBase = 2000;
+inline constexpr int kTitleItemCodeLast = kTitleItemCodeBase + 255;
+constexpr bool IsUserButtonCode(int code) { return code >= kUserButtonCodeBase && code < kTitleItemCodeBase; }
+constexpr bool IsTitleItemCode(int code) { return code >= kTitleItemCodeBase && code <= kTitleItemCodeLast; }
+constexpr int UserButtonCode(int index) { return kUserButtonCodeBase + index; }
+constexpr int TitleItemCode(int index) { return kTitleItemCodeBase + index; }
+constexpr int UserButtonIndex(int code) { return code - kUserButtonCodeBase; }
+constexpr int TitleItemIndex(int code) { return code - kTitleItemCodeBase; }
 
 // The system buttons in ordinal order of the hit test: close, maximize, minimize, help.
 enum TskSysButton { sbClose = 0, sbMax = 1, sbMin = 2, sbHelp = 3 };
@@ -106,10 +119,10 @@ TskTitleLayout UpdateTitleLayout(const TskTitleInput& in);
 // The code of the system button under the point (close 20, maximize 9, minimize 8, help 21, or 2 for a
 // disabled one on the caption); 0 where no button is hit. The border window asks it for its own points.
 int SysButtonHitCode(const TskTitleInput& in, const TskTitleLayout& layout, int x, int y);
-// The code of the user's title button under the point: 1000 + its index, -1 for a disabled one; 0 where
+// The code of the user's title button under the point: UserButtonCode of its index, -1 for a disabled one; 0 where
 // none is hit.
 int UserButtonHitCode(const TskTitleInput& in, const TskTitleLayout& layout, int x, int y);
-// The code of the title-bar item under the point: 2000 + its index, -1 for one that does not answer;
+// The code of the title-bar item under the point: TitleItemCode of its index, -1 for one that does not answer;
 // 0 where none is hit (spacing and info items are never hit).
 int TitleItemHitCode(const TskTitleInput& in, int x, int y);
 // The hit-test code of a point relative to the form's outer rectangle. The system buttons come first,

@@ -12,6 +12,7 @@
 #include "vcl/gui/GraphicControl.h"
 #include "vcl/gui/ToolBar.h"
 #include "vcl/gui/WinControl.h"
+#include "vcl/rtl/FlagHold.h"
 
 bool InAnimationProcess = false;
 
@@ -276,10 +277,7 @@ void PaintWindowImage(TBitmap& bitmap, TControl* control, Integer x, Integer y, 
 
 void PaintControlImage(HDC dc, TWinControl* container, bool onlyIfVisible, TPoint offset) {
   if (paintingControlImage || container == nullptr) return;
-  struct Guard {
-    Guard() { paintingControlImage = true; }
-    ~Guard() { paintingControlImage = false; }
-  } guard;
+  const TFlagHold painting(paintingControlImage);
   const bool designing = container->ComponentState().Contains(csDesigning);
   if ((!container->Visible() && !designing && onlyIfVisible) || container->ControlCount() == 0) return;
   RECT clip{};

@@ -11,6 +11,7 @@
 #include "vcl/gui/ImageList.h"
 #include "vcl/gui/Menus.h"
 #include "vcl/gui/PopupMenu.h"
+#include "vcl/gui/WindowDC.h"
 #include "vcl/rtl/Exceptions.h"
 #include "vcl/rtl/TextConv.h"
 
@@ -43,13 +44,13 @@ HFONT CreateItemFont(TskFontData& data) {
 }
 
 TskItemSize MeasureText(HFONT font, const WideString& text) {
-  HDC dc = GetDC(nullptr);
+  const TWindowDC screen(nullptr);
+  const HDC dc = screen.Handle();
   const HGDIOBJ old = SelectObject(dc, font);
   SIZE size{};
   const bool ok = GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t*>(text.c_str()), static_cast<int>(text.size()),
                                         &size) != FALSE;
   SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
   return ok ? TskItemSize{size.cx, size.cy} : TskItemSize{};
 }
 

@@ -1,5 +1,6 @@
 #include "skin/forms/skTitleItemAnim.h"
 
+#include "skin/forms/sTitleGeometry.h"
 #include "skin/forms/skTitleBar.h"
 #include "skin/manager/sAlphaPaint.h"
 #include "vcl/gui/Bitmap.h"
@@ -38,7 +39,7 @@ void TskItemAnimation::FadeInCompleted() { FreePrevious(); }
 void TskItemAnimation::Follow() {
   record_.Rect = item_->Rect;
   record_.State = item_->State();
-  record_.HitCode = 2000 + item_->Index();
+  record_.HitCode = TitleItemCode(item_->Index());
 }
 
 void TskItemAnimation::Stop() {

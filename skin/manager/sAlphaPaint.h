@@ -7,8 +7,8 @@
 #pragma once
 #include <functional>
 #include <string_view>
-#include "skin/forms/sPixelRoutines.h"
 #include "skin/manager/sConst.h"
+#include "skin/manager/sPixelRoutines.h"
 #include "skin/manager/sPixelView.h"
 
 // Bits of TsMaskData::DrawFlags as the painters read them.

@@ -8,12 +8,13 @@
 #include <array>
 
 #include "skin/forms/sCommonData.h"
-#include "skin/forms/sPixelRoutines.h"
 #include "skin/manager/sMessages.h"
+#include "skin/manager/sPixelRoutines.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/ImageList.h"
 #include "vcl/gui/ToolBar.h"
+#include "vcl/gui/WindowDC.h"
 
 namespace {
 
@@ -52,9 +53,9 @@ bool WindowsBeforeVersion6() {
 void AddMissingAlpha(TBitmap& bitmap) { AddMissingAlpha(PixelViewOf(bitmap)); }
 
 Integer ScreenBitsPerPixel() {
-  const HDC screen = GetDC(nullptr);
+  const TWindowDC screenDC(nullptr);
+  const HDC screen = screenDC.Handle();
   const Integer bits = GetDeviceCaps(screen, BITSPIXEL);
-  ReleaseDC(nullptr, screen);
   return bits;
 }
 

@@ -14,6 +14,10 @@ class TControl;
 // procedure and answer 0. The external skin editor talks through another message (0xA400).
 inline constexpr UINT SkinCommandMessage = 0xA100;
 
+// The system's move loop as a press on the caption starts it (SC_MOVE with HTCAPTION in its low bits):
+// sent as WM_SYSCOMMAND where the skin draws the caption and starts the drag itself.
+inline constexpr WPARAM kDragMove = SC_MOVE | HTCAPTION;
+
 // The commands, with their argument in lParam and their answer.
 enum TSkinCommand : Word {
   scNewSkin = 1,             // manager; a new skin is active

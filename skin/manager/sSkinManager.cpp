@@ -19,7 +19,7 @@
 #include "vcl/gui/GraphicsObjects.h"
 #include "vcl/gui/Jpeg.h"
 #include "vcl/rtl/AnsiStrings.h"
-#include "vcl/rtl/FlagScope.h"
+#include "vcl/rtl/FlagHold.h"
 #include "vcl/rtl/CheckedInt.h"
 #include "vcl/rtl/StrUtils.h"
 #include "vcl/rtl/CommandLine.h"
@@ -218,7 +218,7 @@ void TsSkinManager::SetSkinName(const AnsiString& value) {
     CaptureFormsBeforeChange(*this);
     captured = true;
   }
-  TFlagScope changing(SkinIsChanging);
+  const TFlagHold changing(SkinIsChanging);
   SkinData.Active = false;
   skinName_ = CutPackedExtension(value);
 

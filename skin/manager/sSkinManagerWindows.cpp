@@ -19,6 +19,7 @@
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Form.h"
 #include "vcl/gui/Screen.h"
+#include "vcl/rtl/FlagHold.h"
 #include "vcl/rtl/Strings.h"
 
 bool SkinUpdating = false;
@@ -54,19 +55,6 @@ void SendToForm(TCustomForm* form, const TMessage& message) {
   SendMessageW(form->Handle(), message.Msg, message.WParam, message.LParam);
   BroadcastToChildControls(form, message);
 }
-
-// Sets a global flag for a scope and puts the previous value back.
-class TFlagSet {
- public:
-  TFlagSet(bool& flag, bool value) : flag_(flag), previous_(flag) { flag_ = value; }
-  ~TFlagSet() { flag_ = previous_; }
-  TFlagSet(const TFlagSet&) = delete;
-  TFlagSet& operator=(const TFlagSet&) = delete;
-
- private:
-  bool& flag_;
-  bool previous_;
-};
 
 // The forms captured for an animated change are released on every way out of the scope.
 class TFrozenForms {
@@ -164,7 +152,7 @@ void TsSkinManager::RefreshAllWindows(bool animated) {
   SkinData.Active = false;
   menus_->ResetSkinBorderWidth();
   {
-    TFlagSet updating(SkinUpdating, true);
+    const TFlagHold updating(SkinUpdating);
     UpdateCommonIndexes();
     if (notifier_ != nullptr)
       notifier_->RefreshAllWindows(*this, animated);
@@ -178,7 +166,7 @@ void TsSkinManager::RefreshAllWindows(bool animated) {
 }
 
 void TsSkinManager::RemoveSkinFromAllWindows() {
-  TFlagSet removing(SkinRemoving, true);
+  const TFlagHold removing(SkinRemoving);
   CloseAllGlowEffects(true);
   RemoveHook();
   SkinData.Active = false;
@@ -337,7 +325,7 @@ bool TsSkinManager::MinimizeMainForm() {
   TsSkinProvider* provider = MainFormProvider();
   if (IsIconic(window) != FALSE || IsWindowVisible(window) == FALSE || provider == nullptr) return false;
   if (!AnimEffects().Minimizing->Active) {
-    provider->ExtBorder.reset();
+    provider->DropBorderWindow();
     return false;
   }
   if (provider->DrawNonClientArea()) provider->StartMinimizeAnimation();
@@ -422,19 +410,12 @@ void TsSkinManager::ReceiveSkinByCopyData(TMessage& message) {
   options.SetCaseSensitive(true);
   options.SetText(transfer->Options);
   {
-    TFlagSet manual(ManualUpdate, true);
-    const TStrings* previous = TransferOptions;
-    TransferOptions = &options;
-    try {
-      SetSkinDirectory(transfer->Directory);
-      SetSkinName(transfer->Name);
-    } catch (...) {
-      TransferOptions = previous;
-      throw;
-    }
-    TransferOptions = previous;
+    const TFlagHold manual(ManualUpdate);
+    const TValueHold<const TStrings*> transferred(TransferOptions, &options);
+    SetSkinDirectory(transfer->Directory);
+    SetSkinName(transfer->Name);
   }
-  TFlagSet noAnimation(AnimEffects().SkinChanging->Active, false);
+  const TValueHold<bool> noAnimation(AnimEffects().SkinChanging->Active, false);
   RefreshAllWindows(true);
   message.Result = 1;
 }

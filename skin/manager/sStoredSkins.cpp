@@ -4,6 +4,7 @@
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Colors.h"
 #include "vcl/rtl/PropertyTable.h"
+#include "vcl/rtl/TryFinally.h"
 #include "vcl/rtl/Writer.h"
 
 TsStoredSkin::TsStoredSkin(TCollection* collection)
@@ -79,15 +80,13 @@ TsStoredSkins::TsStoredSkins(TsSkinManager* owner)
 TsStoredSkin* TsStoredSkins::Add(const AnsiString& name, const std::vector<Byte>& data) {
   BeginUpdate();
   TsStoredSkin* item = nullptr;
-  try {
-    item = Add();
-    item->Name = name;
-    item->SetPackedData(data.data(), data.size());
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TryFinally(
+      [&] {
+        item = Add();
+        item->Name = name;
+        item->SetPackedData(data.data(), data.size());
+      },
+      [&] { EndUpdate(); });
   return item;
 }
 

@@ -107,8 +107,7 @@ void CaptureFormsBeforeChange(TsSkinManager& manager) {
     // A border window shows the old look (the cover) while the form takes the new skin.
     TsSkinProvider* provider = ProviderOf(form);
     if (BorderWindowOf(provider) == nullptr) continue;
-    provider->AnimState |= fsAnimating;
-    provider->CoverBmp = FormAnimationImage(*provider);
+    provider->Anim.CoverWithOldLook(FormAnimationImage(*provider));
   }
 }
 
@@ -121,9 +120,9 @@ void CaptureFormsBeforeRefresh(TsSkinManager& manager) {
     Frozen().push_back(form);
     TsSkinProvider* provider = ProviderOf(form);
     if (const HWND border = BorderWindowOf(provider); border != nullptr) {
-      if (provider->CoverBmp) {
+      if (provider->Anim.CoverBmp) {
         const Byte alpha = form->AlphaBlend() ? form->AlphaBlendValue() : 255;
-        ShowAnimImage(border, *provider->CoverBmp, alpha, FormImagePosition(*provider));
+        ShowAnimImage(border, *provider->Anim.CoverBmp, alpha, FormImagePosition(*provider));
       }
       if (HRGN region = provider->ExtBorder->FormRegion()) {
         if (SetWindowRgn(border, region, TRUE) == 0) DeleteObject(region);
@@ -143,10 +142,7 @@ void ShowNewLook(TForm* form, TsSkinManager& manager) {
   const bool frame = provider != nullptr && provider->DrawNonClientArea();
   const TskSkinChanging& changing = *manager.AnimEffects().SkinChanging;
   if (changing.Active) AnimShowForm(form, frame ? changing.Time : 0, 255, frame ? changing.Mode : atFading);
-  if (provider != nullptr) {
-    provider->AnimState &= ~Cardinal{fsAnimating};
-    provider->CoverBmp.reset();
-  }
+  if (provider != nullptr) provider->Anim.DropOldLookCover();
   RedrawWindow(form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
   if (frame && provider->ExtBorder) {
     provider->SkinData().BackgroundDirty = true;
@@ -155,10 +151,7 @@ void ShowNewLook(TForm* form, TsSkinManager& manager) {
 }
 
 void DropCover(TForm* form) {
-  if (TsSkinProvider* provider = ProviderOf(form)) {
-    provider->AnimState &= ~Cardinal{fsAnimating};
-    provider->CoverBmp.reset();
-  }
+  if (TsSkinProvider* provider = ProviderOf(form)) provider->Anim.DropOldLookCover();
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Form.h"
+#include "vcl/gui/WindowDC.h"
+#include "vcl/rtl/FlagHold.h"
 
 namespace {
 
@@ -32,12 +34,6 @@ std::unique_ptr<TskGlowEffect>* GlowSlot(Integer index) {
 }
 
 bool glowClosing = false;
-
-struct ClosingScope {
-  bool saved = glowClosing;
-  ClosingScope() { glowClosing = true; }
-  ~ClosingScope() { glowClosing = saved; }
-};
 
 // The mask with exactly these section and key names.
 Integer FindMask(const TsSkinManager& manager, const AnsiString& section, const AnsiString& key) {
@@ -129,7 +125,7 @@ void TskGlowEffect::UnhookForm() {
 
 void TskGlowEffect::FreeForm() {
   if (glowForm_ == nullptr) return;
-  ClosingScope closing;
+  const TFlagHold closing(glowClosing);
   UnhookForm();
   delete glowForm_;
   glowForm_ = nullptr;
@@ -197,13 +193,13 @@ bool TskGlowEffect::Show(const TRect& controlRect, const TRect& visibleRect, HWN
   SIZE size{place.WindowWidth(), place.WindowHeight()};
   POINT source{place.Cut.Left, place.Cut.Top};
   BLENDFUNCTION blend = kGlowBlend;
-  const HDC screen = GetDC(nullptr);
+  const TWindowDC screenDC(nullptr);
+  const HDC screen = screenDC.Handle();
   const HDC memory = CreateCompatibleDC(screen);
   const HGDIOBJ old = SelectObject(memory, AlphaImage->Handle());
   const BOOL shown = updateLayered(glow, screen, &position, &size, memory, &source, 0, &blend, ULW_ALPHA);
   SelectObject(memory, old);
   DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
   if (!shown) return false;
   ShowWindow(glow, SW_SHOWNOACTIVATE);
   return true;

@@ -1,6 +1,6 @@
 #include "skin/manager/skPNGGraphic.h"
 
-#include "skin/forms/sPixelRoutines.h"
+#include "skin/manager/sPixelRoutines.h"
 
 #include <cstring>
 #include <vector>

@@ -448,13 +448,13 @@ TEST_F(BorderFormTest, LeftBorderDoubleClickStretchesAndRestores) {
   EXPECT_EQ(after.left, 40 + side);
   EXPECT_EQ(after.right - after.left, 860 - 2 * side);
   EXPECT_EQ(after.top, before.top);
-  EXPECT_NE(provider_->AnimState & fsWidthStretched, 0u);
+  EXPECT_TRUE(provider_->Anim.State.Has(TskFormState::WidthStretched));
   const RECT r2 = BorderRect();
   SendMessageW(Border(), WM_NCLBUTTONDBLCLK, HTLEFT, At(shadow.Left + 1, (r2.bottom - r2.top) / 2));
   GetWindowRect(form_->Handle(), &after);
   EXPECT_EQ(after.left, before.left);
   EXPECT_EQ(after.right, before.right);
-  EXPECT_EQ(provider_->AnimState & fsWidthStretched, 0u);
+  EXPECT_FALSE(provider_->Anim.State.Has(TskFormState::WidthStretched));
 }
 
 TEST_F(BorderFormTest, TopAndBottomBorderDoubleClicksStretchTheHeightAndRestore) {
@@ -474,12 +474,12 @@ TEST_F(BorderFormTest, TopAndBottomBorderDoubleClicksStretchTheHeightAndRestore)
     EXPECT_EQ(after.bottom - after.top, 670 - top - side);
     EXPECT_EQ(after.left, before.left);
     EXPECT_EQ(after.right, before.right);
-    EXPECT_NE(provider_->AnimState & fsHeightStretched, 0u);
+    EXPECT_TRUE(provider_->Anim.State.Has(TskFormState::HeightStretched));
     SendMessageW(Border(), WM_NCLBUTTONDBLCLK, static_cast<WPARAM>(code), At((r.right - r.left) / 2, shadow.Top + 1));
     GetWindowRect(form_->Handle(), &after);
     EXPECT_EQ(after.top, before.top);
     EXPECT_EQ(after.bottom, before.bottom);
-    EXPECT_EQ(provider_->AnimState & fsHeightStretched, 0u);
+    EXPECT_FALSE(provider_->Anim.State.Has(TskFormState::HeightStretched));
   }
 }
 
@@ -566,12 +566,12 @@ TEST_F(BorderFormTest, MovingBorderSnapsToTheWorkArea) {
   const TskBorderGeometry g = provider_->OwnerGeometry();
   const TRect visible = BorderVisibleRect(g);
   // The visible left edge 6 pixels right of the work area's left: snapped onto it.
-  provider_->AnimState |= fsBlendMoving;
+  provider_->Anim.State.Include(TskFormState::BlendMoving);
   SetWindowPos(Border(), nullptr, 40 + 6 - visible.Left, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   EXPECT_EQ(BorderRect().left, 40 - visible.Left);
   EXPECT_EQ(provider_->ExtBorder->SavedPoint, (TPoint{40 - visible.Left, 300}));
   // Not moving: no snapping.
-  provider_->AnimState &= ~fsBlendMoving;
+  provider_->Anim.State.Exclude(TskFormState::BlendMoving);
   SetWindowPos(Border(), nullptr, 40 + 6 - visible.Left, 320, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   EXPECT_EQ(BorderRect().left, 40 + 6 - visible.Left);
 }

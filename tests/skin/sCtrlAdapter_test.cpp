@@ -2,7 +2,7 @@
 // (by the manager's class lists, exactly), the walks that add no duplicates and rebuild what a new
 // window lost, the provider's veto and sections, labels in the skin's font colour, embedded forms, and
 // the skin's removal.
-#include "skin/forms/sCtrlAdapter.h"
+#include "skin/adapters/sCtrlAdapter.h"
 
 #include <gtest/gtest.h>
 

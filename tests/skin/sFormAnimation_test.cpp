@@ -127,7 +127,7 @@ TEST_F(FormAnimationTest, ShowRisesInElevenRoundsToTheFinalAlphaOnAWindowThatThe
   EXPECT_EQ(frames_[1].Opaque, (TRect{0, 0, r.right - r.left, r.bottom - r.top}));
   EXPECT_FALSE(IsWindow(frames_[0].Window)) << "the animation form is freed";
   EXPECT_FALSE(InAnimationProcess);
-  EXPECT_FALSE(provider_->InAnimation);
+  EXPECT_FALSE(provider_->Anim.InAnimation);
   EXPECT_EQ(events, std::vector<TskAnimEvent>{aeShowing});
 }
 
@@ -208,13 +208,13 @@ TEST_F(FormAnimationTest, ASkinChangeKeepsTheOldLookOnTheBorderWindowAndCrossFad
   EXPECT_FALSE(FormIsAnimating(form_));
   CaptureFormsBeforeChange(*manager_);
   EXPECT_TRUE(FormIsAnimating(form_));
-  ASSERT_TRUE(provider_->CoverBmp);
-  EXPECT_NE(provider_->AnimState & fsAnimating, 0u);
+  ASSERT_TRUE(provider_->Anim.CoverBmp);
+  EXPECT_TRUE(provider_->Anim.State.Has(TskFormState::Animating));
   frames_.clear();
   CaptureFormsBeforeRefresh(*manager_);
   ASSERT_EQ(frames_.size(), 1u);
   EXPECT_EQ(frames_[0].Window, border);
-  EXPECT_EQ(frames_[0].Size, (TPoint{provider_->CoverBmp->Width(), provider_->CoverBmp->Height()}));
+  EXPECT_EQ(frames_[0].Size, (TPoint{provider_->Anim.CoverBmp->Width(), provider_->Anim.CoverBmp->Height()}));
 
   frames_.clear();
   manager_->AnimEffects().SkinChanging->Time = 48;
@@ -229,8 +229,8 @@ TEST_F(FormAnimationTest, ASkinChangeKeepsTheOldLookOnTheBorderWindowAndCrossFad
   EXPECT_EQ(fading[0], std::min(255, (255 - expected[1]) * 3));
   EXPECT_EQ(fading[4], 0);
   EXPECT_EQ(fading.back(), 255) << "the border window shows the form again";
-  EXPECT_EQ(provider_->AnimState & fsAnimating, 0u);
-  EXPECT_FALSE(provider_->CoverBmp);
+  EXPECT_FALSE(provider_->Anim.State.Has(TskFormState::Animating));
+  EXPECT_FALSE(provider_->Anim.CoverBmp);
   EXPECT_FALSE(InAnimationProcess);
 }
 
@@ -309,8 +309,8 @@ class TFakeDialog : public IskAnimatedDialog {
   Integer OwnerCaptionHeight() const override { return 20; }
   Integer OwnerMenuHeight() const override { return 0; }
   TRect OwnerIconRect() const override { return TRect{}; }
-  Cardinal OwnerStateWord() const override { return 0; }
-  void SetOwnerStateWord(Cardinal) override {}
+  TskFormStateFlags OwnerStateWord() const override { return {}; }
+  void SetOwnerStateWord(TskFormStateFlags) override {}
   TsCommonData* OwnerSkinData() const override { return &data_; }
   TskBorderGeometry OwnerGeometry() const override { return TskBorderGeometry{}; }
   Integer OwnerSideOffset() const override { return 0; }

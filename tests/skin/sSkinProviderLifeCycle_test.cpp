@@ -322,9 +322,9 @@ TEST_F(LifeCycleTest, ParentClosingRemembersHowTheFormComesBack) {
     SCOPED_TRACE(c.show);
     ShowWindow(Window(), c.show);
     guitest::Pump();
-    provider_->ShowAction = c.before;
+    provider_->Anim.ShowAction = c.before;
     SendMessageW(Window(), WM_SHOWWINDOW, FALSE, SW_PARENTCLOSING);
-    EXPECT_EQ(provider_->ShowAction, c.after);
+    EXPECT_EQ(provider_->Anim.ShowAction, c.after);
   }
 }
 
@@ -349,18 +349,18 @@ TEST_F(LifeCycleTest, BorderWindowFollowsMouseEntryLayeredStyleAndSizing) {
       {"mouse entry", CM_MOUSEENTER, 0, 0, 0, 1},
       {"mouse entry while reshaping", CM_MOUSEENTER, 0, 0, 0x1, 0},
       {"layered style", WM_STYLECHANGED, static_cast<WPARAM>(GWL_EXSTYLE), reinterpret_cast<LPARAM>(&layered), 0, 1},
-      {"layered style while showing", WM_STYLECHANGED, static_cast<WPARAM>(GWL_EXSTYLE), reinterpret_cast<LPARAM>(&layered),
+      {"layered style while minimizing", WM_STYLECHANGED, static_cast<WPARAM>(GWL_EXSTYLE), reinterpret_cast<LPARAM>(&layered),
        0x100, 0},
       {"another extended style", WM_STYLECHANGED, static_cast<WPARAM>(GWL_EXSTYLE), reinterpret_cast<LPARAM>(&other), 0, 0},
       {"sizing", WM_SIZING, WMSZ_RIGHT, reinterpret_cast<LPARAM>(&sizing), 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Cardinal saved = provider_->AnimState;
-    provider_->AnimState |= c.state;
+    const TskFormStateFlags saved = provider_->Anim.State;
+    provider_->Anim.State.Include(TskFormStateFlags::FromBits(c.state));
     TLayeredRecorder recorder;
     form_->Perform(c.msg, c.wParam, c.lParam);
-    provider_->AnimState = saved;
+    provider_->Anim.State = saved;
     EXPECT_EQ(recorder.CountFor(border), c.pictures);
   }
 }
@@ -377,10 +377,10 @@ TEST_F(LifeCycleTest, MovingAStretchedFormGivesBackItsBounds) {
   const TRect shadow = provider_->GetShadowMargins();
   SendMessageW(border, WM_NCLBUTTONDBLCLK, HTTOP,
                MAKELPARAM(r.left + (r.right - r.left) / 2, r.top + shadow.Top + 1));
-  ASSERT_NE(provider_->AnimState & 0x2000, 0u) << "stretched by the double-click";
+  ASSERT_NE(provider_->Anim.State.Bits() & 0x2000, 0u) << "stretched by the double-click";
   ASSERT_NE(Bounds().Height(), before.Height());
   SetWindowPos(Window(), nullptr, before.Left + 30, before.Top + 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  EXPECT_EQ(provider_->AnimState & 0x2000, 0u);
+  EXPECT_EQ(provider_->Anim.State.Bits() & 0x2000, 0u);
   EXPECT_EQ(Bounds().Height(), before.Height());
   EXPECT_EQ(Bounds().Top, before.Top);
   EXPECT_EQ(Bounds().Width(), before.Width());
@@ -462,7 +462,7 @@ TEST_F(LifeCycleTest, ShowingRunsTheShowAnimationAndLeavesTheFormPlain) {
     EXPECT_TRUE(IsWindowVisible(Window()));
     EXPECT_EQ(GetWindowLongPtrW(Window(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
     EXPECT_FALSE(InAnimationProcess);
-    EXPECT_FALSE(provider_->InAnimation);
+    EXPECT_FALSE(provider_->Anim.InAnimation);
     EXPECT_FALSE(provider_->SkinData().UpdatingFlag);
     EXPECT_NE(provider_->ExtBorder, nullptr);
     delete form_;
@@ -481,11 +481,11 @@ TEST_F(LifeCycleTest, HidingHandsTheBorderWindowToTheHideAnimation) {
   ASSERT_NE(HideTimer(), nullptr);
   ASSERT_NE(HideTimer()->AnimForm(), nullptr);
   EXPECT_EQ(HideTimer()->AnimForm()->Handle(), border);
-  EXPECT_NE(provider_->AnimState & 0x200, 0u);
+  EXPECT_NE(provider_->Anim.State.Bits() & 0x200, 0u);
   HideTimer()->Stop();
   form_->Show();
   guitest::Pump();
-  EXPECT_EQ(provider_->AnimState & 0x200, 0u) << "showing again clears the hiding state";
+  EXPECT_EQ(provider_->Anim.State.Bits() & 0x200, 0u) << "showing again clears the hiding state";
 }
 
 // The menu being shown: what the test's timer saw, and the window class names a CBT hook saw made.

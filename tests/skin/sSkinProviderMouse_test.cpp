@@ -425,7 +425,7 @@ TEST_F(MouseTest, MinimisingSwitchesTheSystemAnimationOffMeanwhile) {
   SendMessageW(Window(), WM_SYSCOMMAND, SC_RESTORE, 0);
   guitest::Pump();
   EXPECT_EQ(IsIconic(Window()), FALSE);
-  ASSERT_TRUE(guitest::PumpUntil([&] { return (provider_->AnimState & 0x400) == 0; }));
+  ASSERT_TRUE(guitest::PumpUntil([&] { return (provider_->Anim.State.Bits() & 0x400) == 0; }));
   ASSERT_FALSE(writes.empty());
   EXPECT_EQ(writes.front(), 0);
   EXPECT_EQ(setting, 1) << "restored afterwards";

@@ -278,7 +278,7 @@ TEST_F(TitleTest, AHotButtonGlowsWhenTheSkinGivesItAGlow) {
   PrepareCache();
   TskSysButtonData& close = provider_->SysButtons[sbClose];
   // While the form animates its buttons do not fade: a hot one is painted at once and glows.
-  provider_->AnimState = fsAnimating;
+  provider_->Anim.State = TskFormState::Animating;
 
   provider_->SetHotButton(HTCLOSE, true);
   ASSERT_GE(close.GlowID, 0);

@@ -258,7 +258,7 @@ void CALLBACK ProbeMove(HWND, UINT, UINT_PTR id, DWORD) {
   const HWND box = p.Adapter->Window;
   p.Probed = true;
   p.Layered = (GetWindowLongPtrW(box, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
-  p.Blending = (p.Adapter->MoveState & fsBlendMoving) != 0;
+  p.Blending = p.Adapter->MoveState.Has(TskFormState::BlendMoving);
   p.TimerAlive = p.Adapter->MoveTimer != nullptr;
   // The mouse button comes up: the move loop ends.
   PostMessageW(box, WM_LBUTTONUP, 0, 0);
@@ -301,7 +301,7 @@ TEST_F(DialogMouseTest, ACaptionDragWithBlendOnMovingFadesTheDialogAndEndsOpaque
           }
           EXPECT_EQ(GetWindowLongPtrW(box, GWL_EXSTYLE) & WS_EX_LAYERED, 0) << "not layered after the move";
           EXPECT_EQ(a.MoveTimer, nullptr) << "the timer is freed";
-          EXPECT_EQ(a.MoveState & fsBlendMoving, 0u);
+          EXPECT_FALSE(a.MoveState.Has(TskFormState::BlendMoving));
         },
         {}, kOkCancel);
     Probe = nullptr;

@@ -18,8 +18,8 @@
 #include "skin/adapters/skSBGridWnd.h"
 #include "skin/adapters/skSBListViewWnd.h"
 #include "skin/adapters/skSBTreeViewWnd.h"
-#include "skin/forms/sPixelRoutines.h"
 #include "skin/manager/sMessages.h"
+#include "skin/manager/sPixelRoutines.h"
 #include "vcl/gui/Colors.h"
 #include "vcl/gui/CustomControl.h"
 #include "vcl/gui/DBGrid.h"
@@ -392,6 +392,33 @@ TEST_F(EditFamilyTest, TheLayersMemoAndGridGetSkinnedFramesBarsAndColours) {
   for (TskMainWnd*& a : adapters_) FreeAdapter(a);
   EXPECT_EQ(memo->Color(), memoColor);
   EXPECT_EQ(grid->Color(), gridColor);
+}
+
+// A font change of a component-layer edit reaches its adapter as the layer's font notification; the
+// frame is drawn again from the cache, where nothing else would repaint it.
+TEST_F(EditFamilyTest, AFontChangeRedrawsTheFrame) {
+  auto* edit = New<TEdit>(form_);
+  edit->SetBounds(20, 20, 160, 24);
+  edit->SetParent(form_);
+  TsCommonData data(edit);
+  Adapt<TskEditWnd>(edit->Handle(), "", &data);
+  const HWND window = edit->Handle();
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+  ASSERT_EQ(WindowPixel(window, edit->Width() / 2, 0), Ref(kRingOuter));
+  auto spoil = [&] {
+    const HDC dc = GetWindowDC(window);
+    SetPixel(dc, edit->Width() / 2, 0, RGB(255, 0, 255));
+    ReleaseDC(window, dc);
+    ASSERT_EQ(WindowPixel(window, edit->Width() / 2, 0), static_cast<Cardinal>(RGB(255, 0, 255)));
+  };
+  spoil();
+  // The border notification is not the font's: the frame stays as it is.
+  SendMessageW(window, CM_BORDERCHANGED, 0, 0);
+  UpdateWindow(window);
+  EXPECT_EQ(WindowPixel(window, edit->Width() / 2, 0), static_cast<Cardinal>(RGB(255, 0, 255)));
+  edit->Font().SetSize(edit->Font().Size() + 2);
+  UpdateWindow(window);
+  EXPECT_EQ(WindowPixel(window, edit->Width() / 2, 0), Ref(kRingOuter));
 }
 
 // Grids and trees of other vendors, as far as the test classes publish their colour properties.

@@ -120,6 +120,27 @@ TEST_F(TitleBarTest, UserButtonsStandLeftOfTheSystemButtonsAndAnswerOnlyWhenEnab
   EXPECT_EQ(Hit(Centre(third->Data.Rect)), HTCAPTION);
 }
 
+// Hidden buttons and items keep their indices: the 102nd user button answers 1101 and the 102nd item
+// 2101, and the mouse over either makes it the hot button as over the first ones.
+TEST_F(TitleBarTest, AButtonOrItemPastTheHundredthIsHotLikeTheFirst) {
+  MakeForm();
+  for (int i = 0; i < 101; ++i) AddButton()->SetVisible(false);
+  TsTitleButton* button = AddButton();
+  for (int i = 0; i < 101; ++i) AddItem(bsButton, "Rejtett")->SetVisible(false);
+  TskTitleBarItem* item = AddItem(bsButton, "Utolsó");
+  Layout();
+  const struct {
+    TPoint at;
+    LRESULT code;
+  } cases[] = {{Centre(button->Data.Rect), 1101}, {Centre(item->Rect), 2101}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    ASSERT_EQ(Hit(c.at), c.code);
+    SendMessageW(form_->Handle(), WM_NCMOUSEMOVE, static_cast<WPARAM>(c.code), ScreenAt(c.at));
+    EXPECT_EQ(provider_->HotHitTest, c.code);
+  }
+}
+
 TEST_F(TitleBarTest, AUserButtonsGlyphIsCentredInItsButton) {
   MakeForm();
   TsTitleButton* button = AddButton();

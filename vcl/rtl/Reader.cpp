@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include "vcl/rtl/Collection.h"
+#include "vcl/rtl/FlagHold.h"
 #include "vcl/rtl/FormResource.h"
 #include "vcl/rtl/PropertyTable.h"
 #include "vcl/rtl/Stream.h"
@@ -80,20 +81,6 @@ class ReadingScope {
 
  private:
   TComponent& c_;
-};
-
-// Restores a value when the scope ends.
-template <class T>
-class Restore {
- public:
-  Restore(T& var, T value) : var_(var), saved_(std::move(var)) { var_ = std::move(value); }
-  ~Restore() { var_ = std::move(saved_); }
-  Restore(const Restore&) = delete;
-  Restore& operator=(const Restore&) = delete;
-
- private:
-  T& var_;
-  T saved_;
 };
 
 // Calls EndUpdate after body, also when body raises (then an error of EndUpdate itself is dropped in
@@ -202,7 +189,7 @@ void TReader::ReadRootComponent(TComponent& root, const TDefObject& def) {
     }
     {
       ReadingScope reading(root);
-      Restore<AnsiString> context(context_, root.Name() + ".");
+      TValueHold<AnsiString> context(context_, root.Name() + ".");
       for (const TDefProperty& p : def.properties) ApplyPath(root, p.name, p);
     }
     for (const auto& child : def.children) ReadComponent(*child, &root);
@@ -256,7 +243,7 @@ TComponent* TReader::ReadComponent(const TDefObject& def, TComponent* parent) {
   }
   {
     ReadingScope reading(*c);
-    Restore<AnsiString> context(context_, (def.name.empty() ? def.className : def.name) + ".");
+    TValueHold<AnsiString> context(context_, (def.name.empty() ? def.className : def.name) + ".");
     for (const TDefProperty& p : def.properties) ApplyPath(*c, p.name, p);
   }
   for (const auto& child : def.children) ReadComponent(*child, c);
@@ -278,11 +265,11 @@ void TReader::ApplyPath(TPersistent& instance, std::string_view path, const TDef
     }
     TPersistent* nested = info->Nested(instance);
     if (nested == nullptr) Error(prop.pos, Format("%s of %s is nil", {AnsiString(head), table.ClassName()}));
-    Restore<AnsiString> context(context_, context_ + AnsiString(head) + ".");
+    TValueHold<AnsiString> context(context_, context_ + AnsiString(head) + ".");
     ApplyPath(*nested, path.substr(dot + 1), prop);
     return;
   }
-  Restore<AnsiString> context(context_, context_ + AnsiString(head));
+  TValueHold<AnsiString> context(context_, context_ + AnsiString(head));
   if (info != nullptr) {
     try {
       info->Apply(instance, prop.value, *this);
@@ -298,9 +285,9 @@ void TReader::ApplyPath(TPersistent& instance, std::string_view path, const TDef
 }
 
 bool TReader::ReadDefinedProperty(TPersistent& instance, std::string_view name, const TDefValue& value) {
-  Restore<std::string_view> savedName(definedName_, name);
-  Restore<const TDefValue*> savedValue(definedValue_, &value);
-  Restore<bool> savedFound(definedFound_, false);
+  TValueHold<std::string_view> savedName(definedName_, name);
+  TValueHold<const TDefValue*> savedValue(definedValue_, &value);
+  TValueHold<bool> savedFound(definedFound_, false);
   try {
     instance.DefineProperties(*this);
   } catch (const EDefinitionError&) {
@@ -345,7 +332,7 @@ void TReader::ReadCollection(TCollection& collection, const TDefValue& value) {
     collection.Clear();
     for (size_t i = 0; i < value.items.size(); ++i) {
       TCollectionItem* item = collection.Add();
-      Restore<AnsiString> context(context_, context_ + Format("[%d].", {static_cast<Int64>(i)}));
+      TValueHold<AnsiString> context(context_, context_ + Format("[%d].", {static_cast<Int64>(i)}));
       ReadProperties(*item, value.items[i].properties);
     }
   });

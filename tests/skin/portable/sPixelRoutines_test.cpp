@@ -1,4 +1,4 @@
-#include "skin/forms/sPixelRoutines.h"
+#include "skin/manager/sPixelRoutines.h"
 
 #include <gtest/gtest.h>
 

@@ -241,4 +241,26 @@ TEST(TitleHitTest, UserButtonsAndTitleBarItemsAnswerTheirOwnCodes) {
   EXPECT_EQ(TitleItemHitCode(in, 110, 10), 2000);
 }
 
+// User buttons own the codes from theirs up to the title-bar items'; the items own 256 codes. The
+// hit test's code for a button past the hundredth is still a user button's.
+TEST(TitleHitTest, UserButtonAndTitleItemCodesMeetAtTheirEdges) {
+  const struct {
+    int code;
+    bool user, item;
+  } cases[] = {{999, false, false}, {1000, true, false},  {1101, true, false},  {1999, true, false},
+               {2000, false, true}, {2101, false, true}, {2255, false, true}, {2256, false, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsUserButtonCode(c.code), c.user) << c.code;
+    EXPECT_EQ(IsTitleItemCode(c.code), c.item) << c.code;
+  }
+  TskTitleInput in = SizeableForm();
+  in.UserButtons.assign(102, TskUserTitleButton{21, false, true});
+  in.UserButtons.back().Visible = true;
+  const TskTitleLayout layout = UpdateTitleLayout(in);
+  const TskTitleRect last = layout.UserButtons.back();
+  const int code = TitleHitTest(in, layout, (last.Left + last.Right) / 2, (last.Top + last.Bottom) / 2);
+  EXPECT_EQ(code, 1101);
+  EXPECT_TRUE(IsUserButtonCode(code));
+}
+
 }  // namespace

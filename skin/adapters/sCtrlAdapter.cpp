@@ -1,4 +1,4 @@
-#include "skin/forms/sCtrlAdapter.h"
+#include "skin/adapters/sCtrlAdapter.h"
 
 #include <windows.h>
 
@@ -22,6 +22,7 @@
 #include "vcl/gui/GraphicControl.h"
 #include "vcl/gui/Label.h"
 #include "vcl/gui/WinControl.h"
+#include "vcl/rtl/FlagHold.h"
 
 namespace {
 
@@ -306,10 +307,7 @@ void TskCtrlAdapter::RemoveDeadItems() {
 
 void TskCtrlAdapter::FreeAllItems() {
   if (CtrlAdapterFreeingAll) return;
-  struct TFreeingAll {
-    TFreeingAll() { CtrlAdapterFreeingAll = true; }
-    ~TFreeingAll() { CtrlAdapterFreeingAll = false; }
-  } freeing;
+  const TFlagHold freeing(CtrlAdapterFreeingAll);
   while (!items_.empty()) {
     std::unique_ptr<TskAdapterItem> item = std::move(items_.back());
     items_.pop_back();
