@@ -20,6 +20,7 @@
 #include "vcl/gui/GraphicsObjects.h"
 #include "vcl/gui/ImageList.h"
 #include "vcl/gui/Screen.h"
+#include "vcl/gui/WindowDC.h"
 
 namespace {
 
@@ -110,7 +111,8 @@ void TsSkinableMenus::DrawPopupItem(TObject* sender, TCanvas& canvas, const TRec
     // Where the system draws the frame inside the client area the item's DC reaches the border
     // already; else the window's DC is taken for it.
     const bool clientIsWindow = origin.X == 0 && origin.Y == 0;
-    if (const HDC wdc = clientIsWindow ? dc : GetWindowDC(window)) {
+    const TWindowDC windowDC(window, clientIsWindow ? dc : nullptr, TWindowDC::Whole);
+    if (const HDC wdc = windowDC.Handle()) {
       const HDC src = popup->Canvas().Handle();
       const Integer w = popup->Width();
       const Integer h = popup->Height();
@@ -121,7 +123,6 @@ void TsSkinableMenus::DrawPopupItem(TObject* sender, TCanvas& canvas, const TRec
       if (IsEdgeVisibleItem(item, false)) CopyArea(wdc, 0, h - BorderWidth, w, BorderWidth, src, 0, h - BorderWidth);
       CopyArea(wdc, w - BorderWidth, origin.Y + rect.Top, BorderWidth, rect.Height(), src, w - BorderWidth,
                origin.Y + rect.Top);
-      if (!clientIsWindow) ReleaseDC(window, wdc);
     }
   } else if (window == nullptr) {
     PostBorderRequest(item);

@@ -18,6 +18,7 @@
 #include "vcl/gui/Colors.h"
 #include "vcl/gui/Form.h"
 #include "vcl/gui/GraphicsObjects.h"
+#include "vcl/gui/WindowDC.h"
 #include "vcl/rtl/TextConv.h"
 
 namespace {
@@ -237,10 +238,8 @@ void TsSkinableMenus::ApplyPopupBorder(HWND window, TBitmap* bitmap) {
     for (const TRect& r : outerRegions_) cut(r);
   // The region belongs to the system from here on.
   if (SetWindowRgn(window, region, TRUE) == 0) DeleteObject(region);
-  if (const HDC dc = GetWindowDC(window)) {
-    CopyFrameStrips(dc, 0, 0, bitmap->Width(), bitmap->Height(), bitmap->Canvas().Handle(), 0, 0, kFrameStrip);
-    ReleaseDC(window, dc);
-  }
+  if (const TWindowDC dc(window, TWindowDC::Whole); dc.Handle() != nullptr)
+    CopyFrameStrips(dc.Handle(), 0, 0, bitmap->Width(), bitmap->Height(), bitmap->Canvas().Handle(), 0, 0, kFrameStrip);
   drawingBorder_ = false;
 }
 

@@ -168,15 +168,8 @@ void TskSBWnd::PassOnWithoutRedraw(TMessage& message) {
 void TskSBWnd::HandOnLocked(TMessage& message) {
   // The system bar takes the data without painting; the adapter paints the result once.
   {
-    const bool wasForbidden = DrawingForbidden;
-    DrawingForbidden = true;
-    try {
-      PassOnWithoutRedraw(message);
-    } catch (...) {
-      DrawingForbidden = wasForbidden;
-      throw;
-    }
-    DrawingForbidden = wasForbidden;
+    const TFlagHold forbidden(DrawingForbidden);
+    PassOnWithoutRedraw(message);
   }
   RedrawWindow(Window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME);
 }

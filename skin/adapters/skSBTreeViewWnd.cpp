@@ -9,6 +9,7 @@
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Colors.h"
+#include "vcl/gui/WindowDC.h"
 #include "vcl/rtl/PropertyAccess.h"
 
 namespace {
@@ -58,12 +59,11 @@ void TskTreeViewWnd::WndProc(TMessage& message) {
     if (!SkinParamsApplied) SetSkinParams();
     RebuildWindowBg(SkinData, Window, DialogMode);
     const auto given = reinterpret_cast<HDC>(message.WParam);
-    const HDC dc = given != nullptr ? given : GetWindowDC(Window);
+    const TWindowDC dc(Window, given, TWindowDC::Whole);
     RECT r{};
     GetWindowRect(Window, &r);
     const TColor colour = DialogMode ? clWindow : static_cast<TColor>(SectionColor(0));
-    FillDCColor(dc, TRect{0, 0, r.right - r.left, r.bottom - r.top}, colour);
-    if (given == nullptr) ReleaseDC(Window, dc);
+    FillDCColor(dc.Handle(), TRect{0, 0, r.right - r.left, r.bottom - r.top}, colour);
     message.Result = 0;
     return;
   }
@@ -149,10 +149,8 @@ void TskVirtualTreeViewWnd::NCPaint(TMessage& message) {
   if (SkinData->UpdatingFlag) return;
   RebuildWindowBg(SkinData, Window, DialogMode);
   FillBorderCorners(SkinData, 0, this);
-  const HDC dc = GetWindowDC(Window);
-  if (dc == nullptr) return;
-  PaintFrame(dc);
-  ReleaseDC(Window, dc);
+  const TWindowDC dc(Window, TWindowDC::Whole);
+  if (dc.Handle() != nullptr) PaintFrame(dc.Handle());
 }
 
 void TskVirtualTreeViewWnd::WndProc(TMessage& message) {
