@@ -6,6 +6,7 @@
 
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemDateFormat.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "vcl/rtl/AnsiStrings.h"
@@ -114,7 +115,9 @@ TSQLMemVariant& TSQLMemExprNodeStringFunction::Evaluate() {
     }
     case opPos: Position(); break;
     case opSubstring: Substring(); break;
-    default: SQLMemError(30131, SQLMemUnknownOperator, {OperatorName(operator_)});
+    default:
+      SQLMemError(SQLMemCode::ExprNodeStringFunctionEvaluateUnknownOperator, SQLMemUnknownOperator,
+                  {OperatorName(operator_)});
   }
   return value_;
 }
@@ -122,7 +125,9 @@ TSQLMemVariant& TSQLMemExprNodeStringFunction::Evaluate() {
 void TSQLMemExprNodeStringFunction::MapCase(bool upper) { MapCaseOf(TakeText(0, work_), upper); }
 
 const TSQLMemVariant& TSQLMemExprNodeStringFunction::EvaluateCaseOperand(const std::array<char, 256>*& map) {
-  if (operator_ != opLower && operator_ != opUpper) SQLMemError(30131, SQLMemUnknownOperator, {OperatorName(operator_)});
+  if (operator_ != opLower && operator_ != opUpper)
+    SQLMemError(SQLMemCode::ExprNodeStringFunctionEvaluateUnknownOperator, SQLMemUnknownOperator,
+                {OperatorName(operator_)});
   const bool upper = operator_ == opUpper;
   const TSQLMemVariant& text = TakeText(0, work_);
   map = nullptr;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/storage/SQLMemSQLProcessor.h"
 #include "vcl/rtl/AnsiStrings.h"
@@ -150,7 +151,8 @@ class TSQLMemLexer::Scanner {
     TToken& token = Current();
     if (token.TokenType == tktInt) {
       if (!IsDigit(c) && !IsHexLetter(c) && c != '.' && c != '+' && c != '-' && c != 'x')
-        SQLMemError(30062, SQLMemInvalidNumericSymbol, {AnsiString(1, c), line_, column_});
+        SQLMemError(SQLMemCode::ExpressionParserInvalidNumericSymbol, SQLMemInvalidNumericSymbol,
+                    {AnsiString(1, c), line_, column_});
       Consume();
       if (c == 'x') {  // "0x1F": what stood before the marker is dropped
         token.Text.clear();
@@ -276,7 +278,8 @@ class TSQLMemLexer::Scanner {
       if (hex) {
         // More digits than 64 bits hold are refused rather than folded into a wrong value.
         if (SignificantHexDigits(token.Text) > kMaxHexDigits)
-          SQLMemError(30062, SQLMemInvalidNumericSymbol, {token.Text, token.LineNum, token.ColumnNum});
+          SQLMemError(SQLMemCode::ExpressionParserInvalidNumericSymbol, SQLMemInvalidNumericSymbol,
+                      {token.Text, token.LineNum, token.ColumnNum});
         token.Text = std::to_string(HexToInt64(token.Text));
       } else if (token.Text.find_first_of(".eE") != AnsiString::npos) {
         token.TokenType = tktFloat;
@@ -288,7 +291,8 @@ class TSQLMemLexer::Scanner {
       token.TokenType = tktParameter;
       if (lexer_.params_ != nullptr) {
         const TSQLMemSQLParam* param = lexer_.params_->FindParam(token.Text);
-        if (param == nullptr) SQLMemError(30358, SQLMemParameterValueNotFound, {token.Text});
+        if (param == nullptr)
+          SQLMemError(SQLMemCode::EndTokenParameterValueNotFound, SQLMemParameterValueNotFound, {token.Text});
         auto value = std::make_unique<TSQLMemVariant>();
         value->Assign(param->Value, true);
         token.ParamValue = value.get();
@@ -302,9 +306,13 @@ class TSQLMemLexer::Scanner {
 
   void Finish() {
     EndToken();
-    if (depth_ > 0) SQLMemError(30059, SQLMemMissingCloseParen, {lastOpenLine_, lastOpenColumn_});
-    if (depth_ < 0) SQLMemError(30060, SQLMemUnexpectedCloseParen, {lastCloseLine_, lastCloseColumn_});
-    if (stringOpen_) SQLMemError(30061, SQLMemUnterminatedString, {openLine_, openColumn_});
+    if (depth_ > 0)
+      SQLMemError(SQLMemCode::FinishMissingCloseParen, SQLMemMissingCloseParen, {lastOpenLine_, lastOpenColumn_});
+    if (depth_ < 0)
+      SQLMemError(SQLMemCode::FinishUnexpectedCloseParen, SQLMemUnexpectedCloseParen,
+                  {lastCloseLine_, lastCloseColumn_});
+    if (stringOpen_)
+      SQLMemError(SQLMemCode::FinishUnterminatedString, SQLMemUnterminatedString, {openLine_, openColumn_});
   }
 
   TSQLMemLexer& lexer_;
