@@ -370,55 +370,47 @@ struct NamedCodes {
   Integer names[6];
 };
 constexpr NamedCodes kNotNullRead{
-    {SQLMemCode::ConstraintDefNamedAssignNotNullRead, SQLMemCode::ConstraintDefNamedAssignNotNullRead2,
-     SQLMemCode::ConstraintDefNamedAssignNotNullRead3},
-    {SQLMemCode::ConstraintDefNamedAssignNotNullRead4, SQLMemCode::ConstraintDefNamedAssignNotNullRead5,
-     SQLMemCode::ConstraintDefNamedAssignNotNullRead6, SQLMemCode::ConstraintDefNamedAssignNotNullRead7,
-     SQLMemCode::ConstraintDefNamedAssignNotNullRead8, SQLMemCode::ConstraintDefNamedAssignNotNullRead9}};
+    {SQLMemCode::SchemaNotNullReadId1, SQLMemCode::SchemaNotNullReadId2, SQLMemCode::SchemaNotNullReadId3},
+    {SQLMemCode::SchemaNotNullReadName1Length, SQLMemCode::SchemaNotNullReadName1Bytes,
+     SQLMemCode::SchemaNotNullReadName2Length, SQLMemCode::SchemaNotNullReadName2Bytes,
+     SQLMemCode::SchemaNotNullReadName3Length, SQLMemCode::SchemaNotNullReadName3Bytes}};
 constexpr NamedCodes kNotNullWrite{
-    {SQLMemCode::ConstraintDefNamedAssignNotNullWrite, SQLMemCode::ConstraintDefNamedAssignNotNullWrite2,
-     SQLMemCode::ConstraintDefNamedAssignNotNullWrite3},
-    {SQLMemCode::ConstraintDefNamedAssignNotNullWrite4, SQLMemCode::ConstraintDefNamedAssignNotNullWrite5,
-     SQLMemCode::ConstraintDefNamedAssignNotNullWrite6, SQLMemCode::ConstraintDefNamedAssignNotNullWrite7,
-     SQLMemCode::ConstraintDefNamedAssignNotNullWrite8, SQLMemCode::ConstraintDefNamedAssignNotNullWrite9}};
+    {SQLMemCode::SchemaNotNullWriteId1, SQLMemCode::SchemaNotNullWriteId2, SQLMemCode::SchemaNotNullWriteId3},
+    {SQLMemCode::SchemaNotNullWriteName1Length, SQLMemCode::SchemaNotNullWriteName1Bytes,
+     SQLMemCode::SchemaNotNullWriteName2Length, SQLMemCode::SchemaNotNullWriteName2Bytes,
+     SQLMemCode::SchemaNotNullWriteName3Length, SQLMemCode::SchemaNotNullWriteName3Bytes}};
 constexpr NamedCodes kCheckRead{
-    {SQLMemCode::ConstraintDefNamedAssignCheckRead, SQLMemCode::ConstraintDefNamedAssignCheckRead2,
-     SQLMemCode::ConstraintDefNamedAssignCheckRead3},
-    {SQLMemCode::ConstraintDefNamedAssignCheckRead4, SQLMemCode::ConstraintDefNamedAssignCheckRead5,
-     SQLMemCode::ConstraintDefNamedAssignCheckRead6, SQLMemCode::ConstraintDefNamedAssignCheckRead7,
-     SQLMemCode::ConstraintDefNamedAssignCheckRead8, SQLMemCode::ConstraintDefNamedAssignCheckRead9}};
+    {SQLMemCode::SchemaCheckReadId1, SQLMemCode::SchemaCheckReadId2, SQLMemCode::SchemaCheckReadId3},
+    {SQLMemCode::SchemaCheckReadName1Length, SQLMemCode::SchemaCheckReadName1Bytes,
+     SQLMemCode::SchemaCheckReadName2Length, SQLMemCode::SchemaCheckReadName2Bytes,
+     SQLMemCode::SchemaCheckReadName3Length, SQLMemCode::SchemaCheckReadName3Bytes}};
 constexpr NamedCodes kCheckWrite{
-    {SQLMemCode::ConstraintDefNamedAssignCheckWrite7, SQLMemCode::ConstraintDefNamedAssignCheckWrite8,
-     SQLMemCode::ConstraintDefNamedAssignCheckWrite9},
-    {SQLMemCode::ConstraintDefNamedAssignCheckWrite, SQLMemCode::ConstraintDefNamedAssignCheckWrite2,
-     SQLMemCode::ConstraintDefNamedAssignCheckWrite3, SQLMemCode::ConstraintDefNamedAssignCheckWrite4,
-     SQLMemCode::ConstraintDefNamedAssignCheckWrite5, SQLMemCode::ConstraintDefNamedAssignCheckWrite6}};
+    {SQLMemCode::SchemaCheckWriteId1, SQLMemCode::SchemaCheckWriteId2, SQLMemCode::SchemaCheckWriteId3},
+    {SQLMemCode::SchemaCheckWriteName1Length, SQLMemCode::SchemaCheckWriteName1Bytes,
+     SQLMemCode::SchemaCheckWriteName2Length, SQLMemCode::SchemaCheckWriteName2Bytes,
+     SQLMemCode::SchemaCheckWriteName3Length, SQLMemCode::SchemaCheckWriteName3Bytes}};
 constexpr NamedCodes kUniqueRead{
-    {SQLMemCode::ConstraintDefNamedAssignUniqueRead, SQLMemCode::ConstraintDefNamedAssignUniqueRead2,
-     SQLMemCode::ConstraintDefNamedAssignUniqueRead7},
-    {SQLMemCode::ConstraintDefNamedAssignUniqueRead3, SQLMemCode::ConstraintDefNamedAssignUniqueRead4,
-     SQLMemCode::ConstraintDefNamedAssignUniqueRead5, SQLMemCode::ConstraintDefNamedAssignUniqueRead6,
-     SQLMemCode::ConstraintDefNamedAssignUniqueRead8, SQLMemCode::ConstraintDefNamedAssignUniqueRead9}};
+    {SQLMemCode::SchemaUniqueReadId1, SQLMemCode::SchemaUniqueReadId2, SQLMemCode::SchemaUniqueReadId3},
+    {SQLMemCode::SchemaUniqueReadName1Length, SQLMemCode::SchemaUniqueReadName1Bytes,
+     SQLMemCode::SchemaUniqueReadName2Length, SQLMemCode::SchemaUniqueReadName2Bytes,
+     SQLMemCode::SchemaUniqueReadName3Length, SQLMemCode::SchemaUniqueReadName3Bytes}};
 constexpr NamedCodes kUniqueWrite{
-    {SQLMemCode::ConstraintDefNamedAssignUniqueWrite, SQLMemCode::ConstraintDefNamedAssignUniqueWrite2,
-     SQLMemCode::ConstraintDefNamedAssignUniqueWrite4},
-    {SQLMemCode::ConstraintDefNamedAssignUniqueWrite3, SQLMemCode::ConstraintUnknownConstraintType,
-     SQLMemCode::ConstraintDefNamedAssignUniqueRead7, SQLMemCode::ConstraintDefNamedAssignUniqueWrite4,
-     SQLMemCode::ConstraintDefNamedAssignUniqueWrite5, SQLMemCode::ConstraintDefNamedAssignUniqueWrite6}};
+    {SQLMemCode::SchemaUniqueWriteId1, SQLMemCode::SchemaUniqueWriteId2, SQLMemCode::SchemaUniqueWriteId3},
+    {SQLMemCode::SchemaUniqueWriteName1Length, SQLMemCode::SchemaUniqueWriteName1Bytes, SQLMemCode::SchemaUniqueReadId3,
+     SQLMemCode::SchemaUniqueWriteId3, SQLMemCode::SchemaUniqueWriteName3Length,
+     SQLMemCode::SchemaUniqueWriteName3Bytes}};
 constexpr ColumnCodes kUniqueColumnsRead{
-    SQLMemCode::ConstraintDefNamedAssignUniqueColumnsRead, SQLMemCode::ConstraintDefNamedAssignUniqueColumnsRead2,
-    SQLMemCode::ConstraintDefNamedAssignUniqueColumnsRead3, SQLMemCode::ConstraintDefNamedAssignUniqueColumnsRead4};
+    SQLMemCode::SchemaUniqueColumnsReadCount, SQLMemCode::SchemaUniqueColumnsReadId,
+    SQLMemCode::SchemaUniqueColumnsReadNameLength, SQLMemCode::SchemaUniqueColumnsReadNameBytes};
 constexpr ColumnCodes kUniqueColumnsWrite{
-    SQLMemCode::ConstraintDefNamedAssignUniqueColumnsWrite, SQLMemCode::ConstraintDefNamedAssignUniqueColumnsWrite2,
-    SQLMemCode::ConstraintDefNamedAssignUniqueColumnsWrite3, SQLMemCode::ConstraintDefNamedAssignUniqueColumnsWrite4};
-constexpr ColumnCodes kForeignKeyColumnsRead{SQLMemCode::ConstraintDefNamedAssignForeignKeyColumnsRead,
-                                             SQLMemCode::ConstraintDefNamedAssignForeignKeyColumnsRead2,
-                                             SQLMemCode::ConstraintDefNamedAssignForeignKeyColumnsRead3,
-                                             SQLMemCode::ConstraintDefNamedAssignForeignKeyColumnsRead4};
-constexpr ColumnCodes kForeignKeyColumnsWrite{SQLMemCode::ConstraintDefNamedAssignForeignKeyColumnsWrite,
-                                              SQLMemCode::ConstraintDefNamedAssignForeignKeyColumnsWrite2,
-                                              SQLMemCode::ConstraintDefNamedAssignForeignKeyColumnsWrite3,
-                                              SQLMemCode::ConstraintDefNamedAssignForeignKeyColumnsWrite4};
+    SQLMemCode::SchemaUniqueColumnsWriteCount, SQLMemCode::SchemaUniqueColumnsWriteId,
+    SQLMemCode::SchemaUniqueColumnsWriteNameLength, SQLMemCode::SchemaUniqueColumnsWriteNameBytes};
+constexpr ColumnCodes kForeignKeyColumnsRead{
+    SQLMemCode::SchemaForeignKeyColumnsReadCount, SQLMemCode::SchemaForeignKeyColumnsReadId,
+    SQLMemCode::SchemaForeignKeyColumnsReadNameLength, SQLMemCode::SchemaForeignKeyColumnsReadNameBytes};
+constexpr ColumnCodes kForeignKeyColumnsWrite{
+    SQLMemCode::SchemaForeignKeyColumnsWriteCount, SQLMemCode::SchemaForeignKeyColumnsWriteId,
+    SQLMemCode::SchemaForeignKeyColumnsWriteNameLength, SQLMemCode::SchemaForeignKeyColumnsWriteNameBytes};
 
 template <typename N>
 void SaveNamed(const TSQLMemConstraintDefNamed& def, TStream& stream, const NamedCodes& c) {
@@ -806,7 +798,7 @@ void TSQLMemConstraintDefs::LoadFromStream(TStream& stream) {
   for (Integer i = 0; i < StreamCount; ++i) {
     const Byte kind = Get<Byte>(stream, SQLMemCode::ConstraintDefsLoadFromStreamReadKind);
     TSQLMemConstraintDef* def = AddByKind(kind);
-    if (def == nullptr) SQLMemError(SQLMemCode::ConstraintUnknownConstraintType, SQLMemUnknownConstraintType, {kind});
+    if (def == nullptr) SQLMemError(SQLMemCode::SchemaUniqueWriteName1Bytes, SQLMemUnknownConstraintType, {kind});
     def->LoadFromStream(stream);
   }
 }

@@ -268,9 +268,9 @@ TEST_F(SchemaTest, DamagedCountsAndNamesAreRefusedBeforeAllocating) {
        SQLMemCode::ConstraintDefForeignKeyActionLoadFromStreamReadRelatedTableName2},
       {"not-null name count disagreeing with its length byte",
        Meta("N", 1).I32(0).I32(0).I32(0).U8(3).U8(5).Chars("ab").Str(), Blank<TSQLMemConstraintDefNotNull>,
-       SQLMemCode::ConstraintDefNamedAssignNotNullRead5},
+       SQLMemCode::SchemaNotNullReadName1Bytes},
       {"unique name count of zero", Meta("U", 1).I32(0).I32(0).I32(0).I32(0).Str(), Blank<TSQLMemConstraintDefUnique>,
-       SQLMemCode::ConstraintDefNamedAssignUniqueRead4},
+       SQLMemCode::SchemaUniqueReadName1Bytes},
       {"field of an unknown data type", Meta("F", 1).U8(99).U8(sftInteger).I32(0).U8(0).U8(255).Str(),
        Blank<TSQLMemFieldDef>, SQLMemCode::ValueBufferSizeUnknownDataType},
   };
@@ -427,7 +427,7 @@ TEST_F(SchemaTest, ConstraintListWritesKindBeforeEachItemAndRefusesUnknownKinds)
 
   TSQLMemMemoryStream bad;
   FillStream(bad, StreamBytes().I32(1).U8(7).Str());
-  ExpectEngineError([&] { loaded.LoadFromStream(bad); }, SQLMemCode::ConstraintUnknownConstraintType,
+  ExpectEngineError([&] { loaded.LoadFromStream(bad); }, SQLMemCode::SchemaUniqueWriteName1Bytes,
                     "Unknown Constraint Type: '7' - Native error: 30316");
 }
 
