@@ -238,28 +238,16 @@ class TParser {
   }
 
   // The sub-query that starts at the current "(" SELECT as a text of its own, up to the matching ")",
-  // which is skipped. Quote characters inside quoted texts and names are doubled again, so that the
-  // nested statement reads the same tokens. False (nothing read) when the text ends first.
+  // which is skipped. False (nothing read) when the text ends first.
   bool SubQueryText(AnsiString& text) {
     const Integer start = Mark();
-    Advance();  // "("
-    text = tok_.Text;  // SELECT as written
-    Integer depth = 1;
-    bool afterDot = false;
-    for (;;) {
-      Advance();
-      if (AtEnd()) {
-        Restore(start);
-        return false;
-      }
-      if (IsOpen()) ++depth;
-      if (IsClose() && --depth == 0) break;
-      const bool dot = tok_.TokenType == tktDot;
-      if (!dot && (!afterDot || tok_.TokenType == tktParameter)) text += ' ';
-      text += TokenSourceText(tok_);
-      afterDot = dot;
+    TParenthesisedText subQuery = CopyParenthesisedText(lexer_);
+    if (!subQuery.Closed) {
+      Restore(start);
+      return false;
     }
-    Advance();  // the closing ")"
+    text = std::move(subQuery.Text);
+    Advance();  // past the closing ")"
     return true;
   }
 

@@ -423,6 +423,40 @@ AnsiString TokenSourceText(const TToken& token) {
   return text;
 }
 
+namespace {
+
+bool IsNumberToken(const TToken& token) { return token.TokenType == tktInt || token.TokenType == tktFloat; }
+
+// A qualified name is written together ("t.a"); everything else is kept apart. A dot may touch no
+// number, as a number reads on over a dot ("5." and ".5" are numbers), and no parameter follows a
+// dot directly.
+bool NeedsSpaceBetween(const TToken& previous, const TToken& next) {
+  if (next.TokenType == tktDot) return IsNumberToken(previous);
+  if (previous.TokenType == tktDot) return IsNumberToken(next) || next.TokenType == tktParameter;
+  return true;
+}
+
+}  // namespace
+
+TParenthesisedText CopyParenthesisedText(TSQLMemLexer& lexer) {
+  TParenthesisedText result;
+  Integer depth = 1;
+  TToken token;
+  TToken previous;
+  while (lexer.NextToken(token)) {
+    result.Last = token;
+    if (token.TokenType == tktLeftParenthesis) ++depth;
+    if (token.TokenType == tktRightParenthesis && --depth == 0) {
+      result.Closed = true;
+      break;
+    }
+    if (result.TokenCount++ > 0 && NeedsSpaceBetween(previous, token)) result.Text += ' ';
+    result.Text += TokenSourceText(token);
+    previous = token;
+  }
+  return result;
+}
+
 void ConvertParamMarkers(const AnsiString& text, AnsiString& result) {
   result = text;
   TSQLMemLexer lexer(text, nullptr);

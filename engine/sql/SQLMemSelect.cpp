@@ -309,21 +309,15 @@ void TSQLMemSQLSelect::ParseSubQuery(TSQLMemTableReference& ref) {
   ref.InMemory = context_.InMemory;
   ref.DatabaseName = context_.DatabaseName;
   ref.SessionName = context_.SessionName;
-  ReadNextToken();  // SELECT
-  AnsiString text = token_.Text;
-  if (!ReadNextToken())
-    SQLMemError(SQLMemCode::SQLSelectParseSubQueryErrorParsingSubQuery, SQLMemErrorParsingSubQuery, {text});
-  Integer depth = 1;
-  for (;;) {
-    if (token_.TokenType == tktLeftParenthesis) ++depth;
-    if (token_.TokenType == tktRightParenthesis && --depth == 0) break;
-    text += ' ';
-    text += TokenSourceText(token_);
-    if (!ReadNextToken())
-      SQLMemError(SQLMemCode::SQLSelectParseSubQueryMissingCloseParen, SQLMemMissingCloseParen,
-                  {lastRead_.LineNum, lastRead_.ColumnNum});
+  TParenthesisedText subQuery = CopyParenthesisedText(lexer_);
+  if (!subQuery.Closed) {
+    if (subQuery.TokenCount <= 1)  // nothing after SELECT
+      SQLMemError(SQLMemCode::SQLSelectParseSubQueryErrorParsingSubQuery, SQLMemErrorParsingSubQuery, {subQuery.Text});
+    SQLMemError(SQLMemCode::SQLSelectParseSubQueryMissingCloseParen, SQLMemMissingCloseParen,
+                {subQuery.Last.LineNum, subQuery.Last.ColumnNum});
   }
-  ref.SubQuerySQL = std::move(text);
+  token_ = lastRead_ = subQuery.Last;  // the closing ")"
+  ref.SubQuerySQL = std::move(subQuery.Text);
   ReadNextToken();  // past ")"
   ParseAlias(ref.Alias, SQLMemCode::SQLSelectParseSubQueryParseAlias);
 }

@@ -145,6 +145,7 @@ TEST_F(ExpressionParser, TextsBuildTheseTrees) {
       {Cond, "EXISTS (select t.a from [t]]1] where `c``d` = \"x\" and (a > 1))",
        "(EXISTS {select t.a from [t]]1] where `c``d` = 'x' and ( a > 1 )})"},
       {Cond, "NOT EXISTS (SELECT a FROM t) AND y = 1", "(8 (EXISTS NOT {SELECT a FROM t}) (1 y 1))"},
+      {Cond, "EXISTS (SELECT 1 . 5, 2 .b FROM t)", "(EXISTS {SELECT 1 . 5 , 2 .b FROM t})"},
       {Val, "(SELECT MAX(a) FROM t) + 1", "(21 (SELECT {SELECT MAX ( a ) FROM t}) 1)"},
       {Cond, "x BETWEEN 1 AND 5 AND y = 2", "(8 (12 x 1 5) (1 y 2))"},
       {Cond, "x NOT BETWEEN a AND b", "(13 x a b)"},

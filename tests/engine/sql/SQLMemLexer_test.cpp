@@ -336,4 +336,48 @@ TEST_F(Lexer, ConvertParamMarkersLetsLexerErrorsThrough) {
   EXPECT_EQ(result, "select ?, 'abc") << "the text, unchanged";
 }
 
+// A sub-query is handed on as a text of its own; the nested statement must read the same tokens.
+TEST_F(Lexer, ParenthesisedTextReadsBackAsTheSameTokens) {
+  const struct {
+    const char* sql;
+    const char* copied;
+  } cases[] = {
+      {"(select t.a, [x]].y].b from t)", "select t.a , [x]].y].b from t"},
+      {"(select a from t where b = ')(' and c in (1, 2)) rest", "select a from t where b = ')(' and c in ( 1 , 2 )"},
+      {"(select a /* ) */ from t)", "select a from t"},
+      {"(select `c``d`, 'it''s' from t where x = :p)", "select `c``d` , 'it''s' from t where x = :'p'"},
+      // A dot touching a number would make another token of it: 1.5 is a number, 1 . 5 three tokens.
+      {"(select 1 . 5, 1.5, t . a, 2 .b from t)", "select 1 . 5 , 1.5 , t.a , 2 .b from t"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    TSQLMemLexer lexer(c.sql, nullptr);
+    ASSERT_TRUE(lexer.NextStatement());
+    const TParenthesisedText copy = CopyParenthesisedText(lexer);
+    EXPECT_TRUE(copy.Closed);
+    EXPECT_EQ(copy.Text, c.copied);
+    EXPECT_EQ(copy.Last.TokenType, tktRightParenthesis);
+    TToken current;
+    ASSERT_TRUE(lexer.GetCurrentToken(current));
+    EXPECT_EQ(current.TokenType, tktRightParenthesis) << "the lexer stands on the closing parenthesis";
+
+    const std::vector<TToken> original = FirstStatement(c.sql);
+    const std::vector<TToken> nested = FirstStatement(copy.Text);
+    ASSERT_EQ(nested.size(), static_cast<std::size_t>(copy.TokenCount));
+    for (std::size_t i = 0; i < nested.size(); ++i) {
+      EXPECT_EQ(nested[i].TokenType, original[i + 1].TokenType) << Describe(nested[i]);
+      EXPECT_EQ(nested[i].Text, original[i + 1].Text) << Describe(nested[i]);
+    }
+  }
+
+  // The lexer refuses unbalanced texts; a statement cut short by a rewriter can still end first.
+  TSQLMemLexer unclosed("(select a from t)", nullptr);
+  ASSERT_TRUE(unclosed.NextStatement());
+  unclosed.SetTokenCount(5);
+  const TParenthesisedText copy = CopyParenthesisedText(unclosed);
+  EXPECT_FALSE(copy.Closed);
+  EXPECT_EQ(copy.TokenCount, 4);
+  EXPECT_EQ(copy.Last.Text, "t") << "the last token, for the error's position";
+}
+
 }  // namespace
