@@ -10,6 +10,7 @@
 #include "engine/foundation/SQLMemValueConvert.h"
 #include "engine/sql/SQLMemExprNodeConst.h"
 #include "engine/sql/SQLMemExprNodeString.h"
+#include "vcl/rtl/AnsiCaseMap.h"
 #include "vcl/rtl/OsSeam.h"
 
 namespace {
