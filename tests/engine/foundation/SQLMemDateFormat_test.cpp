@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/SQLMemStartup.h"
 #include "engine/foundation/EngineTestSupport.h"
 #include "engine/foundation/SQLMemDecUtil.h"
 #include "engine/foundation/SQLMemErrorCodes.h"

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/TempDir.h"
+#include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemMemory.h"
