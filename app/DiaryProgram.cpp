@@ -4,6 +4,7 @@
 #include "app/uMain.h"
 #include "app/uNew.h"
 #include "app/uReadme.h"
+#include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemSettings.h"
 #include "skin/adapters/skDials.h"
 #include "skin/manager/sSkinLibrary.h"

@@ -5,11 +5,11 @@
 #include "app/uFind.h"
 #include "app/uNew.h"
 #include "app/uReadme.h"
-#include "engine/sql/SQLMemExprNodeString.h"
 #include "vcl/db/Fields.h"
 #include "vcl/gui/Clipbrd.h"
 #include "vcl/gui/Dialogs.h"
 #include "vcl/gui/Screen.h"
+#include "vcl/rtl/AnsiCaseMap.h"
 #include "vcl/rtl/PropertyTable.h"
 #include "vcl/rtl/TextConv.h"
 

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "app/uMain.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/storage/SQLMemTableStream.h"
 #include "vcl/gui/Application.h"
@@ -84,10 +85,7 @@ void TfrmMain::LoadDataFile() {
 }
 
 TDataFileDamage DamageOfDataFile(const AnsiString& fileName, Integer nativeError) {
-  // Codes of the engine's file stream and table stream reader.
-  constexpr Integer kCannotOpenFile = 10105;
-  constexpr Integer kBodyShorterThanItsSize = 10456;
-  if (nativeError == kCannotOpenFile) return TDataFileDamage::CannotOpen;
+  if (nativeError == SQLMemCode::FileStreamOpenCannotOpenFile) return TDataFileDamage::CannotOpen;
   // The smallest table stream: its header, a one-byte name, the 8-byte object-id value and one body byte.
   constexpr Int64 kSmallestStream = kTableStreamHeaderSize + 1 + 8 + 1;
   char head[4] = {};
@@ -100,7 +98,7 @@ TDataFileDamage DamageOfDataFile(const AnsiString& fileName, Integer nativeError
     return TDataFileDamage::CannotOpen;
   }
   if (size < 4 || std::memcmp(head, kTableStreamSignature, 4) != 0) return TDataFileDamage::NotADiaryFile;
-  if (size < kSmallestStream || nativeError == kBodyShorterThanItsSize) return TDataFileDamage::CutShort;
+  if (size < kSmallestStream || nativeError == SQLMemCode::TableStreamCompressedBody) return TDataFileDamage::CutShort;
   return TDataFileDamage::Damaged;
 }
 

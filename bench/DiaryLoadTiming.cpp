@@ -18,6 +18,7 @@
 
 #include "DiaryBenchTable.h"
 #include "RealText.h"
+#include "engine/SQLMemStartup.h"
 #include "engine/dataset/SQLMemTable.h"
 #include "engine/foundation/SQLMemCompression.h"
 #include "engine/foundation/SQLMemMemory.h"

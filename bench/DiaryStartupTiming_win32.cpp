@@ -16,6 +16,7 @@
 
 #include "DiaryBenchTable.h"
 #include "RealText.h"
+#include "engine/SQLMemStartup.h"
 #include "engine/dataset/SQLMemTable.h"
 #include "engine/foundation/SQLMemSettings.h"
 #include "engine/storage/SQLMemMemoryTable.h"

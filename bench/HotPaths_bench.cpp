@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemCriticalSection.h"
 #include "engine/foundation/SQLMemDecUtil.h"
 #include "engine/foundation/SQLMemMemory.h"

@@ -3,6 +3,7 @@
 
 #include <random>
 
+#include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemArrays.h"
 #include "engine/foundation/SQLMemCriticalSection.h"
 #include "engine/foundation/SQLMemSettings.h"

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemArrays.h"
 #include "engine/foundation/SQLMemSettings.h"
 #include "engine/foundation/SQLMemTypes.h"

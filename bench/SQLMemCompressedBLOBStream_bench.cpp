@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemCompressedBLOBStream.h"
 #include "engine/foundation/SQLMemSettings.h"
 

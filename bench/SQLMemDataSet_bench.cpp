@@ -7,6 +7,7 @@
 #include <string>
 
 #include "DiaryBenchTable.h"
+#include "engine/SQLMemStartup.h"
 #include "engine/dataset/SQLMemDataSet.h"
 #include "engine/dataset/SQLMemMain.h"
 #include "engine/foundation/SQLMemSettings.h"

@@ -20,6 +20,7 @@
 #include "DiaryBenchTable.h"
 #include "PageFaults.h"
 #include "RealText.h"
+#include "engine/SQLMemStartup.h"
 #include "engine/dataset/SQLMemMain.h"
 #include "engine/dataset/SQLMemTable.h"
 #include "engine/foundation/SQLMemSettings.h"

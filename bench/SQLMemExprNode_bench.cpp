@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "RealText.h"
+#include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemSettings.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/sql/SQLMemExprNodeBoolean.h"

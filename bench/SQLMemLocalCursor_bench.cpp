@@ -9,15 +9,14 @@
 // SQLite, save on 8 cores within 0.2x of zlib -9 on one (2 cores reported) with a file no larger than zlib's, loading within 1.2x of SQLite.
 // QN_BENCH_QUICK=1 registers the 20 000-day pairs only.
 #include <benchmark/benchmark.h>
-
 #include <time.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <zlib.h>
 #include <memory>
 #include <random>
 #include <string>
@@ -25,6 +24,7 @@
 
 #include "PageFaults.h"
 #include "RealText.h"
+#include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemSettings.h"
 #include "engine/foundation/SQLMemStreams.h"
 #include "engine/foundation/SQLMemTypes.h"

@@ -35,6 +35,7 @@
 #include "DiaryBenchTable.h"
 #include "PageFaults.h"
 #include "RealText.h"
+#include "engine/SQLMemStartup.h"
 #include "engine/dataset/SQLMemQuery.h"
 #include "engine/foundation/SQLMemSettings.h"
 #include "engine/foundation/SQLMemTypes.h"

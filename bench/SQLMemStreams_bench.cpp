@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemSettings.h"
 #include "engine/foundation/SQLMemStreams.h"
 

@@ -11,6 +11,7 @@
 
 #include "DiaryBenchTable.h"
 #include "RealText.h"
+#include "engine/SQLMemStartup.h"
 #include "engine/dataset/SQLMemMain.h"
 #include "engine/dataset/SQLMemTable.h"
 #include "engine/foundation/SQLMemSettings.h"

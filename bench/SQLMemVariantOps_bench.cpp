@@ -2,6 +2,7 @@
 // adding into one value, an addition that promotes its left side, and a time stamp difference.
 #include <benchmark/benchmark.h>
 
+#include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemSettings.h"
 #include "engine/foundation/SQLMemVariant.h"
 

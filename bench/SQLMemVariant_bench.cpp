@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemSettings.h"
 #include "engine/foundation/SQLMemVariant.h"
 

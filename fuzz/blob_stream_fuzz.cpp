@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemCompressedBLOBStream.h"
 #include "engine/foundation/SQLMemExcept.h"
-#include "engine/foundation/SQLMemSettings.h"
 #include "fuzz/FuzzInput.h"
 #include "vcl/rtl/Exceptions.h"
 

@@ -3,8 +3,8 @@
 // allocates past its limit, and what it accepts fits the limit.
 #include <cstring>
 
+#include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemCompression.h"
-#include "engine/foundation/SQLMemSettings.h"
 #include "fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

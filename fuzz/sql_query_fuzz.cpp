@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/SQLMemStartup.h"
 #include "engine/dataset/SQLMemTable.h"
 #include "engine/foundation/SQLMemMemory.h"
-#include "engine/foundation/SQLMemSettings.h"
 #include "fuzz/FuzzInput.h"
 #include "tests/engine/sql/MemorySQLFixture.h"
 #include "vcl/rtl/Exceptions.h"

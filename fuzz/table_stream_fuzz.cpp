@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemCompression.h"
 #include "engine/foundation/SQLMemExcept.h"
-#include "engine/foundation/SQLMemSettings.h"
 #include "engine/foundation/SQLMemStreams.h"
 #include "engine/foundation/SQLMemValueBytes.h"
 #include "engine/storage/SQLMemMemoryPageManager.h"

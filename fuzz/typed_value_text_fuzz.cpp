@@ -2,7 +2,7 @@
 // back, and the value so made converted to text again. Unconvertible text raises; nothing crashes,
 // leaks or reads outside a value, and a value's text converts back into the same value for the
 // integer types.
-#include "engine/foundation/SQLMemSettings.h"
+#include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/foundation/SQLMemVariant.h"
 #include "fuzz/FuzzInput.h"

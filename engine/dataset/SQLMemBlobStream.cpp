@@ -2,6 +2,7 @@
 
 #include "engine/dataset/SQLMemDataSet.h"
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/storage/SQLMemCursor.h"
 #include "engine/storage/SQLMemLocalBLOBStream.h"
@@ -29,12 +30,13 @@ class TSQLMemBlobStream::TEngineLink : public TStream {
 
 TSQLMemBlobStream::TSQLMemBlobStream(TField* field, TBlobStreamMode mode) : field_(field), mode_(mode) {
   dataSet_ = field != nullptr ? dynamic_cast<TSQLMemDataSet*>(field->DataSet()) : nullptr;
-  if (dataSet_ == nullptr) SQLMemError(11633, SQLMemDatasetNotCompatible);
-  if (mode != bmRead && dataSet_->ReadOnly()) SQLMemError(10106, SQLMemDatasetReadOnly);
+  if (dataSet_ == nullptr) SQLMemError(SQLMemCode::BlobStreamCreateDatasetNotCompatible, SQLMemDatasetNotCompatible);
+  if (mode != bmRead && dataSet_->ReadOnly())
+    SQLMemError(SQLMemCode::BlobStreamCreateDatasetReadOnly, SQLMemDatasetReadOnly);
   if (dataSet_->Cursor() != nullptr) {
     const Integer count = dataSet_->Cursor()->ProjectedFieldDefs().GetCount();
     if (field->FieldNo() <= 0 || field->FieldNo() > count)
-      SQLMemError(11234, SQLMemInvalidFieldNumber, {field->FieldNo(), count});
+      SQLMemError(SQLMemCode::BlobStreamInvalidFieldNumber, SQLMemInvalidFieldNumber, {field->FieldNo(), count});
   }
   engine_ = dataSet_->OpenCursorBlob(field, mode);
   if (engine_ == nullptr) return;  // no record to read: an empty stream
@@ -77,11 +79,11 @@ TStream& TSQLMemBlobStream::Engine(Integer code) const {
 Integer TSQLMemBlobStream::Read(void* buffer, Integer count) {
   // A stream opened on no record reads as empty; one whose value the cursor took back does not read.
   if (engine_ == nullptr && !closed_) return 0;
-  return Engine(11233).Read(buffer, count);
+  return Engine(SQLMemCode::BlobStreamEngine).Read(buffer, count);
 }
 
 Integer TSQLMemBlobStream::Write(const void* buffer, Integer count) {
-  const Integer written = Engine(11233).Write(buffer, count);
+  const Integer written = Engine(SQLMemCode::BlobStreamEngine).Write(buffer, count);
   if (written > 0) {
     modified_ = true;
     if (local_ != nullptr) local_->Modified = true;
@@ -91,11 +93,11 @@ Integer TSQLMemBlobStream::Write(const void* buffer, Integer count) {
 
 Int64 TSQLMemBlobStream::Seek(Int64 offset, TSeekOrigin origin) {
   if (engine_ == nullptr && !closed_) return 0;
-  return Engine(11233).Seek(offset, origin);
+  return Engine(SQLMemCode::BlobStreamEngine).Seek(offset, origin);
 }
 
 void TSQLMemBlobStream::SetSize(Int64 newSize) {
-  TStream& engine = Engine(11233);
+  TStream& engine = Engine(SQLMemCode::BlobStreamEngine);
   engine.SetSize(newSize);
   if (engine.GetSize() == newSize) {
     modified_ = true;
@@ -105,7 +107,7 @@ void TSQLMemBlobStream::SetSize(Int64 newSize) {
 
 Int64 TSQLMemBlobStream::GetSize() {
   if (engine_ == nullptr && !closed_) return 0;
-  return Engine(11233).GetSize();
+  return Engine(SQLMemCode::BlobStreamEngine).GetSize();
 }
 
 void TSQLMemBlobStream::Close() {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "vcl/rtl/OsSeam.h"
 
@@ -27,7 +28,8 @@ class TReplacementFile : public TStream {
  public:
   TReplacementFile(const WideString& path, const AnsiString& nameForMessage) : path_(path) {
     handle_ = os::FileOpen(path, os::kAccessReadWrite, os::kShareNone, os::FileCreation::CreateAlways);
-    if (handle_ == os::kInvalidFile) SQLMemError(10104, SQLMemCannotCreateFile, {nameForMessage});
+    if (handle_ == os::kInvalidFile)
+      SQLMemError(SQLMemCode::DataFileCannotCreateFile, SQLMemCannotCreateFile, {nameForMessage});
   }
   ~TReplacementFile() override {
     Close();
@@ -68,7 +70,7 @@ class TReplacementFile : public TStream {
   void Flush(const AnsiString& nameForMessage) {
     if (!os::FileFlush(handle_)) {
       const Cardinal error = os::LastError();
-      SQLMemError(20110, kCannotFlushFile, {nameForMessage, os::SysErrorMessage(error)});
+      SQLMemError(SQLMemCode::DataFile, kCannotFlushFile, {nameForMessage, os::SysErrorMessage(error)});
     }
     Close();
   }
@@ -76,7 +78,8 @@ class TReplacementFile : public TStream {
   void Keep() { kept_ = true; }
   // Raises 20110 with the system's reason when a write to the file failed; nothing otherwise.
   void RaiseWriteError(const AnsiString& nameForMessage) const {
-    if (writeError_ != 0) SQLMemError(20110, kCannotFlushFile, {nameForMessage, os::SysErrorMessage(writeError_)});
+    if (writeError_ != 0)
+      SQLMemError(SQLMemCode::DataFile, kCannotFlushFile, {nameForMessage, os::SysErrorMessage(writeError_)});
   }
 
  private:
@@ -99,7 +102,7 @@ void WriteFileReplacing(const WideString& path, const AnsiString& nameForMessage
                         const std::function<void(TStream& stream)>& write) {
   // No name would make the temporary file ".tmp" in the working folder: refused as the engine refuses
   // to create a file without a name.
-  if (path.empty()) SQLMemError(10104, SQLMemCannotCreateFile, {nameForMessage});
+  if (path.empty()) SQLMemError(SQLMemCode::DataFileCannotCreateFile, SQLMemCannotCreateFile, {nameForMessage});
   const WideString temporary = ReplacementFileName(path);
   TReplacementFile file(temporary, nameForMessage);
   try {
@@ -123,9 +126,9 @@ void WriteFileReplacing(const WideString& path, const AnsiString& nameForMessage
     // then replaced (and must not be deleted), but the disk has not confirmed it.
     if (!os::FileExists(temporary) && os::FileExists(path)) {
       file.Keep();
-      SQLMemError(20110, kCannotFlushFile, {nameForMessage, os::SysErrorMessage(error)});
+      SQLMemError(SQLMemCode::DataFile, kCannotFlushFile, {nameForMessage, os::SysErrorMessage(error)});
     }
-    SQLMemError(20111, kCannotReplaceFile, {nameForMessage, os::SysErrorMessage(error)});
+    SQLMemError(SQLMemCode::WriteFileReplacing, kCannotReplaceFile, {nameForMessage, os::SysErrorMessage(error)});
   }
   file.Keep();
 }

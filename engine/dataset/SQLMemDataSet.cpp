@@ -8,6 +8,7 @@
 #include "engine/dataset/SQLMemMain.h"
 #include "engine/dataset/SQLMemSessionComponent.h"
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/foundation/SQLMemSettings.h"
@@ -151,7 +152,7 @@ void TSQLMemDataSet::HoldDatabase(Byte reason, bool hold) {
       TSQLMemDatabase* database = session->GetDatabase(databaseName_, Owner());
       if (database == nullptr) {
         if (OwnerBeingRead()) return;
-        SQLMemError(11245, SQLMemCannotOpenDatabase, {databaseName_});
+        SQLMemError(SQLMemCode::DataSetHoldDatabaseCannotOpenDatabase, SQLMemCannotOpenDatabase, {databaseName_});
       }
       try {
         database->AddDataSet(this);
@@ -197,7 +198,7 @@ void TSQLMemDataSet::OpenCursor(bool infoQuery) {
   if (cursor_ != nullptr) {
     TDataSet::OpenCursor(infoQuery);
   } else if (!OwnerBeingRead()) {
-    SQLMemError(20001, SQLMemErrorCreatingTableHandle);
+    SQLMemError(SQLMemCode::DataSetOpenCursorErrorCreatingTableHandle, SQLMemErrorCreatingTableHandle);
   }
 }
 
@@ -267,7 +268,7 @@ void TSQLMemDataSet::InternalClose() {
 void TSQLMemDataSet::InternalHandleException() { TDataSet::InternalHandleException(); }
 
 void TSQLMemDataSet::InternalRefresh() {
-  TSQLMemCursor& cursor = CheckCursor(10034);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetInternalRefreshCheckCursor);
   // The cursor's view of a filtered or ranged table is rebuilt on the next move.
   cursor.ResetFilterBitmap();
   recordWritten_ = false;
@@ -332,7 +333,7 @@ void TSQLMemDataSet::LoadKeyFieldData() {
   const AnsiString& name = cursor_->IndexName();
   if (name.empty()) return;
   const TSQLMemIndexDef* index = cursor_->GetIndexDefs().FindByName(name);
-  if (index == nullptr) SQLMemError(10325, SQLMemCannotFindIndex, {name});
+  if (index == nullptr) SQLMemError(SQLMemCode::DataSetCannotFindIndex, SQLMemCannotFindIndex, {name});
   const TSQLMemFieldDefs& projected = cursor_->ProjectedFieldDefs();
   Integer size = 0;
   std::vector<Word> numbers;
@@ -361,12 +362,12 @@ void TSQLMemDataSet::DropRange() {
 }
 
 void TSQLMemDataSet::SwitchCursorIndex(const AnsiString& indexName) {
-  TSQLMemCursor& cursor = CheckCursor(10035);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetSwitchCursorIndexCheckCursor);
   DropRange();
   UpdateCursorPos();
   if (cursor.FilterBitmap != nullptr) cursor.ResetFilterBitmap();
   if (!indexName.empty() && cursor.GetIndexDefs().FindByName(indexName) == nullptr)
-    SQLMemError(10325, SQLMemCannotFindIndex, {indexName});
+    SQLMemError(SQLMemCode::DataSetCannotFindIndex, SQLMemCannotFindIndex, {indexName});
   cursor.SetIndexName(indexName);
   ClearKeyFieldData();
   LoadKeyFieldData();

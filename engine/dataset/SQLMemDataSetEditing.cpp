@@ -8,6 +8,7 @@
 
 #include "engine/dataset/SQLMemDataSet.h"
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/storage/SQLMemCursor.h"
@@ -93,7 +94,7 @@ bool TSQLMemDataSet::HasAfterExecuteSQLEvent() const {
 }
 
 void TSQLMemDataSet::ReadFieldValues(TSQLMemArrayOfTSQLMemVariant& values) {
-  TSQLMemCursor& cursor = CheckCursor(10315);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetNilPointer2);
   const Integer count = std::min<Integer>(static_cast<Integer>(values.size()), cursor.ProjectedFieldDefs().GetCount());
   for (Integer i = 0; i < count; ++i) {
     if (values[static_cast<std::size_t>(i)] == nullptr) values[static_cast<std::size_t>(i)] = std::make_unique<TSQLMemVariant>();
@@ -113,14 +114,14 @@ void TSQLMemDataSet::InternalInsert() {
   if (ReadOnly()) return;
   // The engine keeps no state for a record being inserted: the framework's InitRecord has already
   // cleared the new buffer with the table's defaults, and the post writes it.
-  CheckCursor(10064);
+  CheckCursor(SQLMemCode::DataSetInternalInsertCheckCursor);
 }
 
 void TSQLMemDataSet::InternalEdit() {
   if (ReadOnly()) return;
-  TSQLMemCursor& cursor = CheckCursor(10065);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetInternalEditCheckCursor);
   Byte* active = ActiveBuffer();
-  if (active == nullptr) SQLMemError(10067, SQLMemNilPointer);
+  if (active == nullptr) SQLMemError(SQLMemCode::DataSetInternalEditNilPointer, SQLMemNilPointer);
   cursor.CurrentRecordBuffer = active;
   // The memory tables take no record locks; the call tells whether the table can be edited at all.
   try {
@@ -148,7 +149,7 @@ void TSQLMemDataSet::InternalEdit() {
 }
 
 void TSQLMemDataSet::InternalCancel() {
-  TSQLMemCursor& cursor = CheckCursor(10066);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetInternalCancelCheckCursor);
   const bool inserting = State() == dsInsert;
   if (State() == dsEdit && HasUpdateHandler()) ClearFieldValues(oldValues_);
   if (editCopy_ != nullptr) {
@@ -166,12 +167,13 @@ void TSQLMemDataSet::InternalCancel() {
 // ---- post ----
 
 void TSQLMemDataSet::InternalPost() {
-  if (!Active()) SQLMemError(10029, SQLMemDatasetNotOpened);
+  if (!Active()) SQLMemError(SQLMemCode::DataSetInternalPostDatasetNotOpened, SQLMemDatasetNotOpened);
   const bool inserting = State() == dsInsert;
   const bool editing = State() == dsEdit;
-  if (!inserting && !editing) SQLMemError(10030, SQLMemDatasetNotInInsertOrEdit);
-  if (ReadOnly()) SQLMemError(10032, SQLMemDatasetReadOnly);
-  TSQLMemCursor& cursor = CheckCursor(10048);
+  if (!inserting && !editing)
+    SQLMemError(SQLMemCode::DataSetInternalPostDatasetNotInInsertOrEdit, SQLMemDatasetNotInInsertOrEdit);
+  if (ReadOnly()) SQLMemError(SQLMemCode::DataSetDatasetReadOnly, SQLMemDatasetReadOnly);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetCheckCursor2);
 
   TValueArraysGuard cleared;
   cursor.CurrentRecordBuffer = ActiveBuffer();
@@ -229,8 +231,8 @@ void TSQLMemDataSet::AppendRecordDirect(const TSQLMemVariant* const* values, Int
     Post();
     return;
   }
-  if (ReadOnly()) SQLMemError(10032, SQLMemDatasetReadOnly);
-  TSQLMemCursor& cursor = CheckCursor(10048);
+  if (ReadOnly()) SQLMemError(SQLMemCode::DataSetDatasetReadOnly, SQLMemDatasetReadOnly);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetCheckCursor2);
   // The cursor's buffer is the dataset's between calls: it is given back on every way out.
   struct TRecord {
     TSQLMemCursor& cursor;
@@ -254,11 +256,12 @@ void TSQLMemDataSet::AppendRecordDirect(const TSQLMemVariant* const* values, Int
 }
 
 void TSQLMemDataSet::InternalAddRecord(Byte* buffer, bool /*append*/) {
-  if (!Active()) SQLMemError(10075, SQLMemDatasetNotOpened);
-  if (State() != dsInsert) SQLMemError(10076, SQLMemDatasetNotInInsertOrEdit);
-  if (ReadOnly()) SQLMemError(10077, SQLMemDatasetReadOnly);
-  TSQLMemCursor& cursor = CheckCursor(10078);
-  if (buffer == nullptr) SQLMemError(10078, SQLMemNilPointer);
+  if (!Active()) SQLMemError(SQLMemCode::DataSetInternalAddRecordDatasetNotOpened, SQLMemDatasetNotOpened);
+  if (State() != dsInsert)
+    SQLMemError(SQLMemCode::DataSetInternalAddRecordDatasetNotInInsertOrEdit, SQLMemDatasetNotInInsertOrEdit);
+  if (ReadOnly()) SQLMemError(SQLMemCode::DataSetInternalAddRecordDatasetReadOnly, SQLMemDatasetReadOnly);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetInternalAddRecordNilPointer);
+  if (buffer == nullptr) SQLMemError(SQLMemCode::DataSetInternalAddRecordNilPointer, SQLMemNilPointer);
 
   TValueArraysGuard cleared;
   cursor.CurrentRecordBuffer = buffer;
@@ -290,15 +293,16 @@ void TSQLMemDataSet::InternalAddRecord(Byte* buffer, bool /*append*/) {
 // ---- delete ----
 
 void TSQLMemDataSet::InternalDelete() {
-  if (!Active()) SQLMemError(10068, SQLMemDatasetNotOpened);
-  if (ReadOnly()) SQLMemError(10069, SQLMemDatasetReadOnly);
-  CheckCursor(10070);
-  if (ActiveBuffer() == nullptr || IsEmpty()) SQLMemError(10071, SQLMemNilPointer);
+  if (!Active()) SQLMemError(SQLMemCode::DataSetInternalDeleteDatasetNotOpened, SQLMemDatasetNotOpened);
+  if (ReadOnly()) SQLMemError(SQLMemCode::DataSetInternalDeleteDatasetReadOnly, SQLMemDatasetReadOnly);
+  CheckCursor(SQLMemCode::DataSetInternalDeleteCheckCursor);
+  if (ActiveBuffer() == nullptr || IsEmpty())
+    SQLMemError(SQLMemCode::DataSetInternalDeleteNilPointer, SQLMemNilPointer);
   // The old values and the position come from the record as stored, not as edited.
   if (State() == dsEdit || State() == dsInsert) Cancel();
-  TSQLMemCursor& cursor = CheckCursor(10070);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetInternalDeleteCheckCursor);
   Byte* active = ActiveBuffer();
-  if (active == nullptr || IsEmpty()) SQLMemError(10071, SQLMemNilPointer);
+  if (active == nullptr || IsEmpty()) SQLMemError(SQLMemCode::DataSetInternalDeleteNilPointer, SQLMemNilPointer);
 
   TValueArraysGuard cleared;
   cursor.CurrentRecordBuffer = active;

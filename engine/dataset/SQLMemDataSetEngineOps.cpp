@@ -5,6 +5,7 @@
 
 #include "engine/dataset/SQLMemDataSet.h"
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/foundation/SQLMemTypes.h"
@@ -14,20 +15,20 @@
 #include "engine/storage/SQLMemSchema.h"
 #include "vcl/rtl/AnsiStrings.h"
 #include "vcl/rtl/CheckedInt.h"
-#include "vcl/rtl/Stream.h"
 #include "vcl/rtl/StrUtils.h"
+#include "vcl/rtl/Stream.h"
 
 // ---- field values ----
 
 void TSQLMemDataSet::GetFieldValue(TSQLMemVariant& value, Integer fieldIndex) {
-  TSQLMemCursor& cursor = CheckCursor(10315);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetNilPointer2);
   // The record the dataset's state stands on; without one, the record the cursor last read.
   if (Byte* record = RecordBufferOfState()) cursor.CurrentRecordBuffer = record;
   ReadCursorField(value, fieldIndex);
 }
 
 void TSQLMemDataSet::ReadCursorField(TSQLMemVariant& value, Integer fieldIndex) {
-  TSQLMemCursor& cursor = CheckCursor(10315);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetNilPointer2);
   if (fieldIndex < 0 || fieldIndex >= cursor.ProjectedFieldDefs().GetCount() || cursor.CurrentRecordBuffer == nullptr ||
       !IsBLOBDataType(cursor.ProjectedFieldDefs().GetFieldDef(fieldIndex).DataType)) {
     cursor.GetFieldValue(value, fieldIndex, true, false);
@@ -41,7 +42,7 @@ void TSQLMemDataSet::ReadCursorField(TSQLMemVariant& value, Integer fieldIndex) 
     return;
   }
   TStream* stream = cursor.OpenBLOB(fieldIndex, bomRead);
-  if (stream == nullptr) SQLMemError(10315, SQLMemNilPointer);
+  if (stream == nullptr) SQLMemError(SQLMemCode::DataSetNilPointer2, SQLMemNilPointer);
   void* block = nullptr;
   try {
     const Integer size = CheckedCast<Integer>(stream->GetSize());
@@ -67,7 +68,7 @@ void TSQLMemDataSet::ReadCursorField(TSQLMemVariant& value, Integer fieldIndex) 
 }
 
 void TSQLMemDataSet::SetFieldValue(const TSQLMemVariant& value, Integer fieldIndex) {
-  TSQLMemCursor& cursor = CheckCursor(10316);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetNilPointer3);
   if (Byte* record = RecordBufferOfState()) cursor.CurrentRecordBuffer = record;
   WriteCursorField(cursor, value, fieldIndex);
   fieldChanged_ = true;
@@ -90,7 +91,7 @@ void TSQLMemDataSet::WriteCursorField(TSQLMemCursor& cursor, const TSQLMemVarian
   // A table that keeps the bytes as they are takes them without a stream and its copy.
   if (cursor.StoreBLOBBytes(fieldIndex, static_cast<const Byte*>(value.Data()), size)) return;
   TStream* stream = cursor.OpenBLOB(fieldIndex, bomWrite);
-  if (stream == nullptr) SQLMemError(10316, SQLMemNilPointer);
+  if (stream == nullptr) SQLMemError(SQLMemCode::DataSetNilPointer3, SQLMemNilPointer);
   try {
     if (size > 0) stream->WriteBuffer(value.Data(), size);
   } catch (...) {
@@ -106,11 +107,11 @@ void TSQLMemDataSet::WriteCursorField(TSQLMemCursor& cursor, const TSQLMemVarian
 // ---- filter condition and projection ----
 
 void TSQLMemDataSet::SetFilterExpression(std::unique_ptr<TSQLMemExpression> expression) {
-  CheckCursor(10300).SetFilterExpression(std::move(expression));
+  CheckCursor(SQLMemCode::DataSetSetFilterExpressionCheckCursor).SetFilterExpression(std::move(expression));
 }
 
 void TSQLMemDataSet::SetProjection(const std::vector<AnsiString>& fieldNames, const std::vector<AnsiString>& aliases) {
-  TSQLMemCursor& cursor = CheckCursor(10320);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetSetProjectionCheckCursor);
   // Nothing to do when the lists name the fields shown already, in that order and under those names.
   const TSQLMemFieldDefs& shown = cursor.ProjectedFieldDefs();
   bool same = fieldNames.size() == aliases.size() && static_cast<Integer>(fieldNames.size()) == shown.GetCount();
@@ -145,20 +146,20 @@ void TSQLMemDataSet::SetProjection(const std::vector<AnsiString>& fieldNames, co
 
 void TSQLMemDataSet::IncTableUseCount() {
   CheckActive();
-  CheckCursor(10041).IncTableUseCount();
+  CheckCursor(SQLMemCode::DataSetCheckCursor).IncTableUseCount();
 }
 
 void TSQLMemDataSet::DecTableUseCount() {
   CheckActive();
-  CheckCursor(10041).DecTableUseCount();
+  CheckCursor(SQLMemCode::DataSetCheckCursor).DecTableUseCount();
 }
 
 // ---- bulk operations ----
 
 void TSQLMemDataSet::DeleteAllRecords(bool reread) {
-  if (!Active()) SQLMemError(11304, SQLMemDatasetNotOpened);
-  if (ReadOnly()) SQLMemError(11305, SQLMemDatasetReadOnly);
-  TSQLMemCursor& cursor = CheckCursor(11306);
+  if (!Active()) SQLMemError(SQLMemCode::DataSetDeleteAllRecordsDatasetNotOpened, SQLMemDatasetNotOpened);
+  if (ReadOnly()) SQLMemError(SQLMemCode::DataSetDeleteAllRecordsDatasetReadOnly, SQLMemDatasetReadOnly);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetDeleteAllRecordsCheckCursor);
   First();
   cursor.CurrentRecordBuffer = ActiveBuffer();
   cursor.DeleteAllRecords();
@@ -171,9 +172,9 @@ void TSQLMemDataSet::DeleteAllRecords(bool reread) {
 void TSQLMemDataSet::UpdateAllRecords(const std::vector<AnsiString>& fieldNames,
                                       const std::vector<TSQLMemVariant>& values,
                                       const TSQLMemRecordValuesHook& perRecord, bool reread) {
-  if (!Active()) SQLMemError(11463, SQLMemDatasetNotOpened);
-  if (ReadOnly()) SQLMemError(11464, SQLMemDatasetReadOnly);
-  TSQLMemCursor& cursor = CheckCursor(11465);
+  if (!Active()) SQLMemError(SQLMemCode::DataSetUpdateAllRecordsDatasetNotOpened, SQLMemDatasetNotOpened);
+  if (ReadOnly()) SQLMemError(SQLMemCode::DataSetUpdateAllRecordsDatasetReadOnly, SQLMemDatasetReadOnly);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetUpdateAllRecordsCheckCursor);
   First();
   cursor.CurrentRecordBuffer = ActiveBuffer();
   cursor.UpdateAllRecords(fieldNames, values, false, perRecord);
@@ -186,7 +187,7 @@ void TSQLMemDataSet::UpdateAllRecords(const std::vector<AnsiString>& fieldNames,
 // ---- position ----
 
 void TSQLMemDataSet::GetRecordPosition(Integer& recordNo, SmallInt& itemNo) const {
-  const TSQLMemCursor& cursor = CheckCursor(11352);
+  const TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetGetRecordPositionCheckCursor);
   recordNo = cursor.PageNo;
   itemNo = cursor.ItemNo;
 }

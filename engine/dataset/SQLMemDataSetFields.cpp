@@ -5,9 +5,10 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/dataset/SQLMemDataSet.h"
 #include "engine/dataset/SQLMemBlobStream.h"
+#include "engine/dataset/SQLMemDataSet.h"
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/foundation/SQLMemValueBytes.h"
@@ -233,19 +234,23 @@ bool TSQLMemDataSet::GetFieldData(TField* field, Byte* buffer) {
 // ---- writing ----
 
 void TSQLMemDataSet::SetFieldData(TField* field, const Byte* buffer) {
-  if (field == nullptr) SQLMemError(10054, SQLMemNilPointer);
+  if (field == nullptr) SQLMemError(SQLMemCode::DataSetSetFieldDataNilPointer, SQLMemNilPointer);
   const TDataSetState state = State();
-  if (!dsWriteModes.Contains(state)) SQLMemError(10007, SQLMemDatasetNotInEditOrInsert);
+  if (!dsWriteModes.Contains(state))
+    SQLMemError(SQLMemCode::DataSetSetFieldDataDatasetNotInEditOrInsert, SQLMemDatasetNotInEditOrInsert);
   const bool calculated =
       field->FieldKind() == fkCalculated || field->FieldKind() == fkLookup || field->FieldNo() <= 0;
   if (state == dsSetKey) {
     bool inKey = keyFieldNos_.empty();
     for (Word no : keyFieldNos_)
       if (no == field->FieldNo()) inKey = true;
-    if (calculated || !inKey) SQLMemError(20019, SQLMemFieldNotInCurrentIndex, {field->DisplayName()});
+    if (calculated || !inKey)
+      SQLMemError(SQLMemCode::DataSetSetFieldDataFieldNotInCurrentIndex, SQLMemFieldNotInCurrentIndex,
+                  {field->DisplayName()});
   }
   Byte* record = RecordBufferOfState();
-  if (record == nullptr || cursor_ == nullptr) SQLMemError(10055, SQLMemNilPointer);
+  if (record == nullptr || cursor_ == nullptr)
+    SQLMemError(SQLMemCode::DataSetSetFieldDataNilPointer2, SQLMemNilPointer);
   fieldChanged_ = true;
   const bool notify = state != dsCalcFields && state != dsFilter && state != dsNewValue;
   if (calculated) {
@@ -376,10 +381,12 @@ bool TSQLMemDataSet::GetIsIndexField(TField* field) {
 // ---- BLOBs ----
 
 TStream* TSQLMemDataSet::OpenCursorBlob(TField* field, TBlobStreamMode mode) {
-  TSQLMemCursor& cursor = CheckCursor(10057);
-  if (field == nullptr || field->FieldNo() <= 0) SQLMemError(10058, SQLMemNilPointer);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetOpenCursorBlobCheckCursor);
+  if (field == nullptr || field->FieldNo() <= 0)
+    SQLMemError(SQLMemCode::DataSetOpenCursorBlobNilPointer, SQLMemNilPointer);
   const bool writing = mode != bmRead;
-  if (writing && State() != dsEdit && State() != dsInsert) SQLMemError(10111, SQLMemDatasetNotInEditOrInsert);
+  if (writing && State() != dsEdit && State() != dsInsert)
+    SQLMemError(SQLMemCode::DataSetOpenCursorBlobDatasetNotInEditOrInsert, SQLMemDatasetNotInEditOrInsert);
   Byte* record = RecordBufferOfState();
   if (record == nullptr) return nullptr;
   cursor.CurrentRecordBuffer = record;
@@ -389,15 +396,16 @@ TStream* TSQLMemDataSet::OpenCursorBlob(TField* field, TBlobStreamMode mode) {
 }
 
 std::unique_ptr<TStream> TSQLMemDataSet::CreateBlobStream(TField* field, TBlobStreamMode mode) {
-  if (mode != bmRead && readOnly_) SQLMemError(10107, SQLMemDatasetReadOnly);
-  if (field == nullptr) SQLMemError(10059, SQLMemNilPointer);
+  if (mode != bmRead && readOnly_)
+    SQLMemError(SQLMemCode::DataSetCreateBlobStreamDatasetReadOnly, SQLMemDatasetReadOnly);
+  if (field == nullptr) SQLMemError(SQLMemCode::DataSetCreateBlobStreamNilPointer, SQLMemNilPointer);
   auto stream = std::make_unique<TSQLMemBlobStream>(field, mode);
   if (mode != bmRead) fieldChanged_ = true;
   return stream;
 }
 
 void TSQLMemDataSet::CloseBlob(TField* field) {
-  TSQLMemCursor& cursor = CheckCursor(10108);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetCloseBlobCheckCursor);
   if (field == nullptr || field->FieldNo() <= 0) return;
   // A writer stores its value into the record it was opened on.
   if (Byte* record = RecordBufferOfState()) cursor.CurrentRecordBuffer = record;

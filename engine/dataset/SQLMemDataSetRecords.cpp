@@ -5,6 +5,7 @@
 
 #include "engine/dataset/SQLMemDataSet.h"
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/storage/SQLMemCursor.h"
@@ -23,12 +24,14 @@ Integer NarrowCount(Int64 value) {
 
 // ---- layout ----
 
-Integer TSQLMemDataSet::BookmarkOffset() const { return CheckCursor(10036).TrailerOffset; }
+Integer TSQLMemDataSet::BookmarkOffset() const {
+  return CheckCursor(SQLMemCode::DataSetBookmarkOffsetCheckCursor).TrailerOffset;
+}
 
 Integer TSQLMemDataSet::CalcFieldsOffset() const { return BookmarkOffset() + kSQLMemBookmarkSize; }
 
 void TSQLMemDataSet::ReadCursorPosition(Byte* bookmark) const {
-  const TSQLMemCursor& cursor = CheckCursor(10037);
+  const TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetReadCursorPositionCheckCursor);
   const Integer pageNo = cursor.PageNo;
   const SmallInt itemNo = cursor.ItemNo;
   std::memcpy(bookmark, &pageNo, 4);
@@ -36,8 +39,8 @@ void TSQLMemDataSet::ReadCursorPosition(Byte* bookmark) const {
 }
 
 void TSQLMemDataSet::PositionCursorAt(const Byte* bookmark) {
-  TSQLMemCursor& cursor = CheckCursor(10038);
-  if (bookmark == nullptr) SQLMemError(10039, SQLMemNilPointer);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetPositionCursorAtCheckCursor);
+  if (bookmark == nullptr) SQLMemError(SQLMemCode::DataSetPositionCursorAtNilPointer, SQLMemNilPointer);
   Integer pageNo;
   SmallInt itemNo;
   std::memcpy(&pageNo, bookmark, 4);
@@ -50,7 +53,7 @@ void TSQLMemDataSet::PositionCursorAt(const Byte* bookmark) {
 // ---- buffers ----
 
 Byte* TSQLMemDataSet::AllocRecordBuffer() {
-  TSQLMemCursor& cursor = CheckCursor(10040);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetAllocRecordBufferCheckCursor);
   Byte* buffer = cursor.AllocRecordBuffer();
   cursor.InitRecordBuffer(buffer);
   return buffer;
@@ -70,7 +73,7 @@ void TSQLMemDataSet::FreeRecordBuffer(Byte*& buffer) {
 }
 
 Word TSQLMemDataSet::GetRecordSize() {
-  const Integer size = CheckCursor(10042).RecordBufferSize;
+  const Integer size = CheckCursor(SQLMemCode::DataSetGetRecordSizeCheckCursor).RecordBufferSize;
   if (size < 0 || size > std::numeric_limits<Word>::max()) RaiseRangeError();
   return static_cast<Word>(size);
 }
@@ -86,7 +89,7 @@ void TSQLMemDataSet::InitRecord(Byte* buffer) {
 }
 
 void TSQLMemDataSet::InternalInitRecord(Byte* buffer) {
-  TSQLMemCursor& cursor = CheckCursor(10043);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetInternalInitRecordCheckCursor);
   std::memset(buffer, 0, static_cast<std::size_t>(cursor.RecordBufferSize));
   cursor.ClearRecordBuffer(buffer, true);
 }
@@ -97,35 +100,35 @@ void TSQLMemDataSet::ClearCalcFields(Byte* buffer) {
 }
 
 void TSQLMemDataSet::GetBookmarkData(const Byte* buffer, Byte* data) {
-  if (buffer == nullptr || data == nullptr) SQLMemError(10044, SQLMemNilPointer);
+  if (buffer == nullptr || data == nullptr) SQLMemError(SQLMemCode::DataSetGetBookmarkDataNilPointer, SQLMemNilPointer);
   std::memcpy(data, buffer + BookmarkOffset(), kSQLMemPositionSize);
   data[kFlagOffset] = buffer[BookmarkOffset() + kFlagOffset];
 }
 
 void TSQLMemDataSet::SetBookmarkData(Byte* buffer, const Byte* data) {
-  if (buffer == nullptr || data == nullptr) SQLMemError(10045, SQLMemNilPointer);
+  if (buffer == nullptr || data == nullptr) SQLMemError(SQLMemCode::DataSetSetBookmarkDataNilPointer, SQLMemNilPointer);
   std::memcpy(buffer + BookmarkOffset(), data, kSQLMemPositionSize);
 }
 
 TBookmarkFlag TSQLMemDataSet::GetBookmarkFlag(const Byte* buffer) {
-  if (buffer == nullptr) SQLMemError(10046, SQLMemNilPointer);
+  if (buffer == nullptr) SQLMemError(SQLMemCode::DataSetGetBookmarkFlagNilPointer, SQLMemNilPointer);
   const Byte flag = buffer[BookmarkOffset() + kFlagOffset];
   return flag <= bfInserted ? static_cast<TBookmarkFlag>(flag) : bfCurrent;
 }
 
 void TSQLMemDataSet::SetBookmarkFlag(Byte* buffer, TBookmarkFlag value) {
-  if (buffer == nullptr) SQLMemError(10047, SQLMemNilPointer);
+  if (buffer == nullptr) SQLMemError(SQLMemCode::DataSetSetBookmarkFlagNilPointer, SQLMemNilPointer);
   buffer[BookmarkOffset() + kFlagOffset] = value;
 }
 
 // ---- navigation ----
 
-void TSQLMemDataSet::InternalFirst() { CheckCursor(10048).SetBeginOfData(); }
+void TSQLMemDataSet::InternalFirst() { CheckCursor(SQLMemCode::DataSetCheckCursor2).SetBeginOfData(); }
 
-void TSQLMemDataSet::InternalLast() { CheckCursor(10050).SetEndOfData(); }
+void TSQLMemDataSet::InternalLast() { CheckCursor(SQLMemCode::DataSetInternalLastCheckCursor).SetEndOfData(); }
 
 TGetResult TSQLMemDataSet::GetRecord(Byte* buffer, TGetMode getMode, bool doCheck) {
-  TSQLMemCursor& cursor = CheckCursor(10041);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetCheckCursor);
   if (recordWritten_ && getMode == gmCurrent && cursor.CurrentRecordBuffer != nullptr) {
     // Just posted: the cursor's buffer holds the record as written.
     if (cursor.CurrentRecordBuffer != buffer)
@@ -176,13 +179,13 @@ TGetResult TSQLMemDataSet::GetRecord(Byte* buffer, TGetMode getMode, bool doChec
     ReadCursorPosition(buffer + BookmarkOffset());
     SetBookmarkFlag(buffer, bfCurrent);
   } else if (result == grError && doCheck) {
-    SQLMemError(10026, SQLMemCannotRetrieveRecord);
+    SQLMemError(SQLMemCode::DataSetGetRecordCannotRetrieveRecord, SQLMemCannotRetrieveRecord);
   }
   return result;
 }
 
 void TSQLMemDataSet::InternalSetToRecord(Byte* buffer) {
-  if (buffer == nullptr) SQLMemError(10051, SQLMemNilPointer);
+  if (buffer == nullptr) SQLMemError(SQLMemCode::DataSetInternalSetToRecordNilPointer, SQLMemNilPointer);
   InternalGotoBookmark(buffer + BookmarkOffset());
 }
 
@@ -204,8 +207,8 @@ Integer TSQLMemDataSet::GetRecNo() {
 }
 
 void TSQLMemDataSet::SetRecNo(Integer value) {
-  if (value <= 0) SQLMemError(11622, SQLMemInvalidSetRecNoValue, {value});
-  TSQLMemCursor& cursor = CheckCursor(10052);
+  if (value <= 0) SQLMemError(SQLMemCode::DataSetSetRecNoInvalidSetRecNoValue, SQLMemInvalidSetRecNoValue, {value});
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetSetRecNoCheckCursor);
   CheckBrowseMode();
   DoBeforeScroll();
   cursor.SetRecNo(value);
@@ -216,7 +219,7 @@ void TSQLMemDataSet::SetRecNo(Integer value) {
 
 Integer TSQLMemDataSet::GetRecordCount() {
   if (!Active()) return 0;
-  TSQLMemCursor& cursor = CheckCursor(10056);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetGetRecordCountCheckCursor);
   try {
     return NarrowCount(cursor.GetRecordCount());
   } catch (const Exception&) {
@@ -254,7 +257,7 @@ Integer TSQLMemDataSet::CompareBookmarks(const Byte* bookmark1, const Byte* book
   if (bookmark1 == nullptr && bookmark2 == nullptr) return 0;
   if (bookmark1 == nullptr) return 1;
   if (bookmark2 == nullptr) return -1;
-  TSQLMemCursor& cursor = CheckCursor(10053);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetCompareBookmarksCheckCursor);
   const Integer pageNo = cursor.PageNo;
   const SmallInt itemNo = cursor.ItemNo;
   const Byte bof = cursor.Bof, eof = cursor.Eof;

@@ -4,6 +4,7 @@
 
 #include "engine/dataset/SQLMemDataSet.h"
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/storage/SQLMemCursor.h"
 #include "vcl/rtl/Exceptions.h"
@@ -23,7 +24,7 @@ void TSQLMemDataSet::ApplyTextFilter(TSQLMemCursor& cursor) {
 }
 
 void TSQLMemDataSet::ActivateFilters() {
-  TSQLMemCursor& cursor = CheckCursor(10269);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetActivateFiltersCheckCursor);
   ApplyTextFilter(cursor);
   if (OnFilterRecord())
     cursor.RecordFilter = [this](TSQLMemCursor& /*cursor*/, const Byte* recordBuffer) { return FilterRecord(recordBuffer); };
@@ -34,7 +35,7 @@ void TSQLMemDataSet::ActivateFilters() {
 }
 
 void TSQLMemDataSet::DeactivateFilters() {
-  TSQLMemCursor& cursor = CheckCursor(10270);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetDeactivateFiltersCheckCursor);
   cursor.ClearFilterText();
   // Without Filtered the callback would pass every record; the cursor need not ask it at all.
   cursor.RecordFilter = nullptr;
@@ -96,7 +97,7 @@ void TSQLMemDataSet::SetFiltered(bool value) {
     TDataSet::SetFiltered(value);
     return;
   }
-  CheckCursor(10267);
+  CheckCursor(SQLMemCode::DataSetSetFilteredCheckCursor);
   if (value == Filtered()) return;
   CheckBrowseMode();
   if (value)
@@ -111,7 +112,7 @@ void TSQLMemDataSet::SetFilterText(const AnsiString& value) {
   const bool changed = value != Filter();
   TDataSet::SetFilterText(value);
   if (Active() && Filtered() && changed) {
-    CheckCursor(10266);
+    CheckCursor(SQLMemCode::DataSetSetFilterCheckCursor);
     CheckBrowseMode();
     ActivateFilters();
     First();
@@ -122,7 +123,7 @@ void TSQLMemDataSet::SetFilterOptions(TFilterOptions value) {
   const bool changed = !(value == FilterOptions());
   TDataSet::SetFilterOptions(value);
   if (Active() && Filtered() && changed) {
-    CheckCursor(10266);
+    CheckCursor(SQLMemCode::DataSetSetFilterCheckCursor);
     CheckBrowseMode();
     ActivateFilters();
     First();
@@ -134,7 +135,7 @@ void TSQLMemDataSet::SetOnFilterRecord(const TFilterRecordEvent& value) {
     TDataSet::SetOnFilterRecord(value);
     return;
   }
-  CheckCursor(10275);
+  CheckCursor(SQLMemCode::DataSetSetOnFilterRecordCheckCursor);
   CheckBrowseMode();
   const bool hadHandler = static_cast<bool>(OnFilterRecord());
   TDataSet::SetOnFilterRecord(value);
@@ -155,7 +156,7 @@ bool TSQLMemDataSet::FindRecord(bool restart, bool goForward) {
   CheckBrowseMode();
   DoBeforeScroll();
   SetFound(false);
-  TSQLMemCursor& cursor = CheckCursor(10280);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetFindRecordCheckCursor);
   // The search starts at the active record and then walks the cursor on its own: the framework's
   // current record is forgotten, so that it neither pulls the cursor back at each step nor believes
   // the cursor still stands where it was.
@@ -205,9 +206,9 @@ bool TSQLMemDataSet::FindRecord(bool restart, bool goForward) {
 // ---- Locate and Lookup ----
 
 bool TSQLMemDataSet::LocateRecord(const AnsiString& keyFields, const Variant& keyValues, TLocateOptions options) {
-  TSQLMemCursor& cursor = CheckCursor(10271);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetNilPointer);
   Byte* buffer = TempBuffer();
-  if (buffer == nullptr) SQLMemError(10271, SQLMemNilPointer);
+  if (buffer == nullptr) SQLMemError(SQLMemCode::DataSetNilPointer, SQLMemNilPointer);
   Byte* savedFilterBuffer = filterBuffer_;
   const TDataSetState saved = SetTempState(dsFilter);
   filterBuffer_ = buffer;
@@ -230,7 +231,7 @@ bool TSQLMemDataSet::Locate(const AnsiString& keyFields, const Variant& keyValue
   DoBeforeScroll();
   CheckBrowseMode();
   CursorPosChanged();
-  CheckCursor(10271);
+  CheckCursor(SQLMemCode::DataSetNilPointer);
   const bool found = LocateRecord(keyFields, keyValues, options);
   if (found) {
     Resync(TResyncMode{rmExact, rmCenter});
@@ -243,7 +244,7 @@ Variant TSQLMemDataSet::Lookup(const AnsiString& keyFields, const Variant& keyVa
   Variant result = Null();
   CheckBrowseMode();
   CursorPosChanged();
-  CheckCursor(10271);
+  CheckCursor(SQLMemCode::DataSetNilPointer);
   if (!LocateRecord(keyFields, keyValues, TLocateOptions{})) return result;
   const TDataSetState saved = SetTempState(dsCalcFields);
   TryFinally(

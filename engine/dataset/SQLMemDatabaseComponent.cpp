@@ -4,6 +4,7 @@
 #include "engine/dataset/SQLMemMain.h"
 #include "engine/dataset/SQLMemSessionComponent.h"
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemSettings.h"
 #include "engine/storage/SQLMemDatabaseData.h"
@@ -319,7 +320,9 @@ void TSQLMemDatabase::DeleteDatabase() {
   TThreadList<TSQLMemDatabaseData>::Locked hold(DatabaseList());
   TSQLMemDatabaseData* data = FindDatabaseData(databaseName_);
   if (data == nullptr) return;
-  if (!forced_ && data->GetSessionCount() > 0) SQLMemError(11747, SQLMemDatabaseUsedByOtherSessions, {databaseName_});
+  if (!forced_ && data->GetSessionCount() > 0)
+    SQLMemError(SQLMemCode::DatabaseDeleteDatabaseDatabaseUsedByOtherSessions, SQLMemDatabaseUsedByOtherSessions,
+                {databaseName_});
   if (IsStartupDatabase(*data))
     data->FreeAllTables();
   else

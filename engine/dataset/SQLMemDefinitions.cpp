@@ -1,5 +1,6 @@
 #include "engine/dataset/SQLMemDefinitions.h"
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/storage/SQLMemDatasetServices.h"
@@ -100,7 +101,7 @@ void TSQLMemAdvFieldDefs::DeleteByName(std::string_view name) {
       return;
     }
   }
-  SQLMemError(30349, "Field '%s' not found", {AnsiString(name)});
+  SQLMemError(SQLMemCode::AdvFieldDefsDeleteByName, "Field '%s' not found", {AnsiString(name)});
 }
 
 bool TSQLMemAdvFieldDefs::AdvFieldDefsHaveWideChar() const {
@@ -295,14 +296,16 @@ void EngineDefsToAdvFieldDefs(const TSQLMemFieldDefs& engineFieldDefs, const TSQ
     switch (constraint.Kind) {
       case ckNotNull: {
         const TSQLMemFieldDef& field =
-            ConstrainedField(tableFieldDefs, static_cast<const TSQLMemConstraintDefNotNull&>(constraint), 30032);
+            ConstrainedField(tableFieldDefs, static_cast<const TSQLMemConstraintDefNotNull&>(constraint),
+                             SQLMemCode::DefinitionsEngineDefsToAdvFieldDefsConstrainedField2);
         // A column the cursor does not show (a projection) has no definition to mark.
         if (TSQLMemAdvFieldDef* adv = advFieldDefs.FindByName(field.Name)) adv->Required = true;
         break;
       }
       case ckCheck: {
         const auto& check = static_cast<const TSQLMemConstraintDefCheck&>(constraint);
-        const TSQLMemFieldDef& field = ConstrainedField(tableFieldDefs, check, 30031);
+        const TSQLMemFieldDef& field =
+            ConstrainedField(tableFieldDefs, check, SQLMemCode::DefinitionsEngineDefsToAdvFieldDefsConstrainedField);
         if (TSQLMemAdvFieldDef* adv = advFieldDefs.FindByName(field.Name)) {
           adv->MinValue.Assign(check.MinValue, true);
           adv->MaxValue.Assign(check.MaxValue, true);
@@ -315,7 +318,7 @@ void EngineDefsToAdvFieldDefs(const TSQLMemFieldDefs& engineFieldDefs, const TSQ
       case ckForeignKeyAction:
         break;
       default:
-        SQLMemError(30039, "Not implemented yet");
+        SQLMemError(SQLMemCode::EngineDefsToAdvFieldDefs, "Not implemented yet");
     }
   }
 }
@@ -357,9 +360,10 @@ void EngineDefsToFieldDefs(const TSQLMemFieldDefs& engineFieldDefs, const TSQLMe
 void BuildEngineIndexDef(TSQLMemIndexDef& indexDef, const AnsiString& name, const AnsiString& fields,
                          TIndexOptions options, const AnsiString& descFields, const AnsiString& caseInsFields,
                          const TFieldDefs& fieldDefs, const TSQLMemAdvFieldDefs& advFieldDefs) {
-  if (name.empty()) SQLMemError(20048, "Invalid index name '%s'", {name});
+  if (name.empty()) SQLMemError(SQLMemCode::DefinitionsBuildEngineIndexDef, "Invalid index name '%s'", {name});
   const std::vector<AnsiString> columns = SplitFieldList(fields);
-  if (columns.empty()) SQLMemError(20049, "Cannot find index field '%s'", {fields});
+  if (columns.empty())
+    SQLMemError(SQLMemCode::DefinitionsBuildEngineIndexDef2, "Cannot find index field '%s'", {fields});
   const std::vector<AnsiString> descending = SplitFieldList(descFields);
   const std::vector<AnsiString> caseInsensitive = SplitFieldList(caseInsFields);
   indexDef.Name = EngineName(name);
@@ -370,7 +374,7 @@ void BuildEngineIndexDef(TSQLMemIndexDef& indexDef, const AnsiString& name, cons
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const AnsiString& field = columns[i];
     if (!FieldDefExists(fieldDefs, field) && advFieldDefs.FindByName(field) == nullptr)
-      SQLMemError(20050, "Cannot find index field '%s'", {field});
+      SQLMemError(SQLMemCode::DefinitionsBuildEngineIndexDef3, "Cannot find index field '%s'", {field});
     TSQLMemIndexColumn& column = indexDef.GetColumn(static_cast<Integer>(i));
     column.Name = EngineName(field);
     column.Descending = ListHas(descending, field) || (options.Contains(ixDescending) && descending.empty()) ? 1 : 0;
@@ -439,7 +443,7 @@ void ForeignKeyDefToConstraintDef(const TSQLMemForeignKeyDef& def, TSQLMemConstr
     constraint.Columns.push_back(std::move(column));
   }
   if (constraint.Columns.empty())
-    SQLMemError(11418,
+    SQLMemError(SQLMemCode::ForeignKeyDefToConstraintDef,
                 "Error - no columns specified in foreign key definition, key name = %s, reference table name = %s",
                 {def.Name, def.ReferenceTableName});
 }

@@ -1,9 +1,11 @@
 #include "engine/dataset/SQLMemMain.h"
 
 #include <memory>
+
 #include "engine/dataset/SQLMemDataSetLink.h"
 #include "engine/dataset/SQLMemSessionComponent.h"
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/storage/SQLMemCursor.h"
 #include "engine/storage/SQLMemDatabaseData.h"
@@ -28,7 +30,9 @@ void FreeAndClear(T*& pointer) noexcept {
   delete doomed;
 }
 
-[[noreturn]] void RaiseNotInitialized() { SQLMemError(20007, SQLMemDatabaseEngineNotInitialized); }
+[[noreturn]] void RaiseNotInitialized() {
+  SQLMemError(SQLMemCode::FreeAndClearDatabaseEngineNotInitialized, SQLMemDatabaseEngineNotInitialized);
+}
 
 }  // namespace
 

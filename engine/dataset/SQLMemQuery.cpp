@@ -2,6 +2,7 @@
 
 #include "engine/dataset/SQLMemFieldTypeNames.h"
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/sql/SQLMemLexer.h"
@@ -160,13 +161,14 @@ void TSQLMemQuery::SQLChanged() {
 }
 
 void TSQLMemQuery::SetPrepared(bool value) {
-  if (value && cursor_ != nullptr) SQLMemError(30141, SQLMemNotOnOpenDataset);
+  if (value && cursor_ != nullptr) SQLMemError(SQLMemCode::QuerySetPreparedNotOnOpenDataset, SQLMemNotOnOpenDataset);
   if (value == prepared_) return;
   if (value) {
     rowsAffected_ = -1;
     rowsPending_ = true;
     ran_ = false;
-    if (TextOf(*sql_).size() < 2) SQLMemError(30142, SQLMemNoSQLStatementAvailable);
+    if (TextOf(*sql_).size() < 2)
+      SQLMemError(SQLMemCode::QuerySetPreparedNoSQLStatementAvailable, SQLMemNoSQLStatementAvailable);
     PrepareSQL(sql_->Text());
   } else {
     // The processor owns the result: a dataset still reading it closes before it goes.
@@ -248,7 +250,7 @@ void TSQLMemQuery::DestroyCursorHandle() {
 }
 
 TSQLMemCursor* TSQLMemQuery::ExecuteQuery(bool wantCursor) {
-  if (sql_->Count() == 0) SQLMemError(20034, SQLMemNoSQLStatementAvailable);
+  if (sql_->Count() == 0) SQLMemError(SQLMemCode::QueryNoSQLStatementAvailable, SQLMemNoSQLStatementAvailable);
   if (database_ != nullptr && database_->DoBeforeExecuteSQL(this))
     DatabaseError(SQLMemExecuteScriptBlockedByEvent, this);
   SetPrepared(true);

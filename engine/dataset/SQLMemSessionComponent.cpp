@@ -1,10 +1,12 @@
 #include "engine/dataset/SQLMemSessionComponent.h"
 
 #include <mutex>
+
 #include "engine/dataset/SQLMemDataSetLink.h"
 #include "engine/dataset/SQLMemDatabaseComponent.h"
 #include "engine/dataset/SQLMemMain.h"
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/storage/SQLMemSession.h"
 #include "vcl/db/DBConsts.h"
@@ -99,7 +101,8 @@ TSQLMemSession* TSQLMemSessionList::FindSession(const AnsiString& name) {
 
 TSQLMemSession* TSQLMemSessionList::GetSession(const AnsiString& name) {
   TSQLMemSession* session = FindSession(name);
-  if (session == nullptr) SQLMemError(20002, SQLMemInvalidSessionName, {name});
+  if (session == nullptr)
+    SQLMemError(SQLMemCode::SessionListGetSessionInvalidSessionName, SQLMemInvalidSessionName, {name});
   return session;
 }
 

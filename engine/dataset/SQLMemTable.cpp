@@ -7,6 +7,7 @@
 #include "engine/dataset/SQLMemTableHold.h"
 #include "engine/foundation/SQLMemArrays.h"
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/storage/SQLMemLocalEngine.h"
 #include "engine/storage/SQLMemSchema.h"
@@ -61,7 +62,7 @@ bool TSQLMemTable::Exists() {
     TSQLMemTableHold hold(*this, hrTableOperation);
     return Database() != nullptr && Database()->TableExists(tableName_);
   } catch (const ESQLMemException& e) {
-    if (e.NativeError() == 11245) return false;  // no database of that name
+    if (e.NativeError() == SQLMemCode::DataSetHoldDatabaseCannotOpenDatabase) return false;  // no database of that name
     throw;
   }
 }
@@ -71,7 +72,7 @@ bool TSQLMemTable::Exists() {
 std::unique_ptr<TSQLMemLocalCursor> TSQLMemTable::CreateOperationCursor() {
   if (Database() == nullptr) {
     if (OwnerBeingRead()) return nullptr;
-    SQLMemError(10915, SQLMemNilPointer);
+    SQLMemError(SQLMemCode::TableCreateOperationCursorNilPointer, SQLMemNilPointer);
   }
   return std::make_unique<TSQLMemLocalCursor>();
 }
@@ -101,7 +102,7 @@ std::unique_ptr<TSQLMemLocalCursor> TSQLMemTable::OpenEngineCursor() {
   std::unique_ptr<TSQLMemLocalCursor> cursor = CreateOperationCursor();
   if (cursor == nullptr) {
     if (OwnerBeingRead()) return nullptr;
-    SQLMemError(10916, kCannotCreateCursor);
+    SQLMemError(SQLMemCode::TableCannotCreateCursor, kCannotCreateCursor);
   }
   cursor->Session = Database()->Connection();
   cursor->TableName = tableName_;
@@ -196,48 +197,54 @@ void TSQLMemTable::PrepareCreateDefinitions() {
 }
 
 void TSQLMemTable::CreateTable() {
-  RunTableOperation(10919, true, true, false, [this](TSQLMemLocalCursor& cursor) {
-    cursor.AllocationStep = memoryTableAllocBy_;
-    PrepareCreateDefinitions();
-    cursor.CreateTable(EngineFieldDefs(), EngineIndexDefs(), ConstraintDefs());
-    if (temporary_) SetTableName(cursor.TableName);
-  });
+  RunTableOperation(SQLMemCode::TableCreateTableRunTableOperation, true, true, false,
+                    [this](TSQLMemLocalCursor& cursor) {
+                      cursor.AllocationStep = memoryTableAllocBy_;
+                      PrepareCreateDefinitions();
+                      cursor.CreateTable(EngineFieldDefs(), EngineIndexDefs(), ConstraintDefs());
+                      if (temporary_) SetTableName(cursor.TableName);
+                    });
 }
 
 void TSQLMemTable::DeleteTable(bool force) {
-  RunTableOperation(10920, true, true, false, [force](TSQLMemLocalCursor& cursor) { cursor.DeleteTable(force); });
+  RunTableOperation(SQLMemCode::TableDeleteTableRunTableOperation, true, true, false,
+                    [force](TSQLMemLocalCursor& cursor) { cursor.DeleteTable(force); });
 }
 
 void TSQLMemTable::EmptyTable() {
-  RunTableOperation(10921, true, true, false, [](TSQLMemLocalCursor& cursor) { cursor.EmptyTable(); });
+  RunTableOperation(SQLMemCode::TableEmptyTableRunTableOperation, true, true, false,
+                    [](TSQLMemLocalCursor& cursor) { cursor.EmptyTable(); });
 }
 
 void TSQLMemTable::RenameTable(const AnsiString& newName) {
-  RunTableOperation(10922, false, true, false, [this, &newName](TSQLMemLocalCursor& cursor) {
-    cursor.RenameTable(newName);
-    SetTableName(newName);
-  });
+  RunTableOperation(SQLMemCode::TableRenameTableRunTableOperation, false, true, false,
+                    [this, &newName](TSQLMemLocalCursor& cursor) {
+                      cursor.RenameTable(newName);
+                      SetTableName(newName);
+                    });
 }
 
 void TSQLMemTable::RenameField(const AnsiString& oldName, const AnsiString& newName) {
-  RunTableOperation(10959, false, false, false,
+  RunTableOperation(SQLMemCode::TableRenameFieldRunTableOperation, false, false, false,
                     [&](TSQLMemLocalCursor& cursor) { cursor.RenameField(oldName, newName); });
 }
 
 void TSQLMemTable::AddForeignKey(const TSQLMemForeignKeyDef& def) {
-  RunTableOperation(11580, false, false, true, [&def](TSQLMemLocalCursor& cursor) {
-    TSQLMemConstraintDefForeignKey constraint;
-    ForeignKeyDefToConstraintDef(def, constraint);
-    cursor.OpenTable(nullptr, nullptr, nullptr);
-    cursor.AddForeignKey(constraint);
-  });
+  RunTableOperation(SQLMemCode::TableAddForeignKeyRunTableOperation, false, false, true,
+                    [&def](TSQLMemLocalCursor& cursor) {
+                      TSQLMemConstraintDefForeignKey constraint;
+                      ForeignKeyDefToConstraintDef(def, constraint);
+                      cursor.OpenTable(nullptr, nullptr, nullptr);
+                      cursor.AddForeignKey(constraint);
+                    });
 }
 
 void TSQLMemTable::DropConstraint(const AnsiString& name, bool force) {
-  RunTableOperation(11579, false, false, true, [&name, force](TSQLMemLocalCursor& cursor) {
-    cursor.OpenTable(nullptr, nullptr, nullptr);
-    cursor.DropConstraint(name, false, force);
-  });
+  RunTableOperation(SQLMemCode::TableDropConstraintRunTableOperation, false, false, true,
+                    [&name, force](TSQLMemLocalCursor& cursor) {
+                      cursor.OpenTable(nullptr, nullptr, nullptr);
+                      cursor.DropConstraint(name, false, force);
+                    });
 }
 
 // ---- sequences and progress ----
@@ -250,7 +257,7 @@ Integer TableFieldNoOf(TSQLMemTable& table, TSQLMemCursor& cursor, Integer field
   const Integer fieldNo = field->FieldNo();
   const TSQLMemFieldDefs& projected = cursor.ProjectedFieldDefs();
   if (fieldNo < 1 || fieldNo > projected.GetCount())
-    SQLMemError(11234, SQLMemInvalidFieldNumber, {fieldNo, projected.GetCount()});
+    SQLMemError(SQLMemCode::BlobStreamInvalidFieldNumber, SQLMemInvalidFieldNumber, {fieldNo, projected.GetCount()});
   const Integer tableFieldNo = projected.GetFieldDef(fieldNo - 1).TableFieldNo;
   return tableFieldNo >= 0 ? tableFieldNo : fieldNo - 1;
 }
@@ -263,7 +270,7 @@ TSQLMemCursor& TSQLMemTable::OpenCursorFor(Integer code) const {
 }
 
 Int64 TSQLMemTable::GetLastAutoincValue(Integer fieldIndex) {
-  TSQLMemCursor& cursor = OpenCursorFor(20112);
+  TSQLMemCursor& cursor = OpenCursorFor(SQLMemCode::TableGetLastAutoincValueOpenCursorFor);
   return cursor.GetLastAutoincValue(TableFieldNoOf(*this, cursor, fieldIndex));
 }
 
@@ -273,7 +280,7 @@ Int64 TSQLMemTable::GetLastAutoincValueByName(std::string_view fieldName) {
 }
 
 void TSQLMemTable::SetLastAutoincValue(Integer fieldIndex, Int64 value) {
-  TSQLMemCursor& cursor = OpenCursorFor(20113);
+  TSQLMemCursor& cursor = OpenCursorFor(SQLMemCode::TableSetLastAutoincValueOpenCursorFor);
   cursor.SetLastAutoincValue(TableFieldNoOf(*this, cursor, fieldIndex), value);
 }
 

@@ -3,6 +3,7 @@
 
 #include "engine/dataset/SQLMemDataFile.h"
 #include "engine/dataset/SQLMemTable.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemStreams.h"
 #include "engine/storage/SQLMemLocalEngine.h"
 #include "vcl/rtl/TextConv.h"
@@ -18,9 +19,11 @@ Byte EngineAlgorithm(Byte algorithm) { return algorithm >= 1 && algorithm <= 3 ?
 }  // namespace
 
 void TSQLMemTable::SaveToStream(TStream& stream, Byte compressionAlgorithm, Byte compressionLevel, Integer blockSize) {
-  RunTableOperation(10924, false, false, false, [&](TSQLMemLocalCursor& cursor) {
-    cursor.SaveTableToStream(stream, EngineAlgorithm(compressionAlgorithm), compressionLevel, blockSize, false, false);
-  });
+  RunTableOperation(SQLMemCode::TableSaveToStreamRunTableOperation, false, false, false,
+                    [&](TSQLMemLocalCursor& cursor) {
+                      cursor.SaveTableToStream(stream, EngineAlgorithm(compressionAlgorithm), compressionLevel,
+                                               blockSize, false, false);
+                    });
 }
 
 // The table goes into "<file>.tmp" beside the file first; only a complete, flushed copy replaces the
@@ -37,11 +40,12 @@ void TSQLMemTable::SaveToFile(const AnsiString& fileName, Byte compressionAlgori
 
 void TSQLMemTable::LoadFromStream(TStream& stream) {
   rebuiltIndexes_.clear();
-  RunTableOperation(10923, false, false, false, [&](TSQLMemLocalCursor& cursor) {
-    cursor.LoadTableFromStream(stream);
-    SetTableName(cursor.TableName);
-    rebuiltIndexes_ = cursor.RebuiltIndexes;
-  });
+  RunTableOperation(SQLMemCode::TableLoadFromStreamRunTableOperation, false, false, false,
+                    [&](TSQLMemLocalCursor& cursor) {
+                      cursor.LoadTableFromStream(stream);
+                      SetTableName(cursor.TableName);
+                      rebuiltIndexes_ = cursor.RebuiltIndexes;
+                    });
 }
 
 void TSQLMemTable::LoadFromFile(const AnsiString& fileName, const WideString& wideFileName) {

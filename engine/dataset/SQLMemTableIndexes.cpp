@@ -6,6 +6,7 @@
 #include "engine/dataset/SQLMemTable.h"
 #include "engine/dataset/SQLMemTableHold.h"
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/storage/SQLMemLocalEngine.h"
 #include "engine/storage/SQLMemSchema.h"
@@ -111,7 +112,7 @@ void TSQLMemTable::RunIndexOperation(Integer notExclusiveCode, Operation operati
   } else {
     SetExclusive(true);
     restore.cursor = OpenEngineCursor();
-    if (restore.cursor == nullptr) SQLMemError(10916, SQLMemCannotCreateCursor);
+    if (restore.cursor == nullptr) SQLMemError(SQLMemCode::TableCannotCreateCursor, SQLMemCannotCreateCursor);
     cursor = restore.cursor.get();
   }
   operation(*cursor);
@@ -119,9 +120,10 @@ void TSQLMemTable::RunIndexOperation(Integer notExclusiveCode, Operation operati
 
 void TSQLMemTable::AddIndex(const AnsiString& name, const AnsiString& fields, TIndexOptions options,
                             const AnsiString& descFields, const AnsiString& caseInsFields) {
-  RunIndexOperation(11617, [&](TSQLMemCursor& cursor) {
-    if (name.empty()) SQLMemError(20046, SQLMemInvalidIndexName, {name});
-    if (fields.empty()) SQLMemError(20047, SQLMemCannotFindIndexField, {fields});
+  RunIndexOperation(SQLMemCode::TableAddIndexRunIndexOperation, [&](TSQLMemCursor& cursor) {
+    if (name.empty()) SQLMemError(SQLMemCode::TableAddIndexInvalidIndexName, SQLMemInvalidIndexName, {name});
+    if (fields.empty())
+      SQLMemError(SQLMemCode::TableAddIndexCannotFindIndexField, SQLMemCannotFindIndexField, {fields});
     TSQLMemIndexDef indexDef;
     BuildEngineIndexDef(indexDef, name, fields, options, descFields, caseInsFields, FieldDefs(), AdvFieldDefs());
     cursor.AddIndex(indexDef);
@@ -130,7 +132,7 @@ void TSQLMemTable::AddIndex(const AnsiString& name, const AnsiString& fields, TI
 
 void TSQLMemTable::DeleteIndex(const AnsiString& name) {
   bool wasCurrent = false;
-  RunIndexOperation(11618, [&](TSQLMemCursor& cursor) {
+  RunIndexOperation(SQLMemCode::TableDeleteIndexRunIndexOperation, [&](TSQLMemCursor& cursor) {
     // An open table ordered by the index leaves it first (its range and key fields with it), so that
     // it never stands on an index that is gone; when the deletion fails, the order comes back.
     wasCurrent = Active() && !cursor.IndexName().empty() && SameText(cursor.IndexName(), name);
@@ -156,7 +158,8 @@ void TSQLMemTable::DeleteIndex(const AnsiString& name) {
 AnsiString TSQLMemTable::FindIndexForSort(const std::vector<AnsiString>& fieldNames,
                                           const std::vector<AnsiString>& descending,
                                           const std::vector<AnsiString>& caseInsensitive) {
-  return CheckCursor(11382).FindIndexForSort(fieldNames, descending, caseInsensitive);
+  return CheckCursor(SQLMemCode::TableFindIndexForSortCheckCursor)
+      .FindIndexForSort(fieldNames, descending, caseInsensitive);
 }
 
 void TSQLMemTable::DataEvent(TDataEvent event, NativeInt info) {

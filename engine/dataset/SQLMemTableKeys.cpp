@@ -3,6 +3,7 @@
 
 #include "engine/dataset/SQLMemKeyBuffer.h"
 #include "engine/dataset/SQLMemTable.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/storage/SQLMemCursor.h"
 #include "vcl/db/Fields.h"
@@ -20,7 +21,7 @@ void TSQLMemTable::SetRangeStart() { EditKeyBuffer(kiRangeStart, true); }
 void TSQLMemTable::SetRangeEnd() { EditKeyBuffer(kiRangeEnd, true); }
 
 void TSQLMemTable::EditKeyBuffer(int which, bool clear) {
-  TSQLMemCursor& cursor = CheckCursor(10286);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::TableEditKeyBufferCheckCursor);
   CheckBrowseMode();
   Byte* buffer = keyBuffers_[static_cast<std::size_t>(which)];
   setKeyBuffer_ = buffer;
@@ -32,7 +33,7 @@ void TSQLMemTable::EditKeyBuffer(int which, bool clear) {
 }
 
 void TSQLMemTable::FinishKeyEdit(bool commit) {
-  TSQLMemCursor& cursor = CheckCursor(10288);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::TableFinishKeyEditCheckCursor);
   DataEvent(deCheckBrowseMode, 0);
   if (commit) {
     TSQLMemKeyInfo info = ReadKeyInfo(setKeyBuffer_, KeyInfoOffset());
@@ -56,7 +57,7 @@ void TSQLMemTable::Cancel() {
 }
 
 bool TSQLMemTable::GotoKey() {
-  TSQLMemCursor& cursor = CheckCursor(10290);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::TableGotoKeyCheckCursor);
   CheckBrowseMode();
   DoBeforeScroll();
   CursorPosChanged();
@@ -87,7 +88,7 @@ bool TSQLMemTable::FindKey(std::initializer_list<Variant> values) {
 }
 
 bool TSQLMemTable::SetRangeToCursor() {
-  TSQLMemCursor& cursor = CheckCursor(10296);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::TableSetRangeToCursorCheckCursor);
   const std::size_t size = BufferSize(cursor);
   const Byte* start = keyBuffers_[kiRangeStart];
   const Byte* end = keyBuffers_[kiRangeEnd];
@@ -113,7 +114,7 @@ void TSQLMemTable::ApplyRange() {
 }
 
 bool TSQLMemTable::ResetRange() {
-  TSQLMemCursor& cursor = CheckCursor(10287);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::TableResetRangeCheckCursor);
   if (cursor.FilterExpression != nullptr) return false;  // the SQL layer's range stays
   Byte* appliedStart = keyBuffers_[kiAppliedRangeStart];
   Byte* appliedEnd = keyBuffers_[kiAppliedRangeEnd];

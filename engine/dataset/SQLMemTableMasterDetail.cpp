@@ -5,6 +5,7 @@
 
 #include "engine/dataset/SQLMemKeyBuffer.h"
 #include "engine/dataset/SQLMemTable.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/storage/SQLMemCursor.h"
 #include "vcl/db/DBConsts.h"
@@ -50,7 +51,7 @@ TField* TSQLMemTable::IndexFieldAt(Integer index) {
 }
 
 void TSQLMemTable::SetKeyFromMaster() {
-  TSQLMemCursor& cursor = CheckCursor(10299);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::TableSetKeyFromMasterCheckCursor);
   const std::vector<TField*>& masterFields = masterLink_->Fields();
   Byte* start = keyBuffers_[kiRangeStart];
   // The values go in through the fields, in a set-key state that nobody hears of; the state, the key

@@ -8,6 +8,7 @@
 #include "engine/dataset/SQLMemTable.h"
 #include "engine/foundation/SQLMemArrays.h"
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/storage/SQLMemSchema.h"
 #include "vcl/rtl/Exceptions.h"
@@ -93,7 +94,9 @@ void RecreateReferencingForeignKeys(const TSQLMemTable& source, const TSQLMemTab
     std::unique_ptr<TSQLMemTable> other = SiblingTable(work, reference->RelatedTableName);
     other->Open();
     const TSQLMemForeignKeyDef* existing = other->ForeignKeyDefs().FindByName(reference->RelatedConstraintName);
-    if (existing == nullptr) SQLMemError(11581, SQLMemCannotFindForeignKey, {reference->RelatedConstraintName});
+    if (existing == nullptr)
+      SQLMemError(SQLMemCode::RecreateReferencingForeignKeysCannotFindForeignKey, SQLMemCannotFindForeignKey,
+                  {reference->RelatedConstraintName});
     TSQLMemForeignKeyDef twin;
     // Named after the foreign key itself: the engine drops the prefix when the work table takes the
     // source's name, so the key ends with the name it had. (The counterpart's name here would append

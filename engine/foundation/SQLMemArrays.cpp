@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "vcl/rtl/CheckedInt.h"
@@ -290,7 +291,8 @@ void TSQLMemRecordIDArray::SortRange(Integer lo, Integer hi) {
     // A partition that leaves the whole range on one side would never end; it can only come from a
     // comparison that is not an order.
     if (j >= hi || i <= lo)
-      SQLMemError(11329, "Sorting error in TSQLMemRecordIDArray: Hi = %d, Lo = %d, iHi = %d, iLo = %d, ItemCount = %d",
+      SQLMemError(SQLMemCode::RecordIDArraySortRange,
+                  "Sorting error in TSQLMemRecordIDArray: Hi = %d, Lo = %d, iHi = %d, iLo = %d, ItemCount = %d",
                   {j, i, hi, lo, Count()});
     if (j - lo < hi - i) {
       SortRange(lo, j);
@@ -416,13 +418,13 @@ void TSQLMemBitsArray::SetSize(Integer n) {
 
 bool TSQLMemBitsArray::GetBit(Integer index) const {
   if (index < 0 || index >= bitCount_)
-    SQLMemError(10394, "Invalid bit no = %d, number of bits = %d", {index, bitCount_});
+    SQLMemError(SQLMemCode::BitsArrayGetBit, "Invalid bit no = %d, number of bits = %d", {index, bitCount_});
   return ::GetBit(index, data_);
 }
 
 void TSQLMemBitsArray::SetBit(Integer index, bool value) {
   if (index < 0 || index >= bitCount_)
-    SQLMemError(10395, "Invalid bit no = %d, number of bits = %d", {index, bitCount_});
+    SQLMemError(SQLMemCode::BitsArraySetBit, "Invalid bit no = %d, number of bits = %d", {index, bitCount_});
   if (::GetBit(index, data_) == value) return;
   ::SetBit(value, index, data_);
   setBitCount_ += value ? 1 : -1;
@@ -483,25 +485,28 @@ Integer ReadInt32(TStream& stream, Integer code) {
 }  // namespace
 
 void TSQLMemBitsArray::SaveToStream(TStream& stream) const {
-  WriteInt32(stream, bitCount_, 10398);
-  WriteInt32(stream, setBitCount_, 10427);
-  if (bitCount_ > 0) WriteChecked(stream, data_, DataSize(), 10400);
+  WriteInt32(stream, bitCount_, SQLMemCode::BitsArraySaveToStreamWriteBitCount);
+  WriteInt32(stream, setBitCount_, SQLMemCode::BitsArraySaveToStreamWriteSetBitCount);
+  if (bitCount_ > 0) WriteChecked(stream, data_, DataSize(), SQLMemCode::BitsArraySaveToStreamWriteDataSize);
 }
 
 void TSQLMemBitsArray::LoadFromStream(TStream& stream) {
   const Int64 start = stream.GetPosition();
-  const Integer bits = ReadInt32(stream, 10401);
-  if (bits < 0) RaiseReadError(stream, start, 4, 4, 10401);
-  const Integer setBits = ReadInt32(stream, 10426);
-  if (setBits < 0 || setBits > bits) RaiseReadError(stream, start + 4, 4, 4, 10426);
+  const Integer bits = ReadInt32(stream, SQLMemCode::BitsArrayLoadFromStreamReadBits);
+  if (bits < 0) RaiseReadError(stream, start, 4, 4, SQLMemCode::BitsArrayLoadFromStreamReadBits);
+  const Integer setBits = ReadInt32(stream, SQLMemCode::BitsArrayLoadFromStreamReadSetBits);
+  if (setBits < 0 || setBits > bits)
+    RaiseReadError(stream, start + 4, 4, 4, SQLMemCode::BitsArrayLoadFromStreamReadSetBits);
   const Integer bytes = static_cast<Integer>((Int64{bits} + 7) / 8);
   // Size the array only for data that is really there, so that a damaged count can't claim memory.
   const Int64 dataStart = stream.GetPosition();
   const Int64 available = std::max<Int64>(stream.GetSize() - dataStart, 0);
-  if (available < bytes) RaiseReadError(stream, dataStart, bytes, static_cast<Integer>(available), 10402);
+  if (available < bytes)
+    RaiseReadError(stream, dataStart, bytes, static_cast<Integer>(available),
+                   SQLMemCode::BitsArrayLoadFromStreamDamaged);
   SetSize(bits);
   if (bits > 0) {
-    ReadChecked(stream, data_, bytes, 10402);
+    ReadChecked(stream, data_, bytes, SQLMemCode::BitsArrayLoadFromStreamDamaged);
     // Bits past the end of the last byte mean nothing; keep them clear, as SetSize does.
     if (bits % 8 != 0) data_[bytes - 1] &= static_cast<Byte>((1u << (bits % 8)) - 1);
   }
@@ -529,7 +534,8 @@ constexpr Int64 kKeySize = 4;
 TSQLMemHashArray::TSQLMemHashArray(Integer dataSize, Integer bits, Integer shift, Integer bucketStep)
     : dataSize_(dataSize), bits_(bits), shift_(shift), bucketStep_(bucketStep) {
   if (bits < 1 || bits >= 32)
-    SQLMemError(11662, "Error setting Key, invalid KeySize = %d. KeySize should be >= 0 and < %d", {bits, 32});
+    SQLMemError(SQLMemCode::HashArrayCreate, "Error setting Key, invalid KeySize = %d. KeySize should be >= 0 and < %d",
+                {bits, 32});
   if (dataSize < 0 || shift < 0 || shift >= 32 || bucketStep < 1) RaiseRangeError();
   entrySize_ = kKeySize + dataSize;
   slotCount_ = Cardinal{1} << bits;
@@ -563,7 +569,8 @@ Cardinal TSQLMemHashArray::WithCountPart(Cardinal word, Cardinal countPart) cons
   if (rules_.SetCountPart) return rules_.SetCountPart(word, countPart);
   const Cardinal mask = (Cardinal{1} << (32 - bits_)) - 1;
   if (countPart > mask)
-    SQLMemError(11663, "Invalid count = %d, max count = %d", {static_cast<Int64>(countPart) + 1, Int64{mask} + 1});
+    SQLMemError(SQLMemCode::HashArrayWithCountPart, "Invalid count = %d, max count = %d",
+                {static_cast<Int64>(countPart) + 1, Int64{mask} + 1});
   return (word & ~mask) | countPart;
 }
 
@@ -580,7 +587,8 @@ void TSQLMemHashArray::SetSlot(Cardinal slot, Cardinal word, Byte* bucket) {
 }
 
 bool TSQLMemHashArray::FindOrAdd(Cardinal key, const void* data) {
-  if (data != nullptr && dataSize_ < 1) SQLMemError(11665, "Invalid data size = %d", {dataSize_});
+  if (data != nullptr && dataSize_ < 1)
+    SQLMemError(SQLMemCode::HashArrayFindOrAdd2, "Invalid data size = %d", {dataSize_});
   const Cardinal slot = SlotOf(key);
   const Cardinal word = SlotWord(slot);
   Byte* bucket = Bucket(slot);
@@ -610,7 +618,8 @@ bool TSQLMemHashArray::FindOrAdd(Cardinal key, const void* data) {
     if (Load<Cardinal>(bucket + i * entrySize_) == key) return false;
 
   const Int64 maxCount = Int64{1} << (32 - bits_);
-  if (n >= maxCount) SQLMemError(11664, "Invalid count = %d, max count = %d", {n + 1, maxCount});
+  if (n >= maxCount)
+    SQLMemError(SQLMemCode::HashArrayFindOrAdd, "Invalid count = %d, max count = %d", {n + 1, maxCount});
   const Int64 needed = CheckedMul(n + 1, entrySize_);
   const Int64 blockSize = MemBlockSize(bucket);
   if (blockSize < needed) {
@@ -655,7 +664,8 @@ const TSQLMemScanSearchCondition& TSQLMemScanSearchConditionArray::GetItem(Integ
 
 void TSQLMemScanSearchConditionArray::Add(const TSQLMemScanSearchCondition& condition) {
   if (condition.Expression == nullptr && condition.IndexID == -1)
-    SQLMemError(10388, "Invalid scan condition - indexID = %d, count = %d", {condition.IndexID, condition.KeyFieldCount});
+    SQLMemError(SQLMemCode::ScanSearchConditionArrayAdd, "Invalid scan condition - indexID = %d, count = %d",
+                {condition.IndexID, condition.KeyFieldCount});
   items_.push_back(std::make_unique<TSQLMemScanSearchCondition>(condition));
 }
 
@@ -667,7 +677,8 @@ void TSQLMemScanSearchConditionArray::AddFromExpression(TSQLMemExpression* expre
 
 void TSQLMemScanSearchConditionArray::Delete(Integer index) {
   if (index < 0 || index >= Count())
-    SQLMemError(10413, "Invalid item number - ItemNo = %d, ItemCount = %d", {index, Count()});
+    SQLMemError(SQLMemCode::ScanSearchConditionArrayDelete, "Invalid item number - ItemNo = %d, ItemCount = %d",
+                {index, Count()});
   items_.erase(items_.begin() + index);
 }
 
@@ -699,11 +710,14 @@ void TSQLMemScanSearchConditionArray::BindIndexes(const TSQLMemIndexDefs& indexD
 void TSQLMemScanSearchConditionArray::AddFromList(TSQLMemScanPendingList& pending) {
   while (!pending.empty()) {
     TSQLMemScanPendingEntry& entry = pending.front();
-    if (entry.Expression == nullptr) SQLMemError(20060, SQLMemPointerIsNil);
-    if (entry.Node == nullptr) SQLMemError(20061, SQLMemPointerIsNil);
-    if (entry.KeyBuffer == nullptr) SQLMemError(20062, SQLMemPointerIsNil);
+    if (entry.Expression == nullptr)
+      SQLMemError(SQLMemCode::ScanSearchConditionArrayAddFromListPointerIsNil, SQLMemPointerIsNil);
+    if (entry.Node == nullptr)
+      SQLMemError(SQLMemCode::ScanSearchConditionArrayAddFromListPointerIsNil2, SQLMemPointerIsNil);
+    if (entry.KeyBuffer == nullptr)
+      SQLMemError(SQLMemCode::ScanSearchConditionArrayAddFromListPointerIsNil3, SQLMemPointerIsNil);
     const auto& addCondition = ScanConditionServices().AddCondition;
-    if (!addCondition) SQLMemError(30035, SQLMemNotImplementedYet);
+    if (!addCondition) SQLMemError(SQLMemCode::ArraysNotImplementedYet, SQLMemNotImplementedYet);
     addCondition(*entry.Expression, entry.Node);
     MemoryManager().FreeMem(entry.KeyBuffer);
     pending.erase(pending.begin());

@@ -6,6 +6,7 @@
 #include "engine/foundation/SQLMemCompression.h"
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemDecUtil.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "vcl/rtl/CheckedInt.h"
 
@@ -68,9 +69,10 @@ TSQLMemCompressedBLOBStream::TSQLMemCompressedBLOBStream(TStream& baseStream, co
       descriptor_(descriptor) {
   const Int64 start = descriptor_.StartPosition;
   if (start < 0) {
-    SQLMemError(10103, SQLMemCannotSetStreamPosition, {start, baseStream_.GetPosition(), baseStream_.GetSize()});
+    SQLMemError(SQLMemCode::CompressedBLOBStreamCreateCannotSetStreamPosition2, SQLMemCannotSetStreamPosition,
+                {start, baseStream_.GetPosition(), baseStream_.GetSize()});
   }
-  StreamSeekChecked(baseStream_, 10103, start);
+  StreamSeekChecked(baseStream_, SQLMemCode::CompressedBLOBStreamCreateCannotSetStreamPosition2, start);
   blockSize_ = descriptor_.BlockSize;
   baseOffset_ = start;
   if (algorithm_ != 0) {
@@ -92,7 +94,8 @@ TSQLMemCompressedBLOBStream::TSQLMemCompressedBLOBStream(TStream& baseStream, co
     position_ = 0;
   } else {
     if (baseStream_.GetPosition() != start) {
-      SQLMemError(10079, SQLMemCannotSetStreamPosition, {start, baseStream_.GetPosition(), baseStream_.GetSize()});
+      SQLMemError(SQLMemCode::CompressedBLOBStreamCreateCannotSetStreamPosition, SQLMemCannotSetStreamPosition,
+                  {start, baseStream_.GetPosition(), baseStream_.GetSize()});
     }
     if (isNew) {
       size_ = 0;
@@ -101,7 +104,8 @@ TSQLMemCompressedBLOBStream::TSQLMemCompressedBLOBStream(TStream& baseStream, co
       size_ = descriptor_.UncompressedSize;
       const Int64 baseSize = baseStream_.GetSize();
       if (size_ < 0 || (!tolerant_ && baseSize - start < size_)) {
-        SQLMemError(10081, SQLMemStreamSizeTooSmall, {baseSize, CheckedAdd(start, std::max<Int64>(size_, 0))});
+        SQLMemError(SQLMemCode::CompressedBLOBStreamCreateStreamSizeTooSmall, SQLMemStreamSizeTooSmall,
+                    {baseSize, CheckedAdd(start, std::max<Int64>(size_, 0))});
       }
       // A tolerant stream keeps what the base holds, as it keeps the whole blocks of a chain.
       size_ = std::clamp<Int64>(baseSize - start, 0, size_);
@@ -122,7 +126,8 @@ void TSQLMemCompressedBLOBStream::LoadBlockHeaders() {
   compressedSize_ = 0;
   const Int64 start = descriptor_.StartPosition;
   if (baseStream_.GetPosition() != start) {
-    SQLMemError(10080, SQLMemCannotSetStreamPosition, {start, baseStream_.GetPosition(), baseStream_.GetSize()});
+    SQLMemError(SQLMemCode::CompressedBLOBStreamLoadBlockHeadersCannotSetStreamPosition, SQLMemCannotSetStreamPosition,
+                {start, baseStream_.GetPosition(), baseStream_.GetSize()});
   }
   headers_.SetSize(0);
   const Int64 baseSize = baseStream_.GetSize();
@@ -131,37 +136,46 @@ void TSQLMemCompressedBLOBStream::LoadBlockHeaders() {
   for (; i < descriptor_.BlockCount; ++i) {
     const Int64 at = baseStream_.GetPosition();
     if (baseSize - at < kHeaderSize) {
-      if (!tolerant_) SQLMemError(10082, SQLMemStreamSizeTooSmall, {baseSize, CheckedAdd(at, kHeaderSize)});
+      if (!tolerant_)
+        SQLMemError(SQLMemCode::CompressedBLOBStreamLoadBlockHeadersStreamSizeTooSmall, SQLMemStreamSizeTooSmall,
+                    {baseSize, CheckedAdd(at, kHeaderSize)});
       stoppedEarly = true;
       break;
     }
     Byte raw[kHeaderSize];
-    StreamReadChecked(raw, static_cast<Integer>(kHeaderSize), baseStream_, 10082);
+    StreamReadChecked(raw, static_cast<Integer>(kHeaderSize), baseStream_,
+                      SQLMemCode::CompressedBLOBStreamLoadBlockHeadersStreamSizeTooSmall);
     const CompressedBlockHeader header = DecodeHeader(raw);
 
     const bool chained = header.CompressedSize >= 0 && header.NextOffset == kHeaderSize + header.CompressedSize;
     if (!chained) {
-      SQLMemError(10083, SQLMemCannotSetStreamPosition,
+      SQLMemError(SQLMemCode::CompressedBLOBStreamLoadBlockHeadersCannotSetStreamPosition2,
+                  SQLMemCannotSetStreamPosition,
                   {WrappingAdd(at, header.NextOffset), baseStream_.GetPosition(), baseSize});
     }
     if (header.NextOffset > baseSize - at) {  // the block's bytes run past the end of the base
       if (!tolerant_) {
-        SQLMemError(10083, SQLMemCannotSetStreamPosition, {at + header.NextOffset, baseStream_.GetPosition(), baseSize});
+        SQLMemError(SQLMemCode::CompressedBLOBStreamLoadBlockHeadersCannotSetStreamPosition2,
+                    SQLMemCannotSetStreamPosition, {at + header.NextOffset, baseStream_.GetPosition(), baseSize});
       }
       stoppedEarly = true;
       break;
     }
     if (blockSize_ < kMinBlockSize || header.UncompressedSize < 1 || header.UncompressedSize > blockSize_) {
-      SQLMemError(10088, SQLMemDecompressSizeMismatch, {blockSize_, header.UncompressedSize});
+      SQLMemError(SQLMemCode::CompressedBLOBStreamDecompressSizeMismatch, SQLMemDecompressSizeMismatch,
+                  {blockSize_, header.UncompressedSize});
     }
     if (i > 0) {
       const Integer previous = headers_.GetHeader(i - 1).UncompressedSize;
-      if (previous != blockSize_) SQLMemError(10088, SQLMemDecompressSizeMismatch, {blockSize_, previous});
+      if (previous != blockSize_)
+        SQLMemError(SQLMemCode::CompressedBLOBStreamDecompressSizeMismatch, SQLMemDecompressSizeMismatch,
+                    {blockSize_, previous});
     }
     size_ += header.UncompressedSize;
     compressedSize_ += header.CompressedSize;
     headers_.Append(header, at);
-    StreamSeekChecked(baseStream_, 10083, at + header.NextOffset);
+    StreamSeekChecked(baseStream_, SQLMemCode::CompressedBLOBStreamLoadBlockHeadersCannotSetStreamPosition2,
+                      at + header.NextOffset);
   }
   if (stoppedEarly) descriptor_.BlockCount = i;
 }
@@ -171,7 +185,8 @@ void TSQLMemCompressedBLOBStream::LoadBlockHeaders() {
 CompressedBlockHeader TSQLMemCompressedBLOBStream::CompressBlock(const Byte* data, Integer length, THeapBlock& out) {
   Integer outSize = 0;
   if (!CompressBuffer(algorithm_, mode_, data, length, out, outSize)) {
-    SQLMemError(10085, SQLMemCompressBufferFailed, {algorithm_, mode_, length, outSize});
+    SQLMemError(SQLMemCode::CompressedBLOBStreamCompressBlockCompressBufferFailed, SQLMemCompressBufferFailed,
+                {algorithm_, mode_, length, outSize});
   }
   CompressedBlockHeader header;
   header.CompressedSize = outSize;
@@ -184,25 +199,29 @@ CompressedBlockHeader TSQLMemCompressedBLOBStream::CompressBlock(const Byte* dat
 void TSQLMemCompressedBLOBStream::DecompressBlock(Int64 index, THeapBlock& out) {
   const CompressedBlockHeader header = headers_.GetHeader(index);
   const Int64 at = headers_.GetPosition(index) + kHeaderSize;
-  StreamSeekChecked(baseStream_, 10086, at);
+  StreamSeekChecked(baseStream_, SQLMemCode::CompressedBLOBStreamCannotReadBlockFromStream, at);
   TSQLMemStreamBuffer packed(std::max(header.CompressedSize, 1));
   const Integer got = header.CompressedSize > 0 ? baseStream_.Read(packed.Data(), header.CompressedSize) : 0;
   if (got != header.CompressedSize) {
-    SQLMemError(10086, SQLMemCannotReadBlockFromStream, {at, baseStream_.GetSize(), header.CompressedSize, got});
+    SQLMemError(SQLMemCode::CompressedBLOBStreamCannotReadBlockFromStream, SQLMemCannotReadBlockFromStream,
+                {at, baseStream_.GetSize(), header.CompressedSize, got});
   }
   Integer outSize = header.UncompressedSize;
   // The block size bounds the output, whatever a damaged block decodes to.
   if (!DecompressBuffer(algorithm_, packed.Data(), header.CompressedSize, outSize, out, blockSize_)) {
-    SQLMemError(10087, SQLMemDecompressBufferFailed, {algorithm_, header.CompressedSize, header.UncompressedSize});
+    SQLMemError(SQLMemCode::CompressedBLOBStreamDecompressBlockDecompressBufferFailed, SQLMemDecompressBufferFailed,
+                {algorithm_, header.CompressedSize, header.UncompressedSize});
   }
   if (outSize != header.UncompressedSize) {
     out.Reset();
-    SQLMemError(10088, SQLMemDecompressSizeMismatch, {outSize, header.UncompressedSize});
+    SQLMemError(SQLMemCode::CompressedBLOBStreamDecompressSizeMismatch, SQLMemDecompressSizeMismatch,
+                {outSize, header.UncompressedSize});
   }
   const Cardinal crc = BlockChecksum(0, out.Data(), outSize);
   if (crc != header.Crc32) {
     out.Reset();
-    SQLMemError(10089, SQLMemDecompressCheckSumMismatch, {crc, header.Crc32});
+    SQLMemError(SQLMemCode::CompressedBLOBStreamDecompressBlockDecompressCheckSumMismatch,
+                SQLMemDecompressCheckSumMismatch, {crc, header.Crc32});
   }
 }
 
@@ -229,7 +248,8 @@ Integer TSQLMemCompressedBLOBStream::Read(void* buffer, Integer count) {
   if (count <= 0 || position_ < 0 || position_ >= size_) return 0;
   auto* out = static_cast<Byte*>(buffer);
   if (algorithm_ == 0) {
-    StreamSeekChecked(baseStream_, 10086, CheckedAdd(baseOffset_, position_));
+    StreamSeekChecked(baseStream_, SQLMemCode::CompressedBLOBStreamCannotReadBlockFromStream,
+                      CheckedAdd(baseOffset_, position_));
     const Integer wanted = static_cast<Integer>(std::min<Int64>(count, size_ - position_));
     const Integer got = std::max(baseStream_.Read(out, wanted), 0);
     position_ += got;
@@ -241,9 +261,10 @@ Integer TSQLMemCompressedBLOBStream::Read(void* buffer, Integer count) {
     const THeapBlock& block = KeptBlock(currentBlock_);
     const Int64 offset = position_ % blockSize_;
     const Int64 n = std::min({blockSize_ - offset, Int64{count - copied}, size_ - position_});
-    if (n <= 0) SQLMemError(10090, SQLMemCannotReadFromStream, {n});
+    if (n <= 0) SQLMemError(SQLMemCode::CompressedBLOBStreamReadCannotReadFromStream, SQLMemCannotReadFromStream, {n});
     if (offset + n > static_cast<Int64>(block.Size())) {
-      SQLMemError(10088, SQLMemDecompressSizeMismatch, {static_cast<Int64>(block.Size()), offset + n});
+      SQLMemError(SQLMemCode::CompressedBLOBStreamDecompressSizeMismatch, SQLMemDecompressSizeMismatch,
+                  {static_cast<Int64>(block.Size()), offset + n});
     }
     std::memcpy(out + copied, block.Data() + offset, static_cast<size_t>(n));
     copied += static_cast<Integer>(n);
@@ -270,7 +291,8 @@ Integer TSQLMemCompressedBLOBStream::Write(const void* buffer, Integer count) {
   const auto* in = static_cast<const Byte*>(buffer);
   if (algorithm_ == 0) {
     if (position_ > size_) ZeroBase(size_, position_);
-    StreamSeekChecked(baseStream_, 10091, CheckedAdd(baseOffset_, position_));
+    StreamSeekChecked(baseStream_, SQLMemCode::CompressedBLOBStreamCannotSetStreamPosition,
+                      CheckedAdd(baseOffset_, position_));
     const Integer put = std::max(baseStream_.Write(in, count), 0);
     position_ += put;
     size_ = std::max(size_, position_);
@@ -282,8 +304,11 @@ Integer TSQLMemCompressedBLOBStream::Write(const void* buffer, Integer count) {
   if (position_ > size_) {
     const Int64 target = position_;
     Extend(target);
-    if (size_ != target) SQLMemError(10092, SQLMemInvalidStreamSize, {size_, target});
-    if (position_ != target) SQLMemError(10091, SQLMemCannotSetStreamPosition, {target, position_, size_});
+    if (size_ != target)
+      SQLMemError(SQLMemCode::CompressedBLOBStreamWriteInvalidStreamSize, SQLMemInvalidStreamSize, {size_, target});
+    if (position_ != target)
+      SQLMemError(SQLMemCode::CompressedBLOBStreamCannotSetStreamPosition, SQLMemCannotSetStreamPosition,
+                  {target, position_, size_});
   }
   Append(in, count);
   return count;
@@ -313,7 +338,8 @@ void TSQLMemCompressedBLOBStream::Append(const Byte* data, Integer count) {
     THeapBlock packed;
     const CompressedBlockHeader header = CompressBlock(merged.Data(), static_cast<Integer>(filled + n), packed);
     const CompressedBlockHeader before = headers_.GetHeader(last);
-    WriteBlockAt(headers_.GetPosition(last), header, packed, 10099, 10100, 10101, false);
+    WriteBlockAt(headers_.GetPosition(last), header, packed, SQLMemCode::CompressedBLOBStreamAppendWrite,
+                 SQLMemCode::CompressedBLOBStreamAppendWrite2, SQLMemCode::CompressedBLOBStreamAppendWrite3, false);
     headers_.SetHeader(last, header);
     compressedSize_ += Int64{header.CompressedSize} - before.CompressedSize;
     Advance(n);
@@ -323,12 +349,13 @@ void TSQLMemCompressedBLOBStream::Append(const Byte* data, Integer count) {
     const Int64 blocks = headers_.Count();
     Int64 at = blocks > 0 ? headers_.GetPosition(blocks - 1) + headers_.GetHeader(blocks - 1).NextOffset
                           : descriptor_.StartPosition;
-    StreamSeekChecked(baseStream_, 10102, at);
+    StreamSeekChecked(baseStream_, SQLMemCode::CompressedBLOBStreamAppendSeek, at);
     while (done < count) {
       const Integer n = std::min<Integer>(blockSize_, count - done);
       THeapBlock packed;
       const CompressedBlockHeader header = CompressBlock(data + done, n, packed);
-      WriteBlockAt(at, header, packed, 10099, 10100, 10101, false);
+      WriteBlockAt(at, header, packed, SQLMemCode::CompressedBLOBStreamAppendWrite,
+                   SQLMemCode::CompressedBLOBStreamAppendWrite2, SQLMemCode::CompressedBLOBStreamAppendWrite3, false);
       headers_.Append(header, at);
       at += header.NextOffset;
       compressedSize_ += header.CompressedSize;
@@ -381,14 +408,18 @@ void TSQLMemCompressedBLOBStream::SetSize(Int64 newSize) {
 // Zero bytes are appended block by block; the position ends at the new end.
 void TSQLMemCompressedBLOBStream::Extend(Int64 newSize) {
   const Int64 extension = newSize - size_;
-  if (extension <= 0) SQLMemError(10098, SQLMemInvalidExtensionSize, {newSize, size_, extension});
+  if (extension <= 0)
+    SQLMemError(SQLMemCode::CompressedBLOBStreamExtendInvalidExtensionSize, SQLMemInvalidExtensionSize,
+                {newSize, size_, extension});
   position_ = size_;
   TSQLMemStreamBuffer zeros(static_cast<Integer>(std::min<Int64>(blockSize_, extension)), true);
   for (Int64 left = extension; left > 0;) {
     const Integer piece = static_cast<Integer>(std::min<Int64>(zeros.Size(), left));
     const Int64 before = position_;
     const Integer put = Write(zeros.Data(), piece);
-    if (put != piece) SQLMemError(10097, SQLMemCannotWriteBlockToStream, {before, size_, piece, put});
+    if (put != piece)
+      SQLMemError(SQLMemCode::CompressedBLOBStreamCannotWriteBlockToStream, SQLMemCannotWriteBlockToStream,
+                  {before, size_, piece, put});
     left -= piece;
   }
 }
@@ -406,26 +437,32 @@ void TSQLMemCompressedBLOBStream::Truncate(Int64 newSize) {
     THeapBlock packed;
     const CompressedBlockHeader header = CompressBlock(old.Data(), static_cast<Integer>(rest), packed);
     baseStream_.SetSize(at);
-    if (baseStream_.GetSize() != at) SQLMemError(10093, SQLMemInvalidStreamSize, {baseStream_.GetSize(), at});
-    WriteBlockAt(at, header, packed, 10094, 10095, 10096, true);
+    if (baseStream_.GetSize() != at)
+      SQLMemError(SQLMemCode::CompressedBLOBStreamTruncateInvalidStreamSize, SQLMemInvalidStreamSize,
+                  {baseStream_.GetSize(), at});
+    WriteBlockAt(at, header, packed, SQLMemCode::CompressedBLOBStreamTruncateWrite,
+                 SQLMemCode::CompressedBLOBStreamTruncateWrite2, SQLMemCode::CompressedBLOBStreamTruncateWrite3, true);
     headers_.SetHeader(kept, header);
     headers_.SetPosition(kept, at);
     headers_.SetSize(kept + 1);
   } else {
     // Whole blocks only: the chain ends at block kept, whose bytes are no longer needed.
     baseStream_.SetSize(at);
-    if (baseStream_.GetSize() != at) SQLMemError(10093, SQLMemInvalidStreamSize, {baseStream_.GetSize(), at});
+    if (baseStream_.GetSize() != at)
+      SQLMemError(SQLMemCode::CompressedBLOBStreamTruncateInvalidStreamSize, SQLMemInvalidStreamSize,
+                  {baseStream_.GetSize(), at});
     headers_.SetSize(kept);
   }
 }
 
 // The base stream grows without clearing what it adds; a BLOB's new bytes read as zeros.
 void TSQLMemCompressedBLOBStream::ZeroBase(Int64 from, Int64 to) {
-  StreamSeekChecked(baseStream_, 10091, CheckedAdd(baseOffset_, from));
+  StreamSeekChecked(baseStream_, SQLMemCode::CompressedBLOBStreamCannotSetStreamPosition,
+                    CheckedAdd(baseOffset_, from));
   const TSQLMemStreamBuffer zeros(static_cast<Integer>(std::min<Int64>(to - from, 1 << 16)), true);
   for (Int64 left = to - from; left > 0;) {
     const Integer piece = static_cast<Integer>(std::min<Int64>(zeros.Size(), left));
-    StreamWriteChecked(zeros.Data(), piece, baseStream_, 10097);
+    StreamWriteChecked(zeros.Data(), piece, baseStream_, SQLMemCode::CompressedBLOBStreamCannotWriteBlockToStream);
     left -= piece;
   }
 }

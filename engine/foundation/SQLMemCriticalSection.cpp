@@ -1,13 +1,14 @@
 #include "engine/foundation/SQLMemCriticalSection.h"
 
-#include "engine/foundation/SQLMemExcept.h"
-#include "vcl/rtl/CheckedInt.h"
+#include <pthread.h>
 
 #include <memory>
 #include <new>
 #include <vector>
 
-#include <pthread.h>
+#include "engine/foundation/SQLMemErrorCodes.h"
+#include "engine/foundation/SQLMemExcept.h"
+#include "vcl/rtl/CheckedInt.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ class WaitCount {
 };
 
 [[noreturn]] void RaiseNotHolding(Int64 thread, Int64 holders) {
-  SQLMemError(11638, "Invalid item number - ItemNo = %d, ItemCount = %d", {thread, holders});
+  SQLMemError(SQLMemCode::Yield, "Invalid item number - ItemNo = %d, ItemCount = %d", {thread, holders});
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemDecUtil.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/foundation/SQLMemTypes.h"
@@ -362,7 +363,7 @@ TDateTime TDateFormater::StrToDateTime(std::string_view text, const TFormatSetti
         if (word == "PM") {
           hour += 12;
         } else if (word != "AM") {
-          SQLMemError(30129, SQLMemAMPMWordExpected, {word});
+          SQLMemError(SQLMemCode::DateFormaterStrToDateTimeAMPMWordExpected, SQLMemAMPMWordExpected, {word});
         }
         break;
       }
@@ -474,7 +475,8 @@ Integer ValueBufferSize(Integer dataType, Integer length) {
     case edtExtended: return kExtendedBytes;
     case edtBytes:
     case edtVarBytes: return length;
-    default: SQLMemError(30050, SQLMemUnknownDataType, {EngineDataTypeName(dataType)});
+    default:
+      SQLMemError(SQLMemCode::ValueBufferSizeUnknownDataType, SQLMemUnknownDataType, {EngineDataTypeName(dataType)});
   }
 }
 

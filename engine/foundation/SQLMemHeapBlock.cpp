@@ -3,28 +3,20 @@
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
+
 #include "vcl/rtl/Exceptions.h"
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
+#include "vcl/rtl/OsSeam.h"
 
 namespace {
 
 // A block of many megabytes (a table stream's body, its compressed form) is written once from end to end
 // right after it is allocated. Page by page, the first touch of fresh memory costs more than the coder
-// spends on the bytes; on Linux the block asks for huge pages instead (where the system grants them on
-// request), so it faults in 2 MiB at a time. Elsewhere, and for smaller blocks, this does nothing.
+// spends on the bytes; where the system grants huge pages on request, the block asks for them, so it
+// faults in 2 MiB at a time. For smaller blocks this does nothing.
 constexpr std::size_t kLargeBlock = std::size_t{4} << 20;
 
-void AdviseLargeBlock([[maybe_unused]] void* data, [[maybe_unused]] std::size_t size) noexcept {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  if (size < kLargeBlock) return;
-  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHugePage - 1);
-  // Advice only: a refusal leaves ordinary pages.
-  if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#endif
+void AdviseLargeBlock(void* data, std::size_t size) noexcept {
+  if (size >= kLargeBlock) os::AdviseHugePages(data, size);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "vcl/rtl/CheckedInt.h"
 #include "vcl/rtl/OsSeam.h"
@@ -71,7 +72,7 @@ void* AllocateRaw(int method, std::size_t total) {
     case static_cast<int>(TSQLMemAllocMethod::GlobalAlloc):
       return os::GlobalAllocFixed(total);
     default:
-      SQLMemError(30340, "Unknown GetMem method type: %d", {method});
+      SQLMemError(SQLMemCode::AllocateRaw, "Unknown GetMem method type: %d", {method});
   }
 }
 
@@ -129,9 +130,13 @@ std::atomic<TSQLMemMemoryManager*> processManager{nullptr};
 std::atomic<UInt64> nextManagerId{1};
 
 // The failures of the hot operations, out of line so that the common path sets up no call frame for them.
-[[noreturn, gnu::noinline, gnu::cold]] void RaiseZeroSize() { SQLMemError(30286, "Cannot alocate 0 bytes"); }
+[[noreturn, gnu::noinline, gnu::cold]] void RaiseZeroSize() {
+  SQLMemError(SQLMemCode::MemoryProcessManagerOwner2, "Cannot alocate 0 bytes");
+}
 [[noreturn, gnu::noinline, gnu::cold]] void RaiseInvalidPointer(Integer code) { SQLMemError(code, "Invalid pointer"); }
-[[noreturn, gnu::noinline, gnu::cold]] void RaiseOverrun() { SQLMemError(30137, "Memory overrun detected"); }
+[[noreturn, gnu::noinline, gnu::cold]] void RaiseOverrun() {
+  SQLMemError(SQLMemCode::MemoryProcessManagerOwner, "Memory overrun detected");
+}
 
 // Adds one to a counter that only its own thread writes: no read-modify-write is needed.
 void CountCall(std::atomic<Int64>& counter) noexcept {
@@ -364,7 +369,8 @@ Int64 TSQLMemMemoryManager::Refill(CallTally& tally, Int64 size) {
     if (limit > 0 && CheckedAdd(total, take) > limit) {
       // The reservations are full; unused ones of other threads (or of threads that ended) don't
       // count against the limit: the blocks in use decide, and the total may pass the limit by them.
-      if (CheckedAdd(Allocated(), size) > limit) SQLMemError(30004, "Memory limit exceeded (Limit = %d bytes)", {limit});
+      if (CheckedAdd(Allocated(), size) > limit)
+        SQLMemError(SQLMemCode::MemoryManagerRefill, "Memory limit exceeded (Limit = %d bytes)", {limit});
       total = reserved_.fetch_add(take, std::memory_order_relaxed);
       break;
     }
@@ -443,10 +449,10 @@ void* TSQLMemMemoryManager::AllocateOtherwise(CallTally& tally, int method, std:
     return raw;
   } catch (const Exception& e) {
     UndoAddAllocated(tally, size, taken);
-    SQLMemError(30015, "GetMem error: %s", {e.Message()});
+    SQLMemError(SQLMemCode::MemoryManager, "GetMem error: %s", {e.Message()});
   } catch (const std::bad_alloc&) {
     UndoAddAllocated(tally, size, taken);
-    SQLMemError(30015, "GetMem error: %s", {"Out of memory"});
+    SQLMemError(SQLMemCode::MemoryManager, "GetMem error: %s", {"Out of memory"});
   }
 }
 
@@ -467,7 +473,7 @@ void TSQLMemMemoryManager::FreeMem(void*& p) {
 inline void TSQLMemMemoryManager::DoFreeMem(CallTally& tally, void*& p) {
   // Freeing nothing is harmless, as releasing an empty reference is everywhere else.
   if (p == nullptr) return;
-  if (!HasHeaderSignature(p)) RaiseInvalidPointer(30001);
+  if (!HasHeaderSignature(p)) RaiseInvalidPointer(SQLMemCode::MemoryManagerDoFreeMemRaiseInvalidPointer);
   const Cardinal size = StoredSize(p);
   Byte* raw = RawOf(p);
   const bool overrun = LoadU32(raw + kBlockHeaderSize + size) != kBlockTailSignature;
@@ -489,7 +495,7 @@ void TSQLMemMemoryManager::ReallocMem(void*& p, bool zeroFill, Int64 newSize) {
   CallTally& tally = ThreadTally();
   CountCall(tally.reallocMem);
   try {
-    if (p == nullptr || !HasHeaderSignature(p)) SQLMemError(30002, "Invalid pointer");
+    if (p == nullptr || !HasHeaderSignature(p)) SQLMemError(SQLMemCode::MemoryManagerReallocMem, "Invalid pointer");
     if (ReallocInPlace(tally, p, zeroFill, newSize)) return;
     const Int64 oldSize = StoredSize(p);
     void* q = DoGetMem(tally, newSize);
@@ -508,7 +514,7 @@ void TSQLMemMemoryManager::ReallocMem(void*& p, bool zeroFill, Int64 newSize) {
     }
     p = q;
   } catch (const Exception& e) {
-    SQLMemError(30014, "ReallocMem error: %s", {e.Message()});
+    SQLMemError(SQLMemCode::MemoryManagerReallocMem2, "ReallocMem error: %s", {e.Message()});
   }
 }
 
@@ -527,7 +533,7 @@ bool TSQLMemMemoryManager::ReallocInPlace(CallTally& tally, void*& p, bool zeroF
   auto* bytes = static_cast<Byte*>(std::realloc(raw, HeapBytes(static_cast<std::size_t>(newTotal))));
   if (bytes == nullptr) {  // the old block stays
     if (growth > 0) UndoAddAllocated(tally, growth, taken);
-    SQLMemError(30015, "GetMem error: %s", {"Out of memory"});
+    SQLMemError(SQLMemCode::MemoryManager, "GetMem error: %s", {"Out of memory"});
   }
   const auto stored = static_cast<Cardinal>(newSize);
   StoreU32(bytes + kSizeOffset, stored);
@@ -543,7 +549,7 @@ bool TSQLMemMemoryManager::ReallocInPlace(CallTally& tally, void*& p, bool zeroF
 
 Int64 TSQLMemMemoryManager::GetBlockSize(const void* p) const {
   if (p == nullptr) return 0;
-  if (!HasHeaderSignature(p)) SQLMemError(30005, "Invalid pointer");
+  if (!HasHeaderSignature(p)) SQLMemError(SQLMemCode::MemoryManagerGetBlockSize, "Invalid pointer");
   return StoredSize(p);
 }
 

@@ -155,7 +155,7 @@ using TAvailableMemorySource = std::function<Int64()>;
 TAvailableMemorySource SetAvailableMemorySource(TAvailableMemorySource source);
 
 // The process-wide manager. It exists between InitializeEngineFoundation and
-// FinalizeEngineFoundation (SQLMemSettings.h); asking for it outside that span raises
+// FinalizeEngineFoundation (engine/SQLMemStartup.h); asking for it outside that span raises
 // EInvalidOperation.
 TSQLMemMemoryManager& MemoryManager();
 bool MemoryManagerExists() noexcept;

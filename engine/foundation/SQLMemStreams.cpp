@@ -6,6 +6,7 @@
 
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemCriticalSection.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/foundation/SQLMemSettings.h"
@@ -96,7 +97,7 @@ void TSQLMemStream::DoProgress(double percent) {
 }
 
 void TSQLMemStream::SaveToStream(TStream& dest) {
-  if (blockSize_ == 0) SQLMemError(10418, SQLMemStreamBlockSizeZero);
+  if (blockSize_ == 0) SQLMemError(SQLMemCode::StreamSaveToStreamStreamBlockSizeZero, SQLMemStreamBlockSizeZero);
   const Int64 ownPosition = GetPosition();
   const Int64 destPosition = dest.GetPosition();
   auto restore = [&] {
@@ -113,10 +114,14 @@ void TSQLMemStream::SaveToStream(TStream& dest) {
       const Integer n = static_cast<Integer>(std::min<Int64>(blockSize_, size - done));
       const Int64 readAt = GetPosition();
       const Integer got = Read(buffer.Data(), n);
-      if (got != n) SQLMemError(10146, SQLMemCannotReadBlockFromStream, {readAt, GetSize(), n, got});
+      if (got != n)
+        SQLMemError(SQLMemCode::StreamSaveToStreamCannotReadBlockFromStream, SQLMemCannotReadBlockFromStream,
+                    {readAt, GetSize(), n, got});
       const Int64 writeAt = dest.GetPosition();
       const Integer put = dest.Write(buffer.Data(), n);
-      if (put != n) SQLMemError(10147, SQLMemCannotWriteBlockToStream, {writeAt, dest.GetSize(), n, put});
+      if (put != n)
+        SQLMemError(SQLMemCode::StreamSaveToStreamCannotWriteBlockToStream, SQLMemCannotWriteBlockToStream,
+                    {writeAt, dest.GetSize(), n, put});
       done += n;
       DoProgress(static_cast<double>(done) / static_cast<double>(size) * 100.0);
     }
@@ -131,7 +136,7 @@ void TSQLMemStream::SaveToStream(TStream& dest) {
 void TSQLMemStream::LoadWholeStream(TStream& source) { CopyFromStream(source, source.GetSize(), 0); }
 
 void TSQLMemStream::CopyFromStream(TStream& source, Int64 count, Int64 sourcePosition) {
-  if (blockSize_ == 0) SQLMemError(10419, SQLMemStreamBlockSizeZero);
+  if (blockSize_ == 0) SQLMemError(SQLMemCode::StreamCopyFromStreamStreamBlockSizeZero, SQLMemStreamBlockSizeZero);
   const Int64 end = CheckedAdd(sourcePosition, count);
   const Int64 ownPosition = GetPosition();
   const Int64 sourceStart = source.GetPosition();
@@ -149,10 +154,14 @@ void TSQLMemStream::CopyFromStream(TStream& source, Int64 count, Int64 sourcePos
     for (Int64 at = source.GetPosition(); !cancel_ && at < end; at = source.GetPosition()) {
       const Integer n = static_cast<Integer>(std::min<Int64>(blockSize_, end - at));
       const Integer got = source.Read(buffer.Data(), n);
-      if (got != n) SQLMemError(10148, SQLMemCannotReadBlockFromStream, {at, source.GetSize(), n, got});
+      if (got != n)
+        SQLMemError(SQLMemCode::StreamCopyFromStreamCannotReadBlockFromStream, SQLMemCannotReadBlockFromStream,
+                    {at, source.GetSize(), n, got});
       const Int64 writeAt = GetPosition();
       const Integer put = Write(buffer.Data(), n);
-      if (put != n) SQLMemError(10149, SQLMemCannotWriteBlockToStream, {writeAt, GetSize(), n, put});
+      if (put != n)
+        SQLMemError(SQLMemCode::StreamCopyFromStreamCannotWriteBlockToStream, SQLMemCannotWriteBlockToStream,
+                    {writeAt, GetSize(), n, put});
       const Int64 sourceSize = source.GetSize();
       if (sourceSize > 0) {
         DoProgress(static_cast<double>(source.GetPosition()) / static_cast<double>(sourceSize) * 100.0);
@@ -285,10 +294,12 @@ TSQLMemFileStream::TSQLMemFileStream(const WideString& fileName, Word mode) : wi
 void TSQLMemFileStream::Open(const WideString& path, const AnsiString& nameForMessage) {
   if (mode_ == SQLMemFileModeCreate) {
     handle_ = os::FileOpen(path, os::kAccessReadWrite, os::kShareNone, os::FileCreation::CreateAlways);
-    if (handle_ == os::kInvalidFile) SQLMemError(10104, SQLMemCannotCreateFile, {nameForMessage});
+    if (handle_ == os::kInvalidFile)
+      SQLMemError(SQLMemCode::DataFileCannotCreateFile, SQLMemCannotCreateFile, {nameForMessage});
   } else {
     handle_ = os::FileOpen(path, AccessOfMode(mode_), ShareOfMode(mode_), os::FileCreation::OpenExisting);
-    if (handle_ == os::kInvalidFile) SQLMemError(10105, SQLMemCannotOpenFile, {nameForMessage, mode_});
+    if (handle_ == os::kInvalidFile)
+      SQLMemError(SQLMemCode::FileStreamOpenCannotOpenFile, SQLMemCannotOpenFile, {nameForMessage, mode_});
   }
 }
 
@@ -342,8 +353,11 @@ Int64 TSQLMemTempFileStream::BlockStart(Int64 block) const { return CheckedMul<I
 
 void TSQLMemTempFileStream::SeekFile(Int64 position, bool forWrite) {
   if (file_->Seek(position, soBeginning) != position) {
-    if (forWrite) SQLMemError(11698, SQLMemCannotWriteBlockToStream, {position_, size_, blockSize_, Integer{0}});
-    SQLMemError(11697, SQLMemCannotReadBlockFromStream, {position_, size_, blockSize_, Integer{0}});
+    if (forWrite)
+      SQLMemError(SQLMemCode::TempFileStreamCannotWriteBlockToStream, SQLMemCannotWriteBlockToStream,
+                  {position_, size_, blockSize_, Integer{0}});
+    SQLMemError(SQLMemCode::TempFileStreamCannotReadBlockFromStream, SQLMemCannotReadBlockFromStream,
+                {position_, size_, blockSize_, Integer{0}});
   }
 }
 
@@ -356,7 +370,9 @@ void TSQLMemTempFileStream::LoadBlock(Int64 block) {
     SeekFile(start, false);
     const Integer length = static_cast<Integer>(std::min<Int64>(blockSize_, size_ - start));
     const Integer got = file_->Read(buffer_.Data(), length);
-    if (got != length) SQLMemError(11697, SQLMemCannotReadBlockFromStream, {position_, size_, blockSize_, got});
+    if (got != length)
+      SQLMemError(SQLMemCode::TempFileStreamCannotReadBlockFromStream, SQLMemCannotReadBlockFromStream,
+                  {position_, size_, blockSize_, got});
     cachedLength_ = length;
   } else {
     std::memset(buffer_.Data(), 0, static_cast<size_t>(blockSize_));
@@ -369,7 +385,9 @@ void TSQLMemTempFileStream::WriteBlock(Int64 block) {
   SeekFile(BlockStart(block), true);
   const Integer length = static_cast<Integer>(cachedLength_);
   const Integer put = file_->Write(buffer_.Data(), length);
-  if (put != length) SQLMemError(11698, SQLMemCannotWriteBlockToStream, {position_, size_, blockSize_, put});
+  if (put != length)
+    SQLMemError(SQLMemCode::TempFileStreamCannotWriteBlockToStream, SQLMemCannotWriteBlockToStream,
+                {position_, size_, blockSize_, put});
 }
 
 void TSQLMemTempFileStream::Flush() {

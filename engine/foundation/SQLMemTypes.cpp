@@ -4,13 +4,15 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemDecUtil.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "vcl/rtl/CheckedInt.h"
 #include "vcl/rtl/NameKey.h"
@@ -144,7 +146,9 @@ SQLFieldTypeCode DataTypeToFieldType(Integer dataType) {
 
 SQLFieldTypeCode VCLFieldTypeToFieldType(Integer vclFieldType) {
   const TSQLFieldType* row = FirstRow([&](const TSQLFieldType& r) { return r.vclFieldType == vclFieldType; });
-  if (row == nullptr) SQLMemError(30289, SQLMemUnknownDataType, {std::to_string(vclFieldType)});
+  if (row == nullptr)
+    SQLMemError(SQLMemCode::VCLFieldTypeToFieldTypeUnknownDataType, SQLMemUnknownDataType,
+                {std::to_string(vclFieldType)});
   return row->fieldType;
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemDateFormat.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTextSortKeys.h"
 #include "engine/foundation/SQLMemTypes.h"
@@ -390,7 +391,8 @@ TSQLMemBlock Convert(const void* source, Integer sourceSize, Integer sourceType,
 
 TSQLMemBlock ConvertValueBuffer(const void* source, Integer sourceSize, Integer sourceType, Integer targetType) {
   if (!HasConversion(sourceType, targetType)) {
-    SQLMemError(30052, SQLMemCannotCast, {EngineDataTypeName(sourceType), EngineDataTypeName(targetType)});
+    SQLMemError(SQLMemCode::ValueConvertCannotCast, SQLMemCannotCast,
+                {EngineDataTypeName(sourceType), EngineDataTypeName(targetType)});
   }
   const TSourceKind kind = KindOf(sourceType);
   if (kind != TSourceKind::AnsiText && kind != TSourceKind::WideText) RequireBytes(source, sourceSize, sourceType);
@@ -399,7 +401,8 @@ TSQLMemBlock ConvertValueBuffer(const void* source, Integer sourceSize, Integer 
   } catch (const ESQLMemException&) {
     throw;  // the engine's own failures (memory limits) keep their codes
   } catch (const Exception&) {
-    SQLMemError(30051, SQLMemCannotCast, {EngineDataTypeName(sourceType), EngineDataTypeName(targetType)});
+    SQLMemError(SQLMemCode::ConvertValueCannotCast, SQLMemCannotCast,
+                {EngineDataTypeName(sourceType), EngineDataTypeName(targetType)});
   }
 }
 
@@ -619,7 +622,7 @@ Integer CompareNarrow(const void* first, Integer sizeA, const void* second, Inte
   while (from > 0 && a[from - 1] != ' ') --from;
   const TCompareText wx(std::string_view(reinterpret_cast<const char*>(a) + from, nA - from));
   const TCompareText wy(std::string_view(reinterpret_cast<const char*>(b) + from, nB - from));
-  return CollateTexts(wx.View(), wy.View(), caseInsensitive, 30045);
+  return CollateTexts(wx.View(), wy.View(), caseInsensitive, SQLMemCode::CompareNarrowCollateTexts);
 }
 
 bool FitsInIntegerType(Int64 v, Integer t) {
@@ -759,7 +762,7 @@ Integer CompareValues(const TSQLMemValueRef& first, const TSQLMemValueRef& secon
   if (first.dataType != second.dataType) {
     type = OperationResultType(first.dataType, second.dataType);
     if (type == 0) {
-      SQLMemError(30044, SQLMemCannotCompareIncompatibleTypes,
+      SQLMemError(SQLMemCode::CompareValuesCannotCompareIncompatibleTypes, SQLMemCannotCompareIncompatibleTypes,
                   {EngineDataTypeName(first.dataType), EngineDataTypeName(second.dataType)});
     }
   }
@@ -784,7 +787,7 @@ Integer CompareValues(const TSQLMemValueRef& first, const TSQLMemValueRef& secon
   const Integer sizeA = firstOperand.size;
   const void* b = secondOperand.data;
   const Integer sizeB = secondOperand.size;
-  if (a == nullptr || b == nullptr) SQLMemError(30140, SQLMemValueIsNull);
+  if (a == nullptr || b == nullptr) SQLMemError(SQLMemCode::CompareValuesValueIsNull, SQLMemValueIsNull);
 
   switch (type) {
     case edtChar:
@@ -796,7 +799,7 @@ Integer CompareValues(const TSQLMemValueRef& first, const TSQLMemValueRef& secon
     case edtWideVarchar:
     case edtWideMemo: {
       const TCompareText x(a, sizeA), y(b, sizeB);
-      return CompareWide(x.View(), y.View(), caseInsensitive, length, 30046);
+      return CompareWide(x.View(), y.View(), caseInsensitive, length, SQLMemCode::CompareValuesCompareWide);
     }
     default: break;
   }
@@ -824,7 +827,8 @@ Integer CompareValues(const TSQLMemValueRef& first, const TSQLMemValueRef& secon
       return x.date != y.date ? CompareOrdered(x.date, y.date) : CompareOrdered(x.time, y.time);
     }
     case edtBoolean: return CompareOrdered(LoadValue<SmallInt>(a) != 0, LoadValue<SmallInt>(b) != 0);
-    default: SQLMemError(30047, SQLMemUnknownDataType, {EngineDataTypeName(type)});
+    default:
+      SQLMemError(SQLMemCode::CompareValuesUnknownDataType, SQLMemUnknownDataType, {EngineDataTypeName(type)});
   }
 }
 
@@ -906,7 +910,8 @@ bool ConvertValueOnStack(const void* source, Integer sourceSize, Integer sourceT
   } catch (const ESQLMemException&) {
     throw;
   } catch (const Exception&) {
-    SQLMemError(30051, SQLMemCannotCast, {EngineDataTypeName(sourceType), EngineDataTypeName(targetType)});
+    SQLMemError(SQLMemCode::ConvertValueCannotCast, SQLMemCannotCast,
+                {EngineDataTypeName(sourceType), EngineDataTypeName(targetType)});
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemDateFormat.h"
 #include "engine/foundation/SQLMemDecUtil.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/foundation/SQLMemSettings.h"
@@ -130,7 +131,7 @@ void TSQLMemVariant::Clear(Integer newType) {
 }
 
 void TSQLMemVariant::CheckNotNull() const {
-  if (IsNull()) SQLMemError(30016, SQLMemValueIsNull);
+  if (IsNull()) SQLMemError(SQLMemCode::VariantCheckNotNullValueIsNull, SQLMemValueIsNull);
 }
 
 void TSQLMemVariant::TakeBlock(void* block, Integer size) noexcept {
@@ -270,35 +271,36 @@ void TSQLMemVariant::ConvertTo(Integer t) {
 void TSQLMemVariant::LoadFromStream(TStream& stream) {
   Clear(edtNone);
   Byte type = 0;
-  ReadChecked(stream, &type, 1, 10183);
+  ReadChecked(stream, &type, 1, SQLMemCode::VariantLoadFromStreamRead);
   dataType_ = type;
   Byte mark = 0;
-  ReadChecked(stream, &mark, 1, 10184);
+  ReadChecked(stream, &mark, 1, SQLMemCode::VariantLoadFromStreamRead2);
   if (mark != 0) return;  // null: nothing follows
   Byte sizeBytes[4];
-  ReadChecked(stream, sizeBytes, 4, 10185);
+  ReadChecked(stream, sizeBytes, 4, SQLMemCode::VariantLoadFromStreamRead3);
   const Integer size = LoadValue<Integer>(sizeBytes);
   if (size == 0) return;
   const Int64 position = stream.Position();
   const Int64 streamSize = stream.Size();
   // A damaged size is refused before anything is allocated for it.
   if (size < 0 || size > streamSize - position) {
-    SQLMemError(10186, SQLMemCannotReadBlockFromStream, {position, streamSize, size, 0});
+    SQLMemError(SQLMemCode::VariantLoadFromStreamCannotReadBlockFromStream, SQLMemCannotReadBlockFromStream,
+                {position, streamSize, size, 0});
   }
   TSQLMemBlock block = TSQLMemBlock::Allocate(size, false);
-  ReadChecked(stream, block.Data(), size, 10186);
+  ReadChecked(stream, block.Data(), size, SQLMemCode::VariantLoadFromStreamCannotReadBlockFromStream);
   TakeBlock(block.Release(), size);
 }
 
 void TSQLMemVariant::SaveToStream(TStream& stream) const {
-  WriteChecked(stream, &dataType_, 1, 10179);
+  WriteChecked(stream, &dataType_, 1, SQLMemCode::VariantSaveToStreamWriteDataType);
   const Byte mark = IsNull() ? kNullMark : 0;
-  WriteChecked(stream, &mark, 1, 10180);
+  WriteChecked(stream, &mark, 1, SQLMemCode::VariantSaveToStreamWriteMark);
   if (mark != 0) return;
   Byte sizeBytes[4];
   StoreValue(sizeBytes, dataSize_);
-  WriteChecked(stream, sizeBytes, 4, 10181);
-  WriteChecked(stream, data_, dataSize_, 10182);
+  WriteChecked(stream, sizeBytes, 4, SQLMemCode::VariantSaveToStreamWriteSizeBytes);
+  WriteChecked(stream, data_, dataSize_, SQLMemCode::VariantSaveToStreamWriteDataSize);
 }
 
 // ---- the setter and getter engines ----
@@ -505,7 +507,8 @@ void TSQLMemVariant::SetAsVariant(const Variant& v) {
         SetAsString(v.AsString());
         return;
       }
-      SQLMemError(30113, SQLMemUnsupportedVariantType, {IntToStr(code)});
+      SQLMemError(SQLMemCode::VariantSetAsVariantUnsupportedVariantType, SQLMemUnsupportedVariantType,
+                  {IntToStr(code)});
   }
 }
 
@@ -537,7 +540,8 @@ Variant TSQLMemVariant::GetAsVariant() const {
     }
     default:
       if (IsNull()) return Null();
-      SQLMemError(30114, SQLMemUnsupportedVariantType, {EngineDataTypeName(dataType_)});
+      SQLMemError(SQLMemCode::VariantGetAsVariantUnsupportedVariantType, SQLMemUnsupportedVariantType,
+                  {EngineDataTypeName(dataType_)});
   }
 }
 

@@ -12,6 +12,7 @@
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemDateFormat.h"
 #include "engine/foundation/SQLMemDecUtil.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemValueBytes.h"
 #include "engine/foundation/SQLMemValueConvert.h"
@@ -38,7 +39,8 @@ constexpr Int64 kDay = MSecsPerDay;
 
 // A pair of types without a common type: the value cannot be promoted (ConvertTo's refusal).
 [[noreturn]] void RaiseNoCommonType(const TSQLMemVariant& v) {
-  SQLMemError(30052, SQLMemCannotCast, {EngineDataTypeName(v.DataType()), EngineDataTypeName(edtNone)});
+  SQLMemError(SQLMemCode::ValueConvertCannotCast, SQLMemCannotCast,
+              {EngineDataTypeName(v.DataType()), EngineDataTypeName(edtNone)});
 }
 
 bool IsFloatType(Integer t) { return (t >= edtSingle && t <= edtExtended) || t == edtCurrency; }
@@ -194,11 +196,14 @@ bool IsArithmeticType(Integer t) {
 Integer NotNumericCode(TArithOp op) {
   switch (op) {
     case TArithOp::Add:
-    case TArithOp::Subtract: return 30124;
-    case TArithOp::Multiply: return 30126;
-    case TArithOp::Divide: return 30127;
+    case TArithOp::Subtract:
+      return SQLMemCode::VariantOpsNotNumericCode;
+    case TArithOp::Multiply:
+      return SQLMemCode::VariantOpsNotNumericCode2;
+    case TArithOp::Divide:
+      return SQLMemCode::VariantOpsNotNumericCode3;
   }
-  return 30124;
+  return SQLMemCode::VariantOpsNotNumericCode;
 }
 
 const char* OperatorText(TArithOp op) {
@@ -495,7 +500,7 @@ void TSQLMemVariant::Divide(const TSQLMemVariant& right) {
   } catch (const ESQLMemException&) {
     throw;
   } catch (const Exception& e) {
-    SQLMemError(30128, SQLMemDivisionError, {e.Message()});
+    SQLMemError(SQLMemCode::VariantDivideDivisionError, SQLMemDivisionError, {e.Message()});
   }
 }
 
@@ -526,7 +531,7 @@ void TSQLMemVariant::Negate() {
   } else if (t == edtBoolean) {
     StoreBoolean(*this, ReadInteger(*this, t) == 0);
   } else {
-    SQLMemError(30123, SQLMemCannotInvertNotNumeric, {EngineDataTypeName(t)});
+    SQLMemError(SQLMemCode::VariantNegateCannotInvertNotNumeric, SQLMemCannotInvertNotNumeric, {EngineDataTypeName(t)});
   }
 }
 
@@ -540,7 +545,7 @@ void TSQLMemVariant::Abs() {
   } else if (IsFloatType(t)) {
     StoreFloat(*this, t, std::fabs(ReadFloat(*this, t)));
   } else {
-    RaiseNotNumeric(11651, "ABS");
+    RaiseNotNumeric(SQLMemCode::VariantAbsRaiseNotNumeric, "ABS");
   }
 }
 
@@ -554,7 +559,7 @@ void TSQLMemVariant::Sign() {
     const long double x = ReadFloat(*this, t);
     StoreFloat(*this, t, x > 0 ? 1.0L : x < 0 ? -1.0L : 0.0L);
   } else {
-    RaiseNotNumeric(11652, "SIGN");
+    RaiseNotNumeric(SQLMemCode::VariantSignRaiseNotNumeric, "SIGN");
   }
 }
 
@@ -656,7 +661,7 @@ void TSQLMemVariant::BitAnd(const TSQLMemVariant& right) {
     SetNull();
     return;
   }
-  BitOperation(*this, right, TBitOp::And, 11645, "&");
+  BitOperation(*this, right, TBitOp::And, SQLMemCode::VariantBitAndBitOperation, "&");
 }
 
 void TSQLMemVariant::BitOr(const TSQLMemVariant& right) {
@@ -665,7 +670,7 @@ void TSQLMemVariant::BitOr(const TSQLMemVariant& right) {
     SetNull();
     return;
   }
-  BitOperation(*this, right, TBitOp::Or, 11646, "|");
+  BitOperation(*this, right, TBitOp::Or, SQLMemCode::VariantBitOrBitOperation, "|");
 }
 
 void TSQLMemVariant::BitXor(const TSQLMemVariant& right) {
@@ -674,7 +679,7 @@ void TSQLMemVariant::BitXor(const TSQLMemVariant& right) {
     SetNull();
     return;
   }
-  BitOperation(*this, right, TBitOp::Xor, 11650, "^");
+  BitOperation(*this, right, TBitOp::Xor, SQLMemCode::VariantBitXorBitOperation, "^");
 }
 
 void TSQLMemVariant::ShiftLeft(const TSQLMemVariant& right) {
@@ -683,7 +688,7 @@ void TSQLMemVariant::ShiftLeft(const TSQLMemVariant& right) {
     SetNull();
     return;
   }
-  BitOperation(*this, right, TBitOp::ShiftLeft, 11648, "<<");
+  BitOperation(*this, right, TBitOp::ShiftLeft, SQLMemCode::VariantShiftLeftBitOperation, "<<");
 }
 
 void TSQLMemVariant::ShiftRight(const TSQLMemVariant& right) {
@@ -692,7 +697,7 @@ void TSQLMemVariant::ShiftRight(const TSQLMemVariant& right) {
     SetNull();
     return;
   }
-  BitOperation(*this, right, TBitOp::ShiftRight, 11649, ">>");
+  BitOperation(*this, right, TBitOp::ShiftRight, SQLMemCode::VariantShiftRightBitOperation, ">>");
 }
 
 void TSQLMemVariant::BitNot() {
@@ -703,7 +708,7 @@ void TSQLMemVariant::BitNot() {
   } else if (t == edtBoolean) {
     StoreBoolean(*this, ReadInteger(*this, t) == 0);
   } else {
-    RaiseNotNumeric(11647, "~");
+    RaiseNotNumeric(SQLMemCode::VariantBitNotRaiseNotNumeric, "~");
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/dataset/SQLMemTable.h"
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 
 namespace {
@@ -43,49 +44,57 @@ void TSQLMemDDLCreateIndex::Parse() {
   InMemory = false;
   if (IsWord("UNIQUE")) {
     Unique = true;
-    if (!ReadNextToken()) SQLMemError(30266, SQLMemBlankSQLCommand);
-    ExpectWord(*this, "INDEX", 30267, 30268, SQLMemIndexKeywordExpected);
+    if (!ReadNextToken()) SQLMemError(SQLMemCode::DDLCreateIndexParseBlankSQLCommand, SQLMemBlankSQLCommand);
+    ExpectWord(*this, "INDEX", SQLMemCode::DDLCreateIndexParseIndexKeywordExpected,
+               SQLMemCode::DDLCreateIndexParseIndexKeywordExpected2, SQLMemIndexKeywordExpected);
   }
-  if (!ReadNextToken()) SQLMemError(30266, SQLMemBlankSQLCommand);
+  if (!ReadNextToken()) SQLMemError(SQLMemCode::DDLCreateIndexParseBlankSQLCommand, SQLMemBlankSQLCommand);
   if (IsWord("IF")) {
-    NextOrEnd(*this, 30161);
-    ExpectWord(*this, "NOT", 11236, 11237, SQLMemNotKeywordExpected);
-    NextOrEnd(*this, 30161);
-    ExpectWord(*this, "EXISTS", 11238, 11239, SQLMemExistsKeywordExpected);
+    NextOrEnd(*this, SQLMemCode::UnexpectedEndOfCommand);
+    ExpectWord(*this, "NOT", SQLMemCode::DDLCreateIndexParseNotKeywordExpected,
+               SQLMemCode::DDLCreateIndexParseNotKeywordExpected2, SQLMemNotKeywordExpected);
+    NextOrEnd(*this, SQLMemCode::UnexpectedEndOfCommand);
+    ExpectWord(*this, "EXISTS", SQLMemCode::DDLCreateIndexParseExistsKeywordExpected,
+               SQLMemCode::DDLCreateIndexParseExistsKeywordExpected2, SQLMemExistsKeywordExpected);
     IfNotExists = true;
-    NextOrEnd(*this, 30161);
+    NextOrEnd(*this, SQLMemCode::UnexpectedEndOfCommand);
   }
-  if (!IsName()) TokenError(30269, SQLMemIndexNameExpected);
+  if (!IsName()) TokenError(SQLMemCode::DDLIndexNameExpected, SQLMemIndexNameExpected);
   IndexName = token_.Text;
-  NextOrEnd(*this, 30161);
-  ExpectWord(*this, "ON", 30270, 30271, SQLMemOnKeywordExpected);
-  NextOrEnd(*this, 30161);
+  NextOrEnd(*this, SQLMemCode::UnexpectedEndOfCommand);
+  ExpectWord(*this, "ON", SQLMemCode::DDLCreateIndexParseOnKeywordExpected,
+             SQLMemCode::DDLCreateIndexParseOnKeywordExpected2, SQLMemOnKeywordExpected);
+  NextOrEnd(*this, SQLMemCode::UnexpectedEndOfCommand);
   if (IsWord("MEMORY")) {
     InMemory = true;
-    NextOrEnd(*this, 30161);
-    if (!IsName()) TokenError(11301, SQLMemTableNameExpected);
+    NextOrEnd(*this, SQLMemCode::UnexpectedEndOfCommand);
+    if (!IsName()) TokenError(SQLMemCode::DDLIndexTableNameExpected, SQLMemTableNameExpected);
   } else if (!IsName()) {
-    TokenError(30272, SQLMemTableNameExpected);
+    TokenError(SQLMemCode::DDLCreateIndexParseTableNameExpected, SQLMemTableNameExpected);
   }
   TableName = token_.Text;
-  NextOrEnd(*this, 30161);
-  if (token_.TokenType != tktLeftParenthesis) TokenError(30273, SQLMemOpenParenExpected);
+  NextOrEnd(*this, SQLMemCode::UnexpectedEndOfCommand);
+  if (token_.TokenType != tktLeftParenthesis)
+    TokenError(SQLMemCode::DDLCreateIndexParseOpenParenExpected, SQLMemOpenParenExpected);
   for (;;) {
-    NextOrEnd(*this, 30277);
+    NextOrEnd(*this, SQLMemCode::DDLCreateIndexParseEndOfCommand);
     if (IsWord("PASSWORD")) {
-      NextOrEnd(*this, 30277);
-      if (token_.TokenType != tktQuotedString) TokenError(30275, SQLMemQuotedPasswordExpected);
+      NextOrEnd(*this, SQLMemCode::DDLCreateIndexParseEndOfCommand);
+      if (token_.TokenType != tktQuotedString)
+        TokenError(SQLMemCode::DDLCreateIndexParseQuotedPasswordExpected, SQLMemQuotedPasswordExpected);
       Password = token_.Text;
-      NextOrEnd(*this, 30277);
+      NextOrEnd(*this, SQLMemCode::DDLCreateIndexParseEndOfCommand);
     } else {
-      if (!IsName() && token_.TokenType != tktReservedWord) TokenError(30274, SQLMemFieldNameExpected);
+      if (!IsName() && token_.TokenType != tktReservedWord)
+        TokenError(SQLMemCode::DDLCreateIndexParseFieldNameExpected, SQLMemFieldNameExpected);
       TSQLMemDDLKeyColumn column{token_.Text};
-      NextOrEnd(*this, 30277);
-      while (ApplyKeyModifier(token_, column)) NextOrEnd(*this, 30277);
+      NextOrEnd(*this, SQLMemCode::DDLCreateIndexParseEndOfCommand);
+      while (ApplyKeyModifier(token_, column)) NextOrEnd(*this, SQLMemCode::DDLCreateIndexParseEndOfCommand);
       IndexColumns.push_back(column);
     }
     if (token_.TokenType == tktRightParenthesis) break;
-    if (token_.TokenType != tktComma) TokenError(30276, SQLMemCloseParenOrCommaExpected);
+    if (token_.TokenType != tktComma)
+      TokenError(SQLMemCode::DDLCreateIndexParseCloseParenOrCommaExpected, SQLMemCloseParenOrCommaExpected);
   }
   ReadNextToken();
   ExpectStatementEnd();
@@ -107,28 +116,30 @@ void TSQLMemDDLCreateIndex::Execute(bool, bool&, bool) {
 
 void TSQLMemDDLDropIndex::Parse() {
   InMemory = false;
-  if (!ReadNextToken()) EndOfCommandError(30278);
+  if (!ReadNextToken()) EndOfCommandError(SQLMemCode::DDLDropIndexParseEndOfCommand2);
   if (IsWord("IF")) {
-    NextOrEnd(*this, 11243);
-    ExpectWord(*this, "EXISTS", 11241, 11242, SQLMemExistsKeywordExpected);
+    NextOrEnd(*this, SQLMemCode::DDLDropIndexParseEndOfCommand);
+    ExpectWord(*this, "EXISTS", SQLMemCode::DDLDropIndexParseExistsKeywordExpected,
+               SQLMemCode::DDLDropIndexParseExistsKeywordExpected2, SQLMemExistsKeywordExpected);
     IfExists = true;
-    NextOrEnd(*this, 11243);
+    NextOrEnd(*this, SQLMemCode::DDLDropIndexParseEndOfCommand);
   }
   if (IsWord("MEMORY")) {
     InMemory = true;
-    NextOrEnd(*this, 11243);
+    NextOrEnd(*this, SQLMemCode::DDLDropIndexParseEndOfCommand);
   }
-  if (!IsName()) TokenError(11302, SQLMemTableNameExpected);
+  if (!IsName()) TokenError(SQLMemCode::DDLDropIndexParseTableNameExpected, SQLMemTableNameExpected);
   TableName = token_.Text;
-  NextOrEnd(*this, 30279);
-  if (token_.TokenType != tktDot) TokenExpectedError(30280, ".");
-  NextOrEnd(*this, 30281);
-  if (!IsName()) TokenError(30269, SQLMemIndexNameExpected);
+  NextOrEnd(*this, SQLMemCode::DDLDropIndexParseEndOfCommand3);
+  if (token_.TokenType != tktDot) TokenExpectedError(SQLMemCode::DDLDropIndexParseTokenExpected, ".");
+  NextOrEnd(*this, SQLMemCode::DDLDropIndexParseEndOfCommand4);
+  if (!IsName()) TokenError(SQLMemCode::DDLIndexNameExpected, SQLMemIndexNameExpected);
   IndexName = token_.Text;
   ReadNextToken();
   if (IsWord("PASSWORD")) {
-    NextOrEnd(*this, 30282);
-    if (token_.TokenType != tktQuotedString) TokenError(30282, SQLMemQuotedPasswordExpected);
+    NextOrEnd(*this, SQLMemCode::DDLDropIndexParseQuotedPasswordExpected);
+    if (token_.TokenType != tktQuotedString)
+      TokenError(SQLMemCode::DDLDropIndexParseQuotedPasswordExpected, SQLMemQuotedPasswordExpected);
     Password = token_.Text;
     ReadNextToken();
   }

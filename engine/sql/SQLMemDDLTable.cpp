@@ -2,13 +2,14 @@
 
 #include "engine/dataset/SQLMemTable.h"
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "vcl/rtl/Exceptions.h"
 
 // ---------------------------------------------------------------- CREATE TABLE
 
 void TSQLMemDDLCreateTable::Parse() {
-  if (!ReadNextToken()) SQLMemError(30249, SQLMemBlankSQLCommand);
+  if (!ReadNextToken()) SQLMemError(SQLMemCode::DDLCreateTableParseBlankSQLCommand, SQLMemBlankSQLCommand);
   ParseTableName();
   ParseElementList(false, false);
   TSQLMemDDLTableManipulation::Parse();
@@ -25,21 +26,22 @@ void TSQLMemDDLCreateTable::Execute(bool, bool&, bool) {
     ColumnDefs.Items(i).ApplyTo(def);
   }
   // CreateTable would replace an in-memory table of that name.
-  if (table->Exists()) SQLMemError(30247, SQLMemTableAlreadyExists, {TableName});
+  if (table->Exists())
+    SQLMemError(SQLMemCode::DDLCreateTableExecuteTableAlreadyExists, SQLMemTableAlreadyExists, {TableName});
   try {
     AddPrimaryKeyIndex(*table, true);
     AddUniqueIndexes(*table, true);
     if (ForeignKeys != nullptr) table->ForeignKeyDefs().Assign(ForeignKeys.get());
     table->CreateTable();
   } catch (const Exception& e) {
-    SQLMemError(30248, SQLMemErrorCreatingTable, {e.Message()});
+    SQLMemError(SQLMemCode::DDLCreateTableExecuteErrorCreatingTable, SQLMemErrorCreatingTable, {e.Message()});
   }
 }
 
 // ---------------------------------------------------------------- DROP TABLE
 
 void TSQLMemDDLDropTable::Parse() {
-  if (!ReadNextToken()) SQLMemError(30251, SQLMemBlankSQLCommand);
+  if (!ReadNextToken()) SQLMemError(SQLMemCode::DDLDropTableParseBlankSQLCommand, SQLMemBlankSQLCommand);
   ParseTableName();
   if (IsWord("CASCADE")) {
     Cascade = true;
@@ -57,22 +59,23 @@ void TSQLMemDDLDropTable::Execute(bool, bool&, bool) {
   try {
     if (table->Exists()) table->DeleteTable(Cascade);
   } catch (const Exception& e) {
-    SQLMemError(30250, SQLMemErrorDroppingTable, {e.Message()});
+    SQLMemError(SQLMemCode::DDLDropTableExecuteErrorDroppingTable, SQLMemErrorDroppingTable, {e.Message()});
   }
 }
 
 // ---------------------------------------------------------------- ALTER TABLE
 
 void TSQLMemDDLAlterTable::Parse() {
-  if (!ReadNextToken()) SQLMemError(30261, SQLMemBlankSQLCommand);
+  if (!ReadNextToken()) SQLMemError(SQLMemCode::DDLAlterTableParseBlankSQLCommand, SQLMemBlankSQLCommand);
   ParseTableName();
   ParseAlteration();
   TSQLMemDDLTableManipulation::Parse();
 }
 
 void TSQLMemDDLAlterTable::ParseAlteration() {
-  if (AtEnd()) EndOfCommandError(30161);
-  if (token_.TokenType != tktReservedWord) TokenError(30253, SQLMemAddDropAlterExpected);
+  if (AtEnd()) EndOfCommandError(SQLMemCode::UnexpectedEndOfCommand);
+  if (token_.TokenType != tktReservedWord)
+    TokenError(SQLMemCode::DDLAlterTableParseAlterationAddDropAlterExpected2, SQLMemAddDropAlterExpected);
   if (IsWord("ADD")) {
     ParseAdd();
   } else if (IsWord("DROP")) {
@@ -80,29 +83,29 @@ void TSQLMemDDLAlterTable::ParseAlteration() {
   } else if (IsWord("ALTER") || IsWord("MODIFY")) {
     Action = aaAlterColumns;
     const bool alter = IsWord("ALTER");
-    Next(30161);
-    if (alter && IsWord("COLUMN")) Next(30161);
+    Next(SQLMemCode::UnexpectedEndOfCommand);
+    if (alter && IsWord("COLUMN")) Next(SQLMemCode::UnexpectedEndOfCommand);
     ParseElementList(true, false);
   } else if (IsWord("RENAME")) {
     ParseRename();
   } else {
-    TokenError(30252, SQLMemAddDropAlterExpected);
+    TokenError(SQLMemCode::DDLAlterTableParseAlterationAddDropAlterExpected, SQLMemAddDropAlterExpected);
   }
 }
 
 void TSQLMemDDLAlterTable::ExpectCloseOfOpenedList() {
   if (!ListOpened) return;
-  if (AtEnd()) EndOfCommandError(30161);
-  if (token_.TokenType != tktRightParenthesis) TokenExpectedError(30226, ")");
+  if (AtEnd()) EndOfCommandError(SQLMemCode::UnexpectedEndOfCommand);
+  if (token_.TokenType != tktRightParenthesis) TokenExpectedError(SQLMemCode::DDLTokenExpected, ")");
   ReadNextToken();
 }
 
 // ADD "(" [COLUMN] columns ")", ADD [COLUMN] "(" columns ")", ADD ["("] PRIMARY ..., ADD ["("] FOREIGN ...
 void TSQLMemDDLAlterTable::ParseAdd() {
-  Next(30161);
+  Next(SQLMemCode::UnexpectedEndOfCommand);
   ListOpened = token_.TokenType == tktLeftParenthesis;
-  if (ListOpened) Next(30161);
-  if (IsWord("COLUMN")) Next(30161);
+  if (ListOpened) Next(SQLMemCode::UnexpectedEndOfCommand);
+  if (IsWord("COLUMN")) Next(SQLMemCode::UnexpectedEndOfCommand);
   if (IsWord("PRIMARY")) {
     Action = aaAddPrimaryKey;
     ParsePrimaryKey();
@@ -121,13 +124,13 @@ void TSQLMemDDLAlterTable::ParseAdd() {
 // DROP [COLUMN] names, the names optionally in parentheses before or after COLUMN; DROP ["("]
 // CONSTRAINT name [RESTRICT | CASCADE].
 void TSQLMemDDLAlterTable::ParseDrop() {
-  Next(30161);
+  Next(SQLMemCode::UnexpectedEndOfCommand);
   ListOpened = token_.TokenType == tktLeftParenthesis;
-  if (ListOpened) Next(30161);
+  if (ListOpened) Next(SQLMemCode::UnexpectedEndOfCommand);
   if (IsWord("CONSTRAINT")) {
     Action = aaDropConstraint;
-    Next(30161);
-    if (!IsName()) TokenError(11495, SQLMemConstraintNameExpected);
+    Next(SQLMemCode::UnexpectedEndOfCommand);
+    if (!IsName()) TokenError(SQLMemCode::DDLAlterTableParseDropConstraintNameExpected, SQLMemConstraintNameExpected);
     ConstraintName = token_.Text;
     ReadNextToken();
     if (IsWord("CASCADE")) {
@@ -136,15 +139,15 @@ void TSQLMemDDLAlterTable::ParseDrop() {
     } else if (IsWord("RESTRICT")) {
       ReadNextToken();
     } else if (!AtEnd() && !(ListOpened && token_.TokenType == tktRightParenthesis)) {
-      TokenExpectedError(11496, "CASCADE or RESTRICT");
+      TokenExpectedError(SQLMemCode::DDLAlterTableParseDropTokenExpected, "CASCADE or RESTRICT");
     }
   } else {
     Action = aaDropColumns;
     if (IsWord("COLUMN")) {
-      Next(30161);
+      Next(SQLMemCode::UnexpectedEndOfCommand);
       if (!ListOpened && token_.TokenType == tktLeftParenthesis) {
         ListOpened = true;
-        Next(30161);
+        Next(SQLMemCode::UnexpectedEndOfCommand);
       }
     }
     ParseNameList(DropColumns);
@@ -154,23 +157,25 @@ void TSQLMemDDLAlterTable::ParseDrop() {
 
 // RENAME [COLUMN] old TO new; RENAME TO new-table-name.
 void TSQLMemDDLAlterTable::ParseRename() {
-  Next(30161);
+  Next(SQLMemCode::UnexpectedEndOfCommand);
   if (IsWord("TO")) {
     Action = aaRenameTable;
-    Next(30161);
-    if (!IsName()) TokenError(30230, SQLMemTableNameExpected);
+    Next(SQLMemCode::UnexpectedEndOfCommand);
+    if (!IsName()) TokenError(SQLMemCode::DDLTableTableNameExpected, SQLMemTableNameExpected);
     NewTableName = token_.Text;
     ReadNextToken();
     return;
   }
   Action = aaRenameColumn;
-  if (IsWord("COLUMN")) Next(30161);
-  if (!IsName() && token_.TokenType != tktReservedWord) TokenError(30227, SQLMemFieldNameExpected);
+  if (IsWord("COLUMN")) Next(SQLMemCode::UnexpectedEndOfCommand);
+  if (!IsName() && token_.TokenType != tktReservedWord)
+    TokenError(SQLMemCode::DDLFieldNameExpected, SQLMemFieldNameExpected);
   RenameFrom.push_back(token_.Text);
-  Next(30161);
-  if (!IsWord("TO")) TokenExpectedError(30352, "TO");
-  Next(30161);
-  if (!IsName() && token_.TokenType != tktReservedWord) TokenError(30227, SQLMemFieldNameExpected);
+  Next(SQLMemCode::UnexpectedEndOfCommand);
+  if (!IsWord("TO")) TokenExpectedError(SQLMemCode::DDLAlterTableParseRenameToExpected, "TO");
+  Next(SQLMemCode::UnexpectedEndOfCommand);
+  if (!IsName() && token_.TokenType != tktReservedWord)
+    TokenError(SQLMemCode::DDLFieldNameExpected, SQLMemFieldNameExpected);
   RenameTo.push_back(token_.Text);
   ReadNextToken();
 }
@@ -186,7 +191,7 @@ void TSQLMemDDLAlterTable::Execute(bool, bool&, bool) {
     table->Close();
     Alter(*table);
   } catch (const Exception& e) {
-    SQLMemError(30265, SQLMemErrorAlteringTable, {e.Message()});
+    SQLMemError(SQLMemCode::DDLAlterTableExecuteErrorAlteringTable, SQLMemErrorAlteringTable, {e.Message()});
   }
 }
 
@@ -196,7 +201,8 @@ void TSQLMemDDLAlterTable::Alter(TSQLMemTable& table) {
     case aaAddColumns:
       for (Integer i = 0; i < ColumnDefs.Count(); ++i) {
         const TSQLFieldDef& column = ColumnDefs.Items(i);
-        if (columns.FindByName(column.Name) != nullptr) SQLMemError(30351, SQLMemFieldNameExists, {column.Name});
+        if (columns.FindByName(column.Name) != nullptr)
+          SQLMemError(SQLMemCode::DDLAlterTableAlterFieldNameExists, SQLMemFieldNameExists, {column.Name});
         TSQLMemAdvFieldDef& def = *columns.Add();
         def.Name = column.Name;
         column.ApplyTo(def);
@@ -210,7 +216,8 @@ void TSQLMemDDLAlterTable::Alter(TSQLMemTable& table) {
       for (Integer i = 0; i < ColumnDefs.Count(); ++i) {
         const TSQLFieldDef& column = ColumnDefs.Items(i);
         TSQLMemAdvFieldDef* def = columns.FindByName(column.Name);
-        if (def == nullptr) SQLMemError(30259, SQLMemFieldNotFound, {column.Name});
+        if (def == nullptr)
+          SQLMemError(SQLMemCode::DDLAlterTableAlterFieldNotFound, SQLMemFieldNotFound, {column.Name});
         column.ApplyTo(*def);
       }
       break;
@@ -234,18 +241,19 @@ void TSQLMemDDLAlterTable::Alter(TSQLMemTable& table) {
       return;
   }
   AnsiString log;
-  if (!table.RestructureTable(log)) SQLMemError(30347, SQLMemRestructureTableError, {log});
+  if (!table.RestructureTable(log))
+    SQLMemError(SQLMemCode::DDLAlterTableAlterRestructureTableError, SQLMemRestructureTableError, {log});
 }
 
 // ---------------------------------------------------------------- RENAME TABLE
 
 void TSQLMemDDLRenameTable::Parse() {
-  if (AtEnd()) SQLMemError(30354, SQLMemBlankSQLCommand);
+  if (AtEnd()) SQLMemError(SQLMemCode::DDLRenameTableParseBlankSQLCommand, SQLMemBlankSQLCommand);
   ParseTableName();
-  if (AtEnd()) EndOfCommandError(30161);
-  if (!IsWord("TO")) TokenExpectedError(30355, "TO");
-  Next(30161);
-  if (!IsName()) TokenError(30230, SQLMemTableNameExpected);
+  if (AtEnd()) EndOfCommandError(SQLMemCode::UnexpectedEndOfCommand);
+  if (!IsWord("TO")) TokenExpectedError(SQLMemCode::DDLRenameTableParseToExpected, "TO");
+  Next(SQLMemCode::UnexpectedEndOfCommand);
+  if (!IsName()) TokenError(SQLMemCode::DDLTableTableNameExpected, SQLMemTableNameExpected);
   Action = aaRenameTable;
   NewTableName = token_.Text;
   ReadNextToken();

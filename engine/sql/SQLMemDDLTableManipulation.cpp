@@ -7,6 +7,7 @@
 #include "engine/foundation/SQLMemArrays.h"
 #include "engine/foundation/SQLMemCompression.h"
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/sql/SQLMemExpression.h"
@@ -132,7 +133,7 @@ TSQLFieldDef& TSQLFieldDefs::Add() {
 // ---------------------------------------------------------------- parsing services
 
 void TSQLMemDDLTableManipulation::Parse() {
-  if (!AtEnd()) TokenError(30246, SQLMemUnexpectedToken);
+  if (!AtEnd()) TokenError(SQLMemCode::DDLTableManipulationParseUnexpectedToken, SQLMemUnexpectedToken);
 }
 
 void TSQLMemDDLTableManipulation::Next(Integer endCode) {
@@ -143,9 +144,11 @@ Int64 TSQLMemDDLTableManipulation::ReadInt64(Integer endCode) {
   Next(endCode);
   const bool negative = token_.TokenType == tktString && token_.Text == "-";
   if (negative) Next(endCode);
-  if (token_.TokenType != tktInt) TokenError(30292, SQLMemIntegerExpected);
+  if (token_.TokenType != tktInt)
+    TokenError(SQLMemCode::DDLTableManipulationReadInt64IntegerExpected, SQLMemIntegerExpected);
   Int64 value = 0;
-  if (!Int64OfText(negative ? "-" + token_.Text : token_.Text, value)) TokenError(30291, SQLMemIntegerExpected);
+  if (!Int64OfText(negative ? "-" + token_.Text : token_.Text, value))
+    TokenError(SQLMemCode::DDLTableManipulationIntegerExpected, SQLMemIntegerExpected);
   return value;
 }
 
@@ -153,12 +156,12 @@ Int64 TSQLMemDDLTableManipulation::ReadInt64(Integer endCode) {
 
 void TSQLMemDDLTableManipulation::ParseElementList(bool columnsOnly, bool opened) {
   if (!opened) {
-    if (AtEnd()) EndOfCommandError(30161);
-    if (!IsOpen(token_)) TokenExpectedError(30226, "(");
-    Next(30161);
+    if (AtEnd()) EndOfCommandError(SQLMemCode::UnexpectedEndOfCommand);
+    if (!IsOpen(token_)) TokenExpectedError(SQLMemCode::DDLTokenExpected, "(");
+    Next(SQLMemCode::UnexpectedEndOfCommand);
   }
   for (;;) {
-    if (!IsNameOrWord(token_)) TokenError(30227, SQLMemFieldNameExpected);
+    if (!IsNameOrWord(token_)) TokenError(SQLMemCode::DDLFieldNameExpected, SQLMemFieldNameExpected);
     if (!columnsOnly && IsWord("PRIMARY")) {
       ParsePrimaryKey();
     } else if (!columnsOnly && IsWord("FOREIGN")) {
@@ -166,10 +169,11 @@ void TSQLMemDDLTableManipulation::ParseElementList(bool columnsOnly, bool opened
     } else {
       ParseColumnDefinition();
     }
-    if (AtEnd()) EndOfCommandError(30161);
+    if (AtEnd()) EndOfCommandError(SQLMemCode::UnexpectedEndOfCommand);
     if (IsClose(token_)) break;
-    if (!IsComma(token_)) TokenError(30229, SQLMemCloseParenOrCommaExpected);
-    Next(30161);
+    if (!IsComma(token_))
+      TokenError(SQLMemCode::DDLTableManipulationCloseParenOrCommaExpected, SQLMemCloseParenOrCommaExpected);
+    Next(SQLMemCode::UnexpectedEndOfCommand);
   }
   ReadNextToken();
 }
@@ -177,9 +181,11 @@ void TSQLMemDDLTableManipulation::ParseElementList(bool columnsOnly, bool opened
 void TSQLMemDDLTableManipulation::ParseColumnDefinition() {
   TSQLFieldDef& def = ColumnDefs.Add();
   def.Name = token_.Text;
-  ExpectNextToken(kNameOrWord, 30228, SQLMemFieldTypeExpected);
+  ExpectNextToken(kNameOrWord, SQLMemCode::DDLTableManipulationParseColumnDefinitionFieldTypeExpected,
+                  SQLMemFieldTypeExpected);
   const Integer fieldType = FieldTypeByName(token_.Text);
-  if (fieldType == 0) TokenError(30232, SQLMemUnknownFieldType);
+  if (fieldType == 0)
+    TokenError(SQLMemCode::DDLTableManipulationParseColumnDefinitionUnknownFieldType, SQLMemUnknownFieldType);
   def.FieldType = static_cast<Byte>(fieldType);
   ReadNextToken();
   ParseTypeArguments(def);
@@ -188,15 +194,19 @@ void TSQLMemDDLTableManipulation::ParseColumnDefinition() {
 
 void TSQLMemDDLTableManipulation::ParseTypeArguments(TSQLFieldDef& def) {
   if (IsSizedType(def.FieldType)) {
-    if (AtEnd()) EndOfCommandError(30161);
-    if (!IsOpen(token_)) TokenError(30233, SQLMemOpenParenExpected);
-    Next(30161);
+    if (AtEnd()) EndOfCommandError(SQLMemCode::UnexpectedEndOfCommand);
+    if (!IsOpen(token_))
+      TokenError(SQLMemCode::DDLTableManipulationParseTypeArgumentsOpenParenExpected, SQLMemOpenParenExpected);
+    Next(SQLMemCode::UnexpectedEndOfCommand);
     Int64 size = 0;
     if (token_.TokenType != tktInt || !Int64OfText(token_.Text, size) || size > std::numeric_limits<Integer>::max())
-      TokenError(30235, SQLMemDecimalConstantExpected);
+      TokenError(SQLMemCode::DDLTableManipulationParseTypeArgumentsDecimalConstantExpected,
+                 SQLMemDecimalConstantExpected);
     def.Size = static_cast<Integer>(size);
-    Next(30161);
-    if (!IsClose(token_)) TokenError(30236, SQLMemCloseParenOrCommaExpected);
+    Next(SQLMemCode::UnexpectedEndOfCommand);
+    if (!IsClose(token_))
+      TokenError(SQLMemCode::DDLTableManipulationParseTypeArgumentsCloseParenOrCommaExpected,
+                 SQLMemCloseParenOrCommaExpected);
     ReadNextToken();
   } else if (IsAutoIncType(def.FieldType) && IsOpen(token_)) {
     ParseAutoIncOptions(def);
@@ -207,15 +217,15 @@ void TSQLMemDDLTableManipulation::ParseAutoIncOptions(TSQLFieldDef& def) {
   // Only the plain AUTOINC takes a type name among its options.
   const bool widthFree = def.FieldType == sftAutoInc;
   for (;;) {
-    Next(30290);
+    Next(SQLMemCode::DDLTableManipulationParseAutoIncOptionsEndOfCommand);
     if (IsWord("INCREMENT")) {
-      def.Increment = ReadInt64(30290);
+      def.Increment = ReadInt64(SQLMemCode::DDLTableManipulationParseAutoIncOptionsEndOfCommand);
     } else if (IsWord("INITIALVALUE")) {
-      def.InitialValue = ReadInt64(30290);
+      def.InitialValue = ReadInt64(SQLMemCode::DDLTableManipulationParseAutoIncOptionsEndOfCommand);
     } else if (IsWord("MINVALUE")) {
-      def.MinSequence = ReadInt64(30290);
+      def.MinSequence = ReadInt64(SQLMemCode::DDLTableManipulationParseAutoIncOptionsEndOfCommand);
     } else if (IsWord("MAXVALUE")) {
-      def.MaxSequence = ReadInt64(30290);
+      def.MaxSequence = ReadInt64(SQLMemCode::DDLTableManipulationParseAutoIncOptionsEndOfCommand);
     } else if (IsWord("NOMINVALUE")) {
       def.MinSequence = 0;
     } else if (IsWord("NOMAXVALUE")) {
@@ -226,14 +236,17 @@ void TSQLMemDDLTableManipulation::ParseAutoIncOptions(TSQLFieldDef& def) {
       def.Cycled = false;
     } else if (widthFree) {
       const Byte type = AutoIncTypeFor(FieldTypeByName(token_.Text));
-      if (type == 0) TokenError(30295, SQLMemUnsupportedAutoincType);
+      if (type == 0)
+        TokenError(SQLMemCode::DDLTableManipulationParseAutoIncOptionsUnsupportedAutoincType,
+                   SQLMemUnsupportedAutoincType);
       def.FieldType = type;
     } else {
-      TokenError(30294, SQLMemUnexpectedToken);
+      TokenError(SQLMemCode::DDLTableManipulationParseAutoIncOptionsUnexpectedToken, SQLMemUnexpectedToken);
     }
-    Next(30290);
+    Next(SQLMemCode::DDLTableManipulationParseAutoIncOptionsEndOfCommand);
     if (IsClose(token_)) break;
-    if (!IsComma(token_)) TokenError(30294, SQLMemUnexpectedToken);
+    if (!IsComma(token_))
+      TokenError(SQLMemCode::DDLTableManipulationParseAutoIncOptionsUnexpectedToken, SQLMemUnexpectedToken);
   }
   ReadNextToken();
 }
@@ -241,7 +254,7 @@ void TSQLMemDDLTableManipulation::ParseAutoIncOptions(TSQLFieldDef& def) {
 void TSQLMemDDLTableManipulation::NextOption() {
   if (!ReadNextToken()) return;  // the list reports the missing ")"
   if (!IsNameOrWord(token_) && !IsClose(token_) && !IsComma(token_))
-    TokenError(30229, SQLMemCloseParenOrCommaExpected);
+    TokenError(SQLMemCode::DDLTableManipulationCloseParenOrCommaExpected, SQLMemCloseParenOrCommaExpected);
 }
 
 void TSQLMemDDLTableManipulation::ParseColumnOptions(TSQLFieldDef& def) {
@@ -250,8 +263,10 @@ void TSQLMemDDLTableManipulation::ParseColumnOptions(TSQLFieldDef& def) {
       def.Required = false;
       NextOption();
     } else if (IsWord("NOT")) {
-      if (!ReadNextToken() || token_.TokenType != tktReservedWord) EndOfCommandError(30237);
-      if (!IsWord("NULL")) TokenError(2011, SQLMemNullKeywordExpected);
+      if (!ReadNextToken() || token_.TokenType != tktReservedWord)
+        EndOfCommandError(SQLMemCode::DDLTableManipulationParseColumnOptionsEndOfCommand);
+      if (!IsWord("NULL"))
+        TokenError(SQLMemCode::DDLTableManipulationParseColumnOptionsNullKeywordExpected, SQLMemNullKeywordExpected);
       def.Required = true;
       NextOption();
     } else if (IsWord("DEFAULT")) {
@@ -259,7 +274,7 @@ void TSQLMemDDLTableManipulation::ParseColumnOptions(TSQLFieldDef& def) {
     } else if (IsWord("MINVALUE") || IsWord("MAXVALUE")) {
       const bool minimum = IsWord("MINVALUE");
       TSQLMemVariant& limit = minimum ? def.MinValue : def.MaxValue;
-      limit.SetAsLargeInt(ReadInt64(30300));
+      limit.SetAsLargeInt(ReadInt64(SQLMemCode::DDLTableManipulationParseColumnOptionsRead));
       (minimum ? def.MinValueSpecified : def.MaxValueSpecified) = true;
       ReadNextToken();
     } else if (IsWord("NOMINVALUE") || IsWord("NOMAXVALUE")) {
@@ -268,24 +283,25 @@ void TSQLMemDDLTableManipulation::ParseColumnOptions(TSQLFieldDef& def) {
       (minimum ? def.MinValueSpecified : def.MaxValueSpecified) = true;
       ReadNextToken();
     } else if (IsWord("BLOBBLOCKSIZE")) {
-      const Int64 size = ReadInt64(30161);
-      if (size < 0 || size > std::numeric_limits<Integer>::max()) TokenError(30291, SQLMemIntegerExpected);
+      const Int64 size = ReadInt64(SQLMemCode::UnexpectedEndOfCommand);
+      if (size < 0 || size > std::numeric_limits<Integer>::max())
+        TokenError(SQLMemCode::DDLTableManipulationIntegerExpected, SQLMemIntegerExpected);
       def.BlobBlockSize = static_cast<Integer>(size);
       NextOption();
     } else if (IsWord("BLOBCOMPRESSIONMODE")) {
-      const Int64 mode = ReadInt64(30161);
-      if (mode < 0 || mode > 255) TokenError(30291, SQLMemIntegerExpected);
+      const Int64 mode = ReadInt64(SQLMemCode::UnexpectedEndOfCommand);
+      if (mode < 0 || mode > 255) TokenError(SQLMemCode::DDLTableManipulationIntegerExpected, SQLMemIntegerExpected);
       def.BlobCompressionMode = static_cast<Byte>(mode);
       NextOption();
     } else if (IsWord("BLOBCOMPRESSIONALGORITHM")) {
-      Next(30161);
+      Next(SQLMemCode::UnexpectedEndOfCommand);
       def.BlobCompressionAlgorithm = CompressionAlgorithmByName(token_.Text);
       NextOption();
     } else if (IsWord("PRIMARY")) {
       TSQLMemDDLKeyColumn column{def.Name};
-      Next(30333);
-      if (IsWord("KEY")) Next(30333);
-      ParseKeyModifiers(column, 30333);
+      Next(SQLMemCode::DDLTableManipulationParseEndOfCommand);
+      if (IsWord("KEY")) Next(SQLMemCode::DDLTableManipulationParseEndOfCommand);
+      ParseKeyModifiers(column, SQLMemCode::DDLTableManipulationParseEndOfCommand);
       def.PrimaryKey = true;
       PrimaryKeyColumns.push_back(column);
     } else if (IsWord("UNIQUE")) {
@@ -299,8 +315,10 @@ void TSQLMemDDLTableManipulation::ParseColumnOptions(TSQLFieldDef& def) {
 }
 
 void TSQLMemDDLTableManipulation::ParseDefault(TSQLFieldDef& def) {
-  if (def.DefaultSpecified) SQLMemError(30299, SQLMemDefaultDeclaredTwice, {def.Name});
-  Next(30297);
+  if (def.DefaultSpecified)
+    SQLMemError(SQLMemCode::DDLTableManipulationParseDefaultDefaultDeclaredTwice, SQLMemDefaultDeclaredTwice,
+                {def.Name});
+  Next(SQLMemCode::DDLTableManipulationParseDefaultEndOfCommand);
   def.DefaultSpecified = true;
   if (IsWord("NULL")) {
     def.DefaultValue.SetNull();
@@ -332,48 +350,53 @@ void TSQLMemDDLTableManipulation::ParseKeyModifiers(TSQLMemDDLKeyColumn& column,
 // ---------------------------------------------------------------- PRIMARY KEY and FOREIGN KEY
 
 void TSQLMemDDLTableManipulation::ParsePrimaryKey() {
-  Next(30333);
-  if (IsWord("KEY")) Next(30333);
+  Next(SQLMemCode::DDLTableManipulationParseEndOfCommand);
+  if (IsWord("KEY")) Next(SQLMemCode::DDLTableManipulationParseEndOfCommand);
   if (IsName()) {
     PrimaryKeyName = token_.Text;
-    Next(30333);
+    Next(SQLMemCode::DDLTableManipulationParseEndOfCommand);
   }
-  if (!IsOpen(token_)) TokenError(30327, SQLMemOpenParenExpected);
+  if (!IsOpen(token_))
+    TokenError(SQLMemCode::DDLTableManipulationParsePrimaryKeyOpenParenExpected, SQLMemOpenParenExpected);
   for (;;) {
-    Next(30333);
-    if (!IsNameOrWord(token_)) TokenError(30244, SQLMemFieldNameExpected);
+    Next(SQLMemCode::DDLTableManipulationParseEndOfCommand);
+    if (!IsNameOrWord(token_))
+      TokenError(SQLMemCode::DDLTableManipulationParsePrimaryKeyFieldNameExpected, SQLMemFieldNameExpected);
     TSQLMemDDLKeyColumn column{token_.Text};
-    Next(30333);
-    ParseKeyModifiers(column, 30333);
+    Next(SQLMemCode::DDLTableManipulationParseEndOfCommand);
+    ParseKeyModifiers(column, SQLMemCode::DDLTableManipulationParseEndOfCommand);
     PrimaryKeyColumns.push_back(column);
     if (IsClose(token_)) break;
-    if (!IsComma(token_)) TokenError(30245, SQLMemCloseParenOrCommaExpected);
+    if (!IsComma(token_))
+      TokenError(SQLMemCode::DDLTableManipulationParsePrimaryKeyCloseParenOrCommaExpected,
+                 SQLMemCloseParenOrCommaExpected);
   }
   ReadNextToken();
 }
 
 Byte TSQLMemDDLTableManipulation::ParseReferentialAction(Integer code, const char* first, const char* second,
                                                         bool& isUpdate) {
-  Next(30161);
+  Next(SQLMemCode::UnexpectedEndOfCommand);
   if (!IsWord(first) && (second == nullptr || !IsWord(second))) TokenExpectedError(code, "UPDATE or DELETE");
   isUpdate = IsWord("UPDATE");
-  Next(30161);
+  Next(SQLMemCode::UnexpectedEndOfCommand);
   Byte action = fkaCascade;
   if (IsWord("SET")) {
-    Next(30161);
+    Next(SQLMemCode::UnexpectedEndOfCommand);
     if (IsWord("NULL")) {
       action = fkaSetNull;
     } else if (IsWord("DEFAULT")) {
       action = fkaSetDefault;
     } else {
-      TokenExpectedError(11474, "NULL or DEFAULT");
+      TokenExpectedError(SQLMemCode::DDLTableManipulationParseReferentialActionTokenExpected, "NULL or DEFAULT");
     }
   } else if (IsWord("NO")) {
-    Next(30161);
-    if (!IsWord("ACTION")) TokenExpectedError(11475, "ACTION");
+    Next(SQLMemCode::UnexpectedEndOfCommand);
+    if (!IsWord("ACTION"))
+      TokenExpectedError(SQLMemCode::DDLTableManipulationParseReferentialActionActionExpected, "ACTION");
     action = fkaNoAction;
   } else if (!IsWord("CASCADE")) {
-    TokenExpectedError(11476, "CASCADE or SET or NO");
+    TokenExpectedError(SQLMemCode::DDLTableManipulationParseReferentialActionTokenExpected2, "CASCADE or SET or NO");
   }
   ReadNextToken();
   return action;
@@ -382,47 +405,54 @@ Byte TSQLMemDDLTableManipulation::ParseReferentialAction(Integer code, const cha
 void TSQLMemDDLTableManipulation::ParseForeignKey() {
   if (ForeignKeys == nullptr) ForeignKeys = std::make_unique<TSQLMemForeignKeyDefs>();
   TSQLMemForeignKeyDef& key = *ForeignKeys->Add();
-  Next(30161);
-  if (!IsWord("KEY")) TokenExpectedError(11467, "KEY");
-  Next(30161);
+  Next(SQLMemCode::UnexpectedEndOfCommand);
+  if (!IsWord("KEY")) TokenExpectedError(SQLMemCode::DDLTableManipulationParseForeignKeyKeyExpected, "KEY");
+  Next(SQLMemCode::UnexpectedEndOfCommand);
   if (IsName()) {
     key.Name = token_.Text;
-    Next(30161);
+    Next(SQLMemCode::UnexpectedEndOfCommand);
   }
-  if (!IsOpen(token_)) TokenError(11468, SQLMemOpenParenExpected);
+  if (!IsOpen(token_))
+    TokenError(SQLMemCode::DDLTableManipulationParseForeignKeyOpenParenExpected, SQLMemOpenParenExpected);
   for (;;) {
-    Next(30161);
-    if (!IsNameOrWord(token_)) TokenError(11469, SQLMemFieldNameExpected);
+    Next(SQLMemCode::UnexpectedEndOfCommand);
+    if (!IsNameOrWord(token_))
+      TokenError(SQLMemCode::DDLTableManipulationParseForeignKeyFieldNameExpected, SQLMemFieldNameExpected);
     if (!key.Fields.empty()) key.Fields += ";";
     key.Fields += token_.Text;
-    Next(30161);
+    Next(SQLMemCode::UnexpectedEndOfCommand);
     if (IsClose(token_)) break;
-    if (!IsComma(token_)) TokenError(11470, SQLMemCloseParenOrCommaExpected);
+    if (!IsComma(token_))
+      TokenError(SQLMemCode::DDLTableManipulationParseForeignKeyCloseParenOrCommaExpected,
+                 SQLMemCloseParenOrCommaExpected);
   }
-  Next(30161);
-  if (!IsWord("REFERENCES")) TokenExpectedError(11477, "REFERENCES");
-  Next(30161);
-  if (!IsName()) TokenError(11478, SQLMemTableNameExpected);
+  Next(SQLMemCode::UnexpectedEndOfCommand);
+  if (!IsWord("REFERENCES"))
+    TokenExpectedError(SQLMemCode::DDLTableManipulationParseForeignKeyReferencesExpected, "REFERENCES");
+  Next(SQLMemCode::UnexpectedEndOfCommand);
+  if (!IsName()) TokenError(SQLMemCode::DDLTableManipulationParseForeignKeyTableNameExpected, SQLMemTableNameExpected);
   key.ReferenceTableName = token_.Text;
   ReadNextToken();
   if (IsWord("MATCH")) {
-    Next(30161);
+    Next(SQLMemCode::UnexpectedEndOfCommand);
     if (IsWord("FULL")) {
       key.MatchType = fkmFull;
     } else if (IsWord("PARTIAL")) {
       key.MatchType = fkmPartial;
     } else {
-      TokenExpectedError(11471, "FULL or PARTIAL");
+      TokenExpectedError(SQLMemCode::DDLTableManipulationParseForeignKeyTokenExpected, "FULL or PARTIAL");
     }
     ReadNextToken();
   }
   if (!IsWord("ON")) return;
   bool isUpdate = false;
-  Byte action = ParseReferentialAction(11472, "UPDATE", "DELETE", isUpdate);
+  Byte action = ParseReferentialAction(SQLMemCode::DDLTableManipulationParseForeignKeyParseReferentialAction, "UPDATE",
+                                       "DELETE", isUpdate);
   (isUpdate ? key.UpdateAction : key.DeleteAction) = action;
   if (!IsWord("ON")) return;
   const bool firstWasUpdate = isUpdate;
-  action = ParseReferentialAction(11473, firstWasUpdate ? "DELETE" : "UPDATE", nullptr, isUpdate);
+  action = ParseReferentialAction(SQLMemCode::DDLTableManipulationParseForeignKeyParseReferentialAction2,
+                                  firstWasUpdate ? "DELETE" : "UPDATE", nullptr, isUpdate);
   (isUpdate ? key.UpdateAction : key.DeleteAction) = action;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/dataset/SQLMemBatchMove.h"
 #include "engine/dataset/SQLMemTable.h"
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/sql/SQLMemDatabaseStatements.h"
@@ -62,8 +63,8 @@ TSQLMemDataSet& LiveResult(TSQLMemSQLSelect& finder, const AnsiString& tableName
   TSQLMemDataSet* result = finder.GetResultDataSet();
   if (table == nullptr || !table->ResultIsSource() || result == nullptr || table->SourceDataSet() != result ||
       !SameText(table->TableName(), tableName))
-    SQLMemError(11351, "Cannot change table '%s': the statement's rows are not read from the table itself",
-                {tableName});
+    SQLMemError(SQLMemCode::DataChange,
+                "Cannot change table '%s': the statement's rows are not read from the table itself", {tableName});
   return *result;
 }
 
@@ -78,7 +79,7 @@ struct FinderRelease {
 // ---- AssignValueToField ----
 
 void AssignValueToField(const TSQLMemVariant* value, TField& field) {
-  if (value == nullptr) SQLMemError(30359, SQLMemValueIsNull);
+  if (value == nullptr) SQLMemError(SQLMemCode::DataChangeValueIsNull, SQLMemValueIsNull);
   if (value->IsNull()) {
     field.Clear();
     return;
@@ -131,33 +132,35 @@ TSQLMemSQLInsert::TSQLMemSQLInsert(TSQLMemLexer& lexer, const TSQLMemSQLContext&
 TSQLMemSQLInsert::~TSQLMemSQLInsert() = default;
 
 void TSQLMemSQLInsert::Parse() {
-  if (!ReadNextToken()) EndOfCommandError(30205);
-  if (!IsWord("INTO")) TokenExpectedError(30206, "INTO");
-  if (!ReadNextToken()) EndOfCommandError(30161);
+  if (!ReadNextToken()) EndOfCommandError(SQLMemCode::SQLInsertParseEndOfCommand2);
+  if (!IsWord("INTO")) TokenExpectedError(SQLMemCode::SQLInsertParseIntoExpected, "INTO");
+  if (!ReadNextToken()) EndOfCommandError(SQLMemCode::UnexpectedEndOfCommand);
   ParseTableName();
   if (token_.TokenType == tktLeftParenthesis) {
     for (;;) {
-      if (!ReadNextToken()) EndOfCommandError(30161);
+      if (!ReadNextToken()) EndOfCommandError(SQLMemCode::UnexpectedEndOfCommand);
       if (!IsName() && token_.TokenType != tktReservedWord)
-        TokenError(2156, "Field name expected, but '%s' found at line %d, column %d");
+        TokenError(SQLMemCode::SQLInsertParseTokenError, "Field name expected, but '%s' found at line %d, column %d");
       Columns.push_back(token_.Text);
-      if (!ReadNextToken()) EndOfCommandError(30161);
+      if (!ReadNextToken()) EndOfCommandError(SQLMemCode::UnexpectedEndOfCommand);
       if (token_.TokenType == tktRightParenthesis) break;
-      if (token_.TokenType != tktComma) TokenError(30212, "')' or ',' symbol expected, but '%s' found at line %d, column %d");
+      if (token_.TokenType != tktComma)
+        TokenError(SQLMemCode::SQLInsertParseTokenError2,
+                   "')' or ',' symbol expected, but '%s' found at line %d, column %d");
     }
-    if (!ReadNextToken()) EndOfCommandError(30213);
+    if (!ReadNextToken()) EndOfCommandError(SQLMemCode::SQLInsertParseEndOfCommand3);
   }
   if (IsWord("VALUES")) {
     const TToken valuesToken = token_;
     if (!ReadNextToken() || token_.TokenType != tktLeftParenthesis)
-      TokenError(30214, "'(' symbol expected, but '%s' found at line %d, column %d");
+      TokenError(SQLMemCode::SQLInsertParseTokenError3, "'(' symbol expected, but '%s' found at line %d, column %d");
     for (;;) {
-      if (!ReadNextToken()) EndOfCommandError(30203);
+      if (!ReadNextToken()) EndOfCommandError(SQLMemCode::SQLInsertParseEndOfCommand);
       auto value = NewExpression();
       value->ParseValueExpression(lexer_);
-      if (value->IsEmpty()) TokenError(30357, "Error parsing parameter '%s' at line %d, column %d");
+      if (value->IsEmpty()) TokenError(SQLMemCode::SQLTokenError, "Error parsing parameter '%s' at line %d, column %d");
       Values.push_back(std::move(value));
-      if (!ReadCurrentToken()) EndOfCommandError(30203);
+      if (!ReadCurrentToken()) EndOfCommandError(SQLMemCode::SQLInsertParseEndOfCommand);
       if (token_.TokenType == tktRightParenthesis) break;
       // The token between two values is skipped, whatever it is.
     }
@@ -165,7 +168,7 @@ void TSQLMemSQLInsert::Parse() {
     ExpectStatementEnd();
     // Values that a column list cannot take in order would land in the wrong columns.
     if (!Columns.empty() && Columns.size() != Values.size())
-      SQLMemError(11349, "Error - INSERT lists %d columns but %d values at line %d, column %d",
+      SQLMemError(SQLMemCode::SQLInsert, "Error - INSERT lists %d columns but %d values at line %d, column %d",
                   {static_cast<Integer>(Columns.size()), static_cast<Integer>(Values.size()), valuesToken.LineNum,
                    valuesToken.ColumnNum});
     return;
@@ -178,7 +181,7 @@ void TSQLMemSQLInsert::Parse() {
     return;
   }
   // INSERT INTO t alone writes one row of defaults; any other text is a mistyped statement.
-  if (!AtEnd()) TokenExpectedError(30206, "VALUES");
+  if (!AtEnd()) TokenExpectedError(SQLMemCode::SQLInsertParseIntoExpected, "VALUES");
 }
 
 void TSQLMemSQLInsert::Execute(bool makeDataSet, bool& readOnly, bool /*requestLive*/) {
@@ -211,7 +214,8 @@ void TSQLMemSQLInsert::Execute(bool makeDataSet, bool& readOnly, bool /*requestL
     options.CopyEngineValues = true;  // the statement's own table component: no application handles its fields
     const Integer targetCount = Columns.empty() ? target->FieldCount() : static_cast<Integer>(Columns.size());
     if (result.Fields().Count() > targetCount)
-      SQLMemError(11349, "Error - INSERT lists %d columns but the query returns %d columns at line %d, column %d",
+      SQLMemError(SQLMemCode::SQLInsert,
+                  "Error - INSERT lists %d columns but the query returns %d columns at line %d, column %d",
                   {targetCount, static_cast<Integer>(result.Fields().Count()), sourceLine_, sourceColumn_});
     for (int i = 0; i < result.Fields().Count(); ++i)
       options.DestinationFields.push_back(Columns.empty() ? target->Fields()[i]->FieldName()
@@ -220,12 +224,13 @@ void TSQLMemSQLInsert::Execute(bool makeDataSet, bool& readOnly, bool /*requestL
     AnsiString errorLog;
     BatchMoveRecords(result, *target, options, errorLog);
     if (!errorLog.empty())
-      SQLMemError(11350, "Error - INSERT from SELECT failed, table name = %s, error log: %s", {TableName, errorLog});
+      SQLMemError(SQLMemCode::SQLInsertExecute, "Error - INSERT from SELECT failed, table name = %s, error log: %s",
+                  {TableName, errorLog});
     RowsAffected = target->RecordCount() - before;
     return;
   }
   if (Columns.empty() && static_cast<Integer>(Values.size()) > target->FieldCount())
-    SQLMemError(11349, "Error - INSERT lists %d columns but %d values at line %d, column %d",
+    SQLMemError(SQLMemCode::SQLInsert, "Error - INSERT lists %d columns but %d values at line %d, column %d",
                 {target->FieldCount(), static_cast<Integer>(Values.size()), token_.LineNum, token_.ColumnNum});
   target->Insert();
   try {
@@ -233,10 +238,11 @@ void TSQLMemSQLInsert::Execute(bool makeDataSet, bool& readOnly, bool /*requestL
       TField& field = Columns.empty() ? *target->Fields()[static_cast<int>(i)] : *target->FieldByName(Columns[i]);
       TSQLMemVariant* value = Values[i]->GetValue(true);
       if (value == nullptr)
-        SQLMemError(30356, "Parameter Value undefined (FieldName='%s', Type='%s')",
-                    {field.FieldName(), DataTypeName(target->AdvFieldDefs().FindByName(field.FieldName()) != nullptr
-                                                         ? target->AdvFieldDefs().FindByName(field.FieldName())->FieldType
-                                                         : 0)});
+        SQLMemError(
+            SQLMemCode::SQLInsertExecute2, "Parameter Value undefined (FieldName='%s', Type='%s')",
+            {field.FieldName(), DataTypeName(target->AdvFieldDefs().FindByName(field.FieldName()) != nullptr
+                                                 ? target->AdvFieldDefs().FindByName(field.FieldName())->FieldType
+                                                 : 0)});
       AssignValueToField(value, field);
     }
     target->Post();
@@ -256,21 +262,21 @@ TSQLMemSQLUpdate::~TSQLMemSQLUpdate() = default;
 
 void TSQLMemSQLUpdate::Parse() {
   if (!ReadNextToken() || (!IsName() && token_.TokenType != tktReservedWord))
-    TokenError(30217, "Table name expected, but '%s' found at line %d, column %d");
+    TokenError(SQLMemCode::SQLUpdateParseTokenError, "Table name expected, but '%s' found at line %d, column %d");
   const bool memoryWritten = IsWord("MEMORY");
   ParseTableName();
-  if (!IsWord("SET")) TokenExpectedError(30220, "SET");
+  if (!IsWord("SET")) TokenExpectedError(SQLMemCode::SQLUpdateParseSetExpected, "SET");
   for (;;) {
-    if (!ReadNextToken()) EndOfCommandError(30223);
+    if (!ReadNextToken()) EndOfCommandError(SQLMemCode::SQLUpdateParseEndOfCommand);
     SetNames.push_back(token_.Text);
-    if (!ReadNextToken() || token_.Text != "=") TokenExpectedError(30221, "=");
-    if (!ReadNextToken()) EndOfCommandError(30161);
+    if (!ReadNextToken() || token_.Text != "=") TokenExpectedError(SQLMemCode::SQLUpdateParseTokenExpected, "=");
+    if (!ReadNextToken()) EndOfCommandError(SQLMemCode::UnexpectedEndOfCommand);
     auto value = NewExpression();
     value->ParseValueExpression(lexer_);
-    if (value->IsEmpty()) TokenError(30357, "Error parsing parameter '%s' at line %d, column %d");
+    if (value->IsEmpty()) TokenError(SQLMemCode::SQLTokenError, "Error parsing parameter '%s' at line %d, column %d");
     SetValues.push_back(std::move(value));
     if (!ReadCurrentToken() || IsWord("WHERE")) break;
-    if (token_.TokenType != tktComma) TokenExpectedError(30222, ",");
+    if (token_.TokenType != tktComma) TokenExpectedError(SQLMemCode::SQLUpdateParseTokenExpected2, ",");
   }
   // The finder: "select * from [MEMORY] [database .] table", then the WHERE and what follows it. The
   // finder takes the statement's context as this statement does, so only what the statement wrote
@@ -309,7 +315,8 @@ void TSQLMemSQLUpdate::Execute(bool makeDataSet, bool& readOnly, bool /*requestL
       break;
     }
     const Integer fieldNo = cursor.FieldDefs->IndexOfName(SetNames[i]);
-    if (fieldNo < 0) SQLMemError(11590, "Cannot find field %s in table %s", {SetNames[i], TableName});
+    if (fieldNo < 0)
+      SQLMemError(SQLMemCode::SQLUpdateExecute, "Cannot find field %s in table %s", {SetNames[i], TableName});
     const Byte fieldType = cursor.FieldDefs->GetFieldDef(fieldNo).FieldType;
     if (fieldType >= 31 && fieldType <= 35 && !SetValues[i]->IsNullConstant()) bulk = false;
   }
@@ -348,7 +355,7 @@ void TSQLMemSQLUpdate::Execute(bool makeDataSet, bool& readOnly, bool /*requestL
       for (std::size_t i = 0; i < SetValues.size(); ++i) {
         SetValues[i]->SetRecordBuffer(oldRecord);
         TSQLMemVariant* value = SetValues[i]->GetValue(true);
-        if (value == nullptr) SQLMemError(30359, SQLMemValueIsNull);
+        if (value == nullptr) SQLMemError(SQLMemCode::DataChangeValueIsNull, SQLMemValueIsNull);
         values[i].Assign(*value, true);
       }
     }, false);
@@ -369,7 +376,7 @@ void TSQLMemSQLUpdate::Execute(bool makeDataSet, bool& readOnly, bool /*requestL
     for (std::size_t i = 0; i < SetValues.size(); ++i) {
       SetValues[i]->SetRecordBuffer(rows.ActiveBuffer());
       TSQLMemVariant* value = SetValues[i]->GetValue(true);
-      if (value == nullptr) SQLMemError(30359, SQLMemValueIsNull);
+      if (value == nullptr) SQLMemError(SQLMemCode::DataChangeValueIsNull, SQLMemValueIsNull);
       values[i].Assign(*value, true);
     }
     rows.Edit();
@@ -413,8 +420,8 @@ void TSQLMemSQLDelete::Execute(bool makeDataSet, bool& readOnly, bool /*requestL
   Finder->Execute(makeDataSet, readOnly, true);
   // Only a single table can be the result itself.
   if (Finder->FromList.size() != 1 || Finder->FromList[0]->Kind != TSQLMemTableReference::kTable)
-    SQLMemError(11351, "Cannot change table '%s': the statement's rows are not read from the table itself",
-                {TableName});
+    SQLMemError(SQLMemCode::DataChange,
+                "Cannot change table '%s': the statement's rows are not read from the table itself", {TableName});
   TSQLMemDataSet& rows = LiveResult(*Finder, TableName);
   if (rows.HasBeforeDeleteRecordEvent() || rows.HasAfterDeleteRecordEvent()) {
     for (rows.First(); !rows.Eof();) {

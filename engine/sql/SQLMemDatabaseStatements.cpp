@@ -5,6 +5,7 @@
 #include "engine/dataset/SQLMemDatabaseComponent.h"
 #include "engine/dataset/SQLMemQuery.h"
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/storage/SQLMemDatabaseData.h"
 #include "engine/storage/SQLMemTableData.h"
@@ -41,7 +42,8 @@ void TSQLMemDatabaseManagement::ParseTarget(const TCodes& codes) {
 }
 
 void TSQLMemCreateDatabase::Parse() {
-  ParseTarget({11748, 11749, 11755, 11750});
+  ParseTarget({SQLMemCode::CreateDatabaseParse, SQLMemCode::CreateDatabaseParse2, SQLMemCode::CreateDatabaseParse4,
+               SQLMemCode::CreateDatabaseParse3});
   if (TargetInMemory) {
     ExpectStatementEnd();
     return;
@@ -65,7 +67,8 @@ void TSQLMemCreateDatabase::Execute(bool, bool&, bool) {
 }
 
 void TSQLMemDropDatabase::Parse() {
-  ParseTarget({11752, 11753, 11758, 11754});
+  ParseTarget({SQLMemCode::DropDatabaseParse, SQLMemCode::DropDatabaseParse2, SQLMemCode::DropDatabaseParse4,
+               SQLMemCode::DropDatabaseParse3});
   ExpectStatementEnd();
 }
 
@@ -82,7 +85,8 @@ void TSQLMemDropDatabase::Execute(bool, bool&, bool) {
         const auto* tableData = dynamic_cast<const TSQLMemTableData*>(&table);
         open = open || (tableData != nullptr && tableData->CursorCount() > 0);
       });
-    if (open) SQLMemError(11756, "Cannot drop database '%s': a table of it is open", {TargetName});
+    if (open)
+      SQLMemError(SQLMemCode::DropDatabaseExecute, "Cannot drop database '%s': a table of it is open", {TargetName});
   }
   // The database component of the query that runs the statement lets the database go first, so that
   // no connection of it is left on a freed database. The query leaves the component's list before the

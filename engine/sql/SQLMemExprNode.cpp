@@ -4,6 +4,7 @@
 #include <array>
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/foundation/SQLMemValueConvert.h"
@@ -171,7 +172,8 @@ Integer TSQLMemExprNode::GetResultType() const {
     const Integer childType = children_[i]->GetResultType();
     type = i == 0 ? childType : CommonFieldType(type, childType);
   }
-  if (type == 0) SQLMemError(30283, SQLMemCannotDetermineExpressionType);
+  if (type == 0)
+    SQLMemError(SQLMemCode::ExprNodeGetResultTypeCannotDetermineExpressionType, SQLMemCannotDetermineExpressionType);
   return type;
 }
 

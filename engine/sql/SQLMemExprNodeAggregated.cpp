@@ -6,6 +6,7 @@
 #include "engine/dataset/SQLMemTable.h"
 #include "engine/foundation/SQLMemArrays.h"
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/foundation/SQLMemValueConvert.h"
@@ -34,7 +35,8 @@ void TSQLMemExprNodeAggregated::DropTemporaryTable() noexcept {
 }
 
 void TSQLMemExprNodeAggregated::MakeTemporaryTable() {
-  if (children_.empty()) SQLMemError(11338, SQLMemNoChildrenInNode);
+  if (children_.empty())
+    SQLMemError(SQLMemCode::ExprNodeAggregatedMakeTemporaryTableNoChildrenInNode, SQLMemNoChildrenInNode);
   DropTemporaryTable();
   table_.reset(New<TSQLMemTable>(nullptr));
   table_->SetTemporary(true);
@@ -105,7 +107,9 @@ void TSQLMemExprNodeAggregated::Accumulate(Integer weight) {
     case opAvg: {
       const bool sum = operator_ == opSum;
       if (!work_.IsNull() && !work_.IsNumeric())
-        SQLMemError(sum ? 30132 : 30133, SQLMemNotNumericArgument, {OperatorName(operator_)});
+        SQLMemError(sum ? SQLMemCode::ExprNodeAggregatedAccumulateNotNumericArgument
+                        : SQLMemCode::ExprNodeAggregatedAccumulateNotNumericArgument2,
+                    SQLMemNotNumericArgument, {OperatorName(operator_)});
       if (work_.IsNull()) {
         if (sum && value_.IsNull()) {
           value_.Clear(work_.IsInteger() ? edtLargeInt : edtExtended);
@@ -144,7 +148,9 @@ void TSQLMemExprNodeAggregated::Accumulate(Integer weight) {
     case opGroupConcat:
       if (!work_.IsNull()) Remember(work_);
       break;
-    default: SQLMemError(30134, SQLMemUnknownOperator, {OperatorName(operator_)});
+    default:
+      SQLMemError(SQLMemCode::ExprNodeAggregatedAccumulateUnknownOperator, SQLMemUnknownOperator,
+                  {OperatorName(operator_)});
   }
 }
 

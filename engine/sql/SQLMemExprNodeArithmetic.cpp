@@ -1,6 +1,7 @@
 #include "engine/sql/SQLMemExprNodeArithmetic.h"
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
 
@@ -32,7 +33,8 @@ TSQLMemVariant& TSQLMemExprNodeArithmetic::Evaluate() {
     case opCumProd: EvaluateRunning(); break;
     default: {
       if (operator_ < opNegate || (operator_ > opDivide && operator_ < opAbs) || operator_ > opHex)
-        SQLMemError(30121, SQLMemUnknownOperator, {OperatorName(operator_)});
+        SQLMemError(SQLMemCode::ExprNodeArithmeticEvaluateUnknownOperator, SQLMemUnknownOperator,
+                    {OperatorName(operator_)});
       TakeChild(0);
       // The second operand, when the operator has one.
       auto second = [this]() -> const TSQLMemVariant& { return Child(1).Evaluate(); };
@@ -86,9 +88,14 @@ TSQLMemVariant& TSQLMemExprNodeArithmetic::Evaluate() {
 void TSQLMemExprNodeArithmetic::EvaluateRunning() {
   const bool sum = operator_ == opCumSum;
   if (children_.empty())
-    SQLMemError(sum ? 11766 : 11767, SQLMemInvalidOperandCount, {OperatorName(operator_), 0, 1});
+    SQLMemError(sum ? SQLMemCode::ExprNodeArithmeticEvaluateRunningInvalidOperandCount
+                    : SQLMemCode::ExprNodeArithmeticEvaluateRunningInvalidOperandCount2,
+                SQLMemInvalidOperandCount, {OperatorName(operator_), 0, 1});
   const TSQLMemVariant& x = Child(0).Evaluate();
-  if (!x.IsNull() && !x.IsNumeric()) SQLMemError(sum ? 11765 : 11768, SQLMemNotNumericArgument, {OperatorName(operator_)});
+  if (!x.IsNull() && !x.IsNumeric())
+    SQLMemError(sum ? SQLMemCode::ExprNodeArithmeticEvaluateRunningNotNumericArgument
+                    : SQLMemCode::ExprNodeArithmeticEvaluateRunningNotNumericArgument2,
+                SQLMemNotNumericArgument, {OperatorName(operator_)});
   if (!running_) {
     running_ = true;
     if (!x.IsNull()) {

@@ -2,6 +2,7 @@
 
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemDateFormat.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "vcl/rtl/Exceptions.h"
@@ -17,12 +18,15 @@ TSQLMemExprNodeBLOBFunction::TSQLMemExprNodeBLOBFunction(Byte op, Integer format
   } catch (const ESQLMemException&) {
     throw;
   } catch (const Exception&) {
-    SQLMemError(11344, SQLMemCannotConvertBLOBValue, {literal, format});
+    SQLMemError(SQLMemCode::ExprNodeBLOBFunctionCreateCannotConvertBLOBValue, SQLMemCannotConvertBLOBValue,
+                {literal, format});
   }
   value_.AttachData(bytes, size);
 }
 
 TSQLMemVariant& TSQLMemExprNodeBLOBFunction::Evaluate() {
-  if (operator_ != opToBlob) SQLMemError(11343, SQLMemUnknownOperator, {OperatorName(operator_)});
+  if (operator_ != opToBlob)
+    SQLMemError(SQLMemCode::ExprNodeBLOBFunctionEvaluateUnknownOperator, SQLMemUnknownOperator,
+                {OperatorName(operator_)});
   return value_;
 }

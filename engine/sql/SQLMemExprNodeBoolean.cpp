@@ -4,11 +4,13 @@
 #include <type_traits>
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/foundation/SQLMemValueConvert.h"
 #include "engine/sql/SQLMemExprNodeConst.h"
 #include "engine/sql/SQLMemExprNodeString.h"
+#include "vcl/rtl/AnsiCaseMap.h"
 #include "vcl/rtl/OsSeam.h"
 
 namespace {
@@ -99,7 +101,8 @@ TSQLMemVariant& TSQLMemExprNodeBoolean::Evaluate() {
     case opNotLike: EvaluateLike(); break;
     case opIsNull:
     case opIsNotNull: value_.SetAsBoolean(Child(0).Evaluate().IsNull() == (operator_ == opIsNull)); break;
-    default: SQLMemError(30116, SQLMemUnknownOperator, {OperatorName(operator_)});
+    default:
+      SQLMemError(SQLMemCode::ExprNodeBooleanEvaluateUnknownOperator, SQLMemUnknownOperator, {OperatorName(operator_)});
   }
   return value_;
 }
@@ -139,7 +142,8 @@ void TSQLMemExprNodeBoolean::EvaluateLike() {
   const TSQLMemVariant& pattern = Child(1).Evaluate();
   if (text->IsNull() || pattern.IsNull()) return;
   const Byte type = OperationResultType(text->DataType(), pattern.DataType());
-  if (!IsTextDataType(type)) SQLMemError(30120, SQLMemNotStringArgument, {"LIKE"});
+  if (!IsTextDataType(type))
+    SQLMemError(SQLMemCode::ExprNodeBooleanEvaluateLikeNotStringArgument, SQLMemNotStringArgument, {"LIKE"});
   if (map != nullptr && IsWideDataType(type)) {
     text = &caseMapping->MapCaseOperand();
     map = nullptr;

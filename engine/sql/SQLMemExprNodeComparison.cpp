@@ -1,6 +1,7 @@
 #include "engine/sql/SQLMemExprNodeComparison.h"
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemValueConvert.h"
 #include "engine/sql/SQLMemColumnSource.h"
@@ -48,7 +49,9 @@ TSQLMemVariant& TSQLMemExprNodeComparison::Evaluate() {
     value_.SetAsBoolean(isNull == (operator_ == opIsNull));
     return value_;
   }
-  if (operator_ < opEqual || operator_ > opLessOrEqual) SQLMemError(30117, SQLMemUnknownOperator, {OperatorName(operator_)});
+  if (operator_ < opEqual || operator_ > opLessOrEqual)
+    SQLMemError(SQLMemCode::ExprNodeComparisonEvaluateUnknownOperator, SQLMemUnknownOperator,
+                {OperatorName(operator_)});
   TSQLMemVariant& left = Child(0).Evaluate();
   TSQLMemVariant& right = Child(1).Evaluate();
   const Integer r = left.Compare(right, RawNull, PartialCompare, CaseInsensitive);
@@ -84,8 +87,8 @@ bool TSQLMemExprNodeComparison::IsJoinCondition(TSQLMemColumnSource* left, TSQLM
     if (found.inLeft + found.inRight > 1) SQLMemError(ambiguityCode, SQLMemAmbiguousFieldReference, {field.FieldName()});
     return found;
   };
-  const Found a = find(*first, 10404);
-  const Found b = find(*second, 10405);
+  const Found a = find(*first, SQLMemCode::ExprNodeComparisonIsJoinConditionFind);
+  const Found b = find(*second, SQLMemCode::ExprNodeComparisonIsJoinConditionFind2);
   if (a.inLeft + a.inRight != 1 || b.inLeft + b.inRight != 1) return false;
   return a.inLeft != b.inLeft;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "vcl/rtl/DateUtils.h"
@@ -62,7 +63,9 @@ TSQLMemVariant& TSQLMemExprNodeDateFunction::Evaluate() {
       break;
     }
     default:
-      if (!IsDateFunction(operator_)) SQLMemError(30130, SQLMemUnknownOperator, {OperatorName(operator_)});
+      if (!IsDateFunction(operator_))
+        SQLMemError(SQLMemCode::ExprNodeDateFunctionEvaluateUnknownOperator, SQLMemUnknownOperator,
+                    {OperatorName(operator_)});
       EvaluatePart();
       break;
   }
@@ -70,7 +73,9 @@ TSQLMemVariant& TSQLMemExprNodeDateFunction::Evaluate() {
 }
 
 void TSQLMemExprNodeDateFunction::EvaluatePart() {
-  if (children_.empty()) SQLMemError(11606, SQLMemFunctionArgumentMissing, {OperatorName(operator_)});
+  if (children_.empty())
+    SQLMemError(SQLMemCode::ExprNodeDateFunctionEvaluatePartFunctionArgumentMissing, SQLMemFunctionArgumentMissing,
+                {OperatorName(operator_)});
   const TSQLMemVariant& argument = Child(0).Evaluate();
   const Integer dataType = FieldTypeToDataType(GetResultType());
   value_.Clear(dataType);
@@ -108,7 +113,9 @@ Integer TSQLMemExprNodeDateFunction::GetResultType() const {
     case opDayName:
     case opMonthName: return sftVarchar;
     default:
-      if (!IsDateFunction(operator_)) SQLMemError(30287, SQLMemUnknownOperator, {OperatorName(operator_)});
+      if (!IsDateFunction(operator_))
+        SQLMemError(SQLMemCode::ExprNodeDateFunctionGetResultTypeUnknownOperator, SQLMemUnknownOperator,
+                    {OperatorName(operator_)});
       return sftWord;
   }
 }

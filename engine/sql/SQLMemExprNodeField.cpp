@@ -1,6 +1,7 @@
 #include "engine/sql/SQLMemExprNodeField.h"
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/sql/SQLMemColumnSource.h"
@@ -17,7 +18,7 @@ TSQLMemExprNodeField::TSQLMemExprNodeField(TSQLMemCursor* cursor, const AnsiStri
 }
 
 void TSQLMemExprNodeField::BindCursor(TSQLMemCursor* cursor) {
-  if (cursor == nullptr) SQLMemError(30202, SQLMemValueIsNull);
+  if (cursor == nullptr) SQLMemError(SQLMemCode::ExprNodeFieldBindCursorValueIsNull, SQLMemValueIsNull);
   source_ = nullptr;
   cursor_ = cursor;
   Integer fieldNo = cursor->FieldDefs->IndexOfName(fieldName_);
@@ -26,7 +27,8 @@ void TSQLMemExprNodeField::BindCursor(TSQLMemCursor* cursor) {
     const Integer projectedNo = projected.IndexOfName(fieldName_);
     if (projectedNo >= 0) fieldNo = projected.GetFieldDef(projectedNo).TableFieldNo;
   }
-  if (fieldNo < 0 || fieldNo >= cursor->FieldDefs->GetCount()) SQLMemError(30115, SQLMemFieldNotFound, {fieldName_});
+  if (fieldNo < 0 || fieldNo >= cursor->FieldDefs->GetCount())
+    SQLMemError(SQLMemCode::ExprNodeFieldFieldNotFound, SQLMemFieldNotFound, {fieldName_});
   const TSQLMemFieldDef& field = cursor->FieldDefs->GetFieldDef(fieldNo);
   columnIndex_ = fieldNo;
   dataSize_ = field.DataSize;
@@ -50,7 +52,9 @@ void TSQLMemExprNodeField::BindToOperator(TSQLMemColumnSource* source) {
   source_ = source;
   if (source == nullptr) return;
   Integer columnIndex = -1;
-  if (!FindIn(*source, &columnIndex)) SQLMemError(30197, SQLMemFieldNotFound, {tableName_ + "." + fieldName_});
+  if (!FindIn(*source, &columnIndex))
+    SQLMemError(SQLMemCode::ExprNodeFieldBindToOperatorFieldNotFound, SQLMemFieldNotFound,
+                {tableName_ + "." + fieldName_});
   columnIndex_ = columnIndex;
   dataSize_ = 0;
   fieldType_ = static_cast<Byte>(source->GetColumnType(columnIndex));
@@ -62,13 +66,14 @@ void TSQLMemExprNodeField::BindToOperator(TSQLMemColumnSource* source) {
 TSQLMemVariant& TSQLMemExprNodeField::Evaluate() {
   value_.Clear(dataType_);
   if (recordBuffer_ == nullptr) {
-    if (source_ == nullptr || columnIndex_ < 0) SQLMemError(30196, SQLMemDatasetAndAONotAssigned);
+    if (source_ == nullptr || columnIndex_ < 0)
+      SQLMemError(SQLMemCode::ExprNodeFieldEvaluateDatasetAndAONotAssigned, SQLMemDatasetAndAONotAssigned);
     // Conditions read the columns that the output leaves out too.
     source_->GetColumnValue(value_, columnIndex_, true, 0);
     return value_;
   }
   if (IsRecordFieldNull(columnIndex_, recordBuffer_)) return value_;
-  if (cursor_ == nullptr) SQLMemError(11300, SQLMemNilPointer);
+  if (cursor_ == nullptr) SQLMemError(SQLMemCode::ExprNodeFieldNilPointer, SQLMemNilPointer);
   // The cursor reads its current record buffer: point it at ours for this one read.
   struct Restore {
     TSQLMemCursor& cursor;
@@ -81,7 +86,9 @@ TSQLMemVariant& TSQLMemExprNodeField::Evaluate() {
 }
 
 Integer TSQLMemExprNodeField::GetResultType() const {
-  if (fieldType_ == 0) SQLMemError(30284, SQLMemCannotDetermineExpressionType);
+  if (fieldType_ == 0)
+    SQLMemError(SQLMemCode::ExprNodeFieldGetResultTypeCannotDetermineExpressionType,
+                SQLMemCannotDetermineExpressionType);
   return fieldType_;
 }
 
@@ -108,4 +115,6 @@ void TSQLMemExprNodeField::ResolveAliases(std::span<const TSQLMemSelectListItem>
 
 Integer TSQLMemExprNodeField::FindInFieldList(const TStrings& list) const { return list.IndexOf(fieldName_); }
 
-void TSQLMemExprNodeField::RaiseUnresolvedField() const { SQLMemError(11764, SQLMemFieldNotFound, {fieldName_}); }
+void TSQLMemExprNodeField::RaiseUnresolvedField() const {
+  SQLMemError(SQLMemCode::ExprNodeFieldRaiseUnresolvedFieldFieldNotFound, SQLMemFieldNotFound, {fieldName_});
+}

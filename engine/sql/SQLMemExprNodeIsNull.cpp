@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/foundation/SQLMemValueConvert.h"
@@ -27,7 +28,8 @@ TSQLMemVariant& TSQLMemExprNodeIsNullFunction::Evaluate() {
       secondType_ = Child(1).GetResultType();
     }
     if (firstType_ != secondType_ && !(IsScalarFieldType(firstType_) && IsScalarFieldType(secondType_)))
-      SQLMemError(11600, SQLMemFunctionTypesMismatch, {"ISNULL", firstType_, secondType_});
+      SQLMemError(SQLMemCode::ExprNodeIsNullFunctionEvaluateFunctionTypesMismatch, SQLMemFunctionTypesMismatch,
+                  {"ISNULL", firstType_, secondType_});
     TakeConverted(1, FieldTypeToDataType(firstType_));
   }
   return value_;

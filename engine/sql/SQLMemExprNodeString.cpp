@@ -6,45 +6,13 @@
 
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemDateFormat.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
+#include "vcl/rtl/AnsiCaseMap.h"
 #include "vcl/rtl/AnsiStrings.h"
-#include "vcl/rtl/OsSeam.h"
 
 namespace {
-
-struct TCaseTables {
-  Cardinal generation = 0;
-  bool made = false;
-  std::array<char, 256> lower{}, upper{};
-  // Whether the table maps only NUL to NUL, so that a mapped text ends where the text ends.
-  bool lowerKeepsEnd = false, upperKeepsEnd = false;
-};
-
-bool KeepsEnd(const std::array<char, 256>& table) {
-  for (std::size_t b = 0; b < table.size(); ++b)
-    if ((table[b] == 0) != (b == 0)) return false;
-  return true;
-}
-
-const TCaseTables& CaseTables() {
-  thread_local TCaseTables tables;
-  const Cardinal generation = os::TextLocaleGeneration();
-  if (!tables.made || tables.generation != generation) {
-    AnsiString bytes(256, '\0');
-    for (int i = 0; i < 256; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<char>(i);
-    // Each letter maps on its own, so mapping all bytes at once gives each byte's own answer.
-    const AnsiString lower = AnsiLowerCase(bytes);
-    const AnsiString upper = AnsiUpperCase(bytes);
-    std::copy(lower.begin(), lower.end(), tables.lower.begin());
-    std::copy(upper.begin(), upper.end(), tables.upper.begin());
-    tables.lowerKeepsEnd = KeepsEnd(tables.lower);
-    tables.upperKeepsEnd = KeepsEnd(tables.upper);
-    tables.generation = generation;
-    tables.made = true;
-  }
-  return tables;
-}
 
 // Blanks and control characters.
 template <typename Ch>
@@ -74,21 +42,6 @@ bool IsEightBitText(Byte dataType) { return dataType == edtChar || dataType == e
 
 }  // namespace
 
-const std::array<char, 256>& CaseMapTable(bool upper) {
-  const TCaseTables& tables = CaseTables();
-  return upper ? tables.upper : tables.lower;
-}
-
-void LowerCaseBytes(char* text, std::size_t n) {
-  const TCaseTables& tables = CaseTables();
-  for (std::size_t i = 0; i < n; ++i) text[i] = tables.lower[static_cast<unsigned char>(text[i])];
-}
-
-void UpperCaseBytes(char* text, std::size_t n) {
-  const TCaseTables& tables = CaseTables();
-  for (std::size_t i = 0; i < n; ++i) text[i] = tables.upper[static_cast<unsigned char>(text[i])];
-}
-
 const TSQLMemVariant& TSQLMemExprNodeStringFunction::TakeText(Integer index, TSQLMemVariant& work) {
   work.Assign(Child(index).Evaluate(), false);
   if (!work.IsNull() && !work.IsText()) work.ConvertTo(edtVarchar);
@@ -114,7 +67,9 @@ TSQLMemVariant& TSQLMemExprNodeStringFunction::Evaluate() {
     }
     case opPos: Position(); break;
     case opSubstring: Substring(); break;
-    default: SQLMemError(30131, SQLMemUnknownOperator, {OperatorName(operator_)});
+    default:
+      SQLMemError(SQLMemCode::ExprNodeStringFunctionEvaluateUnknownOperator, SQLMemUnknownOperator,
+                  {OperatorName(operator_)});
   }
   return value_;
 }
@@ -122,16 +77,17 @@ TSQLMemVariant& TSQLMemExprNodeStringFunction::Evaluate() {
 void TSQLMemExprNodeStringFunction::MapCase(bool upper) { MapCaseOf(TakeText(0, work_), upper); }
 
 const TSQLMemVariant& TSQLMemExprNodeStringFunction::EvaluateCaseOperand(const std::array<char, 256>*& map) {
-  if (operator_ != opLower && operator_ != opUpper) SQLMemError(30131, SQLMemUnknownOperator, {OperatorName(operator_)});
+  if (operator_ != opLower && operator_ != opUpper)
+    SQLMemError(SQLMemCode::ExprNodeStringFunctionEvaluateUnknownOperator, SQLMemUnknownOperator,
+                {OperatorName(operator_)});
   const bool upper = operator_ == opUpper;
   const TSQLMemVariant& text = TakeText(0, work_);
   map = nullptr;
-  const TCaseTables& tables = CaseTables();
-  if (text.IsNull() || text.IsWide() || !(upper ? tables.upperKeepsEnd : tables.lowerKeepsEnd)) {
+  if (text.IsNull() || text.IsWide() || !CaseMapKeepsEnd(upper)) {
     MapCaseOf(text, upper);
     return value_;
   }
-  map = upper ? &tables.upper : &tables.lower;
+  map = &CaseMapTable(upper);
   return text;
 }
 

@@ -37,10 +37,3 @@ class TSQLMemExprNodeStringFunction : public TSQLMemExprNode {
   AnsiString text_;
   WideString wide_, wideSecond_;
 };
-
-// The locale's lower and upper case of each Windows-1250 byte, as AnsiLowerCase and AnsiUpperCase map
-// it; the tables are made once per thread and text locale, so case mapping costs a look-up per byte.
-void LowerCaseBytes(char* text, std::size_t n);
-void UpperCaseBytes(char* text, std::size_t n);
-// The table those map through: entry b is the mapping of byte b.
-const std::array<char, 256>& CaseMapTable(bool upper);

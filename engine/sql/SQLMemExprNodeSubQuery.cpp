@@ -2,6 +2,7 @@
 
 #include "engine/dataset/SQLMemQuery.h"
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/sql/SQLMemSQLCommand.h"
@@ -87,8 +88,9 @@ void TSQLMemExprNodeSubQuery::Run() {
   OpenQuery();
   try {
     const Integer rows = query_->RecordCount();
-    if (rows == 0) SQLMemError(10848, SQLMemSubqueryReturnsNoRows);
-    if (rows > 1) SQLMemError(10849, SQLMemSubqueryReturnsMultipleRows);
+    if (rows == 0) SQLMemError(SQLMemCode::ExprNodeSubQueryRunSubqueryReturnsNoRows, SQLMemSubqueryReturnsNoRows);
+    if (rows > 1)
+      SQLMemError(SQLMemCode::ExprNodeSubQueryRunSubqueryReturnsMultipleRows, SQLMemSubqueryReturnsMultipleRows);
     resultType_ = query_->EngineFieldDefs().GetFieldDef(0).FieldType;
     query_->First();
     query_->GetFieldValue(value_, 0);
@@ -118,7 +120,8 @@ void TSQLMemExprNodeSubQueryIN::Run() {
 
 TSQLMemVariant& TSQLMemExprNodeSubQueryIN::Evaluate() {
   Run();
-  if (ChildCount() == 0) SQLMemError(10850, SQLMemInSubQueryNoArgument);
+  if (ChildCount() == 0)
+    SQLMemError(SQLMemCode::ExprNodeSubQueryINEvaluateInSubQueryNoArgument, SQLMemInSubQueryNoArgument);
   const TSQLMemVariant& tested = Child(0).Evaluate();
   value_.Clear(edtBoolean);
   // NULL IN (...) is unknown, and so is its negation; so is the answer of a query whose run failed.

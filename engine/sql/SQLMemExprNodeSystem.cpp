@@ -3,6 +3,7 @@
 #include "engine/dataset/SQLMemDefinitions.h"
 #include "engine/dataset/SQLMemTable.h"
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
 
@@ -17,7 +18,7 @@ TSQLMemExprNodeSystem::TSQLMemExprNodeSystem(Byte op, const AnsiString& database
   table_->Open();
   try {
     const TSQLMemAdvFieldDef* field = table_->AdvFieldDefs().FindByName(fieldName);
-    if (field == nullptr) SQLMemError(30337, SQLMemFieldNotFound, {fieldName});
+    if (field == nullptr) SQLMemError(SQLMemCode::ExprNodeSystemCreateFieldNotFound, SQLMemFieldNotFound, {fieldName});
     fieldType_ = field->FieldType;
   } catch (...) {
     table_->Close();
@@ -34,7 +35,8 @@ TSQLMemExprNodeSystem::~TSQLMemExprNodeSystem() {
 }
 
 TSQLMemVariant& TSQLMemExprNodeSystem::Evaluate() {
-  if (operator_ != opLastAutoInc) SQLMemError(30338, SQLMemUnknownOperator, {OperatorName(operator_)});
+  if (operator_ != opLastAutoInc)
+    SQLMemError(SQLMemCode::ExprNodeSystemEvaluateUnknownOperator, SQLMemUnknownOperator, {OperatorName(operator_)});
   value_.Clear(FieldTypeToDataType(fieldType_));
   value_.SetAsLargeInt(table_->GetLastAutoincValueByName(fieldName_));
   return value_;

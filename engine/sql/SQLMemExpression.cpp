@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/foundation/SQLMemValueConvert.h"
@@ -111,7 +112,7 @@ bool TSQLMemExpression::IsNullConstant() const { return IsConstant() && root_->V
 
 void TSQLMemExpression::GetFieldName(AnsiString& tableName, AnsiString& fieldName) const {
   const auto* field = dynamic_cast<const TSQLMemExprNodeField*>(root_.get());
-  if (field == nullptr) SQLMemError(30198, SQLMemNodeIsNotField);
+  if (field == nullptr) SQLMemError(SQLMemCode::ExpressionGetFieldNameNodeIsNotField, SQLMemNodeIsNotField);
   tableName = field->TableName();
   fieldName = field->FieldName();
 }
@@ -197,7 +198,9 @@ void TSQLMemExpression::BuildLocateCondition(TSQLMemCursor* cursor, const AnsiSt
   const Integer low = isArray ? VarArrayLowBound(keyValues) : 0;
   const Integer valueCount = isArray ? VarArrayHighBound(keyValues) - low + 1 : 1;
   const auto nameCount = static_cast<Integer>(names.size());
-  if (nameCount != valueCount) SQLMemError(30112, SQLMemFieldNamesKeyValuesCount, {nameCount, valueCount});
+  if (nameCount != valueCount)
+    SQLMemError(SQLMemCode::ExpressionBuildLocateConditionFieldNamesKeyValuesCount, SQLMemFieldNamesKeyValuesCount,
+                {nameCount, valueCount});
   CaseInsensitive = caseInsensitive;
   PartialCompare = partialKey;
   for (Integer i = 0; i < nameCount; ++i) {
@@ -215,7 +218,7 @@ namespace {
 Integer KeyFieldNo(const TSQLMemCursor& cursor, Integer objectId, const AnsiString& name) {
   Integer fieldNo = objectId >= 0 ? cursor.FieldDefs->IndexOfObjectID(objectId) : -1;
   if (fieldNo < 0) fieldNo = cursor.FieldDefs->IndexOfName(name);
-  if (fieldNo < 0) SQLMemError(30115, SQLMemFieldNotFound, {name});
+  if (fieldNo < 0) SQLMemError(SQLMemCode::ExprNodeFieldFieldNotFound, SQLMemFieldNotFound, {name});
   return fieldNo;
 }
 
@@ -277,10 +280,12 @@ void TSQLMemExpression::AddScanCondition(TSQLMemExprNodeComparison& comparison, 
                                          TSQLMemScanSearchConditionArray& conditions, TSQLMemScanPendingList& pending) {
   TSQLMemExprNodeField* field = comparison.FieldOperand();
   TSQLMemExprNodeConst* constant = comparison.ConstOperand();
-  if (field == nullptr || constant == nullptr) SQLMemError(20055, SQLMemPointerIsNil);
+  if (field == nullptr || constant == nullptr)
+    SQLMemError(SQLMemCode::ExpressionAddScanConditionPointerIsNil2, SQLMemPointerIsNil);
   TSQLMemCursor* cursor = field->Cursor();
-  if (cursor == nullptr) SQLMemError(20054, SQLMemPointerIsNil);
-  if (indexDef.GetColumnCount() == 0) SQLMemError(20057, SQLMemInvalidIndexForSearch);
+  if (cursor == nullptr) SQLMemError(SQLMemCode::ExpressionAddScanConditionPointerIsNil, SQLMemPointerIsNil);
+  if (indexDef.GetColumnCount() == 0)
+    SQLMemError(SQLMemCode::ExpressionAddScanConditionInvalidIndexForSearch, SQLMemInvalidIndexForSearch);
   const bool descending = indexDef.GetColumn(0).Descending != 0;
   TSQLMemScanSearchCondition condition;
   // "5 < A" asks for the keys above 5: with the constant on the left the comparison reads mirrored.
@@ -335,7 +340,8 @@ void TSQLMemExpression::ExtractScanConditions(const TSQLMemIndexDefs& indexDefs,
       continue;
     }
     std::unique_ptr<TSQLMemExprNode> released = root_->ReleaseChild(node);
-    if (released == nullptr) SQLMemError(20059, SQLMemInvalidIndexNo);
+    if (released == nullptr)
+      SQLMemError(SQLMemCode::ExpressionExtractScanConditionsInvalidIndexNo, SQLMemInvalidIndexNo);
     (void)released.release();
   }
   if (root_ != nullptr && root_->Operator() == opAnd && root_->ChildCount() == 0) root_.reset();

@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
-#include "engine/sql/SQLMemExpression.h"
 #include "engine/sql/SQLMemExprNodeAggregated.h"
 #include "engine/sql/SQLMemExprNodeArithmetic.h"
 #include "engine/sql/SQLMemExprNodeBLOB.h"
@@ -21,6 +21,7 @@
 #include "engine/sql/SQLMemExprNodeString.h"
 #include "engine/sql/SQLMemExprNodeSubQuery.h"
 #include "engine/sql/SQLMemExprNodeSystem.h"
+#include "engine/sql/SQLMemExpression.h"
 #include "engine/sql/SQLMemLexer.h"
 #include "engine/sql/SQLMemSQLCommand.h"
 #include "engine/storage/SQLMemCursor.h"
@@ -65,7 +66,6 @@ constexpr Integer kMaxNesting = 200;
 // one adds a level that evaluating and freeing the tree recurse through (a frame each, far smaller
 // than the parser's). Counted as the levels of nesting plus the operators of the chains open.
 constexpr Integer kMaxTreeHeight = 1000;
-constexpr Integer kNestingTooDeep = 30362;
 constexpr char kNestingTooDeepText[] = "Expression nested too deeply (more than %d levels) at line %d, column %d";
 
 bool IsIdentifierStart(char c) {
@@ -85,13 +85,13 @@ class TParser {
   Node Condition() {
     const TNesting nesting(*this);
     Node left = AndTerm();
-    if (left == nullptr) BooleanExpected(30066);
+    if (left == nullptr) BooleanExpected(SQLMemCode::ExpressionParserConditionBooleanExpected);
     TChain chain(*this);
     while (IsWord("OR")) {
       chain.AddLink();
       Advance();
       Node right = AndTerm();
-      if (right == nullptr) BooleanExpected(30070);
+      if (right == nullptr) BooleanExpected(SQLMemCode::ExpressionParserConditionBooleanExpected2);
       left = std::make_unique<TSQLMemExprNodeBoolean>(opOr, expr_.CaseInsensitive, false, std::move(left),
                                                       std::move(right));
     }
@@ -164,7 +164,7 @@ class TParser {
     Integer links_ = 0;
   };
   [[noreturn]] void NestingTooDeep(Integer limit) const {
-    SQLMemError(kNestingTooDeep, kNestingTooDeepText, {limit, tok_.LineNum, tok_.ColumnNum});
+    SQLMemError(SQLMemCode::NestingTooDeep, kNestingTooDeepText, {limit, tok_.LineNum, tok_.ColumnNum});
   }
 
   // ---- tokens ----
@@ -238,28 +238,16 @@ class TParser {
   }
 
   // The sub-query that starts at the current "(" SELECT as a text of its own, up to the matching ")",
-  // which is skipped. Quote characters inside quoted texts and names are doubled again, so that the
-  // nested statement reads the same tokens. False (nothing read) when the text ends first.
+  // which is skipped. False (nothing read) when the text ends first.
   bool SubQueryText(AnsiString& text) {
     const Integer start = Mark();
-    Advance();  // "("
-    text = tok_.Text;  // SELECT as written
-    Integer depth = 1;
-    bool afterDot = false;
-    for (;;) {
-      Advance();
-      if (AtEnd()) {
-        Restore(start);
-        return false;
-      }
-      if (IsOpen()) ++depth;
-      if (IsClose() && --depth == 0) break;
-      const bool dot = tok_.TokenType == tktDot;
-      if (!dot && (!afterDot || tok_.TokenType == tktParameter)) text += ' ';
-      text += TokenSourceText(tok_);
-      afterDot = dot;
+    TParenthesisedText subQuery = CopyParenthesisedText(lexer_);
+    if (!subQuery.Closed) {
+      Restore(start);
+      return false;
     }
-    Advance();  // the closing ")"
+    text = std::move(subQuery.Text);
+    Advance();  // past the closing ")"
     return true;
   }
 
@@ -295,7 +283,7 @@ class TParser {
     while (IsWord("AND") || IsSymbol("&&")) {
       Advance();
       Node next = NotTerm();
-      if (next == nullptr) BooleanExpected(30069);
+      if (next == nullptr) BooleanExpected(SQLMemCode::AndTermBooleanExpected);
       conjunction->AddChild(std::move(next));
     }
     return conjunction;
@@ -306,7 +294,7 @@ class TParser {
     if (!(IsWord("NOT") || IsSymbol("!"))) return Predicate();
     Advance();
     Node operand = Predicate();
-    if (operand == nullptr) BooleanExpected(30068);
+    if (operand == nullptr) BooleanExpected(SQLMemCode::NotTermBooleanExpected);
     return std::make_unique<TSQLMemExprNodeBoolean>(opNot, expr_.CaseInsensitive, false, std::move(operand));
   }
 
@@ -338,7 +326,7 @@ class TParser {
     else if (IsWord("UNKNOWN"))
       op = negated ? opIsNotNull : opIsNull;
     else
-      TokenExpected(30067, "TRUE, FALSE or UNKNOWN");
+      TokenExpected(SQLMemCode::PredicateTokenExpected, "TRUE, FALSE or UNKNOWN");
     Advance();
     if (op == 0) return node;
     return std::make_unique<TSQLMemExprNodeBoolean>(op, expr_.CaseInsensitive, false, std::move(node));
@@ -625,7 +613,7 @@ class TParser {
       Advance();
       if (IsSymbol("*")) {
         Advance();
-        Expect(IsClose(), 30073, ")");
+        Expect(IsClose(), SQLMemCode::ExpressionParserReadPrimaryExpect2, ")");
         return std::make_unique<TSQLMemExprNodeAggregated>(opCountAll);
       }
       Restore(start);
@@ -639,7 +627,7 @@ class TParser {
         Restore(start);
         return nullptr;
       }
-      Expect(IsClose(), 30071, ")");
+      Expect(IsClose(), SQLMemCode::ExpressionParserReadPrimaryExpect, ")");
       return inner;
     }
     if (IsWord("CAST")) return Cast();
@@ -668,7 +656,9 @@ class TParser {
       ok = error == std::errc() && end == last;
       value.SetAsLargeInt(n);
     }
-    if (!ok) SQLMemError(30062, SQLMemInvalidNumericSymbol, {tok_.Text, tok_.LineNum, tok_.ColumnNum});
+    if (!ok)
+      SQLMemError(SQLMemCode::ExpressionParserInvalidNumericSymbol, SQLMemInvalidNumericSymbol,
+                  {tok_.Text, tok_.LineNum, tok_.ColumnNum});
     Advance();
     return std::make_unique<TSQLMemExprNodeConst>(value);
   }
@@ -700,7 +690,7 @@ class TParser {
       distinct = true;
       Advance();
     }
-    Expect(IsOpen(), 30074, "(");
+    Expect(IsOpen(), SQLMemCode::ExpressionParserAggregateExpect, "(");
     if (IsWord("DISTINCT")) {
       distinct = true;
       Advance();
@@ -711,14 +701,15 @@ class TParser {
       Advance();
     }
     Node argument = Value();
-    if (argument == nullptr) ArgumentExpected(30102, OperatorName(op));
+    if (argument == nullptr) ArgumentExpected(SQLMemCode::ExpressionParserAggregateArgumentExpected2, OperatorName(op));
     Node separator;
     if (op == opGroupConcat && IsComma()) {
       Advance();
       separator = Value();
-      if (separator == nullptr) ArgumentExpected(11769, OperatorName(op));
+      if (separator == nullptr)
+        ArgumentExpected(SQLMemCode::ExpressionParserAggregateArgumentExpected, OperatorName(op));
     }
-    Expect(IsClose(), 30075, ")");
+    Expect(IsClose(), SQLMemCode::ExpressionParserAggregateExpect2, ")");
     return std::make_unique<TSQLMemExprNodeAggregated>(op, descending, std::move(argument), distinct,
                                                        std::move(separator));
   }
@@ -726,23 +717,28 @@ class TParser {
   Node NumericFunction(Byte op) {
     Advance();
     if (op == opRandom && !IsOpen()) return std::make_unique<TSQLMemExprNodeArithmetic>(op, nullptr);
-    if (!IsOpen()) OpenExpected(11639);
+    if (!IsOpen()) OpenExpected(SQLMemCode::NumericFunctionOpenExpected);
     Advance();
     Node first = Value();
-    if (first == nullptr) ArgumentExpected(11640, OperatorName(op));
+    if (first == nullptr)
+      ArgumentExpected(SQLMemCode::ExpressionParserNumericFunctionArgumentExpected, OperatorName(op));
     auto node = std::make_unique<TSQLMemExprNodeArithmetic>(op, std::move(first));
     if (op == opMod || op == opPower) {
-      Expect(IsComma(), 11641, ",");
+      Expect(IsComma(), SQLMemCode::NumericFunctionExpect, ",");
       Node second = Value();
-      if (second == nullptr) ArgumentExpected(11642, OperatorName(op));
+      if (second == nullptr)
+        ArgumentExpected(SQLMemCode::ExpressionParserNumericFunctionArgumentExpected2, OperatorName(op));
       node->AddChild(std::move(second));
     } else if ((op == opRound || op == opTrunc || op == opHex) && IsComma()) {
       Advance();
       Node second = Value();
-      if (second == nullptr) ArgumentExpected(11643, OperatorName(op));
+      if (second == nullptr)
+        ArgumentExpected(SQLMemCode::ExpressionParserNumericFunctionArgumentExpected3, OperatorName(op));
       node->AddChild(std::move(second));
     }
-    if (!IsClose()) SQLMemError(11644, SQLMemCloseParenExpected, {tok_.Text, tok_.LineNum, tok_.ColumnNum});
+    if (!IsClose())
+      SQLMemError(SQLMemCode::NumericFunctionCloseParenExpected, SQLMemCloseParenExpected,
+                  {tok_.Text, tok_.LineNum, tok_.ColumnNum});
     Advance();
     return node;
   }
@@ -768,39 +764,40 @@ class TParser {
     }
     Advance();
     const Integer fieldType = FieldTypeByName(tok_.Text);
-    if (!IsScalarFieldType(fieldType)) SQLMemError(30077, SQLMemCannotConvertExpression, {FieldTypeName(fieldType)});
+    if (!IsScalarFieldType(fieldType))
+      SQLMemError(SQLMemCode::CastCannotConvertExpression, SQLMemCannotConvertExpression, {FieldTypeName(fieldType)});
     Advance();
-    Expect(IsClose(), 30076, ")");
+    Expect(IsClose(), SQLMemCode::CastExpect, ")");
     return std::make_unique<TSQLMemExprNodeCast>(std::move(operand), fieldType);
   }
 
   // ---- the second group of factors ----
   Node Pos() {
     Advance();
-    Expect(IsOpen(), 30078, "(");
+    Expect(IsOpen(), SQLMemCode::ExpressionParserPosExpect, "(");
     Node needle = StringExpression();
-    if (needle == nullptr) ArgumentExpected(30079, "POS");
-    Expect(IsComma() || IsWord("IN"), 30080, ",");
+    if (needle == nullptr) ArgumentExpected(SQLMemCode::ExpressionParserPosArgumentExpected, "POS");
+    Expect(IsComma() || IsWord("IN"), SQLMemCode::ExpressionParserPosExpect2, ",");
     Node haystack = StringExpression();
-    if (haystack == nullptr) ArgumentExpected(30081, "POS");
-    Expect(IsClose(), 30082, ")");
+    if (haystack == nullptr) ArgumentExpected(SQLMemCode::ExpressionParserPosArgumentExpected2, "POS");
+    Expect(IsClose(), SQLMemCode::ExpressionParserPosExpect3, ")");
     return std::make_unique<TSQLMemExprNodeStringFunction>(opPos, expr_.CaseInsensitive, false, std::move(needle),
                                                            std::move(haystack));
   }
 
   Node Length() {
     Advance();
-    Expect(IsOpen(), 30083, "(");
+    Expect(IsOpen(), SQLMemCode::ExpressionParserLengthExpect, "(");
     Node text = StringExpression();
-    if (text == nullptr) ArgumentExpected(30085, "LENGTH");
-    Expect(IsClose(), 30084, ")");
+    if (text == nullptr) ArgumentExpected(SQLMemCode::LengthArgumentExpected, "LENGTH");
+    Expect(IsClose(), SQLMemCode::ExpressionParserLengthExpect2, ")");
     return std::make_unique<TSQLMemExprNodeStringFunction>(opLength, expr_.CaseInsensitive, false, std::move(text));
   }
 
   // LASTAUTOINC([MEMORY] [database] table, column): database and table are separated by a blank.
   Node LastAutoInc() {
     Advance();
-    Expect(IsOpen(), 30086, "(");
+    Expect(IsOpen(), SQLMemCode::ExpressionParserLastAutoIncExpect, "(");
     bool inMemory = expr_.InMemory;
     if (IsWord("MEMORY")) {
       inMemory = true;
@@ -814,27 +811,28 @@ class TParser {
       tableName = tok_.Text;
       Advance();
     }
-    Expect(IsComma(), 30334, ",");
+    Expect(IsComma(), SQLMemCode::ExpressionParserLastAutoIncExpect3, ",");
     const AnsiString fieldName = tok_.Text;
     Advance();
-    Expect(IsClose(), 30089, ")");
+    Expect(IsClose(), SQLMemCode::ExpressionParserLastAutoIncExpect2, ")");
     return std::make_unique<TSQLMemExprNodeSystem>(opLastAutoInc, databaseName, expr_.SessionName, inMemory,
                                                    fieldName, tableName);
   }
 
   Node IsNullFunction() {
     Advance();
-    if (!IsOpen()) OpenExpected(11597);
+    if (!IsOpen()) OpenExpected(SQLMemCode::IsNullFunctionOpenExpected);
     Advance();
     Node first = Value();
-    if (first == nullptr) ArgumentExpected(11598, "ISNULL");
+    if (first == nullptr) ArgumentExpected(SQLMemCode::IsNullFunctionArgumentExpected, "ISNULL");
     Node second;
     if (IsComma()) {
       Advance();
       second = Value();
-      if (second == nullptr) ArgumentExpected(11598, "ISNULL");
+      if (second == nullptr) ArgumentExpected(SQLMemCode::IsNullFunctionArgumentExpected, "ISNULL");
     }
-    if (!IsClose()) SQLMemError(11599, SQLMemMissingCloseParen, {tok_.LineNum, tok_.ColumnNum});
+    if (!IsClose())
+      SQLMemError(SQLMemCode::IsNullFunctionMissingCloseParen, SQLMemMissingCloseParen, {tok_.LineNum, tok_.ColumnNum});
     Advance();
     return std::make_unique<TSQLMemExprNodeIsNullFunction>(std::move(first), std::move(second));
   }
@@ -874,31 +872,35 @@ class TParser {
 
   Node CaseOrTrim(Byte op) {
     Advance();
-    Expect(IsOpen(), 30090, "(");
+    Expect(IsOpen(), SQLMemCode::ExpressionParserCaseOrTrimExpect, "(");
     Node argument = StringExpression();
-    Expect(IsClose(), 30091, ")");
+    Expect(IsClose(), SQLMemCode::ExpressionParserCaseOrTrimExpect2, ")");
     if (argument == nullptr)
-      SQLMemError(30092, SQLMemStringArgumentExpected, {OperatorName(op), tok_.Text, tok_.LineNum, tok_.ColumnNum});
+      SQLMemError(SQLMemCode::CaseOrTrimStringArgumentExpected, SQLMemStringArgumentExpected,
+                  {OperatorName(op), tok_.Text, tok_.LineNum, tok_.ColumnNum});
     return std::make_unique<TSQLMemExprNodeStringFunction>(op, expr_.CaseInsensitive, false, std::move(argument));
   }
 
   Node Substring() {
     Advance();
-    Expect(IsOpen(), 30098, "(");
+    Expect(IsOpen(), SQLMemCode::ExpressionParserSubstringExpect, "(");
     Node text = StringExpression();
-    if (text == nullptr) ArgumentExpected(30099, OperatorName(opSubstring));
-    Expect(IsComma() || IsWord("FROM"), 30100, ",");
+    if (text == nullptr)
+      ArgumentExpected(SQLMemCode::ExpressionParserSubstringArgumentExpected, OperatorName(opSubstring));
+    Expect(IsComma() || IsWord("FROM"), SQLMemCode::ExpressionParserSubstringExpect2, ",");
     Node from = Sum();
-    if (from == nullptr) ArgumentExpected(30101, OperatorName(opSubstring));
+    if (from == nullptr)
+      ArgumentExpected(SQLMemCode::ExpressionParserSubstringArgumentExpected2, OperatorName(opSubstring));
     auto node = std::make_unique<TSQLMemExprNodeStringFunction>(opSubstring, expr_.CaseInsensitive, false,
                                                                 std::move(text), std::move(from));
     if (!IsClose()) {
-      Expect(IsComma() || IsWord("FOR"), 30103, ",");
+      Expect(IsComma() || IsWord("FOR"), SQLMemCode::ExpressionParserSubstringExpect3, ",");
       Node length = Sum();
-      if (length == nullptr) ArgumentExpected(30101, OperatorName(opSubstring));
+      if (length == nullptr)
+        ArgumentExpected(SQLMemCode::ExpressionParserSubstringArgumentExpected2, OperatorName(opSubstring));
       node->AddChild(std::move(length));
     }
-    Expect(IsClose(), 30104, ")");
+    Expect(IsClose(), SQLMemCode::ExpressionParserSubstringExpect4, ")");
     return node;
   }
 
@@ -913,20 +915,21 @@ class TParser {
 
   Node ToString() {
     Advance();
-    Expect(IsOpen(), 30093, "(");
+    Expect(IsOpen(), SQLMemCode::ExpressionParserToStringExpect, "(");
     Node value = Value();
-    if (value == nullptr) ArgumentExpected(30094, OperatorName(opToString));
-    Expect(IsComma() || IsWord("FROM"), 30095, ",");
-    const AnsiString format = FormatText(30096);
-    Expect(IsClose(), 30097, ")");
+    if (value == nullptr) ArgumentExpected(SQLMemCode::ToStringArgumentExpected, OperatorName(opToString));
+    Expect(IsComma() || IsWord("FROM"), SQLMemCode::ExpressionParserToStringExpect2, ",");
+    const AnsiString format = FormatText(SQLMemCode::ToStringFormatText);
+    Expect(IsClose(), SQLMemCode::ExpressionParserToStringExpect3, ")");
     return std::make_unique<TSQLMemExprNodeDateFunction>(opToString, format, std::move(value));
   }
 
   Node ToBlob() {
     Advance();
-    Expect(IsOpen(), 11345, "(");
+    Expect(IsOpen(), SQLMemCode::ExpressionParserToBlobExpect, "(");
     if (tok_.TokenType != tktQuotedString)
-      SQLMemError(11346, SQLMemBLOBConstantExpected, {tok_.Text, tok_.LineNum, tok_.ColumnNum});
+      SQLMemError(SQLMemCode::ToBlobBLOBConstantExpected, SQLMemBLOBConstantExpected,
+                  {tok_.Text, tok_.LineNum, tok_.ColumnNum});
     const AnsiString literal = tok_.Text;
     Advance();
     Integer format = 0;
@@ -935,10 +938,11 @@ class TParser {
       if (IsWord("HEX"))
         format = 1;
       else if (!IsWord("MIME64"))
-        SQLMemError(11347, SQLMemBLOBFormatExpected, {tok_.Text, tok_.LineNum, tok_.ColumnNum});
+        SQLMemError(SQLMemCode::ToBlobBLOBFormatExpected, SQLMemBLOBFormatExpected,
+                    {tok_.Text, tok_.LineNum, tok_.ColumnNum});
       Advance();
     }
-    Expect(IsClose(), 11348, ")");
+    Expect(IsClose(), SQLMemCode::ExpressionParserToBlobExpect2, ")");
     return std::make_unique<TSQLMemExprNodeBLOBFunction>(opToBlob, format, literal);
   }
 
@@ -957,29 +961,30 @@ class TParser {
     }
     if (IsWord("TODATE")) {
       Advance();
-      Expect(IsOpen(), 30105, "(");
+      Expect(IsOpen(), SQLMemCode::ExpressionParserDateExpressionExpect, "(");
       Node text = StringExpression();
-      if (text == nullptr) ArgumentExpected(30107, "ToDate");
-      Expect(IsComma(), 30108, ",");
-      const AnsiString format = FormatText(30109);
-      Expect(IsClose(), 30106, ")");
+      if (text == nullptr) ArgumentExpected(SQLMemCode::DateExpressionArgumentExpected, "ToDate");
+      Expect(IsComma(), SQLMemCode::ExpressionParserDateExpressionExpect3, ",");
+      const AnsiString format = FormatText(SQLMemCode::DateExpressionFormatText);
+      Expect(IsClose(), SQLMemCode::ExpressionParserDateExpressionExpect2, ")");
       return std::make_unique<TSQLMemExprNodeDateFunction>(opToDate, format, std::move(text));
     }
     if (IsWord("EXTRACT")) {
       Advance();
-      if (!IsOpen()) TokenExpected(11601, "(");
+      if (!IsOpen()) TokenExpected(SQLMemCode::ExpressionParserDateExpressionTokenExpected, "(");
       Advance();
       const TNamedCode* part = FindWord(kDateParts);
       if (part == nullptr) return nullptr;
       Advance();
       if (!(IsWord("FROM") || IsComma()))
-        SQLMemError(11602, SQLMemFromOrCommaExpected, {tok_.Text, tok_.LineNum, tok_.ColumnNum});
+        SQLMemError(SQLMemCode::DateExpressionFromOrCommaExpected, SQLMemFromOrCommaExpected,
+                    {tok_.Text, tok_.LineNum, tok_.ColumnNum});
       Advance();
       return DatePartArgument(part->code);
     }
     if (const TNamedCode* part = FindWord(kDateParts)) {
       Advance();
-      if (!IsOpen()) TokenExpected(11603, "(");
+      if (!IsOpen()) TokenExpected(SQLMemCode::ExpressionParserDateExpressionTokenExpected2, "(");
       Advance();
       return DatePartArgument(part->code);
     }
@@ -989,8 +994,8 @@ class TParser {
 
   Node DatePartArgument(Byte op) {
     Node value = Value();
-    if (value == nullptr) ArgumentExpected(11604, OperatorName(op));
-    Expect(IsClose(), 11605, ")");
+    if (value == nullptr) ArgumentExpected(SQLMemCode::DatePartArgumentArgumentExpected, OperatorName(op));
+    Expect(IsClose(), SQLMemCode::DatePartArgumentExpect, ")");
     return std::make_unique<TSQLMemExprNodeDateFunction>(op, AnsiString(), std::move(value));
   }
 
@@ -1032,7 +1037,8 @@ void TSQLMemExpression::ParseCondition(TSQLMemLexer& lexer) {
   lexer_ = &lexer;
   TParser parser(*this, lexer);
   if (parser.Token().TokenType == tktNone)
-    SQLMemError(30118, SQLMemUnexpectedEndOfCommand, {parser.Token().LineNum, parser.Token().ColumnNum});
+    SQLMemError(SQLMemCode::ExpressionParseConditionUnexpectedEndOfCommand, SQLMemUnexpectedEndOfCommand,
+                {parser.Token().LineNum, parser.Token().ColumnNum});
   root_ = parser.Condition();
   FlattenAnd(*root_);
   if (cursor_ != nullptr) root_->Reset();
@@ -1042,7 +1048,8 @@ void TSQLMemExpression::ParseValueExpression(TSQLMemLexer& lexer) {
   lexer_ = &lexer;
   TParser parser(*this, lexer);
   if (parser.Token().TokenType == tktNone)
-    SQLMemError(30136, SQLMemUnexpectedEndOfCommand, {parser.Token().LineNum, parser.Token().ColumnNum});
+    SQLMemError(SQLMemCode::ExpressionParseValueExpressionUnexpectedEndOfCommand, SQLMemUnexpectedEndOfCommand,
+                {parser.Token().LineNum, parser.Token().ColumnNum});
   // Nothing readable as a value leaves the expression as it was; the statement parser reports it.
   if (Node value = parser.Value()) root_ = std::move(value);
 }
@@ -1053,7 +1060,7 @@ void TSQLMemExpression::ParseText(TSQLMemCursor* cursor, const AnsiString& text,
   PartialCompare = options.PartialCompare;
   CaseInsensitive = options.CaseInsensitive;
   TSQLMemLexer lexer(text, nullptr);
-  if (!lexer.NextStatement()) SQLMemError(30119, SQLMemBlankSQLCommand);
+  if (!lexer.NextStatement()) SQLMemError(SQLMemCode::ExpressionParseTextBlankSQLCommand, SQLMemBlankSQLCommand);
   ParseCondition(lexer);
   lexer_ = nullptr;  // the lexer ends here
 }

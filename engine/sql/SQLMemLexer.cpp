@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/storage/SQLMemSQLProcessor.h"
 #include "vcl/rtl/AnsiStrings.h"
@@ -150,7 +151,8 @@ class TSQLMemLexer::Scanner {
     TToken& token = Current();
     if (token.TokenType == tktInt) {
       if (!IsDigit(c) && !IsHexLetter(c) && c != '.' && c != '+' && c != '-' && c != 'x')
-        SQLMemError(30062, SQLMemInvalidNumericSymbol, {AnsiString(1, c), line_, column_});
+        SQLMemError(SQLMemCode::ExpressionParserInvalidNumericSymbol, SQLMemInvalidNumericSymbol,
+                    {AnsiString(1, c), line_, column_});
       Consume();
       if (c == 'x') {  // "0x1F": what stood before the marker is dropped
         token.Text.clear();
@@ -276,7 +278,8 @@ class TSQLMemLexer::Scanner {
       if (hex) {
         // More digits than 64 bits hold are refused rather than folded into a wrong value.
         if (SignificantHexDigits(token.Text) > kMaxHexDigits)
-          SQLMemError(30062, SQLMemInvalidNumericSymbol, {token.Text, token.LineNum, token.ColumnNum});
+          SQLMemError(SQLMemCode::ExpressionParserInvalidNumericSymbol, SQLMemInvalidNumericSymbol,
+                      {token.Text, token.LineNum, token.ColumnNum});
         token.Text = std::to_string(HexToInt64(token.Text));
       } else if (token.Text.find_first_of(".eE") != AnsiString::npos) {
         token.TokenType = tktFloat;
@@ -288,7 +291,8 @@ class TSQLMemLexer::Scanner {
       token.TokenType = tktParameter;
       if (lexer_.params_ != nullptr) {
         const TSQLMemSQLParam* param = lexer_.params_->FindParam(token.Text);
-        if (param == nullptr) SQLMemError(30358, SQLMemParameterValueNotFound, {token.Text});
+        if (param == nullptr)
+          SQLMemError(SQLMemCode::EndTokenParameterValueNotFound, SQLMemParameterValueNotFound, {token.Text});
         auto value = std::make_unique<TSQLMemVariant>();
         value->Assign(param->Value, true);
         token.ParamValue = value.get();
@@ -302,9 +306,13 @@ class TSQLMemLexer::Scanner {
 
   void Finish() {
     EndToken();
-    if (depth_ > 0) SQLMemError(30059, SQLMemMissingCloseParen, {lastOpenLine_, lastOpenColumn_});
-    if (depth_ < 0) SQLMemError(30060, SQLMemUnexpectedCloseParen, {lastCloseLine_, lastCloseColumn_});
-    if (stringOpen_) SQLMemError(30061, SQLMemUnterminatedString, {openLine_, openColumn_});
+    if (depth_ > 0)
+      SQLMemError(SQLMemCode::FinishMissingCloseParen, SQLMemMissingCloseParen, {lastOpenLine_, lastOpenColumn_});
+    if (depth_ < 0)
+      SQLMemError(SQLMemCode::FinishUnexpectedCloseParen, SQLMemUnexpectedCloseParen,
+                  {lastCloseLine_, lastCloseColumn_});
+    if (stringOpen_)
+      SQLMemError(SQLMemCode::FinishUnterminatedString, SQLMemUnterminatedString, {openLine_, openColumn_});
   }
 
   TSQLMemLexer& lexer_;
@@ -413,6 +421,40 @@ AnsiString TokenSourceText(const TToken& token) {
     default: text = token.Text; break;
   }
   return text;
+}
+
+namespace {
+
+bool IsNumberToken(const TToken& token) { return token.TokenType == tktInt || token.TokenType == tktFloat; }
+
+// A qualified name is written together ("t.a"); everything else is kept apart. A dot may touch no
+// number, as a number reads on over a dot ("5." and ".5" are numbers), and no parameter follows a
+// dot directly.
+bool NeedsSpaceBetween(const TToken& previous, const TToken& next) {
+  if (next.TokenType == tktDot) return IsNumberToken(previous);
+  if (previous.TokenType == tktDot) return IsNumberToken(next) || next.TokenType == tktParameter;
+  return true;
+}
+
+}  // namespace
+
+TParenthesisedText CopyParenthesisedText(TSQLMemLexer& lexer) {
+  TParenthesisedText result;
+  Integer depth = 1;
+  TToken token;
+  TToken previous;
+  while (lexer.NextToken(token)) {
+    result.Last = token;
+    if (token.TokenType == tktLeftParenthesis) ++depth;
+    if (token.TokenType == tktRightParenthesis && --depth == 0) {
+      result.Closed = true;
+      break;
+    }
+    if (result.TokenCount++ > 0 && NeedsSpaceBetween(previous, token)) result.Text += ' ';
+    result.Text += TokenSourceText(token);
+    previous = token;
+  }
+  return result;
 }
 
 void ConvertParamMarkers(const AnsiString& text, AnsiString& result) {

@@ -114,6 +114,20 @@ Int64 HexToInt64(std::string_view text);
 // token as its text. Sub-queries are handed on as texts re-assembled this way.
 AnsiString TokenSourceText(const TToken& token);
 
+// A parenthesised sub-query copied as a text of its own, for a statement that runs it apart.
+struct TParenthesisedText {
+  AnsiString Text;         // the tokens after "(", each as TokenSourceText writes it
+  Integer TokenCount = 0;  // tokens copied into Text
+  bool Closed = false;     // the matching ")" was found
+  TToken Last;             // that ")"; when the statement ends first, its last token
+};
+// Copies the tokens after the "(" at the lexer's CurrentIndex up to the matching ")", on which
+// CurrentIndex then stands; when the statement ends first, CurrentIndex stands past its end. The
+// tokens are written one space apart, a qualified name together ("t.a"), so that the nested statement
+// reads the same tokens: a dot never touches a number ("1 . 5" is no number 1.5). Quoted texts and
+// names holding parentheses are single tokens and comments are no tokens, so neither opens or closes.
+TParenthesisedText CopyParenthesisedText(TSQLMemLexer& lexer);
+
 // Rewrites every "?" marker of text as ":SQLMem_MS_Param<n>" (n from 0, running on across
 // statements), re-assembling the text from its tokens; a text without any "?" comes back unchanged.
 // The lexer's errors propagate, result then holding the unchanged text.

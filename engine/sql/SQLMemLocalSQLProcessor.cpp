@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/sql/SQLMemDDLIndex.h"
 #include "engine/sql/SQLMemDDLTable.h"
@@ -40,9 +41,15 @@ struct TObjectWords {
 };
 
 const TObjectWords kObjectWords[] = {
-    {"CREATE", {"TABLE", "UNIQUE", "INDEX", "DATABASE"}, 30147, 30148},
-    {"DROP", {"TABLE", "INDEX", "DATABASE"}, 30149, 30150},
-    {"ALTER", {"TABLE"}, 30151, 30152},
+    {"CREATE",
+     {"TABLE", "UNIQUE", "INDEX", "DATABASE"},
+     SQLMemCode::LocalSQLProcessorRegistry,
+     SQLMemCode::LocalSQLProcessorRegistry2},
+    {"DROP",
+     {"TABLE", "INDEX", "DATABASE"},
+     SQLMemCode::LocalSQLProcessorRegistry3,
+     SQLMemCode::LocalSQLProcessorRegistry4},
+    {"ALTER", {"TABLE"}, SQLMemCode::LocalSQLProcessorRegistry5, SQLMemCode::LocalSQLProcessorRegistry6},
 };
 
 constexpr const char* kSingleWords[] = {"INSERT", "UPDATE", "DELETE", "START", "COMMIT", "ROLLBACK"};
@@ -55,7 +62,7 @@ constexpr const char* kSingleWords[] = {"INSERT", "UPDATE", "DELETE", "START", "
 std::unique_ptr<TSQLMemSQLCommand> MakeRegistered(const std::string& kind, TSQLMemLexer& lexer,
                                                   const TSQLMemSQLContext& context) {
   const auto found = Registry().find(kind);
-  if (found == Registry().end()) SQLMemError(30035, SQLMemNotImplementedYet);
+  if (found == Registry().end()) SQLMemError(SQLMemCode::ArraysNotImplementedYet, SQLMemNotImplementedYet);
   std::unique_ptr<TSQLMemSQLCommand> command = found->second(lexer, context);
   command->Parse();
   return command;
@@ -83,12 +90,15 @@ std::unique_ptr<TSQLMemSQLCommand> CreateSQLCommand(TSQLMemLexer& lexer, const T
     command->Parse();
     return command;
   }
-  if (first.TokenType != tktReservedWord) TokenError(first, 30154, SQLMemSQLTokenExpected);
+  if (first.TokenType != tktReservedWord)
+    TokenError(first, SQLMemCode::LocalSQLProcessorCreateSQLCommandSQLTokenExpected2, SQLMemSQLTokenExpected);
   for (const char* word : kSingleWords)
     if (TokenIsWord(first, word)) return MakeRegistered(word, lexer, context);
   TToken second;
   if (TokenIsWord(first, "RENAME")) {
-    if (!lexer.NextToken(second)) SQLMemError(30353, SQLMemUnexpectedEndOfCommand, {first.LineNum, first.ColumnNum});
+    if (!lexer.NextToken(second))
+      SQLMemError(SQLMemCode::CreateSQLCommandUnexpectedEndOfCommand, SQLMemUnexpectedEndOfCommand,
+                  {first.LineNum, first.ColumnNum});
     if (TokenIsWord(second, "TABLE")) lexer.NextToken(second);
     return MakeRegistered("RENAME", lexer, context);
   }
@@ -103,7 +113,7 @@ std::unique_ptr<TSQLMemSQLCommand> CreateSQLCommand(TSQLMemLexer& lexer, const T
     }
     TokenError(second, entry.wrongCode, SQLMemObjectTypeKeywordExpected);
   }
-  TokenError(first, 30153, SQLMemSQLTokenExpected);
+  TokenError(first, SQLMemCode::LocalSQLProcessorCreateSQLCommandSQLTokenExpected, SQLMemSQLTokenExpected);
 }
 
 TSQLMemLocalSQLProcessor::TSQLMemLocalSQLProcessor(const TSQLMemSQLContext& context)

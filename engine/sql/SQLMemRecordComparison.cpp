@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/foundation/SQLMemArrays.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 
 TSQLMemRecordComparison::TSQLMemRecordComparison(Integer columnCount, Int64 inputRecordCount)
@@ -13,7 +14,8 @@ TSQLMemRecordComparison::TSQLMemRecordComparison(Integer columnCount, Int64 inpu
 void TSQLMemRecordComparison::SetItem(const TSQLMemVariant& value, Integer index) {
   const auto count = static_cast<Integer>(hashes_.size());
   if (index < 0 || index >= count)
-    SQLMemError(11661, "Invalid item number - ItemNo = %d, ItemCount = %d", {index, count});
+    SQLMemError(SQLMemCode::RecordComparisonSetItem, "Invalid item number - ItemNo = %d, ItemCount = %d",
+                {index, count});
   hashes_[static_cast<std::size_t>(index)] = value.GetHash();
   // The image: data type, null mark, then the bytes the hash covers (a text up to its end only).
   std::string& image = images_[static_cast<std::size_t>(index)];

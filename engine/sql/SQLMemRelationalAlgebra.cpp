@@ -2,6 +2,7 @@
 
 #include "engine/dataset/SQLMemDefinitions.h"
 #include "engine/dataset/SQLMemTable.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/sql/SQLMemExpression.h"
@@ -241,7 +242,8 @@ void TSQLMemAO::Materialize() {
     if (written > 0) result_->First();
     auto* table = dynamic_cast<TSQLMemTable*>(result_);
     if (HasSort() && table != nullptr) {
-      if (table->IndexDefs().Count() != 1) SQLMemError(11385, "Invalid index count = %d", {table->IndexDefs().Count()});
+      if (table->IndexDefs().Count() != 1)
+        SQLMemError(SQLMemCode::AOMaterialize, "Invalid index count = %d", {table->IndexDefs().Count()});
       table->SetIndexName(table->IndexDefs().Items(0)->Name());
     }
     const auto outputCount = static_cast<Integer>(outputColumns_.size());

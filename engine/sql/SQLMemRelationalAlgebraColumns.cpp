@@ -1,11 +1,11 @@
 // The columns of an operator: the select list, ORDER BY, names and the look-up and read of a column.
-#include "engine/sql/SQLMemRelationalAlgebra.h"
-
 #include "engine/dataset/SQLMemDataSet.h"
 #include "engine/dataset/SQLMemDefinitions.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/sql/SQLMemExpression.h"
+#include "engine/sql/SQLMemRelationalAlgebra.h"
 #include "vcl/rtl/AnsiStrings.h"
 #include "vcl/rtl/NumConv.h"
 
@@ -13,7 +13,6 @@ namespace {
 
 constexpr char kInvalidFieldNumber[] = "Invalid field number - FieldNo = %d, FieldCount = %d";
 // The result is sorted through an index of its table, which cannot hold a memo or BLOB value.
-constexpr Integer kBLOBSortColumn = 30364;
 constexpr char kBLOBSortColumnText[] = "Cannot sort by the memo or BLOB column '%s'";
 
 bool SameName(const AnsiString& a, const AnsiString& b) { return AnsiUpperCase(a) == AnsiUpperCase(b); }
@@ -67,7 +66,7 @@ void TSQLMemAO::SetSelectList(std::span<const TSQLMemSelectListItem> items, bool
     const bool star = item.AllColumns;
     TSQLMemIntegerArray matches(0, 16, 1024);
     if (FindColumns(star ? AnsiString("*") : item.FieldName, item.TableName, matches, true) == 0)
-      SQLMemError(10305, "Cannot find field %s", {star ? AnsiString("*") : item.FieldName});
+      SQLMemError(SQLMemCode::AOSetSelectList, "Cannot find field %s", {star ? AnsiString("*") : item.FieldName});
     const Integer count = star ? matches.Count() : 1;
     for (Integer i = 0; i < count; ++i) {
       const Integer column = matches.GetItem(i);
@@ -125,13 +124,14 @@ void TSQLMemAO::SetOrderBy(std::span<const TSQLMemSortSpecification> specificati
     if (spec.FieldNo > 0) {
       const auto outputCount = static_cast<Integer>(outputColumns_.size());
       if (spec.FieldNo - 1 >= outputCount)
-        SQLMemError(11666, "Invalid field number in ORDER BY clause. FieldNo = %d, number of fields = %d",
+        SQLMemError(SQLMemCode::AOSetOrderBy,
+                    "Invalid field number in ORDER BY clause. FieldNo = %d, number of fields = %d",
                     {spec.FieldNo - 1, outputCount});
       column = outputColumns_[static_cast<std::size_t>(spec.FieldNo - 1)];
     } else {
       TSQLMemIntegerArray matches(0, 4, 64);
       if (FindColumns(spec.FieldName, spec.TableName, matches, true) == 0)
-        SQLMemError(30195, "Column '%s' from ORDER BY clause not found", {spec.FieldName});
+        SQLMemError(SQLMemCode::AOSetOrderBy2, "Column '%s' from ORDER BY clause not found", {spec.FieldName});
       column = matches.GetItem(0);
     }
     const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(column)];
@@ -139,7 +139,7 @@ void TSQLMemAO::SetOrderBy(std::span<const TSQLMemSortSpecification> specificati
       // Named as the statement wrote it.
       AnsiString name = link.DisplayName.empty() ? link.Name : link.DisplayName;
       if (spec.FieldNo <= 0) name = spec.TableName.empty() ? spec.FieldName : spec.TableName + "." + spec.FieldName;
-      SQLMemError(kBLOBSortColumn, kBLOBSortColumnText, {name});
+      SQLMemError(SQLMemCode::BLOBSortColumn, kBLOBSortColumnText, {name});
     }
     bool shown = false;
     for (Integer existing : outputColumns_) shown = shown || existing == column;
@@ -167,14 +167,14 @@ void TSQLMemAO::SetSort(std::vector<Integer> columns, std::vector<bool> descendi
 // ---- names ----
 
 AnsiString TSQLMemAO::GetColumnName(Integer index, bool own) const {
-  if (index < 0 || index >= ColumnCount()) SQLMemError(10306, kInvalidFieldNumber, {index, ColumnCount()});
+  if (index < 0 || index >= ColumnCount()) SQLMemError(SQLMemCode::AO, kInvalidFieldNumber, {index, ColumnCount()});
   const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(index)];
   if (link.Owner != nullptr && link.Owner != this && !own) return link.Owner->GetColumnName(link.SourceIndex, false);
   return link.Name;
 }
 
 void TSQLMemAO::SetColumnName(Integer column, const AnsiString& name) {
-  if (column < 0 || column >= ColumnCount()) SQLMemError(10306, kInvalidFieldNumber, {column, ColumnCount()});
+  if (column < 0 || column >= ColumnCount()) SQLMemError(SQLMemCode::AO, kInvalidFieldNumber, {column, ColumnCount()});
   columns_[static_cast<std::size_t>(column)].Name = name;
 }
 
@@ -244,14 +244,16 @@ Integer TSQLMemAO::FindColumns(const AnsiString& fieldName, const AnsiString& ta
 
 void TSQLMemAO::GetColumnValue(TSQLMemVariant& value, Integer columnIndex, bool allowHidden, Integer option) {
   if (columnIndex < 0 || columnIndex >= ColumnCount())
-    SQLMemError(10307, kInvalidFieldNumber, {columnIndex, ColumnCount()});
+    SQLMemError(SQLMemCode::AOGetColumnValue, kInvalidFieldNumber, {columnIndex, ColumnCount()});
   const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(columnIndex)];
   // Every source below sets the value whole (type, null mark, data); a value's block of the same
   // size is reused then, where clearing it first would free it and allocate it again per read.
   if (link.DataSet == nullptr && link.Owner == nullptr)
-    SQLMemError(10309, "Invalid field link: table name = %s, FieldNo = %d", {tableName_, columnIndex});
+    SQLMemError(SQLMemCode::AOGetColumnValue2, "Invalid field link: table name = %s, FieldNo = %d",
+                {tableName_, columnIndex});
   if (!allowHidden && link.Hidden)
-    SQLMemError(10310, "Cannot access hidden field: table name = %s, field name = %s, display name = %s, FieldNo = %d",
+    SQLMemError(SQLMemCode::AOGetColumnValue3,
+                "Cannot access hidden field: table name = %s, field name = %s, display name = %s, FieldNo = %d",
                 {tableName_, link.Name, link.DisplayName, columnIndex});
   if (link.Expression != nullptr)
     value.Assign(link.Expression->Root()->Evaluate(), true);
@@ -263,19 +265,19 @@ void TSQLMemAO::GetColumnValue(TSQLMemVariant& value, Integer columnIndex, bool 
 
 Integer TSQLMemAO::GetColumnType(Integer columnIndex) const {
   if (columnIndex < 0 || columnIndex >= ColumnCount())
-    SQLMemError(10376, kInvalidFieldNumber, {columnIndex, ColumnCount()});
+    SQLMemError(SQLMemCode::AOGetColumnType, kInvalidFieldNumber, {columnIndex, ColumnCount()});
   return columns_[static_cast<std::size_t>(columnIndex)].FieldType;
 }
 
 Integer TSQLMemAO::GetColumnSize(Integer columnIndex) const {
   if (columnIndex < 0 || columnIndex >= ColumnCount())
-    SQLMemError(10377, kInvalidFieldNumber, {columnIndex, ColumnCount()});
+    SQLMemError(SQLMemCode::AOGetColumnSize, kInvalidFieldNumber, {columnIndex, ColumnCount()});
   return columns_[static_cast<std::size_t>(columnIndex)].Size;
 }
 
 Integer TSQLMemAO::GetColumnPrecision(Integer columnIndex) const {
   if (columnIndex < 0 || columnIndex >= ColumnCount())
-    SQLMemError(10378, kInvalidFieldNumber, {columnIndex, ColumnCount()});
+    SQLMemError(SQLMemCode::AOGetColumnPrecision, kInvalidFieldNumber, {columnIndex, ColumnCount()});
   return columns_[static_cast<std::size_t>(columnIndex)].Precision;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/dataset/SQLMemDataSet.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/sql/SQLMemExprNodeAggregated.h"
@@ -48,7 +49,8 @@ TSQLMemAOGroupBy::TSQLMemAOGroupBy(std::unique_ptr<TSQLMemAO> input, const TSQLM
     TSQLMemIntegerArray matches(0, 4, 64);
     const Integer found = FindColumns(item.FieldName, item.TableName, matches, true);
     if (found != 1)
-      SQLMemError(10343, "Invalid field for join operation. Table name = '%s', FieldName = '%s', i = %d, FieldExists = %d",
+      SQLMemError(SQLMemCode::RelationalAlgebraGroupBy,
+                  "Invalid field for join operation. Table name = '%s', FieldName = '%s', i = %d, FieldExists = %d",
                   {item.TableName, item.FieldName, i, found});
     const Integer column = matches.GetItem(0);
     groupColumns_.push_back(column);
@@ -78,12 +80,12 @@ void TSQLMemAOGroupBy::CheckSelectList(std::span<const TSQLMemSelectListItem> it
     const AnsiString name = item.AllColumns ? AnsiString("*") : item.FieldName;
     TSQLMemIntegerArray matches(0, 16, 1024);
     if (FindColumns(name, item.TableName, matches, false) == 0)
-      SQLMemError(10341, "Cannot find field %s in table %s", {name, item.TableName});
+      SQLMemError(SQLMemCode::AOGroupByCheckSelectList, "Cannot find field %s in table %s", {name, item.TableName});
     if (noGrouping_) continue;
     for (Integer m = 0; m < matches.Count(); ++m) {
       const Integer column = matches.GetItem(m);
       if (std::find(groupColumns_.begin(), groupColumns_.end(), column) != groupColumns_.end()) continue;
-      SQLMemError(10342,
+      SQLMemError(SQLMemCode::AOGroupByCheckSelectList2,
                   "Field is not included in GROUP BY list. Table name = '%s', Field name = '%s', FieldNo = %d, "
                   "Found field name = '%s'",
                   {item.TableName, name, column, Column(column).Name});

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/dataset/SQLMemDataSet.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/sql/SQLMemExprNodeBoolean.h"
@@ -33,7 +34,7 @@ TSQLMemAOJoin::TSQLMemAOJoin(std::unique_ptr<TSQLMemAO> left, std::unique_ptr<TS
     : TSQLMemAO(std::move(left), std::move(right), AnsiString(), AnsiString()), joinType_(joinType), natural_(natural) {
   const bool cross = joinType_ == kCross;
   if (!cross && !natural_ && firstFields.Count() != secondFields.Count())
-    SQLMemError(10330, kDifferentLengths, {firstFields.Count(), secondFields.Count()});
+    SQLMemError(SQLMemCode::AOJoinCreate, kDifferentLengths, {firstFields.Count(), secondFields.Count()});
   for (TSQLMemAO* input : {left_.get(), right_.get()})
     for (Integer i = 0; i < input->ColumnCount(); ++i) {
       TSQLMemFieldLink link = input->Column(i);
@@ -58,18 +59,23 @@ TSQLMemAOJoin::TSQLMemAOJoin(std::unique_ptr<TSQLMemAO> left, std::unique_ptr<TS
         right_->FindColumns(GetColumnName(r, false), AnsiString(), used, true);
       }
   } else if (!cross) {
-    for (Integer i = 0; i < firstFields.Count(); ++i) AddPairColumn(firstFields.Item(i), leftJoinColumns_, i, 10331);
-    for (Integer i = 0; i < secondFields.Count(); ++i) AddPairColumn(secondFields.Item(i), rightJoinColumns_, i, 10332);
+    for (Integer i = 0; i < firstFields.Count(); ++i)
+      AddPairColumn(firstFields.Item(i), leftJoinColumns_, i, SQLMemCode::AOJoinCreateAddPairColumn);
+    for (Integer i = 0; i < secondFields.Count(); ++i)
+      AddPairColumn(secondFields.Item(i), rightJoinColumns_, i, SQLMemCode::AOJoinCreateAddPairColumn2);
     const auto count = static_cast<Integer>(leftJoinColumns_.size());
     if (count != static_cast<Integer>(rightJoinColumns_.size()))
-      SQLMemError(10332, kDifferentLengths, {count, static_cast<Integer>(rightJoinColumns_.size())});
+      SQLMemError(SQLMemCode::AOJoinCreateAddPairColumn2, kDifferentLengths,
+                  {count, static_cast<Integer>(rightJoinColumns_.size())});
     // An outer join whose ON pairs no columns tests its ON on every pair of rows.
-    if (count == 0 && joinType_ == kInner) SQLMemError(10333, "Empty field list, item count = %d", {count});
+    if (count == 0 && joinType_ == kInner)
+      SQLMemError(SQLMemCode::AOJoinCreate2, "Empty field list, item count = %d", {count});
     for (std::size_t i = 0; i < leftJoinColumns_.size(); ++i) {
       Integer& a = leftJoinColumns_[i];
       Integer& b = rightJoinColumns_[i];
       if (columns_[static_cast<std::size_t>(a)].Owner == columns_[static_cast<std::size_t>(b)].Owner)
-        SQLMemError(10334, "Both join fields are from the same table. Field1 = '%s', Field2 = '%s', No1 = %d, No2 = %d.",
+        SQLMemError(SQLMemCode::AOJoinCreate3,
+                    "Both join fields are from the same table. Field1 = '%s', Field2 = '%s', No1 = %d, No2 = %d.",
                     {Column(a).Name, Column(b).Name, a, b});
       if (a >= leftCount) std::swap(a, b);
     }

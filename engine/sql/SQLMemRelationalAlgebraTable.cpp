@@ -4,6 +4,7 @@
 #include "engine/dataset/SQLMemQuery.h"
 #include "engine/dataset/SQLMemTable.h"
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/sql/SQLMemExprNodeSubQuery.h"
 #include "engine/sql/SQLMemExpression.h"
@@ -30,7 +31,8 @@ TSQLMemAOTable::TSQLMemAOTable(const AnsiString& databaseName, bool live, bool i
 TSQLMemAOTable::TSQLMemAOTable(const TSQLMemSQLContext& context, const AnsiString& subQuerySQL,
                                const AnsiString& tableAlias)
     : TSQLMemAO(nullptr, nullptr, tableAlias, AnsiString()), subQuerySQL_(subQuerySQL) {
-  if (tableAlias.empty()) SQLMemError(11655, AnsiString(SQLMemSubQueryAliasMissing) + subQuerySQL);
+  if (tableAlias.empty())
+    SQLMemError(SQLMemCode::AOTableCreateSubQueryAliasMissing, AnsiString(SQLMemSubQueryAliasMissing) + subQuerySQL);
   isTableOperator_ = true;
   requestLive_ = context.RequestLive;
   // The sub-query runs live: a result that is a table's own cursor is read without a copy of its own.
@@ -47,8 +49,8 @@ void TSQLMemAOTable::OpenSource(const AnsiString& databaseName, const AnsiString
     // A missing in-memory table has an error of its own; asked only now, as the open of a table that
     // exists answers it at no cost.
     if (table_ != nullptr && inMemory && !table_->Exists())
-      SQLMemError(11505, "Table '%s' does not exist", {tableName_});
-    SQLMemError(10303, SQLMemCannotOpenTableOrSubQuery,
+      SQLMemError(SQLMemCode::SQLCommandTableDoesNotExist, "Table '%s' does not exist", {tableName_});
+    SQLMemError(SQLMemCode::AOTableOpenSourceCannotOpenTableOrSubQuery, SQLMemCannotOpenTableOrSubQuery,
                 {tableName_, databaseName, sessionName, inMemory ? 1 : 0, subQuerySQL_, e.Message()});
   }
   const auto addColumn = [&](const AnsiString& name, Byte fieldType, Integer size, Byte algorithm, Byte mode,
@@ -185,7 +187,8 @@ void TSQLMemAOTable::Materialize() {
     for (int i = 0; i < source_->IndexDefs().Count(); ++i)
       exists = exists || AnsiUpperCase(source_->IndexDefs().Items(i)->Name()) == AnsiUpperCase(sortIndexName_);
     if (!exists)
-      SQLMemError(11667, "Error - index '%s' does not exist in table '%s'", {sortIndexName_, tableName_});
+      SQLMemError(SQLMemCode::AOTableMaterialize, "Error - index '%s' does not exist in table '%s'",
+                  {sortIndexName_, tableName_});
     if (table_ != nullptr) table_->SetIndexName(sortIndexName_);
   }
   if (!NeedsCopy()) {
@@ -225,13 +228,14 @@ void TSQLMemAOTable::MaterializeLive() {
   for (Integer column : outputColumns_) {
     const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(column)];
     if (link.Hidden)
-      SQLMemError(11498,
+      SQLMemError(SQLMemCode::AOTableMaterializeLive,
                   "Cannot access hidden field: table name = %s, field name = %s, display name = %s, FieldNo = %d",
                   {tableName_, link.Name, link.DisplayName, column});
     // Without a select list (the input of a group-by) the columns others use show under their names.
     const AnsiString& shown = link.DisplayName.empty() && visibleCount_ == 0 ? link.Name : link.DisplayName;
     if (shown.empty())
-      SQLMemError(11500, "Error - empty field display name, table name = %s, field name = %s, field no = %d",
+      SQLMemError(SQLMemCode::AOTableMaterializeLive2,
+                  "Error - empty field display name, table name = %s, field name = %s, field no = %d",
                   {tableName_, link.Name, column});
     names.push_back(GetColumnName(column, false));
     aliases.push_back(shown);

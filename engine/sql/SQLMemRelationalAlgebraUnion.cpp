@@ -4,6 +4,7 @@
 
 #include "engine/dataset/SQLMemDataSet.h"
 #include "engine/dataset/SQLMemTable.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/foundation/SQLMemValueConvert.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr Integer kBLOBInSetSearch = 30363;
 constexpr char kBLOBInSetSearchText[] = "INTERSECT and EXCEPT cannot compare the memo or BLOB column '%s'";
 
 // The link of an input's output column at position (the input's result field of that number).
@@ -94,10 +94,11 @@ void TSQLMemAOUnion::PairColumns(bool corresponding, const std::vector<AnsiStrin
   }
   for (const auto& [l, r] : pairs) AddPair(l, r);
   if (leftNumbers_.size() != rightNumbers_.size())
-    SQLMemError(10338, "Error - different lists length. L1 = %d, L2 = %d",
+    SQLMemError(SQLMemCode::AOUnionPairColumns, "Error - different lists length. L1 = %d, L2 = %d",
                 {static_cast<Integer>(leftNumbers_.size()), static_cast<Integer>(rightNumbers_.size())});
   if (leftNumbers_.empty())
-    SQLMemError(10339, "Empty field list, item count = %d", {static_cast<Integer>(leftNumbers_.size())});
+    SQLMemError(SQLMemCode::AOUnionPairColumns2, "Empty field list, item count = %d",
+                {static_cast<Integer>(leftNumbers_.size())});
 }
 
 void TSQLMemAOUnion::AddPair(Integer leftField, Integer rightField) {
@@ -108,7 +109,7 @@ void TSQLMemAOUnion::AddPair(Integer leftField, Integer rightField) {
   // and refuse them rather than compare the rows without them.
   if (CommonFieldType(l.FieldType, r.FieldType) == 0) return;
   if ((!IsScalarFieldType(l.FieldType) || !IsScalarFieldType(r.FieldType)) && operation_ != kUnion)
-    SQLMemError(kBLOBInSetSearch, kBLOBInSetSearchText,
+    SQLMemError(SQLMemCode::BLOBInSetSearch, kBLOBInSetSearchText,
                 {IsScalarFieldType(l.FieldType) ? OutputName(*right_, rightField) : OutputName(*left_, leftField)});
   TSQLMemFieldLink link;
   link.Name = OutputName(*left_, leftField);
@@ -148,7 +149,9 @@ void TSQLMemAOUnion::ReadFrom(bool left) {
 void TSQLMemAOUnion::IndexSearchedResult() {
   TSQLMemDataSet& result = *Searched().ResultDataSet();
   auto* table = dynamic_cast<TSQLMemTable*>(&result);
-  if (table == nullptr) SQLMemError(11701, "Dataset is not TSQLMemTable. ClassName = %s", {result.ClassName()});
+  if (table == nullptr)
+    SQLMemError(SQLMemCode::AOUnionIndexSearchedResult, "Dataset is not TSQLMemTable. ClassName = %s",
+                {result.ClassName()});
   // Only the paired fields: a field without a partner would hold no key value and match nothing.
   AnsiString fields;
   std::vector<Integer> indexed;

@@ -4,6 +4,7 @@
 
 #include "engine/dataset/SQLMemTable.h"
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/sql/SQLMemExpression.h"
 #include "engine/sql/SQLMemRelationalAlgebra.h"
@@ -32,7 +33,7 @@ bool TSQLMemSQLCommand::ReadNextToken() {
 
 void TSQLMemSQLCommand::ExpectStatementEnd() {
   ReadCurrentToken();
-  if (!AtEnd()) TokenError(30361, SQLMemUnexpectedToken);
+  if (!AtEnd()) TokenError(SQLMemCode::UnexpectedToken, SQLMemUnexpectedToken);
 }
 
 bool TSQLMemSQLCommand::IsWord(const char* word) const { return TokenIsWord(token_, word); }
@@ -52,7 +53,7 @@ void TSQLMemSQLCommand::EndOfCommandError(Integer code) const {
 bool TSQLMemSQLCommand::ExpectNextToken(TTokenKinds kinds, Integer code, const char* message) {
   if (!ReadNextToken()) {
     if (code == -1) return false;
-    EndOfCommandError(30161);
+    EndOfCommandError(SQLMemCode::UnexpectedEndOfCommand);
   }
   if (!kinds.Empty() && !kinds.Contains(token_.TokenType)) {
     if (code == -1) return false;
@@ -70,12 +71,12 @@ bool TSQLMemSQLCommand::ParseName(AnsiString& name) {
 
 void TSQLMemSQLCommand::ParseNameList(std::vector<AnsiString>& names) {
   AnsiString name;
-  if (!ParseName(name)) TokenError(10408, SQLMemFieldNameExpected);
+  if (!ParseName(name)) TokenError(SQLMemCode::SQLCommandParseNameListFieldNameExpected2, SQLMemFieldNameExpected);
   names.push_back(name);
   while (token_.TokenType == tktComma) {
-    if (!ReadNextToken()) EndOfCommandError(30161);
-    if (!IsName()) TokenError(10406, SQLMemUnexpectedToken);
-    if (!ParseName(name)) TokenError(10407, SQLMemFieldNameExpected);
+    if (!ReadNextToken()) EndOfCommandError(SQLMemCode::UnexpectedEndOfCommand);
+    if (!IsName()) TokenError(SQLMemCode::SQLCommandParseNameListUnexpectedToken, SQLMemUnexpectedToken);
+    if (!ParseName(name)) TokenError(SQLMemCode::SQLCommandParseNameListFieldNameExpected, SQLMemFieldNameExpected);
     names.push_back(name);
   }
 }
@@ -95,27 +96,30 @@ void TSQLMemSQLCommand::ParseFieldList(TSQLMemFields& fields) {
     }
     if (!expression.IsField()) {
       token_ = start;
-      TokenError(10409, SQLMemFieldNameExpected);
+      TokenError(SQLMemCode::SQLCommandParseFieldListFieldNameExpected, SQLMemFieldNameExpected);
     }
     TSQLMemSelectListItem item;
     expression.GetFieldName(item.TableName, item.FieldName);
     fields.Add(item);
     ReadCurrentToken();
   };
-  parseItem(10412);
+  parseItem(SQLMemCode::SQLCommandParseFieldListParseItem2);
   while (token_.TokenType == tktComma) {
-    if (!ReadNextToken()) EndOfCommandError(30161);
-    if (!IsName() && token_.TokenType != tktReservedWord) TokenError(10410, SQLMemUnexpectedToken);
-    parseItem(10411);
+    if (!ReadNextToken()) EndOfCommandError(SQLMemCode::UnexpectedEndOfCommand);
+    if (!IsName() && token_.TokenType != tktReservedWord)
+      TokenError(SQLMemCode::SQLCommandParseFieldListUnexpectedToken, SQLMemUnexpectedToken);
+    parseItem(SQLMemCode::SQLCommandParseFieldListParseItem);
   }
 }
 
 void TSQLMemSQLCommand::ParseTableName() {
-  if (!IsName() && token_.TokenType != tktReservedWord) TokenError(30230, SQLMemTableNameExpected);
+  if (!IsName() && token_.TokenType != tktReservedWord)
+    TokenError(SQLMemCode::DDLTableTableNameExpected, SQLMemTableNameExpected);
   if (IsWord("MEMORY")) {
     InMemory = true;
-    if (!ReadNextToken()) EndOfCommandError(30161);
-    if (!IsName() && token_.TokenType != tktReservedWord) TokenError(30231, SQLMemTableNameExpected);
+    if (!ReadNextToken()) EndOfCommandError(SQLMemCode::UnexpectedEndOfCommand);
+    if (!IsName() && token_.TokenType != tktReservedWord)
+      TokenError(SQLMemCode::SQLCommandParseTableNameTableNameExpected, SQLMemTableNameExpected);
   } else {
     InMemory = false;
   }
@@ -161,7 +165,8 @@ void OpenStatementTable(TSQLMemTable& table) {
   } catch (const Exception&) {
     // A missing table has an error of its own; asked only now, since the open of a table that exists
     // answers it at no cost. The open's own error would speak of a table without fields.
-    if (!table.Exists()) SQLMemError(11505, SQLMemTableDoesNotExist, {table.TableName()});
+    if (!table.Exists())
+      SQLMemError(SQLMemCode::SQLCommandTableDoesNotExist, SQLMemTableDoesNotExist, {table.TableName()});
     throw;
   }
 }

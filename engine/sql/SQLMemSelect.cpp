@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/sql/SQLMemExpression.h"
 #include "engine/sql/SQLMemRelationalAlgebraGroupBy.h"
@@ -18,7 +19,6 @@ constexpr TTokenKinds kNameOrWord = {tktString, tktQuotedString, tktBracketedStr
                                      tktReservedWord};
 
 // HAVING filters groups; a block without aggregation has none.
-constexpr Integer kHavingWithoutAggregation = 30360;
 constexpr char kHavingWithoutAggregationText[] =
     "HAVING needs GROUP BY or an aggregate in the select list at line %d, column %d";
 
@@ -111,16 +111,17 @@ void TSQLMemSQLSelect::Parse() {
   if (IsWord("TOP")) ParseTop();
   ParseSelectList();
   if (IsWord("INTO")) ParseInto();
-  if (!IsWord("FROM")) TokenExpectedError(30184, "FROM");
+  if (!IsWord("FROM")) TokenExpectedError(SQLMemCode::SQLSelectParseFromExpected, "FROM");
   ParseFrom();
-  if (IsWord("INTO")) SQLMemError(11337, SQLMemIntoBeforeFrom, {token_.LineNum, token_.ColumnNum});
+  if (IsWord("INTO"))
+    SQLMemError(SQLMemCode::SQLSelectParseIntoBeforeFrom, SQLMemIntoBeforeFrom, {token_.LineNum, token_.ColumnNum});
   if (IsWord("WHERE")) {
     ReadNextToken();
     Where = ParseCondition();
   }
   if (IsWord("GROUP")) {
     ReadNextToken();
-    if (!IsWord("BY")) TokenExpectedError(30185, "BY");
+    if (!IsWord("BY")) TokenExpectedError(SQLMemCode::SQLSelectParseGroupByExpected, "BY");
     ReadNextToken();
     ParseFieldList(GroupBy);
   }
@@ -130,18 +131,21 @@ void TSQLMemSQLSelect::Parse() {
     Having = ParseCondition();
     // Without aggregation there are no groups for HAVING to filter; it is refused instead of dropped.
     if (!NeedsAggregation())
-      SQLMemError(kHavingWithoutAggregation, kHavingWithoutAggregationText, {having.LineNum, having.ColumnNum});
+      SQLMemError(SQLMemCode::HavingWithoutAggregation, kHavingWithoutAggregationText,
+                  {having.LineNum, having.ColumnNum});
   }
   if (IsWord("ORDER")) ParseOrderBy();
 }
 
 void TSQLMemSQLSelect::ParseTop() {
-  ExpectNextToken({tktInt}, 30158, SQLMemIntegerExpected);
-  if (!IntegerOfToken(token_, TopCount)) TokenError(30158, SQLMemIntegerExpected);
+  ExpectNextToken({tktInt}, SQLMemCode::SQLSelectParseTopIntegerExpected, SQLMemIntegerExpected);
+  if (!IntegerOfToken(token_, TopCount))
+    TokenError(SQLMemCode::SQLSelectParseTopIntegerExpected, SQLMemIntegerExpected);
   ReadNextToken();
   if (token_.TokenType != tktComma) return;
-  ExpectNextToken({tktInt}, 30159, SQLMemIntegerExpected);
-  if (!IntegerOfToken(token_, TopFirstRow)) TokenError(30159, SQLMemIntegerExpected);
+  ExpectNextToken({tktInt}, SQLMemCode::SQLSelectParseTopIntegerExpected2, SQLMemIntegerExpected);
+  if (!IntegerOfToken(token_, TopFirstRow))
+    TokenError(SQLMemCode::SQLSelectParseTopIntegerExpected2, SQLMemIntegerExpected);
   ReadNextToken();
 }
 
@@ -175,12 +179,13 @@ void TSQLMemSQLSelect::ParseSelectList() {
   for (;;) {
     if (ParseAllColumnsOf()) {
       if (token_.TokenType != tktComma) break;
-      if (!ReadNextToken()) EndOfCommandError(30161);
+      if (!ReadNextToken()) EndOfCommandError(SQLMemCode::UnexpectedEndOfCommand);
       continue;
     }
     auto expression = NewExpression();
     expression->ParseValueExpression(lexer_);
-    if (expression->IsEmpty()) TokenError(30160, SQLMemExpressionExpected);
+    if (expression->IsEmpty())
+      TokenError(SQLMemCode::SQLSelectParseSelectListExpressionExpected, SQLMemExpressionExpected);
     ReadCurrentToken();
     TSQLMemSelectListItem item;
     if (expression->IsField()) {
@@ -189,11 +194,11 @@ void TSQLMemSQLSelect::ParseSelectList() {
     } else {
       item.IsExpression = true;
     }
-    ParseAlias(item.Alias, 30162);
+    ParseAlias(item.Alias, SQLMemCode::SQLSelectParseParseAlias);
     if (item.IsExpression) item.Expression = expression.release();
     SelectList.push_back(item);
     if (token_.TokenType != tktComma) break;
-    if (!ReadNextToken()) EndOfCommandError(30161);
+    if (!ReadNextToken()) EndOfCommandError(SQLMemCode::UnexpectedEndOfCommand);
   }
 }
 
@@ -211,13 +216,13 @@ bool TSQLMemSQLSelect::ParseAllColumnsOf() {
   item.TableName = token_.Text;
   item.AllColumns = true;
   ReadNextToken();
-  ParseAlias(item.Alias, 30162);
+  ParseAlias(item.Alias, SQLMemCode::SQLSelectParseParseAlias);
   SelectList.push_back(item);
   return true;
 }
 
 void TSQLMemSQLSelect::ParseInto() {
-  ExpectNextToken(kNameOrWord, 30165, SQLMemTableNameExpected);
+  ExpectNextToken(kNameOrWord, SQLMemCode::SQLSelectParseIntoTableNameExpected, SQLMemTableNameExpected);
   ParseTableName();
   IntoTableName = TableName;
   IntoDatabaseName = DatabaseName;
@@ -227,8 +232,8 @@ void TSQLMemSQLSelect::ParseInto() {
 
 void TSQLMemSQLSelect::ParseFrom() {
   ReadNextToken();  // past FROM
-  Integer startCode = 30180;
-  Integer failCode = 30183;
+  Integer startCode = SQLMemCode::SQLSelectParseFrom;
+  Integer failCode = SQLMemCode::SQLSelectParseFrom4;
   for (;;) {
     if (AtEnd() || !(kNameOrWord.Contains(token_.TokenType) || token_.TokenType == tktLeftParenthesis))
       TokenError(startCode, SQLMemTableNameExpected);
@@ -237,8 +242,8 @@ void TSQLMemSQLSelect::ParseFrom() {
     FromList.push_back(std::move(ref));
     if (token_.TokenType != tktComma) break;
     ReadNextToken();
-    startCode = 30181;
-    failCode = 30182;
+    startCode = SQLMemCode::SQLSelectParseFrom2;
+    failCode = SQLMemCode::SQLSelectParseFrom3;
   }
 }
 
@@ -259,7 +264,8 @@ bool TSQLMemSQLSelect::ParsePrimaryReference(TSQLMemTableReference& ref) {
       return true;
     }
     ReadNextToken();
-    if (!ParseTableReference(ref)) TokenError(30179, SQLMemFieldNameExpected);
+    if (!ParseTableReference(ref))
+      TokenError(SQLMemCode::SQLSelectParsePrimaryReferenceFieldNameExpected, SQLMemFieldNameExpected);
     if (token_.TokenType == tktRightParenthesis) ReadNextToken();
     return true;
   }
@@ -268,8 +274,9 @@ bool TSQLMemSQLSelect::ParsePrimaryReference(TSQLMemTableReference& ref) {
   if (IsWord("MEMORY")) {
     ref.InMemory = true;
     ref.DatabaseName = "MEMORY";
-    if (!ReadNextToken()) EndOfCommandError(30161);
-    if (!kNameOrWord.Contains(token_.TokenType)) TokenError(30176, SQLMemTableNameExpected);
+    if (!ReadNextToken()) EndOfCommandError(SQLMemCode::UnexpectedEndOfCommand);
+    if (!kNameOrWord.Contains(token_.TokenType))
+      TokenError(SQLMemCode::SQLSelectParseTableNameExpected, SQLMemTableNameExpected);
   } else {
     ref.InMemory = context_.InMemory;
     ref.DatabaseName = context_.DatabaseName;
@@ -286,9 +293,10 @@ bool TSQLMemSQLSelect::ParsePrimaryReference(TSQLMemTableReference& ref) {
       ReadNextToken();
     }
   }
-  ParseAlias(ref.Alias, 30177);
+  ParseAlias(ref.Alias, SQLMemCode::SQLSelectParsePrimaryReferenceParseAlias);
   if (IsWord("PASSWORD")) {
-    ExpectNextToken({tktQuotedString}, 30178, SQLMemQuotedPasswordExpected);
+    ExpectNextToken({tktQuotedString}, SQLMemCode::SQLSelectParsePrimaryReferenceQuotedPasswordExpected,
+                    SQLMemQuotedPasswordExpected);
     ref.Password = token_.Text;
     ReadNextToken();
   }
@@ -301,20 +309,17 @@ void TSQLMemSQLSelect::ParseSubQuery(TSQLMemTableReference& ref) {
   ref.InMemory = context_.InMemory;
   ref.DatabaseName = context_.DatabaseName;
   ref.SessionName = context_.SessionName;
-  ReadNextToken();  // SELECT
-  AnsiString text = token_.Text;
-  if (!ReadNextToken()) SQLMemError(11656, SQLMemErrorParsingSubQuery, {text});
-  Integer depth = 1;
-  for (;;) {
-    if (token_.TokenType == tktLeftParenthesis) ++depth;
-    if (token_.TokenType == tktRightParenthesis && --depth == 0) break;
-    text += ' ';
-    text += TokenSourceText(token_);
-    if (!ReadNextToken()) SQLMemError(11657, SQLMemMissingCloseParen, {lastRead_.LineNum, lastRead_.ColumnNum});
+  TParenthesisedText subQuery = CopyParenthesisedText(lexer_);
+  if (!subQuery.Closed) {
+    if (subQuery.TokenCount <= 1)  // nothing after SELECT
+      SQLMemError(SQLMemCode::SQLSelectParseSubQueryErrorParsingSubQuery, SQLMemErrorParsingSubQuery, {subQuery.Text});
+    SQLMemError(SQLMemCode::SQLSelectParseSubQueryMissingCloseParen, SQLMemMissingCloseParen,
+                {subQuery.Last.LineNum, subQuery.Last.ColumnNum});
   }
-  ref.SubQuerySQL = std::move(text);
+  token_ = lastRead_ = subQuery.Last;  // the closing ")"
+  ref.SubQuerySQL = std::move(subQuery.Text);
   ReadNextToken();  // past ")"
-  ParseAlias(ref.Alias, 11659);
+  ParseAlias(ref.Alias, SQLMemCode::SQLSelectParseSubQueryParseAlias);
 }
 
 bool TSQLMemSQLSelect::ParseJoin(TSQLMemTableReference& ref) {
@@ -323,10 +328,10 @@ bool TSQLMemSQLSelect::ParseJoin(TSQLMemTableReference& ref) {
     Integer code;
     Byte type;
   };
-  static constexpr TJoinWord kKinds[] = {{"INNER", 30170, TSQLMemTableReference::kInner},
-                                         {"LEFT", 30171, TSQLMemTableReference::kLeft},
-                                         {"RIGHT", 30172, TSQLMemTableReference::kRight},
-                                         {"FULL", 30173, TSQLMemTableReference::kFull}};
+  static constexpr TJoinWord kKinds[] = {{"INNER", SQLMemCode::SQLSelectParseJoin, TSQLMemTableReference::kInner},
+                                         {"LEFT", SQLMemCode::SQLSelectParseJoin2, TSQLMemTableReference::kLeft},
+                                         {"RIGHT", SQLMemCode::SQLSelectParseJoin3, TSQLMemTableReference::kRight},
+                                         {"FULL", SQLMemCode::SQLSelectParseJoin4, TSQLMemTableReference::kFull}};
   // Each join word is followed by another word.
   auto joinWord = [&](Integer code) { ExpectNextToken({tktReservedWord}, code, SQLMemUnexpectedToken); };
   bool natural = false;
@@ -334,12 +339,12 @@ bool TSQLMemSQLSelect::ParseJoin(TSQLMemTableReference& ref) {
   Byte type = TSQLMemTableReference::kInner;
   if (IsWord("CROSS")) {
     type = TSQLMemTableReference::kCross;
-    joinWord(30168);
+    joinWord(SQLMemCode::SQLSelectParseJoinJoinWord);
     wordRead = true;
   } else {
     if (IsWord("NATURAL")) {
       natural = true;
-      joinWord(30169);
+      joinWord(SQLMemCode::SQLSelectParseJoinJoinWord2);
       wordRead = true;
     }
     for (const TJoinWord& kind : kKinds) {
@@ -347,17 +352,17 @@ bool TSQLMemSQLSelect::ParseJoin(TSQLMemTableReference& ref) {
       type = kind.type;
       joinWord(kind.code);
       wordRead = true;
-      if (IsWord("OUTER")) joinWord(30174);
+      if (IsWord("OUTER")) joinWord(SQLMemCode::SQLSelectParseJoinJoinWord3);
       break;
     }
   }
   if (!IsWord("JOIN")) {
-    if (wordRead) TokenExpectedError(30175, "JOIN");
+    if (wordRead) TokenExpectedError(SQLMemCode::SQLSelectParseJoinJoinExpected, "JOIN");
     return false;
   }
   ReadNextToken();
   auto right = std::make_unique<TSQLMemTableReference>();
-  if (!ParsePrimaryReference(*right)) TokenError(30176, SQLMemTableNameExpected);
+  if (!ParsePrimaryReference(*right)) TokenError(SQLMemCode::SQLSelectParseTableNameExpected, SQLMemTableNameExpected);
   std::unique_ptr<TSQLMemExpression> on;
   std::vector<AnsiString> usingFields;
   if (IsWord("ON")) {
@@ -365,7 +370,7 @@ bool TSQLMemSQLSelect::ParseJoin(TSQLMemTableReference& ref) {
     on = ParseCondition();
   } else if (IsWord("USING")) {
     ReadNextToken();
-    if (token_.TokenType != tktLeftParenthesis) TokenExpectedError(30167, "(");
+    if (token_.TokenType != tktLeftParenthesis) TokenExpectedError(SQLMemCode::SQLSelectParseJoinTokenExpected, "(");
     ReadNextToken();
     ParseNameList(usingFields);
     if (token_.TokenType == tktRightParenthesis) ReadNextToken();
@@ -376,35 +381,37 @@ bool TSQLMemSQLSelect::ParseJoin(TSQLMemTableReference& ref) {
 
 void TSQLMemSQLSelect::ParseOrderBy() {
   ReadNextToken();
-  if (!IsWord("BY")) TokenExpectedError(30188, "BY");
+  if (!IsWord("BY")) TokenExpectedError(SQLMemCode::SQLSelectParseOrderByByExpected, "BY");
   ReadNextToken();
   if (IsWord("INDEX")) {
     ReadNextToken();
-    if (!IsName()) TokenError(11244, SQLMemUnexpectedToken);
+    if (!IsName()) TokenError(SQLMemCode::SQLSelectParseOrderByUnexpectedToken, SQLMemUnexpectedToken);
     SortIndexName = token_.Text;
     ReadNextToken();
     return;
   }
-  if (!ParseSortSpecification()) TokenError(30187, SQLMemFieldNameExpected);
+  if (!ParseSortSpecification()) TokenError(SQLMemCode::SQLSelectParseFieldNameExpected, SQLMemFieldNameExpected);
   while (token_.TokenType == tktComma) {
-    if (!ReadNextToken()) EndOfCommandError(30161);
+    if (!ReadNextToken()) EndOfCommandError(SQLMemCode::UnexpectedEndOfCommand);
     if (!(kNameOrWord.Contains(token_.TokenType) || token_.TokenType == tktInt))
-      TokenError(30189, SQLMemUnexpectedToken);
-    if (!ParseSortSpecification()) TokenError(30187, SQLMemFieldNameExpected);
+      TokenError(SQLMemCode::SQLSelectParseOrderByUnexpectedToken2, SQLMemUnexpectedToken);
+    if (!ParseSortSpecification()) TokenError(SQLMemCode::SQLSelectParseFieldNameExpected, SQLMemFieldNameExpected);
   }
 }
 
 bool TSQLMemSQLSelect::ParseSortSpecification() {
   TSQLMemSortSpecification spec;
   if (token_.TokenType == tktInt) {
-    if (!IntegerOfToken(token_, spec.FieldNo)) TokenError(30187, SQLMemFieldNameExpected);
+    if (!IntegerOfToken(token_, spec.FieldNo))
+      TokenError(SQLMemCode::SQLSelectParseFieldNameExpected, SQLMemFieldNameExpected);
     ReadNextToken();
   } else if (kNameOrWord.Contains(token_.TokenType)) {
     spec.FieldName = token_.Text;
     ReadNextToken();
     if (token_.TokenType == tktDot) {
-      if (!ReadNextToken()) EndOfCommandError(30161);
-      if (!kNameOrWord.Contains(token_.TokenType)) TokenError(30186, SQLMemUnexpectedToken);
+      if (!ReadNextToken()) EndOfCommandError(SQLMemCode::UnexpectedEndOfCommand);
+      if (!kNameOrWord.Contains(token_.TokenType))
+        TokenError(SQLMemCode::SQLSelectParseSortSpecificationUnexpectedToken, SQLMemUnexpectedToken);
       spec.TableName = std::move(spec.FieldName);
       spec.FieldName = token_.Text;
       ReadNextToken();
@@ -474,7 +481,7 @@ std::unique_ptr<TSQLMemAO> TSQLMemSQLSelect::BuildOperatorTree() {
     // A HAVING term the groups cannot test is refused, not dropped.
     if (!Having->IsEmpty()) {
       Having->CheckNoFields();
-      SQLMemError(30144, SQLMemSearchConditionNotApplicable);
+      SQLMemError(SQLMemCode::SelectSearchConditionNotApplicable, SQLMemSearchConditionNotApplicable);
     }
   }
   if (!OrderBy.empty() || !SortIndexName.empty()) root->SetOrderBy(OrderBy, SortIndexName);
@@ -483,7 +490,7 @@ std::unique_ptr<TSQLMemAO> TSQLMemSQLSelect::BuildOperatorTree() {
     PushDownConditions(*Where, aggregation ? *root->Left() : *root, false);
     if (!Where->IsEmpty()) {
       Where->CheckNoFields();
-      SQLMemError(30144, SQLMemSearchConditionNotApplicable);
+      SQLMemError(SQLMemCode::SelectSearchConditionNotApplicable, SQLMemSearchConditionNotApplicable);
     }
   }
   return root;
@@ -549,7 +556,7 @@ std::unique_ptr<TSQLMemQueryExprNode> TSQLMemSQLUnion::ParsePrimary() {
     if (token_.TokenType == tktRightParenthesis) ReadNextToken();
     return node;
   }
-  if (!IsWord("SELECT")) TokenExpectedError(30194, "SELECT");
+  if (!IsWord("SELECT")) TokenExpectedError(SQLMemCode::SQLUnionParsePrimarySelectExpected, "SELECT");
   auto node = std::make_unique<TSQLMemQueryExprNode>();
   node->Select = std::make_unique<TSQLMemSQLSelect>(lexer_, context_);
   node->Select->Parse();
@@ -567,7 +574,7 @@ void TSQLMemSQLUnion::ParseSetOptions(TSQLMemQueryExprNode& node) {
   ReadNextToken();
   if (!IsWord("BY")) return;
   ReadNextToken();
-  if (token_.TokenType != tktLeftParenthesis) TokenExpectedError(30193, "(");
+  if (token_.TokenType != tktLeftParenthesis) TokenExpectedError(SQLMemCode::SQLUnionParseSetOptionsTokenExpected, "(");
   ReadNextToken();
   ParseNameList(node.CorrespondingNames);
   if (token_.TokenType == tktRightParenthesis) ReadNextToken();

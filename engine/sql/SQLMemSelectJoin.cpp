@@ -1,6 +1,7 @@
 // The join steps of the SELECT tree builder: a FROM clause of several entries and explicit joins
 // becomes a left-deep tree of join operators over table operators.
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/sql/SQLMemExpression.h"
 #include "engine/sql/SQLMemRelationalAlgebraJoin.h"
@@ -39,7 +40,7 @@ AnsiString AnyTableOf(TSQLMemAO& input) {
 void RejectRest(TSQLMemExpression& condition) {
   if (condition.IsEmpty()) return;
   condition.CheckNoFields();
-  SQLMemError(30144, SQLMemSearchConditionNotApplicable);
+  SQLMemError(SQLMemCode::SelectSearchConditionNotApplicable, SQLMemSearchConditionNotApplicable);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "engine/sql/SQLMemTransactionStatements.h"
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 
 void TSQLMemStartTransaction::Parse() {
-  if (!ReadNextToken()) EndOfCommandError(10845);
-  if (!IsWord("TRANSACTION")) TokenError(10846, "SQL token expected, but '%s' found at line %d, column %d");
+  if (!ReadNextToken()) EndOfCommandError(SQLMemCode::StartTransactionParseEndOfCommand);
+  if (!IsWord("TRANSACTION"))
+    TokenError(SQLMemCode::StartTransactionParseTokenError, "SQL token expected, but '%s' found at line %d, column %d");
   ReadNextToken();
   ExpectStatementEnd();
 }

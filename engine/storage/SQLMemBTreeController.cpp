@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemValueBytes.h"
 #include "engine/storage/SQLMemBTreePage.h"
@@ -47,7 +48,8 @@ void TSQLMemBTreeLeafController::Validate(Integer, TSQLMemKeyPath&) {
   for (Integer i = 0; i + 1 < page_.Count(); ++i) {
     page_.CopyItemKey(i, key.data());
     if (page_.KeyRef().Compare(key.data(), page_.ItemKey(i + 1)) > 0)
-      SQLMemError(20028, SQLMemIndexIntegrityViolated, {page_.PageNo(), i});
+      SQLMemError(SQLMemCode::BTreeLeafControllerValidateIndexIntegrityViolated, SQLMemIndexIntegrityViolated,
+                  {page_.PageNo(), i});
   }
 }
 
@@ -210,11 +212,14 @@ void TSQLMemBTreeNodeController::Validate(Integer session, TSQLMemKeyPath& path)
   const Integer count = page_.Count();
   const Integer pageNo = page_.PageNo();
   for (Integer i = 0; i < count; ++i) {
-    if (path.ContainsPage(pageNo)) SQLMemError(20032, SQLMemIndexCircularLinks, {pageNo, i});
+    if (path.ContainsPage(pageNo))
+      SQLMemError(SQLMemCode::BTreeNodeControllerValidateIndexCircularLinks, SQLMemIndexCircularLinks, {pageNo, i});
     path.AddLevel(pageNo, i, count);
     Child child(page_, session, i);
-    if (i > 0 && child.PriorPageNo() != page_.ChildPageNo(i - 1)) SQLMemError(20033, SQLMemIndexInvalidLeafLink, {pageNo, i});
-    if (i < count - 1 && child.NextPageNo() != page_.ChildPageNo(i + 1)) SQLMemError(20034, SQLMemIndexInvalidLeafLink, {pageNo, i});
+    if (i > 0 && child.PriorPageNo() != page_.ChildPageNo(i - 1))
+      SQLMemError(SQLMemCode::BTreeNodeControllerValidateIndexInvalidLeafLink, SQLMemIndexInvalidLeafLink, {pageNo, i});
+    if (i < count - 1 && child.NextPageNo() != page_.ChildPageNo(i + 1))
+      SQLMemError(SQLMemCode::QueryNoSQLStatementAvailable, SQLMemIndexInvalidLeafLink, {pageNo, i});
     child.Controller().Validate(session, path);
     path.DropLevel();
   }
@@ -224,17 +229,23 @@ void TSQLMemBTreeNodeController::Validate(Integer session, TSQLMemKeyPath& path)
   std::vector<Byte> item = KeyBuffer(page_);
   for (Integer i = 1; i <= count - 2; ++i) {
     page_.CopyItemKey(i, item.data());
-    if (keys.Compare(item.data(), page_.ItemKey(i + 1)) > 0) SQLMemError(20029, SQLMemIndexIntegrityViolated, {pageNo, i});
+    if (keys.Compare(item.data(), page_.ItemKey(i + 1)) > 0)
+      SQLMemError(SQLMemCode::BTreeNodeControllerValidateIndexIntegrityViolated, SQLMemIndexIntegrityViolated,
+                  {pageNo, i});
     {
       Child before(page_, session, i - 1);
       before.Controller().GetLastKey(session, edge.data());
     }
-    if (keys.Compare(edge.data(), item.data()) > 0) SQLMemError(20030, SQLMemIndexIntegrityViolated, {pageNo, i});
+    if (keys.Compare(edge.data(), item.data()) > 0)
+      SQLMemError(SQLMemCode::BTreeNodeControllerValidateIndexIntegrityViolated2, SQLMemIndexIntegrityViolated,
+                  {pageNo, i});
     {
       Child after(page_, session, i + 1);
       after.Controller().GetFirstKey(session, edge.data());
     }
-    if (keys.Compare(edge.data(), page_.ItemKey(i + 1)) < 0) SQLMemError(20031, SQLMemIndexIntegrityViolated, {pageNo, i});
+    if (keys.Compare(edge.data(), page_.ItemKey(i + 1)) < 0)
+      SQLMemError(SQLMemCode::BTreeNodeControllerValidateIndexIntegrityViolated3, SQLMemIndexIntegrityViolated,
+                  {pageNo, i});
   }
 }
 
@@ -286,7 +297,7 @@ void TSQLMemBTreeNodeController::GetLastKey(Integer session, Byte* dest) {
 // Structure
 
 void TSQLMemBTreePage::InsertEntry(Integer session, const Byte* key, TSQLMemKeyPath& path, Integer childPageNo) {
-  if (IsLeaf()) SQLMemError(20020, SQLMemInternalIndexError);
+  if (IsLeaf()) SQLMemError(SQLMemCode::BTreePageInternalIndexError, SQLMemInternalIndexError);
   const Integer count = Count();
   const Integer position = count > 1 ? path.At(path.Current()).EntryNo + 1 : count;
   Byte child[kChildRefSize];
@@ -300,7 +311,7 @@ void TSQLMemBTreePage::InsertEntry(Integer session, const Byte* key, TSQLMemKeyP
 }
 
 void TSQLMemBTreePage::DeleteEntry(Integer session, TSQLMemKeyPath& path, bool intoLeft) {
-  if (IsLeaf()) SQLMemError(20024, SQLMemInternalIndexError);
+  if (IsLeaf()) SQLMemError(SQLMemCode::BTreePageDeleteEntryInternalIndexError, SQLMemInternalIndexError);
   const Integer e = path.At(path.Current()).EntryNo;
   // The separators above this node follow the change of its first key (merged to the left) or of
   // its right neighbour's first key (merged to the right).

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "vcl/rtl/CheckedInt.h"
 
@@ -106,8 +107,9 @@ void TSQLMemBTreeIndex::CreateIndex(Integer sessionId, TSQLMemIndexDef& indexDef
     // would be refused by it.
     if (!IsKeyFree(sessionId, buffer.data())) {
       if (indexDef_.Primary != 0)
-        SQLMemError(30319, "Primary Key constraint '%s' violated. Duplicate found.", {indexDef_.Name});
-      SQLMemError(30320, "Constraint unique '%s' violated. Duplicate found.", {indexDef_.Name});
+        SQLMemError(SQLMemCode::BTreeIndex3, "Primary Key constraint '%s' violated. Duplicate found.",
+                    {indexDef_.Name});
+      SQLMemError(SQLMemCode::BTreeIndex4, "Constraint unique '%s' violated. Duplicate found.", {indexDef_.Name});
     }
     InsertKey(record);
   }
@@ -141,26 +143,26 @@ void TSQLMemBTreeIndex::InsertKey(const TSQLMemIndexedRecord& record) {
 }
 
 void TSQLMemBTreeIndex::DeleteKey(const TSQLMemIndexedRecord& record) {
-  if (RootPageNo() == -1) SQLMemError(20027, "Index error: cannot delete entry. Entry not found");
+  if (RootPageNo() == -1) SQLMemError(SQLMemCode::BTreeIndex, "Index error: cannot delete entry. Entry not found");
   TakenKey key(keyRef_, record.RecordBuffer);
   Byte reference[TSQLMemRecordID::kSize];
   TSQLMemKeyPath path;
   if (!TakePage(record.SessionId, RootPageNo())
            .Controller()
            .DeleteKey(record.SessionId, key.Get(), path, ReferenceOf(record.RecordId, reference)))
-    SQLMemError(20027, "Index error: cannot delete entry. Entry not found");
+    SQLMemError(SQLMemCode::BTreeIndex, "Index error: cannot delete entry. Entry not found");
 }
 
 void TSQLMemBTreeIndex::UpdateKey(const TSQLMemIndexedRecord& record) {
   TakenKey oldKey(keyRef_, record.OldRecordBuffer);
   TakenKey newKey(keyRef_, record.RecordBuffer);
   if (keyRef_.Compare(oldKey.Get(), newKey.Get()) == 0) return;
-  if (RootPageNo() == -1) SQLMemError(20027, "Index error: cannot delete entry. Entry not found");
+  if (RootPageNo() == -1) SQLMemError(SQLMemCode::BTreeIndex, "Index error: cannot delete entry. Entry not found");
   Byte reference[TSQLMemRecordID::kSize];
   ReferenceOf(record.RecordId, reference);
   TSQLMemKeyPath path;
   if (!TakePage(record.SessionId, RootPageNo()).Controller().DeleteKey(record.SessionId, oldKey.Get(), path, reference))
-    SQLMemError(20027, "Index error: cannot delete entry. Entry not found");
+    SQLMemError(SQLMemCode::BTreeIndex, "Index error: cannot delete entry. Entry not found");
   path.Clear();
   TakePage(record.SessionId, RootPageNo()).Controller().InsertKey(record.SessionId, newKey.Get(), path, reference);
 }
@@ -192,13 +194,13 @@ bool TSQLMemBTreeIndex::FindRecordPath(Integer sessionId, const TSQLMemRecordID&
 }
 
 int TSQLMemBTreeIndex::ComparePaths(const TSQLMemKeyPath* a, const TSQLMemKeyPath* b) {
-  if (a == nullptr) SQLMemError(10384, "Nil pointer occured");
-  if (b == nullptr) SQLMemError(10385, "Nil pointer occured");
+  if (a == nullptr) SQLMemError(SQLMemCode::BTreeIndexComparePaths, "Nil pointer occured");
+  if (b == nullptr) SQLMemError(SQLMemCode::BTreeIndexComparePaths2, "Nil pointer occured");
   return TSQLMemKeyPath::Compare(*a, *b);
 }
 
 TSQLMemRecordID TSQLMemBTreeIndex::GetRecordId(Integer sessionId, const TSQLMemKeyPath& path) {
-  if (path.Count() <= 0) SQLMemError(20068, "Index error: invalid position");
+  if (path.Count() <= 0) SQLMemError(SQLMemCode::BTreeIndex2, "Index error: invalid position");
   const TSQLMemKeyPath::Level& level = path.At(path.Count() - 1);
   return ItemRecordId(TakePage(sessionId, level.PageNo), level.EntryNo);
 }
@@ -216,7 +218,7 @@ bool TSQLMemBTreeIndex::MoveLast(Integer sessionId, TSQLMemKeyPath& path) {
 }
 
 bool TSQLMemBTreeIndex::MoveNext(Integer sessionId, TSQLMemKeyPath& path) {
-  if (path.Count() <= 0) SQLMemError(20069, "Index error: invalid position");
+  if (path.Count() <= 0) SQLMemError(SQLMemCode::BTreeIndexMove, "Index error: invalid position");
   Integer level = path.Count() - 1;
   while (level >= 0 && path.At(level).EntryNo >= path.At(level).EntryCount - 1) --level;
   if (level < 0) return false;
@@ -224,14 +226,14 @@ bool TSQLMemBTreeIndex::MoveNext(Integer sessionId, TSQLMemKeyPath& path) {
   // The deeper levels continue on the next page of their level, from its first item.
   for (Integer i = level + 1; i < path.Count(); ++i) {
     const Integer next = TakePage(sessionId, path.At(i).PageNo).NextPageNo();
-    if (next == -1) SQLMemError(20070, "Index error: invalid page number");
+    if (next == -1) SQLMemError(SQLMemCode::BTreeIndexMoveNext, "Index error: invalid page number");
     path.At(i) = {next, 0, TakePage(sessionId, next).Count()};
   }
   return true;
 }
 
 bool TSQLMemBTreeIndex::MovePrior(Integer sessionId, TSQLMemKeyPath& path) {
-  if (path.Count() <= 0) SQLMemError(20069, "Index error: invalid position");
+  if (path.Count() <= 0) SQLMemError(SQLMemCode::BTreeIndexMove, "Index error: invalid position");
   Integer level = path.Count() - 1;
   while (level >= 0 && path.At(level).EntryNo <= 0) --level;
   if (level < 0) return false;
@@ -239,7 +241,7 @@ bool TSQLMemBTreeIndex::MovePrior(Integer sessionId, TSQLMemKeyPath& path) {
   // The deeper levels continue on the prior page of their level, from its last item.
   for (Integer i = level + 1; i < path.Count(); ++i) {
     const Integer prior = TakePage(sessionId, path.At(i).PageNo).PriorPageNo();
-    if (prior == -1) SQLMemError(20071, "Index error: invalid page number");
+    if (prior == -1) SQLMemError(SQLMemCode::BTreeIndexMovePrior, "Index error: invalid page number");
     const Integer count = TakePage(sessionId, prior).Count();
     path.At(i) = {prior, count - 1, count};
   }
@@ -252,7 +254,8 @@ bool TSQLMemBTreeIndex::Move(Integer sessionId, bool absolute, TSQLMemKeyPath& p
 }
 
 void TSQLMemBTreeIndex::Navigate(TSQLMemNavigationRequest& request) {
-  if (request.Direction == ndCurrent) SQLMemError(20053, "Invalid get record mode for index: grmCurrent");
+  if (request.Direction == ndCurrent)
+    SQLMemError(SQLMemCode::BTreeIndexNavigate, "Invalid get record mode for index: grmCurrent");
   if (RootPageNo() == -1) {
     request.Result = nrAfterLast;
     return;
@@ -344,9 +347,9 @@ Int64 TSQLMemBTreeIndex::GetRecordNo(Integer sessionId, const TSQLMemRecordID& r
 TSQLMemRecordID TSQLMemBTreeIndex::GetRecordIdByNo(Integer sessionId, const TSQLMemRecordBitmap* bitmap, Int64 recordNo) {
   Integer pageNo;
   if (!FirstLeafPage(sessionId, pageNo) || TakePage(sessionId, pageNo).Count() == 0)
-    SQLMemError(20074, "Cannot retreive record from empty index");
+    SQLMemError(SQLMemCode::BTreeIndexGetRecordIdByNo, "Cannot retreive record from empty index");
   // No record stands before the first: a number below 1 would address the item before a leaf.
-  if (recordNo < 1) SQLMemError(20075, "Cannot set RecNo greater than RecordCount");
+  if (recordNo < 1) SQLMemError(SQLMemCode::BTreeIndexGetRecordIdByNo2, "Cannot set RecNo greater than RecordCount");
   const bool filtered = bitmap != nullptr && bitmap->Active();
   Int64 passed = 0;
   while (pageNo != -1) {
@@ -363,11 +366,11 @@ TSQLMemRecordID TSQLMemBTreeIndex::GetRecordIdByNo(Integer sessionId, const TSQL
     }
     pageNo = leaf.NextPageNo();
   }
-  SQLMemError(20075, "Cannot set RecNo greater than RecordCount");
+  SQLMemError(SQLMemCode::BTreeIndexGetRecordIdByNo2, "Cannot set RecNo greater than RecordCount");
 }
 
 void TSQLMemBTreeIndex::RemoveDuplicates(Integer sessionId, TSQLMemRecordBitmap* bitmap) {
-  if (bitmap == nullptr) SQLMemError(20076, "Pointer is nil");
+  if (bitmap == nullptr) SQLMemError(SQLMemCode::BTreeIndexRemoveDuplicates, "Pointer is nil");
   Integer pageNo;
   if (!FirstLeafPage(sessionId, pageNo)) return;
   TakenKey current(keyRef_);
@@ -449,8 +452,8 @@ bool TSQLMemBTreeIndex::PositionScan(Integer sessionId, bool first, TSQLMemIndex
 bool TSQLMemBTreeIndex::ScanNext(Integer sessionId, bool first, TSQLMemIndexScanState* state, TSQLMemRecordID& recordId,
                                  const Byte* recordBuffer, const TSQLMemScanSearchCondition* startCondition,
                                  const TSQLMemScanSearchCondition* endCondition, bool forward) {
-  if (state == nullptr) SQLMemError(20077, "Pointer is nil");
-  if (first && state->Started) SQLMemError(20078, "Index error: invalid params");
+  if (state == nullptr) SQLMemError(SQLMemCode::BTreeIndexScanNext, "Pointer is nil");
+  if (first && state->Started) SQLMemError(SQLMemCode::BTreeIndexScanNext2, "Index error: invalid params");
   bool found = true;
   bool skipMove = false;
   if (first || !state->Started)
@@ -499,7 +502,7 @@ void TSQLMemBTreeIndex::PlanScanEnd(Integer sessionId, TSQLMemIndexScanState& st
 
 bool TSQLMemBTreeIndex::WithinEndBound(Integer sessionId, const TSQLMemKeyPath& path,
                                        const TSQLMemScanSearchCondition& bound, bool forward) {
-  if (path.Count() <= 0) SQLMemError(20068, "Index error: invalid position");
+  if (path.Count() <= 0) SQLMemError(SQLMemCode::BTreeIndex2, "Index error: invalid position");
   const TSQLMemKeyPath::Level& level = path.At(path.Count() - 1);
   const TSQLMemBTreePage leaf = TakePage(sessionId, level.PageNo);
   CheckIndex(level.EntryNo, static_cast<std::size_t>(leaf.Count()));

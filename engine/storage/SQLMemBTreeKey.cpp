@@ -5,6 +5,7 @@
 
 #include "engine/foundation/SQLMemArrays.h"
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/foundation/SQLMemTypes.h"
@@ -59,13 +60,14 @@ void TSQLMemBTreeKeyRef::AddColumn(Integer recordOffset, Integer fieldNo, Intege
 
 void CheckIndexColumnField(const TSQLMemIndexDef& indexDef, const TSQLMemFieldDef& field) {
   if (IsBLOBDataType(field.DataType))
-    SQLMemError(11435, "Field '%s' is a BLOB field and cannot be used in index '%s'", {field.Name, indexDef.Name});
+    SQLMemError(SQLMemCode::CheckIndexColumnField, "Field '%s' is a BLOB field and cannot be used in index '%s'",
+                {field.Name, indexDef.Name});
 }
 
 void TSQLMemBTreeKeyRef::Build(const TSQLMemIndexDef& indexDef, const TSQLMemKeyFieldSource* table) {
-  if (table == nullptr) SQLMemError(20044, "Pointer is nil");
+  if (table == nullptr) SQLMemError(SQLMemCode::BTreeKeyRefBuild2, "Pointer is nil");
   const TSQLMemFieldDefs* fields = table->KeyFieldDefs();
-  if (fields == nullptr) SQLMemError(20045, "Pointer is nil");
+  if (fields == nullptr) SQLMemError(SQLMemCode::BTreeKeyRefBuild3, "Pointer is nil");
   TSQLMemBTreeKeyRef built;
   built.referenceSize_ = referenceSize_;
   for (Integer i = 0; i < indexDef.GetColumnCount(); ++i) {
@@ -73,7 +75,7 @@ void TSQLMemBTreeKeyRef::Build(const TSQLMemIndexDef& indexDef, const TSQLMemKey
     Integer fieldNo = -1;
     for (Integer f = 0; f < fields->GetCount() && fieldNo < 0; ++f)
       if (AnsiSameText(fields->GetFieldDef(f).Name, column.Name)) fieldNo = f;
-    if (fieldNo < 0) SQLMemError(20043, "Cannot find index field '%s'", {column.Name});
+    if (fieldNo < 0) SQLMemError(SQLMemCode::BTreeKeyRefBuild, "Cannot find index field '%s'", {column.Name});
     const TSQLMemFieldDef& field = fields->GetFieldDef(fieldNo);
     CheckIndexColumnField(indexDef, field);
     built.AddColumn(field.RecordOffset, fieldNo, field.DataSize, field.DataType, column.Descending != 0,
@@ -156,7 +158,8 @@ bool TSQLMemBTreeKeyRef::ReferencesEqual(const Byte* ref1, const Byte* ref2, Int
 
 void TSQLMemKeyPath::AddLevel(Integer pageNo, Integer entryNo, Integer entryCount) {
   if (current_ < 0 || current_ >= kMaxLevels)
-    SQLMemError(11660, SQLMemKeyPathInvalidItemNo, {current_, pageNo, entryNo, entryCount});
+    SQLMemError(SQLMemCode::KeyPathAddLevelKeyPathInvalidItemNo, SQLMemKeyPathInvalidItemNo,
+                {current_, pageNo, entryNo, entryCount});
   levels_[static_cast<std::size_t>(current_)] = Level{pageNo, entryNo, entryCount};
   ++current_;
   ++count_;
@@ -188,11 +191,11 @@ void TSQLMemKeyPath::Assign(const TSQLMemKeyPath& other) noexcept {
 }
 
 int TSQLMemKeyPath::Compare(const TSQLMemKeyPath& a, const TSQLMemKeyPath& b) {
-  if (a.count_ != b.count_) SQLMemError(20051, SQLMemInvalidIndexKeyPath);
+  if (a.count_ != b.count_) SQLMemError(SQLMemCode::KeyPathCompareInvalidIndexKeyPath, SQLMemInvalidIndexKeyPath);
   for (Integer i = 0; i < a.count_; ++i) {
     const Level& x = a.At(i);
     const Level& y = b.At(i);
-    if (x.PageNo != y.PageNo) SQLMemError(20052, SQLMemInvalidIndexKeyPath);
+    if (x.PageNo != y.PageNo) SQLMemError(SQLMemCode::KeyPathCompareInvalidIndexKeyPath2, SQLMemInvalidIndexKeyPath);
     if (x.EntryNo != y.EntryNo) return x.EntryNo < y.EntryNo ? -1 : 1;
   }
   return 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemValueBytes.h"
 #include "vcl/rtl/CheckedInt.h"
@@ -150,7 +151,7 @@ void TSQLMemBTreePage::WriteKeyChain(Integer head, const Byte* key) {
   const Integer keySize = KeyRef().KeySize();
   const Integer payload = PageSize() - kKeyChainHeaderSize;
   for (Integer at = 0; at < keySize; at += payload) {
-    if (head == -1) SQLMemError(20020, SQLMemInternalIndexError);
+    if (head == -1) SQLMemError(SQLMemCode::BTreePageInternalIndexError, SQLMemInternalIndexError);
     TSQLMemBTreePage link(tree_, tree_.TakePage(page_->SessionId(), head));
     std::memcpy(link.Buffer() + kKeyChainHeaderSize, key + at, static_cast<std::size_t>(std::min(payload, keySize - at)));
     link.SetDirty();
@@ -166,7 +167,7 @@ void TSQLMemBTreePage::ReadKeyChain(Integer head, Byte* dest) const {
   }
   const Integer payload = PageSize() - kKeyChainHeaderSize;
   for (Integer at = 0; at < keySize; at += payload) {
-    if (head == -1) SQLMemError(20020, SQLMemInternalIndexError);
+    if (head == -1) SQLMemError(SQLMemCode::BTreePageInternalIndexError, SQLMemInternalIndexError);
     TSQLMemBTreePage link(tree_, tree_.TakePage(page_->SessionId(), head));
     std::memcpy(dest + at, link.Buffer() + kKeyChainHeaderSize, static_cast<std::size_t>(std::min(payload, keySize - at)));
     head = LoadValue<Integer>(link.Buffer());
@@ -316,7 +317,7 @@ void TSQLMemBTreePage::InsertItem(const Byte* key, const Byte* reference, Intege
 
 void TSQLMemBTreePage::DeleteItem(Integer pos) {
   const Integer count = Count();
-  if (count < 1) SQLMemError(20025, SQLMemIndexPageEmpty);
+  if (count < 1) SQLMemError(SQLMemCode::BTreePageDeleteItemIndexPageEmpty, SQLMemIndexPageEmpty);
   CheckIndex(pos, count);
   if (KeysOutside()) FreeKeyChain(ItemChain(pos));
   std::memmove(ItemPtr(pos), ItemPtr(pos + 1), static_cast<std::size_t>(count - pos - 1) * static_cast<std::size_t>(ItemSize()));

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/foundation/SQLMemArrays.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemValueConvert.h"
 #include "engine/storage/SQLMemDatasetServices.h"
@@ -62,14 +63,16 @@ Integer CompareWithBound(const TSQLMemFieldDef& field, const Byte* recordBuffer,
 }
 
 void CheckRange(const TSQLMemConstraintDefCheck& check, const TSQLMemFieldDefs& fields, const Byte* recordBuffer) {
-  const Integer fieldNo = FieldNoById(fields, check.Id3, 30028);
+  const Integer fieldNo = FieldNoById(fields, check.Id3, SQLMemCode::CheckRangeFieldNoById);
   if (IsRecordFieldNull(fieldNo, recordBuffer)) return;
   const TSQLMemFieldDef& field = fields.GetFieldDef(fieldNo);
   if (!check.MinValue.IsNull() && CompareWithBound(field, recordBuffer, check.MinValue) == ccLess)
-    SQLMemError(30029, "Constraint '%s' violated. Value in field '%s' cannot be lower then '%s'",
+    SQLMemError(SQLMemCode::ConstraintManagerCheckRange,
+                "Constraint '%s' violated. Value in field '%s' cannot be lower then '%s'",
                 {check.Name, field.Name, check.MinValue.GetAsString()});
   if (!check.MaxValue.IsNull() && CompareWithBound(field, recordBuffer, check.MaxValue) == ccGreater)
-    SQLMemError(30030, "Constraint '%s' violated. Value in field '%s' cannot be greater then '%s'",
+    SQLMemError(SQLMemCode::ConstraintManagerCheckRange2,
+                "Constraint '%s' violated. Value in field '%s' cannot be greater then '%s'",
                 {check.Name, field.Name, check.MaxValue.GetAsString()});
 }
 
@@ -93,29 +96,35 @@ void TSQLMemBaseConstraintManager::CheckRecord(TSQLMemCursor* cursor, Integer se
         const auto& key = static_cast<const TSQLMemConstraintDefUnique&>(constraint);
         // A key column may not be NULL: refused before any search for a duplicate.
         for (const TSQLMemConstraintColumn& column : key.Columns) {
-          const Integer fieldNo = FieldNoById(fields, column.ObjectId, 30329);
-          if (IsRecordFieldNull(fieldNo, newRecordBuffer)) RaiseNull(constraint, fields.GetFieldDef(fieldNo), 30330);
+          const Integer fieldNo =
+              FieldNoById(fields, column.ObjectId, SQLMemCode::BaseConstraintManagerCheckRecordFieldNoById2);
+          if (IsRecordFieldNull(fieldNo, newRecordBuffer))
+            RaiseNull(constraint, fields.GetFieldDef(fieldNo), SQLMemCode::BaseConstraintManagerCheckRecordRaiseNull2);
         }
         if (Table->HasDuplicateKey(sessionId, key.Id3, recordId, insert, oldRecordBuffer, newRecordBuffer))
-          SQLMemError(30319, "Primary Key constraint '%s' violated. Duplicate found.", {constraint.Name});
+          SQLMemError(SQLMemCode::BTreeIndex3, "Primary Key constraint '%s' violated. Duplicate found.",
+                      {constraint.Name});
         break;
       }
       case ckForeignKey:
         if (!skipForeignKeys &&
             !Table->ForeignKeyHolds(cursor, static_cast<const TSQLMemConstraintDefForeignKey&>(constraint),
                                     newRecordBuffer))
-          SQLMemError(11420, "Constraint foreign key '%s' violated in table '%s'", {constraint.Name, Table->GetTableName()});
+          SQLMemError(SQLMemCode::BaseConstraintManagerCheckRecord,
+                      "Constraint foreign key '%s' violated in table '%s'", {constraint.Name, Table->GetTableName()});
         break;
       case ckUnique: {
         const auto& key = static_cast<const TSQLMemConstraintDefUnique&>(constraint);
         if (Table->HasDuplicateKey(sessionId, key.Id3, recordId, insert, oldRecordBuffer, newRecordBuffer))
-          SQLMemError(30320, "Constraint unique '%s' violated. Duplicate found.", {constraint.Name});
+          SQLMemError(SQLMemCode::BTreeIndex4, "Constraint unique '%s' violated. Duplicate found.", {constraint.Name});
         break;
       }
       case ckNotNull: {
         const auto& notNull = static_cast<const TSQLMemConstraintDefNotNull&>(constraint);
-        const Integer fieldNo = FieldNoById(fields, notNull.Id3, 30024);
-        if (IsRecordFieldNull(fieldNo, newRecordBuffer)) RaiseNull(constraint, fields.GetFieldDef(fieldNo), 30026);
+        const Integer fieldNo =
+            FieldNoById(fields, notNull.Id3, SQLMemCode::BaseConstraintManagerCheckRecordFieldNoById);
+        if (IsRecordFieldNull(fieldNo, newRecordBuffer))
+          RaiseNull(constraint, fields.GetFieldDef(fieldNo), SQLMemCode::BaseConstraintManagerCheckRecordRaiseNull);
         break;
       }
       case ckCheck:
@@ -124,7 +133,7 @@ void TSQLMemBaseConstraintManager::CheckRecord(TSQLMemCursor* cursor, Integer se
       case ckForeignKeyAction:
         break;
       default:
-        SQLMemError(30036, "Not implemented yet");
+        SQLMemError(SQLMemCode::BaseConstraintManagerCheckRecord2, "Not implemented yet");
     }
   }
 }
@@ -137,24 +146,30 @@ void TSQLMemBaseConstraintManager::ResolveConstraint(TSQLMemConstraintDef& const
       auto& key = static_cast<TSQLMemConstraintDefUnique&>(constraint);
       const bool primary = constraint.Kind == ckPrimary;
       const TSQLMemIndexDef* index = Table->TableIndexManager().IndexDefs.FindByName(key.Name3);
-      if (index == nullptr) SQLMemError(primary ? 30325 : 30326, "Index '%s' not found", {key.Name3});
+      if (index == nullptr)
+        SQLMemError(primary ? SQLMemCode::BaseConstraintManagerResolveConstraint2
+                            : SQLMemCode::BaseConstraintManagerResolveConstraint3,
+                    "Index '%s' not found", {key.Name3});
       key.Id3 = index->ObjectId;
-      ResolveColumns(fields, key.Columns, primary ? 30331 : 30332);
+      ResolveColumns(fields, key.Columns,
+                     primary ? SQLMemCode::BaseConstraintManagerResolveConstraintResolveColumns2
+                             : SQLMemCode::BaseConstraintManagerResolveConstraintResolveColumns3);
       break;
     }
     case ckForeignKey:
-      ResolveColumns(fields, static_cast<TSQLMemConstraintDefForeignKey&>(constraint).Columns, 11419);
+      ResolveColumns(fields, static_cast<TSQLMemConstraintDefForeignKey&>(constraint).Columns,
+                     SQLMemCode::BaseConstraintManagerResolveConstraintResolveColumns);
       break;
     case ckNotNull:
     case ckCheck: {
       auto& named = static_cast<TSQLMemConstraintDefNotNull&>(constraint);
-      named.Id3 = FieldIdByName(fields, named.Name3, 30027);
+      named.Id3 = FieldIdByName(fields, named.Name3, SQLMemCode::BaseConstraintManagerResolveConstraintFieldIdByName);
       break;
     }
     case ckForeignKeyAction:
       break;
     default:
-      SQLMemError(30037, "Not implemented yet");
+      SQLMemError(SQLMemCode::BaseConstraintManagerResolveConstraint, "Not implemented yet");
   }
 }
 
@@ -182,7 +197,7 @@ void TSQLMemBaseConstraintManager::AssignConstraintNames() {
         break;
       }
       default:
-        SQLMemError(30038, "Not implemented yet");
+        SQLMemError(SQLMemCode::BaseConstraintManagerAssignConstraintNames, "Not implemented yet");
     }
     constraint.Name = UniqueConstraintName(ConstraintDefs, base);
   }

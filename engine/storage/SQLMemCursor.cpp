@@ -4,12 +4,13 @@
 #include <vector>
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/foundation/SQLMemSettings.h"
+#include "engine/sql/SQLMemExpression.h"
 #include "engine/storage/SQLMemRecordBLOB.h"
 #include "engine/storage/SQLMemRecordBuffer.h"
-#include "engine/sql/SQLMemExpression.h"
 #include "vcl/rtl/CheckedInt.h"
 #include "vcl/rtl/Stream.h"
 
@@ -45,9 +46,10 @@ TSQLMemCursor::~TSQLMemCursor() {
 
 void TSQLMemCursor::RenameField(const AnsiString& oldName, const AnsiString& newName) {
   TSQLMemFieldDef* field = FieldDefs->FindByName(oldName);
-  if (field == nullptr) SQLMemError(30345, SQLMemFieldNotFound, {oldName});
+  if (field == nullptr) SQLMemError(SQLMemCode::CursorRenameFieldFieldNotFound, SQLMemFieldNotFound, {oldName});
   if (FieldDefs->FindByName(newName) != nullptr)
-    SQLMemError(30346, SQLMemCannotRenameFieldNameExists, {oldName, newName});
+    SQLMemError(SQLMemCode::CursorRenameFieldCannotRenameFieldNameExists, SQLMemCannotRenameFieldNameExists,
+                {oldName, newName});
   field->Name = newName.substr(0, 255);
 }
 
@@ -76,13 +78,13 @@ const TSQLMemFieldDef& TSQLMemCursor::FieldForValue(Integer fieldNo, bool byTabl
 
 bool TSQLMemCursor::GetFieldData(Integer fieldNo, void* destination, const Byte* recordBuffer) const {
   Integer tableFieldNo = -1;
-  ProjectedField(fieldNo, 10005, tableFieldNo);
+  ProjectedField(fieldNo, SQLMemCode::CursorGetFieldDataProjectedField, tableFieldNo);
   return GetRecordFieldData(tableFieldNo, *FieldDefs, destination, recordBuffer);
 }
 
 void TSQLMemCursor::SetFieldData(Integer fieldNo, const void* source, Byte* recordBuffer) const {
   Integer tableFieldNo = -1;
-  ProjectedField(fieldNo, 10006, tableFieldNo);
+  ProjectedField(fieldNo, SQLMemCode::CursorSetFieldDataProjectedField, tableFieldNo);
   PutRecordFieldData(tableFieldNo, *FieldDefs, source, recordBuffer);
   if (source == nullptr) MarkBLOBCleared(recordBuffer, tableFieldNo);
 }
@@ -95,8 +97,9 @@ void TSQLMemCursor::MarkBLOBCleared(Byte* recordBuffer, Integer tableFieldNo) co
 
 void TSQLMemCursor::GetFieldValue(TSQLMemVariant& value, Integer fieldNo, bool copy, bool byTableField) {
   Integer tableFieldNo = -1;
-  const TSQLMemFieldDef& field = FieldForValue(fieldNo, byTableField, 10317, 10737, tableFieldNo);
-  if (CurrentRecordBuffer == nullptr) SQLMemError(11300, SQLMemNilPointer);
+  const TSQLMemFieldDef& field = FieldForValue(fieldNo, byTableField, SQLMemCode::CursorGetFieldValueFieldForValue,
+                                               SQLMemCode::CursorGetFieldValueFieldForValue2, tableFieldNo);
+  if (CurrentRecordBuffer == nullptr) SQLMemError(SQLMemCode::ExprNodeFieldNilPointer, SQLMemNilPointer);
   if (IsRecordFieldNull(tableFieldNo, CurrentRecordBuffer)) {
     value.Clear(field.DataType);
     return;
@@ -143,7 +146,7 @@ void TSQLMemCursor::ReadBLOBValue(TSQLMemVariant& value, Integer fieldNo, const 
     return;
   }
   TStream* stream = OpenBLOB(fieldNo, 1);
-  if (stream == nullptr) SQLMemError(11300, SQLMemNilPointer);
+  if (stream == nullptr) SQLMemError(SQLMemCode::ExprNodeFieldNilPointer, SQLMemNilPointer);
   struct Closer {
     TSQLMemCursor& cursor;
     Integer fieldNo;
@@ -170,15 +173,18 @@ void TSQLMemCursor::ReadBLOBValue(TSQLMemVariant& value, Integer fieldNo, const 
 void TSQLMemCursor::SetFieldValue(Byte* recordBuffer, const TSQLMemVariant& value, Integer fieldNo, bool byTableField) {
   Byte* buffer = recordBuffer != nullptr ? recordBuffer : CurrentRecordBuffer;
   Integer tableFieldNo = -1;
-  const TSQLMemFieldDef& field = FieldForValue(fieldNo, byTableField, 10318, 10738, tableFieldNo);
-  if (buffer == nullptr) SQLMemError(11300, SQLMemNilPointer);
+  const TSQLMemFieldDef& field = FieldForValue(fieldNo, byTableField, SQLMemCode::CursorSetFieldValueFieldForValue,
+                                               SQLMemCode::CursorSetFieldValueFieldForValue2, tableFieldNo);
+  if (buffer == nullptr) SQLMemError(SQLMemCode::ExprNodeFieldNilPointer, SQLMemNilPointer);
   if (value.IsNull()) {
     SetRecordFieldNull(tableFieldNo, true, buffer);
     MarkBLOBCleared(buffer, tableFieldNo);
     return;
   }
   if (IsBLOBDataType(field.DataType))
-    SQLMemError(byTableField ? 11589 : 11591, SQLMemBlobFieldValueNotAllowed, {fieldNo, TableName});
+    SQLMemError(byTableField ? SQLMemCode::CursorSetFieldValueBlobFieldValueNotAllowed
+                             : SQLMemCode::CursorSetFieldValueBlobFieldValueNotAllowed2,
+                SQLMemBlobFieldValueNotAllowed, {fieldNo, TableName});
   // A value of the field's own type is stored as it is; any other goes through a converted copy.
   TSQLMemVariant converted(field.DataType);
   const TSQLMemVariant* stored = &value;
@@ -284,7 +290,9 @@ void TSQLMemCursor::FreeSpareRecordBuffer() {
 
 // ---- operations a kind of cursor may not carry ----
 
-void TSQLMemCursor::NotSupported() { SQLMemError(11394, SQLMemOperationNotSupported); }
+void TSQLMemCursor::NotSupported() {
+  SQLMemError(SQLMemCode::CursorNotSupportedOperationNotSupported, SQLMemOperationNotSupported);
+}
 void TSQLMemCursor::CreateTable(const TSQLMemFieldDefs&, const TSQLMemIndexDefs&, const TSQLMemConstraintDefs&) {
   NotSupported();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/storage/SQLMemCursor.h"
@@ -79,16 +80,16 @@ bool TSQLMemDatabaseData::TableExists(const AnsiString& name) {
 }
 
 void TSQLMemDatabaseData::LoadFromStream(TSQLMemLocalSession& /*session*/, TStream& /*stream*/) {
-  SQLMemError(30035, SQLMemNotImplementedYet);
+  SQLMemError(SQLMemCode::ArraysNotImplementedYet, SQLMemNotImplementedYet);
 }
 
 void TSQLMemDatabaseData::SaveToStream(TSQLMemLocalSession& /*session*/, TStream& /*stream*/, Byte /*algorithm*/,
                                        Byte /*level*/, Int64 /*headerSizeValue*/) {
-  SQLMemError(30035, SQLMemNotImplementedYet);
+  SQLMemError(SQLMemCode::ArraysNotImplementedYet, SQLMemNotImplementedYet);
 }
 
 TSQLMemDatabaseTable* TSQLMemDatabaseData::CreateTableData(TSQLMemCursor& /*cursor*/) {
-  SQLMemError(30035, SQLMemNotImplementedYet);
+  SQLMemError(SQLMemCode::ArraysNotImplementedYet, SQLMemNotImplementedYet);
 }
 
 TSQLMemDatabaseTable* TSQLMemDatabaseData::FindTableData(TSQLMemCursor& cursor) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/storage/SQLMemBTreeIndex.h"
 #include "engine/storage/SQLMemPageManager.h"
@@ -64,7 +65,7 @@ Integer TSQLMemBaseIndexManager::AddIndex(Integer sessionId, TSQLMemIndexRecordS
 TSQLMemIndex& TSQLMemBaseIndexManager::GetIndex(Integer indexId) {
   if (TSQLMemIndex* open = FindOpenIndex(indexId)) return *open;
   const Integer position = IndexDefs.IndexOfObjectID(indexId);
-  if (position == -1) SQLMemError(20018, "Index not found");
+  if (position == -1) SQLMemError(SQLMemCode::TableDataIndexNotFound, "Index not found");
   std::unique_ptr<TSQLMemIndex> index = NewIndex();
   index->OpenIndex(IndexDefs.GetItem(position));
   openIndexes_.push_back(std::move(index));
@@ -132,7 +133,8 @@ Integer TSQLMemBaseIndexManager::CompareRecordsByIndex(Integer indexId, const By
                                                        const Byte* recordBuffer2, Integer columnCount) {
   if (columnCount == 0) {
     const Integer position = IndexDefs.IndexOfObjectID(indexId);
-    if (position == -1) SQLMemError(11497, "Cannot find index by ID = %d", {indexId});
+    if (position == -1)
+      SQLMemError(SQLMemCode::BaseIndexManagerCompareRecordsByIndex, "Cannot find index by ID = %d", {indexId});
     columnCount = IndexDefs.GetItem(position).GetColumnCount();
   }
   // An index that was open already stays open: its callers may hold it across the comparison.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 
 TSQLMemKeyPathCache::Entry* TSQLMemKeyPathCache::Find(Integer sessionId) {
@@ -49,7 +50,7 @@ void TSQLMemKeyPathCache::SetLookedUpPath(Integer sessionId, const TSQLMemRecord
 void TSQLMemKeyPathCache::SetPath(Integer sessionId, const TSQLMemRecordID& recordId, const TSQLMemKeyPath& path) {
   Entry* entry = Find(sessionId);
   if (entry == nullptr)
-    SQLMemError(11630,
+    SQLMemError(SQLMemCode::KeyPathCacheSetPath,
                 "Index error - cannot find the key path: SessionID = %d, RecordID.PageNo = %d, "
                 "RecordID.PageItemNo = %d, Items.Count = %d",
                 {sessionId, recordId.RecordNo, recordId.ItemNo, Count()});

@@ -1,6 +1,7 @@
 #include "engine/storage/SQLMemLocalBLOBStream.h"
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 
 TSQLMemLocalBLOBStream::TSQLMemLocalBLOBStream(std::unique_ptr<TSQLMemCompressedBLOBStream> blobStream,
@@ -25,7 +26,7 @@ void TSQLMemLocalBLOBStream::CheckWritable(Integer code) const {
 Integer TSQLMemLocalBLOBStream::Read(void* buffer, Integer count) { return blobStream_->Read(buffer, count); }
 
 Integer TSQLMemLocalBLOBStream::Write(const void* buffer, Integer count) {
-  CheckWritable(10115);
+  CheckWritable(SQLMemCode::LocalBLOBFieldAlreadyOpened);
   const Integer written = blobStream_->Write(buffer, count);
   if (written > 0) Modified = true;
   return written;
@@ -34,7 +35,7 @@ Integer TSQLMemLocalBLOBStream::Write(const void* buffer, Integer count) {
 Int64 TSQLMemLocalBLOBStream::Seek(Int64 offset, TSeekOrigin origin) { return blobStream_->Seek(offset, origin); }
 
 void TSQLMemLocalBLOBStream::SetSize(Int64 newSize) {
-  CheckWritable(10116);
+  CheckWritable(SQLMemCode::LocalBLOBStreamSetSizeCheckWritable);
   blobStream_->SetSize(newSize);
   if (blobStream_->GetSize() == newSize) Modified = true;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/foundation/SQLMemTypes.h"
@@ -61,7 +62,7 @@ TSQLMemTableData& TSQLMemLocalCursor::OpenTableData(Integer code) const {
 // ---- definitions ----
 
 void TSQLMemLocalCursor::ReadTableDefs() {
-  TSQLMemTableData& table = OpenTableData(10154);
+  TSQLMemTableData& table = OpenTableData(SQLMemCode::LocalCursorTableNotFound);
   FieldDefs = std::make_unique<TSQLMemFieldDefs>();
   FieldDefs->Assign(table.TableFieldDefs());
   FieldDefs->UpdateLayout();
@@ -72,7 +73,7 @@ void TSQLMemLocalCursor::ReadTableDefs() {
 }
 
 void TSQLMemLocalCursor::RefreshIndexAndConstraintDefs() {
-  TSQLMemTableData& table = OpenTableData(10154);
+  TSQLMemTableData& table = OpenTableData(SQLMemCode::LocalCursorTableNotFound);
   IndexDefs = std::make_unique<TSQLMemIndexDefs>();
   if (table.IndexManager() != nullptr) IndexDefs->Assign(table.IndexManager()->IndexDefs);
   ConstraintDefs = std::make_unique<TSQLMemConstraintDefs>();
@@ -140,7 +141,7 @@ void TSQLMemLocalCursor::OpenTable(const TSQLMemFieldDefs* fieldDefs, const TSQL
                                    const TSQLMemConstraintDefs* constraintDefs) {
   FreeSavedPosition();
   if (Open != 0) return;
-  TSQLMemDatabaseData& database = SessionDatabase(11762);
+  TSQLMemDatabaseData& database = SessionDatabase(SQLMemCode::LocalCursorNilPointer2);
   auto* table = static_cast<TSQLMemTableData*>(InMemoryOrTemporary() ? database.FindTableData(*this)
                                                                      : database.GetTableData(*this));
   // Only an in-memory cursor given field definitions builds the table: a new one, or an existing one
@@ -162,7 +163,7 @@ void TSQLMemLocalCursor::OpenTable(const TSQLMemFieldDefs* fieldDefs, const TSQL
   try {
     if (table == nullptr) {
       table = static_cast<TSQLMemTableData*>(database.CreateTableData(*this));
-      if (table == nullptr) SQLMemError(10523, SQLMemNilPointer);
+      if (table == nullptr) SQLMemError(SQLMemCode::LocalCursorNilPointer, SQLMemNilPointer);
       created = true;
       if (build) {
         buildTable(*table);
@@ -269,10 +270,10 @@ void TSQLMemLocalCursor::ReleaseResolvedTable(TSQLMemTableData* table, bool disp
 void TSQLMemLocalCursor::CreateTable(const TSQLMemFieldDefs& fieldDefs, const TSQLMemIndexDefs& indexDefs,
                                      const TSQLMemConstraintDefs& constraintDefs) {
   CloseTable();
-  TSQLMemDatabaseData& database = SessionDatabase(10523);
+  TSQLMemDatabaseData& database = SessionDatabase(SQLMemCode::LocalCursorNilPointer);
   if (InMemoryOrTemporary() && database.FindTableData(*this) != nullptr) DeleteTable(false);
   auto* table = static_cast<TSQLMemTableData*>(database.GetTableData(*this));
-  if (table == nullptr) SQLMemError(10523, SQLMemNilPointer);
+  if (table == nullptr) SQLMemError(SQLMemCode::LocalCursorNilPointer, SQLMemNilPointer);
   TSQLMemIndexDefs indexes;
   indexes.Assign(indexDefs);
   for (Integer i = 0; i < indexes.GetCount(); ++i) indexes.GetItem(i).RootPageNo = -1;
@@ -287,7 +288,8 @@ void TSQLMemLocalCursor::CreateTable(const TSQLMemFieldDefs& fieldDefs, const TS
 
 void TSQLMemLocalCursor::DeleteTable(bool dropForeignKeys) {
   bool disposable = false;
-  TSQLMemTableData* table = ResolveTable(10027, 10838, false, disposable);
+  TSQLMemTableData* table = ResolveTable(SQLMemCode::LocalCursorResolveTable,
+                                         SQLMemCode::LocalCursorDeleteTableResolveTable, false, disposable);
   try {
     // A table that answers it is to go is freed here, after the call.
     DropTableData(table, Session, dropForeignKeys, false);
@@ -300,7 +302,7 @@ void TSQLMemLocalCursor::DeleteTable(bool dropForeignKeys) {
 
 void TSQLMemLocalCursor::EmptyTable() {
   bool disposable = false;
-  TSQLMemTableData* table = ResolveTable(10073, 0, true, disposable);
+  TSQLMemTableData* table = ResolveTable(SQLMemCode::LocalCursorEmptyTableResolveTable, 0, true, disposable);
   try {
     table->EmptyTable(this, false);
   } catch (...) {
@@ -312,7 +314,8 @@ void TSQLMemLocalCursor::EmptyTable() {
 
 void TSQLMemLocalCursor::RenameTable(const AnsiString& newName) {
   bool disposable = false;
-  TSQLMemTableData* table = ResolveTable(10151, 10839, false, disposable);
+  TSQLMemTableData* table = ResolveTable(SQLMemCode::LocalCursorResolveTable2,
+                                         SQLMemCode::LocalCursorRenameTableResolveTable, false, disposable);
   try {
     table->RenameTable(newName);
   } catch (...) {
@@ -325,7 +328,8 @@ void TSQLMemLocalCursor::RenameTable(const AnsiString& newName) {
 
 void TSQLMemLocalCursor::RenameField(const AnsiString& oldName, const AnsiString& newName) {
   bool disposable = false;
-  TSQLMemTableData* table = ResolveTable(11166, 11165, false, disposable);
+  TSQLMemTableData* table = ResolveTable(SQLMemCode::LocalCursorRenameFieldResolveTable,
+                                         SQLMemCode::LocalCursorTableNotExclusive, false, disposable);
   try {
     table_ = table;
     // A short attach: a temporary table without other cursors stays when it ends.
@@ -352,8 +356,10 @@ void TSQLMemLocalCursor::RenameField(const AnsiString& oldName, const AnsiString
 // ---- indexes ----
 
 void TSQLMemLocalCursor::AddIndex(const TSQLMemIndexDef& indexDef) {
-  TSQLMemTableData& table = OpenTableData(10154);
-  if (IndexDefs->FindByName(indexDef.Name) != nullptr) SQLMemError(20022, SQLMemCannotCreateExistingIndex, {indexDef.Name});
+  TSQLMemTableData& table = OpenTableData(SQLMemCode::LocalCursorTableNotFound);
+  if (IndexDefs->FindByName(indexDef.Name) != nullptr)
+    SQLMemError(SQLMemCode::LocalCursorAddIndexCannotCreateExistingIndex, SQLMemCannotCreateExistingIndex,
+                {indexDef.Name});
   TSQLMemIndexDef copy;
   copy.Assign(indexDef);
   table.AddIndex(copy, *this);
@@ -362,16 +368,18 @@ void TSQLMemLocalCursor::AddIndex(const TSQLMemIndexDef& indexDef) {
 }
 
 void TSQLMemLocalCursor::DeleteIndex(const AnsiString& indexName) {
-  TSQLMemTableData& table = OpenTableData(10154);
+  TSQLMemTableData& table = OpenTableData(SQLMemCode::LocalCursorTableNotFound);
   const TSQLMemIndexDef* index = IndexDefs->FindByName(indexName);
-  if (index == nullptr) SQLMemError(20021, SQLMemCannotDeleteMissingIndex, {indexName});
+  if (index == nullptr)
+    SQLMemError(SQLMemCode::LocalCursorDeleteIndexCannotDeleteMissingIndex, SQLMemCannotDeleteMissingIndex,
+                {indexName});
   table.DeleteIndex(index->ObjectId, this);
   RefreshIndexAndConstraintDefs();
   NotifyIndexDefsChanged();
 }
 
 void TSQLMemLocalCursor::DeleteAllIndexes() {
-  OpenTableData(10154).DeleteAllIndexes(this);
+  OpenTableData(SQLMemCode::LocalCursorTableNotFound).DeleteAllIndexes(this);
   RefreshIndexAndConstraintDefs();
   NotifyIndexDefsChanged();
 }
@@ -379,7 +387,7 @@ void TSQLMemLocalCursor::DeleteAllIndexes() {
 AnsiString TSQLMemLocalCursor::FindIndexForSort(const std::vector<AnsiString>& fieldNames,
                                                 const std::vector<AnsiString>& descending,
                                                 const std::vector<AnsiString>& caseInsensitive) {
-  return OpenTableData(10154).FindIndexForSort(fieldNames, descending, caseInsensitive);
+  return OpenTableData(SQLMemCode::LocalCursorTableNotFound).FindIndexForSort(fieldNames, descending, caseInsensitive);
 }
 
 bool TSQLMemLocalCursor::IsTemporaryTable() { return table_ != nullptr && table_->IsTemporary(); }
@@ -394,7 +402,7 @@ void TSQLMemLocalCursor::LoadTableFromStream(TStream& stream) {
     explicit LoadingFlag(Byte& f) : flag(f) { flag = 1; }
     ~LoadingFlag() { flag = 0; }
   } loading{Loading};
-  TSQLMemDatabaseData& database = SessionDatabase(10154);
+  TSQLMemDatabaseData& database = SessionDatabase(SQLMemCode::LocalCursorTableNotFound);
   TSQLMemTableData* table = nullptr;
   if (database.Temporary() != 0) {
     // A temporary table's stream has no header and names no table: the load always makes a new table,
@@ -407,7 +415,7 @@ void TSQLMemLocalCursor::LoadTableFromStream(TStream& stream) {
     if (database.FindTableData(*this) != nullptr) DeleteTable(true);
     table = static_cast<TSQLMemTableData*>(database.GetTableData(*this));
   }
-  if (table == nullptr) SQLMemError(10154, SQLMemTableNotFound, {TableName});
+  if (table == nullptr) SQLMemError(SQLMemCode::LocalCursorTableNotFound, SQLMemTableNotFound, {TableName});
   try {
     // The memory table reads the table stream; the other kinds fill their load slot (the temporary
     // table reads its own stream form there).
@@ -430,16 +438,16 @@ void TSQLMemLocalCursor::LoadTableFromStream(TStream& stream) {
 
 void TSQLMemLocalCursor::SaveTableToStream(TStream& stream, Byte algorithm, Byte level, Int64 headerSizeValue,
                                            bool ignoreOpenCursors, bool keepAttached) {
-  if (Session == nullptr) SQLMemError(11762, SQLMemNilPointer);
+  if (Session == nullptr) SQLMemError(SQLMemCode::LocalCursorNilPointer2, SQLMemNilPointer);
   TSQLMemDatabaseData* database = Session->DatabaseData();
   if (database == nullptr) {
     const auto flag = [](Byte value) { return AnsiString(value != 0 ? "True" : "False"); };
-    SQLMemError(11761, SQLMemDatabaseDataNotFound,
+    SQLMemError(SQLMemCode::LocalCursorSaveTableToStreamDatabaseDataNotFound, SQLMemDatabaseDataNotFound,
                 {Session->DatabaseName, Session->DatabaseFileName, Utf16ToCp1250(Session->DatabaseFileNameUnicode),
                  flag(Session->InMemory), flag(Session->Temporary)});
   }
   auto* table = static_cast<TSQLMemTableData*>(database->FindTableData(*this));
-  if (table == nullptr) SQLMemError(10154, SQLMemTableNotFound, {TableName});
+  if (table == nullptr) SQLMemError(SQLMemCode::LocalCursorTableNotFound, SQLMemTableNotFound, {TableName});
   // As for the load: the memory table writes the table stream, the other kinds their save slot.
   if (auto* memoryTable = dynamic_cast<TSQLMemMemoryTableData*>(table))
     memoryTable->SaveToStream(stream, algorithm, level, headerSizeValue, ignoreOpenCursors);

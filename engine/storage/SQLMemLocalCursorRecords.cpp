@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/sql/SQLMemExpression.h"
 #include "engine/storage/SQLMemLocalBLOBStream.h"
@@ -31,12 +32,13 @@ bool IsWriter(const TSQLMemLocalBLOBStream& stream) { return stream.Mode() == bo
 
 void TSQLMemLocalCursor::ClearRecordBuffer(Byte* recordBuffer, bool applyDefaults) {
   std::memset(recordBuffer, 0xFF, static_cast<std::size_t>(FieldDefs->NullBitmapSize()));
-  if (Temporary == 0 && applyDefaults) OpenTableData(10154).InitNewRecord(*this, recordBuffer, true);
+  if (Temporary == 0 && applyDefaults)
+    OpenTableData(SQLMemCode::LocalCursorTableNotFound).InitNewRecord(*this, recordBuffer, true);
 }
 
 bool TSQLMemLocalCursor::RecordExists() {
-  TSQLMemTableData& table = OpenTableData(10154);
-  if (CurrentRecordBuffer == nullptr) SQLMemError(11300, SQLMemNilPointer);
+  TSQLMemTableData& table = OpenTableData(SQLMemCode::LocalCursorTableNotFound);
+  if (CurrentRecordBuffer == nullptr) SQLMemError(SQLMemCode::ExprNodeFieldNilPointer, SQLMemNilPointer);
   // The dataset puts the bookmark of the record in question into the buffer's trailer.
   const Integer pageNo = PageNo;
   const SmallInt itemNo = ItemNo;
@@ -54,13 +56,19 @@ bool TSQLMemLocalCursor::RecordExists() {
   return exists;
 }
 
-Int64 TSQLMemLocalCursor::GetRecordCount() { return OpenTableData(10154).GetCursorRecordCount(*this); }
+Int64 TSQLMemLocalCursor::GetRecordCount() {
+  return OpenTableData(SQLMemCode::LocalCursorTableNotFound).GetCursorRecordCount(*this);
+}
 
-Byte TSQLMemLocalCursor::GetRecord(Byte mode) { return OpenTableData(10154).MoveCursor(*this, mode); }
+Byte TSQLMemLocalCursor::GetRecord(Byte mode) {
+  return OpenTableData(SQLMemCode::LocalCursorTableNotFound).MoveCursor(*this, mode);
+}
 
-void TSQLMemLocalCursor::SetRecNo(Int64 recordNo) { OpenTableData(10154).SetRecNo(*this, recordNo); }
+void TSQLMemLocalCursor::SetRecNo(Int64 recordNo) {
+  OpenTableData(SQLMemCode::LocalCursorTableNotFound).SetRecNo(*this, recordNo);
+}
 
-Int64 TSQLMemLocalCursor::GetRecNo() { return OpenTableData(10154).GetRecNo(*this); }
+Int64 TSQLMemLocalCursor::GetRecNo() { return OpenTableData(SQLMemCode::LocalCursorTableNotFound).GetRecNo(*this); }
 
 // ---- record operations ----
 
@@ -70,7 +78,7 @@ void TSQLMemLocalCursor::CancelRecord() {
     ResultCode = kTemporaryCancel;
     return;
   }
-  OpenTableData(10154).CancelRecord(*this);
+  OpenTableData(SQLMemCode::LocalCursorTableNotFound).CancelRecord(*this);
 }
 
 void TSQLMemLocalCursor::DiscardRecordChanges() {
@@ -80,12 +88,12 @@ void TSQLMemLocalCursor::DiscardRecordChanges() {
     return;
   }
   CloseBLOBStreams(true);
-  OpenTableData(10154).DiscardNewBLOBs(CurrentRecordBuffer);
+  OpenTableData(SQLMemCode::LocalCursorTableNotFound).DiscardNewBLOBs(CurrentRecordBuffer);
 }
 
 void TSQLMemLocalCursor::PostRecord(bool insert) {
   ErrorText.clear();
-  TSQLMemTableData& table = OpenTableData(10154);
+  TSQLMemTableData& table = OpenTableData(SQLMemCode::LocalCursorTableNotFound);
   const TSQLMemRecordID position{PageNo, static_cast<Word>(ItemNo)};
   try {
     table.CheckConstraints(*this, TSQLMemTableData::SessionIdOf(this), false, position, insert, PreviousRecordBuffer,
@@ -135,7 +143,7 @@ void TSQLMemLocalCursor::DeleteRecord() {
     ResultCode = kTemporaryDelete;
     return;
   }
-  TSQLMemTableData& table = OpenTableData(10154);
+  TSQLMemTableData& table = OpenTableData(SQLMemCode::LocalCursorTableNotFound);
   const TSQLMemRecordID id = GetTrailerPosition(CurrentRecordBuffer);
   PageNo = id.RecordNo;
   ItemNo = static_cast<SmallInt>(id.ItemNo);
@@ -148,7 +156,9 @@ void TSQLMemLocalCursor::DeleteRecord() {
   }
 }
 
-void TSQLMemLocalCursor::DeleteAllRecords() { OpenTableData(10154).DeleteRecords(*this); }
+void TSQLMemLocalCursor::DeleteAllRecords() {
+  OpenTableData(SQLMemCode::LocalCursorTableNotFound).DeleteRecords(*this);
+}
 
 void TSQLMemLocalCursor::UpdateAllRecords(const std::vector<AnsiString>& fieldNames,
                                           const std::vector<TSQLMemVariant>& values, bool skipForeignKeys,
@@ -156,7 +166,8 @@ void TSQLMemLocalCursor::UpdateAllRecords(const std::vector<AnsiString>& fieldNa
   std::vector<const TSQLMemVariant*> pointers;
   pointers.reserve(values.size());
   for (const TSQLMemVariant& value : values) pointers.push_back(&value);
-  OpenTableData(10154).UpdateRecords(*this, fieldNames, pointers, skipForeignKeys, perRecord);
+  OpenTableData(SQLMemCode::LocalCursorTableNotFound)
+      .UpdateRecords(*this, fieldNames, pointers, skipForeignKeys, perRecord);
 }
 
 // ---- projection, filters, ranges, search ----
@@ -168,14 +179,15 @@ void TSQLMemLocalCursor::ResetFilterBitmap() {
 void TSQLMemLocalCursor::SetProjection(const std::vector<AnsiString>& fieldNames,
                                        const std::vector<AnsiString>& aliases) {
   if (fieldNames.size() != aliases.size())
-    SQLMemError(10321, SQLMemDifferentListsLength,
+    SQLMemError(SQLMemCode::LocalCursorSetProjectionDifferentListsLength, SQLMemDifferentListsLength,
                 {static_cast<Integer>(fieldNames.size()), static_cast<Integer>(aliases.size())});
-  if (fieldNames.empty()) SQLMemError(10322, SQLMemNoProjectionFields);
+  if (fieldNames.empty()) SQLMemError(SQLMemCode::LocalCursorSetProjectionNoProjectionFields, SQLMemNoProjectionFields);
   // Built aside, so that an unknown name leaves the projection as it was.
   TSQLMemFieldDefs projection;
   for (std::size_t i = 0; i < fieldNames.size(); ++i) {
     const Integer tableFieldNo = FieldDefs->IndexOfName(fieldNames[i]);
-    if (tableFieldNo < 0) SQLMemError(10323, SQLMemCannotFindField, {fieldNames[i]});
+    if (tableFieldNo < 0)
+      SQLMemError(SQLMemCode::LocalCursorSetProjectionCannotFindField, SQLMemCannotFindField, {fieldNames[i]});
     TSQLMemFieldDef& field = projection.AddFieldDef();
     field.Assign(FieldDefs->GetFieldDef(tableFieldNo));
     field.RecordOffset = FieldDefs->GetFieldDef(tableFieldNo).RecordOffset;
@@ -202,13 +214,15 @@ void TSQLMemLocalCursor::ClearFilterText() {
 
 bool TSQLMemLocalCursor::Locate(const AnsiString& fieldNames, const Variant& keyValues, bool caseInsensitive,
                                 bool partialKey) {
-  TSQLMemTableData& table = OpenTableData(10154);
+  TSQLMemTableData& table = OpenTableData(SQLMemCode::LocalCursorTableNotFound);
   TSQLMemExpression condition;
   condition.BuildLocateCondition(this, fieldNames, keyValues, caseInsensitive, partialKey);
   return table.LocateByExpression(*this, &condition);
 }
 
-bool TSQLMemLocalCursor::GotoKey(Byte kind) { return OpenTableData(10154).LocateByCondition(*this, kind); }
+bool TSQLMemLocalCursor::GotoKey(Byte kind) {
+  return OpenTableData(SQLMemCode::LocalCursorTableNotFound).LocateByCondition(*this, kind);
+}
 
 void TSQLMemLocalCursor::CancelRange() {
   RangeStartKeyBuffer = nullptr;
@@ -243,16 +257,17 @@ std::unique_ptr<TSQLMemExpression> TSQLMemLocalCursor::TakeFilterExpression() {
 
 TStream* TSQLMemLocalCursor::OpenBLOB(Integer fieldNo, Byte mode) {
   Integer tableFieldNo = -1;
-  const TSQLMemFieldDef& field = ProjectedField(fieldNo, 10110, tableFieldNo);
-  if (!blobListOpen_) SQLMemError(10113, SQLMemNilPointer);
+  const TSQLMemFieldDef& field = ProjectedField(fieldNo, SQLMemCode::LocalCursorRepairNilPointer, tableFieldNo);
+  if (!blobListOpen_) SQLMemError(SQLMemCode::LocalCursorOpenBLOBNilPointer, SQLMemNilPointer);
   if (mode == bomWrite || mode == bomReadWrite) {
     for (const auto& entry : blobStreams_) {
-      if (entry == nullptr) SQLMemError(10114, SQLMemNilPointer);
+      if (entry == nullptr) SQLMemError(SQLMemCode::LocalCursorOpenBLOBNilPointer2, SQLMemNilPointer);
       if (entry->FieldNo() == tableFieldNo && IsWriter(*entry))
-        SQLMemError(10115, SQLMemBLOBFieldAlreadyOpened, {fieldNo, field.Name});
+        SQLMemError(SQLMemCode::LocalBLOBFieldAlreadyOpened, SQLMemBLOBFieldAlreadyOpened, {fieldNo, field.Name});
     }
   }
-  std::unique_ptr<TSQLMemLocalBLOBStream> stream = OpenTableData(10154).OpenBLOB(*this, mode, tableFieldNo);
+  std::unique_ptr<TSQLMemLocalBLOBStream> stream =
+      OpenTableData(SQLMemCode::LocalCursorTableNotFound).OpenBLOB(*this, mode, tableFieldNo);
   if (stream == nullptr) return nullptr;
   blobStreams_.push_back(std::move(stream));
   return blobStreams_.back().get();
@@ -260,29 +275,30 @@ TStream* TSQLMemLocalCursor::OpenBLOB(Integer fieldNo, Byte mode) {
 
 bool TSQLMemLocalCursor::StoredBLOBBytes(Integer fieldNo, const Byte*& data, Int64& size) {
   Integer tableFieldNo = -1;
-  ProjectedField(fieldNo, 10110, tableFieldNo);
+  ProjectedField(fieldNo, SQLMemCode::LocalCursorRepairNilPointer, tableFieldNo);
   // Without the stream list OpenBLOB raises; it is left to do so.
   if (!blobListOpen_) return false;
-  return OpenTableData(10154).StoredBLOBBytes(*this, tableFieldNo, data, size);
+  return OpenTableData(SQLMemCode::LocalCursorTableNotFound).StoredBLOBBytes(*this, tableFieldNo, data, size);
 }
 
 bool TSQLMemLocalCursor::StoreBLOBBytes(Integer fieldNo, const Byte* data, Int64 size) {
   Integer tableFieldNo = -1;
-  ProjectedField(fieldNo, 10110, tableFieldNo);
+  ProjectedField(fieldNo, SQLMemCode::LocalCursorRepairNilPointer, tableFieldNo);
   if (!blobListOpen_ || CurrentRecordBuffer == nullptr) return false;
   for (const auto& entry : blobStreams_)
     if (entry != nullptr && entry->FieldNo() == tableFieldNo && IsWriter(*entry)) return false;
-  return OpenTableData(10154).StoreBLOBBytes(*this, tableFieldNo, data, size);
+  return OpenTableData(SQLMemCode::LocalCursorTableNotFound).StoreBLOBBytes(*this, tableFieldNo, data, size);
 }
 
 void TSQLMemLocalCursor::CloseBLOB(Integer fieldNo) {
   Integer tableFieldNo = -1;
-  ProjectedField(fieldNo, 10118, tableFieldNo);
-  if (!blobListOpen_) SQLMemError(10119, SQLMemNilPointer);
+  ProjectedField(fieldNo, SQLMemCode::LocalCursorRecordsProjectedField, tableFieldNo);
+  if (!blobListOpen_) SQLMemError(SQLMemCode::LocalCursorCloseBLOBNilPointer, SQLMemNilPointer);
   // Writers are stored first; a failure leaves every stream open.
   for (const auto& entry : blobStreams_) {
-    if (entry == nullptr) SQLMemError(10120, SQLMemNilPointer);
-    if (entry->FieldNo() == tableFieldNo && IsWriter(*entry)) OpenTableData(10154).StoreBLOB(*this, tableFieldNo, *entry);
+    if (entry == nullptr) SQLMemError(SQLMemCode::LocalCursorCloseBLOBNilPointer2, SQLMemNilPointer);
+    if (entry->FieldNo() == tableFieldNo && IsWriter(*entry))
+      OpenTableData(SQLMemCode::LocalCursorTableNotFound).StoreBLOB(*this, tableFieldNo, *entry);
   }
   // Then the field's entries leave the list, and only then are their outer streams freed: an outer
   // stream's destruction closes the field again through its dataset, which then finds nothing left.
@@ -317,7 +333,7 @@ void TSQLMemLocalCursor::ReleaseBLOBStream(std::size_t index) {
 void TSQLMemLocalCursor::CloseBLOBStreams(bool writersOnly) {
   for (std::size_t i = blobStreams_.size(); i-- > 0;) {
     if (i >= blobStreams_.size()) continue;  // a dataset's close took more than one entry
-    if (blobStreams_[i] == nullptr) SQLMemError(10121, SQLMemNilPointer);
+    if (blobStreams_[i] == nullptr) SQLMemError(SQLMemCode::LocalCursorCloseBLOBStreamsNilPointer, SQLMemNilPointer);
     if (writersOnly && !IsWriter(*blobStreams_[i])) continue;
     ReleaseBLOBStream(i);
   }
@@ -326,13 +342,13 @@ void TSQLMemLocalCursor::CloseBLOBStreams(bool writersOnly) {
 // ---- sequences and use counts ----
 
 Int64 TSQLMemLocalCursor::GetLastAutoincValue(Integer tableFieldNo) {
-  return OpenTableData(10154).GetLastAutoincValue(tableFieldNo, Session);
+  return OpenTableData(SQLMemCode::LocalCursorTableNotFound).GetLastAutoincValue(tableFieldNo, Session);
 }
 
 void TSQLMemLocalCursor::SetLastAutoincValue(Integer tableFieldNo, Int64 value) {
-  OpenTableData(10154).SetLastAutoincValue(tableFieldNo, Session, value);
+  OpenTableData(SQLMemCode::LocalCursorTableNotFound).SetLastAutoincValue(tableFieldNo, Session, value);
 }
 
-void TSQLMemLocalCursor::IncTableUseCount() { OpenTableData(10154).IncUseCount(); }
+void TSQLMemLocalCursor::IncTableUseCount() { OpenTableData(SQLMemCode::LocalCursorTableNotFound).IncUseCount(); }
 
-void TSQLMemLocalCursor::DecTableUseCount() { OpenTableData(10154).DecUseCount(); }
+void TSQLMemLocalCursor::DecTableUseCount() { OpenTableData(SQLMemCode::LocalCursorTableNotFound).DecUseCount(); }

@@ -5,6 +5,7 @@
 
 #include "engine/foundation/SQLMemArrays.h"
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/storage/SQLMemDatabaseData.h"
@@ -75,10 +76,10 @@ void RecordCopier::CopyBLOBs() {
     target_.SetFieldData(tableFieldNo, nullptr, target_.CurrentRecordBuffer);
     if (IsRecordFieldNull(tableFieldNo, source_.CurrentRecordBuffer)) continue;
     TStream* writer = target_.OpenBLOB(tableFieldNo, bomWrite);
-    if (writer == nullptr) SQLMemError(10110, SQLMemNilPointer);
+    if (writer == nullptr) SQLMemError(SQLMemCode::LocalCursorRepairNilPointer, SQLMemNilPointer);
     try {
       TStream* reader = source_.OpenBLOB(i, bomRead);
-      if (reader == nullptr) SQLMemError(10110, SQLMemNilPointer);
+      if (reader == nullptr) SQLMemError(SQLMemCode::LocalCursorRepairNilPointer, SQLMemNilPointer);
       std::vector<Byte> bytes(static_cast<std::size_t>(reader->GetSize()));
       reader->SetPosition(0);
       if (!bytes.empty()) reader->ReadBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
@@ -143,7 +144,7 @@ void RecordCopier::Run() {
   try {
     source_.SetBeginOfData();
     for (Byte result = source_.GetRecord(1); result != 2; result = source_.GetRecord(1)) {
-      if (result == 3) RaiseUnreadable(11167);
+      if (result == 3) RaiseUnreadable(SQLMemCode::RecordCopierRunRaiseUnreadable);
       if (result != 0) break;
       leftBeginning = true;
       CopyRecord();
@@ -155,7 +156,7 @@ void RecordCopier::Run() {
     try {
       source_.SetEndOfData();
       for (Byte result = source_.GetRecord(2); result != 1; result = source_.GetRecord(2)) {
-        if (result == 3) RaiseUnreadable(11168);
+        if (result == 3) RaiseUnreadable(SQLMemCode::RecordCopierRunRaiseUnreadable2);
         if (result != 0) break;
         if (leftBeginning && source_.PageNo == failedPage && source_.ItemNo == failedItem) break;
         CopyRecord();
@@ -196,7 +197,7 @@ bool TSQLMemLocalCursor::RepairTable(AnsiString& log, TSQLMemLocalSession* sessi
 }
 
 bool TSQLMemLocalCursor::RebuildTable(AnsiString& log, TSQLMemLocalSession* session) {
-  if (Exclusive == 0) SQLMemError(11165, SQLMemTableNotExclusive, {TableName});
+  if (Exclusive == 0) SQLMemError(SQLMemCode::LocalCursorTableNotExclusive, SQLMemTableNotExclusive, {TableName});
   try {
     OpenTable(nullptr, nullptr, nullptr);
     ReadTableDefs();
@@ -209,7 +210,7 @@ bool TSQLMemLocalCursor::RebuildTable(AnsiString& log, TSQLMemLocalSession* sess
   target.Exclusive = 1;
   target.Session = session != nullptr ? session : Session;
   target.TableName = MakeUniqueName(TableName + "_REPAIRED_");
-  while (target.SessionDatabase(11762).TableExists(target.TableName))
+  while (target.SessionDatabase(SQLMemCode::LocalCursorNilPointer2).TableExists(target.TableName))
     target.TableName = MakeUniqueName(TableName + "_REPAIRED_");
   try {
     TSQLMemIndexDefs indexes;

@@ -7,6 +7,7 @@
 
 #include "engine/foundation/SQLMemCompression.h"
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/storage/SQLMemLocalEngine.h"
@@ -293,7 +294,9 @@ void ScriptWriter::WriteInserts() {
     }
     // A record that cannot be read ends the script with the table's own message, never with a
     // script that silently lacks the rest of the records.
-    if (result == 3) SQLMemError(cursor_.ResultCode != 0 ? cursor_.ResultCode : 10154, cursor_.ErrorText);
+    if (result == 3)
+      SQLMemError(cursor_.ResultCode != 0 ? cursor_.ResultCode : SQLMemCode::LocalCursorTableNotFound,
+                  cursor_.ErrorText);
     break;
   }
 }
@@ -302,7 +305,7 @@ void ScriptWriter::WriteInserts() {
 
 void TSQLMemLocalCursor::ExportTableToSQL(const ScriptOptions& options, AnsiString& text) {
   text.clear();
-  OpenTableData(10154);
+  OpenTableData(SQLMemCode::LocalCursorTableNotFound);
   ScriptWriter writer(*this, options, text);
   if (options.CreateTable) writer.WriteCreateTable();
   if (options.Indexes) writer.WriteIndexes();

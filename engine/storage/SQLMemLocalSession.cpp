@@ -1,6 +1,7 @@
 #include "engine/storage/SQLMemLocalSession.h"
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemStreams.h"
 #include "engine/storage/SQLMemDatabaseData.h"
@@ -14,7 +15,9 @@ using TDatabaseListHold = TThreadList<TSQLMemDatabaseData>::Locked;
 // The databases made at start-up, on which no transaction runs.
 bool IsStartupDatabase(const AnsiString& name) { return name == "MEMORY" || name == "TEMP"; }
 
-[[noreturn]] void RefuseDatabaseKind() { SQLMemError(10888, SQLMemOperationNotSupported); }
+[[noreturn]] void RefuseDatabaseKind() {
+  SQLMemError(SQLMemCode::LocalSessionOperationNotSupported, SQLMemOperationNotSupported);
+}
 
 }  // namespace
 
@@ -90,7 +93,8 @@ void TSQLMemLocalSession::Disconnect() {
 
 void TSQLMemLocalSession::CreateDatabase() {
   TDatabaseListHold hold(DatabaseList());
-  if (FindSessionDatabaseData() != nullptr) SQLMemError(20092, SQLMemDatabaseAlreadyOpen);
+  if (FindSessionDatabaseData() != nullptr)
+    SQLMemError(SQLMemCode::LocalSessionCreateDatabaseDatabaseAlreadyOpen, SQLMemDatabaseAlreadyOpen);
   TSQLMemDatabaseData* database = CreateSessionDatabaseData();
   if (database == nullptr) RefuseDatabaseKind();
   database->CreateDatabase(this);
@@ -125,23 +129,31 @@ AnsiString TSQLMemLocalSession::ConnectedDatabaseName() const { return databaseD
 
 void TSQLMemLocalSession::StartTransaction() {
   TDatabaseListHold hold(DatabaseList());
-  if (databaseData_ == nullptr) SQLMemError(10813, SQLMemNilPointer);
-  if (transaction_ != nullptr) SQLMemError(10814, SQLMemTransactionAlreadyStarted, {ConnectedDatabaseName()});
-  if (IsStartupDatabase(databaseData_->Name())) SQLMemError(10831, SQLMemTransactionOnlyDiskDatabases);
+  if (databaseData_ == nullptr) SQLMemError(SQLMemCode::LocalSessionStartTransactionNilPointer, SQLMemNilPointer);
+  if (transaction_ != nullptr)
+    SQLMemError(SQLMemCode::LocalSessionStartTransactionTransactionAlreadyStarted, SQLMemTransactionAlreadyStarted,
+                {ConnectedDatabaseName()});
+  if (IsStartupDatabase(databaseData_->Name()))
+    SQLMemError(SQLMemCode::LocalSessionStartTransactionTransactionOnlyDiskDatabases,
+                SQLMemTransactionOnlyDiskDatabases);
   transaction_ = std::make_unique<TSQLMemTransaction>(*this, *databaseData_);
 }
 
 void TSQLMemLocalSession::Commit(bool flush) {
-  if (databaseData_ == nullptr) SQLMemError(10815, SQLMemNilPointer);
-  if (transaction_ == nullptr) SQLMemError(10816, SQLMemTransactionNotStarted, {ConnectedDatabaseName()});
+  if (databaseData_ == nullptr) SQLMemError(SQLMemCode::LocalSessionCommitNilPointer, SQLMemNilPointer);
+  if (transaction_ == nullptr)
+    SQLMemError(SQLMemCode::LocalSessionCommitTransactionNotStarted, SQLMemTransactionNotStarted,
+                {ConnectedDatabaseName()});
   // A refused commit has rolled back: the transaction is over either way.
   std::unique_ptr<TSQLMemTransaction> transaction = std::move(transaction_);
   transaction->Commit(flush);
 }
 
 void TSQLMemLocalSession::Rollback() {
-  if (databaseData_ == nullptr) SQLMemError(10817, SQLMemNilPointer);
-  if (transaction_ == nullptr) SQLMemError(10818, SQLMemTransactionNotStarted, {ConnectedDatabaseName()});
+  if (databaseData_ == nullptr) SQLMemError(SQLMemCode::LocalSessionRollbackNilPointer, SQLMemNilPointer);
+  if (transaction_ == nullptr)
+    SQLMemError(SQLMemCode::LocalSessionRollbackTransactionNotStarted, SQLMemTransactionNotStarted,
+                {ConnectedDatabaseName()});
   std::unique_ptr<TSQLMemTransaction> transaction = std::move(transaction_);
   transaction->Rollback();
 }

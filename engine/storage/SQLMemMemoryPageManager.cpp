@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/foundation/SQLMemSettings.h"
@@ -43,7 +44,8 @@ TSQLMemMemoryPageManager::TSQLMemMemoryPageManager(Word pageSize, Integer cacheC
 TSQLMemMemoryPageManager::~TSQLMemMemoryPageManager() { FreeStore(); }
 
 void TSQLMemMemoryPageManager::CheckStoreCanClose() {
-  if (allocatedPageCount_ > 0) SQLMemError(20023, SQLMemIndexPagesNotReleased);
+  if (allocatedPageCount_ > 0)
+    SQLMemError(SQLMemCode::MemoryPageManagerCheckStoreCanCloseIndexPagesNotReleased, SQLMemIndexPagesNotReleased);
 }
 
 void TSQLMemMemoryPageManager::FreeStore() noexcept {
@@ -78,7 +80,8 @@ void TSQLMemMemoryPageManager::AllocatePage(TSQLMemPage* page) {
   }
   // The map says the number is free; a set bit here means the store's figures disagree (a damaged
   // load), and handing the page out twice would overwrite a page in use.
-  if (map_.GetBit(candidate)) SQLMemError(20037, SQLMemNotReleasedPageAllocated);
+  if (map_.GetBit(candidate))
+    SQLMemError(SQLMemCode::MemoryPageManagerAllocatePageNotReleasedPageAllocated, SQLMemNotReleasedPageAllocated);
   if (candidate >= static_cast<Integer>(buffers_.size())) {
     const std::size_t length = std::max<std::size_t>(static_cast<std::size_t>(candidate) + 1,
                                                      buffers_.size() + static_cast<std::size_t>(allocationStep_));
@@ -98,13 +101,13 @@ void TSQLMemMemoryPageManager::ReleasePageNumber(Integer pageNo) {
 }
 
 void TSQLMemMemoryPageManager::ReadPage(TSQLMemPage* page) {
-  CheckInUse(page->PageNo(), 10392);
+  CheckInUse(page->PageNo(), SQLMemCode::MemoryPageManagerReadPageCheckInUse);
   page->FreeBuffer();
   AttachBuffer(page);
 }
 
 void TSQLMemMemoryPageManager::WritePage(TSQLMemPage* page) {
-  CheckInUse(page->PageNo(), 10393);
+  CheckInUse(page->PageNo(), SQLMemCode::MemoryPageManagerWritePageCheckInUse);
   // A page that the B-tree grew for a split has its own copy; its page bytes go back to the store.
   if (page->OwnsBuffer() && page->Buffer() != nullptr)
     std::memcpy(StoreBuffer(page->PageNo()), page->Buffer(), pageSize_);
@@ -123,50 +126,52 @@ void TSQLMemMemoryPageManager::SaveToStream(TStream& stream, const std::vector<b
   map.SetSize(pageCapacity_);
   for (Integer pageNo = 0; pageNo < pageCapacity_; ++pageNo)
     if (kept(pageNo)) map.SetBit(pageNo, true);
-  WriteInt32(stream, pageCapacity_, 10362);
-  WriteInt32(stream, highestPageNo_, 10363);
-  WriteInt32(stream, allocationStep_, 10364);
-  WriteWord(stream, pageSize_, 10365);
-  WriteWord(stream, reservedSize_, 10366);
-  WriteInt32(stream, map.SetBitCount(), 10367);
+  WriteInt32(stream, pageCapacity_, SQLMemCode::MemoryPageManagerSaveToStreamWritePageCapacity);
+  WriteInt32(stream, highestPageNo_, SQLMemCode::MemoryPageManagerSaveToStreamWriteHighestPageNo);
+  WriteInt32(stream, allocationStep_, SQLMemCode::MemoryPageManagerSaveToStreamWriteAllocationStep);
+  WriteWord(stream, pageSize_, SQLMemCode::MemoryPageManagerSaveToStreamWritePageSize);
+  WriteWord(stream, reservedSize_, SQLMemCode::MemoryPageManagerSaveToStreamWriteReservedSize);
+  WriteInt32(stream, map.SetBitCount(), SQLMemCode::MemoryPageManagerSaveToStreamWriteSetBitCount);
   map.SaveToStream(stream);
   const std::vector<Byte> zeros(pageSize_, 0);
   for (Integer pageNo = 0; pageNo < pageCapacity_; ++pageNo)
-    StreamWriteChecked(kept(pageNo) ? StoreBuffer(pageNo) : zeros.data(), pageSize_, stream, 10368);
+    StreamWriteChecked(kept(pageNo) ? StoreBuffer(pageNo) : zeros.data(), pageSize_, stream,
+                       SQLMemCode::MemoryPageManagerSaveToStreamWrite);
 }
 
 void TSQLMemMemoryPageManager::LoadFromStream(TStream& stream) {
   PrepareForLoad();
   // Everything is read and checked before the store changes, so a damaged stream leaves it as it was.
   const Int64 capacityAt = stream.GetPosition();
-  const Integer capacity = ReadInt32(stream, 10369);
-  if (capacity < 0) RaiseDamagedField(stream, capacityAt, 4, 10369);
+  const Integer capacity = ReadInt32(stream, SQLMemCode::MemoryPageManagerReadCapacity);
+  if (capacity < 0) RaiseDamagedField(stream, capacityAt, 4, SQLMemCode::MemoryPageManagerReadCapacity);
   const Int64 highestAt = stream.GetPosition();
-  const Integer highest = ReadInt32(stream, 10370);
+  const Integer highest = ReadInt32(stream, SQLMemCode::MemoryPageManagerLoadFromStreamReadHighest);
   if (highest < 0 || (capacity > 0 && highest >= capacity) || (capacity == 0 && highest != 0))
-    RaiseDamagedField(stream, highestAt, 4, 10370);
+    RaiseDamagedField(stream, highestAt, 4, SQLMemCode::MemoryPageManagerLoadFromStreamReadHighest);
   const Int64 stepAt = stream.GetPosition();
-  const Integer step = ReadInt32(stream, 10371);
-  if (step < 1) RaiseDamagedField(stream, stepAt, 4, 10371);
+  const Integer step = ReadInt32(stream, SQLMemCode::MemoryPageManagerLoadFromStreamReadStep);
+  if (step < 1) RaiseDamagedField(stream, stepAt, 4, SQLMemCode::MemoryPageManagerLoadFromStreamReadStep);
   const Int64 pageSizeAt = stream.GetPosition();
-  const Word pageSize = ReadWord(stream, 10372);
-  if (pageSize < kFreshPageHeaderSize) RaiseDamagedField(stream, pageSizeAt, 2, 10372);
-  const Word reserved = ReadWord(stream, 10373);
+  const Word pageSize = ReadWord(stream, SQLMemCode::MemoryPageManagerLoadFromStreamReadPageSize);
+  if (pageSize < kFreshPageHeaderSize)
+    RaiseDamagedField(stream, pageSizeAt, 2, SQLMemCode::MemoryPageManagerLoadFromStreamReadPageSize);
+  const Word reserved = ReadWord(stream, SQLMemCode::MemoryPageManagerLoadFromStreamReadReserved);
   const Int64 allocatedAt = stream.GetPosition();
-  const Integer allocated = ReadInt32(stream, 10374);
+  const Integer allocated = ReadInt32(stream, SQLMemCode::MemoryPageManagerLoadFromStreamReadAllocated);
   TSQLMemBitsArray map;
   map.LoadFromStream(stream);
   // The map must cover exactly the capacity, and the allocated count must be its set bits.
   if (map.BitCount() != capacity || map.CountSetBits() != allocated || map.SetBitCount() != allocated)
-    RaiseDamagedField(stream, allocatedAt, 4, 10374);
+    RaiseDamagedField(stream, allocatedAt, 4, SQLMemCode::MemoryPageManagerLoadFromStreamReadAllocated);
   const Int64 pagesAt = stream.GetPosition();
   const Int64 pageBytes = CheckedMul<Int64>(capacity, pageSize);
-  if (BytesLeft(stream) < pageBytes) RaiseDamagedField(stream, pagesAt, pageSize, 10375);
+  if (BytesLeft(stream) < pageBytes) RaiseDamagedField(stream, pagesAt, pageSize, SQLMemCode::MemoryPageManagerDamaged);
   BlockArray blocks;
   blocks.blocks.reserve(static_cast<std::size_t>(capacity));
   for (Integer pageNo = 0; pageNo < capacity; ++pageNo) {
     blocks.blocks.push_back(static_cast<Byte*>(MemoryManager().AllocMem(pageSize)));
-    StreamReadChecked(blocks.blocks.back(), pageSize, stream, 10375);
+    StreamReadChecked(blocks.blocks.back(), pageSize, stream, SQLMemCode::MemoryPageManagerDamaged);
   }
   BlockArray::Free(buffers_);
   buffers_.swap(blocks.blocks);

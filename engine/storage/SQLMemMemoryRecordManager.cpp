@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/foundation/SQLMemStreams.h"
@@ -53,7 +54,7 @@ Byte TSQLMemMemoryRecordManager::UsedBitsPerByte(Byte value) { return kUsedBitsP
 TSQLMemMemoryRecordManager::TSQLMemMemoryRecordManager(TSQLMemMemoryRecordTable* table, Integer allocBy,
                                                        Integer recordSize)
     : table_(table), allocBy_(allocBy) {
-  if (recordSize == 0) SQLMemError(10011, SQLMemInvalidRecordSize);
+  if (recordSize == 0) SQLMemError(SQLMemCode::MemoryRecordManagerCreateInvalidRecordSize, SQLMemInvalidRecordSize);
   if (recordSize < 0) RaiseRangeError();
   recordSize_ = recordSize;
   recordLock_ = std::make_unique<TSQLMemReadWriteThreadSyncByCriticalSections>();
@@ -201,7 +202,8 @@ Integer TSQLMemMemoryRecordManager::PriorUsed(Int64 from) const {
 }
 
 void TSQLMemMemoryRecordManager::CopyOut(Integer slot, TSQLMemNavigationRequest& request) const {
-  if (request.RecordBuffer == nullptr) SQLMemError(10019, SQLMemErrorRetrievingRecord);
+  if (request.RecordBuffer == nullptr)
+    SQLMemError(SQLMemCode::MemoryRecordManagerCopyOutErrorRetrievingRecord, SQLMemErrorRetrievingRecord);
   std::memmove(request.RecordBuffer, Slot(slot), static_cast<std::size_t>(recordSize_));
   request.RecordId = TSQLMemRecordID{slot, 0};
   request.Result = nrFound;
@@ -281,7 +283,9 @@ Int64 TSQLMemMemoryRecordManager::RecordNoToSlot(Int64 n) const {
     running += kUsedBitsPerByte[freeBits_[byteIndex]];
     ++byteIndex;
   }
-  if (byteIndex >= bytes) SQLMemError(10457, SQLMemInvalidBitNo, {Int64{byteIndex} * 8, capacity_});
+  if (byteIndex >= bytes)
+    SQLMemError(SQLMemCode::MemoryRecordManagerRecordNoToSlotInvalidBitNo, SQLMemInvalidBitNo,
+                {Int64{byteIndex} * 8, capacity_});
   for (Integer bit = 0; bit < 8; ++bit) {
     const Integer slot = byteIndex * 8 + bit;
     if (slot >= capacity_) break;
@@ -290,7 +294,8 @@ Int64 TSQLMemMemoryRecordManager::RecordNoToSlot(Int64 n) const {
       ++running;
     }
   }
-  SQLMemError(10457, SQLMemInvalidBitNo, {Int64{byteIndex} * 8, capacity_});
+  SQLMemError(SQLMemCode::MemoryRecordManagerRecordNoToSlotInvalidBitNo, SQLMemInvalidBitNo,
+              {Int64{byteIndex} * 8, capacity_});
 }
 
 Int64 TSQLMemMemoryRecordManager::SlotToRecordNo(Int64 slot) const {
@@ -307,34 +312,37 @@ Int64 TSQLMemMemoryRecordManager::SlotToRecordNo(Int64 slot) const {
 
 void TSQLMemMemoryRecordManager::SaveToStream(TStream& stream) {
   using namespace sqlmem_page_stream;
-  WriteInt32(stream, capacity_, 10444);
-  StreamWriteChecked(&dense_, 1, stream, 10445);
-  WriteInt32(stream, minSlot_, 10446);
-  WriteInt32(stream, maxSlot_, 10447);
-  if (capacity_ > 0) StreamWriteChecked(freeBits_, BitmapBytes(capacity_), stream, 10448);
+  WriteInt32(stream, capacity_, SQLMemCode::MemoryRecordManagerWriteCapacity);
+  StreamWriteChecked(&dense_, 1, stream, SQLMemCode::MemoryRecordManagerWriteDense);
+  WriteInt32(stream, minSlot_, SQLMemCode::MemoryRecordManagerWriteMinSlot);
+  WriteInt32(stream, maxSlot_, SQLMemCode::MemoryRecordManagerWriteMaxSlot);
+  if (capacity_ > 0)
+    StreamWriteChecked(freeBits_, BitmapBytes(capacity_), stream, SQLMemCode::TableStreamInvalidRecordCount2);
 }
 
 void TSQLMemMemoryRecordManager::LoadFromStream(TStream& stream) {
   using namespace sqlmem_page_stream;
   EmptyRecords(-2);
   const Int64 capacityAt = stream.GetPosition();
-  const Integer capacity = ReadInt32(stream, 10449);
+  const Integer capacity = ReadInt32(stream, SQLMemCode::MemoryRecordManagerReadCapacity);
   Byte dense = 0;
-  StreamReadChecked(&dense, 1, stream, 10450);
+  StreamReadChecked(&dense, 1, stream, SQLMemCode::MemoryRecordManagerRead);
   const Int64 minAt = stream.GetPosition();
-  const Integer minSlot = ReadInt32(stream, 10451);
+  const Integer minSlot = ReadInt32(stream, SQLMemCode::MemoryRecordManagerReadMinSlot);
   const Int64 maxAt = stream.GetPosition();
-  const Integer maxSlot = ReadInt32(stream, 10452);
+  const Integer maxSlot = ReadInt32(stream, SQLMemCode::MemoryRecordManagerReadMaxSlot);
   // The map follows at once, so a capacity whose map the stream cannot hold is damage, not a size to
   // allocate.
-  if (capacity < 0 || BitmapBytes(capacity) > BytesLeft(stream)) RaiseDamagedField(stream, capacityAt, 4, 10449);
-  if (minSlot < 0 || (capacity > 0 ? minSlot >= capacity : minSlot != 0)) RaiseDamagedField(stream, minAt, 4, 10451);
+  if (capacity < 0 || BitmapBytes(capacity) > BytesLeft(stream))
+    RaiseDamagedField(stream, capacityAt, 4, SQLMemCode::MemoryRecordManagerReadCapacity);
+  if (minSlot < 0 || (capacity > 0 ? minSlot >= capacity : minSlot != 0))
+    RaiseDamagedField(stream, minAt, 4, SQLMemCode::MemoryRecordManagerReadMinSlot);
   if (maxSlot < minSlot || (capacity > 0 ? maxSlot >= capacity : maxSlot != 0))
-    RaiseDamagedField(stream, maxAt, 4, 10452);
+    RaiseDamagedField(stream, maxAt, 4, SQLMemCode::MemoryRecordManagerReadMaxSlot);
   SetCapacity(capacity);
   if (capacity > 0) {
     const Integer bytes = BitmapBytes(capacity);
-    StreamReadChecked(freeBits_, bytes, stream, 10453);
+    StreamReadChecked(freeBits_, bytes, stream, SQLMemCode::MemoryRecordManagerRead2);
     // Bits past the capacity carry no meaning in the stream; in memory they are free.
     for (Integer slot = capacity; slot < bytes * 8; ++slot) SetBit(true, slot, freeBits_);
   }
@@ -356,7 +364,8 @@ void TSQLMemMemoryRecordManager::LoadRecord(Byte* recordBuffer, Int64& slot) {
       ++loadByte_;
     }
     for (;;) {
-      if (loadByte_ >= bytes) SQLMemError(10454, SQLMemInvalidRecordNo, {loadByte_});
+      if (loadByte_ >= bytes)
+        SQLMemError(SQLMemCode::MemoryRecordManagerInvalidRecordNo, SQLMemInvalidRecordNo, {loadByte_});
       if (!GetBit(loadByte_ * 8 + loadBit_, freeBits_)) break;
       if (++loadBit_ > 7) {
         loadBit_ = 0;
@@ -365,7 +374,8 @@ void TSQLMemMemoryRecordManager::LoadRecord(Byte* recordBuffer, Int64& slot) {
     }
     next = Int64{loadByte_} * 8 + loadBit_;
   }
-  if (next >= capacity_) SQLMemError(10847, SQLMemInvalidRecordNo, {capacity_});
+  if (next >= capacity_)
+    SQLMemError(SQLMemCode::MemoryRecordManagerLoadRecordInvalidRecordNo, SQLMemInvalidRecordNo, {capacity_});
   std::memcpy(Slot(static_cast<Integer>(next)), recordBuffer, static_cast<std::size_t>(recordSize_));
   if (dense_ != 0) SetFree(static_cast<Integer>(next), false);
   slot = next;
@@ -384,5 +394,6 @@ void TSQLMemMemoryRecordManager::CheckLoadedSlots() const {
     ++used;
   }
   if (used != recordCount_ || first != minSlot_ || last != maxSlot_)
-    SQLMemError(10454, SQLMemInvalidRecordNo, {used != recordCount_ ? recordCount_ : Int64{first != minSlot_ ? minSlot_ : maxSlot_}});
+    SQLMemError(SQLMemCode::MemoryRecordManagerInvalidRecordNo, SQLMemInvalidRecordNo,
+                {used != recordCount_ ? recordCount_ : Int64{first != minSlot_ ? minSlot_ : maxSlot_}});
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/storage/SQLMemCursorPosition.h"
@@ -57,7 +58,8 @@ void TSQLMemMemoryTableData::CreateRecordManager() {
 void TSQLMemMemoryTableData::CreateTable(TSQLMemCursor& cursor, const TSQLMemFieldDefs& fieldDefs,
                                          const TSQLMemConstraintDefs& constraintDefs,
                                          const TSQLMemIndexDefs& indexDefs) {
-  if (fieldDefs.GetCount() == 0) SQLMemError(10025, SQLMemCreateTableNoFieldsSpecified);
+  if (fieldDefs.GetCount() == 0)
+    SQLMemError(SQLMemCode::MemoryTableDataCreateTableCreateTableNoFieldsSpecified, SQLMemCreateTableNoFieldsSpecified);
   SetTableName(cursor.TableName);
   ValidateFieldDefs(fieldDefs);
   ValidateIndexDefs(indexDefs, fieldDefs);
@@ -85,7 +87,8 @@ bool TSQLMemMemoryTableData::DeleteTable(TSQLMemBaseSession* session, bool dropF
 
 void TSQLMemMemoryTableData::EmptyTable(TSQLMemCursor* cursor, bool force) {
   if (!force && constraintManager_ != nullptr && constraintManager_->ConstraintDefs.HasDeleteActions())
-    SQLMemError(11494, SQLMemCannotEmptyReferencedTable, {tableName_});
+    SQLMemError(SQLMemCode::MemoryTableDataEmptyTableCannotEmptyReferencedTable, SQLMemCannotEmptyReferencedTable,
+                {tableName_});
   TTableLockHold hold(*this);
   TSQLMemTableData::EmptyTable(cursor, force);
   FastClear();
@@ -109,7 +112,8 @@ void TSQLMemMemoryTableData::FastClear() {
 
 void TSQLMemMemoryTableData::RenameTable(const AnsiString& newName) {
   if (database_.TableExists(newName))
-    SQLMemError(11491, SQLMemCannotRenameTableNameExists, {tableName_, newName});
+    SQLMemError(SQLMemCode::MemoryTableDataRenameTableCannotRenameTableNameExists, SQLMemCannotRenameTableNameExists,
+                {tableName_, newName});
   TSQLMemTableData::RenameTable(newName);
 }
 
@@ -216,9 +220,9 @@ int TSQLMemMemoryTableData::CompareRecordIds(const TSQLMemRecordID& a, const TSQ
 
 bool TSQLMemMemoryTableData::InsertRecord(TSQLMemCursor& cursor) {
   TTableLockHold hold(*this);
-  if (recordManager_ == nullptr) SQLMemError(10010, SQLMemNilPointer);
+  if (recordManager_ == nullptr) SQLMemError(SQLMemCode::MemoryTableDataInsertRecordNilPointer, SQLMemNilPointer);
   Byte* buffer = cursor.CurrentRecordBuffer;
-  if (buffer == nullptr) SQLMemError(10018, SQLMemNilPointer);
+  if (buffer == nullptr) SQLMemError(SQLMemCode::MemoryTableDataInsertRecordNilPointer2, SQLMemNilPointer);
   const Integer sessionId = SessionIdOf(&cursor);
   if (hasBLOBFields_) RecordBLOBs().DropForeignBLOBs(buffer);
   // The stored copy must carry the stored record's marks; until the record is stored with all its
@@ -248,9 +252,9 @@ bool TSQLMemMemoryTableData::InsertRecord(TSQLMemCursor& cursor) {
 
 bool TSQLMemMemoryTableData::UpdateRecord(TSQLMemCursor& cursor) {
   TTableLockHold hold(*this);
-  if (recordManager_ == nullptr) SQLMemError(10014, SQLMemNilPointer);
+  if (recordManager_ == nullptr) SQLMemError(SQLMemCode::MemoryTableDataUpdateRecordNilPointer, SQLMemNilPointer);
   Byte* buffer = cursor.CurrentRecordBuffer;
-  if (buffer == nullptr) SQLMemError(10017, SQLMemNilPointer);
+  if (buffer == nullptr) SQLMemError(SQLMemCode::MemoryTableDataUpdateRecordNilPointer2, SQLMemNilPointer);
   const Integer sessionId = SessionIdOf(&cursor);
   const TSQLMemRecordID recordId = CursorRecordId(cursor);
   // The stored record is the old key of every index and of the referential actions; a record that is
@@ -284,7 +288,7 @@ bool TSQLMemMemoryTableData::UpdateRecord(TSQLMemCursor& cursor) {
 
 bool TSQLMemMemoryTableData::DeleteRecord(TSQLMemCursor& cursor) {
   TTableLockHold hold(*this);
-  if (recordManager_ == nullptr) SQLMemError(10013, SQLMemNilPointer);
+  if (recordManager_ == nullptr) SQLMemError(SQLMemCode::MemoryTableDataDeleteRecordNilPointer, SQLMemNilPointer);
   const Integer sessionId = SessionIdOf(&cursor);
   const TSQLMemRecordID recordId = CursorRecordId(cursor);
   std::vector<Byte> record(static_cast<std::size_t>(RecordSize()));
@@ -337,12 +341,13 @@ bool TSQLMemMemoryTableData::DeleteRecord(TSQLMemCursor& cursor) {
 }
 
 void TSQLMemMemoryTableData::DeleteRecords(TSQLMemCursor& cursor) {
-  if (recordManager_ == nullptr) SQLMemError(11312, SQLMemNilPointer);
+  if (recordManager_ == nullptr) SQLMemError(SQLMemCode::MemoryTableDataDeleteRecordsNilPointer, SQLMemNilPointer);
   TTableLockHold hold(*this);
   const Int64 seen = RecordsSeenBy(cursor);
   const Int64 count = recordManager_->GetRecordCount();
   if (seen > 0) {
-    if (count < seen) SQLMemError(11311, SQLMemInvalidRecordCount, {seen, count});
+    if (count < seen)
+      SQLMemError(SQLMemCode::MemoryTableDataDeleteRecordsInvalidRecordCount, SQLMemInvalidRecordCount, {seen, count});
     const bool deleteActions =
         constraintManager_ != nullptr && constraintManager_->ConstraintDefs.HasDeleteActions();
     if (seen == count && !deleteActions) {
@@ -362,7 +367,7 @@ void TSQLMemMemoryTableData::DeleteRecords(TSQLMemCursor& cursor) {
 void TSQLMemMemoryTableData::UpdateRecords(TSQLMemCursor& cursor, const std::vector<AnsiString>& fieldNames,
                                            const std::vector<const TSQLMemVariant*>& values, bool skipForeignKeys,
                                            const TSQLMemRecordValuesHook& perRecord) {
-  if (recordManager_ == nullptr) SQLMemError(11450, SQLMemNilPointer);
+  if (recordManager_ == nullptr) SQLMemError(SQLMemCode::MemoryTableDataUpdateRecordsNilPointer, SQLMemNilPointer);
   TTableLockHold hold(*this);
   try {
     TSQLMemTableData::UpdateRecords(cursor, fieldNames, values, skipForeignKeys, perRecord);
@@ -381,7 +386,7 @@ void TSQLMemMemoryTableData::FreeReplacedBLOBs(Byte* storedRecord, const Byte* n
 // ---- numbers and counts in slot order ----
 
 void TSQLMemMemoryTableData::SetRecNoNatural(TSQLMemCursor& cursor, Int64 recordNo) {
-  if (recordManager_ == nullptr) SQLMemError(10074, SQLMemNilPointer);
+  if (recordManager_ == nullptr) SQLMemError(SQLMemCode::MemoryTableDataSetRecNoNaturalNilPointer, SQLMemNilPointer);
   // Only numbers of records place the cursor: the slot after the last record holds none.
   if (recordNo < 1 || recordNo > recordManager_->GetRecordCount()) return;
   const Int64 slot = MemoryRecordManager()->RecordNoToSlot(recordNo - 1);
@@ -390,12 +395,12 @@ void TSQLMemMemoryTableData::SetRecNoNatural(TSQLMemCursor& cursor, Int64 record
 }
 
 Int64 TSQLMemMemoryTableData::GetRecNoNatural(TSQLMemCursor& cursor) {
-  if (recordManager_ == nullptr) SQLMemError(10033, SQLMemNilPointer);
+  if (recordManager_ == nullptr) SQLMemError(SQLMemCode::MemoryTableDataGetRecNoNaturalNilPointer, SQLMemNilPointer);
   return MemoryRecordManager()->SlotToRecordNo(cursor.PageNo);
 }
 
 Int64 TSQLMemMemoryTableData::GetRecordCount() {
-  if (recordManager_ == nullptr) SQLMemError(10009, SQLMemNilPointer);
+  if (recordManager_ == nullptr) SQLMemError(SQLMemCode::MemoryTableNilPointer, SQLMemNilPointer);
   return recordManager_->GetRecordCount();
 }
 
@@ -407,24 +412,28 @@ const TSQLMemFieldDef& TSQLMemMemoryTableData::AutoincField(Integer fieldNo, Int
 
 Int64 TSQLMemMemoryTableData::GetLastAutoincValue(Integer fieldNo, TSQLMemBaseSession* session) {
   TTableLockHold hold(*this);
-  return sequenceManager_->GetCurrentValue(session, AutoincField(fieldNo, 30335).SequenceId);
+  return sequenceManager_->GetCurrentValue(session,
+                                           AutoincField(fieldNo, SQLMemCode::MemoryTableDataAutoincField).SequenceId);
 }
 
 void TSQLMemMemoryTableData::SetLastAutoincValue(Integer fieldNo, TSQLMemBaseSession* session, Int64 value) {
   TTableLockHold hold(*this);
-  const Integer sequenceId = AutoincField(fieldNo, 30335).SequenceId;
-  if (session == nullptr) SQLMemError(10425, SQLMemNilPointer);
+  const Integer sequenceId = AutoincField(fieldNo, SQLMemCode::MemoryTableDataAutoincField).SequenceId;
+  if (session == nullptr) SQLMemError(SQLMemCode::MemoryTableNilPointer2, SQLMemNilPointer);
   sequenceManager_->SetCurrentValue(*session, sequenceId, value);
 }
 
 Int64 TSQLMemMemoryTableData::GetFieldSequenceValue(Integer fieldNo, TSQLMemBaseSession* session) {
   TTableLockHold hold(*this);
-  return sequenceManager_->GetNextValue(session, AutoincField(fieldNo, 30335).SequenceId);
+  return sequenceManager_->GetNextValue(session,
+                                        AutoincField(fieldNo, SQLMemCode::MemoryTableDataAutoincField).SequenceId);
 }
 
 void TSQLMemMemoryTableData::SetFieldSequenceValue(Integer fieldNo, Int64 value) {
   TTableLockHold hold(*this);
-  sequenceManager_->GetSequenceDef(AutoincField(fieldNo, 10575).SequenceId).CurrentValue = value;
+  sequenceManager_
+      ->GetSequenceDef(AutoincField(fieldNo, SQLMemCode::MemoryTableDataSetFieldSequenceValueAutoincField).SequenceId)
+      .CurrentValue = value;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include "engine/foundation/SQLMemCompressedBLOBStream.h"
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemStreams.h"
 #include "engine/foundation/SQLMemTypes.h"
@@ -65,13 +66,13 @@ class TMemoryTableSource : public TSQLMemTableStreamSource {
   // The buffer is the writer's copy of the record: its BLOB slots are about to hold stream positions,
   // so it never goes back to the table's BLOB operations after this.
   const Byte* GetBLOBBlock(const Byte* recordBuffer, Integer fieldNo, Int64& dataLength) override {
-    return table_.RecordBLOBs().GetBLOBBlock(recordBuffer, fieldNo, dataLength, 10196);
+    return table_.RecordBLOBs().GetBLOBBlock(recordBuffer, fieldNo, dataLength, SQLMemCode::TableStreamNilPointer);
   }
 
  private:
   TSQLMemMemoryRecordManager& Records() const {
     TSQLMemMemoryRecordManager* records = table_.MemoryRecordManager();
-    if (records == nullptr) SQLMemError(10009, SQLMemNilPointer);
+    if (records == nullptr) SQLMemError(SQLMemCode::MemoryTableNilPointer, SQLMemNilPointer);
     return *records;
   }
 
@@ -151,7 +152,8 @@ class TSQLMemMemoryTableData::TStreamSink : public TSQLMemTableStreamSink {
   bool BLOBValueHolds(const Byte* recordBuffer, Integer fieldNo) override {
     try {
       Int64 length = 0;
-      const Byte* block = loaded_.blobs->GetBLOBBlock(recordBuffer, fieldNo, length, 10203);
+      const Byte* block =
+          loaded_.blobs->GetBLOBBlock(recordBuffer, fieldNo, length, SQLMemCode::MemoryTableStreamGetBLOBBlock);
       const TSQLMemBLOBBlockHead head = ReadBLOBBlockHead(block);
       CompressedBLOBDescriptor descriptor = FieldBLOBDescriptor(loaded_.fields->FieldDefs.GetFieldDef(fieldNo));
       descriptor.BlockCount = head.BlockCount;
@@ -169,7 +171,8 @@ class TSQLMemMemoryTableData::TStreamSink : public TSQLMemTableStreamSink {
     loaded_.records->LoadRecord(scratch_.data(), loaded_.lastSlot);
     // The reader and the store walk the same map, so they agree on every slot; should they not, the
     // record would be found under another id than its index keys name.
-    if (loaded_.lastSlot != slot) SQLMemError(10454, SQLMemInvalidRecordNo, {slot});
+    if (loaded_.lastSlot != slot)
+      SQLMemError(SQLMemCode::MemoryRecordManagerInvalidRecordNo, SQLMemInvalidRecordNo, {slot});
   }
 
  private:
@@ -383,7 +386,8 @@ void TSQLMemMemoryTableData::SaveToStream(TStream& stream, Byte algorithm, Byte 
                                           bool ignoreOpenCursors) {
   TTableLockHold hold(*this);
   CheckCanSave(stream, algorithm, level, headerSizeValue, ignoreOpenCursors);
-  if (recordManager_ == nullptr || fieldManager_ == nullptr) SQLMemError(10009, SQLMemNilPointer);
+  if (recordManager_ == nullptr || fieldManager_ == nullptr)
+    SQLMemError(SQLMemCode::MemoryTableNilPointer, SQLMemNilPointer);
   TMemoryTableSource source(*this);
   SaveTableStream(stream, source, algorithm, level, CheckedCast<Integer>(headerSizeValue));
 }

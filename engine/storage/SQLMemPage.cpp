@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/foundation/SQLMemSettings.h"
@@ -51,8 +52,9 @@ void TSQLMemPage::FreeBuffer() noexcept {
 }
 
 void TSQLMemPage::ResizeBuffer(Integer newSize) {
-  if (buffer_ == nullptr) SQLMemError(20038, SQLMemPageBufferNil);
-  if (newSize < pageSize_) SQLMemError(20039, SQLMemInvalidPageModification);
+  if (buffer_ == nullptr) SQLMemError(SQLMemCode::PageResizeBufferPageBufferNil, SQLMemPageBufferNil);
+  if (newSize < pageSize_)
+    SQLMemError(SQLMemCode::PageResizeBufferInvalidPageModification, SQLMemInvalidPageModification);
   if (ownsBuffer_) {
     void* block = buffer_;
     MemoryManager().ReallocMemZero(block, newSize);

@@ -5,6 +5,7 @@
 #include <bit>
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemStreams.h"
 #include "engine/foundation/SQLMemValueBytes.h"
@@ -66,7 +67,8 @@ void TSQLMemPageManager::FreeEverything() noexcept {
 void TSQLMemPageManager::Close() {
   if (closed_) return;
   for (const auto& changes : changes_)
-    if (!changes->pages.Empty()) SQLMemError(20097, SQLMemCannotFreeUncommittedPages, {ClassName()});
+    if (!changes->pages.Empty())
+      SQLMemError(SQLMemCode::PageManagerCannotFreeUncommittedPages, SQLMemCannotFreeUncommittedPages, {ClassName()});
   CheckStoreCanClose();
   FreeEverything();
   FreeStore();
@@ -129,7 +131,7 @@ TSQLMemPage* TSQLMemPageManager::AddPage(Integer sessionId) {
   auto page = std::make_unique<TSQLMemPage>(this);
   if (changes.freed.Count() == 0) {
     AllocatePage(page.get());
-    if (page->pageNo_ == -1) SQLMemError(20064, SQLMemInvalidPageNumber);
+    if (page->pageNo_ == -1) SQLMemError(SQLMemCode::PageManagerAddPageInvalidPageNumber, SQLMemInvalidPageNumber);
     changes.allocated.Append(page->pageNo_);
   } else {
     const Integer last = changes.freed.Count() - 1;
@@ -176,7 +178,7 @@ TSQLMemPage* TSQLMemPageManager::GetPage(Integer sessionId, Integer pageNo, TSQL
     }
   }
   if (page->dirty_ && page->useCount_ > 0 && page->sessionId_ != sessionId)
-    SQLMemError(20090, SQLMemPageUsedByOtherSession);
+    SQLMemError(SQLMemCode::PageManagerGetPagePageUsedByOtherSession, SQLMemPageUsedByOtherSession);
   page->sessionId_ = sessionId;
   page->useCount_ = CheckedAdd(page->useCount_, 1);
   return page;
@@ -184,9 +186,12 @@ TSQLMemPage* TSQLMemPageManager::GetPage(Integer sessionId, Integer pageNo, TSQL
 
 void TSQLMemPageManager::ReleasePage(TSQLMemPage* page) {
   LockScope lock(*this);
-  if (page->pageNo_ == -1) SQLMemError(20065, SQLMemInvalidPageNumber);
-  if (page->list_ == nullptr) SQLMemError(20040, SQLMemUsedPageReleasedTooEarly);
-  if (page->useCount_ < 1) SQLMemError(10665, SQLMemInvalidUseCount, {page->useCount_ - 1, page->pageNo_});
+  if (page->pageNo_ == -1) SQLMemError(SQLMemCode::PageManagerReleasePageInvalidPageNumber, SQLMemInvalidPageNumber);
+  if (page->list_ == nullptr)
+    SQLMemError(SQLMemCode::PageManagerReleasePageUsedPageReleasedTooEarly, SQLMemUsedPageReleasedTooEarly);
+  if (page->useCount_ < 1)
+    SQLMemError(SQLMemCode::PageManagerReleasePageInvalidUseCount, SQLMemInvalidUseCount,
+                {page->useCount_ - 1, page->pageNo_});
   --page->useCount_;
   if (page->list_ == &detached_) {
     // Freed by its session (or replaced by applied changes) while held: this was the wait for it.
@@ -212,8 +217,11 @@ void TSQLMemPageManager::ApplyChanges(Integer sessionId) {
   if (changes == nullptr) return;
   const Integer version = NextVersion(kPageVersionKindApply);
   while (TSQLMemPage* page = changes->pages.First()) {
-    if (!page->dirty_) SQLMemError(10822, SQLMemPageNotDirty, {page->pageNo_});
-    if (page->useCount_ > 0) SQLMemError(10823, SQLMemCannotRemoveUsedPage, {page->pageNo_, page->useCount_});
+    if (!page->dirty_)
+      SQLMemError(SQLMemCode::PageManagerApplyChangesPageNotDirty, SQLMemPageNotDirty, {page->pageNo_});
+    if (page->useCount_ > 0)
+      SQLMemError(SQLMemCode::PageManagerApplyChangesCannotRemoveUsedPage, SQLMemCannotRemoveUsedPage,
+                  {page->pageNo_, page->useCount_});
     WritePage(page);
     page->dirty_ = false;
     page->version_ = version;
@@ -240,8 +248,11 @@ void TSQLMemPageManager::CancelChanges(Integer sessionId) {
     changes->allocated.Delete(0);
   }
   while (TSQLMemPage* page = changes->pages.First()) {
-    if (!page->dirty_) SQLMemError(10820, SQLMemPageNotDirty, {page->pageNo_});
-    if (page->useCount_ > 0) SQLMemError(10821, SQLMemCannotRemoveUsedPage, {page->pageNo_, page->useCount_});
+    if (!page->dirty_)
+      SQLMemError(SQLMemCode::PageManagerCancelChangesPageNotDirty, SQLMemPageNotDirty, {page->pageNo_});
+    if (page->useCount_ > 0)
+      SQLMemError(SQLMemCode::PageManagerCancelChangesCannotRemoveUsedPage, SQLMemCannotRemoveUsedPage,
+                  {page->pageNo_, page->useCount_});
     changes->pages.Extract(page);
   }
   changes->freed.SetSize(0);
@@ -257,7 +268,8 @@ void TSQLMemPageManager::PrepareForLoad() {
   bool inUse = detached_.Count() > 0;
   for (const auto& changes : changes_) inUse = inUse || !changes->pages.Empty();
   for (const auto& page : sharedList_) inUse = inUse || page->useCount_ > 0;
-  if (inUse) SQLMemError(20097, SQLMemCannotFreeUncommittedPages, {ClassName()});
+  if (inUse)
+    SQLMemError(SQLMemCode::PageManagerCannotFreeUncommittedPages, SQLMemCannotFreeUncommittedPages, {ClassName()});
   sharedList_.Clear();
 }
 

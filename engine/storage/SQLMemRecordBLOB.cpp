@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/foundation/SQLMemSettings.h"
@@ -189,14 +190,15 @@ std::unique_ptr<TSQLMemLocalBLOBStream> TSQLMemRecordBLOBs::OpenBLOB(const Byte*
                                                                      Integer fieldNo,
                                                                      TSQLMemCursor* recordContext) const {
   const TSQLMemFieldDef& field = BLOBField(fieldNo);
-  if (field.BLOBBlockSize == 0) SQLMemError(10420, SQLMemStreamBlockSizeZero);
+  if (field.BLOBBlockSize == 0)
+    SQLMemError(SQLMemCode::RecordBLOBsOpenBLOBStreamBlockSizeZero, SQLMemStreamBlockSizeZero);
   CompressedBLOBDescriptor descriptor = FieldBLOBDescriptor(field);
   auto base = std::make_unique<TSQLMemTemporaryStream>();
   const bool isNew = mode == bomWrite || recordBuffer == nullptr || IsRecordFieldNull(fieldNo, recordBuffer);
   if (!isNew) {
     const TSQLMemBLOBHandle handle = GetBLOBSlotHandle(recordBuffer, field);
-    const Byte* block = blocks_.Block(handle, 10112);
-    const Int64 length = blocks_.DataLength(handle, 10112);
+    const Byte* block = blocks_.Block(handle, SQLMemCode::RecordBLOBsBlock);
+    const Int64 length = blocks_.DataLength(handle, SQLMemCode::RecordBLOBsBlock);
     const TSQLMemBLOBBlockHead head = ReadBLOBBlockHead(block);
     base->WriteBuffer64(block + kBLOBBlockHeadSize, length);
     base->Seek(0, soBeginning);
@@ -214,8 +216,8 @@ bool TSQLMemRecordBLOBs::StoredBytes(const Byte* recordBuffer, Integer fieldNo, 
       IsRecordFieldNull(fieldNo, recordBuffer))
     return false;
   const TSQLMemBLOBHandle handle = GetBLOBSlotHandle(recordBuffer, field);
-  const Byte* block = blocks_.Block(handle, 10112);
-  const Int64 length = blocks_.DataLength(handle, 10112);
+  const Byte* block = blocks_.Block(handle, SQLMemCode::RecordBLOBsBlock);
+  const Int64 length = blocks_.DataLength(handle, SQLMemCode::RecordBLOBsBlock);
   const TSQLMemBLOBBlockHead head = ReadBLOBBlockHead(block);
   if (head.UncompressedSize < 0 || head.UncompressedSize > length) return false;
   data = block + kBLOBBlockHeadSize;
@@ -241,8 +243,9 @@ TSQLMemBLOBHandle TSQLMemRecordBLOBs::CopyToNewBlock(TSQLMemLocalBLOBStream& str
     }
   }
   if (done != length) {
-    blocks_.FreeBlock(handle, 10117);
-    SQLMemError(10117, SQLMemCannotReadBlockFromStream, {0, length, length, done});
+    blocks_.FreeBlock(handle, SQLMemCode::RecordBLOBsCopyToNewBlockCannotReadBlockFromStream);
+    SQLMemError(SQLMemCode::RecordBLOBsCopyToNewBlockCannotReadBlockFromStream, SQLMemCannotReadBlockFromStream,
+                {0, length, length, done});
   }
   return handle;
 }
@@ -265,7 +268,7 @@ void TSQLMemRecordBLOBs::FreeBLOB(Byte* recordBuffer, Integer fieldNo) {
   if (!hasBLOBFields_) return;
   const TSQLMemFieldDef& field = BLOBField(fieldNo);
   if (IsRecordFieldNull(fieldNo, recordBuffer)) return;
-  blocks_.FreeBlock(GetBLOBSlotHandle(recordBuffer, field), 10118);
+  blocks_.FreeBlock(GetBLOBSlotHandle(recordBuffer, field), SQLMemCode::LocalCursorRecordsProjectedField);
   SetRecordFieldNull(fieldNo, true, recordBuffer);
 }
 

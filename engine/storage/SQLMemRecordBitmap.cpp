@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "vcl/rtl/CheckedInt.h"
 
@@ -21,7 +22,7 @@ std::unique_ptr<TSQLMemRecordIDArray> NewIdList(const TSQLMemRecordBitmapTable& 
 }  // namespace
 
 TSQLMemRecordBitmap::TSQLMemRecordBitmap(TSQLMemRecordBitmapTable* table) : table_(table) {
-  if (table == nullptr) SQLMemError(10425, SQLMemNilPointer);
+  if (table == nullptr) SQLMemError(SQLMemCode::MemoryTableNilPointer2, SQLMemNilPointer);
   ids_ = NewIdList(*table_, kInitialStep, kInitialMaxStep);
 }
 
@@ -51,7 +52,8 @@ Int64 TSQLMemRecordBitmap::GetRecordNo(const TSQLMemRecordID& id) const {
 
 void TSQLMemRecordBitmap::GetRecordIdByNo(Int64 number, TSQLMemRecordID& id) const {
   if (number < 1 || number > GetCount())
-    SQLMemError(11326, SQLMemInvalidItemNumber, {number - 1, GetCount()});
+    SQLMemError(SQLMemCode::RecordBitmapGetRecordIdByNoInvalidItemNumber, SQLMemInvalidItemNumber,
+                {number - 1, GetCount()});
   id = ids_->GetItem(static_cast<Integer>(number - 1));
 }
 
@@ -66,7 +68,9 @@ void TSQLMemRecordBitmap::AddRecord(const TSQLMemRecordID& id) {
     return;
   }
   const int order = ids_->CompareItems(id, lastId_);
-  if (order == 0) SQLMemError(11328, SQLMemDuplicateRecordIDInMap, {id.RecordNo, id.ItemNo});
+  if (order == 0)
+    SQLMemError(SQLMemCode::RecordBitmapAddRecordDuplicateRecordIDInMap, SQLMemDuplicateRecordIDInMap,
+                {id.RecordNo, id.ItemNo});
   ids_->Append(id);
   if (order < 0)
     ids_->SetSorted(false);
@@ -85,7 +89,9 @@ void TSQLMemRecordBitmap::InsertRecord(const TSQLMemRecordID& id, const TSQLMemR
   } else {
     // The position is looked up while the list may still be searched as sorted.
     const Integer after = ids_->IndexOf(afterId);
-    if (after < 0) SQLMemError(11332, SQLMemRecordDoesNotExist, {afterId.RecordNo, afterId.ItemNo});
+    if (after < 0)
+      SQLMemError(SQLMemCode::RecordBitmapInsertRecordRecordDoesNotExist, SQLMemRecordDoesNotExist,
+                  {afterId.RecordNo, afterId.ItemNo});
     ids_->SetSorted(false);
     ids_->Insert(after + 1, id);
   }
@@ -93,7 +99,9 @@ void TSQLMemRecordBitmap::InsertRecord(const TSQLMemRecordID& id, const TSQLMemR
 
 void TSQLMemRecordBitmap::RemoveRecord(const TSQLMemRecordID& id) {
   const Integer index = ids_->IndexOf(id);
-  if (index < 0) SQLMemError(11327, SQLMemRecordDoesNotExist, {id.RecordNo, id.ItemNo});
+  if (index < 0)
+    SQLMemError(SQLMemCode::RecordBitmapRemoveRecordRecordDoesNotExist, SQLMemRecordDoesNotExist,
+                {id.RecordNo, id.ItemNo});
   ids_->Delete(index);
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/foundation/SQLMemTypes.h"
@@ -38,7 +39,7 @@ bool GetRecordFieldData(Integer fieldNo, const TSQLMemFieldDefs& fieldDefs, void
                         const Byte* recordBuffer) {
   // The field number is checked before its null bit is read, so a wrong number never reads past the
   // bitmap.
-  CheckFieldNo(fieldNo, fieldDefs, 10000);
+  CheckFieldNo(fieldNo, fieldDefs, SQLMemCode::GetRecordFieldDataCheckFieldNo);
   if (IsRecordFieldNull(fieldNo, recordBuffer)) return false;
   if (destination == nullptr) return true;
   const TSQLMemFieldDef& field = fieldDefs.GetFieldDef(fieldNo);
@@ -60,7 +61,7 @@ bool GetRecordFieldData(Integer fieldNo, const TSQLMemFieldDefs& fieldDefs, void
 }
 
 void PutRecordFieldData(Integer fieldNo, const TSQLMemFieldDefs& fieldDefs, const void* source, Byte* recordBuffer) {
-  CheckFieldNo(fieldNo, fieldDefs, 10004);
+  CheckFieldNo(fieldNo, fieldDefs, SQLMemCode::PutRecordFieldDataCheckFieldNo);
   if (source == nullptr) {
     SetRecordFieldNull(fieldNo, true, recordBuffer);
     return;
@@ -107,7 +108,7 @@ Byte* TSQLMemRecordBufferCache::GetBuffer() {
   const Integer count = GetBufferCount();
   if (count > 0 && GetUsedCount() < count) {
     Integer index = 0;
-    if (!inUse_.FindBit(false, index)) SQLMemError(11763, SQLMemNilPointer);
+    if (!inUse_.FindBit(false, index)) SQLMemError(SQLMemCode::RecordBufferCacheGetBufferNilPointer, SQLMemNilPointer);
     inUse_.SetBit(index, true);
     return buffers_[static_cast<std::size_t>(index)];
   }

@@ -2,6 +2,7 @@
 
 #include "engine/foundation/SQLMemArrays.h"
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemStreams.h"
 #include "engine/foundation/SQLMemTypes.h"
@@ -30,20 +31,22 @@ void TSQLMemSQLParam::Assign(const TSQLMemSQLParam& source, bool copyData) {
 
 void TSQLMemSQLParam::SaveToStream(TStream& stream) const {
   const Integer length = CheckedCast<Integer>(Name.size());
-  StreamWriteValue<Integer>(stream, length, 11192);
-  if (length > 0) StreamWriteChecked(Name.data(), length, stream, 11193);
+  StreamWriteValue<Integer>(stream, length, SQLMemCode::SQLParamSaveToStreamWriteLength);
+  if (length > 0) StreamWriteChecked(Name.data(), length, stream, SQLMemCode::SQLParamSaveToStreamWriteName);
   Value.SaveToStream(stream);
 }
 
 void TSQLMemSQLParam::LoadFromStream(TStream& stream) {
-  const Integer length = StreamReadValue<Integer>(stream, 11190);
+  const Integer length = StreamReadValue<Integer>(stream, SQLMemCode::SQLParamLoadFromStreamReadLength);
   const Int64 position = stream.Position();
   const Int64 size = stream.Size();
   // A damaged length is refused before a name buffer is made for it.
   if (length < 0 || length > size - position)
-    SQLMemError(11191, SQLMemCannotReadBlockFromStream, {position, size, length, 0});
+    SQLMemError(SQLMemCode::SQLParamLoadFromStreamCannotReadBlockFromStream, SQLMemCannotReadBlockFromStream,
+                {position, size, length, 0});
   AnsiString name(static_cast<std::size_t>(length), '\0');
-  if (length > 0) StreamReadChecked(name.data(), length, stream, 11191);
+  if (length > 0)
+    StreamReadChecked(name.data(), length, stream, SQLMemCode::SQLParamLoadFromStreamCannotReadBlockFromStream);
   SetName(name);
   Value.LoadFromStream(stream);
 }

@@ -5,6 +5,7 @@
 
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemDateFormat.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemStreams.h"
 #include "engine/foundation/SQLMemTypes.h"
@@ -145,13 +146,15 @@ void TSQLMemMetaObjectDef::Assign(const TSQLMemMetaObjectDef& source) {
 }
 
 void TSQLMemMetaObjectDef::LoadFromStream(TStream& stream) {
-  Name = GetShortString(stream, 10166, 10167);
-  ObjectId = Get<Integer>(stream, 10169);
+  Name = GetShortString(stream, SQLMemCode::MetaObjectDefLoadFromStreamReadName,
+                        SQLMemCode::MetaObjectDefLoadFromStreamReadName2);
+  ObjectId = Get<Integer>(stream, SQLMemCode::MetaObjectDefLoadFromStreamReadObjectId);
 }
 
 void TSQLMemMetaObjectDef::SaveToStream(TStream& stream) const {
-  PutShortString(stream, Name, 10164, 10165);
-  Put<Integer>(stream, ObjectId, 10168);
+  PutShortString(stream, Name, SQLMemCode::MetaObjectDefSaveToStreamWriteName,
+                 SQLMemCode::MetaObjectDefSaveToStreamWriteName2);
+  Put<Integer>(stream, ObjectId, SQLMemCode::MetaObjectDefSaveToStreamWriteObjectId);
 }
 
 void TSQLMemSequenceDef::Assign(const TSQLMemMetaObjectDef& source) {
@@ -168,28 +171,29 @@ void TSQLMemSequenceDef::Assign(const TSQLMemMetaObjectDef& source) {
 
 void TSQLMemSequenceDef::LoadFromStream(TStream& stream) {
   TSQLMemMetaObjectDef::LoadFromStream(stream);
-  DataType = Get<Byte>(stream, 10212);
-  MinValue = Get<Int64>(stream, 10213);
-  MaxValue = Get<Int64>(stream, 10214);
-  CurrentValue = Get<Int64>(stream, 10215);
-  Increment = Get<Int64>(stream, 10216);
-  Cycle = Get<Byte>(stream, 10217);
+  DataType = Get<Byte>(stream, SQLMemCode::SequenceDefLoadFromStreamReadDataType);
+  MinValue = Get<Int64>(stream, SQLMemCode::SequenceDefLoadFromStreamReadMinValue);
+  MaxValue = Get<Int64>(stream, SQLMemCode::SequenceDefLoadFromStreamReadMaxValue);
+  CurrentValue = Get<Int64>(stream, SQLMemCode::SequenceDefLoadFromStreamReadCurrentValue);
+  Increment = Get<Int64>(stream, SQLMemCode::SequenceDefLoadFromStreamReadIncrement);
+  Cycle = Get<Byte>(stream, SQLMemCode::SequenceDefLoadFromStreamReadCycle);
 }
 
 void TSQLMemSequenceDef::SaveToStream(TStream& stream) const {
   TSQLMemMetaObjectDef::SaveToStream(stream);
-  Put<Byte>(stream, DataType, 10206);
-  Put<Int64>(stream, MinValue, 10207);
-  Put<Int64>(stream, MaxValue, 10208);
-  Put<Int64>(stream, CurrentValue, 10209);
-  Put<Int64>(stream, Increment, 10210);
-  Put<Byte>(stream, Cycle, 10211);
+  Put<Byte>(stream, DataType, SQLMemCode::SequenceDefSaveToStreamWriteDataType);
+  Put<Int64>(stream, MinValue, SQLMemCode::SequenceDefSaveToStreamWriteMinValue);
+  Put<Int64>(stream, MaxValue, SQLMemCode::SequenceDefSaveToStreamWriteMaxValue);
+  Put<Int64>(stream, CurrentValue, SQLMemCode::SequenceDefSaveToStreamWriteCurrentValue);
+  Put<Int64>(stream, Increment, SQLMemCode::SequenceDefSaveToStreamWriteIncrement);
+  Put<Byte>(stream, Cycle, SQLMemCode::SequenceDefSaveToStreamWriteCycle);
 }
 
 Int64 TSQLMemSequenceDef::NextValue() {
   const Int64 next = CheckedAdd(CurrentValue, Increment);
   if (next > MaxValue) {
-    if (Cycle == 0) SQLMemError(30009, SQLMemSequenceOverflow, {std::string_view(Name)});
+    if (Cycle == 0)
+      SQLMemError(SQLMemCode::SequenceDefNextValueSequenceOverflow, SQLMemSequenceOverflow, {std::string_view(Name)});
     CurrentValue = MinValue;
   } else {
     CurrentValue = next;
@@ -223,22 +227,22 @@ void TSQLMemFieldDef::Assign(const TSQLMemMetaObjectDef& source) {
 
 void TSQLMemFieldDef::LoadFromStream(TStream& stream) {
   TSQLMemMetaObjectDef::LoadFromStream(stream);
-  DataType = Get<Byte>(stream, 10187);
+  DataType = Get<Byte>(stream, SQLMemCode::FieldDefLoadFromStreamReadDataType);
   DefaultValue.Clear(DataType);
-  FieldType = Get<Byte>(stream, 10188);
-  Size = Get<Integer>(stream, 10189);
+  FieldType = Get<Byte>(stream, SQLMemCode::SchemaReadFieldType);
+  Size = Get<Integer>(stream, SQLMemCode::FieldDefLoadFromStreamReadSize);
   if (IsBLOBDataType(DataType)) {
-    BLOBCompressionAlgorithm = Get<Byte>(stream, 10192);
-    BLOBCompressionLevel = Get<Byte>(stream, 10193);
-    BLOBBlockSize = Get<Integer>(stream, 10194);
+    BLOBCompressionAlgorithm = Get<Byte>(stream, SQLMemCode::FieldDefLoadFromStreamReadBLOBCompressionAlgorithm);
+    BLOBCompressionLevel = Get<Byte>(stream, SQLMemCode::FieldDefLoadFromStreamReadBLOBCompressionLevel);
+    BLOBBlockSize = Get<Integer>(stream, SQLMemCode::FieldDefLoadFromStreamReadBLOBBlockSize);
   }
   if (IsAutoIncFieldType(FieldType)) {
-    SequenceId = Get<Integer>(stream, 10195);
-    Increment = Get<Int64>(stream, 10690);
-    InitialValue = Get<Int64>(stream, 10691);
-    MinValue = Get<Int64>(stream, 10692);
-    MaxValue = Get<Int64>(stream, 10693);
-    Cycle = Get<Byte>(stream, 10694);
+    SequenceId = Get<Integer>(stream, SQLMemCode::FieldDefLoadFromStreamReadSequenceId);
+    Increment = Get<Int64>(stream, SQLMemCode::FieldDefLoadFromStreamReadIncrement);
+    InitialValue = Get<Int64>(stream, SQLMemCode::FieldDefLoadFromStreamReadInitialValue);
+    MinValue = Get<Int64>(stream, SQLMemCode::FieldDefLoadFromStreamReadMinValue);
+    MaxValue = Get<Int64>(stream, SQLMemCode::FieldDefLoadFromStreamReadMaxValue);
+    Cycle = Get<Byte>(stream, SQLMemCode::FieldDefLoadFromStreamReadCycle);
   } else {
     DefaultValue.LoadFromStream(stream);
   }
@@ -247,21 +251,21 @@ void TSQLMemFieldDef::LoadFromStream(TStream& stream) {
 
 void TSQLMemFieldDef::SaveToStream(TStream& stream) const {
   TSQLMemMetaObjectDef::SaveToStream(stream);
-  Put<Byte>(stream, DataType, 10170);
-  Put<Byte>(stream, FieldType, 10171);
-  Put<Integer>(stream, Size, 10172);
+  Put<Byte>(stream, DataType, SQLMemCode::FieldDefSaveToStreamWriteDataType);
+  Put<Byte>(stream, FieldType, SQLMemCode::TableStreamUnknownDataType);
+  Put<Integer>(stream, Size, SQLMemCode::FieldDefSaveToStreamWriteSize);
   if (IsBLOBDataType(DataType)) {
-    Put<Byte>(stream, BLOBCompressionAlgorithm, 10175);
-    Put<Byte>(stream, BLOBCompressionLevel, 10176);
-    Put<Integer>(stream, BLOBBlockSize, 10177);
+    Put<Byte>(stream, BLOBCompressionAlgorithm, SQLMemCode::FieldDefSaveToStreamWriteBLOBCompressionAlgorithm);
+    Put<Byte>(stream, BLOBCompressionLevel, SQLMemCode::FieldDefSaveToStreamWriteBLOBCompressionLevel);
+    Put<Integer>(stream, BLOBBlockSize, SQLMemCode::FieldDefSaveToStreamWriteBLOBBlockSize);
   }
   if (IsAutoIncFieldType(FieldType)) {
-    Put<Integer>(stream, SequenceId, 10178);
-    Put<Int64>(stream, Increment, 10685);
-    Put<Int64>(stream, InitialValue, 10686);
-    Put<Int64>(stream, MinValue, 10687);
-    Put<Int64>(stream, MaxValue, 10688);
-    Put<Byte>(stream, Cycle, 10689);
+    Put<Integer>(stream, SequenceId, SQLMemCode::FieldDefSaveToStreamWriteSequenceId);
+    Put<Int64>(stream, Increment, SQLMemCode::FieldDefSaveToStreamWriteIncrement);
+    Put<Int64>(stream, InitialValue, SQLMemCode::FieldDefSaveToStreamWriteInitialValue);
+    Put<Int64>(stream, MinValue, SQLMemCode::FieldDefSaveToStreamWriteMinValue);
+    Put<Int64>(stream, MaxValue, SQLMemCode::FieldDefSaveToStreamWriteMaxValue);
+    Put<Byte>(stream, Cycle, SQLMemCode::FieldDefSaveToStreamWriteCycle);
   } else {
     DefaultValue.SaveToStream(stream);
   }
@@ -269,7 +273,9 @@ void TSQLMemFieldDef::SaveToStream(TStream& stream) const {
 
 void TSQLMemFieldDef::SetDataType(Integer fieldType, Integer size) {
   const EngineDataType dataType = FieldTypeToDataType(fieldType);
-  if (dataType == edtNone) SQLMemError(30007, SQLMemUnsupportedDataType, {FieldTypeName(fieldType)});
+  if (dataType == edtNone)
+    SQLMemError(SQLMemCode::FieldDefSetDataTypeUnsupportedDataType, SQLMemUnsupportedDataType,
+                {FieldTypeName(fieldType)});
   FieldType = CheckedCast<Byte>(fieldType);
   DataType = dataType;
   Size = size;
@@ -310,19 +316,19 @@ void TSQLMemIndexDef::Assign(const TSQLMemMetaObjectDef& source) {
 
 void TSQLMemIndexDef::LoadFromStream(TStream& stream) {
   TSQLMemMetaObjectDef::LoadFromStream(stream);
-  IndexKind = Get<Byte>(stream, 10349);
-  Unique = Get<Byte>(stream, 10350);
-  Primary = Get<Byte>(stream, 10351);
-  const Integer count = Get<Integer>(stream, 10352);
-  RootPageNo = Get<Integer>(stream, 10353);
-  CheckReadCount(stream, count, 4, 10352);
+  IndexKind = Get<Byte>(stream, SQLMemCode::IndexDefLoadFromStreamReadIndexKind);
+  Unique = Get<Byte>(stream, SQLMemCode::IndexDefLoadFromStreamReadUnique);
+  Primary = Get<Byte>(stream, SQLMemCode::IndexDefLoadFromStreamReadPrimary);
+  const Integer count = Get<Integer>(stream, SQLMemCode::IndexDefLoadFromStreamReadCount);
+  RootPageNo = Get<Integer>(stream, SQLMemCode::IndexDefLoadFromStreamReadRootPageNo);
+  CheckReadCount(stream, count, 4, SQLMemCode::IndexDefLoadFromStreamReadCount);
   std::vector<TSQLMemIndexColumn> columns(static_cast<std::size_t>(count));
   for (TSQLMemIndexColumn& column : columns) {
-    const Byte length = Get<Byte>(stream, 10358);
+    const Byte length = Get<Byte>(stream, SQLMemCode::IndexDefLoadFromStreamReadLength);
     if (length == 0) RaiseRangeError();
-    column.Name = GetChars(stream, length, 10359);
-    column.Descending = Get<Byte>(stream, 10360);
-    column.CaseInsensitive = Get<Byte>(stream, 10361);
+    column.Name = GetChars(stream, length, SQLMemCode::IndexDefLoadFromStreamReadName);
+    column.Descending = Get<Byte>(stream, SQLMemCode::IndexDefLoadFromStreamReadDescending);
+    column.CaseInsensitive = Get<Byte>(stream, SQLMemCode::IndexDefLoadFromStreamReadCaseInsensitive);
   }
   columns_ = std::move(columns);
   Temporary = 0;
@@ -330,16 +336,17 @@ void TSQLMemIndexDef::LoadFromStream(TStream& stream) {
 
 void TSQLMemIndexDef::SaveToStream(TStream& stream) const {
   TSQLMemMetaObjectDef::SaveToStream(stream);
-  Put<Byte>(stream, IndexKind, 10344);
-  Put<Byte>(stream, Unique, 10345);
-  Put<Byte>(stream, Primary, 10346);
-  Put<Integer>(stream, GetColumnCount(), 10347);
-  Put<Integer>(stream, RootPageNo, 10348);
+  Put<Byte>(stream, IndexKind, SQLMemCode::IndexDefSaveToStreamWriteIndexKind);
+  Put<Byte>(stream, Unique, SQLMemCode::IndexDefSaveToStreamWriteUnique);
+  Put<Byte>(stream, Primary, SQLMemCode::IndexDefSaveToStreamWritePrimary);
+  Put<Integer>(stream, GetColumnCount(), SQLMemCode::IndexDefSaveToStreamWriteGetColumnCount);
+  Put<Integer>(stream, RootPageNo, SQLMemCode::IndexDefSaveToStreamWriteRootPageNo);
   for (const TSQLMemIndexColumn& column : columns_) {
     if (column.Name.empty()) RaiseRangeError();
-    PutShortString(stream, column.Name, 10354, 10355);
-    Put<Byte>(stream, column.Descending, 10356);
-    Put<Byte>(stream, column.CaseInsensitive, 10357);
+    PutShortString(stream, column.Name, SQLMemCode::IndexDefSaveToStreamWriteName,
+                   SQLMemCode::IndexDefSaveToStreamWriteName2);
+    Put<Byte>(stream, column.Descending, SQLMemCode::IndexDefSaveToStreamWriteDescending);
+    Put<Byte>(stream, column.CaseInsensitive, SQLMemCode::IndexDefSaveToStreamWriteCaseInsensitive);
   }
 }
 
@@ -362,16 +369,48 @@ struct NamedCodes {
   Integer ids[3];
   Integer names[6];
 };
-constexpr NamedCodes kNotNullRead{{10249, 10250, 10251}, {10252, 10253, 10254, 10255, 10256, 10257}};
-constexpr NamedCodes kNotNullWrite{{10240, 10241, 10242}, {10243, 10244, 10245, 10246, 10247, 10248}};
-constexpr NamedCodes kCheckRead{{10230, 10231, 10232}, {10233, 10234, 10235, 10236, 10237, 10238}};
-constexpr NamedCodes kCheckWrite{{10227, 10228, 10229}, {10221, 10222, 10223, 10224, 10225, 10226}};
-constexpr NamedCodes kUniqueRead{{30303, 30304, 30317}, {30305, 30306, 30307, 30308, 30396, 30398}};
-constexpr NamedCodes kUniqueWrite{{30313, 30314, 30318}, {30315, 30316, 30317, 30318, 30400, 30401}};
-constexpr ColumnCodes kUniqueColumnsRead{30309, 30310, 30311, 30312};
-constexpr ColumnCodes kUniqueColumnsWrite{30394, 30395, 30397, 30399};
-constexpr ColumnCodes kForeignKeyColumnsRead{11404, 11405, 11406, 11407};
-constexpr ColumnCodes kForeignKeyColumnsWrite{11414, 11415, 11416, 11417};
+constexpr NamedCodes kNotNullRead{
+    {SQLMemCode::SchemaNotNullReadId1, SQLMemCode::SchemaNotNullReadId2, SQLMemCode::SchemaNotNullReadId3},
+    {SQLMemCode::SchemaNotNullReadName1Length, SQLMemCode::SchemaNotNullReadName1Bytes,
+     SQLMemCode::SchemaNotNullReadName2Length, SQLMemCode::SchemaNotNullReadName2Bytes,
+     SQLMemCode::SchemaNotNullReadName3Length, SQLMemCode::SchemaNotNullReadName3Bytes}};
+constexpr NamedCodes kNotNullWrite{
+    {SQLMemCode::SchemaNotNullWriteId1, SQLMemCode::SchemaNotNullWriteId2, SQLMemCode::SchemaNotNullWriteId3},
+    {SQLMemCode::SchemaNotNullWriteName1Length, SQLMemCode::SchemaNotNullWriteName1Bytes,
+     SQLMemCode::SchemaNotNullWriteName2Length, SQLMemCode::SchemaNotNullWriteName2Bytes,
+     SQLMemCode::SchemaNotNullWriteName3Length, SQLMemCode::SchemaNotNullWriteName3Bytes}};
+constexpr NamedCodes kCheckRead{
+    {SQLMemCode::SchemaCheckReadId1, SQLMemCode::SchemaCheckReadId2, SQLMemCode::SchemaCheckReadId3},
+    {SQLMemCode::SchemaCheckReadName1Length, SQLMemCode::SchemaCheckReadName1Bytes,
+     SQLMemCode::SchemaCheckReadName2Length, SQLMemCode::SchemaCheckReadName2Bytes,
+     SQLMemCode::SchemaCheckReadName3Length, SQLMemCode::SchemaCheckReadName3Bytes}};
+constexpr NamedCodes kCheckWrite{
+    {SQLMemCode::SchemaCheckWriteId1, SQLMemCode::SchemaCheckWriteId2, SQLMemCode::SchemaCheckWriteId3},
+    {SQLMemCode::SchemaCheckWriteName1Length, SQLMemCode::SchemaCheckWriteName1Bytes,
+     SQLMemCode::SchemaCheckWriteName2Length, SQLMemCode::SchemaCheckWriteName2Bytes,
+     SQLMemCode::SchemaCheckWriteName3Length, SQLMemCode::SchemaCheckWriteName3Bytes}};
+constexpr NamedCodes kUniqueRead{
+    {SQLMemCode::SchemaUniqueReadId1, SQLMemCode::SchemaUniqueReadId2, SQLMemCode::SchemaUniqueReadId3},
+    {SQLMemCode::SchemaUniqueReadName1Length, SQLMemCode::SchemaUniqueReadName1Bytes,
+     SQLMemCode::SchemaUniqueReadName2Length, SQLMemCode::SchemaUniqueReadName2Bytes,
+     SQLMemCode::SchemaUniqueReadName3Length, SQLMemCode::SchemaUniqueReadName3Bytes}};
+constexpr NamedCodes kUniqueWrite{
+    {SQLMemCode::SchemaUniqueWriteId1, SQLMemCode::SchemaUniqueWriteId2, SQLMemCode::SchemaUniqueWriteId3},
+    {SQLMemCode::SchemaUniqueWriteName1Length, SQLMemCode::SchemaUniqueWriteName1Bytes, SQLMemCode::SchemaUniqueReadId3,
+     SQLMemCode::SchemaUniqueWriteId3, SQLMemCode::SchemaUniqueWriteName3Length,
+     SQLMemCode::SchemaUniqueWriteName3Bytes}};
+constexpr ColumnCodes kUniqueColumnsRead{
+    SQLMemCode::SchemaUniqueColumnsReadCount, SQLMemCode::SchemaUniqueColumnsReadId,
+    SQLMemCode::SchemaUniqueColumnsReadNameLength, SQLMemCode::SchemaUniqueColumnsReadNameBytes};
+constexpr ColumnCodes kUniqueColumnsWrite{
+    SQLMemCode::SchemaUniqueColumnsWriteCount, SQLMemCode::SchemaUniqueColumnsWriteId,
+    SQLMemCode::SchemaUniqueColumnsWriteNameLength, SQLMemCode::SchemaUniqueColumnsWriteNameBytes};
+constexpr ColumnCodes kForeignKeyColumnsRead{
+    SQLMemCode::SchemaForeignKeyColumnsReadCount, SQLMemCode::SchemaForeignKeyColumnsReadId,
+    SQLMemCode::SchemaForeignKeyColumnsReadNameLength, SQLMemCode::SchemaForeignKeyColumnsReadNameBytes};
+constexpr ColumnCodes kForeignKeyColumnsWrite{
+    SQLMemCode::SchemaForeignKeyColumnsWriteCount, SQLMemCode::SchemaForeignKeyColumnsWriteId,
+    SQLMemCode::SchemaForeignKeyColumnsWriteNameLength, SQLMemCode::SchemaForeignKeyColumnsWriteNameBytes};
 
 template <typename N>
 void SaveNamed(const TSQLMemConstraintDefNamed& def, TStream& stream, const NamedCodes& c) {
@@ -471,27 +510,36 @@ void TSQLMemConstraintDefForeignKeyAction::Assign(const TSQLMemMetaObjectDef& so
 
 void TSQLMemConstraintDefForeignKeyAction::LoadFromStream(TStream& stream) {
   TSQLMemMetaObjectDef::LoadFromStream(stream);
-  RelatedTableName = GetChars(stream, Get<Integer>(stream, 11398), 11399);
-  RelatedTableId = Get<Integer>(stream, 11400);
-  RelatedConstraintName = GetChars(stream, Get<Integer>(stream, 11439), 11440);
-  RelatedConstraintId = Get<Integer>(stream, 11441);
-  DeleteAction = Get<Byte>(stream, 11402);
-  UpdateAction = Get<Byte>(stream, 11403);
-  MatchType = Get<Byte>(stream, 11401);
+  RelatedTableName = GetChars(
+      stream, Get<Integer>(stream, SQLMemCode::ConstraintDefForeignKeyActionLoadFromStreamReadRelatedTableName),
+      SQLMemCode::ConstraintDefForeignKeyActionLoadFromStreamReadRelatedTableName2);
+  RelatedTableId = Get<Integer>(stream, SQLMemCode::ConstraintDefForeignKeyActionLoadFromStreamReadRelatedTableId);
+  RelatedConstraintName = GetChars(
+      stream, Get<Integer>(stream, SQLMemCode::ConstraintDefForeignKeyActionLoadFromStreamReadRelatedConstraintName),
+      SQLMemCode::ConstraintDefForeignKeyActionLoadFromStreamReadRelatedConstraintName2);
+  RelatedConstraintId =
+      Get<Integer>(stream, SQLMemCode::ConstraintDefForeignKeyActionLoadFromStreamReadRelatedConstraintId);
+  DeleteAction = Get<Byte>(stream, SQLMemCode::ConstraintDefForeignKeyActionLoadFromStreamReadDeleteAction);
+  UpdateAction = Get<Byte>(stream, SQLMemCode::ConstraintDefForeignKeyActionLoadFromStreamReadUpdateAction);
+  MatchType = Get<Byte>(stream, SQLMemCode::ConstraintDefForeignKeyActionLoadFromStreamReadMatchType);
   Columns = GetForeignKeyColumns(stream, kForeignKeyColumnsRead);
 }
 
 void TSQLMemConstraintDefForeignKeyAction::SaveToStream(TStream& stream) const {
   TSQLMemMetaObjectDef::SaveToStream(stream);
-  Put<Integer>(stream, CheckedCast<Integer>(RelatedTableName.size()), 11408);
-  PutChars(stream, RelatedTableName, 11409);
-  Put<Integer>(stream, RelatedTableId, 11410);
-  Put<Integer>(stream, CheckedCast<Integer>(RelatedConstraintName.size()), 11436);
-  PutChars(stream, RelatedConstraintName, 11437);
-  Put<Integer>(stream, RelatedConstraintId, 11438);
-  Put<Byte>(stream, DeleteAction, 11412);
-  Put<Byte>(stream, UpdateAction, 11413);
-  Put<Byte>(stream, MatchType, 11411);
+  Put<Integer>(stream, CheckedCast<Integer>(RelatedTableName.size()),
+               SQLMemCode::ConstraintDefForeignKeyActionSaveToStreamWrite);
+  PutChars(stream, RelatedTableName, SQLMemCode::ConstraintDefForeignKeyActionSaveToStreamWriteRelatedTableName);
+  Put<Integer>(stream, RelatedTableId, SQLMemCode::ConstraintDefForeignKeyActionSaveToStreamWriteRelatedTableId);
+  Put<Integer>(stream, CheckedCast<Integer>(RelatedConstraintName.size()),
+               SQLMemCode::ConstraintDefForeignKeyActionSaveToStreamWrite2);
+  PutChars(stream, RelatedConstraintName,
+           SQLMemCode::ConstraintDefForeignKeyActionSaveToStreamWriteRelatedConstraintName);
+  Put<Integer>(stream, RelatedConstraintId,
+               SQLMemCode::ConstraintDefForeignKeyActionSaveToStreamWriteRelatedConstraintId);
+  Put<Byte>(stream, DeleteAction, SQLMemCode::ConstraintDefForeignKeyActionSaveToStreamWriteDeleteAction);
+  Put<Byte>(stream, UpdateAction, SQLMemCode::ConstraintDefForeignKeyActionSaveToStreamWriteUpdateAction);
+  Put<Byte>(stream, MatchType, SQLMemCode::ConstraintDefForeignKeyActionSaveToStreamWriteMatchType);
   PutForeignKeyColumns(stream, Columns, kForeignKeyColumnsWrite);
 }
 
@@ -504,7 +552,7 @@ TSQLMemConstraintDefForeignKey::TSQLMemConstraintDefForeignKey()
 void TSQLMemMetaObjectDefs::AddItem(std::unique_ptr<TSQLMemMetaObjectDef> item) { Append(std::move(item)); }
 
 void TSQLMemMetaObjectDefs::CheckItem(const TSQLMemMetaObjectDef* item) const {
-  if (item == nullptr) SQLMemError(10425, SQLMemNilPointer);
+  if (item == nullptr) SQLMemError(SQLMemCode::MemoryTableNilPointer2, SQLMemNilPointer);
   if (!Holds(*item)) throw EInvalidCast(AnsiString("Invalid item for ") + ClassName());
 }
 
@@ -517,22 +565,27 @@ TSQLMemMetaObjectDef& TSQLMemMetaObjectDefs::Append(std::unique_ptr<TSQLMemMetaO
 }
 
 TSQLMemMetaObjectDef& TSQLMemMetaObjectDefs::InternalAddCreated() {
-  SQLMemError(30339, SQLMemMethodNotOverridden, {"InternalAddCreated", ClassName()});
+  SQLMemError(SQLMemCode::MetaObjectDefsInternalAddCreatedMethodNotOverridden, SQLMemMethodNotOverridden,
+              {"InternalAddCreated", ClassName()});
 }
 
 void TSQLMemMetaObjectDefs::LoadFromStream(TStream& stream) {
   Clear();
-  StreamCount = Get<Integer>(stream, 10159);
-  CheckReadCount(stream, StreamCount, 1, 10159);
+  StreamCount = Get<Integer>(stream, SQLMemCode::SchemaReadStreamCount);
+  CheckReadCount(stream, StreamCount, 1, SQLMemCode::SchemaReadStreamCount);
 }
 
-void TSQLMemMetaObjectDefs::SaveToStream(TStream& stream) const { Put<Integer>(stream, GetCount(), 10158); }
+void TSQLMemMetaObjectDefs::SaveToStream(TStream& stream) const {
+  Put<Integer>(stream, GetCount(), SQLMemCode::MetaObjectDefsSaveToStreamWriteGetCount);
+}
 
 void TSQLMemMetaObjectDefs::Assign(const TSQLMemMetaObjectDefs& source) {
   Clear();
   items_.reserve(source.items_.size());
   for (const auto& item : source.items_) {
-    if (IndexOfName(item->Name) >= 0) SQLMemError(10424, SQLMemDuplicateFieldName, {std::string_view(item->Name)});
+    if (IndexOfName(item->Name) >= 0)
+      SQLMemError(SQLMemCode::MetaObjectDefsAssignDuplicateFieldName, SQLMemDuplicateFieldName,
+                  {std::string_view(item->Name)});
     InternalAddCreated().Assign(*item);
   }
 }
@@ -650,7 +703,7 @@ void TSQLMemFieldDefs::UpdateLayout() {
 }
 
 Integer TSQLMemFieldDefs::RecordSize() const {
-  if (GetCount() == 0) SQLMemError(10131, SQLMemCreateTableNoFieldsSpecified);
+  if (GetCount() == 0) SQLMemError(SQLMemCode::SchemaCreateTableNoFieldsSpecified, SQLMemCreateTableNoFieldsSpecified);
   const TSQLMemFieldDef& last = GetFieldDef(GetCount() - 1);
   return CheckedAdd(last.RecordOffset, last.DataSize);
 }
@@ -670,7 +723,7 @@ void TSQLMemIndexDefs::SaveToStream(TStream& stream) const {
   Integer saved = 0;
   for (Integer i = 0; i < GetCount(); ++i)
     if (GetItem(i).Temporary == 0) ++saved;
-  Put<Integer>(stream, saved, 10343);
+  Put<Integer>(stream, saved, SQLMemCode::RelationalAlgebraGroupBy);
   for (Integer i = 0; i < GetCount(); ++i)
     if (GetItem(i).Temporary == 0) GetItem(i).SaveToStream(stream);
 }
@@ -712,14 +765,16 @@ bool WordAccepts(const AnsiString& word, const char* whenClear, const char* when
 Integer TSQLMemIndexDefs::FindIndexByColumns(const std::vector<AnsiString>* columns,
                                              const std::vector<AnsiString>* directions,
                                              const std::vector<AnsiString>* cases) const {
-  if (columns == nullptr) SQLMemError(10389, SQLMemNilPointer);
-  if (directions == nullptr) SQLMemError(10390, SQLMemNilPointer);
-  if (cases == nullptr) SQLMemError(10391, SQLMemNilPointer);
+  if (columns == nullptr) SQLMemError(SQLMemCode::IndexDefsFindIndexByColumnsNilPointer, SQLMemNilPointer);
+  if (directions == nullptr) SQLMemError(SQLMemCode::IndexDefsFindIndexByColumnsNilPointer2, SQLMemNilPointer);
+  if (cases == nullptr) SQLMemError(SQLMemCode::IndexDefsFindIndexByColumnsNilPointer3, SQLMemNilPointer);
   const auto n = static_cast<Integer>(columns->size());
   if (directions->size() != columns->size())
-    SQLMemError(10276, SQLMemDifferentListsLength, {n, static_cast<Integer>(directions->size())});
+    SQLMemError(SQLMemCode::IndexDefsFindIndexByColumnsDifferentListsLength, SQLMemDifferentListsLength,
+                {n, static_cast<Integer>(directions->size())});
   if (cases->size() != columns->size())
-    SQLMemError(10277, SQLMemDifferentListsLength, {n, static_cast<Integer>(cases->size())});
+    SQLMemError(SQLMemCode::IndexDefsFindIndexByColumnsDifferentListsLength2, SQLMemDifferentListsLength,
+                {n, static_cast<Integer>(cases->size())});
   for (Integer i = 0; i < GetCount(); ++i) {
     const TSQLMemIndexDef& index = GetItem(i);
     if (index.GetColumnCount() < n) continue;
@@ -741,9 +796,9 @@ Integer TSQLMemIndexDefs::FindIndexByColumns(const std::vector<AnsiString>* colu
 void TSQLMemConstraintDefs::LoadFromStream(TStream& stream) {
   TSQLMemMetaObjectDefs::LoadFromStream(stream);
   for (Integer i = 0; i < StreamCount; ++i) {
-    const Byte kind = Get<Byte>(stream, 10220);
+    const Byte kind = Get<Byte>(stream, SQLMemCode::ConstraintDefsLoadFromStreamReadKind);
     TSQLMemConstraintDef* def = AddByKind(kind);
-    if (def == nullptr) SQLMemError(30316, SQLMemUnknownConstraintType, {kind});
+    if (def == nullptr) SQLMemError(SQLMemCode::SchemaUniqueWriteName1Bytes, SQLMemUnknownConstraintType, {kind});
     def->LoadFromStream(stream);
   }
 }
@@ -752,7 +807,7 @@ void TSQLMemConstraintDefs::SaveToStream(TStream& stream) const {
   TSQLMemMetaObjectDefs::SaveToStream(stream);
   for (Integer i = 0; i < GetCount(); ++i) {
     const TSQLMemConstraintDef& def = GetConstraintDef(i);
-    Put<Byte>(stream, def.Kind, 10219);
+    Put<Byte>(stream, def.Kind, SQLMemCode::ConstraintDefsSaveToStreamWriteKind);
     def.SaveToStream(stream);
   }
 }
@@ -762,7 +817,7 @@ void TSQLMemConstraintDefs::Assign(const TSQLMemMetaObjectDefs& source) {
   for (Integer i = 0; i < source.GetCount(); ++i) {
     const auto* item = dynamic_cast<const TSQLMemConstraintDef*>(&source.GetDef(i));
     TSQLMemConstraintDef* def = item == nullptr ? nullptr : AddByKind(item->Kind);
-    if (def == nullptr) SQLMemError(30035, SQLMemNotImplementedYet);
+    if (def == nullptr) SQLMemError(SQLMemCode::ArraysNotImplementedYet, SQLMemNotImplementedYet);
     def->Assign(*item);
   }
 }

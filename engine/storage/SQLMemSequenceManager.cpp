@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/storage/SQLMemSession.h"
 #include "vcl/rtl/OsSeam.h"
@@ -17,23 +18,26 @@ TSQLMemSequenceDef& FindSequence(const TSQLMemSequenceDefs& defs, Integer object
 }  // namespace
 
 TSQLMemSequenceDef& TSQLMemBaseSequenceManager::GetSequenceDef(Integer objectId) {
-  return FindSequence(SequenceDefs, objectId, 30013);
+  return FindSequence(SequenceDefs, objectId, SQLMemCode::TableStreamSequenceNotFound);
 }
 
 Int64 TSQLMemBaseSequenceManager::GetNextValue(TSQLMemBaseSession* session, Integer objectId) {
-  TSQLMemSequenceDef& def = FindSequence(SequenceDefs, objectId, 30010);
+  TSQLMemSequenceDef& def =
+      FindSequence(SequenceDefs, objectId, SQLMemCode::BaseSequenceManagerGetNextValueFindSequence);
   const Int64 value = def.NextValue();
   if (session != nullptr) session->SetSequenceValue(def.Name, value);
   return value;
 }
 
 Int64 TSQLMemBaseSequenceManager::GetCurrentValue(TSQLMemBaseSession* session, Integer objectId) {
-  const TSQLMemSequenceDef& def = FindSequence(SequenceDefs, objectId, 30011);
+  const TSQLMemSequenceDef& def =
+      FindSequence(SequenceDefs, objectId, SQLMemCode::BaseSequenceManagerGetCurrentValueFindSequence);
   auto* last = session == nullptr
                    ? nullptr
                    : dynamic_cast<TSQLMemSessionNamedObjectSequenceValue*>(session->FindNamedObject(def.Name));
   if (last == nullptr)
-    SQLMemError(30012, "No SequenceLastValue in session for sequence '%s'. Call GetNextVal first", {def.Name});
+    SQLMemError(SQLMemCode::BaseSequenceManagerGetCurrentValue,
+                "No SequenceLastValue in session for sequence '%s'. Call GetNextVal first", {def.Name});
   return last->Value;
 }
 

@@ -1,13 +1,20 @@
 #include "engine/storage/SQLMemSession.h"
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 
-void TSQLMemBaseSession::CreateDatabase() { SQLMemError(10888, SQLMemOperationNotSupported); }
+void TSQLMemBaseSession::CreateDatabase() {
+  SQLMemError(SQLMemCode::LocalSessionOperationNotSupported, SQLMemOperationNotSupported);
+}
 
-void TSQLMemBaseSession::SessionHook1() { SQLMemError(10889, SQLMemOperationNotSupported); }
+void TSQLMemBaseSession::SessionHook1() {
+  SQLMemError(SQLMemCode::BaseSessionSessionHook1OperationNotSupported, SQLMemOperationNotSupported);
+}
 
-void TSQLMemBaseSession::SessionHook2() { SQLMemError(10890, SQLMemOperationNotSupported); }
+void TSQLMemBaseSession::SessionHook2() {
+  SQLMemError(SQLMemCode::BaseSessionSessionHook2OperationNotSupported, SQLMemOperationNotSupported);
+}
 
 TSQLMemSessionNamedObject* TSQLMemBaseSession::FindNamedObject(const AnsiString& name) const {
   for (const auto& object : namedObjects_)

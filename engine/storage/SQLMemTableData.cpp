@@ -6,10 +6,11 @@
 #include <set>
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
-#include "engine/storage/SQLMemBTreeKey.h"
 #include "engine/foundation/SQLMemValueBytes.h"
+#include "engine/storage/SQLMemBTreeKey.h"
 #include "engine/storage/SQLMemDatasetServices.h"
 #include "engine/storage/SQLMemSession.h"
 #include "vcl/rtl/AnsiStrings.h"
@@ -97,12 +98,17 @@ void TSQLMemTableData::AssignObjectIds(TSQLMemMetaObjectDefs& defs) {
 }
 
 void TSQLMemTableData::ValidateFieldDefs(const TSQLMemFieldDefs& fieldDefs) const {
-  if (fieldDefs.GetCount() == 0) SQLMemError(11429, SQLMemCreateTableNoFields, {tableName_});
+  if (fieldDefs.GetCount() == 0)
+    SQLMemError(SQLMemCode::TableDataValidateFieldDefsCreateTableNoFields, SQLMemCreateTableNoFields, {tableName_});
   TNameSet names;
   for (Integer i = 0; i < fieldDefs.GetCount(); ++i) {
     const AnsiString& name = fieldDefs.GetFieldDef(i).Name;
-    if (name.empty()) SQLMemError(11432, SQLMemCreateTableUnnamedFields, {tableName_});
-    if (!names.Add(name)) SQLMemError(11430, SQLMemCreateTableDuplicateField, {tableName_, name});
+    if (name.empty())
+      SQLMemError(SQLMemCode::TableDataValidateFieldDefsCreateTableUnnamedFields, SQLMemCreateTableUnnamedFields,
+                  {tableName_});
+    if (!names.Add(name))
+      SQLMemError(SQLMemCode::TableDataValidateFieldDefsCreateTableDuplicateField, SQLMemCreateTableDuplicateField,
+                  {tableName_, name});
   }
 }
 
@@ -111,13 +117,21 @@ void TSQLMemTableData::ValidateIndexDefs(const TSQLMemIndexDefs& indexDefs, cons
   Integer primaries = 0;
   for (Integer i = 0; i < indexDefs.GetCount(); ++i) {
     const TSQLMemIndexDef& index = indexDefs.GetItem(i);
-    if (index.Name.empty()) SQLMemError(11433, SQLMemCreateTableUnnamedIndexes, {tableName_});
-    if (index.GetColumnCount() == 0) SQLMemError(11434, SQLMemCreateTableNoIndexFields, {tableName_, index.Name});
+    if (index.Name.empty())
+      SQLMemError(SQLMemCode::TableDataValidateIndexDefsCreateTableUnnamedIndexes, SQLMemCreateTableUnnamedIndexes,
+                  {tableName_});
+    if (index.GetColumnCount() == 0)
+      SQLMemError(SQLMemCode::TableDataValidateIndexDefsCreateTableNoIndexFields, SQLMemCreateTableNoIndexFields,
+                  {tableName_, index.Name});
     for (Integer c = 0; c < index.GetColumnCount(); ++c)
       if (const TSQLMemFieldDef* field = fieldDefs.FindByName(index.GetColumn(c).Name))
         CheckIndexColumnField(index, *field);
-    if (!names.Add(index.Name)) SQLMemError(11428, SQLMemCreateTableDuplicateIndex, {tableName_, index.Name});
-    if (index.Primary != 0 && ++primaries > 1) SQLMemError(11427, SQLMemCreateTableMultiplePrimaryIndexes, {tableName_});
+    if (!names.Add(index.Name))
+      SQLMemError(SQLMemCode::TableDataValidateIndexDefsCreateTableDuplicateIndex, SQLMemCreateTableDuplicateIndex,
+                  {tableName_, index.Name});
+    if (index.Primary != 0 && ++primaries > 1)
+      SQLMemError(SQLMemCode::TableDataValidateIndexDefsCreateTableMultiplePrimaryIndexes,
+                  SQLMemCreateTableMultiplePrimaryIndexes, {tableName_});
   }
 }
 
@@ -125,7 +139,9 @@ void TSQLMemTableData::ValidateConstraintDefs(const TSQLMemConstraintDefs& const
   TNameSet names;
   for (Integer i = 0; i < constraintDefs.GetCount(); ++i) {
     const AnsiString& name = constraintDefs.GetConstraintDef(i).Name;
-    if (!name.empty() && !names.Add(name)) SQLMemError(11431, SQLMemCreateTableDuplicateConstraint, {tableName_, name});
+    if (!name.empty() && !names.Add(name))
+      SQLMemError(SQLMemCode::TableDataValidateConstraintDefsCreateTableDuplicateConstraint,
+                  SQLMemCreateTableDuplicateConstraint, {tableName_, name});
   }
 }
 
@@ -137,7 +153,8 @@ void TSQLMemTableData::CreateFieldManager(const TSQLMemFieldDefs& fieldDefs) {
   for (Integer i = 0; i < fieldDefs.GetCount(); ++i) {
     const TSQLMemFieldDef& field = fieldDefs.GetFieldDef(i);
     if (IsBLOBDataType(field.DataType) && field.BLOBBlockSize == 0)
-      SQLMemError(10421, SQLMemBLOBBlockSizeNotPositive, {field.Name});
+      SQLMemError(SQLMemCode::TableDataCreateFieldManagerBLOBBlockSizeNotPositive, SQLMemBLOBBlockSizeNotPositive,
+                  {field.Name});
   }
   auto manager = std::make_unique<TSQLMemBaseFieldManager>(this, sequenceManager_.get());
   manager->FieldDefs.Assign(fieldDefs);
@@ -164,7 +181,8 @@ void TSQLMemTableData::CreateIndexManager(const TSQLMemIndexDefs& indexDefs) {
 
 void TSQLMemTableData::CreateConstraintManager(const TSQLMemConstraintDefs& constraintDefs) {
   for (Integer i = 0; i < constraintDefs.GetCount(); ++i)
-    if (constraintDefs.GetConstraintDef(i).Kind > ckForeignKeyAction) SQLMemError(30040, SQLMemNotImplementedYet);
+    if (constraintDefs.GetConstraintDef(i).Kind > ckForeignKeyAction)
+      SQLMemError(SQLMemCode::TableDataCreateConstraintManagerNotImplementedYet, SQLMemNotImplementedYet);
   auto manager = std::make_unique<TSQLMemBaseConstraintManager>(this);
   manager->ConstraintDefs.Assign(constraintDefs);
   for (Integer i = 0; i < manager->ConstraintDefs.GetCount(); ++i) {
@@ -212,7 +230,7 @@ void TSQLMemTableData::SetCursorBufferSizes(TSQLMemCursor& cursor) {
 
 Integer TSQLMemTableData::RecordSize() const {
   if (fieldManager_ == nullptr || fieldManager_->FieldDefs.GetCount() == 0)
-    SQLMemError(10131, SQLMemCreateTableNoFieldsSpecified);
+    SQLMemError(SQLMemCode::SchemaCreateTableNoFieldsSpecified, SQLMemCreateTableNoFieldsSpecified);
   return fieldManager_->FieldDefs.RecordSize();
 }
 
@@ -220,7 +238,7 @@ Integer TSQLMemTableData::RecordSize() const {
 // Managers as the index and the other managers see them
 
 const TSQLMemFieldDefs& TSQLMemTableData::TableFieldDefs() const {
-  if (fieldManager_ == nullptr) SQLMemError(10425, SQLMemNilPointer);
+  if (fieldManager_ == nullptr) SQLMemError(SQLMemCode::MemoryTableNilPointer2, SQLMemNilPointer);
   return fieldManager_->FieldDefs;
 }
 
@@ -229,12 +247,12 @@ const TSQLMemFieldDefs* TSQLMemTableData::KeyFieldDefs() const {
 }
 
 TSQLMemBaseIndexManager& TSQLMemTableData::TableIndexManager() {
-  if (indexManager_ == nullptr) SQLMemError(10380, SQLMemNilPointer);
+  if (indexManager_ == nullptr) SQLMemError(SQLMemCode::TableDataNilPointer4, SQLMemNilPointer);
   return *indexManager_;
 }
 
 TSQLMemBaseRecordManager& TSQLMemTableData::TableRecordManager() {
-  if (recordManager_ == nullptr) SQLMemError(10015, SQLMemNilPointer);
+  if (recordManager_ == nullptr) SQLMemError(SQLMemCode::TableDataNilPointer, SQLMemNilPointer);
   return *recordManager_;
 }
 
@@ -273,7 +291,7 @@ std::vector<TSQLMemCursor*> TSQLMemTableData::AttachedCursors() {
 
 void TSQLMemTableData::DetachCursor(TSQLMemCursor& cursor) {
   const TSQLMemBaseSession* session = cursor.StorageSession();
-  if (session == nullptr) SQLMemError(11631, SQLMemNilPointer);
+  if (session == nullptr) SQLMemError(SQLMemCode::TableDataDetachCursorNilPointer, SQLMemNilPointer);
   std::erase(cursors_, &cursor);
   if (HasIndexes()) {
     bool sessionStays = false;
@@ -289,24 +307,30 @@ void TSQLMemTableData::IncUseCount() { useCount_ = CheckedAdd(useCount_, 1); }
 void TSQLMemTableData::DecUseCount() { useCount_ = CheckedSub(useCount_, 1); }
 
 void TSQLMemTableData::CheckCanLoad(TStream& /*stream*/) {
-  if (IsOpen()) SQLMemError(10152, SQLMemCannotLoadOpenTable, {tableName_});
+  if (IsOpen())
+    SQLMemError(SQLMemCode::TableDataCheckCanLoadCannotLoadOpenTable, SQLMemCannotLoadOpenTable, {tableName_});
 }
 
 void TSQLMemTableData::CheckCanSave(TStream& /*stream*/, Byte /*algorithm*/, Byte /*level*/, Int64 /*headerSizeValue*/,
                                     bool ignoreOpenCursors) {
-  if (!ignoreOpenCursors && IsOpen()) SQLMemError(10153, SQLMemCannotSaveOpenTable, {tableName_});
+  if (!ignoreOpenCursors && IsOpen())
+    SQLMemError(SQLMemCode::TableDataCheckCanSaveCannotSaveOpenTable, SQLMemCannotSaveOpenTable, {tableName_});
 }
 
 void TSQLMemTableData::EmptyTable(TSQLMemCursor* cursor, bool /*force*/) {
-  if (IsOpen()) SQLMemError(10072, SQLMemCannotDeleteOpenTable, {tableName_});
+  if (IsOpen())
+    SQLMemError(SQLMemCode::TableDataEmptyTableCannotDeleteOpenTable, SQLMemCannotDeleteOpenTable, {tableName_});
   DropAllIndexStorage(SessionIdOf(cursor));
 }
 
 
 
 bool TSQLMemTableData::DeleteTable(TSQLMemBaseSession* session, bool dropForeignKeys, bool force) {
-  if (!force && IsOpen()) SQLMemError(20017, SQLMemCannotDeleteOpenTable, {tableName_});
-  if (!dropForeignKeys && HasForeignKeys()) SQLMemError(11481, SQLMemDeleteTableViolatesForeignKeys, {tableName_});
+  if (!force && IsOpen())
+    SQLMemError(SQLMemCode::TableDataDeleteTableCannotDeleteOpenTable, SQLMemCannotDeleteOpenTable, {tableName_});
+  if (!dropForeignKeys && HasForeignKeys())
+    SQLMemError(SQLMemCode::TableDataDeleteTableDeleteTableViolatesForeignKeys, SQLMemDeleteTableViolatesForeignKeys,
+                {tableName_});
   if (session != nullptr && HasForeignKeys()) DropForeignKeyCounterparts(session);
   if (constraintManager_ != nullptr) {
     constraintManager_->ConstraintDefs.HasForeignKeys = false;
@@ -333,14 +357,17 @@ void DetachTableCursor(TSQLMemTableData*& table, TSQLMemCursor& cursor) {
 void TSQLMemTableData::RenameField(const AnsiString& oldName, const AnsiString& newName) {
   TSQLMemFieldDefs& fields = fieldManager_->FieldDefs;
   TSQLMemFieldDef* field = fields.FindByName(oldName);
-  if (field == nullptr) SQLMemError(30343, SQLMemFieldNotFound, {oldName});
-  if (fields.FindByName(newName) != nullptr) SQLMemError(30344, SQLMemCannotRenameFieldNameExists, {oldName, newName});
+  if (field == nullptr) SQLMemError(SQLMemCode::TableDataRenameFieldFieldNotFound, SQLMemFieldNotFound, {oldName});
+  if (fields.FindByName(newName) != nullptr)
+    SQLMemError(SQLMemCode::TableDataRenameFieldCannotRenameFieldNameExists, SQLMemCannotRenameFieldNameExists,
+                {oldName, newName});
   const TSQLMemIndexDefs& indexes = TableIndexManager().IndexDefs;
   for (Integer i = 0; i < indexes.GetCount(); ++i) {
     const TSQLMemIndexDef& index = indexes.GetItem(i);
     for (Integer c = 0; c < index.GetColumnCount(); ++c)
       if (AnsiUpperCase(index.GetColumn(c).Name) == AnsiUpperCase(oldName))
-        SQLMemError(11489, SQLMemCannotRenameIndexField, {oldName, tableName_, index.Name});
+        SQLMemError(SQLMemCode::TableDataRenameFieldCannotRenameIndexField, SQLMemCannotRenameIndexField,
+                    {oldName, tableName_, index.Name});
   }
   if (constraintManager_ != nullptr && constraintManager_->ConstraintDefs.HasForeignKeys) {
     const TSQLMemConstraintDefs& constraints = constraintManager_->ConstraintDefs;
@@ -349,7 +376,8 @@ void TSQLMemTableData::RenameField(const AnsiString& oldName, const AnsiString& 
       if (foreignKey == nullptr) continue;
       for (const TSQLMemConstraintColumn& column : foreignKey->Columns)
         if (column.ObjectId == field->ObjectId)
-          SQLMemError(11488, SQLMemCannotRenameForeignKeyField, {oldName, tableName_, foreignKey->Name});
+          SQLMemError(SQLMemCode::TableDataRenameFieldCannotRenameForeignKeyField, SQLMemCannotRenameForeignKeyField,
+                      {oldName, tableName_, foreignKey->Name});
     }
   }
   field->Name = newName.substr(0, 255);
@@ -399,7 +427,7 @@ void TSQLMemTableData::DeleteIndex(Integer indexId, TSQLMemCursor* cursor) {
   const TSQLMemIndexDef* index = indexes.IndexDefs.FindByObjectID(indexId) != nullptr
                                      ? &static_cast<const TSQLMemIndexDef&>(*indexes.IndexDefs.FindByObjectID(indexId))
                                      : nullptr;
-  if (index == nullptr) SQLMemError(20018, SQLMemIndexNotFound);
+  if (index == nullptr) SQLMemError(SQLMemCode::TableDataIndexNotFound, SQLMemIndexNotFound);
   const Integer sessionId = SessionIdOf(cursor);
   if (cursor != nullptr && index->Temporary == 0 && cursor->Temporary == 0 && constraintManager_ != nullptr)
     constraintManager_->RemoveByIndexId(indexId);
@@ -429,7 +457,8 @@ AnsiString TSQLMemTableData::FindIndexForSort(const std::vector<AnsiString>& fie
   const Integer id = indexManager_->FindMatchingIndex(&fieldNames, &descending, &caseInsensitive);
   if (id == -1) return {};
   const TSQLMemMetaObjectDef* index = indexManager_->IndexDefs.FindByObjectID(id);
-  if (index == nullptr) SQLMemError(11384, SQLMemCannotFindIndexByID, {id});
+  if (index == nullptr)
+    SQLMemError(SQLMemCode::TableDataFindIndexForSortCannotFindIndexByID, SQLMemCannotFindIndexByID, {id});
   return index->Name;
 }
 
@@ -458,12 +487,12 @@ bool TSQLMemTableData::StoredBLOBBytes(TSQLMemCursor& cursor, Integer fieldNo, c
 }
 
 void TSQLMemTableData::StoreBLOB(TSQLMemCursor& cursor, Integer fieldNo, TSQLMemLocalBLOBStream& stream) {
-  if (cursor.CurrentRecordBuffer == nullptr) SQLMemError(10144, SQLMemNilPointer);
+  if (cursor.CurrentRecordBuffer == nullptr) SQLMemError(SQLMemCode::TableDataNilPointer3, SQLMemNilPointer);
   RecordBLOBs().StoreBLOB(cursor.CurrentRecordBuffer, fieldNo, stream);
 }
 
 TSQLMemRecordBLOBs& TSQLMemTableData::RecordBLOBs() const {
-  if (recordBLOBs_ == nullptr) SQLMemError(10140, SQLMemNilPointer);
+  if (recordBLOBs_ == nullptr) SQLMemError(SQLMemCode::TableDataNilPointer2, SQLMemNilPointer);
   return *recordBLOBs_;
 }
 

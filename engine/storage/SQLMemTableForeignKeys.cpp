@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/foundation/SQLMemValueConvert.h"
@@ -59,7 +60,9 @@ bool IsForeignKeyKind(Byte kind) { return kind == ckForeignKey || kind == ckFore
 AnsiString WithoutTemporaryPrefix(const AnsiString& name) {
   if (name.size() < kTemporaryPrefixLength || !AnsiSameText(name.substr(0, kTemporaryPrefixLength), kTemporaryPrefix))
     return name;
-  if (name.size() == kTemporaryPrefixLength) SQLMemError(11585, SQLMemInvalidForeignKeyTemporaryName, {name});
+  if (name.size() == kTemporaryPrefixLength)
+    SQLMemError(SQLMemCode::WithoutTemporaryPrefixInvalidForeignKeyTemporaryName, SQLMemInvalidForeignKeyTemporaryName,
+                {name});
   return name.substr(kTemporaryPrefixLength);
 }
 
@@ -85,21 +88,28 @@ void TSQLMemTableData::ValidateForeignKey(TSQLMemTableData& parent,
   const TSQLMemIndexDef* primary =
       parent.indexManager_ != nullptr ? parent.indexManager_->IndexDefs.FindPrimary() : nullptr;
   const AnsiString& parentName = parent.tableName_;
-  if (primary == nullptr) SQLMemError(11442, SQLMemFKDefNoPrimaryKey, {foreignKey.Name, tableName_, parentName});
+  if (primary == nullptr)
+    SQLMemError(SQLMemCode::TableDataValidateForeignKeyFKDefNoPrimaryKey, SQLMemFKDefNoPrimaryKey,
+                {foreignKey.Name, tableName_, parentName});
   if (primary->GetColumnCount() != static_cast<Integer>(foreignKey.Columns.size()))
-    SQLMemError(11443, SQLMemFKDefColumnCountMismatch, {foreignKey.Name, tableName_, parentName});
+    SQLMemError(SQLMemCode::TableDataValidateForeignKeyFKDefColumnCountMismatch, SQLMemFKDefColumnCountMismatch,
+                {foreignKey.Name, tableName_, parentName});
   const TSQLMemFieldDefs& fields = TableFieldDefs();
   for (std::size_t i = 0; i < foreignKey.Columns.size(); ++i) {
     const TSQLMemConstraintColumn& column = foreignKey.Columns[i];
     const TSQLMemFieldDef* field = fields.FindByName(column.Name);
-    if (field == nullptr) SQLMemError(11444, SQLMemFKDefFieldNotFound, {foreignKey.Name, tableName_, column.Name});
+    if (field == nullptr)
+      SQLMemError(SQLMemCode::TableDataValidateForeignKeyFKDefFieldNotFound, SQLMemFKDefFieldNotFound,
+                  {foreignKey.Name, tableName_, column.Name});
     const AnsiString& keyName = primary->GetColumn(static_cast<Integer>(i)).Name;
     const TSQLMemFieldDef* key = parent.TableFieldDefs().FindByName(keyName);
     if (key == nullptr)
-      SQLMemError(11445, SQLMemFKDefPrimaryKeyFieldNotFound, {foreignKey.Name, tableName_, keyName, parentName});
+      SQLMemError(SQLMemCode::TableDataValidateForeignKeyFKDefPrimaryKeyFieldNotFound,
+                  SQLMemFKDefPrimaryKeyFieldNotFound, {foreignKey.Name, tableName_, keyName, parentName});
     if (OperationResultType(field->DataType, key->DataType) == 0 || !IsScalarFieldType(field->FieldType) ||
         !IsScalarFieldType(key->FieldType))
-      SQLMemError(11446, SQLMemFKDefTypesMismatch, {foreignKey.Name, tableName_, field->Name, key->Name, parentName});
+      SQLMemError(SQLMemCode::TableDataValidateForeignKeyFKDefTypesMismatch, SQLMemFKDefTypesMismatch,
+                  {foreignKey.Name, tableName_, field->Name, key->Name, parentName});
   }
 }
 
@@ -121,7 +131,8 @@ void TSQLMemTableData::ResolveForeignKeys(TSQLMemCursor& /*cursor*/) {
   for (Integer i = 0; i < constraints.GetCount(); ++i) {
     auto* foreignKey = dynamic_cast<TSQLMemConstraintDefForeignKey*>(&constraints.GetConstraintDef(i));
     if (foreignKey == nullptr) continue;
-    TSQLMemTableData* parent = FindRelatedTable(foreignKey->RelatedTableName, 11582);
+    TSQLMemTableData* parent =
+        FindRelatedTable(foreignKey->RelatedTableName, SQLMemCode::LocalCursorConstraintsOpenTableData2);
     ValidateForeignKey(*parent, *foreignKey);
     keys.emplace_back(foreignKey, parent);
   }
@@ -139,7 +150,7 @@ bool TSQLMemTableData::ForeignKeyHolds(TSQLMemCursor* cursor, const TSQLMemConst
   for (std::size_t i = 0; i < foreignKey.Columns.size(); ++i) {
     const Integer fieldNo = fields.IndexOfObjectID(foreignKey.Columns[i].ObjectId);
     if (fieldNo < 0)
-      SQLMemError(11422, SQLMemFKCheckInvalidColumn,
+      SQLMemError(SQLMemCode::TableDataForeignKeyHoldsFKCheckInvalidColumn, SQLMemFKCheckInvalidColumn,
                   {foreignKey.Name, tableName_, static_cast<Integer>(i), foreignKey.Columns[i].ObjectId});
     if (!IsRecordFieldNull(fieldNo, recordBuffer)) continue;
     ++nulls;
@@ -161,23 +172,27 @@ bool TSQLMemTableData::ForeignKeyHolds(TSQLMemCursor* cursor, const TSQLMemConst
       if (nulls == columns) screening = TScreening::Skip;
       break;
     default:
-      SQLMemError(11421, SQLMemFKCheckInvalidMatchType, {foreignKey.Name, tableName_, Integer{foreignKey.MatchType}});
+      SQLMemError(SQLMemCode::TableDataForeignKeyHoldsFKCheckInvalidMatchType, SQLMemFKCheckInvalidMatchType,
+                  {foreignKey.Name, tableName_, Integer{foreignKey.MatchType}});
   }
   if (screening != TScreening::LookUp) return screening == TScreening::Skip;
 
   TSQLMemBaseSession* session = cursor != nullptr ? cursor->StorageSession() : nullptr;
   std::unique_ptr<TRelatedCursor> parent;
   try {
-    parent = std::make_unique<TRelatedCursor>(*FindRelatedTable(foreignKey.RelatedTableName, 10154), session);
+    parent = std::make_unique<TRelatedCursor>(
+        *FindRelatedTable(foreignKey.RelatedTableName, SQLMemCode::LocalCursorTableNotFound), session);
   } catch (const Exception& e) {
-    SQLMemError(11423, SQLMemFKCheckCannotOpenReferencedTable, {foreignKey.Name, tableName_, e.Message()});
+    SQLMemError(SQLMemCode::TableDataForeignKeyHoldsFKCheckCannotOpenReferencedTable,
+                SQLMemFKCheckCannotOpenReferencedTable, {foreignKey.Name, tableName_, e.Message()});
   }
   TSQLMemTableData& parentTable = parent->Table();
   const TSQLMemIndexDef* primary = parentTable.TableIndexManager().IndexDefs.FindPrimary();
   if (primary == nullptr)
-    SQLMemError(11424, SQLMemFKCheckPrimaryKeyNotFound, {foreignKey.Name, tableName_, parentTable.tableName_});
+    SQLMemError(SQLMemCode::TableDataForeignKeyHoldsFKCheckPrimaryKeyNotFound, SQLMemFKCheckPrimaryKeyNotFound,
+                {foreignKey.Name, tableName_, parentTable.tableName_});
   if (primary->GetColumnCount() < columns)
-    SQLMemError(11425, SQLMemFKCheckPrimaryKeyColumnCount,
+    SQLMemError(SQLMemCode::TableDataForeignKeyHoldsFKCheckPrimaryKeyColumnCount, SQLMemFKCheckPrimaryKeyColumnCount,
                 {foreignKey.Name, tableName_, primary->Name, parentTable.tableName_});
   TRelatedCursor child(*this, session);
   child.View(recordBuffer);
@@ -190,17 +205,21 @@ bool TSQLMemTableData::ForeignKeyHolds(TSQLMemCursor* cursor, const TSQLMemConst
 // Adding a foreign key
 
 void TSQLMemTableData::AddForeignKey(TSQLMemCursor& cursor, const TSQLMemConstraintDefForeignKey& foreignKey) {
-  TSQLMemTableData& parent = *FindRelatedTable(foreignKey.RelatedTableName, 11582);
+  TSQLMemTableData& parent =
+      *FindRelatedTable(foreignKey.RelatedTableName, SQLMemCode::LocalCursorConstraintsOpenTableData2);
   if (constraintManager_ == nullptr) constraintManager_ = std::make_unique<TSQLMemBaseConstraintManager>(this);
   TSQLMemConstraintDefs& constraints = constraintManager_->ConstraintDefs;
   if (constraints.IndexOfName(foreignKey.Name) != -1)
-    SQLMemError(11588, SQLMemCreateForeignKeyNameExists, {foreignKey.Name, tableName_});
+    SQLMemError(SQLMemCode::TableDataAddForeignKeyCreateForeignKeyNameExists, SQLMemCreateForeignKeyNameExists,
+                {foreignKey.Name, tableName_});
   TSQLMemConstraintDefForeignKey key;
   key.Assign(foreignKey);
   const TSQLMemFieldDefs& fields = TableFieldDefs();
   for (TSQLMemConstraintColumn& column : key.Columns) {
     const TSQLMemFieldDef* field = fields.FindByName(column.Name);
-    if (field == nullptr) SQLMemError(11587, SQLMemCreateForeignKeyColumnNotFound, {key.Name, column.Name, tableName_});
+    if (field == nullptr)
+      SQLMemError(SQLMemCode::TableDataAddForeignKeyCreateForeignKeyColumnNotFound,
+                  SQLMemCreateForeignKeyColumnNotFound, {key.Name, column.Name, tableName_});
     column.ObjectId = field->ObjectId;
   }
   ValidateForeignKey(parent, key);
@@ -216,7 +235,8 @@ void TSQLMemTableData::AddForeignKey(TSQLMemCursor& cursor, const TSQLMemConstra
     for (recordManager_->NavigateRecord(request); request.Result == nrFound; recordManager_->NavigateRecord(request)) {
       request.First = 0;
       if (!ForeignKeyHolds(&cursor, key, buffer.data()))
-        SQLMemError(11586, SQLMemForeignKeyViolated, {key.Name, tableName_});
+        SQLMemError(SQLMemCode::TableDataAddForeignKeyForeignKeyViolated, SQLMemForeignKeyViolated,
+                    {key.Name, tableName_});
     }
   }
   key.ObjectId = database_.NextObjectId();
@@ -254,14 +274,15 @@ void TSQLMemTableData::RunReferentialAction(TSQLMemCursor& cursor, bool onDelete
       indexManager_->CompareRecordsByIndex(primary->ObjectId, oldRecord, newRecord, 0) == 0)
     return;
   TSQLMemBaseSession* session = cursor.StorageSession();
-  TRelatedCursor child(*FindRelatedTable(action.RelatedTableName, 10154), session);
+  TRelatedCursor child(*FindRelatedTable(action.RelatedTableName, SQLMemCode::LocalCursorTableNotFound), session);
   TSQLMemTableData& childTable = child.Table();
   const AnsiString& foreignKeyName = action.RelatedConstraintName;
   if (primary == nullptr)
-    SQLMemError(11457, SQLMemFKCheckPrimaryKeyNotFound, {foreignKeyName, childTable.tableName_, tableName_});
+    SQLMemError(SQLMemCode::TableDataRunReferentialActionFKCheckPrimaryKeyNotFound, SQLMemFKCheckPrimaryKeyNotFound,
+                {foreignKeyName, childTable.tableName_, tableName_});
   if (primary->GetColumnCount() < static_cast<Integer>(action.Columns.size()))
-    SQLMemError(11458, SQLMemFKCheckPrimaryKeyColumnCount,
-                {foreignKeyName, childTable.tableName_, primary->Name, tableName_});
+    SQLMemError(SQLMemCode::TableDataRunReferentialActionFKCheckPrimaryKeyColumnCount,
+                SQLMemFKCheckPrimaryKeyColumnCount, {foreignKeyName, childTable.tableName_, primary->Name, tableName_});
 
   // The children: the child cursor owns the selection condition as its bound filter, and its bitmap
   // holds the selected records, less those whose own actions are running further up.
@@ -279,14 +300,17 @@ void TSQLMemTableData::RunReferentialAction(TSQLMemCursor& cursor, bool onDelete
 
   switch (code) {
     case faRefuse:
-      SQLMemError(onDelete ? 11455 : 11454, onDelete ? SQLMemDeleteViolatesForeignKey : SQLMemUpdateViolatesForeignKey,
+      SQLMemError(onDelete ? SQLMemCode::TableDataRunReferentialActionDeleteViolatesForeignKey2
+                           : SQLMemCode::TableDataRunReferentialActionDeleteViolatesForeignKey,
+                  onDelete ? SQLMemDeleteViolatesForeignKey : SQLMemUpdateViolatesForeignKey,
                   {tableName_, foreignKeyName, childTable.tableName_});
     case faCascade:
     case faSetNull:
     case faSetDefault:
       break;
     default:
-      SQLMemError(11456, SQLMemInvalidForeignKeyAction, {Integer{code}, tableName_, foreignKeyName, childTable.tableName_});
+      SQLMemError(SQLMemCode::TableDataRunReferentialActionInvalidForeignKeyAction, SQLMemInvalidForeignKeyAction,
+                  {Integer{code}, tableName_, foreignKeyName, childTable.tableName_});
   }
   if (onDelete && code == faCascade) {
     childTable.DeleteRecords(child);
@@ -299,7 +323,8 @@ void TSQLMemTableData::RunReferentialAction(TSQLMemCursor& cursor, bool onDelete
     const TSQLMemConstraintColumn& column = action.Columns[i];
     const TSQLMemFieldDef* field = childFields.FindByName(column.Name);
     if (field == nullptr)
-      SQLMemError(11458, SQLMemFKDefFieldNotFound, {foreignKeyName, childTable.tableName_, column.Name});
+      SQLMemError(SQLMemCode::TableDataRunReferentialActionFKCheckPrimaryKeyColumnCount, SQLMemFKDefFieldNotFound,
+                  {foreignKeyName, childTable.tableName_, column.Name});
     names.push_back(field->Name);
     switch (code) {
       case faSetNull:
@@ -311,13 +336,15 @@ void TSQLMemTableData::RunReferentialAction(TSQLMemCursor& cursor, bool onDelete
       case faCascade: {
         const AnsiString& keyName = primary->GetColumn(static_cast<Integer>(i)).Name;
         const Integer keyFieldNo = TableFieldDefs().IndexOfName(keyName);
-        if (keyFieldNo < 0) SQLMemError(11461, SQLMemFKDefFieldNotFound, {foreignKeyName, tableName_, keyName});
+        if (keyFieldNo < 0)
+          SQLMemError(SQLMemCode::TableDataRunReferentialActionFKDefFieldNotFound, SQLMemFKDefFieldNotFound,
+                      {foreignKeyName, tableName_, keyName});
         parent.View(newRecord);
         parent.GetFieldValue(values[i], keyFieldNo, true, true);
         break;
       }
       default:
-        SQLMemError(11462, SQLMemInvalidForeignKeyAction,
+        SQLMemError(SQLMemCode::TableDataRunReferentialActionInvalidForeignKeyAction2, SQLMemInvalidForeignKeyAction,
                     {Integer{code}, tableName_, foreignKeyName, childTable.tableName_});
     }
   }
@@ -340,7 +367,9 @@ void TSQLMemTableData::RemoveConstraint(const AnsiString& name) {
 
 void TSQLMemTableData::DropConstraint(TSQLMemCursor& cursor, const AnsiString& name, bool keepCounterpart, bool force) {
   const Integer index = constraintManager_ != nullptr ? constraintManager_->ConstraintDefs.IndexOfName(name) : -1;
-  if (index == -1) SQLMemError(11482, SQLMemConstraintDoesNotExist, {name, tableName_});
+  if (index == -1)
+    SQLMemError(SQLMemCode::TableDataDropConstraintConstraintDoesNotExist, SQLMemConstraintDoesNotExist,
+                {name, tableName_});
   TSQLMemConstraintDefs& constraints = constraintManager_->ConstraintDefs;
   TSQLMemConstraintDef& constraint = constraints.GetConstraintDef(index);
   const AnsiString constraintName = constraint.Name;
@@ -349,7 +378,8 @@ void TSQLMemTableData::DropConstraint(TSQLMemCursor& cursor, const AnsiString& n
     if (!keepCounterpart) {
       const AnsiString otherName = key.RelatedTableName;
       const AnsiString counterpart = key.RelatedConstraintName;
-      FindRelatedTable(otherName, 11484)->DropConstraint(cursor, counterpart, true, false);
+      FindRelatedTable(otherName, SQLMemCode::LocalCursorConstraintsOpenTableData)
+          ->DropConstraint(cursor, counterpart, true, false);
     }
     RemoveConstraint(constraintName);
     return;
@@ -359,7 +389,9 @@ void TSQLMemTableData::DropConstraint(TSQLMemCursor& cursor, const AnsiString& n
     return;
   }
   if (constraints.HasForeignKeyActions) {
-    if (!force) SQLMemError(11483, SQLMemCannotDeleteReferencedPrimaryKey, {constraintName, tableName_});
+    if (!force)
+      SQLMemError(SQLMemCode::TableDataDropConstraintCannotDeleteReferencedPrimaryKey,
+                  SQLMemCannotDeleteReferencedPrimaryKey, {constraintName, tableName_});
     // Each drop may take more than one constraint of this list (a self-reference), so the next action
     // is looked up afresh every time.
     for (;;) {
@@ -384,7 +416,7 @@ void TSQLMemTableData::DropForeignKeyCounterparts(TSQLMemBaseSession* session) {
     if (!IsForeignKeyKind(constraint.Kind)) continue;
     const auto& key = static_cast<const TSQLMemConstraintDefForeignKeyAction&>(constraint);
     if (AnsiSameText(key.RelatedTableName, tableName_)) continue;
-    TSQLMemTableData& other = *FindRelatedTable(key.RelatedTableName, 10027);
+    TSQLMemTableData& other = *FindRelatedTable(key.RelatedTableName, SQLMemCode::LocalCursorResolveTable);
     TRelatedCursor otherCursor(other, session);
     other.DropConstraint(otherCursor, key.RelatedConstraintName, true, false);
   }
@@ -394,7 +426,8 @@ void TSQLMemTableData::DropForeignKeyCounterparts(TSQLMemBaseSession* session) {
 // Renaming
 
 void TSQLMemTableData::RenameTable(const AnsiString& newName) {
-  if (IsOpen()) SQLMemError(10150, SQLMemCannotRenameOpenTable, {tableName_});
+  if (IsOpen())
+    SQLMemError(SQLMemCode::TableDataRenameTableCannotRenameOpenTable, SQLMemCannotRenameOpenTable, {tableName_});
   if (constraintManager_ != nullptr && HasForeignKeys()) {
     const AnsiString oldName = tableName_;
     std::vector<TSQLMemTableData*> others;
@@ -402,8 +435,9 @@ void TSQLMemTableData::RenameTable(const AnsiString& newName) {
     for (Integer i = 0; i < constraints.GetCount(); ++i) {
       const TSQLMemConstraintDef& constraint = constraints.GetConstraintDef(i);
       if (!IsForeignKeyKind(constraint.Kind)) continue;
-      TSQLMemTableData* other = FindRelatedTable(
-          static_cast<const TSQLMemConstraintDefForeignKeyAction&>(constraint).RelatedTableName, 10151);
+      TSQLMemTableData* other =
+          FindRelatedTable(static_cast<const TSQLMemConstraintDefForeignKeyAction&>(constraint).RelatedTableName,
+                           SQLMemCode::LocalCursorResolveTable2);
       if (other != this && std::find(others.begin(), others.end(), other) == others.end()) others.push_back(other);
     }
     for (TSQLMemTableData* other : others) other->RenameReferencedTable(oldName, newName);

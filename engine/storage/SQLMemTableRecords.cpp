@@ -4,15 +4,16 @@
 #include <cstring>
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/storage/SQLMemSession.h"
 #include "engine/storage/SQLMemTableData.h"
 #include "vcl/rtl/CheckedInt.h"
 
 void TSQLMemTableData::FetchRecord(Integer sessionId, TSQLMemNavigationRequest& request) {
-  if (recordManager_ == nullptr) SQLMemError(10015, SQLMemNilPointer);
-  if (indexManager_ == nullptr) SQLMemError(10380, SQLMemNilPointer);
-  if (request.RecordBuffer == nullptr) SQLMemError(10016, SQLMemNilPointer);
+  if (recordManager_ == nullptr) SQLMemError(SQLMemCode::TableDataNilPointer, SQLMemNilPointer);
+  if (indexManager_ == nullptr) SQLMemError(SQLMemCode::TableDataNilPointer4, SQLMemNilPointer);
+  if (request.RecordBuffer == nullptr) SQLMemError(SQLMemCode::TableDataFetchRecordNilPointer, SQLMemNilPointer);
   request.SessionId = sessionId;
   if (request.IndexId != -1 && request.Direction != ndCurrent)
     indexManager_->NavigateByIndex(request);
@@ -93,7 +94,7 @@ void TSQLMemTableData::CheckConstraints(TSQLMemCursor& cursor, Integer sessionId
 }
 
 void TSQLMemTableData::InitNewRecord(TSQLMemCursor& cursor, Byte* recordBuffer, bool withAutoinc) {
-  if (fieldManager_ == nullptr) SQLMemError(10425, SQLMemNilPointer);
+  if (fieldManager_ == nullptr) SQLMemError(SQLMemCode::MemoryTableNilPointer2, SQLMemNilPointer);
   fieldManager_->ApplyDefaults(cursor.StorageSession(), recordBuffer, withAutoinc);
 }
 
@@ -145,7 +146,8 @@ void TSQLMemTableData::DeleteRecords(TSQLMemCursor& cursor) {
   TSQLMemRecordID recordId;
   for (Int64 i = 0; i < n; ++i) {
     if (!BulkRecordId(cursor, sessionId, i, true, recordId, buffer.data()))
-      SQLMemError(11466, SQLMemCannotLoadRecord, {recordId.RecordNo, Integer{recordId.ItemNo}, tableName_});
+      SQLMemError(SQLMemCode::TableDataDeleteRecordsCannotLoadRecord, SQLMemCannotLoadRecord,
+                  {recordId.RecordNo, Integer{recordId.ItemNo}, tableName_});
     DeleteOneRecord(cursor, sessionId, recordId, buffer.data());
   }
   cursor.Bof = cursor.Eof = 0;
@@ -155,12 +157,15 @@ void TSQLMemTableData::UpdateRecords(TSQLMemCursor& cursor, const std::vector<An
                                      const std::vector<const TSQLMemVariant*>& values, bool skipForeignKeys,
                                      const TSQLMemRecordValuesHook& perRecord) {
   if (fieldNames.size() != values.size())
-    SQLMemError(11448, SQLMemInvalidItemNumber, {static_cast<Int64>(values.size()), static_cast<Int64>(fieldNames.size())});
+    SQLMemError(SQLMemCode::TableDataUpdateRecordsInvalidItemNumber, SQLMemInvalidItemNumber,
+                {static_cast<Int64>(values.size()), static_cast<Int64>(fieldNames.size())});
   // Every name is resolved before the first record changes.
   std::vector<Integer> fieldNos;
   for (const AnsiString& name : fieldNames) {
     const Integer fieldNo = cursor.FieldDefs->IndexOfName(name);
-    if (fieldNo < 0) SQLMemError(11447, SQLMemCannotFindFieldInTable, {name, tableName_});
+    if (fieldNo < 0)
+      SQLMemError(SQLMemCode::TableDataUpdateRecordsCannotFindFieldInTable, SQLMemCannotFindFieldInTable,
+                  {name, tableName_});
     fieldNos.push_back(fieldNo);
   }
   const Integer sessionId = SessionIdOf(&cursor);
@@ -170,7 +175,8 @@ void TSQLMemTableData::UpdateRecords(TSQLMemCursor& cursor, const std::vector<An
   TSQLMemRecordID recordId;
   for (Int64 i = 0; i < n; ++i) {
     if (!BulkRecordId(cursor, sessionId, i, false, recordId, record.data()))
-      SQLMemError(11449, SQLMemCannotLoadRecord, {recordId.RecordNo, Integer{recordId.ItemNo}, tableName_});
+      SQLMemError(SQLMemCode::TableDataUpdateRecordsCannotLoadRecord, SQLMemCannotLoadRecord,
+                  {recordId.RecordNo, Integer{recordId.ItemNo}, tableName_});
     old = record;
     if (perRecord) perRecord(old.data());
     for (std::size_t f = 0; f < fieldNos.size(); ++f) cursor.SetFieldValue(record.data(), *values[f], fieldNos[f], true);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/sql/SQLMemExpression.h"
@@ -99,8 +100,8 @@ class TRecordScan {
         fromEnd_(fromEnd), anyMatch_(anyMatch), bitmap_(bitmap) {}
 
   bool Run(TSQLMemExpression* expression, const TSQLMemScanSearchCondition* extraCondition, TSQLMemRecordID& found) {
-    if (table_.RecordManager() == nullptr) SQLMemError(10015, SQLMemNilPointer);
-    if (table_.IndexManager() == nullptr) SQLMemError(10380, SQLMemNilPointer);
+    if (table_.RecordManager() == nullptr) SQLMemError(SQLMemCode::TableDataNilPointer, SQLMemNilPointer);
+    if (table_.IndexManager() == nullptr) SQLMemError(SQLMemCode::TableDataNilPointer4, SQLMemNilPointer);
     if (table_.GetRecordCount() == 0) return false;
     // A walk from the cursor's position that starts at an end starts from that end; past the far end
     // there is nothing.
@@ -255,7 +256,8 @@ class TRecordScan {
       return WalkNatural(found);
     }
     if (driving_ >= static_cast<Integer>(conditions_.size()))
-      SQLMemError(10382, SQLMemInvalidConditionNumber, {driving_, static_cast<Integer>(conditions_.size())});
+      SQLMemError(SQLMemCode::WalkInvalidConditionNumber, SQLMemInvalidConditionNumber,
+                  {driving_, static_cast<Integer>(conditions_.size())});
     const TSQLMemScanSearchCondition* start = &conditions_[driving_];
     const TSQLMemScanSearchCondition* end = partner_ != -1 ? &conditions_[partner_] : nullptr;
     if (start->IndexID == cursor_.CurrentIndexId()) return WalkIndex(start->IndexID, start, end, found);
@@ -352,7 +354,9 @@ class TRecordScan {
     if (own != nullptr && !fromEnd_) {
       cursorPath = own->CreateKeyPath();
       if (!ReadRecord(cursorId, buffer.Get()) || !own->FindRecordPath(sessionId_, cursorId, *cursorPath, buffer.Get()))
-        SQLMemError(forward_ ? 10387 : 10386, SQLMemCannotFindRecordPosition,
+        SQLMemError(forward_ ? SQLMemCode::TableSearchWalkOtherIndexCannotFindRecordPosition2
+                             : SQLMemCode::TableSearchWalkOtherIndexCannotFindRecordPosition,
+                    SQLMemCannotFindRecordPosition,
                     {cursor_.CurrentIndexId(), cursorId.RecordNo, Integer{cursorId.ItemNo}});
     }
     struct Match {
@@ -376,7 +380,8 @@ class TRecordScan {
       if (own != nullptr) {
         match.path = own->CreateKeyPath();
         if (!own->FindRecordPath(sessionId_, id, *match.path, buffer.Get()))
-          SQLMemError(11331, SQLMemCannotFindRecordPosition, {cursor_.CurrentIndexId(), id.RecordNo, Integer{id.ItemNo}});
+          SQLMemError(SQLMemCode::TableSearchWalkOtherIndexCannotFindRecordPosition3, SQLMemCannotFindRecordPosition,
+                      {cursor_.CurrentIndexId(), id.RecordNo, Integer{id.ItemNo}});
       }
       if (bitmap_ != nullptr) {
         matches.push_back(std::move(match));
@@ -651,7 +656,7 @@ Int64 TSQLMemTableData::GetRecNo(TSQLMemCursor& cursor) {
 // Locate
 
 bool TSQLMemTableData::LocateByExpression(TSQLMemCursor& cursor, TSQLMemExpression* expression) {
-  if (expression == nullptr) SQLMemError(11375, SQLMemNilPointer);
+  if (expression == nullptr) SQLMemError(SQLMemCode::TableDataLocateByExpressionNilPointer, SQLMemNilPointer);
   TTableLock lock(*this, true);
   TCursorPositionKeeper state(cursor);
   TSQLMemRecordID found;

@@ -5,13 +5,14 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/foundation/SQLMemArrays.h"
 #include "engine/foundation/SQLMemCompression.h"
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemStreams.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/foundation/SQLMemValueBytes.h"
-#include "engine/foundation/SQLMemArrays.h"
 #include "engine/storage/SQLMemBTreeKey.h"
 #include "engine/storage/SQLMemBTreePage.h"
 #include "engine/storage/SQLMemMemoryPageManager.h"
@@ -24,9 +25,6 @@
 //   10456  the compressed body is shorter than its size says (read), or could not be written (write)
 namespace {
 
-constexpr Integer kCompressFailed = 10190;
-constexpr Integer kDecompressFailed = 10191;
-constexpr Integer kCompressedBody = 10456;
 constexpr Int64 kMaxBodySize = std::numeric_limits<Integer>::max();
 // The object-id sequence is a default sequence definition: its values stay within 0..4294967295.
 constexpr Int64 kMaxObjectIdSequenceValue = 4294967295;
@@ -163,19 +161,20 @@ void WriteSequences(TStream& body, TSQLMemTableStreamSource& table, const TSQLMe
     const TSQLMemFieldDef& field = fields.GetFieldDef(i);
     if (!IsAutoIncFieldType(field.FieldType)) continue;
     const TSQLMemSequenceDef* sequence = table.FindSequence(field.SequenceId);
-    if (sequence == nullptr) SQLMemError(30013, SQLMemSequenceNotFound, {field.SequenceId});
+    if (sequence == nullptr)
+      SQLMemError(SQLMemCode::TableStreamSequenceNotFound, SQLMemSequenceNotFound, {field.SequenceId});
     bool written = false;
     for (const TSQLMemSequenceDef* s : sequences) written = written || s->ObjectId == sequence->ObjectId;
     if (!written) sequences.push_back(sequence);
   }
-  StreamWriteValue<Integer>(body, static_cast<Integer>(sequences.size()), 10205);
+  StreamWriteValue<Integer>(body, static_cast<Integer>(sequences.size()), SQLMemCode::WriteSequencesWrite);
   for (const TSQLMemSequenceDef* sequence : sequences) sequence->SaveToStream(body);
 }
 
 void WriteRecord(TStream& body, TSQLMemTableStreamSource& table, Byte* record, Integer recordSize,
                  const std::vector<BLOBField>& blobFields) {
   if (blobFields.empty()) {
-    StreamWriteChecked(record, recordSize, body, 10200);
+    StreamWriteChecked(record, recordSize, body, SQLMemCode::WriteRecordInvalidRecordCount);
     return;
   }
   struct Value {
@@ -190,19 +189,19 @@ void WriteRecord(TStream& body, TSQLMemTableStreamSource& table, Byte* record, I
     if (FieldIsNull(record, f.fieldNo)) continue;
     Int64 length = 0;
     const Byte* block = table.GetBLOBBlock(record, f.fieldNo, length);
-    if (block == nullptr) SQLMemError(10196, SQLMemNilPointer);
+    if (block == nullptr) SQLMemError(SQLMemCode::TableStreamNilPointer, SQLMemNilPointer);
     if (length < 0) RaiseRangeError();
     StoreValue<Int64>(record + f.offset, position);
     position = CheckedAdd<Int64>(position, CheckedAdd<Int64>(kStreamBLOBHeadSize, length));
     values.push_back({block, length});
   }
-  StreamWriteChecked(record, recordSize, body, 10197);
+  StreamWriteChecked(record, recordSize, body, SQLMemCode::WriteRecord);
   for (const Value& v : values) {
     Byte head[kStreamBLOBHeadSize];
     std::memcpy(head, v.block, kMemoryBLOBHeadSize);
     StoreValue<Int64>(head + kMemoryBLOBHeadSize, v.length);
-    StreamWriteChecked(head, kStreamBLOBHeadSize, body, 10198);
-    WriteBytes(body, v.block + kMemoryBLOBHeadSize, v.length, 10199);
+    StreamWriteChecked(head, kStreamBLOBHeadSize, body, SQLMemCode::WriteRecordWriteHead);
+    WriteBytes(body, v.block + kMemoryBLOBHeadSize, v.length, SQLMemCode::WriteRecordWriteLength);
   }
 }
 
@@ -237,12 +236,14 @@ Int64 WriteRecordSection(TStream& body, TSQLMemTableStreamSource& table, const T
   for (Integer slot = table.FetchRecord(true, record.Data()); slot >= 0;
        slot = table.FetchRecord(false, record.Data())) {
     // The records must be the used slots of the map, in order, or the reader would place them elsewhere.
-    if (written == count || slot != expected) SQLMemError(10200, SQLMemInvalidRecordCount, {written + 1, count});
+    if (written == count || slot != expected)
+      SQLMemError(SQLMemCode::WriteRecordInvalidRecordCount, SQLMemInvalidRecordCount, {written + 1, count});
     WriteRecord(body, table, record.Data(), recordSize, blobFields);
     ++written;
     expected = NextUsedSlot(map, slot + 1);
   }
-  if (written != count) SQLMemError(10200, SQLMemInvalidRecordCount, {written, count});
+  if (written != count)
+    SQLMemError(SQLMemCode::WriteRecordInvalidRecordCount, SQLMemInvalidRecordCount, {written, count});
   return written;
 }
 
@@ -303,7 +304,8 @@ Int64 WriteBody(TStream& body, TSQLMemTableStreamSource& table) {
   const TSQLMemFieldDefs& fields = table.FieldDefs();
   for (Integer i = 0; i < fields.GetCount(); ++i)
     if (!FieldTypesAgree(fields.GetFieldDef(i)))
-      SQLMemError(10171, SQLMemUnknownDataType, {EngineDataTypeName(fields.GetFieldDef(i).DataType)});
+      SQLMemError(SQLMemCode::TableStreamUnknownDataType, SQLMemUnknownDataType,
+                  {EngineDataTypeName(fields.GetFieldDef(i).DataType)});
   WriteSequences(body, table, fields);
   fields.SaveToStream(body);
   table.ConstraintDefs().SaveToStream(body);
@@ -316,7 +318,8 @@ Int64 WriteBody(TStream& body, TSQLMemTableStreamSource& table) {
 void FinishHeader(TStream& stream, Int64 start, TSQLMemTableStreamHeader& header, TSQLMemTableStreamSource& table) {
   const Int64 end = stream.GetPosition();
   if (stream.Seek(start, TSeekOrigin::soBeginning) != start)
-    SQLMemError(10155, SQLMemCannotSetStreamPosition, {start, end, stream.GetSize()});
+    SQLMemError(SQLMemCode::FinishHeaderCannotSetStreamPosition, SQLMemCannotSetStreamPosition,
+                {start, end, stream.GetSize()});
   header.RecordCount = CheckedRecordCount(table.RecordCount());
   WriteTableStreamHeader(stream, header);
   stream.Seek(end, TSeekOrigin::soBeginning);
@@ -339,9 +342,9 @@ void ReadSection(TStream& body, Integer code, Fn&& read) {
 void ReadSequences(TStream& body, TSQLMemSequenceDefs& sequences) {
   sequences.Clear();
   const Int64 at = body.GetPosition();
-  const Integer count = StreamReadValue<Integer>(body, 10218);
+  const Integer count = StreamReadValue<Integer>(body, SQLMemCode::ReadReadCount);
   // A sequence record takes at least 39 bytes.
-  if (count < 0 || count > BytesLeft(body) / 39) RaiseDamaged(body, at, 4, 10218);
+  if (count < 0 || count > BytesLeft(body) / 39) RaiseDamaged(body, at, 4, SQLMemCode::ReadReadCount);
   for (Integer i = 0; i < count; ++i) {
     auto sequence = std::make_unique<TSQLMemSequenceDef>();
     sequence->LoadFromStream(body);
@@ -350,12 +353,12 @@ void ReadSequences(TStream& body, TSQLMemSequenceDefs& sequences) {
 }
 
 void CheckFields(TStream& body, Int64 at, const TSQLMemFieldDefs& fields, const TSQLMemSequenceDefs& sequences) {
-  if (fields.GetCount() == 0) RaiseDamaged(body, at, 4, 10159);
+  if (fields.GetCount() == 0) RaiseDamaged(body, at, 4, SQLMemCode::SchemaReadStreamCount);
   for (Integer i = 0; i < fields.GetCount(); ++i) {
     const TSQLMemFieldDef& field = fields.GetFieldDef(i);
-    if (!FieldTypesAgree(field)) RaiseDamaged(body, at, 1, 10188);
+    if (!FieldTypesAgree(field)) RaiseDamaged(body, at, 1, SQLMemCode::SchemaReadFieldType);
     if (IsAutoIncFieldType(field.FieldType) && sequences.FindByObjectID(field.SequenceId) == nullptr)
-      SQLMemError(30013, SQLMemSequenceNotFound, {field.SequenceId});
+      SQLMemError(SQLMemCode::TableStreamSequenceNotFound, SQLMemSequenceNotFound, {field.SequenceId});
   }
 }
 
@@ -433,7 +436,9 @@ class TIndexPagesCheck {
     std::vector<Integer> leaves;
   };
 
-  [[noreturn]] void Damaged() { RaiseDamaged(body_, pagesAt_, pages_.PageSize(), 10375); }
+  [[noreturn]] void Damaged() {
+    RaiseDamaged(body_, pagesAt_, pages_.PageSize(), SQLMemCode::MemoryPageManagerDamaged);
+  }
 
   // A key chain of its exact length, its pages used once (-1 is a zero key and has none).
   void CheckKeyChain(Integer head, Integer keySize) {
@@ -467,23 +472,26 @@ void ReadRecordBLOB(TStream& body, Byte* record, const BLOBField& f, TSQLMemTabl
   // following it could make two values share bytes or read outside the body.
   const Int64 at = body.GetPosition();
   const Int64 position = LoadValue<Int64>(record + f.offset);
-  if (position != at) SQLMemError(10202, SQLMemCannotSetStreamPosition, {position, at, body.GetSize()});
+  if (position != at)
+    SQLMemError(SQLMemCode::ReadRecordBLOBCannotSetStreamPosition, SQLMemCannotSetStreamPosition,
+                {position, at, body.GetSize()});
   Byte head[kStreamBLOBHeadSize];
-  StreamReadChecked(head, kStreamBLOBHeadSize, body, 10203);
+  StreamReadChecked(head, kStreamBLOBHeadSize, body, SQLMemCode::MemoryTableStreamGetBLOBBlock);
   const Integer blockCount = LoadValue<Integer>(head);
   const Int64 size = LoadValue<Int64>(head + 4);
   const Int64 length = LoadValue<Int64>(head + kMemoryBLOBHeadSize);
   if (blockCount < 0 || size < 0 || length < 0 || length > BytesLeft(body) ||
       length > Int64{std::numeric_limits<Cardinal>::max()} - kMemoryBLOBHeadSize)
-    RaiseDamaged(body, at, kStreamBLOBHeadSize, 10203);
+    RaiseDamaged(body, at, kStreamBLOBHeadSize, SQLMemCode::MemoryTableStreamGetBLOBBlock);
   // The slot's eight bytes held the position; in memory they become the block's 32-bit reference, two
   // zero bytes and the mark of a block that the stored record owns (the table's AttachNewBLOBBlock).
   Byte* block = table.AttachNewBLOBBlock(record, f.fieldNo, length);
   std::memcpy(block, head, kMemoryBLOBHeadSize);
-  ReadBytes(body, block + kMemoryBLOBHeadSize, length, 10204);
+  ReadBytes(body, block + kMemoryBLOBHeadSize, length, SQLMemCode::ReadRecordBLOBRead);
   // A head whose sizes disagree with the bytes behind it is damage of the stream, not an error for
   // the moment the value is shown.
-  if (!table.BLOBValueHolds(record, f.fieldNo)) RaiseDamaged(body, at, kStreamBLOBHeadSize, 10203);
+  if (!table.BLOBValueHolds(record, f.fieldNo))
+    RaiseDamaged(body, at, kStreamBLOBHeadSize, SQLMemCode::MemoryTableStreamGetBLOBBlock);
 }
 
 void ReadRecordSection(TStream& body, Int64 count, Integer recordSize, const std::vector<BLOBField>& blobFields,
@@ -495,13 +503,14 @@ void ReadRecordSection(TStream& body, Int64 count, Integer recordSize, const std
   TSQLMemSlotMap map;
   ReadSlotMap(body, count, map);
   indexCheck.CheckReferences(count, &map);
-  if (CheckedMul<Int64>(count, recordSize) > BytesLeft(body)) RaiseDamaged(body, body.GetPosition(), recordSize, 10201);
+  if (CheckedMul<Int64>(count, recordSize) > BytesLeft(body))
+    RaiseDamaged(body, body.GetPosition(), recordSize, SQLMemCode::ReadDamaged);
 
   table.LoadSlotMap(map);
   TSQLMemStreamBuffer record(recordSize);
   Integer slot = map.MinSlot;
   for (Int64 i = 0; i < count; ++i) {
-    StreamReadChecked(record.Data(), recordSize, body, 10201);
+    StreamReadChecked(record.Data(), recordSize, body, SQLMemCode::ReadDamaged);
     for (const BLOBField& f : blobFields)
       if (!FieldIsNull(record.Data(), f.fieldNo)) ReadRecordBLOB(body, record.Data(), f, table);
     table.LoadRecord(record.Data(), slot);
@@ -511,23 +520,24 @@ void ReadRecordSection(TStream& body, Int64 count, Integer recordSize, const std
 
 void ReadBody(TStream& body, const TSQLMemTableStreamHeader& header, TSQLMemTableStreamSink& table) {
   TSQLMemTableStreamDefs defs;
-  ReadSection(body, 10218, [&] { ReadSequences(body, defs.Sequences); });
+  ReadSection(body, SQLMemCode::ReadReadCount, [&] { ReadSequences(body, defs.Sequences); });
   const Int64 fieldsAt = body.GetPosition();
   defs.Fields.FormatVersion = header.Version;
-  ReadSection(body, 10159, [&] { defs.Fields.LoadFromStream(body); });
+  ReadSection(body, SQLMemCode::SchemaReadStreamCount, [&] { defs.Fields.LoadFromStream(body); });
   CheckFields(body, fieldsAt, defs.Fields, defs.Sequences);
-  ReadSection(body, 10159, [&] { defs.Constraints.LoadFromStream(body); });
-  ReadSection(body, 10159, [&] { defs.Indexes.LoadFromStream(body); });
+  ReadSection(body, SQLMemCode::SchemaReadStreamCount, [&] { defs.Constraints.LoadFromStream(body); });
+  ReadSection(body, SQLMemCode::SchemaReadStreamCount, [&] { defs.Indexes.LoadFromStream(body); });
   const Int64 pagesAt = body.GetPosition();
   TSQLMemMemoryPageManager& pages = table.PageManager();
-  ReadSection(body, 10369, [&] { pages.LoadFromStream(body); });
+  ReadSection(body, SQLMemCode::MemoryPageManagerReadCapacity, [&] { pages.LoadFromStream(body); });
   TIndexPagesCheck indexCheck(body, pagesAt, pages);
-  ReadSection(body, 10375, [&] {
+  ReadSection(body, SQLMemCode::MemoryPageManagerDamaged, [&] {
     for (Integer i = 0; i < defs.Indexes.GetCount(); ++i) indexCheck.CheckTree(defs.Indexes.GetItem(i), defs.Fields);
   });
   // The records must fit what is left, before the table sizes anything by the record size.
   const Integer recordSize = defs.Fields.RecordSize();
-  if (header.RecordCount * recordSize > BytesLeft(body)) RaiseDamaged(body, body.GetPosition(), recordSize, 10201);
+  if (header.RecordCount * recordSize > BytesLeft(body))
+    RaiseDamaged(body, body.GetPosition(), recordSize, SQLMemCode::ReadDamaged);
   const std::vector<BLOBField> blobFields = BLOBFieldsOf(defs.Fields);
   table.DefinitionsLoaded(defs);
   ReadRecordSection(body, header.RecordCount, recordSize, blobFields, indexCheck, table);
@@ -544,7 +554,8 @@ const Byte* StreamMemory(TStream& stream) {
 THeapBlock ReadCompressedBody(TStream& stream, const TSQLMemTableStreamHeader& header) {
   const Int64 at = stream.GetPosition();
   if (header.CompressedSize <= 0 || header.CompressedSize > BytesLeft(stream))
-    SQLMemError(kCompressedBody, SQLMemCannotReadBlockFromStream, {at, stream.GetSize(), header.CompressedSize, BytesLeft(stream)});
+    SQLMemError(SQLMemCode::TableStreamCompressedBody, SQLMemCannotReadBlockFromStream,
+                {at, stream.GetSize(), header.CompressedSize, BytesLeft(stream)});
   if (header.UncompressedSize <= 0 || header.UncompressedSize > kMaxBodySize) RaiseRangeError();
   const Integer expected = static_cast<Integer>(header.UncompressedSize);
   // A stream in memory is decompressed where it lies; any other is read into one block first.
@@ -555,17 +566,19 @@ THeapBlock ReadCompressedBody(TStream& stream, const TSQLMemTableStreamHeader& h
     stream.Seek(header.CompressedSize, TSeekOrigin::soCurrent);
   } else {
     copy = THeapBlock::Allocate(static_cast<std::size_t>(header.CompressedSize), false);
-    StreamReadChecked(copy.Data(), header.CompressedSize, stream, kCompressedBody);
+    StreamReadChecked(copy.Data(), header.CompressedSize, stream, SQLMemCode::TableStreamCompressedBody);
     packed = copy.Data();
   }
   THeapBlock body;
   Integer size = expected;
   // The stored size bounds the output, so that damaged data never decompresses into more memory.
   if (!DecompressBuffer(header.Algorithm, packed, header.CompressedSize, size, body, expected))
-    SQLMemError(kDecompressFailed, SQLMemDecompressBufferFailed, {header.Algorithm, header.CompressedSize, expected});
+    SQLMemError(SQLMemCode::TableStreamDecompressFailed, SQLMemDecompressBufferFailed,
+                {header.Algorithm, header.CompressedSize, expected});
   // A body of another size than the header says is refused: the header and the body disagree, so one
   // of them is damaged.
-  if (size != expected) SQLMemError(kDecompressFailed, SQLMemDecompressSizeMismatch, {size, expected});
+  if (size != expected)
+    SQLMemError(SQLMemCode::TableStreamDecompressFailed, SQLMemDecompressSizeMismatch, {size, expected});
   return body;
 }
 
@@ -606,25 +619,35 @@ void WriteTableStreamHeader(TStream& stream, const TSQLMemTableStreamHeader& hea
   raw[40] = header.Algorithm;
   raw[41] = header.Level;
   raw[42] = static_cast<Byte>(header.TableName.size());
-  StreamWriteChecked(raw, kTableStreamHeaderSize, stream, 10156);
-  StreamWriteChecked(header.TableName.data(), static_cast<Integer>(header.TableName.size()), stream, 10157);
-  StreamWriteValue<Int64>(stream, header.ObjectIdSequenceValue, 10416);
+  StreamWriteChecked(raw, kTableStreamHeaderSize, stream, SQLMemCode::TableStreamInvalidRecordCount);
+  StreamWriteChecked(header.TableName.data(), static_cast<Integer>(header.TableName.size()), stream,
+                     SQLMemCode::WriteTableStreamHeaderWrite);
+  StreamWriteValue<Int64>(stream, header.ObjectIdSequenceValue,
+                          SQLMemCode::WriteTableStreamHeaderWriteObjectIdSequenceValue);
 }
 
 void ReadTableStreamHeader(TStream& stream, TSQLMemTableStreamHeader& header) {
   const Int64 start = stream.GetPosition();
   Byte raw[kTableStreamHeaderSize];
-  StreamReadChecked(raw, kTableStreamHeaderSize, stream, 10160);
+  StreamReadChecked(raw, kTableStreamHeaderSize, stream, SQLMemCode::ReadTableStreamHeaderRead);
   if (std::memcmp(raw, kTableStreamSignature, 4) != 0)
-    SQLMemError(10161, SQLMemInvalidSignature, {std::string_view(reinterpret_cast<const char*>(raw), 4), kTableStreamSignature});
+    SQLMemError(SQLMemCode::ReadTableStreamHeaderInvalidSignature, SQLMemInvalidSignature,
+                {std::string_view(reinterpret_cast<const char*>(raw), 4), kTableStreamSignature});
   const double version = LoadValue<double>(raw + 4);
   // 10454 is also the code of a record placed past the slot bitmap; the two keep their one code, as
   // callers that test codes expect, and differ by their messages.
   if (std::isnan(version) || version > kTableStreamMaxVersion)
-    SQLMemError(10162, SQLMemInvalidVersionNumber, {version, kTableStreamVersion});
-  if (version < 1.0001) SQLMemError(10443, SQLMemInvalidVersionNumber, {version, kTableStreamVersion});
-  if (version < 1.010001) SQLMemError(10454, SQLMemInvalidVersionNumber, {version, kTableStreamVersion});
-  if (version < kTableStreamMinVersion) SQLMemError(10455, SQLMemInvalidVersionNumber, {version, kTableStreamVersion});
+    SQLMemError(SQLMemCode::TableStreamReadTableStreamHeaderInvalidVersionNumber, SQLMemInvalidVersionNumber,
+                {version, kTableStreamVersion});
+  if (version < 1.0001)
+    SQLMemError(SQLMemCode::TableStreamReadTableStreamHeaderInvalidVersionNumber2, SQLMemInvalidVersionNumber,
+                {version, kTableStreamVersion});
+  if (version < 1.010001)
+    SQLMemError(SQLMemCode::MemoryRecordManagerInvalidRecordNo, SQLMemInvalidVersionNumber,
+                {version, kTableStreamVersion});
+  if (version < kTableStreamMinVersion)
+    SQLMemError(SQLMemCode::TableStreamReadTableStreamHeaderInvalidVersionNumber3, SQLMemInvalidVersionNumber,
+                {version, kTableStreamVersion});
 
   TSQLMemTableStreamHeader h;
   h.Version = version;
@@ -634,28 +657,33 @@ void ReadTableStreamHeader(TStream& stream, TSQLMemTableStreamHeader& header) {
   h.CompressedSize = LoadValue<Integer>(raw + 36);
   h.Algorithm = raw[40];
   h.Level = raw[41];
-  if (h.RecordCount < 0 || h.RecordCount > std::numeric_limits<Integer>::max()) RaiseDamaged(stream, start + 12, 8, 10160);
-  if (h.Algorithm > static_cast<Byte>(CompressionAlgorithm::PPM)) RaiseDamaged(stream, start + 40, 1, 10160);
+  if (h.RecordCount < 0 || h.RecordCount > std::numeric_limits<Integer>::max())
+    RaiseDamaged(stream, start + 12, 8, SQLMemCode::ReadTableStreamHeaderRead);
+  if (h.Algorithm > static_cast<Byte>(CompressionAlgorithm::PPM))
+    RaiseDamaged(stream, start + 40, 1, SQLMemCode::ReadTableStreamHeaderRead);
   // The two sizes mean something only for a compressed body; a stored body ignores them. A save that
   // failed before its body was compressed leaves the uncompressed size 0, so such a file is refused here.
   if (h.Algorithm != 0) {
-    if (h.UncompressedSize <= 0 || h.UncompressedSize > kMaxBodySize) RaiseDamaged(stream, start + 20, 8, 10160);
-    if (h.CompressedSize <= 0) RaiseDamaged(stream, start + 36, 4, 10160);
+    if (h.UncompressedSize <= 0 || h.UncompressedSize > kMaxBodySize)
+      RaiseDamaged(stream, start + 20, 8, SQLMemCode::ReadTableStreamHeaderRead);
+    if (h.CompressedSize <= 0) RaiseDamaged(stream, start + 36, 4, SQLMemCode::ReadTableStreamHeaderRead);
   }
   // A stream never carries an empty name: the writer refuses one, so an empty one is damage.
   const Byte nameLength = raw[42];
-  if (nameLength == 0) RaiseDamaged(stream, start + 42, 1, 10163);
+  if (nameLength == 0) RaiseDamaged(stream, start + 42, 1, SQLMemCode::ReadTableStreamHeaderDamaged);
   h.TableName.assign(nameLength, '\0');
-  StreamReadChecked(h.TableName.data(), nameLength, stream, 10163);
+  StreamReadChecked(h.TableName.data(), nameLength, stream, SQLMemCode::ReadTableStreamHeaderDamaged);
   // A name no table can have is a damaged one; taken as it is, it would name the rows anew.
-  if (!IsStorableTableName(h.TableName)) RaiseDamaged(stream, start + kTableStreamHeaderSize, nameLength, 10163);
+  if (!IsStorableTableName(h.TableName))
+    RaiseDamaged(stream, start + kTableStreamHeaderSize, nameLength, SQLMemCode::ReadTableStreamHeaderDamaged);
   const Int64 valueAt = stream.GetPosition();
-  h.ObjectIdSequenceValue = StreamReadValue<Int64>(stream, 10417);
+  h.ObjectIdSequenceValue = StreamReadValue<Int64>(stream, SQLMemCode::ReadTableStreamHeaderReadObjectIdSequenceValue);
   if (h.ObjectIdSequenceValue < 0 || h.ObjectIdSequenceValue > kMaxObjectIdSequenceValue)
-    RaiseDamaged(stream, valueAt, 8, 10417);
+    RaiseDamaged(stream, valueAt, 8, SQLMemCode::ReadTableStreamHeaderReadObjectIdSequenceValue);
   h.BodyPosition = stream.GetPosition();
   if (h.Algorithm != 0 && h.CompressedSize > BytesLeft(stream))
-    SQLMemError(kCompressedBody, SQLMemCannotReadBlockFromStream, {h.BodyPosition, stream.GetSize(), h.CompressedSize, BytesLeft(stream)});
+    SQLMemError(SQLMemCode::TableStreamCompressedBody, SQLMemCannotReadBlockFromStream,
+                {h.BodyPosition, stream.GetSize(), h.CompressedSize, BytesLeft(stream)});
   header = std::move(h);
 }
 
@@ -697,35 +725,42 @@ void WriteSlotMap(TStream& stream, TSQLMemSlotMap map, Int64 count) {
     map.FreeBits.back() |= static_cast<Byte>(0xFF << (map.Capacity % 8));
   // A map that the reader would refuse is not written: the save fails instead of leaving a file that
   // cannot be loaded.
-  if (!SlotMapHolds(map, count)) SQLMemError(10448, SQLMemInvalidRecordCount, {count, map.Capacity});
-  StreamWriteValue<Integer>(stream, map.Capacity, 10444);
-  StreamWriteValue<Byte>(stream, map.Dense, 10445);
-  StreamWriteValue<Integer>(stream, map.MinSlot, 10446);
-  StreamWriteValue<Integer>(stream, map.MaxSlot, 10447);
-  StreamWriteChecked(map.FreeBits.data(), static_cast<Integer>(map.FreeBits.size()), stream, 10448);
+  if (!SlotMapHolds(map, count))
+    SQLMemError(SQLMemCode::TableStreamInvalidRecordCount2, SQLMemInvalidRecordCount, {count, map.Capacity});
+  StreamWriteValue<Integer>(stream, map.Capacity, SQLMemCode::MemoryRecordManagerWriteCapacity);
+  StreamWriteValue<Byte>(stream, map.Dense, SQLMemCode::MemoryRecordManagerWriteDense);
+  StreamWriteValue<Integer>(stream, map.MinSlot, SQLMemCode::MemoryRecordManagerWriteMinSlot);
+  StreamWriteValue<Integer>(stream, map.MaxSlot, SQLMemCode::MemoryRecordManagerWriteMaxSlot);
+  StreamWriteChecked(map.FreeBits.data(), static_cast<Integer>(map.FreeBits.size()), stream,
+                     SQLMemCode::TableStreamInvalidRecordCount2);
 }
 
 void ReadSlotMap(TStream& body, Int64 count, TSQLMemSlotMap& map) {
   const Int64 capacityAt = body.GetPosition();
-  map.Capacity = StreamReadValue<Integer>(body, 10449);
+  map.Capacity = StreamReadValue<Integer>(body, SQLMemCode::MemoryRecordManagerReadCapacity);
   // The bitmap must be there before anything is sized by the capacity.
-  if (map.Capacity < count || (Int64{map.Capacity} + 7) / 8 > BytesLeft(body)) RaiseDamaged(body, capacityAt, 4, 10449);
-  map.Dense = StreamReadValue<Byte>(body, 10450);
+  if (map.Capacity < count || (Int64{map.Capacity} + 7) / 8 > BytesLeft(body))
+    RaiseDamaged(body, capacityAt, 4, SQLMemCode::MemoryRecordManagerReadCapacity);
+  map.Dense = StreamReadValue<Byte>(body, SQLMemCode::MemoryRecordManagerRead);
   const Int64 minAt = body.GetPosition();
-  map.MinSlot = StreamReadValue<Integer>(body, 10451);
-  if (map.MinSlot < 0 || map.MinSlot >= map.Capacity) RaiseDamaged(body, minAt, 4, 10451);
+  map.MinSlot = StreamReadValue<Integer>(body, SQLMemCode::MemoryRecordManagerReadMinSlot);
+  if (map.MinSlot < 0 || map.MinSlot >= map.Capacity)
+    RaiseDamaged(body, minAt, 4, SQLMemCode::MemoryRecordManagerReadMinSlot);
   const Int64 maxAt = body.GetPosition();
-  map.MaxSlot = StreamReadValue<Integer>(body, 10452);
-  if (map.MaxSlot < map.MinSlot || map.MaxSlot >= map.Capacity) RaiseDamaged(body, maxAt, 4, 10452);
+  map.MaxSlot = StreamReadValue<Integer>(body, SQLMemCode::MemoryRecordManagerReadMaxSlot);
+  if (map.MaxSlot < map.MinSlot || map.MaxSlot >= map.Capacity)
+    RaiseDamaged(body, maxAt, 4, SQLMemCode::MemoryRecordManagerReadMaxSlot);
   const Int64 bitsAt = body.GetPosition();
   map.FreeBits.resize(static_cast<std::size_t>((Int64{map.Capacity} + 7) / 8));
-  StreamReadChecked(map.FreeBits.data(), static_cast<Integer>(map.FreeBits.size()), body, 10453);
+  StreamReadChecked(map.FreeBits.data(), static_cast<Integer>(map.FreeBits.size()), body,
+                    SQLMemCode::MemoryRecordManagerRead2);
   // Slots above the highest used one have never been placed since the capacity last grew, and a
   // writer need not have initialised their bits (records are placed only up to MaxSlot): whatever they
   // say, they are free.
   for (Integer slot = map.MaxSlot + 1; slot < map.Capacity; ++slot)
     map.FreeBits[static_cast<std::size_t>(slot / 8)] |= static_cast<Byte>(1 << (slot % 8));
-  if (!SlotMapHolds(map, count)) RaiseDamaged(body, bitsAt, static_cast<Int64>(map.FreeBits.size()), 10453);
+  if (!SlotMapHolds(map, count))
+    RaiseDamaged(body, bitsAt, static_cast<Int64>(map.FreeBits.size()), SQLMemCode::MemoryRecordManagerRead2);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -743,7 +778,7 @@ void SaveTableStream(TStream& stream, TSQLMemTableStreamSource& table, Byte algo
   if (!IsStorableTableName(header.TableName)) RaiseRangeError();
   if (header.ObjectIdSequenceValue < 0 || header.ObjectIdSequenceValue > kMaxObjectIdSequenceValue) RaiseRangeError();
   if (algorithm > static_cast<Byte>(CompressionAlgorithm::PPM))
-    SQLMemError(kCompressFailed, SQLMemCompressBufferFailed, {algorithm, header.Level, 0, 0});
+    SQLMemError(SQLMemCode::TableStreamCompressFailed, SQLMemCompressBufferFailed, {algorithm, header.Level, 0, 0});
 
   const Int64 start = stream.GetPosition();
   Int64 written = 0;
@@ -762,9 +797,10 @@ void SaveTableStream(TStream& stream, TSQLMemTableStreamSource& table, Byte algo
         if (body.GetSize() > kMaxBodySize) RaiseRangeError();
         bodySize = static_cast<Integer>(body.GetSize());
         if (!CompressBuffer(algorithm, header.Level, body.Data(), bodySize, packed, packedSize) || packedSize <= 0)
-          SQLMemError(kCompressFailed, SQLMemCompressBufferFailed, {algorithm, header.Level, bodySize, packedSize});
+          SQLMemError(SQLMemCode::TableStreamCompressFailed, SQLMemCompressBufferFailed,
+                      {algorithm, header.Level, bodySize, packedSize});
       }
-      StreamWriteChecked(packed.Data(), packedSize, stream, kCompressedBody);
+      StreamWriteChecked(packed.Data(), packedSize, stream, SQLMemCode::TableStreamCompressedBody);
       header.CompressedSize = packedSize;
       header.UncompressedSize = bodySize;
     }
@@ -779,7 +815,8 @@ void SaveTableStream(TStream& stream, TSQLMemTableStreamSource& table, Byte algo
     throw;
   }
   FinishHeader(stream, start, header, table);
-  if (header.RecordCount != written) SQLMemError(10156, SQLMemInvalidRecordCount, {header.RecordCount, written});
+  if (header.RecordCount != written)
+    SQLMemError(SQLMemCode::TableStreamInvalidRecordCount, SQLMemInvalidRecordCount, {header.RecordCount, written});
 }
 
 void LoadTableStreamBody(TStream& stream, const TSQLMemTableStreamHeader& header, TSQLMemTableStreamSink& table) {
@@ -797,13 +834,14 @@ void LoadTableStreamBody(TStream& stream, const TSQLMemTableStreamHeader& header
 
 void SaveDatabaseStream(TStream& stream, Integer tableCount, const std::function<void(Integer)>& saveTable) {
   if (tableCount < 0) RaiseRangeError();
-  StreamWriteValue<Integer>(stream, tableCount, 11759);
+  StreamWriteValue<Integer>(stream, tableCount, SQLMemCode::SaveDatabaseStreamWriteTableCount);
   for (Integer i = 0; i < tableCount; ++i) saveTable(i);
 }
 
 void LoadDatabaseStream(TStream& stream, const std::function<void()>& loadTable) {
   const Int64 at = stream.GetPosition();
-  const Integer count = StreamReadValue<Integer>(stream, 11760);
-  if (count < 0 || count > BytesLeft(stream) / kMinTableStreamSize) RaiseDamaged(stream, at, 4, 11760);
+  const Integer count = StreamReadValue<Integer>(stream, SQLMemCode::LoadDatabaseStreamReadCount);
+  if (count < 0 || count > BytesLeft(stream) / kMinTableStreamSize)
+    RaiseDamaged(stream, at, 4, SQLMemCode::LoadDatabaseStreamReadCount);
   for (Integer i = 0; i < count; ++i) loadTable();
 }

@@ -4,6 +4,7 @@
 
 #include "engine/foundation/SQLMemArrays.h"
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemSegmentedStream.h"
 #include "engine/foundation/SQLMemStreams.h"
@@ -90,7 +91,9 @@ void TSQLMemTemporaryTableData::NewBLOBStreamIfNeeded() {
 void TSQLMemTemporaryTableData::CreateTable(TSQLMemCursor& cursor, const TSQLMemFieldDefs& fieldDefs,
                                             const TSQLMemConstraintDefs& constraintDefs,
                                             const TSQLMemIndexDefs& indexDefs) {
-  if (fieldDefs.GetCount() == 0) SQLMemError(10132, SQLMemCreateTableNoFieldsSpecified);
+  if (fieldDefs.GetCount() == 0)
+    SQLMemError(SQLMemCode::TemporaryTableDataCreateTableCreateTableNoFieldsSpecified,
+                SQLMemCreateTableNoFieldsSpecified);
   SetTableName(cursor.TableName);
   ValidateFieldDefs(fieldDefs);
   ValidateIndexDefs(indexDefs, fieldDefs);
@@ -99,7 +102,8 @@ void TSQLMemTemporaryTableData::CreateTable(TSQLMemCursor& cursor, const TSQLMem
   CreateIndexManager(indexDefs);
   CreateConstraintManager(constraintDefs);
   if (constraintManager_->ConstraintDefs.HasForeignKeys)
-    SQLMemError(11426, SQLMemForeignKeysNotInTemporaryTables);
+    SQLMemError(SQLMemCode::TemporaryTableDataCreateTableForeignKeysNotInTemporaryTables,
+                SQLMemForeignKeysNotInTemporaryTables);
   CreateRecordManager();
   SetCursorBufferSizes(cursor);
   NewBLOBStreamIfNeeded();
@@ -161,9 +165,9 @@ int TSQLMemTemporaryTableData::CompareRecordIds(const TSQLMemRecordID& a, const 
 // ---- records ----
 
 bool TSQLMemTemporaryTableData::InsertRecord(TSQLMemCursor& cursor) {
-  if (recordManager_ == nullptr) SQLMemError(10134, SQLMemNilPointer);
+  if (recordManager_ == nullptr) SQLMemError(SQLMemCode::TemporaryTableDataInsertRecordNilPointer, SQLMemNilPointer);
   Byte* buffer = cursor.CurrentRecordBuffer;
-  if (buffer == nullptr) SQLMemError(10135, SQLMemNilPointer);
+  if (buffer == nullptr) SQLMemError(SQLMemCode::TemporaryTableDataInsertRecordNilPointer2, SQLMemNilPointer);
   TSQLMemRecordID recordId;
   if (!recordManager_->AppendRecord(buffer, recordId, -1)) return false;
   PlaceCursor(cursor, recordId);
@@ -175,21 +179,21 @@ bool TSQLMemTemporaryTableData::InsertRecord(TSQLMemCursor& cursor) {
 }
 
 void TSQLMemTemporaryTableData::DeleteRecords(TSQLMemCursor& /*cursor*/) {
-  SQLMemError(11301, SQLMemOperationNotSupported);
+  SQLMemError(SQLMemCode::DDLIndexTableNameExpected, SQLMemOperationNotSupported);
 }
 
 void TSQLMemTemporaryTableData::SetRecNoNatural(TSQLMemCursor& cursor, Int64 recordNo) {
-  if (recordManager_ == nullptr) SQLMemError(10136, SQLMemNilPointer);
+  if (recordManager_ == nullptr) SQLMemError(SQLMemCode::TemporaryTableDataSetRecNoNaturalNilPointer, SQLMemNilPointer);
   PlaceCursor(cursor, NumberToRecordId(recordNo < 2 ? 0 : recordNo - 1));
 }
 
 Int64 TSQLMemTemporaryTableData::GetRecNoNatural(TSQLMemCursor& cursor) {
-  if (recordManager_ == nullptr) SQLMemError(10137, SQLMemNilPointer);
+  if (recordManager_ == nullptr) SQLMemError(SQLMemCode::TemporaryTableDataGetRecNoNaturalNilPointer, SQLMemNilPointer);
   return RecordIdToNumber(CursorRecordId(cursor)) + 1;
 }
 
 Int64 TSQLMemTemporaryTableData::GetRecordCount() {
-  if (recordManager_ == nullptr) SQLMemError(10133, SQLMemNilPointer);
+  if (recordManager_ == nullptr) SQLMemError(SQLMemCode::TemporaryTableDataGetRecordCountNilPointer, SQLMemNilPointer);
   return recordManager_->GetRecordCount();
 }
 
@@ -197,7 +201,7 @@ Int64 TSQLMemTemporaryTableData::GetRecordCount() {
 
 std::unique_ptr<TSQLMemLocalBLOBStream> TSQLMemTemporaryTableData::OpenBLOB(TSQLMemCursor& cursor, bool insert,
                                                                              Byte mode, Integer fieldNo) {
-  if (blobStream_ == nullptr) SQLMemError(10140, SQLMemNilPointer);
+  if (blobStream_ == nullptr) SQLMemError(SQLMemCode::TableDataNilPointer2, SQLMemNilPointer);
   const TSQLMemFieldDef& field = TableFieldDefs().GetFieldDef(fieldNo);
   CompressedBLOBDescriptor descriptor;
   descriptor.BlockSize = field.BLOBBlockSize;
@@ -211,17 +215,21 @@ std::unique_ptr<TSQLMemLocalBLOBStream> TSQLMemTemporaryTableData::OpenBLOB(TSQL
     const Int64 size = blobStream_->GetSize();
     // A position past the end would seek, but hold no entry.
     if (position < 0 || position > size)
-      SQLMemError(10141, SQLMemCannotSetStreamPosition, {position, blobStream_->GetPosition(), size});
-    StreamSeekChecked(*blobStream_, 10141, position);
+      SQLMemError(SQLMemCode::TemporaryTableDataOpenBLOBCannotSetStreamPosition, SQLMemCannotSetStreamPosition,
+                  {position, blobStream_->GetPosition(), size});
+    StreamSeekChecked(*blobStream_, SQLMemCode::TemporaryTableDataOpenBLOBCannotSetStreamPosition, position);
     Byte headBytes[kEntryHeadSize];
-    StreamReadChecked(headBytes, kEntryHeadSize, *blobStream_, 10142);
+    StreamReadChecked(headBytes, kEntryHeadSize, *blobStream_,
+                      SQLMemCode::TemporaryTableDataOpenBLOBCannotReadBlockFromStream);
     const TEntryHead head = ReadEntryHead(headBytes);
     const Int64 left = size - blobStream_->GetPosition();
     if (head.DataLength < 0 || head.DataLength > left)
-      SQLMemError(10142, SQLMemCannotReadBlockFromStream, {position, size, Int64{kEntryHeadSize}, left});
+      SQLMemError(SQLMemCode::TemporaryTableDataOpenBLOBCannotReadBlockFromStream, SQLMemCannotReadBlockFromStream,
+                  {position, size, Int64{kEntryHeadSize}, left});
     const Int64 dataAt = blobStream_->GetPosition();
     if (const Int64 moved = blobStream_->ReadToStream(*base, head.DataLength); moved != head.DataLength)
-      SQLMemError(10142, SQLMemCannotReadBlockFromStream, {dataAt, size, head.DataLength, moved});
+      SQLMemError(SQLMemCode::TemporaryTableDataOpenBLOBCannotReadBlockFromStream, SQLMemCannotReadBlockFromStream,
+                  {dataAt, size, head.DataLength, moved});
     base->Seek(0, soBeginning);
     descriptor.BlockCount = head.BlockCount;
     descriptor.UncompressedSize = head.UncompressedSize;
@@ -231,12 +239,12 @@ std::unique_ptr<TSQLMemLocalBLOBStream> TSQLMemTemporaryTableData::OpenBLOB(TSQL
 }
 
 void TSQLMemTemporaryTableData::StoreBLOB(TSQLMemCursor& cursor, Integer fieldNo, TSQLMemLocalBLOBStream& stream) {
-  if (blobStream_ == nullptr) SQLMemError(10144, SQLMemNilPointer);
+  if (blobStream_ == nullptr) SQLMemError(SQLMemCode::TableDataNilPointer3, SQLMemNilPointer);
   // A stream opened for writing started empty, so it replaces the value even when nothing was written
   // (as in every other table): clearing a value must not bring the old one back.
   if (stream.Mode() == bomRead || (stream.Mode() != bomWrite && !stream.Modified)) return;
   Byte* buffer = cursor.CurrentRecordBuffer;
-  if (buffer == nullptr) SQLMemError(10144, SQLMemNilPointer);
+  if (buffer == nullptr) SQLMemError(SQLMemCode::TableDataNilPointer3, SQLMemNilPointer);
   const TSQLMemFieldDef& field = TableFieldDefs().GetFieldDef(fieldNo);
   TSQLMemCompressedBLOBStream& value = stream.BLOBStream();
   if (value.GetSize() == 0) {
@@ -248,15 +256,17 @@ void TSQLMemTemporaryTableData::StoreBLOB(TSQLMemCursor& cursor, Integer fieldNo
   // The entries only ever append, into segments that never move: a large result copies each value
   // once, however far the stream grows.
   const Int64 position = blobStream_->GetSize();
-  StreamSeekChecked(*blobStream_, 10422, position);
+  StreamSeekChecked(*blobStream_, SQLMemCode::TemporaryTableDataStoreBLOBSeek, position);
   Byte headBytes[kEntryHeadSize];
   WriteEntryHead(headBytes, head);
-  StreamWriteChecked(headBytes, kEntryHeadSize, *blobStream_, 10145);
+  StreamWriteChecked(headBytes, kEntryHeadSize, *blobStream_,
+                     SQLMemCode::TemporaryTableDataStoreBLOBCannotWriteBlockToStream);
   data.Seek(0, soBeginning);
   const Int64 dataAt = blobStream_->GetPosition();
   if (const Int64 moved = blobStream_->WriteFromStream(data, head.DataLength); moved != head.DataLength) {
     blobStream_->SetSize(position);  // no half entry stays behind
-    SQLMemError(10145, SQLMemCannotWriteBlockToStream, {dataAt, data.GetSize(), head.DataLength, moved});
+    SQLMemError(SQLMemCode::TemporaryTableDataStoreBLOBCannotWriteBlockToStream, SQLMemCannotWriteBlockToStream,
+                {dataAt, data.GetSize(), head.DataLength, moved});
   }
   StoreValue<Int64>(buffer + field.RecordOffset, position);
   SetRecordFieldNull(fieldNo, false, buffer);
@@ -295,12 +305,14 @@ bool TSQLMemTemporaryTableData::StoreBLOBBytes(TSQLMemCursor& cursor, Integer fi
   const Int64 position = blobStream_->GetSize();
   Byte headBytes[kEntryHeadSize];
   WriteEntryHead(headBytes, head);
-  StreamSeekChecked(*blobStream_, 10422, position);
+  StreamSeekChecked(*blobStream_, SQLMemCode::TemporaryTableDataStoreBLOBSeek, position);
   try {
-    StreamWriteChecked(headBytes, kEntryHeadSize, *blobStream_, 10145);
+    StreamWriteChecked(headBytes, kEntryHeadSize, *blobStream_,
+                       SQLMemCode::TemporaryTableDataStoreBLOBCannotWriteBlockToStream);
     for (Int64 done = 0; done < size;) {
       const auto piece = static_cast<Integer>(std::min<Int64>(size - done, 1 << 30));
-      StreamWriteChecked(data + done, piece, *blobStream_, 10145);
+      StreamWriteChecked(data + done, piece, *blobStream_,
+                         SQLMemCode::TemporaryTableDataStoreBLOBCannotWriteBlockToStream);
       done += piece;
     }
   } catch (...) {
@@ -331,7 +343,9 @@ void TSQLMemTemporaryTableData::LoadFromStream(TStream& stream) {
     const TSQLMemFieldDef& field = fields->FieldDefs.GetFieldDef(i);
     if (!IsBLOBDataType(field.DataType)) continue;
     hasBLOBFields = true;
-    if (field.BLOBBlockSize == 0) SQLMemError(11333, SQLMemBLOBBlockSizeNotPositive, {field.Name});
+    if (field.BLOBBlockSize == 0)
+      SQLMemError(SQLMemCode::TemporaryTableDataLoadFromStreamBLOBBlockSizeNotPositive, SQLMemBLOBBlockSizeNotPositive,
+                  {field.Name});
   }
   indexManager_.reset();
   fieldManager_ = std::move(fields);
@@ -343,10 +357,11 @@ void TSQLMemTemporaryTableData::LoadFromStream(TStream& stream) {
   CreateRecordManager();
   recordManager_->LoadFromStream(stream);
   Int64 blobSize = 0;
-  StreamReadChecked(&blobSize, 8, stream, 11195);
+  StreamReadChecked(&blobSize, 8, stream, SQLMemCode::TemporaryTableDataLoadFromStreamCannotReadBlockFromStream);
   const Int64 left = stream.GetSize() - stream.GetPosition();
   if (blobSize < 0 || blobSize > left || (blobSize > 0 && !hasBLOBFields_))
-    SQLMemError(11195, SQLMemCannotReadBlockFromStream, {stream.GetPosition() - 8, stream.GetSize(), Int64{8}, Int64{8}});
+    SQLMemError(SQLMemCode::TemporaryTableDataLoadFromStreamCannotReadBlockFromStream, SQLMemCannotReadBlockFromStream,
+                {stream.GetPosition() - 8, stream.GetSize(), Int64{8}, Int64{8}});
   NewBLOBStreamIfNeeded();
   if (blobSize > 0) {
     blobStream_->CopyFromStream(stream, blobSize, stream.GetPosition());
@@ -355,12 +370,12 @@ void TSQLMemTemporaryTableData::LoadFromStream(TStream& stream) {
 }
 
 void TSQLMemTemporaryTableData::SaveToStream(TStream& stream) {
-  if (fieldManager_ == nullptr) SQLMemError(10425, SQLMemNilPointer);
+  if (fieldManager_ == nullptr) SQLMemError(SQLMemCode::MemoryTableNilPointer2, SQLMemNilPointer);
   fieldManager_->SaveToStream(stream);
   TableIndexManager().SaveToStream(stream);
   TableRecordManager().SaveToStream(stream);
   const Int64 blobSize = blobStream_ != nullptr ? blobStream_->GetSize() : 0;
-  StreamWriteChecked(&blobSize, 8, stream, 11194);
+  StreamWriteChecked(&blobSize, 8, stream, SQLMemCode::TemporaryTableDataSaveToStreamWriteBlobSize);
   // The copy puts both positions back where they were.
   if (blobSize > 0) blobStream_->SaveToStream(stream);
   stream.Seek(0, soEnd);

@@ -1,6 +1,7 @@
 #include "engine/storage/SQLMemTemporaryPageManager.h"
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemSettings.h"
 #include "engine/foundation/SQLMemStreams.h"
@@ -21,7 +22,8 @@ TSQLMemTemporaryPageManager::TSQLMemTemporaryPageManager(Word pageSize, Integer 
 TSQLMemTemporaryPageManager::~TSQLMemTemporaryPageManager() = default;
 
 void TSQLMemTemporaryPageManager::CheckStoreCanClose() {
-  if (allocatedPageCount_ > 0) SQLMemError(20036, SQLMemIndexPagesNotReleased);
+  if (allocatedPageCount_ > 0)
+    SQLMemError(SQLMemCode::TemporaryPageManagerCheckStoreCanCloseIndexPagesNotReleased, SQLMemIndexPagesNotReleased);
 }
 
 void TSQLMemTemporaryPageManager::FreeStore() noexcept {
@@ -79,7 +81,7 @@ void TSQLMemTemporaryPageManager::ReleasePageNumber(Integer pageNo) {
 
 void TSQLMemTemporaryPageManager::ReadPage(TSQLMemPage* page) {
   const Integer pageNo = page->PageNo();
-  CheckInUse(pageNo, 10396);
+  CheckInUse(pageNo, SQLMemCode::TemporaryPageManagerReadPageCheckInUse);
   if (pageNo < memoryBudget_) {
     inner_->ReadPage(page);
     return;
@@ -92,13 +94,13 @@ void TSQLMemTemporaryPageManager::ReadPage(TSQLMemPage* page) {
     return;
   }
   if (!page->OwnsBuffer() || page->Buffer() == nullptr) page->AllocBuffer();
-  StreamSeekChecked(*spill_, 10396, offset);
-  StreamReadChecked(page->Buffer(), pageSize_, *spill_, 10396);
+  StreamSeekChecked(*spill_, SQLMemCode::TemporaryPageManagerReadPageCheckInUse, offset);
+  StreamReadChecked(page->Buffer(), pageSize_, *spill_, SQLMemCode::TemporaryPageManagerReadPageCheckInUse);
 }
 
 void TSQLMemTemporaryPageManager::WritePage(TSQLMemPage* page) {
   const Integer pageNo = page->PageNo();
-  CheckInUse(pageNo, 10397);
+  CheckInUse(pageNo, SQLMemCode::TemporaryPageManagerWritePageCheckInUse);
   if (pageNo < memoryBudget_) {
     inner_->WritePage(page);
     return;
@@ -112,30 +114,31 @@ void TSQLMemTemporaryPageManager::WritePage(TSQLMemPage* page) {
     spill.SetSize(CheckedAdd<Int64>(offset, pageSize_));
     TSQLMemPage fresh(this);
     fresh.AllocBuffer();
-    StreamSeekChecked(spill, 10397, oldSize);
-    for (Int64 at = oldSize; at < offset; at += pageSize_) StreamWriteChecked(fresh.Buffer(), pageSize_, spill, 10397);
+    StreamSeekChecked(spill, SQLMemCode::TemporaryPageManagerWritePageCheckInUse, oldSize);
+    for (Int64 at = oldSize; at < offset; at += pageSize_)
+      StreamWriteChecked(fresh.Buffer(), pageSize_, spill, SQLMemCode::TemporaryPageManagerWritePageCheckInUse);
   } else if (oldSize < offset + pageSize_) {
     spill.SetSize(CheckedAdd<Int64>(offset, pageSize_));
   }
-  StreamSeekChecked(spill, 10397, offset);
-  StreamWriteChecked(page->Buffer(), pageSize_, spill, 10397);
+  StreamSeekChecked(spill, SQLMemCode::TemporaryPageManagerWritePageCheckInUse, offset);
+  StreamWriteChecked(page->Buffer(), pageSize_, spill, SQLMemCode::TemporaryPageManagerWritePageCheckInUse);
 }
 
 void TSQLMemTemporaryPageManager::SaveToStream(TStream& stream) {
   inner_->SaveToStream(stream);
   map_.SaveToStream(stream);
-  WriteInt32(stream, pageCapacity_, 11196);
-  WriteInt32(stream, memoryBudget_, 11197);
-  WriteWord(stream, pageSize_, 11198);
-  WriteWord(stream, reservedSize_, 11199);
-  WriteInt32(stream, allocatedPageCount_, 11200);
+  WriteInt32(stream, pageCapacity_, SQLMemCode::TemporaryPageManagerSaveToStreamWritePageCapacity);
+  WriteInt32(stream, memoryBudget_, SQLMemCode::TemporaryPageManagerSaveToStreamWriteMemoryBudget);
+  WriteWord(stream, pageSize_, SQLMemCode::TemporaryPageManagerSaveToStreamWritePageSize);
+  WriteWord(stream, reservedSize_, SQLMemCode::TemporaryPageManagerSaveToStreamWriteReservedSize);
+  WriteInt32(stream, allocatedPageCount_, SQLMemCode::TemporaryPageManagerSaveToStreamWriteAllocatedPageCount);
   const Int64 spillSize = spill_ ? spill_->GetSize() : 0;
-  WriteInt64(stream, spillSize, 11201);
+  WriteInt64(stream, spillSize, SQLMemCode::TemporaryPageManagerSaveToStreamWriteSpillSize);
   if (spillSize > 0) {
     // The copy leaves the destination's position where it was; the spill bytes are passed over.
     const Int64 at = stream.GetPosition();
     spill_->SaveToStream(stream);
-    StreamSeekChecked(stream, 11201, at + spillSize);
+    StreamSeekChecked(stream, SQLMemCode::TemporaryPageManagerSaveToStreamWriteSpillSize, at + spillSize);
   }
 }
 
@@ -147,40 +150,44 @@ void TSQLMemTemporaryPageManager::LoadFromStream(TStream& stream) {
   TSQLMemBitsArray map;
   map.LoadFromStream(stream);
   const Int64 capacityAt = stream.GetPosition();
-  const Integer capacity = ReadInt32(stream, 11202);
-  if (capacity != map.BitCount()) RaiseDamagedField(stream, capacityAt, 4, 11202);
+  const Integer capacity = ReadInt32(stream, SQLMemCode::TemporaryPageManagerLoadFromStreamReadCapacity);
+  if (capacity != map.BitCount())
+    RaiseDamagedField(stream, capacityAt, 4, SQLMemCode::TemporaryPageManagerLoadFromStreamReadCapacity);
   const Int64 budgetAt = stream.GetPosition();
-  const Integer budget = ReadInt32(stream, 11203);
-  if (budget < 0) RaiseDamagedField(stream, budgetAt, 4, 11203);
+  const Integer budget = ReadInt32(stream, SQLMemCode::TemporaryPageManagerLoadFromStreamReadBudget);
+  if (budget < 0) RaiseDamagedField(stream, budgetAt, 4, SQLMemCode::TemporaryPageManagerLoadFromStreamReadBudget);
   const Int64 pageSizeAt = stream.GetPosition();
-  const Word pageSize = ReadWord(stream, 11204);
-  if (pageSize != inner->PageSize()) RaiseDamagedField(stream, pageSizeAt, 2, 11204);
-  const Word reserved = ReadWord(stream, 11205);
+  const Word pageSize = ReadWord(stream, SQLMemCode::TemporaryPageManagerLoadFromStreamReadPageSize);
+  if (pageSize != inner->PageSize())
+    RaiseDamagedField(stream, pageSizeAt, 2, SQLMemCode::TemporaryPageManagerLoadFromStreamReadPageSize);
+  const Word reserved = ReadWord(stream, SQLMemCode::TemporaryPageManagerLoadFromStreamReadReserved);
   const Int64 allocatedAt = stream.GetPosition();
-  const Integer allocated = ReadInt32(stream, 11206);
-  if (allocated != map.CountSetBits() || allocated != map.SetBitCount()) RaiseDamagedField(stream, allocatedAt, 4, 11206);
+  const Integer allocated = ReadInt32(stream, SQLMemCode::TemporaryPageManagerLoadFromStreamReadAllocated);
+  if (allocated != map.CountSetBits() || allocated != map.SetBitCount())
+    RaiseDamagedField(stream, allocatedAt, 4, SQLMemCode::TemporaryPageManagerLoadFromStreamReadAllocated);
   // The numbers below the budget are the inner store's, and both maps must agree on them.
   Integer inMemory = 0;
   for (Integer pageNo = 0; pageNo < capacity && pageNo < budget; ++pageNo) {
     const bool used = map.GetBit(pageNo);
     inMemory += used ? 1 : 0;
     if (used && (pageNo >= inner->PageCapacity() || !inner->AllocationMap().GetBit(pageNo)))
-      RaiseDamagedField(stream, allocatedAt, 4, 11206);
+      RaiseDamagedField(stream, allocatedAt, 4, SQLMemCode::TemporaryPageManagerLoadFromStreamReadAllocated);
   }
-  if (inMemory != inner->AllocatedPageCount()) RaiseDamagedField(stream, allocatedAt, 4, 11206);
+  if (inMemory != inner->AllocatedPageCount())
+    RaiseDamagedField(stream, allocatedAt, 4, SQLMemCode::TemporaryPageManagerLoadFromStreamReadAllocated);
   const Int64 spillAt = stream.GetPosition();
-  const Int64 spillSize = ReadInt64(stream, 11207);
+  const Int64 spillSize = ReadInt64(stream, SQLMemCode::TemporaryPageManagerLoadFromStreamReadSpillSize);
   // Whole pages only, and none beyond the highest number allocated.
   const Int64 spillPages = capacity > budget ? Int64{capacity} - budget : 0;
   if (spillSize < 0 || spillSize % pageSize != 0 || spillSize / pageSize > spillPages || spillSize > BytesLeft(stream))
-    RaiseDamagedField(stream, spillAt, 8, 11207);
+    RaiseDamagedField(stream, spillAt, 8, SQLMemCode::TemporaryPageManagerLoadFromStreamReadSpillSize);
   std::unique_ptr<TSQLMemTemporaryStream> spill;
   if (spillSize > 0) {
     spill = std::make_unique<TSQLMemTemporaryStream>();
     const Int64 at = stream.GetPosition();
     spill->CopyFromStream(stream, spillSize, at);
     spill->SetSize(spillSize);  // a large spill moves to its file
-    StreamSeekChecked(stream, 11207, at + spillSize);
+    StreamSeekChecked(stream, SQLMemCode::TemporaryPageManagerLoadFromStreamReadSpillSize, at + spillSize);
   }
   inner_ = std::move(inner);
   spill_ = std::move(spill);

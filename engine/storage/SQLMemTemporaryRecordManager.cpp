@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/foundation/SQLMemSettings.h"
@@ -55,7 +56,7 @@ TSQLMemRecordID TemporaryNumberToRecordId(Int64 number) {
 TSQLMemTemporaryRecordManager::TSQLMemTemporaryRecordManager(Integer recordSize, Integer growthStep,
                                                              Integer writeBufferCapacity, Integer memoryLimit)
     : writeBufferCapacity_(writeBufferCapacity == 0 ? 1 : writeBufferCapacity), growthStep_(growthStep) {
-  if (recordSize == 0) SQLMemError(10124, SQLMemInvalidRecordSize);
+  if (recordSize == 0) SQLMemError(SQLMemCode::TemporaryRecordManagerCreateInvalidRecordSize, SQLMemInvalidRecordSize);
   if (recordSize < 0 || writeBufferCapacity_ < 0 || growthStep_ < 0) RaiseRangeError();
   recordSize_ = recordSize;
   recordLock_ = std::make_unique<TSQLMemReadWriteThreadSyncByCriticalSections>();
@@ -106,14 +107,17 @@ void TSQLMemTemporaryRecordManager::OpenSpillStream() { spill_ = std::make_uniqu
 void TSQLMemTemporaryRecordManager::FlushWriteBuffer() {
   if (writeBufferCount_ < 1) return;
   if (writeBufferCount_ > writeBufferCapacity_)
-    SQLMemError(10126, SQLMemInvalidRecordCount, {writeBufferCount_, writeBufferCapacity_});
-  if (spill_ == nullptr) SQLMemError(10128, SQLMemNilPointer);
+    SQLMemError(SQLMemCode::TemporaryRecordManagerFlushWriteBufferInvalidRecordCount, SQLMemInvalidRecordCount,
+                {writeBufferCount_, writeBufferCapacity_});
+  if (spill_ == nullptr) SQLMemError(SQLMemCode::TemporaryRecordManagerFlushWriteBufferNilPointer, SQLMemNilPointer);
   const Int64 position = SpillOffset(recordCount_ - writeBufferCount_);
   const Int64 before = spill_->GetPosition();
   if (spill_->Seek(position, soBeginning) != position)
-    SQLMemError(10128, SQLMemCannotSetStreamPosition, {position, before, spill_->GetSize()});
+    SQLMemError(SQLMemCode::TemporaryRecordManagerFlushWriteBufferNilPointer, SQLMemCannotSetStreamPosition,
+                {position, before, spill_->GetSize()});
   const Integer bytes = writeBufferCount_ * recordSize_;
-  if (spill_->Write(writeBuffer_, bytes) != bytes) SQLMemError(10125, SQLMemErrorWritingToStream);
+  if (spill_->Write(writeBuffer_, bytes) != bytes)
+    SQLMemError(SQLMemCode::TemporaryRecordManagerFlushWriteBufferErrorWritingToStream, SQLMemErrorWritingToStream);
   writeBufferCount_ = 0;
 }
 
@@ -152,16 +156,18 @@ void TSQLMemTemporaryRecordManager::ReadRecord(Int64 n, Byte* target) {
   }
   try {
     FlushWriteBuffer();
-    if (spill_ == nullptr) SQLMemError(10129, SQLMemNilPointer);
+    if (spill_ == nullptr) SQLMemError(SQLMemCode::TemporaryRecordManagerReadRecordNilPointer, SQLMemNilPointer);
     const Int64 position = SpillOffset(n);
     const Int64 before = spill_->GetPosition();
     if (spill_->Seek(position, soBeginning) != position)
-      SQLMemError(10129, SQLMemCannotSetStreamPosition, {position, before, spill_->GetSize()});
+      SQLMemError(SQLMemCode::TemporaryRecordManagerReadRecordNilPointer, SQLMemCannotSetStreamPosition,
+                  {position, before, spill_->GetSize()});
     const Integer got = spill_->Read(target, recordSize_);
     if (got != recordSize_)
-      SQLMemError(10130, SQLMemCannotReadBlockFromStream, {position, spill_->GetSize(), Int64{recordSize_}, Int64{got}});
+      SQLMemError(SQLMemCode::TemporaryRecordManagerReadRecordCannotReadBlockFromStream,
+                  SQLMemCannotReadBlockFromStream, {position, spill_->GetSize(), Int64{recordSize_}, Int64{got}});
   } catch (...) {
-    SQLMemError(10127, SQLMemErrorRetrievingRecord);
+    SQLMemError(SQLMemCode::TemporaryRecordManagerReadRecordErrorRetrievingRecord, SQLMemErrorRetrievingRecord);
   }
 }
 
@@ -229,24 +235,25 @@ void TSQLMemTemporaryRecordManager::NavigateRecord(TSQLMemNavigationRequest& req
 
 void TSQLMemTemporaryRecordManager::SaveToStream(TStream& stream) {
   if (spill_ != nullptr) FlushWriteBuffer();
-  StreamWriteChecked(&recordSize_, 4, stream, 11215);
-  StreamWriteChecked(&recordCount_, 8, stream, 11216);
-  StreamWriteChecked(&writeBufferCapacity_, 4, stream, 11208);
-  StreamWriteChecked(&writeBufferSize_, 4, stream, 11209);
-  StreamWriteChecked(&memoryCount_, 4, stream, 11210);
-  StreamWriteChecked(&memoryCapacity_, 4, stream, 11211);
-  StreamWriteChecked(&memoryLimit_, 4, stream, 11212);
-  StreamWriteChecked(&growthStep_, 4, stream, 11213);
+  StreamWriteChecked(&recordSize_, 4, stream, SQLMemCode::TemporaryRecordManagerSaveToStreamWriteRecordSize);
+  StreamWriteChecked(&recordCount_, 8, stream, SQLMemCode::TemporaryRecordManagerSaveToStreamWriteRecordCount);
+  StreamWriteChecked(&writeBufferCapacity_, 4, stream,
+                     SQLMemCode::TemporaryRecordManagerSaveToStreamWriteWriteBufferCapacity);
+  StreamWriteChecked(&writeBufferSize_, 4, stream, SQLMemCode::TemporaryRecordManagerSaveToStreamWriteWriteBufferSize);
+  StreamWriteChecked(&memoryCount_, 4, stream, SQLMemCode::TemporaryRecordManagerSaveToStreamWriteMemoryCount);
+  StreamWriteChecked(&memoryCapacity_, 4, stream, SQLMemCode::TemporaryRecordManagerSaveToStreamWriteMemoryCapacity);
+  StreamWriteChecked(&memoryLimit_, 4, stream, SQLMemCode::TemporaryRecordManagerSaveToStreamWriteMemoryLimit);
+  StreamWriteChecked(&growthStep_, 4, stream, SQLMemCode::TemporaryRecordManagerSaveToStreamWriteGrowthStep);
   if (memoryCapacity_ > 0) {
     const Int64 bytes = Int64{memoryCount_} * recordSize_;
     for (Int64 done = 0; done < bytes;) {
       const Integer piece = static_cast<Integer>(std::min(bytes - done, kCopyPiece));
-      StreamWriteChecked(memoryArea_ + done, piece, stream, 11214);
+      StreamWriteChecked(memoryArea_ + done, piece, stream, SQLMemCode::TemporaryRecordManagerSaveToStreamWriteDone);
       done += piece;
     }
   }
   const Int64 spillSize = recordCount_ > memoryLimit_ && spill_ != nullptr ? spill_->GetSize() : 0;
-  StreamWriteChecked(&spillSize, 8, stream, 11226);
+  StreamWriteChecked(&spillSize, 8, stream, SQLMemCode::TemporaryRecordManagerSaveToStreamWriteSpillSize);
   if (spillSize > 0) {
     const Int64 keep = spill_->GetPosition();
     spill_->Seek(0, soBeginning);
@@ -262,24 +269,27 @@ void TSQLMemTemporaryRecordManager::LoadFromStream(TStream& stream) {
   Integer recordSize = 0, writeBufferCapacity = 0, writeBufferSize = 0, memoryCount = 0, memoryCapacity = 0,
           memoryLimit = 0, growthStep = 0;
   Int64 recordCount = 0, spillSize = 0;
-  StreamReadChecked(&recordSize, 4, stream, 11217);
-  if (recordSize != recordSize_) RaiseBadFigure(stream, 11217, 4);
-  StreamReadChecked(&recordCount, 8, stream, 11218);
-  if (recordCount < 0 || recordCount > kMaxRecordNumber) RaiseBadFigure(stream, 11218, 8);
-  StreamReadChecked(&writeBufferCapacity, 4, stream, 11219);
-  if (writeBufferCapacity < 1) RaiseBadFigure(stream, 11219, 4);
-  StreamReadChecked(&writeBufferSize, 4, stream, 11220);
-  if (Int64{writeBufferSize} != Int64{writeBufferCapacity} * recordSize_) RaiseBadFigure(stream, 11220, 4);
-  StreamReadChecked(&memoryCount, 4, stream, 11221);
-  StreamReadChecked(&memoryCapacity, 4, stream, 11222);
-  StreamReadChecked(&memoryLimit, 4, stream, 11223);
-  StreamReadChecked(&growthStep, 4, stream, 11224);
+  StreamReadChecked(&recordSize, 4, stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead);
+  if (recordSize != recordSize_) RaiseBadFigure(stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead, 4);
+  StreamReadChecked(&recordCount, 8, stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead2);
+  if (recordCount < 0 || recordCount > kMaxRecordNumber)
+    RaiseBadFigure(stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead2, 8);
+  StreamReadChecked(&writeBufferCapacity, 4, stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead3);
+  if (writeBufferCapacity < 1) RaiseBadFigure(stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead3, 4);
+  StreamReadChecked(&writeBufferSize, 4, stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead4);
+  if (Int64{writeBufferSize} != Int64{writeBufferCapacity} * recordSize_)
+    RaiseBadFigure(stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead4, 4);
+  StreamReadChecked(&memoryCount, 4, stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead5);
+  StreamReadChecked(&memoryCapacity, 4, stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead6);
+  StreamReadChecked(&memoryLimit, 4, stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead7);
+  StreamReadChecked(&growthStep, 4, stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead8);
   // The memory area fills up to the limit before anything spills.
   const bool figuresAgree = memoryCount >= 0 && memoryCount <= memoryCapacity && memoryCapacity <= memoryLimit &&
                             memoryCount == std::min<Int64>(recordCount, memoryLimit) && growthStep >= 0;
-  if (!figuresAgree) RaiseBadFigure(stream, 11224, 4);
+  if (!figuresAgree) RaiseBadFigure(stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead8, 4);
   const Int64 memoryBytes = memoryCapacity > 0 ? Int64{memoryCount} * recordSize_ : 0;
-  if (memoryBytes > stream.GetSize() - stream.GetPosition()) RaiseBadFigure(stream, 11225, 0);
+  if (memoryBytes > stream.GetSize() - stream.GetPosition())
+    RaiseBadFigure(stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamDamaged, 0);
 
   writeBufferCapacity_ = writeBufferCapacity;
   ResizeBlock(writeBuffer_, writeBufferSize);
@@ -289,15 +299,15 @@ void TSQLMemTemporaryRecordManager::LoadFromStream(TStream& stream) {
   if (memoryCapacity > 0) ResizeMemoryArea(memoryCapacity);
   for (Int64 done = 0; done < memoryBytes;) {
     const Integer piece = static_cast<Integer>(std::min(memoryBytes - done, kCopyPiece));
-    StreamReadChecked(memoryArea_ + done, piece, stream, 11225);
+    StreamReadChecked(memoryArea_ + done, piece, stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamDamaged);
     done += piece;
   }
   memoryCount_ = memoryCount;
 
-  StreamReadChecked(&spillSize, 8, stream, 11227);
+  StreamReadChecked(&spillSize, 8, stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead9);
   const Int64 spilled = recordCount - memoryCount;
   if (spillSize != spilled * recordSize_ || spillSize > stream.GetSize() - stream.GetPosition())
-    RaiseBadFigure(stream, 11227, 8);
+    RaiseBadFigure(stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead9, 8);
   if (spillSize > 0) {
     OpenSpillStream();
     spill_->CopyFromStream(stream, spillSize, stream.GetPosition());

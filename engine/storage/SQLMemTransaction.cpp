@@ -1,6 +1,7 @@
 #include "engine/storage/SQLMemTransaction.h"
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/storage/SQLMemLocalEngine.h"
 #include "engine/storage/SQLMemTableData.h"
@@ -22,7 +23,7 @@ TSQLMemTransaction::TSQLMemTransaction(TSQLMemLocalSession& session, TSQLMemData
   database_.GetSessionTableLocks(sessionId_, locks);
   for (const auto& [name, state] : locks)
     if (state.LockCount > 0 || state.ModificationCount > 0 || state.SecondLockCount > 0 || state.LockFlag != 0)
-      SQLMemError(10824, SQLMemRemainingTableLocks, {name});
+      SQLMemError(SQLMemCode::TransactionCreateRemainingTableLocks, SQLMemRemainingTableLocks, {name});
   for (const auto& [name, state] : locks) AddTable(name, state.ExclusiveCount > 0);
   try {
     ForEachSessionCursor([](TSQLMemLocalCursor& cursor) { cursor.SavePosition(); });
@@ -71,10 +72,10 @@ void TSQLMemTransaction::AddTable(const AnsiString& tableName, bool exclusive) {
     table->name = name;
   }
   if (exclusive) {
-    LockOrRaise(*table, kLockExclusive, 10827, "X");
+    LockOrRaise(*table, kLockExclusive, SQLMemCode::TransactionAddTableLockOrRaise, "X");
   } else {
-    LockOrRaise(*table, kLockShared, 10828, "IS");
-    LockOrRaise(*table, kLockSharedWrite, 10829, "IRW");
+    LockOrRaise(*table, kLockShared, SQLMemCode::TransactionAddTableLockOrRaise2, "IS");
+    LockOrRaise(*table, kLockSharedWrite, SQLMemCode::TransactionAddTableLockOrRaise3, "IRW");
   }
 }
 
@@ -88,7 +89,7 @@ void TSQLMemTransaction::Commit(bool /*flush*/) {
     if (table->state.ModificationCount <= 0) continue;
     if (!database_.LockTable(table->name, sessionId_, table->state, kLockCommit)) {
       Rollback();
-      SQLMemError(10826, SQLMemCommitFailedRollbackCalled);
+      SQLMemError(SQLMemCode::TransactionCommitCommitFailedRollbackCalled, SQLMemCommitFailedRollbackCalled);
     }
   }
   finished_ = 1;
@@ -134,9 +135,11 @@ void TSQLMemTransaction::ReleaseLocks() {
   tables.swap(lockedTables_);
   for (const auto& table : tables)
     if (!database_.UnlockTable(table->name, sessionId_, table->state))
-      SQLMemError(10825, SQLMemCannotUnlockTableInTransaction, {table->name, sessionId_});
+      SQLMemError(SQLMemCode::TransactionReleaseLocksCannotUnlockTableInTransaction,
+                  SQLMemCannotUnlockTableInTransaction, {table->name, sessionId_});
 }
 
 void TSQLMemTransaction::CheckFinished() const {
-  if (finished_ == 0) SQLMemError(10819, SQLMemTransactionNotFinished);
+  if (finished_ == 0)
+    SQLMemError(SQLMemCode::TransactionCheckFinishedTransactionNotFinished, SQLMemTransactionNotFinished);
 }

@@ -10,6 +10,7 @@
 #include "app/uMain.h"
 #include "app/uNew.h"
 #include "app/uReadme.h"
+#include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemSettings.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Dialogs.h"

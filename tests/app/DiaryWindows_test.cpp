@@ -15,6 +15,7 @@
 #include "app/uMain.h"
 #include "app/uNew.h"
 #include "app/uReadme.h"
+#include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemSettings.h"
 #include "vcl/db/ArrayDataSet.h"

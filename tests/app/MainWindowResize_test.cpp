@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+
 #include "app/uMain.h"
+#include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemSettings.h"
 #include "skin/ResizeCounting.h"
 #include "skin/SkinFixture.h"

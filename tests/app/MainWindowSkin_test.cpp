@@ -6,9 +6,11 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include "common/TestData.h"
+
 #include "app/uMain.h"
 #include "app/uNew.h"
+#include "common/TestData.h"
+#include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemSettings.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/manager/sAlphaPaint.h"

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "app/uNew.h"
+#include "engine/SQLMemStartup.h"
 #include "engine/dataset/SQLMemTable.h"
-#include "engine/foundation/SQLMemSettings.h"
 #include "vcl/db/Fields.h"
 #include "vcl/rtl/DateUtils.h"
 #include "vcl/rtl/FileUtils.h"

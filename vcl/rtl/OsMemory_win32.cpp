@@ -40,4 +40,7 @@ void VirtualFreeRelease(void* p, std::size_t /*size*/) noexcept {
   if (p != nullptr) VirtualFree(p, 0, MEM_RELEASE);
 }
 
+// Large pages on Windows need a privilege and a reservation of their own; a heap block gets none.
+void AdviseHugePages(void* /*p*/, std::size_t /*size*/) noexcept {}
+
 }  // namespace os

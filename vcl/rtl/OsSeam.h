@@ -27,6 +27,10 @@ void* GlobalAllocFixed(std::size_t size);            // GlobalAlloc(GMEM_FIXED);
 void GlobalFreeBlock(void* p) noexcept;               // GlobalFree
 void* VirtualAllocCommit(std::size_t size);          // VirtualAlloc(MEM_COMMIT, PAGE_READWRITE), zero-filled; nullptr on failure
 void VirtualFreeRelease(void* p, std::size_t size) noexcept;  // VirtualFree(MEM_RELEASE)
+// Asks for huge pages under the whole 2 MiB pages inside [p, p + size) of a heap block about to be
+// written from end to end, so that it faults in 2 MiB at a time. Advice only: a refusal leaves ordinary
+// pages. Linux (madvise MADV_HUGEPAGE) only; elsewhere it does nothing.
+void AdviseHugePages(void* p, std::size_t size) noexcept;
 
 // ---- threads and time ----
 using ThreadId = UInt64;

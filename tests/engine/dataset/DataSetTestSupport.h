@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/SQLMemStartup.h"
 #include "engine/dataset/SQLMemDataSet.h"
 #include "engine/dataset/SQLMemMain.h"
 #include "engine/dataset/SQLMemSessionComponent.h"

@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "engine/SQLMemStartup.h"
 #include "engine/dataset/SQLMemMain.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemSettings.h"
 #include "engine/foundation/SQLMemTypes.h"
@@ -45,10 +47,10 @@ TEST(EngineServices, StoredDatesCountDaysFromTheFrameworksDayZero) {
 
 TEST(EngineServices, EngineErrorsCarryTheirNativeCode) {
   try {
-    SQLMemError(20002, "Invalid session name '%s'", {"x"});
+    SQLMemError(SQLMemCode::SessionListGetSessionInvalidSessionName, "Invalid session name '%s'", {"x"});
     FAIL() << "no error";
   } catch (const ESQLMemException& e) {
-    EXPECT_EQ(e.NativeError(), 20002);
+    EXPECT_EQ(e.NativeError(), SQLMemCode::SessionListGetSessionInvalidSessionName);
     EXPECT_EQ(e.Message(), "Invalid session name 'x' - Native error: 20002");
   }
 }

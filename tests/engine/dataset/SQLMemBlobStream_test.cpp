@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "tests/engine/dataset/DataSetTestSupport.h"
 #include "tests/engine/foundation/EngineTestSupport.h"
 #include "vcl/rtl/ExceptionHandler.h"
@@ -179,17 +180,19 @@ TEST_F(BlobStream, InsertedRecordTakesItsTextFromTheStream) {
 
 TEST_F(BlobStream, OpeningErrors) {
   // Writing outside edit or insert state.
-  EXPECT_EQ(NativeErrorOf([&] { set->CreateBlobStream(text, bmWrite); }), 10111);
+  EXPECT_EQ(NativeErrorOf([&] { set->CreateBlobStream(text, bmWrite); }),
+            SQLMemCode::DataSetOpenCursorBlobDatasetNotInEditOrInsert);
   // A read-only dataset refuses writers, at the dataset and at the stream itself.
   set->SetReadOnly(true);
-  EXPECT_EQ(NativeErrorOf([&] { set->CreateBlobStream(text, bmReadWrite); }), 10107);
-  ExpectEngineError([&] { TSQLMemBlobStream stream(text, bmWrite); }, 10106,
+  EXPECT_EQ(NativeErrorOf([&] { set->CreateBlobStream(text, bmReadWrite); }),
+            SQLMemCode::DataSetCreateBlobStreamDatasetReadOnly);
+  ExpectEngineError([&] { TSQLMemBlobStream stream(text, bmWrite); }, SQLMemCode::BlobStreamCreateDatasetReadOnly,
                     "Dataset is in read only mode - Native error: 10106");
   EXPECT_EQ(NativeErrorOf([&] { TSQLMemBlobStream stream(text, bmRead); }), 0);
   set->SetReadOnly(false);
   // A field of no engine dataset.
   TMemoField loose(nullptr);
-  ExpectEngineError([&] { TSQLMemBlobStream stream(&loose, bmRead); }, 11633,
+  ExpectEngineError([&] { TSQLMemBlobStream stream(&loose, bmRead); }, SQLMemCode::BlobStreamCreateDatasetNotCompatible,
                     "The dataset object is not TSQLMemdataset compatible - Native error: 11633");
 }
 
@@ -221,7 +224,7 @@ TEST_F(BlobStream, StreamOutlivingThePostIsDetached) {
   Write(*stream, "Written, then posted.");
   set->Post();
   EXPECT_FALSE(stream->Attached());
-  EXPECT_EQ(NativeErrorOf([&] { ReadAll(*stream); }), 11233);
+  EXPECT_EQ(NativeErrorOf([&] { ReadAll(*stream); }), SQLMemCode::BlobStreamEngine);
   stream.reset();
   EXPECT_EQ(StoredText(1), "Written, then posted.");
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "tests/engine/dataset/DataSetEditingSupport.h"
 
 namespace {
@@ -261,7 +262,7 @@ TEST_F(DataSetEditing, PostingOnAReadOnlySetRaisesBeforeTheCursorIsCalled) {
   edited->Append();
   edited->FieldByName("ShortDateDay")->SetAsString("2024.01.05");
   edited->SetReadOnly(true);
-  EXPECT_EQ(EngineErrorOf([&] { edited->Post(); }), 10032);
+  EXPECT_EQ(EngineErrorOf([&] { edited->Post(); }), SQLMemCode::DataSetDatasetReadOnly);
   EXPECT_EQ(edited->counting->posts, 0);
   EXPECT_TRUE(events.empty());
   EXPECT_EQ(edited->State(), dsInsert);
@@ -269,11 +270,12 @@ TEST_F(DataSetEditing, PostingOnAReadOnlySetRaisesBeforeTheCursorIsCalled) {
 
   // The other writers refuse likewise, each with its own code.
   edited->Cancel();
-  EXPECT_EQ(EngineErrorOf([&] { edited->Delete(); }), 10069);
-  EXPECT_EQ(EngineErrorOf([&] { edited->DeleteAllRecords(); }), 11305);
+  EXPECT_EQ(EngineErrorOf([&] { edited->Delete(); }), SQLMemCode::DataSetInternalDeleteDatasetReadOnly);
+  EXPECT_EQ(EngineErrorOf([&] { edited->DeleteAllRecords(); }), SQLMemCode::DataSetDeleteAllRecordsDatasetReadOnly);
   std::vector<TSQLMemVariant> values(1);
   values[0].SetAsString("x");
-  EXPECT_EQ(EngineErrorOf([&] { edited->UpdateAllRecords({"Title"}, values); }), 11464);
+  EXPECT_EQ(EngineErrorOf([&] { edited->UpdateAllRecords({"Title"}, values); }),
+            SQLMemCode::DataSetUpdateAllRecordsDatasetReadOnly);
   EXPECT_EQ(edited->counting->deletes, 0);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"2024.01.01/Day 0/Text 0"}));
 }

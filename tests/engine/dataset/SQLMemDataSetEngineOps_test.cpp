@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/sql/SQLMemExpression.h"
 #include "tests/engine/dataset/DataSetEditingSupport.h"
 
@@ -40,7 +41,7 @@ TEST_F(DataSetEngineOps, FieldValuesAreReadAsTheyAreStored) {
   edited->GetFieldValue(value, kText);
   EXPECT_TRUE(value.IsNull());
   EXPECT_EQ(value.DataType(), edtMemo) << "an empty BLOB is a null of the field's type";
-  EXPECT_EQ(EngineErrorOf([&] { edited->GetFieldValue(value, 4); }), 10737);
+  EXPECT_EQ(EngineErrorOf([&] { edited->GetFieldValue(value, 4); }), SQLMemCode::CursorGetFieldValueFieldForValue2);
 }
 
 TEST_F(DataSetEngineOps, FieldValuesWrittenIntoANewRecordArePosted) {
@@ -79,7 +80,7 @@ TEST_F(DataSetEngineOps, FieldValuesWrittenIntoANewRecordArePosted) {
   edited->SetFieldValue(null, kTitle);
   edited->Post();
   EXPECT_EQ(Rows().back(), "2024.03.02/null/null");
-  EXPECT_EQ(EngineErrorOf([&] { edited->SetFieldValue(null, 9); }), 10738);
+  EXPECT_EQ(EngineErrorOf([&] { edited->SetFieldValue(null, 9); }), SQLMemCode::CursorSetFieldValueFieldForValue2);
 }
 
 TEST_F(DataSetEngineOps, AFilterConditionHidesTheRecordsItRejects) {
@@ -126,7 +127,8 @@ TEST_F(DataSetEngineOps, AProjectionReopensOnTheSameCursorUnlessItChangesNothing
   EXPECT_EQ(Current("ShortDateDay"), "Day 0");
 
   // An unknown name leaves the dataset as it was.
-  EXPECT_EQ(EngineErrorOf([&] { edited->SetProjection({"Nope"}, {""}); }), 10323);
+  EXPECT_EQ(EngineErrorOf([&] { edited->SetProjection({"Nope"}, {""}); }),
+            SQLMemCode::LocalCursorSetProjectionCannotFindField);
   EXPECT_TRUE(edited->Active());
   EXPECT_EQ(edited->FieldCount(), 2);
 }
@@ -142,7 +144,8 @@ TEST_F(DataSetEngineOps, BulkDeleteAndUpdateLeaveTheSetShowingTheTable) {
   EXPECT_TRUE(edited->Bof()) << "the set reads again from the first record";
   EXPECT_EQ(Rows(), (std::vector<std::string>{NumberedDay(0).day + "/Same/Text 0", NumberedDay(1).day + "/Same/Text 1",
                                               NumberedDay(2).day + "/Same/Text 2"}));
-  EXPECT_EQ(EngineErrorOf([&] { edited->UpdateAllRecords({"Nope"}, values); }), 11447);
+  EXPECT_EQ(EngineErrorOf([&] { edited->UpdateAllRecords({"Nope"}, values); }),
+            SQLMemCode::TableDataUpdateRecordsCannotFindFieldInTable);
 
   edited->DeleteAllRecords();
   EXPECT_TRUE(edited->IsEmpty());
@@ -156,13 +159,17 @@ TEST_F(DataSetEngineOps, TheOperationsNeedAnOpenSet) {
   std::vector<TSQLMemVariant> values;
   Integer recordNo = 0;
   SmallInt itemNo = 0;
-  EXPECT_EQ(EngineErrorOf([&] { edited->DeleteAllRecords(); }), 11304);
-  EXPECT_EQ(EngineErrorOf([&] { edited->UpdateAllRecords({}, values); }), 11463);
-  EXPECT_EQ(EngineErrorOf([&] { edited->GetFieldValue(value, 0); }), 10315);
-  EXPECT_EQ(EngineErrorOf([&] { edited->SetFieldValue(value, 0); }), 10316);
-  EXPECT_EQ(EngineErrorOf([&] { edited->SetFilterExpression(nullptr); }), 10300);
-  EXPECT_EQ(EngineErrorOf([&] { edited->SetProjection({"Title"}, {""}); }), 10320);
-  EXPECT_EQ(EngineErrorOf([&] { edited->GetRecordPosition(recordNo, itemNo); }), 11352);
+  EXPECT_EQ(EngineErrorOf([&] { edited->DeleteAllRecords(); }), SQLMemCode::DataSetDeleteAllRecordsDatasetNotOpened);
+  EXPECT_EQ(EngineErrorOf([&] { edited->UpdateAllRecords({}, values); }),
+            SQLMemCode::DataSetUpdateAllRecordsDatasetNotOpened);
+  EXPECT_EQ(EngineErrorOf([&] { edited->GetFieldValue(value, 0); }), SQLMemCode::DataSetNilPointer2);
+  EXPECT_EQ(EngineErrorOf([&] { edited->SetFieldValue(value, 0); }), SQLMemCode::DataSetNilPointer3);
+  EXPECT_EQ(EngineErrorOf([&] { edited->SetFilterExpression(nullptr); }),
+            SQLMemCode::DataSetSetFilterExpressionCheckCursor);
+  EXPECT_EQ(EngineErrorOf([&] { edited->SetProjection({"Title"}, {""}); }),
+            SQLMemCode::DataSetSetProjectionCheckCursor);
+  EXPECT_EQ(EngineErrorOf([&] { edited->GetRecordPosition(recordNo, itemNo); }),
+            SQLMemCode::DataSetGetRecordPositionCheckCursor);
   EXPECT_NE(DatabaseErrorOf([&] { edited->Locate("Title", Variant("Day 0"), {}); }), "<no error>");
   EXPECT_NE(DatabaseErrorOf([&] { edited->IncTableUseCount(); }), "<no error>");
 }

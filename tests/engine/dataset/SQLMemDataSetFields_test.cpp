@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "tests/engine/dataset/DataSetTestSupport.h"
 #include "vcl/db/DataSource.h"
@@ -286,13 +287,13 @@ TEST_F(DataSetFields, WritingNeedsAnEditingStateAndAWritableDataset) {
     title->SetAsString("x");
     FAIL() << "no error in browse state";
   } catch (const ESQLMemException& e) {
-    EXPECT_EQ(e.NativeError(), 10007);
+    EXPECT_EQ(e.NativeError(), SQLMemCode::DataSetSetFieldDataDatasetNotInEditOrInsert);
   }
   try {
     dataSet->CreateBlobStream(dataSet->FieldByName("Text"), bmWrite);
     FAIL() << "no error in browse state";
   } catch (const ESQLMemException& e) {
-    EXPECT_EQ(e.NativeError(), 10111);
+    EXPECT_EQ(e.NativeError(), SQLMemCode::DataSetOpenCursorBlobDatasetNotInEditOrInsert);
   }
   EXPECT_NE(dataSet->CreateBlobStream(dataSet->FieldByName("Text"), bmRead), nullptr);
   dataSet->Close();
@@ -303,7 +304,7 @@ TEST_F(DataSetFields, WritingNeedsAnEditingStateAndAWritableDataset) {
     dataSet->CreateBlobStream(dataSet->FieldByName("Text"), bmWrite);
     FAIL() << "no error on a read-only dataset";
   } catch (const ESQLMemException& e) {
-    EXPECT_EQ(e.NativeError(), 10107);
+    EXPECT_EQ(e.NativeError(), SQLMemCode::DataSetCreateBlobStreamDatasetReadOnly);
     EXPECT_EQ(e.Message(), "Dataset is in read only mode - Native error: 10107");
   }
 }
@@ -335,7 +336,7 @@ TEST_F(DataSetFields, InTheSetKeyStateOnlyKeyFieldsTakeValues) {
     dataSet->FieldByName("Title")->SetAsString("x");
     FAIL() << "no error";
   } catch (const ESQLMemException& e) {
-    EXPECT_EQ(e.NativeError(), 20019);
+    EXPECT_EQ(e.NativeError(), SQLMemCode::DataSetSetFieldDataFieldNotInCurrentIndex);
     EXPECT_EQ(e.Message(), "Field Title is not in the current index - Native error: 20019");
   }
   dataSet->RestoreState(saved);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "tests/engine/dataset/DataSetEditingSupport.h"
 #include "vcl/rtl/ExceptionHandler.h"
 
@@ -74,7 +75,8 @@ TEST_F(DataSetSearch, LocateFindsTheDayByItsKey) {
 TEST_F(DataSetSearch, LocateRefusesAnUnknownFieldAndWorksInAFilteredSet) {
   AddSearchDays();
   edited->Open();
-  EXPECT_EQ(EngineErrorOf([&] { edited->Locate("Weekday", Variant("x"), {}); }), 30115);
+  EXPECT_EQ(EngineErrorOf([&] { edited->Locate("Weekday", Variant("x"), {}); }),
+            SQLMemCode::ExprNodeFieldFieldNotFound);
   EXPECT_EQ(Current(), "Day 0");
   edited->SetOnFilterRecord([](TDataSet* set, bool& accept) {
     accept = set->FieldByName("Title")->AsString() != "Day 2";

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "tests/engine/dataset/DataSetEditingSupport.h"
 
@@ -75,7 +76,7 @@ TEST_F(DataSetTextFilter, AFilterThatDoesNotParseIsRefusedAndTheSetStaysWhole) {
     edited->SetFiltered(true);
     ADD_FAILURE() << "no error";
   } catch (const ESQLMemException& e) {
-    EXPECT_EQ(e.NativeError(), 30066);
+    EXPECT_EQ(e.NativeError(), SQLMemCode::ExpressionParserConditionBooleanExpected);
   }
   edited->SetFiltered(false);
   edited->SetFilter("Nobody = 1");

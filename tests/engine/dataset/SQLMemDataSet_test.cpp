@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "tests/engine/dataset/DataSetTestSupport.h"
 #include "vcl/db/DataSource.h"
 #include "vcl/rtl/PropertyTable.h"
@@ -181,7 +182,7 @@ TEST_F(DataSetOpen, AnUnknownDatabaseRaises11245AndLeavesNothingHeld) {
   dataSet->SetDatabaseName("NOSUCHDB");
   EXPECT_FALSE(dataSet->InMemory());
   std::string message;
-  EXPECT_EQ(EngineErrorCode([&] { dataSet->Open(); }, &message), 11245);
+  EXPECT_EQ(EngineErrorCode([&] { dataSet->Open(); }, &message), SQLMemCode::DataSetHoldDatabaseCannotOpenDatabase);
   EXPECT_EQ(message, "Cannot open database 'NOSUCHDB' - Native error: 11245");
   EXPECT_FALSE(dataSet->Active());
   EXPECT_EQ(dataSet->State(), dsInactive);
@@ -261,7 +262,7 @@ end)");
   EXPECT_FALSE(missing->Active());
   EXPECT_EQ(missing->HoldSet(), 0u);
   // Once the form is created the same open is an error.
-  EXPECT_EQ(EngineErrorCode([&] { missing->Open(); }), 11245);
+  EXPECT_EQ(EngineErrorCode([&] { missing->Open(); }), SQLMemCode::DataSetHoldDatabaseCannotOpenDatabase);
   SetOwnerCreatingQuery(nullptr);
 }
 
@@ -273,7 +274,7 @@ TEST_F(DataSetOpen, AFailedOpenClosesTheCursorAndLetsTheDatabaseGo) {
   EXPECT_EQ(DefaultSession().FindDatabase(kDataSetTestDatabase), nullptr);
   dataSet->TableName = "fans";
   dataSet->IndexName = "NoSuchIndex";
-  EXPECT_EQ(EngineErrorCode([&] { dataSet->Open(); }), 10325);
+  EXPECT_EQ(EngineErrorCode([&] { dataSet->Open(); }), SQLMemCode::DataSetCannotFindIndex);
   EXPECT_EQ(dataSet->Cursor(), nullptr);
   EXPECT_EQ(dataSet->HoldSet(), 0u);
   EXPECT_EQ(dataSet->FieldCount(), 0) << "default fields die with the failed open";
@@ -288,7 +289,7 @@ TEST_F(DataSetOpen, NamesCanChangeOnlyWhileClosed) {
   dataSet->SetInMemory(true);
   EXPECT_EQ(dataSet->DatabaseName(), "MEMORY");
   dataSet->SetSessionName("NoSuchSession");
-  EXPECT_EQ(EngineErrorCode([&] { dataSet->Open(); }), 20002);
+  EXPECT_EQ(EngineErrorCode([&] { dataSet->Open(); }), SQLMemCode::SessionListGetSessionInvalidSessionName);
   EXPECT_EQ(dataSet->HoldSet(), 0u);
 }
 
@@ -407,9 +408,9 @@ TEST_F(DataSetNavigation, RecNoFollowsTheIndexAndSetRecNoMovesThere) {
   dataSet->Cancel();
   EXPECT_EQ(dataSet->RecNo(), 25);
   std::string message;
-  EXPECT_EQ(EngineErrorCode([&] { dataSet->SetRecNo(0); }, &message), 11622);
+  EXPECT_EQ(EngineErrorCode([&] { dataSet->SetRecNo(0); }, &message), SQLMemCode::DataSetSetRecNoInvalidSetRecNoValue);
   EXPECT_EQ(message, "Invalid value = 0 for SetRecNo - Native error: 11622");
-  EXPECT_EQ(EngineErrorCode([&] { dataSet->SetRecNo(-3); }), 11622);
+  EXPECT_EQ(EngineErrorCode([&] { dataSet->SetRecNo(-3); }), SQLMemCode::DataSetSetRecNoInvalidSetRecNoValue);
 }
 
 TEST_F(DataSetNavigation, SwitchingTheIndexChangesTheOrderAndTheKeyFields) {
@@ -441,7 +442,7 @@ TEST_F(DataSetNavigation, SwitchingTheIndexChangesTheOrderAndTheKeyFields) {
   dataSet->SwitchCursorIndex("");
   EXPECT_TRUE(dataSet->KeyFieldNos().empty());
   EXPECT_EQ(order(), "CAB") << "without an index the records come in the order they were stored";
-  EXPECT_EQ(EngineErrorCode([&] { dataSet->SwitchCursorIndex("NoSuchIndex"); }), 10325);
+  EXPECT_EQ(EngineErrorCode([&] { dataSet->SwitchCursorIndex("NoSuchIndex"); }), SQLMemCode::DataSetCannotFindIndex);
   dataSet->SwitchCursorIndex("ByShortDate");
   EXPECT_EQ(order(), "ABC");
 }

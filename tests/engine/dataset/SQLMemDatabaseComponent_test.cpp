@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/SQLMemStartup.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemSettings.h"
 #include "engine/storage/SQLMemDatabaseData.h"
 #include "engine/storage/SQLMemLocalEngine.h"
@@ -145,8 +147,9 @@ TEST_F(DatabaseTest, DeleteDatabaseDropsAnUnusedInMemoryDatabaseWithItsTables) {
   session->SetSessionName("Dropping");
   auto* inOtherSession = New<TSQLMemDatabase>(session);
   inOtherSession->SetDatabaseName(kDatabase);
-  ExpectEngineError([&] { inOtherSession->DeleteDatabase(); }, 11747,
-                    std::string("Error - database '") + kDatabase + "' is used by other sessions - Native error: 11747");
+  ExpectEngineError(
+      [&] { inOtherSession->DeleteDatabase(); }, SQLMemCode::DatabaseDeleteDatabaseDatabaseUsedByOtherSessions,
+      std::string("Error - database '") + kDatabase + "' is used by other sessions - Native error: 11747");
   database->Disconnect();
   inOtherSession->DeleteDatabase();
   EXPECT_EQ(FindDatabaseData(kDatabase), nullptr);

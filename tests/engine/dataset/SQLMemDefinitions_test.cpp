@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/storage/SQLMemDatabaseData.h"
 #include "engine/storage/SQLMemLocalEngine.h"
@@ -48,7 +49,8 @@ TEST_F(Definitions, AdvancedListFindsAndDeletesIgnoringCase) {
   defs.DeleteByName("title");
   ASSERT_EQ(defs.Count(), 2);
   EXPECT_EQ(defs.Items(1)->Name, "Text");
-  ExpectEngineError([&] { defs.DeleteByName("Title"); }, 30349, "Field 'Title' not found - Native error: 30349");
+  ExpectEngineError([&] { defs.DeleteByName("Title"); }, SQLMemCode::AdvFieldDefsDeleteByName,
+                    "Field 'Title' not found - Native error: 30349");
   EXPECT_EQ(defs.Count(), 2);
   EXPECT_THROW(defs.Items(2), ERangeError);
 }
@@ -171,14 +173,16 @@ TEST_F(Definitions, DefinitionsTheEngineCannotHoldAreRefused) {
   fieldDefs.Add("Kind", ftBCD, 0);
   TSQLMemFieldDefs engine;
   TSQLMemAdvFieldDefs adv;
-  EXPECT_EQ(NativeErrorOf([&] { FieldDefsToEngineFieldDefs(fieldDefs, engine); }), 30289);
-  EXPECT_EQ(NativeErrorOf([&] { FieldDefsToAdvFieldDefs(fieldDefs, adv); }), 30289);
+  EXPECT_EQ(NativeErrorOf([&] { FieldDefsToEngineFieldDefs(fieldDefs, engine); }),
+            SQLMemCode::VCLFieldTypeToFieldTypeUnknownDataType);
+  EXPECT_EQ(NativeErrorOf([&] { FieldDefsToAdvFieldDefs(fieldDefs, adv); }),
+            SQLMemCode::VCLFieldTypeToFieldTypeUnknownDataType);
 
   adv.Clear();
   adv.Add()->Name = "Untyped";  // field type 0
   TSQLMemConstraintDefs constraints;
   EXPECT_EQ(NativeErrorOf([&] { AdvFieldDefsToEngineDefs(adv, engine, TSQLMemIndexDefs(), false, constraints); }),
-            30007);
+            SQLMemCode::FieldDefSetDataTypeUnsupportedDataType);
 }
 
 TEST_F(Definitions, LongNamesAreCutToTheEnginesLimit) {
@@ -360,21 +364,23 @@ TEST_F(Definitions, ConstraintsOnUnknownFieldsOrOfUnknownKindsAreRefused) {
   {
     TSQLMemConstraintDefs constraints;
     constraints.AddNotNull().Id3 = 99;
-    ExpectEngineError([&] { EngineDefsToAdvFieldDefs(fields, fields, constraints, adv); }, 30032,
+    ExpectEngineError([&] { EngineDefsToAdvFieldDefs(fields, fields, constraints, adv); },
+                      SQLMemCode::DefinitionsEngineDefsToAdvFieldDefsConstrainedField2,
                       "Field #99 not found - Native error: 30032");
   }
   {
     TSQLMemConstraintDefs constraints;
     constraints.AddNotNull().Id3 = 7;
     constraints.AddCheck().Id3 = 98;
-    ExpectEngineError([&] { EngineDefsToAdvFieldDefs(fields, fields, constraints, adv); }, 30031,
+    ExpectEngineError([&] { EngineDefsToAdvFieldDefs(fields, fields, constraints, adv); },
+                      SQLMemCode::DefinitionsEngineDefsToAdvFieldDefsConstrainedField,
                       "Field #98 not found - Native error: 30031");
   }
   {
     TSQLMemConstraintDefs constraints;
     constraints.AddItem(std::make_unique<TSQLMemConstraintDef>(Byte{9}));
-    ExpectEngineError([&] { EngineDefsToAdvFieldDefs(fields, fields, constraints, adv); }, 30039,
-                      "Not implemented yet - Native error: 30039");
+    ExpectEngineError([&] { EngineDefsToAdvFieldDefs(fields, fields, constraints, adv); },
+                      SQLMemCode::EngineDefsToAdvFieldDefs, "Not implemented yet - Native error: 30039");
   }
 }
 
@@ -426,11 +432,12 @@ TEST_F(Definitions, BadIndexDefinitionsRaiseTheirOwnErrors) {
   fieldDefs.Add("A", ftInteger);
   const TSQLMemAdvFieldDefs adv;
   TSQLMemIndexDef index;
-  ExpectEngineError([&] { BuildEngineIndexDef(index, "", "A", {}, "", "", fieldDefs, adv); }, 20048,
-                    "Invalid index name '' - Native error: 20048");
-  ExpectEngineError([&] { BuildEngineIndexDef(index, "Idx", "", {}, "", "", fieldDefs, adv); }, 20049,
-                    "Cannot find index field '' - Native error: 20049");
-  ExpectEngineError([&] { BuildEngineIndexDef(index, "Idx", "A;Nope", {}, "", "", fieldDefs, adv); }, 20050,
+  ExpectEngineError([&] { BuildEngineIndexDef(index, "", "A", {}, "", "", fieldDefs, adv); },
+                    SQLMemCode::DefinitionsBuildEngineIndexDef, "Invalid index name '' - Native error: 20048");
+  ExpectEngineError([&] { BuildEngineIndexDef(index, "Idx", "", {}, "", "", fieldDefs, adv); },
+                    SQLMemCode::DefinitionsBuildEngineIndexDef2, "Cannot find index field '' - Native error: 20049");
+  ExpectEngineError([&] { BuildEngineIndexDef(index, "Idx", "A;Nope", {}, "", "", fieldDefs, adv); },
+                    SQLMemCode::DefinitionsBuildEngineIndexDef3,
                     "Cannot find index field 'Nope' - Native error: 20050");
 }
 
@@ -529,7 +536,7 @@ TEST_F(Definitions, ForeignKeyWithoutColumnsIsRefusedAndNotAppended) {
   key.Fields = " ; ";
   TSQLMemConstraintDefs constraints;
   ExpectEngineError(
-      [&] { ForeignKeyDefsToConstraintDefs(defs, constraints); }, 11418,
+      [&] { ForeignKeyDefsToConstraintDefs(defs, constraints); }, SQLMemCode::ForeignKeyDefToConstraintDef,
       "Error - no columns specified in foreign key definition, key name = FK_Empty, reference table name = fans"
       " - Native error: 11418");
   EXPECT_EQ(constraints.GetCount(), 0);

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "engine/SQLMemStartup.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemSettings.h"
 #include "engine/sql/SQLMemLocalSQLProcessor.h"
 #include "tests/engine/sql/SQLTestSupport.h"
@@ -149,14 +151,16 @@ TEST_F(QueryTest, AnEmptyMemoParameterArrivesAsANullBLOB) {
 }
 
 TEST_F(QueryTest, UnusableTextsAndPreparingAnOpenQueryRaise) {
-  ExpectSQLError([&] { query->Open(); }, 20034, "No SQL statement available");
+  ExpectSQLError([&] { query->Open(); }, SQLMemCode::QueryNoSQLStatementAvailable, "No SQL statement available");
   query->SQL().SetText("x");
-  ExpectSQLError([&] { query->Open(); }, 30142, "No SQL statement available");
+  ExpectSQLError([&] { query->Open(); }, SQLMemCode::QuerySetPreparedNoSQLStatementAvailable,
+                 "No SQL statement available");
   EXPECT_FALSE(query->Active());
   EXPECT_EQ(query->HoldSet(), 0) << "a failed open lets the database go";
   query->SQL().SetText("select * from fans");
   query->Open();
-  ExpectSQLError([&] { query->SetPrepared(true); }, 30141, "Cannot perform this operation on an open dataset");
+  ExpectSQLError([&] { query->SetPrepared(true); }, SQLMemCode::QuerySetPreparedNotOnOpenDataset,
+                 "Cannot perform this operation on an open dataset");
 }
 
 TEST_F(QueryTest, UnprepareOnAnOpenQueryClosesItBeforeTheResultGoes) {
@@ -412,7 +416,7 @@ TEST_F(QueryTest, DeepStatementsRunUpToTheNestingLimitsAndAreRefusedPastThem) {
   for (const std::string& sql : past) {
     SCOPED_TRACE(sql.substr(0, 60));
     query->SQL().SetText(sql);
-    ExpectSQLError([&] { query->Open(); }, 30362, "");
+    ExpectSQLError([&] { query->Open(); }, SQLMemCode::NestingTooDeep, "");
   }
 }
 

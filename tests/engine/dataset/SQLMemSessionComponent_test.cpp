@@ -6,14 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/SQLMemStartup.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemSettings.h"
 #include "engine/storage/SQLMemDatabaseData.h"
+#include "engine/storage/SQLMemLocalEngine.h"
 #include "engine/storage/SQLMemLocalSession.h"
 #include "engine/storage/SQLMemMemoryTable.h"
 #include "tests/engine/dataset/DataSetLinkDouble.h"
 #include "tests/engine/foundation/EngineTestSupport.h"
 #include "tests/engine/storage/TableTestSupport.h"
-#include "engine/storage/SQLMemLocalEngine.h"
 
 namespace {
 
@@ -49,7 +51,8 @@ TEST_F(SessionTest, GetSessionAnswersByNameIgnoringCase) {
   EXPECT_TRUE(DefaultSession().IsDefault());
   EXPECT_FALSE(session->IsDefault());
   EXPECT_EQ(Sessions().FindSession("nope"), nullptr);
-  ExpectEngineError([] { Sessions().GetSession("nope"); }, 20002, "Invalid session name 'nope' - Native error: 20002");
+  ExpectEngineError([] { Sessions().GetSession("nope"); }, SQLMemCode::SessionListGetSessionInvalidSessionName,
+                    "Invalid session name 'nope' - Native error: 20002");
 }
 
 TEST_F(SessionTest, SessionNamesAreUniqueIgnoringCase) {
@@ -261,9 +264,12 @@ TEST(DataSetUnit, StartUpMakesTheDefaultSessionAndShutdownTakesItAway) {
   EXPECT_EQ(DataSetList().LockList()->Count(), 0);
   DataSetList().UnlockList();
   FinalizeEngineFoundation();
-  ExpectEngineError([] { Sessions(); }, 20007, "Database Engine is not initialized - Native error: 20007");
-  ExpectEngineError([] { DataSetList(); }, 20007, "Database Engine is not initialized - Native error: 20007");
-  ExpectEngineError([] { DefaultSessionManager(); }, 20007, "Database Engine is not initialized - Native error: 20007");
+  ExpectEngineError([] { Sessions(); }, SQLMemCode::FreeAndClearDatabaseEngineNotInitialized,
+                    "Database Engine is not initialized - Native error: 20007");
+  ExpectEngineError([] { DataSetList(); }, SQLMemCode::FreeAndClearDatabaseEngineNotInitialized,
+                    "Database Engine is not initialized - Native error: 20007");
+  ExpectEngineError([] { DefaultSessionManager(); }, SQLMemCode::FreeAndClearDatabaseEngineNotInitialized,
+                    "Database Engine is not initialized - Native error: 20007");
   InitializeEngineFoundation();
   EXPECT_EQ(DefaultSession().SessionName(), "Default");
   EXPECT_FALSE(DefaultSession().Active());

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/dataset/SQLMemDataFile.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemStreams.h"
 #include "engine/storage/SQLMemTableStream.h"
 #include "tests/engine/dataset/SQLMemTableTestSupport.h"
@@ -154,7 +155,7 @@ TEST_F(TableFiles, SaveWhileAnotherDatasetHasTheTableOpenKeepsTheOldFile) {
     table->SaveToFile("", 1, 9, 2097152, file);
     FAIL() << "the save went through";
   } catch (const ESQLMemException& e) {
-    EXPECT_EQ(e.NativeError(), 10153);
+    EXPECT_EQ(e.NativeError(), SQLMemCode::TableDataCheckCanSaveCannotSaveOpenTable);
     EXPECT_EQ(std::string(e.Message()),
               "Cannot save table 'fans'. Table is open by another dataset - Native error: 10153");
   }
@@ -200,7 +201,7 @@ TEST_F(TableFiles, SaveThatCannotReplaceTheFileReportsItAndKeepsBoth) {
       table->SaveToFile("", 1, 9, 0, file);
       FAIL() << "the save went through";
     } catch (const ESQLMemException& e) {
-      EXPECT_EQ(e.NativeError(), 20111);
+      EXPECT_EQ(e.NativeError(), SQLMemCode::WriteFileReplacing);
       EXPECT_EQ(std::string(e.Message()).rfind("Cannot replace file. FileName = ", 0), 0u) << e.Message();
     }
   }

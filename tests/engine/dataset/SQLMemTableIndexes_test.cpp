@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "tests/engine/dataset/TableIndexTestSupport.h"
 #include "vcl/db/IndexDefs.h"
 
@@ -99,13 +100,13 @@ TEST_F(TableIndexes, ASelectionThatResolvesToNoIndexFailsTheOpen) {
   EXPECT_EQ(DatabaseErrorText([&] { table->Open(); }), "No index for fields 'Text'");
   EXPECT_FALSE(table->Active());
   table->SetIndexName("NoSuchIndex");
-  EXPECT_EQ(EngineErrorCode([&] { table->Open(); }), 10325);
+  EXPECT_EQ(EngineErrorCode([&] { table->Open(); }), SQLMemCode::DataSetCannotFindIndex);
   EXPECT_FALSE(table->Active());
   EXPECT_EQ(table->HoldSet(), 0);
   // An open table refuses it too, and keeps its order.
   table->SetIndexName("ByShortDate");
   table->Open();
-  EXPECT_EQ(EngineErrorCode([&] { table->SetIndexName("NoSuchIndex"); }), 10325);
+  EXPECT_EQ(EngineErrorCode([&] { table->SetIndexName("NoSuchIndex"); }), SQLMemCode::DataSetCannotFindIndex);
   EXPECT_EQ(table->IndexName(), "ByShortDate");
 }
 
@@ -153,14 +154,17 @@ TEST_F(TableIndexes, IndexOperationErrorsLeaveNoHoldBehind) {
     const char* fields;
     Integer code;
   };
-  const Case cases[] = {{"", "Title", 20046}, {"ByTitle", "", 20047}, {"ByNothing", "Nothing", 20050},
-                        {"ByShortDate", "Title", 20022}};
+  const Case cases[] = {{"", "Title", SQLMemCode::TableAddIndexInvalidIndexName},
+                        {"ByTitle", "", SQLMemCode::TableAddIndexCannotFindIndexField},
+                        {"ByNothing", "Nothing", SQLMemCode::DefinitionsBuildEngineIndexDef3},
+                        {"ByShortDate", "Title", SQLMemCode::LocalCursorAddIndexCannotCreateExistingIndex}};
   for (const Case& c : cases) {
     EXPECT_EQ(EngineErrorCode([&] { table->AddIndex(c.name, c.fields, {}); }), c.code) << c.name;
     EXPECT_EQ(table->HoldSet(), 0) << c.name;
     EXPECT_FALSE(table->Exclusive()) << c.name;
   }
-  EXPECT_EQ(EngineErrorCode([&] { table->DeleteIndex("NoSuchIndex"); }), 20021);
+  EXPECT_EQ(EngineErrorCode([&] { table->DeleteIndex("NoSuchIndex"); }),
+            SQLMemCode::LocalCursorDeleteIndexCannotDeleteMissingIndex);
   EXPECT_EQ(table->HoldSet(), 0);
 }
 
@@ -168,7 +172,8 @@ TEST_F(TableIndexes, FindIndexForSortNamesAnIndexThatServesTheOrder) {
   AddNumberedDays(3);
   TSQLMemTable* table = NewTable("fans");
   table->AddIndex("ByTitle", "Title", {});
-  EXPECT_EQ(EngineErrorCode([&] { table->FindIndexForSort({"Title"}, {"ASC"}, {"CASE"}); }), 11382);
+  EXPECT_EQ(EngineErrorCode([&] { table->FindIndexForSort({"Title"}, {"ASC"}, {"CASE"}); }),
+            SQLMemCode::TableFindIndexForSortCheckCursor);
   table->Open();
   EXPECT_EQ(table->FindIndexForSort({"Title"}, {"ASC"}, {"CASE"}), "ByTitle");
   EXPECT_EQ(table->FindIndexForSort({"ShortDateDay"}, {"ASC"}, {"CASE"}), "ByShortDate");

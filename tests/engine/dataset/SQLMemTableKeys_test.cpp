@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "tests/engine/dataset/TableIndexTestSupport.h"
 
 namespace {
@@ -81,7 +82,8 @@ TEST_F(TableKeys, TheSetKeyStateTakesIndexFieldsOnlyAndCancelRestoresTheKey) {
   TSQLMemTable* table = OpenDiaryTable(kDays);
   table->SetIndexName("ByShortDate");
   table->SetKey();
-  EXPECT_EQ(EngineErrorCode([&] { table->FieldByName("Title")->SetAsString("x"); }), 20019);
+  EXPECT_EQ(EngineErrorCode([&] { table->FieldByName("Title")->SetAsString("x"); }),
+            SQLMemCode::DataSetSetFieldDataFieldNotInCurrentIndex);
   table->FieldByName("ShortDateDay")->SetAsString("2024.01.02");
   table->Post();
   EXPECT_EQ(table->State(), dsBrowse);
@@ -104,10 +106,11 @@ TEST_F(TableKeys, KeyAndRangeOperationsOnAClosedTableRaise) {
     Integer code;
   };
   const Case cases[] = {
-      {"SetKey", [&] { table->SetKey(); }, 10286},
-      {"SetRangeStart", [&] { table->SetRangeStart(); }, 10286},
-      {"GotoKey", [&] { table->GotoKey(); }, 10290},
-      {"FindIndexForSort", [&] { table->FindIndexForSort({"Title"}, {"ASC"}, {"CASE"}); }, 11382},
+      {"SetKey", [&] { table->SetKey(); }, SQLMemCode::TableEditKeyBufferCheckCursor},
+      {"SetRangeStart", [&] { table->SetRangeStart(); }, SQLMemCode::TableEditKeyBufferCheckCursor},
+      {"GotoKey", [&] { table->GotoKey(); }, SQLMemCode::TableGotoKeyCheckCursor},
+      {"FindIndexForSort", [&] { table->FindIndexForSort({"Title"}, {"ASC"}, {"CASE"}); },
+       SQLMemCode::TableFindIndexForSortCheckCursor},
   };
   for (const Case& c : cases) EXPECT_EQ(EngineErrorCode(c.run), c.code) << c.what;
   EXPECT_NE(DatabaseErrorText([&] { table->ApplyRange(); }), "<no error>");

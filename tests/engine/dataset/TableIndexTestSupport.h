@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/SQLMemStartup.h"
 #include "engine/dataset/SQLMemTable.h"
 #include "tests/engine/dataset/DataSetTestSupport.h"
 #include "vcl/db/DBConsts.h"

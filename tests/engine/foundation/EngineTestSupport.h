@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/foundation/SQLMemSettings.h"

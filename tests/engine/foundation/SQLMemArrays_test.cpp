@@ -2,19 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/foundation/EngineTestSupport.h"
-
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <numeric>
 #include <random>
-#include <functional>
 #include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "engine/foundation/EngineTestSupport.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/foundation/SQLMemSettings.h"
@@ -404,11 +404,15 @@ TEST_F(EngineArrays, BitNumbersOutsideTheArrayRaise) {
   a.SetBit(8, true);
   EXPECT_TRUE(a.GetBit(8));
   EXPECT_EQ(a.Data()[1], 0x01);
-  ExpectEngineError([&] { a.SetBit(9, true); }, 10395, "Invalid bit no = 9, number of bits = 9 - Native error: 10395");
-  ExpectEngineError([&] { a.GetBit(9); }, 10394, "Invalid bit no = 9, number of bits = 9 - Native error: 10394");
-  ExpectEngineError([&] { a.GetBit(-1); }, 10394, "Invalid bit no = -1, number of bits = 9 - Native error: 10394");
+  ExpectEngineError([&] { a.SetBit(9, true); }, SQLMemCode::BitsArraySetBit,
+                    "Invalid bit no = 9, number of bits = 9 - Native error: 10395");
+  ExpectEngineError([&] { a.GetBit(9); }, SQLMemCode::BitsArrayGetBit,
+                    "Invalid bit no = 9, number of bits = 9 - Native error: 10394");
+  ExpectEngineError([&] { a.GetBit(-1); }, SQLMemCode::BitsArrayGetBit,
+                    "Invalid bit no = -1, number of bits = 9 - Native error: 10394");
   TSQLMemBitsArray empty;
-  ExpectEngineError([&] { empty.SetBit(0, true); }, 10395, "Invalid bit no = 0, number of bits = 0 - Native error: 10395");
+  ExpectEngineError([&] { empty.SetBit(0, true); }, SQLMemCode::BitsArraySetBit,
+                    "Invalid bit no = 0, number of bits = 0 - Native error: 10395");
 }
 
 TEST_F(EngineArrays, SetBitCountFollowsRealChangesOnly) {
@@ -566,7 +570,9 @@ TEST_F(EngineArrays, ShortWritesOfABitArrayRaiseTheWriteCodes) {
     Int64 limit;
     Integer code;
   };
-  for (const Case& c : {Case{0, 10398}, Case{6, 10427}, Case{9, 10400}}) {
+  for (const Case& c : {Case{0, SQLMemCode::BitsArraySaveToStreamWriteBitCount},
+                        Case{6, SQLMemCode::BitsArraySaveToStreamWriteSetBitCount},
+                        Case{9, SQLMemCode::BitsArraySaveToStreamWriteDataSize}}) {
     ShortStream s(c.limit);
     try {
       a.SaveToStream(s);
@@ -602,7 +608,7 @@ TEST_F(EngineArrays, BufferBitHelpersCountFromTheLowBit) {
 
 TEST_F(EngineArrays, HashArrayRefusesSlotBitsOutside1To31) {
   for (Integer bits : {0, 32, -1}) {
-    ExpectEngineError([&] { TSQLMemHashArray h(0, bits, 0, 4); }, 11662,
+    ExpectEngineError([&] { TSQLMemHashArray h(0, bits, 0, 4); }, SQLMemCode::HashArrayCreate,
                       "Error setting Key, invalid KeySize = " + std::to_string(bits) +
                           ". KeySize should be >= 0 and < 32 - Native error: 11662");
   }
@@ -645,7 +651,8 @@ TEST_F(EngineArrays, HashFindOrAddAddsOnceAndGrowsBucketsByTheStep) {
 TEST_F(EngineArrays, HashDataNeedsADataSize) {
   TSQLMemHashArray h(0, 3, 0, 2);
   const Cardinal data = 1;
-  ExpectEngineError([&] { h.FindOrAdd(5, &data); }, 11665, "Invalid data size = 0 - Native error: 11665");
+  ExpectEngineError([&] { h.FindOrAdd(5, &data); }, SQLMemCode::HashArrayFindOrAdd2,
+                    "Invalid data size = 0 - Native error: 11665");
   EXPECT_TRUE(h.FindOrAdd(5, nullptr));
   EXPECT_TRUE(h.Find(5, nullptr));
 }
@@ -709,7 +716,8 @@ TEST_F(EngineArrays, ScanConditionsAreCopiedAndCheckedOnAdd) {
 
   TSQLMemScanSearchCondition nothing;
   nothing.KeyFieldCount = 3;
-  ExpectEngineError([&] { a.Add(nothing); }, 10388, "Invalid scan condition - indexID = -1, count = 3 - Native error: 10388");
+  ExpectEngineError([&] { a.Add(nothing); }, SQLMemCode::ScanSearchConditionArrayAdd,
+                    "Invalid scan condition - indexID = -1, count = 3 - Native error: 10388");
   EXPECT_EQ(a.Count(), 2);
 }
 
@@ -720,8 +728,10 @@ TEST_F(EngineArrays, ScanConditionDeleteClosesTheGap) {
     c.IndexID = id;
     a.Add(c);
   }
-  ExpectEngineError([&] { a.Delete(3); }, 10413, "Invalid item number - ItemNo = 3, ItemCount = 3 - Native error: 10413");
-  ExpectEngineError([&] { a.Delete(-1); }, 10413, "Invalid item number - ItemNo = -1, ItemCount = 3 - Native error: 10413");
+  ExpectEngineError([&] { a.Delete(3); }, SQLMemCode::ScanSearchConditionArrayDelete,
+                    "Invalid item number - ItemNo = 3, ItemCount = 3 - Native error: 10413");
+  ExpectEngineError([&] { a.Delete(-1); }, SQLMemCode::ScanSearchConditionArrayDelete,
+                    "Invalid item number - ItemNo = -1, ItemCount = 3 - Native error: 10413");
   a.Delete(1);
   ASSERT_EQ(a.Count(), 2);
   EXPECT_EQ(a.GetItem(0).IndexID, 10);
@@ -795,7 +805,9 @@ TEST_F(ScanConditionServicesTest, AddFromListRefusesIncompleteEntries) {
   const struct {
     int missing;  // 0 expression, 1 node, 2 block
     Integer code;
-  } cases[] = {{0, 20060}, {1, 20061}, {2, 20062}};
+  } cases[] = {{0, SQLMemCode::ScanSearchConditionArrayAddFromListPointerIsNil},
+               {1, SQLMemCode::ScanSearchConditionArrayAddFromListPointerIsNil2},
+               {2, SQLMemCode::ScanSearchConditionArrayAddFromListPointerIsNil3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     TSQLMemScanPendingList pending;
@@ -824,7 +836,7 @@ TEST_F(EngineArrays, WithoutTheSqlLayerNothingIsExtractedAndNothingCanBeGivenBac
 
   pending.push_back({MemoryManager().GetMem(8), reinterpret_cast<TSQLMemExprNode*>(&dummy),
                      reinterpret_cast<TSQLMemExpression*>(&dummy)});
-  ExpectEngineError([&] { TSQLMemScanSearchConditionArray::AddFromList(pending); }, 30035,
+  ExpectEngineError([&] { TSQLMemScanSearchConditionArray::AddFromList(pending); }, SQLMemCode::ArraysNotImplementedYet,
                     "Not implemented yet - Native error: 30035");
   MemoryManager().FreeMem(pending[0].KeyBuffer);
   SetScanConditionServices(previous);

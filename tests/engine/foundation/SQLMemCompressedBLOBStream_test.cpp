@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemCompression.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/foundation/SQLMemSettings.h"
@@ -372,7 +374,7 @@ TEST_F(BlobStreamTest, AlgorithmZeroReadsAndWritesTheBaseOneToOne) {
 
   stored.UncompressedSize = 6;  // more than the base holds
   const auto [code, message] = EngineErrorOf([&] { TSQLMemCompressedBLOBStream s(base, stored, false); });
-  EXPECT_EQ(code, 10081);
+  EXPECT_EQ(code, SQLMemCode::CompressedBLOBStreamCreateStreamSizeTooSmall);
   EXPECT_EQ(message, "Stream size = 9 too small. Should be at least = 10 - Native error: 10081");
   EXPECT_NO_THROW(TSQLMemCompressedBLOBStream(base, stored, false, true));
 }
@@ -542,32 +544,53 @@ void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 
 const DamageCase kDamages[] = {
     {"compressed_byte_flipped", [](StoredChain& c) { c.bytes[c.blocks[1].at + 20 + 5] ^= 0x10; }, 0},
-    {"checksum_flipped", [](StoredChain& c) { c.bytes[c.blocks[1].at + 8] ^= 0x01; }, 10089},
-    {"compressed_size_negative", [](StoredChain& c) { StoreLE<Integer>(c.bytes, c.blocks[0].at, -1); }, 10083},
-    {"next_offset_off_by_one", [](StoredChain& c) { StoreLE<Int64>(c.bytes, c.blocks[1].at + 12, c.blocks[1].nextOffset + 1); }, 10083},
+    {"checksum_flipped", [](StoredChain& c) { c.bytes[c.blocks[1].at + 8] ^= 0x01; },
+     SQLMemCode::CompressedBLOBStreamDecompressBlockDecompressCheckSumMismatch},
+    {"compressed_size_negative", [](StoredChain& c) { StoreLE<Integer>(c.bytes, c.blocks[0].at, -1); },
+     SQLMemCode::CompressedBLOBStreamLoadBlockHeadersCannotSetStreamPosition2},
+    {"next_offset_off_by_one",
+     [](StoredChain& c) { StoreLE<Int64>(c.bytes, c.blocks[1].at + 12, c.blocks[1].nextOffset + 1); },
+     SQLMemCode::CompressedBLOBStreamLoadBlockHeadersCannotSetStreamPosition2},
     {"compressed_size_past_the_end",
      [](StoredChain& c) {
        StoreLE<Integer>(c.bytes, c.blocks[2].at, 0x7FFFFFEB);
        StoreLE<Int64>(c.bytes, c.blocks[2].at + 12, Int64{0x7FFFFFFF});
      },
-     10083},
-    {"next_offset_huge", [](StoredChain& c) { StoreLE<Int64>(c.bytes, c.blocks[0].at + 12, Int64{0x7FFFFFFFFFFFFFFF}); }, 10083},
-    {"uncompressed_size_zero", [](StoredChain& c) { StoreLE<Integer>(c.bytes, c.blocks[2].at + 4, 0); }, 10088},
-    {"uncompressed_size_above_block", [](StoredChain& c) { StoreLE<Integer>(c.bytes, c.blocks[2].at + 4, 1001); }, 10088},
-    {"uncompressed_size_negative", [](StoredChain& c) { StoreLE<Integer>(c.bytes, c.blocks[0].at + 4, -1000); }, 10088},
-    {"inner_block_short", [](StoredChain& c) { StoreLE<Integer>(c.bytes, c.blocks[0].at + 4, 999); }, 10088},
-    {"last_block_says_less", [](StoredChain& c) { StoreLE<Integer>(c.bytes, c.blocks[2].at + 4, 600); }, 10088},
-    {"block_count_one_too_many", [](StoredChain& c) { c.descriptor.BlockCount = 4; }, 10082},
-    {"block_size_zero", [](StoredChain& c) { c.descriptor.BlockSize = 0; }, 10088},
-    {"block_size_negative", [](StoredChain& c) { c.descriptor.BlockSize = -1000; }, 10088},
-    {"block_size_smaller", [](StoredChain& c) { c.descriptor.BlockSize = 700; }, 10088},
-    {"start_before_the_base", [](StoredChain& c) { c.descriptor.StartPosition = -1; }, 10103},
-    {"start_past_the_base", [](StoredChain& c) { c.descriptor.StartPosition = 100000; }, 10082},
+     SQLMemCode::CompressedBLOBStreamLoadBlockHeadersCannotSetStreamPosition2},
+    {"next_offset_huge",
+     [](StoredChain& c) { StoreLE<Int64>(c.bytes, c.blocks[0].at + 12, Int64{0x7FFFFFFFFFFFFFFF}); },
+     SQLMemCode::CompressedBLOBStreamLoadBlockHeadersCannotSetStreamPosition2},
+    {"uncompressed_size_zero", [](StoredChain& c) { StoreLE<Integer>(c.bytes, c.blocks[2].at + 4, 0); },
+     SQLMemCode::CompressedBLOBStreamDecompressSizeMismatch},
+    {"uncompressed_size_above_block", [](StoredChain& c) { StoreLE<Integer>(c.bytes, c.blocks[2].at + 4, 1001); },
+     SQLMemCode::CompressedBLOBStreamDecompressSizeMismatch},
+    {"uncompressed_size_negative", [](StoredChain& c) { StoreLE<Integer>(c.bytes, c.blocks[0].at + 4, -1000); },
+     SQLMemCode::CompressedBLOBStreamDecompressSizeMismatch},
+    {"inner_block_short", [](StoredChain& c) { StoreLE<Integer>(c.bytes, c.blocks[0].at + 4, 999); },
+     SQLMemCode::CompressedBLOBStreamDecompressSizeMismatch},
+    {"last_block_says_less", [](StoredChain& c) { StoreLE<Integer>(c.bytes, c.blocks[2].at + 4, 600); },
+     SQLMemCode::CompressedBLOBStreamDecompressSizeMismatch},
+    {"block_count_one_too_many", [](StoredChain& c) { c.descriptor.BlockCount = 4; },
+     SQLMemCode::CompressedBLOBStreamLoadBlockHeadersStreamSizeTooSmall},
+    {"block_size_zero", [](StoredChain& c) { c.descriptor.BlockSize = 0; },
+     SQLMemCode::CompressedBLOBStreamDecompressSizeMismatch},
+    {"block_size_negative", [](StoredChain& c) { c.descriptor.BlockSize = -1000; },
+     SQLMemCode::CompressedBLOBStreamDecompressSizeMismatch},
+    {"block_size_smaller", [](StoredChain& c) { c.descriptor.BlockSize = 700; },
+     SQLMemCode::CompressedBLOBStreamDecompressSizeMismatch},
+    {"start_before_the_base", [](StoredChain& c) { c.descriptor.StartPosition = -1; },
+     SQLMemCode::CompressedBLOBStreamCreateCannotSetStreamPosition2},
+    {"start_past_the_base", [](StoredChain& c) { c.descriptor.StartPosition = 100000; },
+     SQLMemCode::CompressedBLOBStreamLoadBlockHeadersStreamSizeTooSmall},
     {"start_one_byte_late", [](StoredChain& c) { c.descriptor.StartPosition = 6; }, 0},
-    {"cut_inside_the_last_data", [](StoredChain& c) { c.bytes.resize(c.blocks[2].at + 25); }, 10083},
-    {"cut_inside_the_last_header", [](StoredChain& c) { c.bytes.resize(c.blocks[2].at + 10); }, 10082},
-    {"algorithm_unknown", [](StoredChain& c) { c.descriptor.Algorithm = 9; }, 10087},
-    {"algorithm_swapped", [](StoredChain& c) { c.descriptor.Algorithm = 2; }, 10087},
+    {"cut_inside_the_last_data", [](StoredChain& c) { c.bytes.resize(c.blocks[2].at + 25); },
+     SQLMemCode::CompressedBLOBStreamLoadBlockHeadersCannotSetStreamPosition2},
+    {"cut_inside_the_last_header", [](StoredChain& c) { c.bytes.resize(c.blocks[2].at + 10); },
+     SQLMemCode::CompressedBLOBStreamLoadBlockHeadersStreamSizeTooSmall},
+    {"algorithm_unknown", [](StoredChain& c) { c.descriptor.Algorithm = 9; },
+     SQLMemCode::CompressedBLOBStreamDecompressBlockDecompressBufferFailed},
+    {"algorithm_swapped", [](StoredChain& c) { c.descriptor.Algorithm = 2; },
+     SQLMemCode::CompressedBLOBStreamDecompressBlockDecompressBufferFailed},
 };
 
 class DamagedChain : public BlobStreamTest, public testing::WithParamInterface<DamageCase> {};
@@ -582,7 +605,9 @@ TEST_P(DamagedChain, RaisesACodedError) {
   if (GetParam().code != 0) {
     EXPECT_EQ(code, GetParam().code) << message;
   } else {
-    EXPECT_TRUE(code >= 10082 && code <= 10089) << code << " " << message;
+    EXPECT_TRUE(code >= SQLMemCode::CompressedBLOBStreamLoadBlockHeadersStreamSizeTooSmall &&
+                code <= SQLMemCode::CompressedBLOBStreamDecompressBlockDecompressCheckSumMismatch)
+        << code << " " << message;
   }
 }
 
@@ -624,7 +649,12 @@ TEST_F(BlobStreamTest, EveryBitFlipAndEveryCutIsCaught) {
   for (Byte algorithm : {Byte{1}, Byte{2}, Byte{3}}) {
     SCOPED_TRACE("algorithm " + std::to_string(algorithm));
     const StoredChain chain = MakeChain(algorithm, 1);
-    const std::set<Integer> codes = {10082, 10083, 10086, 10087, 10088, 10089};
+    const std::set<Integer> codes = {SQLMemCode::CompressedBLOBStreamLoadBlockHeadersStreamSizeTooSmall,
+                                     SQLMemCode::CompressedBLOBStreamLoadBlockHeadersCannotSetStreamPosition2,
+                                     SQLMemCode::CompressedBLOBStreamCannotReadBlockFromStream,
+                                     SQLMemCode::CompressedBLOBStreamDecompressBlockDecompressBufferFailed,
+                                     SQLMemCode::CompressedBLOBStreamDecompressSizeMismatch,
+                                     SQLMemCode::CompressedBLOBStreamDecompressBlockDecompressCheckSumMismatch};
     int raised = 0;
     int flips = 0;
     // zlib: every bit; bzip2: one bit a byte, each bit position in turn; PPM, whose model is costly
@@ -647,7 +677,9 @@ TEST_F(BlobStreamTest, EveryBitFlipAndEveryCutIsCaught) {
     for (size_t cut = 5; cut < chain.bytes.size(); ++cut) {
       const std::vector<Byte> bytes(chain.bytes.begin(), chain.bytes.begin() + static_cast<std::ptrdiff_t>(cut));
       const auto [code, message] = EngineErrorOf([&] { OpenAndRead(bytes, chain.descriptor); });
-      EXPECT_TRUE(code == 10082 || code == 10083) << "cut at " << cut << ": " << message;
+      EXPECT_TRUE(code == SQLMemCode::CompressedBLOBStreamLoadBlockHeadersStreamSizeTooSmall ||
+                  code == SQLMemCode::CompressedBLOBStreamLoadBlockHeadersCannotSetStreamPosition2)
+          << "cut at " << cut << ": " << message;
     }
   }
 }
@@ -658,14 +690,15 @@ TEST_F(BlobStreamTest, ARefusedCompressionRaises10085AndWritesNothing) {
   TSQLMemMemoryStream base;
   TSQLMemCompressedBLOBStream s(base, NewDescriptor(2, 0, 1000), true);  // bzip2 has no block size 0
   const auto [code, message] = EngineErrorOf([&] { s.Write("abc", 3); });
-  EXPECT_EQ(code, 10085);
+  EXPECT_EQ(code, SQLMemCode::CompressedBLOBStreamCompressBlockCompressBufferFailed);
   EXPECT_EQ(message, "Compress buffer failed. CompAlg = 2, CompMode = 0, InSize = 3, OutSize = 0 - Native error: 10085");
   EXPECT_EQ(base.GetSize(), 0);
   EXPECT_EQ(s.GetSize(), 0);
   EXPECT_EQ(s.Descriptor().BlockCount, 0);
 
   TSQLMemCompressedBLOBStream unknown(base, NewDescriptor(9, 1, 1000), true);
-  EXPECT_EQ(EngineErrorOf([&] { unknown.Write("abc", 3); }).first, 10085);
+  EXPECT_EQ(EngineErrorOf([&] { unknown.Write("abc", 3); }).first,
+            SQLMemCode::CompressedBLOBStreamCompressBlockCompressBufferFailed);
 }
 
 // A base stream that takes at most room more bytes.
@@ -692,7 +725,7 @@ TEST_F(BlobStreamTest, AFailureHalfwayLeavesTheBlocksWrittenSoFarDescribed) {
   LimitedBase base(2 * (20 + packedSize) + 10);
   TSQLMemCompressedBLOBStream s(base, NewDescriptor(1, 0, 1000), true);
   const auto [code, message] = EngineErrorOf([&] { s.Write(data.data(), 3000); });
-  EXPECT_EQ(code, 10100);
+  EXPECT_EQ(code, SQLMemCode::CompressedBLOBStreamAppendWrite2);
   EXPECT_EQ(message, "Cannot write to stream. Position = " + std::to_string(2 * (20 + packedSize)) + ", Stream size = " +
                          std::to_string(2 * (20 + packedSize) + 10) + ", Block size = 20, Bytes Write = 10 - Native error: 10100");
   const CompressedBLOBDescriptor d = s.Descriptor();
@@ -749,7 +782,8 @@ TEST_F(BlobStreamTest, ATolerantUncompressedBlobKeepsWhatTheBaseHolds) {
   base.WriteBuffer("0123456789", 10);
   CompressedBLOBDescriptor d = NewDescriptor(0, 0, 0, 4);
   d.UncompressedSize = 2000000000;
-  EXPECT_EQ(EngineErrorOf([&] { TSQLMemCompressedBLOBStream strict(base, d, false); }).first, 10081);
+  EXPECT_EQ(EngineErrorOf([&] { TSQLMemCompressedBLOBStream strict(base, d, false); }).first,
+            SQLMemCode::CompressedBLOBStreamCreateStreamSizeTooSmall);
   TSQLMemCompressedBLOBStream s(base, d, false, true);
   EXPECT_EQ(s.GetSize(), 6);
   EXPECT_EQ(s.Descriptor().UncompressedSize, 6);

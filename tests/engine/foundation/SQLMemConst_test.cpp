@@ -1,11 +1,14 @@
 #include "engine/foundation/SQLMemConst.h"
 
 #include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <map>
 #include <string>
-#include "engine/foundation/SQLMemExcept.h"
+
 #include "engine/foundation/DataFiles.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
+#include "engine/foundation/SQLMemExcept.h"
 
 namespace {
 
@@ -85,8 +88,10 @@ TEST(SQLMemMessages, EveryMessageFormatsWithFittingArguments) {
     const ESQLMemException e = ESQLMemException::CreateFromFormat(30000, m.text, TVarRecs(args));
     EXPECT_EQ(e.Message().find("Arguments are invalid!"), std::string::npos) << m.name;
   }
-  EXPECT_EQ(ESQLMemException::CreateFromFormat(10000, SQLMemInvalidFieldNumber, {3, 2}).Message(),
-            "Invalid field number - FieldNo = 3, FieldCount = 2 - Native error: 10000");
+  EXPECT_EQ(
+      ESQLMemException::CreateFromFormat(SQLMemCode::GetRecordFieldDataCheckFieldNo, SQLMemInvalidFieldNumber, {3, 2})
+          .Message(),
+      "Invalid field number - FieldNo = 3, FieldCount = 2 - Native error: 10000");
 }
 
 TEST(SQLKeywords, TableMatchesTheReferenceListInOrder) {

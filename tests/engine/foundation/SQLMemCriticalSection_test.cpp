@@ -1,20 +1,21 @@
 #include "engine/foundation/SQLMemCriticalSection.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <functional>
 #include <future>
 #include <mutex>
-#include <condition_variable>
 #include <thread>
 #include <vector>
 
-#include <pthread.h>
-
+#include "engine/SQLMemStartup.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/foundation/SQLMemSettings.h"
@@ -168,7 +169,7 @@ TEST_F(ReadWriteLock, EndLockWithoutAHoldRaises11638AndChangesNothing) {
     lock.EndLock();
     FAIL() << "no error";
   } catch (const ESQLMemException& e) {
-    EXPECT_EQ(e.NativeError(), 11638);
+    EXPECT_EQ(e.NativeError(), SQLMemCode::Yield);
     EXPECT_EQ(e.Message(), "Invalid item number - ItemNo = " + std::to_string(static_cast<Cardinal>(ThreadNumber())) +
                                ", ItemCount = 0 - Native error: 11638");
   }
@@ -179,7 +180,7 @@ TEST_F(ReadWriteLock, EndLockWithoutAHoldRaises11638AndChangesNothing) {
     lock.EndLock();  // this thread holds nothing; the reader's hold must survive
     FAIL() << "no error";
   } catch (const ESQLMemException& e) {
-    EXPECT_EQ(e.NativeError(), 11638);
+    EXPECT_EQ(e.NativeError(), SQLMemCode::Yield);
     EXPECT_NE(e.Message().find(", ItemCount = 1 - "), AnsiString::npos) << e.Message();
   }
   EXPECT_EQ(lock.GetSnapshot().state, 1);
@@ -380,7 +381,7 @@ TEST_F(ReadWriteLock, SingleSectionLockReentersAndMakesOthersWait) {
     lock.EndLock();
     FAIL() << "no error";
   } catch (const ESQLMemException& e) {
-    EXPECT_EQ(e.NativeError(), 11638);
+    EXPECT_EQ(e.NativeError(), SQLMemCode::Yield);
   }
   auto writeGranted = other.Post([&] { lock.BeginWrite(); });
   Worker::Await(writeGranted);

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/foundation/EngineTestSupport.h"
-
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/SQLMemStartup.h"
+#include "engine/foundation/EngineTestSupport.h"
 #include "engine/foundation/SQLMemDecUtil.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/foundation/SQLMemSettings.h"
@@ -153,9 +154,11 @@ TEST(DateFormater, ReadsMonthAndDayNames) {
 
 TEST(DateFormater, RefusesTextThatDoesNotFit) {
   const TFormatSettings en = EnglishFormatSettings();
-  ExpectEngineError([&] { TDateFormater("HH:NN AMPM").StrToDateTime("01:05 XM", en); }, 30129,
+  ExpectEngineError([&] { TDateFormater("HH:NN AMPM").StrToDateTime("01:05 XM", en); },
+                    SQLMemCode::DateFormaterStrToDateTimeAMPMWordExpected,
                     "AM/PM word expected, but 'XM' found - Native error: 30129");
-  ExpectEngineError([&] { TDateFormater("HH:NN AMPM").StrToDateTime("01:05 P", en); }, 30129,
+  ExpectEngineError([&] { TDateFormater("HH:NN AMPM").StrToDateTime("01:05 P", en); },
+                    SQLMemCode::DateFormaterStrToDateTimeAMPMWordExpected,
                     "AM/PM word expected, but 'P' found - Native error: 30129");
   EXPECT_THROW(TDateFormater("DD.MM.YYYY").StrToDateTime("aa.03.2009", en), EConvertError);
   EXPECT_THROW(TDateFormater("DD.MM.YYYY").StrToDateTime("-1.03.2009", en), EConvertError);
@@ -277,8 +280,10 @@ TEST_F(EngineBlocks, ValueBufferSizeByDataType) {
       {17, 0, 8},  {18, 0, 8}, {19, 0, 8},  {20, 0, 8},  {22, 0, 8},  {14, 0, 10}, {23, 7, 7},  {24, 0, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(ValueBufferSize(c.type, c.length), c.size) << c.type << "/" << c.length;
-  ExpectEngineError([] { ValueBufferSize(0, 0); }, 30050, "Unknown DataType: 'Unknown' - Native error: 30050");
-  ExpectEngineError([] { ValueBufferSize(25, 0); }, 30050, "Unknown DataType: 'Unknown' - Native error: 30050");
+  ExpectEngineError([] { ValueBufferSize(0, 0); }, SQLMemCode::ValueBufferSizeUnknownDataType,
+                    "Unknown DataType: 'Unknown' - Native error: 30050");
+  ExpectEngineError([] { ValueBufferSize(25, 0); }, SQLMemCode::ValueBufferSizeUnknownDataType,
+                    "Unknown DataType: 'Unknown' - Native error: 30050");
   EXPECT_THROW(ValueBufferSize(3, -2), ERangeError);
 }
 
@@ -338,7 +343,7 @@ TEST_F(EngineBlocks, CopyValueToBufferCopiesEachStorageForm) {
   }
   void* buffer = reinterpret_cast<void*>(1);
   Integer size = 5;
-  ExpectEngineError([&] { CopyValueToBuffer(0, "x", buffer, size); }, 30050,
+  ExpectEngineError([&] { CopyValueToBuffer(0, "x", buffer, size); }, SQLMemCode::ValueBufferSizeUnknownDataType,
                     "Unknown DataType: 'Unknown' - Native error: 30050");
   EXPECT_EQ(buffer, nullptr);
   EXPECT_EQ(size, 0);

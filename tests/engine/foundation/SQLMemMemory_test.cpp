@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 
 namespace {
@@ -116,8 +117,9 @@ TEST_F(MemoryManagerTest, AllocMemZeroFillsOnEveryPath) {
 
 TEST_F(MemoryManagerTest, ZeroAndOutOfRangeRequestsAllocateNothing) {
   EXPECT_EQ(EngineErrorOf([&] { mm_.GetMem(0); }),
-            std::make_pair(Integer{30286}, AnsiString("Cannot alocate 0 bytes - Native error: 30286")));
-  EXPECT_EQ(EngineErrorOf([&] { mm_.AllocMem(0); }).first, 30286);
+            std::make_pair(Integer{SQLMemCode::MemoryProcessManagerOwner2},
+                           AnsiString("Cannot alocate 0 bytes - Native error: 30286")));
+  EXPECT_EQ(EngineErrorOf([&] { mm_.AllocMem(0); }).first, SQLMemCode::MemoryProcessManagerOwner2);
   // The header keeps the size in 32 bits.
   EXPECT_THROW(mm_.GetMem(Int64{1} << 32), ERangeError);
   EXPECT_THROW(mm_.GetMem(-1), ERangeError);
@@ -131,7 +133,8 @@ TEST_F(MemoryManagerTest, LimitAdmitsExactlyTheLimitAndNotOneByteMore) {
   void* b = mm_.GetMem(400);  // allocated is now exactly the limit
   EXPECT_EQ(mm_.Allocated(), 1000);
   EXPECT_EQ(EngineErrorOf([&] { mm_.GetMem(1); }),
-            std::make_pair(Integer{30004}, AnsiString("Memory limit exceeded (Limit = 1000 bytes) - Native error: 30004")));
+            std::make_pair(Integer{SQLMemCode::MemoryManagerRefill},
+                           AnsiString("Memory limit exceeded (Limit = 1000 bytes) - Native error: 30004")));
   EXPECT_EQ(mm_.Allocated(), 1000);
   EXPECT_EQ(mm_.PeakAllocated(), 1000);
   mm_.FreeMem(b);
@@ -147,8 +150,9 @@ TEST_F(MemoryManagerTest, LimitAdmitsExactlyTheLimitAndNotOneByteMore) {
 TEST_F(MemoryManagerTest, FailureToAllocateIsWrappedAndLeavesTotalsAlone) {
   mm_.ForceAllocationMethod(3);
   EXPECT_EQ(EngineErrorOf([&] { mm_.GetMem(10); }),
-            std::make_pair(Integer{30015}, AnsiString("GetMem error: Unknown GetMem method type: 3 - Native error: 30340 - "
-                                                      "Native error: 30015")));
+            std::make_pair(Integer{SQLMemCode::MemoryManager},
+                           AnsiString("GetMem error: Unknown GetMem method type: 3 - Native error: 30340 - "
+                                      "Native error: 30015")));
   EXPECT_EQ(mm_.Allocated(), 0);
   EXPECT_EQ(mm_.PeakAllocated(), 0);
 }
@@ -168,7 +172,8 @@ TEST_P(OverrunDetection, OneBytePastTheEndIsReportedAfterRelease) {
   void* p = mm_.GetMem(size);
   Bytes(p)[size] = 0;  // the first byte of the tail guard
   EXPECT_EQ(EngineErrorOf([&] { mm_.FreeMem(p); }),
-            std::make_pair(Integer{30137}, AnsiString("Memory overrun detected - Native error: 30137")));
+            std::make_pair(Integer{SQLMemCode::MemoryProcessManagerOwner},
+                           AnsiString("Memory overrun detected - Native error: 30137")));
   // Released and cleared all the same (a leak here would fail the sanitizer run).
   EXPECT_EQ(p, nullptr);
   EXPECT_EQ(mm_.Allocated(), 0);
@@ -186,12 +191,14 @@ TEST_F(MemoryManagerTest, ForeignPointersAreRefusedWithoutBeingReleased) {
   for (void* bad : {static_cast<void*>(foreign.data() + 16), static_cast<void*>(Bytes(block) + 40)}) {
     void* p = bad;
     EXPECT_EQ(EngineErrorOf([&] { mm_.FreeMem(p); }),
-              std::make_pair(Integer{30001}, AnsiString("Invalid pointer - Native error: 30001")));
+              std::make_pair(Integer{SQLMemCode::MemoryManagerDoFreeMemRaiseInvalidPointer},
+                             AnsiString("Invalid pointer - Native error: 30001")));
     EXPECT_EQ(p, bad);
-    EXPECT_EQ(EngineErrorOf([&] { mm_.GetBlockSize(p); }).first, 30005);
+    EXPECT_EQ(EngineErrorOf([&] { mm_.GetBlockSize(p); }).first, SQLMemCode::MemoryManagerGetBlockSize);
     EXPECT_EQ(EngineErrorOf([&] { mm_.ReallocMem(p, true, 10); }),
-              std::make_pair(Integer{30014}, AnsiString("ReallocMem error: Invalid pointer - Native error: 30002 - "
-                                                        "Native error: 30014")));
+              std::make_pair(Integer{SQLMemCode::MemoryManagerReallocMem2},
+                             AnsiString("ReallocMem error: Invalid pointer - Native error: 30002 - "
+                                        "Native error: 30014")));
     EXPECT_EQ(p, bad);
   }
   EXPECT_EQ(mm_.Allocated(), 100);
@@ -203,7 +210,7 @@ TEST_F(MemoryManagerTest, NilIsHarmlessToFreeSizesAsZeroAndCannotBeResized) {
   mm_.FreeMem(p);
   EXPECT_EQ(p, nullptr);
   EXPECT_EQ(mm_.GetBlockSize(nullptr), 0);
-  EXPECT_EQ(EngineErrorOf([&] { mm_.ReallocMem(p, false, 10); }).first, 30014);
+  EXPECT_EQ(EngineErrorOf([&] { mm_.ReallocMem(p, false, 10); }).first, SQLMemCode::MemoryManagerReallocMem2);
   EXPECT_EQ(p, nullptr);
 }
 
@@ -255,8 +262,9 @@ TEST_F(MemoryManagerTest, ReallocThatCannotGetTheNewBlockKeepsTheOldOne) {
   void* const old = p;
   FillPattern(p, 50, 9);
   EXPECT_EQ(EngineErrorOf([&] { mm_.ReallocMem(p, true, 200); }),
-            std::make_pair(Integer{30014}, AnsiString("ReallocMem error: Memory limit exceeded (Limit = 100 bytes) - "
-                                                      "Native error: 30004 - Native error: 30014")));
+            std::make_pair(Integer{SQLMemCode::MemoryManagerReallocMem2},
+                           AnsiString("ReallocMem error: Memory limit exceeded (Limit = 100 bytes) - "
+                                      "Native error: 30004 - Native error: 30014")));
   EXPECT_EQ(EngineErrorOf([&] { mm_.ReallocMem(p, true, 0); }).second,
             "ReallocMem error: Cannot alocate 0 bytes - Native error: 30286 - Native error: 30014");
   EXPECT_EQ(p, old);
@@ -270,8 +278,9 @@ TEST_F(MemoryManagerTest, ReallocOfAnOverrunBlockHandsBackTheNewBlockWithTheData
   FillPattern(p, 10, 21);
   Bytes(p)[12] = 0xFF;  // damages the tail guard
   EXPECT_EQ(EngineErrorOf([&] { mm_.ReallocMem(p, true, 20); }),
-            std::make_pair(Integer{30014}, AnsiString("ReallocMem error: Memory overrun detected - Native error: 30137 - "
-                                                      "Native error: 30014")));
+            std::make_pair(Integer{SQLMemCode::MemoryManagerReallocMem2},
+                           AnsiString("ReallocMem error: Memory overrun detected - Native error: 30137 - "
+                                      "Native error: 30014")));
   // The damaged block is gone; the new one holds the copied bytes and is the caller's to free.
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(mm_.GetBlockSize(p), 20);
@@ -332,16 +341,16 @@ TEST_F(MemoryManagerTest, ReusedSmallBlocksHoldTheirSizeAndGuardsWhateverTheySer
   mm_.FreeMem(big);
   void* small = mm_.GetMem(40);
   Bytes(small)[40] = 0;
-  EXPECT_EQ(EngineErrorOf([&] { mm_.FreeMem(small); }).first, 30137);
+  EXPECT_EQ(EngineErrorOf([&] { mm_.FreeMem(small); }).first, SQLMemCode::MemoryProcessManagerOwner);
 }
 
 TEST_F(MemoryManagerTest, AFreedSmallBlockIsRefusedWhenUsedAgain) {
   void* p = mm_.GetMem(64);
   void* stale = p;
   mm_.FreeMem(p);
-  EXPECT_EQ(EngineErrorOf([&] { mm_.FreeMem(stale); }).first, 30001);
-  EXPECT_EQ(EngineErrorOf([&] { mm_.GetBlockSize(stale); }).first, 30005);
-  EXPECT_EQ(EngineErrorOf([&] { mm_.ReallocMem(stale, false, 10); }).first, 30014);
+  EXPECT_EQ(EngineErrorOf([&] { mm_.FreeMem(stale); }).first, SQLMemCode::MemoryManagerDoFreeMemRaiseInvalidPointer);
+  EXPECT_EQ(EngineErrorOf([&] { mm_.GetBlockSize(stale); }).first, SQLMemCode::MemoryManagerGetBlockSize);
+  EXPECT_EQ(EngineErrorOf([&] { mm_.ReallocMem(stale, false, 10); }).first, SQLMemCode::MemoryManagerReallocMem2);
   EXPECT_EQ(mm_.Allocated(), 0);
 }
 
@@ -436,7 +445,7 @@ TEST_F(MemoryManagerTest, TheLimitCountsBlocksInUseNotOtherThreadsUnusedReservat
       try {
         blocks.push_back(mm_.GetMem(1000));
       } catch (const ESQLMemException& e) {
-        EXPECT_EQ(e.NativeError(), 30004);
+        EXPECT_EQ(e.NativeError(), SQLMemCode::MemoryManagerRefill);
         return mm_.Allocated();
       }
     }
@@ -496,7 +505,7 @@ TEST_F(MemoryManagerTest, AThreadThatEndsGivesItsReservationBack) {
 TEST_F(MemoryManagerTest, ALoweredLimitHoldsAtOnceForTheReservationAlreadyTaken) {
   void* a = mm_.GetMem(100);  // the thread now holds a reservation well beyond 100 bytes
   mm_.SetMemoryLimit(150);
-  EXPECT_EQ(EngineErrorOf([&] { mm_.GetMem(51); }).first, 30004);
+  EXPECT_EQ(EngineErrorOf([&] { mm_.GetMem(51); }).first, SQLMemCode::MemoryManagerRefill);
   void* b = mm_.GetMem(50);
   EXPECT_EQ(mm_.Allocated(), 150);
   mm_.FreeMem(a);

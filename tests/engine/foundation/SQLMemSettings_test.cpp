@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "vcl/rtl/Exceptions.h"
 #include "vcl/rtl/OsSeam.h"

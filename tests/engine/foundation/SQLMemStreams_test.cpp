@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "common/TempDir.h"
+#include "engine/SQLMemStartup.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/foundation/SQLMemSettings.h"
@@ -436,12 +438,16 @@ struct CopyFailureCase {
 };
 
 const CopyFailureCase kCopyFailures[] = {
-    {"save_block_size_zero", true, 0, 1 << 30, 1 << 30, 10418, "Stream block size = 0 is not allowed - Native error: 10418"},
-    {"load_block_size_zero", false, 0, 1 << 30, 1 << 30, 10419, "Stream block size = 0 is not allowed - Native error: 10419"},
-    {"save_short_write", true, 1000, 2500, 1 << 30, 10147,
-     "Cannot write to stream. Position = 2000, Stream size = 2500, Block size = 1000, Bytes Write = 500 - Native error: 10147"},
-    {"load_short_read", false, 1000, 1 << 30, 700, 10148,
-     "Cannot read from stream. Position = 0, Stream size = 3000, Block size = 1000, Bytes Read = 700 - Native error: 10148"},
+    {"save_block_size_zero", true, 0, 1 << 30, 1 << 30, SQLMemCode::StreamSaveToStreamStreamBlockSizeZero,
+     "Stream block size = 0 is not allowed - Native error: 10418"},
+    {"load_block_size_zero", false, 0, 1 << 30, 1 << 30, SQLMemCode::StreamCopyFromStreamStreamBlockSizeZero,
+     "Stream block size = 0 is not allowed - Native error: 10419"},
+    {"save_short_write", true, 1000, 2500, 1 << 30, SQLMemCode::StreamSaveToStreamCannotWriteBlockToStream,
+     "Cannot write to stream. Position = 2000, Stream size = 2500, Block size = 1000, Bytes Write = 500 - Native "
+     "error: 10147"},
+    {"load_short_read", false, 1000, 1 << 30, 700, SQLMemCode::StreamCopyFromStreamCannotReadBlockFromStream,
+     "Cannot read from stream. Position = 0, Stream size = 3000, Block size = 1000, Bytes Read = 700 - Native error: "
+     "10148"},
 };
 
 void PrintTo(const CopyFailureCase& c, std::ostream* os) { *os << c.name; }
@@ -496,7 +502,7 @@ TEST_F(BulkCopy, AShortWriteIntoThisStreamRaises10149) {
   FullEngineStream s(1200);
   s.SetBlockSize(1000);
   const auto [code, message] = EngineErrorOf([&] { s.CopyFromStream(source, 3000, 0); });
-  EXPECT_EQ(code, 10149);
+  EXPECT_EQ(code, SQLMemCode::StreamCopyFromStreamCannotWriteBlockToStream);
   EXPECT_EQ(message,
             "Cannot write to stream. Position = 1000, Stream size = 1200, Block size = 1000, Bytes Write = 200 - Native error: 10149");
   EXPECT_EQ(source.GetPosition(), 0);
@@ -524,14 +530,16 @@ TEST_F(EngineStreamTest, CheckedRoutinesRaiseTheCallersCodeWithPositionsAndCount
 
   ShortStream full(3, 100);
   StreamWriteChecked("ab", 2, full, 1);
-  std::tie(code, message) = EngineErrorOf([&] { StreamWriteChecked("cd", 2, full, 20001); });
+  std::tie(code, message) =
+      EngineErrorOf([&] { StreamWriteChecked("cd", 2, full, SQLMemCode::DataSetOpenCursorErrorCreatingTableHandle); });
   EXPECT_EQ(message, "Cannot write to stream. Position = 2, Stream size = 3, Block size = 2, Bytes Write = 1 - Native error: 20001");
 
   StreamSeekChecked(s, 1, 3);
   EXPECT_EQ(s.GetPosition(), 3);
   TSQLMemFileStream file(dir_ / u"seek.dat", SQLMemFileModeCreate);
   file.WriteBuffer("xyz", 3);
-  std::tie(code, message) = EngineErrorOf([&] { StreamSeekChecked(file, 10103, -5); });
+  std::tie(code, message) = EngineErrorOf(
+      [&] { StreamSeekChecked(file, SQLMemCode::CompressedBLOBStreamCreateCannotSetStreamPosition2, -5); });
   EXPECT_EQ(message, "Cannot set stream position to -5. Position = 3, Size = 3 - Native error: 10103");
 }
 
@@ -714,12 +722,12 @@ TEST_F(FileStream, EightBitNamesAreWindows1250) {
 TEST_F(FileStream, MissingOrUncreatableFilesRaiseTheirCodes) {
   const AnsiString missing = dir_.Ansi(u"missing.dat");
   auto [code, message] = EngineErrorOf([&] { TSQLMemFileStream s(missing, 0x20); });
-  EXPECT_EQ(code, 10105);
+  EXPECT_EQ(code, SQLMemCode::FileStreamOpenCannotOpenFile);
   EXPECT_EQ(message, "Cannot open file. FileName = " + missing + ", Mode = 32 - Native error: 10105");
 
   const WideString inMissingFolder = dir_ / u"no/such/folder.dat";
   std::tie(code, message) = EngineErrorOf([&] { TSQLMemFileStream s(inMissingFolder, SQLMemFileModeCreate); });
-  EXPECT_EQ(code, 10104);
+  EXPECT_EQ(code, SQLMemCode::DataFileCannotCreateFile);
   EXPECT_EQ(message, "Cannot create file. FileName = " + Utf16ToCp1250(inMissingFolder) + " - Native error: 10104");
 }
 
@@ -776,7 +784,8 @@ TEST_P(FileShare, ConflictingOpensRaiseAndCompatibleOnesSucceed) {
     EXPECT_NO_THROW(TSQLMemFileStream(name, c.second));
   } else {
     const auto [code, message] = EngineErrorOf([&] { TSQLMemFileStream second(name, c.second); });
-    EXPECT_EQ(code, c.second == SQLMemFileModeCreate ? 10104 : 10105);
+    EXPECT_EQ(code, c.second == SQLMemFileModeCreate ? SQLMemCode::DataFileCannotCreateFile
+                                                     : SQLMemCode::FileStreamOpenCannotOpenFile);
   }
 }
 
@@ -850,13 +859,13 @@ TEST_F(TempFiles, ACachedBlockKeepsItsWritesAcrossOtherBlocks) {
 TEST_F(TempFiles, ConstructionFailuresLeaveNoFile) {
   EngineTempFolder.clear();
   auto [code, message] = EngineErrorOf([] { TSQLMemTempFileStream s; });
-  EXPECT_EQ(code, 10104);
+  EXPECT_EQ(code, SQLMemCode::DataFileCannotCreateFile);
   EngineTempFolder = dir_.Path();
 
   // The file is made, then the block buffer is refused: the file goes again.
   MemoryManager().SetMemoryLimit(MemoryManager().Allocated() + 1000);
   std::tie(code, message) = EngineErrorOf([] { TSQLMemTempFileStream s; });
-  EXPECT_EQ(code, 30004);
+  EXPECT_EQ(code, SQLMemCode::MemoryManagerRefill);
   MemoryManager().SetMemoryLimit(0);
   EXPECT_TRUE(AcrFiles(dir_.Path()).empty());
 }

@@ -1,6 +1,7 @@
 #include "engine/foundation/SQLMemTypes.h"
 
 #include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,8 +12,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+
 #include "engine/foundation/DataFiles.h"
 #include "engine/foundation/SQLMemDecUtil.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "vcl/rtl/AnsiStrings.h"
 #include "vcl/rtl/OsSeam.h"
@@ -119,7 +122,7 @@ TEST(TypeMap, UnmappedDatasetFieldTypeRaises30289) {
       VCLFieldTypeToFieldType(vcl);
       ADD_FAILURE() << vcl;
     } catch (const ESQLMemException& e) {
-      EXPECT_EQ(e.NativeError(), 30289);
+      EXPECT_EQ(e.NativeError(), SQLMemCode::VCLFieldTypeToFieldTypeUnknownDataType);
       EXPECT_EQ(e.Message(), "Unknown DataType: '" + std::to_string(vcl) + "' - Native error: 30289");
     }
   }
@@ -464,7 +467,7 @@ TEST(Like, PreparedPatternOnLongTextsAndThroughACaseMapping) {
 }
 
 TEST(Like, ManyPercentSignsOnALongText) {
-  const std::string text(10000, 'a');
+  const std::string text(SQLMemCode::GetRecordFieldDataCheckFieldNo, 'a');
   EXPECT_FALSE(MatchLikePattern(text, "%a%a%a%a%a%b", false));
   EXPECT_TRUE(MatchLikePattern(text + "b", "%a%a%a%a%a%b", false));
   EXPECT_FALSE(MatchLikePatternW(std::u16string(10000, u'a'), u"%a%a%a%a%a%b", true));

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/foundation/EngineTestSupport.h"
-#include "engine/foundation/SQLMemTextSortKeys.h"
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -15,10 +12,13 @@
 #include <vector>
 
 #include "engine/foundation/DataFiles.h"
+#include "engine/foundation/EngineTestSupport.h"
 #include "engine/foundation/SQLMemDateFormat.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/foundation/SQLMemSettings.h"
+#include "engine/foundation/SQLMemTextSortKeys.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/foundation/SQLMemValueBytes.h"
 #include "vcl/rtl/FormatSettings.h"
@@ -175,13 +175,13 @@ TEST_F(ValueConvert, EveryPairOfTypesGivesItsExpectedOutcome) {
 }
 
 TEST_F(ValueConvert, RefusedAndFailedConversionsNameBothTypes) {
-  ExpectEngineError([] { Convert(Fixed<Integer>(7, 5), edtBLOB); }, 30052,
+  ExpectEngineError([] { Convert(Fixed<Integer>(7, 5), edtBLOB); }, SQLMemCode::ValueConvertCannotCast,
                     "Cannot cast from 'INTEGER' to 'BLOB' - Native error: 30052");
-  ExpectEngineError([] { Convert(Fixed<SmallInt>(21, -1), edtCurrency); }, 30052,
+  ExpectEngineError([] { Convert(Fixed<SmallInt>(21, -1), edtCurrency); }, SQLMemCode::ValueConvertCannotCast,
                     "Cannot cast from 'LOGICAL' to 'CURRENCY' - Native error: 30052");
   ExpectEngineError([] { Convert(Text(3, "300"), edtShortInt); }, 30051,
                     "Cannot cast from 'STRING' to 'SIGNEDINT8' - Native error: 30051");
-  ExpectEngineError([] { Convert(Fixed<Integer>(7, 1), 0); }, 30052,
+  ExpectEngineError([] { Convert(Fixed<Integer>(7, 1), 0); }, SQLMemCode::ValueConvertCannotCast,
                     "Cannot cast from 'INTEGER' to 'Unknown' - Native error: 30052");
 }
 
@@ -389,7 +389,8 @@ TEST_F(ValueConvert, NullsDecideFirst) {
   EXPECT_EQ(CompareValues(nullRef, Ref(a), false, -1), ccFirstNull);
   EXPECT_EQ(CompareValues(Ref(a), nullRef, false, -1), ccSecondNull);
   TSQLMemValueRef noData{nullptr, 0, edtInteger, false};
-  ExpectEngineError([&] { CompareValues(noData, Ref(a), false, -1); }, 30140, "Value is Null - Native error: 30140");
+  ExpectEngineError([&] { CompareValues(noData, Ref(a), false, -1); }, SQLMemCode::CompareValuesValueIsNull,
+                    "Value is Null - Native error: 30140");
 
   const Integer signs[] = {0, -1, 1, -1, 1, 0};
   for (Integer code = 0; code <= 5; ++code) EXPECT_EQ(CompareValuesSign(code), signs[code]) << code;
@@ -560,12 +561,13 @@ TEST_F(ValueConvert, KeptSortKeysFollowAChangeOfLocale) {
 }
 
 TEST_F(ValueConvert, PairsWithoutAnOrderRaise) {
-  ExpectEngineError([] { CompareValues(Ref(Fixed<Integer>(7, 1)), Ref(Raw(18, "x")), false, -1); }, 30044,
+  ExpectEngineError([] { CompareValues(Ref(Fixed<Integer>(7, 1)), Ref(Raw(18, "x")), false, -1); },
+                    SQLMemCode::CompareValuesCannotCompareIncompatibleTypes,
                     "Cannot compare Incompatible DataTypes: 'INTEGER' and 'BLOB' - Native error: 30044");
-  ExpectEngineError([] { CompareValues(Ref(Raw(18, "x")), Ref(Raw(18, "x")), false, -1); }, 30047,
-                    "Unknown DataType: 'BLOB' - Native error: 30047");
-  ExpectEngineError([] { CompareValues(Ref(Raw(23, "x")), Ref(Raw(23, "x")), false, -1); }, 30047,
-                    "Unknown DataType: 'BYTES' - Native error: 30047");
+  ExpectEngineError([] { CompareValues(Ref(Raw(18, "x")), Ref(Raw(18, "x")), false, -1); },
+                    SQLMemCode::CompareValuesUnknownDataType, "Unknown DataType: 'BLOB' - Native error: 30047");
+  ExpectEngineError([] { CompareValues(Ref(Raw(23, "x")), Ref(Raw(23, "x")), false, -1); },
+                    SQLMemCode::CompareValuesUnknownDataType, "Unknown DataType: 'BYTES' - Native error: 30047");
   // A failed conversion of an operand frees what was converted before it.
   EXPECT_THROW(CompareValues(Ref(Text(3, "x")), Ref(Fixed<Integer>(16, 5)), false, -1), ESQLMemException);
 }

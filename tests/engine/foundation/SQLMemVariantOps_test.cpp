@@ -3,8 +3,6 @@
 // it was, and every case that the right operand is only read.
 #include <gtest/gtest.h>
 
-#include "engine/foundation/EngineTestSupport.h"
-
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -14,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/EngineTestSupport.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/foundation/SQLMemSettings.h"
@@ -262,62 +262,66 @@ void RunUnary(const char* op, void (TSQLMemVariant::*method)(), const std::vecto
 // ---- Add ----
 
 TEST_F(SQLMemVariantOpsTest, AddCases) {
-  RunBinary("+", &TSQLMemVariant::Add, {
-      // integers: the result type of the pair; 8/16-bit results checked, wider ones wrap
-      {S32(2), S32(3), Is(S32(5))},
-      {S32(2), F64(0.5), Is(F64(2.5))},
-      {S8(100), S8(100), Fails(Err::Range)},
-      {S8(-100), S8(-28), Is(S8(-128))},
-      {U8(200), U8(55), Is(U8(255))},
-      {U8(200), U8(56), Fails(Err::Range)},
-      {U16(65535), U16(1), Fails(Err::Range)},
-      {S16(32767), S16(1), Fails(Err::Range)},
-      {S32(kInt32Max), S32(1), Is(S32(kInt32Min))},
-      {S32(kInt32Min), S32(-1), Is(S32(kInt32Max))},
-      {U32(4294967295), U32(1), Is(U32(0))},
-      {S64(kInt64Max), S64(1), Is(S64(kInt64Min))},
-      {S8(-1), U16(5), Is(S32(4))},    // signed with unsigned: the next wider signed type
-      {S32(-1), U32(5), Is(S64(4))},
-      {U8(5), S8(-1), Is(S16(4))},
-      {U8(250), U16(10), Is(U16(260))},  // Byte with Word gives Word
-      {S32(2), Cur(1.5), Is(Cur(3.5))},  // a number with Currency gives Currency ...
-      {Cur(1.5), S32(2), Is(S32(3))},    // ... Currency with a number the number
-      {Cur(1.5), Cur(2.25), Is(Cur(3.75))},
-      {F80(1), F32(0.5), Is(F80(1.5))},
-      {F64(1e308), F64(1e308), Fails(Err::Overflow)},
-      {F32(3e38), F32(3e38), Fails(Err::Overflow)},
-      {B(true), B(false), Is(B(true))},
-      {B(false), B(false), Is(B(false))},
-      {B(true), S32(2), Is(S32(3))},
-      // nulls: a null right side makes the value null, a null value takes the right side
-      {Null(edtInteger), S32(4), Is(S32(4))},
-      {Null(edtNone), F64(2.5), Is(F64(2.5))},
-      {S32(4), Null(edtInteger), Is(Null(edtInteger))},
-      {S32(4), Null(edtNone), Is(Null(edtInteger))},
-      // text concatenates, in the value's own type
-      {Str("ab"), Null(edtVarchar), Is(Str("ab"))},
-      {Str("ab"), S32(3), Is(Str("ab3"))},
-      {Null(edtNone), Str("x"), Is(Str("x"))},
-      {S32(1), Str("2"), Is(S32(12))},
-      {S32(1), Str("x"), Raises(30051, "Cannot cast from 'STRING' to 'INTEGER' - Native error: 30051")},
-      {WStr("ab"), S32(1), Is(WStr("ab1"))},
-      {Str("ab"), WStr("c"), Is(Str("abc"))},
-      // dates and times
-      {Dt(700000), S32(3), Is(Dt(700003))},
-      {Dt(700000), F64(1.75), Is(Dt(700001))},
-      {Dt(700000), Tm(3600000), Is(Ts(700000, 3600000))},  // Date with Time gives TimeStamp
-      {Tm(3600000), Dt(700000), Is(Ts(700000, 3600000))},
-      {Ts(10, 1000), Dt(5), Is(Dt(15))},                    // TimeStamp with Date gives Date
-      {Tm(82800000), Tm(7200000), Is(Tm(90000000))},       // 23:00 + 02:00 is 25:00, not 01:00
-      {Tm(2147483647), Tm(1), Is(Tm(-2147483647 - 1))},    // wraps only modulo 2^32
-      {Ts(10, 86399000), Ts(0, 2000), Is(Ts(11, 1000))},
-      {Ts(10, 1000), S32(3), Is(Ts(13, 1000))},
-      {Ts(10, 1000), F64(0.5), Is(Ts(10, 43201000))},
-      {Ts(10, NullTime), Ts(5, NullTime), Is(Ts(15, NullTime))},
-      // pairs without a common type or without a sum
-      {Dt(1), B(true), Raises(30052, "Cannot cast from 'DATE' to 'Unknown' - Native error: 30052")},
-      {Cur(1), Dt(1), Raises(30052)},
-  });
+  RunBinary(
+      "+", &TSQLMemVariant::Add,
+      {
+          // integers: the result type of the pair; 8/16-bit results checked, wider ones wrap
+          {S32(2), S32(3), Is(S32(5))},
+          {S32(2), F64(0.5), Is(F64(2.5))},
+          {S8(100), S8(100), Fails(Err::Range)},
+          {S8(-100), S8(-28), Is(S8(-128))},
+          {U8(200), U8(55), Is(U8(255))},
+          {U8(200), U8(56), Fails(Err::Range)},
+          {U16(65535), U16(1), Fails(Err::Range)},
+          {S16(32767), S16(1), Fails(Err::Range)},
+          {S32(kInt32Max), S32(1), Is(S32(kInt32Min))},
+          {S32(kInt32Min), S32(-1), Is(S32(kInt32Max))},
+          {U32(4294967295), U32(1), Is(U32(0))},
+          {S64(kInt64Max), S64(1), Is(S64(kInt64Min))},
+          {S8(-1), U16(5), Is(S32(4))},  // signed with unsigned: the next wider signed type
+          {S32(-1), U32(5), Is(S64(4))},
+          {U8(5), S8(-1), Is(S16(4))},
+          {U8(250), U16(10), Is(U16(260))},  // Byte with Word gives Word
+          {S32(2), Cur(1.5), Is(Cur(3.5))},  // a number with Currency gives Currency ...
+          {Cur(1.5), S32(2), Is(S32(3))},    // ... Currency with a number the number
+          {Cur(1.5), Cur(2.25), Is(Cur(3.75))},
+          {F80(1), F32(0.5), Is(F80(1.5))},
+          {F64(1e308), F64(1e308), Fails(Err::Overflow)},
+          {F32(3e38), F32(3e38), Fails(Err::Overflow)},
+          {B(true), B(false), Is(B(true))},
+          {B(false), B(false), Is(B(false))},
+          {B(true), S32(2), Is(S32(3))},
+          // nulls: a null right side makes the value null, a null value takes the right side
+          {Null(edtInteger), S32(4), Is(S32(4))},
+          {Null(edtNone), F64(2.5), Is(F64(2.5))},
+          {S32(4), Null(edtInteger), Is(Null(edtInteger))},
+          {S32(4), Null(edtNone), Is(Null(edtInteger))},
+          // text concatenates, in the value's own type
+          {Str("ab"), Null(edtVarchar), Is(Str("ab"))},
+          {Str("ab"), S32(3), Is(Str("ab3"))},
+          {Null(edtNone), Str("x"), Is(Str("x"))},
+          {S32(1), Str("2"), Is(S32(12))},
+          {S32(1), Str("x"),
+           Raises(SQLMemCode::ConvertValueCannotCast, "Cannot cast from 'STRING' to 'INTEGER' - Native error: 30051")},
+          {WStr("ab"), S32(1), Is(WStr("ab1"))},
+          {Str("ab"), WStr("c"), Is(Str("abc"))},
+          // dates and times
+          {Dt(700000), S32(3), Is(Dt(700003))},
+          {Dt(700000), F64(1.75), Is(Dt(700001))},
+          {Dt(700000), Tm(3600000), Is(Ts(700000, 3600000))},  // Date with Time gives TimeStamp
+          {Tm(3600000), Dt(700000), Is(Ts(700000, 3600000))},
+          {Ts(10, 1000), Dt(5), Is(Dt(15))},                 // TimeStamp with Date gives Date
+          {Tm(82800000), Tm(7200000), Is(Tm(90000000))},     // 23:00 + 02:00 is 25:00, not 01:00
+          {Tm(2147483647), Tm(1), Is(Tm(-2147483647 - 1))},  // wraps only modulo 2^32
+          {Ts(10, 86399000), Ts(0, 2000), Is(Ts(11, 1000))},
+          {Ts(10, 1000), S32(3), Is(Ts(13, 1000))},
+          {Ts(10, 1000), F64(0.5), Is(Ts(10, 43201000))},
+          {Ts(10, NullTime), Ts(5, NullTime), Is(Ts(15, NullTime))},
+          // pairs without a common type or without a sum
+          {Dt(1), B(true),
+           Raises(SQLMemCode::ValueConvertCannotCast, "Cannot cast from 'DATE' to 'Unknown' - Native error: 30052")},
+          {Cur(1), Dt(1), Raises(SQLMemCode::ValueConvertCannotCast)},
+      });
 }
 
 // Every pair of the numeric, date and Boolean types adds in the type OperationResultType gives it.
@@ -346,7 +350,7 @@ TEST_F(SQLMemVariantOpsTest, AddAndMultiplyMeetInTheResultTypeOfEveryPair) {
           }
         } catch (const ESQLMemException& e) {
           EXPECT_EQ(t, 0) << e.Message();
-          EXPECT_EQ(e.NativeError(), 30052);
+          EXPECT_EQ(e.NativeError(), SQLMemCode::ValueConvertCannotCast);
           EXPECT_EQ(value.DataType(), l);
         }
       }
@@ -357,35 +361,38 @@ TEST_F(SQLMemVariantOpsTest, AddAndMultiplyMeetInTheResultTypeOfEveryPair) {
 // ---- Subtract ----
 
 TEST_F(SQLMemVariantOpsTest, SubtractCases) {
-  RunBinary("-", &TSQLMemVariant::Subtract, {
-      {S32(5), S32(7), Is(S32(-2))},
-      {U8(10), U8(5), Is(U8(5))},  // 10 + (-5 as a Byte, 251) would leave the Byte's range
-      {U8(5), U8(10), Fails(Err::Range)},
-      {S8(-1), S8(-128), Is(S8(127))},
-      {U32(5), U32(10), Is(U32(4294967291))},
-      {S32(kInt32Min), S32(1), Is(S32(kInt32Max))},
-      {S64(kInt64Min), S64(1), Is(S64(kInt64Max))},
-      {S32(1), U32(1), Is(S64(0))},  // 1 + (-1 as a Cardinal) would be 4294967296
-      {F64(2.5), S32(1), Is(F64(1.5))},
-      {Cur(1), Cur(0.25), Is(Cur(0.75))},
-      {B(false), B(false), Is(B(true))},  // false OR NOT false, as the sum with the negation gives
-      // date +/- number, and differences
-      {Dt(700010), Dt(700003), Is(Dt(7))},
-      {Dt(700010), S32(3), Is(Dt(700007))},
-      {Tm(1000), Tm(2000), Is(Tm(86399000))},
-      {Ts(700010, 3600000), S32(1), Is(Ts(700009, 3600000))},
-      {Ts(700010, 3600000), F64(0.5), Is(Ts(700009, 46800000))},
-      {Ts(10, 1000), Ts(9, 2000), Is(Ts(0, 86399000))},
-      {Ts(738000, 3600000), Ts(737990, 7200000), Is(Ts(9, 82800000))},
-      {Ts(5, 0), Ts(5, 1), Is(Ts(-1, 86399999))},
-      {Dt(700000), Tm(1000), Is(Ts(699999, 86399000))},  // midnight minus a second
-      // nulls and text: as Add of the negated right side
-      {Null(edtInteger), S32(4), Is(S32(-4))},
-      {S32(4), Null(edtInteger), Is(Null(edtInteger))},
-      {Str("ab"), S32(3), Is(Str("ab-3"))},
-      {S32(1), Str("x"), Raises(30123, "Cannot invert value with not numeric type 'STRING' - Native error: 30123")},
-      {Dt(1), B(true), Raises(30052)},
-  });
+  RunBinary("-", &TSQLMemVariant::Subtract,
+            {
+                {S32(5), S32(7), Is(S32(-2))},
+                {U8(10), U8(5), Is(U8(5))},  // 10 + (-5 as a Byte, 251) would leave the Byte's range
+                {U8(5), U8(10), Fails(Err::Range)},
+                {S8(-1), S8(-128), Is(S8(127))},
+                {U32(5), U32(10), Is(U32(4294967291))},
+                {S32(kInt32Min), S32(1), Is(S32(kInt32Max))},
+                {S64(kInt64Min), S64(1), Is(S64(kInt64Max))},
+                {S32(1), U32(1), Is(S64(0))},  // 1 + (-1 as a Cardinal) would be 4294967296
+                {F64(2.5), S32(1), Is(F64(1.5))},
+                {Cur(1), Cur(0.25), Is(Cur(0.75))},
+                {B(false), B(false), Is(B(true))},  // false OR NOT false, as the sum with the negation gives
+                // date +/- number, and differences
+                {Dt(700010), Dt(700003), Is(Dt(7))},
+                {Dt(700010), S32(3), Is(Dt(700007))},
+                {Tm(1000), Tm(2000), Is(Tm(86399000))},
+                {Ts(700010, 3600000), S32(1), Is(Ts(700009, 3600000))},
+                {Ts(700010, 3600000), F64(0.5), Is(Ts(700009, 46800000))},
+                {Ts(10, 1000), Ts(9, 2000), Is(Ts(0, 86399000))},
+                {Ts(738000, 3600000), Ts(737990, 7200000), Is(Ts(9, 82800000))},
+                {Ts(5, 0), Ts(5, 1), Is(Ts(-1, 86399999))},
+                {Dt(700000), Tm(1000), Is(Ts(699999, 86399000))},  // midnight minus a second
+                // nulls and text: as Add of the negated right side
+                {Null(edtInteger), S32(4), Is(S32(-4))},
+                {S32(4), Null(edtInteger), Is(Null(edtInteger))},
+                {Str("ab"), S32(3), Is(Str("ab-3"))},
+                {S32(1), Str("x"),
+                 Raises(SQLMemCode::VariantNegateCannotInvertNotNumeric,
+                        "Cannot invert value with not numeric type 'STRING' - Native error: 30123")},
+                {Dt(1), B(true), Raises(SQLMemCode::ValueConvertCannotCast)},
+            });
 }
 
 // Where the engine's other spelling of a difference (the sum with the negated right side) is defined,
@@ -431,129 +438,151 @@ TEST_F(SQLMemVariantOpsTest, SubtractAgreesWithAddingTheNegationOfOneType) {
 // ---- Multiply ----
 
 TEST_F(SQLMemVariantOpsTest, MultiplyCases) {
-  RunBinary("*", &TSQLMemVariant::Multiply, {
-      {S32(6), S32(7), Is(S32(42))},
-      {S32(65536), S32(65536), Is(S32(0))},
-      {S32(kInt32Max), S32(2), Is(S32(-2))},
-      {U32(4294967295), U32(4294967295), Is(U32(1))},
-      {S64(kInt64Max), S64(2), Is(S64(-2))},
-      {S64(kInt64Min), S64(-1), Is(S64(kInt64Min))},
-      {S8(16), S8(8), Fails(Err::Range)},
-      {S8(-16), S8(8), Is(S8(-128))},
-      {U16(256), U16(256), Fails(Err::Range)},
-      {F64(1.5), S32(2), Is(F64(3))},
-      {F64(1e200), F64(1e200), Fails(Err::Overflow)},
-      {Cur(2.5), Cur(4), Is(Cur(10))},
-      {B(true), B(false), Is(B(true))},
-      {Dt(3), S32(2), Is(Dt(6))},
-      {Tm(50000000), S32(2), Is(Tm(100000000))},  // the raw milliseconds, not taken into the day
-      {Ts(2, 43200000), Ts(3, 2), Is(Ts(7, 0))},
-      {Null(edtInteger), S32(4), Is(Null(edtInteger))},
-      {S32(4), Null(edtDouble), Is(Null(edtInteger))},
-      {Str("2"), S32(3), Raises(30126, "Not numeric argument in numeric operator '*' - Native error: 30126")},
-      {Dt(1), B(true), Raises(30052)},
-  });
+  RunBinary("*", &TSQLMemVariant::Multiply,
+            {
+                {S32(6), S32(7), Is(S32(42))},
+                {S32(65536), S32(65536), Is(S32(0))},
+                {S32(kInt32Max), S32(2), Is(S32(-2))},
+                {U32(4294967295), U32(4294967295), Is(U32(1))},
+                {S64(kInt64Max), S64(2), Is(S64(-2))},
+                {S64(kInt64Min), S64(-1), Is(S64(kInt64Min))},
+                {S8(16), S8(8), Fails(Err::Range)},
+                {S8(-16), S8(8), Is(S8(-128))},
+                {U16(256), U16(256), Fails(Err::Range)},
+                {F64(1.5), S32(2), Is(F64(3))},
+                {F64(1e200), F64(1e200), Fails(Err::Overflow)},
+                {Cur(2.5), Cur(4), Is(Cur(10))},
+                {B(true), B(false), Is(B(true))},
+                {Dt(3), S32(2), Is(Dt(6))},
+                {Tm(50000000), S32(2), Is(Tm(100000000))},  // the raw milliseconds, not taken into the day
+                {Ts(2, 43200000), Ts(3, 2), Is(Ts(7, 0))},
+                {Null(edtInteger), S32(4), Is(Null(edtInteger))},
+                {S32(4), Null(edtDouble), Is(Null(edtInteger))},
+                {Str("2"), S32(3),
+                 Raises(SQLMemCode::VariantOpsNotNumericCode2,
+                        "Not numeric argument in numeric operator '*' - Native error: 30126")},
+                {Dt(1), B(true), Raises(SQLMemCode::ValueConvertCannotCast)},
+            });
 }
 
 // ---- Divide ----
 
 TEST_F(SQLMemVariantOpsTest, DivideCases) {
-  RunBinary("/", &TSQLMemVariant::Divide, {
-      {S32(7), S32(2), Is(S32(3))},
-      {S32(-7), S32(2), Is(S32(-3))},
-      {U8(200), U8(7), Is(U8(28))},
-      {S32(7), F64(2), Is(F64(3.5))},
-      {F64(1), F64(4), Is(F64(0.25))},
-      {S32(10), Cur(4), Is(Cur(2.5))},
-      {Cur(10), S32(4), Is(S32(2))},  // Currency with a number meets as the number
-      {Dt(10), S32(3), Is(Dt(3))},
-      {Tm(90000000), Tm(2), Is(Tm(45000000))},
-      {B(true), B(false), Is(B(true))},
-      {S32(1), S32(0), Raises(30128, "Division error: Division by zero - Native error: 30128")},
-      {F64(1), F64(0), Raises(30128, "Division error: Floating point division by zero - Native error: 30128")},
-      {F64(0), F64(0), Raises(30128, "Division error: Invalid floating point operation - Native error: 30128")},
-      {F64(1e300), F64(1e-300), Raises(30128, "Division error: Floating point overflow - Native error: 30128")},
-      {S32(kInt32Min), S32(-1), Raises(30128, "Division error: Integer overflow - Native error: 30128")},
-      {S64(kInt64Min), S64(-1), Raises(30128)},
-      {S8(-128), S8(-1), Raises(30128, "Division error: Range check error - Native error: 30128")},
-      {S16(-32768), S16(-1), Raises(30128)},
-      {S8(-127), S8(-1), Is(S8(127))},
-      {Dt(10), S32(0), Raises(30128)},
-      {Ts(10, 1000), Ts(0, 1000), Raises(30128)},
-      {Null(edtInteger), S32(0), Is(Null(edtInteger))},
-      {S32(1), Null(edtInteger), Is(Null(edtInteger))},
-      // the engine's own errors keep their codes
-      {Str("a"), S32(2), Raises(30127, "Not numeric argument in numeric operator '/' - Native error: 30127")},
-      {Dt(10), Str("x"), Raises(30051)},
-  });
+  RunBinary(
+      "/", &TSQLMemVariant::Divide,
+      {
+          {S32(7), S32(2), Is(S32(3))},
+          {S32(-7), S32(2), Is(S32(-3))},
+          {U8(200), U8(7), Is(U8(28))},
+          {S32(7), F64(2), Is(F64(3.5))},
+          {F64(1), F64(4), Is(F64(0.25))},
+          {S32(10), Cur(4), Is(Cur(2.5))},
+          {Cur(10), S32(4), Is(S32(2))},  // Currency with a number meets as the number
+          {Dt(10), S32(3), Is(Dt(3))},
+          {Tm(90000000), Tm(2), Is(Tm(45000000))},
+          {B(true), B(false), Is(B(true))},
+          {S32(1), S32(0),
+           Raises(SQLMemCode::VariantDivideDivisionError, "Division error: Division by zero - Native error: 30128")},
+          {F64(1), F64(0),
+           Raises(SQLMemCode::VariantDivideDivisionError,
+                  "Division error: Floating point division by zero - Native error: 30128")},
+          {F64(0), F64(0),
+           Raises(SQLMemCode::VariantDivideDivisionError,
+                  "Division error: Invalid floating point operation - Native error: 30128")},
+          {F64(1e300), F64(1e-300),
+           Raises(SQLMemCode::VariantDivideDivisionError,
+                  "Division error: Floating point overflow - Native error: 30128")},
+          {S32(kInt32Min), S32(-1),
+           Raises(SQLMemCode::VariantDivideDivisionError, "Division error: Integer overflow - Native error: 30128")},
+          {S64(kInt64Min), S64(-1), Raises(SQLMemCode::VariantDivideDivisionError)},
+          {S8(-128), S8(-1),
+           Raises(SQLMemCode::VariantDivideDivisionError, "Division error: Range check error - Native error: 30128")},
+          {S16(-32768), S16(-1), Raises(SQLMemCode::VariantDivideDivisionError)},
+          {S8(-127), S8(-1), Is(S8(127))},
+          {Dt(10), S32(0), Raises(SQLMemCode::VariantDivideDivisionError)},
+          {Ts(10, 1000), Ts(0, 1000), Raises(SQLMemCode::VariantDivideDivisionError)},
+          {Null(edtInteger), S32(0), Is(Null(edtInteger))},
+          {S32(1), Null(edtInteger), Is(Null(edtInteger))},
+          // the engine's own errors keep their codes
+          {Str("a"), S32(2),
+           Raises(SQLMemCode::VariantOpsNotNumericCode3,
+                  "Not numeric argument in numeric operator '/' - Native error: 30127")},
+          {Dt(10), Str("x"), Raises(SQLMemCode::ConvertValueCannotCast)},
+      });
 }
 
 // ---- unary operators ----
 
 TEST_F(SQLMemVariantOpsTest, NegateCases) {
-  RunUnary("-", &TSQLMemVariant::Negate, {
-      {S8(5), Is(S8(-5))},
-      {S32(7), Is(S32(-7))},
-      {S8(-128), Fails(Err::Range)},
-      {S16(-32768), Fails(Err::Range)},
-      {S32(kInt32Min), Fails(Err::IntOverflow)},
-      {S64(kInt64Min), Fails(Err::IntOverflow)},
-      {U8(5), Is(U8(251))},
-      {U8(128), Is(U8(128))},
-      {U8(129), Fails(Err::Range)},
-      {U16(1), Is(U16(65535))},
-      {U16(32769), Fails(Err::Range)},
-      {U32(2147483648), Is(U32(2147483648))},
-      {U32(2147483649), Fails(Err::Range)},
-      {U32(0), Is(U32(0))},
-      {F64(2.5), Is(F64(-2.5))},
-      {Cur(1.25), Is(Cur(-1.25))},
-      {Dt(700000), Is(Dt(-700000))},
-      {Dt(NullDate), Is(Dt(NullDate))},
-      {Tm(1000), Is(Tm(86399000))},
-      {Tm(0), Is(Tm(0))},  // not 86400000, which is no time of day
-      {Ts(10, 1000), Is(Ts(-11, 86399000))},
-      {Ts(10, 0), Is(Ts(-10, 0))},
-      {Ts(10, NullTime), Is(Ts(-10, NullTime))},
-      {B(true), Is(B(false))},
-      {B(false), Is(B(true))},
-      {Null(edtInteger), Is(Null(edtInteger))},
-      {Str("1"), Raises(30123, "Cannot invert value with not numeric type 'STRING' - Native error: 30123")},
-  });
+  RunUnary("-", &TSQLMemVariant::Negate,
+           {
+               {S8(5), Is(S8(-5))},
+               {S32(7), Is(S32(-7))},
+               {S8(-128), Fails(Err::Range)},
+               {S16(-32768), Fails(Err::Range)},
+               {S32(kInt32Min), Fails(Err::IntOverflow)},
+               {S64(kInt64Min), Fails(Err::IntOverflow)},
+               {U8(5), Is(U8(251))},
+               {U8(128), Is(U8(128))},
+               {U8(129), Fails(Err::Range)},
+               {U16(1), Is(U16(65535))},
+               {U16(32769), Fails(Err::Range)},
+               {U32(2147483648), Is(U32(2147483648))},
+               {U32(2147483649), Fails(Err::Range)},
+               {U32(0), Is(U32(0))},
+               {F64(2.5), Is(F64(-2.5))},
+               {Cur(1.25), Is(Cur(-1.25))},
+               {Dt(700000), Is(Dt(-700000))},
+               {Dt(NullDate), Is(Dt(NullDate))},
+               {Tm(1000), Is(Tm(86399000))},
+               {Tm(0), Is(Tm(0))},  // not 86400000, which is no time of day
+               {Ts(10, 1000), Is(Ts(-11, 86399000))},
+               {Ts(10, 0), Is(Ts(-10, 0))},
+               {Ts(10, NullTime), Is(Ts(-10, NullTime))},
+               {B(true), Is(B(false))},
+               {B(false), Is(B(true))},
+               {Null(edtInteger), Is(Null(edtInteger))},
+               {Str("1"), Raises(SQLMemCode::VariantNegateCannotInvertNotNumeric,
+                                 "Cannot invert value with not numeric type 'STRING' - Native error: 30123")},
+           });
 }
 
 TEST_F(SQLMemVariantOpsTest, AbsCases) {
-  RunUnary("ABS", &TSQLMemVariant::Abs, {
-      {S8(-5), Is(S8(5))},
-      {S64(-9), Is(S64(9))},
-      {S32(9), Is(S32(9))},
-      {S8(-128), Fails(Err::Range)},
-      {S32(kInt32Min), Fails(Err::IntOverflow)},
-      {S64(kInt64Min), Fails(Err::IntOverflow)},
-      {U8(200), Is(U8(200))},
-      {F64(-2.5), Is(F64(2.5))},
-      {Cur(-3), Is(Cur(3))},
-      {Null(edtVarchar), Is(Null(edtVarchar))},
-      {Str("1"), Raises(11651, "Not numeric argument in numeric operator 'ABS' - Native error: 11651")},
-      {B(true), Raises(11651)},
-      {Dt(5), Raises(11651)},
-  });
+  RunUnary("ABS", &TSQLMemVariant::Abs,
+           {
+               {S8(-5), Is(S8(5))},
+               {S64(-9), Is(S64(9))},
+               {S32(9), Is(S32(9))},
+               {S8(-128), Fails(Err::Range)},
+               {S32(kInt32Min), Fails(Err::IntOverflow)},
+               {S64(kInt64Min), Fails(Err::IntOverflow)},
+               {U8(200), Is(U8(200))},
+               {F64(-2.5), Is(F64(2.5))},
+               {Cur(-3), Is(Cur(3))},
+               {Null(edtVarchar), Is(Null(edtVarchar))},
+               {Str("1"), Raises(SQLMemCode::VariantAbsRaiseNotNumeric,
+                                 "Not numeric argument in numeric operator 'ABS' - Native error: 11651")},
+               {B(true), Raises(SQLMemCode::VariantAbsRaiseNotNumeric)},
+               {Dt(5), Raises(SQLMemCode::VariantAbsRaiseNotNumeric)},
+           });
 }
 
 TEST_F(SQLMemVariantOpsTest, SignCases) {
-  RunUnary("SIGN", &TSQLMemVariant::Sign, {
-      {S32(-7), Is(S32(-1))},
-      {S32(0), Is(S32(0))},
-      {S64(5), Is(S64(1))},
-      {S8(-128), Is(S8(-1))},
-      {U8(200), Is(U8(1))},
-      {U32(0), Is(U32(0))},
-      {F64(-0.5), Is(F64(-1))},
-      {F32(0), Is(F32(0))},
-      {Cur(2), Is(Cur(1))},
-      {Null(edtInteger), Is(Null(edtInteger))},
-      {B(true), Raises(11652, "Not numeric argument in numeric operator 'SIGN' - Native error: 11652")},
-  });
+  RunUnary("SIGN", &TSQLMemVariant::Sign,
+           {
+               {S32(-7), Is(S32(-1))},
+               {S32(0), Is(S32(0))},
+               {S64(5), Is(S64(1))},
+               {S8(-128), Is(S8(-1))},
+               {U8(200), Is(U8(1))},
+               {U32(0), Is(U32(0))},
+               {F64(-0.5), Is(F64(-1))},
+               {F32(0), Is(F32(0))},
+               {Cur(2), Is(Cur(1))},
+               {Null(edtInteger), Is(Null(edtInteger))},
+               {B(true), Raises(SQLMemCode::VariantSignRaiseNotNumeric,
+                                "Not numeric argument in numeric operator 'SIGN' - Native error: 11652")},
+           });
 }
 
 TEST_F(SQLMemVariantOpsTest, CeilingAndFloorCases) {
@@ -589,50 +618,53 @@ TEST_F(SQLMemVariantOpsTest, CeilingAndFloorCases) {
 // ---- MOD and POWER ----
 
 TEST_F(SQLMemVariantOpsTest, ModuloCases) {
-  RunBinary("MOD", &TSQLMemVariant::Modulo, {
-      {S32(7), S32(3), Is(S64(1))},
-      {S32(-7), S32(3), Is(S64(-1))},
-      {S32(7), S32(-3), Is(S64(1))},
-      {F64(7.9), S32(2), Is(S64(1))},
-      {Cur(7.5), S32(2), Is(S64(1))},
-      {U32(4294967295), U8(10), Is(S64(5))},
-      {S64(kInt64Min), S64(-1), Is(S64(0))},
-      {S64(kInt64Min), S64(kInt64Max), Is(S64(-1))},
-      {S32(1), S32(0), Fails(Err::DivByZero)},
-      {Str("7"), S32(3), Is(Null(edtVarchar))},
-      {S32(7), Str("3"), Is(Null(edtInteger))},
-      {S32(7), B(true), Is(Null(edtInteger))},
-      {S32(7), Null(edtNone), Is(Null(edtInteger))},
-      {Null(edtInteger), S32(3), Is(Null(edtInteger))},
-      {Null(edtInteger), Null(edtInteger), Is(Null(edtInteger))},
-      {S32(7), Null(edtInteger), Raises(30016, "Value is Null - Native error: 30016")},
-  });
+  RunBinary("MOD", &TSQLMemVariant::Modulo,
+            {
+                {S32(7), S32(3), Is(S64(1))},
+                {S32(-7), S32(3), Is(S64(-1))},
+                {S32(7), S32(-3), Is(S64(1))},
+                {F64(7.9), S32(2), Is(S64(1))},
+                {Cur(7.5), S32(2), Is(S64(1))},
+                {U32(4294967295), U8(10), Is(S64(5))},
+                {S64(kInt64Min), S64(-1), Is(S64(0))},
+                {S64(kInt64Min), S64(kInt64Max), Is(S64(-1))},
+                {S32(1), S32(0), Fails(Err::DivByZero)},
+                {Str("7"), S32(3), Is(Null(edtVarchar))},
+                {S32(7), Str("3"), Is(Null(edtInteger))},
+                {S32(7), B(true), Is(Null(edtInteger))},
+                {S32(7), Null(edtNone), Is(Null(edtInteger))},
+                {Null(edtInteger), S32(3), Is(Null(edtInteger))},
+                {Null(edtInteger), Null(edtInteger), Is(Null(edtInteger))},
+                {S32(7), Null(edtInteger),
+                 Raises(SQLMemCode::VariantCheckNotNullValueIsNull, "Value is Null - Native error: 30016")},
+            });
 }
 
 TEST_F(SQLMemVariantOpsTest, PowerCases) {
-  RunBinary("POWER", &TSQLMemVariant::Power, {
-      {S32(2), S32(10), Is(S64(1024))},
-      {S32(3), S32(16), Is(S64(43046721))},  // exact, where a 32-bit float gives 43046720
-      {U32(16777217), S32(1), Is(S64(16777217))},
-      {S32(3), S32(39), Is(S64(4052555153018976267))},
-      {S32(3), S32(40), Fails(Err::IntOverflow)},
-      {S32(-2), S32(63), Is(S64(kInt64Min))},
-      {S32(2), S32(63), Fails(Err::IntOverflow)},
-      {S32(2), S32(-1), Is(S64(0))},
-      {S32(-1), S32(-3), Is(S64(-1))},
-      {S32(1), S64(kInt64Max), Is(S64(1))},
-      {S32(0), S32(0), Is(S64(1))},
-      {S32(0), S32(-1), Fails(Err::ZeroDivide)},
-      {F64(4), F64(0.5), Is(F80(2))},
-      {F64(2), S32(-2), Is(F80(0.25))},
-      {Cur(1.5), S32(2), Is(F80(2.25))},
-      {F64(-8), F64(1.0 / 3), Fails(Err::InvalidOp)},
-      {F64(0), F64(-1), Fails(Err::ZeroDivide)},
-      {F80(10), S32(5000), Fails(Err::Overflow)},
-      {Str("2"), S32(2), Is(Null(edtVarchar))},
-      {S32(2), Null(edtInteger), Raises(30016)},
-      {Null(edtInteger), S32(2), Is(Null(edtInteger))},
-  });
+  RunBinary("POWER", &TSQLMemVariant::Power,
+            {
+                {S32(2), S32(10), Is(S64(1024))},
+                {S32(3), S32(16), Is(S64(43046721))},  // exact, where a 32-bit float gives 43046720
+                {U32(16777217), S32(1), Is(S64(16777217))},
+                {S32(3), S32(39), Is(S64(4052555153018976267))},
+                {S32(3), S32(40), Fails(Err::IntOverflow)},
+                {S32(-2), S32(63), Is(S64(kInt64Min))},
+                {S32(2), S32(63), Fails(Err::IntOverflow)},
+                {S32(2), S32(-1), Is(S64(0))},
+                {S32(-1), S32(-3), Is(S64(-1))},
+                {S32(1), S64(kInt64Max), Is(S64(1))},
+                {S32(0), S32(0), Is(S64(1))},
+                {S32(0), S32(-1), Fails(Err::ZeroDivide)},
+                {F64(4), F64(0.5), Is(F80(2))},
+                {F64(2), S32(-2), Is(F80(0.25))},
+                {Cur(1.5), S32(2), Is(F80(2.25))},
+                {F64(-8), F64(1.0 / 3), Fails(Err::InvalidOp)},
+                {F64(0), F64(-1), Fails(Err::ZeroDivide)},
+                {F80(10), S32(5000), Fails(Err::Overflow)},
+                {Str("2"), S32(2), Is(Null(edtVarchar))},
+                {S32(2), Null(edtInteger), Raises(SQLMemCode::VariantCheckNotNullValueIsNull)},
+                {Null(edtInteger), S32(2), Is(Null(edtInteger))},
+            });
 }
 
 // ---- ROUND and TRUNCATE ----
@@ -654,70 +686,79 @@ void RunDigits(const char* op, void (TSQLMemVariant::*method)(const TSQLMemVaria
 }
 
 TEST_F(SQLMemVariantOpsTest, RoundCases) {
-  RunDigits("ROUND", &TSQLMemVariant::Round, {
-      {F64(2.5), {}, Is(S64(2))},  // halves to even without digits
-      {F64(3.5), {}, Is(S64(4))},
-      {F64(-2.5), {}, Is(S64(-2))},
-      {F64(-2.6), {}, Is(S64(-3))},
-      {Str("2.5"), {}, Is(S64(2))},
-      {F64(2.567), {S32(2)}, Is(F80(2.57L))},
-      {F64(-2.567), {S32(2)}, Is(F80(-2.57L))},  // symmetric: not -2.56
-      {F64(2.5), {S32(0)}, Is(F80(3))},
-      {F64(-2.5), {S32(0)}, Is(F80(-3))},
-      {S32(7), {S32(1)}, Is(F80(7))},
-      {F64(1250), {S32(-2)}, Is(F80(1300))},
-      {F64(-1250), {S32(-2)}, Is(F80(-1300))},
-      {F64(1249), {S32(-2)}, Is(F80(1200))},
-      {F80(1e4931L), {S32(9)}, Is(F80(1e4931L))},  // no digits left to round
-      {F64(1), {S32(10)}, Fails(Err::IntOverflow)},
-      {F64(1), {S64(5000000000)}, Fails(Err::Range)},
-      {F64(1e300), {}, Fails(Err::InvalidOp)},
-      {Null(edtDouble), {}, Raises(30016, "Value is Null - Native error: 30016")},
-      {F64(1), {Null(edtInteger)}, Raises(30016)},
-  });
+  RunDigits("ROUND", &TSQLMemVariant::Round,
+            {
+                {F64(2.5), {}, Is(S64(2))},  // halves to even without digits
+                {F64(3.5), {}, Is(S64(4))},
+                {F64(-2.5), {}, Is(S64(-2))},
+                {F64(-2.6), {}, Is(S64(-3))},
+                {Str("2.5"), {}, Is(S64(2))},
+                {F64(2.567), {S32(2)}, Is(F80(2.57L))},
+                {F64(-2.567), {S32(2)}, Is(F80(-2.57L))},  // symmetric: not -2.56
+                {F64(2.5), {S32(0)}, Is(F80(3))},
+                {F64(-2.5), {S32(0)}, Is(F80(-3))},
+                {S32(7), {S32(1)}, Is(F80(7))},
+                {F64(1250), {S32(-2)}, Is(F80(1300))},
+                {F64(-1250), {S32(-2)}, Is(F80(-1300))},
+                {F64(1249), {S32(-2)}, Is(F80(1200))},
+                {F80(1e4931L), {S32(9)}, Is(F80(1e4931L))},  // no digits left to round
+                {F64(1), {S32(10)}, Fails(Err::IntOverflow)},
+                {F64(1), {S64(5000000000)}, Fails(Err::Range)},
+                {F64(1e300), {}, Fails(Err::InvalidOp)},
+                {Null(edtDouble),
+                 {},
+                 Raises(SQLMemCode::VariantCheckNotNullValueIsNull, "Value is Null - Native error: 30016")},
+                {F64(1), {Null(edtInteger)}, Raises(SQLMemCode::VariantCheckNotNullValueIsNull)},
+            });
 }
 
 TEST_F(SQLMemVariantOpsTest, TruncateCases) {
-  RunDigits("TRUNC", &TSQLMemVariant::Truncate, {
-      {F64(2.567), {}, Is(S64(2))},
-      {F64(-2.7), {}, Is(S64(-2))},
-      {F64(2.567), {S32(2)}, Is(F80(2.56L))},
-      {F64(-2.567), {S32(2)}, Is(F80(-2.56L))},
-      {F64(1299), {S32(-2)}, Is(F80(1200))},
-      {F64(-1299), {S32(-2)}, Is(F80(-1200))},
-      {F64(1e19), {}, Fails(Err::InvalidOp)},
-      {Null(edtDouble), {S32(1)}, Raises(30016)},
-  });
+  RunDigits("TRUNC", &TSQLMemVariant::Truncate,
+            {
+                {F64(2.567), {}, Is(S64(2))},
+                {F64(-2.7), {}, Is(S64(-2))},
+                {F64(2.567), {S32(2)}, Is(F80(2.56L))},
+                {F64(-2.567), {S32(2)}, Is(F80(-2.56L))},
+                {F64(1299), {S32(-2)}, Is(F80(1200))},
+                {F64(-1299), {S32(-2)}, Is(F80(-1200))},
+                {F64(1e19), {}, Fails(Err::InvalidOp)},
+                {Null(edtDouble), {S32(1)}, Raises(SQLMemCode::VariantCheckNotNullValueIsNull)},
+            });
 }
 
 // ---- bitwise operators ----
 
 TEST_F(SQLMemVariantOpsTest, BitAndOrXorCases) {
-  RunBinary("&", &TSQLMemVariant::BitAnd, {
-      {S32(12), S32(10), Is(S32(8))},
-      {S8(-1), S8(15), Is(S8(15))},
-      {U8(0xF0), U16(0xFF), Is(U16(0xF0))},
-      {S64(-1), S64(kInt64Min), Is(S64(kInt64Min))},
-      {B(true), B(false), Is(B(false))},
-      {B(true), S32(6), Is(S32(0))},
-      {S32(5), Null(edtInteger), Is(Null(edtInteger))},
-      {Null(edtInteger), S32(1), Is(Null(edtInteger))},
-      {F64(1), S32(1), Raises(11645, "Not numeric argument in numeric operator '&' - Native error: 11645")},
-      {Dt(1), B(true), Raises(30052)},
-  });
-  RunBinary("|", &TSQLMemVariant::BitOr, {
-      {S32(12), S32(3), Is(S32(15))},
-      {U32(0x80000000), U32(1), Is(U32(0x80000001))},
-      {B(false), B(true), Is(B(true))},
-      {B(false), B(false), Is(B(false))},
-      {Str("1"), S32(1), Raises(11646)},
-  });
-  RunBinary("^", &TSQLMemVariant::BitXor, {
-      {S32(12), S32(10), Is(S32(6))},
-      {B(true), B(true), Is(B(false))},
-      {B(true), B(false), Is(B(true))},
-      {F64(1), S32(1), Raises(11650)},
-  });
+  RunBinary("&", &TSQLMemVariant::BitAnd,
+            {
+                {S32(12), S32(10), Is(S32(8))},
+                {S8(-1), S8(15), Is(S8(15))},
+                {U8(0xF0), U16(0xFF), Is(U16(0xF0))},
+                {S64(-1), S64(kInt64Min), Is(S64(kInt64Min))},
+                {B(true), B(false), Is(B(false))},
+                {B(true), S32(6), Is(S32(0))},
+                {S32(5), Null(edtInteger), Is(Null(edtInteger))},
+                {Null(edtInteger), S32(1), Is(Null(edtInteger))},
+                {F64(1), S32(1),
+                 Raises(SQLMemCode::VariantBitAndBitOperation,
+                        "Not numeric argument in numeric operator '&' - Native error: 11645")},
+                {Dt(1), B(true), Raises(SQLMemCode::ValueConvertCannotCast)},
+            });
+  RunBinary("|", &TSQLMemVariant::BitOr,
+            {
+                {S32(12), S32(3), Is(S32(15))},
+                {U32(0x80000000), U32(1), Is(U32(0x80000001))},
+                {B(false), B(true), Is(B(true))},
+                {B(false), B(false), Is(B(false))},
+                {Str("1"), S32(1), Raises(SQLMemCode::VariantBitOrBitOperation)},
+            });
+  RunBinary("^", &TSQLMemVariant::BitXor,
+            {
+                {S32(12), S32(10), Is(S32(6))},
+                {B(true), B(true), Is(B(false))},
+                {B(true), B(false), Is(B(true))},
+                {F64(1), S32(1), Raises(SQLMemCode::VariantBitXorBitOperation)},
+            });
   // A true result of the logical operators is stored as -1.
   TSQLMemVariant x, y;
   x.SetAsBoolean(false);
@@ -729,53 +770,59 @@ TEST_F(SQLMemVariantOpsTest, BitAndOrXorCases) {
 }
 
 TEST_F(SQLMemVariantOpsTest, BitNotCases) {
-  RunUnary("~", &TSQLMemVariant::BitNot, {
-      {S32(0), Is(S32(-1))},
-      {S8(5), Is(S8(-6))},
-      {U8(5), Is(U8(250))},
-      {U16(0), Is(U16(65535))},
-      {U32(0), Is(U32(4294967295))},
-      {S64(0), Is(S64(-1))},
-      {B(true), Is(B(false))},
-      {Null(edtInteger), Is(Null(edtInteger))},
-      {F64(1), Raises(11647, "Not numeric argument in numeric operator '~' - Native error: 11647")},
-  });
+  RunUnary("~", &TSQLMemVariant::BitNot,
+           {
+               {S32(0), Is(S32(-1))},
+               {S8(5), Is(S8(-6))},
+               {U8(5), Is(U8(250))},
+               {U16(0), Is(U16(65535))},
+               {U32(0), Is(U32(4294967295))},
+               {S64(0), Is(S64(-1))},
+               {B(true), Is(B(false))},
+               {Null(edtInteger), Is(Null(edtInteger))},
+               {F64(1), Raises(SQLMemCode::VariantBitNotRaiseNotNumeric,
+                               "Not numeric argument in numeric operator '~' - Native error: 11647")},
+           });
 }
 
 TEST_F(SQLMemVariantOpsTest, ShiftCases) {
-  RunBinary("<<", &TSQLMemVariant::ShiftLeft, {
-      {S32(1), S32(4), Is(S32(16))},
-      {S32(1), S32(31), Is(S32(kInt32Min))},
-      {S32(1), S32(32), Is(S32(1))},  // counts are taken modulo 32 ...
-      {S32(1), S32(33), Is(S32(2))},
-      {S32(1), S32(-1), Is(S32(kInt32Min))},
-      {S32(3), S32(kInt32Min), Is(S32(3))},
-      {S64(1), S64(63), Is(S64(kInt64Min))},
-      {S64(1), S64(64), Is(S64(1))},  // ... and modulo 64 for LargeInt
-      {S64(3), S64(-1), Is(S64(kInt64Min))},
-      {S64(1), S64(kInt64Min), Is(S64(1))},
-      {U32(0x80000000), U32(1), Is(U32(0))},
-      {U16(1), U16(15), Is(U16(32768))},
-      {S8(-1), S8(1), Is(S8(-2))},
-      {S8(64), S8(1), Fails(Err::Range)},
-      {U8(128), U8(1), Fails(Err::Range)},
-      {U8(1), S32(8), Is(S32(256))},  // Byte with Integer meets as Integer
-      {S32(1), Null(edtInteger), Is(Null(edtInteger))},
-      {B(true), B(true), Raises(11648, "Not numeric argument in numeric operator '<<' - Native error: 11648")},
-      {F64(1), S32(1), Raises(11648)},
-  });
-  RunBinary(">>", &TSQLMemVariant::ShiftRight, {
-      {S32(256), S32(4), Is(S32(16))},
-      {S32(-1), S32(28), Is(S32(15))},  // logical
-      {S32(-1), S32(32), Is(S32(-1))},
-      {S64(-1), S64(60), Is(S64(15))},
-      {S64(-1), S64(64), Is(S64(-1))},
-      {U32(0x80000000), U32(31), Is(U32(1))},
-      {S8(-2), S8(0), Is(S8(-2))},
-      {S8(-2), S8(1), Fails(Err::Range)},  // the 32-bit pattern shifted no longer fits a ShortInt
-      {Null(edtInteger), S32(1), Is(Null(edtInteger))},
-      {F64(1), S32(1), Raises(11649)},
-  });
+  RunBinary("<<", &TSQLMemVariant::ShiftLeft,
+            {
+                {S32(1), S32(4), Is(S32(16))},
+                {S32(1), S32(31), Is(S32(kInt32Min))},
+                {S32(1), S32(32), Is(S32(1))},  // counts are taken modulo 32 ...
+                {S32(1), S32(33), Is(S32(2))},
+                {S32(1), S32(-1), Is(S32(kInt32Min))},
+                {S32(3), S32(kInt32Min), Is(S32(3))},
+                {S64(1), S64(63), Is(S64(kInt64Min))},
+                {S64(1), S64(64), Is(S64(1))},  // ... and modulo 64 for LargeInt
+                {S64(3), S64(-1), Is(S64(kInt64Min))},
+                {S64(1), S64(kInt64Min), Is(S64(1))},
+                {U32(0x80000000), U32(1), Is(U32(0))},
+                {U16(1), U16(15), Is(U16(32768))},
+                {S8(-1), S8(1), Is(S8(-2))},
+                {S8(64), S8(1), Fails(Err::Range)},
+                {U8(128), U8(1), Fails(Err::Range)},
+                {U8(1), S32(8), Is(S32(256))},  // Byte with Integer meets as Integer
+                {S32(1), Null(edtInteger), Is(Null(edtInteger))},
+                {B(true), B(true),
+                 Raises(SQLMemCode::VariantShiftLeftBitOperation,
+                        "Not numeric argument in numeric operator '<<' - Native error: 11648")},
+                {F64(1), S32(1), Raises(SQLMemCode::VariantShiftLeftBitOperation)},
+            });
+  RunBinary(">>", &TSQLMemVariant::ShiftRight,
+            {
+                {S32(256), S32(4), Is(S32(16))},
+                {S32(-1), S32(28), Is(S32(15))},  // logical
+                {S32(-1), S32(32), Is(S32(-1))},
+                {S64(-1), S64(60), Is(S64(15))},
+                {S64(-1), S64(64), Is(S64(-1))},
+                {U32(0x80000000), U32(31), Is(U32(1))},
+                {S8(-2), S8(0), Is(S8(-2))},
+                {S8(-2), S8(1), Fails(Err::Range)},  // the 32-bit pattern shifted no longer fits a ShortInt
+                {Null(edtInteger), S32(1), Is(Null(edtInteger))},
+                {F64(1), S32(1), Raises(SQLMemCode::VariantShiftRightBitOperation)},
+            });
 }
 
 // ---- HEX ----

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/foundation/EngineTestSupport.h"
-
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -11,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/EngineTestSupport.h"
 #include "engine/foundation/SQLMemDecUtil.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/foundation/SQLMemSettings.h"
@@ -190,9 +190,10 @@ TEST_F(SQLMemVariantTest, SettersConvertIntoTheDeclaredType) {
 TEST_F(SQLMemVariantTest, AFailedSetterLeavesTheValueAsItWas) {
   TSQLMemVariant v(edtInteger);
   v.SetAsInteger(5);
-  ExpectEngineError([&] { v.SetAsString("x"); }, 30051, "Cannot cast from 'STRING' to 'INTEGER' - Native error: 30051");
+  ExpectEngineError([&] { v.SetAsString("x"); }, SQLMemCode::ConvertValueCannotCast,
+                    "Cannot cast from 'STRING' to 'INTEGER' - Native error: 30051");
   EXPECT_EQ(v.GetAsInteger(), 5);
-  ExpectEngineError([&] { v.SetValue("\x01", edtBytes, 1); }, 30052,
+  ExpectEngineError([&] { v.SetValue("\x01", edtBytes, 1); }, SQLMemCode::ValueConvertCannotCast,
                     "Cannot cast from 'BYTES' to 'INTEGER' - Native error: 30052");
   EXPECT_EQ(v.GetAsInteger(), 5);
 }
@@ -270,8 +271,10 @@ TEST_F(SQLMemVariantTest, NullValues) {
   EXPECT_TRUE(v.IsNull());
   EXPECT_EQ(v.GetAsString(), "");
   EXPECT_EQ(v.GetAsWideString(), u"");
-  ExpectEngineError([&] { v.GetAsInteger(); }, 30016, "Value is Null - Native error: 30016");
-  ExpectEngineError([&] { v.CheckNotNull(); }, 30016, "Value is Null - Native error: 30016");
+  ExpectEngineError([&] { v.GetAsInteger(); }, SQLMemCode::VariantCheckNotNullValueIsNull,
+                    "Value is Null - Native error: 30016");
+  ExpectEngineError([&] { v.CheckNotNull(); }, SQLMemCode::VariantCheckNotNullValueIsNull,
+                    "Value is Null - Native error: 30016");
   EXPECT_THROW(v.GetAsBoolean(), ESQLMemException);
   EXPECT_THROW(v.GetAsDateTime(), ESQLMemException);
   EXPECT_THROW(v.GetAsExtended(), ESQLMemException);
@@ -334,10 +337,12 @@ TEST_F(SQLMemVariantTest, RawAccess) {
 TEST_F(SQLMemVariantTest, ConvertToAndSetDataType) {
   TSQLMemVariant v;
   v.SetAsString("x");
-  ExpectEngineError([&] { v.ConvertTo(edtInteger); }, 30051, "Cannot cast from 'STRING' to 'INTEGER' - Native error: 30051");
+  ExpectEngineError([&] { v.ConvertTo(edtInteger); }, SQLMemCode::ConvertValueCannotCast,
+                    "Cannot cast from 'STRING' to 'INTEGER' - Native error: 30051");
   EXPECT_EQ(v.DataType(), edtVarchar);
   EXPECT_EQ(v.GetAsString(), "x");
-  ExpectEngineError([&] { v.ConvertTo(edtBytes); }, 30052, "Cannot cast from 'STRING' to 'BYTES' - Native error: 30052");
+  ExpectEngineError([&] { v.ConvertTo(edtBytes); }, SQLMemCode::ValueConvertCannotCast,
+                    "Cannot cast from 'STRING' to 'BYTES' - Native error: 30052");
 
   const void* block = v.Data();
   v.ConvertTo(edtChar);  // between the 8-bit text types only the code changes
@@ -558,7 +563,10 @@ class TShortStream : public TMemoryStream {
 TEST_F(SQLMemVariantTest, ShortTransfersRaiseTheirOwnCodes) {
   TSQLMemVariant v;
   v.SetAsInteger(1);
-  const Integer writeCodes[] = {10179, 10180, 10181, 10181, 10182};
+  const Integer writeCodes[] = {SQLMemCode::VariantSaveToStreamWriteDataType, SQLMemCode::VariantSaveToStreamWriteMark,
+                                SQLMemCode::VariantSaveToStreamWriteSizeBytes,
+                                SQLMemCode::VariantSaveToStreamWriteSizeBytes,
+                                SQLMemCode::VariantSaveToStreamWriteDataSize};
   const Int64 limits[] = {0, 1, 2, 5, 6};
   for (int i = 0; i < 5; ++i) {
     TShortStream stream(limits[i]);
@@ -570,14 +578,16 @@ TEST_F(SQLMemVariantTest, ShortTransfersRaiseTheirOwnCodes) {
     }
   }
   TShortStream cut(1);
-  ExpectEngineError([&] { v.SaveToStream(cut); }, 10180,
+  ExpectEngineError([&] { v.SaveToStream(cut); }, SQLMemCode::VariantSaveToStreamWriteMark,
                     "Cannot write to stream. Position = 1, Stream size = 1, Block size = 1, Bytes Write = 0 - Native "
                     "error: 10180");
 
   TMemoryStream full;
   v.SaveToStream(full);
   const std::string bytes(static_cast<const char*>(full.Memory()), full.Size());
-  const Integer readCodes[] = {10183, 10184, 10185, 10185, 10186};
+  const Integer readCodes[] = {SQLMemCode::VariantLoadFromStreamRead, SQLMemCode::VariantLoadFromStreamRead2,
+                               SQLMemCode::VariantLoadFromStreamRead3, SQLMemCode::VariantLoadFromStreamRead3,
+                               SQLMemCode::VariantLoadFromStreamCannotReadBlockFromStream};
   const std::size_t lengths[] = {0, 1, 2, 5, 9};
   for (int i = 0; i < 5; ++i) {
     TMemoryStream in;
@@ -603,7 +613,7 @@ TEST_F(SQLMemVariantTest, DamagedSizesAreRefused) {
     in.WriteBuffer("abc", 3);
     in.SetPosition(0);
     TSQLMemVariant back;
-    ExpectEngineError([&] { back.LoadFromStream(in); }, 10186,
+    ExpectEngineError([&] { back.LoadFromStream(in); }, SQLMemCode::VariantLoadFromStreamCannotReadBlockFromStream,
                       "Cannot read from stream. Position = 6, Stream size = 9, Block size = " + std::to_string(size) +
                           ", Bytes Read = 0 - Native error: 10186");
     EXPECT_EQ(back.DataType(), edtVarchar);  // partly read
@@ -685,10 +695,13 @@ TEST_F(SQLMemVariantTest, SetAsVariantByTypeCode) {
   bytes.SetAsVariant(shifted);
   EXPECT_EQ(BytesOf(bytes), std::string("\x00\x09", 2));
 
-  ExpectEngineError([&] { bytes.SetAsVariant(Variant()); }, 30113, "Unsupported Variant Type 0 - Native error: 30113");
-  ExpectEngineError([&] { bytes.SetAsVariant(Variant(UInt64(1))); }, 30113,
+  ExpectEngineError([&] { bytes.SetAsVariant(Variant()); }, SQLMemCode::VariantSetAsVariantUnsupportedVariantType,
+                    "Unsupported Variant Type 0 - Native error: 30113");
+  ExpectEngineError([&] { bytes.SetAsVariant(Variant(UInt64(1))); },
+                    SQLMemCode::VariantSetAsVariantUnsupportedVariantType,
                     "Unsupported Variant Type 21 - Native error: 30113");
-  ExpectEngineError([&] { bytes.SetAsVariant(VarArrayOf({Variant(1)})); }, 30113,
+  ExpectEngineError([&] { bytes.SetAsVariant(VarArrayOf({Variant(1)})); },
+                    SQLMemCode::VariantSetAsVariantUnsupportedVariantType,
                     "Unsupported Variant Type 8204 - Native error: 30113");
 }
 
@@ -740,9 +753,11 @@ TEST_F(SQLMemVariantTest, GetAsVariantByDataType) {
 
   TSQLMemVariant memo;
   memo.SetData(EngineBlock("m"), 1, edtMemo, false, true);
-  ExpectEngineError([&] { memo.GetAsVariant(); }, 30114, "Unsupported Variant Type MEMO - Native error: 30114");
+  ExpectEngineError([&] { memo.GetAsVariant(); }, SQLMemCode::VariantGetAsVariantUnsupportedVariantType,
+                    "Unsupported Variant Type MEMO - Native error: 30114");
   TSQLMemVariant nullInteger(edtInteger);
-  ExpectEngineError([&] { nullInteger.GetAsVariant(); }, 30016, "Value is Null - Native error: 30016");
+  ExpectEngineError([&] { nullInteger.GetAsVariant(); }, SQLMemCode::VariantCheckNotNullValueIsNull,
+                    "Value is Null - Native error: 30016");
 }
 
 // ---- comparison ----
@@ -798,7 +813,8 @@ TEST_F(SQLMemVariantTest, BLOBsCompareWithTextAsText) {
   EXPECT_EQ(wideBlob.Compare(wide, false, false, false), ccEqual);
   TSQLMemVariant number;
   number.SetAsInteger(1);
-  ExpectEngineError([&] { blob.Compare(number, false, false, false); }, 30044,
+  ExpectEngineError([&] { blob.Compare(number, false, false, false); },
+                    SQLMemCode::CompareValuesCannotCompareIncompatibleTypes,
                     "Cannot compare Incompatible DataTypes: 'BLOB' and 'INTEGER' - Native error: 30044");
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/foundation/SQLMemSettings.h"
 #include "engine/foundation/SQLMemValueConvert.h"

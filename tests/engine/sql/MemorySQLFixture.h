@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/dataset/SQLMemQuery.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/storage/SQLMemDatabaseData.h"
 #include "vcl/db/Fields.h"
@@ -47,7 +48,7 @@ inline constexpr char kFixture[] =
     "insert into visits values (9, 9, todate('2022.06.30', 'yyyy.mm.dd'), 'nobody', 10)\n";
 
 // Raised by opening a query whose text ran without giving a result.
-inline constexpr Integer kRanWithoutResult = 20001;
+inline constexpr Integer kRanWithoutResult = SQLMemCode::DataSetOpenCursorErrorCreatingTableHandle;
 
 // Runs one text through a query on "MEMORY" and returns the number of result rows read (0 for a
 // statement without a result). Errors of the engine and of the component layer reach the caller; a

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/dataset/SQLMemQuery.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "tests/engine/sql/DDLTestSupport.h"
 
@@ -29,11 +30,13 @@ TEST_F(DDLIndexTest, IfNotExistsAndIfExistsEndQuietly) {
   // The index there already is kept as it is, even when the statement names other columns.
   Run("CREATE UNIQUE INDEX IF NOT EXISTS i ON t (b)");
   EXPECT_EQ(Indexes("t"), (SchemaLines{"i|a|||"}));
-  ExpectSQLError([&] { Run("CREATE INDEX i ON t (b)"); }, 20022, "Cannot create index 'i'. Index already exists");
+  ExpectSQLError([&] { Run("CREATE INDEX i ON t (b)"); }, SQLMemCode::LocalCursorAddIndexCannotCreateExistingIndex,
+                 "Cannot create index 'i'. Index already exists");
   Run("DROP INDEX t.i");
   EXPECT_TRUE(Indexes("t").empty());
   EXPECT_NO_THROW(Run("DROP INDEX IF EXISTS t.i PASSWORD 'secret'"));
-  ExpectSQLError([&] { Run("DROP INDEX t.i"); }, 20021, "Cannot delete index 'i'. Index not found");
+  ExpectSQLError([&] { Run("DROP INDEX t.i"); }, SQLMemCode::LocalCursorDeleteIndexCannotDeleteMissingIndex,
+                 "Cannot delete index 'i'. Index not found");
 }
 
 TEST_F(DDLIndexTest, TheTableComponentsErrorsPassUnchanged) {
@@ -42,12 +45,12 @@ TEST_F(DDLIndexTest, TheTableComponentsErrorsPassUnchanged) {
     const char* sql;
     Integer code;
   } cases[] = {
-      {"CREATE INDEX i ON t (nothere)", 20050},
-      {"CREATE INDEX i ON t (PASSWORD 'x')", 20047},
-      {"DROP INDEX t.i", 20021},
+      {"CREATE INDEX i ON t (nothere)", SQLMemCode::DefinitionsBuildEngineIndexDef3},
+      {"CREATE INDEX i ON t (PASSWORD 'x')", SQLMemCode::TableAddIndexCannotFindIndexField},
+      {"DROP INDEX t.i", SQLMemCode::LocalCursorDeleteIndexCannotDeleteMissingIndex},
       // A table that is not there is named as such.
-      {"CREATE INDEX i ON nowhere (a)", 11505},
-      {"DROP INDEX nowhere.i", 11505},
+      {"CREATE INDEX i ON nowhere (a)", SQLMemCode::SQLCommandTableDoesNotExist},
+      {"DROP INDEX nowhere.i", SQLMemCode::SQLCommandTableDoesNotExist},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sql);
@@ -63,9 +66,10 @@ TEST_F(DDLIndexTest, AFailedUniqueIndexOverDuplicatesLeavesNoMemoryBehind) {
   Insert("t", {{"1", "x"}, {"2", "y"}, {"3", "x"}});
   // The first attempt may leave what the table keeps for good (its first index page's block); every
   // later one must give back all it took.
-  ExpectSQLError([&] { Run("CREATE UNIQUE INDEX u ON t (b)"); }, 30320, "");
+  ExpectSQLError([&] { Run("CREATE UNIQUE INDEX u ON t (b)"); }, SQLMemCode::BTreeIndex4, "");
   const Int64 before = MemoryManager().Allocated();
-  for (int i = 0; i < 5; ++i) ExpectSQLError([&] { Run("CREATE UNIQUE INDEX u ON t (b)"); }, 30320, "");
+  for (int i = 0; i < 5; ++i)
+    ExpectSQLError([&] { Run("CREATE UNIQUE INDEX u ON t (b)"); }, SQLMemCode::BTreeIndex4, "");
   EXPECT_EQ(MemoryManager().Allocated(), before);
   EXPECT_TRUE(Indexes("t").empty());
   Run("CREATE UNIQUE INDEX u ON t (a)");

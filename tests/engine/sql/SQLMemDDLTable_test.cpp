@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "tests/engine/sql/DDLTestSupport.h"
 #include "vcl/rtl/Stream.h"
 
@@ -45,9 +46,11 @@ TEST_F(DDLTableTest, CreateTableMakesTheTableOnce) {
   EXPECT_TRUE(TableExists("T1"));
   EXPECT_EQ(Columns("T1"), (SchemaLines{"a INTEGER 0", "b STRING 5"}));
   // An existing table, also the diary's own, is never replaced.
-  ExpectSQLError([&] { Run("CREATE TABLE t1 (c INTEGER)"); }, 30247, "Cannot create table. Table 't1' already exists");
+  ExpectSQLError([&] { Run("CREATE TABLE t1 (c INTEGER)"); }, SQLMemCode::DDLCreateTableExecuteTableAlreadyExists,
+                 "Cannot create table. Table 't1' already exists");
   AddDays({{"2024.01.01", "Title", "Text"}});
-  ExpectSQLError([&] { Run("CREATE TABLE fans (c INTEGER)"); }, 30247, "Table 'fans' already exists");
+  ExpectSQLError([&] { Run("CREATE TABLE fans (c INTEGER)"); }, SQLMemCode::DDLCreateTableExecuteTableAlreadyExists,
+                 "Table 'fans' already exists");
   EXPECT_EQ(TableRows("fans").size(), 1u);
   EXPECT_EQ(Columns("T1"), (SchemaLines{"a INTEGER 0", "b STRING 5"}));
 }
@@ -63,8 +66,9 @@ TEST_F(DDLTableTest, CreateTableFailuresAreReportedAsCreationErrors) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sql);
-    ExpectErrorContaining([&] { Run(c.sql); }, 30248, "Error creating table: '");
-    ExpectErrorContaining([&] { Run(c.sql); }, 30248, c.part);
+    ExpectErrorContaining([&] { Run(c.sql); }, SQLMemCode::DDLCreateTableExecuteErrorCreatingTable,
+                          "Error creating table: '");
+    ExpectErrorContaining([&] { Run(c.sql); }, SQLMemCode::DDLCreateTableExecuteErrorCreatingTable, c.part);
     EXPECT_FALSE(TableExists("t"));
   }
 }
@@ -77,7 +81,8 @@ TEST_F(DDLTableTest, DropTableRemovesTheTableAndIgnoresAMissingOne) {
   EXPECT_NO_THROW(Run("DROP TABLE MEMORY nowhere"));
   // A table another dataset has open stays.
   dataSet->Open();
-  ExpectErrorContaining([&] { Run("DROP TABLE fans"); }, 30250, "Error dropping table: '");
+  ExpectErrorContaining([&] { Run("DROP TABLE fans"); }, SQLMemCode::DDLDropTableExecuteErrorDroppingTable,
+                        "Error dropping table: '");
   dataSet->Close();
   EXPECT_TRUE(TableExists("fans"));
 }
@@ -85,8 +90,8 @@ TEST_F(DDLTableTest, DropTableRemovesTheTableAndIgnoresAMissingOne) {
 TEST_F(DDLTableTest, DropTableWithCascadeTakesTheForeignKeysAlong) {
   MakeParentAndChild();
   // Without CASCADE the tables of a foreign key stay, on either side.
-  ExpectErrorContaining([&] { Run("DROP TABLE p"); }, 30250, "foreign key");
-  ExpectErrorContaining([&] { Run("DROP TABLE c"); }, 30250, "foreign key");
+  ExpectErrorContaining([&] { Run("DROP TABLE p"); }, SQLMemCode::DDLDropTableExecuteErrorDroppingTable, "foreign key");
+  ExpectErrorContaining([&] { Run("DROP TABLE c"); }, SQLMemCode::DDLDropTableExecuteErrorDroppingTable, "foreign key");
   Run("DROP TABLE p CASCADE");
   EXPECT_FALSE(TableExists("p"));
   EXPECT_TRUE(ForeignKeys("c").empty());
@@ -117,8 +122,10 @@ TEST_F(DDLTableTest, AddUniqueColumnMakesItsIndex) {
   // Rows that exist would all get the same null in the new column, which the index refuses (SQLite
   // refuses a UNIQUE column in ALTER TABLE ADD altogether).
   Insert("u", {{"3", "y"}});
-  ExpectErrorContaining([&] { Run("ALTER TABLE u ADD (c INTEGER UNIQUE)"); }, 30265, "Restructure table error");
-  ExpectErrorContaining([&] { Run("ALTER TABLE u ADD (c INTEGER UNIQUE)"); }, 30265, "Duplicate found");
+  ExpectErrorContaining([&] { Run("ALTER TABLE u ADD (c INTEGER UNIQUE)"); },
+                        SQLMemCode::DDLAlterTableExecuteErrorAlteringTable, "Restructure table error");
+  ExpectErrorContaining([&] { Run("ALTER TABLE u ADD (c INTEGER UNIQUE)"); },
+                        SQLMemCode::DDLAlterTableExecuteErrorAlteringTable, "Duplicate found");
   EXPECT_EQ(TableRows("u"), (SQLRows{"1|x", "3|y"}));
 }
 
@@ -134,7 +141,8 @@ TEST_F(DDLTableTest, DropColumnsKeepsTheOtherColumnsRows) {
   Insert("u", {{"1", "2", "3"}});
   Run("ALTER TABLE u DROP b, c");
   EXPECT_EQ(TableRows("u"), (SQLRows{"1"}));
-  ExpectErrorContaining([&] { Run("ALTER TABLE u DROP (nothere)"); }, 30265, "Field 'nothere' not found");
+  ExpectErrorContaining([&] { Run("ALTER TABLE u DROP (nothere)"); },
+                        SQLMemCode::DDLAlterTableExecuteErrorAlteringTable, "Field 'nothere' not found");
 }
 
 TEST_F(DDLTableTest, AlterColumnsChangeTheirAttributesAndKeepTheRows) {
@@ -143,8 +151,10 @@ TEST_F(DDLTableTest, AlterColumnsChangeTheirAttributesAndKeepTheRows) {
   Run("ALTER TABLE t MODIFY (a LARGEINT)");
   EXPECT_EQ(Columns("t"), (SchemaLines{"a SIGNEDINT64 0", "b STRING 20 NOT NULL DEFAULT n"}));
   EXPECT_EQ(TableRows("t"), (SQLRows{"1|x", "2|y"}));
-  ExpectErrorContaining([&] { Run("ALTER TABLE t ALTER (z INTEGER)"); }, 30265, "Field 'z' not found");
-  ExpectErrorContaining([&] { Run("ALTER TABLE t ADD (b INTEGER)"); }, 30265, "Field by name 'b' already exists");
+  ExpectErrorContaining([&] { Run("ALTER TABLE t ALTER (z INTEGER)"); },
+                        SQLMemCode::DDLAlterTableExecuteErrorAlteringTable, "Field 'z' not found");
+  ExpectErrorContaining([&] { Run("ALTER TABLE t ADD (b INTEGER)"); },
+                        SQLMemCode::DDLAlterTableExecuteErrorAlteringTable, "Field by name 'b' already exists");
   EXPECT_EQ(TableRows("t"), (SQLRows{"1|x", "2|y"}));
 }
 
@@ -155,7 +165,8 @@ TEST_F(DDLTableTest, RenamesKeepTheRows) {
   Run("ALTER TABLE t RENAME c TO cc");
   EXPECT_EQ(Columns("t"), (SchemaLines{"a INTEGER 0", "bb STRING 10", "cc INTEGER 0"}));
   // The engine keeps the columns of an index from being renamed.
-  ExpectErrorContaining([&] { Run("ALTER TABLE t RENAME a TO aa"); }, 30265, "includes this field");
+  ExpectErrorContaining([&] { Run("ALTER TABLE t RENAME a TO aa"); },
+                        SQLMemCode::DDLAlterTableExecuteErrorAlteringTable, "includes this field");
   Run("ALTER TABLE t RENAME TO t2");
   Run("RENAME TABLE t2 TO t3");
   Run("RENAME t3 TO t4");
@@ -163,8 +174,10 @@ TEST_F(DDLTableTest, RenamesKeepTheRows) {
   EXPECT_FALSE(TableExists("t3"));
   EXPECT_EQ(TableRows("t4"), (SQLRows{"1|x|", "2|y|"}));
   Run("CREATE TABLE t5 (a INTEGER)");
-  ExpectErrorContaining([&] { Run("RENAME t4 TO t5"); }, 30265, "already exists");
-  ExpectErrorContaining([&] { Run("ALTER TABLE t4 RENAME cc TO bb"); }, 30265, "already exists");
+  ExpectErrorContaining([&] { Run("RENAME t4 TO t5"); }, SQLMemCode::DDLAlterTableExecuteErrorAlteringTable,
+                        "already exists");
+  ExpectErrorContaining([&] { Run("ALTER TABLE t4 RENAME cc TO bb"); },
+                        SQLMemCode::DDLAlterTableExecuteErrorAlteringTable, "already exists");
 }
 
 TEST_F(DDLTableTest, KeysAreAddedAndDroppedByAlter) {
@@ -190,8 +203,10 @@ TEST_F(DDLTableTest, KeysAreAddedAndDroppedByAlter) {
 
 TEST_F(DDLTableTest, DroppingAReferencedKeyNeedsCascade) {
   MakeParentAndChild();
-  ExpectErrorContaining([&] { Run("ALTER TABLE p DROP CONSTRAINT pk"); }, 30265, "Error altering teble: '");
-  ExpectErrorContaining([&] { Run("ALTER TABLE p DROP CONSTRAINT pk RESTRICT"); }, 30265, "pk");
+  ExpectErrorContaining([&] { Run("ALTER TABLE p DROP CONSTRAINT pk"); },
+                        SQLMemCode::DDLAlterTableExecuteErrorAlteringTable, "Error altering teble: '");
+  ExpectErrorContaining([&] { Run("ALTER TABLE p DROP CONSTRAINT pk RESTRICT"); },
+                        SQLMemCode::DDLAlterTableExecuteErrorAlteringTable, "pk");
   EXPECT_EQ(Indexes("p"), (SchemaLines{"pk|id|||PU"}));
   Run("ALTER TABLE p DROP (CONSTRAINT pk CASCADE)");
   EXPECT_TRUE(Indexes("p").empty());
@@ -201,7 +216,8 @@ TEST_F(DDLTableTest, DroppingAReferencedKeyNeedsCascade) {
 }
 
 TEST_F(DDLTableTest, AlterFailuresLeaveTheTableAsItWas) {
-  ExpectErrorContaining([&] { Run("ALTER TABLE nowhere ADD (a INTEGER)"); }, 30265, "Error altering teble: '");
+  ExpectErrorContaining([&] { Run("ALTER TABLE nowhere ADD (a INTEGER)"); },
+                        SQLMemCode::DDLAlterTableExecuteErrorAlteringTable, "Error altering teble: '");
   EXPECT_FALSE(TableExists("nowhere"));
   MakeTwoRowTable();
   // A rebuild that fails is reported with its log.
@@ -209,16 +225,20 @@ TEST_F(DDLTableTest, AlterFailuresLeaveTheTableAsItWas) {
   TSQLMemTable::RestructureStepHook = [](TSQLMemRestructureStep step) {
     if (step == TSQLMemRestructureStep::CopyRecords) throw Exception("copy refused");
   };
-  ExpectErrorContaining([&] { Run("ALTER TABLE t ADD (c INTEGER)"); }, 30265, "Restructure table error: '");
-  ExpectErrorContaining([&] { Run("ALTER TABLE t ADD (c INTEGER)"); }, 30265, "copy refused");
+  ExpectErrorContaining([&] { Run("ALTER TABLE t ADD (c INTEGER)"); },
+                        SQLMemCode::DDLAlterTableExecuteErrorAlteringTable, "Restructure table error: '");
+  ExpectErrorContaining([&] { Run("ALTER TABLE t ADD (c INTEGER)"); },
+                        SQLMemCode::DDLAlterTableExecuteErrorAlteringTable, "copy refused");
   TSQLMemTable::RestructureStepHook = savedHook;
   // A NOT NULL column without a default cannot be added to rows that exist, as in SQLite.
-  ExpectErrorContaining([&] { Run("ALTER TABLE t ADD (c INTEGER NOT NULL)"); }, 30265, "Restructure table error");
+  ExpectErrorContaining([&] { Run("ALTER TABLE t ADD (c INTEGER NOT NULL)"); },
+                        SQLMemCode::DDLAlterTableExecuteErrorAlteringTable, "Restructure table error");
   EXPECT_EQ(Columns("t"), (SchemaLines{"a INTEGER 0", "b STRING 10"}));
   EXPECT_EQ(TableRows("t"), (SQLRows{"1|x", "2|y"}));
   // A table another dataset has open is not altered.
   dataSet->Open();
-  ExpectErrorContaining([&] { Run("ALTER TABLE fans ADD (c INTEGER)"); }, 30265, "Error altering teble: '");
+  ExpectErrorContaining([&] { Run("ALTER TABLE fans ADD (c INTEGER)"); },
+                        SQLMemCode::DDLAlterTableExecuteErrorAlteringTable, "Error altering teble: '");
   dataSet->Close();
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/dataset/SQLMemDatabaseComponent.h"
 #include "engine/dataset/SQLMemQuery.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/storage/SQLMemDatabaseData.h"
 #include "tests/engine/sql/SQLTestSupport.h"
 
@@ -185,25 +186,25 @@ TEST_F(DataChangeTest, StatementsThatCannotChangeTheTableChangeNothing) {
     Integer code;
   } cases[] = {
       // Column and value lists of different lengths would put values into the wrong columns.
-      {"insert into t (id) values (1, 2)", 11349},
-      {"insert into t (id, x) values (1)", 11349},
-      {"insert into t values (1, 2, 3)", 11349},
-      {"insert into t select id, x, x + 1 from u", 11349},
-      {"insert into t (x) select id, x from u", 11349},
-      {"insert into t value (1)", 30206},
-      {"insert t values (1)", 30206},
-      {"insert into t (id x) values (1)", 30212},
-      {"delete t", 30184},
-      {"update t x = 1", 30220},
-      {"update t set x 1", 30221},
-      {"update t set x = 1 id = 2", 30222},
-      {"update t set nope = 1", 11590},
+      {"insert into t (id) values (1, 2)", SQLMemCode::SQLInsert},
+      {"insert into t (id, x) values (1)", SQLMemCode::SQLInsert},
+      {"insert into t values (1, 2, 3)", SQLMemCode::SQLInsert},
+      {"insert into t select id, x, x + 1 from u", SQLMemCode::SQLInsert},
+      {"insert into t (x) select id, x from u", SQLMemCode::SQLInsert},
+      {"insert into t value (1)", SQLMemCode::SQLInsertParseIntoExpected},
+      {"insert t values (1)", SQLMemCode::SQLInsertParseIntoExpected},
+      {"insert into t (id x) values (1)", SQLMemCode::SQLInsertParseTokenError2},
+      {"delete t", SQLMemCode::SQLSelectParseFromExpected},
+      {"update t x = 1", SQLMemCode::SQLUpdateParseSetExpected},
+      {"update t set x 1", SQLMemCode::SQLUpdateParseTokenExpected},
+      {"update t set x = 1 id = 2", SQLMemCode::SQLUpdateParseTokenExpected2},
+      {"update t set nope = 1", SQLMemCode::SQLUpdateExecute},
       // Rows of several tables, or a copy (an order no index serves): the table itself is not the result.
-      {"delete from t, u where t.id = u.id", 11351},
-      {"delete from t order by x", 11351},
-      {"update t set x = 1 where id > 0 order by x", 11351},
-      {"start work", 10846},
-      {"start", 10845},
+      {"delete from t, u where t.id = u.id", SQLMemCode::DataChange},
+      {"delete from t order by x", SQLMemCode::DataChange},
+      {"update t set x = 1 where id > 0 order by x", SQLMemCode::DataChange},
+      {"start work", SQLMemCode::StartTransactionParseTokenError},
+      {"start", SQLMemCode::StartTransactionParseEndOfCommand},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sql);
@@ -286,7 +287,7 @@ TEST_F(DataChangeTextTest, DatabasesAreCreatedAndDroppedButNeverUnderAnOpenTable
   table.SetTableName("fans");
   table.Open();
   const std::string drop = std::string("drop database memory ") + kDataSetTestDatabase;
-  ExpectSQLError([&] { Change(drop.c_str()); }, 11756, "");
+  ExpectSQLError([&] { Change(drop.c_str()); }, SQLMemCode::DropDatabaseExecute, "");
   EXPECT_TRUE(MemoryDatabaseExists(kDataSetTestDatabase));
   EXPECT_EQ(RowsOf(table).size(), 5u);
   table.Close();
@@ -294,9 +295,14 @@ TEST_F(DataChangeTextTest, DatabasesAreCreatedAndDroppedButNeverUnderAnOpenTable
     const char* sql;
     Integer code;
   } errors[] = {
-      {"drop database", 11752},  {"drop database ,", 11753}, {"drop database file", 11758},
-      {"drop database memory", 11754}, {"create database", 11748}, {"create database ,", 11749},
-      {"create database memory", 11750}, {"create database file ;", 11755},
+      {"drop database", SQLMemCode::DropDatabaseParse},
+      {"drop database ,", SQLMemCode::DropDatabaseParse2},
+      {"drop database file", SQLMemCode::DropDatabaseParse4},
+      {"drop database memory", SQLMemCode::DropDatabaseParse3},
+      {"create database", SQLMemCode::CreateDatabaseParse},
+      {"create database ,", SQLMemCode::CreateDatabaseParse2},
+      {"create database memory", SQLMemCode::CreateDatabaseParse3},
+      {"create database file ;", SQLMemCode::CreateDatabaseParse4},
   };
   for (const auto& e : errors) {
     SCOPED_TRACE(e.sql);
@@ -325,7 +331,7 @@ TEST_F(DataChangeTextTest, TheQueryDropsItsOwnDatabaseOnlyWhenNoTableOfItIsOpen)
   table.SetTableName("days");
   table.Open();
   ASSERT_EQ(query.Database(), nullptr) << "the query holds its database only while it runs";
-  ExpectSQLError([&] { run("drop database memory qx"); }, 11756, "");
+  ExpectSQLError([&] { run("drop database memory qx"); }, SQLMemCode::DropDatabaseExecute, "");
   EXPECT_TRUE(MemoryDatabaseExists("qx"));
   ASSERT_TRUE(table.Active());
   EXPECT_EQ(RowsOf(table), SQLRows{"1|a"});
@@ -345,7 +351,8 @@ TEST_F(DataChangeTextTest, TheQueryDropsItsOwnDatabaseOnlyWhenNoTableOfItIsOpen)
   EXPECT_FALSE(MemoryDatabaseExists("qx"));
   ASSERT_TRUE(diary.Active());
   EXPECT_EQ(RowsOf(diary).size(), 5u);
-  ExpectSQLError([&] { run(("drop database memory " + AnsiString(kDataSetTestDatabase)).c_str()); }, 11756, "");
+  ExpectSQLError([&] { run(("drop database memory " + AnsiString(kDataSetTestDatabase)).c_str()); },
+                 SQLMemCode::DropDatabaseExecute, "");
   EXPECT_EQ(RowsOf(diary).size(), 5u);
 }
 

@@ -1,6 +1,7 @@
 // The provider support of the engine's datasets: statements a provider sends, run on the dataset's
 // database with their parameters by position, the provider's transactions and record updates.
 #include "engine/dataset/SQLMemQuery.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "tests/engine/sql/SQLTestSupport.h"
 #include "vcl/db/Params.h"
 
@@ -38,7 +39,8 @@ TEST_F(ProviderTest, StatementsRunRewrittenWithTheirParametersByPosition) {
   EXPECT_NE(dynamic_cast<TSQLMemQuery*>(result.get()), nullptr) << "the query that ran is handed over";
   result.reset();
   EXPECT_EQ(table->HoldSet(), 0) << "the provider's hold ends with the statement";
-  ExpectSQLError([&] { table->PSExecuteStatement("delete from nowhere", nullptr, nullptr); }, 11505, "");
+  ExpectSQLError([&] { table->PSExecuteStatement("delete from nowhere", nullptr, nullptr); },
+                 SQLMemCode::SQLCommandTableDoesNotExist, "");
   EXPECT_EQ(table->HoldSet(), 0) << "also after a failure";
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ExprTestSupport.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/storage/SQLMemDatabaseData.h"
 #include "vcl/rtl/Strings.h"
 
@@ -152,14 +153,22 @@ TEST_F(AggregateTest, NoTemporaryTableIsLeftBehind) {
 
 TEST_F(AggregateTest, ErrorsOfTheAggregateNode) {
   TSQLMemExprNodeAggregated sum(opSum, false, Field("Name"), false);
-  ExpectEngineError([&] { Run(sum, "Name", {"x"}); }, 30132, "Not numeric argument in numeric operator 'SUM' - Native error: 30132");
+  ExpectEngineError([&] { Run(sum, "Name", {"x"}); }, SQLMemCode::ExprNodeAggregatedAccumulateNotNumericArgument,
+                    "Not numeric argument in numeric operator 'SUM' - Native error: 30132");
   TSQLMemExprNodeAggregated avg(opAvg, false, Field("Name"), false);
-  ExpectEngineError([&] { Run(avg, "Name", {"NULL", "x"}); }, 30133,
-                    "Not numeric argument in numeric operator 'AVG' - Native error: 30133");
+  ExpectEngineError(
+      [&] {
+        Run(avg, "Name", {"NULL", "x"});
+      },
+      SQLMemCode::ExprNodeAggregatedAccumulateNotNumericArgument2,
+      "Not numeric argument in numeric operator 'AVG' - Native error: 30133");
   TSQLMemExprNodeAggregated noArgument(opCount, false, nullptr, true);
-  ExpectEngineError([&] { noArgument.StartAggregation(); }, 11338, "Error - no children in expression node - Native error: 11338");
+  ExpectEngineError([&] { noArgument.StartAggregation(); },
+                    SQLMemCode::ExprNodeAggregatedMakeTemporaryTableNoChildrenInNode,
+                    "Error - no children in expression node - Native error: 11338");
   TSQLMemExprNodeAggregated unknown(opUpper, false, Field("Age"), false);
-  ExpectEngineError([&] { Run(unknown, "Age", {"1"}); }, 30134, "Unknown operator: 'UPPER' - Native error: 30134");
+  ExpectEngineError([&] { Run(unknown, "Age", {"1"}); }, SQLMemCode::ExprNodeAggregatedAccumulateUnknownOperator,
+                    "Unknown operator: 'UPPER' - Native error: 30134");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "ExprTestSupport.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 
 namespace {
 
@@ -87,12 +88,17 @@ TEST_F(ArithmeticTest, RandomDrawsInItsRange) {
 }
 
 TEST_F(ArithmeticTest, ErrorsOfTheArithmeticNode) {
-  ExpectEngineError([] { Op(opDivide, Int(7), Int(0))->Evaluate(); }, 30128, "Division error: Division by zero - Native error: 30128");
-  ExpectEngineError([] { Op(opConcat, Int(1), Int(2))->Evaluate(); }, 30121, "Unknown operator: '||' - Native error: 30121");
-  ExpectEngineError([] { Op(opCumSum, nullptr)->Evaluate(); }, 11766,
+  ExpectEngineError([] { Op(opDivide, Int(7), Int(0))->Evaluate(); }, SQLMemCode::VariantDivideDivisionError,
+                    "Division error: Division by zero - Native error: 30128");
+  ExpectEngineError([] { Op(opConcat, Int(1), Int(2))->Evaluate(); },
+                    SQLMemCode::ExprNodeArithmeticEvaluateUnknownOperator,
+                    "Unknown operator: '||' - Native error: 30121");
+  ExpectEngineError([] { Op(opCumSum, nullptr)->Evaluate(); },
+                    SQLMemCode::ExprNodeArithmeticEvaluateRunningInvalidOperandCount,
                     "Invalid number of parameters in expression. Operator = CUMSUM, Children.Count = 0, Expected "
                     "Children.Count = 1 - Native error: 11766");
-  ExpectEngineError([] { Op(opCumProd, nullptr)->Evaluate(); }, 11767,
+  ExpectEngineError([] { Op(opCumProd, nullptr)->Evaluate(); },
+                    SQLMemCode::ExprNodeArithmeticEvaluateRunningInvalidOperandCount2,
                     "Invalid number of parameters in expression. Operator = CUMPROD, Children.Count = 0, Expected "
                     "Children.Count = 1 - Native error: 11767");
   ExpectEngineError([] { Op(opCumSum, Text("x"))->Evaluate(); }, 11765,

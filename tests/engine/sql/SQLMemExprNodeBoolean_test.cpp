@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "ExprTestSupport.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/sql/SQLMemExprNodeString.h"
 #include "vcl/rtl/OsSeam.h"
 #include "vcl/rtl/TextConv.h"
@@ -57,8 +58,11 @@ TEST_F(BooleanTest, NotAndOrFollowThreeValuedLogic) {
 TEST_F(BooleanTest, AndAndOrStopAtTheDecidingOperand) {
   EXPECT_EQ(Evaluate(opAnd, {"NULL", "0", "RAISE"}), F) << "the operands after false are not evaluated";
   EXPECT_EQ(Evaluate(opOr, {"NULL", "1", "RAISE"}), T) << "the operands after true are not evaluated";
-  ExpectEngineError([&] { Evaluate(opAnd, {"1", "NULL", "RAISE"}); }, 30116,
-                    "Unknown operator: 'unknown' - Native error: 30116");
+  ExpectEngineError(
+      [&] {
+        Evaluate(opAnd, {"1", "NULL", "RAISE"});
+      },
+      SQLMemCode::ExprNodeBooleanEvaluateUnknownOperator, "Unknown operator: 'unknown' - Native error: 30116");
 }
 
 TEST_F(BooleanTest, InListsMatchNonNullItemsOnly) {
@@ -160,8 +164,12 @@ TEST_F(BooleanTest, IsNullAndTheErrorsOfTheBooleanNode) {
   EXPECT_EQ(Evaluate(opIsNotNull, {"Score"}), F);
   EXPECT_EQ(Evaluate(opIsNotNull, {"Name"}), T);
 
-  ExpectEngineError([&] { Evaluate(opLike, {"Age", "3"}); }, 30120,
-                    "Not string argument in function 'LIKE' - Native error: 30120");
+  ExpectEngineError(
+      [&] {
+        Evaluate(opLike, {"Age", "3"});
+      },
+      SQLMemCode::ExprNodeBooleanEvaluateLikeNotStringArgument,
+      "Not string argument in function 'LIKE' - Native error: 30120");
   // A number meets a text pattern as text.
   EXPECT_EQ(Evaluate(opLike, {"Age", "'3%'"}), T);
   ExpectEngineError(
@@ -169,9 +177,15 @@ TEST_F(BooleanTest, IsNullAndTheErrorsOfTheBooleanNode) {
         TSQLMemExprNodeBoolean notLike(opNotLike, false, false, Bool(T), Bool(T));
         notLike.Evaluate();
       },
-      30120, "Not string argument in function 'LIKE' - Native error: 30120");
-  ExpectEngineError([&] { Evaluate(opEqual, {"1", "1"}); }, 30116, "Unknown operator: '=' - Native error: 30116");
-  ExpectEngineError([&] { Evaluate(20, {}); }, 30116, "Unknown operator: 'unknown' - Native error: 30116");
+      SQLMemCode::ExprNodeBooleanEvaluateLikeNotStringArgument,
+      "Not string argument in function 'LIKE' - Native error: 30120");
+  ExpectEngineError(
+      [&] {
+        Evaluate(opEqual, {"1", "1"});
+      },
+      SQLMemCode::ExprNodeBooleanEvaluateUnknownOperator, "Unknown operator: '=' - Native error: 30116");
+  ExpectEngineError([&] { Evaluate(20, {}); }, SQLMemCode::ExprNodeBooleanEvaluateUnknownOperator,
+                    "Unknown operator: 'unknown' - Native error: 30116");
 }
 
 // A scan sets every record's buffer and resets the tree before it evaluates; a constant pattern is

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ExprTestSupport.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/storage/SQLMemSchema.h"
 
 namespace {
@@ -91,9 +92,11 @@ TEST_F(ComparisonTest, TextComparesByTheLocaleWithTheNodesCaseAndPartialRules) {
 
 TEST_F(ComparisonTest, AnotherOperatorCodeRaises30117) {
   TSQLMemExprNodeComparison notNode(opNot, Int(1), Int(1), true, false, false);
-  ExpectEngineError([&] { notNode.Evaluate(); }, 30117, "Unknown operator: 'NOT' - Native error: 30117");
+  ExpectEngineError([&] { notNode.Evaluate(); }, SQLMemCode::ExprNodeComparisonEvaluateUnknownOperator,
+                    "Unknown operator: 'NOT' - Native error: 30117");
   TSQLMemExprNodeComparison unused(19, Int(1), Int(1), true, false, false);
-  ExpectEngineError([&] { unused.Evaluate(); }, 30117, "Unknown operator: 'unknown' - Native error: 30117");
+  ExpectEngineError([&] { unused.Evaluate(); }, SQLMemCode::ExprNodeComparisonEvaluateUnknownOperator,
+                    "Unknown operator: 'unknown' - Native error: 30117");
 }
 
 TEST_F(ComparisonTest, AWideConstantMeetsAnEightBitFieldAsEightBitTextOnce) {
@@ -130,9 +133,14 @@ TEST_F(ComparisonTest, JoinConditionsEquateOneColumnOfEachSide) {
     bool join;
     Integer error;
   } cases[] = {
-      {"A.ID", opEqual, "B.ID", true, 0},    {"b.id", opEqual, "a.id", true, 0}, {"X", opEqual, "Y", true, 0},
-      {"X", opEqual, "A.ID", false, 0},      {"X", opNotEqual, "Y", false, 0},   {"Z", opEqual, "Y", false, 0},
-      {"ID", opEqual, "Y", false, 10404},    {"X", opEqual, "ID", false, 10405},
+      {"A.ID", opEqual, "B.ID", true, 0},
+      {"b.id", opEqual, "a.id", true, 0},
+      {"X", opEqual, "Y", true, 0},
+      {"X", opEqual, "A.ID", false, 0},
+      {"X", opNotEqual, "Y", false, 0},
+      {"Z", opEqual, "Y", false, 0},
+      {"ID", opEqual, "Y", false, SQLMemCode::ExprNodeComparisonIsJoinConditionFind},
+      {"X", opEqual, "ID", false, SQLMemCode::ExprNodeComparisonIsJoinConditionFind2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.left << " " << OperatorName(c.op) << " " << c.right);

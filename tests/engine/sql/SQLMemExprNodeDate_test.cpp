@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "ExprTestSupport.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "vcl/rtl/DateUtils.h"
 
 namespace {
@@ -108,9 +109,12 @@ TEST_F(DateFunctionTest, TheClockAndConversionsByPattern) {
 }
 
 TEST_F(DateFunctionTest, ErrorsOfTheDateNode) {
-  ExpectEngineError([] { Fn(opYear)->Evaluate(); }, 11606, "Argument expected in SQL function unknown - Native error: 11606");
-  ExpectEngineError([] { Fn(opHex, Int(1))->Evaluate(); }, 30130, "Unknown operator: 'unknown' - Native error: 30130");
-  ExpectEngineError([] { (void)Fn(opUpper, Int(1))->GetResultType(); }, 30287,
+  ExpectEngineError([] { Fn(opYear)->Evaluate(); }, SQLMemCode::ExprNodeDateFunctionEvaluatePartFunctionArgumentMissing,
+                    "Argument expected in SQL function unknown - Native error: 11606");
+  ExpectEngineError([] { Fn(opHex, Int(1))->Evaluate(); }, SQLMemCode::ExprNodeDateFunctionEvaluateUnknownOperator,
+                    "Unknown operator: 'unknown' - Native error: 30130");
+  ExpectEngineError([] { (void)Fn(opUpper, Int(1))->GetResultType(); },
+                    SQLMemCode::ExprNodeDateFunctionGetResultTypeUnknownOperator,
                     "Unknown operator: 'UPPER' - Native error: 30287");
 }
 

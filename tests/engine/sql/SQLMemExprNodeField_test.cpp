@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ExprTestSupport.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/sql/SQLMemSelectListItem.h"
 
 namespace {
@@ -96,13 +97,16 @@ TEST_F(FieldNodeTest, BindingAndReadingErrorsRaiseTheirCodes) {
     Integer code;
     const char* message;
   } cases[] = {
-      {"same name in two tables",
-       [&] { TSQLMemExprNodeField(nullptr, "", "id").BindToOperator(source_.get()); }, 30197, "Field '.id' not found"},
-      {"no such column",
-       [&] { TSQLMemExprNodeField(nullptr, "T", "Total").BindToOperator(source_.get()); }, 30197, "Field 'T.Total' not found"},
-      {"nil cursor", [&] { TSQLMemExprNodeField(nullptr, "", "Name").BindCursor(nullptr); }, 30202, "Value is Null"},
-      {"no such field", [&] { TSQLMemExprNodeField(cursor_.get(), "", "Street"); }, 30115, "Field 'Street' not found"},
-      {"never bound", [&] { TSQLMemExprNodeField(nullptr, "", "Name").Evaluate(); }, 30196, "Dataset and AO not assigned"},
+      {"same name in two tables", [&] { TSQLMemExprNodeField(nullptr, "", "id").BindToOperator(source_.get()); },
+       SQLMemCode::ExprNodeFieldBindToOperatorFieldNotFound, "Field '.id' not found"},
+      {"no such column", [&] { TSQLMemExprNodeField(nullptr, "T", "Total").BindToOperator(source_.get()); },
+       SQLMemCode::ExprNodeFieldBindToOperatorFieldNotFound, "Field 'T.Total' not found"},
+      {"nil cursor", [&] { TSQLMemExprNodeField(nullptr, "", "Name").BindCursor(nullptr); },
+       SQLMemCode::ExprNodeFieldBindCursorValueIsNull, "Value is Null"},
+      {"no such field", [&] { TSQLMemExprNodeField(cursor_.get(), "", "Street"); },
+       SQLMemCode::ExprNodeFieldFieldNotFound, "Field 'Street' not found"},
+      {"never bound", [&] { TSQLMemExprNodeField(nullptr, "", "Name").Evaluate(); },
+       SQLMemCode::ExprNodeFieldEvaluateDatasetAndAONotAssigned, "Dataset and AO not assigned"},
       {"unbound from the operator",
        [&] {
          TSQLMemExprNodeField field(nullptr, "T", "ID");
@@ -110,7 +114,7 @@ TEST_F(FieldNodeTest, BindingAndReadingErrorsRaiseTheirCodes) {
          field.BindToOperator(nullptr);
          field.Evaluate();
        },
-       30196, "Dataset and AO not assigned"},
+       SQLMemCode::ExprNodeFieldEvaluateDatasetAndAONotAssigned, "Dataset and AO not assigned"},
       {"a record buffer but no cursor",
        [&] {
          TSQLMemExprNodeField field(nullptr, "T", "ID");
@@ -118,9 +122,9 @@ TEST_F(FieldNodeTest, BindingAndReadingErrorsRaiseTheirCodes) {
          field.SetRecordBuffer(cursor_->CurrentRecordBuffer);  // column 0 (Name) is not NULL there
          field.Evaluate();
        },
-       11300, "Nil pointer occured"},
-      {"type of an unbound field", [&] { (void)TSQLMemExprNodeField(nullptr, "", "Name").GetResultType(); }, 30284,
-       "Cannot determine expression type"},
+       SQLMemCode::ExprNodeFieldNilPointer, "Nil pointer occured"},
+      {"type of an unbound field", [&] { (void)TSQLMemExprNodeField(nullptr, "", "Name").GetResultType(); },
+       SQLMemCode::ExprNodeFieldGetResultTypeCannotDetermineExpressionType, "Cannot determine expression type"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

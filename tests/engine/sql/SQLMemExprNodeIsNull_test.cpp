@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "ExprTestSupport.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/sql/SQLMemExprNodeCast.h"
 
 namespace {
@@ -49,7 +50,8 @@ TEST_F(IsNullFunctionTest, IsNullGivesTheFirstValueOrTheSecondInTheFirstsType) {
 }
 
 TEST_F(IsNullFunctionTest, MismatchedTypesRaiseOnlyWhenTheFirstIsNull) {
-  ExpectEngineError([this] { IsNull(Field("Score"), NullOf(edtBLOB))->Evaluate(); }, 11600,
+  ExpectEngineError([this] { IsNull(Field("Score"), NullOf(edtBLOB))->Evaluate(); },
+                    SQLMemCode::ExprNodeIsNullFunctionEvaluateFunctionTypesMismatch,
                     "Types mismatches in SQL function ISNULL: 7, 31 - Native error: 11600");
   // Both scalar: the second is converted, and text that is no number fails as a conversion.
   EXPECT_EQ(NativeErrorOf([this] { IsNull(Field("Score"), Text("x"))->Evaluate(); }), 30051);

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "ExprTestSupport.h"
+#include "vcl/rtl/AnsiCaseMap.h"
 #include "vcl/rtl/OsSeam.h"
 #include "vcl/rtl/TextConv.h"
 

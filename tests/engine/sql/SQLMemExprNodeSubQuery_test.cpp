@@ -7,6 +7,7 @@
 
 #include "engine/dataset/SQLMemMain.h"
 #include "engine/dataset/SQLMemQuery.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/storage/SQLMemCursor.h"
 #include "engine/storage/SQLMemDatabaseData.h"
@@ -133,11 +134,11 @@ TEST_F(SubQueryTest, SubQueriesTakeTheStatementsParameterValues) {
 
 TEST_F(SubQueryTest, ScalarAnswersOtherThanOneRowAndNestedFailuresRaise) {
   ExpectSQLError([&] { Run("select name from people where id = (select person from orders where item = 'x')"); },
-                 10848, "Subquery returns no rows");
-  ExpectSQLError([&] { Run("select name from people where id = (select person from orders)"); }, 10849,
-                 "Subquery returns multiple rows");
-  ExpectSQLError([&] { Run("select name, (select item from orders) from people"); }, 10849,
-                 "Subquery returns multiple rows");
+                 SQLMemCode::ExprNodeSubQueryRunSubqueryReturnsNoRows, "Subquery returns no rows");
+  ExpectSQLError([&] { Run("select name from people where id = (select person from orders)"); },
+                 SQLMemCode::ExprNodeSubQueryRunSubqueryReturnsMultipleRows, "Subquery returns multiple rows");
+  ExpectSQLError([&] { Run("select name, (select item from orders) from people"); },
+                 SQLMemCode::ExprNodeSubQueryRunSubqueryReturnsMultipleRows, "Subquery returns multiple rows");
   // A scalar sub-query runs once: its query goes after the first run, and later uses keep the answer.
   TSQLMemExprNodeSubQuery scalar("select person from orders where id = 3", nullptr, false, Context());
   EXPECT_EQ(scalar.Evaluate().GetAsInteger(), 2);
@@ -146,13 +147,14 @@ TEST_F(SubQueryTest, ScalarAnswersOtherThanOneRowAndNestedFailuresRaise) {
   EXPECT_EQ(scalar.GetResultType(), sftInteger);
 
   TSQLMemExprNodeSubQueryIN withoutOperand("select person from orders", nullptr, false, Context());
-  ExpectSQLError([&] { withoutOperand.Evaluate(); }, 10850, "Error parsing subquery with IN - no argumnet passed");
+  ExpectSQLError([&] { withoutOperand.Evaluate(); }, SQLMemCode::ExprNodeSubQueryINEvaluateInSubQueryNoArgument,
+                 "Error parsing subquery with IN - no argumnet passed");
   // The nested statement's own error passes on; sub-queries see no column of the outer statement, so
   // the condition that names one is left over in the nested statement.
-  ExpectSQLError([&] { Run("select name from people where id in (select person from nosuch)"); }, 11505,
-                 "Table 'nosuch' does not exist");
+  ExpectSQLError([&] { Run("select name from people where id in (select person from nosuch)"); },
+                 SQLMemCode::SQLCommandTableDoesNotExist, "Table 'nosuch' does not exist");
   ExpectSQLError([&] { Run("select name from people where exists (select id from orders where person = people.id)"); },
-                 11764, "");
+                 SQLMemCode::ExprNodeFieldRaiseUnresolvedFieldFieldNotFound, "");
 }
 
 TEST_F(SubQueryTest, FromSubQueriesGiveSQLitesRows) {
@@ -181,12 +183,13 @@ TEST_F(SubQueryTest, ALiveResultOverASubQueryKeepsBothConditions) {
 }
 
 TEST_F(SubQueryTest, AFromSubQueryNeedsAnAliasAndReportsItsOwnFailure) {
-  ExpectSQLError([&] { Run("select * from (select * from people)"); }, 11655, "");
+  ExpectSQLError([&] { Run("select * from (select * from people)"); }, SQLMemCode::AOTableCreateSubQueryAliasMissing,
+                 "");
   try {
     Run("select * from (select nothing from people) s");
     ADD_FAILURE() << "no error";
   } catch (const ESQLMemException& e) {
-    EXPECT_EQ(e.NativeError(), 10303);
+    EXPECT_EQ(e.NativeError(), SQLMemCode::AOTableOpenSourceCannotOpenTableOrSubQuery);
     EXPECT_NE(e.Message().find("Query SQL: \r\nselect nothing from people"), std::string::npos) << e.Message();
     EXPECT_NE(e.Message().find("nothing"), e.Message().rfind("nothing")) << "the inner error names the field";
   }

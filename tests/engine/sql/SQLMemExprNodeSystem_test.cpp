@@ -4,6 +4,7 @@
 
 #include "engine/dataset/SQLMemTable.h"
 #include "engine/foundation/EngineTestSupport.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/sql/SQLMemExprNodeBLOB.h"
 #include "tests/engine/dataset/DataSetTestSupport.h"
 
@@ -33,10 +34,11 @@ TEST_F(LastAutoIncTest, LastAutoIncReadsTheSessionsLastValue) {
   EXPECT_EQ(node.Evaluate().GetAsLargeInt(), 4) << "read at each evaluation";
   fans->Close();
 
-  ExpectEngineError([] { TSQLMemExprNodeSystem(opLastAutoInc, kDataSetTestDatabase, "", true, "Nope", "fans"); }, 30337,
-                    "Field 'Nope' not found - Native error: 30337");
+  ExpectEngineError([] { TSQLMemExprNodeSystem(opLastAutoInc, kDataSetTestDatabase, "", true, "Nope", "fans"); },
+                    SQLMemCode::ExprNodeSystemCreateFieldNotFound, "Field 'Nope' not found - Native error: 30337");
   TSQLMemExprNodeSystem other(opUpper, kDataSetTestDatabase, "", true, "RecID", "fans");
-  ExpectEngineError([&] { other.Evaluate(); }, 30338, "Unknown operator: 'UPPER' - Native error: 30338");
+  ExpectEngineError([&] { other.Evaluate(); }, SQLMemCode::ExprNodeSystemEvaluateUnknownOperator,
+                    "Unknown operator: 'UPPER' - Native error: 30338");
 }
 
 class BLOBFunctionTest : public EngineBlocksTest {};
@@ -58,10 +60,12 @@ TEST_F(BLOBFunctionTest, BLOBLiteralsAreDecodedOnce) {
     EXPECT_EQ(&node.Evaluate(), &value);
     EXPECT_EQ(node.GetResultType(), sftBLOB);
   }
-  ExpectEngineError([] { TSQLMemExprNodeBLOBFunction(opToBlob, 1, "XY"); }, 11344,
+  ExpectEngineError([] { TSQLMemExprNodeBLOBFunction(opToBlob, 1, "XY"); },
+                    SQLMemCode::ExprNodeBLOBFunctionCreateCannotConvertBLOBValue,
                     "Error - cannot convert BLOB value \"XY\", format = 1 - Native error: 11344");
   TSQLMemExprNodeBLOBFunction other(opHex, 0, "QUJD");
-  ExpectEngineError([&] { other.Evaluate(); }, 11343, "Unknown operator: 'unknown' - Native error: 11343");
+  ExpectEngineError([&] { other.Evaluate(); }, SQLMemCode::ExprNodeBLOBFunctionEvaluateUnknownOperator,
+                    "Unknown operator: 'unknown' - Native error: 11343");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ExprTestSupport.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "vcl/rtl/Strings.h"
 
 namespace {
@@ -76,9 +77,13 @@ TEST_F(ExprNodeTest, ResultTypesFoldTheChildrenAndRaiseWithoutOne) {
   EXPECT_EQ(withField.GetResultType(), sftDouble);
 
   PlainNode empty(opRandom, true, false);
-  ExpectEngineError([&] { (void)empty.GetResultType(); }, 30283, "Cannot determine expression type - Native error: 30283");
+  ExpectEngineError([&] { (void)empty.GetResultType(); },
+                    SQLMemCode::ExprNodeGetResultTypeCannotDetermineExpressionType,
+                    "Cannot determine expression type - Native error: 30283");
   PlainNode untyped(opPlus, true, false, NullOf(edtNone));
-  ExpectEngineError([&] { (void)untyped.GetResultType(); }, 30283, "Cannot determine expression type - Native error: 30283");
+  ExpectEngineError([&] { (void)untyped.GetResultType(); },
+                    SQLMemCode::ExprNodeGetResultTypeCannotDetermineExpressionType,
+                    "Cannot determine expression type - Native error: 30283");
 
   // Conditions are Boolean whatever their operands are.
   TSQLMemExprNodeComparison comparison(opEqual, Field("Name"), Text("x"), true, false, false);
@@ -156,7 +161,9 @@ TEST_F(ExprNodeTest, TreeWalksReachEveryNode) {
   plain.RaiseUnresolvedField();  // no field: nothing to raise
 
   TSQLMemExprNodeBoolean withField(opOr, true, false, Bool(T), std::make_unique<TSQLMemExprNodeField>(nullptr, "t", "Street"));
-  ExpectEngineError([&] { withField.RaiseUnresolvedField(); }, 11764, "Field 'Street' not found - Native error: 11764");
+  ExpectEngineError([&] { withField.RaiseUnresolvedField(); },
+                    SQLMemCode::ExprNodeFieldRaiseUnresolvedFieldFieldNotFound,
+                    "Field 'Street' not found - Native error: 11764");
 }
 
 TEST_F(ExprNodeTest, FieldListLookupsAnswerForTheLastChild) {

@@ -4,8 +4,9 @@
 
 #include <string>
 
-#include "engine/foundation/SQLMemExcept.h"
 #include "engine/dataset/SQLMemTable.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
+#include "engine/foundation/SQLMemExcept.h"
 #include "engine/sql/SQLMemExprNodeAggregated.h"
 #include "engine/sql/SQLMemExprNodeSubQuery.h"
 #include "engine/sql/SQLMemExprNodeSystem.h"
@@ -144,6 +145,7 @@ TEST_F(ExpressionParser, TextsBuildTheseTrees) {
       {Cond, "EXISTS (select t.a from [t]]1] where `c``d` = \"x\" and (a > 1))",
        "(EXISTS {select t.a from [t]]1] where `c``d` = 'x' and ( a > 1 )})"},
       {Cond, "NOT EXISTS (SELECT a FROM t) AND y = 1", "(8 (EXISTS NOT {SELECT a FROM t}) (1 y 1))"},
+      {Cond, "EXISTS (SELECT 1 . 5, 2 .b FROM t)", "(EXISTS {SELECT 1 . 5 , 2 .b FROM t})"},
       {Val, "(SELECT MAX(a) FROM t) + 1", "(21 (SELECT {SELECT MAX ( a ) FROM t}) 1)"},
       {Cond, "x BETWEEN 1 AND 5 AND y = 2", "(8 (12 x 1 5) (1 y 2))"},
       {Cond, "x NOT BETWEEN a AND b", "(13 x a b)"},
@@ -231,70 +233,128 @@ struct ErrorCase {
 
 TEST_F(ExpressionParser, ErrorsNameTheTokenAndItsPosition) {
   const ErrorCase cases[] = {
-      {Cond, "(a + b) > c", 30066, "Boolean expression expected, but 'a' found at line 1, column 2"},
-      {Cond, "a = 1 AND", 30069, "Boolean expression expected, but '' found at line 1, column 7"},
-      {Cond, "a = 1 AND , b", 30069, "Boolean expression expected, but ',' found at line 1, column 11"},
-      {Cond, "a = 1 OR\n  b IS MAYBE", 30070, "Boolean expression expected, but 'b' found at line 2, column 3"},
-      {Cond, "NOT ,", 30068, "Boolean expression expected, but ',' found at line 1, column 5"},
-      {Cond, "date = 1", 30066, "Boolean expression expected, but 'date' found at line 1, column 1"},
-      {Cond, "(a = 1) IS MAYBE", 30067, "Token 'TRUE, FALSE or UNKNOWN' expected, but 'MAYBE' found at line 1, column 12"},
-      {Val, "RAND()", 11640, "Argument expected for function 'unknown' at line 1, column 6"},
-      {Val, "ABS 1", 11639, "'(' symbol expected, but '1' found at line 1, column 5"},
-      {Val, "ABS(1 2)", 11644, "')' symbol expected, but '2' found at line 1, column 7"},
-      {Val, "MOD(1 2)", 11641, "Token ',' expected, but '2' found at line 1, column 7"},
-      {Val, "POWER(1, )", 11642, "Argument expected for function 'unknown' at line 1, column 10"},
-      {Val, "COUNT(* + 1)", 30073, "Token ')' expected, but '+' found at line 1, column 9"},
-      {Val, "SUM x", 30074, "Token '(' expected, but 'x' found at line 1, column 5"},
-      {Val, "SUM()", 30102, "Argument expected for function 'SUM' at line 1, column 5"},
-      {Val, "SUM(x y)", 30075, "Token ')' expected, but 'y' found at line 1, column 7"},
-      {Val, "GROUP_CONCAT(x, )", 11769, "Argument expected for function 'GROUP_CONCAT' at line 1, column 17"},
-      {Val, "(a + 1 2)", 30071, "Token ')' expected, but '2' found at line 1, column 8"},
-      {Val, "CAST(a AS BLOB)", 30077, "Cannot convert an expression to specified type: 'BLOB'"},
-      {Val, "CAST(a AS INTEGER 2)", 30076, "Token ')' expected, but '2' found at line 1, column 19"},
-      {Val, "POS a", 30078, "Token '(' expected, but 'a' found at line 1, column 5"},
-      {Val, "POS(a b)", 30080, "Token ',' expected, but 'b' found at line 1, column 7"},
-      {Val, "POS(a, )", 30081, "Argument expected for function 'POS' at line 1, column 8"},
-      {Val, "LENGTH()", 30085, "Argument expected for function 'LENGTH' at line 1, column 8"},
-      {Val, "LENGTH(a b)", 30084, "Token ')' expected, but 'b' found at line 1, column 10"},
-      {Val, "UPPER() || 'a'", 30092, "String argument expected for function 'UPPER', but '||' found at line 1, column 9"},
-      {Val, "TRIM(a b)", 30091, "Token ')' expected, but 'b' found at line 1, column 8"},
-      {Val, "SUBSTRING(a 1)", 30100, "Token ',' expected, but '1' found at line 1, column 13"},
-      {Val, "SUBSTRING(a, 1 2)", 30103, "Token ',' expected, but '2' found at line 1, column 16"},
-      {Val, "TOSTRING(d, y)", 30096, "Const DateFormat string expected, but 'y' found at line 1, column 13"},
-      {Val, "TODATE(s, 'yyyy' 1)", 30106, "Token ')' expected, but '1' found at line 1, column 18"},
-      {Val, "TODATE(s 'yyyy')", 30108, "Token ',' expected, but 'yyyy' found at line 1, column 10"},
-      {Val, "EXTRACT(YEAR d)", 11602, "FROM or ',' expected, but 'd' found at line 1, column 14"},
-      {Val, "YEAR d", 11603, "Token '(' expected, but 'd' found at line 1, column 6"},
-      {Val, "YEAR()", 11604, "Argument expected for function 'unknown' at line 1, column 6"},
-      {Val, "ISNULL a", 11597, "'(' symbol expected, but 'a' found at line 1, column 8"},
-      {Val, "ISNULL(a, 1 2)", 11599, "Missing symbol ')' at line 1, column 13"},
-      {Val, "TOBLOB(1)", 11346, "Const BLOB value as quoted string expected, but '1' found at line 1, column 8"},
-      {Val, "TOBLOB('AA', OCTAL)", 11347, "BLOB value format expected, but 'OCTAL' found at line 1, column 14"},
-      {Val, "LASTAUTOINC(db t c)", 30334, "Token ',' expected, but 'c' found at line 1, column 18"},
-      {Cond, "x = 99999999999999999999", 30062, "Invalid numeric symbol '99999999999999999999' at line 1, column 5"},
-      {Val, "LENGTH a", 30083, "Token '(' expected, but 'a' found at line 1, column 8"},
-      {Val, "POS(a, b c)", 30082, "Token ')' expected, but 'c' found at line 1, column 10"},
-      {Val, "POS()", 30079, "Argument expected for function 'POS' at line 1, column 5"},
-      {Val, "LASTAUTOINC t", 30086, "Token '(' expected, but 't' found at line 1, column 13"},
-      {Val, "LASTAUTOINC(t, c d)", 30089, "Token ')' expected, but 'd' found at line 1, column 18"},
-      {Val, "UPPER a", 30090, "Token '(' expected, but 'a' found at line 1, column 7"},
-      {Val, "TOSTRING a", 30093, "Token '(' expected, but 'a' found at line 1, column 10"},
-      {Val, "TOSTRING()", 30094, "Argument expected for function 'unknown' at line 1, column 10"},
-      {Val, "TOSTRING(d 'y')", 30095, "Token ',' expected, but 'y' found at line 1, column 12"},
-      {Val, "TOSTRING(d, 'y' 1)", 30097, "Token ')' expected, but '1' found at line 1, column 17"},
-      {Val, "SUBSTRING a", 30098, "Token '(' expected, but 'a' found at line 1, column 11"},
-      {Val, "SUBSTRING()", 30099, "Argument expected for function 'unknown' at line 1, column 11"},
-      {Val, "SUBSTRING(a, )", 30101, "Argument expected for function 'unknown' at line 1, column 14"},
-      {Val, "SUBSTRING(a, 1, 2 3)", 30104, "Token ')' expected, but '3' found at line 1, column 19"},
-      {Val, "TODATE s", 30105, "Token '(' expected, but 's' found at line 1, column 8"},
-      {Val, "TODATE(, 'y')", 30107, "Argument expected for function 'ToDate' at line 1, column 8"},
-      {Val, "TODATE(s, y)", 30109, "Const DateFormat string expected, but 'y' found at line 1, column 11"},
-      {Val, "TOBLOB 'a'", 11345, "Token '(' expected, but 'a' found at line 1, column 8"},
-      {Val, "TOBLOB('QUJD' 1)", 11348, "Token ')' expected, but '1' found at line 1, column 15"},
-      {Val, "EXTRACT YEAR", 11601, "Token '(' expected, but 'YEAR' found at line 1, column 9"},
-      {Val, "YEAR(d e)", 11605, "Token ')' expected, but 'e' found at line 1, column 8"},
-      {Val, "ROUND(a, )", 11643, "Argument expected for function 'unknown' at line 1, column 10"},
-      {Val, "ISNULL()", 11598, "Argument expected for function 'ISNULL' at line 1, column 8"},
+      {Cond, "(a + b) > c", SQLMemCode::ExpressionParserConditionBooleanExpected,
+       "Boolean expression expected, but 'a' found at line 1, column 2"},
+      {Cond, "a = 1 AND", SQLMemCode::AndTermBooleanExpected,
+       "Boolean expression expected, but '' found at line 1, column 7"},
+      {Cond, "a = 1 AND , b", SQLMemCode::AndTermBooleanExpected,
+       "Boolean expression expected, but ',' found at line 1, column 11"},
+      {Cond, "a = 1 OR\n  b IS MAYBE", SQLMemCode::ExpressionParserConditionBooleanExpected2,
+       "Boolean expression expected, but 'b' found at line 2, column 3"},
+      {Cond, "NOT ,", SQLMemCode::NotTermBooleanExpected,
+       "Boolean expression expected, but ',' found at line 1, column 5"},
+      {Cond, "date = 1", SQLMemCode::ExpressionParserConditionBooleanExpected,
+       "Boolean expression expected, but 'date' found at line 1, column 1"},
+      {Cond, "(a = 1) IS MAYBE", SQLMemCode::PredicateTokenExpected,
+       "Token 'TRUE, FALSE or UNKNOWN' expected, but 'MAYBE' found at line 1, column 12"},
+      {Val, "RAND()", SQLMemCode::ExpressionParserNumericFunctionArgumentExpected,
+       "Argument expected for function 'unknown' at line 1, column 6"},
+      {Val, "ABS 1", SQLMemCode::NumericFunctionOpenExpected, "'(' symbol expected, but '1' found at line 1, column 5"},
+      {Val, "ABS(1 2)", SQLMemCode::NumericFunctionCloseParenExpected,
+       "')' symbol expected, but '2' found at line 1, column 7"},
+      {Val, "MOD(1 2)", SQLMemCode::NumericFunctionExpect, "Token ',' expected, but '2' found at line 1, column 7"},
+      {Val, "POWER(1, )", SQLMemCode::ExpressionParserNumericFunctionArgumentExpected2,
+       "Argument expected for function 'unknown' at line 1, column 10"},
+      {Val, "COUNT(* + 1)", SQLMemCode::ExpressionParserReadPrimaryExpect2,
+       "Token ')' expected, but '+' found at line 1, column 9"},
+      {Val, "SUM x", SQLMemCode::ExpressionParserAggregateExpect,
+       "Token '(' expected, but 'x' found at line 1, column 5"},
+      {Val, "SUM()", SQLMemCode::ExpressionParserAggregateArgumentExpected2,
+       "Argument expected for function 'SUM' at line 1, column 5"},
+      {Val, "SUM(x y)", SQLMemCode::ExpressionParserAggregateExpect2,
+       "Token ')' expected, but 'y' found at line 1, column 7"},
+      {Val, "GROUP_CONCAT(x, )", SQLMemCode::ExpressionParserAggregateArgumentExpected,
+       "Argument expected for function 'GROUP_CONCAT' at line 1, column 17"},
+      {Val, "(a + 1 2)", SQLMemCode::ExpressionParserReadPrimaryExpect,
+       "Token ')' expected, but '2' found at line 1, column 8"},
+      {Val, "CAST(a AS BLOB)", SQLMemCode::CastCannotConvertExpression,
+       "Cannot convert an expression to specified type: 'BLOB'"},
+      {Val, "CAST(a AS INTEGER 2)", SQLMemCode::CastExpect, "Token ')' expected, but '2' found at line 1, column 19"},
+      {Val, "POS a", SQLMemCode::ExpressionParserPosExpect, "Token '(' expected, but 'a' found at line 1, column 5"},
+      {Val, "POS(a b)", SQLMemCode::ExpressionParserPosExpect2,
+       "Token ',' expected, but 'b' found at line 1, column 7"},
+      {Val, "POS(a, )", SQLMemCode::ExpressionParserPosArgumentExpected2,
+       "Argument expected for function 'POS' at line 1, column 8"},
+      {Val, "LENGTH()", SQLMemCode::LengthArgumentExpected,
+       "Argument expected for function 'LENGTH' at line 1, column 8"},
+      {Val, "LENGTH(a b)", SQLMemCode::ExpressionParserLengthExpect2,
+       "Token ')' expected, but 'b' found at line 1, column 10"},
+      {Val, "UPPER() || 'a'", SQLMemCode::CaseOrTrimStringArgumentExpected,
+       "String argument expected for function 'UPPER', but '||' found at line 1, column 9"},
+      {Val, "TRIM(a b)", SQLMemCode::ExpressionParserCaseOrTrimExpect2,
+       "Token ')' expected, but 'b' found at line 1, column 8"},
+      {Val, "SUBSTRING(a 1)", SQLMemCode::ExpressionParserSubstringExpect2,
+       "Token ',' expected, but '1' found at line 1, column 13"},
+      {Val, "SUBSTRING(a, 1 2)", SQLMemCode::ExpressionParserSubstringExpect3,
+       "Token ',' expected, but '2' found at line 1, column 16"},
+      {Val, "TOSTRING(d, y)", SQLMemCode::ToStringFormatText,
+       "Const DateFormat string expected, but 'y' found at line 1, column 13"},
+      {Val, "TODATE(s, 'yyyy' 1)", SQLMemCode::ExpressionParserDateExpressionExpect2,
+       "Token ')' expected, but '1' found at line 1, column 18"},
+      {Val, "TODATE(s 'yyyy')", SQLMemCode::ExpressionParserDateExpressionExpect3,
+       "Token ',' expected, but 'yyyy' found at line 1, column 10"},
+      {Val, "EXTRACT(YEAR d)", SQLMemCode::DateExpressionFromOrCommaExpected,
+       "FROM or ',' expected, but 'd' found at line 1, column 14"},
+      {Val, "YEAR d", SQLMemCode::ExpressionParserDateExpressionTokenExpected2,
+       "Token '(' expected, but 'd' found at line 1, column 6"},
+      {Val, "YEAR()", SQLMemCode::DatePartArgumentArgumentExpected,
+       "Argument expected for function 'unknown' at line 1, column 6"},
+      {Val, "ISNULL a", SQLMemCode::IsNullFunctionOpenExpected,
+       "'(' symbol expected, but 'a' found at line 1, column 8"},
+      {Val, "ISNULL(a, 1 2)", SQLMemCode::IsNullFunctionMissingCloseParen, "Missing symbol ')' at line 1, column 13"},
+      {Val, "TOBLOB(1)", SQLMemCode::ToBlobBLOBConstantExpected,
+       "Const BLOB value as quoted string expected, but '1' found at line 1, column 8"},
+      {Val, "TOBLOB('AA', OCTAL)", SQLMemCode::ToBlobBLOBFormatExpected,
+       "BLOB value format expected, but 'OCTAL' found at line 1, column 14"},
+      {Val, "LASTAUTOINC(db t c)", SQLMemCode::ExpressionParserLastAutoIncExpect3,
+       "Token ',' expected, but 'c' found at line 1, column 18"},
+      {Cond, "x = 99999999999999999999", SQLMemCode::ExpressionParserInvalidNumericSymbol,
+       "Invalid numeric symbol '99999999999999999999' at line 1, column 5"},
+      {Val, "LENGTH a", SQLMemCode::ExpressionParserLengthExpect,
+       "Token '(' expected, but 'a' found at line 1, column 8"},
+      {Val, "POS(a, b c)", SQLMemCode::ExpressionParserPosExpect3,
+       "Token ')' expected, but 'c' found at line 1, column 10"},
+      {Val, "POS()", SQLMemCode::ExpressionParserPosArgumentExpected,
+       "Argument expected for function 'POS' at line 1, column 5"},
+      {Val, "LASTAUTOINC t", SQLMemCode::ExpressionParserLastAutoIncExpect,
+       "Token '(' expected, but 't' found at line 1, column 13"},
+      {Val, "LASTAUTOINC(t, c d)", SQLMemCode::ExpressionParserLastAutoIncExpect2,
+       "Token ')' expected, but 'd' found at line 1, column 18"},
+      {Val, "UPPER a", SQLMemCode::ExpressionParserCaseOrTrimExpect,
+       "Token '(' expected, but 'a' found at line 1, column 7"},
+      {Val, "TOSTRING a", SQLMemCode::ExpressionParserToStringExpect,
+       "Token '(' expected, but 'a' found at line 1, column 10"},
+      {Val, "TOSTRING()", SQLMemCode::ToStringArgumentExpected,
+       "Argument expected for function 'unknown' at line 1, column 10"},
+      {Val, "TOSTRING(d 'y')", SQLMemCode::ExpressionParserToStringExpect2,
+       "Token ',' expected, but 'y' found at line 1, column 12"},
+      {Val, "TOSTRING(d, 'y' 1)", SQLMemCode::ExpressionParserToStringExpect3,
+       "Token ')' expected, but '1' found at line 1, column 17"},
+      {Val, "SUBSTRING a", SQLMemCode::ExpressionParserSubstringExpect,
+       "Token '(' expected, but 'a' found at line 1, column 11"},
+      {Val, "SUBSTRING()", SQLMemCode::ExpressionParserSubstringArgumentExpected,
+       "Argument expected for function 'unknown' at line 1, column 11"},
+      {Val, "SUBSTRING(a, )", SQLMemCode::ExpressionParserSubstringArgumentExpected2,
+       "Argument expected for function 'unknown' at line 1, column 14"},
+      {Val, "SUBSTRING(a, 1, 2 3)", SQLMemCode::ExpressionParserSubstringExpect4,
+       "Token ')' expected, but '3' found at line 1, column 19"},
+      {Val, "TODATE s", SQLMemCode::ExpressionParserDateExpressionExpect,
+       "Token '(' expected, but 's' found at line 1, column 8"},
+      {Val, "TODATE(, 'y')", SQLMemCode::DateExpressionArgumentExpected,
+       "Argument expected for function 'ToDate' at line 1, column 8"},
+      {Val, "TODATE(s, y)", SQLMemCode::DateExpressionFormatText,
+       "Const DateFormat string expected, but 'y' found at line 1, column 11"},
+      {Val, "TOBLOB 'a'", SQLMemCode::ExpressionParserToBlobExpect,
+       "Token '(' expected, but 'a' found at line 1, column 8"},
+      {Val, "TOBLOB('QUJD' 1)", SQLMemCode::ExpressionParserToBlobExpect2,
+       "Token ')' expected, but '1' found at line 1, column 15"},
+      {Val, "EXTRACT YEAR", SQLMemCode::ExpressionParserDateExpressionTokenExpected,
+       "Token '(' expected, but 'YEAR' found at line 1, column 9"},
+      {Val, "YEAR(d e)", SQLMemCode::DatePartArgumentExpect, "Token ')' expected, but 'e' found at line 1, column 8"},
+      {Val, "ROUND(a, )", SQLMemCode::ExpressionParserNumericFunctionArgumentExpected3,
+       "Argument expected for function 'unknown' at line 1, column 10"},
+      {Val, "ISNULL()", SQLMemCode::IsNullFunctionArgumentExpected,
+       "Argument expected for function 'ISNULL' at line 1, column 8"},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -316,19 +376,19 @@ TEST_F(ExpressionParser, AnEmptyTextHasNothingToParse) {
     expression.ParseCondition(lexer);
     ADD_FAILURE() << "no error";
   } catch (const ESQLMemException& e) {
-    EXPECT_EQ(e.NativeError(), 30118);
+    EXPECT_EQ(e.NativeError(), SQLMemCode::ExpressionParseConditionUnexpectedEndOfCommand);
   }
   try {
     expression.ParseValueExpression(lexer);
     ADD_FAILURE() << "no error";
   } catch (const ESQLMemException& e) {
-    EXPECT_EQ(e.NativeError(), 30136);
+    EXPECT_EQ(e.NativeError(), SQLMemCode::ExpressionParseValueExpressionUnexpectedEndOfCommand);
   }
   try {
     expression.ParseText(nullptr, "  ", {});
     ADD_FAILURE() << "no error";
   } catch (const ESQLMemException& e) {
-    EXPECT_EQ(e.NativeError(), 30119);
+    EXPECT_EQ(e.NativeError(), SQLMemCode::ExpressionParseTextBlankSQLCommand);
     EXPECT_EQ(MessageOf(e), "Blank SQL command");
   }
 }
@@ -409,7 +469,7 @@ TEST_F(FilterTextTest, AFieldTheCursorLacksIsRefusedWhileParsing) {
     expression.ParseText(cursor_.get(), "Nobody = 1", {});
     ADD_FAILURE() << "no error";
   } catch (const ESQLMemException& e) {
-    EXPECT_EQ(e.NativeError(), 30115);
+    EXPECT_EQ(e.NativeError(), SQLMemCode::ExprNodeFieldFieldNotFound);
   }
   EXPECT_TRUE(expression.IsEmpty());
 }

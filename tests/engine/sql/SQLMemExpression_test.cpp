@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine/foundation/EngineTestSupport.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/storage/TestCursor.h"
 
 namespace {
@@ -76,12 +77,17 @@ TEST_F(ExpressionTest, LocateShapesTheTreeAndChecksItsCounts) {
   ASSERT_EQ(e.Root()->ChildCount(), 3);
   EXPECT_EQ(dynamic_cast<TSQLMemExprNodeComparison&>(e.Root()->Child(2)).FieldOperand()->FieldName(), "CITY");
 
-  ExpectEngineError([&] { e.BuildLocateCondition(cursor_.get(), "Name;Age;City", VarArrayOf({Variant(1), Variant(2)}), false, false); },
-                    30112, "Count of FieldNames (3) not equal counts of KeyValues (2) - Native error: 30112");
-  ExpectEngineError([&] { e.BuildLocateCondition(cursor_.get(), "Name;Age", Variant("Anna"), false, false); }, 30112,
+  ExpectEngineError(
+      [&] {
+        e.BuildLocateCondition(cursor_.get(), "Name;Age;City", VarArrayOf({Variant(1), Variant(2)}), false, false);
+      },
+      SQLMemCode::ExpressionBuildLocateConditionFieldNamesKeyValuesCount,
+      "Count of FieldNames (3) not equal counts of KeyValues (2) - Native error: 30112");
+  ExpectEngineError([&] { e.BuildLocateCondition(cursor_.get(), "Name;Age", Variant("Anna"), false, false); },
+                    SQLMemCode::ExpressionBuildLocateConditionFieldNamesKeyValuesCount,
                     "Count of FieldNames (2) not equal counts of KeyValues (1) - Native error: 30112");
-  ExpectEngineError([&] { e.BuildLocateCondition(cursor_.get(), "Street", Variant("x"), false, false); }, 30115,
-                    "Field 'STREET' not found - Native error: 30115");
+  ExpectEngineError([&] { e.BuildLocateCondition(cursor_.get(), "Street", Variant("x"), false, false); },
+                    SQLMemCode::ExprNodeFieldFieldNotFound, "Field 'STREET' not found - Native error: 30115");
 }
 
 TEST_F(ExpressionTest, AnEmptyConditionPassesAndANullResultCountsAsFalse) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/dataset/SQLMemQuery.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "tests/engine/sql/MemorySQLFixture.h"
 #include "tests/engine/sql/SQLTestSupport.h"
@@ -106,7 +107,7 @@ TEST_F(FixtureQueryTest, OrderByAMemoColumnIsRefusedByTheColumnsName) {
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.sql);
     const auto [code, message] = Refusal(c.sql);
-    EXPECT_EQ(code, 30364);
+    EXPECT_EQ(code, SQLMemCode::BLOBSortColumn);
     EXPECT_NE(message.find(c.name), std::string::npos) << message;
     EXPECT_EQ(message.find("TEMPORARY"), std::string::npos) << message;
   }

@@ -4,6 +4,7 @@
 // ill-formed join pairs.
 #include <algorithm>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/sql/SQLMemRelationalAlgebraJoin.h"
 #include "engine/sql/SQLMemRelationalAlgebraTable.h"
 #include "tests/engine/sql/SQLTestSupport.h"
@@ -197,8 +198,9 @@ TEST_F(JoinTest, NullKeysMatchEachOther) {
 }
 
 TEST_F(JoinTest, IllFormedJoinsRaise) {
-  ExpectSQLError([&] { Run("select * from a join b on id = b.id"); }, 10404, "");
-  ExpectSQLError([&] { Run("select * from a join b using (nope)"); }, 10331, "");
+  ExpectSQLError([&] { Run("select * from a join b on id = b.id"); }, SQLMemCode::ExprNodeComparisonIsJoinConditionFind,
+                 "");
+  ExpectSQLError([&] { Run("select * from a join b using (nope)"); }, SQLMemCode::AOJoinCreateAddPairColumn, "");
   // Without an equality between the sides an inner join is a filtered cross join, and an outer join
   // tests its ON on every pair (a preserved row that meets it with none stands with NULLs).
   EXPECT_EQ(Run("select a.id, b.id from a join b on a.k > b.k").size(), 7u);
@@ -220,8 +222,8 @@ TEST_F(JoinTest, IllFormedJoinsRaise) {
     item.FieldName = name;
     return item;
   };
-  ExpectSQLError([&] { join(field("a", "id"), field("b", "nope")); }, 10332, "");
-  ExpectSQLError([&] { join(field("a", "id"), field("a", "k")); }, 10334, "");
+  ExpectSQLError([&] { join(field("a", "id"), field("b", "nope")); }, SQLMemCode::AOJoinCreateAddPairColumn2, "");
+  ExpectSQLError([&] { join(field("a", "id"), field("a", "k")); }, SQLMemCode::AOJoinCreate3, "");
   // A pair written right side first is turned round.
   EXPECT_EQ(Sorted("select a.k, b.k from a join b on b.id = a.id and b.k = a.k"), SQLRows{"10|10"});
 }

@@ -7,6 +7,7 @@
 
 #include "engine/foundation/EngineTestSupport.h"
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/storage/SQLMemSQLProcessor.h"
 #include "vcl/rtl/AnsiStrings.h"
@@ -132,21 +133,24 @@ struct ErrorCase {
 
 TEST_F(Lexer, ErrorsTellWhereTheyAreFromTheLastSemicolon) {
   const std::vector<ErrorCase> cases = {
-      {"(a))", 30060, "Unexpected symbol ')' found at line 1, column 4"},
-      {"((a)", 30059, "Missing symbol ')' at line 1, column 2"},
-      {"f(a, (b)\n", 30059, "Missing symbol ')' at line 1, column 6"},
-      {"'abc", 30061, "Unterminated string at line 1, column 1"},
-      {"x [abc", 30061, "Unterminated string at line 1, column 3"},
-      {"x = :'abc", 30061, "Unterminated string at line 1, column 6"},
-      {"select 1g", 30062, "Invalid numeric symbol 'g' at line 1, column 9"},
-      {"0X1F", 30062, "Invalid numeric symbol 'X' at line 1, column 2"},
-      {"1_000", 30062, "Invalid numeric symbol '_' at line 1, column 2"},
-      {"x = $11112222333344445", 30062, "Invalid numeric symbol '11112222333344445' at line 1, column 5"},
-      {"x = 0x11112222333344445", 30062, "Invalid numeric symbol '11112222333344445' at line 1, column 5"},
+      {"(a))", SQLMemCode::FinishUnexpectedCloseParen, "Unexpected symbol ')' found at line 1, column 4"},
+      {"((a)", SQLMemCode::FinishMissingCloseParen, "Missing symbol ')' at line 1, column 2"},
+      {"f(a, (b)\n", SQLMemCode::FinishMissingCloseParen, "Missing symbol ')' at line 1, column 6"},
+      {"'abc", SQLMemCode::FinishUnterminatedString, "Unterminated string at line 1, column 1"},
+      {"x [abc", SQLMemCode::FinishUnterminatedString, "Unterminated string at line 1, column 3"},
+      {"x = :'abc", SQLMemCode::FinishUnterminatedString, "Unterminated string at line 1, column 6"},
+      {"select 1g", SQLMemCode::ExpressionParserInvalidNumericSymbol, "Invalid numeric symbol 'g' at line 1, column 9"},
+      {"0X1F", SQLMemCode::ExpressionParserInvalidNumericSymbol, "Invalid numeric symbol 'X' at line 1, column 2"},
+      {"1_000", SQLMemCode::ExpressionParserInvalidNumericSymbol, "Invalid numeric symbol '_' at line 1, column 2"},
+      {"x = $11112222333344445", SQLMemCode::ExpressionParserInvalidNumericSymbol,
+       "Invalid numeric symbol '11112222333344445' at line 1, column 5"},
+      {"x = 0x11112222333344445", SQLMemCode::ExpressionParserInvalidNumericSymbol,
+       "Invalid numeric symbol '11112222333344445' at line 1, column 5"},
       // positions restart after each ";"
-      {"select 1;\n  ((a)", 30059, "Missing symbol ')' at line 2, column 4"},
-      {"select (1);select 2;x\ny)", 30060, "Unexpected symbol ')' found at line 2, column 2"},
-      {"select 'a;';  'b", 30061, "Unterminated string at line 1, column 3"},
+      {"select 1;\n  ((a)", SQLMemCode::FinishMissingCloseParen, "Missing symbol ')' at line 2, column 4"},
+      {"select (1);select 2;x\ny)", SQLMemCode::FinishUnexpectedCloseParen,
+       "Unexpected symbol ')' found at line 2, column 2"},
+      {"select 'a;';  'b", SQLMemCode::FinishUnterminatedString, "Unterminated string at line 1, column 3"},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -226,7 +230,8 @@ TEST_F(Lexer, ParametersCarryACopyOfTheirValueWhileTheStatementLasts) {
   EXPECT_NE(tokens[3].ParamValue->Data(), params.GetItem(1).Value.Data());
 
   // The missing one is found while tokenizing, before any parser sees the statement.
-  ExpectEngineError([&] { lexer.NextStatement(); }, 30358, "Value for parameter 'Missing' not found - Native error: 30358");
+  ExpectEngineError([&] { lexer.NextStatement(); }, SQLMemCode::EndTokenParameterValueNotFound,
+                    "Value for parameter 'Missing' not found - Native error: 30358");
 }
 
 TEST_F(Lexer, ReservedWordTests) {
@@ -326,8 +331,53 @@ TEST_F(Lexer, ConvertedTextNamesWhatTheOriginalNamed) {
 
 TEST_F(Lexer, ConvertParamMarkersLetsLexerErrorsThrough) {
   AnsiString result = "old";
-  EXPECT_EQ(NativeErrorOf([&] { ConvertParamMarkers("select ?, 'abc", result); }), 30061);
+  EXPECT_EQ(NativeErrorOf([&] { ConvertParamMarkers("select ?, 'abc", result); }),
+            SQLMemCode::FinishUnterminatedString);
   EXPECT_EQ(result, "select ?, 'abc") << "the text, unchanged";
+}
+
+// A sub-query is handed on as a text of its own; the nested statement must read the same tokens.
+TEST_F(Lexer, ParenthesisedTextReadsBackAsTheSameTokens) {
+  const struct {
+    const char* sql;
+    const char* copied;
+  } cases[] = {
+      {"(select t.a, [x]].y].b from t)", "select t.a , [x]].y].b from t"},
+      {"(select a from t where b = ')(' and c in (1, 2)) rest", "select a from t where b = ')(' and c in ( 1 , 2 )"},
+      {"(select a /* ) */ from t)", "select a from t"},
+      {"(select `c``d`, 'it''s' from t where x = :p)", "select `c``d` , 'it''s' from t where x = :'p'"},
+      // A dot touching a number would make another token of it: 1.5 is a number, 1 . 5 three tokens.
+      {"(select 1 . 5, 1.5, t . a, 2 .b from t)", "select 1 . 5 , 1.5 , t.a , 2 .b from t"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    TSQLMemLexer lexer(c.sql, nullptr);
+    ASSERT_TRUE(lexer.NextStatement());
+    const TParenthesisedText copy = CopyParenthesisedText(lexer);
+    EXPECT_TRUE(copy.Closed);
+    EXPECT_EQ(copy.Text, c.copied);
+    EXPECT_EQ(copy.Last.TokenType, tktRightParenthesis);
+    TToken current;
+    ASSERT_TRUE(lexer.GetCurrentToken(current));
+    EXPECT_EQ(current.TokenType, tktRightParenthesis) << "the lexer stands on the closing parenthesis";
+
+    const std::vector<TToken> original = FirstStatement(c.sql);
+    const std::vector<TToken> nested = FirstStatement(copy.Text);
+    ASSERT_EQ(nested.size(), static_cast<std::size_t>(copy.TokenCount));
+    for (std::size_t i = 0; i < nested.size(); ++i) {
+      EXPECT_EQ(nested[i].TokenType, original[i + 1].TokenType) << Describe(nested[i]);
+      EXPECT_EQ(nested[i].Text, original[i + 1].Text) << Describe(nested[i]);
+    }
+  }
+
+  // The lexer refuses unbalanced texts; a statement cut short by a rewriter can still end first.
+  TSQLMemLexer unclosed("(select a from t)", nullptr);
+  ASSERT_TRUE(unclosed.NextStatement());
+  unclosed.SetTokenCount(5);
+  const TParenthesisedText copy = CopyParenthesisedText(unclosed);
+  EXPECT_FALSE(copy.Closed);
+  EXPECT_EQ(copy.TokenCount, 4);
+  EXPECT_EQ(copy.Last.Text, "t") << "the last token, for the error's position";
 }
 
 }  // namespace

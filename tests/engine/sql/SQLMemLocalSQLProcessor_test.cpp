@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/storage/SQLMemCursor.h"
 #include "tests/engine/sql/SQLTestSupport.h"
@@ -72,18 +73,21 @@ TEST_F(ProcessorTest, StatementsThatChooseNoCommandNameTheirToken) {
     Integer code;
     const char* at;
   } cases[] = {
-      {"create", 30148, "line 1, column 1"},
-      {"  create view v", 30147, "'view' found at line 1, column 10"},
-      {"drop unique index i", 30149, "'unique' found at line 1, column 6"},
-      {"drop", 30150, "line 1, column 1"},
-      {"alter index i", 30151, "'index' found at line 1, column 7"},
-      {"alter", 30152, "line 1, column 1"},
-      {"rename", 30353, "line 1, column 1"},
-      {"where x = 1", 30153, "'where' found at line 1, column 1"},
-      {"'select' * from fans", 30154, "'select' found at line 1, column 1"},
-      {"x = 1", 30154, "'x' found at line 1, column 1"},
+      {"create", SQLMemCode::LocalSQLProcessorRegistry2, "line 1, column 1"},
+      {"  create view v", SQLMemCode::LocalSQLProcessorRegistry, "'view' found at line 1, column 10"},
+      {"drop unique index i", SQLMemCode::LocalSQLProcessorRegistry3, "'unique' found at line 1, column 6"},
+      {"drop", SQLMemCode::LocalSQLProcessorRegistry4, "line 1, column 1"},
+      {"alter index i", SQLMemCode::LocalSQLProcessorRegistry5, "'index' found at line 1, column 7"},
+      {"alter", SQLMemCode::LocalSQLProcessorRegistry6, "line 1, column 1"},
+      {"rename", SQLMemCode::CreateSQLCommandUnexpectedEndOfCommand, "line 1, column 1"},
+      {"where x = 1", SQLMemCode::LocalSQLProcessorCreateSQLCommandSQLTokenExpected,
+       "'where' found at line 1, column 1"},
+      {"'select' * from fans", SQLMemCode::LocalSQLProcessorCreateSQLCommandSQLTokenExpected2,
+       "'select' found at line 1, column 1"},
+      {"x = 1", SQLMemCode::LocalSQLProcessorCreateSQLCommandSQLTokenExpected2, "'x' found at line 1, column 1"},
       // Positions count from the start of the statement.
-      {"select * from fans;\n  drop view v", 30149, "'view' found at line 2, column 8"},
+      {"select * from fans;\n  drop view v", SQLMemCode::LocalSQLProcessorRegistry3,
+       "'view' found at line 2, column 8"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sql);
@@ -129,7 +133,7 @@ TEST_F(ProcessorTest, AFailingStatementKeepsWhatTheOnesBeforeItDidAndTheNextRunS
       "select * into Kept from fans where RecID <= 2;\n"
       "select * from Later;\n"
       "select Title into Third from Kept");
-  ExpectSQLError([&] { processor.Prepare(); }, 10303, "");
+  ExpectSQLError([&] { processor.Prepare(); }, SQLMemCode::AOTableOpenSourceCannotOpenTableOrSubQuery, "");
   EXPECT_EQ(processor.ResultCursor(), nullptr);
   EXPECT_EQ(processor.ResultDataSet(), nullptr);
   EXPECT_EQ(TableRows("Kept").size(), 2U) << "the first statement's table stays";
@@ -160,7 +164,8 @@ TEST_F(ProcessorTest, EveryRunTakesTheCurrentParameterValues) {
   processor.Prepare();
   EXPECT_EQ(RowsOf(*processor.ResultDataSet()), (SQLRows{"Cherry"}));
 
-  ExpectSQLError([&] { Run("select * from fans where Title = :missing"); }, 30358, "");
+  ExpectSQLError([&] { Run("select * from fans where Title = :missing"); }, SQLMemCode::EndTokenParameterValueNotFound,
+                 "");
 }
 
 // Processors share nothing per statement: one runs while another's live result is open over the same

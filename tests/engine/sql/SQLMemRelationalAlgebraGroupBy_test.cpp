@@ -1,10 +1,12 @@
 // Grouping through the SQL processor and the group-by operator: groups over several keys with NULL
 // keys together, HAVING, aggregates over an empty input, the COUNT(*) shortcut and the select-list
 // errors. Expected rows are SQLite's answers for the same tables unless a comment says otherwise.
+#include "engine/sql/SQLMemRelationalAlgebraGroupBy.h"
+
 #include <gtest/gtest.h>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/sql/SQLMemLexer.h"
-#include "engine/sql/SQLMemRelationalAlgebraGroupBy.h"
 #include "engine/sql/SQLMemRelationalAlgebraSortLists.h"
 #include "engine/sql/SQLMemSelect.h"
 #include "tests/engine/sql/SQLTestSupport.h"
@@ -137,15 +139,16 @@ TEST_F(GroupByTest, SelectListAndGroupingErrors) {
     const char* sql;
     Integer code;
   } cases[] = {
-      {"select a, b, count(*) from g group by a", 10342},
-      {"select * from g group by a", 10342},
-      {"select nope, count(*) from g group by a", 10341},
-      {"select count(*) from g group by nope", 10343},
+      {"select a, b, count(*) from g group by a", SQLMemCode::AOGroupByCheckSelectList2},
+      {"select * from g group by a", SQLMemCode::AOGroupByCheckSelectList2},
+      {"select nope, count(*) from g group by a", SQLMemCode::AOGroupByCheckSelectList},
+      {"select count(*) from g group by nope", SQLMemCode::RelationalAlgebraGroupBy},
       // Both inputs of the join have a column "a".
-      {"select count(*) from g join k on g.a = k.a group by a", 10343},
-      {"select a from g group by a having nope > 1", 11764},
+      {"select count(*) from g join k on g.a = k.a group by a", SQLMemCode::RelationalAlgebraGroupBy},
+      {"select a from g group by a having nope > 1", SQLMemCode::ExprNodeFieldRaiseUnresolvedFieldFieldNotFound},
       // A WHERE cannot test what the groups compute.
-      {"select a, count(*) as c from g where c > 1 group by a", 11764},
+      {"select a, count(*) as c from g where c > 1 group by a",
+       SQLMemCode::ExprNodeFieldRaiseUnresolvedFieldFieldNotFound},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sql);

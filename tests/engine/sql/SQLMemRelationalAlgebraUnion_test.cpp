@@ -2,6 +2,7 @@
 // the errors of a pairing that leaves nothing.
 #include <gtest/gtest.h>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "tests/engine/sql/SQLTestSupport.h"
 
 namespace {
@@ -83,10 +84,10 @@ TEST_F(UnionTest, APairingThatLeavesNoColumnIsAnErrorAndGivesTheTablesBack) {
   };
   for (const char* sql : sqls) {
     SCOPED_TRACE(sql);
-    ExpectSQLError([&] { Run(sql); }, 10339, "");
+    ExpectSQLError([&] { Run(sql); }, SQLMemCode::AOUnionPairColumns2, "");
   }
   // A failing right block gives the left block's table back as well.
-  ExpectSQLError([&] { Run("select Title from fans union select Nope from fans"); }, 10305, "");
+  ExpectSQLError([&] { Run("select Title from fans union select Nope from fans"); }, SQLMemCode::AOSetSelectList, "");
   EXPECT_EQ(UseCount(), 0) << "no table use is left counted";
   Run("select Title from fans union select Title from fans");
   EXPECT_EQ(UseCount(), 0) << "nor after a run";

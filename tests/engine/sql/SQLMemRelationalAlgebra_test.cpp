@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/dataset/SQLMemTable.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/sql/SQLMemExprNodeArithmetic.h"
 #include "engine/sql/SQLMemExprNodeBoolean.h"
 #include "engine/sql/SQLMemExprNodeComparison.h"
@@ -358,7 +359,8 @@ TEST_F(RelationalAlgebraTest, RecordComparisonTellsTypesApartAndChecksItsItemNum
   EXPECT_TRUE(row(oneDouble, text)) << "1 and 1.0 stay two rows";
   EXPECT_TRUE(row(one, null));
   EXPECT_FALSE(row(one, null));
-  ExpectEngineError([&] { comparison.SetItem(one, 2); }, 11661, "Invalid item number - ItemNo = 2, ItemCount = 2 - Native error: 11661");
+  ExpectEngineError([&] { comparison.SetItem(one, 2); }, SQLMemCode::RecordComparisonSetItem,
+                    "Invalid item number - ItemNo = 2, ItemCount = 2 - Native error: 11661");
 }
 
 TEST_F(RelationalAlgebraTest, ExpressionColumnsAndStarNeedACopy) {
@@ -382,26 +384,30 @@ TEST_F(RelationalAlgebraTest, ErrorsOfOrderByAndOfTheSource) {
     auto op = Fans();
     op->SetSelectList(DayAndTitle(), false);
     const TSQLMemSortSpecification third[] = {ByPosition(3)};
-    ExpectEngineError([&] { op->SetOrderBy(third, ""); }, 11666,
-                      "Invalid field number in ORDER BY clause. FieldNo = 2, number of fields = 2 - Native error: 11666");
+    ExpectEngineError(
+        [&] { op->SetOrderBy(third, ""); }, SQLMemCode::AOSetOrderBy,
+        "Invalid field number in ORDER BY clause. FieldNo = 2, number of fields = 2 - Native error: 11666");
     const TSQLMemSortSpecification missing[] = {By("Nope")};
-    ExpectEngineError([&] { op->SetOrderBy(missing, ""); }, 30195, "Column 'Nope' from ORDER BY clause not found - Native error: 30195");
+    ExpectEngineError([&] { op->SetOrderBy(missing, ""); }, SQLMemCode::AOSetOrderBy2,
+                      "Column 'Nope' from ORDER BY clause not found - Native error: 30195");
     op->SetOrderBy({}, "NoSuchIndex");
-    ExpectEngineError([&] { Run(*op); }, 11667, "Error - index 'NoSuchIndex' does not exist in table 'fans' - Native error: 11667");
+    ExpectEngineError([&] { Run(*op); }, SQLMemCode::AOTableMaterialize,
+                      "Error - index 'NoSuchIndex' does not exist in table 'fans' - Native error: 11667");
   }
   EXPECT_EQ(UseCount(), 0);
   {
     auto op = Fans();
     const std::vector<TSQLMemSelectListItem> items = {Column("Nope")};
-    ExpectEngineError([&] { op->SetSelectList(items, false); }, 10305, "Cannot find field Nope - Native error: 10305");
+    ExpectEngineError([&] { op->SetSelectList(items, false); }, SQLMemCode::AOSetSelectList,
+                      "Cannot find field Nope - Native error: 10305");
   }
-  ExpectEngineError([] { TSQLMemAOTable(kDataSetTestDatabase, false, true, "", "missing"); }, 11505,
-                    "Table 'missing' does not exist - Native error: 11505");
+  ExpectEngineError([] { TSQLMemAOTable(kDataSetTestDatabase, false, true, "", "missing"); },
+                    SQLMemCode::SQLCommandTableDoesNotExist, "Table 'missing' does not exist - Native error: 11505");
   try {
     TSQLMemAOTable(kDataSetTestDatabase, false, false, "", "missing");
     ADD_FAILURE() << "a missing table opened";
   } catch (const ESQLMemException& e) {
-    EXPECT_EQ(e.NativeError(), 10303);
+    EXPECT_EQ(e.NativeError(), SQLMemCode::AOTableOpenSourceCannotOpenTableOrSubQuery);
     const std::string message = e.Message();
     EXPECT_EQ(message.rfind("Cannot open table or sub-query. \r\nTableName = missing\r\nDatabaseName = DATASETTEST", 0), 0u)
         << message;
@@ -430,7 +436,7 @@ TEST_F(RelationalAlgebraTest, TheUseCountIsHeldForTheRunAndGivenBackAfterAFailur
       Run(*op);
       ADD_FAILURE() << "no division error";
     } catch (const ESQLMemException& e) {
-      EXPECT_EQ(e.NativeError(), 30128);
+      EXPECT_EQ(e.NativeError(), SQLMemCode::VariantDivideDivisionError);
     }
     EXPECT_EQ(op->useCountWhileScanning, 1);
     EXPECT_EQ(UseCount(), 0) << "given back on the failing road";
@@ -726,12 +732,12 @@ TEST_F(RelationalAlgebraTest, ColumnsOfTwoInputsGetUniqueNamesAndShowTheirOwnWhe
 TEST_F(RelationalAlgebraTest, ReadingColumnsOutsideTheOutput) {
   auto op = Fans();
   TSQLMemVariant value;
-  ExpectEngineError([&] { op->GetColumnValue(value, 0, false, 0); }, 10310,
+  ExpectEngineError([&] { op->GetColumnValue(value, 0, false, 0); }, SQLMemCode::AOGetColumnValue3,
                     "Cannot access hidden field: table name = fans, field name = RecID, display name = , FieldNo = 0"
                     " - Native error: 10310");
-  ExpectEngineError([&] { op->GetColumnValue(value, 4, true, 0); }, 10307,
+  ExpectEngineError([&] { op->GetColumnValue(value, 4, true, 0); }, SQLMemCode::AOGetColumnValue,
                     "Invalid field number - FieldNo = 4, FieldCount = 4 - Native error: 10307");
-  ExpectEngineError([&] { op->GetColumnType(-1); }, 10376,
+  ExpectEngineError([&] { op->GetColumnType(-1); }, SQLMemCode::AOGetColumnType,
                     "Invalid field number - FieldNo = -1, FieldCount = 4 - Native error: 10376");
   op->SourceDataSet()->First();
   op->GetColumnValue(value, 2, true, 0);

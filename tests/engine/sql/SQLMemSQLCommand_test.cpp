@@ -6,8 +6,10 @@
 
 #include <string>
 
+#include "engine/SQLMemStartup.h"
 #include "engine/dataset/SQLMemTable.h"
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/sql/SQLMemRelationalAlgebra.h"
 #include "tests/engine/sql/SQLTestSupport.h"
 
@@ -46,10 +48,18 @@ TEST_F(SQLCommandServicesTest, ExpectNextTokenChecksTheKindOrReportsTheEnd) {
   EXPECT_FALSE(command.ExpectNextToken({tktComma}, -1, SQLMemUnexpectedToken)) << "code -1 answers instead";
   EXPECT_EQ(command.Token().Text, "b");
   EXPECT_FALSE(command.ExpectNextToken({}, -1, SQLMemUnexpectedToken));
-  ExpectSQLError([&] { Command("a .").ExpectNextToken({}, 0, ""); command_->ExpectNextToken({}, 0, ""); }, 30161,
-                 "line 1, column 3");
-  ExpectSQLError([&] { Command("a ,").ExpectNextToken({tktDot}, 10406, SQLMemUnexpectedToken); }, 10406,
-                 "',' found at line 1, column 3");
+  ExpectSQLError(
+      [&] {
+        Command("a .").ExpectNextToken({}, 0, "");
+        command_->ExpectNextToken({}, 0, "");
+      },
+      SQLMemCode::UnexpectedEndOfCommand, "line 1, column 3");
+  ExpectSQLError(
+      [&] {
+        Command("a ,").ExpectNextToken({tktDot}, SQLMemCode::SQLCommandParseNameListUnexpectedToken,
+                                       SQLMemUnexpectedToken);
+      },
+      SQLMemCode::SQLCommandParseNameListUnexpectedToken, "',' found at line 1, column 3");
 }
 
 TEST_F(SQLCommandServicesTest, TableNamesTakeTheirDatabaseFromTheTextOrTheContext) {
@@ -80,8 +90,10 @@ TEST_F(SQLCommandServicesTest, TableNamesTakeTheirDatabaseFromTheTextOrTheContex
     EXPECT_EQ(command.TableName, c.table);
     EXPECT_EQ(command.Token().TokenType == tktNone ? std::string() : command.Token().Text, c.next);
   }
-  ExpectSQLError([&] { Command("(x)").ParseTableName(); }, 30230, "'(' found at line 1, column 1");
-  ExpectSQLError([&] { Command("memory ,").ParseTableName(); }, 30231, "',' found at line 1, column 8");
+  ExpectSQLError([&] { Command("(x)").ParseTableName(); }, SQLMemCode::DDLTableTableNameExpected,
+                 "'(' found at line 1, column 1");
+  ExpectSQLError([&] { Command("memory ,").ParseTableName(); }, SQLMemCode::SQLCommandParseTableNameTableNameExpected,
+                 "',' found at line 1, column 8");
 }
 
 TEST_F(SQLCommandServicesTest, NameAndColumnListsStopAtTheFirstTokenAfterThem) {
@@ -105,13 +117,13 @@ TEST_F(SQLCommandServicesTest, NameAndColumnListsStopAtTheFirstTokenAfterThem) {
     Integer code;
     const char* at;
   } errors[] = {
-      {"(a)", false, 10408, "'(' found at line 1, column 1"},
-      {"a, 5", false, 10406, "'5' found at line 1, column 4"},
-      {"a,", false, 30161, "line 1, column 2"},
-      {"a + 1", true, 10409, "'a' found at line 1, column 1"},
-      {"a, 5", true, 10410, "'5' found at line 1, column 4"},
-      {"a, 'x'", true, 10409, "'x' found at line 1, column 4"},
-      {"a, upper(b)", true, 10409, "'upper' found at line 1, column 4"},
+      {"(a)", false, SQLMemCode::SQLCommandParseNameListFieldNameExpected2, "'(' found at line 1, column 1"},
+      {"a, 5", false, SQLMemCode::SQLCommandParseNameListUnexpectedToken, "'5' found at line 1, column 4"},
+      {"a,", false, SQLMemCode::UnexpectedEndOfCommand, "line 1, column 2"},
+      {"a + 1", true, SQLMemCode::SQLCommandParseFieldListFieldNameExpected, "'a' found at line 1, column 1"},
+      {"a, 5", true, SQLMemCode::SQLCommandParseFieldListUnexpectedToken, "'5' found at line 1, column 4"},
+      {"a, 'x'", true, SQLMemCode::SQLCommandParseFieldListFieldNameExpected, "'x' found at line 1, column 4"},
+      {"a, upper(b)", true, SQLMemCode::SQLCommandParseFieldListFieldNameExpected, "'upper' found at line 1, column 4"},
   };
   for (const auto& e : errors) {
     SCOPED_TRACE(e.text);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/foundation/EngineTestSupport.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/storage/SQLMemSQLProcessor.h"
 #include "vcl/rtl/Exceptions.h"
@@ -88,12 +89,14 @@ TEST_F(SQLParams, DamagedOrShortStreamsRaiseTheirCodes) {
     std::vector<Byte> bytes;
     Integer code;
   } cases[] = {
-      {"empty", {}, 11190},
-      {"short length", {3, 0}, 11190},
-      {"short name", {3, 0, 0, 0, 'D'}, 11191},
-      {"negative length", {0xFF, 0xFF, 0xFF, 0xFF, 'D'}, 11191},
-      {"length beyond the stream", {0xFF, 0xFF, 0xFF, 0x7F, 'D'}, 11191},
-      {"no value", {1, 0, 0, 0, 'D'}, 10183},
+      {"empty", {}, SQLMemCode::SQLParamLoadFromStreamReadLength},
+      {"short length", {3, 0}, SQLMemCode::SQLParamLoadFromStreamReadLength},
+      {"short name", {3, 0, 0, 0, 'D'}, SQLMemCode::SQLParamLoadFromStreamCannotReadBlockFromStream},
+      {"negative length", {0xFF, 0xFF, 0xFF, 0xFF, 'D'}, SQLMemCode::SQLParamLoadFromStreamCannotReadBlockFromStream},
+      {"length beyond the stream",
+       {0xFF, 0xFF, 0xFF, 0x7F, 'D'},
+       SQLMemCode::SQLParamLoadFromStreamCannotReadBlockFromStream},
+      {"no value", {1, 0, 0, 0, 'D'}, SQLMemCode::VariantLoadFromStreamRead},
   };
   for (const auto& c : cases) {
     TMemoryStream stream;
@@ -108,7 +111,11 @@ TEST_F(SQLParams, DamagedOrShortStreamsRaiseTheirCodes) {
   const struct {
     Integer room;
     Integer code;
-  } writes[] = {{0, 11192}, {3, 11192}, {4, 11193}, {6, 11193}, {7, 10179}};
+  } writes[] = {{0, SQLMemCode::SQLParamSaveToStreamWriteLength},
+                {3, SQLMemCode::SQLParamSaveToStreamWriteLength},
+                {4, SQLMemCode::SQLParamSaveToStreamWriteName},
+                {6, SQLMemCode::SQLParamSaveToStreamWriteName},
+                {7, SQLMemCode::VariantSaveToStreamWriteDataType}};
   for (const auto& w : writes) {
     FullStream full(w.room);
     EXPECT_EQ(NativeErrorOf([&] { param.SaveToStream(full); }), w.code) << w.room;

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "engine/SQLMemStartup.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/sql/SQLMemExpression.h"
 #include "engine/storage/SQLMemSQLProcessor.h"
@@ -190,42 +192,53 @@ TEST_F(SelectParseTest, ErrorsNameTheirTokenAndPosition) {
     Integer code;
     const char* at;
   } cases[] = {
-      {"select * , a from t", 30184, "',' found at line 1, column 10"},
-      {"select top x * from t", 30158, "'x' found at line 1, column 12"},
-      {"select top 5, y * from t", 30159, "'y' found at line 1, column 15"},
-      {"select , a from t", 30160, "',' found at line 1, column 8"},
-      {"select a as 5 from t", 30162, "'5' found at line 1, column 13"},
-      {"select a b c from t", 30184, "'c' found at line 1, column 12"},
-      {"select * into , from t", 30165, "',' found at line 1, column 15"},
-      {"select * from t into x", 11337, "line 1, column 17"},
-      {"select * from", 30180, "line 1, column 10"},
-      {"select * from t, ,", 30181, "',' found at line 1, column 18"},
-      {"select * from t as 1", 30177, "'1' found at line 1, column 20"},
-      {"select * from t password x", 30178, "'x' found at line 1, column 26"},
-      {"select * from (,)", 30179, "',' found at line 1, column 16"},
-      {"select * from a cross b", 30168, "'b' found at line 1, column 23"},
-      {"select * from a natural x", 30169, "'x' found at line 1, column 25"},
-      {"select * from a inner b", 30170, "'b' found at line 1, column 23"},
-      {"select * from a left b", 30171, "'b' found at line 1, column 22"},
-      {"select * from a right b", 30172, "'b' found at line 1, column 23"},
-      {"select * from a full b", 30173, "'b' found at line 1, column 22"},
-      {"select * from a left outer b", 30174, "'b' found at line 1, column 28"},
-      {"select * from a left where x = 1", 30175, "'where' found at line 1, column 22"},
-      {"select * from a join ,", 30176, "',' found at line 1, column 22"},
-      {"select * from a join b using x", 30167, "'x' found at line 1, column 30"},
-      {"select * from (select a from t) as ,", 11659, "',' found at line 1, column 36"},
-      {"select * from t group x", 30185, "'x' found at line 1, column 23"},
-      {"select * from t group by 1 + a", 10409, "'1' found at line 1, column 26"},
-      {"select a from t having a > 1", 30360, "line 1, column 17"},
-      {"select * from t order x", 30185 + 3, "'x' found at line 1, column 23"},
-      {"select * from t order by ,", 30187, "',' found at line 1, column 26"},
-      {"select * from t order by a, ,", 30189, "',' found at line 1, column 29"},
-      {"select * from t order by a.,", 30186, "',' found at line 1, column 28"},
-      {"select * from t order by index ,", 11244, "',' found at line 1, column 32"},
-      {"select a from t union corresponding by a select a from u", 30193, "'a' found at line 1, column 40"},
-      {"select a from t union from u", 30194, "'from' found at line 1, column 23"},
-      {"select a from t\n  union\n  select b frm u", 30184, "'u' found at line 3, column 16"},
-      {"select * from t order by", 30187, "'by' found at line 1, column 23"},
+      {"select * , a from t", SQLMemCode::SQLSelectParseFromExpected, "',' found at line 1, column 10"},
+      {"select top x * from t", SQLMemCode::SQLSelectParseTopIntegerExpected, "'x' found at line 1, column 12"},
+      {"select top 5, y * from t", SQLMemCode::SQLSelectParseTopIntegerExpected2, "'y' found at line 1, column 15"},
+      {"select , a from t", SQLMemCode::SQLSelectParseSelectListExpressionExpected, "',' found at line 1, column 8"},
+      {"select a as 5 from t", SQLMemCode::SQLSelectParseParseAlias, "'5' found at line 1, column 13"},
+      {"select a b c from t", SQLMemCode::SQLSelectParseFromExpected, "'c' found at line 1, column 12"},
+      {"select * into , from t", SQLMemCode::SQLSelectParseIntoTableNameExpected, "',' found at line 1, column 15"},
+      {"select * from t into x", SQLMemCode::SQLSelectParseIntoBeforeFrom, "line 1, column 17"},
+      {"select * from", SQLMemCode::SQLSelectParseFrom, "line 1, column 10"},
+      {"select * from t, ,", SQLMemCode::SQLSelectParseFrom2, "',' found at line 1, column 18"},
+      {"select * from t as 1", SQLMemCode::SQLSelectParsePrimaryReferenceParseAlias, "'1' found at line 1, column 20"},
+      {"select * from t password x", SQLMemCode::SQLSelectParsePrimaryReferenceQuotedPasswordExpected,
+       "'x' found at line 1, column 26"},
+      {"select * from (,)", SQLMemCode::SQLSelectParsePrimaryReferenceFieldNameExpected,
+       "',' found at line 1, column 16"},
+      {"select * from a cross b", SQLMemCode::SQLSelectParseJoinJoinWord, "'b' found at line 1, column 23"},
+      {"select * from a natural x", SQLMemCode::SQLSelectParseJoinJoinWord2, "'x' found at line 1, column 25"},
+      {"select * from a inner b", SQLMemCode::SQLSelectParseJoin, "'b' found at line 1, column 23"},
+      {"select * from a left b", SQLMemCode::SQLSelectParseJoin2, "'b' found at line 1, column 22"},
+      {"select * from a right b", SQLMemCode::SQLSelectParseJoin3, "'b' found at line 1, column 23"},
+      {"select * from a full b", SQLMemCode::SQLSelectParseJoin4, "'b' found at line 1, column 22"},
+      {"select * from a left outer b", SQLMemCode::SQLSelectParseJoinJoinWord3, "'b' found at line 1, column 28"},
+      {"select * from a left where x = 1", SQLMemCode::SQLSelectParseJoinJoinExpected,
+       "'where' found at line 1, column 22"},
+      {"select * from a join ,", SQLMemCode::SQLSelectParseTableNameExpected, "',' found at line 1, column 22"},
+      {"select * from a join b using x", SQLMemCode::SQLSelectParseJoinTokenExpected, "'x' found at line 1, column 30"},
+      {"select * from (select a from t) as ,", SQLMemCode::SQLSelectParseSubQueryParseAlias,
+       "',' found at line 1, column 36"},
+      {"select * from t group x", SQLMemCode::SQLSelectParseGroupByExpected, "'x' found at line 1, column 23"},
+      {"select * from t group by 1 + a", SQLMemCode::SQLCommandParseFieldListFieldNameExpected,
+       "'1' found at line 1, column 26"},
+      {"select a from t having a > 1", SQLMemCode::HavingWithoutAggregation, "line 1, column 17"},
+      {"select * from t order x", SQLMemCode::SQLSelectParseOrderByByExpected, "'x' found at line 1, column 23"},
+      {"select * from t order by ,", SQLMemCode::SQLSelectParseFieldNameExpected, "',' found at line 1, column 26"},
+      {"select * from t order by a, ,", SQLMemCode::SQLSelectParseOrderByUnexpectedToken2,
+       "',' found at line 1, column 29"},
+      {"select * from t order by a.,", SQLMemCode::SQLSelectParseSortSpecificationUnexpectedToken,
+       "',' found at line 1, column 28"},
+      {"select * from t order by index ,", SQLMemCode::SQLSelectParseOrderByUnexpectedToken,
+       "',' found at line 1, column 32"},
+      {"select a from t union corresponding by a select a from u", SQLMemCode::SQLUnionParseSetOptionsTokenExpected,
+       "'a' found at line 1, column 40"},
+      {"select a from t union from u", SQLMemCode::SQLUnionParsePrimarySelectExpected,
+       "'from' found at line 1, column 23"},
+      {"select a from t\n  union\n  select b frm u", SQLMemCode::SQLSelectParseFromExpected,
+       "'u' found at line 3, column 16"},
+      {"select * from t order by", SQLMemCode::SQLSelectParseFieldNameExpected, "'by' found at line 1, column 23"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sql);
@@ -282,8 +295,9 @@ TEST_F(SelectRunTest, OneTableQueriesGiveTheirRows) {
 }
 
 TEST_F(SelectRunTest, AWhereNoOperatorCanTakeIsAnError) {
-  ExpectSQLError([&] { Run("select * from fans where Nope = 1"); }, 11764, "");
-  ExpectSQLError([&] { Run("select * from nope"); }, 10303, "");
+  ExpectSQLError([&] { Run("select * from fans where Nope = 1"); },
+                 SQLMemCode::ExprNodeFieldRaiseUnresolvedFieldFieldNotFound, "");
+  ExpectSQLError([&] { Run("select * from nope"); }, SQLMemCode::AOTableOpenSourceCannotOpenTableOrSubQuery, "");
 }
 
 // Comparisons with the constant on the left, and comparisons over NULL values, give the same rows

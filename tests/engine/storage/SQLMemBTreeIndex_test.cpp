@@ -1,20 +1,22 @@
 // The B-tree index over a fake table of records (an integer and a short text column), with pages small
 // enough that a hundred records spread over many leaves and three levels; results are checked against
 // brute force over the table's records.
+#include "engine/storage/SQLMemBTreeIndex.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include <stdexcept>
 #include <optional>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
-#include "engine/storage/SQLMemBTreeIndex.h"
 #include "engine/storage/SQLMemMemoryPageManager.h"
 #include "tests/engine/foundation/EngineTestSupport.h"
 #include "tests/engine/storage/BTreeTestSupport.h"
@@ -198,10 +200,10 @@ TEST_F(BTreeIndexTest, KeyRefIsBuiltFromTheIndexColumnsAndTheTableFields) {
   keyRef.Build(def, &table_);
   EXPECT_EQ(keyRef.ColumnCount(), 1);
   def.GetColumn(0).Name = "Missing";
-  EXPECT_EQ(NativeErrorOf([&] { keyRef.Build(def, &table_); }), 20043);
-  EXPECT_EQ(NativeErrorOf([&] { keyRef.Build(def, nullptr); }), 20044);
+  EXPECT_EQ(NativeErrorOf([&] { keyRef.Build(def, &table_); }), SQLMemCode::BTreeKeyRefBuild);
+  EXPECT_EQ(NativeErrorOf([&] { keyRef.Build(def, nullptr); }), SQLMemCode::BTreeKeyRefBuild2);
   table_.withoutFields_ = true;
-  EXPECT_EQ(NativeErrorOf([&] { keyRef.Build(def, &table_); }), 20045);
+  EXPECT_EQ(NativeErrorOf([&] { keyRef.Build(def, &table_); }), SQLMemCode::BTreeKeyRefBuild3);
   EXPECT_EQ(keyRef.ColumnCount(), 1);
 }
 
@@ -230,7 +232,7 @@ TEST_F(BTreeIndexTest, KeyPathCacheKeepsOnePathPerSessionForItsRecord) {
   TSQLMemKeyPath path;
   path.AddLevel(3, 1, 4);
   path.AddLevel(9, 2, 5);
-  EXPECT_EQ(NativeErrorOf([&] { cache.SetPath(1, a, path); }), 11630);
+  EXPECT_EQ(NativeErrorOf([&] { cache.SetPath(1, a, path); }), SQLMemCode::KeyPathCacheSetPath);
   EXPECT_EQ(cache.GetPath(1, a, false)->Count(), 0);  // the session gets its entry
   cache.SetPath(1, a, path);
   EXPECT_EQ(TSQLMemKeyPath::Compare(*cache.GetPath(1, a, false), path), 0);
@@ -309,7 +311,7 @@ TEST_F(BTreeIndexTest, NavigationWalksKeyOrderBothWaysAndAnswersAtTheEnds) {
   index.Navigate(other);
   EXPECT_EQ(other.Result, nrNotFound);
   other.Direction = ndCurrent;
-  EXPECT_EQ(NativeErrorOf([&] { index.Navigate(other); }), 20053);
+  EXPECT_EQ(NativeErrorOf([&] { index.Navigate(other); }), SQLMemCode::BTreeIndexNavigate);
   index.ReleaseCache(-1);
   EXPECT_EQ(index.Cache().Count(), 0);
 }
@@ -324,9 +326,12 @@ TEST_F(BTreeIndexTest, AnEmptyIndexHasARootButNoRecords) {
     index.Navigate(request);
     EXPECT_EQ(request.Result, nrAfterLast);
   }
-  EXPECT_EQ(NativeErrorOf([&] { index.GetRecordIdByNo(kSession, nullptr, 1); }), 20074);
+  EXPECT_EQ(NativeErrorOf([&] { index.GetRecordIdByNo(kSession, nullptr, 1); }), SQLMemCode::BTreeIndexGetRecordIdByNo);
   const Row& row = table_.Add(3, "a");
-  EXPECT_EQ(NativeErrorOf([&] { index.DeleteKey({kSession, row.buffer.data(), nullptr, row.id}); }), 20027);
+  EXPECT_EQ(NativeErrorOf([&] {
+              index.DeleteKey({kSession, row.buffer.data(), nullptr, row.id});
+            }),
+            SQLMemCode::BTreeIndex);
   EXPECT_EQ(index.GetRecordNo(kSession, row.id, nullptr, row.buffer.data()), -1);
 
   // An index opened without a tree: deleting or moving a key is refused before any page is asked for.
@@ -336,8 +341,14 @@ TEST_F(BTreeIndexTest, AnEmptyIndexHasARootButNoRecords) {
   TSQLMemBTreeIndex bare(table_);
   bare.OpenIndex(def);
   const std::vector<Byte> other = table_.Buffer(4, "a");
-  EXPECT_EQ(NativeErrorOf([&] { bare.DeleteKey({kSession, row.buffer.data(), nullptr, row.id}); }), 20027);
-  EXPECT_EQ(NativeErrorOf([&] { bare.UpdateKey({kSession, other.data(), row.buffer.data(), row.id}); }), 20027);
+  EXPECT_EQ(NativeErrorOf([&] {
+              bare.DeleteKey({kSession, row.buffer.data(), nullptr, row.id});
+            }),
+            SQLMemCode::BTreeIndex);
+  EXPECT_EQ(NativeErrorOf([&] {
+              bare.UpdateKey({kSession, other.data(), row.buffer.data(), row.id});
+            }),
+            SQLMemCode::BTreeIndex);
   EXPECT_TRUE(bare.IsKeyFree(kSession, row.buffer.data()));
   TSQLMemNavigationRequest request = Request(ndNext, {}, buffer);
   request.First = 1;
@@ -354,7 +365,9 @@ TEST_F(BTreeIndexTest, RecordNumbersRoundTripAcrossLeavesWithAndWithoutABitmap) 
     ASSERT_EQ(index.GetRecordIdByNo(kSession, nullptr, Int64(i + 1)), order[i].id);
   }
   for (Int64 outside : {Int64{0}, Int64{-1}, Int64(order.size() + 1)})
-    EXPECT_EQ(NativeErrorOf([&] { index.GetRecordIdByNo(kSession, nullptr, outside); }), 20075) << outside;
+    EXPECT_EQ(NativeErrorOf([&] { index.GetRecordIdByNo(kSession, nullptr, outside); }),
+              SQLMemCode::BTreeIndexGetRecordIdByNo2)
+        << outside;
 
   // An active bitmap holding every third record (in id order) numbers only those.
   TSQLMemRecordBitmap bitmap(&table_);
@@ -369,7 +382,8 @@ TEST_F(BTreeIndexTest, RecordNumbersRoundTripAcrossLeavesWithAndWithoutABitmap) 
     ASSERT_EQ(index.GetRecordNo(kSession, row.id, &bitmap, row.buffer.data()), n);
     ASSERT_EQ(index.GetRecordIdByNo(kSession, &bitmap, n), row.id);
   }
-  EXPECT_EQ(NativeErrorOf([&] { index.GetRecordIdByNo(kSession, &bitmap, n + 1); }), 20075);
+  EXPECT_EQ(NativeErrorOf([&] { index.GetRecordIdByNo(kSession, &bitmap, n + 1); }),
+            SQLMemCode::BTreeIndexGetRecordIdByNo2);
   bitmap.SetActive(false);
   EXPECT_EQ(index.GetRecordIdByNo(kSession, &bitmap, 50), order[49].id) << "an inactive bitmap filters nothing";
 }
@@ -397,7 +411,7 @@ TEST_F(BTreeIndexTest, RemoveDuplicatesKeepsTheFirstRecordOfEachKeyInTheBitmap) 
       EXPECT_TRUE(kept.insert(row.num).second) << "two records of one key kept";
     }
   EXPECT_EQ(kept, keysInBitmap);
-  EXPECT_EQ(NativeErrorOf([&] { index.RemoveDuplicates(kSession, nullptr); }), 20076);
+  EXPECT_EQ(NativeErrorOf([&] { index.RemoveDuplicates(kSession, nullptr); }), SQLMemCode::BTreeIndexRemoveDuplicates);
 }
 
 // One range scan: conditions on Num (kind 0: none) and a direction.
@@ -463,12 +477,14 @@ TEST_F(BTreeIndexTest, RangeScansReturnExactlyTheRecordsInRangeInScanOrder) {
     EXPECT_EQ(state->Started, !expected.empty());
     if (state->Started) {
       EXPECT_EQ(state->Forward, c.forward);
-      EXPECT_EQ(NativeErrorOf([&] { index.ScanNext(kSession, true, state.get(), id, nullptr, nullptr, nullptr, true); }),
-                20078);
+      EXPECT_EQ(
+          NativeErrorOf([&] { index.ScanNext(kSession, true, state.get(), id, nullptr, nullptr, nullptr, true); }),
+          SQLMemCode::BTreeIndexScanNext2);
     }
   }
   TSQLMemRecordID id;
-  EXPECT_EQ(NativeErrorOf([&] { index.ScanNext(kSession, true, nullptr, id, nullptr, nullptr, nullptr, true); }), 20077);
+  EXPECT_EQ(NativeErrorOf([&] { index.ScanNext(kSession, true, nullptr, id, nullptr, nullptr, nullptr, true); }),
+            SQLMemCode::BTreeIndexScanNext);
 }
 
 TEST_F(BTreeIndexTest, AScanContinuesAfterAGivenRecordOrFromTheRangeStart) {
@@ -561,7 +577,8 @@ TEST_F(BTreeIndexTest, InsertDeleteAndUpdateKeepTheTreeEqualToTheTable) {
       ASSERT_FALSE(RowLess(row, order[i]) || RowLess(order[i], row)) << "position " << i;
     }
     if (!order.empty()) {
-      EXPECT_EQ(NativeErrorOf([&] { index.GetRecordIdByNo(kSession, nullptr, Int64(order.size() + 1)); }), 20075);
+      EXPECT_EQ(NativeErrorOf([&] { index.GetRecordIdByNo(kSession, nullptr, Int64(order.size() + 1)); }),
+                SQLMemCode::BTreeIndexGetRecordIdByNo2);
     }
   };
   for (int step = 0; step < 400; ++step) {
@@ -589,8 +606,14 @@ TEST_F(BTreeIndexTest, InsertDeleteAndUpdateKeepTheTreeEqualToTheTable) {
   checkAll();
   const Row& gone = table_.Rows().front();
   std::vector<Byte> elsewhere = table_.Buffer(1000, "q");
-  EXPECT_EQ(NativeErrorOf([&] { index.DeleteKey({kSession, elsewhere.data(), nullptr, gone.id}); }), 20027);
-  EXPECT_EQ(NativeErrorOf([&] { index.UpdateKey({kSession, gone.buffer.data(), elsewhere.data(), gone.id}); }), 20027);
+  EXPECT_EQ(NativeErrorOf([&] {
+              index.DeleteKey({kSession, elsewhere.data(), nullptr, gone.id});
+            }),
+            SQLMemCode::BTreeIndex);
+  EXPECT_EQ(NativeErrorOf([&] {
+              index.UpdateKey({kSession, gone.buffer.data(), elsewhere.data(), gone.id});
+            }),
+            SQLMemCode::BTreeIndex);
 }
 
 // A record's key taken out (a merge may free a page) and put back changed (a split may add one) in one
@@ -643,6 +666,6 @@ TEST_F(BTreeIndexTest, DeletingFromTheFrontMergesIntoNextSiblingsWithSoundSepara
       ASSERT_EQ(id, order[j].id);
     }
   }
-  EXPECT_EQ(NativeErrorOf([&] { index.GetRecordIdByNo(kSession, nullptr, 1); }), 20074);
+  EXPECT_EQ(NativeErrorOf([&] { index.GetRecordIdByNo(kSession, nullptr, 1); }), SQLMemCode::BTreeIndexGetRecordIdByNo);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "tests/engine/storage/BTreeTestSupport.h"
 
 class BTreeKeyTest : public EngineBlocksTest {};
@@ -86,9 +87,10 @@ TEST_F(BTreeKeyTest, KeyIsMadeFromTheRecordBuffer) {
 TEST_F(BTreeKeyTest, KeyPathHoldsThirtyTwoLevels) {
   TSQLMemKeyPath path;
   for (Integer i = 0; i < 32; ++i) path.AddLevel(i, 0, 1);
-  ExpectEngineError([&] { path.AddLevel(99, 1, 2); }, 11660,
-                    "Error in index system: adding item to key path with invalid ItemNo = 32. PageNo = 99, EntryNo = 1, "
-                    "EntryCount = 2 - Native error: 11660");
+  ExpectEngineError(
+      [&] { path.AddLevel(99, 1, 2); }, SQLMemCode::KeyPathAddLevelKeyPathInvalidItemNo,
+      "Error in index system: adding item to key path with invalid ItemNo = 32. PageNo = 99, EntryNo = 1, "
+      "EntryCount = 2 - Native error: 11660");
   EXPECT_EQ(path.Count(), 32);
   EXPECT_TRUE(path.ContainsPage(31));
   path.DropLevel();
@@ -113,7 +115,9 @@ TEST_F(BTreeKeyTest, KeyPathsCompareByPositionAndGiveTheirFraction) {
   TSQLMemKeyPath c;
   c.Assign(a);
   c.At(1).PageNo = 8;
-  ExpectEngineError([&] { TSQLMemKeyPath::Compare(a, c); }, 20052, "Invalid index key path - Native error: 20052");
+  ExpectEngineError([&] { TSQLMemKeyPath::Compare(a, c); }, SQLMemCode::KeyPathCompareInvalidIndexKeyPath2,
+                    "Invalid index key path - Native error: 20052");
   c.DropLevel();
-  ExpectEngineError([&] { TSQLMemKeyPath::Compare(a, c); }, 20051, "Invalid index key path - Native error: 20051");
+  ExpectEngineError([&] { TSQLMemKeyPath::Compare(a, c); }, SQLMemCode::KeyPathCompareInvalidIndexKeyPath,
+                    "Invalid index key path - Native error: 20051");
 }

@@ -1,6 +1,8 @@
 // The constraint manager over a test table with a primary and a unique index: the record check of
 // every constraint kind, binding constraints to fields and indexes, generated names, constraints made
 // from indexes and the foreign-key action of a parent table.
+#include "engine/storage/SQLMemConstraintManager.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/storage/SQLMemConstraintManager.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "tests/engine/foundation/EngineTestSupport.h"
 #include "tests/engine/storage/ManagerTestSupport.h"
 #include "vcl/rtl/OsSeam.h"
@@ -113,15 +115,29 @@ TEST_F(ConstraintManagerTest, EachKindRaisesItsErrorOnAViolatingRecordAndPassesA
       {"valid", {3, 0, 10, 7, "c"}, 0, ""},
       {"NULL score passes the check", {3, 5, std::nullopt, 7, "c"}, 0, ""},
       {"NULL foreign key column is the foreign-key test's to judge", {3, 5, 1, std::nullopt, "c"}, 0, ""},
-      {"NULL primary key", {std::nullopt, 5, 1, 1, "c"}, 30330,
+      {"NULL primary key",
+       {std::nullopt, 5, 1, 1, "c"},
+       SQLMemCode::BaseConstraintManagerCheckRecordRaiseNull2,
        "Constraint 'PK_T' violated. Value in field 'ID' cannot be null"},
-      {"duplicate primary key", {2, 5, 1, 1, "c"}, 30319, "Primary Key constraint 'PK_T' violated. Duplicate found."},
-      {"duplicate unique key", {3, 5, 1, 1, "b"}, 30320, "Constraint unique 'UQ_Name' violated. Duplicate found."},
-      {"NULL not-null field", {3, std::nullopt, 1, 1, "c"}, 30026,
+      {"duplicate primary key",
+       {2, 5, 1, 1, "c"},
+       SQLMemCode::BTreeIndex3,
+       "Primary Key constraint 'PK_T' violated. Duplicate found."},
+      {"duplicate unique key",
+       {3, 5, 1, 1, "b"},
+       SQLMemCode::BTreeIndex4,
+       "Constraint unique 'UQ_Name' violated. Duplicate found."},
+      {"NULL not-null field",
+       {3, std::nullopt, 1, 1, "c"},
+       SQLMemCode::BaseConstraintManagerCheckRecordRaiseNull,
        "Constraint 'NN_Age' violated. Value in field 'Age' cannot be null"},
-      {"above the maximum", {3, 5, 11, 1, "c"}, 30030,
+      {"above the maximum",
+       {3, 5, 11, 1, "c"},
+       SQLMemCode::ConstraintManagerCheckRange2,
        "Constraint 'CK_Score' violated. Value in field 'Score' cannot be greater then '10'"},
-      {"below the minimum", {3, -1, 1, 1, "c"}, 30029,
+      {"below the minimum",
+       {3, -1, 1, 1, "c"},
+       SQLMemCode::ConstraintManagerCheckRange,
        "Constraint 'CK_Age' violated. Value in field 'Age' cannot be lower then '0'"},
   };
   for (const Case& c : cases) {
@@ -143,7 +159,10 @@ TEST_F(ConstraintManagerTest, CheckBoundsCompareInTheFieldsOwnType) {
     const char* name;
     Integer score;
     Integer code;
-  } cases[] = {{"alpha", 300, 0}, {"m", -5, 0}, {"zeta", 1, 30030}, {"b", 301, 30030}};
+  } cases[] = {{"alpha", 300, 0},
+               {"m", -5, 0},
+               {"zeta", 1, SQLMemCode::ConstraintManagerCheckRange2},
+               {"b", 301, SQLMemCode::ConstraintManagerCheckRange2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<Byte> buffer = Buffer({3, 5, c.score, 1, c.name});
@@ -154,14 +173,21 @@ TEST_F(ConstraintManagerTest, CheckBoundsCompareInTheFieldsOwnType) {
 
 TEST_F(ConstraintManagerTest, NullPrimaryKeyIsRefusedBeforeAnySearchForADuplicate) {
   table_.duplicateTests = 0;
-  EXPECT_EQ(NativeErrorOf([&] { Check({std::nullopt, 5, 1, 1, "c"}); }), 30330);
+  EXPECT_EQ(NativeErrorOf([&] {
+              Check({std::nullopt, 5, 1, 1, "c"});
+            }),
+            SQLMemCode::BaseConstraintManagerCheckRecordRaiseNull2);
   EXPECT_EQ(table_.duplicateTests, 0);
 }
 
 TEST_F(ConstraintManagerTest, ForeignKeysAreAskedOfTheTableUnlessSkipped) {
   table_.foreignKeysHold = false;
-  ExpectEngineError([&] { Check({3, 5, 1, 9, "c"}); }, 11420,
-                    "Constraint foreign key 'FK_Ref' violated in table 'T' - Native error: 11420");
+  ExpectEngineError(
+      [&] {
+        Check({3, 5, 1, 9, "c"});
+      },
+      SQLMemCode::BaseConstraintManagerCheckRecord,
+      "Constraint foreign key 'FK_Ref' violated in table 'T' - Native error: 11420");
   EXPECT_EQ(table_.testedForeignKeys, (std::vector<AnsiString>{"FK_Ref"}));
   EXPECT_NO_THROW(Check({3, 5, 1, 9, "c"}, true, true));
   EXPECT_EQ(table_.testedForeignKeys.size(), 1u);
@@ -169,15 +195,23 @@ TEST_F(ConstraintManagerTest, ForeignKeysAreAskedOfTheTableUnlessSkipped) {
 
 TEST_F(ConstraintManagerTest, AnUpdateMayKeepItsOwnKeysButNotTakeAnothersRecord) {
   EXPECT_NO_THROW(Check({1, 21, 2, 1, "a"}, false, false, TSQLMemRecordID{1, 0}));
-  EXPECT_EQ(NativeErrorOf([&] { Check({2, 21, 2, 1, "a"}, false, false, TSQLMemRecordID{1, 0}); }), 30319);
-  EXPECT_EQ(NativeErrorOf([&] { Check({1, 21, 2, 1, "b"}, false, false, TSQLMemRecordID{1, 0}); }), 30320);
+  EXPECT_EQ(NativeErrorOf([&] {
+              Check({2, 21, 2, 1, "a"}, false, false, TSQLMemRecordID{1, 0});
+            }),
+            SQLMemCode::BTreeIndex3);
+  EXPECT_EQ(NativeErrorOf([&] {
+              Check({1, 21, 2, 1, "b"}, false, false, TSQLMemRecordID{1, 0});
+            }),
+            SQLMemCode::BTreeIndex4);
 }
 
 TEST_F(ConstraintManagerTest, FieldsThatNoLongerExistRaiseTheirKindsCode) {
   struct Case {
     Integer constraint;
     Integer code;
-  } cases[] = {{0, 30329}, {2, 30024}, {3, 30028}};
+  } cases[] = {{0, SQLMemCode::BaseConstraintManagerCheckRecordFieldNoById2},
+               {2, SQLMemCode::BaseConstraintManagerCheckRecordFieldNoById},
+               {3, SQLMemCode::CheckRangeFieldNoById}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     TSQLMemConstraintDef& def = Def(c.constraint);
@@ -198,26 +232,33 @@ TEST_F(ConstraintManagerTest, ResolvingRaisesTheKindsCodeForAMissingIndexOrField
     Integer code;
     const char* message;
   } cases[] = {
-      {"primary index", [](TSQLMemConstraintDefs& d) { d.AddPrimary().Name3 = "Nope"; }, 30325, "Index 'Nope' not found"},
-      {"unique index", [](TSQLMemConstraintDefs& d) { d.AddUnique().Name3 = "Nope"; }, 30326, "Index 'Nope' not found"},
+      {"primary index", [](TSQLMemConstraintDefs& d) { d.AddPrimary().Name3 = "Nope"; },
+       SQLMemCode::BaseConstraintManagerResolveConstraint2, "Index 'Nope' not found"},
+      {"unique index", [](TSQLMemConstraintDefs& d) { d.AddUnique().Name3 = "Nope"; },
+       SQLMemCode::BaseConstraintManagerResolveConstraint3, "Index 'Nope' not found"},
       {"primary column",
        [](TSQLMemConstraintDefs& d) {
          auto& c = d.AddPrimary();
          c.Name3 = "PK";
          c.Columns = {{"Nope", -1}};
        },
-       30331, "Field 'Nope' not found"},
+       SQLMemCode::BaseConstraintManagerResolveConstraintResolveColumns2, "Field 'Nope' not found"},
       {"unique column",
        [](TSQLMemConstraintDefs& d) {
          auto& c = d.AddUnique();
          c.Name3 = "ByName";
          c.Columns = {{"Nope", -1}};
        },
-       30332, "Field 'Nope' not found"},
-      {"foreign key column", [](TSQLMemConstraintDefs& d) { d.AddForeignKey().Columns = {{"Nope", -1}}; }, 11419,
-       "Field 'Nope' not found"},
-      {"not-null field", [](TSQLMemConstraintDefs& d) { d.AddNotNull().Name3 = "Nope"; }, 30027, "Field 'Nope' not found"},
-      {"check field", [](TSQLMemConstraintDefs& d) { d.AddCheck().Name3 = "Nope"; }, 30027, "Field 'Nope' not found"},
+       SQLMemCode::BaseConstraintManagerResolveConstraintResolveColumns3, "Field 'Nope' not found"},
+      {"foreign key column",
+       [](TSQLMemConstraintDefs& d) {
+         d.AddForeignKey().Columns = {{"Nope", -1}};
+       },
+       SQLMemCode::BaseConstraintManagerResolveConstraintResolveColumns, "Field 'Nope' not found"},
+      {"not-null field", [](TSQLMemConstraintDefs& d) { d.AddNotNull().Name3 = "Nope"; },
+       SQLMemCode::BaseConstraintManagerResolveConstraintFieldIdByName, "Field 'Nope' not found"},
+      {"check field", [](TSQLMemConstraintDefs& d) { d.AddCheck().Name3 = "Nope"; },
+       SQLMemCode::BaseConstraintManagerResolveConstraintFieldIdByName, "Field 'Nope' not found"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -252,7 +293,8 @@ TEST_F(ConstraintManagerTest, UnnamedConstraintsGetUniqueGeneratedNames) {
 
   TSQLMemBaseConstraintManager keys(&table_);
   keys.ConstraintDefs.AddUnique();
-  ExpectEngineError([&] { keys.AssignConstraintNames(); }, 30038, "Not implemented yet - Native error: 30038");
+  ExpectEngineError([&] { keys.AssignConstraintNames(); }, SQLMemCode::BaseConstraintManagerAssignConstraintNames,
+                    "Not implemented yet - Native error: 30038");
 }
 
 TEST_F(ConstraintManagerTest, GeneratedNamesStayWithin255CharactersAlsoWhenTaken) {

@@ -6,10 +6,11 @@
 #include <functional>
 
 #include "engine/foundation/EngineTestSupport.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemMemory.h"
+#include "engine/sql/SQLMemExpression.h"
 #include "engine/storage/SQLMemDatasetServices.h"
 #include "engine/storage/TestCursor.h"
-#include "engine/sql/SQLMemExpression.h"
 #include "vcl/rtl/TextConv.h"
 
 namespace {
@@ -125,10 +126,12 @@ TEST_F(CursorTest, BLOBValuesAreReadWholeWithTheirTerminatorsAndNeverWrittenDire
   cursor.TableName = "Days";
   TSQLMemVariant text;
   text.SetAsString("x");
-  ExpectEngineError([&] { cursor.SetFieldValue(nullptr, text, 1, true); }, 11589,
+  ExpectEngineError([&] { cursor.SetFieldValue(nullptr, text, 1, true); },
+                    SQLMemCode::CursorSetFieldValueBlobFieldValueNotAllowed,
                     "Setting blob field value is not allowed in this method, FieldNo = 1, TableName = Days"
                     " - Native error: 11589");
-  ExpectEngineError([&] { cursor.SetFieldValue(nullptr, text, 0, false); }, 11591,
+  ExpectEngineError([&] { cursor.SetFieldValue(nullptr, text, 0, false); },
+                    SQLMemCode::CursorSetFieldValueBlobFieldValueNotAllowed2,
                     "Setting blob field value is not allowed in this method, FieldNo = 0, TableName = Days"
                     " - Native error: 11591");
   // A NULL is allowed: it only sets the null bit.
@@ -152,12 +155,14 @@ TEST_F(CursorTest, FieldNumbersOutsideTheirListAreRefusedWithTheirOwnCodes) {
     std::function<void()> call;
     Integer fieldNo, count;
   } cases[] = {
-      {10005, [&] { cursor.GetFieldData(1, nullptr, cursor.CurrentRecordBuffer); }, 1, 1},
-      {10006, [&] { cursor.SetFieldData(-1, nullptr, cursor.CurrentRecordBuffer); }, -1, 1},
-      {10317, [&] { cursor.GetFieldValue(value, 2, true, true); }, 2, 2},
-      {10737, [&] { cursor.GetFieldValue(value, 1, true, false); }, 1, 1},
-      {10318, [&] { cursor.SetFieldValue(nullptr, value, 2, true); }, 2, 2},
-      {10738, [&] { cursor.SetFieldValue(nullptr, value, 1, false); }, 1, 1},
+      {SQLMemCode::CursorGetFieldDataProjectedField,
+       [&] { cursor.GetFieldData(1, nullptr, cursor.CurrentRecordBuffer); }, 1, 1},
+      {SQLMemCode::CursorSetFieldDataProjectedField,
+       [&] { cursor.SetFieldData(-1, nullptr, cursor.CurrentRecordBuffer); }, -1, 1},
+      {SQLMemCode::CursorGetFieldValueFieldForValue, [&] { cursor.GetFieldValue(value, 2, true, true); }, 2, 2},
+      {SQLMemCode::CursorGetFieldValueFieldForValue2, [&] { cursor.GetFieldValue(value, 1, true, false); }, 1, 1},
+      {SQLMemCode::CursorSetFieldValueFieldForValue, [&] { cursor.SetFieldValue(nullptr, value, 2, true); }, 2, 2},
+      {SQLMemCode::CursorSetFieldValueFieldForValue2, [&] { cursor.SetFieldValue(nullptr, value, 1, false); }, 1, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
@@ -292,8 +297,9 @@ TEST_F(CursorTest, IndexChangesReachTheOwnerDatasetWhenThereIsOne) {
 
 TEST_F(CursorTest, RenameFieldRefusesUnknownAndTakenNames) {
   TestCursor cursor({{"A", sftInteger, 0}, {"B", sftInteger, 0}});
-  ExpectEngineError([&] { cursor.RenameField("C", "D"); }, 30345, "Field 'C' not found - Native error: 30345");
-  ExpectEngineError([&] { cursor.RenameField("A", "b"); }, 30346,
+  ExpectEngineError([&] { cursor.RenameField("C", "D"); }, SQLMemCode::CursorRenameFieldFieldNotFound,
+                    "Field 'C' not found - Native error: 30345");
+  ExpectEngineError([&] { cursor.RenameField("A", "b"); }, SQLMemCode::CursorRenameFieldCannotRenameFieldNameExists,
                     "Cannot rename field 'A'. Field 'b' already exists - Native error: 30346");
   cursor.RenameField("a", "Renamed");
   EXPECT_EQ(cursor.FieldDefs->GetFieldDef(0).Name, "Renamed");

@@ -1,12 +1,14 @@
 // New records of a table: default values and autoincrement values written by the field manager.
+#include "engine/storage/SQLMemFieldManager.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
+#include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/foundation/SQLMemValueBytes.h"
-#include "engine/storage/SQLMemFieldManager.h"
 #include "engine/storage/SQLMemSequenceManager.h"
 #include "tests/engine/foundation/EngineTestSupport.h"
 #include "tests/engine/storage/ManagerTestSupport.h"

@@ -1,5 +1,7 @@
 // The index manager over a test table: indexes built, opened when needed and closed, keys kept in step
 // with the records, the stored root page kept current, and navigation and comparison through an index.
+#include "engine/storage/SQLMemIndexManager.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemValueBytes.h"
-#include "engine/storage/SQLMemIndexManager.h"
 #include "tests/engine/foundation/EngineTestSupport.h"
 #include "tests/engine/storage/ManagerTestSupport.h"
 #include "vcl/rtl/Stream.h"
@@ -91,7 +93,8 @@ TEST_F(IndexManagerTest, AddedIndexCoversTheStoredRecordsAndIsOpenedOnlyWhenNeed
   table_.Indexes().CloseIndex(id);
   table_.Indexes().CloseIndex(id);  // not open: nothing happens
   EXPECT_EQ(table_.Indexes().OpenIndexCount(), 0);
-  ExpectEngineError([&] { table_.Indexes().GetIndex(id + 50); }, 20018, "Index not found - Native error: 20018");
+  ExpectEngineError([&] { table_.Indexes().GetIndex(id + 50); }, SQLMemCode::TableDataIndexNotFound,
+                    "Index not found - Native error: 20018");
 }
 
 TEST_F(IndexManagerTest, FailedBuildLeavesNoDefinitionBehind) {
@@ -100,7 +103,8 @@ TEST_F(IndexManagerTest, FailedBuildLeavesNoDefinitionBehind) {
   def.Name = "ByMissing";
   def.SetColumnCount(1);
   def.GetColumn(0).Name = "Missing";
-  EXPECT_EQ(NativeErrorOf([&] { table_.Indexes().AddIndex(kSession, table_.AllRecords(), def); }), 20043);
+  EXPECT_EQ(NativeErrorOf([&] { table_.Indexes().AddIndex(kSession, table_.AllRecords(), def); }),
+            SQLMemCode::BTreeKeyRefBuild);
   EXPECT_EQ(table_.Indexes().IndexDefs.GetCount(), 0);
   EXPECT_EQ(table_.Indexes().OpenIndexCount(), 0);
 }
@@ -110,7 +114,7 @@ class FailingRecords : public TSQLMemIndexRecordSource {
  public:
   FailingRecords(TSQLMemIndexRecordSource& records, int failAfter) : records_(records), left_(failAfter) {}
   bool NextRecord(Byte* recordBuffer, TSQLMemRecordID& recordId) override {
-    if (left_-- == 0) SQLMemError(10010, "Nil pointer occured");
+    if (left_-- == 0) SQLMemError(SQLMemCode::MemoryTableDataInsertRecordNilPointer, "Nil pointer occured");
     return records_.NextRecord(recordBuffer, recordId);
   }
 
@@ -126,7 +130,8 @@ TEST_F(IndexManagerTest, BuildFailingHalfwayLeavesNeitherDefinitionNorPages) {
   def.SetColumnCount(1);
   def.GetColumn(0).Name = "Num";
   FailingRecords records(table_.AllRecords(), 30);
-  EXPECT_EQ(NativeErrorOf([&] { table_.Indexes().AddIndex(kSession, records, def); }), 10010);
+  EXPECT_EQ(NativeErrorOf([&] { table_.Indexes().AddIndex(kSession, records, def); }),
+            SQLMemCode::MemoryTableDataInsertRecordNilPointer);
   Apply();
   EXPECT_EQ(table_.Indexes().IndexDefs.GetCount(), 0);
   EXPECT_EQ(table_.Pages().AllocatedPageCount(), 0);
@@ -233,9 +238,11 @@ TEST_F(IndexManagerTest, ComparingRecordsByAnIndexLeavesNoIndexOpenThatWasNotOpe
   EXPECT_EQ(table_.Indexes().OpenIndexCount(), 1);
   EXPECT_EQ(open.IndexDef().ObjectId, id);
   table_.Indexes().CloseIndex(id);
-  ExpectEngineError([&] { table_.Indexes().CompareRecordsByIndex(99, a.data(), b.data(), 0); }, 11497,
+  ExpectEngineError([&] { table_.Indexes().CompareRecordsByIndex(99, a.data(), b.data(), 0); },
+                    SQLMemCode::BaseIndexManagerCompareRecordsByIndex,
                     "Cannot find index by ID = 99 - Native error: 11497");
-  EXPECT_EQ(NativeErrorOf([&] { table_.Indexes().CompareRecordsByIndex(99, a.data(), b.data(), 1); }), 20018);
+  EXPECT_EQ(NativeErrorOf([&] { table_.Indexes().CompareRecordsByIndex(99, a.data(), b.data(), 1); }),
+            SQLMemCode::TableDataIndexNotFound);
   EXPECT_EQ(table_.Indexes().OpenIndexCount(), 0);
 }
 

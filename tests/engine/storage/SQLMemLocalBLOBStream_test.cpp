@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/foundation/EngineTestSupport.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 
 namespace {
 
@@ -41,11 +42,11 @@ TEST_F(LocalBLOBStreamTest, ReadOnlyStreamReadsAndSeeksButRefusesEveryChange) {
   char buffer[4] = {};
   EXPECT_EQ(stream->Read(buffer, 4), 2);
   EXPECT_EQ(std::string(buffer, 2), "89");
-  ExpectEngineError([&] { stream->Write(buffer, 0); }, 10115,
+  ExpectEngineError([&] { stream->Write(buffer, 0); }, SQLMemCode::LocalBLOBFieldAlreadyOpened,
                     "Cannot write to read only stream - Native error: 10115");
-  ExpectEngineError([&] { stream->SetSize(Int64{10}); }, 10116,
+  ExpectEngineError([&] { stream->SetSize(Int64{10}); }, SQLMemCode::LocalBLOBStreamSetSizeCheckWritable,
                     "Cannot write to read only stream - Native error: 10116");
-  ExpectEngineError([&] { stream->SetSize(Integer{10}); }, 10116,
+  ExpectEngineError([&] { stream->SetSize(Integer{10}); }, SQLMemCode::LocalBLOBStreamSetSizeCheckWritable,
                     "Cannot write to read only stream - Native error: 10116");
   EXPECT_FALSE(stream->Modified);
   EXPECT_EQ(stream->GetSize(), 10);

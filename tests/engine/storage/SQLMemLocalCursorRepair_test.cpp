@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/storage/SQLMemLocalBLOBStream.h"
 #include "tests/engine/storage/LocalCursorTestSupport.h"
 #include "tests/engine/storage/TableTestSupport.h"
@@ -109,7 +110,7 @@ TEST_F(TableRepairTest, ACursorWithoutExclusiveAccessIsRefusedBeforeAnythingChan
   TSQLMemLocalCursor& cursor = Diary();
   cursor.Exclusive = 0;
   AnsiString log;
-  ExpectEngineError([&] { cursor.RebuildTable(log, nullptr); }, 11165,
+  ExpectEngineError([&] { cursor.RebuildTable(log, nullptr); }, SQLMemCode::LocalCursorTableNotExclusive,
                     "Error - table 'Days' is not opened in exclusive mode - Native error: 11165");
   EXPECT_EQ(log, "");
   EXPECT_EQ(Database().GetTableCount(), 1);
@@ -136,7 +137,7 @@ TEST_F(TableRepairTest, AReadErrorEndsTheForwardPassAndTheBackwardPassCopiesTheR
   // and the backward pass copies from the end up to where the forward pass stopped.
   Integer seen = 0;
   cursor.RecordFilter = [&seen](TSQLMemCursor&, const Byte*) {
-    if (++seen == 2) SQLMemError(20027, "unreadable page");
+    if (++seen == 2) SQLMemError(SQLMemCode::BTreeIndex, "unreadable page");
     return true;
   };
   AnsiString log;

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/storage/SQLMemLocalBLOBStream.h"
 #include "tests/engine/storage/LocalCursorTestSupport.h"
 #include "tests/engine/storage/TableScriptGolden.h"
@@ -204,7 +205,8 @@ TEST_F(TableScriptTest, OptionsPickTheStatementsAndNames) {
 TEST_F(TableScriptTest, AClosedCursorHasNoScript) {
   TSQLMemLocalCursor& cursor = NewCursor("Kinds");
   AnsiString script;
-  ExpectEngineError([&] { cursor.ExportTableToSQL({}, script); }, 10154, "Table not found, table name = Kinds - Native error: 10154");
+  ExpectEngineError([&] { cursor.ExportTableToSQL({}, script); }, SQLMemCode::LocalCursorTableNotFound,
+                    "Table not found, table name = Kinds - Native error: 10154");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemStreams.h"
 #include "tests/engine/storage/TemporaryCursorTestSupport.h"
 #include "vcl/rtl/FileUtils.h"
@@ -104,7 +105,7 @@ TEST_F(TemporaryCursorTest, AnAppendOnlyTableRefusesChangesThroughResultCodes) {
     EXPECT_EQ(cursor.ResultCode, c.resultCode);
     EXPECT_EQ(cursor.ErrorText, c.errorText);
   }
-  ExpectEngineError([&] { cursor.DeleteAllRecords(); }, 11301,
+  ExpectEngineError([&] { cursor.DeleteAllRecords(); }, SQLMemCode::DDLIndexTableNameExpected,
                     "Error - operation is not supported - Native error: 11301");
   EXPECT_EQ(Rows(cursor), RowsOf(1, 4));
 }
@@ -162,8 +163,8 @@ TEST_F(TemporaryCursorTest, TableLevelOperationsKeepTheTableTheyName) {
   // While another cursor has it open the table is refused to the table-level operations.
   TSQLMemLocalCursor& reader = NewCursor("RESULTS");
   Open(reader);
-  EXPECT_EQ(NativeErrorOf([&] { cursor.DeleteTable(false); }), 20017);
-  EXPECT_EQ(NativeErrorOf([&] { cursor.EmptyTable(); }), 10072);
+  EXPECT_EQ(NativeErrorOf([&] { cursor.DeleteTable(false); }), SQLMemCode::TableDataDeleteTableCannotDeleteOpenTable);
+  EXPECT_EQ(NativeErrorOf([&] { cursor.EmptyTable(); }), SQLMemCode::TableDataEmptyTableCannotDeleteOpenTable);
   EXPECT_EQ(cursor.Open, 0) << "a table-level operation closes the cursor first";
   EXPECT_EQ(Rows(reader), RowsOf(100, 103));
   Open(cursor);
@@ -173,11 +174,11 @@ TEST_F(TemporaryCursorTest, TableLevelOperationsKeepTheTableTheyName) {
   // Deleting through the last open cursor: its close keeps the table for the delete, which succeeds.
   cursor.DeleteTable(false);
   EXPECT_FALSE(TableExists("RESULTS"));
-  ExpectEngineError([&] { cursor.DeleteTable(false); }, 10027,
+  ExpectEngineError([&] { cursor.DeleteTable(false); }, SQLMemCode::LocalCursorResolveTable,
                     "Table not found, table name = RESULTS - Native error: 10027");
   // Opening a name the database does not have fails (the table made for it has no fields) and leaves
   // neither a table nor a changed name behind.
-  EXPECT_EQ(NativeErrorOf([&] { Open(cursor); }), 10131);
+  EXPECT_EQ(NativeErrorOf([&] { Open(cursor); }), SQLMemCode::SchemaCreateTableNoFieldsSpecified);
   EXPECT_EQ(cursor.TableName, "RESULTS");
   EXPECT_EQ(cursor.Open, 0);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/sql/SQLMemExpression.h"
 #include "engine/storage/SQLMemLocalBLOBStream.h"
 #include "engine/storage/SQLMemTableStream.h"
@@ -161,7 +162,8 @@ TEST_F(LocalCursorTest, TheDiaryLivesThroughTheCursor) {
 
   // Saved as the diary saves its file (zlib, level 9), while no cursor is open on the table.
   TMemoryStream file;
-  ExpectEngineError([&] { cursor.SaveTableToStream(file, 1, 9, 2097152, false, false); }, 10153,
+  ExpectEngineError([&] { cursor.SaveTableToStream(file, 1, 9, 2097152, false, false); },
+                    SQLMemCode::TableDataCheckCanSaveCannotSaveOpenTable,
                     "Cannot save table 'Days'. Table is open by another dataset - Native error: 10153");
   cursor.CloseTable();
   EXPECT_EQ(cursor.Open, 0);
@@ -187,15 +189,19 @@ TEST_F(LocalCursorTest, TheDiaryLivesThroughTheCursor) {
 
 TEST_F(LocalCursorTest, TableLevelErrorsAndResolution) {
   TSQLMemLocalCursor& cursor = NewCursor("Missing");
-  ExpectEngineError([&] { cursor.DeleteTable(false); }, 10027, "Table not found, table name = Missing - Native error: 10027");
-  ExpectEngineError([&] { cursor.EmptyTable(); }, 10073, "Table not found, table name = Missing - Native error: 10073");
-  ExpectEngineError([&] { cursor.RenameTable("Other"); }, 10151, "Table not found, table name = Missing - Native error: 10151");
+  ExpectEngineError([&] { cursor.DeleteTable(false); }, SQLMemCode::LocalCursorResolveTable,
+                    "Table not found, table name = Missing - Native error: 10027");
+  ExpectEngineError([&] { cursor.EmptyTable(); }, SQLMemCode::LocalCursorEmptyTableResolveTable,
+                    "Table not found, table name = Missing - Native error: 10073");
+  ExpectEngineError([&] { cursor.RenameTable("Other"); }, SQLMemCode::LocalCursorResolveTable2,
+                    "Table not found, table name = Missing - Native error: 10151");
 
   // Definitions the table refuses leave no table behind.
   DiarySchema bad;
   bad.AddField("RecID", sftInteger, 0);
   EXPECT_THROW(cursor.CreateTable(bad.fields, bad.indexes, bad.constraints), ESQLMemException);
-  ExpectEngineError([&] { cursor.DeleteTable(false); }, 10027, "Table not found, table name = Missing - Native error: 10027");
+  ExpectEngineError([&] { cursor.DeleteTable(false); }, SQLMemCode::LocalCursorResolveTable,
+                    "Table not found, table name = Missing - Native error: 10027");
 
   // Rename, empty and delete of a real table; an open table refuses to be deleted.
   TSQLMemLocalCursor& days = CreateAndOpen();
@@ -212,7 +218,8 @@ TEST_F(LocalCursorTest, TableLevelErrorsAndResolution) {
   EXPECT_EQ(other.GetRecordCount(), 0);
   other.CloseTable();
   other.DeleteTable(false);
-  ExpectEngineError([&] { other.DeleteTable(false); }, 10027, "Table not found, table name = Napok - Native error: 10027");
+  ExpectEngineError([&] { other.DeleteTable(false); }, SQLMemCode::LocalCursorResolveTable,
+                    "Table not found, table name = Napok - Native error: 10027");
 }
 
 TEST_F(LocalCursorTest, AStreamThatIsNoTableStreamLeavesTheTableOfItsNameAlone) {
@@ -268,13 +275,14 @@ TEST_F(LocalCursorTest, BLOBStreamsAllowOneWriterPerField) {
   TSQLMemLocalCursor& cursor = CreateAndOpen();
   ASSERT_EQ(PostDay(cursor, "2024.01.01", "a", "memo"), 0);
   ASSERT_NE(cursor.OpenBLOB(kText, bomWrite), nullptr);
-  ExpectEngineError([&] { cursor.OpenBLOB(kText, bomReadWrite); }, 10115,
+  ExpectEngineError([&] { cursor.OpenBLOB(kText, bomReadWrite); }, SQLMemCode::LocalBLOBFieldAlreadyOpened,
                     "BLOB field already opened. FieldNo = 3, FieldName = Text - Native error: 10115");
   TStream* reader = cursor.OpenBLOB(kText, bomRead);
   ASSERT_NE(reader, nullptr);
   EXPECT_EQ(reader->GetSize(), 4);
   EXPECT_EQ(cursor.OpenBLOBCount(), 2);
-  ExpectEngineError([&] { cursor.OpenBLOB(9, bomRead); }, 10110, "Invalid field number - FieldNo = 9, FieldCount = 4 - Native error: 10110");
+  ExpectEngineError([&] { cursor.OpenBLOB(9, bomRead); }, SQLMemCode::LocalCursorRepairNilPointer,
+                    "Invalid field number - FieldNo = 9, FieldCount = 4 - Native error: 10110");
   // Closing the writers leaves the reader; closing everything leaves nothing.
   cursor.CloseBLOBStreams(true);
   EXPECT_EQ(cursor.OpenBLOBCount(), 1);
@@ -289,10 +297,19 @@ TEST_F(LocalCursorTest, ProjectionAndFilters) {
   ASSERT_EQ(PostDay(cursor, "2024.01.01", "a", ""), 0);
   ASSERT_EQ(PostDay(cursor, "2024.01.02", "b", ""), 0);
 
-  ExpectEngineError([&] { cursor.SetProjection({"Title"}, {"x", "y"}); }, 10321,
-                    "Error - different lists length. L1 = 1, L2 = 2 - Native error: 10321");
-  ExpectEngineError([&] { cursor.SetProjection({}, {}); }, 10322, "No fields were specified while setting projection - Native error: 10322");
-  ExpectEngineError([&] { cursor.SetProjection({"Title", "Nope"}, {"", ""}); }, 10323, "Cannot find field Nope - Native error: 10323");
+  ExpectEngineError(
+      [&] {
+        cursor.SetProjection({"Title"}, {"x", "y"});
+      },
+      SQLMemCode::LocalCursorSetProjectionDifferentListsLength,
+      "Error - different lists length. L1 = 1, L2 = 2 - Native error: 10321");
+  ExpectEngineError([&] { cursor.SetProjection({}, {}); }, SQLMemCode::LocalCursorSetProjectionNoProjectionFields,
+                    "No fields were specified while setting projection - Native error: 10322");
+  ExpectEngineError(
+      [&] {
+        cursor.SetProjection({"Title", "Nope"}, {"", ""});
+      },
+      SQLMemCode::LocalCursorSetProjectionCannotFindField, "Cannot find field Nope - Native error: 10323");
   EXPECT_EQ(cursor.ProjectedFieldDefs().GetCount(), 4) << "a refused projection changes nothing";
   cursor.SetProjection({"Title", "ShortDateDay"}, {"Cim", ""});
   ASSERT_EQ(cursor.ProjectedFieldDefs().GetCount(), 2);

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/storage/SQLMemLocalEngine.h"
 #include "engine/storage/SQLMemTransaction.h"
 #include "tests/engine/storage/LocalCursorTestSupport.h"
@@ -152,7 +153,7 @@ TEST_F(LocalSessionTest, EachKindOfSessionFindsItsDatabase) {
   // Kinds of database that the engine does not carry are refused and stay unconnected: a disk
   // database, and a temporary one other than "TEMP".
   for (TSQLMemLocalSession* session : {&NewSession("diary.db", false, false), &NewSession("OTHER", false, true)}) {
-    ExpectEngineError([&] { session->SetConnected(true); }, 10888,
+    ExpectEngineError([&] { session->SetConnected(true); }, SQLMemCode::LocalSessionOperationNotSupported,
                       "Error - operation is not supported - Native error: 10888");
     EXPECT_FALSE(session->GetConnected());
     EXPECT_EQ(session->DatabaseData(), nullptr);
@@ -179,11 +180,12 @@ TEST_F(LocalSessionTest, CreateDatabaseMakesANewDatabaseAndRefusesAnOpenOne) {
   session.CreateDatabase();
   EXPECT_FALSE(session.GetConnected());
   EXPECT_TRUE(session.DatabaseExists());
-  ExpectEngineError([&] { session.CreateDatabase(); }, 20092,
+  ExpectEngineError([&] { session.CreateDatabase(); }, SQLMemCode::LocalSessionCreateDatabaseDatabaseAlreadyOpen,
                     "Cannot create database. Database is already open - Native error: 20092");
-  ExpectEngineError([&] { NewSession().CreateDatabase(); }, 20092,
+  ExpectEngineError([&] { NewSession().CreateDatabase(); }, SQLMemCode::LocalSessionCreateDatabaseDatabaseAlreadyOpen,
                     "Cannot create database. Database is already open - Native error: 20092");
-  ExpectEngineError([&] { NewSession("NEWDISK", false, false).CreateDatabase(); }, 10888,
+  ExpectEngineError([&] { NewSession("NEWDISK", false, false).CreateDatabase(); },
+                    SQLMemCode::LocalSessionOperationNotSupported,
                     "Error - operation is not supported - Native error: 10888");
   // A disk session asks for the file.
   EXPECT_FALSE(NewSession("/no/such/folder/diary.db", false, false).DatabaseExists());
@@ -199,7 +201,8 @@ TEST_F(LocalSessionTest, TableNamesAndExistenceComeFromTheDatabaseConnectingOnDe
   later.GetTableNames(names);
   ASSERT_EQ(names.Count(), 1);
   EXPECT_EQ(names.Strings(0), "Days");
-  ExpectEngineError([&] { NewSession("x.db", false, false).TableExists("Days"); }, 10888,
+  ExpectEngineError([&] { NewSession("x.db", false, false).TableExists("Days"); },
+                    SQLMemCode::LocalSessionOperationNotSupported,
                     "Error - operation is not supported - Native error: 10888");
 }
 
@@ -244,10 +247,10 @@ TEST_F(LocalSessionTest, TheDatabaseStreamCarriesEveryTableToAnotherDatabase) {
 
   // A stream that ends before its count.
   TMemoryStream empty;
-  EXPECT_EQ(NativeErrorOf([&] { copy.LoadDatabaseFromStream(empty); }), 11760);
+  EXPECT_EQ(NativeErrorOf([&] { copy.LoadDatabaseFromStream(empty); }), SQLMemCode::LoadDatabaseStreamReadCount);
   // The temporary database has no stream of its own.
-  ExpectEngineError([&] { Connected("TEMP", false, true).SaveDatabaseToStream(stream, 0, 0, 0); }, 30035,
-                    "Not implemented yet - Native error: 30035");
+  ExpectEngineError([&] { Connected("TEMP", false, true).SaveDatabaseToStream(stream, 0, 0, 0); },
+                    SQLMemCode::ArraysNotImplementedYet, "Not implemented yet - Native error: 30035");
 }
 
 // ---- transaction statements ----
@@ -258,9 +261,11 @@ TEST_F(LocalSessionTest, TransactionsAreRefusedOnTheStartupDatabasesAndRunOnOthe
     bool inMemory, temporary;
     Integer code;  // of StartTransaction; 0 = it starts
   } cases[] = {
-      {"MEMORY", true, false, 10831},
-      {"Memory", true, false, 10831},  // the start-up database, whatever case the component uses
-      {"TEMP", false, true, 10831},
+      {"MEMORY", true, false, SQLMemCode::LocalSessionStartTransactionTransactionOnlyDiskDatabases},
+      {"Memory", true, false,
+       SQLMemCode::LocalSessionStartTransactionTransactionOnlyDiskDatabases},  // the start-up database, whatever case
+                                                                               // the component uses
+      {"TEMP", false, true, SQLMemCode::LocalSessionStartTransactionTransactionOnlyDiskDatabases},
       {kDatabase, true, false, 0},
   };
   for (const Case& c : cases) {
@@ -270,23 +275,28 @@ TEST_F(LocalSessionTest, TransactionsAreRefusedOnTheStartupDatabasesAndRunOnOthe
     EXPECT_EQ(code, c.code);
     EXPECT_EQ(session.InTransaction(), c.code == 0);
   }
-  ExpectEngineError([&] { Connected("MEMORY").StartTransaction(); }, 10831,
+  ExpectEngineError([&] { Connected("MEMORY").StartTransaction(); },
+                    SQLMemCode::LocalSessionStartTransactionTransactionOnlyDiskDatabases,
                     "Cannot start transaction. Only disk databases are allowed for this - Native error: 10831");
 }
 
 TEST_F(LocalSessionTest, TransactionStatementsAnswerAsSpecified) {
   TSQLMemLocalSession& unconnected = NewSession();
-  ExpectEngineError([&] { unconnected.StartTransaction(); }, 10813, "Nil pointer occured - Native error: 10813");
-  ExpectEngineError([&] { unconnected.Commit(false); }, 10815, "Nil pointer occured - Native error: 10815");
-  ExpectEngineError([&] { unconnected.Rollback(); }, 10817, "Nil pointer occured - Native error: 10817");
+  ExpectEngineError([&] { unconnected.StartTransaction(); }, SQLMemCode::LocalSessionStartTransactionNilPointer,
+                    "Nil pointer occured - Native error: 10813");
+  ExpectEngineError([&] { unconnected.Commit(false); }, SQLMemCode::LocalSessionCommitNilPointer,
+                    "Nil pointer occured - Native error: 10815");
+  ExpectEngineError([&] { unconnected.Rollback(); }, SQLMemCode::LocalSessionRollbackNilPointer,
+                    "Nil pointer occured - Native error: 10817");
 
   TSQLMemLocalSession& session = Connected();
-  ExpectEngineError([&] { session.Commit(false); }, 10816,
+  ExpectEngineError([&] { session.Commit(false); }, SQLMemCode::LocalSessionCommitTransactionNotStarted,
                     "Transaction is not started in database 'SESSIONTEST' - Native error: 10816");
-  ExpectEngineError([&] { session.Rollback(); }, 10818,
+  ExpectEngineError([&] { session.Rollback(); }, SQLMemCode::LocalSessionRollbackTransactionNotStarted,
                     "Transaction is not started in database 'SESSIONTEST' - Native error: 10818");
   session.StartTransaction();
-  ExpectEngineError([&] { session.StartTransaction(); }, 10814,
+  ExpectEngineError([&] { session.StartTransaction(); },
+                    SQLMemCode::LocalSessionStartTransactionTransactionAlreadyStarted,
                     "Transaction already started in database 'SESSIONTEST' - Native error: 10814");
   EXPECT_TRUE(session.InTransaction());
   session.Commit(true);
@@ -394,16 +404,17 @@ TEST_F(LocalSessionTest, StartingLocksTheReportedTablesOrRefuses) {
     Integer code;
     const char* message;
   } cases[] = {
-      {held, -1, 10824, "Cannot start transaction due to remaining table locks in table 'days' - Native error: 10824"},
-      {exclusive, 5, 10827,
+      {held, -1, SQLMemCode::TransactionCreateRemainingTableLocks,
+       "Cannot start transaction due to remaining table locks in table 'days' - Native error: 10824"},
+      {exclusive, 5, SQLMemCode::TransactionAddTableLockOrRaise,
        "Error - cannot lock table in 'X' mode, table name = 'DAYS', SessionID = 0 - Native error: 10827"},
       {{},
        0,
-       10828,
+       SQLMemCode::TransactionAddTableLockOrRaise2,
        "Error - cannot lock table in 'IS' mode, table name = 'DAYS', SessionID = 0 - Native error: 10828"},
       {{},
        2,
-       10829,
+       SQLMemCode::TransactionAddTableLockOrRaise3,
        "Error - cannot lock table in 'IRW' mode, table name = 'DAYS', SessionID = 0 - Native error: 10829"},
   };
   for (const Case& c : cases) {
@@ -435,7 +446,7 @@ TEST_F(LocalSessionTest, CommitRelocksTheModifiedTablesAndRollsBackWhenOneIsRefu
   locking.log.clear();
   locking.refusedMode = 3;
   session.StartTransaction();
-  ExpectEngineError([&] { session.Commit(false); }, 10826,
+  ExpectEngineError([&] { session.Commit(false); }, SQLMemCode::TransactionCommitCommitFailedRollbackCalled,
                     "Commit operation failed - rollback called. Some of modified tables are locked by other sessions - "
                     "Native error: 10826");
   EXPECT_FALSE(session.InTransaction());
@@ -446,7 +457,7 @@ TEST_F(LocalSessionTest, CommitRelocksTheModifiedTablesAndRollsBackWhenOneIsRefu
   locking.refusedMode = -1;
   locking.refuseUnlock = true;
   session.StartTransaction();
-  ExpectEngineError([&] { session.Rollback(); }, 10825,
+  ExpectEngineError([&] { session.Rollback(); }, SQLMemCode::TransactionReleaseLocksCannotUnlockTableInTransaction,
                     "Cannot unlock table 'DAYS' in transaction, SessionID = 0 - Native error: 10825");
   EXPECT_FALSE(session.InTransaction());
   // A commit swallows it: the commit itself has happened.
@@ -459,7 +470,8 @@ TEST_F(LocalSessionTest, AnUnfinishedTransactionIsReportedByItsCheckNotByItsDest
   TSQLMemLocalSession& session = Connected();
   {
     TSQLMemTransaction transaction(session, *database);
-    ExpectEngineError([&] { transaction.CheckFinished(); }, 10819, "Transaction is not finished - Native error: 10819");
+    ExpectEngineError([&] { transaction.CheckFinished(); }, SQLMemCode::TransactionCheckFinishedTransactionNotFinished,
+                      "Transaction is not finished - Native error: 10819");
     EXPECT_FALSE(transaction.Finished());
   }  // leaving it unfinished raises nothing
   TSQLMemTransaction committed(session, *database);

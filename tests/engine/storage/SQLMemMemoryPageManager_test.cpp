@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "tests/engine/storage/PageTestSupport.h"
 
 class MemoryPageStoreTest : public EngineBlocksTest {};
@@ -47,14 +48,18 @@ TEST_F(MemoryPageStoreTest, PagesChangeInPlaceAndKeepTheirBytesAcrossEviction) {
 
 TEST_F(MemoryPageStoreTest, NumbersNotInUseCannotBeReadOrWritten) {
   TSQLMemMemoryPageManager manager;
-  ExpectEngineError([&] { manager.GetPage(1, 0, nullptr, nullptr); }, 10392, "Not released page is allocated - Native error: 10392");
+  ExpectEngineError([&] { manager.GetPage(1, 0, nullptr, nullptr); }, SQLMemCode::MemoryPageManagerReadPageCheckInUse,
+                    "Not released page is allocated - Native error: 10392");
   AddStampedPage(manager, 1);
   manager.ApplyChanges(1);
-  ExpectEngineError([&] { manager.GetPage(1, 1, nullptr, nullptr); }, 10392, "Not released page is allocated - Native error: 10392");
-  ExpectEngineError([&] { manager.GetPage(1, -5, nullptr, nullptr); }, 10392, "Not released page is allocated - Native error: 10392");
+  ExpectEngineError([&] { manager.GetPage(1, 1, nullptr, nullptr); }, SQLMemCode::MemoryPageManagerReadPageCheckInUse,
+                    "Not released page is allocated - Native error: 10392");
+  ExpectEngineError([&] { manager.GetPage(1, -5, nullptr, nullptr); }, SQLMemCode::MemoryPageManagerReadPageCheckInUse,
+                    "Not released page is allocated - Native error: 10392");
   TSQLMemPage stray(&manager);
   stray.SetPageNo(7);
-  ExpectEngineError([&] { manager.WritePage(&stray); }, 10393, "Not released page is allocated - Native error: 10393");
+  ExpectEngineError([&] { manager.WritePage(&stray); }, SQLMemCode::MemoryPageManagerWritePageCheckInUse,
+                    "Not released page is allocated - Native error: 10393");
   FreeAllPages(manager, 1, {0});
   manager.Close();
 }
@@ -125,16 +130,16 @@ TEST_F(MemoryPageStoreTest, DamagedFormIsRefusedAndLeavesTheStoreAsItWas) {
     Integer code;
   };
   const Case cases[] = {
-      {"negative capacity", 0, -50, 0, 10369},
-      {"highest beyond capacity", 4, 50, 0, 10370},
-      {"zero allocation step", 8, 0, 0, 10371},
-      {"page size below a header", 12, 16, 0, 10372},
-      {"allocated count not the map's", 16, 2, 0, 10374},
-      {"map shorter than capacity", 20, 40, 0, 10374},
-      {"cut in the capacity", 0, 0, 2, 10369},
-      {"cut in the allocated count", 0, 0, 18, 10374},
-      {"cut in the map", 0, 0, 30, 10402},
-      {"cut in the pages", 0, 0, 41 + 4096 + 10, 10375},
+      {"negative capacity", 0, -50, 0, SQLMemCode::MemoryPageManagerReadCapacity},
+      {"highest beyond capacity", 4, 50, 0, SQLMemCode::MemoryPageManagerLoadFromStreamReadHighest},
+      {"zero allocation step", 8, 0, 0, SQLMemCode::MemoryPageManagerLoadFromStreamReadStep},
+      {"page size below a header", 12, 16, 0, SQLMemCode::MemoryPageManagerLoadFromStreamReadPageSize},
+      {"allocated count not the map's", 16, 2, 0, SQLMemCode::MemoryPageManagerLoadFromStreamReadAllocated},
+      {"map shorter than capacity", 20, 40, 0, SQLMemCode::MemoryPageManagerLoadFromStreamReadAllocated},
+      {"cut in the capacity", 0, 0, 2, SQLMemCode::MemoryPageManagerReadCapacity},
+      {"cut in the allocated count", 0, 0, 18, SQLMemCode::MemoryPageManagerLoadFromStreamReadAllocated},
+      {"cut in the map", 0, 0, 30, SQLMemCode::BitsArrayLoadFromStreamDamaged},
+      {"cut in the pages", 0, 0, 41 + 4096 + 10, SQLMemCode::MemoryPageManagerDamaged},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -172,7 +177,8 @@ TEST_F(MemoryPageStoreTest, NumberTakenAfterAllIsNotHandedOutTwice) {
   StoreValue<Integer>(form.data() + 4, 10);
   TSQLMemMemoryPageManager loaded;
   LoadForm(loaded, form);
-  ExpectEngineError([&] { loaded.AddPage(1); }, 20037, "Not released page is allocated - Native error: 20037");
+  ExpectEngineError([&] { loaded.AddPage(1); }, SQLMemCode::MemoryPageManagerAllocatePageNotReleasedPageAllocated,
+                    "Not released page is allocated - Native error: 20037");
   EXPECT_EQ(loaded.GetPageCount(), 50);
   EXPECT_TRUE(HasStamp(loaded.StoreBuffer(11), 4096, 11));
 }

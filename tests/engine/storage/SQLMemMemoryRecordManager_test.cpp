@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "tests/engine/foundation/EngineTestSupport.h"
 #include "tests/engine/storage/StreamBytes.h"
@@ -81,7 +82,8 @@ class BLOBTable : public TSQLMemMemoryRecordTable {
 class MemoryRecordManagerTest : public EngineBlocksTest {};
 
 TEST_F(MemoryRecordManagerTest, RecordSizeZeroIsRefused) {
-  ExpectEngineError([] { TSQLMemMemoryRecordManager manager(nullptr, 0, 0); }, 10011,
+  ExpectEngineError([] { TSQLMemMemoryRecordManager manager(nullptr, 0, 0); },
+                    SQLMemCode::MemoryRecordManagerCreateInvalidRecordSize,
                     "Invalid record size = 0 - Native error: 10011");
 }
 
@@ -214,7 +216,9 @@ TEST_F(MemoryRecordManagerTest, NavigationInSlotOrder) {
   TSQLMemNavigationRequest noBuffer;
   noBuffer.Direction = ndCurrent;
   noBuffer.RecordId = Id(4);
-  ExpectEngineError([&] { manager.NavigateRecord(noBuffer); }, 10019, "Error retreiving record - Native error: 10019");
+  ExpectEngineError([&] { manager.NavigateRecord(noBuffer); },
+                    SQLMemCode::MemoryRecordManagerCopyOutErrorRetrievingRecord,
+                    "Error retreiving record - Native error: 10019");
 }
 
 TEST_F(MemoryRecordManagerTest, RecordNumbersAgainstAModel) {
@@ -351,15 +355,23 @@ TEST_F(MemoryRecordManagerTest, DamagedSlotMapsAreRefusedBeforeUse) {
     Integer code;
   };
   const Case cases[] = {
-      {"negative capacity", StreamBytes().I32(-1).U8(0).I32(0).I32(0).Str(), 10449},
-      {"map longer than the stream", StreamBytes().I32(1 << 30).U8(0).I32(0).I32(0).U8(0).Str(), 10449},
-      {"negative MinSlot", StreamBytes().I32(8).U8(0).I32(-1).I32(0).U8(0).Str(), 10451},
-      {"MinSlot past the capacity", StreamBytes().I32(8).U8(0).I32(8).I32(9).U8(0).Str(), 10451},
-      {"MaxSlot below MinSlot", StreamBytes().I32(8).U8(0).I32(3).I32(2).U8(0).Str(), 10452},
-      {"MaxSlot past the capacity", StreamBytes().I32(8).U8(0).I32(0).I32(8).U8(0).Str(), 10452},
-      {"slots without capacity", StreamBytes().I32(0).U8(0).I32(0).I32(1).Str(), 10452},
-      {"truncated before MaxSlot", StreamBytes().I32(8).U8(0).I32(0).Str(), 10452},
-      {"truncated map", StreamBytes().I32(16).U8(0).I32(0).I32(1).U8(0).Str(), 10449},
+      {"negative capacity", StreamBytes().I32(-1).U8(0).I32(0).I32(0).Str(),
+       SQLMemCode::MemoryRecordManagerReadCapacity},
+      {"map longer than the stream", StreamBytes().I32(1 << 30).U8(0).I32(0).I32(0).U8(0).Str(),
+       SQLMemCode::MemoryRecordManagerReadCapacity},
+      {"negative MinSlot", StreamBytes().I32(8).U8(0).I32(-1).I32(0).U8(0).Str(),
+       SQLMemCode::MemoryRecordManagerReadMinSlot},
+      {"MinSlot past the capacity", StreamBytes().I32(8).U8(0).I32(8).I32(9).U8(0).Str(),
+       SQLMemCode::MemoryRecordManagerReadMinSlot},
+      {"MaxSlot below MinSlot", StreamBytes().I32(8).U8(0).I32(3).I32(2).U8(0).Str(),
+       SQLMemCode::MemoryRecordManagerReadMaxSlot},
+      {"MaxSlot past the capacity", StreamBytes().I32(8).U8(0).I32(0).I32(8).U8(0).Str(),
+       SQLMemCode::MemoryRecordManagerReadMaxSlot},
+      {"slots without capacity", StreamBytes().I32(0).U8(0).I32(0).I32(1).Str(),
+       SQLMemCode::MemoryRecordManagerReadMaxSlot},
+      {"truncated before MaxSlot", StreamBytes().I32(8).U8(0).I32(0).Str(), SQLMemCode::MemoryRecordManagerReadMaxSlot},
+      {"truncated map", StreamBytes().I32(16).U8(0).I32(0).I32(1).U8(0).Str(),
+       SQLMemCode::MemoryRecordManagerReadCapacity},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -383,7 +395,9 @@ TEST_F(MemoryRecordManagerTest, PlacementPastTheMapOrTheCapacityIsRefused) {
     Int64 slot = -1;
     manager.LoadRecord(record.data(), slot);
     manager.LoadRecord(record.data(), slot);
-    ExpectEngineError([&] { manager.LoadRecord(record.data(), slot); }, 10847, "Invalid record No = 2 - Native error: 10847");
+    ExpectEngineError([&] { manager.LoadRecord(record.data(), slot); },
+                      SQLMemCode::MemoryRecordManagerLoadRecordInvalidRecordNo,
+                      "Invalid record No = 2 - Native error: 10847");
   }
   {
     // Not dense, capacity 8, one used slot: a second record runs off the map.
@@ -392,7 +406,8 @@ TEST_F(MemoryRecordManagerTest, PlacementPastTheMapOrTheCapacityIsRefused) {
     Int64 slot = -1;
     manager.LoadRecord(record.data(), slot);
     EXPECT_EQ(slot, 2);
-    ExpectEngineError([&] { manager.LoadRecord(record.data(), slot); }, 10454, "Invalid record No = 1 - Native error: 10454");
+    ExpectEngineError([&] { manager.LoadRecord(record.data(), slot); }, SQLMemCode::MemoryRecordManagerInvalidRecordNo,
+                      "Invalid record No = 1 - Native error: 10454");
   }
   {
     // A map whose MinSlot disagrees with its used bits.
@@ -400,6 +415,7 @@ TEST_F(MemoryRecordManagerTest, PlacementPastTheMapOrTheCapacityIsRefused) {
     LoadMap(manager, StreamBytes().I32(8).U8(0).I32(0).I32(2).U8(0xFB).Str());
     Int64 slot = -1;
     manager.LoadRecord(record.data(), slot);
-    ExpectEngineError([&] { manager.CheckLoadedSlots(); }, 10454, "Invalid record No = 0 - Native error: 10454");
+    ExpectEngineError([&] { manager.CheckLoadedSlots(); }, SQLMemCode::MemoryRecordManagerInvalidRecordNo,
+                      "Invalid record No = 0 - Native error: 10454");
   }
 }

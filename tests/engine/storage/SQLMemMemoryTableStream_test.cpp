@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemStreams.h"
 #include "engine/storage/SQLMemBTreeIndex.h"
 #include "engine/storage/SQLMemLocalBLOBStream.h"
@@ -221,18 +222,22 @@ TEST_F(MemoryTableStreamTest, ADamagedStreamLeavesTheTableAsItWas) {
     Integer code;  // 0: any coded engine error
   };
   const Case cases[] = {
-      {"signature", &good, [](std::vector<Byte>& b) { b[3] = 'X'; }, 10161},
-      {"version", &good, [](std::vector<Byte>& b) { b[11] = 0x7F; }, 10162},
-      {"truncated header", &good, [](std::vector<Byte>& b) { b.resize(30); }, 10160},
-      {"truncated compressed body", &good, [](std::vector<Byte>& b) { b.resize(b.size() - 10); }, 10456},
+      {"signature", &good, [](std::vector<Byte>& b) { b[3] = 'X'; }, SQLMemCode::ReadTableStreamHeaderInvalidSignature},
+      {"version", &good, [](std::vector<Byte>& b) { b[11] = 0x7F; },
+       SQLMemCode::TableStreamReadTableStreamHeaderInvalidVersionNumber},
+      {"truncated header", &good, [](std::vector<Byte>& b) { b.resize(30); }, SQLMemCode::ReadTableStreamHeaderRead},
+      {"truncated compressed body", &good, [](std::vector<Byte>& b) { b.resize(b.size() - 10); },
+       SQLMemCode::TableStreamCompressedBody},
       {"flipped compressed body", &good, [](std::vector<Byte>& b) { b[b.size() / 2] ^= 0x55; }, 0},
-      {"uncompressed size", &good, [](std::vector<Byte>& b) { b[20] += 1; }, 10191},
+      {"uncompressed size", &good, [](std::vector<Byte>& b) { b[20] += 1; }, SQLMemCode::TableStreamDecompressFailed},
       {"truncated last record", &stored, [](std::vector<Byte>& b) { b.resize(b.size() - 3); }, 0},
       {"record count", &stored, [](std::vector<Byte>& b) { b[12] += 1; }, 0},
       // A memo's head claims another size than the bytes behind it: refused while loading, not when
       // the day is shown.
-      {"memo size claims more", &stored, [](std::vector<Byte>& b) { MemoSizeField(b)[0] += 1; }, 10203},
-      {"memo size claims less", &stored, [](std::vector<Byte>& b) { MemoSizeField(b)[0] -= 1; }, 10203},
+      {"memo size claims more", &stored, [](std::vector<Byte>& b) { MemoSizeField(b)[0] += 1; },
+       SQLMemCode::MemoryTableStreamGetBLOBBlock},
+      {"memo size claims less", &stored, [](std::vector<Byte>& b) { MemoSizeField(b)[0] -= 1; },
+       SQLMemCode::MemoryTableStreamGetBLOBBlock},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -270,12 +275,13 @@ TEST_F(MemoryTableStreamTest, GuardsRefuseLoadAndSaveOfAnOpenTable) {
   TSQLMemMemoryTableData& table = Create(cursor);
   ASSERT_TRUE(InsertDiaryDay(cursor, 1));
   TSQLMemMemoryStream stream;
-  ExpectEngineError([&] { table.SaveToStream(stream, 1, 9, 2097152, false); }, 10153,
+  ExpectEngineError([&] { table.SaveToStream(stream, 1, 9, 2097152, false); },
+                    SQLMemCode::TableDataCheckCanSaveCannotSaveOpenTable,
                     "Cannot save table 'fans'. Table is open by another dataset - Native error: 10153");
   EXPECT_EQ(stream.GetSize(), 0);
   table.SaveToStream(stream, 1, 9, 2097152, true);
   stream.Seek(0, TSeekOrigin::soBeginning);
-  ExpectEngineError([&] { table.LoadFromStream(stream); }, 10152,
+  ExpectEngineError([&] { table.LoadFromStream(stream); }, SQLMemCode::TableDataCheckCanLoadCannotLoadOpenTable,
                     "Cannot load table 'fans'. Table is open by another dataset - Native error: 10152");
   EXPECT_EQ(table.GetRecordCount(), 1);
 }

@@ -9,6 +9,7 @@
 #include <set>
 #include <thread>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/storage/SQLMemBTreeIndex.h"
 #include "engine/storage/SQLMemDatabaseData.h"
 #include "tests/engine/storage/TableTestSupport.h"
@@ -69,9 +70,9 @@ TEST_F(MemoryTableRecordsTest, InsertGivesRecIDsAndPlacesTheCursor) {
   EXPECT_EQ(Days(cursor), (std::vector<std::string>{Day(8), Day(9), Day(10)}));
 
   // The primary key refuses a second record of a day and a record without a day.
-  ExpectEngineError([&] { InsertDay(cursor, Day(9), "again"); }, 30319,
+  ExpectEngineError([&] { InsertDay(cursor, Day(9), "again"); }, SQLMemCode::BTreeIndex3,
                     "Primary Key constraint 'ByShortDate' violated. Duplicate found. - Native error: 30319");
-  ExpectEngineError([&] { InsertDay(cursor, "", "no day"); }, 30330,
+  ExpectEngineError([&] { InsertDay(cursor, "", "no day"); }, SQLMemCode::BaseConstraintManagerCheckRecordRaiseNull2,
                     "Constraint 'ByShortDate' violated. Value in field 'ShortDateDay' cannot be null - Native error: "
                     "30330");
   EXPECT_EQ(table.GetRecordCount(), 3);
@@ -80,14 +81,18 @@ TEST_F(MemoryTableRecordsTest, InsertGivesRecIDsAndPlacesTheCursor) {
   table.SetFieldSequenceValue(kRecID, 100);
   ASSERT_TRUE(InsertDay(cursor, Day(20), "after"));
   EXPECT_EQ(RecId(cursor), 101);
-  ExpectEngineError([&] { table.SetFieldSequenceValue(9, 1); }, 10575, "Field #9 not found - Native error: 10575");
+  ExpectEngineError([&] { table.SetFieldSequenceValue(9, 1); },
+                    SQLMemCode::MemoryTableDataSetFieldSequenceValueAutoincField,
+                    "Field #9 not found - Native error: 10575");
   // Drawing a value through the field takes it from the records to come, and the session keeps it.
   EXPECT_EQ(table.GetFieldSequenceValue(kRecID, &session), 102);
   EXPECT_EQ(table.GetLastAutoincValue(kRecID, &session), 102);
   ASSERT_TRUE(InsertDay(cursor, Day(21), "drawn after"));
   EXPECT_EQ(RecId(cursor), 103);
-  ExpectEngineError([&] { table.GetFieldSequenceValue(9, &session); }, 30335, "Field #9 not found - Native error: 30335");
-  ExpectEngineError([&] { table.GetLastAutoincValue(-1, &session); }, 30335, "Field #-1 not found - Native error: 30335");
+  ExpectEngineError([&] { table.GetFieldSequenceValue(9, &session); }, SQLMemCode::MemoryTableDataAutoincField,
+                    "Field #9 not found - Native error: 30335");
+  ExpectEngineError([&] { table.GetLastAutoincValue(-1, &session); }, SQLMemCode::MemoryTableDataAutoincField,
+                    "Field #-1 not found - Native error: 30335");
 }
 
 TEST_F(MemoryTableRecordsTest, UpdateMovesTheKeyAndRefusesAGoneRecord) {
@@ -102,7 +107,7 @@ TEST_F(MemoryTableRecordsTest, UpdateMovesTheKeyAndRefusesAGoneRecord) {
 
   // Moving onto another record's day is a duplicate; keeping the own day is not.
   ASSERT_EQ(Read(cursor, 1), nrFound);
-  ExpectEngineError([&] { UpdateDay(cursor, Day(2), "clash"); }, 30319,
+  ExpectEngineError([&] { UpdateDay(cursor, Day(2), "clash"); }, SQLMemCode::BTreeIndex3,
                     "Primary Key constraint 'ByShortDate' violated. Duplicate found. - Native error: 30319");
   ASSERT_EQ(Read(cursor, 1), nrFound);
   EXPECT_TRUE(UpdateDay(cursor, Day(99), "same day"));
@@ -196,11 +201,16 @@ TEST_F(MemoryTableRecordsTest, BulkDeleteAndUpdate) {
   EXPECT_EQ(Text(cursor, kTitle), "all");
   TSQLMemVariant day;
   day.SetAsString(Day(0));
-  ExpectEngineError([&] { table.UpdateRecords(cursor, {"ShortDateDay"}, {&day}, false); }, 30319,
+  ExpectEngineError([&] { table.UpdateRecords(cursor, {"ShortDateDay"}, {&day}, false); }, SQLMemCode::BTreeIndex3,
                     "Primary Key constraint 'ByShortDate' violated. Duplicate found. - Native error: 30319");
-  ExpectEngineError([&] { table.UpdateRecords(cursor, {"Title", "Text"}, {&title}, false); }, 11448,
-                    "Invalid item number - ItemNo = 1, ItemCount = 2 - Native error: 11448");
-  ExpectEngineError([&] { table.UpdateRecords(cursor, {"Nothing"}, {&title}, false); }, 11447,
+  ExpectEngineError(
+      [&] {
+        table.UpdateRecords(cursor, {"Title", "Text"}, {&title}, false);
+      },
+      SQLMemCode::TableDataUpdateRecordsInvalidItemNumber,
+      "Invalid item number - ItemNo = 1, ItemCount = 2 - Native error: 11448");
+  ExpectEngineError([&] { table.UpdateRecords(cursor, {"Nothing"}, {&title}, false); },
+                    SQLMemCode::TableDataUpdateRecordsCannotFindFieldInTable,
                     "Cannot find field Nothing in table fans - Native error: 11447");
 
   // The fast clear empties records and indexes at once; inserting starts again from slot 0.
@@ -235,7 +245,8 @@ TEST_F(MemoryTableRecordsTest, OneByOneDeleteOfTheRecordsABitmapHolds) {
   cursor.FilterBitmap = std::make_unique<TSQLMemRecordBitmap>(&table);
   for (Integer slot = 0; slot < 5; ++slot) cursor.FilterBitmap->AddRecord({slot, 0});
   cursor.FilterBitmap->SetActive(true);
-  ExpectEngineError([&] { table.DeleteRecords(cursor); }, 11311, "Invalid record count = 5. Limit is 4 - Native error: 11311");
+  ExpectEngineError([&] { table.DeleteRecords(cursor); }, SQLMemCode::MemoryTableDataDeleteRecordsInvalidRecordCount,
+                    "Invalid record count = 5. Limit is 4 - Native error: 11311");
   EXPECT_EQ(table.GetRecordCount(), 4);
 }
 
@@ -262,14 +273,17 @@ TEST_F(MemoryTableRecordsTest, RecordOperationsWithoutAStoreOrBufferGiveTheirCod
     Integer code;
   };
   const Case cases[] = {
-      {"insert", [&] { table->InsertRecord(cursor); }, 10010},
-      {"update", [&] { table->UpdateRecord(cursor); }, 10014},
-      {"delete", [&] { table->DeleteRecord(cursor); }, 10013},
-      {"bulk delete", [&] { table->DeleteRecords(cursor); }, 11312},
-      {"bulk update", [&] { table->UpdateRecords(cursor, {}, {}, false); }, 11450},
-      {"count", [&] { table->GetRecordCount(); }, 10009},
-      {"set record number", [&] { table->SetRecNoNatural(cursor, 1); }, 10074},
-      {"get record number", [&] { table->GetRecNoNatural(cursor); }, 10033},
+      {"insert", [&] { table->InsertRecord(cursor); }, SQLMemCode::MemoryTableDataInsertRecordNilPointer},
+      {"update", [&] { table->UpdateRecord(cursor); }, SQLMemCode::MemoryTableDataUpdateRecordNilPointer},
+      {"delete", [&] { table->DeleteRecord(cursor); }, SQLMemCode::MemoryTableDataDeleteRecordNilPointer},
+      {"bulk delete", [&] { table->DeleteRecords(cursor); }, SQLMemCode::MemoryTableDataDeleteRecordsNilPointer},
+      {"bulk update", [&] { table->UpdateRecords(cursor, {}, {}, false); },
+       SQLMemCode::MemoryTableDataUpdateRecordsNilPointer},
+      {"count", [&] { table->GetRecordCount(); }, SQLMemCode::MemoryTableNilPointer},
+      {"set record number", [&] { table->SetRecNoNatural(cursor, 1); },
+       SQLMemCode::MemoryTableDataSetRecNoNaturalNilPointer},
+      {"get record number", [&] { table->GetRecNoNatural(cursor); },
+       SQLMemCode::MemoryTableDataGetRecNoNaturalNilPointer},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -277,8 +291,10 @@ TEST_F(MemoryTableRecordsTest, RecordOperationsWithoutAStoreOrBufferGiveTheirCod
   }
   DiarySchema schema;
   table->CreateTable(cursor, schema.fields, schema.constraints, schema.indexes);
-  ExpectEngineError([&] { table->InsertRecord(cursor); }, 10018, "Nil pointer occured - Native error: 10018");
-  ExpectEngineError([&] { table->UpdateRecord(cursor); }, 10017, "Nil pointer occured - Native error: 10017");
+  ExpectEngineError([&] { table->InsertRecord(cursor); }, SQLMemCode::MemoryTableDataInsertRecordNilPointer2,
+                    "Nil pointer occured - Native error: 10018");
+  ExpectEngineError([&] { table->UpdateRecord(cursor); }, SQLMemCode::MemoryTableDataUpdateRecordNilPointer2,
+                    "Nil pointer occured - Native error: 10017");
   delete table;
 }
 

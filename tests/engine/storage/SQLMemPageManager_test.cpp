@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/storage/SQLMemMemoryPageManager.h"
 #include "engine/storage/SQLMemTemporaryPageManager.h"
 #include "tests/engine/storage/PageTestSupport.h"
@@ -134,7 +135,8 @@ TEST_F(PageManagerTest, SessionsSeeEachOthersDirtyPagesOnlyWhenReleased) {
     TSQLMemPage* first = manager.GetPage(1, 0, nullptr, nullptr);
     first->SetDirty(c.dirty);
     if (c.raises) {
-      ExpectEngineError([&] { manager.GetPage(c.secondSession, 0, nullptr, nullptr); }, 20090,
+      ExpectEngineError([&] { manager.GetPage(c.secondSession, 0, nullptr, nullptr); },
+                        SQLMemCode::PageManagerGetPagePageUsedByOtherSession,
                         "Page is used by other session - Native error: 20090");
     } else {
       TSQLMemPage* second = manager.GetPage(c.secondSession, 0, nullptr, nullptr);
@@ -239,12 +241,14 @@ TEST_F(PageManagerTest, ReleaseRefusesPagesItDoesNotKnow) {
   TSQLMemMemoryPageManager manager;
   CommittedPages(manager, 1);
   TSQLMemPage stranger(&manager);
-  ExpectEngineError([&] { manager.ReleasePage(&stranger); }, 20065, "Invalid page number - Native error: 20065");
+  ExpectEngineError([&] { manager.ReleasePage(&stranger); }, SQLMemCode::PageManagerReleasePageInvalidPageNumber,
+                    "Invalid page number - Native error: 20065");
   stranger.SetPageNo(0);
-  ExpectEngineError([&] { manager.ReleasePage(&stranger); }, 20040, "Used page was released too early - Native error: 20040");
+  ExpectEngineError([&] { manager.ReleasePage(&stranger); }, SQLMemCode::PageManagerReleasePageUsedPageReleasedTooEarly,
+                    "Used page was released too early - Native error: 20040");
   TSQLMemPage* page = manager.GetPage(1, 0, nullptr, nullptr);
   manager.ReleasePage(page);
-  ExpectEngineError([&] { manager.ReleasePage(page); }, 10665,
+  ExpectEngineError([&] { manager.ReleasePage(page); }, SQLMemCode::PageManagerReleasePageInvalidUseCount,
                     "Error - invalid use count = -1, pageNo = 0 - Native error: 10665");
   EXPECT_EQ(page->UseCount(), 0);
   FreeAllPages(manager, 1, {0});
@@ -290,10 +294,14 @@ TEST_F(PageManagerTest, ApplyAndCancelRefuseCleanAndHeldPages) {
     const char* message;
   };
   const Case cases[] = {
-      {true, false, 10822, "Page is not dirty, pageNo = 0 - Native error: 10822"},
-      {true, true, 10823, "Cannot remove used page, pageNo = 0, UseCount = 1 - Native error: 10823"},
-      {false, false, 10820, "Page is not dirty, pageNo = 0 - Native error: 10820"},
-      {false, true, 10821, "Cannot remove used page, pageNo = 0, UseCount = 1 - Native error: 10821"},
+      {true, false, SQLMemCode::PageManagerApplyChangesPageNotDirty,
+       "Page is not dirty, pageNo = 0 - Native error: 10822"},
+      {true, true, SQLMemCode::PageManagerApplyChangesCannotRemoveUsedPage,
+       "Cannot remove used page, pageNo = 0, UseCount = 1 - Native error: 10823"},
+      {false, false, SQLMemCode::PageManagerCancelChangesPageNotDirty,
+       "Page is not dirty, pageNo = 0 - Native error: 10820"},
+      {false, true, SQLMemCode::PageManagerCancelChangesCannotRemoveUsedPage,
+       "Cannot remove used page, pageNo = 0, UseCount = 1 - Native error: 10821"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -317,7 +325,7 @@ TEST_F(PageManagerTest, EveryOperationLocksAndUnlocksAlsoWhenItFails) {
   TSQLMemPage* page = manager.AddPage(1);
   manager.ReleasePage(page);
   manager.ApplyChanges(1);
-  ExpectEngineError([&] { manager.ReleasePage(page); }, 10665,
+  ExpectEngineError([&] { manager.ReleasePage(page); }, SQLMemCode::PageManagerReleasePageInvalidUseCount,
                     "Error - invalid use count = -1, pageNo = 0 - Native error: 10665");
   manager.FreePage(1, 0);
   manager.CancelChanges(1);
@@ -364,20 +372,24 @@ TEST_F(PageManagerTest, CloseRefusesUncommittedPagesAndNumbersInUse) {
   {
     TSQLMemMemoryPageManager manager;
     AddStampedPage(manager, 1);
-    ExpectEngineError([&] { manager.Close(); }, 20097,
-                      "Cannot free not commited pages, page manager classname = TSQLMemMemoryPageManager - Native error: 20097");
+    ExpectEngineError(
+        [&] { manager.Close(); }, SQLMemCode::PageManagerCannotFreeUncommittedPages,
+        "Cannot free not commited pages, page manager classname = TSQLMemMemoryPageManager - Native error: 20097");
     manager.ApplyChanges(1);
-    ExpectEngineError([&] { manager.Close(); }, 20023, "Index pages are not released - Native error: 20023");
+    ExpectEngineError([&] { manager.Close(); }, SQLMemCode::MemoryPageManagerCheckStoreCanCloseIndexPagesNotReleased,
+                      "Index pages are not released - Native error: 20023");
     FreeAllPages(manager, 1, {0});
     manager.Close();
   }
   {
     TSQLMemTemporaryPageManager manager(4096, 200, 2);
     AddStampedPage(manager, 1);
-    ExpectEngineError([&] { manager.Close(); }, 20097,
-                      "Cannot free not commited pages, page manager classname = TSQLMemTemporaryPageManager - Native error: 20097");
+    ExpectEngineError(
+        [&] { manager.Close(); }, SQLMemCode::PageManagerCannotFreeUncommittedPages,
+        "Cannot free not commited pages, page manager classname = TSQLMemTemporaryPageManager - Native error: 20097");
     manager.ApplyChanges(1);
-    ExpectEngineError([&] { manager.Close(); }, 20036, "Index pages are not released - Native error: 20036");
+    ExpectEngineError([&] { manager.Close(); }, SQLMemCode::TemporaryPageManagerCheckStoreCanCloseIndexPagesNotReleased,
+                      "Index pages are not released - Native error: 20036");
     FreeAllPages(manager, 1, {0});
     manager.Close();
   }
@@ -392,8 +404,9 @@ TEST_F(PageManagerTest, LoadRefusesAManagerWithPagesInUse) {
   const Bytes form = SavedForm(source);
   TSQLMemMemoryPageManager target;
   TSQLMemPage* held = target.AddPage(1);
-  ExpectEngineError([&] { LoadForm(target, form); }, 20097,
-                    "Cannot free not commited pages, page manager classname = TSQLMemMemoryPageManager - Native error: 20097");
+  ExpectEngineError(
+      [&] { LoadForm(target, form); }, SQLMemCode::PageManagerCannotFreeUncommittedPages,
+      "Cannot free not commited pages, page manager classname = TSQLMemMemoryPageManager - Native error: 20097");
   target.ReleasePage(held);
   target.CancelChanges(1);
   LoadForm(target, form);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/storage/SQLMemMemoryPageManager.h"
 #include "tests/engine/storage/PageTestSupport.h"
 
@@ -26,9 +27,11 @@ TEST_F(PageTest, OwnBufferStartsWithTheFreshPageHeader) {
 TEST_F(PageTest, ResizeRefusesMissingBufferAndShrinking) {
   TSQLMemMemoryPageManager manager;
   TSQLMemPage page(&manager);
-  ExpectEngineError([&] { page.ResizeBuffer(5000); }, 20038, "Invalid page buffer. Buffer is Nil - Native error: 20038");
+  ExpectEngineError([&] { page.ResizeBuffer(5000); }, SQLMemCode::PageResizeBufferPageBufferNil,
+                    "Invalid page buffer. Buffer is Nil - Native error: 20038");
   page.AllocBuffer();
-  ExpectEngineError([&] { page.ResizeBuffer(4095); }, 20039, "Invalid page modification - Native error: 20039");
+  ExpectEngineError([&] { page.ResizeBuffer(4095); }, SQLMemCode::PageResizeBufferInvalidPageModification,
+                    "Invalid page modification - Native error: 20039");
   EXPECT_EQ(page.BufferSize(), 4096);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/foundation/EngineTestSupport.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/storage/SQLMemRecordBuffer.h"
 #include "engine/storage/SQLMemSchema.h"
@@ -388,24 +389,25 @@ TEST_F(RecordBLOBTest, ErrorsOfOpeningAndFreeing) {
   // A non-null field without a block, and one whose block is gone.
   SetRecordFieldNull(kMemo, false, edit_.data());
   SetBLOBSlotHandle(edit_.data(), fields_.GetFieldDef(kMemo), kNoBLOBBlock);
-  ExpectEngineError([&] { blobs_->OpenBLOB(edit_.data(), bomRead, kMemo); }, 10112,
+  ExpectEngineError([&] { blobs_->OpenBLOB(edit_.data(), bomRead, kMemo); }, SQLMemCode::RecordBLOBsBlock,
                     "Nil pointer occured - Native error: 10112");
-  ExpectEngineError([&] { blobs_->FreeBLOB(edit_.data(), kMemo); }, 10118,
+  ExpectEngineError([&] { blobs_->FreeBLOB(edit_.data(), kMemo); }, SQLMemCode::LocalCursorRecordsProjectedField,
                     "Nil pointer occured - Native error: 10118");
   edit_ = NewRecord();
   Write(edit_, kMemo, "gone");
   std::vector<Byte> copy = edit_;
   blobs_->FreeBLOB(edit_.data(), kMemo);
-  ExpectEngineError([&] { blobs_->OpenBLOB(copy.data(), bomReadWrite, kMemo); }, 10112,
+  ExpectEngineError([&] { blobs_->OpenBLOB(copy.data(), bomReadWrite, kMemo); }, SQLMemCode::RecordBLOBsBlock,
                     "Nil pointer occured - Native error: 10112");
-  ExpectEngineError([&] { blobs_->FreeBLOB(copy.data(), kMemo); }, 10118,
+  ExpectEngineError([&] { blobs_->FreeBLOB(copy.data(), kMemo); }, SQLMemCode::LocalCursorRecordsProjectedField,
                     "Nil pointer occured - Native error: 10118");
   // Mode 0 and a missing buffer never look at the slot.
   EXPECT_EQ(blobs_->OpenBLOB(copy.data(), bomWrite, kMemo)->GetSize(), 0);
   EXPECT_EQ(blobs_->OpenBLOB(nullptr, bomReadWrite, kMemo)->GetSize(), 0);
 
   fields_.GetFieldDef(kBlob).BLOBBlockSize = 0;
-  ExpectEngineError([&] { blobs_->OpenBLOB(edit_.data(), bomWrite, kBlob); }, 10420,
+  ExpectEngineError([&] { blobs_->OpenBLOB(edit_.data(), bomWrite, kBlob); },
+                    SQLMemCode::RecordBLOBsOpenBLOBStreamBlockSizeZero,
                     "Stream block size = 0 is not allowed - Native error: 10420");
   // Only BLOB fields have BLOB slots.
   EXPECT_THROW(blobs_->OpenBLOB(edit_.data(), bomRead, kId), ERangeError);
@@ -431,7 +433,8 @@ TEST_F(RecordBLOBTest, AShortReadOfTheStoredBytesChangesNothing) {
   TSQLMemLocalBLOBStream stream(std::move(compressed), std::move(base), kBlob, bomWrite, nullptr);
   stream.WriteBuffer(Sample(100).data(), 100);
   failing.failReads = true;
-  ExpectEngineError([&] { blobs_->StoreBLOB(edit_.data(), kBlob, stream); }, 10117,
+  ExpectEngineError([&] { blobs_->StoreBLOB(edit_.data(), kBlob, stream); },
+                    SQLMemCode::RecordBLOBsCopyToNewBlockCannotReadBlockFromStream,
                     "Cannot read from stream. Position = 0, Stream size = 100, Block size = 100, Bytes Read = 0 - "
                     "Native error: 10117");
   EXPECT_EQ(edit_, before);
@@ -446,10 +449,10 @@ TEST_F(RecordBLOBTest, BlocksCopyBetweenRecordsAsTheTableStreamMovesThem) {
   const std::string text = Sample(150000, 7);
   Write(edit_, kMemo, text);
   Int64 length = -1;
-  const Byte* block = blobs_->GetBLOBBlock(edit_.data(), kMemo, length, 10196);
+  const Byte* block = blobs_->GetBLOBBlock(edit_.data(), kMemo, length, SQLMemCode::TableStreamNilPointer);
   ASSERT_NE(block, nullptr);
   const std::vector<Byte> saved(block, block + kBLOBBlockHeadSize + length);
-  EXPECT_EQ(blobs_->GetBLOBBlock(edit_.data(), kBlob, length, 10196), nullptr);
+  EXPECT_EQ(blobs_->GetBLOBBlock(edit_.data(), kBlob, length, SQLMemCode::TableStreamNilPointer), nullptr);
   EXPECT_EQ(length, 0);
 
   std::vector<Byte> loaded = NewRecord();

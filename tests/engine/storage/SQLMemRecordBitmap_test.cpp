@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/foundation/EngineTestSupport.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ class RecordBitmapTest : public EngineBlocksTest {
 };
 
 TEST_F(RecordBitmapTest, NeedsItsTable) {
-  ExpectEngineError([] { TSQLMemRecordBitmap bitmap(nullptr); }, 10425, "Nil pointer occured - Native error: 10425");
+  ExpectEngineError([] { TSQLMemRecordBitmap bitmap(nullptr); }, SQLMemCode::MemoryTableNilPointer2,
+                    "Nil pointer occured - Native error: 10425");
 }
 
 TEST_F(RecordBitmapTest, NavigationOverTheList) {
@@ -112,7 +114,7 @@ TEST_F(RecordBitmapTest, IdsArrivingOutOfOrderMakeTheListUnsorted) {
 
 TEST_F(RecordBitmapTest, TheSameIdTwiceInARowIsRefused) {
   bitmap_.AddRecord(Id(5, 1));
-  ExpectEngineError([&] { bitmap_.AddRecord(Id(5, 1)); }, 11328,
+  ExpectEngineError([&] { bitmap_.AddRecord(Id(5, 1)); }, SQLMemCode::RecordBitmapAddRecordDuplicateRecordIDInMap,
                     "Error adding record to record map - duplicate record ID = 5 1 - Native error: 11328");
   EXPECT_EQ(bitmap_.GetCount(), 1);
 }
@@ -155,9 +157,9 @@ TEST_F(RecordBitmapTest, PositionsAreOneBased) {
   TSQLMemRecordID id;
   bitmap_.GetRecordIdByNo(3, id);
   EXPECT_EQ(id, Id(30));
-  ExpectEngineError([&] { bitmap_.GetRecordIdByNo(0, id); }, 11326,
+  ExpectEngineError([&] { bitmap_.GetRecordIdByNo(0, id); }, SQLMemCode::RecordBitmapGetRecordIdByNoInvalidItemNumber,
                     "Invalid item number - ItemNo = -1, ItemCount = 3 - Native error: 11326");
-  ExpectEngineError([&] { bitmap_.GetRecordIdByNo(4, id); }, 11326,
+  ExpectEngineError([&] { bitmap_.GetRecordIdByNo(4, id); }, SQLMemCode::RecordBitmapGetRecordIdByNoInvalidItemNumber,
                     "Invalid item number - ItemNo = 3, ItemCount = 3 - Native error: 11326");
 }
 
@@ -175,12 +177,14 @@ TEST_F(RecordBitmapTest, InsertAndRemovePlaceNewRecords) {
   }
   EXPECT_EQ(order, (std::vector<Integer>{5, 10, 20, 25, 30, 35}));
 
-  ExpectEngineError([&] { bitmap_.InsertRecord(Id(1), Id(99), false, false); }, 11332,
+  ExpectEngineError([&] { bitmap_.InsertRecord(Id(1), Id(99), false, false); },
+                    SQLMemCode::RecordBitmapInsertRecordRecordDoesNotExist,
                     "Record does not exist, ID = 99, 0 - Native error: 11332");
   bitmap_.RemoveRecord(Id(20));
   EXPECT_FALSE(bitmap_.CheckRecord(Id(20)));
   EXPECT_EQ(bitmap_.GetCount(), 5);
-  ExpectEngineError([&] { bitmap_.RemoveRecord(Id(20)); }, 11327, "Record does not exist, ID = 20, 0 - Native error: 11327");
+  ExpectEngineError([&] { bitmap_.RemoveRecord(Id(20)); }, SQLMemCode::RecordBitmapRemoveRecordRecordDoesNotExist,
+                    "Record does not exist, ID = 20, 0 - Native error: 11327");
 }
 
 TEST_F(RecordBitmapTest, GrowthFollowsTheTablesSize) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/foundation/EngineTestSupport.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/storage/SQLMemSchema.h"
 
 namespace {
@@ -125,11 +126,11 @@ TEST_F(RecordBufferTest, TextWithoutTerminatorIsReadOnlyUpToItsSlot) {
 
 TEST_F(RecordBufferTest, FieldNumbersOutsideTheFieldsAreRefused) {
   Integer v = 0;
-  ExpectEngineError([&] { GetRecordFieldData(9, fields_, &v, Record()); }, 10000,
+  ExpectEngineError([&] { GetRecordFieldData(9, fields_, &v, Record()); }, SQLMemCode::GetRecordFieldDataCheckFieldNo,
                     "Invalid field number - FieldNo = 9, FieldCount = 9 - Native error: 10000");
-  ExpectEngineError([&] { GetRecordFieldData(-1, fields_, &v, Record()); }, 10000,
+  ExpectEngineError([&] { GetRecordFieldData(-1, fields_, &v, Record()); }, SQLMemCode::GetRecordFieldDataCheckFieldNo,
                     "Invalid field number - FieldNo = -1, FieldCount = 9 - Native error: 10000");
-  ExpectEngineError([&] { PutRecordFieldData(9, fields_, &v, Record()); }, 10004,
+  ExpectEngineError([&] { PutRecordFieldData(9, fields_, &v, Record()); }, SQLMemCode::PutRecordFieldDataCheckFieldNo,
                     "Invalid field number - FieldNo = 9, FieldCount = 9 - Native error: 10004");
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/SQLMemStartup.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/foundation/SQLMemValueBytes.h"
 #include "engine/storage/SQLMemMemoryPageManager.h"
@@ -139,14 +141,15 @@ TEST_F(RecordIntegrityTest, BLOBColumnsAreRefusedInIndexes) {
   byMemo.SetColumnCount(1);
   byMemo.GetColumn(0).Name = "Text";
   const char* refused = "Field 'Text' is a BLOB field and cannot be used in index 'ByMemo' - Native error: 11435";
-  ExpectEngineError([&] { cursor.AddIndex(byMemo); }, 11435, refused);
+  ExpectEngineError([&] { cursor.AddIndex(byMemo); }, SQLMemCode::CheckIndexColumnField, refused);
   EXPECT_EQ(cursor.GetIndexDefs().FindByName("ByMemo"), nullptr);
   EXPECT_EQ(Table(cursor).GetPageManager().GetPageCount(), 1) << "the refused index left no page";
 
   DiarySchema schema;
   schema.indexes.AddIndexDef().Assign(byMemo);
   TSQLMemLocalCursor& other = NewCursor("Other");
-  ExpectEngineError([&] { other.CreateTable(schema.fields, schema.indexes, schema.constraints); }, 11435, refused);
+  ExpectEngineError([&] { other.CreateTable(schema.fields, schema.indexes, schema.constraints); },
+                    SQLMemCode::CheckIndexColumnField, refused);
   EXPECT_FALSE(Database().TableExists("Other"));
   EXPECT_EQ(DiaryRows(cursor), (std::vector<std::string>{"2024.03.01|first|memo"}));
 }
@@ -211,7 +214,7 @@ TEST_F(RecordIntegrityTest, AUniqueIndexOverDuplicatesIsRefusedAndLeavesNothingB
   byTitle.Unique = 1;
   byTitle.SetColumnCount(1);
   byTitle.GetColumn(0).Name = "Title";
-  ExpectEngineError([&] { cursor.AddIndex(byTitle); }, 30320,
+  ExpectEngineError([&] { cursor.AddIndex(byTitle); }, SQLMemCode::BTreeIndex4,
                     "Constraint unique 'ByTitle' violated. Duplicate found. - Native error: 30320");
   EXPECT_EQ(cursor.GetIndexDefs().FindByName("ByTitle"), nullptr);
   EXPECT_EQ(Table(cursor).GetPageManager().GetPageCount(), pages);
@@ -397,7 +400,7 @@ TEST_F(RecordIntegrityTest, ALoadRebuildsAnIndexThatDisagreesWithTheRecordsAndRe
   EXPECT_EQ(DiaryRows(cursor).front(), "2024.09.10|t|memo");
 
   // Two records of one day: the file is refused (the cursor's load then leaves no table of the name).
-  ExpectEngineError([&] { load(withRecordDay("2024.09.25", "2024.09.26")); }, 30319,
+  ExpectEngineError([&] { load(withRecordDay("2024.09.25", "2024.09.26")); }, SQLMemCode::BTreeIndex3,
                     "Primary Key constraint 'ByShortDate' violated. Duplicate found. - Native error: 30319");
   EXPECT_FALSE(Database().TableExists("Days"));
 }

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/foundation/EngineTestSupport.h"
-#include "engine/foundation/SQLMemStreams.h"
 #include "StreamBytes.h"
+#include "engine/foundation/EngineTestSupport.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
+#include "engine/foundation/SQLMemStreams.h"
 
 namespace {
 
@@ -259,17 +260,19 @@ TEST_F(SchemaTest, DamagedCountsAndNamesAreRefusedBeforeAllocating) {
   };
   const Case cases[] = {
       {"index column count beyond the stream", Meta("I", 1).U8(0).U8(0).U8(0).I32(1000000).I32(-1).Str(),
-       Blank<TSQLMemIndexDef>, 10352},
+       Blank<TSQLMemIndexDef>, SQLMemCode::IndexDefLoadFromStreamReadCount},
       {"negative index column count", Meta("I", 1).U8(0).U8(0).U8(0).I32(-1).I32(-1).Str(), Blank<TSQLMemIndexDef>,
-       10352},
+       SQLMemCode::IndexDefLoadFromStreamReadCount},
       {"foreign key name longer than the stream", Meta("F", 1).I32(0x7FFFFFFF).Str(),
-       Blank<TSQLMemConstraintDefForeignKey>, 11399},
-      {"not-null name count disagreeing with its length byte", Meta("N", 1).I32(0).I32(0).I32(0).U8(3).U8(5).Chars("ab").Str(),
-       Blank<TSQLMemConstraintDefNotNull>, 10253},
+       Blank<TSQLMemConstraintDefForeignKey>,
+       SQLMemCode::ConstraintDefForeignKeyActionLoadFromStreamReadRelatedTableName2},
+      {"not-null name count disagreeing with its length byte",
+       Meta("N", 1).I32(0).I32(0).I32(0).U8(3).U8(5).Chars("ab").Str(), Blank<TSQLMemConstraintDefNotNull>,
+       SQLMemCode::SchemaNotNullReadName1Bytes},
       {"unique name count of zero", Meta("U", 1).I32(0).I32(0).I32(0).I32(0).Str(), Blank<TSQLMemConstraintDefUnique>,
-       30306},
+       SQLMemCode::SchemaUniqueReadName1Bytes},
       {"field of an unknown data type", Meta("F", 1).U8(99).U8(sftInteger).I32(0).U8(0).U8(255).Str(),
-       Blank<TSQLMemFieldDef>, 30050},
+       Blank<TSQLMemFieldDef>, SQLMemCode::ValueBufferSizeUnknownDataType},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -293,7 +296,7 @@ TEST_F(SchemaTest, ListCountBeyondTheStreamIsRefused) {
     fields.LoadFromStream(stream);
     ADD_FAILURE() << "no error";
   } catch (const ESQLMemException& e) {
-    EXPECT_EQ(e.NativeError(), 10159);
+    EXPECT_EQ(e.NativeError(), SQLMemCode::SchemaReadStreamCount);
   }
   EXPECT_EQ(fields.GetCount(), 0);
 }
@@ -365,7 +368,7 @@ TEST_F(SchemaTest, FieldListLayoutHasNullBitmapThenSlotsWithoutPadding) {
 TEST_F(SchemaTest, TableWithoutFieldsHasNoRecordSize) {
   TSQLMemFieldDefs fields;
   fields.UpdateLayout();
-  ExpectEngineError([&] { fields.RecordSize(); }, 10131,
+  ExpectEngineError([&] { fields.RecordSize(); }, SQLMemCode::SchemaCreateTableNoFieldsSpecified,
                     "Error creating table - no fields were specified - Native error: 10131");
 }
 
@@ -375,7 +378,7 @@ TEST_F(SchemaTest, UnsupportedFieldTypeIsRefused) {
     field.SetDataType(99, 0);
     ADD_FAILURE() << "no error";
   } catch (const ESQLMemException& e) {
-    EXPECT_EQ(e.NativeError(), 30007);
+    EXPECT_EQ(e.NativeError(), SQLMemCode::FieldDefSetDataTypeUnsupportedDataType);
     EXPECT_EQ(e.Message().rfind("Unsuported data type '", 0), 0u) << e.Message();
   }
   EXPECT_EQ(field.FieldType, sftUnknown) << "nothing changes on failure";
@@ -424,7 +427,8 @@ TEST_F(SchemaTest, ConstraintListWritesKindBeforeEachItemAndRefusesUnknownKinds)
 
   TSQLMemMemoryStream bad;
   FillStream(bad, StreamBytes().I32(1).U8(7).Str());
-  ExpectEngineError([&] { loaded.LoadFromStream(bad); }, 30316, "Unknown Constraint Type: '7' - Native error: 30316");
+  ExpectEngineError([&] { loaded.LoadFromStream(bad); }, SQLMemCode::SchemaUniqueWriteName1Bytes,
+                    "Unknown Constraint Type: '7' - Native error: 30316");
 }
 
 TEST_F(SchemaTest, ConstraintFlagsFollowTheItems) {
@@ -463,7 +467,8 @@ TEST_F(SchemaTest, TypedListsTakeOnlyTheirOwnKind) {
   EXPECT_THROW(fields.AddItem(std::make_unique<TSQLMemSequenceDef>()), EInvalidCast);
   TSQLMemConstraintDefs constraints;
   EXPECT_THROW(constraints.Insert(0, std::make_unique<TSQLMemIndexDef>()), EInvalidCast);
-  ExpectEngineError([&] { constraints.AddItem(nullptr); }, 10425, "Nil pointer occured - Native error: 10425");
+  ExpectEngineError([&] { constraints.AddItem(nullptr); }, SQLMemCode::MemoryTableNilPointer2,
+                    "Nil pointer occured - Native error: 10425");
   EXPECT_EQ(fields.GetCount() + constraints.GetCount(), 0);
 }
 
@@ -473,7 +478,8 @@ TEST_F(SchemaTest, ListAssignStopsAtADuplicateNameKeepingWhatWasCopied) {
   source.AddFieldDef().Name = "id";
   TSQLMemFieldDefs target;
   target.AddFieldDef().Name = "old";
-  ExpectEngineError([&] { target.Assign(source); }, 10424, "Duplicate field name id - Native error: 10424");
+  ExpectEngineError([&] { target.Assign(source); }, SQLMemCode::MetaObjectDefsAssignDuplicateFieldName,
+                    "Duplicate field name id - Native error: 10424");
   ASSERT_EQ(target.GetCount(), 1);
   EXPECT_EQ(target.GetFieldDef(0).Name, "ID");
 }
@@ -482,8 +488,9 @@ TEST_F(SchemaTest, BaseListCannotCreateItems) {
   TSQLMemMetaObjectDefs base;
   TSQLMemSequenceDefs source;
   source.AddSequenceDef().Name = "s";
-  ExpectEngineError([&] { base.Assign(source); }, 30339,
-                    "The method 'InternalAddCreated' not overrided in class 'TSQLMemMetaObjectDefs' - Native error: 30339");
+  ExpectEngineError(
+      [&] { base.Assign(source); }, SQLMemCode::MetaObjectDefsInternalAddCreatedMethodNotOverridden,
+      "The method 'InternalAddCreated' not overrided in class 'TSQLMemMetaObjectDefs' - Native error: 30339");
 }
 
 TEST_F(SchemaTest, LookupsByNameAreCaseInsensitiveAndByIdExact) {
@@ -529,10 +536,13 @@ TEST_F(SchemaTest, FindIndexByColumnsMatchesLeadingColumnsDirectionsAndCases) {
   for (const auto& c : cases) EXPECT_EQ(indexes.FindIndexByColumns(&c.columns, &c.directions, &c.cases), c.expected);
 
   const V one{"x"}, none{};
-  ExpectEngineError([&] { indexes.FindIndexByColumns(&one, nullptr, &one); }, 10390, "Nil pointer occured - Native error: 10390");
-  ExpectEngineError([&] { indexes.FindIndexByColumns(&one, &none, &one); }, 10276,
+  ExpectEngineError([&] { indexes.FindIndexByColumns(&one, nullptr, &one); },
+                    SQLMemCode::IndexDefsFindIndexByColumnsNilPointer2, "Nil pointer occured - Native error: 10390");
+  ExpectEngineError([&] { indexes.FindIndexByColumns(&one, &none, &one); },
+                    SQLMemCode::IndexDefsFindIndexByColumnsDifferentListsLength,
                     "Error - different lists length. L1 = 1, L2 = 0 - Native error: 10276");
-  ExpectEngineError([&] { indexes.FindIndexByColumns(&one, &one, &none); }, 10277,
+  ExpectEngineError([&] { indexes.FindIndexByColumns(&one, &one, &none); },
+                    SQLMemCode::IndexDefsFindIndexByColumnsDifferentListsLength2,
                     "Error - different lists length. L1 = 1, L2 = 0 - Native error: 10277");
   EXPECT_EQ(indexes.FindPrimary(), nullptr);
   b.Primary = 1;
@@ -565,7 +575,8 @@ TEST_F(SchemaTest, SequenceHandsOutValuesAndCyclesOrOverflows) {
 
   sequence.Cycle = 0;
   sequence.CurrentValue = 3;
-  ExpectEngineError([&] { sequence.NextValue(); }, 30009, "Sequence 'S' overflow - Native error: 30009");
+  ExpectEngineError([&] { sequence.NextValue(); }, SQLMemCode::SequenceDefNextValueSequenceOverflow,
+                    "Sequence 'S' overflow - Native error: 30009");
   EXPECT_EQ(sequence.CurrentValue, 3) << "a refused value is not taken";
 
   sequence.MaxValue = 9223372036854775807;

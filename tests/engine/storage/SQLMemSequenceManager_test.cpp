@@ -1,11 +1,13 @@
 // The sequences of autoincrement fields: values drawn, the last value per session, and sequence names.
+#include "engine/storage/SQLMemSequenceManager.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <functional>
 
-#include "engine/storage/SQLMemSequenceManager.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "tests/engine/foundation/EngineTestSupport.h"
 #include "tests/engine/storage/ManagerTestSupport.h"
 #include "vcl/rtl/OsSeam.h"
@@ -42,7 +44,7 @@ TEST_F(SequenceManagerTest, NextValuesIncreaseAndEachSessionSeesItsOwnLastValue)
 TEST_F(SequenceManagerTest, CurrentValueBeforeAnyNextValueOfTheSessionRaises) {
   AddSequence("$S_Autoinc$T$ID", 7);
   sequences_.GetNextValue(&first_, 7);
-  ExpectEngineError([&] { sequences_.GetCurrentValue(&second_, 7); }, 30012,
+  ExpectEngineError([&] { sequences_.GetCurrentValue(&second_, 7); }, SQLMemCode::BaseSequenceManagerGetCurrentValue,
                     "No SequenceLastValue in session for sequence '$S_Autoinc$T$ID'. Call GetNextVal first - "
                     "Native error: 30012");
   // The session's named object is found by the exact name: another sequence's value does not count.
@@ -56,9 +58,11 @@ TEST_F(SequenceManagerTest, UnknownSequenceRaisesTheCodeOfEachOperation) {
     std::function<void()> call;
     Integer code;
   } cases[] = {
-      {"GetSequenceDef", [&] { sequences_.GetSequenceDef(9); }, 30013},
-      {"GetNextValue", [&] { sequences_.GetNextValue(&first_, 9); }, 30010},
-      {"GetCurrentValue", [&] { sequences_.GetCurrentValue(&first_, 9); }, 30011},
+      {"GetSequenceDef", [&] { sequences_.GetSequenceDef(9); }, SQLMemCode::TableStreamSequenceNotFound},
+      {"GetNextValue", [&] { sequences_.GetNextValue(&first_, 9); },
+       SQLMemCode::BaseSequenceManagerGetNextValueFindSequence},
+      {"GetCurrentValue", [&] { sequences_.GetCurrentValue(&first_, 9); },
+       SQLMemCode::BaseSequenceManagerGetCurrentValueFindSequence},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/foundation/EngineTestSupport.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/storage/SQLMemSQLProcessor.h"
 
 namespace {
@@ -37,9 +38,12 @@ TEST(BaseSession, SequenceValuesKeepOneObjectPerExactName) {
 TEST(BaseSession, DatabaseKindsOfOtherEnginesAreNotSupported) {
   Session session;
   const char* text = "Error - operation is not supported - Native error: %d";
-  ExpectEngineError([&] { session.CreateDatabase(); }, 10888, Format(text, {10888}));
-  ExpectEngineError([&] { session.SessionHook1(); }, 10889, Format(text, {10889}));
-  ExpectEngineError([&] { session.SessionHook2(); }, 10890, Format(text, {10890}));
+  ExpectEngineError([&] { session.CreateDatabase(); }, SQLMemCode::LocalSessionOperationNotSupported,
+                    Format(text, {SQLMemCode::LocalSessionOperationNotSupported}));
+  ExpectEngineError([&] { session.SessionHook1(); }, SQLMemCode::BaseSessionSessionHook1OperationNotSupported,
+                    Format(text, {SQLMemCode::BaseSessionSessionHook1OperationNotSupported}));
+  ExpectEngineError([&] { session.SessionHook2(); }, SQLMemCode::BaseSessionSessionHook2OperationNotSupported,
+                    Format(text, {SQLMemCode::BaseSessionSessionHook2OperationNotSupported}));
 }
 
 using SQLProcessorTest = EngineBlocksTest;

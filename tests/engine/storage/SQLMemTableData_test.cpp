@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemStreams.h"
 #include "tests/engine/storage/TableTestSupport.h"
 
@@ -53,15 +54,20 @@ TEST_F(TableDataTest, SchemaValidationGivesItsCodes) {
     const char* message;
   };
   const Case cases[] = {
-      {"no fields", [](DiarySchema& s) { s.fields.Clear(); }, 10025,
+      {"no fields", [](DiarySchema& s) { s.fields.Clear(); },
+       SQLMemCode::MemoryTableDataCreateTableCreateTableNoFieldsSpecified,
        "Error creating table - no fields were specified - Native error: 10025"},
-      {"unnamed field", [](DiarySchema& s) { s.AddField("", sftInteger, 0); }, 11432,
+      {"unnamed field", [](DiarySchema& s) { s.AddField("", sftInteger, 0); },
+       SQLMemCode::TableDataValidateFieldDefsCreateTableUnnamedFields,
        "Cannot create table 'fans'. Unnamed fields are not allowed - Native error: 11432"},
-      {"same name in another case", [](DiarySchema& s) { s.AddField("TITLE", sftInteger, 0); }, 11430,
+      {"same name in another case", [](DiarySchema& s) { s.AddField("TITLE", sftInteger, 0); },
+       SQLMemCode::TableDataValidateFieldDefsCreateTableDuplicateField,
        "Cannot create table 'fans'. Duplicate field name 'TITLE' - Native error: 11430"},
-      {"unnamed index", [](DiarySchema& s) { s.indexes.AddIndexDef().SetColumnCount(1); }, 11433,
+      {"unnamed index", [](DiarySchema& s) { s.indexes.AddIndexDef().SetColumnCount(1); },
+       SQLMemCode::TableDataValidateIndexDefsCreateTableUnnamedIndexes,
        "Cannot create table 'fans'. Unnamed indexes are not allowed - Native error: 11433"},
-      {"index without columns", [](DiarySchema& s) { s.indexes.AddIndexDef().Name = "Empty"; }, 11434,
+      {"index without columns", [](DiarySchema& s) { s.indexes.AddIndexDef().Name = "Empty"; },
+       SQLMemCode::TableDataValidateIndexDefsCreateTableNoIndexFields,
        "Cannot create table 'fans'. No fields defined in index 'Empty' - Native error: 11434"},
       {"duplicate index",
        [](DiarySchema& s) {
@@ -70,7 +76,8 @@ TEST_F(TableDataTest, SchemaValidationGivesItsCodes) {
          index.SetColumnCount(1);
          index.GetColumn(0).Name = "Title";
        },
-       11428, "Cannot create table 'fans'. Duplicate index name 'byshortdate' - Native error: 11428"},
+       SQLMemCode::TableDataValidateIndexDefsCreateTableDuplicateIndex,
+       "Cannot create table 'fans'. Duplicate index name 'byshortdate' - Native error: 11428"},
       {"two primary indexes",
        [](DiarySchema& s) {
          TSQLMemIndexDef& index = s.indexes.AddIndexDef();
@@ -79,7 +86,7 @@ TEST_F(TableDataTest, SchemaValidationGivesItsCodes) {
          index.SetColumnCount(1);
          index.GetColumn(0).Name = "Title";
        },
-       11427,
+       SQLMemCode::TableDataValidateIndexDefsCreateTableMultiplePrimaryIndexes,
        "Cannot create table 'fans'. Error in indexes definition - multiple primary indexes are not allowed - Native "
        "error: 11427"},
       {"duplicate constraint name",
@@ -88,8 +95,10 @@ TEST_F(TableDataTest, SchemaValidationGivesItsCodes) {
          notNull.Name = "BYSHORTDATE";
          notNull.Name3 = "Title";
        },
-       11431, "Cannot create table 'fans'. Duplicate constraint name 'BYSHORTDATE' - Native error: 11431"},
-      {"BLOB block size 0", [](DiarySchema& s) { s.fields.GetFieldDef(kText).BLOBBlockSize = 0; }, 10421,
+       SQLMemCode::TableDataValidateConstraintDefsCreateTableDuplicateConstraint,
+       "Cannot create table 'fans'. Duplicate constraint name 'BYSHORTDATE' - Native error: 11431"},
+      {"BLOB block size 0", [](DiarySchema& s) { s.fields.GetFieldDef(kText).BLOBBlockSize = 0; },
+       SQLMemCode::TableDataCreateFieldManagerBLOBBlockSizeNotPositive,
        "BLOB block size should be > 0 for field Text - Native error: 10421"},
       {"foreign key to a missing table",
        [](DiarySchema& s) {
@@ -98,7 +107,7 @@ TEST_F(TableDataTest, SchemaValidationGivesItsCodes) {
          key.RelatedTableName = "other";
          key.Columns.push_back({"Title", -1});
        },
-       11582, "Table not found, table name = other - Native error: 11582"},
+       SQLMemCode::LocalCursorConstraintsOpenTableData2, "Table not found, table name = other - Native error: 11582"},
       {"foreign key of another type than the key",
        [](DiarySchema& s) {
          TSQLMemConstraintDefForeignKey& key = s.constraints.AddForeignKey();
@@ -106,7 +115,7 @@ TEST_F(TableDataTest, SchemaValidationGivesItsCodes) {
          key.RelatedTableName = "FANS";
          key.Columns.push_back({"Text", -1});
        },
-       11446,
+       SQLMemCode::TableDataValidateForeignKeyFKDefTypesMismatch,
        "Invalid foreign key 'FK' definition in table 'fans' - types of foreign key field 'Text' and primary key field "
        "'ShortDateDay' of the referenced table 'fans' mismatches - Native error: 11446"},
   };
@@ -141,19 +150,22 @@ TEST_F(TableDataTest, GuardsRefuseWhileCursorsAreAttached) {
     const char* message;
   };
   const Case cases[] = {
-      {"load", [&] { table.CheckCanLoad(stream); }, 10152,
+      {"load", [&] { table.CheckCanLoad(stream); }, SQLMemCode::TableDataCheckCanLoadCannotLoadOpenTable,
        "Cannot load table 'fans'. Table is open by another dataset - Native error: 10152"},
-      {"save", [&] { table.CheckCanSave(stream, 1, 9, 2097152, false); }, 10153,
+      {"save", [&] { table.CheckCanSave(stream, 1, 9, 2097152, false); },
+       SQLMemCode::TableDataCheckCanSaveCannotSaveOpenTable,
        "Cannot save table 'fans'. Table is open by another dataset - Native error: 10153"},
-      {"load the stream", [&] { table.LoadFromStream(stream); }, 10152,
+      {"load the stream", [&] { table.LoadFromStream(stream); }, SQLMemCode::TableDataCheckCanLoadCannotLoadOpenTable,
        "Cannot load table 'fans'. Table is open by another dataset - Native error: 10152"},
-      {"save the stream", [&] { table.SaveToStream(stream, 1, 9, 2097152, false); }, 10153,
+      {"save the stream", [&] { table.SaveToStream(stream, 1, 9, 2097152, false); },
+       SQLMemCode::TableDataCheckCanSaveCannotSaveOpenTable,
        "Cannot save table 'fans'. Table is open by another dataset - Native error: 10153"},
-      {"empty", [&] { table.EmptyTable(&cursor, false); }, 10072,
+      {"empty", [&] { table.EmptyTable(&cursor, false); }, SQLMemCode::TableDataEmptyTableCannotDeleteOpenTable,
        "Cannot delete table 'fans'. Table is open by another dataset - Native error: 10072"},
-      {"rename", [&] { table.RenameTable("days"); }, 10150,
+      {"rename", [&] { table.RenameTable("days"); }, SQLMemCode::TableDataRenameTableCannotRenameOpenTable,
        "Cannot rename table 'fans'. Table is open by another dataset - Native error: 10150"},
-      {"delete", [&] { table.DeleteTable(&session, false, false); }, 20017,
+      {"delete", [&] { table.DeleteTable(&session, false, false); },
+       SQLMemCode::TableDataDeleteTableCannotDeleteOpenTable,
        "Cannot delete table 'fans'. Table is open by another dataset - Native error: 20017"},
   };
   for (const Case& c : cases) {
@@ -181,8 +193,9 @@ TEST_F(TableDataTest, RenamingToAnExistingNameIsRefused) {
   TableCursor& second = NewCursor("notes");
   Create(second);
   fans.DetachCursor(first);
-  ExpectEngineError([&] { fans.RenameTable("NOTES"); }, 11491,
-                    "Cannot rename table 'fans' to 'NOTES' - table with such name already exists - Native error: 11491");
+  ExpectEngineError(
+      [&] { fans.RenameTable("NOTES"); }, SQLMemCode::MemoryTableDataRenameTableCannotRenameTableNameExists,
+      "Cannot rename table 'fans' to 'NOTES' - table with such name already exists - Native error: 11491");
 }
 
 TEST_F(TableDataTest, ATableThatIsDeletedIsFreedByItsOwnerAfterTheCall) {
@@ -229,16 +242,20 @@ TEST_F(TableDataTest, AttachAndDetachKeepTheBufferCacheAndTheSessionsPaths) {
   EXPECT_NE(table.RecordBufferCache(), nullptr);
 
   TableCursor orphan(nullptr, "fans");
-  ExpectEngineError([&] { table.DetachCursor(orphan); }, 11631, "Nil pointer occured - Native error: 11631");
+  ExpectEngineError([&] { table.DetachCursor(orphan); }, SQLMemCode::TableDataDetachCursorNilPointer,
+                    "Nil pointer occured - Native error: 11631");
 }
 
 TEST_F(TableDataTest, RenameFieldChecksNamesAndIndexes) {
   TableCursor& cursor = NewCursor();
   TSQLMemMemoryTableData& table = Create(cursor);
-  ExpectEngineError([&] { table.RenameField("Nothing", "X"); }, 30343, "Field 'Nothing' not found - Native error: 30343");
-  ExpectEngineError([&] { table.RenameField("Title", "text"); }, 30344,
+  ExpectEngineError([&] { table.RenameField("Nothing", "X"); }, SQLMemCode::TableDataRenameFieldFieldNotFound,
+                    "Field 'Nothing' not found - Native error: 30343");
+  ExpectEngineError([&] { table.RenameField("Title", "text"); },
+                    SQLMemCode::TableDataRenameFieldCannotRenameFieldNameExists,
                     "Cannot rename field 'Title'. Field 'text' already exists - Native error: 30344");
-  ExpectEngineError([&] { table.RenameField("shortdateday", "Day"); }, 11489,
+  ExpectEngineError([&] { table.RenameField("shortdateday", "Day"); },
+                    SQLMemCode::TableDataRenameFieldCannotRenameIndexField,
                     "Cannot rename field 'shortdateday' in table 'fans' - index 'ByShortDate' includes this field - "
                     "Native error: 11489");
   table.RenameField("title", "Caption");
@@ -274,7 +291,7 @@ TEST_F(TableDataTest, AddAndDeleteIndexKeepConstraintsAndCursorsInStep) {
   EXPECT_EQ(table.FindIndexForSort({"TITLE"}, {"ASC"}, {"CASE"}), "ByTitle");
   EXPECT_EQ(table.FindIndexForSort({"Text"}, {"ASC"}, {"CASE"}), "");
   // Its unique constraint now refuses a second "a".
-  ExpectEngineError([&] { InsertDay(cursor, "2026.02.09", "a"); }, 30320,
+  ExpectEngineError([&] { InsertDay(cursor, "2026.02.09", "a"); }, SQLMemCode::BTreeIndex4,
                     "Constraint unique 'ByTitle' violated. Duplicate found. - Native error: 30320");
 
   table.DeleteIndex(byTitle.ObjectId, &cursor);
@@ -310,9 +327,11 @@ TEST_F(TableDataTest, ForeignKeysTyingTheTableHoldOffDeleteAndEmpty) {
   action.RelatedTableName = "notes";
   action.DeleteAction = 1;
   EXPECT_TRUE(table.HasForeignKeys());
-  ExpectEngineError([&] { table.DeleteTable(&session, false, false); }, 11481,
+  ExpectEngineError([&] { table.DeleteTable(&session, false, false); },
+                    SQLMemCode::TableDataDeleteTableDeleteTableViolatesForeignKeys,
                     "Cannot delete table 'fans' - foreign key constraint(s) violated - Native error: 11481");
-  ExpectEngineError([&] { table.EmptyTable(nullptr, false); }, 11494,
+  ExpectEngineError([&] { table.EmptyTable(nullptr, false); },
+                    SQLMemCode::MemoryTableDataEmptyTableCannotEmptyReferencedTable,
                     "Cannot empty table 'fans' - foreign key(s) with delete action referencing this table exists - "
                     "Native error: 11494");
   table.EmptyTable(nullptr, true);

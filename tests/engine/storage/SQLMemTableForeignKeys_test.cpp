@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/sql/SQLMemExpression.h"
 #include "engine/storage/SQLMemDatasetServices.h"
 #include "engine/storage/SQLMemLocalEngine.h"
@@ -203,7 +204,7 @@ TEST_F(ForeignKeyTest, MatchTypesScreenChildRecords) {
       EXPECT_EQ(result, 0) << child.ErrorText;
     } else {
       EXPECT_EQ(result, -8);
-      EXPECT_EQ(child.ErrorText, Violation("FK", name.c_str(), 11420));
+      EXPECT_EQ(child.ErrorText, Violation("FK", name.c_str(), SQLMemCode::BaseConstraintManagerCheckRecord));
     }
   }
   TSQLMemLocalCursor& odd = Create("Odd", Schema().Fields({"f1", "f2"}).ForeignKey("FK", {"f1", "f2"}, "P", 3, 4, 4));
@@ -223,7 +224,7 @@ TEST_F(ForeignKeyTest, ChildRecordsAreCheckedWhileNoCursorHasTheParentOpen) {
   parent.CloseTable();
   EXPECT_EQ(Insert(child, {1}), 0) << child.ErrorText;
   EXPECT_EQ(Insert(child, {2}), -8);
-  EXPECT_EQ(child.ErrorText, Violation("FK", "C", 11420));
+  EXPECT_EQ(child.ErrorText, Violation("FK", "C", SQLMemCode::BaseConstraintManagerCheckRecord));
 }
 
 TEST_F(ForeignKeyTest, EveryActionOnDeleteAndUpdateGivesTheSpecifiedRows) {
@@ -295,7 +296,9 @@ TEST_F(ForeignKeyTest, UnchangedKeyRunsNoUpdateActionAndSetDefaultIsChecked) {
   EXPECT_EQ(Update(parent, "1,10", {1, 11}), 0) << parent.ErrorText;
   // The default 7 has no parent: setting it is refused by the child's own check.
   EXPECT_EQ(Delete(parent, "1,11"), -3);
-  EXPECT_NE(parent.ErrorText.find(Violation("FK", "C", 11420)), std::string::npos) << parent.ErrorText;
+  EXPECT_NE(parent.ErrorText.find(Violation("FK", "C", SQLMemCode::BaseConstraintManagerCheckRecord)),
+            std::string::npos)
+      << parent.ErrorText;
   EXPECT_EQ(Rows(child), (std::vector<std::string>{"1,1"}));
 }
 
@@ -389,15 +392,23 @@ TEST_F(ForeignKeyTest, AddingAForeignKeyChecksItAndTheRecords) {
     Schema::Define(key, name, columns, parent, 0, 1, 1);
     c.AddForeignKey(key);
   };
-  ExpectEngineError([&] { add("PKC", {"k"}, "P"); }, 11588,
-                    "Cannot create foreign key 'PKC' in table 'C' - constraint with such name already exists - Native error: 11588");
-  ExpectEngineError([&] { add("FK", {"x"}, "P"); }, 11587,
+  ExpectEngineError(
+      [&] { add("PKC", {"k"}, "P"); }, SQLMemCode::TableDataAddForeignKeyCreateForeignKeyNameExists,
+      "Cannot create foreign key 'PKC' in table 'C' - constraint with such name already exists - Native error: 11588");
+  ExpectEngineError([&] { add("FK", {"x"}, "P"); }, SQLMemCode::TableDataAddForeignKeyCreateForeignKeyColumnNotFound,
                     "Cannot create foreign key 'FK' - column 'x' does not exist in table 'C' - Native error: 11587");
-  ExpectEngineError([&] { add("FK", {"k"}, "NoKey"); }, 11442,
-                    "Invalid foreign key 'FK' definition in table 'C' - referenced table 'NoKey' has no primary key - Native error: 11442");
-  ExpectEngineError([&] { add("FK", {"k", "id"}, "P"); }, 11443,
-                    "Invalid foreign key 'FK' definition in table 'C' - referenced table 'P' has primary key that does not correspond foreign key by number of fields - Native error: 11443");
-  ExpectEngineError([&] { add("FK", {"k"}, "P"); }, 11586, Violation("FK", "C", 11586));
+  ExpectEngineError([&] { add("FK", {"k"}, "NoKey"); }, SQLMemCode::TableDataValidateForeignKeyFKDefNoPrimaryKey,
+                    "Invalid foreign key 'FK' definition in table 'C' - referenced table 'NoKey' has no primary key - "
+                    "Native error: 11442");
+  ExpectEngineError(
+      [&] {
+        add("FK", {"k", "id"}, "P");
+      },
+      SQLMemCode::TableDataValidateForeignKeyFKDefColumnCountMismatch,
+      "Invalid foreign key 'FK' definition in table 'C' - referenced table 'P' has primary key that does not "
+      "correspond foreign key by number of fields - Native error: 11443");
+  ExpectEngineError([&] { add("FK", {"k"}, "P"); }, SQLMemCode::TableDataAddForeignKeyForeignKeyViolated,
+                    Violation("FK", "C", SQLMemCode::TableDataAddForeignKeyForeignKeyViolated));
   EXPECT_EQ(ConstraintNames(p), (std::vector<std::string>{"PK"}));
 
   ASSERT_EQ(Insert(p, {2, 0}), 0);
@@ -415,9 +426,10 @@ TEST_F(ForeignKeyTest, AddingAForeignKeyChecksItAndTheRecords) {
   reader.OpenTable(nullptr, nullptr, nullptr);
   TSQLMemConstraintDefForeignKey key;
   Schema::Define(key, "FK2", {"k"}, "P", 0, 4, 4);
-  ExpectEngineError([&] { reader.AddForeignKey(key); }, 11583,
+  ExpectEngineError([&] { reader.AddForeignKey(key); }, SQLMemCode::LocalCursorAddForeignKeyTableNotExclusive,
                     "Error - table 'C' is not opened in exclusive mode - Native error: 11583");
-  ExpectEngineError([&] { reader.DropConstraint("FK", false, false); }, 11486,
+  ExpectEngineError([&] { reader.DropConstraint("FK", false, false); },
+                    SQLMemCode::LocalCursorDropConstraintTableNotExclusive,
                     "Error - table 'C' is not opened in exclusive mode - Native error: 11486");
 }
 
@@ -427,7 +439,8 @@ TEST_F(ForeignKeyTest, DroppingTakesTheCounterpartAlong) {
       Create("C", Schema().Fields({"id", "k"}).PrimaryKey("PKC", {"id"}).ForeignKey("FK", {"k"}, "P", 0, 0, 0));
   EXPECT_EQ(ConstraintNames(p), (std::vector<std::string>{"PK", "FK_Action"}));
 
-  ExpectEngineError([&] { c.DropConstraint("Nope", false, false); }, 11482,
+  ExpectEngineError([&] { c.DropConstraint("Nope", false, false); },
+                    SQLMemCode::TableDataDropConstraintConstraintDoesNotExist,
                     "Error - constraint 'Nope' does not exist in table 'C' - Native error: 11482");
   // The foreign key takes its action in the parent along, and the other way round.
   c.DropConstraint("FK", false, false);
@@ -445,8 +458,10 @@ TEST_F(ForeignKeyTest, DroppingTakesTheCounterpartAlong) {
 
   // A referenced primary key goes only with force, and takes the foreign keys with it.
   c.AddForeignKey(key);
-  ExpectEngineError([&] { p.DropConstraint("PK", false, false); }, 11483,
-                    "Cannot delete constraint primary key 'PK' in table 'P' - foreign key(s) referencing this table exists - Native error: 11483");
+  ExpectEngineError([&] { p.DropConstraint("PK", false, false); },
+                    SQLMemCode::TableDataDropConstraintCannotDeleteReferencedPrimaryKey,
+                    "Cannot delete constraint primary key 'PK' in table 'P' - foreign key(s) referencing this table "
+                    "exists - Native error: 11483");
   p.DropConstraint("PK", false, true);
   EXPECT_TRUE(ConstraintNames(p).empty());
   EXPECT_EQ(p.TableData()->IndexManager()->IndexDefs.GetCount(), 0);
@@ -494,19 +509,23 @@ TEST_F(ForeignKeyTest, RenamingAndDeletingRelatedTables) {
   }
 
   // The key's field keeps its name, and a parent with a delete action on its children is not emptied.
-  ExpectEngineError([&] { NewCursor("C").RenameField("k", "kk"); }, 11488,
-                    "Cannot rename field 'k' in table 'C' - foreign key 'FK' includes this field - Native error: 11488");
-  ExpectEngineError([&] { NewCursor("Q").EmptyTable(); }, 11494,
+  ExpectEngineError(
+      [&] { NewCursor("C").RenameField("k", "kk"); }, SQLMemCode::TableDataRenameFieldCannotRenameForeignKeyField,
+      "Cannot rename field 'k' in table 'C' - foreign key 'FK' includes this field - Native error: 11488");
+  ExpectEngineError([&] { NewCursor("Q").EmptyTable(); },
+                    SQLMemCode::MemoryTableDataEmptyTableCannotEmptyReferencedTable,
                     "Cannot empty table 'Q' - foreign key(s) with delete action referencing this table exists - Native "
                     "error: 11494");
 
   // A foreign key named only by the prefix cannot lose it.
   make("X", Schema().Fields({"k"}).ForeignKey("SQLMemFKTNP_", {"k"}, "Q", 0, 4, 4));
-  ExpectEngineError([&] { NewCursor("X").RenameTable("Y"); }, 11585,
+  ExpectEngineError([&] { NewCursor("X").RenameTable("Y"); },
+                    SQLMemCode::WithoutTemporaryPrefixInvalidForeignKeyTemporaryName,
                     "Invalid foreign key tempoaray name = SQLMemFKTNP_ - Native error: 11585");
 
   // A table tied by foreign keys is deleted only with them; its counterparts go along.
-  ExpectEngineError([&] { NewCursor("C").DeleteTable(false); }, 11481,
+  ExpectEngineError([&] { NewCursor("C").DeleteTable(false); },
+                    SQLMemCode::TableDataDeleteTableDeleteTableViolatesForeignKeys,
                     "Cannot delete table 'C' - foreign key constraint(s) violated - Native error: 11481");
   NewCursor("C").DeleteTable(true);
   TSQLMemLocalCursor& q = Open("Q");
@@ -547,7 +566,7 @@ TEST_F(ForeignKeyTest, ForeignKeysSurviveTheTableStream) {
   EXPECT_EQ(key.RelatedConstraintName, "FK_Action");
   EXPECT_EQ(key.MatchType, 1);
   EXPECT_EQ(Insert(c, {3, 9}), -8);
-  EXPECT_EQ(c.ErrorText, Violation("FK", "C", 11420));
+  EXPECT_EQ(c.ErrorText, Violation("FK", "C", SQLMemCode::BaseConstraintManagerCheckRecord));
   ASSERT_EQ(Delete(p, "1"), 0) << p.ErrorText;
   EXPECT_EQ(Rows(c), (std::vector<std::string>{"2,2"}));
   ASSERT_EQ(Update(p, "2", {5}), 0) << p.ErrorText;

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/sql/SQLMemExpression.h"
 #include "engine/storage/SQLMemTableData.h"
 #include "tests/engine/storage/TableTestSupport.h"
@@ -454,8 +455,8 @@ TEST_F(TableSearchTest, RangeBoundsMergeBeforeTheWalk) {
 
 TEST_F(TableSearchTest, LocateErrorsAndEmptyTables) {
   TableCursor& cursor = CreateSearchTable();
-  ExpectEngineError([&] { table_->LocateByExpression(cursor, nullptr); }, 11375,
-                    "Nil pointer occured - Native error: 11375");
+  ExpectEngineError([&] { table_->LocateByExpression(cursor, nullptr); },
+                    SQLMemCode::TableDataLocateByExpressionNilPointer, "Nil pointer occured - Native error: 11375");
   cursor.FilterExpression = std::make_unique<TSQLMemExpression>();
   EXPECT_EQ(table_->GetCursorRecordCount(cursor), 0);
   EXPECT_EQ(table_->MoveCursor(cursor, ndNext), nrAfterLast);

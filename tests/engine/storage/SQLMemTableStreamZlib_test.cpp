@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemParallelDeflate.h"
 #include "engine/foundation/SQLMemSettings.h"
 #include "engine/foundation/SQLMemValueBytes.h"
@@ -151,7 +152,7 @@ TEST_F(TableStreamZlib, DamagedBodyIsRefusedWithTheBodysReadError) {
          return f + std::string(5, '\0');
        }()},
   };
-  for (const auto& c : cases) EXPECT_EQ(LoadOutcome(c.file), 10191) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(LoadOutcome(c.file), SQLMemCode::TableStreamDecompressFailed) << c.name;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemStreams.h"
 #include "tests/engine/foundation/EngineTestSupport.h"
 #include "tests/engine/storage/StreamBytes.h"
@@ -153,17 +154,21 @@ TEST_F(TableStream, HeaderChecksRefuseWhatTheyMust) {
     return s;
   };
   const Case cases[] = {
-      {"last signature letter", 3, "2", 10161, "Invalid signature = ACS2. Should be ACS1"},
-      {"version 4.21", 4, version(4.21), 10162, "Invalid version number = 4.21. Should be 4.20"},
-      {"version NaN", 4, version(std::nan("")), 10162, nullptr},
-      {"version 1.0", 4, version(1.0), 10443, "Invalid version number = 1.00. Should be 4.20"},
-      {"version 1.005", 4, version(1.005), 10454, nullptr},
-      {"version 1.02", 4, version(1.02), 10455, nullptr},
-      {"negative record count", 19, "\x80", 10160, nullptr},
-      {"record count past int32", 16, "\x01", 10160, nullptr},
-      {"unknown algorithm", 40, "\x04", 10160, nullptr},
-      {"empty name", 42, std::string(1, '\0'), 10163, nullptr},
-      {"negative object-id value", 54, "\xFF", 10417, nullptr},
+      {"last signature letter", 3, "2", SQLMemCode::ReadTableStreamHeaderInvalidSignature,
+       "Invalid signature = ACS2. Should be ACS1"},
+      {"version 4.21", 4, version(4.21), SQLMemCode::TableStreamReadTableStreamHeaderInvalidVersionNumber,
+       "Invalid version number = 4.21. Should be 4.20"},
+      {"version NaN", 4, version(std::nan("")), SQLMemCode::TableStreamReadTableStreamHeaderInvalidVersionNumber,
+       nullptr},
+      {"version 1.0", 4, version(1.0), SQLMemCode::TableStreamReadTableStreamHeaderInvalidVersionNumber2,
+       "Invalid version number = 1.00. Should be 4.20"},
+      {"version 1.005", 4, version(1.005), SQLMemCode::MemoryRecordManagerInvalidRecordNo, nullptr},
+      {"version 1.02", 4, version(1.02), SQLMemCode::TableStreamReadTableStreamHeaderInvalidVersionNumber3, nullptr},
+      {"negative record count", 19, "\x80", SQLMemCode::ReadTableStreamHeaderRead, nullptr},
+      {"record count past int32", 16, "\x01", SQLMemCode::ReadTableStreamHeaderRead, nullptr},
+      {"unknown algorithm", 40, "\x04", SQLMemCode::ReadTableStreamHeaderRead, nullptr},
+      {"empty name", 42, std::string(1, '\0'), SQLMemCode::ReadTableStreamHeaderDamaged, nullptr},
+      {"negative object-id value", 54, "\xFF", SQLMemCode::ReadTableStreamHeaderReadObjectIdSequenceValue, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -201,11 +206,11 @@ TEST_F(TableStream, CompressedHeaderSizesAreChecked) {
     Integer code;
   };
   const Case cases[] = {
-      {"uncompressed size 0 (an interrupted save)", 20, 0, 8, 10160},
-      {"uncompressed size 2^31", 20, Int64{1} << 31, 8, 10160},
-      {"uncompressed size one less", 20, -1, 8, 10191},
-      {"compressed size 0", 36, 0, 4, 10160},
-      {"compressed size past the stream", 36, 1, 4, 10456},
+      {"uncompressed size 0 (an interrupted save)", 20, 0, 8, SQLMemCode::ReadTableStreamHeaderRead},
+      {"uncompressed size 2^31", 20, Int64{1} << 31, 8, SQLMemCode::ReadTableStreamHeaderRead},
+      {"uncompressed size one less", 20, -1, 8, SQLMemCode::TableStreamDecompressFailed},
+      {"compressed size 0", 36, 0, 4, SQLMemCode::ReadTableStreamHeaderRead},
+      {"compressed size past the stream", 36, 1, 4, SQLMemCode::TableStreamCompressedBody},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -247,17 +252,20 @@ TEST_F(TableStream, BodyDamageRaisesTheFieldsReadError) {
     Integer code;
   };
   const Case cases[] = {
-      {"sequence count", 55, "\xFF\xFF\xFF\x7F", 10218},
-      {"capacity below the record count", slotMap, std::string("\x01\0\0\0", 4), 10449},
-      {"capacity past the bitmap bytes", slotMap, std::string("\0\0\0\x10", 4), 10449},
-      {"lowest slot past the capacity", slotMap + 5, std::string("\x40\0\0\0", 4), 10451},
-      {"highest slot below the lowest", slotMap + 9, "\xFF\xFF\xFF\xFF", 10452},
-      {"bitmap with a third used slot", slotMap + 13, "\xF8", 10453},
-      {"bitmap that disagrees with the highest slot", slotMap + 13, "\xFC", 10453},
-      {"dense flag with a gap", slotMap + 4, "\x01", 10453},
-      {"memo position elsewhere", records + 42, "\x01", 10202},
-      {"memo length past the body", records + 50 + 12, "\xFF", 10203},
-      {"negative memo length", records + 50 + 19, "\x80", 10203},
+      {"sequence count", 55, "\xFF\xFF\xFF\x7F", SQLMemCode::ReadReadCount},
+      {"capacity below the record count", slotMap, std::string("\x01\0\0\0", 4),
+       SQLMemCode::MemoryRecordManagerReadCapacity},
+      {"capacity past the bitmap bytes", slotMap, std::string("\0\0\0\x10", 4),
+       SQLMemCode::MemoryRecordManagerReadCapacity},
+      {"lowest slot past the capacity", slotMap + 5, std::string("\x40\0\0\0", 4),
+       SQLMemCode::MemoryRecordManagerReadMinSlot},
+      {"highest slot below the lowest", slotMap + 9, "\xFF\xFF\xFF\xFF", SQLMemCode::MemoryRecordManagerReadMaxSlot},
+      {"bitmap with a third used slot", slotMap + 13, "\xF8", SQLMemCode::MemoryRecordManagerRead2},
+      {"bitmap that disagrees with the highest slot", slotMap + 13, "\xFC", SQLMemCode::MemoryRecordManagerRead2},
+      {"dense flag with a gap", slotMap + 4, "\x01", SQLMemCode::MemoryRecordManagerRead2},
+      {"memo position elsewhere", records + 42, "\x01", SQLMemCode::ReadRecordBLOBCannotSetStreamPosition},
+      {"memo length past the body", records + 50 + 12, "\xFF", SQLMemCode::MemoryTableStreamGetBLOBBlock},
+      {"negative memo length", records + 50 + 19, "\x80", SQLMemCode::MemoryTableStreamGetBLOBBlock},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -268,7 +276,8 @@ TEST_F(TableStream, BodyDamageRaisesTheFieldsReadError) {
   StreamBytes withoutSequence = StoredHeader(0, 0, 9, "fans", 7);
   DiaryDefinitions(withoutSequence, 0, -1, false);
   withoutSequence.I32(0).I32(0).I32(50).U16(4096).U16(0).I32(0).I32(0).I32(0);
-  EXPECT_EQ(LoadOutcome(withoutSequence.Str()), 30013) << "an autoinc field whose sequence is missing";
+  EXPECT_EQ(LoadOutcome(withoutSequence.Str()), SQLMemCode::TableStreamSequenceNotFound)
+      << "an autoinc field whose sequence is missing";
 }
 
 TEST_F(TableStream, AStoredNameNoTableCanHaveIsDamage) {
@@ -283,7 +292,8 @@ TEST_F(TableStream, AStoredNameNoTableCanHaveIsDamage) {
       bytes[kTableStreamHeaderSize + at] = static_cast<char>(bytes[kTableStreamHeaderSize + at] ^ (1 << bit));
       const std::string name = bytes.substr(kTableStreamHeaderSize, 4);
       const Integer outcome = LoadOutcome(bytes);
-      if (outcome == 10163) refused += name + " ";
+      if (outcome == SQLMemCode::ReadTableStreamHeaderDamaged)
+        refused += name + " ";
       else EXPECT_EQ(outcome, -1) << name;
     }
   }
@@ -326,17 +336,20 @@ TEST_F(TableStream, WriterRefusesWhatTheReaderWouldNotTake) {
     BuildGoldenTable(table);
     table.map.FreeBits[0] = 0xF8;
     TSQLMemMemoryStream stream;
-    ExpectEngineError([&] { SaveTableStream(stream, table, 1, 9, 2097152); }, 10448, "Invalid record count = 2. Limit is 64 - Native error: 10448");
+    ExpectEngineError([&] { SaveTableStream(stream, table, 1, 9, 2097152); },
+                      SQLMemCode::TableStreamInvalidRecordCount2,
+                      "Invalid record count = 2. Limit is 64 - Native error: 10448");
     std::string left(reinterpret_cast<const char*>(stream.Memory()), static_cast<std::size_t>(stream.GetSize()));
     EXPECT_EQ(LoadValue<Integer>(left.data() + 36), 2097152);
-    EXPECT_EQ(LoadOutcome(left), 10160) << "what a failed save leaves is refused";
+    EXPECT_EQ(LoadOutcome(left), SQLMemCode::ReadTableStreamHeaderRead) << "what a failed save leaves is refused";
   }
   {
     StreamTable table;
     BuildGoldenTable(table);
     table.fields.GetFieldDef(0).SequenceId = 9;
     TSQLMemMemoryStream stream;
-    ExpectEngineError([&] { SaveTableStream(stream, table, 0, 9, 0); }, 30013, "Sequence #9 not found - Native error: 30013");
+    ExpectEngineError([&] { SaveTableStream(stream, table, 0, 9, 0); }, SQLMemCode::TableStreamSequenceNotFound,
+                      "Sequence #9 not found - Native error: 30013");
   }
 }
 
@@ -381,8 +394,9 @@ TEST_F(TableStream, DatabaseStreamHoldsItsTablesBackToBack) {
   TSQLMemMemoryStream damaged;
   damaged.WriteBuffer("\x05\0\0\0", 4);
   damaged.SetPosition(0);
-  ExpectEngineError([&] { LoadDatabaseStream(damaged, [] {}); }, 11760,
-                    "Cannot read from stream. Position = 0, Stream size = 4, Block size = 4, Bytes Read = 4 - Native error: 11760");
+  ExpectEngineError(
+      [&] { LoadDatabaseStream(damaged, [] {}); }, SQLMemCode::LoadDatabaseStreamReadCount,
+      "Cannot read from stream. Position = 0, Stream size = 4, Block size = 4, Bytes Read = 4 - Native error: 11760");
 }
 
 // Every prefix of a saved stream is refused with an engine error, and damaged bits either load or raise
@@ -445,7 +459,7 @@ TEST_F(TableStream, DamagedIndexPagesAreRefused) {
     }
     const std::string saved = SaveTable(source, 0);
     std::memcpy(page, original.data(), original.size());  // the source frees its tree undamaged
-    EXPECT_EQ(LoadOutcome(saved), 10375);
+    EXPECT_EQ(LoadOutcome(saved), SQLMemCode::MemoryPageManagerDamaged);
   }
 }
 
@@ -469,11 +483,13 @@ TEST_F(TableStream, SlotMapFormKeepsFreeSlotsFree) {
   EXPECT_EQ(read.FreeBits, (std::vector<Byte>{0x08, 0xFC}));
   EXPECT_TRUE(read.IsFree(3));
   stream.SetPosition(0);
-  ExpectEngineError([&] { ReadSlotMap(stream, 10, read); }, 10453,
-                    "Cannot read from stream. Position = 13, Stream size = 15, Block size = 2, Bytes Read = 2 - Native error: 10453");
+  ExpectEngineError(
+      [&] { ReadSlotMap(stream, 10, read); }, SQLMemCode::MemoryRecordManagerRead2,
+      "Cannot read from stream. Position = 13, Stream size = 15, Block size = 2, Bytes Read = 2 - Native error: 10453");
   stream.SetPosition(0);
-  ExpectEngineError([&] { ReadSlotMap(stream, 11, read); }, 10449,
-                    "Cannot read from stream. Position = 0, Stream size = 15, Block size = 4, Bytes Read = 4 - Native error: 10449");
+  ExpectEngineError(
+      [&] { ReadSlotMap(stream, 11, read); }, SQLMemCode::MemoryRecordManagerReadCapacity,
+      "Cannot read from stream. Position = 0, Stream size = 15, Block size = 4, Bytes Read = 4 - Native error: 10449");
 
   // Bits of the slots above the highest used one are free whatever the writer left in them.
   StreamBytes uninitialised;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemSegmentedStream.h"
 #include "engine/foundation/SQLMemValueBytes.h"
 #include "engine/storage/SQLMemCursorPosition.h"
@@ -48,13 +49,14 @@ TEST_F(TemporaryTableTest, CreationRefusesNoFieldsAndForeignKeys) {
   TableCursor& cursor = NewCursor();
   std::unique_ptr<TSQLMemDatabaseTable> owned(database->CreateTableData(cursor));
   auto& table = static_cast<TSQLMemTemporaryTableData&>(*owned);
-  EXPECT_EQ(NativeErrorOf([&] { table.CreateTable(cursor, TSQLMemFieldDefs(), {}, {}); }), 10132);
+  EXPECT_EQ(NativeErrorOf([&] { table.CreateTable(cursor, TSQLMemFieldDefs(), {}, {}); }),
+            SQLMemCode::TemporaryTableDataCreateTableCreateTableNoFieldsSpecified);
   ResultSchema schema;
   TSQLMemConstraintDefForeignKey& foreignKey = schema.constraints.AddForeignKey();
   foreignKey.Name = "FK_N";
   foreignKey.Columns = {{"N", -1}};
   EXPECT_EQ(NativeErrorOf([&] { table.CreateTable(cursor, schema.fields, schema.constraints, schema.indexes); }),
-            11426);
+            SQLMemCode::TemporaryTableDataCreateTableForeignKeysNotInTemporaryTables);
   EXPECT_NE(table.FieldManager(), nullptr) << "the managers were made before the refusal";
   EXPECT_EQ(table.RecordManager(), nullptr);
 }
@@ -110,7 +112,7 @@ TEST_F(TemporaryTableTest, RowsAreNeverChangedOneByOne) {
   ASSERT_TRUE(Append(cursor, RowOf(1)));
   EXPECT_FALSE(table.UpdateRecord(cursor));
   EXPECT_FALSE(table.DeleteRecord(cursor));
-  EXPECT_EQ(NativeErrorOf([&] { table.DeleteRecords(cursor); }), 11301);
+  EXPECT_EQ(NativeErrorOf([&] { table.DeleteRecords(cursor); }), SQLMemCode::DDLIndexTableNameExpected);
   EXPECT_EQ(Rows(cursor), RowsOf(1, 2));
 }
 
@@ -118,13 +120,16 @@ TEST_F(TemporaryTableTest, RecordOperationsWithoutAStoreOrBufferGiveTheirCodes) 
   TableCursor& cursor = NewCursor();
   std::unique_ptr<TSQLMemDatabaseTable> owned(database->CreateTableData(cursor));
   auto& table = static_cast<TSQLMemTemporaryTableData&>(*owned);
-  EXPECT_EQ(NativeErrorOf([&] { table.GetRecordCount(); }), 10133);
-  EXPECT_EQ(NativeErrorOf([&] { table.InsertRecord(cursor); }), 10134);
-  EXPECT_EQ(NativeErrorOf([&] { table.SetRecNoNatural(cursor, 1); }), 10136);
-  EXPECT_EQ(NativeErrorOf([&] { table.GetRecNoNatural(cursor); }), 10137);
-  EXPECT_EQ(NativeErrorOf([&] { table.OpenBLOB(cursor, true, bomWrite, 0); }), 10140);
+  EXPECT_EQ(NativeErrorOf([&] { table.GetRecordCount(); }), SQLMemCode::TemporaryTableDataGetRecordCountNilPointer);
+  EXPECT_EQ(NativeErrorOf([&] { table.InsertRecord(cursor); }), SQLMemCode::TemporaryTableDataInsertRecordNilPointer);
+  EXPECT_EQ(NativeErrorOf([&] { table.SetRecNoNatural(cursor, 1); }),
+            SQLMemCode::TemporaryTableDataSetRecNoNaturalNilPointer);
+  EXPECT_EQ(NativeErrorOf([&] { table.GetRecNoNatural(cursor); }),
+            SQLMemCode::TemporaryTableDataGetRecNoNaturalNilPointer);
+  EXPECT_EQ(NativeErrorOf([&] { table.OpenBLOB(cursor, true, bomWrite, 0); }), SQLMemCode::TableDataNilPointer2);
   table.CreateTable(cursor, ResultSchema().fields, {}, {});
-  EXPECT_EQ(NativeErrorOf([&] { table.InsertRecord(cursor); }), 10135) << "no record buffer";
+  EXPECT_EQ(NativeErrorOf([&] { table.InsertRecord(cursor); }), SQLMemCode::TemporaryTableDataInsertRecordNilPointer2)
+      << "no record buffer";
 }
 
 TEST_F(TemporaryTableTest, AnIndexOrdersTheRowsOfATemporaryTable) {
@@ -186,9 +191,11 @@ TEST_F(TemporaryTableTest, EveryBLOBWriteAppendsAnEntryAndTheSlotPointsAtTheLast
   // A slot pointing past the stream's end holds no entry.
   SetRecordFieldNull(kMemo, false, cursor.CurrentRecordBuffer);
   StoreValue<Int64>(cursor.CurrentRecordBuffer + memo.RecordOffset, table.BLOBStream()->GetSize() + 1);
-  EXPECT_EQ(NativeErrorOf([&] { table.OpenBLOB(cursor, false, bomRead, kMemo); }), 10141);
+  EXPECT_EQ(NativeErrorOf([&] { table.OpenBLOB(cursor, false, bomRead, kMemo); }),
+            SQLMemCode::TemporaryTableDataOpenBLOBCannotSetStreamPosition);
   StoreValue<Int64>(cursor.CurrentRecordBuffer + memo.RecordOffset, table.BLOBStream()->GetSize() - 4);
-  EXPECT_EQ(NativeErrorOf([&] { table.OpenBLOB(cursor, false, bomRead, kMemo); }), 10142);
+  EXPECT_EQ(NativeErrorOf([&] { table.OpenBLOB(cursor, false, bomRead, kMemo); }),
+            SQLMemCode::TemporaryTableDataOpenBLOBCannotReadBlockFromStream);
   EXPECT_EQ(NativeErrorOf([&] { table.OpenBLOB(cursor, true, bomRead, kMemo); }), 0) << "a new record's slot is not read";
 }
 
@@ -250,7 +257,9 @@ TEST_F(TemporaryTableTest, EmptyingRemovesRowsAndSpillAndKeepsTheTableWritable) 
   for (int n = 0; n < 10; ++n) ASSERT_TRUE(Append(cursor, RowOf(n)));
   const WideString spill = table.TemporaryRecordManager()->SpillFileName();
   ASSERT_TRUE(FileExists(spill));
-  EXPECT_EQ(NativeErrorOf([&] { table.EmptyTable(&cursor, false); }), 10072) << "refused while a cursor is attached";
+  EXPECT_EQ(NativeErrorOf([&] { table.EmptyTable(&cursor, false); }),
+            SQLMemCode::TableDataEmptyTableCannotDeleteOpenTable)
+      << "refused while a cursor is attached";
   EXPECT_EQ(Rows(cursor), RowsOf(0, 10)) << "a refused call keeps the rows and their memos";
 
   cursor.table = nullptr;
@@ -331,5 +340,6 @@ TEST_F(TemporaryTableTest, ADamagedBLOBSizeIsRefused) {
   stream.Seek(0, soBeginning);
   TableCursor& loader = NewCursor();
   std::unique_ptr<TSQLMemDatabaseTable> loaded(database->CreateTableData(loader));
-  EXPECT_EQ(NativeErrorOf([&] { static_cast<TSQLMemTemporaryTableData&>(*loaded).CheckCanLoad(stream); }), 11195);
+  EXPECT_EQ(NativeErrorOf([&] { static_cast<TSQLMemTemporaryTableData&>(*loaded).CheckCanLoad(stream); }),
+            SQLMemCode::TemporaryTableDataLoadFromStreamCannotReadBlockFromStream);
 }

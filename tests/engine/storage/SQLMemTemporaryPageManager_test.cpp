@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "tests/engine/storage/PageTestSupport.h"
 
 namespace {
@@ -130,11 +131,16 @@ TEST_F(TemporaryPageStoreTest, NumbersNotInUseCannotBeReadOrWritten) {
   AddStampedPage(manager, 1);
   manager.ApplyChanges(1);
   FreeAllPages(manager, 1, {1});
-  ExpectEngineError([&] { manager.GetPage(1, 1, nullptr, nullptr); }, 10396, "Not released page is allocated - Native error: 10396");
-  ExpectEngineError([&] { manager.GetPage(1, 9, nullptr, nullptr); }, 10396, "Not released page is allocated - Native error: 10396");
+  ExpectEngineError([&] { manager.GetPage(1, 1, nullptr, nullptr); },
+                    SQLMemCode::TemporaryPageManagerReadPageCheckInUse,
+                    "Not released page is allocated - Native error: 10396");
+  ExpectEngineError([&] { manager.GetPage(1, 9, nullptr, nullptr); },
+                    SQLMemCode::TemporaryPageManagerReadPageCheckInUse,
+                    "Not released page is allocated - Native error: 10396");
   TSQLMemPage stray(&manager);
   stray.SetPageNo(1);
-  ExpectEngineError([&] { manager.WritePage(&stray); }, 10397, "Not released page is allocated - Native error: 10397");
+  ExpectEngineError([&] { manager.WritePage(&stray); }, SQLMemCode::TemporaryPageManagerWritePageCheckInUse,
+                    "Not released page is allocated - Native error: 10397");
   FreeAllPages(manager, 1, {0});
   manager.Close();
 }
@@ -209,21 +215,24 @@ TEST_F(TemporaryPageStoreTest, DamagedFormIsRefused) {
     Integer code;
   };
   const Case cases[] = {
-      {"capacity not the map's", outer, 4, 4, 11202},
-      {"negative budget", outer + 4, -1, 4, 11203},
-      {"allocated count not the map's", outer + 12, 2, 4, 11206},
-      {"budget that gives the inner store's page to the spill", outer + 4, 0, 4, 11206},
-      {"spill of part of a page", outer + 16, 4096 + 1, 8, 11207},
-      {"spill beyond the allocated numbers", outer + 16, 3 * 4096, 8, 11207},
-      {"spill beyond the stream", outer + 16, 0, 0, 11207},
-      {"cut in the inner store", 100, 0, 0, 10375},
+      {"capacity not the map's", outer, 4, 4, SQLMemCode::TemporaryPageManagerLoadFromStreamReadCapacity},
+      {"negative budget", outer + 4, -1, 4, SQLMemCode::TemporaryPageManagerLoadFromStreamReadBudget},
+      {"allocated count not the map's", outer + 12, 2, 4, SQLMemCode::TemporaryPageManagerLoadFromStreamReadAllocated},
+      {"budget that gives the inner store's page to the spill", outer + 4, 0, 4,
+       SQLMemCode::TemporaryPageManagerLoadFromStreamReadAllocated},
+      {"spill of part of a page", outer + 16, 4096 + 1, 8, SQLMemCode::TemporaryPageManagerLoadFromStreamReadSpillSize},
+      {"spill beyond the allocated numbers", outer + 16, 3 * 4096, 8,
+       SQLMemCode::TemporaryPageManagerLoadFromStreamReadSpillSize},
+      {"spill beyond the stream", outer + 16, 0, 0, SQLMemCode::TemporaryPageManagerLoadFromStreamReadSpillSize},
+      {"cut in the inner store", 100, 0, 0, SQLMemCode::MemoryPageManagerDamaged},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bytes bad = good;
     if (c.size == 4) StoreValue<Integer>(bad.data() + c.offset, static_cast<Integer>(c.value));
     if (c.size == 8) StoreValue<Int64>(bad.data() + c.offset, c.value);
-    if (c.size == 0) bad.resize(c.offset + (c.code == 11207 ? 8 + 100 : 0));
+    if (c.size == 0)
+      bad.resize(c.offset + (c.code == SQLMemCode::TemporaryPageManagerLoadFromStreamReadSpillSize ? 8 + 100 : 0));
     TSQLMemTemporaryPageManager target(4096, 200, 1);
     try {
       LoadForm(target, bad);

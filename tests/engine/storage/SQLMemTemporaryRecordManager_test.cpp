@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/foundation/SQLMemStreams.h"
 #include "engine/foundation/SQLMemValueBytes.h"
@@ -74,7 +75,8 @@ TEST_F(TemporaryRecordManagerTest, IdsAreSequenceNumbersInSixBytes) {
 }
 
 TEST_F(TemporaryRecordManagerTest, CreationChecksTheRecordSizeAndTakesTheLimitFromTheAvailableMemory) {
-  EXPECT_EQ(NativeErrorOf([] { TSQLMemTemporaryRecordManager(0, 1000, 10); }), 10124);
+  EXPECT_EQ(NativeErrorOf([] { TSQLMemTemporaryRecordManager(0, 1000, 10); }),
+            SQLMemCode::TemporaryRecordManagerCreateInvalidRecordSize);
   TAvailableMemorySource previous = SetAvailableMemorySource([] { return Int64{240000}; });
   TSQLMemTemporaryRecordManager records(kRecordSize, 1000, 0);
   SetAvailableMemorySource(previous);
@@ -232,17 +234,19 @@ TEST_F(TemporaryRecordManagerTest, ADamagedStreamFormRaisesTheReadCodeOfItsFigur
     Int64 cutTo;      // the stream's length (-1: whole)
     Integer code;
   } cases[] = {
-      {"another record size", 0, kRecordSize + 1, 4, -1, 11217},
-      {"a negative record count", 4, -1, 8, -1, 11218},
-      {"no write buffer", 12, 0, 4, -1, 11219},
-      {"write-buffer bytes of another size", 16, 5, 4, -1, 11220},
-      {"more in memory than its capacity", 20, 7, 4, -1, 11224},
-      {"a capacity above the limit", 24, 7, 4, -1, 11224},
-      {"a record count the memory does not match", 4, 5, 8, -1, 11224},
-      {"a spill of another size", spillAt, 2 * kRecordSize, 8, -1, 11227},
-      {"cut inside the memory records", -1, 0, 0, 50, 11225},
-      {"cut inside the spilled bytes", -1, 0, 0, spillAt + 8 + kRecordSize, 11227},
-      {"cut inside the header", -1, 0, 0, 22, 11221},
+      {"another record size", 0, kRecordSize + 1, 4, -1, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead},
+      {"a negative record count", 4, -1, 8, -1, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead2},
+      {"no write buffer", 12, 0, 4, -1, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead3},
+      {"write-buffer bytes of another size", 16, 5, 4, -1, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead4},
+      {"more in memory than its capacity", 20, 7, 4, -1, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead8},
+      {"a capacity above the limit", 24, 7, 4, -1, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead8},
+      {"a record count the memory does not match", 4, 5, 8, -1, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead8},
+      {"a spill of another size", spillAt, 2 * kRecordSize, 8, -1,
+       SQLMemCode::TemporaryRecordManagerLoadFromStreamRead9},
+      {"cut inside the memory records", -1, 0, 0, 50, SQLMemCode::TemporaryRecordManagerLoadFromStreamDamaged},
+      {"cut inside the spilled bytes", -1, 0, 0, spillAt + 8 + kRecordSize,
+       SQLMemCode::TemporaryRecordManagerLoadFromStreamRead9},
+      {"cut inside the header", -1, 0, 0, 22, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemStreams.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/foundation/SQLMemValueBytes.h"
@@ -188,7 +189,8 @@ class StreamTable : public TSQLMemTableStreamSource, public TSQLMemTableStreamSi
   }
   const Byte* GetBLOBBlock(const Byte* recordBuffer, Integer fieldNo, Int64& dataLength) override {
     const Cardinal handle = Handle(recordBuffer, fieldNo);
-    if (handle == 0 || handle > blobs_.size() || !blobs_[handle - 1]) SQLMemError(10196, "Nil pointer occured");
+    if (handle == 0 || handle > blobs_.size() || !blobs_[handle - 1])
+      SQLMemError(SQLMemCode::TableStreamNilPointer, "Nil pointer occured");
     dataLength = blobs_[handle - 1].Size() - kMemoryBLOBHeadSize;
     return static_cast<const Byte*>(blobs_[handle - 1].Data());
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -45,4 +46,21 @@ TEST(OsMemory, FailuresAndEmptyRequestsGiveNullAndNullIsReleasedHarmlessly) {
   EXPECT_EQ(os::VirtualAllocCommit(std::numeric_limits<std::size_t>::max() / 2), nullptr);
   os::GlobalFreeBlock(nullptr);
   os::VirtualFreeRelease(nullptr, 4096);
+}
+
+TEST(OsMemory, HugePageAdviceKeepsTheBlocksContent) {
+  // Advice may change how pages are backed, never what they hold: written bytes survive it, whether the
+  // block covers whole huge pages, only part of one, or none.
+  for (std::size_t size : {std::size_t{1}, std::size_t{3} << 20, std::size_t{9} << 20}) {
+    SCOPED_TRACE(size);
+    auto* p = static_cast<unsigned char*>(std::malloc(size));
+    ASSERT_NE(p, nullptr);
+    for (std::size_t i = 0; i < size; ++i) p[i] = static_cast<unsigned char>(i * 7 + 1);
+    os::AdviseHugePages(p, size);
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < size; ++i) changed += p[i] != static_cast<unsigned char>(i * 7 + 1);
+    EXPECT_EQ(changed, 0u);
+    std::free(p);
+  }
+  os::AdviseHugePages(nullptr, 0);
 }
