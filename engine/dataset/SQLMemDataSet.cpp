@@ -10,7 +10,6 @@
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
-#include "engine/foundation/SQLMemMemory.h"
 #include "engine/foundation/SQLMemSettings.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/storage/SQLMemCursor.h"
@@ -25,16 +24,6 @@
 #include "vcl/rtl/TryFinally.h"
 
 namespace {
-
-void FreeBlock(Byte*& block) noexcept {
-  if (block == nullptr) return;
-  void* p = block;
-  block = nullptr;
-  try {
-    MemoryManager().FreeMem(p);
-  } catch (...) {  // a damaged block is reported by the memory manager's own checks, never from here
-  }
-}
 
 bool EngineKnowsInMemoryDatabase(const AnsiString& name) {
   if (name == "MEMORY") return true;
@@ -237,9 +226,9 @@ void TSQLMemDataSet::InternalOpen() {
     // cursor kept across a close does not grow on every open.
     cursor_->RecordBufferSize = CheckedAdd<Integer>(cursor_->TrailerOffset + kSQLMemBookmarkSize, CalcFieldsSize());
     FreeCursorBuffer();
-    cursorBuffer_ = cursor_->AllocRecordBuffer();
-    cursor_->InitRecordBuffer(cursorBuffer_);
-    cursor_->CurrentRecordBuffer = cursorBuffer_;
+    cursorBuffer_.Reset(cursor_->AllocRecordBuffer());
+    cursor_->InitRecordBuffer(cursorBuffer_.Get());
+    cursor_->CurrentRecordBuffer = cursorBuffer_.Get();
     AllocKeyBuffers();
     if (cursor_->FilterExpression == nullptr) DropRange();
     // A set made Filtered before it opened (say, by its form definition) filters from its first record.
@@ -349,8 +338,8 @@ void TSQLMemDataSet::LoadKeyFieldData() {
 
 void TSQLMemDataSet::DropRange() {
   if (cursor_ == nullptr) return;
-  Byte* start = keyBuffers_[3];
-  Byte* end = keyBuffers_[4];
+  Byte* start = keyBuffers_[3].Get();
+  Byte* end = keyBuffers_[4].Get();
   // The byte after a key buffer's record data marks it in use.
   const Integer mark = cursor_->RecordDataSize;
   const bool inUse = (start != nullptr && start[mark] != 0) || (end != nullptr && end[mark] != 0);
@@ -377,14 +366,14 @@ void TSQLMemDataSet::SwitchCursorIndex(const AnsiString& indexName) {
 
 void TSQLMemDataSet::AllocKeyBuffers() {
   FreeKeyBuffers();
-  for (Byte*& buffer : keyBuffers_) {
-    buffer = cursor_->AllocRecordBuffer();
-    cursor_->InitRecordBuffer(buffer);
+  for (TSQLMemBlockHolder& buffer : keyBuffers_) {
+    buffer.Reset(cursor_->AllocRecordBuffer());
+    cursor_->InitRecordBuffer(buffer.Get());
   }
 }
 
 void TSQLMemDataSet::FreeKeyBuffers() noexcept {
-  for (Byte*& buffer : keyBuffers_) FreeBlock(buffer);
+  for (TSQLMemBlockHolder& buffer : keyBuffers_) buffer.Free();
 }
 
 void TSQLMemDataSet::FreeValueArrays() noexcept {
@@ -393,11 +382,11 @@ void TSQLMemDataSet::FreeValueArrays() noexcept {
 }
 
 void TSQLMemDataSet::FreeCursorBuffer() noexcept {
-  if (cursor_ != nullptr && cursor_->CurrentRecordBuffer == cursorBuffer_) cursor_->CurrentRecordBuffer = nullptr;
-  FreeBlock(cursorBuffer_);
+  if (cursor_ != nullptr && cursor_->CurrentRecordBuffer == cursorBuffer_.Get()) cursor_->CurrentRecordBuffer = nullptr;
+  cursorBuffer_.Free();
 }
 
-void TSQLMemDataSet::FreeEditCopy() noexcept { FreeBlock(editCopy_); }
+void TSQLMemDataSet::FreeEditCopy() noexcept { editCopy_.Free(); }
 
 TSQLMemCursor& TSQLMemDataSet::CheckCursor(Integer code) const {
   if (cursor_ == nullptr) SQLMemError(code, SQLMemNilPointer);

@@ -21,6 +21,7 @@
 
 #include "engine/dataset/SQLMemDataSetLink.h"
 #include "engine/dataset/SQLMemDatabaseComponent.h"
+#include "engine/foundation/SQLMemBlockHolder.h"
 #include "engine/storage/SQLMemCursor.h"
 #include "engine/storage/SQLMemDatasetServices.h"
 #include "vcl/db/DataSet.h"
@@ -321,14 +322,14 @@ class TSQLMemDataSet : public TDataSet,
   // When set (a query keeps its result), a close keeps this cursor and the database hold, and the next
   // open reuses it.
   TSQLMemCursor* keptCursor_ = nullptr;  // borrowed
-  Byte* cursorBuffer_ = nullptr;         // the cursor's own buffer between framework fetches
+  TSQLMemBlockHolder cursorBuffer_;      // the cursor's own buffer between framework fetches
   TSQLMemDatabase* database_ = nullptr;
   std::uint16_t holdSet_ = 0;
   Byte* filterBuffer_ = nullptr;     // chosen by Locate/Lookup in the filter state
   Byte* setKeyBuffer_ = nullptr;     // chosen by the table in the set-key state
-  Byte* editCopy_ = nullptr;         // taken by InternalEdit (cursor block)
+  TSQLMemBlockHolder editCopy_;      // taken by InternalEdit (cursor block)
   // The six key buffers: the fourth and fifth hold the start and the end of the table's range.
-  std::array<Byte*, 6> keyBuffers_{};
+  std::array<TSQLMemBlockHolder, 6> keyBuffers_;
   bool recordWritten_ = false;
   bool repositioned_ = false;
   bool fieldChanged_ = false;

@@ -138,13 +138,10 @@ void TSQLMemDataSet::InternalEdit() {
       RaiseCursorFailure(cursor, SQLMemErrorEditingRecord);
   }
   const Integer size = GetRecordSize();
-  Byte* copy = static_cast<Byte*>(MemoryManager().GetMem(size));
-  std::memcpy(copy, active, static_cast<std::size_t>(size));
-  if (editCopy_ != nullptr) {
-    void* old = editCopy_;
-    MemoryManager().FreeMem(old);
-  }
-  editCopy_ = copy;
+  TSQLMemBlockHolder copy(static_cast<Byte*>(MemoryManager().GetMem(size)));
+  std::memcpy(copy.Get(), active, static_cast<std::size_t>(size));
+  editCopy_.FreeChecked();
+  editCopy_ = std::move(copy);
   if (HasUpdateHandler()) ReadFieldValues(oldValues_);
 }
 
@@ -152,11 +149,7 @@ void TSQLMemDataSet::InternalCancel() {
   TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetInternalCancelCheckCursor);
   const bool inserting = State() == dsInsert;
   if (State() == dsEdit && HasUpdateHandler()) ClearFieldValues(oldValues_);
-  if (editCopy_ != nullptr) {
-    void* copy = editCopy_;
-    editCopy_ = nullptr;
-    MemoryManager().FreeMem(copy);
-  }
+  editCopy_.FreeChecked();
   if (Byte* active = ActiveBuffer()) cursor.CurrentRecordBuffer = active;
   cursor.DiscardRecordChanges();
   // A temporary table keeps nothing to discard: cancelling there is done when the buffer is dropped.
@@ -182,7 +175,7 @@ void TSQLMemDataSet::InternalPost() {
     TSQLMemCursor& cursor;
     ~TOldImage() { cursor.PreviousRecordBuffer = nullptr; }
   } oldImage{cursor};
-  if (editing) cursor.PreviousRecordBuffer = editCopy_;
+  if (editing) cursor.PreviousRecordBuffer = editCopy_.Get();
   const AnsiString tableName = EventTableName();
   if ((inserting && HasInsertHandler()) || (editing && HasUpdateHandler())) {
     cleared.Add(newValues_);
@@ -206,9 +199,7 @@ void TSQLMemDataSet::InternalPost() {
   if (editing) {
     // The edit is over: its copy and the old values go with it. After a failed post both stay, so
     // that the next attempt hands the handlers the record as it was.
-    void* copy = editCopy_;
-    editCopy_ = nullptr;
-    MemoryManager().FreeMem(copy);
+    editCopy_.FreeChecked();
     cleared.Add(oldValues_);
   }
   // The cursor has written its position into the buffer, which therefore names a stored record.

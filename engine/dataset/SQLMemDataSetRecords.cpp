@@ -62,7 +62,7 @@ Byte* TSQLMemDataSet::AllocRecordBuffer() {
 void TSQLMemDataSet::FreeRecordBuffer(Byte*& buffer) {
   if (buffer == nullptr) return;
   // The cursor must never be left reading into a buffer the framework has given back.
-  if (cursor_ != nullptr && cursor_->CurrentRecordBuffer == buffer) cursor_->CurrentRecordBuffer = cursorBuffer_;
+  if (cursor_ != nullptr && cursor_->CurrentRecordBuffer == buffer) cursor_->CurrentRecordBuffer = cursorBuffer_.Get();
   if (cursor_ != nullptr) {
     cursor_->FreeRecordBuffer(buffer);
   } else {
@@ -230,15 +230,15 @@ Integer TSQLMemDataSet::GetRecordCount() {
 // ---- bookmarks ----
 
 bool TSQLMemDataSet::BookmarkValid(const Byte* bookmark) {
-  if (bookmark == nullptr || cursor_ == nullptr || cursorBuffer_ == nullptr) return false;
+  if (bookmark == nullptr || cursor_ == nullptr || !cursorBuffer_) return false;
   TSQLMemCursor& cursor = *cursor_;
   const Integer pageNo = cursor.PageNo;
   const SmallInt itemNo = cursor.ItemNo;
   const Byte bof = cursor.Bof, eof = cursor.Eof;
   Byte* savedBuffer = cursor.CurrentRecordBuffer;
   // The cursor checks the record the trailer of its current buffer names.
-  cursor.CurrentRecordBuffer = cursorBuffer_;
-  std::memcpy(cursorBuffer_ + BookmarkOffset(), bookmark, kSQLMemPositionSize);
+  cursor.CurrentRecordBuffer = cursorBuffer_.Get();
+  std::memcpy(cursorBuffer_.Get() + BookmarkOffset(), bookmark, kSQLMemPositionSize);
   bool valid = false;
   try {
     valid = cursor.RecordExists();

@@ -23,9 +23,9 @@ void TSQLMemTable::SetRangeEnd() { EditKeyBuffer(kiRangeEnd, true); }
 void TSQLMemTable::EditKeyBuffer(int which, bool clear) {
   TSQLMemCursor& cursor = CheckCursor(SQLMemCode::TableEditKeyBufferCheckCursor);
   CheckBrowseMode();
-  Byte* buffer = keyBuffers_[static_cast<std::size_t>(which)];
+  Byte* buffer = keyBuffers_[static_cast<std::size_t>(which)].Get();
   setKeyBuffer_ = buffer;
-  std::memcpy(keyBuffers_[kiSavedKey], buffer, BufferSize(cursor));
+  std::memcpy(keyBuffers_[kiSavedKey].Get(), buffer, BufferSize(cursor));
   if (clear) cursor.InitRecordBuffer(buffer);
   SetState(dsSetKey);  // clears Modified, which the buffer's own mark then sets
   SetModified(ReadKeyInfo(buffer, KeyInfoOffset()).Modified);
@@ -40,7 +40,7 @@ void TSQLMemTable::FinishKeyEdit(bool commit) {
     info.Modified = Modified();
     WriteKeyInfo(setKeyBuffer_, KeyInfoOffset(), info);
   } else {
-    std::memcpy(setKeyBuffer_, keyBuffers_[kiSavedKey], BufferSize(cursor));
+    std::memcpy(setKeyBuffer_, keyBuffers_[kiSavedKey].Get(), BufferSize(cursor));
   }
   SetState(dsBrowse);
   DataEvent(deDataSetChange, 0);
@@ -61,7 +61,7 @@ bool TSQLMemTable::GotoKey() {
   CheckBrowseMode();
   DoBeforeScroll();
   CursorPosChanged();
-  Byte* key = keyBuffers_[kiKey];
+  Byte* key = keyBuffers_[kiKey].Get();
   const Integer count = ReadKeyInfo(key, KeyInfoOffset()).FieldCount;
   cursor.KeyBuffer = key;
   cursor.KeyFieldCount = count != 0 ? count : KeyFieldCount();
@@ -80,7 +80,7 @@ bool TSQLMemTable::FindKey(std::initializer_list<Variant> values) {
     FinishKeyEdit(false);  // a value that does not fit leaves neither the state nor the key changed
     throw;
   }
-  Byte* key = keyBuffers_[kiKey];
+  Byte* key = keyBuffers_[kiKey].Get();
   TSQLMemKeyInfo info = ReadKeyInfo(key, KeyInfoOffset());
   info.FieldCount = count;
   WriteKeyInfo(key, KeyInfoOffset(), info);
@@ -90,10 +90,10 @@ bool TSQLMemTable::FindKey(std::initializer_list<Variant> values) {
 bool TSQLMemTable::SetRangeToCursor() {
   TSQLMemCursor& cursor = CheckCursor(SQLMemCode::TableSetRangeToCursorCheckCursor);
   const std::size_t size = BufferSize(cursor);
-  const Byte* start = keyBuffers_[kiRangeStart];
-  const Byte* end = keyBuffers_[kiRangeEnd];
-  Byte* appliedStart = keyBuffers_[kiAppliedRangeStart];
-  Byte* appliedEnd = keyBuffers_[kiAppliedRangeEnd];
+  const Byte* start = keyBuffers_[kiRangeStart].Get();
+  const Byte* end = keyBuffers_[kiRangeEnd].Get();
+  Byte* appliedStart = keyBuffers_[kiAppliedRangeStart].Get();
+  Byte* appliedEnd = keyBuffers_[kiAppliedRangeEnd].Get();
   if (std::memcmp(start, appliedStart, size) == 0 && std::memcmp(end, appliedEnd, size) == 0) return false;
   std::memcpy(appliedStart, start, size);
   std::memcpy(appliedEnd, end, size);
@@ -116,8 +116,8 @@ void TSQLMemTable::ApplyRange() {
 bool TSQLMemTable::ResetRange() {
   TSQLMemCursor& cursor = CheckCursor(SQLMemCode::TableResetRangeCheckCursor);
   if (cursor.FilterExpression != nullptr) return false;  // the SQL layer's range stays
-  Byte* appliedStart = keyBuffers_[kiAppliedRangeStart];
-  Byte* appliedEnd = keyBuffers_[kiAppliedRangeEnd];
+  Byte* appliedStart = keyBuffers_[kiAppliedRangeStart].Get();
+  Byte* appliedEnd = keyBuffers_[kiAppliedRangeEnd].Get();
   if (!ReadKeyInfo(appliedStart, KeyInfoOffset()).Modified && !ReadKeyInfo(appliedEnd, KeyInfoOffset()).Modified)
     return false;
   cursor.InitRecordBuffer(appliedStart);

@@ -53,7 +53,7 @@ TField* TSQLMemTable::IndexFieldAt(Integer index) {
 void TSQLMemTable::SetKeyFromMaster() {
   TSQLMemCursor& cursor = CheckCursor(SQLMemCode::TableSetKeyFromMasterCheckCursor);
   const std::vector<TField*>& masterFields = masterLink_->Fields();
-  Byte* start = keyBuffers_[kiRangeStart];
+  Byte* start = keyBuffers_[kiRangeStart].Get();
   // The values go in through the fields, in a set-key state that nobody hears of; the state, the key
   // buffer being edited and Modified are as before afterwards.
   struct TRestore {
@@ -85,7 +85,7 @@ void TSQLMemTable::SetKeyFromMaster() {
   info.Modified = true;
   info.FieldCount = static_cast<Integer>(masterFields.size());
   WriteKeyInfo(start, KeyInfoOffset(), info);
-  std::memcpy(keyBuffers_[kiRangeEnd], start, static_cast<std::size_t>(cursor.RecordBufferSize));
+  std::memcpy(keyBuffers_[kiRangeEnd].Get(), start, static_cast<std::size_t>(cursor.RecordBufferSize));
 }
 
 void TSQLMemTable::ApplyMasterRange() {

@@ -61,7 +61,7 @@ struct TSQLMemFieldLink {
 // A growable list of select-list items (the parser's select list, the join's field lists).
 class TSQLMemFields {
  public:
-  void Add(const TSQLMemSelectListItem& item) { items_.push_back(item); }
+  void Add(TSQLMemSelectListItem item) { items_.push_back(std::move(item)); }
   Integer Count() const { return static_cast<Integer>(items_.size()); }
   const TSQLMemSelectListItem& Item(Integer index) const { return items_.at(static_cast<std::size_t>(index)); }
   std::span<const TSQLMemSelectListItem> Items() const { return items_; }
@@ -91,7 +91,7 @@ class TSQLMemAO : public TSQLMemColumnSource {
   void SetDistinctFlag() { distinct_ = true; }
   // Builds the output columns from the select list (10305 for a column not found). The operator takes
   // over every item's expression, also when it fails.
-  virtual void SetSelectList(std::span<const TSQLMemSelectListItem> items, bool distinct);
+  virtual void SetSelectList(std::vector<TSQLMemSelectListItem> items, bool distinct);
   // Every column an output, in column order and under its own name: the select list of a join's input.
   // Columns are taken by position, since a name made unique here ("X_1") may name another column of
   // an input below.

@@ -32,16 +32,21 @@ void TSQLMemAO::AddOutputColumn(Integer column) {
   outputColumns_.push_back(column);
 }
 
-void TSQLMemAO::SetSelectList(std::span<const TSQLMemSelectListItem> items, bool distinct) {
-  // Every expression is taken over first, so that none is lost when a later item fails.
-  for (const TSQLMemSelectListItem& item : items)
-    if (item.IsExpression && item.Expression != nullptr) ownedExpressions_.emplace_back(item.Expression);
+void TSQLMemAO::SetSelectList(std::vector<TSQLMemSelectListItem> items, bool distinct) {
+  // Every expression is taken over first, so that the columns bound to it never outlive it when a
+  // later item fails.
+  std::vector<TSQLMemExpression*> expressions;
+  for (TSQLMemSelectListItem& item : items) {
+    expressions.push_back(item.Expression.get());
+    if (item.IsExpression && item.Expression != nullptr) ownedExpressions_.push_back(std::move(item.Expression));
+  }
   // An alias names its output column only: the columns get their aliases after the whole list is
   // resolved, so that `id AS age, age` reads the source's age for the second item.
   std::vector<std::pair<Integer, AnsiString>> aliases;
-  for (const TSQLMemSelectListItem& item : items) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const TSQLMemSelectListItem& item = items[i];
     if (item.IsExpression) {
-      TSQLMemExpression& expression = *item.Expression;
+      TSQLMemExpression& expression = *expressions[i];
       expression.BindToOperator(this);
       TSQLMemFieldLink link;
       link.Name = item.Alias.empty() ? MakeUniqueName("Expr") : item.Alias;

@@ -20,13 +20,6 @@ bool CountsRowsOnly(const TSQLMemExprNode& node) {
   return true;
 }
 
-// Hands the expressions of items to their end when the select list is refused before the base took
-// them over.
-void FreeExpressions(std::span<const TSQLMemSelectListItem> items) noexcept {
-  for (const TSQLMemSelectListItem& item : items)
-    if (item.IsExpression) delete item.Expression;
-}
-
 }  // namespace
 
 TSQLMemAOGroupBy::TSQLMemAOGroupBy(std::unique_ptr<TSQLMemAO> input, const TSQLMemFields* groupByFields)
@@ -93,21 +86,18 @@ void TSQLMemAOGroupBy::CheckSelectList(std::span<const TSQLMemSelectListItem> it
   }
 }
 
-void TSQLMemAOGroupBy::SetSelectList(std::span<const TSQLMemSelectListItem> items, bool distinct) {
-  try {
-    CheckSelectList(items);
-  } catch (...) {
-    FreeExpressions(items);
-    throw;
-  }
+void TSQLMemAOGroupBy::SetSelectList(std::vector<TSQLMemSelectListItem> items, bool distinct) {
+  CheckSelectList(items);
+  const std::size_t itemCount = items.size();
+  const TSQLMemExpression* first = itemCount > 0 && items[0].IsExpression ? items[0].Expression.get() : nullptr;
   // Rows that show every grouping column are distinct already; DISTINCT still removes the equal rows
   // of a select list that leaves a grouping column out.
-  TSQLMemAO::SetSelectList(items, distinct);
-  if (items.empty()) return;
-  countShortcut_ = noGrouping_ && items.size() == 1;
+  TSQLMemAO::SetSelectList(std::move(items), distinct);
+  if (itemCount == 0) return;
+  countShortcut_ = noGrouping_ && itemCount == 1;
   countStarOnly_ = true;
-  if (countShortcut_ && items[0].IsExpression) {
-    const TSQLMemExpression& expression = *items[0].Expression;
+  if (countShortcut_ && first != nullptr) {
+    const TSQLMemExpression& expression = *first;
     // COUNT(*) beside another aggregate needs every row: the shortcut is for row counts alone.
     countShortcut_ = expression.ContainsCountStar() && CountsRowsOnly(*expression.Root());
     countStarOnly_ = expression.IsCountStar();

@@ -22,7 +22,7 @@ class TSQLMemAOGroupBy : public TSQLMemAO {
   // The base's select list. A plain column must exist
   // (10341) and, with GROUP BY, be a grouping column (10342); the operator takes over every item's
   // expression, also when it fails.
-  void SetSelectList(std::span<const TSQLMemSelectListItem> items, bool distinct) override;
+  void SetSelectList(std::vector<TSQLMemSelectListItem> items, bool distinct) override;
   // Every column that anything bound to this operator looks up is read from the input's result, so the
   // input keeps it among its output whatever the caller asks.
   Integer FindColumns(const AnsiString& fieldName, const AnsiString& tableName, TSQLMemIntegerArray& result,

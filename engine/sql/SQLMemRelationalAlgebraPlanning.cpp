@@ -80,7 +80,7 @@ void ExtractJoinFields(TSQLMemExpression& condition, TSQLMemAO& left, TSQLMemAO&
       TSQLMemSelectListItem item;
       item.TableName = field.TableName();
       item.FieldName = field.FieldName();
-      (side == 0 ? first : second).Add(item);
+      (side == 0 ? first : second).Add(std::move(item));
     }
   };
   TSQLMemExprNode* root = condition.Root();

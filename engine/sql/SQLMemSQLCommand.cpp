@@ -100,7 +100,7 @@ void TSQLMemSQLCommand::ParseFieldList(TSQLMemFields& fields) {
     }
     TSQLMemSelectListItem item;
     expression.GetFieldName(item.TableName, item.FieldName);
-    fields.Add(item);
+    fields.Add(std::move(item));
     ReadCurrentToken();
   };
   parseItem(SQLMemCode::SQLCommandParseFieldListParseItem2);

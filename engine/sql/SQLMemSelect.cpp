@@ -85,12 +85,8 @@ void TSQLMemTableReference::MakeJoin(std::unique_ptr<TSQLMemTableReference> righ
 TSQLMemSQLSelect::TSQLMemSQLSelect(TSQLMemLexer& lexer, const TSQLMemSQLContext& context)
     : TSQLMemSQLCursorCommand(lexer, context) {}
 
-TSQLMemSQLSelect::~TSQLMemSQLSelect() { FreeSelectExpressions(); }
-
-void TSQLMemSQLSelect::FreeSelectExpressions() noexcept {
-  for (TSQLMemSelectListItem& item : SelectList) delete item.Expression;
-  SelectList.clear();
-}
+// The select list is emptied first: its expressions go before the FROM list and the conditions.
+TSQLMemSQLSelect::~TSQLMemSQLSelect() { SelectList.clear(); }
 
 std::unique_ptr<TSQLMemExpression> TSQLMemSQLSelect::ParseCondition() {
   auto condition = NewExpression();
@@ -195,8 +191,8 @@ void TSQLMemSQLSelect::ParseSelectList() {
       item.IsExpression = true;
     }
     ParseAlias(item.Alias, SQLMemCode::SQLSelectParseParseAlias);
-    if (item.IsExpression) item.Expression = expression.release();
-    SelectList.push_back(item);
+    if (item.IsExpression) item.Expression = std::move(expression);
+    SelectList.push_back(std::move(item));
     if (token_.TokenType != tktComma) break;
     if (!ReadNextToken()) EndOfCommandError(SQLMemCode::UnexpectedEndOfCommand);
   }
@@ -217,7 +213,7 @@ bool TSQLMemSQLSelect::ParseAllColumnsOf() {
   item.AllColumns = true;
   ReadNextToken();
   ParseAlias(item.Alias, SQLMemCode::SQLSelectParseParseAlias);
-  SelectList.push_back(item);
+  SelectList.push_back(std::move(item));
   return true;
 }
 
@@ -452,17 +448,7 @@ std::unique_ptr<TSQLMemAO> TSQLMemSQLSelect::SourceOperator(const TSQLMemTableRe
 std::unique_ptr<TSQLMemAO> TSQLMemSQLSelect::BuildOperatorTree() {
   const bool aggregation = NeedsAggregation();
   const bool oneSource = FromList.size() == 1 && FromList[0]->Kind != TSQLMemTableReference::kJoin;
-  std::unique_ptr<TSQLMemAO> root;
-  try {
-    if (oneSource) {
-      root = SourceOperator(*FromList[0], RequestLive);
-    } else {
-      root = BuildJoinTree();
-    }
-  } catch (...) {
-    FreeSelectExpressions();
-    throw;
-  }
+  std::unique_ptr<TSQLMemAO> root = oneSource ? SourceOperator(*FromList[0], RequestLive) : BuildJoinTree();
   if (Where != nullptr) PushDownConditions(*Where, *root, false);
   if (aggregation) root = std::make_unique<TSQLMemAOGroupBy>(std::move(root), &GroupBy);
   if (TopCount >= 0) root->SetTop(TopFirstRow, TopCount);
@@ -472,10 +458,10 @@ std::unique_ptr<TSQLMemAO> TSQLMemSQLSelect::BuildOperatorTree() {
   if (SelectAll) {
     TSQLMemSelectListItem all;
     all.AllColumns = true;
-    items.push_back(all);
+    items.push_back(std::move(all));
   }
   ExpandStarsInFromOrder(items);
-  root->SetSelectList(items, Distinct);
+  root->SetSelectList(std::move(items), Distinct);
   if (aggregation && Having != nullptr) {
     PushDownConditions(*Having, *root, true);
     // A HAVING term the groups cannot test is refused, not dropped.

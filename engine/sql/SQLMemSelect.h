@@ -52,7 +52,6 @@ class TSQLMemSQLSelect : public TSQLMemSQLCursorCommand {
   // The block's operator tree. The tree takes the block's select list and conditions over, so a block
   // builds one tree.
   std::unique_ptr<TSQLMemAO> BuildOperatorTree() override;
-  void FreeSelectExpressions() noexcept;
   // Whether the block needs aggregation: GROUP BY, or an aggregate in the select list.
   bool NeedsAggregation() const;
 

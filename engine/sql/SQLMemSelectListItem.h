@@ -1,15 +1,17 @@
 // One item of a select list as the SELECT parser delivers it: a column (or "*") or an expression, with
 // the alias given to it. Conditions resolve names that are aliases of plain columns through it.
 #pragma once
+#include <memory>
+
+#include "engine/sql/SQLMemExpression.h"
 #include "vcl/rtl/SysTypes.h"
 
-class TSQLMemExpression;
 
 struct TSQLMemSelectListItem {
   AnsiString TableName;     // table name or alias written before the column; empty when none
   bool AllColumns = false;  // "*", alone or after a table name
   AnsiString FieldName;     // column name as written
   bool IsExpression = false;
-  TSQLMemExpression* Expression = nullptr;  // the parsed expression when IsExpression; not owned by the item
+  std::unique_ptr<TSQLMemExpression> Expression;  // the parsed expression when IsExpression
   AnsiString Alias;         // the name given with AS; empty when none
 };

@@ -28,25 +28,6 @@ constexpr std::array<Byte, 256> kUsedBitsPerByte = [] {
 
 Integer BitmapBytes(Integer capacity) { return static_cast<Integer>((Int64{capacity} + 7) / 8); }
 
-// Resizes an engine block (allocating it when there is none yet); p is unchanged on failure.
-void ResizeBlock(Byte*& p, Int64 size) {
-  void* block = p;
-  if (block == nullptr)
-    block = MemoryManager().GetMem(size);
-  else
-    MemoryManager().ReallocMem(block, false, size);
-  p = static_cast<Byte*>(block);
-}
-
-void FreeBlock(Byte*& p) noexcept {
-  void* block = p;
-  p = nullptr;
-  try {
-    MemoryManager().FreeMem(block);
-  } catch (...) {  // a damaged block is released all the same
-  }
-}
-
 }  // namespace
 
 Byte TSQLMemMemoryRecordManager::UsedBitsPerByte(Byte value) { return kUsedBitsPerByte[value]; }
@@ -61,10 +42,7 @@ TSQLMemMemoryRecordManager::TSQLMemMemoryRecordManager(TSQLMemMemoryRecordTable*
   recordLock_->SetOwner(this, "TSQLMemMemoryRecordManager");
 }
 
-TSQLMemMemoryRecordManager::~TSQLMemMemoryRecordManager() {
-  FreeBlock(slots_);
-  FreeBlock(freeBits_);
-}
+TSQLMemMemoryRecordManager::~TSQLMemMemoryRecordManager() = default;
 
 void TSQLMemMemoryRecordManager::EmptyRecords(Integer /*sessionId*/) {
   recordCount_ = 0;
@@ -75,26 +53,26 @@ void TSQLMemMemoryRecordManager::EmptyRecords(Integer /*sessionId*/) {
 void TSQLMemMemoryRecordManager::SetCapacity(Integer n) {
   if (n < 0) RaiseRangeError();
   if (n == 0) {
-    FreeBlock(slots_);
-    FreeBlock(freeBits_);
+    slots_.Free();
+    freeBits_.Free();
     capacity_ = 0;
     return;
   }
   const Int64 slotBytes = CheckedMul<Int64>(n, recordSize_);
-  ResizeBlock(slots_, slotBytes);
+  slots_.Resize(slotBytes);
   const Integer oldBytes = BitmapBytes(capacity_);
   const Integer newBytes = BitmapBytes(n);
-  ResizeBlock(freeBits_, newBytes);
+  freeBits_.Resize(newBytes);
   // Slots beyond the old capacity hold no record yet: their bits (also those in the old last byte)
   // start free, so neither a record number nor an existence test ever counts them.
-  if (newBytes > oldBytes) std::memset(freeBits_ + oldBytes, 0xFF, static_cast<std::size_t>(newBytes - oldBytes));
-  for (Integer slot = capacity_; slot < n && slot < oldBytes * 8; ++slot) SetBit(true, slot, freeBits_);
+  if (newBytes > oldBytes) std::memset(freeBits_.Get() + oldBytes, 0xFF, static_cast<std::size_t>(newBytes - oldBytes));
+  for (Integer slot = capacity_; slot < n && slot < oldBytes * 8; ++slot) SetBit(true, slot, freeBits_.Get());
   capacity_ = n;
 }
 
 bool TSQLMemMemoryRecordManager::SlotIsFree(Integer slot) const {
   CheckIndex(slot, capacity_);
-  return GetBit(slot, freeBits_);
+  return GetBit(slot, freeBits_.Get());
 }
 
 const Byte* TSQLMemMemoryRecordManager::SlotData(Integer slot) const {
@@ -103,13 +81,13 @@ const Byte* TSQLMemMemoryRecordManager::SlotData(Integer slot) const {
 }
 
 Byte* TSQLMemMemoryRecordManager::Slot(Integer slot) const {
-  return slots_ + static_cast<std::ptrdiff_t>(slot) * recordSize_;
+  return slots_.Get() + static_cast<std::ptrdiff_t>(slot) * recordSize_;
 }
 
-void TSQLMemMemoryRecordManager::SetFree(Integer slot, bool isFree) { SetBit(isFree, slot, freeBits_); }
+void TSQLMemMemoryRecordManager::SetFree(Integer slot, bool isFree) { SetBit(isFree, slot, freeBits_.Get()); }
 
 bool TSQLMemMemoryRecordManager::IsUsed(Integer slot) const {
-  return recordCount_ > 0 && slot >= minSlot_ && slot <= maxSlot_ && !GetBit(slot, freeBits_);
+  return recordCount_ > 0 && slot >= minSlot_ && slot <= maxSlot_ && !GetBit(slot, freeBits_.Get());
 }
 
 void TSQLMemMemoryRecordManager::GrowFor(Integer slot) {
@@ -191,13 +169,13 @@ bool TSQLMemMemoryRecordManager::RecordExists(const TSQLMemRecordID& recordId, I
 
 Integer TSQLMemMemoryRecordManager::NextUsed(Int64 from) const {
   for (Int64 slot = from + 1 < minSlot_ ? minSlot_ : from + 1; slot <= maxSlot_; ++slot)
-    if (!GetBit(static_cast<Integer>(slot), freeBits_)) return static_cast<Integer>(slot);
+    if (!GetBit(static_cast<Integer>(slot), freeBits_.Get())) return static_cast<Integer>(slot);
   return -1;
 }
 
 Integer TSQLMemMemoryRecordManager::PriorUsed(Int64 from) const {
   for (Int64 slot = from - 1 > maxSlot_ ? maxSlot_ : from - 1; slot >= minSlot_; --slot)
-    if (!GetBit(static_cast<Integer>(slot), freeBits_)) return static_cast<Integer>(slot);
+    if (!GetBit(static_cast<Integer>(slot), freeBits_.Get())) return static_cast<Integer>(slot);
   return -1;
 }
 
@@ -279,8 +257,8 @@ Int64 TSQLMemMemoryRecordManager::RecordNoToSlot(Int64 n) const {
   const Integer bytes = BitmapBytes(capacity_);
   Int64 running = 0;
   Integer byteIndex = 0;
-  while (byteIndex < bytes && running + kUsedBitsPerByte[freeBits_[byteIndex]] <= n) {
-    running += kUsedBitsPerByte[freeBits_[byteIndex]];
+  while (byteIndex < bytes && running + kUsedBitsPerByte[freeBits_.Get()[byteIndex]] <= n) {
+    running += kUsedBitsPerByte[freeBits_.Get()[byteIndex]];
     ++byteIndex;
   }
   if (byteIndex >= bytes)
@@ -289,7 +267,7 @@ Int64 TSQLMemMemoryRecordManager::RecordNoToSlot(Int64 n) const {
   for (Integer bit = 0; bit < 8; ++bit) {
     const Integer slot = byteIndex * 8 + bit;
     if (slot >= capacity_) break;
-    if (!GetBit(slot, freeBits_)) {
+    if (!GetBit(slot, freeBits_.Get())) {
       if (running == n) return slot;
       ++running;
     }
@@ -304,9 +282,9 @@ Int64 TSQLMemMemoryRecordManager::SlotToRecordNo(Int64 slot) const {
   const Integer last = static_cast<Integer>(slot);
   Int64 count = 0;
   const Integer wholeBytes = (last + 1) / 8;
-  for (Integer i = 0; i < wholeBytes; ++i) count += kUsedBitsPerByte[freeBits_[i]];
+  for (Integer i = 0; i < wholeBytes; ++i) count += kUsedBitsPerByte[freeBits_.Get()[i]];
   for (Integer s = wholeBytes * 8; s <= last; ++s)
-    if (!GetBit(s, freeBits_)) ++count;
+    if (!GetBit(s, freeBits_.Get())) ++count;
   return count;
 }
 
@@ -317,7 +295,7 @@ void TSQLMemMemoryRecordManager::SaveToStream(TStream& stream) {
   WriteInt32(stream, minSlot_, SQLMemCode::MemoryRecordManagerWriteMinSlot);
   WriteInt32(stream, maxSlot_, SQLMemCode::MemoryRecordManagerWriteMaxSlot);
   if (capacity_ > 0)
-    StreamWriteChecked(freeBits_, BitmapBytes(capacity_), stream, SQLMemCode::TableStreamInvalidRecordCount2);
+    StreamWriteChecked(freeBits_.Get(), BitmapBytes(capacity_), stream, SQLMemCode::TableStreamInvalidRecordCount2);
 }
 
 void TSQLMemMemoryRecordManager::LoadFromStream(TStream& stream) {
@@ -342,9 +320,9 @@ void TSQLMemMemoryRecordManager::LoadFromStream(TStream& stream) {
   SetCapacity(capacity);
   if (capacity > 0) {
     const Integer bytes = BitmapBytes(capacity);
-    StreamReadChecked(freeBits_, bytes, stream, SQLMemCode::MemoryRecordManagerRead2);
+    StreamReadChecked(freeBits_.Get(), bytes, stream, SQLMemCode::MemoryRecordManagerRead2);
     // Bits past the capacity carry no meaning in the stream; in memory they are free.
-    for (Integer slot = capacity; slot < bytes * 8; ++slot) SetBit(true, slot, freeBits_);
+    for (Integer slot = capacity; slot < bytes * 8; ++slot) SetBit(true, slot, freeBits_.Get());
   }
   dense_ = dense;
   minSlot_ = minSlot;
@@ -366,7 +344,7 @@ void TSQLMemMemoryRecordManager::LoadRecord(Byte* recordBuffer, Int64& slot) {
     for (;;) {
       if (loadByte_ >= bytes)
         SQLMemError(SQLMemCode::MemoryRecordManagerInvalidRecordNo, SQLMemInvalidRecordNo, {loadByte_});
-      if (!GetBit(loadByte_ * 8 + loadBit_, freeBits_)) break;
+      if (!GetBit(loadByte_ * 8 + loadBit_, freeBits_.Get())) break;
       if (++loadBit_ > 7) {
         loadBit_ = 0;
         ++loadByte_;
@@ -388,7 +366,7 @@ void TSQLMemMemoryRecordManager::CheckLoadedSlots() const {
   Integer first = -1;
   Integer last = -1;
   for (Integer slot = 0; slot < capacity_; ++slot) {
-    if (GetBit(slot, freeBits_)) continue;
+    if (GetBit(slot, freeBits_.Get())) continue;
     if (first < 0) first = slot;
     last = slot;
     ++used;

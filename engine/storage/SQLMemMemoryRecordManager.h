@@ -8,6 +8,7 @@
 // MaxSlot are the lowest and highest used slots (both 0 when empty); while Dense is set no record was
 // ever deleted, so slot i holds the (i + 1)-th record.
 #pragma once
+#include "engine/foundation/SQLMemBlockHolder.h"
 #include "engine/storage/SQLMemRecordBuffer.h"
 
 // What the record store needs of its table: the BLOB blocks of a stored record that an update replaces.
@@ -89,8 +90,8 @@ class TSQLMemMemoryRecordManager : public TSQLMemBaseRecordManager {
   void CopyOut(Integer slot, TSQLMemNavigationRequest& request) const;
 
   TSQLMemMemoryRecordTable* table_;  // borrowed; may be nil
-  Byte* slots_ = nullptr;            // engine block of capacity_ x recordSize_ bytes
-  Byte* freeBits_ = nullptr;         // engine block of ceil(capacity_ / 8) bytes; bit set = free
+  TSQLMemBlockHolder slots_;     // capacity_ x recordSize_ bytes
+  TSQLMemBlockHolder freeBits_;  // ceil(capacity_ / 8) bytes; bit set = free
   Integer capacity_ = 0;
   Integer allocBy_;
   Integer minSlot_ = 0;

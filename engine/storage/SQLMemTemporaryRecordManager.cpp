@@ -18,24 +18,6 @@ namespace {
 constexpr Int64 kMaxRecordNumber = (Int64{1} << 48) - 1;
 constexpr Int64 kCopyPiece = 1 << 20;
 
-void ResizeBlock(Byte*& p, Int64 size) {
-  void* block = p;
-  if (block == nullptr)
-    block = MemoryManager().GetMem(size);
-  else
-    MemoryManager().ReallocMem(block, false, size);
-  p = static_cast<Byte*>(block);
-}
-
-void FreeBlock(Byte*& p) noexcept {
-  void* block = p;
-  p = nullptr;
-  try {
-    MemoryManager().FreeMem(block);
-  } catch (...) {  // a damaged block is released all the same
-  }
-}
-
 // A figure of the stream form that does not agree with the others: the stream is damaged.
 [[noreturn]] void RaiseBadFigure(TStream& stream, Integer code, Integer width) {
   SQLMemError(code, SQLMemCannotReadBlockFromStream,
@@ -64,7 +46,7 @@ TSQLMemTemporaryRecordManager::TSQLMemTemporaryRecordManager(Integer recordSize,
   memoryLimit_ = memoryLimit >= 0 ? memoryLimit
                                   : CheckedCast<Integer>(MemoryManager().GetAvailableMemory() / 10 / recordSize);
   writeBufferSize_ = CheckedMul(writeBufferCapacity_, recordSize_);
-  ResizeBlock(writeBuffer_, writeBufferSize_);
+  writeBuffer_.Resize(writeBufferSize_);
 }
 
 TSQLMemTemporaryRecordManager::~TSQLMemTemporaryRecordManager() {
@@ -72,7 +54,6 @@ TSQLMemTemporaryRecordManager::~TSQLMemTemporaryRecordManager() {
     EmptyRecords(-1);
   } catch (...) {  // a destructor never raises
   }
-  FreeBlock(writeBuffer_);
 }
 
 WideString TSQLMemTemporaryRecordManager::SpillFileName() const {
@@ -80,9 +61,9 @@ WideString TSQLMemTemporaryRecordManager::SpillFileName() const {
 }
 
 void TSQLMemTemporaryRecordManager::FreeMemoryArea() noexcept {
-  if (memoryArea_ != nullptr && EngineWipeMemory)
-    std::memset(memoryArea_, 0, static_cast<std::size_t>(Int64{memoryCapacity_} * recordSize_));
-  FreeBlock(memoryArea_);
+  if (memoryArea_ && EngineWipeMemory)
+    std::memset(memoryArea_.Get(), 0, static_cast<std::size_t>(Int64{memoryCapacity_} * recordSize_));
+  memoryArea_.Free();
   memoryCount_ = 0;
   memoryCapacity_ = 0;
 }
@@ -96,7 +77,7 @@ void TSQLMemTemporaryRecordManager::EmptyRecords(Integer /*sessionId*/) {
 }
 
 void TSQLMemTemporaryRecordManager::ResizeMemoryArea(Integer capacity) {
-  ResizeBlock(memoryArea_, CheckedMul<Int64>(capacity, recordSize_));
+  memoryArea_.Resize(CheckedMul<Int64>(capacity, recordSize_));
   memoryCapacity_ = capacity;
 }
 
@@ -116,7 +97,7 @@ void TSQLMemTemporaryRecordManager::FlushWriteBuffer() {
     SQLMemError(SQLMemCode::TemporaryRecordManagerFlushWriteBufferNilPointer, SQLMemCannotSetStreamPosition,
                 {position, before, spill_->GetSize()});
   const Integer bytes = writeBufferCount_ * recordSize_;
-  if (spill_->Write(writeBuffer_, bytes) != bytes)
+  if (spill_->Write(writeBuffer_.Get(), bytes) != bytes)
     SQLMemError(SQLMemCode::TemporaryRecordManagerFlushWriteBufferErrorWritingToStream, SQLMemErrorWritingToStream);
   writeBufferCount_ = 0;
 }
@@ -128,7 +109,7 @@ bool TSQLMemTemporaryRecordManager::AppendRecord(const Byte* recordBuffer, TSQLM
     if (memoryCount_ >= memoryCapacity_ && memoryCapacity_ >= memoryLimit_) {
       if (spill_ == nullptr) OpenSpillStream();
       FlushWriteBuffer();
-      std::memcpy(writeBuffer_ + Int64{writeBufferCount_} * recordSize_, recordBuffer,
+      std::memcpy(writeBuffer_.Get() + Int64{writeBufferCount_} * recordSize_, recordBuffer,
                   static_cast<std::size_t>(recordSize_));
       ++writeBufferCount_;
     } else {
@@ -137,7 +118,7 @@ bool TSQLMemTemporaryRecordManager::AppendRecord(const Byte* recordBuffer, TSQLM
       if (memoryCount_ >= memoryCapacity_)
         ResizeMemoryArea(static_cast<Integer>(std::min<Int64>(
             Int64{memoryCapacity_} + std::max({growthStep_, memoryCapacity_ / 2, 1}), memoryLimit_)));
-      std::memcpy(memoryArea_ + recordCount_ * recordSize_, recordBuffer, static_cast<std::size_t>(recordSize_));
+      std::memcpy(memoryArea_.Get() + recordCount_ * recordSize_, recordBuffer, static_cast<std::size_t>(recordSize_));
       ++memoryCount_;
     }
     recordId = TemporaryNumberToRecordId(recordCount_);
@@ -151,7 +132,7 @@ bool TSQLMemTemporaryRecordManager::AppendRecord(const Byte* recordBuffer, TSQLM
 void TSQLMemTemporaryRecordManager::ReadRecord(Int64 n, Byte* target) {
   if (n < 0 || n >= recordCount_) RaiseRangeError();
   if (n < memoryLimit_) {
-    std::memcpy(target, memoryArea_ + n * recordSize_, static_cast<std::size_t>(recordSize_));
+    std::memcpy(target, memoryArea_.Get() + n * recordSize_, static_cast<std::size_t>(recordSize_));
     return;
   }
   try {
@@ -248,7 +229,8 @@ void TSQLMemTemporaryRecordManager::SaveToStream(TStream& stream) {
     const Int64 bytes = Int64{memoryCount_} * recordSize_;
     for (Int64 done = 0; done < bytes;) {
       const Integer piece = static_cast<Integer>(std::min(bytes - done, kCopyPiece));
-      StreamWriteChecked(memoryArea_ + done, piece, stream, SQLMemCode::TemporaryRecordManagerSaveToStreamWriteDone);
+      StreamWriteChecked(memoryArea_.Get() + done, piece, stream,
+                         SQLMemCode::TemporaryRecordManagerSaveToStreamWriteDone);
       done += piece;
     }
   }
@@ -292,14 +274,14 @@ void TSQLMemTemporaryRecordManager::LoadFromStream(TStream& stream) {
     RaiseBadFigure(stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamDamaged, 0);
 
   writeBufferCapacity_ = writeBufferCapacity;
-  ResizeBlock(writeBuffer_, writeBufferSize);
+  writeBuffer_.Resize(writeBufferSize);
   writeBufferSize_ = writeBufferSize;
   memoryLimit_ = memoryLimit;
   growthStep_ = growthStep;
   if (memoryCapacity > 0) ResizeMemoryArea(memoryCapacity);
   for (Int64 done = 0; done < memoryBytes;) {
     const Integer piece = static_cast<Integer>(std::min(memoryBytes - done, kCopyPiece));
-    StreamReadChecked(memoryArea_ + done, piece, stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamDamaged);
+    StreamReadChecked(memoryArea_.Get() + done, piece, stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamDamaged);
     done += piece;
   }
   memoryCount_ = memoryCount;

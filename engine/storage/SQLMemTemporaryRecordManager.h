@@ -11,6 +11,7 @@
 #pragma once
 #include <memory>
 
+#include "engine/foundation/SQLMemBlockHolder.h"
 #include "engine/storage/SQLMemRecordBuffer.h"
 
 class TSQLMemTempFileStream;
@@ -68,9 +69,9 @@ class TSQLMemTemporaryRecordManager : public TSQLMemBaseRecordManager {
   Integer writeBufferCapacity_;
   Integer writeBufferSize_ = 0;  // bytes
   Integer memoryCount_ = 0;
-  Byte* memoryArea_ = nullptr;   // engine block of memoryCapacity_ x record size bytes
+  TSQLMemBlockHolder memoryArea_;   // memoryCapacity_ x record size bytes
   Integer memoryCapacity_ = 0;
-  Byte* writeBuffer_ = nullptr;  // engine block of writeBufferSize_ bytes
+  TSQLMemBlockHolder writeBuffer_;  // writeBufferSize_ bytes
   Integer writeBufferCount_ = 0;
   std::unique_ptr<TSQLMemTempFileStream> spill_;
   Integer memoryLimit_ = 0;

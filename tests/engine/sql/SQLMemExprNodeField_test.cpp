@@ -184,7 +184,6 @@ TEST_F(FieldNodeTest, OnlyFieldsBoundToTheTableOperatorReferToItsTable) {
 }
 
 TEST_F(FieldNodeTest, AliasesOfPlainColumnsResolveToTheirColumn) {
-  TSQLMemExpression someExpression;
   std::vector<TSQLMemSelectListItem> items(4);
   items[0].FieldName = "Name";
   items[0].Alias = "N";
@@ -192,7 +191,7 @@ TEST_F(FieldNodeTest, AliasesOfPlainColumnsResolveToTheirColumn) {
   items[1].FieldName = "Age";
   items[1].Alias = "Years";
   items[2].IsExpression = true;
-  items[2].Expression = &someExpression;
+  items[2].Expression = std::make_unique<TSQLMemExpression>();
   items[2].Alias = "Total";
   items[3].FieldName = "Letter";
   items[3].Alias = "Name";  // "SELECT Name AS N, ..., Letter AS Name": N is Name, not Letter

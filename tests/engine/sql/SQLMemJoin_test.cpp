@@ -212,8 +212,8 @@ TEST_F(JoinTest, IllFormedJoinsRaise) {
     auto left = std::make_unique<TSQLMemAOTable>(kDataSetTestDatabase, false, false, "a", "a");
     auto right = std::make_unique<TSQLMemAOTable>(kDataSetTestDatabase, false, false, "b", "b");
     TSQLMemFields firstFields, secondFields;
-    firstFields.Add(first);
-    secondFields.Add(second);
+    firstFields.Add(std::move(first));
+    secondFields.Add(std::move(second));
     TSQLMemAOJoin op(std::move(left), std::move(right), TSQLMemAOJoin::kInner, false, firstFields, secondFields);
   };
   const auto field = [](const char* table, const char* name) {
@@ -253,19 +253,20 @@ TEST_F(JoinTest, TheDrivingSideIsTheSmallerOneUnlessAnIndexServesTheOther) {
       const char* first = bigFirst ? bigName.c_str() : smallName.c_str();
       const char* second = bigFirst ? smallName.c_str() : bigName.c_str();
       TSQLMemFields firstFields, secondFields;
-      TSQLMemSelectListItem item;
-      item.FieldName = "id";
-      item.TableName = first;
-      firstFields.Add(item);
-      item.TableName = second;
-      secondFields.Add(item);
+      for (const char* table : {first, second}) {
+        TSQLMemSelectListItem item;
+        item.FieldName = "id";
+        item.TableName = table;
+        (table == first ? firstFields : secondFields).Add(std::move(item));
+      }
       TSQLMemAOJoin op(std::make_unique<TSQLMemAOTable>(kDataSetTestDatabase, false, false, first, first),
                        std::make_unique<TSQLMemAOTable>(kDataSetTestDatabase, false, false, second, second),
                        TSQLMemAOJoin::kInner, false, firstFields, secondFields);
       TSQLMemSelectListItem all;
       all.AllColumns = true;
-      std::vector<TSQLMemSelectListItem> items{all};
-      op.SetSelectList(items, false);
+      std::vector<TSQLMemSelectListItem> items;
+      items.push_back(std::move(all));
+      op.SetSelectList(std::move(items), false);
       op.LockTables();
       op.Execute(true);
       op.UnlockTables();

@@ -77,9 +77,17 @@ TSQLMemSelectListItem Star() {
 TSQLMemSelectListItem Expression(std::unique_ptr<TSQLMemExprNode> root, const char* alias) {
   TSQLMemSelectListItem item;
   item.IsExpression = true;
-  item.Expression = Condition(std::move(root)).release();
+  item.Expression = Condition(std::move(root));
   item.Alias = alias;
   return item;
+}
+
+// A select list of the given items; an item's expression moves in with it.
+template <class... T>
+std::vector<TSQLMemSelectListItem> Items(T... items) {
+  std::vector<TSQLMemSelectListItem> list;
+  (list.push_back(std::move(items)), ...);
+  return list;
 }
 
 TSQLMemSortSpecification By(const char* name, bool descending = false) {
@@ -187,7 +195,7 @@ class RelationalAlgebraTest : public DiaryDataSetTest {
     return expression;
   }
 
-  static const std::vector<TSQLMemSelectListItem> DayAndTitle() { return {Column("ShortDateDay"), Column("Title")}; }
+  static std::vector<TSQLMemSelectListItem> DayAndTitle() { return Items(Column("ShortDateDay"), Column("Title")); }
 };
 
 
@@ -225,8 +233,7 @@ TEST_F(RelationalAlgebraTest, AnOrderNoIndexServesGetsATemporaryIndexOnTheResult
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto op = Fans();
-    const std::vector<TSQLMemSelectListItem> items = {Column("ShortDateDay"), Column("Title", c.alias)};
-    op->SetSelectList(items, false);
+    op->SetSelectList(Items(Column("ShortDateDay"), Column("Title", c.alias)), false);
     const TSQLMemSortSpecification title[] = {By("Title", c.descending)};
     op->SetOrderBy(title, "");
     Run(*op);
@@ -255,8 +262,7 @@ TEST_F(RelationalAlgebraTest, AnUnselectedSortColumnOrdersTheRowsWithoutBeingSho
   };
   for (const auto& c : cases) {
     auto op = Fans(c.live);
-    const std::vector<TSQLMemSelectListItem> items = {Column("Title")};
-    op->SetSelectList(items, false);
+    op->SetSelectList(Items(Column("Title")), false);
     const TSQLMemSortSpecification day[] = {By("ShortDateDay", c.descending)};
     op->SetOrderBy(day, "");
     Run(*op);
@@ -269,8 +275,7 @@ TEST_F(RelationalAlgebraTest, AnUnselectedSortColumnOrdersTheRowsWithoutBeingSho
 TEST_F(RelationalAlgebraTest, ALiveQueryReturnsTheTableItselfFilteredAndProjected) {
   auto op = Fans(true);
   op->SetCondition(Condition(Compare(opEqual, Field("Title"), Text("Banana"))));
-  const std::vector<TSQLMemSelectListItem> items = {Column("Title", "Heading"), Column("ShortDateDay")};
-  op->SetSelectList(items, false);
+  op->SetSelectList(Items(Column("Title", "Heading"), Column("ShortDateDay")), false);
   const TSQLMemSortSpecification day[] = {By("ShortDateDay")};
   op->SetOrderBy(day, "");
   Run(*op);
@@ -303,8 +308,7 @@ TEST_F(RelationalAlgebraTest, TopCountsAppendedRowsFromItsFirstRow) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto op = Fans();
-    const std::vector<TSQLMemSelectListItem> items = {Column("Title")};
-    op->SetSelectList(items, c.distinct);
+    op->SetSelectList(Items(Column("Title")), c.distinct);
     op->SetTop(c.first, c.count);
     if (c.sorted) {
       const TSQLMemSortSpecification title[] = {By("Title")};
@@ -336,8 +340,7 @@ TEST_F(RelationalAlgebraTest, DistinctKeepsTwoRowsWhoseHashesCollide) {
 
   auto op = Fans();
   op->SetCondition(Condition(Compare(opGreater, Field("ShortDateDay"), Text("2024.02"))));
-  const std::vector<TSQLMemSelectListItem> items = {Column("Title")};
-  op->SetSelectList(items, true);
+  op->SetSelectList(Items(Column("Title")), true);
   Run(*op);
   EXPECT_EQ(RowsOf(*op->ResultDataSet()), (Rows{first, second})) << "the collision keeps both, the repeat goes";
 }
@@ -365,11 +368,11 @@ TEST_F(RelationalAlgebraTest, RecordComparisonTellsTypesApartAndChecksItsItemNum
 
 TEST_F(RelationalAlgebraTest, ExpressionColumnsAndStarNeedACopy) {
   auto op = Fans(true);
-  std::vector<TSQLMemSelectListItem> items = {Star()};
+  std::vector<TSQLMemSelectListItem> items = Items(Star());
   auto sum = std::make_unique<TSQLMemExprNodeArithmetic>(opPlus, Field("RecID"));
   sum->AddChild(Int(100));
   items.push_back(Expression(std::move(sum), "Plus"));
-  op->SetSelectList(items, false);
+  op->SetSelectList(std::move(items), false);
   const TSQLMemSortSpecification recId[] = {By("RecID")};
   op->SetOrderBy(recId, "");
   Run(*op);
@@ -397,8 +400,7 @@ TEST_F(RelationalAlgebraTest, ErrorsOfOrderByAndOfTheSource) {
   EXPECT_EQ(UseCount(), 0);
   {
     auto op = Fans();
-    const std::vector<TSQLMemSelectListItem> items = {Column("Nope")};
-    ExpectEngineError([&] { op->SetSelectList(items, false); }, SQLMemCode::AOSetSelectList,
+    ExpectEngineError([&] { op->SetSelectList(Items(Column("Nope")), false); }, SQLMemCode::AOSetSelectList,
                       "Cannot find field Nope - Native error: 10305");
   }
   ExpectEngineError([] { TSQLMemAOTable(kDataSetTestDatabase, false, true, "", "missing"); },
@@ -431,7 +433,7 @@ TEST_F(RelationalAlgebraTest, TheUseCountIsHeldForTheRunAndGivenBackAfterAFailur
     quotient->AddChild(Int(0));
     std::vector<TSQLMemSelectListItem> items;
     items.push_back(Expression(std::move(quotient), "Q"));
-    op->SetSelectList(items, false);
+    op->SetSelectList(std::move(items), false);
     try {
       Run(*op);
       ADD_FAILURE() << "no division error";
@@ -711,16 +713,14 @@ TEST_F(RelationalAlgebraTest, ColumnsOfTwoInputsGetUniqueNamesAndShowTheirOwnWhe
     TSQLMemSelectListItem a = Column("RecID"), b = Column("RecID");
     a.TableName = "a";
     b.TableName = "b";
-    const std::vector<TSQLMemSelectListItem> both = {a, b};
-    joined.SetSelectList(both, false);
+    joined.SetSelectList(Items(std::move(a), std::move(b)), false);
     EXPECT_EQ(shown(joined), (std::vector<std::string>{"RecID", "RecID_1"}));
   }
   {
     SideBySide joined(table("a"), table("b"));
     TSQLMemSelectListItem b = Column("RecID");
     b.TableName = "b";
-    const std::vector<TSQLMemSelectListItem> second = {b};
-    joined.SetSelectList(second, false);
+    joined.SetSelectList(Items(std::move(b)), false);
     EXPECT_EQ(shown(joined), std::vector<std::string>{"RecID"}) << "alone, the second table's column shows its name";
   }
   {
