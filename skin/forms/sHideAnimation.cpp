@@ -125,14 +125,14 @@ void StartFormHideAnimation(TsSkinProvider& provider) {
   const TskFormAnimation& effect = *manager->AnimEffects().FormHide;
   if (AnimStepCount(effect.Time) == 0) {
     // Nothing to show: no window is made for it, and a prepared cover goes.
-    provider.Anim.CoverForm.reset();
+    provider.Anim.DropCoverForm();
     return;
   }
   TskAnimationScope scope;
   if (!provider.Anim.State.Has(TskFormState::AnimHiding)) provider.PaintFormFrame();
   std::unique_ptr<TBitmap> image = HideImage(provider);
   std::unique_ptr<TForm> animForm = TakeBorderWindow(provider.ExtBorder.get());
-  if (!animForm) animForm = std::move(provider.Anim.CoverForm);
+  if (!animForm) animForm = provider.Anim.TakeCoverForm();
   if (!animForm && form->HandleAllocated()) animForm = CreateAnimForm(form->Handle());
   StartHideTimer(std::move(animForm), std::move(image), effect.Time, effect.Mode, 255);
   if (Terminating()) provider.ExtBorder.reset();
@@ -165,14 +165,14 @@ void HideAfterWindowPosChanged(TsSkinProvider& provider, const TMessage& message
   TsSkinManager* manager = data != nullptr ? data->GetSkinManager() : nullptr;
   TCustomForm* form = provider.Form;
   if (manager == nullptr || form == nullptr || !LayeredWindowsAvailable() || (pos->flags & SWP_HIDEWINDOW) == 0) return;
-  if (!provider.AllowAnimation || provider.Anim.HideAnimGuard || !manager->Active() || !provider.DrawNonClientArea() ||
+  if (!provider.AllowAnimation || provider.Anim.HideStarting() || !manager->Active() || !provider.DrawNonClientArea() ||
       !manager->AnimEffects().FormHide->Active)
     return;
   if (form->HandleAllocated() && IsIconic(form->Handle())) return;
   // An animation already on its way (an outer show or hide) is not waited for: the form just hides.
   if (InAnimationProcess) return;
   ForgetHideTimer();
-  const TFlagHold guard(provider.Anim.HideAnimGuard);
+  const TFlagHold guard = provider.Anim.GuardHideStart();
   StartFormHideAnimation(provider);
   if (form->HandleAllocated()) RemoveLayeredStyle(form->Handle());
 }

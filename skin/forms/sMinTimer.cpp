@@ -119,7 +119,7 @@ void TskMinTimer::DrawFrame(HWND window) {
 void TskMinTimer::EndMinimize(HWND window) {
   SetEnabled(false);
   TsSkinProvider& provider = *provider_;
-  provider.Anim.State.Exclude({TskFormState::Minimizing, TskFormState::Animating});
+  provider.Anim.EndMinimize();
   provider.HotHitTest = -1;
   // The form stays minimised opaque: the system and the taskbar show it as a normal window again.
   if (form_ != nullptr && IsWindow(form_) != FALSE) RemoveLayeredStyle(form_);
@@ -159,7 +159,7 @@ void TskMinTimer::EndRestore(HWND window) {
       RemoveLayeredStyle(form);
     }
   }
-  provider.Anim.State.Exclude({TskFormState::Restoring, TskFormState::Animating});
+  provider.Anim.EndRestore();
   minimized_ = false;
   SavedImage.reset();  // later thumbnails show the form's own picture again
   if (provider.HasMenuLine() && provider.ExtBorder == nullptr && AeroIsEnabled())

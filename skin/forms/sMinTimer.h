@@ -2,7 +2,7 @@
 // of it saved at that moment shrinks and fades on a layered window (the form's extended border window,
 // or an animation form of the timer's own) towards the application's taskbar button in 15 ms ticks;
 // when it is restored the picture grows and brightens back to the form's place, where the form then
-// shows itself again. The provider owns the timer (its Anim.MinMaxTimer) from the minimise until the form is
+// shows itself again. The provider owns the timer (its animation state's minimise timer) from the minimise until the form is
 // shown normally again; the direction follows the provider's state bits (0x100 minimising, 0x400
 // restoring).
 #pragma once

@@ -292,7 +292,7 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
 
   // ---- minimising, restoring and blend on moving (sSkinProviderMinimize.cpp) ----
   // With the manager's Minimizing effect: the form turns invisible at once and a picture of it flies to
-  // the taskbar button (Anim.MinMaxTimer, a TskMinTimer); a minimise already under way is left alone. Always:
+  // the taskbar button (the animation state's minimise timer); a minimise already under way is left alone. Always:
   // the system asks the form for its iconic pictures.
   void StartMinimizeAnimation();
   // The picture flies back from the taskbar button and the form shows itself where it ends; false when

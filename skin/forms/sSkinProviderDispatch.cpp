@@ -144,7 +144,7 @@ bool TsSkinProvider::AnswerAlways(TMessage& message) {
 void TsSkinProvider::FillBackground(TskBgRequest& request) {
   if (skinData_ == nullptr || Form == nullptr) return;
   // The child copies its background from the picture: an out-of-date one is painted first.
-  if (skinData_->BackgroundDirty && (!skinData_->UpdatingFlag || Anim.InAnimation) && skinData_->StateClearOrActive())
+  if (skinData_->BackgroundDirty && (!skinData_->UpdatingFlag || Anim.ShowAnimating()) && skinData_->StateClearOrActive())
     PaintFormFrame();
   const bool paint = request.PaintFlag != 0;
   const Integer dx = ClientOffsetX();

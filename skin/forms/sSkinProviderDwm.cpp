@@ -48,7 +48,7 @@ struct TskBlurBehind {
 // The picture a thumbnail or a live preview shows: the one saved by a minimise with the animation,
 // else the cache (fromCache then set).
 TBitmap* IconicSource(TsSkinProvider& provider, bool& fromCache) {
-  if (auto* timer = dynamic_cast<TskMinTimer*>(provider.Anim.MinMaxTimer.get()); timer != nullptr && timer->SavedImage) {
+  if (TskMinTimer* timer = provider.Anim.MinTimer(); timer != nullptr && timer->SavedImage) {
     fromCache = false;
     return timer->SavedImage.get();
   }

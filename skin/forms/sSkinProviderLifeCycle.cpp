@@ -221,7 +221,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
                            window != nullptr && LayeredWindowsAvailable();
       if (animate) {
         // The form comes up invisible and unpainted; the animation shows its finished picture.
-        Anim.InAnimation = true;
+        Anim.BeginShowAnimation();
         InAnimationProcess = true;
         skinData_->SetUpdating(true);
         if ((GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED) == 0) {
@@ -238,7 +238,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
         if (animate) {
           SetChildrenRedraw(Form, true);
           RemoveLayeredStyle(window);
-          Anim.InAnimation = false;
+          Anim.EndShowAnimation();
           InAnimationProcess = false;
         }
         throw;
@@ -250,7 +250,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
       }
       SetChildrenRedraw(Form, true);
       RemoveLayeredStyle(window);
-      Anim.InAnimation = false;
+      Anim.EndShowAnimation();
       const Byte alpha = Form->AlphaBlend() ? Form->AlphaBlendValue() : 255;
       StartFormShowAnimation(*this, effect.Time, alpha, effect.Mode);
       InAnimationProcess = false;
@@ -269,8 +269,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
         Anim.WindowShown();
       }
       // The owner closing remembers how the form comes back.
-      if (message.LParam == kParentClosing && Anim.ShowAction != 0 && window != nullptr)
-        Anim.ShowAction = IsIconic(window) ? 2 : IsZoomed(window) ? 3 : 1;
+      if (message.LParam == kParentClosing) Anim.OwnerClosing(window);
       CallSavedProc(message);
       // A maximized child that shows puts its icon and buttons on the frame's menu line.
       if (message.WParam != 0 && Form->FormStyle() == fsMDIChild && window != nullptr && IsZoomed(window))
@@ -335,7 +334,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
     case WM_SETTINGCHANGE:
       skinData_->BackgroundDirty = true;
       // The taskbar may have moved: a minimise or restore under way flies to where it is now.
-      if (auto* timer = dynamic_cast<TskMinTimer*>(Anim.MinMaxTimer.get()); timer != nullptr && message.WParam == SPI_SETWORKAREA)
+      if (TskMinTimer* timer = Anim.MinTimer(); timer != nullptr && message.WParam == SPI_SETWORKAREA)
         timer->ComputeTarget();
       CallSavedProc(message);
       return true;
@@ -448,7 +447,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
       }
       return true;
     case CM_MENUCHANGED:
-      if (!Form->FormState().Contains(fsCreating) && window != nullptr && IsWindowVisible(window) && !Anim.InAnimation &&
+      if (!Form->FormState().Contains(fsCreating) && window != nullptr && IsWindowVisible(window) && !Anim.ShowAnimating() &&
           (skinData_->StateBits & 0x800) == 0) {
         MenuRowCount = -1;
         MenuLineDirty = true;

@@ -26,19 +26,8 @@ void TsSkinProvider::StartMinimizeAnimation() {
   TsSkinManager* manager = Manager();
   if (manager != nullptr && manager->AnimEffects().Minimizing->Active && LayeredWindowsAvailable()) {
     FreeButtonEffects();
-    if (Anim.State.Has(TskFormState::Minimizing)) return;
-    Anim.State.Include({TskFormState::Minimizing, TskFormState::Animating});
-    auto* timer = dynamic_cast<TskMinTimer*>(Anim.MinMaxTimer.get());
-    if (timer == nullptr) {
-      Anim.MinMaxTimer.reset();
-      auto made = std::make_unique<TskMinTimer>(this);
-      timer = made.get();
-      Anim.MinMaxTimer = std::move(made);
-    } else if (!Anim.State.Has(TskFormState::Restoring)) {
-      timer->Prepare();
-    }
-    // A minimise during a restore turns the picture round where it is.
-    Anim.State.Exclude(TskFormState::Restoring);
+    TskMinTimer* timer = Anim.BeginMinimize(this);
+    if (timer == nullptr) return;
     if (!timer->RunInProgress()) {
       if (ExtBorder != nullptr && ExtBorder->BorderHandle() != nullptr) {
         const HWND border = ExtBorder->BorderHandle();
@@ -60,13 +49,13 @@ void TsSkinProvider::StartMinimizeAnimation() {
 }
 
 bool TsSkinProvider::StartRestoreAnimation() {
-  auto* timer = dynamic_cast<TskMinTimer*>(Anim.MinMaxTimer.get());
+  TskMinTimer* timer = Anim.MinTimer();
   TsSkinManager* manager = Manager();
   if (timer == nullptr || manager == nullptr || !manager->AnimEffects().Minimizing->Active ||
       Anim.State.Has(TskFormState::Restoring) || Form == nullptr || !Form->HandleAllocated())
     return false;
   const HWND window = Form->Handle();
-  Anim.State.Exclude(TskFormState::Minimizing).Include({TskFormState::Restoring, TskFormState::Animating});
+  Anim.BeginRestore();
   if (ExtBorder != nullptr) {
     ExtBorder->Busy = true;
     if (ExtBorder->BorderHandle() == nullptr) {
@@ -101,13 +90,11 @@ void TsSkinProvider::StartBlendOnMoving() {
   const TskBlendOnMoving& effect = *manager->AnimEffects().BlendOnMoving;
   if (!effect.Active) return;
   const HWND window = Form->Handle();
-  Anim.State.Include(TskFormState::BlendMoving);
-  Anim.MinMaxTimer.reset();
+  Anim.BeginBlendMoving();
   const Byte target = AllowBlendOnMoving ? effect.BlendValue : 255;
   auto timer = std::make_unique<TskMoveTimer>(ExtBorder.get(), window, OwnAlpha(*Form), target,
                                               MoveAlphaStep(target, effect.Time));
-  TskMoveTimer& move = *timer;
-  Anim.MinMaxTimer = std::move(timer);
+  TskMoveTimer& move = Anim.KeepMoveTimer(std::move(timer));
   const HWND border = ExtBorder != nullptr ? ExtBorder->BorderHandle() : nullptr;
   if (border != nullptr) {
     ExtBorder->UpdateExBorders(false, 255);
@@ -141,7 +128,7 @@ void TsSkinProvider::StartBlendOnMoving() {
 void TsSkinProvider::StopBlendOnMoving() {
   if (!Anim.State.Has(TskFormState::BlendMoving) || Form == nullptr || !Form->HandleAllocated()) return;
   const HWND window = Form->Handle();
-  if (Anim.MinMaxTimer != nullptr) Anim.MinMaxTimer->SetEnabled(false);
+  Anim.PauseTimer();
   const Byte own = OwnAlpha(*Form);
   const HWND border = ExtBorder != nullptr ? ExtBorder->BorderHandle() : nullptr;
   if (border != nullptr) {
@@ -155,7 +142,7 @@ void TsSkinProvider::StopBlendOnMoving() {
     const TPoint offset = OwnerClientOffset();
     SetWindowPos(window, nullptr, b.left + offset.X - (client.x - w.left), b.top + offset.Y - (client.y - w.top), 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING);
-    Anim.State.Exclude(TskFormState::BlendMoving);
+    Anim.EndBlendMoving();
     if (Form->AlphaBlend()) {
       ExtBorder->Busy = false;
       ExtBorder->UpdateExBorders(true, 255);
@@ -182,8 +169,7 @@ void TsSkinProvider::StopBlendOnMoving() {
       UpdateWindow(window);
       RedrawWindow(window, nullptr, nullptr, kRedrawNow);
     }
-    Anim.State.Exclude(TskFormState::BlendMoving);
+    Anim.EndBlendMoving();
   }
-  if (auto* move = dynamic_cast<TskMoveTimer*>(Anim.MinMaxTimer.get())) move->SetShownAlpha(255);
-  Anim.MinMaxTimer.reset();
+  Anim.DropMoveTimer();
 }

@@ -336,10 +336,10 @@ void TsSkinProvider::NCLButtonUp(TMessage& message) {
         SysButtons[sbMin].State = 0;
         TitleButtonPressed = false;
         const bool mainForm = Application != nullptr && Application->MainForm() == Form;
-        if (mainForm) Anim.HideAnimGuard = true;
+        if (mainForm) Anim.RaiseHideGuard();
         SendMessageW(window, WM_SYSCOMMAND, IsIconic(window) != FALSE ? SC_RESTORE : SC_MINIMIZE, 0);
         if (watch->Gone()) return;
-        if (mainForm) Anim.HideAnimGuard = false;
+        if (mainForm) Anim.LowerHideGuard();
         skinData_->BackgroundDirty = true;
         RegionChanged = true;
       } else {

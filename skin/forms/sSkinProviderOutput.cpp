@@ -176,7 +176,7 @@ void TsSkinProvider::NCActivate(TMessage& message) {
   const bool showing = IsWindowVisible(window) != FALSE && !Form->ComponentState().Contains(csDestroying);
   const bool composed = AeroIsEnabled();
   const bool holdComposed = showing && composed && !ExtBorder;
-  const bool holdPlain = !composed && (Anim.InAnimation || RunTimeCreated);
+  const bool holdPlain = !composed && (Anim.ShowAnimating() || RunTimeCreated);
   const bool cover = !composed && !holdPlain && !Form->OnPaint;
   if (holdComposed || holdPlain) SendMessageW(window, WM_SETREDRAW, FALSE, 0);
   if (showing && composed && ExtBorder && skinData_->CacheBitmap && MenuLinesCount() > 0)

@@ -57,7 +57,7 @@ bool TsSkinProvider::SysCommandBeforeDefault(TMessage& message, WPARAM command) 
     CallSavedProc(message);
     return true;
   }
-  const auto* minTimer = dynamic_cast<const TskMinTimer*>(Anim.MinMaxTimer.get());
+  const TskMinTimer* minTimer = Anim.MinTimer();
   if (command == SC_MAXIMIZE && Form->Parent() == nullptr && minTimer != nullptr && minTimer->Minimized()) {
     TSystemAnimationOff off;
     StartRestoreAnimation();
@@ -78,7 +78,7 @@ bool TsSkinProvider::SysCommandBeforeDefault(TMessage& message, WPARAM command) 
       CallSavedProc(message);
       return true;
     }
-    if (mainForm && iconic && Form->Parent() == nullptr && Anim.MinMaxTimer != nullptr && Application->Handle() != window) {
+    if (mainForm && iconic && Form->Parent() == nullptr && Anim.HasTimer() && Application->Handle() != window) {
       // Minimised with the animation through the application: it restores the form the same way.
       SendMessageW(Application->Handle(), WM_SYSCOMMAND, SC_RESTORE, message.LParam);
       return true;

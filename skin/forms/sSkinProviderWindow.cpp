@@ -112,7 +112,7 @@ void TsSkinProvider::SizeMessage(TMessage& message) {
 // ---- the caption form ----
 
 void TsSkinProvider::UpdateCaptForm(bool fullHeight) {
-  if (!drawNonClientArea_ || Anim.InAnimation || ProviderAnimating() || RedrawLockCount > 0 ||
+  if (!drawNonClientArea_ || Anim.ShowAnimating() || ProviderAnimating() || RedrawLockCount > 0 ||
       Anim.State.Has(TskFormState::BlendMoving))
     return;
   // A border window shows the title itself; only the menu line stays in the form's own window.

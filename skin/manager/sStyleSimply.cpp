@@ -120,9 +120,9 @@ void CaptureFormsBeforeRefresh(TsSkinManager& manager) {
     Frozen().push_back(form);
     TsSkinProvider* provider = ProviderOf(form);
     if (const HWND border = BorderWindowOf(provider); border != nullptr) {
-      if (provider->Anim.CoverBmp) {
+      if (TBitmap* oldLook = provider->Anim.OldLookCover()) {
         const Byte alpha = form->AlphaBlend() ? form->AlphaBlendValue() : 255;
-        ShowAnimImage(border, *provider->Anim.CoverBmp, alpha, FormImagePosition(*provider));
+        ShowAnimImage(border, *oldLook, alpha, FormImagePosition(*provider));
       }
       if (HRGN region = provider->ExtBorder->FormRegion()) {
         if (SetWindowRgn(border, region, TRUE) == 0) DeleteObject(region);

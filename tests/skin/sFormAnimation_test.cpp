@@ -127,7 +127,7 @@ TEST_F(FormAnimationTest, ShowRisesInElevenRoundsToTheFinalAlphaOnAWindowThatThe
   EXPECT_EQ(frames_[1].Opaque, (TRect{0, 0, r.right - r.left, r.bottom - r.top}));
   EXPECT_FALSE(IsWindow(frames_[0].Window)) << "the animation form is freed";
   EXPECT_FALSE(InAnimationProcess);
-  EXPECT_FALSE(provider_->Anim.InAnimation);
+  EXPECT_FALSE(provider_->Anim.ShowAnimating());
   EXPECT_EQ(events, std::vector<TskAnimEvent>{aeShowing});
 }
 
@@ -208,13 +208,13 @@ TEST_F(FormAnimationTest, ASkinChangeKeepsTheOldLookOnTheBorderWindowAndCrossFad
   EXPECT_FALSE(FormIsAnimating(form_));
   CaptureFormsBeforeChange(*manager_);
   EXPECT_TRUE(FormIsAnimating(form_));
-  ASSERT_TRUE(provider_->Anim.CoverBmp);
+  ASSERT_TRUE(provider_->Anim.OldLookCover());
   EXPECT_TRUE(provider_->Anim.State.Has(TskFormState::Animating));
   frames_.clear();
   CaptureFormsBeforeRefresh(*manager_);
   ASSERT_EQ(frames_.size(), 1u);
   EXPECT_EQ(frames_[0].Window, border);
-  EXPECT_EQ(frames_[0].Size, (TPoint{provider_->Anim.CoverBmp->Width(), provider_->Anim.CoverBmp->Height()}));
+  EXPECT_EQ(frames_[0].Size, (TPoint{provider_->Anim.OldLookCover()->Width(), provider_->Anim.OldLookCover()->Height()}));
 
   frames_.clear();
   manager_->AnimEffects().SkinChanging->Time = 48;
@@ -230,7 +230,7 @@ TEST_F(FormAnimationTest, ASkinChangeKeepsTheOldLookOnTheBorderWindowAndCrossFad
   EXPECT_EQ(fading[4], 0);
   EXPECT_EQ(fading.back(), 255) << "the border window shows the form again";
   EXPECT_FALSE(provider_->Anim.State.Has(TskFormState::Animating));
-  EXPECT_FALSE(provider_->Anim.CoverBmp);
+  EXPECT_FALSE(provider_->Anim.OldLookCover());
   EXPECT_FALSE(InAnimationProcess);
 }
 

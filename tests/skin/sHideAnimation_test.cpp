@@ -155,7 +155,7 @@ TEST_F(HideAnimationTest, AnUnskinnedFormHidesThroughTheAnimationButNeverWaitsFo
   alphas_.clear();
   ShowWindow(Window(), SW_HIDE);
   ASSERT_TRUE(Animating());
-  EXPECT_FALSE(provider_->Anim.HideAnimGuard);
+  EXPECT_FALSE(provider_->Anim.HideStarting());
   EXPECT_EQ(GetWindowLongPtrW(Window(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
   EXPECT_EQ(alphas_.front(), 255);
   ASSERT_TRUE(PumpUntil([&] { return !Animating(); }));

@@ -217,7 +217,7 @@ TEST_F(MinimizeTest, WithoutTheEffectTheSystemMinimises) {
   MakeForm();
   SendMessageW(Window(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
   EXPECT_NE(IsIconic(Window()), FALSE);
-  EXPECT_EQ(provider_->Anim.MinMaxTimer, nullptr);
+  EXPECT_FALSE(provider_->Anim.HasTimer());
   EXPECT_TRUE(AttributeAlphas(Window()).empty());
   manager_->AnimEffects().Minimizing->Active = true;
 }

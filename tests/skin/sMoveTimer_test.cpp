@@ -79,7 +79,7 @@ TEST_F(BlendOnMovingTest, TheFormFadesToTheBlendValueInEqualSteps) {
     EXPECT_EQ(Drag(c.blend), c.alphas);
     EXPECT_FALSE(Layered(Window())) << "opaque after the move";
     EXPECT_FALSE(provider_->Anim.State.Has(TskFormState::BlendMoving));
-    EXPECT_EQ(provider_->Anim.MinMaxTimer, nullptr);
+    EXPECT_FALSE(provider_->Anim.HasTimer());
     delete form_;
     form_ = nullptr;
   }

@@ -344,7 +344,7 @@ TEST_F(IconicBitmaps, AFailedCallLeavesNoBitmapAndNoState) {
 TEST_F(IconicBitmaps, WhileMinimisedThePictureSavedThenIsShown) {
   TLayeredRecorder recorder;  // the animation's frames are not looked at here
   SendMessageW(form_->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
-  auto* timer = dynamic_cast<TskMinTimer*>(provider_->Anim.MinMaxTimer.get());
+  auto* timer = provider_->Anim.MinTimer();
   ASSERT_NE(timer, nullptr);
   ASSERT_TRUE(timer->SavedImage);
   EXPECT_EQ(timer->SavedImage->Width(), 400);

@@ -322,9 +322,9 @@ TEST_F(LifeCycleTest, ParentClosingRemembersHowTheFormComesBack) {
     SCOPED_TRACE(c.show);
     ShowWindow(Window(), c.show);
     guitest::Pump();
-    provider_->Anim.ShowAction = c.before;
+    provider_->Anim.SetShowAction(c.before);
     SendMessageW(Window(), WM_SHOWWINDOW, FALSE, SW_PARENTCLOSING);
-    EXPECT_EQ(provider_->Anim.ShowAction, c.after);
+    EXPECT_EQ(provider_->Anim.ShowAction(), c.after);
   }
 }
 
@@ -462,7 +462,7 @@ TEST_F(LifeCycleTest, ShowingRunsTheShowAnimationAndLeavesTheFormPlain) {
     EXPECT_TRUE(IsWindowVisible(Window()));
     EXPECT_EQ(GetWindowLongPtrW(Window(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
     EXPECT_FALSE(InAnimationProcess);
-    EXPECT_FALSE(provider_->Anim.InAnimation);
+    EXPECT_FALSE(provider_->Anim.ShowAnimating());
     EXPECT_FALSE(provider_->SkinData().UpdatingFlag);
     EXPECT_NE(provider_->ExtBorder, nullptr);
     delete form_;
