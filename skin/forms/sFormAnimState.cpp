@@ -14,7 +14,7 @@ void TskFormAnimState::DropOldLookCover() {
 }
 
 void TskFormAnimState::ShownNormally() {
-  State.Exclude(TskFormState::AnimHiding);
+  EndHiding();
   if (MinTimer() != nullptr && !minMaxTimer_->Busy()) minMaxTimer_.reset();
 }
 

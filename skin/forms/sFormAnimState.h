@@ -47,6 +47,10 @@ class TskFormAnimState {
   void OwnerClosing(HWND window);
 
   // --- Hide ---
+  // The form hides with the animation: set when its hide is seen, cleared when it shows or restores.
+  bool Hiding() const { return State.Has(TskFormState::AnimHiding); }
+  void BeginHiding() { State.Include(TskFormState::AnimHiding); }
+  void EndHiding() { State.Exclude(TskFormState::AnimHiding); }
   // A hide animation is being started, or the main form minimises through its own button: the hide
   // animation must not start again from the messages this sends.
   bool HideStarting() const { return hideAnimGuard_; }

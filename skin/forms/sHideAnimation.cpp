@@ -27,7 +27,7 @@ std::unique_ptr<TBitmap> HideImage(TsSkinProvider& provider) {
   if (cache == nullptr) return nullptr;
   // A form being destroyed may have lost children already: its cache alone is what is left to show.
   const bool destroying = provider.Form == nullptr || provider.Form->ComponentState().Contains(csDestroying);
-  if (!provider.Anim.State.Has(TskFormState::AnimHiding) && !destroying) {
+  if (!provider.Anim.Hiding() && !destroying) {
     if (std::unique_ptr<TBitmap> image = FormAnimationImage(provider)) return image;
   }
   std::unique_ptr<TBitmap> image = CopyAnimBitmap(*cache);
@@ -129,7 +129,7 @@ void StartFormHideAnimation(TsSkinProvider& provider) {
     return;
   }
   TskAnimationScope scope;
-  if (!provider.Anim.State.Has(TskFormState::AnimHiding)) provider.PaintFormFrame();
+  if (!provider.Anim.Hiding()) provider.PaintFormFrame();
   std::unique_ptr<TBitmap> image = HideImage(provider);
   std::unique_ptr<TForm> animForm = TakeBorderWindow(provider.ExtBorder.get());
   if (!animForm) animForm = provider.Anim.TakeCoverForm();

@@ -565,7 +565,7 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   // The form's Color follows the global colour of the skin, or the button face.
   void ApplyGlobalColor();
   // A show, hide or minimise animation of the form runs.
-  bool ProviderAnimating() const { return Anim.State.Has(TskFormState::AnimHiding); }
+  bool ProviderAnimating() const { return Anim.Hiding(); }
 
   // ---- (sSkinProviderDispatch.cpp) ----
   // Skin commands answered whether or not the form is skinned; true when handled (exit).

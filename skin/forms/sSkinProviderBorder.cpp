@@ -156,7 +156,7 @@ void TsSkinProvider::PaintInnerStripsToDC(HDC dc) {
 
 bool TsSkinProvider::OwnerTakeHidePicture() {
   if (!HideAnimationWanted() || !skinData_->CacheBitmap) return false;
-  Anim.State.Include(TskFormState::AnimHiding);
+  Anim.BeginHiding();
   if (std::unique_ptr<TBitmap> picture = CopyCacheBmp(false)) skinData_->CacheBitmap = std::move(picture);
   return true;
 }

@@ -284,9 +284,9 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
     case WM_CLOSE:
       CallSavedProc(message);
       // The picture the hide animation shows is taken while the form still shows it all.
-      if (HideAnimationWanted() && !Anim.State.Has(TskFormState::AnimHiding) && window != nullptr && IsWindowVisible(window) &&
+      if (HideAnimationWanted() && !Anim.Hiding() && window != nullptr && IsWindowVisible(window) &&
           !Form->ComponentState().Contains(csDestroying)) {
-        Anim.State.Include(TskFormState::AnimHiding);
+        Anim.BeginHiding();
         if (std::unique_ptr<TBitmap> image = FormAnimationImage(*this)) skinData_->CacheBitmap = std::move(image);
         skinData_->BackgroundDirty = false;
       }
@@ -307,9 +307,9 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
           return true;
         }
         ReshapeBorderForSize(*pos);
-        if ((pos->flags & SWP_HIDEWINDOW) != 0 && HideAnimationWanted() && !Anim.State.Has(TskFormState::AnimHiding) &&
+        if ((pos->flags & SWP_HIDEWINDOW) != 0 && HideAnimationWanted() && !Anim.Hiding() &&
             skinData_->CacheBitmap && !IsIconic(window) && Form->FormStyle() != fsMDIChild && IsWindowVisible(window)) {
-          Anim.State.Include(TskFormState::AnimHiding);
+          Anim.BeginHiding();
           if (std::unique_ptr<TBitmap> image = FormAnimationImage(*this)) skinData_->CacheBitmap = std::move(image);
         }
       }

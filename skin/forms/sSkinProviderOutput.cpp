@@ -116,7 +116,7 @@ bool TsSkinProvider::PaintingMessage(TMessage& message) {
       // handle yet (its rows cannot be measured), an animation preparing its picture.
       if ((skinData_->StateBits & (ssInUpdate | ssMenuChangePending)) != 0) return true;
       if (HasMenuLine() && Form->HandleAllocated() && GetMenu(Form->Handle()) == nullptr) return true;
-      if (Anim.State.Has(TskFormState::AnimHiding)) return true;
+      if (Anim.Hiding()) return true;
       if (RunTimeCreated) {
         RunTimeCreated = false;
         PrepareForm();

@@ -65,8 +65,8 @@ bool TsSkinProvider::SysCommandBeforeDefault(TMessage& message, WPARAM command) 
     return true;
   }
   if (command == SC_RESTORE) {
-    if (Anim.State.Has(TskFormState::AnimHiding)) {
-      Anim.State.Exclude(TskFormState::AnimHiding);
+    if (Anim.Hiding()) {
+      Anim.EndHiding();
       if (ExtBorder != nullptr) ExtBorder->Busy = false;
       TSystemAnimationOff off;
       CallSavedProc(message);
