@@ -14,8 +14,8 @@
 
 class TStream;
 class TSQLMemRowCondition;  // a condition over records (storage), the SQL layer's expression
-class TSQLMemExprNode;    // one node of its tree
-class TSQLMemIndexDefs;   // a table's index definitions (storage)
+class TSQLMemExprNode;      // one node of its tree
+class TSQLMemIndexDefs;     // a table's index definitions (storage)
 
 namespace sqlmem_detail {
 

@@ -359,7 +359,6 @@ bool TSQLMemExpression::ScanComparisonRejectsNull(const TSQLMemExprNode* compari
 // ---------------------------------------------------------------------------------------------
 // Start-up
 
-// Every row condition is an expression: this factory makes all of them.
 void StartExpressionUnit() {
   TSQLMemScanConditionServices services;
   services.ExtractScanConditions = [](TSQLMemRowCondition& condition, const TSQLMemIndexDefs& indexDefs,
@@ -370,6 +369,7 @@ void StartExpressionUnit() {
     static_cast<TSQLMemExpression&>(condition).AddCondition(std::unique_ptr<TSQLMemExprNode>(node));
   };
   SetScanConditionServices(std::move(services));
+  // Every row condition is an expression: this factory makes all of them.
   SetRowConditionFactory([]() -> std::unique_ptr<TSQLMemRowCondition> { return std::make_unique<TSQLMemExpression>(); });
 }
 

@@ -167,7 +167,6 @@ Integer FieldTypeByName(const AnsiString& name);
 // The first type-map name of a field type code; empty when none.
 AnsiString DataTypeName(Integer fieldType);
 
-// Start-up step of the expression unit: installs the scan-condition services of the foundation.
 // A row condition taken back from a cursor, as the expression that every row condition is.
 inline std::unique_ptr<TSQLMemExpression> ExpressionOf(std::unique_ptr<TSQLMemRowCondition> condition) {
   return std::unique_ptr<TSQLMemExpression>(static_cast<TSQLMemExpression*>(condition.release()));
