@@ -669,7 +669,7 @@ void TSQLMemScanSearchConditionArray::Add(const TSQLMemScanSearchCondition& cond
   items_.push_back(std::make_unique<TSQLMemScanSearchCondition>(condition));
 }
 
-void TSQLMemScanSearchConditionArray::AddFromExpression(TSQLMemExpression* expression) {
+void TSQLMemScanSearchConditionArray::AddFromExpression(TSQLMemRowCondition* expression) {
   TSQLMemScanSearchCondition condition;
   condition.Expression = expression;
   items_.push_back(std::make_unique<TSQLMemScanSearchCondition>(condition));
@@ -702,7 +702,7 @@ void TSQLMemScanSearchConditionArray::BindIndexes(const TSQLMemIndexDefs& indexD
   // Extraction appends to this array; the conditions it adds are lookups already and are not revisited.
   const Integer count = Count();
   for (Integer i = 0; i < count; ++i) {
-    TSQLMemExpression* expression = GetItem(i).Expression;
+    TSQLMemRowCondition* expression = GetItem(i).Expression;
     if (expression != nullptr) extract(*expression, indexDefs, *this, pending);
   }
 }

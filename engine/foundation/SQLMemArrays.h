@@ -13,9 +13,9 @@
 #include "vcl/rtl/SysTypes.h"
 
 class TStream;
-class TSQLMemExpression;  // the SQL layer's condition object
-class TSQLMemExprNode;    // one node of its tree
-class TSQLMemIndexDefs;   // a table's index definitions (storage)
+class TSQLMemRowCondition;  // a condition over records (storage), the SQL layer's expression
+class TSQLMemExprNode;      // one node of its tree
+class TSQLMemIndexDefs;     // a table's index definitions (storage)
 
 namespace sqlmem_detail {
 
@@ -300,7 +300,7 @@ struct TSQLMemScanSearchCondition {
   void* KeyBuffer = nullptr;
   Integer KeyFieldCount = 0;
   Integer IndexID = -1;  // -1: no index
-  TSQLMemExpression* Expression = nullptr;
+  TSQLMemRowCondition* Expression = nullptr;
 };
 
 // A comparison that the SQL layer took out of a filter to become a scan condition: the block holding
@@ -309,7 +309,7 @@ struct TSQLMemScanSearchCondition {
 struct TSQLMemScanPendingEntry {
   void* KeyBuffer = nullptr;
   TSQLMemExprNode* Node = nullptr;
-  TSQLMemExpression* Expression = nullptr;
+  TSQLMemRowCondition* Expression = nullptr;
 };
 
 // The comparisons taken out of filters by one scan, waiting to be given back to their expressions.
@@ -322,11 +322,11 @@ class TSQLMemScanSearchConditionArray;
 struct TSQLMemScanConditionServices {
   // Appends to conditions every comparison of expression that an index of indexDefs can serve, and
   // puts each comparison it takes out of the expression into pending.
-  std::function<void(TSQLMemExpression& expression, const TSQLMemIndexDefs& indexDefs,
+  std::function<void(TSQLMemRowCondition& expression, const TSQLMemIndexDefs& indexDefs,
                      TSQLMemScanSearchConditionArray& conditions, TSQLMemScanPendingList& pending)>
       ExtractScanConditions;
   // Gives a comparison node back to its expression (appended to the root's operands, or the root).
-  std::function<void(TSQLMemExpression& expression, TSQLMemExprNode* node)> AddCondition;
+  std::function<void(TSQLMemRowCondition& expression, TSQLMemExprNode* node)> AddCondition;
 };
 
 // Installs the SQL layer's services and returns those in place before. Set it while no scan runs.
@@ -342,7 +342,7 @@ class TSQLMemScanSearchConditionArray {
   // Appends a copy; a condition with neither an expression nor an index raises 10388.
   void Add(const TSQLMemScanSearchCondition& condition);
   // Appends a condition that only evaluates the expression (kind 0, no key buffer, no index).
-  void AddFromExpression(TSQLMemExpression* expression);
+  void AddFromExpression(TSQLMemRowCondition* expression);
   void Delete(Integer index);  // 10413 outside 0..Count - 1
   // Lets the SQL layer turn the index-servable comparisons of each condition's expression into further
   // conditions of this array (the conditions present at the call only; the new ones are not searched

@@ -347,19 +347,33 @@ void TSQLMemExpression::ExtractScanConditions(const TSQLMemIndexDefs& indexDefs,
   if (root_ != nullptr && root_->Operator() == opAnd && root_->ChildCount() == 0) root_.reset();
 }
 
+bool TSQLMemExpression::ScanComparisonRejectsNull(const TSQLMemExprNode* comparison, Integer& fieldColumn,
+                                                  bool& constantIsNull) const {
+  const auto* node = dynamic_cast<const TSQLMemExprNodeComparison*>(comparison);
+  if (node == nullptr || !node->RawNull) return false;
+  constantIsNull = node->ConstOperand()->Value().IsNull();
+  fieldColumn = node->FieldOperand()->ColumnIndex();
+  return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Start-up
 
 void StartExpressionUnit() {
   TSQLMemScanConditionServices services;
-  services.ExtractScanConditions = [](TSQLMemExpression& expression, const TSQLMemIndexDefs& indexDefs,
+  services.ExtractScanConditions = [](TSQLMemRowCondition& condition, const TSQLMemIndexDefs& indexDefs,
                                       TSQLMemScanSearchConditionArray& conditions, TSQLMemScanPendingList& pending) {
-    expression.ExtractScanConditions(indexDefs, conditions, pending);
+    static_cast<TSQLMemExpression&>(condition).ExtractScanConditions(indexDefs, conditions, pending);
   };
-  services.AddCondition = [](TSQLMemExpression& expression, TSQLMemExprNode* node) {
-    expression.AddCondition(std::unique_ptr<TSQLMemExprNode>(node));
+  services.AddCondition = [](TSQLMemRowCondition& condition, TSQLMemExprNode* node) {
+    static_cast<TSQLMemExpression&>(condition).AddCondition(std::unique_ptr<TSQLMemExprNode>(node));
   };
   SetScanConditionServices(std::move(services));
+  // Every row condition is an expression: this factory makes all of them.
+  SetRowConditionFactory([]() -> std::unique_ptr<TSQLMemRowCondition> { return std::make_unique<TSQLMemExpression>(); });
 }
 
-void StopExpressionUnit() noexcept { SetScanConditionServices({}); }
+void StopExpressionUnit() noexcept {
+  SetRowConditionFactory(nullptr);
+  SetScanConditionServices({});
+}

@@ -13,6 +13,7 @@
 #include "engine/sql/SQLMemExprNodeComparison.h"
 #include "engine/sql/SQLMemExprNodeConst.h"
 #include "engine/sql/SQLMemExprNodeField.h"
+#include "engine/storage/SQLMemRowCondition.h"
 #include "vcl/rtl/SysTypes.h"
 #include "vcl/rtl/Variant.h"
 
@@ -29,13 +30,15 @@ struct TSQLMemFilterOptions;
 // upper-cased; empty items stay, a trailing ";" adds nothing. Field lists of ORDER BY and Locate.
 void SplitNameList(TStrings& list, const AnsiString& text);
 
-class TSQLMemExpression {
+// The engine's only row condition: storage makes it through the registered factory and takes it back
+// from the scan services; both are set by StartExpressionUnit.
+class TSQLMemExpression final : public TSQLMemRowCondition {
  public:
   TSQLMemExpression();
   // Takes root as the expression's tree.
   explicit TSQLMemExpression(std::unique_ptr<TSQLMemExprNode> root);
   static std::unique_ptr<TSQLMemExpression> CreateWithRoot(std::unique_ptr<TSQLMemExprNode> root);
-  ~TSQLMemExpression();
+  ~TSQLMemExpression() override;
   TSQLMemExpression(const TSQLMemExpression&) = delete;
   TSQLMemExpression& operator=(const TSQLMemExpression&) = delete;
 
@@ -53,7 +56,7 @@ class TSQLMemExpression {
   void ParseValueExpression(TSQLMemLexer& lexer);
   // A filter text over cursor's fields: the options' flags steer text comparisons (a constant ending
   // in "*" compares as a prefix with PartialCompare). A blank text raises 30119.
-  void ParseText(TSQLMemCursor* cursor, const AnsiString& text, const TSQLMemFilterOptions& options);
+  void ParseText(TSQLMemCursor* cursor, const AnsiString& text, const TSQLMemFilterOptions& options) override;
 
   // The root's value (owned by the root, valid until it is evaluated again); nullptr when empty. A NULL
   // result becomes false in place unless keepNull.
@@ -84,7 +87,7 @@ class TSQLMemExpression {
   // A copy of params becomes the expression's parameter values (nullptr drops them).
   void SetParams(const TSQLMemSQLParams* params);
 
-  bool IsEmpty() const { return root_ == nullptr; }
+  bool IsEmpty() const override { return root_ == nullptr; }
   TSQLMemExprNode* Root() const { return root_.get(); }
   void Clear();
   // Hands the root over (the expression is empty afterwards) / takes a root over; binding is the
@@ -93,16 +96,16 @@ class TSQLMemExpression {
   void SetRoot(std::unique_ptr<TSQLMemExprNode> root) { root_ = std::move(root); }
 
   // Binds every field node to the field of that name in cursor (missing: 30115), then resets.
-  void BindCursor(TSQLMemCursor* cursor);
+  void BindCursor(TSQLMemCursor* cursor) override;
   // Binds every field node to its column in a query operator's columns (30197 unless found exactly
   // once), then resets.
   void BindToOperator(TSQLMemColumnSource* source);
   // Every field node reads from recordBuffer from now on; then resets.
-  void SetRecordBuffer(Byte* recordBuffer);
+  void SetRecordBuffer(Byte* recordBuffer) override;
   void Reset();
   // The condition's truth on the current buffers. An empty expression lets every record pass; a NULL
   // result counts as false.
-  bool GetBooleanValue();
+  bool GetBooleanValue() override;
 
   // Adds node to the condition: the root when empty; joined to a root AND; otherwise a new AND over
   // the old root and node.
@@ -112,20 +115,24 @@ class TSQLMemExpression {
   // name gives one "=" comparison, several an AND of them in order; NULL equals NULL. A count mismatch
   // raises 30112.
   void BuildLocateCondition(TSQLMemCursor* cursor, const AnsiString& fieldNames, const Variant& keyValues,
-                            bool caseInsensitive, bool partialKey);
+                            bool caseInsensitive, bool partialKey) override;
   // The referenced side of a foreign key: column i of the primary index (fields of cursor) equals the
   // current value of the foreign key's column i in otherCursor; NULL values add no comparison, so an
   // all-NULL key leaves the expression empty.
   void BuildForeignKeyCondition(TSQLMemCursor* cursor, TSQLMemCursor* otherCursor, const TSQLMemIndexDef& primaryIndex,
-                                const TSQLMemConstraintDefForeignKeyAction& foreignKey);
+                                const TSQLMemConstraintDefForeignKeyAction& foreignKey) override;
   // The referencing side: the child's foreign-key column i (fields of cursor) equals the parent's
   // current value of primary-index column i (otherCursor). A NULL parent value adds no comparison,
   // except under match type 2, where every column is compared by SQL rules (NULL matches nothing).
   void BuildReferencingKeyCondition(TSQLMemCursor* cursor, TSQLMemCursor* otherCursor,
                                     const TSQLMemIndexDef& primaryIndex,
-                                    const TSQLMemConstraintDefForeignKeyAction& foreignKey);
+                                    const TSQLMemConstraintDefForeignKeyAction& foreignKey) override;
   // True when the root, or an operand of a root AND, is an equality that no record can meet.
-  bool HasImpossibleTextEquality() const;
+  bool HasImpossibleTextEquality() const override;
+  // A comparison given out by ExtractScanConditions that is under the SQL rule for NULL: its field's
+  // column and whether its constant is NULL.
+  bool ScanComparisonRejectsNull(const TSQLMemExprNode* comparison, Integer& fieldColumn,
+                                 bool& constantIsNull) const override;
   // Takes every comparison that an index of indexDefs can serve out of the condition: each becomes a
   // scan condition of conditions (its search value in a record buffer of the field's cursor) and a
   // pending entry, until AddFromList gives it back. What stays is evaluated per record.
@@ -160,6 +167,12 @@ Integer FieldTypeByName(const AnsiString& name);
 // The first type-map name of a field type code; empty when none.
 AnsiString DataTypeName(Integer fieldType);
 
-// Start-up step of the expression unit: installs the scan-condition services of the foundation.
+// A row condition taken back from a cursor, as the expression that every row condition is.
+inline std::unique_ptr<TSQLMemExpression> ExpressionOf(std::unique_ptr<TSQLMemRowCondition> condition) {
+  return std::unique_ptr<TSQLMemExpression>(static_cast<TSQLMemExpression*>(condition.release()));
+}
+
+// Installs the scan services and the row-condition factory (the start-up table's ConditionServices
+// step) / removes them.
 void StartExpressionUnit();
 void StopExpressionUnit() noexcept;

@@ -261,7 +261,7 @@ bool TSQLMemAOJoin::SetLookupFilter() {
   }
   // The lookup input's own filter (the conditions pushed down into it) keeps filtering as the last
   // operand; it goes back to the cursor when the lookups end.
-  std::unique_ptr<TSQLMemExpression> own = std::move(cursor.FilterExpression);
+  std::unique_ptr<TSQLMemExpression> own = ExpressionOf(std::move(cursor.FilterExpression));
   TSQLMemExprNode* ownRoot = own != nullptr ? own->Root() : nullptr;
   if (ownRoot != nullptr) root->AddChild(own->ReleaseRoot());
   lookupRoot_ = root.get();

@@ -8,7 +8,7 @@
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/foundation/SQLMemSettings.h"
-#include "engine/sql/SQLMemExpression.h"
+#include "engine/storage/SQLMemRowCondition.h"
 #include "engine/storage/SQLMemRecordBLOB.h"
 #include "engine/storage/SQLMemRecordBuffer.h"
 #include "vcl/rtl/CheckedInt.h"
@@ -335,7 +335,7 @@ bool TSQLMemCursor::Locate(const AnsiString&, const Variant&, bool, bool) { NotS
 bool TSQLMemCursor::GotoKey(Byte) { NotSupported(); }
 void TSQLMemCursor::CancelRange() { NotSupported(); }
 void TSQLMemCursor::SetRange(Byte*, Byte*, Integer, Integer, bool, bool) { NotSupported(); }
-void TSQLMemCursor::SetFilterExpression(std::unique_ptr<TSQLMemExpression>) { NotSupported(); }
+void TSQLMemCursor::SetFilterExpression(std::unique_ptr<TSQLMemRowCondition>) { NotSupported(); }
 void TSQLMemCursor::CloseBLOBStreams(bool) { NotSupported(); }
 Int64 TSQLMemCursor::GetLastAutoincValue(Integer) { NotSupported(); }
 void TSQLMemCursor::SetLastAutoincValue(Integer, Int64) { NotSupported(); }

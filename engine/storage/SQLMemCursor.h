@@ -8,7 +8,7 @@
 // the exclusive-flag byte and an int32 key field count (6 bytes after the data, overlapping the
 // trailer's place). Every buffer is an engine block.
 //
-// The storage folder calls the SQL layer for its condition object (TSQLMemExpression) and nothing else.
+// Filters are row conditions (SQLMemRowCondition.h); the storage folder includes nothing of the SQL layer.
 #pragma once
 #include <functional>
 #include <memory>
@@ -17,10 +17,10 @@
 #include "engine/foundation/SQLMemVariant.h"
 #include "engine/storage/SQLMemDatasetServices.h"
 #include "engine/storage/SQLMemRecordBitmap.h"
+#include "engine/storage/SQLMemRowCondition.h"
 #include "engine/storage/SQLMemSchema.h"
 #include "vcl/rtl/SysTypes.h"
 
-class TSQLMemExpression;
 class TSQLMemBaseSession;
 class Variant;
 
@@ -104,7 +104,7 @@ class TSQLMemCursor {
   virtual void CancelRange();
   virtual void SetRange(Byte* startKeyBuffer, Byte* endKeyBuffer, Integer startKeyFieldCount,
                         Integer endKeyFieldCount, bool startExclusive, bool endExclusive);
-  virtual void SetFilterExpression(std::unique_ptr<TSQLMemExpression> expression);
+  virtual void SetFilterExpression(std::unique_ptr<TSQLMemRowCondition> expression);
   virtual void CloseBLOBStreams(bool writersOnly);
   virtual Int64 GetLastAutoincValue(Integer tableFieldNo);
   virtual void SetLastAutoincValue(Integer tableFieldNo, Int64 value);
@@ -200,9 +200,9 @@ class TSQLMemCursor {
   // Geometry (ComputeBufferGeometry).
   Integer RecordBufferSize = 0, KeyBufferSize = 0, RecordDataSize = 0, FirstFieldOffset = 0, TrailerOffset = 0;
   Integer KeyFieldCount = 0;
-  std::unique_ptr<TSQLMemExpression> TextFilter;
+  std::unique_ptr<TSQLMemRowCondition> TextFilter;
   // The bound filter expression: handed over, so the cursor is its only owner.
-  std::unique_ptr<TSQLMemExpression> FilterExpression;
+  std::unique_ptr<TSQLMemRowCondition> FilterExpression;
   Byte* KeyBuffer = nullptr;
   Byte* RangeStartKeyBuffer = nullptr;  // borrowed
   Byte* RangeEndKeyBuffer = nullptr;    // borrowed

@@ -6,7 +6,7 @@
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
-#include "engine/sql/SQLMemExpression.h"
+#include "engine/storage/SQLMemRowCondition.h"
 #include "engine/storage/SQLMemLocalBLOBStream.h"
 #include "engine/storage/SQLMemLocalEngine.h"
 #include "engine/storage/SQLMemTableData.h"
@@ -201,7 +201,7 @@ void TSQLMemLocalCursor::SetFilterText(const AnsiString& text, TSQLMemFilterOpti
   TextFilter.reset();
   ResetFilterBitmap();
   // Parsed aside, so that a text that does not parse leaves the cursor unfiltered.
-  auto filter = std::make_unique<TSQLMemExpression>();
+  std::unique_ptr<TSQLMemRowCondition> filter = NewRowCondition();
   filter->ParseText(this, text, options);
   TextFilter = std::move(filter);
 }
@@ -215,9 +215,9 @@ void TSQLMemLocalCursor::ClearFilterText() {
 bool TSQLMemLocalCursor::Locate(const AnsiString& fieldNames, const Variant& keyValues, bool caseInsensitive,
                                 bool partialKey) {
   TSQLMemTableData& table = OpenTableData(SQLMemCode::LocalCursorTableNotFound);
-  TSQLMemExpression condition;
-  condition.BuildLocateCondition(this, fieldNames, keyValues, caseInsensitive, partialKey);
-  return table.LocateByExpression(*this, &condition);
+  std::unique_ptr<TSQLMemRowCondition> condition = NewRowCondition();
+  condition->BuildLocateCondition(this, fieldNames, keyValues, caseInsensitive, partialKey);
+  return table.LocateByExpression(*this, condition.get());
 }
 
 bool TSQLMemLocalCursor::GotoKey(Byte kind) {
@@ -241,14 +241,14 @@ void TSQLMemLocalCursor::SetRange(Byte* startKeyBuffer, Byte* endKeyBuffer, Inte
   ResetFilterBitmap();
 }
 
-void TSQLMemLocalCursor::SetFilterExpression(std::unique_ptr<TSQLMemExpression> expression) {
+void TSQLMemLocalCursor::SetFilterExpression(std::unique_ptr<TSQLMemRowCondition> expression) {
   // The records the previous filter chose are forgotten, as a new text filter or range forgets them.
   ResetFilterBitmap();
   FilterExpression = std::move(expression);
   if (FilterExpression != nullptr) FilterExpression->BindCursor(this);
 }
 
-std::unique_ptr<TSQLMemExpression> TSQLMemLocalCursor::TakeFilterExpression() {
+std::unique_ptr<TSQLMemRowCondition> TSQLMemLocalCursor::TakeFilterExpression() {
   ResetFilterBitmap();
   return std::move(FilterExpression);
 }

@@ -108,9 +108,9 @@ class TSQLMemLocalCursor : public TSQLMemCursor {
                 bool startExclusive, bool endExclusive) override;
   // Takes the expression over (the cursor is its only owner) and binds it to this cursor; nullptr
   // removes the bound filter. The filter bitmap is left as it is.
-  void SetFilterExpression(std::unique_ptr<TSQLMemExpression> expression) override;
+  void SetFilterExpression(std::unique_ptr<TSQLMemRowCondition> expression) override;
   // Hands the bound filter expression back to the caller, who owns it from then on.
-  std::unique_ptr<TSQLMemExpression> TakeFilterExpression();
+  std::unique_ptr<TSQLMemRowCondition> TakeFilterExpression();
 
   // ---- BLOB streams on the current record ----
   TStream* OpenBLOB(Integer fieldNo, Byte mode) override;  // 10110, 10113, 10114, 10115

@@ -140,7 +140,7 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   // record was found, and foundId (may be nil) receives it: the nearest in the walk's direction, or
   // with anyMatch simply the first one met. With a bitmap every passing record is added in the
   // cursor's order and the answer is false. lockHeld: the caller already holds the table lock.
-  bool ScanRecords(TSQLMemCursor& cursor, TSQLMemExpression* expression, bool anyMatch, bool lockHeld,
+  bool ScanRecords(TSQLMemCursor& cursor, TSQLMemRowCondition* expression, bool anyMatch, bool lockHeld,
                    TSQLMemRecordBitmap* bitmap, TSQLMemRecordID* foundId, bool forward, bool fromEnd,
                    const TSQLMemScanSearchCondition* extraCondition);
   // Fills the cursor's filter bitmap with the records it sees, in its order, and makes it active; the
@@ -158,7 +158,7 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   Int64 GetRecNo(TSQLMemCursor& cursor);
   // The first record in the cursor's order that passes the expression and the cursor's filters
   // becomes current and is read (nil expression: 11375); without one the cursor stays where it was.
-  bool LocateByExpression(TSQLMemCursor& cursor, TSQLMemExpression* expression);
+  bool LocateByExpression(TSQLMemCursor& cursor, TSQLMemRowCondition* expression);
   // As LocateByExpression for the condition "key <kind> the cursor's search key" (KeyBuffer over
   // KeyFieldCount fields) on its current index; the record is not read.
   bool LocateByCondition(TSQLMemCursor& cursor, Byte kind);

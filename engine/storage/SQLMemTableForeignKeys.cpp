@@ -14,7 +14,7 @@
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/foundation/SQLMemValueConvert.h"
-#include "engine/sql/SQLMemExpression.h"
+#include "engine/storage/SQLMemRowCondition.h"
 #include "engine/storage/SQLMemLocalEngine.h"
 #include "engine/storage/SQLMemRecordBuffer.h"
 #include "engine/storage/SQLMemTableData.h"
@@ -196,9 +196,9 @@ bool TSQLMemTableData::ForeignKeyHolds(TSQLMemCursor* cursor, const TSQLMemConst
                 {foreignKey.Name, tableName_, primary->Name, parentTable.tableName_});
   TRelatedCursor child(*this, session);
   child.View(recordBuffer);
-  TSQLMemExpression lookUp;
-  lookUp.BuildForeignKeyCondition(parent.get(), &child, *primary, foreignKey);
-  return parentTable.ScanRecords(*parent, &lookUp, true, false, nullptr, nullptr, true, true, nullptr);
+  std::unique_ptr<TSQLMemRowCondition> lookUp = NewRowCondition();
+  lookUp->BuildForeignKeyCondition(parent.get(), &child, *primary, foreignKey);
+  return parentTable.ScanRecords(*parent, lookUp.get(), true, false, nullptr, nullptr, true, true, nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -288,7 +288,7 @@ void TSQLMemTableData::RunReferentialAction(TSQLMemCursor& cursor, bool onDelete
   // holds the selected records, less those whose own actions are running further up.
   TRelatedCursor parent(*this, session);
   parent.View(oldRecord);
-  auto selection = std::make_unique<TSQLMemExpression>();
+  std::unique_ptr<TSQLMemRowCondition> selection = NewRowCondition();
   selection->BuildReferencingKeyCondition(&child, &parent, *primary, action);
   if (selection->IsEmpty()) return;
   child.SetFilterExpression(std::move(selection));

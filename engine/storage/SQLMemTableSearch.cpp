@@ -15,7 +15,7 @@
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
-#include "engine/sql/SQLMemExpression.h"
+#include "engine/storage/SQLMemRowCondition.h"
 #include "engine/storage/SQLMemBTreeIndex.h"
 #include "engine/storage/SQLMemCursorPosition.h"
 #include "engine/storage/SQLMemScanConditions.h"
@@ -99,7 +99,7 @@ class TRecordScan {
       : table_(table), cursor_(cursor), sessionId_(TSQLMemTableData::SessionIdOf(&cursor)), forward_(forward),
         fromEnd_(fromEnd), anyMatch_(anyMatch), bitmap_(bitmap) {}
 
-  bool Run(TSQLMemExpression* expression, const TSQLMemScanSearchCondition* extraCondition, TSQLMemRecordID& found) {
+  bool Run(TSQLMemRowCondition* expression, const TSQLMemScanSearchCondition* extraCondition, TSQLMemRecordID& found) {
     if (table_.RecordManager() == nullptr) SQLMemError(SQLMemCode::TableDataNilPointer, SQLMemNilPointer);
     if (table_.IndexManager() == nullptr) SQLMemError(SQLMemCode::TableDataNilPointer4, SQLMemNilPointer);
     if (table_.GetRecordCount() == 0) return false;
@@ -125,7 +125,7 @@ class TRecordScan {
 
  private:
   // ---- step 1: the conditions ----
-  void Collect(TSQLMemExpression* expression, const TSQLMemScanSearchCondition* extraCondition) {
+  void Collect(TSQLMemRowCondition* expression, const TSQLMemScanSearchCondition* extraCondition) {
     TSQLMemScanSearchConditionArray array;
     if (extraCondition != nullptr) array.Add(*extraCondition);
     if (expression != nullptr) array.AddFromExpression(expression);
@@ -155,10 +155,12 @@ class TRecordScan {
     // for NULL: the field of every comparison taken out of a filter must hold a value, and a NULL
     // constant matches nothing.
     for (const TSQLMemScanPendingEntry& entry : pending_.list) {
-      const auto* comparison = dynamic_cast<const TSQLMemExprNodeComparison*>(entry.Node);
-      if (comparison == nullptr || !comparison->RawNull) continue;
-      if (comparison->ConstOperand()->Value().IsNull()) nullConstant_ = true;
-      nonNullFields_.push_back(comparison->FieldOperand()->ColumnIndex());
+      Integer column = -1;
+      bool constantIsNull = false;
+      if (entry.Expression == nullptr || !entry.Expression->ScanComparisonRejectsNull(entry.Node, column, constantIsNull))
+        continue;
+      if (constantIsNull) nullConstant_ = true;
+      nonNullFields_.push_back(column);
     }
   }
 
@@ -448,7 +450,7 @@ bool TSQLMemTableData::RecordAccepted(TSQLMemCursor& cursor) {
       if (cursor.RangeEndExclusive != 0 ? c >= 0 : c > 0) return false;
     }
   }
-  for (TSQLMemExpression* filter : {cursor.TextFilter.get(), cursor.FilterExpression.get()}) {
+  for (TSQLMemRowCondition* filter : {cursor.TextFilter.get(), cursor.FilterExpression.get()}) {
     if (filter == nullptr) continue;
     filter->SetRecordBuffer(record);
     if (!filter->GetBooleanValue()) return false;
@@ -459,7 +461,7 @@ bool TSQLMemTableData::RecordAccepted(TSQLMemCursor& cursor) {
 // ---------------------------------------------------------------------------------------------
 // Scans and the filter bitmap
 
-bool TSQLMemTableData::ScanRecords(TSQLMemCursor& cursor, TSQLMemExpression* expression, bool anyMatch, bool lockHeld,
+bool TSQLMemTableData::ScanRecords(TSQLMemCursor& cursor, TSQLMemRowCondition* expression, bool anyMatch, bool lockHeld,
                                    TSQLMemRecordBitmap* bitmap, TSQLMemRecordID* foundId, bool forward, bool fromEnd,
                                    const TSQLMemScanSearchCondition* extraCondition) {
   TTableLock lock(*this, !lockHeld);
@@ -655,7 +657,7 @@ Int64 TSQLMemTableData::GetRecNo(TSQLMemCursor& cursor) {
 // ---------------------------------------------------------------------------------------------
 // Locate
 
-bool TSQLMemTableData::LocateByExpression(TSQLMemCursor& cursor, TSQLMemExpression* expression) {
+bool TSQLMemTableData::LocateByExpression(TSQLMemCursor& cursor, TSQLMemRowCondition* expression) {
   if (expression == nullptr) SQLMemError(SQLMemCode::TableDataLocateByExpressionNilPointer, SQLMemNilPointer);
   TTableLock lock(*this, true);
   TCursorPositionKeeper state(cursor);

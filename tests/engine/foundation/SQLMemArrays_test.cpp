@@ -705,7 +705,7 @@ TEST_F(EngineArrays, ScanConditionsAreCopiedAndCheckedOnAdd) {
   EXPECT_EQ(a.GetItem(0).KeyBuffer, keyBuffer);  // the buffer itself is shared
   EXPECT_EQ(a.GetItem(0).Kind, 4);
 
-  auto* expression = reinterpret_cast<TSQLMemExpression*>(&keyBuffer[1]);  // only its address is kept
+  auto* expression = reinterpret_cast<TSQLMemRowCondition*>(&keyBuffer[1]);  // only its address is kept
   a.AddFromExpression(expression);
   const auto& c = a.GetItem(1);
   EXPECT_EQ(c.Expression, expression);
@@ -746,7 +746,7 @@ class ScanConditionServicesTest : public EngineArrays {
   void SetUp() override {
     EngineArrays::SetUp();
     TSQLMemScanConditionServices services;
-    services.ExtractScanConditions = [this](TSQLMemExpression& expression, const TSQLMemIndexDefs& indexDefs,
+    services.ExtractScanConditions = [this](TSQLMemRowCondition& expression, const TSQLMemIndexDefs& indexDefs,
                                             TSQLMemScanSearchConditionArray& conditions, TSQLMemScanPendingList& pending) {
       EXPECT_EQ(&indexDefs, &indexDefs_);
       extracted.push_back(&expression);
@@ -757,7 +757,7 @@ class ScanConditionServicesTest : public EngineArrays {
       conditions.Add(lookup);
       pending.push_back({MemoryManager().GetMem(8), Node(static_cast<int>(pending.size())), &expression});
     };
-    services.AddCondition = [this](TSQLMemExpression& expression, TSQLMemExprNode* node) {
+    services.AddCondition = [this](TSQLMemRowCondition& expression, TSQLMemExprNode* node) {
       givenBack.emplace_back(&expression, node);
     };
     previous_ = SetScanConditionServices(std::move(services));
@@ -768,12 +768,12 @@ class ScanConditionServicesTest : public EngineArrays {
   }
 
   // Stand-ins for the SQL layer's objects: only their addresses are used.
-  TSQLMemExpression* Expression(int i) { return reinterpret_cast<TSQLMemExpression*>(&dummies_[i]); }
+  TSQLMemRowCondition* Expression(int i) { return reinterpret_cast<TSQLMemRowCondition*>(&dummies_[i]); }
   TSQLMemExprNode* Node(int i) { return reinterpret_cast<TSQLMemExprNode*>(&dummies_[10 + i]); }
 
   TSQLMemIndexDefs indexDefs_;
-  std::vector<TSQLMemExpression*> extracted;
-  std::vector<std::pair<TSQLMemExpression*, TSQLMemExprNode*>> givenBack;
+  std::vector<TSQLMemRowCondition*> extracted;
+  std::vector<std::pair<TSQLMemRowCondition*, TSQLMemExprNode*>> givenBack;
 
  private:
   int dummies_[20] = {};
@@ -789,7 +789,7 @@ TEST_F(ScanConditionServicesTest, BindIndexesExtractsFromEveryExpressionPresentA
   a.AddFromExpression(Expression(1));
   TSQLMemScanPendingList pending;
   a.BindIndexes(indexDefs_, pending);
-  EXPECT_EQ(extracted, (std::vector<TSQLMemExpression*>{Expression(0), Expression(1)}));
+  EXPECT_EQ(extracted, (std::vector<TSQLMemRowCondition*>{Expression(0), Expression(1)}));
   EXPECT_EQ(a.Count(), 5);
   EXPECT_EQ(a.GetItem(3).IndexID, 7);
   ASSERT_EQ(pending.size(), 2u);
@@ -797,7 +797,7 @@ TEST_F(ScanConditionServicesTest, BindIndexesExtractsFromEveryExpressionPresentA
   // Giving the comparisons back empties the list and frees their key blocks (the fixture counts them).
   TSQLMemScanSearchConditionArray::AddFromList(pending);
   EXPECT_TRUE(pending.empty());
-  EXPECT_EQ(givenBack, (std::vector<std::pair<TSQLMemExpression*, TSQLMemExprNode*>>{{Expression(0), Node(0)},
+  EXPECT_EQ(givenBack, (std::vector<std::pair<TSQLMemRowCondition*, TSQLMemExprNode*>>{{Expression(0), Node(0)},
                                                                                      {Expression(1), Node(1)}}));
 }
 
@@ -827,7 +827,7 @@ TEST_F(EngineArrays, WithoutTheSqlLayerNothingIsExtractedAndNothingCanBeGivenBac
   const TSQLMemScanConditionServices previous = SetScanConditionServices({});
   TSQLMemScanSearchConditionArray a;
   int dummy = 0;
-  a.AddFromExpression(reinterpret_cast<TSQLMemExpression*>(&dummy));
+  a.AddFromExpression(reinterpret_cast<TSQLMemRowCondition*>(&dummy));
   TSQLMemScanPendingList pending;
   TSQLMemIndexDefs indexDefs;
   a.BindIndexes(indexDefs, pending);
@@ -835,7 +835,7 @@ TEST_F(EngineArrays, WithoutTheSqlLayerNothingIsExtractedAndNothingCanBeGivenBac
   EXPECT_TRUE(pending.empty());
 
   pending.push_back({MemoryManager().GetMem(8), reinterpret_cast<TSQLMemExprNode*>(&dummy),
-                     reinterpret_cast<TSQLMemExpression*>(&dummy)});
+                     reinterpret_cast<TSQLMemRowCondition*>(&dummy)});
   ExpectEngineError([&] { TSQLMemScanSearchConditionArray::AddFromList(pending); }, SQLMemCode::ArraysNotImplementedYet,
                     "Not implemented yet - Native error: 30035");
   MemoryManager().FreeMem(pending[0].KeyBuffer);

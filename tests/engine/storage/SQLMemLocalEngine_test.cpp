@@ -327,7 +327,7 @@ TEST_F(LocalCursorTest, ProjectionAndFilters) {
   EXPECT_EQ(cursor.GetRecordCount(), 1);
   cursor.ClearFilterText();
   EXPECT_EQ(cursor.FilterExpression.get(), bound) << "clearing the text filter leaves a bound expression";
-  std::unique_ptr<TSQLMemExpression> back = cursor.TakeFilterExpression();
+  std::unique_ptr<TSQLMemRowCondition> back = cursor.TakeFilterExpression();
   EXPECT_EQ(back.get(), bound);
   cursor.ResetFilterBitmap();
   EXPECT_EQ(cursor.GetRecordCount(), 2);

@@ -162,7 +162,7 @@ class MergeTest : public ::testing::Test {
   }
   static TSQLMemScanSearchCondition Expression(std::uintptr_t tag) {
     TSQLMemScanSearchCondition c;
-    c.Expression = reinterpret_cast<TSQLMemExpression*>(tag);
+    c.Expression = reinterpret_cast<TSQLMemRowCondition*>(tag);
     return c;
   }
   static const ::Key& KeyOf(const TSQLMemScanSearchCondition& c) { return *static_cast<const ::Key*>(c.KeyBuffer); }
@@ -231,7 +231,7 @@ TEST_F(MergeTest, RandomListsKeepTheirMeaning) {
     }
     if (!nonEmpty) continue;
     // The expression conditions come last, in their order.
-    std::vector<TSQLMemExpression*> expressionsBefore, expressionsAfter;
+    std::vector<TSQLMemRowCondition*> expressionsBefore, expressionsAfter;
     for (const auto& c : original)
       if (!IsKeyCondition(c)) expressionsBefore.push_back(c.Expression);
     bool keysDone = false;

@@ -16,6 +16,9 @@
 
 namespace {
 
+// The cursor's bound filter as the expression it is, to add comparisons to.
+TSQLMemExpression& Filter(TSQLMemCursor& cursor) { return static_cast<TSQLMemExpression&>(*cursor.FilterExpression); }
+
 enum Field : Integer { kId = 0, kA = 1, kB = 2, kS = 3 };
 
 // T(ID int primary, A int, B int, S varchar(5)) with indexes ById, ByA, ByB, ByAB (A, B).
@@ -195,7 +198,7 @@ TEST_F(TableSearchTest, FilteredCursorsMatchABruteForceReference) {
     if (!comparisons.empty()) {
       cursor.FilterExpression = std::make_unique<TSQLMemExpression>();
       for (const Comparison& c : comparisons)
-        cursor.FilterExpression->AddCondition(CompareNode(cursor, c.op, FieldName(c.field), c.value, c.constantFirst));
+        Filter(cursor).AddCondition(CompareNode(cursor, c.op, FieldName(c.field), c.value, c.constantFirst));
     }
     const bool callback = random() % 3 == 0;
     if (callback)
@@ -356,7 +359,7 @@ TEST_F(TableSearchTest, BuiltBitmapFollowsInsertsAndUpdates) {
     cursor.SetIndexName(indexName);
     plain.SetIndexName(indexName);
     cursor.FilterExpression = std::make_unique<TSQLMemExpression>();
-    cursor.FilterExpression->AddCondition(CompareNode(cursor, opGreaterOrEqual, "B", 2));
+    Filter(cursor).AddCondition(CompareNode(cursor, opGreaterOrEqual, "B", 2));
     auto reference = [&] {
       std::vector<Integer> ids;
       for (const Row& r : VisitRows(plain))
@@ -499,7 +502,7 @@ TEST_F(TableSearchTest, BulkDeleteThroughAFreshFilteredCursorKeepsTheOthers) {
   TableCursor& plain = SecondCursor();
   for (int i = 0; i < 10; ++i) Insert(plain, {i, i % 3, 0});
   cursor.FilterExpression = std::make_unique<TSQLMemExpression>();
-  cursor.FilterExpression->AddCondition(CompareNode(cursor, opEqual, "A", 1));
+  Filter(cursor).AddCondition(CompareNode(cursor, opEqual, "A", 1));
   table_->DeleteRecords(cursor);
   EXPECT_EQ(Visit(plain, true), (std::vector<Integer>{0, 2, 3, 5, 6, 8, 9}));
 }
@@ -515,9 +518,9 @@ TEST_F(TableSearchTest, APairOfBoundsDrivesOnlyWhenItsRangeIsSmall) {
   for (const Integer width : {30, 60}) {
     SCOPED_TRACE(::testing::Message() << "range of " << width);
     cursor.FilterExpression = std::make_unique<TSQLMemExpression>();
-    cursor.FilterExpression->AddCondition(CompareNode(cursor, opGreaterOrEqual, "ID", 0));
-    cursor.FilterExpression->AddCondition(CompareNode(cursor, opGreaterOrEqual, "A", 5000));
-    cursor.FilterExpression->AddCondition(CompareNode(cursor, opLess, "A", 5000 + width));
+    Filter(cursor).AddCondition(CompareNode(cursor, opGreaterOrEqual, "ID", 0));
+    Filter(cursor).AddCondition(CompareNode(cursor, opGreaterOrEqual, "A", 5000));
+    Filter(cursor).AddCondition(CompareNode(cursor, opLess, "A", 5000 + width));
     std::vector<Integer> tested;
     cursor.RecordFilter = [&tested](TSQLMemCursor& c, const Byte* record) {
       Byte* saved = c.CurrentRecordBuffer;
