@@ -101,8 +101,6 @@ class FakeTable : public TSQLMemDatabaseTable {
   ~FakeTable() override { ++freed_; }
   const AnsiString& GetTableName() const override { return name_; }
   Cardinal GetNameHash() const override { return NameHash(name_, true); }
-  void MarkDirectRemoval() override { marked = true; }
-  bool marked = false;
 
  private:
   AnsiString name_;
@@ -112,10 +110,11 @@ class FakeTable : public TSQLMemDatabaseTable {
 TEST_F(DatabaseDataTest, TablesAreFoundByNameWhateverTheCaseAndFreedWithTheDatabase) {
   int freed = 0;
   auto database = std::make_unique<TSQLMemDatabaseData>("Tables", true, false);
-  auto* days = new FakeTable("Days", freed);
-  database->AddTable(days);
-  database->AddTable(nullptr);  // a hole in the list is skipped everywhere
-  database->AddTable(new FakeTable("Notes", freed));
+  auto owned = std::make_unique<FakeTable>("Days", freed);
+  FakeTable* days = owned.get();
+  database->AddTable(std::move(owned));
+  database->AddTable(nullptr);  // nil is not taken into the list
+  database->AddTable(std::make_unique<FakeTable>("Notes", freed));
   EXPECT_TRUE(database->TableExists("DAYS"));
   EXPECT_FALSE(database->TableExists("Weeks"));
   EXPECT_FALSE(database->TableExists(""));
@@ -134,9 +133,9 @@ TEST_F(DatabaseDataTest, TablesAreFoundByNameWhateverTheCaseAndFreedWithTheDatab
   EXPECT_EQ(names.Strings(0), "Days");
   EXPECT_EQ(names.Strings(1), "Notes");
 
-  database->RemoveTable(days);
+  database->DropTable(days);
   EXPECT_FALSE(database->TableExists("Days"));
-  database->AddTable(days);
+  EXPECT_EQ(freed, 1);
   database.reset();
   EXPECT_EQ(freed, 2);
 }
