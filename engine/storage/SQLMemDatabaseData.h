@@ -77,7 +77,7 @@ class TSQLMemDatabaseData {
   // The one way a table goes: taken out of the list and freed (see tables_). Nothing for a table the
   // list does not hold. Never raises.
   void DropTable(TSQLMemDatabaseTable* table) noexcept;
-  // Every table goes as DropTable drops one, in list order.
+  // Takes every table out of the list at once, then frees them in list order. Never raises.
   void FreeAllTables() noexcept;
   // Calls visit with every table, in list order, under the read lock.
   void ForEachTable(const std::function<void(TSQLMemDatabaseTable&)>& visit);
