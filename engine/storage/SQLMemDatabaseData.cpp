@@ -58,16 +58,15 @@ void TSQLMemDatabaseData::RemoveSession(TSQLMemBaseSession* session) {
 
 void TSQLMemDatabaseData::GetTableNames(TStrings& names) {
   TDatabaseLock guard(lock_, false);
-  for (TSQLMemDatabaseTable* table : tables_)
-    if (table != nullptr) names.Add(table->GetTableName());
+  for (const auto& table : tables_) names.Add(table->GetTableName());
 }
 
 namespace {
 
 // A table of that name: the hash narrows the search, the names decide, since two names can share a
 // hash.
-bool IsNamed(const TSQLMemDatabaseTable* table, Cardinal hash, const AnsiString& name) {
-  return table != nullptr && table->GetNameHash() == hash && SameNameText(table->GetTableName(), name);
+bool IsNamed(const TSQLMemDatabaseTable& table, Cardinal hash, const AnsiString& name) {
+  return table.GetNameHash() == hash && SameNameText(table.GetTableName(), name);
 }
 
 }  // namespace
@@ -76,7 +75,7 @@ bool TSQLMemDatabaseData::TableExists(const AnsiString& name) {
   if (name.empty()) return false;
   const Cardinal hash = NameHash(name, true);
   TDatabaseLock guard(lock_, false);
-  return std::any_of(tables_.begin(), tables_.end(), [&](TSQLMemDatabaseTable* t) { return IsNamed(t, hash, name); });
+  return std::any_of(tables_.begin(), tables_.end(), [&](const auto& t) { return IsNamed(*t, hash, name); });
 }
 
 void TSQLMemDatabaseData::LoadFromStream(TSQLMemLocalSession& /*session*/, TStream& /*stream*/) {
@@ -95,8 +94,8 @@ TSQLMemDatabaseTable* TSQLMemDatabaseData::CreateTableData(TSQLMemCursor& /*curs
 TSQLMemDatabaseTable* TSQLMemDatabaseData::FindTableData(TSQLMemCursor& cursor) {
   const Cardinal hash = NameHash(cursor.TableName, true);
   TDatabaseLock guard(lock_, false);
-  for (TSQLMemDatabaseTable* table : tables_)
-    if (IsNamed(table, hash, cursor.TableName)) return table;
+  for (const auto& table : tables_)
+    if (IsNamed(*table, hash, cursor.TableName)) return table.get();
   return nullptr;
 }
 
@@ -114,39 +113,38 @@ void TSQLMemDatabaseData::LockTables(bool write) {
 
 void TSQLMemDatabaseData::UnlockTables() { lock_.EndLock(); }
 
-void TSQLMemDatabaseData::AddTable(TSQLMemDatabaseTable* table) {
+void TSQLMemDatabaseData::AddTable(std::unique_ptr<TSQLMemDatabaseTable> table) {
+  if (table == nullptr) return;
   TDatabaseLock guard(lock_, true);
-  tables_.push_back(table);
+  tables_.push_back(std::move(table));
 }
 
-void TSQLMemDatabaseData::RemoveTable(TSQLMemDatabaseTable* table) {
-  TDatabaseLock guard(lock_, true);
-  auto it = std::find(tables_.begin(), tables_.end(), table);
-  if (it != tables_.end()) tables_.erase(it);
+void TSQLMemDatabaseData::DropTable(TSQLMemDatabaseTable* table) noexcept {
+  std::unique_ptr<TSQLMemDatabaseTable> going;
+  try {
+    TDatabaseLock guard(lock_, true);
+    auto it = std::find_if(tables_.begin(), tables_.end(), [&](const auto& t) { return t.get() == table; });
+    if (it == tables_.end()) return;
+    going = std::move(*it);
+    tables_.erase(it);
+  } catch (...) {  // the lock itself failed: the table stays in the list, and goes with the database
+  }
+  going.reset();  // out of the list by now, and freed after this call's hold on the lock
 }
 
 void TSQLMemDatabaseData::FreeAllTables() noexcept {
+  std::vector<std::unique_ptr<TSQLMemDatabaseTable>> going;
   try {
     TDatabaseLock guard(lock_, true);
-    while (!tables_.empty()) {
-      TSQLMemDatabaseTable* table = tables_.front();
-      // Taken out first, so a table that also removes itself finds nothing left to do.
-      tables_.erase(tables_.begin());
-      if (table == nullptr) continue;
-      try {
-        table->MarkDirectRemoval();
-        delete table;
-      } catch (...) {  // one table failing to go must not keep the others
-      }
-    }
-  } catch (...) {  // the lock itself failed: nothing more can be freed safely
+    going.swap(tables_);
+  } catch (...) {  // the lock itself failed: nothing can be taken out safely
   }
+  for (auto& table : going) table.reset();
 }
 
 void TSQLMemDatabaseData::ForEachTable(const std::function<void(TSQLMemDatabaseTable&)>& visit) {
   TDatabaseLock guard(lock_, false);
-  for (TSQLMemDatabaseTable* table : tables_)
-    if (table != nullptr) visit(*table);
+  for (const auto& table : tables_) visit(*table);
 }
 
 Integer TSQLMemDatabaseData::GetTableCount() {

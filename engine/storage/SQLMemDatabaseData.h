@@ -22,8 +22,6 @@ class TSQLMemDatabaseTable {
   virtual ~TSQLMemDatabaseTable() = default;
   virtual const AnsiString& GetTableName() const = 0;
   virtual Cardinal GetNameHash() const = 0;  // NameHash of the upper-cased name
-  // Set before the database frees the table, so that its destructor takes itself out of the list.
-  virtual void MarkDirectRemoval() {}
 };
 
 // Per-table lock bookkeeping of a transaction, handed to LockTable / UnlockTable.
@@ -40,7 +38,7 @@ class TSQLMemDatabaseData {
  public:
   // A database of the given kind; it joins the process-wide list.
   TSQLMemDatabaseData(const AnsiString& name, bool inMemory, bool temporary);
-  // Frees the tables (errors of one table are swallowed) and leaves the list. Never raises.
+  // Frees the tables (FreeAllTables) and leaves the process-wide list. Never raises.
   virtual ~TSQLMemDatabaseData();
   TSQLMemDatabaseData(const TSQLMemDatabaseData&) = delete;
   TSQLMemDatabaseData& operator=(const TSQLMemDatabaseData&) = delete;
@@ -57,6 +55,7 @@ class TSQLMemDatabaseData {
   virtual void SaveToStream(TSQLMemLocalSession& session, TStream& stream, Byte algorithm, Byte level,
                             Int64 headerSizeValue);
   virtual void CreateDatabase(TSQLMemBaseSession* /*session*/) {}
+  // A new table for the cursor, already in the list, which owns it: the answer is borrowed.
   virtual TSQLMemDatabaseTable* CreateTableData(TSQLMemCursor& cursor);
   // The first table whose name hash is that of the cursor's table name; nullptr when none.
   virtual TSQLMemDatabaseTable* FindTableData(TSQLMemCursor& cursor);
@@ -72,8 +71,13 @@ class TSQLMemDatabaseData {
 
   void LockTables(bool write);
   void UnlockTables();
-  void AddTable(TSQLMemDatabaseTable* table);     // takes ownership
-  void RemoveTable(TSQLMemDatabaseTable* table);  // gives ownership back to the caller
+  // ---- the tables (see tables_ for who owns them) ----
+  // Takes the table into the list; nothing for nil.
+  void AddTable(std::unique_ptr<TSQLMemDatabaseTable> table);
+  // The one way a table goes: taken out of the list and freed (see tables_). Nothing for a table the
+  // list does not hold. Never raises.
+  void DropTable(TSQLMemDatabaseTable* table) noexcept;
+  // Takes every table out of the list at once, then frees them in list order. Never raises.
   void FreeAllTables() noexcept;
   // Calls visit with every table, in list order, under the read lock.
   void ForEachTable(const std::function<void(TSQLMemDatabaseTable&)>& visit);
@@ -96,7 +100,16 @@ class TSQLMemDatabaseData {
  private:
   TSQLMemReadWriteThreadSyncByCriticalSections lock_;  // guards the two lists
   std::vector<TSQLMemBaseSession*> sessions_;           // borrowed
-  std::vector<TSQLMemDatabaseTable*> tables_;           // owned
+  // The list owns every table in it: a kind of database makes a table (CreateTableData) and adds it at
+  // once, and the table stays until DropTable or FreeAllTables (the destructor's) takes it out. A table
+  // never takes itself out, and no one else frees it: DropTableData, the last cursor of a temporary
+  // table, a failed create, open or load, and a table made for one call all drop it here. A dropped
+  // table leaves the list under the write lock before it is freed, so nothing can find it while its
+  // destructor runs, and is freed once this call's hold on the lock has ended (a caller may still hold
+  // the lock itself: a table's destructor never reaches back into the list). Cursors only borrow a
+  // table; one dropped under a cursor still attached leaves that cursor with a dangling pointer, which
+  // is why the guards refuse to delete an open table.
+  std::vector<std::unique_ptr<TSQLMemDatabaseTable>> tables_;
   AnsiString name_;
   TSQLMemSequenceDef objectIdSequence_;
   Byte inMemory_;

@@ -155,16 +155,16 @@ void TSQLMemLocalCursor::OpenTable(const TSQLMemFieldDefs* fieldDefs, const TSQL
     for (Integer i = 0; i < indexes.GetCount(); ++i) indexes.GetItem(i).RootPageNo = -1;
     target.CreateTable(*this, *fieldDefs, constraintDefs != nullptr ? *constraintDefs : noConstraints, indexes);
   };
-  // A table made here is taken out again when anything fails before the cursor is open, so that no
-  // table without a schema stays behind in the database. The temporary database names the tables it
-  // makes itself: the cursor then gets its own name back.
-  bool created = false;
+  // A table made here goes again when anything fails before the cursor is open, so that no table
+  // without a schema stays behind in the database. The temporary database names the tables it makes
+  // itself: the cursor then gets its own name back.
+  TSQLMemTableToDrop made;
   const AnsiString requestedName = TableName;
   try {
     if (table == nullptr) {
       table = static_cast<TSQLMemTableData*>(database.CreateTableData(*this));
       if (table == nullptr) SQLMemError(SQLMemCode::LocalCursorNilPointer, SQLMemNilPointer);
-      created = true;
+      made.reset(table);
       if (build) {
         buildTable(*table);
         build = false;
@@ -178,7 +178,8 @@ void TSQLMemLocalCursor::OpenTable(const TSQLMemFieldDefs* fieldDefs, const TSQL
         TKeepTemporaryTable keep(*this);
         table->DetachCursor(*this);
       }
-      created = true;
+      // Only a table found here is rebuilt (one made here was built above): it goes too if that fails.
+      made.reset(table);
       buildTable(*table);
       table->AttachCursor(*this);
     }
@@ -191,12 +192,13 @@ void TSQLMemLocalCursor::OpenTable(const TSQLMemFieldDefs* fieldDefs, const TSQL
       }
     }
     table_ = nullptr;
-    if (created) {
-      delete table;
+    if (made != nullptr) {
+      made.reset();
       TableName = requestedName;
     }
     throw;
   }
+  static_cast<void>(made.release());  // the cursor is open on it: the table stays in its database
   StartRecordState();
   Open = 1;
   borrowedTable_ = false;
@@ -241,8 +243,8 @@ void TSQLMemLocalCursor::AttachToTableData(TSQLMemTableData& table) {
 
 // ---- table resolution ----
 
-TSQLMemTableData* TSQLMemLocalCursor::ResolveTable(Integer notFoundCode, Integer transactionCode, bool findOrCreate,
-                                                   bool& disposable) {
+TSQLMemTableData& TSQLMemLocalCursor::ResolveTable(Integer notFoundCode, Integer transactionCode, bool findOrCreate,
+                                                   TSQLMemTableToDrop& forTheCall) {
   {
     // The table the operation names stays, also when this cursor was the last one on it.
     TKeepTemporaryTable keep(*this);
@@ -250,21 +252,17 @@ TSQLMemTableData* TSQLMemLocalCursor::ResolveTable(Integer notFoundCode, Integer
   }
   TSQLMemDatabaseData& database = SessionDatabase(notFoundCode);
   TSQLMemDatabaseTable* table = nullptr;
-  disposable = false;
   if (InMemoryOrTemporary()) {
     table = database.FindTableData(*this);
   } else {
     if (transactionCode != 0 && Session->InTransaction()) SQLMemError(transactionCode, SQLMemNotInsideTransaction);
+    // A cursor of neither kind keeps no table between calls: the table is made (or found) for this
+    // call and goes when it ends.
     table = findOrCreate ? database.GetTableData(*this) : database.CreateTableData(*this);
-    disposable = true;
+    forTheCall.reset(static_cast<TSQLMemTableData*>(table));
   }
   if (table == nullptr) SQLMemError(notFoundCode, SQLMemTableNotFound, {TableName});
-  return static_cast<TSQLMemTableData*>(table);
-}
-
-void TSQLMemLocalCursor::ReleaseResolvedTable(TSQLMemTableData* table, bool disposable) noexcept {
-  table_ = nullptr;
-  if (disposable) delete table;
+  return *static_cast<TSQLMemTableData*>(table);
 }
 
 void TSQLMemLocalCursor::CreateTable(const TSQLMemFieldDefs& fieldDefs, const TSQLMemIndexDefs& indexDefs,
@@ -277,80 +275,58 @@ void TSQLMemLocalCursor::CreateTable(const TSQLMemFieldDefs& fieldDefs, const TS
   TSQLMemIndexDefs indexes;
   indexes.Assign(indexDefs);
   for (Integer i = 0; i < indexes.GetCount(); ++i) indexes.GetItem(i).RootPageNo = -1;
-  try {
-    table->CreateTable(*this, fieldDefs, constraintDefs, indexes);
-  } catch (...) {
-    // Refused definitions leave no table without a schema behind in the database.
-    delete table;
-    throw;
-  }
+  // Refused definitions leave no table without a schema behind in the database.
+  TSQLMemTableToDrop unbuilt(table);
+  table->CreateTable(*this, fieldDefs, constraintDefs, indexes);
+  static_cast<void>(unbuilt.release());
 }
 
 void TSQLMemLocalCursor::DeleteTable(bool dropForeignKeys) {
-  bool disposable = false;
-  TSQLMemTableData* table = ResolveTable(SQLMemCode::LocalCursorResolveTable,
-                                         SQLMemCode::LocalCursorDeleteTableResolveTable, false, disposable);
-  try {
-    // A table that answers it is to go is freed here, after the call.
-    DropTableData(table, Session, dropForeignKeys, false);
-  } catch (...) {
-    ReleaseResolvedTable(table, disposable);
-    throw;
-  }
-  ReleaseResolvedTable(table, disposable && table != nullptr);
+  TSQLMemTableToDrop forTheCall;
+  TSQLMemTableData* table = &ResolveTable(SQLMemCode::LocalCursorResolveTable,
+                                          SQLMemCode::LocalCursorDeleteTableResolveTable, false, forTheCall);
+  // A table that answers it is to go is dropped here, after the call; then nothing is left to drop.
+  DropTableData(table, Session, dropForeignKeys, false);
+  if (table == nullptr) static_cast<void>(forTheCall.release());
 }
 
 void TSQLMemLocalCursor::EmptyTable() {
-  bool disposable = false;
-  TSQLMemTableData* table = ResolveTable(SQLMemCode::LocalCursorEmptyTableResolveTable, 0, true, disposable);
-  try {
-    table->EmptyTable(this, false);
-  } catch (...) {
-    ReleaseResolvedTable(table, disposable);
-    throw;
-  }
-  ReleaseResolvedTable(table, disposable);
+  TSQLMemTableToDrop forTheCall;
+  ResolveTable(SQLMemCode::LocalCursorEmptyTableResolveTable, 0, true, forTheCall).EmptyTable(this, false);
 }
 
 void TSQLMemLocalCursor::RenameTable(const AnsiString& newName) {
-  bool disposable = false;
-  TSQLMemTableData* table = ResolveTable(SQLMemCode::LocalCursorResolveTable2,
-                                         SQLMemCode::LocalCursorRenameTableResolveTable, false, disposable);
-  try {
-    table->RenameTable(newName);
-  } catch (...) {
-    ReleaseResolvedTable(table, disposable);
-    throw;
-  }
+  TSQLMemTableToDrop forTheCall;
+  ResolveTable(SQLMemCode::LocalCursorResolveTable2, SQLMemCode::LocalCursorRenameTableResolveTable, false,
+               forTheCall)
+      .RenameTable(newName);
   TableName = newName;
-  ReleaseResolvedTable(table, disposable);
 }
 
 void TSQLMemLocalCursor::RenameField(const AnsiString& oldName, const AnsiString& newName) {
-  bool disposable = false;
-  TSQLMemTableData* table = ResolveTable(SQLMemCode::LocalCursorRenameFieldResolveTable,
-                                         SQLMemCode::LocalCursorTableNotExclusive, false, disposable);
-  try {
-    table_ = table;
-    // A short attach: a temporary table without other cursors stays when it ends.
-    TKeepTemporaryTable keep(*this);
-    table->AttachCursor(*this);
-    struct Detach {
-      TSQLMemTableData& table;
-      TSQLMemLocalCursor& cursor;
-      ~Detach() {
-        try {
-          table.DetachCursor(cursor);
-        } catch (...) {  // the rename's own error, if any, is the one to report
-        }
+  TSQLMemTableToDrop forTheCall;
+  TSQLMemTableData& table = ResolveTable(SQLMemCode::LocalCursorRenameFieldResolveTable,
+                                         SQLMemCode::LocalCursorTableNotExclusive, false, forTheCall);
+  // A short attach, undone in reverse order before a table made for the call goes: a temporary table
+  // without other cursors stays when it ends.
+  struct Borrow {
+    TSQLMemTableData*& slot;
+    ~Borrow() { slot = nullptr; }
+  } borrow{table_};
+  table_ = &table;
+  TKeepTemporaryTable keep(*this);
+  table.AttachCursor(*this);
+  struct Detach {
+    TSQLMemTableData& table;
+    TSQLMemLocalCursor& cursor;
+    ~Detach() {
+      try {
+        table.DetachCursor(cursor);
+      } catch (...) {  // the rename's own error, if any, is the one to report
       }
-    } detach{*table, *this};
-    table->RenameField(oldName, newName);
-  } catch (...) {
-    ReleaseResolvedTable(table, disposable);
-    throw;
-  }
-  ReleaseResolvedTable(table, disposable);
+    }
+  } detach{table, *this};
+  table.RenameField(oldName, newName);
 }
 
 // ---- indexes ----
@@ -416,6 +392,8 @@ void TSQLMemLocalCursor::LoadTableFromStream(TStream& stream) {
     table = static_cast<TSQLMemTableData*>(database.GetTableData(*this));
   }
   if (table == nullptr) SQLMemError(SQLMemCode::LocalCursorTableNotFound, SQLMemTableNotFound, {TableName});
+  // The load never drops the table itself: a half-loaded table goes here, once.
+  TSQLMemTableToDrop halfLoaded(table);
   try {
     // The memory table reads the table stream; the other kinds fill their load slot (the temporary
     // table reads its own stream form there).
@@ -427,11 +405,11 @@ void TSQLMemLocalCursor::LoadTableFromStream(TStream& stream) {
       table->CheckCanLoad(stream);
     }
   } catch (...) {
-    // The load never frees the table itself: the half-loaded table goes here, once.
-    delete table;
+    halfLoaded.reset();
     table_ = nullptr;
     throw;
   }
+  static_cast<void>(halfLoaded.release());
   TableName = table->GetTableName();
   table_ = nullptr;
 }

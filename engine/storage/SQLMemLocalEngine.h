@@ -19,6 +19,7 @@
 
 #include "engine/storage/SQLMemCursor.h"
 #include "engine/storage/SQLMemLocalSession.h"
+#include "engine/storage/SQLMemTableToDrop.h"
 
 class TStream;
 class TSQLMemDatabaseData;
@@ -160,10 +161,11 @@ class TSQLMemLocalCursor : public TSQLMemCursor {
  private:
   TSQLMemDatabaseData& SessionDatabase(Integer code);
   bool InMemoryOrTemporary() const { return InMemory != 0 || Temporary != 0; }
-  // The table of a table-level operation (see the .cpp); nullptr raises "Table not found" with code.
-  // disposable is set when the table was made for the operation and must be freed afterwards.
-  TSQLMemTableData* ResolveTable(Integer notFoundCode, Integer transactionCode, bool findOrCreate, bool& disposable);
-  void ReleaseResolvedTable(TSQLMemTableData* table, bool disposable) noexcept;
+  // The table of a table-level operation, after the cursor has closed (see the .cpp); none raises
+  // "Table not found" with code. A table made for this call alone is handed to forTheCall, which
+  // drops it when the caller is done.
+  TSQLMemTableData& ResolveTable(Integer notFoundCode, Integer transactionCode, bool findOrCreate,
+                                 TSQLMemTableToDrop& forTheCall);
   TSQLMemTableData& OpenTableData(Integer code) const;  // the attached table, else code "Table not found"
   void RefreshIndexAndConstraintDefs();
   void StartRecordState();  // BOF, fresh stream list and filter bitmap

@@ -457,6 +457,7 @@ void TSQLMemMemoryDatabaseData::AddSession(TSQLMemBaseSession* session) {
 
 TSQLMemDatabaseTable* TSQLMemMemoryDatabaseData::CreateTableData(TSQLMemCursor& cursor) {
   auto table = std::make_unique<TSQLMemMemoryTableData>(*this, cursor.TableName, cursor.AllocationStep);
-  AddTable(table.get());
-  return table.release();
+  TSQLMemMemoryTableData* made = table.get();
+  AddTable(std::move(table));
+  return made;
 }

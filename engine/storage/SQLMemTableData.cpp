@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <set>
+#include <utility>
 
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
@@ -62,14 +63,7 @@ TSQLMemTableData::TSQLMemTableData(TSQLMemDatabaseData& database) : database_(da
   useCountLock_.SetOwner(this, "TSQLMemTableData");
 }
 
-TSQLMemTableData::~TSQLMemTableData() {
-  FreeManagers();
-  if (directRemoval_) return;  // the database took the table out of its list itself
-  try {
-    database_.RemoveTable(this);
-  } catch (...) {  // a destructor never raises
-  }
-}
+TSQLMemTableData::~TSQLMemTableData() { FreeManagers(); }
 
 void TSQLMemTableData::FreeManagers() noexcept {
   bufferCache_.reset();
@@ -339,19 +333,21 @@ bool TSQLMemTableData::DeleteTable(TSQLMemBaseSession* session, bool dropForeign
   return !force || !IsOpen();
 }
 
+void TSQLMemTableDrop::operator()(TSQLMemTableData* table) const noexcept {
+  if (table != nullptr) table->Database().DropTable(table);
+}
+
 void DropTableData(TSQLMemTableData*& table, TSQLMemBaseSession* session, bool dropForeignKeys, bool force) {
   if (table == nullptr) return;
   if (!table->DeleteTable(session, dropForeignKeys, force)) return;
-  delete table;
-  table = nullptr;
+  TSQLMemTableDrop()(std::exchange(table, nullptr));
 }
 
 void DetachTableCursor(TSQLMemTableData*& table, TSQLMemCursor& cursor) {
   if (table == nullptr) return;
-  TSQLMemTableData* detaching = table;
-  table = nullptr;
+  TSQLMemTableData* detaching = std::exchange(table, nullptr);
   detaching->DetachCursor(cursor);
-  if (detaching->FreeAfterDetach()) delete detaching;
+  if (detaching->FreeAfterDetach()) TSQLMemTableDrop()(detaching);
 }
 
 void TSQLMemTableData::RenameField(const AnsiString& oldName, const AnsiString& newName) {

@@ -27,6 +27,7 @@
 #include "engine/storage/SQLMemRecordBuffer.h"
 #include "engine/storage/SQLMemSequenceManager.h"
 #include "engine/storage/SQLMemTableServices.h"
+#include "engine/storage/SQLMemTableToDrop.h"
 
 class TStream;
 class TSQLMemBaseSession;
@@ -36,11 +37,11 @@ inline constexpr Integer kNoSessionId = -2;
 
 class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableServices, public TSQLMemRecordBitmapTable {
  public:
-  // A table of the database, with no managers yet; it is not in the database's list until its owner
+  // A table of the database, with no managers yet; it is not in the database's list until the database
   // adds it.
   explicit TSQLMemTableData(TSQLMemDatabaseData& database);
-  // Frees the buffer cache and the managers, then leaves the database's list (itself, or through the
-  // database's locked removal). Never raises.
+  // Frees the buffer cache and the managers. Never raises. Only the database's list frees a table, and
+  // it has taken the table out before (TSQLMemDatabaseData::DropTable).
   ~TSQLMemTableData() override;
 
   // ---- storage, supplied by the kinds of table ----
@@ -61,7 +62,7 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
                            const TSQLMemConstraintDefs& constraintDefs, const TSQLMemIndexDefs& indexDefs) = 0;
   // Guards (20017 while cursors are attached and force is off; 11481 when foreign keys tie the table
   // and dropForeignKeys is off), then the foreign-key clean-up. The answer says whether the table must
-  // now be freed; the table never frees itself: its owner does, after the call (DropTableData).
+  // now be dropped; the table never drops itself: DropTableData does, after the call.
   virtual bool DeleteTable(TSQLMemBaseSession* session, bool dropForeignKeys, bool force);
   // 10072 while cursors are attached; then every index's storage is discarded for the cursor's
   // session (-2 without a cursor).
@@ -91,7 +92,7 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   // Removes the cursor (11631 for a cursor without a session): the indexes forget the session's paths
   // when no other attached cursor shares it; the last cursor frees the buffer cache.
   virtual void DetachCursor(TSQLMemCursor& cursor);
-  // Whether the last DetachCursor deleted the table, which its caller must now free (a temporary
+  // Whether the last DetachCursor deleted the table, which its caller must now drop (a temporary
   // table goes with its last cursor). See DetachTableCursor.
   virtual bool FreeAfterDetach() const { return false; }
   // 30343 unknown field, 30344 new name taken, 11489 an index uses the field, 11488 a foreign key does.
@@ -234,7 +235,6 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   // ---- TSQLMemDatabaseTable ----
   const AnsiString& GetTableName() const override { return tableName_; }
   Cardinal GetNameHash() const override { return nameHash_; }
-  void MarkDirectRemoval() override { directRemoval_ = true; }
 
   // ---- TSQLMemTableServices ----
   const TSQLMemFieldDefs& TableFieldDefs() const override;
@@ -330,7 +330,6 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   std::vector<TSQLMemCursor*> cursors_;  // borrowed
   std::unique_ptr<TSQLMemRecordBufferCache> bufferCache_;
   std::unique_ptr<TSQLMemRecordBLOBs> recordBLOBs_;  // the blocks of BLOB values, kept over schema rebuilds
-  bool directRemoval_ = false;
   bool hasBLOBFields_ = false;
   Byte inMemory_ = 0;
   Byte temporary_ = 0;
@@ -351,10 +350,10 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   void RemoveConstraint(const AnsiString& name);
 };
 
-// Deletes the table (DeleteTable) and, when it answers that the table is to go, frees it after the call
-// has returned; table is then nil. Errors of the guards leave the table in place.
+// Deletes the table (DeleteTable) and, when it answers that the table is to go, drops it from its
+// database after the call has returned; table is then nil. Errors of the guards leave the table in place.
 void DropTableData(TSQLMemTableData*& table, TSQLMemBaseSession* session, bool dropForeignKeys, bool force);
 
-// Detaches the cursor from the table (DetachCursor) and frees the table when the detach deleted it
-// (FreeAfterDetach); table is nil afterwards either way.
+// Detaches the cursor from the table (DetachCursor) and drops the table from its database when the
+// detach deleted it (FreeAfterDetach); table is nil afterwards either way.
 void DetachTableCursor(TSQLMemTableData*& table, TSQLMemCursor& cursor);

@@ -388,17 +388,18 @@ TSQLMemTemporaryDatabaseData::TSQLMemTemporaryDatabaseData() : TSQLMemDatabaseDa
 
 TSQLMemDatabaseTable* TSQLMemTemporaryDatabaseData::CreateTableData(TSQLMemCursor& cursor) {
   auto table = std::make_unique<TSQLMemTemporaryTableData>(*this, 1000, 10);
+  TSQLMemTemporaryTableData* made = table.get();
   // The name is drawn and the table added under one write lock, so that two cursors cannot draw the
   // same name.
   LockTables(true);
   try {
-    table->DrawUniqueName();
-    AddTable(table.get());
+    made->DrawUniqueName();
+    AddTable(std::move(table));
   } catch (...) {
     UnlockTables();
     throw;
   }
   UnlockTables();
-  cursor.TableName = table->GetTableName();
-  return table.release();
+  cursor.TableName = made->GetTableName();
+  return made;
 }

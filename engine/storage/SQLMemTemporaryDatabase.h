@@ -46,7 +46,7 @@ class TSQLMemTemporaryTableData : public TSQLMemTableData {
   void SaveToStream(TStream& stream);
   void AttachCursor(TSQLMemCursor& cursor) override;
   // The last cursor going (unless it is loading this table) deletes the table: FreeAfterDetach then
-  // answers true and the caller frees it (DetachTableCursor).
+  // answers true and the caller drops it from the database (DetachTableCursor).
   void DetachCursor(TSQLMemCursor& cursor) override;
   bool FreeAfterDetach() const override { return freeAfterDetach_; }
   void AddIndex(TSQLMemIndexDef& indexDef, TSQLMemCursor& cursor) override;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/foundation/EngineTestSupport.h"
 #include "engine/foundation/SQLMemTypes.h"
@@ -101,8 +104,6 @@ class FakeTable : public TSQLMemDatabaseTable {
   ~FakeTable() override { ++freed_; }
   const AnsiString& GetTableName() const override { return name_; }
   Cardinal GetNameHash() const override { return NameHash(name_, true); }
-  void MarkDirectRemoval() override { marked = true; }
-  bool marked = false;
 
  private:
   AnsiString name_;
@@ -112,10 +113,11 @@ class FakeTable : public TSQLMemDatabaseTable {
 TEST_F(DatabaseDataTest, TablesAreFoundByNameWhateverTheCaseAndFreedWithTheDatabase) {
   int freed = 0;
   auto database = std::make_unique<TSQLMemDatabaseData>("Tables", true, false);
-  auto* days = new FakeTable("Days", freed);
-  database->AddTable(days);
-  database->AddTable(nullptr);  // a hole in the list is skipped everywhere
-  database->AddTable(new FakeTable("Notes", freed));
+  auto owned = std::make_unique<FakeTable>("Days", freed);
+  FakeTable* days = owned.get();
+  database->AddTable(std::move(owned));
+  database->AddTable(nullptr);  // nil is not taken into the list
+  database->AddTable(std::make_unique<FakeTable>("Notes", freed));
   EXPECT_TRUE(database->TableExists("DAYS"));
   EXPECT_FALSE(database->TableExists("Weeks"));
   EXPECT_FALSE(database->TableExists(""));
@@ -134,11 +136,62 @@ TEST_F(DatabaseDataTest, TablesAreFoundByNameWhateverTheCaseAndFreedWithTheDatab
   EXPECT_EQ(names.Strings(0), "Days");
   EXPECT_EQ(names.Strings(1), "Notes");
 
-  database->RemoveTable(days);
+  database->DropTable(days);
   EXPECT_FALSE(database->TableExists("Days"));
-  database->AddTable(days);
+  EXPECT_EQ(freed, 1);
   database.reset();
   EXPECT_EQ(freed, 2);
+}
+
+// A table that, while it is being freed, asks its database whether it is still listed: a table must be
+// out of the list before its destructor runs, and the database must answer then.
+class WatchingTable : public TSQLMemDatabaseTable {
+ public:
+  WatchingTable(TSQLMemDatabaseData& database, const AnsiString& name, std::vector<std::string>& log)
+      : database_(database), name_(name), log_(log) {}
+  ~WatchingTable() override { log_.push_back(name_ + (database_.TableExists(name_) ? " listed" : " unlisted")); }
+  const AnsiString& GetTableName() const override { return name_; }
+  Cardinal GetNameHash() const override { return NameHash(name_, true); }
+
+ private:
+  TSQLMemDatabaseData& database_;
+  AnsiString name_;
+  std::vector<std::string>& log_;
+};
+
+TEST_F(DatabaseDataTest, ATableIsOutOfTheListBeforeItIsFreed) {
+  using Step = std::function<void(TSQLMemDatabaseData&, TSQLMemDatabaseTable& days, TSQLMemDatabaseTable& foreign)>;
+  const struct {
+    const char* what;
+    Step step;
+    Integer tablesLeft;  // right after the step
+  } cases[] = {
+      {"one dropped", [](TSQLMemDatabaseData& d, TSQLMemDatabaseTable& days, auto&) { d.DropTable(&days); }, 1},
+      {"all freed", [](TSQLMemDatabaseData& d, auto&, auto&) { d.FreeAllTables(); }, 0},
+      {"freed with the database", [](TSQLMemDatabaseData&, auto&, auto&) {}, 2},
+      {"another database's table is not dropped",
+       [](TSQLMemDatabaseData& d, auto&, TSQLMemDatabaseTable& foreign) { d.DropTable(&foreign); }, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> log, otherLog;
+    TSQLMemDatabaseData other("Other", true, false);
+    auto foreign = std::make_unique<WatchingTable>(other, "Days", otherLog);
+    TSQLMemDatabaseTable& foreignTable = *foreign;
+    other.AddTable(std::move(foreign));
+    {
+      TSQLMemDatabaseData database("Tables", true, false);
+      auto days = std::make_unique<WatchingTable>(database, "Days", log);
+      TSQLMemDatabaseTable& daysTable = *days;
+      database.AddTable(std::move(days));
+      database.AddTable(std::make_unique<WatchingTable>(database, "Notes", log));
+      c.step(database, daysTable, foreignTable);
+      EXPECT_EQ(database.GetTableCount(), c.tablesLeft);
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"Days unlisted", "Notes unlisted"}));
+    EXPECT_TRUE(otherLog.empty());
+    EXPECT_EQ(other.GetTableCount(), 1);
+  }
 }
 
 }  // namespace

@@ -73,6 +73,16 @@ TEST_F(TemporaryCursorTest, ATableLivesFromItsCreationUntilItsLastCursorCloses) 
   EXPECT_EQ(TableCount(), 1);
 }
 
+// The temporary database names every table it makes: an open of a name it does not hold makes a
+// table without fields, which cannot be opened; that table goes again and the cursor keeps its name.
+TEST_F(TemporaryCursorTest, OpeningANameTheDatabaseDoesNotHoldLeavesNoTable) {
+  TSQLMemLocalCursor& cursor = NewCursor("RESULTS");
+  EXPECT_EQ(NativeErrorOf([&] { Open(cursor); }), SQLMemCode::SchemaCreateTableNoFieldsSpecified);
+  EXPECT_EQ(cursor.TableName, "RESULTS");
+  EXPECT_EQ(cursor.TableData(), nullptr);
+  EXPECT_EQ(TableCount(), 0);
+}
+
 TEST_F(TemporaryCursorTest, AnAppendOnlyTableRefusesChangesThroughResultCodes) {
   ResultSchema schema;
   schema.fields.GetFieldDef(kN).DefaultValue.SetAsInteger(7);

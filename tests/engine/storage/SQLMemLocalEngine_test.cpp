@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -220,6 +221,58 @@ TEST_F(LocalCursorTest, TableLevelErrorsAndResolution) {
   other.DeleteTable(false);
   ExpectEngineError([&] { other.DeleteTable(false); }, SQLMemCode::LocalCursorResolveTable,
                     "Table not found, table name = Napok - Native error: 10027");
+}
+
+// A cursor that is neither in memory nor temporary keeps no table between calls: each table-level
+// operation makes the table it works on (here a second "Days" beside the real one) and drops that one
+// again, whether the operation succeeds or fails, and never the table of the same name.
+TEST_F(LocalCursorTest, ATableMadeForOneCallGoesWithTheCall) {
+  TSQLMemLocalCursor& days = CreateAndOpen();
+  ASSERT_EQ(PostDay(days, "2024.01.01", "a", "memo"), 0);
+  days.CloseTable();
+  TSQLMemDatabaseData& database = *session.DatabaseData();
+  const struct {
+    const char* what;
+    std::function<void(TSQLMemLocalCursor&)> operation;
+    Integer code;
+  } cases[] = {
+      {"delete", [](TSQLMemLocalCursor& c) { c.DeleteTable(false); }, 0},
+      {"rename", [](TSQLMemLocalCursor& c) { c.RenameTable("Napok"); }, 0},
+      {"rename to a taken name", [](TSQLMemLocalCursor& c) { c.RenameTable("Days"); },
+       SQLMemCode::MemoryTableDataRenameTableCannotRenameTableNameExists},
+      {"rename a field of a table without fields", [](TSQLMemLocalCursor& c) { c.RenameField("Title", "Cim"); },
+       SQLMemCode::SchemaCreateTableNoFieldsSpecified},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSQLMemLocalCursor& cursor = NewCursor("Days");
+    cursor.InMemory = 0;
+    EXPECT_EQ(NativeErrorOf([&] { c.operation(cursor); }), c.code);
+    EXPECT_EQ(cursor.TableData(), nullptr);
+    EXPECT_EQ(database.GetTableCount(), 1);
+    EXPECT_TRUE(database.TableExists("Days"));
+  }
+  Open(days);
+  EXPECT_EQ(days.GetRecordCount(), 1);
+}
+
+// An open that fails leaves no table it made behind, nor one it was rebuilding, and the cursor closed.
+TEST_F(LocalCursorTest, AnOpenThatFailsDropsTheTableItMade) {
+  DiarySchema refused;
+  refused.AddField("Title", sftInteger, 0);
+  for (bool rebuild : {false, true}) {
+    SCOPED_TRACE(rebuild ? "an empty table rebuilt" : "a new table");
+    if (rebuild) CreateAndOpen().CloseTable();
+    TSQLMemLocalCursor& cursor = NewCursor();
+    cursor.RebuildOnOpen = 1;
+    ExpectEngineError([&] { Open(cursor, &refused); },
+                      SQLMemCode::TableDataValidateFieldDefsCreateTableDuplicateField,
+                      "Cannot create table 'Days'. Duplicate field name 'Title' - Native error: 11430");
+    EXPECT_EQ(cursor.Open, 0);
+    EXPECT_EQ(cursor.TableData(), nullptr);
+    EXPECT_EQ(cursor.TableName, "Days");
+    EXPECT_EQ(session.DatabaseData()->GetTableCount(), 0);
+  }
 }
 
 TEST_F(LocalCursorTest, AStreamThatIsNoTableStreamLeavesTheTableOfItsNameAlone) {

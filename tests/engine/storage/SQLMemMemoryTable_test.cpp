@@ -44,7 +44,7 @@ TEST_F(MemoryTableRecordsTest, TheStartupMemoryDatabaseMakesMemoryTables) {
   TSQLMemDatabaseTable* table = memory->CreateTableData(cursor);
   EXPECT_NE(dynamic_cast<TSQLMemMemoryTableData*>(table), nullptr);
   EXPECT_EQ(memory->FindTableData(cursor), table);
-  delete table;
+  memory->DropTable(table);
   EXPECT_EQ(memory->FindTableData(cursor), nullptr);
   memory->RemoveSession(&first);
   memory->RemoveSession(&second);
@@ -295,7 +295,7 @@ TEST_F(MemoryTableRecordsTest, RecordOperationsWithoutAStoreOrBufferGiveTheirCod
                     "Nil pointer occured - Native error: 10018");
   ExpectEngineError([&] { table->UpdateRecord(cursor); }, SQLMemCode::MemoryTableDataUpdateRecordNilPointer2,
                     "Nil pointer occured - Native error: 10017");
-  delete table;
+  database->DropTable(table);
 }
 
 // The diary's table in MEMORY through a year of use and more: 10 000 days inserted, rewritten and

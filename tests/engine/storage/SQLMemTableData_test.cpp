@@ -127,7 +127,7 @@ TEST_F(TableDataTest, SchemaValidationGivesItsCodes) {
     auto* table = static_cast<TSQLMemMemoryTableData*>(database->CreateTableData(cursor));
     ExpectEngineError([&] { table->CreateTable(cursor, schema.fields, schema.constraints, schema.indexes); }, c.code,
                       c.message);
-    delete table;
+    database->DropTable(table);
   }
   EXPECT_EQ(database->GetTableCount(), 0) << "a freed table leaves the database's list";
 

@@ -34,12 +34,12 @@ TEST_F(TemporaryTableTest, TheStartupTEMPDatabaseMakesUniquelyNamedTemporaryTabl
   ASSERT_NE(dynamic_cast<TSQLMemTemporaryDatabaseData*>(temp), nullptr);
   TableCursor& first = NewCursor();
   TableCursor& second = NewCursor();
-  std::unique_ptr<TSQLMemDatabaseTable> a(database->CreateTableData(first));
-  std::unique_ptr<TSQLMemDatabaseTable> b(database->CreateTableData(second));
+  TSQLMemDatabaseTable* a = database->CreateTableData(first);
+  TSQLMemDatabaseTable* b = database->CreateTableData(second);
   EXPECT_EQ(first.TableName.rfind("TEMPORARY_TABLE_", 0), 0u) << first.TableName;
   EXPECT_EQ(a->GetTableName(), first.TableName);
   EXPECT_NE(first.TableName, second.TableName);
-  EXPECT_EQ(database->FindTableData(second), b.get());
+  EXPECT_EQ(database->FindTableData(second), b);
   auto& table = static_cast<TSQLMemTemporaryTableData&>(*a);
   EXPECT_TRUE(table.IsTemporary());
   EXPECT_FALSE(table.IsInMemory());
@@ -47,8 +47,7 @@ TEST_F(TemporaryTableTest, TheStartupTEMPDatabaseMakesUniquelyNamedTemporaryTabl
 
 TEST_F(TemporaryTableTest, CreationRefusesNoFieldsAndForeignKeys) {
   TableCursor& cursor = NewCursor();
-  std::unique_ptr<TSQLMemDatabaseTable> owned(database->CreateTableData(cursor));
-  auto& table = static_cast<TSQLMemTemporaryTableData&>(*owned);
+  auto& table = static_cast<TSQLMemTemporaryTableData&>(*database->CreateTableData(cursor));
   EXPECT_EQ(NativeErrorOf([&] { table.CreateTable(cursor, TSQLMemFieldDefs(), {}, {}); }),
             SQLMemCode::TemporaryTableDataCreateTableCreateTableNoFieldsSpecified);
   ResultSchema schema;
@@ -118,8 +117,7 @@ TEST_F(TemporaryTableTest, RowsAreNeverChangedOneByOne) {
 
 TEST_F(TemporaryTableTest, RecordOperationsWithoutAStoreOrBufferGiveTheirCodes) {
   TableCursor& cursor = NewCursor();
-  std::unique_ptr<TSQLMemDatabaseTable> owned(database->CreateTableData(cursor));
-  auto& table = static_cast<TSQLMemTemporaryTableData&>(*owned);
+  auto& table = static_cast<TSQLMemTemporaryTableData&>(*database->CreateTableData(cursor));
   EXPECT_EQ(NativeErrorOf([&] { table.GetRecordCount(); }), SQLMemCode::TemporaryTableDataGetRecordCountNilPointer);
   EXPECT_EQ(NativeErrorOf([&] { table.InsertRecord(cursor); }), SQLMemCode::TemporaryTableDataInsertRecordNilPointer);
   EXPECT_EQ(NativeErrorOf([&] { table.SetRecNoNatural(cursor, 1); }),
@@ -339,7 +337,7 @@ TEST_F(TemporaryTableTest, ADamagedBLOBSizeIsRefused) {
   stream.WriteBuffer(&damaged, 8);
   stream.Seek(0, soBeginning);
   TableCursor& loader = NewCursor();
-  std::unique_ptr<TSQLMemDatabaseTable> loaded(database->CreateTableData(loader));
+  TSQLMemDatabaseTable* loaded = database->CreateTableData(loader);
   EXPECT_EQ(NativeErrorOf([&] { static_cast<TSQLMemTemporaryTableData&>(*loaded).CheckCanLoad(stream); }),
             SQLMemCode::TemporaryTableDataLoadFromStreamCannotReadBlockFromStream);
 }
