@@ -19,6 +19,7 @@
 namespace {
 
 using skintest::AdapterFixture;
+using skintest::BordersMask;
 using skintest::Ref;
 using skintest::TSkinVariant;
 using skintest::WindowPixel;
@@ -53,17 +54,12 @@ void PressAt(HWND bar, POINT client, UINT msg, std::function<void()> during) {
 }
 
 TSkinVariant ScrollVariant() {
-  TskMaskValue shape;
-  shape.Form = TskMaskForm::Borders;
-  shape.Count = 3;
-  shape.WL = shape.WT = shape.WR = shape.WB = 1;
-  shape.DrawMode = 5;
   TSkinVariant variant;
   variant.Set("SCROLLBAR1H", "COLOR", kTrack)
       .Set("SCROLLBAR2H", "COLOR", kTrack)
       .Set("SCROLLBAR1H", "TRANSPARENCY", 0)
       .Set("SCROLLBAR2H", "TRANSPARENCY", 0)
-      .AddMask("SCROLLSLIDERH", "BORDERSMASK", shape, 6, 6, [](int, int, int) { return kSlider; });
+      .AddMask("SCROLLSLIDERH", "BORDERSMASK", BordersMask(3, 1, 5), 6, 6, [](int, int, int) { return kSlider; });
   return variant;
 }
 

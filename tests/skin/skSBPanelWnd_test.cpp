@@ -16,6 +16,7 @@
 namespace {
 
 using skintest::AdapterFixture;
+using skintest::BordersMask;
 using skintest::ClientPixel;
 using skintest::Ref;
 using skintest::TSkinVariant;
@@ -26,10 +27,7 @@ constexpr uint32_t kPanelEdge = 0xFF204080u;
 constexpr uint32_t kPanelFace = 0xFFA0C0E0u;
 
 TSkinVariant PanelVariant() {
-  TskMaskValue shape;
-  shape.Form = TskMaskForm::Borders;
-  shape.WL = shape.WT = shape.WR = shape.WB = 2;
-  shape.DrawMode = 5;
+  const TskMaskValue shape = BordersMask(1, 2, 5);
   auto faces = [](uint32_t edge, uint32_t face) {
     return [edge, face](int x, int y, int) { return x < 2 || y < 2 || x > 5 || y > 5 ? edge : face; };
   };
