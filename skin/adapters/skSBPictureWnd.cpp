@@ -9,6 +9,7 @@
 #include "skin/adapters/skSBUtils.h"
 #include "skin/forms/sSkinText.h"
 #include "vcl/gui/Bitmap.h"
+#include "vcl/gui/PaintScope.h"
 #include "vcl/gui/WindowDC.h"
 
 namespace {
@@ -54,9 +55,7 @@ void TskLinkWnd::WndProc(TMessage& message) {
       return;
     case WM_PAINT: {
       // The text is drawn with the background (on erase).
-      PAINTSTRUCT ps{};
-      BeginPaint(Window, &ps);
-      EndPaint(Window, &ps);
+      const TPaintScope scope(Window);
       message.Result = 0;
       return;
     }
