@@ -21,13 +21,7 @@
 
 namespace {
 
-using skintest::AdapterFixture;
-using skintest::BordersMask;
-using skintest::EdgedFaces;
-using skintest::ClientPixel;
-using skintest::Ref;
-using skintest::TSkinVariant;
-using skintest::WindowPixel;
+using namespace skintest;
 
 constexpr uint32_t kEdge = 0xFF404040u;
 constexpr uint32_t kFace[3] = {0xFFB0D0F0u, 0xFFC8E8C8u, 0xFF4060A0u};

@@ -31,13 +31,7 @@
 
 namespace {
 
-using skintest::AdapterFixture;
-using skintest::BordersMask;
-using skintest::EdgedFaces;
-using skintest::kAdapterFormColor;
-using skintest::Ref;
-using skintest::WindowPixel;
-using skintest::TSkinVariant;
+using namespace skintest;
 
 constexpr uint32_t kEdge = 0xFF404040u;
 constexpr uint32_t kButtonFace[3] = {0xFFB0D0F0u, 0xFFC8E8C8u, 0xFF4060A0u};

@@ -18,11 +18,7 @@
 
 namespace {
 
-using skintest::AdapterFixture;
-using skintest::BordersMask;
-using skintest::Ref;
-using skintest::TSkinVariant;
-using skintest::WindowPixel;
+using namespace skintest;
 
 constexpr uint32_t kSlider = 0xFFD02080u;
 constexpr Integer kTrack = 0x60A060;  // SCROLLBAR1H and 2H

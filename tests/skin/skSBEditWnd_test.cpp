@@ -32,20 +32,7 @@
 
 namespace {
 
-using skintest::AdapterFixture;
-using skintest::BordersMask;
-using skintest::EdgedFaces;
-using skintest::hoVisible;
-using skintest::kHeaderOptions;
-using skintest::PublishSetField;
-using skintest::THeaderOptions;
-using skintest::ClientPixel;
-using skintest::kAdapterFormColor;
-using skintest::Ref;
-using skintest::WindowPixel;
-using skintest::TSkinnedForm;
-using skintest::TPasswordEdit;
-using skintest::TSkinVariant;
+using namespace skintest;
 
 // The test skin's colours (0xAARRGGBB in the mask painters).
 constexpr uint32_t kRingOuter = 0xFF203040u;

@@ -15,11 +15,7 @@
 
 namespace {
 
-using skintest::AdapterFixture;
-using skintest::BordersMask;
-using skintest::ClientPixel;
-using skintest::Ref;
-using skintest::TSkinVariant;
+using namespace skintest;
 
 constexpr uint32_t kGroupEdge = 0xFF802040u;
 constexpr uint32_t kGroupFace = 0xFFD0E0A0u;

@@ -24,12 +24,7 @@
 
 namespace {
 
-using skintest::AdapterFixture;
-using skintest::BordersMask;
-using skintest::EdgedFaces;
-using skintest::ClientPixel;
-using skintest::Ref;
-using skintest::TSkinVariant;
+using namespace skintest;
 
 constexpr uint32_t kEdge = 0xFF404040u;
 constexpr uint32_t kTabFace[3] = {0xFFE8D0B0u, 0xFFB0E0D0u, 0xFF3070C0u};

@@ -20,16 +20,7 @@
 
 namespace treeheader {
 
-using skintest::AdapterFixture;
-using skintest::BordersMask;
-using skintest::EdgedFaces;
-using skintest::hoOwnerDraw;
-using skintest::hoVisible;
-using skintest::kHeaderOptions;
-using skintest::PublishSetField;
-using skintest::THeaderOptions;
-using skintest::Ref;
-using skintest::TSkinVariant;
+using namespace skintest;
 
 constexpr uint32_t kHeaderEdge = 0xFF404040u;
 constexpr uint32_t kHeaderFace[3] = {0xFFB0D0F0u, 0xFFC8E8C8u, 0xFF4060A0u};
