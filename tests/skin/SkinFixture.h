@@ -17,6 +17,7 @@
 #include "skin/forms/sCommonData.h"
 #include "skin/manager/sSkinManager.h"
 #include "skin/portable/SkinFixtures.h"
+#include "vcl/gui/Dib32.h"
 #include "vcl/gui/GuiTestSupport.h"
 
 namespace skintest {
@@ -207,15 +208,7 @@ class TLayeredRecorder {
     const auto bitmap = static_cast<HBITMAP>(GetCurrentObject(source, OBJ_BITMAP));
     BITMAP info{};
     if (bitmap == nullptr || GetObjectW(bitmap, sizeof info, &info) == 0) return {};
-    BITMAPINFO header{};
-    header.bmiHeader.biSize = sizeof header.bmiHeader;
-    header.bmiHeader.biWidth = info.bmWidth;
-    header.bmiHeader.biHeight = -info.bmHeight;
-    header.bmiHeader.biPlanes = 1;
-    header.bmiHeader.biBitCount = 32;
-    header.bmiHeader.biCompression = BI_RGB;
-    std::vector<Cardinal> all(static_cast<size_t>(info.bmWidth) * static_cast<size_t>(info.bmHeight));
-    GetDIBits(source, bitmap, 0, static_cast<UINT>(info.bmHeight), all.data(), &header, DIB_RGB_COLORS);
+    const std::vector<Cardinal> all = ReadDib32Pixels(source, bitmap, info);
     const int x0 = at != nullptr ? at->x : 0;
     const int y0 = at != nullptr ? at->y : 0;
     std::vector<Cardinal> pixels;
