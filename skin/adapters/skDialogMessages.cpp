@@ -13,6 +13,7 @@
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Form.h"
+#include "vcl/gui/PaintScope.h"
 #include "vcl/gui/WindowDC.h"
 
 namespace {
@@ -47,9 +48,7 @@ void TskDialogWnd::WndProc(TMessage& message) {
       return;
     case WM_PAINT:
       if (NoClientPaint) {
-        PAINTSTRUCT ps;
-        BeginPaint(Window, &ps);
-        EndPaint(Window, &ps);
+        const TPaintScope scope(Window);
         message.Result = 0;
       } else {
         CallOldProc(message);

@@ -16,6 +16,7 @@
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
+#include "vcl/gui/PaintScope.h"
 #include "vcl/gui/StatusBar.h"
 #include "vcl/gui/WindowDC.h"
 #include "vcl/rtl/TextConv.h"
@@ -38,9 +39,7 @@ void TskStatusBarWnd::WndProc(TMessage& message) {
     case WM_PAINT: {
       // The bar is painted whole in the erase that BeginPaint sends.
       InvalidateRect(Window, nullptr, TRUE);
-      PAINTSTRUCT ps{};
-      BeginPaint(Window, &ps);
-      EndPaint(Window, &ps);
+      const TPaintScope scope(Window);
       message.Result = 0;
       return;
     }
@@ -211,8 +210,7 @@ void TskSizerWnd::WndProc(TMessage& message) {
 
 void TskSizerWnd::Paint() {
   GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
-  PAINTSTRUCT ps{};
-  BeginPaint(Window, &ps);
+  const TPaintScope scope(Window);
   const Integer grip = SkinManager->ConstData.GripImage;
   const TPoint size = SkinGlyphSize(*SkinManager, grip);
   if (size.X > 0 && size.Y > 0 && WndSize.X > 0 && WndSize.Y > 0) {
@@ -225,5 +223,4 @@ void TskSizerWnd::Paint() {
     if (const TWindowDC dc(Window); dc.Handle() != nullptr)
       BitBlt(dc.Handle(), 0, 0, WndSize.X, WndSize.Y, bitmap.Canvas().Handle(), 0, 0, SRCCOPY);
   }
-  EndPaint(Window, &ps);
 }

@@ -16,6 +16,7 @@
 #include "skin/manager/skntSystem.h"
 #include "vcl/gui/BitBtn.h"
 #include "vcl/gui/Bitmap.h"
+#include "vcl/gui/PaintScope.h"
 #include "vcl/gui/WindowDC.h"
 
 namespace {
@@ -172,10 +173,8 @@ void TskBtnWnd::WndProc(TMessage& message) {
   switch (message.Msg) {
     case WM_PAINT: {
       if (!visible && (SkinData->StateBits & ssPrinting) == 0) break;
-      PAINTSTRUCT ps{};
-      const HDC dc = BeginPaint(Window, &ps);
-      Paint(message.WParam != 0 ? reinterpret_cast<HDC>(message.WParam) : dc);
-      EndPaint(Window, &ps);
+      const TPaintScope scope(Window);
+      Paint(scope.Or(reinterpret_cast<HDC>(message.WParam)));
       message.Result = 0;
       return;
     }
@@ -461,10 +460,8 @@ void TskCheckBoxWnd::WndProc(TMessage& message) {
   const bool visible = IsWindowVisible(Window) != FALSE;
   switch (message.Msg) {
     case WM_PAINT: {
-      PAINTSTRUCT ps{};
-      const HDC dc = BeginPaint(Window, &ps);
-      Paint(message.WParam != 0 ? reinterpret_cast<HDC>(message.WParam) : dc);
-      EndPaint(Window, &ps);
+      const TPaintScope scope(Window);
+      Paint(scope.Or(reinterpret_cast<HDC>(message.WParam)));
       message.Result = 0;
       return;
     }
@@ -620,10 +617,8 @@ void TskGroupBoxWnd::WndProc(TMessage& message) {
   switch (message.Msg) {
     case WM_PAINT: {
       if (DialogMode) break;
-      PAINTSTRUCT ps{};
-      BeginPaint(Window, &ps);
+      const TPaintScope scope(Window);
       Paint(reinterpret_cast<HDC>(message.WParam), message.LParam == 1);
-      EndPaint(Window, &ps);
       message.Result = 0;
       return;
     }

@@ -13,6 +13,7 @@
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Colors.h"
+#include "vcl/gui/PaintScope.h"
 #include "vcl/gui/ScrollBar.h"
 #include "vcl/gui/WindowDC.h"
 #include "vcl/rtl/FlagHold.h"
@@ -74,23 +75,16 @@ void TskSBWnd::WndProc(TMessage& message) {
     TskMainWnd::WndProc(message);
     return;
   }
+  if (AnswerEraseAndFramePaint(message)) return;
   switch (message.Msg) {
     case WM_PAINT: {
-      PAINTSTRUCT ps{};
-      BeginPaint(Window, &ps);
+      const TPaintScope scope(Window);
       Paint(reinterpret_cast<HDC>(message.WParam));
-      EndPaint(Window, &ps);
       message.Result = 0;
       return;
     }
     case WM_PRINT:
       Paint(reinterpret_cast<HDC>(message.WParam));
-      return;
-    case WM_ERASEBKGND:
-      message.Result = 1;
-      return;
-    case WM_NCPAINT:
-      message.Result = 0;
       return;
     case SBM_SETSCROLLINFO:
       SetScrollInfoMessage(message);

@@ -10,6 +10,7 @@
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
+#include "vcl/gui/PaintScope.h"
 #include "vcl/gui/WindowDC.h"
 
 namespace {
@@ -245,8 +246,7 @@ void TskPanelWnd::WndProc(TMessage& message) {
 
 void TskTransPanelWnd::Paint(TMessage& message) {
   GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
-  PAINTSTRUCT ps{};
-  BeginPaint(Window, &ps);
+  const TPaintScope scope(Window);
   const auto given = reinterpret_cast<HDC>(message.WParam);
   if (const TWindowDC dc(Window, given, TWindowDC::Whole); dc.Handle() != nullptr) {
     SkinData->BackgroundDirty = true;
@@ -254,7 +254,6 @@ void TskTransPanelWnd::Paint(TMessage& message) {
     const TRect whole{0, 0, WndSize.X, WndSize.Y};
     CopyGroupBoxCache(Window, *SkinData, whole, 0, 0, false, dc.Handle(), whole);
   }
-  EndPaint(Window, &ps);
 }
 
 void TskTransPanelWnd::WndProc(TMessage& message) {

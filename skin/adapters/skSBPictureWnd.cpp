@@ -9,6 +9,8 @@
 #include "skin/adapters/skSBUtils.h"
 #include "skin/forms/sSkinText.h"
 #include "vcl/gui/Bitmap.h"
+#include "vcl/gui/Dib32.h"
+#include "vcl/gui/PaintScope.h"
 #include "vcl/gui/WindowDC.h"
 
 namespace {
@@ -17,18 +19,9 @@ constexpr UINT kRedrawNow = RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE;
 
 // A 32-bit bitmap whose alpha bytes are not all 0 (one with all 0 is an opaque picture).
 bool HasAlpha(HBITMAP bitmap, const BITMAP& info) {
-  BITMAPINFO header{};
-  header.bmiHeader.biSize = sizeof header.bmiHeader;
-  header.bmiHeader.biWidth = info.bmWidth;
-  header.bmiHeader.biHeight = -info.bmHeight;
-  header.bmiHeader.biPlanes = 1;
-  header.bmiHeader.biBitCount = 32;
-  header.bmiHeader.biCompression = BI_RGB;
-  std::vector<Cardinal> pixels(static_cast<size_t>(info.bmWidth) * static_cast<size_t>(info.bmHeight));
-  const TWindowDC screenDC(nullptr);
-  const HDC screen = screenDC.Handle();
-  const int rows = GetDIBits(screen, bitmap, 0, static_cast<UINT>(info.bmHeight), pixels.data(), &header, DIB_RGB_COLORS);
-  return rows > 0 && std::any_of(pixels.begin(), pixels.end(), [](Cardinal p) { return (p >> 24) != 0; });
+  const TWindowDC screen(nullptr);
+  const std::vector<Cardinal> pixels = ReadDib32Pixels(screen.Handle(), bitmap, info);
+  return std::any_of(pixels.begin(), pixels.end(), [](Cardinal p) { return (p >> 24) != 0; });
 }
 
 }  // namespace
@@ -54,9 +47,7 @@ void TskLinkWnd::WndProc(TMessage& message) {
       return;
     case WM_PAINT: {
       // The text is drawn with the background (on erase).
-      PAINTSTRUCT ps{};
-      BeginPaint(Window, &ps);
-      EndPaint(Window, &ps);
+      const TPaintScope scope(Window);
       message.Result = 0;
       return;
     }

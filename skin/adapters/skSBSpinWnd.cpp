@@ -12,6 +12,7 @@
 #include "skin/manager/sSkinLookups.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
+#include "vcl/gui/PaintScope.h"
 #include "vcl/gui/WindowDC.h"
 
 bool TskSpinWnd::IsVertical() const { return (GetWindowLongPtrW(Window, GWL_STYLE) & UDS_HORZ) == 0; }
@@ -59,8 +60,7 @@ void TskSpinWnd::Paint(TMessage& message) {
   const TskUpDownStates states = UpDownStates(WndRect, TPoint{cursor.x, cursor.y}, IsVertical(), mouseDown_);
   firstState_ = states.First;
   secondState_ = states.Second;
-  PAINTSTRUCT ps{};
-  BeginPaint(Window, &ps);
+  const TPaintScope scope(Window);
   SkinData->SetUpdating(SkinData->IsUpdating());
   if (!SkinData->UpdatingFlag) {
     const auto given = reinterpret_cast<HDC>(message.WParam);
@@ -71,7 +71,6 @@ void TskSpinWnd::Paint(TMessage& message) {
     const Integer left = std::clamp(LeftOffset, 0, WndSize.X);
     BitBlt(dc, left, 0, WndSize.X - left, WndSize.Y, SkinData->CacheBitmap->Canvas().Handle(), left, 0, SRCCOPY);
   }
-  EndPaint(Window, &ps);
 }
 
 void TskSpinWnd::WndProc(TMessage& message) {

@@ -5,6 +5,7 @@
 #include "skin/adapters/skSBUtils.h"
 #include "skin/forms/sSkinText.h"
 #include "vcl/gui/Bitmap.h"
+#include "vcl/gui/PaintScope.h"
 #include "vcl/gui/WindowDC.h"
 
 namespace {
@@ -23,12 +24,10 @@ void TskStaticWnd::WndProc(TMessage& message) {
   const bool visible = IsWindowVisible(Window) != FALSE;
   switch (message.Msg) {
     case WM_PAINT: {
-      PAINTSTRUCT ps{};
-      const HDC dc = BeginPaint(Window, &ps);
+      const TPaintScope scope(Window);
       // The window's DC covers the whole window, as the cache does; a DC given in wParam (from
       // WM_PRINT) is painted into instead.
-      if (visible && dc != nullptr) Paint(message);
-      EndPaint(Window, &ps);
+      if (visible && scope.Handle() != nullptr) Paint(message);
       message.Result = 0;
       return;
     }

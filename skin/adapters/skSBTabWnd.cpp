@@ -17,6 +17,7 @@
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Colors.h"
 #include "vcl/gui/PageControl.h"
+#include "vcl/gui/PaintScope.h"
 #include "vcl/gui/WindowDC.h"
 #include "vcl/rtl/FlagHold.h"
 #include "vcl/rtl/TextConv.h"
@@ -594,11 +595,8 @@ void TskPageWnd::WndProc(TMessage& message) {
       break;
     case WM_PAINT: {
       if (!visible) break;
-      PAINTSTRUCT ps{};
-      const HDC dc = BeginPaint(Window, &ps);
-      const auto given = reinterpret_cast<HDC>(message.WParam);
-      PaintPage(given != nullptr ? given : dc);
-      EndPaint(Window, &ps);
+      const TPaintScope scope(Window);
+      PaintPage(scope.Or(reinterpret_cast<HDC>(message.WParam)));
       message.Result = 0;
       return;
     }

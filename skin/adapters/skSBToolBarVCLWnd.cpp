@@ -14,6 +14,7 @@
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/ImageList.h"
+#include "vcl/gui/PaintScope.h"
 #include "vcl/gui/WindowDC.h"
 
 class TskToolBarVCLWnd::TBarWatch : public TComponent {
@@ -103,9 +104,7 @@ void TskToolBarVCLWnd::WndProc(TMessage& message) {
     case WM_PAINT:
       if (!SkinData->IsUpdating()) break;
       {
-        PAINTSTRUCT ps{};
-        BeginPaint(Window, &ps);
-        EndPaint(Window, &ps);
+        const TPaintScope scope(Window);
       }
       message.Result = 0;
       return;

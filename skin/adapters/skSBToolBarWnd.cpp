@@ -14,6 +14,7 @@
 #include "skin/manager/sPixelRoutines.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
+#include "vcl/gui/PaintScope.h"
 #include "vcl/gui/WindowDC.h"
 #include "vcl/rtl/TextConv.h"
 
@@ -44,10 +45,8 @@ void TskToolBarWnd::WndProc(TMessage& message) {
   switch (message.Msg) {
     case WM_PAINT: {
       if (!IsWindowVisible(Window)) break;
-      PAINTSTRUCT ps{};
-      BeginPaint(Window, &ps);
+      const TPaintScope scope(Window);
       if (!IsUpdating()) PaintButtons(message);
-      EndPaint(Window, &ps);
       message.Result = 0;
       return;
     }

@@ -15,6 +15,7 @@
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Colors.h"
+#include "vcl/gui/PaintScope.h"
 #include "vcl/gui/WindowDC.h"
 
 namespace {
@@ -46,15 +47,10 @@ void TskTrackWnd::WndProc(TMessage& message) {
     TskMainWnd::WndProc(message);
     return;
   }
+  if (AnswerEraseAndFramePaint(message)) return;
   switch (message.Msg) {
     case WM_PAINT:
       Paint(message);
-      message.Result = 0;
-      return;
-    case WM_ERASEBKGND:
-      message.Result = 1;
-      return;
-    case WM_NCPAINT:
       message.Result = 0;
       return;
     case WM_LBUTTONDOWN:
@@ -71,8 +67,7 @@ void TskTrackWnd::WndProc(TMessage& message) {
 
 void TskTrackWnd::Paint(const TMessage& message) {
   GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
-  PAINTSTRUCT ps{};
-  BeginPaint(Window, &ps);
+  const TPaintScope scope(Window);
   if (!SkinData->IsUpdating()) {
     if (ParentWnd != nullptr) SendSkinCommand(ParentWnd, scChildPainted, 0);
     const auto given = reinterpret_cast<HDC>(message.WParam);
@@ -83,7 +78,6 @@ void TskTrackWnd::Paint(const TMessage& message) {
         BitBlt(dc.Handle(), 0, 0, WndSize.X, WndSize.Y, SkinData->CacheBitmap->Canvas().Handle(), 0, 0, SRCCOPY);
     }
   }
-  EndPaint(Window, &ps);
 }
 
 void TskTrackWnd::PrepareCache() {
@@ -204,17 +198,12 @@ void TskEdgeWnd::WndProc(TMessage& message) {
     TskMainWnd::WndProc(message);
     return;
   }
+  if (AnswerEraseAndFramePaint(message)) return;
   switch (message.Msg) {
     case WM_PAINT:
       // The static paints its content; the edge goes over it.
       CallOldProc(message);
       Paint(message);
-      return;
-    case WM_ERASEBKGND:
-      message.Result = 1;
-      return;
-    case WM_NCPAINT:
-      message.Result = 0;
       return;
     default:
       break;

@@ -15,6 +15,7 @@
 #include "vcl/gui/Control.h"
 #include "vcl/rtl/PropertyAccess.h"
 #include "vcl/rtl/TextConv.h"
+#include "vcl/gui/PaintScope.h"
 
 void GetWindowGeometry(HWND window, HWND& parent, TRect& rect, TPoint& position, TPoint& size, TRect& parentRect) {
   RECT r{};
@@ -113,9 +114,7 @@ TBitmap& CacheOfSize(TsCommonData& data, Integer width, Integer height) {
 
 void PaintOnErase(HWND window) {
   InvalidateRect(window, nullptr, TRUE);
-  PAINTSTRUCT ps{};
-  BeginPaint(window, &ps);
-  EndPaint(window, &ps);
+  const TPaintScope scope(window);
 }
 
 void FillWithBackground(const TsPixelView& view, const TsBgPixels& background) {

@@ -7,6 +7,7 @@
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"
+#include "vcl/gui/PaintScope.h"
 #include "vcl/gui/WindowDC.h"
 
 namespace {
@@ -60,13 +61,8 @@ void TOutputWindow::CreateParams(TCreateParams& params) {
 }
 
 void TOutputWindow::WndProc(TMessage& message) {
+  if (AnswerEraseAndFramePaint(message)) return;
   switch (message.Msg) {
-    case WM_ERASEBKGND:
-      message.Result = 1;
-      return;
-    case WM_NCPAINT:
-      message.Result = 0;
-      return;
     case WM_PAINT: {
       // Whatever lies under the cover stays on the screen: validate without painting.
       ValidateRect(Handle(), nullptr);

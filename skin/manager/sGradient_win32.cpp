@@ -4,6 +4,7 @@
 #include "skin/manager/sAlphaPaint.h"
 #include "skin/manager/sGradient.h"
 #include "vcl/gui/Bitmap.h"
+#include "vcl/gui/Dib32.h"
 
 namespace {
 
@@ -88,13 +89,7 @@ void DrawGradient(TBitmap& bitmap, const TRect& rect, const TsGradArray& gradien
   std::vector<Cardinal> pixels(static_cast<std::size_t>(r.Width()) * static_cast<std::size_t>(r.Height()));
   DrawGradient(TsPixelView{pixels.data(), r.Width(), r.Height(), r.Width()}, TRect{0, 0, r.Width(), r.Height()},
                gradient);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = r.Width();
-  info.bmiHeader.biHeight = -r.Height();  // top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO info = TopDownDib32Info(r.Width(), r.Height());
   SetDIBitsToDevice(bitmap.Canvas().Handle(), r.Left, r.Top, static_cast<DWORD>(r.Width()),
                     static_cast<DWORD>(r.Height()), 0, 0, 0, static_cast<UINT>(r.Height()), pixels.data(), &info,
                     DIB_RGB_COLORS);

@@ -1,6 +1,7 @@
 #include "skin/manager/skPNGGraphic.h"
 
 #include "skin/manager/sPixelRoutines.h"
+#include "vcl/gui/Dib32.h"
 
 #include <cstring>
 #include <vector>
@@ -11,13 +12,7 @@ namespace {
 class WorkBitmap {
  public:
   WorkBitmap(Integer width, Integer height) : width_(width), height_(height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = TopDownDib32Info(width, height);
     dc_ = CreateCompatibleDC(nullptr);
     bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
     if (dc_ == nullptr || bitmap_ == nullptr) {

@@ -62,13 +62,9 @@ class DialogAdapterTest : public SkinFixture {
     TskMaskValue shape;
     shape.Form = TskMaskForm::Glyph;
     shape.Count = 3;
-    TskMaskValue border;
-    border.Form = TskMaskForm::Borders;
-    border.Count = 2;
-    border.WL = border.WT = border.WR = border.WB = 4;
     TSkinVariant variant;
     // A frame whose corners have two key-colour pixels each (left out of the region).
-    variant.AddMask("DIALOG", "BORDERSMASK", border, 12, 12, [](int x, int y, int) {
+    variant.AddMask("DIALOG", "BORDERSMASK", BordersMask(2, 4), 12, 12, [](int x, int y, int) {
       const bool corner = (x < 2 || x >= 10) && (y == 0 || y == 11);
       return corner ? 0xFFFF00FFu : 0xFF404040u;
     });

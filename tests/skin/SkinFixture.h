@@ -17,6 +17,7 @@
 #include "skin/forms/sCommonData.h"
 #include "skin/manager/sSkinManager.h"
 #include "skin/portable/SkinFixtures.h"
+#include "vcl/gui/Dib32.h"
 #include "vcl/gui/GuiTestSupport.h"
 
 namespace skintest {
@@ -52,16 +53,40 @@ class TSkinVariant {
   std::vector<uint32_t> master_;  // top row first
 };
 
+// A mask shape of the bordered form: `count` state images side by side, every border `width` pixels,
+// drawn in `drawMode`.
+inline TskMaskValue BordersMask(int count, int width, int drawMode = 0) {
+  TskMaskValue shape;
+  shape.Form = TskMaskForm::Borders;
+  shape.Count = count;
+  shape.WL = shape.WT = shape.WR = shape.WB = width;
+  shape.DrawMode = drawMode;
+  return shape;
+}
+
+// A painter of 6 x 6 state images: a one-pixel edge around a face of the state's colour.
+inline TSkinVariant::TMaskPainter EdgedFaces(uint32_t edge, const uint32_t* faces) {
+  return [edge, faces](int x, int y, int state) { return x == 0 || y == 0 || x == 5 || y == 5 ? edge : faces[state]; };
+}
+
+// The built-in skin with frame masks (the form's and its title's) whose outermost corner pixels are the
+// key colour: rounded corners of one pixel.
+inline TSkinVariant RoundedCornersVariant() {
+  const TskMaskValue shape = BordersMask(2, 3, 1);
+  const auto rounded = [](int x, int y, int) {
+    return (x == 0 || x == 7) && (y == 0 || y == 7) ? 0xFFFF00FFu : 0xFF405060u;
+  };
+  TSkinVariant variant;
+  variant.AddMask("FORM", "BORDERSMASK", shape, 8, 8, rounded).AddMask("FORMTITLE", "BORDERSMASK", shape, 8, 8, rounded);
+  return variant;
+}
+
 // The built-in skin with a glow for the close button: a one-image bordered mask of the size, every pixel
 // the given one, and the glow's margin.
 inline TSkinVariant CloseGlowVariant(int margin, int width, int height, uint32_t pixel) {
-  TskMaskValue shape;
-  shape.Form = TskMaskForm::Borders;
-  shape.Count = 1;
-  shape.WL = shape.WT = shape.WR = shape.WB = 4;
   TSkinVariant variant;
   variant.Set("GLOBALINFO", "BICONCLOSEGLOW", 4).Set("GLOBALINFO", "BICONCLOSEGLOWMARGIN", margin)
-      .AddMask("GLOBALINFO", "BICONCLOSEGLOW0", shape, width, height, [pixel](int, int, int) { return pixel; });
+      .AddMask("GLOBALINFO", "BICONCLOSEGLOW0", BordersMask(1, 4), width, height, [pixel](int, int, int) { return pixel; });
   return variant;
 }
 
@@ -183,15 +208,7 @@ class TLayeredRecorder {
     const auto bitmap = static_cast<HBITMAP>(GetCurrentObject(source, OBJ_BITMAP));
     BITMAP info{};
     if (bitmap == nullptr || GetObjectW(bitmap, sizeof info, &info) == 0) return {};
-    BITMAPINFO header{};
-    header.bmiHeader.biSize = sizeof header.bmiHeader;
-    header.bmiHeader.biWidth = info.bmWidth;
-    header.bmiHeader.biHeight = -info.bmHeight;
-    header.bmiHeader.biPlanes = 1;
-    header.bmiHeader.biBitCount = 32;
-    header.bmiHeader.biCompression = BI_RGB;
-    std::vector<Cardinal> all(static_cast<size_t>(info.bmWidth) * static_cast<size_t>(info.bmHeight));
-    GetDIBits(source, bitmap, 0, static_cast<UINT>(info.bmHeight), all.data(), &header, DIB_RGB_COLORS);
+    const std::vector<Cardinal> all = ReadDib32Pixels(source, bitmap, info);
     const int x0 = at != nullptr ? at->x : 0;
     const int y0 = at != nullptr ? at->y : 0;
     std::vector<Cardinal> pixels;

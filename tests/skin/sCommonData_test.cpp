@@ -307,13 +307,9 @@ TEST_F(CommonData, ResolvesIndexesStateAndColoursFromTheSkin) {
 constexpr Cardinal kGlowPixel = 0x80204080u;
 
 TSkinVariant GlowingPanels() {
-  TskMaskValue shape;
-  shape.Form = TskMaskForm::Borders;
-  shape.Count = 1;
-  shape.WL = shape.WT = shape.WR = shape.WB = 6;
   TSkinVariant variant;
   variant.Set("PANEL", "GLOW", 4).Set("PANEL", "GLOWMARGIN", 1)
-      .AddMask("PANEL", "GLOW0", shape, 16, 16, [](int, int, int) { return kGlowPixel; });
+      .AddMask("PANEL", "GLOW0", BordersMask(1, 6), 16, 16, [](int, int, int) { return kGlowPixel; });
   return variant;
 }
 

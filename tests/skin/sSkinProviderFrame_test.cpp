@@ -412,18 +412,7 @@ constexpr Cardinal kImageColour = 0xFF123456;
 
 TEST_F(FrameTest, TheFramesSeeThroughCornersShowTheBorderImageAndBorderModeOnePaintsTheTitleOverIt) {
   TLibraryRun library;
-  // Frame masks whose outermost corner pixels are the key colour (rounded corners).
-  TskMaskValue shape;
-  shape.Form = TskMaskForm::Borders;
-  shape.Count = 2;
-  shape.WL = shape.WT = shape.WR = shape.WB = 3;
-  shape.DrawMode = 1;
-  const auto rounded = [](int x, int y, int) {
-    return (x == 0 || x == 7) && (y == 0 || y == 7) ? 0xFFFF00FFu : 0xFF405060u;
-  };
-  TSkinVariant variant;
-  variant.AddMask("FORM", "BORDERSMASK", shape, 8, 8, rounded).AddMask("FORMTITLE", "BORDERSMASK", shape, 8, 8, rounded);
-  LoadVariant(variant);
+  LoadVariant(RoundedCornersVariant());
   manager_->SetExtendedBorders(true);
   MakeForm();
   provider_->PaintsForBorderWindow = true;

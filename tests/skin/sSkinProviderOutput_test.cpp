@@ -79,23 +79,8 @@ TEST_F(OutputTest, WithoutTheNonClientAreaTheSystemPaintsTheFrame) {
   EXPECT_TRUE(provider_->SkinData().BackgroundDirty);  // the frame was not painted into the cache
 }
 
-// Frame masks whose outermost corner pixels are the key colour: rounded corners of one pixel.
-TSkinVariant RoundedCorners() {
-  TskMaskValue shape;
-  shape.Form = TskMaskForm::Borders;
-  shape.Count = 2;
-  shape.WL = shape.WT = shape.WR = shape.WB = 3;
-  shape.DrawMode = 1;
-  const auto rounded = [](int x, int y, int) {
-    return (x == 0 || x == 7) && (y == 0 || y == 7) ? 0xFFFF00FFu : 0xFF405060u;
-  };
-  TSkinVariant variant;
-  variant.AddMask("FORM", "BORDERSMASK", shape, 8, 8, rounded).AddMask("FORMTITLE", "BORDERSMASK", shape, 8, 8, rounded);
-  return variant;
-}
-
 TEST_F(OutputTest, TheWindowRegionLeavesOutExactlyTheKeyColouredCornersOfTheFramesMasks) {
-  LoadVariant(RoundedCorners());
+  LoadVariant(RoundedCornersVariant());
   MakeForm();
   HRGN region = CreateRectRgn(0, 0, 0, 0);
   ASSERT_NE(GetWindowRgn(form_->Handle(), region), ERROR) << "no region after the first painting";
@@ -123,7 +108,7 @@ TEST_F(OutputTest, TheWindowRegionLeavesOutExactlyTheKeyColouredCornersOfTheFram
 }
 
 TEST_F(OutputTest, AFormMaximizedWithoutSizeLimitsLosesTheSystemFrameAndOneWithALimitKeepsTheMasksShape) {
-  LoadVariant(RoundedCorners());
+  LoadVariant(RoundedCornersVariant());
   for (const Integer maxWidth : {0, 4000}) {
     SCOPED_TRACE(maxWidth);
     MakeForm(maxWidth);

@@ -21,11 +21,7 @@
 
 namespace {
 
-using skintest::AdapterFixture;
-using skintest::ClientPixel;
-using skintest::Ref;
-using skintest::TSkinVariant;
-using skintest::WindowPixel;
+using namespace skintest;
 
 constexpr uint32_t kEdge = 0xFF404040u;
 constexpr uint32_t kFace[3] = {0xFFB0D0F0u, 0xFFC8E8C8u, 0xFF4060A0u};
@@ -34,15 +30,6 @@ constexpr uint32_t kPanel = 0xFFA020A0u;
 constexpr uint32_t kGrip = 0xFFE03020u;
 constexpr uint32_t kTick = 0xFF2080E0u;
 constexpr Integer kBarColor = 0x707070;  // TOOLBAR and STATUSBAR, grey: the same in either byte order
-
-TskMaskValue BordersShape(int count) {
-  TskMaskValue shape;
-  shape.Form = TskMaskForm::Borders;
-  shape.Count = count;
-  shape.WL = shape.WT = shape.WR = shape.WB = 1;
-  shape.DrawMode = 5;
-  return shape;
-}
 
 TskMaskValue GlyphShape() {
   TskMaskValue shape;
@@ -55,13 +42,12 @@ TSkinVariant BarVariant(bool panelMask) {
   variant.Set("TOOLBAR", "COLOR", kBarColor)
       .Set("STATUSBAR", "COLOR", kBarColor)
       .Set("EDIT", "COLOR", 0x40B0E0)
-      .AddMask("TOOLBUTTON", "BORDERSMASK", BordersShape(3), 6, 6,
-               [](int x, int y, int state) { return x == 0 || y == 0 || x == 5 || y == 5 ? kEdge : kFace[state]; })
-      .AddMask("DIVIDER", "BORDERSMASK", BordersShape(1), 4, 4, [](int, int, int) { return kDivider; })
+      .AddMask("TOOLBUTTON", "BORDERSMASK", BordersMask(3, 1, 5), 6, 6, EdgedFaces(kEdge, kFace))
+      .AddMask("DIVIDER", "BORDERSMASK", BordersMask(1, 1, 5), 4, 4, [](int, int, int) { return kDivider; })
       .Set("DIVIDER", "COLOR", 0x30C030)
       .AddMask("GLOBALINFO", "GRIPIMAGE", GlyphShape(), 12, 12, [](int, int, int) { return kGrip; })
       .AddMask("TRACKBAR", "TICKHORZ", GlyphShape(), 1, 4, [](int, int, int) { return kTick; });
-  if (panelMask) variant.AddMask("STATUSBAR", "STATUSPANELMASK", BordersShape(1), 4, 4, [](int, int, int) { return kPanel; });
+  if (panelMask) variant.AddMask("STATUSBAR", "STATUSPANELMASK", BordersMask(1, 1, 5), 4, 4, [](int, int, int) { return kPanel; });
   return variant;
 }
 

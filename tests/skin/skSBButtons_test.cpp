@@ -372,13 +372,9 @@ namespace {
 
 // BUTTON gets a glow (GLOW 4, margin 1, a 16 x 16 mask of borders 6).
 TSkinVariant GlowingButtons() {
-  TskMaskValue shape;
-  shape.Form = TskMaskForm::Borders;
-  shape.Count = 1;
-  shape.WL = shape.WT = shape.WR = shape.WB = 6;
   TSkinVariant variant;
   variant.Set("BUTTON", "GLOW", 4).Set("BUTTON", "GLOWMARGIN", 1)
-      .AddMask("BUTTON", "GLOW0", shape, 16, 16, [](int, int, int) { return 0x80204080u; });
+      .AddMask("BUTTON", "GLOW0", skintest::BordersMask(1, 6), 16, 16, [](int, int, int) { return 0x80204080u; });
   return variant;
 }
 

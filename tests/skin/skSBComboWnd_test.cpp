@@ -31,29 +31,18 @@
 
 namespace {
 
-using skintest::AdapterFixture;
-using skintest::kAdapterFormColor;
-using skintest::Ref;
-using skintest::WindowPixel;
-using skintest::TSkinVariant;
+using namespace skintest;
 
 constexpr uint32_t kEdge = 0xFF404040u;
 constexpr uint32_t kButtonFace[3] = {0xFFB0D0F0u, 0xFFC8E8C8u, 0xFF4060A0u};
 constexpr uint32_t kSpinFace[3] = {0xFFE0C0A0u, 0xFFD0F0A0u, 0xFF804020u};
 
 TSkinVariant ButtonVariant() {
-  TskMaskValue shape;
-  shape.Form = TskMaskForm::Borders;
-  shape.Count = 3;
-  shape.WL = shape.WT = shape.WR = shape.WB = 1;
-  shape.DrawMode = 5;
-  auto faces = [](const uint32_t* face) {
-    return [face](int x, int y, int state) { return x == 0 || y == 0 || x == 5 || y == 5 ? kEdge : face[state]; };
-  };
+  const TskMaskValue shape = BordersMask(3, 1, 5);
   TSkinVariant variant;
   variant.Set("EDIT", "COLOR", 0xD8ECF4)
-      .AddMask("COMBOBTN", "BORDERSMASK", shape, 6, 6, faces(kButtonFace))
-      .AddMask("UPDOWNBTN", "BORDERSMASK", shape, 6, 6, faces(kSpinFace));
+      .AddMask("COMBOBTN", "BORDERSMASK", shape, 6, 6, EdgedFaces(kEdge, kButtonFace))
+      .AddMask("UPDOWNBTN", "BORDERSMASK", shape, 6, 6, EdgedFaces(kEdge, kSpinFace));
   return variant;
 }
 

@@ -18,10 +18,7 @@
 
 namespace {
 
-using skintest::AdapterFixture;
-using skintest::Ref;
-using skintest::TSkinVariant;
-using skintest::WindowPixel;
+using namespace skintest;
 
 constexpr uint32_t kSlider = 0xFFD02080u;
 constexpr Integer kTrack = 0x60A060;  // SCROLLBAR1H and 2H
@@ -53,17 +50,12 @@ void PressAt(HWND bar, POINT client, UINT msg, std::function<void()> during) {
 }
 
 TSkinVariant ScrollVariant() {
-  TskMaskValue shape;
-  shape.Form = TskMaskForm::Borders;
-  shape.Count = 3;
-  shape.WL = shape.WT = shape.WR = shape.WB = 1;
-  shape.DrawMode = 5;
   TSkinVariant variant;
   variant.Set("SCROLLBAR1H", "COLOR", kTrack)
       .Set("SCROLLBAR2H", "COLOR", kTrack)
       .Set("SCROLLBAR1H", "TRANSPARENCY", 0)
       .Set("SCROLLBAR2H", "TRANSPARENCY", 0)
-      .AddMask("SCROLLSLIDERH", "BORDERSMASK", shape, 6, 6, [](int, int, int) { return kSlider; });
+      .AddMask("SCROLLSLIDERH", "BORDERSMASK", BordersMask(3, 1, 5), 6, 6, [](int, int, int) { return kSlider; });
   return variant;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AdapterFixture.h"
+#include "VendorHeaderOptions.h"
 #include "skin/adapters/skSBEditWnd.h"
 #include "skin/adapters/skSBGridWnd.h"
 #include "skin/adapters/skSBListViewWnd.h"
@@ -31,14 +32,7 @@
 
 namespace {
 
-using skintest::AdapterFixture;
-using skintest::ClientPixel;
-using skintest::kAdapterFormColor;
-using skintest::Ref;
-using skintest::WindowPixel;
-using skintest::TSkinnedForm;
-using skintest::TPasswordEdit;
-using skintest::TSkinVariant;
+using namespace skintest;
 
 // The test skin's colours (0xAARRGGBB in the mask painters).
 constexpr uint32_t kRingOuter = 0xFF203040u;
@@ -48,19 +42,9 @@ constexpr uint32_t kHeaderFace[3] = {0xFFB0D0F0u, 0xFFC8E8C8u, 0xFF4060A0u};
 constexpr TColor kFormColor = kAdapterFormColor;
 
 TSkinVariant EditVariant() {
-  TskMaskValue frame;
-  frame.Form = TskMaskForm::Borders;
-  frame.Count = 2;
-  frame.WL = frame.WT = frame.WR = frame.WB = 2;
-  frame.DrawMode = 1;
-  TskMaskValue header;
-  header.Form = TskMaskForm::Borders;
-  header.Count = 3;
-  header.WL = header.WT = header.WR = header.WB = 1;
-  header.DrawMode = 5;
   TSkinVariant variant;
   variant.Set("EDIT", "COLOR", 0xD8ECF4)
-      .AddMask("EDIT", "BORDERSMASK", frame, 6, 6,
+      .AddMask("EDIT", "BORDERSMASK", BordersMask(2, 2, 1), 6, 6,
                [](int x, int y, int) {
                  const bool cornerX = x == 0 || x == 5, cornerY = y == 0 || y == 5;
                  if (cornerX && cornerY) return kKeyPixel;
@@ -68,9 +52,7 @@ TSkinVariant EditVariant() {
                  if (x == 1 || y == 1 || x == 4 || y == 4) return kRingInner;
                  return 0xFFF4ECD8u;
                })
-      .AddMask("COLHEADER", "BORDERSMASK", header, 6, 6, [](int x, int y, int state) {
-        return x == 0 || y == 0 || x == 5 || y == 5 ? kHeaderEdge : kHeaderFace[state];
-      });
+      .AddMask("COLHEADER", "BORDERSMASK", BordersMask(3, 1, 5), 6, 6, EdgedFaces(kHeaderEdge, kHeaderFace));
   return variant;
 }
 
@@ -465,9 +447,6 @@ class TLineParams : public TPersistent {
 
 // Another vendor's tree that keeps its header in its non-client area and prints its client area itself
 // (a marker square at its client origin).
-enum THeaderOption { hoVisible = 0, hoOwnerDraw = 1 };
-using THeaderOptions = TSet<THeaderOption, 2>;
-const TIdents<THeaderOption> kHeaderOptions = {{"hoVisible", hoVisible}, {"hoOwnerDraw", hoOwnerDraw}};
 class TTreeHeader : public TPersistent {
  public:
   THeaderOptions Options;
@@ -539,9 +518,7 @@ void RegisterForeignClasses() {
       p.ObjectProp("VETColors", &TVirtualTreeLike::VETColors);
     });
     RegisterStreamedClass<TTreeHeader>("TTreeHeader", [](TPropertyTableOf<TTreeHeader>& p) {
-      p.SetProp<THeaderOptions, THeaderOption>("Options", [](TTreeHeader& h, THeaderOptions o) { h.Options = o; },
-                                               kHeaderOptions);
-      p.SetGetter<THeaderOptions, THeaderOption>("Options", [](TTreeHeader& h) { return h.Options; }, kHeaderOptions);
+      PublishSetField(p, "Options", &TTreeHeader::Options, kHeaderOptions);
       p.IntegerProp("Height", &TTreeHeader::Height);
       p.OrdGetter("Height", [](TTreeHeader& h) { return h.Height; });
     });

@@ -326,12 +326,8 @@ TEST_F(AdapterTest, AdapterFreedInItsOwnDestroy) {
 // A window that goes while its skin state names a glow closes that glow, and a name gone stale (the
 // glow list emptied meanwhile, as a form's move empties it) opens no new one.
 TEST_F(AdapterTest, DestroyClosesTheGlowAndOpensNone) {
-  TskMaskValue shape;
-  shape.Form = TskMaskForm::Borders;
-  shape.Count = 1;
-  shape.WL = shape.WT = shape.WR = shape.WB = 4;
   TSkinVariant variant;
-  variant.Set("PANEL", "GLOW", 1).AddMask("PANEL", "GLOW0", shape, 12, 12, [](int, int, int) { return 0x80402010u; });
+  variant.Set("PANEL", "GLOW", 1).AddMask("PANEL", "GLOW0", skintest::BordersMask(1, 4), 12, 12, [](int, int, int) { return 0x80402010u; });
   LoadVariant(variant);
   manager_->Effects().SetAllowGlowing(true);
   const HWND open = RawChild(L"STATIC");

@@ -15,10 +15,7 @@
 
 namespace {
 
-using skintest::AdapterFixture;
-using skintest::ClientPixel;
-using skintest::Ref;
-using skintest::TSkinVariant;
+using namespace skintest;
 
 constexpr uint32_t kGroupEdge = 0xFF802040u;
 constexpr uint32_t kGroupFace = 0xFFD0E0A0u;
@@ -26,10 +23,7 @@ constexpr uint32_t kPanelEdge = 0xFF204080u;
 constexpr uint32_t kPanelFace = 0xFFA0C0E0u;
 
 TSkinVariant PanelVariant() {
-  TskMaskValue shape;
-  shape.Form = TskMaskForm::Borders;
-  shape.WL = shape.WT = shape.WR = shape.WB = 2;
-  shape.DrawMode = 5;
+  const TskMaskValue shape = BordersMask(1, 2, 5);
   auto faces = [](uint32_t edge, uint32_t face) {
     return [edge, face](int x, int y, int) { return x < 2 || y < 2 || x > 5 || y > 5 ? edge : face; };
   };

@@ -14,6 +14,7 @@
 #include "skin/manager/sMessages.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Colors.h"
+#include "vcl/gui/Dib32.h"
 #include "vcl/gui/Edit.h"
 #include "vcl/gui/Form.h"
 #include "vcl/rtl/TextConv.h"
@@ -26,12 +27,7 @@ using skintest::SkinFixture;
 class TPrintTarget {
  public:
   TPrintTarget(int width, int height) : width_(width), height_(height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    const BITMAPINFO info = TopDownDib32Info(width, height);
     dc_ = CreateCompatibleDC(nullptr);
     bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
     old_ = SelectObject(dc_, bitmap_);

@@ -24,10 +24,7 @@
 
 namespace {
 
-using skintest::AdapterFixture;
-using skintest::ClientPixel;
-using skintest::Ref;
-using skintest::TSkinVariant;
+using namespace skintest;
 
 constexpr uint32_t kEdge = 0xFF404040u;
 constexpr uint32_t kTabFace[3] = {0xFFE8D0B0u, 0xFFB0E0D0u, 0xFF3070C0u};
@@ -37,22 +34,14 @@ constexpr const char* kPageSections[4] = {"PAGECONTROL", "PAGECONTROLBOTTOM", "P
 constexpr const char* kTabSections[4] = {"TABTOP", "TABBOTTOM", "TABLEFT", "TABRIGHT"};
 
 TSkinVariant TabVariant() {
-  TskMaskValue shape;
-  shape.Form = TskMaskForm::Borders;
-  shape.WL = shape.WT = shape.WR = shape.WB = 1;
-  shape.DrawMode = 5;
-  auto faces = [](const uint32_t* face) {
-    return [face](int x, int y, int state) { return x == 0 || y == 0 || x == 5 || y == 5 ? kEdge : face[state]; };
-  };
   TSkinVariant variant;
-  shape.Count = 3;
-  for (const char* tab : kTabSections) variant.AddMask(tab, "BORDERSMASK", shape, 6, 6, faces(kTabFace));
-  shape.Count = 1;
+  for (const char* tab : kTabSections) variant.AddMask(tab, "BORDERSMASK", BordersMask(3, 1, 5), 6, 6, EdgedFaces(kEdge, kTabFace));
+  const TskMaskValue shape = BordersMask(1, 1, 5);
   // A page takes the control's colour: the fill is the face too.
   for (int side = 0; side < 4; ++side)
     variant.Set(kPageSections[side], "COLOR", static_cast<int>(Ref(kPageFace[side])))
-        .AddMask(kPageSections[side], "BORDERSMASK", shape, 6, 6, faces(&kPageFace[side]));
-  variant.AddMask("CHECKBOX", "BORDERSMASK", shape, 6, 6, faces(&kEmptyFace));
+        .AddMask(kPageSections[side], "BORDERSMASK", shape, 6, 6, EdgedFaces(kEdge, &kPageFace[side]));
+  variant.AddMask("CHECKBOX", "BORDERSMASK", shape, 6, 6, EdgedFaces(kEdge, &kEmptyFace));
   return variant;
 }
 

@@ -26,11 +26,7 @@
 
 namespace {
 
-using skintest::AdapterFixture;
-using skintest::ClientPixel;
-using skintest::Ref;
-using skintest::TSkinVariant;
-using skintest::WindowPixel;
+using namespace skintest;
 
 constexpr uint32_t kEdge = 0xFF404040u;
 constexpr uint32_t kFace[3] = {0xFFB0D0F0u, 0xFFC8E8C8u, 0xFF4060A0u};
@@ -39,16 +35,10 @@ constexpr TColor kText = static_cast<TColor>(0x10F020);     // TOOLBUTTON's font
 constexpr TColor kImage = static_cast<TColor>(0xE0A020);    // the buttons' image
 
 TSkinVariant ToolVariant(int barTransparency = 0) {
-  TskMaskValue shape;
-  shape.Form = TskMaskForm::Borders;
-  shape.Count = 3;
-  shape.WL = shape.WT = shape.WR = shape.WB = 1;
-  shape.DrawMode = 5;
   TSkinVariant variant;
   variant.Set("TOOLBAR", "COLOR", kBarColor).Set("TOOLBAR", "TRANSPARENCY", barTransparency);
   variant.Set("TOOLBUTTON", "FONTCOLOR", static_cast<int>(kText));
-  variant.AddMask("TOOLBUTTON", "BORDERSMASK", shape, 6, 6,
-                  [](int x, int y, int state) { return x == 0 || y == 0 || x == 5 || y == 5 ? kEdge : kFace[state]; });
+  variant.AddMask("TOOLBUTTON", "BORDERSMASK", BordersMask(3, 1, 5), 6, 6, EdgedFaces(kEdge, kFace));
   return variant;
 }
 

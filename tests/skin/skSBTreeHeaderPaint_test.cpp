@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "AdapterFixture.h"
+#include "VendorHeaderOptions.h"
 #include "skin/adapters/skSBTreeViewWnd.h"
 #include "vcl/gui/CustomControl.h"
 #include "vcl/rtl/PropertyAccess.h"
@@ -19,16 +20,11 @@
 
 namespace treeheader {
 
-using skintest::AdapterFixture;
-using skintest::Ref;
-using skintest::TSkinVariant;
+using namespace skintest;
 
 constexpr uint32_t kHeaderEdge = 0xFF404040u;
 constexpr uint32_t kHeaderFace[3] = {0xFFB0D0F0u, 0xFFC8E8C8u, 0xFF4060A0u};
 
-enum THeaderOption { hoVisible = 0, hoOwnerDraw = 1 };
-using THeaderOptions = TSet<THeaderOption, 2>;
-const TIdents<THeaderOption> kHeaderOptions = {{"hoVisible", hoVisible}, {"hoOwnerDraw", hoOwnerDraw}};
 enum TColumnOption { coVisible = 0, coWrapCaption = 1 };
 using TColumnOptions = TSet<TColumnOption, 2>;
 const TIdents<TColumnOption> kColumnOptions = {{"coVisible", coVisible}, {"coWrapCaption", coWrapCaption}};
@@ -64,9 +60,7 @@ void Register() {
   static const bool once = [] {
     RegisterGuiClasses();
     RegisterStreamedClass<TDrawnHeader>("TDrawnHeader", [](TPropertyTableOf<TDrawnHeader>& p) {
-      p.SetProp<THeaderOptions, THeaderOption>("Options", [](TDrawnHeader& h, THeaderOptions o) { h.Options = o; },
-                                               kHeaderOptions);
-      p.SetGetter<THeaderOptions, THeaderOption>("Options", [](TDrawnHeader& h) { return h.Options; }, kHeaderOptions);
+      PublishSetField(p, "Options", &TDrawnHeader::Options, kHeaderOptions);
       p.IntegerProp("SortDirection", &TDrawnHeader::SortDirection);
       p.OrdGetter("SortDirection", [](TDrawnHeader& h) { return h.SortDirection; });
       p.ObjectProp("Font", &TDrawnHeader::Font);
@@ -74,9 +68,7 @@ void Register() {
     RegisterStreamedClass<TDrawnColumn>("TDrawnColumn", [](TPropertyTableOf<TDrawnColumn>& p) {
       p.StringProp("Text", &TDrawnColumn::Text);
       p.StrGetter("Text", [](TDrawnColumn& c) { return c.Text; });
-      p.SetProp<TColumnOptions, TColumnOption>("Options", [](TDrawnColumn& c, TColumnOptions o) { c.Options = o; },
-                                               kColumnOptions);
-      p.SetGetter<TColumnOptions, TColumnOption>("Options", [](TDrawnColumn& c) { return c.Options; }, kColumnOptions);
+      PublishSetField(p, "Options", &TDrawnColumn::Options, kColumnOptions);
     });
     RegisterStreamedClass<TOwnerDrawTree, TCustomControl>("TOwnerDrawTree", [](TPropertyTableOf<TOwnerDrawTree>& p) {
       p.ObjectProp("Header", &TOwnerDrawTree::Header);
@@ -126,15 +118,8 @@ struct TTarget {
 class TreeHeaderPaintTest : public AdapterFixture {
  protected:
   TSkinVariant Variant() const override {
-    TskMaskValue header;
-    header.Form = TskMaskForm::Borders;
-    header.Count = 3;
-    header.WL = header.WT = header.WR = header.WB = 1;
-    header.DrawMode = 5;
     TSkinVariant variant;
-    variant.AddMask("COLHEADER", "BORDERSMASK", header, 6, 6, [](int x, int y, int state) {
-      return x == 0 || y == 0 || x == 5 || y == 5 ? kHeaderEdge : kHeaderFace[state];
-    });
+    variant.AddMask("COLHEADER", "BORDERSMASK", BordersMask(3, 1, 5), 6, 6, EdgedFaces(kHeaderEdge, kHeaderFace));
     return variant;
   }
   void SetUp() override {

@@ -6,6 +6,13 @@
 
 namespace {
 const wchar_t* Wide(const WideString& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+
+std::vector<POINT> ToPOINTs(const std::vector<TPoint>& points) {
+  std::vector<POINT> pts;
+  pts.reserve(points.size());
+  for (const TPoint& p : points) pts.push_back(ToPOINT(p));
+  return pts;
+}
 }  // namespace
 
 TCanvas::TCanvas()
@@ -92,10 +99,7 @@ void TCanvas::Changed() {
 void TCanvas::MoveTo(Integer x, Integer y) { MoveToEx(Handle(), x, y, nullptr); }
 
 void TCanvas::LineTo(Integer x, Integer y) {
-  Changing();
-  RequiredState(static_cast<int>(Need::Pen) | static_cast<int>(Need::Brush));
-  ::LineTo(dc_, x, y);
-  Changed();
+  Drawing(kPenAndBrush, [&] { ::LineTo(dc_, x, y); });
 }
 
 TPoint TCanvas::PenPos() {
@@ -106,81 +110,54 @@ TPoint TCanvas::PenPos() {
 
 void TCanvas::Polyline(const std::vector<TPoint>& points) {
   if (points.empty()) return;
-  std::vector<POINT> pts;
-  pts.reserve(points.size());
-  for (const TPoint& p : points) pts.push_back(ToPOINT(p));
-  Changing();
-  RequiredState(static_cast<int>(Need::Pen) | static_cast<int>(Need::Brush));
-  ::Polyline(dc_, pts.data(), static_cast<int>(pts.size()));
-  Changed();
+  const std::vector<POINT> pts = ToPOINTs(points);
+  Drawing(kPenAndBrush, [&] { ::Polyline(dc_, pts.data(), static_cast<int>(pts.size())); });
 }
 
 void TCanvas::Polygon(const std::vector<TPoint>& points) {
   if (points.empty()) return;
-  std::vector<POINT> pts;
-  pts.reserve(points.size());
-  for (const TPoint& p : points) pts.push_back(ToPOINT(p));
-  Changing();
-  RequiredState(static_cast<int>(Need::Pen) | static_cast<int>(Need::Brush));
-  ::Polygon(dc_, pts.data(), static_cast<int>(pts.size()));
-  Changed();
+  const std::vector<POINT> pts = ToPOINTs(points);
+  Drawing(kPenAndBrush, [&] { ::Polygon(dc_, pts.data(), static_cast<int>(pts.size())); });
 }
 
 void TCanvas::Rectangle(Integer x1, Integer y1, Integer x2, Integer y2) {
-  Changing();
-  RequiredState(static_cast<int>(Need::Pen) | static_cast<int>(Need::Brush));
-  ::Rectangle(dc_, x1, y1, x2, y2);
-  Changed();
+  Drawing(kPenAndBrush, [&] { ::Rectangle(dc_, x1, y1, x2, y2); });
 }
 
 void TCanvas::Ellipse(Integer x1, Integer y1, Integer x2, Integer y2) {
-  Changing();
-  RequiredState(static_cast<int>(Need::Pen) | static_cast<int>(Need::Brush));
-  ::Ellipse(dc_, x1, y1, x2, y2);
-  Changed();
+  Drawing(kPenAndBrush, [&] { ::Ellipse(dc_, x1, y1, x2, y2); });
 }
 
 void TCanvas::FillRect(const TRect& r) {
-  Changing();
-  RequiredState(static_cast<int>(Need::Brush));
   const RECT rc = ToRECT(r);
-  ::FillRect(dc_, &rc, brush_->Handle());
-  Changed();
+  Drawing(static_cast<int>(Need::Brush), [&] { ::FillRect(dc_, &rc, brush_->Handle()); });
 }
 
 void TCanvas::FrameRect(const TRect& r) {
-  Changing();
-  RequiredState(static_cast<int>(Need::Brush));
   const RECT rc = ToRECT(r);
-  ::FrameRect(dc_, &rc, brush_->Handle());
-  Changed();
+  Drawing(static_cast<int>(Need::Brush), [&] { ::FrameRect(dc_, &rc, brush_->Handle()); });
 }
 
 void TCanvas::DrawFocusRect(const TRect& r) {
-  Changing();
-  RequiredState(static_cast<int>(Need::Brush));
   const RECT rc = ToRECT(r);
-  ::DrawFocusRect(dc_, &rc);
-  Changed();
+  Drawing(static_cast<int>(Need::Brush), [&] { ::DrawFocusRect(dc_, &rc); });
 }
 
 void TCanvas::TextOut(Integer x, Integer y, const AnsiString& text) {
   const WideString w = Cp1250ToUtf16(text);
-  Changing();
-  RequiredState(static_cast<int>(Need::Font) | static_cast<int>(Need::Brush));
-  ExtTextOutW(dc_, x, y, 0, nullptr, Wide(w), static_cast<UINT>(w.size()), nullptr);
-  MoveToEx(dc_, x + TextWidth(text), y, nullptr);
-  Changed();
+  Drawing(kFontAndBrush, [&] {
+    ExtTextOutW(dc_, x, y, 0, nullptr, Wide(w), static_cast<UINT>(w.size()), nullptr);
+    MoveToEx(dc_, x + TextWidth(text), y, nullptr);
+  });
 }
 
 void TCanvas::TextRect(const TRect& r, Integer x, Integer y, const AnsiString& text) {
   const WideString w = Cp1250ToUtf16(text);
-  Changing();
-  RequiredState(static_cast<int>(Need::Font) | static_cast<int>(Need::Brush));
   const RECT rc = ToRECT(r);
-  const UINT options = ETO_CLIPPED | (brush_->Style() != bsClear ? ETO_OPAQUE : 0);
-  ExtTextOutW(dc_, x, y, options, &rc, Wide(w), static_cast<UINT>(w.size()), nullptr);
-  Changed();
+  Drawing(kFontAndBrush, [&] {
+    const UINT options = ETO_CLIPPED | (brush_->Style() != bsClear ? ETO_OPAQUE : 0);
+    ExtTextOutW(dc_, x, y, options, &rc, Wide(w), static_cast<UINT>(w.size()), nullptr);
+  });
 }
 
 TPoint TCanvas::TextExtent(const AnsiString& text) {
@@ -193,18 +170,12 @@ TPoint TCanvas::TextExtent(const AnsiString& text) {
 
 void TCanvas::Draw(Integer x, Integer y, TGraphic* graphic) {
   if (graphic == nullptr || graphic->Empty()) return;
-  Changing();
-  RequiredState(static_cast<int>(Need::Brush));
-  graphic->Draw(*this, Bounds(x, y, graphic->Width(), graphic->Height()));
-  Changed();
+  Drawing(static_cast<int>(Need::Brush), [&] { graphic->Draw(*this, Bounds(x, y, graphic->Width(), graphic->Height())); });
 }
 
 void TCanvas::StretchDraw(const TRect& r, TGraphic* graphic) {
   if (graphic == nullptr || graphic->Empty()) return;
-  Changing();
-  RequiredState(static_cast<int>(Need::Brush));
-  graphic->Draw(*this, r);
-  Changed();
+  Drawing(static_cast<int>(Need::Brush), [&] { graphic->Draw(*this, r); });
 }
 
 void TCanvas::CopyRect(const TRect& dest, TCanvas& source, const TRect& srcRect) {

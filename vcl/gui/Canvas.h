@@ -90,6 +90,17 @@ class TCanvas : public TPersistent {
   void DeselectHandles();
 
  private:
+  static constexpr int kPenAndBrush = static_cast<int>(Need::Pen) | static_cast<int>(Need::Brush);
+  static constexpr int kFontAndBrush = static_cast<int>(Need::Font) | static_cast<int>(Need::Brush);
+  // One drawing call: `draw` between the change notifications, with the objects in `needs` selected
+  // into the DC first.
+  template <class F>
+  void Drawing(int needs, F&& draw) {
+    Changing();
+    RequiredState(needs);
+    draw();
+    Changed();
+  }
   void FontChanged();
   void PenChanged();
   void BrushChanged();

@@ -1,3 +1,4 @@
+#include "vcl/gui/Dib32.h"
 #include "vcl/gui/ImageList.h"
 
 #include <algorithm>
@@ -17,12 +18,7 @@ struct Surface {
   HGDIOBJ old = nullptr;
   Byte* bits = nullptr;
   Surface(int w, int h) {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
+    const BITMAPINFO bi = TopDownDib32Info(w, h);
     void* p = nullptr;
     bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
     bits = static_cast<Byte*>(p);

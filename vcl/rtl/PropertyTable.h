@@ -219,37 +219,28 @@ class TPropertyTableOf : public TPropertyTable {
   template <class F>
   void IntegerProp(const char* name, F setter, TIdents<Integer> named = {}) {
     AnsiString prop = name;
-    Add(name, TPropKind::Integer, [=](T& obj, const TDefValue& v, TReader& r) {
-      detail::Put(obj, setter, detail::DefToInteger(v, r, prop, named));
-    }).setOrd = [=](TPersistent& obj, Int64 value) { detail::Put(Self(obj), setter, detail::OrdToInteger(value, prop)); };
+    auto read = [named](const TDefValue& v, TReader& r, const AnsiString& p) { return detail::DefToInteger(v, r, p, named); };
+    ConvertedProp(name, TPropKind::Integer, setter, read).setOrd = [=](TPersistent& obj, Int64 value) {
+      detail::Put(Self(obj), setter, detail::OrdToInteger(value, prop));
+    };
   }
   template <class F>
   void Int64Prop(const char* name, F setter) {
-    AnsiString prop = name;
-    Add(name, TPropKind::Int64, [=](T& obj, const TDefValue& v, TReader& r) {
-      detail::Put(obj, setter, detail::DefToInt64(v, r, prop));
-    });
+    ConvertedProp(name, TPropKind::Int64, setter, detail::DefToInt64);
   }
   template <class F>
   void BoolProp(const char* name, F setter) {
-    AnsiString prop = name;
-    Add(name, TPropKind::Boolean, [=](T& obj, const TDefValue& v, TReader& r) {
-      detail::Put(obj, setter, detail::DefToBoolean(v, r, prop));
-    }).setOrd = [=](TPersistent& obj, Int64 value) { detail::Put(Self(obj), setter, value != 0); };
+    ConvertedProp(name, TPropKind::Boolean, setter, detail::DefToBoolean).setOrd = [=](TPersistent& obj, Int64 value) {
+      detail::Put(Self(obj), setter, value != 0);
+    };
   }
   template <class F>
   void FloatProp(const char* name, F setter) {
-    AnsiString prop = name;
-    Add(name, TPropKind::Float, [=](T& obj, const TDefValue& v, TReader& r) {
-      detail::Put(obj, setter, detail::DefToFloat(v, r, prop));
-    });
+    ConvertedProp(name, TPropKind::Float, setter, detail::DefToFloat);
   }
   template <class F>
   void StringProp(const char* name, F setter) {
-    AnsiString prop = name;
-    Add(name, TPropKind::String, [=](T& obj, const TDefValue& v, TReader& r) {
-      detail::Put(obj, setter, detail::DefToString(v, r, prop));
-    });
+    ConvertedProp(name, TPropKind::String, setter, detail::DefToString);
   }
   // An enumeration named by identifiers; the setter receives E.
   template <class E, class F>
@@ -422,6 +413,12 @@ class TPropertyTableOf : public TPropertyTable {
     T* obj = dynamic_cast<T*>(&instance);
     if (obj == nullptr) detail::RaiseNotInstance(ClassNameOf<T>());
     return *obj;
+  }
+  // A property of one value that read(value, reader, name) converts (raising at the value) for the setter.
+  template <class F, class R>
+  TPropInfo& ConvertedProp(const char* name, TPropKind kind, F setter, R read) {
+    AnsiString prop = name;
+    return Add(name, kind, [=](T& obj, const TDefValue& v, TReader& r) { detail::Put(obj, setter, read(v, r, prop)); });
   }
   template <class G>
   TPropInfo& Add(const char* name, TPropKind kind, G apply) {

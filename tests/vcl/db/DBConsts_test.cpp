@@ -5,20 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "common/RaisedMessage.h"
 #include "vcl/rtl/Component.h"
 
 namespace {
-
-template <class E, class F>
-std::string MessageOf(F&& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.Message();
-  }
-  ADD_FAILURE() << "nothing raised";
-  return {};
-}
 
 TEST(DatabaseError, NamesTheComponentWhenItHasAName) {
   std::unique_ptr<TComponent> table(new TComponent(nullptr));

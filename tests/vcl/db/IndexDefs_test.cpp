@@ -6,22 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "common/RaisedMessage.h"
 #include "vcl/rtl/Component.h"
 #include "vcl/rtl/Exceptions.h"
 #include "vcl/rtl/Strings.h"
 
 namespace {
-
-template <class E, class F>
-std::string MessageOf(F&& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.Message();
-  }
-  ADD_FAILURE() << "nothing raised";
-  return {};
-}
 
 // Index definitions of a dataset named "Table1".
 class IndexDefsTest : public testing::Test {

@@ -7,22 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "common/RaisedMessage.h"
 #include "vcl/rtl/Component.h"
 #include "vcl/rtl/Exceptions.h"
 #include "vcl/rtl/TextConv.h"
 
 namespace {
-
-template <class E, class F>
-std::string MessageOf(F&& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.Message();
-  }
-  ADD_FAILURE() << "nothing raised";
-  return {};
-}
 
 std::vector<std::string> NamesOf(const TParams& params) {
   std::vector<std::string> names;

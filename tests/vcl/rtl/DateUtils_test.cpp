@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "common/RaisedMessage.h"
 #include "vcl/rtl/Exceptions.h"
 #include "vcl/rtl/FormatSettings.h"
 #include "vcl/rtl/TextConv.h"
@@ -25,16 +26,6 @@ TDateTime At(Word y, Word m, Word d, Word h = 0, Word n = 0, Word s = 0, Word ms
 }
 
 AnsiString Cp(const char* utf8) { return Utf8ToCp1250(utf8); }
-
-template <typename F>
-AnsiString MessageOf(F f) {
-  try {
-    f();
-  } catch (const EConvertError& e) {
-    return e.Message();
-  }
-  return "(nothing raised)";
-}
 
 }  // namespace
 
@@ -98,9 +89,9 @@ TEST(DateUtils, InvalidFieldsRaise) {
     TDateTime v = 123;
     EXPECT_FALSE(TryEncodeDate(c.y, c.m, c.d, v));
     EXPECT_EQ(v, 123);
-    EXPECT_EQ(MessageOf([&] { EncodeDate(c.y, c.m, c.d); }), "Invalid argument to date encode");
+    EXPECT_EQ(MessageOf<EConvertError>([&] { EncodeDate(c.y, c.m, c.d); }), "Invalid argument to date encode");
   }
-  EXPECT_EQ(MessageOf([] { EncodeTime(24, 0, 0, 0); }), "Invalid argument to time encode");
+  EXPECT_EQ(MessageOf<EConvertError>([] { EncodeTime(24, 0, 0, 0); }), "Invalid argument to time encode");
   EXPECT_THROW(EncodeTime(0, 60, 0, 0), EConvertError);
   EXPECT_THROW(EncodeTime(0, 0, 60, 0), EConvertError);
   EXPECT_THROW(EncodeTime(0, 0, 0, 1000), EConvertError);
@@ -178,8 +169,8 @@ TEST(DateUtils, TimeStampsCountDaysFromYearOneAndMillisecondsOfTheDay) {
 }
 
 TEST(DateUtils, InvalidTimeStampsAndValuesRaise) {
-  EXPECT_EQ(MessageOf([] { TimeStampToDateTime(TTimeStamp{0, 0}); }), "'0.0' is not a valid timestamp");
-  EXPECT_EQ(MessageOf([] { TimeStampToDateTime(TTimeStamp{-5, 10}); }), "'10.-5' is not a valid timestamp");
+  EXPECT_EQ(MessageOf<EConvertError>([] { TimeStampToDateTime(TTimeStamp{0, 0}); }), "'0.0' is not a valid timestamp");
+  EXPECT_EQ(MessageOf<EConvertError>([] { TimeStampToDateTime(TTimeStamp{-5, 10}); }), "'10.-5' is not a valid timestamp");
   EXPECT_THROW(TimeStampToDateTime(TTimeStamp{86400000, 10}), EConvertError);
   EXPECT_THROW(DateTimeToTimeStamp(1e300), EInvalidOp);
   EXPECT_THROW(DateTimeToTimeStamp(std::nan("")), EInvalidOp);
@@ -341,7 +332,7 @@ TEST(StrToDate, GarbageRaisesWithTheText) {
     TDateTime v = 7;
     EXPECT_FALSE(TryStrToDate(text, v, en));
     EXPECT_EQ(v, 7);
-    EXPECT_EQ(MessageOf([&] { StrToDate(text, en); }), "'" + AnsiString(text) + "' is not a valid date");
+    EXPECT_EQ(MessageOf<EConvertError>([&] { StrToDate(text, en); }), "'" + AnsiString(text) + "' is not a valid date");
   }
   EXPECT_THROW(StrToDate("3/5/2024", HungarianFormatSettings()), EConvertError);
 }
@@ -372,7 +363,7 @@ TEST(StrToTime, ReadsHoursMinutesSecondsAndDesignators) {
   }
   for (const char* bad : {"25:00", "13:00 PM", "0:30 AM", "14:60", "14:07:", "", "x"}) {
     SCOPED_TRACE(bad);
-    EXPECT_EQ(MessageOf([&] { StrToTime(bad, en); }), "'" + AnsiString(bad) + "' is not a valid time");
+    EXPECT_EQ(MessageOf<EConvertError>([&] { StrToTime(bad, en); }), "'" + AnsiString(bad) + "' is not a valid time");
   }
 }
 
@@ -383,7 +374,7 @@ TEST(StrToDateTime, DateThenOptionalTimeOrTimeAlone) {
   EXPECT_EQ(StrToDateTime("3/5/2024", en), At(2024, 3, 5));
   EXPECT_EQ(StrToDateTime("14:07", en), EncodeTime(14, 7, 0, 0));
   EXPECT_EQ(StrToDateTime("2024.03.05. 14:07", HungarianFormatSettings()), At(2024, 3, 5, 14, 7));
-  EXPECT_EQ(MessageOf([&] { StrToDateTime("3/5/2024 14:07 x", en); }),
+  EXPECT_EQ(MessageOf<EConvertError>([&] { StrToDateTime("3/5/2024 14:07 x", en); }),
             "'3/5/2024 14:07 x' is not a valid date and time");
   EXPECT_THROW(StrToDateTime("3/5/2024 25:00", en), EConvertError);
 }

@@ -5,20 +5,11 @@
 #include <cmath>
 #include <limits>
 
+#include "common/RaisedMessage.h"
 #include "vcl/rtl/Exceptions.h"
 #include "vcl/rtl/FormatSettings.h"
 
 namespace {
-
-template <typename F>
-AnsiString MessageOf(F f) {
-  try {
-    f();
-  } catch (const EConvertError& e) {
-    return e.Message();
-  }
-  return "(nothing raised)";
-}
 
 const AnsiString kNbsp = "\xA0";  // the Hungarian thousand separator
 
@@ -48,7 +39,7 @@ TEST(StrToInt, OverflowAndGarbageRaise) {
     Integer v = 99;
     EXPECT_FALSE(TryStrToInt(text, v));
     EXPECT_EQ(v, 99);
-    EXPECT_EQ(MessageOf([&] { StrToInt(text); }), "'" + AnsiString(text) + "' is not a valid integer value");
+    EXPECT_EQ(MessageOf<EConvertError>([&] { StrToInt(text); }), "'" + AnsiString(text) + "' is not a valid integer value");
   }
   EXPECT_EQ(StrToIntDef("x", 7), 7);
   EXPECT_EQ(StrToIntDef("8", 7), 8);
@@ -215,7 +206,7 @@ TEST(StrToFloat, DecimalSeparatorComesFromTheSettings) {
     double v = 42;
     EXPECT_FALSE(TryStrToFloat(b.text, v, *b.fs));
     EXPECT_EQ(v, 42);
-    EXPECT_EQ(MessageOf([&] { StrToFloat(b.text, *b.fs); }),
+    EXPECT_EQ(MessageOf<EConvertError>([&] { StrToFloat(b.text, *b.fs); }),
               "'" + AnsiString(b.text) + "' is not a valid floating point value");
   }
   EXPECT_EQ(StrToFloatDef("x", 2.5), 2.5);
@@ -277,7 +268,7 @@ TEST(StrToCurr, ExactDecimalsRoundedToFourPlaces) {
   }
   for (const char* bad : {"922337203685477.5808", "1e20", "abc", "", "1,5"}) {
     SCOPED_TRACE(bad);
-    EXPECT_EQ(MessageOf([&] { StrToCurr(bad, en); }), "'" + AnsiString(bad) + "' is not a valid floating point value");
+    EXPECT_EQ(MessageOf<EConvertError>([&] { StrToCurr(bad, en); }), "'" + AnsiString(bad) + "' is not a valid floating point value");
   }
   EXPECT_EQ(StrToCurr("12,5", HungarianFormatSettings()).Raw(), 125000);
   for (Int64 raw : {Int64{0}, Int64{1}, Int64{-99999}, Int64{123456789012}, std::numeric_limits<Int64>::min()}) {
