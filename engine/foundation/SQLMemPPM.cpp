@@ -400,6 +400,22 @@ class TPPMModel {
   TSee* MakeEscFreq(unsigned diff, unsigned& escFreq);
   unsigned CollectUnmasked(std::uint8_t* ctx, std::uint8_t** states, unsigned& sum);
   void MaskStates(std::uint8_t* const* states, unsigned count);
+
+  // What a step in a context entered by escape codes over, alike for the encoder and the decoder:
+  // the unmasked states in order, their total frequency, then the escape with its estimate.
+  struct TMaskedChoice {
+    std::uint8_t* states[256];
+    unsigned n = 0;
+    unsigned hi = 0;  // total frequency of the states
+    unsigned escFreq = 0;
+    TSee* see = nullptr;
+    unsigned Total() const { return hi + escFreq; }
+  };
+  void CollectChoice(TMaskedChoice& choice);
+  // The symbol coded was state s of the choice.
+  void ChoiceHit(TMaskedChoice& choice, std::uint8_t* s);
+  // The escape was coded: the choice's symbols are masked in the shorter contexts.
+  void ChoiceEscaped(TMaskedChoice& choice);
   void MaskContext(std::uint8_t* ctx);
   bool EscapeToSuffix();
 
@@ -535,6 +551,23 @@ unsigned TPPMModel::CollectUnmasked(std::uint8_t* ctx, std::uint8_t** states, un
 
 void TPPMModel::MaskStates(std::uint8_t* const* states, unsigned count) {
   for (unsigned i = 0; i < count; ++i) charMask_[Sym(states[i])] = escCount_;
+}
+
+void TPPMModel::CollectChoice(TMaskedChoice& choice) {
+  choice.see = MakeEscFreq(NumStats(minContext_) - numMasked_, choice.escFreq);
+  choice.n = CollectUnmasked(minContext_, choice.states, choice.hi);
+}
+
+void TPPMModel::ChoiceHit(TMaskedChoice& choice, std::uint8_t* s) {
+  choice.see->Update();
+  Update2(s);
+  NextContext();
+}
+
+void TPPMModel::ChoiceEscaped(TMaskedChoice& choice) {
+  choice.see->summ = static_cast<std::uint16_t>(choice.see->summ + choice.Total());
+  MaskStates(choice.states, choice.n);
+  numMasked_ = NumStats(minContext_);
 }
 
 void TPPMModel::MaskContext(std::uint8_t* ctx) {
@@ -939,28 +972,20 @@ void TPPMModel::EncodeSymbol(TRangeEncoder& rc, int symbol) {
       if (symbol >= 0) RaiseInternal();
       return;
     }
-    unsigned escFreq;
-    TSee* see = MakeEscFreq(NumStats(minContext_) - numMasked_, escFreq);
-    std::uint8_t* states[256];
-    unsigned hi;
-    const unsigned n = CollectUnmasked(minContext_, states, hi);
-    const unsigned total = hi + escFreq;
+    TMaskedChoice choice;
+    CollectChoice(choice);
     unsigned low = 0;
-    for (unsigned i = 0; i < n; ++i) {
-      std::uint8_t* s = states[i];
+    for (unsigned i = 0; i < choice.n; ++i) {
+      std::uint8_t* s = choice.states[i];
       if (static_cast<int>(Sym(s)) == symbol) {
-        rc.Encode(low, Freq(s), total);
-        see->Update();
-        Update2(s);
-        NextContext();
+        rc.Encode(low, Freq(s), choice.Total());
+        ChoiceHit(choice, s);
         return;
       }
       low += Freq(s);
     }
-    rc.Encode(hi, escFreq, total);
-    see->summ = static_cast<std::uint16_t>(see->summ + total);
-    MaskStates(states, n);
-    numMasked_ = NumStats(minContext_);
+    rc.Encode(choice.hi, choice.escFreq, choice.Total());
+    ChoiceEscaped(choice);
   }
 }
 
@@ -1008,32 +1033,24 @@ int TPPMModel::DecodeSymbol(TRangeDecoder& rc) {
   }
   for (;;) {
     if (!EscapeToSuffix()) return -1;
-    unsigned escFreq;
-    TSee* see = MakeEscFreq(NumStats(minContext_) - numMasked_, escFreq);
-    std::uint8_t* states[256];
-    unsigned hi;
-    const unsigned n = CollectUnmasked(minContext_, states, hi);
-    const unsigned total = hi + escFreq;
-    const std::uint32_t count = rc.GetThreshold(total);
-    if (count < hi) {
+    TMaskedChoice choice;
+    CollectChoice(choice);
+    const std::uint32_t count = rc.GetThreshold(choice.Total());
+    if (count < choice.hi) {
       unsigned low = 0;
       for (unsigned i = 0;; ++i) {
-        std::uint8_t* s = states[i];
+        std::uint8_t* s = choice.states[i];
         if (low + Freq(s) > count) {
           rc.Decode(low, Freq(s));
           const int symbol = static_cast<int>(Sym(s));
-          see->Update();
-          Update2(s);
-          NextContext();
+          ChoiceHit(choice, s);
           return symbol;
         }
         low += Freq(s);
       }
     }
-    rc.Decode(hi, escFreq);
-    see->summ = static_cast<std::uint16_t>(see->summ + total);
-    MaskStates(states, n);
-    numMasked_ = NumStats(minContext_);
+    rc.Decode(choice.hi, choice.escFreq);
+    ChoiceEscaped(choice);
   }
 }
 
