@@ -85,11 +85,6 @@ const Byte* TSQLMemSegmentedStream::ContiguousBytes(Int64 position, Int64 count)
   return static_cast<const Byte*>(block.Data()) + offset;
 }
 
-Int64 TSQLMemSegmentedStream::Seek(Int64 offset, TSeekOrigin origin) {
-  position_ = SeekTarget(offset, origin, position_, size_);
-  return position_;
-}
-
 void TSQLMemSegmentedStream::SetSize(Int64 newSize) {
   if (newSize < 0) newSize = 0;
   while (capacity_ < newSize) {

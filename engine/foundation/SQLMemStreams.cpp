@@ -175,6 +175,13 @@ void TSQLMemStream::CopyFromStream(TStream& source, Int64 count, Int64 sourcePos
   if (!cancel_) DoProgress(100);
 }
 
+// ---- TSQLMemPositionedStream ----
+
+Int64 TSQLMemPositionedStream::Seek(Int64 offset, TSeekOrigin origin) {
+  position_ = SeekTarget(offset, origin, position_, size_);
+  return position_;
+}
+
 // ---- TSQLMemMemoryStream ----
 
 TSQLMemMemoryStream::TSQLMemMemoryStream(void* data, Integer dataSize) {
@@ -214,11 +221,6 @@ Integer TSQLMemMemoryStream::Write(const void* buffer, Integer count) {
   std::memcpy(memory_ + position_, buffer, static_cast<size_t>(count));
   position_ = end;
   return count;
-}
-
-Int64 TSQLMemMemoryStream::Seek(Int64 offset, TSeekOrigin origin) {
-  position_ = SeekTarget(offset, origin, position_, size_);
-  return position_;
 }
 
 void TSQLMemMemoryStream::SetSize(Int64 newSize) {
@@ -339,7 +341,7 @@ TSQLMemTempFileStream::TempName::~TempName() {
   if (!path.empty()) os::DeleteFile(path);
 }
 
-TSQLMemTempFileStream::TSQLMemTempFileStream() : TSQLMemStream(NoLock{}) {
+TSQLMemTempFileStream::TSQLMemTempFileStream() : TSQLMemPositionedStream(NoLock{}) {
   blockSize_ = StreamDefaults[0];
   name_.path = CreateTempFileName();
   file_ = std::make_unique<TSQLMemFileStream>(name_.path, SQLMemFileModeCreate);
@@ -454,11 +456,6 @@ Integer TSQLMemTempFileStream::Write(const void* buffer, Integer count) {
   }
   position_ = end;
   return count;
-}
-
-Int64 TSQLMemTempFileStream::Seek(Int64 offset, TSeekOrigin origin) {
-  position_ = SeekTarget(offset, origin, position_, size_);
-  return position_;
 }
 
 void TSQLMemTempFileStream::SetSize(Int64 newSize) {
