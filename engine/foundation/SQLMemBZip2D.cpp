@@ -35,14 +35,6 @@ std::int64_t TotalIn(const bz_stream& s) {
   return static_cast<std::int64_t>((std::uint64_t{s.total_in_hi32} << 32) | s.total_in_lo32);
 }
 
-// The library's stream over the buffers, its memory from the C heap.
-bz_stream NewStream(const void* inBuf, Integer inSize, Byte* out, std::int64_t room) {
-  auto stream = NewCodecStream<bz_stream>(inBuf, inSize, out, room);
-  stream.bzalloc = BZAlloc;
-  stream.bzfree = BZFree;
-  return stream;
-}
-
 }  // namespace
 
 // bzip2 reports an internal consistency failure through a hook whose default prints a message and ends
@@ -68,7 +60,7 @@ void BZCompressBuf(const void* inBuf, Integer inSize, THeapBlock& outBuf, Intege
   if (capacity > kMaxOutput) RaiseBZError<EBZCompressionError>(BZ_OUTBUFF_FULL);
   THeapBlock out = THeapBlock::Allocate(static_cast<std::size_t>(capacity), false);
 
-  bz_stream stream = NewStream(inBuf, inSize, out.Data(), capacity);
+  auto stream = NewCodecStream<bz_stream>(BZAlloc, BZFree, inBuf, inSize, out.Data(), capacity);
   const int init = BZ2_bzCompressInit(&stream, blockSize100k, 0, 0);
   if (init != BZ_OK) RaiseBZError<EBZCompressionError>(init);
   TCodecStreamEnd<bz_stream, BZ2_bzCompressEnd> end(stream);
@@ -101,7 +93,7 @@ void BZDecompressBuf(const void* inBuf, Integer inSize, Integer outEstimate, THe
   std::int64_t capacity = std::min(outEstimate > 0 ? std::int64_t{outEstimate} : step, limit);
   THeapBlock out = THeapBlock::Allocate(static_cast<std::size_t>(capacity), false);
 
-  bz_stream stream = NewStream(inBuf, inSize, out.Data(), capacity);
+  auto stream = NewCodecStream<bz_stream>(BZAlloc, BZFree, inBuf, inSize, out.Data(), capacity);
   const int init = BZ2_bzDecompressInit(&stream, 0, 0);
   if (init != BZ_OK) RaiseBZError<EBZDecompressionError>(init);
   TCodecStreamEnd<bz_stream, BZ2_bzDecompressEnd> end(stream);

@@ -11,11 +11,19 @@
 
 inline std::int64_t RoundUp256(std::int64_t n) { return (n + 255) / 256 * 256; }
 
-// A cleared stream that reads inSize bytes at inBuf and writes into the room bytes at out; the
-// libraries' init calls leave these fields as they are. The caller sets the allocator hooks.
-template <class Stream>
-Stream NewCodecStream(const void* inBuf, Integer inSize, Byte* out, std::int64_t room) {
+// A cleared stream whose library takes its memory through alloc and free, reading inSize bytes at
+// inBuf and writing into the room bytes at out; the libraries' init calls leave these fields as
+// they are.
+template <class Stream, class Alloc, class Free>
+Stream NewCodecStream(Alloc alloc, Free free, const void* inBuf, Integer inSize, Byte* out, std::int64_t room) {
   Stream stream{};
+  if constexpr (requires { stream.bzalloc; }) {
+    stream.bzalloc = alloc;
+    stream.bzfree = free;
+  } else {
+    stream.zalloc = alloc;
+    stream.zfree = free;
+  }
   stream.next_in = reinterpret_cast<decltype(stream.next_in)>(const_cast<void*>(inBuf));
   stream.avail_in = static_cast<decltype(stream.avail_in)>(inSize);
   stream.next_out = reinterpret_cast<decltype(stream.next_out)>(out);

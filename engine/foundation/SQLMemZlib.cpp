@@ -32,14 +32,6 @@ int CheckZlib(int code) {
   return code;
 }
 
-// The library's stream over the buffers, its memory from the C heap.
-z_stream NewStream(const void* inBuf, Integer inSize, Byte* out, std::int64_t room) {
-  auto stream = NewCodecStream<z_stream>(inBuf, inSize, out, room);
-  stream.zalloc = ZAlloc;
-  stream.zfree = ZFree;
-  return stream;
-}
-
 }  // namespace
 
 AnsiString ZlibErrorText(int code) {
@@ -61,7 +53,7 @@ void ZlibCompressBuf(const void* inBuf, Integer inSize, THeapBlock& outBuf, Inte
   // Not zero-filled: the library writes every byte that is kept, and the rest is cut off at the end.
   THeapBlock out = THeapBlock::Allocate(static_cast<std::size_t>(capacity), false);
 
-  z_stream stream = NewStream(inBuf, inSize, out.Data(), capacity);
+  auto stream = NewCodecStream<z_stream>(ZAlloc, ZFree, inBuf, inSize, out.Data(), capacity);
   CheckZlib(deflateInit2(&stream, level, Z_DEFLATED, kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY));
   TCodecStreamEnd<z_stream, deflateEnd> end(stream);
   for (;;) {
@@ -94,7 +86,7 @@ void ZlibDecompressBuf(const void* inBuf, Integer inSize, Integer outEstimate, T
     capacity = std::min(capacity, limit);
     THeapBlock out = THeapBlock::Allocate(static_cast<std::size_t>(capacity), false);
 
-    z_stream stream = NewStream(inBuf, inSize, out.Data(), capacity);
+    auto stream = NewCodecStream<z_stream>(ZAlloc, ZFree, inBuf, inSize, out.Data(), capacity);
     if (inflateInit2(&stream, kWindowBits) != Z_OK) return;
     TCodecStreamEnd<z_stream, inflateEnd> end(stream);
     for (;;) {
