@@ -2,11 +2,13 @@
 // from memory to a temporary file once it is sized past 1 MB, all on one base with a reader/writer lock,
 // bulk copies with progress, and the checked read, write and seek routines every engine format uses.
 #pragma once
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
 
 #include "engine/foundation/SQLMemValueBytes.h"
+#include "vcl/rtl/CheckedInt.h"
 #include "vcl/rtl/Stream.h"
 #include "vcl/rtl/SysTypes.h"
 
@@ -103,6 +105,20 @@ class TSQLMemPositionedStream : public TSQLMemStream {
 
  protected:
   using TSQLMemStream::TSQLMemStream;
+
+  // The bytes a read of count at the position can give: none at a negative position or from the end on.
+  Integer ReadableCount(Integer count) const noexcept {
+    if (count <= 0 || position_ < 0 || position_ >= size_) return 0;
+    return static_cast<Integer>(std::min<Int64>(count, size_ - position_));
+  }
+  // Where a write of count bytes at the position ends, the stream grown to reach it first; -1 when
+  // nothing is written (count <= 0 or a negative position).
+  Int64 PrepareWrite(Integer count) {
+    if (count <= 0 || position_ < 0) return -1;
+    const Int64 end = CheckedAdd<Int64>(position_, count);
+    if (end > size_) SetSize(end);
+    return end;
+  }
 
   Int64 position_ = 0;
   Int64 size_ = 0;
