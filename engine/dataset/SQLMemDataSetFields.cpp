@@ -126,13 +126,48 @@ void SQLTimeStampToEngineStamp(const TSQLTimeStamp& stamp, Integer& date, Intege
   time = ((stamp.Hour * 60 + stamp.Minute) * 60 + stamp.Second) * 1000 + static_cast<Integer>(stamp.Fractions);
 }
 
+// Moves a value of a number, date or time type between the engine's form and the framework's native
+// one (toEngine picks the direction); false for every other type. The framework keeps floats as
+// doubles; the engine keeps the framework's forms of currency (a double), dates and times (the day
+// number with its offset, milliseconds of the day).
+bool MoveNumber(const TField* field, Byte dataType, const Byte* from, Byte* to, bool toEngine) {
+  if (IsIntegerDataType(dataType)) {
+    if (toEngine)
+      StoreEngineInteger(dataType, LoadFrameworkInteger(field, from), to);
+    else
+      StoreFrameworkInteger(field, LoadEngineInteger(dataType, from), to);
+    return true;
+  }
+  switch (dataType) {
+    case edtSingle:
+      if (toEngine)
+        StoreValue(to, NarrowThroughText(LoadValue<double>(from)));
+      else
+        StoreValue(to, static_cast<double>(LoadValue<float>(from)));
+      return true;
+    case edtExtended:
+      if (toEngine)
+        StoreExtended(to, static_cast<long double>(LoadValue<double>(from)));
+      else
+        StoreValue(to, static_cast<double>(LoadExtended(from)));
+      return true;
+    case edtDouble:
+    case edtCurrency:
+      StoreValue(to, LoadValue<double>(from));
+      return true;
+    case edtDate:
+    case edtTime:
+      StoreValue(to, LoadValue<Integer>(from));
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The framework's native value of field in buffer, as the engine column def holds it, into engine
 // (zero-filled, two bytes longer than the column).
 void FrameworkToEngine(const TField* field, const TSQLMemFieldDef& def, const Byte* buffer, Byte* engine) {
-  if (IsIntegerDataType(def.DataType)) {
-    StoreEngineInteger(def.DataType, LoadFrameworkInteger(field, buffer), engine);
-    return;
-  }
+  if (MoveNumber(field, def.DataType, buffer, engine, true)) return;
   switch (def.DataType) {
     case edtChar:
     case edtVarchar: {
@@ -147,20 +182,6 @@ void FrameworkToEngine(const TField* field, const TSQLMemFieldDef& def, const By
       std::memcpy(engine, buffer, static_cast<std::size_t>(units) * 2);
       break;
     }
-    case edtSingle:
-      StoreValue(engine, NarrowThroughText(LoadValue<double>(buffer)));
-      break;
-    case edtExtended:
-      StoreExtended(engine, static_cast<long double>(LoadValue<double>(buffer)));
-      break;
-    case edtDouble:
-    case edtCurrency:
-      StoreValue(engine, LoadValue<double>(buffer));
-      break;
-    case edtDate:
-    case edtTime:
-      StoreValue(engine, LoadValue<Integer>(buffer));
-      break;
     case edtTimeStamp: {
       Integer date = 0, time = 0;
       if (field->DataType() == ftTimeStamp) {
@@ -241,10 +262,7 @@ bool TSQLMemDataSet::GetFieldData(TField* field, Byte* buffer) {
   const TSQLMemFieldDef& def = cursor.FieldDefs->GetFieldDef(projected.TableFieldNo);
   const Byte* slot = record + def.RecordOffset;
   const Integer size = field->DataSize();
-  if (IsIntegerDataType(def.DataType)) {
-    StoreFrameworkInteger(field, LoadEngineInteger(def.DataType, slot), buffer);
-    return true;
-  }
+  if (MoveNumber(field, def.DataType, slot, buffer, false)) return true;
   switch (def.DataType) {
     case edtChar:
     case edtVarchar: {
@@ -260,21 +278,6 @@ bool TSQLMemDataSet::GetFieldData(TField* field, Byte* buffer) {
       buffer[units * 2] = buffer[units * 2 + 1] = 0;
       break;
     }
-    case edtSingle:
-      StoreValue(buffer, static_cast<double>(LoadValue<float>(slot)));
-      break;
-    case edtExtended:
-      StoreValue(buffer, static_cast<double>(LoadExtended(slot)));
-      break;
-    case edtDouble:
-    case edtCurrency:
-      StoreValue(buffer, LoadValue<double>(slot));
-      break;
-    case edtDate:
-    case edtTime:
-      // The engine keeps the framework's forms: the day number with its offset, milliseconds of the day.
-      StoreValue(buffer, LoadValue<Integer>(slot));
-      break;
     case edtTimeStamp: {
       const Integer date = LoadValue<Integer>(slot);
       const Integer time = LoadValue<Integer>(slot + 4);
