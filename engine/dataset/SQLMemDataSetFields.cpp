@@ -51,6 +51,20 @@ void StoreEngineInteger(Byte dataType, Int64 value, Byte* slot) {
   }
 }
 
+// Bytes of the 8-bit text at p before its terminator, at most limit.
+Integer NarrowTextLength(const Byte* p, Integer limit) {
+  Integer length = 0;
+  while (length < limit && p[length] != 0) ++length;
+  return length;
+}
+
+// UTF-16 units of the text at p before its terminating zero unit, at most limit.
+Integer WideTextUnits(const Byte* p, Integer limit) {
+  Integer units = 0;
+  while (units < limit && (p[units * 2] != 0 || p[units * 2 + 1] != 0)) ++units;
+  return units;
+}
+
 // The framework's integer fields hold 2 (smallint, word), 4 (integer, autoinc) or 8 bytes (largeint).
 Int64 LoadFrameworkInteger(const TField* field, const Byte* native) {
   switch (field->DataType()) {
@@ -112,6 +126,99 @@ void SQLTimeStampToEngineStamp(const TSQLTimeStamp& stamp, Integer& date, Intege
   time = ((stamp.Hour * 60 + stamp.Minute) * 60 + stamp.Second) * 1000 + static_cast<Integer>(stamp.Fractions);
 }
 
+// Moves a value of a number, date or time type between the engine's form and the framework's native
+// one (toEngine picks the direction); false for every other type. The framework keeps floats as
+// doubles; the engine keeps the framework's forms of currency (a double), dates and times (the day
+// number with its offset, milliseconds of the day).
+bool MoveNumber(const TField* field, Byte dataType, const Byte* from, Byte* to, bool toEngine) {
+  if (IsIntegerDataType(dataType)) {
+    if (toEngine)
+      StoreEngineInteger(dataType, LoadFrameworkInteger(field, from), to);
+    else
+      StoreFrameworkInteger(field, LoadEngineInteger(dataType, from), to);
+    return true;
+  }
+  switch (dataType) {
+    case edtSingle:
+      if (toEngine)
+        StoreValue(to, NarrowThroughText(LoadValue<double>(from)));
+      else
+        StoreValue(to, static_cast<double>(LoadValue<float>(from)));
+      return true;
+    case edtExtended:
+      if (toEngine)
+        StoreExtended(to, static_cast<long double>(LoadValue<double>(from)));
+      else
+        StoreValue(to, static_cast<double>(LoadExtended(from)));
+      return true;
+    case edtDouble:
+    case edtCurrency:
+      StoreValue(to, LoadValue<double>(from));
+      return true;
+    case edtDate:
+    case edtTime:
+      StoreValue(to, LoadValue<Integer>(from));
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The framework's native value of field in buffer, as the engine column def holds it, into engine
+// (zero-filled, two bytes longer than the column).
+void FrameworkToEngine(const TField* field, const TSQLMemFieldDef& def, const Byte* buffer, Byte* engine) {
+  if (MoveNumber(field, def.DataType, buffer, engine, true)) return;
+  switch (def.DataType) {
+    case edtChar:
+    case edtVarchar: {
+      // The cursor cuts the text to the column and terminates it.
+      const Integer length = NarrowTextLength(buffer, std::min(field->DataSize(), def.DataSize) - 1);
+      std::memcpy(engine, buffer, static_cast<std::size_t>(length));
+      break;
+    }
+    case edtWideChar:
+    case edtWideVarchar: {
+      const Integer units = WideTextUnits(buffer, std::min(field->DataSize(), def.DataSize) / 2 - 1);
+      std::memcpy(engine, buffer, static_cast<std::size_t>(units) * 2);
+      break;
+    }
+    case edtTimeStamp: {
+      Integer date = 0, time = 0;
+      if (field->DataType() == ftTimeStamp) {
+        TSQLTimeStamp stamp;
+        std::memcpy(&stamp, buffer, sizeof stamp);
+        SQLTimeStampToEngineStamp(stamp, date, time);
+      } else {
+        const double ms = std::round(LoadValue<double>(buffer));
+        const double days = std::floor(ms / kMSecsPerDay);
+        if (!(days >= std::numeric_limits<Integer>::min() && days <= std::numeric_limits<Integer>::max()))
+          RaiseRangeError();
+        date = static_cast<Integer>(days);
+        time = static_cast<Integer>(ms - days * kMSecsPerDay);
+      }
+      StoreValue(engine, date);
+      StoreValue(engine + 4, time);
+      break;
+    }
+    case edtBoolean:
+      StoreValue(engine, static_cast<std::int16_t>(LoadValue<std::int16_t>(buffer) != 0 ? -1 : 0));
+      break;
+    case edtVarBytes: {
+      const Integer length = std::min<Integer>(LoadValue<Word>(buffer), std::min(def.DataSize, field->DataSize() - 2));
+      std::memcpy(engine, buffer + 2, static_cast<std::size_t>(std::max(length, 0)));
+      break;
+    }
+    case edtBLOB:
+    case edtMemo:
+    case edtWideMemo:
+      // BLOB values travel through CreateBlobStream; a value here only clears the null mark.
+      break;
+    default:
+      std::memcpy(engine, buffer, static_cast<std::size_t>(std::min(def.DataSize, field->DataSize())));
+      break;
+  }
+}
+
 }  // namespace
 
 // ---- which record ----
@@ -155,49 +262,22 @@ bool TSQLMemDataSet::GetFieldData(TField* field, Byte* buffer) {
   const TSQLMemFieldDef& def = cursor.FieldDefs->GetFieldDef(projected.TableFieldNo);
   const Byte* slot = record + def.RecordOffset;
   const Integer size = field->DataSize();
+  if (MoveNumber(field, def.DataType, slot, buffer, false)) return true;
   switch (def.DataType) {
     case edtChar:
     case edtVarchar: {
-      const Integer limit = std::min(def.DataSize, size) - 1;
-      Integer length = 0;
-      while (length < limit && slot[length] != 0) ++length;
+      const Integer length = NarrowTextLength(slot, std::min(def.DataSize, size) - 1);
       std::memcpy(buffer, slot, static_cast<std::size_t>(length));
       buffer[length] = 0;
       break;
     }
     case edtWideChar:
     case edtWideVarchar: {
-      const Integer limit = std::min(def.DataSize, size) / 2 - 1;
-      Integer units = 0;
-      while (units < limit && (slot[units * 2] != 0 || slot[units * 2 + 1] != 0)) ++units;
+      const Integer units = WideTextUnits(slot, std::min(def.DataSize, size) / 2 - 1);
       std::memcpy(buffer, slot, static_cast<std::size_t>(units) * 2);
       buffer[units * 2] = buffer[units * 2 + 1] = 0;
       break;
     }
-    case edtShortInt:
-    case edtSmallInt:
-    case edtInteger:
-    case edtLargeInt:
-    case edtByte:
-    case edtWord:
-    case edtCardinal:
-      StoreFrameworkInteger(field, LoadEngineInteger(def.DataType, slot), buffer);
-      break;
-    case edtSingle:
-      StoreValue(buffer, static_cast<double>(LoadValue<float>(slot)));
-      break;
-    case edtExtended:
-      StoreValue(buffer, static_cast<double>(LoadExtended(slot)));
-      break;
-    case edtDouble:
-    case edtCurrency:
-      StoreValue(buffer, LoadValue<double>(slot));
-      break;
-    case edtDate:
-    case edtTime:
-      // The engine keeps the framework's forms: the day number with its offset, milliseconds of the day.
-      StoreValue(buffer, LoadValue<Integer>(slot));
-      break;
     case edtTimeStamp: {
       const Integer date = LoadValue<Integer>(slot);
       const Integer time = LoadValue<Integer>(slot + 4);
@@ -270,82 +350,7 @@ void TSQLMemDataSet::SetFieldData(TField* field, const Byte* buffer) {
     const TSQLMemFieldDef& def = cursor.FieldDefs->GetFieldDef(projected.TableFieldNo);
     std::vector<Byte> value(static_cast<std::size_t>(std::max(def.DataSize, 1)) + 2, 0);
     Byte* engine = value.data();
-    switch (def.DataType) {
-      case edtChar:
-      case edtVarchar: {
-        // The cursor cuts the text to the column and terminates it.
-        const Integer limit = std::min(field->DataSize(), def.DataSize) - 1;
-        Integer length = 0;
-        while (length < limit && buffer[length] != 0) ++length;
-        std::memcpy(engine, buffer, static_cast<std::size_t>(length));
-        break;
-      }
-      case edtWideChar:
-      case edtWideVarchar: {
-        const Integer limit = std::min(field->DataSize(), def.DataSize) / 2 - 1;
-        Integer units = 0;
-        while (units < limit && (buffer[units * 2] != 0 || buffer[units * 2 + 1] != 0)) ++units;
-        std::memcpy(engine, buffer, static_cast<std::size_t>(units) * 2);
-        break;
-      }
-      case edtShortInt:
-      case edtSmallInt:
-      case edtInteger:
-      case edtLargeInt:
-      case edtByte:
-      case edtWord:
-      case edtCardinal:
-        StoreEngineInteger(def.DataType, LoadFrameworkInteger(field, buffer), engine);
-        break;
-      case edtSingle:
-        StoreValue(engine, NarrowThroughText(LoadValue<double>(buffer)));
-        break;
-      case edtExtended:
-        StoreExtended(engine, static_cast<long double>(LoadValue<double>(buffer)));
-        break;
-      case edtDouble:
-      case edtCurrency:
-        StoreValue(engine, LoadValue<double>(buffer));
-        break;
-      case edtDate:
-      case edtTime:
-        StoreValue(engine, LoadValue<Integer>(buffer));
-        break;
-      case edtTimeStamp: {
-        Integer date = 0, time = 0;
-        if (field->DataType() == ftTimeStamp) {
-          TSQLTimeStamp stamp;
-          std::memcpy(&stamp, buffer, sizeof stamp);
-          SQLTimeStampToEngineStamp(stamp, date, time);
-        } else {
-          const double ms = std::round(LoadValue<double>(buffer));
-          const double days = std::floor(ms / kMSecsPerDay);
-          if (!(days >= std::numeric_limits<Integer>::min() && days <= std::numeric_limits<Integer>::max()))
-            RaiseRangeError();
-          date = static_cast<Integer>(days);
-          time = static_cast<Integer>(ms - days * kMSecsPerDay);
-        }
-        StoreValue(engine, date);
-        StoreValue(engine + 4, time);
-        break;
-      }
-      case edtBoolean:
-        StoreValue(engine, static_cast<std::int16_t>(LoadValue<std::int16_t>(buffer) != 0 ? -1 : 0));
-        break;
-      case edtVarBytes: {
-        const Integer length = std::min<Integer>(LoadValue<Word>(buffer), std::min(def.DataSize, field->DataSize() - 2));
-        std::memcpy(engine, buffer + 2, static_cast<std::size_t>(std::max(length, 0)));
-        break;
-      }
-      case edtBLOB:
-      case edtMemo:
-      case edtWideMemo:
-        // BLOB values travel through CreateBlobStream; a value here only clears the null mark.
-        break;
-      default:
-        std::memcpy(engine, buffer, static_cast<std::size_t>(std::min(def.DataSize, field->DataSize())));
-        break;
-    }
+    FrameworkToEngine(field, def, buffer, engine);
     if (!IsBLOBDataType(def.DataType)) {
       if (IsTextDataType(def.DataType) && engine[0] == 0 && (!IsWideDataType(def.DataType) || engine[1] == 0)) {
         // An empty text is stored as null: the engine never keeps a zero-length string.

@@ -154,58 +154,49 @@ void GrowableStorage::InsertGap(Int64 i) {
 }  // namespace sqlmem_detail
 
 // ---------------------------------------------------------------------------------------------
-// TSQLMemIntegerArray
+// TSQLMemIntegerArray and TSQLMemInt64Array
 
-TSQLMemIntegerArray::TSQLMemIntegerArray(Integer initialSize, Integer step, Integer maxStep)
-    : items_(sizeof(Integer), initialSize, step, maxStep) {}
+template <class T>
+TSQLMemNumberArray<T>::TSQLMemNumberArray(T initialSize, T step, T maxStep)
+    : items_(sizeof(T), initialSize, step, maxStep) {}
 
-void TSQLMemIntegerArray::SetSize(Integer n) { items_.SetSize(n); }
+template <class T>
+void TSQLMemNumberArray<T>::SetSize(T n) {
+  items_.SetSize(n);
+}
 
-Integer TSQLMemIntegerArray::GetItem(Integer index) const { return Load<Integer>(items_.At(index)); }
+template <class T>
+T TSQLMemNumberArray<T>::GetItem(T index) const {
+  return Load<T>(items_.At(index));
+}
 
-void TSQLMemIntegerArray::SetItem(Integer index, Integer value) { Store(items_.At(index), value); }
+template <class T>
+void TSQLMemNumberArray<T>::SetItem(T index, T value) {
+  Store(items_.At(index), value);
+}
 
-void TSQLMemIntegerArray::Append(Integer value) {
-  const Integer n = CheckedAdd(Count(), 1);
+template <class T>
+void TSQLMemNumberArray<T>::Append(T value) {
+  const T n = CheckedAdd<T>(Count(), 1);
   items_.SetSize(n);
   Store(items_.At(n - 1), value);
 }
 
-void TSQLMemIntegerArray::Delete(Integer index) { items_.Delete(index); }
+template <class T>
+void TSQLMemNumberArray<T>::Delete(T index) {
+  items_.Delete(index);
+}
 
-Integer TSQLMemIntegerArray::IndexOf(Integer value) const {
-  const Integer n = Count();
-  for (Integer i = 0; i < n; ++i)
-    if (Load<Integer>(items_.At(i)) == value) return i;
+template <class T>
+T TSQLMemNumberArray<T>::IndexOf(T value) const {
+  const T n = Count();
+  for (T i = 0; i < n; ++i)
+    if (Load<T>(items_.At(i)) == value) return i;
   return -1;
 }
 
-// ---------------------------------------------------------------------------------------------
-// TSQLMemInt64Array
-
-TSQLMemInt64Array::TSQLMemInt64Array(Int64 initialSize, Int64 step, Int64 maxStep)
-    : items_(sizeof(Int64), initialSize, step, maxStep) {}
-
-void TSQLMemInt64Array::SetSize(Int64 n) { items_.SetSize(n); }
-
-Int64 TSQLMemInt64Array::GetItem(Int64 index) const { return Load<Int64>(items_.At(index)); }
-
-void TSQLMemInt64Array::SetItem(Int64 index, Int64 value) { Store(items_.At(index), value); }
-
-void TSQLMemInt64Array::Append(Int64 value) {
-  const Int64 n = CheckedAdd<Int64>(Count(), 1);
-  items_.SetSize(n);
-  Store(items_.At(n - 1), value);
-}
-
-void TSQLMemInt64Array::Delete(Int64 index) { items_.Delete(index); }
-
-Int64 TSQLMemInt64Array::IndexOf(Int64 value) const {
-  const Int64 n = Count();
-  for (Int64 i = 0; i < n; ++i)
-    if (Load<Int64>(items_.At(i)) == value) return i;
-  return -1;
-}
+template class TSQLMemNumberArray<Integer>;
+template class TSQLMemNumberArray<Int64>;
 
 // ---------------------------------------------------------------------------------------------
 // Record identifiers

@@ -59,49 +59,35 @@ class GrowableStorage {
 
 }  // namespace sqlmem_detail
 
-// Int32 items with an int32 count (thread identifiers, page numbers).
-class TSQLMemIntegerArray {
+// Integers of type T with a count of type T: TSQLMemIntegerArray holds int32 items (thread
+// identifiers, page numbers), TSQLMemInt64Array int64 items (per-thread hold counts, positions).
+template <class T>
+class TSQLMemNumberArray {
  public:
-  TSQLMemIntegerArray(Integer initialSize, Integer step, Integer maxStep);
+  TSQLMemNumberArray(T initialSize, T step, T maxStep);
 
-  Integer Count() const { return static_cast<Integer>(items_.Count()); }
-  Integer Capacity() const { return static_cast<Integer>(items_.Capacity()); }
-  Integer GrowStep() const { return static_cast<Integer>(items_.GrowStep()); }
-  Integer ShrinkStep() const { return static_cast<Integer>(items_.ShrinkStep()); }
+  T Count() const { return static_cast<T>(items_.Count()); }
+  T Capacity() const { return static_cast<T>(items_.Capacity()); }
+  T GrowStep() const { return static_cast<T>(items_.GrowStep()); }
+  T ShrinkStep() const { return static_cast<T>(items_.ShrinkStep()); }
 
-  void SetSize(Integer n);  // items beyond the old count read as 0
-  Integer GetItem(Integer index) const;
-  void SetItem(Integer index, Integer value);
-  void Append(Integer value);
-  void Delete(Integer index);
-  Integer IndexOf(Integer value) const;  // first match; -1 when absent
-  bool Contains(Integer value) const { return IndexOf(value) >= 0; }
+  void SetSize(T n);  // items beyond the old count read as 0
+  T GetItem(T index) const;
+  void SetItem(T index, T value);
+  void Append(T value);
+  void Delete(T index);
+  T IndexOf(T value) const;  // first match; -1 when absent
+  bool Contains(T value) const { return IndexOf(value) >= 0; }
 
  private:
   sqlmem_detail::GrowableStorage items_;
 };
 
-// Int64 items with an int64 count (per-thread hold counts, positions).
-class TSQLMemInt64Array {
- public:
-  TSQLMemInt64Array(Int64 initialSize, Int64 step, Int64 maxStep);
-
-  Int64 Count() const { return items_.Count(); }
-  Int64 Capacity() const { return items_.Capacity(); }
-  Int64 GrowStep() const { return items_.GrowStep(); }
-  Int64 ShrinkStep() const { return items_.ShrinkStep(); }
-
-  void SetSize(Int64 n);
-  Int64 GetItem(Int64 index) const;
-  void SetItem(Int64 index, Int64 value);
-  void Append(Int64 value);
-  void Delete(Int64 index);
-  Int64 IndexOf(Int64 value) const;  // first match; -1 when absent
-  bool Contains(Int64 value) const { return IndexOf(value) >= 0; }
-
- private:
-  sqlmem_detail::GrowableStorage items_;
-};
+// Both are built once, with the engine.
+extern template class TSQLMemNumberArray<Integer>;
+extern template class TSQLMemNumberArray<Int64>;
+using TSQLMemIntegerArray = TSQLMemNumberArray<Integer>;
+using TSQLMemInt64Array = TSQLMemNumberArray<Int64>;
 
 // A record identifier: an int32 record (or page) number, then a 16-bit item number. Stored and
 // copied as six raw bytes, little-endian, no padding. What the numbers mean is the record manager's.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include "engine/foundation/SQLMemCodecBuffers.h"
 #include "vcl/rtl/Format.h"
 
 namespace {
@@ -25,8 +26,6 @@ template <class E>
 [[noreturn]] void RaiseBZError(int code) {
   throw E(Format("error %d", {code}));
 }
-
-std::int64_t RoundUp256(std::int64_t n) { return (n + 255) / 256 * 256; }
 
 std::int64_t TotalOut(const bz_stream& s) {
   return static_cast<std::int64_t>((std::uint64_t{s.total_out_hi32} << 32) | s.total_out_lo32);
@@ -61,20 +60,10 @@ void BZCompressBuf(const void* inBuf, Integer inSize, THeapBlock& outBuf, Intege
   if (capacity > kMaxOutput) RaiseBZError<EBZCompressionError>(BZ_OUTBUFF_FULL);
   THeapBlock out = THeapBlock::Allocate(static_cast<std::size_t>(capacity), false);
 
-  bz_stream stream{};
-  stream.bzalloc = BZAlloc;
-  stream.bzfree = BZFree;
+  auto stream = NewCodecStream<bz_stream>(BZAlloc, BZFree, inBuf, inSize, out.Data(), capacity);
   const int init = BZ2_bzCompressInit(&stream, blockSize100k, 0, 0);
   if (init != BZ_OK) RaiseBZError<EBZCompressionError>(init);
-  struct End {
-    bz_stream* s;
-    ~End() { BZ2_bzCompressEnd(s); }
-  } end{&stream};
-
-  stream.next_in = static_cast<char*>(const_cast<void*>(inBuf));
-  stream.avail_in = static_cast<unsigned>(inSize);
-  stream.next_out = reinterpret_cast<char*>(out.Data());
-  stream.avail_out = static_cast<unsigned>(capacity);
+  TCodecStreamEnd<bz_stream, BZ2_bzCompressEnd> end(stream);
   for (;;) {
     const std::int64_t inBefore = TotalIn(stream), outBefore = TotalOut(stream);
     const int result = BZ2_bzCompress(&stream, BZ_FINISH);
@@ -85,10 +74,7 @@ void BZCompressBuf(const void* inBuf, Integer inSize, THeapBlock& outBuf, Intege
     // Out of room: 256 more bytes, the library's output continuing at the same offset.
     capacity += 256;
     if (capacity > kMaxOutput) RaiseBZError<EBZCompressionError>(BZ_OUTBUFF_FULL);
-    out.Resize(static_cast<std::size_t>(capacity));
-    const std::int64_t produced = TotalOut(stream);
-    stream.next_out = reinterpret_cast<char*>(out.Data() + produced);
-    stream.avail_out = static_cast<unsigned>(capacity - produced);
+    GrowOutput(stream, out, TotalOut(stream), capacity);
   }
   const std::int64_t produced = TotalOut(stream);
   out.Resize(static_cast<std::size_t>(produced));
@@ -107,20 +93,10 @@ void BZDecompressBuf(const void* inBuf, Integer inSize, Integer outEstimate, THe
   std::int64_t capacity = std::min(outEstimate > 0 ? std::int64_t{outEstimate} : step, limit);
   THeapBlock out = THeapBlock::Allocate(static_cast<std::size_t>(capacity), false);
 
-  bz_stream stream{};
-  stream.bzalloc = BZAlloc;
-  stream.bzfree = BZFree;
+  auto stream = NewCodecStream<bz_stream>(BZAlloc, BZFree, inBuf, inSize, out.Data(), capacity);
   const int init = BZ2_bzDecompressInit(&stream, 0, 0);
   if (init != BZ_OK) RaiseBZError<EBZDecompressionError>(init);
-  struct End {
-    bz_stream* s;
-    ~End() { BZ2_bzDecompressEnd(s); }
-  } end{&stream};
-
-  stream.next_in = static_cast<char*>(const_cast<void*>(inBuf));
-  stream.avail_in = static_cast<unsigned>(inSize);
-  stream.next_out = reinterpret_cast<char*>(out.Data());
-  stream.avail_out = static_cast<unsigned>(capacity);
+  TCodecStreamEnd<bz_stream, BZ2_bzDecompressEnd> end(stream);
   for (;;) {
     const std::int64_t inBefore = TotalIn(stream), outBefore = TotalOut(stream);
     const int result = BZ2_bzDecompress(&stream);
@@ -132,12 +108,9 @@ void BZDecompressBuf(const void* inBuf, Integer inSize, Integer outEstimate, THe
     // input without reaching the end of the stream; a call that moved nothing would repeat forever.
     if (stream.avail_out > 0 || (TotalIn(stream) == inBefore && TotalOut(stream) == outBefore))
       RaiseBZError<EBZDecompressionError>(BZ_UNEXPECTED_EOF);
-    const std::int64_t produced = TotalOut(stream);
     if (capacity >= limit) RaiseBZError<EBZDecompressionError>(BZ_OUTBUFF_FULL);
     capacity = std::min(capacity + std::max(step, capacity / 2), limit);
-    out.Resize(static_cast<std::size_t>(capacity));
-    stream.next_out = reinterpret_cast<char*>(out.Data() + produced);
-    stream.avail_out = static_cast<unsigned>(capacity - produced);
+    GrowOutput(stream, out, TotalOut(stream), capacity);
   }
   const std::int64_t produced = TotalOut(stream);
   if (produced > kMaxOutput || (outLimit > 0 && produced > outLimit))

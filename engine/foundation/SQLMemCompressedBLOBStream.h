@@ -27,7 +27,7 @@ Integer BlockSizeForMode(Byte mode);
 // unchanged for no data or length <= 0. "abc" from 0 gives 0xCA6598D0.
 Cardinal BlockChecksum(Cardinal seed, const void* data, Integer length);
 
-class TSQLMemCompressedBLOBStream : public TSQLMemStream {
+class TSQLMemCompressedBLOBStream : public TSQLMemPositionedStream {
  public:
   // isNew: the BLOB gets new content (no blocks yet); otherwise the chain the descriptor names is
   // read and checked. Every header must describe a block the base stream holds whole, of exactly
@@ -58,7 +58,6 @@ class TSQLMemCompressedBLOBStream : public TSQLMemStream {
   // position stays); cutting re-compresses the part of the block that stays and cuts the base stream
   // behind it. A negative size raises ERangeError.
   void SetSize(Int64 newSize) override;
-  Int64 GetSize() override { return size_; }
 
   Int64 GetBaseStreamSize();
   const CompressedBLOBDescriptor& Descriptor() const noexcept { return descriptor_; }
@@ -88,11 +87,9 @@ class TSQLMemCompressedBLOBStream : public TSQLMemStream {
 
   bool tolerant_;
   TSQLMemCompressedStreamBlockHeadersArray headers_;
-  Int64 size_ = 0;
   Int64 compressedSize_ = 0;
   Int64 baseOffset_ = 0;
   Int64 currentBlock_ = 0;
-  Int64 position_ = 0;
   Byte mode_;
   Byte algorithm_;
   double compressionRatio_ = 0;

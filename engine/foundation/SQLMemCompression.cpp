@@ -67,6 +67,21 @@ void DecompressZlib(const void* inBuf, Integer inSize, Integer expected, Integer
   ZlibDecompressBuf(inBuf, inSize, expected, outBuf, outSize, outLimit);
 }
 
+// Runs one codec call, which answers false for an algorithm it does not know. Any failure, like an
+// empty result, leaves outBuf empty and outSize 0: the callers answer only whether bytes came out.
+template <class Codec>
+bool RunCodec(THeapBlock& outBuf, Integer& outSize, Codec codec) noexcept {
+  try {
+    if (!codec()) return false;
+  } catch (...) {
+    outSize = 0;
+  }
+  if (outSize > 0) return true;
+  outBuf.Reset();
+  outSize = 0;
+  return false;
+}
+
 }  // namespace
 
 TPPMLevel PPMLevelParameters(Byte level) {
@@ -79,27 +94,21 @@ bool CompressBuffer(Byte algorithm, Byte mode, const void* inBuf, Integer inSize
   outBuf.Reset();
   outSize = 0;
   if (inSize <= 0 || !inBuf) return false;
-  try {
+  return RunCodec(outBuf, outSize, [&] {
     switch (static_cast<CompressionAlgorithm>(algorithm)) {
       case CompressionAlgorithm::Zlib:
         DeflateZlibCompressPieces(inBuf, inSize, mode, DeflatePieceCount(inSize, CompressionThreads), outBuf, outSize);
-        break;
+        return true;
       case CompressionAlgorithm::BZip:
         BZCompressBuf(inBuf, inSize, outBuf, outSize, mode);
-        break;
+        return true;
       case CompressionAlgorithm::PPM:
         CompressPPM(mode, inBuf, inSize, outBuf, outSize);
-        break;
+        return true;
       default:
         return false;
     }
-  } catch (...) {
-    outSize = 0;
-  }
-  if (outSize > 0) return true;
-  outBuf.Reset();
-  outSize = 0;
-  return false;
+  });
 }
 
 bool DecompressBuffer(Byte algorithm, const void* inBuf, Integer inSize, Integer& outSize,
@@ -109,28 +118,22 @@ bool DecompressBuffer(Byte algorithm, const void* inBuf, Integer inSize, Integer
   outSize = 0;
   if (inSize <= 0 || !inBuf || expected < 0 || outLimit < 0) return false;
   if (outLimit > 0 && expected > outLimit) return false;
-  try {
+  return RunCodec(outBuf, outSize, [&] {
     switch (static_cast<CompressionAlgorithm>(algorithm)) {
       case CompressionAlgorithm::Zlib:
         DecompressZlib(inBuf, inSize, expected, outLimit, outBuf, outSize);
-        break;
+        return true;
       case CompressionAlgorithm::BZip:
         BZDecompressBuf(inBuf, inSize, expected, outBuf, outSize, outLimit);
-        break;
+        return true;
       case CompressionAlgorithm::PPM:
         outSize = expected;
         DecompressPPM(inBuf, inSize, outSize, outBuf);
-        break;
+        return true;
       default:
         return false;
     }
-  } catch (...) {
-    outSize = 0;
-  }
-  if (outSize > 0) return true;
-  outBuf.Reset();
-  outSize = 0;
-  return false;
+  });
 }
 
 Byte CompressionAlgorithmByName(const AnsiString& name) {

@@ -240,40 +240,51 @@ class TSubAllocator {
   std::array<Ref, kNumIndexes> freeList_{};
 };
 
-// Carry-less range coder (32-bit Low and Range; a byte leaves when the top byte of Low is settled,
-// or when Range falls below 2^15 and is cut to the distance to the next multiple of 2^15).
+// Carry-less range coding (32-bit Low and Range; a byte leaves when the top byte of Low is settled,
+// or when Range falls below 2^15 and is cut to the distance to the next multiple of 2^15). The
+// interval is the part the encoder and the decoder keep alike, step for step.
+struct TRangeInterval {
+  std::uint32_t low = 0;
+  std::uint32_t range = 0xFFFFFFFFu;
+
+  // Narrows to [start, start + size) in units of the current range, then moves settled bytes out of
+  // Low; shiftOut(byte) is called for each before it leaves.
+  template <class ShiftOut>
+  void Narrow(std::uint32_t start, std::uint32_t size, ShiftOut shiftOut) {
+    low += start * range;
+    range *= size;
+    for (;;) {
+      if ((low ^ (low + range)) >= kTop) {
+        if (range >= kBot) break;
+        range = (0u - low) & (kBot - 1);
+      }
+      shiftOut(low >> 24);
+      range <<= 8;
+      low <<= 8;
+    }
+  }
+};
+
 class TRangeEncoder {
  public:
   TRangeEncoder(std::uint8_t* out, std::size_t capacity) : out_(out), capacity_(capacity) {}
 
   void Encode(std::uint32_t start, std::uint32_t size, std::uint32_t total) {
-    if (total == 0 || (range_ /= total) == 0) RaiseInternal();
-    low_ += start * range_;
-    range_ *= size;
-    Normalize();
+    if (total == 0 || (interval_.range /= total) == 0) RaiseInternal();
+    Narrow(start, size);
   }
   void EncodeBinary(std::uint32_t start, std::uint32_t size) {
-    range_ >>= kBinShift;
-    low_ += start * range_;
-    range_ *= size;
-    Normalize();
+    interval_.range >>= kBinShift;
+    Narrow(start, size);
   }
   void Flush() {
-    for (int i = 0; i < 4; ++i, low_ <<= 8) Put(low_ >> 24);
+    for (int i = 0; i < 4; ++i, interval_.low <<= 8) Put(interval_.low >> 24);
   }
   std::size_t Written() const { return pos_; }
 
  private:
-  void Normalize() {
-    for (;;) {
-      if ((low_ ^ (low_ + range_)) >= kTop) {
-        if (range_ >= kBot) break;
-        range_ = (0u - low_) & (kBot - 1);
-      }
-      Put(low_ >> 24);
-      range_ <<= 8;
-      low_ <<= 8;
-    }
+  void Narrow(std::uint32_t start, std::uint32_t size) {
+    interval_.Narrow(start, size, [this](std::uint32_t byte) { Put(byte); });
   }
   void Put(std::uint32_t byte) {
     if (pos_ == capacity_) throw EPPMError("PPM output buffer full");
@@ -283,8 +294,7 @@ class TRangeEncoder {
   std::uint8_t* out_;
   std::size_t capacity_;
   std::size_t pos_ = 0;
-  std::uint32_t low_ = 0;
-  std::uint32_t range_ = 0xFFFFFFFFu;
+  TRangeInterval interval_;
 };
 
 class TRangeDecoder {
@@ -293,37 +303,26 @@ class TRangeDecoder {
     for (int i = 0; i < 4; ++i) code_ = (code_ << 8) | Get();
   }
 
-  // The cumulative count the code value falls on. An encoder never leaves a value at or beyond the
-  // total, so such a value means damaged data.
+  // The cumulative count the code value falls on.
   std::uint32_t GetThreshold(std::uint32_t total) {
-    if (total == 0 || (range_ /= total) == 0) RaiseInternal();
-    const std::uint32_t count = (code_ - low_) / range_;
-    if (count >= total) RaiseDamaged("code value out of range");
-    return count;
+    if (total == 0 || (interval_.range /= total) == 0) RaiseInternal();
+    return CountBelow(total);
   }
   std::uint32_t GetThresholdBinary() {
-    range_ >>= kBinShift;
-    const std::uint32_t count = (code_ - low_) / range_;
-    if (count >= kBinScale) RaiseDamaged("code value out of range");
-    return count;
+    interval_.range >>= kBinShift;
+    return CountBelow(kBinScale);
   }
   void Decode(std::uint32_t start, std::uint32_t size) {
-    low_ += start * range_;
-    range_ *= size;
-    Normalize();
+    interval_.Narrow(start, size, [this](std::uint32_t) { code_ = (code_ << 8) | Get(); });
   }
 
  private:
-  void Normalize() {
-    for (;;) {
-      if ((low_ ^ (low_ + range_)) >= kTop) {
-        if (range_ >= kBot) break;
-        range_ = (0u - low_) & (kBot - 1);
-      }
-      code_ = (code_ << 8) | Get();
-      range_ <<= 8;
-      low_ <<= 8;
-    }
+  // The code value in units of the range. An encoder never leaves a value at or beyond the total,
+  // so such a value means damaged data.
+  std::uint32_t CountBelow(std::uint32_t total) const {
+    const std::uint32_t count = (code_ - interval_.low) / interval_.range;
+    if (count >= total) RaiseDamaged("code value out of range");
+    return count;
   }
   // The decoder reads exactly the bytes the encoder wrote, so needing one more means the data was
   // cut short.
@@ -336,8 +335,7 @@ class TRangeDecoder {
   std::size_t size_;
   std::size_t pos_ = 0;
   std::uint32_t code_ = 0;
-  std::uint32_t low_ = 0;
-  std::uint32_t range_ = 0xFFFFFFFFu;
+  TRangeInterval interval_;
 };
 
 // Adaptive escape estimate of a masked context (secondary escape estimation).
@@ -402,6 +400,22 @@ class TPPMModel {
   TSee* MakeEscFreq(unsigned diff, unsigned& escFreq);
   unsigned CollectUnmasked(std::uint8_t* ctx, std::uint8_t** states, unsigned& sum);
   void MaskStates(std::uint8_t* const* states, unsigned count);
+
+  // What a step in a context entered by escape codes over, alike for the encoder and the decoder:
+  // the unmasked states in order, their total frequency, then the escape with its estimate.
+  struct TMaskedChoice {
+    std::uint8_t* states[256];
+    unsigned n = 0;
+    unsigned hi = 0;  // total frequency of the states
+    unsigned escFreq = 0;
+    TSee* see = nullptr;
+    unsigned Total() const { return hi + escFreq; }
+  };
+  void CollectChoice(TMaskedChoice& choice);
+  // The symbol coded was state s of the choice.
+  void ChoiceHit(TMaskedChoice& choice, std::uint8_t* s);
+  // The escape was coded: the choice's symbols are masked in the shorter contexts.
+  void ChoiceEscaped(TMaskedChoice& choice);
   void MaskContext(std::uint8_t* ctx);
   bool EscapeToSuffix();
 
@@ -537,6 +551,23 @@ unsigned TPPMModel::CollectUnmasked(std::uint8_t* ctx, std::uint8_t** states, un
 
 void TPPMModel::MaskStates(std::uint8_t* const* states, unsigned count) {
   for (unsigned i = 0; i < count; ++i) charMask_[Sym(states[i])] = escCount_;
+}
+
+void TPPMModel::CollectChoice(TMaskedChoice& choice) {
+  choice.see = MakeEscFreq(NumStats(minContext_) - numMasked_, choice.escFreq);
+  choice.n = CollectUnmasked(minContext_, choice.states, choice.hi);
+}
+
+void TPPMModel::ChoiceHit(TMaskedChoice& choice, std::uint8_t* s) {
+  choice.see->Update();
+  Update2(s);
+  NextContext();
+}
+
+void TPPMModel::ChoiceEscaped(TMaskedChoice& choice) {
+  choice.see->summ = static_cast<std::uint16_t>(choice.see->summ + choice.Total());
+  MaskStates(choice.states, choice.n);
+  numMasked_ = NumStats(minContext_);
 }
 
 void TPPMModel::MaskContext(std::uint8_t* ctx) {
@@ -941,28 +972,20 @@ void TPPMModel::EncodeSymbol(TRangeEncoder& rc, int symbol) {
       if (symbol >= 0) RaiseInternal();
       return;
     }
-    unsigned escFreq;
-    TSee* see = MakeEscFreq(NumStats(minContext_) - numMasked_, escFreq);
-    std::uint8_t* states[256];
-    unsigned hi;
-    const unsigned n = CollectUnmasked(minContext_, states, hi);
-    const unsigned total = hi + escFreq;
+    TMaskedChoice choice;
+    CollectChoice(choice);
     unsigned low = 0;
-    for (unsigned i = 0; i < n; ++i) {
-      std::uint8_t* s = states[i];
+    for (unsigned i = 0; i < choice.n; ++i) {
+      std::uint8_t* s = choice.states[i];
       if (static_cast<int>(Sym(s)) == symbol) {
-        rc.Encode(low, Freq(s), total);
-        see->Update();
-        Update2(s);
-        NextContext();
+        rc.Encode(low, Freq(s), choice.Total());
+        ChoiceHit(choice, s);
         return;
       }
       low += Freq(s);
     }
-    rc.Encode(hi, escFreq, total);
-    see->summ = static_cast<std::uint16_t>(see->summ + total);
-    MaskStates(states, n);
-    numMasked_ = NumStats(minContext_);
+    rc.Encode(choice.hi, choice.escFreq, choice.Total());
+    ChoiceEscaped(choice);
   }
 }
 
@@ -1010,32 +1033,24 @@ int TPPMModel::DecodeSymbol(TRangeDecoder& rc) {
   }
   for (;;) {
     if (!EscapeToSuffix()) return -1;
-    unsigned escFreq;
-    TSee* see = MakeEscFreq(NumStats(minContext_) - numMasked_, escFreq);
-    std::uint8_t* states[256];
-    unsigned hi;
-    const unsigned n = CollectUnmasked(minContext_, states, hi);
-    const unsigned total = hi + escFreq;
-    const std::uint32_t count = rc.GetThreshold(total);
-    if (count < hi) {
+    TMaskedChoice choice;
+    CollectChoice(choice);
+    const std::uint32_t count = rc.GetThreshold(choice.Total());
+    if (count < choice.hi) {
       unsigned low = 0;
       for (unsigned i = 0;; ++i) {
-        std::uint8_t* s = states[i];
+        std::uint8_t* s = choice.states[i];
         if (low + Freq(s) > count) {
           rc.Decode(low, Freq(s));
           const int symbol = static_cast<int>(Sym(s));
-          see->Update();
-          Update2(s);
-          NextContext();
+          ChoiceHit(choice, s);
           return symbol;
         }
         low += Freq(s);
       }
     }
-    rc.Decode(hi, escFreq);
-    see->summ = static_cast<std::uint16_t>(see->summ + total);
-    MaskStates(states, n);
-    numMasked_ = NumStats(minContext_);
+    rc.Decode(choice.hi, choice.escFreq);
+    ChoiceEscaped(choice);
   }
 }
 

@@ -39,9 +39,10 @@ Int64 TSQLMemSegmentedStream::ForEachPiece(Int64 count, Move move) {
 }
 
 Integer TSQLMemSegmentedStream::Read(void* buffer, Integer count) {
-  if (count <= 0 || position_ < 0 || position_ >= size_) return 0;
+  const Integer readable = ReadableCount(count);
+  if (readable == 0) return 0;
   auto* out = static_cast<Byte*>(buffer);
-  return static_cast<Integer>(ForEachPiece(std::min<Int64>(count, size_ - position_), [&](Byte* bytes, Integer n) {
+  return static_cast<Integer>(ForEachPiece(readable, [&](Byte* bytes, Integer n) {
     std::memcpy(out, bytes, static_cast<std::size_t>(n));
     out += n;
     return n;
@@ -49,9 +50,7 @@ Integer TSQLMemSegmentedStream::Read(void* buffer, Integer count) {
 }
 
 Integer TSQLMemSegmentedStream::Write(const void* buffer, Integer count) {
-  if (count <= 0 || position_ < 0) return 0;
-  const Int64 end = CheckedAdd<Int64>(position_, count);
-  if (end > size_) SetSize(end);
+  if (PrepareWrite(count) < 0) return 0;
   const auto* in = static_cast<const Byte*>(buffer);
   return static_cast<Integer>(ForEachPiece(count, [&](Byte* bytes, Integer n) {
     std::memcpy(bytes, in, static_cast<std::size_t>(n));
@@ -83,11 +82,6 @@ const Byte* TSQLMemSegmentedStream::ContiguousBytes(Int64 position, Int64 count)
   const TSQLMemBlock& block = segments_[SegmentOf(position, offset)];
   if (offset + count > block.Size()) return nullptr;
   return static_cast<const Byte*>(block.Data()) + offset;
-}
-
-Int64 TSQLMemSegmentedStream::Seek(Int64 offset, TSeekOrigin origin) {
-  position_ = SeekTarget(offset, origin, position_, size_);
-  return position_;
 }
 
 void TSQLMemSegmentedStream::SetSize(Int64 newSize) {

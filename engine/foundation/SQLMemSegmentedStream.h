@@ -8,21 +8,18 @@
 #include "engine/foundation/SQLMemValueBytes.h"
 #include "vcl/rtl/SysTypes.h"
 
-class TSQLMemSegmentedStream : public TSQLMemStream {
+class TSQLMemSegmentedStream : public TSQLMemPositionedStream {
  public:
   TSQLMemSegmentedStream() = default;
   ~TSQLMemSegmentedStream() override;
 
-  using TStream::Seek;
   using TStream::SetSize;
   // Reads and writes at a negative position do nothing and return 0; a write past the end first
   // extends the stream (the gap's bytes are undefined).
   Integer Read(void* buffer, Integer count) override;
   Integer Write(const void* buffer, Integer count) override;
-  Int64 Seek(Int64 offset, TSeekOrigin origin) override;
   // Growing adds segments; shrinking frees the segments past the new end. 0 frees everything.
   void SetSize(Int64 newSize) override;
-  Int64 GetSize() override { return size_; }
 
   // Copies up to count bytes between this stream's position and another stream's, straight from or
   // into the segments (no buffer between them); both positions advance. They answer the bytes moved,
@@ -48,6 +45,4 @@ class TSQLMemSegmentedStream : public TSQLMemStream {
   std::vector<TSQLMemBlock> segments_;
   std::vector<Int64> starts_;  // position of each segment's first byte
   Int64 capacity_ = 0;
-  Int64 size_ = 0;
-  Int64 position_ = 0;
 };

@@ -112,16 +112,8 @@ void TSQLMemStream::SaveToStream(TStream& dest) {
     TSQLMemStreamBuffer buffer(blockSize_);
     for (Int64 done = 0; !cancel_ && done < size;) {
       const Integer n = static_cast<Integer>(std::min<Int64>(blockSize_, size - done));
-      const Int64 readAt = GetPosition();
-      const Integer got = Read(buffer.Data(), n);
-      if (got != n)
-        SQLMemError(SQLMemCode::StreamSaveToStreamCannotReadBlockFromStream, SQLMemCannotReadBlockFromStream,
-                    {readAt, GetSize(), n, got});
-      const Int64 writeAt = dest.GetPosition();
-      const Integer put = dest.Write(buffer.Data(), n);
-      if (put != n)
-        SQLMemError(SQLMemCode::StreamSaveToStreamCannotWriteBlockToStream, SQLMemCannotWriteBlockToStream,
-                    {writeAt, dest.GetSize(), n, put});
+      StreamReadChecked(buffer.Data(), n, *this, SQLMemCode::StreamSaveToStreamCannotReadBlockFromStream);
+      StreamWriteChecked(buffer.Data(), n, dest, SQLMemCode::StreamSaveToStreamCannotWriteBlockToStream);
       done += n;
       DoProgress(static_cast<double>(done) / static_cast<double>(size) * 100.0);
     }
@@ -153,15 +145,8 @@ void TSQLMemStream::CopyFromStream(TStream& source, Int64 count, Int64 sourcePos
     TSQLMemStreamBuffer buffer(blockSize_);
     for (Int64 at = source.GetPosition(); !cancel_ && at < end; at = source.GetPosition()) {
       const Integer n = static_cast<Integer>(std::min<Int64>(blockSize_, end - at));
-      const Integer got = source.Read(buffer.Data(), n);
-      if (got != n)
-        SQLMemError(SQLMemCode::StreamCopyFromStreamCannotReadBlockFromStream, SQLMemCannotReadBlockFromStream,
-                    {at, source.GetSize(), n, got});
-      const Int64 writeAt = GetPosition();
-      const Integer put = Write(buffer.Data(), n);
-      if (put != n)
-        SQLMemError(SQLMemCode::StreamCopyFromStreamCannotWriteBlockToStream, SQLMemCannotWriteBlockToStream,
-                    {writeAt, GetSize(), n, put});
+      StreamReadChecked(buffer.Data(), n, source, SQLMemCode::StreamCopyFromStreamCannotReadBlockFromStream);
+      StreamWriteChecked(buffer.Data(), n, *this, SQLMemCode::StreamCopyFromStreamCannotWriteBlockToStream);
       const Int64 sourceSize = source.GetSize();
       if (sourceSize > 0) {
         DoProgress(static_cast<double>(source.GetPosition()) / static_cast<double>(sourceSize) * 100.0);
@@ -173,6 +158,13 @@ void TSQLMemStream::CopyFromStream(TStream& source, Int64 count, Int64 sourcePos
   }
   restore();
   if (!cancel_) DoProgress(100);
+}
+
+// ---- TSQLMemPositionedStream ----
+
+Int64 TSQLMemPositionedStream::Seek(Int64 offset, TSeekOrigin origin) {
+  position_ = SeekTarget(offset, origin, position_, size_);
+  return position_;
 }
 
 // ---- TSQLMemMemoryStream ----
@@ -200,25 +192,19 @@ void TSQLMemMemoryStream::FreeBlock() noexcept {
 }
 
 Integer TSQLMemMemoryStream::Read(void* buffer, Integer count) {
-  if (count <= 0 || position_ < 0 || position_ >= size_) return 0;
-  const Integer n = static_cast<Integer>(std::min<Int64>(count, size_ - position_));
+  const Integer n = ReadableCount(count);
+  if (n == 0) return 0;
   std::memcpy(buffer, memory_ + position_, static_cast<size_t>(n));
   position_ += n;
   return n;
 }
 
 Integer TSQLMemMemoryStream::Write(const void* buffer, Integer count) {
-  if (count <= 0 || position_ < 0) return 0;
-  const Int64 end = CheckedAdd<Int64>(position_, count);
-  if (end > size_) SetSize(end);
+  const Int64 end = PrepareWrite(count);
+  if (end < 0) return 0;
   std::memcpy(memory_ + position_, buffer, static_cast<size_t>(count));
   position_ = end;
   return count;
-}
-
-Int64 TSQLMemMemoryStream::Seek(Int64 offset, TSeekOrigin origin) {
-  position_ = SeekTarget(offset, origin, position_, size_);
-  return position_;
 }
 
 void TSQLMemMemoryStream::SetSize(Int64 newSize) {
@@ -339,7 +325,7 @@ TSQLMemTempFileStream::TempName::~TempName() {
   if (!path.empty()) os::DeleteFile(path);
 }
 
-TSQLMemTempFileStream::TSQLMemTempFileStream() : TSQLMemStream(NoLock{}) {
+TSQLMemTempFileStream::TSQLMemTempFileStream() : TSQLMemPositionedStream(NoLock{}) {
   blockSize_ = StreamDefaults[0];
   name_.path = CreateTempFileName();
   file_ = std::make_unique<TSQLMemFileStream>(name_.path, SQLMemFileModeCreate);
@@ -419,9 +405,8 @@ Integer TSQLMemTempFileStream::Read(void* buffer, Integer count) {
 }
 
 Integer TSQLMemTempFileStream::Write(const void* buffer, Integer count) {
-  if (count <= 0 || position_ < 0) return 0;
-  const Int64 end = CheckedAdd<Int64>(position_, count);
-  if (end > size_) SetSize(end);
+  const Int64 end = PrepareWrite(count);
+  if (end < 0) return 0;
   const auto* in = static_cast<const Byte*>(buffer);
   const Int64 first = position_ / blockSize_;
   const Int64 last = (end - 1) / blockSize_;
@@ -454,11 +439,6 @@ Integer TSQLMemTempFileStream::Write(const void* buffer, Integer count) {
   }
   position_ = end;
   return count;
-}
-
-Int64 TSQLMemTempFileStream::Seek(Int64 offset, TSeekOrigin origin) {
-  position_ = SeekTarget(offset, origin, position_, size_);
-  return position_;
 }
 
 void TSQLMemTempFileStream::SetSize(Int64 newSize) {

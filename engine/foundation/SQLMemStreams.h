@@ -2,11 +2,13 @@
 // from memory to a temporary file once it is sized past 1 MB, all on one base with a reader/writer lock,
 // bulk copies with progress, and the checked read, write and seek routines every engine format uses.
 #pragma once
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
 
 #include "engine/foundation/SQLMemValueBytes.h"
+#include "vcl/rtl/CheckedInt.h"
 #include "vcl/rtl/Stream.h"
 #include "vcl/rtl/SysTypes.h"
 
@@ -92,11 +94,41 @@ class TSQLMemStream : public TStream {
   std::atomic<TSQLMemReadWriteThreadSyncByCriticalSections*> lock_{nullptr};
 };
 
+// An engine stream that keeps its own position and size: Seek moves the position from where it is,
+// the start or the end, beyond the end too (a negative result is kept; reading and writing there is
+// each stream's rule), and GetSize answers the size without seeking.
+class TSQLMemPositionedStream : public TSQLMemStream {
+ public:
+  using TStream::Seek;
+  Int64 Seek(Int64 offset, TSeekOrigin origin) override;
+  Int64 GetSize() override { return size_; }
+
+ protected:
+  using TSQLMemStream::TSQLMemStream;
+
+  // The bytes a read of count at the position can give: none at a negative position or from the end on.
+  Integer ReadableCount(Integer count) const noexcept {
+    if (count <= 0 || position_ < 0 || position_ >= size_) return 0;
+    return static_cast<Integer>(std::min<Int64>(count, size_ - position_));
+  }
+  // Where a write of count bytes at the position ends, the stream grown to reach it first; -1 when
+  // nothing is written (count <= 0 or a negative position).
+  Int64 PrepareWrite(Integer count) {
+    if (count <= 0 || position_ < 0) return -1;
+    const Int64 end = CheckedAdd<Int64>(position_, count);
+    if (end > size_) SetSize(end);
+    return end;
+  }
+
+  Int64 position_ = 0;
+  Int64 size_ = 0;
+};
+
 // A stream in one block of the engine memory manager. Capacity grows by the allocation step of the
 // current capacity (at least 1024 bytes for a first block) in multiples of 4, and is given back on
 // shrinking only when at least one step would be freed. Bytes of a gap left by writing beyond the end
 // are undefined.
-class TSQLMemMemoryStream : public TSQLMemStream {
+class TSQLMemMemoryStream : public TSQLMemPositionedStream {
  public:
   // Without data the stream starts empty, with no block. With data, the stream adopts that engine block
   // (and frees it): its capacity and size are dataSize, or the block's size when dataSize is negative.
@@ -104,15 +136,12 @@ class TSQLMemMemoryStream : public TSQLMemStream {
   explicit TSQLMemMemoryStream(void* data = nullptr, Integer dataSize = -1);
   ~TSQLMemMemoryStream() override;
 
-  using TStream::Seek;
   using TStream::SetSize;
   // Reads and writes at a negative position do nothing and return 0.
   Integer Read(void* buffer, Integer count) override;
   Integer Write(const void* buffer, Integer count) override;
-  Int64 Seek(Int64 offset, TSeekOrigin origin) override;
   // A size of 0 or less empties the stream and frees the block.
   void SetSize(Int64 newSize) override;
-  Int64 GetSize() override { return size_; }
 
   // Grows the block to hold at least capacity bytes (a multiple of 4); size and position stay, and a
   // smaller capacity changes nothing. For a writer that appends much and knows it: later writes within
@@ -128,8 +157,6 @@ class TSQLMemMemoryStream : public TSQLMemStream {
   void FreeBlock() noexcept;
 
   Byte* memory_ = nullptr;
-  Int64 position_ = 0;
-  Int64 size_ = 0;
   Int64 capacity_ = 0;
   Integer resizeCount_ = 0;
   Int64 growth_ = 0;
@@ -176,22 +203,19 @@ class TSQLMemFileStream : public TSQLMemStream {
 // before the cache takes another block and before a size change, so that runs of small writes into
 // one block cost one block write. The file is deleted when the stream is destroyed, and when its
 // construction fails after the file was made. Bytes a grow adds read as zero. The stream has no lock.
-class TSQLMemTempFileStream : public TSQLMemStream {
+class TSQLMemTempFileStream : public TSQLMemPositionedStream {
  public:
   // Raises 10104 when no temporary file can be created (also while EngineTempFolder is empty).
   TSQLMemTempFileStream();
   ~TSQLMemTempFileStream() override;
 
-  using TStream::Seek;
   using TStream::SetSize;
   // Raises nothing: a block that cannot be loaded ends the read with the bytes copied so far.
   Integer Read(void* buffer, Integer count) override;
   // Returns 0 when a partly overwritten block cannot be loaded; raises 11698 when a block cannot be
   // written back.
   Integer Write(const void* buffer, Integer count) override;
-  Int64 Seek(Int64 offset, TSeekOrigin origin) override;
   void SetSize(Int64 newSize) override;
-  Int64 GetSize() override { return size_; }
 
   const WideString& TempFileName() const noexcept { return name_.path; }
 
@@ -217,8 +241,6 @@ class TSQLMemTempFileStream : public TSQLMemStream {
   TSQLMemStreamBuffer buffer_;
   Int64 cachedBlock_ = -1;   // block held in buffer_, -1 for none
   Int64 cachedLength_ = 0;   // valid bytes of that block in buffer_ (what a write-back writes)
-  Int64 position_ = 0;
-  Int64 size_ = 0;
   Int64 dirtyBlock_ = -1;    // block whose bytes in buffer_ are newer than the file, -1 for none
 };
 

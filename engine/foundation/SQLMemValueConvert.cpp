@@ -230,6 +230,7 @@ TSQLMemBlock FromText(const AnsiString& s, Integer target) {
 enum class TSourceKind { None, AnsiText, WideText, Integer, Float, Date, Time, TimeStamp, Boolean, Currency };
 
 TSourceKind KindOf(Integer t) {
+  if (IsIntegerDataType(t)) return TSourceKind::Integer;
   switch (t) {
     case edtChar:
     case edtVarchar:
@@ -238,13 +239,6 @@ TSourceKind KindOf(Integer t) {
     case edtWideChar:
     case edtWideVarchar:
     case edtWideMemo: return TSourceKind::WideText;
-    case edtShortInt:
-    case edtSmallInt:
-    case edtInteger:
-    case edtLargeInt:
-    case edtByte:
-    case edtWord:
-    case edtCardinal: return TSourceKind::Integer;
     case edtSingle:
     case edtDouble:
     case edtExtended: return TSourceKind::Float;
@@ -808,16 +802,10 @@ Integer CompareValues(const TSQLMemValueRef& first, const TSQLMemValueRef& secon
     RequireBytes(a, sizeA, type);
     RequireBytes(b, sizeB, type);
   }
+  // Dates and times are ordered as their day and millisecond numbers.
+  if (IsIntegerDataType(type) || type == edtDate || type == edtTime)
+    return CompareOrdered(ReadInteger(a, type), ReadInteger(b, type));
   switch (type) {
-    case edtShortInt:
-    case edtSmallInt:
-    case edtInteger:
-    case edtLargeInt:
-    case edtByte:
-    case edtWord:
-    case edtCardinal:
-    case edtDate:
-    case edtTime: return CompareOrdered(ReadInteger(a, type), ReadInteger(b, type));
     case edtSingle: return CompareOrdered(LoadValue<float>(a), LoadValue<float>(b));
     case edtDouble:
     case edtCurrency: return CompareOrdered(LoadValue<double>(a), LoadValue<double>(b));

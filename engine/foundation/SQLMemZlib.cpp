@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include "engine/foundation/SQLMemCodecBuffers.h"
 #include "vcl/rtl/Format.h"
 
 namespace {
@@ -31,8 +32,6 @@ int CheckZlib(int code) {
   return code;
 }
 
-std::int64_t RoundUp256(std::int64_t n) { return (n + 255) / 256 * 256; }
-
 }  // namespace
 
 AnsiString ZlibErrorText(int code) {
@@ -54,23 +53,9 @@ void ZlibCompressBuf(const void* inBuf, Integer inSize, THeapBlock& outBuf, Inte
   // Not zero-filled: the library writes every byte that is kept, and the rest is cut off at the end.
   THeapBlock out = THeapBlock::Allocate(static_cast<std::size_t>(capacity), false);
 
-  z_stream stream{};
-  stream.zalloc = ZAlloc;
-  stream.zfree = ZFree;
+  auto stream = NewCodecStream<z_stream>(ZAlloc, ZFree, inBuf, inSize, out.Data(), capacity);
   CheckZlib(deflateInit2(&stream, level, Z_DEFLATED, kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY));
-  // The stream is ended on every path, also when a step below raises.
-  struct End {
-    z_stream* s;
-    bool done = false;
-    ~End() {
-      if (!done) deflateEnd(s);
-    }
-  } end{&stream};
-
-  stream.next_in = static_cast<Bytef*>(const_cast<void*>(inBuf));
-  stream.avail_in = static_cast<uInt>(inSize);
-  stream.next_out = out.Data();
-  stream.avail_out = static_cast<uInt>(capacity);
+  TCodecStreamEnd<z_stream, deflateEnd> end(stream);
   for (;;) {
     const uLong inBefore = stream.total_in, outBefore = stream.total_out;
     if (CheckZlib(deflate(&stream, Z_FINISH)) == Z_STREAM_END) break;
@@ -79,12 +64,9 @@ void ZlibCompressBuf(const void* inBuf, Integer inSize, THeapBlock& outBuf, Inte
     // Out of room: 256 more bytes, the library's output continuing at the same offset.
     capacity += 256;
     if (capacity > kMaxOutput) RaiseZlibError(Z_BUF_ERROR);
-    out.Resize(static_cast<std::size_t>(capacity));
-    stream.next_out = out.Data() + stream.total_out;
-    stream.avail_out = static_cast<uInt>(capacity - static_cast<std::int64_t>(stream.total_out));
+    GrowOutput(stream, out, static_cast<std::int64_t>(stream.total_out), capacity);
   }
-  end.done = true;
-  CheckZlib(deflateEnd(&stream));
+  CheckZlib(end.Finish());
   out.Resize(stream.total_out);
   outSize = static_cast<Integer>(stream.total_out);
   outBuf = std::move(out);
@@ -104,22 +86,9 @@ void ZlibDecompressBuf(const void* inBuf, Integer inSize, Integer outEstimate, T
     capacity = std::min(capacity, limit);
     THeapBlock out = THeapBlock::Allocate(static_cast<std::size_t>(capacity), false);
 
-    z_stream stream{};
-    stream.zalloc = ZAlloc;
-    stream.zfree = ZFree;
+    auto stream = NewCodecStream<z_stream>(ZAlloc, ZFree, inBuf, inSize, out.Data(), capacity);
     if (inflateInit2(&stream, kWindowBits) != Z_OK) return;
-    struct End {
-      z_stream* s;
-      bool done = false;
-      ~End() {
-        if (!done) inflateEnd(s);
-      }
-    } end{&stream};
-
-    stream.next_in = static_cast<Bytef*>(const_cast<void*>(inBuf));
-    stream.avail_in = static_cast<uInt>(inSize);
-    stream.next_out = out.Data();
-    stream.avail_out = static_cast<uInt>(capacity);
+    TCodecStreamEnd<z_stream, inflateEnd> end(stream);
     for (;;) {
       const uLong inBefore = stream.total_in, outBefore = stream.total_out;
       const int result = inflate(&stream, Z_NO_FLUSH);
@@ -132,16 +101,12 @@ void ZlibDecompressBuf(const void* inBuf, Integer inSize, Integer outEstimate, T
       if (stream.avail_out > 0) return;
       // Grow by at least the input size (rounded to 256) and at least half of what is there, so a
       // large output is reached in few steps.
-      const std::int64_t produced = static_cast<std::int64_t>(stream.total_out);
       if (capacity >= limit) return;
       capacity = std::min(capacity + std::max(step, capacity / 2), limit);
-      out.Resize(static_cast<std::size_t>(capacity));
-      stream.next_out = out.Data() + produced;
-      stream.avail_out = static_cast<uInt>(capacity - produced);
+      GrowOutput(stream, out, static_cast<std::int64_t>(stream.total_out), capacity);
     }
     const uLong total = stream.total_out;
-    end.done = true;
-    if (inflateEnd(&stream) != Z_OK) return;
+    if (end.Finish() != Z_OK) return;
     if (total > static_cast<uLong>(kMaxOutput)) return;
     if (outLimit > 0 && total > static_cast<uLong>(outLimit)) return;
     const auto produced = static_cast<Integer>(total);

@@ -166,6 +166,15 @@ class TSQLMemLexer::Scanner {
     token.Text += Consume();
   }
 
+  // A parenthesis moves the depth by step; where the last one of its kind stood is kept for the
+  // message about an unbalanced text.
+  void Parenthesis(TToken& token, TTokenType type, Integer step, Integer& line, Integer& column) {
+    token.TokenType = type;
+    depth_ += step;
+    line = token.LineNum;
+    column = token.ColumnNum;
+  }
+
   void StartToken() {
     started_ = true;
     TToken token;
@@ -210,17 +219,11 @@ class TSQLMemLexer::Scanner {
         ends = true;
         break;
       case '(':
-        token.TokenType = tktLeftParenthesis;
-        ++depth_;
-        lastOpenLine_ = token.LineNum;
-        lastOpenColumn_ = token.ColumnNum;
+        Parenthesis(token, tktLeftParenthesis, 1, lastOpenLine_, lastOpenColumn_);
         ends = true;
         break;
       case ')':
-        token.TokenType = tktRightParenthesis;
-        --depth_;
-        lastCloseLine_ = token.LineNum;
-        lastCloseColumn_ = token.ColumnNum;
+        Parenthesis(token, tktRightParenthesis, -1, lastCloseLine_, lastCloseColumn_);
         ends = true;
         break;
       case ',':

@@ -314,6 +314,16 @@ void TSQLMemAO::CopyWithLimit() {
   outputColumns_.resize(static_cast<std::size_t>(shown));
 }
 
+TSQLMemFieldLink ColumnOfInput(TSQLMemAO& input, Integer index) {
+  TSQLMemFieldLink link = input.Column(index);
+  link.Owner = &input;
+  link.DataSet = nullptr;
+  link.SourceIndex = index;
+  link.Expression = nullptr;
+  link.IsAggregate = false;
+  return link;
+}
+
 void TSQLMemAO::ReleaseInputs() {
   const auto shownFields = static_cast<Integer>(result_ != nullptr ? result_->FieldCount() : 0);
   for (Integer c = 0; c < ColumnCount(); ++c) {

@@ -214,3 +214,7 @@ class TSQLMemAO : public TSQLMemColumnSource {
   std::vector<std::unique_ptr<TSQLMemVariant>> rowValues_;
   std::vector<const TSQLMemVariant*> rowPointers_;  // the row AppendRow hands over
 };
+
+// Column index of input as a column of an operator over it: read from input by position, with no
+// expression of its own and not an aggregate.
+TSQLMemFieldLink ColumnOfInput(TSQLMemAO& input, Integer index);

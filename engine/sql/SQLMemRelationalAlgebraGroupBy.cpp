@@ -26,12 +26,7 @@ TSQLMemAOGroupBy::TSQLMemAOGroupBy(std::unique_ptr<TSQLMemAO> input, const TSQLM
     : TSQLMemAO(std::move(input), nullptr, AnsiString(), AnsiString()),
       noGrouping_(groupByFields == nullptr || groupByFields->Count() == 0) {
   for (Integer i = 0; i < Input().ColumnCount(); ++i) {
-    TSQLMemFieldLink link = Input().Column(i);
-    link.Owner = &Input();
-    link.DataSet = nullptr;
-    link.SourceIndex = i;
-    link.Expression = nullptr;
-    link.IsAggregate = false;
+    TSQLMemFieldLink link = ColumnOfInput(Input(), i);
     link.Hidden = true;
     columns_.push_back(link);
   }

@@ -36,15 +36,7 @@ TSQLMemAOJoin::TSQLMemAOJoin(std::unique_ptr<TSQLMemAO> left, std::unique_ptr<TS
   if (!cross && !natural_ && firstFields.Count() != secondFields.Count())
     SQLMemError(SQLMemCode::AOJoinCreate, kDifferentLengths, {firstFields.Count(), secondFields.Count()});
   for (TSQLMemAO* input : {left_.get(), right_.get()})
-    for (Integer i = 0; i < input->ColumnCount(); ++i) {
-      TSQLMemFieldLink link = input->Column(i);
-      link.Owner = input;
-      link.DataSet = nullptr;
-      link.SourceIndex = i;
-      link.Expression = nullptr;
-      link.IsAggregate = false;
-      columns_.push_back(link);
-    }
+    for (Integer i = 0; i < input->ColumnCount(); ++i) columns_.push_back(ColumnOfInput(*input, i));
   const Integer leftCount = left_->ColumnCount();
   if (natural_ && !cross) {
     for (Integer r = leftCount; r < ColumnCount(); ++r)
