@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -238,5 +239,21 @@ inline void ExpectSQLError(const std::function<void()>& action, Integer code, co
     std::string text = e.Message();
     text = text.substr(0, text.rfind(" - Native error: "));
     EXPECT_TRUE(at.empty() || text.ends_with(at)) << text << " does not end with " << at;
+  }
+}
+
+// A statement a test expects to be refused: its native code and the end of its message ("": not checked).
+struct SQLErrorCase {
+  const char* sql;
+  Integer code;
+  const char* at = "";
+};
+
+// Runs each case's statement through run, expecting its error.
+template <typename Run>
+void ExpectSQLErrors(std::span<const SQLErrorCase> cases, Run run) {
+  for (const SQLErrorCase& c : cases) {
+    SCOPED_TRACE(c.sql);
+    ExpectSQLError([&] { run(c.sql); }, c.code, c.at);
   }
 }
