@@ -137,13 +137,15 @@ struct Diary {
   TSQLMemVariant value;
 };
 
-void OursInsert(benchmark::State& state) {
+// Times the insertion of every row into a fresh diary; making and freeing the diary is not timed.
+template <typename D>
+void InsertTimed(benchmark::State& state) {
   const Rows& rows = RowsOf(static_cast<int>(state.range(0)));
   const bench::PageFaults faults(state);
   for (auto _ : state) {
     state.PauseTiming();
     {
-      Diary diary;
+      D diary;
       state.ResumeTiming();
       diary.InsertAll(rows);
       state.PauseTiming();
@@ -152,6 +154,8 @@ void OursInsert(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+void OursInsert(benchmark::State& state) { InsertTimed<Diary>(state); }
 
 void OursScan(benchmark::State& state) {
   Diary diary;
@@ -383,21 +387,7 @@ struct SqliteDiary {
   sqlite3* db = nullptr;
 };
 
-void SqliteInsert(benchmark::State& state) {
-  const Rows& rows = RowsOf(static_cast<int>(state.range(0)));
-  const bench::PageFaults faults(state);
-  for (auto _ : state) {
-    state.PauseTiming();
-    {
-      SqliteDiary diary;
-      state.ResumeTiming();
-      diary.InsertAll(rows);
-      state.PauseTiming();
-    }
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
-}
+void SqliteInsert(benchmark::State& state) { InsertTimed<SqliteDiary>(state); }
 
 void SqliteScan(benchmark::State& state) {
   SqliteDiary diary;

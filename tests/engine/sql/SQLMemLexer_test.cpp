@@ -302,13 +302,14 @@ TEST(LexerHex, DigitsAndValues) {
   EXPECT_EQ(HexDigitValue('x'), 0);
 }
 
-struct MarkerCase {
+// A text and what the lexer makes of it.
+struct TextCase {
   const char* text;
   const char* result;
 };
 
 TEST_F(Lexer, ConvertParamMarkersNumbersQuestionMarksAcrossStatements) {
-  const MarkerCase cases[] = {
+  const TextCase cases[] = {
       {"select * from t where a = ? and b = ?",
        "select * from t where a = :SQLMem_MS_Param0 and b = :SQLMem_MS_Param1 ; "},
       {"select ?; select ?", "select :SQLMem_MS_Param0 ; select :SQLMem_MS_Param1 ; "},
@@ -320,7 +321,7 @@ TEST_F(Lexer, ConvertParamMarkersNumbersQuestionMarksAcrossStatements) {
       // the run stops at an empty statement
       {"select ?;; select ?", "select :SQLMem_MS_Param0 ; "},
   };
-  for (const MarkerCase& c : cases) {
+  for (const TextCase& c : cases) {
     AnsiString result;
     ConvertParamMarkers(c.text, result);
     EXPECT_EQ(result, c.result) << c.text;
@@ -349,10 +350,7 @@ TEST_F(Lexer, ConvertParamMarkersLetsLexerErrorsThrough) {
 
 // A sub-query is handed on as a text of its own; the nested statement must read the same tokens.
 TEST_F(Lexer, ParenthesisedTextReadsBackAsTheSameTokens) {
-  const struct {
-    const char* sql;
-    const char* copied;
-  } cases[] = {
+  const TextCase cases[] = {
       {"(select t.a, [x]].y].b from t)", "select t.a , [x]].y].b from t"},
       {"(select a from t where b = ')(' and c in (1, 2)) rest", "select a from t where b = ')(' and c in ( 1 , 2 )"},
       {"(select a /* ) */ from t)", "select a from t"},
@@ -361,18 +359,18 @@ TEST_F(Lexer, ParenthesisedTextReadsBackAsTheSameTokens) {
       {"(select 1 . 5, 1.5, t . a, 2 .b from t)", "select 1 . 5 , 1.5 , t.a , 2 .b from t"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.sql);
-    TSQLMemLexer lexer(c.sql, nullptr);
+    SCOPED_TRACE(c.text);
+    TSQLMemLexer lexer(c.text, nullptr);
     ASSERT_TRUE(lexer.NextStatement());
     const TParenthesisedText copy = CopyParenthesisedText(lexer);
     EXPECT_TRUE(copy.Closed);
-    EXPECT_EQ(copy.Text, c.copied);
+    EXPECT_EQ(copy.Text, c.result);
     EXPECT_EQ(copy.Last.TokenType, tktRightParenthesis);
     TToken current;
     ASSERT_TRUE(lexer.GetCurrentToken(current));
     EXPECT_EQ(current.TokenType, tktRightParenthesis) << "the lexer stands on the closing parenthesis";
 
-    const std::vector<TToken> original = FirstStatement(c.sql);
+    const std::vector<TToken> original = FirstStatement(c.text);
     const std::vector<TToken> nested = FirstStatement(copy.Text);
     ASSERT_EQ(nested.size(), static_cast<std::size_t>(copy.TokenCount));
     for (std::size_t i = 0; i < nested.size(); ++i) {
