@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "DiaryBenchTable.h"
 #include "PageFaults.h"
 #include "RealText.h"
 #include "engine/SQLMemStartup.h"
@@ -79,31 +80,7 @@ struct Diary {
     session.InMemory = 1;
     session.DatabaseName = kDatabase;
     session.SetConnected(true);
-    cursor.Session = &session;
-    cursor.InMemory = 1;
-    cursor.TableName = "Days";
-    TSQLMemFieldDefs fields;
-    const auto add = [&](const char* name, Byte type, Integer size) {
-      TSQLMemFieldDef& field = fields.AddFieldDef();
-      field.Name = name;
-      field.SetDataType(type, size);
-    };
-    add("RecID", sftAutoInc, 0);
-    add("ShortDateDay", sftVarchar, 10);
-    add("Title", sftVarchar, 25);
-    add("Text", sftMemo, 0);
-    TSQLMemIndexDefs indexes;
-    TSQLMemIndexDef& index = indexes.AddIndexDef();
-    index.Name = "ByShortDate";
-    index.Primary = 1;
-    index.Unique = 1;
-    index.SetColumnCount(1);
-    index.GetColumn(0).Name = "ShortDateDay";
-    TSQLMemConstraintDefs constraints;
-    ConstraintFromIndexDef(index, constraints);
-    cursor.CreateTable(fields, indexes, constraints);
-    cursor.OpenTable(nullptr, nullptr, nullptr);
-    cursor.CurrentRecordBuffer = cursor.AllocRecordBuffer();
+    bench::OpenNewDiaryTable(cursor, session, "Days");
     cursor.SetIndexName("ByShortDate");
   }
   ~Diary() {

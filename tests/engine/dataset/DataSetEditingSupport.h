@@ -59,14 +59,7 @@ class TCountingDataSet : public TDiaryDataSet {
 
  protected:
   TSQLMemCursor* CreateCursorHandle() override {
-    auto cursor = std::make_unique<TCountingCursor>();
-    cursor->Session = Database()->Connection();
-    cursor->InMemory = InMemory() ? 1 : 0;
-    cursor->TableName = TableName;
-    ApplyDataSetCursorOptions(*cursor);
-    cursor->OpenTable(nullptr, nullptr, nullptr);
-    cursor->SetIndexName(IndexName);
-    ++cursorsMade;
+    auto cursor = OpenCursor<TCountingCursor>();
     counting = cursor.get();
     return cursor.release();
   }

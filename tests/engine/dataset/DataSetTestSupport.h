@@ -47,8 +47,12 @@ class TDiaryDataSet : public TSQLMemDataSet {
   using TSQLMemDataSet::cursor_;
 
  protected:
-  TSQLMemCursor* CreateCursorHandle() override {
-    auto cursor = std::make_unique<TSQLMemLocalCursor>();
+  TSQLMemCursor* CreateCursorHandle() override { return OpenCursor<TSQLMemLocalCursor>().release(); }
+
+  // A cursor of type C opened on the dataset's table and index, with the dataset's options; counted.
+  template <class C>
+  std::unique_ptr<C> OpenCursor() {
+    auto cursor = std::make_unique<C>();
     cursor->Session = Database()->Connection();
     cursor->InMemory = InMemory() ? 1 : 0;
     cursor->TableName = TableName;
@@ -56,9 +60,23 @@ class TDiaryDataSet : public TSQLMemDataSet {
     cursor->OpenTable(nullptr, nullptr, nullptr);
     cursor->SetIndexName(IndexName);
     ++cursorsMade;
-    return cursor.release();
+    return cursor;
   }
 };
+
+// A dataset's rows from its first, each as its fields' texts joined by "|", in the dataset's order.
+inline std::vector<std::string> RowsOf(TSQLMemDataSet& result) {
+  std::vector<std::string> rows;
+  for (result.First(); !result.Eof(); result.Next()) {
+    std::string row;
+    for (int i = 0; i < result.FieldCount(); ++i) {
+      if (i > 0) row += "|";
+      row += result.Fields()[i]->AsString();
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
 
 // One day of the diary table.
 struct DiaryDay {

@@ -164,20 +164,6 @@ class RelationalAlgebraTest : public DiaryDataSetTest {
     op.UnlockTables();
   }
 
-  // The result's rows, each as its fields' texts joined by "|", in the result's order.
-  static std::vector<std::string> RowsOf(TSQLMemDataSet& result) {
-    std::vector<std::string> rows;
-    for (result.First(); !result.Eof(); result.Next()) {
-      std::string row;
-      for (int i = 0; i < result.FieldCount(); ++i) {
-        if (i > 0) row += "|";
-        row += result.Fields()[i]->AsString();
-      }
-      rows.push_back(row);
-    }
-    return rows;
-  }
-
   std::vector<std::unique_ptr<TSQLMemLexer>> lexers_;
 
   static std::vector<std::string> FieldNames(TSQLMemDataSet& result) {

@@ -73,20 +73,6 @@ class SQLStatementTest : public DiaryDataSetTest {
     return processor.ResultDataSet() != nullptr ? RowsOf(*processor.ResultDataSet()) : SQLRows{};
   }
 
-  // The result's rows, each as its fields' texts joined by "|", in the result's order.
-  static SQLRows RowsOf(TSQLMemDataSet& result) {
-    SQLRows rows;
-    for (result.First(); !result.Eof(); result.Next()) {
-      std::string row;
-      for (int i = 0; i < result.FieldCount(); ++i) {
-        if (i > 0) row += "|";
-        row += result.Fields()[i]->AsString();
-      }
-      rows.push_back(row);
-    }
-    return rows;
-  }
-
   // The rows of a table of the fixture's database, in its natural order.
   SQLRows TableRows(const char* tableName) {
     TSQLMemTable table(nullptr);
