@@ -65,21 +65,6 @@ class TCountingDataSet : public TDiaryDataSet {
   }
 };
 
-// A grid's link: it asks for as many buffers as the rows it shows and reads the titles it holds.
-class TGridTitles : public TDataLink {
- public:
-  std::vector<std::string> Rows() {
-    std::vector<std::string> rows;
-    const int saved = ActiveRecord();
-    for (int i = 0; i < RecordCount(); ++i) {
-      SetActiveRecord(i);
-      rows.push_back(DataSet()->FieldByName("Title")->AsString());
-    }
-    SetActiveRecord(saved);
-    return rows;
-  }
-};
-
 // A value array as text: "null" or the value's text, joined by "|".
 inline std::string ValuesText(const TSQLMemArrayOfTSQLMemVariant& values) {
   std::string text;

@@ -23,6 +23,7 @@
 #include "engine/storage/SQLMemLocalEngine.h"
 #include "engine/storage/SQLMemMemoryTable.h"
 #include "tests/engine/storage/TableTestSupport.h"
+#include "vcl/db/DataSource.h"
 #include "vcl/db/Fields.h"
 #include "vcl/rtl/Component.h"
 #include "vcl/rtl/Stream.h"
@@ -77,6 +78,21 @@ inline std::vector<std::string> RowsOf(TSQLMemDataSet& result) {
   }
   return rows;
 }
+
+// A grid's link: it asks for as many buffers as the rows it shows and reads the titles it holds.
+class TGridTitles : public TDataLink {
+ public:
+  std::vector<std::string> Rows() {
+    std::vector<std::string> rows;
+    const int saved = ActiveRecord();
+    for (int i = 0; i < RecordCount(); ++i) {
+      SetActiveRecord(i);
+      rows.push_back(DataSet()->FieldByName("Title")->AsString());
+    }
+    SetActiveRecord(saved);
+    return rows;
+  }
+};
 
 // One day of the diary table.
 struct DiaryDay {

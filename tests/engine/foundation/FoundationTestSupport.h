@@ -1,10 +1,11 @@
-// Helpers shared by the foundation tests: the code and message of a raised engine error, and a memory
-// stream that takes only so many bytes, to make writes fail part way.
+// Helpers shared by the foundation tests: the code and message of a raised engine error, a stream's
+// bytes, and a memory stream that takes only so many bytes, to make writes fail part way.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemStreams.h"
@@ -20,6 +21,14 @@ std::pair<Integer, AnsiString> EngineErrorOf(F&& f) {
   }
   ADD_FAILURE() << "no ESQLMemException raised";
   return {0, ""};
+}
+
+// The whole of a stream's bytes, read from its start.
+inline std::vector<Byte> ReadAll(TStream& s) {
+  std::vector<Byte> all(static_cast<size_t>(s.GetSize()));
+  s.SetPosition(0);
+  s.ReadBuffer64(all.data(), static_cast<Int64>(all.size()));
+  return all;
 }
 
 // A memory stream that takes at most room more bytes: a write past it is short.

@@ -35,13 +35,6 @@ std::vector<Byte> Sample(Int64 size, unsigned seed) {
   return v;
 }
 
-std::vector<Byte> ReadAll(TStream& s) {
-  std::vector<Byte> all(static_cast<size_t>(s.GetSize()));
-  s.SetPosition(0);
-  s.ReadBuffer64(all.data(), static_cast<Int64>(all.size()));
-  return all;
-}
-
 std::vector<Byte> BaseBytes(TStream& base) {
   const Int64 position = base.GetPosition();
   std::vector<Byte> all = ReadAll(base);

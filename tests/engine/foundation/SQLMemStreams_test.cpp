@@ -33,13 +33,6 @@ std::vector<Byte> Pattern(Int64 size, unsigned seed) {
   return v;
 }
 
-std::vector<Byte> ReadAll(TStream& s) {
-  std::vector<Byte> all(static_cast<size_t>(s.GetSize()));
-  s.SetPosition(0);
-  s.ReadBuffer64(all.data(), static_cast<Int64>(all.size()));
-  return all;
-}
-
 // Names of the engine's temporary files ("ACR*.tmp") in a folder.
 std::vector<std::filesystem::path> AcrFiles(const WideString& folder) {
   std::vector<std::filesystem::path> found;
