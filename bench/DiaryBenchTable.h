@@ -62,6 +62,19 @@ inline void PutText(TSQLMemLocalCursor& cursor, Integer fieldNo, const std::stri
   cursor.SetFieldValue(nullptr, value, fieldNo, false);
 }
 
+// Writes one day through the cursor's record buffer: its key, its title and its memo.
+inline void PostDiaryDay(TSQLMemLocalCursor& cursor, const std::string& day, const std::string& title,
+                         const std::string& memo) {
+  cursor.InitRecordBuffer(cursor.CurrentRecordBuffer);
+  cursor.ClearRecordBuffer(cursor.CurrentRecordBuffer, true);
+  PutText(cursor, 1, day);
+  PutText(cursor, 2, title);
+  TStream* stream = cursor.OpenBLOB(3, bomWrite);
+  stream->WriteBuffer(memo.data(), static_cast<Integer>(memo.size()));
+  cursor.CloseBLOB(3);
+  cursor.PostRecord(true);
+}
+
 // The n-th day's key: 31 days to a month and 12 months to a year from 1900, so that every n has its own.
 inline std::string DiaryDay(int n) {
   char text[48];
@@ -76,17 +89,8 @@ inline void WriteDiaryDays(TSQLMemLocalSession& session, const AnsiString& table
   for (const std::string& text : DiaryTexts(256, 2048)) memos.push_back(Utf16ToCp1250(Utf8ToUtf16(text)));
   TSQLMemLocalCursor cursor;
   OpenNewDiaryTable(cursor, session, tableName);
-  for (int n = 0; n < days; ++n) {
-    cursor.InitRecordBuffer(cursor.CurrentRecordBuffer);
-    cursor.ClearRecordBuffer(cursor.CurrentRecordBuffer, true);
-    PutText(cursor, 1, DiaryDay(n));
-    PutText(cursor, 2, DiaryDay(n) + " - nap");
-    const std::string& memo = memos[static_cast<std::size_t>(n) % memos.size()];
-    TStream* stream = cursor.OpenBLOB(3, bomWrite);
-    stream->WriteBuffer(memo.data(), static_cast<Integer>(memo.size()));
-    cursor.CloseBLOB(3);
-    cursor.PostRecord(true);
-  }
+  for (int n = 0; n < days; ++n)
+    PostDiaryDay(cursor, DiaryDay(n), DiaryDay(n) + " - nap", memos[static_cast<std::size_t>(n) % memos.size()]);
   cursor.FreeRecordBuffer(cursor.CurrentRecordBuffer);
   cursor.CloseTable();
 }

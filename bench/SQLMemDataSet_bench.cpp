@@ -56,16 +56,9 @@ struct Diary {
     std::string text;
     while (text.size() < 1000) text += "Ma reggel esett az eső, délután sétáltunk a parkban. ";
     for (int i = 0; i < kDays; ++i) {
-      cursor.InitRecordBuffer(cursor.CurrentRecordBuffer);
-      cursor.ClearRecordBuffer(cursor.CurrentRecordBuffer, true);
       char key[32];
       std::snprintf(key, sizeof key, "%04d.%02d.%02d", 2000 + i / 372, 1 + i / 31 % 12, 1 + i % 31);
-      bench::PutText(cursor, 1, key);
-      bench::PutText(cursor, 2, std::string(key) + " - Hétfő");
-      TStream* stream = cursor.OpenBLOB(3, bomWrite);
-      stream->WriteBuffer(text.data(), static_cast<Integer>(text.size()));
-      cursor.CloseBLOB(3);
-      cursor.PostRecord(true);
+      bench::PostDiaryDay(cursor, key, std::string(key) + " - Hétfő", text);
     }
     cursor.FreeRecordBuffer(cursor.CurrentRecordBuffer);
     cursor.CloseTable();
