@@ -256,8 +256,10 @@ void ZlibSave(benchmark::State& state) {
 // Loading reads the diary's file as the diary does: a file stream that others may only read.
 constexpr Word kLoadMode = 0x20;
 
-// The diary's file of n days, written once per program run and removed at its end.
-const std::string& DiaryFile(int n) {
+// The file of n days that write(path, rows) makes, written once per program run (per writer) and
+// removed at its end.
+template <class Write>
+const std::string& FileOfDays(int n, const char* kind, Write write) {
   struct File {
     std::string path;
     ~File() { std::filesystem::remove(path); }
@@ -266,17 +268,22 @@ const std::string& DiaryFile(int n) {
   for (const auto& f : files)
     if (f.first == n) return f.second->path;
   auto file = std::make_unique<File>();
-  file->path = BenchFile((".qnt" + std::to_string(n)).c_str());
-  {
+  file->path = BenchFile((kind + std::to_string(n)).c_str());
+  write(file->path, RowsOf(n));
+  files.emplace_back(n, std::move(file));
+  return files.back().second->path;
+}
+
+// The diary's file of n days.
+const std::string& DiaryFile(int n) {
+  return FileOfDays(n, ".qnt", [](const std::string& path, const Rows& rows) {
     Diary diary;
-    diary.InsertAll(RowsOf(n));
-    TSQLMemFileStream stream(file->path, SQLMemFileModeCreate);
+    diary.InsertAll(rows);
+    TSQLMemFileStream stream(path, SQLMemFileModeCreate);
     SaveDiary(diary, stream, 1);
     diary.cursor.OpenTable(nullptr, nullptr, nullptr);
     diary.cursor.CurrentRecordBuffer = diary.cursor.AllocRecordBuffer();
-  }
-  files.emplace_back(n, std::move(file));
-  return files.back().second->path;
+  });
 }
 
 void OursLoad(benchmark::State& state) {
@@ -434,25 +441,14 @@ void SqliteSave(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 
-// SQLite's file of n days, written once per program run and removed at its end.
+// SQLite's file of n days.
 const std::string& SqliteFile(int n) {
-  struct File {
-    std::string path;
-    ~File() { std::filesystem::remove(path); }
-  };
-  static std::vector<std::pair<int, std::unique_ptr<File>>> files;
-  for (const auto& f : files)
-    if (f.first == n) return f.second->path;
-  auto file = std::make_unique<File>();
-  file->path = BenchFile((".db" + std::to_string(n)).c_str());
-  {
+  return FileOfDays(n, ".db", [](const std::string& path, const Rows& rows) {
     SqliteDiary diary;
-    diary.InsertAll(RowsOf(n));
-    std::filesystem::remove(file->path);
-    Backup(diary.db, file->path.c_str(), true);
-  }
-  files.emplace_back(n, std::move(file));
-  return files.back().second->path;
+    diary.InsertAll(rows);
+    std::filesystem::remove(path);
+    Backup(diary.db, path.c_str(), true);
+  });
 }
 
 void SqliteLoadFile(const std::string& path) {
