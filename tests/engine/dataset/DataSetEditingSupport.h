@@ -157,10 +157,7 @@ class DataSetEditingTest : public DiaryDataSetTest {
   // The table's rows in index order as "day/title/text", read by an engine cursor of their own.
   std::vector<std::string> Rows() {
     TSQLMemLocalCursor cursor;
-    cursor.Session = &EngineSession();
-    cursor.InMemory = 1;
-    cursor.TableName = "fans";
-    cursor.OpenTable(nullptr, nullptr, nullptr);
+    OpenEngineTable(cursor, "fans");
     cursor.SetIndexName("ByShortDate");
     cursor.CurrentRecordBuffer = cursor.AllocRecordBuffer();
     std::vector<std::string> rows;

@@ -175,6 +175,17 @@ class DiaryDataSetTest : public ::testing::Test {
 
   // The engine database's own session (for cursors of the tests).
   TSQLMemLocalSession& EngineSession() { return session_; }
+  // Points cursor at the table tableName of the engine's in-memory session.
+  void AttachCursor(TSQLMemLocalCursor& cursor, const AnsiString& tableName) {
+    cursor.Session = &EngineSession();
+    cursor.InMemory = 1;
+    cursor.TableName = tableName;
+  }
+  // The same, and opens the table.
+  void OpenEngineTable(TSQLMemLocalCursor& cursor, const AnsiString& tableName) {
+    AttachCursor(cursor, tableName);
+    cursor.OpenTable(nullptr, nullptr, nullptr);
+  }
 
   TDiaryDataSet* dataSet = nullptr;
 

@@ -522,10 +522,7 @@ TEST_F(DataSetBookmarks, ABookmarkOfADeletedRecordIsNoLongerValid) {
   }();
   {
     TSQLMemLocalCursor cursor;
-    cursor.Session = &EngineSession();
-    cursor.InMemory = 1;
-    cursor.TableName = "fans";
-    cursor.OpenTable(nullptr, nullptr, nullptr);
+    OpenEngineTable(cursor, "fans");
     cursor.CurrentRecordBuffer = cursor.AllocRecordBuffer();
     cursor.SetIndexName("ByShortDate");
     cursor.SetBeginOfData();

@@ -143,10 +143,7 @@ class RelationalAlgebraTest : public DiaryDataSetTest {
   // The use count of the table's data, read through a cursor of its own.
   Integer UseCount() {
     TSQLMemLocalCursor cursor;
-    cursor.Session = &EngineSession();
-    cursor.InMemory = 1;
-    cursor.TableName = "fans";
-    cursor.OpenTable(nullptr, nullptr, nullptr);
+    OpenEngineTable(cursor, "fans");
     const Integer count = cursor.TableData()->UseCount();
     cursor.CloseTable();
     return count;

@@ -339,10 +339,7 @@ TEST_F(SelectRunTest, IndexScansGiveTheRowsOfTheRoadWithoutAnIndex) {
   Run("select * from people");  // the table is empty
   {
     TSQLMemLocalCursor cursor;
-    cursor.Session = &EngineSession();
-    cursor.InMemory = 1;
-    cursor.TableName = "people";
-    cursor.OpenTable(nullptr, nullptr, nullptr);
+    OpenEngineTable(cursor, "people");
     cursor.CurrentRecordBuffer = cursor.AllocRecordBuffer();
     const struct {
       const char* name;

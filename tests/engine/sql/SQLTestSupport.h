@@ -94,10 +94,7 @@ class SQLStatementTest : public DiaryDataSetTest {
   // Adds an ascending, case-sensitive index on one column of a table.
   void AddIndex(const char* tableName, const char* indexName, const char* column) {
     TSQLMemLocalCursor cursor;
-    cursor.Session = &EngineSession();
-    cursor.InMemory = 1;
-    cursor.TableName = tableName;
-    cursor.OpenTable(nullptr, nullptr, nullptr);
+    OpenEngineTable(cursor, tableName);
     TSQLMemIndexDefs defs;
     TSQLMemIndexDef& index = defs.AddIndexDef();
     index.Name = indexName;
@@ -117,9 +114,7 @@ class SQLStatementTest : public DiaryDataSetTest {
   using TextRow = std::vector<std::optional<std::string>>;
   void CreateTable(const char* tableName, const std::vector<Column>& columns, const std::vector<TextRow>& rows) {
     TSQLMemLocalCursor cursor;
-    cursor.Session = &EngineSession();
-    cursor.InMemory = 1;
-    cursor.TableName = tableName;
+    AttachCursor(cursor, tableName);
     TSQLMemFieldDefs fields;
     for (const Column& column : columns) {
       TSQLMemFieldDef& field = fields.AddFieldDef();
@@ -162,10 +157,7 @@ class SQLStatementTest : public DiaryDataSetTest {
   // The use count of a table's data, read through a cursor of its own.
   Integer UseCount(const char* tableName = "fans") {
     TSQLMemLocalCursor cursor;
-    cursor.Session = &EngineSession();
-    cursor.InMemory = 1;
-    cursor.TableName = tableName;
-    cursor.OpenTable(nullptr, nullptr, nullptr);
+    OpenEngineTable(cursor, tableName);
     const Integer count = cursor.TableData()->UseCount();
     cursor.CloseTable();
     return count;
@@ -174,10 +166,7 @@ class SQLStatementTest : public DiaryDataSetTest {
   // Replaces every row of a table of integer columns with rows.
   void FillTable(const char* tableName, const std::vector<IntRow>& rows) {
     TSQLMemLocalCursor cursor;
-    cursor.Session = &EngineSession();
-    cursor.InMemory = 1;
-    cursor.TableName = tableName;
-    cursor.OpenTable(nullptr, nullptr, nullptr);
+    OpenEngineTable(cursor, tableName);
     cursor.CurrentRecordBuffer = cursor.AllocRecordBuffer();
     cursor.DeleteAllRecords();
     cursor.FreeRecordBuffer(cursor.CurrentRecordBuffer);
