@@ -3,17 +3,20 @@
 // its primary index ByShortDate.
 #pragma once
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "RealText.h"
 
+#include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemVariant.h"
 #include "engine/storage/SQLMemDatasetServices.h"
 #include "engine/storage/SQLMemLocalBLOBStream.h"
 #include "engine/storage/SQLMemLocalEngine.h"
 #include "engine/storage/SQLMemLocalSession.h"
+#include "engine/storage/SQLMemMemoryTable.h"
 #include "vcl/rtl/Stream.h"
 #include "vcl/rtl/TextConv.h"
 
@@ -26,6 +29,17 @@ inline void ConnectInMemory(TSQLMemLocalSession& session, const char* name) {
   session.DatabaseFileName = name;
   session.SetConnected(true);
 }
+
+// The engine started, and an in-memory database `name` with a session connected to it.
+struct InMemoryDatabase {
+  explicit InMemoryDatabase(const char* name) {
+    InitializeEngineFoundation();
+    database = std::make_unique<TSQLMemMemoryDatabaseData>(name);
+    ConnectInMemory(session, name);
+  }
+  std::unique_ptr<TSQLMemMemoryDatabaseData> database;
+  TSQLMemLocalSession session;
+};
 
 // Creates the in-memory table `tableName` of the session's database and opens the cursor on it, with a
 // record buffer to write days through.

@@ -46,11 +46,8 @@ class TGridLink : public TDataLink {
 };
 
 // The diary's table with kDays days, made once for the whole program.
-struct Diary {
-  Diary() {
-    InitializeEngineFoundation();
-    database = std::make_unique<TSQLMemMemoryDatabaseData>(kDatabase);
-    bench::ConnectInMemory(session, kDatabase);
+struct Diary : bench::InMemoryDatabase {
+  Diary() : InMemoryDatabase(kDatabase) {
     TSQLMemLocalCursor cursor;
     bench::OpenNewDiaryTable(cursor, session, "fans");
     std::string text;
@@ -63,8 +60,6 @@ struct Diary {
     cursor.FreeRecordBuffer(cursor.CurrentRecordBuffer);
     cursor.CloseTable();
   }
-  std::unique_ptr<TSQLMemMemoryDatabaseData> database;
-  TSQLMemLocalSession session;
 };
 
 Diary& TheDiary() {

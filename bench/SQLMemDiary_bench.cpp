@@ -71,11 +71,8 @@ const Data& TheData() {
 }
 
 // The engine's database with the diary's tables, made once for the whole program.
-struct Engine {
-  Engine() {
-    InitializeEngineFoundation();
-    database = std::make_unique<TSQLMemMemoryDatabaseData>(kDatabase);
-    bench::ConnectInMemory(session, kDatabase);
+struct Engine : bench::InMemoryDatabase {
+  Engine() : InMemoryDatabase(kDatabase) {
     folder = std::filesystem::temp_directory_path() / ("qn-diary-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
   }
@@ -101,8 +98,6 @@ struct Engine {
     cursor.CloseTable();
   }
 
-  std::unique_ptr<TSQLMemMemoryDatabaseData> database;
-  TSQLMemLocalSession session;
   std::filesystem::path folder;
 };
 

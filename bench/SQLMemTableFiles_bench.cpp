@@ -29,11 +29,8 @@ constexpr char kDatabase[] = "TABLEFILESBENCH";
 constexpr int kDays = 3650;
 
 // The diary's table in a database of its own, and a folder for the files.
-struct Diary {
-  Diary() {
-    InitializeEngineFoundation();
-    database = std::make_unique<TSQLMemMemoryDatabaseData>(kDatabase);
-    bench::ConnectInMemory(session, kDatabase);
+struct Diary : bench::InMemoryDatabase {
+  Diary() : InMemoryDatabase(kDatabase) {
     TSQLMemLocalCursor cursor;
     bench::OpenNewDiaryTable(cursor, session, "fans");
     const std::vector<std::string> texts = bench::DiaryTexts(kDays, 1000);
@@ -54,8 +51,6 @@ struct Diary {
   }
   AnsiString File(const char* name) const { return (folder / name).string(); }
 
-  std::unique_ptr<TSQLMemMemoryDatabaseData> database;
-  TSQLMemLocalSession session;
   std::filesystem::path folder;
 };
 
