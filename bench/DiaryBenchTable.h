@@ -3,17 +3,20 @@
 // its primary index ByShortDate.
 #pragma once
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "RealText.h"
 
+#include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemVariant.h"
 #include "engine/storage/SQLMemDatasetServices.h"
 #include "engine/storage/SQLMemLocalBLOBStream.h"
 #include "engine/storage/SQLMemLocalEngine.h"
 #include "engine/storage/SQLMemLocalSession.h"
+#include "engine/storage/SQLMemMemoryTable.h"
 #include "vcl/rtl/Stream.h"
 #include "vcl/rtl/TextConv.h"
 
@@ -26,6 +29,17 @@ inline void ConnectInMemory(TSQLMemLocalSession& session, const char* name) {
   session.DatabaseFileName = name;
   session.SetConnected(true);
 }
+
+// The engine started, and an in-memory database `name` with a session connected to it.
+struct InMemoryDatabase {
+  explicit InMemoryDatabase(const char* name) {
+    InitializeEngineFoundation();
+    database = std::make_unique<TSQLMemMemoryDatabaseData>(name);
+    ConnectInMemory(session, name);
+  }
+  std::unique_ptr<TSQLMemMemoryDatabaseData> database;
+  TSQLMemLocalSession session;
+};
 
 // Creates the in-memory table `tableName` of the session's database and opens the cursor on it, with a
 // record buffer to write days through.
@@ -62,6 +76,19 @@ inline void PutText(TSQLMemLocalCursor& cursor, Integer fieldNo, const std::stri
   cursor.SetFieldValue(nullptr, value, fieldNo, false);
 }
 
+// Writes one day through the cursor's record buffer: its key, its title and its memo.
+inline void PostDiaryDay(TSQLMemLocalCursor& cursor, const std::string& day, const std::string& title,
+                         const std::string& memo) {
+  cursor.InitRecordBuffer(cursor.CurrentRecordBuffer);
+  cursor.ClearRecordBuffer(cursor.CurrentRecordBuffer, true);
+  PutText(cursor, 1, day);
+  PutText(cursor, 2, title);
+  TStream* stream = cursor.OpenBLOB(3, bomWrite);
+  stream->WriteBuffer(memo.data(), static_cast<Integer>(memo.size()));
+  cursor.CloseBLOB(3);
+  cursor.PostRecord(true);
+}
+
 // The n-th day's key: 31 days to a month and 12 months to a year from 1900, so that every n has its own.
 inline std::string DiaryDay(int n) {
   char text[48];
@@ -76,17 +103,8 @@ inline void WriteDiaryDays(TSQLMemLocalSession& session, const AnsiString& table
   for (const std::string& text : DiaryTexts(256, 2048)) memos.push_back(Utf16ToCp1250(Utf8ToUtf16(text)));
   TSQLMemLocalCursor cursor;
   OpenNewDiaryTable(cursor, session, tableName);
-  for (int n = 0; n < days; ++n) {
-    cursor.InitRecordBuffer(cursor.CurrentRecordBuffer);
-    cursor.ClearRecordBuffer(cursor.CurrentRecordBuffer, true);
-    PutText(cursor, 1, DiaryDay(n));
-    PutText(cursor, 2, DiaryDay(n) + " - nap");
-    const std::string& memo = memos[static_cast<std::size_t>(n) % memos.size()];
-    TStream* stream = cursor.OpenBLOB(3, bomWrite);
-    stream->WriteBuffer(memo.data(), static_cast<Integer>(memo.size()));
-    cursor.CloseBLOB(3);
-    cursor.PostRecord(true);
-  }
+  for (int n = 0; n < days; ++n)
+    PostDiaryDay(cursor, DiaryDay(n), DiaryDay(n) + " - nap", memos[static_cast<std::size_t>(n) % memos.size()]);
   cursor.FreeRecordBuffer(cursor.CurrentRecordBuffer);
   cursor.CloseTable();
 }

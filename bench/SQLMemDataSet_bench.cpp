@@ -46,32 +46,20 @@ class TGridLink : public TDataLink {
 };
 
 // The diary's table with kDays days, made once for the whole program.
-struct Diary {
-  Diary() {
-    InitializeEngineFoundation();
-    database = std::make_unique<TSQLMemMemoryDatabaseData>(kDatabase);
-    bench::ConnectInMemory(session, kDatabase);
+struct Diary : bench::InMemoryDatabase {
+  Diary() : InMemoryDatabase(kDatabase) {
     TSQLMemLocalCursor cursor;
     bench::OpenNewDiaryTable(cursor, session, "fans");
     std::string text;
     while (text.size() < 1000) text += "Ma reggel esett az eső, délután sétáltunk a parkban. ";
     for (int i = 0; i < kDays; ++i) {
-      cursor.InitRecordBuffer(cursor.CurrentRecordBuffer);
-      cursor.ClearRecordBuffer(cursor.CurrentRecordBuffer, true);
       char key[32];
       std::snprintf(key, sizeof key, "%04d.%02d.%02d", 2000 + i / 372, 1 + i / 31 % 12, 1 + i % 31);
-      bench::PutText(cursor, 1, key);
-      bench::PutText(cursor, 2, std::string(key) + " - Hétfő");
-      TStream* stream = cursor.OpenBLOB(3, bomWrite);
-      stream->WriteBuffer(text.data(), static_cast<Integer>(text.size()));
-      cursor.CloseBLOB(3);
-      cursor.PostRecord(true);
+      bench::PostDiaryDay(cursor, key, std::string(key) + " - Hétfő", text);
     }
     cursor.FreeRecordBuffer(cursor.CurrentRecordBuffer);
     cursor.CloseTable();
   }
-  std::unique_ptr<TSQLMemMemoryDatabaseData> database;
-  TSQLMemLocalSession session;
 };
 
 Diary& TheDiary() {

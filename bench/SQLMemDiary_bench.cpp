@@ -71,11 +71,8 @@ const Data& TheData() {
 }
 
 // The engine's database with the diary's tables, made once for the whole program.
-struct Engine {
-  Engine() {
-    InitializeEngineFoundation();
-    database = std::make_unique<TSQLMemMemoryDatabaseData>(kDatabase);
-    bench::ConnectInMemory(session, kDatabase);
+struct Engine : bench::InMemoryDatabase {
+  Engine() : InMemoryDatabase(kDatabase) {
     folder = std::filesystem::temp_directory_path() / ("qn-diary-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
   }
@@ -92,28 +89,15 @@ struct Engine {
     std::vector<int> order(static_cast<std::size_t>(days));
     for (int i = 0; i < days; ++i) order[static_cast<std::size_t>(i)] = i;
     std::shuffle(order.begin(), order.end(), std::mt19937(3));
-    TSQLMemVariant value;
     for (int n : order) {
-      cursor.InitRecordBuffer(cursor.CurrentRecordBuffer);
-      cursor.ClearRecordBuffer(cursor.CurrentRecordBuffer, true);
       const std::string day = Day(n);
-      value.SetAsString(day);
-      cursor.SetFieldValue(nullptr, value, 1, false);
-      value.SetAsString(Title(day));
-      cursor.SetFieldValue(nullptr, value, 2, false);
-      const std::string& memo = TheData().Memo(static_cast<std::size_t>(n));
-      TStream* stream = cursor.OpenBLOB(3, bomWrite);
-      stream->WriteBuffer(memo.data(), static_cast<Integer>(memo.size()));
-      cursor.CloseBLOB(3);
-      cursor.PostRecord(true);
+      bench::PostDiaryDay(cursor, day, Title(day), TheData().Memo(static_cast<std::size_t>(n)));
       if (cursor.ResultCode != 0) throw std::runtime_error(cursor.ErrorText);
     }
     cursor.FreeRecordBuffer(cursor.CurrentRecordBuffer);
     cursor.CloseTable();
   }
 
-  std::unique_ptr<TSQLMemMemoryDatabaseData> database;
-  TSQLMemLocalSession session;
   std::filesystem::path folder;
 };
 

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "DiaryBenchTable.h"
 #include "PageFaults.h"
 #include "RealText.h"
 #include "engine/SQLMemStartup.h"
@@ -79,31 +80,7 @@ struct Diary {
     session.InMemory = 1;
     session.DatabaseName = kDatabase;
     session.SetConnected(true);
-    cursor.Session = &session;
-    cursor.InMemory = 1;
-    cursor.TableName = "Days";
-    TSQLMemFieldDefs fields;
-    const auto add = [&](const char* name, Byte type, Integer size) {
-      TSQLMemFieldDef& field = fields.AddFieldDef();
-      field.Name = name;
-      field.SetDataType(type, size);
-    };
-    add("RecID", sftAutoInc, 0);
-    add("ShortDateDay", sftVarchar, 10);
-    add("Title", sftVarchar, 25);
-    add("Text", sftMemo, 0);
-    TSQLMemIndexDefs indexes;
-    TSQLMemIndexDef& index = indexes.AddIndexDef();
-    index.Name = "ByShortDate";
-    index.Primary = 1;
-    index.Unique = 1;
-    index.SetColumnCount(1);
-    index.GetColumn(0).Name = "ShortDateDay";
-    TSQLMemConstraintDefs constraints;
-    ConstraintFromIndexDef(index, constraints);
-    cursor.CreateTable(fields, indexes, constraints);
-    cursor.OpenTable(nullptr, nullptr, nullptr);
-    cursor.CurrentRecordBuffer = cursor.AllocRecordBuffer();
+    bench::OpenNewDiaryTable(cursor, session, "Days");
     cursor.SetIndexName("ByShortDate");
   }
   ~Diary() {
@@ -137,13 +114,15 @@ struct Diary {
   TSQLMemVariant value;
 };
 
-void OursInsert(benchmark::State& state) {
+// Times the insertion of every row into a fresh diary; making and freeing the diary is not timed.
+template <typename D>
+void InsertTimed(benchmark::State& state) {
   const Rows& rows = RowsOf(static_cast<int>(state.range(0)));
   const bench::PageFaults faults(state);
   for (auto _ : state) {
     state.PauseTiming();
     {
-      Diary diary;
+      D diary;
       state.ResumeTiming();
       diary.InsertAll(rows);
       state.PauseTiming();
@@ -152,6 +131,8 @@ void OursInsert(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+void OursInsert(benchmark::State& state) { InsertTimed<Diary>(state); }
 
 void OursScan(benchmark::State& state) {
   Diary diary;
@@ -275,8 +256,10 @@ void ZlibSave(benchmark::State& state) {
 // Loading reads the diary's file as the diary does: a file stream that others may only read.
 constexpr Word kLoadMode = 0x20;
 
-// The diary's file of n days, written once per program run and removed at its end.
-const std::string& DiaryFile(int n) {
+// The file of n days that write(path, rows) makes, written once per program run (per writer) and
+// removed at its end.
+template <class Write>
+const std::string& FileOfDays(int n, const char* kind, Write write) {
   struct File {
     std::string path;
     ~File() { std::filesystem::remove(path); }
@@ -285,17 +268,22 @@ const std::string& DiaryFile(int n) {
   for (const auto& f : files)
     if (f.first == n) return f.second->path;
   auto file = std::make_unique<File>();
-  file->path = BenchFile((".qnt" + std::to_string(n)).c_str());
-  {
+  file->path = BenchFile((kind + std::to_string(n)).c_str());
+  write(file->path, RowsOf(n));
+  files.emplace_back(n, std::move(file));
+  return files.back().second->path;
+}
+
+// The diary's file of n days.
+const std::string& DiaryFile(int n) {
+  return FileOfDays(n, ".qnt", [](const std::string& path, const Rows& rows) {
     Diary diary;
-    diary.InsertAll(RowsOf(n));
-    TSQLMemFileStream stream(file->path, SQLMemFileModeCreate);
+    diary.InsertAll(rows);
+    TSQLMemFileStream stream(path, SQLMemFileModeCreate);
     SaveDiary(diary, stream, 1);
     diary.cursor.OpenTable(nullptr, nullptr, nullptr);
     diary.cursor.CurrentRecordBuffer = diary.cursor.AllocRecordBuffer();
-  }
-  files.emplace_back(n, std::move(file));
-  return files.back().second->path;
+  });
 }
 
 void OursLoad(benchmark::State& state) {
@@ -383,21 +371,7 @@ struct SqliteDiary {
   sqlite3* db = nullptr;
 };
 
-void SqliteInsert(benchmark::State& state) {
-  const Rows& rows = RowsOf(static_cast<int>(state.range(0)));
-  const bench::PageFaults faults(state);
-  for (auto _ : state) {
-    state.PauseTiming();
-    {
-      SqliteDiary diary;
-      state.ResumeTiming();
-      diary.InsertAll(rows);
-      state.PauseTiming();
-    }
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
-}
+void SqliteInsert(benchmark::State& state) { InsertTimed<SqliteDiary>(state); }
 
 void SqliteScan(benchmark::State& state) {
   SqliteDiary diary;
@@ -467,25 +441,14 @@ void SqliteSave(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 
-// SQLite's file of n days, written once per program run and removed at its end.
+// SQLite's file of n days.
 const std::string& SqliteFile(int n) {
-  struct File {
-    std::string path;
-    ~File() { std::filesystem::remove(path); }
-  };
-  static std::vector<std::pair<int, std::unique_ptr<File>>> files;
-  for (const auto& f : files)
-    if (f.first == n) return f.second->path;
-  auto file = std::make_unique<File>();
-  file->path = BenchFile((".db" + std::to_string(n)).c_str());
-  {
+  return FileOfDays(n, ".db", [](const std::string& path, const Rows& rows) {
     SqliteDiary diary;
-    diary.InsertAll(RowsOf(n));
-    std::filesystem::remove(file->path);
-    Backup(diary.db, file->path.c_str(), true);
-  }
-  files.emplace_back(n, std::move(file));
-  return files.back().second->path;
+    diary.InsertAll(rows);
+    std::filesystem::remove(path);
+    Backup(diary.db, path.c_str(), true);
+  });
 }
 
 void SqliteLoadFile(const std::string& path) {

@@ -147,11 +147,8 @@ void CheckRows(benchmark::State& state, std::size_t rows, std::size_t perIterati
 
 // ---- ours: an in-memory database with the tables, made once for the whole program ----
 
-struct Engine {
-  Engine() {
-    InitializeEngineFoundation();
-    database = std::make_unique<TSQLMemMemoryDatabaseData>(kDatabase);
-    bench::ConnectInMemory(session, kDatabase);
+struct Engine : bench::InMemoryDatabase {
+  Engine() : InMemoryDatabase(kDatabase) {
   }
 
   // Creates table `name` of the layout above with the rows of MakeRows(count).
@@ -207,8 +204,6 @@ struct Engine {
     cursor.CloseTable();
   }
 
-  std::unique_ptr<TSQLMemMemoryDatabaseData> database;
-  TSQLMemLocalSession session;
   std::map<AnsiString, int> tables;
 };
 

@@ -29,26 +29,16 @@ constexpr char kDatabase[] = "TABLEFILESBENCH";
 constexpr int kDays = 3650;
 
 // The diary's table in a database of its own, and a folder for the files.
-struct Diary {
-  Diary() {
-    InitializeEngineFoundation();
-    database = std::make_unique<TSQLMemMemoryDatabaseData>(kDatabase);
-    bench::ConnectInMemory(session, kDatabase);
+struct Diary : bench::InMemoryDatabase {
+  Diary() : InMemoryDatabase(kDatabase) {
     TSQLMemLocalCursor cursor;
     bench::OpenNewDiaryTable(cursor, session, "fans");
     const std::vector<std::string> texts = bench::DiaryTexts(kDays, 1000);
     for (int i = 0; i < kDays; ++i) {
-      cursor.InitRecordBuffer(cursor.CurrentRecordBuffer);
-      cursor.ClearRecordBuffer(cursor.CurrentRecordBuffer, true);
       char key[32];
       std::snprintf(key, sizeof key, "%04d.%02d.%02d", 2000 + i / 372, 1 + i / 31 % 12, 1 + i % 31);
-      bench::PutText(cursor, 1, key);
-      bench::PutText(cursor, 2, std::string(key) + " - Hétfő");
-      const std::string text = Utf16ToCp1250(Utf8ToUtf16(texts[static_cast<std::size_t>(i)]));
-      TStream* stream = cursor.OpenBLOB(3, bomWrite);
-      stream->WriteBuffer(text.data(), static_cast<Integer>(text.size()));
-      cursor.CloseBLOB(3);
-      cursor.PostRecord(true);
+      bench::PostDiaryDay(cursor, key, std::string(key) + " - Hétfő",
+                          Utf16ToCp1250(Utf8ToUtf16(texts[static_cast<std::size_t>(i)])));
     }
     cursor.FreeRecordBuffer(cursor.CurrentRecordBuffer);
     cursor.CloseTable();
@@ -61,8 +51,6 @@ struct Diary {
   }
   AnsiString File(const char* name) const { return (folder / name).string(); }
 
-  std::unique_ptr<TSQLMemMemoryDatabaseData> database;
-  TSQLMemLocalSession session;
   std::filesystem::path folder;
 };
 

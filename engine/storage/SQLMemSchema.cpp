@@ -369,48 +369,34 @@ struct NamedCodes {
   Integer ids[3];
   Integer names[6];
 };
-constexpr NamedCodes kNotNullRead{
-    {SQLMemCode::SchemaNotNullReadId1, SQLMemCode::SchemaNotNullReadId2, SQLMemCode::SchemaNotNullReadId3},
-    {SQLMemCode::SchemaNotNullReadName1Length, SQLMemCode::SchemaNotNullReadName1Bytes,
-     SQLMemCode::SchemaNotNullReadName2Length, SQLMemCode::SchemaNotNullReadName2Bytes,
-     SQLMemCode::SchemaNotNullReadName3Length, SQLMemCode::SchemaNotNullReadName3Bytes}};
-constexpr NamedCodes kNotNullWrite{
-    {SQLMemCode::SchemaNotNullWriteId1, SQLMemCode::SchemaNotNullWriteId2, SQLMemCode::SchemaNotNullWriteId3},
-    {SQLMemCode::SchemaNotNullWriteName1Length, SQLMemCode::SchemaNotNullWriteName1Bytes,
-     SQLMemCode::SchemaNotNullWriteName2Length, SQLMemCode::SchemaNotNullWriteName2Bytes,
-     SQLMemCode::SchemaNotNullWriteName3Length, SQLMemCode::SchemaNotNullWriteName3Bytes}};
-constexpr NamedCodes kCheckRead{
-    {SQLMemCode::SchemaCheckReadId1, SQLMemCode::SchemaCheckReadId2, SQLMemCode::SchemaCheckReadId3},
-    {SQLMemCode::SchemaCheckReadName1Length, SQLMemCode::SchemaCheckReadName1Bytes,
-     SQLMemCode::SchemaCheckReadName2Length, SQLMemCode::SchemaCheckReadName2Bytes,
-     SQLMemCode::SchemaCheckReadName3Length, SQLMemCode::SchemaCheckReadName3Bytes}};
-constexpr NamedCodes kCheckWrite{
-    {SQLMemCode::SchemaCheckWriteId1, SQLMemCode::SchemaCheckWriteId2, SQLMemCode::SchemaCheckWriteId3},
-    {SQLMemCode::SchemaCheckWriteName1Length, SQLMemCode::SchemaCheckWriteName1Bytes,
-     SQLMemCode::SchemaCheckWriteName2Length, SQLMemCode::SchemaCheckWriteName2Bytes,
-     SQLMemCode::SchemaCheckWriteName3Length, SQLMemCode::SchemaCheckWriteName3Bytes}};
-constexpr NamedCodes kUniqueRead{
-    {SQLMemCode::SchemaUniqueReadId1, SQLMemCode::SchemaUniqueReadId2, SQLMemCode::SchemaUniqueReadId3},
-    {SQLMemCode::SchemaUniqueReadName1Length, SQLMemCode::SchemaUniqueReadName1Bytes,
-     SQLMemCode::SchemaUniqueReadName2Length, SQLMemCode::SchemaUniqueReadName2Bytes,
-     SQLMemCode::SchemaUniqueReadName3Length, SQLMemCode::SchemaUniqueReadName3Bytes}};
+
+// The codes of a form and direction are named alike: <prefix>Id1 .. <prefix>Id3, then <prefix>Name1Length ..
+// <prefix>Name3Bytes; and <prefix>Count, Id, NameLength, NameBytes for key columns.
+#define SQLMEM_NAMED_CODES(prefix)                                                        \
+  NamedCodes{{SQLMemCode::prefix##Id1, SQLMemCode::prefix##Id2, SQLMemCode::prefix##Id3}, \
+             {SQLMemCode::prefix##Name1Length, SQLMemCode::prefix##Name1Bytes,            \
+              SQLMemCode::prefix##Name2Length, SQLMemCode::prefix##Name2Bytes,            \
+              SQLMemCode::prefix##Name3Length, SQLMemCode::prefix##Name3Bytes}}
+#define SQLMEM_COLUMN_CODES(prefix)                                                       \
+  ColumnCodes{SQLMemCode::prefix##Count, SQLMemCode::prefix##Id, SQLMemCode::prefix##NameLength, \
+              SQLMemCode::prefix##NameBytes}
+constexpr NamedCodes kNotNullRead = SQLMEM_NAMED_CODES(SchemaNotNullRead);
+constexpr NamedCodes kNotNullWrite = SQLMEM_NAMED_CODES(SchemaNotNullWrite);
+constexpr NamedCodes kCheckRead = SQLMEM_NAMED_CODES(SchemaCheckRead);
+constexpr NamedCodes kCheckWrite = SQLMEM_NAMED_CODES(SchemaCheckWrite);
+constexpr NamedCodes kUniqueRead = SQLMEM_NAMED_CODES(SchemaUniqueRead);
+// Writing a unique constraint's second name reuses the codes of its third id.
 constexpr NamedCodes kUniqueWrite{
     {SQLMemCode::SchemaUniqueWriteId1, SQLMemCode::SchemaUniqueWriteId2, SQLMemCode::SchemaUniqueWriteId3},
     {SQLMemCode::SchemaUniqueWriteName1Length, SQLMemCode::SchemaUniqueWriteName1Bytes, SQLMemCode::SchemaUniqueReadId3,
      SQLMemCode::SchemaUniqueWriteId3, SQLMemCode::SchemaUniqueWriteName3Length,
      SQLMemCode::SchemaUniqueWriteName3Bytes}};
-constexpr ColumnCodes kUniqueColumnsRead{
-    SQLMemCode::SchemaUniqueColumnsReadCount, SQLMemCode::SchemaUniqueColumnsReadId,
-    SQLMemCode::SchemaUniqueColumnsReadNameLength, SQLMemCode::SchemaUniqueColumnsReadNameBytes};
-constexpr ColumnCodes kUniqueColumnsWrite{
-    SQLMemCode::SchemaUniqueColumnsWriteCount, SQLMemCode::SchemaUniqueColumnsWriteId,
-    SQLMemCode::SchemaUniqueColumnsWriteNameLength, SQLMemCode::SchemaUniqueColumnsWriteNameBytes};
-constexpr ColumnCodes kForeignKeyColumnsRead{
-    SQLMemCode::SchemaForeignKeyColumnsReadCount, SQLMemCode::SchemaForeignKeyColumnsReadId,
-    SQLMemCode::SchemaForeignKeyColumnsReadNameLength, SQLMemCode::SchemaForeignKeyColumnsReadNameBytes};
-constexpr ColumnCodes kForeignKeyColumnsWrite{
-    SQLMemCode::SchemaForeignKeyColumnsWriteCount, SQLMemCode::SchemaForeignKeyColumnsWriteId,
-    SQLMemCode::SchemaForeignKeyColumnsWriteNameLength, SQLMemCode::SchemaForeignKeyColumnsWriteNameBytes};
+constexpr ColumnCodes kUniqueColumnsRead = SQLMEM_COLUMN_CODES(SchemaUniqueColumnsRead);
+constexpr ColumnCodes kUniqueColumnsWrite = SQLMEM_COLUMN_CODES(SchemaUniqueColumnsWrite);
+constexpr ColumnCodes kForeignKeyColumnsRead = SQLMEM_COLUMN_CODES(SchemaForeignKeyColumnsRead);
+constexpr ColumnCodes kForeignKeyColumnsWrite = SQLMEM_COLUMN_CODES(SchemaForeignKeyColumnsWrite);
+#undef SQLMEM_NAMED_CODES
+#undef SQLMEM_COLUMN_CODES
 
 template <typename N>
 void SaveNamed(const TSQLMemConstraintDefNamed& def, TStream& stream, const NamedCodes& c) {

@@ -59,31 +59,9 @@ class TCountingDataSet : public TDiaryDataSet {
 
  protected:
   TSQLMemCursor* CreateCursorHandle() override {
-    auto cursor = std::make_unique<TCountingCursor>();
-    cursor->Session = Database()->Connection();
-    cursor->InMemory = InMemory() ? 1 : 0;
-    cursor->TableName = TableName;
-    ApplyDataSetCursorOptions(*cursor);
-    cursor->OpenTable(nullptr, nullptr, nullptr);
-    cursor->SetIndexName(IndexName);
-    ++cursorsMade;
+    auto cursor = OpenCursor<TCountingCursor>();
     counting = cursor.get();
     return cursor.release();
-  }
-};
-
-// A grid's link: it asks for as many buffers as the rows it shows and reads the titles it holds.
-class TGridTitles : public TDataLink {
- public:
-  std::vector<std::string> Rows() {
-    std::vector<std::string> rows;
-    const int saved = ActiveRecord();
-    for (int i = 0; i < RecordCount(); ++i) {
-      SetActiveRecord(i);
-      rows.push_back(DataSet()->FieldByName("Title")->AsString());
-    }
-    SetActiveRecord(saved);
-    return rows;
   }
 };
 
@@ -179,10 +157,7 @@ class DataSetEditingTest : public DiaryDataSetTest {
   // The table's rows in index order as "day/title/text", read by an engine cursor of their own.
   std::vector<std::string> Rows() {
     TSQLMemLocalCursor cursor;
-    cursor.Session = &EngineSession();
-    cursor.InMemory = 1;
-    cursor.TableName = "fans";
-    cursor.OpenTable(nullptr, nullptr, nullptr);
+    OpenEngineTable(cursor, "fans");
     cursor.SetIndexName("ByShortDate");
     cursor.CurrentRecordBuffer = cursor.AllocRecordBuffer();
     std::vector<std::string> rows;

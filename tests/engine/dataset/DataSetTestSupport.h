@@ -23,6 +23,7 @@
 #include "engine/storage/SQLMemLocalEngine.h"
 #include "engine/storage/SQLMemMemoryTable.h"
 #include "tests/engine/storage/TableTestSupport.h"
+#include "vcl/db/DataSource.h"
 #include "vcl/db/Fields.h"
 #include "vcl/rtl/Component.h"
 #include "vcl/rtl/Stream.h"
@@ -47,8 +48,12 @@ class TDiaryDataSet : public TSQLMemDataSet {
   using TSQLMemDataSet::cursor_;
 
  protected:
-  TSQLMemCursor* CreateCursorHandle() override {
-    auto cursor = std::make_unique<TSQLMemLocalCursor>();
+  TSQLMemCursor* CreateCursorHandle() override { return OpenCursor<TSQLMemLocalCursor>().release(); }
+
+  // A cursor of type C opened on the dataset's table and index, with the dataset's options; counted.
+  template <class C>
+  std::unique_ptr<C> OpenCursor() {
+    auto cursor = std::make_unique<C>();
     cursor->Session = Database()->Connection();
     cursor->InMemory = InMemory() ? 1 : 0;
     cursor->TableName = TableName;
@@ -56,7 +61,36 @@ class TDiaryDataSet : public TSQLMemDataSet {
     cursor->OpenTable(nullptr, nullptr, nullptr);
     cursor->SetIndexName(IndexName);
     ++cursorsMade;
-    return cursor.release();
+    return cursor;
+  }
+};
+
+// A dataset's rows from its first, each as its fields' texts joined by "|", in the dataset's order.
+inline std::vector<std::string> RowsOf(TSQLMemDataSet& result) {
+  std::vector<std::string> rows;
+  for (result.First(); !result.Eof(); result.Next()) {
+    std::string row;
+    for (int i = 0; i < result.FieldCount(); ++i) {
+      if (i > 0) row += "|";
+      row += result.Fields()[i]->AsString();
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// A grid's link: it asks for as many buffers as the rows it shows and reads the titles it holds.
+class TGridTitles : public TDataLink {
+ public:
+  std::vector<std::string> Rows() {
+    std::vector<std::string> rows;
+    const int saved = ActiveRecord();
+    for (int i = 0; i < RecordCount(); ++i) {
+      SetActiveRecord(i);
+      rows.push_back(DataSet()->FieldByName("Title")->AsString());
+    }
+    SetActiveRecord(saved);
+    return rows;
   }
 };
 
@@ -141,6 +175,17 @@ class DiaryDataSetTest : public ::testing::Test {
 
   // The engine database's own session (for cursors of the tests).
   TSQLMemLocalSession& EngineSession() { return session_; }
+  // Points cursor at the table tableName of the engine's in-memory session.
+  void AttachCursor(TSQLMemLocalCursor& cursor, const AnsiString& tableName) {
+    cursor.Session = &EngineSession();
+    cursor.InMemory = 1;
+    cursor.TableName = tableName;
+  }
+  // The same, and opens the table.
+  void OpenEngineTable(TSQLMemLocalCursor& cursor, const AnsiString& tableName) {
+    AttachCursor(cursor, tableName);
+    cursor.OpenTable(nullptr, nullptr, nullptr);
+  }
 
   TDiaryDataSet* dataSet = nullptr;
 

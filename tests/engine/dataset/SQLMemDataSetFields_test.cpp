@@ -150,9 +150,7 @@ class DataSetFields : public DiaryDataSetTest {
     TSQLMemIndexDefs indexes;
     TSQLMemConstraintDefs constraints;
     TSQLMemLocalCursor cursor;
-    cursor.Session = &EngineSession();
-    cursor.InMemory = 1;
-    cursor.TableName = "types";
+    AttachCursor(cursor, "types");
     cursor.CreateTable(fields, indexes, constraints);
     cursor.OpenTable(nullptr, nullptr, nullptr);
     cursor.CurrentRecordBuffer = cursor.AllocRecordBuffer();
@@ -188,10 +186,7 @@ class DataSetFields : public DiaryDataSetTest {
   void CheckEngineValue(const AnsiString& table, const AnsiString& column,
                         const std::function<void(const TSQLMemVariant&)>& check) {
     TSQLMemLocalCursor cursor;
-    cursor.Session = &EngineSession();
-    cursor.InMemory = 1;
-    cursor.TableName = table;
-    cursor.OpenTable(nullptr, nullptr, nullptr);
+    OpenEngineTable(cursor, table);
     cursor.CurrentRecordBuffer = cursor.AllocRecordBuffer();
     cursor.SetBeginOfData();
     TSQLMemVariant value;

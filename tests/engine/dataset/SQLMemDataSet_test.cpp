@@ -32,21 +32,6 @@ Integer EngineErrorCode(F f, std::string* message = nullptr) {
 
 std::string Title(TDataSet* dataSet) { return dataSet->FieldByName("Title")->AsString(); }
 
-// A grid's link: it asks for as many buffers as rows it shows and reads the rows it holds.
-class GridLink : public TDataLink {
- public:
-  std::vector<std::string> Rows() {
-    std::vector<std::string> rows;
-    const int saved = ActiveRecord();
-    for (int i = 0; i < RecordCount(); ++i) {
-      SetActiveRecord(i);
-      rows.push_back(Title(DataSet()));
-    }
-    SetActiveRecord(saved);
-    return rows;
-  }
-};
-
 std::vector<std::string> Titles(int from, int to) {
   std::vector<std::string> titles;
   for (int i = from; i <= to; ++i) titles.push_back("Day " + std::to_string(i));
@@ -338,7 +323,7 @@ TEST_F(DataSetNavigation, AnEmptyTableIsBothBofAndEof) {
 TEST_F(DataSetNavigation, AGridSizedBufferRingHoldsTheRowsAroundTheCurrentOne) {
   AddNumberedDays(40);
   auto source = std::unique_ptr<TDataSource>(New<TDataSource>(nullptr));
-  GridLink grid;
+  TGridTitles grid;
   grid.SetBufferCount(12);
   grid.SetDataSource(source.get());
   source->SetDataSet(dataSet);
@@ -478,7 +463,7 @@ TEST_F(DataSetNavigation, RecordCountFollowsRecordsAddedByOthers) {
 TEST_F(DataSetBookmarks, ABookmarkLeadsBackToItsRecord) {
   AddNumberedDays(30);
   auto source = std::unique_ptr<TDataSource>(New<TDataSource>(nullptr));
-  GridLink grid;
+  TGridTitles grid;
   grid.SetBufferCount(8);
   grid.SetDataSource(source.get());
   source->SetDataSet(dataSet);
@@ -537,10 +522,7 @@ TEST_F(DataSetBookmarks, ABookmarkOfADeletedRecordIsNoLongerValid) {
   }();
   {
     TSQLMemLocalCursor cursor;
-    cursor.Session = &EngineSession();
-    cursor.InMemory = 1;
-    cursor.TableName = "fans";
-    cursor.OpenTable(nullptr, nullptr, nullptr);
+    OpenEngineTable(cursor, "fans");
     cursor.CurrentRecordBuffer = cursor.AllocRecordBuffer();
     cursor.SetIndexName("ByShortDate");
     cursor.SetBeginOfData();

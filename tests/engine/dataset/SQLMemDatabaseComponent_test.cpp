@@ -13,6 +13,7 @@
 #include "engine/storage/SQLMemLocalEngine.h"
 #include "engine/storage/SQLMemLocalSession.h"
 #include "tests/engine/dataset/DataSetLinkDouble.h"
+#include "tests/engine/dataset/DatabaseErrorText.h"
 #include "tests/engine/foundation/EngineTestSupport.h"
 #include "tests/engine/storage/TableTestSupport.h"
 #include "vcl/rtl/PropertyTable.h"
@@ -48,16 +49,6 @@ class DatabaseTest : public ::testing::Test {
 
   std::unique_ptr<TComponent> form_ = std::make_unique<TComponent>(nullptr);
 };
-
-template <class F>
-std::string DatabaseErrorText(F f) {
-  try {
-    f();
-  } catch (const EDatabaseError& e) {
-    return e.Message();
-  }
-  return "<no error>";
-}
 
 TEST_F(DatabaseTest, StartsInTheDefaultSessionOverMemory) {
   auto* database = New<TSQLMemDatabase>(form_.get());

@@ -14,6 +14,7 @@
 #include "engine/storage/SQLMemLocalSession.h"
 #include "engine/storage/SQLMemMemoryTable.h"
 #include "tests/engine/dataset/DataSetLinkDouble.h"
+#include "tests/engine/dataset/DatabaseErrorText.h"
 #include "tests/engine/foundation/EngineTestSupport.h"
 #include "tests/engine/storage/TableTestSupport.h"
 
@@ -25,16 +26,6 @@ class SessionTest : public ::testing::Test {
   // A form or data module that owns components.
   std::unique_ptr<TComponent> form_ = std::make_unique<TComponent>(nullptr);
 };
-
-template <class F>
-std::string DatabaseErrorText(F f) {
-  try {
-    f();
-  } catch (const EDatabaseError& e) {
-    return e.Message();
-  }
-  return "<no error>";
-}
 
 TEST_F(SessionTest, GetSessionAnswersByNameIgnoringCase) {
   TSQLMemSession* session = New<TSQLMemSession>(form_.get());

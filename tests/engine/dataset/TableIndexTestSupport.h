@@ -81,10 +81,7 @@ class TableIndexTest : public DiaryDataSetTest {
   // Writes rows into a table through an engine cursor, one cell per field in order.
   void AddRows(const AnsiString& tableName, const std::vector<std::vector<Cell>>& rows) {
     TSQLMemLocalCursor cursor;
-    cursor.Session = &EngineSession();
-    cursor.InMemory = 1;
-    cursor.TableName = tableName;
-    cursor.OpenTable(nullptr, nullptr, nullptr);
+    OpenEngineTable(cursor, tableName);
     cursor.CurrentRecordBuffer = cursor.AllocRecordBuffer();
     for (const std::vector<Cell>& row : rows) {
       cursor.InitRecordBuffer(cursor.CurrentRecordBuffer);

@@ -18,19 +18,9 @@
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/foundation/SQLMemSettings.h"
 #include "vcl/rtl/Exceptions.h"
+#include "tests/engine/foundation/FoundationTestSupport.h"
 
 namespace {
-
-template <class F>
-std::pair<Integer, AnsiString> EngineErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const ESQLMemException& e) {
-    return {e.NativeError(), e.Message()};
-  }
-  ADD_FAILURE() << "no ESQLMemException raised";
-  return {0, ""};
-}
 
 // Text-like bytes: compressible, but not trivially.
 std::vector<Byte> Sample(Int64 size, unsigned seed) {
@@ -43,13 +33,6 @@ std::vector<Byte> Sample(Int64 size, unsigned seed) {
   }
   v.resize(static_cast<size_t>(size));
   return v;
-}
-
-std::vector<Byte> ReadAll(TStream& s) {
-  std::vector<Byte> all(static_cast<size_t>(s.GetSize()));
-  s.SetPosition(0);
-  s.ReadBuffer64(all.data(), static_cast<Int64>(all.size()));
-  return all;
 }
 
 std::vector<Byte> BaseBytes(TStream& base) {
@@ -701,28 +684,12 @@ TEST_F(BlobStreamTest, ARefusedCompressionRaises10085AndWritesNothing) {
             SQLMemCode::CompressedBLOBStreamCompressBlockCompressBufferFailed);
 }
 
-// A base stream that takes at most room more bytes.
-class LimitedBase : public TSQLMemMemoryStream {
- public:
-  explicit LimitedBase(Int64 room) : room_(room) {}
-  using TStream::Seek;
-  using TStream::SetSize;
-  Integer Write(const void* buffer, Integer count) override {
-    const Integer n = static_cast<Integer>(std::clamp<Int64>(room_, 0, count));
-    room_ -= n;
-    return TSQLMemMemoryStream::Write(buffer, n);
-  }
-
- private:
-  Int64 room_;
-};
-
 TEST_F(BlobStreamTest, AFailureHalfwayLeavesTheBlocksWrittenSoFarDescribed) {
   const std::vector<Byte> data = Sample(3000, 8);
   THeapBlock packed;
   Integer packedSize = 0;
   ASSERT_TRUE(CompressBuffer(1, 0, data.data(), 1000, packed, packedSize));  // stored: the same size for any text
-  LimitedBase base(2 * (20 + packedSize) + 10);
+  RoomLimitedStream base(2 * (20 + packedSize) + 10);
   TSQLMemCompressedBLOBStream s(base, NewDescriptor(1, 0, 1000), true);
   const auto [code, message] = EngineErrorOf([&] { s.Write(data.data(), 3000); });
   EXPECT_EQ(code, SQLMemCode::CompressedBLOBStreamAppendWrite2);

@@ -12,23 +12,12 @@
 
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
+#include "tests/engine/foundation/FoundationTestSupport.h"
 
 namespace {
 
 const Byte* Bytes(const void* p) { return static_cast<const Byte*>(p); }
 Byte* Bytes(void* p) { return static_cast<Byte*>(p); }
-
-// Runs f, which must raise ESQLMemException, and returns the exception's code and full message.
-template <class F>
-std::pair<Integer, AnsiString> EngineErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const ESQLMemException& e) {
-    return {e.NativeError(), e.Message()};
-  }
-  ADD_FAILURE() << "no ESQLMemException raised";
-  return {0, ""};
-}
 
 void FillPattern(void* p, Int64 size, Byte seed) {
   for (Int64 i = 0; i < size; ++i) Bytes(p)[i] = static_cast<Byte>(seed + i * 7);

@@ -22,33 +22,15 @@
 #include "engine/foundation/SQLMemSettings.h"
 #include "vcl/rtl/Exceptions.h"
 #include "vcl/rtl/TextConv.h"
+#include "tests/engine/foundation/FoundationTestSupport.h"
 
 namespace {
-
-// Runs f, which must raise ESQLMemException, and returns the exception's code and full message.
-template <class F>
-std::pair<Integer, AnsiString> EngineErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const ESQLMemException& e) {
-    return {e.NativeError(), e.Message()};
-  }
-  ADD_FAILURE() << "no ESQLMemException raised";
-  return {0, ""};
-}
 
 std::vector<Byte> Pattern(Int64 size, unsigned seed) {
   std::vector<Byte> v(static_cast<size_t>(size));
   std::mt19937 rng(seed);
   for (Byte& b : v) b = static_cast<Byte>(rng());
   return v;
-}
-
-std::vector<Byte> ReadAll(TStream& s) {
-  std::vector<Byte> all(static_cast<size_t>(s.GetSize()));
-  s.SetPosition(0);
-  s.ReadBuffer64(all.data(), static_cast<Int64>(all.size()));
-  return all;
 }
 
 // Names of the engine's temporary files ("ACR*.tmp") in a folder.
@@ -478,28 +460,12 @@ TEST_P(CopyFailure, RaisesItsCodeAndRestoresBothPositions) {
   EXPECT_EQ(other.GetPosition(), 0);
 }
 
-// An engine stream that takes at most room bytes in all.
-class FullEngineStream : public TSQLMemMemoryStream {
- public:
-  explicit FullEngineStream(Int64 room) : room_(room) {}
-  using TStream::Seek;
-  using TStream::SetSize;
-  Integer Write(const void* buffer, Integer count) override {
-    const Integer n = static_cast<Integer>(std::clamp<Int64>(room_, 0, count));
-    room_ -= n;
-    return TSQLMemMemoryStream::Write(buffer, n);
-  }
-
- private:
-  Int64 room_;
-};
-
 TEST_F(BulkCopy, AShortWriteIntoThisStreamRaises10149) {
   TSQLMemMemoryStream source;
   const std::vector<Byte> data = Pattern(3000, 4);
   source.WriteBuffer(data.data(), 3000);
   source.SetPosition(0);
-  FullEngineStream s(1200);
+  RoomLimitedStream s(1200);
   s.SetBlockSize(1000);
   const auto [code, message] = EngineErrorOf([&] { s.CopyFromStream(source, 3000, 0); });
   EXPECT_EQ(code, SQLMemCode::StreamCopyFromStreamCannotWriteBlockToStream);

@@ -183,12 +183,9 @@ TEST_F(DDLGrammarTest, ForeignKeysKeepTheirMatchAndActions) {
 TEST_F(DDLGrammarTest, ParseErrorsNameTheirTokenLineAndColumn) {
   // A statement that ends inside an open parenthesis stops the lexer first (30059), so the ends of a
   // column's options are reached only through an unknown token.
-  const struct {
-    const char* sql;
-    Integer code;
-    const char* at;
-  } cases[] = {
-      {"CREATE TABLE", SQLMemCode::DDLCreateTableParseBlankSQLCommand, "Blank SQL command"},
+  const SQLErrorCase cases[] = {
+      {"CREATE TABLE", SQLMemCode::DDLCreateTableParseBlankSQLCommand,
+       "Blank SQL command"},
       {"CREATE TABLE t a INTEGER", SQLMemCode::DDLTokenExpected,
        "Token '(' expected, but 'a' found at line 1, column 16"},
       {"CREATE TABLE t", SQLMemCode::UnexpectedEndOfCommand,
@@ -219,7 +216,8 @@ TEST_F(DDLGrammarTest, ParseErrorsNameTheirTokenLineAndColumn) {
       {"CREATE TABLE t (a INTEGER NOT UNIQUE)", SQLMemCode::DDLTableManipulationParseColumnOptionsNullKeywordExpected,
        "'NULL' expected (for NOT NULL), but 'UNIQUE' found at line 1, column 31"},
       {"CREATE TABLE t (a INTEGER DEFAULT 1 DEFAULT 2)",
-       SQLMemCode::DDLTableManipulationParseDefaultDefaultDeclaredTwice, "default value for column 'a' declared twice"},
+       SQLMemCode::DDLTableManipulationParseDefaultDefaultDeclaredTwice,
+       "default value for column 'a' declared twice"},
       {"CREATE TABLE t (a INTEGER FOO 5)", SQLMemCode::DDLTableManipulationCloseParenOrCommaExpected,
        "')' or ',' symbol expected, but '5' found at line 1, column 31"},
       {"CREATE TABLE t (a INTEGER NULL 5)", SQLMemCode::DDLTableManipulationCloseParenOrCommaExpected,
@@ -271,11 +269,14 @@ TEST_F(DDLGrammarTest, ParseErrorsNameTheirTokenLineAndColumn) {
        "Unexpected end of SQL command found at line 1, column 19"},
       {"ALTER TABLE t ADD PRIMARY KEY pk", SQLMemCode::DDLTableManipulationParseEndOfCommand,
        "Unexpected end of SQL command found at line 1, column 31"},
-      {"DROP TABLE", SQLMemCode::DDLDropTableParseBlankSQLCommand, "Blank SQL command"},
+      {"DROP TABLE", SQLMemCode::DDLDropTableParseBlankSQLCommand,
+       "Blank SQL command"},
       {"DROP TABLE t x", SQLMemCode::DDLTableManipulationParseUnexpectedToken,
        "Unexpected token 'x' found at line 1, column 14"},
-      {"ALTER TABLE", SQLMemCode::DDLAlterTableParseBlankSQLCommand, "Blank SQL command"},
-      {"ALTER TABLE t", SQLMemCode::UnexpectedEndOfCommand, "Unexpected end of SQL command found at line 1, column 13"},
+      {"ALTER TABLE", SQLMemCode::DDLAlterTableParseBlankSQLCommand,
+       "Blank SQL command"},
+      {"ALTER TABLE t", SQLMemCode::UnexpectedEndOfCommand,
+       "Unexpected end of SQL command found at line 1, column 13"},
       {"ALTER TABLE t ADD COLUMN c INTEGER", SQLMemCode::DDLTokenExpected,
        "Token '(' expected, but 'c' found at line 1, column 26"},
       {"ALTER TABLE t CREATE c", SQLMemCode::DDLAlterTableParseAlterationAddDropAlterExpected,
@@ -298,13 +299,16 @@ TEST_F(DDLGrammarTest, ParseErrorsNameTheirTokenLineAndColumn) {
        "Token 'TO' expected, but 'b' found at line 1, column 31"},
       {"ALTER TABLE t ADD (c INTEGER) x", SQLMemCode::DDLTableManipulationParseUnexpectedToken,
        "Unexpected token 'x' found at line 1, column 31"},
-      {"RENAME TABLE", SQLMemCode::DDLRenameTableParseBlankSQLCommand, "Blank SQL command"},
+      {"RENAME TABLE", SQLMemCode::DDLRenameTableParseBlankSQLCommand,
+       "Blank SQL command"},
       {"RENAME a b", SQLMemCode::DDLRenameTableParseToExpected,
        "Token 'TO' expected, but 'b' found at line 1, column 10"},
       {"RENAME a TO 5", SQLMemCode::DDLTableTableNameExpected,
        "Table name expected, but '5' found at line 1, column 13"},
-      {"CREATE INDEX", SQLMemCode::DDLCreateIndexParseBlankSQLCommand, "Blank SQL command"},
-      {"CREATE UNIQUE", SQLMemCode::DDLCreateIndexParseBlankSQLCommand, "Blank SQL command"},
+      {"CREATE INDEX", SQLMemCode::DDLCreateIndexParseBlankSQLCommand,
+       "Blank SQL command"},
+      {"CREATE UNIQUE", SQLMemCode::DDLCreateIndexParseBlankSQLCommand,
+       "Blank SQL command"},
       {"CREATE UNIQUE TABLE t", SQLMemCode::DDLCreateIndexParseIndexKeywordExpected,
        "'INDEX' keyword expected, but 'TABLE' found at line 1, column 15"},
       {"CREATE UNIQUE x", SQLMemCode::DDLCreateIndexParseIndexKeywordExpected2,
@@ -356,10 +360,7 @@ TEST_F(DDLGrammarTest, ParseErrorsNameTheirTokenLineAndColumn) {
       {"DROP INDEX fans.i PASSWORD x", SQLMemCode::DDLDropIndexParseQuotedPasswordExpected,
        "Quoted password expected (for PASSWORD \"passwordData\"), but 'x' found at line 1, column 28"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.sql);
-    ExpectSQLError([&] { Run(c.sql); }, c.code, c.at);
-  }
+  ExpectSQLErrors(cases, [&](const char* sql) { Run(sql); });
   // Nothing was made along the way.
   EXPECT_FALSE(TableExists("t"));
 }

@@ -133,24 +133,35 @@ struct ErrorCase {
 
 TEST_F(Lexer, ErrorsTellWhereTheyAreFromTheLastSemicolon) {
   const std::vector<ErrorCase> cases = {
-      {"(a))", SQLMemCode::FinishUnexpectedCloseParen, "Unexpected symbol ')' found at line 1, column 4"},
-      {"((a)", SQLMemCode::FinishMissingCloseParen, "Missing symbol ')' at line 1, column 2"},
-      {"f(a, (b)\n", SQLMemCode::FinishMissingCloseParen, "Missing symbol ')' at line 1, column 6"},
-      {"'abc", SQLMemCode::FinishUnterminatedString, "Unterminated string at line 1, column 1"},
-      {"x [abc", SQLMemCode::FinishUnterminatedString, "Unterminated string at line 1, column 3"},
-      {"x = :'abc", SQLMemCode::FinishUnterminatedString, "Unterminated string at line 1, column 6"},
-      {"select 1g", SQLMemCode::ExpressionParserInvalidNumericSymbol, "Invalid numeric symbol 'g' at line 1, column 9"},
-      {"0X1F", SQLMemCode::ExpressionParserInvalidNumericSymbol, "Invalid numeric symbol 'X' at line 1, column 2"},
-      {"1_000", SQLMemCode::ExpressionParserInvalidNumericSymbol, "Invalid numeric symbol '_' at line 1, column 2"},
+      {"(a))", SQLMemCode::FinishUnexpectedCloseParen,
+       "Unexpected symbol ')' found at line 1, column 4"},
+      {"((a)", SQLMemCode::FinishMissingCloseParen,
+       "Missing symbol ')' at line 1, column 2"},
+      {"f(a, (b)\n", SQLMemCode::FinishMissingCloseParen,
+       "Missing symbol ')' at line 1, column 6"},
+      {"'abc", SQLMemCode::FinishUnterminatedString,
+       "Unterminated string at line 1, column 1"},
+      {"x [abc", SQLMemCode::FinishUnterminatedString,
+       "Unterminated string at line 1, column 3"},
+      {"x = :'abc", SQLMemCode::FinishUnterminatedString,
+       "Unterminated string at line 1, column 6"},
+      {"select 1g", SQLMemCode::ExpressionParserInvalidNumericSymbol,
+       "Invalid numeric symbol 'g' at line 1, column 9"},
+      {"0X1F", SQLMemCode::ExpressionParserInvalidNumericSymbol,
+       "Invalid numeric symbol 'X' at line 1, column 2"},
+      {"1_000", SQLMemCode::ExpressionParserInvalidNumericSymbol,
+       "Invalid numeric symbol '_' at line 1, column 2"},
       {"x = $11112222333344445", SQLMemCode::ExpressionParserInvalidNumericSymbol,
        "Invalid numeric symbol '11112222333344445' at line 1, column 5"},
       {"x = 0x11112222333344445", SQLMemCode::ExpressionParserInvalidNumericSymbol,
        "Invalid numeric symbol '11112222333344445' at line 1, column 5"},
       // positions restart after each ";"
-      {"select 1;\n  ((a)", SQLMemCode::FinishMissingCloseParen, "Missing symbol ')' at line 2, column 4"},
+      {"select 1;\n  ((a)", SQLMemCode::FinishMissingCloseParen,
+       "Missing symbol ')' at line 2, column 4"},
       {"select (1);select 2;x\ny)", SQLMemCode::FinishUnexpectedCloseParen,
        "Unexpected symbol ')' found at line 2, column 2"},
-      {"select 'a;';  'b", SQLMemCode::FinishUnterminatedString, "Unterminated string at line 1, column 3"},
+      {"select 'a;';  'b", SQLMemCode::FinishUnterminatedString,
+       "Unterminated string at line 1, column 3"},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -291,13 +302,14 @@ TEST(LexerHex, DigitsAndValues) {
   EXPECT_EQ(HexDigitValue('x'), 0);
 }
 
-struct MarkerCase {
+// A text and what the lexer makes of it.
+struct TextCase {
   const char* text;
   const char* result;
 };
 
 TEST_F(Lexer, ConvertParamMarkersNumbersQuestionMarksAcrossStatements) {
-  const MarkerCase cases[] = {
+  const TextCase cases[] = {
       {"select * from t where a = ? and b = ?",
        "select * from t where a = :SQLMem_MS_Param0 and b = :SQLMem_MS_Param1 ; "},
       {"select ?; select ?", "select :SQLMem_MS_Param0 ; select :SQLMem_MS_Param1 ; "},
@@ -309,7 +321,7 @@ TEST_F(Lexer, ConvertParamMarkersNumbersQuestionMarksAcrossStatements) {
       // the run stops at an empty statement
       {"select ?;; select ?", "select :SQLMem_MS_Param0 ; "},
   };
-  for (const MarkerCase& c : cases) {
+  for (const TextCase& c : cases) {
     AnsiString result;
     ConvertParamMarkers(c.text, result);
     EXPECT_EQ(result, c.result) << c.text;
@@ -338,10 +350,7 @@ TEST_F(Lexer, ConvertParamMarkersLetsLexerErrorsThrough) {
 
 // A sub-query is handed on as a text of its own; the nested statement must read the same tokens.
 TEST_F(Lexer, ParenthesisedTextReadsBackAsTheSameTokens) {
-  const struct {
-    const char* sql;
-    const char* copied;
-  } cases[] = {
+  const TextCase cases[] = {
       {"(select t.a, [x]].y].b from t)", "select t.a , [x]].y].b from t"},
       {"(select a from t where b = ')(' and c in (1, 2)) rest", "select a from t where b = ')(' and c in ( 1 , 2 )"},
       {"(select a /* ) */ from t)", "select a from t"},
@@ -350,18 +359,18 @@ TEST_F(Lexer, ParenthesisedTextReadsBackAsTheSameTokens) {
       {"(select 1 . 5, 1.5, t . a, 2 .b from t)", "select 1 . 5 , 1.5 , t.a , 2 .b from t"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.sql);
-    TSQLMemLexer lexer(c.sql, nullptr);
+    SCOPED_TRACE(c.text);
+    TSQLMemLexer lexer(c.text, nullptr);
     ASSERT_TRUE(lexer.NextStatement());
     const TParenthesisedText copy = CopyParenthesisedText(lexer);
     EXPECT_TRUE(copy.Closed);
-    EXPECT_EQ(copy.Text, c.copied);
+    EXPECT_EQ(copy.Text, c.result);
     EXPECT_EQ(copy.Last.TokenType, tktRightParenthesis);
     TToken current;
     ASSERT_TRUE(lexer.GetCurrentToken(current));
     EXPECT_EQ(current.TokenType, tktRightParenthesis) << "the lexer stands on the closing parenthesis";
 
-    const std::vector<TToken> original = FirstStatement(c.sql);
+    const std::vector<TToken> original = FirstStatement(c.text);
     const std::vector<TToken> nested = FirstStatement(copy.Text);
     ASSERT_EQ(nested.size(), static_cast<std::size_t>(copy.TokenCount));
     for (std::size_t i = 0; i < nested.size(); ++i) {

@@ -68,23 +68,27 @@ TEST_F(ProcessorTest, TheFirstWordsChooseTheCommand) {
 }
 
 TEST_F(ProcessorTest, StatementsThatChooseNoCommandNameTheirToken) {
-  const struct {
-    const char* sql;
-    Integer code;
-    const char* at;
-  } cases[] = {
-      {"create", SQLMemCode::LocalSQLProcessorRegistry2, "line 1, column 1"},
-      {"  create view v", SQLMemCode::LocalSQLProcessorRegistry, "'view' found at line 1, column 10"},
-      {"drop unique index i", SQLMemCode::LocalSQLProcessorRegistry3, "'unique' found at line 1, column 6"},
-      {"drop", SQLMemCode::LocalSQLProcessorRegistry4, "line 1, column 1"},
-      {"alter index i", SQLMemCode::LocalSQLProcessorRegistry5, "'index' found at line 1, column 7"},
-      {"alter", SQLMemCode::LocalSQLProcessorRegistry6, "line 1, column 1"},
-      {"rename", SQLMemCode::CreateSQLCommandUnexpectedEndOfCommand, "line 1, column 1"},
+  const SQLErrorCase cases[] = {
+      {"create", SQLMemCode::LocalSQLProcessorRegistry2,
+       "line 1, column 1"},
+      {"  create view v", SQLMemCode::LocalSQLProcessorRegistry,
+       "'view' found at line 1, column 10"},
+      {"drop unique index i", SQLMemCode::LocalSQLProcessorRegistry3,
+       "'unique' found at line 1, column 6"},
+      {"drop", SQLMemCode::LocalSQLProcessorRegistry4,
+       "line 1, column 1"},
+      {"alter index i", SQLMemCode::LocalSQLProcessorRegistry5,
+       "'index' found at line 1, column 7"},
+      {"alter", SQLMemCode::LocalSQLProcessorRegistry6,
+       "line 1, column 1"},
+      {"rename", SQLMemCode::CreateSQLCommandUnexpectedEndOfCommand,
+       "line 1, column 1"},
       {"where x = 1", SQLMemCode::LocalSQLProcessorCreateSQLCommandSQLTokenExpected,
        "'where' found at line 1, column 1"},
       {"'select' * from fans", SQLMemCode::LocalSQLProcessorCreateSQLCommandSQLTokenExpected2,
        "'select' found at line 1, column 1"},
-      {"x = 1", SQLMemCode::LocalSQLProcessorCreateSQLCommandSQLTokenExpected2, "'x' found at line 1, column 1"},
+      {"x = 1", SQLMemCode::LocalSQLProcessorCreateSQLCommandSQLTokenExpected2,
+       "'x' found at line 1, column 1"},
       // Positions count from the start of the statement.
       {"select * from fans;\n  drop view v", SQLMemCode::LocalSQLProcessorRegistry3,
        "'view' found at line 2, column 8"},

@@ -143,10 +143,7 @@ class RelationalAlgebraTest : public DiaryDataSetTest {
   // The use count of the table's data, read through a cursor of its own.
   Integer UseCount() {
     TSQLMemLocalCursor cursor;
-    cursor.Session = &EngineSession();
-    cursor.InMemory = 1;
-    cursor.TableName = "fans";
-    cursor.OpenTable(nullptr, nullptr, nullptr);
+    OpenEngineTable(cursor, "fans");
     const Integer count = cursor.TableData()->UseCount();
     cursor.CloseTable();
     return count;
@@ -162,20 +159,6 @@ class RelationalAlgebraTest : public DiaryDataSetTest {
       throw;
     }
     op.UnlockTables();
-  }
-
-  // The result's rows, each as its fields' texts joined by "|", in the result's order.
-  static std::vector<std::string> RowsOf(TSQLMemDataSet& result) {
-    std::vector<std::string> rows;
-    for (result.First(); !result.Eof(); result.Next()) {
-      std::string row;
-      for (int i = 0; i < result.FieldCount(); ++i) {
-        if (i > 0) row += "|";
-        row += result.Fields()[i]->AsString();
-      }
-      rows.push_back(row);
-    }
-    return rows;
   }
 
   std::vector<std::unique_ptr<TSQLMemLexer>> lexers_;

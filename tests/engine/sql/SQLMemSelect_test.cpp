@@ -187,45 +187,65 @@ TEST_F(SelectParseTest, ASubQueryTextReadsBackAsItsTokens) {
 }
 
 TEST_F(SelectParseTest, ErrorsNameTheirTokenAndPosition) {
-  const struct {
-    const char* sql;
-    Integer code;
-    const char* at;
-  } cases[] = {
-      {"select * , a from t", SQLMemCode::SQLSelectParseFromExpected, "',' found at line 1, column 10"},
-      {"select top x * from t", SQLMemCode::SQLSelectParseTopIntegerExpected, "'x' found at line 1, column 12"},
-      {"select top 5, y * from t", SQLMemCode::SQLSelectParseTopIntegerExpected2, "'y' found at line 1, column 15"},
-      {"select , a from t", SQLMemCode::SQLSelectParseSelectListExpressionExpected, "',' found at line 1, column 8"},
-      {"select a as 5 from t", SQLMemCode::SQLSelectParseParseAlias, "'5' found at line 1, column 13"},
-      {"select a b c from t", SQLMemCode::SQLSelectParseFromExpected, "'c' found at line 1, column 12"},
-      {"select * into , from t", SQLMemCode::SQLSelectParseIntoTableNameExpected, "',' found at line 1, column 15"},
-      {"select * from t into x", SQLMemCode::SQLSelectParseIntoBeforeFrom, "line 1, column 17"},
-      {"select * from", SQLMemCode::SQLSelectParseFrom, "line 1, column 10"},
-      {"select * from t, ,", SQLMemCode::SQLSelectParseFrom2, "',' found at line 1, column 18"},
-      {"select * from t as 1", SQLMemCode::SQLSelectParsePrimaryReferenceParseAlias, "'1' found at line 1, column 20"},
+  const SQLErrorCase cases[] = {
+      {"select * , a from t", SQLMemCode::SQLSelectParseFromExpected,
+       "',' found at line 1, column 10"},
+      {"select top x * from t", SQLMemCode::SQLSelectParseTopIntegerExpected,
+       "'x' found at line 1, column 12"},
+      {"select top 5, y * from t", SQLMemCode::SQLSelectParseTopIntegerExpected2,
+       "'y' found at line 1, column 15"},
+      {"select , a from t", SQLMemCode::SQLSelectParseSelectListExpressionExpected,
+       "',' found at line 1, column 8"},
+      {"select a as 5 from t", SQLMemCode::SQLSelectParseParseAlias,
+       "'5' found at line 1, column 13"},
+      {"select a b c from t", SQLMemCode::SQLSelectParseFromExpected,
+       "'c' found at line 1, column 12"},
+      {"select * into , from t", SQLMemCode::SQLSelectParseIntoTableNameExpected,
+       "',' found at line 1, column 15"},
+      {"select * from t into x", SQLMemCode::SQLSelectParseIntoBeforeFrom,
+       "line 1, column 17"},
+      {"select * from", SQLMemCode::SQLSelectParseFrom,
+       "line 1, column 10"},
+      {"select * from t, ,", SQLMemCode::SQLSelectParseFrom2,
+       "',' found at line 1, column 18"},
+      {"select * from t as 1", SQLMemCode::SQLSelectParsePrimaryReferenceParseAlias,
+       "'1' found at line 1, column 20"},
       {"select * from t password x", SQLMemCode::SQLSelectParsePrimaryReferenceQuotedPasswordExpected,
        "'x' found at line 1, column 26"},
       {"select * from (,)", SQLMemCode::SQLSelectParsePrimaryReferenceFieldNameExpected,
        "',' found at line 1, column 16"},
-      {"select * from a cross b", SQLMemCode::SQLSelectParseJoinJoinWord, "'b' found at line 1, column 23"},
-      {"select * from a natural x", SQLMemCode::SQLSelectParseJoinJoinWord2, "'x' found at line 1, column 25"},
-      {"select * from a inner b", SQLMemCode::SQLSelectParseJoin, "'b' found at line 1, column 23"},
-      {"select * from a left b", SQLMemCode::SQLSelectParseJoin2, "'b' found at line 1, column 22"},
-      {"select * from a right b", SQLMemCode::SQLSelectParseJoin3, "'b' found at line 1, column 23"},
-      {"select * from a full b", SQLMemCode::SQLSelectParseJoin4, "'b' found at line 1, column 22"},
-      {"select * from a left outer b", SQLMemCode::SQLSelectParseJoinJoinWord3, "'b' found at line 1, column 28"},
+      {"select * from a cross b", SQLMemCode::SQLSelectParseJoinJoinWord,
+       "'b' found at line 1, column 23"},
+      {"select * from a natural x", SQLMemCode::SQLSelectParseJoinJoinWord2,
+       "'x' found at line 1, column 25"},
+      {"select * from a inner b", SQLMemCode::SQLSelectParseJoin,
+       "'b' found at line 1, column 23"},
+      {"select * from a left b", SQLMemCode::SQLSelectParseJoin2,
+       "'b' found at line 1, column 22"},
+      {"select * from a right b", SQLMemCode::SQLSelectParseJoin3,
+       "'b' found at line 1, column 23"},
+      {"select * from a full b", SQLMemCode::SQLSelectParseJoin4,
+       "'b' found at line 1, column 22"},
+      {"select * from a left outer b", SQLMemCode::SQLSelectParseJoinJoinWord3,
+       "'b' found at line 1, column 28"},
       {"select * from a left where x = 1", SQLMemCode::SQLSelectParseJoinJoinExpected,
        "'where' found at line 1, column 22"},
-      {"select * from a join ,", SQLMemCode::SQLSelectParseTableNameExpected, "',' found at line 1, column 22"},
-      {"select * from a join b using x", SQLMemCode::SQLSelectParseJoinTokenExpected, "'x' found at line 1, column 30"},
+      {"select * from a join ,", SQLMemCode::SQLSelectParseTableNameExpected,
+       "',' found at line 1, column 22"},
+      {"select * from a join b using x", SQLMemCode::SQLSelectParseJoinTokenExpected,
+       "'x' found at line 1, column 30"},
       {"select * from (select a from t) as ,", SQLMemCode::SQLSelectParseSubQueryParseAlias,
        "',' found at line 1, column 36"},
-      {"select * from t group x", SQLMemCode::SQLSelectParseGroupByExpected, "'x' found at line 1, column 23"},
+      {"select * from t group x", SQLMemCode::SQLSelectParseGroupByExpected,
+       "'x' found at line 1, column 23"},
       {"select * from t group by 1 + a", SQLMemCode::SQLCommandParseFieldListFieldNameExpected,
        "'1' found at line 1, column 26"},
-      {"select a from t having a > 1", SQLMemCode::HavingWithoutAggregation, "line 1, column 17"},
-      {"select * from t order x", SQLMemCode::SQLSelectParseOrderByByExpected, "'x' found at line 1, column 23"},
-      {"select * from t order by ,", SQLMemCode::SQLSelectParseFieldNameExpected, "',' found at line 1, column 26"},
+      {"select a from t having a > 1", SQLMemCode::HavingWithoutAggregation,
+       "line 1, column 17"},
+      {"select * from t order x", SQLMemCode::SQLSelectParseOrderByByExpected,
+       "'x' found at line 1, column 23"},
+      {"select * from t order by ,", SQLMemCode::SQLSelectParseFieldNameExpected,
+       "',' found at line 1, column 26"},
       {"select * from t order by a, ,", SQLMemCode::SQLSelectParseOrderByUnexpectedToken2,
        "',' found at line 1, column 29"},
       {"select * from t order by a.,", SQLMemCode::SQLSelectParseSortSpecificationUnexpectedToken,
@@ -238,12 +258,10 @@ TEST_F(SelectParseTest, ErrorsNameTheirTokenAndPosition) {
        "'from' found at line 1, column 23"},
       {"select a from t\n  union\n  select b frm u", SQLMemCode::SQLSelectParseFromExpected,
        "'u' found at line 3, column 16"},
-      {"select * from t order by", SQLMemCode::SQLSelectParseFieldNameExpected, "'by' found at line 1, column 23"},
+      {"select * from t order by", SQLMemCode::SQLSelectParseFieldNameExpected,
+       "'by' found at line 1, column 23"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.sql);
-    ExpectSQLError([&] { Parse(c.sql); }, c.code, c.at);
-  }
+  ExpectSQLErrors(cases, [&](const char* sql) { Parse(sql); });
 }
 
 // ---------------------------------------------------------------- running over the diary's table
@@ -321,10 +339,7 @@ TEST_F(SelectRunTest, IndexScansGiveTheRowsOfTheRoadWithoutAnIndex) {
   Run("select * from people");  // the table is empty
   {
     TSQLMemLocalCursor cursor;
-    cursor.Session = &EngineSession();
-    cursor.InMemory = 1;
-    cursor.TableName = "people";
-    cursor.OpenTable(nullptr, nullptr, nullptr);
+    OpenEngineTable(cursor, "people");
     cursor.CurrentRecordBuffer = cursor.AllocRecordBuffer();
     const struct {
       const char* name;

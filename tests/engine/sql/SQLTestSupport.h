@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -72,20 +73,6 @@ class SQLStatementTest : public DiaryDataSetTest {
     return processor.ResultDataSet() != nullptr ? RowsOf(*processor.ResultDataSet()) : SQLRows{};
   }
 
-  // The result's rows, each as its fields' texts joined by "|", in the result's order.
-  static SQLRows RowsOf(TSQLMemDataSet& result) {
-    SQLRows rows;
-    for (result.First(); !result.Eof(); result.Next()) {
-      std::string row;
-      for (int i = 0; i < result.FieldCount(); ++i) {
-        if (i > 0) row += "|";
-        row += result.Fields()[i]->AsString();
-      }
-      rows.push_back(row);
-    }
-    return rows;
-  }
-
   // The rows of a table of the fixture's database, in its natural order.
   SQLRows TableRows(const char* tableName) {
     TSQLMemTable table(nullptr);
@@ -107,10 +94,7 @@ class SQLStatementTest : public DiaryDataSetTest {
   // Adds an ascending, case-sensitive index on one column of a table.
   void AddIndex(const char* tableName, const char* indexName, const char* column) {
     TSQLMemLocalCursor cursor;
-    cursor.Session = &EngineSession();
-    cursor.InMemory = 1;
-    cursor.TableName = tableName;
-    cursor.OpenTable(nullptr, nullptr, nullptr);
+    OpenEngineTable(cursor, tableName);
     TSQLMemIndexDefs defs;
     TSQLMemIndexDef& index = defs.AddIndexDef();
     index.Name = indexName;
@@ -130,9 +114,7 @@ class SQLStatementTest : public DiaryDataSetTest {
   using TextRow = std::vector<std::optional<std::string>>;
   void CreateTable(const char* tableName, const std::vector<Column>& columns, const std::vector<TextRow>& rows) {
     TSQLMemLocalCursor cursor;
-    cursor.Session = &EngineSession();
-    cursor.InMemory = 1;
-    cursor.TableName = tableName;
+    AttachCursor(cursor, tableName);
     TSQLMemFieldDefs fields;
     for (const Column& column : columns) {
       TSQLMemFieldDef& field = fields.AddFieldDef();
@@ -175,10 +157,7 @@ class SQLStatementTest : public DiaryDataSetTest {
   // The use count of a table's data, read through a cursor of its own.
   Integer UseCount(const char* tableName = "fans") {
     TSQLMemLocalCursor cursor;
-    cursor.Session = &EngineSession();
-    cursor.InMemory = 1;
-    cursor.TableName = tableName;
-    cursor.OpenTable(nullptr, nullptr, nullptr);
+    OpenEngineTable(cursor, tableName);
     const Integer count = cursor.TableData()->UseCount();
     cursor.CloseTable();
     return count;
@@ -187,10 +166,7 @@ class SQLStatementTest : public DiaryDataSetTest {
   // Replaces every row of a table of integer columns with rows.
   void FillTable(const char* tableName, const std::vector<IntRow>& rows) {
     TSQLMemLocalCursor cursor;
-    cursor.Session = &EngineSession();
-    cursor.InMemory = 1;
-    cursor.TableName = tableName;
-    cursor.OpenTable(nullptr, nullptr, nullptr);
+    OpenEngineTable(cursor, tableName);
     cursor.CurrentRecordBuffer = cursor.AllocRecordBuffer();
     cursor.DeleteAllRecords();
     cursor.FreeRecordBuffer(cursor.CurrentRecordBuffer);
@@ -238,5 +214,21 @@ inline void ExpectSQLError(const std::function<void()>& action, Integer code, co
     std::string text = e.Message();
     text = text.substr(0, text.rfind(" - Native error: "));
     EXPECT_TRUE(at.empty() || text.ends_with(at)) << text << " does not end with " << at;
+  }
+}
+
+// A statement a test expects to be refused: its native code and the end of its message ("": not checked).
+struct SQLErrorCase {
+  const char* sql;
+  Integer code;
+  const char* at = "";
+};
+
+// Runs each case's statement through run, expecting its error.
+template <typename Run>
+void ExpectSQLErrors(std::span<const SQLErrorCase> cases, Run run) {
+  for (const SQLErrorCase& c : cases) {
+    SCOPED_TRACE(c.sql);
+    ExpectSQLError([&] { run(c.sql); }, c.code, c.at);
   }
 }

@@ -6,8 +6,6 @@
 namespace conformance {
 namespace {
 
-using enum Order;
-constexpr Tag kEngine = Tag::EngineOnly;
 constexpr Kind kChange = Kind::Change;
 
 const Case kInsert[] = {
@@ -87,63 +85,34 @@ const Case kSubQueries[] = {
     {.name = "sub_query_with_quotes", .sql = "select x from a where y in (select y from b where y <> 'it''s')"},
     {.name = "from_sub_query_with_quotes", .sql = "select t.y from (select y from a where y = 'q' or y = 'it''s') t"},
     {.name = "having_count_star", .sql = "select item, count(*) from orders group by item having count(*) = 1"},
-    {.name = "update_from_sub_query",
-     .sql = "update a set y = 'big' where x > (select avg(x) from b)",
-     .kind = kChange,
-     .table = "a"},
-    {.name = "delete_with_in_sub_query",
-     .sql = "delete from people where id in (select person from orders)",
-     .kind = kChange,
-     .table = "people"},
-    {.name = "insert_select_with_sub_query",
-     .sql = "insert into b select x, y from a where x not in (select x from b)",
-     .kind = kChange,
-     .table = "b"},
+    Changes("update_from_sub_query", "update a set y = 'big' where x > (select avg(x) from b)", "a"),
+    Changes("delete_with_in_sub_query", "delete from people where id in (select person from orders)", "people"),
+    Changes("insert_select_with_sub_query", "insert into b select x, y from a where x not in (select x from b)", "b"),
     // The engine's own answers.
-    {.name = "scalar_of_no_row",
-     .sql = "select (select x from a where x > 100) from b",
-     .tag = kEngine,
-     .error = SQLMemCode::ExprNodeSubQueryRunSubqueryReturnsNoRows},
-    {.name = "scalar_of_two_rows",
-     .sql = "select x from a where x = (select x from b)",
-     .tag = kEngine,
-     .error = SQLMemCode::ExprNodeSubQueryRunSubqueryReturnsMultipleRows},
+    Refused("scalar_of_no_row", "select (select x from a where x > 100) from b",
+            SQLMemCode::ExprNodeSubQueryRunSubqueryReturnsNoRows),
+    Refused("scalar_of_two_rows", "select x from a where x = (select x from b)",
+            SQLMemCode::ExprNodeSubQueryRunSubqueryReturnsMultipleRows),
 };
 
 const Case kChangeDeviations[] = {
     // Transactions are accepted and change nothing: ROLLBACK keeps what was done.
-    {.name = "transaction_rollback_keeps",
-     .sql = "select x from a where x > 3",
-     .tag = kEngine,
-     .setup = "start transaction; insert into a values (9, 'z'); rollback",
-     .golden = {"4", "9"}},
-    {.name = "transaction_commit",
-     .sql = "select count(*) from b",
-     .tag = kEngine,
-     .setup = "start transaction; delete from b where x = 3; commit",
-     .golden = {"2"}},
+    Golden("transaction_rollback_keeps", "select x from a where x > 3", {"4", "9"})
+        .After("start transaction; insert into a values (9, 'z'); rollback"),
+    Golden("transaction_commit", "select count(*) from b", {"2"})
+        .After("start transaction; delete from b where x = 3; commit"),
     // DEFAULT is evaluated once, when the table is made.
-    {.name = "default_value",
-     .sql = "select i, s from t",
-     .tag = kEngine,
-     .setup = "create table t (i integer, s varchar(5) default 'dflt'); insert into t (i) values (1)",
-     .golden = {"1|'dflt'"}},
+    Golden("default_value", "select i, s from t", {"1|'dflt'"})
+        .After("create table t (i integer, s varchar(5) default 'dflt'); insert into t (i) values (1)"),
     // Rows changed, as the query component counts them.
     // DML never changes a copy of the table (here a result sorted into a work table).
-    {.name = "delete_on_a_copy_refused",
-     .sql = "delete from a where x > 1 order by y",
-     .tag = kEngine,
-     .kind = kChange,
-     .error = SQLMemCode::DataChange},
-    {.name = "create_and_drop_database",
-     .sql = "drop database memory conformance_db",
-     .tag = kEngine,
-     .setup = "create database memory conformance_db",
-     .kind = kChange},
+    Refused("delete_on_a_copy_refused", "delete from a where x > 1 order by y", SQLMemCode::DataChange).Changing(),
+    Accepted("create_and_drop_database", "drop database memory conformance_db")
+        .After("create database memory conformance_db"),
     {.name = "rows_affected_delete",
      .sql = "delete from a where x = 2",
-     .tag = kEngine,
-     .kind = kChange,
+     .tag = Tag::EngineOnly,
+     .kind = Kind::Change,
      .table = "a",
      .golden = {"1|'p'", "3|'r'", "4|'s'"},
      .rowsAffected = 2},

@@ -16,6 +16,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tests/engine/dataset/DataSetTestSupport.h"
@@ -59,7 +60,52 @@ struct Case {
   double tolerance = 1e-9;     // relative tolerance of reals
   int rowsAffected = -2;       // EngineOnly Change: the engine's count (-2: not checked)
   const char* message = nullptr;  // EngineOnly error: the engine's message (without its code)
+
+  // The same case run as a data-changing statement.
+  Case Changing() const {
+    Case c = *this;
+    c.kind = Kind::Change;
+    return c;
+  }
+  // The same case after the statements of setup.
+  Case After(const char* statements) const {
+    Case c = *this;
+    c.setup = statements;
+    return c;
+  }
+  // The same case with its rows compared in order.
+  Case InOrder() const {
+    Case c = *this;
+    c.order = Order::Ordered;
+    return c;
+  }
 };
+
+// The engine's own answers, one case a line or two.
+// A query and its golden rows.
+inline Case Golden(const char* name, const char* sql, std::vector<const char*> rows) {
+  return {.name = name, .sql = sql, .tag = Tag::EngineOnly, .golden = std::move(rows)};
+}
+// A statement the engine refuses, by its error code and, when given, its message.
+inline Case Refused(const char* name, const char* sql, int error, const char* message = nullptr) {
+  return {.name = name, .sql = sql, .tag = Tag::EngineOnly, .error = error, .message = message};
+}
+// A data-changing statement the engine runs without an error and without a table to compare.
+inline Case Accepted(const char* name, const char* sql) {
+  return {.name = name, .sql = sql, .tag = Tag::EngineOnly, .kind = Kind::Change};
+}
+
+// Cases compared with SQLite.
+// A query compared by its rows.
+inline Case Query(const char* name, const char* sql) { return {.name = name, .sql = sql}; }
+// A statement compared by the whole table it changes and by its count of changed rows.
+inline Case Changes(const char* name, const char* sql, const char* table) {
+  return {.name = name, .sql = sql, .kind = Kind::Change, .table = table};
+}
+// A data-changing statement that fails on both sides.
+inline Case FailsOnBoth(const char* name, const char* sql) {
+  return {.name = name, .sql = sql, .kind = Kind::Change, .error = -1};
+}
 
 // gtest shows a failing case by its statement.
 inline void PrintTo(const Case& c, std::ostream* os) {
