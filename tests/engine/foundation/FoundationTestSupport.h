@@ -10,6 +10,7 @@
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemStreams.h"
 #include "vcl/rtl/AnsiStrings.h"
+#include "vcl/rtl/Stream.h"
 
 // Runs f, which must raise ESQLMemException, and returns the exception's code and full message.
 template <class F>
@@ -31,8 +32,10 @@ inline std::vector<Byte> ReadAll(TStream& s) {
   return all;
 }
 
-// A memory stream that takes at most room more bytes: a write past it is short.
-class RoomLimitedStream : public TSQLMemMemoryStream {
+// A memory stream (the engine's by default) that takes at most room more bytes: a write past it is
+// short.
+template <class Base = TSQLMemMemoryStream>
+class RoomLimitedStream : public Base {
  public:
   explicit RoomLimitedStream(Int64 room) : room_(room) {}
   using TStream::Seek;
@@ -40,7 +43,7 @@ class RoomLimitedStream : public TSQLMemMemoryStream {
   Integer Write(const void* buffer, Integer count) override {
     const Integer n = static_cast<Integer>(std::clamp<Int64>(room_, 0, count));
     room_ -= n;
-    return TSQLMemMemoryStream::Write(buffer, n);
+    return Base::Write(buffer, n);
   }
 
  private:

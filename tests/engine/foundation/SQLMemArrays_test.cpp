@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/foundation/EngineTestSupport.h"
+#include "tests/engine/foundation/FoundationTestSupport.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemMemory.h"
@@ -548,21 +549,6 @@ TEST_F(EngineArrays, DamagedBitArrayStreamsRaiseTheReadCodes) {
   }
 }
 
-// A stream that takes only its first `limit` bytes.
-class ShortStream : public TMemoryStream {
- public:
-  explicit ShortStream(Int64 limit) : limit_(limit) {}
-  using TStream::Seek;
-  using TStream::SetSize;
-  Integer Write(const void* buffer, Integer count) override {
-    const Integer room = static_cast<Integer>(std::max<Int64>(0, limit_ - GetPosition()));
-    return TMemoryStream::Write(buffer, std::min(count, room));
-  }
-
- private:
-  Int64 limit_;
-};
-
 TEST_F(EngineArrays, ShortWritesOfABitArrayRaiseTheWriteCodes) {
   TSQLMemBitsArray a;
   a.SetSize(20);
@@ -573,7 +559,7 @@ TEST_F(EngineArrays, ShortWritesOfABitArrayRaiseTheWriteCodes) {
   for (const Case& c : {Case{0, SQLMemCode::BitsArraySaveToStreamWriteBitCount},
                         Case{6, SQLMemCode::BitsArraySaveToStreamWriteSetBitCount},
                         Case{9, SQLMemCode::BitsArraySaveToStreamWriteDataSize}}) {
-    ShortStream s(c.limit);
+    RoomLimitedStream<TMemoryStream> s(c.limit);  // written from its start: the limit is the room
     try {
       a.SaveToStream(s);
       ADD_FAILURE() << "no error at limit " << c.limit;
@@ -581,7 +567,7 @@ TEST_F(EngineArrays, ShortWritesOfABitArrayRaiseTheWriteCodes) {
       EXPECT_EQ(e.NativeError(), c.code) << c.limit;
     }
   }
-  ShortStream s(9);
+  RoomLimitedStream<TMemoryStream> s(9);
   try {
     a.SaveToStream(s);
   } catch (const ESQLMemException& e) {

@@ -689,7 +689,7 @@ TEST_F(BlobStreamTest, AFailureHalfwayLeavesTheBlocksWrittenSoFarDescribed) {
   THeapBlock packed;
   Integer packedSize = 0;
   ASSERT_TRUE(CompressBuffer(1, 0, data.data(), 1000, packed, packedSize));  // stored: the same size for any text
-  RoomLimitedStream base(2 * (20 + packedSize) + 10);
+  RoomLimitedStream<> base(2 * (20 + packedSize) + 10);
   TSQLMemCompressedBLOBStream s(base, NewDescriptor(1, 0, 1000), true);
   const auto [code, message] = EngineErrorOf([&] { s.Write(data.data(), 3000); });
   EXPECT_EQ(code, SQLMemCode::CompressedBLOBStreamAppendWrite2);

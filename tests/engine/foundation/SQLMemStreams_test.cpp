@@ -465,7 +465,7 @@ TEST_F(BulkCopy, AShortWriteIntoThisStreamRaises10149) {
   const std::vector<Byte> data = Pattern(3000, 4);
   source.WriteBuffer(data.data(), 3000);
   source.SetPosition(0);
-  RoomLimitedStream s(1200);
+  RoomLimitedStream<> s(1200);
   s.SetBlockSize(1000);
   const auto [code, message] = EngineErrorOf([&] { s.CopyFromStream(source, 3000, 0); });
   EXPECT_EQ(code, SQLMemCode::StreamCopyFromStreamCannotWriteBlockToStream);
