@@ -84,8 +84,7 @@ struct Diary {
     cursor.SetIndexName("ByShortDate");
   }
   ~Diary() {
-    cursor.FreeRecordBuffer(cursor.CurrentRecordBuffer);
-    cursor.CloseTable();
+    CloseTable();
     cursor.DeleteTable(false);
     session.SetConnected(false);
   }
@@ -103,6 +102,11 @@ struct Diary {
     cursor.CloseBLOB(kText);
     cursor.PostRecord(true);
     if (cursor.ResultCode != 0) throw std::runtime_error(cursor.ErrorText);
+  }
+  // Closes the table, as a save or a load wants it, with its record buffer.
+  void CloseTable() {
+    cursor.FreeRecordBuffer(cursor.CurrentRecordBuffer);
+    cursor.CloseTable();
   }
   void InsertAll(const Rows& rows) {
     for (std::size_t i = 0; i < rows.days.size(); ++i) Insert(rows.days[i], rows.Memo(i));
@@ -172,8 +176,7 @@ std::string BenchFile(const char* kind) {
 
 // The table stream of the diary (closed, as the diary saves it).
 void SaveDiary(Diary& diary, TStream& file, Byte algorithm) {
-  diary.cursor.FreeRecordBuffer(diary.cursor.CurrentRecordBuffer);
-  diary.cursor.CloseTable();
+  diary.CloseTable();
   diary.cursor.SaveTableToStream(file, algorithm, 9, 2097152, false, false);
 }
 
@@ -182,8 +185,7 @@ void SaveDiary(Diary& diary, TStream& file, Byte algorithm) {
 void OursSave(benchmark::State& state) {
   Diary diary;
   diary.InsertAll(RowsOf(static_cast<int>(state.range(0))));
-  diary.cursor.FreeRecordBuffer(diary.cursor.CurrentRecordBuffer);
-  diary.cursor.CloseTable();
+  diary.CloseTable();
   Int64 fileBytes = 0;
   const Integer threadsBefore = CompressionThreads;
   CompressionThreads = static_cast<Integer>(state.range(1));
@@ -203,8 +205,7 @@ void OursSave(benchmark::State& state) {
 void OursSaveFile(benchmark::State& state) {
   Diary diary;
   diary.InsertAll(RowsOf(static_cast<int>(state.range(0))));
-  diary.cursor.FreeRecordBuffer(diary.cursor.CurrentRecordBuffer);
-  diary.cursor.CloseTable();
+  diary.CloseTable();
   const std::string path = BenchFile(".save");
   const Integer threadsBefore = CompressionThreads;
   CompressionThreads = static_cast<Integer>(state.range(1));
@@ -289,6 +290,7 @@ const std::string& DiaryFile(int n) {
 void OursLoad(benchmark::State& state) {
   const std::string& path = DiaryFile(static_cast<int>(state.range(0)));
   Diary diary;
+  diary.CloseTable();
   const bench::PageFaults faults(state);
   for (auto _ : state) {
     TSQLMemFileStream file(path, kLoadMode);
@@ -328,6 +330,7 @@ void OursLoadFresh(benchmark::State& state) {
 
 int OursFreshLoad(const std::string& path) {
   Diary diary;
+  diary.CloseTable();
   const double start = ProcessCpuSeconds();
   {
     TSQLMemFileStream file(path, kLoadMode);
