@@ -12,21 +12,12 @@
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/storage/SQLMemCursor.h"
+#include "engine/storage/SQLMemCursorResults.h"
 #include "vcl/db/DBConsts.h"
 #include "vcl/rtl/Format.h"
 #include "vcl/rtl/StrUtils.h"
 
 namespace {
-
-// Result codes of the cursor's record operations.
-constexpr Integer kResultOk = 0;
-constexpr Integer kAddFailed = -1;
-constexpr Integer kDeleteFailed = -3;
-constexpr Integer kModifiedByOther = -5;
-constexpr Integer kDeletedByOther = -7;
-constexpr Integer kTemporaryUpdate = -9;
-constexpr Integer kTemporaryDelete = -10;
-constexpr Integer kTemporaryDiscard = -11;
 
 // The cursor's own text; when it has none, what was being done and the code, so that the message
 // never comes out empty.
@@ -130,9 +121,9 @@ void TSQLMemDataSet::InternalEdit() {
     DatabaseError(AnsiString(SQLMemErrorEditingRecord) + e.Message());
   }
   switch (cursor.ResultCode) {
-    case kResultOk:
+    case SQLMemCursorResult::Ok:
       break;
-    case kTemporaryUpdate:
+    case SQLMemCursorResult::TemporaryNoEdit:
       DatabaseError(SQLMemCannotUpdateRecordTemporaryMode);
     default:
       RaiseCursorFailure(cursor, SQLMemErrorEditingRecord);
@@ -153,7 +144,7 @@ void TSQLMemDataSet::InternalCancel() {
   if (Byte* active = ActiveBuffer()) cursor.CurrentRecordBuffer = active;
   cursor.DiscardRecordChanges();
   // A temporary table keeps nothing to discard: cancelling there is done when the buffer is dropped.
-  if (cursor.ResultCode != kResultOk && cursor.ResultCode != kTemporaryDiscard)
+  if (cursor.ResultCode != SQLMemCursorResult::Ok && cursor.ResultCode != SQLMemCursorResult::TemporaryDiscard)
     RaiseCursorFailure(cursor, inserting ? SQLMemErrorInsertingRecord : SQLMemErrorUpdatingRecord);
 }
 
@@ -194,7 +185,7 @@ void TSQLMemDataSet::InternalPost() {
     DatabaseError(AnsiString(inserting ? SQLMemErrorInsertingRecord : SQLMemErrorUpdatingRecord) + e.Message());
   }
   cursor.PreviousRecordBuffer = nullptr;
-  if (cursor.ResultCode != kResultOk)
+  if (cursor.ResultCode != SQLMemCursorResult::Ok)
     RaiseCursorFailure(cursor, inserting ? SQLMemErrorInsertingRecord : SQLMemErrorUpdatingRecord);
   if (editing) {
     // The edit is over: its copy and the old values go with it. After a failed post both stay, so
@@ -243,7 +234,7 @@ void TSQLMemDataSet::AppendRecordDirect(const TSQLMemVariant* const* values, Int
   } catch (const Exception& e) {
     DatabaseError(AnsiString(SQLMemErrorInsertingRecord) + e.Message());
   }
-  if (cursor.ResultCode != kResultOk) RaiseCursorFailure(cursor, SQLMemErrorInsertingRecord);
+  if (cursor.ResultCode != SQLMemCursorResult::Ok) RaiseCursorFailure(cursor, SQLMemErrorInsertingRecord);
 }
 
 void TSQLMemDataSet::InternalAddRecord(Byte* buffer, bool /*append*/) {
@@ -265,9 +256,9 @@ void TSQLMemDataSet::InternalAddRecord(Byte* buffer, bool /*append*/) {
     DatabaseError(SQLMemInsertBlockedByEvent);
   cursor.PostRecord(true);
   switch (cursor.ResultCode) {
-    case kResultOk:
+    case SQLMemCursorResult::Ok:
       break;
-    case kAddFailed:
+    case SQLMemCursorResult::InsertRefused:
       DatabaseErrorFmt(SQLMemErrorAddingRecord,
                        {cursor.TableName, BoolToStr(cursor.InMemory != 0, true), BoolToStr(cursor.Temporary != 0, true)});
     default:
@@ -310,15 +301,15 @@ void TSQLMemDataSet::InternalDelete() {
     DatabaseError(AnsiString(SQLMemErrorDeletingRecord) + e.Message());
   }
   switch (cursor.ResultCode) {
-    case kResultOk:
+    case SQLMemCursorResult::Ok:
       break;
-    case kTemporaryDelete:
+    case SQLMemCursorResult::TemporaryDelete:
       DatabaseError(SQLMemCannotDeleteRecordTemporaryMode);
-    case kDeleteFailed:
+    case SQLMemCursorResult::DeleteFailed:
       DatabaseError(AnsiString(SQLMemErrorDeletingRecord) + cursor.ErrorText);
-    case kModifiedByOther:
+    case SQLMemCursorResult::ModifiedByOther:
       DatabaseError(SQLMemDeleteRecordModifiedByOther);
-    case kDeletedByOther:
+    case SQLMemCursorResult::DeletedByOther:
       DatabaseError(SQLMemDeleteRecordDeletedByOther);
     default:
       RaiseCursorFailure(cursor, SQLMemErrorDeletingRecord);

@@ -8,19 +8,11 @@
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/storage/SQLMemRowCondition.h"
 #include "engine/storage/SQLMemLocalBLOBStream.h"
+#include "engine/storage/SQLMemCursorResults.h"
 #include "engine/storage/SQLMemLocalEngine.h"
 #include "engine/storage/SQLMemTableData.h"
 
 namespace {
-
-// The result codes of record operations.
-constexpr Integer kInsertRefused = -1;
-constexpr Integer kUpdateFailed = -2;
-constexpr Integer kDeleteFailed = -3;
-constexpr Integer kConstraintFailed = -8;
-constexpr Integer kTemporaryCancel = -9;
-constexpr Integer kTemporaryDelete = -10;
-constexpr Integer kTemporaryDiscard = -11;
 
 AnsiString FlagText(Byte flag) { return flag != 0 ? "-1" : "0"; }
 
@@ -75,7 +67,7 @@ Int64 TSQLMemLocalCursor::GetRecNo() { return OpenTableData(SQLMemCode::LocalCur
 void TSQLMemLocalCursor::CancelRecord() {
   ResultCode = 0;
   if (Temporary != 0) {
-    ResultCode = kTemporaryCancel;
+    ResultCode = SQLMemCursorResult::TemporaryNoEdit;
     return;
   }
   OpenTableData(SQLMemCode::LocalCursorTableNotFound).CancelRecord(*this);
@@ -84,7 +76,7 @@ void TSQLMemLocalCursor::CancelRecord() {
 void TSQLMemLocalCursor::DiscardRecordChanges() {
   ResultCode = 0;
   if (Temporary != 0) {
-    ResultCode = kTemporaryDiscard;
+    ResultCode = SQLMemCursorResult::TemporaryDiscard;
     return;
   }
   CloseBLOBStreams(true);
@@ -99,7 +91,7 @@ void TSQLMemLocalCursor::PostRecord(bool insert) {
     table.CheckConstraints(*this, TSQLMemTableData::SessionIdOf(this), false, position, insert, PreviousRecordBuffer,
                            CurrentRecordBuffer);
   } catch (const Exception& e) {
-    ResultCode = kConstraintFailed;
+    ResultCode = SQLMemCursorResult::ConstraintFailed;
     ErrorText = e.Message();
     return;
   }
@@ -113,7 +105,7 @@ void TSQLMemLocalCursor::PostRecord(bool insert) {
     } catch (const Exception& e) {
       reason = e.Message();
     }
-    ResultCode = inserted ? 0 : kInsertRefused;
+    ResultCode = inserted ? 0 : SQLMemCursorResult::InsertRefused;
     if (!inserted) {
       ErrorText = Format(SQLMemErrorAddingRecord, {TableName, FlagText(InMemory), FlagText(Temporary)});
       if (!reason.empty()) ErrorText += " " + reason;
@@ -128,11 +120,11 @@ void TSQLMemLocalCursor::PostRecord(bool insert) {
   ResultCode = 0;
   try {
     if (!table.UpdateRecord(*this)) {
-      ResultCode = kUpdateFailed;
+      ResultCode = SQLMemCursorResult::UpdateFailed;
       ErrorText = SQLMemErrorUpdatingRecord;
     }
   } catch (const Exception& e) {
-    ResultCode = kUpdateFailed;
+    ResultCode = SQLMemCursorResult::UpdateFailed;
     ErrorText = AnsiString(SQLMemErrorUpdatingRecord) + e.Message();
   }
 }
@@ -140,7 +132,7 @@ void TSQLMemLocalCursor::PostRecord(bool insert) {
 void TSQLMemLocalCursor::DeleteRecord() {
   ErrorText.clear();
   if (Temporary != 0) {
-    ResultCode = kTemporaryDelete;
+    ResultCode = SQLMemCursorResult::TemporaryDelete;
     return;
   }
   TSQLMemTableData& table = OpenTableData(SQLMemCode::LocalCursorTableNotFound);
@@ -149,9 +141,9 @@ void TSQLMemLocalCursor::DeleteRecord() {
   ItemNo = static_cast<SmallInt>(id.ItemNo);
   ResultCode = 0;
   try {
-    if (!table.DeleteRecord(*this)) ResultCode = kDeleteFailed;
+    if (!table.DeleteRecord(*this)) ResultCode = SQLMemCursorResult::DeleteFailed;
   } catch (const Exception& e) {
-    ResultCode = kDeleteFailed;
+    ResultCode = SQLMemCursorResult::DeleteFailed;
     ErrorText = e.Message();
   }
 }
