@@ -85,7 +85,7 @@ bool TSQLMemDataSet::HasAfterExecuteSQLEvent() const {
 }
 
 void TSQLMemDataSet::ReadFieldValues(TSQLMemArrayOfTSQLMemVariant& values) {
-  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetNilPointer2);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetReadFieldNilPointer);
   const Integer count = std::min<Integer>(static_cast<Integer>(values.size()), cursor.ProjectedFieldDefs().GetCount());
   for (Integer i = 0; i < count; ++i) {
     if (values[static_cast<std::size_t>(i)] == nullptr) values[static_cast<std::size_t>(i)] = std::make_unique<TSQLMemVariant>();
@@ -157,7 +157,7 @@ void TSQLMemDataSet::InternalPost() {
   if (!inserting && !editing)
     SQLMemError(SQLMemCode::DataSetInternalPostDatasetNotInInsertOrEdit, SQLMemDatasetNotInInsertOrEdit);
   if (ReadOnly()) SQLMemError(SQLMemCode::DataSetDatasetReadOnly, SQLMemDatasetReadOnly);
-  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetCheckCursor2);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetFirstOrPostCheckCursor);
 
   TValueArraysGuard cleared;
   cursor.CurrentRecordBuffer = ActiveBuffer();
@@ -214,7 +214,7 @@ void TSQLMemDataSet::AppendRecordDirect(const TSQLMemVariant* const* values, Int
     return;
   }
   if (ReadOnly()) SQLMemError(SQLMemCode::DataSetDatasetReadOnly, SQLMemDatasetReadOnly);
-  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetCheckCursor2);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetFirstOrPostCheckCursor);
   // The cursor's buffer is the dataset's between calls: it is given back on every way out.
   struct TRecord {
     TSQLMemCursor& cursor;

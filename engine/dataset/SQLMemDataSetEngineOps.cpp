@@ -21,14 +21,14 @@
 // ---- field values ----
 
 void TSQLMemDataSet::GetFieldValue(TSQLMemVariant& value, Integer fieldIndex) {
-  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetNilPointer2);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetReadFieldNilPointer);
   // The record the dataset's state stands on; without one, the record the cursor last read.
   if (Byte* record = RecordBufferOfState()) cursor.CurrentRecordBuffer = record;
   ReadCursorField(value, fieldIndex);
 }
 
 void TSQLMemDataSet::ReadCursorField(TSQLMemVariant& value, Integer fieldIndex) {
-  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetNilPointer2);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetReadFieldNilPointer);
   if (fieldIndex < 0 || fieldIndex >= cursor.ProjectedFieldDefs().GetCount() || cursor.CurrentRecordBuffer == nullptr ||
       !IsBLOBDataType(cursor.ProjectedFieldDefs().GetFieldDef(fieldIndex).DataType)) {
     cursor.GetFieldValue(value, fieldIndex, true, false);
@@ -42,7 +42,7 @@ void TSQLMemDataSet::ReadCursorField(TSQLMemVariant& value, Integer fieldIndex) 
     return;
   }
   TStream* stream = cursor.OpenBLOB(fieldIndex, bomRead);
-  if (stream == nullptr) SQLMemError(SQLMemCode::DataSetNilPointer2, SQLMemNilPointer);
+  if (stream == nullptr) SQLMemError(SQLMemCode::DataSetReadFieldNilPointer, SQLMemNilPointer);
   void* block = nullptr;
   try {
     const Integer size = CheckedCast<Integer>(stream->GetSize());
@@ -68,7 +68,7 @@ void TSQLMemDataSet::ReadCursorField(TSQLMemVariant& value, Integer fieldIndex) 
 }
 
 void TSQLMemDataSet::SetFieldValue(const TSQLMemVariant& value, Integer fieldIndex) {
-  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetNilPointer3);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetWriteFieldNilPointer);
   if (Byte* record = RecordBufferOfState()) cursor.CurrentRecordBuffer = record;
   WriteCursorField(cursor, value, fieldIndex);
   fieldChanged_ = true;
@@ -91,7 +91,7 @@ void TSQLMemDataSet::WriteCursorField(TSQLMemCursor& cursor, const TSQLMemVarian
   // A table that keeps the bytes as they are takes them without a stream and its copy.
   if (cursor.StoreBLOBBytes(fieldIndex, static_cast<const Byte*>(value.Data()), size)) return;
   TStream* stream = cursor.OpenBLOB(fieldIndex, bomWrite);
-  if (stream == nullptr) SQLMemError(SQLMemCode::DataSetNilPointer3, SQLMemNilPointer);
+  if (stream == nullptr) SQLMemError(SQLMemCode::DataSetWriteFieldNilPointer, SQLMemNilPointer);
   try {
     if (size > 0) stream->WriteBuffer(value.Data(), size);
   } catch (...) {
@@ -146,12 +146,12 @@ void TSQLMemDataSet::SetProjection(const std::vector<AnsiString>& fieldNames, co
 
 void TSQLMemDataSet::IncTableUseCount() {
   CheckActive();
-  CheckCursor(SQLMemCode::DataSetCheckCursor).IncTableUseCount();
+  CheckCursor(SQLMemCode::DataSetUseCountOrGetRecordCheckCursor).IncTableUseCount();
 }
 
 void TSQLMemDataSet::DecTableUseCount() {
   CheckActive();
-  CheckCursor(SQLMemCode::DataSetCheckCursor).DecTableUseCount();
+  CheckCursor(SQLMemCode::DataSetUseCountOrGetRecordCheckCursor).DecTableUseCount();
 }
 
 // ---- bulk operations ----

@@ -314,7 +314,7 @@ bool TSQLMemDataSet::GetFieldData(TField* field, Byte* buffer) {
 // ---- writing ----
 
 void TSQLMemDataSet::SetFieldData(TField* field, const Byte* buffer) {
-  if (field == nullptr) SQLMemError(SQLMemCode::DataSetSetFieldDataNilPointer, SQLMemNilPointer);
+  if (field == nullptr) SQLMemError(SQLMemCode::DataSetSetFieldDataNilField, SQLMemNilPointer);
   const TDataSetState state = State();
   if (!dsWriteModes.Contains(state))
     SQLMemError(SQLMemCode::DataSetSetFieldDataDatasetNotInEditOrInsert, SQLMemDatasetNotInEditOrInsert);
@@ -330,7 +330,7 @@ void TSQLMemDataSet::SetFieldData(TField* field, const Byte* buffer) {
   }
   Byte* record = RecordBufferOfState();
   if (record == nullptr || cursor_ == nullptr)
-    SQLMemError(SQLMemCode::DataSetSetFieldDataNilPointer2, SQLMemNilPointer);
+    SQLMemError(SQLMemCode::DataSetSetFieldDataNoRecordBuffer, SQLMemNilPointer);
   fieldChanged_ = true;
   const bool notify = state != dsCalcFields && state != dsFilter && state != dsNewValue;
   if (calculated) {

@@ -123,12 +123,12 @@ void TSQLMemDataSet::SetBookmarkFlag(Byte* buffer, TBookmarkFlag value) {
 
 // ---- navigation ----
 
-void TSQLMemDataSet::InternalFirst() { CheckCursor(SQLMemCode::DataSetCheckCursor2).SetBeginOfData(); }
+void TSQLMemDataSet::InternalFirst() { CheckCursor(SQLMemCode::DataSetFirstOrPostCheckCursor).SetBeginOfData(); }
 
 void TSQLMemDataSet::InternalLast() { CheckCursor(SQLMemCode::DataSetInternalLastCheckCursor).SetEndOfData(); }
 
 TGetResult TSQLMemDataSet::GetRecord(Byte* buffer, TGetMode getMode, bool doCheck) {
-  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetCheckCursor);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetUseCountOrGetRecordCheckCursor);
   if (recordWritten_ && getMode == gmCurrent && cursor.CurrentRecordBuffer != nullptr) {
     // Just posted: the cursor's buffer holds the record as written.
     if (cursor.CurrentRecordBuffer != buffer)

@@ -206,9 +206,9 @@ bool TSQLMemDataSet::FindRecord(bool restart, bool goForward) {
 // ---- Locate and Lookup ----
 
 bool TSQLMemDataSet::LocateRecord(const AnsiString& keyFields, const Variant& keyValues, TLocateOptions options) {
-  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetNilPointer);
+  TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetLocateNilPointer);
   Byte* buffer = TempBuffer();
-  if (buffer == nullptr) SQLMemError(SQLMemCode::DataSetNilPointer, SQLMemNilPointer);
+  if (buffer == nullptr) SQLMemError(SQLMemCode::DataSetLocateNilPointer, SQLMemNilPointer);
   Byte* savedFilterBuffer = filterBuffer_;
   const TDataSetState saved = SetTempState(dsFilter);
   filterBuffer_ = buffer;
@@ -231,7 +231,7 @@ bool TSQLMemDataSet::Locate(const AnsiString& keyFields, const Variant& keyValue
   DoBeforeScroll();
   CheckBrowseMode();
   CursorPosChanged();
-  CheckCursor(SQLMemCode::DataSetNilPointer);
+  CheckCursor(SQLMemCode::DataSetLocateNilPointer);
   const bool found = LocateRecord(keyFields, keyValues, options);
   if (found) {
     Resync(TResyncMode{rmExact, rmCenter});
@@ -244,7 +244,7 @@ Variant TSQLMemDataSet::Lookup(const AnsiString& keyFields, const Variant& keyVa
   Variant result = Null();
   CheckBrowseMode();
   CursorPosChanged();
-  CheckCursor(SQLMemCode::DataSetNilPointer);
+  CheckCursor(SQLMemCode::DataSetLocateNilPointer);
   if (!LocateRecord(keyFields, keyValues, TLocateOptions{})) return result;
   const TDataSetState saved = SetTempState(dsCalcFields);
   TryFinally(

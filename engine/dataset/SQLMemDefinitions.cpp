@@ -297,15 +297,15 @@ void EngineDefsToAdvFieldDefs(const TSQLMemFieldDefs& engineFieldDefs, const TSQ
       case ckNotNull: {
         const TSQLMemFieldDef& field =
             ConstrainedField(tableFieldDefs, static_cast<const TSQLMemConstraintDefNotNull&>(constraint),
-                             SQLMemCode::DefinitionsEngineDefsToAdvFieldDefsConstrainedField2);
+                             SQLMemCode::DefinitionsEngineDefsToAdvFieldDefsConstrainedFieldNotNull);
         // A column the cursor does not show (a projection) has no definition to mark.
         if (TSQLMemAdvFieldDef* adv = advFieldDefs.FindByName(field.Name)) adv->Required = true;
         break;
       }
       case ckCheck: {
         const auto& check = static_cast<const TSQLMemConstraintDefCheck&>(constraint);
-        const TSQLMemFieldDef& field =
-            ConstrainedField(tableFieldDefs, check, SQLMemCode::DefinitionsEngineDefsToAdvFieldDefsConstrainedField);
+        const TSQLMemFieldDef& field = ConstrainedField(
+            tableFieldDefs, check, SQLMemCode::DefinitionsEngineDefsToAdvFieldDefsConstrainedFieldCheck);
         if (TSQLMemAdvFieldDef* adv = advFieldDefs.FindByName(field.Name)) {
           adv->MinValue.Assign(check.MinValue, true);
           adv->MaxValue.Assign(check.MaxValue, true);
@@ -360,10 +360,11 @@ void EngineDefsToFieldDefs(const TSQLMemFieldDefs& engineFieldDefs, const TSQLMe
 void BuildEngineIndexDef(TSQLMemIndexDef& indexDef, const AnsiString& name, const AnsiString& fields,
                          TIndexOptions options, const AnsiString& descFields, const AnsiString& caseInsFields,
                          const TFieldDefs& fieldDefs, const TSQLMemAdvFieldDefs& advFieldDefs) {
-  if (name.empty()) SQLMemError(SQLMemCode::DefinitionsBuildEngineIndexDef, "Invalid index name '%s'", {name});
+  if (name.empty())
+    SQLMemError(SQLMemCode::DefinitionsBuildEngineIndexDefInvalidName, "Invalid index name '%s'", {name});
   const std::vector<AnsiString> columns = SplitFieldList(fields);
   if (columns.empty())
-    SQLMemError(SQLMemCode::DefinitionsBuildEngineIndexDef2, "Cannot find index field '%s'", {fields});
+    SQLMemError(SQLMemCode::DefinitionsBuildEngineIndexDefNoFields, "Cannot find index field '%s'", {fields});
   const std::vector<AnsiString> descending = SplitFieldList(descFields);
   const std::vector<AnsiString> caseInsensitive = SplitFieldList(caseInsFields);
   indexDef.Name = EngineName(name);
@@ -374,7 +375,7 @@ void BuildEngineIndexDef(TSQLMemIndexDef& indexDef, const AnsiString& name, cons
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const AnsiString& field = columns[i];
     if (!FieldDefExists(fieldDefs, field) && advFieldDefs.FindByName(field) == nullptr)
-      SQLMemError(SQLMemCode::DefinitionsBuildEngineIndexDef3, "Cannot find index field '%s'", {field});
+      SQLMemError(SQLMemCode::DefinitionsBuildEngineIndexDefFieldNotFound, "Cannot find index field '%s'", {field});
     TSQLMemIndexColumn& column = indexDef.GetColumn(static_cast<Integer>(i));
     column.Name = EngineName(field);
     column.Descending = ListHas(descending, field) || (options.Contains(ixDescending) && descending.empty()) ? 1 : 0;

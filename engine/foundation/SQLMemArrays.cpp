@@ -579,7 +579,7 @@ void TSQLMemHashArray::SetSlot(Cardinal slot, Cardinal word, Byte* bucket) {
 
 bool TSQLMemHashArray::FindOrAdd(Cardinal key, const void* data) {
   if (data != nullptr && dataSize_ < 1)
-    SQLMemError(SQLMemCode::HashArrayFindOrAdd2, "Invalid data size = %d", {dataSize_});
+    SQLMemError(SQLMemCode::HashArrayFindOrAddInvalidDataSize, "Invalid data size = %d", {dataSize_});
   const Cardinal slot = SlotOf(key);
   const Cardinal word = SlotWord(slot);
   Byte* bucket = Bucket(slot);
@@ -610,7 +610,7 @@ bool TSQLMemHashArray::FindOrAdd(Cardinal key, const void* data) {
 
   const Int64 maxCount = Int64{1} << (32 - bits_);
   if (n >= maxCount)
-    SQLMemError(SQLMemCode::HashArrayFindOrAdd, "Invalid count = %d, max count = %d", {n + 1, maxCount});
+    SQLMemError(SQLMemCode::HashArrayFindOrAddBucketFull, "Invalid count = %d, max count = %d", {n + 1, maxCount});
   const Int64 needed = CheckedMul(n + 1, entrySize_);
   const Int64 blockSize = MemBlockSize(bucket);
   if (blockSize < needed) {
@@ -702,11 +702,11 @@ void TSQLMemScanSearchConditionArray::AddFromList(TSQLMemScanPendingList& pendin
   while (!pending.empty()) {
     TSQLMemScanPendingEntry& entry = pending.front();
     if (entry.Expression == nullptr)
-      SQLMemError(SQLMemCode::ScanSearchConditionArrayAddFromListPointerIsNil, SQLMemPointerIsNil);
+      SQLMemError(SQLMemCode::ScanSearchConditionArrayAddFromListPointerIsNilExpression, SQLMemPointerIsNil);
     if (entry.Node == nullptr)
-      SQLMemError(SQLMemCode::ScanSearchConditionArrayAddFromListPointerIsNil2, SQLMemPointerIsNil);
+      SQLMemError(SQLMemCode::ScanSearchConditionArrayAddFromListPointerIsNilNode, SQLMemPointerIsNil);
     if (entry.KeyBuffer == nullptr)
-      SQLMemError(SQLMemCode::ScanSearchConditionArrayAddFromListPointerIsNil3, SQLMemPointerIsNil);
+      SQLMemError(SQLMemCode::ScanSearchConditionArrayAddFromListPointerIsNilKeyBuffer, SQLMemPointerIsNil);
     const auto& addCondition = ScanConditionServices().AddCondition;
     if (!addCondition) SQLMemError(SQLMemCode::ArraysNotImplementedYet, SQLMemNotImplementedYet);
     addCondition(*entry.Expression, entry.Node);

@@ -69,10 +69,10 @@ TSQLMemCompressedBLOBStream::TSQLMemCompressedBLOBStream(TStream& baseStream, co
       descriptor_(descriptor) {
   const Int64 start = descriptor_.StartPosition;
   if (start < 0) {
-    SQLMemError(SQLMemCode::CompressedBLOBStreamCreateCannotSetStreamPosition2, SQLMemCannotSetStreamPosition,
+    SQLMemError(SQLMemCode::CompressedBLOBStreamCreateCannotSeekStartPosition, SQLMemCannotSetStreamPosition,
                 {start, baseStream_.GetPosition(), baseStream_.GetSize()});
   }
-  StreamSeekChecked(baseStream_, SQLMemCode::CompressedBLOBStreamCreateCannotSetStreamPosition2, start);
+  StreamSeekChecked(baseStream_, SQLMemCode::CompressedBLOBStreamCreateCannotSeekStartPosition, start);
   blockSize_ = descriptor_.BlockSize;
   baseOffset_ = start;
   if (algorithm_ != 0) {
@@ -94,7 +94,7 @@ TSQLMemCompressedBLOBStream::TSQLMemCompressedBLOBStream(TStream& baseStream, co
     position_ = 0;
   } else {
     if (baseStream_.GetPosition() != start) {
-      SQLMemError(SQLMemCode::CompressedBLOBStreamCreateCannotSetStreamPosition, SQLMemCannotSetStreamPosition,
+      SQLMemError(SQLMemCode::CompressedBLOBStreamCreateNotAtStartPosition, SQLMemCannotSetStreamPosition,
                   {start, baseStream_.GetPosition(), baseStream_.GetSize()});
     }
     if (isNew) {
@@ -126,7 +126,7 @@ void TSQLMemCompressedBLOBStream::LoadBlockHeaders() {
   compressedSize_ = 0;
   const Int64 start = descriptor_.StartPosition;
   if (baseStream_.GetPosition() != start) {
-    SQLMemError(SQLMemCode::CompressedBLOBStreamLoadBlockHeadersCannotSetStreamPosition, SQLMemCannotSetStreamPosition,
+    SQLMemError(SQLMemCode::CompressedBLOBStreamLoadBlockHeadersNotAtStartPosition, SQLMemCannotSetStreamPosition,
                 {start, baseStream_.GetPosition(), baseStream_.GetSize()});
   }
   headers_.SetSize(0);
@@ -149,13 +149,13 @@ void TSQLMemCompressedBLOBStream::LoadBlockHeaders() {
 
     const bool chained = header.CompressedSize >= 0 && header.NextOffset == kHeaderSize + header.CompressedSize;
     if (!chained) {
-      SQLMemError(SQLMemCode::CompressedBLOBStreamLoadBlockHeadersCannotSetStreamPosition2,
+      SQLMemError(SQLMemCode::CompressedBLOBStreamLoadBlockHeadersCannotSetNextBlockPosition,
                   SQLMemCannotSetStreamPosition,
                   {WrappingAdd(at, header.NextOffset), baseStream_.GetPosition(), baseSize});
     }
     if (header.NextOffset > baseSize - at) {  // the block's bytes run past the end of the base
       if (!tolerant_) {
-        SQLMemError(SQLMemCode::CompressedBLOBStreamLoadBlockHeadersCannotSetStreamPosition2,
+        SQLMemError(SQLMemCode::CompressedBLOBStreamLoadBlockHeadersCannotSetNextBlockPosition,
                     SQLMemCannotSetStreamPosition, {at + header.NextOffset, baseStream_.GetPosition(), baseSize});
       }
       stoppedEarly = true;
@@ -174,7 +174,7 @@ void TSQLMemCompressedBLOBStream::LoadBlockHeaders() {
     size_ += header.UncompressedSize;
     compressedSize_ += header.CompressedSize;
     headers_.Append(header, at);
-    StreamSeekChecked(baseStream_, SQLMemCode::CompressedBLOBStreamLoadBlockHeadersCannotSetStreamPosition2,
+    StreamSeekChecked(baseStream_, SQLMemCode::CompressedBLOBStreamLoadBlockHeadersCannotSetNextBlockPosition,
                       at + header.NextOffset);
   }
   if (stoppedEarly) descriptor_.BlockCount = i;
@@ -338,8 +338,9 @@ void TSQLMemCompressedBLOBStream::Append(const Byte* data, Integer count) {
     THeapBlock packed;
     const CompressedBlockHeader header = CompressBlock(merged.Data(), static_cast<Integer>(filled + n), packed);
     const CompressedBlockHeader before = headers_.GetHeader(last);
-    WriteBlockAt(headers_.GetPosition(last), header, packed, SQLMemCode::CompressedBLOBStreamAppendWrite,
-                 SQLMemCode::CompressedBLOBStreamAppendWrite2, SQLMemCode::CompressedBLOBStreamAppendWrite3, false);
+    WriteBlockAt(headers_.GetPosition(last), header, packed, SQLMemCode::CompressedBLOBStreamAppendWriteSeek,
+                 SQLMemCode::CompressedBLOBStreamAppendWriteHeader, SQLMemCode::CompressedBLOBStreamAppendWriteBlock,
+                 false);
     headers_.SetHeader(last, header);
     compressedSize_ += Int64{header.CompressedSize} - before.CompressedSize;
     Advance(n);
@@ -354,8 +355,9 @@ void TSQLMemCompressedBLOBStream::Append(const Byte* data, Integer count) {
       const Integer n = std::min<Integer>(blockSize_, count - done);
       THeapBlock packed;
       const CompressedBlockHeader header = CompressBlock(data + done, n, packed);
-      WriteBlockAt(at, header, packed, SQLMemCode::CompressedBLOBStreamAppendWrite,
-                   SQLMemCode::CompressedBLOBStreamAppendWrite2, SQLMemCode::CompressedBLOBStreamAppendWrite3, false);
+      WriteBlockAt(at, header, packed, SQLMemCode::CompressedBLOBStreamAppendWriteSeek,
+                   SQLMemCode::CompressedBLOBStreamAppendWriteHeader, SQLMemCode::CompressedBLOBStreamAppendWriteBlock,
+                   false);
       headers_.Append(header, at);
       at += header.NextOffset;
       compressedSize_ += header.CompressedSize;
@@ -440,8 +442,9 @@ void TSQLMemCompressedBLOBStream::Truncate(Int64 newSize) {
     if (baseStream_.GetSize() != at)
       SQLMemError(SQLMemCode::CompressedBLOBStreamTruncateInvalidStreamSize, SQLMemInvalidStreamSize,
                   {baseStream_.GetSize(), at});
-    WriteBlockAt(at, header, packed, SQLMemCode::CompressedBLOBStreamTruncateWrite,
-                 SQLMemCode::CompressedBLOBStreamTruncateWrite2, SQLMemCode::CompressedBLOBStreamTruncateWrite3, true);
+    WriteBlockAt(at, header, packed, SQLMemCode::CompressedBLOBStreamTruncateWriteSeek,
+                 SQLMemCode::CompressedBLOBStreamTruncateWriteHeader,
+                 SQLMemCode::CompressedBLOBStreamTruncateWriteBlock, true);
     headers_.SetHeader(kept, header);
     headers_.SetPosition(kept, at);
     headers_.SetSize(kept + 1);

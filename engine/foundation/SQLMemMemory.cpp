@@ -131,11 +131,11 @@ std::atomic<UInt64> nextManagerId{1};
 
 // The failures of the hot operations, out of line so that the common path sets up no call frame for them.
 [[noreturn, gnu::noinline, gnu::cold]] void RaiseZeroSize() {
-  SQLMemError(SQLMemCode::MemoryProcessManagerOwner2, "Cannot alocate 0 bytes");
+  SQLMemError(SQLMemCode::MemoryProcessManagerOwnerZeroSize, "Cannot alocate 0 bytes");
 }
 [[noreturn, gnu::noinline, gnu::cold]] void RaiseInvalidPointer(Integer code) { SQLMemError(code, "Invalid pointer"); }
 [[noreturn, gnu::noinline, gnu::cold]] void RaiseOverrun() {
-  SQLMemError(SQLMemCode::MemoryProcessManagerOwner, "Memory overrun detected");
+  SQLMemError(SQLMemCode::MemoryProcessManagerOwnerOverrun, "Memory overrun detected");
 }
 
 // Adds one to a counter that only its own thread writes: no read-modify-write is needed.
@@ -495,7 +495,8 @@ void TSQLMemMemoryManager::ReallocMem(void*& p, bool zeroFill, Int64 newSize) {
   CallTally& tally = ThreadTally();
   CountCall(tally.reallocMem);
   try {
-    if (p == nullptr || !HasHeaderSignature(p)) SQLMemError(SQLMemCode::MemoryManagerReallocMem, "Invalid pointer");
+    if (p == nullptr || !HasHeaderSignature(p))
+      SQLMemError(SQLMemCode::MemoryManagerReallocMemInvalidPointer, "Invalid pointer");
     if (ReallocInPlace(tally, p, zeroFill, newSize)) return;
     const Int64 oldSize = StoredSize(p);
     void* q = DoGetMem(tally, newSize);
@@ -514,7 +515,7 @@ void TSQLMemMemoryManager::ReallocMem(void*& p, bool zeroFill, Int64 newSize) {
     }
     p = q;
   } catch (const Exception& e) {
-    SQLMemError(SQLMemCode::MemoryManagerReallocMem2, "ReallocMem error: %s", {e.Message()});
+    SQLMemError(SQLMemCode::MemoryManagerReallocMemFailed, "ReallocMem error: %s", {e.Message()});
   }
 }
 

@@ -271,13 +271,13 @@ void TSQLMemVariant::ConvertTo(Integer t) {
 void TSQLMemVariant::LoadFromStream(TStream& stream) {
   Clear(edtNone);
   Byte type = 0;
-  ReadChecked(stream, &type, 1, SQLMemCode::VariantLoadFromStreamRead);
+  ReadChecked(stream, &type, 1, SQLMemCode::VariantLoadFromStreamReadDataType);
   dataType_ = type;
   Byte mark = 0;
-  ReadChecked(stream, &mark, 1, SQLMemCode::VariantLoadFromStreamRead2);
+  ReadChecked(stream, &mark, 1, SQLMemCode::VariantLoadFromStreamReadNullFlag);
   if (mark != 0) return;  // null: nothing follows
   Byte sizeBytes[4];
-  ReadChecked(stream, sizeBytes, 4, SQLMemCode::VariantLoadFromStreamRead3);
+  ReadChecked(stream, sizeBytes, 4, SQLMemCode::VariantLoadFromStreamReadSize);
   const Integer size = LoadValue<Integer>(sizeBytes);
   if (size == 0) return;
   const Int64 position = stream.Position();

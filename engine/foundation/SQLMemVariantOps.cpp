@@ -197,13 +197,13 @@ Integer NotNumericCode(TArithOp op) {
   switch (op) {
     case TArithOp::Add:
     case TArithOp::Subtract:
-      return SQLMemCode::VariantOpsNotNumericCode;
+      return SQLMemCode::VariantOpsNotNumericCodeAddOrSubtract;
     case TArithOp::Multiply:
-      return SQLMemCode::VariantOpsNotNumericCode2;
+      return SQLMemCode::VariantOpsNotNumericCodeMultiply;
     case TArithOp::Divide:
-      return SQLMemCode::VariantOpsNotNumericCode3;
+      return SQLMemCode::VariantOpsNotNumericCodeDivide;
   }
-  return SQLMemCode::VariantOpsNotNumericCode;
+  return SQLMemCode::VariantOpsNotNumericCodeAddOrSubtract;
 }
 
 const char* OperatorText(TArithOp op) {

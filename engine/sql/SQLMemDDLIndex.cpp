@@ -45,25 +45,25 @@ void TSQLMemDDLCreateIndex::Parse() {
   if (IsWord("UNIQUE")) {
     Unique = true;
     if (!ReadNextToken()) SQLMemError(SQLMemCode::DDLCreateIndexParseBlankSQLCommand, SQLMemBlankSQLCommand);
-    ExpectWord(*this, "INDEX", SQLMemCode::DDLCreateIndexParseIndexKeywordExpected,
-               SQLMemCode::DDLCreateIndexParseIndexKeywordExpected2, SQLMemIndexKeywordExpected);
+    ExpectWord(*this, "INDEX", SQLMemCode::DDLCreateIndexParseIndexKeywordExpectedOtherKeyword,
+               SQLMemCode::DDLCreateIndexParseIndexKeywordExpectedNoKeyword, SQLMemIndexKeywordExpected);
   }
   if (!ReadNextToken()) SQLMemError(SQLMemCode::DDLCreateIndexParseBlankSQLCommand, SQLMemBlankSQLCommand);
   if (IsWord("IF")) {
     NextOrEnd(*this, SQLMemCode::UnexpectedEndOfCommand);
-    ExpectWord(*this, "NOT", SQLMemCode::DDLCreateIndexParseNotKeywordExpected,
-               SQLMemCode::DDLCreateIndexParseNotKeywordExpected2, SQLMemNotKeywordExpected);
+    ExpectWord(*this, "NOT", SQLMemCode::DDLCreateIndexParseNotKeywordExpectedOtherKeyword,
+               SQLMemCode::DDLCreateIndexParseNotKeywordExpectedNoKeyword, SQLMemNotKeywordExpected);
     NextOrEnd(*this, SQLMemCode::UnexpectedEndOfCommand);
-    ExpectWord(*this, "EXISTS", SQLMemCode::DDLCreateIndexParseExistsKeywordExpected,
-               SQLMemCode::DDLCreateIndexParseExistsKeywordExpected2, SQLMemExistsKeywordExpected);
+    ExpectWord(*this, "EXISTS", SQLMemCode::DDLCreateIndexParseExistsKeywordExpectedOtherKeyword,
+               SQLMemCode::DDLCreateIndexParseExistsKeywordExpectedNoKeyword, SQLMemExistsKeywordExpected);
     IfNotExists = true;
     NextOrEnd(*this, SQLMemCode::UnexpectedEndOfCommand);
   }
   if (!IsName()) TokenError(SQLMemCode::DDLIndexNameExpected, SQLMemIndexNameExpected);
   IndexName = token_.Text;
   NextOrEnd(*this, SQLMemCode::UnexpectedEndOfCommand);
-  ExpectWord(*this, "ON", SQLMemCode::DDLCreateIndexParseOnKeywordExpected,
-             SQLMemCode::DDLCreateIndexParseOnKeywordExpected2, SQLMemOnKeywordExpected);
+  ExpectWord(*this, "ON", SQLMemCode::DDLCreateIndexParseOnKeywordExpectedOtherKeyword,
+             SQLMemCode::DDLCreateIndexParseOnKeywordExpectedNoKeyword, SQLMemOnKeywordExpected);
   NextOrEnd(*this, SQLMemCode::UnexpectedEndOfCommand);
   if (IsWord("MEMORY")) {
     InMemory = true;
@@ -116,23 +116,23 @@ void TSQLMemDDLCreateIndex::Execute(bool, bool&, bool) {
 
 void TSQLMemDDLDropIndex::Parse() {
   InMemory = false;
-  if (!ReadNextToken()) EndOfCommandError(SQLMemCode::DDLDropIndexParseEndOfCommand2);
+  if (!ReadNextToken()) EndOfCommandError(SQLMemCode::DDLDropIndexParseEndOfCommandAfterIndex);
   if (IsWord("IF")) {
-    NextOrEnd(*this, SQLMemCode::DDLDropIndexParseEndOfCommand);
-    ExpectWord(*this, "EXISTS", SQLMemCode::DDLDropIndexParseExistsKeywordExpected,
-               SQLMemCode::DDLDropIndexParseExistsKeywordExpected2, SQLMemExistsKeywordExpected);
+    NextOrEnd(*this, SQLMemCode::DDLDropIndexParseEndOfCommandAfterOption);
+    ExpectWord(*this, "EXISTS", SQLMemCode::DDLDropIndexParseExistsKeywordExpectedOtherKeyword,
+               SQLMemCode::DDLDropIndexParseExistsKeywordExpectedNoKeyword, SQLMemExistsKeywordExpected);
     IfExists = true;
-    NextOrEnd(*this, SQLMemCode::DDLDropIndexParseEndOfCommand);
+    NextOrEnd(*this, SQLMemCode::DDLDropIndexParseEndOfCommandAfterOption);
   }
   if (IsWord("MEMORY")) {
     InMemory = true;
-    NextOrEnd(*this, SQLMemCode::DDLDropIndexParseEndOfCommand);
+    NextOrEnd(*this, SQLMemCode::DDLDropIndexParseEndOfCommandAfterOption);
   }
   if (!IsName()) TokenError(SQLMemCode::DDLDropIndexParseTableNameExpected, SQLMemTableNameExpected);
   TableName = token_.Text;
-  NextOrEnd(*this, SQLMemCode::DDLDropIndexParseEndOfCommand3);
+  NextOrEnd(*this, SQLMemCode::DDLDropIndexParseEndOfCommandAfterTableName);
   if (token_.TokenType != tktDot) TokenExpectedError(SQLMemCode::DDLDropIndexParseTokenExpected, ".");
-  NextOrEnd(*this, SQLMemCode::DDLDropIndexParseEndOfCommand4);
+  NextOrEnd(*this, SQLMemCode::DDLDropIndexParseEndOfCommandAfterDot);
   if (!IsName()) TokenError(SQLMemCode::DDLIndexNameExpected, SQLMemIndexNameExpected);
   IndexName = token_.Text;
   ReadNextToken();

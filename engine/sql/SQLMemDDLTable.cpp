@@ -75,7 +75,7 @@ void TSQLMemDDLAlterTable::Parse() {
 void TSQLMemDDLAlterTable::ParseAlteration() {
   if (AtEnd()) EndOfCommandError(SQLMemCode::UnexpectedEndOfCommand);
   if (token_.TokenType != tktReservedWord)
-    TokenError(SQLMemCode::DDLAlterTableParseAlterationAddDropAlterExpected2, SQLMemAddDropAlterExpected);
+    TokenError(SQLMemCode::DDLAlterTableParseAlterationAddDropAlterExpectedNoKeyword, SQLMemAddDropAlterExpected);
   if (IsWord("ADD")) {
     ParseAdd();
   } else if (IsWord("DROP")) {
@@ -89,7 +89,7 @@ void TSQLMemDDLAlterTable::ParseAlteration() {
   } else if (IsWord("RENAME")) {
     ParseRename();
   } else {
-    TokenError(SQLMemCode::DDLAlterTableParseAlterationAddDropAlterExpected, SQLMemAddDropAlterExpected);
+    TokenError(SQLMemCode::DDLAlterTableParseAlterationAddDropAlterExpectedUnknownKeyword, SQLMemAddDropAlterExpected);
   }
 }
 

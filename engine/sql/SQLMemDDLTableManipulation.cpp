@@ -388,7 +388,8 @@ Byte TSQLMemDDLTableManipulation::ParseReferentialAction(Integer code, const cha
     } else if (IsWord("DEFAULT")) {
       action = fkaSetDefault;
     } else {
-      TokenExpectedError(SQLMemCode::DDLTableManipulationParseReferentialActionTokenExpected, "NULL or DEFAULT");
+      TokenExpectedError(SQLMemCode::DDLTableManipulationParseReferentialActionTokenExpectedAfterSet,
+                         "NULL or DEFAULT");
     }
   } else if (IsWord("NO")) {
     Next(SQLMemCode::UnexpectedEndOfCommand);
@@ -396,7 +397,8 @@ Byte TSQLMemDDLTableManipulation::ParseReferentialAction(Integer code, const cha
       TokenExpectedError(SQLMemCode::DDLTableManipulationParseReferentialActionActionExpected, "ACTION");
     action = fkaNoAction;
   } else if (!IsWord("CASCADE")) {
-    TokenExpectedError(SQLMemCode::DDLTableManipulationParseReferentialActionTokenExpected2, "CASCADE or SET or NO");
+    TokenExpectedError(SQLMemCode::DDLTableManipulationParseReferentialActionTokenExpectedAction,
+                       "CASCADE or SET or NO");
   }
   ReadNextToken();
   return action;
@@ -446,12 +448,12 @@ void TSQLMemDDLTableManipulation::ParseForeignKey() {
   }
   if (!IsWord("ON")) return;
   bool isUpdate = false;
-  Byte action = ParseReferentialAction(SQLMemCode::DDLTableManipulationParseForeignKeyParseReferentialAction, "UPDATE",
-                                       "DELETE", isUpdate);
+  Byte action = ParseReferentialAction(SQLMemCode::DDLTableManipulationParseForeignKeyParseReferentialActionFirst,
+                                       "UPDATE", "DELETE", isUpdate);
   (isUpdate ? key.UpdateAction : key.DeleteAction) = action;
   if (!IsWord("ON")) return;
   const bool firstWasUpdate = isUpdate;
-  action = ParseReferentialAction(SQLMemCode::DDLTableManipulationParseForeignKeyParseReferentialAction2,
+  action = ParseReferentialAction(SQLMemCode::DDLTableManipulationParseForeignKeyParseReferentialActionSecond,
                                   firstWasUpdate ? "DELETE" : "UPDATE", nullptr, isUpdate);
   (isUpdate ? key.UpdateAction : key.DeleteAction) = action;
 }

@@ -132,7 +132,7 @@ TSQLMemSQLInsert::TSQLMemSQLInsert(TSQLMemLexer& lexer, const TSQLMemSQLContext&
 TSQLMemSQLInsert::~TSQLMemSQLInsert() = default;
 
 void TSQLMemSQLInsert::Parse() {
-  if (!ReadNextToken()) EndOfCommandError(SQLMemCode::SQLInsertParseEndOfCommand2);
+  if (!ReadNextToken()) EndOfCommandError(SQLMemCode::SQLInsertParseEndOfCommandAfterInsert);
   if (!IsWord("INTO")) TokenExpectedError(SQLMemCode::SQLInsertParseIntoExpected, "INTO");
   if (!ReadNextToken()) EndOfCommandError(SQLMemCode::UnexpectedEndOfCommand);
   ParseTableName();
@@ -140,27 +140,29 @@ void TSQLMemSQLInsert::Parse() {
     for (;;) {
       if (!ReadNextToken()) EndOfCommandError(SQLMemCode::UnexpectedEndOfCommand);
       if (!IsName() && token_.TokenType != tktReservedWord)
-        TokenError(SQLMemCode::SQLInsertParseTokenError, "Field name expected, but '%s' found at line %d, column %d");
+        TokenError(SQLMemCode::SQLInsertParseTokenErrorColumnName,
+                   "Field name expected, but '%s' found at line %d, column %d");
       Columns.push_back(token_.Text);
       if (!ReadNextToken()) EndOfCommandError(SQLMemCode::UnexpectedEndOfCommand);
       if (token_.TokenType == tktRightParenthesis) break;
       if (token_.TokenType != tktComma)
-        TokenError(SQLMemCode::SQLInsertParseTokenError2,
+        TokenError(SQLMemCode::SQLInsertParseTokenErrorColumnSeparator,
                    "')' or ',' symbol expected, but '%s' found at line %d, column %d");
     }
-    if (!ReadNextToken()) EndOfCommandError(SQLMemCode::SQLInsertParseEndOfCommand3);
+    if (!ReadNextToken()) EndOfCommandError(SQLMemCode::SQLInsertParseEndOfCommandAfterColumns);
   }
   if (IsWord("VALUES")) {
     const TToken valuesToken = token_;
     if (!ReadNextToken() || token_.TokenType != tktLeftParenthesis)
-      TokenError(SQLMemCode::SQLInsertParseTokenError3, "'(' symbol expected, but '%s' found at line %d, column %d");
+      TokenError(SQLMemCode::SQLInsertParseTokenErrorValuesOpen,
+                 "'(' symbol expected, but '%s' found at line %d, column %d");
     for (;;) {
-      if (!ReadNextToken()) EndOfCommandError(SQLMemCode::SQLInsertParseEndOfCommand);
+      if (!ReadNextToken()) EndOfCommandError(SQLMemCode::SQLInsertParseEndOfCommandInValues);
       auto value = NewExpression();
       value->ParseValueExpression(lexer_);
       if (value->IsEmpty()) TokenError(SQLMemCode::SQLTokenError, "Error parsing parameter '%s' at line %d, column %d");
       Values.push_back(std::move(value));
-      if (!ReadCurrentToken()) EndOfCommandError(SQLMemCode::SQLInsertParseEndOfCommand);
+      if (!ReadCurrentToken()) EndOfCommandError(SQLMemCode::SQLInsertParseEndOfCommandInValues);
       if (token_.TokenType == tktRightParenthesis) break;
       // The token between two values is skipped, whatever it is.
     }
@@ -224,8 +226,8 @@ void TSQLMemSQLInsert::Execute(bool makeDataSet, bool& readOnly, bool /*requestL
     AnsiString errorLog;
     BatchMoveRecords(result, *target, options, errorLog);
     if (!errorLog.empty())
-      SQLMemError(SQLMemCode::SQLInsertExecute, "Error - INSERT from SELECT failed, table name = %s, error log: %s",
-                  {TableName, errorLog});
+      SQLMemError(SQLMemCode::SQLInsertExecuteInsertFromSelectFailed,
+                  "Error - INSERT from SELECT failed, table name = %s, error log: %s", {TableName, errorLog});
     RowsAffected = target->RecordCount() - before;
     return;
   }
@@ -239,7 +241,8 @@ void TSQLMemSQLInsert::Execute(bool makeDataSet, bool& readOnly, bool /*requestL
       TSQLMemVariant* value = Values[i]->GetValue(true);
       if (value == nullptr)
         SQLMemError(
-            SQLMemCode::SQLInsertExecute2, "Parameter Value undefined (FieldName='%s', Type='%s')",
+            SQLMemCode::SQLInsertExecuteParameterValueUndefined,
+            "Parameter Value undefined (FieldName='%s', Type='%s')",
             {field.FieldName(), DataTypeName(target->AdvFieldDefs().FindByName(field.FieldName()) != nullptr
                                                  ? target->AdvFieldDefs().FindByName(field.FieldName())->FieldType
                                                  : 0)});
@@ -269,14 +272,14 @@ void TSQLMemSQLUpdate::Parse() {
   for (;;) {
     if (!ReadNextToken()) EndOfCommandError(SQLMemCode::SQLUpdateParseEndOfCommand);
     SetNames.push_back(token_.Text);
-    if (!ReadNextToken() || token_.Text != "=") TokenExpectedError(SQLMemCode::SQLUpdateParseTokenExpected, "=");
+    if (!ReadNextToken() || token_.Text != "=") TokenExpectedError(SQLMemCode::SQLUpdateParseTokenExpectedEquals, "=");
     if (!ReadNextToken()) EndOfCommandError(SQLMemCode::UnexpectedEndOfCommand);
     auto value = NewExpression();
     value->ParseValueExpression(lexer_);
     if (value->IsEmpty()) TokenError(SQLMemCode::SQLTokenError, "Error parsing parameter '%s' at line %d, column %d");
     SetValues.push_back(std::move(value));
     if (!ReadCurrentToken() || IsWord("WHERE")) break;
-    if (token_.TokenType != tktComma) TokenExpectedError(SQLMemCode::SQLUpdateParseTokenExpected2, ",");
+    if (token_.TokenType != tktComma) TokenExpectedError(SQLMemCode::SQLUpdateParseTokenExpectedComma, ",");
   }
   // The finder: "select * from [MEMORY] [database .] table", then the WHERE and what follows it. The
   // finder takes the statement's context as this statement does, so only what the statement wrote

@@ -42,8 +42,8 @@ void TSQLMemDatabaseManagement::ParseTarget(const TCodes& codes) {
 }
 
 void TSQLMemCreateDatabase::Parse() {
-  ParseTarget({SQLMemCode::CreateDatabaseParse, SQLMemCode::CreateDatabaseParse2, SQLMemCode::CreateDatabaseParse4,
-               SQLMemCode::CreateDatabaseParse3});
+  ParseTarget({SQLMemCode::CreateDatabaseParseBlankSQLCommand, SQLMemCode::CreateDatabaseParseNameExpected,
+               SQLMemCode::CreateDatabaseParseFileNameExpected, SQLMemCode::CreateDatabaseParseMemoryNameExpected});
   if (TargetInMemory) {
     ExpectStatementEnd();
     return;
@@ -67,8 +67,8 @@ void TSQLMemCreateDatabase::Execute(bool, bool&, bool) {
 }
 
 void TSQLMemDropDatabase::Parse() {
-  ParseTarget({SQLMemCode::DropDatabaseParse, SQLMemCode::DropDatabaseParse2, SQLMemCode::DropDatabaseParse4,
-               SQLMemCode::DropDatabaseParse3});
+  ParseTarget({SQLMemCode::DropDatabaseParseBlankSQLCommand, SQLMemCode::DropDatabaseParseNameExpected,
+               SQLMemCode::DropDatabaseParseFileNameExpected, SQLMemCode::DropDatabaseParseMemoryNameExpected});
   ExpectStatementEnd();
 }
 

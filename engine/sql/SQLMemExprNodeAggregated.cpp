@@ -107,8 +107,8 @@ void TSQLMemExprNodeAggregated::Accumulate(Integer weight) {
     case opAvg: {
       const bool sum = operator_ == opSum;
       if (!work_.IsNull() && !work_.IsNumeric())
-        SQLMemError(sum ? SQLMemCode::ExprNodeAggregatedAccumulateNotNumericArgument
-                        : SQLMemCode::ExprNodeAggregatedAccumulateNotNumericArgument2,
+        SQLMemError(sum ? SQLMemCode::ExprNodeAggregatedAccumulateNotNumericArgumentSum
+                        : SQLMemCode::ExprNodeAggregatedAccumulateNotNumericArgumentAvg,
                     SQLMemNotNumericArgument, {OperatorName(operator_)});
       if (work_.IsNull()) {
         if (sum && value_.IsNull()) {

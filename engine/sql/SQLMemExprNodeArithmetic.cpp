@@ -88,13 +88,13 @@ TSQLMemVariant& TSQLMemExprNodeArithmetic::Evaluate() {
 void TSQLMemExprNodeArithmetic::EvaluateRunning() {
   const bool sum = operator_ == opCumSum;
   if (children_.empty())
-    SQLMemError(sum ? SQLMemCode::ExprNodeArithmeticEvaluateRunningInvalidOperandCount
-                    : SQLMemCode::ExprNodeArithmeticEvaluateRunningInvalidOperandCount2,
+    SQLMemError(sum ? SQLMemCode::ExprNodeArithmeticEvaluateRunningInvalidOperandCountCumSum
+                    : SQLMemCode::ExprNodeArithmeticEvaluateRunningInvalidOperandCountOther,
                 SQLMemInvalidOperandCount, {OperatorName(operator_), 0, 1});
   const TSQLMemVariant& x = Child(0).Evaluate();
   if (!x.IsNull() && !x.IsNumeric())
-    SQLMemError(sum ? SQLMemCode::ExprNodeArithmeticEvaluateRunningNotNumericArgument
-                    : SQLMemCode::ExprNodeArithmeticEvaluateRunningNotNumericArgument2,
+    SQLMemError(sum ? SQLMemCode::ExprNodeArithmeticEvaluateRunningNotNumericArgumentCumSum
+                    : SQLMemCode::ExprNodeArithmeticEvaluateRunningNotNumericArgumentOther,
                 SQLMemNotNumericArgument, {OperatorName(operator_)});
   if (!running_) {
     running_ = true;

@@ -87,8 +87,8 @@ bool TSQLMemExprNodeComparison::IsJoinCondition(TSQLMemColumnSource* left, TSQLM
     if (found.inLeft + found.inRight > 1) SQLMemError(ambiguityCode, SQLMemAmbiguousFieldReference, {field.FieldName()});
     return found;
   };
-  const Found a = find(*first, SQLMemCode::ExprNodeComparisonIsJoinConditionFind);
-  const Found b = find(*second, SQLMemCode::ExprNodeComparisonIsJoinConditionFind2);
+  const Found a = find(*first, SQLMemCode::ExprNodeComparisonIsJoinConditionFindFirstOperand);
+  const Found b = find(*second, SQLMemCode::ExprNodeComparisonIsJoinConditionFindSecondOperand);
   if (a.inLeft + a.inRight != 1 || b.inLeft + b.inRight != 1) return false;
   return a.inLeft != b.inLeft;
 }

@@ -281,9 +281,9 @@ void TSQLMemExpression::AddScanCondition(TSQLMemExprNodeComparison& comparison, 
   TSQLMemExprNodeField* field = comparison.FieldOperand();
   TSQLMemExprNodeConst* constant = comparison.ConstOperand();
   if (field == nullptr || constant == nullptr)
-    SQLMemError(SQLMemCode::ExpressionAddScanConditionPointerIsNil2, SQLMemPointerIsNil);
+    SQLMemError(SQLMemCode::ExpressionAddScanConditionPointerIsNilOperand, SQLMemPointerIsNil);
   TSQLMemCursor* cursor = field->Cursor();
-  if (cursor == nullptr) SQLMemError(SQLMemCode::ExpressionAddScanConditionPointerIsNil, SQLMemPointerIsNil);
+  if (cursor == nullptr) SQLMemError(SQLMemCode::ExpressionAddScanConditionPointerIsNilCursor, SQLMemPointerIsNil);
   if (indexDef.GetColumnCount() == 0)
     SQLMemError(SQLMemCode::ExpressionAddScanConditionInvalidIndexForSearch, SQLMemInvalidIndexForSearch);
   const bool descending = indexDef.GetColumn(0).Descending != 0;

@@ -85,13 +85,13 @@ class TParser {
   Node Condition() {
     const TNesting nesting(*this);
     Node left = AndTerm();
-    if (left == nullptr) BooleanExpected(SQLMemCode::ExpressionParserConditionBooleanExpected);
+    if (left == nullptr) BooleanExpected(SQLMemCode::ExpressionParserConditionBooleanExpectedFirst);
     TChain chain(*this);
     while (IsWord("OR")) {
       chain.AddLink();
       Advance();
       Node right = AndTerm();
-      if (right == nullptr) BooleanExpected(SQLMemCode::ExpressionParserConditionBooleanExpected2);
+      if (right == nullptr) BooleanExpected(SQLMemCode::ExpressionParserConditionBooleanExpectedAfterOr);
       left = std::make_unique<TSQLMemExprNodeBoolean>(opOr, expr_.CaseInsensitive, false, std::move(left),
                                                       std::move(right));
     }
@@ -613,7 +613,7 @@ class TParser {
       Advance();
       if (IsSymbol("*")) {
         Advance();
-        Expect(IsClose(), SQLMemCode::ExpressionParserReadPrimaryExpect2, ")");
+        Expect(IsClose(), SQLMemCode::ExpressionParserReadPrimaryExpectCloseCountAll, ")");
         return std::make_unique<TSQLMemExprNodeAggregated>(opCountAll);
       }
       Restore(start);
@@ -627,7 +627,7 @@ class TParser {
         Restore(start);
         return nullptr;
       }
-      Expect(IsClose(), SQLMemCode::ExpressionParserReadPrimaryExpect, ")");
+      Expect(IsClose(), SQLMemCode::ExpressionParserReadPrimaryExpectCloseParenthesis, ")");
       return inner;
     }
     if (IsWord("CAST")) return Cast();
@@ -690,7 +690,7 @@ class TParser {
       distinct = true;
       Advance();
     }
-    Expect(IsOpen(), SQLMemCode::ExpressionParserAggregateExpect, "(");
+    Expect(IsOpen(), SQLMemCode::ExpressionParserAggregateExpectOpen, "(");
     if (IsWord("DISTINCT")) {
       distinct = true;
       Advance();
@@ -701,15 +701,16 @@ class TParser {
       Advance();
     }
     Node argument = Value();
-    if (argument == nullptr) ArgumentExpected(SQLMemCode::ExpressionParserAggregateArgumentExpected2, OperatorName(op));
+    if (argument == nullptr)
+      ArgumentExpected(SQLMemCode::ExpressionParserAggregateArgumentExpectedValue, OperatorName(op));
     Node separator;
     if (op == opGroupConcat && IsComma()) {
       Advance();
       separator = Value();
       if (separator == nullptr)
-        ArgumentExpected(SQLMemCode::ExpressionParserAggregateArgumentExpected, OperatorName(op));
+        ArgumentExpected(SQLMemCode::ExpressionParserAggregateArgumentExpectedSeparator, OperatorName(op));
     }
-    Expect(IsClose(), SQLMemCode::ExpressionParserAggregateExpect2, ")");
+    Expect(IsClose(), SQLMemCode::ExpressionParserAggregateExpectClose, ")");
     return std::make_unique<TSQLMemExprNodeAggregated>(op, descending, std::move(argument), distinct,
                                                        std::move(separator));
   }
@@ -721,19 +722,19 @@ class TParser {
     Advance();
     Node first = Value();
     if (first == nullptr)
-      ArgumentExpected(SQLMemCode::ExpressionParserNumericFunctionArgumentExpected, OperatorName(op));
+      ArgumentExpected(SQLMemCode::ExpressionParserNumericFunctionArgumentExpectedFirst, OperatorName(op));
     auto node = std::make_unique<TSQLMemExprNodeArithmetic>(op, std::move(first));
     if (op == opMod || op == opPower) {
       Expect(IsComma(), SQLMemCode::NumericFunctionExpect, ",");
       Node second = Value();
       if (second == nullptr)
-        ArgumentExpected(SQLMemCode::ExpressionParserNumericFunctionArgumentExpected2, OperatorName(op));
+        ArgumentExpected(SQLMemCode::ExpressionParserNumericFunctionArgumentExpectedSecond, OperatorName(op));
       node->AddChild(std::move(second));
     } else if ((op == opRound || op == opTrunc || op == opHex) && IsComma()) {
       Advance();
       Node second = Value();
       if (second == nullptr)
-        ArgumentExpected(SQLMemCode::ExpressionParserNumericFunctionArgumentExpected3, OperatorName(op));
+        ArgumentExpected(SQLMemCode::ExpressionParserNumericFunctionArgumentExpectedOptional, OperatorName(op));
       node->AddChild(std::move(second));
     }
     if (!IsClose())
@@ -774,30 +775,30 @@ class TParser {
   // ---- the second group of factors ----
   Node Pos() {
     Advance();
-    Expect(IsOpen(), SQLMemCode::ExpressionParserPosExpect, "(");
+    Expect(IsOpen(), SQLMemCode::ExpressionParserPosExpectOpen, "(");
     Node needle = StringExpression();
-    if (needle == nullptr) ArgumentExpected(SQLMemCode::ExpressionParserPosArgumentExpected, "POS");
-    Expect(IsComma() || IsWord("IN"), SQLMemCode::ExpressionParserPosExpect2, ",");
+    if (needle == nullptr) ArgumentExpected(SQLMemCode::ExpressionParserPosArgumentExpectedNeedle, "POS");
+    Expect(IsComma() || IsWord("IN"), SQLMemCode::ExpressionParserPosExpectComma, ",");
     Node haystack = StringExpression();
-    if (haystack == nullptr) ArgumentExpected(SQLMemCode::ExpressionParserPosArgumentExpected2, "POS");
-    Expect(IsClose(), SQLMemCode::ExpressionParserPosExpect3, ")");
+    if (haystack == nullptr) ArgumentExpected(SQLMemCode::ExpressionParserPosArgumentExpectedHaystack, "POS");
+    Expect(IsClose(), SQLMemCode::ExpressionParserPosExpectClose, ")");
     return std::make_unique<TSQLMemExprNodeStringFunction>(opPos, expr_.CaseInsensitive, false, std::move(needle),
                                                            std::move(haystack));
   }
 
   Node Length() {
     Advance();
-    Expect(IsOpen(), SQLMemCode::ExpressionParserLengthExpect, "(");
+    Expect(IsOpen(), SQLMemCode::ExpressionParserLengthExpectOpen, "(");
     Node text = StringExpression();
     if (text == nullptr) ArgumentExpected(SQLMemCode::LengthArgumentExpected, "LENGTH");
-    Expect(IsClose(), SQLMemCode::ExpressionParserLengthExpect2, ")");
+    Expect(IsClose(), SQLMemCode::ExpressionParserLengthExpectClose, ")");
     return std::make_unique<TSQLMemExprNodeStringFunction>(opLength, expr_.CaseInsensitive, false, std::move(text));
   }
 
   // LASTAUTOINC([MEMORY] [database] table, column): database and table are separated by a blank.
   Node LastAutoInc() {
     Advance();
-    Expect(IsOpen(), SQLMemCode::ExpressionParserLastAutoIncExpect, "(");
+    Expect(IsOpen(), SQLMemCode::ExpressionParserLastAutoIncExpectOpen, "(");
     bool inMemory = expr_.InMemory;
     if (IsWord("MEMORY")) {
       inMemory = true;
@@ -811,10 +812,10 @@ class TParser {
       tableName = tok_.Text;
       Advance();
     }
-    Expect(IsComma(), SQLMemCode::ExpressionParserLastAutoIncExpect3, ",");
+    Expect(IsComma(), SQLMemCode::ExpressionParserLastAutoIncExpectComma, ",");
     const AnsiString fieldName = tok_.Text;
     Advance();
-    Expect(IsClose(), SQLMemCode::ExpressionParserLastAutoIncExpect2, ")");
+    Expect(IsClose(), SQLMemCode::ExpressionParserLastAutoIncExpectClose, ")");
     return std::make_unique<TSQLMemExprNodeSystem>(opLastAutoInc, databaseName, expr_.SessionName, inMemory,
                                                    fieldName, tableName);
   }
@@ -872,9 +873,9 @@ class TParser {
 
   Node CaseOrTrim(Byte op) {
     Advance();
-    Expect(IsOpen(), SQLMemCode::ExpressionParserCaseOrTrimExpect, "(");
+    Expect(IsOpen(), SQLMemCode::ExpressionParserCaseOrTrimExpectOpen, "(");
     Node argument = StringExpression();
-    Expect(IsClose(), SQLMemCode::ExpressionParserCaseOrTrimExpect2, ")");
+    Expect(IsClose(), SQLMemCode::ExpressionParserCaseOrTrimExpectClose, ")");
     if (argument == nullptr)
       SQLMemError(SQLMemCode::CaseOrTrimStringArgumentExpected, SQLMemStringArgumentExpected,
                   {OperatorName(op), tok_.Text, tok_.LineNum, tok_.ColumnNum});
@@ -883,24 +884,24 @@ class TParser {
 
   Node Substring() {
     Advance();
-    Expect(IsOpen(), SQLMemCode::ExpressionParserSubstringExpect, "(");
+    Expect(IsOpen(), SQLMemCode::ExpressionParserSubstringExpectOpen, "(");
     Node text = StringExpression();
     if (text == nullptr)
-      ArgumentExpected(SQLMemCode::ExpressionParserSubstringArgumentExpected, OperatorName(opSubstring));
-    Expect(IsComma() || IsWord("FROM"), SQLMemCode::ExpressionParserSubstringExpect2, ",");
+      ArgumentExpected(SQLMemCode::ExpressionParserSubstringArgumentExpectedText, OperatorName(opSubstring));
+    Expect(IsComma() || IsWord("FROM"), SQLMemCode::ExpressionParserSubstringExpectFrom, ",");
     Node from = Sum();
     if (from == nullptr)
-      ArgumentExpected(SQLMemCode::ExpressionParserSubstringArgumentExpected2, OperatorName(opSubstring));
+      ArgumentExpected(SQLMemCode::ExpressionParserSubstringArgumentExpectedFromOrLength, OperatorName(opSubstring));
     auto node = std::make_unique<TSQLMemExprNodeStringFunction>(opSubstring, expr_.CaseInsensitive, false,
                                                                 std::move(text), std::move(from));
     if (!IsClose()) {
-      Expect(IsComma() || IsWord("FOR"), SQLMemCode::ExpressionParserSubstringExpect3, ",");
+      Expect(IsComma() || IsWord("FOR"), SQLMemCode::ExpressionParserSubstringExpectFor, ",");
       Node length = Sum();
       if (length == nullptr)
-        ArgumentExpected(SQLMemCode::ExpressionParserSubstringArgumentExpected2, OperatorName(opSubstring));
+        ArgumentExpected(SQLMemCode::ExpressionParserSubstringArgumentExpectedFromOrLength, OperatorName(opSubstring));
       node->AddChild(std::move(length));
     }
-    Expect(IsClose(), SQLMemCode::ExpressionParserSubstringExpect4, ")");
+    Expect(IsClose(), SQLMemCode::ExpressionParserSubstringExpectClose, ")");
     return node;
   }
 
@@ -915,18 +916,18 @@ class TParser {
 
   Node ToString() {
     Advance();
-    Expect(IsOpen(), SQLMemCode::ExpressionParserToStringExpect, "(");
+    Expect(IsOpen(), SQLMemCode::ExpressionParserToStringExpectOpen, "(");
     Node value = Value();
     if (value == nullptr) ArgumentExpected(SQLMemCode::ToStringArgumentExpected, OperatorName(opToString));
-    Expect(IsComma() || IsWord("FROM"), SQLMemCode::ExpressionParserToStringExpect2, ",");
+    Expect(IsComma() || IsWord("FROM"), SQLMemCode::ExpressionParserToStringExpectComma, ",");
     const AnsiString format = FormatText(SQLMemCode::ToStringFormatText);
-    Expect(IsClose(), SQLMemCode::ExpressionParserToStringExpect3, ")");
+    Expect(IsClose(), SQLMemCode::ExpressionParserToStringExpectClose, ")");
     return std::make_unique<TSQLMemExprNodeDateFunction>(opToString, format, std::move(value));
   }
 
   Node ToBlob() {
     Advance();
-    Expect(IsOpen(), SQLMemCode::ExpressionParserToBlobExpect, "(");
+    Expect(IsOpen(), SQLMemCode::ExpressionParserToBlobExpectOpen, "(");
     if (tok_.TokenType != tktQuotedString)
       SQLMemError(SQLMemCode::ToBlobBLOBConstantExpected, SQLMemBLOBConstantExpected,
                   {tok_.Text, tok_.LineNum, tok_.ColumnNum});
@@ -942,7 +943,7 @@ class TParser {
                     {tok_.Text, tok_.LineNum, tok_.ColumnNum});
       Advance();
     }
-    Expect(IsClose(), SQLMemCode::ExpressionParserToBlobExpect2, ")");
+    Expect(IsClose(), SQLMemCode::ExpressionParserToBlobExpectClose, ")");
     return std::make_unique<TSQLMemExprNodeBLOBFunction>(opToBlob, format, literal);
   }
 
@@ -961,17 +962,17 @@ class TParser {
     }
     if (IsWord("TODATE")) {
       Advance();
-      Expect(IsOpen(), SQLMemCode::ExpressionParserDateExpressionExpect, "(");
+      Expect(IsOpen(), SQLMemCode::ExpressionParserDateExpressionExpectOpen, "(");
       Node text = StringExpression();
       if (text == nullptr) ArgumentExpected(SQLMemCode::DateExpressionArgumentExpected, "ToDate");
-      Expect(IsComma(), SQLMemCode::ExpressionParserDateExpressionExpect3, ",");
+      Expect(IsComma(), SQLMemCode::ExpressionParserDateExpressionExpectComma, ",");
       const AnsiString format = FormatText(SQLMemCode::DateExpressionFormatText);
-      Expect(IsClose(), SQLMemCode::ExpressionParserDateExpressionExpect2, ")");
+      Expect(IsClose(), SQLMemCode::ExpressionParserDateExpressionExpectClose, ")");
       return std::make_unique<TSQLMemExprNodeDateFunction>(opToDate, format, std::move(text));
     }
     if (IsWord("EXTRACT")) {
       Advance();
-      if (!IsOpen()) TokenExpected(SQLMemCode::ExpressionParserDateExpressionTokenExpected, "(");
+      if (!IsOpen()) TokenExpected(SQLMemCode::ExpressionParserDateExpressionTokenExpectedExtract, "(");
       Advance();
       const TNamedCode* part = FindWord(kDateParts);
       if (part == nullptr) return nullptr;
@@ -984,7 +985,7 @@ class TParser {
     }
     if (const TNamedCode* part = FindWord(kDateParts)) {
       Advance();
-      if (!IsOpen()) TokenExpected(SQLMemCode::ExpressionParserDateExpressionTokenExpected2, "(");
+      if (!IsOpen()) TokenExpected(SQLMemCode::ExpressionParserDateExpressionTokenExpectedDatePart, "(");
       Advance();
       return DatePartArgument(part->code);
     }

@@ -43,13 +43,16 @@ struct TObjectWords {
 const TObjectWords kObjectWords[] = {
     {"CREATE",
      {"TABLE", "UNIQUE", "INDEX", "DATABASE"},
-     SQLMemCode::LocalSQLProcessorRegistry,
-     SQLMemCode::LocalSQLProcessorRegistry2},
+     SQLMemCode::LocalSQLProcessorRegistryCreateObjectExpected,
+     SQLMemCode::LocalSQLProcessorRegistryCreateEndOfCommand},
     {"DROP",
      {"TABLE", "INDEX", "DATABASE"},
-     SQLMemCode::LocalSQLProcessorRegistry3,
-     SQLMemCode::LocalSQLProcessorRegistry4},
-    {"ALTER", {"TABLE"}, SQLMemCode::LocalSQLProcessorRegistry5, SQLMemCode::LocalSQLProcessorRegistry6},
+     SQLMemCode::LocalSQLProcessorRegistryDropObjectExpected,
+     SQLMemCode::LocalSQLProcessorRegistryDropEndOfCommand},
+    {"ALTER",
+     {"TABLE"},
+     SQLMemCode::LocalSQLProcessorRegistryAlterObjectExpected,
+     SQLMemCode::LocalSQLProcessorRegistryAlterEndOfCommand},
 };
 
 constexpr const char* kSingleWords[] = {"INSERT", "UPDATE", "DELETE", "START", "COMMIT", "ROLLBACK"};
@@ -91,7 +94,7 @@ std::unique_ptr<TSQLMemSQLCommand> CreateSQLCommand(TSQLMemLexer& lexer, const T
     return command;
   }
   if (first.TokenType != tktReservedWord)
-    TokenError(first, SQLMemCode::LocalSQLProcessorCreateSQLCommandSQLTokenExpected2, SQLMemSQLTokenExpected);
+    TokenError(first, SQLMemCode::LocalSQLProcessorCreateSQLCommandSQLTokenExpectedNoKeyword, SQLMemSQLTokenExpected);
   for (const char* word : kSingleWords)
     if (TokenIsWord(first, word)) return MakeRegistered(word, lexer, context);
   TToken second;
@@ -113,7 +116,8 @@ std::unique_ptr<TSQLMemSQLCommand> CreateSQLCommand(TSQLMemLexer& lexer, const T
     }
     TokenError(second, entry.wrongCode, SQLMemObjectTypeKeywordExpected);
   }
-  TokenError(first, SQLMemCode::LocalSQLProcessorCreateSQLCommandSQLTokenExpected, SQLMemSQLTokenExpected);
+  TokenError(first, SQLMemCode::LocalSQLProcessorCreateSQLCommandSQLTokenExpectedUnknownKeyword,
+             SQLMemSQLTokenExpected);
 }
 
 TSQLMemLocalSQLProcessor::TSQLMemLocalSQLProcessor(const TSQLMemSQLContext& context)

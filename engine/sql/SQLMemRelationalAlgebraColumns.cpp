@@ -129,14 +129,15 @@ void TSQLMemAO::SetOrderBy(std::span<const TSQLMemSortSpecification> specificati
     if (spec.FieldNo > 0) {
       const auto outputCount = static_cast<Integer>(outputColumns_.size());
       if (spec.FieldNo - 1 >= outputCount)
-        SQLMemError(SQLMemCode::AOSetOrderBy,
+        SQLMemError(SQLMemCode::AOSetOrderByInvalidFieldNumber,
                     "Invalid field number in ORDER BY clause. FieldNo = %d, number of fields = %d",
                     {spec.FieldNo - 1, outputCount});
       column = outputColumns_[static_cast<std::size_t>(spec.FieldNo - 1)];
     } else {
       TSQLMemIntegerArray matches(0, 4, 64);
       if (FindColumns(spec.FieldName, spec.TableName, matches, true) == 0)
-        SQLMemError(SQLMemCode::AOSetOrderBy2, "Column '%s' from ORDER BY clause not found", {spec.FieldName});
+        SQLMemError(SQLMemCode::AOSetOrderByColumnNotFound, "Column '%s' from ORDER BY clause not found",
+                    {spec.FieldName});
       column = matches.GetItem(0);
     }
     const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(column)];
@@ -249,15 +250,15 @@ Integer TSQLMemAO::FindColumns(const AnsiString& fieldName, const AnsiString& ta
 
 void TSQLMemAO::GetColumnValue(TSQLMemVariant& value, Integer columnIndex, bool allowHidden, Integer option) {
   if (columnIndex < 0 || columnIndex >= ColumnCount())
-    SQLMemError(SQLMemCode::AOGetColumnValue, kInvalidFieldNumber, {columnIndex, ColumnCount()});
+    SQLMemError(SQLMemCode::AOGetColumnValueInvalidFieldNumber, kInvalidFieldNumber, {columnIndex, ColumnCount()});
   const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(columnIndex)];
   // Every source below sets the value whole (type, null mark, data); a value's block of the same
   // size is reused then, where clearing it first would free it and allocate it again per read.
   if (link.DataSet == nullptr && link.Owner == nullptr)
-    SQLMemError(SQLMemCode::AOGetColumnValue2, "Invalid field link: table name = %s, FieldNo = %d",
+    SQLMemError(SQLMemCode::AOGetColumnValueInvalidFieldLink, "Invalid field link: table name = %s, FieldNo = %d",
                 {tableName_, columnIndex});
   if (!allowHidden && link.Hidden)
-    SQLMemError(SQLMemCode::AOGetColumnValue3,
+    SQLMemError(SQLMemCode::AOGetColumnValueHiddenField,
                 "Cannot access hidden field: table name = %s, field name = %s, display name = %s, FieldNo = %d",
                 {tableName_, link.Name, link.DisplayName, columnIndex});
   if (link.Expression != nullptr)

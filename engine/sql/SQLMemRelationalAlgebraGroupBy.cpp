@@ -68,12 +68,13 @@ void TSQLMemAOGroupBy::CheckSelectList(std::span<const TSQLMemSelectListItem> it
     const AnsiString name = item.AllColumns ? AnsiString("*") : item.FieldName;
     TSQLMemIntegerArray matches(0, 16, 1024);
     if (FindColumns(name, item.TableName, matches, false) == 0)
-      SQLMemError(SQLMemCode::AOGroupByCheckSelectList, "Cannot find field %s in table %s", {name, item.TableName});
+      SQLMemError(SQLMemCode::AOGroupByCheckSelectListFieldNotFound, "Cannot find field %s in table %s",
+                  {name, item.TableName});
     if (noGrouping_) continue;
     for (Integer m = 0; m < matches.Count(); ++m) {
       const Integer column = matches.GetItem(m);
       if (std::find(groupColumns_.begin(), groupColumns_.end(), column) != groupColumns_.end()) continue;
-      SQLMemError(SQLMemCode::AOGroupByCheckSelectList2,
+      SQLMemError(SQLMemCode::AOGroupByCheckSelectListFieldNotGrouped,
                   "Field is not included in GROUP BY list. Table name = '%s', Field name = '%s', FieldNo = %d, "
                   "Found field name = '%s'",
                   {item.TableName, name, column, Column(column).Name});

@@ -34,7 +34,8 @@ TSQLMemAOJoin::TSQLMemAOJoin(std::unique_ptr<TSQLMemAO> left, std::unique_ptr<TS
     : TSQLMemAO(std::move(left), std::move(right), AnsiString(), AnsiString()), joinType_(joinType), natural_(natural) {
   const bool cross = joinType_ == kCross;
   if (!cross && !natural_ && firstFields.Count() != secondFields.Count())
-    SQLMemError(SQLMemCode::AOJoinCreate, kDifferentLengths, {firstFields.Count(), secondFields.Count()});
+    SQLMemError(SQLMemCode::AOJoinCreateDifferentFieldCounts, kDifferentLengths,
+                {firstFields.Count(), secondFields.Count()});
   for (TSQLMemAO* input : {left_.get(), right_.get()})
     for (Integer i = 0; i < input->ColumnCount(); ++i) columns_.push_back(ColumnOfInput(*input, i));
   const Integer leftCount = left_->ColumnCount();
@@ -52,21 +53,21 @@ TSQLMemAOJoin::TSQLMemAOJoin(std::unique_ptr<TSQLMemAO> left, std::unique_ptr<TS
       }
   } else if (!cross) {
     for (Integer i = 0; i < firstFields.Count(); ++i)
-      AddPairColumn(firstFields.Item(i), leftJoinColumns_, i, SQLMemCode::AOJoinCreateAddPairColumn);
+      AddPairColumn(firstFields.Item(i), leftJoinColumns_, i, SQLMemCode::AOJoinCreateAddPairColumnLeft);
     for (Integer i = 0; i < secondFields.Count(); ++i)
-      AddPairColumn(secondFields.Item(i), rightJoinColumns_, i, SQLMemCode::AOJoinCreateAddPairColumn2);
+      AddPairColumn(secondFields.Item(i), rightJoinColumns_, i, SQLMemCode::AOJoinCreateAddPairColumnRight);
     const auto count = static_cast<Integer>(leftJoinColumns_.size());
     if (count != static_cast<Integer>(rightJoinColumns_.size()))
-      SQLMemError(SQLMemCode::AOJoinCreateAddPairColumn2, kDifferentLengths,
+      SQLMemError(SQLMemCode::AOJoinCreateAddPairColumnRight, kDifferentLengths,
                   {count, static_cast<Integer>(rightJoinColumns_.size())});
     // An outer join whose ON pairs no columns tests its ON on every pair of rows.
     if (count == 0 && joinType_ == kInner)
-      SQLMemError(SQLMemCode::AOJoinCreate2, "Empty field list, item count = %d", {count});
+      SQLMemError(SQLMemCode::AOJoinCreateEmptyFieldList, "Empty field list, item count = %d", {count});
     for (std::size_t i = 0; i < leftJoinColumns_.size(); ++i) {
       Integer& a = leftJoinColumns_[i];
       Integer& b = rightJoinColumns_[i];
       if (columns_[static_cast<std::size_t>(a)].Owner == columns_[static_cast<std::size_t>(b)].Owner)
-        SQLMemError(SQLMemCode::AOJoinCreate3,
+        SQLMemError(SQLMemCode::AOJoinCreateFieldsFromSameTable,
                     "Both join fields are from the same table. Field1 = '%s', Field2 = '%s', No1 = %d, No2 = %d.",
                     {Column(a).Name, Column(b).Name, a, b});
       if (a >= leftCount) std::swap(a, b);

@@ -228,13 +228,13 @@ void TSQLMemAOTable::MaterializeLive() {
   for (Integer column : outputColumns_) {
     const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(column)];
     if (link.Hidden)
-      SQLMemError(SQLMemCode::AOTableMaterializeLive,
+      SQLMemError(SQLMemCode::AOTableMaterializeLiveHiddenField,
                   "Cannot access hidden field: table name = %s, field name = %s, display name = %s, FieldNo = %d",
                   {tableName_, link.Name, link.DisplayName, column});
     // Without a select list (the input of a group-by) the columns others use show under their names.
     const AnsiString& shown = link.DisplayName.empty() && visibleCount_ == 0 ? link.Name : link.DisplayName;
     if (shown.empty())
-      SQLMemError(SQLMemCode::AOTableMaterializeLive2,
+      SQLMemError(SQLMemCode::AOTableMaterializeLiveEmptyDisplayName,
                   "Error - empty field display name, table name = %s, field name = %s, field no = %d",
                   {tableName_, link.Name, column});
     names.push_back(GetColumnName(column, false));

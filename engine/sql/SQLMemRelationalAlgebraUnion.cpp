@@ -94,10 +94,10 @@ void TSQLMemAOUnion::PairColumns(bool corresponding, const std::vector<AnsiStrin
   }
   for (const auto& [l, r] : pairs) AddPair(l, r);
   if (leftNumbers_.size() != rightNumbers_.size())
-    SQLMemError(SQLMemCode::AOUnionPairColumns, "Error - different lists length. L1 = %d, L2 = %d",
+    SQLMemError(SQLMemCode::AOUnionPairColumnsDifferentListsLength, "Error - different lists length. L1 = %d, L2 = %d",
                 {static_cast<Integer>(leftNumbers_.size()), static_cast<Integer>(rightNumbers_.size())});
   if (leftNumbers_.empty())
-    SQLMemError(SQLMemCode::AOUnionPairColumns2, "Empty field list, item count = %d",
+    SQLMemError(SQLMemCode::AOUnionPairColumnsEmptyFieldList, "Empty field list, item count = %d",
                 {static_cast<Integer>(leftNumbers_.size())});
 }
 

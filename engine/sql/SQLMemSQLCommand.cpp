@@ -71,12 +71,12 @@ bool TSQLMemSQLCommand::ParseName(AnsiString& name) {
 
 void TSQLMemSQLCommand::ParseNameList(std::vector<AnsiString>& names) {
   AnsiString name;
-  if (!ParseName(name)) TokenError(SQLMemCode::SQLCommandParseNameListFieldNameExpected2, SQLMemFieldNameExpected);
+  if (!ParseName(name)) TokenError(SQLMemCode::SQLCommandParseNameListFieldNameExpectedFirst, SQLMemFieldNameExpected);
   names.push_back(name);
   while (token_.TokenType == tktComma) {
     if (!ReadNextToken()) EndOfCommandError(SQLMemCode::UnexpectedEndOfCommand);
     if (!IsName()) TokenError(SQLMemCode::SQLCommandParseNameListUnexpectedToken, SQLMemUnexpectedToken);
-    if (!ParseName(name)) TokenError(SQLMemCode::SQLCommandParseNameListFieldNameExpected, SQLMemFieldNameExpected);
+    if (!ParseName(name)) TokenError(SQLMemCode::SQLCommandParseNameListFieldNameExpectedNext, SQLMemFieldNameExpected);
     names.push_back(name);
   }
 }
@@ -103,12 +103,12 @@ void TSQLMemSQLCommand::ParseFieldList(TSQLMemFields& fields) {
     fields.Add(std::move(item));
     ReadCurrentToken();
   };
-  parseItem(SQLMemCode::SQLCommandParseFieldListParseItem2);
+  parseItem(SQLMemCode::SQLCommandParseFieldListParseItemFirst);
   while (token_.TokenType == tktComma) {
     if (!ReadNextToken()) EndOfCommandError(SQLMemCode::UnexpectedEndOfCommand);
     if (!IsName() && token_.TokenType != tktReservedWord)
       TokenError(SQLMemCode::SQLCommandParseFieldListUnexpectedToken, SQLMemUnexpectedToken);
-    parseItem(SQLMemCode::SQLCommandParseFieldListParseItem);
+    parseItem(SQLMemCode::SQLCommandParseFieldListParseItemNext);
   }
 }
 

@@ -134,14 +134,14 @@ void TSQLMemSQLSelect::Parse() {
 }
 
 void TSQLMemSQLSelect::ParseTop() {
-  ExpectNextToken({tktInt}, SQLMemCode::SQLSelectParseTopIntegerExpected, SQLMemIntegerExpected);
+  ExpectNextToken({tktInt}, SQLMemCode::SQLSelectParseTopIntegerExpectedCount, SQLMemIntegerExpected);
   if (!IntegerOfToken(token_, TopCount))
-    TokenError(SQLMemCode::SQLSelectParseTopIntegerExpected, SQLMemIntegerExpected);
+    TokenError(SQLMemCode::SQLSelectParseTopIntegerExpectedCount, SQLMemIntegerExpected);
   ReadNextToken();
   if (token_.TokenType != tktComma) return;
-  ExpectNextToken({tktInt}, SQLMemCode::SQLSelectParseTopIntegerExpected2, SQLMemIntegerExpected);
+  ExpectNextToken({tktInt}, SQLMemCode::SQLSelectParseTopIntegerExpectedFirstRow, SQLMemIntegerExpected);
   if (!IntegerOfToken(token_, TopFirstRow))
-    TokenError(SQLMemCode::SQLSelectParseTopIntegerExpected2, SQLMemIntegerExpected);
+    TokenError(SQLMemCode::SQLSelectParseTopIntegerExpectedFirstRow, SQLMemIntegerExpected);
   ReadNextToken();
 }
 
@@ -228,8 +228,8 @@ void TSQLMemSQLSelect::ParseInto() {
 
 void TSQLMemSQLSelect::ParseFrom() {
   ReadNextToken();  // past FROM
-  Integer startCode = SQLMemCode::SQLSelectParseFrom;
-  Integer failCode = SQLMemCode::SQLSelectParseFrom4;
+  Integer startCode = SQLMemCode::SQLSelectParseFromFirstTableExpected;
+  Integer failCode = SQLMemCode::SQLSelectParseFromFirstTableInvalid;
   for (;;) {
     if (AtEnd() || !(kNameOrWord.Contains(token_.TokenType) || token_.TokenType == tktLeftParenthesis))
       TokenError(startCode, SQLMemTableNameExpected);
@@ -238,8 +238,8 @@ void TSQLMemSQLSelect::ParseFrom() {
     FromList.push_back(std::move(ref));
     if (token_.TokenType != tktComma) break;
     ReadNextToken();
-    startCode = SQLMemCode::SQLSelectParseFrom2;
-    failCode = SQLMemCode::SQLSelectParseFrom3;
+    startCode = SQLMemCode::SQLSelectParseFromNextTableExpected;
+    failCode = SQLMemCode::SQLSelectParseFromNextTableInvalid;
   }
 }
 
@@ -324,10 +324,11 @@ bool TSQLMemSQLSelect::ParseJoin(TSQLMemTableReference& ref) {
     Integer code;
     Byte type;
   };
-  static constexpr TJoinWord kKinds[] = {{"INNER", SQLMemCode::SQLSelectParseJoin, TSQLMemTableReference::kInner},
-                                         {"LEFT", SQLMemCode::SQLSelectParseJoin2, TSQLMemTableReference::kLeft},
-                                         {"RIGHT", SQLMemCode::SQLSelectParseJoin3, TSQLMemTableReference::kRight},
-                                         {"FULL", SQLMemCode::SQLSelectParseJoin4, TSQLMemTableReference::kFull}};
+  static constexpr TJoinWord kKinds[] = {
+      {"INNER", SQLMemCode::SQLSelectParseJoinAfterInner, TSQLMemTableReference::kInner},
+      {"LEFT", SQLMemCode::SQLSelectParseJoinAfterLeft, TSQLMemTableReference::kLeft},
+      {"RIGHT", SQLMemCode::SQLSelectParseJoinAfterRight, TSQLMemTableReference::kRight},
+      {"FULL", SQLMemCode::SQLSelectParseJoinAfterFull, TSQLMemTableReference::kFull}};
   // Each join word is followed by another word.
   auto joinWord = [&](Integer code) { ExpectNextToken({tktReservedWord}, code, SQLMemUnexpectedToken); };
   bool natural = false;
@@ -335,12 +336,12 @@ bool TSQLMemSQLSelect::ParseJoin(TSQLMemTableReference& ref) {
   Byte type = TSQLMemTableReference::kInner;
   if (IsWord("CROSS")) {
     type = TSQLMemTableReference::kCross;
-    joinWord(SQLMemCode::SQLSelectParseJoinJoinWord);
+    joinWord(SQLMemCode::SQLSelectParseJoinJoinWordAfterCross);
     wordRead = true;
   } else {
     if (IsWord("NATURAL")) {
       natural = true;
-      joinWord(SQLMemCode::SQLSelectParseJoinJoinWord2);
+      joinWord(SQLMemCode::SQLSelectParseJoinJoinWordAfterNatural);
       wordRead = true;
     }
     for (const TJoinWord& kind : kKinds) {
@@ -348,7 +349,7 @@ bool TSQLMemSQLSelect::ParseJoin(TSQLMemTableReference& ref) {
       type = kind.type;
       joinWord(kind.code);
       wordRead = true;
-      if (IsWord("OUTER")) joinWord(SQLMemCode::SQLSelectParseJoinJoinWord3);
+      if (IsWord("OUTER")) joinWord(SQLMemCode::SQLSelectParseJoinJoinWordAfterOuter);
       break;
     }
   }
@@ -381,7 +382,7 @@ void TSQLMemSQLSelect::ParseOrderBy() {
   ReadNextToken();
   if (IsWord("INDEX")) {
     ReadNextToken();
-    if (!IsName()) TokenError(SQLMemCode::SQLSelectParseOrderByUnexpectedToken, SQLMemUnexpectedToken);
+    if (!IsName()) TokenError(SQLMemCode::SQLSelectParseOrderByUnexpectedTokenIndexName, SQLMemUnexpectedToken);
     SortIndexName = token_.Text;
     ReadNextToken();
     return;
@@ -390,7 +391,7 @@ void TSQLMemSQLSelect::ParseOrderBy() {
   while (token_.TokenType == tktComma) {
     if (!ReadNextToken()) EndOfCommandError(SQLMemCode::UnexpectedEndOfCommand);
     if (!(kNameOrWord.Contains(token_.TokenType) || token_.TokenType == tktInt))
-      TokenError(SQLMemCode::SQLSelectParseOrderByUnexpectedToken2, SQLMemUnexpectedToken);
+      TokenError(SQLMemCode::SQLSelectParseOrderByUnexpectedTokenNextItem, SQLMemUnexpectedToken);
     if (!ParseSortSpecification()) TokenError(SQLMemCode::SQLSelectParseFieldNameExpected, SQLMemFieldNameExpected);
   }
 }

@@ -230,21 +230,21 @@ void TSQLMemBTreeNodeController::Validate(Integer session, TSQLMemKeyPath& path)
   for (Integer i = 1; i <= count - 2; ++i) {
     page_.CopyItemKey(i, item.data());
     if (keys.Compare(item.data(), page_.ItemKey(i + 1)) > 0)
-      SQLMemError(SQLMemCode::BTreeNodeControllerValidateIndexIntegrityViolated, SQLMemIndexIntegrityViolated,
+      SQLMemError(SQLMemCode::BTreeNodeControllerValidateIndexIntegrityViolatedItemOrder, SQLMemIndexIntegrityViolated,
                   {pageNo, i});
     {
       Child before(page_, session, i - 1);
       before.Controller().GetLastKey(session, edge.data());
     }
     if (keys.Compare(edge.data(), item.data()) > 0)
-      SQLMemError(SQLMemCode::BTreeNodeControllerValidateIndexIntegrityViolated2, SQLMemIndexIntegrityViolated,
+      SQLMemError(SQLMemCode::BTreeNodeControllerValidateIndexIntegrityViolatedLeftChild, SQLMemIndexIntegrityViolated,
                   {pageNo, i});
     {
       Child after(page_, session, i + 1);
       after.Controller().GetFirstKey(session, edge.data());
     }
     if (keys.Compare(edge.data(), page_.ItemKey(i + 1)) < 0)
-      SQLMemError(SQLMemCode::BTreeNodeControllerValidateIndexIntegrityViolated3, SQLMemIndexIntegrityViolated,
+      SQLMemError(SQLMemCode::BTreeNodeControllerValidateIndexIntegrityViolatedRightChild, SQLMemIndexIntegrityViolated,
                   {pageNo, i});
   }
 }

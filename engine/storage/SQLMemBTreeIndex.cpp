@@ -107,9 +107,10 @@ void TSQLMemBTreeIndex::CreateIndex(Integer sessionId, TSQLMemIndexDef& indexDef
     // would be refused by it.
     if (!IsKeyFree(sessionId, buffer.data())) {
       if (indexDef_.Primary != 0)
-        SQLMemError(SQLMemCode::BTreeIndex3, "Primary Key constraint '%s' violated. Duplicate found.",
+        SQLMemError(SQLMemCode::BTreeIndexPrimaryKeyDuplicate, "Primary Key constraint '%s' violated. Duplicate found.",
                     {indexDef_.Name});
-      SQLMemError(SQLMemCode::BTreeIndex4, "Constraint unique '%s' violated. Duplicate found.", {indexDef_.Name});
+      SQLMemError(SQLMemCode::BTreeIndexUniqueDuplicate, "Constraint unique '%s' violated. Duplicate found.",
+                  {indexDef_.Name});
     }
     InsertKey(record);
   }
@@ -143,26 +144,28 @@ void TSQLMemBTreeIndex::InsertKey(const TSQLMemIndexedRecord& record) {
 }
 
 void TSQLMemBTreeIndex::DeleteKey(const TSQLMemIndexedRecord& record) {
-  if (RootPageNo() == -1) SQLMemError(SQLMemCode::BTreeIndex, "Index error: cannot delete entry. Entry not found");
+  if (RootPageNo() == -1)
+    SQLMemError(SQLMemCode::BTreeIndexDeleteEntryNotFound, "Index error: cannot delete entry. Entry not found");
   TakenKey key(keyRef_, record.RecordBuffer);
   Byte reference[TSQLMemRecordID::kSize];
   TSQLMemKeyPath path;
   if (!TakePage(record.SessionId, RootPageNo())
            .Controller()
            .DeleteKey(record.SessionId, key.Get(), path, ReferenceOf(record.RecordId, reference)))
-    SQLMemError(SQLMemCode::BTreeIndex, "Index error: cannot delete entry. Entry not found");
+    SQLMemError(SQLMemCode::BTreeIndexDeleteEntryNotFound, "Index error: cannot delete entry. Entry not found");
 }
 
 void TSQLMemBTreeIndex::UpdateKey(const TSQLMemIndexedRecord& record) {
   TakenKey oldKey(keyRef_, record.OldRecordBuffer);
   TakenKey newKey(keyRef_, record.RecordBuffer);
   if (keyRef_.Compare(oldKey.Get(), newKey.Get()) == 0) return;
-  if (RootPageNo() == -1) SQLMemError(SQLMemCode::BTreeIndex, "Index error: cannot delete entry. Entry not found");
+  if (RootPageNo() == -1)
+    SQLMemError(SQLMemCode::BTreeIndexDeleteEntryNotFound, "Index error: cannot delete entry. Entry not found");
   Byte reference[TSQLMemRecordID::kSize];
   ReferenceOf(record.RecordId, reference);
   TSQLMemKeyPath path;
   if (!TakePage(record.SessionId, RootPageNo()).Controller().DeleteKey(record.SessionId, oldKey.Get(), path, reference))
-    SQLMemError(SQLMemCode::BTreeIndex, "Index error: cannot delete entry. Entry not found");
+    SQLMemError(SQLMemCode::BTreeIndexDeleteEntryNotFound, "Index error: cannot delete entry. Entry not found");
   path.Clear();
   TakePage(record.SessionId, RootPageNo()).Controller().InsertKey(record.SessionId, newKey.Get(), path, reference);
 }
@@ -194,13 +197,13 @@ bool TSQLMemBTreeIndex::FindRecordPath(Integer sessionId, const TSQLMemRecordID&
 }
 
 int TSQLMemBTreeIndex::ComparePaths(const TSQLMemKeyPath* a, const TSQLMemKeyPath* b) {
-  if (a == nullptr) SQLMemError(SQLMemCode::BTreeIndexComparePaths, "Nil pointer occured");
-  if (b == nullptr) SQLMemError(SQLMemCode::BTreeIndexComparePaths2, "Nil pointer occured");
+  if (a == nullptr) SQLMemError(SQLMemCode::BTreeIndexComparePathsFirstNil, "Nil pointer occured");
+  if (b == nullptr) SQLMemError(SQLMemCode::BTreeIndexComparePathsSecondNil, "Nil pointer occured");
   return TSQLMemKeyPath::Compare(*a, *b);
 }
 
 TSQLMemRecordID TSQLMemBTreeIndex::GetRecordId(Integer sessionId, const TSQLMemKeyPath& path) {
-  if (path.Count() <= 0) SQLMemError(SQLMemCode::BTreeIndex2, "Index error: invalid position");
+  if (path.Count() <= 0) SQLMemError(SQLMemCode::BTreeIndexInvalidPosition, "Index error: invalid position");
   const TSQLMemKeyPath::Level& level = path.At(path.Count() - 1);
   return ItemRecordId(TakePage(sessionId, level.PageNo), level.EntryNo);
 }
@@ -347,9 +350,10 @@ Int64 TSQLMemBTreeIndex::GetRecordNo(Integer sessionId, const TSQLMemRecordID& r
 TSQLMemRecordID TSQLMemBTreeIndex::GetRecordIdByNo(Integer sessionId, const TSQLMemRecordBitmap* bitmap, Int64 recordNo) {
   Integer pageNo;
   if (!FirstLeafPage(sessionId, pageNo) || TakePage(sessionId, pageNo).Count() == 0)
-    SQLMemError(SQLMemCode::BTreeIndexGetRecordIdByNo, "Cannot retreive record from empty index");
+    SQLMemError(SQLMemCode::BTreeIndexGetRecordIdByNoEmptyIndex, "Cannot retreive record from empty index");
   // No record stands before the first: a number below 1 would address the item before a leaf.
-  if (recordNo < 1) SQLMemError(SQLMemCode::BTreeIndexGetRecordIdByNo2, "Cannot set RecNo greater than RecordCount");
+  if (recordNo < 1)
+    SQLMemError(SQLMemCode::BTreeIndexGetRecordIdByNoOutOfRange, "Cannot set RecNo greater than RecordCount");
   const bool filtered = bitmap != nullptr && bitmap->Active();
   Int64 passed = 0;
   while (pageNo != -1) {
@@ -366,7 +370,7 @@ TSQLMemRecordID TSQLMemBTreeIndex::GetRecordIdByNo(Integer sessionId, const TSQL
     }
     pageNo = leaf.NextPageNo();
   }
-  SQLMemError(SQLMemCode::BTreeIndexGetRecordIdByNo2, "Cannot set RecNo greater than RecordCount");
+  SQLMemError(SQLMemCode::BTreeIndexGetRecordIdByNoOutOfRange, "Cannot set RecNo greater than RecordCount");
 }
 
 void TSQLMemBTreeIndex::RemoveDuplicates(Integer sessionId, TSQLMemRecordBitmap* bitmap) {
@@ -452,8 +456,8 @@ bool TSQLMemBTreeIndex::PositionScan(Integer sessionId, bool first, TSQLMemIndex
 bool TSQLMemBTreeIndex::ScanNext(Integer sessionId, bool first, TSQLMemIndexScanState* state, TSQLMemRecordID& recordId,
                                  const Byte* recordBuffer, const TSQLMemScanSearchCondition* startCondition,
                                  const TSQLMemScanSearchCondition* endCondition, bool forward) {
-  if (state == nullptr) SQLMemError(SQLMemCode::BTreeIndexScanNext, "Pointer is nil");
-  if (first && state->Started) SQLMemError(SQLMemCode::BTreeIndexScanNext2, "Index error: invalid params");
+  if (state == nullptr) SQLMemError(SQLMemCode::BTreeIndexScanNextNilState, "Pointer is nil");
+  if (first && state->Started) SQLMemError(SQLMemCode::BTreeIndexScanNextAlreadyStarted, "Index error: invalid params");
   bool found = true;
   bool skipMove = false;
   if (first || !state->Started)
@@ -502,7 +506,7 @@ void TSQLMemBTreeIndex::PlanScanEnd(Integer sessionId, TSQLMemIndexScanState& st
 
 bool TSQLMemBTreeIndex::WithinEndBound(Integer sessionId, const TSQLMemKeyPath& path,
                                        const TSQLMemScanSearchCondition& bound, bool forward) {
-  if (path.Count() <= 0) SQLMemError(SQLMemCode::BTreeIndex2, "Index error: invalid position");
+  if (path.Count() <= 0) SQLMemError(SQLMemCode::BTreeIndexInvalidPosition, "Index error: invalid position");
   const TSQLMemKeyPath::Level& level = path.At(path.Count() - 1);
   const TSQLMemBTreePage leaf = TakePage(sessionId, level.PageNo);
   CheckIndex(level.EntryNo, static_cast<std::size_t>(leaf.Count()));

@@ -65,9 +65,9 @@ void CheckIndexColumnField(const TSQLMemIndexDef& indexDef, const TSQLMemFieldDe
 }
 
 void TSQLMemBTreeKeyRef::Build(const TSQLMemIndexDef& indexDef, const TSQLMemKeyFieldSource* table) {
-  if (table == nullptr) SQLMemError(SQLMemCode::BTreeKeyRefBuild2, "Pointer is nil");
+  if (table == nullptr) SQLMemError(SQLMemCode::BTreeKeyRefBuildNilTable, "Pointer is nil");
   const TSQLMemFieldDefs* fields = table->KeyFieldDefs();
-  if (fields == nullptr) SQLMemError(SQLMemCode::BTreeKeyRefBuild3, "Pointer is nil");
+  if (fields == nullptr) SQLMemError(SQLMemCode::BTreeKeyRefBuildNilFieldDefs, "Pointer is nil");
   TSQLMemBTreeKeyRef built;
   built.referenceSize_ = referenceSize_;
   for (Integer i = 0; i < indexDef.GetColumnCount(); ++i) {
@@ -75,7 +75,8 @@ void TSQLMemBTreeKeyRef::Build(const TSQLMemIndexDef& indexDef, const TSQLMemKey
     Integer fieldNo = -1;
     for (Integer f = 0; f < fields->GetCount() && fieldNo < 0; ++f)
       if (AnsiSameText(fields->GetFieldDef(f).Name, column.Name)) fieldNo = f;
-    if (fieldNo < 0) SQLMemError(SQLMemCode::BTreeKeyRefBuild, "Cannot find index field '%s'", {column.Name});
+    if (fieldNo < 0)
+      SQLMemError(SQLMemCode::BTreeKeyRefBuildFieldNotFound, "Cannot find index field '%s'", {column.Name});
     const TSQLMemFieldDef& field = fields->GetFieldDef(fieldNo);
     CheckIndexColumnField(indexDef, field);
     built.AddColumn(field.RecordOffset, fieldNo, field.DataSize, field.DataType, column.Descending != 0,
@@ -191,11 +192,11 @@ void TSQLMemKeyPath::Assign(const TSQLMemKeyPath& other) noexcept {
 }
 
 int TSQLMemKeyPath::Compare(const TSQLMemKeyPath& a, const TSQLMemKeyPath& b) {
-  if (a.count_ != b.count_) SQLMemError(SQLMemCode::KeyPathCompareInvalidIndexKeyPath, SQLMemInvalidIndexKeyPath);
+  if (a.count_ != b.count_) SQLMemError(SQLMemCode::KeyPathCompareInvalidIndexKeyPathDepth, SQLMemInvalidIndexKeyPath);
   for (Integer i = 0; i < a.count_; ++i) {
     const Level& x = a.At(i);
     const Level& y = b.At(i);
-    if (x.PageNo != y.PageNo) SQLMemError(SQLMemCode::KeyPathCompareInvalidIndexKeyPath2, SQLMemInvalidIndexKeyPath);
+    if (x.PageNo != y.PageNo) SQLMemError(SQLMemCode::KeyPathCompareInvalidIndexKeyPathPage, SQLMemInvalidIndexKeyPath);
     if (x.EntryNo != y.EntryNo) return x.EntryNo < y.EntryNo ? -1 : 1;
   }
   return 0;

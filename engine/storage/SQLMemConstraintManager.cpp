@@ -67,11 +67,11 @@ void CheckRange(const TSQLMemConstraintDefCheck& check, const TSQLMemFieldDefs& 
   if (IsRecordFieldNull(fieldNo, recordBuffer)) return;
   const TSQLMemFieldDef& field = fields.GetFieldDef(fieldNo);
   if (!check.MinValue.IsNull() && CompareWithBound(field, recordBuffer, check.MinValue) == ccLess)
-    SQLMemError(SQLMemCode::ConstraintManagerCheckRange,
+    SQLMemError(SQLMemCode::ConstraintManagerCheckRangeBelowMinimum,
                 "Constraint '%s' violated. Value in field '%s' cannot be lower then '%s'",
                 {check.Name, field.Name, check.MinValue.GetAsString()});
   if (!check.MaxValue.IsNull() && CompareWithBound(field, recordBuffer, check.MaxValue) == ccGreater)
-    SQLMemError(SQLMemCode::ConstraintManagerCheckRange2,
+    SQLMemError(SQLMemCode::ConstraintManagerCheckRangeAboveMaximum,
                 "Constraint '%s' violated. Value in field '%s' cannot be greater then '%s'",
                 {check.Name, field.Name, check.MaxValue.GetAsString()});
 }
@@ -97,34 +97,37 @@ void TSQLMemBaseConstraintManager::CheckRecord(TSQLMemCursor* cursor, Integer se
         // A key column may not be NULL: refused before any search for a duplicate.
         for (const TSQLMemConstraintColumn& column : key.Columns) {
           const Integer fieldNo =
-              FieldNoById(fields, column.ObjectId, SQLMemCode::BaseConstraintManagerCheckRecordFieldNoById2);
+              FieldNoById(fields, column.ObjectId, SQLMemCode::BaseConstraintManagerCheckRecordFieldNoByIdPrimaryKey);
           if (IsRecordFieldNull(fieldNo, newRecordBuffer))
-            RaiseNull(constraint, fields.GetFieldDef(fieldNo), SQLMemCode::BaseConstraintManagerCheckRecordRaiseNull2);
+            RaiseNull(constraint, fields.GetFieldDef(fieldNo),
+                      SQLMemCode::BaseConstraintManagerCheckRecordRaiseNullPrimaryKey);
         }
         if (Table->HasDuplicateKey(sessionId, key.Id3, recordId, insert, oldRecordBuffer, newRecordBuffer))
-          SQLMemError(SQLMemCode::BTreeIndex3, "Primary Key constraint '%s' violated. Duplicate found.",
-                      {constraint.Name});
+          SQLMemError(SQLMemCode::BTreeIndexPrimaryKeyDuplicate,
+                      "Primary Key constraint '%s' violated. Duplicate found.", {constraint.Name});
         break;
       }
       case ckForeignKey:
         if (!skipForeignKeys &&
             !Table->ForeignKeyHolds(cursor, static_cast<const TSQLMemConstraintDefForeignKey&>(constraint),
                                     newRecordBuffer))
-          SQLMemError(SQLMemCode::BaseConstraintManagerCheckRecord,
+          SQLMemError(SQLMemCode::BaseConstraintManagerCheckRecordForeignKeyViolated,
                       "Constraint foreign key '%s' violated in table '%s'", {constraint.Name, Table->GetTableName()});
         break;
       case ckUnique: {
         const auto& key = static_cast<const TSQLMemConstraintDefUnique&>(constraint);
         if (Table->HasDuplicateKey(sessionId, key.Id3, recordId, insert, oldRecordBuffer, newRecordBuffer))
-          SQLMemError(SQLMemCode::BTreeIndex4, "Constraint unique '%s' violated. Duplicate found.", {constraint.Name});
+          SQLMemError(SQLMemCode::BTreeIndexUniqueDuplicate, "Constraint unique '%s' violated. Duplicate found.",
+                      {constraint.Name});
         break;
       }
       case ckNotNull: {
         const auto& notNull = static_cast<const TSQLMemConstraintDefNotNull&>(constraint);
         const Integer fieldNo =
-            FieldNoById(fields, notNull.Id3, SQLMemCode::BaseConstraintManagerCheckRecordFieldNoById);
+            FieldNoById(fields, notNull.Id3, SQLMemCode::BaseConstraintManagerCheckRecordFieldNoByIdNotNull);
         if (IsRecordFieldNull(fieldNo, newRecordBuffer))
-          RaiseNull(constraint, fields.GetFieldDef(fieldNo), SQLMemCode::BaseConstraintManagerCheckRecordRaiseNull);
+          RaiseNull(constraint, fields.GetFieldDef(fieldNo),
+                    SQLMemCode::BaseConstraintManagerCheckRecordRaiseNullNotNull);
         break;
       }
       case ckCheck:
@@ -133,7 +136,7 @@ void TSQLMemBaseConstraintManager::CheckRecord(TSQLMemCursor* cursor, Integer se
       case ckForeignKeyAction:
         break;
       default:
-        SQLMemError(SQLMemCode::BaseConstraintManagerCheckRecord2, "Not implemented yet");
+        SQLMemError(SQLMemCode::BaseConstraintManagerCheckRecordUnknownKind, "Not implemented yet");
     }
   }
 }
@@ -147,18 +150,18 @@ void TSQLMemBaseConstraintManager::ResolveConstraint(TSQLMemConstraintDef& const
       const bool primary = constraint.Kind == ckPrimary;
       const TSQLMemIndexDef* index = Table->TableIndexManager().IndexDefs.FindByName(key.Name3);
       if (index == nullptr)
-        SQLMemError(primary ? SQLMemCode::BaseConstraintManagerResolveConstraint2
-                            : SQLMemCode::BaseConstraintManagerResolveConstraint3,
+        SQLMemError(primary ? SQLMemCode::BaseConstraintManagerResolveConstraintPrimaryKeyIndexNotFound
+                            : SQLMemCode::BaseConstraintManagerResolveConstraintUniqueIndexNotFound,
                     "Index '%s' not found", {key.Name3});
       key.Id3 = index->ObjectId;
       ResolveColumns(fields, key.Columns,
-                     primary ? SQLMemCode::BaseConstraintManagerResolveConstraintResolveColumns2
-                             : SQLMemCode::BaseConstraintManagerResolveConstraintResolveColumns3);
+                     primary ? SQLMemCode::BaseConstraintManagerResolveConstraintResolveColumnsPrimaryKey
+                             : SQLMemCode::BaseConstraintManagerResolveConstraintResolveColumnsUnique);
       break;
     }
     case ckForeignKey:
       ResolveColumns(fields, static_cast<TSQLMemConstraintDefForeignKey&>(constraint).Columns,
-                     SQLMemCode::BaseConstraintManagerResolveConstraintResolveColumns);
+                     SQLMemCode::BaseConstraintManagerResolveConstraintResolveColumnsForeignKey);
       break;
     case ckNotNull:
     case ckCheck: {
@@ -169,7 +172,7 @@ void TSQLMemBaseConstraintManager::ResolveConstraint(TSQLMemConstraintDef& const
     case ckForeignKeyAction:
       break;
     default:
-      SQLMemError(SQLMemCode::BaseConstraintManagerResolveConstraint, "Not implemented yet");
+      SQLMemError(SQLMemCode::BaseConstraintManagerResolveConstraintUnknownKind, "Not implemented yet");
   }
 }
 

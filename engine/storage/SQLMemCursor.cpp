@@ -97,8 +97,9 @@ void TSQLMemCursor::MarkBLOBCleared(Byte* recordBuffer, Integer tableFieldNo) co
 
 void TSQLMemCursor::GetFieldValue(TSQLMemVariant& value, Integer fieldNo, bool copy, bool byTableField) {
   Integer tableFieldNo = -1;
-  const TSQLMemFieldDef& field = FieldForValue(fieldNo, byTableField, SQLMemCode::CursorGetFieldValueFieldForValue,
-                                               SQLMemCode::CursorGetFieldValueFieldForValue2, tableFieldNo);
+  const TSQLMemFieldDef& field =
+      FieldForValue(fieldNo, byTableField, SQLMemCode::CursorGetFieldValueFieldForValueTableField,
+                    SQLMemCode::CursorGetFieldValueFieldForValueProjectedField, tableFieldNo);
   if (CurrentRecordBuffer == nullptr) SQLMemError(SQLMemCode::ExprNodeFieldNilPointer, SQLMemNilPointer);
   if (IsRecordFieldNull(tableFieldNo, CurrentRecordBuffer)) {
     value.Clear(field.DataType);
@@ -173,8 +174,9 @@ void TSQLMemCursor::ReadBLOBValue(TSQLMemVariant& value, Integer fieldNo, const 
 void TSQLMemCursor::SetFieldValue(Byte* recordBuffer, const TSQLMemVariant& value, Integer fieldNo, bool byTableField) {
   Byte* buffer = recordBuffer != nullptr ? recordBuffer : CurrentRecordBuffer;
   Integer tableFieldNo = -1;
-  const TSQLMemFieldDef& field = FieldForValue(fieldNo, byTableField, SQLMemCode::CursorSetFieldValueFieldForValue,
-                                               SQLMemCode::CursorSetFieldValueFieldForValue2, tableFieldNo);
+  const TSQLMemFieldDef& field =
+      FieldForValue(fieldNo, byTableField, SQLMemCode::CursorSetFieldValueFieldForValueTableField,
+                    SQLMemCode::CursorSetFieldValueFieldForValueProjectedField, tableFieldNo);
   if (buffer == nullptr) SQLMemError(SQLMemCode::ExprNodeFieldNilPointer, SQLMemNilPointer);
   if (value.IsNull()) {
     SetRecordFieldNull(tableFieldNo, true, buffer);
@@ -182,8 +184,8 @@ void TSQLMemCursor::SetFieldValue(Byte* recordBuffer, const TSQLMemVariant& valu
     return;
   }
   if (IsBLOBDataType(field.DataType))
-    SQLMemError(byTableField ? SQLMemCode::CursorSetFieldValueBlobFieldValueNotAllowed
-                             : SQLMemCode::CursorSetFieldValueBlobFieldValueNotAllowed2,
+    SQLMemError(byTableField ? SQLMemCode::CursorSetFieldValueBlobFieldValueNotAllowedTableField
+                             : SQLMemCode::CursorSetFieldValueBlobFieldValueNotAllowedProjectedField,
                 SQLMemBlobFieldValueNotAllowed, {fieldNo, TableName});
   // A value of the field's own type is stored as it is; any other goes through a converted copy.
   TSQLMemVariant converted(field.DataType);

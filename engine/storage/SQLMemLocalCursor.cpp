@@ -141,7 +141,7 @@ void TSQLMemLocalCursor::OpenTable(const TSQLMemFieldDefs* fieldDefs, const TSQL
                                    const TSQLMemConstraintDefs* constraintDefs) {
   FreeSavedPosition();
   if (Open != 0) return;
-  TSQLMemDatabaseData& database = SessionDatabase(SQLMemCode::LocalCursorNilPointer2);
+  TSQLMemDatabaseData& database = SessionDatabase(SQLMemCode::LocalCursorNilSessionDatabase);
   auto* table = static_cast<TSQLMemTableData*>(InMemoryOrTemporary() ? database.FindTableData(*this)
                                                                      : database.GetTableData(*this));
   // Only an in-memory cursor given field definitions builds the table: a new one, or an existing one
@@ -163,7 +163,7 @@ void TSQLMemLocalCursor::OpenTable(const TSQLMemFieldDefs* fieldDefs, const TSQL
   try {
     if (table == nullptr) {
       table = static_cast<TSQLMemTableData*>(database.CreateTableData(*this));
-      if (table == nullptr) SQLMemError(SQLMemCode::LocalCursorNilPointer, SQLMemNilPointer);
+      if (table == nullptr) SQLMemError(SQLMemCode::LocalCursorCreateTableNilPointer, SQLMemNilPointer);
       made.reset(table);
       if (build) {
         buildTable(*table);
@@ -268,10 +268,10 @@ TSQLMemTableData& TSQLMemLocalCursor::ResolveTable(Integer notFoundCode, Integer
 void TSQLMemLocalCursor::CreateTable(const TSQLMemFieldDefs& fieldDefs, const TSQLMemIndexDefs& indexDefs,
                                      const TSQLMemConstraintDefs& constraintDefs) {
   CloseTable();
-  TSQLMemDatabaseData& database = SessionDatabase(SQLMemCode::LocalCursorNilPointer);
+  TSQLMemDatabaseData& database = SessionDatabase(SQLMemCode::LocalCursorCreateTableNilPointer);
   if (InMemoryOrTemporary() && database.FindTableData(*this) != nullptr) DeleteTable(false);
   auto* table = static_cast<TSQLMemTableData*>(database.GetTableData(*this));
-  if (table == nullptr) SQLMemError(SQLMemCode::LocalCursorNilPointer, SQLMemNilPointer);
+  if (table == nullptr) SQLMemError(SQLMemCode::LocalCursorCreateTableNilPointer, SQLMemNilPointer);
   TSQLMemIndexDefs indexes;
   indexes.Assign(indexDefs);
   for (Integer i = 0; i < indexes.GetCount(); ++i) indexes.GetItem(i).RootPageNo = -1;
@@ -283,7 +283,7 @@ void TSQLMemLocalCursor::CreateTable(const TSQLMemFieldDefs& fieldDefs, const TS
 
 void TSQLMemLocalCursor::DeleteTable(bool dropForeignKeys) {
   TSQLMemTableToDrop forTheCall;
-  TSQLMemTableData* table = &ResolveTable(SQLMemCode::LocalCursorResolveTable,
+  TSQLMemTableData* table = &ResolveTable(SQLMemCode::LocalCursorResolveTableDelete,
                                           SQLMemCode::LocalCursorDeleteTableResolveTable, false, forTheCall);
   // A table that answers it is to go is dropped here, after the call; then nothing is left to drop.
   DropTableData(table, Session, dropForeignKeys, false);
@@ -297,7 +297,7 @@ void TSQLMemLocalCursor::EmptyTable() {
 
 void TSQLMemLocalCursor::RenameTable(const AnsiString& newName) {
   TSQLMemTableToDrop forTheCall;
-  ResolveTable(SQLMemCode::LocalCursorResolveTable2, SQLMemCode::LocalCursorRenameTableResolveTable, false,
+  ResolveTable(SQLMemCode::LocalCursorResolveTableRename, SQLMemCode::LocalCursorRenameTableResolveTable, false,
                forTheCall)
       .RenameTable(newName);
   TableName = newName;
@@ -416,7 +416,7 @@ void TSQLMemLocalCursor::LoadTableFromStream(TStream& stream) {
 
 void TSQLMemLocalCursor::SaveTableToStream(TStream& stream, Byte algorithm, Byte level, Int64 headerSizeValue,
                                            bool ignoreOpenCursors, bool keepAttached) {
-  if (Session == nullptr) SQLMemError(SQLMemCode::LocalCursorNilPointer2, SQLMemNilPointer);
+  if (Session == nullptr) SQLMemError(SQLMemCode::LocalCursorNilSessionDatabase, SQLMemNilPointer);
   TSQLMemDatabaseData* database = Session->DatabaseData();
   if (database == nullptr) {
     const auto flag = [](Byte value) { return AnsiString(value != 0 ? "True" : "False"); };

@@ -7,7 +7,7 @@
 #include "engine/storage/SQLMemTableData.h"
 
 void TSQLMemLocalCursor::AddForeignKey(const TSQLMemConstraintDefForeignKey& foreignKey) {
-  TSQLMemTableData& table = OpenTableData(SQLMemCode::LocalCursorConstraintsOpenTableData2);
+  TSQLMemTableData& table = OpenTableData(SQLMemCode::LocalCursorConstraintsOpenTableDataAddForeignKey);
   if (Exclusive == 0)
     SQLMemError(SQLMemCode::LocalCursorAddForeignKeyTableNotExclusive, SQLMemTableNotExclusive, {TableName});
   table.AddForeignKey(*this, foreignKey);
@@ -15,7 +15,7 @@ void TSQLMemLocalCursor::AddForeignKey(const TSQLMemConstraintDefForeignKey& for
 }
 
 void TSQLMemLocalCursor::DropConstraint(const AnsiString& name, bool keepCounterpart, bool force) {
-  TSQLMemTableData& table = OpenTableData(SQLMemCode::LocalCursorConstraintsOpenTableData);
+  TSQLMemTableData& table = OpenTableData(SQLMemCode::LocalCursorConstraintsOpenTableDataDropConstraint);
   if (Exclusive == 0)
     SQLMemError(SQLMemCode::LocalCursorDropConstraintTableNotExclusive, SQLMemTableNotExclusive, {TableName});
   table.DropConstraint(*this, name, keepCounterpart, force);

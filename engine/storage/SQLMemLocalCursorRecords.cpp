@@ -250,10 +250,10 @@ std::unique_ptr<TSQLMemRowCondition> TSQLMemLocalCursor::TakeFilterExpression() 
 TStream* TSQLMemLocalCursor::OpenBLOB(Integer fieldNo, Byte mode) {
   Integer tableFieldNo = -1;
   const TSQLMemFieldDef& field = ProjectedField(fieldNo, SQLMemCode::LocalCursorRepairNilPointer, tableFieldNo);
-  if (!blobListOpen_) SQLMemError(SQLMemCode::LocalCursorOpenBLOBNilPointer, SQLMemNilPointer);
+  if (!blobListOpen_) SQLMemError(SQLMemCode::LocalCursorOpenBLOBNoStreamList, SQLMemNilPointer);
   if (mode == bomWrite || mode == bomReadWrite) {
     for (const auto& entry : blobStreams_) {
-      if (entry == nullptr) SQLMemError(SQLMemCode::LocalCursorOpenBLOBNilPointer2, SQLMemNilPointer);
+      if (entry == nullptr) SQLMemError(SQLMemCode::LocalCursorOpenBLOBNilStream, SQLMemNilPointer);
       if (entry->FieldNo() == tableFieldNo && IsWriter(*entry))
         SQLMemError(SQLMemCode::LocalBLOBFieldAlreadyOpened, SQLMemBLOBFieldAlreadyOpened, {fieldNo, field.Name});
     }
@@ -285,10 +285,10 @@ bool TSQLMemLocalCursor::StoreBLOBBytes(Integer fieldNo, const Byte* data, Int64
 void TSQLMemLocalCursor::CloseBLOB(Integer fieldNo) {
   Integer tableFieldNo = -1;
   ProjectedField(fieldNo, SQLMemCode::LocalCursorRecordsProjectedField, tableFieldNo);
-  if (!blobListOpen_) SQLMemError(SQLMemCode::LocalCursorCloseBLOBNilPointer, SQLMemNilPointer);
+  if (!blobListOpen_) SQLMemError(SQLMemCode::LocalCursorCloseBLOBNoStreamList, SQLMemNilPointer);
   // Writers are stored first; a failure leaves every stream open.
   for (const auto& entry : blobStreams_) {
-    if (entry == nullptr) SQLMemError(SQLMemCode::LocalCursorCloseBLOBNilPointer2, SQLMemNilPointer);
+    if (entry == nullptr) SQLMemError(SQLMemCode::LocalCursorCloseBLOBNilStream, SQLMemNilPointer);
     if (entry->FieldNo() == tableFieldNo && IsWriter(*entry))
       OpenTableData(SQLMemCode::LocalCursorTableNotFound).StoreBLOB(*this, tableFieldNo, *entry);
   }

@@ -144,7 +144,7 @@ void RecordCopier::Run() {
   try {
     source_.SetBeginOfData();
     for (Byte result = source_.GetRecord(1); result != 2; result = source_.GetRecord(1)) {
-      if (result == 3) RaiseUnreadable(SQLMemCode::RecordCopierRunRaiseUnreadable);
+      if (result == 3) RaiseUnreadable(SQLMemCode::RecordCopierRunRaiseUnreadableForward);
       if (result != 0) break;
       leftBeginning = true;
       CopyRecord();
@@ -156,7 +156,7 @@ void RecordCopier::Run() {
     try {
       source_.SetEndOfData();
       for (Byte result = source_.GetRecord(2); result != 1; result = source_.GetRecord(2)) {
-        if (result == 3) RaiseUnreadable(SQLMemCode::RecordCopierRunRaiseUnreadable2);
+        if (result == 3) RaiseUnreadable(SQLMemCode::RecordCopierRunRaiseUnreadableBackward);
         if (result != 0) break;
         if (leftBeginning && source_.PageNo == failedPage && source_.ItemNo == failedItem) break;
         CopyRecord();
@@ -210,7 +210,7 @@ bool TSQLMemLocalCursor::RebuildTable(AnsiString& log, TSQLMemLocalSession* sess
   target.Exclusive = 1;
   target.Session = session != nullptr ? session : Session;
   target.TableName = MakeUniqueName(TableName + "_REPAIRED_");
-  while (target.SessionDatabase(SQLMemCode::LocalCursorNilPointer2).TableExists(target.TableName))
+  while (target.SessionDatabase(SQLMemCode::LocalCursorNilSessionDatabase).TableExists(target.TableName))
     target.TableName = MakeUniqueName(TableName + "_REPAIRED_");
   try {
     TSQLMemIndexDefs indexes;

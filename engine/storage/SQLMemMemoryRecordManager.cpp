@@ -295,7 +295,8 @@ void TSQLMemMemoryRecordManager::SaveToStream(TStream& stream) {
   WriteInt32(stream, minSlot_, SQLMemCode::MemoryRecordManagerWriteMinSlot);
   WriteInt32(stream, maxSlot_, SQLMemCode::MemoryRecordManagerWriteMaxSlot);
   if (capacity_ > 0)
-    StreamWriteChecked(freeBits_.Get(), BitmapBytes(capacity_), stream, SQLMemCode::TableStreamInvalidRecordCount2);
+    StreamWriteChecked(freeBits_.Get(), BitmapBytes(capacity_), stream,
+                       SQLMemCode::TableStreamInvalidRecordCountSlotMap);
 }
 
 void TSQLMemMemoryRecordManager::LoadFromStream(TStream& stream) {
@@ -304,7 +305,7 @@ void TSQLMemMemoryRecordManager::LoadFromStream(TStream& stream) {
   const Int64 capacityAt = stream.GetPosition();
   const Integer capacity = ReadInt32(stream, SQLMemCode::MemoryRecordManagerReadCapacity);
   Byte dense = 0;
-  StreamReadChecked(&dense, 1, stream, SQLMemCode::MemoryRecordManagerRead);
+  StreamReadChecked(&dense, 1, stream, SQLMemCode::MemoryRecordManagerReadDense);
   const Int64 minAt = stream.GetPosition();
   const Integer minSlot = ReadInt32(stream, SQLMemCode::MemoryRecordManagerReadMinSlot);
   const Int64 maxAt = stream.GetPosition();
@@ -320,7 +321,7 @@ void TSQLMemMemoryRecordManager::LoadFromStream(TStream& stream) {
   SetCapacity(capacity);
   if (capacity > 0) {
     const Integer bytes = BitmapBytes(capacity);
-    StreamReadChecked(freeBits_.Get(), bytes, stream, SQLMemCode::MemoryRecordManagerRead2);
+    StreamReadChecked(freeBits_.Get(), bytes, stream, SQLMemCode::MemoryRecordManagerReadFreeBits);
     // Bits past the capacity carry no meaning in the stream; in memory they are free.
     for (Integer slot = capacity; slot < bytes * 8; ++slot) SetBit(true, slot, freeBits_.Get());
   }

@@ -220,9 +220,9 @@ int TSQLMemMemoryTableData::CompareRecordIds(const TSQLMemRecordID& a, const TSQ
 
 bool TSQLMemMemoryTableData::InsertRecord(TSQLMemCursor& cursor) {
   TTableLockHold hold(*this);
-  if (recordManager_ == nullptr) SQLMemError(SQLMemCode::MemoryTableDataInsertRecordNilPointer, SQLMemNilPointer);
+  if (recordManager_ == nullptr) SQLMemError(SQLMemCode::MemoryTableDataInsertRecordNilRecordManager, SQLMemNilPointer);
   Byte* buffer = cursor.CurrentRecordBuffer;
-  if (buffer == nullptr) SQLMemError(SQLMemCode::MemoryTableDataInsertRecordNilPointer2, SQLMemNilPointer);
+  if (buffer == nullptr) SQLMemError(SQLMemCode::MemoryTableDataInsertRecordNilRecordBuffer, SQLMemNilPointer);
   const Integer sessionId = SessionIdOf(&cursor);
   if (hasBLOBFields_) RecordBLOBs().DropForeignBLOBs(buffer);
   // The stored copy must carry the stored record's marks; until the record is stored with all its
@@ -252,9 +252,9 @@ bool TSQLMemMemoryTableData::InsertRecord(TSQLMemCursor& cursor) {
 
 bool TSQLMemMemoryTableData::UpdateRecord(TSQLMemCursor& cursor) {
   TTableLockHold hold(*this);
-  if (recordManager_ == nullptr) SQLMemError(SQLMemCode::MemoryTableDataUpdateRecordNilPointer, SQLMemNilPointer);
+  if (recordManager_ == nullptr) SQLMemError(SQLMemCode::MemoryTableDataUpdateRecordNilRecordManager, SQLMemNilPointer);
   Byte* buffer = cursor.CurrentRecordBuffer;
-  if (buffer == nullptr) SQLMemError(SQLMemCode::MemoryTableDataUpdateRecordNilPointer2, SQLMemNilPointer);
+  if (buffer == nullptr) SQLMemError(SQLMemCode::MemoryTableDataUpdateRecordNilRecordBuffer, SQLMemNilPointer);
   const Integer sessionId = SessionIdOf(&cursor);
   const TSQLMemRecordID recordId = CursorRecordId(cursor);
   // The stored record is the old key of every index and of the referential actions; a record that is
@@ -400,7 +400,7 @@ Int64 TSQLMemMemoryTableData::GetRecNoNatural(TSQLMemCursor& cursor) {
 }
 
 Int64 TSQLMemMemoryTableData::GetRecordCount() {
-  if (recordManager_ == nullptr) SQLMemError(SQLMemCode::MemoryTableNilPointer, SQLMemNilPointer);
+  if (recordManager_ == nullptr) SQLMemError(SQLMemCode::MemoryTableNilRecordManager, SQLMemNilPointer);
   return recordManager_->GetRecordCount();
 }
 
@@ -419,7 +419,7 @@ Int64 TSQLMemMemoryTableData::GetLastAutoincValue(Integer fieldNo, TSQLMemBaseSe
 void TSQLMemMemoryTableData::SetLastAutoincValue(Integer fieldNo, TSQLMemBaseSession* session, Int64 value) {
   TTableLockHold hold(*this);
   const Integer sequenceId = AutoincField(fieldNo, SQLMemCode::MemoryTableDataAutoincField).SequenceId;
-  if (session == nullptr) SQLMemError(SQLMemCode::MemoryTableNilPointer2, SQLMemNilPointer);
+  if (session == nullptr) SQLMemError(SQLMemCode::MemoryTableNilFieldManagerOrArgument, SQLMemNilPointer);
   sequenceManager_->SetCurrentValue(*session, sequenceId, value);
 }
 

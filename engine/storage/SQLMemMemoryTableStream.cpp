@@ -72,7 +72,7 @@ class TMemoryTableSource : public TSQLMemTableStreamSource {
  private:
   TSQLMemMemoryRecordManager& Records() const {
     TSQLMemMemoryRecordManager* records = table_.MemoryRecordManager();
-    if (records == nullptr) SQLMemError(SQLMemCode::MemoryTableNilPointer, SQLMemNilPointer);
+    if (records == nullptr) SQLMemError(SQLMemCode::MemoryTableNilRecordManager, SQLMemNilPointer);
     return *records;
   }
 
@@ -387,7 +387,7 @@ void TSQLMemMemoryTableData::SaveToStream(TStream& stream, Byte algorithm, Byte 
   TTableLockHold hold(*this);
   CheckCanSave(stream, algorithm, level, headerSizeValue, ignoreOpenCursors);
   if (recordManager_ == nullptr || fieldManager_ == nullptr)
-    SQLMemError(SQLMemCode::MemoryTableNilPointer, SQLMemNilPointer);
+    SQLMemError(SQLMemCode::MemoryTableNilRecordManager, SQLMemNilPointer);
   TMemoryTableSource source(*this);
   SaveTableStream(stream, source, algorithm, level, CheckedCast<Integer>(headerSizeValue));
 }

@@ -22,7 +22,7 @@ std::unique_ptr<TSQLMemRecordIDArray> NewIdList(const TSQLMemRecordBitmapTable& 
 }  // namespace
 
 TSQLMemRecordBitmap::TSQLMemRecordBitmap(TSQLMemRecordBitmapTable* table) : table_(table) {
-  if (table == nullptr) SQLMemError(SQLMemCode::MemoryTableNilPointer2, SQLMemNilPointer);
+  if (table == nullptr) SQLMemError(SQLMemCode::MemoryTableNilFieldManagerOrArgument, SQLMemNilPointer);
   ids_ = NewIdList(*table_, kInitialStep, kInitialMaxStep);
 }
 

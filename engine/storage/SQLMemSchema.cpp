@@ -146,14 +146,14 @@ void TSQLMemMetaObjectDef::Assign(const TSQLMemMetaObjectDef& source) {
 }
 
 void TSQLMemMetaObjectDef::LoadFromStream(TStream& stream) {
-  Name = GetShortString(stream, SQLMemCode::MetaObjectDefLoadFromStreamReadName,
-                        SQLMemCode::MetaObjectDefLoadFromStreamReadName2);
+  Name = GetShortString(stream, SQLMemCode::MetaObjectDefLoadFromStreamReadNameLength,
+                        SQLMemCode::MetaObjectDefLoadFromStreamReadNameChars);
   ObjectId = Get<Integer>(stream, SQLMemCode::MetaObjectDefLoadFromStreamReadObjectId);
 }
 
 void TSQLMemMetaObjectDef::SaveToStream(TStream& stream) const {
-  PutShortString(stream, Name, SQLMemCode::MetaObjectDefSaveToStreamWriteName,
-                 SQLMemCode::MetaObjectDefSaveToStreamWriteName2);
+  PutShortString(stream, Name, SQLMemCode::MetaObjectDefSaveToStreamWriteNameLength,
+                 SQLMemCode::MetaObjectDefSaveToStreamWriteNameChars);
   Put<Integer>(stream, ObjectId, SQLMemCode::MetaObjectDefSaveToStreamWriteObjectId);
 }
 
@@ -343,8 +343,8 @@ void TSQLMemIndexDef::SaveToStream(TStream& stream) const {
   Put<Integer>(stream, RootPageNo, SQLMemCode::IndexDefSaveToStreamWriteRootPageNo);
   for (const TSQLMemIndexColumn& column : columns_) {
     if (column.Name.empty()) RaiseRangeError();
-    PutShortString(stream, column.Name, SQLMemCode::IndexDefSaveToStreamWriteName,
-                   SQLMemCode::IndexDefSaveToStreamWriteName2);
+    PutShortString(stream, column.Name, SQLMemCode::IndexDefSaveToStreamWriteNameLength,
+                   SQLMemCode::IndexDefSaveToStreamWriteNameChars);
     Put<Byte>(stream, column.Descending, SQLMemCode::IndexDefSaveToStreamWriteDescending);
     Put<Byte>(stream, column.CaseInsensitive, SQLMemCode::IndexDefSaveToStreamWriteCaseInsensitive);
   }
@@ -497,12 +497,13 @@ void TSQLMemConstraintDefForeignKeyAction::Assign(const TSQLMemMetaObjectDef& so
 void TSQLMemConstraintDefForeignKeyAction::LoadFromStream(TStream& stream) {
   TSQLMemMetaObjectDef::LoadFromStream(stream);
   RelatedTableName = GetChars(
-      stream, Get<Integer>(stream, SQLMemCode::ConstraintDefForeignKeyActionLoadFromStreamReadRelatedTableName),
-      SQLMemCode::ConstraintDefForeignKeyActionLoadFromStreamReadRelatedTableName2);
+      stream, Get<Integer>(stream, SQLMemCode::ConstraintDefForeignKeyActionLoadFromStreamReadRelatedTableNameLength),
+      SQLMemCode::ConstraintDefForeignKeyActionLoadFromStreamReadRelatedTableNameChars);
   RelatedTableId = Get<Integer>(stream, SQLMemCode::ConstraintDefForeignKeyActionLoadFromStreamReadRelatedTableId);
   RelatedConstraintName = GetChars(
-      stream, Get<Integer>(stream, SQLMemCode::ConstraintDefForeignKeyActionLoadFromStreamReadRelatedConstraintName),
-      SQLMemCode::ConstraintDefForeignKeyActionLoadFromStreamReadRelatedConstraintName2);
+      stream,
+      Get<Integer>(stream, SQLMemCode::ConstraintDefForeignKeyActionLoadFromStreamReadRelatedConstraintNameLength),
+      SQLMemCode::ConstraintDefForeignKeyActionLoadFromStreamReadRelatedConstraintNameChars);
   RelatedConstraintId =
       Get<Integer>(stream, SQLMemCode::ConstraintDefForeignKeyActionLoadFromStreamReadRelatedConstraintId);
   DeleteAction = Get<Byte>(stream, SQLMemCode::ConstraintDefForeignKeyActionLoadFromStreamReadDeleteAction);
@@ -514,11 +515,11 @@ void TSQLMemConstraintDefForeignKeyAction::LoadFromStream(TStream& stream) {
 void TSQLMemConstraintDefForeignKeyAction::SaveToStream(TStream& stream) const {
   TSQLMemMetaObjectDef::SaveToStream(stream);
   Put<Integer>(stream, CheckedCast<Integer>(RelatedTableName.size()),
-               SQLMemCode::ConstraintDefForeignKeyActionSaveToStreamWrite);
+               SQLMemCode::ConstraintDefForeignKeyActionSaveToStreamWriteRelatedTableNameLength);
   PutChars(stream, RelatedTableName, SQLMemCode::ConstraintDefForeignKeyActionSaveToStreamWriteRelatedTableName);
   Put<Integer>(stream, RelatedTableId, SQLMemCode::ConstraintDefForeignKeyActionSaveToStreamWriteRelatedTableId);
   Put<Integer>(stream, CheckedCast<Integer>(RelatedConstraintName.size()),
-               SQLMemCode::ConstraintDefForeignKeyActionSaveToStreamWrite2);
+               SQLMemCode::ConstraintDefForeignKeyActionSaveToStreamWriteRelatedConstraintNameLength);
   PutChars(stream, RelatedConstraintName,
            SQLMemCode::ConstraintDefForeignKeyActionSaveToStreamWriteRelatedConstraintName);
   Put<Integer>(stream, RelatedConstraintId,
@@ -538,7 +539,7 @@ TSQLMemConstraintDefForeignKey::TSQLMemConstraintDefForeignKey()
 void TSQLMemMetaObjectDefs::AddItem(std::unique_ptr<TSQLMemMetaObjectDef> item) { Append(std::move(item)); }
 
 void TSQLMemMetaObjectDefs::CheckItem(const TSQLMemMetaObjectDef* item) const {
-  if (item == nullptr) SQLMemError(SQLMemCode::MemoryTableNilPointer2, SQLMemNilPointer);
+  if (item == nullptr) SQLMemError(SQLMemCode::MemoryTableNilFieldManagerOrArgument, SQLMemNilPointer);
   if (!Holds(*item)) throw EInvalidCast(AnsiString("Invalid item for ") + ClassName());
 }
 
@@ -751,15 +752,15 @@ bool WordAccepts(const AnsiString& word, const char* whenClear, const char* when
 Integer TSQLMemIndexDefs::FindIndexByColumns(const std::vector<AnsiString>* columns,
                                              const std::vector<AnsiString>* directions,
                                              const std::vector<AnsiString>* cases) const {
-  if (columns == nullptr) SQLMemError(SQLMemCode::IndexDefsFindIndexByColumnsNilPointer, SQLMemNilPointer);
-  if (directions == nullptr) SQLMemError(SQLMemCode::IndexDefsFindIndexByColumnsNilPointer2, SQLMemNilPointer);
-  if (cases == nullptr) SQLMemError(SQLMemCode::IndexDefsFindIndexByColumnsNilPointer3, SQLMemNilPointer);
+  if (columns == nullptr) SQLMemError(SQLMemCode::IndexDefsFindIndexByColumnsNilColumns, SQLMemNilPointer);
+  if (directions == nullptr) SQLMemError(SQLMemCode::IndexDefsFindIndexByColumnsNilDirections, SQLMemNilPointer);
+  if (cases == nullptr) SQLMemError(SQLMemCode::IndexDefsFindIndexByColumnsNilCases, SQLMemNilPointer);
   const auto n = static_cast<Integer>(columns->size());
   if (directions->size() != columns->size())
-    SQLMemError(SQLMemCode::IndexDefsFindIndexByColumnsDifferentListsLength, SQLMemDifferentListsLength,
+    SQLMemError(SQLMemCode::IndexDefsFindIndexByColumnsDifferentListsLengthDirections, SQLMemDifferentListsLength,
                 {n, static_cast<Integer>(directions->size())});
   if (cases->size() != columns->size())
-    SQLMemError(SQLMemCode::IndexDefsFindIndexByColumnsDifferentListsLength2, SQLMemDifferentListsLength,
+    SQLMemError(SQLMemCode::IndexDefsFindIndexByColumnsDifferentListsLengthCases, SQLMemDifferentListsLength,
                 {n, static_cast<Integer>(cases->size())});
   for (Integer i = 0; i < GetCount(); ++i) {
     const TSQLMemIndexDef& index = GetItem(i);

@@ -232,7 +232,7 @@ Integer TSQLMemTableData::RecordSize() const {
 // Managers as the index and the other managers see them
 
 const TSQLMemFieldDefs& TSQLMemTableData::TableFieldDefs() const {
-  if (fieldManager_ == nullptr) SQLMemError(SQLMemCode::MemoryTableNilPointer2, SQLMemNilPointer);
+  if (fieldManager_ == nullptr) SQLMemError(SQLMemCode::MemoryTableNilFieldManagerOrArgument, SQLMemNilPointer);
   return fieldManager_->FieldDefs;
 }
 
@@ -241,12 +241,12 @@ const TSQLMemFieldDefs* TSQLMemTableData::KeyFieldDefs() const {
 }
 
 TSQLMemBaseIndexManager& TSQLMemTableData::TableIndexManager() {
-  if (indexManager_ == nullptr) SQLMemError(SQLMemCode::TableDataNilPointer4, SQLMemNilPointer);
+  if (indexManager_ == nullptr) SQLMemError(SQLMemCode::TableDataNilIndexManager, SQLMemNilPointer);
   return *indexManager_;
 }
 
 TSQLMemBaseRecordManager& TSQLMemTableData::TableRecordManager() {
-  if (recordManager_ == nullptr) SQLMemError(SQLMemCode::TableDataNilPointer, SQLMemNilPointer);
+  if (recordManager_ == nullptr) SQLMemError(SQLMemCode::TableDataNilRecordManager, SQLMemNilPointer);
   return *recordManager_;
 }
 
@@ -483,12 +483,12 @@ bool TSQLMemTableData::StoredBLOBBytes(TSQLMemCursor& cursor, Integer fieldNo, c
 }
 
 void TSQLMemTableData::StoreBLOB(TSQLMemCursor& cursor, Integer fieldNo, TSQLMemLocalBLOBStream& stream) {
-  if (cursor.CurrentRecordBuffer == nullptr) SQLMemError(SQLMemCode::TableDataNilPointer3, SQLMemNilPointer);
+  if (cursor.CurrentRecordBuffer == nullptr) SQLMemError(SQLMemCode::TableDataStoreBLOBNilPointer, SQLMemNilPointer);
   RecordBLOBs().StoreBLOB(cursor.CurrentRecordBuffer, fieldNo, stream);
 }
 
 TSQLMemRecordBLOBs& TSQLMemTableData::RecordBLOBs() const {
-  if (recordBLOBs_ == nullptr) SQLMemError(SQLMemCode::TableDataNilPointer2, SQLMemNilPointer);
+  if (recordBLOBs_ == nullptr) SQLMemError(SQLMemCode::TableDataNilBLOBStore, SQLMemNilPointer);
   return *recordBLOBs_;
 }
 

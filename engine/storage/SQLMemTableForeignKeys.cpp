@@ -132,7 +132,7 @@ void TSQLMemTableData::ResolveForeignKeys(TSQLMemCursor& /*cursor*/) {
     auto* foreignKey = dynamic_cast<TSQLMemConstraintDefForeignKey*>(&constraints.GetConstraintDef(i));
     if (foreignKey == nullptr) continue;
     TSQLMemTableData* parent =
-        FindRelatedTable(foreignKey->RelatedTableName, SQLMemCode::LocalCursorConstraintsOpenTableData2);
+        FindRelatedTable(foreignKey->RelatedTableName, SQLMemCode::LocalCursorConstraintsOpenTableDataAddForeignKey);
     ValidateForeignKey(*parent, *foreignKey);
     keys.emplace_back(foreignKey, parent);
   }
@@ -206,7 +206,7 @@ bool TSQLMemTableData::ForeignKeyHolds(TSQLMemCursor* cursor, const TSQLMemConst
 
 void TSQLMemTableData::AddForeignKey(TSQLMemCursor& cursor, const TSQLMemConstraintDefForeignKey& foreignKey) {
   TSQLMemTableData& parent =
-      *FindRelatedTable(foreignKey.RelatedTableName, SQLMemCode::LocalCursorConstraintsOpenTableData2);
+      *FindRelatedTable(foreignKey.RelatedTableName, SQLMemCode::LocalCursorConstraintsOpenTableDataAddForeignKey);
   if (constraintManager_ == nullptr) constraintManager_ = std::make_unique<TSQLMemBaseConstraintManager>(this);
   TSQLMemConstraintDefs& constraints = constraintManager_->ConstraintDefs;
   if (constraints.IndexOfName(foreignKey.Name) != -1)
@@ -300,8 +300,8 @@ void TSQLMemTableData::RunReferentialAction(TSQLMemCursor& cursor, bool onDelete
 
   switch (code) {
     case faRefuse:
-      SQLMemError(onDelete ? SQLMemCode::TableDataRunReferentialActionDeleteViolatesForeignKey2
-                           : SQLMemCode::TableDataRunReferentialActionDeleteViolatesForeignKey,
+      SQLMemError(onDelete ? SQLMemCode::TableDataRunReferentialActionOnDeleteViolatesForeignKey
+                           : SQLMemCode::TableDataRunReferentialActionOnUpdateViolatesForeignKey,
                   onDelete ? SQLMemDeleteViolatesForeignKey : SQLMemUpdateViolatesForeignKey,
                   {tableName_, foreignKeyName, childTable.tableName_});
     case faCascade:
@@ -309,7 +309,7 @@ void TSQLMemTableData::RunReferentialAction(TSQLMemCursor& cursor, bool onDelete
     case faSetDefault:
       break;
     default:
-      SQLMemError(SQLMemCode::TableDataRunReferentialActionInvalidForeignKeyAction, SQLMemInvalidForeignKeyAction,
+      SQLMemError(SQLMemCode::TableDataRunReferentialActionInvalidForeignKeyActionCheck, SQLMemInvalidForeignKeyAction,
                   {Integer{code}, tableName_, foreignKeyName, childTable.tableName_});
   }
   if (onDelete && code == faCascade) {
@@ -344,8 +344,8 @@ void TSQLMemTableData::RunReferentialAction(TSQLMemCursor& cursor, bool onDelete
         break;
       }
       default:
-        SQLMemError(SQLMemCode::TableDataRunReferentialActionInvalidForeignKeyAction2, SQLMemInvalidForeignKeyAction,
-                    {Integer{code}, tableName_, foreignKeyName, childTable.tableName_});
+        SQLMemError(SQLMemCode::TableDataRunReferentialActionInvalidForeignKeyActionColumnValue,
+                    SQLMemInvalidForeignKeyAction, {Integer{code}, tableName_, foreignKeyName, childTable.tableName_});
     }
   }
   std::vector<const TSQLMemVariant*> pointers;
@@ -378,7 +378,7 @@ void TSQLMemTableData::DropConstraint(TSQLMemCursor& cursor, const AnsiString& n
     if (!keepCounterpart) {
       const AnsiString otherName = key.RelatedTableName;
       const AnsiString counterpart = key.RelatedConstraintName;
-      FindRelatedTable(otherName, SQLMemCode::LocalCursorConstraintsOpenTableData)
+      FindRelatedTable(otherName, SQLMemCode::LocalCursorConstraintsOpenTableDataDropConstraint)
           ->DropConstraint(cursor, counterpart, true, false);
     }
     RemoveConstraint(constraintName);
@@ -416,7 +416,7 @@ void TSQLMemTableData::DropForeignKeyCounterparts(TSQLMemBaseSession* session) {
     if (!IsForeignKeyKind(constraint.Kind)) continue;
     const auto& key = static_cast<const TSQLMemConstraintDefForeignKeyAction&>(constraint);
     if (AnsiSameText(key.RelatedTableName, tableName_)) continue;
-    TSQLMemTableData& other = *FindRelatedTable(key.RelatedTableName, SQLMemCode::LocalCursorResolveTable);
+    TSQLMemTableData& other = *FindRelatedTable(key.RelatedTableName, SQLMemCode::LocalCursorResolveTableDelete);
     TRelatedCursor otherCursor(other, session);
     other.DropConstraint(otherCursor, key.RelatedConstraintName, true, false);
   }
@@ -437,7 +437,7 @@ void TSQLMemTableData::RenameTable(const AnsiString& newName) {
       if (!IsForeignKeyKind(constraint.Kind)) continue;
       TSQLMemTableData* other =
           FindRelatedTable(static_cast<const TSQLMemConstraintDefForeignKeyAction&>(constraint).RelatedTableName,
-                           SQLMemCode::LocalCursorResolveTable2);
+                           SQLMemCode::LocalCursorResolveTableRename);
       if (other != this && std::find(others.begin(), others.end(), other) == others.end()) others.push_back(other);
     }
     for (TSQLMemTableData* other : others) other->RenameReferencedTable(oldName, newName);

@@ -11,8 +11,8 @@
 #include "vcl/rtl/CheckedInt.h"
 
 void TSQLMemTableData::FetchRecord(Integer sessionId, TSQLMemNavigationRequest& request) {
-  if (recordManager_ == nullptr) SQLMemError(SQLMemCode::TableDataNilPointer, SQLMemNilPointer);
-  if (indexManager_ == nullptr) SQLMemError(SQLMemCode::TableDataNilPointer4, SQLMemNilPointer);
+  if (recordManager_ == nullptr) SQLMemError(SQLMemCode::TableDataNilRecordManager, SQLMemNilPointer);
+  if (indexManager_ == nullptr) SQLMemError(SQLMemCode::TableDataNilIndexManager, SQLMemNilPointer);
   if (request.RecordBuffer == nullptr) SQLMemError(SQLMemCode::TableDataFetchRecordNilPointer, SQLMemNilPointer);
   request.SessionId = sessionId;
   if (request.IndexId != -1 && request.Direction != ndCurrent)
@@ -94,7 +94,7 @@ void TSQLMemTableData::CheckConstraints(TSQLMemCursor& cursor, Integer sessionId
 }
 
 void TSQLMemTableData::InitNewRecord(TSQLMemCursor& cursor, Byte* recordBuffer, bool withAutoinc) {
-  if (fieldManager_ == nullptr) SQLMemError(SQLMemCode::MemoryTableNilPointer2, SQLMemNilPointer);
+  if (fieldManager_ == nullptr) SQLMemError(SQLMemCode::MemoryTableNilFieldManagerOrArgument, SQLMemNilPointer);
   fieldManager_->ApplyDefaults(cursor.StorageSession(), recordBuffer, withAutoinc);
 }
 

@@ -100,8 +100,8 @@ class TRecordScan {
         fromEnd_(fromEnd), anyMatch_(anyMatch), bitmap_(bitmap) {}
 
   bool Run(TSQLMemRowCondition* expression, const TSQLMemScanSearchCondition* extraCondition, TSQLMemRecordID& found) {
-    if (table_.RecordManager() == nullptr) SQLMemError(SQLMemCode::TableDataNilPointer, SQLMemNilPointer);
-    if (table_.IndexManager() == nullptr) SQLMemError(SQLMemCode::TableDataNilPointer4, SQLMemNilPointer);
+    if (table_.RecordManager() == nullptr) SQLMemError(SQLMemCode::TableDataNilRecordManager, SQLMemNilPointer);
+    if (table_.IndexManager() == nullptr) SQLMemError(SQLMemCode::TableDataNilIndexManager, SQLMemNilPointer);
     if (table_.GetRecordCount() == 0) return false;
     // A walk from the cursor's position that starts at an end starts from that end; past the far end
     // there is nothing.
@@ -356,8 +356,8 @@ class TRecordScan {
     if (own != nullptr && !fromEnd_) {
       cursorPath = own->CreateKeyPath();
       if (!ReadRecord(cursorId, buffer.Get()) || !own->FindRecordPath(sessionId_, cursorId, *cursorPath, buffer.Get()))
-        SQLMemError(forward_ ? SQLMemCode::TableSearchWalkOtherIndexCannotFindRecordPosition2
-                             : SQLMemCode::TableSearchWalkOtherIndexCannotFindRecordPosition,
+        SQLMemError(forward_ ? SQLMemCode::TableSearchWalkOtherIndexCannotFindRecordPositionForward
+                             : SQLMemCode::TableSearchWalkOtherIndexCannotFindRecordPositionBackward,
                     SQLMemCannotFindRecordPosition,
                     {cursor_.CurrentIndexId(), cursorId.RecordNo, Integer{cursorId.ItemNo}});
     }
@@ -382,8 +382,8 @@ class TRecordScan {
       if (own != nullptr) {
         match.path = own->CreateKeyPath();
         if (!own->FindRecordPath(sessionId_, id, *match.path, buffer.Get()))
-          SQLMemError(SQLMemCode::TableSearchWalkOtherIndexCannotFindRecordPosition3, SQLMemCannotFindRecordPosition,
-                      {cursor_.CurrentIndexId(), id.RecordNo, Integer{id.ItemNo}});
+          SQLMemError(SQLMemCode::TableSearchWalkOtherIndexCannotFindRecordPositionMatch,
+                      SQLMemCannotFindRecordPosition, {cursor_.CurrentIndexId(), id.RecordNo, Integer{id.ItemNo}});
       }
       if (bitmap_ != nullptr) {
         matches.push_back(std::move(match));

@@ -619,7 +619,7 @@ void WriteTableStreamHeader(TStream& stream, const TSQLMemTableStreamHeader& hea
   raw[40] = header.Algorithm;
   raw[41] = header.Level;
   raw[42] = static_cast<Byte>(header.TableName.size());
-  StreamWriteChecked(raw, kTableStreamHeaderSize, stream, SQLMemCode::TableStreamInvalidRecordCount);
+  StreamWriteChecked(raw, kTableStreamHeaderSize, stream, SQLMemCode::TableStreamInvalidRecordCountHeader);
   StreamWriteChecked(header.TableName.data(), static_cast<Integer>(header.TableName.size()), stream,
                      SQLMemCode::WriteTableStreamHeaderWrite);
   StreamWriteValue<Int64>(stream, header.ObjectIdSequenceValue,
@@ -637,16 +637,16 @@ void ReadTableStreamHeader(TStream& stream, TSQLMemTableStreamHeader& header) {
   // 10454 is also the code of a record placed past the slot bitmap; the two keep their one code, as
   // callers that test codes expect, and differ by their messages.
   if (std::isnan(version) || version > kTableStreamMaxVersion)
-    SQLMemError(SQLMemCode::TableStreamReadTableStreamHeaderInvalidVersionNumber, SQLMemInvalidVersionNumber,
+    SQLMemError(SQLMemCode::TableStreamReadTableStreamHeaderInvalidVersionNumberTooNew, SQLMemInvalidVersionNumber,
                 {version, kTableStreamVersion});
   if (version < 1.0001)
-    SQLMemError(SQLMemCode::TableStreamReadTableStreamHeaderInvalidVersionNumber2, SQLMemInvalidVersionNumber,
+    SQLMemError(SQLMemCode::TableStreamReadTableStreamHeaderInvalidVersionNumberBeforeFirst, SQLMemInvalidVersionNumber,
                 {version, kTableStreamVersion});
   if (version < 1.010001)
     SQLMemError(SQLMemCode::MemoryRecordManagerInvalidRecordNo, SQLMemInvalidVersionNumber,
                 {version, kTableStreamVersion});
   if (version < kTableStreamMinVersion)
-    SQLMemError(SQLMemCode::TableStreamReadTableStreamHeaderInvalidVersionNumber3, SQLMemInvalidVersionNumber,
+    SQLMemError(SQLMemCode::TableStreamReadTableStreamHeaderInvalidVersionNumberTooOld, SQLMemInvalidVersionNumber,
                 {version, kTableStreamVersion});
 
   TSQLMemTableStreamHeader h;
@@ -726,13 +726,13 @@ void WriteSlotMap(TStream& stream, TSQLMemSlotMap map, Int64 count) {
   // A map that the reader would refuse is not written: the save fails instead of leaving a file that
   // cannot be loaded.
   if (!SlotMapHolds(map, count))
-    SQLMemError(SQLMemCode::TableStreamInvalidRecordCount2, SQLMemInvalidRecordCount, {count, map.Capacity});
+    SQLMemError(SQLMemCode::TableStreamInvalidRecordCountSlotMap, SQLMemInvalidRecordCount, {count, map.Capacity});
   StreamWriteValue<Integer>(stream, map.Capacity, SQLMemCode::MemoryRecordManagerWriteCapacity);
   StreamWriteValue<Byte>(stream, map.Dense, SQLMemCode::MemoryRecordManagerWriteDense);
   StreamWriteValue<Integer>(stream, map.MinSlot, SQLMemCode::MemoryRecordManagerWriteMinSlot);
   StreamWriteValue<Integer>(stream, map.MaxSlot, SQLMemCode::MemoryRecordManagerWriteMaxSlot);
   StreamWriteChecked(map.FreeBits.data(), static_cast<Integer>(map.FreeBits.size()), stream,
-                     SQLMemCode::TableStreamInvalidRecordCount2);
+                     SQLMemCode::TableStreamInvalidRecordCountSlotMap);
 }
 
 void ReadSlotMap(TStream& body, Int64 count, TSQLMemSlotMap& map) {
@@ -741,7 +741,7 @@ void ReadSlotMap(TStream& body, Int64 count, TSQLMemSlotMap& map) {
   // The bitmap must be there before anything is sized by the capacity.
   if (map.Capacity < count || (Int64{map.Capacity} + 7) / 8 > BytesLeft(body))
     RaiseDamaged(body, capacityAt, 4, SQLMemCode::MemoryRecordManagerReadCapacity);
-  map.Dense = StreamReadValue<Byte>(body, SQLMemCode::MemoryRecordManagerRead);
+  map.Dense = StreamReadValue<Byte>(body, SQLMemCode::MemoryRecordManagerReadDense);
   const Int64 minAt = body.GetPosition();
   map.MinSlot = StreamReadValue<Integer>(body, SQLMemCode::MemoryRecordManagerReadMinSlot);
   if (map.MinSlot < 0 || map.MinSlot >= map.Capacity)
@@ -753,14 +753,14 @@ void ReadSlotMap(TStream& body, Int64 count, TSQLMemSlotMap& map) {
   const Int64 bitsAt = body.GetPosition();
   map.FreeBits.resize(static_cast<std::size_t>((Int64{map.Capacity} + 7) / 8));
   StreamReadChecked(map.FreeBits.data(), static_cast<Integer>(map.FreeBits.size()), body,
-                    SQLMemCode::MemoryRecordManagerRead2);
+                    SQLMemCode::MemoryRecordManagerReadFreeBits);
   // Slots above the highest used one have never been placed since the capacity last grew, and a
   // writer need not have initialised their bits (records are placed only up to MaxSlot): whatever they
   // say, they are free.
   for (Integer slot = map.MaxSlot + 1; slot < map.Capacity; ++slot)
     map.FreeBits[static_cast<std::size_t>(slot / 8)] |= static_cast<Byte>(1 << (slot % 8));
   if (!SlotMapHolds(map, count))
-    RaiseDamaged(body, bitsAt, static_cast<Int64>(map.FreeBits.size()), SQLMemCode::MemoryRecordManagerRead2);
+    RaiseDamaged(body, bitsAt, static_cast<Int64>(map.FreeBits.size()), SQLMemCode::MemoryRecordManagerReadFreeBits);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -816,7 +816,8 @@ void SaveTableStream(TStream& stream, TSQLMemTableStreamSource& table, Byte algo
   }
   FinishHeader(stream, start, header, table);
   if (header.RecordCount != written)
-    SQLMemError(SQLMemCode::TableStreamInvalidRecordCount, SQLMemInvalidRecordCount, {header.RecordCount, written});
+    SQLMemError(SQLMemCode::TableStreamInvalidRecordCountHeader, SQLMemInvalidRecordCount,
+                {header.RecordCount, written});
 }
 
 void LoadTableStreamBody(TStream& stream, const TSQLMemTableStreamHeader& header, TSQLMemTableStreamSink& table) {

@@ -165,9 +165,10 @@ int TSQLMemTemporaryTableData::CompareRecordIds(const TSQLMemRecordID& a, const 
 // ---- records ----
 
 bool TSQLMemTemporaryTableData::InsertRecord(TSQLMemCursor& cursor) {
-  if (recordManager_ == nullptr) SQLMemError(SQLMemCode::TemporaryTableDataInsertRecordNilPointer, SQLMemNilPointer);
+  if (recordManager_ == nullptr)
+    SQLMemError(SQLMemCode::TemporaryTableDataInsertRecordNilRecordManager, SQLMemNilPointer);
   Byte* buffer = cursor.CurrentRecordBuffer;
-  if (buffer == nullptr) SQLMemError(SQLMemCode::TemporaryTableDataInsertRecordNilPointer2, SQLMemNilPointer);
+  if (buffer == nullptr) SQLMemError(SQLMemCode::TemporaryTableDataInsertRecordNilRecordBuffer, SQLMemNilPointer);
   TSQLMemRecordID recordId;
   if (!recordManager_->AppendRecord(buffer, recordId, -1)) return false;
   PlaceCursor(cursor, recordId);
@@ -201,7 +202,7 @@ Int64 TSQLMemTemporaryTableData::GetRecordCount() {
 
 std::unique_ptr<TSQLMemLocalBLOBStream> TSQLMemTemporaryTableData::OpenBLOB(TSQLMemCursor& cursor, bool insert,
                                                                              Byte mode, Integer fieldNo) {
-  if (blobStream_ == nullptr) SQLMemError(SQLMemCode::TableDataNilPointer2, SQLMemNilPointer);
+  if (blobStream_ == nullptr) SQLMemError(SQLMemCode::TableDataNilBLOBStore, SQLMemNilPointer);
   const TSQLMemFieldDef& field = TableFieldDefs().GetFieldDef(fieldNo);
   CompressedBLOBDescriptor descriptor;
   descriptor.BlockSize = field.BLOBBlockSize;
@@ -239,12 +240,12 @@ std::unique_ptr<TSQLMemLocalBLOBStream> TSQLMemTemporaryTableData::OpenBLOB(TSQL
 }
 
 void TSQLMemTemporaryTableData::StoreBLOB(TSQLMemCursor& cursor, Integer fieldNo, TSQLMemLocalBLOBStream& stream) {
-  if (blobStream_ == nullptr) SQLMemError(SQLMemCode::TableDataNilPointer3, SQLMemNilPointer);
+  if (blobStream_ == nullptr) SQLMemError(SQLMemCode::TableDataStoreBLOBNilPointer, SQLMemNilPointer);
   // A stream opened for writing started empty, so it replaces the value even when nothing was written
   // (as in every other table): clearing a value must not bring the old one back.
   if (stream.Mode() == bomRead || (stream.Mode() != bomWrite && !stream.Modified)) return;
   Byte* buffer = cursor.CurrentRecordBuffer;
-  if (buffer == nullptr) SQLMemError(SQLMemCode::TableDataNilPointer3, SQLMemNilPointer);
+  if (buffer == nullptr) SQLMemError(SQLMemCode::TableDataStoreBLOBNilPointer, SQLMemNilPointer);
   const TSQLMemFieldDef& field = TableFieldDefs().GetFieldDef(fieldNo);
   TSQLMemCompressedBLOBStream& value = stream.BLOBStream();
   if (value.GetSize() == 0) {
@@ -370,7 +371,7 @@ void TSQLMemTemporaryTableData::LoadFromStream(TStream& stream) {
 }
 
 void TSQLMemTemporaryTableData::SaveToStream(TStream& stream) {
-  if (fieldManager_ == nullptr) SQLMemError(SQLMemCode::MemoryTableNilPointer2, SQLMemNilPointer);
+  if (fieldManager_ == nullptr) SQLMemError(SQLMemCode::MemoryTableNilFieldManagerOrArgument, SQLMemNilPointer);
   fieldManager_->SaveToStream(stream);
   TableIndexManager().SaveToStream(stream);
   TableRecordManager().SaveToStream(stream);

@@ -251,24 +251,28 @@ void TSQLMemTemporaryRecordManager::LoadFromStream(TStream& stream) {
   Integer recordSize = 0, writeBufferCapacity = 0, writeBufferSize = 0, memoryCount = 0, memoryCapacity = 0,
           memoryLimit = 0, growthStep = 0;
   Int64 recordCount = 0, spillSize = 0;
-  StreamReadChecked(&recordSize, 4, stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead);
-  if (recordSize != recordSize_) RaiseBadFigure(stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead, 4);
-  StreamReadChecked(&recordCount, 8, stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead2);
+  StreamReadChecked(&recordSize, 4, stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamReadRecordSize);
+  if (recordSize != recordSize_)
+    RaiseBadFigure(stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamReadRecordSize, 4);
+  StreamReadChecked(&recordCount, 8, stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamReadRecordCount);
   if (recordCount < 0 || recordCount > kMaxRecordNumber)
-    RaiseBadFigure(stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead2, 8);
-  StreamReadChecked(&writeBufferCapacity, 4, stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead3);
-  if (writeBufferCapacity < 1) RaiseBadFigure(stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead3, 4);
-  StreamReadChecked(&writeBufferSize, 4, stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead4);
+    RaiseBadFigure(stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamReadRecordCount, 8);
+  StreamReadChecked(&writeBufferCapacity, 4, stream,
+                    SQLMemCode::TemporaryRecordManagerLoadFromStreamReadWriteBufferCapacity);
+  if (writeBufferCapacity < 1)
+    RaiseBadFigure(stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamReadWriteBufferCapacity, 4);
+  StreamReadChecked(&writeBufferSize, 4, stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamReadWriteBufferSize);
   if (Int64{writeBufferSize} != Int64{writeBufferCapacity} * recordSize_)
-    RaiseBadFigure(stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead4, 4);
-  StreamReadChecked(&memoryCount, 4, stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead5);
-  StreamReadChecked(&memoryCapacity, 4, stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead6);
-  StreamReadChecked(&memoryLimit, 4, stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead7);
-  StreamReadChecked(&growthStep, 4, stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead8);
+    RaiseBadFigure(stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamReadWriteBufferSize, 4);
+  StreamReadChecked(&memoryCount, 4, stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamReadMemoryCount);
+  StreamReadChecked(&memoryCapacity, 4, stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamReadMemoryCapacity);
+  StreamReadChecked(&memoryLimit, 4, stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamReadMemoryLimit);
+  StreamReadChecked(&growthStep, 4, stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamReadGrowthStepAndFigures);
   // The memory area fills up to the limit before anything spills.
   const bool figuresAgree = memoryCount >= 0 && memoryCount <= memoryCapacity && memoryCapacity <= memoryLimit &&
                             memoryCount == std::min<Int64>(recordCount, memoryLimit) && growthStep >= 0;
-  if (!figuresAgree) RaiseBadFigure(stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead8, 4);
+  if (!figuresAgree)
+    RaiseBadFigure(stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamReadGrowthStepAndFigures, 4);
   const Int64 memoryBytes = memoryCapacity > 0 ? Int64{memoryCount} * recordSize_ : 0;
   if (memoryBytes > stream.GetSize() - stream.GetPosition())
     RaiseBadFigure(stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamDamaged, 0);
@@ -286,10 +290,10 @@ void TSQLMemTemporaryRecordManager::LoadFromStream(TStream& stream) {
   }
   memoryCount_ = memoryCount;
 
-  StreamReadChecked(&spillSize, 8, stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead9);
+  StreamReadChecked(&spillSize, 8, stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamReadSpillSize);
   const Int64 spilled = recordCount - memoryCount;
   if (spillSize != spilled * recordSize_ || spillSize > stream.GetSize() - stream.GetPosition())
-    RaiseBadFigure(stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead9, 8);
+    RaiseBadFigure(stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamReadSpillSize, 8);
   if (spillSize > 0) {
     OpenSpillStream();
     spill_->CopyFromStream(stream, spillSize, stream.GetPosition());

@@ -72,10 +72,10 @@ void TSQLMemTransaction::AddTable(const AnsiString& tableName, bool exclusive) {
     table->name = name;
   }
   if (exclusive) {
-    LockOrRaise(*table, kLockExclusive, SQLMemCode::TransactionAddTableLockOrRaise, "X");
+    LockOrRaise(*table, kLockExclusive, SQLMemCode::TransactionAddTableLockOrRaiseExclusive, "X");
   } else {
-    LockOrRaise(*table, kLockShared, SQLMemCode::TransactionAddTableLockOrRaise2, "IS");
-    LockOrRaise(*table, kLockSharedWrite, SQLMemCode::TransactionAddTableLockOrRaise3, "IRW");
+    LockOrRaise(*table, kLockShared, SQLMemCode::TransactionAddTableLockOrRaiseShared, "IS");
+    LockOrRaise(*table, kLockSharedWrite, SQLMemCode::TransactionAddTableLockOrRaiseSharedWrite, "IRW");
   }
 }
 

@@ -41,7 +41,8 @@ TEST_F(DataSetEngineOps, FieldValuesAreReadAsTheyAreStored) {
   edited->GetFieldValue(value, kText);
   EXPECT_TRUE(value.IsNull());
   EXPECT_EQ(value.DataType(), edtMemo) << "an empty BLOB is a null of the field's type";
-  EXPECT_EQ(EngineErrorOf([&] { edited->GetFieldValue(value, 4); }), SQLMemCode::CursorGetFieldValueFieldForValue2);
+  EXPECT_EQ(EngineErrorOf([&] { edited->GetFieldValue(value, 4); }),
+            SQLMemCode::CursorGetFieldValueFieldForValueProjectedField);
 }
 
 TEST_F(DataSetEngineOps, FieldValuesWrittenIntoANewRecordArePosted) {
@@ -80,7 +81,8 @@ TEST_F(DataSetEngineOps, FieldValuesWrittenIntoANewRecordArePosted) {
   edited->SetFieldValue(null, kTitle);
   edited->Post();
   EXPECT_EQ(Rows().back(), "2024.03.02/null/null");
-  EXPECT_EQ(EngineErrorOf([&] { edited->SetFieldValue(null, 9); }), SQLMemCode::CursorSetFieldValueFieldForValue2);
+  EXPECT_EQ(EngineErrorOf([&] { edited->SetFieldValue(null, 9); }),
+            SQLMemCode::CursorSetFieldValueFieldForValueProjectedField);
 }
 
 TEST_F(DataSetEngineOps, AFilterConditionHidesTheRecordsItRejects) {
@@ -162,8 +164,8 @@ TEST_F(DataSetEngineOps, TheOperationsNeedAnOpenSet) {
   EXPECT_EQ(EngineErrorOf([&] { edited->DeleteAllRecords(); }), SQLMemCode::DataSetDeleteAllRecordsDatasetNotOpened);
   EXPECT_EQ(EngineErrorOf([&] { edited->UpdateAllRecords({}, values); }),
             SQLMemCode::DataSetUpdateAllRecordsDatasetNotOpened);
-  EXPECT_EQ(EngineErrorOf([&] { edited->GetFieldValue(value, 0); }), SQLMemCode::DataSetNilPointer2);
-  EXPECT_EQ(EngineErrorOf([&] { edited->SetFieldValue(value, 0); }), SQLMemCode::DataSetNilPointer3);
+  EXPECT_EQ(EngineErrorOf([&] { edited->GetFieldValue(value, 0); }), SQLMemCode::DataSetReadFieldNilPointer);
+  EXPECT_EQ(EngineErrorOf([&] { edited->SetFieldValue(value, 0); }), SQLMemCode::DataSetWriteFieldNilPointer);
   EXPECT_EQ(EngineErrorOf([&] { edited->SetFilterExpression(nullptr); }),
             SQLMemCode::DataSetSetFilterExpressionCheckCursor);
   EXPECT_EQ(EngineErrorOf([&] { edited->SetProjection({"Title"}, {""}); }),

@@ -76,7 +76,7 @@ TEST_F(DataSetTextFilter, AFilterThatDoesNotParseIsRefusedAndTheSetStaysWhole) {
     edited->SetFiltered(true);
     ADD_FAILURE() << "no error";
   } catch (const ESQLMemException& e) {
-    EXPECT_EQ(e.NativeError(), SQLMemCode::ExpressionParserConditionBooleanExpected);
+    EXPECT_EQ(e.NativeError(), SQLMemCode::ExpressionParserConditionBooleanExpectedFirst);
   }
   edited->SetFiltered(false);
   edited->SetFilter("Nobody = 1");

@@ -365,7 +365,7 @@ TEST_F(Definitions, ConstraintsOnUnknownFieldsOrOfUnknownKindsAreRefused) {
     TSQLMemConstraintDefs constraints;
     constraints.AddNotNull().Id3 = 99;
     ExpectEngineError([&] { EngineDefsToAdvFieldDefs(fields, fields, constraints, adv); },
-                      SQLMemCode::DefinitionsEngineDefsToAdvFieldDefsConstrainedField2,
+                      SQLMemCode::DefinitionsEngineDefsToAdvFieldDefsConstrainedFieldNotNull,
                       "Field #99 not found - Native error: 30032");
   }
   {
@@ -373,7 +373,7 @@ TEST_F(Definitions, ConstraintsOnUnknownFieldsOrOfUnknownKindsAreRefused) {
     constraints.AddNotNull().Id3 = 7;
     constraints.AddCheck().Id3 = 98;
     ExpectEngineError([&] { EngineDefsToAdvFieldDefs(fields, fields, constraints, adv); },
-                      SQLMemCode::DefinitionsEngineDefsToAdvFieldDefsConstrainedField,
+                      SQLMemCode::DefinitionsEngineDefsToAdvFieldDefsConstrainedFieldCheck,
                       "Field #98 not found - Native error: 30031");
   }
   {
@@ -433,11 +433,13 @@ TEST_F(Definitions, BadIndexDefinitionsRaiseTheirOwnErrors) {
   const TSQLMemAdvFieldDefs adv;
   TSQLMemIndexDef index;
   ExpectEngineError([&] { BuildEngineIndexDef(index, "", "A", {}, "", "", fieldDefs, adv); },
-                    SQLMemCode::DefinitionsBuildEngineIndexDef, "Invalid index name '' - Native error: 20048");
+                    SQLMemCode::DefinitionsBuildEngineIndexDefInvalidName,
+                    "Invalid index name '' - Native error: 20048");
   ExpectEngineError([&] { BuildEngineIndexDef(index, "Idx", "", {}, "", "", fieldDefs, adv); },
-                    SQLMemCode::DefinitionsBuildEngineIndexDef2, "Cannot find index field '' - Native error: 20049");
+                    SQLMemCode::DefinitionsBuildEngineIndexDefNoFields,
+                    "Cannot find index field '' - Native error: 20049");
   ExpectEngineError([&] { BuildEngineIndexDef(index, "Idx", "A;Nope", {}, "", "", fieldDefs, adv); },
-                    SQLMemCode::DefinitionsBuildEngineIndexDef3,
+                    SQLMemCode::DefinitionsBuildEngineIndexDefFieldNotFound,
                     "Cannot find index field 'Nope' - Native error: 20050");
 }
 

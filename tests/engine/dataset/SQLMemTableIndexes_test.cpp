@@ -156,7 +156,7 @@ TEST_F(TableIndexes, IndexOperationErrorsLeaveNoHoldBehind) {
   };
   const Case cases[] = {{"", "Title", SQLMemCode::TableAddIndexInvalidIndexName},
                         {"ByTitle", "", SQLMemCode::TableAddIndexCannotFindIndexField},
-                        {"ByNothing", "Nothing", SQLMemCode::DefinitionsBuildEngineIndexDef3},
+                        {"ByNothing", "Nothing", SQLMemCode::DefinitionsBuildEngineIndexDefFieldNotFound},
                         {"ByShortDate", "Title", SQLMemCode::LocalCursorAddIndexCannotCreateExistingIndex}};
   for (const Case& c : cases) {
     EXPECT_EQ(EngineErrorCode([&] { table->AddIndex(c.name, c.fields, {}); }), c.code) << c.name;

@@ -637,7 +637,7 @@ TEST_F(EngineArrays, HashFindOrAddAddsOnceAndGrowsBucketsByTheStep) {
 TEST_F(EngineArrays, HashDataNeedsADataSize) {
   TSQLMemHashArray h(0, 3, 0, 2);
   const Cardinal data = 1;
-  ExpectEngineError([&] { h.FindOrAdd(5, &data); }, SQLMemCode::HashArrayFindOrAdd2,
+  ExpectEngineError([&] { h.FindOrAdd(5, &data); }, SQLMemCode::HashArrayFindOrAddInvalidDataSize,
                     "Invalid data size = 0 - Native error: 11665");
   EXPECT_TRUE(h.FindOrAdd(5, nullptr));
   EXPECT_TRUE(h.Find(5, nullptr));
@@ -791,9 +791,9 @@ TEST_F(ScanConditionServicesTest, AddFromListRefusesIncompleteEntries) {
   const struct {
     int missing;  // 0 expression, 1 node, 2 block
     Integer code;
-  } cases[] = {{0, SQLMemCode::ScanSearchConditionArrayAddFromListPointerIsNil},
-               {1, SQLMemCode::ScanSearchConditionArrayAddFromListPointerIsNil2},
-               {2, SQLMemCode::ScanSearchConditionArrayAddFromListPointerIsNil3}};
+  } cases[] = {{0, SQLMemCode::ScanSearchConditionArrayAddFromListPointerIsNilExpression},
+               {1, SQLMemCode::ScanSearchConditionArrayAddFromListPointerIsNilNode},
+               {2, SQLMemCode::ScanSearchConditionArrayAddFromListPointerIsNilKeyBuffer}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     TSQLMemScanPendingList pending;

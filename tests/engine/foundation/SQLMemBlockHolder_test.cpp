@@ -93,7 +93,7 @@ TEST_F(BlockHolderTest, AResizeTheLimitRefusesLeavesTheOldBlock) {
     LimitScope limit;
     return NativeErrorOf([&] { holder.Resize(1 << 20); });
   }();
-  EXPECT_EQ(code, SQLMemCode::MemoryManagerReallocMem2);
+  EXPECT_EQ(code, SQLMemCode::MemoryManagerReallocMemFailed);
   ASSERT_TRUE(holder);
   EXPECT_EQ(MemoryManager().GetBlockSize(holder.Get()), 100);
   EXPECT_EQ(FilledBytes(holder, 100), 100);
@@ -109,7 +109,7 @@ TEST_F(BlockHolderTest, ADamagedBlockIsReleasedAndReportedOnlyByTheCheckedFree) 
     holder.Resize(16);
     holder.Get()[16] = 0;  // the first byte of the tail guard
     if (checked)
-      ExpectEngineError([&] { holder.FreeChecked(); }, SQLMemCode::MemoryProcessManagerOwner,
+      ExpectEngineError([&] { holder.FreeChecked(); }, SQLMemCode::MemoryProcessManagerOwnerOverrun,
                         "Memory overrun detected - Native error: 30137");
     else
       holder.Free();

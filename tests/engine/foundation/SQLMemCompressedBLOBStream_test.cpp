@@ -530,19 +530,19 @@ const DamageCase kDamages[] = {
     {"checksum_flipped", [](StoredChain& c) { c.bytes[c.blocks[1].at + 8] ^= 0x01; },
      SQLMemCode::CompressedBLOBStreamDecompressBlockDecompressCheckSumMismatch},
     {"compressed_size_negative", [](StoredChain& c) { StoreLE<Integer>(c.bytes, c.blocks[0].at, -1); },
-     SQLMemCode::CompressedBLOBStreamLoadBlockHeadersCannotSetStreamPosition2},
+     SQLMemCode::CompressedBLOBStreamLoadBlockHeadersCannotSetNextBlockPosition},
     {"next_offset_off_by_one",
      [](StoredChain& c) { StoreLE<Int64>(c.bytes, c.blocks[1].at + 12, c.blocks[1].nextOffset + 1); },
-     SQLMemCode::CompressedBLOBStreamLoadBlockHeadersCannotSetStreamPosition2},
+     SQLMemCode::CompressedBLOBStreamLoadBlockHeadersCannotSetNextBlockPosition},
     {"compressed_size_past_the_end",
      [](StoredChain& c) {
        StoreLE<Integer>(c.bytes, c.blocks[2].at, 0x7FFFFFEB);
        StoreLE<Int64>(c.bytes, c.blocks[2].at + 12, Int64{0x7FFFFFFF});
      },
-     SQLMemCode::CompressedBLOBStreamLoadBlockHeadersCannotSetStreamPosition2},
+     SQLMemCode::CompressedBLOBStreamLoadBlockHeadersCannotSetNextBlockPosition},
     {"next_offset_huge",
      [](StoredChain& c) { StoreLE<Int64>(c.bytes, c.blocks[0].at + 12, Int64{0x7FFFFFFFFFFFFFFF}); },
-     SQLMemCode::CompressedBLOBStreamLoadBlockHeadersCannotSetStreamPosition2},
+     SQLMemCode::CompressedBLOBStreamLoadBlockHeadersCannotSetNextBlockPosition},
     {"uncompressed_size_zero", [](StoredChain& c) { StoreLE<Integer>(c.bytes, c.blocks[2].at + 4, 0); },
      SQLMemCode::CompressedBLOBStreamDecompressSizeMismatch},
     {"uncompressed_size_above_block", [](StoredChain& c) { StoreLE<Integer>(c.bytes, c.blocks[2].at + 4, 1001); },
@@ -562,12 +562,12 @@ const DamageCase kDamages[] = {
     {"block_size_smaller", [](StoredChain& c) { c.descriptor.BlockSize = 700; },
      SQLMemCode::CompressedBLOBStreamDecompressSizeMismatch},
     {"start_before_the_base", [](StoredChain& c) { c.descriptor.StartPosition = -1; },
-     SQLMemCode::CompressedBLOBStreamCreateCannotSetStreamPosition2},
+     SQLMemCode::CompressedBLOBStreamCreateCannotSeekStartPosition},
     {"start_past_the_base", [](StoredChain& c) { c.descriptor.StartPosition = 100000; },
      SQLMemCode::CompressedBLOBStreamLoadBlockHeadersStreamSizeTooSmall},
     {"start_one_byte_late", [](StoredChain& c) { c.descriptor.StartPosition = 6; }, 0},
     {"cut_inside_the_last_data", [](StoredChain& c) { c.bytes.resize(c.blocks[2].at + 25); },
-     SQLMemCode::CompressedBLOBStreamLoadBlockHeadersCannotSetStreamPosition2},
+     SQLMemCode::CompressedBLOBStreamLoadBlockHeadersCannotSetNextBlockPosition},
     {"cut_inside_the_last_header", [](StoredChain& c) { c.bytes.resize(c.blocks[2].at + 10); },
      SQLMemCode::CompressedBLOBStreamLoadBlockHeadersStreamSizeTooSmall},
     {"algorithm_unknown", [](StoredChain& c) { c.descriptor.Algorithm = 9; },
@@ -633,7 +633,7 @@ TEST_F(BlobStreamTest, EveryBitFlipAndEveryCutIsCaught) {
     SCOPED_TRACE("algorithm " + std::to_string(algorithm));
     const StoredChain chain = MakeChain(algorithm, 1);
     const std::set<Integer> codes = {SQLMemCode::CompressedBLOBStreamLoadBlockHeadersStreamSizeTooSmall,
-                                     SQLMemCode::CompressedBLOBStreamLoadBlockHeadersCannotSetStreamPosition2,
+                                     SQLMemCode::CompressedBLOBStreamLoadBlockHeadersCannotSetNextBlockPosition,
                                      SQLMemCode::CompressedBLOBStreamCannotReadBlockFromStream,
                                      SQLMemCode::CompressedBLOBStreamDecompressBlockDecompressBufferFailed,
                                      SQLMemCode::CompressedBLOBStreamDecompressSizeMismatch,
@@ -661,7 +661,7 @@ TEST_F(BlobStreamTest, EveryBitFlipAndEveryCutIsCaught) {
       const std::vector<Byte> bytes(chain.bytes.begin(), chain.bytes.begin() + static_cast<std::ptrdiff_t>(cut));
       const auto [code, message] = EngineErrorOf([&] { OpenAndRead(bytes, chain.descriptor); });
       EXPECT_TRUE(code == SQLMemCode::CompressedBLOBStreamLoadBlockHeadersStreamSizeTooSmall ||
-                  code == SQLMemCode::CompressedBLOBStreamLoadBlockHeadersCannotSetStreamPosition2)
+                  code == SQLMemCode::CompressedBLOBStreamLoadBlockHeadersCannotSetNextBlockPosition)
           << "cut at " << cut << ": " << message;
     }
   }
@@ -692,7 +692,7 @@ TEST_F(BlobStreamTest, AFailureHalfwayLeavesTheBlocksWrittenSoFarDescribed) {
   RoomLimitedStream<> base(2 * (20 + packedSize) + 10);
   TSQLMemCompressedBLOBStream s(base, NewDescriptor(1, 0, 1000), true);
   const auto [code, message] = EngineErrorOf([&] { s.Write(data.data(), 3000); });
-  EXPECT_EQ(code, SQLMemCode::CompressedBLOBStreamAppendWrite2);
+  EXPECT_EQ(code, SQLMemCode::CompressedBLOBStreamAppendWriteHeader);
   EXPECT_EQ(message, "Cannot write to stream. Position = " + std::to_string(2 * (20 + packedSize)) + ", Stream size = " +
                          std::to_string(2 * (20 + packedSize) + 10) + ", Block size = 20, Bytes Write = 10 - Native error: 10100");
   const CompressedBLOBDescriptor d = s.Descriptor();

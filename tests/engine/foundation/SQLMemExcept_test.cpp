@@ -19,8 +19,8 @@ TEST(SQLMemException, FormatsArgumentsOrFallsBackOnAMismatch) {
                                                "Invalid field number - FieldNo = %d, FieldCount = %d", {3, 2})
                 .Message(),
             "Invalid field number - FieldNo = 3, FieldCount = 2 - Native error: 10000");
-  EXPECT_EQ(ESQLMemException::CreateFromFormat(SQLMemCode::BaseConstraintManagerResolveConstraint2,
-                                               "Field '%s' not found", {1})
+  EXPECT_EQ(ESQLMemException::CreateFromFormat(
+                SQLMemCode::BaseConstraintManagerResolveConstraintPrimaryKeyIndexNotFound, "Field '%s' not found", {1})
                 .Message(),
             "Field '%s' not found Arguments are invalid! - Native error: 30325");
 }

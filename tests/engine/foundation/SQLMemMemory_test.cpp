@@ -106,9 +106,9 @@ TEST_F(MemoryManagerTest, AllocMemZeroFillsOnEveryPath) {
 
 TEST_F(MemoryManagerTest, ZeroAndOutOfRangeRequestsAllocateNothing) {
   EXPECT_EQ(EngineErrorOf([&] { mm_.GetMem(0); }),
-            std::make_pair(Integer{SQLMemCode::MemoryProcessManagerOwner2},
+            std::make_pair(Integer{SQLMemCode::MemoryProcessManagerOwnerZeroSize},
                            AnsiString("Cannot alocate 0 bytes - Native error: 30286")));
-  EXPECT_EQ(EngineErrorOf([&] { mm_.AllocMem(0); }).first, SQLMemCode::MemoryProcessManagerOwner2);
+  EXPECT_EQ(EngineErrorOf([&] { mm_.AllocMem(0); }).first, SQLMemCode::MemoryProcessManagerOwnerZeroSize);
   // The header keeps the size in 32 bits.
   EXPECT_THROW(mm_.GetMem(Int64{1} << 32), ERangeError);
   EXPECT_THROW(mm_.GetMem(-1), ERangeError);
@@ -161,7 +161,7 @@ TEST_P(OverrunDetection, OneBytePastTheEndIsReportedAfterRelease) {
   void* p = mm_.GetMem(size);
   Bytes(p)[size] = 0;  // the first byte of the tail guard
   EXPECT_EQ(EngineErrorOf([&] { mm_.FreeMem(p); }),
-            std::make_pair(Integer{SQLMemCode::MemoryProcessManagerOwner},
+            std::make_pair(Integer{SQLMemCode::MemoryProcessManagerOwnerOverrun},
                            AnsiString("Memory overrun detected - Native error: 30137")));
   // Released and cleared all the same (a leak here would fail the sanitizer run).
   EXPECT_EQ(p, nullptr);
@@ -185,7 +185,7 @@ TEST_F(MemoryManagerTest, ForeignPointersAreRefusedWithoutBeingReleased) {
     EXPECT_EQ(p, bad);
     EXPECT_EQ(EngineErrorOf([&] { mm_.GetBlockSize(p); }).first, SQLMemCode::MemoryManagerGetBlockSize);
     EXPECT_EQ(EngineErrorOf([&] { mm_.ReallocMem(p, true, 10); }),
-              std::make_pair(Integer{SQLMemCode::MemoryManagerReallocMem2},
+              std::make_pair(Integer{SQLMemCode::MemoryManagerReallocMemFailed},
                              AnsiString("ReallocMem error: Invalid pointer - Native error: 30002 - "
                                         "Native error: 30014")));
     EXPECT_EQ(p, bad);
@@ -199,7 +199,7 @@ TEST_F(MemoryManagerTest, NilIsHarmlessToFreeSizesAsZeroAndCannotBeResized) {
   mm_.FreeMem(p);
   EXPECT_EQ(p, nullptr);
   EXPECT_EQ(mm_.GetBlockSize(nullptr), 0);
-  EXPECT_EQ(EngineErrorOf([&] { mm_.ReallocMem(p, false, 10); }).first, SQLMemCode::MemoryManagerReallocMem2);
+  EXPECT_EQ(EngineErrorOf([&] { mm_.ReallocMem(p, false, 10); }).first, SQLMemCode::MemoryManagerReallocMemFailed);
   EXPECT_EQ(p, nullptr);
 }
 
@@ -251,7 +251,7 @@ TEST_F(MemoryManagerTest, ReallocThatCannotGetTheNewBlockKeepsTheOldOne) {
   void* const old = p;
   FillPattern(p, 50, 9);
   EXPECT_EQ(EngineErrorOf([&] { mm_.ReallocMem(p, true, 200); }),
-            std::make_pair(Integer{SQLMemCode::MemoryManagerReallocMem2},
+            std::make_pair(Integer{SQLMemCode::MemoryManagerReallocMemFailed},
                            AnsiString("ReallocMem error: Memory limit exceeded (Limit = 100 bytes) - "
                                       "Native error: 30004 - Native error: 30014")));
   EXPECT_EQ(EngineErrorOf([&] { mm_.ReallocMem(p, true, 0); }).second,
@@ -267,7 +267,7 @@ TEST_F(MemoryManagerTest, ReallocOfAnOverrunBlockHandsBackTheNewBlockWithTheData
   FillPattern(p, 10, 21);
   Bytes(p)[12] = 0xFF;  // damages the tail guard
   EXPECT_EQ(EngineErrorOf([&] { mm_.ReallocMem(p, true, 20); }),
-            std::make_pair(Integer{SQLMemCode::MemoryManagerReallocMem2},
+            std::make_pair(Integer{SQLMemCode::MemoryManagerReallocMemFailed},
                            AnsiString("ReallocMem error: Memory overrun detected - Native error: 30137 - "
                                       "Native error: 30014")));
   // The damaged block is gone; the new one holds the copied bytes and is the caller's to free.
@@ -330,7 +330,7 @@ TEST_F(MemoryManagerTest, ReusedSmallBlocksHoldTheirSizeAndGuardsWhateverTheySer
   mm_.FreeMem(big);
   void* small = mm_.GetMem(40);
   Bytes(small)[40] = 0;
-  EXPECT_EQ(EngineErrorOf([&] { mm_.FreeMem(small); }).first, SQLMemCode::MemoryProcessManagerOwner);
+  EXPECT_EQ(EngineErrorOf([&] { mm_.FreeMem(small); }).first, SQLMemCode::MemoryProcessManagerOwnerOverrun);
 }
 
 TEST_F(MemoryManagerTest, AFreedSmallBlockIsRefusedWhenUsedAgain) {
@@ -339,7 +339,7 @@ TEST_F(MemoryManagerTest, AFreedSmallBlockIsRefusedWhenUsedAgain) {
   mm_.FreeMem(p);
   EXPECT_EQ(EngineErrorOf([&] { mm_.FreeMem(stale); }).first, SQLMemCode::MemoryManagerDoFreeMemRaiseInvalidPointer);
   EXPECT_EQ(EngineErrorOf([&] { mm_.GetBlockSize(stale); }).first, SQLMemCode::MemoryManagerGetBlockSize);
-  EXPECT_EQ(EngineErrorOf([&] { mm_.ReallocMem(stale, false, 10); }).first, SQLMemCode::MemoryManagerReallocMem2);
+  EXPECT_EQ(EngineErrorOf([&] { mm_.ReallocMem(stale, false, 10); }).first, SQLMemCode::MemoryManagerReallocMemFailed);
   EXPECT_EQ(mm_.Allocated(), 0);
 }
 

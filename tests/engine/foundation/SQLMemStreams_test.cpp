@@ -505,7 +505,7 @@ TEST_F(EngineStreamTest, CheckedRoutinesRaiseTheCallersCodeWithPositionsAndCount
   TSQLMemFileStream file(dir_ / u"seek.dat", SQLMemFileModeCreate);
   file.WriteBuffer("xyz", 3);
   std::tie(code, message) = EngineErrorOf(
-      [&] { StreamSeekChecked(file, SQLMemCode::CompressedBLOBStreamCreateCannotSetStreamPosition2, -5); });
+      [&] { StreamSeekChecked(file, SQLMemCode::CompressedBLOBStreamCreateCannotSeekStartPosition, -5); });
   EXPECT_EQ(message, "Cannot set stream position to -5. Position = 3, Size = 3 - Native error: 10103");
 }
 

@@ -459,7 +459,7 @@ TEST_F(SQLMemVariantOpsTest, MultiplyCases) {
                 {Null(edtInteger), S32(4), Is(Null(edtInteger))},
                 {S32(4), Null(edtDouble), Is(Null(edtInteger))},
                 {Str("2"), S32(3),
-                 Raises(SQLMemCode::VariantOpsNotNumericCode2,
+                 Raises(SQLMemCode::VariantOpsNotNumericCodeMultiply,
                         "Not numeric argument in numeric operator '*' - Native error: 30126")},
                 {Dt(1), B(true), Raises(SQLMemCode::ValueConvertCannotCast)},
             });
@@ -505,7 +505,7 @@ TEST_F(SQLMemVariantOpsTest, DivideCases) {
           {S32(1), Null(edtInteger), Is(Null(edtInteger))},
           // the engine's own errors keep their codes
           {Str("a"), S32(2),
-           Raises(SQLMemCode::VariantOpsNotNumericCode3,
+           Raises(SQLMemCode::VariantOpsNotNumericCodeDivide,
                   "Not numeric argument in numeric operator '/' - Native error: 30127")},
           {Dt(10), Str("x"), Raises(SQLMemCode::ConvertValueCannotCast)},
       });

@@ -585,8 +585,9 @@ TEST_F(SQLMemVariantTest, ShortTransfersRaiseTheirOwnCodes) {
   TMemoryStream full;
   v.SaveToStream(full);
   const std::string bytes(static_cast<const char*>(full.Memory()), full.Size());
-  const Integer readCodes[] = {SQLMemCode::VariantLoadFromStreamRead, SQLMemCode::VariantLoadFromStreamRead2,
-                               SQLMemCode::VariantLoadFromStreamRead3, SQLMemCode::VariantLoadFromStreamRead3,
+  const Integer readCodes[] = {SQLMemCode::VariantLoadFromStreamReadDataType,
+                               SQLMemCode::VariantLoadFromStreamReadNullFlag, SQLMemCode::VariantLoadFromStreamReadSize,
+                               SQLMemCode::VariantLoadFromStreamReadSize,
                                SQLMemCode::VariantLoadFromStreamCannotReadBlockFromStream};
   const std::size_t lengths[] = {0, 1, 2, 5, 9};
   for (int i = 0; i < 5; ++i) {

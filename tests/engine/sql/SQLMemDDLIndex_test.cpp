@@ -45,7 +45,7 @@ TEST_F(DDLIndexTest, TheTableComponentsErrorsPassUnchanged) {
     const char* sql;
     Integer code;
   } cases[] = {
-      {"CREATE INDEX i ON t (nothere)", SQLMemCode::DefinitionsBuildEngineIndexDef3},
+      {"CREATE INDEX i ON t (nothere)", SQLMemCode::DefinitionsBuildEngineIndexDefFieldNotFound},
       {"CREATE INDEX i ON t (PASSWORD 'x')", SQLMemCode::TableAddIndexCannotFindIndexField},
       {"DROP INDEX t.i", SQLMemCode::LocalCursorDeleteIndexCannotDeleteMissingIndex},
       // A table that is not there is named as such.
@@ -66,10 +66,10 @@ TEST_F(DDLIndexTest, AFailedUniqueIndexOverDuplicatesLeavesNoMemoryBehind) {
   Insert("t", {{"1", "x"}, {"2", "y"}, {"3", "x"}});
   // The first attempt may leave what the table keeps for good (its first index page's block); every
   // later one must give back all it took.
-  ExpectSQLError([&] { Run("CREATE UNIQUE INDEX u ON t (b)"); }, SQLMemCode::BTreeIndex4, "");
+  ExpectSQLError([&] { Run("CREATE UNIQUE INDEX u ON t (b)"); }, SQLMemCode::BTreeIndexUniqueDuplicate, "");
   const Int64 before = MemoryManager().Allocated();
   for (int i = 0; i < 5; ++i)
-    ExpectSQLError([&] { Run("CREATE UNIQUE INDEX u ON t (b)"); }, SQLMemCode::BTreeIndex4, "");
+    ExpectSQLError([&] { Run("CREATE UNIQUE INDEX u ON t (b)"); }, SQLMemCode::BTreeIndexUniqueDuplicate, "");
   EXPECT_EQ(MemoryManager().Allocated(), before);
   EXPECT_TRUE(Indexes("t").empty());
   Run("CREATE UNIQUE INDEX u ON t (a)");

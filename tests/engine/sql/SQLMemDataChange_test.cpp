@@ -193,11 +193,11 @@ TEST_F(DataChangeTest, StatementsThatCannotChangeTheTableChangeNothing) {
       {"insert into t (x) select id, x from u", SQLMemCode::SQLInsert},
       {"insert into t value (1)", SQLMemCode::SQLInsertParseIntoExpected},
       {"insert t values (1)", SQLMemCode::SQLInsertParseIntoExpected},
-      {"insert into t (id x) values (1)", SQLMemCode::SQLInsertParseTokenError2},
+      {"insert into t (id x) values (1)", SQLMemCode::SQLInsertParseTokenErrorColumnSeparator},
       {"delete t", SQLMemCode::SQLSelectParseFromExpected},
       {"update t x = 1", SQLMemCode::SQLUpdateParseSetExpected},
-      {"update t set x 1", SQLMemCode::SQLUpdateParseTokenExpected},
-      {"update t set x = 1 id = 2", SQLMemCode::SQLUpdateParseTokenExpected2},
+      {"update t set x 1", SQLMemCode::SQLUpdateParseTokenExpectedEquals},
+      {"update t set x = 1 id = 2", SQLMemCode::SQLUpdateParseTokenExpectedComma},
       {"update t set nope = 1", SQLMemCode::SQLUpdateExecute},
       // Rows of several tables, or a copy (an order no index serves): the table itself is not the result.
       {"delete from t, u where t.id = u.id", SQLMemCode::DataChange},
@@ -295,14 +295,14 @@ TEST_F(DataChangeTextTest, DatabasesAreCreatedAndDroppedButNeverUnderAnOpenTable
     const char* sql;
     Integer code;
   } errors[] = {
-      {"drop database", SQLMemCode::DropDatabaseParse},
-      {"drop database ,", SQLMemCode::DropDatabaseParse2},
-      {"drop database file", SQLMemCode::DropDatabaseParse4},
-      {"drop database memory", SQLMemCode::DropDatabaseParse3},
-      {"create database", SQLMemCode::CreateDatabaseParse},
-      {"create database ,", SQLMemCode::CreateDatabaseParse2},
-      {"create database memory", SQLMemCode::CreateDatabaseParse3},
-      {"create database file ;", SQLMemCode::CreateDatabaseParse4},
+      {"drop database", SQLMemCode::DropDatabaseParseBlankSQLCommand},
+      {"drop database ,", SQLMemCode::DropDatabaseParseNameExpected},
+      {"drop database file", SQLMemCode::DropDatabaseParseFileNameExpected},
+      {"drop database memory", SQLMemCode::DropDatabaseParseMemoryNameExpected},
+      {"create database", SQLMemCode::CreateDatabaseParseBlankSQLCommand},
+      {"create database ,", SQLMemCode::CreateDatabaseParseNameExpected},
+      {"create database memory", SQLMemCode::CreateDatabaseParseMemoryNameExpected},
+      {"create database file ;", SQLMemCode::CreateDatabaseParseFileNameExpected},
   };
   for (const auto& e : errors) {
     SCOPED_TRACE(e.sql);

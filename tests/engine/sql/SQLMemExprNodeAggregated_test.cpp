@@ -153,14 +153,14 @@ TEST_F(AggregateTest, NoTemporaryTableIsLeftBehind) {
 
 TEST_F(AggregateTest, ErrorsOfTheAggregateNode) {
   TSQLMemExprNodeAggregated sum(opSum, false, Field("Name"), false);
-  ExpectEngineError([&] { Run(sum, "Name", {"x"}); }, SQLMemCode::ExprNodeAggregatedAccumulateNotNumericArgument,
+  ExpectEngineError([&] { Run(sum, "Name", {"x"}); }, SQLMemCode::ExprNodeAggregatedAccumulateNotNumericArgumentSum,
                     "Not numeric argument in numeric operator 'SUM' - Native error: 30132");
   TSQLMemExprNodeAggregated avg(opAvg, false, Field("Name"), false);
   ExpectEngineError(
       [&] {
         Run(avg, "Name", {"NULL", "x"});
       },
-      SQLMemCode::ExprNodeAggregatedAccumulateNotNumericArgument2,
+      SQLMemCode::ExprNodeAggregatedAccumulateNotNumericArgumentAvg,
       "Not numeric argument in numeric operator 'AVG' - Native error: 30133");
   TSQLMemExprNodeAggregated noArgument(opCount, false, nullptr, true);
   ExpectEngineError([&] { noArgument.StartAggregation(); },

@@ -94,11 +94,11 @@ TEST_F(ArithmeticTest, ErrorsOfTheArithmeticNode) {
                     SQLMemCode::ExprNodeArithmeticEvaluateUnknownOperator,
                     "Unknown operator: '||' - Native error: 30121");
   ExpectEngineError([] { Op(opCumSum, nullptr)->Evaluate(); },
-                    SQLMemCode::ExprNodeArithmeticEvaluateRunningInvalidOperandCount,
+                    SQLMemCode::ExprNodeArithmeticEvaluateRunningInvalidOperandCountCumSum,
                     "Invalid number of parameters in expression. Operator = CUMSUM, Children.Count = 0, Expected "
                     "Children.Count = 1 - Native error: 11766");
   ExpectEngineError([] { Op(opCumProd, nullptr)->Evaluate(); },
-                    SQLMemCode::ExprNodeArithmeticEvaluateRunningInvalidOperandCount2,
+                    SQLMemCode::ExprNodeArithmeticEvaluateRunningInvalidOperandCountOther,
                     "Invalid number of parameters in expression. Operator = CUMPROD, Children.Count = 0, Expected "
                     "Children.Count = 1 - Native error: 11767");
   ExpectEngineError([] { Op(opCumSum, Text("x"))->Evaluate(); }, 11765,

@@ -139,8 +139,8 @@ TEST_F(ComparisonTest, JoinConditionsEquateOneColumnOfEachSide) {
       {"X", opEqual, "A.ID", false, 0},
       {"X", opNotEqual, "Y", false, 0},
       {"Z", opEqual, "Y", false, 0},
-      {"ID", opEqual, "Y", false, SQLMemCode::ExprNodeComparisonIsJoinConditionFind},
-      {"X", opEqual, "ID", false, SQLMemCode::ExprNodeComparisonIsJoinConditionFind2},
+      {"ID", opEqual, "Y", false, SQLMemCode::ExprNodeComparisonIsJoinConditionFindFirstOperand},
+      {"X", opEqual, "ID", false, SQLMemCode::ExprNodeComparisonIsJoinConditionFindSecondOperand},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.left << " " << OperatorName(c.op) << " " << c.right);

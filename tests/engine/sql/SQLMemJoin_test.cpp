@@ -198,9 +198,9 @@ TEST_F(JoinTest, NullKeysMatchEachOther) {
 }
 
 TEST_F(JoinTest, IllFormedJoinsRaise) {
-  ExpectSQLError([&] { Run("select * from a join b on id = b.id"); }, SQLMemCode::ExprNodeComparisonIsJoinConditionFind,
-                 "");
-  ExpectSQLError([&] { Run("select * from a join b using (nope)"); }, SQLMemCode::AOJoinCreateAddPairColumn, "");
+  ExpectSQLError([&] { Run("select * from a join b on id = b.id"); },
+                 SQLMemCode::ExprNodeComparisonIsJoinConditionFindFirstOperand, "");
+  ExpectSQLError([&] { Run("select * from a join b using (nope)"); }, SQLMemCode::AOJoinCreateAddPairColumnLeft, "");
   // Without an equality between the sides an inner join is a filtered cross join, and an outer join
   // tests its ON on every pair (a preserved row that meets it with none stands with NULLs).
   EXPECT_EQ(Run("select a.id, b.id from a join b on a.k > b.k").size(), 7u);
@@ -222,8 +222,8 @@ TEST_F(JoinTest, IllFormedJoinsRaise) {
     item.FieldName = name;
     return item;
   };
-  ExpectSQLError([&] { join(field("a", "id"), field("b", "nope")); }, SQLMemCode::AOJoinCreateAddPairColumn2, "");
-  ExpectSQLError([&] { join(field("a", "id"), field("a", "k")); }, SQLMemCode::AOJoinCreate3, "");
+  ExpectSQLError([&] { join(field("a", "id"), field("b", "nope")); }, SQLMemCode::AOJoinCreateAddPairColumnRight, "");
+  ExpectSQLError([&] { join(field("a", "id"), field("a", "k")); }, SQLMemCode::AOJoinCreateFieldsFromSameTable, "");
   // A pair written right side first is turned round.
   EXPECT_EQ(Sorted("select a.k, b.k from a join b on b.id = a.id and b.k = a.k"), SQLRows{"10|10"});
 }

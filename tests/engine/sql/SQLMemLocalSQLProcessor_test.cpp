@@ -69,28 +69,28 @@ TEST_F(ProcessorTest, TheFirstWordsChooseTheCommand) {
 
 TEST_F(ProcessorTest, StatementsThatChooseNoCommandNameTheirToken) {
   const SQLErrorCase cases[] = {
-      {"create", SQLMemCode::LocalSQLProcessorRegistry2,
+      {"create", SQLMemCode::LocalSQLProcessorRegistryCreateEndOfCommand,
        "line 1, column 1"},
-      {"  create view v", SQLMemCode::LocalSQLProcessorRegistry,
+      {"  create view v", SQLMemCode::LocalSQLProcessorRegistryCreateObjectExpected,
        "'view' found at line 1, column 10"},
-      {"drop unique index i", SQLMemCode::LocalSQLProcessorRegistry3,
+      {"drop unique index i", SQLMemCode::LocalSQLProcessorRegistryDropObjectExpected,
        "'unique' found at line 1, column 6"},
-      {"drop", SQLMemCode::LocalSQLProcessorRegistry4,
+      {"drop", SQLMemCode::LocalSQLProcessorRegistryDropEndOfCommand,
        "line 1, column 1"},
-      {"alter index i", SQLMemCode::LocalSQLProcessorRegistry5,
+      {"alter index i", SQLMemCode::LocalSQLProcessorRegistryAlterObjectExpected,
        "'index' found at line 1, column 7"},
-      {"alter", SQLMemCode::LocalSQLProcessorRegistry6,
+      {"alter", SQLMemCode::LocalSQLProcessorRegistryAlterEndOfCommand,
        "line 1, column 1"},
       {"rename", SQLMemCode::CreateSQLCommandUnexpectedEndOfCommand,
        "line 1, column 1"},
-      {"where x = 1", SQLMemCode::LocalSQLProcessorCreateSQLCommandSQLTokenExpected,
+      {"where x = 1", SQLMemCode::LocalSQLProcessorCreateSQLCommandSQLTokenExpectedUnknownKeyword,
        "'where' found at line 1, column 1"},
-      {"'select' * from fans", SQLMemCode::LocalSQLProcessorCreateSQLCommandSQLTokenExpected2,
+      {"'select' * from fans", SQLMemCode::LocalSQLProcessorCreateSQLCommandSQLTokenExpectedNoKeyword,
        "'select' found at line 1, column 1"},
-      {"x = 1", SQLMemCode::LocalSQLProcessorCreateSQLCommandSQLTokenExpected2,
+      {"x = 1", SQLMemCode::LocalSQLProcessorCreateSQLCommandSQLTokenExpectedNoKeyword,
        "'x' found at line 1, column 1"},
       // Positions count from the start of the statement.
-      {"select * from fans;\n  drop view v", SQLMemCode::LocalSQLProcessorRegistry3,
+      {"select * from fans;\n  drop view v", SQLMemCode::LocalSQLProcessorRegistryDropObjectExpected,
        "'view' found at line 2, column 8"},
   };
   for (const auto& c : cases) {

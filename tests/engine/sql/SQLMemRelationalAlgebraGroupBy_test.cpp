@@ -139,9 +139,9 @@ TEST_F(GroupByTest, SelectListAndGroupingErrors) {
     const char* sql;
     Integer code;
   } cases[] = {
-      {"select a, b, count(*) from g group by a", SQLMemCode::AOGroupByCheckSelectList2},
-      {"select * from g group by a", SQLMemCode::AOGroupByCheckSelectList2},
-      {"select nope, count(*) from g group by a", SQLMemCode::AOGroupByCheckSelectList},
+      {"select a, b, count(*) from g group by a", SQLMemCode::AOGroupByCheckSelectListFieldNotGrouped},
+      {"select * from g group by a", SQLMemCode::AOGroupByCheckSelectListFieldNotGrouped},
+      {"select nope, count(*) from g group by a", SQLMemCode::AOGroupByCheckSelectListFieldNotFound},
       {"select count(*) from g group by nope", SQLMemCode::RelationalAlgebraGroupBy},
       // Both inputs of the join have a column "a".
       {"select count(*) from g join k on g.a = k.a group by a", SQLMemCode::RelationalAlgebraGroupBy},

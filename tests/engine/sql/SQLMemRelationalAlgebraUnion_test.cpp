@@ -84,7 +84,7 @@ TEST_F(UnionTest, APairingThatLeavesNoColumnIsAnErrorAndGivesTheTablesBack) {
   };
   for (const char* sql : sqls) {
     SCOPED_TRACE(sql);
-    ExpectSQLError([&] { Run(sql); }, SQLMemCode::AOUnionPairColumns2, "");
+    ExpectSQLError([&] { Run(sql); }, SQLMemCode::AOUnionPairColumnsEmptyFieldList, "");
   }
   // A failing right block gives the left block's table back as well.
   ExpectSQLError([&] { Run("select Title from fans union select Nope from fans"); }, SQLMemCode::AOSetSelectList, "");

@@ -371,10 +371,10 @@ TEST_F(RelationalAlgebraTest, ErrorsOfOrderByAndOfTheSource) {
     op->SetSelectList(DayAndTitle(), false);
     const TSQLMemSortSpecification third[] = {ByPosition(3)};
     ExpectEngineError(
-        [&] { op->SetOrderBy(third, ""); }, SQLMemCode::AOSetOrderBy,
+        [&] { op->SetOrderBy(third, ""); }, SQLMemCode::AOSetOrderByInvalidFieldNumber,
         "Invalid field number in ORDER BY clause. FieldNo = 2, number of fields = 2 - Native error: 11666");
     const TSQLMemSortSpecification missing[] = {By("Nope")};
-    ExpectEngineError([&] { op->SetOrderBy(missing, ""); }, SQLMemCode::AOSetOrderBy2,
+    ExpectEngineError([&] { op->SetOrderBy(missing, ""); }, SQLMemCode::AOSetOrderByColumnNotFound,
                       "Column 'Nope' from ORDER BY clause not found - Native error: 30195");
     op->SetOrderBy({}, "NoSuchIndex");
     ExpectEngineError([&] { Run(*op); }, SQLMemCode::AOTableMaterialize,
@@ -715,10 +715,10 @@ TEST_F(RelationalAlgebraTest, ColumnsOfTwoInputsGetUniqueNamesAndShowTheirOwnWhe
 TEST_F(RelationalAlgebraTest, ReadingColumnsOutsideTheOutput) {
   auto op = Fans();
   TSQLMemVariant value;
-  ExpectEngineError([&] { op->GetColumnValue(value, 0, false, 0); }, SQLMemCode::AOGetColumnValue3,
+  ExpectEngineError([&] { op->GetColumnValue(value, 0, false, 0); }, SQLMemCode::AOGetColumnValueHiddenField,
                     "Cannot access hidden field: table name = fans, field name = RecID, display name = , FieldNo = 0"
                     " - Native error: 10310");
-  ExpectEngineError([&] { op->GetColumnValue(value, 4, true, 0); }, SQLMemCode::AOGetColumnValue,
+  ExpectEngineError([&] { op->GetColumnValue(value, 4, true, 0); }, SQLMemCode::AOGetColumnValueInvalidFieldNumber,
                     "Invalid field number - FieldNo = 4, FieldCount = 4 - Native error: 10307");
   ExpectEngineError([&] { op->GetColumnType(-1); }, SQLMemCode::AOGetColumnType,
                     "Invalid field number - FieldNo = -1, FieldCount = 4 - Native error: 10376");

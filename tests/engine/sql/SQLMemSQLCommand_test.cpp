@@ -117,7 +117,7 @@ TEST_F(SQLCommandServicesTest, NameAndColumnListsStopAtTheFirstTokenAfterThem) {
     Integer code;
     const char* at;
   } errors[] = {
-      {"(a)", false, SQLMemCode::SQLCommandParseNameListFieldNameExpected2, "'(' found at line 1, column 1"},
+      {"(a)", false, SQLMemCode::SQLCommandParseNameListFieldNameExpectedFirst, "'(' found at line 1, column 1"},
       {"a, 5", false, SQLMemCode::SQLCommandParseNameListUnexpectedToken, "'5' found at line 1, column 4"},
       {"a,", false, SQLMemCode::UnexpectedEndOfCommand, "line 1, column 2"},
       {"a + 1", true, SQLMemCode::SQLCommandParseFieldListFieldNameExpected, "'a' found at line 1, column 1"},

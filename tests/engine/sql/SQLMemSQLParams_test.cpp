@@ -96,7 +96,7 @@ TEST_F(SQLParams, DamagedOrShortStreamsRaiseTheirCodes) {
       {"length beyond the stream",
        {0xFF, 0xFF, 0xFF, 0x7F, 'D'},
        SQLMemCode::SQLParamLoadFromStreamCannotReadBlockFromStream},
-      {"no value", {1, 0, 0, 0, 'D'}, SQLMemCode::VariantLoadFromStreamRead},
+      {"no value", {1, 0, 0, 0, 'D'}, SQLMemCode::VariantLoadFromStreamReadDataType},
   };
   for (const auto& c : cases) {
     TMemoryStream stream;

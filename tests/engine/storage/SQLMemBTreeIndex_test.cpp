@@ -200,10 +200,10 @@ TEST_F(BTreeIndexTest, KeyRefIsBuiltFromTheIndexColumnsAndTheTableFields) {
   keyRef.Build(def, &table_);
   EXPECT_EQ(keyRef.ColumnCount(), 1);
   def.GetColumn(0).Name = "Missing";
-  EXPECT_EQ(NativeErrorOf([&] { keyRef.Build(def, &table_); }), SQLMemCode::BTreeKeyRefBuild);
-  EXPECT_EQ(NativeErrorOf([&] { keyRef.Build(def, nullptr); }), SQLMemCode::BTreeKeyRefBuild2);
+  EXPECT_EQ(NativeErrorOf([&] { keyRef.Build(def, &table_); }), SQLMemCode::BTreeKeyRefBuildFieldNotFound);
+  EXPECT_EQ(NativeErrorOf([&] { keyRef.Build(def, nullptr); }), SQLMemCode::BTreeKeyRefBuildNilTable);
   table_.withoutFields_ = true;
-  EXPECT_EQ(NativeErrorOf([&] { keyRef.Build(def, &table_); }), SQLMemCode::BTreeKeyRefBuild3);
+  EXPECT_EQ(NativeErrorOf([&] { keyRef.Build(def, &table_); }), SQLMemCode::BTreeKeyRefBuildNilFieldDefs);
   EXPECT_EQ(keyRef.ColumnCount(), 1);
 }
 
@@ -326,12 +326,13 @@ TEST_F(BTreeIndexTest, AnEmptyIndexHasARootButNoRecords) {
     index.Navigate(request);
     EXPECT_EQ(request.Result, nrAfterLast);
   }
-  EXPECT_EQ(NativeErrorOf([&] { index.GetRecordIdByNo(kSession, nullptr, 1); }), SQLMemCode::BTreeIndexGetRecordIdByNo);
+  EXPECT_EQ(NativeErrorOf([&] { index.GetRecordIdByNo(kSession, nullptr, 1); }),
+            SQLMemCode::BTreeIndexGetRecordIdByNoEmptyIndex);
   const Row& row = table_.Add(3, "a");
   EXPECT_EQ(NativeErrorOf([&] {
               index.DeleteKey({kSession, row.buffer.data(), nullptr, row.id});
             }),
-            SQLMemCode::BTreeIndex);
+            SQLMemCode::BTreeIndexDeleteEntryNotFound);
   EXPECT_EQ(index.GetRecordNo(kSession, row.id, nullptr, row.buffer.data()), -1);
 
   // An index opened without a tree: deleting or moving a key is refused before any page is asked for.
@@ -344,11 +345,11 @@ TEST_F(BTreeIndexTest, AnEmptyIndexHasARootButNoRecords) {
   EXPECT_EQ(NativeErrorOf([&] {
               bare.DeleteKey({kSession, row.buffer.data(), nullptr, row.id});
             }),
-            SQLMemCode::BTreeIndex);
+            SQLMemCode::BTreeIndexDeleteEntryNotFound);
   EXPECT_EQ(NativeErrorOf([&] {
               bare.UpdateKey({kSession, other.data(), row.buffer.data(), row.id});
             }),
-            SQLMemCode::BTreeIndex);
+            SQLMemCode::BTreeIndexDeleteEntryNotFound);
   EXPECT_TRUE(bare.IsKeyFree(kSession, row.buffer.data()));
   TSQLMemNavigationRequest request = Request(ndNext, {}, buffer);
   request.First = 1;
@@ -366,7 +367,7 @@ TEST_F(BTreeIndexTest, RecordNumbersRoundTripAcrossLeavesWithAndWithoutABitmap) 
   }
   for (Int64 outside : {Int64{0}, Int64{-1}, Int64(order.size() + 1)})
     EXPECT_EQ(NativeErrorOf([&] { index.GetRecordIdByNo(kSession, nullptr, outside); }),
-              SQLMemCode::BTreeIndexGetRecordIdByNo2)
+              SQLMemCode::BTreeIndexGetRecordIdByNoOutOfRange)
         << outside;
 
   // An active bitmap holding every third record (in id order) numbers only those.
@@ -383,7 +384,7 @@ TEST_F(BTreeIndexTest, RecordNumbersRoundTripAcrossLeavesWithAndWithoutABitmap) 
     ASSERT_EQ(index.GetRecordIdByNo(kSession, &bitmap, n), row.id);
   }
   EXPECT_EQ(NativeErrorOf([&] { index.GetRecordIdByNo(kSession, &bitmap, n + 1); }),
-            SQLMemCode::BTreeIndexGetRecordIdByNo2);
+            SQLMemCode::BTreeIndexGetRecordIdByNoOutOfRange);
   bitmap.SetActive(false);
   EXPECT_EQ(index.GetRecordIdByNo(kSession, &bitmap, 50), order[49].id) << "an inactive bitmap filters nothing";
 }
@@ -479,12 +480,12 @@ TEST_F(BTreeIndexTest, RangeScansReturnExactlyTheRecordsInRangeInScanOrder) {
       EXPECT_EQ(state->Forward, c.forward);
       EXPECT_EQ(
           NativeErrorOf([&] { index.ScanNext(kSession, true, state.get(), id, nullptr, nullptr, nullptr, true); }),
-          SQLMemCode::BTreeIndexScanNext2);
+          SQLMemCode::BTreeIndexScanNextAlreadyStarted);
     }
   }
   TSQLMemRecordID id;
   EXPECT_EQ(NativeErrorOf([&] { index.ScanNext(kSession, true, nullptr, id, nullptr, nullptr, nullptr, true); }),
-            SQLMemCode::BTreeIndexScanNext);
+            SQLMemCode::BTreeIndexScanNextNilState);
 }
 
 TEST_F(BTreeIndexTest, AScanContinuesAfterAGivenRecordOrFromTheRangeStart) {
@@ -578,7 +579,7 @@ TEST_F(BTreeIndexTest, InsertDeleteAndUpdateKeepTheTreeEqualToTheTable) {
     }
     if (!order.empty()) {
       EXPECT_EQ(NativeErrorOf([&] { index.GetRecordIdByNo(kSession, nullptr, Int64(order.size() + 1)); }),
-                SQLMemCode::BTreeIndexGetRecordIdByNo2);
+                SQLMemCode::BTreeIndexGetRecordIdByNoOutOfRange);
     }
   };
   for (int step = 0; step < 400; ++step) {
@@ -609,11 +610,11 @@ TEST_F(BTreeIndexTest, InsertDeleteAndUpdateKeepTheTreeEqualToTheTable) {
   EXPECT_EQ(NativeErrorOf([&] {
               index.DeleteKey({kSession, elsewhere.data(), nullptr, gone.id});
             }),
-            SQLMemCode::BTreeIndex);
+            SQLMemCode::BTreeIndexDeleteEntryNotFound);
   EXPECT_EQ(NativeErrorOf([&] {
               index.UpdateKey({kSession, gone.buffer.data(), elsewhere.data(), gone.id});
             }),
-            SQLMemCode::BTreeIndex);
+            SQLMemCode::BTreeIndexDeleteEntryNotFound);
 }
 
 // A record's key taken out (a merge may free a page) and put back changed (a split may add one) in one
@@ -666,6 +667,7 @@ TEST_F(BTreeIndexTest, DeletingFromTheFrontMergesIntoNextSiblingsWithSoundSepara
       ASSERT_EQ(id, order[j].id);
     }
   }
-  EXPECT_EQ(NativeErrorOf([&] { index.GetRecordIdByNo(kSession, nullptr, 1); }), SQLMemCode::BTreeIndexGetRecordIdByNo);
+  EXPECT_EQ(NativeErrorOf([&] { index.GetRecordIdByNo(kSession, nullptr, 1); }),
+            SQLMemCode::BTreeIndexGetRecordIdByNoEmptyIndex);
 }
 

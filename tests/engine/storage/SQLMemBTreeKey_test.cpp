@@ -115,9 +115,9 @@ TEST_F(BTreeKeyTest, KeyPathsCompareByPositionAndGiveTheirFraction) {
   TSQLMemKeyPath c;
   c.Assign(a);
   c.At(1).PageNo = 8;
-  ExpectEngineError([&] { TSQLMemKeyPath::Compare(a, c); }, SQLMemCode::KeyPathCompareInvalidIndexKeyPath2,
+  ExpectEngineError([&] { TSQLMemKeyPath::Compare(a, c); }, SQLMemCode::KeyPathCompareInvalidIndexKeyPathPage,
                     "Invalid index key path - Native error: 20052");
   c.DropLevel();
-  ExpectEngineError([&] { TSQLMemKeyPath::Compare(a, c); }, SQLMemCode::KeyPathCompareInvalidIndexKeyPath,
+  ExpectEngineError([&] { TSQLMemKeyPath::Compare(a, c); }, SQLMemCode::KeyPathCompareInvalidIndexKeyPathDepth,
                     "Invalid index key path - Native error: 20051");
 }

@@ -117,27 +117,27 @@ TEST_F(ConstraintManagerTest, EachKindRaisesItsErrorOnAViolatingRecordAndPassesA
       {"NULL foreign key column is the foreign-key test's to judge", {3, 5, 1, std::nullopt, "c"}, 0, ""},
       {"NULL primary key",
        {std::nullopt, 5, 1, 1, "c"},
-       SQLMemCode::BaseConstraintManagerCheckRecordRaiseNull2,
+       SQLMemCode::BaseConstraintManagerCheckRecordRaiseNullPrimaryKey,
        "Constraint 'PK_T' violated. Value in field 'ID' cannot be null"},
       {"duplicate primary key",
        {2, 5, 1, 1, "c"},
-       SQLMemCode::BTreeIndex3,
+       SQLMemCode::BTreeIndexPrimaryKeyDuplicate,
        "Primary Key constraint 'PK_T' violated. Duplicate found."},
       {"duplicate unique key",
        {3, 5, 1, 1, "b"},
-       SQLMemCode::BTreeIndex4,
+       SQLMemCode::BTreeIndexUniqueDuplicate,
        "Constraint unique 'UQ_Name' violated. Duplicate found."},
       {"NULL not-null field",
        {3, std::nullopt, 1, 1, "c"},
-       SQLMemCode::BaseConstraintManagerCheckRecordRaiseNull,
+       SQLMemCode::BaseConstraintManagerCheckRecordRaiseNullNotNull,
        "Constraint 'NN_Age' violated. Value in field 'Age' cannot be null"},
       {"above the maximum",
        {3, 5, 11, 1, "c"},
-       SQLMemCode::ConstraintManagerCheckRange2,
+       SQLMemCode::ConstraintManagerCheckRangeAboveMaximum,
        "Constraint 'CK_Score' violated. Value in field 'Score' cannot be greater then '10'"},
       {"below the minimum",
        {3, -1, 1, 1, "c"},
-       SQLMemCode::ConstraintManagerCheckRange,
+       SQLMemCode::ConstraintManagerCheckRangeBelowMinimum,
        "Constraint 'CK_Age' violated. Value in field 'Age' cannot be lower then '0'"},
   };
   for (const Case& c : cases) {
@@ -161,8 +161,8 @@ TEST_F(ConstraintManagerTest, CheckBoundsCompareInTheFieldsOwnType) {
     Integer code;
   } cases[] = {{"alpha", 300, 0},
                {"m", -5, 0},
-               {"zeta", 1, SQLMemCode::ConstraintManagerCheckRange2},
-               {"b", 301, SQLMemCode::ConstraintManagerCheckRange2}};
+               {"zeta", 1, SQLMemCode::ConstraintManagerCheckRangeAboveMaximum},
+               {"b", 301, SQLMemCode::ConstraintManagerCheckRangeAboveMaximum}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<Byte> buffer = Buffer({3, 5, c.score, 1, c.name});
@@ -176,7 +176,7 @@ TEST_F(ConstraintManagerTest, NullPrimaryKeyIsRefusedBeforeAnySearchForADuplicat
   EXPECT_EQ(NativeErrorOf([&] {
               Check({std::nullopt, 5, 1, 1, "c"});
             }),
-            SQLMemCode::BaseConstraintManagerCheckRecordRaiseNull2);
+            SQLMemCode::BaseConstraintManagerCheckRecordRaiseNullPrimaryKey);
   EXPECT_EQ(table_.duplicateTests, 0);
 }
 
@@ -186,7 +186,7 @@ TEST_F(ConstraintManagerTest, ForeignKeysAreAskedOfTheTableUnlessSkipped) {
       [&] {
         Check({3, 5, 1, 9, "c"});
       },
-      SQLMemCode::BaseConstraintManagerCheckRecord,
+      SQLMemCode::BaseConstraintManagerCheckRecordForeignKeyViolated,
       "Constraint foreign key 'FK_Ref' violated in table 'T' - Native error: 11420");
   EXPECT_EQ(table_.testedForeignKeys, (std::vector<AnsiString>{"FK_Ref"}));
   EXPECT_NO_THROW(Check({3, 5, 1, 9, "c"}, true, true));
@@ -198,19 +198,19 @@ TEST_F(ConstraintManagerTest, AnUpdateMayKeepItsOwnKeysButNotTakeAnothersRecord)
   EXPECT_EQ(NativeErrorOf([&] {
               Check({2, 21, 2, 1, "a"}, false, false, TSQLMemRecordID{1, 0});
             }),
-            SQLMemCode::BTreeIndex3);
+            SQLMemCode::BTreeIndexPrimaryKeyDuplicate);
   EXPECT_EQ(NativeErrorOf([&] {
               Check({1, 21, 2, 1, "b"}, false, false, TSQLMemRecordID{1, 0});
             }),
-            SQLMemCode::BTreeIndex4);
+            SQLMemCode::BTreeIndexUniqueDuplicate);
 }
 
 TEST_F(ConstraintManagerTest, FieldsThatNoLongerExistRaiseTheirKindsCode) {
   struct Case {
     Integer constraint;
     Integer code;
-  } cases[] = {{0, SQLMemCode::BaseConstraintManagerCheckRecordFieldNoById2},
-               {2, SQLMemCode::BaseConstraintManagerCheckRecordFieldNoById},
+  } cases[] = {{0, SQLMemCode::BaseConstraintManagerCheckRecordFieldNoByIdPrimaryKey},
+               {2, SQLMemCode::BaseConstraintManagerCheckRecordFieldNoByIdNotNull},
                {3, SQLMemCode::CheckRangeFieldNoById}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -233,28 +233,28 @@ TEST_F(ConstraintManagerTest, ResolvingRaisesTheKindsCodeForAMissingIndexOrField
     const char* message;
   } cases[] = {
       {"primary index", [](TSQLMemConstraintDefs& d) { d.AddPrimary().Name3 = "Nope"; },
-       SQLMemCode::BaseConstraintManagerResolveConstraint2, "Index 'Nope' not found"},
+       SQLMemCode::BaseConstraintManagerResolveConstraintPrimaryKeyIndexNotFound, "Index 'Nope' not found"},
       {"unique index", [](TSQLMemConstraintDefs& d) { d.AddUnique().Name3 = "Nope"; },
-       SQLMemCode::BaseConstraintManagerResolveConstraint3, "Index 'Nope' not found"},
+       SQLMemCode::BaseConstraintManagerResolveConstraintUniqueIndexNotFound, "Index 'Nope' not found"},
       {"primary column",
        [](TSQLMemConstraintDefs& d) {
          auto& c = d.AddPrimary();
          c.Name3 = "PK";
          c.Columns = {{"Nope", -1}};
        },
-       SQLMemCode::BaseConstraintManagerResolveConstraintResolveColumns2, "Field 'Nope' not found"},
+       SQLMemCode::BaseConstraintManagerResolveConstraintResolveColumnsPrimaryKey, "Field 'Nope' not found"},
       {"unique column",
        [](TSQLMemConstraintDefs& d) {
          auto& c = d.AddUnique();
          c.Name3 = "ByName";
          c.Columns = {{"Nope", -1}};
        },
-       SQLMemCode::BaseConstraintManagerResolveConstraintResolveColumns3, "Field 'Nope' not found"},
+       SQLMemCode::BaseConstraintManagerResolveConstraintResolveColumnsUnique, "Field 'Nope' not found"},
       {"foreign key column",
        [](TSQLMemConstraintDefs& d) {
          d.AddForeignKey().Columns = {{"Nope", -1}};
        },
-       SQLMemCode::BaseConstraintManagerResolveConstraintResolveColumns, "Field 'Nope' not found"},
+       SQLMemCode::BaseConstraintManagerResolveConstraintResolveColumnsForeignKey, "Field 'Nope' not found"},
       {"not-null field", [](TSQLMemConstraintDefs& d) { d.AddNotNull().Name3 = "Nope"; },
        SQLMemCode::BaseConstraintManagerResolveConstraintFieldIdByName, "Field 'Nope' not found"},
       {"check field", [](TSQLMemConstraintDefs& d) { d.AddCheck().Name3 = "Nope"; },

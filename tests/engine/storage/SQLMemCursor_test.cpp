@@ -127,11 +127,11 @@ TEST_F(CursorTest, BLOBValuesAreReadWholeWithTheirTerminatorsAndNeverWrittenDire
   TSQLMemVariant text;
   text.SetAsString("x");
   ExpectEngineError([&] { cursor.SetFieldValue(nullptr, text, 1, true); },
-                    SQLMemCode::CursorSetFieldValueBlobFieldValueNotAllowed,
+                    SQLMemCode::CursorSetFieldValueBlobFieldValueNotAllowedTableField,
                     "Setting blob field value is not allowed in this method, FieldNo = 1, TableName = Days"
                     " - Native error: 11589");
   ExpectEngineError([&] { cursor.SetFieldValue(nullptr, text, 0, false); },
-                    SQLMemCode::CursorSetFieldValueBlobFieldValueNotAllowed2,
+                    SQLMemCode::CursorSetFieldValueBlobFieldValueNotAllowedProjectedField,
                     "Setting blob field value is not allowed in this method, FieldNo = 0, TableName = Days"
                     " - Native error: 11591");
   // A NULL is allowed: it only sets the null bit.
@@ -159,10 +159,14 @@ TEST_F(CursorTest, FieldNumbersOutsideTheirListAreRefusedWithTheirOwnCodes) {
        [&] { cursor.GetFieldData(1, nullptr, cursor.CurrentRecordBuffer); }, 1, 1},
       {SQLMemCode::CursorSetFieldDataProjectedField,
        [&] { cursor.SetFieldData(-1, nullptr, cursor.CurrentRecordBuffer); }, -1, 1},
-      {SQLMemCode::CursorGetFieldValueFieldForValue, [&] { cursor.GetFieldValue(value, 2, true, true); }, 2, 2},
-      {SQLMemCode::CursorGetFieldValueFieldForValue2, [&] { cursor.GetFieldValue(value, 1, true, false); }, 1, 1},
-      {SQLMemCode::CursorSetFieldValueFieldForValue, [&] { cursor.SetFieldValue(nullptr, value, 2, true); }, 2, 2},
-      {SQLMemCode::CursorSetFieldValueFieldForValue2, [&] { cursor.SetFieldValue(nullptr, value, 1, false); }, 1, 1},
+      {SQLMemCode::CursorGetFieldValueFieldForValueTableField, [&] { cursor.GetFieldValue(value, 2, true, true); }, 2,
+       2},
+      {SQLMemCode::CursorGetFieldValueFieldForValueProjectedField, [&] { cursor.GetFieldValue(value, 1, true, false); },
+       1, 1},
+      {SQLMemCode::CursorSetFieldValueFieldForValueTableField, [&] { cursor.SetFieldValue(nullptr, value, 2, true); },
+       2, 2},
+      {SQLMemCode::CursorSetFieldValueFieldForValueProjectedField,
+       [&] { cursor.SetFieldValue(nullptr, value, 1, false); }, 1, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);

@@ -104,7 +104,7 @@ TEST_F(IndexManagerTest, FailedBuildLeavesNoDefinitionBehind) {
   def.SetColumnCount(1);
   def.GetColumn(0).Name = "Missing";
   EXPECT_EQ(NativeErrorOf([&] { table_.Indexes().AddIndex(kSession, table_.AllRecords(), def); }),
-            SQLMemCode::BTreeKeyRefBuild);
+            SQLMemCode::BTreeKeyRefBuildFieldNotFound);
   EXPECT_EQ(table_.Indexes().IndexDefs.GetCount(), 0);
   EXPECT_EQ(table_.Indexes().OpenIndexCount(), 0);
 }
@@ -114,7 +114,7 @@ class FailingRecords : public TSQLMemIndexRecordSource {
  public:
   FailingRecords(TSQLMemIndexRecordSource& records, int failAfter) : records_(records), left_(failAfter) {}
   bool NextRecord(Byte* recordBuffer, TSQLMemRecordID& recordId) override {
-    if (left_-- == 0) SQLMemError(SQLMemCode::MemoryTableDataInsertRecordNilPointer, "Nil pointer occured");
+    if (left_-- == 0) SQLMemError(SQLMemCode::MemoryTableDataInsertRecordNilRecordManager, "Nil pointer occured");
     return records_.NextRecord(recordBuffer, recordId);
   }
 
@@ -131,7 +131,7 @@ TEST_F(IndexManagerTest, BuildFailingHalfwayLeavesNeitherDefinitionNorPages) {
   def.GetColumn(0).Name = "Num";
   FailingRecords records(table_.AllRecords(), 30);
   EXPECT_EQ(NativeErrorOf([&] { table_.Indexes().AddIndex(kSession, records, def); }),
-            SQLMemCode::MemoryTableDataInsertRecordNilPointer);
+            SQLMemCode::MemoryTableDataInsertRecordNilRecordManager);
   Apply();
   EXPECT_EQ(table_.Indexes().IndexDefs.GetCount(), 0);
   EXPECT_EQ(table_.Pages().AllocatedPageCount(), 0);

@@ -137,7 +137,7 @@ TEST_F(TableRepairTest, AReadErrorEndsTheForwardPassAndTheBackwardPassCopiesTheR
   // and the backward pass copies from the end up to where the forward pass stopped.
   Integer seen = 0;
   cursor.RecordFilter = [&seen](TSQLMemCursor&, const Byte*) {
-    if (++seen == 2) SQLMemError(SQLMemCode::BTreeIndex, "unreadable page");
+    if (++seen == 2) SQLMemError(SQLMemCode::BTreeIndexDeleteEntryNotFound, "unreadable page");
     return true;
   };
   AnsiString log;

@@ -184,7 +184,7 @@ TEST_F(TemporaryCursorTest, TableLevelOperationsKeepTheTableTheyName) {
   // Deleting through the last open cursor: its close keeps the table for the delete, which succeeds.
   cursor.DeleteTable(false);
   EXPECT_FALSE(TableExists("RESULTS"));
-  ExpectEngineError([&] { cursor.DeleteTable(false); }, SQLMemCode::LocalCursorResolveTable,
+  ExpectEngineError([&] { cursor.DeleteTable(false); }, SQLMemCode::LocalCursorResolveTableDelete,
                     "Table not found, table name = RESULTS - Native error: 10027");
   // Opening a name the database does not have fails (the table made for it has no fields) and leaves
   // neither a table nor a changed name behind.

@@ -190,18 +190,18 @@ TEST_F(LocalCursorTest, TheDiaryLivesThroughTheCursor) {
 
 TEST_F(LocalCursorTest, TableLevelErrorsAndResolution) {
   TSQLMemLocalCursor& cursor = NewCursor("Missing");
-  ExpectEngineError([&] { cursor.DeleteTable(false); }, SQLMemCode::LocalCursorResolveTable,
+  ExpectEngineError([&] { cursor.DeleteTable(false); }, SQLMemCode::LocalCursorResolveTableDelete,
                     "Table not found, table name = Missing - Native error: 10027");
   ExpectEngineError([&] { cursor.EmptyTable(); }, SQLMemCode::LocalCursorEmptyTableResolveTable,
                     "Table not found, table name = Missing - Native error: 10073");
-  ExpectEngineError([&] { cursor.RenameTable("Other"); }, SQLMemCode::LocalCursorResolveTable2,
+  ExpectEngineError([&] { cursor.RenameTable("Other"); }, SQLMemCode::LocalCursorResolveTableRename,
                     "Table not found, table name = Missing - Native error: 10151");
 
   // Definitions the table refuses leave no table behind.
   DiarySchema bad;
   bad.AddField("RecID", sftInteger, 0);
   EXPECT_THROW(cursor.CreateTable(bad.fields, bad.indexes, bad.constraints), ESQLMemException);
-  ExpectEngineError([&] { cursor.DeleteTable(false); }, SQLMemCode::LocalCursorResolveTable,
+  ExpectEngineError([&] { cursor.DeleteTable(false); }, SQLMemCode::LocalCursorResolveTableDelete,
                     "Table not found, table name = Missing - Native error: 10027");
 
   // Rename, empty and delete of a real table; an open table refuses to be deleted.
@@ -219,7 +219,7 @@ TEST_F(LocalCursorTest, TableLevelErrorsAndResolution) {
   EXPECT_EQ(other.GetRecordCount(), 0);
   other.CloseTable();
   other.DeleteTable(false);
-  ExpectEngineError([&] { other.DeleteTable(false); }, SQLMemCode::LocalCursorResolveTable,
+  ExpectEngineError([&] { other.DeleteTable(false); }, SQLMemCode::LocalCursorResolveTableDelete,
                     "Table not found, table name = Napok - Native error: 10027");
 }
 

@@ -406,15 +406,15 @@ TEST_F(LocalSessionTest, StartingLocksTheReportedTablesOrRefuses) {
   } cases[] = {
       {held, -1, SQLMemCode::TransactionCreateRemainingTableLocks,
        "Cannot start transaction due to remaining table locks in table 'days' - Native error: 10824"},
-      {exclusive, 5, SQLMemCode::TransactionAddTableLockOrRaise,
+      {exclusive, 5, SQLMemCode::TransactionAddTableLockOrRaiseExclusive,
        "Error - cannot lock table in 'X' mode, table name = 'DAYS', SessionID = 0 - Native error: 10827"},
       {{},
        0,
-       SQLMemCode::TransactionAddTableLockOrRaise2,
+       SQLMemCode::TransactionAddTableLockOrRaiseShared,
        "Error - cannot lock table in 'IS' mode, table name = 'DAYS', SessionID = 0 - Native error: 10828"},
       {{},
        2,
-       SQLMemCode::TransactionAddTableLockOrRaise3,
+       SQLMemCode::TransactionAddTableLockOrRaiseSharedWrite,
        "Error - cannot lock table in 'IRW' mode, table name = 'DAYS', SessionID = 0 - Native error: 10829"},
   };
   for (const Case& c : cases) {

@@ -224,7 +224,7 @@ TEST_F(MemoryTableStreamTest, ADamagedStreamLeavesTheTableAsItWas) {
   const Case cases[] = {
       {"signature", &good, [](std::vector<Byte>& b) { b[3] = 'X'; }, SQLMemCode::ReadTableStreamHeaderInvalidSignature},
       {"version", &good, [](std::vector<Byte>& b) { b[11] = 0x7F; },
-       SQLMemCode::TableStreamReadTableStreamHeaderInvalidVersionNumber},
+       SQLMemCode::TableStreamReadTableStreamHeaderInvalidVersionNumberTooNew},
       {"truncated header", &good, [](std::vector<Byte>& b) { b.resize(30); }, SQLMemCode::ReadTableStreamHeaderRead},
       {"truncated compressed body", &good, [](std::vector<Byte>& b) { b.resize(b.size() - 10); },
        SQLMemCode::TableStreamCompressedBody},

@@ -70,9 +70,10 @@ TEST_F(MemoryTableRecordsTest, InsertGivesRecIDsAndPlacesTheCursor) {
   EXPECT_EQ(Days(cursor), (std::vector<std::string>{Day(8), Day(9), Day(10)}));
 
   // The primary key refuses a second record of a day and a record without a day.
-  ExpectEngineError([&] { InsertDay(cursor, Day(9), "again"); }, SQLMemCode::BTreeIndex3,
+  ExpectEngineError([&] { InsertDay(cursor, Day(9), "again"); }, SQLMemCode::BTreeIndexPrimaryKeyDuplicate,
                     "Primary Key constraint 'ByShortDate' violated. Duplicate found. - Native error: 30319");
-  ExpectEngineError([&] { InsertDay(cursor, "", "no day"); }, SQLMemCode::BaseConstraintManagerCheckRecordRaiseNull2,
+  ExpectEngineError([&] { InsertDay(cursor, "", "no day"); },
+                    SQLMemCode::BaseConstraintManagerCheckRecordRaiseNullPrimaryKey,
                     "Constraint 'ByShortDate' violated. Value in field 'ShortDateDay' cannot be null - Native error: "
                     "30330");
   EXPECT_EQ(table.GetRecordCount(), 3);
@@ -107,7 +108,7 @@ TEST_F(MemoryTableRecordsTest, UpdateMovesTheKeyAndRefusesAGoneRecord) {
 
   // Moving onto another record's day is a duplicate; keeping the own day is not.
   ASSERT_EQ(Read(cursor, 1), nrFound);
-  ExpectEngineError([&] { UpdateDay(cursor, Day(2), "clash"); }, SQLMemCode::BTreeIndex3,
+  ExpectEngineError([&] { UpdateDay(cursor, Day(2), "clash"); }, SQLMemCode::BTreeIndexPrimaryKeyDuplicate,
                     "Primary Key constraint 'ByShortDate' violated. Duplicate found. - Native error: 30319");
   ASSERT_EQ(Read(cursor, 1), nrFound);
   EXPECT_TRUE(UpdateDay(cursor, Day(99), "same day"));
@@ -201,7 +202,8 @@ TEST_F(MemoryTableRecordsTest, BulkDeleteAndUpdate) {
   EXPECT_EQ(Text(cursor, kTitle), "all");
   TSQLMemVariant day;
   day.SetAsString(Day(0));
-  ExpectEngineError([&] { table.UpdateRecords(cursor, {"ShortDateDay"}, {&day}, false); }, SQLMemCode::BTreeIndex3,
+  ExpectEngineError([&] { table.UpdateRecords(cursor, {"ShortDateDay"}, {&day}, false); },
+                    SQLMemCode::BTreeIndexPrimaryKeyDuplicate,
                     "Primary Key constraint 'ByShortDate' violated. Duplicate found. - Native error: 30319");
   ExpectEngineError(
       [&] {
@@ -273,13 +275,13 @@ TEST_F(MemoryTableRecordsTest, RecordOperationsWithoutAStoreOrBufferGiveTheirCod
     Integer code;
   };
   const Case cases[] = {
-      {"insert", [&] { table->InsertRecord(cursor); }, SQLMemCode::MemoryTableDataInsertRecordNilPointer},
-      {"update", [&] { table->UpdateRecord(cursor); }, SQLMemCode::MemoryTableDataUpdateRecordNilPointer},
+      {"insert", [&] { table->InsertRecord(cursor); }, SQLMemCode::MemoryTableDataInsertRecordNilRecordManager},
+      {"update", [&] { table->UpdateRecord(cursor); }, SQLMemCode::MemoryTableDataUpdateRecordNilRecordManager},
       {"delete", [&] { table->DeleteRecord(cursor); }, SQLMemCode::MemoryTableDataDeleteRecordNilPointer},
       {"bulk delete", [&] { table->DeleteRecords(cursor); }, SQLMemCode::MemoryTableDataDeleteRecordsNilPointer},
       {"bulk update", [&] { table->UpdateRecords(cursor, {}, {}, false); },
        SQLMemCode::MemoryTableDataUpdateRecordsNilPointer},
-      {"count", [&] { table->GetRecordCount(); }, SQLMemCode::MemoryTableNilPointer},
+      {"count", [&] { table->GetRecordCount(); }, SQLMemCode::MemoryTableNilRecordManager},
       {"set record number", [&] { table->SetRecNoNatural(cursor, 1); },
        SQLMemCode::MemoryTableDataSetRecNoNaturalNilPointer},
       {"get record number", [&] { table->GetRecNoNatural(cursor); },
@@ -291,9 +293,9 @@ TEST_F(MemoryTableRecordsTest, RecordOperationsWithoutAStoreOrBufferGiveTheirCod
   }
   DiarySchema schema;
   table->CreateTable(cursor, schema.fields, schema.constraints, schema.indexes);
-  ExpectEngineError([&] { table->InsertRecord(cursor); }, SQLMemCode::MemoryTableDataInsertRecordNilPointer2,
+  ExpectEngineError([&] { table->InsertRecord(cursor); }, SQLMemCode::MemoryTableDataInsertRecordNilRecordBuffer,
                     "Nil pointer occured - Native error: 10018");
-  ExpectEngineError([&] { table->UpdateRecord(cursor); }, SQLMemCode::MemoryTableDataUpdateRecordNilPointer2,
+  ExpectEngineError([&] { table->UpdateRecord(cursor); }, SQLMemCode::MemoryTableDataUpdateRecordNilRecordBuffer,
                     "Nil pointer occured - Native error: 10017");
   database->DropTable(table);
 }

@@ -43,7 +43,7 @@ class RecordBitmapTest : public EngineBlocksTest {
 };
 
 TEST_F(RecordBitmapTest, NeedsItsTable) {
-  ExpectEngineError([] { TSQLMemRecordBitmap bitmap(nullptr); }, SQLMemCode::MemoryTableNilPointer2,
+  ExpectEngineError([] { TSQLMemRecordBitmap bitmap(nullptr); }, SQLMemCode::MemoryTableNilFieldManagerOrArgument,
                     "Nil pointer occured - Native error: 10425");
 }
 

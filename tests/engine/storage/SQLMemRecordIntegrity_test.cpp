@@ -214,7 +214,7 @@ TEST_F(RecordIntegrityTest, AUniqueIndexOverDuplicatesIsRefusedAndLeavesNothingB
   byTitle.Unique = 1;
   byTitle.SetColumnCount(1);
   byTitle.GetColumn(0).Name = "Title";
-  ExpectEngineError([&] { cursor.AddIndex(byTitle); }, SQLMemCode::BTreeIndex4,
+  ExpectEngineError([&] { cursor.AddIndex(byTitle); }, SQLMemCode::BTreeIndexUniqueDuplicate,
                     "Constraint unique 'ByTitle' violated. Duplicate found. - Native error: 30320");
   EXPECT_EQ(cursor.GetIndexDefs().FindByName("ByTitle"), nullptr);
   EXPECT_EQ(Table(cursor).GetPageManager().GetPageCount(), pages);
@@ -400,7 +400,7 @@ TEST_F(RecordIntegrityTest, ALoadRebuildsAnIndexThatDisagreesWithTheRecordsAndRe
   EXPECT_EQ(DiaryRows(cursor).front(), "2024.09.10|t|memo");
 
   // Two records of one day: the file is refused (the cursor's load then leaves no table of the name).
-  ExpectEngineError([&] { load(withRecordDay("2024.09.25", "2024.09.26")); }, SQLMemCode::BTreeIndex3,
+  ExpectEngineError([&] { load(withRecordDay("2024.09.25", "2024.09.26")); }, SQLMemCode::BTreeIndexPrimaryKeyDuplicate,
                     "Primary Key constraint 'ByShortDate' violated. Duplicate found. - Native error: 30319");
   EXPECT_FALSE(Database().TableExists("Days"));
 }

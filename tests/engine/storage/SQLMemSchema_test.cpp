@@ -265,7 +265,7 @@ TEST_F(SchemaTest, DamagedCountsAndNamesAreRefusedBeforeAllocating) {
        SQLMemCode::IndexDefLoadFromStreamReadCount},
       {"foreign key name longer than the stream", Meta("F", 1).I32(0x7FFFFFFF).Str(),
        Blank<TSQLMemConstraintDefForeignKey>,
-       SQLMemCode::ConstraintDefForeignKeyActionLoadFromStreamReadRelatedTableName2},
+       SQLMemCode::ConstraintDefForeignKeyActionLoadFromStreamReadRelatedTableNameChars},
       {"not-null name count disagreeing with its length byte",
        Meta("N", 1).I32(0).I32(0).I32(0).U8(3).U8(5).Chars("ab").Str(), Blank<TSQLMemConstraintDefNotNull>,
        SQLMemCode::SchemaNotNullReadName1Bytes},
@@ -467,7 +467,7 @@ TEST_F(SchemaTest, TypedListsTakeOnlyTheirOwnKind) {
   EXPECT_THROW(fields.AddItem(std::make_unique<TSQLMemSequenceDef>()), EInvalidCast);
   TSQLMemConstraintDefs constraints;
   EXPECT_THROW(constraints.Insert(0, std::make_unique<TSQLMemIndexDef>()), EInvalidCast);
-  ExpectEngineError([&] { constraints.AddItem(nullptr); }, SQLMemCode::MemoryTableNilPointer2,
+  ExpectEngineError([&] { constraints.AddItem(nullptr); }, SQLMemCode::MemoryTableNilFieldManagerOrArgument,
                     "Nil pointer occured - Native error: 10425");
   EXPECT_EQ(fields.GetCount() + constraints.GetCount(), 0);
 }
@@ -537,12 +537,12 @@ TEST_F(SchemaTest, FindIndexByColumnsMatchesLeadingColumnsDirectionsAndCases) {
 
   const V one{"x"}, none{};
   ExpectEngineError([&] { indexes.FindIndexByColumns(&one, nullptr, &one); },
-                    SQLMemCode::IndexDefsFindIndexByColumnsNilPointer2, "Nil pointer occured - Native error: 10390");
+                    SQLMemCode::IndexDefsFindIndexByColumnsNilDirections, "Nil pointer occured - Native error: 10390");
   ExpectEngineError([&] { indexes.FindIndexByColumns(&one, &none, &one); },
-                    SQLMemCode::IndexDefsFindIndexByColumnsDifferentListsLength,
+                    SQLMemCode::IndexDefsFindIndexByColumnsDifferentListsLengthDirections,
                     "Error - different lists length. L1 = 1, L2 = 0 - Native error: 10276");
   ExpectEngineError([&] { indexes.FindIndexByColumns(&one, &one, &none); },
-                    SQLMemCode::IndexDefsFindIndexByColumnsDifferentListsLength2,
+                    SQLMemCode::IndexDefsFindIndexByColumnsDifferentListsLengthCases,
                     "Error - different lists length. L1 = 1, L2 = 0 - Native error: 10277");
   EXPECT_EQ(indexes.FindPrimary(), nullptr);
   b.Primary = 1;

@@ -107,7 +107,8 @@ TEST_F(TableDataTest, SchemaValidationGivesItsCodes) {
          key.RelatedTableName = "other";
          key.Columns.push_back({"Title", -1});
        },
-       SQLMemCode::LocalCursorConstraintsOpenTableData2, "Table not found, table name = other - Native error: 11582"},
+       SQLMemCode::LocalCursorConstraintsOpenTableDataAddForeignKey,
+       "Table not found, table name = other - Native error: 11582"},
       {"foreign key of another type than the key",
        [](DiarySchema& s) {
          TSQLMemConstraintDefForeignKey& key = s.constraints.AddForeignKey();
@@ -291,7 +292,7 @@ TEST_F(TableDataTest, AddAndDeleteIndexKeepConstraintsAndCursorsInStep) {
   EXPECT_EQ(table.FindIndexForSort({"TITLE"}, {"ASC"}, {"CASE"}), "ByTitle");
   EXPECT_EQ(table.FindIndexForSort({"Text"}, {"ASC"}, {"CASE"}), "");
   // Its unique constraint now refuses a second "a".
-  ExpectEngineError([&] { InsertDay(cursor, "2026.02.09", "a"); }, SQLMemCode::BTreeIndex4,
+  ExpectEngineError([&] { InsertDay(cursor, "2026.02.09", "a"); }, SQLMemCode::BTreeIndexUniqueDuplicate,
                     "Constraint unique 'ByTitle' violated. Duplicate found. - Native error: 30320");
 
   table.DeleteIndex(byTitle.ObjectId, &cursor);

@@ -204,7 +204,8 @@ TEST_F(ForeignKeyTest, MatchTypesScreenChildRecords) {
       EXPECT_EQ(result, 0) << child.ErrorText;
     } else {
       EXPECT_EQ(result, -8);
-      EXPECT_EQ(child.ErrorText, Violation("FK", name.c_str(), SQLMemCode::BaseConstraintManagerCheckRecord));
+      EXPECT_EQ(child.ErrorText,
+                Violation("FK", name.c_str(), SQLMemCode::BaseConstraintManagerCheckRecordForeignKeyViolated));
     }
   }
   TSQLMemLocalCursor& odd = Create("Odd", Schema().Fields({"f1", "f2"}).ForeignKey("FK", {"f1", "f2"}, "P", 3, 4, 4));
@@ -224,7 +225,7 @@ TEST_F(ForeignKeyTest, ChildRecordsAreCheckedWhileNoCursorHasTheParentOpen) {
   parent.CloseTable();
   EXPECT_EQ(Insert(child, {1}), 0) << child.ErrorText;
   EXPECT_EQ(Insert(child, {2}), -8);
-  EXPECT_EQ(child.ErrorText, Violation("FK", "C", SQLMemCode::BaseConstraintManagerCheckRecord));
+  EXPECT_EQ(child.ErrorText, Violation("FK", "C", SQLMemCode::BaseConstraintManagerCheckRecordForeignKeyViolated));
 }
 
 TEST_F(ForeignKeyTest, EveryActionOnDeleteAndUpdateGivesTheSpecifiedRows) {
@@ -296,7 +297,7 @@ TEST_F(ForeignKeyTest, UnchangedKeyRunsNoUpdateActionAndSetDefaultIsChecked) {
   EXPECT_EQ(Update(parent, "1,10", {1, 11}), 0) << parent.ErrorText;
   // The default 7 has no parent: setting it is refused by the child's own check.
   EXPECT_EQ(Delete(parent, "1,11"), -3);
-  EXPECT_NE(parent.ErrorText.find(Violation("FK", "C", SQLMemCode::BaseConstraintManagerCheckRecord)),
+  EXPECT_NE(parent.ErrorText.find(Violation("FK", "C", SQLMemCode::BaseConstraintManagerCheckRecordForeignKeyViolated)),
             std::string::npos)
       << parent.ErrorText;
   EXPECT_EQ(Rows(child), (std::vector<std::string>{"1,1"}));
@@ -566,7 +567,7 @@ TEST_F(ForeignKeyTest, ForeignKeysSurviveTheTableStream) {
   EXPECT_EQ(key.RelatedConstraintName, "FK_Action");
   EXPECT_EQ(key.MatchType, 1);
   EXPECT_EQ(Insert(c, {3, 9}), -8);
-  EXPECT_EQ(c.ErrorText, Violation("FK", "C", SQLMemCode::BaseConstraintManagerCheckRecord));
+  EXPECT_EQ(c.ErrorText, Violation("FK", "C", SQLMemCode::BaseConstraintManagerCheckRecordForeignKeyViolated));
   ASSERT_EQ(Delete(p, "1"), 0) << p.ErrorText;
   EXPECT_EQ(Rows(c), (std::vector<std::string>{"2,2"}));
   ASSERT_EQ(Update(p, "2", {5}), 0) << p.ErrorText;

@@ -156,14 +156,15 @@ TEST_F(TableStream, HeaderChecksRefuseWhatTheyMust) {
   const Case cases[] = {
       {"last signature letter", 3, "2", SQLMemCode::ReadTableStreamHeaderInvalidSignature,
        "Invalid signature = ACS2. Should be ACS1"},
-      {"version 4.21", 4, version(4.21), SQLMemCode::TableStreamReadTableStreamHeaderInvalidVersionNumber,
+      {"version 4.21", 4, version(4.21), SQLMemCode::TableStreamReadTableStreamHeaderInvalidVersionNumberTooNew,
        "Invalid version number = 4.21. Should be 4.20"},
-      {"version NaN", 4, version(std::nan("")), SQLMemCode::TableStreamReadTableStreamHeaderInvalidVersionNumber,
+      {"version NaN", 4, version(std::nan("")), SQLMemCode::TableStreamReadTableStreamHeaderInvalidVersionNumberTooNew,
        nullptr},
-      {"version 1.0", 4, version(1.0), SQLMemCode::TableStreamReadTableStreamHeaderInvalidVersionNumber2,
+      {"version 1.0", 4, version(1.0), SQLMemCode::TableStreamReadTableStreamHeaderInvalidVersionNumberBeforeFirst,
        "Invalid version number = 1.00. Should be 4.20"},
       {"version 1.005", 4, version(1.005), SQLMemCode::MemoryRecordManagerInvalidRecordNo, nullptr},
-      {"version 1.02", 4, version(1.02), SQLMemCode::TableStreamReadTableStreamHeaderInvalidVersionNumber3, nullptr},
+      {"version 1.02", 4, version(1.02), SQLMemCode::TableStreamReadTableStreamHeaderInvalidVersionNumberTooOld,
+       nullptr},
       {"negative record count", 19, "\x80", SQLMemCode::ReadTableStreamHeaderRead, nullptr},
       {"record count past int32", 16, "\x01", SQLMemCode::ReadTableStreamHeaderRead, nullptr},
       {"unknown algorithm", 40, "\x04", SQLMemCode::ReadTableStreamHeaderRead, nullptr},
@@ -260,9 +261,10 @@ TEST_F(TableStream, BodyDamageRaisesTheFieldsReadError) {
       {"lowest slot past the capacity", slotMap + 5, std::string("\x40\0\0\0", 4),
        SQLMemCode::MemoryRecordManagerReadMinSlot},
       {"highest slot below the lowest", slotMap + 9, "\xFF\xFF\xFF\xFF", SQLMemCode::MemoryRecordManagerReadMaxSlot},
-      {"bitmap with a third used slot", slotMap + 13, "\xF8", SQLMemCode::MemoryRecordManagerRead2},
-      {"bitmap that disagrees with the highest slot", slotMap + 13, "\xFC", SQLMemCode::MemoryRecordManagerRead2},
-      {"dense flag with a gap", slotMap + 4, "\x01", SQLMemCode::MemoryRecordManagerRead2},
+      {"bitmap with a third used slot", slotMap + 13, "\xF8", SQLMemCode::MemoryRecordManagerReadFreeBits},
+      {"bitmap that disagrees with the highest slot", slotMap + 13, "\xFC",
+       SQLMemCode::MemoryRecordManagerReadFreeBits},
+      {"dense flag with a gap", slotMap + 4, "\x01", SQLMemCode::MemoryRecordManagerReadFreeBits},
       {"memo position elsewhere", records + 42, "\x01", SQLMemCode::ReadRecordBLOBCannotSetStreamPosition},
       {"memo length past the body", records + 50 + 12, "\xFF", SQLMemCode::MemoryTableStreamGetBLOBBlock},
       {"negative memo length", records + 50 + 19, "\x80", SQLMemCode::MemoryTableStreamGetBLOBBlock},
@@ -337,7 +339,7 @@ TEST_F(TableStream, WriterRefusesWhatTheReaderWouldNotTake) {
     table.map.FreeBits[0] = 0xF8;
     TSQLMemMemoryStream stream;
     ExpectEngineError([&] { SaveTableStream(stream, table, 1, 9, 2097152); },
-                      SQLMemCode::TableStreamInvalidRecordCount2,
+                      SQLMemCode::TableStreamInvalidRecordCountSlotMap,
                       "Invalid record count = 2. Limit is 64 - Native error: 10448");
     std::string left(reinterpret_cast<const char*>(stream.Memory()), static_cast<std::size_t>(stream.GetSize()));
     EXPECT_EQ(LoadValue<Integer>(left.data() + 36), 2097152);
@@ -484,7 +486,7 @@ TEST_F(TableStream, SlotMapFormKeepsFreeSlotsFree) {
   EXPECT_TRUE(read.IsFree(3));
   stream.SetPosition(0);
   ExpectEngineError(
-      [&] { ReadSlotMap(stream, 10, read); }, SQLMemCode::MemoryRecordManagerRead2,
+      [&] { ReadSlotMap(stream, 10, read); }, SQLMemCode::MemoryRecordManagerReadFreeBits,
       "Cannot read from stream. Position = 13, Stream size = 15, Block size = 2, Bytes Read = 2 - Native error: 10453");
   stream.SetPosition(0);
   ExpectEngineError(

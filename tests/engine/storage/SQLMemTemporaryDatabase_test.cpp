@@ -119,14 +119,16 @@ TEST_F(TemporaryTableTest, RecordOperationsWithoutAStoreOrBufferGiveTheirCodes) 
   TableCursor& cursor = NewCursor();
   auto& table = static_cast<TSQLMemTemporaryTableData&>(*database->CreateTableData(cursor));
   EXPECT_EQ(NativeErrorOf([&] { table.GetRecordCount(); }), SQLMemCode::TemporaryTableDataGetRecordCountNilPointer);
-  EXPECT_EQ(NativeErrorOf([&] { table.InsertRecord(cursor); }), SQLMemCode::TemporaryTableDataInsertRecordNilPointer);
+  EXPECT_EQ(NativeErrorOf([&] { table.InsertRecord(cursor); }),
+            SQLMemCode::TemporaryTableDataInsertRecordNilRecordManager);
   EXPECT_EQ(NativeErrorOf([&] { table.SetRecNoNatural(cursor, 1); }),
             SQLMemCode::TemporaryTableDataSetRecNoNaturalNilPointer);
   EXPECT_EQ(NativeErrorOf([&] { table.GetRecNoNatural(cursor); }),
             SQLMemCode::TemporaryTableDataGetRecNoNaturalNilPointer);
-  EXPECT_EQ(NativeErrorOf([&] { table.OpenBLOB(cursor, true, bomWrite, 0); }), SQLMemCode::TableDataNilPointer2);
+  EXPECT_EQ(NativeErrorOf([&] { table.OpenBLOB(cursor, true, bomWrite, 0); }), SQLMemCode::TableDataNilBLOBStore);
   table.CreateTable(cursor, ResultSchema().fields, {}, {});
-  EXPECT_EQ(NativeErrorOf([&] { table.InsertRecord(cursor); }), SQLMemCode::TemporaryTableDataInsertRecordNilPointer2)
+  EXPECT_EQ(NativeErrorOf([&] { table.InsertRecord(cursor); }),
+            SQLMemCode::TemporaryTableDataInsertRecordNilRecordBuffer)
       << "no record buffer";
 }
 

@@ -234,19 +234,24 @@ TEST_F(TemporaryRecordManagerTest, ADamagedStreamFormRaisesTheReadCodeOfItsFigur
     Int64 cutTo;      // the stream's length (-1: whole)
     Integer code;
   } cases[] = {
-      {"another record size", 0, kRecordSize + 1, 4, -1, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead},
-      {"a negative record count", 4, -1, 8, -1, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead2},
-      {"no write buffer", 12, 0, 4, -1, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead3},
-      {"write-buffer bytes of another size", 16, 5, 4, -1, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead4},
-      {"more in memory than its capacity", 20, 7, 4, -1, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead8},
-      {"a capacity above the limit", 24, 7, 4, -1, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead8},
-      {"a record count the memory does not match", 4, 5, 8, -1, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead8},
+      {"another record size", 0, kRecordSize + 1, 4, -1,
+       SQLMemCode::TemporaryRecordManagerLoadFromStreamReadRecordSize},
+      {"a negative record count", 4, -1, 8, -1, SQLMemCode::TemporaryRecordManagerLoadFromStreamReadRecordCount},
+      {"no write buffer", 12, 0, 4, -1, SQLMemCode::TemporaryRecordManagerLoadFromStreamReadWriteBufferCapacity},
+      {"write-buffer bytes of another size", 16, 5, 4, -1,
+       SQLMemCode::TemporaryRecordManagerLoadFromStreamReadWriteBufferSize},
+      {"more in memory than its capacity", 20, 7, 4, -1,
+       SQLMemCode::TemporaryRecordManagerLoadFromStreamReadGrowthStepAndFigures},
+      {"a capacity above the limit", 24, 7, 4, -1,
+       SQLMemCode::TemporaryRecordManagerLoadFromStreamReadGrowthStepAndFigures},
+      {"a record count the memory does not match", 4, 5, 8, -1,
+       SQLMemCode::TemporaryRecordManagerLoadFromStreamReadGrowthStepAndFigures},
       {"a spill of another size", spillAt, 2 * kRecordSize, 8, -1,
-       SQLMemCode::TemporaryRecordManagerLoadFromStreamRead9},
+       SQLMemCode::TemporaryRecordManagerLoadFromStreamReadSpillSize},
       {"cut inside the memory records", -1, 0, 0, 50, SQLMemCode::TemporaryRecordManagerLoadFromStreamDamaged},
       {"cut inside the spilled bytes", -1, 0, 0, spillAt + 8 + kRecordSize,
-       SQLMemCode::TemporaryRecordManagerLoadFromStreamRead9},
-      {"cut inside the header", -1, 0, 0, 22, SQLMemCode::TemporaryRecordManagerLoadFromStreamRead5},
+       SQLMemCode::TemporaryRecordManagerLoadFromStreamReadSpillSize},
+      {"cut inside the header", -1, 0, 0, 22, SQLMemCode::TemporaryRecordManagerLoadFromStreamReadMemoryCount},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
