@@ -14,6 +14,7 @@
 #include "engine/storage/SQLMemMemoryTable.h"
 #include "engine/storage/SQLMemTableData.h"
 #include "engine/storage/SQLMemTableStream.h"
+#include "vcl/rtl/FlagHold.h"
 #include "vcl/rtl/TextConv.h"
 
 namespace {
@@ -309,11 +310,7 @@ void TSQLMemLocalCursor::RenameField(const AnsiString& oldName, const AnsiString
                                          SQLMemCode::LocalCursorTableNotExclusive, false, forTheCall);
   // A short attach, undone in reverse order before a table made for the call goes: a temporary table
   // without other cursors stays when it ends.
-  struct Borrow {
-    TSQLMemTableData*& slot;
-    ~Borrow() { slot = nullptr; }
-  } borrow{table_};
-  table_ = &table;
+  const TValueHold<TSQLMemTableData*> borrow(table_, &table);  // nil again after: ResolveTable closed the cursor
   TKeepTemporaryTable keep(*this);
   table.AttachCursor(*this);
   struct Detach {
