@@ -147,7 +147,7 @@ void BatchMoveRecords(TDataSet& source, TDataSet& destination, const TSQLMemBatc
       } catch (const Exception& e) {
         errorText +=
             Format("Error copying table. Record #%d, field '%s' was copied with Null value due to error: %s\r\n",
-                   {recordNo, pair.source->FieldName(), e.Message()});
+                   {recordNo, pair.destination->FieldName(), e.Message()});
         try {
           pair.destination->Clear();
         } catch (const Exception&) {  // the field keeps what the failed copy left

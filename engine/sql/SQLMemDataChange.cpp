@@ -20,6 +20,7 @@
 #include "engine/storage/SQLMemSchema.h"
 #include "vcl/db/Fields.h"
 #include "vcl/rtl/AnsiStrings.h"
+#include "vcl/rtl/CheckedInt.h"
 #include "vcl/rtl/Stream.h"
 
 namespace {
@@ -78,7 +79,27 @@ struct FinderRelease {
 
 // ---- AssignValueToField ----
 
+namespace {
+
+void StoreValueInField(const TSQLMemVariant* value, TField& field);
+
+}  // namespace
+
 void AssignValueToField(const TSQLMemVariant* value, TField& field) {
+  // A value the field cannot hold (an INTEGER column given a larger number) is the engine's error, named
+  // by the field, not a conversion error of the component layer.
+  try {
+    StoreValueInField(value, field);
+  } catch (const ESQLMemException&) {
+    throw;
+  } catch (const Exception& e) {
+    SQLMemError(SQLMemCode::DataChange, "Cannot store the value in field '%s': %s", {field.FieldName(), e.Message()});
+  }
+}
+
+namespace {
+
+void StoreValueInField(const TSQLMemVariant* value, TField& field) {
   if (value == nullptr) SQLMemError(SQLMemCode::DataChangeValueIsNull, SQLMemValueIsNull);
   if (value->IsNull()) {
     field.Clear();
@@ -108,6 +129,20 @@ void AssignValueToField(const TSQLMemVariant* value, TField& field) {
     case ftGraphic:
     case ftFmtMemo:
     case ftWideMemo: {
+      // Text goes into a memo in the memo's own width: 8-bit text into a wide memo is widened, wide text
+      // into an 8-bit memo narrowed, as into a text column.
+      const bool wideMemo = field.DataType() == ftWideMemo;
+      if (IsTextDataType(value->DataType()) && IsWideDataType(value->DataType()) != wideMemo) {
+        std::unique_ptr<TStream> stream = field.DataSet()->CreateBlobStream(&field, bmWrite);
+        if (wideMemo) {
+          const WideString text = value->GetAsWideString();
+          if (!text.empty()) stream->WriteBuffer(text.data(), CheckedCast<Integer>(text.size() * 2));
+        } else {
+          const AnsiString text = value->GetAsString();
+          if (!text.empty()) stream->WriteBuffer(text.data(), CheckedCast<Integer>(text.size()));
+        }
+        return;
+      }
       std::unique_ptr<TStream> stream = field.DataSet()->CreateBlobStream(&field, bmWrite);
       const Integer size = IsTextDataType(value->DataType()) && !IsBLOBDataType(value->DataType())
                                ? value->GetTextLength() * (IsWideDataType(value->DataType()) ? 2 : 1)
@@ -119,10 +154,19 @@ void AssignValueToField(const TSQLMemVariant* value, TField& field) {
       field.SetAsLargeInt(value->GetAsLargeInt());
       return;
     default:
-      field.SetAsVariant(value->GetAsVariant());
+      // A memo into any other column goes in as its text, as INSERT ... SELECT copies it.
+      if (value->DataType() == edtMemo) {
+        field.SetAsString(value->GetAsString());
+      } else if (value->DataType() == edtWideMemo) {
+        field.SetAsWideString(value->GetAsWideString());
+      } else {
+        field.SetAsVariant(value->GetAsVariant());
+      }
       return;
   }
 }
+
+}  // namespace
 
 // ---- INSERT ----
 

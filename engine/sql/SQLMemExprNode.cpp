@@ -214,8 +214,9 @@ bool TSQLMemExprNode::IsAvailableIn(TSQLMemColumnSource* source) const {
 
 bool TSQLMemExprNode::IsJoinCondition(TSQLMemColumnSource*, TSQLMemColumnSource*) const { return false; }
 
-void TSQLMemExprNode::ResolveAliases(std::span<const TSQLMemSelectListItem> items) {
-  for (auto& child : children_) child->ResolveAliases(items);
+void TSQLMemExprNode::ResolveAliases(std::span<const TSQLMemSelectListItem> items,
+                                     const TSQLMemSourceColumnTest& isSourceColumn) {
+  for (auto& child : children_) child->ResolveAliases(items, isSourceColumn);
 }
 
 Integer TSQLMemExprNode::FindInFieldList(const TStrings& list) const {

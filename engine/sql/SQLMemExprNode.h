@@ -2,11 +2,15 @@
 // and the operations that owners run over a whole tree (binding, evaluation, aggregation, planning
 // questions and name resolution). Also the operator codes with their printed names.
 #pragma once
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
 #include "engine/foundation/SQLMemVariant.h"
 #include "vcl/rtl/SysTypes.h"
+
+// Whether a query's sources have a column of the name (letter case aside).
+using TSQLMemSourceColumnTest = std::function<bool(const AnsiString& name)>;
 
 class TSQLMemCursor;
 class TSQLMemColumnSource;
@@ -144,8 +148,9 @@ class TSQLMemExprNode {
   virtual bool IsAvailableIn(TSQLMemColumnSource* source) const;
   // Whether the node equates a column of left with a column of right (only comparisons answer true).
   virtual bool IsJoinCondition(TSQLMemColumnSource* left, TSQLMemColumnSource* right) const;
-  // Field nodes named like the alias of a plain column of the select list take that column's names.
-  virtual void ResolveAliases(std::span<const TSQLMemSelectListItem> items);
+  // Field nodes named like the alias of a plain column of the select list take that column's names,
+  // unless isSourceColumn(name) says a source of the query has a column of their own name (it wins).
+  virtual void ResolveAliases(std::span<const TSQLMemSelectListItem> items, const TSQLMemSourceColumnTest& isSourceColumn);
   // The last child's answer; a field node answers the index of its name in list. -1 without children.
   virtual Integer FindInFieldList(const TStrings& list) const;
   // Adds the constant nodes that stand for statement parameters.

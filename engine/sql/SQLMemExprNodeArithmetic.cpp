@@ -123,11 +123,11 @@ Integer TSQLMemExprNodeArithmetic::GetResultType() const {
     case opFloor: return sftInteger;
     case opMod: return sftLargeInt;
     case opPower:
-      // Two integers give the exact integer power; anything else is computed as Extended.
-      return IsIntegerDataType(childDataType(0)) && IsIntegerDataType(childDataType(1)) ? sftLargeInt : sftExtended;
+      // Two integers give the exact integer power; anything else is a Double.
+      return IsIntegerDataType(childDataType(0)) && IsIntegerDataType(childDataType(1)) ? sftLargeInt : sftDouble;
     case opRandom: return children_.size() == 1 ? sftInteger : sftExtended;
     case opRound:
-    case opTrunc: return children_.size() > 1 ? sftExtended : sftLargeInt;
+    case opTrunc: return children_.size() > 1 ? sftDouble : sftLargeInt;
     case opHex: return sftChar;
     case opCumSum:
     case opCumProd: {

@@ -100,8 +100,10 @@ bool TSQLMemExprNodeField::RefersOnlyToTable(TSQLMemColumnSource* table) const {
   return table != nullptr && source_ == table && table->TableHasField(fieldName_);
 }
 
-void TSQLMemExprNodeField::ResolveAliases(std::span<const TSQLMemSelectListItem> items) {
+void TSQLMemExprNodeField::ResolveAliases(std::span<const TSQLMemSelectListItem> items,
+                                          const TSQLMemSourceColumnTest& isSourceColumn) {
   if (!tableName_.empty()) return;
+  if (isSourceColumn && isSourceColumn(fieldName_)) return;
   for (const TSQLMemSelectListItem& item : items) {
     if (item.Expression != nullptr || item.Alias.empty()) continue;
     if (AnsiUpperCase(item.Alias) != AnsiUpperCase(fieldName_)) continue;

@@ -26,9 +26,10 @@ class TSQLMemExprNodeField : public TSQLMemExprNode {
   bool UsesOperator(TSQLMemColumnSource* source) const override { return IsAvailableIn(source); }
   // Bound to this very source, and its table has a field of the name.
   bool RefersOnlyToTable(TSQLMemColumnSource* table) const override;
-  // When the node names no table: the first item without expression whose alias is the field name
-  // (letter case aside) gives the node its column and table names.
-  void ResolveAliases(std::span<const TSQLMemSelectListItem> items) override;
+  // When the node names no table and no source has a column of its name: the first item without
+  // expression whose alias is the field name (letter case aside) gives the node its column and table
+  // names.
+  void ResolveAliases(std::span<const TSQLMemSelectListItem> items, const TSQLMemSourceColumnTest& isSourceColumn) override;
   Integer FindInFieldList(const TStrings& list) const override;
   void RaiseUnresolvedField() const override;  // 11764
 

@@ -94,8 +94,9 @@ Integer TSQLMemExpression::GetResultType() const { return root_ != nullptr ? roo
 Integer TSQLMemExpression::GetResultSize() const { return root_ != nullptr ? root_->GetResultSize() : 0; }
 Integer TSQLMemExpression::GetResultAttribute() const { return root_ != nullptr ? root_->GetResultAttribute() : 0; }
 
-void TSQLMemExpression::ResolveAliases(std::span<const TSQLMemSelectListItem> items) {
-  if (root_ != nullptr) root_->ResolveAliases(items);
+void TSQLMemExpression::ResolveAliases(std::span<const TSQLMemSelectListItem> items,
+                                       const TSQLMemSourceColumnTest& isSourceColumn) {
+  if (root_ != nullptr) root_->ResolveAliases(items, isSourceColumn);
 }
 
 void TSQLMemExpression::CollectParameters(std::vector<TSQLMemExprNodeConst*>& list) {

@@ -71,7 +71,7 @@ class TSQLMemExpression final : public TSQLMemRowCondition {
   Integer GetResultType() const;
   Integer GetResultSize() const;
   Integer GetResultAttribute() const;
-  void ResolveAliases(std::span<const TSQLMemSelectListItem> items);
+  void ResolveAliases(std::span<const TSQLMemSelectListItem> items, const TSQLMemSourceColumnTest& isSourceColumn);
   void CollectParameters(std::vector<TSQLMemExprNodeConst*>& list);
   void CheckNoFields() const;  // every field node raises 11764
   bool IsField() const;

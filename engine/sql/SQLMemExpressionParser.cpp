@@ -1031,6 +1031,14 @@ void FlattenAnd(TSQLMemExprNode& root) {
   }
 }
 
+// A statement that ends where a condition or value should start is reported at its last token.
+[[noreturn]] void RaiseEndOfCommand(Integer code, const TSQLMemLexer& lexer) {
+  const std::vector<TToken>& tokens = lexer.Command.Tokens;
+  const Integer line = tokens.empty() ? 0 : tokens.back().LineNum;
+  const Integer column = tokens.empty() ? 0 : tokens.back().ColumnNum;
+  SQLMemError(code, SQLMemUnexpectedEndOfCommand, {line, column});
+}
+
 }  // namespace
 
 void TSQLMemExpression::ParseCondition(TSQLMemLexer& lexer) {
@@ -1038,8 +1046,7 @@ void TSQLMemExpression::ParseCondition(TSQLMemLexer& lexer) {
   lexer_ = &lexer;
   TParser parser(*this, lexer);
   if (parser.Token().TokenType == tktNone)
-    SQLMemError(SQLMemCode::ExpressionParseConditionUnexpectedEndOfCommand, SQLMemUnexpectedEndOfCommand,
-                {parser.Token().LineNum, parser.Token().ColumnNum});
+    RaiseEndOfCommand(SQLMemCode::ExpressionParseConditionUnexpectedEndOfCommand, lexer);
   root_ = parser.Condition();
   FlattenAnd(*root_);
   if (cursor_ != nullptr) root_->Reset();
@@ -1049,8 +1056,7 @@ void TSQLMemExpression::ParseValueExpression(TSQLMemLexer& lexer) {
   lexer_ = &lexer;
   TParser parser(*this, lexer);
   if (parser.Token().TokenType == tktNone)
-    SQLMemError(SQLMemCode::ExpressionParseValueExpressionUnexpectedEndOfCommand, SQLMemUnexpectedEndOfCommand,
-                {parser.Token().LineNum, parser.Token().ColumnNum});
+    RaiseEndOfCommand(SQLMemCode::ExpressionParseValueExpressionUnexpectedEndOfCommand, lexer);
   // Nothing readable as a value leaves the expression as it was; the statement parser reports it.
   if (Node value = parser.Value()) root_ = std::move(value);
 }

@@ -1,6 +1,7 @@
 #include "engine/sql/SQLMemLexer.h"
 
 #include <string>
+#include <vector>
 
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
@@ -428,6 +429,8 @@ AnsiString TokenSourceText(const TToken& token) {
 
 namespace {
 
+constexpr char kSubQueriesTooDeepText[] = "Sub-queries nested too deeply (more than %d levels) at line %d, column %d";
+
 bool IsNumberToken(const TToken& token) { return token.TokenType == tktInt || token.TokenType == tktFloat; }
 
 // A qualified name is written together ("t.a"); everything else is kept apart. A dot may touch no
@@ -442,16 +445,32 @@ bool NeedsSpaceBetween(const TToken& previous, const TToken& next) {
 }  // namespace
 
 TParenthesisedText CopyParenthesisedText(TSQLMemLexer& lexer) {
+  static const SmallInt kSelectWord = LookupReservedWord("SELECT");
   TParenthesisedText result;
   Integer depth = 1;
+  // The parenthesis depths at which the sub-queries inside the copied one open. The whole nest is
+  // seen here, in the outermost statement's tokens, before any of it runs: a nest too deep is refused
+  // at once and at its place in the text the user wrote.
+  std::vector<Integer> subQueryDepths;
   TToken token;
   TToken previous;
   while (lexer.NextToken(token)) {
     result.Last = token;
     if (token.TokenType == tktLeftParenthesis) ++depth;
-    if (token.TokenType == tktRightParenthesis && --depth == 0) {
-      result.Closed = true;
-      break;
+    if (token.TokenType == tktRightParenthesis) {
+      if (!subQueryDepths.empty() && subQueryDepths.back() == depth) subQueryDepths.pop_back();
+      if (--depth == 0) {
+        result.Closed = true;
+        break;
+      }
+    }
+    if (previous.TokenType == tktLeftParenthesis && TokenIsReservedWord(token, kSelectWord)) {
+      subQueryDepths.push_back(depth);
+      // The copied sub-query is one level, each one open inside it another.
+      const Integer levels = static_cast<Integer>(subQueryDepths.size()) + 1;
+      if (levels > kMaxSubQueryNesting)
+        SQLMemError(SQLMemCode::NestingTooDeep, kSubQueriesTooDeepText,
+                    {kMaxSubQueryNesting, token.LineNum, token.ColumnNum});
     }
     if (result.TokenCount++ > 0 && NeedsSpaceBetween(previous, token)) result.Text += ' ';
     result.Text += TokenSourceText(token);

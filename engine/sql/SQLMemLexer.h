@@ -114,6 +114,10 @@ Int64 HexToInt64(std::string_view text);
 // token as its text. Sub-queries are handed on as texts re-assembled this way.
 AnsiString TokenSourceText(const TToken& token);
 
+// How deep sub-queries (FROM, scalar, IN, EXISTS) may nest, the statement itself not counted. Each
+// level runs as a query of its own on the program's stack (1 MB for the main thread on Windows).
+inline constexpr Integer kMaxSubQueryNesting = 64;
+
 // A parenthesised sub-query copied as a text of its own, for a statement that runs it apart.
 struct TParenthesisedText {
   AnsiString Text;         // the tokens after "(", each as TokenSourceText writes it
@@ -126,6 +130,7 @@ struct TParenthesisedText {
 // tokens are written one space apart, a qualified name together ("t.a"), so that the nested statement
 // reads the same tokens: a dot never touches a number ("1 . 5" is no number 1.5). Quoted texts and
 // names holding parentheses are single tokens and comments are no tokens, so neither opens or closes.
+// A sub-query opening more than kMaxSubQueryNesting levels deep raises 30362 with its line and column.
 TParenthesisedText CopyParenthesisedText(TSQLMemLexer& lexer);
 
 // Rewrites every "?" marker of text as ":SQLMem_MS_Param<n>" (n from 0, running on across

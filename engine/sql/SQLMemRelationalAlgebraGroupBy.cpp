@@ -36,10 +36,16 @@ TSQLMemAOGroupBy::TSQLMemAOGroupBy(std::unique_ptr<TSQLMemAO> input, const TSQLM
     const TSQLMemSelectListItem& item = groupByFields->Item(i);
     TSQLMemIntegerArray matches(0, 4, 64);
     const Integer found = FindColumns(item.FieldName, item.TableName, matches, true);
-    if (found != 1)
+    if (found != 1) {
+      const AnsiString name = item.TableName.empty() ? item.FieldName : item.TableName + "." + item.FieldName;
+      if (found == 0)
+        SQLMemError(SQLMemCode::RelationalAlgebraGroupBy,
+                    "Invalid field in GROUP BY: '%s' is no column of the query's tables (GROUP BY takes column "
+                    "names, not select-list aliases or expressions)",
+                    {name});
       SQLMemError(SQLMemCode::RelationalAlgebraGroupBy,
-                  "Invalid field for join operation. Table name = '%s', FieldName = '%s', i = %d, FieldExists = %d",
-                  {item.TableName, item.FieldName, i, found});
+                  "Invalid field in GROUP BY: '%s' names %d columns; qualify it with its table", {name, found});
+    }
     const Integer column = matches.GetItem(0);
     groupColumns_.push_back(column);
     groupValues_.push_back(std::make_unique<TSQLMemVariant>());
@@ -210,7 +216,10 @@ Integer TSQLMemAOGroupBy::DoGetRecordCount() {
 void TSQLMemAOGroupBy::GetColumnValue(TSQLMemVariant& value, Integer columnIndex, bool allowHidden, Integer option) {
   if (!materialized_ && left_ != nullptr && columnIndex >= 0 && columnIndex < ColumnCount()) {
     const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(columnIndex)];
-    if (aggregateNullRow_ && !link.IsAggregate) {
+    // The one row over no input: a column read from the input is NULL, an item that reads no column
+    // ('x', 1 + 2) keeps its value.
+    const bool columnFree = link.Expression != nullptr && link.Expression->Root()->IsAvailableIn(nullptr);
+    if (aggregateNullRow_ && !link.IsAggregate && !columnFree) {
       value.Clear(FieldTypeToDataType(link.FieldType));
       return;
     }

@@ -1,5 +1,6 @@
 #include "engine/sql/SQLMemSelect.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <utility>
@@ -90,8 +91,7 @@ TSQLMemSQLSelect::~TSQLMemSQLSelect() { SelectList.clear(); }
 
 std::unique_ptr<TSQLMemExpression> TSQLMemSQLSelect::ParseCondition() {
   auto condition = NewExpression();
-  condition->ParseCondition(lexer_);
-  if (!SelectAll) condition->ResolveAliases(SelectList);
+  condition->ParseCondition(lexer_);  // its aliases are resolved once the sources are known
   ReadCurrentToken();
   return condition;
 }
@@ -436,7 +436,9 @@ bool TSQLMemSQLSelect::NeedsAggregation() const {
   return false;
 }
 
-std::unique_ptr<TSQLMemAO> TSQLMemSQLSelect::SourceOperator(const TSQLMemTableReference& ref, bool live) const {
+std::unique_ptr<TSQLMemAO> TSQLMemSQLSelect::SourceOperator(const TSQLMemTableReference& ref, bool live) {
+  for (auto& [opened, source] : openedSources_)
+    if (opened == &ref && source != nullptr) return std::move(source);
   if (ref.Kind == TSQLMemTableReference::kSubQuery) {
     TSQLMemSQLContext context = context_;
     context.RequestLive = live;
@@ -446,9 +448,49 @@ std::unique_ptr<TSQLMemAO> TSQLMemSQLSelect::SourceOperator(const TSQLMemTableRe
                                           ref.InMemory, ref.Alias, ref.TableName, ref.SessionName);
 }
 
+void TSQLMemSQLSelect::ResolveConditionAliases(bool oneSource) {
+  if (SelectAll) return;
+  const bool anyAlias = std::any_of(SelectList.begin(), SelectList.end(), [](const TSQLMemSelectListItem& item) {
+    return item.Expression == nullptr && !item.AllColumns && !item.Alias.empty();
+  });
+  if (!anyAlias) return;
+  // The FROM entries are opened now (and handed to the tree later) to learn their columns.
+  std::vector<TSQLMemTableReference*> pending;
+  for (const auto& ref : FromList) pending.push_back(ref.get());
+  while (!pending.empty()) {
+    TSQLMemTableReference* ref = pending.back();
+    pending.pop_back();
+    if (ref->Kind == TSQLMemTableReference::kJoin) {
+      pending.push_back(ref->Right.get());
+      pending.push_back(ref->Left.get());
+      continue;
+    }
+    openedSources_.emplace_back(ref, SourceOperator(*ref, oneSource && RequestLive));
+  }
+  const TSQLMemSourceColumnTest isSourceColumn = [this](const AnsiString& name) {
+    TSQLMemIntegerArray matches(0, 4, 64);
+    return std::any_of(openedSources_.begin(), openedSources_.end(), [&](const auto& opened) {
+      return opened.second != nullptr && opened.second->FindColumns(name, AnsiString(), matches, false) > 0;
+    });
+  };
+  if (Where != nullptr) Where->ResolveAliases(SelectList, isSourceColumn);
+  if (Having != nullptr) Having->ResolveAliases(SelectList, isSourceColumn);
+  std::vector<TSQLMemTableReference*> joins;
+  for (const auto& ref : FromList) joins.push_back(ref.get());
+  while (!joins.empty()) {
+    TSQLMemTableReference* ref = joins.back();
+    joins.pop_back();
+    if (ref->Kind != TSQLMemTableReference::kJoin) continue;
+    if (ref->OnCondition != nullptr) ref->OnCondition->ResolveAliases(SelectList, isSourceColumn);
+    joins.push_back(ref->Left.get());
+    joins.push_back(ref->Right.get());
+  }
+}
+
 std::unique_ptr<TSQLMemAO> TSQLMemSQLSelect::BuildOperatorTree() {
   const bool aggregation = NeedsAggregation();
   const bool oneSource = FromList.size() == 1 && FromList[0]->Kind != TSQLMemTableReference::kJoin;
+  ResolveConditionAliases(oneSource);
   std::unique_ptr<TSQLMemAO> root = oneSource ? SourceOperator(*FromList[0], RequestLive) : BuildJoinTree();
   if (Where != nullptr) PushDownConditions(*Where, *root, false);
   if (aggregation) root = std::make_unique<TSQLMemAOGroupBy>(std::move(root), &GroupBy);

@@ -4,6 +4,7 @@
 // tables, FROM sub-queries and their joins, grouping, and set operations over blocks.
 #pragma once
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/sql/SQLMemRelationalAlgebra.h"
@@ -95,7 +96,12 @@ class TSQLMemSQLSelect : public TSQLMemSQLCursorCommand {
   void ExpandStarsInFromOrder(std::vector<TSQLMemSelectListItem>& items) const;
   std::vector<AnsiString> joinQualifiers_;  // the FROM entries' qualifiers when built in another order
   // The table operator of a table or FROM sub-query reference; live: the result may be the source.
-  std::unique_ptr<TSQLMemAO> SourceOperator(const TSQLMemTableReference& ref, bool live) const;
+  // One opened for ResolveConditionAliases is handed out instead of a new one.
+  std::unique_ptr<TSQLMemAO> SourceOperator(const TSQLMemTableReference& ref, bool live);
+  // Names in WHERE, HAVING and ON that are select-list aliases of plain columns take those columns,
+  // unless a FROM entry has a column of the name: the source column wins.
+  void ResolveConditionAliases(bool oneSource);
+  std::vector<std::pair<const TSQLMemTableReference*, std::unique_ptr<TSQLMemAO>>> openedSources_;
 };
 
 // A node of the query expression: a SELECT block, or a set operation over two nodes.

@@ -195,6 +195,8 @@ TEST_F(FieldNodeTest, AliasesOfPlainColumnsResolveToTheirColumn) {
   items[2].Alias = "Total";
   items[3].FieldName = "Letter";
   items[3].Alias = "Name";  // "SELECT Name AS N, ..., Letter AS Name": N is Name, not Letter
+  // The sources have a column "Years": that name is a source column, not the alias.
+  const TSQLMemSourceColumnTest isSourceColumn = [](const AnsiString& name) { return name == "Years"; };
   const struct {
     const char* table;
     const char* field;
@@ -203,11 +205,12 @@ TEST_F(FieldNodeTest, AliasesOfPlainColumnsResolveToTheirColumn) {
   } cases[] = {
       {"", "n", "", "Name"},           {"", "YEARS", "t", "Age"}, {"", "Total", "", "Total"},
       {"x", "n", "x", "n"},            {"", "City", "", "City"},  {"", "Name", "", "Letter"},
+      {"", "Years", "", "Years"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.table << "." << c.field);
     TSQLMemExprNodeBoolean tree(opNot, true, false, std::make_unique<TSQLMemExprNodeField>(nullptr, c.table, c.field));
-    tree.ResolveAliases(items);
+    tree.ResolveAliases(items, isSourceColumn);
     const auto& field = static_cast<const TSQLMemExprNodeField&>(tree.Child(0));
     EXPECT_EQ(field.TableName(), c.resolvedTable);
     EXPECT_EQ(field.FieldName(), c.resolvedField);
