@@ -1,0 +1,36 @@
+// Corpus: values that a statement reads in one place and compares or stores in another: memo text read
+// by WHERE and UPDATE, rounded numbers compared with the number they show, select-list aliases named
+// like source columns, and the constants of an aggregate over no rows.
+#include "tests/engine/sql/conformance/Conformance.h"
+
+namespace conformance {
+namespace {
+
+constexpr char kMemoTable[] =
+    "create table mm (id integer, t memo, u memo, v varchar(20)); insert into mm values (1, 'abc', 'UU', 'vv');"
+    "insert into mm values (2, 'abcd', null, 'ww')";
+
+const Case kValues[] = {
+    Changes("memo_concat_in_update", "update mm set t = t || 'def'", "mm").After(kMemoTable),
+    Changes("memo_written_back", "update mm set t = t", "mm").After(kMemoTable),
+    Changes("memo_from_other_memo", "update mm set t = u where u is not null", "mm").After(kMemoTable),
+    Changes("memo_upper", "update mm set t = upper(t)", "mm").After(kMemoTable),
+    Changes("memo_into_varchar", "update mm set v = t", "mm").After(kMemoTable),
+    Changes("memo_concat_into_varchar", "update mm set v = t || 'q'", "mm").After(kMemoTable),
+    Changes("delete_by_memo_concat", "delete from mm where t || 'x' = 'abcx'", "mm").After(kMemoTable),
+    Query("where_memo_concat", "select id from mm where t || 'x' = 'abcx'").After(kMemoTable),
+    Query("where_memo_length", "select id, length(t) from mm where length(t) = 3").After(kMemoTable),
+    Query("rounded_difference_is_zero", "select round(1.234, 2) - 1.23 from a where x = 1"),
+    Query("where_rounded_quotient", "select id from people where round(score / 3, 2) = 1.08"),
+    Query("where_rounded_equals_shown", "select id from people where round(score * 1.1, 1) = 4.4"),
+    Query("where_source_column_wins_over_alias", "select name as city from people where city = 'szeged'"),
+    Query("where_alias_without_source_column", "select name as who from people where who = 'eve'"),
+    Query("on_source_column_wins_over_alias",
+          "select p.name as item from people p join orders o on o.person = p.id and item = 'lamp'"),
+    Query("empty_aggregate_keeps_constants", "select 'x' as k, count(*) as c, 1 + 2 from people where id > 100"),
+};
+
+INSTANTIATE_TEST_SUITE_P(Value, ConformanceTest, ::testing::ValuesIn(kValues), CaseName());
+
+}  // namespace
+}  // namespace conformance
