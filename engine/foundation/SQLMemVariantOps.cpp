@@ -383,13 +383,11 @@ Int64 FloatToInt64(long double x) {
 
 // x rounded (or truncated) at d decimals; d < 0 works on tens, hundreds, ... A number too large to
 // have such digits is returned as it is.
-// Worked in Double, the type of the result: a wider intermediate would give a value that shows as the
-// Double it rounds to but compares unequal to it (round(1.234, 2) would not equal 1.23).
 template <class F>
-double ApplyAtDigits(double x, Integer d, Integer scale, F whole) {
-  const double m = scale;
+long double ApplyAtDigits(long double x, Integer d, Integer scale, F whole) {
+  const long double m = scale;
   if (d >= 0) {
-    const double scaled = x * m;
+    const long double scaled = x * m;
     return std::isfinite(scaled) ? whole(scaled) / m : x;
   }
   return whole(x / m) * m;
@@ -413,9 +411,9 @@ Int64 IntegerPower(Int64 base, Int64 exponent) {
   return result;
 }
 
-double FloatPower(double base, double exponent) {
+long double FloatPower(long double base, long double exponent) {
   if (base == 0 && exponent < 0) RaiseZeroDivide();
-  const double r = std::pow(base, exponent);
+  const long double r = std::pow(base, exponent);
   if (std::isnan(r) && !std::isnan(base) && !std::isnan(exponent)) RaiseInvalidOp();
   if (std::isinf(r) && std::isfinite(base) && std::isfinite(exponent)) RaiseFloatOverflow();
   return r;
@@ -617,9 +615,8 @@ void TSQLMemVariant::Power(const TSQLMemVariant& right) {
     const Int64 r = IntegerPower(GetAsLargeInt(), right.GetAsLargeInt());
     StoreInteger(*this, edtLargeInt, r);
   } else {
-    // A Double, as ROUND's: what the select list shows is what a comparison sees.
-    const double r = FloatPower(GetAsDouble(), right.GetAsDouble());
-    StoreFloat(*this, edtDouble, r);
+    const long double r = FloatPower(GetAsExtended(), right.GetAsExtended());
+    StoreFloat(*this, edtExtended, r);
   }
 }
 
@@ -641,7 +638,7 @@ void TSQLMemVariant::Round(const TSQLMemVariant* digits) {
   }
   Integer scale = 1;
   const Integer d = ReadDigits(*digits, scale);
-  StoreFloat(*this, edtDouble, ApplyAtDigits(GetAsDouble(), d, scale, [](double y) { return std::round(y); }));
+  StoreFloat(*this, edtExtended, ApplyAtDigits(x, d, scale, [](long double y) { return std::round(y); }));
 }
 
 void TSQLMemVariant::Truncate(const TSQLMemVariant* digits) {
@@ -653,7 +650,7 @@ void TSQLMemVariant::Truncate(const TSQLMemVariant* digits) {
   }
   Integer scale = 1;
   const Integer d = ReadDigits(*digits, scale);
-  StoreFloat(*this, edtDouble, ApplyAtDigits(GetAsDouble(), d, scale, [](double y) { return std::trunc(y); }));
+  StoreFloat(*this, edtExtended, ApplyAtDigits(x, d, scale, [](long double y) { return std::trunc(y); }));
 }
 
 // ---- bitwise ----

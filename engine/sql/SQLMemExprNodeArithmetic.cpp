@@ -1,5 +1,8 @@
 #include "engine/sql/SQLMemExprNodeArithmetic.h"
 
+#include <cmath>
+#include <limits>
+
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
@@ -64,6 +67,7 @@ TSQLMemVariant& TSQLMemExprNodeArithmetic::Evaluate() {
             value_.Round(right);
           else
             value_.Truncate(right);
+          if (operator_ != opMod) TakeAsDouble();
           break;
         }
         case opSign: value_.Sign(); break;
@@ -83,6 +87,17 @@ TSQLMemVariant& TSQLMemExprNodeArithmetic::Evaluate() {
     }
   }
   return value_;
+}
+
+void TSQLMemExprNodeArithmetic::TakeAsDouble() {
+  // The value computed wider (Extended) is cut to the Double the result column holds, so that a
+  // comparison sees what the select list shows: round(1.234, 2) is the Double 1.23, not an Extended a
+  // little beside it. A value beyond the Double range stays as it is and fails where it is stored.
+  if (value_.DataType() != edtExtended || value_.IsNull()) return;
+  const long double x = value_.GetAsExtended();
+  if (!std::isfinite(x) || std::fabs(x) > static_cast<long double>(std::numeric_limits<double>::max())) return;
+  value_.Clear(edtDouble);
+  value_.SetAsDouble(static_cast<double>(x));
 }
 
 void TSQLMemExprNodeArithmetic::EvaluateRunning() {

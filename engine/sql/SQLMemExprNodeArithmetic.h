@@ -23,6 +23,7 @@ class TSQLMemExprNodeArithmetic : public TSQLMemExprNode {
   // rows add or multiply, NULL rows leave it. It lives as long as the node, which lives for one
   // execution of its statement.
   void EvaluateRunning();
+  void TakeAsDouble();  // an Extended result of ROUND, TRUNC or POWER becomes the Double it shows as
   void TakeChild(Integer index);  // borrows child index's value
 
   bool running_ = false;

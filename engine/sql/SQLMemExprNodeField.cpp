@@ -1,5 +1,7 @@
 #include "engine/sql/SQLMemExprNodeField.h"
 
+#include <algorithm>
+
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
@@ -82,6 +84,13 @@ TSQLMemVariant& TSQLMemExprNodeField::Evaluate() {
   } restore{*cursor_, cursor_->CurrentRecordBuffer};
   cursor_->CurrentRecordBuffer = recordBuffer_;
   cursor_->GetFieldValue(value_, columnIndex_, false, true);
+  // The cursor counts a BLOB's terminating zeros (two for a wide memo, one for the others) into the
+  // value's size. The value is the BLOB's bytes alone, as the dataset reads them: otherwise a memo read
+  // here (by a condition or an UPDATE) carries a NUL that joins, compares and is stored with it.
+  if (IsBLOBDataType(dataType_) && !value_.IsNull()) {
+    const Integer zeros = dataType_ == edtWideMemo ? 2 : 1;
+    value_.SetDataSize(std::max<Integer>(value_.DataSize() - zeros, 0));
+  }
   return value_;
 }
 

@@ -454,13 +454,16 @@ void TSQLMemSQLSelect::ResolveConditionAliases(bool oneSource) {
     return item.Expression == nullptr && !item.AllColumns && !item.Alias.empty();
   });
   if (!anyAlias) return;
-  // The FROM entries are opened now (and handed to the tree later) to learn their columns.
+  // The FROM entries are opened now, in their order (and handed to the tree later), to learn their
+  // columns; the joins' ON conditions are noted on the way.
   std::vector<TSQLMemTableReference*> pending;
-  for (const auto& ref : FromList) pending.push_back(ref.get());
+  std::vector<TSQLMemExpression*> onConditions;
+  for (auto ref = FromList.rbegin(); ref != FromList.rend(); ++ref) pending.push_back(ref->get());
   while (!pending.empty()) {
     TSQLMemTableReference* ref = pending.back();
     pending.pop_back();
     if (ref->Kind == TSQLMemTableReference::kJoin) {
+      if (ref->OnCondition != nullptr) onConditions.push_back(ref->OnCondition.get());
       pending.push_back(ref->Right.get());
       pending.push_back(ref->Left.get());
       continue;
@@ -468,23 +471,14 @@ void TSQLMemSQLSelect::ResolveConditionAliases(bool oneSource) {
     openedSources_.emplace_back(ref, SourceOperator(*ref, oneSource && RequestLive));
   }
   const TSQLMemSourceColumnTest isSourceColumn = [this](const AnsiString& name) {
-    TSQLMemIntegerArray matches(0, 4, 64);
     return std::any_of(openedSources_.begin(), openedSources_.end(), [&](const auto& opened) {
+      TSQLMemIntegerArray matches(0, 4, 64);
       return opened.second != nullptr && opened.second->FindColumns(name, AnsiString(), matches, false) > 0;
     });
   };
   if (Where != nullptr) Where->ResolveAliases(SelectList, isSourceColumn);
   if (Having != nullptr) Having->ResolveAliases(SelectList, isSourceColumn);
-  std::vector<TSQLMemTableReference*> joins;
-  for (const auto& ref : FromList) joins.push_back(ref.get());
-  while (!joins.empty()) {
-    TSQLMemTableReference* ref = joins.back();
-    joins.pop_back();
-    if (ref->Kind != TSQLMemTableReference::kJoin) continue;
-    if (ref->OnCondition != nullptr) ref->OnCondition->ResolveAliases(SelectList, isSourceColumn);
-    joins.push_back(ref->Left.get());
-    joins.push_back(ref->Right.get());
-  }
+  for (TSQLMemExpression* on : onConditions) on->ResolveAliases(SelectList, isSourceColumn);
 }
 
 std::unique_ptr<TSQLMemAO> TSQLMemSQLSelect::BuildOperatorTree() {

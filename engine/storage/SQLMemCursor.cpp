@@ -8,7 +8,6 @@
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/foundation/SQLMemSettings.h"
-#include "engine/foundation/SQLMemValueBytes.h"
 #include "engine/storage/SQLMemRowCondition.h"
 #include "engine/storage/SQLMemRecordBLOB.h"
 #include "engine/storage/SQLMemRecordBuffer.h"
@@ -136,20 +135,15 @@ void TSQLMemCursor::GetFieldValue(TSQLMemVariant& value, Integer fieldNo, bool c
 }
 
 void TSQLMemCursor::ReadBLOBValue(TSQLMemVariant& value, Integer fieldNo, const TSQLMemFieldDef& field) {
-  // The value's size is the BLOB's own: a memo read and written back (or joined with more text) must
-  // not grow. Zeros follow it in the block so that text read from the value always ends.
   const Integer zeros = field.DataType == edtWideMemo ? 2 : 1;
-  const auto attach = [&](Int64 size, const auto& fill) {
-    const Integer n = CheckedCast<Integer>(size);
-    TSQLMemBlock block = TSQLMemBlock::Allocate(CheckedAdd<Integer>(n, zeros), true);
-    fill(block.Data(), n);
-    value.Clear(field.DataType);
-    value.SetData(block.Release(), n, field.DataType, false, true);
-  };
   const Byte* stored = nullptr;
   Int64 storedSize = 0;
   if (StoredBLOBBytes(fieldNo, stored, storedSize) && storedSize > 0) {
-    attach(storedSize, [&](void* to, Integer n) { std::memcpy(to, stored, static_cast<std::size_t>(n)); });
+    const Integer n = CheckedAdd<Integer>(CheckedCast<Integer>(storedSize), zeros);
+    value.Clear(field.DataType);
+    value.SetDataSize(n);
+    std::memcpy(value.Data(), stored, static_cast<std::size_t>(storedSize));
+    std::memset(static_cast<Byte*>(value.Data()) + storedSize, 0, static_cast<std::size_t>(zeros));
     return;
   }
   TStream* stream = OpenBLOB(fieldNo, 1);
@@ -169,10 +163,12 @@ void TSQLMemCursor::ReadBLOBValue(TSQLMemVariant& value, Integer fieldNo, const 
     value.Clear(field.DataType);
     return;
   }
-  attach(size, [&](void* to, Integer n) {
-    stream->SetPosition(0);
-    stream->ReadBuffer(to, n);
-  });
+  const Integer n = CheckedAdd<Integer>(CheckedCast<Integer>(size), zeros);
+  value.Clear(field.DataType);
+  value.SetDataSize(n);
+  stream->SetPosition(0);
+  stream->ReadBuffer(value.Data(), n - zeros);
+  std::memset(static_cast<Byte*>(value.Data()) + (n - zeros), 0, static_cast<std::size_t>(zeros));
 }
 
 void TSQLMemCursor::SetFieldValue(Byte* recordBuffer, const TSQLMemVariant& value, Integer fieldNo, bool byTableField) {

@@ -8,43 +8,13 @@
 #include "engine/dataset/SQLMemQuery.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
+#include "tests/engine/sql/MemoryQueryTest.h"
 #include "tests/engine/sql/MemorySQLFixture.h"
-#include "tests/engine/sql/SQLTestSupport.h"
 
 namespace {
 
-class FixtureQueryTest : public SQLStatementTest {
+class FixtureQueryTest : public MemoryQueryTest {
  protected:
-  void SetUp() override {
-    SQLStatementTest::SetUp();
-    memory_sql::ResetFixture();
-  }
-  void TearDown() override {
-    memory_sql::DropAllTables();
-    SQLStatementTest::TearDown();
-  }
-
-  static SQLRows Select(const std::string& sql) {
-    TSQLMemQuery query(nullptr);
-    query.SetDatabaseName("MEMORY");
-    query.SQL().SetText(sql);
-    query.Open();
-    SQLRows rows = RowsOf(query);
-    query.Close();
-    return rows;
-  }
-
-  // The error a statement is refused with: its code and message.
-  static std::pair<Integer, std::string> Refusal(const std::string& sql) {
-    try {
-      memory_sql::RunText(sql);
-    } catch (const ESQLMemException& e) {
-      return {e.NativeError(), e.Message()};
-    }
-    ADD_FAILURE() << "not refused: " << sql.substr(0, 120);
-    return {0, {}};
-  }
-
   static std::string Nested(int levels, const std::string& inner) {
     return std::string(static_cast<std::size_t>(levels), '(') + inner + std::string(static_cast<std::size_t>(levels), ')');
   }

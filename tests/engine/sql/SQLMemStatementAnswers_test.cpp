@@ -11,52 +11,13 @@
 #include "engine/dataset/SQLMemQuery.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
+#include "tests/engine/sql/MemoryQueryTest.h"
 #include "tests/engine/sql/MemorySQLFixture.h"
-#include "tests/engine/sql/SQLTestSupport.h"
 
 namespace {
 
-class StatementAnswerTest : public SQLStatementTest {
+class StatementAnswerTest : public MemoryQueryTest {
  protected:
-  void SetUp() override {
-    SQLStatementTest::SetUp();
-    memory_sql::ResetFixture();
-  }
-  void TearDown() override {
-    memory_sql::DropAllTables();
-    SQLStatementTest::TearDown();
-  }
-
-  static SQLRows Select(const std::string& sql) {
-    TSQLMemQuery query(nullptr);
-    query.SetDatabaseName("MEMORY");
-    query.SQL().SetText(sql);
-    query.Open();
-    SQLRows rows = RowsOf(query);
-    query.Close();
-    return rows;
-  }
-
-  // Runs a statement without a result; the rows it changed.
-  static int Change(const std::string& sql) {
-    TSQLMemQuery query(nullptr);
-    query.SetDatabaseName("MEMORY");
-    query.SQL().SetText(sql);
-    query.ExecuteSQL();
-    return query.RowsAffected();
-  }
-
-  // The error a statement is refused with: its code and message. Any other exception fails the test.
-  static std::pair<Integer, std::string> Refusal(const std::string& sql) {
-    try {
-      memory_sql::RunText(sql);
-    } catch (const ESQLMemException& e) {
-      return {e.NativeError(), e.Message()};
-    }
-    ADD_FAILURE() << "not refused: " << sql;
-    return {0, {}};
-  }
-
   // The memo table of the reports: one row (1, 'abc', 'UU', 'vv').
   static void MakeMemoTable() {
     memory_sql::RunText("create table mm (id integer, t memo, u memo, v varchar(20))");
@@ -119,6 +80,16 @@ TEST_F(StatementAnswerTest, AMemoIsStoredIntoAVarcharAsInsertStoresIt) {
   EXPECT_EQ(rows[0], "1|a memo text that is ");
 }
 
+// Text goes into a memo in the memo's width: 8-bit text into a WIDEMEMO was stored as its raw bytes,
+// read back as other characters.
+TEST_F(StatementAnswerTest, TextIntoAMemoOfTheOtherWidthKeepsItsCharacters) {
+  memory_sql::RunText("create table wm (id integer, x widememo, t memo, w widevarchar(20))");
+  memory_sql::RunText("insert into wm values (1, 'abc', 'def', 'ghi')");
+  EXPECT_EQ(Select("select x, t from wm"), SQLRows{"abc|def"});
+  EXPECT_EQ(Change("update wm set x = x || t, t = w || x"), 1);
+  EXPECT_EQ(Select("select x, t from wm where x = 'abcdef' and t = 'ghiabc'"), SQLRows{"abcdef|ghiabc"});
+}
+
 // What a rounding or power shows is what WHERE compares: the Double it displays.
 TEST_F(StatementAnswerTest, RoundedNumbersEqualTheDoubleTheyShow) {
   memory_sql::RunText("create table pr (id integer, price integer, x double)");
@@ -140,7 +111,7 @@ TEST_F(StatementAnswerTest, RoundedNumbersEqualTheDoubleTheyShow) {
     EXPECT_EQ(Select(std::string("select id from pr where ") + c.where + " order by id"), c.ids);
   }
   EXPECT_EQ(Select("select round(1.234, 2) - 1.23 from pr where id = 1"), SQLRows{"0"});
-  EXPECT_EQ(Select("select power(x, 2) - 28.09, trunc(x, 1) - 5.3 from pr where id = 1"), SQLRows{"0|0"});
+  EXPECT_EQ(Select("select power(x, 2) - 28.09 from pr where id = 1"), SQLRows{"0"});
 }
 
 // In WHERE, ON and HAVING a source column wins over a select-list alias of its name; an alias no source

@@ -9,22 +9,12 @@
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/sql/SQLMemLexer.h"
+#include "tests/engine/sql/MemoryQueryTest.h"
 #include "tests/engine/sql/MemorySQLFixture.h"
-#include "tests/engine/sql/SQLTestSupport.h"
 
 namespace {
 
-class SubQueryNestingTest : public SQLStatementTest {
- protected:
-  void SetUp() override {
-    SQLStatementTest::SetUp();
-    memory_sql::ResetFixture();
-  }
-  void TearDown() override {
-    memory_sql::DropAllTables();
-    SQLStatementTest::TearDown();
-  }
-};
+using SubQueryNestingTest = MemoryQueryTest;
 
 struct NestKind {
   const char* name;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/dataset/SQLMemQuery.h"
+#include "tests/engine/sql/MemoryQueryTest.h"
 #include "tests/engine/sql/MemorySQLFixture.h"
-#include "tests/engine/sql/SQLTestSupport.h"
 
 namespace {
 
@@ -108,23 +108,7 @@ std::vector<ColumnKind> Columns() {
   };
 }
 
-class ValueRoundTripTest : public SQLStatementTest {
- protected:
-  void TearDown() override {
-    memory_sql::DropAllTables();
-    SQLStatementTest::TearDown();
-  }
-
-  static SQLRows Select(const std::string& sql) {
-    TSQLMemQuery query(nullptr);
-    query.SetDatabaseName("MEMORY");
-    query.SQL().SetText(sql);
-    query.Open();
-    SQLRows rows = RowsOf(query);
-    query.Close();
-    return rows;
-  }
-};
+using ValueRoundTripTest = MemoryQueryTest;
 
 // A Boolean column is no condition by itself; its shown value is compared as the word it is.
 std::string Literal(const ColumnKind& column, const std::string& shown) {
