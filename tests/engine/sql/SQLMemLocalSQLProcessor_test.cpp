@@ -238,8 +238,10 @@ TEST_F(ProcessorTest, ARerunWithValuesOfTheSameSignatureAnswersForTheNewValues) 
 // A run that fails between two good ones drops the kept statements; the next run reads the text again
 // and answers for its values over the tables as they are then.
 TEST_F(ProcessorTest, AFailedRunBetweenTwoLeavesTheNextOneReadingTheTextAgain) {
-  TSQLMemLocalSQLProcessor& processor =
-      Processor("select Title from Picked where Title <> :p order by Title", {{"p", "Apple"}});
+  // A processor of its own: Run below makes the fixture's anew.
+  TSQLMemLocalSQLProcessor processor(Context());
+  processor.SetSQLText("select Title from Picked where Title <> :p order by Title");
+  processor.Params.Add("p").Value.SetAsString("Apple");
   Run("select Title into Picked from fans where RecID <= 3");
   processor.Prepare();
   EXPECT_EQ(RowsOf(*processor.ResultDataSet()), (SQLRows{"Banana", "Cherry"}));
