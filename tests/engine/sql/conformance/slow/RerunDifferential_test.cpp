@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -108,6 +109,9 @@ const std::vector<Shape>& Shapes() {
   };
   return shapes;
 }
+
+// gtest shows a failing shape by its statement.
+void PrintTo(const Shape& shape, std::ostream* os) { *os << shape.sql; }
 
 void GiveValue(TParam& param, const Value& v) {
   if (v.kind == Value::Null) param.Clear();
