@@ -180,11 +180,12 @@ void TSQLMemLocalSQLProcessor::RunCurrentCommand() {
 void TSQLMemLocalSQLProcessor::ParseAndRun(bool keep) {
   TSQLMemLexer lexer(SQLText, &Params);
   while (lexer.NextStatement()) {
-    // The previous statement's result goes before the next statement runs.
+    // The previous statement's command goes with its result before the next statement runs: a table
+    // it still reads or holds would be in that statement's way.
     resultCursor_ = nullptr;
-    if (CurrentCommand != nullptr) CurrentCommand->FreeTempObjects();
     CurrentCommand = nullptr;
     ownCommand_.reset();
+    if (!KeptCommands.empty()) KeptCommands.back().Command.reset();
     if (!keep) {
       ownCommand_ = CreateSQLCommand(lexer, context_);
       CurrentCommand = ownCommand_.get();
@@ -208,10 +209,12 @@ void TSQLMemLocalSQLProcessor::RerunKept() {
   resultCursor_ = nullptr;
   CurrentCommand = nullptr;
   for (TKeptCommand& kept : KeptCommands) kept.Command.reset();
-  for (TKeptCommand& kept : KeptCommands) {
-    // The previous statement's result goes before the next statement runs.
-    if (CurrentCommand != nullptr) CurrentCommand->FreeTempObjects();
+  for (std::size_t i = 0; i < KeptCommands.size(); ++i) {
+    TKeptCommand& kept = KeptCommands[i];
+    // The previous statement's command goes with its result before the next statement runs.
     resultCursor_ = nullptr;
+    CurrentCommand = nullptr;
+    if (i > 0) KeptCommands[i - 1].Command.reset();
     kept.Lexer->Command.Tokens = kept.Tokens;
     kept.Lexer->Command.CurrentIndex = 0;
     kept.Lexer->RebindParams();

@@ -65,9 +65,6 @@ class TSQLMemSQLCommand {
   virtual void Execute(bool makeDataSet, bool& readOnly, bool requestLive) = 0;
   virtual TSQLMemCursor* GetResultCursor() const { return nullptr; }
   virtual TSQLMemDataSet* GetResultDataSet() const { return nullptr; }
-  // Frees what the last run made and left for its reader (a result and what it holds); the result
-  // is gone afterwards. A statement after this one in the same text runs without it.
-  virtual void FreeTempObjects() noexcept {}
 
   Integer RowsAffected = 0;
   bool InMemory = true;
@@ -144,8 +141,6 @@ class TSQLMemSQLCursorCommand : public TSQLMemSQLCommand {
   void Execute(bool makeDataSet, bool& readOnly, bool requestLive) override;
   TSQLMemCursor* GetResultCursor() const override;
   TSQLMemDataSet* GetResultDataSet() const override;
-  // The operator tree and its result table.
-  void FreeTempObjects() noexcept override;
   // A new operator tree for the parsed statement.
   virtual std::unique_ptr<TSQLMemAO> BuildOperatorTree() = 0;
 

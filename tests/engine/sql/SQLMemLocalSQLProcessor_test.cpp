@@ -203,6 +203,26 @@ TEST_F(ProcessorTest, ATextWithParametersKeepsItsStatementsUntilTheTextChanges) 
   EXPECT_TRUE(plain.NeedsParse());
 }
 
+// A statement's command goes before the next statement of the text runs, at the first run and at every
+// rerun: the INSERT's query no longer reads the table that the DROP after it removes.
+TEST_F(ProcessorTest, AKeptStatementHoldsNothingWhileTheNextOneRuns) {
+  Run("select Title into Dst from fans where RecID = 0");
+  processor_.reset();
+  TSQLMemLocalSQLProcessor processor(Context());
+  processor.SetSQLText("insert into Dst select Title from Src where Title < :p; drop table Src");
+  processor.Params.Add("p").Value.SetAsString("C");
+  for (const char* limit : {"C", "D"}) {
+    SCOPED_TRACE(limit);
+    Run("select Title into Src from fans");
+    processor_.reset();  // its result is the table Src, open
+    processor.Params.GetItem(0).Value.SetAsString(limit);
+    processor.Prepare();
+    EXPECT_FALSE(TableExists("Src"));
+    EXPECT_EQ(processor.KeptCommandCount(), 2);
+  }
+  EXPECT_EQ(TableRows("Dst").size(), 5U) << "two rows, then three";
+}
+
 // Two value sets whose 32-bit signatures agree are still different values: the second run answers for
 // its own.
 TEST_F(ProcessorTest, ARerunWithValuesOfTheSameSignatureAnswersForTheNewValues) {
