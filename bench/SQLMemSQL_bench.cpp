@@ -1,7 +1,8 @@
 // SQL statements through the query component, as an application runs them, beside SQLite in the same
 // program (in-memory database, prepared statement, the same rows): a point SELECT by the primary key
 // with a parameter, and the same with new text at every run (SQLite: prepare, step, finalize); range
-// scans over the primary key and over a secondary index with two parameters, an ORDER BY that no
+// scans over the primary key (1000 and 100 rows) and over a secondary index with two parameters; an
+// UPDATE of one row by its key through one prepared statement; an ORDER BY that no
 // index serves, and a GROUP BY with COUNT and SUM over a column without an index (100 groups); a join
 // of two 10 000-row tables on an indexed key, and a chain of ten tables joined one to the next, written
 // in an order where no FROM entry joins the one before it; INSERT ... SELECT of the whole table into an
@@ -57,6 +58,7 @@ constexpr int kRows = 100000;
 constexpr int kLookups = 1000;     // point SELECTs per iteration
 constexpr int kRanges = 10;        // range scans per iteration
 constexpr int kRangeWidth = 1000;  // rows per range scan
+constexpr int kShortRange = 100;   // rows per short range scan
 
 constexpr int kDiaryDays = 20000;
 constexpr char kSearchTerm[] = "hiba";  // lower-case ASCII: both sides find the same days
@@ -76,6 +78,8 @@ constexpr int kJoinRows = 10000;
 constexpr char kJoin[] = "select * from ja join jb on ja.Code = jb.ID";
 constexpr char kInsertSelect[] = "insert into copied select * from items";
 constexpr char kEmptyCopy[] = "delete from copied";
+// One row by its key, through one prepared statement run once per look-up key.
+constexpr char kUpdateOneRow[] = "update updated_one set Amount = Amount + 1 where ID = :id";
 // A tenth of the rows: Grp is 0 .. 99.
 constexpr char kUpdateTenth[] = "update updated set Amount = Amount + 1 where Grp < 10";
 constexpr char kDeleteTenth[] = "delete from deleted where Grp < 10";
@@ -356,7 +360,7 @@ void OursPointSelectText(benchmark::State& state) {
   OursLookups(state, q, [&q](int key) { q.query->SQL().SetText(kPointSelectText + std::to_string(key)); });
 }
 
-void OursRangeScanText(benchmark::State& state, const char* text) {
+void OursRangeScanText(benchmark::State& state, const char* text, int width = kRangeWidth) {
   Query q(text);
   TParam* lo = q.query->ParamByName("lo");
   TParam* hi = q.query->ParamByName("hi");
@@ -366,19 +370,39 @@ void OursRangeScanText(benchmark::State& state, const char* text) {
     std::size_t sum = 0;
     for (int start : TheKeys().starts) {
       lo->SetAsInteger(start);
-      hi->SetAsInteger(start + kRangeWidth);
+      hi->SetAsInteger(start + width);
       q.query->Open();
       sum += q.ReadAll();
       q.query->Close();
     }
     benchmark::DoNotOptimize(sum);
   }
-  CheckRows(state, q.rows, static_cast<std::size_t>(kRanges * kRangeWidth));
-  state.SetItemsProcessed(state.iterations() * kRanges * kRangeWidth);
+  CheckRows(state, q.rows, static_cast<std::size_t>(kRanges * width));
+  state.SetItemsProcessed(state.iterations() * kRanges * width);
 }
 
 void OursRangeScan(benchmark::State& state) { OursRangeScanText(state, kRangeScan); }
 void OursRangeScanKey(benchmark::State& state) { OursRangeScanText(state, kRangeScanKey); }
+void OursShortRangeScanKey(benchmark::State& state) { OursRangeScanText(state, kRangeScanKey, kShortRange); }
+
+// One prepared UPDATE of one row by its key, run once per look-up key.
+void OursUpdateOneRow(benchmark::State& state) {
+  RowsTable("updated_one", kRows);
+  Query q(kUpdateOneRow);
+  TParam* id = q.query->ParamByName("id");
+  q.query->Prepare();
+  const bench::PageFaults faults(state);
+  std::size_t changed = 0;
+  for (auto _ : state) {
+    for (int key : TheKeys().ids) {
+      id->SetAsInteger(key);
+      q.query->ExecuteSQL();
+      changed += static_cast<std::size_t>(q.query->RowsAffected());
+    }
+  }
+  CheckRows(state, changed, static_cast<std::size_t>(kLookups));
+  state.SetItemsProcessed(state.iterations() * kLookups);
+}
 
 // One statement without parameters giving `rows` rows, counted as `items` items per run.
 void OursWholeTable(benchmark::State& state, const char* text, int rows, int items = kRows) {
@@ -645,24 +669,42 @@ void SqlitePointSelectText(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kLookups);
 }
 
-void SqliteRangeScanText(benchmark::State& state, const char* text) {
+void SqliteRangeScanText(benchmark::State& state, const char* text, int width = kRangeWidth) {
   Statement s(text);
   const bench::PageFaults faults(state);
   for (auto _ : state) {
     std::size_t sum = 0;
     for (int start : TheKeys().starts) {
       sqlite3_bind_int(s.statement, 1, start);
-      sqlite3_bind_int(s.statement, 2, start + kRangeWidth);
+      sqlite3_bind_int(s.statement, 2, start + width);
       sum += s.ReadAll();
     }
     benchmark::DoNotOptimize(sum);
   }
-  CheckRows(state, s.rows, static_cast<std::size_t>(kRanges * kRangeWidth));
-  state.SetItemsProcessed(state.iterations() * kRanges * kRangeWidth);
+  CheckRows(state, s.rows, static_cast<std::size_t>(kRanges * width));
+  state.SetItemsProcessed(state.iterations() * kRanges * width);
 }
 
 void SqliteRangeScan(benchmark::State& state) { SqliteRangeScanText(state, kRangeScan); }
 void SqliteRangeScanKey(benchmark::State& state) { SqliteRangeScanText(state, kRangeScanKey); }
+void SqliteShortRangeScanKey(benchmark::State& state) { SqliteRangeScanText(state, kRangeScanKey, kShortRange); }
+
+void SqliteUpdateOneRow(benchmark::State& state) {
+  Sqlite& sqlite = TheSqlite();
+  sqlite.RowsTable("updated_one");
+  Statement s(kUpdateOneRow);
+  const bench::PageFaults faults(state);
+  std::size_t changed = 0;
+  for (auto _ : state) {
+    for (int key : TheKeys().ids) {
+      sqlite3_bind_int(s.statement, 1, key);
+      s.ReadAll();
+      changed += static_cast<std::size_t>(sqlite3_changes(sqlite.db));
+    }
+  }
+  CheckRows(state, changed, static_cast<std::size_t>(kLookups));
+  state.SetItemsProcessed(state.iterations() * kLookups);
+}
 
 void SqliteWholeTable(benchmark::State& state, const char* text, int rows, int items = kRows) {
   Statement s(text);
@@ -755,6 +797,8 @@ void Register() {
   add("point_select_pk", OursPointSelect, SqlitePointSelect);
   add("point_select_new_text", OursPointSelectText, SqlitePointSelectText);
   add("range_scan_pk", OursRangeScanKey, SqliteRangeScanKey);
+  add("range_scan_pk_100", OursShortRangeScanKey, SqliteShortRangeScanKey);
+  add("update_one_row", OursUpdateOneRow, SqliteUpdateOneRow);
   add("range_scan_index", OursRangeScan, SqliteRangeScan);
   add("order_by_no_index", OursOrderBy, SqliteOrderBy);
   add("order_by_text_collated", OursOrderBy, SqliteOrderByCollated);
@@ -775,6 +819,8 @@ void Register() {
   add("point_select_pk", OursPointSelect, nullptr);
   add("point_select_new_text", OursPointSelectText, nullptr);
   add("range_scan_pk", OursRangeScanKey, nullptr);
+  add("range_scan_pk_100", OursShortRangeScanKey, nullptr);
+  add("update_one_row", OursUpdateOneRow, nullptr);
   add("range_scan_index", OursRangeScan, nullptr);
   add("order_by_no_index", OursOrderBy, nullptr);
   add("group_by_no_index", OursGroupBy, nullptr);

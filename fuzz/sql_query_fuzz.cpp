@@ -4,12 +4,23 @@
 // leaks or raises anything else, and once "MEMORY" is emptied again the engine holds no more memory
 // than before the input. Its dictionary (sql_query_fuzz.dict) holds the engine's keywords, operators
 // and the fixture's names.
+//
+// A text with ":name" parameters also runs as a kept query: prepared once, run with a first set of
+// values and again with a second; the second answer (its rows, or its refusal) must equal that of a
+// new query that reads the text afresh with the second values over the same data.
+#include <algorithm>
+#include <cctype>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/SQLMemStartup.h"
 #include "engine/dataset/SQLMemTable.h"
 #include "engine/foundation/SQLMemMemory.h"
+#include "engine/dataset/SQLMemQuery.h"
+#include "vcl/db/Fields.h"
+#include "vcl/db/Params.h"
 #include "fuzz/FuzzInput.h"
 #include "tests/engine/sql/MemorySQLFixture.h"
 #include "vcl/rtl/Exceptions.h"
@@ -32,6 +43,82 @@ void RestoreFixture() {
     TSQLMemTable table(nullptr);
     table.SetDatabaseName("MEMORY");
     table.LoadFromStream(*stream);
+  }
+}
+
+// Gives every parameter of query the value of its run: an integer, a text or NULL, by its position
+// and the run, so that the two runs bind different values of different kinds.
+void SetRunValues(TSQLMemQuery& query, int run) {
+  static const char* const kTexts[] = {"ann", "%o%", "Pecs", ""};
+  for (int i = 0; i < query.Params().Count(); ++i) {
+    TParam& param = *query.Params().Items(i);
+    switch ((i + run) % 3) {
+      case 0: param.SetAsInteger(run == 0 ? i + 1 : 4 - i); break;
+      case 1: param.SetAsString(kTexts[(i + 2 * run) % 4]); break;
+      default: param.Clear(); break;
+    }
+  }
+}
+
+// One run of an open-or-execute: its rows as texts, or the refusal's message.
+std::string RunOnce(TSQLMemQuery& query) {
+  std::string answer;
+  try {
+    try {
+      query.Open();
+    } catch (const ESQLMemException& e) {
+      if (e.NativeError() != memory_sql::kRanWithoutResult) throw;
+      return "ran";
+    }
+    for (query.First(); !query.Eof(); query.Next()) {
+      for (int i = 0; i < query.FieldCount(); ++i) answer += query.Fields()[i]->AsString() + "|";
+      answer += "\n";
+    }
+    query.Close();
+  } catch (const Exception& e) {
+    if (query.Active()) query.Close();
+    return "refused: " + e.Message();
+  }
+  return answer;
+}
+
+// Times and random numbers differ between two runs of the same text.
+bool IsRepeatable(std::string_view text) {
+  std::string upper(text);
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+  for (const char* word : {"NOW", "CURRENT_", "SYSDATE", "RAND"})
+    if (upper.find(word) != std::string::npos) return false;
+  return true;
+}
+
+// The kept query's second answer against a fresh query's, each over the fixture changed by the first
+// values' run.
+void CheckRerun(std::string_view text) {
+  std::string kept;
+  {
+    TSQLMemQuery query(nullptr);
+    query.SetDatabaseName("MEMORY");
+    query.SQL().SetText(text);
+    if (query.Params().Count() == 0) return;
+    query.Prepare();
+    SetRunValues(query, 0);
+    RunOnce(query);
+    SetRunValues(query, 1);
+    kept = RunOnce(query);
+    query.Unprepare();
+  }
+  RestoreFixture();
+  std::string fresh;
+  for (int run = 0; run < 2; ++run) {
+    TSQLMemQuery query(nullptr);
+    query.SetDatabaseName("MEMORY");
+    query.SQL().SetText(text);
+    SetRunValues(query, run);
+    fresh = RunOnce(query);
+  }
+  if (kept != fresh) {
+    std::fprintf(stderr, "kept run: %s\nfresh run: %s\n", kept.c_str(), fresh.c_str());
+    FUZZ_CHECK(kept == fresh);
   }
 }
 
@@ -69,6 +156,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     memory_sql::RunText(in.RestText());
   } catch (const Exception&) {
     // Refusals are fine: the engine's errors and the component layer's all derive from Exception.
+  }
+  if (in.RestText().find(':') != std::string_view::npos && IsRepeatable(in.RestText())) {
+    RestoreFixture();
+    try {
+      CheckRerun(in.RestText());
+    } catch (const Exception&) {
+      // A text whose parameters cannot be read is refused before it runs.
+    }
   }
   memory_sql::DropAllTables();
   FUZZ_CHECK(MemoryManager().Allocated() == before);

@@ -348,6 +348,29 @@ bool TSQLMemLexer::NextStatement() {
   return scanner.Run();
 }
 
+std::unique_ptr<TSQLMemLexer> TSQLMemLexer::TakeStatement() {
+  auto taken = std::make_unique<TSQLMemLexer>(text_, params_);
+  taken->Command = std::move(Command);
+  taken->paramValues_ = std::move(paramValues_);  // the tokens' pointers stay valid: the values do not move
+  taken->position_ = position_;
+  taken->statementNo_ = statementNo_;
+  Command.Tokens.clear();
+  Command.CurrentIndex = 0;
+  paramValues_.clear();
+  return taken;
+}
+
+void TSQLMemLexer::RebindParams() {
+  if (params_ == nullptr) return;
+  for (TToken& token : Command.Tokens) {
+    if (token.TokenType != tktParameter || token.ParamValue == nullptr) continue;
+    const TSQLMemSQLParam* param = params_->FindParam(token.Text);
+    if (param == nullptr)
+      SQLMemError(SQLMemCode::EndTokenParameterValueNotFound, SQLMemParameterValueNotFound, {token.Text});
+    token.ParamValue->Assign(param->Value, true);
+  }
+}
+
 bool TSQLMemLexer::GetCurrentToken(TToken& token) const {
   const Integer index = Command.CurrentIndex;
   if (index < 0 || index >= Command.Count()) {

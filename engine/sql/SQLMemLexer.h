@@ -75,6 +75,14 @@ class TSQLMemLexer {
   // rewriters use it. Negative n raises ERangeError.
   void SetTokenCount(Integer n);
 
+  // The current statement as a lexer of its own, for a statement that is kept and read again: its
+  // tokens, the parameter values they point to, the text and the parameter list move over; this lexer
+  // is left without a statement and goes on at the next one.
+  std::unique_ptr<TSQLMemLexer> TakeStatement();
+  // Every parameter token of the statement takes its value anew from the parameter list (30358 for a
+  // name the list lacks), so that a statement read again reads this run's values.
+  void RebindParams();
+
   const AnsiString& SQLText() const { return text_; }
   const TSQLMemSQLParams* Params() const { return params_; }
   Integer TextLength() const { return static_cast<Integer>(text_.size()); }

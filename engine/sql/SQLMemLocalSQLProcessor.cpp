@@ -129,37 +129,97 @@ TSQLMemLocalSQLProcessor::~TSQLMemLocalSQLProcessor() { FreeCommands(); }
 
 void TSQLMemLocalSQLProcessor::FreeCommands() noexcept {
   resultCursor_ = nullptr;
-  currentCommand_.reset();
+  CurrentCommand = nullptr;
+  ownCommand_.reset();
+  // Each command goes before the lexer it reads.
+  for (TKeptCommand& kept : KeptCommands) kept.Command.reset();
+  KeptCommands.clear();
+  keptText_.clear();
+  needsParse_ = true;
+}
+
+bool TSQLMemLocalSQLProcessor::NeedsParse() const {
+  return needsParse_ || KeptCommands.empty() || Params.GetCount() == 0 || keptText_ != SQLText;
 }
 
 TSQLMemDataSet* TSQLMemLocalSQLProcessor::ResultDataSet() const {
-  return currentCommand_ != nullptr ? currentCommand_->GetResultDataSet() : nullptr;
+  return CurrentCommand != nullptr ? CurrentCommand->GetResultDataSet() : nullptr;
 }
 
 void TSQLMemLocalSQLProcessor::Unprepare() {
-  FreeCommands();
+  // Nothing kept depends on the values: every run binds all of them anew.
   TSQLMemSQLProcessor::Unprepare();
 }
 
 void TSQLMemLocalSQLProcessor::Prepare() {
   TSQLMemSQLProcessor::Prepare();
-  FreeCommands();
   context_.RequestLive = RequestLive;
   context_.Query = Query;
   try {
-    TSQLMemLexer lexer(SQLText, &Params);
-    while (lexer.NextStatement()) {
-      // The previous statement's result goes before the next statement runs.
+    if (NeedsParse()) {
       FreeCommands();
-      currentCommand_ = CreateSQLCommand(lexer, context_);
-      currentCommand_->Execute(true, ResultIsReadOnly, RequestLive);
-      RowsTotal += currentCommand_->RowsAffected;
-      resultCursor_ = currentCommand_->GetResultCursor();
-      if (resultCursor_ != nullptr) resultCursor_->SetBeginOfData();
+      ParseAndRun(Params.GetCount() > 0);
+    } else {
+      RerunKept();
     }
   } catch (...) {
+    // The next run reads the text anew: a statement that failed half-way is not run again as it is.
     FreeCommands();
     NeedsPreparation = 1;
     throw;
+  }
+}
+
+void TSQLMemLocalSQLProcessor::RunCurrentCommand() {
+  CurrentCommand->Execute(true, ResultIsReadOnly, RequestLive);
+  RowsTotal += CurrentCommand->RowsAffected;
+  resultCursor_ = CurrentCommand->GetResultCursor();
+  if (resultCursor_ != nullptr) resultCursor_->SetBeginOfData();
+}
+
+void TSQLMemLocalSQLProcessor::ParseAndRun(bool keep) {
+  TSQLMemLexer lexer(SQLText, &Params);
+  while (lexer.NextStatement()) {
+    // The previous statement's command goes with its result before the next statement runs: a table
+    // it still reads or holds would be in that statement's way.
+    resultCursor_ = nullptr;
+    CurrentCommand = nullptr;
+    ownCommand_.reset();
+    if (!KeptCommands.empty()) KeptCommands.back().Command.reset();
+    if (!keep) {
+      ownCommand_ = CreateSQLCommand(lexer, context_);
+      CurrentCommand = ownCommand_.get();
+    } else {
+      TKeptCommand& kept = KeptCommands.emplace_back();
+      kept.Lexer = lexer.TakeStatement();
+      kept.Tokens = kept.Lexer->Command.Tokens;
+      kept.Command = CreateSQLCommand(*kept.Lexer, context_);
+      CurrentCommand = kept.Command.get();
+    }
+    RunCurrentCommand();
+  }
+  if (keep) {
+    keptText_ = SQLText;
+    needsParse_ = false;
+  }
+}
+
+void TSQLMemLocalSQLProcessor::RerunKept() {
+  // The last run's commands and everything they made go first, as a first run finds nothing of them.
+  resultCursor_ = nullptr;
+  CurrentCommand = nullptr;
+  for (TKeptCommand& kept : KeptCommands) kept.Command.reset();
+  for (std::size_t i = 0; i < KeptCommands.size(); ++i) {
+    TKeptCommand& kept = KeptCommands[i];
+    // The previous statement's command goes with its result before the next statement runs.
+    resultCursor_ = nullptr;
+    CurrentCommand = nullptr;
+    if (i > 0) KeptCommands[i - 1].Command.reset();
+    kept.Lexer->Command.Tokens = kept.Tokens;
+    kept.Lexer->Command.CurrentIndex = 0;
+    kept.Lexer->RebindParams();
+    kept.Command = CreateSQLCommand(*kept.Lexer, context_);
+    CurrentCommand = kept.Command.get();
+    RunCurrentCommand();
   }
 }

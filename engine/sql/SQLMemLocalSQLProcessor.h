@@ -1,12 +1,21 @@
 // The local engine's SQL processor: it runs a text statement by statement. Each statement becomes a
 // command chosen by its first words, which parses itself and executes; the rows affected add up, and
-// the last statement's result cursor is the run's result. Every run parses the text again, so a run
-// always sees the current parameter values, and the processor owns each command from its creation on.
+// the last statement's result cursor is the run's result. The processor owns each command from its
+// creation on.
+//
+// A text with parameters is read once: each statement's tokens are kept (KeptCommands), and a later run
+// of the same text binds this run's value into every parameter token, all of them at every run, and
+// parses and runs each kept statement again from its tokens. Every run builds its operator trees and
+// result tables anew from a fresh parse, so that its answer is the one a first run with these values
+// gives over the data as it is now: nothing a run depends on (materialised results, sub-query values,
+// running sums, DISTINCT sets, TOP counts, join and group state, locks) outlives the run. A text
+// without parameters is read anew at every run; a failed run drops the kept statements.
 //
 // Statements other than queries register their command class when they exist (RegisterSQLCommand);
 // a statement whose class is not registered raises 30035.
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "engine/sql/SQLMemSQLCommand.h"
 #include "engine/storage/SQLMemSQLProcessor.h"
@@ -38,6 +47,7 @@ class TSQLMemLocalSQLProcessor : public TSQLMemSQLProcessor {
   // last statement's cursor, set before its first record, or none. A failing statement leaves what
   // the statements before it did, frees every command and propagates its error.
   void Prepare() override;
+  // Marks the processor for preparation; the kept statements stay, every run binds its values anew.
   void Unprepare() override;
 
   // The result of the last run; valid until the next run or the processor's end.
@@ -46,10 +56,36 @@ class TSQLMemLocalSQLProcessor : public TSQLMemSQLProcessor {
   bool ResultIsReadOnly = true;
   bool RequestLive = false;
 
+  // Whether the next run reads the text anew (no statements kept, the text changed, the last run
+  // failed, or the text has no parameters).
+  bool NeedsParse() const;
+  // The statements kept for a text with parameters (0 when none are kept).
+  Integer KeptCommandCount() const { return static_cast<Integer>(KeptCommands.size()); }
+
  private:
+  // One statement of a text with parameters: its own lexer (tokens and parameter values), its tokens as
+  // the lexer read them (a statement may rewrite them while it parses) and the command of its last run.
+  struct TKeptCommand {
+    std::unique_ptr<TSQLMemLexer> Lexer;
+    std::vector<TToken> Tokens;
+    std::unique_ptr<TSQLMemSQLCommand> Command;  // declared last: it goes before the lexer it reads
+  };
+
+  // Reads and runs the text statement by statement; keep: the statements are kept for later runs.
+  void ParseAndRun(bool keep);
+  // Runs the kept statements again with this run's parameter values.
+  void RerunKept();
+  // Runs the current command; its rows add to RowsTotal, its cursor becomes the result.
+  void RunCurrentCommand();
+  // Frees the commands of the last run and the kept statements.
   void FreeCommands() noexcept;
 
   TSQLMemSQLContext context_;
-  std::unique_ptr<TSQLMemSQLCommand> currentCommand_;
+  std::vector<TKeptCommand> KeptCommands;
+  AnsiString keptText_;  // the text the kept statements were read from
+  // The command whose result is the run's (a kept one's, or the last one made in a run without keeping).
+  TSQLMemSQLCommand* CurrentCommand = nullptr;
+  std::unique_ptr<TSQLMemSQLCommand> ownCommand_;  // the command of a run that keeps nothing
+  bool needsParse_ = true;
   TSQLMemCursor* resultCursor_ = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <tuple>
 
 #include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
@@ -65,6 +66,51 @@ TEST_F(QueryTest, TheDiarySearchRunsWithItsParameterAndRunsAgainWithANewValue) {
   query->Unprepare();
   EXPECT_FALSE(query->Prepared());
   EXPECT_EQ(query->HoldSet(), 0) << "no hold outlives the query's use";
+}
+
+// Two prepared queries over one table, both open: each rerun answers for its own value and for the
+// rows as they are at its open, the other query's open result untouched; changing the text reads it anew.
+TEST_F(QueryTest, TwoPreparedQueriesOverOneTableRerunIndependently) {
+  TSQLMemQuery other(nullptr);
+  other.SetDatabaseName(kDataSetTestDatabase);
+  other.SetRequestLive(true);
+  query->SQL().SetText("select Title from fans where Title < :p order by Title");
+  other.SQL().SetText("select Title from fans where Title >= :p");
+  query->Prepare();
+  other.Prepare();
+  const auto titlesOf = [](TSQLMemQuery& q) {
+    std::string titles;
+    for (q.First(); !q.Eof(); q.Next()) titles += q.FieldByName("Title")->AsString() + ",";
+    return titles;
+  };
+  for (const auto& [low, high, lows, highs] :
+       {std::tuple{"B", "D", "Apple", "Elder,"}, std::tuple{"D", "B", "Apple,Banana,Cherry", "Cherry,Banana,Elder,"},
+        std::tuple{"A", "Z", "", ""}}) {
+    SCOPED_TRACE(low);
+    query->ParamByName("p")->SetAsString(low);
+    other.ParamByName("p")->SetAsString(high);
+    query->Open();
+    other.Open();
+    EXPECT_EQ(Titles(), lows);
+    EXPECT_EQ(titlesOf(other), highs);
+    query->Close();
+    other.Close();
+  }
+  // Rows added between runs are found by the next run.
+  Run("insert into fans (ShortDateDay, Title, Text) values ('2024.01.09', 'Aaron', 'new')");
+  query->ParamByName("p")->SetAsString("B");
+  query->Open();
+  EXPECT_EQ(Titles(), "Aaron,Apple");
+  query->Close();
+  EXPECT_TRUE(query->Prepared());
+  query->SQL().SetText("select Title from fans where Title > :p order by Title");
+  EXPECT_FALSE(query->Prepared()) << "a new text frees the processor";
+  query->ParamByName("p")->SetAsString("D");
+  query->Open();
+  EXPECT_EQ(Titles(), "Elder");
+  query->Close();
+  other.Unprepare();
+  EXPECT_EQ(other.HoldSet(), 0);
 }
 
 TEST_F(QueryTest, SubQueriesRunNestedQueriesInsideTheRunningStatementAtEveryRun) {

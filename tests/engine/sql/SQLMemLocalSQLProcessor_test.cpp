@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/foundation/SQLMemErrorCodes.h"
@@ -170,6 +171,122 @@ TEST_F(ProcessorTest, EveryRunTakesTheCurrentParameterValues) {
 
   ExpectSQLError([&] { Run("select * from fans where Title = :missing"); }, SQLMemCode::EndTokenParameterValueNotFound,
                  "");
+}
+
+// A text with parameters is read once and its statements kept; a text without parameters, or a changed
+// text, is read anew.
+TEST_F(ProcessorTest, ATextWithParametersKeepsItsStatementsUntilTheTextChanges) {
+  TSQLMemLocalSQLProcessor& processor =
+      Processor("select Title into Picked from fans where Title < :p; select Title from Picked order by Title",
+                {{"p", "C"}});
+  EXPECT_TRUE(processor.NeedsParse());
+  processor.Prepare();
+  EXPECT_EQ(processor.KeptCommandCount(), 2);
+  EXPECT_FALSE(processor.NeedsParse());
+  EXPECT_EQ(RowsOf(*processor.ResultDataSet()), (SQLRows{"Apple", "Banana"}));
+  // Both statements run again: the INTO table is made anew from this run's value.
+  processor.Params.GetItem(0).Value.SetAsString("D");
+  processor.Prepare();
+  EXPECT_EQ(processor.KeptCommandCount(), 2);
+  EXPECT_EQ(RowsOf(*processor.ResultDataSet()), (SQLRows{"Apple", "Banana", "Cherry"}));
+  EXPECT_EQ(TableRows("Picked").size(), 3U);
+
+  processor.SetSQLText("select Title from fans where Title > :p order by Title");
+  EXPECT_TRUE(processor.NeedsParse());
+  processor.Prepare();
+  EXPECT_EQ(processor.KeptCommandCount(), 1);
+  EXPECT_EQ(RowsOf(*processor.ResultDataSet()), (SQLRows{"Date", "Elder"}));
+
+  TSQLMemLocalSQLProcessor& plain = Processor("select Title from fans where RecID = 1");
+  plain.Prepare();
+  EXPECT_EQ(plain.KeptCommandCount(), 0);
+  EXPECT_TRUE(plain.NeedsParse());
+}
+
+// A statement's command goes before the next statement of the text runs, at the first run and at every
+// rerun: the INSERT's query no longer reads the table that the DROP after it removes.
+TEST_F(ProcessorTest, AKeptStatementHoldsNothingWhileTheNextOneRuns) {
+  Run("select Title into Dst from fans where RecID = 0");
+  processor_.reset();
+  TSQLMemLocalSQLProcessor processor(Context());
+  processor.SetSQLText("insert into Dst select Title from Src where Title < :p; drop table Src");
+  processor.Params.Add("p").Value.SetAsString("C");
+  for (const char* limit : {"C", "D"}) {
+    SCOPED_TRACE(limit);
+    Run("select Title into Src from fans");
+    processor_.reset();  // its result is the table Src, open
+    processor.Params.GetItem(0).Value.SetAsString(limit);
+    processor.Prepare();
+    EXPECT_FALSE(TableExists("Src"));
+    EXPECT_EQ(processor.KeptCommandCount(), 2);
+  }
+  EXPECT_EQ(TableRows("Dst").size(), 5U) << "two rows, then three";
+}
+
+// Two value sets whose 32-bit signatures agree are still different values: the second run answers for
+// its own.
+TEST_F(ProcessorTest, ARerunWithValuesOfTheSameSignatureAnswersForTheNewValues) {
+  TSQLMemSQLParams probe;
+  TSQLMemVariant& value = probe.Add("v").Value;
+  std::unordered_map<Integer, Integer> seen;
+  Integer first = 0;
+  Integer second = 0;
+  for (Integer i = 1; i < 4000000 && second == 0; ++i) {
+    value.SetAsInteger(i);
+    const auto [at, added] = seen.emplace(probe.GetValueSignature(), i);
+    if (!added) {
+      first = at->second;
+      second = i;
+    }
+  }
+  ASSERT_NE(second, 0) << "no two values with one signature";
+  // RecID 1 for the first value, RecID 1 + (second - first) for the second.
+  const std::string text = "select Title from fans where RecID = :v - " + std::to_string(first - 1);
+  const std::string moved = "select Title from fans where RecID = " + std::to_string(second - first + 1);
+  TSQLMemLocalSQLProcessor& processor = Processor(text.c_str());
+  processor.Params.Add("v").Value.SetAsInteger(first);
+  processor.Prepare();
+  EXPECT_EQ(RowsOf(*processor.ResultDataSet()), SQLRows{"Cherry"});
+  const Integer signature = processor.Params.GetValueSignature();
+  processor.Params.GetItem(0).Value.SetAsInteger(second);
+  ASSERT_EQ(processor.Params.GetValueSignature(), signature);
+  processor.Prepare();
+  const SQLRows rerun = RowsOf(*processor.ResultDataSet());
+  EXPECT_EQ(rerun, Run(moved.c_str()));
+}
+
+// A run that fails between two good ones drops the kept statements; the next run reads the text again
+// and answers for its values over the tables as they are then.
+TEST_F(ProcessorTest, AFailedRunBetweenTwoLeavesTheNextOneReadingTheTextAgain) {
+  // A processor of its own: Run below makes the fixture's anew.
+  TSQLMemLocalSQLProcessor processor(Context());
+  processor.SetSQLText("select Title from Picked where Title <> :p order by Title");
+  processor.Params.Add("p").Value.SetAsString("Apple");
+  Run("select Title into Picked from fans where RecID <= 3");
+  processor.Prepare();
+  EXPECT_EQ(RowsOf(*processor.ResultDataSet()), (SQLRows{"Banana", "Cherry"}));
+
+  // The table goes between the runs.
+  Run("drop table Picked");
+  ExpectSQLError([&] { processor.Prepare(); }, SQLMemCode::AOTableOpenSourceCannotOpenTableOrSubQuery, "");
+  EXPECT_EQ(processor.ResultDataSet(), nullptr);
+  EXPECT_EQ(processor.KeptCommandCount(), 0);
+  EXPECT_TRUE(processor.NeedsParse());
+  Run("select Title into Picked from fans where RecID >= 3");
+  processor.Params.GetItem(0).Value.SetAsString("Date");
+  processor.Prepare();
+  EXPECT_EQ(RowsOf(*processor.ResultDataSet()), (SQLRows{"Apple", "Elder"}));
+  EXPECT_EQ(processor.KeptCommandCount(), 1);
+
+  // A run whose parameter list lacks a name of the text fails the same way, and the next one answers.
+  processor.Params.Clear();
+  processor.Params.Add("q").Value.SetAsString("x");
+  ExpectSQLError([&] { processor.Prepare(); }, SQLMemCode::EndTokenParameterValueNotFound, "");
+  EXPECT_EQ(processor.KeptCommandCount(), 0);
+  processor.Params.Clear();
+  processor.Params.Add("p").Value.SetAsString("Elder");
+  processor.Prepare();
+  EXPECT_EQ(RowsOf(*processor.ResultDataSet()), (SQLRows{"Apple", "Date"}));
 }
 
 // Processors share nothing per statement: one runs while another's live result is open over the same

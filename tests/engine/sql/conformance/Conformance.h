@@ -22,6 +22,9 @@
 #include "tests/engine/dataset/DataSetTestSupport.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
+class TDataSet;
+class TField;
 
 namespace conformance {
 
@@ -129,6 +132,12 @@ bool SameValue(const Value& a, const Value& b, double tolerance);
 bool SameRows(Rows a, Rows b, Order order, double tolerance, std::string& why);
 std::string Shown(const Rows& rows);
 
+// A field's value normalised; every row of an open dataset from its first, each field in order.
+Value EngineValue(const TField& field);
+Rows EngineRows(TDataSet& open);
+// Steps a prepared statement to its end: its rows (std::runtime_error with SQLite's message on failure).
+Rows StepRows(sqlite3_stmt* statement);
+
 // The outcome of a statement on one side.
 struct Outcome {
   bool failed = false;
@@ -149,6 +158,7 @@ class SQLiteSide {
   void Execute(const std::string& text);
   Outcome Run(const Case& c);
   Rows Query(const std::string& sql);
+  sqlite3* Handle() const { return db_; }
 
  private:
   sqlite3* db_ = nullptr;

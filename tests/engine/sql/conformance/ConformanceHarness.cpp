@@ -233,29 +233,33 @@ void SQLiteSide::Execute(const std::string& text) {
   }
 }
 
-Rows SQLiteSide::Query(const std::string& sql) {
-  Statement statement;
-  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement.handle, nullptr) != SQLITE_OK)
-    throw std::runtime_error(sqlite3_errmsg(db_));
+Rows StepRows(sqlite3_stmt* statement) {
   Rows rows;
   int step;
-  while ((step = sqlite3_step(statement.handle)) == SQLITE_ROW) {
+  while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
     Row row;
-    for (int c = 0; c < sqlite3_column_count(statement.handle); ++c) {
-      switch (sqlite3_column_type(statement.handle, c)) {
+    for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+      switch (sqlite3_column_type(statement, c)) {
         case SQLITE_NULL: row.push_back(Value{}); break;
-        case SQLITE_INTEGER: row.push_back(Value::Int(sqlite3_column_int64(statement.handle, c))); break;
-        case SQLITE_FLOAT: row.push_back(Value::Real(sqlite3_column_double(statement.handle, c))); break;
+        case SQLITE_INTEGER: row.push_back(Value::Int(sqlite3_column_int64(statement, c))); break;
+        case SQLITE_FLOAT: row.push_back(Value::Real(sqlite3_column_double(statement, c))); break;
         default: {
-          const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.handle, c));
-          row.push_back(Value::Str(std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement.handle, c)))));
+          const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
+          row.push_back(Value::Str(std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, c)))));
         }
       }
     }
     rows.push_back(std::move(row));
   }
-  if (step != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+  if (step != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(sqlite3_db_handle(statement)));
   return rows;
+}
+
+Rows SQLiteSide::Query(const std::string& sql) {
+  Statement statement;
+  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement.handle, nullptr) != SQLITE_OK)
+    throw std::runtime_error(sqlite3_errmsg(db_));
+  return StepRows(statement.handle);
 }
 
 Outcome SQLiteSide::Run(const Case& c) {
@@ -279,8 +283,6 @@ Outcome SQLiteSide::Run(const Case& c) {
 
 // ---------------------------------------------------------------- the engine
 
-namespace {
-
 Value EngineValue(const TField& field) {
   if (field.IsNull()) return Value{};
   switch (field.DataType()) {
@@ -291,6 +293,18 @@ Value EngineValue(const TField& field) {
     default: return Value::Str(field.AsString());
   }
 }
+
+Rows EngineRows(TDataSet& open) {
+  Rows rows;
+  for (open.First(); !open.Eof(); open.Next()) {
+    Row row;
+    for (int i = 0; i < open.FieldCount(); ++i) row.push_back(EngineValue(*open.Fields()[i]));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+namespace {
 
 void PutValue(TField& field, const Value& v) {
   if (v.kind == Value::Null) return;
@@ -336,11 +350,7 @@ Rows ConformanceBase::EngineRun(const std::string& sql, bool wantRows, Integer* 
     return rows;
   }
   query.Open();
-  for (query.First(); !query.Eof(); query.Next()) {
-    Row row;
-    for (int i = 0; i < query.FieldCount(); ++i) row.push_back(EngineValue(*query.Fields()[i]));
-    rows.push_back(std::move(row));
-  }
+  rows = EngineRows(query);
   query.Close();
   return rows;
 }
