@@ -1,6 +1,7 @@
 #include "skin/adapters/skDialogWnd.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "skin/adapters/sSkinMenus.h"
 #include "skin/adapters/skDials.h"
@@ -68,6 +69,17 @@ TMenuItem* TskSystemMenu::AddItem(const AnsiString& name, const AnsiString& capt
     };
   Items()->Add(item);
   return item;
+}
+
+void TskSystemMenu::ReadCaptions() {
+  const HMENU own = GetSystemMenu(dialog_->Window, FALSE);
+  const std::tuple<TMenuItem*, UINT, const char*> items[] = {{miRestore, SC_RESTORE, SRestore}, {miMove, SC_MOVE, SMove},
+                                                             {miSize, SC_SIZE, SSize},          {miMinimize, SC_MINIMIZE, SMinimize},
+                                                             {miMaximize, SC_MAXIMIZE, SMaximize}};
+  for (const auto& [item, command, fallback] : items) item->SetCaption(SystemMenuCaption(own, command, fallback));
+  TShortCut closeKeys = miClose->ShortCut();
+  miClose->SetCaption(SystemMenuCaption(own, SC_CLOSE, SClose, &closeKeys));
+  miClose->SetShortCut(closeKeys);
 }
 
 bool TskSystemMenu::VisibleClose() { return (dialog_->SavedStyle & WS_SYSMENU) != 0; }
@@ -144,6 +156,7 @@ void TskDialogWnd::InitFrame() {
     if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
       TitleFont = CreateFontIndirectW(&metrics.lfCaptionFont);
   }
+  SystemMenu->ReadCaptions();
   // The system draws no caption buttons and no system menu of its own any more.
   SetWindowLongPtrW(Window, GWL_STYLE, static_cast<LONG_PTR>(SavedStyle & ~static_cast<Cardinal>(WS_SYSMENU)));
   SystemMenu->UpdateItems();

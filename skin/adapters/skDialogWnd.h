@@ -35,6 +35,10 @@ class TskSystemMenu : public TsCustomSysMenu {
   TskSystemMenu(TComponent* owner, TskDialogWnd* dialog);
   // Visibility and state of the items from the dialog's saved styles and its state.
   void UpdateItems();
+  // The captions, and Close's shortcut, as the dialog's own system menu words them (in the system's
+  // language); a command that menu lacks keeps its English text. Read while the dialog still has its
+  // WS_SYSMENU style: without it the system gives no menu.
+  void ReadCaptions();
 
   // Closing is allowed with the system menu; the title layout asks nothing else of this menu.
   bool VisibleClose() override;

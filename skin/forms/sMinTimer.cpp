@@ -27,6 +27,18 @@ TRect WindowRectOf(HWND window) {
   return TRect{r.left, r.top, r.right, r.bottom};
 }
 
+// A restored form takes the focus as an activated form does: its active control (the one that had
+// the focus before the minimise) gets it when it still can, else the form's window. The window alone
+// would leave the keyboard with no control until a Tab.
+void FocusRestoredForm(const TCustomForm* form, HWND window) {
+  TWinControl* control = form != nullptr ? form->ActiveControl() : nullptr;
+  if (control != nullptr && control->HandleAllocated() && control->CanFocus()) {
+    SetFocus(control->Handle());
+    return;
+  }
+  SetFocus(window);
+}
+
 }  // namespace
 
 TskMinTimer::TskMinTimer(TsSkinProvider* provider) : TskThreadedTimer(nullptr, true), provider_(provider) {
@@ -174,7 +186,7 @@ void TskMinTimer::EndRestore(HWND window) {
     animForm_.reset();
   }
   Sleep(20);
-  if (form != nullptr && IsWindowVisible(form) != FALSE) SetFocus(form);
+  if (form != nullptr && IsWindowVisible(form) != FALSE) FocusRestoredForm(provider.Form, form);
   // The handler may free the provider and this timer: nothing of either is touched afterwards.
   if (Application != nullptr && Application->OnRestore) Application->OnRestore(Application);
 }

@@ -93,8 +93,7 @@ TMenuItem* TsSystemMenu::AddItem(const AnsiString& name, const AnsiString& capti
 
 void TsSystemMenu::AddSeparator(const AnsiString& name) { AddItem(name, "-", nullptr); }
 
-AnsiString TsSystemMenu::CommandCaption(HMENU menu, UINT command, const AnsiString& fallback,
-                                        TShortCut* shortCut) const {
+AnsiString SystemMenuCaption(HMENU menu, UINT command, const AnsiString& fallback, TShortCut* shortCut) {
   const AnsiString text = menu != nullptr ? MenuText(menu, command, MF_BYCOMMAND) : AnsiString();
   if (text.empty()) return fallback;
   AnsiString caption, keys;
@@ -116,18 +115,18 @@ void TsSystemMenu::BuildItems() {
   const HMENU menu = WindowMenu();
   if (menu == nullptr) return;
   AddSubMenu(ipTop);
-  restore_ = AddItem("skIR", CommandCaption(menu, SC_RESTORE, SRestore, nullptr),
+  restore_ = AddItem("skIR", SystemMenuCaption(menu, SC_RESTORE, SRestore),
                      [this](TObject*) { SendCommand(SC_RESTORE, true); });
-  move_ = AddItem("skIM", CommandCaption(menu, SC_MOVE, SMove, nullptr), [this](TObject*) { SendCommand(SC_MOVE, false); });
-  size_ = AddItem("skIS", CommandCaption(menu, SC_SIZE, SSize, nullptr), [this](TObject*) { SendCommand(SC_SIZE, false); });
+  move_ = AddItem("skIM", SystemMenuCaption(menu, SC_MOVE, SMove), [this](TObject*) { SendCommand(SC_MOVE, false); });
+  size_ = AddItem("skIS", SystemMenuCaption(menu, SC_SIZE, SSize), [this](TObject*) { SendCommand(SC_SIZE, false); });
   // Minimising from the menu skips the provider's minimise animation.
-  minimize_ = AddItem("skIN", CommandCaption(menu, SC_MINIMIZE, SMinimize, nullptr), [this](TObject*) {
+  minimize_ = AddItem("skIN", SystemMenuCaption(menu, SC_MINIMIZE, SMinimize), [this](TObject*) {
     provider_->SkipAnimation = true;
     SendCommand(SC_MINIMIZE, false);
     provider_->SkipAnimation = false;
     UpdateItems(false);
   });
-  maximize_ = AddItem("skIX", CommandCaption(menu, SC_MAXIMIZE, SMaximize, nullptr),
+  maximize_ = AddItem("skIX", SystemMenuCaption(menu, SC_MAXIMIZE, SMaximize),
                       [this](TObject*) { SendCommand(SC_MAXIMIZE, true); });
   AddSeparator();
 
@@ -154,7 +153,7 @@ void TsSystemMenu::BuildItems() {
 
   AddSubMenu(ipBeforeClose);
   TShortCut closeKeys = scNone;
-  close_ = AddItem("skIC", CommandCaption(menu, SC_CLOSE, SClose, &closeKeys), [this](TObject*) { SendCommand(SC_CLOSE, false); });
+  close_ = AddItem("skIC", SystemMenuCaption(menu, SC_CLOSE, SClose, &closeKeys), [this](TObject*) { SendCommand(SC_CLOSE, false); });
   close_->SetShortCut(closeKeys);
   AddSubMenu(ipBottom);
 }

@@ -59,9 +59,6 @@ class TsSystemMenu : public TsCustomSysMenu {
   HMENU WindowMenu() const;
   TMenuItem* AddItem(const AnsiString& name, const AnsiString& caption, TNotifyEvent onClick);
   void AddSeparator(const AnsiString& name = AnsiString());
-  // The command's text in the window's menu before the tab (the default without the command), and
-  // its shortcut (the text after the tab).
-  AnsiString CommandCaption(HMENU menu, UINT command, const AnsiString& fallback, TShortCut* shortCut) const;
   void AddSubMenu(TskMenuItemPos position);
   void SendCommand(UINT command, bool refresh);
 
@@ -76,6 +73,11 @@ class TsSystemMenu : public TsCustomSysMenu {
   TMenuItem* close_ = nullptr;
   TMenuItem* subMenu_ = nullptr;
 };
+
+// A command's caption in a window's system menu: its text before the tab (the fallback when the menu
+// is nil or lacks the command or its text) and, when asked, its shortcut (the text after the tab;
+// unchanged with the fallback).
+AnsiString SystemMenuCaption(HMENU menu, UINT command, const AnsiString& fallback, TShortCut* shortCut = nullptr);
 
 // The resource texts of the system menu.
 extern const char* const SRestore;

@@ -93,7 +93,7 @@ void TskSBAnimation::ChangeState(Integer state, bool fadingIn) {
   if (state == State) return;
   State = state;
   if (state != 0) {
-    if (state == 2) FreeImage();
+    if (state == 2) image_.reset();
     Step = 1;
     FadingIn = fadingIn;
     ShowFrame(StepValue());
@@ -317,9 +317,10 @@ void TskSBAnimation::Redirect(Integer state, Integer steps, bool fadingIn) {
   FadingIn = fadingIn;
   SetEnabled(true);
   if (state == 2) {
-    // A press shows its own picture at once.
+    // A press shows its own picture at once, in the same window: the window under the pointer at the
+    // press is where an X server sends the release, which a new window in its place would lose.
     Step = steps;
-    FreeImage();
+    image_.reset();
     ShowFrame(static_cast<Byte>(std::min<Integer>(StepValue() * std::max<Integer>(steps, 1), 255)));
   }
 }

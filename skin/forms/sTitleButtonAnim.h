@@ -51,8 +51,8 @@ class TskSBAnimation : public TTimer {
   ~TskSBAnimation() override;
 
   // Goes to a state: nothing when it is the current one. A non-zero state starts at step 1 (pressed
-  // builds its image afresh), normal steps back by one; the first frame shows at once and the timer
-  // runs for more than one step.
+  // builds its image afresh, shown in the window it has), normal steps back by one; the first frame
+  // shows at once and the timer runs for more than one step.
   void ChangeState(Integer state, bool fadingIn);
   // The constant alpha per step: 255 / StepCount, the whole 255 for a count of 1 or less.
   Byte StepValue() const;
@@ -61,7 +61,7 @@ class TskSBAnimation : public TTimer {
   // The next frame with the constant alpha.
   void ShowFrame(Byte alpha);
   // A running fading takes the step count and direction (and the state when fading in) and runs on; a
-  // press shows its full picture at once.
+  // press shows its full picture at once, in the same window (kept from the press to the release).
   void Redirect(Integer state, Integer steps, bool fadingIn);
 
   TskSysButtonData& Button() const { return *button_; }

@@ -1,13 +1,16 @@
 // The diary driven from outside through the ways a person finds to lose work or get stuck: typing
 // with no day, closing while a post or a save fails, the end of the Windows session, a damaged data
 // file whose bytes would reach the message, the new-day dialog's calendar and keyboard, a tool-button
-// hint over a question, and the help text's width.
+// hint over a question, the help text's width, and the keyboard after a minimise and a restore.
 #include <gtest/gtest.h>
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <optional>
 
 #include "DiaryDriver.h"
 
@@ -434,4 +437,75 @@ TEST(DiaryUse, TheHelpTextUsesTheWidthOfItsWindow) {
   EXPECT_GE(widest, client.right * 85 / 100) << "lines end at " << widest << " of " << client.right;
   PressKey(VK_ESCAPE);
   EXPECT_TRUE(diary.WaitFor([&] { return !IsWindowVisible(help); }));
+}
+
+namespace {
+
+// A screen point of a window where its own hit test answers the code, looked for in the top 40 rows
+// (the title) and asked across the processes as the system asks it; none when no point answers it.
+std::optional<POINT> PointWithCode(HWND window, LRESULT code) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  for (int y = r.top; y < std::min<int>(r.bottom, r.top + 40); y += 2)
+    for (int x = r.left; x < r.right; x += 2)
+      if (SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y))) == code)
+        return POINT{x, y};
+  return std::nullopt;
+}
+
+// The control that has the focus in the program's thread (nil when none).
+HWND FocusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+}  // namespace
+
+// Minimised and restored, the window gives the keyboard back to the control that had it, whichever way
+// it comes back: Down moves the grid's row at once, with no Tab first.
+TEST(DiaryUse, AfterAMinimiseAndARestoreTheKeyboardGoesOnInTheGrid) {
+  DiaryFolder folder;
+  Diary diary(folder);
+  ASSERT_TRUE(diary.Started());
+  const std::wstring first = ExpectedTitle(2024, 3, 1), second = ExpectedTitle(2024, 3, 2);
+  ASSERT_EQ(diary.AddDay(2024, 3, 1), first);
+  ASSERT_EQ(diary.AddDay(2024, 3, 2), second);
+  const HWND main = diary.Main();
+  const LPARAM nowhere = 0;
+  struct Way {
+    const char* name;
+    std::function<bool()> restore;  // false when the way could not be taken
+  };
+  const Way ways[] = {
+      // The system menu's Restore and the task bar's button send the system command. (The iconic window
+      // that the system shows here lies off the screen and has no title buttons.)
+      {"the restore command", [&] { return PostMessageW(main, WM_SYSCOMMAND, SC_RESTORE, nowhere) != FALSE; }},
+      // A double-click on the iconic window's caption (a single press there starts moving it).
+      {"a double-click on the iconic window",
+       [&] {
+         const std::optional<POINT> p = PointWithCode(main, HTCAPTION);
+         if (!p) return false;
+         PostMessageW(main, WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(static_cast<WORD>(p->x), static_cast<WORD>(p->y)));
+         return true;
+       }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    ASSERT_TRUE(diary.Activate());
+    diary.ClickOn(diary.Grid());
+    PressKey(VK_HOME, {VK_CONTROL});
+    ASSERT_TRUE(diary.WaitFor([&] { return diary.Status() == first; })) << U8(diary.Status());
+    ASSERT_EQ(FocusOf(main), diary.Grid());
+    PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(diary.WaitFor([&] { return IsIconic(main) != FALSE; }));
+    apptest::WaitUntil([] { return false; }, 600);  // the minimise animation ends
+    ASSERT_TRUE(way.restore());
+    ASSERT_TRUE(diary.WaitFor([&] { return IsIconic(main) == FALSE && GetForegroundWindow() == main; }));
+    apptest::WaitUntil([] { return false; }, 600);  // the restore animation ends
+    EXPECT_EQ(FocusOf(main), diary.Grid());
+    PressKey(VK_DOWN);
+    EXPECT_TRUE(diary.WaitFor([&] { return diary.Status() == second; }, 2000)) << U8(diary.Status());
+  }
 }

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "skin/SkinFixture.h"
@@ -567,6 +568,48 @@ TEST_F(FadeTest, OneStepOrNoneShowsTheWholeImageAtOnce) {
     ASSERT_NE(close.Anim, nullptr);
     EXPECT_EQ(Alphas(recorder, close.Anim->FadeWindow()), std::vector<int>{255});
     EXPECT_FALSE(close.Anim->Enabled());
+  }
+}
+
+// A quick click: the press shows the pressed picture in the window that showed the hot one, and that
+// window stays until the release. An X server sends the release to the window the press went to: a
+// new window in the old one's place lost it, and the click with it. The window itself takes no
+// input: a hit test at the button passes through it.
+TEST_F(FadeTest, APressKeepsTheButtonsEffectWindowUntilTheRelease) {
+  const std::pair<TskSysButton, WPARAM> buttons[] = {{sbMin, SC_MINIMIZE}, {sbMax, SC_MAXIMIZE}, {sbClose, SC_CLOSE}};
+  for (const bool extended : {false, true}) {
+    for (const auto& [button, command] : buttons) {
+      SCOPED_TRACE(testing::Message() << (extended ? "border window, " : "own frame, ") << "command " << command);
+      MakeForm(extended);
+      if (!manager_->Effects().AllowGlowing()) GTEST_SKIP() << "no layered windows here";
+      const HWND border = provider_->ExtBorder ? provider_->ExtBorder->BorderHandle() : nullptr;
+      if (extended && border == nullptr) GTEST_SKIP() << "no border window here";
+      // The messages as the title's window gets them: the border window's own, or the form's.
+      const auto send = [&](UINT msg, POINT p) {
+        if (border != nullptr) SendMessageW(border, msg, 19, At(p));
+        else Mouse(msg, p);
+      };
+      saved_->keepCommands = true;
+      TskSysButtonData& data = provider_->SysButtons[button];
+      const POINT p = ButtonPoint(data);
+      SetCursorPos(p.x, p.y);
+      send(WM_NCMOUSEMOVE, p);
+      ASSERT_NE(data.Anim, nullptr);
+      const HWND hot = data.Anim->FadeWindow();
+      ASSERT_NE(hot, nullptr);
+      TLayeredRecorder recorder;
+      send(WM_NCLBUTTONDOWN, p);
+      EXPECT_EQ(data.State, 2);
+      EXPECT_EQ(data.Anim->FadeWindow(), hot) << "the pressed picture in the same window";
+      EXPECT_TRUE(IsWindow(hot));
+      EXPECT_EQ(Alphas(recorder, hot), std::vector<int>{255});
+      EXPECT_NE(WindowFromPoint(p), hot) << "the effect window takes no input";
+      send(WM_NCLBUTTONUP, p);
+      EXPECT_EQ(saved_->commands, std::vector<WPARAM>{command});
+      TsSkinProvider::TitleButtonPressed = false;
+      delete form_;
+      form_ = nullptr;
+    }
   }
 }
 

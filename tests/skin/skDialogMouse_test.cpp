@@ -15,6 +15,7 @@
 #include "skin/forms/sBorderForm.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Menus.h"
+#include "vcl/gui/ShortCuts.h"
 
 namespace {
 
@@ -202,6 +203,8 @@ LRESULT CALLBACK MenuHook(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(Watch->Hook, code, wParam, lParam);
 }
 
+// The skinned system menu words its items as the box's own system menu does (the system's language;
+// here Hungarian texts put into it before the adapter comes).
 TEST_F(DialogMouseTest, ARightClickOnTheCaptionShowsTheSkinnedSystemMenuWhoseCloseClosesTheBox) {
   manager_->SetSkinnedPopups(true);
   TMenuWatch watch;
@@ -233,13 +236,19 @@ TEST_F(DialogMouseTest, ARightClickOnTheCaptionShowsTheSkinnedSystemMenuWhoseClo
         EXPECT_FALSE(menu.miMinimize->Visible());
         EXPECT_FALSE(menu.miMaximize->Visible());
         EXPECT_TRUE(menu.miClose->Visible());
+        EXPECT_EQ(menu.miClose->ShortCut(), ShortCut(VK_F4, TShiftState{ssAlt}));
       },
-      {}, kOkCancel);
+      [](HWND box) {
+        const HMENU own = GetSystemMenu(box, FALSE);
+        ModifyMenuW(own, SC_MOVE, MF_BYCOMMAND | MF_STRING, SC_MOVE, L"&Mozgat\u00e1s");
+        ModifyMenuW(own, SC_CLOSE, MF_BYCOMMAND | MF_STRING, SC_CLOSE, L"&Bez\u00e1r\u00e1s\tAlt+F4");
+      },
+      kOkCancel);
   Watch = nullptr;
   EXPECT_NE(watch.MenuWindow, nullptr) << "a popup menu window was made";
   ASSERT_EQ(watch.Items.size(), 3u);
-  EXPECT_EQ(watch.Items.front(), L"Move");
-  EXPECT_EQ(watch.Items.back().substr(0, 5), L"Close");
+  EXPECT_EQ(watch.Items.front(), L"&Mozgat\u00e1s");
+  EXPECT_EQ(watch.Items.back().substr(0, 9), L"&Bez\u00e1r\u00e1s\t");
   EXPECT_TRUE(std::all_of(watch.OwnerDrawn.begin(), watch.OwnerDrawn.end(), [](bool b) { return b; })) << "skinned items";
   EXPECT_TRUE(closeChosen);
   EXPECT_EQ(answer, IDCANCEL) << "Close closed the box";

@@ -47,6 +47,9 @@ void TMDIFrame::ShowWithChildren() {
     child->SetFormStyle(fsMDIChild);
     const auto shift = static_cast<Integer>(children_.size()) * 150;
     child->SetBounds(16 + shift, 16 + shift / 3, 260, 170);
+    // A skinned form like the frame: the skin's caption, buttons and borders, not the system's.
+    child->HandleNeeded();
+    New<TsSkinProvider>(child);
     child->Show();
     children_.push_back(child);
   }

@@ -1,5 +1,5 @@
 // The gallery's MDI frame: a skinned form with a main menu (drawn on the skinned menu line, one item
-// disabled) whose client window shows the skin's MDI area behind two children.
+// disabled) whose client window shows the skin's MDI area behind two skinned children.
 #pragma once
 #include <vector>
 
