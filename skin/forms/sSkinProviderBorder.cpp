@@ -122,7 +122,7 @@ void TsSkinProvider::ShowBorderWindowAgain() {
   TsSkinManager* manager = Manager();
   if (manager == nullptr || !Form->HandleAllocated() || !FormShowing() || InAnimationProcess || Anim.ShowAnimating() ||
       Anim.Hiding() || Anim.State.Has(TskFormState::Animating) || Anim.OldLookCover() != nullptr ||
-      IconShownBySystem() || !UsesExtBorders())
+      IsIconic(Form->Handle()) || IconShownBySystem() || !UsesExtBorders())
     return;
   if (ExtBorder && ExtBorder->BorderHandle() != nullptr && IsWindowVisible(ExtBorder->BorderHandle())) return;
   UpdateExtBorders(manager->ExtendedBorders());
