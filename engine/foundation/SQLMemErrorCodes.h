@@ -217,8 +217,8 @@ inline constexpr Integer LocalCursorEmptyTableResolveTable = 10073;
 inline constexpr Integer LocalCursorResolveTableRename = 10151;
 inline constexpr Integer LocalCursorTableNotFound = 10154;
 inline constexpr Integer LocalCursorCreateTableNilPointer = 10523;
-inline constexpr Integer LocalCursorDeleteTableResolveTable = 10838;
-inline constexpr Integer LocalCursorRenameTableResolveTable = 10839;
+inline constexpr Integer LocalCursorDeleteTableInsideTransaction = 10838;
+inline constexpr Integer LocalCursorRenameTableInsideTransaction = 10839;
 inline constexpr Integer LocalCursorTableNotExclusive = 11165;
 inline constexpr Integer LocalCursorRenameFieldResolveTable = 11166;
 inline constexpr Integer LocalCursorSaveTableToStreamDatabaseDataNotFound = 11761;
@@ -233,7 +233,7 @@ inline constexpr Integer LocalCursorConstraintsOpenTableDataAddForeignKey = 1158
 inline constexpr Integer LocalCursorAddForeignKeyTableNotExclusive = 11583;
 
 // SQLMemLocalCursorRecords
-inline constexpr Integer LocalCursorRepairNilPointer = 10110;
+inline constexpr Integer LocalCursorOpenBLOBInvalidFieldNumber = 10110;
 inline constexpr Integer LocalCursorOpenBLOBNoStreamList = 10113;
 inline constexpr Integer LocalCursorOpenBLOBNilStream = 10114;
 inline constexpr Integer LocalCursorRecordsProjectedField = 10118;

@@ -285,7 +285,7 @@ void TSQLMemLocalCursor::CreateTable(const TSQLMemFieldDefs& fieldDefs, const TS
 void TSQLMemLocalCursor::DeleteTable(bool dropForeignKeys) {
   TSQLMemTableToDrop forTheCall;
   TSQLMemTableData* table = &ResolveTable(SQLMemCode::LocalCursorResolveTableDelete,
-                                          SQLMemCode::LocalCursorDeleteTableResolveTable, false, forTheCall);
+                                          SQLMemCode::LocalCursorDeleteTableInsideTransaction, false, forTheCall);
   // A table that answers it is to go is dropped here, after the call; then nothing is left to drop.
   DropTableData(table, Session, dropForeignKeys, false);
   if (table == nullptr) static_cast<void>(forTheCall.release());
@@ -298,7 +298,7 @@ void TSQLMemLocalCursor::EmptyTable() {
 
 void TSQLMemLocalCursor::RenameTable(const AnsiString& newName) {
   TSQLMemTableToDrop forTheCall;
-  ResolveTable(SQLMemCode::LocalCursorResolveTableRename, SQLMemCode::LocalCursorRenameTableResolveTable, false,
+  ResolveTable(SQLMemCode::LocalCursorResolveTableRename, SQLMemCode::LocalCursorRenameTableInsideTransaction, false,
                forTheCall)
       .RenameTable(newName);
   TableName = newName;

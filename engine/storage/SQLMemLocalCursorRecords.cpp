@@ -249,7 +249,7 @@ std::unique_ptr<TSQLMemRowCondition> TSQLMemLocalCursor::TakeFilterExpression() 
 
 TStream* TSQLMemLocalCursor::OpenBLOB(Integer fieldNo, Byte mode) {
   Integer tableFieldNo = -1;
-  const TSQLMemFieldDef& field = ProjectedField(fieldNo, SQLMemCode::LocalCursorRepairNilPointer, tableFieldNo);
+  const TSQLMemFieldDef& field = ProjectedField(fieldNo, SQLMemCode::LocalCursorOpenBLOBInvalidFieldNumber, tableFieldNo);
   if (!blobListOpen_) SQLMemError(SQLMemCode::LocalCursorOpenBLOBNoStreamList, SQLMemNilPointer);
   if (mode == bomWrite || mode == bomReadWrite) {
     for (const auto& entry : blobStreams_) {
@@ -267,7 +267,7 @@ TStream* TSQLMemLocalCursor::OpenBLOB(Integer fieldNo, Byte mode) {
 
 bool TSQLMemLocalCursor::StoredBLOBBytes(Integer fieldNo, const Byte*& data, Int64& size) {
   Integer tableFieldNo = -1;
-  ProjectedField(fieldNo, SQLMemCode::LocalCursorRepairNilPointer, tableFieldNo);
+  ProjectedField(fieldNo, SQLMemCode::LocalCursorOpenBLOBInvalidFieldNumber, tableFieldNo);
   // Without the stream list OpenBLOB raises; it is left to do so.
   if (!blobListOpen_) return false;
   return OpenTableData(SQLMemCode::LocalCursorTableNotFound).StoredBLOBBytes(*this, tableFieldNo, data, size);
@@ -275,7 +275,7 @@ bool TSQLMemLocalCursor::StoredBLOBBytes(Integer fieldNo, const Byte*& data, Int
 
 bool TSQLMemLocalCursor::StoreBLOBBytes(Integer fieldNo, const Byte* data, Int64 size) {
   Integer tableFieldNo = -1;
-  ProjectedField(fieldNo, SQLMemCode::LocalCursorRepairNilPointer, tableFieldNo);
+  ProjectedField(fieldNo, SQLMemCode::LocalCursorOpenBLOBInvalidFieldNumber, tableFieldNo);
   if (!blobListOpen_ || CurrentRecordBuffer == nullptr) return false;
   for (const auto& entry : blobStreams_)
     if (entry != nullptr && entry->FieldNo() == tableFieldNo && IsWriter(*entry)) return false;

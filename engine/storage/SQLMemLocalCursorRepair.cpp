@@ -76,10 +76,10 @@ void RecordCopier::CopyBLOBs() {
     target_.SetFieldData(tableFieldNo, nullptr, target_.CurrentRecordBuffer);
     if (IsRecordFieldNull(tableFieldNo, source_.CurrentRecordBuffer)) continue;
     TStream* writer = target_.OpenBLOB(tableFieldNo, bomWrite);
-    if (writer == nullptr) SQLMemError(SQLMemCode::LocalCursorRepairNilPointer, SQLMemNilPointer);
+    if (writer == nullptr) SQLMemError(SQLMemCode::LocalCursorOpenBLOBNilStream, SQLMemNilPointer);
     try {
       TStream* reader = source_.OpenBLOB(i, bomRead);
-      if (reader == nullptr) SQLMemError(SQLMemCode::LocalCursorRepairNilPointer, SQLMemNilPointer);
+      if (reader == nullptr) SQLMemError(SQLMemCode::LocalCursorOpenBLOBNilStream, SQLMemNilPointer);
       std::vector<Byte> bytes(static_cast<std::size_t>(reader->GetSize()));
       reader->SetPosition(0);
       if (!bytes.empty()) reader->ReadBuffer(bytes.data(), static_cast<Integer>(bytes.size()));

@@ -8,6 +8,7 @@
 #include "skin/forms/sShadowBand.h"
 #include "skin/forms/sSkinText.h"
 #include "skin/manager/sAlphaPaint.h"
+#include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/WindowDC.h"
@@ -295,7 +296,7 @@ void TskDialogWnd::UpdateRegionRects() {
 void TskDialogWnd::UpdateRegion(bool redraw) {
   if (BorderKind == dbNone && !IsIconic(Window)) return;
   // A window that handles its region itself says so.
-  if (SendMessageW(Window, 0xBC4D, 0x41A2, 0) == 0x41A2) return;
+  if (static_cast<WPARAM>(SendMessageW(Window, kKeepRegionQuestion, kKeepRegionAnswer, 0)) == kKeepRegionAnswer) return;
   RegionUpdating = true;
   HRGN region;
   if (BorderForm) {

@@ -50,6 +50,7 @@ class TskListViewWnd : public TskEditWnd {
   void ThumbScroll(TMessage& message, bool vertical);
 
   HWND header_ = nullptr;
+  // The pressed column (-1 none) is also the state of a press under way: no separate flag is kept.
   Integer pressedColumn_ = -1;
   Integer hotColumn_ = -1;
   Integer lineHeight_ = 0;

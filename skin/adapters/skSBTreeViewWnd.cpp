@@ -143,14 +143,22 @@ void TskVirtualTreeViewWnd::SetSkinParams() {
   }
 }
 
+// The tree keeps its header in the non-client area, above the client: the frame strips are as wide as
+// the left edge (a strip as deep as the client's top would cover the header), and the tree then draws
+// the header itself through its own WM_PRINT.
 void TskVirtualTreeViewWnd::NCPaint(TMessage& message) {
   message.Result = 0;
   GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
   if (SkinData->UpdatingFlag) return;
-  RebuildWindowBg(SkinData, Window, DialogMode);
+  if (SkinData->BackgroundDirty || !SkinData->CacheBitmap) RebuildWindowBg(SkinData, Window, DialogMode);
   FillBorderCorners(SkinData, 0, this);
   const TWindowDC dc(Window, TWindowDC::Whole);
-  if (dc.Handle() != nullptr) PaintFrame(dc.Handle());
+  if (dc.Handle() == nullptr || !SkinData->CacheBitmap) return;
+  if (Edges.Left > 0)
+    CopyFrameStrips(dc.Handle(), 0, 0, WndSize.X, WndSize.Y, SkinData->CacheBitmap->Canvas().Handle(), 0, 0, Edges.Left);
+  TMessage print{WM_PRINT, reinterpret_cast<WPARAM>(dc.Handle()), 0, 0};
+  CallOldProc(print);
+  PaintScrollBars(dc.Handle());
 }
 
 void TskVirtualTreeViewWnd::WndProc(TMessage& message) {

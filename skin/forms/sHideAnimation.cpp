@@ -57,11 +57,13 @@ void TskHideTimer::Stop() {
   animForm_.reset();
   srcBmp_.reset();
   workBmp_.reset();
+  busy_.reset();
 }
 
 void TskHideTimer::Start(std::unique_ptr<TForm> animForm, std::unique_ptr<TBitmap> image, Integer steps,
                          TskAnimType mode, Byte startAlpha) {
   stepIndex_ = 0;
+  busy_.emplace();
   srcBmp_ = std::move(image);
   startAlpha_ = startAlpha;
   animForm_ = std::move(animForm);

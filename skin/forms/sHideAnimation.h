@@ -5,6 +5,7 @@
 // nothing.
 #pragma once
 #include <memory>
+#include <optional>
 
 #include "skin/forms/sAnimSteps.h"
 #include "skin/manager/sSkinEffects.h"
@@ -50,6 +51,7 @@ class TskHideTimer : public TskThreadedTimer {
   Integer stepIndex_ = 0;
   TskAnimSteps steps_;
   TPoint position_;
+  std::optional<TskBusyHold> busy_;  // from Start until the animation's window goes
 };
 
 // The process's hide timer; nil before the first hide animation.

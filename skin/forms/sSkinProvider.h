@@ -169,6 +169,9 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   // After a message of the skinned form: the border window appears with the form, follows its moves,
   // sizes and activation, and goes when the form hides.
   void FollowBorderWindow(const TMessage& message);
+  // WM_PAINT: a form that should show a border window and has none, or a hidden one, gets it shown again
+  // (not while an animation runs: it shows pictures of its own).
+  void ShowBorderWindowAgain();
   // The picture is painted with a border window's geometry: the form has one, or PaintsForBorderWindow.
   bool HasBorderWindow() const { return ExtBorder != nullptr || PaintsForBorderWindow; }
 
@@ -189,6 +192,9 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   bool ActiveLookDiffers() const;
   // WM_NCACTIVATE's work: the frame drawn in the new state over the caption the system draws.
   void NCActivate(TMessage& message);
+  // The look a frame takes for an activation: active, or (an MDI frame) active while its maximized
+  // active child is drawn active, since that child's title is the frame's.
+  bool ActiveLook(bool active) const;
   // The frame and its menu line marked changed, the menu rows measured again, WM_NCPAINT to the form.
   void RepaintNonClient();
   // The four wide strips of a borderless sizeable form.

@@ -4,6 +4,7 @@
 // goes.
 #include <windows.h>
 
+#include "skin/adapters/skSBScrollWnd.h"
 #include "skin/forms/sFormPlacement.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sVclUtils.h"
@@ -99,6 +100,9 @@ bool TsSkinProvider::AdapterMessage(TMessage& message) {
       if ((event != WM_CREATE && event != WM_DESTROY) || Form->ComponentState().Contains(csLoading)) return true;
       if (event == WM_CREATE && controlAdapter_ != nullptr) controlAdapter_->AdaptControls(nullptr);
       BroadcastToChildControls(Form, TMessage{SkinCommandMessage, SkinCommandWParam(scGetSkinState), 1, 0});
+      // A child made or gone changes the scrolled extent: the skinned bars show the form's new ranges.
+      if (auto* scroll = dynamic_cast<TskScrollWnd*>(ClientScrollAdapter); scroll != nullptr && drawNonClientArea_)
+        scroll->UpdateScrollInfo(true);
       return true;
     }
     case WM_NOTIFY: {

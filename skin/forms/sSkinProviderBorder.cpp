@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "skin/forms/sSkinProvider.h"
+#include "skin/forms/sVclUtils.h"
 #include "skin/manager/sAlphaPaint.h"
 #include "skin/manager/sControlPaint.h"
 #include "skin/manager/sSkinManager.h"
@@ -107,14 +108,24 @@ void TsSkinProvider::FollowBorderWindow(const TMessage& message) {
       return;
     }
     case WM_NCACTIVATE:
-      if (!ExtBorder || (message.WParam != 0) == DrawnActive) return;
-      DrawnActive = message.WParam != 0;
+      if (!ExtBorder || ActiveLook(message.WParam != 0) == DrawnActive) return;
+      DrawnActive = ActiveLook(message.WParam != 0);
       skinData_->BackgroundDirty = true;
       ExtBorder->UpdateExBorders(true, 255);
       return;
     default:
       return;
   }
+}
+
+void TsSkinProvider::ShowBorderWindowAgain() {
+  TsSkinManager* manager = Manager();
+  if (manager == nullptr || !Form->HandleAllocated() || !FormShowing() || InAnimationProcess || Anim.ShowAnimating() ||
+      Anim.Hiding() || Anim.State.Has(TskFormState::Animating) || Anim.OldLookCover() != nullptr ||
+      IsIconic(Form->Handle()) || IconShownBySystem() || !UsesExtBorders())
+    return;
+  if (ExtBorder && ExtBorder->BorderHandle() != nullptr && IsWindowVisible(ExtBorder->BorderHandle())) return;
+  UpdateExtBorders(manager->ExtendedBorders());
 }
 
 bool TsSkinProvider::RepaintThroughBorderWindow(bool repaint) {

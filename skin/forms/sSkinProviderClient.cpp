@@ -270,9 +270,11 @@ void TsSkinProvider::CutChildCache() {
 bool TsSkinProvider::ClientMessage(TMessage& message) {
   switch (message.Msg) {
     case WM_PAINT:
-      if (!DrawClientArea) return false;
-      if (Form->ControlState().Contains(csPaintCopy)) return true;
-      if (!skinData_->StateClearOrActive()) {
+      if (DrawClientArea && Form->ControlState().Contains(csPaintCopy)) return true;
+      ShowBorderWindowAgain();
+      if (!DrawClientArea) {
+        CallSavedProc(message);
+      } else if (!skinData_->StateClearOrActive()) {
         // The plain state: WM_ERASEBKGND paints the client around the graphic children, which are painted
         // here (a transparent label's place was left out of the background and stayed black otherwise).
         if (skinData_->BackgroundDirty && IsWindowVisible(Form->Handle())) InvalidateRect(Form->Handle(), nullptr, TRUE);
@@ -286,7 +288,10 @@ bool TsSkinProvider::ClientMessage(TMessage& message) {
         // The frame's client window covers the client: its graphic children are drawn over that.
         if (Form->FormStyle() == fsMDIForm) PaintFrameControls(reinterpret_cast<HDC>(message.WParam));
       }
-      message.Result = 0;
+      if (DrawClientArea) message.Result = 0;
+      // The system draws this form's frame and menu bar; the client painting may have drawn over the
+      // bar (the composed desktop's painting takes the window's whole DC), so the bar is drawn again.
+      if (!drawNonClientArea_ && FormMenu() != nullptr && Form->HandleAllocated()) SendToSelf(WM_NCPAINT, 1, 0);
       return true;
     case WM_ERASEBKGND: {
       const bool showing = IsWindowVisible(Form->Handle()) && !Form->ComponentState().Contains(csDestroying);

@@ -20,6 +20,7 @@
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
 #include "skin/manager/skGlow.h"
+#include "skin/manager/skThreadedTimer.h"
 #include "skin/manager/skntSystem.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
@@ -32,8 +33,8 @@ namespace {
 // The skin editor's window and its messages.
 constexpr UINT kSkinEditorMessage = 0xA400;
 constexpr WPARAM kEditorClose = 1, kEditorAsk = 3, kEditorPing = 4;
-// Messages a skinned form swallows.
-constexpr UINT kSwallowedA = 0xB04C, kSwallowedB = 0xBC4D;
+// A message a skinned form swallows, besides kKeepRegionQuestion.
+constexpr UINT kSwallowedMessage = 0xB04C;
 // WM_DWMSENDICONICTHUMBNAIL and WM_DWMSENDICONICLIVEPREVIEWBITMAP.
 constexpr UINT kIconicThumbnailRequest = 0x323, kLivePreviewRequest = 0x326;
 
@@ -196,7 +197,12 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
     case CM_SHOWINGCHANGED: {
       if (!drawNonClientArea_ && !DrawClientArea) {
         CallSavedProc(message);
+        // The composed desktop shows what the window drew last: drawing held for the change is let go
+        // and the form with its children painted now.
+        const bool composed = AeroIsEnabled() && window != nullptr;
+        if (composed && Form->Showing()) SendMessageW(window, WM_SETREDRAW, TRUE, 0);
         skinData_->SetUpdating(false);
+        if (composed) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         return true;
       }
       if (!Form->Showing()) {
@@ -246,6 +252,9 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
       UpdateScrollAdapter();
       if (!animate) {
         RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+        // A region change cut short while the form was hidden must not keep snapping and the border
+        // window's follow-up off for good.
+        RegionChanging = false;
         return true;
       }
       SetChildrenRedraw(Form, true);
@@ -254,6 +263,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
       const Byte alpha = Form->AlphaBlend() ? Form->AlphaBlendValue() : 255;
       StartFormShowAnimation(*this, effect.Time, alpha, effect.Mode);
       InAnimationProcess = false;
+      RegionChanging = false;
       return true;
     }
     case WM_SHOWWINDOW:
@@ -267,6 +277,11 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
       if (message.WParam != 0 && Form->FormStyle() != fsMDIChild) {
         if (ExtBorder != nullptr) ExtBorder->Busy = false;
         Anim.WindowShown();
+        // The composed desktop keeps the picture the window had when it was hidden: frame, client and
+        // children are drawn anew (a layered window is shown from its own picture).
+        if (AeroIsEnabled() && !InAnimationProcess && window != nullptr &&
+            (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED) == 0)
+          RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
       }
       // The owner closing remembers how the form comes back.
       if (message.LParam == kParentClosing) Anim.OwnerClosing(window);
@@ -280,6 +295,12 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
           TCustomForm* child = Form->MDIChildren(i);
           if (child->HandleAllocated() && !WindowIsSkinned(child->Handle())) SkinTopLevelWindow(child->Handle());
         }
+      // A form placed in a control paints over its parent's background, which may have changed while it
+      // was hidden: its plain state and its picture are not trusted any more.
+      if (message.WParam != 0 && Form->Parent() != nullptr && Form->FormStyle() != fsMDIChild) {
+        skinData_->StateBits &= static_cast<Word>(~ssPlainBackground);
+        skinData_->BackgroundDirty = true;
+      }
       return true;
     case WM_CLOSE:
       CallSavedProc(message);
@@ -328,6 +349,8 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
       GetMinMaxInfo(message);
       return true;
     case WM_MOVE:
+      // A title button's fading window and glow lie over the button's old place on the screen.
+      FreeButtonEffects();
       CloseAllGlowEffects(true);
       CallSavedProc(message);
       return true;
@@ -396,6 +419,12 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
       return true;
     case WM_QUERYENDSESSION:
       SessionEnding = true;
+      // Animations under way (a hidden form's fading picture) run to their end first: the session's end
+      // would leave their windows on the screen. Their ticks are messages.
+      while (SkinBusyCount() >= 1 && Application != nullptr && !Application->Terminated()) {
+        Application->ProcessMessages();
+        Sleep(1);
+      }
       CallSavedProc(message);
       return true;
     case WM_STYLECHANGED:
@@ -455,8 +484,8 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
       }
       CallSavedProc(message);
       return true;
-    case kSwallowedA:
-    case kSwallowedB:
+    case kSwallowedMessage:
+    case kKeepRegionQuestion:
       message.Result = 0;
       return true;
     default:

@@ -158,6 +158,14 @@ bool TsSkinProvider::ActiveLookDiffers() const {
   return manager->IsValidMaskIndex(skinData_->BorderMaskIndex) && !MaskIsSingleState();
 }
 
+bool TsSkinProvider::ActiveLook(bool active) const {
+  if (active) return true;
+  TCustomForm* child = MaximizedMDIChild();
+  if (child == nullptr || child == Form) return false;
+  const TsSkinProvider* childProvider = FormProvider(child);
+  return childProvider != nullptr && childProvider != this && childProvider->DrawnActive;
+}
+
 void TsSkinProvider::NCActivate(TMessage& message) {
   const HWND window = Form->Handle();
   if (SkinSysMenu == nullptr) InitializeSkin();
@@ -193,9 +201,22 @@ void TsSkinProvider::NCActivate(TMessage& message) {
              });
   RefreshFrameOfChild();
   if (Form->ControlState().Contains(csCreating)) return;
-  if (IsWindowVisible(window)) SendToSelf(WM_NCPAINT, 1, 0);
-  // With a border window the title is on its picture, which the form's own painting leaves alone.
-  if (changed && ExtBorder) ExtBorder->UpdateExBorders(false, 255);
+  bool redrawBorder = changed;
+  if (IsBordered()) {
+    // An MDI frame's own procedure has passed the activation on to its active child by now.
+    if (const bool look = ActiveLook(active); look != DrawnActive) {
+      DrawnActive = look;
+      skinData_->BackgroundDirty = true;
+      redrawBorder = true;
+    }
+    MenuRowCount = -1;
+  }
+  // The minimise animation shows the form's picture on its own window: the form itself is not drawn.
+  if (!Anim.State.Has(TskFormState::Minimizing)) {
+    if (IsWindowVisible(window)) SendToSelf(WM_NCPAINT, 1, 0);
+    // With a border window the title is on its picture, which the form's own painting leaves alone.
+    if (redrawBorder && ExtBorder) ExtBorder->UpdateExBorders(false, 255);
+  }
   InitMenus();
   if (controlAdapter_ == nullptr) NewControlAdapter();
 }

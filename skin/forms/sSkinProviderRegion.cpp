@@ -5,15 +5,11 @@
 #include "skin/forms/sSectionPaint.h"
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sAlphaPaint.h"
+#include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
 
 namespace {
-
-// A form's code may keep its own window shape before the frame is painted the first time: it answers
-// this question with the same number.
-constexpr UINT kKeepRegionQuestion = 0xBC4D;
-constexpr WPARAM kKeepRegionAnswer = 0x41A2;
 
 }  // namespace
 

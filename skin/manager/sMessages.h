@@ -18,6 +18,12 @@ inline constexpr UINT SkinCommandMessage = 0xA100;
 // sent as WM_SYSCOMMAND where the skin draws the caption and starts the drag itself.
 inline constexpr WPARAM kDragMove = SC_MOVE | HTCAPTION;
 
+// Asked of a skinned form or dialog before the skin gives its window the frame's region: a window that
+// keeps a shape of its own answers kKeepRegionAnswer. A skinned form's provider swallows the question
+// (answer 0), so only a window procedure installed after the provider, over it, can answer it.
+inline constexpr UINT kKeepRegionQuestion = 0xBC4D;
+inline constexpr WPARAM kKeepRegionAnswer = 0x41A2;
+
 // The commands, with their argument in lParam and their answer.
 enum TSkinCommand : Word {
   scNewSkin = 1,             // manager; a new skin is active

@@ -7,7 +7,15 @@ namespace {
 
 bool ApplicationTerminating() { return Application != nullptr && Application->Terminated(); }
 
+Integer gBusyCount = 0;
+
 }  // namespace
+
+Integer SkinBusyCount() { return gBusyCount; }
+
+TskBusyHold::TskBusyHold() { ++gBusyCount; }
+
+TskBusyHold::~TskBusyHold() { --gBusyCount; }
 
 TskThreadedTimer::TskThreadedTimer(TComponent* owner) : TComponent(owner) {
   if (ApplicationTerminating()) return;

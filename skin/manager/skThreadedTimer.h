@@ -63,3 +63,16 @@ class TskThreadedTimer : public TComponent {
   // Points at a flag on the stack of the tick in progress, which the destructor clears.
   bool* tickAlive_ = nullptr;
 };
+
+// The skin library's busy counter: the animations in flight that finish on their own timer's ticks (a
+// hidden form's picture fading out). Whoever must not cut them off (the session ending) pumps messages
+// while it is at least 1; the ticks are messages.
+Integer SkinBusyCount();
+// Counts one such animation for its lifetime.
+class TskBusyHold {
+ public:
+  TskBusyHold();
+  ~TskBusyHold();
+  TskBusyHold(const TskBusyHold&) = delete;
+  TskBusyHold& operator=(const TskBusyHold&) = delete;
+};

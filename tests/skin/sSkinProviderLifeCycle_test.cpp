@@ -17,13 +17,17 @@
 #include "skin/adapters/sSkinMenus.h"
 #include "skin/adapters/skSBMainWnd.h"
 #include "skin/forms/sBorderForm.h"
+#include "skin/adapters/skSBScrollWnd.h"
 #include "skin/forms/sHideAnimation.h"
+#include "skin/forms/sSkinProviderDwm.h"
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sAlphaPaint.h"
 #include "skin/manager/sSkinLibrary.h"
 #include "skin/manager/sSkinLookups.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/GuiClasses.h"
+#include "vcl/gui/MainMenu.h"
+#include "vcl/gui/Panel.h"
 #include "vcl/rtl/FormResource.h"
 #include "vcl/rtl/PropertyTable.h"
 
@@ -49,6 +53,10 @@ class TRecorder {
       message.Result = 1;
       return;
     }
+    if (message.Msg == WM_NCACTIVATE && answerNcActivate) {
+      message.Result = 1;
+      return;
+    }
     form_->WndProc(message);
   }
   TWndMethod Method() { return TWndMethod(this, &TRecorder::WndProc); }
@@ -60,10 +68,33 @@ class TRecorder {
   std::vector<WPARAM> commands;
   bool answerCopyData = false;
   bool keepCommands = false;  // system commands are recorded, not carried out
+  bool answerNcActivate = false;  // the activation is answered here, not passed to the default procedure
 
  private:
   TForm* form_;
 };
+
+// The desktop's composition as the test says, for the scope's life.
+class TCompositionScope {
+ public:
+  explicit TCompositionScope(bool on) : saved_(DwmEntries()) {
+    composing = on ? TRUE : FALSE;
+    DwmEntries().IsCompositionEnabled = &IsCompositionEnabled;
+  }
+  ~TCompositionScope() { DwmEntries() = saved_; }
+  TCompositionScope(const TCompositionScope&) = delete;
+  TCompositionScope& operator=(const TCompositionScope&) = delete;
+
+ private:
+  static inline BOOL composing = FALSE;
+  static HRESULT WINAPI IsCompositionEnabled(BOOL* enabled) {
+    *enabled = composing;
+    return S_OK;
+  }
+  TskDwmEntries saved_;
+};
+
+bool UpdatePending(HWND window) { return GetUpdateRect(window, nullptr, FALSE) != FALSE; }
 
 class LifeCycleTest : public SkinFixture {
  protected:
@@ -85,11 +116,18 @@ class LifeCycleTest : public SkinFixture {
     SkinFixture::TearDown();
     SkinLibraryShutdown();
   }
-  void MakeForm(bool extendedBorders, bool show = true) {
+  void MakeForm(bool extendedBorders, bool show = true, bool withMenu = false) {
     manager_->SetExtendedBorders(extendedBorders);
     form_ = New<TForm>(nullptr);
     form_->SetBounds(200, 150, 300, 200);
     form_->SetCaption("Quillnote diary");
+    if (withMenu) {
+      auto* menu = New<TMainMenu>(form_);
+      auto* item = New<TMenuItem>(form_);
+      item->SetCaption("Napló");
+      menu->Items()->Add(item);
+      form_->SetMenu(menu);
+    }
     recorder_ = std::make_unique<TRecorder>(form_);
     form_->SetWindowProc(recorder_->Method());
     form_->HandleNeeded();
@@ -139,7 +177,7 @@ TEST_F(LifeCycleTest, SavedProcedureRunsFirstLastOrNotAtAllByMessage) {
       {"editor ask: old only", 0xA400, 3, [] {}, [] { return 0; }, 1, 0, 0, 0},
       {"editor other: none", 0xA400, 7, [] {}, [] { return 0; }, 0, -1, 0, 0},
       {"0xB04C: none", 0xB04C, 0, [] {}, [] { return 0; }, 0, -1, 0, 0},
-      {"0xBC4D: none", 0xBC4D, 0x41A2, [] {}, [] { return 0; }, 0, -1, 0, 0},
+      {"keep-region question: none", kKeepRegionQuestion, kKeepRegionAnswer, [] {}, [] { return 0; }, 0, -1, 0, 0},
       {"WM_QUERYENDSESSION old last", WM_QUERYENDSESSION, 0, [] { SessionEnding = false; },
        [] { return SessionEnding ? 1 : 0; }, 1, 1, 1, 1},
       {"WM_ACTIVATE old first", WM_ACTIVATE, WA_INACTIVE, [&] { provider_->MenuRowCount = 3; },
@@ -720,6 +758,260 @@ TEST_F(LifeCycleTest, ScrollAdapterComesOnlyForAFormPublishingAutoScroll) {
     delete form_;
     form_ = nullptr;
   }
+}
+
+// A title button's fading window lies over the button's place on the screen: a move of the form takes
+// it away (with the glow), rather than leave it at the old place.
+TEST_F(LifeCycleTest, MovingTheFormTakesAwayATitleButtonsFading) {
+  MakeForm(false);
+  provider_->UpdateTitleLayout();
+  TskSysButtonData& close = provider_->SysButtons[sbClose];
+  ASSERT_FALSE(close.Rect.IsEmpty());
+  StartTitleButtonAnim(close, 1, kFadeSteps, provider_, true);
+  ASSERT_TRUE(close.Anim);
+  const HWND fade = close.Anim->FadeWindow();
+  ASSERT_NE(fade, nullptr);
+  ASSERT_TRUE(IsWindowVisible(fade));
+  SetWindowPos(Window(), nullptr, 260, 180, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_FALSE(IsWindow(fade));
+  guitest::Pump();
+  EXPECT_EQ(close.Anim->FadeWindow(), nullptr) << "no later tick brings it back";
+  EXPECT_EQ(close.GlowID, -1);
+}
+
+// With desktop composition a shown form is drawn anew, frame and children, since the desktop keeps the
+// picture it had; without composition the system's own showing does it.
+TEST_F(LifeCycleTest, ShowingUnderCompositionRedrawsTheWholeForm) {
+  MakeForm(false);
+  for (const bool composed : {false, true}) {
+    SCOPED_TRACE(composed ? "composition" : "no composition");
+    const TCompositionScope composition(composed);
+    RedrawWindow(Window(), nullptr, nullptr, RDW_VALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+    ASSERT_FALSE(UpdatePending(Window()));
+    SendMessageW(Window(), WM_SHOWWINDOW, TRUE, 0);
+    EXPECT_EQ(UpdatePending(Window()), composed);
+  }
+}
+
+// A form placed in a control paints over its parent's background, which may have changed while it was
+// hidden: showing it again drops its plain state and its picture. A form of its own keeps them.
+TEST_F(LifeCycleTest, AFormInAControlShowsOverItsParentsBackgroundAnew) {
+  MakeForm(false);
+  auto* inner = New<TForm>(form_);
+  inner->SetBorderStyle(bsNone);
+  inner->SetParent(form_);
+  inner->SetBounds(10, 10, 120, 80);
+  inner->HandleNeeded();
+  auto* innerProvider = New<TsSkinProvider>(inner);
+  inner->Show();
+  guitest::Pump();
+  ASSERT_TRUE(innerProvider->FormSkinned());
+  for (TsSkinProvider* provider : {innerProvider, provider_}) {
+    const bool parented = provider == innerProvider;
+    SCOPED_TRACE(parented ? "in a control" : "of its own");
+    TsCommonData& data = provider->SkinData();
+    data.StateBits |= ssPlainBackground;
+    data.BackgroundDirty = false;
+    SendMessageW(provider->Form->Handle(), WM_SHOWWINDOW, TRUE, 0);
+    EXPECT_EQ((data.StateBits & ssPlainBackground) == 0, parented);
+    EXPECT_EQ(data.BackgroundDirty, parented);
+  }
+}
+
+// Asked whether the session may end while a hidden form's picture is still fading out, the form lets
+// the fading run to its end first (its window would stay on the screen otherwise).
+TEST_F(LifeCycleTest, TheSessionsEndWaitsForAFadingPicture) {
+  manager_->AnimEffects().FormHide->Time = 120;
+  MakeForm(true);
+  form_->Hide();
+  ASSERT_NE(HideTimer(), nullptr);
+  ASSERT_NE(HideTimer()->AnimForm(), nullptr);
+  const HWND fading = HideTimer()->AnimForm()->Handle();
+  EXPECT_EQ(SkinBusyCount(), 1);
+  SessionEnding = false;
+  SendMessageW(Window(), WM_QUERYENDSESSION, 0, 0);
+  EXPECT_TRUE(SessionEnding);
+  EXPECT_EQ(HideTimer()->AnimForm(), nullptr);
+  EXPECT_FALSE(IsWindow(fading));
+  EXPECT_EQ(SkinBusyCount(), 0);
+  SessionEnding = false;
+}
+
+// A region change that never finished (its flag left set) holds snapping off only until the form is
+// shown again, also for a form whose frame the system paints (a frame painting ends it otherwise).
+TEST_F(LifeCycleTest, ShowingEndsARegionChangeLeftUnfinished) {
+  MakeForm(false);
+  provider_->SetDrawNonClientArea(false);
+  provider_->ScreenSnap = true;
+  provider_->SnapBuffer = 10;
+  BorderWorkAreaSource = [](HWND) { return TRect{100, 80, 800, 600}; };
+  provider_->RegionChanging = true;
+  SetWindowPos(Window(), nullptr, 106, 75, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ASSERT_EQ(Bounds().Left, 106) << "no snapping while the region changes";
+  form_->Hide();
+  form_->Show();
+  guitest::Pump();
+  EXPECT_FALSE(provider_->RegionChanging);
+  SetWindowPos(Window(), nullptr, 107, 74, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(Bounds().Left, 100);
+  EXPECT_EQ(Bounds().Top, 80);
+}
+
+// A form that draws neither area shows under composition painted at once: the desktop would show the
+// picture the window had before.
+TEST_F(LifeCycleTest, AFormDrawingNeitherAreaIsPaintedAtOnceWhenItShowsUnderComposition) {
+  for (const bool composed : {false, true}) {
+    SCOPED_TRACE(composed ? "composition" : "no composition");
+    MakeForm(false, false);
+    provider_->SetDrawNonClientArea(false);
+    provider_->DrawClientArea = false;
+    const TCompositionScope composition(composed);
+    form_->Show();
+    EXPECT_TRUE(IsWindowVisible(Window()));
+    EXPECT_EQ(UpdatePending(Window()), !composed);
+    delete form_;
+    form_ = nullptr;
+  }
+}
+
+// Painting the client shows the border window again where it went missing or hidden, but not while an
+// animation shows pictures of its own.
+TEST_F(LifeCycleTest, PaintingShowsAMissingOrHiddenBorderWindowAgain) {
+  MakeForm(true);
+  ASSERT_TRUE(provider_->ExtBorder);
+  const auto paint = [&] { RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); };
+  const auto borderShown = [&] {
+    return provider_->ExtBorder && provider_->ExtBorder->BorderHandle() != nullptr &&
+           IsWindowVisible(provider_->ExtBorder->BorderHandle()) != FALSE;
+  };
+  ShowWindow(provider_->ExtBorder->BorderHandle(), SW_HIDE);
+  paint();
+  EXPECT_TRUE(borderShown()) << "hidden";
+  provider_->DropBorderWindow();
+  paint();
+  EXPECT_TRUE(borderShown()) << "missing";
+  provider_->DropBorderWindow();
+  provider_->Anim.State.Include(TskFormState::Animating);
+  paint();
+  EXPECT_FALSE(provider_->ExtBorder) << "an animation runs";
+  provider_->Anim.State.Exclude(TskFormState::Animating);
+}
+
+// A form whose frame the system draws gets its menu bar drawn again after the client: the client's
+// painting may have covered it.
+TEST_F(LifeCycleTest, AFormWithTheSystemsFrameHasItsMenuBarDrawnAgainAfterTheClient) {
+  MakeForm(false, false, true);
+  provider_->SetDrawNonClientArea(false);
+  form_->Show();
+  guitest::Pump();
+  MENUBARINFO bar{};
+  bar.cbSize = sizeof(bar);
+  ASSERT_TRUE(GetMenuBarInfo(Window(), OBJID_MENU, 0, &bar));
+  RECT window{};
+  GetWindowRect(Window(), &window);
+  const int x = (bar.rcBar.left + bar.rcBar.right) / 2 - window.left;
+  const int y = (bar.rcBar.top + bar.rcBar.bottom) / 2 - window.top;
+  const COLORREF marker = RGB(255, 0, 255);
+  const auto pixel = [&] {
+    const HDC dc = GetWindowDC(Window());
+    const COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(Window(), dc);
+    return c;
+  };
+  {
+    const HDC dc = GetWindowDC(Window());
+    const HBRUSH brush = CreateSolidBrush(marker);
+    const RECT r{bar.rcBar.left - window.left, bar.rcBar.top - window.top, bar.rcBar.right - window.left,
+                 bar.rcBar.bottom - window.top};
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+    ReleaseDC(Window(), dc);
+  }
+  ASSERT_EQ(pixel(), marker);
+  RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_NE(pixel(), marker);
+}
+
+// The minimise animation shows the form's picture on a window of its own: an activation meanwhile does
+// not paint the form's frame; otherwise the frame is painted in the new state at once.
+TEST_F(LifeCycleTest, AnActivationDuringTheMinimiseAnimationLeavesTheFrameUnpainted) {
+  MakeForm(false);
+  for (const bool minimizing : {false, true}) {
+    SCOPED_TRACE(minimizing ? "minimising" : "shown");
+    if (minimizing) provider_->Anim.State.Include(TskFormState::Minimizing);
+    const WPARAM active = provider_->DrawnActive ? FALSE : TRUE;
+    SendMessageW(Window(), WM_NCACTIVATE, active, 0);
+    EXPECT_EQ(provider_->DrawnActive, active != FALSE);
+    EXPECT_EQ(provider_->SkinData().BackgroundDirty, minimizing) << "the frame's picture was painted";
+    provider_->Anim.State.Exclude(TskFormState::Minimizing);
+  }
+}
+
+// An MDI frame shows its maximized active child's title in its own: while that child is drawn active,
+// so is the frame, also when the frame's own activation message says otherwise.
+TEST_F(LifeCycleTest, AnMDIFrameWithAMaximizedActiveChildTakesTheChildsLook) {
+  manager_->SetExtendedBorders(false);
+  form_ = New<TForm>(nullptr);
+  form_->SetBounds(40, 40, 440, 320);
+  form_->SetFormStyle(fsMDIForm);
+  recorder_ = std::make_unique<TRecorder>(form_);
+  form_->SetWindowProc(recorder_->Method());
+  form_->HandleNeeded();
+  provider_ = New<TsSkinProvider>(form_);
+  form_->Show();
+  auto* child = New<TForm>(form_);
+  child->SetFormStyle(fsMDIChild);
+  child->SetBounds(10, 10, 150, 100);
+  child->Show();
+  guitest::Pump();
+  ShowWindow(child->Handle(), SW_MAXIMIZE);
+  guitest::Pump();
+  ASSERT_EQ(provider_->MaximizedMDIChild(), child);
+  TsSkinProvider* childProvider = FormProvider(child);
+  ASSERT_NE(childProvider, nullptr);
+  recorder_->answerNcActivate = true;
+  for (const bool childActive : {true, false}) {
+    SCOPED_TRACE(childActive ? "child drawn active" : "child drawn inactive");
+    childProvider->DrawnActive = childActive;
+    SendMessageW(Window(), WM_NCACTIVATE, FALSE, 0);
+    EXPECT_EQ(provider_->DrawnActive, childActive);
+  }
+  recorder_->answerNcActivate = false;
+}
+
+// A child window made on a form with skinned scroll bars: the bars show the form's scroll ranges as they
+// are now.
+TEST_F(LifeCycleTest, AChildMadeOnTheFormMakesItsSkinnedBarsReadTheRangesAgain) {
+  RegisterAutoScrollForm();
+  manager_->SetExtendedBorders(false);
+  auto* form = New<TAutoScrollForm>(nullptr);
+  form_ = form;
+  form->SetBounds(200, 150, 300, 200);
+  form->HandleNeeded();
+  provider_ = New<TsSkinProvider>(form);
+  form->Show();
+  guitest::Pump();
+  auto* scroll = dynamic_cast<TskScrollWnd*>(provider_->ClientScrollAdapter);
+  ASSERT_NE(scroll, nullptr);
+  // The bar comes with a first range (the frame changes, and the adapter reads it then); a later range
+  // reaches the window alone.
+  SCROLLINFO si{};
+  si.cbSize = sizeof(si);
+  si.fMask = SIF_RANGE | SIF_PAGE;
+  si.nMin = 0;
+  si.nMax = 300;
+  si.nPage = 100;
+  SetScrollInfo(Window(), SB_VERT, &si, TRUE);
+  guitest::Pump();
+  si.nMax = 500;
+  SetScrollInfo(Window(), SB_VERT, &si, FALSE);
+  ASSERT_NE(scroll->VertBar()->State.Info.Max, 500);
+  auto* panel = New<TPanel>(form_);
+  panel->SetBounds(10, 10, 40, 30);
+  panel->SetParent(form_);
+  panel->HandleNeeded();
+  EXPECT_EQ(scroll->VertBar()->State.Info.Max, 500);
+  EXPECT_EQ(scroll->VertBar()->State.Info.Page, 100u);
 }
 
 }  // namespace

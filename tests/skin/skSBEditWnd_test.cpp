@@ -68,6 +68,12 @@ class EditFamilyTest : public AdapterFixture {
     return ColorToRGB(static_cast<TColor>(SectionData(section).Props[static_cast<size_t>(state)].Color));
   }
   Cardinal Border() const { return ColorToRGB(static_cast<TColor>(manager_->SkinData.BorderColor)); }
+  // The tree on the form at (20, 20), 200 x 120, with the vendor tree's adapter.
+  TskVirtualTreeViewWnd* AdaptVendorTree(TWinControl* tree) {
+    tree->SetBounds(20, 20, 200, 120);
+    tree->SetParent(form_);
+    return AdaptControl<TskVirtualTreeViewWnd>(tree);
+  }
 };
 
 enum class Kind { Edit, ListView, TreeView };
@@ -479,6 +485,37 @@ class TPrintingTree : public TCustomControl {
   TTreeHeader header_;
 };
 
+// A tree that keeps its header in its non-client area, above the client (as the vendor's tree does):
+// the header's room is taken in WM_NCCALCSIZE, and the tree draws it when it is printed with no flags.
+constexpr COLORREF kNCHeaderMarker = RGB(20, 200, 90);
+constexpr int kNCHeaderHeight = 20;
+class TNCHeaderTree : public TPrintingTree {
+ public:
+  using TPrintingTree::TPrintingTree;
+
+ protected:
+  void WndProc(TMessage& message) override {
+    if (message.Msg == WM_NCCALCSIZE) {
+      TPrintingTree::WndProc(message);
+      reinterpret_cast<NCCALCSIZE_PARAMS*>(message.LParam)->rgrc[0].top += kNCHeaderHeight;
+      return;
+    }
+    if (message.Msg == WM_PRINT && message.LParam == 0) {
+      RECT window{}, client{};
+      GetWindowRect(Handle(), &window);
+      GetClientRect(Handle(), &client);
+      MapWindowPoints(Handle(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+      OffsetRect(&client, -window.left, -window.top);
+      const RECT header{client.left, client.top - kNCHeaderHeight, client.right, client.top};
+      const HBRUSH brush = CreateSolidBrush(kNCHeaderMarker);
+      FillRect(reinterpret_cast<HDC>(message.WParam), &header, brush);
+      DeleteObject(brush);
+      return;
+    }
+    TPrintingTree::WndProc(message);
+  }
+};
+
 // A list control of another vendor that keeps its view style itself.
 class TListLike : public TCustomControl {
  public:
@@ -576,11 +613,9 @@ TEST_F(EditFamilyTest, ForeignGridAndTreeColoursByNameFollowTheSkinAndComeBack) 
 // Printed, the tree prints itself past the frame and, when its header shows, past the header too; the
 // frame around comes from the skin.
 TEST_F(EditFamilyTest, APrintedVendorTreePrintsItselfPastItsFrameAndHeader) {
-  RegisterForeignClasses();
+  RegisterForeignClasses();  // the tree's Header
   auto* tree = New<TPrintingTree>(form_);
-  tree->SetBounds(20, 20, 200, 120);
-  tree->SetParent(form_);
-  auto* adapter = AdaptControl<TskVirtualTreeViewWnd>(tree);
+  auto* adapter = AdaptVendorTree(tree);
   ASSERT_EQ(adapter->Edges.Left, 2);
   for (const bool headerShown : {false, true}) {
     SCOPED_TRACE(headerShown ? "header shown" : "no header");
@@ -604,6 +639,32 @@ TEST_F(EditFamilyTest, APrintedVendorTreePrintsItselfPastItsFrameAndHeader) {
     DeleteDC(dc);
     ReleaseDC(nullptr, screen);
   }
+}
+
+// The vendor tree's frame on the screen: strips as wide as the left edge, so that the header above the
+// client area is not covered by the frame's picture, and the header drawn by the tree itself.
+TEST_F(EditFamilyTest, TheVendorTreesFrameLeavesItsHeaderToTheTree) {
+  auto* tree = New<TNCHeaderTree>(form_);
+  auto* adapter = AdaptVendorTree(tree);
+  ASSERT_EQ(adapter->Edges.Left, 2);
+  ASSERT_EQ(adapter->Edges.Top, 2 + kNCHeaderHeight);
+  const HWND window = tree->Handle();
+  // Whatever was on the screen before goes: the frame and the header are drawn anew.
+  {
+    const HDC dc = GetWindowDC(window);
+    PatBlt(dc, 0, 0, 200, 120, BLACKNESS);
+    ReleaseDC(window, dc);
+  }
+  SendMessageW(window, WM_NCPAINT, 1, 0);
+  for (const int x : {2, 100, 197}) {
+    SCOPED_TRACE(x);
+    EXPECT_EQ(WindowPixel(window, x, 2), kNCHeaderMarker) << "the header's top row";
+    EXPECT_EQ(WindowPixel(window, x, 1 + kNCHeaderHeight), kNCHeaderMarker) << "the header's bottom row";
+  }
+  EXPECT_EQ(WindowPixel(window, 0, 60), Ref(kRingOuter)) << "the frame's left strip";
+  EXPECT_EQ(WindowPixel(window, 1, 11), Ref(kRingInner)) << "the frame beside the header";
+  EXPECT_EQ(WindowPixel(window, 100, 0), Ref(kRingOuter)) << "the frame above the header";
+  EXPECT_EQ(WindowPixel(window, 100, 119), Ref(kRingOuter)) << "the frame's bottom strip";
 }
 
 // The view style comes from a control that keeps one, whatever its window answers.

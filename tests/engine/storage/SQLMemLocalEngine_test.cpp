@@ -334,7 +334,7 @@ TEST_F(LocalCursorTest, BLOBStreamsAllowOneWriterPerField) {
   ASSERT_NE(reader, nullptr);
   EXPECT_EQ(reader->GetSize(), 4);
   EXPECT_EQ(cursor.OpenBLOBCount(), 2);
-  ExpectEngineError([&] { cursor.OpenBLOB(9, bomRead); }, SQLMemCode::LocalCursorRepairNilPointer,
+  ExpectEngineError([&] { cursor.OpenBLOB(9, bomRead); }, SQLMemCode::LocalCursorOpenBLOBInvalidFieldNumber,
                     "Invalid field number - FieldNo = 9, FieldCount = 4 - Native error: 10110");
   // Closing the writers leaves the reader; closing everything leaves nothing.
   cursor.CloseBLOBStreams(true);
