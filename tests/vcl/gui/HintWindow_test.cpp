@@ -10,14 +10,24 @@
 #include "vcl/gui/Screen.h"
 #include "vcl/rtl/TextConv.h"
 
-TEST(HintWindow, ShowsTheDescendersOfItsTextWithAMarginBelow) {
-  // Letters that reach below the baseline: their lowest rows are the ones a short window cuts off.
-  const AnsiString text = Utf8ToCp1250("A program honlapja");
+namespace {
+
+// A hint window on a white background showing text at the size it asks for.
+std::unique_ptr<THintWindow> ShowHint(const AnsiString& text, TRect& size) {
   std::unique_ptr<THintWindow> hint(New<THintWindow>(nullptr));
   hint->SetColor(clWhite);
-  const TRect size = hint->CalcHintRect(400, text);
+  size = hint->CalcHintRect(400, text);
   hint->ActivateHint(Bounds(100, 100, size.Width(), size.Height()), text);
   guitest::Pump();
+  return hint;
+}
+
+}  // namespace
+
+TEST(HintWindow, ShowsTheDescendersOfItsTextWithAMarginBelow) {
+  // Letters that reach below the baseline: their lowest rows are the ones a short window cuts off.
+  TRect size;
+  const std::unique_ptr<THintWindow> hint = ShowHint(Utf8ToCp1250("A program honlapja"), size);
   const HWND window = hint->Handle();
   RECT client{};
   GetClientRect(window, &client);
@@ -49,16 +59,12 @@ TEST(HintWindow, ShowsTheDescendersOfItsTextWithAMarginBelow) {
 // The ink of a hint's text keeps clear of the border on every side: the accent of a capital at the top,
 // a j's tail and hook at the bottom and the right, a descender at the left.
 TEST(HintWindow, LeavesABlankMarginBetweenTheInkOfItsTextAndEachSideOfTheBorder) {
-  constexpr int kMinColumns = 2;  // blank columns left of and right of the ink, at least
-  constexpr int kMinRows = 1;     // blank rows above and below it, at least
+  constexpr int kMinColumns = 3;  // blank columns left of and right of the ink, at least
+  constexpr int kMinRows = 2;     // blank rows above and below it, at least
   for (const char* utf8 : {"Új", "Őj", "jÁ", "A program honlapja"}) {
     SCOPED_TRACE(utf8);
-    const AnsiString text = Utf8ToCp1250(utf8);
-    std::unique_ptr<THintWindow> hint(New<THintWindow>(nullptr));
-    hint->SetColor(clWhite);
-    const TRect size = hint->CalcHintRect(400, text);
-    hint->ActivateHint(Bounds(100, 100, size.Width(), size.Height()), text);
-    guitest::Pump();
+    TRect size;
+    const std::unique_ptr<THintWindow> hint = ShowHint(Utf8ToCp1250(utf8), size);
     const HWND window = hint->Handle();
     RECT client{};
     GetClientRect(window, &client);
