@@ -88,6 +88,7 @@ class THourGlass {
 }  // namespace
 
 void TfrmMain::btnFindClick(TObject*) {
+  if (loading_) return;
   AnsiString term;
   if (!InputQuery(Utf8ToCp1250("Keresés"), Utf8ToCp1250("Írja be a keresendő szöveget:"), term)) return;
   const THourGlass hourglass;
@@ -152,12 +153,25 @@ void TfrmMain::UpdateMemoAccess() {
   Memo1->SetReadOnly(!day);
 }
 
+namespace {
+// Posted to the main window at its first showing: read the data file now.
+constexpr UINT kLoadDataFileMessage = WM_APP + 0x127;
+}  // namespace
+
 void TfrmMain::WndProc(TMessage& m) {
   if (m.Msg == WM_ENDSESSION) {
     if (m.WParam != 0) SaveAtSessionEnd();
     m.Result = 0;
     return;
   }
+  if (m.Msg == kLoadDataFileMessage) {
+    LoadAfterShow();
+    m.Result = 0;
+    return;
+  }
+  // Posted, not run here: the window becomes visible and paints first.
+  if (m.Msg == WM_SHOWWINDOW && m.WParam != 0 && loading_ && !loadPosted_)
+    loadPosted_ = PostMessageW(Handle(), kLoadDataFileMessage, 0, 0) != FALSE;
   TForm::WndProc(m);
 }
 

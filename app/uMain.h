@@ -3,6 +3,11 @@
 // drive it. The whole diary is one in-memory table, loaded from Data\qnt.dat beside the program when
 // the window is created and written back on request and when the window closes.
 //
+// The file is read once the window is on the screen (and painted, the status bar saying that the diary is
+// being loaded), so that a large diary does not keep the window from showing. Until the read is over the
+// table is closed, the tool bar is off, the memo takes nothing, and nothing is written: a close or the
+// end of the Windows session in that time leaves the file as it was.
+//
 // Data safety: the file is written through a temporary file that replaces the old one only once it
 // is complete; a file that cannot be read is never overwritten: it is renamed aside, the user is told
 // so, and the diary starts empty; closing the window while a day is being edited posts the edit first,
@@ -113,8 +118,13 @@ class TfrmMain : public TForm {
   void DefineFields(TFieldTable& fields) override;
   void DefineMethods(TMethodTable& methods) override;
   void DefinitionLoaded() override;
-  // The end of the Windows session saves as closing does (the system may end the process after it).
+  // The end of the Windows session saves as closing does (the system may end the process after it);
+  // the first showing of the window starts the load of the data file.
   void WndProc(TMessage& message) override;
+
+  // True from the window's creation until its data file has been read (or found unreadable and kept
+  // aside): the diary is incomplete and is neither edited nor saved.
+  bool Loading() const { return loading_; }
 
  private:
   void FitDayColumn();
@@ -123,6 +133,10 @@ class TfrmMain : public TForm {
   // Loads the data file into the table and goes to the last day; a file that cannot be read is kept
   // aside (KeepUnreadableDataFile) and the table stays closed.
   void LoadDataFile();
+  // The posted step after the first showing: paints the window, reads the file, opens the diary.
+  void LoadAfterShow() noexcept;
+  // Opens the table (made empty when there is none) once the file is read, or at once without a file.
+  void OpenDiary();
   void KeepUnreadableDataFile(TDataFileDamage damage, const AnsiString& reason);
   // Writes the table into the data file and opens it again on the same day, also when the write
   // fails (the error passes on).
@@ -138,7 +152,12 @@ class TfrmMain : public TForm {
 
   // Set when an unreadable data file could not be renamed: nothing may then be written over it.
   bool saveBlocked_ = false;
+  bool loading_ = false;
+  bool loadPosted_ = false;
 };
+
+// The text of the status bar while the data file is being read.
+AnsiString LoadingText();
 
 // The main window, once Application->CreateForm has made it.
 extern TfrmMain* frmMain;
@@ -156,6 +175,14 @@ AnsiString EditingWarning();
 // term in lower case (as LOWER maps letters), framed in "%"; "%" and "_" in it act as wildcards.
 AnsiString SearchStatement(const AnsiString& tableName);
 AnsiString SearchPattern(const AnsiString& term);
+
+// The temporary file that a save of the data file writes first ("qnt.dat.tmp" beside "qnt.dat").
+AnsiString SaveFileOf(const AnsiString& dataFileName);
+// Removes the temporary file that a save killed midway left beside the data file, but only a file the
+// diary wrote: one that begins as a data file begins (or is shorter than that beginning and matches it
+// so far, as an empty one does). True when a file was removed; a file of another kind, one that cannot
+// be read (a save under way in another copy holds it) and the data file itself are never touched.
+bool RemoveLeftoverSaveFile(const AnsiString& dataFileName);
 
 // The kind of damage of the data file whose load raised nativeError (0 for an error that is not the
 // engine's), judged from that code and the file's first bytes; and the sentence that tells it the user.

@@ -1,10 +1,12 @@
 // The main window's data file: where it lives, loading it when the window is created, writing it on
 // request and when the window closes, and what happens to a file that cannot be read.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <ctime>
 
 #include "app/uMain.h"
+#include "engine/dataset/SQLMemDataFile.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/storage/SQLMemTableStream.h"
@@ -41,6 +43,18 @@ AnsiString KeptAsideName() {
   return name;
 }
 
+// The first bytes of a file (up to 4) and its size; false when it cannot be opened or read.
+bool ReadFileHead(const AnsiString& fileName, char (&head)[4], Int64& size) {
+  try {
+    TFileStream file(fileName, fmOpenRead | fmShareDenyNone);
+    size = file.Size();
+    file.ReadBuffer(head, static_cast<Integer>(std::min<Int64>(size, 4)));
+  } catch (const Exception&) {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void TfrmMain::FormCreate(TObject*) {
@@ -51,13 +65,41 @@ void TfrmMain::FormCreate(TObject*) {
   SQLMemTable1->IndexDefs().Clear();
   SQLMemTable1->IndexDefs().Add("ByShortDate", "ShortDateDay", TIndexOptions{ixPrimary});
   SQLMemTable1->SetIndexName("ByShortDate");
-  if (FileExists(fileName)) {
-    LoadDataFile();
+  RemoveLeftoverSaveFile(fileName);
+  if (!FileExists(fileName)) {
+    OpenDiary();
+    return;
   }
+  // Read after the window shows (WndProc posts the step at its first WM_SHOWWINDOW); until then the
+  // diary is closed and says why.
+  loading_ = true;
+  ToolBar1->SetEnabled(false);
+  UpdateMemoAccess();
+  StatusBar1->SetSimpleText(LoadingText());
+}
+
+AnsiString LoadingText() { return Utf8ToCp1250("A napló betöltése..."); }
+
+void TfrmMain::OpenDiary() {
   // A first start, a start without the file and a start whose file could not be read begin with an
   // empty diary.
   if (!SQLMemTable1->Active() && !SQLMemTable1->Exists()) SQLMemTable1->CreateTable();
   SQLMemTable1->Open();
+}
+
+void TfrmMain::LoadAfterShow() noexcept {
+  if (!loading_) return;
+  try {
+    // The window and its "loading" status are on the screen before the read holds the thread.
+    if (HandleAllocated()) RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    LoadDataFile();
+    if (!SQLMemTable1->Active()) OpenDiary();
+    loading_ = false;
+  } catch (...) {
+    // The diary stays closed and unsaved (loading_ stays set): what the file holds is never written over.
+    StatusBar1->SetSimpleText(AnsiString());
+    Application->HandleException(this);
+  }
 }
 
 void TfrmMain::LoadDataFile() {
@@ -84,19 +126,30 @@ void TfrmMain::LoadDataFile() {
   }
 }
 
+AnsiString SaveFileOf(const AnsiString& dataFileName) {
+  return Utf16ToCp1250(ReplacementFileName(Cp1250ToUtf16(dataFileName)));
+}
+
+bool RemoveLeftoverSaveFile(const AnsiString& dataFileName) {
+  const AnsiString leftover = SaveFileOf(dataFileName);
+  if (leftover == dataFileName || !FileExists(leftover)) return false;
+  // Ours when it begins as every data file begins, or when it is too short to hold even that (a save
+  // killed right after it made the file). A save running in another copy of the program holds the
+  // file without sharing: it can be neither read nor removed here.
+  char head[4] = {};
+  Int64 size = 0;
+  if (!ReadFileHead(leftover, head, size)) return false;
+  if (std::memcmp(head, kTableStreamSignature, static_cast<size_t>(std::min<Int64>(size, 4))) != 0) return false;
+  return DeleteFile(leftover);
+}
+
 TDataFileDamage DamageOfDataFile(const AnsiString& fileName, Integer nativeError) {
   if (nativeError == SQLMemCode::FileStreamOpenCannotOpenFile) return TDataFileDamage::CannotOpen;
   // The smallest table stream: its header, a one-byte name, the 8-byte object-id value and one body byte.
   constexpr Int64 kSmallestStream = kTableStreamHeaderSize + 1 + 8 + 1;
   char head[4] = {};
   Int64 size = 0;
-  try {
-    TFileStream file(fileName, fmOpenRead | fmShareDenyNone);
-    size = file.Size();
-    if (size >= 4) file.ReadBuffer(head, 4);
-  } catch (const Exception&) {
-    return TDataFileDamage::CannotOpen;
-  }
+  if (!ReadFileHead(fileName, head, size)) return TDataFileDamage::CannotOpen;
   if (size < 4 || std::memcmp(head, kTableStreamSignature, 4) != 0) return TDataFileDamage::NotADiaryFile;
   if (size < kSmallestStream || nativeError == SQLMemCode::TableStreamCompressedBody) return TDataFileDamage::CutShort;
   return TDataFileDamage::Damaged;
@@ -225,7 +278,9 @@ void TfrmMain::FormClose(TObject*, TCloseAction& action) {
     action = caNone;
     return;
   }
-  if (saveBlocked_) return;  // the user was told at start-up that this session cannot be saved
+  // The user was told at start-up that this session cannot be saved; or the file is not read yet, and
+  // nothing has changed since.
+  if (saveBlocked_ || loading_) return;
   try {
     SaveDataFile();
   } catch (const Exception& e) {
@@ -240,7 +295,7 @@ void TfrmMain::SaveAtSessionEnd() noexcept {
   // The system ends the process after this message: nothing can be asked, and what cannot be posted
   // is dropped so that the days before it are still saved.
   try {
-    if (!saveBlocked_) {
+    if (!saveBlocked_ && !loading_) {
       const TDataSetState state = SQLMemTable1->State();
       if (state == dsEdit || state == dsInsert) {
         try {
@@ -257,7 +312,7 @@ void TfrmMain::SaveAtSessionEnd() noexcept {
 }
 
 void TfrmMain::btnSaveClick(TObject*) {
-  if (SQLMemTable1->RecordCount() < 1) return;
+  if (loading_ || SQLMemTable1->RecordCount() < 1) return;
   if (SQLMemTable1->State() != dsBrowse) return;
   SaveDataFile();
 }

@@ -1,9 +1,10 @@
 // The diary's start-up with a full data file against its start-up with none, under the same Windows
 // (or Wine): the program is copied into two folders, one of which gets a data file of N days with 2 KB
 // Hungarian memos (zlib 9, as the diary saves it); each round starts both copies in turn and times the
-// way from CreateProcess to the main window shown, then ends the program without saving. It prints the
-// median of each, their ratio and the target (the full diary within 1.15x of the empty one). A program,
-// not a test.
+// way from CreateProcess to the main window shown, and on to the diary ready for use (its data file read,
+// the tool bar on), then ends the program without saving. It prints the median of each, the ratio of the
+// times to the window shown and the target (the full diary within 1.15x of the empty one). A program, not
+// a test.
 //
 //   build/win64/wine-run build/win64/bench/diary_startup_timing.exe [days] [rounds]
 #include <windows.h>
@@ -73,27 +74,47 @@ void WriteDataFile(const std::wstring& path, int days) {
   table->SaveToFile(AnsiString(), 1, 9, 2097152, WideString(path.begin(), path.end()));
 }
 
-// Milliseconds from the start of the program in `folder` to its main window shown; -1 when it did
-// not show within a minute. The program is then ended without saving.
-double StartupMs(const ProgramFolder& folder) {
+// The tool bar of the main window: off until the data file is read.
+BOOL CALLBACK FindToolBar(HWND window, LPARAM found) {
+  wchar_t name[32] = {};
+  GetClassNameW(window, name, 32);
+  if (lstrcmpW(name, L"TToolBar") != 0) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+struct Startup {
+  double shownMs = -1;  // to the main window shown
+  double readyMs = -1;  // to the diary ready for use
+};
+
+// The times from the start of the program in `folder` to its main window shown and to the diary ready;
+// -1 where that did not come within a minute. The program is then ended without saving.
+Startup StartupMs(const ProgramFolder& folder) {
   LARGE_INTEGER frequency, start, now;
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&start);
+  Startup times;
   apptest::Process process(folder.Exe());
-  if (!process.Started()) return -1;
-  double ms = -1;
+  if (!process.Started()) return times;
+  HWND main = nullptr;
   for (;;) {
     QueryPerformanceCounter(&now);
     const double elapsed = 1000.0 * static_cast<double>(now.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
-    if (apptest::FindProcessWindow(process.Id(), L"TfrmMain") != nullptr) {
-      ms = elapsed;
-      break;
+    if (main == nullptr && (main = apptest::FindProcessWindow(process.Id(), L"TfrmMain")) != nullptr) times.shownMs = elapsed;
+    if (main != nullptr) {
+      HWND bar = nullptr;
+      EnumChildWindows(main, FindToolBar, reinterpret_cast<LPARAM>(&bar));
+      if (bar != nullptr && IsWindowEnabled(bar)) {
+        times.readyMs = elapsed;
+        break;
+      }
     }
     if (elapsed > 60000 || !process.Running()) break;
     Sleep(1);
   }
   process.Kill();
-  return ms;
+  return times;
 }
 
 double Median(std::vector<double> v) {
@@ -110,19 +131,23 @@ int main(int argc, char** argv) {
   WriteDataFile(full.Data() + L"\\qnt.dat", days);
   // A first start warms the system's caches for both (the program's file, fonts, the Wine server).
   StartupMs(empty);
-  std::vector<double> emptyMs, fullMs;
+  std::vector<double> emptyMs, fullMs, emptyReadyMs, fullReadyMs;
   for (int round = 0; round < rounds; ++round) {
-    emptyMs.push_back(StartupMs(empty));
-    fullMs.push_back(StartupMs(full));
-    if (emptyMs.back() < 0 || fullMs.back() < 0) {
-      std::fprintf(stderr, "the diary's main window did not show\n");
+    const Startup e = StartupMs(empty), f = StartupMs(full);
+    if (e.readyMs < 0 || f.readyMs < 0) {
+      std::fprintf(stderr, "the diary's main window did not show, or the diary did not get ready\n");
       return 1;
     }
+    emptyMs.push_back(e.shownMs);
+    fullMs.push_back(f.shownMs);
+    emptyReadyMs.push_back(e.readyMs);
+    fullReadyMs.push_back(f.readyMs);
   }
   const double e = Median(emptyMs), f = Median(fullMs);
-  std::printf("start-up to the main window shown, median of %d rounds:\n", rounds);
-  std::printf("  empty diary:        %8.1f ms\n", e);
-  std::printf("  diary of %6d days: %8.1f ms\n", days, f);
-  std::printf("  ratio %.2fx, target <= %.2fx: %s\n", f / e, kTarget, f / e <= kTarget ? "ok" : "MISS");
+  std::printf("start-up to the main window shown (and to the diary ready), median of %d rounds:\n", rounds);
+  std::printf("  empty diary:        %8.1f ms (%8.1f ms)\n", e, Median(emptyReadyMs));
+  std::printf("  diary of %6d days: %8.1f ms (%8.1f ms)\n", days, f, Median(fullReadyMs));
+  std::printf("  ratio %.2fx, target <= %.2fx: %s; ready %.2fx\n", f / e, kTarget, f / e <= kTarget ? "ok" : "MISS",
+              Median(fullReadyMs) / Median(emptyReadyMs));
   return 0;
 }

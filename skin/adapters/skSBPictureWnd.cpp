@@ -68,11 +68,26 @@ bool TskLinkWnd::DrawCaption() {
   TCanvas& canvas = SkinData->CacheBitmap->Canvas();
   canvas.Brush().SetStyle(bsClear);
   AssignSystemFont(canvas, 5);
-  TFontStyles style = canvas.Font().Style();
-  canvas.Font().SetStyle(style.Include(fsUnderline));
+  const TFontStyles plain = canvas.Font().Style();
+  const TFontStyles underlined = plain + TFontStyles{fsUnderline};
   const TRect rect{0, 0, WndSize.X + 4, WndSize.Y};
-  DrawControlText(canvas, LinkDisplayText(WindowText), true, false, *SkinData, DT_WORDBREAK | DT_EXPANDTABS | DT_NOCLIP,
-                  rect);
+  const std::vector<TskLinkRun> runs = LinkRuns(WindowText);
+  const AnsiString shown = LinkDisplayText(WindowText);
+  if (runs.size() > 1 && canvas.TextWidth(shown) <= rect.Width()) {
+    // On one line: each run at its place, only the links underlined.
+    Integer x = rect.Left;
+    for (const TskLinkRun& run : runs) {
+      canvas.Font().SetStyle(run.Link ? underlined : plain);
+      DrawControlText(canvas, run.Text, true, false, *SkinData, DT_SINGLELINE | DT_EXPANDTABS | DT_NOCLIP,
+                      TRect{x, rect.Top, rect.Right, rect.Bottom});
+      x += canvas.TextWidth(run.Text);
+    }
+  } else {
+    // Wrapped, the text's lines are the system's to break: underlined where it is all a link.
+    canvas.Font().SetStyle(runs.size() == 1 && runs.front().Link ? underlined : plain);
+    DrawControlText(canvas, shown, true, false, *SkinData, DT_WORDBREAK | DT_EXPANDTABS | DT_NOCLIP, rect);
+  }
+  canvas.Font().SetStyle(plain);
   return true;
 }
 

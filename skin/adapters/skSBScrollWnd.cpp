@@ -61,6 +61,18 @@ TskScrollTracking Tracking;
 
 void ResetTracking() { Tracking = TskScrollTracking{}; }
 
+// Gives the tracking state to window. A hot part belongs to the bar under the mouse: the bars of the
+// window that held the state before are painted again without it (the mouse went straight from its bar
+// to another window's, before that window's hover timer saw it leave).
+void TakeTracking(HWND window) {
+  const HWND previous = Tracking.Window;
+  Tracking.Window = window;
+  if (previous == nullptr || previous == window || !IsWindow(previous)) return;
+  KillTimer(previous, kScrollHoverTimer);
+  if (auto* adapter = dynamic_cast<TskScrollWnd*>(FindAdapter(previous)); adapter != nullptr && !adapter->Detached())
+    adapter->PaintScrollBars(nullptr);
+}
+
 TRect ToTs(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 TRect WindowRectOf(HWND window) {
@@ -414,7 +426,7 @@ void TskScrollWnd::NCButtonDown(TMessage& message) {
   BarRect(kind, rect);
   const TskScrollMetrics metrics = CurrentScrollMetrics(SkinManager);
   const Integer part = HitTestBar(bar.State, rect, GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam), metrics);
-  Tracking.Window = Window;
+  TakeTracking(Window);
   Tracking.Kind = kind;
   Tracking.ScrollMsg = kind == 0 ? WM_HSCROLL : WM_VSCROLL;
   Tracking.Pressed = part;
@@ -455,7 +467,7 @@ void TskScrollWnd::NCMouseMove(TMessage& message) {
   const Integer kind = message.WParam == HTHSCROLL ? 0 : 1;
   if (Tracking.Window != Window || Tracking.HotKind != kind) {
     if (Tracking.Window != nullptr && Tracking.Window != Window && Tracking.Pressed != spNone) return;
-    Tracking.Window = Window;
+    TakeTracking(Window);
     Tracking.HotKind = kind;
     Tracking.HotPart = spNone;
     SetTimer(Window, kScrollHoverTimer, 20, nullptr);

@@ -31,16 +31,27 @@ TskUpDownStates UpDownStates(const TRect& windowRect, TPoint cursor, bool vertic
 
 AnsiString LinkDisplayText(const AnsiString& text) {
   AnsiString shown;
-  shown.reserve(text.size());
+  for (const TskLinkRun& run : LinkRuns(text)) shown += run.Text;
+  return shown;
+}
+
+std::vector<TskLinkRun> LinkRuns(const AnsiString& text) {
+  std::vector<TskLinkRun> runs;
+  bool link = false, tagged = false;
   const std::string_view source(text);
   for (size_t i = 0; i < source.size();) {
     if (source.compare(i, 3, "<A>") == 0) {
       i += 3;
+      link = tagged = true;
     } else if (source.compare(i, 4, "</A>") == 0) {
       i += 4;
+      link = false;
+      tagged = true;
     } else {
-      shown += source[i++];
+      if (runs.empty() || runs.back().Link != link) runs.push_back({AnsiString(), link});
+      runs.back().Text += source[i++];
     }
   }
-  return shown;
+  if (!tagged && runs.size() == 1) runs.front().Link = true;
+  return runs;
 }

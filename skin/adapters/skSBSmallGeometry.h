@@ -2,6 +2,8 @@
 // their adapters. Portable: nothing here measures or draws. Glyph sizes come from MaskStateWidth and
 // MaskStateHeight, which answer 0 for masks without images or rows, so no skin divides by zero here.
 #pragma once
+#include <vector>
+
 #include "skin/manager/sConst.h"
 
 // The drop-down button of a combo box W x H: as wide as a vertical scroll bar (scrollWidth) when the
@@ -32,3 +34,12 @@ TskUpDownStates UpDownStates(const TRect& windowRect, TPoint cursor, bool vertic
 // A link label's text as it is shown: every "<A>" and "</A>" removed, exactly as written (the tags in
 // other cases stay).
 AnsiString LinkDisplayText(const AnsiString& text);
+
+// A run of a link label's shown text: the parts between "<A>" and "</A>" are links (drawn underlined),
+// the rest is plain; a text without either tag is a link as a whole. Runs are never empty, and two
+// runs in a row differ in kind.
+struct TskLinkRun {
+  AnsiString Text;
+  bool Link = false;
+};
+std::vector<TskLinkRun> LinkRuns(const AnsiString& text);

@@ -75,7 +75,8 @@ class Diary {
   // Starts the program; waits for its main window unless told not to (a start that shows a message
   // first).
   explicit Diary(const DiaryFolder& folder, bool waitForMain = true);
-  // Waits for the main window to show; false on time-out.
+  // Waits for the main window to show and the diary in it to be ready (its data file read: the tool bar
+  // is on); false on time-out.
   bool WaitForMain();
   ~Diary();
   Diary(const Diary&) = delete;
@@ -290,7 +291,13 @@ inline bool Diary::WaitForMain() {
   Trace("wait for main");
   if (!process_.Started()) return false;
   return apptest::WaitUntil(
-      [&] { return (main_ = apptest::FindProcessWindow(process_.Id(), L"TfrmMain")) != nullptr; }, kStartMs);
+      [&] {
+        const HWND main = apptest::FindProcessWindow(process_.Id(), L"TfrmMain");
+        if (main == nullptr || !IsWindowEnabled(ChildOfClass(main, L"TToolBar"))) return false;
+        main_ = main;
+        return true;
+      },
+      kStartMs);
 }
 
 inline Diary::~Diary() {

@@ -625,8 +625,14 @@ TEST(DiaryDataFile, AnUnreadableFileIsKeptAsideAndTheUserToldWhereItIs) {
     return static_cast<Integer>(mrOk);
   });
   frmMain = New<TfrmMain>(Application);
+  // The file is read once the window shows.
+  EXPECT_TRUE(messages.empty());
+  frmMain->Show();
+  guitest::PumpUntil([] { return !frmMain->Loading(); });
   SetMessageDlgHook(std::move(previous));
   // The diary is open and empty; the file is under a new name beside it, as it was.
+  EXPECT_FALSE(frmMain->Loading());
+  EXPECT_TRUE(frmMain->ToolBar1->Enabled());
   EXPECT_TRUE(frmMain->SQLMemTable1->Active());
   EXPECT_EQ(frmMain->SQLMemTable1->RecordCount(), 0);
   EXPECT_FALSE(FileExists(dataFile));
@@ -657,6 +663,59 @@ TEST(DiaryDataFile, AnUnreadableFileIsKeptAsideAndTheUserToldWhereItIs) {
   frmMain = nullptr;
   DeleteFile(kept);
   RemoveDir(folder);
+}
+
+// The data file is read after the window shows. Until then the diary is closed and says that it is
+// loading, and nothing that would save it (the end of the Windows session, the save button, a close)
+// writes the empty table over the file; once read, the diary holds every day of it.
+TEST(DiaryDataFile, NothingIsWrittenOverTheFileBeforeItIsRead) {
+  apptest::RegisterDiaryClasses();
+  TExceptionBoxHook previousBox = SetExceptionBoxHook([](const AnsiString& message, const AnsiString&) {
+    ADD_FAILURE() << "exception box: " << message;
+  });
+  frmMain = New<TfrmMain>(Application);
+  TSQLMemTable* table = frmMain->SQLMemTable1;
+  for (int day = 1; day <= 20; ++day) SelectOrInsertDay(*table, DayTitle(EncodeDate(2024, 3, day)));
+  frmMain->btnSaveClick(frmMain->btnSave);
+  table->Close();
+  table->DeleteTable();
+  delete frmMain;
+  const FileBytes saved = FileBytes::Read(DataFileName());
+  ASSERT_GT(saved.bytes.size(), 100u);
+
+  frmMain = New<TfrmMain>(Application);
+  table = frmMain->SQLMemTable1;
+  EXPECT_TRUE(frmMain->Loading());
+  EXPECT_FALSE(table->Active());
+  EXPECT_FALSE(frmMain->ToolBar1->Enabled());
+  EXPECT_TRUE(frmMain->Memo1->ReadOnly());
+  EXPECT_EQ(frmMain->StatusBar1->SimpleText(), LoadingText());
+  frmMain->Perform(WM_ENDSESSION, 1, 0);
+  frmMain->btnSaveClick(frmMain->btnSave);
+  frmMain->Close();
+  EXPECT_EQ(FileBytes::Read(DataFileName()).bytes, saved.bytes) << "written over before it was read";
+
+  frmMain->Show();
+  EXPECT_TRUE(guitest::PumpUntil([] { return !frmMain->Loading(); }));
+  EXPECT_TRUE(table->Active());
+  EXPECT_EQ(table->RecordCount(), 20);
+  EXPECT_EQ(frmMain->StatusBar1->SimpleText(), Hu("2024.03.20 - Szerda"));
+  EXPECT_TRUE(frmMain->ToolBar1->Enabled());
+  EXPECT_FALSE(frmMain->Memo1->ReadOnly());
+  // Read, the diary saves again: what it writes holds the same days.
+  frmMain->Close();
+  table->Close();
+  table->DeleteTable();
+  table->LoadFromFile(DataFileName());
+  table->Open();
+  EXPECT_EQ(table->RecordCount(), 20);
+  table->Close();
+  table->DeleteTable();
+  delete frmMain;
+  frmMain = nullptr;
+  SetExceptionBoxHook(std::move(previousBox));
+  DeleteFile(DataFileName());
+  RemoveDir(DataFolder);
 }
 
 TEST_F(DiaryWindows, ADataFileThatDoesNotLoadIsToldByItsKindOfDamage) {

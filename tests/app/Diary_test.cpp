@@ -38,6 +38,13 @@ namespace {
 
 bool Exists(const std::wstring& name) { return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+void WriteBytes(const std::wstring& name, const std::string& bytes) {
+  HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
 const std::wstring kWarning = W(" (FIGYELEM! A szerkesztő módból a CTRL+ALT+P billentyűkombinációval lehet kilépni!)");
 
 using Titles = std::vector<std::wstring>;
@@ -100,6 +107,9 @@ TEST(Diary, KeepsItsDaysAndTheirTextsFromOneStartToTheNext) {
     ASSERT_TRUE(diary.Close(code));
     EXPECT_EQ(code, 0u);
   }
+  // A save killed midway: the first half of the file in the save's temporary file.
+  const std::string saved = Diary::ReadFile(folder.DataFile());
+  WriteBytes(folder.DataFile() + L".tmp", saved.substr(0, saved.size() / 2));
   {
     // Second start: the three days, the last one current; the Sunday's text as typed.
     Diary diary(folder);
@@ -109,8 +119,9 @@ TEST(Diary, KeepsItsDaysAndTheirTextsFromOneStartToTheNext) {
     PressKey(VK_UP);
     ASSERT_TRUE(diary.WaitFor([&] { return diary.Status() == sunday; })) << U8(diary.Status());
     EXPECT_EQ(diary.MemoText(), text);
-    // No temporary file of the saves is left behind: only the data file is there.
+    // The killed save's temporary file is gone, and no save left one behind: only the data file is there.
     EXPECT_EQ(folder.DataFiles(), std::vector<std::wstring>{L"qnt.dat"});
+    EXPECT_EQ(Diary::ReadFile(folder.DataFile()), saved);
   }
 }
 
@@ -188,12 +199,7 @@ TEST(Diary, AnUnreadableDataFileIsKeptAsideAndTheDiaryStartsEmpty) {
     SCOPED_TRACE(c.name);
     DiaryFolder folder;
     CreateDirectoryW(folder.DataFolder().c_str(), nullptr);
-    {
-      HANDLE file = CreateFileW(folder.DataFile().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-      DWORD written = 0;
-      WriteFile(file, c.bytes.data(), static_cast<DWORD>(c.bytes.size()), &written, nullptr);
-      CloseHandle(file);
-    }
+    WriteBytes(folder.DataFile(), c.bytes);
     Diary diary(folder, false);
     HWND message = diary.WaitForWindow(L"TMessageForm", kStartMs);
     ASSERT_NE(message, nullptr) << "no message about the file";
@@ -222,6 +228,38 @@ TEST(Diary, AnUnreadableDataFileIsKeptAsideAndTheDiaryStartsEmpty) {
     // The new diary is saved beside the kept file, which is left as it was.
     EXPECT_EQ(Diary::ReadFile(folder.DataFile()).substr(0, 4), "ACS1");
     EXPECT_EQ(Diary::ReadFile(kept), c.bytes);
+  }
+}
+
+// Only a temporary file that a save of the diary began is removed at start: one that begins as the data
+// file does, or an empty one (a save killed as it made the file); a file of that name with anything else
+// in it is not the diary's and stays as it was.
+TEST(Diary, AtStartALeftoverSaveFileIsRemovedOnlyWhenTheDiaryWroteIt) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"the beginning of a data file", std::string("ACS1") + std::string(30, '\x01'), true},
+      {"empty", "", true},
+      {"a beginning shorter than the signature", "AC", true},
+      {"someone else's file", "Kedves Naplóm! Ez nem mentés.", false},
+      {"a signature that differs at its last byte", "ACS2 and more", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DiaryFolder folder;
+    CreateDirectoryW(folder.DataFolder().c_str(), nullptr);
+    const std::wstring leftover = folder.DataFolder() + L"\\qnt.dat.tmp";
+    WriteBytes(leftover, c.bytes);
+    Diary diary(folder);
+    ASSERT_TRUE(diary.Started());
+    EXPECT_EQ(Exists(leftover), !c.removed);
+    if (!c.removed) {
+      EXPECT_EQ(Diary::ReadFile(leftover), c.bytes);
+    }
+    EXPECT_EQ(diary.Titles(), Titles{});
   }
 }
 

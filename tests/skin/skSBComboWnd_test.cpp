@@ -422,33 +422,47 @@ int MessageFontWidth(const wchar_t* text) {
   return size.cx;
 }
 
-TEST_F(SmallAdapterTest, ALinkShowsItsTextWithoutTheUpperCaseTagsUnderlined) {
+// The text shows without the upper-case tags; the underline lies under the link's letters only (a text
+// without tags is a link as a whole).
+TEST_F(SmallAdapterTest, ALinkShowsItsTextWithoutTheUpperCaseTagsAndOnlyTheLinkUnderlined) {
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LINK_CLASS};
   InitCommonControlsEx(&icc);
   const struct {
     const wchar_t* text;
     const wchar_t* shown;
-  } cases[] = {{L"nézd <A>itt</A>", L"nézd itt"}, {L"<a>nézd</a>", L"<a>nézd</a>"}};
+    const wchar_t* beforeLink;  // the shown text left of the link
+    const wchar_t* link;
+  } cases[] = {{L"nézd <A>itt</A>", L"nézd itt", L"nézd ", L"itt"},
+               {L"Részletek: nézd <A>itt</A>", L"Részletek: nézd itt", L"Részletek: nézd ", L"itt"},
+               {L"<A>itt</A> van", L"itt van", L"", L"itt"},
+               {L"<a>nézd</a>", L"<a>nézd</a>", L"", L"<a>nézd</a>"}};
   int y = 20;
   for (const auto& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(reinterpret_cast<const char16_t*>(c.text)));
     HWND link = Child(L"SysLink", c.text, 0, 20, y, 220, 24);
     if (link == nullptr) link = Child(L"STATIC", c.text, 0, 20, y, 220, 24);
     ASSERT_NE(link, nullptr);
     Adapt<TskLinkWnd>(link, "CHECKBOX");
     const TRect ink = InkBox(link, 220, 24);
-    const int width = MessageFontWidth(c.shown);
-    EXPECT_NEAR(ink.Width(), width, 2) << Utf16ToUtf8(reinterpret_cast<const char16_t*>(c.text));
-    // The underline: one row of ink nearly as wide as the text.
+    EXPECT_NEAR(ink.Width(), MessageFontWidth(c.shown), 2);
+    // The underline: the longest run of ink along a row.
     const HDC dc = GetWindowDC(link);
     const COLORREF back = GetPixel(dc, 219, 23);
-    int widest = 0;
+    int longest = 0, longestStart = 0;
     for (int row = ink.Top; row < ink.Bottom; ++row) {
       int run = 0;
-      for (int x = ink.Left; x < ink.Right; ++x) run += GetPixel(dc, x, row) != back ? 1 : 0;
-      widest = std::max(widest, run);
+      for (int x = ink.Left; x < ink.Right; ++x) {
+        run = GetPixel(dc, x, row) != back ? run + 1 : 0;
+        if (run > longest) {
+          longest = run;
+          longestStart = x - run + 1;
+        }
+      }
     }
     ReleaseDC(link, dc);
-    EXPECT_GE(widest, width - 3) << "underlined";
+    const int linkWidth = MessageFontWidth(c.link);
+    EXPECT_NEAR(longest, linkWidth, 3) << "the underline's length";
+    EXPECT_NEAR(longestStart - ink.Left, MessageFontWidth(c.beforeLink), 2) << "where the underline starts";
     y += 40;
   }
 }

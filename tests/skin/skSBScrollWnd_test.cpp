@@ -437,6 +437,52 @@ TEST_F(PictureScrollTest, DisabledBarsFadeOverThePictureBehindThem) {
 
 // The component layer's messages that move the scroll state without the bars seeing it, and the
 // updating switch.
+// A hot part belongs to the bar under the mouse. The mouse goes straight from one window's bar to
+// another's (before the first one's hover timer sees it leave), hovering there or pressing its arrow,
+// as from the diary's memo to its grid: the first window's bar is painted normal at once.
+TEST_F(ScrollAdapterTest, TheHotPartLeavesABarWhenTheMouseGoesToAnotherWindowsBar) {
+  form_->SetBounds(40, 40, 500, 420);
+  const HWND first = MakeEdit(200);
+  TskScrollWnd* const firstAdapter = adapter_;
+  const HWND second = MakeEdit(200);
+  SetWindowPos(second, nullptr, 230, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  const TskScrollMetrics metrics = CurrentScrollMetrics(manager_);
+  const Cardinal normal = SectionColor("SCROLLSLIDERV");
+  const Cardinal hot = ColorToRGB(static_cast<TColor>(SectionData("SCROLLSLIDERV").Props[1].Color));
+  ASSERT_NE(normal, hot);
+  for (const bool press : {false, true}) {
+    SCOPED_TRACE(press ? "a press on the other window's arrow" : "a hover over the other window's thumb");
+    SendMessageW(first, EM_LINESCROLL, 0, 80);
+    SendMessageW(second, EM_LINESCROLL, 0, 80);
+    TRect firstBar;
+    firstAdapter->BarRect(1, firstBar);
+    const TskThumb firstThumb = ThumbGeometry(firstAdapter->VertBar()->State, firstBar, metrics);
+    const int x1 = firstBar.Left + 8, y1 = firstThumb.Start + 4;
+    SetCursorPos(x1, y1);
+    SendMessageW(first, WM_NCMOUSEMOVE, HTVSCROLL, At(x1, y1));
+    ASSERT_EQ(PixelAt(first, x1, y1), hot);
+
+    const TRect secondBar = VertRect();
+    const TskThumb secondThumb = ThumbGeometry(adapter_->VertBar()->State, secondBar, metrics);
+    const int x2 = secondBar.Left + 8, y2 = press ? secondBar.Bottom - 4 : secondThumb.Start + 4;
+    SetCursorPos(x2, y2);
+    SendMessageW(second, WM_NCMOUSEMOVE, HTVSCROLL, At(x2, y2));
+    if (press) {
+      const int line = FirstLine(second);
+      SendMessageW(second, WM_NCLBUTTONDOWN, HTVSCROLL, At(x2, y2));
+      SendMessageW(second, WM_LBUTTONUP, 0, At(x2, y2));
+      EXPECT_EQ(FirstLine(second), line + 1) << "the press scrolled the other window";
+    } else {
+      EXPECT_EQ(PixelAt(second, x2, y2), hot);
+    }
+    EXPECT_EQ(PixelAt(first, x1, y1), normal) << "the first window's thumb stayed hot";
+    // The mouse leaves the second bar too.
+    SetCursorPos(secondBar.Left - 60, y2);
+    SendMessageW(second, WM_TIMER, kScrollHoverTimer, 0);
+    EXPECT_EQ(ScrollTrackingWindow(), nullptr);
+  }
+}
+
 TEST_F(ScrollAdapterTest, TheBarsFollowTheWheelAndFocusMessagesAndTheUpdatingSwitch) {
   const HWND edit = MakeEdit(200);
   for (const UINT msg : {CM_MOUSEWHEEL, CM_FOCUSCHANGED}) {

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 TEST(SmallGeometry, ComboButtonIsAScrollBarWideTwoPixelsInOnItsSide) {
@@ -85,6 +89,29 @@ TEST(SmallGeometry, LinkTextLosesExactlyTheUpperCaseTags) {
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(LinkDisplayText(c.text), c.shown) << c.text;
+}
+
+// Only what the tags enclose is a link; a text without tags is a link as a whole.
+TEST(SmallGeometry, LinkRunsMarkWhatTheTagsEncloseAsLinks) {
+  using Runs = std::vector<std::pair<std::string, bool>>;
+  const struct {
+    const char* text;
+    Runs runs;
+  } cases[] = {
+      {"R\xE9szletek: n\xE9zd <A>itt</A>", {{"R\xE9szletek: n\xE9zd ", false}, {"itt", true}}},
+      {"<A>egy</A> \xE9s <A>kett\xF5</A>.", {{"egy", true}, {" \xE9s ", false}, {"kett\xF5", true}, {".", false}}},
+      {"<A>csak link</A>", {{"csak link", true}}},
+      {"c\xEDmke tag n\xE9lk\xFCl", {{"c\xEDmke tag n\xE9lk\xFCl", true}}},
+      {"<a>kis</a>", {{"<a>kis</a>", true}}},
+      {"<A>nyitva marad", {{"nyitva marad", true}}},
+      {"<A></A>", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    Runs runs;
+    for (const TskLinkRun& run : LinkRuns(c.text)) runs.emplace_back(run.Text, run.Link);
+    EXPECT_EQ(runs, c.runs) << c.text;
+  }
 }
 
 }  // namespace
