@@ -3,8 +3,10 @@
 // select over its index), the new-day dialog's Locate by day (a prepared indexed point lookup), inserting
 // and posting a day with a memo (SQLite inserting, one transaction per row), saving the table with zlib
 // at level 9 on 8 and on 2 cores (zlib's compress2 at level 9 on one core over the bytes of the same table
-// stored uncompressed, written to a file) and loading it back (reading that file and zlib's uncompress). 20000 days, about 2 KB of real
-// Hungarian text each in cp1250. tools/bench prints ours / anchor for each "pair:diary/..." path.
+// stored uncompressed, written to a file) and loading it back (reading that file and zlib's uncompress),
+// the load timed by the CPU of every thread of the process and, on all cores and on 2, by the clock.
+// 20000 days, about 2 KB of real Hungarian text each in cp1250. tools/bench prints ours / anchor for each
+// "pair:diary/..." path.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -222,12 +224,18 @@ void OursSave(benchmark::State& state, Integer threads) {
   state.SetItemsProcessed(state.iterations() * kDays);
 }
 
-void OursLoad(benchmark::State& state) {
+// The body is inflated on `threads` threads (0: one per core).
+void OursLoad(benchmark::State& state, Integer threads) {
   const AnsiString file = TheEngine().File("load.dat");
   Table(DiaryTable()).table->SaveToFile(file, 1, 9, 2097152);
   Table t("loaded");
-  const bench::PageFaults faults(state);
-  for (auto _ : state) t.table->LoadFromFile(file);
+  const Integer threadsBefore = CompressionThreads;
+  CompressionThreads = threads;
+  {
+    const bench::PageFaults faults(state);
+    for (auto _ : state) t.table->LoadFromFile(file);
+  }
+  CompressionThreads = threadsBefore;
   state.SetItemsProcessed(state.iterations() * kDays);
 }
 
@@ -420,7 +428,14 @@ void Register() {
     benchmark::RegisterBenchmark((name + "/ours").c_str(), OursSave, threads)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark((name + "/anchor").c_str(), ZlibSave)->Unit(benchmark::kMillisecond)->UseRealTime();
   }
-  add("load", OursLoad, ZlibLoad, false);
+  // The load by the CPU of all the process's threads, and by the clock on all cores and on 2.
+  benchmark::RegisterBenchmark("pair:diary/load/ours", OursLoad, Integer{0})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+  benchmark::RegisterBenchmark("pair:diary/load/anchor", ZlibLoad)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+  for (Integer threads : {0, 2}) {
+    const std::string name = threads == 0 ? "pair:diary/load_wall" : "pair:diary/load_wall_2cores";
+    benchmark::RegisterBenchmark((name + "/ours").c_str(), OursLoad, threads)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark((name + "/anchor").c_str(), ZlibLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+  }
 }
 
 const int registered = (Register(), 0);

@@ -4,27 +4,35 @@
 // held against zlib -9 over the same bytes (the stream stored uncompressed) and against SQLite's backup
 // to a file (ours written to a file and flushed there as well); loading against SQLite's backup from that
 // file, warm (the same process again and again) and in a fresh process (a child of this program loads
-// once and reports its CPU time, the first touch of its memory included). tools/bench prints ours /
-// anchor for each pair, with the targets: inserts within 1.5x of SQLite, scans and Locate no slower than
-// SQLite, save on 8 cores within 0.2x of zlib -9 on one (2 cores reported) with a file no larger than zlib's, loading within 1.2x of SQLite.
+// once and reports its CPU time, the first touch of its memory included). The warm load is timed twice:
+// by the CPU of every thread of the process (the body is inflated on several) and by the clock. The
+// memory pairs run the diary's whole life (insert, save to a file, load it back) in a child process per
+// side and compare the peak resident memory, and, on our side, what the save adds to the memory the
+// table itself takes. tools/bench prints ours / anchor for each pair, with the targets: inserts within
+// 1.5x of SQLite, scans and Locate no slower than SQLite, save on 8 cores within 0.2x of zlib -9 on one
+// (2 cores reported) with a file no larger than zlib's, loading within 1.2x of SQLite, the run's peak
+// within 0.6x of SQLite's and the save adding at most 0.25x of the table's own memory.
 // QN_BENCH_QUICK=1 registers the 20 000-day pairs only.
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "DiaryBenchTable.h"
 #include "PageFaults.h"
 #include "RealText.h"
+#include "ResidentMemory.h"
 #include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemSettings.h"
 #include "engine/foundation/SQLMemStreams.h"
@@ -342,6 +350,80 @@ int OursFreshLoad(const std::string& path) {
   return 0;
 }
 
+// ---- peak memory: the diary's whole run in a child process ----
+
+// The option that makes this program a child that runs the diary's life once and prints its memory.
+constexpr char kPeakRunOption[] = "--peak-run=";
+
+struct PeakRun {
+  double peak = -1;       // the whole run's peak resident memory, MB
+  double table = -1;      // what the table takes once its rows are in, MB
+  double saveAdded = -1;  // what the save adds to that at its peak, MB
+};
+
+// Runs this program as a child that lives the diary's run of n days the `kind` way and reads its report.
+PeakRun ChildPeakRun(const char* kind, int n) {
+  const std::string command =
+      "/proc/" + std::to_string(::getpid()) + "/exe " + kPeakRunOption + kind + ":" + std::to_string(n);
+  std::FILE* child = ::popen(command.c_str(), "r");
+  if (child == nullptr) throw std::runtime_error("cannot start " + command);
+  PeakRun run;
+  if (std::fscanf(child, "%lf %lf %lf", &run.peak, &run.table, &run.saveAdded) != 3) run.peak = -1;
+  if (::pclose(child) != 0 || run.peak <= 0) throw std::runtime_error("the run failed: " + command);
+  return run;
+}
+
+// The memory pairs are "timed" by megabytes, one run of the `kind` side per iteration: one MB of
+// `what` shows as one millisecond.
+void TimedByMegabytes(benchmark::State& state, const char* kind, double PeakRun::*what) {
+  for (auto _ : state) state.SetIterationTime(ChildPeakRun(kind, static_cast<int>(state.range(0))).*what / 1000);
+}
+
+void OursPeakMemory(benchmark::State& state) { TimedByMegabytes(state, "ours", &PeakRun::peak); }
+// Ours: what the save adds at its peak; its anchor: the memory the table itself takes.
+void OursSaveAddedMemory(benchmark::State& state) { TimedByMegabytes(state, "ours", &PeakRun::saveAdded); }
+void TableOwnMemory(benchmark::State& state) { TimedByMegabytes(state, "ours", &PeakRun::table); }
+
+// Inserts n days, saves them into a file (zlib 9, as the diary does) and, as the diary's next start
+// would, loads that file into a fresh table.
+int OursPeakRun(int n) {
+  const Rows& rows = RowsOf(n);
+  const std::string path = BenchFile(".peak");
+  PeakRun run;
+  double peakBeforeSave = 0;
+  {
+    Diary diary;
+    const double before = bench::ResidentMegabytes();
+    diary.InsertAll(rows);
+    diary.CloseTable();
+    const double withTable = bench::ResidentMegabytes();
+    run.table = withTable - before;
+    peakBeforeSave = bench::PeakResidentMegabytes();
+    if (!bench::ResetPeakResident()) return 3;
+    {
+      TSQLMemFileStream file(path, SQLMemFileModeCreate);
+      diary.cursor.SaveTableToStream(file, 1, 9, 2097152, false, false);
+    }
+    run.saveAdded = bench::PeakResidentMegabytes() - withTable;
+    diary.cursor.OpenTable(nullptr, nullptr, nullptr);
+    diary.cursor.CurrentRecordBuffer = diary.cursor.AllocRecordBuffer();
+  }
+  {
+    Diary diary;
+    diary.CloseTable();
+    {
+      TSQLMemFileStream file(path, kLoadMode);
+      diary.cursor.LoadTableFromStream(file);
+    }
+    diary.cursor.OpenTable(nullptr, nullptr, nullptr);
+    diary.cursor.CurrentRecordBuffer = diary.cursor.AllocRecordBuffer();
+  }
+  std::filesystem::remove(path);
+  run.peak = std::max(peakBeforeSave, bench::PeakResidentMegabytes());
+  std::printf("%.3f %.3f %.3f\n", run.peak, run.table, run.saveAdded);
+  return 0;
+}
+
 #ifdef QN_BENCH_SQLITE
 // ---- the anchor ----
 
@@ -482,6 +564,30 @@ int SqliteFreshLoad(const std::string& path) {
   sqlite3_close(db);
   return 0;
 }
+
+void SqlitePeakMemory(benchmark::State& state) { TimedByMegabytes(state, "anchor", &PeakRun::peak); }
+
+// SQLite's run: the rows inserted in memory, backed up into a file, and that file restored into a
+// fresh in-memory database.
+int SqlitePeakRun(int n) {
+  const Rows& rows = RowsOf(n);
+  const std::string path = BenchFile(".peak.db");
+  {
+    SqliteDiary diary;
+    diary.InsertAll(rows);
+    std::filesystem::remove(path);
+    Backup(diary.db, path.c_str(), true);
+  }
+  {
+    sqlite3* db = nullptr;
+    sqlite3_open(":memory:", &db);
+    Backup(db, path.c_str(), false);
+    sqlite3_close(db);
+  }
+  std::filesystem::remove(path);
+  std::printf("%.3f 0 0\n", bench::PeakResidentMegabytes());
+  return 0;
+}
 #endif
 
 void Register() {
@@ -503,6 +609,11 @@ void Register() {
         if (n >= 100000 && what != "scan" && what != "locate") b->Iterations(2);
         // A child process per iteration, timed by what it reports.
         if (what == "load_fresh") b->Iterations(quick ? 3 : 7)->UseManualTime();
+        // The body is inflated on several threads: the CPU of all of them, and apart from it the clock.
+        if (what == "load") b->MeasureProcessCPUTime();
+        if (what == "load_wall") b->UseRealTime();
+        // A child process per iteration, "timed" by its megabytes.
+        if (what == "peak_memory" || what == "save_added_memory") b->Iterations(quick ? 1 : 3)->UseManualTime();
       };
       configure(benchmark::RegisterBenchmark((name + "/ours").c_str(), ours));
 #ifdef QN_BENCH_SQLITE
@@ -519,13 +630,19 @@ void Register() {
     add("save_vs_zlib9", OursSave, ZlibSave, 2);
     add("save", OursSaveFile, SqliteSave, 8);
     add("load", OursLoad, SqliteLoad);
+    add("load_wall", OursLoad, SqliteLoad);
     if (n <= 20000) add("load_fresh", OursLoadFresh, SqliteLoadFresh);
+    if (n >= 20000) {
+      add("peak_memory", OursPeakMemory, SqlitePeakMemory);
+      add("save_added_memory", OursSaveAddedMemory, TableOwnMemory);
+    }
 #else
     add("insert", OursInsert, nullptr);
     add("scan", OursScan, nullptr);
     add("locate", OursLocate, nullptr);
     add("save_vs_zlib9", OursSave, ZlibSave, 8);
     add("save_vs_zlib9", OursSave, ZlibSave, 2);
+    if (n >= 20000) add("save_added_memory", OursSaveAddedMemory, TableOwnMemory);
 #endif
   }
 }
@@ -542,9 +659,24 @@ int FreshLoad(const std::string& request) {
   return 2;
 }
 
+// A child started by ChildPeakRun: one run, its memory on standard output.
+int PeakRunChild(const std::string& request) {
+  const std::size_t colon = request.find(':');
+  const std::string kind = request.substr(0, colon);
+  const int n = std::atoi(request.c_str() + colon + 1);
+  if (kind == "ours") return OursPeakRun(n);
+#ifdef QN_BENCH_SQLITE
+  if (kind == "anchor") return SqlitePeakRun(n);
+#endif
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], kPeakRunOption, std::strlen(kPeakRunOption)) == 0)
+      return PeakRunChild(argv[i] + std::strlen(kPeakRunOption));
   for (int i = 1; i < argc; ++i)
     if (std::strncmp(argv[i], kFreshLoadOption, std::strlen(kFreshLoadOption)) == 0)
       return FreshLoad(argv[i] + std::strlen(kFreshLoadOption));

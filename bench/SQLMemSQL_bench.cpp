@@ -15,7 +15,7 @@
 // LIKE compares letter case). tools/bench prints ours / anchor for each "pair:sql/..." path.
 //
 // The table "items" (kRows rows) is shared by every benchmark of this program and may be joined with
-// further tables of the same layout (RowsTable(name, count)):
+// further tables of the same layout (RowsTable(name, count), or without ByCode RowsTable(name, count, false)):
 //   ID     integer, primary key (index ByID), 1 .. count in insertion order
 //   Code   integer, a permutation of 1 .. count, secondary index ByCode
 //   Grp    integer, 0 .. 99, no index (for grouping)
@@ -76,7 +76,11 @@ constexpr int kGroups = 100;  // the values of Grp
 // Each row of ja finds its one partner in jb through jb's primary key (Code is a permutation of the IDs).
 constexpr int kJoinRows = 10000;
 constexpr char kJoin[] = "select * from ja join jb on ja.Code = jb.ID";
-constexpr char kInsertSelect[] = "insert into copied select * from items";
+// Into a table with its primary key only, and, apart, into one that also keeps the secondary index ByCode
+// up to date (the same added work on both sides).
+constexpr char kInsertSelect[] = "insert into keyed select * from items";
+constexpr char kEmptyKeyed[] = "delete from keyed";
+constexpr char kInsertSelectTwoIndexes[] = "insert into copied select * from items";
 constexpr char kEmptyCopy[] = "delete from copied";
 // One row by its key, through one prepared statement run once per look-up key.
 constexpr char kUpdateOneRow[] = "update updated_one set Amount = Amount + 1 where ID = :id";
@@ -156,7 +160,7 @@ struct Engine : bench::InMemoryDatabase {
   }
 
   // Creates table `name` of the layout above with the rows of MakeRows(count).
-  void CreateRows(const AnsiString& name, int count) {
+  void CreateRows(const AnsiString& name, int count, bool codeIndex) {
     TSQLMemLocalCursor cursor;
     cursor.Session = &session;
     cursor.InMemory = 1;
@@ -179,10 +183,12 @@ struct Engine : bench::InMemoryDatabase {
     primary.Unique = 1;
     primary.SetColumnCount(1);
     primary.GetColumn(0).Name = "ID";
-    TSQLMemIndexDef& byCode = indexes.AddIndexDef();
-    byCode.Name = "ByCode";
-    byCode.SetColumnCount(1);
-    byCode.GetColumn(0).Name = "Code";
+    if (codeIndex) {
+      TSQLMemIndexDef& byCode = indexes.AddIndexDef();
+      byCode.Name = "ByCode";
+      byCode.SetColumnCount(1);
+      byCode.GetColumn(0).Name = "Code";
+    }
     TSQLMemConstraintDefs constraints;
     ConstraintFromIndexDef(primary, constraints);
     cursor.CreateTable(fields, indexes, constraints);
@@ -217,10 +223,10 @@ Engine& TheEngine() {
 }
 
 // Table `name` of `count` rows in our database, made at its first use.
-const AnsiString& RowsTable(const AnsiString& name = "items", int count = kRows) {
+const AnsiString& RowsTable(const AnsiString& name = "items", int count = kRows, bool codeIndex = true) {
   Engine& engine = TheEngine();
   auto [it, made] = engine.tables.emplace(name, count);
-  if (made) engine.CreateRows(name, count);
+  if (made) engine.CreateRows(name, count, codeIndex);
   if (it->second != count) throw std::logic_error("table " + name + " exists with another row count");
   return it->first;
 }
@@ -447,7 +453,11 @@ void OursChange(benchmark::State& state, const char* name, bool empty, const cha
 }
 
 void OursInsertSelect(benchmark::State& state) {
-  OursChange(state, "copied", true, kInsertSelect, kEmptyCopy, static_cast<std::size_t>(kRows));
+  RowsTable("keyed", 0, false);
+  OursChange(state, "keyed", true, kInsertSelect, kEmptyKeyed, static_cast<std::size_t>(kRows));
+}
+void OursInsertSelectTwoIndexes(benchmark::State& state) {
+  OursChange(state, "copied", true, kInsertSelectTwoIndexes, kEmptyCopy, static_cast<std::size_t>(kRows));
 }
 void OursUpdateTenth(benchmark::State& state) { OursChange(state, "updated", false, kUpdateTenth, nullptr, TenthRows()); }
 void OursDeleteTenth(benchmark::State& state) {
@@ -532,12 +542,12 @@ struct Sqlite {
     return statement;
   }
   // Creates table `name` of the layout above with the rows of MakeRows(count), once.
-  void RowsTable(const std::string& name = "items", int count = kRows) {
+  void RowsTable(const std::string& name = "items", int count = kRows, bool codeIndex = true) {
     if (!tables.emplace(name, count).second) return;
     Exec("CREATE TABLE " + name +
          "(ID INTEGER PRIMARY KEY, Code INTEGER NOT NULL, Grp INTEGER NOT NULL, Name VARCHAR(20) NOT NULL, "
          "Amount DOUBLE NOT NULL)");
-    Exec("CREATE INDEX " + name + "_ByCode ON " + name + "(Code)");
+    if (codeIndex) Exec("CREATE INDEX " + name + "_ByCode ON " + name + "(Code)");
     Exec("BEGIN");
     sqlite3_stmt* insert = Prepare("INSERT INTO " + name + " VALUES(?, ?, ?, ?, ?)");
     for (const Row& row : MakeRows(count)) {
@@ -723,22 +733,29 @@ void SqliteJoin(benchmark::State& state) {
   SqliteWholeTable(state, kJoin, kJoinRows, kJoinRows);
 }
 
-void SqliteInsertSelect(benchmark::State& state) {
+void SqliteInsertSelectInto(benchmark::State& state, const char* table, bool codeIndex, const char* text,
+                            const char* empty) {
   Sqlite& sqlite = TheSqlite();
-  sqlite.RowsTable("copied", 0);
+  sqlite.RowsTable(table, 0, codeIndex);
   const bench::PageFaults faults(state);
   std::size_t inserted = 0;
   for (auto _ : state) {
     sqlite.Exec("BEGIN");
-    sqlite.Exec(kInsertSelect);
+    sqlite.Exec(text);
     sqlite.Exec("COMMIT");
     inserted += static_cast<std::size_t>(sqlite3_changes(sqlite.db));
     state.PauseTiming();
-    sqlite.Exec(kEmptyCopy);
+    sqlite.Exec(empty);
     state.ResumeTiming();
   }
   CheckRows(state, inserted, static_cast<std::size_t>(kRows));
   state.SetItemsProcessed(state.iterations() * kRows);
+}
+void SqliteInsertSelect(benchmark::State& state) {
+  SqliteInsertSelectInto(state, "keyed", false, kInsertSelect, kEmptyKeyed);
+}
+void SqliteInsertSelectTwoIndexes(benchmark::State& state) {
+  SqliteInsertSelectInto(state, "copied", true, kInsertSelectTwoIndexes, kEmptyCopy);
 }
 
 // As OursChange.
@@ -810,6 +827,7 @@ void Register() {
   }
   add("join_indexed_key", OursJoin, SqliteJoin);
   add("insert_select", OursInsertSelect, SqliteInsertSelect);
+  add("insert_select_two_indexes", OursInsertSelectTwoIndexes, SqliteInsertSelectTwoIndexes);
   add("update_tenth", OursUpdateTenth, SqliteUpdateTenth);
   add("delete_tenth", OursDeleteTenth, SqliteDeleteTenth);
   add("chain_join_10", OursChainJoin, SqliteChainJoin);
@@ -829,6 +847,7 @@ void Register() {
         ->Arg(days)->Unit(benchmark::kMillisecond);
   add("join_indexed_key", OursJoin, nullptr);
   add("insert_select", OursInsertSelect, nullptr);
+  add("insert_select_two_indexes", OursInsertSelectTwoIndexes, nullptr);
   add("update_tenth", OursUpdateTenth, nullptr);
   add("delete_tenth", OursDeleteTenth, nullptr);
   add("chain_join_10", OursChainJoin, nullptr);

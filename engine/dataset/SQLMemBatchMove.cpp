@@ -1,6 +1,8 @@
 #include "engine/dataset/SQLMemBatchMove.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "engine/dataset/SQLMemDataSet.h"
@@ -85,6 +87,79 @@ void TrackSequence(FieldPair& pair) {
   }
 }
 
+// The values of one record on their way from an engine source straight into an engine destination.
+struct DirectRow {
+  explicit DirectRow(const std::vector<FieldPair>& pairs) : values(pairs.size()) {
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      pointers.push_back(&values[i]);
+      fieldNos.push_back(pairs[i].destinationNo);
+    }
+  }
+  std::vector<TSQLMemVariant> values;
+  std::vector<const TSQLMemVariant*> pointers;
+  std::vector<Integer> fieldNos;
+};
+
+void ReportFieldError(AnsiString& errorText, Int64 recordNo, const FieldPair& pair, const Exception& e) {
+  errorText += Format("Error copying table. Record #%d, field '%s' was copied with Null value due to error: %s\r\n",
+                      {recordNo, pair.destination->FieldName(), e.Message()});
+}
+
+void ReportRecordError(AnsiString& errorText, Int64 recordNo, const Exception& e) {
+  errorText += Format("Error copying table. Record #%d was not imported due to error: %s\r\n", {recordNo, e.Message()});
+}
+
+// Writes the source's current record into the destination through its insert state and fields.
+void WriteRecordThroughDataSet(std::vector<FieldPair>& pairs, TDataSet& destination, TSQLMemDataSet* engineSource,
+                               TSQLMemDataSet* engineDestination, TSQLMemVariant& value, Int64 recordNo,
+                               AnsiString& errorText) {
+  destination.Insert();
+  for (FieldPair& pair : pairs) {
+    try {
+      CopyValue(pair, engineSource, engineDestination, value);
+    } catch (const Exception& e) {
+      ReportFieldError(errorText, recordNo, pair, e);
+      try {
+        pair.destination->Clear();
+      } catch (const Exception&) {  // the field keeps what the failed copy left
+      }
+    }
+    if (pair.sequenceFieldNo >= 0) {
+      try {
+        TrackSequence(pair);
+      } catch (const Exception&) {  // a value that is no number does not move the sequence
+      }
+    }
+  }
+  try {
+    destination.Post();
+  } catch (const Exception& e) {
+    ReportRecordError(errorText, recordNo, e);
+    // The record is left out; without the cancel the next insert would try to post it again.
+    destination.Cancel();
+  }
+}
+
+// Writes the source's current record straight through the destination's cursor: every field is an
+// engine value of the same type on both sides, so nothing needs the destination's fields, its insert
+// state or its data events. The same records are written and the same errors reported as above.
+void WriteRecordDirect(const std::vector<FieldPair>& pairs, TSQLMemDataSet& source, TSQLMemDataSet& destination,
+                       DirectRow& row, Int64 recordNo, AnsiString& errorText) {
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    try {
+      source.GetFieldValue(row.values[i], pairs[i].sourceNo);
+    } catch (const Exception& e) {
+      ReportFieldError(errorText, recordNo, pairs[i], e);
+      row.values[i].SetNull();
+    }
+  }
+  try {
+    destination.AppendRecordDirect(row.pointers.data(), static_cast<Integer>(row.pointers.size()), row.fieldNos.data());
+  } catch (const Exception& e) {
+    ReportRecordError(errorText, recordNo, e);
+  }
+}
+
 }  // namespace
 
 void BatchMoveRecords(TDataSet& source, TDataSet& destination, const TSQLMemBatchMoveOptions& options,
@@ -138,36 +213,16 @@ void BatchMoveRecords(TDataSet& source, TDataSet& destination, const TSQLMemBatc
     pairs.push_back(pair);
   }
 
+  // Straight through the cursor where every field is an engine copy and no sequence is tracked.
+  const bool direct = engineCopy && !tracking && !pairs.empty() &&
+                      std::all_of(pairs.begin(), pairs.end(), [](const FieldPair& p) { return p.sourceNo >= 0; });
+  std::unique_ptr<DirectRow> row = direct ? std::make_unique<DirectRow>(pairs) : nullptr;
   Int64 lastPercent = 0;
   while (!source.Eof()) {
-    destination.Insert();
-    for (FieldPair& pair : pairs) {
-      try {
-        CopyValue(pair, engineSource, engineDestination, value);
-      } catch (const Exception& e) {
-        errorText +=
-            Format("Error copying table. Record #%d, field '%s' was copied with Null value due to error: %s\r\n",
-                   {recordNo, pair.destination->FieldName(), e.Message()});
-        try {
-          pair.destination->Clear();
-        } catch (const Exception&) {  // the field keeps what the failed copy left
-        }
-      }
-      if (pair.sequenceFieldNo >= 0) {
-        try {
-          TrackSequence(pair);
-        } catch (const Exception&) {  // a value that is no number does not move the sequence
-        }
-      }
-    }
-    try {
-      destination.Post();
-    } catch (const Exception& e) {
-      errorText +=
-          Format("Error copying table. Record #%d was not imported due to error: %s\r\n", {recordNo, e.Message()});
-      // The record is left out; without the cancel the next insert would try to post it again.
-      destination.Cancel();
-    }
+    if (direct)
+      WriteRecordDirect(pairs, *engineSource, *engineDestination, *row, recordNo, errorText);
+    else
+      WriteRecordThroughDataSet(pairs, destination, engineSource, engineDestination, value, recordNo, errorText);
     ++recordNo;
     try {
       source.Next();

@@ -206,10 +206,10 @@ void TSQLMemDataSet::InternalPost() {
   }
 }
 
-void TSQLMemDataSet::AppendRecordDirect(const TSQLMemVariant* const* values, Integer count) {
+void TSQLMemDataSet::AppendRecordDirect(const TSQLMemVariant* const* values, Integer count, const Integer* fieldNos) {
   if (HasInsertHandler() || State() != dsBrowse) {
     Append();
-    for (Integer i = 0; i < count; ++i) SetFieldValue(*values[i], i);
+    for (Integer i = 0; i < count; ++i) SetFieldValue(*values[i], fieldNos != nullptr ? fieldNos[i] : i);
     Post();
     return;
   }
@@ -228,7 +228,7 @@ void TSQLMemDataSet::AppendRecordDirect(const TSQLMemVariant* const* values, Int
   std::memset(record.buffer, 0, static_cast<std::size_t>(cursor.RecordBufferSize));
   cursor.ClearRecordBuffer(record.buffer, true);
   cursor.CurrentRecordBuffer = record.buffer;
-  for (Integer i = 0; i < count; ++i) WriteCursorField(cursor, *values[i], i);
+  for (Integer i = 0; i < count; ++i) WriteCursorField(cursor, *values[i], fieldNos != nullptr ? fieldNos[i] : i);
   try {
     cursor.PostRecord(true);
   } catch (const Exception& e) {

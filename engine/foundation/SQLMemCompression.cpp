@@ -51,7 +51,7 @@ void DecompressZlib(const void* inBuf, Integer inSize, Integer expected, Integer
                     Integer& outSize) {
   if (expected > 0 && expected <= kZlibMaxInflateRatio * inSize + 1024) {
     // A large stream saved in pieces is read in its pieces on several cores.
-    if (InflateZlibPieces(inBuf, inSize, expected, outBuf) == TPiecedInflateResult::Done) {
+    if (InflateZlibPieces(inBuf, inSize, expected, outBuf, CompressionThreads) == TPiecedInflateResult::Done) {
       outSize = expected;
       return;
     }

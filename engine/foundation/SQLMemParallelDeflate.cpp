@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <iterator>
 #include <atomic>
 #include <exception>
 #include <limits>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <vector>
 #include "engine/foundation/SQLMemDeflate.h"
@@ -190,7 +192,8 @@ std::vector<std::size_t> JointEnds(const Byte* in, std::size_t inSize) {
 
 }  // namespace
 
-TPiecedInflateResult InflateZlibPieces(const void* inBuf, Integer inSize, Integer plainSize, THeapBlock& outBuf) {
+TPiecedInflateResult InflateZlibPieces(const void* inBuf, Integer inSize, Integer plainSize, THeapBlock& outBuf,
+                                       Integer threads) {
   outBuf.Reset();
   // The writer cuts nothing smaller than two of its least pieces.
   if (inBuf == nullptr || inSize < 6 || plainSize < 2 * kMinDeflatePieceBytes) return TPiecedInflateResult::NotPieced;
@@ -201,9 +204,12 @@ TPiecedInflateResult InflateZlibPieces(const void* inBuf, Integer inSize, Intege
   const std::vector<std::size_t> ends = JointEnds(in, size);
   const std::size_t count = ends.size() + 1;
   const std::size_t plain = static_cast<std::size_t>(plainSize);
-  const std::size_t step = plain / count;
-  // The writer's cut: equal shares of at least its least piece, the remainder to the last.
-  if (ends.empty() || step < static_cast<std::size_t>(kMinDeflatePieceBytes)) return TPiecedInflateResult::NotPieced;
+  // The two writers' cuts: the stream writer's fixed pieces, the last one taking the rest; or equal
+  // shares of at least the least piece, the remainder to the last. They never give the same count.
+  constexpr auto fixed = static_cast<std::size_t>(kDeflateStreamPieceBytes);
+  const std::size_t step = count == (plain + fixed - 1) / fixed ? fixed : plain / count;
+  if (ends.empty() || (step != fixed && step < static_cast<std::size_t>(kMinDeflatePieceBytes)))
+    return TPiecedInflateResult::NotPieced;
 
   THeapBlock out = THeapBlock::Allocate(plain, false);
   std::vector<TInflatePiece> pieces(count);
@@ -223,16 +229,17 @@ TPiecedInflateResult InflateZlibPieces(const void* inBuf, Integer inSize, Intege
     for (std::size_t i = next++; i < count; i = next++) InflatePiece(pieces[i]);
   };
   {
-    const std::size_t cores = std::max<std::size_t>(1, std::thread::hardware_concurrency());
-    std::vector<std::thread> threads;
-    threads.reserve(std::min(count, cores) - 1);
+    std::size_t cores = std::max<std::size_t>(1, std::thread::hardware_concurrency());
+    if (threads > 0) cores = std::min(cores, static_cast<std::size_t>(threads));
+    std::vector<std::thread> workers;
+    workers.reserve(std::min(count, cores) - 1);
     try {
-      while (threads.size() + 1 < std::min(count, cores)) threads.emplace_back(work);
+      while (workers.size() + 1 < std::min(count, cores)) workers.emplace_back(work);
     } catch (...) {
       // Fewer threads than asked for: the ones there are take every piece.
     }
     work();
-    for (std::thread& t : threads) t.join();
+    for (std::thread& t : workers) t.join();
   }
   uLong adler = 1;
   for (const TInflatePiece& piece : pieces) {
@@ -304,4 +311,158 @@ void DeflateZlibCompressPieces(const void* inBuf, Integer inSize, Byte level, In
   for (int shift = 24; shift >= 0; shift -= 8) *at++ = static_cast<Byte>(adler >> shift);
   outBuf = std::move(out);
   outSize = static_cast<Integer>(total);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The stream writer
+
+// A piece being coded: its input (owned), the piece that codes it and the thread that does.
+struct TPiecedDeflateJob {
+  THeapBlock input;
+  TPiece piece;
+  std::thread thread;
+};
+
+struct TPiecedDeflateWriter::TState {
+  std::size_t inFlight = 1;  // pieces coded at once
+  // The input not yet handed to a coder, in blocks of a piece each; the last one is being filled. Until
+  // the input passes the one-go size nothing is coded.
+  std::vector<THeapBlock> held;
+  std::size_t lastFilled = 0;  // bytes in the last held block
+  bool pieced = false;         // the header is written and pieces are being coded
+  std::deque<std::unique_ptr<TPiecedDeflateJob>> jobs;  // oldest first
+  uLong adler = 1;
+  Int64 written = 0;  // bytes written to the target
+  bool finished = false;
+
+  std::size_t HeldBytes() const {
+    return held.empty() ? 0 : (held.size() - 1) * static_cast<std::size_t>(kDeflateStreamPieceBytes) + lastFilled;
+  }
+
+  ~TState() {
+    for (auto& job : jobs)
+      if (job->thread.joinable()) job->thread.join();
+  }
+};
+
+namespace {
+constexpr std::size_t kOneGoBytes = 2 * static_cast<std::size_t>(kMinDeflatePieceBytes);
+constexpr auto kPiece = static_cast<std::size_t>(kDeflateStreamPieceBytes);
+}  // namespace
+
+TPiecedDeflateWriter::TPiecedDeflateWriter(TStream& target, Byte level, Integer threads, Int64 expectedSize)
+    : target_(target), level_(level), state_(std::make_unique<TState>()) {
+  if (level > 9) RaisePieceError("level out of range");
+  if (threads <= 0) threads = static_cast<Integer>(std::thread::hardware_concurrency());
+  Int64 inFlight = std::max<Integer>(threads, 1);
+  // Each piece in flight holds its input, its coded bytes and its coder's tables (0.65 MB at levels 6
+  // to 9), about twice its size: one per ten pieces of the expected input keeps them within a quarter.
+  if (expectedSize > 0) inFlight = std::clamp<Int64>(expectedSize / (10 * Int64{kDeflateStreamPieceBytes}), 1, inFlight);
+  state_->inFlight = static_cast<std::size_t>(inFlight);
+  // An input known to pass the one-go size is coded in pieces from its first piece on.
+  if (expectedSize > static_cast<Int64>(kOneGoBytes)) StartPieces();
+}
+
+void TPiecedDeflateWriter::StartPieces() {
+  Byte header[2];
+  WriteZlibHeader(header, level_);
+  target_.WriteBuffer(header, 2);
+  state_->written = 2;
+  state_->pieced = true;
+}
+
+TPiecedDeflateWriter::~TPiecedDeflateWriter() = default;
+
+Int64 TPiecedDeflateWriter::Seek(Int64 offset, TSeekOrigin origin) {
+  const Int64 target = SeekTarget(offset, origin, size_, size_);
+  if (target != size_) throw EStreamError("The stream being compressed can only be appended to");
+  return size_;
+}
+
+// Writes the oldest piece's coded bytes once it is done, and frees it.
+void TPiecedDeflateWriter::WriteOldest() {
+  std::unique_ptr<TPiecedDeflateJob> job = std::move(state_->jobs.front());
+  state_->jobs.pop_front();
+  if (job->thread.joinable()) job->thread.join();
+  if (job->piece.error) std::rethrow_exception(job->piece.error);
+  target_.WriteBuffer(job->piece.out.Data(), static_cast<Integer>(job->piece.outSize));
+  state_->written += static_cast<Int64>(job->piece.outSize);
+  state_->adler = adler32_combine(state_->adler, job->piece.adler, static_cast<z_off_t>(job->piece.size));
+}
+
+// Starts coding a full piece once a coder is free: the oldest piece is waited for and written first.
+void TPiecedDeflateWriter::Launch(THeapBlock input) {
+  while (state_->jobs.size() >= state_->inFlight) WriteOldest();
+  auto job = std::make_unique<TPiecedDeflateJob>();
+  job->input = std::move(input);
+  job->piece.data = job->input.Data();
+  job->piece.size = kPiece;
+  TPiecedDeflateJob& started = *job;
+  state_->jobs.push_back(std::move(job));
+  try {
+    started.thread = std::thread(CodePieceCatching, std::ref(started.piece), level_);
+  } catch (const std::system_error&) {
+    CodePieceCatching(started.piece, level_);  // no thread to spare: coded here
+  }
+}
+
+Integer TPiecedDeflateWriter::Write(const void* buffer, Integer count) {
+  if (count <= 0) return 0;
+  TState& s = *state_;
+  if (s.finished) throw EStreamError("The compressed stream is closed");
+  const Byte* from = static_cast<const Byte*>(buffer);
+  std::size_t left = static_cast<std::size_t>(count);
+  while (left > 0) {
+    if (s.held.empty() || s.lastFilled == kPiece) {
+      // The input passes the one-go size: from now on it is coded in pieces. A full piece is handed on
+      // only once more input follows it, so that the last piece, coded at the finish, is never empty.
+      if (!s.pieced && s.HeldBytes() == kOneGoBytes) StartPieces();
+      if (s.pieced) {
+        for (THeapBlock& full : s.held) Launch(std::move(full));
+        s.held.clear();
+      }
+      s.held.push_back(THeapBlock::Allocate(kPiece, false));
+      s.lastFilled = 0;
+    }
+    const std::size_t n = std::min(left, kPiece - s.lastFilled);
+    std::memcpy(s.held.back().Data() + s.lastFilled, from, n);
+    s.lastFilled += n;
+    from += n;
+    left -= n;
+  }
+  size_ += count;
+  return count;
+}
+
+Int64 TPiecedDeflateWriter::Finish() {
+  TState& s = *state_;
+  if (s.finished) throw EStreamError("The compressed stream is closed");
+  s.finished = true;
+  if (s.HeldBytes() == 0) RaisePieceError("nothing to compress");
+  if (!s.pieced) {
+    // At most the one-go size: gathered into one block and coded as one stream.
+    THeapBlock whole = THeapBlock::Allocate(s.HeldBytes(), false);
+    for (std::size_t i = 0; i < s.held.size(); ++i)
+      std::memcpy(whole.Data() + i * kPiece, s.held[i].Data(), i + 1 < s.held.size() ? kPiece : s.lastFilled);
+    s.held.clear();
+    THeapBlock out;
+    Integer outSize = 0;
+    DeflateZlibCompress(whole.Data(), static_cast<Integer>(size_), level_, out, outSize);
+    target_.WriteBuffer(out.Data(), outSize);
+    return outSize;
+  }
+  // The last piece is coded here while the others finish, and closes the deflate data.
+  TPiece last;
+  last.data = s.held.back().Data();
+  last.size = s.lastFilled;
+  last.last = true;
+  CodePiece(last, level_);
+  while (!s.jobs.empty()) WriteOldest();
+  s.held.clear();
+  target_.WriteBuffer(last.out.Data(), static_cast<Integer>(last.outSize));
+  const uLong adler = adler32_combine(s.adler, last.adler, static_cast<z_off_t>(last.size));
+  Byte trailer[4];
+  for (int i = 0; i < 4; ++i) trailer[i] = static_cast<Byte>(adler >> (24 - 8 * i));
+  target_.WriteBuffer(trailer, 4);
+  return s.written + static_cast<Int64>(last.outSize) + 4;
 }

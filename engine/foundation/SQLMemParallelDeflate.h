@@ -5,7 +5,10 @@
 // Any zlib reads the result as one ordinary stream, and a stream written this way is also read back in
 // its pieces on several threads.
 #pragma once
+#include <memory>
+
 #include "engine/foundation/SQLMemHeapBlock.h"
+#include "vcl/rtl/Stream.h"
 #include "vcl/rtl/SysTypes.h"
 
 // The smallest piece worth a thread of its own: below it the history each piece starts without costs
@@ -24,15 +27,60 @@ Integer DeflatePieceCount(Integer inSize, Integer threads);
 void DeflateZlibCompressPieces(const void* inBuf, Integer inSize, Byte level, Integer pieces, THeapBlock& outBuf,
                                Integer& outSize);
 
+// The piece of a stream coded as its bytes are written (TPiecedDeflateWriter): every piece but the last
+// holds exactly this many bytes, and the last one 1 .. this many.
+constexpr Integer kDeflateStreamPieceBytes = 1024 * 1024;
+
+// A zlib stream coded while its bytes are written, so that the whole input is never held at once. The
+// bytes are cut into pieces of kDeflateStreamPieceBytes; each full piece is coded on a thread of its own
+// and the coded pieces go to the target in order, joined as DeflateZlibCompressPieces joins its pieces.
+// An input of at most 2 * kMinDeflatePieceBytes, unless its expected size is larger, is coded in one go
+// when finished, exactly as DeflateZlibCompress codes it. Writing only appends: Seek merely tells the
+// position.
+class TPiecedDeflateWriter : public TStream {
+ public:
+  // At most `threads` pieces are coded at once (0: one per core); given the input's expected size, also
+  // at most one per ten pieces of it, so that what the pieces in flight hold (their input, coded bytes
+  // and coder tables) stays within about a quarter of the input. A level outside 0..9 raises
+  // ECompressionError.
+  TPiecedDeflateWriter(TStream& target, Byte level, Integer threads, Int64 expectedSize = 0);
+  ~TPiecedDeflateWriter() override;  // waits for the pieces being coded; an unfinished stream is left as it is
+
+  Integer Read(void*, Integer) override { return 0; }
+  // Raises what coding a piece raised (ECompressionError, EOutOfMemory) or what the target raises.
+  Integer Write(const void* buffer, Integer count) override;
+  using TStream::Seek;
+  Int64 Seek(Int64 offset, TSeekOrigin origin) override;  // any move but to the current position raises EStreamError
+  Int64 GetSize() override { return size_; }
+
+  // Codes the rest, closes the stream and answers how many bytes it wrote to the target in all. Nothing
+  // may be written afterwards. An empty input raises ECompressionError.
+  Int64 Finish();
+
+ private:
+  struct TState;
+  void StartPieces();
+  void Launch(THeapBlock input);
+  void WriteOldest();
+
+  TStream& target_;
+  Byte level_;
+  std::unique_ptr<TState> state_;
+  Int64 size_ = 0;
+};
+
 enum class TPiecedInflateResult {
   Done,       // outBuf holds the whole stream's plainSize bytes, decoded piece by piece
   NotPieced   // not a stream of pieces of this writer's cut (or not intact): decode it in one go
 };
 
-// Decodes a zlib stream written in pieces by DeflateZlibCompressPieces that holds exactly plainSize
-// bytes, each piece on a thread of its own (the calling thread decodes the last). The joints are found
-// by their sync-flush marks and the cut of plainSize into as many pieces; every piece must decode to
+// Decodes a zlib stream written in pieces by DeflateZlibCompressPieces or TPiecedDeflateWriter that holds
+// exactly plainSize bytes, each piece on a thread of its own (the calling thread is one of them). The
+// joints are found by their sync-flush marks and the cut of plainSize into as many pieces (the writer's
+// equal shares, or the stream writer's fixed pieces); every piece must decode to
 // exactly its share, and the whole to the stream's Adler-32. Anything else, a stream of one piece
 // included, answers NotPieced with outBuf empty, and the caller decodes the stream in one go. Never
 // raises except EOutOfMemory.
-TPiecedInflateResult InflateZlibPieces(const void* inBuf, Integer inSize, Integer plainSize, THeapBlock& outBuf);
+// At most `threads` threads decode (0: one per core), never more than there are pieces or cores.
+TPiecedInflateResult InflateZlibPieces(const void* inBuf, Integer inSize, Integer plainSize, THeapBlock& outBuf,
+                                       Integer threads = 0);

@@ -9,10 +9,13 @@
 #include "engine/foundation/SQLMemCompression.h"
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
+#include "engine/foundation/SQLMemParallelDeflate.h"
+#include "engine/foundation/SQLMemSettings.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemStreams.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/foundation/SQLMemValueBytes.h"
+#include "engine/foundation/SQLMemZlib.h"
 #include "engine/storage/SQLMemBTreeKey.h"
 #include "engine/storage/SQLMemBTreePage.h"
 #include "engine/storage/SQLMemMemoryPageManager.h"
@@ -205,6 +208,24 @@ void WriteRecord(TStream& body, TSQLMemTableStreamSource& table, Byte* record, I
   }
 }
 
+// The bytes the records and their BLOB values take in the body.
+Int64 RecordsSize(TSQLMemTableStreamSource& table, const TSQLMemFieldDefs& fields) {
+  const Integer recordSize = fields.RecordSize();
+  const std::vector<BLOBField> blobFields = BLOBFieldsOf(fields);
+  TSQLMemStreamBuffer record(recordSize);
+  Int64 size = 0;
+  for (Integer slot = table.FetchRecord(true, record.Data()); slot >= 0; slot = table.FetchRecord(false, record.Data())) {
+    size = CheckedAdd<Int64>(size, recordSize);
+    for (const BLOBField& f : blobFields) {
+      if (FieldIsNull(record.Data(), f.fieldNo)) continue;
+      Int64 length = 0;
+      if (table.GetBLOBBlock(record.Data(), f.fieldNo, length) != nullptr && length > 0)
+        size = CheckedAdd<Int64>(size, kStreamBLOBHeadSize + length);
+    }
+  }
+  return size;
+}
+
 // The record section; returns the number of records written.
 Int64 WriteRecordSection(TStream& body, TSQLMemTableStreamSource& table, const TSQLMemFieldDefs& fields) {
   const Int64 count = CheckedRecordCount(table.RecordCount());
@@ -218,19 +239,8 @@ Int64 WriteRecordSection(TStream& body, TSQLMemTableStreamSource& table, const T
   TSQLMemStreamBuffer record(recordSize);
   // Writing into the body's own block: the records and their values are sized first, so the block grows
   // once and the bytes written so far are not moved again and again.
-  if (auto* writer = dynamic_cast<TBodyWriter*>(&body)) {
-    Int64 size = body.GetPosition();
-    for (Integer slot = table.FetchRecord(true, record.Data()); slot >= 0; slot = table.FetchRecord(false, record.Data())) {
-      size = CheckedAdd<Int64>(size, recordSize);
-      for (const BLOBField& f : blobFields) {
-        if (FieldIsNull(record.Data(), f.fieldNo)) continue;
-        Int64 length = 0;
-        if (table.GetBLOBBlock(record.Data(), f.fieldNo, length) != nullptr && length > 0)
-          size = CheckedAdd<Int64>(size, kStreamBLOBHeadSize + length);
-      }
-    }
-    writer->Reserve(std::min(size, kMaxBodySize));
-  }
+  if (auto* writer = dynamic_cast<TBodyWriter*>(&body))
+    writer->Reserve(std::min(CheckedAdd<Int64>(body.GetPosition(), RecordsSize(table, fields)), kMaxBodySize));
   Int64 written = 0;
   Integer expected = map.MinSlot;
   for (Integer slot = table.FetchRecord(true, record.Data()); slot >= 0;
@@ -312,6 +322,36 @@ Int64 WriteBody(TStream& body, TSQLMemTableStreamSource& table) {
   table.IndexDefs().SaveToStream(body);
   WriteIndexPages(body, table.PageManager(), table.IndexDefs(), fields);
   return WriteRecordSection(body, table, fields);
+}
+
+// A zlib body on more than one thread is compressed while it is written, piece by piece, so that a save
+// holds a few pieces rather than the whole body and its compressed copy. On one thread the body is made
+// first and compressed as one stream, as every earlier file was written; bzip2 and PPM code whole bodies.
+bool StreamsWhileWriting(Byte algorithm, Byte level) {
+  return algorithm == static_cast<Byte>(CompressionAlgorithm::Zlib) && level <= 9 && CompressionThreads != 1;
+}
+
+// Writes the body through the compressing writer into the stream and sets the header's two sizes;
+// returns the number of records written.
+Int64 WriteDeflatedBody(TStream& stream, TSQLMemTableStreamSource& table, TSQLMemTableStreamHeader& header) {
+  // The records' size bounds the pieces coded at once, so that they hold a small part of the table.
+  TPiecedDeflateWriter body(stream, header.Level, CompressionThreads, RecordsSize(table, table.FieldDefs()));
+  Int64 written = 0;
+  Int64 packedSize = 0;
+  try {
+    written = WriteBody(body, table);
+    if (body.GetSize() > kMaxBodySize) RaiseRangeError();
+    packedSize = body.Finish();
+  } catch (const ECompressionError&) {
+    packedSize = 0;  // the coder refused a piece: the save fails as a refused compression does
+  }
+  const Int64 bodySize = body.GetSize();
+  if (packedSize <= 0 || packedSize > kMaxBodySize)
+    SQLMemError(SQLMemCode::TableStreamCompressFailed, SQLMemCompressBufferFailed,
+                {Byte{1}, header.Level, bodySize, packedSize});
+  header.CompressedSize = static_cast<Integer>(packedSize);
+  header.UncompressedSize = bodySize;
+  return written;
 }
 
 // Rewrites the header at start with its final values and goes back to where the writing ended.
@@ -787,6 +827,8 @@ void SaveTableStream(TStream& stream, TSQLMemTableStreamSource& table, Byte algo
     WriteTableStreamHeader(stream, header);
     if (algorithm == 0) {
       written = WriteBody(stream, table);
+    } else if (StreamsWhileWriting(algorithm, header.Level)) {
+      written = WriteDeflatedBody(stream, table, header);
     } else {
       THeapBlock packed;
       Integer packedSize = 0;

@@ -1,6 +1,7 @@
 // A zlib stream coded in pieces on several threads: zlib and the engine's own reader take it back
 // byte for byte whatever the data, level and piece count; one piece writes exactly the single coder's
-// stream; pieces cost little size; and bad arguments are refused.
+// stream; pieces cost little size; and bad arguments are refused. The stream writer, which codes its
+// pieces while the bytes are still being written, makes streams that every reader takes the same way.
 #include "engine/foundation/SQLMemParallelDeflate.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 #include <string>
 #include "engine/foundation/SQLMemCompression.h"
+#include "engine/foundation/SQLMemStreams.h"
 #include "engine/foundation/SQLMemDeflate.h"
 #include "engine/foundation/SQLMemZlib.h"
 #include "tests/engine/foundation/CompressionSamples.h"
@@ -164,6 +166,96 @@ TEST(ParallelDeflate, PieceCountFollowsSizeAndThreads) {
   for (const auto& c : cases)
     EXPECT_EQ(DeflatePieceCount(c.size, c.threads), c.pieces) << c.size << " bytes, " << c.threads << " threads";
   EXPECT_GE(DeflatePieceCount(20 * piece, 0), 1);
+}
+
+// The data written through the stream writer in portions of `portion` bytes, into a memory stream
+// after a few bytes of its own (the writer appends where the target stands).
+std::string Streamed(const std::string& data, Byte level, Integer threads, std::size_t portion, Int64 expected = 0) {
+  TMemoryStream target;
+  target.WriteBuffer("head", 4);
+  Int64 packedSize = 0;
+  {
+    TPiecedDeflateWriter writer(target, level, threads, expected);
+    for (std::size_t at = 0; at < data.size(); at += portion) {
+      const auto n = static_cast<Integer>(std::min(portion, data.size() - at));
+      EXPECT_EQ(writer.Write(data.data() + at, n), n);
+    }
+    EXPECT_EQ(writer.GetSize(), static_cast<Int64>(data.size()));
+    packedSize = writer.Finish();
+  }
+  EXPECT_EQ(target.GetSize(), 4 + packedSize);
+  return std::string(static_cast<const char*>(target.Memory()) + 4, static_cast<std::size_t>(packedSize));
+}
+
+TEST(ParallelDeflate, StreamWriterCodesWhileWritingAndEveryReaderTakesItBack) {
+  constexpr std::size_t piece = kDeflateStreamPieceBytes;
+  constexpr std::size_t oneGo = 2 * static_cast<std::size_t>(kMinDeflatePieceBytes);
+  std::string text;
+  for (int i = 0; text.size() < oneGo + 3 * piece + 12345; ++i)
+    text += samples::HungarianText(300000, 30 + static_cast<std::uint64_t>(i % 4));
+  const std::string mixed = text.substr(0, oneGo) + samples::RandomBytes(piece + 7) + std::string(piece, 'a');
+  const struct {
+    const char* name;
+    std::string data;
+    Byte level;
+    Integer threads;
+    std::size_t portion;
+    Int64 expected;  // the size the writer is told to expect (0: none)
+    bool pieced;
+  } cases[] = {
+      {"small, one go", text.substr(0, 100000), 9, 4, 777, 0, false},
+      {"exactly the one-go size", text.substr(0, oneGo), 6, 4, 65536, 0, false},
+      {"one byte past the one-go size", text.substr(0, oneGo + 1), 6, 4, 65536, 0, true},
+      {"expected past the one-go size: pieces from the start", text.substr(0, oneGo), 6, 4, 65536, oneGo + 1, true},
+      {"many pieces, odd portions, level 9", text, 9, 3, 100003, 0, true},
+      {"many pieces, few at a time for the expected size", text, 9, 8, 100003, static_cast<Int64>(text.size()), true},
+      {"a piece's bytes exactly, one thread at a time", text.substr(0, oneGo + piece), 1, 1, piece, 0, true},
+      {"noise and runs, one large portion", mixed, 4, 8, mixed.size(), 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string packed = Streamed(c.data, c.level, c.threads, c.portion, c.expected);
+    EXPECT_TRUE(ZlibInflate(packed, c.data.size()) == c.data);
+    if (!c.pieced) {
+      THeapBlock single;
+      Integer singleSize = 0;
+      DeflateZlibCompress(c.data.data(), static_cast<Integer>(c.data.size()), c.level, single, singleSize);
+      EXPECT_TRUE(packed == std::string(reinterpret_cast<const char*>(single.Data()), single.Size()))
+          << "the one-go stream is the single coder's";
+    }
+    // The pieces are found again and read back on several threads.
+    THeapBlock out;
+    EXPECT_EQ(InflateZlibPieces(packed.data(), static_cast<Integer>(packed.size()), static_cast<Integer>(c.data.size()), out),
+              c.pieced ? TPiecedInflateResult::Done : TPiecedInflateResult::NotPieced);
+    if (c.pieced) {
+      EXPECT_TRUE(std::string(reinterpret_cast<const char*>(out.Data()), out.Size()) == c.data);
+    }
+  }
+  // The stream writer's pieces cost little beside one stream of the whole.
+  THeapBlock single;
+  Integer singleSize = 0;
+  DeflateZlibCompress(text.data(), static_cast<Integer>(text.size()), 9, single, singleSize);
+  EXPECT_LT(static_cast<double>(Streamed(text, 9, 4, 1 << 16).size()), 1.01 * singleSize);
+}
+
+TEST(ParallelDeflate, StreamWriterRefusesWhatItCannotWrite) {
+  TMemoryStream target;
+  EXPECT_THROW(TPiecedDeflateWriter(target, 10, 2), ECompressionError);
+  TPiecedDeflateWriter empty(target, 9, 2);
+  EXPECT_THROW(empty.Finish(), ECompressionError);
+  TPiecedDeflateWriter writer(target, 9, 2);
+  writer.WriteBuffer("abc", 3);
+  EXPECT_EQ(writer.GetPosition(), 3);
+  EXPECT_THROW(writer.Seek(Int64{0}, TSeekOrigin::soBeginning), EStreamError) << "only appends";
+  EXPECT_GT(writer.Finish(), 0);
+  EXPECT_THROW(writer.WriteBuffer("d", 1), EStreamError) << "closed";
+  // A writer left unfinished while pieces are being coded waits for them as it goes.
+  const std::string text = samples::HungarianText(3 * kMinDeflatePieceBytes, 7);
+  {
+    TMemoryStream abandoned;
+    TPiecedDeflateWriter unfinished(abandoned, 9, 4);
+    unfinished.WriteBuffer(text.data(), static_cast<Integer>(text.size()));
+  }
 }
 
 TEST(ParallelDeflate, BadArgumentsAreRefused) {

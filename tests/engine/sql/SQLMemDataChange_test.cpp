@@ -32,6 +32,7 @@ class DataChangeTest : public SQLStatementTest {
   void AddHandlers() {
     owner_ = std::make_unique<TComponent>(nullptr);
     auto* database = New<TSQLMemDatabase>(owner_.get());
+    database_ = database;
     database->SetDatabaseName(kDataSetTestDatabase);
     database->BeforeUpdateRecord = [this](TSQLMemDataSet*, const AnsiString&, const TSQLMemArrayOfTSQLMemVariant&,
                                           const TSQLMemArrayOfTSQLMemVariant&, bool&) { ++updates; };
@@ -55,6 +56,7 @@ class DataChangeTest : public SQLStatementTest {
   int updates = 0;
   int deletes = 0;
   std::unique_ptr<TComponent> owner_;
+  TSQLMemDatabase* database_ = nullptr;  // owned by owner_
 };
 
 struct ChangeCase {
@@ -138,6 +140,42 @@ TEST_F(DataChangeTest, InsertSelectCopiesEveryValueAsTheSourceHoldsIt) {
     SQLRows copied = SortedRows(target);
     EXPECT_EQ(copied, SortedRows("src"));
   }
+}
+
+// INSERT ... SELECT into a table with a primary key: written straight through the table when nothing
+// watches its records, and record by record through an insert handler, a copy refuses the duplicate
+// keys with the same error and message and keeps every other row, those before the duplicate and after.
+// A column list leaves the other columns to their defaults either way.
+TEST_F(DataChangeTest, InsertSelectRefusesDuplicateKeysTheSameWayWhicheverWayItWrites) {
+  CreateTable("src", {"id", "x"}, {{1, 10}, {2, 20}, {5, 50}, {2, 21}, {3, 30}});
+  std::vector<std::string> messages;
+  int inserts = 0;
+  for (bool handlers : {false, true}) {
+    SCOPED_TRACE(handlers ? "record by record" : "straight through the table");
+    if (handlers) {
+      AddHandlers();
+      database_->BeforeInsertRecord = [&](TSQLMemDataSet*, const AnsiString&, const TSQLMemArrayOfTSQLMemVariant&,
+                                         bool&) { ++inserts; };
+    }
+    Change("create table k (id integer, x integer default 7, primary key pk (id))");
+    Change("insert into k (id) values (5)");
+    try {
+      Change("insert into k select id, x from src");
+      ADD_FAILURE() << "no error";
+    } catch (const ESQLMemException& e) {
+      EXPECT_EQ(e.NativeError(), SQLMemCode::SQLInsertExecuteInsertFromSelectFailed);
+      messages.push_back(e.Message());
+    }
+    EXPECT_EQ(SortedRows("k"), (SQLRows{"1|10", "2|20", "3|30", "5|7"}));
+    EXPECT_EQ(Change("insert into k (id) select id + 10 from src where x <= 20"), 2);
+    EXPECT_EQ(SortedRows("k"), (SQLRows{"11|7", "12|7", "1|10", "2|20", "3|30", "5|7"}));
+    Change("drop table k");
+  }
+  EXPECT_GT(inserts, 0) << "the handler saw the inserts";
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0], messages[1]);
+  EXPECT_NE(messages[0].find("Record #3 was not imported"), std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].find("Record #4 was not imported"), std::string::npos) << messages[0];
 }
 
 // A change that moves a row within the index order the rows are read in still changes each row once,
