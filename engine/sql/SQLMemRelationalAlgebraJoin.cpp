@@ -156,6 +156,15 @@ void TSQLMemAOJoin::GetColumnValue(TSQLMemVariant& value, Integer columnIndex, b
   TSQLMemAO::GetColumnValue(value, columnIndex, allowHidden, option);
 }
 
+bool TSQLMemAOJoin::StoredSource(Integer column, TSQLMemDataSet*& dataSet, Integer& field) {
+  if (column < 0 || column >= ColumnCount()) return false;
+  const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(column)];
+  // The values GetColumnValue makes itself: the NULLs of a side without a match, the hashed cells.
+  if (link.Owner != nullptr && (drivingNull_ || lookupNull_)) return false;
+  if (hashedRow_ >= 0 && !materialized_ && link.Owner == &Lookup()) return false;
+  return TSQLMemAO::StoredSource(column, dataSet, field);
+}
+
 // ---- running ----
 
 AnsiString TSQLMemAOJoin::ResultFieldName(const TSQLMemAO& input, Integer joinColumn) const {

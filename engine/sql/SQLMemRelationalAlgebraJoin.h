@@ -48,6 +48,8 @@ class TSQLMemAOJoin : public TSQLMemAO {
   void DoNext() override;
   bool DoEof() override;
   Integer DoGetRecordCount() override;
+  // Not for a column that is null-extended now or read from the lookup side's hash.
+  bool StoredSource(Integer column, TSQLMemDataSet*& dataSet, Integer& field) override;
 
  private:
   void AddPairColumn(const TSQLMemSelectListItem& field, std::vector<Integer>& target, Integer index, Integer code);
