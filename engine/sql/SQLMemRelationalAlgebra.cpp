@@ -223,26 +223,35 @@ bool TSQLMemAO::StoredSource(Integer column, TSQLMemDataSet*& dataSet, Integer& 
     field = link.SourceIndex;
     return true;
   }
-  if (link.Owner == nullptr || link.Owner == this) return false;
+  // An input whose result exists reads its columns from there, whatever its GetColumnValue adds.
+  if (link.Owner == nullptr || link.Owner == this || !link.Owner->IsMaterialized()) return false;
   return link.Owner->StoredSource(link.SourceIndex, dataSet, field);
 }
 
 bool TSQLMemAO::TakeStoredField(std::size_t position) {
   TSQLMemStoredField& stored = storedFields_[position];
   stored.record = nullptr;
-  TSQLMemDataSet* source = nullptr;
-  Integer field = -1;
-  if (!StoredSource(outputColumns_[position], source, field)) return false;
+  const Integer column = outputColumns_[position];
+  if (MakesValue(column)) return false;
   TStoredPlan& plan = storedPlans_[position];
-  if (plan.source != source || plan.field != field) {
-    plan = {source, field, false, nullptr, -1};
-    plan.fieldDef = source->StoredFieldDef(field, plan.tableFieldNo);
-    plan.asIs = plan.fieldDef != nullptr && result_->StoresAsIs(static_cast<Integer>(position), *plan.fieldDef);
+  const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(column)];
+  if (!plan.resolved || plan.linkDataSet != link.DataSet || plan.linkOwner != link.Owner ||
+      plan.linkIndex != link.SourceIndex) {
+    plan = TStoredPlan{};
+    plan.resolved = true;
+    plan.linkDataSet = link.DataSet;
+    plan.linkOwner = link.Owner;
+    plan.linkIndex = link.SourceIndex;
+    Integer field = -1;
+    if (StoredSource(column, plan.source, field)) {
+      plan.fieldDef = plan.source->StoredFieldDef(field, plan.tableFieldNo);
+      plan.asIs = plan.fieldDef != nullptr && result_->StoresAsIs(static_cast<Integer>(position), *plan.fieldDef);
+    }
   }
   if (!plan.asIs) return false;
-  if (source != rowSource_) {
-    rowSource_ = source;
-    rowRecord_ = source->RecordForRead();
+  if (plan.source != rowSource_) {
+    rowSource_ = plan.source;
+    rowRecord_ = plan.source->RecordForRead();
   }
   stored = {rowRecord_, plan.fieldDef, plan.tableFieldNo};
   return stored.record != nullptr;

@@ -171,10 +171,13 @@ class TSQLMemAO : public TSQLMemColumnSource {
   void DropOwnedResult() noexcept;
   // Copies the current result from row TopFirstRow on, at most TopCount rows, into a new table.
   void CopyWithLimit();
-  // Where the column's value is right now, when it is a field of a dataset's current record read as
-  // it is stored (no expression, no value the operator makes itself): that dataset and its field.
-  // An operator whose GetColumnValue makes values of its own answers false for those.
-  virtual bool StoredSource(Integer column, TSQLMemDataSet*& dataSet, Integer& field);
+  // Where the column's value comes from, when it is a field of a dataset's current record read as it
+  // is stored (no expression; an input's column only from an input whose result exists): that
+  // dataset and its field. Holds for the whole run, except on the rows where MakesValue.
+  bool StoredSource(Integer column, TSQLMemDataSet*& dataSet, Integer& field);
+  // Whether GetColumnValue makes the column's value itself on the current row (an operator that
+  // makes values of its own says when).
+  virtual bool MakesValue(Integer /*column*/) { return false; }
 
   bool isTopLevel_ = false;
   bool isTableOperator_ = false;
@@ -223,11 +226,16 @@ class TSQLMemAO : public TSQLMemColumnSource {
   std::vector<std::unique_ptr<TSQLMemVariant>> rowValues_;
   std::vector<const TSQLMemVariant*> rowPointers_;  // the row AppendRow hands over
   // Per run: whether rows go into the operator's own table, where fields may be copied as stored;
-  // per output position the source last seen and whether the result stores its field as it is; the
+  // per output position the stored source and whether the result stores its field as it is; the
   // row's stored fields.
   struct TStoredPlan {
+    bool resolved = false;
+    // The column's own link when resolved (an operator may point it elsewhere during a run, as a
+    // union does for its second input).
+    TSQLMemDataSet* linkDataSet = nullptr;
+    TSQLMemAO* linkOwner = nullptr;
+    Integer linkIndex = -1;
     TSQLMemDataSet* source = nullptr;
-    Integer field = -1;
     bool asIs = false;
     const TSQLMemFieldDef* fieldDef = nullptr;  // the source's table field
     Integer tableFieldNo = -1;

@@ -62,6 +62,7 @@ TSQLMemAOGroupBy::TSQLMemAOGroupBy(std::unique_ptr<TSQLMemAO> input, const TSQLM
   }
   Input().SetOrderBy(sort, AnsiString());
   groupSort_ = std::move(sort);
+  groupSortFields_ = Input().SortFields();
 }
 
 TSQLMemAOGroupBy::~TSQLMemAOGroupBy() = default;
@@ -173,7 +174,7 @@ bool TSQLMemAOGroupBy::ChooseOnePass() {
     directions.push_back(key.Descending ? "DESC" : "ASC");
     cases.push_back(key.CaseInsensitive ? "NO_CASE" : "CASE");
   }
-  return table->SourceDataSet()->FindIndexForSort(Input().SortFields(), directions, cases).empty();
+  return table->SourceDataSet()->FindIndexForSort(groupSortFields_, directions, cases).empty();
 }
 
 void TSQLMemAOGroupBy::Execute(bool topLevel) {
@@ -182,6 +183,9 @@ void TSQLMemAOGroupBy::Execute(bool topLevel) {
     // The input is read as it comes: no sorted copy of it is made.
     Input().SetOrderBy({}, AnsiString());
     groups_ = std::make_unique<TSQLMemGroupTable>(groupColumns_.size());
+  } else if (!noGrouping_ && Input().SortFields().empty()) {
+    // An earlier run of this tree went the one pass; this one walks the sorted input again.
+    Input().SetOrderBy(groupSort_, AnsiString());
   }
   const auto dropRunState = [this] {
     aggregates_.clear();
@@ -308,10 +312,6 @@ void TSQLMemAOGroupBy::DoNext() {
 }
 
 bool TSQLMemAOGroupBy::DoEof() { return atEnd_; }
-
-bool TSQLMemAOGroupBy::StoredSource(Integer column, TSQLMemDataSet*& dataSet, Integer& field) {
-  return materialized_ && TSQLMemAO::StoredSource(column, dataSet, field);
-}
 
 Integer TSQLMemAOGroupBy::DoGetRecordCount() {
   return left_ != nullptr ? Input().RecordCount() : TSQLMemAO::DoGetRecordCount();

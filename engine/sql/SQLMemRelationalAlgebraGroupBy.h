@@ -55,8 +55,8 @@ class TSQLMemAOGroupBy : public TSQLMemAO {
   void DoNext() override;
   bool DoEof() override;
   Integer DoGetRecordCount() override;
-  // Until the result is made, every value is the group's: none is a stored field.
-  bool StoredSource(Integer column, TSQLMemDataSet*& dataSet, Integer& field) override;
+  // Until the result is made, every value is the group's.
+  bool MakesValue(Integer) override { return !materialized_; }
 
  private:
   TSQLMemAO& Input() const { return *left_; }
@@ -82,6 +82,7 @@ class TSQLMemAOGroupBy : public TSQLMemAO {
 
   bool noGrouping_;
   std::vector<TSQLMemSortSpecification> groupSort_;
+  std::vector<AnsiString> groupSortFields_;  // the input's field names it sorts by
   bool onePass_ = false;
   // Per run of the one pass, emptied where a run starts (DoFirst): the groups, each one's last row,
   // the groups in key order and the one shown.

@@ -156,13 +156,12 @@ void TSQLMemAOJoin::GetColumnValue(TSQLMemVariant& value, Integer columnIndex, b
   TSQLMemAO::GetColumnValue(value, columnIndex, allowHidden, option);
 }
 
-bool TSQLMemAOJoin::StoredSource(Integer column, TSQLMemDataSet*& dataSet, Integer& field) {
+bool TSQLMemAOJoin::MakesValue(Integer column) {
   if (column < 0 || column >= ColumnCount()) return false;
   const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(column)];
-  // The values GetColumnValue makes itself: the NULLs of a side without a match, the hashed cells.
-  if (link.Owner != nullptr && (drivingNull_ || lookupNull_)) return false;
-  if (hashedRow_ >= 0 && !materialized_ && link.Owner == &Lookup()) return false;
-  return TSQLMemAO::StoredSource(column, dataSet, field);
+  // As GetColumnValue decides: the NULLs of a side without a match, the hashed cells.
+  return (link.Owner != nullptr && (drivingNull_ || lookupNull_)) ||
+         (hashedRow_ >= 0 && !materialized_ && link.Owner == &Lookup());
 }
 
 // ---- running ----

@@ -48,8 +48,8 @@ class TSQLMemAOJoin : public TSQLMemAO {
   void DoNext() override;
   bool DoEof() override;
   Integer DoGetRecordCount() override;
-  // Not for a column that is null-extended now or read from the lookup side's hash.
-  bool StoredSource(Integer column, TSQLMemDataSet*& dataSet, Integer& field) override;
+  // A column null-extended now, or read from the lookup side's hash.
+  bool MakesValue(Integer column) override;
 
  private:
   void AddPairColumn(const TSQLMemSelectListItem& field, std::vector<Integer>& target, Integer index, Integer code);
