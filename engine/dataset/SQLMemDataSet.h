@@ -50,6 +50,14 @@ enum TSQLMemHoldReason : Byte {
 inline constexpr int kSQLMemBookmarkSize = 7;
 inline constexpr int kSQLMemPositionSize = 6;
 
+// A field of a dataset's current record as its record buffer holds it (TSQLMemDataSet::RecordForRead),
+// to be copied as it is into a record appended elsewhere (TSQLMemDataSet::AppendStoredRecord).
+struct TSQLMemStoredField {
+  const Byte* record = nullptr;            // nullptr: the field takes a value instead
+  const TSQLMemFieldDef* field = nullptr;  // the source's table field
+  Integer tableFieldNo = -1;
+};
+
 class TSQLMemDataSet : public TDataSet,
                        public TSQLMemDataSetLink,
                        public TSQLMemCursorOwnerDataSet,
@@ -170,6 +178,20 @@ class TSQLMemDataSet : public TDataSet,
   // and Post when the database has an insert handler. The dataset is read again from First afterwards.
   // Errors as Post's.
   void AppendRecordDirect(const TSQLMemVariant* const* values, Integer count, const Integer* fieldNos = nullptr);
+  // As AppendRecordDirect through the cursor alone, where stored[i].record is set the field copied
+  // byte for byte from there instead of handing a value over (only for a field that StoresAsIs the
+  // source's field). False, and nothing appended, unless AppendsDirect: the values are needed then.
+  bool AppendStoredRecord(const TSQLMemVariant* const* values, Integer count, const TSQLMemStoredField* stored,
+                          const Integer* fieldNos = nullptr);
+  // Whether records are appended through the cursor alone (no insert handler, not editing).
+  bool AppendsDirect();
+  // Whether the projected field fieldIndex holds a value of source the way source does (same data
+  // type and size, no BLOB), so that a copy of the stored bytes is the value.
+  bool StoresAsIs(Integer fieldIndex, const TSQLMemFieldDef& source) const;
+  // The record GetFieldValue reads (nullptr: none).
+  const Byte* RecordForRead();
+  // The table field behind the projected field fieldIndex, and its number (nullptr: no such field).
+  const TSQLMemFieldDef* StoredFieldDef(Integer fieldIndex, Integer& tableFieldNo) const;
   // Hands the condition to the cursor, which owns it from then on (nullptr removes it). 10300.
   void SetFilterExpression(std::unique_ptr<TSQLMemExpression> expression);
   // Restricts and renames the fields; unless the lists describe the fields shown already, the dataset

@@ -13,6 +13,8 @@
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/storage/SQLMemCursor.h"
 #include "engine/storage/SQLMemCursorResults.h"
+#include "engine/storage/SQLMemRecordBuffer.h"
+#include "engine/storage/SQLMemSchema.h"
 #include "vcl/db/DBConsts.h"
 #include "vcl/rtl/Format.h"
 #include "vcl/rtl/StrUtils.h"
@@ -207,12 +209,24 @@ void TSQLMemDataSet::InternalPost() {
 }
 
 void TSQLMemDataSet::AppendRecordDirect(const TSQLMemVariant* const* values, Integer count, const Integer* fieldNos) {
-  if (HasInsertHandler() || State() != dsBrowse) {
-    Append();
-    for (Integer i = 0; i < count; ++i) SetFieldValue(*values[i], fieldNos != nullptr ? fieldNos[i] : i);
-    Post();
-    return;
-  }
+  if (AppendStoredRecord(values, count, nullptr, fieldNos)) return;
+  Append();
+  for (Integer i = 0; i < count; ++i) SetFieldValue(*values[i], fieldNos != nullptr ? fieldNos[i] : i);
+  Post();
+}
+
+bool TSQLMemDataSet::AppendsDirect() { return !HasInsertHandler() && State() == dsBrowse; }
+
+bool TSQLMemDataSet::StoresAsIs(Integer fieldIndex, const TSQLMemFieldDef& source) const {
+  if (cursor_ == nullptr || fieldIndex < 0 || fieldIndex >= cursor_->ProjectedFieldDefs().GetCount()) return false;
+  const TSQLMemFieldDef& projected = cursor_->ProjectedFieldDefs().GetFieldDef(fieldIndex);
+  const TSQLMemFieldDef& field = cursor_->FieldDefs->GetFieldDef(projected.TableFieldNo);
+  return field.DataType == source.DataType && field.DataSize == source.DataSize && !IsBLOBDataType(field.DataType);
+}
+
+bool TSQLMemDataSet::AppendStoredRecord(const TSQLMemVariant* const* values, Integer count,
+                                        const TSQLMemStoredField* stored, const Integer* fieldNos) {
+  if (!AppendsDirect()) return false;
   if (ReadOnly()) SQLMemError(SQLMemCode::DataSetDatasetReadOnly, SQLMemDatasetReadOnly);
   TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetFirstOrPostCheckCursor);
   // The cursor's buffer is the dataset's between calls: it is given back on every way out.
@@ -228,13 +242,30 @@ void TSQLMemDataSet::AppendRecordDirect(const TSQLMemVariant* const* values, Int
   std::memset(record.buffer, 0, static_cast<std::size_t>(cursor.RecordBufferSize));
   cursor.ClearRecordBuffer(record.buffer, true);
   cursor.CurrentRecordBuffer = record.buffer;
-  for (Integer i = 0; i < count; ++i) WriteCursorField(cursor, *values[i], fieldNos != nullptr ? fieldNos[i] : i);
+  for (Integer i = 0; i < count; ++i) {
+    const Integer fieldIndex = fieldNos != nullptr ? fieldNos[i] : i;
+    if (stored == nullptr || stored[i].record == nullptr) {
+      WriteCursorField(cursor, *values[i], fieldIndex);
+      continue;
+    }
+    // The caller made sure the field stores the source's bytes as they are (StoresAsIs).
+    const TSQLMemStoredField& source = stored[i];
+    const Integer tableFieldNo = cursor.ProjectedFieldDefs().GetFieldDef(fieldIndex).TableFieldNo;
+    const bool isNull = IsRecordFieldNull(source.tableFieldNo, source.record);
+    if (!isNull) {
+      const TSQLMemFieldDef& field = cursor.FieldDefs->GetFieldDef(tableFieldNo);
+      std::memcpy(record.buffer + field.RecordOffset, source.record + source.field->RecordOffset,
+                  static_cast<std::size_t>(field.DataSize));
+    }
+    SetRecordFieldNull(tableFieldNo, isNull, record.buffer);
+  }
   try {
     cursor.PostRecord(true);
   } catch (const Exception& e) {
     DatabaseError(AnsiString(SQLMemErrorInsertingRecord) + e.Message());
   }
   if (cursor.ResultCode != SQLMemCursorResult::Ok) RaiseCursorFailure(cursor, SQLMemErrorInsertingRecord);
+  return true;
 }
 
 void TSQLMemDataSet::InternalAddRecord(Byte* buffer, bool /*append*/) {

@@ -27,6 +27,18 @@ void TSQLMemDataSet::GetFieldValue(TSQLMemVariant& value, Integer fieldIndex) {
   ReadCursorField(value, fieldIndex);
 }
 
+const Byte* TSQLMemDataSet::RecordForRead() {
+  if (cursor_ == nullptr) return nullptr;
+  if (Byte* record = RecordBufferOfState()) cursor_->CurrentRecordBuffer = record;
+  return cursor_->CurrentRecordBuffer;
+}
+
+const TSQLMemFieldDef* TSQLMemDataSet::StoredFieldDef(Integer fieldIndex, Integer& tableFieldNo) const {
+  if (cursor_ == nullptr || fieldIndex < 0 || fieldIndex >= cursor_->ProjectedFieldDefs().GetCount()) return nullptr;
+  tableFieldNo = cursor_->ProjectedFieldDefs().GetFieldDef(fieldIndex).TableFieldNo;
+  return &cursor_->FieldDefs->GetFieldDef(tableFieldNo);
+}
+
 void TSQLMemDataSet::ReadCursorField(TSQLMemVariant& value, Integer fieldIndex) {
   TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetReadFieldNilPointer);
   if (fieldIndex < 0 || fieldIndex >= cursor.ProjectedFieldDefs().GetCount() || cursor.CurrentRecordBuffer == nullptr ||

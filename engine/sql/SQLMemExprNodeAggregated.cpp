@@ -58,6 +58,16 @@ void TSQLMemExprNodeAggregated::MakeTemporaryTable() {
   table_->Open();
 }
 
+void TSQLMemExprNodeAggregated::SelectGroup(std::size_t group) {
+  while (groups_.size() <= group) groups_.push_back(std::make_unique<TGroupState>());
+  state_ = groups_[group].get();
+}
+
+void TSQLMemExprNodeAggregated::ClearGroups() noexcept {
+  state_ = &ownState_;
+  groups_.clear();
+}
+
 bool TSQLMemExprNodeAggregated::Remember(const TSQLMemVariant& value) {
   if (blobArgument_) {
     const auto* bytes = static_cast<const char*>(value.Data());
@@ -77,9 +87,9 @@ bool TSQLMemExprNodeAggregated::Remember(const TSQLMemVariant& value) {
 }
 
 void TSQLMemExprNodeAggregated::StartAggregation() {
-  count_ = 0;
-  value_.Clear();
-  if (operator_ == opAvg) sum_.Clear();
+  state_->count = 0;
+  state_->value.Clear();
+  if (operator_ == opAvg) state_->sum.Clear();
   if (operator_ == opGroupConcat && separator_.empty() && wideSeparator_.empty()) {
     separator_ = ",";
     wideSeparator_ = u",";
@@ -111,40 +121,40 @@ void TSQLMemExprNodeAggregated::Accumulate(Integer weight) {
                         : SQLMemCode::ExprNodeAggregatedAccumulateNotNumericArgumentAvg,
                     SQLMemNotNumericArgument, {OperatorName(operator_)});
       if (work_.IsNull()) {
-        if (sum && value_.IsNull()) {
-          value_.Clear(work_.IsInteger() ? edtLargeInt : edtExtended);
+        if (sum && state_->value.IsNull()) {
+          state_->value.Clear(work_.IsInteger() ? edtLargeInt : edtExtended);
           if (work_.IsInteger())
-            value_.SetAsLargeInt(0);
+            state_->value.SetAsLargeInt(0);
           else
-            value_.SetAsExtended(0.0L);
+            state_->value.SetAsExtended(0.0L);
         }
         break;
       }
       if (distinct_ && !Remember(work_)) break;
       if (sum) {
-        value_.Add(work_);
+        state_->value.Add(work_);
       } else {
-        sum_.Add(work_);
-        count_ = CheckedAdd(count_, weight);
+        state_->sum.Add(work_);
+        state_->count = CheckedAdd(state_->count, weight);
       }
       break;
     }
     case opMin:
     case opMax: {
-      if (value_.IsNull()) {
-        value_.Assign(work_, true);
+      if (state_->value.IsNull()) {
+        state_->value.Assign(work_, true);
         break;
       }
       if (work_.IsNull()) break;
-      const Integer r = work_.Compare(value_, false, false, CaseInsensitive);
-      if (r == (operator_ == opMin ? ccLess : ccGreater)) value_.Assign(work_, true);
+      const Integer r = work_.Compare(state_->value, false, false, CaseInsensitive);
+      if (r == (operator_ == opMin ? ccLess : ccGreater)) state_->value.Assign(work_, true);
       break;
     }
     case opCount:
       if (work_.IsNull() || (distinct_ && !Remember(work_))) break;
-      count_ = CheckedAdd(count_, weight);
+      state_->count = CheckedAdd(state_->count, weight);
       break;
-    case opCountAll: count_ = CheckedAdd(count_, weight); break;
+    case opCountAll: state_->count = CheckedAdd(state_->count, weight); break;
     case opGroupConcat:
       if (!work_.IsNull()) Remember(work_);
       break;
@@ -202,22 +212,23 @@ TSQLMemVariant& TSQLMemExprNodeAggregated::Evaluate() {
   switch (operator_) {
     case opAvg: {
       value_.Clear(edtDouble);
-      if (sum_.IsNull() || count_ == 0) break;
+      if (state_->sum.IsNull() || state_->count == 0) break;
       // The mean of integers is a fraction too: divide as Double, not as the sum's integer type.
-      value_.Assign(sum_, true);
+      value_.Assign(state_->sum, true);
       value_.ConvertTo(edtDouble);
       TSQLMemVariant count;
-      count.SetAsInteger(count_);
+      count.SetAsInteger(state_->count);
       value_.Divide(count);
       break;
     }
     case opCount:
     case opCountAll:
       value_.Clear(edtInteger);
-      value_.SetAsInteger(count_);
+      value_.SetAsInteger(state_->count);
       break;
     case opGroupConcat: BuildConcatenation(); break;
-    default: break;
+    // SUM, MIN and MAX: the running value itself.
+    default: value_.Assign(state_->value, true); break;
   }
   return value_;
 }

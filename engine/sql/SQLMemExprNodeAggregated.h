@@ -34,6 +34,16 @@ class TSQLMemExprNodeAggregated : public TSQLMemExprNode {
   bool IsAggregated() const override { return true; }
   bool HasCountAll() const override { return operator_ == opCountAll; }
 
+  // Whether the running state is a count and two values only, so that a caller may keep one per group
+  // (SelectGroup): not for DISTINCT or GROUP_CONCAT, whose state is a table of the values seen.
+  bool HasPlainState() const { return !distinct_ && operator_ != opGroupConcat; }
+  // For a caller that feeds the rows of many groups interleaved: the rows, StartAggregation and
+  // Evaluate go to group's running state from now on (0-based; a group not seen yet has an empty
+  // state and is started by StartAggregation as usual). Only for HasPlainState.
+  void SelectGroup(std::size_t group);
+  // Drops every group's state; the node runs one group at a time again.
+  void ClearGroups() noexcept;
+
   // The name of the latest temporary table ("TEMPORARY_TABLE_..."); empty when none was made.
   const AnsiString& TemporaryTableName() const { return temporaryTableName_; }
   bool Distinct() const { return distinct_; }
@@ -46,10 +56,17 @@ class TSQLMemExprNodeAggregated : public TSQLMemExprNode {
   void BuildConcatenation();
   void BuildConcatenationOfBLOBs();
 
-  Integer count_ = 0;
+  // The running state: COUNT's and AVG's count, the running value of SUM, MIN and MAX, AVG's sum.
+  struct TGroupState {
+    Integer count = 0;
+    TSQLMemVariant value;
+    TSQLMemVariant sum;
+  };
+  TGroupState ownState_;
+  TGroupState* state_ = &ownState_;                   // the state rows go to: ownState_ or a group's
+  std::vector<std::unique_ptr<TGroupState>> groups_;  // the states by group, while SelectGroup is used
   bool distinct_ = false;
   bool descending_ = false;
-  TSQLMemVariant sum_;
   TSQLMemVariant work_;
   std::unique_ptr<TSQLMemTable> table_;
   bool blobArgument_ = false;                  // memo or BLOB values: kept in memory, no table

@@ -1,5 +1,6 @@
 #include "engine/sql/SQLMemRelationalAlgebra.h"
 
+#include "engine/dataset/SQLMemDataSet.h"
 #include "engine/dataset/SQLMemDefinitions.h"
 #include "engine/dataset/SQLMemTable.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
@@ -202,7 +203,58 @@ void TSQLMemAO::AppendRow(const std::vector<std::unique_ptr<TSQLMemVariant>>& va
   // The operator's own table: the record goes straight through its cursor (read from First later).
   rowPointers_.clear();
   for (const auto& value : values) rowPointers_.push_back(value.get());
-  result_->AppendRecordDirect(rowPointers_.data(), static_cast<Integer>(rowPointers_.size()));
+  const auto count = static_cast<Integer>(rowPointers_.size());
+  if (storesRows_ && !distinct_) {
+    if (result_->AppendStoredRecord(rowPointers_.data(), count, storedFields_.data())) return;
+    // Values after all: the stored fields are read as any other.
+    for (std::size_t i = 0; i < storedFields_.size(); ++i)
+      if (storedFields_[i].record != nullptr) GetColumnValue(*values[i], outputColumns_[i], true, 0);
+  }
+  result_->AppendRecordDirect(rowPointers_.data(), count);
+}
+
+bool TSQLMemAO::StoredSource(Integer column, TSQLMemDataSet*& dataSet, Integer& field) {
+  if (column < 0 || column >= ColumnCount()) return false;
+  const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(column)];
+  // As GetColumnValue reads it.
+  if (link.Expression != nullptr) return false;
+  if (link.DataSet != nullptr) {
+    dataSet = link.DataSet;
+    field = link.SourceIndex;
+    return true;
+  }
+  // An input whose result exists reads its columns from there, whatever its GetColumnValue adds.
+  if (link.Owner == nullptr || link.Owner == this || !link.Owner->IsMaterialized()) return false;
+  return link.Owner->StoredSource(link.SourceIndex, dataSet, field);
+}
+
+bool TSQLMemAO::TakeStoredField(std::size_t position) {
+  TSQLMemStoredField& stored = storedFields_[position];
+  stored.record = nullptr;
+  const Integer column = outputColumns_[position];
+  if (MakesValue(column)) return false;
+  TStoredPlan& plan = storedPlans_[position];
+  const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(column)];
+  if (!plan.resolved || plan.linkDataSet != link.DataSet || plan.linkOwner != link.Owner ||
+      plan.linkIndex != link.SourceIndex) {
+    plan = TStoredPlan{};
+    plan.resolved = true;
+    plan.linkDataSet = link.DataSet;
+    plan.linkOwner = link.Owner;
+    plan.linkIndex = link.SourceIndex;
+    Integer field = -1;
+    if (StoredSource(column, plan.source, field)) {
+      plan.fieldDef = plan.source->StoredFieldDef(field, plan.tableFieldNo);
+      plan.asIs = plan.fieldDef != nullptr && result_->StoresAsIs(static_cast<Integer>(position), *plan.fieldDef);
+    }
+  }
+  if (!plan.asIs) return false;
+  if (plan.source != rowSource_) {
+    rowSource_ = plan.source;
+    rowRecord_ = plan.source->RecordForRead();
+  }
+  stored = {rowRecord_, plan.fieldDef, plan.tableFieldNo};
+  return stored.record != nullptr;
 }
 
 void TSQLMemAO::InsertResultRecord(Int64& qualifying, Int64& written) {
@@ -216,8 +268,11 @@ void TSQLMemAO::InsertResultRecord(Int64& qualifying, Int64& written) {
     if (!recordComparison_->IsNew()) return;
   } else {
     rowValues_.resize(outputColumns_.size());
+    rowSource_ = nullptr;
     for (std::size_t i = 0; i < outputColumns_.size(); ++i) {
       if (rowValues_[i] == nullptr) rowValues_[i] = std::make_unique<TSQLMemVariant>();
+      // A field that the result stores as its source does is copied as stored when the row goes in.
+      if (storesRows_ && TakeStoredField(i)) continue;
       GetColumnValue(*rowValues_[i], outputColumns_[i], true, 0);
     }
   }
@@ -232,6 +287,11 @@ void TSQLMemAO::Materialize() {
   try {
     PrepareExecution();
     CreateResultTable();
+    // Fields are copied as stored only into the operator's own table, and never for DISTINCT, which
+    // compares the values.
+    storesRows_ = (resultTableName_.empty() || copyIntoResult_) && !distinct_ && result_->AppendsDirect();
+    storedPlans_.assign(outputColumns_.size(), TStoredPlan{});
+    storedFields_.assign(outputColumns_.size(), TSQLMemStoredField{});
     Int64 qualifying = 0;
     Int64 written = 0;
     for (First(); !Eof(); Next()) {
@@ -270,6 +330,9 @@ void TSQLMemAO::Materialize() {
 void TSQLMemAO::FinishExecution() noexcept {
   rowValues_.clear();
   recordComparison_.reset();
+  storesRows_ = false;
+  storedPlans_.clear();
+  storedFields_.clear();
 }
 
 void TSQLMemAO::CopyWithLimit() {

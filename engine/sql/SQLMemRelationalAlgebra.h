@@ -21,6 +21,8 @@
 #include "vcl/rtl/SysTypes.h"
 
 class TSQLMemDataSet;
+class TSQLMemFieldDef;
+struct TSQLMemStoredField;
 class TSQLMemTable;
 class TSQLMemExpression;
 class TSQLMemRecordComparison;
@@ -169,6 +171,13 @@ class TSQLMemAO : public TSQLMemColumnSource {
   void DropOwnedResult() noexcept;
   // Copies the current result from row TopFirstRow on, at most TopCount rows, into a new table.
   void CopyWithLimit();
+  // Where the column's value comes from, when it is a field of a dataset's current record read as it
+  // is stored (no expression; an input's column only from an input whose result exists): that
+  // dataset and its field. Holds for the whole run, except on the rows where MakesValue.
+  bool StoredSource(Integer column, TSQLMemDataSet*& dataSet, Integer& field);
+  // Whether GetColumnValue makes the column's value itself on the current row (an operator that
+  // makes values of its own says when).
+  virtual bool MakesValue(Integer /*column*/) { return false; }
 
   bool isTopLevel_ = false;
   bool isTableOperator_ = false;
@@ -205,6 +214,9 @@ class TSQLMemAO : public TSQLMemColumnSource {
 
  private:
   void InsertResultRecord(Int64& qualifying, Int64& written);
+  // Sets the row's stored field at an output position when its value is a field stored as the
+  // result's field stores it (it is then copied as stored, not read); false otherwise.
+  bool TakeStoredField(std::size_t position);
   void AppendRow(const std::vector<std::unique_ptr<TSQLMemVariant>>& values);
   void AddOutputColumn(Integer column);
   void SetSort(std::vector<Integer> columns, std::vector<bool> descending, std::vector<bool> caseInsensitive);
@@ -213,6 +225,27 @@ class TSQLMemAO : public TSQLMemColumnSource {
   std::unique_ptr<TSQLMemRecordComparison> recordComparison_;
   std::vector<std::unique_ptr<TSQLMemVariant>> rowValues_;
   std::vector<const TSQLMemVariant*> rowPointers_;  // the row AppendRow hands over
+  // Per run: whether rows go into the operator's own table, where fields may be copied as stored;
+  // per output position the stored source and whether the result stores its field as it is; the
+  // row's stored fields.
+  struct TStoredPlan {
+    bool resolved = false;
+    // The column's own link when resolved (an operator may point it elsewhere during a run, as a
+    // union does for its second input).
+    TSQLMemDataSet* linkDataSet = nullptr;
+    TSQLMemAO* linkOwner = nullptr;
+    Integer linkIndex = -1;
+    TSQLMemDataSet* source = nullptr;
+    bool asIs = false;
+    const TSQLMemFieldDef* fieldDef = nullptr;  // the source's table field
+    Integer tableFieldNo = -1;
+  };
+  bool storesRows_ = false;
+  // The row's current record of the source read last (a row's fields mostly come from one or two).
+  TSQLMemDataSet* rowSource_ = nullptr;
+  const Byte* rowRecord_ = nullptr;
+  std::vector<TStoredPlan> storedPlans_;
+  std::vector<TSQLMemStoredField> storedFields_;
 };
 
 // Column index of input as a column of an operator over it: read from input by position, with no

@@ -6,7 +6,6 @@
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/sql/SQLMemExpression.h"
 #include "engine/sql/SQLMemRelationalAlgebra.h"
-#include "vcl/rtl/AnsiStrings.h"
 #include "vcl/rtl/NumConv.h"
 
 namespace {
@@ -15,7 +14,9 @@ constexpr char kInvalidFieldNumber[] = "Invalid field number - FieldNo = %d, Fie
 // The result is sorted through an index of its table, which cannot hold a memo or BLOB value.
 constexpr char kBLOBSortColumnText[] = "Cannot sort by the memo or BLOB column '%s'";
 
-bool SameName(const AnsiString& a, const AnsiString& b) { return AnsiUpperCase(a) == AnsiUpperCase(b); }
+// Names compare as the field definitions' name hash folds them: code page 1250 upper case, a table
+// look-up per byte (planning compares every column's name with every name it resolves).
+bool SameName(const AnsiString& a, const AnsiString& b) { return SameNameText(a, b); }
 
 }  // namespace
 

@@ -1,14 +1,19 @@
 #include "engine/sql/SQLMemRelationalAlgebraGroupBy.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/dataset/SQLMemDataSet.h"
+#include "engine/dataset/SQLMemTable.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/sql/SQLMemExprNodeAggregated.h"
 #include "engine/sql/SQLMemExpression.h"
+#include "engine/sql/SQLMemGroupTable.h"
 #include "engine/sql/SQLMemRelationalAlgebraSortLists.h"
+#include "engine/sql/SQLMemRelationalAlgebraTable.h"
+#include "vcl/db/DataSet.h"
 
 namespace {
 
@@ -62,6 +67,8 @@ TSQLMemAOGroupBy::TSQLMemAOGroupBy(std::unique_ptr<TSQLMemAO> input, const TSQLM
     sort[k].CaseInsensitive = cases[k] == "NO_CASE";
   }
   Input().SetOrderBy(sort, AnsiString());
+  groupSort_ = std::move(sort);
+  groupSortFields_ = Input().SortFields();
 }
 
 TSQLMemAOGroupBy::~TSQLMemAOGroupBy() = default;
@@ -146,6 +153,95 @@ void TSQLMemAOGroupBy::AccumulateAggregates(Integer count) {
   if (condition_ != nullptr && condition_->ContainsAggregate()) condition_->AccumulateAggregates(count);
 }
 
+// ---- the one pass ----
+
+void TSQLMemAOGroupBy::CollectAggregates(TSQLMemExprNode& node) {
+  if (auto* aggregate = dynamic_cast<TSQLMemExprNodeAggregated*>(&node)) {
+    aggregates_.push_back(aggregate);
+    return;
+  }
+  for (Integer i = 0; i < node.ChildCount(); ++i) CollectAggregates(node.Child(i));
+}
+
+bool TSQLMemAOGroupBy::ChooseOnePass() {
+  aggregates_.clear();
+  if (noGrouping_) return false;
+  for (const TSQLMemFieldLink& link : columns_)
+    if (link.Expression != nullptr && link.Expression->Root() != nullptr) CollectAggregates(*link.Expression->Root());
+  if (condition_ != nullptr && condition_->Root() != nullptr) CollectAggregates(*condition_->Root());
+  const bool plain = std::all_of(aggregates_.begin(), aggregates_.end(),
+                                 [](const TSQLMemExprNodeAggregated* a) { return a->HasPlainState(); });
+  if (!plain) return false;
+  // A table read in the order of an index of its own needs neither a sort nor a table of groups.
+  auto* table = dynamic_cast<TSQLMemAOTable*>(left_.get());
+  if (table == nullptr || table->SourceDataSet() == nullptr) return true;
+  std::vector<AnsiString> directions, cases;
+  for (const TSQLMemSortSpecification& key : groupSort_) {
+    directions.push_back(key.Descending ? "DESC" : "ASC");
+    cases.push_back(key.CaseInsensitive ? "NO_CASE" : "CASE");
+  }
+  return table->SourceDataSet()->FindIndexForSort(groupSortFields_, directions, cases).empty();
+}
+
+void TSQLMemAOGroupBy::Execute(bool topLevel) {
+  onePass_ = ChooseOnePass();
+  if (onePass_) {
+    // The input is read as it comes: no sorted copy of it is made.
+    Input().SetOrderBy({}, AnsiString());
+    groups_ = std::make_unique<TSQLMemGroupTable>(groupColumns_.size());
+  } else if (!noGrouping_ && Input().SortFields().empty()) {
+    // An earlier run of this tree went the one pass; this one walks the sorted input again.
+    Input().SetOrderBy(groupSort_, AnsiString());
+  }
+  const auto dropRunState = [this] {
+    aggregates_.clear();
+    groups_.reset();
+    lastRows_ = {};
+    groupOrder_ = {};
+  };
+  try {
+    TSQLMemAO::Execute(topLevel);
+  } catch (...) {
+    dropRunState();
+    throw;
+  }
+  // The expressions went with the inputs: nothing of the run is read again.
+  dropRunState();
+}
+
+void TSQLMemAOGroupBy::GatherGroups() {
+  groups_->Clear();
+  lastRows_.clear();
+  groupOrder_.clear();
+  shownGroup_ = 0;
+  for (TSQLMemExprNodeAggregated* aggregate : aggregates_) aggregate->ClearGroups();
+  TSQLMemAO& input = Input();
+  for (input.First(); !input.Eof(); input.Next()) {
+    for (std::size_t k = 0; k < groupColumns_.size(); ++k) GetColumnValue(*groupValues_[k], groupColumns_[k], true, 0);
+    const std::size_t group = groups_->Find(groupValues_);
+    for (TSQLMemExprNodeAggregated* aggregate : aggregates_) aggregate->SelectGroup(group);
+    if (group == lastRows_.size()) {
+      lastRows_.emplace_back();
+      ResetAggregates();
+    }
+    // The group is shown on its last row in input order.
+    TRowPosition& last = lastRows_[group];
+    input.ResultDataSet()->GetRecordPosition(last.recordNo, last.itemNo);
+    AccumulateAggregates(1);
+  }
+  groupOrder_ = groups_->InKeyOrder();
+}
+
+void TSQLMemAOGroupBy::ShowGroup(std::size_t group) {
+  for (TSQLMemExprNodeAggregated* aggregate : aggregates_) aggregate->SelectGroup(group);
+  // The group's plain columns and expressions read its last row.
+  const TRowPosition& last = lastRows_[group];
+  Byte bookmark[kSQLMemBookmarkSize] = {};
+  std::memcpy(bookmark, &last.recordNo, sizeof last.recordNo);
+  std::memcpy(bookmark + sizeof last.recordNo, &last.itemNo, sizeof last.itemNo);
+  Input().ResultDataSet()->GotoBookmark(TBookmark(bookmark, kSQLMemBookmarkSize));
+}
+
 // ---- rows ----
 
 void TSQLMemAOGroupBy::ReadGroup() {
@@ -177,7 +273,16 @@ void TSQLMemAOGroupBy::DoFirst() {
   atEnd_ = false;
   aggregateNullRow_ = false;
   shortcutCounted_ = false;
-  input.First();
+  if (onePass_) {
+    GatherGroups();
+    if (!groupOrder_.empty()) {
+      ShowGroup(groupOrder_.front());
+      return;
+    }
+    for (TSQLMemExprNodeAggregated* aggregate : aggregates_) aggregate->ClearGroups();
+  } else {
+    input.First();
+  }
   if (input.Eof()) {
     if (HasAggregates()) {
       aggregateNullRow_ = true;
@@ -199,6 +304,11 @@ void TSQLMemAOGroupBy::DoFirst() {
 void TSQLMemAOGroupBy::DoNext() {
   if (noGrouping_ || aggregateNullRow_) {
     atEnd_ = true;
+    return;
+  }
+  if (onePass_) {
+    atEnd_ = ++shownGroup_ >= groupOrder_.size();
+    if (!atEnd_) ShowGroup(groupOrder_[shownGroup_]);
     return;
   }
   TSQLMemAO& input = Input();

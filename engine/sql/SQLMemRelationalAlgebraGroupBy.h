@@ -4,6 +4,13 @@
 // pass with one key comparison per row finds them all. Without GROUP BY the whole input is one group;
 // a select list of COUNT(*) alone then takes the input's record count without reading a row.
 //
+// Without an index that serves the grouping columns, the groups are gathered in one pass over the
+// unsorted input instead (a table of the groups with each aggregate's state per group) and given out
+// in key order, as the sorted walk gives them. A group's rows reach its aggregates in the input's
+// order, and the group's row (for columns neither grouped nor aggregated) is the last of them; the
+// sorted walk takes them in the order its sort index keeps equal keys, an accident of insertion.
+// DISTINCT aggregates and GROUP_CONCAT, whose state is a table of values, keep the sorted walk.
+//
 // An empty input gives no row, except when the select list has aggregates: then one row, with the
 // aggregates of no rows and every other column NULL.
 #pragma once
@@ -11,6 +18,10 @@
 #include <vector>
 
 #include "engine/sql/SQLMemRelationalAlgebra.h"
+
+class TSQLMemExprNode;
+class TSQLMemExprNodeAggregated;
+class TSQLMemGroupTable;
 
 class TSQLMemAOGroupBy : public TSQLMemAO {
  public:
@@ -28,6 +39,10 @@ class TSQLMemAOGroupBy : public TSQLMemAO {
   Integer FindColumns(const AnsiString& fieldName, const AnsiString& tableName, TSQLMemIntegerArray& result,
                       bool markUsed) override;
   void GetColumnValue(TSQLMemVariant& value, Integer columnIndex, bool allowHidden, Integer option) override;
+  // Chooses between the one pass and the sorted walk (see above), then runs as every operator does.
+  void Execute(bool topLevel) override;
+  // Whether the latest run gathered its groups in one pass.
+  bool GroupsInOnePass() const { return onePass_; }
 
   // Whether the input is counted instead of read: a select list of one expression whose aggregates are
   // all COUNT(*), without GROUP BY and without HAVING (whose aggregates must see every row, since HAVING
@@ -40,6 +55,8 @@ class TSQLMemAOGroupBy : public TSQLMemAO {
   void DoNext() override;
   bool DoEof() override;
   Integer DoGetRecordCount() override;
+  // Until the result is made, every value is the group's.
+  bool MakesValue(Integer) override { return !materialized_; }
 
  private:
   TSQLMemAO& Input() const { return *left_; }
@@ -50,7 +67,30 @@ class TSQLMemAOGroupBy : public TSQLMemAO {
   // Reads the group that starts at the input's current row; the input is left on its last row.
   void ReadGroup();
 
+  // The one pass: whether it applies (its aggregates collected on the way), the whole input read into
+  // the groups, and a group's row shown (the input on its last row, its aggregates' states selected).
+  bool ChooseOnePass();
+  void CollectAggregates(TSQLMemExprNode& node);
+  void GatherGroups();
+  void ShowGroup(std::size_t group);
+
+  // A row's place in the input's result, as a bookmark of it holds it.
+  struct TRowPosition {
+    Integer recordNo = 0;
+    SmallInt itemNo = 0;
+  };
+
   bool noGrouping_;
+  std::vector<TSQLMemSortSpecification> groupSort_;
+  std::vector<AnsiString> groupSortFields_;  // the input's field names it sorts by
+  bool onePass_ = false;
+  // Per run of the one pass, emptied where a run starts (DoFirst): the groups, each one's last row,
+  // the groups in key order and the one shown.
+  std::vector<TSQLMemExprNodeAggregated*> aggregates_;
+  std::unique_ptr<TSQLMemGroupTable> groups_;
+  std::vector<TRowPosition> lastRows_;
+  std::vector<std::size_t> groupOrder_;
+  std::size_t shownGroup_ = 0;
   std::vector<Integer> groupColumns_;
   std::vector<std::unique_ptr<TSQLMemVariant>> groupValues_;
   TSQLMemVariant keyValue_;

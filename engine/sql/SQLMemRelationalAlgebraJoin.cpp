@@ -42,7 +42,7 @@ TSQLMemAOJoin::TSQLMemAOJoin(std::unique_ptr<TSQLMemAO> left, std::unique_ptr<TS
   if (natural_ && !cross) {
     for (Integer r = leftCount; r < ColumnCount(); ++r)
       for (Integer l = 0; l < leftCount; ++l) {
-        if (AnsiUpperCase(GetColumnName(l, false)) != AnsiUpperCase(GetColumnName(r, false))) continue;
+        if (!SameNameText(GetColumnName(l, false), GetColumnName(r, false))) continue;
         leftJoinColumns_.push_back(l);
         rightJoinColumns_.push_back(r);
         columns_[static_cast<std::size_t>(l)].Hidden = false;
@@ -154,6 +154,14 @@ void TSQLMemAOJoin::GetColumnValue(TSQLMemVariant& value, Integer columnIndex, b
     }
   }
   TSQLMemAO::GetColumnValue(value, columnIndex, allowHidden, option);
+}
+
+bool TSQLMemAOJoin::MakesValue(Integer column) {
+  if (column < 0 || column >= ColumnCount()) return false;
+  const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(column)];
+  // As GetColumnValue decides: the NULLs of a side without a match, the hashed cells.
+  return (link.Owner != nullptr && (drivingNull_ || lookupNull_)) ||
+         (hashedRow_ >= 0 && !materialized_ && link.Owner == &Lookup());
 }
 
 // ---- running ----

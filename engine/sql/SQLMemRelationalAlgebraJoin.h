@@ -48,6 +48,8 @@ class TSQLMemAOJoin : public TSQLMemAO {
   void DoNext() override;
   bool DoEof() override;
   Integer DoGetRecordCount() override;
+  // A column null-extended now, or read from the lookup side's hash.
+  bool MakesValue(Integer column) override;
 
  private:
   void AddPairColumn(const TSQLMemSelectListItem& field, std::vector<Integer>& target, Integer index, Integer code);

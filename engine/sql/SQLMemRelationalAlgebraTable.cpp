@@ -6,6 +6,7 @@
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
+#include "engine/foundation/SQLMemTypes.h"
 #include "engine/sql/SQLMemExprNodeSubQuery.h"
 #include "engine/sql/SQLMemExpression.h"
 #include "engine/sql/SQLMemRelationalAlgebraPlanning.h"
@@ -111,7 +112,7 @@ void TSQLMemAOTable::FreeSource() noexcept {
 
 bool TSQLMemAOTable::TableHasField(const AnsiString& fieldName) const {
   for (const AnsiString& name : fieldNames_)
-    if (AnsiUpperCase(name) == AnsiUpperCase(fieldName)) return true;
+    if (SameNameText(name, fieldName)) return true;
   return false;
 }
 

@@ -361,4 +361,35 @@ TEST_F(JoinOrderTest, TheAnswerIsTheWrittenOrders) {
   EXPECT_EQ(star, columns);
 }
 
+// A join writes the fields its inputs store as they are by copying their stored bytes: every type
+// (a text that fills its column, wide text, NULLs) reads back as the tables hold it, from the driving
+// side, from a lookup side that is hashed (integer keys) or searched by filter (text keys), and as
+// the NULLs of an outer join's missing side.
+TEST_F(JoinTest, RowsCopiedAsStoredReadBackAsTheTablesHoldThem) {
+  CreateTable("typed",
+              {{"id", sftInteger}, {"s", sftVarchar, 5}, {"w", sftWideVarchar, 4}, {"d", sftDouble},
+               {"c", sftCurrency}, {"yes", sftBoolean}, {"big", sftLargeInt}},
+              {{"1", "abcde", "wxyz", "1.25", "3.5", "1", "9000000000"},
+               {"2", "x", std::nullopt, "-0.5", std::nullopt, "0", "-1"},
+               {"3", std::nullopt, "w", std::nullopt, "-12.75", std::nullopt, std::nullopt}});
+  CreateTable("plain", {{"id", sftInteger}, {"s", sftVarchar, 5}, {"w", sftWideVarchar, 4}, {"d", sftDouble}},
+              {{"1", "abcde", "wxyz", "1.25"}, {"2", "x", std::nullopt, "-0.5"}, {"3", std::nullopt, "w", std::nullopt}});
+  const SQLRows typed = TableRows("typed");
+  const SQLRows plain = TableRows("plain");
+  ASSERT_EQ(typed.size(), 3u);
+  SQLRows doubled, withPlain, unmatched, tripled;
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    doubled.push_back(typed[i] + "|" + typed[i]);
+    withPlain.push_back(typed[i] + "|" + plain[i]);
+    unmatched.push_back(typed[i] + "|||||||");
+    tripled.push_back(typed[i] + "|" + plain[i] + "|" + plain[i]);
+  }
+  EXPECT_EQ(Sorted("select * from typed t1 join typed t2 on t1.id = t2.id"), doubled);
+  EXPECT_EQ(Sorted("select * from typed t1 join typed t2 on t1.s = t2.s"), doubled);
+  EXPECT_EQ(Sorted("select * from typed join plain on typed.s = plain.s"), withPlain);
+  EXPECT_EQ(Sorted("select * from typed t1 left join typed t2 on t1.id = t2.id + 10"), unmatched);
+  // Through a join below another, whose result table is read as stored in turn.
+  EXPECT_EQ(Sorted("select * from typed join plain p1 on typed.id = p1.id join plain p2 on p1.id = p2.id"), tripled);
+}
+
 }  // namespace

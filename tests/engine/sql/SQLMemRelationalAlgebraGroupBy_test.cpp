@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
+#include <string>
+
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/sql/SQLMemLexer.h"
 #include "engine/sql/SQLMemRelationalAlgebraSortLists.h"
@@ -156,6 +160,101 @@ TEST_F(GroupByTest, SelectListAndGroupingErrors) {
   }
   EXPECT_EQ(UseCount("g"), 0) << "no table use is left counted";
   EXPECT_EQ(UseCount("k"), 0);
+}
+
+// Random rows (fixed seed) with NULLs, texts that differ by case only and doubles 0 and -0 (one key
+// to the compare, two byte images): each statement's rows from the one pass are those of the sorted
+// walk, which a DISTINCT aggregate in HAVING that keeps every group forces. Only what does not depend
+// on the order in which a group's rows arrive is compared (see the next test): a text key shown
+// through UPPER, a double key through + 0, MIN and MAX of integers, sums of exact binary fractions.
+TEST_F(GroupByTest, OnePassGivesTheSortedWalksGroupsInItsOrder) {
+  constexpr unsigned kSeed = 20261212;
+  SCOPED_TRACE("seed " + std::to_string(kSeed));
+  std::mt19937 random(kSeed);
+  const auto pick = [&](std::initializer_list<const char*> values) -> std::optional<std::string> {
+    const char* value = values.begin()[random() % values.size()];
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+  };
+  std::vector<TextRow> rows;
+  for (int i = 0; i < 400; ++i)
+    rows.push_back({pick({"1", "2", "3", "4", "5", nullptr}), pick({"alma", "Alma", "ALMA", "körte", "Körte", "b", nullptr}),
+                    random() % 7 == 0 ? std::nullopt : std::optional<std::string>(std::to_string(random() % 100)),
+                    pick({"0", "-0", "1.5", "-2.25", nullptr}), std::nullopt});
+  CreateTable("r", {{"a", sftInteger}, {"t", sftVarchar, 8}, {"x", sftInteger}, {"d", sftDouble}, {"m", sftMemo}}, rows);
+  Run("update r set m = t where x > 20");
+  CreateTable("q", {"a", "w"}, {{1, 10}, {2, 20}, {3, 30}, {3, 31}, {6, 60}});
+
+  const struct {
+    const char* query;   // up to its HAVING
+    const char* having;  // nullptr: none
+    const char* tail = "";
+  } cases[] = {
+      {"select a, count(*), sum(x), min(x), max(x), avg(x) from r group by a", nullptr},
+      {"select upper(t), count(*), max(x), sum(d) from r group by t", nullptr},
+      {"select a, upper(t), count(x), sum(d), min(x) from r where x > 10 group by a, t", "count(*) > 1"},
+      {"select d + 0, count(*), max(a), avg(x) from r group by d", nullptr},
+      {"select upper(t) as u, a, count(*) as c from r group by t, a", "sum(x) > 50", " order by c desc, u, a"},
+      {"select top 3 a, count(*), x from r group by a, x", nullptr},
+      {"select distinct a, count(*) from r group by a, t", nullptr},
+      {"select r.a, count(*), sum(q.w), max(r.x) from r join q on r.a = q.a group by r.a", nullptr},
+      {"select a, count(m), count(*) from r group by a", nullptr},
+      {"select a, count(*) from r where x > 1000 group by a", nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::string having = c.having != nullptr ? std::string(" having ") + c.having : std::string();
+    const std::string onePass = c.query + having + c.tail;
+    const std::string sorted = c.query + (having.empty() ? std::string(" having ") : having + " and ") +
+                               "count(distinct r.x) >= 0" + c.tail;
+    SCOPED_TRACE(onePass);
+    try {
+      const SQLRows expected = Run(sorted.c_str());
+      EXPECT_EQ(Run(onePass.c_str()), expected);
+      EXPECT_FALSE(expected.empty());
+    } catch (const ESQLMemException& e) {
+      ADD_FAILURE() << e.Message();
+    }
+  }
+}
+
+// The one pass feeds a group's rows to its aggregates in the input's order and shows the group on
+// the last of them; the sorted walk takes them in the order its sort index holds equal keys, which
+// the order of their insertion into it decides. What only that order decides (a column neither
+// grouped nor aggregated, the first of two values MIN or MAX hold equal) is the input order's now.
+TEST_F(GroupByTest, OnePassShowsEachGroupOnItsLastRowInInputOrder) {
+  CreateTable("p", {"k", "x"}, {{1, 10}, {2, 5}, {1, 20}, {1, 30}, {2, 6}, {1, 40}});
+  EXPECT_EQ(Run("select k, count(*), x + 0 from p group by k"), (SQLRows{"1|4|40", "2|2|6"}));
+  EXPECT_EQ(Run("select k, count(*), x + 0 from p where x < 40 group by k"), (SQLRows{"1|3|30", "2|2|6"}));
+}
+
+TEST_F(GroupByTest, OnePassOnlyWithoutAServingIndexAndWithPlainAggregates) {
+  const auto onePass = [&](const char* sql) {
+    SCOPED_TRACE(sql);
+    const BuiltTree built = OperatorTree(sql);
+    auto* groupBy = dynamic_cast<TSQLMemAOGroupBy*>(built.tree.get());
+    if (groupBy == nullptr) {
+      ADD_FAILURE() << "no group-by at the root";
+      return false;
+    }
+    groupBy->LockTables();
+    try {
+      groupBy->Execute(true);
+    } catch (...) {
+      groupBy->UnlockTables();
+      throw;
+    }
+    groupBy->UnlockTables();
+    return groupBy->GroupsInOnePass();
+  };
+  EXPECT_TRUE(onePass("select a, count(*), sum(x) from g group by a"));
+  EXPECT_TRUE(onePass("select g.a, count(*) from g join k on g.a = k.a group by g.a"));
+  EXPECT_FALSE(onePass("select a, count(distinct x) from g group by a"));
+  EXPECT_FALSE(onePass("select a, count(*) from g group by a having count(distinct x) > 0"));
+  EXPECT_FALSE(onePass("select a, group_concat(x) from g group by a"));
+  EXPECT_FALSE(onePass("select count(*), sum(x) from g"));
+  AddIndex("g", "ByA", "a");
+  EXPECT_FALSE(onePass("select a, count(*), sum(x) from g group by a"));
+  EXPECT_TRUE(onePass("select b, count(*), sum(x) from g group by b"));
+  EXPECT_EQ(UseCount("g"), 0);
 }
 
 TEST(SortLists, TextsAndListsConvertBothWays) {
