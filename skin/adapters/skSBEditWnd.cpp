@@ -390,7 +390,7 @@ void TskEditWnd::AfterBase(TMessage& message, LRESULT answer) {
     case WM_SIZE:
       if (Visible(Window)) SendMessageW(Window, WM_NCPAINT, 0, 0);
       break;
-    case WM_SETFONT:
+    // WM_SETFONT's bars are painted again by the scroll-window adapter.
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_LBUTTONDOWN:

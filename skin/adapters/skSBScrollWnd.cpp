@@ -696,6 +696,7 @@ void TskScrollWnd::WndProc(TMessage& message) {
     case WM_KEYDOWN:
     case WM_CHAR:
     case WM_SETTEXT:
+    case WM_SETFONT:
     case WM_HSCROLL:
     case WM_VSCROLL:
     case EM_LINESCROLL:
@@ -705,8 +706,9 @@ void TskScrollWnd::WndProc(TMessage& message) {
     case EM_SETSEL:
     case LB_SETTOPINDEX:
     case LB_SETCURSEL:
-      // The window moves its own scroll state here, and the system repaints its own bar over the
-      // skinned one when it does: the skinned bar is painted again afterwards.
+      // The window moves its own scroll state here (a new font lays its lines out anew), and the
+      // system repaints its own bar over the skinned one when it does: the skinned bar is painted
+      // again afterwards.
       TskMainWnd::WndProc(message);
       if (!Scrolling) UpdateScrollInfo(true);
       return;

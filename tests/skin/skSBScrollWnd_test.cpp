@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AdapterFixture.h"
@@ -481,6 +482,35 @@ TEST_F(ScrollAdapterTest, TheHotPartLeavesABarWhenTheMouseGoesToAnotherWindowsBa
     SendMessageW(second, WM_TIMER, kScrollHoverTimer, 0);
     EXPECT_EQ(ScrollTrackingWindow(), nullptr);
   }
+}
+
+// A new font makes the edit lay its lines out again and set its scroll state, and the system paints its
+// own bar as it does (a form hands its font to its children this way, with no repaint asked): the
+// skinned bar is painted again over it, with the page the new font gives.
+TEST_F(ScrollAdapterTest, ANewFontLeavesTheSkinnedBarOnTop) {
+  const HWND edit = MakeEdit(200);
+  SendMessageW(edit, EM_LINESCROLL, 0, 40);
+  const HFONT big = CreateFontW(-30, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+  ASSERT_NE(big, nullptr);
+  const HFONT normal = reinterpret_cast<HFONT>(SendMessageW(edit, WM_GETFONT, 0, 0));
+  for (const auto& [font, redraw] : {std::pair{big, FALSE}, std::pair{normal, TRUE}}) {
+    SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+    GetScrollInfo(edit, SB_VERT, &si);
+    const UINT pageBefore = si.nPage;
+    SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), redraw);
+    GetScrollInfo(edit, SB_VERT, &si);
+    ASSERT_NE(si.nPage, pageBefore) << "the fixture's font change must change the page";
+    EXPECT_EQ(adapter_->VertBar()->State.Info.Page, si.nPage);
+    const TRect bar = VertRect();
+    const TskThumb thumb = ThumbGeometry(adapter_->VertBar()->State, bar, CurrentScrollMetrics(manager_));
+    const int x = bar.Left + 8;
+    EXPECT_EQ(PixelAt(edit, x, bar.Top + 17 + 3), SectionColor("SCROLLBAR1V")) << "redraw " << redraw;
+    // Just inside the thumb's ends: a short thumb (the big font's) is mostly grip.
+    EXPECT_EQ(PixelAt(edit, x, thumb.Start + 1), SectionColor("SCROLLSLIDERV")) << "redraw " << redraw;
+    EXPECT_EQ(PixelAt(edit, x, thumb.Start + thumb.Length - 2), SectionColor("SCROLLSLIDERV")) << "redraw " << redraw;
+    EXPECT_EQ(PixelAt(edit, x, bar.Bottom - 17 - 3), SectionColor("SCROLLBAR2V")) << "redraw " << redraw;
+  }
+  DeleteObject(big);
 }
 
 TEST_F(ScrollAdapterTest, TheBarsFollowTheWheelAndFocusMessagesAndTheUpdatingSwitch) {
