@@ -134,6 +134,7 @@ void TSQLMemLocalSQLProcessor::FreeCommands() noexcept {
   // Each command goes before the lexer it reads.
   for (TKeptCommand& kept : KeptCommands) kept.Command.reset();
   KeptCommands.clear();
+  resultTables_.Clear();
   keptText_.clear();
   needsParse_ = true;
 }
@@ -178,6 +179,7 @@ void TSQLMemLocalSQLProcessor::RunCurrentCommand() {
 }
 
 void TSQLMemLocalSQLProcessor::ParseAndRun(bool keep) {
+  context_.ResultTables = keep ? &resultTables_ : nullptr;
   TSQLMemLexer lexer(SQLText, &Params);
   while (lexer.NextStatement()) {
     // The previous statement's command goes with its result before the next statement runs: a table
@@ -205,6 +207,7 @@ void TSQLMemLocalSQLProcessor::ParseAndRun(bool keep) {
 }
 
 void TSQLMemLocalSQLProcessor::RerunKept() {
+  context_.ResultTables = &resultTables_;
   // The last run's commands and everything they made go first, as a first run finds nothing of them.
   resultCursor_ = nullptr;
   CurrentCommand = nullptr;

@@ -5,11 +5,13 @@
 //
 // A text with parameters is read once: each statement's tokens are kept (KeptCommands), and a later run
 // of the same text binds this run's value into every parameter token, all of them at every run, and
-// parses and runs each kept statement again from its tokens. Every run builds its operator trees and
-// result tables anew from a fresh parse, so that its answer is the one a first run with these values
-// gives over the data as it is now: nothing a run depends on (materialised results, sub-query values,
-// running sums, DISTINCT sets, TOP counts, join and group state, locks) outlives the run. A text
-// without parameters is read anew at every run; a failed run drops the kept statements.
+// parses and runs each kept statement again from its tokens. Every run builds its operator trees anew
+// from a fresh parse, so that its answer is the one a first run with these values gives over the data
+// as it is now: nothing a run depends on (materialised results, sub-query values, running sums,
+// DISTINCT sets, TOP counts, join and group state, locks) outlives the run. Only the structure of the
+// temporary result tables is kept: a run's operator takes the last run's table of its layout emptied
+// instead of creating one (TSQLMemResultTables). A text without parameters is read anew at every run;
+// a failed run drops the kept statements and their result tables.
 //
 // Statements other than queries register their command class when they exist (RegisterSQLCommand);
 // a statement whose class is not registered raises 30035.
@@ -17,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/sql/SQLMemResultTables.h"
 #include "engine/sql/SQLMemSQLCommand.h"
 #include "engine/storage/SQLMemSQLProcessor.h"
 
@@ -81,6 +84,8 @@ class TSQLMemLocalSQLProcessor : public TSQLMemSQLProcessor {
   void FreeCommands() noexcept;
 
   TSQLMemSQLContext context_;
+  // The result tables of the kept statements' last run, for the next run (see SQLMemResultTables.h).
+  TSQLMemResultTables resultTables_;
   std::vector<TKeptCommand> KeptCommands;
   AnsiString keptText_;  // the text the kept statements were read from
   // The command whose result is the run's (a kept one's, or the last one made in a run without keeping).

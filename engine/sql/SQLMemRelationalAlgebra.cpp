@@ -6,8 +6,10 @@
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
+#include "engine/storage/SQLMemCursor.h"
 #include "engine/sql/SQLMemExpression.h"
 #include "engine/sql/SQLMemRecordComparison.h"
+#include "engine/sql/SQLMemResultTables.h"
 #include "engine/sql/SQLMemRelationalAlgebraSortLists.h"
 #include "vcl/db/IndexDefs.h"
 #include "vcl/rtl/AnsiStrings.h"
@@ -121,38 +123,52 @@ void TSQLMemAO::SetResult(std::unique_ptr<TSQLMemDataSet> result) {
   result_ = ownedResult_.get();
 }
 
+void TSQLMemAO::UseResultTables(TSQLMemResultTables* tables) {
+  resultTables_ = tables;
+  if (left_ != nullptr) left_->UseResultTables(tables);
+  if (right_ != nullptr) right_->UseResultTables(tables);
+}
+
 void TSQLMemAO::DropOwnedResult() noexcept {
   if (ownedResult_ == nullptr) return;
   if (result_ == ownedResult_.get()) result_ = nullptr;
-  try {
-    auto* table = dynamic_cast<TSQLMemTable*>(ownedResult_.get());
-    if (table != nullptr) {
-      // A result of "TEMP" goes with the operator; an INTO table stays. A temporary table is usually
-      // gone already, with the last cursor that closed on it: asking first spares raising and
-      // swallowing "table not found" at every run.
-      const bool temporary = table->Temporary();
-      if (table->Active()) table->Close();
-      if (temporary && table->Exists()) table->DeleteTable(true);
-    }
-  } catch (...) {
-    // A table that cannot be dropped now goes with the temporary database.
+  const AnsiString layout = std::exchange(resultLayout_, AnsiString());
+  auto* table = dynamic_cast<TSQLMemTable*>(ownedResult_.get());
+  if (table == nullptr) {
+    ownedResult_.reset();
+    return;
   }
-  ownedResult_.reset();
+  static_cast<void>(ownedResult_.release());
+  std::unique_ptr<TSQLMemTable> owned(table);
+  // A kept statement's temporary result goes back for its next run; else a result of "TEMP" goes with
+  // the operator and an INTO table stays.
+  if (!layout.empty() && resultTables_ != nullptr) {
+    resultTables_->Give(layout, std::move(owned), resultReadOnly_);
+  } else {
+    DropTemporaryTable(owned);
+  }
 }
 
 namespace {
 
-// Defines one field per name with the column's type (an auto-increment type as the plain type of the
-// same data), size and BLOB attributes.
+// The type of a column's result field: an auto-increment type as the plain type of the same data.
+Byte ResultFieldType(const TSQLMemFieldLink& link) {
+  return IsAutoIncFieldType(link.FieldType) ? static_cast<Byte>(DataTypeToFieldType(FieldTypeToDataType(link.FieldType)))
+                                            : link.FieldType;
+}
+
+// The size of a column's result field: a text of unknown length (an expression) gets the size an
+// expression column gets.
+Integer ResultFieldSize(const TSQLMemFieldLink& link) {
+  return IsStringFieldType(ResultFieldType(link)) && link.Size <= 0 ? 1024 : link.Size;
+}
+
+// Defines one field per name with the column's result type, size and BLOB attributes.
 void DefineField(TSQLMemTable& table, const AnsiString& name, const TSQLMemFieldLink& link) {
   TSQLMemAdvFieldDef* field = table.AdvFieldDefs().Add();
   field->Name = name;
-  field->FieldType = IsAutoIncFieldType(link.FieldType)
-                         ? static_cast<Byte>(DataTypeToFieldType(FieldTypeToDataType(link.FieldType)))
-                         : link.FieldType;
-  field->Size = link.Size;
-  // A text of unknown length (an expression) gets the size an expression column gets.
-  if (IsStringFieldType(field->FieldType) && field->Size <= 0) field->Size = 1024;
+  field->FieldType = ResultFieldType(link);
+  field->Size = ResultFieldSize(link);
   field->BlobCompressionAlgorithm = link.BlobCompressionAlgorithm;
   field->BlobCompressionMode = link.BlobCompressionMode;
   if (link.BlobBlockSize > 0) field->BlobBlockSize = link.BlobBlockSize;
@@ -160,17 +176,50 @@ void DefineField(TSQLMemTable& table, const AnsiString& name, const TSQLMemField
 
 }  // namespace
 
+AnsiString TSQLMemAO::KeptResultLayout() const {
+  // Only a plain temporary result is kept: an INTO table is the application's, a sorted one has an
+  // index, and a projected or copied one is not the table the operator filled.
+  const auto outputCount = static_cast<Integer>(outputColumns_.size());
+  if (resultTables_ == nullptr || !resultTableName_.empty() || HasSort() || (hasTop_ && !topDuringScan_) ||
+      (visibleCount_ > 0 && visibleCount_ < outputCount) || outputColumns_.empty())
+    return {};
+  AnsiString layout;
+  for (std::size_t i = 0; i < outputColumns_.size(); ++i) {
+    const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(outputColumns_[i])];
+    layout += resultFieldNames_[i] + '\x1f' + IntToStr(ResultFieldType(link)) + ':' + IntToStr(ResultFieldSize(link)) +
+              ':' + IntToStr(link.BlobCompressionAlgorithm) + ':' + IntToStr(link.BlobCompressionMode) + ':' +
+              IntToStr(link.BlobBlockSize) + '\x1e';
+  }
+  return layout;
+}
+
 void TSQLMemAO::CreateResultTable() {
-  std::unique_ptr<TSQLMemTable> table = NewResultTable(!resultTableName_.empty() && !copyIntoResult_);
   resultFieldNames_.clear();
   for (Integer column : outputColumns_) {
     const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(column)];
     const AnsiString base = link.DisplayName.empty() ? link.Name : link.DisplayName;
     AnsiString name = base;
-    for (Integer n = 1; table->AdvFieldDefs().FindByName(name) != nullptr; ++n) name = base + "_" + IntToStr(n);
-    DefineField(*table, name, link);
+    const auto taken = [this](const AnsiString& candidate) {
+      for (const AnsiString& other : resultFieldNames_)
+        if (SameNameText(other, candidate)) return true;
+      return false;
+    };
+    for (Integer n = 1; taken(name); ++n) name = base + "_" + IntToStr(n);
     resultFieldNames_.push_back(name);
   }
+  const AnsiString layout = KeptResultLayout();
+  if (!layout.empty()) {
+    if (std::unique_ptr<TSQLMemTable> kept = resultTables_->Take(layout)) {
+      const bool readOnly = kept->Cursor()->ReadOnly != 0;
+      SetResult(std::move(kept));
+      resultLayout_ = layout;
+      resultReadOnly_ = readOnly;
+      return;
+    }
+  }
+  std::unique_ptr<TSQLMemTable> table = NewResultTable(!resultTableName_.empty() && !copyIntoResult_);
+  for (std::size_t i = 0; i < outputColumns_.size(); ++i)
+    DefineField(*table, resultFieldNames_[i], columns_[static_cast<std::size_t>(outputColumns_[i])]);
   if (HasSort()) {
     // The index names the result's own fields, which carry the aliases.
     std::vector<AnsiString> fields, directions, cases;
@@ -189,7 +238,10 @@ void TSQLMemAO::CreateResultTable() {
   }
   table->CreateTable();
   table->Open();
+  const bool readOnly = table->Cursor() != nullptr && table->Cursor()->ReadOnly != 0;
   SetResult(std::move(table));
+  resultLayout_ = layout;
+  resultReadOnly_ = readOnly;
 }
 
 void TSQLMemAO::AppendRow(const std::vector<std::unique_ptr<TSQLMemVariant>>& values) {

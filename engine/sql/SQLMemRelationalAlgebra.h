@@ -20,6 +20,7 @@
 #include "engine/sql/SQLMemSelectListItem.h"
 #include "vcl/rtl/SysTypes.h"
 
+class TSQLMemResultTables;
 class TSQLMemDataSet;
 class TSQLMemFieldDef;
 struct TSQLMemStoredField;
@@ -91,6 +92,10 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // TOP rowCount, firstRow (1-based; negative: from the first row).
   void SetTop(Integer firstRow, Integer rowCount);
   void SetDistinctFlag() { distinct_ = true; }
+  // The run's operators (this one and every input below it) take their temporary result tables from
+  // tables, where one of the layout is kept, and give them back there when they go (nullptr: each
+  // creates and drops its own). tables outlives the operators.
+  void UseResultTables(TSQLMemResultTables* tables);
   // Builds the output columns from the select list (10305 for a column not found). The operator takes
   // over every item's expression, also when it fails.
   virtual void SetSelectList(std::vector<TSQLMemSelectListItem> items, bool distinct);
@@ -169,6 +174,9 @@ class TSQLMemAO : public TSQLMemColumnSource {
   void SetResult(std::unique_ptr<TSQLMemDataSet> result);
   // Drops the owned result table (a temporary one is deleted from "TEMP").
   void DropOwnedResult() noexcept;
+  // The layout under which the result table goes back to the result tables (see SQLMemResultTables.h);
+  // empty where the result is not kept. Needs the result's field names.
+  AnsiString KeptResultLayout() const;
   // Copies the current result from row TopFirstRow on, at most TopCount rows, into a new table.
   void CopyWithLimit();
   // Where the column's value comes from, when it is a field of a dataset's current record read as it
@@ -207,6 +215,11 @@ class TSQLMemAO : public TSQLMemColumnSource {
   AnsiString sortIndexName_;
   // The name of each output column's field in the result table (set by CreateResultTable).
   std::vector<AnsiString> resultFieldNames_;
+  // Where the result table is taken from and given back to; the layout of the owned result when it
+  // goes back there (empty: it is dropped), and its cursor's read-only flag as it was created.
+  TSQLMemResultTables* resultTables_ = nullptr;
+  AnsiString resultLayout_;
+  bool resultReadOnly_ = false;
   std::unique_ptr<TSQLMemAO> left_;
   std::unique_ptr<TSQLMemAO> right_;
   TSQLMemDataSet* result_ = nullptr;            // the output; owned through ownedResult_ unless the source

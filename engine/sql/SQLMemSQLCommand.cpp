@@ -181,6 +181,7 @@ void TSQLMemSQLCursorCommand::Execute(bool makeDataSet, bool& readOnly, bool req
   RequestLive = requestLive;
   operator_.reset();
   operator_ = BuildOperatorTree();
+  operator_->UseResultTables(context_.ResultTables);
   try {
     operator_->LockTables();
   } catch (...) {

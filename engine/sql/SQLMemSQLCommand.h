@@ -24,6 +24,8 @@ class TSQLMemTable;
 // What a statement runs in: the query's database and session, whether its tables are in-memory,
 // whether it asks for an editable result, its parameter values and the query component it runs for
 // (both borrowed, may be nullptr).
+class TSQLMemResultTables;
+
 struct TSQLMemSQLContext {
   AnsiString DatabaseName;
   AnsiString SessionName;
@@ -31,6 +33,8 @@ struct TSQLMemSQLContext {
   bool RequestLive = false;
   const TSQLMemSQLParams* Params = nullptr;
   TSQLMemQuery* Query = nullptr;
+  // Where a kept statement's operators keep their result tables between runs (nullptr: not kept).
+  TSQLMemResultTables* ResultTables = nullptr;
 };
 
 // A set of token kinds for ExpectNextToken.

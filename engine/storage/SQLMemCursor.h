@@ -65,6 +65,9 @@ class TSQLMemCursor {
                            const TSQLMemConstraintDefs& constraintDefs);
   virtual void DeleteTable(bool dropForeignKeys);
   virtual void EmptyTable();
+  // Empties the open table under this cursor, which then stands before its first record; false, having
+  // changed nothing, where the table cannot be emptied so (see TSQLMemTableData::EmptyUnderOwnCursor).
+  virtual bool EmptyOpenTable() { return false; }
   virtual void RenameTable(const AnsiString& newName);
   virtual void AddForeignKey(const TSQLMemConstraintDefForeignKey& /*foreignKey*/) { NotSupported(); }
   virtual void DropConstraint(const AnsiString& /*name*/, bool /*keepCounterpart*/, bool /*force*/) { NotSupported(); }

@@ -296,6 +296,14 @@ void TSQLMemLocalCursor::EmptyTable() {
   ResolveTable(SQLMemCode::LocalCursorEmptyTableResolveTable, 0, true, forTheCall).EmptyTable(this, false);
 }
 
+bool TSQLMemLocalCursor::EmptyOpenTable() {
+  if (Open == 0 || table_ == nullptr || borrowedTable_ || !blobStreams_.empty()) return false;
+  if (!table_->EmptyUnderOwnCursor(*this)) return false;
+  // The position, the stream list and the filter bitmap named records that are gone.
+  StartRecordState();
+  return true;
+}
+
 void TSQLMemLocalCursor::RenameTable(const AnsiString& newName) {
   TSQLMemTableToDrop forTheCall;
   ResolveTable(SQLMemCode::LocalCursorResolveTableRename, SQLMemCode::LocalCursorRenameTableInsideTransaction, false,

@@ -42,6 +42,8 @@ class TSQLMemLocalCursor : public TSQLMemCursor {
   // 10027 table not found; 10838 inside a transaction (disk tables).
   void DeleteTable(bool dropForeignKeys) override;
   void EmptyTable() override;                                   // 10073
+  // Not for a cursor on a borrowed table or with BLOB streams open.
+  bool EmptyOpenTable() override;
   void RenameTable(const AnsiString& newName) override;         // 10151, 10839
   void RenameField(const AnsiString& oldName, const AnsiString& newName) override;  // 11166, 11165
   // On the open (11582 / 11484) and exclusive (11583 / 11486) cursor's table; the cursor then rereads

@@ -67,6 +67,10 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   // 10072 while cursors are attached; then every index's storage is discarded for the cursor's
   // session (-2 without a cursor).
   virtual void EmptyTable(TSQLMemCursor* cursor, bool force);
+  // Empties the table while cursor, its only attached cursor, stays open on it: for a result table that
+  // a statement fills again at each run. false, having changed nothing, where the kind of table cannot
+  // do so or the table is not the cursor's alone (see the temporary table).
+  virtual bool EmptyUnderOwnCursor(TSQLMemCursor& /*cursor*/) { return false; }
   // 10150 while cursors are attached; then the tables tied to this one by foreign keys take the new
   // name in their constraints (RenameReferencedTable), and the table takes it.
   virtual void RenameTable(const AnsiString& newName);

@@ -129,6 +129,16 @@ void TSQLMemTemporaryTableData::EmptyTable(TSQLMemCursor* cursor, bool force) {
   if (cursor != nullptr && cursor->StorageSession() != nullptr) pageManager_->ApplyChanges(SessionIdOf(cursor));
 }
 
+bool TSQLMemTemporaryTableData::EmptyUnderOwnCursor(TSQLMemCursor& cursor) {
+  // Another cursor would be left on records that are gone; index pages would need the emptying of
+  // every session's paths as well.
+  const std::vector<TSQLMemCursor*> attached = AttachedCursors();
+  if (attached.size() != 1 || attached.front() != &cursor || HasIndexes() || recordManager_ == nullptr) return false;
+  recordManager_->EmptyRecords(-1);
+  NewBLOBStreamIfNeeded();
+  return true;
+}
+
 // ---- cursors and indexes ----
 
 void TSQLMemTemporaryTableData::AttachCursor(TSQLMemCursor& cursor) {

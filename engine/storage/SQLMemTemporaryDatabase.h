@@ -37,6 +37,9 @@ class TSQLMemTemporaryTableData : public TSQLMemTableData {
   bool DeleteTable(TSQLMemBaseSession* session, bool dropForeignKeys, bool force) override;
   // The guard, every record and index page gone, and an empty BLOB stream in place of the old one.
   void EmptyTable(TSQLMemCursor* cursor, bool force) override;
+  // Every record gone and an empty BLOB stream in place of the old one, while the cursor stays open;
+  // only for a table without indexes whose one attached cursor is this one (false otherwise).
+  bool EmptyUnderOwnCursor(TSQLMemCursor& cursor) override;
   // The load and save slots of a table: they read and write the temporary table stream form (field
   // definitions, index definitions and pages, the record store, int64 BLOB size and the BLOB bytes).
   // A load draws a fresh name first, so that loading one stream twice gives two tables.

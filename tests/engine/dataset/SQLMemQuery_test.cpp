@@ -68,6 +68,32 @@ TEST_F(QueryTest, TheDiarySearchRunsWithItsParameterAndRunsAgainWithANewValue) {
   EXPECT_EQ(query->HoldSet(), 0) << "no hold outlives the query's use";
 }
 
+// A prepared query without a sort reruns into the last run's result table, which the query read and
+// filtered before: every open answers for its own value, unfiltered once the filter is off.
+TEST_F(QueryTest, ARerunAfterAFilteredReadAnswersForItsOwnValue) {
+  query->SQL().SetText("select Title, Text from fans where Title >= :p");
+  const auto open = [&](const char* value) {
+    query->ParamByName("p")->SetAsString(value);
+    query->Open();
+  };
+  open("B");
+  EXPECT_EQ(Titles(), "Cherry,Banana,Elder");
+  query->Close();
+  open("Z");
+  EXPECT_EQ(Titles(), "");
+  query->Close();
+  open("A");
+  query->SetFilter("Title = 'Apple'");
+  query->SetFiltered(true);
+  EXPECT_EQ(Titles(), "Apple");
+  EXPECT_EQ(query->FieldByName("Text")->AsString(), "rain, then sun");
+  query->Close();
+  query->SetFiltered(false);
+  open("C");
+  EXPECT_EQ(Titles(), "Cherry,Elder");
+  query->Close();
+}
+
 // Two prepared queries over one table, both open: each rerun answers for its own value and for the
 // rows as they are at its open, the other query's open result untouched; changing the text reads it anew.
 TEST_F(QueryTest, TwoPreparedQueriesOverOneTableRerunIndependently) {

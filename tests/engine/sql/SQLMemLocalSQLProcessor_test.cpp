@@ -289,6 +289,55 @@ TEST_F(ProcessorTest, AFailedRunBetweenTwoLeavesTheNextOneReadingTheTextAgain) {
   EXPECT_EQ(RowsOf(*processor.ResultDataSet()), (SQLRows{"Apple", "Date"}));
 }
 
+// A rerun fills the last run's result table, emptied, where the layout is the same: its answer is a
+// fresh parse's through rows, memos and an empty run, with rows changed between runs. A table that a
+// reader of the last run left filtered is not taken: the next run makes its own.
+TEST_F(ProcessorTest, ARerunRefillsTheLastRunsResultTableAndAnswersAsAFreshParse) {
+  TSQLMemLocalSQLProcessor processor(Context());
+  processor.SetSQLText("select Title, Text, RecID * 2 as Twice from fans where Title >= :p");
+  processor.Params.Add("p").Value.SetAsString("B");
+  const auto resultName = [&] {
+    auto* table = dynamic_cast<TSQLMemTable*>(processor.ResultDataSet());
+    return table != nullptr ? table->TableName() : AnsiString();
+  };
+  processor.Prepare();
+  const AnsiString first = resultName();
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(RowsOf(*processor.ResultDataSet()).size(), 4U);
+
+  const struct {
+    const char* value;
+    const char* before;  // a change of the rows before the run ("" none)
+  } runs[] = {
+      {"Z", ""},  // no row after four: nothing of the last run's records shows
+      {"A", "insert into fans (ShortDateDay, Title, Text) values ('2024.01.09', 'Fig', 'long memo text')"},
+      {"C", "update fans set Text = 'changed' where Title = 'Date'"},
+      {"A", "delete from fans where Title = 'Banana'"},
+      {"E", ""},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.value);
+    if (*run.before != '\0') Run(run.before);
+    processor.Params.GetItem(0).Value.SetAsString(run.value);
+    processor.Prepare();
+    EXPECT_EQ(resultName(), first) << "the last run's table is filled again";
+    EXPECT_EQ(RowsOf(*processor.ResultDataSet()),
+              Run("select Title, Text, RecID * 2 as Twice from fans where Title >= :p", {{"p", run.value}}));
+  }
+
+  // A result left filtered is dropped, not emptied under its filter.
+  auto* table = dynamic_cast<TSQLMemTable*>(processor.ResultDataSet());
+  ASSERT_NE(table, nullptr);
+  table->SetFilter("Title = 'Elder'");
+  table->SetFiltered(true);
+  processor.Params.GetItem(0).Value.SetAsString("C");
+  processor.Prepare();
+  EXPECT_NE(resultName(), first);
+  const SQLRows rows = RowsOf(*processor.ResultDataSet());
+  EXPECT_EQ(rows.size(), 4U) << "Cherry, Elder, Date, Fig";
+  EXPECT_EQ(rows, Run("select Title, Text, RecID * 2 as Twice from fans where Title >= 'C'"));
+}
+
 // Processors share nothing per statement: one runs while another's live result is open over the same
 // table, each with its own parameter values, and a statement whose sub-query runs a processor of its
 // own inside it leaves the outer result as it was.

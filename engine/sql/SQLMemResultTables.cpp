@@ -1,0 +1,77 @@
+#include "engine/sql/SQLMemResultTables.h"
+
+#include <utility>
+
+#include "engine/dataset/SQLMemTable.h"
+#include "engine/storage/SQLMemCursor.h"
+#include "engine/storage/SQLMemSchema.h"
+
+namespace {
+
+// Whether the cursor reads the table as the operator left it: every field under its own name, no
+// filter, range or index order that a reader of the last run put on it.
+bool CursorAsCreated(const TSQLMemCursor& cursor) {
+  if (cursor.NeedsRecordFiltering() || cursor.HasIndex() || cursor.ProjectionSupplied()) return false;
+  if (cursor.FieldDefs == nullptr) return false;
+  const TSQLMemFieldDefs& projected = cursor.ProjectedFieldDefs();
+  if (projected.GetCount() != cursor.FieldDefs->GetCount()) return false;
+  for (Integer i = 0; i < projected.GetCount(); ++i)
+    if (projected.GetFieldDef(i).Name != cursor.FieldDefs->GetFieldDef(i).Name) return false;
+  return true;
+}
+
+}  // namespace
+
+void DropTemporaryTable(std::unique_ptr<TSQLMemTable>& table) noexcept {
+  if (table == nullptr) return;
+  try {
+    // A temporary table is usually gone already, with the last cursor that closed on it: asking first
+    // spares raising and swallowing "table not found" at every run.
+    if (table->Active()) table->Close();
+    if (table->Temporary() && table->Exists()) table->DeleteTable(true);
+  } catch (...) {
+    // Left to the temporary database.
+  }
+  table.reset();
+}
+
+TSQLMemResultTables::TSQLMemResultTables() = default;
+
+TSQLMemResultTables::~TSQLMemResultTables() { Clear(); }
+
+void TSQLMemResultTables::Give(const AnsiString& layout, std::unique_ptr<TSQLMemTable> table, bool readOnly) noexcept {
+  try {
+    const TSQLMemCursor* cursor = table != nullptr && table->Active() ? table->Cursor() : nullptr;
+    if (cursor != nullptr && table->Temporary() && !table->Filtered() && CursorAsCreated(*cursor)) {
+      spares_.push_back({layout, std::move(table), readOnly});
+      return;
+    }
+  } catch (...) {
+    // Not kept: dropped below.
+  }
+  DropTemporaryTable(table);
+}
+
+std::unique_ptr<TSQLMemTable> TSQLMemResultTables::Take(const AnsiString& layout) {
+  for (auto spare = spares_.begin(); spare != spares_.end(); ++spare) {
+    if (spare->Layout != layout) continue;
+    std::unique_ptr<TSQLMemTable> table = std::move(spare->Table);
+    const bool readOnly = spare->ReadOnly;
+    spares_.erase(spare);
+    TSQLMemCursor* cursor = table->Cursor();
+    if (!cursor->EmptyOpenTable()) {
+      DropTemporaryTable(table);
+      return nullptr;
+    }
+    cursor->ReadOnly = readOnly ? 1 : 0;
+    // The dataset's buffers still show the last run's records.
+    table->First();
+    return table;
+  }
+  return nullptr;
+}
+
+void TSQLMemResultTables::Clear() noexcept {
+  for (TSpare& spare : spares_) DropTemporaryTable(spare.Table);
+  spares_.clear();
+}
