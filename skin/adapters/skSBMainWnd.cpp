@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "skin/adapters/sSkinMenus.h"
+#include "skin/adapters/skSBListViewWnd.h"
 #include "skin/adapters/skSBUtils.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sSkinText.h"
@@ -73,9 +74,6 @@ bool StateIsUpdating(const TsCommonData& data, HWND window) {
   const HWND parent = GetParent(window);
   return parent != nullptr && SendSkinCommand(parent, scIsUpdating) == 1;
 }
-
-// The control kind the list-view adapter gives its skin state.
-constexpr Integer kListViewKind = 10;
 
 bool CompositionEnabled() {
   using TDwmIsCompositionEnabled = HRESULT(WINAPI*)(BOOL*);
@@ -186,7 +184,7 @@ void TskMainWnd::BeforeDestruction() {
       RestoreStdLook();
       // A list view keeps its theme while desktop composition is on.
       const bool keepTheme = ProviderLeavesFrameToSystem(SkinData) ||
-                             (SkinData->ControlKind == kListViewKind && CompositionEnabled());
+                             (SkinData->ControlKind == kListViewControlKind && CompositionEnabled());
       if (SetWindowThemeProc != nullptr && IsWindow(Window) && !keepTheme) SetWindowThemeProc(Window, nullptr, nullptr);
       detached_ = true;
     }

@@ -21,36 +21,12 @@ namespace {
 // The fixture's own in-memory database, so that no test leaves a table in "MEMORY".
 constexpr char kDatabase[] = "CURSORTEST";
 
-class LocalCursorTest : public EngineBlocksTest {
+class LocalCursorTest : public LocalCursorFixture {
  protected:
-  void SetUp() override {
-    EngineBlocksTest::SetUp();
-    pageLeaksBefore_ = PageLeakReports();
-    database_ = std::make_unique<TSQLMemMemoryDatabaseData>(kDatabase);
-    session.InMemory = 1;
-    session.DatabaseName = kDatabase;
-    session.SetConnected(true);
-  }
-  void TearDown() override {
-    for (auto& cursor : cursors_) {
-      if (cursor->CurrentRecordBuffer != nullptr) cursor->FreeRecordBuffer(cursor->CurrentRecordBuffer);
-      cursor.reset();
-    }
-    session.SetConnected(false);
-    database_.reset();
-    EXPECT_EQ(PageLeakReports(), pageLeaksBefore_) << "a table went with pages that belong to no index";
-    EngineBlocksTest::TearDown();
-  }
+  LocalCursorTest() : LocalCursorFixture(kDatabase) {}
 
   // A closed cursor on the table, as the dataset components make one.
-  TSQLMemLocalCursor& NewCursor(const AnsiString& tableName = "Days") {
-    cursors_.push_back(std::make_unique<TSQLMemLocalCursor>());
-    TSQLMemLocalCursor& cursor = *cursors_.back();
-    cursor.Session = &session;
-    cursor.InMemory = 1;
-    cursor.TableName = tableName;
-    return cursor;
-  }
+  TSQLMemLocalCursor& NewCursor(const AnsiString& tableName = "Days") { return LocalCursorFixture::NewCursor(tableName); }
   // Opens the cursor and gives it a record buffer of its own, as the dataset does.
   static void Open(TSQLMemLocalCursor& cursor, const DiarySchema* schema = nullptr) {
     cursor.OpenTable(schema != nullptr ? &schema->fields : nullptr, schema != nullptr ? &schema->indexes : nullptr,
@@ -65,21 +41,13 @@ class LocalCursorTest : public EngineBlocksTest {
     return cursor;
   }
 
-  // Writes the memo through a stream opened for writing and closes it, which stores the value.
-  static void PutMemo(TSQLMemLocalCursor& cursor, const std::string& text) {
-    TStream* stream = cursor.OpenBLOB(kText, bomWrite);
-    ASSERT_NE(stream, nullptr);
-    if (!text.empty()) stream->WriteBuffer(text.data(), static_cast<Integer>(text.size()));
-    cursor.CloseBLOB(kText);
-  }
   // A new day posted as the dataset posts it; the result code.
   static Integer PostDay(TSQLMemLocalCursor& cursor, const std::string& day, const std::string& title,
                          const std::string& memo) {
-    cursor.InitRecordBuffer(cursor.CurrentRecordBuffer);
-    cursor.ClearRecordBuffer(cursor.CurrentRecordBuffer, true);
+    NewRecord(cursor);
     PutText(cursor, kShortDateDay, day);
     PutText(cursor, kTitle, title);
-    PutMemo(cursor, memo);
+    PutBLOB(cursor, kText, memo);
     cursor.PostRecord(true);
     return cursor.ResultCode;
   }
@@ -88,13 +56,6 @@ class LocalCursorTest : public EngineBlocksTest {
     cursor.SetTrailerPosition(cursor.CurrentRecordBuffer,
                               TSQLMemRecordID{cursor.PageNo, static_cast<Word>(cursor.ItemNo)});
   }
-
-  TSQLMemLocalSession session;
-
- private:
-  std::unique_ptr<TSQLMemMemoryDatabaseData> database_;
-  std::vector<std::unique_ptr<TSQLMemLocalCursor>> cursors_;
-  Integer pageLeaksBefore_ = 0;
 };
 
 TEST_F(LocalCursorTest, TheDiaryLivesThroughTheCursor) {
@@ -141,7 +102,7 @@ TEST_F(LocalCursorTest, TheDiaryLivesThroughTheCursor) {
   // Clearing a memo is stored too.
   ASSERT_TRUE(cursor.Locate("ShortDateDay", Variant("2024.03.02"), false, false));
   MarkCurrent(cursor);
-  PutMemo(cursor, "");
+  PutBLOB(cursor, kText, "");
   cursor.PostRecord(false);
   ASSERT_EQ(cursor.ResultCode, 0) << cursor.ErrorText;
 
