@@ -56,7 +56,11 @@ enum : Word {
   scGetClientOffsets = 95,      // -> MakeLong(client offset x, client offset y)
 };
 
-class TsSkinProvider : public TComponent, public IskProviderHost, public IskBorderOwner, public IskFadeOwner {
+class TsSkinProvider : public TComponent,
+                       public IskProviderHost,
+                       public IskBorderOwner,
+                       public IskFadeOwner,
+                       private IskTitleButtons {
  public:
   // EAbort "TsSkinProvider component may be used with forms only!" unless the owner is a form. At run
   // time a provider of a form that already has one frees a run-time provider, or else stays inert
@@ -441,8 +445,10 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   void NCMouseMove(TMessage& message);
   // Paints the caption icon into the cache at CaptionIconRect.
   void PaintTitleIcon();
-  // A title button is held down (cleared when the mouse button is released).
-  static bool TitleButtonPressed;
+  // The title's hot button and the held press (the press flag is one for the whole process).
+  TskTitleModel& Title() { return title_; }
+  // The process-wide flag of a held title-button press that every provider's model shares.
+  static bool& TitleButtonPressFlag();
 
   // The title buttons' fading windows and glows go (their animations stay idle).
   void FreeButtonEffects();
@@ -483,7 +489,8 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   void AddTitleItemSpots(TskTitleInput& in) const;
   // Every item into the cache, from the last to the first; tabs that are down after the others.
   void PaintTitleItems();
-  // An item becomes hot (mouse enter, state 1, hint) or normal (mouse leave, state 0, hint gone).
+  // An item hears the mouse come (its enter event, its hint) or go (its leave event, the hint gone); the
+  // title model has set its state.
   void SetItemHot(TskTitleBarItem* item, bool hot);
   // An item shows its state: it fades into a hot or pressed state over the picture; back to normal
   // the faded picture goes at once and the frame is painted again when it shows the item otherwise.
@@ -532,7 +539,6 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   bool RunTimeCreated = false;
   bool EmptyProvider = false;
   bool DrawnActive = false;
-  Integer HotHitTest = -1;
   Integer TitleSectionIndex = -1;
   Integer CaptionSectionIndex = -1;
   Integer MenuRowCount = -1;
@@ -628,6 +634,14 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   TskSysButtonData* ButtonOfCode(Integer code);
   // The button of the code changes state by fading (see RepaintButton).
   bool ButtonFades(Integer code) const;
+  // IskTitleButtons: the title model's view of the buttons' and items' states.
+  TskButtonState* ButtonState(TskHitCode code) override;
+  TskButtonState* ItemState(TskHitCode code) override;
+  bool ItemIsTab(TskHitCode code) override;
+  bool MaximizeAllowed() override;
+  // Carries out the title model's effects in their order; false when a system command freed the
+  // provider (nothing more may be done then). at: the screen point a system menu shows at.
+  bool RunTitleEffects(const TskTitleEffects& effects, TPoint at = TPoint{});
 
   // ---- the parts of MouseMessage (sSkinProviderMouse.cpp, sSkinProviderSysCommand.cpp) ----
   void NCLButtonDown(TMessage& message);
@@ -639,8 +653,6 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   // The system menu under the caption icon; the press on the icon waits for a double-click first.
   void ShowSystemMenuAtIcon();
   void PressedIconClick();
-  // Whether the button of the code is the one held down.
-  bool ButtonHeldDown(Integer code);
   void SysCommand(TMessage& message);
   bool SysCommandBeforeDefault(TMessage& message, WPARAM command);
   void SysCommandAfterDefault(WPARAM command, LPARAM key);
@@ -666,6 +678,7 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   std::unique_ptr<TsTitleButtons> titleButtons_;
   TskSysSubMenu sysSubMenu_;
   TsTitleBar* titleBar_ = nullptr;
+  TskTitleModel title_{*this, TitleButtonPressFlag()};
   Integer savedTitleRows_ = 0;  // rows of TitleBgBmp that hold the title strip
   TRect lastClient_;  // the client rectangle of the last WM_SIZE (empty before the first)
   TWndMethod captFormProc_;  // before captForm_: the form's messages during its destruction need it

@@ -377,7 +377,7 @@ void TsSkinProvider::AnswerSkinned(TMessage& message) {
     case scMouseLeave:
       // The hot button is drawn normal again at once: a later frame painting draws the states it finds.
       SetHotButton(-1, true);
-      TitleButtonPressed = false;
+      title_.SetPressed(false);
       return;
     case scScrollBegin:
       if (skinData_->ParentBgState() == 1 && window != nullptr) SendMessageW(window, WM_SETREDRAW, 0, 0);

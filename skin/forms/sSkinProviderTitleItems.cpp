@@ -85,9 +85,9 @@ void TsSkinProvider::PlaceUserButtons(const TskTitleLayout& layout) {
     button->MaskIndex = button->UseSkinData() && manager != nullptr && manager->IsValidMaskIndex(mask) ? mask : -1;
     data.ImageIndex = button->MaskIndex;
     if (!button->Visible()) {
-      data.State = -1;
-    } else if (data.State < 0) {
-      data.State = 0;
+      data.State = btsHidden;
+    } else if (data.State == btsHidden) {
+      data.State = btsNormal;
     }
   }
 }
@@ -419,11 +419,9 @@ void TsSkinProvider::SetItemHot(TskTitleBarItem* item, bool hot) {
   if (item == nullptr) return;
   if (hot) {
     if (item->OnMouseEnter) item->OnMouseEnter(item);
-    item->MouseState = 1;
     item->PopupHint();
   } else {
     if (item->OnMouseLeave) item->OnMouseLeave(item);
-    item->MouseState = 0;
     item->HideHint();
   }
 }
@@ -458,8 +456,8 @@ void TsSkinProvider::OwnerTitleItemDblClick(Integer code) {
   TskTitleBarItem* item = TitleItemOfCode(code);
   if (item == nullptr) return;
   item->Animation.reset();
-  HotHitTest = code;
-  item->MouseState = 1;
+  title_.SetHot(TskHitCode(code));
+  item->MouseState = btsHot;
   RepaintButton(code);
   item->Click();
 }

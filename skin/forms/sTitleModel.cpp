@@ -92,34 +92,28 @@ TskTitleEffects TskTitleModel::Press(TskHitCode code) {
 }
 
 TskTitleEffects TskTitleModel::ReleaseSysButton(TskHitCode code, bool zoomed, bool iconic, bool inside) {
-  const bool held = HeldDown(code);
-  TskTitleEffects out;
-  auto runs = [&](TskTitleCommand command) {
-    *buttons_->ButtonState(code) = btsNormal;
-    *pressed_ = false;
-    out.push_back(CommandEffect(command));
-  };
+  if (!HeldDown(code)) return {};
+  TskTitleCommand command = TskTitleCommand::Close;
   if (code == kHitHelp) {
-    // The help command runs with the press still held: the hover after it leaves the button normal.
-    if (held) out.push_back(CommandEffect(TskTitleCommand::ContextHelp));
-    const TskTitleEffects hover = Hover(kHitNone, true);
-    out.insert(out.end(), hover.begin(), hover.end());
-  } else if (code == kHitClose) {
-    if (held) {
-      runs(TskTitleCommand::Close);
-    } else {
-      out = Hover(kHitNone, true);
-    }
+    // The help command runs with the press still held: the hover after it lets the button up.
+    return {CommandEffect(TskTitleCommand::ContextHelp)};
   } else if (code == kHitMaximize) {
-    if (held) {
-      runs(zoomed ? TskTitleCommand::Restore : TskTitleCommand::Maximize);
-    } else {
-      out = Hover(kHitNone, true);
-    }
+    command = zoomed ? TskTitleCommand::Restore : TskTitleCommand::Maximize;
   } else if (code == kHitMinimize) {
-    if (held && inside) runs(iconic ? TskTitleCommand::Restore : TskTitleCommand::Minimize);
+    if (!inside) return {};
+    command = iconic ? TskTitleCommand::Restore : TskTitleCommand::Minimize;
+  } else if (code != kHitClose) {
+    return {};
   }
-  return out;
+  *buttons_->ButtonState(code) = btsNormal;
+  *pressed_ = false;
+  return {CommandEffect(command)};
+}
+
+bool RunsCommand(const TskTitleEffects& effects) {
+  for (const TskTitleEffect& effect : effects)
+    if (effect.Kind == TskTitleEffectKind::SysCommand) return true;
+  return false;
 }
 
 TskTitleEffects TskTitleModel::EndPress() {

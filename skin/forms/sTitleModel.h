@@ -6,6 +6,8 @@
 #pragma once
 #include <vector>
 
+#include "skin/forms/sTitleGeometry.h"
+
 // A title button's or title-bar item's look: not shown, normal, hot (under the mouse), pressed. The
 // values are the state images' indexes in the button's mask (hidden has none).
 enum TskButtonState : int { btsHidden = -1, btsNormal = 0, btsHot = 1, btsPressed = 2 };
@@ -24,9 +26,9 @@ class TskHitCode {
   // The maximised MDI child's close 101, restore 102 and minimise 103.
   constexpr bool IsMDIChildButton() const { return value_ >= 101 && value_ <= 103; }
   // User button i answers 1000 + i: every code up to the items' base.
-  constexpr bool IsUserButton() const { return value_ >= 1000 && value_ < 2000; }
+  constexpr bool IsUserButton() const { return IsUserButtonCode(value_); }
   // Title-bar item j answers 2000 + j, up to 256 items.
-  constexpr bool IsTitleItem() const { return value_ >= 2000 && value_ <= 2255; }
+  constexpr bool IsTitleItem() const { return IsTitleItemCode(value_); }
   // Any button or item of the title that shows a state of its own.
   constexpr bool IsButton() const { return IsSysButton() || IsMDIChildButton() || IsUserButton() || IsTitleItem(); }
   // A code that names a button (codes below 1 name none).
@@ -116,8 +118,8 @@ class TskTitleModel {
   // held. A tab is not pressed by the title; neither is the maximise button while it does not answer.
   TskTitleEffects Press(TskHitCode code);
   // The release of a left press on a system button: a held button goes normal, the press ends and its
-  // command runs (the minimise button only when the release is inside it). Without the press the
-  // buttons show hot; what the system's own handling does then is the owner's business.
+  // command runs (the minimise button only when the release is inside it; the help button's command
+  // runs with the press still held). Nothing without the press: the owner moves the hot state on.
   TskTitleEffects ReleaseSysButton(TskHitCode code, bool zoomed, bool iconic, bool inside);
   // After any release: a held press ends, and a pressed button that the mouse left shows normal again.
   TskTitleEffects EndPress();
@@ -134,3 +136,6 @@ class TskTitleModel {
   bool* pressed_;
   TskHitCode hot_ = kHitOutside;
 };
+
+// The effects run a system command (which may free the form that carries them out).
+bool RunsCommand(const TskTitleEffects& effects);

@@ -186,10 +186,10 @@ TEST(TitleModel, ReleaseRunsTheCommandOfTheHeldButtonOnly) {
       {"minimise", 8, 8, false, false, true, Text({Command(TskTitleCommand::Minimize)}), false},
       {"minimise when iconic restores", 8, 8, false, true, true, Text({Command(TskTitleCommand::Restore)}), false},
       {"minimise released outside it", 8, 8, false, false, false, "", true},
-      // The help command runs with the press held; the hover after it leaves the button normal.
-      {"help", 21, 21, false, false, true, Text({Command(TskTitleCommand::ContextHelp), E(K::Repaint, 21)}), true},
-      {"pressed elsewhere, released on close", 8, 20, false, false, true, "Repaint 8\n", true},
-      {"no press, released on close", 0, 20, false, false, true, "Repaint 20\n", false},
+      // The help command runs with the press held; the hover after it lets the button up.
+      {"help", 21, 21, false, false, true, Text({Command(TskTitleCommand::ContextHelp)}), true},
+      {"pressed elsewhere, released on close", 8, 20, false, false, true, "", true},
+      {"no press, released on close", 0, 20, false, false, true, "", false},
       {"no press, released on minimise", 0, 8, false, false, true, "", false},
   };
   for (const Case& c : cases) {
@@ -204,6 +204,8 @@ TEST(TitleModel, ReleaseRunsTheCommandOfTheHeldButtonOnly) {
     EXPECT_EQ(pressed, c.pressedAfter);
     const bool ran = c.effects.find("SysCommand") != std::string::npos;
     if (ran && c.releaseOn != 21) {
+      EXPECT_FALSE(RunsCommand(model.ReleaseSysButton(TskHitCode(c.releaseOn), c.zoomed, c.iconic, c.inside)))
+          << "a second release finds no press";
       EXPECT_EQ(title.StateOf(c.releaseOn), btsNormal) << "the button is up again";
     }
   }
