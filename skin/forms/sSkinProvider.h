@@ -187,7 +187,6 @@ class TsSkinProvider : public TComponent,
   // it away, as under X without a window manager): the system paints and hit-tests that caption, and
   // a click on it restores the form.
   bool IconShownBySystem() const;
-  bool ShownAsIcon = false;  // IconShownBySystem at the last move or size of the form
   // The cache (repainted first when marked changed) copied as four frame strips to a window DC.
   void PaintNonClientToDC(HDC dc);
   // The border mask of the form's section has a single state image.
@@ -240,7 +239,6 @@ class TsSkinProvider : public TComponent,
   void PrintMDIClient(HDC dc);
   // An MDI child lying in its frame's client cuts its picture below the title and menu rows.
   void CutChildCache();
-  bool ControlsChanged = false;  // the child controls are painted again, wherever they are
 
   // ---- size, text, icon and redraw messages (sSkinProviderWindow.cpp) ----
   // Places the caption form (made on first use: borderless, Tag -98, painting nothing) over the title,
@@ -545,13 +543,6 @@ class TsSkinProvider : public TComponent,
   Integer RedrawLockCount = 0;
   bool MenusHooked = false;
   bool MenuLineDirty = true;
-  bool RegionRectsChanged = true;
-  bool RegionChanged = false;
-  bool CaptionChanged = false;
-  bool CaptionRegionChanged = false;
-  bool MenuOwnerDraw = false;
-  bool ClearButtons = false;
-  bool AeroAtCreation = false;
   bool MDIMenuLoop = false;
   bool TallMaxTitle = false;
   // The state word and everything else the form's animations keep.
@@ -695,6 +686,16 @@ class TsSkinProvider : public TComponent,
   bool showAppIcon_ = true;
   AnsiString titleSkin_;
   bool useGlobalColor_ = true;
+  // Kept between the messages of the form's own window procedure and painter; nothing else reads them.
+  bool shownAsIcon_ = false;  // IconShownBySystem at the last move or size of the form
+  bool controlsChanged_ = false;  // the child controls are painted again, wherever they are
+  bool regionRectsChanged_ = true;
+  bool regionChanged_ = false;
+  bool captionChanged_ = false;
+  bool captionRegionChanged_ = false;
+  bool menuOwnerDraw_ = false;
+  bool clearButtons_ = false;
+  bool aeroAtCreation_ = false;
 };
 
 // Set once the system asked a skinned form whether the session may end.

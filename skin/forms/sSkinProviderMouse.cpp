@@ -329,7 +329,7 @@ void TsSkinProvider::NCLButtonUp(TMessage& message) {
       if (!RunTitleEffects(effects)) return;
       if (mainForm) Anim.LowerHideGuard();
       skinData_->BackgroundDirty = true;
-      RegionChanged = true;
+      regionChanged_ = true;
       break;
     }
     case kHitMDIClose.Value(): case kHitMDIRestore.Value(): case kHitMDIMinimize.Value():

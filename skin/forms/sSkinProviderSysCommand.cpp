@@ -124,7 +124,7 @@ void TsSkinProvider::SysCommandAfterDefault(WPARAM command, LPARAM key) {
   }
   if (command == SC_RESTORE) {
     skinData_->BackgroundDirty = true;
-    RegionChanged = true;
+    regionChanged_ = true;
     if (allowExtBorders_ && drawNonClientArea_ && Form->Parent() == nullptr && manager != nullptr) {
       UpdateExtBorders(manager->ExtendedBorders());
     }

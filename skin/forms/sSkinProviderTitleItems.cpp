@@ -353,8 +353,8 @@ void TsSkinProvider::PaintTitleItemContent(TskTitleBarItem* item, TBitmap& targe
   const bool hasCaption = !item->Caption().empty();
   TCustomImageList* images = titleBar_ != nullptr ? titleBar_->Images() : nullptr;
   Integer imageIndex = !item->Enabled() ? item->DisabledImageIndex()
-                     : item->State() == 2 ? item->PressedImageIndex()
-                     : item->State() == 1 ? item->HotImageIndex() : item->ImageIndex();
+                     : item->State() == btsPressed ? item->PressedImageIndex()
+                     : item->State() == btsHot ? item->HotImageIndex() : item->ImageIndex();
   if (imageIndex < 0) imageIndex = item->ImageIndex();
   if (images != nullptr && imageIndex >= 0 && imageIndex < images->Count()) {
     images->Draw(target.Canvas(), x, r.Top + (r.Height() - images->Height()) / 2, imageIndex, true);
@@ -427,12 +427,12 @@ void TsSkinProvider::SetItemHot(TskTitleBarItem* item, bool hot) {
 }
 
 void TsSkinProvider::RepaintTitleItem(TskTitleBarItem& item) {
-  const Integer state = item.State();
-  item.StartFade(state, this, state != 0);
+  const TskButtonState state = item.State();
+  item.StartFade(state, this, state != btsNormal);
   const bool faded = item.Animation != nullptr && item.Animation->FadeWindow() != nullptr;
   const bool shownOtherwise = item.SkinData != nullptr && item.SkinData->PaintedState != state;
   // Without a fading window (none could be made) the frame shows the new state itself.
-  if (state == 0 ? shownOtherwise : !faded) RepaintFrame();
+  if (state == btsNormal ? shownOtherwise : !faded) RepaintFrame();
 }
 
 void TsSkinProvider::ReleaseTitleItems() {

@@ -313,12 +313,12 @@ void TskTitleBarItem::PopupHint() {
 
 void TskTitleBarItem::HideHint() { hintWindow_.reset(); }
 
-void TskTitleBarItem::StartFade(Integer state, IskFadeOwner* owner, bool fadingIn) {
-  if (state == 0) {
+void TskTitleBarItem::StartFade(TskButtonState state, IskFadeOwner* owner, bool fadingIn) {
+  if (state == btsNormal) {
     if (Animation) Animation->Stop();
     return;
   }
-  const Integer steps = state == 2 ? 1 : kFadeSteps;
+  const Integer steps = state == btsPressed ? 1 : kFadeSteps;
   if (Animation && Animation->State != -1) {
     // The picture of the new state is painted afresh over the old one, which stays until it is whole.
     if (Animation->State != state) Animation->CrossFade();

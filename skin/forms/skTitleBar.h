@@ -151,7 +151,7 @@ class TskTitleBarItem : public TCollectionItem {
   THintWindow* HintWindow() const { return hintWindow_.get(); }
   // Starts or redirects the item's fading towards a state (10 steps, a press 1) over the owner's
   // picture; nothing new without an owner. State 0 takes the faded picture away at once.
-  void StartFade(Integer state, IskFadeOwner* owner, bool fadingIn);
+  void StartFade(TskButtonState state, IskFadeOwner* owner, bool fadingIn);
   std::unique_ptr<TskItemAnimation> Animation;
 
  private:

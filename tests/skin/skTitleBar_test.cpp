@@ -707,7 +707,7 @@ TEST_F(TitleItemFadeTest, AProviderThatGoesLeavesTheItemsNothingOfItself) {
   TskTitleBarItem* item = AddItem(bsButton, "Elem");
   Layout();
   item->MouseState = btsHot;
-  item->StartFade(1, provider_, true);
+  item->StartFade(btsHot, provider_, true);
   ASSERT_NE(item->Animation, nullptr);
   ASSERT_TRUE(item->PaintHandler);
   delete provider_;
@@ -729,7 +729,7 @@ TEST_F(TitleItemFadeTest, AnItemWithoutAPainterFadesInYellow) {
   item->PaintHandler = nullptr;
   item->MouseState = btsHot;
   TLayeredRecorder recorder;
-  item->StartFade(1, provider_, true);
+  item->StartFade(btsHot, provider_, true);
   ASSERT_FALSE(recorder.calls.empty());
   const TLayeredCall& first = recorder.calls.front();
   EXPECT_EQ(first.Alpha, 25);
@@ -737,7 +737,7 @@ TEST_F(TitleItemFadeTest, AnItemWithoutAPainterFadesInYellow) {
   EXPECT_TRUE(std::all_of(first.Pixels.begin(), first.Pixels.end(), [](Cardinal c) { return c == 0xFFFFFF00u; }));
   // Nothing fades without an owner to show it over.
   TskTitleBarItem* other = AddItem(bsButton, "Más");
-  other->StartFade(1, nullptr, true);
+  other->StartFade(btsHot, nullptr, true);
   EXPECT_EQ(other->Animation, nullptr);
 }
 
