@@ -635,12 +635,18 @@ class TsSkinProvider : public TComponent,
   bool RunTitleEffects(const TskTitleEffects& effects, TPoint at = TPoint{});
 
   // ---- the parts of MouseMessage (sSkinProviderMouse.cpp, sSkinProviderSysCommand.cpp) ----
-  void NCLButtonDown(TMessage& message);
-  void NCLButtonUp(TMessage& message);
-  void NCLButtonDblClk(TMessage& message);
-  void NCRButtonUp(TMessage& message);
-  // The hit-test code of a button message (with a border window, -1 stands for its own hit test).
-  Integer MessageHitCode(const TMessage& message);
+  // A mouse-button message of the frame decoded once: the place's hit-test code (the border window's
+  // messages carry its own hit test's) and the screen point. A client button-up has no code (HTNOWHERE).
+  struct TskFrameMouse {
+    TskHitCode Code;
+    TPoint Screen;
+  };
+  static TskFrameMouse DecodeFrameMouse(const TMessage& message);
+  // The handlers get the message for the saved procedure and its result.
+  void NCLButtonDown(TMessage& message, const TskFrameMouse& mouse);
+  void NCLButtonUp(TMessage& message, const TskFrameMouse& mouse);
+  void NCLButtonDblClk(TMessage& message, const TskFrameMouse& mouse);
+  void NCRButtonUp(TMessage& message, const TskFrameMouse& mouse);
   // The system menu under the caption icon; the press on the icon waits for a double-click first.
   void ShowSystemMenuAtIcon();
   void PressedIconClick();

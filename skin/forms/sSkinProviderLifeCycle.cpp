@@ -477,7 +477,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
       return true;
     case CM_MENUCHANGED:
       if (!Form->FormState().Contains(fsCreating) && window != nullptr && IsWindowVisible(window) && !Anim.ShowAnimating() &&
-          (skinData_->StateBits & 0x800) == 0) {
+          (skinData_->StateBits & ssInUpdate) == 0) {
         MenuRowCount = -1;
         MenuLineDirty = true;
         skinData_->BackgroundDirty = true;

@@ -38,8 +38,10 @@ bool DragFullWindows() {
 
 }  // namespace
 
-Integer TsSkinProvider::MessageHitCode(const TMessage& message) {
-  return static_cast<Integer>(static_cast<LONG_PTR>(message.WParam));
+TsSkinProvider::TskFrameMouse TsSkinProvider::DecodeFrameMouse(const TMessage& message) {
+  // A client button-up carries key flags, not a hit-test code.
+  const Integer code = message.Msg == WM_LBUTTONUP ? HTNOWHERE : static_cast<Integer>(static_cast<LONG_PTR>(message.WParam));
+  return {TskHitCode(code), TPoint{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)}};
 }
 
 bool TsSkinProvider::MouseMessage(TMessage& message) {
@@ -57,17 +59,17 @@ bool TsSkinProvider::MouseMessage(TMessage& message) {
       CallSavedProc(message);
       return true;
     case WM_NCLBUTTONDOWN:
-      NCLButtonDown(message);
+      NCLButtonDown(message, DecodeFrameMouse(message));
       return true;
     case WM_NCLBUTTONUP:
     case WM_LBUTTONUP:
-      NCLButtonUp(message);
+      NCLButtonUp(message, DecodeFrameMouse(message));
       return true;
     case WM_NCLBUTTONDBLCLK:
-      NCLButtonDblClk(message);
+      NCLButtonDblClk(message, DecodeFrameMouse(message));
       return true;
     case WM_NCRBUTTONDOWN: {
-      const Integer code = MessageHitCode(message);
+      const Integer code = DecodeFrameMouse(message).Code.Value();
       // The caption's and the icon's menu comes with the button's release.
       if (code == HTCAPTION || code == HTSYSMENU) {
         message.Result = 0;
@@ -77,7 +79,7 @@ bool TsSkinProvider::MouseMessage(TMessage& message) {
       return true;
     }
     case WM_NCRBUTTONUP:
-      NCRButtonUp(message);
+      NCRButtonUp(message, DecodeFrameMouse(message));
       return true;
     case kWmPopupSystemMenu: {
       POINT p{};
@@ -128,8 +130,8 @@ bool TsSkinProvider::MouseMessage(TMessage& message) {
   }
 }
 
-void TsSkinProvider::NCLButtonDown(TMessage& message) {
-  Integer code = static_cast<Integer>(static_cast<LONG_PTR>(message.WParam));
+void TsSkinProvider::NCLButtonDown(TMessage& message, const TskFrameMouse& mouse) {
+  const Integer code = mouse.Code.Value();
   if (!drawNonClientArea_) {
     if (code == HTSYSMENU) {
       ShowSystemMenuAtIcon();
@@ -144,7 +146,7 @@ void TsSkinProvider::NCLButtonDown(TMessage& message) {
     CallSavedProc(message);
     return;
   }
-  const TPoint screen{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
+  const TPoint screen = mouse.Screen;
   switch (code) {
     case HTMINBUTTON: case HTMAXBUTTON: case HTCLOSE: case HTHELP:
       SetPressedButton(code);
@@ -266,16 +268,15 @@ void TsSkinProvider::ShowSystemMenuAtIcon() {
   ShowSystemMenu(r.left + frame, y);
 }
 
-void TsSkinProvider::NCLButtonUp(TMessage& message) {
+void TsSkinProvider::NCLButtonUp(TMessage& message, const TskFrameMouse& mouse) {
   if (!drawNonClientArea_ || !Form->Enabled()) {
     CallSavedProc(message);
     return;
   }
-  // A client button-up carries key flags, not a hit-test code.
-  const Integer code = message.Msg == WM_LBUTTONUP ? HTNOWHERE : MessageHitCode(message);
+  const Integer code = mouse.Code.Value();
   const HWND window = Form->Handle();
   const auto watch = Watch(this);
-  const TPoint at = ScreenToFormPoint(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
+  const TPoint at = ScreenToFormPoint(mouse.Screen.X, mouse.Screen.Y);
   switch (code) {
     case HTHELP: {
       const TskTitleEffects effects = title_.ReleaseSysButton(kHitHelp, false, false, true);
@@ -362,14 +363,14 @@ void TsSkinProvider::NCLButtonUp(TMessage& message) {
   RunTitleEffects(title_.EndPress());
 }
 
-void TsSkinProvider::NCLButtonDblClk(TMessage& message) {
+void TsSkinProvider::NCLButtonDblClk(TMessage& message, const TskFrameMouse& mouse) {
   if (BorderResizing()) EndBorderResize();
-  const Integer code = MessageHitCode(message);
+  const Integer code = mouse.Code.Value();
   const HWND window = Form->Handle();
   // The system reports a press that follows another one quickly as a double-click: on a title button
   // it is a press like any other, and its release acts.
   if (TskHitCode(code).IsSysButton() || TskHitCode(code).IsUserButton()) {
-    NCLButtonDown(message);
+    NCLButtonDown(message, mouse);
     return;
   }
   switch (code) {
@@ -395,15 +396,15 @@ void TsSkinProvider::NCLButtonDblClk(TMessage& message) {
   }
 }
 
-void TsSkinProvider::NCRButtonUp(TMessage& message) {
+void TsSkinProvider::NCRButtonUp(TMessage& message, const TskFrameMouse& mouse) {
   // The border window's release carries its own hit test's code.
-  Integer code = MessageHitCode(message);
+  Integer code = mouse.Code.Value();
   if (IsBordered() && ExtBorder == nullptr) code = HitTest(message);
   if (code != HTCAPTION && code != HTSYSMENU) {
     CallSavedProc(message);
     return;
   }
-  const TPoint at{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
+  const TPoint at = mouse.Screen;
   if (drawNonClientArea_) {
     RepaintPendingMenuItem();
     RunTitleEffects(title_.SystemMenu(), at);
