@@ -472,7 +472,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
       CallSavedProc(message);
       if (drawNonClientArea_) {
         skinData_->BackgroundDirty = true;
-        SendToSelf(WM_NCPAINT, 1, 0);
+        PaintNonClientNow();
       }
       return true;
     case CM_MENUCHANGED:
@@ -530,7 +530,7 @@ void TsSkinProvider::StyleChanged(const TMessage& message) {
   if (message.WParam != kExtendedStyle || change == nullptr || ExtBorder == nullptr ||
       Anim.State.HasAny({TskFormState::BlendMoving, TskFormState::Minimizing, TskFormState::Restoring}))
     return;
-  if (((change->styleOld ^ change->styleNew) & WS_EX_LAYERED) != 0) RepaintThroughBorderWindow(true);
+  if (((change->styleOld ^ change->styleNew) & WS_EX_LAYERED) != 0) painter_->ShowThroughBorderWindow(true);
 }
 
 // A move of a form that an edge double-click stretched gives it back its bounds along the stretched

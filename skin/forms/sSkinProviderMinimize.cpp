@@ -67,7 +67,7 @@ bool TsSkinProvider::StartRestoreAnimation() {
     timer->SetEnabled(true);
     DrawnActive = true;
     skinData_->BackgroundDirty = true;
-    PaintFormFrame();
+    painter_->PaintFormFrame();
     SkipAnimation = false;
   } else {
     SetWindowAlpha(window, 0);
@@ -155,7 +155,7 @@ void TsSkinProvider::StopBlendOnMoving() {
     Sleep(20);
     SetWindowPos(window, nullptr, 0, 0, 0, 0,
                  SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING);
-    if (AeroIsEnabled() && HasMenuLine()) SendToSelf(WM_NCPAINT, 1, 0);
+    if (AeroIsEnabled() && HasMenuLine()) PaintNonClientNow();
     if (ExtBorder != nullptr) {
       ExtBorder->Busy = false;
       ExtBorder->UpdateExBorders(true, 255);

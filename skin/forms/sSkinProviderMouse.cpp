@@ -293,7 +293,7 @@ void TsSkinProvider::NCLButtonUp(TMessage& message) {
       SetHotButton(0, true);
       if (held) {
         SkinSysMenu->UpdateItems(false);
-        Form->Perform(WM_NCPAINT, 0, 0);
+        PaintNonClientNow();
       }
       break;
     case HTCLOSE:
