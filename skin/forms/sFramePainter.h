@@ -63,9 +63,10 @@ class TskFramePainter {
   // The parts of the picture that a form with a border window still shows in its own window: the menu
   // line strip and the form's BorderWidth strips beside and below the client.
   void PaintInnerStripsToDC(HDC dc);
-  // With a border window the frame goes to the screen through it: the picture repainted when flagged,
-  // shown again. False without a border window (the form's own window shows the frame).
-  bool ShowThroughBorderWindow(bool repaint);
+  // With a border window the frame goes to the screen through it: the picture repainted when flagged
+  // (the caption's glow made anew), shown again at the alpha. False without a border window (the form's
+  // own window shows the frame).
+  bool ShowThroughBorderWindow(bool repaint, Byte alpha = 255);
   // One rectangle of the cache shown again: through the border window, or else copied to the same
   // place of the form's window.
   void ShowRect(const TRect& r);

@@ -112,14 +112,14 @@ void TskFramePainter::PaintInnerStripsToDC(HDC dc) {
   BitBlt(dc, x + w, y, bw, h, from, cx + w, cy, SRCCOPY);
 }
 
-bool TskFramePainter::ShowThroughBorderWindow(bool repaint) {
+bool TskFramePainter::ShowThroughBorderWindow(bool repaint, Byte alpha) {
   TsSkinProvider& p = provider_;
   if (!p.ExtBorder) return false;
   if (repaint) {
     DropCaptionGlow();
     p.skinData_->BackgroundDirty = true;
   }
-  p.ExtBorder->UpdateExBorders(repaint, 255);
+  p.ExtBorder->UpdateExBorders(repaint, alpha);
   return true;
 }
 

@@ -128,7 +128,7 @@ void TsSkinProvider::NCActivate(TMessage& message) {
   const bool cover = !composed && !holdPlain && !Form->OnPaint;
   if (holdComposed || holdPlain) SendMessageW(window, WM_SETREDRAW, FALSE, 0);
   if (showing && composed && ExtBorder && skinData_->CacheBitmap && MenuLinesCount() > 0)
-    ExtBorder->UpdateExBorders(false, OwnerAlpha(255));
+    painter_->ShowThroughBorderWindow(false, OwnerAlpha(255));
   if (cover) UpdateCaptForm(false);
   TryFinally([&] { CallSavedProc(message); },
              [&] {
@@ -155,7 +155,7 @@ void TsSkinProvider::NCActivate(TMessage& message) {
   if (!Anim.State.Has(TskFormState::Minimizing)) {
     if (IsWindowVisible(window)) PaintNonClientNow();
     // With a border window the title is on its picture, which the form's own painting leaves alone.
-    if (redrawBorder && ExtBorder) ExtBorder->UpdateExBorders(false, 255);
+    if (redrawBorder) painter_->ShowThroughBorderWindow(false);
   }
   InitMenus();
   if (controlAdapter_ == nullptr) NewControlAdapter();
