@@ -67,7 +67,7 @@ void TskMDIWnd::PaintMDIArea(HDC dc, bool printing) {
   }
   if (!FormSkinData->CacheBitmap || FormSkinData->BackgroundDirty || Provider->CacheSizeChanged()) {
     FormSkinData->BackgroundDirty = true;
-    Provider->PaintFormFrame();
+    Provider->Painter().PaintFormFrame();
   }
   TBitmap* picture = FormSkinData->CacheBitmap.get();
   if (picture == nullptr) return;

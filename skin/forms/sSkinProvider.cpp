@@ -51,6 +51,7 @@ TsSkinProvider::TsSkinProvider(TComponent* owner, bool runTimeCreated) : TCompon
 
   RunTimeCreated = runTimeCreated;
   skinData_ = std::make_unique<TsCommonData>(this);
+  painter_ = std::make_unique<TskFramePainter>(*this);
   skinData_->SetSkinSection("FORM");
   skinData_->ControlKind = 224;
   if (!form->ControlState().Empty()) skinData_->SetUpdating(true);
@@ -61,9 +62,7 @@ TsSkinProvider::TsSkinProvider(TComponent* owner, bool runTimeCreated) : TCompon
   titleButtons_ = std::make_unique<TsTitleButtons>(this);
 
   if (!Designing() && !EmptyProvider) {
-    TitleBgBmp = std::make_unique<TBitmap>();
-    MenuBarBmp = std::make_unique<TBitmap>();
-    MenuBarBmp->SetPixelFormat(pf32bit);
+    painter_->KeepPictures();
     clearButtons_ = true;
     MenuRowCount = -1;
     savedWindowProc_ = form->WindowProc();
@@ -112,7 +111,7 @@ TsSkinProvider::~TsSkinProvider() {
         !frame->Form->ComponentState().Contains(csDestroying)) {
       frame->SkinData().BackgroundDirty = true;
       frame->MenuRowCount = -1;
-      frame->SendToSelf(WM_NCPAINT, 1, 0);
+      frame->PaintNonClientNow();
     }
   }
   controlAdapter_.reset();
@@ -170,7 +169,7 @@ void TsSkinProvider::SetShowAppIcon(bool value) {
   if (value == showAppIcon_) return;
   showAppIcon_ = value;
   skinData_->BackgroundDirty = true;
-  if (FormShowing()) SendMessageW(Form->Handle(), WM_NCPAINT, 1, 0);
+  if (FormShowing()) PaintNonClientNow();
 }
 
 void TsSkinProvider::SetUseGlobalColor(bool value) {
@@ -198,7 +197,7 @@ void TsSkinProvider::SetTitleSkin(const AnsiString& value) {
   if (ExtBorder) {
     ExtBorder->UpdateExBorders(true, 255);
   } else {
-    SendMessageW(Form->Handle(), WM_NCPAINT, 1, 0);
+    PaintNonClientNow();
   }
 }
 
@@ -351,11 +350,11 @@ void TsSkinProvider::RepaintFrame() {
     if (frame.Form == nullptr || !frame.Form->HandleAllocated()) return;
     frame.skinData_->BackgroundDirty = true;
     const HWND window = frame.Form->Handle();
-    if (const TWindowDC dc(window, TWindowDC::Whole); dc.Handle() != nullptr) frame.PaintNonClientToDC(dc.Handle());
+    if (const TWindowDC dc(window, TWindowDC::Whole); dc.Handle() != nullptr) frame.painter_->PaintNonClientToDC(dc.Handle());
     return;
   }
   skinData_->BackgroundDirty = true;
-  if (RepaintThroughBorderWindow(true)) return;  // a border window exists only while the form shows
+  if (painter_->ShowThroughBorderWindow(true)) return;  // a border window exists only while the form shows
   // The first picture of a form with extended borders is the border window's.
   if (!skinData_->CacheBitmap) {
     if (TsSkinManager* manager = Manager(); manager != nullptr && manager->ExtendedBorders()) {
@@ -363,7 +362,7 @@ void TsSkinProvider::RepaintFrame() {
       if (ExtBorder) return;
     }
   }
-  SendToSelf(WM_NCPAINT, 1, 0);
+  PaintNonClientNow();
 }
 
 Integer TsSkinProvider::ClientOffsetX() const { return FrameClientOffsetX(FrameInput()); }

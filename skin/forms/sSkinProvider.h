@@ -11,6 +11,7 @@
 #include "skin/forms/sCommonData.h"
 #include "skin/forms/sFormAnimState.h"
 #include "skin/forms/sFormPlacement.h"
+#include "skin/forms/sFramePainter.h"
 #include "skin/forms/sFrameGeometry.h"
 #include "skin/forms/sShadowBand.h"
 #include "skin/forms/sSkinProviderTitle.h"
@@ -117,8 +118,6 @@ class TsSkinProvider : public TComponent,
   // ---- operations (sSkinProviderDispatch.cpp, sSkinProvider.cpp) ----
   // The form's window procedure while the provider lives.
   void FormWndProc(TMessage& message);
-  // A message with Result 0 through FormWndProc; its result.
-  LRESULT SendToSelf(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
   // Applies the skin to the form (nothing for run-time or inert providers, without manager or window,
   // or while the skin is not active).
   void InitializeSkin();
@@ -162,12 +161,6 @@ class TsSkinProvider : public TComponent,
   Byte OwnerAlpha(Byte alpha) const override;
   Integer OwnerSnapBuffer() const override { return ScreenSnap ? SnapBuffer : 0; }
   bool OwnerTakeHidePicture() override;
-  // With a border window the frame goes to the screen through it: the picture repainted when flagged,
-  // shown again. False without a border window (the form's own window shows the frame).
-  bool RepaintThroughBorderWindow(bool repaint);
-  // The parts of the picture that a form with a border window still shows in its own window: the menu
-  // line strip and the form's BorderWidth strips beside and below the client.
-  void PaintInnerStripsToDC(HDC dc);
   // The form's window region: its client area only (the border window shows the frame).
   void KeepClientRegion(bool redraw);
   // After a message of the skinned form: the border window appears with the form, follows its moves,
@@ -176,19 +169,20 @@ class TsSkinProvider : public TComponent,
   // WM_PAINT: a form that should show a border window and has none, or a hidden one, gets it shown again
   // (not while an animation runs: it shows pictures of its own).
   void ShowBorderWindowAgain();
-  // The picture is painted with a border window's geometry: the form has one, or PaintsForBorderWindow.
-  bool HasBorderWindow() const { return ExtBorder != nullptr || PaintsForBorderWindow; }
+  // The picture is painted with a border window's geometry: the form has one, or the painter paints
+  // for one (PaintsForBorderWindow).
+  bool HasBorderWindow() const;
 
   // ---- the non-client area on the screen (sSkinProviderOutput.cpp) ----
-  // WM_NCPAINT's work: the cache brought up to date and its frame copied to the window's device
-  // context; false when the provider does not paint the non-client area.
-  bool NCPaint();
+  // The frame painter: the cached pictures and how they reach the screen.
+  TskFramePainter& Painter() { return *painter_; }
+  // The non-client area painted now, as WM_NCPAINT paints it (the message the system sends); a form
+  // whose frame the provider does not paint gets the system's frame.
+  void PaintNonClientNow();
   // A minimised top-level form that the screen itself shows as its small caption (no task bar takes
   // it away, as under X without a window manager): the system paints and hit-tests that caption, and
   // a click on it restores the form.
   bool IconShownBySystem() const;
-  // The cache (repainted first when marked changed) copied as four frame strips to a window DC.
-  void PaintNonClientToDC(HDC dc);
   // The border mask of the form's section has a single state image.
   bool MaskIsSingleState() const;
   // The form's section, or its border mask, has an image for the active state of its own.
@@ -198,10 +192,8 @@ class TsSkinProvider : public TComponent,
   // The look a frame takes for an activation: active, or (an MDI frame) active while its maximized
   // active child is drawn active, since that child's title is the frame's.
   bool ActiveLook(bool active) const;
-  // The frame and its menu line marked changed, the menu rows measured again, WM_NCPAINT to the form.
+  // The frame and its menu line marked changed, the menu rows measured again, the frame painted now.
   void RepaintNonClient();
-  // The four wide strips of a borderless sizeable form.
-  void PaintBorderlessFrame(HDC dc);
 
   // ---- the window region (sSkinProviderRegion.cpp) ----
   // The key-colour runs of the form's border mask (top at y 0, bottom at the form's bottom) and of the
@@ -346,8 +338,9 @@ class TsSkinProvider : public TComponent,
   // Attaches (flag) or detaches every menu of the form to the skinned menus; nothing at design time,
   // without the manager's menus or when the manager is not the default one.
   void SkinFormMenus(bool flag);
-  // The menu line into the cache: its section, MenuBarBmp, a maximized MDI child's icon, then the bar's
-  // items painted by their own owner-draw handlers (the active MDI child's merged ones in their groups).
+  // The menu line into the cache: its section, the painter's menu bar picture, a maximized MDI child's
+  // icon, then the bar's items painted by their own owner-draw handlers (the active MDI child's merged
+  // ones in their groups).
   void PaintMenuLine(const TskFrameInput& frame, Integer state);
   // An MDI frame's client area (less its aligned controls) in the "MDIAREA" section, state 0.
   void PaintMDIArea(const TskFrameInput& frame);
@@ -435,9 +428,6 @@ class TsSkinProvider : public TComponent,
   // Paints the system buttons into the cache over the saved title strip.
   void PaintTitleButtons();
   void DrawTitleButton(TskSysButtonData& button, bool enabled);
-  // Keeps (and puts back) the title strip under the buttons in TitleBgBmp; whole: all its rows.
-  void SaveButtonsArea(bool whole);
-  void RestoreButtonsArea();
   void SetHotButton(Integer code, bool repaint);
   void SetPressedButton(Integer code);
   void NCMouseMove(TMessage& message);
@@ -505,30 +495,15 @@ class TsSkinProvider : public TComponent,
   // handled (the saved procedure then ran where the message needs it).
   bool MouseMessage(TMessage& message);
 
-  // ---- the frame painted into the cache (sSkinProviderFrame.cpp) ----
+  // ---- the frame's numbers (sSkinProviderFrame.cpp); the painting is the painter's ----
   // The frame's numbers as the pure geometry takes them (no border window, no right-to-left reading:
   // the forms have neither yet).
   TskFrameInput FrameInput() const;
-  // Repaints the cache while the background-changed flag is set; false when nothing could be painted
-  // (the form being made, an animation running, no section, or a parent that cannot answer yet).
-  bool PaintFormFrame();
-  // The title section, the icon and the title bar mask; the caption text.
-  void PaintTitle(const TskFrameInput& frame, Integer state);
-  void PaintCaptionText(const TskFrameInput& frame, Integer state);
-  // The shadow image of the state around the frame rectangle (with border-window inputs only); in the
-  // skin's border mode 1 around the client side, the title and caption then painted over it.
-  void PaintExtBorderImage(const TskFrameInput& frame, Integer state);
   // The size grip: GripMode gmRightBottom on a sizeable form that is not maximized; its corner.
   bool GripVisible() const;
   TPoint GripPosition(Integer mask) const;
   // The title's section (TitleSkin, else "FORMTITLE"), looked up once until TitleSkin changes.
   Integer TitleSkinIndex();
-  // The frame is painted as an extended border window shows it: the cache grows by the window's
-  // offsets and shadow margins and carries the skin's shadow image around the frame.
-  bool PaintsForBorderWindow = false;
-  bool FirstInitialized = false;
-  TRect CaptionTextBounds;  // where the last painting put the caption text (empty: none)
-  std::unique_ptr<TBitmap> CaptionGlow[2];  // the caption's glow masks, inactive and active
 
   // ---- state read by the frame painter, the title code and the window procedure ----
   TsSystemMenu* SkinSysMenu = nullptr;  // owned as a component; made by the first skin initialisation
@@ -550,10 +525,11 @@ class TsSkinProvider : public TComponent,
   TskSysButtonData SysButtons[4];  // in TskSysButton order: close, maximize, minimize, help
   TskSysButtonData MDIButtons[3];
   TRect CaptionIconRect;
-  std::unique_ptr<TBitmap> TitleBgBmp;
-  std::unique_ptr<TBitmap> MenuBarBmp;
 
  private:
+  // The painter reads the provider's state and the form's section as it paints the frame.
+  friend class TskFramePainter;
+
   // ---- (sSkinProvider.cpp) ----
   // Validates the owner before anything of the component is made.
   static TComponent* FormOwner(TComponent* owner);
@@ -608,6 +584,9 @@ class TsSkinProvider : public TComponent,
   bool UpdateRegionOnPaint();
   // The non-client painting and activation messages of a skinned form; true when handled.
   bool PaintingMessage(TMessage& message);
+  // WM_NCPAINT of a skinned form: the skin set up on first use, the border window decided before the
+  // first picture, the painter's frame put on the screen; false when the system paints the frame.
+  bool NCPaintMessage(TMessage& message);
 
   // ---- (sSkinProviderAdapter.cpp) ----
   // The form's messages that make the control adapter walk again; true when handled.
@@ -669,6 +648,7 @@ class TsSkinProvider : public TComponent,
 
   // ---- state ----
   std::unique_ptr<TsCommonData> skinData_;
+  std::unique_ptr<TskFramePainter> painter_;
   std::unique_ptr<TskCtrlAdapter> controlAdapter_;
   std::unique_ptr<TskAddedTitle> addedTitle_;
   std::unique_ptr<TsTitleIcon> titleIcon_;
@@ -676,7 +656,6 @@ class TsSkinProvider : public TComponent,
   TskSysSubMenu sysSubMenu_;
   TsTitleBar* titleBar_ = nullptr;
   TskTitleModel title_{*this, TitleButtonPressFlag()};
-  Integer savedTitleRows_ = 0;  // rows of TitleBgBmp that hold the title strip
   TRect lastClient_;  // the client rectangle of the last WM_SIZE (empty before the first)
   TWndMethod captFormProc_;  // before captForm_: the form's messages during its destruction need it
   std::unique_ptr<TForm> captForm_;

@@ -284,7 +284,7 @@ void TsSkinProvider::NCLButtonUp(TMessage& message, const TskFrameMouse& mouse) 
       SetHotButton(0, true);
       if (RunsCommand(effects)) {
         SkinSysMenu->UpdateItems(false);
-        Form->Perform(WM_NCPAINT, 0, 0);
+        PaintNonClientNow();
       }
       break;
     }

@@ -57,7 +57,7 @@ void TsSkinProvider::UpdateFormRegion(bool redraw) {
   const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
   const bool iconic = IsIconic(window) != FALSE;
   if (Form->BorderStyle() == bsNone && !iconic && (style & WS_THICKFRAME) == 0) return;
-  if (!FirstInitialized &&
+  if (!painter_->FirstInitialized &&
       static_cast<WPARAM>(Form->Perform(kKeepRegionQuestion, kKeepRegionAnswer, 0)) == kKeepRegionAnswer)
     return;
   // The border window gives the form's own window its region (the client part only).

@@ -25,7 +25,7 @@ void TsSkinProvider::SysCommand(TMessage& message) {
     CallSavedProc(message);
     if (command == SC_MINIMIZE || command == SC_MAXIMIZE || command == SC_RESTORE) {
       MenuRowCount = -1;
-      SendToSelf(WM_NCPAINT, 1, 0);
+      PaintNonClientNow();
       if (command == SC_MAXIMIZE && ExtBorder != nullptr) ExtBorder->UpdateExBorders(true);
     }
     return;

@@ -488,7 +488,7 @@ void TsSkinProvider::DrawTitleButton(TskSysButtonData& button, bool enabled) {
 
 void TsSkinProvider::PaintTitleButtons() {
   if (!IsBordered()) return;
-  RestoreButtonsArea();
+  painter_->RestoreButtonsArea();
   if (HasSysMenu() && SkinSysMenu != nullptr) {
     DrawTitleButton(SysButtons[sbClose], SkinSysMenu->VisibleClose());
     if (SkinSysMenu->VisibleMax()) DrawTitleButton(SysButtons[sbMax], SkinSysMenu->EnabledMax());
@@ -497,28 +497,6 @@ void TsSkinProvider::PaintTitleButtons() {
   }
   PaintUserButtons();
   PaintTitleItems();
-}
-
-void TsSkinProvider::SaveButtonsArea(bool whole) {
-  TBitmap* cache = skinData_->CacheBitmap.get();
-  if (cache == nullptr || TitleBgBmp == nullptr) return;
-  const TskTitleInput in = TitleInput();
-  const Integer width = std::min<Integer>(in.SysBorderWidth + ::ButtonsWidth(in) + 10, cache->Width() - 1);
-  const Integer height = std::min<Integer>(in.SysBorderWidthNoExt + in.CaptionHeight + in.FrameWidth, cache->Height());
-  if (width <= 0 || height <= 0) return;
-  TitleBgBmp->SetPixelFormat(cache->PixelFormat());
-  TitleBgBmp->SetSize(width, height);
-  savedTitleRows_ = whole ? height : std::min<Integer>(height, in.SysBorderWidthNoExt + in.CaptionHeight);
-  BitBlt(TitleBgBmp->Canvas().Handle(), 0, 0, width, savedTitleRows_, cache->Canvas().Handle(),
-         cache->Width() - width - 1, 0, SRCCOPY);
-}
-
-// Only the rows that were saved go back: the rest of the bitmap holds nothing of this cache.
-void TsSkinProvider::RestoreButtonsArea() {
-  TBitmap* cache = skinData_->CacheBitmap.get();
-  if (cache == nullptr || TitleBgBmp == nullptr || TitleBgBmp->Empty() || savedTitleRows_ <= 0) return;
-  BitBlt(cache->Canvas().Handle(), cache->Width() - TitleBgBmp->Width() - 1, 0, TitleBgBmp->Width(), savedTitleRows_,
-         TitleBgBmp->Canvas().Handle(), 0, 0, SRCCOPY);
 }
 
 void TsSkinProvider::RepaintButton(Integer code) {
@@ -546,11 +524,7 @@ void TsSkinProvider::RepaintButton(Integer code) {
   const TRect r = button->Rect;
   if (!shown.empty() && r.Left > CaptionIconRect.Right && cache != nullptr) {
     // The title under the button comes back from the saved strip first.
-    if (TitleBgBmp != nullptr && !TitleBgBmp->Empty()) {
-      const Integer stripLeft = cache->Width() - TitleBgBmp->Width() - 1;
-      BitBlt(cache->Canvas().Handle(), r.Left, r.Top, r.Width(), r.Height(), TitleBgBmp->Canvas().Handle(),
-             r.Left - stripLeft, r.Top, SRCCOPY);
-    }
+    painter_->RestoreButtonBackground(r);
     const bool iconic = IsIconic(Form->Handle()) != FALSE;
     const bool disabled = code == HTMAXBUTTON && iconic && SkinSysMenu != nullptr && !SkinSysMenu->EnabledMax();
     if (manager->IsValidMaskIndex(button->ImageIndex)) {
@@ -563,11 +537,7 @@ void TsSkinProvider::RepaintButton(Integer code) {
     }
     GdiFlush();
     // With a border window the button is in its picture (border-window coordinates): it shows again.
-    if (!RepaintThroughBorderWindow(false)) {
-      const TWindowDC windowDC(Form->Handle(), TWindowDC::Whole);
-      const HDC dc = windowDC.Handle();
-      BitBlt(dc, r.Left, r.Top, r.Width(), r.Height(), cache->Canvas().Handle(), r.Left, r.Top, SRCCOPY);
-    }
+    painter_->ShowRect(r);
   }
   // A hot system button glows when the skin gives it a glow.
   const TsSkinData& skin = manager->SkinData;

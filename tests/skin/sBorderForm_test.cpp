@@ -345,7 +345,7 @@ TEST_F(BorderFormTest, RepaintsGoThroughTheBorderWindow) {
   provider_->RepaintFrame();
   const TLayeredCall* repainted = LastUpdate();
   ASSERT_NE(repainted, nullptr) << "the repaint reaches the screen through the border window";
-  const TRect caption = provider_->CaptionTextBounds;
+  const TRect caption = provider_->Painter().CaptionTextBounds;
   ASSERT_FALSE(caption.IsEmpty());
   Integer newText = 0;
   for (Integer y = caption.Top; y < caption.Bottom; ++y)

@@ -67,7 +67,7 @@ class DispatchTest : public SkinFixture {
   // The frame painted anew into the cache; the pixels of the rectangle there.
   std::vector<Cardinal> PaintedPixels(const TRect& r) {
     provider_->SkinData().BackgroundDirty = true;
-    EXPECT_TRUE(provider_->PaintFormFrame());
+    EXPECT_TRUE(provider_->Painter().PaintFormFrame());
     TBitmap& cache = *provider_->SkinData().CacheBitmap;
     std::vector<Cardinal> pixels;
     for (Integer y = r.Top; y < r.Bottom; ++y)
@@ -384,7 +384,7 @@ TEST_F(DispatchTest, AMaximizedMDIChildsButtonsOnTheMenuLineTurnHotAndBack) {
   guitest::Pump();
   ASSERT_NE(provider_->MaximizedMDIChild(), nullptr);
   provider_->SkinData().BackgroundDirty = true;
-  ASSERT_TRUE(provider_->PaintFormFrame());
+  ASSERT_TRUE(provider_->Painter().PaintFormFrame());
   const TRect close = provider_->MDIButtons[2].Rect;
   ASSERT_FALSE(close.IsEmpty());
   RECT r{};

@@ -92,7 +92,7 @@ class TitleTest : public SkinFixture {
     provider_->SkinData().CacheBitmap = std::move(cache);
     provider_->DrawnActive = true;
     provider_->UpdateTitleLayout();
-    provider_->SaveButtonsArea(true);
+    provider_->Painter().SaveButtonsArea(true);
     title_ = std::make_unique<TBitmap>();
     title_->Assign(provider_->SkinData().CacheBitmap.get());
     provider_->PaintTitleButtons();

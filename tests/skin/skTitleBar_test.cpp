@@ -84,7 +84,7 @@ class TitleBarTest : public SkinFixture {
   // The frame painted again; the cache's pixel (0x00RRGGBB).
   void Repaint() {
     provider_->SkinData().BackgroundDirty = true;
-    provider_->PaintFormFrame();
+    provider_->Painter().PaintFormFrame();
   }
   Cardinal CachePixel(TPoint p) const {
     TBitmap& cache = *provider_->SkinData().CacheBitmap;
@@ -324,13 +324,13 @@ TEST_F(TitleBarTest, TheCaptionStandsBetweenTheLeftAndRightItems) {
   AddItem(bsButton, "Jobb", tbaRight);
   Layout();
   Repaint();
-  EXPECT_TRUE(provider_->CaptionTextBounds.IsEmpty()) << "ShowCaption off";
+  EXPECT_TRUE(provider_->Painter().CaptionTextBounds.IsEmpty()) << "ShowCaption off";
   bar_->SetShowCaption(true);
   Layout();
   Repaint();
-  ASSERT_FALSE(provider_->CaptionTextBounds.IsEmpty());
-  EXPECT_EQ(provider_->CaptionTextBounds.Left, bar_->Area.Left + bar_->AlignedWidth(tbaLeft) + 8);
-  EXPECT_LE(provider_->CaptionTextBounds.Right, bar_->Area.Right - bar_->AlignedWidth(tbaRight) - 8);
+  ASSERT_FALSE(provider_->Painter().CaptionTextBounds.IsEmpty());
+  EXPECT_EQ(provider_->Painter().CaptionTextBounds.Left, bar_->Area.Left + bar_->AlignedWidth(tbaLeft) + 8);
+  EXPECT_LE(provider_->Painter().CaptionTextBounds.Right, bar_->Area.Right - bar_->AlignedWidth(tbaRight) - 8);
 }
 
 TEST(TitleBarAdoption, ARunTimeProviderTakesTheFormsLastTitleBar) {
