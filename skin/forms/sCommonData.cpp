@@ -10,6 +10,7 @@
 #include "skin/manager/sColorShift.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
+#include "skin/manager/sSkinSession.h"
 #include "skin/manager/skGlow.h"
 #include "skin/manager/skntSystem.h"
 #include "vcl/gui/Application.h"
@@ -981,7 +982,7 @@ bool HandleSkinCommand(TMessage& message, TsCommonData* data) {
       if (!ownManager) return false;
       data->UpdateIndexes();
       data->UpdateSkinState(false);
-      SkinIsChanging = false;
+      SkinSession().SkinIsChanging = false;
       return false;
     case scRemoveSkin:
       if (ownManager) RemoveSkin(*data, manager);
@@ -1010,7 +1011,7 @@ bool HandleSkinCommand(TMessage& message, TsCommonData* data) {
       return true;
     case scStyleRefresh:
       if (!SimpleStyleSection().empty() && AnsiUpperCase(data->SkinSection()) == SimpleStyleSection()) {
-        SkinIsChanging = false;
+        SkinSession().SkinIsChanging = false;
         data->Invalidate(false);
       }
       return false;

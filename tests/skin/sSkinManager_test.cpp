@@ -10,6 +10,7 @@
 
 #include "skin/builtin/skBuiltinSkin.h"
 #include "skin/builtin/skSkinLint.h"
+#include "skin/manager/sSkinSession.h"
 #include "skin/portable/SkinFixtures.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Jpeg.h"
@@ -121,6 +122,7 @@ class SkinManagerTest : public ::testing::Test, public IWindowsNotifier {
   void RemoveSkinFromAllWindows(TsSkinManager&) override { ++removals_; }
   void CaptureFormsBeforeChange(TsSkinManager&) override {}
 
+  TsFreshSkinSession session_;
   fs::path dir_;
   TsSkinManager* manager_ = nullptr;
   TskSkinMessageHook previousHook_;
@@ -214,9 +216,9 @@ TEST_F(SkinManagerTest, NamesAndSourcesFollowTheSearchOrder) {
   EXPECT_EQ(m.SkinName(), "Mint");
   EXPECT_TRUE(m.IsPacked);  // the pack wins over the folder of the same name
   // Once a skin was transferred from the editor, the folder wins.
-  SkinTransferred = true;
+  SkinSession().SkinTransferred = true;
   m.SetSkinName("Mint");
-  SkinTransferred = false;
+  SkinSession().SkinTransferred = false;
   EXPECT_FALSE(m.IsPacked);
   EXPECT_EQ(m.gd.back().ClassName, "FOLDERONLY");
 
