@@ -7,8 +7,8 @@
 #include <memory>
 #include <utility>
 #include "skin/adapters/sSkinMenus.h"
-#include "skin/forms/sCommonData.h"
 #include "skin/manager/sColorShift.h"
+#include "skin/manager/sLayeredWindows.h"
 #include "skin/manager/sSkinLibrary.h"
 #include "skin/manager/sSkinSession.h"
 #include "skin/manager/sSkinTables.h"

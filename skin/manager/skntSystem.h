@@ -6,7 +6,7 @@
 // the routine's stated fallback, never an error.
 #pragma once
 #include <memory>
-#include "skin/forms/sCommonData.h"
+#include "skin/manager/sBgRecords.h"
 #include "vcl/gui/Icon.h"
 #include "vcl/gui/Messages.h"
 #include "vcl/gui/Win.h"
