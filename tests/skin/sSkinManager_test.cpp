@@ -155,6 +155,32 @@ std::vector<std::pair<AnsiString, Integer>> SectionRows(const TsSkinManager& m) 
   return rows;
 }
 
+// A fresh session starts with every mark clear and gives the outer session back, marks and all, when it
+// ends; nested scopes unwind in order.
+TEST(SkinSessionScope, AFreshSessionStartsClearAndGivesTheOuterOneBack) {
+  TsFreshSkinSession outer;
+  SkinSession().SkinTransferred = true;
+  SkinSession().CurrentWindowStyle = 0x10;
+  TsSkinSession* const outerSession = &SkinSession();
+  {
+    TsFreshSkinSession inner;
+    EXPECT_NE(&SkinSession(), outerSession);
+    EXPECT_FALSE(SkinSession().SkinTransferred);
+    EXPECT_EQ(SkinSession().CurrentWindowStyle, 0);
+    EXPECT_EQ(SkinSession().MDIFrameProvider, nullptr);
+    SkinSession().InAnimationProcess = true;
+    {
+      TsFreshSkinSession innermost;
+      EXPECT_FALSE(SkinSession().InAnimationProcess);
+    }
+    EXPECT_TRUE(SkinSession().InAnimationProcess);
+  }
+  EXPECT_EQ(&SkinSession(), outerSession);
+  EXPECT_TRUE(SkinSession().SkinTransferred);
+  EXPECT_EQ(SkinSession().CurrentWindowStyle, 0x10);
+  EXPECT_FALSE(SkinSession().InAnimationProcess);
+}
+
 TEST_F(SkinManagerTest, PackFolderAndStoredSkinLoadIntoTheSameTables) {
   WriteFile(dir_ / "Packed.cvz", SkinPack());
   WriteFile(dir_ / "Folder" / "Options.dat", kOptions);
