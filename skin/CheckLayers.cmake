@@ -36,7 +36,8 @@ set(QN_SKIN_LAYER_ALLOWED
   skin/forms/sSkinProviderMouse.cpp:skin/adapters/sSkinMenus.h
   skin/forms/sSkinProviderTitle.cpp:skin/adapters/skSBScrollWnd.h
   skin/forms/sSkinProviderWindow.cpp:skin/adapters/skDials.h
-  skin/forms/sSkinProviderWindow.cpp:skin/adapters/skSBMainWnd.h)
+  skin/forms/sSkinProviderWindow.cpp:skin/adapters/skSBMainWnd.h
+)
 
 function(qn_skin_check_floor skinDir dir forbidden outVar)
   file(GLOB files ${skinDir}/${dir}/*.h ${skinDir}/${dir}/*.cpp)
