@@ -37,6 +37,26 @@ endif()
 # A static library made of every .cpp in the given folders (the folders are the unit boundaries;
 # a new unit is picked up on the next configure). Files named *_win32.cpp build only for Windows,
 # *_posix.cpp only elsewhere.
+# qn_layer_check(NAME SCRIPT script DIR var=dir FILES file... COMMENT text BEFORE target...)
+# Runs a layer-check script again whenever one of the files changes, before the given targets build:
+# the script is called as cmake -D<var>=<dir> -DSTAMP=<stamp> -P script and fails the build on an offence.
+function(qn_layer_check name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "SCRIPT;DIR;COMMENT" "FILES;BEFORE")
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${name}.stamp)
+  add_custom_command(
+    OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -D${arg_DIR} -DSTAMP=${stamp} -P ${arg_SCRIPT}
+    DEPENDS ${arg_FILES} ${arg_SCRIPT}
+    COMMENT "${arg_COMMENT}"
+    VERBATIM)
+  add_custom_target(${name} DEPENDS ${stamp})
+  foreach(target IN LISTS arg_BEFORE)
+    if(TARGET ${target})
+      add_dependencies(${target} ${name})
+    endif()
+  endforeach()
+endfunction()
+
 function(qn_library name)
   cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
   set(srcs)

@@ -18,6 +18,7 @@
 #include "skin/forms/sSkinProviderDwm.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
+#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Form.h"
 #include "vcl/gui/GraphicControl.h"
 #include "vcl/gui/Label.h"
@@ -306,8 +307,8 @@ void TskCtrlAdapter::RemoveDeadItems() {
 }
 
 void TskCtrlAdapter::FreeAllItems() {
-  if (CtrlAdapterFreeingAll) return;
-  const TFlagHold freeing(CtrlAdapterFreeingAll);
+  if (SkinSession().CtrlAdapterFreeingAll) return;
+  const TFlagHold freeing(SkinSession().CtrlAdapterFreeingAll);
   while (!items_.empty()) {
     std::unique_ptr<TskAdapterItem> item = std::move(items_.back());
     items_.pop_back();

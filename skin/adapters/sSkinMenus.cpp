@@ -11,6 +11,7 @@
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
+#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Control.h"
@@ -260,7 +261,7 @@ void TsSkinableMenus::SelectItemFont(TCanvas& canvas, TMenuItem* item, TOwnerDra
 void TsSkinableMenus::MeasurePopupItem(TObject* sender, TCanvas& canvas, Integer& width, Integer& height) {
   auto* item = dynamic_cast<TMenuItem*>(sender);
   if (item == nullptr || BeingDestroyed(item)) return;
-  PopupMeasured = true;
+  SkinSession().PopupMeasured = true;
   const TskPopupRecord* record = FindPopupData(item, 0, nullptr, 0);
   CurrentItemType = MenuItemTypeOf(item->Caption());
   bool lineShown = record != nullptr && record->LineShown;

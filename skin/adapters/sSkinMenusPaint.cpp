@@ -14,6 +14,7 @@
 #include "skin/forms/sSkinText.h"
 #include "skin/manager/sPixelRoutines.h"
 #include "skin/manager/sSkinManager.h"
+#include "skin/manager/sSkinSession.h"
 #include "skin/manager/skntUtils.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Colors.h"
@@ -91,7 +92,7 @@ void TsSkinableMenus::DrawPopupItem(TObject* sender, TCanvas& canvas, const TRec
   auto* item = dynamic_cast<TMenuItem*>(sender);
   if (item == nullptr || manager_ == nullptr || !manager_->SkinData.Active) return;
   TCanvasLock lock(canvas);
-  SkinnedMenuPainted = true;
+  SkinSession().SkinnedMenuPainted = true;
   const HDC dc = canvas.Handle();
   const HWND window = WindowFromDC(dc);
   TRect popupRect;

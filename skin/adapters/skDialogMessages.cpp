@@ -11,6 +11,7 @@
 #include "skin/forms/sSkinStateRules.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
+#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Form.h"
 #include "vcl/gui/PaintScope.h"
@@ -262,14 +263,14 @@ void TskDialogWnd::NCPaint(TMessage& message) {
   }
   AdaptDialogChildren();  // children made since the last paint
   PaintNonClient();
-  if (!RegionUpdating && RegionChanged && (BorderKind != dbNone || (SavedStyle & WS_THICKFRAME) != 0)) {
+  if (!SkinSession().RegionUpdating && RegionChanged && (BorderKind != dbNone || (SavedStyle & WS_THICKFRAME) != 0)) {
     UpdateRegionRects();
     RegionChanged = false;
     UpdateRegion(true);
   }
   CopyFrameToWindow();
   SkinData->SetUpdating(false);
-  RegionUpdating = false;
+  SkinSession().RegionUpdating = false;
   message.Result = 1;
 }
 

@@ -9,6 +9,7 @@
 #include "skin/forms/sBorderForm.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
+#include "skin/manager/sSkinSession.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ bool TskDialogWnd::MouseMessage(TMessage& message) {
       ClientToScreen(Window, &p);
       TMessage probe = message;
       probe.LParam = MAKELPARAM(p.x, p.y);
-      ButtonUp(message, DialogPressedMark ? HitTest(probe) : HTNOWHERE);
+      ButtonUp(message, SkinSession().DialogPressedMark ? HitTest(probe) : HTNOWHERE);
       return true;
     }
     case WM_NCLBUTTONDBLCLK:
@@ -107,7 +108,7 @@ void TskDialogWnd::NCLButtonDown(TMessage& message) {
 }
 
 void TskDialogWnd::ButtonUp(TMessage& message, Integer code) {
-  if (!DialogPressedMark) {
+  if (!SkinSession().DialogPressedMark) {
     SetHotTitleButton(HTNOWHERE, true);
     CallOldProc(message);
     return;
@@ -118,24 +119,24 @@ void TskDialogWnd::ButtonUp(TMessage& message, Integer code) {
         CallOldProc(message);
         break;
       }
-      DialogPressedMark = false;
+      SkinSession().DialogPressedMark = false;
       SendMessageW(Window, WM_SYSCOMMAND, IsIconic(Window) ? SC_RESTORE : SC_MINIMIZE, 0);
       // The button must not show pressed once the dialog is back.
       SetHotTitleButton(HTNOWHERE, true);
       break;
     case HTMAXBUTTON:
-      DialogPressedMark = false;
+      SkinSession().DialogPressedMark = false;
       if (!IsIconic(Window) || ButtonRules().Maximize) MaxRestoreCommand(IsZoomed(Window) ? SC_RESTORE : SC_MAXIMIZE);
       break;
     case HTCLOSE:
-      DialogPressedMark = false;
+      SkinSession().DialogPressedMark = false;
       // The dialog may be gone once the command returns; the adapter lives until its own call ends.
       SendMessageW(Window, WM_SYSCOMMAND, SC_CLOSE, 0);
       FreeTitleButtons();
       if (IsWindow(Window) && IsWindowVisible(Window)) SetHotTitleButton(HTNOWHERE, true);
       break;
     case HTHELP:
-      DialogPressedMark = false;
+      SkinSession().DialogPressedMark = false;
       SendMessageW(Window, WM_SYSCOMMAND, kContextHelp, 0);
       SystemMenu->UpdateItems();
       SendMessageW(Window, WM_NCPAINT, 0, 0);

@@ -10,10 +10,9 @@
 #include "skin/manager/sAlphaPaint.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
+#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/WindowDC.h"
-
-bool RegionUpdating = false;
 
 namespace {
 
@@ -297,7 +296,7 @@ void TskDialogWnd::UpdateRegion(bool redraw) {
   if (BorderKind == dbNone && !IsIconic(Window)) return;
   // A window that handles its region itself says so.
   if (static_cast<WPARAM>(SendMessageW(Window, kKeepRegionQuestion, kKeepRegionAnswer, 0)) == kKeepRegionAnswer) return;
-  RegionUpdating = true;
+  SkinSession().RegionUpdating = true;
   HRGN region;
   if (BorderForm) {
     const Integer side = SysBorderWidth(false);
@@ -311,5 +310,5 @@ void TskDialogWnd::UpdateRegion(bool redraw) {
     }
   }
   if (SetWindowRgn(Window, region, redraw ? TRUE : FALSE) == 0) DeleteObject(region);
-  RegionUpdating = false;
+  SkinSession().RegionUpdating = false;
 }

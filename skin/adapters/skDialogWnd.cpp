@@ -9,6 +9,7 @@
 #include "skin/forms/sHideAnimation.h"
 #include "skin/forms/sSkinProviderDwm.h"
 #include "skin/manager/sMessages.h"
+#include "skin/manager/sSkinSession.h"
 #include "skin/manager/skGlow.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
@@ -367,8 +368,6 @@ Integer TskDialogWnd::HitTest(const TMessage& message) {
   return code;
 }
 
-bool DialogPressedMark = false;
-
 void TskDialogWnd::SetHotTitleButton(Integer code, bool repaint) {
   if (code == CurrentHT) return;
   if (TskDialogTitleButton* old = ButtonOfCode(CurrentHT)) {
@@ -376,7 +375,7 @@ void TskDialogWnd::SetHotTitleButton(Integer code, bool repaint) {
     if (repaint) RepaintTitleButton(CurrentHT);
   }
   CurrentHT = code;
-  DialogPressedMark = false;
+  SkinSession().DialogPressedMark = false;
   if (TskDialogTitleButton* hot = ButtonOfCode(code)) {
     hot->State = btsHot;
     if (repaint) RepaintTitleButton(code);
@@ -387,7 +386,7 @@ void TskDialogWnd::SetHotTitleButton(Integer code, bool repaint) {
 // turns pressed all the same.
 void TskDialogWnd::SetPressedTitleButton(Integer code) {
   TskDialogTitleButton* pressed = ButtonOfCode(code);
-  if (code == CurrentHT && DialogPressedMark && (pressed == nullptr || pressed->State == btsPressed)) return;
+  if (code == CurrentHT && SkinSession().DialogPressedMark && (pressed == nullptr || pressed->State == btsPressed)) return;
   if (code != CurrentHT) {
     if (TskDialogTitleButton* old = ButtonOfCode(CurrentHT)) {
       old->State = btsNormal;
@@ -401,7 +400,7 @@ void TskDialogWnd::SetPressedTitleButton(Integer code) {
     pressed->State = canAct ? btsPressed : btsHot;
     RepaintTitleButton(code);
   }
-  DialogPressedMark = true;
+  SkinSession().DialogPressedMark = true;
 }
 
 void TskDialogWnd::FreeTitleButtons() {

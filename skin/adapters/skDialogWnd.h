@@ -242,10 +242,6 @@ class TskDialogWnd : public TskScrollWnd, public IskAnimatedDialog, public IskFa
 // prepared, and again whenever the dialog asks.
 TskDialogWnd* CreateDialogAdapter(HWND window, TskProvider* provider = nullptr);
 
-// Set while a title button is pressed inside a dialog (by SetPressedTitleButton, cleared by
-// SetHotTitleButton): only then does a release act on a button.
-extern bool DialogPressedMark;
-
 // Sends the message to each direct child of the window.
 void SendToChildren(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 // Cuts the visible direct children (not tab-stop statics, nor children whose style's low three bits are
@@ -253,5 +249,3 @@ void SendToChildren(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 void ExcludeChildRects(HDC dc, HWND window, Integer dx, Integer dy);
 // The window's text (GetWindowTextW).
 std::u16string ReadWindowText(HWND window);
-// Set while a dialog's region is being set, so that the frame painting it causes does not set it again.
-extern bool RegionUpdating;

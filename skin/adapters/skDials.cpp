@@ -24,6 +24,7 @@
 #include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sSkinProviderDwm.h"
 #include "skin/manager/sMessages.h"
+#include "skin/manager/sSkinSession.h"
 #include "skin/manager/sThirdParty.h"
 #include "skin/manager/skGlow.h"
 #include "skin/manager/skntSystem.h"
@@ -34,8 +35,6 @@
 #include "vcl/gui/Screen.h"
 #include "vcl/rtl/AnsiStrings.h"
 #include "vcl/rtl/FlagHold.h"
-
-Integer CurrentWindowStyle = 0;
 
 namespace {
 
@@ -250,7 +249,7 @@ bool TskProvider::InitDialog(HWND window) {
   CtrlHandle = window;  // the manager's broadcasts reach the dialog
   TsSkinManager* manager = TsSkinManager::DefaultManager();
   if (DialogAdapter != nullptr || manager == nullptr || !manager->Active()) return true;
-  CurrentWindowStyle = static_cast<Integer>(GetWindowLongPtrW(window, GWL_STYLE));
+  SkinSession().CurrentWindowStyle = static_cast<Integer>(GetWindowLongPtrW(window, GWL_STYLE));
   if (InitializeFlatSBProc != nullptr) InitializeFlatSBProc(window);
   DialogAdapter = CreateDialogAdapter(window, this);
   SendSkinCommand(window, scNewSkin, reinterpret_cast<LPARAM>(manager));
@@ -269,7 +268,7 @@ bool TskProvider::AdaptChildren(HWND window) {
 bool TskProvider::AdaptWindow(HWND window) {
   if (window == nullptr) return false;
   if (WindowIsSkinned(window) || DialogAdapter == nullptr) return true;
-  const TFlagHold dialogMode(AdaptingDialogChildren);
+  const TFlagHold dialogMode(SkinSession().AdaptingDialogChildren);
   const AnsiString name = LowerCase(GetWindowClassName(window));
   const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
   const TChildAdapter choice = ChildAdapterOf(name, style, GetWindowLongPtrW(window, GWL_EXSTYLE));

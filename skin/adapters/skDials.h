@@ -91,8 +91,6 @@ bool HasChildOfClass(HWND window, const AnsiString& lowerClassName);
 // Frees the dialog providers whose dialogs are destroyed (not one whose adapter is running: it goes at
 // a later destruction). Form providers go with their forms.
 void PurgeClosedDialogs();
-// The style of the dialog being taken over (InitDialog sets it before its adapters are made).
-extern Integer CurrentWindowStyle;
 // The provider whose dialog is the window, nil when none (or while the application terminates).
 TskProvider* FindProvider(HWND window);
 // The screen's form whose window is this one, last form first; only forms whose window exists are

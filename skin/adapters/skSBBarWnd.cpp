@@ -15,6 +15,7 @@
 #include "skin/manager/sAlphaPaint.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
+#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/PaintScope.h"
 #include "vcl/gui/StatusBar.h"
@@ -52,7 +53,7 @@ void TskStatusBarWnd::WndProc(TMessage& message) {
       message.Result = 1;
       return;
     case WM_NCPAINT:
-      if (!InAnimationProcess) PaintStatusFrame(nullptr);
+      if (!SkinSession().InAnimationProcess) PaintStatusFrame(nullptr);
       message.Result = 0;
       return;
     case WM_SIZE:

@@ -14,6 +14,7 @@
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sPixelRoutines.h"
 #include "skin/manager/sSkinManager.h"
+#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Colors.h"
 #include "vcl/gui/ComboBox.h"
@@ -22,8 +23,6 @@
 #include "vcl/gui/WindowDC.h"
 #include "vcl/rtl/FlagHold.h"
 #include "vcl/rtl/TextConv.h"
-
-bool ComboListDropped = false;
 
 namespace {
 
@@ -197,8 +196,8 @@ void TskComboBoxWnd::ColorListBox(TMessage& message) {
   if (listWindow_ == nullptr) listWindow_ = list;
   if (listAdapter_ == nullptr && listWindow_ != nullptr) {
     // A combo box of a dialog's own makes its list in its dialog mode.
-    const TValueHold<bool> mode(AdaptingDialogChildren,
-                                SkinData->HostControl == nullptr ? DialogMode : AdaptingDialogChildren);
+    const TValueHold<bool> mode(SkinSession().AdaptingDialogChildren,
+                                SkinData->HostControl == nullptr ? DialogMode : SkinSession().AdaptingDialogChildren);
     listAdapter_ = TskComboListWnd::CreateForCombo(listWindow_, IsSimple(), SendMessageW(Window, CB_GETCOUNT, 0, 0) > 0,
                                                    "EDIT", SkinManager);
   }
@@ -306,12 +305,12 @@ void TskComboBoxWnd::WndProc(TMessage& message) {
       if (message.Msg == CN_COMMAND || !IsSimple()) {
         if (HIWORD(message.WParam) == CBN_CLOSEUP) {
           SkinData->BackgroundDirty = true;
-          ComboListDropped = false;
+          SkinSession().ComboListDropped = false;
           TskEditWnd::WndProc(message);
           PaintButtonToWindow();
           return;
         }
-        if (HIWORD(message.WParam) == CBN_DROPDOWN) ComboListDropped = true;
+        if (HIWORD(message.WParam) == CBN_DROPDOWN) SkinSession().ComboListDropped = true;
       }
       break;
     case WM_CTLCOLORLISTBOX:

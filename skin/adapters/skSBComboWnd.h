@@ -11,9 +11,6 @@
 class TskComboListWnd;
 class TCustomListBox;
 
-// Set while a combo box's list is open (between CBN_DROPDOWN and CBN_CLOSEUP).
-extern bool ComboListDropped;
-
 class TskComboBoxWnd : public TskEditWnd {
  public:
   // section: "COMBOBOX" when empty.

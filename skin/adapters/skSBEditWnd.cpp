@@ -12,6 +12,7 @@
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinLookups.h"
 #include "skin/manager/sSkinManager.h"
+#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Colors.h"
@@ -233,7 +234,7 @@ void TskEditWnd::Paint(TMessage& message) {
     message.Result = 0;
     return;
   }
-  if (SkinData->UpdatingFlag || (InAnimationProcess && given != SkinData->PrintTarget)) {
+  if (SkinData->UpdatingFlag || (SkinSession().InAnimationProcess && given != SkinData->PrintTarget)) {
     ValidateRect(Window, nullptr);
     return;
   }
@@ -247,7 +248,8 @@ void TskEditWnd::EraseBackground(TMessage& message) {
   if (dc != nullptr && dc != SkinData->PrintTarget && ClipBoxEmpty(dc)) return;
   if (SkinData->UpdatingFlag) return;
   if (!SkinParamsApplied) SetSkinParams();
-  if ((SingleLineEdit && !IsWindowEnabled(Window)) || (InAnimationProcess && dc != SkinData->PrintTarget)) {
+  if ((SingleLineEdit && !IsWindowEnabled(Window)) ||
+      (SkinSession().InAnimationProcess && dc != SkinData->PrintTarget)) {
     message.Result = 1;
     return;
   }
@@ -256,7 +258,7 @@ void TskEditWnd::EraseBackground(TMessage& message) {
 
 void TskEditWnd::NCPaint(TMessage& message) {
   message.Result = 0;
-  if (InAnimationProcess || SkinData->UpdatingFlag) return;
+  if (SkinSession().InAnimationProcess || SkinData->UpdatingFlag) return;
   const TWindowDC windowDC(Window, TWindowDC::Whole);
   const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;

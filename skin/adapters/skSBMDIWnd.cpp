@@ -11,6 +11,7 @@
 #include "skin/manager/sMDIForm.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
+#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Form.h"
 #include "vcl/gui/WindowDC.h"
@@ -155,12 +156,12 @@ void TskMDIWnd::WndProc(TMessage& message) {
   }
   switch (message.Msg) {
     case WM_PAINT:
-      if (InAnimationProcess) return;
+      if (SkinSession().InAnimationProcess) return;
       break;
     case WM_ERASEBKGND:
       // A maximized child covers the client, which keeps its own background behind it.
-      if (message.WParam == 0 || (!InAnimationProcess && ChildMaximized())) break;
-      if (!InAnimationProcess) {
+      if (message.WParam == 0 || (!SkinSession().InAnimationProcess && ChildMaximized())) break;
+      if (!SkinSession().InAnimationProcess) {
         const HDC dc = reinterpret_cast<HDC>(message.WParam);
         const int saved = SaveDC(dc);
         PaintMDIArea(dc, false);
@@ -178,7 +179,7 @@ void TskMDIWnd::WndProc(TMessage& message) {
       CallOldProc(message);
       return;
     case WM_NCPAINT:
-      if (ChildMaximized() || InAnimationProcess) break;
+      if (ChildMaximized() || SkinSession().InAnimationProcess) break;
       if (const TWindowDC dc(Window, TWindowDC::Whole); dc.Handle() != nullptr) {
         PaintClientFrame(dc.Handle());
         PaintScrollBars(dc.Handle());

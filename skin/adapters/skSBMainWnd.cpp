@@ -13,6 +13,7 @@
 #include "skin/manager/sAlphaPaint.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
+#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Colors.h"
@@ -21,9 +22,6 @@
 #include "vcl/gui/WinControl.h"
 #include "vcl/rtl/ExceptionHandler.h"
 #include "vcl/rtl/TextConv.h"
-
-bool AdaptingDialogChildren = false;
-bool CtrlAdapterFreeingAll = false;
 
 // Runs one message through an adapter: counts the call, keeps exceptions inside, and frees the adapter
 // after its outermost call when a free was asked meanwhile.
@@ -145,12 +143,12 @@ TskMainWnd::~TskMainWnd() {
 void TskMainWnd::AfterConstruction() {
   TObject::AfterConstruction();
   // Without visual styles, so that the window paints what the skin gives it.
-  if (SetWindowThemeProc != nullptr && DropsTheme() && section_ != "DIALOG" && !AdaptingDialogChildren &&
+  if (SetWindowThemeProc != nullptr && DropsTheme() && section_ != "DIALOG" && !SkinSession().AdaptingDialogChildren &&
       !ProviderLeavesFrameToSystem(SkinData))
     SetWindowThemeProc(Window, L" ", L" ");
   SkinData->SetCustomFont(SkinData->CustomFont);
   if (SkinData->SkinSection().empty() || SkinData->SkinSection() == "UNKNOWN") SkinData->SetSkinSection(section_);
-  DialogMode = AdaptingDialogChildren;
+  DialogMode = SkinSession().AdaptingDialogChildren;
   SaveStdLook();
   SkinParamsApplied = false;
   ReadWindowText();
@@ -179,7 +177,7 @@ void TskMainWnd::BeforeDestruction() {
   if (!detached_ && SkinManager != nullptr && SkinData != nullptr) {
     TControl* control = SkinData->HostControl;
     if (control != nullptr && !SavedControlStyle.Empty()) control->SetControlStyle(SavedControlStyle);
-    if (!CtrlAdapterFreeingAll || SkinRemoving) {
+    if (!SkinSession().CtrlAdapterFreeingAll || SkinSession().SkinRemoving) {
       Unhook();
       RestoreStdLook();
       // A list view keeps its theme while desktop composition is on.

@@ -26,13 +26,6 @@ class TsSkinManager;
 inline constexpr wchar_t kAdapterProperty[] = L"SKSBSC";
 inline constexpr wchar_t kReplacedProcProperty[] = L"SKSBSCPROC";
 
-// Set while a dialog-mode combo box makes the adapter of its drop-down list: adapters made meanwhile
-// take dialog mode.
-extern bool AdaptingDialogChildren;
-// Set by the control adapter while it frees all its adapters at once (their windows go away with the
-// form): the adapters then do not unhook.
-extern bool CtrlAdapterFreeingAll;
-
 class TskMainWnd;
 // What an adapter's hooks point at: the adapter while it lives, what it replaced afterwards. Shared by
 // the adapter and the entry it left in a control's WindowProc chain.

@@ -10,12 +10,10 @@
 #include "skin/forms/sSkinProviderDwm.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
+#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/WindowDC.h"
-
-bool SkinnedMenuPainted = false;
-bool PopupMeasured = false;
 
 namespace {
 
@@ -51,7 +49,7 @@ void TskMnuWnd::WndProc(TMessage& message) {
     return;
   }
   // Until the skinned menus have taken the popup over, it stays as the system draws it.
-  if (!SkinnedMenuPainted && !PopupMeasured) {
+  if (!SkinSession().SkinnedMenuPainted && !SkinSession().PopupMeasured) {
     TskScrollWnd::WndProc(message);
     return;
   }
@@ -110,9 +108,9 @@ void TskMnuWnd::Destroyed(TMessage& message) {
   }
   if (!othersOpen) {
     FreeMenuAdapters();
-    PopupMeasured = false;
+    SkinSession().PopupMeasured = false;
   }
-  SkinnedMenuPainted = false;
+  SkinSession().SkinnedMenuPainted = false;
 }
 
 void TskMnuWnd::PrepareCache() {

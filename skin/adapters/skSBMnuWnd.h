@@ -6,11 +6,6 @@
 #pragma once
 #include "skin/adapters/skSBScrollWnd.h"
 
-// Set by the skinned menus whenever they paint a popup item; cleared when the last popup goes.
-extern bool SkinnedMenuPainted;
-// Set by the skinned menus whenever they measure a popup item; cleared when the last popup goes.
-extern bool PopupMeasured;
-
 class TskMnuWnd : public TskScrollWnd {
  public:
   using TskScrollWnd::TskScrollWnd;

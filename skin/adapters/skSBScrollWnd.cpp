@@ -14,6 +14,7 @@
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sPixelRoutines.h"
 #include "skin/manager/sSkinManager.h"
+#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Colors.h"
 #include "vcl/gui/ComboBox.h"
@@ -204,7 +205,7 @@ void TskScrollWnd::UpdateScrollInfo(bool repaint) {
   ReadScrollInfo(*horz_);
   ReadScrollInfo(*vert_);
   // A form animation shows pictures of its windows: the bars are painted once it is over.
-  if (repaint && !InAnimationProcess) PaintScrollBars(nullptr);
+  if (repaint && !SkinSession().InAnimationProcess) PaintScrollBars(nullptr);
 }
 
 void SendScrollMsg(HWND window, UINT msg, Integer code, Integer pos) {

@@ -14,6 +14,7 @@
 #include "skin/manager/sAlphaPaint.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
+#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Colors.h"
 #include "vcl/gui/PageControl.h"
@@ -161,7 +162,8 @@ void TskTabControlWnd::Paint(TMessage& message) {
   if (SkinData->UpdatingFlag || SkinManager == nullptr) return;
   const auto given = reinterpret_cast<HDC>(message.WParam);
   const bool useGiven =
-      given != nullptr && (message.LParam == 1 || InAnimationProcess || (SkinData->StateBits & ssPrinting) != 0);
+      given != nullptr &&
+      (message.LParam == 1 || SkinSession().InAnimationProcess || (SkinData->StateBits & ssPrinting) != 0);
   const TWindowDC windowDC(Window, useGiven ? given : nullptr, TWindowDC::Client);
   const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;
@@ -399,7 +401,7 @@ void TskTabControlWnd::WndProc(TMessage& message) {
       return;
     case WM_ERASEBKGND:
       if (!IsWindowVisible(Window)) break;
-      if (!InAnimationProcess) Paint(message);
+      if (!SkinSession().InAnimationProcess) Paint(message);
       UpdateSpinButtons();
       message.Result = 0;
       return;
@@ -473,7 +475,7 @@ void TskPageControlWnd::WndProc(TMessage& message) {
   switch (message.Msg) {
     case WM_ERASEBKGND:
       if (!IsWindowVisible(Window)) break;
-      if (!InAnimationProcess) Paint(message);
+      if (!SkinSession().InAnimationProcess) Paint(message);
       message.Result = 1;
       return;
     case WM_NCPAINT:

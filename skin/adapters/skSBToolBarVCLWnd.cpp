@@ -12,6 +12,7 @@
 #include "skin/manager/sAlphaPaint.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
+#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/ImageList.h"
 #include "vcl/gui/PaintScope.h"
@@ -109,7 +110,7 @@ void TskToolBarVCLWnd::WndProc(TMessage& message) {
       message.Result = 0;
       return;
     case WM_NCPAINT:
-      if (!InAnimationProcess) PaintToolBarFrame(nullptr);
+      if (!SkinSession().InAnimationProcess) PaintToolBarFrame(nullptr);
       message.Result = 0;
       return;
     case WM_PRINT:
@@ -121,7 +122,7 @@ void TskToolBarVCLWnd::WndProc(TMessage& message) {
       if (!SkinData->IsUpdating()) {
         RedrawWindow(Window, nullptr, nullptr, RDW_INVALIDATE);
         // The bar draws its edges at the new size itself, without a frame message.
-        if (!InAnimationProcess) PaintToolBarFrame(nullptr);
+        if (!SkinSession().InAnimationProcess) PaintToolBarFrame(nullptr);
       }
       return;
     case WM_MOUSEMOVE: {

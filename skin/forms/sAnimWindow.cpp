@@ -9,12 +9,13 @@
 #include "skin/forms/sSkinProviderDwm.h"
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sAlphaPaint.h"
+#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"
 #include "vcl/gui/Form.h"
 
-TskAnimationScope::TskAnimationScope() { InAnimationProcess = true; }
-TskAnimationScope::~TskAnimationScope() { InAnimationProcess = false; }
+TskAnimationScope::TskAnimationScope() { SkinSession().InAnimationProcess = true; }
+TskAnimationScope::~TskAnimationScope() { SkinSession().InAnimationProcess = false; }
 
 std::unique_ptr<TBitmap> NewAnimBitmap(Integer width, Integer height) {
   auto bitmap = std::make_unique<TBitmap>();

@@ -10,6 +10,7 @@
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sSkinManager.h"
 #include "skin/manager/sAlphaPaint.h"
+#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"
@@ -471,7 +472,7 @@ bool TskBorderForm::HandleMessage(TMessage& message) {
       // The main form hiding (shown away or its owner closing) with its hide animation: the border
       // window shows the animation's first picture and stays for it.
       const bool hiding = message.WParam == 0 && (message.LParam == 0 || message.LParam == SW_PARENTCLOSING);
-      if (!hiding || InAnimationProcess || UpdateLayeredWindowFunction() == nullptr) return false;
+      if (!hiding || SkinSession().InAnimationProcess || UpdateLayeredWindowFunction() == nullptr) return false;
       // The minimise animation hides the main form itself.
       const TskFormStateFlags state = owner_->OwnerStateWord();
       if (state.Has(TskFormState::Minimizing)) {

@@ -8,8 +8,10 @@
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sAlphaPaint.h"
 #include "skin/manager/sColorShift.h"
+#include "skin/manager/sControlPaint.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
+#include "skin/manager/sSkinSession.h"
 #include "skin/manager/skGlow.h"
 #include "skin/manager/skntSystem.h"
 #include "vcl/gui/Application.h"
@@ -26,12 +28,6 @@
 #include "vcl/rtl/PropertyAccess.h"
 
 namespace {
-
-template <class T>
-T BindUser32(const char* name) {
-  const HMODULE user32 = GetModuleHandleW(L"user32.dll");
-  return user32 == nullptr ? nullptr : reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(user32, name)));
-}
 
 bool Destroying(const TComponent* component) { return component->ComponentState().Contains(csDestroying); }
 bool Loading(const TComponent* component) { return component->ComponentState().Contains(csLoading); }
@@ -77,26 +73,6 @@ TRect WindowClipBox(HWND window) {
 }
 
 }  // namespace
-
-TUpdateLayeredWindow UpdateLayeredWindowProc = BindUser32<TUpdateLayeredWindow>("UpdateLayeredWindow");
-TSetLayeredWindowAttributes SetLayeredWindowAttributesProc =
-    BindUser32<TSetLayeredWindowAttributes>("SetLayeredWindowAttributes");
-
-bool LayeredWindowsAvailable() { return UpdateLayeredWindowProc != nullptr; }
-
-bool MakeWindowTransparent(HWND window, bool on) {
-  const LONG_PTR exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
-  if (on && LayeredWindowsAvailable()) {
-    if ((exStyle & WS_EX_LAYERED) != 0) return false;
-    SetWindowLongPtrW(window, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
-    if (SetLayeredWindowAttributesProc != nullptr) SetLayeredWindowAttributesProc(window, 0, 1, LWA_ALPHA);
-    return true;
-  }
-  const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
-  if ((style & WS_VISIBLE) != 0) SetWindowLongPtrW(window, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_VISIBLE));
-  if ((exStyle & WS_EX_LAYERED) != 0) SetWindowLongPtrW(window, GWL_EXSTYLE, exStyle & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
-  return false;
-}
 
 // ---- creation ----
 
@@ -981,7 +957,7 @@ bool HandleSkinCommand(TMessage& message, TsCommonData* data) {
       if (!ownManager) return false;
       data->UpdateIndexes();
       data->UpdateSkinState(false);
-      SkinIsChanging = false;
+      SkinSession().SkinIsChanging = false;
       return false;
     case scRemoveSkin:
       if (ownManager) RemoveSkin(*data, manager);
@@ -1010,7 +986,7 @@ bool HandleSkinCommand(TMessage& message, TsCommonData* data) {
       return true;
     case scStyleRefresh:
       if (!SimpleStyleSection().empty() && AnsiUpperCase(data->SkinSection()) == SimpleStyleSection()) {
-        SkinIsChanging = false;
+        SkinSession().SkinIsChanging = false;
         data->Invalidate(false);
       }
       return false;
@@ -1199,3 +1175,47 @@ bool HandleControlMessage(TMessage& message, TsCommonData* data) {
 }
 
 bool SentFromOtherThread() { return (InSendMessageEx(nullptr) & (ISMEX_SEND | ISMEX_NOTIFY | ISMEX_CALLBACK)) != 0; }
+
+void PaintParentBackground(TsCommonData& data, Integer state, Integer corners) {
+  TsSkinManager* manager = data.GetSkinManager() != nullptr ? data.GetSkinManager() : TsSkinManager::DefaultManager();
+  TControl* control = data.HostControl;
+  if (manager == nullptr || control == nullptr || !data.CacheBitmap || data.BorderMaskIndex < 0 ||
+      static_cast<size_t>(data.BorderMaskIndex) >= manager->ma.size())
+    return;
+  TsMaskData mask = manager->ma[static_cast<size_t>(data.BorderMaskIndex)];
+  if (mask.Flags == 0) return;
+  // An image of its own without a state count: three states with weight rows, the whole image.
+  if (mask.Image && mask.ImageCount == 0) {
+    mask.ImageCount = 3;
+    mask.MaskType = 1;
+    mask.R = TRect{0, 0, mask.Image->Width(), mask.Image->Height()};
+  }
+  TskBgRequest request;
+  if (control->Parent() != nullptr) {
+    GetParentBgFromControl(request, control->Parent(), false);
+  } else if (auto* windowed = dynamic_cast<TWinControl*>(control);
+             windowed != nullptr && windowed->HandleAllocated() && GetParent(windowed->Handle()) != nullptr) {
+    GetParentBgFromWindow(request, GetParent(windowed->Handle()), false);
+  } else {
+    return;
+  }
+  TsParentBg parent;
+  if (request.AnswerKind == bgBitmap && request.Bitmap != nullptr) {
+    parent.Bitmap = PixelViewOf(*request.Bitmap);
+    parent.OffsetX = request.OffsetX + control->Left();
+    parent.OffsetY = request.OffsetY + control->Top();
+  } else {
+    parent.Color = static_cast<Integer>(ColorToRGB(static_cast<TColor>(request.Color)));
+  }
+  GdiFlush();
+  const TsPixelView image = SkinPixelsOf(*manager).ImageOf(mask);
+  PaintParentBgCorners(PixelViewOf(*data.CacheBitmap), control->Width(), control->Height(), mask, image, state, corners,
+                       parent);
+}
+
+void PaintControlBorder(HDC target, const TRect& rect, Integer borderWidth, TRect& inner, Integer state,
+                        TsCommonData& data) {
+  PaintControlBorder(target, rect, borderWidth, inner, state,
+                     TsBorderHost{data.GetSkinManager(), data.SectionIndex, data.BorderMaskIndex, data.HostControl,
+                                  data.CacheBitmap});
+}

@@ -1,6 +1,6 @@
 // The skin state that every skinned host owns (a control, a window adapter, a form's provider), the
-// records of the parent-background request that skinned controls exchange, the common receiver of the
-// skin command message for such hosts, and user32's two layered-window entries.
+// parent-background requests that skinned controls exchange, and the common receiver of the skin
+// command message for such hosts.
 //
 // What skinned hosts use of the skin manager and its skin data, and where it lives:
 //   the skin command message, its commands and senders ........ skin/manager/sMessages.h
@@ -18,10 +18,13 @@
 //   small routines (rectangles, words, strings) ................. skin/manager/skntUtils.h
 //   PNG images .................................................. skin/manager/skPNGGraphic.h
 //   published properties by name ................................ vcl/rtl/PropertyAccess.h
-//   the layered-window entries, DefaultBgInfo ................... here
+//   the background request and info records, DefaultBgInfo ...... skin/manager/sBgRecords.h
+//   the layered-window entries .................................. skin/manager/sLayeredWindows.h
 #pragma once
 #include <memory>
 #include "skin/forms/sSkinStateRules.h"
+#include "skin/manager/sBgRecords.h"
+#include "skin/manager/sLayeredWindows.h"
 #include "vcl/gui/Geometry.h"
 #include "vcl/gui/Messages.h"
 #include "vcl/rtl/Persistent.h"
@@ -40,33 +43,6 @@ enum : Word {
   ssMenuChangePending = 0x400,
   ssInUpdate = 0x800,
 };
-
-// The parent-background request of skin command 34, passed by address between windows of the
-// process. The sender clears AnswerKind, PaintFlag and TargetDC before asking.
-struct TskBgRequest {
-  TBitmap* Bitmap = nullptr;  // answer kind 2: the bitmap that holds the background (not owned)
-  Integer Color = 0;          // answer kind 1: the background colour
-  Integer OffsetX = 0;        // answer kind 2: origin of the asked control inside Bitmap
-  Integer OffsetY = 0;
-  TRect Rect;                 // paint mode: the area of TargetDC to fill
-  Byte AnswerKind = 0;        // 0 not answered, 1 colour, 2 bitmap, 3 colour-key answer
-  Byte PaintFlag = 0;         // 1: the responder paints into TargetDC at Rect itself
-  HDC TargetDC = nullptr;
-};
-
-enum : Byte { bgNotAnswered = 0, bgColor = 1, bgBitmap = 2, bgColorKey = 3 };
-
-// What painters take as the background behind what they paint.
-struct TskBgInfo {
-  TBitmap* Bitmap = nullptr;  // nil when the background is a colour (not owned)
-  Integer OffsetX = 0;
-  Integer OffsetY = 0;
-  Integer Color = 0;
-  bool IsBitmap = false;
-};
-
-// No bitmap, the "no colour" key, not a bitmap: painters then keep what is under them.
-inline constexpr TskBgInfo DefaultBgInfo{nullptr, -99, 0, 0xFF00FF, false};
 
 // What the skin state of a form's provider asks of it: the form whose frame it skins. The form skin
 // provider implements it; a host object that does not is a control or an adapter.
@@ -218,6 +194,14 @@ bool GetParentBgFromWindow(TskBgRequest& request, HWND window, bool paint);
 TskBgInfo BgInfoFromReply(const TskBgRequest& request);
 // The background of a raw window's parent window; DefaultBgInfo without one.
 TskBgInfo GetParentBgOfWnd(HWND window);
+// The parent's background into the key-colour corners of a skinned control's cache bitmap: the control
+// asks its parent control (or, a windowed control without one, its parent window) by the background
+// request, then PaintParentBgCorners. Nothing without a valid border mask with a corner flag, a cache
+// bitmap, a host control, or a parent that answers.
+void PaintParentBackground(TsCommonData& data, Integer state, Integer corners);
+// PaintControlBorder (sControlPaint) for the host's skin state.
+void PaintControlBorder(HDC target, const TRect& rect, Integer borderWidth, TRect& inner, Integer state,
+                        TsCommonData& data);
 
 // The section painters' view of a manager's loaded skin, pattern images included (32-bit bitmaps).
 struct TsSectionSkin;
@@ -263,20 +247,3 @@ bool HandleSkinCommand(TMessage& message, TsCommonData* data);
 // the glow closes, a hidden host drops its caches. True only for WM_UPDATEUISTATE of a skinned host
 // (swallowed) and where HandleSkinCommand says so for the skin command message; false for nil data.
 bool HandleControlMessage(TMessage& message, TsCommonData* data);
-
-// ---- layered windows ----
-// user32's UpdateLayeredWindow and SetLayeredWindowAttributes, bound at start-up (nil where the
-// system lacks one). Every glow, shadow, fading and animation window calls them through these two
-// process-wide pointers, so a test may put recorders in their place (a headless system cannot read a
-// layered window back).
-using TUpdateLayeredWindow = BOOL(WINAPI*)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF, BLENDFUNCTION*, DWORD);
-using TSetLayeredWindowAttributes = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
-extern TUpdateLayeredWindow UpdateLayeredWindowProc;
-extern TSetLayeredWindowAttributes SetLayeredWindowAttributesProc;
-inline TUpdateLayeredWindow UpdateLayeredWindowFunction() { return UpdateLayeredWindowProc; }
-// Whether UpdateLayeredWindow was found.
-bool LayeredWindowsAvailable();
-// On (with layered windows): the window becomes layered and all but invisible (alpha 1); true, or false
-// when it was layered already. Off (or without layered windows): the window loses WS_VISIBLE and
-// WS_EX_LAYERED (a hidden window that was faded out is plain again); false.
-bool MakeWindowTransparent(HWND window, bool on);

@@ -1,6 +1,7 @@
 #include "skin/forms/sFormPlacement.h"
 #include "skin/forms/sBorderForm.h"
 #include "skin/forms/sSkinProvider.h"
+#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Form.h"
 #include "vcl/gui/Geometry.h"
@@ -51,12 +52,12 @@ TRect FormWorkArea(TCustomForm* form) {
 }
 
 void NotifySkinEditor(HWND window) {
-  if (!PreviewFlag || PreviewedWindow != nullptr || window == nullptr) return;
+  if (!SkinSession().PreviewFlag || PreviewedWindow != nullptr || window == nullptr) return;
   if (TCustomForm* main = Application != nullptr ? Application->MainForm() : nullptr) {
     if (!main->HandleAllocated() || main->Handle() != window) return;
   }
   PreviewedWindow = window;
-  PreviewFlag = false;
+  SkinSession().PreviewFlag = false;
   for (int i = 0; i < kSkinEditorTries; ++i) {
     const HWND editor = FindWindowW(nullptr, kSkinEditorTitle);
     if (editor == nullptr) return;

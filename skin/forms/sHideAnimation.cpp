@@ -8,6 +8,7 @@
 #include "skin/forms/sSkinProviderDwm.h"
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sSkinManager.h"
+#include "skin/manager/sSkinSession.h"
 #include "skin/manager/skGlow.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
@@ -172,7 +173,7 @@ void HideAfterWindowPosChanged(TsSkinProvider& provider, const TMessage& message
     return;
   if (form->HandleAllocated() && IsIconic(form->Handle())) return;
   // An animation already on its way (an outer show or hide) is not waited for: the form just hides.
-  if (InAnimationProcess) return;
+  if (SkinSession().InAnimationProcess) return;
   ForgetHideTimer();
   const TFlagHold guard = provider.Anim.GuardHideStart();
   StartFormHideAnimation(provider);

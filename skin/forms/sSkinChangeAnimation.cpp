@@ -11,6 +11,7 @@
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sAlphaPaint.h"
 #include "skin/manager/sMessages.h"
+#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"
 #include "vcl/gui/Form.h"
@@ -136,7 +137,7 @@ void AnimShowForm(TControl* control, Integer time, Byte finalAlpha, TskAnimType 
     FadeInOnLayeredWindow(*form, provider, steps, finalAlpha, mode);
   else
     CrossFadeOnCover(*control, provider, steps);
-  InAnimationProcess = false;
+  SkinSession().InAnimationProcess = false;
   const HWND window = windowed->Handle();
   if (IsWindowVisible(window)) {
     SendMessageW(window, WM_SETREDRAW, TRUE, 0);

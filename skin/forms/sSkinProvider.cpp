@@ -7,6 +7,7 @@
 #include "skin/forms/sSkinProviderDwm.h"
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sMessages.h"
+#include "skin/manager/sSkinSession.h"
 #include "skin/manager/skntSystem.h"
 #include "skin/manager/sSkinManager.h"
 #include "skin/manager/sStyleSimply.h"
@@ -17,15 +18,13 @@
 #include "vcl/rtl/CommandLine.h"
 #include "vcl/rtl/Exceptions.h"
 
-bool PreviewFlag = false;
-
 TComponent* TsSkinProvider::FormOwner(TComponent* owner) {
   if (dynamic_cast<TCustomForm*>(owner) == nullptr) throw EAbort("TsSkinProvider component may be used with forms only!");
   return owner;
 }
 
 TsSkinProvider::TsSkinProvider(TComponent* owner, bool runTimeCreated) : TComponent(FormOwner(owner)) {
-  PreviewFlag = ParamCount() > 0 && ParamStr(1) == "/skpreview";
+  SkinSession().PreviewFlag = ParamCount() > 0 && ParamStr(1) == "/skpreview";
   TCustomForm* form = static_cast<TCustomForm*>(owner);
   Form = form;
   if (Designing() || form->ComponentState().Contains(csDesigning)) {
@@ -92,8 +91,8 @@ TsSkinProvider::~TsSkinProvider() {
   Anim.DropTimer();  // its animation window may be the border window
   FreeButtonEffects();
   MDIHelper.reset();
-  if (MDIFrameProvider == this) MDIFrameProvider = nullptr;
-  if (ActiveMDIChildProvider == this) ActiveMDIChildProvider = nullptr;
+  if (SkinSession().MDIFrameProvider == this) SkinSession().MDIFrameProvider = nullptr;
+  if (SkinSession().ActiveMDIChildProvider == this) SkinSession().ActiveMDIChildProvider = nullptr;
   KillCaptForm();
   ReleaseTitleItems();
   if (mdiIcons_) mdiIcons_->SetWindowProc(mdiIconsProc_);
@@ -105,7 +104,7 @@ TsSkinProvider::~TsSkinProvider() {
     if (Form->WindowProc() == ownWindowProc_) Form->SetWindowProc(savedWindowProc_);
     hooked_ = false;
     // An MDI child's menu goes from its frame's menu line: the frame measures and paints the line again.
-    TsSkinProvider* frame = MDIFrameProvider;
+    TsSkinProvider* frame = SkinSession().MDIFrameProvider;
     if (Form->FormStyle() == fsMDIChild && Form->Menu() != nullptr && frame != nullptr && frame != this &&
         frame->Form != nullptr && !frame->ComponentState().Contains(csDestroying) &&
         !frame->Form->ComponentState().Contains(csDestroying)) {
@@ -276,11 +275,12 @@ void TsSkinProvider::InitializeSkin() {
   InitTitleButtonMasks();
   regionChanged_ = captionChanged_ = captionRegionChanged_ = true;
   // A new MDI child changes what its frame's menu line shows.
-  if (Form->FormStyle() == fsMDIChild && MDIFrameProvider != nullptr && MDIFrameProvider != this &&
-      MDIFrameProvider->Form != nullptr && !MDIFrameProvider->Form->ComponentState().Contains(csDestroying) &&
-      MDIFrameProvider->FormSkinned()) {
-    MDIFrameProvider->SkinData().BackgroundDirty = true;
-    MDIFrameProvider->MenuRowCount = -1;
+  if (Form->FormStyle() == fsMDIChild && SkinSession().MDIFrameProvider != nullptr &&
+      SkinSession().MDIFrameProvider != this && SkinSession().MDIFrameProvider->Form != nullptr &&
+      !SkinSession().MDIFrameProvider->Form->ComponentState().Contains(csDestroying) &&
+      SkinSession().MDIFrameProvider->FormSkinned()) {
+    SkinSession().MDIFrameProvider->SkinData().BackgroundDirty = true;
+    SkinSession().MDIFrameProvider->MenuRowCount = -1;
   }
   const bool beingMade = Form->ControlState().Contains(csCreating) ||
                          Form->ControlState().Contains(csReadingState) ||
@@ -337,16 +337,16 @@ bool TsSkinProvider::UsesExtBorders() const {
   // The system's small caption of a minimised form has no frame of the skin's around it.
   if (IconShownBySystem()) return false;
   const bool zoomed = Form->HandleAllocated() ? IsZoomed(Form->Handle()) != FALSE : Form->WindowState() == wsMaximized;
-  return !zoomed || !NoMaxExtBorders;
+  return !zoomed || !SkinSession().NoMaxExtBorders;
 }
 
 void TsSkinProvider::RepaintFrame() {
   if (Form == nullptr || !Form->HandleAllocated() || ProviderAnimating() || !drawNonClientArea_) return;
   if (!IsWindowVisible(Form->Handle()) || Form->ControlState().Contains(csDestroyingHandle) || !FormSkinned()) return;
-  if (Form->FormStyle() == fsMDIChild && MDIFrameProvider != nullptr && MDIFrameProvider != this &&
-      IsZoomed(Form->Handle())) {
+  if (Form->FormStyle() == fsMDIChild && SkinSession().MDIFrameProvider != nullptr &&
+      SkinSession().MDIFrameProvider != this && IsZoomed(Form->Handle())) {
     // A maximized child has no frame of its own: its title is the frame's.
-    TsSkinProvider& frame = *MDIFrameProvider;
+    TsSkinProvider& frame = *SkinSession().MDIFrameProvider;
     if (frame.Form == nullptr || !frame.Form->HandleAllocated()) return;
     frame.skinData_->BackgroundDirty = true;
     const HWND window = frame.Form->Handle();

@@ -683,12 +683,6 @@ class TsSkinProvider : public TComponent,
   bool aeroAtCreation_ = false;
 };
 
-// Set once the system asked a skinned form whether the session may end.
-extern bool SessionEnding;
-// The provider of the skinned MDI frame (set when it makes its MDI companion; nil when none).
-extern TsSkinProvider* MDIFrameProvider;
-// The provider of the MDI child activated (or maximized) last; nil when none.
-extern TsSkinProvider* ActiveMDIChildProvider;
 // The provider of a form's window (the one that answers the provider command), nil when none.
 TsSkinProvider* FormProvider(TCustomForm* form);
 // The MDI frame's frame, menu line and client window painted again (withBorder: the client now, and
@@ -698,9 +692,6 @@ void RefreshMDIFrame(bool withBorder);
 // main menu (owner-drawn with drawNonClientArea) with its items, a popup menu, or a menu item.
 void SkinMenusOfComponent(TComponent* component, bool flag, bool drawNonClientArea, TsSkinableMenus& menus,
                           bool skinnedPopups);
-// Whether the program runs as the skin editor's preview ("/skpreview" as its first parameter); every
-// provider's construction writes it.
-extern bool PreviewFlag;
 // EnableMenuItem of a system-menu command: enabled, or grayed.
 void EnableSysMenuItem(UINT command, bool enabled, HMENU menu);
 

@@ -7,6 +7,7 @@
 #include "skin/manager/sAlphaPaint.h"
 #include "skin/manager/sControlPaint.h"
 #include "skin/manager/sSkinManager.h"
+#include "skin/manager/sSkinSession.h"
 #include "skin/manager/skntSystem.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
@@ -120,7 +121,8 @@ void TsSkinProvider::FollowBorderWindow(const TMessage& message) {
 
 void TsSkinProvider::ShowBorderWindowAgain() {
   TsSkinManager* manager = Manager();
-  if (manager == nullptr || !Form->HandleAllocated() || !FormShowing() || InAnimationProcess || Anim.ShowAnimating() ||
+  if (manager == nullptr || !Form->HandleAllocated() || !FormShowing() || SkinSession().InAnimationProcess ||
+      Anim.ShowAnimating() ||
       Anim.Hiding() || Anim.State.Has(TskFormState::Animating) || Anim.OldLookCover() != nullptr ||
       IsIconic(Form->Handle()) || IconShownBySystem() || !UsesExtBorders())
     return;

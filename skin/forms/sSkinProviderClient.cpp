@@ -11,6 +11,7 @@
 #include "skin/manager/sAlphaPaint.h"
 #include "skin/manager/sPixelRoutines.h"
 #include "skin/manager/sSkinManager.h"
+#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"
 #include "vcl/gui/Colors.h"
@@ -116,7 +117,7 @@ void TsSkinProvider::PaintForm(TMessage& message) {
   const HWND window = Form->Handle();
   PAINTSTRUCT ps{};
   const bool destroying = Form->ComponentState().Contains(csDestroying);
-  if (ProviderAnimating() || (InAnimationProcess && message.WParam == 0) || destroying) {
+  if (ProviderAnimating() || (SkinSession().InAnimationProcess && message.WParam == 0) || destroying) {
     BeginPaint(window, &ps);
     EndPaint(window, &ps);
     return;
@@ -253,12 +254,13 @@ void TsSkinProvider::PrintMDIClient(HDC dc) {
 // so that its client part is painted anew.
 void TsSkinProvider::CutChildCache() {
   TBitmap* cache = skinData_->CacheBitmap.get();
-  if (cache == nullptr || Form->FormStyle() != fsMDIChild || MDIFrameProvider == nullptr ||
-      MDIFrameProvider->Form == nullptr || MDIFrameProvider->Form->ClientHandle() == nullptr)
+  if (cache == nullptr || Form->FormStyle() != fsMDIChild || SkinSession().MDIFrameProvider == nullptr ||
+      SkinSession().MDIFrameProvider->Form == nullptr ||
+      SkinSession().MDIFrameProvider->Form->ClientHandle() == nullptr)
     return;
   RECT own{}, area{};
   GetWindowRect(Form->Handle(), &own);
-  const HWND client = MDIFrameProvider->Form->ClientHandle();
+  const HWND client = SkinSession().MDIFrameProvider->Form->ClientHandle();
   GetClientRect(client, &area);
   MapWindowPoints(client, nullptr, reinterpret_cast<POINT*>(&area), 2);
   if (own.left < area.left || own.top < area.top || own.right > area.right || own.bottom > area.bottom) return;

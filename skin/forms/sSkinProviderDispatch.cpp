@@ -12,6 +12,7 @@
 #include "skin/manager/sMDIForm.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
+#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Colors.h"
@@ -258,8 +259,8 @@ void TsSkinProvider::RefreshSkin(TsSkinManager& manager) {
   if (!FormShowing()) return;
   skinData_->BackgroundDirty = true;
   UpdateExtBorders(manager.ExtendedBorders());
-  if (!InAnimationProcess && window != nullptr) {
-    if (TCustomForm* child = MaximizedMDIChild(); child != nullptr && MDIFrameProvider == this) {
+  if (!SkinSession().InAnimationProcess && window != nullptr) {
+    if (TCustomForm* child = MaximizedMDIChild(); child != nullptr && SkinSession().MDIFrameProvider == this) {
       PaintNonClientNow();
       if (child->HandleAllocated()) InvalidateRect(child->Handle(), nullptr, TRUE);
     } else {
@@ -277,7 +278,7 @@ void TsSkinProvider::RefreshSkin(TsSkinManager& manager) {
 // An MDI child's window went: its skinned frame shows its menu line without the child's items, and
 // its client without the child when none is left.
 void TsSkinProvider::RepaintFrameOfGoneChild() {
-  TsSkinProvider* frame = MDIFrameProvider;
+  TsSkinProvider* frame = SkinSession().MDIFrameProvider;
   if (Form == nullptr || Form->FormStyle() != fsMDIChild || frame == nullptr || frame == this || !frame->MDIHelper ||
       frame->Form == nullptr || frame->ComponentState().Contains(csDestroying) ||
       frame->Form->ComponentState().Contains(csDestroying) || !frame->FormSkinned())
@@ -350,7 +351,8 @@ void TsSkinProvider::AnswerSkinned(TMessage& message) {
       if (skinData_->UrgentPaint) RepaintFrame();
       return;
     case scIsUpdating:
-      message.Result = !InAnimationProcess && skinData_->StateClearOrActive() && skinData_->UpdatingFlag ? 1 : 0;
+      message.Result =
+          !SkinSession().InAnimationProcess && skinData_->StateClearOrActive() && skinData_->UpdatingFlag ? 1 : 0;
       return;
     case scBgChanged:
       skinData_->BackgroundDirty = true;

@@ -19,6 +19,7 @@
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
+#include "skin/manager/sSkinSession.h"
 #include "skin/manager/skGlow.h"
 #include "skin/manager/skThreadedTimer.h"
 #include "skin/manager/skntSystem.h"
@@ -109,8 +110,6 @@ void ShowOutline(const TRect& r) {
 }
 
 }  // namespace
-
-bool SessionEnding = false;
 
 void EnableSysMenuItem(UINT command, bool enabled, HMENU menu) {
   EnableMenuItem(menu, command, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED | MF_DISABLED));
@@ -219,7 +218,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
       if (ExtBorder != nullptr) ExtBorder->Busy = false;
       Anim.ShownNormally();
       if (Form->FormStyle() == fsMDIForm) HookMDI(true);  // its client window may be new
-      if (PreviewFlag && window != nullptr) NotifySkinEditor(window);
+      if (SkinSession().PreviewFlag && window != nullptr) NotifySkinEditor(window);
       InitMenus();
       if (controlAdapter_ != nullptr) controlAdapter_->AdaptControls(nullptr);
       const TskFormAnimation& effect = *manager->AnimEffects().FormShow;
@@ -228,7 +227,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
       if (animate) {
         // The form comes up invisible and unpainted; the animation shows its finished picture.
         Anim.BeginShowAnimation();
-        InAnimationProcess = true;
+        SkinSession().InAnimationProcess = true;
         skinData_->SetUpdating(true);
         if ((GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED) == 0) {
           SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_LAYERED);
@@ -245,7 +244,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
           SetChildrenRedraw(Form, true);
           RemoveLayeredStyle(window);
           Anim.EndShowAnimation();
-          InAnimationProcess = false;
+          SkinSession().InAnimationProcess = false;
         }
         throw;
       }
@@ -262,7 +261,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
       Anim.EndShowAnimation();
       const Byte alpha = Form->AlphaBlend() ? Form->AlphaBlendValue() : 255;
       StartFormShowAnimation(*this, effect.Time, alpha, effect.Mode);
-      InAnimationProcess = false;
+      SkinSession().InAnimationProcess = false;
       RegionChanging = false;
       return true;
     }
@@ -279,7 +278,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
         Anim.WindowShown();
         // The composed desktop keeps the picture the window had when it was hidden: frame, client and
         // children are drawn anew (a layered window is shown from its own picture).
-        if (AeroIsEnabled() && !InAnimationProcess && window != nullptr &&
+        if (AeroIsEnabled() && !SkinSession().InAnimationProcess && window != nullptr &&
             (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED) == 0)
           RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
       }
@@ -319,7 +318,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
                             !RegionChanging && !LoadingOrDesigning();
         // Without border windows for maximized forms, a form restored from the maximized state gets
         // its own back when it moves again.
-        if (moving && NoMaxExtBorders && !ExtBorder && IsWindowVisible(window) && !IsIconic(window) &&
+        if (moving && SkinSession().NoMaxExtBorders && !ExtBorder && IsWindowVisible(window) && !IsIconic(window) &&
             manager != nullptr && UsesExtBorders())
           UpdateExtBorders(manager->ExtendedBorders());
         if (moving && ScreenSnap && FormShowing()) SnapPosition(*pos);
@@ -418,7 +417,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
       }
       return true;
     case WM_QUERYENDSESSION:
-      SessionEnding = true;
+      SkinSession().SessionEnding = true;
       // Animations under way (a hidden form's fading picture) run to their end first: the session's end
       // would leave their windows on the screen. Their ticks are messages.
       while (SkinBusyCount() >= 1 && Application != nullptr && !Application->Terminated()) {

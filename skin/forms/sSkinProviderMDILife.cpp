@@ -7,11 +7,10 @@
 #include "skin/forms/sSkinProvider.h"
 #include "skin/manager/sMDIForm.h"
 #include "skin/manager/sMessages.h"
+#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"
 #include "vcl/rtl/TryFinally.h"
-
-TsSkinProvider* ActiveMDIChildProvider = nullptr;
 
 namespace {
 
@@ -32,7 +31,7 @@ void MarkFrameMenuLine(TsSkinProvider& frame) {
 }  // namespace
 
 void RefreshMDIFrame(bool withBorder) {
-  TsSkinProvider* frame = MDIFrameProvider;
+  TsSkinProvider* frame = SkinSession().MDIFrameProvider;
   if (frame == nullptr || frame->Form == nullptr || !frame->Form->HandleAllocated()) return;
   const HWND window = frame->Form->Handle();
   if (!frame->DrawNonClientArea()) {
@@ -61,8 +60,9 @@ bool TsSkinProvider::MDIMessage(TMessage& message) {
     case WM_MDIDESTROY:
       if (Form->FormStyle() != fsMDIChild) return false;
       CallSavedProc(message);
-      if (MDIFrameProvider != nullptr && MDIFrameProvider->Form != nullptr && MDIFrameProvider->Form->HandleAllocated()) {
-        TsSkinProvider& frame = *MDIFrameProvider;
+      if (SkinSession().MDIFrameProvider != nullptr && SkinSession().MDIFrameProvider->Form != nullptr &&
+          SkinSession().MDIFrameProvider->Form->HandleAllocated()) {
+        TsSkinProvider& frame = *SkinSession().MDIFrameProvider;
         if (Zoomed(Form)) {
           frame.SkinData().BackgroundDirty = true;
           SendMessageW(frame.Form->Handle(), WM_NCPAINT, 1, 0);
@@ -72,15 +72,16 @@ bool TsSkinProvider::MDIMessage(TMessage& message) {
           SendMessageW(frame.Form->Handle(), WM_NCPAINT, 1, 0);
         }
       }
-      ActiveMDIChildProvider = this;
+      SkinSession().ActiveMDIChildProvider = this;
       return true;
     case WM_CHILDACTIVATE:
       CallSavedProc(message);
       MenuLineDirty = true;
-      if (MDIFrameProvider != nullptr && MDIFrameProvider->Form != nullptr) {
-        TCustomForm* active = MDIFrameProvider->Form->ActiveMDIChild();
+      if (SkinSession().MDIFrameProvider != nullptr && SkinSession().MDIFrameProvider->Form != nullptr) {
+        TCustomForm* active = SkinSession().MDIFrameProvider->Form->ActiveMDIChild();
         if (Zoomed(active)) {
-          if (MDIFrameProvider->MDIHelper != nullptr) MDIFrameProvider->MDIHelper->RefreshProviderFrame();
+          if (SkinSession().MDIFrameProvider->MDIHelper != nullptr)
+            SkinSession().MDIFrameProvider->MDIHelper->RefreshProviderFrame();
         } else if (active != nullptr && Form->FormStyle() == fsMDIChild) {
           SetSysMenuStyle(true);  // the system gave the child its system menu style back
         }
@@ -107,17 +108,18 @@ bool TsSkinProvider::MDIMessage(TMessage& message) {
 }
 
 bool TsSkinProvider::CoveredByMaximizedSibling() const {
-  if (Form == nullptr || Form->FormStyle() != fsMDIChild || MDIFrameProvider == nullptr) return false;
-  const TCustomForm* maximized = MDIFrameProvider->MaximizedMDIChild();
+  if (Form == nullptr || Form->FormStyle() != fsMDIChild || SkinSession().MDIFrameProvider == nullptr) return false;
+  const TCustomForm* maximized = SkinSession().MDIFrameProvider->MaximizedMDIChild();
   return maximized != nullptr && maximized != Form;
 }
 
 void TsSkinProvider::RefreshFrameOfChild() {
-  if (Form->FormStyle() != fsMDIChild || MDIFrameProvider == nullptr || MDIFrameProvider->Form == nullptr ||
+  if (Form->FormStyle() != fsMDIChild || SkinSession().MDIFrameProvider == nullptr ||
+      SkinSession().MDIFrameProvider->Form == nullptr ||
       !Form->HandleAllocated() || !IsWindowVisible(Form->Handle()) ||
       (GetWindowLongPtrW(Form->Handle(), GWL_EXSTYLE) & WS_EX_MDICHILD) == 0)
     return;
-  TsSkinProvider& frame = *MDIFrameProvider;
+  TsSkinProvider& frame = *SkinSession().MDIFrameProvider;
   frame.MenuRowCount = -1;
   if (frame.MDIHelper != nullptr) frame.MDIHelper->RefreshProviderFrame();
   if (!frame.Form->HandleAllocated()) return;
@@ -135,7 +137,8 @@ void TsSkinProvider::MDIChildSysCommand(TMessage& message, WPARAM command) {
       RefreshMDIFrame(true);
       if (SkinSysMenu != nullptr) SkinSysMenu->UpdateItems(false);
       // The siblings show their own frames again; none of them stays maximized.
-      TCustomForm* frameForm = MDIFrameProvider != nullptr ? MDIFrameProvider->Form : nullptr;
+      TCustomForm* frameForm =
+          SkinSession().MDIFrameProvider != nullptr ? SkinSession().MDIFrameProvider->Form : nullptr;
       for (int i = 0; frameForm != nullptr && i < frameForm->MDIChildCount(); ++i) {
         TCustomForm* sibling = frameForm->MDIChildren(i);
         if (sibling == Form || !sibling->HandleAllocated()) continue;
@@ -150,7 +153,7 @@ void TsSkinProvider::MDIChildSysCommand(TMessage& message, WPARAM command) {
       RefreshMDIFrame(false);
       // The child is maximized unseen: the frame shows it once its menu line holds the child's buttons.
       const bool hide = command == SC_MAXIMIZE && IsWindowVisible(window);
-      if (command == SC_MAXIMIZE) ActiveMDIChildProvider = this;
+      if (command == SC_MAXIMIZE) SkinSession().ActiveMDIChildProvider = this;
       if (hide) SetWindowLongPtrW(window, GWL_STYLE, GetWindowLongPtrW(window, GWL_STYLE) & ~LONG_PTR{WS_VISIBLE});
       TryFinally([&] { CallSavedProc(message); },
                  [&] {
@@ -163,10 +166,10 @@ void TsSkinProvider::MDIChildSysCommand(TMessage& message, WPARAM command) {
     }
     default:
       CallSavedProc(message);
-      if (Form->HandleAllocated() && IsZoomed(window) && MDIFrameProvider != nullptr &&
-          MDIFrameProvider->Form->HandleAllocated()) {
-        MarkFrameMenuLine(*MDIFrameProvider);
-        SendMessageW(MDIFrameProvider->Form->Handle(), WM_NCPAINT, 1, 0);
+      if (Form->HandleAllocated() && IsZoomed(window) && SkinSession().MDIFrameProvider != nullptr &&
+          SkinSession().MDIFrameProvider->Form->HandleAllocated()) {
+        MarkFrameMenuLine(*SkinSession().MDIFrameProvider);
+        SendMessageW(SkinSession().MDIFrameProvider->Form->Handle(), WM_NCPAINT, 1, 0);
       }
       return;
   }

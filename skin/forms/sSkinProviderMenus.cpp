@@ -15,14 +15,13 @@
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinLookups.h"
 #include "skin/manager/sSkinManager.h"
+#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/MainMenu.h"
 #include "vcl/gui/PopupMenu.h"
 #include "vcl/gui/WindowDC.h"
 #include "vcl/rtl/FlagHold.h"
-
-TsSkinProvider* MDIFrameProvider = nullptr;
 
 namespace {
 
@@ -162,7 +161,7 @@ void TsSkinProvider::PaintMenuLine(const TskFrameInput& frame, Integer state) {
   pass.X = FrameSysBorderWidth(frame, true) + shadow.Left;
   pass.Y = titleBottom;
   // 3. A maximized MDI child's icon takes the bar's first entry.
-  if (MDIFrameProvider == this) {
+  if (SkinSession().MDIFrameProvider == this) {
     if (TCustomForm* child = MaximizedMDIChild()) {
       HICON icon = child->Icon().Handle();
       if (icon == nullptr && Application != nullptr) icon = Application->Icon().Handle();
@@ -325,7 +324,7 @@ void TsSkinProvider::HookMDI(bool on) {
     return;
   }
   if (Form == nullptr || Form->FormStyle() != fsMDIForm) return;
-  MDIFrameProvider = this;
+  SkinSession().MDIFrameProvider = this;
   MDIHelper = std::make_unique<TsMDIForm>(this, Form, [this] { RepaintFrame(); });
   MDIHelper->HookClient();
 }

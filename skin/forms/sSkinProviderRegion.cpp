@@ -7,6 +7,7 @@
 #include "skin/manager/sAlphaPaint.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
+#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Bitmap.h"
 
 namespace {
@@ -102,7 +103,7 @@ bool TsSkinProvider::UpdateRegionOnPaint() {
     UpdateFormRegion(false);
     return false;
   }
-  if (InAnimationProcess) return false;
+  if (SkinSession().InAnimationProcess) return false;
   UpdateFormRegion(true);
   return !skinData_->BackgroundDirty;
 }

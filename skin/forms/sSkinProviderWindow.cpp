@@ -13,6 +13,7 @@
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
+#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/rtl/TryFinally.h"
@@ -85,7 +86,7 @@ void TsSkinProvider::SizeMessage(TMessage& message) {
   const bool wasUpdating = skinData_->UpdatingFlag;
   if (markUpdating) skinData_->SetUpdating(true);
   TryFinally([&] { CallSavedProc(message); }, [&] { if (markUpdating) skinData_->SetUpdating(wasUpdating); });
-  if (!InAnimationProcess) {
+  if (!SkinSession().InAnimationProcess) {
     if (!IsWindowVisible(window)) {
       skinData_->BackgroundDirty = true;
     } else if (!IsIconic(window) && CacheSizeChanged()) {
@@ -118,7 +119,8 @@ void TsSkinProvider::UpdateCaptForm(bool fullHeight) {
   if (ExtBorder && FormMenu() == nullptr) return;
   if (Form == nullptr || !Form->HandleAllocated()) return;
   const bool mdiChild = Form->FormStyle() == fsMDIChild;
-  if (mdiChild && MDIFrameProvider != nullptr && MDIFrameProvider->RedrawLockCount > 0) return;
+  if (mdiChild && SkinSession().MDIFrameProvider != nullptr && SkinSession().MDIFrameProvider->RedrawLockCount > 0)
+    return;
   if (!captForm_) {
     captForm_.reset(New<TForm>(nullptr));
     captForm_->SetTag(-98);
@@ -177,10 +179,11 @@ void TsSkinProvider::SetTextMessage(TMessage& message) {
     return;
   }
   painter_->DropCaptionGlow();
-  if (Form->FormStyle() == fsMDIChild && IsZoomed(window) && MDIFrameProvider != nullptr && MDIFrameProvider != this) {
+  if (Form->FormStyle() == fsMDIChild && IsZoomed(window) && SkinSession().MDIFrameProvider != nullptr &&
+      SkinSession().MDIFrameProvider != this) {
     // The frame's caption shows the maximized child's text: the system draws it there, under the
     // frame's caption form.
-    TsSkinProvider& frame = *MDIFrameProvider;
+    TsSkinProvider& frame = *SkinSession().MDIFrameProvider;
     frame.SkinData().BackgroundDirty = true;
     frame.UpdateCaptForm(false);
     TryFinally([&] { CallSavedProc(message); }, [&] { frame.KillCaptForm(); });
@@ -212,7 +215,8 @@ bool TsSkinProvider::WindowMessage(TMessage& message) {
       CallSavedProc(message);
       if (Form->FormStyle() != fsMDIChild) {
         InitializeSkin();
-      } else if (MDIFrameProvider == nullptr && Application != nullptr && Application->MainForm() != nullptr &&
+      } else if (SkinSession().MDIFrameProvider == nullptr && Application != nullptr &&
+                 Application->MainForm() != nullptr &&
                  Application->MainForm()->HandleAllocated()) {
         // A skinned child skins the frame it shows in (the frame has no provider of its own).
         SkinTopLevelWindow(Application->MainForm()->Handle());
@@ -243,7 +247,8 @@ bool TsSkinProvider::WindowMessage(TMessage& message) {
       SetTextMessage(message);
       return true;
     case WM_SETICON: {
-      const bool skip = ComponentState().Contains(csLoading) || message.LParam == 0 || InAnimationProcess ||
+      const bool skip = ComponentState().Contains(csLoading) || message.LParam == 0 ||
+                        SkinSession().InAnimationProcess ||
                         !IsWindowVisible(Form->Handle());
       if (skip) return false;
       const HWND window = Form->Handle();
@@ -255,7 +260,7 @@ bool TsSkinProvider::WindowMessage(TMessage& message) {
     }
     case CM_RECREATEWND:
       CallSavedProc(message);
-      if (PreviewFlag && Form->HandleAllocated()) NotifySkinEditor(Form->Handle());
+      if (SkinSession().PreviewFlag && Form->HandleAllocated()) NotifySkinEditor(Form->Handle());
       return true;
     case WM_SETREDRAW:
       RedrawLockCount = message.WParam != 0 ? std::max<Integer>(0, RedrawLockCount - 1) : RedrawLockCount + 1;

@@ -6,6 +6,7 @@
 #include "skin/forms/sCommonData.h"
 #include "skin/manager/sAlphaPaint.h"
 #include "skin/manager/sMessages.h"
+#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Colors.h"
 #include "vcl/gui/Form.h"
@@ -13,8 +14,6 @@
 #include "vcl/gui/ToolBar.h"
 #include "vcl/gui/WinControl.h"
 #include "vcl/rtl/FlagHold.h"
-
-bool InAnimationProcess = false;
 
 namespace {
 
@@ -71,7 +70,7 @@ void BroadcastToChildWindows(HWND window, const TMessage& message) {
 }
 
 void EndChildrenUpdate(TWinControl* control) {
-  if (InAnimationProcess || control == nullptr) return;
+  if (SkinSession().InAnimationProcess || control == nullptr) return;
   for (int i = 0; i < control->ControlCount(); ++i) {
     TControl* child = control->Controls(i);
     if (Is<TGraphicControl>(child) || BeingDestroyed(child)) continue;

@@ -14,9 +14,6 @@ class TControl;
 class TCustomForm;
 class TWinControl;
 
-// True while a show or hide animation runs; EndChildrenUpdate then sends nothing.
-extern bool InAnimationProcess;
-
 // The message record's Msg, WParam and LParam (Result is never written) to the container's child
 // controls, in order of index, re-reading the count each round: a control without a window (or without
 // a handle yet) through its Perform; a windowed child that is skinned (answers the skinned question)

@@ -184,7 +184,6 @@ bool SkinFolderExists(std::string_view path);
 #include "vcl/rtl/SysTypes.h"
 
 class TBitmap;
-class TsCommonData;
 class TsSkinManager;
 struct TskBgInfo;
 
@@ -193,11 +192,6 @@ TsSkinPixels SkinPixelsOf(const TsSkinManager& manager);
 // PaintSectionBackground on a 32-bit bitmap with the manager's skin (nil: the default manager).
 void PaintSectionBackground(Integer section, Integer state, TsSkinManager* manager, TBitmap* bitmap,
                             const TRect& rect);
-// The parent's background into the key-colour corners of a skinned control's cache bitmap: the control
-// asks its parent control (or, a windowed control without one, its parent window) by the background
-// request, then PaintParentBgCorners. Nothing without a valid border mask with a corner flag, a cache
-// bitmap, a host control, or a parent that answers.
-void PaintParentBackground(TsCommonData& data, Integer state, Integer corners);
 
 // The scan lines of a 32-bit bitmap as a view (empty for an empty bitmap or another pixel format).
 TsPixelView PixelViewOf(TBitmap& bitmap);

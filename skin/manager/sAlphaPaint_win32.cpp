@@ -2,8 +2,8 @@
 // needs GDI to draw the glyphs before the pixel loop colours them.
 #include <algorithm>
 
-#include "skin/forms/sCommonData.h"
 #include "skin/manager/sAlphaPaint.h"
+#include "skin/manager/sBgRecords.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
@@ -124,41 +124,4 @@ void PaintSectionBackground(Integer section, Integer state, TsSkinManager* manag
   GdiFlush();  // pending GDI output lands before the pixels are read
   PaintSectionBackground(PixelViewOf(*bitmap), rect,
                          SkinPixelsOf(*manager), section, state);
-}
-
-void PaintParentBackground(TsCommonData& data, Integer state, Integer corners) {
-  TsSkinManager* manager = data.GetSkinManager() != nullptr ? data.GetSkinManager() : TsSkinManager::DefaultManager();
-  TControl* control = data.HostControl;
-  if (manager == nullptr || control == nullptr || !data.CacheBitmap || data.BorderMaskIndex < 0 ||
-      static_cast<size_t>(data.BorderMaskIndex) >= manager->ma.size())
-    return;
-  TsMaskData mask = manager->ma[static_cast<size_t>(data.BorderMaskIndex)];
-  if (mask.Flags == 0) return;
-  // An image of its own without a state count: three states with weight rows, the whole image.
-  if (mask.Image && mask.ImageCount == 0) {
-    mask.ImageCount = 3;
-    mask.MaskType = 1;
-    mask.R = TRect{0, 0, mask.Image->Width(), mask.Image->Height()};
-  }
-  TskBgRequest request;
-  if (control->Parent() != nullptr) {
-    GetParentBgFromControl(request, control->Parent(), false);
-  } else if (auto* windowed = dynamic_cast<TWinControl*>(control);
-             windowed != nullptr && windowed->HandleAllocated() && GetParent(windowed->Handle()) != nullptr) {
-    GetParentBgFromWindow(request, GetParent(windowed->Handle()), false);
-  } else {
-    return;
-  }
-  TsParentBg parent;
-  if (request.AnswerKind == bgBitmap && request.Bitmap != nullptr) {
-    parent.Bitmap = PixelViewOf(*request.Bitmap);
-    parent.OffsetX = request.OffsetX + control->Left();
-    parent.OffsetY = request.OffsetY + control->Top();
-  } else {
-    parent.Color = static_cast<Integer>(ColorToRGB(static_cast<TColor>(request.Color)));
-  }
-  GdiFlush();
-  const TsPixelView image = SkinPixelsOf(*manager).ImageOf(mask);
-  PaintParentBgCorners(PixelViewOf(*data.CacheBitmap), control->Width(), control->Height(), mask, image, state, corners,
-                       parent);
 }

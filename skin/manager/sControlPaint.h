@@ -58,8 +58,9 @@ TRect ShrinkRect(const TRect& rect, const TsBorderWidths& widths);
 class TBitmap;
 class TCustomImageList;
 class TToolBar;
+class TControl;
 class TToolButton;
-class TsCommonData;
+class TsSkinManager;
 
 void AddMissingAlpha(TBitmap& bitmap);
 // The screen's bits per pixel.
@@ -81,8 +82,16 @@ TRect DrawImageListGlyph(TCustomImageList& list, TBitmap& target, Integer x, Int
 // picture filled with the key colour, which is put onto the target without it.
 void DrawToolButtonGlyph(TToolBar& toolBar, TToolButton& button, Cardinal customDrawState, TBitmap& target);
 
+// What the border painter reads and writes of a skinned control's state.
+struct TsBorderHost {
+  TsSkinManager* Manager;  // nil: no section
+  Integer SectionIndex;
+  Integer BorderMaskIndex;
+  TControl* Control;  // nil: none
+  std::unique_ptr<TBitmap>& CacheBitmap;
+};
 // Paints a skinned control's border into the control's cache bitmap (made or grown to the rectangle
 // when needed) and sets inner to what is left inside it; see the unit's source for the steps.
 void PaintControlBorder(HDC target, const TRect& rect, Integer borderWidth, TRect& inner, Integer state,
-                        TsCommonData& data);
+                        const TsBorderHost& host);
 #endif

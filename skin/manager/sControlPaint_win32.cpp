@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <array>
 
-#include "skin/forms/sCommonData.h"
+#include "skin/manager/sBgRecords.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sPixelRoutines.h"
 #include "skin/manager/sSkinManager.h"
@@ -141,20 +141,20 @@ void DrawToolButtonGlyph(TToolBar& toolBar, TToolButton& button, Cardinal custom
 //    cache.
 // 3. Without a border mask, a border width above 0 frames the target in the background colour.
 void PaintControlBorder(HDC target, const TRect& rect, Integer borderWidth, TRect& inner, Integer state,
-                        TsCommonData& data) {
+                        const TsBorderHost& host) {
   inner = rect;
-  TsSkinManager* manager = data.GetSkinManager();
-  const bool hasSection = manager != nullptr && data.SectionIndex >= 0 &&
-                          static_cast<size_t>(data.SectionIndex) < manager->gd.size();
-  const TsGeneralData* section = hasSection ? &manager->gd[static_cast<size_t>(data.SectionIndex)] : nullptr;
+  TsSkinManager* manager = host.Manager;
+  const bool hasSection = manager != nullptr && host.SectionIndex >= 0 &&
+                          static_cast<size_t>(host.SectionIndex) < manager->gd.size();
+  const TsGeneralData* section = hasSection ? &manager->gd[static_cast<size_t>(host.SectionIndex)] : nullptr;
   const Integer stateIndex = std::clamp(state, 0, 1);
   const Integer backColor =
       section != nullptr ? section->Props[static_cast<size_t>(stateIndex)].Color
-                         : (data.HostControl != nullptr ? static_cast<Integer>(ColorToRGB(data.HostControl->Color()))
-                                                        : clKeyColor);
+                         : (host.Control != nullptr ? static_cast<Integer>(ColorToRGB(host.Control->Color()))
+                                                    : clKeyColor);
 
   TskBgRequest request;
-  TControl* control = data.HostControl;
+  TControl* control = host.Control;
   if (control != nullptr && control->Parent() != nullptr)
     SendSkinCommandToControl(control->Parent(), scFillBgRequest, reinterpret_cast<LPARAM>(&request));
   TsBgPixels parentBg;
@@ -165,8 +165,8 @@ void PaintControlBorder(HDC target, const TRect& rect, Integer borderWidth, TRec
     parentBg.OffsetY = request.OffsetY + (control != nullptr ? control->Top() : 0);
   }
 
-  const bool hasMask = section != nullptr && data.BorderMaskIndex >= 0 &&
-                       static_cast<size_t>(data.BorderMaskIndex) < manager->ma.size();
+  const bool hasMask = section != nullptr && host.BorderMaskIndex >= 0 &&
+                       static_cast<size_t>(host.BorderMaskIndex) < manager->ma.size();
   if (!hasMask) {
     if (borderWidth <= 0) return;
     const HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(backColor) & 0x00FFFFFF);
@@ -181,10 +181,10 @@ void PaintControlBorder(HDC target, const TRect& rect, Integer borderWidth, TRec
     return;
   }
 
-  const TsMaskData& mask = manager->ma[static_cast<size_t>(data.BorderMaskIndex)];
+  const TsMaskData& mask = manager->ma[static_cast<size_t>(host.BorderMaskIndex)];
   TBitmap* maskSource = mask.Image ? mask.Image.get() : manager->MasterBitmap.get();
-  if (!data.CacheBitmap) data.CacheBitmap = NewBitmap32(0, 0);
-  TBitmap& cache = *data.CacheBitmap;
+  if (!host.CacheBitmap) host.CacheBitmap = NewBitmap32(0, 0);
+  TBitmap& cache = *host.CacheBitmap;
   if (cache.PixelFormat() != pf32bit) cache.SetPixelFormat(pf32bit);
   if (cache.Width() < rect.Right || cache.Height() < rect.Bottom)
     cache.SetSize(std::max(cache.Width(), rect.Right), std::max(cache.Height(), rect.Bottom));

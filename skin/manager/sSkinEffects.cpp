@@ -1,6 +1,6 @@
 #include "skin/manager/sSkinEffects.h"
 
-#include "skin/forms/sCommonData.h"
+#include "skin/manager/sLayeredWindows.h"
 #include "skin/manager/sSkinManager.h"
 #include "skin/manager/skntSystem.h"
 #include "vcl/rtl/PropertyTable.h"

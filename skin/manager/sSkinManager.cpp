@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include "skin/adapters/sSkinMenus.h"
-#include "skin/forms/sCommonData.h"
 #include "skin/manager/sColorShift.h"
+#include "skin/manager/sLayeredWindows.h"
 #include "skin/manager/sSkinLibrary.h"
+#include "skin/manager/sSkinSession.h"
 #include "skin/manager/sSkinTables.h"
 #include "skin/manager/sStyleSimply.h"
 #include "skin/manager/skPNG.h"
@@ -30,12 +33,15 @@
 #include "vcl/rtl/NumConv.h"
 #include "vcl/rtl/PropertyTable.h"
 
-bool SkinIsChanging = false;
-bool SkinTransferred = false;
-
 namespace {
 
 TsSkinManager* gDefaultManager = nullptr;
+
+// The session lives beside the default manager: every manager of the process shares it.
+std::unique_ptr<TsSkinSession>& CurrentSession() {
+  static std::unique_ptr<TsSkinSession> session = std::make_unique<TsSkinSession>();
+  return session;
+}
 
 TskSkinMessageHook& MessageHook() {
   static TskSkinMessageHook hook;
@@ -121,6 +127,12 @@ struct TsSkinManager::LoadedSkin {
   bool packed = false;
   bool deactivate = false;  // nothing to load: the manager goes inactive
 };
+
+TsSkinSession& SkinSession() { return *CurrentSession(); }
+
+TsFreshSkinSession::TsFreshSkinSession()
+    : previous_(std::exchange(CurrentSession(), std::make_unique<TsSkinSession>())) {}
+TsFreshSkinSession::~TsFreshSkinSession() { CurrentSession() = std::move(previous_); }
 
 // ---- the component ----
 
@@ -218,14 +230,14 @@ void TsSkinManager::SetSkinName(const AnsiString& value) {
     CaptureFormsBeforeChange(*this);
     captured = true;
   }
-  const TFlagHold changing(SkinIsChanging);
+  const TFlagHold changing(SkinSession().SkinIsChanging);
   SkinData.Active = false;
   skinName_ = CutPackedExtension(value);
 
   // The packed test takes the folder as written, not resolved.
   const AnsiString packedPath = AddSkinSeparator(skinDirectory_) + skinName_ + ".cvz";
   bool packed = FileExists(packedPath);
-  if (SkinTransferred) packed = packed && !DirectoryExists(AddSkinSeparator(skinDirectory_) + value);
+  if (SkinSession().SkinTransferred) packed = packed && !DirectoryExists(AddSkinSeparator(skinDirectory_) + value);
 
   LoadedSkin skin;
   try {
@@ -266,7 +278,7 @@ void TsSkinManager::SetSkinName(const AnsiString& value) {
     RemoveSkinFromAllWindows();
     if (!Designing() && OnActivate) OnActivate(this);
   }
-  SkinIsChanging = false;
+  SkinSession().SkinIsChanging = false;
   // The refresh above releases what it froze; a change that did not refresh (a deactivation, a change
   // while the definition is read) must not leave the forms marked.
   if (captured) ReleaseFormsAfterRefresh(*this, false);

@@ -39,8 +39,6 @@ class TsSkinManager;
 enum TskSkinningRule { srStdForms = 0, srStdDialogs = 1, srThirdParty = 2 };
 using TskSkinningRules = TSet<TskSkinningRule, 3>;
 
-// Set while a skin is being loaded; painters read it to hold back.
-extern bool SkinIsChanging;
 
 // The boxes of the skin library (load errors, version notices). The default shows MessageDlg with an
 // OK button; tests and hosts that must not block install their own. Returns the previous hook.
@@ -298,9 +296,6 @@ class TsSkinManager : public TComponent {
   bool mainWindowHooked_ = false;
 };
 
-// Set while every window takes a new skin, and while every window drops it (painters hold back).
-extern bool SkinUpdating;
-extern bool SkinRemoving;
 
 // The procedure of the thread's CBT hook that the default manager installs: the window adapters'
 // procedure once they are registered. Returns the previous one.
@@ -336,8 +331,6 @@ void BroadcastToForms(const TMessage& message);
 // at most `milliseconds`. False when it had not finished.
 bool WaitForSkinChangeAnimation(Cardinal milliseconds);
 
-// Set for good by the first skin transfer: a folder of the skin's name then wins over a pack.
-extern bool SkinTransferred;
 
 // The manager's registration for form definitions.
 void RegisterSkinManagerClasses();

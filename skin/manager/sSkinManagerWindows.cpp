@@ -14,6 +14,7 @@
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
+#include "skin/manager/sSkinSession.h"
 #include "skin/manager/sStyleSimply.h"
 #include "skin/manager/skGlow.h"
 #include "vcl/gui/Application.h"
@@ -21,9 +22,6 @@
 #include "vcl/gui/Screen.h"
 #include "vcl/rtl/FlagHold.h"
 #include "vcl/rtl/Strings.h"
-
-bool SkinUpdating = false;
-bool SkinRemoving = false;
 
 namespace {
 
@@ -129,14 +127,14 @@ void BroadcastToForms(const TMessage& message) {
 
 bool WaitForSkinChangeAnimation(Cardinal milliseconds) {
   const ULONGLONG deadline = GetTickCount64() + milliseconds;
-  while (SkinChangeAnimating) {
+  while (SkinSession().SkinChangeAnimating) {
     if (GetTickCount64() >= deadline) return false;
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
-    if (SkinChangeAnimating) Sleep(5);
+    if (SkinSession().SkinChangeAnimating) Sleep(5);
   }
   return true;
 }
@@ -152,7 +150,7 @@ void TsSkinManager::RefreshAllWindows(bool animated) {
   SkinData.Active = false;
   menus_->ResetSkinBorderWidth();
   {
-    const TFlagHold updating(SkinUpdating);
+    const TFlagHold updating(SkinSession().SkinUpdating);
     UpdateCommonIndexes();
     if (notifier_ != nullptr)
       notifier_->RefreshAllWindows(*this, animated);
@@ -166,7 +164,7 @@ void TsSkinManager::RefreshAllWindows(bool animated) {
 }
 
 void TsSkinManager::RemoveSkinFromAllWindows() {
-  const TFlagHold removing(SkinRemoving);
+  const TFlagHold removing(SkinSession().SkinRemoving);
   CloseAllGlowEffects(true);
   RemoveHook();
   SkinData.Active = false;
@@ -405,7 +403,7 @@ void TsSkinManager::ReceiveSkinByCopyData(TMessage& message) {
   const std::optional<TsSkinTransfer> transfer = ReadSkinTransferBlock(copy->lpData, copy->cbData);
   if (!transfer) return;
 
-  SkinTransferred = true;
+  SkinSession().SkinTransferred = true;
   TStringList options;
   options.SetCaseSensitive(true);
   options.SetText(transfer->Options);

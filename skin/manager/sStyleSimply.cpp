@@ -1,4 +1,5 @@
 #include "skin/manager/sStyleSimply.h"
+#include "skin/manager/sSkinSession.h"
 
 #include <windows.h>
 
@@ -12,8 +13,6 @@
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Form.h"
-
-bool SkinChangeAnimating = false;
 
 namespace {
 
@@ -84,7 +83,8 @@ bool FormIsAnimating(const TForm* form) { return std::ranges::find(Animating(), 
 namespace {
 
 void MarkAnimatingIfDefault(TsSkinManager& manager) {
-  if (TsSkinManager::DefaultManager() == &manager && manager.AnimEffects().SkinChanging->Active) SkinChangeAnimating = true;
+  if (TsSkinManager::DefaultManager() == &manager && manager.AnimEffects().SkinChanging->Active)
+    SkinSession().SkinChangeAnimating = true;
 }
 
 // A top-level form of the manager that shows on screen now.
@@ -157,7 +157,7 @@ void DropCover(TForm* form) {
 }  // namespace
 
 void ReleaseFormsAfterRefresh(TsSkinManager& manager, bool animate) {
-  if (TsSkinManager::DefaultManager() == &manager) SkinChangeAnimating = false;
+  if (TsSkinManager::DefaultManager() == &manager) SkinSession().SkinChangeAnimating = false;
   std::vector<TForm*> animating;
   std::erase_if(Animating(), [&](TForm* form) {
     if (!form->HandleAllocated()) return true;

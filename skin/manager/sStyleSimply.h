@@ -8,9 +8,6 @@
 class TForm;
 class TsSkinManager;
 
-// Set while forms are captured for an animated skin change of the default manager; painters read it.
-extern bool SkinChangeAnimating;
-
 // The list keeps one entry per form; removing moves the last entry into the removed one's place.
 void AddSkinnedForm(TForm* form);
 void RemoveSkinnedForm(TForm* form);

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "skin/forms/sCommonData.h"
 #include "skin/manager/sAlphaPaint.h"
 #include "skin/manager/sControlPaint.h"
+#include "skin/manager/sLayeredWindows.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"

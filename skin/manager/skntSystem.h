@@ -6,7 +6,7 @@
 // the routine's stated fallback, never an error.
 #pragma once
 #include <memory>
-#include "skin/forms/sCommonData.h"
+#include "skin/manager/sBgRecords.h"
 #include "vcl/gui/Icon.h"
 #include "vcl/gui/Messages.h"
 #include "vcl/gui/Win.h"
@@ -41,11 +41,6 @@ bool DebuggerPresent();
 bool IsWow64();
 // Set at start-up when the process runs under WOW64 without desktop composition (glowing is then off).
 bool Wow64WithoutComposition();
-
-// Process-wide switches, off unless a program turns them on: captions drawn in the default character
-// set instead of the form font's; maximised forms shown without the extended border window.
-extern bool UseDefaultCharset;
-extern bool NoMaxExtBorders;
 
 // Whether the desktop window manager composes the screen; false without dwmapi.
 bool DesktopCompositionAvailable();

@@ -12,6 +12,7 @@
 #include "SkinFixture.h"
 #include "SkinTestControls.h"
 #include "skin/adapters/skSBMainWnd.h"
+#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Colors.h"
 #include "vcl/gui/GuiClasses.h"
 #include "vcl/gui/WinControl.h"
@@ -56,7 +57,6 @@ class AdapterFixture : public SkinFixture {
     guitest::Pump();
   }
   void TearDown() override {
-    AdaptingDialogChildren = false;
     for (TskMainWnd*& a : adapters_) FreeAdapter(a);
     adapters_.clear();
     controlData_.clear();  // after the adapters that borrow them
@@ -76,9 +76,9 @@ class AdapterFixture : public SkinFixture {
   // painted through it.
   template <typename T>
   T* Adapt(HWND window, const char* section = "", TsCommonData* data = nullptr, bool dialogMode = false) {
-    AdaptingDialogChildren = dialogMode;
+    SkinSession().AdaptingDialogChildren = dialogMode;
     T* adapter = New<T>(window, true, section, nullptr, data);
-    AdaptingDialogChildren = false;
+    SkinSession().AdaptingDialogChildren = false;
     adapters_.push_back(adapter);
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
     return adapter;

@@ -16,6 +16,7 @@
 #include "skin/builtin/skOptionsText.h"
 #include "skin/forms/sCommonData.h"
 #include "skin/manager/sSkinManager.h"
+#include "skin/manager/sSkinSession.h"
 #include "skin/portable/SkinFixtures.h"
 #include "vcl/gui/Dib32.h"
 #include "vcl/gui/GuiTestSupport.h"
@@ -90,8 +91,8 @@ inline TSkinVariant CloseGlowVariant(int margin, int width, int height, uint32_t
   return variant;
 }
 
-// A test with the built-in skin loaded by a manager of its own, which is the default manager meanwhile.
-// The skin's message boxes are recorded instead of shown.
+// A test with the built-in skin loaded by a manager of its own, which is the default manager meanwhile,
+// in a skin session of its own. The skin's message boxes are recorded instead of shown.
 class SkinFixture : public ::testing::Test {
  public:
   static AnsiString BuiltinSkinName();
@@ -134,6 +135,7 @@ class SkinFixture : public ::testing::Test {
   std::vector<AnsiString> messages_;
 
  private:
+  TsFreshSkinSession session_;
   TskSkinMessageHook previousHook_;
 };
 

@@ -13,6 +13,7 @@
 #include "skin/SkinFixture.h"
 #include "skin/SkinTestControls.h"
 #include "skin/manager/sMessages.h"
+#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Colors.h"
@@ -105,8 +106,13 @@ TEST_F(SkinCommands, EveryCommandAnswersAndChangesWhatItSays) {
   const Case cases[] = {
       {"new skin of a foreign manager", scNewSkin, 0, lp(foreign), [&] { d.SectionIndex = 99; d.StateBits = 0; },
        false, 0, [&] { EXPECT_EQ(d.SectionIndex, 99); EXPECT_EQ(d.StateBits, 0); }},
-      {"new skin", scNewSkin, 0, lp(manager_), [&] { d.SectionIndex = 99; SkinIsChanging = true; }, false, 0,
-       [&] { EXPECT_EQ(d.SectionIndex, panelSection); EXPECT_FALSE(SkinIsChanging); }},
+      {"new skin", scNewSkin, 0, lp(manager_),
+       [&] {
+         d.SectionIndex = 99;
+         SkinSession().SkinIsChanging = true;
+       },
+       false, 0,
+       [&] { EXPECT_EQ(d.SectionIndex, panelSection); EXPECT_FALSE(SkinSession().SkinIsChanging); }},
       {"refresh of a foreign manager", scRefresh, 0, lp(foreign), [&] { dirtyClear(); d.UpdatingFlag = true; }, false, 0,
        [&] { EXPECT_FALSE(d.BackgroundDirty); EXPECT_TRUE(d.UpdatingFlag); }},
       {"refresh", scRefresh, 0, lp(manager_), [&] { dirtyClear(); d.UpdatingFlag = true; }, false, 0,

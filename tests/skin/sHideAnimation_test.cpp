@@ -13,6 +13,7 @@
 #include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sSkinLibrary.h"
+#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
 
@@ -32,7 +33,7 @@ class HideAnimationTest : public SkinFixture {
       if (call.Update && call.Window != Window()) {
         alphas_.push_back(call.Alpha);
         windows_.push_back(call.Window);
-        inAnimation_.push_back(InAnimationProcess);
+        inAnimation_.push_back(SkinSession().InAnimationProcess);
       }
     };
     manager_->AnimEffects().FormHide->Time = 48;
@@ -75,7 +76,7 @@ TEST_F(HideAnimationTest, TicksFadeToZeroAndTheWindowGoesAfterTheLast) {
   alphas_.clear();
   windows_.clear();
   StartFormHideAnimation(*provider_);
-  EXPECT_FALSE(InAnimationProcess) << "cleared once the timer runs";
+  EXPECT_FALSE(SkinSession().InAnimationProcess) << "cleared once the timer runs";
   ASSERT_TRUE(Animating());
   const HWND anim = HideTimer()->AnimForm()->Handle();
   EXPECT_TRUE(IsWindowVisible(anim));
@@ -122,7 +123,7 @@ TEST_F(HideAnimationTest, NoStepsShowNothing) {
   StartFormHideAnimation(*provider_);
   EXPECT_FALSE(Animating());
   EXPECT_TRUE(alphas_.empty());
-  EXPECT_FALSE(InAnimationProcess);
+  EXPECT_FALSE(SkinSession().InAnimationProcess);
 }
 
 TEST_F(HideAnimationTest, WhileTheApplicationTerminatesTheTicksRunAtOnce) {
@@ -144,9 +145,9 @@ TEST_F(HideAnimationTest, AnUnskinnedFormHidesThroughTheAnimationButNeverWaitsFo
   provider_->SkinData().SectionIndex = -1;
   ASSERT_FALSE(provider_->FormSkinned());
 
-  InAnimationProcess = true;  // an outer animation runs
+  SkinSession().InAnimationProcess = true;  // an outer animation runs
   ShowWindow(Window(), SW_HIDE);
-  InAnimationProcess = false;
+  SkinSession().InAnimationProcess = false;
   EXPECT_FALSE(IsWindowVisible(Window()));
   EXPECT_FALSE(Animating()) << "hidden at once";
   EXPECT_TRUE(alphas_.empty());

@@ -12,6 +12,7 @@
 #include "skin/builtin/skBuiltinSkin.h"
 #include "skin/manager/sColorShift.h"
 #include "skin/manager/sSkinManager.h"
+#include "skin/manager/sSkinSession.h"
 #include "skin/manager/sStyleSimply.h"
 #include "skin/portable/SkinFixtures.h"
 #include "vcl/gui/Bitmap.h"
@@ -94,6 +95,7 @@ class SkinManagerWindows : public ::testing::Test {
     ASSERT_TRUE(messages_.empty()) << messages_.front();
   }
 
+  TsFreshSkinSession session_;
   TsSkinManager* manager_ = nullptr;
   std::vector<TForm*> forms_;
   std::vector<AnsiString> messages_;
@@ -195,7 +197,7 @@ TEST_F(SkinManagerWindows, AnimatedSkinChangeLeavesNoFormFrozenAndRedrawsEveryFo
     EXPECT_TRUE(f->redrawOn);
     EXPECT_GT(f->paints, 0);
   }
-  EXPECT_FALSE(SkinChangeAnimating);
+  EXPECT_FALSE(SkinSession().SkinChangeAnimating);
 
   // And a second change, as the user's choice of skin would make it.
   for (TRecordingForm* f : {a, b}) f->paints = 0;
@@ -205,7 +207,7 @@ TEST_F(SkinManagerWindows, AnimatedSkinChangeLeavesNoFormFrozenAndRedrawsEveryFo
     EXPECT_TRUE(f->redrawOn);
     EXPECT_GT(f->paints, 0);
   }
-  EXPECT_FALSE(SkinChangeAnimating);
+  EXPECT_FALSE(SkinSession().SkinChangeAnimating);
 }
 
 TEST_F(SkinManagerWindows, MouseEnterAndLeaveGoOnlyToChangedControls) {
@@ -415,14 +417,14 @@ TEST_F(SkinManagerWindows, AnotherManagerMadeDefaultTakesTheHookAndTheWindows) {
 }
 
 TEST(SkinChangeWait, EndsWhenTheAnimationEndsOrAfterItsTime) {
-  SkinChangeAnimating = true;
+  SkinSession().SkinChangeAnimating = true;
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(WaitForSkinChangeAnimation(50));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   // Messages are handled while waiting: the end of the animation arrives through one.
-  guitest::RunLater([] { SkinChangeAnimating = false; });
+  guitest::RunLater([] { SkinSession().SkinChangeAnimating = false; });
   EXPECT_TRUE(WaitForSkinChangeAnimation(5000));
-  EXPECT_FALSE(SkinChangeAnimating);
+  EXPECT_FALSE(SkinSession().SkinChangeAnimating);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "skin/builtin/skBuiltinSkin.h"
 #include "skin/builtin/skSkinLint.h"
+#include "skin/manager/sSkinSession.h"
 #include "skin/portable/SkinFixtures.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Jpeg.h"
@@ -121,6 +122,7 @@ class SkinManagerTest : public ::testing::Test, public IWindowsNotifier {
   void RemoveSkinFromAllWindows(TsSkinManager&) override { ++removals_; }
   void CaptureFormsBeforeChange(TsSkinManager&) override {}
 
+  TsFreshSkinSession session_;
   fs::path dir_;
   TsSkinManager* manager_ = nullptr;
   TskSkinMessageHook previousHook_;
@@ -151,6 +153,32 @@ std::vector<std::pair<AnsiString, Integer>> SectionRows(const TsSkinManager& m) 
   std::vector<std::pair<AnsiString, Integer>> rows;
   for (const TsGeneralData& g : m.gd) rows.emplace_back(g.ClassName, g.Props[1].Color);
   return rows;
+}
+
+// A fresh session starts with every mark clear and gives the outer session back, marks and all, when it
+// ends; nested scopes unwind in order.
+TEST(SkinSessionScope, AFreshSessionStartsClearAndGivesTheOuterOneBack) {
+  TsFreshSkinSession outer;
+  SkinSession().SkinTransferred = true;
+  SkinSession().CurrentWindowStyle = 0x10;
+  TsSkinSession* const outerSession = &SkinSession();
+  {
+    TsFreshSkinSession inner;
+    EXPECT_NE(&SkinSession(), outerSession);
+    EXPECT_FALSE(SkinSession().SkinTransferred);
+    EXPECT_EQ(SkinSession().CurrentWindowStyle, 0);
+    EXPECT_EQ(SkinSession().MDIFrameProvider, nullptr);
+    SkinSession().InAnimationProcess = true;
+    {
+      TsFreshSkinSession innermost;
+      EXPECT_FALSE(SkinSession().InAnimationProcess);
+    }
+    EXPECT_TRUE(SkinSession().InAnimationProcess);
+  }
+  EXPECT_EQ(&SkinSession(), outerSession);
+  EXPECT_TRUE(SkinSession().SkinTransferred);
+  EXPECT_EQ(SkinSession().CurrentWindowStyle, 0x10);
+  EXPECT_FALSE(SkinSession().InAnimationProcess);
 }
 
 TEST_F(SkinManagerTest, PackFolderAndStoredSkinLoadIntoTheSameTables) {
@@ -214,9 +242,9 @@ TEST_F(SkinManagerTest, NamesAndSourcesFollowTheSearchOrder) {
   EXPECT_EQ(m.SkinName(), "Mint");
   EXPECT_TRUE(m.IsPacked);  // the pack wins over the folder of the same name
   // Once a skin was transferred from the editor, the folder wins.
-  SkinTransferred = true;
+  SkinSession().SkinTransferred = true;
   m.SetSkinName("Mint");
-  SkinTransferred = false;
+  SkinSession().SkinTransferred = false;
   EXPECT_FALSE(m.IsPacked);
   EXPECT_EQ(m.gd.back().ClassName, "FOLDERONLY");
 

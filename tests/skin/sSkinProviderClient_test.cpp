@@ -16,6 +16,7 @@
 #include "skin/SkinTestBitmaps.h"
 #include "skin/SkinTestControls.h"
 #include "skin/forms/sFormPlacement.h"
+#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"
 
@@ -307,11 +308,11 @@ class TEditorWindow {
 // The preview's state as the program starts with "/skpreview", put back afterwards.
 struct TPreviewRun {
   TPreviewRun() {
-    PreviewFlag = true;
+    SkinSession().PreviewFlag = true;
     PreviewedWindow = nullptr;
   }
   ~TPreviewRun() {
-    PreviewFlag = false;
+    SkinSession().PreviewFlag = false;
     PreviewedWindow = nullptr;
   }
 };
@@ -329,7 +330,7 @@ TEST(SkinEditor, TheEditorIsToldOnceUntilItAnswersAndAHungEditorHoldsTheProgramO
     EXPECT_EQ(editor.notices, c.notices);
     EXPECT_EQ(editor.shown, reinterpret_cast<LPARAM>(shownWindow));
     EXPECT_EQ(PreviewedWindow, shownWindow);
-    EXPECT_FALSE(PreviewFlag);
+    EXPECT_FALSE(SkinSession().PreviewFlag);
     NotifySkinEditor(shownWindow);  // told once only
     EXPECT_EQ(editor.notices, c.notices);
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include "skin/manager/sSkinManager.h"
+#include "skin/manager/sSkinSession.h"
 #include "skin/manager/sStyleSimply.h"
 #include "vcl/gui/Form.h"
 #include "vcl/gui/GuiTestSupport.h"
@@ -58,7 +59,7 @@ TEST_F(FormCapture, CaptureBeforeChangeTakesTheVisibleTopLevelFormsUntilTheRelea
   guitest::Pump();
 
   CaptureFormsBeforeChange(*manager_);
-  EXPECT_TRUE(SkinChangeAnimating);
+  EXPECT_TRUE(SkinSession().SkinChangeAnimating);
   EXPECT_TRUE(FormIsAnimating(shown));
   EXPECT_FALSE(FormIsAnimating(hidden));
   EXPECT_FALSE(FormIsAnimating(unlisted));
@@ -67,7 +68,7 @@ TEST_F(FormCapture, CaptureBeforeChangeTakesTheVisibleTopLevelFormsUntilTheRelea
   CaptureFormsBeforeRefresh(*manager_);
   EXPECT_TRUE(FormIsFrozen(shown));
   ReleaseFormsAfterRefresh(*manager_, true);
-  EXPECT_FALSE(SkinChangeAnimating);
+  EXPECT_FALSE(SkinSession().SkinChangeAnimating);
   EXPECT_FALSE(FormIsAnimating(shown));
   EXPECT_FALSE(FormIsFrozen(shown));
 }
@@ -77,7 +78,7 @@ TEST_F(FormCapture, NothingIsCapturedWithoutTheSkinChangingAnimationOrWhileTheMa
   guitest::Pump();
   manager_->AnimEffects().SkinChanging->Active = false;
   CaptureFormsBeforeChange(*manager_);
-  EXPECT_FALSE(SkinChangeAnimating);
+  EXPECT_FALSE(SkinSession().SkinChangeAnimating);
   EXPECT_TRUE(FormIsAnimating(shown)) << "the forms are captured, only the global flag stays off";
   ReleaseFormsAfterRefresh(*manager_, false);
   EXPECT_FALSE(FormIsAnimating(shown));
@@ -85,6 +86,6 @@ TEST_F(FormCapture, NothingIsCapturedWithoutTheSkinChangingAnimationOrWhileTheMa
   manager_->AnimEffects().SkinChanging->Active = true;
   manager_->SetReading(true);
   CaptureFormsBeforeChange(*manager_);
-  EXPECT_FALSE(SkinChangeAnimating);
+  EXPECT_FALSE(SkinSession().SkinChangeAnimating);
   EXPECT_FALSE(FormIsAnimating(shown));
 }

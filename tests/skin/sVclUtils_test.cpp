@@ -10,6 +10,7 @@
 #include "skin/SkinTestControls.h"
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sAlphaPaint.h"
+#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Panel.h"
 #include "vcl/gui/Colors.h"
@@ -83,9 +84,9 @@ TEST_F(BroadcastFixture, EndOfUpdateReachesShowingWindowsAndWindowlessControls) 
   EXPECT_FALSE(skinnedBox->Saw(scParentUpdated));
 
   skinnedBox->SetVisible(true);
-  InAnimationProcess = true;
+  SkinSession().InAnimationProcess = true;
   EndChildrenUpdate(form.get());
-  InAnimationProcess = false;
+  SkinSession().InAnimationProcess = false;
   EXPECT_FALSE(skinnedBox->Saw(scParentUpdated));
 }
 

@@ -11,6 +11,7 @@
 #include "skin/adapters/skSBMnuWnd.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/manager/sMessages.h"
+#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Dialogs.h"
 #include "vcl/gui/Form.h"
 #include "vcl/gui/GuiTestSupport.h"
@@ -207,7 +208,7 @@ LRESULT CALLBACK ProbeOwnerProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPa
       auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
       measure->itemWidth = 90;
       measure->itemHeight = 20;
-      PopupMeasured = true;
+      SkinSession().PopupMeasured = true;
       return TRUE;
     }
     case WM_DRAWITEM:
@@ -283,7 +284,7 @@ TEST_F(SkinDialogs, APopupMenuHasOneAdapterWhileOpenAndTheSkinsOpacityAfterItsFi
       if (call.Window == probe.popup) alphas.push_back(call.Alpha);
     EXPECT_EQ(alphas, c.alphasSet) << c.name;
     EXPECT_TRUE(PopupMenuAdapters().empty()) << c.name;
-    EXPECT_FALSE(PopupMeasured) << c.name;
+    EXPECT_FALSE(SkinSession().PopupMeasured) << c.name;
   }
 }
 
@@ -292,7 +293,6 @@ TEST_F(SkinDialogs, PopupsAreLeftAloneWithSkinnedPopupsOff) {
   const TPopupProbe probe = TrackProbeMenu(true);
   ASSERT_TRUE(probe.idle);
   EXPECT_EQ(probe.adaptersWhileOpen, 0u);
-  PopupMeasured = false;
 }
 
 }  // namespace

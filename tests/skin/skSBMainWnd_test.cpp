@@ -17,6 +17,7 @@
 #include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sMessages.h"
+#include "skin/manager/sSkinSession.h"
 #include "skin/manager/skGlow.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Edit.h"
@@ -495,9 +496,9 @@ TEST_F(AdapterTest, ThemeIsTakenOffAndGivenBack) {
     SCOPED_TRACE(c.section);
     const HWND stat = RawChild(L"STATIC");
     ThemeCalls().clear();
-    AdaptingDialogChildren = c.dialogChildren;
+    SkinSession().AdaptingDialogChildren = c.dialogChildren;
     TskMainWnd* adapter = Adapt(stat, nullptr, c.section);
-    AdaptingDialogChildren = false;
+    SkinSession().AdaptingDialogChildren = false;
     EXPECT_EQ(adapter->DialogMode, c.dialogChildren);
     ASSERT_EQ(ThemeCalls().size(), c.offAtCreation ? 1u : 0u);
     if (c.offAtCreation) {
@@ -538,9 +539,9 @@ TEST_F(AdapterTest, BulkCleanUpLeavesAForwardingProcedure) {
   const HWND edit = RawChild(L"EDIT");
   const WNDPROC original = ProcOf(edit);
   TskMainWnd* adapter = Adapt(edit);
-  CtrlAdapterFreeingAll = true;
+  SkinSession().CtrlAdapterFreeingAll = true;
   FreeAdapter(adapter);
-  CtrlAdapterFreeingAll = false;
+  SkinSession().CtrlAdapterFreeingAll = false;
   EXPECT_EQ(ProcOf(edit), &AdapterWindowProc);
   EXPECT_EQ(FindAdapter(edit), nullptr);
   EXPECT_EQ(reinterpret_cast<WNDPROC>(GetPropW(edit, kReplacedProcProperty)), original);

@@ -19,6 +19,7 @@
 #include "skin/forms/sBitmapRoutines.h"
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sMessages.h"
+#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/PageControl.h"
 
@@ -218,11 +219,11 @@ TEST_F(TabAdapterTest, PrintingIntoACallersDcLeavesTheCallersStateAsItWas) {
   for (const bool animation : {false, true}) {
     SCOPED_TRACE(animation ? "animation" : "print mode");
     FillDCColor(dc, TRect{-40, -30, 360, 270}, 0xFFFFFF);
-    InAnimationProcess = animation;
+    SkinSession().InAnimationProcess = animation;
     if (!animation) SendSkinCommand(tabs, scPrintMode, reinterpret_cast<LPARAM>(dc));
     SendMessageW(tabs, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
     if (!animation) SendSkinCommand(tabs, scPrintMode, 0);
-    InAnimationProcess = false;
+    SkinSession().InAnimationProcess = false;
     POINT origin{};
     GetViewportOrgEx(dc, &origin);
     EXPECT_EQ(origin.x, 40);
