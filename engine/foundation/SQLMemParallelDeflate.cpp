@@ -678,7 +678,10 @@ struct TPiecedInflateReader::TState {
 TPiecedInflateReader::TPiecedInflateReader(TStream& source, Int64 packedSize, Int64 plainSize, Integer threads)
     : state_(std::make_unique<TState>(source, packedSize)), plainSize_(plainSize) {
   if (threads <= 0) threads = static_cast<Integer>(std::thread::hardware_concurrency());
-  state_->inFlight = static_cast<std::size_t>(std::max<Integer>(threads, 1));
+  // As the writer does: at most one piece ahead per ten pieces of the stream, so that the pieces in
+  // flight (each its coded bytes and a piece's room) stay a small share of what the stream decodes to.
+  const Int64 inFlight = std::clamp<Int64>(plainSize / (10 * Int64{kDeflateStreamPieceBytes}), 1, std::max<Integer>(threads, 1));
+  state_->inFlight = static_cast<std::size_t>(inFlight);
 }
 
 TPiecedInflateReader::~TPiecedInflateReader() = default;

@@ -92,7 +92,8 @@ TPiecedInflateResult InflateZlibPieces(const void* inBuf, Integer inSize, Intege
 class TPiecedInflateReader : public TStream {
  public:
   // source stands at the stream's first byte; packedSize bytes belong to the stream, which decodes to
-  // plainSize bytes. At most `threads` pieces are decoded ahead (0: one per core).
+  // plainSize bytes. At most `threads` pieces are decoded ahead (0: one per core), and at most one per
+  // ten pieces of the stream.
   TPiecedInflateReader(TStream& source, Int64 packedSize, Int64 plainSize, Integer threads);
   ~TPiecedInflateReader() override;  // waits for the pieces being decoded
 
