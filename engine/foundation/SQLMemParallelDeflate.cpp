@@ -492,7 +492,7 @@ void DecodeJob(TInflateJob& job) noexcept {
     if (!decompressor) return;
     const std::size_t coded = job.in.size();
     if (!job.last) job.in.insert(job.in.end(), std::begin(kEmptyFinalStoredBlock), std::end(kEmptyFinalStoredBlock));
-    job.out = THeapBlock::Allocate(kPiece, false);
+    if (job.out.Size() < kPiece) job.out = THeapBlock::Allocate(kPiece, false);
     std::size_t used = 0;
     const libdeflate_result result = libdeflate_deflate_decompress_ex(
         decompressor.get(), job.in.data(), job.in.size(), job.out.Data(), kPiece, &used, &job.produced);
@@ -526,6 +526,7 @@ struct TPiecedInflateReader::TState {
   bool cutAll = false;      // the last piece has been cut
   std::deque<std::unique_ptr<TInflateJob>> jobs;  // oldest first
   std::unique_ptr<TInflateJob> current;           // the piece being read
+  std::vector<THeapBlock> spare;                  // rooms of pieces read, for pieces to come
   std::size_t currentAt = 0;
   Int64 decodedBefore = 0;  // plain bytes of the pieces before the current one
   uLong adler = 1;
@@ -583,6 +584,11 @@ struct TPiecedInflateReader::TState {
       std::unique_ptr<TInflateJob> job = Cut();
       if (!job) return;
       TInflateJob& started = *job;
+      // A piece's room is taken over from a piece already read: fresh pages cost a fault each.
+      if (!spare.empty()) {
+        started.out = std::move(spare.back());
+        spare.pop_back();
+      }
       jobs.push_back(std::move(job));
       try {
         started.thread = std::thread(DecodeJob, std::ref(started));
@@ -622,7 +628,7 @@ struct TPiecedInflateReader::TState {
     z_stream z{};
     if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return;
     const std::unique_ptr<z_stream, int (*)(z_stream*)> end(&z, inflateEnd);
-    job.out = THeapBlock::Allocate(kPiece, false);
+    if (job.out.Size() < kPiece) job.out = THeapBlock::Allocate(kPiece, false);
     z.next_out = job.out.Data();
     z.avail_out = static_cast<uInt>(kPiece);
     std::vector<Byte> in = std::move(job.in);
@@ -724,6 +730,7 @@ bool TPiecedInflateReader::NextPiece() {
   }
   s.adler = adler;
   s.decodedBefore = before;
+  s.spare.push_back(std::move(s.current->out));
   s.current = std::move(job);
   s.currentAt = 0;
   return true;
