@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     });
     const double paint = MedianMs(rounds, [&] {
       provider->SkinData().BackgroundDirty = true;
-      provider->PaintFormFrame();
+      provider->Painter().PaintFormFrame();
     });
     const double show = MedianMs(rounds, [&] { provider->ExtBorder->UpdateExBorders(false, 255); });
     // The anchor: the ready picture blended onto a target of its size.

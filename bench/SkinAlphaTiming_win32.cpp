@@ -109,7 +109,7 @@ bool TimeFormPainting(int rounds) {
     form->SetVisible(true);
     provider->SkinData().StateBits &= static_cast<Word>(~ssPlainBackground);  // the client comes from the picture
     provider->SkinData().BackgroundDirty = true;
-    if (!provider->PaintFormFrame() || !provider->SkinData().CacheBitmap) {
+    if (!provider->Painter().PaintFormFrame() || !provider->SkinData().CacheBitmap) {
       std::fprintf(stderr, "the form's picture was not painted\n");
       return false;
     }
@@ -119,11 +119,11 @@ bool TimeFormPainting(int rounds) {
     const HDC cacheDC = cache.Canvas().Handle();
     const double repaint = MedianMs(rounds, [&] {
       provider->SkinData().BackgroundDirty = true;
-      provider->PaintNonClientToDC(targetDC);
+      provider->Painter().PaintNonClientToDC(targetDC);
     });
     // The strip copies take microseconds: more rounds, so that the median stands still.
     const int copyRounds = std::max(rounds, 101);
-    const double steady = MedianMs(copyRounds, [&] { provider->PaintNonClientToDC(targetDC); });
+    const double steady = MedianMs(copyRounds, [&] { provider->Painter().PaintNonClientToDC(targetDC); });
     const double geometry = MedianMs(rounds, [&] { provider->FrameInput(); });
     const double client = MedianMs(rounds, [&] {
       const int saved = SaveDC(targetDC);

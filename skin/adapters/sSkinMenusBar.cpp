@@ -1,6 +1,6 @@
 // The bar handlers of the menu engine: a main menu's top items are measured like the system's bar items
-// and painted over the form provider's menu-line picture (MenuBarBmp), so that the skinned menu line
-// shows through wherever MENUITEM is transparent.
+// and painted over the form provider's menu-line picture (its painter's menu bar), so that the skinned
+// menu line shows through wherever MENUITEM is transparent.
 #include <windows.h>
 
 #include <algorithm>
@@ -45,9 +45,9 @@ TsSkinProvider* BarProvider(const TMenuItem* item) {
   return provider;
 }
 
-// Where the bar item's top-left corner lies in the provider's MenuBarBmp. The painter's canvas is the
+// Where the bar item's top-left corner lies in the provider's menu bar picture. The painter's canvas is the
 // provider's cache (the menu line's picture) or the system's bar DC, whose coordinates are the form
-// window's; MenuBarBmp holds the cache from the menu line's top left on (see PaintMenuLine).
+// window's; the menu bar picture holds the cache from the menu line's top left on (see PaintMenuLine).
 TPoint MenuBarPlace(TsSkinProvider& provider, TCanvas& canvas, const TRect& rect) {
   const TskFrameInput frame = provider.FrameInput();
   const TPoint origin{FrameClientOffsetX(frame) - frame.BorderWidth,
@@ -90,8 +90,8 @@ void TsSkinableMenus::DrawBarItem(TObject* sender, TCanvas& canvas, const TRect&
   auto* item = dynamic_cast<TMenuItem*>(sender);
   if (item == nullptr || manager_ == nullptr || rect.Width() <= 0 || rect.Height() <= 0) return;
   TsSkinProvider* provider = BarProvider(item);
-  if (provider == nullptr || !provider->SkinData().CacheBitmap || !provider->MenuBarBmp) return;
-  TBitmap& line = *provider->MenuBarBmp;
+  if (provider == nullptr || !provider->SkinData().CacheBitmap || provider->Painter().MenuBar() == nullptr) return;
+  TBitmap& line = *provider->Painter().MenuBar();
   const TPoint at = MenuBarPlace(*provider, canvas, rect);
   const Integer w = rect.Width();
   const Integer h = rect.Height();

@@ -107,7 +107,7 @@ void StartFormShowAnimation(TsSkinProvider& provider, Integer time, Byte finalAl
   auto* form = dynamic_cast<TForm*>(provider.Form);
   if (form == nullptr || !form->HandleAllocated()) return;
   const HWND window = form->Handle();
-  provider.PaintFormFrame();
+  provider.Painter().PaintFormFrame();
   std::unique_ptr<TBitmap> image = FormAnimationImage(provider);
   if (!image) return;
   TskAnimationScope scope;

@@ -131,7 +131,7 @@ void StartFormHideAnimation(TsSkinProvider& provider) {
     return;
   }
   TskAnimationScope scope;
-  if (!provider.Anim.Hiding()) provider.PaintFormFrame();
+  if (!provider.Anim.Hiding()) provider.Painter().PaintFormFrame();
   std::unique_ptr<TBitmap> image = HideImage(provider);
   std::unique_ptr<TForm> animForm = TakeBorderWindow(provider.ExtBorder.get());
   if (!animForm) animForm = provider.Anim.TakeCoverForm();

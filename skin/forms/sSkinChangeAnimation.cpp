@@ -50,7 +50,7 @@ void FadeInOnLayeredWindow(TCustomForm& form, TsSkinProvider* provider, Integer 
   std::unique_ptr<TBitmap> image;
   TPoint position;
   if (provider != nullptr) {
-    provider->PaintFormFrame();
+    provider->Painter().PaintFormFrame();
     image = FormAnimationImage(*provider);
     position = FormImagePosition(*provider);
   }
@@ -92,7 +92,7 @@ void CrossFadeOnCover(TControl& control, TsSkinProvider* provider, Integer steps
   if (cover == nullptr || old == nullptr) return;
   std::unique_ptr<TBitmap> fresh;
   if (provider != nullptr && provider->ExtBorder == nullptr) {
-    provider->PaintFormFrame();
+    provider->Painter().PaintFormFrame();
     fresh = FormAnimationImage(*provider);
     auto* form = provider->Form;
     if (form != nullptr && form->HandleAllocated()) {

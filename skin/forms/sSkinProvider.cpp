@@ -51,20 +51,19 @@ TsSkinProvider::TsSkinProvider(TComponent* owner, bool runTimeCreated) : TCompon
 
   RunTimeCreated = runTimeCreated;
   skinData_ = std::make_unique<TsCommonData>(this);
+  painter_ = std::make_unique<TskFramePainter>(*this);
   skinData_->SetSkinSection("FORM");
   skinData_->ControlKind = 224;
   if (!form->ControlState().Empty()) skinData_->SetUpdating(true);
 
   addedTitle_ = std::make_unique<TskAddedTitle>(this);
-  AeroAtCreation = AeroIsEnabled();
+  aeroAtCreation_ = AeroIsEnabled();
   titleIcon_ = std::make_unique<TsTitleIcon>(this);
   titleButtons_ = std::make_unique<TsTitleButtons>(this);
 
   if (!Designing() && !EmptyProvider) {
-    TitleBgBmp = std::make_unique<TBitmap>();
-    MenuBarBmp = std::make_unique<TBitmap>();
-    MenuBarBmp->SetPixelFormat(pf32bit);
-    ClearButtons = true;
+    painter_->KeepPictures();
+    clearButtons_ = true;
     MenuRowCount = -1;
     savedWindowProc_ = form->WindowProc();
     ownWindowProc_ = TWndMethod(this, &TsSkinProvider::FormWndProc);
@@ -112,7 +111,7 @@ TsSkinProvider::~TsSkinProvider() {
         !frame->Form->ComponentState().Contains(csDestroying)) {
       frame->SkinData().BackgroundDirty = true;
       frame->MenuRowCount = -1;
-      frame->SendToSelf(WM_NCPAINT, 1, 0);
+      frame->PaintNonClientNow();
     }
   }
   controlAdapter_.reset();
@@ -170,7 +169,7 @@ void TsSkinProvider::SetShowAppIcon(bool value) {
   if (value == showAppIcon_) return;
   showAppIcon_ = value;
   skinData_->BackgroundDirty = true;
-  if (FormShowing()) SendMessageW(Form->Handle(), WM_NCPAINT, 1, 0);
+  if (FormShowing()) PaintNonClientNow();
 }
 
 void TsSkinProvider::SetUseGlobalColor(bool value) {
@@ -198,7 +197,7 @@ void TsSkinProvider::SetTitleSkin(const AnsiString& value) {
   if (ExtBorder) {
     ExtBorder->UpdateExBorders(true, 255);
   } else {
-    SendMessageW(Form->Handle(), WM_NCPAINT, 1, 0);
+    PaintNonClientNow();
   }
 }
 
@@ -261,8 +260,8 @@ void TsSkinProvider::InitializeSkin() {
     return;
   // A main menu that was owner-drawn before the skin came draws itself: it counts as hooked.
   if (const TMainMenu* menu = FormMenu()) {
-    MenuOwnerDraw = menu->OwnerDraw();
-    if (MenuOwnerDraw) MenusHooked = true;
+    menuOwnerDraw_ = menu->OwnerDraw();
+    if (menuOwnerDraw_) MenusHooked = true;
   }
   skinData_->UpdateIndexes();
   if (SkinSysMenu == nullptr) {
@@ -270,12 +269,12 @@ void TsSkinProvider::InitializeSkin() {
     SkinSysMenu->UpdateItems(false);
   }
   SetSysMenuStyle(true);
-  if (ClearButtons) ClearButtons = false;
+  if (clearButtons_) clearButtons_ = false;
   if (Form->FormStyle() == fsMDIForm) HookMDI(true);  // the MDI frame's companion
   TitleSectionIndex = ResolveTitleSection();
   CaptionSectionIndex = manager->GetSkinIndex("CAPTION");
   InitTitleButtonMasks();
-  RegionChanged = CaptionChanged = CaptionRegionChanged = true;
+  regionChanged_ = captionChanged_ = captionRegionChanged_ = true;
   // A new MDI child changes what its frame's menu line shows.
   if (Form->FormStyle() == fsMDIChild && MDIFrameProvider != nullptr && MDIFrameProvider != this &&
       MDIFrameProvider->Form != nullptr && !MDIFrameProvider->Form->ComponentState().Contains(csDestroying) &&
@@ -351,11 +350,11 @@ void TsSkinProvider::RepaintFrame() {
     if (frame.Form == nullptr || !frame.Form->HandleAllocated()) return;
     frame.skinData_->BackgroundDirty = true;
     const HWND window = frame.Form->Handle();
-    if (const TWindowDC dc(window, TWindowDC::Whole); dc.Handle() != nullptr) frame.PaintNonClientToDC(dc.Handle());
+    if (const TWindowDC dc(window, TWindowDC::Whole); dc.Handle() != nullptr) frame.painter_->PaintNonClientToDC(dc.Handle());
     return;
   }
   skinData_->BackgroundDirty = true;
-  if (RepaintThroughBorderWindow(true)) return;  // a border window exists only while the form shows
+  if (painter_->ShowThroughBorderWindow(true)) return;  // a border window exists only while the form shows
   // The first picture of a form with extended borders is the border window's.
   if (!skinData_->CacheBitmap) {
     if (TsSkinManager* manager = Manager(); manager != nullptr && manager->ExtendedBorders()) {
@@ -363,7 +362,7 @@ void TsSkinProvider::RepaintFrame() {
       if (ExtBorder) return;
     }
   }
-  SendToSelf(WM_NCPAINT, 1, 0);
+  PaintNonClientNow();
 }
 
 Integer TsSkinProvider::ClientOffsetX() const { return FrameClientOffsetX(FrameInput()); }

@@ -11,6 +11,7 @@
 #include "skin/forms/sCommonData.h"
 #include "skin/forms/sFormAnimState.h"
 #include "skin/forms/sFormPlacement.h"
+#include "skin/forms/sFramePainter.h"
 #include "skin/forms/sFrameGeometry.h"
 #include "skin/forms/sShadowBand.h"
 #include "skin/forms/sSkinProviderTitle.h"
@@ -56,7 +57,11 @@ enum : Word {
   scGetClientOffsets = 95,      // -> MakeLong(client offset x, client offset y)
 };
 
-class TsSkinProvider : public TComponent, public IskProviderHost, public IskBorderOwner, public IskFadeOwner {
+class TsSkinProvider : public TComponent,
+                       public IskProviderHost,
+                       public IskBorderOwner,
+                       public IskFadeOwner,
+                       private IskTitleButtons {
  public:
   // EAbort "TsSkinProvider component may be used with forms only!" unless the owner is a form. At run
   // time a provider of a form that already has one frees a run-time provider, or else stays inert
@@ -113,8 +118,6 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   // ---- operations (sSkinProviderDispatch.cpp, sSkinProvider.cpp) ----
   // The form's window procedure while the provider lives.
   void FormWndProc(TMessage& message);
-  // A message with Result 0 through FormWndProc; its result.
-  LRESULT SendToSelf(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
   // Applies the skin to the form (nothing for run-time or inert providers, without manager or window,
   // or while the skin is not active).
   void InitializeSkin();
@@ -158,12 +161,6 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   Byte OwnerAlpha(Byte alpha) const override;
   Integer OwnerSnapBuffer() const override { return ScreenSnap ? SnapBuffer : 0; }
   bool OwnerTakeHidePicture() override;
-  // With a border window the frame goes to the screen through it: the picture repainted when flagged,
-  // shown again. False without a border window (the form's own window shows the frame).
-  bool RepaintThroughBorderWindow(bool repaint);
-  // The parts of the picture that a form with a border window still shows in its own window: the menu
-  // line strip and the form's BorderWidth strips beside and below the client.
-  void PaintInnerStripsToDC(HDC dc);
   // The form's window region: its client area only (the border window shows the frame).
   void KeepClientRegion(bool redraw);
   // After a message of the skinned form: the border window appears with the form, follows its moves,
@@ -172,20 +169,20 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   // WM_PAINT: a form that should show a border window and has none, or a hidden one, gets it shown again
   // (not while an animation runs: it shows pictures of its own).
   void ShowBorderWindowAgain();
-  // The picture is painted with a border window's geometry: the form has one, or PaintsForBorderWindow.
-  bool HasBorderWindow() const { return ExtBorder != nullptr || PaintsForBorderWindow; }
+  // The picture is painted with a border window's geometry: the form has one, or the painter paints
+  // for one (PaintsForBorderWindow).
+  bool HasBorderWindow() const;
 
   // ---- the non-client area on the screen (sSkinProviderOutput.cpp) ----
-  // WM_NCPAINT's work: the cache brought up to date and its frame copied to the window's device
-  // context; false when the provider does not paint the non-client area.
-  bool NCPaint();
+  // The frame painter: the cached pictures and how they reach the screen.
+  TskFramePainter& Painter() { return *painter_; }
+  // The non-client area painted now, as WM_NCPAINT paints it (the message the system sends); a form
+  // whose frame the provider does not paint gets the system's frame.
+  void PaintNonClientNow();
   // A minimised top-level form that the screen itself shows as its small caption (no task bar takes
   // it away, as under X without a window manager): the system paints and hit-tests that caption, and
   // a click on it restores the form.
   bool IconShownBySystem() const;
-  bool ShownAsIcon = false;  // IconShownBySystem at the last move or size of the form
-  // The cache (repainted first when marked changed) copied as four frame strips to a window DC.
-  void PaintNonClientToDC(HDC dc);
   // The border mask of the form's section has a single state image.
   bool MaskIsSingleState() const;
   // The form's section, or its border mask, has an image for the active state of its own.
@@ -195,10 +192,8 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   // The look a frame takes for an activation: active, or (an MDI frame) active while its maximized
   // active child is drawn active, since that child's title is the frame's.
   bool ActiveLook(bool active) const;
-  // The frame and its menu line marked changed, the menu rows measured again, WM_NCPAINT to the form.
+  // The frame and its menu line marked changed, the menu rows measured again, the frame painted now.
   void RepaintNonClient();
-  // The four wide strips of a borderless sizeable form.
-  void PaintBorderlessFrame(HDC dc);
 
   // ---- the window region (sSkinProviderRegion.cpp) ----
   // The key-colour runs of the form's border mask (top at y 0, bottom at the form's bottom) and of the
@@ -236,7 +231,6 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   void PrintMDIClient(HDC dc);
   // An MDI child lying in its frame's client cuts its picture below the title and menu rows.
   void CutChildCache();
-  bool ControlsChanged = false;  // the child controls are painted again, wherever they are
 
   // ---- size, text, icon and redraw messages (sSkinProviderWindow.cpp) ----
   // Places the caption form (made on first use: borderless, Tag -98, painting nothing) over the title,
@@ -344,8 +338,9 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   // Attaches (flag) or detaches every menu of the form to the skinned menus; nothing at design time,
   // without the manager's menus or when the manager is not the default one.
   void SkinFormMenus(bool flag);
-  // The menu line into the cache: its section, MenuBarBmp, a maximized MDI child's icon, then the bar's
-  // items painted by their own owner-draw handlers (the active MDI child's merged ones in their groups).
+  // The menu line into the cache: its section, the painter's menu bar picture, a maximized MDI child's
+  // icon, then the bar's items painted by their own owner-draw handlers (the active MDI child's merged
+  // ones in their groups).
   void PaintMenuLine(const TskFrameInput& frame, Integer state);
   // An MDI frame's client area (less its aligned controls) in the "MDIAREA" section, state 0.
   void PaintMDIArea(const TskFrameInput& frame);
@@ -433,16 +428,15 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   // Paints the system buttons into the cache over the saved title strip.
   void PaintTitleButtons();
   void DrawTitleButton(TskSysButtonData& button, bool enabled);
-  // Keeps (and puts back) the title strip under the buttons in TitleBgBmp; whole: all its rows.
-  void SaveButtonsArea(bool whole);
-  void RestoreButtonsArea();
   void SetHotButton(Integer code, bool repaint);
   void SetPressedButton(Integer code);
   void NCMouseMove(TMessage& message);
   // Paints the caption icon into the cache at CaptionIconRect.
   void PaintTitleIcon();
-  // A title button is held down (cleared when the mouse button is released).
-  static bool TitleButtonPressed;
+  // The title's hot button and the held press (the press flag is one for the whole process).
+  TskTitleModel& Title() { return title_; }
+  // The process-wide flag of a held title-button press that every provider's model shares.
+  static bool& TitleButtonPressFlag();
 
   // The title buttons' fading windows and glows go (their animations stay idle).
   void FreeButtonEffects();
@@ -483,7 +477,8 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   void AddTitleItemSpots(TskTitleInput& in) const;
   // Every item into the cache, from the last to the first; tabs that are down after the others.
   void PaintTitleItems();
-  // An item becomes hot (mouse enter, state 1, hint) or normal (mouse leave, state 0, hint gone).
+  // An item hears the mouse come (its enter event, its hint) or go (its leave event, the hint gone); the
+  // title model has set its state.
   void SetItemHot(TskTitleBarItem* item, bool hot);
   // An item shows its state: it fades into a hot or pressed state over the picture; back to normal
   // the faded picture goes at once and the frame is painted again when it shows the item otherwise.
@@ -500,30 +495,15 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   // handled (the saved procedure then ran where the message needs it).
   bool MouseMessage(TMessage& message);
 
-  // ---- the frame painted into the cache (sSkinProviderFrame.cpp) ----
+  // ---- the frame's numbers (sSkinProviderFrame.cpp); the painting is the painter's ----
   // The frame's numbers as the pure geometry takes them (no border window, no right-to-left reading:
   // the forms have neither yet).
   TskFrameInput FrameInput() const;
-  // Repaints the cache while the background-changed flag is set; false when nothing could be painted
-  // (the form being made, an animation running, no section, or a parent that cannot answer yet).
-  bool PaintFormFrame();
-  // The title section, the icon and the title bar mask; the caption text.
-  void PaintTitle(const TskFrameInput& frame, Integer state);
-  void PaintCaptionText(const TskFrameInput& frame, Integer state);
-  // The shadow image of the state around the frame rectangle (with border-window inputs only); in the
-  // skin's border mode 1 around the client side, the title and caption then painted over it.
-  void PaintExtBorderImage(const TskFrameInput& frame, Integer state);
   // The size grip: GripMode gmRightBottom on a sizeable form that is not maximized; its corner.
   bool GripVisible() const;
   TPoint GripPosition(Integer mask) const;
   // The title's section (TitleSkin, else "FORMTITLE"), looked up once until TitleSkin changes.
   Integer TitleSkinIndex();
-  // The frame is painted as an extended border window shows it: the cache grows by the window's
-  // offsets and shadow margins and carries the skin's shadow image around the frame.
-  bool PaintsForBorderWindow = false;
-  bool FirstInitialized = false;
-  TRect CaptionTextBounds;  // where the last painting put the caption text (empty: none)
-  std::unique_ptr<TBitmap> CaptionGlow[2];  // the caption's glow masks, inactive and active
 
   // ---- state read by the frame painter, the title code and the window procedure ----
   TsSystemMenu* SkinSysMenu = nullptr;  // owned as a component; made by the first skin initialisation
@@ -532,20 +512,12 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   bool RunTimeCreated = false;
   bool EmptyProvider = false;
   bool DrawnActive = false;
-  Integer HotHitTest = -1;
   Integer TitleSectionIndex = -1;
   Integer CaptionSectionIndex = -1;
   Integer MenuRowCount = -1;
   Integer RedrawLockCount = 0;
   bool MenusHooked = false;
   bool MenuLineDirty = true;
-  bool RegionRectsChanged = true;
-  bool RegionChanged = false;
-  bool CaptionChanged = false;
-  bool CaptionRegionChanged = false;
-  bool MenuOwnerDraw = false;
-  bool ClearButtons = false;
-  bool AeroAtCreation = false;
   bool MDIMenuLoop = false;
   bool TallMaxTitle = false;
   // The state word and everything else the form's animations keep.
@@ -553,10 +525,11 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   TskSysButtonData SysButtons[4];  // in TskSysButton order: close, maximize, minimize, help
   TskSysButtonData MDIButtons[3];
   TRect CaptionIconRect;
-  std::unique_ptr<TBitmap> TitleBgBmp;
-  std::unique_ptr<TBitmap> MenuBarBmp;
 
  private:
+  // The painter reads the provider's state and the form's section as it paints the frame.
+  friend class TskFramePainter;
+
   // ---- (sSkinProvider.cpp) ----
   // Validates the owner before anything of the component is made.
   static TComponent* FormOwner(TComponent* owner);
@@ -611,6 +584,9 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   bool UpdateRegionOnPaint();
   // The non-client painting and activation messages of a skinned form; true when handled.
   bool PaintingMessage(TMessage& message);
+  // WM_NCPAINT of a skinned form: the skin set up on first use, the border window decided before the
+  // first picture, the painter's frame put on the screen; false when the system paints the frame.
+  bool NCPaintMessage(TMessage& message);
 
   // ---- (sSkinProviderAdapter.cpp) ----
   // The form's messages that make the control adapter walk again; true when handled.
@@ -628,19 +604,31 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   TskSysButtonData* ButtonOfCode(Integer code);
   // The button of the code changes state by fading (see RepaintButton).
   bool ButtonFades(Integer code) const;
+  // IskTitleButtons: the title model's view of the buttons' and items' states.
+  TskButtonState* ButtonState(TskHitCode code) override;
+  TskButtonState* ItemState(TskHitCode code) override;
+  bool ItemIsTab(TskHitCode code) override;
+  bool MaximizeAllowed() override;
+  // Carries out the title model's effects in their order; false when a system command freed the
+  // provider (nothing more may be done then). at: the screen point a system menu shows at.
+  bool RunTitleEffects(const TskTitleEffects& effects, TPoint at = TPoint{});
 
   // ---- the parts of MouseMessage (sSkinProviderMouse.cpp, sSkinProviderSysCommand.cpp) ----
-  void NCLButtonDown(TMessage& message);
-  void NCLButtonUp(TMessage& message);
-  void NCLButtonDblClk(TMessage& message);
-  void NCRButtonUp(TMessage& message);
-  // The hit-test code of a button message (with a border window, -1 stands for its own hit test).
-  Integer MessageHitCode(const TMessage& message);
+  // A mouse-button message of the frame decoded once: the place's hit-test code (the border window's
+  // messages carry its own hit test's) and the screen point. A client button-up has no code (HTNOWHERE).
+  struct TskFrameMouse {
+    TskHitCode Code;
+    TPoint Screen;
+  };
+  static TskFrameMouse DecodeFrameMouse(const TMessage& message);
+  // The handlers get the message for the saved procedure and its result.
+  void NCLButtonDown(TMessage& message, const TskFrameMouse& mouse);
+  void NCLButtonUp(TMessage& message, const TskFrameMouse& mouse);
+  void NCLButtonDblClk(TMessage& message, const TskFrameMouse& mouse);
+  void NCRButtonUp(TMessage& message, const TskFrameMouse& mouse);
   // The system menu under the caption icon; the press on the icon waits for a double-click first.
   void ShowSystemMenuAtIcon();
   void PressedIconClick();
-  // Whether the button of the code is the one held down.
-  bool ButtonHeldDown(Integer code);
   void SysCommand(TMessage& message);
   bool SysCommandBeforeDefault(TMessage& message, WPARAM command);
   void SysCommandAfterDefault(WPARAM command, LPARAM key);
@@ -660,13 +648,14 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
 
   // ---- state ----
   std::unique_ptr<TsCommonData> skinData_;
+  std::unique_ptr<TskFramePainter> painter_;
   std::unique_ptr<TskCtrlAdapter> controlAdapter_;
   std::unique_ptr<TskAddedTitle> addedTitle_;
   std::unique_ptr<TsTitleIcon> titleIcon_;
   std::unique_ptr<TsTitleButtons> titleButtons_;
   TskSysSubMenu sysSubMenu_;
   TsTitleBar* titleBar_ = nullptr;
-  Integer savedTitleRows_ = 0;  // rows of TitleBgBmp that hold the title strip
+  TskTitleModel title_{*this, TitleButtonPressFlag()};
   TRect lastClient_;  // the client rectangle of the last WM_SIZE (empty before the first)
   TWndMethod captFormProc_;  // before captForm_: the form's messages during its destruction need it
   std::unique_ptr<TForm> captForm_;
@@ -682,6 +671,16 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   bool showAppIcon_ = true;
   AnsiString titleSkin_;
   bool useGlobalColor_ = true;
+  // Kept between the messages of the form's own window procedure and painter; nothing else reads them.
+  bool shownAsIcon_ = false;  // IconShownBySystem at the last move or size of the form
+  bool controlsChanged_ = false;  // the child controls are painted again, wherever they are
+  bool regionRectsChanged_ = true;
+  bool regionChanged_ = false;
+  bool captionChanged_ = false;
+  bool captionRegionChanged_ = false;
+  bool menuOwnerDraw_ = false;
+  bool clearButtons_ = false;
+  bool aeroAtCreation_ = false;
 };
 
 // Set once the system asked a skinned form whether the session may end.

@@ -83,8 +83,8 @@ void TsSkinProvider::FollowBorderWindow(const TMessage& message) {
       if (pos == nullptr) return;
       // The border window comes as the form shows, and again as it leaves the system's small caption
       // of a minimised form (which has none).
-      const bool leftIcon = ShownAsIcon && !IconShownBySystem();
-      ShownAsIcon = IconShownBySystem();
+      const bool leftIcon = shownAsIcon_ && !IconShownBySystem();
+      shownAsIcon_ = IconShownBySystem();
       if (((pos->flags & SWP_SHOWWINDOW) != 0 || leftIcon) && !ExtBorder) {
         UpdateExtBorders(manager->ExtendedBorders());
         return;
@@ -128,43 +128,6 @@ void TsSkinProvider::ShowBorderWindowAgain() {
   UpdateExtBorders(manager->ExtendedBorders());
 }
 
-bool TsSkinProvider::RepaintThroughBorderWindow(bool repaint) {
-  if (!ExtBorder) return false;
-  if (repaint) {
-    CaptionGlow[0].reset();
-    CaptionGlow[1].reset();
-    skinData_->BackgroundDirty = true;
-  }
-  ExtBorder->UpdateExBorders(repaint, 255);
-  return true;
-}
-
-void TsSkinProvider::PaintInnerStripsToDC(HDC dc) {
-  TBitmap* cache = skinData_->CacheBitmap.get();
-  if (cache == nullptr || dc == nullptr || Form == nullptr) return;
-  const TskFrameInput frame = FrameInput();
-  const HDC from = cache->Canvas().Handle();
-  const Integer plain = frame.PlainFrame;
-  const Integer bw = frame.BorderWidth;
-  const Integer cx = ClientOffsetX(), cy = ClientOffsetY();
-  if (frame.MenuLines > 0) {
-    const Integer menu = frame.MenuLines * frame.MenuLineHeight;
-    const Integer y = CaptionHeight(false) + plain - (TallMaxTitle ? 4 : 0);
-    BitBlt(dc, plain, y, cache->Width() - frame.Shadow.Left - frame.Shadow.Right, menu + 1 + bw, from,
-           FrameSysBorderWidth(frame, true) + frame.Shadow.Left, cy - menu - bw - 1, SRCCOPY);
-  }
-  if (bw == 0) return;
-  // The client's place in the window: the picture's client offsets less the border window's extra.
-  POINT origin{0, 0};
-  ClientToScreen(Form->Handle(), &origin);
-  const TPoint corner = FormScreenOrigin();
-  const Integer x = origin.x - corner.X, y = origin.y - corner.Y;
-  const Integer w = frame.ClientWidth, h = frame.ClientHeight;
-  BitBlt(dc, x - bw, y, bw, h + bw, from, cx - bw, cy, SRCCOPY);
-  BitBlt(dc, x, y + h, w + bw, bw, from, cx, cy + h, SRCCOPY);
-  BitBlt(dc, x + w, y, bw, h, from, cx + w, cy, SRCCOPY);
-}
-
 bool TsSkinProvider::OwnerTakeHidePicture() {
   if (!HideAnimationWanted() || !skinData_->CacheBitmap) return false;
   Anim.BeginHiding();
@@ -185,7 +148,7 @@ HWND TsSkinProvider::OwnerWindow() const {
 
 void TsSkinProvider::RepaintOwnerFrame() {
   skinData_->BackgroundDirty = true;
-  PaintFormFrame();
+  painter_->PaintFormFrame();
 }
 
 Integer TsSkinProvider::OwnerCaptionHeight() const { return CaptionHeight(true); }

@@ -78,7 +78,7 @@ void TsSkinProvider::PaintClientArea(HDC dc, bool endUpdate) {
     DeleteObject(brush);
     PaintSingleBorderEdges(dc, client);
   } else {
-    const bool forced = ControlsChanged || skinData_->BackgroundDirty;
+    const bool forced = controlsChanged_ || skinData_->BackgroundDirty;
     if (!skinData_->UrgentPaint && skinData_->BackgroundDirty) RepaintFrame();
     if (Form->FormStyle() != fsMDIForm && skinData_->CacheBitmap) {
       const Integer x = ClientOffsetX(), y = ClientOffsetY();
@@ -87,7 +87,7 @@ void TsSkinProvider::PaintClientArea(HDC dc, bool endUpdate) {
     }
     if (endUpdate) EndChildrenPainting();
   }
-  ControlsChanged = false;
+  controlsChanged_ = false;
 }
 
 // A single-border form whose skin border is narrower than the system's dialog frame: the skin border's
@@ -202,11 +202,11 @@ void TsSkinProvider::PrintForm(HDC dc) {
   skinData_->SetUpdating(false);
   TBitmap* cache = nullptr;
   if (ExtBorder) {
-    if (skinData_->BackgroundDirty) PaintFormFrame();
+    if (skinData_->BackgroundDirty) painter_->PaintFormFrame();
     cache = skinData_->CacheBitmap.get();
     if (cache != nullptr) BitBlt(dc, 0, 0, cache->Width(), cache->Height(), cache->Canvas().Handle(), 0, 0, SRCCOPY);
   } else if (drawNonClientArea_) {
-    PaintNonClientToDC(dc);
+    painter_->PaintNonClientToDC(dc);
   }
   const TRect client = ClientBounds();
   {
@@ -291,7 +291,7 @@ bool TsSkinProvider::ClientMessage(TMessage& message) {
       if (DrawClientArea) message.Result = 0;
       // The system draws this form's frame and menu bar; the client painting may have drawn over the
       // bar (the composed desktop's painting takes the window's whole DC), so the bar is drawn again.
-      if (!drawNonClientArea_ && FormMenu() != nullptr && Form->HandleAllocated()) SendToSelf(WM_NCPAINT, 1, 0);
+      if (!drawNonClientArea_ && FormMenu() != nullptr && Form->HandleAllocated()) PaintNonClientNow();
       return true;
     case WM_ERASEBKGND: {
       const bool showing = IsWindowVisible(Form->Handle()) && !Form->ComponentState().Contains(csDestroying);

@@ -27,12 +27,6 @@ bool OwnManagerIn(const TMessage& message, const TsSkinManager* manager) {
 
 }  // namespace
 
-LRESULT TsSkinProvider::SendToSelf(UINT msg, WPARAM wParam, LPARAM lParam) {
-  TMessage message{msg, wParam, lParam, 0};
-  FormWndProc(message);
-  return message.Result;
-}
-
 void TsSkinProvider::CallSavedProc(TMessage& message) {
   if (savedWindowProc_) {
     savedWindowProc_(message);
@@ -145,7 +139,7 @@ void TsSkinProvider::FillBackground(TskBgRequest& request) {
   if (skinData_ == nullptr || Form == nullptr) return;
   // The child copies its background from the picture: an out-of-date one is painted first.
   if (skinData_->BackgroundDirty && (!skinData_->UpdatingFlag || Anim.ShowAnimating()) && skinData_->StateClearOrActive())
-    PaintFormFrame();
+    painter_->PaintFormFrame();
   const bool paint = request.PaintFlag != 0;
   const Integer dx = ClientOffsetX();
   const Integer dy = ClientOffsetY();
@@ -172,7 +166,7 @@ void TsSkinProvider::FillBackground(TskBgRequest& request) {
   if (request.AnswerKind == bgBitmap && request.Bitmap == nullptr) {
     if (!skinData_->CacheBitmap) {
       skinData_->BackgroundDirty = true;
-      PaintFormFrame();
+      painter_->PaintFormFrame();
     }
     request.Bitmap = skinData_->CacheBitmap.get();
   }
@@ -235,7 +229,7 @@ void TsSkinProvider::ReinitializeForNewSkin(TsSkinManager& manager) {
     if (child != nullptr && child->HandleAllocated() && child->Handle() == GetActiveWindow()) DrawnActive = true;
   }
   if (!manager.ComponentState().Contains(csLoading)) {
-    if (FormMenu() != nullptr && MenuOwnerDraw) MenusHooked = true;
+    if (FormMenu() != nullptr && menuOwnerDraw_) MenusHooked = true;
     SkinFormMenus(true);
     const bool rebuilt = RefreshMenuBar();
     if (!MenusHooked) MenusHooked = rebuilt;
@@ -259,14 +253,14 @@ void TsSkinProvider::RefreshSkin(TsSkinManager& manager) {
     RefreshMenuBar();
     SkinFormMenus(FormSkinned());
   }
-  if (Form->BorderStyle() != bsNone) RegionRectsChanged = true;
+  if (Form->BorderStyle() != bsNone) regionRectsChanged_ = true;
   InitTitleItems();
   if (!FormShowing()) return;
   skinData_->BackgroundDirty = true;
   UpdateExtBorders(manager.ExtendedBorders());
   if (!InAnimationProcess && window != nullptr) {
     if (TCustomForm* child = MaximizedMDIChild(); child != nullptr && MDIFrameProvider == this) {
-      SendToSelf(WM_NCPAINT, 1, 0);
+      PaintNonClientNow();
       if (child->HandleAllocated()) InvalidateRect(child->Handle(), nullptr, TRUE);
     } else {
       RedrawWindow(window, nullptr, nullptr, kRedrawAll);
@@ -277,7 +271,7 @@ void TsSkinProvider::RefreshSkin(TsSkinManager& manager) {
   if (MDIHelper) MDIHelper->HookClient();
   skinData_->SetUpdating(false);
   if (SkinSysMenu != nullptr) SkinSysMenu->UpdateItems(false);
-  RepaintThroughBorderWindow(false);
+  painter_->ShowThroughBorderWindow(false);
 }
 
 // An MDI child's window went: its skinned frame shows its menu line without the child's items, and
@@ -332,7 +326,7 @@ void TsSkinProvider::AnswerSkinned(TMessage& message) {
       manager->SkinableMenus().SyncActive();
       skinData_->BackgroundDirty = true;
       MenuRowCount = -1;
-      SendToSelf(WM_NCPAINT, 1, 0);
+      PaintNonClientNow();
       if (Form->FormStyle() == fsMDIForm) HookMDI(true);
       return;
     case scRefresh:
@@ -377,7 +371,7 @@ void TsSkinProvider::AnswerSkinned(TMessage& message) {
     case scMouseLeave:
       // The hot button is drawn normal again at once: a later frame painting draws the states it finds.
       SetHotButton(-1, true);
-      TitleButtonPressed = false;
+      title_.SetPressed(false);
       return;
     case scScrollBegin:
       if (skinData_->ParentBgState() == 1 && window != nullptr) SendMessageW(window, WM_SETREDRAW, 0, 0);

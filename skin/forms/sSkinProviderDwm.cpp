@@ -141,7 +141,7 @@ bool SendIconicThumbnail(HWND window, TsSkinProvider& provider, Integer maxWidth
       StretchInto(*whole, *thumbnail);
       dwm.SetIconicThumbnail(window, thumbnail->Handle(), 0);
     }
-    if (provider.ExtBorder != nullptr) provider.ExtBorder->UpdateExBorders(false, 255);
+    provider.Painter().ShowThroughBorderWindow(false);
   }
   provider.Anim.State.Exclude(TskFormState::IconicBitmap);
   return true;
@@ -162,7 +162,7 @@ bool SendIconicLivePreview(HWND window, TsSkinProvider& provider) {
   POINT offset{0, 0};
   constexpr DWORD kDisplayFrame = 1;  // DWM_SIT_DISPLAYFRAME
   const bool done = SUCCEEDED(dwm.SetIconicLivePreviewBitmap(window, source->Handle(), &offset, kDisplayFrame));
-  if (fromCache && provider.ExtBorder != nullptr) provider.ExtBorder->UpdateExBorders(false, 255);
+  if (fromCache) provider.Painter().ShowThroughBorderWindow(false);
   provider.Anim.State.Exclude(TskFormState::IconicBitmap);
   return done;
 }

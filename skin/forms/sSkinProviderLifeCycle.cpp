@@ -405,9 +405,9 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
       CallSavedProc(message);
       if (message.WParam != 0 && manager != nullptr && manager->AnimEffects().Minimizing->Active &&
           !Anim.State.Has(TskFormState::Minimizing)) {
-        if (ExtBorder != nullptr) {
-          ExtBorder->UpdateExBorders(false, 255);
-        } else if (Application != nullptr && Application->MainForm() == Form && window != nullptr && IsIconic(window)) {
+        // A form with a border window is shown through it again; without one:
+        if (!painter_->ShowThroughBorderWindow(false) && Application != nullptr && Application->MainForm() == Form &&
+            window != nullptr && IsIconic(window)) {
           // The application comes back while its main form is still minimized: the form is restored
           // here (no minimize animation holds it).
           Form->SetWindowState(wsNormal);
@@ -433,7 +433,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
       return true;
     case WM_SIZING:
       CallSavedProc(message);
-      if (ExtBorder != nullptr) ExtBorder->UpdateExBorders(false, 255);
+      painter_->ShowThroughBorderWindow(false);
       return true;
     case WM_EXITSIZEMOVE:
       CallSavedProc(message);
@@ -466,18 +466,18 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
         manager->SetActiveControl(Form);
       if (ExtBorder != nullptr && !Anim.State.Has(TskFormState::BorderReshaping) && ExtBorder->BorderHandle() != nullptr &&
           IsWindowVisible(ExtBorder->BorderHandle()))
-        ExtBorder->UpdateExBorders(false, 255);
+        painter_->ShowThroughBorderWindow(false);
       return true;
     case CM_ENABLEDCHANGED:
       CallSavedProc(message);
       if (drawNonClientArea_) {
         skinData_->BackgroundDirty = true;
-        SendToSelf(WM_NCPAINT, 1, 0);
+        PaintNonClientNow();
       }
       return true;
     case CM_MENUCHANGED:
       if (!Form->FormState().Contains(fsCreating) && window != nullptr && IsWindowVisible(window) && !Anim.ShowAnimating() &&
-          (skinData_->StateBits & 0x800) == 0) {
+          (skinData_->StateBits & ssInUpdate) == 0) {
         MenuRowCount = -1;
         MenuLineDirty = true;
         skinData_->BackgroundDirty = true;
@@ -518,10 +518,10 @@ void TsSkinProvider::ActivateMessage(TMessage& message) {
 // hides the help button, and a change of the layered style shows in the border window's picture.
 void TsSkinProvider::StyleChanged(const TMessage& message) {
   if (SkinSysMenu != nullptr) {
-    const bool helpShown = SysButtons[sbHelp].State >= 0;
+    const bool helpShown = SysButtons[sbHelp].State != btsHidden;
     SkinSysMenu->UpdateItems(false);
     UpdateTitleLayout();
-    if (helpShown != (SysButtons[sbHelp].State >= 0)) {
+    if (helpShown != (SysButtons[sbHelp].State != btsHidden)) {
       skinData_->BackgroundDirty = true;
       RepaintFrame();
     }
@@ -530,7 +530,7 @@ void TsSkinProvider::StyleChanged(const TMessage& message) {
   if (message.WParam != kExtendedStyle || change == nullptr || ExtBorder == nullptr ||
       Anim.State.HasAny({TskFormState::BlendMoving, TskFormState::Minimizing, TskFormState::Restoring}))
     return;
-  if (((change->styleOld ^ change->styleNew) & WS_EX_LAYERED) != 0) RepaintThroughBorderWindow(true);
+  if (((change->styleOld ^ change->styleNew) & WS_EX_LAYERED) != 0) painter_->ShowThroughBorderWindow(true);
 }
 
 // A move of a form that an edge double-click stretched gives it back its bounds along the stretched

@@ -44,8 +44,7 @@ void RefreshMDIFrame(bool withBorder) {
   TryFinally(
       [&] {
         if (frame->MDIHelper != nullptr) frame->MDIHelper->RefreshProviderFrame();
-        frame->CaptionGlow[0].reset();
-        frame->CaptionGlow[1].reset();
+        frame->Painter().DropCaptionGlow();
         MarkFrameMenuLine(*frame);
       },
       [&] { data.EndUpdate(false); });

@@ -153,14 +153,9 @@ void TsSkinProvider::PaintMenuLine(const TskFrameInput& frame, Integer state) {
                      view, line.Left, line.Top, line, state, true);
   }
   // 2. The background the bar items are drawn on, as the cache shows it now.
-  if (!MenuBarBmp) {
-    MenuBarBmp = std::make_unique<TBitmap>();
-    MenuBarBmp->SetPixelFormat(pf32bit);
-  }
-  MenuBarBmp->SetSize(std::max<Integer>(cacheWidth - shadow.Left - shadow.Right, 0), lines * lineHeight + 1);
-  BitBlt(MenuBarBmp->Canvas().Handle(), 0, 0, MenuBarBmp->Width(), MenuBarBmp->Height(), cache->Canvas().Handle(),
-         FrameClientOffsetX(frame) - frame.BorderWidth, FrameClientOffsetY(frame) - lines * lineHeight - frame.BorderWidth - 1,
-         SRCCOPY);
+  painter_->KeepMenuBar(std::max<Integer>(cacheWidth - shadow.Left - shadow.Right, 0), lines * lineHeight + 1,
+                        TPoint{FrameClientOffsetX(frame) - frame.BorderWidth,
+                               FrameClientOffsetY(frame) - lines * lineHeight - frame.BorderWidth - 1});
   const HWND window = Form->Handle();
   const HMENU bar = GetMenu(window);
   TskMenuLinePass pass;
@@ -344,14 +339,7 @@ void TsSkinProvider::RepaintMenuItem(TMenuItem* item, const TRect& rect, TOwnerD
   const std::vector<TMenuItem*> bar = menu->BarItems();
   if (std::find(bar.begin(), bar.end(), item) == bar.end()) return;
   item->OnAdvancedDrawItem(item, cache->Canvas(), rect, state);
-  // The window shows the picture less the border window's offsets and shadow margins.
-  const TskFrameInput frame = FrameInput();
-  const Integer dx = BorderFormSideOffset(frame) + frame.Shadow.Left;
-  const Integer dy = BorderFormTopOffset(frame) + frame.Shadow.Top;
-  const HWND window = Form->Handle();
-  if (const TWindowDC dc(window, TWindowDC::Whole); dc.Handle() != nullptr)
-    BitBlt(dc.Handle(), rect.Left - dx, rect.Top - dy, rect.Width(), rect.Height(), cache->Canvas().Handle(), rect.Left,
-           rect.Top, SRCCOPY);
+  painter_->CopyInnerRectToWindow(rect);
 }
 
 void TsSkinProvider::RepaintPendingMenuItem() {

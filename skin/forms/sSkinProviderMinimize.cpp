@@ -31,7 +31,7 @@ void TsSkinProvider::StartMinimizeAnimation() {
     if (!timer->RunInProgress()) {
       if (ExtBorder != nullptr && ExtBorder->BorderHandle() != nullptr) {
         const HWND border = ExtBorder->BorderHandle();
-        ExtBorder->UpdateExBorders(false, 255);
+        painter_->ShowThroughBorderWindow(false);
         EnableBlurBehind(border, false);
         // The border window's whole picture: the shadow and frame, the form's client opaque in it.
         timer->SavedImage = CopyCacheBmp(false);
@@ -67,7 +67,7 @@ bool TsSkinProvider::StartRestoreAnimation() {
     timer->SetEnabled(true);
     DrawnActive = true;
     skinData_->BackgroundDirty = true;
-    PaintFormFrame();
+    painter_->PaintFormFrame();
     SkipAnimation = false;
   } else {
     SetWindowAlpha(window, 0);
@@ -97,7 +97,7 @@ void TsSkinProvider::StartBlendOnMoving() {
   TskMoveTimer& move = Anim.KeepMoveTimer(std::move(timer));
   const HWND border = ExtBorder != nullptr ? ExtBorder->BorderHandle() : nullptr;
   if (border != nullptr) {
-    ExtBorder->UpdateExBorders(false, 255);
+    painter_->ShowThroughBorderWindow(false);
     // The border window shows the whole form while it moves; the form itself is see-through under it.
     move.Picture = CopyCacheBmp(false);
     if (Form->AlphaBlend()) SetWindowAlpha(window, 0);
@@ -155,7 +155,7 @@ void TsSkinProvider::StopBlendOnMoving() {
     Sleep(20);
     SetWindowPos(window, nullptr, 0, 0, 0, 0,
                  SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING);
-    if (AeroIsEnabled() && HasMenuLine()) SendToSelf(WM_NCPAINT, 1, 0);
+    if (AeroIsEnabled() && HasMenuLine()) PaintNonClientNow();
     if (ExtBorder != nullptr) {
       ExtBorder->Busy = false;
       ExtBorder->UpdateExBorders(true, 255);

@@ -9,6 +9,8 @@
 #include "vcl/gui/WindowDC.h"
 #include "vcl/rtl/TryFinally.h"
 
+bool TsSkinProvider::HasBorderWindow() const { return ExtBorder != nullptr || painter_->PaintsForBorderWindow; }
+
 // The border mask of the form's section has one state image (or none to choose from).
 bool TsSkinProvider::MaskIsSingleState() const {
   const TsSkinManager* manager = Manager();
@@ -21,78 +23,7 @@ void TsSkinProvider::RepaintNonClient() {
   skinData_->BackgroundDirty = true;
   MenuLineDirty = true;
   MenuRowCount = -1;
-  SendMessageW(Form->Handle(), WM_NCPAINT, 1, 0);
-}
-
-void TsSkinProvider::PaintNonClientToDC(HDC dc) {
-  if (skinData_->BackgroundDirty || !skinData_->StateClearOrActive()) {
-    // A picture that is made anew (or whose frame shows the same in every state) draws the child
-    // controls again once the form has been painted the first time.
-    if (MenuLineDirty || !skinData_->CacheBitmap || MaskIsSingleState() || CacheSizeChanged() ||
-        (Form != nullptr && Form->BorderStyle() == bsNone))
-      ControlsChanged = !FirstInitialized;
-    PaintFormFrame();
-  }
-  TBitmap* cache = skinData_->CacheBitmap.get();
-  if (cache == nullptr || dc == nullptr || Form == nullptr) return;
-  const TskFrameInput frame = FrameInput();
-  const HDC from = cache->Canvas().Handle();
-  const Integer width = cache->Width(), height = cache->Height();
-  const Integer noExt = FrameSysBorderWidthNoExt(frame) + frame.BorderWidth;
-  const Integer side = FrameSysBorderWidth(frame, true) + frame.BorderWidth;
-  const bool captioned = (GetWindowLongPtrW(Form->Handle(), GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
-  const Integer top = captioned ? FrameTitleAreaHeight(frame) : noExt;
-  // Where the side strips start in the picture: below the title (and the menu lines).
-  const Integer sideTop =
-      (frame.Iconic ? 1 : 0) + FrameSysBorderWidthNoExt(frame) + frame.CaptionHeightExt + frame.BorderWidth;
-  const Integer formHeight = Form->Height();
-  BitBlt(dc, 0, 0, width, top, from, 0, 0, SRCCOPY);
-  BitBlt(dc, 0, top, side, height - top, from, 0, sideTop, SRCCOPY);
-  BitBlt(dc, side, formHeight - noExt, width - side, noExt, from, side, formHeight - noExt, SRCCOPY);
-  BitBlt(dc, width - side, top, noExt, height - noExt, from, width - side, sideTop, SRCCOPY);
-}
-
-bool TsSkinProvider::NCPaint() {
-  if (!drawNonClientArea_ || Form == nullptr || !Form->HandleAllocated()) return false;
-  // A composed desktop draws moving and sizing itself: the outline drag would paint under it.
-  if (ResizeMode == rmBorder && AeroIsEnabled()) ResizeMode = rmStandard;
-  const HWND window = Form->Handle();
-  if (CoveredByMaximizedSibling()) return true;
-  const bool iconic = IsIconic(window) != FALSE;
-  // The taskbar shows an iconic application window; the provider has nothing to paint there.
-  if (iconic && (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_APPWINDOW) != 0) return true;
-  if (UpdateRegionOnPaint()) return true;
-  skinData_->SetUpdating(false);
-  if (!skinData_->CacheBitmap || skinData_->CacheBitmap->Width() == 0) skinData_->BackgroundDirty = true;
-  if (skinData_->BackgroundDirty && !PaintFormFrame()) return true;
-  const TWindowDC windowDC(window, TWindowDC::Whole);
-  const HDC dc = windowDC.Handle();
-  if (dc == nullptr) return true;
-  const int saved = SaveDC(dc);
-  const bool sizeable = (GetWindowLongPtrW(window, GWL_STYLE) & WS_THICKFRAME) != 0;
-  if (ExtBorder) {
-    PaintInnerStripsToDC(dc);
-  } else if (IsBordered() || !sizeable || iconic) {
-    PaintNonClientToDC(dc);
-  } else {
-    PaintBorderlessFrame(dc);
-  }
-  RestoreDC(dc, saved);
-  RegionChanging = false;
-  return true;
-}
-
-// A borderless sizeable form: its sizing frame, widened by the form's border and 3 pixels, on all four
-// sides, each strip from the same place of the cache.
-void TsSkinProvider::PaintBorderlessFrame(HDC dc) {
-  TBitmap* cache = skinData_->CacheBitmap.get();
-  if (cache == nullptr) return;
-  const TskFrameInput frame = FrameInput();
-  const Integer b = FrameSysBorderWidth(frame, true) + frame.BorderWidth + 3;
-  const Integer w = cache->Width(), h = cache->Height();
-  const HDC from = cache->Canvas().Handle();
-  const TRect strips[] = {{0, 0, w, b}, {0, b, b, h}, {b, h - b, w, h}, {w - b, b, w, h - b}};
-  for (const TRect& r : strips) BitBlt(dc, r.Left, r.Top, r.Width(), r.Height(), from, r.Left, r.Top, SRCCOPY);
+  PaintNonClientNow();
 }
 
 bool TsSkinProvider::IconShownBySystem() const {
@@ -109,36 +40,8 @@ bool TsSkinProvider::IconShownBySystem() const {
 
 bool TsSkinProvider::PaintingMessage(TMessage& message) {
   switch (message.Msg) {
-    case WM_NCPAINT: {
-      if (SkinSysMenu == nullptr) InitializeSkin();
-      if (!drawNonClientArea_ || IconShownBySystem()) return false;
-      // Half-made states paint nothing: a running update or menu change, a menu line whose menu has no
-      // handle yet (its rows cannot be measured), an animation preparing its picture.
-      if ((skinData_->StateBits & (ssInUpdate | ssMenuChangePending)) != 0) return true;
-      if (HasMenuLine() && Form->HandleAllocated() && GetMenu(Form->Handle()) == nullptr) return true;
-      if (Anim.Hiding()) return true;
-      if (RunTimeCreated) {
-        RunTimeCreated = false;
-        PrepareForm();
-      }
-      if (Form->Parent() != nullptr) {
-        skinData_->SetUpdating(skinData_->IsUpdating());
-        if (skinData_->UpdatingFlag) return true;
-      }
-      if (Form->HandleAllocated() && IsIconic(Form->Handle())) skinData_->BackgroundDirty = true;
-      if (!Form->HandleAllocated() || !IsWindowVisible(Form->Handle()) ||
-          Form->ControlState().Contains(csDestroyingHandle) || SkinSysMenu == nullptr) {
-        return true;
-      }
-      if (controlAdapter_ == nullptr) NewControlAdapter();
-      // A form without a picture yet decides on its border window before the first painting.
-      if (!skinData_->CacheBitmap) {
-        if (TsSkinManager* manager = Manager()) UpdateExtBorders(manager->ExtendedBorders());
-      }
-      NCPaint();
-      message.Result = 0;
-      return true;
-    }
+    case WM_NCPAINT:
+      return NCPaintMessage(message);
     case WM_NCACTIVATE:
       if (!drawNonClientArea_ || !Form->HandleAllocated()) return false;
       NCActivate(message);
@@ -146,6 +49,43 @@ bool TsSkinProvider::PaintingMessage(TMessage& message) {
     default:
       return ClientMessage(message) || WindowMessage(message);
   }
+}
+
+void TsSkinProvider::PaintNonClientNow() {
+  TMessage message{WM_NCPAINT, 1, 0, 0};
+  const bool destroying = Form == nullptr || Form->ComponentState().Contains(csDestroying);
+  if (destroying || !FormSkinned() || !NCPaintMessage(message)) CallSavedProc(message);
+}
+
+bool TsSkinProvider::NCPaintMessage(TMessage& message) {
+  if (SkinSysMenu == nullptr) InitializeSkin();
+  if (!drawNonClientArea_ || IconShownBySystem()) return false;
+  // Half-made states paint nothing: a running update or menu change, a menu line whose menu has no
+  // handle yet (its rows cannot be measured), an animation preparing its picture.
+  if ((skinData_->StateBits & (ssInUpdate | ssMenuChangePending)) != 0) return true;
+  if (HasMenuLine() && Form->HandleAllocated() && GetMenu(Form->Handle()) == nullptr) return true;
+  if (Anim.Hiding()) return true;
+  if (RunTimeCreated) {
+    RunTimeCreated = false;
+    PrepareForm();
+  }
+  if (Form->Parent() != nullptr) {
+    skinData_->SetUpdating(skinData_->IsUpdating());
+    if (skinData_->UpdatingFlag) return true;
+  }
+  if (Form->HandleAllocated() && IsIconic(Form->Handle())) skinData_->BackgroundDirty = true;
+  if (!Form->HandleAllocated() || !IsWindowVisible(Form->Handle()) ||
+      Form->ControlState().Contains(csDestroyingHandle) || SkinSysMenu == nullptr) {
+    return true;
+  }
+  if (controlAdapter_ == nullptr) NewControlAdapter();
+  // A form without a picture yet decides on its border window before the first painting.
+  if (!skinData_->CacheBitmap) {
+    if (TsSkinManager* manager = Manager()) UpdateExtBorders(manager->ExtendedBorders());
+  }
+  painter_->NCPaint();
+  message.Result = 0;
+  return true;
 }
 
 // The section of the form, or its border mask, looks different when the form is active.
@@ -188,7 +128,7 @@ void TsSkinProvider::NCActivate(TMessage& message) {
   const bool cover = !composed && !holdPlain && !Form->OnPaint;
   if (holdComposed || holdPlain) SendMessageW(window, WM_SETREDRAW, FALSE, 0);
   if (showing && composed && ExtBorder && skinData_->CacheBitmap && MenuLinesCount() > 0)
-    ExtBorder->UpdateExBorders(false, OwnerAlpha(255));
+    painter_->ShowThroughBorderWindow(false, OwnerAlpha(255));
   if (cover) UpdateCaptForm(false);
   TryFinally([&] { CallSavedProc(message); },
              [&] {
@@ -213,9 +153,9 @@ void TsSkinProvider::NCActivate(TMessage& message) {
   }
   // The minimise animation shows the form's picture on its own window: the form itself is not drawn.
   if (!Anim.State.Has(TskFormState::Minimizing)) {
-    if (IsWindowVisible(window)) SendToSelf(WM_NCPAINT, 1, 0);
+    if (IsWindowVisible(window)) PaintNonClientNow();
     // With a border window the title is on its picture, which the form's own painting leaves alone.
-    if (redrawBorder && ExtBorder) ExtBorder->UpdateExBorders(false, 255);
+    if (redrawBorder) painter_->ShowThroughBorderWindow(false);
   }
   InitMenus();
   if (controlAdapter_ == nullptr) NewControlAdapter();

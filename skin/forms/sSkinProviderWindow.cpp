@@ -78,8 +78,7 @@ void TsSkinProvider::SizeMessage(TMessage& message) {
   const HWND window = Form->Handle();
   const Integer width = LOWORD(message.LParam), height = HIWORD(message.LParam);
   MendSizedCorners(width, height);
-  CaptionGlow[0].reset();
-  CaptionGlow[1].reset();
+  painter_->DropCaptionGlow();
   MenuRowCount = -1;
   if (Anim.State.Has(TskFormState::BlendMoving)) StopBlendOnMoving();
   const bool markUpdating = Form->Parent() == nullptr && DrawClientArea;
@@ -90,13 +89,13 @@ void TsSkinProvider::SizeMessage(TMessage& message) {
     if (!IsWindowVisible(window)) {
       skinData_->BackgroundDirty = true;
     } else if (!IsIconic(window) && CacheSizeChanged()) {
-      RegionChanged = true;
+      regionChanged_ = true;
       skinData_->BackgroundDirty = true;
       if (!ExtBorder) {
         UpdateRegionRects();
         UpdateFormRegion(false);
       }
-      SendToSelf(WM_NCPAINT, 1, 0);
+      PaintNonClientNow();
       const bool widthChanged = width != lastClient_.Width(), heightChanged = height != lastClient_.Height();
       const bool follows = ((skinData_->BackgroundMode & bmWidth) != 0 && widthChanged) ||
                            ((skinData_->BackgroundMode & bmHeight) != 0 && heightChanged);
@@ -177,8 +176,7 @@ void TsSkinProvider::SetTextMessage(TMessage& message) {
     CallSavedProc(message);
     return;
   }
-  CaptionGlow[0].reset();
-  CaptionGlow[1].reset();
+  painter_->DropCaptionGlow();
   if (Form->FormStyle() == fsMDIChild && IsZoomed(window) && MDIFrameProvider != nullptr && MDIFrameProvider != this) {
     // The frame's caption shows the maximized child's text: the system draws it there, under the
     // frame's caption form.
@@ -194,12 +192,12 @@ void TsSkinProvider::SetTextMessage(TMessage& message) {
     skinData_->BackgroundDirty = true;
     UpdateCaptForm(false);
     TryFinally([&] { CallSavedProc(message); }, [&] { KillCaptForm(); });
-    if (Form->AlphaBlend()) SendToSelf(WM_NCPAINT, 1, 0);
+    if (Form->AlphaBlend()) PaintNonClientNow();
   } else if (!ExtBorder) {
     SendMessageW(window, WM_SETREDRAW, FALSE, 0);
     TryFinally([&] { CallSavedProc(message); }, [&] { SendMessageW(window, WM_SETREDRAW, TRUE, 0); });
     skinData_->BackgroundDirty = true;
-    SendToSelf(WM_NCPAINT, 1, 0);
+    PaintNonClientNow();
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   } else {
     CallSavedProc(message);

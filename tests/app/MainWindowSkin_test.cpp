@@ -104,7 +104,7 @@ TEST(MainWindowSkin, TheDefinitionsProviderSkinsTheMainWindowAndPaintsItsFrameIn
   ASSERT_TRUE(provider->FormSkinned());
   EXPECT_EQ(form->WindowProc(), TWndMethod(provider, &TsSkinProvider::FormWndProc));
   provider->DrawnActive = true;
-  ASSERT_TRUE(provider->PaintFormFrame());
+  ASSERT_TRUE(provider->Painter().PaintFormFrame());
   TBitmap* cache = provider->SkinData().CacheBitmap.get();
   ASSERT_NE(cache, nullptr);
   RECT outer{};
@@ -113,7 +113,7 @@ TEST(MainWindowSkin, TheDefinitionsProviderSkinsTheMainWindowAndPaintsItsFrameIn
   EXPECT_EQ(cache->Height(), outer.bottom - outer.top);
   // The diary's caption, its close button and the title section beside them.
   EXPECT_FALSE(form->Caption().empty());
-  EXPECT_FALSE(provider->CaptionTextBounds.IsEmpty());
+  EXPECT_FALSE(provider->Painter().CaptionTextBounds.IsEmpty());
   const TskSysButtonData& close = provider->SysButtons[sbClose];
   EXPECT_EQ(close.State, 0);
   EXPECT_GE(close.ImageIndex, 0);
@@ -121,7 +121,7 @@ TEST(MainWindowSkin, TheDefinitionsProviderSkinsTheMainWindowAndPaintsItsFrameIn
   const TskFrameInput frame = provider->FrameInput();
   const Integer y = FrameTitleBottom(frame) / 2;
   const Integer x = provider->SysButtons[sbMin].Rect.Left - 6;
-  ASSERT_GT(x, provider->CaptionTextBounds.Right);
+  ASSERT_GT(x, provider->Painter().CaptionTextBounds.Right);
   TBitmap title;
   title.SetPixelFormat(pf32bit);
   title.SetSize(cache->Width(), cache->Height());
@@ -203,7 +203,7 @@ TEST(MainWindowSkin, ARunTimeProviderOnTheNewDayDialogPaintsAtItsFirstNonClientP
   EXPECT_EQ(cache.Width(), FrameCacheWidth(frame));
   EXPECT_EQ(cache.Height(), FrameCacheHeight(frame));
   // The dialog's caption and its close button are in the picture.
-  EXPECT_FALSE(provider->CaptionTextBounds.IsEmpty());
+  EXPECT_FALSE(provider->Painter().CaptionTextBounds.IsEmpty());
   EXPECT_EQ(provider->SysButtons[sbClose].State, 0);
   ShowWindow(dialog->Handle(), SW_HIDE);
 }

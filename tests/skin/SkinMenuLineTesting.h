@@ -13,7 +13,7 @@ namespace skintest {
 inline TBitmap& RepaintPicture(TsSkinProvider& provider) {
   provider.DrawnActive = true;
   provider.SkinData().BackgroundDirty = true;
-  EXPECT_TRUE(provider.PaintFormFrame());
+  EXPECT_TRUE(provider.Painter().PaintFormFrame());
   return *provider.SkinData().CacheBitmap;
 }
 

@@ -50,12 +50,12 @@ class BarItems : public SkinFixture {
   }
   TBitmap& Paint() { return RepaintPicture(*provider_); }
   TRect BarRect(UINT position) const { return MenuBarEntryRect(form_->Handle(), position); }
-  // The menu line under a picture point, as MenuBarBmp keeps it.
+  // The menu line under a picture point, as the menu bar picture keeps it.
   Cardinal LineAt(Integer x, Integer y) {
     const TskFrameInput frame = provider_->FrameInput();
     const Integer barX = FrameClientOffsetX(frame);
     const Integer barY = FrameClientOffsetY(frame) - frame.MenuLines * frame.MenuLineHeight - 1;
-    return PixelOf(*provider_->MenuBarBmp, x - barX, y - barY) & 0xFFFFFF;
+    return PixelOf(*provider_->Painter().MenuBar(), x - barX, y - barY) & 0xFFFFFF;
   }
   // The pixels of the rect in the picture.
   std::vector<Cardinal> Pixels(TBitmap& picture, const TRect& r) {
@@ -225,7 +225,7 @@ TEST_F(BarItems, ASkinnedFormsBarItemsAreDrawnOverTheMenuLineHotWhenSelectedAndF
   Skin();
   TBitmap& cache = Paint();
   ASSERT_TRUE(file->OnAdvancedDrawItem == TAdvancedMenuDrawItemEvent(&Menus(), &TsSkinableMenus::DrawBarItem));
-  ASSERT_TRUE(provider_->MenuBarBmp);
+  ASSERT_TRUE(provider_->Painter().MenuBar());
   const Cardinal hot = DibColor(ColorToRGB(SectionData("MENUITEM").Props[1].Color));
   ASSERT_NE(hot, LineAt(BarRect(0).Left + 1, BarRect(0).Top + 1));
 

@@ -226,7 +226,7 @@ TEST_F(ClientTest, ACaptionFormCoversTheTitleWhileTheTextChangesAndGoesAfterward
     ASSERT_NE(cover, nullptr);
     EXPECT_EQ(cover->Tag(), -98);
   };
-  const Integer before = provider_->CaptionTextBounds.Width();
+  const Integer before = provider_->Painter().CaptionTextBounds.Width();
   form_->SetCaption("Quillnote - 2026. december 11., péntek");
   ASSERT_NE(covering, nullptr) << "no caption form during the change";
   EXPECT_TRUE(EqualRect(&covered, &title));
@@ -234,7 +234,7 @@ TEST_F(ClientTest, ACaptionFormCoversTheTitleWhileTheTextChangesAndGoesAfterward
   EXPECT_EQ(provider_->CaptFormHandle(), nullptr);
   // The frame was painted again with the new, longer caption.
   EXPECT_FALSE(provider_->SkinData().BackgroundDirty);
-  EXPECT_GT(provider_->CaptionTextBounds.Width(), before);
+  EXPECT_GT(provider_->Painter().CaptionTextBounds.Width(), before);
   EXPECT_EQ(WindowPixel(form_->Width() / 2, 3), PixelOf(Cache(), form_->Width() / 2, 3) & 0xFFFFFF);
 }
 

@@ -51,7 +51,7 @@ class FrameTest : public SkinFixture {
   TBitmap& Paint(bool active = true) {
     provider_->DrawnActive = active;
     provider_->SkinData().BackgroundDirty = true;
-    EXPECT_TRUE(provider_->PaintFormFrame());
+    EXPECT_TRUE(provider_->Painter().PaintFormFrame());
     return *provider_->SkinData().CacheBitmap;
   }
   std::unique_ptr<TBitmap> Snapshot(bool active = true) {
@@ -128,7 +128,7 @@ TEST_F(FrameTest, TheCacheHoldsTheFormsBorderAndTheTitleInBothStates) {
 TEST_F(FrameTest, TheSystemButtonsLieOverTheSavedTitleAtTheirRectangles) {
   MakeForm();
   const auto painted = Snapshot();
-  provider_->RestoreButtonsArea();  // the title as it lay under the buttons
+  provider_->Painter().RestoreButtonsArea();  // the title as it lay under the buttons
   TBitmap& cache = *provider_->SkinData().CacheBitmap;
   for (TskSysButton b : {sbClose, sbMax, sbMin}) {
     SCOPED_TRACE(b);
@@ -162,7 +162,7 @@ TEST_F(FrameTest, TheCaptionMovesWithItsAlignmentAndStaysInItsRectangle) {
     TBitmap& cache = Paint();
     boxes[i] = Changed(*empty, cache);
     ASSERT_FALSE(boxes[i].IsEmpty());
-    EXPECT_TRUE(Inside(boxes[i], provider_->CaptionTextBounds));
+    EXPECT_TRUE(Inside(boxes[i], provider_->Painter().CaptionTextBounds));
     EXPECT_LE(boxes[i].Bottom, TitleBottom());
   }
   EXPECT_LT(boxes[0].Left, boxes[1].Left);
@@ -191,7 +191,7 @@ TEST_F(FrameTest, TheCaptionTakesItsWholeWidthInTheCaptionFontInsideTheTitle) {
   SelectObject(dc, previous);
   DeleteDC(dc);
   DeleteObject(font);
-  const TRect text = provider_->CaptionTextBounds;
+  const TRect text = provider_->Painter().CaptionTextBounds;
   EXPECT_EQ(text.Width(), measured.right - measured.left);
   const TskFrameInput frame = provider_->FrameInput();
   EXPECT_GE(text.Top, FrameRect(frame).Top);
@@ -202,19 +202,19 @@ TEST_F(FrameTest, TheCaptionTakesItsWholeWidthInTheCaptionFontInsideTheTitle) {
 TEST_F(FrameTest, TheAddedTitleFollowsTheCaption) {
   MakeForm("Quillnote diary");
   const auto plain = Snapshot();
-  const TRect caption = provider_->CaptionTextBounds;
+  const TRect caption = provider_->Painter().CaptionTextBounds;
   provider_->AddedTitle().SetText("second text");
   TBitmap& cache = Paint();
   const TRect box = Changed(*plain, cache);
   ASSERT_FALSE(box.IsEmpty());
   EXPECT_GE(box.Left, caption.Right + 4) << "after the caption, 4 pixels on";
-  EXPECT_EQ(provider_->CaptionTextBounds, caption) << "the caption itself stays";
+  EXPECT_EQ(provider_->Painter().CaptionTextBounds, caption) << "the caption itself stays";
 }
 
 TEST_F(FrameTest, ACaptionSectionLiesUnderTheCaptionWhichStartsTwoPixelsFurtherRight) {
   MakeForm("Quillnote diary");
   Paint(false);
-  const TRect plain = provider_->CaptionTextBounds;
+  const TRect plain = provider_->Painter().CaptionTextBounds;
   delete form_;
   form_ = nullptr;
   TSkinVariant variant;
@@ -224,7 +224,7 @@ TEST_F(FrameTest, ACaptionSectionLiesUnderTheCaptionWhichStartsTwoPixelsFurtherR
   MakeForm("Quillnote diary");
   ASSERT_GE(provider_->CaptionSectionIndex, 0);
   TBitmap& cache = Paint(false);  // the section's normal state carries the colour
-  const TRect withSection = provider_->CaptionTextBounds;
+  const TRect withSection = provider_->Painter().CaptionTextBounds;
   EXPECT_EQ(withSection.Left, plain.Left + 2);
   // The section's colour shows around the text (4 to the left, inside the title).
   EXPECT_EQ(PixelOf(cache, withSection.Left - 2, (withSection.Top + withSection.Bottom) / 2) & 0xFFFFFF, 0xFF0000u);
@@ -238,14 +238,14 @@ TEST_F(FrameTest, ATitleWithAGlowSpreadsItAroundTheCaption) {
   const auto empty = Snapshot(true);
   form_->SetCaption("Quillnote diary");
   TBitmap& cache = Paint(true);
-  const TRect text = provider_->CaptionTextBounds;
+  const TRect text = provider_->Painter().CaptionTextBounds;
   const TRect box = Changed(*empty, cache);
   ASSERT_FALSE(text.IsEmpty());
   EXPECT_LT(box.Left, text.Left) << "the glow reaches beyond the text";
   EXPECT_GT(box.Bottom, text.Bottom);
   // Inactive, the title has no glow: the caption's pixels stay inside its rectangle.
   const auto withCaption = Snapshot(false);
-  const TRect inactiveText = provider_->CaptionTextBounds;
+  const TRect inactiveText = provider_->Painter().CaptionTextBounds;
   form_->SetCaption("");
   const auto withoutCaption = Snapshot(false);
   EXPECT_TRUE(Inside(Changed(*withoutCaption, *withCaption), inactiveText));
@@ -255,17 +255,17 @@ TEST_F(FrameTest, TheCacheIsPaintedAgainOnlyWhileTheBackgroundIsMarkedChanged) {
   MakeForm("Quillnote diary");
   const auto first = Snapshot();
   EXPECT_FALSE(provider_->SkinData().BackgroundDirty);
-  EXPECT_TRUE(provider_->FirstInitialized);
-  const TRect before = provider_->CaptionTextBounds;
+  EXPECT_TRUE(provider_->Painter().FirstInitialized);
+  const TRect before = provider_->Painter().CaptionTextBounds;
   provider_->DrawnActive = false;  // another look asked for, but nothing marked: the picture stays
-  EXPECT_TRUE(provider_->PaintFormFrame());
+  EXPECT_TRUE(provider_->Painter().PaintFormFrame());
   EXPECT_EQ(Changed(*first, *provider_->SkinData().CacheBitmap), TRect{});
   provider_->DrawnActive = true;
   // A shown form's new caption marks the picture and paints it again at once.
   form_->SetCaption("Another caption, much longer");
   EXPECT_FALSE(provider_->SkinData().BackgroundDirty);
   EXPECT_NE(Changed(*first, *provider_->SkinData().CacheBitmap), TRect{});
-  EXPECT_GT(provider_->CaptionTextBounds.Width(), before.Width()) << "the longer text takes more room";
+  EXPECT_GT(provider_->Painter().CaptionTextBounds.Width(), before.Width()) << "the longer text takes more room";
 }
 
 TEST_F(FrameTest, TheGripLiesAtItsPosition) {
@@ -311,7 +311,7 @@ TEST_F(FrameTest, WithBorderWindowInputsTheCacheGrowsAndCarriesTheShadowImageAtI
   TLibraryRun library;
   manager_->SetExtendedBorders(true);
   MakeForm("Quillnote diary");
-  provider_->PaintsForBorderWindow = true;
+  provider_->Painter().PaintsForBorderWindow = true;
   const std::shared_ptr<TBitmap> image = manager_->ShadowTemplates[1];
   if (!image || image->Empty()) GTEST_SKIP() << "no shadow image loaded";
   const TsShadowSize shadow = manager_->ShadowSize;
@@ -351,7 +351,7 @@ TEST_F(FrameTest, WithABorderWindowTheTitleLiesInsideTheShadowAndItsCaptionIsOpa
   TLibraryRun library;
   manager_->SetExtendedBorders(true);
   MakeForm();
-  provider_->PaintsForBorderWindow = true;
+  provider_->Painter().PaintsForBorderWindow = true;
   const auto empty = Snapshot();
   form_->SetCaption("Quillnote diary");
   TBitmap& cache = Paint(true);
@@ -415,7 +415,7 @@ TEST_F(FrameTest, TheFramesSeeThroughCornersShowTheBorderImageAndBorderModeOnePa
   LoadVariant(RoundedCornersVariant());
   manager_->SetExtendedBorders(true);
   MakeForm();
-  provider_->PaintsForBorderWindow = true;
+  provider_->Painter().PaintsForBorderWindow = true;
   manager_->ShadowTemplates[1] = std::shared_ptr<TBitmap>(Filled(40, 40, kImageColour).release());
   const TsShadowSize shadow = manager_->ShadowSize;
   TBitmap& cache = Paint(true);
@@ -475,7 +475,7 @@ TEST_F(FrameTest, APlainColouredFrameWithABorderWindowFillsTheFrameRectangleOpaq
   manager_->SetExtendedBorders(true);
   MakeForm();
   form_->SetColor(static_cast<TColor>(0x3366CC));  // red 0xCC, green 0x66, blue 0x33
-  provider_->PaintsForBorderWindow = true;
+  provider_->Painter().PaintsForBorderWindow = true;
   Paint(true);
   provider_->SkinData().StateBits |= ssPlainBackground;
   TBitmap& cache = Paint(true);
@@ -515,12 +515,12 @@ TEST_F(FrameTest, AParentThatCannotTellItsBackgroundLeavesTheCacheUntouched) {
   panel->unsure = true;
   provider_->DrawnActive = false;
   provider_->SkinData().BackgroundDirty = true;
-  EXPECT_FALSE(provider_->PaintFormFrame());
+  EXPECT_FALSE(provider_->Painter().PaintFormFrame());
   EXPECT_TRUE(provider_->SkinData().UpdatingFlag) << "the next painting tries again";
   EXPECT_EQ(Changed(*before, *provider_->SkinData().CacheBitmap), TRect{});
   panel->unsure = false;
   provider_->SkinData().SetUpdating(false);
-  EXPECT_TRUE(provider_->PaintFormFrame());
+  EXPECT_TRUE(provider_->Painter().PaintFormFrame());
   EXPECT_NE(Changed(*before, *provider_->SkinData().CacheBitmap), TRect{}) << "the inactive title";
   form_->SetParent(nullptr);
 }

@@ -1,7 +1,8 @@
 // The menu line of a skinned form and its MDI parts, under Wine with the built-in skin: the bar's items
 // painted into the cache by their own (here recording) owner-draw handlers at the bar's rectangles, the
-// menu bar's background kept in MenuBarBmp, an MDI frame's Window menu listing each child once, the
-// active child's merged items replacing the frame's of their group and wrapping to the next row.
+// menu bar's background kept in the painter's menu bar picture, an MDI frame's Window menu listing each
+// child once, the active child's merged items replacing the frame's of their group and wrapping to the
+// next row.
 #include "skin/forms/sSkinProvider.h"
 
 #include <gtest/gtest.h>
@@ -147,17 +148,17 @@ TEST_F(MenuLineTest, TheBarsItemsArePaintedIntoTheCacheByTheirHandlersAtTheBarsR
     EXPECT_EQ(PixelOf(cache, mid.X, mid.Y) & 0xFFFFFF, 0xFF0000u);
   }
   // The items lie on the menu line's section: the line beyond the last item shows MENULINE, and
-  // MenuBarBmp keeps the line as it was before the items.
-  ASSERT_TRUE(provider_->MenuBarBmp);
-  EXPECT_EQ(provider_->MenuBarBmp->Width(), cache.Width());
-  EXPECT_EQ(provider_->MenuBarBmp->Height(), provider_->MenuLineHeight() + 1);
+  // The menu bar picture keeps the line as it was before the items.
+  ASSERT_TRUE(provider_->Painter().MenuBar());
+  EXPECT_EQ(provider_->Painter().MenuBar()->Width(), cache.Width());
+  EXPECT_EQ(provider_->Painter().MenuBar()->Height(), provider_->MenuLineHeight() + 1);
   const TRecorder::Call& file = recorder_.calls[0];
   const Integer barX = FrameClientOffsetX(frame), barY = FrameClientOffsetY(frame) - provider_->MenuLineHeight() - 1;
   EXPECT_EQ(barY, FrameTitleBottom(frame));
   const Integer inside = (file.rect.Top + file.rect.Bottom) / 2 - barY;
-  EXPECT_NE(PixelOf(*provider_->MenuBarBmp, file.rect.Left + 2 - barX, inside) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_NE(PixelOf(*provider_->Painter().MenuBar(), file.rect.Left + 2 - barX, inside) & 0xFFFFFF, 0xFF0000u);
   const Integer beyond = recorder_.calls[2].rect.Right + 20;
-  EXPECT_EQ(PixelOf(*provider_->MenuBarBmp, beyond - barX, inside) & 0xFFFFFF, PixelOf(cache, beyond, barY + inside) & 0xFFFFFF);
+  EXPECT_EQ(PixelOf(*provider_->Painter().MenuBar(), beyond - barX, inside) & 0xFFFFFF, PixelOf(cache, beyond, barY + inside) & 0xFFFFFF);
 
   // A hidden item is neither on the bar nor painted.
   menu_->Items()->Items(1)->SetVisible(false);
@@ -166,7 +167,7 @@ TEST_F(MenuLineTest, TheBarsItemsArePaintedIntoTheCacheByTheirHandlersAtTheBarsR
   EXPECT_EQ(recorder_.calls[1].rect, BarRect(1));
 }
 
-TEST_F(MenuLineTest, WithoutAMenuLineSectionMenuBarBmpStillComesFromTheCache) {
+TEST_F(MenuLineTest, WithoutAMenuLineSectionTheMenuBarPictureStillComesFromTheCache) {
   MakeForm(false);
   AddItem(menu_, "File", 0, &recorder_);
   Skin();
@@ -175,8 +176,8 @@ TEST_F(MenuLineTest, WithoutAMenuLineSectionMenuBarBmpStillComesFromTheCache) {
   ASSERT_EQ(recorder_.Captions(), (Strings{"File"}));
   const TskFrameInput frame = provider_->FrameInput();
   const Integer barX = FrameClientOffsetX(frame), barY = FrameClientOffsetY(frame) - provider_->MenuLineHeight() - 1;
-  ASSERT_TRUE(provider_->MenuBarBmp);
-  TBitmap& bar = *provider_->MenuBarBmp;
+  ASSERT_TRUE(provider_->Painter().MenuBar());
+  TBitmap& bar = *provider_->Painter().MenuBar();
   ASSERT_EQ(bar.Height(), provider_->MenuLineHeight() + 1);
   // Every pixel right of the item equals the cache's there (the form's own section shows through).
   const Integer from = recorder_.calls[0].rect.Right + 2 - barX;
@@ -490,7 +491,7 @@ LRESULT CALLBACK PaintWhileShowing(int code, WPARAM wParam, LPARAM lParam) {
       probe->child->FormState().Contains(fsShowing) && probe->frame->MaximizedMDIChild() == probe->child) {
     probe->frame->MenuLineDirty = true;
     probe->frame->SkinData().BackgroundDirty = true;
-    probe->painted.push_back(probe->frame->PaintFormFrame());
+    probe->painted.push_back(probe->frame->Painter().PaintFormFrame());
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -519,7 +520,7 @@ TEST_F(MDIFrameTest, TheFramesPictureWaitsWhileAMaximizedChildIsComingUp) {
   for (bool painted : probe.painted) EXPECT_FALSE(painted);
   // Once shown the picture is painted again, with the child's buttons.
   provider_->SkinData().BackgroundDirty = true;
-  EXPECT_TRUE(provider_->PaintFormFrame());
+  EXPECT_TRUE(provider_->Painter().PaintFormFrame());
   EXPECT_FALSE(provider_->MenuLineDirty);
   EXPECT_FALSE(provider_->MDIButtons[2].Rect.IsEmpty());
 }

@@ -1,0 +1,89 @@
+// The frame painter of a skinned form: it keeps the pictures the frame is painted from (the form's cache,
+// the title strip under the buttons, the menu line, the caption's glow masks), paints the frame into the
+// cache, and alone decides how the picture reaches the screen: through the extended border window when
+// the form has one, else into the form's own window. The provider calls it; it paints no message.
+#pragma once
+#include <windows.h>
+#include <memory>
+
+#include "skin/forms/sFrameGeometry.h"
+#include "vcl/rtl/Types.h"
+
+class TBitmap;
+class TsSkinProvider;
+
+class TskFramePainter {
+ public:
+  explicit TskFramePainter(TsSkinProvider& provider);
+  ~TskFramePainter();
+  TskFramePainter(const TskFramePainter&) = delete;
+  TskFramePainter& operator=(const TskFramePainter&) = delete;
+
+  // Makes the title strip's and the menu line's pictures (a provider that skins its form; an inert or
+  // design-time one keeps none, and nothing is saved or restored for it).
+  void KeepPictures();
+
+  // ---- the frame painted into the cache (sFramePainter.cpp) ----
+  // Repaints the cache (the form's skin data's CacheBitmap, made and sized here) while the background-
+  // changed flag is set; false when nothing could be painted (the form being made, an animation
+  // running, no section, or a parent that cannot answer yet).
+  bool PaintFormFrame();
+  // The title section, the icon and the title bar mask; the caption text.
+  void PaintTitle(const TskFrameInput& frame, Integer state);
+  void PaintCaptionText(const TskFrameInput& frame, Integer state);
+  // The shadow image of the state around the frame rectangle (with border-window inputs only); in the
+  // skin's border mode 1 around the client side, the title and caption then painted over it.
+  void PaintExtBorderImage(const TskFrameInput& frame, Integer state);
+  // The caption's glow masks go: the caption's text, size or look changed.
+  void DropCaptionGlow();
+
+  // ---- the title strip under the buttons (sFramePainter.cpp) ----
+  // Keeps (and puts back) the title strip under the buttons; whole: all its rows.
+  void SaveButtonsArea(bool whole);
+  void RestoreButtonsArea();
+  // The title under one button's rectangle (cache coordinates) comes back from the saved strip.
+  void RestoreButtonBackground(const TRect& r);
+
+  // ---- the menu line's picture ----
+  // The menu line as painted before its items (nil for an inert provider); the skinned menus draw
+  // their bar items over it.
+  TBitmap* MenuBar() const { return menuBar_.get(); }
+  // The menu line's picture becomes width x height of the cache from its point from (made on first use).
+  void KeepMenuBar(Integer width, Integer height, TPoint from);
+
+  // ---- the picture on the screen (sFramePainterOutput.cpp) ----
+  // WM_NCPAINT's work: the cache brought up to date and its frame copied to the window's device
+  // context (with a border window only the strips the form's own window still shows); false when the
+  // provider does not paint the non-client area.
+  bool NCPaint();
+  // The cache (repainted first when marked changed) copied as four frame strips to a window DC.
+  void PaintNonClientToDC(HDC dc);
+  // The four wide strips of a borderless sizeable form.
+  void PaintBorderlessFrame(HDC dc);
+  // The parts of the picture that a form with a border window still shows in its own window: the menu
+  // line strip and the form's BorderWidth strips beside and below the client.
+  void PaintInnerStripsToDC(HDC dc);
+  // With a border window the frame goes to the screen through it: the picture repainted when flagged
+  // (the caption's glow made anew), shown again at the alpha. False without a border window (the form's
+  // own window shows the frame).
+  bool ShowThroughBorderWindow(bool repaint, Byte alpha = 255);
+  // One rectangle of the cache shown again: through the border window, or else copied to the same
+  // place of the form's window.
+  void ShowRect(const TRect& r);
+  // One rectangle of the cache inside the form's own window (the menu line), copied to the window at
+  // its place there: the picture less the border window's offsets and shadow margins.
+  void CopyInnerRectToWindow(const TRect& r);
+
+  // The frame is painted as an extended border window shows it: the cache grows by the window's
+  // offsets and shadow margins and carries the skin's shadow image around the frame.
+  bool PaintsForBorderWindow = false;
+  bool FirstInitialized = false;  // the frame has been painted once
+  TRect CaptionTextBounds;  // where the last painting put the caption text (empty: none)
+
+ private:
+  TsSkinProvider& provider_;
+  std::unique_ptr<TBitmap> titleBg_;  // the title strip under the buttons
+  Integer savedTitleRows_ = 0;  // rows of titleBg_ that hold the title strip
+  std::unique_ptr<TBitmap> menuBar_;
+  std::unique_ptr<TBitmap> captionGlow_[2];  // the caption's glow masks, inactive and active
+};

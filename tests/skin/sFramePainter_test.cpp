@@ -1,0 +1,144 @@
+// The frame painter under Wine with the built-in skin: each of the provider's own repaints paints the
+// cache and puts the frame on the screen at once, without handing a WM_NCPAINT to the system; a frame
+// that the provider does not paint goes to the system's procedure; a repainted rectangle of the cache
+// lands exactly at its place in the window.
+#include "skin/forms/sFramePainter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "skin/SkinFixture.h"
+#include "skin/SkinTestBitmaps.h"
+#include "skin/forms/sSkinProvider.h"
+#include "vcl/gui/Bitmap.h"
+#include "vcl/gui/Canvas.h"
+
+using namespace skintest;
+
+namespace {
+
+// A window procedure in the form's WindowProc chain: it records the messages that pass and hands them on.
+class TPassRecorder {
+ public:
+  TPassRecorder(TWndMethod next) : next_(std::move(next)) {}
+  void WndProc(TMessage& message) {
+    messages.push_back(message.Msg);
+    next_(message);
+  }
+  TWndMethod Method() { return TWndMethod(this, &TPassRecorder::WndProc); }
+  long Count(UINT msg) const { return std::count(messages.begin(), messages.end(), msg); }
+  std::vector<UINT> messages;
+
+ private:
+  TWndMethod next_;
+};
+
+constexpr Cardinal kMarker = 0x123456;
+
+class FramePainterTest : public SkinFixture {
+ protected:
+  void TearDown() override {
+    delete form_;
+    form_ = nullptr;
+    below_.reset();
+    SkinFixture::TearDown();
+  }
+  // A visible skinned form without a border window, with a recorder before the provider: what the
+  // provider hands on to the system's procedure.
+  void MakeForm() {
+    form_ = New<TForm>(nullptr);
+    form_->SetBounds(40, 40, 300, 200);
+    form_->SetCaption("Quillnote diary");
+    form_->HandleNeeded();
+    below_ = std::make_unique<TPassRecorder>(TWndMethod(form_, &TForm::WndProc));
+    form_->SetWindowProc(below_->Method());
+    provider_ = New<TsSkinProvider>(form_);
+    form_->SetVisible(true);
+    UpdateWindow(form_->Handle());
+    guitest::Pump();
+    ASSERT_TRUE(provider_->FormSkinned());
+    ASSERT_FALSE(provider_->ExtBorder);
+  }
+  Cardinal WindowPixel(Integer x, Integer y) const {
+    const HDC dc = GetWindowDC(form_->Handle());
+    const COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(form_->Handle(), dc);
+    return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+  }
+  // The window's title strip overpainted in the marker colour, as a stale screen would show it.
+  void MarkWindowTitle() const {
+    const HDC dc = GetWindowDC(form_->Handle());
+    const HBRUSH brush = CreateSolidBrush(RGB(0x12, 0x34, 0x56));
+    const RECT r{0, 0, form_->Width(), 6};
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+    ReleaseDC(form_->Handle(), dc);
+  }
+  TBitmap& Cache() const { return *provider_->SkinData().CacheBitmap; }
+
+  TForm* form_ = nullptr;
+  TsSkinProvider* provider_ = nullptr;
+  std::unique_ptr<TPassRecorder> below_;
+};
+
+TEST_F(FramePainterTest, EachRepaintOfTheProviderPutsTheNewFrameOnTheScreenAtOnce) {
+  MakeForm();
+  struct Case {
+    const char* name;
+    std::function<void()> repaint;
+  };
+  const Case cases[] = {
+      {"RepaintFrame", [&] { provider_->RepaintFrame(); }},
+      {"RepaintNonClient", [&] { provider_->RepaintNonClient(); }},
+      {"SetShowAppIcon", [&] { provider_->SetShowAppIcon(!provider_->ShowAppIcon()); }},
+      {"SetTitleSkin", [&] { provider_->SetTitleSkin(provider_->TitleSkin().empty() ? "FORMTITLE" : ""); }},
+      {"PaintNonClientNow", [&] { provider_->PaintNonClientNow(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MarkWindowTitle();
+    ASSERT_EQ(WindowPixel(form_->Width() / 2, 3), kMarker);
+    provider_->SkinData().BackgroundDirty = true;
+    below_->messages.clear();
+    c.repaint();
+    EXPECT_FALSE(provider_->SkinData().BackgroundDirty) << "the cache was painted again";
+    EXPECT_EQ(WindowPixel(form_->Width() / 2, 3), PixelOf(Cache(), form_->Width() / 2, 3) & 0xFFFFFF);
+    EXPECT_EQ(below_->Count(WM_NCPAINT), 0) << "the painted frame is not handed to the system";
+  }
+}
+
+TEST_F(FramePainterTest, AFrameTheProviderDoesNotPaintGoesToTheSystemsProcedure) {
+  MakeForm();
+  provider_->SetDrawNonClientArea(false);
+  provider_->SkinData().BackgroundDirty = true;
+  below_->messages.clear();
+  provider_->PaintNonClientNow();
+  EXPECT_EQ(below_->Count(WM_NCPAINT), 1);
+  EXPECT_TRUE(provider_->SkinData().BackgroundDirty) << "nothing was painted into the cache";
+  EXPECT_FALSE(provider_->Painter().NCPaint()) << "the painter declines the frame too";
+}
+
+TEST_F(FramePainterTest, ARepaintedRectangleOfTheCacheLandsExactlyAtItsPlaceInTheWindow) {
+  MakeForm();
+  ASSERT_FALSE(provider_->Painter().ShowThroughBorderWindow(false)) << "no border window: the form's own window";
+  MarkWindowTitle();
+  const TRect r{30, 1, 50, 5};
+  const Cardinal before = PixelOf(Cache(), r.Left - 1, 3) & 0xFFFFFF;
+  ASSERT_NE(before, kMarker);
+  TCanvas& canvas = Cache().Canvas();
+  canvas.Brush().SetColor(static_cast<TColor>(0xFF00FF));  // magenta in the cache's rectangle
+  canvas.FillRect(r);
+  GdiFlush();
+  provider_->Painter().ShowRect(r);
+  for (const TPoint p : {TPoint{r.Left, r.Top}, TPoint{r.Right - 1, r.Bottom - 1}, TPoint{(r.Left + r.Right) / 2, 3}})
+    EXPECT_EQ(WindowPixel(p.X, p.Y), 0xFF00FFu) << p.X << "," << p.Y;
+  // Around it the window keeps what it showed: only the rectangle was copied.
+  for (const TPoint p : {TPoint{r.Left - 1, 3}, TPoint{r.Right, 3}, TPoint{r.Left, r.Bottom}})
+    EXPECT_EQ(WindowPixel(p.X, p.Y), kMarker) << p.X << "," << p.Y;
+}
+
+}  // namespace
