@@ -466,3 +466,314 @@ Int64 TPiecedDeflateWriter::Finish() {
   target_.WriteBuffer(trailer, 4);
   return s.written + static_cast<Int64>(last.outSize) + 4;
 }
+
+// ---------------------------------------------------------------------------------------------
+// The stream reader
+
+namespace {
+
+// One piece of a stream being read: its coded bytes, with room behind them for the closing block that
+// makes a piece other than the last a whole raw deflate stream, and what it decodes to.
+struct TInflateJob {
+  std::vector<Byte> in;  // coded bytes only
+  bool last = false;
+  THeapBlock out;
+  std::size_t produced = 0;
+  uLong adler = 1;
+  bool decoded = false;
+  std::thread thread;
+};
+
+// A piece other than the last decodes to exactly kPiece bytes, the last to at most kPiece; either must
+// use every coded byte.
+void DecodeJob(TInflateJob& job) noexcept {
+  try {
+    const std::unique_ptr<libdeflate_decompressor, FreeDecompressor> decompressor(libdeflate_alloc_decompressor());
+    if (!decompressor) return;
+    const std::size_t coded = job.in.size();
+    if (!job.last) job.in.insert(job.in.end(), std::begin(kEmptyFinalStoredBlock), std::end(kEmptyFinalStoredBlock));
+    if (job.out.Size() < kPiece) job.out = THeapBlock::Allocate(kPiece, false);
+    std::size_t used = 0;
+    const libdeflate_result result = libdeflate_deflate_decompress_ex(
+        decompressor.get(), job.in.data(), job.in.size(), job.out.Data(), kPiece, &used, &job.produced);
+    const bool whole = result == LIBDEFLATE_SUCCESS && used == job.in.size() && (job.last || job.produced == kPiece);
+    job.in.resize(coded);
+    if (!whole) return;
+    job.adler = static_cast<uLong>(libdeflate_adler32(1, job.out.Data(), job.produced));
+    job.decoded = true;
+  } catch (...) {
+    // No memory for the piece: it stays undecoded, which the reader reports.
+  }
+}
+
+void JoinJob(TInflateJob& job) {
+  if (job.thread.joinable()) job.thread.join();
+}
+
+// More coded bytes than a piece can take: deflate's stored blocks add five bytes to every 64 KB.
+constexpr std::size_t kMaxCodedPiece = kPiece + kPiece / 64 + 1024;
+constexpr std::size_t kSourceChunk = 256 * 1024;
+
+}  // namespace
+
+struct TPiecedInflateReader::TState {
+  TStream& source;
+  Int64 packedSize;
+  Int64 codedLeft = 0;  // coded bytes of the pieces not yet read from the source
+  std::size_t inFlight = 1;
+  std::vector<Byte> carry;  // coded bytes read but not yet given to a piece
+  std::size_t scanned = 0;  // carry before this holds no joint mark
+  bool cutAll = false;      // the last piece has been cut
+  std::deque<std::unique_ptr<TInflateJob>> jobs;  // oldest first
+  std::unique_ptr<TInflateJob> current;           // the piece being read
+  std::vector<THeapBlock> spare;                  // rooms of pieces read, for pieces to come
+  std::size_t currentAt = 0;
+  Int64 decodedBefore = 0;  // plain bytes of the pieces before the current one
+  uLong adler = 1;
+  bool ended = false;  // the last piece is the current one and the stream checked
+
+  TState(TStream& s, Int64 packed) : source(s), packedSize(packed) {}
+  ~TState() {
+    for (auto& job : jobs) JoinJob(*job);
+  }
+
+  // Cuts the next piece off the coded bytes: up to and including the next joint mark, or everything
+  // left for the last piece. nullptr once the last piece was cut.
+  std::unique_ptr<TInflateJob> Cut() {
+    if (cutAll) return nullptr;
+    for (;;) {
+      if (carry.size() >= 4) {
+        const Byte* base = carry.data();
+        const Byte* stop = base + carry.size();
+        for (const Byte* at = base + scanned; at + 4 <= stop;) {
+          const void* ff = std::memchr(at + 2, 0xFF, static_cast<std::size_t>(stop - (at + 2)));
+          if (ff == nullptr) break;
+          const Byte* mark = static_cast<const Byte*>(ff) - 2;
+          if (mark + 4 <= stop && mark[0] == 0 && mark[1] == 0 && mark[3] == 0xFF) {
+            const auto end = static_cast<std::size_t>(mark + 4 - base);
+            auto job = std::make_unique<TInflateJob>();
+            job->in.reserve(end + sizeof kEmptyFinalStoredBlock);
+            job->in.assign(carry.begin(), carry.begin() + static_cast<std::ptrdiff_t>(end));
+            carry.erase(carry.begin(), carry.begin() + static_cast<std::ptrdiff_t>(end));
+            scanned = 0;
+            return job;
+          }
+          at = mark + 1;
+        }
+        scanned = carry.size() - 3;
+      }
+      if (codedLeft == 0) {
+        auto job = std::make_unique<TInflateJob>();
+        job->in = std::move(carry);
+        job->last = true;
+        carry.clear();
+        cutAll = true;
+        return job;
+      }
+      const auto n = static_cast<std::size_t>(std::min<Int64>(codedLeft, kSourceChunk));
+      const std::size_t had = carry.size();
+      carry.resize(had + n);
+      source.ReadBuffer(carry.data() + had, static_cast<Integer>(n));
+      codedLeft -= static_cast<Int64>(n);
+    }
+  }
+
+  // Starts decoding cut pieces until inFlight of them are under way.
+  void FillFlight() {
+    while (jobs.size() < inFlight) {
+      std::unique_ptr<TInflateJob> job = Cut();
+      if (!job) return;
+      TInflateJob& started = *job;
+      // A piece's room is taken over from a piece already read: fresh pages cost a fault each.
+      if (!spare.empty()) {
+        started.out = std::move(spare.back());
+        spare.pop_back();
+      }
+      jobs.push_back(std::move(job));
+      try {
+        started.thread = std::thread(DecodeJob, std::ref(started));
+      } catch (const std::system_error&) {
+        DecodeJob(started);  // no thread to spare: decoded here
+      }
+    }
+  }
+
+  // The next cut piece, nullptr after the last: one under way, else one cut now.
+  std::unique_ptr<TInflateJob> Following() {
+    if (jobs.empty()) return Cut();
+    std::unique_ptr<TInflateJob> next = std::move(jobs.front());
+    jobs.pop_front();
+    JoinJob(*next);
+    return next;
+  }
+
+  // The oldest piece, decoded. A piece that does not decode ended at bytes that only look like a joint
+  // mark (or is damaged): it is decoded again by zlib's streaming decoder across the cut pieces after
+  // it, which finds where the piece really ends.
+  std::unique_ptr<TInflateJob> Oldest() {
+    FillFlight();
+    if (jobs.empty()) return nullptr;
+    std::unique_ptr<TInflateJob> job = std::move(jobs.front());
+    jobs.pop_front();
+    JoinJob(*job);
+    if (!job->decoded && !job->last) DecodeAcrossCuts(*job);
+    return job;
+  }
+
+  // Decodes one piece from the start of job's bytes on, taking in the cut pieces after it as the
+  // decoder needs them, until it has given a piece's bytes and passed the closing block that ends the
+  // piece, or reached the end of the stream's deflate data. That end must fall on a cut, where the next
+  // piece begins; otherwise the piece stays undecoded.
+  void DecodeAcrossCuts(TInflateJob& job) {
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return;
+    const std::unique_ptr<z_stream, int (*)(z_stream*)> end(&z, inflateEnd);
+    if (job.out.Size() < kPiece) job.out = THeapBlock::Allocate(kPiece, false);
+    z.next_out = job.out.Data();
+    z.avail_out = static_cast<uInt>(kPiece);
+    std::vector<Byte> in = std::move(job.in);
+    std::size_t fed = 0;  // bytes of `in` the decoder has been given
+    bool last = job.last;
+    for (;;) {
+      if (z.avail_in == 0 && !(last && fed == in.size())) {
+        if (fed == in.size()) {
+          std::unique_ptr<TInflateJob> next = Following();
+          if (!next) return;
+          // What was given stays where the decoder left it: the new bytes go behind.
+          const std::size_t used = fed;
+          in.insert(in.end(), next->in.begin(), next->in.end());
+          last = next->last;
+          z.next_in = in.data() + used;
+          z.avail_in = static_cast<uInt>(in.size() - used);
+          fed = in.size();
+          if (in.size() > kMaxCodedPiece + kPiece) return;  // far longer than a piece can be
+        } else {
+          z.next_in = in.data() + fed;
+          z.avail_in = static_cast<uInt>(in.size() - fed);
+          fed = in.size();
+        }
+      }
+      const int result = inflate(&z, Z_BLOCK);
+      if (result == Z_STREAM_END) {
+        // The final block: the stream's last piece, which must use every coded byte.
+        if (!last || z.avail_in != 0 || fed != in.size()) return;
+        break;
+      }
+      if (result == Z_BUF_ERROR) {
+        if (z.avail_in == 0 && !(last && fed == in.size())) continue;  // wants more coded bytes
+        return;  // wants more room (more than a piece), or the coded bytes end early
+      }
+      if (result != Z_OK) return;
+      const bool boundary = (z.data_type & 128) != 0;
+      if (boundary && z.total_out == kPiece && z.total_in >= 4) {
+        // A piece's bytes are out; the block just passed must be the closing one, ending on a cut.
+        const std::size_t at = z.total_in;
+        // (Data that merely ends in the mark's bytes is passed: the closing block follows it.)
+        const bool closing = in[at - 4] == 0 && in[at - 3] == 0 && in[at - 2] == 0xFF && in[at - 1] == 0xFF;
+        if (closing && at == in.size() && !last) break;
+      }
+    }
+    job.in = std::move(in);
+    job.last = last;
+    job.produced = z.total_out;
+    job.adler = static_cast<uLong>(libdeflate_adler32(1, job.out.Data(), job.produced));
+    job.decoded = true;
+  }
+};
+
+TPiecedInflateReader::TPiecedInflateReader(TStream& source, Int64 packedSize, Int64 plainSize, Integer threads)
+    : state_(std::make_unique<TState>(source, packedSize)), plainSize_(plainSize) {
+  if (threads <= 0) threads = static_cast<Integer>(std::thread::hardware_concurrency());
+  // As the writer does: at most one piece ahead per ten pieces of the stream, so that the pieces in
+  // flight (each its coded bytes and a piece's room) stay a small share of what the stream decodes to.
+  const Int64 inFlight = std::clamp<Int64>(plainSize / (10 * Int64{kDeflateStreamPieceBytes}), 1, std::max<Integer>(threads, 1));
+  state_->inFlight = static_cast<std::size_t>(inFlight);
+}
+
+TPiecedInflateReader::~TPiecedInflateReader() = default;
+
+bool TPiecedInflateReader::Start() {
+  TState& s = *state_;
+  // The writer cuts pieces only past its one-go size; a zlib header without a preset dictionary.
+  if (s.packedSize < 2 + 4 + 1 || plainSize_ <= static_cast<Int64>(kOneGoBytes)) return false;
+  Byte header[2];
+  if (s.source.Read(header, 2) != 2) return false;
+  if (header[0] != 0x78 || (header[1] & 0x20) != 0 || ((header[0] << 8) | header[1]) % 31 != 0) return false;
+  s.codedLeft = s.packedSize - 2 - 4;
+  std::unique_ptr<TInflateJob> first = s.Oldest();
+  if (!first || !first->decoded || first->last) return false;
+  s.current = std::move(first);
+  s.currentAt = 0;
+  s.adler = adler32_combine(s.adler, s.current->adler, static_cast<z_off_t>(s.current->produced));
+  return true;
+}
+
+// Makes the next piece the current one; false at the end of the stream.
+bool TPiecedInflateReader::NextPiece() {
+  TState& s = *state_;
+  if (s.ended || !s.current) return false;
+  if (s.current->last) {
+    s.ended = true;
+    return false;
+  }
+  const Int64 before = s.decodedBefore + static_cast<Int64>(s.current->produced);
+  std::unique_ptr<TInflateJob> job = s.Oldest();
+  if (!job || !job->decoded) RaisePieceError("a piece does not decode");
+  const Int64 after = before + static_cast<Int64>(job->produced);
+  if (after > plainSize_ || (job->last && after != plainSize_)) RaisePieceError("the stream decodes to another size");
+  uLong adler = adler32_combine(s.adler, job->adler, static_cast<z_off_t>(job->produced));
+  if (job->last) {
+    Byte trailer[4];
+    s.source.ReadBuffer(trailer, 4);
+    const uLong stored = (uLong{trailer[0]} << 24) | (uLong{trailer[1]} << 16) | (uLong{trailer[2]} << 8) | trailer[3];
+    if (stored != adler) RaisePieceError("the stream's check sum differs");
+  }
+  s.adler = adler;
+  s.decodedBefore = before;
+  s.spare.push_back(std::move(s.current->out));
+  s.current = std::move(job);
+  s.currentAt = 0;
+  return true;
+}
+
+Integer TPiecedInflateReader::Read(void* buffer, Integer count) {
+  TState& s = *state_;
+  if (count <= 0 || !s.current) return 0;
+  Byte* to = static_cast<Byte*>(buffer);
+  Integer done = 0;
+  while (done < count) {
+    if (s.currentAt == s.current->produced && !NextPiece()) break;
+    const std::size_t n = std::min(s.current->produced - s.currentAt, static_cast<std::size_t>(count - done));
+    std::memcpy(to + done, s.current->out.Data() + s.currentAt, n);
+    s.currentAt += n;
+    done += static_cast<Integer>(n);
+  }
+  position_ += done;
+  return done;
+}
+
+Int64 TPiecedInflateReader::Seek(Int64 offset, TSeekOrigin origin) {
+  TState& s = *state_;
+  const Int64 target = SeekTarget(offset, origin, position_, plainSize_);
+  if (target < position_) {
+    if (position_ - target > static_cast<Int64>(s.currentAt))
+      throw EStreamError("A stream being decoded can go back only within its current piece");
+    s.currentAt -= static_cast<std::size_t>(position_ - target);
+    position_ = target;
+  }
+  std::vector<Byte> skipped;
+  while (position_ < target) {
+    skipped.resize(static_cast<std::size_t>(std::min<Int64>(target - position_, kSourceChunk)));
+    if (Read(skipped.data(), static_cast<Integer>(skipped.size())) == 0) break;
+  }
+  return position_;
+}
+
+void TPiecedInflateReader::Finish() {
+  TState& s = *state_;
+  if (!s.current) RaisePieceError("the stream was not started");
+  while (NextPiece()) {
+  }
+  if (s.decodedBefore + static_cast<Int64>(s.current->produced) != plainSize_)
+    RaisePieceError("the stream decodes to another size");
+}

@@ -84,3 +84,41 @@ enum class TPiecedInflateResult {
 // At most `threads` threads decode (0: one per core), never more than there are pieces or cores.
 TPiecedInflateResult InflateZlibPieces(const void* inBuf, Integer inSize, Integer plainSize, THeapBlock& outBuf,
                                        Integer threads = 0);
+
+// Reads a zlib stream that TPiecedDeflateWriter wrote in its fixed pieces, decoding the pieces as the
+// bytes are read, a few ahead on threads of their own, so that neither the whole coded stream nor the
+// whole decoded one is ever held: at most about `threads` pieces in flight and the one being read. Each
+// piece must decode to exactly its share and the whole to the stream's Adler-32 and plain size.
+class TPiecedInflateReader : public TStream {
+ public:
+  // source stands at the stream's first byte; packedSize bytes belong to the stream, which decodes to
+  // plainSize bytes. At most `threads` pieces are decoded ahead (0: one per core), and at most one per
+  // ten pieces of the stream.
+  TPiecedInflateReader(TStream& source, Int64 packedSize, Int64 plainSize, Integer threads);
+  ~TPiecedInflateReader() override;  // waits for the pieces being decoded
+
+  // Reads the zlib header and decodes the first piece. False when the stream is not in the writer's
+  // fixed pieces (a stream coded in one go, in equal shares, or damaged): nothing has been read from
+  // this reader then, and the caller decodes the stream another way from where it started.
+  bool Start();
+  // The decoded bytes in order. A piece that does not decode to its share, a stream longer or shorter
+  // than plainSize, or a wrong Adler-32 raises ECompressionError before the bytes concerned are given.
+  Integer Read(void* buffer, Integer count) override;
+  Integer Write(const void*, Integer) override { return 0; }
+  using TStream::Seek;
+  // Forward moves skip decoded bytes; a move back is allowed only within the piece being read
+  // (EStreamError otherwise).
+  Int64 Seek(Int64 offset, TSeekOrigin origin) override;
+  Int64 GetSize() override { return plainSize_; }
+  // Decodes whatever was not read and checks the whole stream (ECompressionError when it fails). The
+  // source then stands right after the stream.
+  void Finish();
+
+ private:
+  struct TState;
+  bool NextPiece();
+
+  std::unique_ptr<TState> state_;
+  Int64 plainSize_;
+  Int64 position_ = 0;
+};

@@ -22,6 +22,11 @@ std::vector<Byte> KeyBuffer(const TSQLMemBTreePage& page) { return std::vector<B
 void TSQLMemBTreeLeafController::InsertKey(Integer session, const Byte* key, TSQLMemKeyPath& path, const Byte* reference) {
   Integer pos;
   page_.FindPosition(key, 0, fmAnyEqual, pos);
+  InsertAt(session, key, path, reference, pos);
+}
+
+void TSQLMemBTreeLeafController::InsertAt(Integer session, const Byte* key, TSQLMemKeyPath& path, const Byte* reference,
+                                          Integer pos) {
   page_.InsertItem(key, reference, pos);
   if (page_.IsOverflow()) {
     page_.Split(session, path);

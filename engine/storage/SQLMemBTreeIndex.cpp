@@ -1,8 +1,10 @@
 #include "engine/storage/SQLMemBTreeIndex.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
+#include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "vcl/rtl/CheckedInt.h"
@@ -84,13 +86,20 @@ bool TSQLMemBTreeIndex::FirstLeafPage(Integer sessionId, Integer& pageNo) {
 // ---------------------------------------------------------------------------------------------
 // The tree
 
+void TSQLMemBTreeIndex::TreeChanges() noexcept {
+  ++changes_;
+  hint_.Valid = false;
+}
+
 void TSQLMemBTreeIndex::OpenIndex(const TSQLMemIndexDef& indexDef) {
+  TreeChanges();
   indexDef_.Assign(indexDef);
   keyRef_.Build(indexDef_, &table_);
   keyRef_.SetReferenceSize(kReferenceSize);
 }
 
 void TSQLMemBTreeIndex::CreateIndex(Integer sessionId, TSQLMemIndexDef& indexDef, TSQLMemIndexRecordSource& records) {
+  TreeChanges();
   indexDef_.Assign(indexDef);
   indexDef_.RootPageNo = -1;
   keyRef_.Build(indexDef_, &table_);
@@ -117,6 +126,7 @@ void TSQLMemBTreeIndex::CreateIndex(Integer sessionId, TSQLMemIndexDef& indexDef
 }
 
 void TSQLMemBTreeIndex::DropIndex(Integer sessionId) {
+  TreeChanges();
   if (RootPageNo() == -1) return;
   TakePage(sessionId, RootPageNo()).Controller().FreePages(sessionId);
   // Nothing may reach the freed pages through this index or a remembered path.
@@ -136,14 +146,24 @@ void TSQLMemBTreeIndex::Validate(Integer sessionId) {
 void TSQLMemBTreeIndex::InsertKey(const TSQLMemIndexedRecord& record) {
   TakenKey key(keyRef_, record.RecordBuffer);
   Byte reference[TSQLMemRecordID::kSize];
+  ReferenceOf(record.RecordId, reference);
+  const bool placed = HintHolds(record.SessionId, key.Get());
+  // The hint's place is used once; what it holds stays readable until the next check.
+  TreeChanges();
+  if (placed) {
+    TSQLMemBTreePage leaf = TakePage(record.SessionId, hint_.LeafPageNo);
+    if (leaf.IsLeaf() && leaf.Count() == hint_.LeafCount) {
+      leaf.Leaf().InsertAt(record.SessionId, key.Get(), hint_.Path, reference, hint_.Position);
+      return;
+    }
+  }
   if (RootPageNo() == -1) indexDef_.RootPageNo = NewRoot(record.SessionId);
   TSQLMemKeyPath path;
-  TakePage(record.SessionId, RootPageNo())
-      .Controller()
-      .InsertKey(record.SessionId, key.Get(), path, ReferenceOf(record.RecordId, reference));
+  TakePage(record.SessionId, RootPageNo()).Controller().InsertKey(record.SessionId, key.Get(), path, reference);
 }
 
 void TSQLMemBTreeIndex::DeleteKey(const TSQLMemIndexedRecord& record) {
+  TreeChanges();
   if (RootPageNo() == -1)
     SQLMemError(SQLMemCode::BTreeIndexDeleteEntryNotFound, "Index error: cannot delete entry. Entry not found");
   TakenKey key(keyRef_, record.RecordBuffer);
@@ -159,6 +179,7 @@ void TSQLMemBTreeIndex::UpdateKey(const TSQLMemIndexedRecord& record) {
   TakenKey oldKey(keyRef_, record.OldRecordBuffer);
   TakenKey newKey(keyRef_, record.RecordBuffer);
   if (keyRef_.Compare(oldKey.Get(), newKey.Get()) == 0) return;
+  TreeChanges();
   if (RootPageNo() == -1)
     SQLMemError(SQLMemCode::BTreeIndexDeleteEntryNotFound, "Index error: cannot delete entry. Entry not found");
   Byte reference[TSQLMemRecordID::kSize];
@@ -170,11 +191,58 @@ void TSQLMemBTreeIndex::UpdateKey(const TSQLMemIndexedRecord& record) {
   TakePage(record.SessionId, RootPageNo()).Controller().InsertKey(record.SessionId, newKey.Get(), path, reference);
 }
 
+bool TSQLMemBTreeIndex::DescendForInsert(Integer sessionId, const Byte* key, TInsertHint& hint, bool& sure) {
+  sure = true;
+  hint.Path.Clear();
+  Integer pageNo = RootPageNo();
+  for (;;) {
+    TSQLMemBTreePage page = TakePage(sessionId, pageNo);
+    Integer p;
+    if (page.IsLeaf()) {
+      const bool found = page.FindPosition(key, 0, fmAnyEqual, p) == foFound;
+      hint.LeafPageNo = pageNo;
+      hint.LeafCount = page.Count();
+      hint.Position = p;
+      return found;
+    }
+    // The child InsertKey goes down to (TSQLMemBTreeNodeController::InsertKey).
+    if (page.FindPosition(key, 1, fmAnyEqual, p) == foFound) {
+      sure = false;
+    } else {
+      --p;
+    }
+    if (p < 0) p = 0;
+    if (page.Count() == 0) SQLMemError(SQLMemCode::BTreePageInternalIndexError, SQLMemInternalIndexError);
+    hint.Path.AddLevel(pageNo, p, page.Count());
+    pageNo = page.ChildPageNo(p);
+  }
+}
+
+bool TSQLMemBTreeIndex::HintHolds(Integer sessionId, const Byte* key) const {
+  return hint_.Valid && hint_.SessionId == sessionId && hint_.Changes == changes_ && hint_.RootPageNo == RootPageNo() &&
+         std::memcmp(hint_.Key.data(), key, hint_.Key.size()) == 0;
+}
+
 bool TSQLMemBTreeIndex::IsKeyFree(Integer sessionId, const Byte* recordBuffer) {
   if ((indexDef_.Unique == 0 && indexDef_.Primary == 0) || RootPageNo() == -1) return true;
   TakenKey key(keyRef_, recordBuffer);
-  TSQLMemKeyPath path;
-  return !TakePage(sessionId, RootPageNo()).Controller().FindByCondition(sessionId, true, path, ckEqual, key.Get());
+  hint_.Valid = false;
+  bool sure;
+  if (DescendForInsert(sessionId, key.Get(), hint_, sure)) return false;
+  // Not in the leaf the key would go to. A key strictly between the separators it passed can stand
+  // nowhere else; one equal to a separator may also end the leaf before, so the whole range is asked.
+  if (!sure) {
+    TSQLMemKeyPath path;
+    if (TakePage(sessionId, RootPageNo()).Controller().FindByCondition(sessionId, true, path, ckEqual, key.Get()))
+      return false;
+  }
+  const auto keySize = static_cast<std::size_t>(keyRef_.KeySize());
+  hint_.Key.assign(key.Get(), key.Get() + keySize);
+  hint_.SessionId = sessionId;
+  hint_.Changes = changes_;
+  hint_.RootPageNo = RootPageNo();
+  hint_.Valid = true;
+  return true;
 }
 
 bool TSQLMemBTreeIndex::IsUpdateKeyFree(Integer sessionId, const Byte* oldRecordBuffer, const Byte* newRecordBuffer) {

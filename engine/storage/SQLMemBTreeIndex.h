@@ -5,6 +5,7 @@
 // by an operation stay with the session's changes until the table applies them.
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "engine/foundation/SQLMemArrays.h"
 #include "engine/storage/SQLMemBTreePage.h"
@@ -87,6 +88,9 @@ class TSQLMemBTreeIndex : public TSQLMemIndex {
   // Moves the record from its old key to its new; equal keys touch no page.
   void UpdateKey(const TSQLMemIndexedRecord& record) override;
   // Whether the record's key may be stored: always in an index that is neither unique nor primary.
+  // The check descends the tree as an insert of the key would and remembers where a free key goes, so
+  // that the session's next InsertKey of the same key bytes, with the tree unchanged since, puts the
+  // item there without descending again.
   bool IsKeyFree(Integer sessionId, const Byte* recordBuffer) override;
   bool IsUpdateKeyFree(Integer sessionId, const Byte* oldRecordBuffer, const Byte* newRecordBuffer) override;
 
@@ -140,7 +144,30 @@ class TSQLMemBTreeIndex : public TSQLMemIndex {
   class TakenKey;
   class ColumnsInUse;
 
+  // Where the last uniqueness check found its free key would be inserted: the levels of nodes above
+  // the leaf as the insert's descent records them, and the position in the leaf. Valid only for the
+  // same session and key bytes while the tree has not changed (changes_ and the root as they were).
+  struct TInsertHint {
+    bool Valid = false;
+    Integer SessionId = 0;
+    Integer Changes = 0;
+    Integer RootPageNo = -1;
+    Integer LeafPageNo = -1;
+    Integer LeafCount = 0;
+    Integer Position = 0;
+    std::vector<Byte> Key;
+    TSQLMemKeyPath Path;
+  };
+
   TSQLMemBTreePage TakePage(Integer sessionId, Integer pageNo);
+  // Descends from the root as InsertKey does, recording the node levels in hint.Path and the leaf and
+  // position where the key goes; answers whether an equal key is stored. sure is false when a separator
+  // on the way equals the key: an equal key may then stand in a neighbouring leaf as well.
+  bool DescendForInsert(Integer sessionId, const Byte* key, TInsertHint& hint, bool& sure);
+  // Whether the hint still places this key in the tree as it is now.
+  bool HintHolds(Integer sessionId, const Byte* key) const;
+  // Every change of the tree's items or pages goes through here first: remembered places are void.
+  void TreeChanges() noexcept;
   // A new empty root leaf, released again; its page number.
   Integer NewRoot(Integer sessionId);
   // The first item of the leftmost leaf; false for an empty tree.
@@ -161,4 +188,6 @@ class TSQLMemBTreeIndex : public TSQLMemIndex {
   TSQLMemBTreeKeyRef keyRef_;
   TSQLMemBTreePages pages_;
   TSQLMemKeyPathCache cache_;
+  Integer changes_ = 0;  // counts the tree's changes, wrapping
+  TInsertHint hint_;
 };

@@ -88,6 +88,9 @@ class TSQLMemBTreeLeafController : public TSQLMemBTreePageController {
  public:
   using TSQLMemBTreePageController::TSQLMemBTreePageController;
   void InsertKey(Integer session, const Byte* key, TSQLMemKeyPath& path, const Byte* reference) override;
+  // Puts the item at position pos of this leaf, found by the caller as InsertKey finds it; path holds
+  // the node levels above the leaf, for a split.
+  void InsertAt(Integer session, const Byte* key, TSQLMemKeyPath& path, const Byte* reference, Integer pos);
   bool DeleteKey(Integer session, const Byte* key, TSQLMemKeyPath& path, const Byte* reference) override;
   void FreePages(Integer session) override;
   void Validate(Integer session, TSQLMemKeyPath& path) override;
@@ -130,6 +133,7 @@ class TSQLMemBTreePage : public TSQLMemPageController {
   TSQLMemBTreePages& Tree() const noexcept { return tree_; }
   const TSQLMemBTreeKeyRef& KeyRef() const noexcept { return tree_.KeyRef(); }
   TSQLMemBTreePageController& Controller() noexcept;
+  TSQLMemBTreeLeafController& Leaf() noexcept { return leaf_; }
 
   // ---- header ----
   bool IsRoot() const { return Buffer()[0] == 1; }

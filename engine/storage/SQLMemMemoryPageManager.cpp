@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
@@ -35,8 +36,10 @@ struct BlockArray {
 
 }  // namespace
 
+// The bytes of every page live in the store, so a page object costs only its few dozen bytes: the
+// store keeps one for every page it has lent instead of making them anew at each access.
 TSQLMemMemoryPageManager::TSQLMemMemoryPageManager()
-    : TSQLMemMemoryPageManager(CheckedCast<Word>(MemoryPageSize), PageCacheCapacity) {}
+    : TSQLMemMemoryPageManager(CheckedCast<Word>(MemoryPageSize), std::numeric_limits<Integer>::max()) {}
 
 TSQLMemMemoryPageManager::TSQLMemMemoryPageManager(Word pageSize, Integer cacheCapacity)
     : TSQLMemPageManager(pageSize, cacheCapacity) {}
@@ -108,9 +111,13 @@ void TSQLMemMemoryPageManager::ReadPage(TSQLMemPage* page) {
 
 void TSQLMemMemoryPageManager::WritePage(TSQLMemPage* page) {
   CheckInUse(page->PageNo(), SQLMemCode::MemoryPageManagerWritePageCheckInUse);
-  // A page that the B-tree grew for a split has its own copy; its page bytes go back to the store.
-  if (page->OwnsBuffer() && page->Buffer() != nullptr)
-    std::memcpy(StoreBuffer(page->PageNo()), page->Buffer(), pageSize_);
+  // A page that the B-tree grew for a split has its own copy; its page bytes go back to the store and
+  // the page object points at the store again, so that a kept page object holds no second copy.
+  if (page->OwnsBuffer() && page->Buffer() != nullptr) {
+    Byte* block = StoreBuffer(page->PageNo());
+    std::memcpy(block, page->Buffer(), pageSize_);
+    page->AttachStoreBuffer(block);
+  }
 }
 
 void TSQLMemMemoryPageManager::SaveToStream(TStream& stream) {

@@ -9,7 +9,7 @@
 
 class TSQLMemMemoryPageManager : public TSQLMemPageManager {
  public:
-  // Page size and cache capacity default to the engine's settings.
+  // The page size defaults to the engine's setting; the cache then keeps a page object for every page.
   TSQLMemMemoryPageManager();
   TSQLMemMemoryPageManager(Word pageSize, Integer cacheCapacity);
   ~TSQLMemMemoryPageManager() override;

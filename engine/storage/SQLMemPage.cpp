@@ -1,5 +1,6 @@
 #include "engine/storage/SQLMemPage.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/foundation/SQLMemConst.h"
@@ -83,39 +84,98 @@ void TSQLMemPage::AttachStoreBuffer(Byte* buffer) noexcept {
 }
 
 void TSQLMemPage::SetPageNo(Integer pageNo) {
-  if (list_ != nullptr) list_->Renumber(this, pageNo);
-  pageNo_ = pageNo;
+  if (list_ != nullptr) {
+    list_->Renumber(this, pageNo);
+  } else {
+    pageNo_ = pageNo;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TSQLMemPageNumberIndex
+
+TSQLMemPage* const* TSQLMemPageNumberIndex::Head(Integer pageNo) const noexcept {
+  if (pageNo >= 0 && pageNo < kDenseNumbers)
+    return static_cast<std::size_t>(pageNo) < dense_.size() ? &dense_[static_cast<std::size_t>(pageNo)] : nullptr;
+  const auto it = sparse_.find(pageNo);
+  return it == sparse_.end() ? nullptr : &it->second;
+}
+
+TSQLMemPage** TSQLMemPageNumberIndex::HeadForAdd(Integer pageNo) {
+  if (pageNo >= 0 && pageNo < kDenseNumbers) {
+    const auto at = static_cast<std::size_t>(pageNo);
+    if (at >= dense_.size()) dense_.resize(std::max(at + 1, 2 * dense_.size()), nullptr);
+    return &dense_[at];
+  }
+  return &sparse_[pageNo];
+}
+
+void TSQLMemPageNumberIndex::Add(TSQLMemPage* page) {
+  TSQLMemPage** head = HeadForAdd(page->pageNo_);
+  page->nextOfNumber_ = *head;
+  *head = page;
+}
+
+void TSQLMemPageNumberIndex::Remove(TSQLMemPage* page) noexcept {
+  TSQLMemPage* const* head = Head(page->pageNo_);
+  if (head == nullptr) return;
+  for (TSQLMemPage** link = const_cast<TSQLMemPage**>(head); *link != nullptr; link = &(*link)->nextOfNumber_) {
+    if (*link == page) {
+      *link = page->nextOfNumber_;
+      page->nextOfNumber_ = nullptr;
+      break;
+    }
+  }
+  if (*head == nullptr && (page->pageNo_ < 0 || page->pageNo_ >= kDenseNumbers)) sparse_.erase(page->pageNo_);
+}
+
+TSQLMemPage* TSQLMemPageNumberIndex::Find(Integer pageNo, const TSQLMemPageList* list) const noexcept {
+  TSQLMemPage* const* head = Head(pageNo);
+  if (head == nullptr) return nullptr;
+  for (TSQLMemPage* page = *head; page != nullptr; page = page->nextOfNumber_)
+    if (page->list_ == list) return page;
+  return nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
 // TSQLMemPageList
 
-TSQLMemPage* TSQLMemPageList::Find(Integer pageNo) const {
-  const auto it = byNumber_.find(pageNo);
-  return it == byNumber_.end() ? nullptr : it->second;
-}
+TSQLMemPageList::TSQLMemPageList()
+    : ownIndex_(std::make_unique<TSQLMemPageNumberIndex>()), index_(ownIndex_.get()) {}
+
+TSQLMemPageList::~TSQLMemPageList() { Clear(); }
 
 TSQLMemPage* TSQLMemPageList::Append(std::unique_ptr<TSQLMemPage> page) {
   TSQLMemPage* p = page.get();
-  byNumber_.emplace(p->pageNo_, p);
-  items_.push_back(std::move(page));
+  index_->Add(p);
+  try {
+    items_.push_back(std::move(page));
+  } catch (...) {
+    index_->Remove(p);
+    throw;
+  }
   p->list_ = this;
   p->position_ = std::prev(items_.end());
   return p;
 }
 
 void TSQLMemPageList::MoveTo(TSQLMemPage* page, TSQLMemPageList& dest) {
-  TNumberIndex::node_type entry = ExtractEntry(page);
-  if (entry.empty())
-    dest.byNumber_.emplace(page->pageNo_, page);
-  else
-    dest.byNumber_.insert(std::move(entry));
+  if (dest.index_ != index_) {
+    // Entered in dest's index first: should that fail, the page stays where it was.
+    index_->Remove(page);
+    try {
+      dest.index_->Add(page);
+    } catch (...) {
+      index_->Add(page);
+      throw;
+    }
+  }
   dest.items_.splice(dest.items_.end(), items_, page->position_);
   page->list_ = &dest;
 }
 
 std::unique_ptr<TSQLMemPage> TSQLMemPageList::Extract(TSQLMemPage* page) {
-  Unindex(page);
+  index_->Remove(page);
   std::unique_ptr<TSQLMemPage> owned = std::move(*page->position_);
   items_.erase(page->position_);
   page->list_ = nullptr;
@@ -123,20 +183,20 @@ std::unique_ptr<TSQLMemPage> TSQLMemPageList::Extract(TSQLMemPage* page) {
 }
 
 void TSQLMemPageList::Clear() noexcept {
-  byNumber_.clear();
+  for (const auto& page : items_) index_->Remove(page.get());
   items_.clear();
 }
 
 void TSQLMemPageList::Renumber(TSQLMemPage* page, Integer newPageNo) {
-  Unindex(page);
-  byNumber_.emplace(newPageNo, page);
-}
-
-void TSQLMemPageList::Unindex(TSQLMemPage* page) { ExtractEntry(page); }
-
-TSQLMemPageList::TNumberIndex::node_type TSQLMemPageList::ExtractEntry(TSQLMemPage* page) {
-  auto [first, last] = byNumber_.equal_range(page->pageNo_);
-  for (auto it = first; it != last; ++it)
-    if (it->second == page) return byNumber_.extract(it);
-  return {};
+  const Integer oldPageNo = page->pageNo_;
+  index_->Remove(page);
+  page->pageNo_ = newPageNo;
+  try {
+    index_->Add(page);
+  } catch (...) {
+    // The page goes back under its old number.
+    page->pageNo_ = oldPageNo;
+    index_->Add(page);
+    throw;
+  }
 }

@@ -5,12 +5,14 @@
 #include <list>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "vcl/rtl/Object.h"
 #include "vcl/rtl/SysTypes.h"
 
 class TSQLMemPageManager;
 class TSQLMemPageList;
+class TSQLMemPageNumberIndex;
 
 // Bytes of the header a page writes into a buffer it allocates for itself: "ACSP", then fields that
 // nothing reads back (the B-tree formats the page over them).
@@ -60,6 +62,7 @@ class TSQLMemPage : public TObject {
  private:
   friend class TSQLMemPageManager;
   friend class TSQLMemPageList;
+  friend class TSQLMemPageNumberIndex;
 
   TSQLMemPageManager* manager_;
   Integer pageNo_ = -1;
@@ -70,6 +73,7 @@ class TSQLMemPage : public TObject {
   Integer useCount_ = 0;
   TSQLMemPageList* list_ = nullptr;
   std::list<std::unique_ptr<TSQLMemPage>>::iterator position_;  // in list_, while list_ is set
+  TSQLMemPage* nextOfNumber_ = nullptr;  // the next page object of this number in list_'s number index
   Integer sessionId_ = 0;
   Integer version_ = 0;
   Word reservedSize_;
@@ -94,19 +98,46 @@ class TSQLMemPageController : public TObject {
   TSQLMemPage* page_;
 };
 
+// The page objects of one or several lists by page number: each number leads to a chain of its page
+// objects, linked through the pages, so that a page that moves between lists sharing the index keeps
+// its entry. Numbers from 0 up to a few million are looked up in an array, others in a hash map.
+class TSQLMemPageNumberIndex {
+ public:
+  TSQLMemPageNumberIndex() = default;
+  TSQLMemPageNumberIndex(const TSQLMemPageNumberIndex&) = delete;
+  TSQLMemPageNumberIndex& operator=(const TSQLMemPageNumberIndex&) = delete;
+
+  // Enters a page under its number (it is in no chain).
+  void Add(TSQLMemPage* page);
+  // Takes a page out of its number's chain; a page that is not entered is left alone.
+  void Remove(TSQLMemPage* page) noexcept;
+  // A page object of that number held by list.
+  TSQLMemPage* Find(Integer pageNo, const TSQLMemPageList* list) const noexcept;
+
+ private:
+  static constexpr Integer kDenseNumbers = 1 << 22;
+  TSQLMemPage* const* Head(Integer pageNo) const noexcept;  // nil when no page of the number was entered
+  TSQLMemPage** HeadForAdd(Integer pageNo);
+
+  std::vector<TSQLMemPage*> dense_;
+  std::unordered_map<Integer, TSQLMemPage*> sparse_;
+};
+
 // Page objects in order of arrival, owned by the list, with a lookup by page number. Moving a page
 // between lists keeps the object where it is in memory. A list holds at most one page object of a
-// number in the ways the page manager uses it; should it hold more, Find answers one of them.
+// number in the ways the page manager uses it; should it hold more, Find answers one of them. A list
+// has a number index of its own, or shares its owner's with the owner's other lists.
 class TSQLMemPageList {
  public:
-  TSQLMemPageList() = default;
+  TSQLMemPageList();
+  explicit TSQLMemPageList(TSQLMemPageNumberIndex& sharedIndex) noexcept : index_(&sharedIndex) {}
   TSQLMemPageList(const TSQLMemPageList&) = delete;
   TSQLMemPageList& operator=(const TSQLMemPageList&) = delete;
-  ~TSQLMemPageList() = default;
+  ~TSQLMemPageList();  // frees every page object (a shared index must outlive the list)
 
   Integer Count() const noexcept { return static_cast<Integer>(items_.size()); }
   bool Empty() const noexcept { return items_.empty(); }
-  TSQLMemPage* Find(Integer pageNo) const;
+  TSQLMemPage* Find(Integer pageNo) const noexcept { return index_->Find(pageNo, this); }
   bool Contains(const TSQLMemPage* page) const noexcept { return page != nullptr && page->list_ == this; }
 
   // Appends a page that is in no list.
@@ -125,13 +156,9 @@ class TSQLMemPageList {
 
  private:
   friend class TSQLMemPage;
-  using TNumberIndex = std::unordered_multimap<Integer, TSQLMemPage*>;
   void Renumber(TSQLMemPage* page, Integer newPageNo);
-  void Unindex(TSQLMemPage* page);
-  // The page's entry of the number index, taken out whole (empty when it has none): a move hands the
-  // entry on instead of freeing it and allocating another.
-  TNumberIndex::node_type ExtractEntry(TSQLMemPage* page);
 
+  std::unique_ptr<TSQLMemPageNumberIndex> ownIndex_;
+  TSQLMemPageNumberIndex* index_;
   std::list<std::unique_ptr<TSQLMemPage>> items_;
-  TNumberIndex byNumber_;
 };

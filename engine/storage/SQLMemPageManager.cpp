@@ -21,7 +21,7 @@ struct TSQLMemPageManager::SessionChanges {
   TSQLMemIntegerArray allocated{0, 10, 100};
   TSQLMemIntegerArray freed{0, 10, 100};
 
-  explicit SessionChanges(Integer id) : sessionId(id) {}
+  SessionChanges(Integer id, TSQLMemPageNumberIndex& index) : sessionId(id), pages(index) {}
 };
 
 // Every operation of the manager runs between Lock and Unlock, also when it fails.
@@ -85,7 +85,7 @@ TSQLMemPageManager::SessionChanges* TSQLMemPageManager::FindChanges(Integer sess
 
 TSQLMemPageManager::SessionChanges& TSQLMemPageManager::ChangesOf(Integer sessionId) {
   if (SessionChanges* found = FindChanges(sessionId)) return *found;
-  changes_.push_back(std::make_unique<SessionChanges>(sessionId));
+  changes_.push_back(std::make_unique<SessionChanges>(sessionId, pageIndex_));
   return *changes_.back();
 }
 

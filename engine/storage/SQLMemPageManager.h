@@ -133,9 +133,12 @@ class TSQLMemPageManager : public TObject {
   void FreeEverything() noexcept;
 
   Integer cacheCapacity_;
-  TSQLMemPageList sharedList_;
+  // One number index for every list of the manager, so that a page moving between the cache and a
+  // session's changes (twice per change of a page) keeps its entry. It outlives the lists.
+  TSQLMemPageNumberIndex pageIndex_;
+  TSQLMemPageList sharedList_{pageIndex_};
   std::vector<std::unique_ptr<SessionChanges>> changes_;
-  TSQLMemPageList detached_;  // held pages taken out of their list
+  TSQLMemPageList detached_{pageIndex_};  // held pages taken out of their list
   bool closed_ = false;
 };
 

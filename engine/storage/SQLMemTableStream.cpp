@@ -20,6 +20,7 @@
 #include "engine/storage/SQLMemBTreePage.h"
 #include "engine/storage/SQLMemMemoryPageManager.h"
 #include "vcl/rtl/CheckedInt.h"
+#include "vcl/rtl/Exceptions.h"
 #include "vcl/rtl/Stream.h"
 
 // Native codes this unit adds where the format leaves a failure without one.
@@ -622,6 +623,45 @@ THeapBlock ReadCompressedBody(TStream& stream, const TSQLMemTableStreamHeader& h
   return body;
 }
 
+[[noreturn]] void RaiseUndecodableBody(const TSQLMemTableStreamHeader& header) {
+  SQLMemError(SQLMemCode::TableStreamDecompressFailed, SQLMemDecompressBufferFailed,
+              {header.Algorithm, header.CompressedSize, header.UncompressedSize});
+}
+
+// A zlib body that the saver wrote in its fixed pieces is decoded as it is read, so that the load never
+// holds the whole coded or decoded body beside the table it builds. False for any other body (the
+// stream is back where it was): it is decoded as one block.
+bool ReadPiecedBody(TStream& stream, const TSQLMemTableStreamHeader& header, TSQLMemTableStreamSink& table) {
+  if (header.Algorithm != static_cast<Byte>(CompressionAlgorithm::Zlib)) return false;
+  const Int64 at = stream.GetPosition();
+  // The sizes must be plausible before anything is decoded: a damaged header goes the one-block way,
+  // which refuses it with the errors it has always given.
+  if (header.CompressedSize <= 0 || header.CompressedSize > BytesLeft(stream) || header.UncompressedSize <= 0 ||
+      header.UncompressedSize > kMaxBodySize || header.UncompressedSize > kZlibMaxInflateRatio * header.CompressedSize)
+    return false;
+  TPiecedInflateReader body(stream, header.CompressedSize, header.UncompressedSize, CompressionThreads);
+  bool pieced = false;
+  try {
+    pieced = body.Start();
+  } catch (const ECompressionError&) {
+  } catch (const EReadError&) {
+  }
+  if (!pieced) {
+    stream.Seek(at, TSeekOrigin::soBeginning);
+    return false;
+  }
+  try {
+    ReadBody(body, header, table);
+    body.Finish();
+  } catch (const ECompressionError&) {
+    RaiseUndecodableBody(header);
+  } catch (const EReadError&) {
+    RaiseUndecodableBody(header);  // the coded bytes ended early
+  }
+  stream.Seek(at + header.CompressedSize, TSeekOrigin::soBeginning);
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -867,6 +907,7 @@ void LoadTableStreamBody(TStream& stream, const TSQLMemTableStreamHeader& header
     ReadBody(stream, header, table);
     return;
   }
+  if (ReadPiecedBody(stream, header, table)) return;
   const THeapBlock body = ReadCompressedBody(stream, header);
   TBodyView view(body.Data(), static_cast<Int64>(body.Size()));
   ReadBody(view, header, table);

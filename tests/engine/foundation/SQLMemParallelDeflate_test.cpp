@@ -271,3 +271,100 @@ TEST(ParallelDeflate, BadArgumentsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reads a stream back through the piece reader in portions of the given size: the bytes it gave, or
+// the error it raised ("" when none).
+struct ReaderRun {
+  bool started = false;
+  std::string out;
+  std::string error;
+};
+
+ReaderRun ReadPieces(const std::string& packed, Int64 plainSize, Integer threads, std::size_t portion) {
+  TMemoryStream source;
+  source.WriteBuffer("head", 4);
+  source.WriteBuffer(packed.data(), static_cast<Integer>(packed.size()));
+  source.WriteBuffer("tail", 4);
+  source.Seek(Int64{4}, TSeekOrigin::soBeginning);
+  ReaderRun run;
+  TPiecedInflateReader reader(source, static_cast<Int64>(packed.size()), plainSize, threads);
+  try {
+    run.started = reader.Start();
+    if (!run.started) return run;
+    std::string part(portion, '\0');
+    while (const Integer n = reader.Read(part.data(), static_cast<Integer>(portion))) run.out.append(part, 0, n);
+    reader.Finish();
+    EXPECT_EQ(source.GetPosition(), 4 + static_cast<Int64>(packed.size())) << "the source stands after the stream";
+  } catch (const ECompressionError& e) {
+    run.error = e.Message();
+  }
+  EXPECT_LE(run.out.size(), static_cast<std::size_t>(plainSize)) << "never more than the stream's plain size";
+  return run;
+}
+
+}  // namespace
+
+// The stream writer's pieces are decoded as they are read: the bytes come back whatever the portions,
+// also when the coded bytes hold what looks like a joint (level 0 stores the input, and the input here
+// is full of the joint's four bytes). Streams in any other cut are left to the one-go readers, and a
+// damaged stream raises instead of ending as if it were whole.
+TEST(ParallelDeflate, StreamReaderGivesThePiecesBackAsTheyAreRead) {
+  constexpr std::size_t piece = kDeflateStreamPieceBytes;
+  std::string text;
+  for (int i = 0; text.size() < 5 * piece + 4321; ++i) text += samples::HungarianText(300000, 40 + static_cast<std::uint64_t>(i % 3));
+  std::string marks;
+  while (marks.size() < 5 * piece + 99) marks += std::string("\0\0\xFF\xFFjoint?", 10) + samples::RandomBytes(97, marks.size());
+  const struct {
+    const char* name;
+    const std::string& data;
+    Byte level;
+    Integer threads;
+    std::size_t portion;
+  } cases[] = {
+      {"text, level 9, three threads, odd portions", text, 9, 3, 77777},
+      {"text, level 6, one thread, one byte more than a piece", text, 6, 1, piece + 1},
+      {"joint marks stored in the data, level 0", marks, 0, 4, 4096},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string packed = Streamed(c.data, c.level, 4, 1 << 16);
+    const ReaderRun run = ReadPieces(packed, static_cast<Int64>(c.data.size()), c.threads, c.portion);
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(run.error, "");
+    EXPECT_TRUE(run.out == c.data);
+  }
+
+  // Streams in another cut: coded in one go, or in equal shares of the whole.
+  const std::string oneGo = [&] {
+    THeapBlock single;
+    Integer size = 0;
+    DeflateZlibCompress(text.data(), static_cast<Integer>(text.size()), 9, single, size);
+    return std::string(reinterpret_cast<const char*>(single.Data()), single.Size());
+  }();
+  EXPECT_FALSE(ReadPieces(oneGo, static_cast<Int64>(text.size()), 2, 4096).started);
+  EXPECT_FALSE(ReadPieces(Pieces(text, 9, 2), static_cast<Int64>(text.size()), 2, 4096).started);
+
+  // Damage: each raises before the reading ends. (A damaged piece that still decodes to a piece's size
+  // is found by the check sum at the end, so its bytes may have been given by then.)
+  const std::string packed = Streamed(text, 9, 4, 1 << 16);
+  const auto plain = static_cast<Int64>(text.size());
+  const struct {
+    const char* name;
+    std::string packed;
+    Int64 plainSize;
+  } damaged[] = {
+      {"a byte in the third piece", [&] { std::string p = packed; p[p.size() / 2] ^= 0x10; return p; }(), plain},
+      {"the Adler-32 trailer", [&] { std::string p = packed; p.back() ^= 0x01; return p; }(), plain},
+      {"a plain size one byte short", packed, plain - 1},
+      {"a plain size one byte long", packed, plain + 1},
+      {"a plain size a piece short", packed, plain - static_cast<Int64>(piece)},
+  };
+  for (const auto& d : damaged) {
+    SCOPED_TRACE(d.name);
+    const ReaderRun run = ReadPieces(d.packed, d.plainSize, 3, 65536);
+    ASSERT_TRUE(run.started);
+    EXPECT_NE(run.error, "");
+  }
+}

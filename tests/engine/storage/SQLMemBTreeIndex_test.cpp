@@ -566,6 +566,64 @@ TEST_F(BTreeIndexTest, AUniqueIndexRefusesAnExistingKeyIncludingNull) {
   EXPECT_EQ(plain.GetRecordNo(kSession, table_.Rows()[0].id, nullptr, one.data()), 2) << "the tree opened is the same";
 }
 
+// A uniqueness check descends as the insert of its key would and remembers where the key goes; the
+// next insert of that key by the same session puts it there. Every check must answer by the keys that
+// are stored (keys equal to separators that deletes left behind included), and the remembered place
+// must serve no insert once the tree changed, another session checked, or another key comes.
+TEST_F(BTreeIndexTest, KeyChecksAnswerByTheStoredKeysAndTheirPlaceServesOnlyTheNextInsert) {
+  FillUnique(120);
+  TSQLMemBTreeIndex& index = Create(true, false);
+  std::vector<Row>& rows = table_.Rows();
+  const auto stored = [&](Integer v) {
+    return std::any_of(rows.begin(), rows.end(), [&](const Row& row) { return row.num == v; });
+  };
+  const auto removeOne = [&](std::mt19937& rng) {
+    const std::size_t victim = rng() % rows.size();
+    index.DeleteKey({kSession, rows[victim].buffer.data(), nullptr, rows[victim].id});
+    table_.Pages().ApplyChanges(kSession);
+    rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(victim));
+  };
+  const std::uint32_t seed = 23;
+  std::mt19937 rng(seed);
+  for (int step = 0; step < 800; ++step) {
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", step " + std::to_string(step));
+    const auto v = static_cast<Integer>(rng() % 240);
+    const std::vector<Byte> probe = table_.Buffer(v, "p");
+    const bool free = index.IsKeyFree(kSession, probe.data());
+    ASSERT_EQ(free, !stored(v)) << "key " << v;
+    switch (rng() % 5) {
+      case 0:  // the insert right after its check
+      case 1:
+        if (free) Insert(table_.Add(v, "p"));
+        break;
+      case 2:  // the tree changes between the check and the insert
+        if (free && rows.size() > 1) {
+          removeOne(rng);
+          Insert(table_.Add(v, "p"));
+        }
+        break;
+      case 3: {  // another session checks a key between (this one or another)
+        const std::vector<Byte> other = table_.Buffer(rng() % 2 == 0 ? v : static_cast<Integer>(rng() % 240), "q");
+        index.IsKeyFree(kSession + 1, other.data());
+        if (free) Insert(table_.Add(v, "p"));
+        break;
+      }
+      default:  // a delete: its key may stay behind as a separator
+        if (rows.size() > 1) removeOne(rng);
+        break;
+    }
+    if (step % 40 == 0) {
+      ASSERT_NO_THROW(index.Validate(kSession));
+    }
+  }
+  ASSERT_NO_THROW(index.Validate(kSession));
+  const std::vector<Row> order = Sorted();
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const Row& row = table_.Find(index.GetRecordIdByNo(kSession, nullptr, Int64(i + 1)));
+    ASSERT_EQ(row.num, order[i].num) << "position " << i;
+  }
+}
+
 TEST_F(BTreeIndexTest, InsertDeleteAndUpdateKeepTheTreeEqualToTheTable) {
   TSQLMemBTreeIndex& index = Create();
   std::mt19937 rng(5);

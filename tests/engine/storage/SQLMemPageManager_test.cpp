@@ -256,8 +256,7 @@ TEST_F(PageManagerTest, ReleaseRefusesPagesItDoesNotKnow) {
 }
 
 TEST_F(PageManagerTest, CacheShedsUnheldPagesFromItsFrontPastCapacity) {
-  TSQLMemMemoryPageManager manager;
-  ASSERT_EQ(manager.CacheCapacity(), 200);
+  TSQLMemMemoryPageManager manager(4096, 200);
   const std::vector<Integer> pages = CommittedPages(manager, 202);
   manager.FreeCachedPages();
   ASSERT_EQ(manager.CachedPageCount(), 0);

@@ -50,6 +50,16 @@ std::string WithBody(std::string saved, const std::string& packed, Int64 uncompr
   return saved + packed;
 }
 
+// The table saved with zlib 9 by the given number of coding threads (the setting is restored).
+std::string SavedOnThreads(StreamTable& table, Integer threads) {
+  struct Setting {
+    Integer before = CompressionThreads;
+    ~Setting() { CompressionThreads = before; }
+  } setting;
+  CompressionThreads = threads;
+  return SaveTable(table, 1, 9);
+}
+
 // The body of a compressed stream as zlib inflates it, checked to be the size the header gives.
 std::string InflatedBody(const std::string& saved) {
   const Int64 size = LoadValue<Int64>(reinterpret_cast<const Byte*>(saved.data()) + 20);
@@ -99,19 +109,10 @@ TEST_F(TableStreamZlib, BodySavedInPiecesIsOneStreamAndLoads) {
   BuildDiary(source, 7000, 2500, 66);
   const std::string stored = SaveTable(source, 0);
   ASSERT_GT(stored.size(), 3u * kMinDeflatePieceBytes) << "too small a table for three pieces";
-  const Integer threadsBefore = CompressionThreads;
   std::string oneStream;
   for (Integer threads : {1, 3}) {
     SCOPED_TRACE(threads);
-    CompressionThreads = threads;
-    std::string saved;
-    try {
-      saved = SaveTable(source, 1, 9);
-    } catch (...) {
-      CompressionThreads = threadsBefore;
-      throw;
-    }
-    CompressionThreads = threadsBefore;
+    const std::string saved = SavedOnThreads(source, threads);
     const std::string body = InflatedBody(saved);
     EXPECT_EQ(body.size(), stored.size() - kBodyAt);
     // A joint between pieces is an empty stored block (bytes 00 00 FF FF); one stream of text has none.
@@ -123,6 +124,28 @@ TEST_F(TableStreamZlib, BodySavedInPiecesIsOneStreamAndLoads) {
     if (threads == 1) oneStream = saved;
     else EXPECT_LT(static_cast<double>(saved.size()), 1.01 * static_cast<double>(oneStream.size()));
   }
+}
+
+// A body saved in pieces is decoded piece by piece while the table is built from it: damage anywhere
+// in it is still refused with the body's read error.
+TEST_F(TableStreamZlib, DamagedPiecedBodyIsRefusedWithTheBodysReadError) {
+  StreamTable source;
+  BuildDiary(source, 7000, 2500, 67);
+  const std::string saved = SavedOnThreads(source, 3);
+  const Int64 bodySize = LoadValue<Int64>(reinterpret_cast<const Byte*>(saved.data()) + 20);
+  const std::string packed = saved.substr(kBodyAt);
+  ASSERT_GT(bodySize, 5 * kDeflateStreamPieceBytes) << "too small a table for pieces";
+  const struct {
+    const char* name;
+    std::string file;
+  } cases[] = {
+      {"a byte of the fourth piece", [&] { std::string f = saved; f[kBodyAt + packed.size() / 2] ^= 0x10; return f; }()},
+      {"the Adler-32 trailer", [&] { std::string f = saved; f[saved.size() - 1] ^= 0x01; return f; }()},
+      {"a plain size one byte short", WithBody(saved, packed, bodySize - 1)},
+      {"a plain size one byte long", WithBody(saved, packed, bodySize + 1)},
+      {"the last piece cut", WithBody(saved, packed.substr(0, packed.size() - 1000), bodySize)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LoadOutcome(c.file), SQLMemCode::TableStreamDecompressFailed) << c.name;
 }
 
 TEST_F(TableStreamZlib, DamagedBodyIsRefusedWithTheBodysReadError) {
