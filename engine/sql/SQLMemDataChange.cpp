@@ -132,8 +132,8 @@ void StoreValueInField(const TSQLMemVariant* value, TField& field) {
       // Text goes into a memo in the memo's own width: 8-bit text into a wide memo is widened, wide text
       // into an 8-bit memo narrowed, as into a text column.
       const bool wideMemo = field.DataType() == ftWideMemo;
+      std::unique_ptr<TStream> stream = field.DataSet()->CreateBlobStream(&field, bmWrite);
       if (IsTextDataType(value->DataType()) && IsWideDataType(value->DataType()) != wideMemo) {
-        std::unique_ptr<TStream> stream = field.DataSet()->CreateBlobStream(&field, bmWrite);
         if (wideMemo) {
           const WideString text = value->GetAsWideString();
           if (!text.empty()) stream->WriteBuffer(text.data(), CheckedCast<Integer>(text.size() * 2));
@@ -143,7 +143,6 @@ void StoreValueInField(const TSQLMemVariant* value, TField& field) {
         }
         return;
       }
-      std::unique_ptr<TStream> stream = field.DataSet()->CreateBlobStream(&field, bmWrite);
       const Integer size = IsTextDataType(value->DataType()) && !IsBLOBDataType(value->DataType())
                                ? value->GetTextLength() * (IsWideDataType(value->DataType()) ? 2 : 1)
                                : value->DataSize();
