@@ -186,7 +186,7 @@ void TskDialogWnd::SaveTitleBackground() {
 void TskDialogWnd::PaintButtonGlyph(const TskDialogTitleButton& button, bool enabled) {
   TsSkinManager& manager = *SkinManager;
   if (!manager.IsValidMaskIndex(button.MaskIndex) || !SkinData->CacheBitmap) return;
-  const bool inactive = !enabled || (button.State == 0 && !FormActive);
+  const bool inactive = !enabled || (button.State == btsNormal && !FormActive);
   GdiFlush();
   const TsPixelView view = PixelViewOf(*SkinData->CacheBitmap);
   const TsMaskData& mask = manager.ma[static_cast<size_t>(button.MaskIndex)];
@@ -235,8 +235,8 @@ bool TskDialogWnd::StartTitleButtonFade(Integer hitCode) {
   fade.Big = button->Large;
   fade.HitCode = hitCode;
   fade.State = button->State;
-  const bool pressed = button->State == 2;
-  StartTitleButtonAnim(fade, button->State, pressed ? 1 : kFadeSteps, this, button->State == 1 || pressed);
+  const bool pressed = button->State == btsPressed;
+  StartTitleButtonAnim(fade, button->State, pressed ? 1 : kFadeSteps, this, button->State == btsHot || pressed);
   return true;
 }
 

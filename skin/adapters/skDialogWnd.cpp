@@ -372,13 +372,13 @@ bool DialogPressedMark = false;
 void TskDialogWnd::SetHotTitleButton(Integer code, bool repaint) {
   if (code == CurrentHT) return;
   if (TskDialogTitleButton* old = ButtonOfCode(CurrentHT)) {
-    old->State = 0;
+    old->State = btsNormal;
     if (repaint) RepaintTitleButton(CurrentHT);
   }
   CurrentHT = code;
   DialogPressedMark = false;
   if (TskDialogTitleButton* hot = ButtonOfCode(code)) {
-    hot->State = 1;
+    hot->State = btsHot;
     if (repaint) RepaintTitleButton(code);
   }
 }
@@ -387,10 +387,10 @@ void TskDialogWnd::SetHotTitleButton(Integer code, bool repaint) {
 // turns pressed all the same.
 void TskDialogWnd::SetPressedTitleButton(Integer code) {
   TskDialogTitleButton* pressed = ButtonOfCode(code);
-  if (code == CurrentHT && DialogPressedMark && (pressed == nullptr || pressed->State == 2)) return;
+  if (code == CurrentHT && DialogPressedMark && (pressed == nullptr || pressed->State == btsPressed)) return;
   if (code != CurrentHT) {
     if (TskDialogTitleButton* old = ButtonOfCode(CurrentHT)) {
-      old->State = 0;
+      old->State = btsNormal;
       RepaintTitleButton(CurrentHT);
     }
     CurrentHT = code;
@@ -398,14 +398,14 @@ void TskDialogWnd::SetPressedTitleButton(Integer code) {
   if (pressed != nullptr) {
     const TskDialogButtonRules rules = ButtonRules();
     const bool canAct = code != HTMAXBUTTON || rules.Maximize || (IsZoomed(Window) && rules.Restore);
-    pressed->State = canAct ? 2 : 1;
+    pressed->State = canAct ? btsPressed : btsHot;
     RepaintTitleButton(code);
   }
   DialogPressedMark = true;
 }
 
 void TskDialogWnd::FreeTitleButtons() {
-  for (TskDialogTitleButton& b : Buttons) b.State = 0;
+  for (TskDialogTitleButton& b : Buttons) b.State = btsNormal;
   for (TskSysButtonData& fade : FadeButtons) fade.Anim.reset();
 }
 

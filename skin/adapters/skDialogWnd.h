@@ -62,7 +62,7 @@ class TskSystemMenu : public TsCustomSysMenu {
 
 // One title button of the dialog; Rect in cache coordinates.
 struct TskDialogTitleButton {
-  Integer State = 0;  // 0 normal, 1 hot, 2 pressed
+  TskButtonState State = btsNormal;
   Integer MaskIndex = -1;
   TRect Rect;
   bool Large = false;

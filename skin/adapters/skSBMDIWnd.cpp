@@ -135,7 +135,7 @@ void TskMDIWnd::ThumbScroll(TMessage& message) {
 void TskMDIWnd::TileOrCascade(TMessage& message) {
   CallOldProc(message);
   FormSkinData->BackgroundDirty = true;
-  Provider->HotHitTest = -1;
+  Provider->Title().SetHot(kHitOutside);
   if (TCustomForm* child = MDIForm->ActiveMDIChild(); child != nullptr && WindowIsSkinned(child->Handle())) {
     const LONG_PTR style = GetWindowLongPtrW(child->Handle(), GWL_STYLE);
     if ((style & WS_SYSMENU) != 0) SetWindowLongPtrW(child->Handle(), GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_SYSMENU));

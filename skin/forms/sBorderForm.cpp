@@ -6,7 +6,7 @@
 
 #include "skin/forms/sCommonData.h"
 #include "skin/forms/sSkinProviderDwm.h"
-#include "skin/forms/sTitleGeometry.h"
+#include "skin/forms/sTitleModel.h"
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sSkinManager.h"
 #include "skin/manager/sAlphaPaint.h"
@@ -29,9 +29,10 @@ TRect DefaultWorkArea(HWND window) {
   return TRect{info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
 }
 
+// A button of the title that the border window shows (the MDI child's buttons lie in no border window).
 bool IsTitleButtonCode(Integer code) {
-  return code == HTMINBUTTON || code == HTMAXBUTTON || code == HTCLOSE || code == HTHELP ||
-         IsUserButtonCode(code) || IsTitleItemCode(code);
+  const TskHitCode hit(code);
+  return hit.IsSysButton() || hit.IsUserButton() || hit.IsTitleItem();
 }
 
 LPCWSTR CursorOfCode(Integer code) {
@@ -424,15 +425,15 @@ bool TskBorderForm::HandleMessage(TMessage& message) {
     case WM_NCLBUTTONDOWN: {
       if (inShadow()) return true;
       Busy = false;
-      const Integer code = HitTest(message);
-      // A caption press moves the form; a button press goes to the title's own handling.
-      const Integer passed = code == HTSYSMENU || code == HTCAPTION || IsTitleButtonCode(code) ? code : bhNone;
-      SendMessageW(ownerWindow, WM_NCLBUTTONDOWN, static_cast<WPARAM>(passed), message.LParam);
+      // The owner gets the place's code: a caption press moves the form, a button press goes to the
+      // title's own handling, an edge press starts the system's sizing.
+      SendMessageW(ownerWindow, WM_NCLBUTTONDOWN, static_cast<WPARAM>(HitTest(message)), message.LParam);
       return true;
     }
     case WM_NCLBUTTONUP:
     case WM_NCRBUTTONUP:
-      SendMessageW(ownerWindow, message.Msg, static_cast<WPARAM>(bhNone), message.LParam);
+      // The release carries the code as well: the owner never has to ask back.
+      SendMessageW(ownerWindow, message.Msg, static_cast<WPARAM>(HitTest(message)), message.LParam);
       return true;
     case WM_NCRBUTTONDOWN:
       SendMessageW(ownerWindow, message.Msg, static_cast<WPARAM>(HitTest(message)), message.LParam);

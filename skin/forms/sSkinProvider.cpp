@@ -56,7 +56,7 @@ TsSkinProvider::TsSkinProvider(TComponent* owner, bool runTimeCreated) : TCompon
   if (!form->ControlState().Empty()) skinData_->SetUpdating(true);
 
   addedTitle_ = std::make_unique<TskAddedTitle>(this);
-  AeroAtCreation = AeroIsEnabled();
+  aeroAtCreation_ = AeroIsEnabled();
   titleIcon_ = std::make_unique<TsTitleIcon>(this);
   titleButtons_ = std::make_unique<TsTitleButtons>(this);
 
@@ -64,7 +64,7 @@ TsSkinProvider::TsSkinProvider(TComponent* owner, bool runTimeCreated) : TCompon
     TitleBgBmp = std::make_unique<TBitmap>();
     MenuBarBmp = std::make_unique<TBitmap>();
     MenuBarBmp->SetPixelFormat(pf32bit);
-    ClearButtons = true;
+    clearButtons_ = true;
     MenuRowCount = -1;
     savedWindowProc_ = form->WindowProc();
     ownWindowProc_ = TWndMethod(this, &TsSkinProvider::FormWndProc);
@@ -261,8 +261,8 @@ void TsSkinProvider::InitializeSkin() {
     return;
   // A main menu that was owner-drawn before the skin came draws itself: it counts as hooked.
   if (const TMainMenu* menu = FormMenu()) {
-    MenuOwnerDraw = menu->OwnerDraw();
-    if (MenuOwnerDraw) MenusHooked = true;
+    menuOwnerDraw_ = menu->OwnerDraw();
+    if (menuOwnerDraw_) MenusHooked = true;
   }
   skinData_->UpdateIndexes();
   if (SkinSysMenu == nullptr) {
@@ -270,12 +270,12 @@ void TsSkinProvider::InitializeSkin() {
     SkinSysMenu->UpdateItems(false);
   }
   SetSysMenuStyle(true);
-  if (ClearButtons) ClearButtons = false;
+  if (clearButtons_) clearButtons_ = false;
   if (Form->FormStyle() == fsMDIForm) HookMDI(true);  // the MDI frame's companion
   TitleSectionIndex = ResolveTitleSection();
   CaptionSectionIndex = manager->GetSkinIndex("CAPTION");
   InitTitleButtonMasks();
-  RegionChanged = CaptionChanged = CaptionRegionChanged = true;
+  regionChanged_ = captionChanged_ = captionRegionChanged_ = true;
   // A new MDI child changes what its frame's menu line shows.
   if (Form->FormStyle() == fsMDIChild && MDIFrameProvider != nullptr && MDIFrameProvider != this &&
       MDIFrameProvider->Form != nullptr && !MDIFrameProvider->Form->ComponentState().Contains(csDestroying) &&

@@ -56,7 +56,11 @@ enum : Word {
   scGetClientOffsets = 95,      // -> MakeLong(client offset x, client offset y)
 };
 
-class TsSkinProvider : public TComponent, public IskProviderHost, public IskBorderOwner, public IskFadeOwner {
+class TsSkinProvider : public TComponent,
+                       public IskProviderHost,
+                       public IskBorderOwner,
+                       public IskFadeOwner,
+                       private IskTitleButtons {
  public:
   // EAbort "TsSkinProvider component may be used with forms only!" unless the owner is a form. At run
   // time a provider of a form that already has one frees a run-time provider, or else stays inert
@@ -183,7 +187,6 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   // it away, as under X without a window manager): the system paints and hit-tests that caption, and
   // a click on it restores the form.
   bool IconShownBySystem() const;
-  bool ShownAsIcon = false;  // IconShownBySystem at the last move or size of the form
   // The cache (repainted first when marked changed) copied as four frame strips to a window DC.
   void PaintNonClientToDC(HDC dc);
   // The border mask of the form's section has a single state image.
@@ -236,7 +239,6 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   void PrintMDIClient(HDC dc);
   // An MDI child lying in its frame's client cuts its picture below the title and menu rows.
   void CutChildCache();
-  bool ControlsChanged = false;  // the child controls are painted again, wherever they are
 
   // ---- size, text, icon and redraw messages (sSkinProviderWindow.cpp) ----
   // Places the caption form (made on first use: borderless, Tag -98, painting nothing) over the title,
@@ -441,8 +443,10 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   void NCMouseMove(TMessage& message);
   // Paints the caption icon into the cache at CaptionIconRect.
   void PaintTitleIcon();
-  // A title button is held down (cleared when the mouse button is released).
-  static bool TitleButtonPressed;
+  // The title's hot button and the held press (the press flag is one for the whole process).
+  TskTitleModel& Title() { return title_; }
+  // The process-wide flag of a held title-button press that every provider's model shares.
+  static bool& TitleButtonPressFlag();
 
   // The title buttons' fading windows and glows go (their animations stay idle).
   void FreeButtonEffects();
@@ -483,7 +487,8 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   void AddTitleItemSpots(TskTitleInput& in) const;
   // Every item into the cache, from the last to the first; tabs that are down after the others.
   void PaintTitleItems();
-  // An item becomes hot (mouse enter, state 1, hint) or normal (mouse leave, state 0, hint gone).
+  // An item hears the mouse come (its enter event, its hint) or go (its leave event, the hint gone); the
+  // title model has set its state.
   void SetItemHot(TskTitleBarItem* item, bool hot);
   // An item shows its state: it fades into a hot or pressed state over the picture; back to normal
   // the faded picture goes at once and the frame is painted again when it shows the item otherwise.
@@ -532,20 +537,12 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   bool RunTimeCreated = false;
   bool EmptyProvider = false;
   bool DrawnActive = false;
-  Integer HotHitTest = -1;
   Integer TitleSectionIndex = -1;
   Integer CaptionSectionIndex = -1;
   Integer MenuRowCount = -1;
   Integer RedrawLockCount = 0;
   bool MenusHooked = false;
   bool MenuLineDirty = true;
-  bool RegionRectsChanged = true;
-  bool RegionChanged = false;
-  bool CaptionChanged = false;
-  bool CaptionRegionChanged = false;
-  bool MenuOwnerDraw = false;
-  bool ClearButtons = false;
-  bool AeroAtCreation = false;
   bool MDIMenuLoop = false;
   bool TallMaxTitle = false;
   // The state word and everything else the form's animations keep.
@@ -628,19 +625,31 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   TskSysButtonData* ButtonOfCode(Integer code);
   // The button of the code changes state by fading (see RepaintButton).
   bool ButtonFades(Integer code) const;
+  // IskTitleButtons: the title model's view of the buttons' and items' states.
+  TskButtonState* ButtonState(TskHitCode code) override;
+  TskButtonState* ItemState(TskHitCode code) override;
+  bool ItemIsTab(TskHitCode code) override;
+  bool MaximizeAllowed() override;
+  // Carries out the title model's effects in their order; false when a system command freed the
+  // provider (nothing more may be done then). at: the screen point a system menu shows at.
+  bool RunTitleEffects(const TskTitleEffects& effects, TPoint at = TPoint{});
 
   // ---- the parts of MouseMessage (sSkinProviderMouse.cpp, sSkinProviderSysCommand.cpp) ----
-  void NCLButtonDown(TMessage& message);
-  void NCLButtonUp(TMessage& message);
-  void NCLButtonDblClk(TMessage& message);
-  void NCRButtonUp(TMessage& message);
-  // The hit-test code of a button message (with a border window, -1 stands for its own hit test).
-  Integer MessageHitCode(const TMessage& message);
+  // A mouse-button message of the frame decoded once: the place's hit-test code (the border window's
+  // messages carry its own hit test's) and the screen point. A client button-up has no code (HTNOWHERE).
+  struct TskFrameMouse {
+    TskHitCode Code;
+    TPoint Screen;
+  };
+  static TskFrameMouse DecodeFrameMouse(const TMessage& message);
+  // The handlers get the message for the saved procedure and its result.
+  void NCLButtonDown(TMessage& message, const TskFrameMouse& mouse);
+  void NCLButtonUp(TMessage& message, const TskFrameMouse& mouse);
+  void NCLButtonDblClk(TMessage& message, const TskFrameMouse& mouse);
+  void NCRButtonUp(TMessage& message, const TskFrameMouse& mouse);
   // The system menu under the caption icon; the press on the icon waits for a double-click first.
   void ShowSystemMenuAtIcon();
   void PressedIconClick();
-  // Whether the button of the code is the one held down.
-  bool ButtonHeldDown(Integer code);
   void SysCommand(TMessage& message);
   bool SysCommandBeforeDefault(TMessage& message, WPARAM command);
   void SysCommandAfterDefault(WPARAM command, LPARAM key);
@@ -666,6 +675,7 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   std::unique_ptr<TsTitleButtons> titleButtons_;
   TskSysSubMenu sysSubMenu_;
   TsTitleBar* titleBar_ = nullptr;
+  TskTitleModel title_{*this, TitleButtonPressFlag()};
   Integer savedTitleRows_ = 0;  // rows of TitleBgBmp that hold the title strip
   TRect lastClient_;  // the client rectangle of the last WM_SIZE (empty before the first)
   TWndMethod captFormProc_;  // before captForm_: the form's messages during its destruction need it
@@ -682,6 +692,16 @@ class TsSkinProvider : public TComponent, public IskProviderHost, public IskBord
   bool showAppIcon_ = true;
   AnsiString titleSkin_;
   bool useGlobalColor_ = true;
+  // Kept between the messages of the form's own window procedure and painter; nothing else reads them.
+  bool shownAsIcon_ = false;  // IconShownBySystem at the last move or size of the form
+  bool controlsChanged_ = false;  // the child controls are painted again, wherever they are
+  bool regionRectsChanged_ = true;
+  bool regionChanged_ = false;
+  bool captionChanged_ = false;
+  bool captionRegionChanged_ = false;
+  bool menuOwnerDraw_ = false;
+  bool clearButtons_ = false;
+  bool aeroAtCreation_ = false;
 };
 
 // Set once the system asked a skinned form whether the session may end.

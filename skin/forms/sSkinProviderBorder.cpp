@@ -83,8 +83,8 @@ void TsSkinProvider::FollowBorderWindow(const TMessage& message) {
       if (pos == nullptr) return;
       // The border window comes as the form shows, and again as it leaves the system's small caption
       // of a minimised form (which has none).
-      const bool leftIcon = ShownAsIcon && !IconShownBySystem();
-      ShownAsIcon = IconShownBySystem();
+      const bool leftIcon = shownAsIcon_ && !IconShownBySystem();
+      shownAsIcon_ = IconShownBySystem();
       if (((pos->flags & SWP_SHOWWINDOW) != 0 || leftIcon) && !ExtBorder) {
         UpdateExtBorders(manager->ExtendedBorders());
         return;

@@ -78,7 +78,7 @@ void TsSkinProvider::PaintClientArea(HDC dc, bool endUpdate) {
     DeleteObject(brush);
     PaintSingleBorderEdges(dc, client);
   } else {
-    const bool forced = ControlsChanged || skinData_->BackgroundDirty;
+    const bool forced = controlsChanged_ || skinData_->BackgroundDirty;
     if (!skinData_->UrgentPaint && skinData_->BackgroundDirty) RepaintFrame();
     if (Form->FormStyle() != fsMDIForm && skinData_->CacheBitmap) {
       const Integer x = ClientOffsetX(), y = ClientOffsetY();
@@ -87,7 +87,7 @@ void TsSkinProvider::PaintClientArea(HDC dc, bool endUpdate) {
     }
     if (endUpdate) EndChildrenPainting();
   }
-  ControlsChanged = false;
+  controlsChanged_ = false;
 }
 
 // A single-border form whose skin border is narrower than the system's dialog frame: the skin border's

@@ -235,7 +235,7 @@ void TsSkinProvider::ReinitializeForNewSkin(TsSkinManager& manager) {
     if (child != nullptr && child->HandleAllocated() && child->Handle() == GetActiveWindow()) DrawnActive = true;
   }
   if (!manager.ComponentState().Contains(csLoading)) {
-    if (FormMenu() != nullptr && MenuOwnerDraw) MenusHooked = true;
+    if (FormMenu() != nullptr && menuOwnerDraw_) MenusHooked = true;
     SkinFormMenus(true);
     const bool rebuilt = RefreshMenuBar();
     if (!MenusHooked) MenusHooked = rebuilt;
@@ -259,7 +259,7 @@ void TsSkinProvider::RefreshSkin(TsSkinManager& manager) {
     RefreshMenuBar();
     SkinFormMenus(FormSkinned());
   }
-  if (Form->BorderStyle() != bsNone) RegionRectsChanged = true;
+  if (Form->BorderStyle() != bsNone) regionRectsChanged_ = true;
   InitTitleItems();
   if (!FormShowing()) return;
   skinData_->BackgroundDirty = true;
@@ -377,7 +377,7 @@ void TsSkinProvider::AnswerSkinned(TMessage& message) {
     case scMouseLeave:
       // The hot button is drawn normal again at once: a later frame painting draws the states it finds.
       SetHotButton(-1, true);
-      TitleButtonPressed = false;
+      title_.SetPressed(false);
       return;
     case scScrollBegin:
       if (skinData_->ParentBgState() == 1 && window != nullptr) SendMessageW(window, WM_SETREDRAW, 0, 0);

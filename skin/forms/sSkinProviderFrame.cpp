@@ -173,7 +173,7 @@ bool TsSkinProvider::PaintFormFrame() {
 
   TBitmap& cache = *skinData_->CacheBitmap;
   UpdateTitleLayout();
-  RegionChanged = true;
+  regionChanged_ = true;
   cache.SetSize(width, height);
   const TRect frameRect = FrameRect(frame);
   // Behind the frame: what the parent shows (a form inside another control), else nothing.

@@ -477,7 +477,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
       return true;
     case CM_MENUCHANGED:
       if (!Form->FormState().Contains(fsCreating) && window != nullptr && IsWindowVisible(window) && !Anim.ShowAnimating() &&
-          (skinData_->StateBits & 0x800) == 0) {
+          (skinData_->StateBits & ssInUpdate) == 0) {
         MenuRowCount = -1;
         MenuLineDirty = true;
         skinData_->BackgroundDirty = true;
@@ -518,10 +518,10 @@ void TsSkinProvider::ActivateMessage(TMessage& message) {
 // hides the help button, and a change of the layered style shows in the border window's picture.
 void TsSkinProvider::StyleChanged(const TMessage& message) {
   if (SkinSysMenu != nullptr) {
-    const bool helpShown = SysButtons[sbHelp].State >= 0;
+    const bool helpShown = SysButtons[sbHelp].State != btsHidden;
     SkinSysMenu->UpdateItems(false);
     UpdateTitleLayout();
-    if (helpShown != (SysButtons[sbHelp].State >= 0)) {
+    if (helpShown != (SysButtons[sbHelp].State != btsHidden)) {
       skinData_->BackgroundDirty = true;
       RepaintFrame();
     }

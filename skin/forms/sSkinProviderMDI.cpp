@@ -16,14 +16,13 @@
 namespace {
 
 enum { kMdiMin = 0, kMdiRestore = 1, kMdiClose = 2 };
-constexpr Integer kMdiClose_Code = 101, kMdiRestoreCode = 102, kMdiMinCode = 103;
 constexpr Integer kDefaultMdiButtonSize = 16;
 
 int MDIIndexOfCode(Integer code) {
   switch (code) {
-    case kMdiClose_Code: return kMdiClose;
-    case kMdiRestoreCode: return kMdiRestore;
-    case kMdiMinCode: return kMdiMin;
+    case kHitMDIClose.Value(): return kMdiClose;
+    case kHitMDIRestore.Value(): return kMdiRestore;
+    case kHitMDIMinimize.Value(): return kMdiMin;
     default: return -1;
   }
 }
@@ -81,11 +80,11 @@ void TsSkinProvider::PlaceMDIButtons(const TskFrameInput& frame) {
   MDIButtons[kMdiMin].ImageIndex = TitleMask(*manager, "SICONMIN", "BICONMIN");
   MDIButtons[kMdiRestore].ImageIndex = TitleMask(*manager, "SICONNORM", "BICONNORM");
   MDIButtons[kMdiClose].ImageIndex = TitleMask(*manager, "SICONCLOSE", "BICONCLOSE");
-  MDIButtons[kMdiMin].HitCode = kMdiMinCode;
-  MDIButtons[kMdiRestore].HitCode = kMdiRestoreCode;
-  MDIButtons[kMdiClose].HitCode = kMdiClose_Code;
+  MDIButtons[kMdiMin].HitCode = kHitMDIMinimize.Value();
+  MDIButtons[kMdiRestore].HitCode = kHitMDIRestore.Value();
+  MDIButtons[kMdiClose].HitCode = kHitMDIClose.Value();
   for (TskSysButtonData& button : MDIButtons)
-    if (button.State < 0) button.State = 0;
+    if (button.State == btsHidden) button.State = btsNormal;
 }
 
 void TsSkinProvider::PaintMDIButtons(const TskFrameInput& frame) {
@@ -143,17 +142,17 @@ bool TsSkinProvider::MDIButtonMessage(TMessage& message) {
       if (menu != nullptr && ((index == kMdiMin && !const_cast<TsSystemMenu*>(menu)->EnabledMin()) ||
                               (index == kMdiRestore && !const_cast<TsSystemMenu*>(menu)->EnabledRestore())))
         return true;
-      MDIButtons[index].State = 2;
-      TitleButtonPressed = true;
+      MDIButtons[index].State = btsPressed;
+      Title().SetPressed(true);
       RepaintFrame();
       return true;
     }
     case WM_NCLBUTTONUP: {
       const int index = MDIIndexOfCode(static_cast<Integer>(message.WParam));
       if (index < 0) return false;
-      const bool pressed = TitleButtonPressed && MDIButtons[index].State == 2;
-      for (TskSysButtonData& button : MDIButtons) button.State = 0;
-      TitleButtonPressed = false;
+      const bool pressed = Title().Pressed() && MDIButtons[index].State == btsPressed;
+      for (TskSysButtonData& button : MDIButtons) button.State = btsNormal;
+      Title().SetPressed(false);
       if (pressed) {
         static constexpr WPARAM kCommand[3] = {SC_MINIMIZE, SC_RESTORE, SC_CLOSE};
         SendMessageW(MaximizedMDIChild()->Handle(), WM_SYSCOMMAND, kCommand[index], 0);

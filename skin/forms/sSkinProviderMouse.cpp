@@ -22,6 +22,8 @@ namespace {
 
 constexpr Integer kBorderFrameCode = 19;  // the border window's answer for its frame: the system's business
 constexpr DWORD kIconWaitMs = 200;  // the icon's press waits this long for a double-click
+// The task bar asks a window for its system menu (a right click on the window's button).
+constexpr UINT kWmPopupSystemMenu = 0x313;
 
 bool IsSizingCode(Integer code) { return code >= HTLEFT && code <= HTBOTTOMRIGHT; }
 
@@ -36,16 +38,10 @@ bool DragFullWindows() {
 
 }  // namespace
 
-Integer TsSkinProvider::MessageHitCode(const TMessage& message) {
-  const auto code = static_cast<Integer>(static_cast<LONG_PTR>(message.WParam));
-  if (code == -1 && ExtBorder != nullptr) return ExtBorder->HitTest(message);
-  return code;
-}
-
-bool TsSkinProvider::ButtonHeldDown(Integer code) {
-  if (!TitleButtonPressed) return false;
-  const TskSysButtonData* button = ButtonOfCode(code);
-  return button != nullptr && button->State == 2;
+TsSkinProvider::TskFrameMouse TsSkinProvider::DecodeFrameMouse(const TMessage& message) {
+  // A client button-up carries key flags, not a hit-test code.
+  const Integer code = message.Msg == WM_LBUTTONUP ? HTNOWHERE : static_cast<Integer>(static_cast<LONG_PTR>(message.WParam));
+  return {TskHitCode(code), TPoint{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)}};
 }
 
 bool TsSkinProvider::MouseMessage(TMessage& message) {
@@ -59,21 +55,21 @@ bool TsSkinProvider::MouseMessage(TMessage& message) {
       [[fallthrough]];
     case WM_MOUSELEAVE:
       SetHotButton(-1, true);
-      TitleButtonPressed = false;
+      title_.SetPressed(false);
       CallSavedProc(message);
       return true;
     case WM_NCLBUTTONDOWN:
-      NCLButtonDown(message);
+      NCLButtonDown(message, DecodeFrameMouse(message));
       return true;
     case WM_NCLBUTTONUP:
     case WM_LBUTTONUP:
-      NCLButtonUp(message);
+      NCLButtonUp(message, DecodeFrameMouse(message));
       return true;
     case WM_NCLBUTTONDBLCLK:
-      NCLButtonDblClk(message);
+      NCLButtonDblClk(message, DecodeFrameMouse(message));
       return true;
     case WM_NCRBUTTONDOWN: {
-      const Integer code = MessageHitCode(message);
+      const Integer code = DecodeFrameMouse(message).Code.Value();
       // The caption's and the icon's menu comes with the button's release.
       if (code == HTCAPTION || code == HTSYSMENU) {
         message.Result = 0;
@@ -83,9 +79,9 @@ bool TsSkinProvider::MouseMessage(TMessage& message) {
       return true;
     }
     case WM_NCRBUTTONUP:
-      NCRButtonUp(message);
+      NCRButtonUp(message, DecodeFrameMouse(message));
       return true;
-    case 0x313: {  // the task bar asks for the system menu
+    case kWmPopupSystemMenu: {
       POINT p{};
       GetCursorPos(&p);
       ShowSystemMenu(p.x, p.y);
@@ -134,8 +130,8 @@ bool TsSkinProvider::MouseMessage(TMessage& message) {
   }
 }
 
-void TsSkinProvider::NCLButtonDown(TMessage& message) {
-  Integer code = static_cast<Integer>(static_cast<LONG_PTR>(message.WParam));
+void TsSkinProvider::NCLButtonDown(TMessage& message, const TskFrameMouse& mouse) {
+  const Integer code = mouse.Code.Value();
   if (!drawNonClientArea_) {
     if (code == HTSYSMENU) {
       ShowSystemMenuAtIcon();
@@ -144,22 +140,18 @@ void TsSkinProvider::NCLButtonDown(TMessage& message) {
     }
     return;
   }
-  if (ExtBorder != nullptr) {
-    if (code == kBorderFrameCode) {
-      CallSavedProc(message);
-      return;
-    }
-    // The border window passes its presses with -1: the saved procedure gets the place's own code
-    // (a press on a sizing edge starts the system's sizing there).
-    code = MessageHitCode(message);
-    message.WParam = static_cast<WPARAM>(static_cast<LONG_PTR>(code));
+  // The border window passes its presses with the code of its own hit test: the saved procedure gets
+  // the place's code (a press on a sizing edge starts the system's sizing there).
+  if (ExtBorder != nullptr && code == kBorderFrameCode) {
+    CallSavedProc(message);
+    return;
   }
-  const TPoint screen{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
+  const TPoint screen = mouse.Screen;
   switch (code) {
     case HTMINBUTTON: case HTMAXBUTTON: case HTCLOSE: case HTHELP:
       SetPressedButton(code);
       return;
-    case 101: case 102: case 103:
+    case kHitMDIClose.Value(): case kHitMDIRestore.Value(): case kHitMDIMinimize.Value():
       // The buttons of a maximised MDI child in the frame's menu line.
       return;
     case HTSYSMENU:
@@ -190,9 +182,9 @@ void TsSkinProvider::NCLButtonDown(TMessage& message) {
     item->MouseDown(mbLeft, TShiftState{}, p.X, p.Y);
     if (watch->Gone()) return;
     // A tab or a drop-down menu has clicked already: the press is over.
-    if (!item->Pressed && TitleButtonPressed) {
-      TitleButtonPressed = false;
-      HotHitTest = 0;
+    if (!item->Pressed && title_.Pressed()) {
+      title_.SetPressed(false);
+      title_.SetHot(kHitNone);
       RepaintButton(code);
     }
     return;
@@ -238,7 +230,7 @@ void TsSkinProvider::NCLButtonDown(TMessage& message) {
 // the form instead; the form may be gone afterwards.
 void TsSkinProvider::PressedIconClick() {
   SetHotButton(0, true);
-  TitleButtonPressed = false;
+  title_.SetPressed(false);
   TsSkinManager* manager = Manager();
   if (manager == nullptr || !manager->SkinnedPopups()) {
     const auto watch = Watch(this);
@@ -276,51 +268,48 @@ void TsSkinProvider::ShowSystemMenuAtIcon() {
   ShowSystemMenu(r.left + frame, y);
 }
 
-void TsSkinProvider::NCLButtonUp(TMessage& message) {
+void TsSkinProvider::NCLButtonUp(TMessage& message, const TskFrameMouse& mouse) {
   if (!drawNonClientArea_ || !Form->Enabled()) {
     CallSavedProc(message);
     return;
   }
-  // A client button-up carries key flags, not a hit-test code.
-  const Integer code = message.Msg == WM_LBUTTONUP ? HTNOWHERE : MessageHitCode(message);
+  const Integer code = mouse.Code.Value();
   const HWND window = Form->Handle();
-  const bool held = ButtonHeldDown(code);
   const auto watch = Watch(this);
+  const TPoint at = ScreenToFormPoint(mouse.Screen.X, mouse.Screen.Y);
   switch (code) {
-    case HTHELP:
-      if (held) SendMessageW(window, WM_SYSCOMMAND, SC_CONTEXTHELP, 0);
-      if (watch->Gone()) return;
+    case HTHELP: {
+      const TskTitleEffects effects = title_.ReleaseSysButton(kHitHelp, false, false, true);
+      if (!RunTitleEffects(effects)) return;
       SetHotButton(0, true);
-      if (held) {
+      if (RunsCommand(effects)) {
         SkinSysMenu->UpdateItems(false);
         Form->Perform(WM_NCPAINT, 0, 0);
       }
       break;
-    case HTCLOSE:
-      if (held) {
-        SysButtons[sbClose].State = 0;
-        TitleButtonPressed = false;
-        SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-        if (watch->Gone()) return;
-        if (!Form->ComponentState().Contains(csDestroying)) {
-          FreeButtonEffects();
-          if (Form->HandleAllocated() && IsWindowVisible(Form->Handle()) != FALSE) {
-            SetHotButton(-1, false);
-            RepaintFrame();
-          }
-        }
-      } else {
+    }
+    case HTCLOSE: {
+      const TskTitleEffects effects = title_.ReleaseSysButton(kHitClose, false, false, true);
+      if (!RunsCommand(effects)) {
         SetHotButton(0, true);
+        break;
+      }
+      if (!RunTitleEffects(effects)) return;
+      if (!Form->ComponentState().Contains(csDestroying)) {
+        FreeButtonEffects();
+        if (Form->HandleAllocated() && IsWindowVisible(Form->Handle()) != FALSE) {
+          SetHotButton(-1, false);
+          RepaintFrame();
+        }
       }
       break;
+    }
     case HTMAXBUTTON: {
       const bool zoomed = IsZoomed(window) != FALSE;
       if (SkinSysMenu == nullptr || !(SkinSysMenu->EnabledMax() || (zoomed && SkinSysMenu->EnabledRestore()))) break;
-      if (held) {
-        SysButtons[sbMax].State = 0;
-        TitleButtonPressed = false;
-        SendMessageW(window, WM_SYSCOMMAND, zoomed ? SC_RESTORE : SC_MAXIMIZE, 0);
-        if (watch->Gone()) return;
+      const TskTitleEffects effects = title_.ReleaseSysButton(kHitMaximize, zoomed, false, true);
+      if (!RunTitleEffects(effects)) return;
+      if (RunsCommand(effects)) {
         SkinSysMenu->UpdateItems(false);
       } else {
         SetHotButton(0, true);
@@ -329,42 +318,37 @@ void TsSkinProvider::NCLButtonUp(TMessage& message) {
       break;
     }
     case HTMINBUTTON: {
-      const TPoint p = ScreenToFormPoint(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
       const TRect& r = SysButtons[sbMin].Rect;
-      const bool inside = ExtBorder != nullptr || (p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom);
-      if (held && inside) {
-        SysButtons[sbMin].State = 0;
-        TitleButtonPressed = false;
-        const bool mainForm = Application != nullptr && Application->MainForm() == Form;
-        if (mainForm) Anim.RaiseHideGuard();
-        SendMessageW(window, WM_SYSCOMMAND, IsIconic(window) != FALSE ? SC_RESTORE : SC_MINIMIZE, 0);
-        if (watch->Gone()) return;
-        if (mainForm) Anim.LowerHideGuard();
-        skinData_->BackgroundDirty = true;
-        RegionChanged = true;
-      } else {
+      const bool inside = ExtBorder != nullptr || (at.X >= r.Left && at.X < r.Right && at.Y >= r.Top && at.Y < r.Bottom);
+      const TskTitleEffects effects = title_.ReleaseSysButton(kHitMinimize, false, IsIconic(window) != FALSE, inside);
+      if (!RunsCommand(effects)) {
         CallSavedProc(message);
+        break;
       }
+      const bool mainForm = Application != nullptr && Application->MainForm() == Form;
+      if (mainForm) Anim.RaiseHideGuard();
+      if (!RunTitleEffects(effects)) return;
+      if (mainForm) Anim.LowerHideGuard();
+      skinData_->BackgroundDirty = true;
+      regionChanged_ = true;
       break;
     }
-    case 101: case 102: case 103:
+    case kHitMDIClose.Value(): case kHitMDIRestore.Value(): case kHitMDIMinimize.Value():
       // The maximised MDI child's close, restore and minimise buttons act on the active child.
       break;
     default:
       if (IsUserButtonCode(code)) {
         if (UserButtonIndex(code) < titleButtons_->Count()) {
-          const TPoint p = ScreenToFormPoint(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
-          TitleButtonPressed = false;
+          title_.SetPressed(false);
           SetHotButton(code, true);
-          titleButtons_->Items(UserButtonIndex(code))->MouseUp(mbLeft, TShiftState{}, p.X, p.Y);
+          titleButtons_->Items(UserButtonIndex(code))->MouseUp(mbLeft, TShiftState{}, at.X, at.Y);
           if (watch->Gone()) return;
         }
       } else if (IsTitleItemCode(code)) {
         if (TskTitleBarItem* item = TitleItemOfCode(code)) {
-          const TPoint p = ScreenToFormPoint(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
-          TitleButtonPressed = false;
-          item->MouseState = 1;
-          item->MouseUp(mbLeft, TShiftState{}, p.X, p.Y);
+          title_.SetPressed(false);
+          item->MouseState = btsHot;
+          item->MouseUp(mbLeft, TShiftState{}, at.X, at.Y);
           if (watch->Gone()) return;
           RepaintButton(code);
         }
@@ -376,23 +360,17 @@ void TsSkinProvider::NCLButtonUp(TMessage& message) {
       }
   }
   // A release anywhere ends the press; a pressed button that the mouse left shows normal again.
-  if (TitleButtonPressed) {
-    TitleButtonPressed = false;
-    if (TskSysButtonData* button = ButtonOfCode(HotHitTest); button != nullptr && button->State == 2) {
-      button->State = 0;
-      RepaintButton(HotHitTest);
-    }
-  }
+  RunTitleEffects(title_.EndPress());
 }
 
-void TsSkinProvider::NCLButtonDblClk(TMessage& message) {
+void TsSkinProvider::NCLButtonDblClk(TMessage& message, const TskFrameMouse& mouse) {
   if (BorderResizing()) EndBorderResize();
-  const Integer code = MessageHitCode(message);
+  const Integer code = mouse.Code.Value();
   const HWND window = Form->Handle();
   // The system reports a press that follows another one quickly as a double-click: on a title button
   // it is a press like any other, and its release acts.
-  if (code == HTMINBUTTON || code == HTMAXBUTTON || code == HTCLOSE || code == HTHELP || IsUserButtonCode(code)) {
-    NCLButtonDown(message);
+  if (TskHitCode(code).IsSysButton() || TskHitCode(code).IsUserButton()) {
+    NCLButtonDown(message, mouse);
     return;
   }
   switch (code) {
@@ -418,15 +396,22 @@ void TsSkinProvider::NCLButtonDblClk(TMessage& message) {
   }
 }
 
-void TsSkinProvider::NCRButtonUp(TMessage& message) {
-  Integer code = static_cast<Integer>(static_cast<LONG_PTR>(message.WParam));
-  if (IsBordered()) code = ExtBorder != nullptr ? ExtBorder->HitTest(message) : HitTest(message);
+void TsSkinProvider::NCRButtonUp(TMessage& message, const TskFrameMouse& mouse) {
+  // The border window's release carries its own hit test's code.
+  Integer code = mouse.Code.Value();
+  if (IsBordered() && ExtBorder == nullptr) code = HitTest(message);
   if (code != HTCAPTION && code != HTSYSMENU) {
     CallSavedProc(message);
     return;
   }
-  SetHotButton(0, true);
-  TitleButtonPressed = false;
-  ShowSystemMenu(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
+  const TPoint at = mouse.Screen;
+  if (drawNonClientArea_) {
+    RepaintPendingMenuItem();
+    RunTitleEffects(title_.SystemMenu(), at);
+  } else {
+    // Nothing of the title is hot while the form paints its own frame: the menu alone.
+    title_.SetPressed(false);
+    ShowSystemMenu(at.X, at.Y);
+  }
   message.Result = 0;
 }

@@ -30,7 +30,7 @@ void TsSkinProvider::PaintNonClientToDC(HDC dc) {
     // controls again once the form has been painted the first time.
     if (MenuLineDirty || !skinData_->CacheBitmap || MaskIsSingleState() || CacheSizeChanged() ||
         (Form != nullptr && Form->BorderStyle() == bsNone))
-      ControlsChanged = !FirstInitialized;
+      controlsChanged_ = !FirstInitialized;
     PaintFormFrame();
   }
   TBitmap* cache = skinData_->CacheBitmap.get();

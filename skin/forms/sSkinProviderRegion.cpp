@@ -79,7 +79,7 @@ void TsSkinProvider::UpdateFormRegion(bool redraw) {
   } else {
     region = BuildFrameRegion(0, 0);
   }
-  RegionChanged = false;
+  regionChanged_ = false;
   // The system owns the region once it is set.
   if (SetWindowRgn(window, region, redraw ? TRUE : FALSE) == 0) DeleteObject(region);
   RegionChanging = false;
@@ -88,7 +88,7 @@ void TsSkinProvider::UpdateFormRegion(bool redraw) {
 // The region of a frame painting: rebuilt after the frame changed; true when the region's own
 // redraw paints the frame, so the caller has nothing left to do.
 bool TsSkinProvider::UpdateRegionOnPaint() {
-  if (!RegionChanged || RegionChanging || Form == nullptr) return false;
+  if (!regionChanged_ || RegionChanging || Form == nullptr) return false;
   const HWND window = Form->Handle();
   const bool iconic = IsIconic(window) != FALSE;
   const bool sizeable = (GetWindowLongPtrW(window, GWL_STYLE) & WS_THICKFRAME) != 0;
@@ -97,7 +97,7 @@ bool TsSkinProvider::UpdateRegionOnPaint() {
     return false;
   }
   if (!ExtBorder) UpdateRegionRects();
-  RegionChanged = false;
+  regionChanged_ = false;
   if (Form->FormState().Contains(fsShowing) && Form->Position() != poDefault && !IsZoomed(window)) {
     UpdateFormRegion(false);
     return false;

@@ -119,12 +119,12 @@ void TsSkinProvider::SysCommandAfterDefault(WPARAM command, LPARAM key) {
   // Alt+Space opens the skinned system menu under the icon.
   if (command == SC_KEYMENU && key == VK_SPACE && IsBordered() && HasSysMenu()) ShowSystemMenuAtIcon();
   if (command == SC_MAXIMIZE || command == SC_RESTORE) {
-    if (SkinSysMenu != nullptr && SkinSysMenu->VisibleMax()) HotHitTest = HTMAXBUTTON;
+    if (SkinSysMenu != nullptr && SkinSysMenu->VisibleMax()) title_.SetHot(kHitMaximize);
     SetHotButton(-1, true);
   }
   if (command == SC_RESTORE) {
     skinData_->BackgroundDirty = true;
-    RegionChanged = true;
+    regionChanged_ = true;
     if (allowExtBorders_ && drawNonClientArea_ && Form->Parent() == nullptr && manager != nullptr) {
       UpdateExtBorders(manager->ExtendedBorders());
     }

@@ -3,11 +3,13 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "skin/adapters/skSBScrollWnd.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sTitleHint.h"
+#include "skin/forms/sVclUtils.h"
 #include "skin/forms/skTitleBar.h"
 #include "skin/forms/skTitleItemAnim.h"
 #include "skin/manager/sAlphaPaint.h"
@@ -120,7 +122,10 @@ void TskAddedTitle::Changed() {
 
 // ---- the provider's title: metrics, system buttons, hit test ----
 
-bool TsSkinProvider::TitleButtonPressed = false;
+bool& TsSkinProvider::TitleButtonPressFlag() {
+  static bool pressed = false;
+  return pressed;
+}
 
 namespace {
 
@@ -131,11 +136,6 @@ Integer CachedMetric(int index) {
   static Integer caption = GetSystemMetrics(SM_CYCAPTION);
   static Integer smallCaption = GetSystemMetrics(SM_CYSMCAPTION);
   return index == SM_CYSMCAPTION ? smallCaption : caption;
-}
-
-bool IsButtonCode(Integer code) {
-  return code == HTMINBUTTON || code == HTMAXBUTTON || code == HTCLOSE || code == HTHELP || (code >= 101 && code <= 103) ||
-         IsUserButtonCode(code) || IsTitleItemCode(code);
 }
 
 TsBgPixels CacheAsBackground(const TsPixelView& cache) {
@@ -366,9 +366,9 @@ void TsSkinProvider::UpdateTitleLayout() {
     button.Rect = TRect{r.Left, r.Top, r.Right, r.Bottom};
     const bool shown = SkinSysMenu != nullptr && r.Width() > 0;
     if (!shown) {
-      button.State = -1;
-    } else if (button.State < 0) {
-      button.State = 0;
+      button.State = btsHidden;
+    } else if (button.State == btsHidden) {
+      button.State = btsNormal;
     }
   }
 }
@@ -429,9 +429,9 @@ TskSysButtonData* TsSkinProvider::ButtonOfCode(Integer code) {
     case HTMINBUTTON: return &SysButtons[sbMin];
     case HTHELP: return &SysButtons[sbHelp];
     // A maximized MDI child's close, restore and minimize buttons on the frame's menu line.
-    case 101: return MaximizedMDIChild() != nullptr ? &MDIButtons[2] : nullptr;
-    case 102: return MaximizedMDIChild() != nullptr ? &MDIButtons[1] : nullptr;
-    case 103: return MaximizedMDIChild() != nullptr ? &MDIButtons[0] : nullptr;
+    case kHitMDIClose.Value(): return MaximizedMDIChild() != nullptr ? &MDIButtons[2] : nullptr;
+    case kHitMDIRestore.Value(): return MaximizedMDIChild() != nullptr ? &MDIButtons[1] : nullptr;
+    case kHitMDIMinimize.Value(): return MaximizedMDIChild() != nullptr ? &MDIButtons[0] : nullptr;
     default: break;
   }
   // A user button (laid out by the title layout) while it is shown.
@@ -454,7 +454,7 @@ TBitmap* TsSkinProvider::FadeGlyph(Integer hitCode) const {
 // top-level form's buttons fade into their new state in a window of their own.
 bool TsSkinProvider::ButtonFades(Integer code) const {
   TsSkinManager* manager = Manager();
-  if (manager == nullptr || Form == nullptr || (code >= 101 && code <= 103) || !LayeredWindowsAvailable()) return false;
+  if (manager == nullptr || Form == nullptr || TskHitCode(code).IsMDIChildButton() || !LayeredWindowsAvailable()) return false;
   return (manager->Effects().AllowGlowing() || ExtBorder != nullptr) && Anim.State.Empty() && Form->Parent() == nullptr &&
          Form->FormStyle() != fsMDIChild;
 }
@@ -529,20 +529,22 @@ void TsSkinProvider::RepaintButton(Integer code) {
   TskSysButtonData* button = ButtonOfCode(code);
   TsSkinManager* manager = Manager();
   if (button == nullptr || manager == nullptr || Form == nullptr || !Form->HandleAllocated()) return;
-  if (code >= 101 && code <= 103) {
+  if (TskHitCode(code).IsMDIChildButton()) {
     // The menu line under the MDI buttons is not the title's saved strip: the frame is painted again.
     RepaintFrame();
     return;
   }
-  if (button->State != -1 && ButtonFades(code)) {
+  // The model answers a fade, a painting, or nothing for a hidden button (whose glow still closes).
+  const TskTitleEffects shown = title_.Show(TskHitCode(code), ButtonFades(code));
+  if (!shown.empty() && shown.front().Kind == TskTitleEffectKind::Fade) {
+    const TskTitleEffect& fade = shown.front();
     if (button->GlowID >= 0) CloseGlowEffect(button->GlowID);
-    const bool pressed = button->State == 2;
-    StartTitleButtonAnim(*button, button->State, pressed ? 1 : kFadeSteps, this, button->State == 1 || pressed);
+    StartTitleButtonAnim(*button, fade.State, fade.Steps, this, fade.FadingIn);
     return;
   }
   TBitmap* cache = skinData_->CacheBitmap.get();
   const TRect r = button->Rect;
-  if (button->State != -1 && r.Left > CaptionIconRect.Right && cache != nullptr) {
+  if (!shown.empty() && r.Left > CaptionIconRect.Right && cache != nullptr) {
     // The title under the button comes back from the saved strip first.
     if (TitleBgBmp != nullptr && !TitleBgBmp->Empty()) {
       const Integer stripLeft = cache->Width() - TitleBgBmp->Width() - 1;
@@ -552,7 +554,7 @@ void TsSkinProvider::RepaintButton(Integer code) {
     const bool iconic = IsIconic(Form->Handle()) != FALSE;
     const bool disabled = code == HTMAXBUTTON && iconic && SkinSysMenu != nullptr && !SkinSysMenu->EnabledMax();
     if (manager->IsValidMaskIndex(button->ImageIndex)) {
-      const Integer mode = disabled || (button->State == 0 && !DrawnActive) ? 2 : 1;
+      const Integer mode = disabled || (button->State == btsNormal && !DrawnActive) ? 2 : 1;
       GdiFlush();
       const TsPixelView view = PixelViewOf(*cache);
       const TsMaskData& mask = manager->ma[static_cast<size_t>(button->ImageIndex)];
@@ -575,7 +577,7 @@ void TsSkinProvider::RepaintButton(Integer code) {
                        : skin.BIMinGlowMargin;
   const bool mayGlow = glow > 0 && manager->Effects().AllowGlowing() && Form->Parent() == nullptr &&
                        Form->FormStyle() != fsMDIChild && manager->IsValidMaskIndex(button->ImageIndex);
-  if (button->State == 1 && mayGlow) {
+  if (button->State == btsHot && mayGlow) {
     if (button->GlowID < 0) {
       // The button's rectangle is in the picture: the border window's, when the form has one.
       TPoint origin = FormScreenOrigin();
@@ -597,63 +599,63 @@ void TsSkinProvider::RepaintButton(Integer code) {
 void TsSkinProvider::SetHotButton(Integer code, bool repaint) {
   if (!drawNonClientArea_) return;
   RepaintPendingMenuItem();
-  if (code != HotHitTest && HotHitTest > 0) {
-    if (TskSysButtonData* old = ButtonOfCode(HotHitTest); old != nullptr && old->State != -1) old->State = 0;
-    ShowUserButtonHint(HotHitTest, false);
-    SetItemHot(TitleItemOfCode(HotHitTest), false);
-    if (repaint) RepaintButton(HotHitTest);
-  }
-  const bool changed = code != HotHitTest;
-  HotHitTest = code;
-  if (TitleButtonPressed || code < 1) return;
-  if (TskSysButtonData* button = ButtonOfCode(code); button != nullptr && button->State != -1) button->State = 1;
-  if (changed) {
-    ShowUserButtonHint(code, true);
-    SetItemHot(TitleItemOfCode(code), true);
-  }
-  // An item repaints the frame under it: only when it became hot.
-  if (repaint && (changed || TitleItemOfCode(code) == nullptr)) RepaintButton(code);
+  RunTitleEffects(title_.Hover(TskHitCode(code), repaint));
 }
 
-void TsSkinProvider::SetPressedButton(Integer code) {
-  if (code != HotHitTest && HotHitTest > 0) {
-    if (TskSysButtonData* old = ButtonOfCode(HotHitTest); old != nullptr && old->State != -1) old->State = 0;
-    if (TskTitleBarItem* old = TitleItemOfCode(HotHitTest)) old->MouseState = 0;
-    RepaintButton(HotHitTest);
-  }
-  HotHitTest = code;
-  if (TskTitleBarItem* item = TitleItemOfCode(code)) {
-    // A tab is pressed by its own mouse-down: it never shows a pressed state of the title's.
-    if (item->Style() == bsTab) {
-      if (item->Animation) item->Animation->FreeImage();
-      HotHitTest = -1;
-      return;
+void TsSkinProvider::SetPressedButton(Integer code) { RunTitleEffects(title_.Press(TskHitCode(code))); }
+
+TskButtonState* TsSkinProvider::ButtonState(TskHitCode code) {
+  TskSysButtonData* button = ButtonOfCode(code.Value());
+  return button != nullptr ? &button->State : nullptr;
+}
+
+TskButtonState* TsSkinProvider::ItemState(TskHitCode code) {
+  TskTitleBarItem* item = TitleItemOfCode(code.Value());
+  return item != nullptr ? &item->MouseState : nullptr;
+}
+
+bool TsSkinProvider::ItemIsTab(TskHitCode code) {
+  const TskTitleBarItem* item = TitleItemOfCode(code.Value());
+  return item != nullptr && item->Style() == bsTab;
+}
+
+bool TsSkinProvider::MaximizeAllowed() {
+  const bool maximized = Form != nullptr && Form->HandleAllocated() && IsZoomed(Form->Handle());
+  return SkinSysMenu != nullptr && (SkinSysMenu->EnabledMax() || (maximized && SkinSysMenu->EnabledRestore()));
+}
+
+bool TsSkinProvider::RunTitleEffects(const TskTitleEffects& effects, TPoint at) {
+  // A system command may free the form and its provider.
+  const std::unique_ptr<TskFreeWatch> watch(RunsCommand(effects) ? New<TskFreeWatch>(this) : nullptr);
+  for (const TskTitleEffect& effect : effects) {
+    const Integer code = effect.Code.Value();
+    switch (effect.Kind) {
+      case TskTitleEffectKind::Repaint:
+      case TskTitleEffectKind::Paint:
+      case TskTitleEffectKind::Fade: RepaintButton(code); break;
+      case TskTitleEffectKind::ShowHint: ShowUserButtonHint(code, true); break;
+      case TskTitleEffectKind::HideHint: ShowUserButtonHint(code, false); break;
+      case TskTitleEffectKind::ItemEnter: SetItemHot(TitleItemOfCode(code), true); break;
+      case TskTitleEffectKind::ItemLeave: SetItemHot(TitleItemOfCode(code), false); break;
+      case TskTitleEffectKind::DropTabPicture:
+        if (TskTitleBarItem* item = TitleItemOfCode(code); item != nullptr && item->Animation) item->Animation->FreeImage();
+        break;
+      case TskTitleEffectKind::SysCommand: {
+        static constexpr WPARAM kCommands[] = {SC_CLOSE, SC_MAXIMIZE, SC_RESTORE, SC_MINIMIZE, SC_CONTEXTHELP};
+        SendMessageW(Form->Handle(), WM_SYSCOMMAND, kCommands[static_cast<int>(effect.Command)], 0);
+        if (watch->Gone()) return false;
+        break;
+      }
+      case TskTitleEffectKind::ShowSystemMenu: ShowSystemMenu(at.X, at.Y); break;
     }
-    item->MouseState = 2;
-    TitleButtonPressed = true;
-    RepaintButton(code);
-    return;
   }
-  TskSysButtonData* button = ButtonOfCode(code);
-  if (button == nullptr || button->State == -1) return;
-  if (code == HTMAXBUTTON) {
-    const bool maximized = Form != nullptr && Form->HandleAllocated() && IsZoomed(Form->Handle());
-    const bool allowed = SkinSysMenu != nullptr &&
-                         (SkinSysMenu->EnabledMax() || (maximized && SkinSysMenu->EnabledRestore()));
-    if (!allowed) {
-      HotHitTest = 0;
-      return;
-    }
-  }
-  button->State = 2;
-  TitleButtonPressed = true;
-  RepaintButton(code);
+  return true;
 }
 
 void TsSkinProvider::NCMouseMove(TMessage& message) {
   const Integer code = HitTest(message);
   message.Result = code;
-  if (IsButtonCode(code)) {
+  if (TskHitCode(code).IsButton()) {
     SetHotButton(code, true);
     return;
   }

@@ -85,9 +85,9 @@ void TsSkinProvider::PlaceUserButtons(const TskTitleLayout& layout) {
     button->MaskIndex = button->UseSkinData() && manager != nullptr && manager->IsValidMaskIndex(mask) ? mask : -1;
     data.ImageIndex = button->MaskIndex;
     if (!button->Visible()) {
-      data.State = -1;
-    } else if (data.State < 0) {
-      data.State = 0;
+      data.State = btsHidden;
+    } else if (data.State == btsHidden) {
+      data.State = btsNormal;
     }
   }
 }
@@ -353,8 +353,8 @@ void TsSkinProvider::PaintTitleItemContent(TskTitleBarItem* item, TBitmap& targe
   const bool hasCaption = !item->Caption().empty();
   TCustomImageList* images = titleBar_ != nullptr ? titleBar_->Images() : nullptr;
   Integer imageIndex = !item->Enabled() ? item->DisabledImageIndex()
-                     : item->State() == 2 ? item->PressedImageIndex()
-                     : item->State() == 1 ? item->HotImageIndex() : item->ImageIndex();
+                     : item->State() == btsPressed ? item->PressedImageIndex()
+                     : item->State() == btsHot ? item->HotImageIndex() : item->ImageIndex();
   if (imageIndex < 0) imageIndex = item->ImageIndex();
   if (images != nullptr && imageIndex >= 0 && imageIndex < images->Count()) {
     images->Draw(target.Canvas(), x, r.Top + (r.Height() - images->Height()) / 2, imageIndex, true);
@@ -419,22 +419,20 @@ void TsSkinProvider::SetItemHot(TskTitleBarItem* item, bool hot) {
   if (item == nullptr) return;
   if (hot) {
     if (item->OnMouseEnter) item->OnMouseEnter(item);
-    item->MouseState = 1;
     item->PopupHint();
   } else {
     if (item->OnMouseLeave) item->OnMouseLeave(item);
-    item->MouseState = 0;
     item->HideHint();
   }
 }
 
 void TsSkinProvider::RepaintTitleItem(TskTitleBarItem& item) {
-  const Integer state = item.State();
-  item.StartFade(state, this, state != 0);
+  const TskButtonState state = item.State();
+  item.StartFade(state, this, state != btsNormal);
   const bool faded = item.Animation != nullptr && item.Animation->FadeWindow() != nullptr;
   const bool shownOtherwise = item.SkinData != nullptr && item.SkinData->PaintedState != state;
   // Without a fading window (none could be made) the frame shows the new state itself.
-  if (state == 0 ? shownOtherwise : !faded) RepaintFrame();
+  if (state == btsNormal ? shownOtherwise : !faded) RepaintFrame();
 }
 
 void TsSkinProvider::ReleaseTitleItems() {
@@ -458,8 +456,8 @@ void TsSkinProvider::OwnerTitleItemDblClick(Integer code) {
   TskTitleBarItem* item = TitleItemOfCode(code);
   if (item == nullptr) return;
   item->Animation.reset();
-  HotHitTest = code;
-  item->MouseState = 1;
+  title_.SetHot(TskHitCode(code));
+  item->MouseState = btsHot;
   RepaintButton(code);
   item->Click();
 }

@@ -90,7 +90,7 @@ void TsSkinProvider::SizeMessage(TMessage& message) {
     if (!IsWindowVisible(window)) {
       skinData_->BackgroundDirty = true;
     } else if (!IsIconic(window) && CacheSizeChanged()) {
-      RegionChanged = true;
+      regionChanged_ = true;
       skinData_->BackgroundDirty = true;
       if (!ExtBorder) {
         UpdateRegionRects();

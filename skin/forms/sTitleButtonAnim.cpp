@@ -148,7 +148,7 @@ bool TskSBAnimation::MouseLeft() {
 
 Integer TskSBAnimation::GlowMask() const {
   TsSkinManager* manager = owner_->FadeManager();
-  if (manager == nullptr || State != 1 || !IsGlowingCode(button_->HitCode) || !manager->Effects().AllowGlowing())
+  if (manager == nullptr || State != btsHot || !IsGlowingCode(button_->HitCode) || !manager->Effects().AllowGlowing())
     return -1;
   AnsiString name;
   const HWND owner = owner_->FadeOwnerWindow();
@@ -230,7 +230,7 @@ void TskSBAnimation::BuildImage() {
   }
   if (IsUserButtonCode(button_->HitCode)) {
     if (const TBitmap* glyph = owner_->FadeGlyph(button_->HitCode); glyph != nullptr && !glyph->Empty()) {
-      const Integer shift = button_->State == 2 ? 1 : 0;
+      const Integer shift = button_->State == btsPressed ? 1 : 0;
       DrawFadeGlyph(*image_, *glyph, (view.Width - glyph->Width()) / 2 + shift, (view.Height - glyph->Height()) / 2 + shift);
     }
   }

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "skin/forms/sTitleModel.h"
 #include "vcl/gui/Timer.h"
 #include "vcl/rtl/Types.h"
 
@@ -17,7 +18,7 @@ class TskSBAnimation;
 
 // A title button as the painters keep it: a system or MDI button, a user button or a title-bar item.
 struct TskSysButtonData {
-  Integer State = -1;  // -1 not shown, 0 normal, 1 hot, 2 pressed
+  TskButtonState State = btsHidden;
   Integer ImageIndex = -1;  // its mask, -1 none
   TRect Rect;          // in window coordinates of the cache bitmap (the border window's with one)
   Byte Flag = 0;

@@ -194,7 +194,7 @@ void TskTitleBarItem::SetGlyph(const TBitmap* value) {
 void TskTitleBarItem::SetDown(bool value) {
   if (down_ == value) return;
   down_ = value;
-  MouseState = value ? 2 : 0;
+  MouseState = value ? btsPressed : btsNormal;
   Invalidate(false);
 }
 
@@ -214,7 +214,7 @@ void TskTitleBarItem::SetGroupIndex(Integer value) {
 void TskTitleBarItem::SetImageIndexOf(int which, Integer value) {
   if (imageIndexes_[which] == value) return;
   imageIndexes_[which] = value;
-  if (which != 0 && MouseState == 2) MouseState = 0;
+  if (which != 0 && MouseState == btsPressed) MouseState = btsNormal;
   Invalidate(which == 0);
 }
 
@@ -287,7 +287,7 @@ void TskTitleBarItem::MouseDown(TMouseButton button, TShiftState shift, Integer 
     Invalidate(false);
     menu->Popup(Rect.Left + origin.X, Rect.Bottom + origin.Y);  // returns when the menu closes
     MenuShown = false;
-    MouseState = 0;
+    MouseState = btsNormal;
     Animation.reset();
     Invalidate(false);
     Click();
@@ -313,12 +313,12 @@ void TskTitleBarItem::PopupHint() {
 
 void TskTitleBarItem::HideHint() { hintWindow_.reset(); }
 
-void TskTitleBarItem::StartFade(Integer state, IskFadeOwner* owner, bool fadingIn) {
-  if (state == 0) {
+void TskTitleBarItem::StartFade(TskButtonState state, IskFadeOwner* owner, bool fadingIn) {
+  if (state == btsNormal) {
     if (Animation) Animation->Stop();
     return;
   }
-  const Integer steps = state == 2 ? 1 : kFadeSteps;
+  const Integer steps = state == btsPressed ? 1 : kFadeSteps;
   if (Animation && Animation->State != -1) {
     // The picture of the new state is painted afresh over the old one, which stays until it is whole.
     if (Animation->State != state) Animation->CrossFade();

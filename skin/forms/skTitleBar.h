@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "skin/forms/sTitleModel.h"
 #include "skin/forms/skTitleBarLayout.h"
 #include "vcl/gui/Control.h"
 #include "vcl/rtl/Collection.h"
@@ -123,7 +124,7 @@ class TskTitleBarItem : public TCollectionItem {
   TskItemSize ContentSize;  // image or glyph plus caption, from the last auto-size
   bool MenuShown = false;
   bool Pressed = false;
-  Integer MouseState = 0;  // 0 normal, 1 hot, 2 pressed
+  TskButtonState MouseState = btsNormal;
   TRect Rect;              // in the picture of the form's window
   TCustomForm* HostForm = nullptr;  // hosts the item instead of the title bar's form
   TskItemPaintHandler PaintHandler;
@@ -138,7 +139,7 @@ class TskTitleBarItem : public TCollectionItem {
 
   TsTitleBar* TitleBar() const;
   // The state it is painted in: 2 while its menu shows or it is down, else the mouse state.
-  Integer State() const { return MenuShown || down_ ? 2 : MouseState; }
+  TskButtonState State() const { return MenuShown || down_ ? btsPressed : MouseState; }
   // Recomputes the size (autoSize flag and AutoSize set) and asks the form to repaint its title.
   void Invalidate(bool autoSize);
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y);
@@ -150,7 +151,7 @@ class TskTitleBarItem : public TCollectionItem {
   THintWindow* HintWindow() const { return hintWindow_.get(); }
   // Starts or redirects the item's fading towards a state (10 steps, a press 1) over the owner's
   // picture; nothing new without an owner. State 0 takes the faded picture away at once.
-  void StartFade(Integer state, IskFadeOwner* owner, bool fadingIn);
+  void StartFade(TskButtonState state, IskFadeOwner* owner, bool fadingIn);
   std::unique_ptr<TskItemAnimation> Animation;
 
  private:

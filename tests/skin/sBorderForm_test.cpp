@@ -326,7 +326,7 @@ TEST_F(BorderFormTest, RepaintsGoThroughTheBorderWindow) {
   const TPoint size = before->Size;
   recorder_->calls.clear();
   SendMessageW(Border(), WM_NCMOUSEMOVE, 19, At((close.Left + close.Right) / 2, (close.Top + close.Bottom) / 2));
-  ASSERT_EQ(provider_->HotHitTest, HTCLOSE);
+  ASSERT_EQ(provider_->Title().Hot().Value(), HTCLOSE);
   EXPECT_EQ(recorder_->CountFor(Border()), 0u) << "the border window's picture stays";
   ASSERT_NE(provider_->SysButtons[sbClose].Anim, nullptr);
   const HWND fade = provider_->SysButtons[sbClose].Anim->FadeWindow();

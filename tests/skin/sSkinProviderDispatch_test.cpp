@@ -35,7 +35,7 @@ class DispatchTest : public SkinFixture {
     manager_->AnimEffects().FormHide->Time = 0;
   }
   void TearDown() override {
-    TsSkinProvider::TitleButtonPressed = false;
+    TsSkinProvider::TitleButtonPressFlag() = false;
     delete form_;
     form_ = nullptr;
     SkinFixture::TearDown();
@@ -93,15 +93,15 @@ TEST_F(DispatchTest, MouseLeavingTheTitleDrawsTheHotButtonNormalAgain) {
   const LPARAM at = MAKELPARAM(window.left + (close.Rect.Left + close.Rect.Right) / 2,
                                window.top + (close.Rect.Top + close.Rect.Bottom) / 2);
   SendMessageW(Window(), WM_NCMOUSEMOVE, HTCLOSE, at);
-  ASSERT_EQ(provider_->HotHitTest, HTCLOSE);
+  ASSERT_EQ(provider_->Title().Hot().Value(), HTCLOSE);
   ASSERT_EQ(close.State, 1);
   ASSERT_NE(PaintedPixels(close.Rect), normal) << "the skin draws a hot close button differently";
 
-  TsSkinProvider::TitleButtonPressed = true;  // a press that was dragged off the button
+  TsSkinProvider::TitleButtonPressFlag() = true;  // a press that was dragged off the button
   Command(scMouseLeave);
-  EXPECT_EQ(provider_->HotHitTest, -1);
+  EXPECT_EQ(provider_->Title().Hot().Value(), -1);
   EXPECT_EQ(close.State, 0);
-  EXPECT_FALSE(TsSkinProvider::TitleButtonPressed);
+  EXPECT_FALSE(TsSkinProvider::TitleButtonPressFlag());
   EXPECT_EQ(PaintedPixels(close.Rect), normal);
 }
 
@@ -393,11 +393,11 @@ TEST_F(DispatchTest, AMaximizedMDIChildsButtonsOnTheMenuLineTurnHotAndBack) {
   const LRESULT code = SendMessageW(Window(), WM_NCHITTEST, 0, at);
   ASSERT_EQ(code, 101);
   SendMessageW(Window(), WM_NCMOUSEMOVE, static_cast<WPARAM>(code), at);
-  EXPECT_EQ(provider_->HotHitTest, 101);
+  EXPECT_EQ(provider_->Title().Hot().Value(), 101);
   EXPECT_EQ(provider_->MDIButtons[2].State, 1);
   EXPECT_EQ(provider_->MDIButtons[0].State, 0);
   Command(scMouseLeave);
-  EXPECT_EQ(provider_->HotHitTest, -1);
+  EXPECT_EQ(provider_->Title().Hot().Value(), -1);
   EXPECT_EQ(provider_->MDIButtons[2].State, 0);
 }
 

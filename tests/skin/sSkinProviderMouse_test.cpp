@@ -95,7 +95,7 @@ class MouseTest : public SkinFixture {
     manager_->AnimEffects().FormHide->Time = 0;
   }
   void TearDown() override {
-    TsSkinProvider::TitleButtonPressed = false;
+    TsSkinProvider::TitleButtonPressFlag() = false;
     delete form_;
     form_ = nullptr;
     SkinFixture::TearDown();
@@ -168,10 +168,10 @@ TEST_F(MouseTest, TitleButtonsActOnlyWhenPressedAndReleasedOnThemselves) {
     saved_->commands.clear();
     Mouse(WM_NCLBUTTONDOWN, ButtonPoint(provider_->SysButtons[c.press]));
     EXPECT_EQ(provider_->SysButtons[c.press].State, 2);
-    EXPECT_TRUE(TsSkinProvider::TitleButtonPressed);
+    EXPECT_TRUE(TsSkinProvider::TitleButtonPressFlag());
     Mouse(WM_NCLBUTTONUP, c.release());
     EXPECT_EQ(saved_->commands, c.commands);
-    EXPECT_FALSE(TsSkinProvider::TitleButtonPressed);
+    EXPECT_FALSE(TsSkinProvider::TitleButtonPressFlag());
     EXPECT_NE(provider_->SysButtons[c.press].State, 2) << "the press ends with the release";
   }
   EXPECT_EQ(saved_->Count(WM_NCLBUTTONDOWN), 0) << "button presses stay with the provider";
@@ -213,7 +213,7 @@ TEST_F(MouseTest, TitleButtonsOfABorderWindowActOnPressAndReleaseThere) {
     EXPECT_EQ(provider_->SysButtons[sbClose].State, 2);
     SendMessageW(border, WM_NCLBUTTONUP, 19, At(c.release));
     EXPECT_EQ(saved_->commands, c.commands);
-    EXPECT_FALSE(TsSkinProvider::TitleButtonPressed);
+    EXPECT_FALSE(TsSkinProvider::TitleButtonPressFlag());
   }
 }
 
@@ -260,10 +260,10 @@ TEST_F(MouseTest, ASecondQuickClickOnATitleButtonActsAsTheFirstDid) {
       click(WM_NCLBUTTONDBLCLK, p);
       const WPARAM command = b == sbMin ? SC_MINIMIZE : SC_CLOSE;
       EXPECT_EQ(saved_->commands, (std::vector<WPARAM>{command, command}));
-      EXPECT_FALSE(TsSkinProvider::TitleButtonPressed);
+      EXPECT_FALSE(TsSkinProvider::TitleButtonPressFlag());
       EXPECT_NE(provider_->SysButtons[b].State, 2) << "the button does not stay pressed";
     }
-    TsSkinProvider::TitleButtonPressed = false;
+    TsSkinProvider::TitleButtonPressFlag() = false;
     delete form_;
     form_ = nullptr;
   }
@@ -291,7 +291,7 @@ TEST_F(MouseTest, DoubleClicksOnTheCaptionMaximiseAndOnTheIconClose) {
   guitest::Pump();
   EXPECT_NE(IsZoomed(Window()), FALSE);
   EXPECT_EQ(provider_->SysButtons[sbMax].State, 0);
-  EXPECT_EQ(provider_->HotHitTest, -1);
+  EXPECT_EQ(provider_->Title().Hot().Value(), -1);
 
   Mouse(WM_NCLBUTTONDBLCLK, IconPoint());
   guitest::Pump();
@@ -389,13 +389,13 @@ TEST_F(MouseTest, MenuLoopMessagesAndTheirAnswers) {
     provider_->SetHotButton(HTCLOSE, true);
     const int before = saved_->Count(l.msg);
     SendMessageW(Window(), l.msg, 0, l.lParam);
-    EXPECT_EQ(provider_->HotHitTest, l.clears ? -1 : HTCLOSE);
+    EXPECT_EQ(provider_->Title().Hot().Value(), l.clears ? -1 : HTCLOSE);
     EXPECT_EQ(saved_->Count(l.msg), before + 1);
   }
   provider_->SetHotButton(0, true);
   provider_->SetPressedButton(HTMINBUTTON);
   SendMessageW(Window(), WM_MOUSELEAVE, 0, 0);
-  EXPECT_FALSE(TsSkinProvider::TitleButtonPressed);
+  EXPECT_FALSE(TsSkinProvider::TitleButtonPressFlag());
 }
 
 // A secondary form minimised with the skin's minimise animation: the system's own animation is off
@@ -524,7 +524,7 @@ TEST_F(FadeTest, AHotCloseButtonFadesInOverTenTicksAndOutWhenTheMouseLeaves) {
   SetCursorPos(5, 5);
   guitest::PumpFor(300);
   EXPECT_EQ(saved_->Count(WM_MOUSELEAVE), 1);
-  EXPECT_EQ(provider_->HotHitTest, -1);
+  EXPECT_EQ(provider_->Title().Hot().Value(), -1);
   EXPECT_EQ(close.State, 0);
   const std::vector<int> out = Alphas(recorder, fade);
   ASSERT_FALSE(out.empty());
@@ -562,7 +562,7 @@ TEST_F(FadeTest, OneStepOrNoneShowsTheWholeImageAtOnce) {
     SCOPED_TRACE(steps);
     TskSysButtonData& close = provider_->SysButtons[sbClose];
     close.Anim.reset();
-    close.State = 2;
+    close.State = btsPressed;
     TLayeredRecorder recorder;
     StartTitleButtonAnim(close, 2, steps, provider_, true);
     ASSERT_NE(close.Anim, nullptr);
@@ -606,7 +606,7 @@ TEST_F(FadeTest, APressKeepsTheButtonsEffectWindowUntilTheRelease) {
       EXPECT_NE(WindowFromPoint(p), hot) << "the effect window takes no input";
       send(WM_NCLBUTTONUP, p);
       EXPECT_EQ(saved_->commands, std::vector<WPARAM>{command});
-      TsSkinProvider::TitleButtonPressed = false;
+      TsSkinProvider::TitleButtonPressFlag() = false;
       delete form_;
       form_ = nullptr;
     }
@@ -627,7 +627,7 @@ TEST_F(FadeTest, AUserButtonsGlyphLeavesItsBackgroundOut) {
   glyph.Canvas().FillRect(TRect{3, 3, 9, 9});
   button->SetGlyph(&glyph);
   button->Data.Rect = TRect{100, 4, 120, 24};
-  button->Data.State = 1;
+  button->Data.State = btsHot;
   TskSysButtonData* data = &button->Data;
   TLayeredRecorder recorder;
   provider_->RepaintButton(1000);

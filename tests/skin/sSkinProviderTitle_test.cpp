@@ -254,7 +254,7 @@ TEST_F(TitleTest, RepaintButtonLeavesEachStatesImageInTheCacheAndOnTheWindow) {
       {"hot", [&] { provider_->SetHotButton(HTCLOSE, true); }, 1},
       {"pressed", [&] { provider_->SetPressedButton(HTCLOSE); }, 2},
       {"released and left", [&] {
-         TsSkinProvider::TitleButtonPressed = false;
+         TsSkinProvider::TitleButtonPressFlag() = false;
          provider_->SetHotButton(0, true);
        }, 0},
   };
@@ -303,24 +303,24 @@ TEST_F(TitleTest, TheHotButtonFollowsTheMouseOverTheTitle) {
     return SendMessageW(Window(), WM_NCMOUSEMOVE, HTNOWHERE, m.LParam);
   };
   EXPECT_EQ(move(kMin), HTMINBUTTON);
-  EXPECT_EQ(provider_->HotHitTest, HTMINBUTTON);
+  EXPECT_EQ(provider_->Title().Hot().Value(), HTMINBUTTON);
   EXPECT_EQ(provider_->SysButtons[sbMin].State, 1);
   move(kClose);
-  EXPECT_EQ(provider_->HotHitTest, HTCLOSE);
+  EXPECT_EQ(provider_->Title().Hot().Value(), HTCLOSE);
   EXPECT_EQ(provider_->SysButtons[sbMin].State, 0);
   EXPECT_EQ(provider_->SysButtons[sbClose].State, 1);
   move(kCaption);
-  EXPECT_EQ(provider_->HotHitTest, 0);
+  EXPECT_EQ(provider_->Title().Hot().Value(), 0);
   EXPECT_EQ(provider_->SysButtons[sbClose].State, 0);
 
   // A disabled maximize cannot be pressed; while a button is held the others do not light up.
   provider_->SetPressedButton(HTMINBUTTON);
-  EXPECT_TRUE(TsSkinProvider::TitleButtonPressed);
+  EXPECT_TRUE(TsSkinProvider::TitleButtonPressFlag());
   EXPECT_EQ(provider_->SysButtons[sbMin].State, 2);
   provider_->SetHotButton(HTCLOSE, true);
   EXPECT_EQ(provider_->SysButtons[sbClose].State, 0);
   EXPECT_EQ(provider_->SysButtons[sbMin].State, 0);
-  TsSkinProvider::TitleButtonPressed = false;
+  TsSkinProvider::TitleButtonPressFlag() = false;
 }
 
 TEST_F(TitleTest, TheCaptionIconKeepsTheTitleWhereTheGlyphIsTransparent) {

@@ -137,7 +137,7 @@ TEST_F(TitleBarTest, AButtonOrItemPastTheHundredthIsHotLikeTheFirst) {
     SCOPED_TRACE(c.code);
     ASSERT_EQ(Hit(c.at), c.code);
     SendMessageW(form_->Handle(), WM_NCMOUSEMOVE, static_cast<WPARAM>(c.code), ScreenAt(c.at));
-    EXPECT_EQ(provider_->HotHitTest, c.code);
+    EXPECT_EQ(provider_->Title().Hot().Value(), c.code);
   }
 }
 
@@ -241,7 +241,7 @@ TEST_F(TitleBarTest, TabsOfOneGroupExcludeEachOtherAndADownTabIgnoresPresses) {
   EXPECT_TRUE(b->Down());
   EXPECT_FALSE(a->Down());
   EXPECT_TRUE(other->Down()) << "another group is left alone";
-  EXPECT_FALSE(TsSkinProvider::TitleButtonPressed);
+  EXPECT_FALSE(TsSkinProvider::TitleButtonPressFlag());
   // Pressing the tab that is down does nothing, even when it is asked directly.
   b->MouseDown(mbLeft, TShiftState{}, 0, 0);
   b->MouseUp(mbLeft, TShiftState{}, 0, 0);
@@ -281,7 +281,7 @@ TEST_F(TitleBarTest, AButtonWithADropDownMenuClicksAfterTheMenuClosesNotOnMouseU
   EXPECT_EQ(clicks, 1) << "clicked when the menu closed";
   EXPECT_FALSE(item->MenuShown);
   EXPECT_EQ(item->State(), 0);
-  EXPECT_FALSE(TsSkinProvider::TitleButtonPressed);
+  EXPECT_FALSE(TsSkinProvider::TitleButtonPressFlag());
   Release(p);
   EXPECT_EQ(clicks, 1) << "the release clicks no more";
   // A plain button clicks on the release.
@@ -310,7 +310,7 @@ TEST_F(TitleBarTest, TheMouseEntersAndLeavesItemsOnce) {
   moveTo(Centre(first->Rect));
   moveTo(TPoint{Centre(first->Rect).X + 1, Centre(first->Rect).Y});
   EXPECT_EQ(first->MouseState, 1);
-  EXPECT_EQ(provider_->HotHitTest, 2000);
+  EXPECT_EQ(provider_->Title().Hot().Value(), 2000);
   moveTo(Centre(second->Rect));
   EXPECT_EQ(first->MouseState, 0);
   EXPECT_EQ(second->MouseState, 1);
@@ -607,17 +607,17 @@ TEST_F(TitleItemFadeTest, AHotItemFadesInOverTenTicksAndGoesAtOnceWhenTheMouseLe
   item->SetAutoSize(false);
   Layout();
   const TPoint p = Centre(item->Rect);
-  item->MouseState = 1;
+  item->MouseState = btsHot;
   Repaint();
   const Cardinal hot = CachePixel(p);
-  item->MouseState = 0;
+  item->MouseState = btsNormal;
   Repaint();
   const Cardinal normal = CachePixel(p);
   ASSERT_NE(hot, normal);
 
   TLayeredRecorder recorder;
   MoveTo(p);
-  ASSERT_EQ(provider_->HotHitTest, 2000);
+  ASSERT_EQ(provider_->Title().Hot().Value(), 2000);
   ASSERT_NE(item->Animation, nullptr);
   const HWND fade = item->Animation->FadeWindow();
   ASSERT_NE(fade, nullptr);
@@ -665,7 +665,7 @@ TEST_F(TitleItemFadeTest, AHotItemFadesInOverTenTicksAndGoesAtOnceWhenTheMouseLe
   recorder.calls.clear();
   SetCursorPos(5, 5);
   guitest::PumpFor(300);
-  EXPECT_EQ(provider_->HotHitTest, -1);
+  EXPECT_EQ(provider_->Title().Hot().Value(), -1);
   EXPECT_EQ(item->MouseState, 0);
   EXPECT_TRUE(Alphas(recorder, window).empty()) << "no fading out";
   EXPECT_EQ(item->Animation->FadeWindow(), nullptr);
@@ -706,8 +706,8 @@ TEST_F(TitleItemFadeTest, AProviderThatGoesLeavesTheItemsNothingOfItself) {
   MakeForm();
   TskTitleBarItem* item = AddItem(bsButton, "Elem");
   Layout();
-  item->MouseState = 1;
-  item->StartFade(1, provider_, true);
+  item->MouseState = btsHot;
+  item->StartFade(btsHot, provider_, true);
   ASSERT_NE(item->Animation, nullptr);
   ASSERT_TRUE(item->PaintHandler);
   delete provider_;
@@ -727,9 +727,9 @@ TEST_F(TitleItemFadeTest, AnItemWithoutAPainterFadesInYellow) {
   TskTitleBarItem* item = AddItem(bsButton, "Elem");
   Layout();
   item->PaintHandler = nullptr;
-  item->MouseState = 1;
+  item->MouseState = btsHot;
   TLayeredRecorder recorder;
-  item->StartFade(1, provider_, true);
+  item->StartFade(btsHot, provider_, true);
   ASSERT_FALSE(recorder.calls.empty());
   const TLayeredCall& first = recorder.calls.front();
   EXPECT_EQ(first.Alpha, 25);
@@ -737,7 +737,7 @@ TEST_F(TitleItemFadeTest, AnItemWithoutAPainterFadesInYellow) {
   EXPECT_TRUE(std::all_of(first.Pixels.begin(), first.Pixels.end(), [](Cardinal c) { return c == 0xFFFFFF00u; }));
   // Nothing fades without an owner to show it over.
   TskTitleBarItem* other = AddItem(bsButton, "Más");
-  other->StartFade(1, nullptr, true);
+  other->StartFade(btsHot, nullptr, true);
   EXPECT_EQ(other->Animation, nullptr);
 }
 

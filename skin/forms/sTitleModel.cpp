@@ -1,0 +1,147 @@
+#include "skin/forms/sTitleModel.h"
+
+namespace {
+
+TskTitleEffect EffectOf(TskTitleEffectKind kind, TskHitCode code) {
+  TskTitleEffect effect;
+  effect.Kind = kind;
+  effect.Code = code;
+  return effect;
+}
+
+TskTitleEffect CommandEffect(TskTitleCommand command) {
+  TskTitleEffect effect = EffectOf(TskTitleEffectKind::SysCommand, kHitNone);
+  effect.Command = command;
+  return effect;
+}
+
+}  // namespace
+
+bool TskTitleModel::HeldDown(TskHitCode code) const {
+  if (!*pressed_) return false;
+  const TskButtonState* state = buttons_->ButtonState(code);
+  return state != nullptr && *state == btsPressed;
+}
+
+void TskTitleModel::GoNormal(TskHitCode code, bool repaint, TskTitleEffects& out) {
+  if (TskButtonState* state = buttons_->ButtonState(code); state != nullptr && *state != btsHidden) *state = btsNormal;
+  if (code.IsUserButton()) out.push_back(EffectOf(TskTitleEffectKind::HideHint, code));
+  if (TskButtonState* item = buttons_->ItemState(code)) {
+    *item = btsNormal;
+    out.push_back(EffectOf(TskTitleEffectKind::ItemLeave, code));
+  }
+  if (repaint) out.push_back(EffectOf(TskTitleEffectKind::Repaint, code));
+}
+
+TskTitleEffects TskTitleModel::Hover(TskHitCode code, bool repaint) {
+  TskTitleEffects out;
+  if (code != hot_ && hot_.Names()) GoNormal(hot_, repaint, out);
+  const bool changed = code != hot_;
+  hot_ = code;
+  if (*pressed_ || !code.Names()) return out;
+  if (TskButtonState* state = buttons_->ButtonState(code); state != nullptr && *state != btsHidden) *state = btsHot;
+  TskButtonState* item = buttons_->ItemState(code);
+  if (changed) {
+    if (code.IsUserButton()) out.push_back(EffectOf(TskTitleEffectKind::ShowHint, code));
+    if (item != nullptr) {
+      *item = btsHot;
+      out.push_back(EffectOf(TskTitleEffectKind::ItemEnter, code));
+    }
+  }
+  // An item shows its hot state by a fade over the frame: only when it became hot.
+  if (repaint && (changed || item == nullptr)) out.push_back(EffectOf(TskTitleEffectKind::Repaint, code));
+  return out;
+}
+
+TskTitleEffects TskTitleModel::Leave() {
+  TskTitleEffects out = Hover(kHitOutside, true);
+  *pressed_ = false;
+  return out;
+}
+
+TskTitleEffects TskTitleModel::Press(TskHitCode code) {
+  TskTitleEffects out;
+  if (code != hot_ && hot_.Names()) {
+    // The item that was hot goes normal quietly: it hears no leave (the press is not a move).
+    if (TskButtonState* state = buttons_->ButtonState(hot_); state != nullptr && *state != btsHidden) *state = btsNormal;
+    if (TskButtonState* item = buttons_->ItemState(hot_)) *item = btsNormal;
+    out.push_back(EffectOf(TskTitleEffectKind::Repaint, hot_));
+  }
+  hot_ = code;
+  if (TskButtonState* item = buttons_->ItemState(code)) {
+    if (buttons_->ItemIsTab(code)) {
+      out.push_back(EffectOf(TskTitleEffectKind::DropTabPicture, code));
+      hot_ = kHitOutside;
+      return out;
+    }
+    *item = btsPressed;
+    *pressed_ = true;
+    out.push_back(EffectOf(TskTitleEffectKind::Repaint, code));
+    return out;
+  }
+  TskButtonState* state = buttons_->ButtonState(code);
+  if (state == nullptr || *state == btsHidden) return out;
+  if (code == kHitMaximize && !buttons_->MaximizeAllowed()) {
+    hot_ = kHitNone;
+    return out;
+  }
+  *state = btsPressed;
+  *pressed_ = true;
+  out.push_back(EffectOf(TskTitleEffectKind::Repaint, code));
+  return out;
+}
+
+TskTitleEffects TskTitleModel::ReleaseSysButton(TskHitCode code, bool zoomed, bool iconic, bool inside) {
+  if (!HeldDown(code)) return {};
+  TskTitleCommand command = TskTitleCommand::Close;
+  if (code == kHitHelp) {
+    // The help command runs with the press still held: the hover after it lets the button up.
+    return {CommandEffect(TskTitleCommand::ContextHelp)};
+  } else if (code == kHitMaximize) {
+    command = zoomed ? TskTitleCommand::Restore : TskTitleCommand::Maximize;
+  } else if (code == kHitMinimize) {
+    if (!inside) return {};
+    command = iconic ? TskTitleCommand::Restore : TskTitleCommand::Minimize;
+  } else if (code != kHitClose) {
+    return {};
+  }
+  *buttons_->ButtonState(code) = btsNormal;
+  *pressed_ = false;
+  return {CommandEffect(command)};
+}
+
+bool RunsCommand(const TskTitleEffects& effects) {
+  for (const TskTitleEffect& effect : effects)
+    if (effect.Kind == TskTitleEffectKind::SysCommand) return true;
+  return false;
+}
+
+TskTitleEffects TskTitleModel::EndPress() {
+  TskTitleEffects out;
+  if (!*pressed_) return out;
+  *pressed_ = false;
+  if (TskButtonState* state = buttons_->ButtonState(hot_); state != nullptr && *state == btsPressed) {
+    *state = btsNormal;
+    out.push_back(EffectOf(TskTitleEffectKind::Repaint, hot_));
+  }
+  return out;
+}
+
+TskTitleEffects TskTitleModel::SystemMenu() {
+  TskTitleEffects out = Hover(kHitNone, true);
+  *pressed_ = false;
+  out.push_back(EffectOf(TskTitleEffectKind::ShowSystemMenu, kHitNone));
+  return out;
+}
+
+TskTitleEffects TskTitleModel::Show(TskHitCode code, bool fades) {
+  const TskButtonState* state = buttons_->ButtonState(code);
+  if (state == nullptr || *state == btsHidden) return {};
+  if (!fades || code.IsMDIChildButton()) return {EffectOf(TskTitleEffectKind::Paint, code)};
+  TskTitleEffect fade = EffectOf(TskTitleEffectKind::Fade, code);
+  fade.State = *state;
+  // A press shows at once; hot and pressed fade in, normal fades out.
+  fade.Steps = *state == btsPressed ? 1 : kTitleFadeSteps;
+  fade.FadingIn = *state == btsHot || *state == btsPressed;
+  return {fade};
+}

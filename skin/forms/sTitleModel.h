@@ -1,0 +1,141 @@
+// The title's mouse state of a skinned form: which title button or title-bar item is hot, which one is
+// held down, and how the mouse moves, presses and releases change them. The model keeps no window: it
+// reads and writes the buttons' states through IskTitleButtons and answers each event with the effects
+// its owner carries out (paint or fade a button, show or hide a hint, tell an item the mouse came or
+// went, run a system command, show the system menu). The tables of its transitions run natively.
+#pragma once
+#include <vector>
+
+#include "skin/forms/sTitleGeometry.h"
+
+// A title button's or title-bar item's look: not shown, normal, hot (under the mouse), pressed. The
+// values are the state images' indexes in the button's mask (hidden has none).
+enum TskButtonState : int { btsHidden = -1, btsNormal = 0, btsHot = 1, btsPressed = 2 };
+
+// The hit-test code of a point of a skinned form's frame: the system's codes, the maximised MDI child's
+// buttons on its frame's menu line, the user's title buttons and the title bar's items. Below 1 it names
+// no button: 0 a place of the frame without one, -1 a place outside the form (the mouse left).
+class TskHitCode {
+ public:
+  constexpr TskHitCode() = default;
+  constexpr explicit TskHitCode(int value) : value_(value) {}
+  constexpr int Value() const { return value_; }
+
+  // The system's caption buttons (minimise 8, maximise 9, close 20, help 21).
+  constexpr bool IsSysButton() const { return value_ == 8 || value_ == 9 || value_ == 20 || value_ == 21; }
+  // The maximised MDI child's close 101, restore 102 and minimise 103.
+  constexpr bool IsMDIChildButton() const { return value_ >= 101 && value_ <= 103; }
+  // User button i answers 1000 + i: every code up to the items' base.
+  constexpr bool IsUserButton() const { return IsUserButtonCode(value_); }
+  // Title-bar item j answers 2000 + j, up to 256 items.
+  constexpr bool IsTitleItem() const { return IsTitleItemCode(value_); }
+  // Any button or item of the title that shows a state of its own.
+  constexpr bool IsButton() const { return IsSysButton() || IsMDIChildButton() || IsUserButton() || IsTitleItem(); }
+  // A code that names a button (codes below 1 name none).
+  constexpr bool Names() const { return value_ > 0; }
+
+  friend constexpr bool operator==(TskHitCode, TskHitCode) = default;
+
+ private:
+  int value_ = 0;
+};
+
+inline constexpr TskHitCode kHitNone{0};
+inline constexpr TskHitCode kHitOutside{-1};
+inline constexpr TskHitCode kHitMinimize{8};
+inline constexpr TskHitCode kHitMaximize{9};
+inline constexpr TskHitCode kHitClose{20};
+inline constexpr TskHitCode kHitHelp{21};
+inline constexpr TskHitCode kHitMDIClose{101};
+inline constexpr TskHitCode kHitMDIRestore{102};
+inline constexpr TskHitCode kHitMDIMinimize{103};
+
+// The system command a released title button runs on its form.
+enum class TskTitleCommand { Close, Maximize, Restore, Minimize, ContextHelp };
+
+enum class TskTitleEffectKind {
+  Repaint,         // the button of Code changed its state: it shows it again (see Show)
+  Paint,           // paint the button of Code in its state into the picture and onto the screen
+  Fade,            // fade the button of Code into State over Steps steps (FadingIn: towards hot or pressed)
+  ShowHint,        // the user button's hint
+  HideHint,
+  ItemEnter,       // the title-bar item hears the mouse come (it becomes hot) or go (normal)
+  ItemLeave,
+  DropTabPicture,  // a tab pressed by its own mouse-down: its faded picture goes
+  SysCommand,      // run Command on the form
+  ShowSystemMenu,  // at the cursor
+};
+
+struct TskTitleEffect {
+  TskTitleEffectKind Kind = TskTitleEffectKind::Repaint;
+  TskHitCode Code;
+  TskButtonState State = btsNormal;  // Fade
+  int Steps = 0;                     // Fade
+  bool FadingIn = false;             // Fade
+  TskTitleCommand Command = TskTitleCommand::Close;  // SysCommand
+  friend bool operator==(const TskTitleEffect&, const TskTitleEffect&) = default;
+};
+using TskTitleEffects = std::vector<TskTitleEffect>;
+
+// The fading's step count: a fade shows its full picture at this count of 12 ms steps.
+inline constexpr int kTitleFadeSteps = 10;
+
+// What the model asks of the title it models (a form's provider answers from its records).
+class IskTitleButtons {
+ public:
+  virtual ~IskTitleButtons() = default;
+  // The state of the button of a code: a system button, the maximised MDI child's while it is maximised,
+  // a visible user button. Nil for any other code (and for title-bar items).
+  virtual TskButtonState* ButtonState(TskHitCode code) = 0;
+  // The mouse state of the visible title-bar item of a code; nil for any other code.
+  virtual TskButtonState* ItemState(TskHitCode code) = 0;
+  // The item of the code is a tab (a tab is pressed by its own mouse-down, never by the title).
+  virtual bool ItemIsTab(TskHitCode code) = 0;
+  // The maximise button answers a press: maximise enabled, or restore enabled on a maximised form.
+  virtual bool MaximizeAllowed() = 0;
+};
+
+class TskTitleModel {
+ public:
+  // pressed: the process-wide "a title button is held down" flag that the owner keeps (one press at a
+  // time on the whole screen).
+  TskTitleModel(IskTitleButtons& buttons, bool& pressed) : buttons_(&buttons), pressed_(&pressed) {}
+
+  TskHitCode Hot() const { return hot_; }
+  void SetHot(TskHitCode code) { hot_ = code; }
+  bool Pressed() const { return *pressed_; }
+  void SetPressed(bool value) { *pressed_ = value; }
+  // The button of the code is the one held down.
+  bool HeldDown(TskHitCode code) const;
+
+  // The mouse is over the code (kHitNone: on the frame but no button; kHitOutside: off the form). The
+  // button that was hot goes normal; the new one becomes hot unless a press is held. repaint: the
+  // buttons that changed are shown again (a hot item only when it became hot).
+  TskTitleEffects Hover(TskHitCode code, bool repaint);
+  // The mouse left the form: nothing is hot and no press is held any more.
+  TskTitleEffects Leave();
+  // A left press on the code: the hot button goes normal, the pressed one shows pressed and the press is
+  // held. A tab is not pressed by the title; neither is the maximise button while it does not answer.
+  TskTitleEffects Press(TskHitCode code);
+  // The release of a left press on a system button: a held button goes normal, the press ends and its
+  // command runs (the minimise button only when the release is inside it; the help button's command
+  // runs with the press still held). Nothing without the press: the owner moves the hot state on.
+  TskTitleEffects ReleaseSysButton(TskHitCode code, bool zoomed, bool iconic, bool inside);
+  // After any release: a held press ends, and a pressed button that the mouse left shows normal again.
+  TskTitleEffects EndPress();
+  // A right release on the caption or the icon, or the task bar's request: the system menu.
+  TskTitleEffects SystemMenu();
+  // How a button shows its state: a fade when the owner fades the button's changes (hot and pressed
+  // fade in, a press shows at once), else painted. Nothing for an unknown or hidden button.
+  TskTitleEffects Show(TskHitCode code, bool fades);
+
+ private:
+  void GoNormal(TskHitCode code, bool repaint, TskTitleEffects& out);
+
+  IskTitleButtons* buttons_;
+  bool* pressed_;
+  TskHitCode hot_ = kHitOutside;
+};
+
+// The effects run a system command (which may free the form that carries them out).
+bool RunsCommand(const TskTitleEffects& effects);

@@ -1,0 +1,297 @@
+#include "skin/forms/sTitleModel.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace {
+
+using K = TskTitleEffectKind;
+
+// A title with the four system buttons (help hidden), one user button (1000), one title-bar button item
+// (2000) and one tab item (2001). The maximise button answers presses unless told otherwise.
+class FakeTitle : public IskTitleButtons {
+ public:
+  std::map<int, TskButtonState> Buttons{{8, btsNormal}, {9, btsNormal}, {20, btsNormal}, {21, btsHidden}, {1000, btsNormal}};
+  std::map<int, TskButtonState> Items{{2000, btsNormal}, {2001, btsNormal}};
+  bool MaxAllowed = true;
+
+  TskButtonState* ButtonState(TskHitCode code) override { return Find(Buttons, code); }
+  TskButtonState* ItemState(TskHitCode code) override { return Find(Items, code); }
+  bool ItemIsTab(TskHitCode code) override { return code.Value() == 2001; }
+  bool MaximizeAllowed() override { return MaxAllowed; }
+
+  TskButtonState StateOf(int code) {
+    if (TskButtonState* s = Find(Buttons, TskHitCode(code))) return *s;
+    return *Find(Items, TskHitCode(code));
+  }
+
+ private:
+  static TskButtonState* Find(std::map<int, TskButtonState>& states, TskHitCode code) {
+    const auto it = states.find(code.Value());
+    return it != states.end() ? &it->second : nullptr;
+  }
+};
+
+TskTitleEffect E(K kind, int code) {
+  TskTitleEffect e;
+  e.Kind = kind;
+  e.Code = TskHitCode(code);
+  return e;
+}
+
+TskTitleEffect Command(TskTitleCommand command) {
+  TskTitleEffect e = E(K::SysCommand, 0);
+  e.Command = command;
+  return e;
+}
+
+// Effects printed one per line, so that a failing case shows what came instead.
+std::string Text(const TskTitleEffects& effects) {
+  static const char* const kNames[] = {"Repaint", "Paint",     "Fade",           "ShowHint",      "HideHint",
+                                       "ItemEnter", "ItemLeave", "DropTabPicture", "SysCommand", "ShowSystemMenu"};
+  std::string out;
+  for (const TskTitleEffect& e : effects) {
+    out += kNames[static_cast<int>(e.Kind)] + std::string(" ") + std::to_string(e.Code.Value());
+    if (e.Kind == K::SysCommand) out += " command " + std::to_string(static_cast<int>(e.Command));
+    if (e.Kind == K::Fade)
+      out += " to " + std::to_string(e.State) + " in " + std::to_string(e.Steps) + (e.FadingIn ? " in" : " out");
+    out += "\n";
+  }
+  return out;
+}
+
+TEST(TitleHitCode, NamesItsRanges) {
+  struct Case {
+    int code;
+    bool sys, mdi, user, item, button, names;
+  } cases[] = {
+      {-1, false, false, false, false, false, false}, {0, false, false, false, false, false, false},
+      {2, false, false, false, false, false, true},  // the caption
+      {8, true, false, false, false, true, true},     {9, true, false, false, false, true, true},
+      {20, true, false, false, false, true, true},    {21, true, false, false, false, true, true},
+      {19, false, false, false, false, false, true},  {100, false, false, false, false, false, true},
+      {101, false, true, false, false, true, true},   {103, false, true, false, false, true, true},
+      {104, false, false, false, false, false, true}, {999, false, false, false, false, false, true},
+      {1000, false, false, true, false, true, true},  {1999, false, false, true, false, true, true},
+      {2000, false, false, false, true, true, true},  {2255, false, false, false, true, true, true},
+      {2256, false, false, false, false, false, true},
+  };
+  for (const Case& c : cases) {
+    const TskHitCode code(c.code);
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(code.IsSysButton(), c.sys);
+    EXPECT_EQ(code.IsMDIChildButton(), c.mdi);
+    EXPECT_EQ(code.IsUserButton(), c.user);
+    EXPECT_EQ(code.IsTitleItem(), c.item);
+    EXPECT_EQ(code.IsButton(), c.button);
+    EXPECT_EQ(code.Names(), c.names);
+  }
+}
+
+TEST(TitleModel, HoverMovesTheHotStateFromButtonToButton) {
+  struct Case {
+    const char* name;
+    int hot;        // before
+    bool pressed;   // a press is held
+    int to;
+    bool repaint;
+    std::map<int, TskButtonState> after;  // states checked afterwards
+    int hotAfter;
+    std::string effects;
+  } cases[] = {
+      {"from nowhere onto close", -1, false, 20, true, {{20, btsHot}}, 20, "Repaint 20\n"},
+      {"close to maximise", 20, false, 9, true, {{20, btsNormal}, {9, btsHot}}, 9, "Repaint 20\nRepaint 9\n"},
+      {"without repaint", 20, false, 9, false, {{20, btsNormal}, {9, btsHot}}, 9, ""},
+      {"again on the hot button repaints it", 20, false, 20, true, {{20, btsHot}}, 20, "Repaint 20\n"},
+      {"off the buttons", 9, false, 0, true, {{9, btsNormal}}, 0, "Repaint 9\n"},
+      {"a hidden button stays hidden", -1, false, 21, true, {{21, btsHidden}}, 21, "Repaint 21\n"},
+      {"a held press keeps others from turning hot", 20, true, 9, true, {{20, btsNormal}, {9, btsNormal}}, 9,
+       "Repaint 20\n"},
+      {"user button: hint", -1, false, 1000, true, {{1000, btsHot}}, 1000, "ShowHint 1000\nRepaint 1000\n"},
+      {"off a user button: hint goes", 1000, false, 0, true, {{1000, btsNormal}}, 0, "HideHint 1000\nRepaint 1000\n"},
+      {"onto an item", -1, false, 2000, true, {{2000, btsHot}}, 2000, "ItemEnter 2000\nRepaint 2000\n"},
+      {"a hot item is not repainted again", 2000, false, 2000, true, {{2000, btsHot}}, 2000, ""},
+      {"item to item", 2000, false, 2001, true, {{2000, btsNormal}, {2001, btsHot}}, 2001,
+       "ItemLeave 2000\nRepaint 2000\nItemEnter 2001\nRepaint 2001\n"},
+      {"the mouse leaves the form", 2000, false, -1, true, {{2000, btsNormal}}, -1, "ItemLeave 2000\nRepaint 2000\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeTitle title;
+    bool pressed = c.pressed;
+    TskTitleModel model(title, pressed);
+    model.SetHot(TskHitCode(c.hot));
+    if (c.hot > 0 && title.ButtonState(TskHitCode(c.hot)) != nullptr) *title.ButtonState(TskHitCode(c.hot)) = btsHot;
+    if (c.hot > 0 && title.ItemState(TskHitCode(c.hot)) != nullptr) *title.ItemState(TskHitCode(c.hot)) = btsHot;
+    EXPECT_EQ(Text(model.Hover(TskHitCode(c.to), c.repaint)), c.effects);
+    EXPECT_EQ(model.Hot(), TskHitCode(c.hotAfter));
+    EXPECT_EQ(pressed, c.pressed) << "hovering never starts or ends a press";
+    for (const auto& [code, state] : c.after) EXPECT_EQ(title.StateOf(code), state) << code;
+  }
+}
+
+TEST(TitleModel, PressHoldsTheButtonDown) {
+  struct Case {
+    const char* name;
+    int hot;
+    int code;
+    bool maxAllowed;
+    std::map<int, TskButtonState> after;
+    int hotAfter;
+    bool pressed;
+    std::string effects;
+  } cases[] = {
+      {"close while hot", 20, 20, true, {{20, btsPressed}}, 20, true, "Repaint 20\n"},
+      {"minimise while close was hot", 20, 8, true, {{20, btsNormal}, {8, btsPressed}}, 8, true,
+       "Repaint 20\nRepaint 8\n"},
+      {"maximise that does not answer", 9, 9, false, {{9, btsHot}}, 0, false, ""},
+      {"a hidden button", -1, 21, true, {{21, btsHidden}}, 21, false, ""},
+      {"a user button", -1, 1000, true, {{1000, btsPressed}}, 1000, true, "Repaint 1000\n"},
+      {"an item: no leave heard", 2001, 2000, true, {{2001, btsNormal}, {2000, btsPressed}}, 2000, true,
+       "Repaint 2001\nRepaint 2000\n"},
+      {"a tab presses itself", -1, 2001, true, {{2001, btsNormal}}, -1, false, "DropTabPicture 2001\n"},
+      {"the caption", 20, 2, true, {{20, btsNormal}}, 2, false, "Repaint 20\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeTitle title;
+    title.MaxAllowed = c.maxAllowed;
+    bool pressed = false;
+    TskTitleModel model(title, pressed);
+    model.SetHot(TskHitCode(c.hot));
+    if (c.hot > 0 && title.ButtonState(TskHitCode(c.hot)) != nullptr) *title.ButtonState(TskHitCode(c.hot)) = btsHot;
+    if (c.hot > 0 && title.ItemState(TskHitCode(c.hot)) != nullptr) *title.ItemState(TskHitCode(c.hot)) = btsHot;
+    EXPECT_EQ(Text(model.Press(TskHitCode(c.code))), c.effects);
+    EXPECT_EQ(model.Hot(), TskHitCode(c.hotAfter));
+    EXPECT_EQ(pressed, c.pressed);
+    EXPECT_EQ(model.HeldDown(TskHitCode(c.code)), c.pressed && c.code < 2000);
+    for (const auto& [code, state] : c.after) EXPECT_EQ(title.StateOf(code), state) << code;
+  }
+}
+
+TEST(TitleModel, ReleaseRunsTheCommandOfTheHeldButtonOnly) {
+  struct Case {
+    const char* name;
+    int pressOn;  // 0: no press
+    int releaseOn;
+    bool zoomed, iconic, inside;
+    std::string effects;
+    bool pressedAfter;
+  } cases[] = {
+      {"close", 20, 20, false, false, true, Text({Command(TskTitleCommand::Close)}), false},
+      {"maximise", 9, 9, false, false, true, Text({Command(TskTitleCommand::Maximize)}), false},
+      {"maximise when zoomed restores", 9, 9, true, false, true, Text({Command(TskTitleCommand::Restore)}), false},
+      {"minimise", 8, 8, false, false, true, Text({Command(TskTitleCommand::Minimize)}), false},
+      {"minimise when iconic restores", 8, 8, false, true, true, Text({Command(TskTitleCommand::Restore)}), false},
+      {"minimise released outside it", 8, 8, false, false, false, "", true},
+      // The help command runs with the press held; the hover after it lets the button up.
+      {"help", 21, 21, false, false, true, Text({Command(TskTitleCommand::ContextHelp)}), true},
+      {"pressed elsewhere, released on close", 8, 20, false, false, true, "", true},
+      {"no press, released on close", 0, 20, false, false, true, "", false},
+      {"no press, released on minimise", 0, 8, false, false, true, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeTitle title;
+    title.Buttons[21] = btsNormal;  // the form has a help button
+    bool pressed = false;
+    TskTitleModel model(title, pressed);
+    model.Hover(TskHitCode(c.pressOn != 0 ? c.pressOn : c.releaseOn), false);
+    if (c.pressOn != 0) model.Press(TskHitCode(c.pressOn));
+    EXPECT_EQ(Text(model.ReleaseSysButton(TskHitCode(c.releaseOn), c.zoomed, c.iconic, c.inside)), c.effects);
+    EXPECT_EQ(pressed, c.pressedAfter);
+    const bool ran = c.effects.find("SysCommand") != std::string::npos;
+    if (ran && c.releaseOn != 21) {
+      EXPECT_FALSE(RunsCommand(model.ReleaseSysButton(TskHitCode(c.releaseOn), c.zoomed, c.iconic, c.inside)))
+          << "a second release finds no press";
+      EXPECT_EQ(title.StateOf(c.releaseOn), btsNormal) << "the button is up again";
+    }
+  }
+}
+
+TEST(TitleModel, EndPressLetsThePressedButtonUp) {
+  FakeTitle title;
+  bool pressed = false;
+  TskTitleModel model(title, pressed);
+  model.Press(kHitClose);
+  ASSERT_TRUE(pressed);
+  // The mouse was dragged off the button and released elsewhere: the button shows normal again.
+  EXPECT_EQ(Text(model.EndPress()), "Repaint 20\n");
+  EXPECT_FALSE(pressed);
+  EXPECT_EQ(title.StateOf(20), btsNormal);
+  EXPECT_EQ(Text(model.EndPress()), "") << "no press, nothing to end";
+
+  // A pressed item is let up by its own release, not by the end of the press.
+  model.Press(TskHitCode(2000));
+  EXPECT_EQ(Text(model.EndPress()), "");
+  EXPECT_FALSE(pressed);
+}
+
+TEST(TitleModel, LeavingTheFormEndsThePressAndTheHotButton) {
+  FakeTitle title;
+  bool pressed = false;
+  TskTitleModel model(title, pressed);
+  model.Press(kHitMaximize);
+  EXPECT_EQ(Text(model.Leave()), "Repaint 9\n");
+  EXPECT_FALSE(pressed);
+  EXPECT_EQ(model.Hot(), kHitOutside);
+  EXPECT_EQ(title.StateOf(9), btsNormal);
+}
+
+TEST(TitleModel, TheSystemMenuComesWithTheHotButtonNormal) {
+  FakeTitle title;
+  bool pressed = true;  // a press of another form is held
+  TskTitleModel model(title, pressed);
+  model.SetHot(kHitClose);
+  title.Buttons[20] = btsHot;
+  EXPECT_EQ(Text(model.SystemMenu()), "Repaint 20\nShowSystemMenu 0\n");
+  EXPECT_FALSE(pressed);
+  EXPECT_EQ(model.Hot(), kHitNone);
+  EXPECT_EQ(title.StateOf(20), btsNormal);
+}
+
+TEST(TitleModel, TheFlagIsSharedByEveryModelOfTheProcess) {
+  FakeTitle first, second;
+  bool pressed = false;
+  TskTitleModel a(first, pressed), b(second, pressed);
+  a.Press(kHitClose);
+  // While one form holds a press, another form's buttons do not turn hot.
+  b.Hover(kHitMinimize, true);
+  EXPECT_EQ(second.StateOf(8), btsNormal);
+  EXPECT_TRUE(b.Pressed());
+}
+
+TEST(TitleModel, ShowFadesOrPaints) {
+  struct Case {
+    const char* name;
+    int code;
+    TskButtonState state;
+    bool fades;
+    std::string effects;
+  } cases[] = {
+      {"painted", 20, btsHot, false, "Paint 20\n"},
+      {"hot fades in", 20, btsHot, true, "Fade 20 to 1 in 10 in\n"},
+      {"pressed shows at once", 20, btsPressed, true, "Fade 20 to 2 in 1 in\n"},
+      {"normal fades out", 20, btsNormal, true, "Fade 20 to 0 in 10 out\n"},
+      {"hidden: nothing", 20, btsHidden, true, ""},
+      {"unknown code: nothing", 77, btsNormal, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeTitle title;
+    title.Buttons[20] = c.state;
+    bool pressed = false;
+    TskTitleModel model(title, pressed);
+    EXPECT_EQ(Text(model.Show(TskHitCode(c.code), c.fades)), c.effects);
+  }
+  // The maximised MDI child's buttons lie in the menu line: they are painted with it, never faded.
+  FakeTitle title;
+  title.Buttons[101] = btsHot;
+  bool pressed = false;
+  TskTitleModel model(title, pressed);
+  EXPECT_EQ(Text(model.Show(kHitMDIClose, true)), "Paint 101\n");
+}
+
+}  // namespace
