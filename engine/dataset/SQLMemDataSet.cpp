@@ -21,6 +21,7 @@
 #include "vcl/rtl/AnsiStrings.h"
 #include "vcl/rtl/ExceptionHandler.h"
 #include "vcl/rtl/PropertyTable.h"
+#include "vcl/rtl/Stream.h"
 #include "vcl/rtl/TryFinally.h"
 
 namespace {
@@ -201,7 +202,7 @@ void TSQLMemDataSet::CloseCursor() {
                    },
                    [&] {
                      if (keptCursor_ == nullptr) HoldDatabase(hrOpen, false);
-                     engineIndexDefs_->Clear();
+                     if (!keepDefinitions_) engineIndexDefs_->Clear();
                    });
              });
 }
@@ -215,11 +216,10 @@ void TSQLMemDataSet::InternalOpen() {
   if (cursor_ == nullptr) return;
   try {
     SetBookmarkSize(kSQLMemBookmarkSize);
-    FieldDefs().SetUpdated(false);
-    FieldDefs().Update();
+    const bool newFields = ReadDefinitions();
     LoadKeyFieldData();
     FreeEditCopy();
-    if (DefaultFields()) CreateFields();
+    if (DefaultFields() || newFields) CreateFields();
     BindFields(true);
     cursor_->OwnerDataSet = this;
     // The calculated-fields area lies behind the trailer; the size is set, never added to, so that a
@@ -238,6 +238,8 @@ void TSQLMemDataSet::InternalOpen() {
     // The first fetch starts from where the cursor stands, not from a buffer's bookmark.
     repositioned_ = true;
   } catch (...) {
+    // What a failed open read is not kept.
+    keptDefinitions_.clear();
     DestroyCursorHandle();
     throw;
   }
@@ -250,7 +252,7 @@ void TSQLMemDataSet::InternalClose() {
   filterBuffer_ = nullptr;
   setKeyBuffer_ = nullptr;
   BindFields(false);
-  if (DefaultFields()) DestroyFields();
+  if (DefaultFields() && !keepDefinitions_) DestroyFields();
   ClearKeyFieldData();
 }
 
@@ -274,12 +276,97 @@ void TSQLMemDataSet::InternalInitFieldDefs() {
     LoadIndexDefsFromCursor(*cursor_);
   }
   FieldDefs().SetUpdated(true);
+  SizeValueArrays();
+}
+
+void TSQLMemDataSet::SizeValueArrays() {
   FreeValueArrays();
   // One slot per field; the values themselves are made when a record event first needs them, so that
   // a dataset no event handler watches (every table a statement opens) allocates none.
   const auto fieldCount = static_cast<std::size_t>(engineFieldDefs_->GetCount());
   oldValues_.resize(fieldCount);
   newValues_.resize(fieldCount);
+}
+
+namespace {
+
+// The constraints and indexes as the cursor reports them now, in their stream form, then each field
+// shown by its name and the table field it shows (the rest of it is that field's).
+AnsiString StreamedDefinitions(TSQLMemCursor& cursor) {
+  TStringStream stream;
+  if (cursor.ConstraintDefs != nullptr) cursor.ConstraintDefs->SaveToStream(stream);
+  cursor.GetIndexDefs().SaveToStream(stream);
+  const TSQLMemFieldDefs& shown = cursor.ProjectedFieldDefs();
+  for (Integer i = 0; i < shown.GetCount(); ++i) {
+    const TSQLMemFieldDef& field = shown.GetFieldDef(i);
+    const Integer numbers[] = {static_cast<Integer>(field.Name.size()), field.TableFieldNo};
+    stream.WriteString(std::string_view(reinterpret_cast<const char*>(numbers), sizeof numbers));
+    stream.WriteString(field.Name);
+  }
+  return stream.DataString();
+}
+
+AnsiString StreamedValue(const TSQLMemVariant& value) {
+  TStringStream stream;
+  value.SaveToStream(stream);
+  return stream.DataString();
+}
+
+// Whether two table field lists define the same fields: everything a field's stream form holds.
+bool SameFields(const TSQLMemFieldDefs& a, const TSQLMemFieldDefs& b) {
+  if (a.GetCount() != b.GetCount()) return false;
+  for (Integer i = 0; i < a.GetCount(); ++i) {
+    const TSQLMemFieldDef& x = a.GetFieldDef(i);
+    const TSQLMemFieldDef& y = b.GetFieldDef(i);
+    if (x.Name != y.Name || x.ObjectId != y.ObjectId || x.DataType != y.DataType || x.FieldType != y.FieldType ||
+        x.Size != y.Size || x.SequenceId != y.SequenceId || x.BLOBCompressionAlgorithm != y.BLOBCompressionAlgorithm ||
+        x.BLOBCompressionLevel != y.BLOBCompressionLevel || x.BLOBBlockSize != y.BLOBBlockSize ||
+        x.Increment != y.Increment || x.InitialValue != y.InitialValue || x.MinValue != y.MinValue ||
+        x.MaxValue != y.MaxValue || x.Cycle != y.Cycle || x.DefaultValue.IsNull() != y.DefaultValue.IsNull())
+      return false;
+    if (!x.DefaultValue.IsNull() && StreamedValue(x.DefaultValue) != StreamedValue(y.DefaultValue)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TSQLMemDataSet::ReadDefinitions() {
+  if (!keepDefinitions_) {
+    FieldDefs().SetUpdated(false);
+    FieldDefs().Update();
+    return false;
+  }
+  const TSQLMemFieldDefs noFields;
+  const TSQLMemFieldDefs& tableFields = cursor_->FieldDefs != nullptr ? *cursor_->FieldDefs : noFields;
+  AnsiString streamed = StreamedDefinitions(*cursor_);
+  if (!keptDefinitions_.empty() && streamed == keptDefinitions_ && SameFields(tableFields, *keptTableFields_)) {
+    SizeValueArrays();
+    return false;
+  }
+  keptDefinitions_.clear();
+  FieldDefs().SetUpdated(false);
+  FieldDefs().Update();
+  keptTableFields_->Assign(tableFields);
+  keptDefinitions_ = std::move(streamed);
+  // Field objects made for other definitions go; the open makes them anew.
+  if (Fields().Count() == 0) return false;
+  DestroyFields();
+  return true;
+}
+
+void TSQLMemDataSet::SetKeepDefinitions(bool value) {
+  if (value == keepDefinitions_) return;
+  CheckInactive();
+  keepDefinitions_ = value;
+  if (value) {
+    keptTableFields_ = std::make_unique<TSQLMemFieldDefs>();
+    return;
+  }
+  keptDefinitions_.clear();
+  keptTableFields_.reset();
+  DestroyFields();
+  engineIndexDefs_->Clear();
 }
 
 void TSQLMemDataSet::EngineDefsToFieldDefs() {

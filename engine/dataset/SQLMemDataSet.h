@@ -89,6 +89,12 @@ class TSQLMemDataSet : public TDataSet,
   AnsiString CurrentVersion() const;
   void SetCurrentVersion(const AnsiString& /*value*/) {}
   TIndexDefs& IndexDefs() const { return *indexDefs_; }
+  // Keeps the definitions and the field objects across a close, for a component that opens again and
+  // again over one table: an open reads them anew only when the cursor reports other definitions than
+  // at the last reading (the table altered, or dropped and made again otherwise). Such a component has
+  // no persistent fields of its own. Set while inactive; clearing it frees what was kept.
+  void SetKeepDefinitions(bool value);
+  bool KeepDefinitions() const { return keepDefinitions_; }
 
   // ---- the database and the cursor ----
   // The database while at least one hold reason is set; nil otherwise.
@@ -363,6 +369,11 @@ class TSQLMemDataSet : public TDataSet,
   void FreeKeyBuffers() noexcept;
   void AllocKeyBuffers();
   void FreeValueArrays() noexcept;
+  // One value slot per engine field (the values are made when a record event needs them).
+  void SizeValueArrays();
+  // Reads the definitions from the cursor unless the kept ones are the cursor's; true when the field
+  // objects must be made anew.
+  bool ReadDefinitions();
   void FreeCursorBuffer() noexcept;
   void FreeEditCopy() noexcept;
   // Fills FieldDefs from the engine field definitions.
@@ -381,6 +392,11 @@ class TSQLMemDataSet : public TDataSet,
   std::vector<Word> keyFieldNos_;
   Integer keySize_ = 0;
   bool inList_ = false;
+  bool keepDefinitions_ = false;
+  // The cursor's definitions at the last reading: the table's fields, and the rest streamed (empty:
+  // none kept).
+  std::unique_ptr<TSQLMemFieldDefs> keptTableFields_;
+  AnsiString keptDefinitions_;
 };
 
 // Registers the dataset's published properties for form definitions (tables and queries register

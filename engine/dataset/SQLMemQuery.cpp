@@ -245,8 +245,13 @@ void TSQLMemQuery::DestroyCursorHandle() {
   TSQLMemDataSet::DestroyCursorHandle();
   keptCursor_ = kept;
   // A close that keeps the cursor (the dataset reopens on it, as a new projection does) keeps the
-  // processor that owns it.
-  if (params_->Count() == 0 && kept == nullptr) SetPrepared(false);
+  // processor that owns it. A processor kept for its parameters lets its result go: a live result is
+  // the table itself, which a closed query must not hold open.
+  if (kept != nullptr) return;
+  if (params_->Count() == 0)
+    SetPrepared(false);
+  else if (processor_ != nullptr)
+    processor_->ReleaseResult();
 }
 
 TSQLMemCursor* TSQLMemQuery::ExecuteQuery(bool wantCursor) {

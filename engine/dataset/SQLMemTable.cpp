@@ -112,8 +112,10 @@ std::unique_ptr<TSQLMemLocalCursor> TSQLMemTable::OpenEngineCursor() {
   cursor->AllocationStep = memoryTableAllocBy_;
   cursor->Temporary = temporary_ ? 1 : 0;
   ApplyDataSetCursorOptions(*cursor);
-  AddMissingFieldDefs();
-  const bool haveFields = FieldDefs().Count() > 0;
+  // Definitions kept from an earlier open describe what the table was then: the table is opened as it
+  // is now, never made or rebuilt from them.
+  if (!KeepDefinitions()) AddMissingFieldDefs();
+  const bool haveFields = !KeepDefinitions() && FieldDefs().Count() > 0;
   if (haveFields) {
     EngineFieldDefs().Clear();
     FieldDefsToEngineFieldDefs(FieldDefs(), EngineFieldDefs());
@@ -164,7 +166,7 @@ void TSQLMemTable::InternalInitFieldDefs() {
 
 void TSQLMemTable::CloseCursor() {
   TSQLMemDataSet::CloseCursor();
-  advFieldDefs_->Clear();
+  if (!KeepDefinitions()) advFieldDefs_->Clear();
 }
 
 // ---- the frame of the whole-table operations ----

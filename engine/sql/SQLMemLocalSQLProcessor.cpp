@@ -128,15 +128,20 @@ TSQLMemLocalSQLProcessor::TSQLMemLocalSQLProcessor(const TSQLMemSQLContext& cont
 TSQLMemLocalSQLProcessor::~TSQLMemLocalSQLProcessor() { FreeCommands(); }
 
 void TSQLMemLocalSQLProcessor::FreeCommands() noexcept {
+  // Each command goes before the lexer it reads.
+  ReleaseResult();
+  KeptCommands.clear();
+  resultTables_.Clear();
+  sourceTables_.Clear();
+  keptText_.clear();
+  needsParse_ = true;
+}
+
+void TSQLMemLocalSQLProcessor::ReleaseResult() noexcept {
   resultCursor_ = nullptr;
   CurrentCommand = nullptr;
   ownCommand_.reset();
-  // Each command goes before the lexer it reads.
   for (TKeptCommand& kept : KeptCommands) kept.Command.reset();
-  KeptCommands.clear();
-  resultTables_.Clear();
-  keptText_.clear();
-  needsParse_ = true;
 }
 
 bool TSQLMemLocalSQLProcessor::NeedsParse() const {
@@ -163,6 +168,8 @@ void TSQLMemLocalSQLProcessor::Prepare() {
     } else {
       RerunKept();
     }
+    // A last statement without a result (an UPDATE) holds nothing of its run until the next one.
+    if (resultCursor_ == nullptr) ReleaseResult();
   } catch (...) {
     // The next run reads the text anew: a statement that failed half-way is not run again as it is.
     FreeCommands();
@@ -180,6 +187,7 @@ void TSQLMemLocalSQLProcessor::RunCurrentCommand() {
 
 void TSQLMemLocalSQLProcessor::ParseAndRun(bool keep) {
   context_.ResultTables = keep ? &resultTables_ : nullptr;
+  context_.SourceTables = keep ? &sourceTables_ : nullptr;
   TSQLMemLexer lexer(SQLText, &Params);
   while (lexer.NextStatement()) {
     // The previous statement's command goes with its result before the next statement runs: a table
@@ -208,6 +216,7 @@ void TSQLMemLocalSQLProcessor::ParseAndRun(bool keep) {
 
 void TSQLMemLocalSQLProcessor::RerunKept() {
   context_.ResultTables = &resultTables_;
+  context_.SourceTables = &sourceTables_;
   // The last run's commands and everything they made go first, as a first run finds nothing of them.
   resultCursor_ = nullptr;
   CurrentCommand = nullptr;

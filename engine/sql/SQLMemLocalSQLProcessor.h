@@ -10,8 +10,10 @@
 // as it is now: nothing a run depends on (materialised results, sub-query values, running sums,
 // DISTINCT sets, TOP counts, join and group state, locks) outlives the run. Only the structure of the
 // temporary result tables is kept: a run's operator takes the last run's table of its layout emptied
-// instead of creating one (TSQLMemResultTables). A text without parameters is read anew at every run;
-// a failed run drops the kept statements and their result tables.
+// instead of creating one (TSQLMemResultTables), and so are the table components the table operators
+// read through, closed between runs, with their definitions (TSQLMemSourceTables). A text without
+// parameters is read anew at every run; a failed run drops the kept statements, their result tables
+// and their table components.
 //
 // Statements other than queries register their command class when they exist (RegisterSQLCommand);
 // a statement whose class is not registered raises 30035.
@@ -21,6 +23,7 @@
 
 #include "engine/sql/SQLMemResultTables.h"
 #include "engine/sql/SQLMemSQLCommand.h"
+#include "engine/sql/SQLMemSourceTables.h"
 #include "engine/storage/SQLMemSQLProcessor.h"
 
 class TSQLMemCursor;
@@ -53,7 +56,10 @@ class TSQLMemLocalSQLProcessor : public TSQLMemSQLProcessor {
   // Marks the processor for preparation; the kept statements stay, every run binds its values anew.
   void Unprepare() override;
 
-  // The result of the last run; valid until the next run or the processor's end.
+  // Frees the last run's commands with their results (a live result is the table itself, open), so
+  // that a closed query holds no table; what is kept for the next run stays. Never raises.
+  void ReleaseResult() noexcept;
+  // The result of the last run; valid until the next run, ReleaseResult or the processor's end.
   TSQLMemCursor* ResultCursor() const { return resultCursor_; }
   TSQLMemDataSet* ResultDataSet() const;
   bool ResultIsReadOnly = true;
@@ -64,6 +70,8 @@ class TSQLMemLocalSQLProcessor : public TSQLMemSQLProcessor {
   bool NeedsParse() const;
   // The statements kept for a text with parameters (0 when none are kept).
   Integer KeptCommandCount() const { return static_cast<Integer>(KeptCommands.size()); }
+  // The table components kept closed for the next run.
+  Integer KeptSourceCount() const { return sourceTables_.Count(); }
 
  private:
   // One statement of a text with parameters: its own lexer (tokens and parameter values), its tokens as
@@ -86,6 +94,8 @@ class TSQLMemLocalSQLProcessor : public TSQLMemSQLProcessor {
   TSQLMemSQLContext context_;
   // The result tables of the kept statements' last run, for the next run (see SQLMemResultTables.h).
   TSQLMemResultTables resultTables_;
+  // The table components of the kept statements' last run, closed, for the next run.
+  TSQLMemSourceTables sourceTables_;
   std::vector<TKeptCommand> KeptCommands;
   AnsiString keptText_;  // the text the kept statements were read from
   // The command whose result is the run's (a kept one's, or the last one made in a run without keeping).

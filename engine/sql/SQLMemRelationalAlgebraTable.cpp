@@ -11,21 +11,33 @@
 #include "engine/sql/SQLMemExpression.h"
 #include "engine/sql/SQLMemRelationalAlgebraPlanning.h"
 #include "engine/sql/SQLMemSQLCommand.h"
+#include "engine/sql/SQLMemSourceTables.h"
 #include "engine/storage/SQLMemSchema.h"
 #include "vcl/db/IndexDefs.h"
 #include "vcl/rtl/AnsiStrings.h"
 
 TSQLMemAOTable::TSQLMemAOTable(const AnsiString& databaseName, bool live, bool inMemory, const AnsiString& tableAlias,
-                               const AnsiString& tableName, const AnsiString& sessionName)
+                               const AnsiString& tableName, const AnsiString& sessionName,
+                               TSQLMemSourceTables* keptSources)
     : TSQLMemAO(nullptr, nullptr, tableAlias, tableName) {
   isTableOperator_ = true;
   requestLive_ = live;
-  table_ = New<TSQLMemTable>(nullptr);
-  source_.reset(table_);
-  table_->SetInMemory(inMemory);
-  table_->SetDatabaseName(databaseName);
-  if (!sessionName.empty()) table_->SetSessionName(sessionName);
-  table_->SetTableName(tableName);
+  if (keptSources != nullptr) {
+    keptKey_ = TSQLMemSourceTables::Key(databaseName, sessionName, inMemory, tableName);
+    source_ = keptSources->Take(keptKey_);
+    keptSources_ = keptSources;
+  }
+  if (source_ == nullptr) {
+    table_ = New<TSQLMemTable>(nullptr);
+    source_.reset(table_);
+    table_->SetInMemory(inMemory);
+    table_->SetDatabaseName(databaseName);
+    if (!sessionName.empty()) table_->SetSessionName(sessionName);
+    table_->SetTableName(tableName);
+    table_->SetKeepDefinitions(keptSources != nullptr);
+  } else {
+    table_ = static_cast<TSQLMemTable*>(source_.get());
+  }
   OpenSource(databaseName, sessionName, inMemory);
 }
 
@@ -104,6 +116,9 @@ void TSQLMemAOTable::FreeSource() noexcept {
     if (source_->Active()) source_->Close();
   } catch (...) {
     // Closing a table or query component does not fail once it is open; nothing is left to undo.
+  }
+  if (keptSources_ != nullptr && table_ != nullptr) {
+    keptSources_->Give(keptKey_, std::unique_ptr<TSQLMemTable>(static_cast<TSQLMemTable*>(source_.release())));
   }
   source_.reset();
   table_ = nullptr;

@@ -13,6 +13,7 @@
 #include "engine/sql/SQLMemRelationalAlgebra.h"
 
 class TSQLMemQuery;
+class TSQLMemSourceTables;
 class TSQLMemTable;
 struct TSQLMemSQLContext;
 
@@ -20,9 +21,12 @@ class TSQLMemAOTable : public TSQLMemAO {
  public:
   // Opens the table (11505 for an in-memory table that does not exist, asked after a failed open; any
   // other failure of the open becomes 10303 carrying the underlying message). One hidden column per
-  // field. live: the statement asks for an editable result.
+  // field. live: the statement asks for an editable result. keptSources: where the table component is
+  // taken from and given back to when the operator goes (nullptr: the operator makes and frees its own);
+  // it outlives the operator.
   TSQLMemAOTable(const AnsiString& databaseName, bool live, bool inMemory, const AnsiString& tableAlias,
-                 const AnsiString& tableName, const AnsiString& sessionName = AnsiString());
+                 const AnsiString& tableName, const AnsiString& sessionName = AnsiString(),
+                 TSQLMemSourceTables* keptSources = nullptr);
   // A sub-query of the FROM clause, run live in the statement's context (11655 without an alias; a
   // failure of its run becomes 10303 carrying the underlying message). One hidden column per field
   // of its result.
@@ -63,6 +67,9 @@ class TSQLMemAOTable : public TSQLMemAO {
   TSQLMemTable* table_ = nullptr;  // source_ when it is a table
   TSQLMemQuery* query_ = nullptr;  // source_ when it is a sub-query
   AnsiString subQuerySQL_;
+  // Where the table component goes back to, under its key (nullptr: it is freed).
+  TSQLMemSourceTables* keptSources_ = nullptr;
+  AnsiString keptKey_;
   std::vector<AnsiString> fieldNames_;
   bool tableUseCounted_ = false;
   bool resultIsSource_ = false;

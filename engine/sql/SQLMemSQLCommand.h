@@ -25,6 +25,7 @@ class TSQLMemTable;
 // whether it asks for an editable result, its parameter values and the query component it runs for
 // (both borrowed, may be nullptr).
 class TSQLMemResultTables;
+class TSQLMemSourceTables;
 
 struct TSQLMemSQLContext {
   AnsiString DatabaseName;
@@ -35,6 +36,9 @@ struct TSQLMemSQLContext {
   TSQLMemQuery* Query = nullptr;
   // Where a kept statement's operators keep their result tables between runs (nullptr: not kept).
   TSQLMemResultTables* ResultTables = nullptr;
+  // Where a kept statement's table operators keep their table components between runs (nullptr: not
+  // kept).
+  TSQLMemSourceTables* SourceTables = nullptr;
 };
 
 // A set of token kinds for ExpectNextToken.

@@ -445,7 +445,8 @@ std::unique_ptr<TSQLMemAO> TSQLMemSQLSelect::SourceOperator(const TSQLMemTableRe
     return std::make_unique<TSQLMemAOTable>(context, ref.SubQuerySQL, ref.Alias);
   }
   return std::make_unique<TSQLMemAOTable>(ref.DatabaseName.empty() ? context_.DatabaseName : ref.DatabaseName, live,
-                                          ref.InMemory, ref.Alias, ref.TableName, ref.SessionName);
+                                          ref.InMemory, ref.Alias, ref.TableName, ref.SessionName,
+                                          context_.SourceTables);
 }
 
 void TSQLMemSQLSelect::ResolveConditionAliases(bool oneSource) {

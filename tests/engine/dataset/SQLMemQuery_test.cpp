@@ -139,6 +139,34 @@ TEST_F(QueryTest, TwoPreparedQueriesOverOneTableRerunIndependently) {
   EXPECT_EQ(other.HoldSet(), 0);
 }
 
+// A closed prepared query that asked for a live result holds no table: another query drops it and
+// makes it again with other columns, and the next open answers from the new table.
+TEST_F(QueryTest, AClosedPreparedQueryLeavesItsTableToOtherStatements) {
+  Run("select Title, Text into Src from fans");
+  processor_.reset();
+  query->SetRequestLive(true);
+  query->SQL().SetText("select * from Src where Title >= :p");
+  query->ParamByName("p")->SetAsString("C");
+  query->Prepare();
+  query->Open();
+  EXPECT_EQ(Titles(), "Cherry,Elder");
+  query->Close();
+  EXPECT_TRUE(query->Prepared());
+
+  TSQLMemQuery other(nullptr);
+  other.SetDatabaseName(kDataSetTestDatabase);
+  other.SQL().SetText("drop table Src; select Title, ShortDateDay as Dated into Src from fans where Title <> 'Elder'");
+  other.ExecuteSQL();
+  query->ParamByName("p")->SetAsString("B");
+  query->Open();
+  EXPECT_EQ(Titles(), "Cherry,Banana");
+  ASSERT_EQ(query->FieldCount(), 2);
+  EXPECT_EQ(query->Fields()[1]->FieldName(), "Dated");
+  query->Close();
+  query->Unprepare();
+  Run("drop table Src");
+}
+
 TEST_F(QueryTest, SubQueriesRunNestedQueriesInsideTheRunningStatementAtEveryRun) {
   // The sub-query's query runs while the outer statement scans, over the same table, and takes the
   // parameter's value of each run.

@@ -357,6 +357,79 @@ TEST_F(ProcessorTest, ProcessorsRunBesideAndInsideAnotherOnesStatement) {
   EXPECT_EQ(RowsOf(*first.ResultDataSet()), (SQLRows{"Cherry", "Elder", "Date"}));
 }
 
+// A result's field names, then its rows.
+SQLRows NamesAndRows(TSQLMemDataSet& result) {
+  std::string names;
+  for (int i = 0; i < result.FieldCount(); ++i) names += (i > 0 ? "|" : "") + result.Fields()[i]->FieldName();
+  SQLRows rows = RowsOf(result);
+  rows.insert(rows.begin(), names);
+  return rows;
+}
+
+// A rerun reads its table through the last run's table component, kept closed between runs: other
+// statements change, drop, alter and make the table again meanwhile, and every rerun answers as a
+// fresh parse over the table as it is then, its columns included, whether the result is a copy or the
+// table itself. A released live result and a prepared UPDATE leave the table free as well.
+TEST_F(ProcessorTest, AKeptTableComponentIsInNoOnesWayAndReadsTheTableAsItIsNow) {
+  const char* text = "select * from Src where Title >= :p";
+  const struct {
+    const char* change;  // statements run between the runs ("" none)
+    const char* value;
+  } runs[] = {
+      {"", "B"},
+      {"update Src set Title = 'Fig' where Title = 'Apple'", "C"},
+      {"drop table Src; select RecID, Title into Src from fans where RecID > 2", "A"},
+      {"alter table Src add (Extra integer default 7)", "A"},
+      {"drop table Src; select Title, Text into Src from fans", "D"},
+      {"alter table Src drop Text", "B"},
+      {"drop table Src; select RecID, Title into Src from fans where RecID < 2", "A"},
+  };
+  for (const bool live : {false, true}) {
+    SCOPED_TRACE(live ? "live result" : "copied result");
+    Run("select RecID, Title into Src from fans");
+    TSQLMemLocalSQLProcessor processor(Context());
+    processor.RequestLive = live;
+    processor.SetSQLText(text);
+    processor.Params.Add("p").Value.SetAsString("B");
+    for (const auto& run : runs) {
+      SCOPED_TRACE(run.change);
+      if (*run.change != '\0') Run(run.change);
+      processor_.reset();
+      processor.Params.GetItem(0).Value.SetAsString(run.value);
+      processor.Prepare();
+      const SQLRows rerun = NamesAndRows(*processor.ResultDataSet());
+      processor.ReleaseResult();
+      EXPECT_EQ(processor.ResultDataSet(), nullptr);
+      EXPECT_EQ(processor.KeptCommandCount(), 1);
+      EXPECT_EQ(processor.KeptSourceCount(), 1) << "the table component waits, closed, for the next run";
+      TSQLMemLocalSQLProcessor fresh(Context());
+      fresh.RequestLive = live;
+      fresh.SetSQLText(text);
+      fresh.Params.Add("p").Value.SetAsString(run.value);
+      fresh.Prepare();
+      EXPECT_EQ(rerun, NamesAndRows(*fresh.ResultDataSet()));
+    }
+    Run("drop table Src");
+    EXPECT_FALSE(TableExists("Src"));
+  }
+
+  // A prepared UPDATE holds nothing of its run: the table goes and comes again between two runs.
+  Run("select RecID, Title into Src from fans");
+  processor_.reset();
+  TSQLMemLocalSQLProcessor update(Context());
+  update.SetSQLText("update Src set Title = :t where RecID = 1");
+  update.Params.Add("t").Value.SetAsString("One");
+  update.Prepare();
+  Run("drop table Src");
+  EXPECT_FALSE(TableExists("Src"));
+  Run("select RecID, Title into Src from fans where RecID <= 1");
+  processor_.reset();
+  update.Params.GetItem(0).Value.SetAsString("Two");
+  update.Prepare();
+  EXPECT_EQ(update.RowsTotal, 1);
+  EXPECT_EQ(Run("select Title from Src where RecID = 1"), SQLRows{"Two"});
+}
+
 TEST_F(ProcessorTest, ALiveRequestGetsTheTableItselfAndItsEditability) {
   TSQLMemSQLContext context = Context();
   context.RequestLive = true;
