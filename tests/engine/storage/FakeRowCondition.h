@@ -1,6 +1,6 @@
 // A row condition for storage's own tests, which link no SQL layer: it makes nothing of texts or keys,
-// holds the record buffer it is given and answers from a predicate over it (every record passes when
-// none is set).
+// gives out no index lookups, holds the record buffer it is given and answers from a predicate over it
+// (every record passes when none is set).
 #pragma once
 #include <functional>
 #include <utility>
@@ -25,6 +25,9 @@ class FakeRowCondition : public TSQLMemRowCondition {
   bool GetBooleanValue() override { return !predicate_ || predicate_(recordBuffer_); }
   bool HasImpossibleTextEquality() const override { return false; }
   bool ScanComparisonRejectsNull(const TSQLMemExprNode*, Integer&, bool&) const override { return false; }
+  void ExtractScanConditions(const TSQLMemIndexDefs&, TSQLMemScanSearchConditionArray&,
+                             TSQLMemScanPendingList&) override {}
+  void AddCondition(TSQLMemExprNode*) override {}  // it gives out no node, so none comes back
 
  protected:
   Byte* recordBuffer_ = nullptr;

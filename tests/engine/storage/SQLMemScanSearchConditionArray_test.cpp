@@ -1,16 +1,16 @@
-// The scan search conditions of a table scan: the array that holds them, and the services of the SQL
-// layer through which it takes index lookups out of filters and gives them back.
+#include "engine/storage/SQLMemScanConditions.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "engine/foundation/SQLMemArrays.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/storage/SQLMemSchema.h"
 #include "tests/engine/foundation/EngineTestSupport.h"
+#include "tests/engine/storage/FakeRowCondition.h"
 #include "vcl/rtl/Exceptions.h"
 
 namespace {
@@ -66,48 +66,44 @@ TEST_F(EngineArrays, ScanConditionDeleteClosesTheGap) {
   EXPECT_THROW(a.GetItem(2), ERangeError);
 }
 
-// The SQL layer's services, played by a recorder: extraction turns each expression into one index
-// lookup and one pending comparison; giving a comparison back is logged.
-class ScanConditionServicesTest : public EngineArrays {
+// Row conditions that play the SQL layer's part, recording: extraction turns each into one index
+// lookup and one pending comparison; a comparison given back is logged.
+class ScanLookupsTest : public EngineArrays {
  protected:
-  void SetUp() override {
-    EngineArrays::SetUp();
-    TSQLMemScanConditionServices services;
-    services.ExtractScanConditions = [this](TSQLMemRowCondition& expression, const TSQLMemIndexDefs& indexDefs,
-                                            TSQLMemScanSearchConditionArray& conditions, TSQLMemScanPendingList& pending) {
-      EXPECT_EQ(&indexDefs, &indexDefs_);
-      extracted.push_back(&expression);
+  class RecordingCondition : public FakeRowCondition {
+   public:
+    explicit RecordingCondition(ScanLookupsTest& test) : test_(test) {}
+    void ExtractScanConditions(const TSQLMemIndexDefs& indexDefs, TSQLMemScanSearchConditionArray& conditions,
+                               TSQLMemScanPendingList& pending) override {
+      EXPECT_EQ(&indexDefs, &test_.indexDefs_);
+      test_.extracted.push_back(this);
       TSQLMemScanSearchCondition lookup;
       lookup.Kind = 1;
       lookup.IndexID = 7;
-      lookup.Expression = &expression;  // the lookup carries its expression too, and is not searched again
+      lookup.Expression = this;  // the lookup carries its expression too, and is not searched again
       conditions.Add(lookup);
-      pending.push_back({MemoryManager().GetMem(8), Node(static_cast<int>(pending.size())), &expression});
-    };
-    services.AddCondition = [this](TSQLMemRowCondition& expression, TSQLMemExprNode* node) {
-      givenBack.emplace_back(&expression, node);
-    };
-    previous_ = SetScanConditionServices(std::move(services));
-  }
-  void TearDown() override {
-    SetScanConditionServices(std::move(previous_));
-    EngineArrays::TearDown();
-  }
+      pending.push_back({MemoryManager().GetMem(8), test_.Node(static_cast<int>(pending.size())), this});
+    }
+    void AddCondition(TSQLMemExprNode* node) override { test_.givenBack.emplace_back(this, node); }
 
-  // Stand-ins for the SQL layer's objects: only their addresses are used.
-  TSQLMemRowCondition* Expression(int i) { return reinterpret_cast<TSQLMemRowCondition*>(&dummies_[i]); }
-  TSQLMemExprNode* Node(int i) { return reinterpret_cast<TSQLMemExprNode*>(&dummies_[10 + i]); }
+   private:
+    ScanLookupsTest& test_;
+  };
+
+  TSQLMemRowCondition* Expression(int i) { return &conditions_[i]; }
+  // Stand-ins for the SQL layer's comparison nodes: only their addresses are used.
+  TSQLMemExprNode* Node(int i) { return reinterpret_cast<TSQLMemExprNode*>(&dummies_[i]); }
 
   TSQLMemIndexDefs indexDefs_;
   std::vector<TSQLMemRowCondition*> extracted;
   std::vector<std::pair<TSQLMemRowCondition*, TSQLMemExprNode*>> givenBack;
 
  private:
-  int dummies_[20] = {};
-  TSQLMemScanConditionServices previous_;
+  int dummies_[10] = {};
+  RecordingCondition conditions_[2]{RecordingCondition(*this), RecordingCondition(*this)};
 };
 
-TEST_F(ScanConditionServicesTest, BindIndexesExtractsFromEveryExpressionPresentAtTheCall) {
+TEST_F(ScanLookupsTest, BindIndexesExtractsFromEveryExpressionPresentAtTheCall) {
   TSQLMemScanSearchConditionArray a;
   a.AddFromExpression(Expression(0));
   TSQLMemScanSearchCondition byIndex;
@@ -128,7 +124,7 @@ TEST_F(ScanConditionServicesTest, BindIndexesExtractsFromEveryExpressionPresentA
                                                                                      {Expression(1), Node(1)}}));
 }
 
-TEST_F(ScanConditionServicesTest, AddFromListRefusesIncompleteEntries) {
+TEST_F(ScanLookupsTest, AddFromListRefusesIncompleteEntries) {
   const struct {
     int missing;  // 0 expression, 1 node, 2 block
     Integer code;
@@ -148,25 +144,6 @@ TEST_F(ScanConditionServicesTest, AddFromListRefusesIncompleteEntries) {
     MemoryManager().FreeMem(pending[0].KeyBuffer);
   }
   EXPECT_EQ(givenBack.size(), 3u);
-}
-
-TEST_F(EngineArrays, WithoutTheSqlLayerNothingIsExtractedAndNothingCanBeGivenBack) {
-  const TSQLMemScanConditionServices previous = SetScanConditionServices({});
-  TSQLMemScanSearchConditionArray a;
-  int dummy = 0;
-  a.AddFromExpression(reinterpret_cast<TSQLMemRowCondition*>(&dummy));
-  TSQLMemScanPendingList pending;
-  TSQLMemIndexDefs indexDefs;
-  a.BindIndexes(indexDefs, pending);
-  EXPECT_EQ(a.Count(), 1);
-  EXPECT_TRUE(pending.empty());
-
-  pending.push_back({MemoryManager().GetMem(8), reinterpret_cast<TSQLMemExprNode*>(&dummy),
-                     reinterpret_cast<TSQLMemRowCondition*>(&dummy)});
-  ExpectEngineError([&] { TSQLMemScanSearchConditionArray::AddFromList(pending); }, SQLMemCode::ArraysNotImplementedYet,
-                    "Not implemented yet - Native error: 30035");
-  MemoryManager().FreeMem(pending[0].KeyBuffer);
-  SetScanConditionServices(previous);
 }
 
 }  // namespace
