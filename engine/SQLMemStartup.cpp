@@ -6,7 +6,6 @@
 #include "engine/dataset/SQLMemMain.h"
 #include "engine/foundation/SQLMemDateFormat.h"
 #include "engine/foundation/SQLMemDecUtil.h"
-#include "engine/foundation/SQLMemMemory.h"
 #include "engine/foundation/SQLMemSettings.h"
 #include "engine/foundation/SQLMemStreams.h"
 #include "engine/sql/SQLMemDataChange.h"
@@ -14,27 +13,6 @@
 #include "engine/storage/SQLMemDatabaseData.h"
 
 namespace {
-
-void StartConstants() {
-  EngineWipeMemory = false;
-  DataSetInDesignState = false;
-}
-
-// The constants unit owns the engine's strings; the temporary folder is one of them.
-void StopConstants() noexcept { EngineTempFolder.clear(); }
-
-void StartMemory() {
-  CreateProcessMemoryManager();
-  try {
-    TempPagesInMemory = TempPagesForAvailableMemory(MemoryManager().GetAvailableMemory());
-  } catch (...) {
-    // A step either completes or leaves nothing behind, so that a later start runs it again.
-    FreeProcessMemoryManager();
-    throw;
-  }
-}
-
-void StopMemory() noexcept { FreeProcessMemoryManager(); }
 
 struct TStartupStep {
   TEngineStartupStage stage;
@@ -45,8 +23,8 @@ struct TStartupStep {
 // Rows run top to bottom and stop bottom to top. A unit that lands with start-up work adds its row
 // under its stage (see the header). Stages without a row yet: types, locks.
 constexpr TStartupStep kSteps[] = {
-    {TEngineStartupStage::Constants, &StartConstants, &StopConstants},
-    {TEngineStartupStage::MemoryManager, &StartMemory, &StopMemory},
+    {TEngineStartupStage::Constants, &StartSettingsUnit, &StopSettingsUnit},
+    {TEngineStartupStage::MemoryManager, &StartMemoryUnit, &StopMemoryUnit},
     {TEngineStartupStage::StringFormats, &RegisterStringFormats, &ResetStringFormats},
     {TEngineStartupStage::Streams, &StartStreamUnit, nullptr},
     {TEngineStartupStage::DateFormats, &StartDateFormatUnit, nullptr},

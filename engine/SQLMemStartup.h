@@ -13,7 +13,7 @@ enum class TEngineStartupStage : int {
   Streams = 5,        // EngineTempFolder fixed
   DateFormats = 6,
   Locks = 7,
-  ConditionServices = 8,  // the SQL layer's condition object serves the scan conditions
+  ConditionServices = 8,  // the SQL layer's factory of row conditions registered
   Databases = 9,          // "MEMORY" and "TEMP" in the database list
   DataSetComponents = 10,  // the dataset list, the session list and the default session "Default"
   SQLStatements = 11,      // the statement kinds of the SQL processor registered

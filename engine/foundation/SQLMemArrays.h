@@ -13,9 +13,6 @@
 #include "vcl/rtl/SysTypes.h"
 
 class TStream;
-class TSQLMemRowCondition;  // a condition over records (storage), the SQL layer's expression
-class TSQLMemExprNode;      // one node of its tree
-class TSQLMemIndexDefs;     // a table's index definitions (storage)
 
 namespace sqlmem_detail {
 
@@ -277,71 +274,6 @@ class TSQLMemHashArray {
 // objects). It adds nothing: its users keep it in the order they need.
 template <typename T = void>
 class TSQLMemSortedStringPtrArray : public TList<T> {};
-
-// One index lookup that a filter can use: compare the index's keys with the key buffer (a record
-// buffer holding the search values) by the comparison kind (0 none, 1 "=", 2 "<", 3 ">", 4 "<=",
-// 5 ">="). The key buffer and the expression are borrowed: whoever built the condition frees them.
-struct TSQLMemScanSearchCondition {
-  Byte Kind = 0;
-  void* KeyBuffer = nullptr;
-  Integer KeyFieldCount = 0;
-  Integer IndexID = -1;  // -1: no index
-  TSQLMemRowCondition* Expression = nullptr;
-};
-
-// A comparison that the SQL layer took out of a filter to become a scan condition: the block holding
-// its search values, the comparison node and the expression it came from, until the node is handed
-// back to the expression.
-struct TSQLMemScanPendingEntry {
-  void* KeyBuffer = nullptr;
-  TSQLMemExprNode* Node = nullptr;
-  TSQLMemRowCondition* Expression = nullptr;
-};
-
-// The comparisons taken out of filters by one scan, waiting to be given back to their expressions.
-using TSQLMemScanPendingList = std::vector<TSQLMemScanPendingEntry>;
-
-class TSQLMemScanSearchConditionArray;
-
-// The two services of the SQL layer's condition object that the scan conditions call. The foundation
-// lies below the SQL layer and cannot call it directly, so the SQL layer installs them when it starts.
-struct TSQLMemScanConditionServices {
-  // Appends to conditions every comparison of expression that an index of indexDefs can serve, and
-  // puts each comparison it takes out of the expression into pending.
-  std::function<void(TSQLMemRowCondition& expression, const TSQLMemIndexDefs& indexDefs,
-                     TSQLMemScanSearchConditionArray& conditions, TSQLMemScanPendingList& pending)>
-      ExtractScanConditions;
-  // Gives a comparison node back to its expression (appended to the root's operands, or the root).
-  std::function<void(TSQLMemRowCondition& expression, TSQLMemExprNode* node)> AddCondition;
-};
-
-// Installs the SQL layer's services and returns those in place before. Set it while no scan runs.
-TSQLMemScanConditionServices SetScanConditionServices(TSQLMemScanConditionServices services);
-
-// The scan search conditions of one table scan; owns its conditions.
-class TSQLMemScanSearchConditionArray {
- public:
-  Integer Count() const { return static_cast<Integer>(items_.size()); }
-  TSQLMemScanSearchCondition& GetItem(Integer index);  // ERangeError outside 0..Count - 1
-  const TSQLMemScanSearchCondition& GetItem(Integer index) const;
-
-  // Appends a copy; a condition with neither an expression nor an index raises 10388.
-  void Add(const TSQLMemScanSearchCondition& condition);
-  // Appends a condition that only evaluates the expression (kind 0, no key buffer, no index).
-  void AddFromExpression(TSQLMemRowCondition* expression);
-  void Delete(Integer index);  // 10413 outside 0..Count - 1
-  // Lets the SQL layer turn the index-servable comparisons of each condition's expression into further
-  // conditions of this array (the conditions present at the call only; the new ones are not searched
-  // again). Without the SQL layer's services nothing is extracted and the expressions stay whole.
-  void BindIndexes(const TSQLMemIndexDefs& indexDefs, TSQLMemScanPendingList& pending);
-  // Gives each pending comparison back to its expression, frees its key block and removes the entry.
-  // An entry without expression, node or block raises 20060, 20061, 20062 "Pointer is nil" and stays
-  // in the list with those after it; without the SQL layer's services 30035 "Not implemented yet".
-  static void AddFromList(TSQLMemScanPendingList& pending);
-
- private:
-  std::vector<std::unique_ptr<TSQLMemScanSearchCondition>> items_;
-};
 
 // Bit access in a plain byte buffer, in the bit order of TSQLMemBitsArray.
 bool GetBit(Integer index, const void* buffer);

@@ -1,7 +1,5 @@
 #include "engine/foundation/SQLMemCriticalSection.h"
 
-#include <pthread.h>
-
 #include <memory>
 #include <new>
 #include <vector>
@@ -9,6 +7,7 @@
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "vcl/rtl/CheckedInt.h"
+#include "vcl/rtl/OsThreadEndSlot.h"
 
 namespace {
 
@@ -40,11 +39,11 @@ void FreeHoldTable(void* table) noexcept {
 }
 
 std::vector<HoldEntry>& NewThreadHolds() {
-  static pthread_key_t key;
-  static const bool haveKey = pthread_key_create(&key, &FreeHoldTable) == 0;
+  static os::ThreadEndSlot key;
+  static const bool haveKey = os::ThreadEndSlotCreate(key, &FreeHoldTable);
   auto table = std::make_unique<std::vector<HoldEntry>>();
   // Without the key (no key left in the process) the table stays until the process ends.
-  if (haveKey && pthread_setspecific(key, table.get()) != 0) throw std::bad_alloc();
+  if (haveKey && !os::ThreadEndSlotSet(key, table.get())) throw std::bad_alloc();
   liveHoldTables.fetch_add(1, std::memory_order_relaxed);
   threadHoldTable = table.release();
   return *threadHoldTable;

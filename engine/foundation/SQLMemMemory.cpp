@@ -10,8 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include <pthread.h>
-
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #endif
@@ -20,6 +18,7 @@
 #include "engine/foundation/SQLMemExcept.h"
 #include "vcl/rtl/CheckedInt.h"
 #include "vcl/rtl/OsSeam.h"
+#include "vcl/rtl/OsThreadEndSlot.h"
 
 namespace {
 
@@ -142,7 +141,6 @@ std::atomic<UInt64> nextManagerId{1};
 void CountCall(std::atomic<Int64>& counter) noexcept {
   counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
-
 
 // A waiting block keeps the link to the next one in its first bytes, over the size and method; the
 // last byte of the header signature is cleared, so that freeing or sizing it again is refused as a
@@ -274,13 +272,13 @@ struct ThreadTallyCache {
     delete[] kept;
   }
   static Entry* ExitCopy() noexcept {
-    static pthread_key_t key;
-    static const bool haveKey = pthread_key_create(&key, &ReleaseAtExit) == 0;
+    static os::ThreadEndSlot key;
+    static const bool haveKey = os::ThreadEndSlotCreate(key, &ReleaseAtExit);
     if (!haveKey) return nullptr;  // no hand-back at thread end: the reservation stays counted
-    auto* copy = static_cast<Entry*>(pthread_getspecific(key));
+    auto* copy = static_cast<Entry*>(os::ThreadEndSlotGet(key));
     if (copy != nullptr) return copy;
     copy = new (std::nothrow) Entry[kCached]{};
-    if (copy != nullptr && pthread_setspecific(key, copy) != 0) {
+    if (copy != nullptr && !os::ThreadEndSlotSet(key, copy)) {
       delete[] copy;
       copy = nullptr;
     }

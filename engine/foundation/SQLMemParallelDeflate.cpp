@@ -12,12 +12,12 @@
 #include <limits>
 #include <memory>
 #include <system_error>
-#include <thread>
 #include <vector>
 #include "engine/foundation/SQLMemDeflate.h"
 #include "engine/foundation/SQLMemZlib.h"
 #include "vcl/rtl/Exceptions.h"
 #include "vcl/rtl/Format.h"
+#include "vcl/rtl/OsThread.h"
 
 namespace {
 
@@ -229,9 +229,9 @@ TPiecedInflateResult InflateZlibPieces(const void* inBuf, Integer inSize, Intege
     for (std::size_t i = next++; i < count; i = next++) InflatePiece(pieces[i]);
   };
   {
-    std::size_t cores = std::max<std::size_t>(1, std::thread::hardware_concurrency());
+    std::size_t cores = os::ProcessorCount();
     if (threads > 0) cores = std::min(cores, static_cast<std::size_t>(threads));
-    std::vector<std::thread> workers;
+    std::vector<os::Thread> workers;
     workers.reserve(std::min(count, cores) - 1);
     try {
       while (workers.size() + 1 < std::min(count, cores)) workers.emplace_back(work);
@@ -239,7 +239,7 @@ TPiecedInflateResult InflateZlibPieces(const void* inBuf, Integer inSize, Intege
       // Fewer threads than asked for: the ones there are take every piece.
     }
     work();
-    for (std::thread& t : workers) t.join();
+    for (os::Thread& t : workers) t.Join();
   }
   uLong adler = 1;
   for (const TInflatePiece& piece : pieces) {
@@ -254,8 +254,7 @@ TPiecedInflateResult InflateZlibPieces(const void* inBuf, Integer inSize, Intege
 }
 
 Integer DeflatePieceCount(Integer inSize, Integer threads) {
-  if (threads <= 0) threads = static_cast<Integer>(std::thread::hardware_concurrency());
-  if (threads <= 0) threads = 1;
+  if (threads <= 0) threads = static_cast<Integer>(os::ProcessorCount());
   const Integer bySize = inSize / kMinDeflatePieceBytes;
   return bySize < 1 ? 1 : bySize < threads ? bySize : threads;
 }
@@ -280,16 +279,16 @@ void DeflateZlibCompressPieces(const void* inBuf, Integer inSize, Byte level, In
     parts[i].last = i + 1 == parts.size();
   }
   {
-    std::vector<std::thread> threads;
+    std::vector<os::Thread> threads;
     threads.reserve(parts.size() - 1);
     try {
-      for (std::size_t i = 0; i + 1 < parts.size(); ++i) threads.emplace_back(CodePieceCatching, std::ref(parts[i]), level);
+      for (std::size_t i = 0; i + 1 < parts.size(); ++i) threads.emplace_back([&part = parts[i], level] { CodePieceCatching(part, level); });
     } catch (...) {
       // No thread to spare: the pieces that got none are coded here.
       for (std::size_t i = threads.size(); i + 1 < parts.size(); ++i) CodePieceCatching(parts[i], level);
     }
     CodePieceCatching(parts.back(), level);
-    for (std::thread& t : threads) t.join();
+    for (os::Thread& t : threads) t.Join();
   }
   std::size_t total = 2 + 4;
   for (const TPiece& part : parts) {
@@ -316,11 +315,12 @@ void DeflateZlibCompressPieces(const void* inBuf, Integer inSize, Byte level, In
 // ---------------------------------------------------------------------------------------------
 // The stream writer
 
-// A piece being coded: its input (owned), the piece that codes it and the thread that does.
+// A piece being coded: its input (owned), the piece that codes it and the thread that does. The thread
+// is declared last, so that it is joined before the piece and its input go.
 struct TPiecedDeflateJob {
   THeapBlock input;
   TPiece piece;
-  std::thread thread;
+  os::Thread thread;
 };
 
 struct TPiecedDeflateWriter::TState {
@@ -338,11 +338,6 @@ struct TPiecedDeflateWriter::TState {
   std::size_t HeldBytes() const {
     return held.empty() ? 0 : (held.size() - 1) * static_cast<std::size_t>(kDeflateStreamPieceBytes) + lastFilled;
   }
-
-  ~TState() {
-    for (auto& job : jobs)
-      if (job->thread.joinable()) job->thread.join();
-  }
 };
 
 namespace {
@@ -353,7 +348,7 @@ constexpr auto kPiece = static_cast<std::size_t>(kDeflateStreamPieceBytes);
 TPiecedDeflateWriter::TPiecedDeflateWriter(TStream& target, Byte level, Integer threads, Int64 expectedSize)
     : target_(target), level_(level), state_(std::make_unique<TState>()) {
   if (level > 9) RaisePieceError("level out of range");
-  if (threads <= 0) threads = static_cast<Integer>(std::thread::hardware_concurrency());
+  if (threads <= 0) threads = static_cast<Integer>(os::ProcessorCount());
   Int64 inFlight = std::max<Integer>(threads, 1);
   // Each piece in flight holds its input, its coded bytes and its coder's tables (0.65 MB at levels 6
   // to 9), about twice its size: one per ten pieces of the expected input keeps them within a quarter.
@@ -383,7 +378,7 @@ Int64 TPiecedDeflateWriter::Seek(Int64 offset, TSeekOrigin origin) {
 void TPiecedDeflateWriter::WriteOldest() {
   std::unique_ptr<TPiecedDeflateJob> job = std::move(state_->jobs.front());
   state_->jobs.pop_front();
-  if (job->thread.joinable()) job->thread.join();
+  job->thread.Join();
   if (job->piece.error) std::rethrow_exception(job->piece.error);
   target_.WriteBuffer(job->piece.out.Data(), static_cast<Integer>(job->piece.outSize));
   state_->written += static_cast<Int64>(job->piece.outSize);
@@ -400,7 +395,7 @@ void TPiecedDeflateWriter::Launch(THeapBlock input) {
   TPiecedDeflateJob& started = *job;
   state_->jobs.push_back(std::move(job));
   try {
-    started.thread = std::thread(CodePieceCatching, std::ref(started.piece), level_);
+    started.thread = os::Thread([&piece = started.piece, level = level_] { CodePieceCatching(piece, level); });
   } catch (const std::system_error&) {
     CodePieceCatching(started.piece, level_);  // no thread to spare: coded here
   }

@@ -30,3 +30,13 @@ extern WideString EngineTempFolder;
 // The page budget for availableBytes of memory: (availableBytes div 10) div 4096; ERangeError when it
 // does not fit an Integer.
 Integer TempPagesForAvailableMemory(Int64 availableBytes);
+
+// The start-up steps of the settings (SQLMemStartup.h's Constants stage): start clears EngineWipeMemory
+// and DataSetInDesignState, stop empties EngineTempFolder.
+void StartSettingsUnit();
+void StopSettingsUnit() noexcept;
+// The memory manager's steps (the MemoryManager stage): start creates the process memory manager and
+// sets TempPagesInMemory from the available memory; when the budget does not fit (ERangeError) the
+// manager is freed again, so that a later start runs the step anew. Stop frees the manager.
+void StartMemoryUnit();
+void StopMemoryUnit() noexcept;

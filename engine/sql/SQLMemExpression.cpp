@@ -361,20 +361,8 @@ bool TSQLMemExpression::ScanComparisonRejectsNull(const TSQLMemExprNode* compari
 // Start-up
 
 void StartExpressionUnit() {
-  TSQLMemScanConditionServices services;
-  services.ExtractScanConditions = [](TSQLMemRowCondition& condition, const TSQLMemIndexDefs& indexDefs,
-                                      TSQLMemScanSearchConditionArray& conditions, TSQLMemScanPendingList& pending) {
-    static_cast<TSQLMemExpression&>(condition).ExtractScanConditions(indexDefs, conditions, pending);
-  };
-  services.AddCondition = [](TSQLMemRowCondition& condition, TSQLMemExprNode* node) {
-    static_cast<TSQLMemExpression&>(condition).AddCondition(std::unique_ptr<TSQLMemExprNode>(node));
-  };
-  SetScanConditionServices(std::move(services));
   // Every row condition is an expression: this factory makes all of them.
   SetRowConditionFactory([]() -> std::unique_ptr<TSQLMemRowCondition> { return std::make_unique<TSQLMemExpression>(); });
 }
 
-void StopExpressionUnit() noexcept {
-  SetRowConditionFactory(nullptr);
-  SetScanConditionServices({});
-}
+void StopExpressionUnit() noexcept { SetRowConditionFactory(nullptr); }

@@ -110,6 +110,7 @@ class TSQLMemExpression final : public TSQLMemRowCondition {
   // Adds node to the condition: the root when empty; joined to a root AND; otherwise a new AND over
   // the old root and node.
   void AddCondition(std::unique_ptr<TSQLMemExprNode> node);
+  void AddCondition(TSQLMemExprNode* node) override { AddCondition(std::unique_ptr<TSQLMemExprNode>(node)); }
 
   // fieldNames lists names separated by ";"; keyValues is one value or an array of one per name. One
   // name gives one "=" comparison, several an AND of them in order; NULL equals NULL. A count mismatch
@@ -137,7 +138,7 @@ class TSQLMemExpression final : public TSQLMemRowCondition {
   // scan condition of conditions (its search value in a record buffer of the field's cursor) and a
   // pending entry, until AddFromList gives it back. What stays is evaluated per record.
   void ExtractScanConditions(const TSQLMemIndexDefs& indexDefs, TSQLMemScanSearchConditionArray& conditions,
-                             TSQLMemScanPendingList& pending);
+                             TSQLMemScanPendingList& pending) override;
 
   bool CaseInsensitive = false;
   bool PartialCompare = false;
@@ -172,7 +173,6 @@ inline std::unique_ptr<TSQLMemExpression> ExpressionOf(std::unique_ptr<TSQLMemRo
   return std::unique_ptr<TSQLMemExpression>(static_cast<TSQLMemExpression*>(condition.release()));
 }
 
-// Installs the scan services and the row-condition factory (the start-up table's ConditionServices
-// step) / removes them.
+// Installs the row-condition factory (the start-up table's ConditionServices step) / removes it.
 void StartExpressionUnit();
 void StopExpressionUnit() noexcept;

@@ -7,6 +7,7 @@
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
+#include "engine/storage/SQLMemScanConditions.h"
 #include "vcl/rtl/CheckedInt.h"
 
 // A key block of the index's key size, freed on every path.

@@ -1,10 +1,10 @@
 // The row condition: what storage asks of a condition over a cursor's records (text filters, Locate,
-// foreign-key look-ups, a statement's WHERE bound to its table). Storage lies below the SQL layer,
-// whose expression is the one implementation: the SQL layer registers the factory that makes them when
-// the engine starts, and the scan conditions reach the expression's comparisons through the services
-// it installs beside it (SQLMemArrays.h).
+// foreign-key look-ups, a statement's WHERE bound to its table), the index lookups a table scan takes
+// out of it included. It is the one hook between storage and the SQL layer, whose expression is the one
+// implementation: the SQL layer registers the factory that makes them when the engine starts.
 #pragma once
 #include <memory>
+#include "engine/storage/SQLMemScanConditions.h"
 #include "vcl/rtl/SysTypes.h"
 
 class Variant;
@@ -50,6 +50,15 @@ class TSQLMemRowCondition {
   // column and whether the constant is NULL.
   virtual bool ScanComparisonRejectsNull(const TSQLMemExprNode* comparison, Integer& fieldColumn,
                                          bool& constantIsNull) const = 0;
+
+  // ---- index lookups for a table scan (TSQLMemScanSearchConditionArray) ----
+  // Appends to conditions every comparison of this condition that an index of indexDefs can serve, and
+  // takes each one it appends out of the condition into pending.
+  virtual void ExtractScanConditions(const TSQLMemIndexDefs& indexDefs, TSQLMemScanSearchConditionArray& conditions,
+                                     TSQLMemScanPendingList& pending) = 0;
+  // Takes back (and owns) a comparison node given out by ExtractScanConditions: appended to a root
+  // AND's operands, or the root.
+  virtual void AddCondition(TSQLMemExprNode* node) = 0;
 };
 
 using TSQLMemRowConditionFactory = std::unique_ptr<TSQLMemRowCondition> (*)();

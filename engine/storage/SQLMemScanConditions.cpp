@@ -2,6 +2,13 @@
 
 #include <algorithm>
 
+#include "engine/foundation/SQLMemConst.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
+#include "engine/foundation/SQLMemExcept.h"
+#include "engine/foundation/SQLMemMemory.h"
+#include "engine/storage/SQLMemRowCondition.h"
+#include "vcl/rtl/CheckedInt.h"
+
 namespace {
 
 // What one cell of the intersection table keeps. The conditional cells apply to equal keys only and
@@ -127,4 +134,61 @@ bool MergeScanConditions(std::vector<TSQLMemScanSearchCondition>& conditions, co
   result.insert(result.end(), expressions.begin(), expressions.end());
   conditions = std::move(result);
   return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TSQLMemScanSearchConditionArray
+
+TSQLMemScanSearchCondition& TSQLMemScanSearchConditionArray::GetItem(Integer index) {
+  CheckIndex(index, items_.size());
+  return *items_[static_cast<std::size_t>(index)];
+}
+
+const TSQLMemScanSearchCondition& TSQLMemScanSearchConditionArray::GetItem(Integer index) const {
+  CheckIndex(index, items_.size());
+  return *items_[static_cast<std::size_t>(index)];
+}
+
+void TSQLMemScanSearchConditionArray::Add(const TSQLMemScanSearchCondition& condition) {
+  if (condition.Expression == nullptr && condition.IndexID == -1)
+    SQLMemError(SQLMemCode::ScanSearchConditionArrayAdd, "Invalid scan condition - indexID = %d, count = %d",
+                {condition.IndexID, condition.KeyFieldCount});
+  items_.push_back(std::make_unique<TSQLMemScanSearchCondition>(condition));
+}
+
+void TSQLMemScanSearchConditionArray::AddFromExpression(TSQLMemRowCondition* expression) {
+  TSQLMemScanSearchCondition condition;
+  condition.Expression = expression;
+  items_.push_back(std::make_unique<TSQLMemScanSearchCondition>(condition));
+}
+
+void TSQLMemScanSearchConditionArray::Delete(Integer index) {
+  if (index < 0 || index >= Count())
+    SQLMemError(SQLMemCode::ScanSearchConditionArrayDelete, "Invalid item number - ItemNo = %d, ItemCount = %d",
+                {index, Count()});
+  items_.erase(items_.begin() + index);
+}
+
+void TSQLMemScanSearchConditionArray::BindIndexes(const TSQLMemIndexDefs& indexDefs, TSQLMemScanPendingList& pending) {
+  // Extraction appends to this array; the conditions it adds are lookups already and are not revisited.
+  const Integer count = Count();
+  for (Integer i = 0; i < count; ++i) {
+    TSQLMemRowCondition* expression = GetItem(i).Expression;
+    if (expression != nullptr) expression->ExtractScanConditions(indexDefs, *this, pending);
+  }
+}
+
+void TSQLMemScanSearchConditionArray::AddFromList(TSQLMemScanPendingList& pending) {
+  while (!pending.empty()) {
+    TSQLMemScanPendingEntry& entry = pending.front();
+    if (entry.Expression == nullptr)
+      SQLMemError(SQLMemCode::ScanSearchConditionArrayAddFromListPointerIsNilExpression, SQLMemPointerIsNil);
+    if (entry.Node == nullptr)
+      SQLMemError(SQLMemCode::ScanSearchConditionArrayAddFromListPointerIsNilNode, SQLMemPointerIsNil);
+    if (entry.KeyBuffer == nullptr)
+      SQLMemError(SQLMemCode::ScanSearchConditionArrayAddFromListPointerIsNilKeyBuffer, SQLMemPointerIsNil);
+    entry.Expression->AddCondition(entry.Node);
+    MemoryManager().FreeMem(entry.KeyBuffer);
+    pending.erase(pending.begin());
+  }
 }

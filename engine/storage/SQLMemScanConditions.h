@@ -1,15 +1,70 @@
-// Merging the key conditions of one table scan: two bounds on the same index are intersected, so that
-// the scan keeps the fewest conditions that still select the same records, and a pair that no key can
-// meet empties the scan before any record is read.
+// The key conditions of one table scan: the array that holds them (index lookups that the row
+// conditions of its filters give out, and the conditions evaluated per record), and how two bounds on
+// the same index are intersected, so that the scan keeps the fewest conditions that still select the
+// same records, and a pair that no key can meet empties the scan before any record is read.
 //
 // A key condition compares a record's key on an index, over its first KeyFieldCount columns, with the
 // condition's key (kinds: 1 equal, 2 less, 3 greater, 4 less or equal, 5 greater or equal). Two
 // conditions are compared over the smaller of their key field counts, so a partial key is a prefix.
 #pragma once
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/foundation/SQLMemArrays.h"
+#include "vcl/rtl/SysTypes.h"
+
+class TSQLMemRowCondition;  // a condition over records (SQLMemRowCondition.h)
+class TSQLMemExprNode;      // one node of its tree (the SQL layer's)
+class TSQLMemIndexDefs;     // a table's index definitions (SQLMemSchema.h)
+
+// One index lookup that a filter can use: compare the index's keys with the key buffer (a record
+// buffer holding the search values) by the comparison kind (0 none, 1 "=", 2 "<", 3 ">", 4 "<=",
+// 5 ">="). The key buffer and the expression are borrowed: whoever built the condition frees them.
+struct TSQLMemScanSearchCondition {
+  Byte Kind = 0;
+  void* KeyBuffer = nullptr;
+  Integer KeyFieldCount = 0;
+  Integer IndexID = -1;  // -1: no index
+  TSQLMemRowCondition* Expression = nullptr;
+};
+
+// A comparison that a row condition took out of itself to become a scan condition: the block holding
+// its search values, the comparison node and the expression it came from, until the node is handed
+// back to the expression.
+struct TSQLMemScanPendingEntry {
+  void* KeyBuffer = nullptr;
+  TSQLMemExprNode* Node = nullptr;
+  TSQLMemRowCondition* Expression = nullptr;
+};
+
+// The comparisons taken out of filters by one scan, waiting to be given back to their expressions.
+using TSQLMemScanPendingList = std::vector<TSQLMemScanPendingEntry>;
+
+// The scan search conditions of one table scan; owns its conditions.
+class TSQLMemScanSearchConditionArray {
+ public:
+  Integer Count() const { return static_cast<Integer>(items_.size()); }
+  TSQLMemScanSearchCondition& GetItem(Integer index);  // ERangeError outside 0..Count - 1
+  const TSQLMemScanSearchCondition& GetItem(Integer index) const;
+
+  // Appends a copy; a condition with neither an expression nor an index raises 10388.
+  void Add(const TSQLMemScanSearchCondition& condition);
+  // Appends a condition that only evaluates the expression (kind 0, no key buffer, no index).
+  void AddFromExpression(TSQLMemRowCondition* expression);
+  void Delete(Integer index);  // 10413 outside 0..Count - 1
+  // Lets each condition's expression turn its index-servable comparisons into further conditions of
+  // this array (the conditions present at the call only; the new ones are not searched again).
+  void BindIndexes(const TSQLMemIndexDefs& indexDefs, TSQLMemScanPendingList& pending);
+  // Gives each pending comparison back to its expression, frees its key block and removes the entry.
+  // An entry without expression, node or block raises 20060, 20061, 20062 "Pointer is nil" and stays
+  // in the list with those after it.
+  static void AddFromList(TSQLMemScanPendingList& pending);
+
+ private:
+  std::vector<std::unique_ptr<TSQLMemScanSearchCondition>> items_;
+};
+
 
 // The outcome of intersecting condition A (already kept) with condition B (arriving).
 struct TSQLMemConditionIntersection {

@@ -1,6 +1,7 @@
 // The one seam between the portable code and the operating system. Each function has a Win32 side
 // (the kernel32 call named beside it, in OsSeam_win32.cpp / OsMemory_win32.cpp) and a POSIX side
-// (OsSeam_posix.cpp / OsMemory_posix.cpp). Nothing else in vcl/rtl or engine/ calls the OS directly.
+// (OsSeam_posix.cpp / OsMemory_posix.cpp). Threads and their thread-end slots are the seam's too (OsThread.h,
+// OsThreadEndSlot.h). Nothing else in vcl/rtl or engine/ calls the OS or the threads library directly.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -5,16 +5,22 @@
 
 #include <functional>
 
-#include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/foundation/SQLMemSettings.h"
 #include "vcl/rtl/FormatSettings.h"
 
+// Starts the engine's units up to the layer that the test program tests, in the order of the engine's
+// start-up; a second call does nothing. Each engine test program links one definition: the foundation's
+// and the storage's tests start only their own layers (they link no layer above them), the tests of
+// the layers above run the whole start-up (tests/engine/foundation/StartLayer.cpp,
+// tests/engine/storage/StartLayer.cpp, tests/engine/StartWholeEngine.cpp).
+void StartEngineForTests();
+
 class EngineBlocksTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InitializeEngineFoundation();
+    StartEngineForTests();
     allocatedBefore_ = MemoryManager().Allocated();
   }
   void TearDown() override { EXPECT_EQ(MemoryManager().Allocated(), allocatedBefore_) << "engine blocks leaked"; }

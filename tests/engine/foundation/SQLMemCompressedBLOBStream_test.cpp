@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemCompression.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
@@ -19,6 +18,7 @@
 #include "engine/foundation/SQLMemSettings.h"
 #include "vcl/rtl/Exceptions.h"
 #include "tests/engine/foundation/FoundationTestSupport.h"
+#include "tests/engine/foundation/EngineTestSupport.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ std::vector<Byte> DecodeChain(const std::vector<Byte>& base, const CompressedBLO
 class BlobStreamTest : public testing::Test {
  protected:
   void SetUp() override {
-    InitializeEngineFoundation();
+    StartEngineForTests();
     allocatedBefore_ = MemoryManager().Allocated();
   }
   void TearDown() override { EXPECT_EQ(MemoryManager().Allocated(), allocatedBefore_) << "engine blocks left allocated"; }

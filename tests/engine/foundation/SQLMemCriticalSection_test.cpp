@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemMemory.h"

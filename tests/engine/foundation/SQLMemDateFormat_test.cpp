@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/SQLMemStartup.h"
 #include "engine/foundation/EngineTestSupport.h"
 #include "engine/foundation/SQLMemDecUtil.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
@@ -60,7 +59,7 @@ TEST(DateFormater, CompilesWordsLiteralsAndQuotedText) {
 }
 
 TEST(DateFormater, StartUpFixesTheLongestTokenWord) {
-  InitializeEngineFoundation();
+  StartEngineForTests();
   EXPECT_EQ(DateFormatMaxTokenLength(), 5);
 }
 

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "common/TempDir.h"
-#include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemMemory.h"
@@ -23,6 +22,7 @@
 #include "vcl/rtl/Exceptions.h"
 #include "vcl/rtl/TextConv.h"
 #include "tests/engine/foundation/FoundationTestSupport.h"
+#include "tests/engine/foundation/EngineTestSupport.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ std::vector<std::filesystem::path> AcrFiles(const WideString& folder) {
 class EngineStreamTest : public testing::Test {
  protected:
   void SetUp() override {
-    InitializeEngineFoundation();
+    StartEngineForTests();
     savedTempFolder_ = EngineTempFolder;
     EngineTempFolder = dir_.Path();
     allocatedBefore_ = MemoryManager().Allocated();

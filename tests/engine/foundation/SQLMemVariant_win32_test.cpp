@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/foundation/SQLMemSettings.h"
 #include "engine/foundation/SQLMemValueConvert.h"
 #include "engine/foundation/SQLMemVariant.h"
 #include "vcl/rtl/OsSeam.h"
 #include "vcl/rtl/TextConv.h"
+#include "tests/engine/foundation/EngineTestSupport.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ class HungarianValues : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(os::TextLocaleName(), "hu-HU");
-    InitializeEngineFoundation();
+    StartEngineForTests();
   }
 };
 

@@ -94,3 +94,41 @@ class LocalCursorFixture : public EngineBlocksTest {
   std::unique_ptr<TSQLMemMemoryDatabaseData> database_;
   std::vector<std::unique_ptr<TSQLMemLocalCursor>> cursors_;
 };
+
+// The diary's table through cursors of a database of its own ("CURSORTEST").
+class LocalCursorTest : public LocalCursorFixture {
+ protected:
+  LocalCursorTest() : LocalCursorFixture("CURSORTEST") {}
+
+  // A closed cursor on the table, as the dataset components make one.
+  TSQLMemLocalCursor& NewCursor(const AnsiString& tableName = "Days") { return LocalCursorFixture::NewCursor(tableName); }
+  // Opens the cursor and gives it a record buffer of its own, as the dataset does.
+  static void Open(TSQLMemLocalCursor& cursor, const DiarySchema* schema = nullptr) {
+    cursor.OpenTable(schema != nullptr ? &schema->fields : nullptr, schema != nullptr ? &schema->indexes : nullptr,
+                     schema != nullptr ? &schema->constraints : nullptr);
+    if (cursor.CurrentRecordBuffer == nullptr) cursor.CurrentRecordBuffer = cursor.AllocRecordBuffer();
+  }
+  TSQLMemLocalCursor& CreateAndOpen(const DiarySchema& schema = DiarySchema()) {
+    TSQLMemLocalCursor& cursor = NewCursor();
+    cursor.CreateTable(schema.fields, schema.indexes, schema.constraints);
+    Open(cursor);
+    cursor.SetIndexName("ByShortDate");
+    return cursor;
+  }
+
+  // A new day posted as the dataset posts it; the result code.
+  static Integer PostDay(TSQLMemLocalCursor& cursor, const std::string& day, const std::string& title,
+                         const std::string& memo) {
+    NewRecord(cursor);
+    PutText(cursor, kShortDateDay, day);
+    PutText(cursor, kTitle, title);
+    PutBLOB(cursor, kText, memo);
+    cursor.PostRecord(true);
+    return cursor.ResultCode;
+  }
+  // The dataset keeps the bookmark of the record it shows in the buffer's trailer.
+  static void MarkCurrent(TSQLMemLocalCursor& cursor) {
+    cursor.SetTrailerPosition(cursor.CurrentRecordBuffer,
+                              TSQLMemRecordID{cursor.PageNo, static_cast<Word>(cursor.ItemNo)});
+  }
+};

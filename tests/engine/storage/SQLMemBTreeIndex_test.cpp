@@ -2,6 +2,7 @@
 // enough that a hundred records spread over many leaves and three levels; results are checked against
 // brute force over the table's records.
 #include "engine/storage/SQLMemBTreeIndex.h"
+#include "engine/storage/SQLMemScanConditions.h"
 
 #include <gtest/gtest.h>
 

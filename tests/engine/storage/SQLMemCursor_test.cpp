@@ -8,10 +8,10 @@
 #include "engine/foundation/EngineTestSupport.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemMemory.h"
-#include "engine/sql/SQLMemExpression.h"
 #include "engine/storage/SQLMemDatasetServices.h"
 #include "engine/storage/TestCursor.h"
 #include "vcl/rtl/TextConv.h"
+#include "tests/engine/storage/FakeRowCondition.h"
 
 namespace {
 
@@ -265,8 +265,8 @@ TEST_F(CursorTest, FilteringFollowsFiltersRangesAndContinuation) {
     bool filtered, ranged;
   } cases[] = {
       {"nothing", [] {}, false, false},
-      {"text filter", [&] { cursor.TextFilter = std::make_unique<TSQLMemExpression>(); }, true, false},
-      {"bound expression", [&] { cursor.FilterExpression = std::make_unique<TSQLMemExpression>(); }, true, false},
+      {"text filter", [&] { cursor.TextFilter = std::make_unique<FakeRowCondition>(); }, true, false},
+      {"bound expression", [&] { cursor.FilterExpression = std::make_unique<FakeRowCondition>(); }, true, false},
       {"callback", [&] { cursor.RecordFilter = [](TSQLMemCursor&, const Byte*) { return true; }; }, true, false},
       {"range start", [&] { cursor.RangeStartKeyBuffer = key; }, false, true},
       {"range end", [&] { cursor.RangeEndKeyBuffer = key; }, false, true},

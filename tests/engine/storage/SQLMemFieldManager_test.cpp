@@ -6,7 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/foundation/SQLMemValueBytes.h"
 #include "engine/storage/SQLMemSequenceManager.h"
@@ -102,7 +101,7 @@ TEST_F(FieldManagerTest, SmallIntAutoincWritesItsTwoBytesAndLeavesTheNextFieldAl
 // A narrow autoincrement field takes values up to its range and then refuses: cut to its bytes, the
 // next value would repeat one handed out before.
 TEST(AutoincRange, ANarrowFieldRaisesPastItsRangeAndNeverRepeatsAValue) {
-  InitializeEngineFoundation();
+  StartEngineForTests();
   const struct {
     Byte fieldType;
     Int64 last;  // the highest value the field holds

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/foundation/SQLMemErrorCodes.h"
-#include "engine/sql/SQLMemExpression.h"
 #include "engine/storage/SQLMemLocalBLOBStream.h"
 #include "engine/storage/SQLMemTableStream.h"
 #include "tests/engine/storage/LocalCursorTestSupport.h"
@@ -17,46 +16,6 @@
 #include "vcl/rtl/Variant.h"
 
 namespace {
-
-// The fixture's own in-memory database, so that no test leaves a table in "MEMORY".
-constexpr char kDatabase[] = "CURSORTEST";
-
-class LocalCursorTest : public LocalCursorFixture {
- protected:
-  LocalCursorTest() : LocalCursorFixture(kDatabase) {}
-
-  // A closed cursor on the table, as the dataset components make one.
-  TSQLMemLocalCursor& NewCursor(const AnsiString& tableName = "Days") { return LocalCursorFixture::NewCursor(tableName); }
-  // Opens the cursor and gives it a record buffer of its own, as the dataset does.
-  static void Open(TSQLMemLocalCursor& cursor, const DiarySchema* schema = nullptr) {
-    cursor.OpenTable(schema != nullptr ? &schema->fields : nullptr, schema != nullptr ? &schema->indexes : nullptr,
-                     schema != nullptr ? &schema->constraints : nullptr);
-    if (cursor.CurrentRecordBuffer == nullptr) cursor.CurrentRecordBuffer = cursor.AllocRecordBuffer();
-  }
-  TSQLMemLocalCursor& CreateAndOpen(const DiarySchema& schema = DiarySchema()) {
-    TSQLMemLocalCursor& cursor = NewCursor();
-    cursor.CreateTable(schema.fields, schema.indexes, schema.constraints);
-    Open(cursor);
-    cursor.SetIndexName("ByShortDate");
-    return cursor;
-  }
-
-  // A new day posted as the dataset posts it; the result code.
-  static Integer PostDay(TSQLMemLocalCursor& cursor, const std::string& day, const std::string& title,
-                         const std::string& memo) {
-    NewRecord(cursor);
-    PutText(cursor, kShortDateDay, day);
-    PutText(cursor, kTitle, title);
-    PutBLOB(cursor, kText, memo);
-    cursor.PostRecord(true);
-    return cursor.ResultCode;
-  }
-  // The dataset keeps the bookmark of the record it shows in the buffer's trailer.
-  static void MarkCurrent(TSQLMemLocalCursor& cursor) {
-    cursor.SetTrailerPosition(cursor.CurrentRecordBuffer,
-                              TSQLMemRecordID{cursor.PageNo, static_cast<Word>(cursor.ItemNo)});
-  }
-};
 
 TEST_F(LocalCursorTest, TheDiaryLivesThroughTheCursor) {
   TSQLMemLocalCursor& cursor = CreateAndOpen();
@@ -306,7 +265,7 @@ TEST_F(LocalCursorTest, BLOBStreamsAllowOneWriterPerField) {
   cursor.DeleteTable(false);
 }
 
-TEST_F(LocalCursorTest, ProjectionAndFilters) {
+TEST_F(LocalCursorTest, ProjectionIsCheckedAndNamesTheFields) {
   TSQLMemLocalCursor& cursor = CreateAndOpen();
   ASSERT_EQ(PostDay(cursor, "2024.01.01", "a", ""), 0);
   ASSERT_EQ(PostDay(cursor, "2024.01.02", "b", ""), 0);
@@ -333,22 +292,6 @@ TEST_F(LocalCursorTest, ProjectionAndFilters) {
   EXPECT_EQ(Text(cursor, 0), "a");
   EXPECT_EQ(Text(cursor, 1), "2024.01.01");
 
-  // A bound filter expression has one owner, the cursor; it can be taken back.
-  auto expression = std::make_unique<TSQLMemExpression>();
-  expression->BuildLocateCondition(&cursor, "Title", Variant("b"), false, false);
-  TSQLMemExpression* bound = expression.get();
-  cursor.SetFilterExpression(std::move(expression));
-  EXPECT_EQ(cursor.GetRecordCount(), 1);
-  cursor.ClearFilterText();
-  EXPECT_EQ(cursor.FilterExpression.get(), bound) << "clearing the text filter leaves a bound expression";
-  std::unique_ptr<TSQLMemRowCondition> back = cursor.TakeFilterExpression();
-  EXPECT_EQ(back.get(), bound);
-  cursor.ResetFilterBitmap();
-  EXPECT_EQ(cursor.GetRecordCount(), 2);
-  // One left bound at close is freed by the cursor, once.
-  cursor.SetFilterExpression(std::move(back));
-  cursor.CloseTable();
-  EXPECT_EQ(cursor.FilterExpression, nullptr);
   cursor.DeleteTable(false);
 }
 

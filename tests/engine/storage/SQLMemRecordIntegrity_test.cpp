@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/foundation/SQLMemValueBytes.h"
@@ -407,7 +406,7 @@ TEST_F(RecordIntegrityTest, ALoadRebuildsAnIndexThatDisagreesWithTheRecordsAndRe
 
 // A table that goes while a page of its store belongs to no index reports the leak.
 TEST(PageLeak, ATableThatGoesWithAnOrphanPageReportsIt) {
-  InitializeEngineFoundation();
+  StartEngineForTests();
   const Integer before = PageLeakReports();
   {
     TSQLMemMemoryDatabaseData database("LEAKS");

@@ -63,7 +63,7 @@ struct Schema {
   TSQLMemConstraintDefs constraints;
 };
 
-class ForeignKeyTest : public EngineBlocksTest {
+class TableForeignKeyTest : public EngineBlocksTest {
  protected:
   void SetUp() override {
     EngineBlocksTest::SetUp();
@@ -175,7 +175,7 @@ std::string Violation(const char* foreignKey, const char* table, Integer code) {
 }
 
 // A parent with a two-column key (1,1) and (1,2); children posted under each match type.
-TEST_F(ForeignKeyTest, MatchTypesScreenChildRecords) {
+TEST_F(TableForeignKeyTest, MatchTypesScreenChildRecords) {
   TSQLMemLocalCursor& parent = Create("P", Schema().Fields({"k1", "k2"}).PrimaryKey("PK_P", {"k1", "k2"}));
   ASSERT_EQ(Insert(parent, {1, 1}), 0) << parent.ErrorText;
   ASSERT_EQ(Insert(parent, {1, 2}), 0) << parent.ErrorText;
@@ -216,7 +216,7 @@ TEST_F(ForeignKeyTest, MatchTypesScreenChildRecords) {
 
 // Parent P(k1,k2) holds (0,0), (1,1), (1,2); child C(id, f1, f2) with defaults 0 holds 1:(1,1), 2:(1,2),
 // 3:(null,null). The parent (1,1) is deleted or its key becomes (5,5), under every action and match type.
-TEST_F(ForeignKeyTest, ChildRecordsAreCheckedWhileNoCursorHasTheParentOpen) {
+TEST_F(TableForeignKeyTest, ChildRecordsAreCheckedWhileNoCursorHasTheParentOpen) {
   TSQLMemLocalCursor& parent = Create("P", Schema().Fields({"k"}).PrimaryKey("PK_P", {"k"}));
   ASSERT_EQ(Insert(parent, {1}), 0) << parent.ErrorText;
   TSQLMemLocalCursor& child = Create("C", Schema().Fields({"f"}).ForeignKey("FK", {"f"}, "P", 0, 4, 4));
@@ -228,7 +228,7 @@ TEST_F(ForeignKeyTest, ChildRecordsAreCheckedWhileNoCursorHasTheParentOpen) {
   EXPECT_EQ(child.ErrorText, Violation("FK", "C", SQLMemCode::BaseConstraintManagerCheckRecordForeignKeyViolated));
 }
 
-TEST_F(ForeignKeyTest, EveryActionOnDeleteAndUpdateGivesTheSpecifiedRows) {
+TEST_F(TableForeignKeyTest, EveryActionOnDeleteAndUpdateGivesTheSpecifiedRows) {
   struct Case {
     bool update;
     Byte action;
@@ -287,7 +287,7 @@ TEST_F(ForeignKeyTest, EveryActionOnDeleteAndUpdateGivesTheSpecifiedRows) {
   }
 }
 
-TEST_F(ForeignKeyTest, UnchangedKeyRunsNoUpdateActionAndSetDefaultIsChecked) {
+TEST_F(TableForeignKeyTest, UnchangedKeyRunsNoUpdateActionAndSetDefaultIsChecked) {
   TSQLMemLocalCursor& parent = Create("P", Schema().Fields({"k", "v"}).PrimaryKey("PK", {"k"}));
   ASSERT_EQ(Insert(parent, {1, 10}), 0);
   TSQLMemLocalCursor& child =
@@ -305,7 +305,7 @@ TEST_F(ForeignKeyTest, UnchangedKeyRunsNoUpdateActionAndSetDefaultIsChecked) {
 
 // G(id) <- P(id, g) <- C(id, p): deleting a G record cascades to P and from there to C; a refusing
 // second level stops the first.
-TEST_F(ForeignKeyTest, CascadeOverTwoLevels) {
+TEST_F(TableForeignKeyTest, CascadeOverTwoLevels) {
   TSQLMemLocalCursor& g = Create("G", Schema().Fields({"id"}).PrimaryKey("PKG", {"id"}));
   TSQLMemLocalCursor& p =
       Create("P", Schema().Fields({"id", "g"}).PrimaryKey("PKP", {"id"}).ForeignKey("FKP", {"g"}, "G", 0, 1, 1));
@@ -339,7 +339,7 @@ TEST_F(ForeignKeyTest, CascadeOverTwoLevels) {
 
 // E(id, boss -> E.id): the deleting cursor is filtered; the children are selected through the table's
 // own cursors, so its filter, bitmap and openness stay its own.
-TEST_F(ForeignKeyTest, SelfReferenceCascadesWithoutTakingTheCallersCursor) {
+TEST_F(TableForeignKeyTest, SelfReferenceCascadesWithoutTakingTheCallersCursor) {
   TSQLMemLocalCursor& e =
       Create("E", Schema().Fields({"id", "boss"}).PrimaryKey("PKE", {"id"}).ForeignKey("FKE", {"boss"}, "E", 0, 1, 1));
   for (const std::vector<Value>& row :
@@ -371,7 +371,7 @@ TEST_F(ForeignKeyTest, SelfReferenceCascadesWithoutTakingTheCallersCursor) {
   EXPECT_TRUE(Rows(e).empty());
 }
 
-TEST_F(ForeignKeyTest, SelfReferenceSetsChildrenNull) {
+TEST_F(TableForeignKeyTest, SelfReferenceSetsChildrenNull) {
   TSQLMemLocalCursor& e =
       Create("E", Schema().Fields({"id", "boss"}).PrimaryKey("PKE", {"id"}).ForeignKey("FKE", {"boss"}, "E", 0, 2, 0));
   for (const std::vector<Value>& row : {std::vector<Value>{1, kNull}, {2, 1}, {3, 1}, {4, 2}})
@@ -381,7 +381,7 @@ TEST_F(ForeignKeyTest, SelfReferenceSetsChildrenNull) {
   EXPECT_EQ(Update(e, "2,-", {20, kNull}), -2);
 }
 
-TEST_F(ForeignKeyTest, AddingAForeignKeyChecksItAndTheRecords) {
+TEST_F(TableForeignKeyTest, AddingAForeignKeyChecksItAndTheRecords) {
   TSQLMemLocalCursor& p = Create("P", Schema().Fields({"k", "v"}).PrimaryKey("PK", {"k"}));
   Create("NoKey", Schema().Fields({"k"}));
   ASSERT_EQ(Insert(p, {1, 0}), 0);
@@ -434,7 +434,7 @@ TEST_F(ForeignKeyTest, AddingAForeignKeyChecksItAndTheRecords) {
                     "Error - table 'C' is not opened in exclusive mode - Native error: 11486");
 }
 
-TEST_F(ForeignKeyTest, DroppingTakesTheCounterpartAlong) {
+TEST_F(TableForeignKeyTest, DroppingTakesTheCounterpartAlong) {
   TSQLMemLocalCursor& p = Create("P", Schema().Fields({"k"}).PrimaryKey("PK", {"k"}));
   TSQLMemLocalCursor& c =
       Create("C", Schema().Fields({"id", "k"}).PrimaryKey("PKC", {"id"}).ForeignKey("FK", {"k"}, "P", 0, 0, 0));
@@ -469,7 +469,7 @@ TEST_F(ForeignKeyTest, DroppingTakesTheCounterpartAlong) {
   EXPECT_EQ(ConstraintNames(c), (std::vector<std::string>{"PKC"}));
 }
 
-TEST_F(ForeignKeyTest, RenamingAndDeletingRelatedTables) {
+TEST_F(TableForeignKeyTest, RenamingAndDeletingRelatedTables) {
   // Tables are renamed and deleted while no cursor holds them open.
   const auto make = [this](const char* name, const Schema& schema) {
     NewCursor(name).CreateTable(schema.fields, schema.indexes, schema.constraints);
@@ -537,7 +537,7 @@ TEST_F(ForeignKeyTest, RenamingAndDeletingRelatedTables) {
 
 // Both sides of a foreign key travel in their tables' streams: saved, deleted and loaded again, the
 // tables check and act as before.
-TEST_F(ForeignKeyTest, ForeignKeysSurviveTheTableStream) {
+TEST_F(TableForeignKeyTest, ForeignKeysSurviveTheTableStream) {
   {
     TSQLMemLocalCursor& p = Create("P", Schema().Fields({"k"}).PrimaryKey("PK", {"k"}));
     TSQLMemLocalCursor& c =
