@@ -476,7 +476,7 @@ struct TInflateJob {
   std::size_t produced = 0;
   uLong adler = 1;
   bool decoded = false;
-  std::thread thread;
+  os::Thread thread;
 };
 
 // A piece other than the last decodes to exactly kPiece bytes, the last to at most kPiece; either must
@@ -502,7 +502,7 @@ void DecodeJob(TInflateJob& job) noexcept {
 }
 
 void JoinJob(TInflateJob& job) {
-  if (job.thread.joinable()) job.thread.join();
+  job.thread.Join();
 }
 
 // More coded bytes than a piece can take: deflate's stored blocks add five bytes to every 64 KB.
@@ -586,7 +586,7 @@ struct TPiecedInflateReader::TState {
       }
       jobs.push_back(std::move(job));
       try {
-        started.thread = std::thread(DecodeJob, std::ref(started));
+        started.thread = os::Thread([&started] { DecodeJob(started); });
       } catch (const std::system_error&) {
         DecodeJob(started);  // no thread to spare: decoded here
       }
@@ -678,7 +678,7 @@ struct TPiecedInflateReader::TState {
 
 TPiecedInflateReader::TPiecedInflateReader(TStream& source, Int64 packedSize, Int64 plainSize, Integer threads)
     : state_(std::make_unique<TState>(source, packedSize)), plainSize_(plainSize) {
-  if (threads <= 0) threads = static_cast<Integer>(std::thread::hardware_concurrency());
+  if (threads <= 0) threads = static_cast<Integer>(os::ProcessorCount());
   // As the writer does: at most one piece ahead per ten pieces of the stream, so that the pieces in
   // flight (each its coded bytes and a piece's room) stay a small share of what the stream decodes to.
   const Int64 inFlight = std::clamp<Int64>(plainSize / (10 * Int64{kDeflateStreamPieceBytes}), 1, std::max<Integer>(threads, 1));
