@@ -25,6 +25,7 @@ inline void Trace(const char* step) {
 
 constexpr DWORD kStartMs = 30000;  // a first start under Wine may be slow
 constexpr DWORD kWaitMs = 10000;
+constexpr DWORD kLastRowMs = 1500;  // how long a Down key may take before the row counts as the last
 
 // The child windows of a window (all levels) with that window class, in Z order.
 inline std::vector<HWND> ChildrenOfClass(HWND parent, const std::wstring& className);
@@ -119,6 +120,8 @@ class Diary {
   HWND NewDayDialog();
   // The day, month and year the new-day dialog's calendar shows as selected.
   SYSTEMTIME CalendarSelection(HWND calendar);
+  // The day under a point of the calendar's client area (wYear 0 when the point shows no day).
+  SYSTEMTIME CalendarDayAt(HWND calendar, int x, int y);
 
   // Clicks the button with that caption on a dialog of the program and waits for the dialog to go.
   bool ClickButton(HWND dialog, const std::wstring& caption);
@@ -332,7 +335,10 @@ inline std::vector<std::wstring> Diary::Titles() {
   while (!current.empty() && titles.size() < 100) {
     titles.push_back(current);
     PressKey(VK_DOWN);
-    const std::wstring next = Status();
+    // The status is read by a sent message, which a slow program answers before it takes the key:
+    // wait for the next day's title, and only a status that stays put means the last row.
+    std::wstring next;
+    WaitFor([&] { return (next = Status()) != current; }, kLastRowMs);
     if (next == current) break;
     current = next;
   }
@@ -395,6 +401,17 @@ inline SYSTEMTIME Diary::CalendarSelection(HWND calendar) {
   SendWithRemoteStruct(process, calendar, MCM_GETCURSEL, 0, st);
   CloseHandle(process);
   return st;
+}
+
+inline SYSTEMTIME Diary::CalendarDayAt(HWND calendar, int x, int y) {
+  MCHITTESTINFO hit{};
+  hit.cbSize = MCHITTESTINFO_V1_SIZE;
+  hit.pt = POINT{x, y};
+  HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, process_.Id());
+  SendWithRemoteStruct(process, calendar, MCM_HITTEST, 0, hit);
+  CloseHandle(process);
+  if ((hit.uHit & MCHT_CALENDARDATE) != MCHT_CALENDARDATE) return SYSTEMTIME{};
+  return hit.st;
 }
 
 inline HWND Diary::NewDayDialog() {
@@ -461,11 +478,19 @@ inline std::wstring Diary::AddDayByClick() {
   // The middle of the calendar's lower half lies in its grid of days.
   RECT r{};
   GetClientRect(calendar, &r);
-  const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + 3 * r.bottom) / 4);
-  PostMessageW(calendar, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  PostMessageW(calendar, WM_LBUTTONUP, 0, at);
-  apptest::WaitUntil([] { return false; }, 300);
-  const SYSTEMTIME picked = CalendarSelection(calendar);
+  const int x = (r.left + r.right) / 2, y = (r.top + 3 * r.bottom) / 4;
+  // The day is known before the click, from the calendar itself. The selection is no proof that the
+  // click was taken: a query is a sent message and overtakes the posted click, so read after a fixed
+  // time on a busy machine it still gives the old day, while OK (posted after the click) takes the new one.
+  const SYSTEMTIME picked = CalendarDayAt(calendar, x, y);
+  if (picked.wYear == 0) return L"(no day under the click)";
+  PostMessageW(calendar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  PostMessageW(calendar, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  if (!WaitFor([&] {
+        const SYSTEMTIME now = CalendarSelection(calendar);
+        return now.wYear == picked.wYear && now.wMonth == picked.wMonth && now.wDay == picked.wDay;
+      }))
+    return L"(the click did not select the day under it)";
   PostMessageW(ChildWithText(dialog, L"OK"), BM_CLICK, 0, 0);
   if (!WaitFor([&] { return !IsWindowVisible(dialog); })) return L"(the new-day dialog stayed)";
   return ExpectedTitle(picked.wYear, picked.wMonth, picked.wDay);

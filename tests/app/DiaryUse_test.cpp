@@ -42,16 +42,6 @@ LRESULT SendRemote(Diary& diary, HWND window, UINT message, WPARAM wParam, T& da
   return result;
 }
 
-// The day under a point of the calendar's client area (wYear 0 when the point shows no day).
-SYSTEMTIME DayAt(Diary& diary, HWND calendar, int x, int y) {
-  MCHITTESTINFO hit{};
-  hit.cbSize = MCHITTESTINFO_V1_SIZE;
-  hit.pt = POINT{x, y};
-  SendRemote(diary, calendar, MCM_HITTEST, 0, hit);
-  if ((hit.uHit & MCHT_CALENDARDATE) != MCHT_CALENDARDATE) return SYSTEMTIME{};
-  return hit.st;
-}
-
 int DayNumber(const SYSTEMTIME& st) {
   // Days since a fixed date, for differences within a few weeks.
   FILETIME ft{};
@@ -347,8 +337,8 @@ TEST(DiaryUse, TheNewDayCalendarShowsAWholeMonthAndMovesWithTheKeyboard) {
   }
   // Seven weekday columns: the leftmost and the rightmost day of a row are six days apart.
   const int row = client.bottom * 3 / 5;
-  const SYSTEMTIME left = DayAt(diary, calendar, 3, row);
-  const SYSTEMTIME right = DayAt(diary, calendar, client.right - 4, row);
+  const SYSTEMTIME left = diary.CalendarDayAt(calendar, 3, row);
+  const SYSTEMTIME right = diary.CalendarDayAt(calendar, client.right - 4, row);
   ASSERT_NE(left.wYear, 0) << "no day at the left end of the row";
   ASSERT_NE(right.wYear, 0) << "no day at the right end of the row";
   EXPECT_EQ(DayNumber(right) - DayNumber(left), 6);
