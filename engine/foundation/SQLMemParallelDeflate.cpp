@@ -130,6 +130,11 @@ void WriteZlibHeader(Byte* out, Byte level) {
   out[1] = static_cast<Byte>(header & 0xFF);
 }
 
+// The header the writer writes: a 32 KB deflate window, no preset dictionary, the header's check.
+bool IsWritersZlibHeader(const Byte* header) {
+  return header[0] == 0x78 && (header[1] & 0x20) == 0 && ((header[0] << 8) | header[1]) % 31 == 0;
+}
+
 // One piece of a stream being read: its deflate data and the share of the output it must fill.
 struct TInflatePiece {
   const Byte* in = nullptr;
@@ -199,8 +204,7 @@ TPiecedInflateResult InflateZlibPieces(const void* inBuf, Integer inSize, Intege
   if (inBuf == nullptr || inSize < 6 || plainSize < 2 * kMinDeflatePieceBytes) return TPiecedInflateResult::NotPieced;
   const Byte* in = static_cast<const Byte*>(inBuf);
   const auto size = static_cast<std::size_t>(inSize);
-  // A 32 KB deflate window, no preset dictionary, the header's check.
-  if (in[0] != 0x78 || (in[1] & 0x20) != 0 || ((in[0] << 8) | in[1]) % 31 != 0) return TPiecedInflateResult::NotPieced;
+  if (!IsWritersZlibHeader(in)) return TPiecedInflateResult::NotPieced;
   const std::vector<std::size_t> ends = JointEnds(in, size);
   const std::size_t count = ends.size() + 1;
   const std::size_t plain = static_cast<std::size_t>(plainSize);
@@ -501,10 +505,6 @@ void DecodeJob(TInflateJob& job) noexcept {
   }
 }
 
-void JoinJob(TInflateJob& job) {
-  job.thread.Join();
-}
-
 // More coded bytes than a piece can take: deflate's stored blocks add five bytes to every 64 KB.
 constexpr std::size_t kMaxCodedPiece = kPiece + kPiece / 64 + 1024;
 constexpr std::size_t kSourceChunk = 256 * 1024;
@@ -529,7 +529,7 @@ struct TPiecedInflateReader::TState {
 
   TState(TStream& s, Int64 packed) : source(s), packedSize(packed) {}
   ~TState() {
-    for (auto& job : jobs) JoinJob(*job);
+    for (auto& job : jobs) job->thread.Join();
   }
 
   // Cuts the next piece off the coded bytes: up to and including the next joint mark, or everything
@@ -598,7 +598,7 @@ struct TPiecedInflateReader::TState {
     if (jobs.empty()) return Cut();
     std::unique_ptr<TInflateJob> next = std::move(jobs.front());
     jobs.pop_front();
-    JoinJob(*next);
+    next->thread.Join();
     return next;
   }
 
@@ -610,7 +610,7 @@ struct TPiecedInflateReader::TState {
     if (jobs.empty()) return nullptr;
     std::unique_ptr<TInflateJob> job = std::move(jobs.front());
     jobs.pop_front();
-    JoinJob(*job);
+    job->thread.Join();
     if (!job->decoded && !job->last) DecodeAcrossCuts(*job);
     return job;
   }
@@ -693,7 +693,7 @@ bool TPiecedInflateReader::Start() {
   if (s.packedSize < 2 + 4 + 1 || plainSize_ <= static_cast<Int64>(kOneGoBytes)) return false;
   Byte header[2];
   if (s.source.Read(header, 2) != 2) return false;
-  if (header[0] != 0x78 || (header[1] & 0x20) != 0 || ((header[0] << 8) | header[1]) % 31 != 0) return false;
+  if (!IsWritersZlibHeader(header)) return false;
   s.codedLeft = s.packedSize - 2 - 4;
   std::unique_ptr<TInflateJob> first = s.Oldest();
   if (!first || !first->decoded || first->last) return false;
