@@ -20,6 +20,7 @@
 
 #include "skin/adapters/sSkinMenus.h"
 #include "skin/adapters/skDials.h"
+#include "skin/adapters/skProviderAdapters.h"
 #include "skin/manager/sSkinLibrary.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Application.h"
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
     Application->Initialize();
     SkinLibraryStartup();
     RegisterSkinDialogs();
+    RegisterProviderAdapters();
     std::unique_ptr<TsSkinManager> manager(New<TsSkinManager>(nullptr));
     std::ifstream in(QN_BUILTIN_SKIN, std::ios::binary);
     manager->InternalSkins().Add("Quillnote", std::vector<Byte>(std::istreambuf_iterator<char>(in), {}));

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "skin/adapters/skProviderAdapters.h"
 #include "skin/manager/sSkinLibrary.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Application.h"
@@ -16,6 +17,7 @@ inline std::unique_ptr<TsSkinManager> StartBuiltinSkin(const char* path) {
   RegisterGuiClasses();
   Application->Initialize();
   SkinLibraryStartup();
+  RegisterProviderAdapters();
   std::unique_ptr<TsSkinManager> manager(New<TsSkinManager>(nullptr));
   std::ifstream in(path, std::ios::binary);
   manager->InternalSkins().Add("Quillnote", std::vector<Byte>(std::istreambuf_iterator<char>(in), {}));

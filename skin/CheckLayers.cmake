@@ -24,19 +24,10 @@ set(QN_SKIN_LAYER_ALLOWED
   skin/manager/sStyleSimply.cpp:skin/forms/sSkinProvider.h
   skin/manager/sStyleSimply.cpp:skin/forms/sSkinProviderDwm.h
   skin/forms/sCommonData.cpp:skin/adapters/sSkinMenus.h
-  skin/forms/sSkinProvider.cpp:skin/adapters/skSBMainWnd.h
-  skin/forms/sSkinProvider.h:skin/adapters/sCtrlAdapter.h
-  skin/forms/sSkinProviderAdapter.cpp:skin/adapters/skSBScrollWnd.h
   skin/forms/sSkinProviderDispatch.cpp:skin/adapters/sSkinMenus.h
-  skin/forms/sSkinProviderDispatch.cpp:skin/adapters/skSBMainWnd.h
   skin/forms/sSkinProviderLifeCycle.cpp:skin/adapters/sSkinMenus.h
-  skin/forms/sSkinProviderLifeCycle.cpp:skin/adapters/skDials.h
-  skin/forms/sSkinProviderLifeCycle.cpp:skin/adapters/skSBScrollWnd.h
   skin/forms/sSkinProviderMenus.cpp:skin/adapters/sSkinMenus.h
   skin/forms/sSkinProviderMouse.cpp:skin/adapters/sSkinMenus.h
-  skin/forms/sSkinProviderTitle.cpp:skin/adapters/skSBScrollWnd.h
-  skin/forms/sSkinProviderWindow.cpp:skin/adapters/skDials.h
-  skin/forms/sSkinProviderWindow.cpp:skin/adapters/skSBMainWnd.h
 )
 
 function(qn_skin_check_floor skinDir dir forbidden outVar)

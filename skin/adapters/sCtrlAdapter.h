@@ -4,10 +4,10 @@
 // colour, and gives a form placed inside the form a provider of its own. Class names compare exactly
 // (case-sensitive). A provider owns at most one control adapter, while its form is skinned.
 #pragma once
-#include <functional>
 #include <memory>
 #include <vector>
 #include "skin/forms/sCommonData.h"
+#include "skin/forms/sProviderAdapters.h"
 #include "vcl/gui/Messages.h"
 #include "vcl/rtl/Persistent.h"
 
@@ -18,9 +18,6 @@ class TskCtrlAdapter;
 class TskMainWnd;
 class TsSkinManager;
 class TsSkinProvider;
-
-// Asked before a control is taken: it may veto it (canBeAdded false) or give it a section.
-using TAddItemEvent = std::function<void(TObject* sender, TComponent* item, bool& canBeAdded, AnsiString& skinSection)>;
 
 // The Tag that keeps a control away from every adapter, and the one that keeps a label's colour when
 // the label is met among the form's components.
@@ -49,7 +46,7 @@ class TskAdapterItem : public TPersistent {
   TskMainWnd* WndAdapter = nullptr;        // owned; nil when no list matched
 };
 
-class TskCtrlAdapter : public TPersistent {
+class TskCtrlAdapter : public TPersistent, public IskControlAdapter {
  public:
   explicit TskCtrlAdapter(TsSkinProvider* provider) : OwnerProvider(provider) {}
   // Frees the items whose windows are gone, then all the others at once (their windows go with the
@@ -59,11 +56,11 @@ class TskCtrlAdapter : public TPersistent {
   // The walk's filter: no for Tag -98, a windowed control without window or one that is skinned by
   // itself; a label as OnSkinItem decides; a form (section "FORM") as OnSkinItem decides; another
   // control when a class list names its class.
-  virtual bool IsAdaptable(TControl* control);
+  bool IsAdaptable(TControl* control) override;
   // Nil outside 0..ItemCount-1.
   virtual TskAdapterItem* GetItem(int index) const;
   // A control inserted at run time: AddItem without a section.
-  virtual void AddNewControl(TWinControl* control) { AddItem(control, AnsiString()); }
+  void AddNewControl(TWinControl* control) override { AddItem(control, AnsiString()); }
   // Adds the item of a windowed control, or rebuilds the window adapter of its item when the old one's
   // window is gone; a form gets a provider instead. OnSkinItem may veto it or give a section.
   virtual void AddItem(TWinControl* control, const AnsiString& section);
@@ -71,12 +68,12 @@ class TskCtrlAdapter : public TPersistent {
   // outside 0..ItemCount-1.
   virtual void DeleteItem(int index);
   // The message to the window of every item whose window adapter lives and whose control has a parent.
-  virtual void BroadcastMessage(const TMessage& message);
+  void BroadcastMessage(const TMessage& message) override;
 
   // Adapts root's components and controls and those of its windowed children (root nil: the form).
   // Nothing while a walk runs (an adapter's creation can lead back here) or without srThirdParty in
   // the manager's skinning rules.
-  void AdaptControls(TWinControl* root = nullptr);
+  void AdaptControls(TWinControl* root = nullptr) override;
   // Frees every item that has no window adapter or whose adapter's window is gone (order kept).
   void RemoveDeadItems();
   // Frees every item, last first.

@@ -417,6 +417,11 @@ void FreeAdapter(TskMainWnd*& adapter) {
   delete object;
 }
 
+void TskMainWnd::Release() {
+  TskMainWnd* self = this;
+  FreeAdapter(self);
+}
+
 TskMainWnd* FindAdapter(HWND window) {
   return window != nullptr ? static_cast<TskMainWnd*>(GetPropW(window, kAdapterProperty)) : nullptr;
 }

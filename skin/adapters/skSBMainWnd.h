@@ -16,6 +16,7 @@
 #pragma once
 #include <memory>
 #include "skin/forms/sCommonData.h"
+#include "skin/forms/sProviderAdapters.h"
 #include "vcl/gui/Control.h"
 #include "vcl/rtl/Object.h"
 
@@ -34,7 +35,7 @@ struct TskHookLink {
   TWndMethod Previous;  // the control's WindowProc before the adapter
 };
 
-class TskMainWnd : public TObject {
+class TskMainWnd : public TObject, public IskWindowAdapter {
  public:
   // Takes the window over (see the top of this file). section: the skin section when the skin state has
   // none yet; manager: nil for the skin state's; data: the skin state to borrow, nil to make one.
@@ -64,7 +65,9 @@ class TskMainWnd : public TObject {
   // The control whose WindowProc the adapter holds (the owner control, or a provider's form); nil for a
   // foreign window.
   TControl* HookedControl() const;
-  bool Detached() const { return detached_; }
+  bool Detached() const override { return detached_; }
+  // FreeAdapter of the adapter itself.
+  void Release() override;
   // Nothing for the adapter to paint with: it is detached, lacks a skin state or a manager, or the
   // manager's skin is off. Painting adapters then leave every message to the base.
   bool SkinOff() const { return detached_ || SkinData == nullptr || SkinManager == nullptr || !SkinManagerActive(); }

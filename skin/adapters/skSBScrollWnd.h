@@ -25,7 +25,7 @@ inline constexpr UINT_PTR kScrollHoverTimer = 0xFFF2;
 inline constexpr UINT_PTR kScrollRepeatDelayTimer = 0xFFFD;  // after 300 ms
 inline constexpr UINT_PTR kScrollRepeatTimer = 0xFFFE;       // every 55 ms
 
-class TskScrollWnd : public TskMainWnd {
+class TskScrollWnd : public TskMainWnd, public IskClientScrollBars {
  public:
   using TskMainWnd::TskMainWnd;
   ~TskScrollWnd() override;
@@ -36,9 +36,9 @@ class TskScrollWnd : public TskMainWnd {
   TskScrollBar* HorzBar() const { return horz_.get(); }
   TskScrollBar* VertBar() const { return vert_.get(); }
   // The bar rects (window rect coordinates, screen based); false for a kind other than 0 and 1.
-  bool BarRect(Integer kind, TRect& rect) const;
+  bool BarRect(Integer kind, TRect& rect) const override;
   // Re-reads both bars' scroll state; with repaint, paints the bars again.
-  void UpdateScrollInfo(bool repaint);
+  void UpdateScrollInfo(bool repaint) override;
   // Paints the bars (and the corner between them) into dc, or into the window's DC for 0. thumbPos:
   // where the tracked bar's thumb is drawn during a drag, -1 for its place.
   void PaintScrollBars(HDC dc, Integer thumbPos = -1);

@@ -3,7 +3,6 @@
 #include "skin/forms/skTitleBar.h"
 #include "skin/manager/sMDIForm.h"
 
-#include "skin/adapters/skSBMainWnd.h"
 #include "skin/forms/sSkinProviderDwm.h"
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sMessages.h"
@@ -98,7 +97,7 @@ TsSkinProvider::~TsSkinProvider() {
   if (mdiIcons_) mdiIcons_->SetWindowProc(mdiIconsProc_);
   mdiIcons_.reset();
   ExtBorder.reset();
-  FreeAdapter(ClientScrollAdapter);  // it sits on top of the provider in the form's WindowProc
+  ReleaseWindowAdapter(ClientScrollAdapter);  // it sits on top of the provider in the form's WindowProc
   if (hooked_ && Form != nullptr) {
     if (auto* plain = dynamic_cast<TForm*>(Form)) RemoveSkinnedForm(plain);
     if (Form->WindowProc() == ownWindowProc_) Form->SetWindowProc(savedWindowProc_);
@@ -238,7 +237,7 @@ void TsSkinProvider::SetDrawNonClientArea(bool value) {
     SkinMenusOfComponent(FormMenu(), false, false, manager->SkinableMenus(), manager->SkinnedPopups());
   MenusHooked = false;
   if (Form->HandleAllocated() && SetWindowThemeProc != nullptr) SetWindowThemeProc(Form->Handle(), nullptr, nullptr);
-  FreeAdapter(ClientScrollAdapter);
+  ReleaseWindowAdapter(ClientScrollAdapter);
   SetSysMenuStyle(true);  // WS_SYSMENU back for a form with a system menu icon
   if (FormShowing()) SetWindowRgn(Form->Handle(), nullptr, TRUE);
 }

@@ -6,13 +6,13 @@
 #include <functional>
 #include <memory>
 #include <vector>
-#include "skin/adapters/sCtrlAdapter.h"
 #include "skin/forms/sBorderForm.h"
 #include "skin/forms/sCommonData.h"
 #include "skin/forms/sFormAnimState.h"
 #include "skin/forms/sFormPlacement.h"
 #include "skin/forms/sFramePainter.h"
 #include "skin/forms/sFrameGeometry.h"
+#include "skin/forms/sProviderAdapters.h"
 #include "skin/forms/sShadowBand.h"
 #include "skin/forms/sSkinProviderTitle.h"
 #include "skin/forms/sSystemMenu.h"
@@ -27,7 +27,6 @@
 
 class TBitmap;
 class TMainMenu;
-class TskMainWnd;
 class TsMDIForm;
 class TsSkinableMenus;
 class TsSkinManager;
@@ -275,7 +274,7 @@ class TsSkinProvider : public TComponent,
   // A form class that publishes AutoScroll and has it on gets a scroll adapter on its window while it is
   // skinned (none otherwise, and none while the adapter is being set up already).
   void UpdateScrollAdapter();
-  TskMainWnd* ClientScrollAdapter = nullptr;  // owned (FreeAdapter)
+  IskWindowAdapter* ClientScrollAdapter = nullptr;  // owned (ReleaseWindowAdapter)
   // Outline moving and sizing (ResizeMode rmBorder): an inverted outline on the desktop follows the
   // mouse and the form takes its place at the end. Start: moving keeps the offset of the screen point
   // in the form; sizing keeps the form's left and top. Draw: the outline for the screen point (moving:
@@ -310,7 +309,7 @@ class TsSkinProvider : public TComponent,
 
   // ---- the control adapter (sSkinProviderAdapter.cpp) ----
   // The adapter of the form's child controls; nil while the form is not skinned.
-  TskCtrlAdapter* ControlAdapter() const { return controlAdapter_.get(); }
+  IskControlAdapter* ControlAdapter() const { return controlAdapter_.get(); }
   // Makes the control adapter (not at design time, only for a skinned form) and walks the form.
   virtual void NewControlAdapter();
   // The adapted controls hear that the skin goes (command 2 with the manager); the adapter is freed.
@@ -649,7 +648,7 @@ class TsSkinProvider : public TComponent,
   // ---- state ----
   std::unique_ptr<TsCommonData> skinData_;
   std::unique_ptr<TskFramePainter> painter_;
-  std::unique_ptr<TskCtrlAdapter> controlAdapter_;
+  std::unique_ptr<IskControlAdapter> controlAdapter_;
   std::unique_ptr<TskAddedTitle> addedTitle_;
   std::unique_ptr<TsTitleIcon> titleIcon_;
   std::unique_ptr<TsTitleButtons> titleButtons_;

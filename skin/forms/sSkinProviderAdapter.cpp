@@ -4,7 +4,6 @@
 // goes.
 #include <windows.h>
 
-#include "skin/adapters/skSBScrollWnd.h"
 #include "skin/forms/sFormPlacement.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sVclUtils.h"
@@ -33,7 +32,7 @@ TWinControl* DescendantAt(TWinControl* parent, LPARAM address) {
 
 void TsSkinProvider::NewControlAdapter() {
   if (Designing() || skinData_ == nullptr || !skinData_->Skinned(false)) return;
-  controlAdapter_ = std::make_unique<TskCtrlAdapter>(this);
+  controlAdapter_ = ProviderAdapters().MakeControlAdapter(this);
   controlAdapter_->AdaptControls(nullptr);
 }
 
@@ -101,7 +100,7 @@ bool TsSkinProvider::AdapterMessage(TMessage& message) {
       if (event == WM_CREATE && controlAdapter_ != nullptr) controlAdapter_->AdaptControls(nullptr);
       BroadcastToChildControls(Form, TMessage{SkinCommandMessage, SkinCommandWParam(scGetSkinState), 1, 0});
       // A child made or gone changes the scrolled extent: the skinned bars show the form's new ranges.
-      if (auto* scroll = dynamic_cast<TskScrollWnd*>(ClientScrollAdapter); scroll != nullptr && drawNonClientArea_)
+      if (auto* scroll = dynamic_cast<IskClientScrollBars*>(ClientScrollAdapter); scroll != nullptr && drawNonClientArea_)
         scroll->UpdateScrollInfo(true);
       return true;
     }

@@ -5,7 +5,6 @@
 
 #include "skin/forms/sSkinProvider.h"
 #include "skin/adapters/sSkinMenus.h"
-#include "skin/adapters/skSBMainWnd.h"
 #include "skin/forms/sHideAnimation.h"
 #include "skin/forms/sSkinProviderDwm.h"
 #include "skin/forms/sVclUtils.h"
@@ -183,7 +182,7 @@ void TsSkinProvider::RemoveSkin(TMessage& message) {
     return;
   }
   const bool destroying = Form->ComponentState().Contains(csDestroying);
-  FreeAdapter(ClientScrollAdapter);
+  ReleaseWindowAdapter(ClientScrollAdapter);
   if (Form->HandleAllocated()) DisableDwmTransitions(Form->Handle(), false);
   HandleSkinCommand(message, skinData_.get());
   MenuRowCount = TitleSectionIndex = CaptionSectionIndex = -1;

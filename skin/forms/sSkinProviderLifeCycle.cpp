@@ -5,8 +5,6 @@
 #include <algorithm>
 
 #include "skin/adapters/sSkinMenus.h"
-#include "skin/adapters/skDials.h"
-#include "skin/adapters/skSBScrollWnd.h"
 #include "skin/forms/sAnimSteps.h"
 #include "skin/forms/sAnimWindow.h"
 #include "skin/forms/sBorderFormGeometry.h"
@@ -292,7 +290,8 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
       if (message.WParam != 0 && Form->FormStyle() == fsMDIForm)
         for (int i = 0; i < Form->MDIChildCount(); ++i) {
           TCustomForm* child = Form->MDIChildren(i);
-          if (child->HandleAllocated() && !WindowIsSkinned(child->Handle())) SkinTopLevelWindow(child->Handle());
+          if (child->HandleAllocated() && !WindowIsSkinned(child->Handle()))
+            ProviderAdapters().SkinTopLevelWindow(child->Handle());
         }
       // A form placed in a control paints over its parent's background, which may have changed while it
       // was hidden: its plain state and its picture are not trusted any more.
@@ -437,10 +436,7 @@ bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
     case WM_EXITSIZEMOVE:
       CallSavedProc(message);
       // The foreign dialogs the skin took over repaint now that the form stopped moving over them.
-      if (ExtBorder != nullptr)
-        for (TskHookedWindow* hooked : ProviderList())
-          if (auto* provider = dynamic_cast<TskProvider*>(hooked); provider != nullptr && provider->DialogHandle != nullptr)
-            SendMessageW(provider->DialogHandle, SkinCommandMessage, SkinCommandWParam(scRepaintNow), 0);
+      if (ExtBorder != nullptr) ProviderAdapters().RepaintHookedDialogs();
       return true;
     case CM_VISIBLECHANGED: {
       const bool showing = message.WParam != 0;
@@ -673,15 +669,15 @@ void TsSkinProvider::UpdateScrollAdapter() {
   TryFinally(
       [&] {
         if (!FormSkinned()) {
-          FreeAdapter(ClientScrollAdapter);
-          if (InitializeFlatSBProc != nullptr) InitializeFlatSBProc(Form->Handle());
+          ReleaseWindowAdapter(ClientScrollAdapter);
+          ProviderAdapters().UseFlatScrollBars(Form->Handle(), true);
           return;
         }
         // The adapter draws the bars itself: the system's flat scroll bars would paint over them.
-        if (UninitializeFlatSBProc != nullptr) UninitializeFlatSBProc(Form->Handle());
-        if (ClientScrollAdapter != nullptr && ClientScrollAdapter->Detached()) FreeAdapter(ClientScrollAdapter);
+        ProviderAdapters().UseFlatScrollBars(Form->Handle(), false);
+        if (ClientScrollAdapter != nullptr && ClientScrollAdapter->Detached()) ReleaseWindowAdapter(ClientScrollAdapter);
         if (ClientScrollAdapter == nullptr)
-          ClientScrollAdapter = New<TskScrollWnd>(Form->Handle(), true, AnsiString(), Manager(), skinData_.get());
+          ClientScrollAdapter = ProviderAdapters().MakeClientScrollAdapter(Form->Handle(), Manager(), skinData_.get());
       },
       [&] { Anim.State.Exclude(TskFormState::ScrollSetup); });
 }

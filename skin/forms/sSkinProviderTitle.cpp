@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "skin/adapters/skSBScrollWnd.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sTitleHint.h"
 #include "skin/forms/sVclUtils.h"
@@ -412,7 +411,7 @@ Integer TsSkinProvider::HitTest(const TMessage& message) {
 }
 
 bool TsSkinProvider::InScrollBarsBox(const TMessage& message) const {
-  const auto* bars = dynamic_cast<const TskScrollWnd*>(ClientScrollAdapter);
+  const auto* bars = dynamic_cast<const IskClientScrollBars*>(ClientScrollAdapter);
   if (bars == nullptr || Form == nullptr || !Form->HandleAllocated()) return false;
   const LONG_PTR style = GetWindowLongPtrW(Form->Handle(), GWL_STYLE);
   if ((style & WS_HSCROLL) == 0 || (style & WS_VSCROLL) == 0) return false;

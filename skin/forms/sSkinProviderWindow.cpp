@@ -5,8 +5,6 @@
 // the screen.
 #include <algorithm>
 
-#include "skin/adapters/skDials.h"
-#include "skin/adapters/skSBMainWnd.h"
 #include "skin/forms/sFormPlacement.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sSkinProviderDwm.h"
@@ -219,7 +217,7 @@ bool TsSkinProvider::WindowMessage(TMessage& message) {
                  Application->MainForm() != nullptr &&
                  Application->MainForm()->HandleAllocated()) {
         // A skinned child skins the frame it shows in (the frame has no provider of its own).
-        SkinTopLevelWindow(Application->MainForm()->Handle());
+        ProviderAdapters().SkinTopLevelWindow(Application->MainForm()->Handle());
       }
       return true;
     case WM_NCCREATE:
@@ -229,7 +227,7 @@ bool TsSkinProvider::WindowMessage(TMessage& message) {
     case CM_FLOAT:
       // The form changes its window: its scroll bars and everything else of the skin are set up anew.
       CallSavedProc(message);
-      FreeAdapter(ClientScrollAdapter);
+      ReleaseWindowAdapter(ClientScrollAdapter);
       if (Form->HandleAllocated()) SendSkinCommand(Form->Handle(), scRefresh, reinterpret_cast<LPARAM>(Manager()));
       return true;
     case WM_SIZE:

@@ -30,6 +30,7 @@
 #include "vcl/gui/Label.h"
 #include "vcl/gui/PageControl.h"
 #include "vcl/gui/Panel.h"
+#include "vcl/rtl/Exceptions.h"
 
 using namespace skintest;
 
@@ -68,7 +69,7 @@ class CtrlAdapterTest : public SkinFixture {
   TButton* AddButton(Integer left = 10, Integer top = 10) { return Add<TButton>(form_, left, top); }
   TskCtrlAdapter& Adapter() {
     EXPECT_NE(provider_->ControlAdapter(), nullptr);
-    return *provider_->ControlAdapter();
+    return static_cast<TskCtrlAdapter&>(*provider_->ControlAdapter());
   }
 
   TForm* form_ = nullptr;
@@ -108,6 +109,45 @@ TEST_F(CtrlAdapterTest, ListedButtonsGetAButtonAdapterOnceAndAgainAfterANewWindo
   EXPECT_NE(dynamic_cast<TskBtnWnd*>(AdapterOf(button)), nullptr);
   EXPECT_EQ(Adapter().ItemCount(), 1);
   EXPECT_FALSE(WndAdapterDead(Adapter().GetItem(0)->WndAdapter));
+}
+
+// The window adapters' floor the test program registered, with the provider's requests counted; the
+// registered floor comes back at the end of the scope.
+class TCountingAdapters final : public IskProviderAdapters {
+ public:
+  TCountingAdapters() : real_(SetProviderAdapters(this)) {}
+  ~TCountingAdapters() override { SetProviderAdapters(real_); }
+  std::unique_ptr<IskControlAdapter> MakeControlAdapter(TsSkinProvider* provider) override {
+    ++ControlAdapters;
+    return real_->MakeControlAdapter(provider);
+  }
+  IskWindowAdapter* MakeClientScrollAdapter(HWND window, TsSkinManager* manager, TsCommonData* data) override {
+    return real_->MakeClientScrollAdapter(window, manager, data);
+  }
+  void UseFlatScrollBars(HWND window, bool use) override { real_->UseFlatScrollBars(window, use); }
+  bool SkinTopLevelWindow(HWND window) override { return real_->SkinTopLevelWindow(window); }
+  void RepaintHookedDialogs() override { real_->RepaintHookedDialogs(); }
+  int ControlAdapters = 0;
+
+ private:
+  IskProviderAdapters* real_;
+};
+
+TEST_F(CtrlAdapterTest, TheProviderMakesItsAdapterThroughTheRegisteredFloorAndRaisesWithoutOne) {
+  MakeForm();
+  TButton* button = AddButton();
+  Provide();
+  {
+    TCountingAdapters counting;
+    IskProviderAdapters* registered = SetProviderAdapters(nullptr);
+    EXPECT_THROW(provider_->NewControlAdapter(), EInvalidOperation);
+    EXPECT_EQ(provider_->ControlAdapter(), nullptr);
+    SetProviderAdapters(registered);
+    provider_->PrepareForm();
+    EXPECT_EQ(counting.ControlAdapters, 1);
+  }
+  ASSERT_EQ(Adapter().ItemCount(), 1);
+  EXPECT_NE(dynamic_cast<TskBtnWnd*>(AdapterOf(button)), nullptr);
 }
 
 TEST_F(CtrlAdapterTest, AButtonMadeLaterIsAdaptedWhenItsWindowIsAnnounced) {

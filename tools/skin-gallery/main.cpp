@@ -18,6 +18,7 @@
 #include "MDIFrame.h"
 #include "skin/adapters/skDialogWnd.h"
 #include "skin/adapters/skDials.h"
+#include "skin/adapters/skProviderAdapters.h"
 #include "skin/adapters/skSBButtons.h"
 #include "skin/adapters/skSBComboWnd.h"
 #include "skin/adapters/skSBEditWnd.h"
@@ -396,6 +397,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     Application->SetTitle("skin_gallery");
     SkinLibraryStartup();
     RegisterSkinDialogs();
+    RegisterProviderAdapters();
     std::unique_ptr<TsSkinManager> manager(New<TsSkinManager>(nullptr));
     // The hook skins the system dialogs only: the gallery's own forms show the rows as they are.
     manager->SetSkinningRules(TskSkinningRules{srStdDialogs});
