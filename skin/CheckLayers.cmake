@@ -24,10 +24,6 @@ set(QN_SKIN_LAYER_ALLOWED
   skin/manager/sStyleSimply.cpp:skin/forms/sSkinProvider.h
   skin/manager/sStyleSimply.cpp:skin/forms/sSkinProviderDwm.h
   skin/forms/sCommonData.cpp:skin/adapters/sSkinMenus.h
-  skin/forms/sSkinProviderDispatch.cpp:skin/adapters/sSkinMenus.h
-  skin/forms/sSkinProviderLifeCycle.cpp:skin/adapters/sSkinMenus.h
-  skin/forms/sSkinProviderMenus.cpp:skin/adapters/sSkinMenus.h
-  skin/forms/sSkinProviderMouse.cpp:skin/adapters/sSkinMenus.h
 )
 
 function(qn_skin_check_floor skinDir dir forbidden outVar)

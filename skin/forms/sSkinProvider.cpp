@@ -234,7 +234,7 @@ void TsSkinProvider::SetDrawNonClientArea(bool value) {
   }
   ExtBorder.reset();
   if (TsSkinManager* manager = Manager(); manager != nullptr && FormMenu() != nullptr)
-    SkinMenusOfComponent(FormMenu(), false, false, manager->SkinableMenus(), manager->SkinnedPopups());
+    SkinMenusOfComponent(FormMenu(), false, false, *manager);
   MenusHooked = false;
   if (Form->HandleAllocated() && SetWindowThemeProc != nullptr) SetWindowThemeProc(Form->Handle(), nullptr, nullptr);
   ReleaseWindowAdapter(ClientScrollAdapter);

@@ -28,7 +28,6 @@
 class TBitmap;
 class TMainMenu;
 class TsMDIForm;
-class TsSkinableMenus;
 class TsSkinManager;
 class TsTitleBar;
 class TskTitleBarItem;
@@ -688,9 +687,9 @@ TsSkinProvider* FormProvider(TCustomForm* form);
 // the border window too); nothing without a skinned MDI frame.
 void RefreshMDIFrame(bool withBorder);
 // One step of attaching (flag) or detaching a form's menus to the skinned menus: a frame's components, a
-// main menu (owner-drawn with drawNonClientArea) with its items, a popup menu, or a menu item.
-void SkinMenusOfComponent(TComponent* component, bool flag, bool drawNonClientArea, TsSkinableMenus& menus,
-                          bool skinnedPopups);
+// main menu (owner-drawn with drawNonClientArea) with its items, a popup menu, or a menu item; through
+// the manager's menu engine, as far as its SkinnedPopups allows.
+void SkinMenusOfComponent(TComponent* component, bool flag, bool drawNonClientArea, TsSkinManager& manager);
 // EnableMenuItem of a system-menu command: enabled, or grayed.
 void EnableSysMenuItem(UINT command, bool enabled, HMENU menu);
 

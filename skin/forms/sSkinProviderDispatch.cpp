@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "skin/forms/sSkinProvider.h"
-#include "skin/adapters/sSkinMenus.h"
 #include "skin/forms/sHideAnimation.h"
 #include "skin/forms/sSkinProviderDwm.h"
 #include "skin/forms/sVclUtils.h"
@@ -188,7 +187,7 @@ void TsSkinProvider::RemoveSkin(TMessage& message) {
   MenuRowCount = TitleSectionIndex = CaptionSectionIndex = -1;
   BroadcastToChildControls(Form, message);
   RemoveAdapter();
-  ClearMenuItemDataList();
+  ProviderAdapters().ClearPopupRecords();
   if (destroying) return;
   // The form's own window shows the system's frame again: nothing of the skin may stay around it.
   FreeButtonEffects();
@@ -216,7 +215,7 @@ void TsSkinProvider::RemoveSkin(TMessage& message) {
 // skin's look depends on is set up again before the form is painted with it.
 void TsSkinProvider::ReinitializeForNewSkin(TsSkinManager& manager) {
   FreeButtonEffects();
-  ClearMenuItemDataList();
+  ProviderAdapters().ClearPopupRecords();
   skinData_->UpdateIndexes();
   TitleSectionIndex = ResolveTitleSection();
   CaptionSectionIndex = manager.GetSkinIndex("CAPTION");
@@ -316,14 +315,14 @@ void TsSkinProvider::AnswerSkinned(TMessage& message) {
   switch (SkinCommandOf(message.WParam)) {
     case scNewSkin:
       if (!OwnManagerIn(message, manager)) return;
-      ClearMenuItemDataList();
+      ProviderAdapters().ClearPopupRecords();
       skinData_->UpdateIndexes();
       TitleSectionIndex = ResolveTitleSection();
       CaptionSectionIndex = manager->GetSkinIndex("CAPTION");
       InitTitleItems();
-      ClearMenuItemDataList();
+      ProviderAdapters().ClearPopupRecords();
       SetSysMenuStyle(true);
-      manager->SkinableMenus().SyncActive();
+      ProviderAdapters().SyncMenus(*manager);
       skinData_->BackgroundDirty = true;
       MenuRowCount = -1;
       PaintNonClientNow();

@@ -4,7 +4,6 @@
 // of their own.
 #include <algorithm>
 
-#include "skin/adapters/sSkinMenus.h"
 #include "skin/forms/sAnimSteps.h"
 #include "skin/forms/sAnimWindow.h"
 #include "skin/forms/sBorderFormGeometry.h"
@@ -164,7 +163,7 @@ void TsSkinProvider::ShowSystemMenu(Integer x, Integer y) {
     SkinSysMenu->UpdateItems(false);
     if (MakeSkinMenu && SkinSysMenu->Items()->Count() > 0) SkinSysMenu->AddSkinItems();
     // Drawn by the skin's menu engine, like every other popup of the program.
-    manager->SkinableMenus().HookPopupMenu(SkinSysMenu, true);
+    ProviderAdapters().HookPopupMenu(*manager, SkinSysMenu, true);
     SkinSysMenu->Popup(x, y);
     return;
   }

@@ -6,7 +6,6 @@
 #include <climits>
 #include <utility>
 
-#include "skin/adapters/sSkinMenus.h"
 #include "skin/forms/sSectionPaint.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sVclUtils.h"
@@ -46,28 +45,29 @@ bool AnyVisibleTopItem(const TMenu* menu) {
 
 }  // namespace
 
-void SkinMenusOfComponent(TComponent* component, bool flag, bool drawNonClientArea, TsSkinableMenus& menus,
-                          bool skinnedPopups) {
+void SkinMenusOfComponent(TComponent* component, bool flag, bool drawNonClientArea, TsSkinManager& manager) {
   if (component == nullptr) return;
+  IskProviderAdapters& menus = ProviderAdapters();
+  const bool skinnedPopups = manager.SkinnedPopups();
   if (auto* form = dynamic_cast<TCustomForm*>(component); form != nullptr && form->Parent() != nullptr) {
     for (int i = 0; i < component->ComponentCount(); ++i)
-      SkinMenusOfComponent(component->Components(i), flag, drawNonClientArea, menus, skinnedPopups);
+      SkinMenusOfComponent(component->Components(i), flag, drawNonClientArea, manager);
   } else if (auto* mainMenu = dynamic_cast<TMainMenu*>(component)) {
     // The bar is drawn by the menu line; the items below it are popup items.
     mainMenu->SetOwnerDraw(flag && drawNonClientArea && skinnedPopups);
     for (int i = 0; i < mainMenu->Items()->Count(); ++i) {
-      menus.HookItem(mainMenu->Items()->Items(i), flag && skinnedPopups);
-      menus.HookSubItems(mainMenu->Items()->Items(i), flag && skinnedPopups);
+      menus.HookMenuItem(manager, mainMenu->Items()->Items(i), flag && skinnedPopups);
+      menus.HookMenuSubItems(manager, mainMenu->Items()->Items(i), flag && skinnedPopups);
     }
   } else if (auto* popup = dynamic_cast<TPopupMenu*>(component)) {
-    menus.HookPopupMenu(popup, flag && skinnedPopups);
+    menus.HookPopupMenu(manager, popup, flag && skinnedPopups);
   } else if (auto* item = dynamic_cast<TMenuItem*>(component)) {
     const TMenu* menu = item->GetParentMenu();
     if (dynamic_cast<const TMainMenu*>(menu) != nullptr) {
       for (int i = 0; i < component->ComponentCount(); ++i)
-        SkinMenusOfComponent(component->Components(i), flag, drawNonClientArea, menus, skinnedPopups);
+        SkinMenusOfComponent(component->Components(i), flag, drawNonClientArea, manager);
     } else {
-      menus.HookItem(item, flag && skinnedPopups);
+      menus.HookMenuItem(manager, item, flag && skinnedPopups);
     }
   }
 }
@@ -108,7 +108,7 @@ void TsSkinProvider::InitMenus() {
   if (MenusHooked || Form == nullptr) return;
   TsSkinManager* manager = Manager();
   if (TMainMenu* menu = FormMenu(); menu != nullptr && manager != nullptr)
-    SkinMenusOfComponent(menu, drawNonClientArea_, drawNonClientArea_, manager->SkinableMenus(), manager->SkinnedPopups());
+    SkinMenusOfComponent(menu, drawNonClientArea_, drawNonClientArea_, *manager);
   MenusHooked = RefreshMenuBar();
 }
 
@@ -126,7 +126,7 @@ void TsSkinProvider::SkinFormMenus(bool flag) {
   TsSkinManager* manager = Manager();
   if (Designing() || Form == nullptr || manager == nullptr || !manager->IsDefault()) return;
   for (int i = 0; i < Form->ComponentCount(); ++i)
-    SkinMenusOfComponent(Form->Components(i), flag, drawNonClientArea_, manager->SkinableMenus(), manager->SkinnedPopups());
+    SkinMenusOfComponent(Form->Components(i), flag, drawNonClientArea_, *manager);
 }
 
 void TsSkinProvider::PaintMenuLine(const TskFrameInput& frame, Integer state) {
@@ -344,14 +344,14 @@ void TsSkinProvider::RepaintMenuItem(TMenuItem* item, const TRect& rect, TOwnerD
 void TsSkinProvider::RepaintPendingMenuItem() {
   TsSkinManager* manager = Manager();
   TMainMenu* menu = FormMenu();
-  if (manager == nullptr || menu == nullptr || manager->SkinableMenus().PendingBarItem == nullptr) return;
-  TsSkinableMenus& menus = manager->SkinableMenus();
-  TMenuItem* item = std::exchange(menus.PendingBarItem, nullptr);
+  if (manager == nullptr || menu == nullptr) return;
+  TRect r;
+  TMenuItem* item = ProviderAdapters().TakePendingBarItem(*manager, r);
+  if (item == nullptr) return;
   // Another form's item (or one freed meanwhile) is not this menu's.
   const std::vector<TMenuItem*> bar = menu->BarItems();
   if (std::find(bar.begin(), bar.end(), item) == bar.end()) return;
   const TskFrameInput frame = FrameInput();
-  const TRect& r = menus.PendingBarRect;
   const Integer dx = BorderFormSideOffset(frame) + frame.Shadow.Left;
   const Integer dy = BorderFormTopOffset(frame) + frame.Shadow.Top;
   RepaintMenuItem(item, Bounds(r.Left + dx, r.Top + dy, r.Width(), r.Height()), TOwnerDrawState{});

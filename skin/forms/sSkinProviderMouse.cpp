@@ -6,7 +6,6 @@
 
 #include <memory>
 
-#include "skin/adapters/sSkinMenus.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sVclUtils.h"
 #include "skin/forms/skTitleBar.h"
@@ -110,7 +109,7 @@ bool TsSkinProvider::MouseMessage(TMessage& message) {
       const auto* measure = reinterpret_cast<const MEASUREITEMSTRUCT*>(message.LParam);
       TsSkinManager* manager = Manager();
       if (measure != nullptr && measure->CtlType == ODT_MENU && manager != nullptr && GetMenu(Form->Handle()) != nullptr) {
-        if (TMenuItem* item = FindMenuItemByCommand(measure->itemID)) manager->SkinableMenus().HookItem(item, true);
+        if (TMenuItem* item = FindMenuItemByCommand(measure->itemID)) ProviderAdapters().HookMenuItem(*manager, item, true);
       }
       CallSavedProc(message);
       return true;
@@ -118,7 +117,7 @@ bool TsSkinProvider::MouseMessage(TMessage& message) {
     case WM_CONTEXTMENU:
       if (TsSkinManager* manager = Manager()) {
         if (auto* popup = dynamic_cast<TPopupMenu*>(Form->PopupMenu()))
-          manager->SkinableMenus().HookPopupMenu(popup, manager->SkinnedPopups());
+          ProviderAdapters().HookPopupMenu(*manager, popup, manager->SkinnedPopups());
       }
       CallSavedProc(message);
       return true;
