@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 #include "SkinAlphaCases.h"
+#include "skin/adapters/skSkinFloors.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/manager/sSkinLibrary.h"
 #include "skin/manager/sSkinManager.h"
@@ -85,6 +86,7 @@ bool TimeFormPainting(int rounds) {
   RegisterGuiClasses();
   Application->Initialize();
   SkinLibraryStartup();
+  RegisterSkinFloors();
   bool met = true;
   {
     std::unique_ptr<TsSkinManager> manager(New<TsSkinManager>(nullptr));

@@ -20,6 +20,7 @@
 
 #include "skin/adapters/sSkinMenus.h"
 #include "skin/adapters/skDials.h"
+#include "skin/adapters/skSkinFloors.h"
 #include "skin/manager/sSkinLibrary.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Application.h"
@@ -109,6 +110,7 @@ int main(int argc, char** argv) {
     RegisterGuiClasses();
     Application->Initialize();
     SkinLibraryStartup();
+    RegisterSkinFloors();
     RegisterSkinDialogs();
     std::unique_ptr<TsSkinManager> manager(New<TsSkinManager>(nullptr));
     std::ifstream in(QN_BUILTIN_SKIN, std::ios::binary);

@@ -7,8 +7,8 @@
 
 #include <map>
 
-#include "skin/adapters/sSkinMenus.h"
 #include "skin/manager/sGradient.h"
+#include "skin/manager/sUpperFloors.h"
 #include "skin/manager/skGlow.h"
 #include "skin/manager/skPNG.h"
 #include "skin/manager/skPNGGraphic.h"
@@ -131,9 +131,8 @@ void SkinLibraryShutdown() {
   // What the CBT hook made goes here, at a known point, never in a static destructor.
   if (TsSkinManager* manager = TsSkinManager::DefaultManager()) manager->RemoveHook();
   FreeHookedWindows();
-  // The skinned menus' popup records and extra-line glyph hold bitmaps.
-  ClearMenuItemDataList();
-  ExtraLineData().Glyph.reset();
+  // The skinned menus' popup records and extra-line glyph hold bitmaps (none without the menus' floor).
+  if (IskAdapterServices* adapters = RegisteredSkinAdapterServices()) adapters->ReleaseMenus();
   s.SmallIcon.reset();
   s.LargeIcon.reset();
   s.ActiveShadow.reset();

@@ -8,6 +8,7 @@
 
 #include <jpeglib.h>
 
+#include "skin/adapters/skSkinFloors.h"
 #include "skin/builtin/skBuiltinSkin.h"
 #include "skin/builtin/skSkinLint.h"
 #include "skin/manager/sSkinSession.h"
@@ -111,6 +112,7 @@ class SkinManagerTest : public ::testing::Test, public IWindowsNotifier {
 
   TsSkinManager& Manager() {
     if (manager_ == nullptr) {
+      RegisterSkinFloors();
       manager_ = New<TsSkinManager>(nullptr);
       manager_->SetWindowsNotifier(this);
       manager_->SetSkinDirectory(Ansi(dir_));

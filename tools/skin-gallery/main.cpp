@@ -28,6 +28,7 @@
 #include "skin/adapters/skSBStaticWnd.h"
 #include "skin/adapters/skSBTabWnd.h"
 #include "skin/adapters/skSBTreeViewWnd.h"
+#include "skin/adapters/skSkinFloors.h"
 #include "skin/manager/sSkinLibrary.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Application.h"
@@ -395,6 +396,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     Application->Initialize();
     Application->SetTitle("skin_gallery");
     SkinLibraryStartup();
+    RegisterSkinFloors();
     RegisterSkinDialogs();
     std::unique_ptr<TsSkinManager> manager(New<TsSkinManager>(nullptr));
     // The hook skins the system dialogs only: the gallery's own forms show the rows as they are.
