@@ -62,13 +62,8 @@ std::unique_ptr<TPNGGraphic> LoadShadowTemplate(const char* name) {
 }
 
 bool QueryNTPlatform() {
-  OSVERSIONINFOW info{};
-  info.dwOSVersionInfoSize = sizeof(info);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  const BOOL ok = GetVersionExW(&info);
-#pragma GCC diagnostic pop
-  return ok && info.dwPlatformId == VER_PLATFORM_WIN32_NT;
+  OSVERSIONINFOW info;
+  return GetSystemVersion(info) && info.dwPlatformId == VER_PLATFORM_WIN32_NT;
 }
 
 // The program's arguments as the shell splits them (the first is the program). Only a switch is looked

@@ -11,9 +11,15 @@ class TsSkinManager;
 class IskMenuEngine {
  public:
   virtual ~IskMenuEngine() = default;
+
+  // ---- the engine's state: whether its handlers paint the menus ----
   virtual bool Active() const = 0;
   // Takes the manager's skin state as the engine's active flag.
   virtual void SyncActive() = 0;
+  // The manager goes away before its engine does.
+  virtual void ForgetManager() = 0;
+
+  // ---- hooking and painting ----
   // Hooks (active) or unhooks every menu component the application owns.
   virtual void UpdateMenus(bool active) = 0;
   // The popup's items get the engine's handlers (enable) or lose them.
@@ -22,8 +28,6 @@ class IskMenuEngine {
   virtual void ResetSkinBorderWidth() = 0;
   // The engine's posted application messages; true when the message was one of them.
   virtual bool HandleApplicationMessage(TMessage& message) = 0;
-  // The manager goes away before its engine does.
-  virtual void ForgetManager() = 0;
 };
 
 // A control's context menu is about to show: its popup menu (when it has one) is hooked by the
