@@ -97,6 +97,17 @@ void SaveOneDay(const DiaryFolder& folder) {
   ASSERT_TRUE(diary.Close(code));
 }
 
+// Answers the message box about an unreadable data file: the file is then kept aside as it was
+// (bytes) and the diary starts empty.
+void AnswerKeptAside(Diary& diary, HWND box, const DiaryFolder& folder, const std::string& bytes) {
+  ASSERT_TRUE(diary.ClickButton(box, L"OK"));
+  ASSERT_TRUE(diary.WaitForMain());
+  const std::wstring kept = folder.KeptAsideFile();
+  ASSERT_FALSE(kept.empty());
+  EXPECT_EQ(Diary::ReadFile(kept), bytes);
+  EXPECT_EQ(diary.Titles(), std::vector<std::wstring>{});
+}
+
 }  // namespace
 
 TEST(DiaryUse, WithoutADayTheMemoTakesNoTypingAndClosingEnds) {
@@ -240,13 +251,8 @@ TEST(DiaryUse, TheReasonOfADamagedFileShowsOnlyPrintableText) {
                                                                       << U8(line);
   }
   EXPECT_NE(line.find(L"tDateDay"), std::wstring::npos) << "the reason names the column: " << U8(line);
-  ASSERT_TRUE(diary.ClickButton(box, L"OK"));
-  ASSERT_TRUE(diary.WaitForMain());
   // The file is kept aside as it was; the diary starts empty and works.
-  const std::wstring kept = folder.KeptAsideFile();
-  ASSERT_FALSE(kept.empty());
-  EXPECT_EQ(Diary::ReadFile(kept), bytes);
-  EXPECT_EQ(diary.Titles(), std::vector<std::wstring>{});
+  ASSERT_NO_FATAL_FAILURE(AnswerKeptAside(diary, box, folder, bytes));
   const std::wstring title = diary.AddDay(2024, 7, 2);
   ASSERT_TRUE(diary.WaitFor([&] { return diary.Status() == title; })) << U8(diary.Status());
   DWORD code = 99;
@@ -270,12 +276,7 @@ TEST(DiaryUse, AFileWhoseTableNameIsDamagedIsKeptAside) {
   HWND box = diary.WaitForWindow(L"TMessageForm", kStartMs);
   ASSERT_NE(box, nullptr) << "the file was read without a word";
   ASSERT_NE(diary.MessageText(box).find(W("A napló adatfájlja nem olvasható be:")), std::wstring::npos);
-  ASSERT_TRUE(diary.ClickButton(box, L"OK"));
-  ASSERT_TRUE(diary.WaitForMain());
-  const std::wstring kept = folder.KeptAsideFile();
-  ASSERT_FALSE(kept.empty());
-  EXPECT_EQ(Diary::ReadFile(kept), bytes);
-  EXPECT_EQ(diary.Titles(), std::vector<std::wstring>{});
+  ASSERT_NO_FATAL_FAILURE(AnswerKeptAside(diary, box, folder, bytes));
   DWORD code = 99;
   ASSERT_TRUE(diary.Close(code));
   EXPECT_EQ(code, 0u);
