@@ -7,7 +7,6 @@
 #include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemSettings.h"
 #include "skin/adapters/skDials.h"
-#include "skin/adapters/skProviderAdapters.h"
 #include "skin/manager/sSkinLibrary.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/GuiClasses.h"
@@ -19,7 +18,6 @@ void StartDiary() {
   Application->Initialize();
   Application->SetTitle("Quillnote");
   SkinLibraryStartup();
-  RegisterProviderAdapters();  // before the first skinned form
   RegisterSkinDialogs();  // the dialogs, message boxes and popup menus are skinned as they appear
   Application->CreateForm(frmMain);
   Application->CreateForm(frmNew);

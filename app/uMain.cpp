@@ -5,6 +5,7 @@
 #include "app/uFind.h"
 #include "app/uNew.h"
 #include "app/uReadme.h"
+#include "skin/adapters/skSkinFloors.h"
 #include "vcl/db/Fields.h"
 #include "vcl/gui/Clipbrd.h"
 #include "vcl/gui/Dialogs.h"
@@ -267,6 +268,7 @@ void TfrmMain::DefineMethods(TMethodTable& methods) {
 
 void RegisterMainForm() {
   RegisterInstCtrl();
+  RegisterSkinFloors();  // before the definition makes the default skin manager
   RegisterSkinManagerClasses();
   RegisterSkinProviderClasses();
   RegisterSQLMemTable();

@@ -10,20 +10,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <vector>
 #include "SkinAlphaCases.h"
-#include "skin/adapters/skProviderAdapters.h"
+#include "SkinTiming.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/manager/sSkinLibrary.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"
-#include "vcl/gui/GuiClasses.h"
 #include "vcl/gui/Label.h"
 
 namespace {
@@ -83,16 +80,9 @@ TAnchors TimeAnchors(int rounds, HDC target, HDC source, const std::vector<RECT>
 
 // The skinned form's frame and client painting; true when the targets are met.
 bool TimeFormPainting(int rounds) {
-  RegisterGuiClasses();
-  Application->Initialize();
-  SkinLibraryStartup();
-  RegisterProviderAdapters();
   bool met = true;
   {
-    std::unique_ptr<TsSkinManager> manager(New<TsSkinManager>(nullptr));
-    std::ifstream in(QN_BUILTIN_SKIN, std::ios::binary);
-    manager->InternalSkins().Add("Quillnote", std::vector<Byte>(std::istreambuf_iterator<char>(in), {}));
-    manager->SetSkinName("Quillnote");
+    std::unique_ptr<TsSkinManager> manager = StartBuiltinSkin(QN_BUILTIN_SKIN);
     std::unique_ptr<TForm> form(New<TForm>(nullptr));
     // Larger than the test system's screen: the limits keep the system from shrinking it to the screen.
     form->Constraints().SetMaxWidth(kWidth);

@@ -11,21 +11,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "SkinTiming.h"
 #include "skin/adapters/sSkinMenus.h"
 #include "skin/adapters/skDials.h"
-#include "skin/adapters/skProviderAdapters.h"
 #include "skin/manager/sSkinLibrary.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
-#include "vcl/gui/GuiClasses.h"
 #include "vcl/gui/PopupMenu.h"
 #include "vcl/rtl/TextConv.h"
 
@@ -107,15 +104,8 @@ TPopupMenu* MakeMenu(TComponent* owner) {
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
   try {
-    RegisterGuiClasses();
-    Application->Initialize();
-    SkinLibraryStartup();
-    RegisterSkinDialogs();
-    RegisterProviderAdapters();
-    std::unique_ptr<TsSkinManager> manager(New<TsSkinManager>(nullptr));
-    std::ifstream in(QN_BUILTIN_SKIN, std::ios::binary);
-    manager->InternalSkins().Add("Quillnote", std::vector<Byte>(std::istreambuf_iterator<char>(in), {}));
-    manager->SetSkinName("Quillnote");
+    RegisterSkinDialogs();  // before the skin loads: the manager's hook takes the adapters' procedure
+    std::unique_ptr<TsSkinManager> manager = StartBuiltinSkin(QN_BUILTIN_SKIN);
     std::unique_ptr<TComponent> owner(new TComponent(nullptr));
     TPopupMenu* plain = MakeMenu(owner.get());
     TPopupMenu* skinned = MakeMenu(owner.get());

@@ -8,22 +8,6 @@
 # Calls up that are still to be turned into interfaces the upper floor registers, as "file:header".
 # The list only shrinks: a new entry is a new call up.
 set(QN_SKIN_LAYER_ALLOWED
-  skin/manager/sMDIForm.cpp:skin/adapters/skSBMDIWnd.h
-  skin/manager/sMDIForm.cpp:skin/forms/sSkinProvider.h
-  skin/manager/sSkinLibrary_win32.cpp:skin/adapters/sSkinMenus.h
-  skin/manager/sSkinManager.cpp:skin/adapters/sSkinMenus.h
-  skin/manager/sSkinManagerWindows.cpp:skin/adapters/sSkinMenus.h
-  skin/manager/sSkinManagerWindows.cpp:skin/forms/sCommonData.h
-  skin/manager/sSkinManagerWindows.cpp:skin/forms/sHideAnimation.h
-  skin/manager/sSkinManagerWindows.cpp:skin/forms/sSkinProvider.h
-  skin/manager/sSkinManagerWindows.cpp:skin/forms/sSkinProviderDwm.h
-  skin/manager/sSkinManagerWindows.cpp:skin/forms/sSystemAnimation.h
-  skin/manager/sSkinManagerWindows.cpp:skin/forms/sVclUtils.h
-  skin/manager/sStyleSimply.cpp:skin/forms/sAnimWindow.h
-  skin/manager/sStyleSimply.cpp:skin/forms/sFormAnimation.h
-  skin/manager/sStyleSimply.cpp:skin/forms/sSkinProvider.h
-  skin/manager/sStyleSimply.cpp:skin/forms/sSkinProviderDwm.h
-  skin/forms/sCommonData.cpp:skin/adapters/sSkinMenus.h
 )
 
 function(qn_skin_check_floor skinDir dir forbidden outVar)

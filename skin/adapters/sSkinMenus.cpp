@@ -188,16 +188,13 @@ void TsSkinableMenus::HookComponent(TComponent* component, bool active) {
   for (int i = 0; i < component->ComponentCount(); ++i) HookComponent(component->Components(i), active);
 }
 
+// The manager owns its engine as the interface its floor knows; this floor made it as TsSkinableMenus.
+TsSkinableMenus& TsSkinManager::SkinableMenus() { return static_cast<TsSkinableMenus&>(MenuEngine()); }
+
 void TsSkinableMenus::UpdateMenus(bool active) {
   active_ = active;
   if (Designing() || Application == nullptr) return;
   for (int i = 0; i < Application->ComponentCount(); ++i) HookComponent(Application->Components(i), active);
-}
-
-void HookContextMenu(TControl* control, TsSkinManager* manager) {
-  if (control == nullptr || manager == nullptr) return;
-  if (auto* popup = dynamic_cast<TPopupMenu*>(control->PopupMenu()))
-    manager->SkinableMenus().HookPopupMenu(popup, manager->Active());
 }
 
 // ---- measuring ----

@@ -14,8 +14,10 @@
 // outside the client area, 0, 0 where it draws it inside) maps one onto the other.
 #pragma once
 #include <memory>
+#include <utility>
 #include <vector>
 #include "skin/adapters/sSkinMenusLayout.h"
+#include "skin/manager/sSkinMenuEngine.h"
 #include "vcl/gui/Menus.h"
 #include "vcl/gui/Win.h"
 #include "vcl/rtl/Alignment.h"
@@ -48,7 +50,7 @@ std::vector<std::unique_ptr<TskPopupRecord>>& PopupRecords();
 // Frees every record with its bitmap.
 void ClearMenuItemDataList();
 
-class TsSkinableMenus : public TPersistent {
+class TsSkinableMenus : public TPersistent, public IskMenuEngine {
  public:
   explicit TsSkinableMenus(TsSkinManager* owner);
   ~TsSkinableMenus() override;
@@ -64,25 +66,25 @@ class TsSkinableMenus : public TPersistent {
   // The MAINMENU border mask's shared width (3 when it has none, 0 without the mask), cached until the
   // manager refreshes its skin (which sets the cache to -1).
   Integer SkinBorderWidth();
-  void ResetSkinBorderWidth() { skinBorderWidth_ = -1; }
+  void ResetSkinBorderWidth() override { skinBorderWidth_ = -1; }
 
   TsSkinManager* Manager() const { return manager_; }
-  void ForgetManager() { manager_ = nullptr; }
-  bool Active() const { return active_; }
+  void ForgetManager() override { manager_ = nullptr; }
+  bool Active() const override { return active_; }
   // Re-hooks every menu when the value changes.
   void SetActive(bool value);
   // SetActive with the manager's skin state.
-  void SyncActive();
+  void SyncActive() override;
 
   // ---- hooking (handlers go only into free slots; only the engine's own are taken out) ----
   // Every menu component owned (at any depth) by the application.
-  void UpdateMenus(bool active);
+  void UpdateMenus(bool active) override;
   // One item: a main menu's top item gets the bar handlers, any other the popup handlers (only with
   // SkinnedPopups); disabling takes out whichever of the engine's handlers it holds.
-  void HookItem(TMenuItem* item, bool enable);
-  void HookSubItems(TMenuItem* item, bool enable);
+  void HookItem(TMenuItem* item, bool enable) override;
+  void HookSubItems(TMenuItem* item, bool enable) override;
   // OwnerDraw, the opening animation (off while skinned) and every item of the menu.
-  void HookPopupMenu(TPopupMenu* menu, bool enable);
+  void HookPopupMenu(TPopupMenu* menu, bool enable) override;
   // The bar handlers into the top items' free slots (nothing while the manager is off; the whole call
   // is left when SkinnedPopups is off), or out of them; then OwnerDraw follows enable for a menu that
   // has items and is not going away.
@@ -104,6 +106,10 @@ class TsSkinableMenus : public TPersistent {
   // draws it plain again when the mouse goes on to a title button. Nil when none is left hot.
   TMenuItem* PendingBarItem = nullptr;
   TRect PendingBarRect;
+  TMenuItem* TakePendingBarItem(TRect& rect) override {
+    rect = PendingBarRect;
+    return std::exchange(PendingBarItem, nullptr);
+  }
 
   // ---- the popup handlers ----
   void MeasurePopupItem(TObject* sender, TCanvas& canvas, Integer& width, Integer& height);
@@ -131,7 +137,7 @@ class TsSkinableMenus : public TPersistent {
   // 48307: the popup of the menu item (wParam its command, lParam the Windows menu that holds it) gets
   // its border, when that item is still in that menu; 48308: the popup window in wParam. True when the
   // message was one of them.
-  bool HandleApplicationMessage(TMessage& message);
+  bool HandleApplicationMessage(TMessage& message) override;
 
   // The glyph size of an item: its bitmap, else the sub-menu images of its parent, else the menu's
   // images, else 16 x 16.
@@ -178,14 +184,6 @@ class TsSkinableMenus : public TPersistent {
   bool drawingBorder_ = false;
   Integer skinBorderWidth_ = -1;
 };
-
-// A control's context menu is about to show: its popup menu (when it has one) is hooked by the
-// manager's menu engine, with the manager's Active.
-void HookContextMenu(TControl* control, TsSkinManager* manager);
-
-// Messages the popup item painter posts to the application window (answered by the manager).
-inline constexpr UINT WM_SKINMENUITEMBORDER = 48307;    // 0xBCB3
-inline constexpr UINT WM_SKINMENUWINDOWBORDER = 48308;  // 0xBCB4
 
 // The popup's extra-line data as the event gave it, process-wide (one popup at a time).
 struct TskExtraLineData {

@@ -1,14 +1,10 @@
 #include "skin/adapters/skProviderAdapters.h"
 
-#include <utility>
-
 #include "skin/adapters/sCtrlAdapter.h"
-#include "skin/adapters/sSkinMenus.h"
 #include "skin/adapters/skDials.h"
 #include "skin/adapters/skSBScrollWnd.h"
 #include "skin/forms/sProviderAdapters.h"
 #include "skin/manager/sMessages.h"
-#include "skin/manager/sSkinManager.h"
 
 namespace {
 
@@ -34,23 +30,6 @@ class TskProviderAdapters final : public IskProviderAdapters {
       if (auto* provider = dynamic_cast<TskProvider*>(hooked); provider != nullptr && provider->DialogHandle != nullptr)
         SendMessageW(provider->DialogHandle, SkinCommandMessage, SkinCommandWParam(scRepaintNow), 0);
   }
-
-  void HookMenuItem(TsSkinManager& manager, TMenuItem* item, bool enable) override {
-    manager.SkinableMenus().HookItem(item, enable);
-  }
-  void HookMenuSubItems(TsSkinManager& manager, TMenuItem* item, bool enable) override {
-    manager.SkinableMenus().HookSubItems(item, enable);
-  }
-  void HookPopupMenu(TsSkinManager& manager, TPopupMenu* menu, bool enable) override {
-    manager.SkinableMenus().HookPopupMenu(menu, enable);
-  }
-  void SyncMenus(TsSkinManager& manager) override { manager.SkinableMenus().SyncActive(); }
-  TMenuItem* TakePendingBarItem(TsSkinManager& manager, TRect& rect) override {
-    TsSkinableMenus& menus = manager.SkinableMenus();
-    rect = menus.PendingBarRect;
-    return std::exchange(menus.PendingBarItem, nullptr);
-  }
-  void ClearPopupRecords() override { ClearMenuItemDataList(); }
 };
 
 }  // namespace

@@ -1,6 +1,5 @@
-// The window adapters' floor handed to the skinned forms below it (sProviderAdapters.h): the program
-// registers it once when the skin starts, before its first skinned form, and test programs before
-// their first test.
+// The window adapters' floor handed to the skinned forms below it (sProviderAdapters.h). RegisterSkinFloors
+// (skSkinFloors.h) calls it at the skin's start-up, before the first skinned form.
 #pragma once
 
 // Installs the adapters' floor for every provider; calling it again changes nothing.

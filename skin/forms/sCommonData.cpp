@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "skin/adapters/sSkinMenus.h"
 #include "skin/forms/sSectionPaint.h"
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sAlphaPaint.h"
@@ -11,6 +10,7 @@
 #include "skin/manager/sControlPaint.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
+#include "skin/manager/sSkinMenuEngine.h"
 #include "skin/manager/sSkinSession.h"
 #include "skin/manager/skGlow.h"
 #include "skin/manager/skntSystem.h"

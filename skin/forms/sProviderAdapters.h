@@ -1,6 +1,6 @@
 // The window adapters a form's skin provider works with, as the forms floor sees them: the control
 // adapter that skins the form's child controls, the adapter that draws the form's client scroll bars,
-// the windows and foreign dialogs the adapters' hook takes over, and the manager's menu engine. They live a floor above (skin/adapters), which
+// and the windows and foreign dialogs the adapters' hook takes over. They live a floor above (skin/adapters), which
 // hands in their maker when the skin starts (RegisterProviderAdapters, skin/adapters/skProviderAdapters.h);
 // a provider that needs one before that raises instead of leaving its form half skinned.
 #pragma once
@@ -13,9 +13,7 @@
 
 class TComponent;
 class TControl;
-class TMenuItem;
 class TObject;
-class TPopupMenu;
 class TWinControl;
 class TsCommonData;
 class TsSkinManager;
@@ -88,19 +86,6 @@ class IskProviderAdapters {
   virtual bool SkinTopLevelWindow(HWND window) = 0;
   // The foreign dialogs the adapters' hook took over paint themselves again now.
   virtual void RepaintHookedDialogs() = 0;
-
-  // ---- the manager's menu engine (handlers go only into free slots; only the engine's own come out) ----
-  // One item: a main menu's top item gets the bar handlers, any other the popup handlers.
-  virtual void HookMenuItem(TsSkinManager& manager, TMenuItem* item, bool enable) = 0;
-  virtual void HookMenuSubItems(TsSkinManager& manager, TMenuItem* item, bool enable) = 0;
-  virtual void HookPopupMenu(TsSkinManager& manager, TPopupMenu* menu, bool enable) = 0;
-  // The engine takes the manager's skin state as its active flag.
-  virtual void SyncMenus(TsSkinManager& manager) = 0;
-  // The bar item the engine last drew hot onto the system's bar, and its rectangle (window
-  // coordinates); the engine forgets it. Nil when none is left hot.
-  virtual TMenuItem* TakePendingBarItem(TsSkinManager& manager, TRect& rect) = 0;
-  // Frees the records (and bitmaps) of the open popups.
-  virtual void ClearPopupRecords() = 0;
 };
 
 // Installs the adapters' floor and returns the one in place before (nil removes it).

@@ -10,7 +10,9 @@
 #include "skin/manager/sMDIForm.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
+#include "skin/manager/sSkinMenuEngine.h"
 #include "skin/manager/sSkinSession.h"
+#include "skin/manager/sUpperFloors.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Colors.h"
@@ -187,7 +189,7 @@ void TsSkinProvider::RemoveSkin(TMessage& message) {
   MenuRowCount = TitleSectionIndex = CaptionSectionIndex = -1;
   BroadcastToChildControls(Form, message);
   RemoveAdapter();
-  ProviderAdapters().ClearPopupRecords();
+  SkinAdapterServices().ClearPopupRecords();
   if (destroying) return;
   // The form's own window shows the system's frame again: nothing of the skin may stay around it.
   FreeButtonEffects();
@@ -215,7 +217,7 @@ void TsSkinProvider::RemoveSkin(TMessage& message) {
 // skin's look depends on is set up again before the form is painted with it.
 void TsSkinProvider::ReinitializeForNewSkin(TsSkinManager& manager) {
   FreeButtonEffects();
-  ProviderAdapters().ClearPopupRecords();
+  SkinAdapterServices().ClearPopupRecords();
   skinData_->UpdateIndexes();
   TitleSectionIndex = ResolveTitleSection();
   CaptionSectionIndex = manager.GetSkinIndex("CAPTION");
@@ -315,14 +317,14 @@ void TsSkinProvider::AnswerSkinned(TMessage& message) {
   switch (SkinCommandOf(message.WParam)) {
     case scNewSkin:
       if (!OwnManagerIn(message, manager)) return;
-      ProviderAdapters().ClearPopupRecords();
+      SkinAdapterServices().ClearPopupRecords();
       skinData_->UpdateIndexes();
       TitleSectionIndex = ResolveTitleSection();
       CaptionSectionIndex = manager->GetSkinIndex("CAPTION");
       InitTitleItems();
-      ProviderAdapters().ClearPopupRecords();
+      SkinAdapterServices().ClearPopupRecords();
       SetSysMenuStyle(true);
-      ProviderAdapters().SyncMenus(*manager);
+      manager->MenuEngine().SyncActive();
       skinData_->BackgroundDirty = true;
       MenuRowCount = -1;
       PaintNonClientNow();

@@ -11,6 +11,7 @@
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sAlphaPaint.h"
 #include "skin/manager/sPixelRoutines.h"
+#include "skin/manager/skntSystem.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"
 #include "vcl/gui/Form.h"
@@ -18,13 +19,8 @@
 
 // Windows 6 (Vista) brought composition; earlier systems have no DWMAPI entries worth calling.
 bool WindowsSixOrLater() {
-  OSVERSIONINFOW info{};
-  info.dwOSVersionInfoSize = sizeof(info);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  const BOOL ok = GetVersionExW(&info);
-#pragma GCC diagnostic pop
-  return ok && info.dwMajorVersion >= 6;
+  OSVERSIONINFOW info;
+  return GetSystemVersion(info) && info.dwMajorVersion >= 6;
 }
 
 namespace {

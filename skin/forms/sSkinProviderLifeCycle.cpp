@@ -16,6 +16,7 @@
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
+#include "skin/manager/sSkinMenuEngine.h"
 #include "skin/manager/sSkinSession.h"
 #include "skin/manager/skGlow.h"
 #include "skin/manager/skThreadedTimer.h"
@@ -163,7 +164,7 @@ void TsSkinProvider::ShowSystemMenu(Integer x, Integer y) {
     SkinSysMenu->UpdateItems(false);
     if (MakeSkinMenu && SkinSysMenu->Items()->Count() > 0) SkinSysMenu->AddSkinItems();
     // Drawn by the skin's menu engine, like every other popup of the program.
-    ProviderAdapters().HookPopupMenu(*manager, SkinSysMenu, true);
+    manager->MenuEngine().HookPopupMenu(SkinSysMenu, true);
     SkinSysMenu->Popup(x, y);
     return;
   }

@@ -13,6 +13,7 @@
 #include "skin/manager/sMDIForm.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinLookups.h"
+#include "skin/manager/sSkinMenuEngine.h"
 #include "skin/manager/sSkinManager.h"
 #include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Application.h"
@@ -47,7 +48,7 @@ bool AnyVisibleTopItem(const TMenu* menu) {
 
 void SkinMenusOfComponent(TComponent* component, bool flag, bool drawNonClientArea, TsSkinManager& manager) {
   if (component == nullptr) return;
-  IskProviderAdapters& menus = ProviderAdapters();
+  IskMenuEngine& menus = manager.MenuEngine();
   const bool skinnedPopups = manager.SkinnedPopups();
   if (auto* form = dynamic_cast<TCustomForm*>(component); form != nullptr && form->Parent() != nullptr) {
     for (int i = 0; i < component->ComponentCount(); ++i)
@@ -56,18 +57,18 @@ void SkinMenusOfComponent(TComponent* component, bool flag, bool drawNonClientAr
     // The bar is drawn by the menu line; the items below it are popup items.
     mainMenu->SetOwnerDraw(flag && drawNonClientArea && skinnedPopups);
     for (int i = 0; i < mainMenu->Items()->Count(); ++i) {
-      menus.HookMenuItem(manager, mainMenu->Items()->Items(i), flag && skinnedPopups);
-      menus.HookMenuSubItems(manager, mainMenu->Items()->Items(i), flag && skinnedPopups);
+      menus.HookItem(mainMenu->Items()->Items(i), flag && skinnedPopups);
+      menus.HookSubItems(mainMenu->Items()->Items(i), flag && skinnedPopups);
     }
   } else if (auto* popup = dynamic_cast<TPopupMenu*>(component)) {
-    menus.HookPopupMenu(manager, popup, flag && skinnedPopups);
+    menus.HookPopupMenu(popup, flag && skinnedPopups);
   } else if (auto* item = dynamic_cast<TMenuItem*>(component)) {
     const TMenu* menu = item->GetParentMenu();
     if (dynamic_cast<const TMainMenu*>(menu) != nullptr) {
       for (int i = 0; i < component->ComponentCount(); ++i)
         SkinMenusOfComponent(component->Components(i), flag, drawNonClientArea, manager);
     } else {
-      menus.HookMenuItem(manager, item, flag && skinnedPopups);
+      menus.HookItem(item, flag && skinnedPopups);
     }
   }
 }
@@ -346,7 +347,7 @@ void TsSkinProvider::RepaintPendingMenuItem() {
   TMainMenu* menu = FormMenu();
   if (manager == nullptr || menu == nullptr) return;
   TRect r;
-  TMenuItem* item = ProviderAdapters().TakePendingBarItem(*manager, r);
+  TMenuItem* item = manager->MenuEngine().TakePendingBarItem(r);
   if (item == nullptr) return;
   // Another form's item (or one freed meanwhile) is not this menu's.
   const std::vector<TMenuItem*> bar = menu->BarItems();

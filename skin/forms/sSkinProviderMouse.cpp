@@ -11,6 +11,7 @@
 #include "skin/forms/skTitleBar.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
+#include "skin/manager/sSkinMenuEngine.h"
 #include "skin/manager/skGlow.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Menus.h"
@@ -109,7 +110,7 @@ bool TsSkinProvider::MouseMessage(TMessage& message) {
       const auto* measure = reinterpret_cast<const MEASUREITEMSTRUCT*>(message.LParam);
       TsSkinManager* manager = Manager();
       if (measure != nullptr && measure->CtlType == ODT_MENU && manager != nullptr && GetMenu(Form->Handle()) != nullptr) {
-        if (TMenuItem* item = FindMenuItemByCommand(measure->itemID)) ProviderAdapters().HookMenuItem(*manager, item, true);
+        if (TMenuItem* item = FindMenuItemByCommand(measure->itemID)) manager->MenuEngine().HookItem(item, true);
       }
       CallSavedProc(message);
       return true;
@@ -117,7 +118,7 @@ bool TsSkinProvider::MouseMessage(TMessage& message) {
     case WM_CONTEXTMENU:
       if (TsSkinManager* manager = Manager()) {
         if (auto* popup = dynamic_cast<TPopupMenu*>(Form->PopupMenu()))
-          ProviderAdapters().HookPopupMenu(*manager, popup, manager->SkinnedPopups());
+          manager->MenuEngine().HookPopupMenu(popup, manager->SkinnedPopups());
       }
       CallSavedProc(message);
       return true;

@@ -1,7 +1,6 @@
 #include "skin/manager/sMDIForm.h"
 
-#include "skin/adapters/skSBMDIWnd.h"
-#include "skin/forms/sSkinProvider.h"
+#include "skin/manager/sUpperFloors.h"
 #include "vcl/gui/Form.h"
 
 TsMDIForm::TsMDIForm(TComponent* provider, TCustomForm* form, std::function<void()> refreshFrame)
@@ -17,21 +16,20 @@ void TsMDIForm::HookClient() {
 }
 
 void TsMDIForm::ConnectClient() {
-  auto* provider = dynamic_cast<TsSkinProvider*>(provider_);
   const HWND client = form_ != nullptr && form_->HandleAllocated() ? form_->ClientHandle() : nullptr;
-  if (provider == nullptr || client == nullptr || !provider->FormSkinned()) {
+  if (provider_ == nullptr || client == nullptr || !SkinFormServices().ProviderSkinsForm(provider_)) {
     DisconnectClient();
     return;
   }
-  if (adapter_ == nullptr) adapter_ = New<TskMDIWnd>(client, provider);
+  if (adapter_ == nullptr) adapter_ = SkinAdapterServices().MakeMDIClientAdapter(client, provider_);
   connected_ = true;
 }
 
 void TsMDIForm::DisconnectClient() {
   connected_ = false;
-  if (adapter_ == nullptr) return;
-  const HWND window = adapter_->Window;
-  DetachScrollWnd(window, true, IsWindow(window) != FALSE, adapter_);
+  // An adapter was made through the registered services, so they are there to free it.
+  if (IskAdapterServices* adapters = RegisteredSkinAdapterServices(); adapters != nullptr && adapter_ != nullptr)
+    adapters->FreeMDIClientAdapter(adapter_);
 }
 
 void TsMDIForm::RefreshProviderFrame() {

@@ -10,8 +10,9 @@ class TskMainWnd;
 
 class TsMDIForm : public TPersistent {
  public:
-  // provider: the owning skin provider (kept, never used through here); refreshFrame: how the provider
-  // rebuilds and repaints its frame.
+  // provider: the owning skin provider; refreshFrame: how the provider rebuilds and repaints its frame.
+  // The provider is asked whether it skins its form, and the client's adapter is made and freed,
+  // through the upper floors' registered services (sUpperFloors.h).
   TsMDIForm(TComponent* provider, TCustomForm* form, std::function<void()> refreshFrame);
   ~TsMDIForm() override;
 
@@ -32,5 +33,5 @@ class TsMDIForm : public TPersistent {
   void DisconnectClient();
 
   bool connected_ = false;
-  TskMainWnd* adapter_ = nullptr;  // owned (FreeAdapter)
+  TskMainWnd* adapter_ = nullptr;  // owned (FreeMDIClientAdapter)
 };

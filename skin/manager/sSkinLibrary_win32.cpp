@@ -7,8 +7,8 @@
 
 #include <map>
 
-#include "skin/adapters/sSkinMenus.h"
 #include "skin/manager/sGradient.h"
+#include "skin/manager/sUpperFloors.h"
 #include "skin/manager/skGlow.h"
 #include "skin/manager/skPNG.h"
 #include "skin/manager/skPNGGraphic.h"
@@ -62,13 +62,8 @@ std::unique_ptr<TPNGGraphic> LoadShadowTemplate(const char* name) {
 }
 
 bool QueryNTPlatform() {
-  OSVERSIONINFOW info{};
-  info.dwOSVersionInfoSize = sizeof(info);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  const BOOL ok = GetVersionExW(&info);
-#pragma GCC diagnostic pop
-  return ok && info.dwPlatformId == VER_PLATFORM_WIN32_NT;
+  OSVERSIONINFOW info;
+  return GetSystemVersion(info) && info.dwPlatformId == VER_PLATFORM_WIN32_NT;
 }
 
 // The program's arguments as the shell splits them (the first is the program). Only a switch is looked
@@ -131,9 +126,8 @@ void SkinLibraryShutdown() {
   // What the CBT hook made goes here, at a known point, never in a static destructor.
   if (TsSkinManager* manager = TsSkinManager::DefaultManager()) manager->RemoveHook();
   FreeHookedWindows();
-  // The skinned menus' popup records and extra-line glyph hold bitmaps.
-  ClearMenuItemDataList();
-  ExtraLineData().Glyph.reset();
+  // The skinned menus' popup records and extra-line glyph hold bitmaps (none without the menus' floor).
+  if (IskAdapterServices* adapters = RegisteredSkinAdapterServices()) adapters->ReleaseMenus();
   s.SmallIcon.reset();
   s.LargeIcon.reset();
   s.ActiveShadow.reset();

@@ -6,16 +6,17 @@
 #include <cstring>
 #include <memory>
 #include <utility>
-#include "skin/adapters/sSkinMenus.h"
 #include "skin/manager/sColorShift.h"
 #include "skin/manager/sLayeredWindows.h"
 #include "skin/manager/sSkinLibrary.h"
+#include "skin/manager/sSkinMenuEngine.h"
 #include "skin/manager/sSkinSession.h"
 #include "skin/manager/sSkinTables.h"
 #include "skin/manager/sStyleSimply.h"
 #include "skin/manager/skPNG.h"
 #include "skin/manager/skPNGGraphic.h"
 #include "skin/manager/skSkinPack.h"
+#include "skin/manager/sUpperFloors.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Colors.h"
@@ -141,7 +142,7 @@ TskMenuSupport::~TskMenuSupport() = default;
 
 void TskMenuSupport::SetExtraLineFont(const TFont& value) { extraLineFont_->Assign(&value); }
 
-TsSkinManager::TsSkinManager(TComponent* owner) : TComponent(owner), menus_(std::make_unique<TsSkinableMenus>(this)) {
+TsSkinManager::TsSkinManager(TComponent* owner) : TComponent(owner), menus_(SkinAdapterServices().MakeMenuEngine(this)) {
   commonSections_.SetCaseSensitive(true);
   for (int kind = 0; kind < ThirdPartyKindCount; ++kind) SetThirdParty(kind, kind == 1 ? "TButton" : " ");
   if (gDefaultManager == nullptr) {

@@ -28,6 +28,7 @@
 #include "vcl/rtl/Set.h"
 #include "vcl/rtl/Strings.h"
 
+class IskMenuEngine;
 class TBitmap;
 class TControl;
 class TFont;
@@ -135,8 +136,10 @@ class TsSkinManager : public TComponent {
   // the CBT hook). Switching it on at run time hooks the menus again.
   bool SkinnedPopups() const { return skinnedPopups_; }
   void SetSkinnedPopups(bool value);
-  // The menu engine (owned).
-  TsSkinableMenus& SkinableMenus() { return *menus_; }
+  // The menu engine (owned), made by the window adapters' factory (sUpperFloors.h). SkinableMenus is
+  // the engine as its own floor sees it (defined there, in sSkinMenus.cpp).
+  IskMenuEngine& MenuEngine() { return *menus_; }
+  TsSkinableMenus& SkinableMenus();
   TskGetExtraLineData OnGetMenuExtraLineData;
   TskGetPopupItemData OnGetPopupItemData;
   TskSysDlgInit OnSysDlgInit;
@@ -279,7 +282,7 @@ class TsSkinManager : public TComponent {
   TskSkinEffects effects_{this};
   TskAnimEffects animEffects_{this};
   TskMenuSupport menuSupport_;
-  std::unique_ptr<TsSkinableMenus> menus_;
+  std::unique_ptr<IskMenuEngine> menus_;
   bool skinnedPopups_ = true;
   TsThirdPartyList thirdPartyObject_{*this};
   IWindowsNotifier* notifier_ = nullptr;

@@ -5,17 +5,12 @@
 
 #include <utility>
 
-#include "skin/adapters/sSkinMenus.h"
-#include "skin/forms/sCommonData.h"
-#include "skin/forms/sHideAnimation.h"
-#include "skin/forms/sSkinProvider.h"
-#include "skin/forms/sSkinProviderDwm.h"
-#include "skin/forms/sSystemAnimation.h"
-#include "skin/forms/sVclUtils.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
+#include "skin/manager/sSkinMenuEngine.h"
 #include "skin/manager/sSkinSession.h"
 #include "skin/manager/sStyleSimply.h"
+#include "skin/manager/sUpperFloors.h"
 #include "skin/manager/skGlow.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Form.h"
@@ -51,7 +46,7 @@ bool Destroying(const TComponent* c) { return c->ComponentState().Contains(csDes
 void SendToForm(TCustomForm* form, const TMessage& message) {
   if (!form->HandleAllocated()) return;
   SendMessageW(form->Handle(), message.Msg, message.WParam, message.LParam);
-  BroadcastToChildControls(form, message);
+  SkinFormServices().BroadcastToChildControls(form, message);
 }
 
 // The forms captured for an animated change are released on every way out of the scope.
@@ -169,7 +164,7 @@ void TsSkinManager::RemoveSkinFromAllWindows() {
   RemoveHook();
   SkinData.Active = false;
   if (IsDefault()) menus_->SyncActive();
-  ClearMenuItemDataList();
+  SkinAdapterServices().ClearPopupRecords();
   if (notifier_ != nullptr)
     notifier_->RemoveSkinFromAllWindows(*this);
   else
@@ -243,8 +238,7 @@ void TsSkinManager::SetActiveGraphControl(TControl* control) {
   if (control == hotGraphControl_) return;
   if (control == nullptr && hotGraphControl_ != nullptr) {
     // A control the mouse is still over stays hot.
-    const auto* data = reinterpret_cast<const TsCommonData*>(SendSkinCommandToControl(hotGraphControl_, scGetCommonData));
-    if (data != nullptr && data->MouseInside) return;
+    if (SkinFormServices().MouseInside(hotGraphControl_)) return;
   }
   TControl* old = hotGraphControl_;
   SetHot(hotGraphControl_, control);
@@ -281,13 +275,6 @@ void TsSkinManager::RemoveHook() {
 
 namespace {
 
-// The main form's provider while the main form has a window.
-TsSkinProvider* MainFormProvider() {
-  TCustomForm* main = Application->MainForm();
-  if (main == nullptr || !main->HandleAllocated()) return nullptr;
-  return reinterpret_cast<TsSkinProvider*>(SendSkinCommand(main->Handle(), scGetProvider));
-}
-
 // The main form fades out once while the application ends, when the manager's FormHide effect has a
 // time and the form's provider paints its frame and allows animations.
 void HideMainFormAtExit(TsSkinManager& manager) {
@@ -303,10 +290,13 @@ void HideMainFormAtExit(TsSkinManager& manager) {
   if (main == nullptr || main == hidden || !effect.Active || effect.Time == 0 || !main->HandleAllocated() ||
       !IsWindowVisible(main->Handle()))
     return;
-  TsSkinProvider* provider = MainFormProvider();
-  if (provider == nullptr || !provider->DrawNonClientArea() || !provider->AllowAnimation) return;
-  hidden = main;
-  StartFormHideAnimation(*provider);
+  if (SkinFormServices().HideMainFormAtExit(main)) hidden = main;
+}
+
+// The main form while it has a window, else nil.
+TCustomForm* MainFormWithWindow() {
+  TCustomForm* main = Application->MainForm();
+  return main != nullptr && main->HandleAllocated() ? main : nullptr;
 }
 
 // WM_DWMSENDICONICTHUMBNAIL and WM_DWMSENDICONICLIVEPREVIEWBITMAP.
@@ -317,42 +307,29 @@ constexpr UINT kIconicThumbnailRequest = 0x323, kLivePreviewRequest = 0x326;
 // The application minimises its main form: with the Minimizing effect the provider's animation starts
 // first; without composition the form is minimised here, with the system's own animation off.
 bool TsSkinManager::MinimizeMainForm() {
-  TCustomForm* main = Application->MainForm();
-  if (!SkinData.Active || main == nullptr || !main->HandleAllocated()) return false;
-  const HWND window = main->Handle();
-  TsSkinProvider* provider = MainFormProvider();
-  if (IsIconic(window) != FALSE || IsWindowVisible(window) == FALSE || provider == nullptr) return false;
-  if (!AnimEffects().Minimizing->Active) {
-    provider->DropBorderWindow();
-    return false;
-  }
-  if (provider->DrawNonClientArea()) provider->StartMinimizeAnimation();
-  if (AeroIsEnabled()) return false;
-  TSystemAnimationOff off;
-  Application->Minimize();
-  return true;
+  TCustomForm* main = MainFormWithWindow();
+  if (!SkinData.Active || main == nullptr) return false;
+  return SkinFormServices().MinimizeMainForm(main, AnimEffects().Minimizing->Active);
 }
 
 // The application restores its main form: the picture flies back when the form minimised with the
 // animation; the form comes back with the system's own animation off.
 bool TsSkinManager::RestoreMainForm() {
-  TCustomForm* main = Application->MainForm();
-  if (!SkinData.Active || main == nullptr || !main->HandleAllocated() || IsIconic(main->Handle()) == FALSE) return false;
-  if (TsSkinProvider* provider = MainFormProvider()) provider->StartRestoreAnimation();
-  TSystemAnimationOff off;
-  Application->Restore();
+  TCustomForm* main = MainFormWithWindow();
+  if (!SkinData.Active || main == nullptr || IsIconic(main->Handle()) == FALSE) return false;
+  SkinFormServices().RestoreMainForm(main);
   return true;
 }
 
 bool TsSkinManager::SendMainFormIconic(TMessage& message) {
-  TsSkinProvider* provider = MainFormProvider();
-  if (provider == nullptr || !AeroIsEnabled()) return false;
-  const HWND window = Application->MainForm()->Handle();
+  TCustomForm* main = MainFormWithWindow();
+  IskFormServices& forms = SkinFormServices();
+  if (main == nullptr || !forms.AnswersIconicRequests(main)) return false;
   if (message.Msg == kLivePreviewRequest) {
-    message.Result = SendIconicLivePreview(window, *provider) ? 1 : 0;
+    message.Result = forms.SendIconicLivePreview(main) ? 1 : 0;
   } else {
     const Integer width = HIWORD(message.LParam), height = LOWORD(message.LParam);
-    message.Result = width != 0 && height != 0 && SendIconicThumbnail(window, *provider, width, height) ? 1 : 0;
+    message.Result = width != 0 && height != 0 && forms.SendIconicThumbnail(main, width, height) ? 1 : 0;
   }
   return true;
 }

@@ -4,14 +4,10 @@
 #include <windows.h>
 
 #include <algorithm>
-#include "skin/forms/sAnimWindow.h"
-#include "skin/forms/sFormAnimation.h"
-#include "skin/forms/sSkinProvider.h"
-#include "skin/forms/sSkinProviderDwm.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
+#include "skin/manager/sUpperFloors.h"
 #include "vcl/gui/Application.h"
-#include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Form.h"
 
 namespace {
@@ -39,15 +35,6 @@ bool ApplicationMinimized() {
 }
 
 bool Destroying(const TForm* form) { return form->ComponentState().Contains(csDestroying); }
-
-TsSkinProvider* ProviderOf(TForm* form) {
-  if (!form->HandleAllocated()) return nullptr;
-  return reinterpret_cast<TsSkinProvider*>(SendSkinCommand(form->Handle(), scGetProvider));
-}
-
-HWND BorderWindowOf(const TsSkinProvider* provider) {
-  return provider != nullptr && provider->ExtBorder ? provider->ExtBorder->BorderHandle() : nullptr;
-}
 
 }  // namespace
 
@@ -104,10 +91,7 @@ void CaptureFormsBeforeChange(TsSkinManager& manager) {
   for (TForm* form : FormList()) {
     if (FormIsAnimating(form) || !CapturableForm(form, manager)) continue;
     Animating().push_back(form);
-    // A border window shows the old look (the cover) while the form takes the new skin.
-    TsSkinProvider* provider = ProviderOf(form);
-    if (BorderWindowOf(provider) == nullptr) continue;
-    provider->Anim.CoverWithOldLook(FormAnimationImage(*provider));
+    SkinFormServices().CoverWithOldLook(form);
   }
 }
 
@@ -118,43 +102,10 @@ void CaptureFormsBeforeRefresh(TsSkinManager& manager) {
     if (FormIsFrozen(form) || !CapturableForm(form, manager)) continue;
     if (!FormIsAnimating(form)) Animating().push_back(form);
     Frozen().push_back(form);
-    TsSkinProvider* provider = ProviderOf(form);
-    if (const HWND border = BorderWindowOf(provider); border != nullptr) {
-      if (TBitmap* oldLook = provider->Anim.OldLookCover()) {
-        const Byte alpha = form->AlphaBlend() ? form->AlphaBlendValue() : 255;
-        ShowAnimImage(border, *oldLook, alpha, FormImagePosition(*provider));
-      }
-      if (HRGN region = provider->ExtBorder->FormRegion()) {
-        if (SetWindowRgn(border, region, TRUE) == 0) DeleteObject(region);
-      }
-    }
+    SkinFormServices().ShowOldLook(form);
     SendMessageW(form->Handle(), WM_SETREDRAW, FALSE, 0);
   }
 }
-
-namespace {
-
-// A captured form shows the new skin: through the re-skin cross-fade when the manager's SkinChanging
-// effect is active (at once where the provider does not paint the frame); the cover goes and the
-// border window shows the form again.
-void ShowNewLook(TForm* form, TsSkinManager& manager) {
-  TsSkinProvider* provider = ProviderOf(form);
-  const bool frame = provider != nullptr && provider->DrawNonClientArea();
-  const TskSkinChanging& changing = *manager.AnimEffects().SkinChanging;
-  if (changing.Active) AnimShowForm(form, frame ? changing.Time : 0, 255, frame ? changing.Mode : atFading);
-  if (provider != nullptr) provider->Anim.DropOldLookCover();
-  RedrawWindow(form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
-  if (frame && provider->ExtBorder) {
-    provider->SkinData().BackgroundDirty = true;
-    provider->ExtBorder->UpdateExBorders(true, 255);
-  }
-}
-
-void DropCover(TForm* form) {
-  if (TsSkinProvider* provider = ProviderOf(form)) provider->Anim.DropOldLookCover();
-}
-
-}  // namespace
 
 void ReleaseFormsAfterRefresh(TsSkinManager& manager, bool animate) {
   if (TsSkinManager::DefaultManager() == &manager) SkinSession().SkinChangeAnimating = false;
@@ -178,15 +129,15 @@ void ReleaseFormsAfterRefresh(TsSkinManager& manager, bool animate) {
     const HWND window = form->Handle();
     const bool wasAnimating = std::ranges::find(animating, form) != animating.end();
     if (!animate || Destroying(form) || IsIconic(window)) {
-      if (wasAnimating) DropCover(form);
+      if (wasAnimating) SkinFormServices().DropOldLook(form);
       continue;
     }
     if (wasAnimating)
-      ShowNewLook(form, manager);
+      SkinFormServices().ShowNewLook(form, *manager.AnimEffects().SkinChanging);
     else
       RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
   }
   // Captured forms that were not frozen keep no cover.
   for (TForm* form : animating)
-    if (std::ranges::find(released, form) == released.end()) DropCover(form);
+    if (std::ranges::find(released, form) == released.end()) SkinFormServices().DropOldLook(form);
 }

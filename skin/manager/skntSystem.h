@@ -35,6 +35,9 @@ void ShowSkinError(const AnsiString& text);
 // Processes the application's messages until that many milliseconds have passed.
 void WaitProcessingMessages(Cardinal milliseconds);
 
+// The system's version record (GetVersionExW, which reports the version Wine or a compatibility mode
+// claims); false when the system cannot tell.
+bool GetSystemVersion(OSVERSIONINFOW& info);
 // IsDebuggerPresent's answer; true when the function is missing (the careful answer).
 bool DebuggerPresent();
 // IsWow64Process's answer for this process; false when the function is missing or fails.

@@ -72,6 +72,15 @@ void DoneSkinSystemRoutines() {
   k = TKernelFunctions{};
 }
 
+bool GetSystemVersion(OSVERSIONINFOW& info) {
+  info = OSVERSIONINFOW{};
+  info.dwOSVersionInfoSize = sizeof(info);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  return GetVersionExW(&info) != FALSE;
+#pragma GCC diagnostic pop
+}
+
 bool DebuggerPresent() {
   InitSkinSystemRoutines();
   return Kernel().IsDebuggerPresent ? Kernel().IsDebuggerPresent() != 0 : true;

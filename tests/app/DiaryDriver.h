@@ -64,6 +64,8 @@ class DiaryFolder {
   std::wstring DataFile() const { return DataFolder() + L"\\qnt.dat"; }
   // The names of the files in the Data folder.
   std::vector<std::wstring> DataFiles() const;
+  // The path of the damaged data file the program kept aside ("qnt-hibas-..."), "" when there is none.
+  std::wstring KeptAsideFile() const;
 
  private:
   std::wstring folder_;
@@ -101,6 +103,8 @@ class Diary {
 
   // The file's bytes ("" when it cannot be read).
   static std::string ReadFile(const std::wstring& name);
+  // Writes the bytes as the whole file (made or replaced).
+  static void WriteFile(const std::wstring& name, const std::string& bytes);
 
   // Brings the main window to the front and gives the focus to one of its controls (a click on it).
   bool Activate();
@@ -286,6 +290,12 @@ inline std::vector<std::wstring> DiaryFolder::DataFiles() const {
   return names;
 }
 
+inline std::wstring DiaryFolder::KeptAsideFile() const {
+  for (const std::wstring& name : DataFiles())
+    if (name.rfind(L"qnt-hibas-", 0) == 0) return DataFolder() + L"\\" + name;
+  return std::wstring();
+}
+
 inline Diary::Diary(const DiaryFolder& folder, bool waitForMain) : process_(folder.Exe()) {
   if (waitForMain) WaitForMain();
 }
@@ -354,6 +364,13 @@ inline std::string Diary::ReadFile(const std::wstring& name) {
   while (::ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
   CloseHandle(file);
   return bytes;
+}
+
+inline void Diary::WriteFile(const std::wstring& name, const std::string& bytes) {
+  HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
 }
 
 inline bool Diary::WaitFor(const std::function<bool()>& condition, DWORD ms) { return apptest::WaitUntil(condition, ms); }

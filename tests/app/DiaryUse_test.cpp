@@ -88,6 +88,26 @@ std::string WithBytesInStoredName(const std::string& file, const std::string& ta
   return out;
 }
 
+// Runs the diary once in the folder: one day added, then closed, which saves the file.
+void SaveOneDay(const DiaryFolder& folder) {
+  Diary diary(folder);
+  ASSERT_TRUE(diary.Started());
+  diary.AddDay(2024, 7, 1);
+  DWORD code = 99;
+  ASSERT_TRUE(diary.Close(code));
+}
+
+// Answers the message box about an unreadable data file: the file is then kept aside as it was
+// (bytes) and the diary starts empty.
+void AnswerKeptAside(Diary& diary, HWND box, const DiaryFolder& folder, const std::string& bytes) {
+  ASSERT_TRUE(diary.ClickButton(box, L"OK"));
+  ASSERT_TRUE(diary.WaitForMain());
+  const std::wstring kept = folder.KeptAsideFile();
+  ASSERT_FALSE(kept.empty());
+  EXPECT_EQ(Diary::ReadFile(kept), bytes);
+  EXPECT_EQ(diary.Titles(), std::vector<std::wstring>{});
+}
+
 }  // namespace
 
 TEST(DiaryUse, WithoutADayTheMemoTakesNoTypingAndClosingEnds) {
@@ -209,24 +229,13 @@ TEST(DiaryUse, AFailedSaveOnExitAsksAndLeavesTheDiaryUsableOnTheSameDay) {
 
 TEST(DiaryUse, TheReasonOfADamagedFileShowsOnlyPrintableText) {
   DiaryFolder folder;
-  {
-    Diary diary(folder);
-    ASSERT_TRUE(diary.Started());
-    diary.AddDay(2024, 7, 1);
-    DWORD code = 99;
-    ASSERT_TRUE(diary.Close(code));
-  }
+  ASSERT_NO_FATAL_FAILURE(SaveOneDay(folder));
   // The stored name of the key's index column begins with bytes that are no text: control bytes, DEL,
   // and a byte with no character in Windows-1250. The load's error names that column.
   const std::string bytes = WithBytesInStoredName(Diary::ReadFile(folder.DataFile()), "fans", "ShortDateDay",
                                                   std::string("\x01\x1b\x7f\x81", 4));
   ASSERT_FALSE(bytes.empty()) << "the saved file has not the expected shape";
-  {
-    HANDLE file = CreateFileW(folder.DataFile().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-  }
+  Diary::WriteFile(folder.DataFile(), bytes);
   Diary diary(folder, false);
   HWND box = diary.WaitForWindow(L"TMessageForm", kStartMs);
   ASSERT_NE(box, nullptr) << "the damaged file was read without a word";
@@ -242,15 +251,8 @@ TEST(DiaryUse, TheReasonOfADamagedFileShowsOnlyPrintableText) {
                                                                       << U8(line);
   }
   EXPECT_NE(line.find(L"tDateDay"), std::wstring::npos) << "the reason names the column: " << U8(line);
-  ASSERT_TRUE(diary.ClickButton(box, L"OK"));
-  ASSERT_TRUE(diary.WaitForMain());
   // The file is kept aside as it was; the diary starts empty and works.
-  std::wstring kept;
-  for (const std::wstring& f : folder.DataFiles())
-    if (f.rfind(L"qnt-hibas-", 0) == 0) kept = folder.DataFolder() + L"\\" + f;
-  ASSERT_FALSE(kept.empty());
-  EXPECT_EQ(Diary::ReadFile(kept), bytes);
-  EXPECT_EQ(diary.Titles(), std::vector<std::wstring>{});
+  ASSERT_NO_FATAL_FAILURE(AnswerKeptAside(diary, box, folder, bytes));
   const std::wstring title = diary.AddDay(2024, 7, 2);
   ASSERT_TRUE(diary.WaitFor([&] { return diary.Status() == title; })) << U8(diary.Status());
   DWORD code = 99;
@@ -262,37 +264,19 @@ TEST(DiaryUse, TheReasonOfADamagedFileShowsOnlyPrintableText) {
 
 TEST(DiaryUse, AFileWhoseTableNameIsDamagedIsKeptAside) {
   DiaryFolder folder;
-  {
-    Diary diary(folder);
-    ASSERT_TRUE(diary.Started());
-    diary.AddDay(2024, 7, 1);
-    DWORD code = 99;
-    ASSERT_TRUE(diary.Close(code));
-  }
+  ASSERT_NO_FATAL_FAILURE(SaveOneDay(folder));
   // One bit of the stored table name flipped: "fans" becomes "fa.s", which no table is called. Read
   // as it was, the rows would load under that name and the search would fail on it for good.
   std::string bytes = Diary::ReadFile(folder.DataFile());
   const size_t nameAt = bytes.find("fans");
   ASSERT_NE(nameAt, std::string::npos);
   bytes[nameAt + 2] = static_cast<char>(bytes[nameAt + 2] ^ 0x40);
-  {
-    HANDLE file = CreateFileW(folder.DataFile().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-  }
+  Diary::WriteFile(folder.DataFile(), bytes);
   Diary diary(folder, false);
   HWND box = diary.WaitForWindow(L"TMessageForm", kStartMs);
   ASSERT_NE(box, nullptr) << "the file was read without a word";
   ASSERT_NE(diary.MessageText(box).find(W("A napló adatfájlja nem olvasható be:")), std::wstring::npos);
-  ASSERT_TRUE(diary.ClickButton(box, L"OK"));
-  ASSERT_TRUE(diary.WaitForMain());
-  std::wstring kept;
-  for (const std::wstring& f : folder.DataFiles())
-    if (f.rfind(L"qnt-hibas-", 0) == 0) kept = folder.DataFolder() + L"\\" + f;
-  ASSERT_FALSE(kept.empty());
-  EXPECT_EQ(Diary::ReadFile(kept), bytes);
-  EXPECT_EQ(diary.Titles(), std::vector<std::wstring>{});
+  ASSERT_NO_FATAL_FAILURE(AnswerKeptAside(diary, box, folder, bytes));
   DWORD code = 99;
   ASSERT_TRUE(diary.Close(code));
   EXPECT_EQ(code, 0u);

@@ -38,13 +38,6 @@ namespace {
 
 bool Exists(const std::wstring& name) { return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-void WriteBytes(const std::wstring& name, const std::string& bytes) {
-  HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  DWORD written = 0;
-  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
-}
-
 const std::wstring kWarning = W(" (FIGYELEM! A szerkesztő módból a CTRL+ALT+P billentyűkombinációval lehet kilépni!)");
 
 using Titles = std::vector<std::wstring>;
@@ -109,7 +102,7 @@ TEST(Diary, KeepsItsDaysAndTheirTextsFromOneStartToTheNext) {
   }
   // A save killed midway: the first half of the file in the save's temporary file.
   const std::string saved = Diary::ReadFile(folder.DataFile());
-  WriteBytes(folder.DataFile() + L".tmp", saved.substr(0, saved.size() / 2));
+  Diary::WriteFile(folder.DataFile() + L".tmp", saved.substr(0, saved.size() / 2));
   {
     // Second start: the three days, the last one current; the Sunday's text as typed.
     Diary diary(folder);
@@ -199,7 +192,7 @@ TEST(Diary, AnUnreadableDataFileIsKeptAsideAndTheDiaryStartsEmpty) {
     SCOPED_TRACE(c.name);
     DiaryFolder folder;
     CreateDirectoryW(folder.DataFolder().c_str(), nullptr);
-    WriteBytes(folder.DataFile(), c.bytes);
+    Diary::WriteFile(folder.DataFile(), c.bytes);
     Diary diary(folder, false);
     HWND message = diary.WaitForWindow(L"TMessageForm", kStartMs);
     ASSERT_NE(message, nullptr) << "no message about the file";
@@ -252,7 +245,7 @@ TEST(Diary, AtStartALeftoverSaveFileIsRemovedOnlyWhenTheDiaryWroteIt) {
     DiaryFolder folder;
     CreateDirectoryW(folder.DataFolder().c_str(), nullptr);
     const std::wstring leftover = folder.DataFolder() + L"\\qnt.dat.tmp";
-    WriteBytes(leftover, c.bytes);
+    Diary::WriteFile(leftover, c.bytes);
     Diary diary(folder);
     ASSERT_TRUE(diary.Started());
     EXPECT_EQ(Exists(leftover), !c.removed);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "skin/adapters/skSkinFloors.h"
 #include "skin/builtin/skOptionsText.h"
 #include "skin/forms/sCommonData.h"
 #include "skin/manager/sSkinManager.h"
@@ -100,6 +101,7 @@ class SkinFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     previousHook_ = SetSkinMessageHook([this](const AnsiString& text, TMsgDlgType) { messages_.push_back(text); });
+    RegisterSkinFloors();
     manager_ = New<TsSkinManager>(nullptr);
     ASSERT_EQ(TsSkinManager::DefaultManager(), manager_) << "a manager of an earlier test is still alive";
     manager_->SetSkinDirectory((std::filesystem::temp_directory_path() / "qn-no-skins-here").string());

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include "skin/adapters/skSkinFloors.h"
 #include "skin/forms/sCommonData.h"
 #include "skin/manager/sAlphaPaint.h"
 #include "skin/manager/sMessages.h"
@@ -143,6 +144,7 @@ std::map<Cardinal, int> PixelCounts(TBitmap& b) {
 }
 
 TEST(BitmapText, SkinTextTakesTheSectionsColoursFromTheManagerOrTheDefaultOne) {
+  RegisterSkinFloors();
   std::unique_ptr<TsSkinManager> manager(New<TsSkinManager>(nullptr));
   TsGeneralData section;
   section.States = 3;
@@ -210,6 +212,7 @@ class TAnsweringPanel : public TPanel {
 };
 
 TEST(ParentBackground, AControlAsksItsParentAndPaintsTheAnswerIntoItsKeyCorners) {
+  RegisterSkinFloors();
   std::unique_ptr<TsSkinManager> manager(New<TsSkinManager>(nullptr));
   // One border mask of one 4 x 4 state (plain), key colour in its top-left and bottom-right pixels.
   manager->MasterBitmap.reset(Filled(4, 4, 0xFF808080u).release());
@@ -264,6 +267,7 @@ TEST(ParentBackground, AControlAsksItsParentAndPaintsTheAnswerIntoItsKeyCorners)
 }
 
 TEST(SectionBackgroundBitmap, TheManagersSkinPaintsIntoAThirtyTwoBitBitmap) {
+  RegisterSkinFloors();
   std::unique_ptr<TsSkinManager> manager(New<TsSkinManager>(nullptr));
   TsGeneralData section;
   section.Props[0].Color = 0x0000FF;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "skin/SkinTestBitmaps.h"
+#include "skin/adapters/skSkinFloors.h"
 #include "skin/forms/sCommonData.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
@@ -181,6 +182,7 @@ constexpr Cardinal kMaskState0 = 0xFF000080u, kMaskState1 = 0xFF008000u;
 class ControlBorder : public testing::Test {
  protected:
   void SetUp() override {
+    RegisterSkinFloors();
     manager_ = New<TsSkinManager>(nullptr);
     TsGeneralData section;
     section.ClassName = "EDIT";

@@ -127,20 +127,6 @@ class TCountingAdapters final : public IskProviderAdapters {
   void UseFlatScrollBars(HWND window, bool use) override { real_->UseFlatScrollBars(window, use); }
   bool SkinTopLevelWindow(HWND window) override { return real_->SkinTopLevelWindow(window); }
   void RepaintHookedDialogs() override { real_->RepaintHookedDialogs(); }
-  void HookMenuItem(TsSkinManager& manager, TMenuItem* item, bool enable) override {
-    real_->HookMenuItem(manager, item, enable);
-  }
-  void HookMenuSubItems(TsSkinManager& manager, TMenuItem* item, bool enable) override {
-    real_->HookMenuSubItems(manager, item, enable);
-  }
-  void HookPopupMenu(TsSkinManager& manager, TPopupMenu* menu, bool enable) override {
-    real_->HookPopupMenu(manager, menu, enable);
-  }
-  void SyncMenus(TsSkinManager& manager) override { real_->SyncMenus(manager); }
-  TMenuItem* TakePendingBarItem(TsSkinManager& manager, TRect& rect) override {
-    return real_->TakePendingBarItem(manager, rect);
-  }
-  void ClearPopupRecords() override { real_->ClearPopupRecords(); }
   int ControlAdapters = 0;
 
  private:

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include "skin/SkinTestControls.h"
+#include "skin/adapters/skSkinFloors.h"
 #include "skin/builtin/skBuiltinSkin.h"
 #include "skin/manager/sColorShift.h"
 #include "skin/manager/sSkinManager.h"
@@ -68,6 +69,7 @@ class SkinManagerWindows : public ::testing::Test {
   void SetUp() override {
     previousHook_ = SetSkinMessageHook([this](const AnsiString& text, TMsgDlgType) { messages_.push_back(text); });
     const Bytes pack = ReadDataFile("../../skin/builtin/builtin-skin.cvz");
+    RegisterSkinFloors();
     manager_ = New<TsSkinManager>(nullptr);
     ASSERT_EQ(TsSkinManager::DefaultManager(), manager_);
     manager_->SetSkinDirectory((std::filesystem::temp_directory_path() / "qn-no-skins-here").string());

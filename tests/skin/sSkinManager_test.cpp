@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include <jpeglib.h>
-
+#include "common/JpegMaker.h"
+#include "skin/adapters/skSkinFloors.h"
 #include "skin/builtin/skBuiltinSkin.h"
 #include "skin/builtin/skSkinLint.h"
 #include "skin/manager/sSkinSession.h"
@@ -54,31 +54,11 @@ Bytes SkinPack(const std::string& options = kOptions) {
   return Pack({{"Options.dat", options}, {"MASTER.BMP", MasterBmp()}, {"GLYPH.PNG", GlyphPng()}});
 }
 
-// A w x h JPEG of one grey, made with libjpeg's encoder.
+// A w x h JPEG of one grey.
 Bytes GreyJpeg(int width, int height) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr err;
-  info.err = jpeg_std_error(&err);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = static_cast<JDIMENSION>(width);
-  info.image_height = static_cast<JDIMENSION>(height);
-  info.input_components = 1;
-  info.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(static_cast<size_t>(width), 0x60);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW p = row.data();
-    jpeg_write_scanlines(&info, &p, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  Bytes data(reinterpret_cast<const char*>(out), size);
-  std::free(out);
-  return data;
+  const std::vector<unsigned char> data =
+      EncodeJpeg(width, height, std::vector<unsigned char>(static_cast<size_t>(width), 0x60), false);
+  return Bytes(data.begin(), data.end());
 }
 
 void WriteFile(const fs::path& path, const Bytes& bytes) {
@@ -111,6 +91,7 @@ class SkinManagerTest : public ::testing::Test, public IWindowsNotifier {
 
   TsSkinManager& Manager() {
     if (manager_ == nullptr) {
+      RegisterSkinFloors();
       manager_ = New<TsSkinManager>(nullptr);
       manager_->SetWindowsNotifier(this);
       manager_->SetSkinDirectory(Ansi(dir_));

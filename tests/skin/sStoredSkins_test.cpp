@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include "skin/adapters/skSkinFloors.h"
 #include "skin/builtin/skBuiltinSkin.h"
 #include "skin/manager/sSkinManager.h"
 #include "skin/portable/SkinFixtures.h"
@@ -21,6 +22,7 @@ class StoredSkins : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterGuiClasses();
+    RegisterSkinFloors();
     RegisterSkinManagerClasses();
     previousHook_ = SetSkinMessageHook([this](const AnsiString& text, TMsgDlgType) { messages_.push_back(text); });
   }

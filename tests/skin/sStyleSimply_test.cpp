@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include "skin/adapters/skSkinFloors.h"
 #include "skin/manager/sSkinManager.h"
 #include "skin/manager/sSkinSession.h"
 #include "skin/manager/sStyleSimply.h"
@@ -15,6 +16,7 @@ namespace {
 class FormCapture : public ::testing::Test {
  protected:
   void SetUp() override {
+    RegisterSkinFloors();
     manager_ = std::unique_ptr<TsSkinManager>(New<TsSkinManager>(nullptr));
     ASSERT_EQ(TsSkinManager::DefaultManager(), manager_.get());
   }

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "skin/SkinTestBitmaps.h"
+#include "skin/adapters/skSkinFloors.h"
 #include "skin/forms/sCommonData.h"
 #include "skin/manager/sSkinLibrary.h"
 #include "skin/manager/sSkinManager.h"
@@ -65,6 +66,7 @@ constexpr Cardinal kGlowPixel = 0x80402010u;
 class GlowTest : public testing::Test {
  protected:
   void SetUp() override {
+    RegisterSkinFloors();
     manager_ = New<TsSkinManager>(nullptr);
     TsMaskData mask;
     mask.ClassName = "BUTTON";

@@ -18,7 +18,6 @@
 #include "MDIFrame.h"
 #include "skin/adapters/skDialogWnd.h"
 #include "skin/adapters/skDials.h"
-#include "skin/adapters/skProviderAdapters.h"
 #include "skin/adapters/skSBButtons.h"
 #include "skin/adapters/skSBComboWnd.h"
 #include "skin/adapters/skSBEditWnd.h"
@@ -29,6 +28,7 @@
 #include "skin/adapters/skSBStaticWnd.h"
 #include "skin/adapters/skSBTabWnd.h"
 #include "skin/adapters/skSBTreeViewWnd.h"
+#include "skin/adapters/skSkinFloors.h"
 #include "skin/manager/sSkinLibrary.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Application.h"
@@ -396,8 +396,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     Application->Initialize();
     Application->SetTitle("skin_gallery");
     SkinLibraryStartup();
+    RegisterSkinFloors();
     RegisterSkinDialogs();
-    RegisterProviderAdapters();
     std::unique_ptr<TsSkinManager> manager(New<TsSkinManager>(nullptr));
     // The hook skins the system dialogs only: the gallery's own forms show the rows as they are.
     manager->SetSkinningRules(TskSkinningRules{srStdDialogs});

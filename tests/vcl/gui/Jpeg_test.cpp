@@ -5,33 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include <jpeglib.h>
-
+#include "common/JpegMaker.h"
 #include "vcl/gui/Canvas.h"
 #include "vcl/rtl/Stream.h"
 
 namespace {
 
-// A width x height JPEG whose left half is red and right half blue, made with libjpeg's encoder.
+// A width x height JPEG whose left half is red and right half blue.
 std::vector<Byte> EncodeHalves(int width, int height) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr err;
-  info.err = jpeg_std_error(&err);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = static_cast<JDIMENSION>(width);
-  info.image_height = static_cast<JDIMENSION>(height);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 95, TRUE);
-  jpeg_start_compress(&info, TRUE);
   std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
   for (int x = 0; x < width; ++x) {
     const bool left = x < width / 2;
@@ -39,15 +23,7 @@ std::vector<Byte> EncodeHalves(int width, int height) {
     row[3 * x + 1] = 0;
     row[3 * x + 2] = left ? 0 : 255;
   }
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW p = row.data();
-    jpeg_write_scanlines(&info, &p, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::vector<Byte> data(out, out + size);
-  std::free(out);
-  return data;
+  return EncodeJpeg(width, height, row, true, 95);
 }
 
 void LoadBytes(TJPEGImage& image, const std::vector<Byte>& data) {

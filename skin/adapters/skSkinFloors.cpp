@@ -1,0 +1,46 @@
+#include "skin/adapters/skSkinFloors.h"
+
+#include <memory>
+
+#include "skin/adapters/sSkinMenus.h"
+#include "skin/adapters/skSBMDIWnd.h"
+#include "skin/adapters/skProviderAdapters.h"
+#include "skin/adapters/skSBScrollWnd.h"
+#include "skin/forms/sFormServices.h"
+#include "skin/forms/sSkinProvider.h"
+#include "skin/manager/sUpperFloors.h"
+#include "vcl/gui/Bitmap.h"
+
+namespace {
+
+class TAdapterServices final : public IskAdapterServices {
+ public:
+  std::unique_ptr<IskMenuEngine> MakeMenuEngine(TsSkinManager* manager) override {
+    return std::make_unique<TsSkinableMenus>(manager);
+  }
+
+  void ClearPopupRecords() override { ClearMenuItemDataList(); }
+
+  void ReleaseMenus() override {
+    ClearMenuItemDataList();
+    ExtraLineData().Glyph.reset();
+  }
+
+  TskMainWnd* MakeMDIClientAdapter(HWND client, TComponent* provider) override {
+    return New<TskMDIWnd>(client, dynamic_cast<TsSkinProvider*>(provider));
+  }
+
+  void FreeMDIClientAdapter(TskMainWnd*& adapter) override {
+    const HWND window = adapter->Window;
+    DetachScrollWnd(window, true, IsWindow(window) != FALSE, adapter);
+  }
+};
+
+}  // namespace
+
+void RegisterSkinFloors() {
+  RegisterSkinFormServices();
+  RegisterProviderAdapters();
+  static TAdapterServices services;
+  SetSkinAdapterServices(&services);
+}
