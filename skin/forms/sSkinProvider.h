@@ -42,6 +42,13 @@ struct TskMenuLinePass {
   UINT Position = 0;
 };
 
+// A mouse-button message of the frame as its handlers take it: the place's hit-test code (the border
+// window's messages carry its own hit test's) and the screen point.
+struct TskFrameMouse {
+  TskHitCode Code;
+  TPoint Screen;
+};
+
 enum TsGripMode { gmNone = 0, gmRightBottom = 1 };
 enum TsResizeMode { rmStandard = 0, rmBorder = 1 };
 enum TskAnimEvent { aeShowing = 0, aeHiding = 1, aeSkinChanging = 2 };
@@ -255,9 +262,6 @@ class TsSkinProvider : public TComponent,
   bool FormSkinned() const { return skinData_ && skinData_->Skinned(true); }
 
   // ---- life cycle, maximising and the system menu (sSkinProviderLifeCycle.cpp) ----
-  // Showing, hiding, closing, position, copy-data and editor messages of a skinned form; true when
-  // handled (the saved procedure then ran where the message needs it).
-  bool LifeCycleMessage(TMessage& message);
   // The message is one whose border-window follow-up waits: the hide animation takes the window.
   bool HideAnimationTakesBorder(const TMessage& message) const;
   // The hide animation of this form would run (effect active with steps, animations allowed).
@@ -351,9 +355,6 @@ class TsSkinProvider : public TComponent,
   void WindowMenuClick(TObject* sender);
   // Makes (on) or frees the MDI frame's companion.
   void HookMDI(bool on);
-  // The menu messages of a skinned form (the Window menu, the MDI child buttons, the MDI messages);
-  // true when handled.
-  bool MenuMessage(TMessage& message);
   // Paints one item of the menu line again by its owner-draw handler into the cache and copies its
   // rectangle (cache coordinates) to the window; nothing without a shown menu or for an item that is
   // not on the form's bar.
@@ -362,9 +363,6 @@ class TsSkinProvider : public TComponent,
   void RepaintPendingMenuItem();
 
   // ---- MDI frames and children: activation, system commands, the menu loop (sSkinProviderMDILife.cpp) ----
-  // The MDI messages of a skinned form (a child's activation and destruction, WM_CHILDACTIVATE, the
-  // frame's menu loop); true when handled.
-  bool MDIMessage(TMessage& message);
   // WM_SYSCOMMAND of an MDI child: its frame's menu line and buttons follow the child's new state.
   void MDIChildSysCommand(TMessage& message, WPARAM command);
   // After an MDI child's activation message: its frame's menu line is measured and painted again.
@@ -388,8 +386,6 @@ class TsSkinProvider : public TComponent,
   void PaintMDIButtons(const TskFrameInput& frame);
   // 103, 102 or 101 for a point (form coordinates) on the minimize, restore or close button, else 0.
   Integer MDIButtonAt(TPoint p) const;
-  // Hit test, press and release of the MDI child buttons; true when handled.
-  bool MDIButtonMessage(TMessage& message);
   std::unique_ptr<TsMDIForm> MDIHelper;
 
   // ---- title metrics, title buttons and the hit test (sSkinProviderTitle.cpp) ----
@@ -488,11 +484,6 @@ class TsSkinProvider : public TComponent,
   // A double-click on an item through the border window: it becomes hot again and clicks.
   void OwnerTitleItemDblClick(Integer code) override;
 
-  // ---- mouse, title buttons, menus and system commands (sSkinProviderMouse.cpp) ----
-  // The non-client mouse messages, menu loop messages and WM_SYSCOMMAND of a skinned form; true when
-  // handled (the saved procedure then ran where the message needs it).
-  bool MouseMessage(TMessage& message);
-
   // ---- the frame's numbers (sSkinProviderFrame.cpp); the painting is the painter's ----
   // The frame's numbers as the pure geometry takes them (no border window, no right-to-left reading:
   // the forms have neither yet).
@@ -558,20 +549,15 @@ class TsSkinProvider : public TComponent,
   void RepaintFrameOfGoneChild();
   void FillBackground(TskBgRequest& request);
   void CallSavedProc(TMessage& message);
-  // Title messages of a skinned form; true when answered.
-  bool TitleMessage(TMessage& message);
+  // The skinned form's window message looked up in the message table and handed to its handlers; false
+  // when none handled it.
+  bool DispatchSkinned(TMessage& message);
 
   // ---- (sSkinProviderClient.cpp) ----
-  // The client messages (paint, erase, print) of a skinned form; true when handled.
-  bool ClientMessage(TMessage& message);
   TRect ClientBounds() const;
   void PaintSingleBorderEdges(HDC dc, const TRect& client);
 
   // ---- (sSkinProviderWindow.cpp) ----
-  // WM_SIZE, WM_SETTEXT, WM_SETICON and WM_SETREDRAW of a skinned form; true when handled.
-  bool WindowMessage(TMessage& message);
-  void SizeMessage(TMessage& message);
-  void SetTextMessage(TMessage& message);
   void MendSizedCorners(Integer width, Integer height);
   void InvalidatePictureRect(const TRect& r, bool erase);
   // The caption form's procedure: its background is never erased.
@@ -580,15 +566,8 @@ class TsSkinProvider : public TComponent,
   // ---- (sSkinProviderRegion.cpp, sSkinProviderOutput.cpp) ----
   // WM_NCPAINT's region step: rebuilt when the frame changed; true when its redraw painted the frame.
   bool UpdateRegionOnPaint();
-  // The non-client painting and activation messages of a skinned form; true when handled.
-  bool PaintingMessage(TMessage& message);
-  // WM_NCPAINT of a skinned form: the skin set up on first use, the border window decided before the
-  // first picture, the painter's frame put on the screen; false when the system paints the frame.
-  bool NCPaintMessage(TMessage& message);
 
   // ---- (sSkinProviderAdapter.cpp) ----
-  // The form's messages that make the control adapter walk again; true when handled.
-  bool AdapterMessage(TMessage& message);
   // After a skin command: the adapter made or walking again (commands 1, 3, 25).
   void AdapterAfterCommand(const TMessage& message);
   // The control adapter is made, or walks the form again when it exists.
@@ -611,23 +590,86 @@ class TsSkinProvider : public TComponent,
   // provider (nothing more may be done then). at: the screen point a system menu shows at.
   bool RunTitleEffects(const TskTitleEffects& effects, TPoint at = TPoint{});
 
-  // ---- the parts of MouseMessage (sSkinProviderMouse.cpp, sSkinProviderSysCommand.cpp) ----
-  // A mouse-button message of the frame decoded once: the place's hit-test code (the border window's
-  // messages carry its own hit test's) and the screen point. A client button-up has no code (HTNOWHERE).
-  struct TskFrameMouse {
-    TskHitCode Code;
-    TPoint Screen;
-  };
-  static TskFrameMouse DecodeFrameMouse(const TMessage& message);
-  // The handlers get the message for the saved procedure and its result.
+  // ---- the message table's handlers (DispatchSkinned) ----
+  // Each gets its message for the saved procedure and its result; a bool handler answers whether it
+  // handled the message (false: the table's next handler of the message, or the saved procedure).
+  // The frame and the client on the screen (sSkinProviderOutput.cpp, sSkinProviderClient.cpp).
+  // WM_NCPAINT: the skin set up on first use, the border window decided before the first picture, the
+  // painter's frame put on the screen; false when the system paints the frame.
+  bool NCPaintMessage(TMessage& message);
+  bool OnNCActivate(TMessage& message);
+  bool OnPaint(TMessage& message);
+  bool OnEraseBkgnd(TMessage& message);
+  bool OnPrint(TMessage& message);
+  // The window (sSkinProviderWindow.cpp).
+  bool OnCreate(TMessage& message);
+  bool OnNCCreate(TMessage& message);
+  bool OnFloat(TMessage& message);
+  void SizeMessage(TMessage& message);
+  bool OnNCCalcSize(TMessage& message);
+  void SetTextMessage(TMessage& message);
+  bool OnSetIcon(TMessage& message);
+  bool OnRecreateWnd(TMessage& message);
+  bool OnSetRedraw(TMessage& message);
+  // The life cycle (sSkinProviderLifeCycle.cpp; WM_GETMINMAXINFO is GetMinMaxInfo).
+  bool OnShowingChanged(TMessage& message);
+  bool OnShowWindow(TMessage& message);
+  bool OnClose(TMessage& message);
+  bool OnWindowPosChanging(TMessage& message);
+  bool OnWindowPosChanged(TMessage& message);
+  bool OnMove(TMessage& message);
+  bool OnSettingChange(TMessage& message);
+  bool OnIconicThumbnail(TMessage& message);
+  bool OnLivePreview(TMessage& message);
+  bool OnSysColorChange(TMessage& message);
+  bool OnCopyData(TMessage& message);
+  bool OnSkinEditor(TMessage& message);
+  void ActivateMessage(TMessage& message);
+  bool OnActivateApp(TMessage& message);
+  bool OnQueryEndSession(TMessage& message);
+  bool OnStyleChanged(TMessage& message);
+  bool OnSizing(TMessage& message);
+  bool OnExitSizeMove(TMessage& message);
+  bool OnVisibleChanged(TMessage& message);
+  bool OnMouseEnter(TMessage& message);
+  bool OnEnabledChanged(TMessage& message);
+  bool OnMenuChanged(TMessage& message);
+  // A maximized MDI child's buttons on its frame's menu line (sSkinProviderMDI.cpp): hit test, press
+  // and release; the MDI messages (sSkinProviderMDILife.cpp); the Window menu (sSkinProviderMenus.cpp).
+  bool MDIButtonsShown() const;
+  bool OnMDIButtonHitTest(TMessage& message);
+  bool OnMDIButtonDown(TMessage& message);
+  bool OnMDIButtonUp(TMessage& message);
+  bool OnMDIActivate(TMessage& message);
+  bool OnChildActivate(TMessage& message);
+  bool OnEnterMenuLoop(TMessage& message);
+  bool OnExitMenuLoop(TMessage& message);
+  bool OnInitMenuPopup(TMessage& message);
+  // The title and the frame's mouse (sSkinProviderDispatch.cpp, sSkinProviderMouse.cpp).
+  bool OnNCHitTest(TMessage& message);
+  bool OnNCMouseMove(TMessage& message);
+  bool OnControlMouseLeave(TMessage& message);
+  bool OnMouseLeave(TMessage& message);
   void NCLButtonDown(TMessage& message, const TskFrameMouse& mouse);
   void NCLButtonUp(TMessage& message, const TskFrameMouse& mouse);
   void NCLButtonDblClk(TMessage& message, const TskFrameMouse& mouse);
+  void NCRButtonDown(TMessage& message, const TskFrameMouse& mouse);
   void NCRButtonUp(TMessage& message, const TskFrameMouse& mouse);
+  bool OnPopupSystemMenu(TMessage& message);
+  bool OnMouseMove(TMessage& message);
+  bool OnMeasureItem(TMessage& message);
+  bool OnContextMenu(TMessage& message);
+  // The system commands (sSkinProviderSysCommand.cpp).
+  void SysCommand(TMessage& message);
+  // Child controls made, gone or shown (sSkinProviderAdapter.cpp).
+  bool OnParentNotify(TMessage& message);
+  bool OnNotify(TMessage& message);
+  bool OnControlListChange(TMessage& message);
+
+  // ---- the parts of the mouse and system-command handlers (sSkinProviderMouse.cpp, sSkinProviderSysCommand.cpp) ----
   // The system menu under the caption icon; the press on the icon waits for a double-click first.
   void ShowSystemMenuAtIcon();
   void PressedIconClick();
-  void SysCommand(TMessage& message);
   bool SysCommandBeforeDefault(TMessage& message, WPARAM command);
   void SysCommandAfterDefault(WPARAM command, LPARAM key);
 
@@ -635,7 +677,6 @@ class TsSkinProvider : public TComponent,
   // Steps of WM_ACTIVATE, WM_STYLECHANGED and WM_WINDOWPOSCHANGING.
   // A move within SnapBuffer of the work area's edges lands on them.
   void SnapPosition(WINDOWPOS& pos) const;
-  void ActivateMessage(TMessage& message);
   void StyleChanged(const TMessage& message);
   bool RestoreStretchedBounds(WINDOWPOS& pos);
   void ReshapeBorderForSize(const WINDOWPOS& pos);

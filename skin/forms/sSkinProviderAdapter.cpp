@@ -89,40 +89,36 @@ void TsSkinProvider::AdapterAfterCommand(const TMessage& message) {
   }
 }
 
-// The old procedure runs first; the walk follows, when a control adapter exists (WM_ACTIVATE, in the
-// life-cycle unit, makes one when it is missing).
-bool TsSkinProvider::AdapterMessage(TMessage& message) {
-  switch (message.Msg) {
-    case WM_PARENTNOTIFY: {
-      CallSavedProc(message);
-      const Word event = LOWORD(message.WParam);
-      if ((event != WM_CREATE && event != WM_DESTROY) || Form->ComponentState().Contains(csLoading)) return true;
-      if (event == WM_CREATE && controlAdapter_ != nullptr) controlAdapter_->AdaptControls(nullptr);
-      BroadcastToChildControls(Form, TMessage{SkinCommandMessage, SkinCommandWParam(scGetSkinState), 1, 0});
-      // A child made or gone changes the scrolled extent: the skinned bars show the form's new ranges.
-      if (auto* scroll = dynamic_cast<IskClientScrollBars*>(ClientScrollAdapter); scroll != nullptr && drawNonClientArea_)
-        scroll->UpdateScrollInfo(true);
-      return true;
-    }
-    case WM_NOTIFY: {
-      CallSavedProc(message);
-      const auto* header = reinterpret_cast<const NMHDR*>(message.LParam);
-      if (header != nullptr && static_cast<int>(header->code) == kTabSelectionChanged && controlAdapter_ != nullptr)
-        controlAdapter_->AdaptControls(nullptr);
-      return true;
-    }
-    case CM_CONTROLLISTCHANGE: {
-      CallSavedProc(message);
-      TWinControl* control =
-          message.LParam != 0 && !SentFromOtherThread() ? DescendantAt(Form, static_cast<LPARAM>(message.WParam)) : nullptr;
-      if (control == nullptr) return true;
-      if (controlAdapter_ != nullptr && controlAdapter_->IsAdaptable(control)) controlAdapter_->AddNewControl(control);
-      const TMessage state{SkinCommandMessage, SkinCommandWParam(scGetSkinState), 1, 0};
-      SendSkinCommandToControl(control, scGetSkinState, 1);
-      BroadcastToChildControls(control, state);
-      return true;
-    }
-    default:
-      return false;
-  }
+// The old procedure runs first in each of the following; the walk follows, when a control adapter
+// exists (WM_ACTIVATE, in the life-cycle unit, makes one when it is missing).
+bool TsSkinProvider::OnParentNotify(TMessage& message) {
+  CallSavedProc(message);
+  const Word event = LOWORD(message.WParam);
+  if ((event != WM_CREATE && event != WM_DESTROY) || Form->ComponentState().Contains(csLoading)) return true;
+  if (event == WM_CREATE && controlAdapter_ != nullptr) controlAdapter_->AdaptControls(nullptr);
+  BroadcastToChildControls(Form, TMessage{SkinCommandMessage, SkinCommandWParam(scGetSkinState), 1, 0});
+  // A child made or gone changes the scrolled extent: the skinned bars show the form's new ranges.
+  if (auto* scroll = dynamic_cast<IskClientScrollBars*>(ClientScrollAdapter); scroll != nullptr && drawNonClientArea_)
+    scroll->UpdateScrollInfo(true);
+  return true;
+}
+
+bool TsSkinProvider::OnNotify(TMessage& message) {
+  CallSavedProc(message);
+  const auto* header = reinterpret_cast<const NMHDR*>(message.LParam);
+  if (header != nullptr && static_cast<int>(header->code) == kTabSelectionChanged && controlAdapter_ != nullptr)
+    controlAdapter_->AdaptControls(nullptr);
+  return true;
+}
+
+bool TsSkinProvider::OnControlListChange(TMessage& message) {
+  CallSavedProc(message);
+  TWinControl* control =
+      message.LParam != 0 && !SentFromOtherThread() ? DescendantAt(Form, static_cast<LPARAM>(message.WParam)) : nullptr;
+  if (control == nullptr) return true;
+  if (controlAdapter_ != nullptr && controlAdapter_->IsAdaptable(control)) controlAdapter_->AddNewControl(control);
+  const TMessage state{SkinCommandMessage, SkinCommandWParam(scGetSkinState), 1, 0};
+  SendSkinCommandToControl(control, scGetSkinState, 1);
+  BroadcastToChildControls(control, state);
+  return true;
 }

@@ -269,63 +269,58 @@ void TsSkinProvider::CutChildCache() {
   skinData_->BackgroundDirty = true;
 }
 
-bool TsSkinProvider::ClientMessage(TMessage& message) {
-  switch (message.Msg) {
-    case WM_PAINT:
-      if (DrawClientArea && Form->ControlState().Contains(csPaintCopy)) return true;
-      ShowBorderWindowAgain();
-      if (!DrawClientArea) {
-        CallSavedProc(message);
-      } else if (!skinData_->StateClearOrActive()) {
-        // The plain state: WM_ERASEBKGND paints the client around the graphic children, which are painted
-        // here (a transparent label's place was left out of the background and stayed black otherwise).
-        if (skinData_->BackgroundDirty && IsWindowVisible(Form->Handle())) InvalidateRect(Form->Handle(), nullptr, TRUE);
-        PAINTSTRUCT ps{};
-        const HDC dc = BeginPaint(Form->Handle(), &ps);
-        if (!ProviderAnimating() && !Form->ComponentState().Contains(csDestroying) && Form->FormStyle() != fsMDIForm)
-          PaintControlImage(dc, Form, true, TPoint{0, 0});
-        EndPaint(Form->Handle(), &ps);
-      } else {
-        PaintForm(message);
-        // The frame's client window covers the client: its graphic children are drawn over that.
-        if (Form->FormStyle() == fsMDIForm) PaintFrameControls(reinterpret_cast<HDC>(message.WParam));
-      }
-      if (DrawClientArea) message.Result = 0;
-      // The system draws this form's frame and menu bar; the client painting may have drawn over the
-      // bar (the composed desktop's painting takes the window's whole DC), so the bar is drawn again.
-      if (!drawNonClientArea_ && FormMenu() != nullptr && Form->HandleAllocated()) PaintNonClientNow();
-      return true;
-    case WM_ERASEBKGND: {
-      const bool showing = IsWindowVisible(Form->Handle()) && !Form->ComponentState().Contains(csDestroying);
-      if (!showing || !DrawClientArea) return false;
-      if ((skinData_->StateBits & ssInUpdate) != 0 || skinData_->UpdatingFlag) return true;
-      const auto dc = reinterpret_cast<HDC>(message.WParam);
-      if (!skinData_->StateClearOrActive()) CutChildCache();
-      if ((skinData_->StateBits & ssPlainBackground) != 0 && Form->FormStyle() != fsMDIForm) {
-        // The plain state's background is the form's colour, as its children are told: the cache's
-        // client part need not be (a border window's frame may paint over it).
-        const TDCState state(dc);
-        ExcludeGraphicChildren(dc, Form);
-        PaintClientArea(dc, false);
-      } else if (skinData_->CacheBitmap && !skinData_->BackgroundDirty) {
-        const TRect client = ClientBounds();
-        const Integer x = ClientOffsetX(), y = ClientOffsetY();
-        CopyControlCache(Form, *skinData_, TRect{x, y, x + client.Width(), y + client.Height()}, 0, 0, false, dc, client);
-      } else {
-        PaintClient(dc);
-      }
-      message.Result = 1;
-      return true;
-    }
-    case WM_PRINT: {
-      const bool busy = ComponentState().Contains(csLoading) || Form->FormState().Contains(fsCreating) ||
-                        Form->ComponentState().Contains(csDestroying) || CoveredByMaximizedSibling();
-      if (!busy && message.WParam != 0) PrintForm(reinterpret_cast<HDC>(message.WParam));
-      return true;
-    }
-    case WM_PRINTCLIENT:
-      return true;  // the client is printed with WM_PRINT
-    default:
-      return false;
+bool TsSkinProvider::OnPaint(TMessage& message) {
+  if (DrawClientArea && Form->ControlState().Contains(csPaintCopy)) return true;
+  ShowBorderWindowAgain();
+  if (!DrawClientArea) {
+    CallSavedProc(message);
+  } else if (!skinData_->StateClearOrActive()) {
+    // The plain state: WM_ERASEBKGND paints the client around the graphic children, which are painted
+    // here (a transparent label's place was left out of the background and stayed black otherwise).
+    if (skinData_->BackgroundDirty && IsWindowVisible(Form->Handle())) InvalidateRect(Form->Handle(), nullptr, TRUE);
+    PAINTSTRUCT ps{};
+    const HDC dc = BeginPaint(Form->Handle(), &ps);
+    if (!ProviderAnimating() && !Form->ComponentState().Contains(csDestroying) && Form->FormStyle() != fsMDIForm)
+      PaintControlImage(dc, Form, true, TPoint{0, 0});
+    EndPaint(Form->Handle(), &ps);
+  } else {
+    PaintForm(message);
+    // The frame's client window covers the client: its graphic children are drawn over that.
+    if (Form->FormStyle() == fsMDIForm) PaintFrameControls(reinterpret_cast<HDC>(message.WParam));
   }
+  if (DrawClientArea) message.Result = 0;
+  // The system draws this form's frame and menu bar; the client painting may have drawn over the
+  // bar (the composed desktop's painting takes the window's whole DC), so the bar is drawn again.
+  if (!drawNonClientArea_ && FormMenu() != nullptr && Form->HandleAllocated()) PaintNonClientNow();
+  return true;
+}
+
+bool TsSkinProvider::OnEraseBkgnd(TMessage& message) {
+  const bool showing = IsWindowVisible(Form->Handle()) && !Form->ComponentState().Contains(csDestroying);
+  if (!showing || !DrawClientArea) return false;
+  if ((skinData_->StateBits & ssInUpdate) != 0 || skinData_->UpdatingFlag) return true;
+  const auto dc = reinterpret_cast<HDC>(message.WParam);
+  if (!skinData_->StateClearOrActive()) CutChildCache();
+  if ((skinData_->StateBits & ssPlainBackground) != 0 && Form->FormStyle() != fsMDIForm) {
+    // The plain state's background is the form's colour, as its children are told: the cache's
+    // client part need not be (a border window's frame may paint over it).
+    const TDCState state(dc);
+    ExcludeGraphicChildren(dc, Form);
+    PaintClientArea(dc, false);
+  } else if (skinData_->CacheBitmap && !skinData_->BackgroundDirty) {
+    const TRect client = ClientBounds();
+    const Integer x = ClientOffsetX(), y = ClientOffsetY();
+    CopyControlCache(Form, *skinData_, TRect{x, y, x + client.Width(), y + client.Height()}, 0, 0, false, dc, client);
+  } else {
+    PaintClient(dc);
+  }
+  message.Result = 1;
+  return true;
+}
+
+bool TsSkinProvider::OnPrint(TMessage& message) {
+  const bool busy = ComponentState().Contains(csLoading) || Form->FormState().Contains(fsCreating) ||
+                    Form->ComponentState().Contains(csDestroying) || CoveredByMaximizedSibling();
+  if (!busy && message.WParam != 0) PrintForm(reinterpret_cast<HDC>(message.WParam));
+  return true;
 }

@@ -1,6 +1,9 @@
 // The form's window procedure while a provider lives: the skin commands answered whether or not the
-// form is skinned, the unskinned form's procedure, and the commands of a skinned form. Window messages
-// of a skinned form that no handler here claims go to the procedure the form had before.
+// form is skinned, the unskinned form's procedure, and the commands of a skinned form. A skinned form's
+// window messages are looked up once in its message table and handed to their handlers; a message that
+// no handler claims goes to the procedure the form had before.
+#include <windowsx.h>
+
 #include <algorithm>
 
 #include "skin/forms/sSkinProvider.h"
@@ -22,11 +25,144 @@ namespace {
 
 constexpr UINT kRedrawAll = RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME;
 
+// Messages of other programs and of the system that the table names.
+constexpr UINT kSkinEditorMessage = 0xA400;  // the skin editor's requests
+constexpr UINT kSwallowedMessage = 0xB04C;   // a skinned form swallows it, as it does kKeepRegionQuestion
+// WM_DWMSENDICONICTHUMBNAIL and WM_DWMSENDICONICLIVEPREVIEWBITMAP.
+constexpr UINT kIconicThumbnailRequest = 0x323, kLivePreviewRequest = 0x326;
+// The task bar asks a window for its system menu (a right click on the window's button).
+constexpr UINT kPopupSystemMenu = 0x313;
+
 bool OwnManagerIn(const TMessage& message, const TsSkinManager* manager) {
   return manager != nullptr && message.LParam == reinterpret_cast<LPARAM>(manager);
 }
 
+// A mouse-button message of the frame: the place's hit-test code (the border window's messages carry
+// its own hit test's) and the screen point. A client button-up carries key flags, not a code: HTNOWHERE.
+TskFrameMouse DecodeFrameMouse(const TMessage& message) {
+  const Integer code = message.Msg == WM_LBUTTONUP ? HTNOWHERE : static_cast<Integer>(static_cast<LONG_PTR>(message.WParam));
+  return {TskHitCode(code), TPoint{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)}};
+}
+
+// The table's handler kinds. A handler answers whether it handled the message: one that did not leaves
+// it to the table's next handler of the same message, and after the last to the saved procedure.
+using TskMessageHandler = bool (*)(TsSkinProvider&, TMessage&);
+
+template <bool (TsSkinProvider::*Handler)(TMessage&)>
+bool Maybe(TsSkinProvider& provider, TMessage& message) {
+  return (provider.*Handler)(message);
+}
+
+template <void (TsSkinProvider::*Handler)(TMessage&)>
+bool Always(TsSkinProvider& provider, TMessage& message) {
+  (provider.*Handler)(message);
+  return true;
+}
+
+template <void (TsSkinProvider::*Handler)(TMessage&, const TskFrameMouse&)>
+bool FrameMouse(TsSkinProvider& provider, TMessage& message) {
+  (provider.*Handler)(message, DecodeFrameMouse(message));
+  return true;
+}
+
+bool AnswerZero(TsSkinProvider&, TMessage& message) {
+  message.Result = 0;
+  return true;
+}
+
+bool Consume(TsSkinProvider&, TMessage&) { return true; }
+
+struct TskMessageEntry {
+  UINT Msg;
+  TskMessageHandler Handle;
+};
+
 }  // namespace
+
+// The skinned form's message table. The order counts where a message has more than one handler: an
+// MDI frame's menu line answers its own buttons' hit codes and presses before the title does.
+bool TsSkinProvider::DispatchSkinned(TMessage& message) {
+  using P = TsSkinProvider;
+  static constexpr TskMessageEntry kTable[] = {
+      // The frame and the client on the screen.
+      {WM_NCPAINT, Maybe<&P::NCPaintMessage>},
+      {WM_NCACTIVATE, Maybe<&P::OnNCActivate>},
+      {WM_PAINT, Maybe<&P::OnPaint>},
+      {WM_ERASEBKGND, Maybe<&P::OnEraseBkgnd>},
+      {WM_PRINT, Maybe<&P::OnPrint>},
+      {WM_PRINTCLIENT, Consume},  // the client is printed with WM_PRINT
+      // The window: made, sized, its text, icon and drawing lock.
+      {WM_CREATE, Maybe<&P::OnCreate>},
+      {WM_NCCREATE, Maybe<&P::OnNCCreate>},
+      {CM_FLOAT, Maybe<&P::OnFloat>},
+      {WM_SIZE, Always<&P::SizeMessage>},
+      {WM_NCCALCSIZE, Maybe<&P::OnNCCalcSize>},
+      {WM_SETTEXT, Always<&P::SetTextMessage>},
+      {WM_SETICON, Maybe<&P::OnSetIcon>},
+      {CM_RECREATEWND, Maybe<&P::OnRecreateWnd>},
+      {WM_SETREDRAW, Maybe<&P::OnSetRedraw>},
+      // The life cycle: showing, hiding, moving, activation, the system's and the editor's requests.
+      {CM_SHOWINGCHANGED, Maybe<&P::OnShowingChanged>},
+      {WM_SHOWWINDOW, Maybe<&P::OnShowWindow>},
+      {WM_CLOSE, Maybe<&P::OnClose>},
+      {WM_WINDOWPOSCHANGING, Maybe<&P::OnWindowPosChanging>},
+      {WM_WINDOWPOSCHANGED, Maybe<&P::OnWindowPosChanged>},
+      {WM_GETMINMAXINFO, Always<&P::GetMinMaxInfo>},
+      {WM_MOVE, Maybe<&P::OnMove>},
+      {WM_SETTINGCHANGE, Maybe<&P::OnSettingChange>},
+      {kIconicThumbnailRequest, Maybe<&P::OnIconicThumbnail>},
+      {kLivePreviewRequest, Maybe<&P::OnLivePreview>},
+      {WM_SYSCOLORCHANGE, Maybe<&P::OnSysColorChange>},
+      {WM_COPYDATA, Maybe<&P::OnCopyData>},
+      {kSkinEditorMessage, Maybe<&P::OnSkinEditor>},
+      {WM_ACTIVATE, Always<&P::ActivateMessage>},
+      {WM_ACTIVATEAPP, Maybe<&P::OnActivateApp>},
+      {WM_QUERYENDSESSION, Maybe<&P::OnQueryEndSession>},
+      {WM_STYLECHANGED, Maybe<&P::OnStyleChanged>},
+      {WM_SIZING, Maybe<&P::OnSizing>},
+      {WM_EXITSIZEMOVE, Maybe<&P::OnExitSizeMove>},
+      {CM_VISIBLECHANGED, Maybe<&P::OnVisibleChanged>},
+      {CM_MOUSEENTER, Maybe<&P::OnMouseEnter>},
+      {CM_ENABLEDCHANGED, Maybe<&P::OnEnabledChanged>},
+      {CM_MENUCHANGED, Maybe<&P::OnMenuChanged>},
+      {kSwallowedMessage, AnswerZero},
+      {kKeepRegionQuestion, AnswerZero},
+      // A maximised MDI child's buttons on its frame's menu line, and the MDI messages.
+      {WM_NCHITTEST, Maybe<&P::OnMDIButtonHitTest>},
+      {WM_NCLBUTTONDOWN, Maybe<&P::OnMDIButtonDown>},
+      {WM_NCLBUTTONUP, Maybe<&P::OnMDIButtonUp>},
+      {WM_MDIACTIVATE, Maybe<&P::OnMDIActivate>},
+      {WM_MDIDESTROY, Maybe<&P::OnMDIActivate>},
+      {WM_CHILDACTIVATE, Maybe<&P::OnChildActivate>},
+      {WM_ENTERMENULOOP, Maybe<&P::OnEnterMenuLoop>},
+      {WM_EXITMENULOOP, Maybe<&P::OnExitMenuLoop>},
+      {WM_INITMENUPOPUP, Maybe<&P::OnInitMenuPopup>},
+      // The title and the frame's mouse, the menus' messages and the system commands.
+      {WM_NCHITTEST, Maybe<&P::OnNCHitTest>},
+      {WM_NCMOUSEMOVE, Maybe<&P::OnNCMouseMove>},
+      {CM_MOUSELEAVE, Maybe<&P::OnControlMouseLeave>},
+      {WM_MOUSELEAVE, Maybe<&P::OnMouseLeave>},
+      {WM_NCLBUTTONDOWN, FrameMouse<&P::NCLButtonDown>},
+      {WM_NCLBUTTONUP, FrameMouse<&P::NCLButtonUp>},
+      {WM_LBUTTONUP, FrameMouse<&P::NCLButtonUp>},
+      {WM_NCLBUTTONDBLCLK, FrameMouse<&P::NCLButtonDblClk>},
+      {WM_NCRBUTTONDOWN, FrameMouse<&P::NCRButtonDown>},
+      {WM_NCRBUTTONUP, FrameMouse<&P::NCRButtonUp>},
+      {kPopupSystemMenu, Maybe<&P::OnPopupSystemMenu>},
+      {WM_MOUSEMOVE, Maybe<&P::OnMouseMove>},
+      {WM_ENTERIDLE, AnswerZero},
+      {WM_MEASUREITEM, Maybe<&P::OnMeasureItem>},
+      {WM_CONTEXTMENU, Maybe<&P::OnContextMenu>},
+      {WM_SYSCOMMAND, Always<&P::SysCommand>},
+      // Child controls made, gone or shown: the control adapter walks again.
+      {WM_PARENTNOTIFY, Maybe<&P::OnParentNotify>},
+      {WM_NOTIFY, Maybe<&P::OnNotify>},
+      {CM_CONTROLLISTCHANGE, Maybe<&P::OnControlListChange>},
+  };
+  for (const TskMessageEntry& entry : kTable)
+    if (entry.Msg == message.Msg && entry.Handle(*this, message)) return true;
+  return false;
+}
 
 void TsSkinProvider::CallSavedProc(TMessage& message) {
   if (savedWindowProc_) {
@@ -44,55 +180,48 @@ void TsSkinProvider::FormWndProc(TMessage& message) {
   } else if (message.Msg == SkinCommandMessage) {
     AnswerSkinned(message);
   } else {
-    // The menu messages come before the title's: an MDI frame's menu line answers its own hit codes.
-    if (!PaintingMessage(message) && !LifeCycleMessage(message) && !MenuMessage(message) && !TitleMessage(message) &&
-        !AdapterMessage(message))
-      CallSavedProc(message);
+    if (!DispatchSkinned(message)) CallSavedProc(message);
     if (!HideAnimationTakesBorder(message)) FollowBorderWindow(message);
   }
   if (message.Msg == SkinCommandMessage) AdapterAfterCommand(message);
 }
 
-// The title's mouse messages: the provider's hit test answers the points of its own title.
-bool TsSkinProvider::TitleMessage(TMessage& message) {
-  switch (message.Msg) {
-    case WM_NCHITTEST: {
-      if (RunTimeCreated) {
-        RunTimeCreated = false;
-        PrepareForm();
-      }
-      if (CaptionHeight(true) == 0 || !drawNonClientArea_ || IconShownBySystem()) return false;
-      const Integer code = HitTest(message);
-      if ((code == HTMINBUTTON || code == HTMAXBUTTON || code == HTCLOSE) && Form->FormStyle() == fsMDIChild &&
-          Form->HandleAllocated()) {
-        // The system gives an MDI child its system menu style back when it activates the child; with
-        // it the system would draw its own buttons over the skin's.
-        const HWND window = Form->Handle();
-        const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
-        if ((style & WS_SYSMENU) != 0) SetWindowLongPtrW(window, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_SYSMENU));
-      }
-      switch (code) {
-        case HTNOWHERE: case HTCLIENT: case HTCAPTION: case HTMENU:
-        case HTLEFT: case HTRIGHT: case HTTOP: case HTTOPLEFT: case HTTOPRIGHT: case HTBOTTOM: case HTBOTTOMLEFT:
-        case HTBOTTOMRIGHT:
-          // The grip's corner is the provider's; the system frame answers the rest.
-          if (code == HTBOTTOMRIGHT && GripMode == gmRightBottom) break;
-          CallSavedProc(message);
-          return true;
-        default:
-          break;
-      }
-      message.Result = code;
-      return true;
-    }
-    case WM_NCMOUSEMOVE:
-      if (Form == nullptr || !Form->Enabled()) return true;
-      if (TsSkinManager* manager = Manager()) manager->SetActiveControl(Form);
-      NCMouseMove(message);
+// The provider's hit test answers the points of its own title; the system's frame answers the rest.
+bool TsSkinProvider::OnNCHitTest(TMessage& message) {
+  if (RunTimeCreated) {
+    RunTimeCreated = false;
+    PrepareForm();
+  }
+  if (CaptionHeight(true) == 0 || !drawNonClientArea_ || IconShownBySystem()) return false;
+  const Integer code = HitTest(message);
+  if ((code == HTMINBUTTON || code == HTMAXBUTTON || code == HTCLOSE) && Form->FormStyle() == fsMDIChild &&
+      Form->HandleAllocated()) {
+    // The system gives an MDI child its system menu style back when it activates the child; with
+    // it the system would draw its own buttons over the skin's.
+    const HWND window = Form->Handle();
+    const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+    if ((style & WS_SYSMENU) != 0) SetWindowLongPtrW(window, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_SYSMENU));
+  }
+  switch (code) {
+    case HTNOWHERE: case HTCLIENT: case HTCAPTION: case HTMENU:
+    case HTLEFT: case HTRIGHT: case HTTOP: case HTTOPLEFT: case HTTOPRIGHT: case HTBOTTOM: case HTBOTTOMLEFT:
+    case HTBOTTOMRIGHT:
+      // The grip's corner is the provider's; the system frame answers the rest.
+      if (code == HTBOTTOMRIGHT && GripMode == gmRightBottom) break;
+      CallSavedProc(message);
       return true;
     default:
-      return MouseMessage(message);
+      break;
   }
+  message.Result = code;
+  return true;
+}
+
+bool TsSkinProvider::OnNCMouseMove(TMessage& message) {
+  if (Form == nullptr || !Form->Enabled()) return true;
+  if (TsSkinManager* manager = Manager()) manager->SetActiveControl(Form);
+  NCMouseMove(message);
+  return true;
 }
 
 bool TsSkinProvider::AnswerAlways(TMessage& message) {

@@ -29,13 +29,8 @@
 
 namespace {
 
-// The skin editor's window and its messages.
-constexpr UINT kSkinEditorMessage = 0xA400;
+// The skin editor's requests (its message's WParam).
 constexpr WPARAM kEditorClose = 1, kEditorAsk = 3, kEditorPing = 4;
-// A message a skinned form swallows, besides kKeepRegionQuestion.
-constexpr UINT kSwallowedMessage = 0xB04C;
-// WM_DWMSENDICONICTHUMBNAIL and WM_DWMSENDICONICLIVEPREVIEWBITMAP.
-constexpr UINT kIconicThumbnailRequest = 0x323, kLivePreviewRequest = 0x326;
 
 // A skin transfer runs: a second copy-data message meanwhile (the loader pumps messages) is not taken.
 bool gTransferRunning = false;
@@ -187,305 +182,340 @@ void TsSkinProvider::ShowSystemMenu(Integer x, Integer y) {
   if (command != 0) PostMessageW(window, WM_SYSCOMMAND, command, 0);
 }
 
-bool TsSkinProvider::LifeCycleMessage(TMessage& message) {
+bool TsSkinProvider::OnShowingChanged(TMessage& message) {
   TsSkinManager* manager = Manager();
   const HWND window = Form->HandleAllocated() ? Form->Handle() : nullptr;
-  switch (message.Msg) {
-    case CM_SHOWINGCHANGED: {
-      if (!drawNonClientArea_ && !DrawClientArea) {
-        CallSavedProc(message);
-        // The composed desktop shows what the window drew last: drawing held for the change is let go
-        // and the form with its children painted now.
-        const bool composed = AeroIsEnabled() && window != nullptr;
-        if (composed && Form->Showing()) SendMessageW(window, WM_SETREDRAW, TRUE, 0);
-        skinData_->SetUpdating(false);
-        if (composed) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        return true;
-      }
-      if (!Form->Showing()) {
-        if (!HideAnimationWanted()) ExtBorder.reset();
-        CallSavedProc(message);
-        return true;
-      }
-      if (Form->FormStyle() == fsMDIChild) {
-        // A child shows inside its frame's client window, without animation.
-        if (controlAdapter_ != nullptr) controlAdapter_->AdaptControls(nullptr);
-        CallSavedProc(message);
-        return true;
-      }
-      if (ExtBorder != nullptr) ExtBorder->Busy = false;
-      Anim.ShownNormally();
-      if (Form->FormStyle() == fsMDIForm) HookMDI(true);  // its client window may be new
-      if (SkinSession().PreviewFlag && window != nullptr) NotifySkinEditor(window);
-      InitMenus();
-      if (controlAdapter_ != nullptr) controlAdapter_->AdaptControls(nullptr);
-      const TskFormAnimation& effect = *manager->AnimEffects().FormShow;
-      const bool animate = AllowAnimation && Form->Parent() == nullptr && effect.Active && window != PreviewedWindow &&
-                           window != nullptr && LayeredWindowsAvailable();
-      if (animate) {
-        // The form comes up invisible and unpainted; the animation shows its finished picture.
-        Anim.BeginShowAnimation();
-        SkinSession().InAnimationProcess = true;
-        skinData_->SetUpdating(true);
-        if ((GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED) == 0) {
-          SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_LAYERED);
-          SetLayeredWindowAttributes(window, 0, 1, LWA_ALPHA);
-        }
-        SetChildrenRedraw(Form, false);
-      } else {
-        skinData_->SetUpdating(false);
-      }
-      try {
-        CallSavedProc(message);
-      } catch (...) {
-        if (animate) {
-          SetChildrenRedraw(Form, true);
-          RemoveLayeredStyle(window);
-          Anim.EndShowAnimation();
-          SkinSession().InAnimationProcess = false;
-        }
-        throw;
-      }
-      UpdateScrollAdapter();
-      if (!animate) {
-        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
-        // A region change cut short while the form was hidden must not keep snapping and the border
-        // window's follow-up off for good.
-        RegionChanging = false;
-        return true;
-      }
+  if (!drawNonClientArea_ && !DrawClientArea) {
+    CallSavedProc(message);
+    // The composed desktop shows what the window drew last: drawing held for the change is let go
+    // and the form with its children painted now.
+    const bool composed = AeroIsEnabled() && window != nullptr;
+    if (composed && Form->Showing()) SendMessageW(window, WM_SETREDRAW, TRUE, 0);
+    skinData_->SetUpdating(false);
+    if (composed) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    return true;
+  }
+  if (!Form->Showing()) {
+    if (!HideAnimationWanted()) ExtBorder.reset();
+    CallSavedProc(message);
+    return true;
+  }
+  if (Form->FormStyle() == fsMDIChild) {
+    // A child shows inside its frame's client window, without animation.
+    if (controlAdapter_ != nullptr) controlAdapter_->AdaptControls(nullptr);
+    CallSavedProc(message);
+    return true;
+  }
+  if (ExtBorder != nullptr) ExtBorder->Busy = false;
+  Anim.ShownNormally();
+  if (Form->FormStyle() == fsMDIForm) HookMDI(true);  // its client window may be new
+  if (SkinSession().PreviewFlag && window != nullptr) NotifySkinEditor(window);
+  InitMenus();
+  if (controlAdapter_ != nullptr) controlAdapter_->AdaptControls(nullptr);
+  const TskFormAnimation& effect = *manager->AnimEffects().FormShow;
+  const bool animate = AllowAnimation && Form->Parent() == nullptr && effect.Active && window != PreviewedWindow &&
+                       window != nullptr && LayeredWindowsAvailable();
+  if (animate) {
+    // The form comes up invisible and unpainted; the animation shows its finished picture.
+    Anim.BeginShowAnimation();
+    SkinSession().InAnimationProcess = true;
+    skinData_->SetUpdating(true);
+    if ((GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED) == 0) {
+      SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_LAYERED);
+      SetLayeredWindowAttributes(window, 0, 1, LWA_ALPHA);
+    }
+    SetChildrenRedraw(Form, false);
+  } else {
+    skinData_->SetUpdating(false);
+  }
+  try {
+    CallSavedProc(message);
+  } catch (...) {
+    if (animate) {
       SetChildrenRedraw(Form, true);
       RemoveLayeredStyle(window);
       Anim.EndShowAnimation();
-      const Byte alpha = Form->AlphaBlend() ? Form->AlphaBlendValue() : 255;
-      StartFormShowAnimation(*this, effect.Time, alpha, effect.Mode);
       SkinSession().InAnimationProcess = false;
-      RegionChanging = false;
-      return true;
     }
-    case WM_SHOWWINDOW:
-      // The owner reopening the main form is the minimize animation's to show: the form's own state
-      // stays as it is.
-      if (message.LParam == kParentOpening && Application != nullptr && Application->MainForm() == Form &&
-          manager != nullptr && manager->AnimEffects().Minimizing->Active) {
-        CallSavedProc(message);
-        return true;
-      }
-      if (message.WParam != 0 && Form->FormStyle() != fsMDIChild) {
-        if (ExtBorder != nullptr) ExtBorder->Busy = false;
-        Anim.WindowShown();
-        // The composed desktop keeps the picture the window had when it was hidden: frame, client and
-        // children are drawn anew (a layered window is shown from its own picture).
-        if (AeroIsEnabled() && !SkinSession().InAnimationProcess && window != nullptr &&
-            (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED) == 0)
-          RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
-      }
-      // The owner closing remembers how the form comes back.
-      if (message.LParam == kParentClosing) Anim.OwnerClosing(window);
-      CallSavedProc(message);
-      // A maximized child that shows puts its icon and buttons on the frame's menu line.
-      if (message.WParam != 0 && Form->FormStyle() == fsMDIChild && window != nullptr && IsZoomed(window))
-        RefreshMDIFrame(false);
-      // A frame that shows skins the children made before it had its skin.
-      if (message.WParam != 0 && Form->FormStyle() == fsMDIForm)
-        for (int i = 0; i < Form->MDIChildCount(); ++i) {
-          TCustomForm* child = Form->MDIChildren(i);
-          if (child->HandleAllocated() && !WindowIsSkinned(child->Handle()))
-            ProviderAdapters().SkinTopLevelWindow(child->Handle());
-        }
-      // A form placed in a control paints over its parent's background, which may have changed while it
-      // was hidden: its plain state and its picture are not trusted any more.
-      if (message.WParam != 0 && Form->Parent() != nullptr && Form->FormStyle() != fsMDIChild) {
-        skinData_->StateBits &= static_cast<Word>(~ssPlainBackground);
-        skinData_->BackgroundDirty = true;
-      }
-      return true;
-    case WM_CLOSE:
-      CallSavedProc(message);
-      // The picture the hide animation shows is taken while the form still shows it all.
-      if (HideAnimationWanted() && !Anim.Hiding() && window != nullptr && IsWindowVisible(window) &&
-          !Form->ComponentState().Contains(csDestroying)) {
-        Anim.BeginHiding();
-        if (std::unique_ptr<TBitmap> image = FormAnimationImage(*this)) skinData_->CacheBitmap = std::move(image);
-        skinData_->BackgroundDirty = false;
-      }
-      return true;
-    case WM_WINDOWPOSCHANGING: {
-      auto* pos = reinterpret_cast<WINDOWPOS*>(message.LParam);
-      if (pos != nullptr && window != nullptr) {
-        const bool moving = (pos->flags & SWP_NOMOVE) == 0 && (pos->x != 0 || pos->y != 0) && !IsZoomed(window) &&
-                            !RegionChanging && !LoadingOrDesigning();
-        // Without border windows for maximized forms, a form restored from the maximized state gets
-        // its own back when it moves again.
-        if (moving && SkinSession().NoMaxExtBorders && !ExtBorder && IsWindowVisible(window) && !IsIconic(window) &&
-            manager != nullptr && UsesExtBorders())
-          UpdateExtBorders(manager->ExtendedBorders());
-        if (moving && ScreenSnap && FormShowing()) SnapPosition(*pos);
-        if (moving && RestoreStretchedBounds(*pos)) {
-          message.Result = 0;
-          return true;
-        }
-        ReshapeBorderForSize(*pos);
-        if ((pos->flags & SWP_HIDEWINDOW) != 0 && HideAnimationWanted() && !Anim.Hiding() &&
-            skinData_->CacheBitmap && !IsIconic(window) && Form->FormStyle() != fsMDIChild && IsWindowVisible(window)) {
-          Anim.BeginHiding();
-          if (std::unique_ptr<TBitmap> image = FormAnimationImage(*this)) skinData_->CacheBitmap = std::move(image);
-        }
-      }
-      CallSavedProc(message);
-      return true;
+    throw;
+  }
+  UpdateScrollAdapter();
+  if (!animate) {
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    // A region change cut short while the form was hidden must not keep snapping and the border
+    // window's follow-up off for good.
+    RegionChanging = false;
+    return true;
+  }
+  SetChildrenRedraw(Form, true);
+  RemoveLayeredStyle(window);
+  Anim.EndShowAnimation();
+  const Byte alpha = Form->AlphaBlend() ? Form->AlphaBlendValue() : 255;
+  StartFormShowAnimation(*this, effect.Time, alpha, effect.Mode);
+  SkinSession().InAnimationProcess = false;
+  RegionChanging = false;
+  return true;
+}
+
+bool TsSkinProvider::OnShowWindow(TMessage& message) {
+  TsSkinManager* manager = Manager();
+  const HWND window = Form->HandleAllocated() ? Form->Handle() : nullptr;
+  // The owner reopening the main form is the minimize animation's to show: the form's own state
+  // stays as it is.
+  if (message.LParam == kParentOpening && Application != nullptr && Application->MainForm() == Form &&
+      manager != nullptr && manager->AnimEffects().Minimizing->Active) {
+    CallSavedProc(message);
+    return true;
+  }
+  if (message.WParam != 0 && Form->FormStyle() != fsMDIChild) {
+    if (ExtBorder != nullptr) ExtBorder->Busy = false;
+    Anim.WindowShown();
+    // The composed desktop keeps the picture the window had when it was hidden: frame, client and
+    // children are drawn anew (a layered window is shown from its own picture).
+    if (AeroIsEnabled() && !SkinSession().InAnimationProcess && window != nullptr &&
+        (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED) == 0)
+      RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
+  }
+  // The owner closing remembers how the form comes back.
+  if (message.LParam == kParentClosing) Anim.OwnerClosing(window);
+  CallSavedProc(message);
+  // A maximized child that shows puts its icon and buttons on the frame's menu line.
+  if (message.WParam != 0 && Form->FormStyle() == fsMDIChild && window != nullptr && IsZoomed(window))
+    RefreshMDIFrame(false);
+  // A frame that shows skins the children made before it had its skin.
+  if (message.WParam != 0 && Form->FormStyle() == fsMDIForm)
+    for (int i = 0; i < Form->MDIChildCount(); ++i) {
+      TCustomForm* child = Form->MDIChildren(i);
+      if (child->HandleAllocated() && !WindowIsSkinned(child->Handle()))
+        ProviderAdapters().SkinTopLevelWindow(child->Handle());
     }
-    case WM_WINDOWPOSCHANGED: {
-      CallSavedProc(message);
-      const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
-      if (pos == nullptr || window == nullptr) return true;
-      if ((pos->flags & SWP_HIDEWINDOW) != 0) HideAfterWindowPosChanged(*this, message);
-      TallMaxTitle = ExtBorder != nullptr && IsZoomed(window) && SysCaptionHeight() + 4 < MaximizedTitleHeight();
-      return true;
-    }
-    case WM_GETMINMAXINFO:
-      GetMinMaxInfo(message);
-      return true;
-    case WM_MOVE:
-      // A title button's fading window and glow lie over the button's old place on the screen.
-      FreeButtonEffects();
-      CloseAllGlowEffects(true);
-      CallSavedProc(message);
-      return true;
-    case WM_SETTINGCHANGE:
-      skinData_->BackgroundDirty = true;
-      // The taskbar may have moved: a minimise or restore under way flies to where it is now.
-      if (TskMinTimer* timer = Anim.MinTimer(); timer != nullptr && message.WParam == SPI_SETWORKAREA)
-        timer->ComputeTarget();
-      CallSavedProc(message);
-      return true;
-    case kIconicThumbnailRequest:
-      // The largest size the system takes: the width in the high word, the height in the low one.
-      if (window != nullptr && AeroIsEnabled()) {
-        const Integer width = HIWORD(message.LParam), height = LOWORD(message.LParam);
-        message.Result = width != 0 && height != 0 && SendIconicThumbnail(window, *this, width, height) ? 1 : 0;
-      }
-      return true;
-    case kLivePreviewRequest:
-      if (window != nullptr && AeroIsEnabled()) message.Result = SendIconicLivePreview(window, *this) ? 1 : 0;
-      return true;
-    case WM_SYSCOLORCHANGE:
-      CallSavedProc(message);
-      MenuLineDirty = true;
-      return true;
-    case WM_COPYDATA:
-      CallSavedProc(message);
-      if (message.Result == 0 && window != nullptr && window == PreviewedWindow && !gTransferRunning &&
-          message.LParam != 0 && manager != nullptr) {
-        const TFlagHold transfer(gTransferRunning);
-        manager->ReceiveSkinByCopyData(message);
-      }
-      return true;
-    case kSkinEditorMessage:
-      switch (message.WParam) {
-        case kEditorClose:
-          Form->Close();
-          break;
-        case kEditorAsk:
-          CallSavedProc(message);
-          break;
-        case kEditorPing:
-          message.Result = 1;
-          break;
-        default:
-          break;
-      }
-      return true;
-    case WM_ACTIVATE:
-      ActivateMessage(message);
-      return true;
-    case WM_ACTIVATEAPP:
-      CallSavedProc(message);
-      if (message.WParam != 0 && manager != nullptr && manager->AnimEffects().Minimizing->Active &&
-          !Anim.State.Has(TskFormState::Minimizing)) {
-        // A form with a border window is shown through it again; without one:
-        if (!painter_->ShowThroughBorderWindow(false) && Application != nullptr && Application->MainForm() == Form &&
-            window != nullptr && IsIconic(window)) {
-          // The application comes back while its main form is still minimized: the form is restored
-          // here (no minimize animation holds it).
-          Form->SetWindowState(wsNormal);
-          InvalidateRect(window, nullptr, TRUE);
-          RedrawWindow(window, nullptr, nullptr,
-                       RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
-        }
-      }
-      return true;
-    case WM_QUERYENDSESSION:
-      SkinSession().SessionEnding = true;
-      // Animations under way (a hidden form's fading picture) run to their end first: the session's end
-      // would leave their windows on the screen. Their ticks are messages.
-      while (SkinBusyCount() >= 1 && Application != nullptr && !Application->Terminated()) {
-        Application->ProcessMessages();
-        Sleep(1);
-      }
-      CallSavedProc(message);
-      return true;
-    case WM_STYLECHANGED:
-      CallSavedProc(message);
-      StyleChanged(message);
-      return true;
-    case WM_SIZING:
-      CallSavedProc(message);
-      painter_->ShowThroughBorderWindow(false);
-      return true;
-    case WM_EXITSIZEMOVE:
-      CallSavedProc(message);
-      // The foreign dialogs the skin took over repaint now that the form stopped moving over them.
-      if (ExtBorder != nullptr) ProviderAdapters().RepaintHookedDialogs();
-      return true;
-    case CM_VISIBLECHANGED: {
-      const bool showing = message.WParam != 0;
-      if (RunTimeCreated && showing) {
-        RunTimeCreated = false;
-        PrepareForm();
-      }
-      CallSavedProc(message);
-      if (showing && Form->Parent() != nullptr) {
-        EndChildrenUpdate(Form);
-      } else if (!showing && !Form->ComponentState().Contains(csDestroying)) {
-        // A hidden form's picture is made again when it shows.
-        if (skinData_->CacheBitmap) skinData_->CacheBitmap->SetSize(0, 0);
-        FreeOwnerButtonEffects();
-      }
-      return true;
-    }
-    case CM_MOUSEENTER:
-      CallSavedProc(message);
-      // A child control that the mouse entered tells its parents too: then the child is the hot one.
-      if (manager != nullptr && (message.LParam == 0 || message.LParam == reinterpret_cast<LPARAM>(Form)))
-        manager->SetActiveControl(Form);
-      if (ExtBorder != nullptr && !Anim.State.Has(TskFormState::BorderReshaping) && ExtBorder->BorderHandle() != nullptr &&
-          IsWindowVisible(ExtBorder->BorderHandle()))
-        painter_->ShowThroughBorderWindow(false);
-      return true;
-    case CM_ENABLEDCHANGED:
-      CallSavedProc(message);
-      if (drawNonClientArea_) {
-        skinData_->BackgroundDirty = true;
-        PaintNonClientNow();
-      }
-      return true;
-    case CM_MENUCHANGED:
-      if (!Form->FormState().Contains(fsCreating) && window != nullptr && IsWindowVisible(window) && !Anim.ShowAnimating() &&
-          (skinData_->StateBits & ssInUpdate) == 0) {
-        MenuRowCount = -1;
-        MenuLineDirty = true;
-        skinData_->BackgroundDirty = true;
-      }
-      CallSavedProc(message);
-      return true;
-    case kSwallowedMessage:
-    case kKeepRegionQuestion:
+  // A form placed in a control paints over its parent's background, which may have changed while it
+  // was hidden: its plain state and its picture are not trusted any more.
+  if (message.WParam != 0 && Form->Parent() != nullptr && Form->FormStyle() != fsMDIChild) {
+    skinData_->StateBits &= static_cast<Word>(~ssPlainBackground);
+    skinData_->BackgroundDirty = true;
+  }
+  return true;
+}
+
+bool TsSkinProvider::OnClose(TMessage& message) {
+  const HWND window = Form->HandleAllocated() ? Form->Handle() : nullptr;
+  CallSavedProc(message);
+  // The picture the hide animation shows is taken while the form still shows it all.
+  if (HideAnimationWanted() && !Anim.Hiding() && window != nullptr && IsWindowVisible(window) &&
+      !Form->ComponentState().Contains(csDestroying)) {
+    Anim.BeginHiding();
+    if (std::unique_ptr<TBitmap> image = FormAnimationImage(*this)) skinData_->CacheBitmap = std::move(image);
+    skinData_->BackgroundDirty = false;
+  }
+  return true;
+}
+
+bool TsSkinProvider::OnWindowPosChanging(TMessage& message) {
+  TsSkinManager* manager = Manager();
+  const HWND window = Form->HandleAllocated() ? Form->Handle() : nullptr;
+  auto* pos = reinterpret_cast<WINDOWPOS*>(message.LParam);
+  if (pos != nullptr && window != nullptr) {
+    const bool moving = (pos->flags & SWP_NOMOVE) == 0 && (pos->x != 0 || pos->y != 0) && !IsZoomed(window) &&
+                        !RegionChanging && !LoadingOrDesigning();
+    // Without border windows for maximized forms, a form restored from the maximized state gets
+    // its own back when it moves again.
+    if (moving && SkinSession().NoMaxExtBorders && !ExtBorder && IsWindowVisible(window) && !IsIconic(window) &&
+        manager != nullptr && UsesExtBorders())
+      UpdateExtBorders(manager->ExtendedBorders());
+    if (moving && ScreenSnap && FormShowing()) SnapPosition(*pos);
+    if (moving && RestoreStretchedBounds(*pos)) {
       message.Result = 0;
       return true;
-    default:
-      return false;
+    }
+    ReshapeBorderForSize(*pos);
+    if ((pos->flags & SWP_HIDEWINDOW) != 0 && HideAnimationWanted() && !Anim.Hiding() &&
+        skinData_->CacheBitmap && !IsIconic(window) && Form->FormStyle() != fsMDIChild && IsWindowVisible(window)) {
+      Anim.BeginHiding();
+      if (std::unique_ptr<TBitmap> image = FormAnimationImage(*this)) skinData_->CacheBitmap = std::move(image);
+    }
   }
+  CallSavedProc(message);
+  return true;
+}
+
+bool TsSkinProvider::OnWindowPosChanged(TMessage& message) {
+  const HWND window = Form->HandleAllocated() ? Form->Handle() : nullptr;
+  CallSavedProc(message);
+  const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
+  if (pos == nullptr || window == nullptr) return true;
+  if ((pos->flags & SWP_HIDEWINDOW) != 0) HideAfterWindowPosChanged(*this, message);
+  TallMaxTitle = ExtBorder != nullptr && IsZoomed(window) && SysCaptionHeight() + 4 < MaximizedTitleHeight();
+  return true;
+}
+
+bool TsSkinProvider::OnMove(TMessage& message) {
+  // A title button's fading window and glow lie over the button's old place on the screen.
+  FreeButtonEffects();
+  CloseAllGlowEffects(true);
+  CallSavedProc(message);
+  return true;
+}
+
+bool TsSkinProvider::OnSettingChange(TMessage& message) {
+  skinData_->BackgroundDirty = true;
+  // The taskbar may have moved: a minimise or restore under way flies to where it is now.
+  if (TskMinTimer* timer = Anim.MinTimer(); timer != nullptr && message.WParam == SPI_SETWORKAREA)
+    timer->ComputeTarget();
+  CallSavedProc(message);
+  return true;
+}
+
+bool TsSkinProvider::OnIconicThumbnail(TMessage& message) {
+  const HWND window = Form->HandleAllocated() ? Form->Handle() : nullptr;
+  // The largest size the system takes: the width in the high word, the height in the low one.
+  if (window != nullptr && AeroIsEnabled()) {
+    const Integer width = HIWORD(message.LParam), height = LOWORD(message.LParam);
+    message.Result = width != 0 && height != 0 && SendIconicThumbnail(window, *this, width, height) ? 1 : 0;
+  }
+  return true;
+}
+
+bool TsSkinProvider::OnLivePreview(TMessage& message) {
+  const HWND window = Form->HandleAllocated() ? Form->Handle() : nullptr;
+  if (window != nullptr && AeroIsEnabled()) message.Result = SendIconicLivePreview(window, *this) ? 1 : 0;
+  return true;
+}
+
+bool TsSkinProvider::OnSysColorChange(TMessage& message) {
+  CallSavedProc(message);
+  MenuLineDirty = true;
+  return true;
+}
+
+bool TsSkinProvider::OnCopyData(TMessage& message) {
+  TsSkinManager* manager = Manager();
+  const HWND window = Form->HandleAllocated() ? Form->Handle() : nullptr;
+  CallSavedProc(message);
+  if (message.Result == 0 && window != nullptr && window == PreviewedWindow && !gTransferRunning &&
+      message.LParam != 0 && manager != nullptr) {
+    const TFlagHold transfer(gTransferRunning);
+    manager->ReceiveSkinByCopyData(message);
+  }
+  return true;
+}
+
+bool TsSkinProvider::OnSkinEditor(TMessage& message) {
+  switch (message.WParam) {
+    case kEditorClose:
+      Form->Close();
+      break;
+    case kEditorAsk:
+      CallSavedProc(message);
+      break;
+    case kEditorPing:
+      message.Result = 1;
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+bool TsSkinProvider::OnActivateApp(TMessage& message) {
+  TsSkinManager* manager = Manager();
+  const HWND window = Form->HandleAllocated() ? Form->Handle() : nullptr;
+  CallSavedProc(message);
+  if (message.WParam != 0 && manager != nullptr && manager->AnimEffects().Minimizing->Active &&
+      !Anim.State.Has(TskFormState::Minimizing)) {
+    // A form with a border window is shown through it again; without one:
+    if (!painter_->ShowThroughBorderWindow(false) && Application != nullptr && Application->MainForm() == Form &&
+        window != nullptr && IsIconic(window)) {
+      // The application comes back while its main form is still minimized: the form is restored
+      // here (no minimize animation holds it).
+      Form->SetWindowState(wsNormal);
+      InvalidateRect(window, nullptr, TRUE);
+      RedrawWindow(window, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+    }
+  }
+  return true;
+}
+
+bool TsSkinProvider::OnQueryEndSession(TMessage& message) {
+  SkinSession().SessionEnding = true;
+  // Animations under way (a hidden form's fading picture) run to their end first: the session's end
+  // would leave their windows on the screen. Their ticks are messages.
+  while (SkinBusyCount() >= 1 && Application != nullptr && !Application->Terminated()) {
+    Application->ProcessMessages();
+    Sleep(1);
+  }
+  CallSavedProc(message);
+  return true;
+}
+
+bool TsSkinProvider::OnStyleChanged(TMessage& message) {
+  CallSavedProc(message);
+  StyleChanged(message);
+  return true;
+}
+
+bool TsSkinProvider::OnSizing(TMessage& message) {
+  CallSavedProc(message);
+  painter_->ShowThroughBorderWindow(false);
+  return true;
+}
+
+bool TsSkinProvider::OnExitSizeMove(TMessage& message) {
+  CallSavedProc(message);
+  // The foreign dialogs the skin took over repaint now that the form stopped moving over them.
+  if (ExtBorder != nullptr) ProviderAdapters().RepaintHookedDialogs();
+  return true;
+}
+
+bool TsSkinProvider::OnVisibleChanged(TMessage& message) {
+  const bool showing = message.WParam != 0;
+  if (RunTimeCreated && showing) {
+    RunTimeCreated = false;
+    PrepareForm();
+  }
+  CallSavedProc(message);
+  if (showing && Form->Parent() != nullptr) {
+    EndChildrenUpdate(Form);
+  } else if (!showing && !Form->ComponentState().Contains(csDestroying)) {
+    // A hidden form's picture is made again when it shows.
+    if (skinData_->CacheBitmap) skinData_->CacheBitmap->SetSize(0, 0);
+    FreeOwnerButtonEffects();
+  }
+  return true;
+}
+
+bool TsSkinProvider::OnMouseEnter(TMessage& message) {
+  TsSkinManager* manager = Manager();
+  CallSavedProc(message);
+  // A child control that the mouse entered tells its parents too: then the child is the hot one.
+  if (manager != nullptr && (message.LParam == 0 || message.LParam == reinterpret_cast<LPARAM>(Form)))
+    manager->SetActiveControl(Form);
+  if (ExtBorder != nullptr && !Anim.State.Has(TskFormState::BorderReshaping) && ExtBorder->BorderHandle() != nullptr &&
+      IsWindowVisible(ExtBorder->BorderHandle()))
+    painter_->ShowThroughBorderWindow(false);
+  return true;
+}
+
+bool TsSkinProvider::OnEnabledChanged(TMessage& message) {
+  CallSavedProc(message);
+  if (drawNonClientArea_) {
+    skinData_->BackgroundDirty = true;
+    PaintNonClientNow();
+  }
+  return true;
+}
+
+bool TsSkinProvider::OnMenuChanged(TMessage& message) {
+  const HWND window = Form->HandleAllocated() ? Form->Handle() : nullptr;
+  if (!Form->FormState().Contains(fsCreating) && window != nullptr && IsWindowVisible(window) && !Anim.ShowAnimating() &&
+      (skinData_->StateBits & ssInUpdate) == 0) {
+    MenuRowCount = -1;
+    MenuLineDirty = true;
+    skinData_->BackgroundDirty = true;
+  }
+  CallSavedProc(message);
+  return true;
 }
 
 // WM_ACTIVATE: the old procedure first while the form is visible (alone otherwise), then the scroll

@@ -124,44 +124,44 @@ Integer TsSkinProvider::MDIButtonAt(TPoint p) const {
   return 0;
 }
 
-bool TsSkinProvider::MDIButtonMessage(TMessage& message) {
-  if (!drawNonClientArea_ || MaximizedMDIChild() == nullptr) return false;
-  switch (message.Msg) {
-    case WM_NCHITTEST: {
-      const TPoint p = ScreenToFormPoint(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
-      const Integer code = MDIButtonAt(p);
-      if (code == 0) return false;
-      message.Result = code;
-      return true;
-    }
-    case WM_NCLBUTTONDOWN: {
-      const int index = MDIIndexOfCode(static_cast<Integer>(message.WParam));
-      if (index < 0) return false;
-      const TsSkinProvider* childProvider = FormProvider(MaximizedMDIChild());
-      const TsSystemMenu* menu = childProvider != nullptr ? childProvider->SkinSysMenu : nullptr;
-      if (menu != nullptr && ((index == kMdiMin && !const_cast<TsSystemMenu*>(menu)->EnabledMin()) ||
-                              (index == kMdiRestore && !const_cast<TsSystemMenu*>(menu)->EnabledRestore())))
-        return true;
-      MDIButtons[index].State = btsPressed;
-      Title().SetPressed(true);
-      RepaintFrame();
-      return true;
-    }
-    case WM_NCLBUTTONUP: {
-      const int index = MDIIndexOfCode(static_cast<Integer>(message.WParam));
-      if (index < 0) return false;
-      const bool pressed = Title().Pressed() && MDIButtons[index].State == btsPressed;
-      for (TskSysButtonData& button : MDIButtons) button.State = btsNormal;
-      Title().SetPressed(false);
-      if (pressed) {
-        static constexpr WPARAM kCommand[3] = {SC_MINIMIZE, SC_RESTORE, SC_CLOSE};
-        SendMessageW(MaximizedMDIChild()->Handle(), WM_SYSCOMMAND, kCommand[index], 0);
-      }
-      skinData_->BackgroundDirty = true;
-      RepaintFrame();
-      return true;
-    }
-    default:
-      return false;
+bool TsSkinProvider::MDIButtonsShown() const { return drawNonClientArea_ && MaximizedMDIChild() != nullptr; }
+
+bool TsSkinProvider::OnMDIButtonHitTest(TMessage& message) {
+  if (!MDIButtonsShown()) return false;
+  const TPoint p = ScreenToFormPoint(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
+  const Integer code = MDIButtonAt(p);
+  if (code == 0) return false;
+  message.Result = code;
+  return true;
+}
+
+bool TsSkinProvider::OnMDIButtonDown(TMessage& message) {
+  if (!MDIButtonsShown()) return false;
+  const int index = MDIIndexOfCode(static_cast<Integer>(message.WParam));
+  if (index < 0) return false;
+  const TsSkinProvider* childProvider = FormProvider(MaximizedMDIChild());
+  const TsSystemMenu* menu = childProvider != nullptr ? childProvider->SkinSysMenu : nullptr;
+  if (menu != nullptr && ((index == kMdiMin && !const_cast<TsSystemMenu*>(menu)->EnabledMin()) ||
+                          (index == kMdiRestore && !const_cast<TsSystemMenu*>(menu)->EnabledRestore())))
+    return true;
+  MDIButtons[index].State = btsPressed;
+  Title().SetPressed(true);
+  RepaintFrame();
+  return true;
+}
+
+bool TsSkinProvider::OnMDIButtonUp(TMessage& message) {
+  if (!MDIButtonsShown()) return false;
+  const int index = MDIIndexOfCode(static_cast<Integer>(message.WParam));
+  if (index < 0) return false;
+  const bool pressed = Title().Pressed() && MDIButtons[index].State == btsPressed;
+  for (TskSysButtonData& button : MDIButtons) button.State = btsNormal;
+  Title().SetPressed(false);
+  if (pressed) {
+    static constexpr WPARAM kCommand[3] = {SC_MINIMIZE, SC_RESTORE, SC_CLOSE};
+    SendMessageW(MaximizedMDIChild()->Handle(), WM_SYSCOMMAND, kCommand[index], 0);
   }
+  skinData_->BackgroundDirty = true;
+  RepaintFrame();
+  return true;
 }

@@ -54,57 +54,58 @@ void RefreshMDIFrame(bool withBorder) {
   if (withBorder && frame->ExtBorder != nullptr) frame->ExtBorder->UpdateExBorders(true, 255);
 }
 
-bool TsSkinProvider::MDIMessage(TMessage& message) {
-  switch (message.Msg) {
-    case WM_MDIACTIVATE:
-    case WM_MDIDESTROY:
-      if (Form->FormStyle() != fsMDIChild) return false;
-      CallSavedProc(message);
-      if (SkinSession().MDIFrameProvider != nullptr && SkinSession().MDIFrameProvider->Form != nullptr &&
-          SkinSession().MDIFrameProvider->Form->HandleAllocated()) {
-        TsSkinProvider& frame = *SkinSession().MDIFrameProvider;
-        if (Zoomed(Form)) {
-          frame.SkinData().BackgroundDirty = true;
-          SendMessageW(frame.Form->Handle(), WM_NCPAINT, 1, 0);
-          RefreshMDIFrame(false);
-        } else {
-          MarkFrameMenuLine(frame);
-          SendMessageW(frame.Form->Handle(), WM_NCPAINT, 1, 0);
-        }
-      }
-      SkinSession().ActiveMDIChildProvider = this;
-      return true;
-    case WM_CHILDACTIVATE:
-      CallSavedProc(message);
-      MenuLineDirty = true;
-      if (SkinSession().MDIFrameProvider != nullptr && SkinSession().MDIFrameProvider->Form != nullptr) {
-        TCustomForm* active = SkinSession().MDIFrameProvider->Form->ActiveMDIChild();
-        if (Zoomed(active)) {
-          if (SkinSession().MDIFrameProvider->MDIHelper != nullptr)
-            SkinSession().MDIFrameProvider->MDIHelper->RefreshProviderFrame();
-        } else if (active != nullptr && Form->FormStyle() == fsMDIChild) {
-          SetSysMenuStyle(true);  // the system gave the child its system menu style back
-        }
-      }
-      return true;
-    case WM_ENTERMENULOOP:
-      if (Form->FormStyle() == fsMDIForm && !MDIMenuLoop && MaximizedMDIChild() != nullptr) {
-        MDIMenuLoop = true;
-        ShowMDIIcons();
-      }
-      CallSavedProc(message);
-      return true;
-    case WM_EXITMENULOOP:
-      MDIMenuLoop = false;
-      if (mdiIcons_) {
-        mdiIcons_->SetWindowProc(mdiIconsProc_);
-        mdiIcons_.reset();
-      }
-      CallSavedProc(message);
-      return true;
-    default:
-      return false;
+// A child activated or destroyed: its frame's menu line shows the active child's items and buttons.
+bool TsSkinProvider::OnMDIActivate(TMessage& message) {
+  if (Form->FormStyle() != fsMDIChild) return false;
+  CallSavedProc(message);
+  if (SkinSession().MDIFrameProvider != nullptr && SkinSession().MDIFrameProvider->Form != nullptr &&
+      SkinSession().MDIFrameProvider->Form->HandleAllocated()) {
+    TsSkinProvider& frame = *SkinSession().MDIFrameProvider;
+    if (Zoomed(Form)) {
+      frame.SkinData().BackgroundDirty = true;
+      SendMessageW(frame.Form->Handle(), WM_NCPAINT, 1, 0);
+      RefreshMDIFrame(false);
+    } else {
+      MarkFrameMenuLine(frame);
+      SendMessageW(frame.Form->Handle(), WM_NCPAINT, 1, 0);
+    }
   }
+  SkinSession().ActiveMDIChildProvider = this;
+  return true;
+}
+
+bool TsSkinProvider::OnChildActivate(TMessage& message) {
+  CallSavedProc(message);
+  MenuLineDirty = true;
+  if (SkinSession().MDIFrameProvider != nullptr && SkinSession().MDIFrameProvider->Form != nullptr) {
+    TCustomForm* active = SkinSession().MDIFrameProvider->Form->ActiveMDIChild();
+    if (Zoomed(active)) {
+      if (SkinSession().MDIFrameProvider->MDIHelper != nullptr)
+        SkinSession().MDIFrameProvider->MDIHelper->RefreshProviderFrame();
+    } else if (active != nullptr && Form->FormStyle() == fsMDIChild) {
+      SetSysMenuStyle(true);  // the system gave the child its system menu style back
+    }
+  }
+  return true;
+}
+
+bool TsSkinProvider::OnEnterMenuLoop(TMessage& message) {
+  if (Form->FormStyle() == fsMDIForm && !MDIMenuLoop && MaximizedMDIChild() != nullptr) {
+    MDIMenuLoop = true;
+    ShowMDIIcons();
+  }
+  CallSavedProc(message);
+  return true;
+}
+
+bool TsSkinProvider::OnExitMenuLoop(TMessage& message) {
+  MDIMenuLoop = false;
+  if (mdiIcons_) {
+    mdiIcons_->SetWindowProc(mdiIconsProc_);
+    mdiIcons_.reset();
+  }
+  CallSavedProc(message);
+  return true;
 }
 
 bool TsSkinProvider::CoveredByMaximizedSibling() const {

@@ -358,15 +358,13 @@ void TsSkinProvider::RepaintPendingMenuItem() {
   RepaintMenuItem(item, Bounds(r.Left + dx, r.Top + dy, r.Width(), r.Height()), TOwnerDrawState{});
 }
 
-bool TsSkinProvider::MenuMessage(TMessage& message) {
-  if (MDIButtonMessage(message) || MDIMessage(message)) return true;
-  switch (message.Msg) {
-    case WM_INITMENUPOPUP:
-      // Only an MDI frame's Window menu is the provider's; other forms' popups go on as they did.
-      if (Form == nullptr || Form->FormStyle() != fsMDIForm) return false;
-      InitWindowMenu(message);
-      return true;
-    default:
-      return false;
+// Only an MDI frame's Window menu is the provider's to fill in; the skinned popups fill in the rest, and
+// the form's own handling never sees the message.
+bool TsSkinProvider::OnInitMenuPopup(TMessage& message) {
+  if (Form != nullptr && Form->FormStyle() == fsMDIForm) {
+    InitWindowMenu(message);
+  } else {
+    message.Result = 0;
   }
+  return true;
 }

@@ -22,8 +22,6 @@ namespace {
 
 constexpr Integer kBorderFrameCode = 19;  // the border window's answer for its frame: the system's business
 constexpr DWORD kIconWaitMs = 200;  // the icon's press waits this long for a double-click
-// The task bar asks a window for its system menu (a right click on the window's button).
-constexpr UINT kWmPopupSystemMenu = 0x313;
 
 bool IsSizingCode(Integer code) { return code >= HTLEFT && code <= HTBOTTOMRIGHT; }
 
@@ -38,96 +36,70 @@ bool DragFullWindows() {
 
 }  // namespace
 
-TsSkinProvider::TskFrameMouse TsSkinProvider::DecodeFrameMouse(const TMessage& message) {
-  // A client button-up carries key flags, not a hit-test code.
-  const Integer code = message.Msg == WM_LBUTTONUP ? HTNOWHERE : static_cast<Integer>(static_cast<LONG_PTR>(message.WParam));
-  return {TskHitCode(code), TPoint{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)}};
+// A child control that the mouse left tells its parents too: that says nothing of the title.
+bool TsSkinProvider::OnControlMouseLeave(TMessage& message) {
+  if (message.LParam != 0 && message.LParam != reinterpret_cast<LPARAM>(Form)) {
+    CallSavedProc(message);
+    return true;
+  }
+  return OnMouseLeave(message);
 }
 
-bool TsSkinProvider::MouseMessage(TMessage& message) {
-  switch (message.Msg) {
-    case CM_MOUSELEAVE:
-      // A child control that the mouse left tells its parents too: that says nothing of the title.
-      if (message.LParam != 0 && message.LParam != reinterpret_cast<LPARAM>(Form)) {
-        CallSavedProc(message);
-        return true;
-      }
-      [[fallthrough]];
-    case WM_MOUSELEAVE:
-      SetHotButton(-1, true);
-      title_.SetPressed(false);
-      CallSavedProc(message);
-      return true;
-    case WM_NCLBUTTONDOWN:
-      NCLButtonDown(message, DecodeFrameMouse(message));
-      return true;
-    case WM_NCLBUTTONUP:
-    case WM_LBUTTONUP:
-      NCLButtonUp(message, DecodeFrameMouse(message));
-      return true;
-    case WM_NCLBUTTONDBLCLK:
-      NCLButtonDblClk(message, DecodeFrameMouse(message));
-      return true;
-    case WM_NCRBUTTONDOWN: {
-      const Integer code = DecodeFrameMouse(message).Code.Value();
-      // The caption's and the icon's menu comes with the button's release.
-      if (code == HTCAPTION || code == HTSYSMENU) {
-        message.Result = 0;
-      } else {
-        CallSavedProc(message);
-      }
-      return true;
-    }
-    case WM_NCRBUTTONUP:
-      NCRButtonUp(message, DecodeFrameMouse(message));
-      return true;
-    case kWmPopupSystemMenu: {
-      POINT p{};
-      GetCursorPos(&p);
-      ShowSystemMenu(p.x, p.y);
-      message.Result = 0;
-      return true;
-    }
-    case WM_MOUSEMOVE:
-      CallSavedProc(message);
-      if (TsSkinManager* manager = TsSkinManager::DefaultManager(); manager != nullptr && !manager->ComponentState().Contains(csDesigning))
-        manager->SetActiveControl(static_cast<TControl*>(nullptr));
-      if (ResizeMode == rmBorder && Form->Enabled() && BorderResizing()) {
-        POINT p{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
-        ClientToScreen(Form->Handle(), &p);
-        DrawResizeOutline(p.x, p.y);
-      }
-      return true;
-    case WM_INITMENUPOPUP:
-      // The skinned popups fill in the form's window menu here (MDI frames); the form's own handling
-      // never sees the message.
-      message.Result = 0;
-      return true;
-    case WM_ENTERIDLE:
-      message.Result = 0;
-      return true;
-    case WM_MEASUREITEM: {
-      const auto* measure = reinterpret_cast<const MEASUREITEMSTRUCT*>(message.LParam);
-      TsSkinManager* manager = Manager();
-      if (measure != nullptr && measure->CtlType == ODT_MENU && manager != nullptr && GetMenu(Form->Handle()) != nullptr) {
-        if (TMenuItem* item = FindMenuItemByCommand(measure->itemID)) manager->MenuEngine().HookItem(item, true);
-      }
-      CallSavedProc(message);
-      return true;
-    }
-    case WM_CONTEXTMENU:
-      if (TsSkinManager* manager = Manager()) {
-        if (auto* popup = dynamic_cast<TPopupMenu*>(Form->PopupMenu()))
-          manager->MenuEngine().HookPopupMenu(popup, manager->SkinnedPopups());
-      }
-      CallSavedProc(message);
-      return true;
-    case WM_SYSCOMMAND:
-      SysCommand(message);
-      return true;
-    default:
-      return false;
+bool TsSkinProvider::OnMouseLeave(TMessage& message) {
+  SetHotButton(-1, true);
+  title_.SetPressed(false);
+  CallSavedProc(message);
+  return true;
+}
+
+// The caption's and the icon's menu comes with the button's release.
+void TsSkinProvider::NCRButtonDown(TMessage& message, const TskFrameMouse& mouse) {
+  const Integer code = mouse.Code.Value();
+  if (code == HTCAPTION || code == HTSYSMENU) {
+    message.Result = 0;
+  } else {
+    CallSavedProc(message);
   }
+}
+
+// The task bar asks for the system menu (a right click on the window's button).
+bool TsSkinProvider::OnPopupSystemMenu(TMessage& message) {
+  POINT p{};
+  GetCursorPos(&p);
+  ShowSystemMenu(p.x, p.y);
+  message.Result = 0;
+  return true;
+}
+
+bool TsSkinProvider::OnMouseMove(TMessage& message) {
+  CallSavedProc(message);
+  if (TsSkinManager* manager = TsSkinManager::DefaultManager(); manager != nullptr && !manager->ComponentState().Contains(csDesigning))
+    manager->SetActiveControl(static_cast<TControl*>(nullptr));
+  if (ResizeMode == rmBorder && Form->Enabled() && BorderResizing()) {
+    POINT p{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
+    ClientToScreen(Form->Handle(), &p);
+    DrawResizeOutline(p.x, p.y);
+  }
+  return true;
+}
+
+bool TsSkinProvider::OnMeasureItem(TMessage& message) {
+  const auto* measure = reinterpret_cast<const MEASUREITEMSTRUCT*>(message.LParam);
+  TsSkinManager* manager = Manager();
+  if (measure != nullptr && measure->CtlType == ODT_MENU && manager != nullptr && GetMenu(Form->Handle()) != nullptr) {
+    if (TMenuItem* item = FindMenuItemByCommand(measure->itemID)) manager->MenuEngine().HookItem(item, true);
+  }
+  CallSavedProc(message);
+  return true;
+}
+
+bool TsSkinProvider::OnContextMenu(TMessage& message) {
+  if (TsSkinManager* manager = Manager()) {
+    if (auto* popup = dynamic_cast<TPopupMenu*>(Form->PopupMenu()))
+      manager->MenuEngine().HookPopupMenu(popup, manager->SkinnedPopups());
+  }
+  CallSavedProc(message);
+  return true;
 }
 
 void TsSkinProvider::NCLButtonDown(TMessage& message, const TskFrameMouse& mouse) {

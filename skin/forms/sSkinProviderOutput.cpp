@@ -38,17 +38,10 @@ bool TsSkinProvider::IconShownBySystem() const {
   return GetWindowRect(window, &bounds) != FALSE && IntersectRect(&shown, &bounds, &screen) != FALSE;
 }
 
-bool TsSkinProvider::PaintingMessage(TMessage& message) {
-  switch (message.Msg) {
-    case WM_NCPAINT:
-      return NCPaintMessage(message);
-    case WM_NCACTIVATE:
-      if (!drawNonClientArea_ || !Form->HandleAllocated()) return false;
-      NCActivate(message);
-      return true;
-    default:
-      return ClientMessage(message) || WindowMessage(message);
-  }
+bool TsSkinProvider::OnNCActivate(TMessage& message) {
+  if (!drawNonClientArea_ || !Form->HandleAllocated()) return false;
+  NCActivate(message);
+  return true;
 }
 
 void TsSkinProvider::PaintNonClientNow() {

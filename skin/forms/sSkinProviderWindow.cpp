@@ -206,65 +206,65 @@ void TsSkinProvider::SetTextMessage(TMessage& message) {
   RepaintFrame();
 }
 
-bool TsSkinProvider::WindowMessage(TMessage& message) {
-  switch (message.Msg) {
-    case WM_CREATE:
-      // A provider read with the form's definition hooked the form before its window existed.
-      CallSavedProc(message);
-      if (Form->FormStyle() != fsMDIChild) {
-        InitializeSkin();
-      } else if (SkinSession().MDIFrameProvider == nullptr && Application != nullptr &&
-                 Application->MainForm() != nullptr &&
-                 Application->MainForm()->HandleAllocated()) {
-        // A skinned child skins the frame it shows in (the frame has no provider of its own).
-        ProviderAdapters().SkinTopLevelWindow(Application->MainForm()->Handle());
-      }
-      return true;
-    case WM_NCCREATE:
-      CallSavedProc(message);
-      if (Form->FormStyle() != fsMDIChild) InitializeSkin();
-      return true;
-    case CM_FLOAT:
-      // The form changes its window: its scroll bars and everything else of the skin are set up anew.
-      CallSavedProc(message);
-      ReleaseWindowAdapter(ClientScrollAdapter);
-      if (Form->HandleAllocated()) SendSkinCommand(Form->Handle(), scRefresh, reinterpret_cast<LPARAM>(Manager()));
-      return true;
-    case WM_SIZE:
-      SizeMessage(message);
-      return true;
-    case WM_NCCALCSIZE:
-      // The form's window class asks for the whole window to be redrawn on every size change; the
-      // provider repaints what the size changes itself (the frame, the uncovered client strips, and the
-      // whole client when its background follows the size), so the client's pixels are kept.
-      CallSavedProc(message);
-      if (message.WParam != 0 && DrawClientArea && !Form->OnPaint)
-        message.Result &= ~static_cast<LRESULT>(WVR_HREDRAW | WVR_VREDRAW);
-      return true;
-    case WM_SETTEXT:
-      SetTextMessage(message);
-      return true;
-    case WM_SETICON: {
-      const bool skip = ComponentState().Contains(csLoading) || message.LParam == 0 ||
-                        SkinSession().InAnimationProcess ||
-                        !IsWindowVisible(Form->Handle());
-      if (skip) return false;
-      const HWND window = Form->Handle();
-      const bool lock = !AeroIsEnabled();
-      if (lock) SendMessageW(window, WM_SETREDRAW, FALSE, 0);
-      TryFinally([&] { CallSavedProc(message); }, [&] { if (lock) SendMessageW(window, WM_SETREDRAW, TRUE, 0); });
-      RepaintFrame();
-      return true;
-    }
-    case CM_RECREATEWND:
-      CallSavedProc(message);
-      if (SkinSession().PreviewFlag && Form->HandleAllocated()) NotifySkinEditor(Form->Handle());
-      return true;
-    case WM_SETREDRAW:
-      RedrawLockCount = message.WParam != 0 ? std::max<Integer>(0, RedrawLockCount - 1) : RedrawLockCount + 1;
-      CallSavedProc(message);
-      return true;
-    default:
-      return false;
+// A provider read with the form's definition hooked the form before its window existed.
+bool TsSkinProvider::OnCreate(TMessage& message) {
+  CallSavedProc(message);
+  if (Form->FormStyle() != fsMDIChild) {
+    InitializeSkin();
+  } else if (SkinSession().MDIFrameProvider == nullptr && Application != nullptr &&
+             Application->MainForm() != nullptr &&
+             Application->MainForm()->HandleAllocated()) {
+    // A skinned child skins the frame it shows in (the frame has no provider of its own).
+    ProviderAdapters().SkinTopLevelWindow(Application->MainForm()->Handle());
   }
+  return true;
+}
+
+bool TsSkinProvider::OnNCCreate(TMessage& message) {
+  CallSavedProc(message);
+  if (Form->FormStyle() != fsMDIChild) InitializeSkin();
+  return true;
+}
+
+// The form changes its window: its scroll bars and everything else of the skin are set up anew.
+bool TsSkinProvider::OnFloat(TMessage& message) {
+  CallSavedProc(message);
+  ReleaseWindowAdapter(ClientScrollAdapter);
+  if (Form->HandleAllocated()) SendSkinCommand(Form->Handle(), scRefresh, reinterpret_cast<LPARAM>(Manager()));
+  return true;
+}
+
+// The form's window class asks for the whole window to be redrawn on every size change; the provider
+// repaints what the size changes itself (the frame, the uncovered client strips, and the whole client
+// when its background follows the size), so the client's pixels are kept.
+bool TsSkinProvider::OnNCCalcSize(TMessage& message) {
+  CallSavedProc(message);
+  if (message.WParam != 0 && DrawClientArea && !Form->OnPaint)
+    message.Result &= ~static_cast<LRESULT>(WVR_HREDRAW | WVR_VREDRAW);
+  return true;
+}
+
+bool TsSkinProvider::OnSetIcon(TMessage& message) {
+  const bool skip = ComponentState().Contains(csLoading) || message.LParam == 0 ||
+                    SkinSession().InAnimationProcess ||
+                    !IsWindowVisible(Form->Handle());
+  if (skip) return false;
+  const HWND window = Form->Handle();
+  const bool lock = !AeroIsEnabled();
+  if (lock) SendMessageW(window, WM_SETREDRAW, FALSE, 0);
+  TryFinally([&] { CallSavedProc(message); }, [&] { if (lock) SendMessageW(window, WM_SETREDRAW, TRUE, 0); });
+  RepaintFrame();
+  return true;
+}
+
+bool TsSkinProvider::OnRecreateWnd(TMessage& message) {
+  CallSavedProc(message);
+  if (SkinSession().PreviewFlag && Form->HandleAllocated()) NotifySkinEditor(Form->Handle());
+  return true;
+}
+
+bool TsSkinProvider::OnSetRedraw(TMessage& message) {
+  RedrawLockCount = message.WParam != 0 ? std::max<Integer>(0, RedrawLockCount - 1) : RedrawLockCount + 1;
+  CallSavedProc(message);
+  return true;
 }
