@@ -292,16 +292,18 @@ TPoint TskBorderForm::BorderPoint(const TMessage& message) const {
 }
 
 Integer TskBorderForm::HitTest(const TMessage& message) {
-  const HWND ownerWindow = owner_->OwnerWindow();
-  if (ownerWindow == nullptr || BorderHandle() == nullptr) return bhNone;
-  if (const Integer own = owner_->OwnerExtHitTest(message); own != 0) return own;
-  if (IsWindowEnabled(ownerWindow) == FALSE) return bhNone;
-  const TPoint p = BorderPoint(message);
-  if (const Integer button = owner_->OwnerButtonAt(p); button != 0) return button;
-  TskBorderGeometry g = owner_->OwnerGeometry();
-  g.CaptionHeight = owner_->OwnerCaptionHeight();
-  g.MenuHeight = owner_->OwnerMenuHeight();
-  g.IconRect = owner_->OwnerIconRect();
+  if (owner_->OwnerWindow() == nullptr || BorderHandle() == nullptr) return bhNone;
+  return owner_->OwnerHitAt(message, BorderPoint(message));
+}
+
+Integer IskBorderOwner::OwnerHitAt(const TMessage& message, TPoint p) {
+  if (const Integer own = OwnerExtHitTest(message); own != 0) return own;
+  if (IsWindowEnabled(OwnerWindow()) == FALSE) return bhNone;
+  if (const Integer button = OwnerButtonAt(p); button != 0) return button;
+  TskBorderGeometry g = OwnerGeometry();
+  g.CaptionHeight = OwnerCaptionHeight();
+  g.MenuHeight = OwnerMenuHeight();
+  g.IconRect = OwnerIconRect();
   return BorderFrameHitTest(g, p);
 }
 

@@ -78,9 +78,6 @@ class IskBorderOwner {
   virtual void RepaintOwnerFrame() = 0;
   // The hot title button (a hit-test code; anything else clears it).
   virtual void SetOwnerHotButton(Integer code) = 0;
-  virtual Integer OwnerCaptionHeight() const = 0;
-  virtual Integer OwnerMenuHeight() const = 0;
-  virtual TRect OwnerIconRect() const = 0;
   virtual TskFormStateFlags OwnerStateWord() const = 0;
   virtual void SetOwnerStateWord(TskFormStateFlags value) = 0;
   // The owner's skin state: its manager and its cache picture.
@@ -92,11 +89,18 @@ class IskBorderOwner {
   virtual Integer OwnerTopOffset() const = 0;
   // The client area's top-left in the picture.
   virtual TPoint OwnerClientOffset() const = 0;
-  // The owner's own answer to the border window's hit test (the message's screen point), asked before
-  // anything else; 0 leaves the answer to the border window.
+  // The hit-test code of a border-window point (p; the screen point is the message's lParam), the
+  // owner's whole answer to one question: its own answer first (anything but 0), bhNone while the
+  // owner is disabled, then its title's buttons and items, then the frame (BorderFrameHitTest). The
+  // default answers from the parts below; an owner that keeps its title's layout answers at once.
+  virtual Integer OwnerHitAt(const TMessage& message, TPoint p);
+  // The parts of the default answer: the owner's own hit test, the title button under the point (0 for
+  // none) and the frame's caption, menu line and icon.
   virtual Integer OwnerExtHitTest(const TMessage& /*message*/) { return 0; }
-  // The title button under a border-window point (its hit-test code), 0 for none.
-  virtual Integer OwnerButtonAt(TPoint p) = 0;
+  virtual Integer OwnerButtonAt(TPoint /*p*/) { return 0; }
+  virtual Integer OwnerCaptionHeight() const { return 0; }
+  virtual Integer OwnerMenuHeight() const { return 0; }
+  virtual TRect OwnerIconRect() const { return TRect{}; }
   // A double-click on the owner's title-bar item of the code (TitleItemCode of its index).
   virtual void OwnerTitleItemDblClick(Integer /*code*/) {}
   // Frees the title buttons' fading animations.

@@ -150,9 +150,6 @@ class TsSkinProvider : public TComponent,
   HWND OwnerWindow() const override;
   void RepaintOwnerFrame() override;
   void SetOwnerHotButton(Integer code) override { SetHotButton(code, true); }
-  Integer OwnerCaptionHeight() const override;
-  Integer OwnerMenuHeight() const override { return MenuPresent() ? MenuLinesCount() * MenuLineHeight() : 0; }
-  TRect OwnerIconRect() const override { return CaptionIconRect; }
   TskFormStateFlags OwnerStateWord() const override { return Anim.State; }
   void SetOwnerStateWord(TskFormStateFlags value) override { Anim.State = value; }
   TsCommonData* OwnerSkinData() const override { return skinData_.get(); }
@@ -160,8 +157,9 @@ class TsSkinProvider : public TComponent,
   Integer OwnerSideOffset() const override { return BorderFormSideOffset(FrameInput()); }
   Integer OwnerTopOffset() const override { return BorderFormTopOffset(FrameInput()); }
   TPoint OwnerClientOffset() const override { return TPoint{ClientOffsetX(), ClientOffsetY()}; }
-  Integer OwnerButtonAt(TPoint p) override;
-  Integer OwnerExtHitTest(const TMessage& message) override;
+  // The border window's one question: OnExtHitTest's answer, else the title's buttons and items laid out
+  // now, else the frame.
+  Integer OwnerHitAt(const TMessage& message, TPoint p) override;
   void FreeOwnerButtonEffects() override { FreeButtonEffects(); }
   Byte OwnerAlpha(Byte alpha) const override;
   Integer OwnerSnapBuffer() const override { return ScreenSnap ? SnapBuffer : 0; }

@@ -153,8 +153,6 @@ void TsSkinProvider::RepaintOwnerFrame() {
   painter_->PaintFormFrame();
 }
 
-Integer TsSkinProvider::OwnerCaptionHeight() const { return CaptionHeight(true); }
-
 TskBorderGeometry TsSkinProvider::OwnerGeometry() const {
   const TskFrameInput frame = FrameInput();
   const TsSkinManager* manager = Manager();
@@ -172,25 +170,30 @@ TskBorderGeometry TsSkinProvider::OwnerGeometry() const {
   return g;
 }
 
-Integer TsSkinProvider::OwnerButtonAt(TPoint p) {
-  if (SkinSysMenu == nullptr) return 0;
-  UpdateTitleLayout();
-  const TskTitleInput in = TitleInput();
-  TskTitleLayout layout = ::UpdateTitleLayout(in);
-  for (int b = sbClose; b <= sbHelp; ++b) {
-    const TRect& r = SysButtons[b].Rect;
-    layout.Buttons[b] = {r.Left, r.Top, r.Right, r.Bottom};
+Integer TsSkinProvider::OwnerHitAt(const TMessage& message, TPoint p) {
+  if (OnExtHitTest) {
+    TMessage asked{message.Msg, message.WParam, message.LParam, 0};
+    OnExtHitTest(asked);
+    if (const auto own = static_cast<Integer>(asked.Result); own != 0) return own;
   }
-  if (const Integer code = SysButtonHitCode(in, layout, p.X, p.Y); code != 0) return code;
-  if (const Integer code = UserButtonHitCode(in, layout, p.X, p.Y); code != 0) return code;
-  return TitleItemHitCode(in, p.X, p.Y);
-}
-
-Integer TsSkinProvider::OwnerExtHitTest(const TMessage& message) {
-  if (!OnExtHitTest) return 0;
-  TMessage asked{message.Msg, message.WParam, message.LParam, 0};
-  OnExtHitTest(asked);
-  return static_cast<Integer>(asked.Result);
+  if (const HWND window = OwnerWindow(); window == nullptr || IsWindowEnabled(window) == FALSE) return bhNone;
+  if (SkinSysMenu != nullptr) {
+    UpdateTitleLayout();
+    const TskTitleInput in = TitleInput();
+    TskTitleLayout layout = ::UpdateTitleLayout(in);
+    for (int b = sbClose; b <= sbHelp; ++b) {
+      const TRect& r = SysButtons[b].Rect;
+      layout.Buttons[b] = {r.Left, r.Top, r.Right, r.Bottom};
+    }
+    if (const Integer code = SysButtonHitCode(in, layout, p.X, p.Y); code != 0) return code;
+    if (const Integer code = UserButtonHitCode(in, layout, p.X, p.Y); code != 0) return code;
+    if (const Integer code = TitleItemHitCode(in, p.X, p.Y); code != 0) return code;
+  }
+  TskBorderGeometry g = OwnerGeometry();
+  g.CaptionHeight = CaptionHeight(true);
+  g.MenuHeight = MenuPresent() ? MenuLinesCount() * MenuLineHeight() : 0;
+  g.IconRect = CaptionIconRect;
+  return BorderFrameHitTest(g, p);
 }
 
 Byte TsSkinProvider::OwnerAlpha(Byte alpha) const {

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr Integer kBorderFrameCode = 19;  // the border window's answer for its frame: the system's business
 constexpr DWORD kIconWaitMs = 200;  // the icon's press waits this long for a double-click
 
 bool IsSizingCode(Integer code) { return code >= HTLEFT && code <= HTBOTTOMRIGHT; }
@@ -110,12 +109,6 @@ void TsSkinProvider::NCLButtonDown(TMessage& message, const TskFrameMouse& mouse
     } else {
       CallSavedProc(message);
     }
-    return;
-  }
-  // The border window passes its presses with the code of its own hit test: the saved procedure gets
-  // the place's code (a press on a sizing edge starts the system's sizing there).
-  if (ExtBorder != nullptr && code == kBorderFrameCode) {
-    CallSavedProc(message);
     return;
   }
   const TPoint screen = mouse.Screen;
