@@ -95,7 +95,7 @@ void TskFramePainter::PaintExtBorderImage(const TskFrameInput& frame, Integer st
   TBitmap* cache = p.skinData_->CacheBitmap.get();
   if (manager == nullptr || cache == nullptr || !frame.BorderWindow) return;
   const TskShadowOwner owner{p.skinData_->SectionIndex, p.skinData_->SkinSection(), p.skinData_->BorderMaskIndex,
-                             p.TitleSectionIndex, p.DrawnActive};
+                             p.titleSectionIndex_, p.drawnActive_};
   const TskShadowImage from = PaintShadowBand(*manager, frame, owner, *cache);
   if (from.Empty()) return;
   const TsPixelView to = PixelViewOf(*cache);
@@ -113,14 +113,14 @@ bool TskFramePainter::PaintFormFrame() {
   TsSkinManager* manager = p.Manager();
   if (p.Form == nullptr || manager == nullptr || !p.Form->HandleAllocated()) return false;
   if (p.Form->ControlState().Contains(csCreating) ||
-      p.Anim.State.HasAny({TskFormState::BlendMoving, TskFormState::AnimHiding}) || p.skinData_->SectionIndex < 0)
+      p.anim_.State.HasAny({TskFormState::BlendMoving, TskFormState::AnimHiding}) || p.skinData_->SectionIndex < 0)
     return false;
   const TskFrameInput frame = p.FrameInput();
   const Integer width = FrameCacheWidth(frame);
   const Integer height = FrameCacheHeight(frame);
   if (width <= 0 || height <= 0) return false;
   const TsGeneralData& section = manager->gd[static_cast<size_t>(p.skinData_->SectionIndex)];
-  const Integer state = std::min<Integer>(p.DrawnActive ? 1 : 0, section.States - 1);
+  const Integer state = std::min<Integer>(p.drawnActive_ ? 1 : 0, section.States - 1);
   if (!p.skinData_->CacheBitmap) {
     p.skinData_->CacheBitmap = std::make_unique<TBitmap>();
     p.skinData_->CacheBitmap->SetPixelFormat(pf32bit);
@@ -191,7 +191,7 @@ bool TskFramePainter::PaintFormFrame() {
   // The size grip in the client area's bottom-right corner.
   // A plain frame is "active" when drawn active: the provider's skin data has no control whose focus
   // or mouse would tell.
-  const bool clearOrActive = (stateBits & ssPlainBackground) == 0 || p.DrawnActive;
+  const bool clearOrActive = (stateBits & ssPlainBackground) == 0 || p.drawnActive_;
   if (p.GripVisible() && clearOrActive && manager->IsValidMaskIndex(manager->ConstData.GripImage)) {
     const TsMaskData& grip = manager->ma[static_cast<size_t>(manager->ConstData.GripImage)];
     const TPoint at = p.GripPosition(manager->ConstData.GripImage);
@@ -281,9 +281,9 @@ void TskFramePainter::PaintCaptionText(const TskFrameInput& frame, Integer state
   const UINT flags = kCaptionFlags;  // the forms read left to right (DT_RTLREADING otherwise)
   const TPoint captionSize = TextExtent(canvas, caption, flags);
   TskCaptionInput in;
-  in.IconWidth = p.IconVisible() ? p.CaptionIconRect.Width() : 0;
+  in.IconWidth = p.IconVisible() ? p.captionIconRect_.Width() : 0;
   in.BILeft = manager->SkinData.BILeftMargin;
-  in.CaptionSection = manager->IsValidSkinIndex(p.CaptionSectionIndex);
+  in.CaptionSection = manager->IsValidSkinIndex(p.captionSectionIndex_);
   in.ButtonsWidth = p.ButtonsWidth();
   {
     const TskTitleInput title = p.TitleInput();
@@ -326,18 +326,18 @@ void TskFramePainter::PaintCaptionText(const TskFrameInput& frame, Integer state
       const TsPixelView view = PixelViewOf(*cache);
       TsBgPixels bg;
       bg.Bitmap = view;
-      PaintSectionItem(SectionSkinOf(*manager), p.CaptionSectionIndex, "CAPTION", bg, -1, -1, view, under.Left, under.Top,
+      PaintSectionItem(SectionSkinOf(*manager), p.captionSectionIndex_, "CAPTION", bg, -1, -1, view, under.Left, under.Top,
                        under, state, true);
-      textSection = p.CaptionSectionIndex;
+      textSection = p.captionSectionIndex_;
     }
-    DrawCaptionGlow(*cache, *manager, textSection, p.DrawnActive, Cp1250ToUtf16(caption), text,
-                    captionGlow_[p.DrawnActive ? 1 : 0], flags);
+    DrawCaptionGlow(*cache, *manager, textSection, p.drawnActive_, Cp1250ToUtf16(caption), text,
+                    captionGlow_[p.drawnActive_ ? 1 : 0], flags);
     canvas.Brush().SetStyle(bsClear);
     if (frame.BorderWindow) {
       // The border window shows the picture's alpha: the text's pixels must come out opaque.
-      DrawSkinText(*cache, Cp1250ToUtf16(caption), true, manager, p.DrawnActive, textSection, flags, text);
+      DrawSkinText(*cache, Cp1250ToUtf16(caption), true, manager, p.drawnActive_, textSection, flags, text);
     } else {
-      DrawSectionText(canvas, caption, p.Form->Enabled(), manager, p.DrawnActive ? 1 : 0, textSection, flags, text);
+      DrawSectionText(canvas, caption, p.Form->Enabled(), manager, p.drawnActive_ ? 1 : 0, textSection, flags, text);
     }
     CaptionTextBounds = text;
     r.Left = text.Right;
@@ -353,7 +353,7 @@ void TskFramePainter::PaintCaptionText(const TskFrameInput& frame, Integer state
     const TColor fontColor = p.addedTitle_->Font().Color();
     const bool own = fontColor != clNone && fontColor != clWindowText;
     const auto color = static_cast<TColor>(AddedTitleColor(own, static_cast<Integer>(own ? ColorToRGB(fontColor) : fontColor),
-                                                           p.DrawnActive, titleNormal, titleActive));
+                                                           p.drawnActive_, titleNormal, titleActive));
     canvas.Font().SetColor(color);
     canvas.Brush().SetStyle(bsClear);
     if (frame.BorderWindow) {

@@ -67,7 +67,7 @@ bool TskFramePainter::NCPaint() {
     PaintBorderlessFrame(dc);
   }
   RestoreDC(dc, saved);
-  p.RegionChanging = false;
+  p.regionChanging_ = false;
   return true;
 }
 

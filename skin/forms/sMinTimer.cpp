@@ -86,7 +86,7 @@ void TskMinTimer::Prepare() {
 void TskMinTimer::ComputeTarget() { steps_.Retarget(MinimizeTargetRect(steps_.Start())); }
 
 void TskMinTimer::TimerHandler() {
-  const TskFormStateFlags state = provider_->Anim.State;
+  const TskFormStateFlags state = provider_->Anim().State;
   const HWND window = AnimWindow();
   if (!state.HasAny({TskFormState::Minimizing, TskFormState::Restoring})) {
     SetEnabled(false);
@@ -131,7 +131,7 @@ void TskMinTimer::DrawFrame(HWND window) {
 void TskMinTimer::EndMinimize(HWND window) {
   SetEnabled(false);
   TsSkinProvider& provider = *provider_;
-  provider.Anim.EndMinimize();
+  provider.Anim().EndMinimize();
   provider.Title().SetHot(kHitOutside);
   // The form stays minimised opaque: the system and the taskbar show it as a normal window again.
   if (form_ != nullptr && IsWindow(form_) != FALSE) RemoveLayeredStyle(form_);
@@ -171,7 +171,7 @@ void TskMinTimer::EndRestore(HWND window) {
       RemoveLayeredStyle(form);
     }
   }
-  provider.Anim.EndRestore();
+  provider.Anim().EndRestore();
   minimized_ = false;
   SavedImage.reset();  // later thumbnails show the form's own picture again
   if (provider.HasMenuLine() && provider.ExtBorder == nullptr && AeroIsEnabled())

@@ -65,7 +65,7 @@ void FadeInOnLayeredWindow(TCustomForm& form, TsSkinProvider* provider, Integer 
   }
   TskBorderForm* border = provider != nullptr ? provider->ExtBorder.get() : nullptr;
   const HWND borderWindow = border != nullptr ? border->BorderHandle() : nullptr;
-  TBitmap* oldLook = provider != nullptr ? provider->Anim.OldLookCover() : nullptr;
+  TBitmap* oldLook = provider != nullptr ? provider->Anim().OldLookCover() : nullptr;
   const bool topmost = (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
   std::unique_ptr<TForm> animForm =
       NewAnimForm(TRect{position.X, position.Y, position.X + image->Width(), position.Y + image->Height()}, topmost);

@@ -39,15 +39,15 @@ TsSkinProvider::TsSkinProvider(TComponent* owner, bool runTimeCreated) : TCompon
   } else {
     auto* other = reinterpret_cast<TsSkinProvider*>(form->Perform(SkinCommandMessage, SkinCommandWParam(scGetProvider), 0));
     if (other != nullptr && other != this) {
-      if (other->RunTimeCreated) {
+      if (other->runTimeCreated_) {
         delete other;  // the streamed provider takes over; the form gets its own procedure back first
       } else {
-        EmptyProvider = true;
+        emptyProvider_ = true;
       }
     }
   }
 
-  RunTimeCreated = runTimeCreated;
+  runTimeCreated_ = runTimeCreated;
   skinData_ = std::make_unique<TsCommonData>(this);
   painter_ = std::make_unique<TskFramePainter>(*this);
   skinData_->SetSkinSection("FORM");
@@ -59,7 +59,7 @@ TsSkinProvider::TsSkinProvider(TComponent* owner, bool runTimeCreated) : TCompon
   titleIcon_ = std::make_unique<TsTitleIcon>(this);
   titleButtons_ = std::make_unique<TsTitleButtons>(this);
 
-  if (!Designing() && !EmptyProvider) {
+  if (!Designing() && !emptyProvider_) {
     painter_->KeepPictures();
     clearButtons_ = true;
     MenuRowCount = -1;
@@ -68,7 +68,7 @@ TsSkinProvider::TsSkinProvider(TComponent* owner, bool runTimeCreated) : TCompon
     form->SetWindowProc(ownWindowProc_);
     hooked_ = true;
     if (auto* plain = dynamic_cast<TForm*>(form)) AddSkinnedForm(plain);
-    DrawnActive = true;
+    drawnActive_ = true;
   }
 }
 
@@ -87,7 +87,7 @@ TsSkinProvider* TsSkinProvider::CreateRunTime(TCustomForm* form) {
 // Only the provider that hooked the form gives the procedure back and leaves the skinned-form list: an
 // inert second provider installed neither, and the form's procedure is still the other provider's.
 TsSkinProvider::~TsSkinProvider() {
-  Anim.DropTimer();  // its animation window may be the border window
+  anim_.DropTimer();  // its animation window may be the border window
   FreeButtonEffects();
   MDIHelper.reset();
   if (SkinSession().MDIFrameProvider == this) SkinSession().MDIFrameProvider = nullptr;
@@ -97,7 +97,7 @@ TsSkinProvider::~TsSkinProvider() {
   if (mdiIcons_) mdiIcons_->SetWindowProc(mdiIconsProc_);
   mdiIcons_.reset();
   ExtBorder.reset();
-  ReleaseWindowAdapter(ClientScrollAdapter);  // it sits on top of the provider in the form's WindowProc
+  ReleaseWindowAdapter(clientScrollAdapter_);  // it sits on top of the provider in the form's WindowProc
   if (hooked_ && Form != nullptr) {
     if (auto* plain = dynamic_cast<TForm*>(Form)) RemoveSkinnedForm(plain);
     if (Form->WindowProc() == ownWindowProc_) Form->SetWindowProc(savedWindowProc_);
@@ -118,13 +118,13 @@ TsSkinProvider::~TsSkinProvider() {
 void TsSkinProvider::AfterConstruction() {
   TComponent::AfterConstruction();
   TsSkinManager* manager = Manager();
-  if (EmptyProvider || RunTimeCreated || manager == nullptr || !manager->Active() || Designing()) return;
+  if (emptyProvider_ || runTimeCreated_ || manager == nullptr || !manager->Active() || Designing()) return;
   InitializeSkin();
 }
 
 void TsSkinProvider::Loaded() {
   TComponent::Loaded();
-  if (EmptyProvider || RunTimeCreated || Manager() == nullptr || Designing() || !FormSkinned()) return;
+  if (emptyProvider_ || runTimeCreated_ || Manager() == nullptr || Designing() || !FormSkinned()) return;
   PrepareForm();
 }
 
@@ -189,7 +189,7 @@ void TsSkinProvider::ApplyGlobalColor() {
 void TsSkinProvider::SetTitleSkin(const AnsiString& value) {
   if (value == titleSkin_) return;
   titleSkin_ = value;
-  TitleSectionIndex = -1;
+  titleSectionIndex_ = -1;
   skinData_->BackgroundDirty = true;
   if (!FormShowing()) return;
   if (ExtBorder) {
@@ -235,9 +235,9 @@ void TsSkinProvider::SetDrawNonClientArea(bool value) {
   ExtBorder.reset();
   if (TsSkinManager* manager = Manager(); manager != nullptr && FormMenu() != nullptr)
     SkinMenusOfComponent(FormMenu(), false, false, *manager);
-  MenusHooked = false;
+  menusHooked_ = false;
   if (Form->HandleAllocated() && SetWindowThemeProc != nullptr) SetWindowThemeProc(Form->Handle(), nullptr, nullptr);
-  ReleaseWindowAdapter(ClientScrollAdapter);
+  ReleaseWindowAdapter(clientScrollAdapter_);
   SetSysMenuStyle(true);  // WS_SYSMENU back for a form with a system menu icon
   if (FormShowing()) SetWindowRgn(Form->Handle(), nullptr, TRUE);
 }
@@ -253,13 +253,13 @@ Integer TsSkinProvider::ResolveTitleSection() const {
 
 void TsSkinProvider::InitializeSkin() {
   TsSkinManager* manager = Manager();
-  if (RunTimeCreated || EmptyProvider || manager == nullptr || Form == nullptr || !Form->HandleAllocated() ||
+  if (runTimeCreated_ || emptyProvider_ || manager == nullptr || Form == nullptr || !Form->HandleAllocated() ||
       !manager->SkinData.Active)
     return;
   // A main menu that was owner-drawn before the skin came draws itself: it counts as hooked.
   if (const TMainMenu* menu = FormMenu()) {
     menuOwnerDraw_ = menu->OwnerDraw();
-    if (menuOwnerDraw_) MenusHooked = true;
+    if (menuOwnerDraw_) menusHooked_ = true;
   }
   skinData_->UpdateIndexes();
   if (SkinSysMenu == nullptr) {
@@ -269,8 +269,8 @@ void TsSkinProvider::InitializeSkin() {
   SetSysMenuStyle(true);
   if (clearButtons_) clearButtons_ = false;
   if (Form->FormStyle() == fsMDIForm) HookMDI(true);  // the MDI frame's companion
-  TitleSectionIndex = ResolveTitleSection();
-  CaptionSectionIndex = manager->GetSkinIndex("CAPTION");
+  titleSectionIndex_ = ResolveTitleSection();
+  captionSectionIndex_ = manager->GetSkinIndex("CAPTION");
   InitTitleButtonMasks();
   regionChanged_ = captionChanged_ = captionRegionChanged_ = true;
   // A new MDI child changes what its frame's menu line shows.

@@ -150,8 +150,8 @@ class TsSkinProvider : public TComponent,
   HWND OwnerWindow() const override;
   void RepaintOwnerFrame() override;
   void SetOwnerHotButton(Integer code) override { SetHotButton(code, true); }
-  TskFormStateFlags OwnerStateWord() const override { return Anim.State; }
-  void SetOwnerStateWord(TskFormStateFlags value) override { Anim.State = value; }
+  TskFormStateFlags OwnerStateWord() const override { return anim_.State; }
+  void SetOwnerStateWord(TskFormStateFlags value) override { anim_.State = value; }
   TsCommonData* OwnerSkinData() const override { return skinData_.get(); }
   TskBorderGeometry OwnerGeometry() const override;
   Integer OwnerSideOffset() const override { return BorderFormSideOffset(FrameInput()); }
@@ -207,8 +207,10 @@ class TsSkinProvider : public TComponent,
   // Gives the form's window its region: a maximized form without size limits loses the system frame,
   // any other the key-colour corners of RegionRects.
   void UpdateFormRegion(bool redraw);
-  std::vector<TRect> RegionRects;
-  bool RegionChanging = false;  // SetWindowRgn runs (it sends messages that come back here)
+  // SetWindowRgn runs (it sends messages that come back here): snapping and the border window's
+  // follow-up wait.
+  bool RegionChanging() const { return regionChanging_; }
+  void SetRegionChanging(bool value) { regionChanging_ = value; }
   // No cache, or one whose size no longer fits the form's picture.
   bool CacheSizeChanged() const;
 
@@ -275,7 +277,7 @@ class TsSkinProvider : public TComponent,
   // A form class that publishes AutoScroll and has it on gets a scroll adapter on its window while it is
   // skinned (none otherwise, and none while the adapter is being set up already).
   void UpdateScrollAdapter();
-  IskWindowAdapter* ClientScrollAdapter = nullptr;  // owned (ReleaseWindowAdapter)
+  IskWindowAdapter* ClientScrollAdapter() const { return clientScrollAdapter_; }
   // Outline moving and sizing (ResizeMode rmBorder): an inverted outline on the desktop follows the
   // mouse and the form takes its place at the end. Start: moving keeps the offset of the screen point
   // in the form; sizing keeps the form's left and top. Draw: the outline for the screen point (moving:
@@ -492,28 +494,64 @@ class TsSkinProvider : public TComponent,
   // The title's section (TitleSkin, else "FORMTITLE"), looked up once until TitleSkin changes.
   Integer TitleSkinIndex();
 
-  // ---- state read by the frame painter, the title code and the window procedure ----
+  // ---- state read by the window adapters (the MDI frame's companion, the menu line's bar) ----
   TsSystemMenu* SkinSysMenu = nullptr;  // owned as a component; made by the first skin initialisation
-  bool SkipAnimation = false;  // a minimise from the system menu runs without the animation
   TCustomForm* Form = nullptr;
-  bool RunTimeCreated = false;
-  bool EmptyProvider = false;
-  bool DrawnActive = false;
-  Integer TitleSectionIndex = -1;
-  Integer CaptionSectionIndex = -1;
   Integer MenuRowCount = -1;
-  Integer RedrawLockCount = 0;
-  bool MenusHooked = false;
   bool MenuLineDirty = true;
-  bool MDIMenuLoop = false;
   bool TallMaxTitle = false;
+
+  // ---- the provider's state as other units read it ----
+  // The system menu's minimise runs without the animation while set.
+  void SetSkipAnimation(bool value) { skipAnimation_ = value; }
+  // Made by CreateRunTime and not set up yet (the form's first showing or hit test does it).
+  bool RunTimeCreated() const { return runTimeCreated_; }
+  void SetRunTimeCreated(bool value) { runTimeCreated_ = value; }
+  // A second provider of a form that has one: it does nothing.
+  bool EmptyProvider() const { return emptyProvider_; }
+  // The frame is drawn in its active look.
+  bool DrawnActive() const { return drawnActive_; }
+  void SetDrawnActive(bool value) { drawnActive_ = value; }
+  // The title's and the caption's sections (-1 before the skin's first look-up or without one).
+  Integer TitleSectionIndex() const { return titleSectionIndex_; }
+  void SetTitleSectionIndex(Integer value) { titleSectionIndex_ = value; }
+  Integer CaptionSectionIndex() const { return captionSectionIndex_; }
+  void SetCaptionSectionIndex(Integer value) { captionSectionIndex_ = value; }
+  // WM_SETREDRAW locks held on the form's window.
+  Integer RedrawLockCount() const { return redrawLockCount_; }
+  // The form's main menu is attached to the skinned menus.
+  bool MenusHooked() const { return menusHooked_; }
+  // An MDI frame's menu loop runs with its maximized child's buttons shown.
+  bool MDIMenuLoop() const { return mdiMenuLoop_; }
   // The state word and everything else the form's animations keep.
-  TskFormAnimState Anim;
-  TskSysButtonData SysButtons[4];  // in TskSysButton order: close, maximize, minimize, help
-  TskSysButtonData MDIButtons[3];
-  TRect CaptionIconRect;
+  TskFormAnimState& Anim() { return anim_; }
+  const TskFormAnimState& Anim() const { return anim_; }
+  // A system button (TskSysButton order: close, maximize, minimize, help) and a maximized MDI child's
+  // button on the frame's menu line (minimize, restore, close).
+  TskSysButtonData& SysButton(int index) { return sysButtons_[index]; }
+  const TskSysButtonData& MDIButton(int index) const { return mdiButtons_[index]; }
+  TRect CaptionIconRect() const { return captionIconRect_; }
 
  private:
+  // The animations' state and the buttons' fading windows are declared before the rest of the
+  // provider's state: they go after it.
+  std::vector<TRect> regionRects_;
+  bool regionChanging_ = false;
+  IskWindowAdapter* clientScrollAdapter_ = nullptr;  // owned (ReleaseWindowAdapter)
+  bool skipAnimation_ = false;
+  bool runTimeCreated_ = false;
+  bool emptyProvider_ = false;
+  bool drawnActive_ = false;
+  Integer titleSectionIndex_ = -1;
+  Integer captionSectionIndex_ = -1;
+  Integer redrawLockCount_ = 0;
+  bool menusHooked_ = false;
+  bool mdiMenuLoop_ = false;
+  TskFormAnimState anim_;
+  TskSysButtonData sysButtons_[4];
+  TskSysButtonData mdiButtons_[3];
+  TRect captionIconRect_;
+
   // The painter reads the provider's state and the form's section as it paints the frame.
   friend class TskFramePainter;
 
@@ -531,7 +569,7 @@ class TsSkinProvider : public TComponent,
   // The form's Color follows the global colour of the skin, or the button face.
   void ApplyGlobalColor();
   // A show, hide or minimise animation of the form runs.
-  bool ProviderAnimating() const { return Anim.Hiding(); }
+  bool ProviderAnimating() const { return anim_.Hiding(); }
 
   // ---- (sSkinProviderDispatch.cpp) ----
   // Skin commands answered whether or not the form is skinned; true when handled (exit).

@@ -98,7 +98,7 @@ bool TsSkinProvider::OnParentNotify(TMessage& message) {
   if (event == WM_CREATE && controlAdapter_ != nullptr) controlAdapter_->AdaptControls(nullptr);
   BroadcastToChildControls(Form, TMessage{SkinCommandMessage, SkinCommandWParam(scGetSkinState), 1, 0});
   // A child made or gone changes the scrolled extent: the skinned bars show the form's new ranges.
-  if (auto* scroll = dynamic_cast<IskClientScrollBars*>(ClientScrollAdapter); scroll != nullptr && drawNonClientArea_)
+  if (auto* scroll = dynamic_cast<IskClientScrollBars*>(clientScrollAdapter_); scroll != nullptr && drawNonClientArea_)
     scroll->UpdateScrollInfo(true);
   return true;
 }

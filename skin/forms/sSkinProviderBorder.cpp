@@ -109,8 +109,8 @@ void TsSkinProvider::FollowBorderWindow(const TMessage& message) {
       return;
     }
     case WM_NCACTIVATE:
-      if (!ExtBorder || ActiveLook(message.WParam != 0) == DrawnActive) return;
-      DrawnActive = ActiveLook(message.WParam != 0);
+      if (!ExtBorder || ActiveLook(message.WParam != 0) == drawnActive_) return;
+      drawnActive_ = ActiveLook(message.WParam != 0);
       skinData_->BackgroundDirty = true;
       ExtBorder->UpdateExBorders(true, 255);
       return;
@@ -122,8 +122,8 @@ void TsSkinProvider::FollowBorderWindow(const TMessage& message) {
 void TsSkinProvider::ShowBorderWindowAgain() {
   TsSkinManager* manager = Manager();
   if (manager == nullptr || !Form->HandleAllocated() || !FormShowing() || SkinSession().InAnimationProcess ||
-      Anim.ShowAnimating() ||
-      Anim.Hiding() || Anim.State.Has(TskFormState::Animating) || Anim.OldLookCover() != nullptr ||
+      anim_.ShowAnimating() ||
+      anim_.Hiding() || anim_.State.Has(TskFormState::Animating) || anim_.OldLookCover() != nullptr ||
       IsIconic(Form->Handle()) || IconShownBySystem() || !UsesExtBorders())
     return;
   if (ExtBorder && ExtBorder->BorderHandle() != nullptr && IsWindowVisible(ExtBorder->BorderHandle())) return;
@@ -132,7 +132,7 @@ void TsSkinProvider::ShowBorderWindowAgain() {
 
 bool TsSkinProvider::OwnerTakeHidePicture() {
   if (!HideAnimationWanted() || !skinData_->CacheBitmap) return false;
-  Anim.BeginHiding();
+  anim_.BeginHiding();
   if (std::unique_ptr<TBitmap> picture = CopyCacheBmp(false)) skinData_->CacheBitmap = std::move(picture);
   return true;
 }
@@ -159,7 +159,7 @@ TskBorderGeometry TsSkinProvider::OwnerGeometry() const {
   TskBorderGeometry g = BorderGeometryOfFrame(frame, manager != nullptr ? manager->SkinData.ExtShadow : 0, CaptionHeight(true));
   if (Form != nullptr && Form->HandleAllocated())
     g.Sizeable = (GetWindowLongPtrW(Form->Handle(), GWL_STYLE) & WS_THICKFRAME) != 0;
-  g.IconRect = CaptionIconRect;
+  g.IconRect = captionIconRect_;
   const Integer cx = FrameClientOffsetX(frame), cy = FrameClientOffsetY(frame);
   g.Client = TRect{cx, cy, cx + frame.ClientWidth + frame.VScrollWidth, cy + frame.ClientHeight + frame.HScrollHeight};
   if (GripVisible() && manager != nullptr && manager->IsValidMaskIndex(manager->ConstData.GripImage)) {
@@ -182,7 +182,7 @@ Integer TsSkinProvider::OwnerHitAt(const TMessage& message, TPoint p) {
     const TskTitleInput in = TitleInput();
     TskTitleLayout layout = ::UpdateTitleLayout(in);
     for (int b = sbClose; b <= sbHelp; ++b) {
-      const TRect& r = SysButtons[b].Rect;
+      const TRect& r = sysButtons_[b].Rect;
       layout.Buttons[b] = {r.Left, r.Top, r.Right, r.Bottom};
     }
     if (const Integer code = SysButtonHitCode(in, layout, p.X, p.Y); code != 0) return code;
@@ -192,7 +192,7 @@ Integer TsSkinProvider::OwnerHitAt(const TMessage& message, TPoint p) {
   TskBorderGeometry g = OwnerGeometry();
   g.CaptionHeight = CaptionHeight(true);
   g.MenuHeight = MenuPresent() ? MenuLinesCount() * MenuLineHeight() : 0;
-  g.IconRect = CaptionIconRect;
+  g.IconRect = captionIconRect_;
   return BorderFrameHitTest(g, p);
 }
 

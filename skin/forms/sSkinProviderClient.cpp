@@ -56,7 +56,7 @@ TColor TsSkinProvider::FormColor() const {
   if (FormSkinned() && !skinData_->CustomColor && manager != nullptr &&
       manager->IsValidSkinIndex(skinData_->SectionIndex)) {
     const TsGeneralData& section = manager->gd[static_cast<size_t>(skinData_->SectionIndex)];
-    const Integer state = DrawnActive && section.States > 1 ? 1 : 0;
+    const Integer state = drawnActive_ && section.States > 1 ? 1 : 0;
     return static_cast<TColor>(section.Props[state].Color & 0xFFFFFF);
   }
   return Form != nullptr ? ColorToRGB(Form->Color()) : clNone;

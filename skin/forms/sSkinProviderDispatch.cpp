@@ -188,8 +188,8 @@ void TsSkinProvider::FormWndProc(TMessage& message) {
 
 // The provider's hit test answers the points of its own title; the system's frame answers the rest.
 bool TsSkinProvider::OnNCHitTest(TMessage& message) {
-  if (RunTimeCreated) {
-    RunTimeCreated = false;
+  if (runTimeCreated_) {
+    runTimeCreated_ = false;
     PrepareForm();
   }
   if (CaptionHeight(true) == 0 || !drawNonClientArea_ || IconShownBySystem()) return false;
@@ -268,7 +268,7 @@ bool TsSkinProvider::AnswerAlways(TMessage& message) {
 void TsSkinProvider::FillBackground(TskBgRequest& request) {
   if (skinData_ == nullptr || Form == nullptr) return;
   // The child copies its background from the picture: an out-of-date one is painted first.
-  if (skinData_->BackgroundDirty && (!skinData_->UpdatingFlag || Anim.ShowAnimating()) && skinData_->StateClearOrActive())
+  if (skinData_->BackgroundDirty && (!skinData_->UpdatingFlag || anim_.ShowAnimating()) && skinData_->StateClearOrActive())
     painter_->PaintFormFrame();
   const bool paint = request.PaintFlag != 0;
   const Integer dx = ClientOffsetX();
@@ -289,7 +289,7 @@ void TsSkinProvider::FillBackground(TskBgRequest& request) {
   Integer state = 0;
   if (TsSkinManager* manager = Manager(); manager != nullptr && manager->IsValidSkinIndex(skinData_->SectionIndex)) {
     const Integer states = manager->gd[static_cast<size_t>(skinData_->SectionIndex)].States;
-    state = std::min<Integer>(DrawnActive ? 1 : 0, states - 1);
+    state = std::min<Integer>(drawnActive_ ? 1 : 0, states - 1);
   }
   skinData_->FillBgRequest(request, std::max<Integer>(state, 0), Form->HandleAllocated() ? Form->Handle() : nullptr);
   if (paint) return;
@@ -312,10 +312,10 @@ void TsSkinProvider::RemoveSkin(TMessage& message) {
     return;
   }
   const bool destroying = Form->ComponentState().Contains(csDestroying);
-  ReleaseWindowAdapter(ClientScrollAdapter);
+  ReleaseWindowAdapter(clientScrollAdapter_);
   if (Form->HandleAllocated()) DisableDwmTransitions(Form->Handle(), false);
   HandleSkinCommand(message, skinData_.get());
-  MenuRowCount = TitleSectionIndex = CaptionSectionIndex = -1;
+  MenuRowCount = titleSectionIndex_ = captionSectionIndex_ = -1;
   BroadcastToChildControls(Form, message);
   RemoveAdapter();
   SkinAdapterServices().ClearPopupRecords();
@@ -325,12 +325,12 @@ void TsSkinProvider::RemoveSkin(TMessage& message) {
   ExtBorder.reset();
   if (manager != nullptr) {
     SkinFormMenus(false);
-    MenusHooked = false;
+    menusHooked_ = false;
     SetSysMenuStyle(false);
     if (Form->FormStyle() == fsMDIForm) HookMDI(false);
   }
   if (Form->HandleAllocated()) {
-    if (Form->BorderStyle() != bsNone && !MDIMenuLoop) SetWindowRgn(Form->Handle(), nullptr, TRUE);
+    if (Form->BorderStyle() != bsNone && !mdiMenuLoop_) SetWindowRgn(Form->Handle(), nullptr, TRUE);
     RefreshMenuBar();
     constexpr UINT kRedrawFrame = RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME;
     RedrawWindow(Form->Handle(), nullptr, nullptr, kRedrawFrame);
@@ -348,21 +348,21 @@ void TsSkinProvider::ReinitializeForNewSkin(TsSkinManager& manager) {
   FreeButtonEffects();
   SkinAdapterServices().ClearPopupRecords();
   skinData_->UpdateIndexes();
-  TitleSectionIndex = ResolveTitleSection();
-  CaptionSectionIndex = manager.GetSkinIndex("CAPTION");
+  titleSectionIndex_ = ResolveTitleSection();
+  captionSectionIndex_ = manager.GetSkinIndex("CAPTION");
   const bool zoomed = Form->HandleAllocated() && IsZoomed(Form->Handle()) != FALSE;
   TallMaxTitle = ExtBorder != nullptr && zoomed && SysCaptionHeight() + 4 < MaximizedTitleHeight();
   SetSysMenuStyle(true);
   InitTitleItems();
   if (Form->FormStyle() == fsMDIForm) {
     TCustomForm* child = Form->ActiveMDIChild();
-    if (child != nullptr && child->HandleAllocated() && child->Handle() == GetActiveWindow()) DrawnActive = true;
+    if (child != nullptr && child->HandleAllocated() && child->Handle() == GetActiveWindow()) drawnActive_ = true;
   }
   if (!manager.ComponentState().Contains(csLoading)) {
-    if (FormMenu() != nullptr && menuOwnerDraw_) MenusHooked = true;
+    if (FormMenu() != nullptr && menuOwnerDraw_) menusHooked_ = true;
     SkinFormMenus(true);
     const bool rebuilt = RefreshMenuBar();
-    if (!MenusHooked) MenusHooked = rebuilt;
+    if (!menusHooked_) menusHooked_ = rebuilt;
   }
   skinData_->BackgroundDirty = true;
   MenuRowCount = -1;
@@ -448,8 +448,8 @@ void TsSkinProvider::AnswerSkinned(TMessage& message) {
       if (!OwnManagerIn(message, manager)) return;
       SkinAdapterServices().ClearPopupRecords();
       skinData_->UpdateIndexes();
-      TitleSectionIndex = ResolveTitleSection();
-      CaptionSectionIndex = manager->GetSkinIndex("CAPTION");
+      titleSectionIndex_ = ResolveTitleSection();
+      captionSectionIndex_ = manager->GetSkinIndex("CAPTION");
       InitTitleItems();
       SkinAdapterServices().ClearPopupRecords();
       SetSysMenuStyle(true);

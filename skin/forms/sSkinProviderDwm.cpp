@@ -44,7 +44,7 @@ struct TskBlurBehind {
 // The picture a thumbnail or a live preview shows: the one saved by a minimise with the animation,
 // else the cache (fromCache then set).
 TBitmap* IconicSource(TsSkinProvider& provider, bool& fromCache) {
-  if (TskMinTimer* timer = provider.Anim.MinTimer(); timer != nullptr && timer->SavedImage) {
+  if (TskMinTimer* timer = provider.Anim().MinTimer(); timer != nullptr && timer->SavedImage) {
     fromCache = false;
     return timer->SavedImage.get();
   }
@@ -124,11 +124,11 @@ bool SendIconicThumbnail(HWND window, TsSkinProvider& provider, Integer maxWidth
     h = static_cast<Integer>(std::lround(w * sh / sw));
   }
   if (w <= 0 || h <= 0) return false;
-  provider.Anim.State.Include(TskFormState::IconicBitmap);
+  provider.Anim().State.Include(TskFormState::IconicBitmap);
   std::unique_ptr<TBitmap> thumbnail = NewAnimBitmap(w, h);
   StretchInto(*source, *thumbnail);
   if (FAILED(dwm.SetIconicThumbnail(window, thumbnail->Handle(), 0))) {
-    provider.Anim.State.Exclude(TskFormState::IconicBitmap);
+    provider.Anim().State.Exclude(TskFormState::IconicBitmap);
     return false;
   }
   if (fromCache) {
@@ -139,7 +139,7 @@ bool SendIconicThumbnail(HWND window, TsSkinProvider& provider, Integer maxWidth
     }
     provider.Painter().ShowThroughBorderWindow(false);
   }
-  provider.Anim.State.Exclude(TskFormState::IconicBitmap);
+  provider.Anim().State.Exclude(TskFormState::IconicBitmap);
   return true;
 }
 
@@ -149,7 +149,7 @@ bool SendIconicLivePreview(HWND window, TsSkinProvider& provider) {
   bool fromCache = true;
   TBitmap* source = IconicSource(provider, fromCache);
   if (source == nullptr || source->Width() <= 0 || source->Height() <= 0) return false;
-  provider.Anim.State.Include(TskFormState::IconicBitmap);
+  provider.Anim().State.Include(TskFormState::IconicBitmap);
   std::unique_ptr<TBitmap> whole;
   if (fromCache) {
     whole = provider.CopyCacheBmp(false);
@@ -159,7 +159,7 @@ bool SendIconicLivePreview(HWND window, TsSkinProvider& provider) {
   constexpr DWORD kDisplayFrame = 1;  // DWM_SIT_DISPLAYFRAME
   const bool done = SUCCEEDED(dwm.SetIconicLivePreviewBitmap(window, source->Handle(), &offset, kDisplayFrame));
   if (fromCache) provider.Painter().ShowThroughBorderWindow(false);
-  provider.Anim.State.Exclude(TskFormState::IconicBitmap);
+  provider.Anim().State.Exclude(TskFormState::IconicBitmap);
   return done;
 }
 

@@ -52,7 +52,7 @@ TPoint TsSkinProvider::GripPosition(Integer mask) const {
 }
 
 Integer TsSkinProvider::TitleSkinIndex() {
-  if (TitleSectionIndex < 0) TitleSectionIndex = ResolveTitleSection();
-  return TitleSectionIndex;
+  if (titleSectionIndex_ < 0) titleSectionIndex_ = ResolveTitleSection();
+  return titleSectionIndex_;
 }
 

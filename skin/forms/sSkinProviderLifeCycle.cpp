@@ -207,7 +207,7 @@ bool TsSkinProvider::OnShowingChanged(TMessage& message) {
     return true;
   }
   if (ExtBorder != nullptr) ExtBorder->Busy = false;
-  Anim.ShownNormally();
+  anim_.ShownNormally();
   if (Form->FormStyle() == fsMDIForm) HookMDI(true);  // its client window may be new
   if (SkinSession().PreviewFlag && window != nullptr) NotifySkinEditor(window);
   InitMenus();
@@ -217,7 +217,7 @@ bool TsSkinProvider::OnShowingChanged(TMessage& message) {
                        window != nullptr && LayeredWindowsAvailable();
   if (animate) {
     // The form comes up invisible and unpainted; the animation shows its finished picture.
-    Anim.BeginShowAnimation();
+    anim_.BeginShowAnimation();
     SkinSession().InAnimationProcess = true;
     skinData_->SetUpdating(true);
     if ((GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED) == 0) {
@@ -234,7 +234,7 @@ bool TsSkinProvider::OnShowingChanged(TMessage& message) {
     if (animate) {
       SetChildrenRedraw(Form, true);
       RemoveLayeredStyle(window);
-      Anim.EndShowAnimation();
+      anim_.EndShowAnimation();
       SkinSession().InAnimationProcess = false;
     }
     throw;
@@ -244,16 +244,16 @@ bool TsSkinProvider::OnShowingChanged(TMessage& message) {
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
     // A region change cut short while the form was hidden must not keep snapping and the border
     // window's follow-up off for good.
-    RegionChanging = false;
+    regionChanging_ = false;
     return true;
   }
   SetChildrenRedraw(Form, true);
   RemoveLayeredStyle(window);
-  Anim.EndShowAnimation();
+  anim_.EndShowAnimation();
   const Byte alpha = Form->AlphaBlend() ? Form->AlphaBlendValue() : 255;
   StartFormShowAnimation(*this, effect.Time, alpha, effect.Mode);
   SkinSession().InAnimationProcess = false;
-  RegionChanging = false;
+  regionChanging_ = false;
   return true;
 }
 
@@ -269,7 +269,7 @@ bool TsSkinProvider::OnShowWindow(TMessage& message) {
   }
   if (message.WParam != 0 && Form->FormStyle() != fsMDIChild) {
     if (ExtBorder != nullptr) ExtBorder->Busy = false;
-    Anim.WindowShown();
+    anim_.WindowShown();
     // The composed desktop keeps the picture the window had when it was hidden: frame, client and
     // children are drawn anew (a layered window is shown from its own picture).
     if (AeroIsEnabled() && !SkinSession().InAnimationProcess && window != nullptr &&
@@ -277,7 +277,7 @@ bool TsSkinProvider::OnShowWindow(TMessage& message) {
       RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
   }
   // The owner closing remembers how the form comes back.
-  if (message.LParam == kParentClosing) Anim.OwnerClosing(window);
+  if (message.LParam == kParentClosing) anim_.OwnerClosing(window);
   CallSavedProc(message);
   // A maximized child that shows puts its icon and buttons on the frame's menu line.
   if (message.WParam != 0 && Form->FormStyle() == fsMDIChild && window != nullptr && IsZoomed(window))
@@ -302,9 +302,9 @@ bool TsSkinProvider::OnClose(TMessage& message) {
   const HWND window = Form->HandleAllocated() ? Form->Handle() : nullptr;
   CallSavedProc(message);
   // The picture the hide animation shows is taken while the form still shows it all.
-  if (HideAnimationWanted() && !Anim.Hiding() && window != nullptr && IsWindowVisible(window) &&
+  if (HideAnimationWanted() && !anim_.Hiding() && window != nullptr && IsWindowVisible(window) &&
       !Form->ComponentState().Contains(csDestroying)) {
-    Anim.BeginHiding();
+    anim_.BeginHiding();
     if (std::unique_ptr<TBitmap> image = FormAnimationImage(*this)) skinData_->CacheBitmap = std::move(image);
     skinData_->BackgroundDirty = false;
   }
@@ -317,7 +317,7 @@ bool TsSkinProvider::OnWindowPosChanging(TMessage& message) {
   auto* pos = reinterpret_cast<WINDOWPOS*>(message.LParam);
   if (pos != nullptr && window != nullptr) {
     const bool moving = (pos->flags & SWP_NOMOVE) == 0 && (pos->x != 0 || pos->y != 0) && !IsZoomed(window) &&
-                        !RegionChanging && !LoadingOrDesigning();
+                        !regionChanging_ && !LoadingOrDesigning();
     // Without border windows for maximized forms, a form restored from the maximized state gets
     // its own back when it moves again.
     if (moving && SkinSession().NoMaxExtBorders && !ExtBorder && IsWindowVisible(window) && !IsIconic(window) &&
@@ -329,9 +329,9 @@ bool TsSkinProvider::OnWindowPosChanging(TMessage& message) {
       return true;
     }
     ReshapeBorderForSize(*pos);
-    if ((pos->flags & SWP_HIDEWINDOW) != 0 && HideAnimationWanted() && !Anim.Hiding() &&
+    if ((pos->flags & SWP_HIDEWINDOW) != 0 && HideAnimationWanted() && !anim_.Hiding() &&
         skinData_->CacheBitmap && !IsIconic(window) && Form->FormStyle() != fsMDIChild && IsWindowVisible(window)) {
-      Anim.BeginHiding();
+      anim_.BeginHiding();
       if (std::unique_ptr<TBitmap> image = FormAnimationImage(*this)) skinData_->CacheBitmap = std::move(image);
     }
   }
@@ -360,7 +360,7 @@ bool TsSkinProvider::OnMove(TMessage& message) {
 bool TsSkinProvider::OnSettingChange(TMessage& message) {
   skinData_->BackgroundDirty = true;
   // The taskbar may have moved: a minimise or restore under way flies to where it is now.
-  if (TskMinTimer* timer = Anim.MinTimer(); timer != nullptr && message.WParam == SPI_SETWORKAREA)
+  if (TskMinTimer* timer = anim_.MinTimer(); timer != nullptr && message.WParam == SPI_SETWORKAREA)
     timer->ComputeTarget();
   CallSavedProc(message);
   return true;
@@ -422,7 +422,7 @@ bool TsSkinProvider::OnActivateApp(TMessage& message) {
   const HWND window = Form->HandleAllocated() ? Form->Handle() : nullptr;
   CallSavedProc(message);
   if (message.WParam != 0 && manager != nullptr && manager->AnimEffects().Minimizing->Active &&
-      !Anim.State.Has(TskFormState::Minimizing)) {
+      !anim_.State.Has(TskFormState::Minimizing)) {
     // A form with a border window is shown through it again; without one:
     if (!painter_->ShowThroughBorderWindow(false) && Application != nullptr && Application->MainForm() == Form &&
         window != nullptr && IsIconic(window)) {
@@ -470,8 +470,8 @@ bool TsSkinProvider::OnExitSizeMove(TMessage& message) {
 
 bool TsSkinProvider::OnVisibleChanged(TMessage& message) {
   const bool showing = message.WParam != 0;
-  if (RunTimeCreated && showing) {
-    RunTimeCreated = false;
+  if (runTimeCreated_ && showing) {
+    runTimeCreated_ = false;
     PrepareForm();
   }
   CallSavedProc(message);
@@ -491,7 +491,7 @@ bool TsSkinProvider::OnMouseEnter(TMessage& message) {
   // A child control that the mouse entered tells its parents too: then the child is the hot one.
   if (manager != nullptr && (message.LParam == 0 || message.LParam == reinterpret_cast<LPARAM>(Form)))
     manager->SetActiveControl(Form);
-  if (ExtBorder != nullptr && !Anim.State.Has(TskFormState::BorderReshaping) && ExtBorder->BorderHandle() != nullptr &&
+  if (ExtBorder != nullptr && !anim_.State.Has(TskFormState::BorderReshaping) && ExtBorder->BorderHandle() != nullptr &&
       IsWindowVisible(ExtBorder->BorderHandle()))
     painter_->ShowThroughBorderWindow(false);
   return true;
@@ -508,7 +508,7 @@ bool TsSkinProvider::OnEnabledChanged(TMessage& message) {
 
 bool TsSkinProvider::OnMenuChanged(TMessage& message) {
   const HWND window = Form->HandleAllocated() ? Form->Handle() : nullptr;
-  if (!Form->FormState().Contains(fsCreating) && window != nullptr && IsWindowVisible(window) && !Anim.ShowAnimating() &&
+  if (!Form->FormState().Contains(fsCreating) && window != nullptr && IsWindowVisible(window) && !anim_.ShowAnimating() &&
       (skinData_->StateBits & ssInUpdate) == 0) {
     MenuRowCount = -1;
     MenuLineDirty = true;
@@ -525,7 +525,7 @@ void TsSkinProvider::ActivateMessage(TMessage& message) {
   CallSavedProc(message);
   const HWND window = Form->HandleAllocated() ? Form->Handle() : nullptr;
   if (window == nullptr || !IsWindowVisible(window)) return;
-  if (drawNonClientArea_ && ClientScrollAdapter == nullptr) UpdateScrollAdapter();
+  if (drawNonClientArea_ && clientScrollAdapter_ == nullptr) UpdateScrollAdapter();
   if (Form->ControlState().Contains(csCreating)) return;
   if (controlAdapter_ == nullptr) NewControlAdapter();
   MenuRowCount = -1;
@@ -533,7 +533,7 @@ void TsSkinProvider::ActivateMessage(TMessage& message) {
   TsSkinManager* manager = Manager();
   if (manager != nullptr && !manager->ComponentState().Contains(csDesigning)) {
     SkinFormMenus(FormSkinned());
-    MenusHooked = FormSkinned();
+    menusHooked_ = FormSkinned();
     if (SkinSysMenu != nullptr) SkinSysMenu->UpdateItems(false);
   }
   if (Form->BorderStyle() == bsNone) EndChildrenUpdate(Form);
@@ -543,17 +543,17 @@ void TsSkinProvider::ActivateMessage(TMessage& message) {
 // hides the help button, and a change of the layered style shows in the border window's picture.
 void TsSkinProvider::StyleChanged(const TMessage& message) {
   if (SkinSysMenu != nullptr) {
-    const bool helpShown = SysButtons[sbHelp].State != btsHidden;
+    const bool helpShown = sysButtons_[sbHelp].State != btsHidden;
     SkinSysMenu->UpdateItems(false);
     UpdateTitleLayout();
-    if (helpShown != (SysButtons[sbHelp].State != btsHidden)) {
+    if (helpShown != (sysButtons_[sbHelp].State != btsHidden)) {
       skinData_->BackgroundDirty = true;
       RepaintFrame();
     }
   }
   const auto* change = reinterpret_cast<const STYLESTRUCT*>(message.LParam);
   if (message.WParam != kExtendedStyle || change == nullptr || ExtBorder == nullptr ||
-      Anim.State.HasAny({TskFormState::BlendMoving, TskFormState::Minimizing, TskFormState::Restoring}))
+      anim_.State.HasAny({TskFormState::BlendMoving, TskFormState::Minimizing, TskFormState::Restoring}))
     return;
   if (((change->styleOld ^ change->styleNew) & WS_EX_LAYERED) != 0) painter_->ShowThroughBorderWindow(true);
 }
@@ -561,7 +561,7 @@ void TsSkinProvider::StyleChanged(const TMessage& message) {
 // A move of a form that an edge double-click stretched gives it back its bounds along the stretched
 // axis (the height with its top); true when the position was changed so.
 bool TsSkinProvider::RestoreStretchedBounds(WINDOWPOS& pos) {
-  if (!Anim.State.HasAny({TskFormState::WidthStretched, TskFormState::HeightStretched}) || ExtBorder == nullptr)
+  if (!anim_.State.HasAny({TskFormState::WidthStretched, TskFormState::HeightStretched}) || ExtBorder == nullptr)
     return false;
   const TRect& saved = ExtBorder->StretchedBounds();
   RECT now{};
@@ -571,12 +571,12 @@ bool TsSkinProvider::RestoreStretchedBounds(WINDOWPOS& pos) {
     pos.cy = now.bottom - now.top;
     pos.flags &= ~static_cast<UINT>(SWP_NOSIZE);
   }
-  if (Anim.State.Has(TskFormState::WidthStretched)) pos.cx = saved.Right - saved.Left;
-  if (Anim.State.Has(TskFormState::HeightStretched)) {
+  if (anim_.State.Has(TskFormState::WidthStretched)) pos.cx = saved.Right - saved.Left;
+  if (anim_.State.Has(TskFormState::HeightStretched)) {
     pos.y = saved.Top;
     pos.cy = saved.Bottom - saved.Top;
   }
-  Anim.State.Exclude({TskFormState::WidthStretched, TskFormState::HeightStretched});
+  anim_.State.Exclude({TskFormState::WidthStretched, TskFormState::HeightStretched});
   return true;
 }
 
@@ -594,10 +594,10 @@ void TsSkinProvider::ReshapeBorderForSize(const WINDOWPOS& pos) {
   GetClientRect(window, &client);
   const Integer dx = pos.cx - (now.right - now.left), dy = pos.cy - (now.bottom - now.top);
   if (client.right + dx >= lastClient_.Width() && client.bottom + dy >= lastClient_.Height()) return;
-  Anim.State.Include(TskFormState::BorderReshaping);
+  anim_.State.Include(TskFormState::BorderReshaping);
   ExtBorder->SetRegionForSize(dx, dy);
   SetWindowPos(border, window, 0, 0, 0, 0, kBehindOnly);
-  Anim.State.Exclude(TskFormState::BorderReshaping);
+  anim_.State.Exclude(TskFormState::BorderReshaping);
 }
 
 // The position moves onto the edges of the work area within the snap distance: with a border window
@@ -693,21 +693,21 @@ bool TsSkinProvider::BorderResizing() { return gOutline.Resizing; }
 
 void TsSkinProvider::UpdateScrollAdapter() {
   if (Form == nullptr || Form->ComponentState().Contains(csDestroying) || !Form->HandleAllocated() ||
-      Anim.State.Has(TskFormState::ScrollSetup) || GetOrdPropByName(Form, "AutoScroll") != 1)
+      anim_.State.Has(TskFormState::ScrollSetup) || GetOrdPropByName(Form, "AutoScroll") != 1)
     return;
-  Anim.State.Include(TskFormState::ScrollSetup);
+  anim_.State.Include(TskFormState::ScrollSetup);
   TryFinally(
       [&] {
         if (!FormSkinned()) {
-          ReleaseWindowAdapter(ClientScrollAdapter);
+          ReleaseWindowAdapter(clientScrollAdapter_);
           ProviderAdapters().UseFlatScrollBars(Form->Handle(), true);
           return;
         }
         // The adapter draws the bars itself: the system's flat scroll bars would paint over them.
         ProviderAdapters().UseFlatScrollBars(Form->Handle(), false);
-        if (ClientScrollAdapter != nullptr && ClientScrollAdapter->Detached()) ReleaseWindowAdapter(ClientScrollAdapter);
-        if (ClientScrollAdapter == nullptr)
-          ClientScrollAdapter = ProviderAdapters().MakeClientScrollAdapter(Form->Handle(), Manager(), skinData_.get());
+        if (clientScrollAdapter_ != nullptr && clientScrollAdapter_->Detached()) ReleaseWindowAdapter(clientScrollAdapter_);
+        if (clientScrollAdapter_ == nullptr)
+          clientScrollAdapter_ = ProviderAdapters().MakeClientScrollAdapter(Form->Handle(), Manager(), skinData_.get());
       },
-      [&] { Anim.State.Exclude(TskFormState::ScrollSetup); });
+      [&] { anim_.State.Exclude(TskFormState::ScrollSetup); });
 }

@@ -65,7 +65,7 @@ TPoint TsSkinProvider::MDIButtonSize() const {
 void TsSkinProvider::PlaceMDIButtons(const TskFrameInput& frame) {
   TsSkinManager* manager = Manager();
   if (manager == nullptr || MaximizedMDIChild() == nullptr || frame.MenuLines <= 0) {
-    for (TskSysButtonData& button : MDIButtons) button.Rect = TRect{};
+    for (TskSysButtonData& button : mdiButtons_) button.Rect = TRect{};
     return;
   }
   const Integer w = MDIButtonWidth(), h = MDIButtonHeight();
@@ -74,16 +74,16 @@ void TsSkinProvider::PlaceMDIButtons(const TskFrameInput& frame) {
   const Integer y = FrameSysBorderWidthNoExt(frame) + frame.CaptionHeight + frame.Shadow.Top +
                     (frame.MenuLineHeight - h) / 2 + (frame.MenuLines - 1) * frame.MenuLineHeight;
   const Integer right = cacheWidth - f - frame.Shadow.Right;
-  MDIButtons[kMdiMin].Rect = TRect{right - 3 * w - 3, y, right - 2 * w - 3, y + h};
-  MDIButtons[kMdiRestore].Rect = TRect{right - 2 * w - 2, y, right - w - 2, y + h};
-  MDIButtons[kMdiClose].Rect = TRect{right - w - 1, y, right - 1, y + h};
-  MDIButtons[kMdiMin].ImageIndex = TitleMask(*manager, "SICONMIN", "BICONMIN");
-  MDIButtons[kMdiRestore].ImageIndex = TitleMask(*manager, "SICONNORM", "BICONNORM");
-  MDIButtons[kMdiClose].ImageIndex = TitleMask(*manager, "SICONCLOSE", "BICONCLOSE");
-  MDIButtons[kMdiMin].HitCode = kHitMDIMinimize.Value();
-  MDIButtons[kMdiRestore].HitCode = kHitMDIRestore.Value();
-  MDIButtons[kMdiClose].HitCode = kHitMDIClose.Value();
-  for (TskSysButtonData& button : MDIButtons)
+  mdiButtons_[kMdiMin].Rect = TRect{right - 3 * w - 3, y, right - 2 * w - 3, y + h};
+  mdiButtons_[kMdiRestore].Rect = TRect{right - 2 * w - 2, y, right - w - 2, y + h};
+  mdiButtons_[kMdiClose].Rect = TRect{right - w - 1, y, right - 1, y + h};
+  mdiButtons_[kMdiMin].ImageIndex = TitleMask(*manager, "SICONMIN", "BICONMIN");
+  mdiButtons_[kMdiRestore].ImageIndex = TitleMask(*manager, "SICONNORM", "BICONNORM");
+  mdiButtons_[kMdiClose].ImageIndex = TitleMask(*manager, "SICONCLOSE", "BICONCLOSE");
+  mdiButtons_[kMdiMin].HitCode = kHitMDIMinimize.Value();
+  mdiButtons_[kMdiRestore].HitCode = kHitMDIRestore.Value();
+  mdiButtons_[kMdiClose].HitCode = kHitMDIClose.Value();
+  for (TskSysButtonData& button : mdiButtons_)
     if (button.State == btsHidden) button.State = btsNormal;
 }
 
@@ -98,13 +98,13 @@ void TsSkinProvider::PaintMDIButtons(const TskFrameInput& frame) {
   const bool minEnabled = childProvider == nullptr || childProvider->SkinSysMenu == nullptr || childProvider->SkinSysMenu->EnabledMin();
   const bool restoreEnabled =
       childProvider == nullptr || childProvider->SkinSysMenu == nullptr || childProvider->SkinSysMenu->EnabledRestore();
-  const bool enabled[3] = {DrawnActive && minEnabled, DrawnActive && restoreEnabled, DrawnActive};
+  const bool enabled[3] = {drawnActive_ && minEnabled, drawnActive_ && restoreEnabled, drawnActive_};
   GdiFlush();
   const TsPixelView view = PixelViewOf(*cache);
   TsBgPixels bg;
   bg.Bitmap = view;
   for (int i = 0; i < 3; ++i) {
-    const TskSysButtonData& button = MDIButtons[i];
+    const TskSysButtonData& button = mdiButtons_[i];
     if (!manager->IsValidMaskIndex(button.ImageIndex) || button.Rect.IsEmpty()) continue;
     const TsMaskData& mask = manager->ma[static_cast<size_t>(button.ImageIndex)];
     const Integer state = std::max<Integer>(button.State, 0);
@@ -119,7 +119,7 @@ Integer TsSkinProvider::MDIButtonAt(TPoint p) const {
   // The point in the cache's coordinates (the border window's offsets and shadow margins first).
   p.X += BorderFormSideOffset(frame) + frame.Shadow.Left;
   p.Y += BorderFormTopOffset(frame) + frame.Shadow.Top;
-  for (const TskSysButtonData& button : MDIButtons)
+  for (const TskSysButtonData& button : mdiButtons_)
     if (!button.Rect.IsEmpty() && button.Rect.Contains(p)) return button.HitCode;
   return 0;
 }
@@ -144,7 +144,7 @@ bool TsSkinProvider::OnMDIButtonDown(TMessage& message) {
   if (menu != nullptr && ((index == kMdiMin && !const_cast<TsSystemMenu*>(menu)->EnabledMin()) ||
                           (index == kMdiRestore && !const_cast<TsSystemMenu*>(menu)->EnabledRestore())))
     return true;
-  MDIButtons[index].State = btsPressed;
+  mdiButtons_[index].State = btsPressed;
   Title().SetPressed(true);
   RepaintFrame();
   return true;
@@ -154,8 +154,8 @@ bool TsSkinProvider::OnMDIButtonUp(TMessage& message) {
   if (!MDIButtonsShown()) return false;
   const int index = MDIIndexOfCode(static_cast<Integer>(message.WParam));
   if (index < 0) return false;
-  const bool pressed = Title().Pressed() && MDIButtons[index].State == btsPressed;
-  for (TskSysButtonData& button : MDIButtons) button.State = btsNormal;
+  const bool pressed = Title().Pressed() && mdiButtons_[index].State == btsPressed;
+  for (TskSysButtonData& button : mdiButtons_) button.State = btsNormal;
   Title().SetPressed(false);
   if (pressed) {
     static constexpr WPARAM kCommand[3] = {SC_MINIMIZE, SC_RESTORE, SC_CLOSE};

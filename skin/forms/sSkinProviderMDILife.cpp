@@ -90,8 +90,8 @@ bool TsSkinProvider::OnChildActivate(TMessage& message) {
 }
 
 bool TsSkinProvider::OnEnterMenuLoop(TMessage& message) {
-  if (Form->FormStyle() == fsMDIForm && !MDIMenuLoop && MaximizedMDIChild() != nullptr) {
-    MDIMenuLoop = true;
+  if (Form->FormStyle() == fsMDIForm && !mdiMenuLoop_ && MaximizedMDIChild() != nullptr) {
+    mdiMenuLoop_ = true;
     ShowMDIIcons();
   }
   CallSavedProc(message);
@@ -99,7 +99,7 @@ bool TsSkinProvider::OnEnterMenuLoop(TMessage& message) {
 }
 
 bool TsSkinProvider::OnExitMenuLoop(TMessage& message) {
-  MDIMenuLoop = false;
+  mdiMenuLoop_ = false;
   if (mdiIcons_) {
     mdiIcons_->SetWindowProc(mdiIconsProc_);
     mdiIcons_.reset();

@@ -106,11 +106,11 @@ Integer TsSkinProvider::MenuLinesCount() const {
 }
 
 void TsSkinProvider::InitMenus() {
-  if (MenusHooked || Form == nullptr) return;
+  if (menusHooked_ || Form == nullptr) return;
   TsSkinManager* manager = Manager();
   if (TMainMenu* menu = FormMenu(); menu != nullptr && manager != nullptr)
     SkinMenusOfComponent(menu, drawNonClientArea_, drawNonClientArea_, *manager);
-  MenusHooked = RefreshMenuBar();
+  menusHooked_ = RefreshMenuBar();
 }
 
 bool TsSkinProvider::RefreshMenuBar() {
@@ -191,7 +191,7 @@ void TsSkinProvider::PaintMenuLine(const TskFrameInput& frame, Integer state) {
     pass.X = rect.Right;
     pass.Y = rect.Top;
     if (!HasDrawHandlers(item)) {
-      MenusHooked = false;  // attached again on the next painting
+      menusHooked_ = false;  // attached again on the next painting
       continue;
     }
     item->OnAdvancedDrawItem(item, cache->Canvas(), rect, BarItemState());

@@ -26,7 +26,7 @@ void TsSkinProvider::StartMinimizeAnimation() {
   TsSkinManager* manager = Manager();
   if (manager != nullptr && manager->AnimEffects().Minimizing->Active && LayeredWindowsAvailable()) {
     FreeButtonEffects();
-    TskMinTimer* timer = Anim.BeginMinimize(this);
+    TskMinTimer* timer = anim_.BeginMinimize(this);
     if (timer == nullptr) return;
     if (!timer->RunInProgress()) {
       if (ExtBorder != nullptr && ExtBorder->BorderHandle() != nullptr) {
@@ -49,13 +49,13 @@ void TsSkinProvider::StartMinimizeAnimation() {
 }
 
 bool TsSkinProvider::StartRestoreAnimation() {
-  TskMinTimer* timer = Anim.MinTimer();
+  TskMinTimer* timer = anim_.MinTimer();
   TsSkinManager* manager = Manager();
   if (timer == nullptr || manager == nullptr || !manager->AnimEffects().Minimizing->Active ||
-      Anim.State.Has(TskFormState::Restoring) || Form == nullptr || !Form->HandleAllocated())
+      anim_.State.Has(TskFormState::Restoring) || Form == nullptr || !Form->HandleAllocated())
     return false;
   const HWND window = Form->Handle();
-  Anim.BeginRestore();
+  anim_.BeginRestore();
   if (ExtBorder != nullptr) {
     ExtBorder->Busy = true;
     if (ExtBorder->BorderHandle() == nullptr) {
@@ -65,10 +65,10 @@ bool TsSkinProvider::StartRestoreAnimation() {
     if (const HWND border = ExtBorder->BorderHandle()) SetWindowPos(border, HWND_TOPMOST, 0, 0, 0, 0, kZOrderOnly);
     SetWindowAlpha(window, 0);
     timer->SetEnabled(true);
-    DrawnActive = true;
+    drawnActive_ = true;
     skinData_->BackgroundDirty = true;
     painter_->PaintFormFrame();
-    SkipAnimation = false;
+    skipAnimation_ = false;
   } else {
     SetWindowAlpha(window, 0);
     timer->SetEnabled(true);
@@ -86,15 +86,15 @@ bool TsSkinProvider::BlendsOnMoving() const {
 
 void TsSkinProvider::StartBlendOnMoving() {
   TsSkinManager* manager = Manager();
-  if (manager == nullptr || Form == nullptr || !Form->HandleAllocated() || Anim.State.Has(TskFormState::BlendMoving)) return;
+  if (manager == nullptr || Form == nullptr || !Form->HandleAllocated() || anim_.State.Has(TskFormState::BlendMoving)) return;
   const TskBlendOnMoving& effect = *manager->AnimEffects().BlendOnMoving;
   if (!effect.Active) return;
   const HWND window = Form->Handle();
-  Anim.BeginBlendMoving();
+  anim_.BeginBlendMoving();
   const Byte target = AllowBlendOnMoving ? effect.BlendValue : 255;
   auto timer = std::make_unique<TskMoveTimer>(ExtBorder.get(), window, OwnAlpha(*Form), target,
                                               MoveAlphaStep(target, effect.Time));
-  TskMoveTimer& move = Anim.KeepMoveTimer(std::move(timer));
+  TskMoveTimer& move = anim_.KeepMoveTimer(std::move(timer));
   const HWND border = ExtBorder != nullptr ? ExtBorder->BorderHandle() : nullptr;
   if (border != nullptr) {
     painter_->ShowThroughBorderWindow(false);
@@ -126,9 +126,9 @@ void TsSkinProvider::StartBlendOnMoving() {
 }
 
 void TsSkinProvider::StopBlendOnMoving() {
-  if (!Anim.State.Has(TskFormState::BlendMoving) || Form == nullptr || !Form->HandleAllocated()) return;
+  if (!anim_.State.Has(TskFormState::BlendMoving) || Form == nullptr || !Form->HandleAllocated()) return;
   const HWND window = Form->Handle();
-  Anim.PauseTimer();
+  anim_.PauseTimer();
   const Byte own = OwnAlpha(*Form);
   const HWND border = ExtBorder != nullptr ? ExtBorder->BorderHandle() : nullptr;
   if (border != nullptr) {
@@ -142,7 +142,7 @@ void TsSkinProvider::StopBlendOnMoving() {
     const TPoint offset = OwnerClientOffset();
     SetWindowPos(window, nullptr, b.left + offset.X - (client.x - w.left), b.top + offset.Y - (client.y - w.top), 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING);
-    Anim.EndBlendMoving();
+    anim_.EndBlendMoving();
     if (Form->AlphaBlend()) {
       ExtBorder->Busy = false;
       ExtBorder->UpdateExBorders(true, 255);
@@ -169,7 +169,7 @@ void TsSkinProvider::StopBlendOnMoving() {
       UpdateWindow(window);
       RedrawWindow(window, nullptr, nullptr, kRedrawNow);
     }
-    Anim.EndBlendMoving();
+    anim_.EndBlendMoving();
   }
-  Anim.DropMoveTimer();
+  anim_.DropMoveTimer();
 }

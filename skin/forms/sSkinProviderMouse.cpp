@@ -182,8 +182,8 @@ void TsSkinProvider::NCLButtonDown(TMessage& message, const TskFrameMouse& mouse
   }
   if (DragFullWindows() && code == HTCAPTION && Form->FormStyle() != fsMDIChild && BlendsOnMoving()) {
     // The form moves translucent: the provider runs the move loop itself.
-    if (!DrawnActive) skinData_->BackgroundDirty = true;
-    DrawnActive = true;
+    if (!drawnActive_) skinData_->BackgroundDirty = true;
+    drawnActive_ = true;
     SetFocus(window);
     StartBlendOnMoving();
     return;
@@ -229,7 +229,7 @@ void TsSkinProvider::ShowSystemMenuAtIcon() {
     return;
   }
   const Integer frame = SysBorderWidth();
-  const Integer y = r.top + frame + CaptionIconRect.Height() + FrameInput().PlainFrame - (iconic ? 16 : 0);
+  const Integer y = r.top + frame + captionIconRect_.Height() + FrameInput().PlainFrame - (iconic ? 16 : 0);
   ShowSystemMenu(r.left + frame, y);
 }
 
@@ -283,7 +283,7 @@ void TsSkinProvider::NCLButtonUp(TMessage& message, const TskFrameMouse& mouse) 
       break;
     }
     case HTMINBUTTON: {
-      const TRect& r = SysButtons[sbMin].Rect;
+      const TRect& r = sysButtons_[sbMin].Rect;
       const bool inside = ExtBorder != nullptr || (at.X >= r.Left && at.X < r.Right && at.Y >= r.Top && at.Y < r.Bottom);
       const TskTitleEffects effects = title_.ReleaseSysButton(kHitMinimize, false, IsIconic(window) != FALSE, inside);
       if (!RunsCommand(effects)) {
@@ -291,9 +291,9 @@ void TsSkinProvider::NCLButtonUp(TMessage& message, const TskFrameMouse& mouse) 
         break;
       }
       const bool mainForm = Application != nullptr && Application->MainForm() == Form;
-      if (mainForm) Anim.RaiseHideGuard();
+      if (mainForm) anim_.RaiseHideGuard();
       if (!RunTitleEffects(effects)) return;
-      if (mainForm) Anim.LowerHideGuard();
+      if (mainForm) anim_.LowerHideGuard();
       skinData_->BackgroundDirty = true;
       regionChanged_ = true;
       break;

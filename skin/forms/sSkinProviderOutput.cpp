@@ -57,9 +57,9 @@ bool TsSkinProvider::NCPaintMessage(TMessage& message) {
   // handle yet (its rows cannot be measured), an animation preparing its picture.
   if ((skinData_->StateBits & (ssInUpdate | ssMenuChangePending)) != 0) return true;
   if (HasMenuLine() && Form->HandleAllocated() && GetMenu(Form->Handle()) == nullptr) return true;
-  if (Anim.Hiding()) return true;
-  if (RunTimeCreated) {
-    RunTimeCreated = false;
+  if (anim_.Hiding()) return true;
+  if (runTimeCreated_) {
+    runTimeCreated_ = false;
     PrepareForm();
   }
   if (Form->Parent() != nullptr) {
@@ -96,17 +96,17 @@ bool TsSkinProvider::ActiveLook(bool active) const {
   TCustomForm* child = MaximizedMDIChild();
   if (child == nullptr || child == Form) return false;
   const TsSkinProvider* childProvider = FormProvider(child);
-  return childProvider != nullptr && childProvider != this && childProvider->DrawnActive;
+  return childProvider != nullptr && childProvider != this && childProvider->drawnActive_;
 }
 
 void TsSkinProvider::NCActivate(TMessage& message) {
   const HWND window = Form->Handle();
   if (SkinSysMenu == nullptr) InitializeSkin();
-  Anim.State.Include(TskFormState::NcActivating);
+  anim_.State.Include(TskFormState::NcActivating);
   const bool active = message.WParam != 0;
-  const bool changed = !Anim.State.Has(TskFormState::BlendMoving) && DrawnActive != active;
+  const bool changed = !anim_.State.Has(TskFormState::BlendMoving) && drawnActive_ != active;
   if (changed) {
-    DrawnActive = active;
+    drawnActive_ = active;
     skinData_->BackgroundDirty = true;
   }
   if (ActiveLookDiffers()) skinData_->BackgroundDirty = true;
@@ -117,7 +117,7 @@ void TsSkinProvider::NCActivate(TMessage& message) {
   const bool showing = IsWindowVisible(window) != FALSE && !Form->ComponentState().Contains(csDestroying);
   const bool composed = AeroIsEnabled();
   const bool holdComposed = showing && composed && !ExtBorder;
-  const bool holdPlain = !composed && (Anim.ShowAnimating() || RunTimeCreated);
+  const bool holdPlain = !composed && (anim_.ShowAnimating() || runTimeCreated_);
   const bool cover = !composed && !holdPlain && !Form->OnPaint;
   if (holdComposed || holdPlain) SendMessageW(window, WM_SETREDRAW, FALSE, 0);
   if (showing && composed && ExtBorder && skinData_->CacheBitmap && MenuLinesCount() > 0)
@@ -127,25 +127,25 @@ void TsSkinProvider::NCActivate(TMessage& message) {
              [&] {
                if (holdComposed || holdPlain) SendMessageW(window, WM_SETREDRAW, TRUE, 0);
                if (holdComposed) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-               if (holdPlain && RunTimeCreated)
+               if (holdPlain && runTimeCreated_)
                  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
                KillCaptForm();
-               Anim.State.Exclude(TskFormState::NcActivating);
+               anim_.State.Exclude(TskFormState::NcActivating);
              });
   RefreshFrameOfChild();
   if (Form->ControlState().Contains(csCreating)) return;
   bool redrawBorder = changed;
   if (IsBordered()) {
     // An MDI frame's own procedure has passed the activation on to its active child by now.
-    if (const bool look = ActiveLook(active); look != DrawnActive) {
-      DrawnActive = look;
+    if (const bool look = ActiveLook(active); look != drawnActive_) {
+      drawnActive_ = look;
       skinData_->BackgroundDirty = true;
       redrawBorder = true;
     }
     MenuRowCount = -1;
   }
   // The minimise animation shows the form's picture on its own window: the form itself is not drawn.
-  if (!Anim.State.Has(TskFormState::Minimizing)) {
+  if (!anim_.State.Has(TskFormState::Minimizing)) {
     if (IsWindowVisible(window)) PaintNonClientNow();
     // With a border window the title is on its picture, which the form's own painting leaves alone.
     if (redrawBorder) painter_->ShowThroughBorderWindow(false);

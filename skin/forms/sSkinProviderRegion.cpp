@@ -22,7 +22,7 @@ bool TsSkinProvider::CacheSizeChanged() const {
 }
 
 void TsSkinProvider::UpdateRegionRects() {
-  RegionRects.clear();
+  regionRects_.clear();
   TsSkinManager* manager = Manager();
   if (manager == nullptr || Form == nullptr) return;
   const Integer width = CacheWidth();
@@ -30,21 +30,21 @@ void TsSkinProvider::UpdateRegionRects() {
   if (manager->IsValidMaskIndex(skinData_->BorderMaskIndex)) {
     const TsMaskData& mask = manager->ma[static_cast<size_t>(skinData_->BorderMaskIndex)];
     const TsPixelView image = pixels.ImageOf(mask);
-    AddMaskRegionRects(RegionRects, width, mask, image, false, 0);
-    AddMaskRegionRects(RegionRects, width, mask, image, true, Form->Height() - MaskBottomHeight(mask));
+    AddMaskRegionRects(regionRects_, width, mask, image, false, 0);
+    AddMaskRegionRects(regionRects_, width, mask, image, true, Form->Height() - MaskBottomHeight(mask));
   }
   const Integer title = TitleSkinIndex();
   if (!manager->IsValidSkinIndex(title)) return;
   const Integer titleMask = manager->gd[static_cast<size_t>(title)].BorderMask;
   if (!manager->IsValidMaskIndex(titleMask)) return;
   const TsMaskData& mask = manager->ma[static_cast<size_t>(titleMask)];
-  AddMaskRegionRects(RegionRects, width, mask, pixels.ImageOf(mask), false, 0);
+  AddMaskRegionRects(regionRects_, width, mask, pixels.ImageOf(mask), false, 0);
 }
 
 HRGN TsSkinProvider::BuildFrameRegion(Integer x, Integer y) const {
   const Integer height = Form != nullptr ? Form->Height() : 0;
   HRGN region = CreateRectRgn(x, y, x + CacheWidth(), y + height);
-  for (const TRect& r : RegionRects) {
+  for (const TRect& r : regionRects_) {
     HRGN cut = CreateRectRgn(x + r.Left, y + r.Top, x + r.Right, y + r.Bottom);
     CombineRgn(region, region, cut, RGN_DIFF);
     DeleteObject(cut);
@@ -53,7 +53,7 @@ HRGN TsSkinProvider::BuildFrameRegion(Integer x, Integer y) const {
 }
 
 void TsSkinProvider::UpdateFormRegion(bool redraw) {
-  if (!drawNonClientArea_ || Form == nullptr || !Form->HandleAllocated() || MDIMenuLoop) return;
+  if (!drawNonClientArea_ || Form == nullptr || !Form->HandleAllocated() || mdiMenuLoop_) return;
   const HWND window = Form->Handle();
   const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
   const bool iconic = IsIconic(window) != FALSE;
@@ -68,7 +68,7 @@ void TsSkinProvider::UpdateFormRegion(bool redraw) {
     SetWindowRgn(window, nullptr, redraw ? TRUE : FALSE);
     return;
   }
-  RegionChanging = true;
+  regionChanging_ = true;
   HRGN region = nullptr;
   const TSizeConstraints& limits = Form->Constraints();
   if (IsZoomed(window) && limits.MaxWidth() == 0 && limits.MaxHeight() == 0 && Form->FormStyle() != fsMDIChild) {
@@ -83,13 +83,13 @@ void TsSkinProvider::UpdateFormRegion(bool redraw) {
   regionChanged_ = false;
   // The system owns the region once it is set.
   if (SetWindowRgn(window, region, redraw ? TRUE : FALSE) == 0) DeleteObject(region);
-  RegionChanging = false;
+  regionChanging_ = false;
 }
 
 // The region of a frame painting: rebuilt after the frame changed; true when the region's own
 // redraw paints the frame, so the caller has nothing left to do.
 bool TsSkinProvider::UpdateRegionOnPaint() {
-  if (!regionChanged_ || RegionChanging || Form == nullptr) return false;
+  if (!regionChanged_ || regionChanging_ || Form == nullptr) return false;
   const HWND window = Form->Handle();
   const bool iconic = IsIconic(window) != FALSE;
   const bool sizeable = (GetWindowLongPtrW(window, GWL_STYLE) & WS_THICKFRAME) != 0;

@@ -57,7 +57,7 @@ bool TsSkinProvider::SysCommandBeforeDefault(TMessage& message, WPARAM command) 
     CallSavedProc(message);
     return true;
   }
-  const TskMinTimer* minTimer = Anim.MinTimer();
+  const TskMinTimer* minTimer = anim_.MinTimer();
   if (command == SC_MAXIMIZE && Form->Parent() == nullptr && minTimer != nullptr && minTimer->Minimized()) {
     TSystemAnimationOff off;
     StartRestoreAnimation();
@@ -65,8 +65,8 @@ bool TsSkinProvider::SysCommandBeforeDefault(TMessage& message, WPARAM command) 
     return true;
   }
   if (command == SC_RESTORE) {
-    if (Anim.Hiding()) {
-      Anim.EndHiding();
+    if (anim_.Hiding()) {
+      anim_.EndHiding();
       if (ExtBorder != nullptr) ExtBorder->Busy = false;
       TSystemAnimationOff off;
       CallSavedProc(message);
@@ -78,7 +78,7 @@ bool TsSkinProvider::SysCommandBeforeDefault(TMessage& message, WPARAM command) 
       CallSavedProc(message);
       return true;
     }
-    if (mainForm && iconic && Form->Parent() == nullptr && Anim.HasTimer() && Application->Handle() != window) {
+    if (mainForm && iconic && Form->Parent() == nullptr && anim_.HasTimer() && Application->Handle() != window) {
       // Minimised with the animation through the application: it restores the form the same way.
       SendMessageW(Application->Handle(), WM_SYSCOMMAND, SC_RESTORE, message.LParam);
       return true;
@@ -135,8 +135,8 @@ void TsSkinProvider::SysCommandAfterDefault(WPARAM command, LPARAM key) {
     }
   }
   if (command == SC_MINIMIZE) {
-    if (manager != nullptr && manager->AnimEffects().Minimizing->Active) Anim.State.Exclude(TskFormState::Animating);
-    if (ExtBorder != nullptr && ExtBorder->BorderHandle() != nullptr && !Anim.State.Has(TskFormState::Minimizing))
+    if (manager != nullptr && manager->AnimEffects().Minimizing->Active) anim_.State.Exclude(TskFormState::Animating);
+    if (ExtBorder != nullptr && ExtBorder->BorderHandle() != nullptr && !anim_.State.Has(TskFormState::Minimizing))
       ExtBorder.reset();
   }
 }

@@ -263,7 +263,7 @@ TskTitleInput TsSkinProvider::TitleInput() const {
   in.IsMainForm = Application != nullptr && Application->MainForm() == Form;
   in.SystemMenu = HasSysMenu();
   in.Help = Form->BorderIcons().Contains(biHelp);
-  in.IconRect = {CaptionIconRect.Left, CaptionIconRect.Top, CaptionIconRect.Right, CaptionIconRect.Bottom};
+  in.IconRect = {captionIconRect_.Left, captionIconRect_.Top, captionIconRect_.Right, captionIconRect_.Bottom};
   if (SkinSysMenu != nullptr) {
     in.VisibleClose = SkinSysMenu->VisibleClose();
     in.VisibleMax = SkinSysMenu->VisibleMax();
@@ -293,9 +293,9 @@ TskTitleInput TsSkinProvider::TitleInput() const {
   const bool big = UsesBigButtons(in);
   in.CloseMask = maskOf(manager->GetMaskIndexByNames(kTitleMaskSection, big ? "BICONCLOSE" : "SICONCLOSE"));
   // The masks of the buttons themselves (restore for a maximised form, ...) as the layout chooses them.
-  in.MaxMask = maskOf(SysButtons[sbMax].ImageIndex);
-  in.MinMask = maskOf(SysButtons[sbMin].ImageIndex);
-  in.HelpMask = maskOf(SysButtons[sbHelp].ImageIndex);
+  in.MaxMask = maskOf(sysButtons_[sbMax].ImageIndex);
+  in.MinMask = maskOf(sysButtons_[sbMin].ImageIndex);
+  in.HelpMask = maskOf(sysButtons_[sbHelp].ImageIndex);
   const TskTitleMask userMask = maskOf(manager->GetMaskIndexByNames(kTitleMaskSection, "TITLEBUTTON"));
   for (int i = 0; i < titleButtons_->Count(); ++i) {
     TsTitleButton* button = titleButtons_->Items(i);
@@ -321,17 +321,17 @@ void TsSkinProvider::InitTitleButtonMasks() {
   // Maximised, the maximize button shows the restore image; an iconic secondary form's minimize
   // button shows it too (its maximize button stays the maximize image).
   const bool secondaryIcon = in.Iconic && !in.IsMainForm;
-  SysButtons[sbClose].ImageIndex = UsesCloseAlone(in) ? manager->GetMaskIndexByNames(kTitleMaskSection, "BICLOSEALONE")
+  sysButtons_[sbClose].ImageIndex = UsesCloseAlone(in) ? manager->GetMaskIndexByNames(kTitleMaskSection, "BICLOSEALONE")
                                                       : mask("CLOSE");
-  SysButtons[sbMax].ImageIndex = mask(in.Maximized && !in.Iconic ? "NORM" : "MAX");
-  SysButtons[sbMin].ImageIndex = mask(secondaryIcon ? "NORM" : "MIN");
+  sysButtons_[sbMax].ImageIndex = mask(in.Maximized && !in.Iconic ? "NORM" : "MAX");
+  sysButtons_[sbMin].ImageIndex = mask(secondaryIcon ? "NORM" : "MIN");
   Integer help = mask("HELP");
   if (!manager->IsValidMaskIndex(help)) help = manager->GetMaskIndexByNames(kTitleMaskSection, "BICONHELP");
-  SysButtons[sbHelp].ImageIndex = help;
+  sysButtons_[sbHelp].ImageIndex = help;
   const Integer codes[] = {HTCLOSE, HTMAXBUTTON, HTMINBUTTON, HTHELP};
   for (int b = sbClose; b <= sbHelp; ++b) {
-    SysButtons[b].HitCode = codes[b];
-    SysButtons[b].Big = big && (b != sbHelp || !in.SmallMasksExist);
+    sysButtons_[b].HitCode = codes[b];
+    sysButtons_[b].Big = big && (b != sbHelp || !in.SmallMasksExist);
   }
 }
 
@@ -348,20 +348,20 @@ void TsSkinProvider::UpdateTitleLayout() {
   // on the title's middle.
   const Integer left = in.SysBorderWidth + in.ShadowLeft + (manager != nullptr ? manager->SkinData.BILeftMargin : 0);
   const Integer centre = TitleCentre(in);
-  CaptionIconRect = TRect{left, centre, left, centre};
+  captionIconRect_ = TRect{left, centre, left, centre};
   if (IconVisible()) {
     const Integer size = IconSizeForCaption(in.CaptionHeight);
     const Integer w = TitleIcon().Width() > 0 ? TitleIcon().Width() : size;
     const Integer h = TitleIcon().Height() > 0 ? TitleIcon().Height() : size;
-    CaptionIconRect = TRect{left, centre - h / 2, left + w, centre - h / 2 + h};
+    captionIconRect_ = TRect{left, centre - h / 2, left + w, centre - h / 2 + h};
   }
-  in.IconRect = {CaptionIconRect.Left, CaptionIconRect.Top, CaptionIconRect.Right, CaptionIconRect.Bottom};
+  in.IconRect = {captionIconRect_.Left, captionIconRect_.Top, captionIconRect_.Right, captionIconRect_.Bottom};
   const TskTitleLayout layout = ::UpdateTitleLayout(in);
   PlaceUserButtons(layout);
   LayoutTitleBarIn(in, layout);
   for (int b = sbClose; b <= sbHelp; ++b) {
     const TskTitleRect& r = layout.Buttons[b];
-    TskSysButtonData& button = SysButtons[b];
+    TskSysButtonData& button = sysButtons_[b];
     button.Rect = TRect{r.Left, r.Top, r.Right, r.Bottom};
     const bool shown = SkinSysMenu != nullptr && r.Width() > 0;
     if (!shown) {
@@ -382,7 +382,7 @@ Integer TsSkinProvider::HitTest(const TMessage& message) {
   TskTitleLayout layout;  // no system menu object: no buttons to hit
   if (SkinSysMenu != nullptr)
     for (int b = sbClose; b <= sbHelp; ++b) {
-      const TRect& r = SysButtons[b].Rect;
+      const TRect& r = sysButtons_[b].Rect;
       layout.Buttons[b] = {r.Left, r.Top, r.Right, r.Bottom};
     }
   for (int i = 0; i < titleButtons_->Count(); ++i) {
@@ -411,7 +411,7 @@ Integer TsSkinProvider::HitTest(const TMessage& message) {
 }
 
 bool TsSkinProvider::InScrollBarsBox(const TMessage& message) const {
-  const auto* bars = dynamic_cast<const IskClientScrollBars*>(ClientScrollAdapter);
+  const auto* bars = dynamic_cast<const IskClientScrollBars*>(clientScrollAdapter_);
   if (bars == nullptr || Form == nullptr || !Form->HandleAllocated()) return false;
   const LONG_PTR style = GetWindowLongPtrW(Form->Handle(), GWL_STYLE);
   if ((style & WS_HSCROLL) == 0 || (style & WS_VSCROLL) == 0) return false;
@@ -423,14 +423,14 @@ bool TsSkinProvider::InScrollBarsBox(const TMessage& message) const {
 
 TskSysButtonData* TsSkinProvider::ButtonOfCode(Integer code) {
   switch (code) {
-    case HTCLOSE: return &SysButtons[sbClose];
-    case HTMAXBUTTON: return &SysButtons[sbMax];
-    case HTMINBUTTON: return &SysButtons[sbMin];
-    case HTHELP: return &SysButtons[sbHelp];
+    case HTCLOSE: return &sysButtons_[sbClose];
+    case HTMAXBUTTON: return &sysButtons_[sbMax];
+    case HTMINBUTTON: return &sysButtons_[sbMin];
+    case HTHELP: return &sysButtons_[sbHelp];
     // A maximized MDI child's close, restore and minimize buttons on the frame's menu line.
-    case kHitMDIClose.Value(): return MaximizedMDIChild() != nullptr ? &MDIButtons[2] : nullptr;
-    case kHitMDIRestore.Value(): return MaximizedMDIChild() != nullptr ? &MDIButtons[1] : nullptr;
-    case kHitMDIMinimize.Value(): return MaximizedMDIChild() != nullptr ? &MDIButtons[0] : nullptr;
+    case kHitMDIClose.Value(): return MaximizedMDIChild() != nullptr ? &mdiButtons_[2] : nullptr;
+    case kHitMDIRestore.Value(): return MaximizedMDIChild() != nullptr ? &mdiButtons_[1] : nullptr;
+    case kHitMDIMinimize.Value(): return MaximizedMDIChild() != nullptr ? &mdiButtons_[0] : nullptr;
     default: break;
   }
   // A user button (laid out by the title layout) while it is shown.
@@ -454,7 +454,7 @@ TBitmap* TsSkinProvider::FadeGlyph(Integer hitCode) const {
 bool TsSkinProvider::ButtonFades(Integer code) const {
   TsSkinManager* manager = Manager();
   if (manager == nullptr || Form == nullptr || TskHitCode(code).IsMDIChildButton() || !LayeredWindowsAvailable()) return false;
-  return (manager->Effects().AllowGlowing() || ExtBorder != nullptr) && Anim.State.Empty() && Form->Parent() == nullptr &&
+  return (manager->Effects().AllowGlowing() || ExtBorder != nullptr) && anim_.State.Empty() && Form->Parent() == nullptr &&
          Form->FormStyle() != fsMDIChild;
 }
 
@@ -467,8 +467,8 @@ void TsSkinProvider::FreeButtonEffects() {
     }
     if (button.GlowID >= 0) CloseGlowEffect(button.GlowID);
   };
-  for (TskSysButtonData& button : SysButtons) free(button);
-  for (TskSysButtonData& button : MDIButtons) free(button);
+  for (TskSysButtonData& button : sysButtons_) free(button);
+  for (TskSysButtonData& button : mdiButtons_) free(button);
   for (int i = 0; i < titleButtons_->Count(); ++i) free(titleButtons_->Items(i)->Data);
   StopTitleItemFades();
 }
@@ -477,7 +477,7 @@ void TsSkinProvider::DrawTitleButton(TskSysButtonData& button, bool enabled) {
   TsSkinManager* manager = Manager();
   if (manager == nullptr || !manager->IsValidMaskIndex(button.ImageIndex) || !skinData_->CacheBitmap) return;
   const Integer image = std::max<Integer>(button.State, 0);
-  const Integer mode = image == 0 && (!DrawnActive || !enabled) ? 2 : 1;
+  const Integer mode = image == 0 && (!drawnActive_ || !enabled) ? 2 : 1;
   GdiFlush();
   const TsPixelView cache = PixelViewOf(*skinData_->CacheBitmap);
   const TsMaskData& mask = manager->ma[static_cast<size_t>(button.ImageIndex)];
@@ -489,10 +489,10 @@ void TsSkinProvider::PaintTitleButtons() {
   if (!IsBordered()) return;
   painter_->RestoreButtonsArea();
   if (HasSysMenu() && SkinSysMenu != nullptr) {
-    DrawTitleButton(SysButtons[sbClose], SkinSysMenu->VisibleClose());
-    if (SkinSysMenu->VisibleMax()) DrawTitleButton(SysButtons[sbMax], SkinSysMenu->EnabledMax());
-    if (SkinSysMenu->VisibleMin()) DrawTitleButton(SysButtons[sbMin], SkinSysMenu->EnabledMin());
-    if (Form->BorderIcons().Contains(biHelp)) DrawTitleButton(SysButtons[sbHelp], true);
+    DrawTitleButton(sysButtons_[sbClose], SkinSysMenu->VisibleClose());
+    if (SkinSysMenu->VisibleMax()) DrawTitleButton(sysButtons_[sbMax], SkinSysMenu->EnabledMax());
+    if (SkinSysMenu->VisibleMin()) DrawTitleButton(sysButtons_[sbMin], SkinSysMenu->EnabledMin());
+    if (Form->BorderIcons().Contains(biHelp)) DrawTitleButton(sysButtons_[sbHelp], true);
   }
   PaintUserButtons();
   PaintTitleItems();
@@ -521,13 +521,13 @@ void TsSkinProvider::RepaintButton(Integer code) {
   }
   TBitmap* cache = skinData_->CacheBitmap.get();
   const TRect r = button->Rect;
-  if (!shown.empty() && r.Left > CaptionIconRect.Right && cache != nullptr) {
+  if (!shown.empty() && r.Left > captionIconRect_.Right && cache != nullptr) {
     // The title under the button comes back from the saved strip first.
     painter_->RestoreButtonBackground(r);
     const bool iconic = IsIconic(Form->Handle()) != FALSE;
     const bool disabled = code == HTMAXBUTTON && iconic && SkinSysMenu != nullptr && !SkinSysMenu->EnabledMax();
     if (manager->IsValidMaskIndex(button->ImageIndex)) {
-      const Integer mode = disabled || (button->State == btsNormal && !DrawnActive) ? 2 : 1;
+      const Integer mode = disabled || (button->State == btsNormal && !drawnActive_) ? 2 : 1;
       GdiFlush();
       const TsPixelView view = PixelViewOf(*cache);
       const TsMaskData& mask = manager->ma[static_cast<size_t>(button->ImageIndex)];
@@ -635,7 +635,7 @@ void TsSkinProvider::NCMouseMove(TMessage& message) {
 void TsSkinProvider::PaintTitleIcon() {
   TBitmap* cache = skinData_->CacheBitmap.get();
   if (!IconVisible() || cache == nullptr || Form == nullptr) return;
-  const TRect r = CaptionIconRect;
+  const TRect r = captionIconRect_;
   if (r.IsEmpty()) return;
   TBitmap& glyph = TitleIcon().Glyph();
   if (!glyph.Empty()) {

@@ -170,7 +170,7 @@ void TsSkinProvider::LayoutTitleBarIn(const TskTitleInput& in, const TskTitleLay
   TskTitleBarArea& area = titleBar_->Area;
   area.FullRight = layout.ButtonsRight;
   area.Centre = TitleCentre(in);
-  area.Left = CaptionIconRect.Right + (IconVisible() ? kTitleBarGap : 0);
+  area.Left = captionIconRect_.Right + (IconVisible() ? kTitleBarGap : 0);
   area.Top = ::TitleButtonsTop(in);
   area.Right = layout.NextRight - kTitleBarGap;
   area.Bottom = in.BorderWindow ? in.CaptionHeight + in.ShadowTop : in.SysBorderWidthNoExt + in.CaptionHeight + in.ShadowTop;
@@ -288,7 +288,7 @@ void TsSkinProvider::PaintTitleItem(TskTitleBarItem* item, const TRect& rect, TB
       PaintTitleItemBackground(data.SectionIndex, state, *paintTo, inPicture(r), r);
       if (item->SkinSection().empty() && state == 0) {
         textSection = TitleSkinIndex();
-        textState = DrawnActive ? 1 : 0;
+        textState = drawnActive_ ? 1 : 0;
       }
       break;
     case bsMenu:
@@ -311,7 +311,7 @@ void TsSkinProvider::PaintTitleItem(TskTitleBarItem* item, const TRect& rect, TB
       content.Right = content.Left + item->ContentSize.Width;
       break;
     default:
-      textState = DrawnActive ? 1 : 0;
+      textState = drawnActive_ ? 1 : 0;
       textSection = -1;
       break;
   }

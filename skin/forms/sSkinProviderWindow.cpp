@@ -79,7 +79,7 @@ void TsSkinProvider::SizeMessage(TMessage& message) {
   MendSizedCorners(width, height);
   painter_->DropCaptionGlow();
   MenuRowCount = -1;
-  if (Anim.State.Has(TskFormState::BlendMoving)) StopBlendOnMoving();
+  if (anim_.State.Has(TskFormState::BlendMoving)) StopBlendOnMoving();
   const bool markUpdating = Form->Parent() == nullptr && DrawClientArea;
   const bool wasUpdating = skinData_->UpdatingFlag;
   if (markUpdating) skinData_->SetUpdating(true);
@@ -110,14 +110,14 @@ void TsSkinProvider::SizeMessage(TMessage& message) {
 // ---- the caption form ----
 
 void TsSkinProvider::UpdateCaptForm(bool fullHeight) {
-  if (!drawNonClientArea_ || Anim.ShowAnimating() || ProviderAnimating() || RedrawLockCount > 0 ||
-      Anim.State.Has(TskFormState::BlendMoving))
+  if (!drawNonClientArea_ || anim_.ShowAnimating() || ProviderAnimating() || redrawLockCount_ > 0 ||
+      anim_.State.Has(TskFormState::BlendMoving))
     return;
   // A border window shows the title itself; only the menu line stays in the form's own window.
   if (ExtBorder && FormMenu() == nullptr) return;
   if (Form == nullptr || !Form->HandleAllocated()) return;
   const bool mdiChild = Form->FormStyle() == fsMDIChild;
-  if (mdiChild && SkinSession().MDIFrameProvider != nullptr && SkinSession().MDIFrameProvider->RedrawLockCount > 0)
+  if (mdiChild && SkinSession().MDIFrameProvider != nullptr && SkinSession().MDIFrameProvider->redrawLockCount_ > 0)
     return;
   if (!captForm_) {
     captForm_.reset(New<TForm>(nullptr));
@@ -229,7 +229,7 @@ bool TsSkinProvider::OnNCCreate(TMessage& message) {
 // The form changes its window: its scroll bars and everything else of the skin are set up anew.
 bool TsSkinProvider::OnFloat(TMessage& message) {
   CallSavedProc(message);
-  ReleaseWindowAdapter(ClientScrollAdapter);
+  ReleaseWindowAdapter(clientScrollAdapter_);
   if (Form->HandleAllocated()) SendSkinCommand(Form->Handle(), scRefresh, reinterpret_cast<LPARAM>(Manager()));
   return true;
 }
@@ -264,7 +264,7 @@ bool TsSkinProvider::OnRecreateWnd(TMessage& message) {
 }
 
 bool TsSkinProvider::OnSetRedraw(TMessage& message) {
-  RedrawLockCount = message.WParam != 0 ? std::max<Integer>(0, RedrawLockCount - 1) : RedrawLockCount + 1;
+  redrawLockCount_ = message.WParam != 0 ? std::max<Integer>(0, redrawLockCount_ - 1) : redrawLockCount_ + 1;
   CallSavedProc(message);
   return true;
 }

@@ -121,9 +121,9 @@ void TsSystemMenu::BuildItems() {
   size_ = AddItem("skIS", SystemMenuCaption(menu, SC_SIZE, SSize), [this](TObject*) { SendCommand(SC_SIZE, false); });
   // Minimising from the menu skips the provider's minimise animation.
   minimize_ = AddItem("skIN", SystemMenuCaption(menu, SC_MINIMIZE, SMinimize), [this](TObject*) {
-    provider_->SkipAnimation = true;
+    provider_->SetSkipAnimation(true);
     SendCommand(SC_MINIMIZE, false);
-    provider_->SkipAnimation = false;
+    provider_->SetSkipAnimation(false);
     UpdateItems(false);
   });
   maximize_ = AddItem("skIX", SystemMenuCaption(menu, SC_MAXIMIZE, SMaximize),
