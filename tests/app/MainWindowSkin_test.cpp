@@ -98,12 +98,12 @@ TEST(MainWindowSkin, TheDefinitionsProviderSkinsTheMainWindowAndPaintsItsFrameIn
   ASSERT_NE(provider, nullptr);
   EXPECT_EQ(provider->SkinData().SkinSection(), "FORM");
   EXPECT_EQ(provider->TitleButtons().Count(), 0);
-  EXPECT_FALSE(provider->RunTimeCreated);
-  EXPECT_FALSE(provider->EmptyProvider);
+  EXPECT_FALSE(provider->RunTimeCreated());
+  EXPECT_FALSE(provider->EmptyProvider());
   form->HandleNeeded();
   ASSERT_TRUE(provider->FormSkinned());
   EXPECT_EQ(form->WindowProc(), TWndMethod(provider, &TsSkinProvider::FormWndProc));
-  provider->DrawnActive = true;
+  provider->SetDrawnActive(true);
   ASSERT_TRUE(provider->Painter().PaintFormFrame());
   TBitmap* cache = provider->SkinData().CacheBitmap.get();
   ASSERT_NE(cache, nullptr);
@@ -114,13 +114,13 @@ TEST(MainWindowSkin, TheDefinitionsProviderSkinsTheMainWindowAndPaintsItsFrameIn
   // The diary's caption, its close button and the title section beside them.
   EXPECT_FALSE(form->Caption().empty());
   EXPECT_FALSE(provider->Painter().CaptionTextBounds.IsEmpty());
-  const TskSysButtonData& close = provider->SysButtons[sbClose];
+  const TskSysButtonData& close = provider->SysButton(sbClose);
   EXPECT_EQ(close.State, 0);
   EXPECT_GE(close.ImageIndex, 0);
   TsSkinManager& m = *form->sSkinManager1;
   const TskFrameInput frame = provider->FrameInput();
   const Integer y = FrameTitleBottom(frame) / 2;
-  const Integer x = provider->SysButtons[sbMin].Rect.Left - 6;
+  const Integer x = provider->SysButton(sbMin).Rect.Left - 6;
   ASSERT_GT(x, provider->Painter().CaptionTextBounds.Right);
   TBitmap title;
   title.SetPixelFormat(pf32bit);
@@ -160,7 +160,7 @@ TEST(MainWindowSkin, TheShownMainWindowGetsItsBorderWindow) {
   // The title shows the program's own icon, opaque in the picture: each pixel the icon covers when drawn
   // alone on a key colour is the icon's pixel there.
   ASSERT_FALSE(Application->Icon().Empty()) << "the program's icon is taken from its resources";
-  const TRect icon = provider->CaptionIconRect;
+  const TRect icon = provider->CaptionIconRect();
   ASSERT_EQ(icon.Width(), 16);
   TBitmap alone;
   alone.SetPixelFormat(pf32bit);
@@ -191,11 +191,11 @@ TEST(MainWindowSkin, ARunTimeProviderOnTheNewDayDialogPaintsAtItsFirstNonClientP
   std::unique_ptr<TfrmNew> dialog(New<TfrmNew>(nullptr));
   dialog->HandleNeeded();
   TsSkinProvider* provider = TsSkinProvider::CreateRunTime(dialog.get());
-  ASSERT_TRUE(provider->RunTimeCreated);
+  ASSERT_TRUE(provider->RunTimeCreated());
   EXPECT_FALSE(provider->SkinData().CacheBitmap);
   ShowWindow(dialog->Handle(), SW_SHOWNOACTIVATE);
   SendMessageW(dialog->Handle(), WM_NCPAINT, 1, 0);
-  EXPECT_FALSE(provider->RunTimeCreated);
+  EXPECT_FALSE(provider->RunTimeCreated());
   ASSERT_NE(provider->SkinData().CacheBitmap, nullptr);
   EXPECT_FALSE(provider->SkinData().BackgroundDirty);
   const TBitmap& cache = *provider->SkinData().CacheBitmap;
@@ -204,6 +204,6 @@ TEST(MainWindowSkin, ARunTimeProviderOnTheNewDayDialogPaintsAtItsFirstNonClientP
   EXPECT_EQ(cache.Height(), FrameCacheHeight(frame));
   // The dialog's caption and its close button are in the picture.
   EXPECT_FALSE(provider->Painter().CaptionTextBounds.IsEmpty());
-  EXPECT_EQ(provider->SysButtons[sbClose].State, 0);
+  EXPECT_EQ(provider->SysButton(sbClose).State, 0);
   ShowWindow(dialog->Handle(), SW_HIDE);
 }

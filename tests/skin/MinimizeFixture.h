@@ -61,7 +61,7 @@ class MinimizeFixture : public SkinFixture {
     recorder_->calls.clear();
   }
   HWND Window() const { return form_->Handle(); }
-  TskMinTimer* Timer() const { return provider_->Anim.MinTimer(); }
+  TskMinTimer* Timer() const { return provider_->Anim().MinTimer(); }
   TRect WindowBounds(HWND window) const {
     RECT r{};
     GetWindowRect(window, &r);

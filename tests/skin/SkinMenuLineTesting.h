@@ -11,7 +11,7 @@ namespace skintest {
 
 // The provider's picture painted again as an active form's (the menu line's items with it).
 inline TBitmap& RepaintPicture(TsSkinProvider& provider) {
-  provider.DrawnActive = true;
+  provider.SetDrawnActive(true);
   provider.SkinData().BackgroundDirty = true;
   EXPECT_TRUE(provider.Painter().PaintFormFrame());
   return *provider.SkinData().CacheBitmap;

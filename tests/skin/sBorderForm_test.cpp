@@ -142,7 +142,7 @@ TEST_F(BorderFormTest, RecordedImageIsTheCacheWithTheShadowAround) {
     for (Integer x = 0; x < cache.Width(); x += 5) ASSERT_EQ(call->PixelAt(x, y), PixelOf(cache, x, y)) << x << "," << y;
 
   // The shadow template stretched over the picture, as the border painting does it.
-  TBitmap& image = *manager_->ShadowTemplates[provider_->DrawnActive ? 1 : 0];
+  TBitmap& image = *manager_->ShadowTemplates[provider_->DrawnActive() ? 1 : 0];
   TBitmap stretched;
   stretched.SetPixelFormat(pf32bit);
   stretched.SetSize(cache.Width(), cache.Height());
@@ -216,7 +216,7 @@ TEST_F(BorderFormTest, PictureIsClearOverTheFormsClient) {
       {"shown", [] {}, true},
       {"resized", [&] { SetWindowPos(form_->Handle(), nullptr, 0, 0, 420, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE); }, true},
       {"moved", [&] { SetWindowPos(form_->Handle(), nullptr, 120, 90, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE); }, true},
-      {"inactive", [&] { SendMessageW(form_->Handle(), WM_NCACTIVATE, provider_->DrawnActive ? FALSE : TRUE, 0); }, true},
+      {"inactive", [&] { SendMessageW(form_->Handle(), WM_NCACTIVATE, provider_->DrawnActive() ? FALSE : TRUE, 0); }, true},
       {"maximised", [&] { ShowWindow(form_->Handle(), SW_MAXIMIZE); }, false},
   };
   for (const Step& step : steps) {
@@ -257,8 +257,8 @@ TEST_F(BorderFormTest, HitCodes) {
   // frame 19.
   EXPECT_EQ(SendMessageW(Border(), WM_NCHITTEST, 0, At(1, h / 2)), HTCLIENT);
   EXPECT_EQ(SendMessageW(Border(), WM_NCHITTEST, 0, At(w / 2, shadow.Top + 8)), 19);
-  const TRect icon = provider_->CaptionIconRect;
-  const TRect close = provider_->SysButtons[sbClose].Rect;
+  const TRect icon = provider_->CaptionIconRect();
+  const TRect close = provider_->SysButton(sbClose).Rect;
   ASSERT_FALSE(close.IsEmpty());
   struct Case { Integer x, y, code; };
   const Case cases[] = {
@@ -318,7 +318,7 @@ TEST_F(BorderFormTest, TheFormsExtHitTestHandlerAnswersFirst) {
 // button in a window of its own (the border window's picture stays), and a frame repaint (a new
 // caption) goes through the border window.
 TEST_F(BorderFormTest, RepaintsGoThroughTheBorderWindow) {
-  const TRect close = provider_->SysButtons[sbClose].Rect;
+  const TRect close = provider_->SysButton(sbClose).Rect;
   ASSERT_FALSE(close.IsEmpty());
   const TLayeredCall* before = LastUpdate();
   ASSERT_NE(before, nullptr);
@@ -328,8 +328,8 @@ TEST_F(BorderFormTest, RepaintsGoThroughTheBorderWindow) {
   SendMessageW(Border(), WM_NCMOUSEMOVE, 19, At((close.Left + close.Right) / 2, (close.Top + close.Bottom) / 2));
   ASSERT_EQ(provider_->Title().Hot().Value(), HTCLOSE);
   EXPECT_EQ(recorder_->CountFor(Border()), 0u) << "the border window's picture stays";
-  ASSERT_NE(provider_->SysButtons[sbClose].Anim, nullptr);
-  const HWND fade = provider_->SysButtons[sbClose].Anim->FadeWindow();
+  ASSERT_NE(provider_->SysButton(sbClose).Anim, nullptr);
+  const HWND fade = provider_->SysButton(sbClose).Anim->FadeWindow();
   ASSERT_EQ(recorder_->CountFor(fade), 1u);
   RECT border{};
   GetWindowRect(Border(), &border);
@@ -392,7 +392,7 @@ TEST_F(BorderFormTest, UserTitleButtonsAnswerTheirCodes) {
   ASSERT_EQ(layout.UserButtons.size(), 2u);
   const TskTitleRect a = layout.UserButtons[0], b = layout.UserButtons[1];
   ASSERT_GT(a.Width(), 0);
-  EXPECT_LT(a.Right, provider_->SysButtons[sbMin].Rect.Left) << "left of the system buttons";
+  EXPECT_LT(a.Right, provider_->SysButton(sbMin).Rect.Left) << "left of the system buttons";
   EXPECT_EQ(Hit((a.Left + a.Right) / 2, (a.Top + a.Bottom) / 2), 1000);
   EXPECT_EQ(Hit((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2), -1) << "disabled";
   second->SetVisible(false);
@@ -448,13 +448,13 @@ TEST_F(BorderFormTest, LeftBorderDoubleClickStretchesAndRestores) {
   EXPECT_EQ(after.left, 40 + side);
   EXPECT_EQ(after.right - after.left, 860 - 2 * side);
   EXPECT_EQ(after.top, before.top);
-  EXPECT_TRUE(provider_->Anim.State.Has(TskFormState::WidthStretched));
+  EXPECT_TRUE(provider_->Anim().State.Has(TskFormState::WidthStretched));
   const RECT r2 = BorderRect();
   SendMessageW(Border(), WM_NCLBUTTONDBLCLK, HTLEFT, At(shadow.Left + 1, (r2.bottom - r2.top) / 2));
   GetWindowRect(form_->Handle(), &after);
   EXPECT_EQ(after.left, before.left);
   EXPECT_EQ(after.right, before.right);
-  EXPECT_FALSE(provider_->Anim.State.Has(TskFormState::WidthStretched));
+  EXPECT_FALSE(provider_->Anim().State.Has(TskFormState::WidthStretched));
 }
 
 TEST_F(BorderFormTest, TopAndBottomBorderDoubleClicksStretchTheHeightAndRestore) {
@@ -474,12 +474,12 @@ TEST_F(BorderFormTest, TopAndBottomBorderDoubleClicksStretchTheHeightAndRestore)
     EXPECT_EQ(after.bottom - after.top, 670 - top - side);
     EXPECT_EQ(after.left, before.left);
     EXPECT_EQ(after.right, before.right);
-    EXPECT_TRUE(provider_->Anim.State.Has(TskFormState::HeightStretched));
+    EXPECT_TRUE(provider_->Anim().State.Has(TskFormState::HeightStretched));
     SendMessageW(Border(), WM_NCLBUTTONDBLCLK, static_cast<WPARAM>(code), At((r.right - r.left) / 2, shadow.Top + 1));
     GetWindowRect(form_->Handle(), &after);
     EXPECT_EQ(after.top, before.top);
     EXPECT_EQ(after.bottom, before.bottom);
-    EXPECT_FALSE(provider_->Anim.State.Has(TskFormState::HeightStretched));
+    EXPECT_FALSE(provider_->Anim().State.Has(TskFormState::HeightStretched));
   }
 }
 
@@ -566,12 +566,12 @@ TEST_F(BorderFormTest, MovingBorderSnapsToTheWorkArea) {
   const TskBorderGeometry g = provider_->OwnerGeometry();
   const TRect visible = BorderVisibleRect(g);
   // The visible left edge 6 pixels right of the work area's left: snapped onto it.
-  provider_->Anim.State.Include(TskFormState::BlendMoving);
+  provider_->Anim().State.Include(TskFormState::BlendMoving);
   SetWindowPos(Border(), nullptr, 40 + 6 - visible.Left, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   EXPECT_EQ(BorderRect().left, 40 - visible.Left);
   EXPECT_EQ(provider_->ExtBorder->SavedPoint, (TPoint{40 - visible.Left, 300}));
   // Not moving: no snapping.
-  provider_->Anim.State.Exclude(TskFormState::BlendMoving);
+  provider_->Anim().State.Exclude(TskFormState::BlendMoving);
   SetWindowPos(Border(), nullptr, 40 + 6 - visible.Left, 320, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   EXPECT_EQ(BorderRect().left, 40 + 6 - visible.Left);
 }

@@ -452,7 +452,7 @@ TEST_F(CtrlAdapterDialogs, ARunTimeProvidersFormGetsItsButtonsAdaptedWhenActivat
   auto* provider =
       reinterpret_cast<TsSkinProvider*>(form_->Perform(SkinCommandMessage, SkinCommandWParam(scGetProvider), 0));
   ASSERT_NE(provider, nullptr);
-  EXPECT_TRUE(provider->RunTimeCreated || provider->ControlAdapter() != nullptr);
+  EXPECT_TRUE(provider->RunTimeCreated() || provider->ControlAdapter() != nullptr);
   SendMessageW(form_->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
   ASSERT_NE(provider->ControlAdapter(), nullptr);
   EXPECT_NE(dynamic_cast<TskBtnWnd*>(AdapterOf(ok)), nullptr);

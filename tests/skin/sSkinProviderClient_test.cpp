@@ -244,11 +244,11 @@ TEST_F(ClientTest, RedrawLocksCountAndAnIconChangeRepaintsTheFrame) {
   const HWND window = form_->Handle();
   SendMessageW(window, WM_SETREDRAW, FALSE, 0);
   SendMessageW(window, WM_SETREDRAW, FALSE, 0);
-  EXPECT_EQ(provider_->RedrawLockCount, 2);
+  EXPECT_EQ(provider_->RedrawLockCount(), 2);
   SendMessageW(window, WM_SETREDRAW, TRUE, 0);
   SendMessageW(window, WM_SETREDRAW, TRUE, 0);
   SendMessageW(window, WM_SETREDRAW, TRUE, 0);
-  EXPECT_EQ(provider_->RedrawLockCount, 0);
+  EXPECT_EQ(provider_->RedrawLockCount(), 0);
   // A mark in the title is painted over by the frame repaint of a new icon.
   const int x = form_->Width() / 2;
   HDC dc = GetWindowDC(window);

@@ -86,7 +86,7 @@ class DispatchTest : public SkinFixture {
 TEST_F(DispatchTest, MouseLeavingTheTitleDrawsTheHotButtonNormalAgain) {
   MakeForm(false);
   provider_->UpdateTitleLayout();
-  TskSysButtonData& close = provider_->SysButtons[sbClose];
+  TskSysButtonData& close = provider_->SysButton(sbClose);
   ASSERT_FALSE(close.Rect.IsEmpty());
   const std::vector<Cardinal> normal = PaintedPixels(close.Rect);
   RECT window{};
@@ -115,8 +115,8 @@ TEST_F(DispatchTest, RemovingTheSkinLeavesNothingOfItOnTheForm) {
   ASSERT_TRUE(provider_->ExtBorder);
   const HWND border = provider_->ExtBorder->BorderHandle();
   ASSERT_TRUE(IsWindowVisible(border));
-  ASSERT_NE(provider_->ClientScrollAdapter, nullptr);
-  ASSERT_TRUE(provider_->MenusHooked);
+  ASSERT_NE(provider_->ClientScrollAdapter(), nullptr);
+  ASSERT_TRUE(provider_->MenusHooked());
   ASSERT_TRUE(menu_->OwnerDraw());
   HRGN region = CreateRectRgn(0, 0, 0, 0);
   ASSERT_NE(GetWindowRgn(Window(), region), ERROR);
@@ -126,9 +126,9 @@ TEST_F(DispatchTest, RemovingTheSkinLeavesNothingOfItOnTheForm) {
   EXPECT_FALSE(provider_->FormSkinned());
   EXPECT_FALSE(provider_->ExtBorder);
   EXPECT_FALSE(IsWindow(border));
-  EXPECT_EQ(provider_->ClientScrollAdapter, nullptr);
+  EXPECT_EQ(provider_->ClientScrollAdapter(), nullptr);
   EXPECT_EQ(FindAdapter(Window()), nullptr);
-  EXPECT_FALSE(provider_->MenusHooked);
+  EXPECT_FALSE(provider_->MenusHooked());
   EXPECT_FALSE(menu_->OwnerDraw());
   EXPECT_EQ(GetWindowRgn(Window(), region), ERROR);
   DeleteObject(region);
@@ -168,7 +168,7 @@ TEST_F(DispatchTest, TheSkinComesBackWithTheManagersNewSkinAndRefresh) {
   EXPECT_TRUE(provider_->FormSkinned());
   EXPECT_EQ(GetWindowLongPtrW(Window(), GWL_STYLE) & WS_SYSMENU, 0);
   EXPECT_EQ(form_->Color(), manager_->GetGlobalColor());
-  EXPECT_TRUE(provider_->MenusHooked);
+  EXPECT_TRUE(provider_->MenusHooked());
   EXPECT_TRUE(menu_->OwnerDraw());
   Command(scRefresh, Manager());
   guitest::Pump();
@@ -237,7 +237,7 @@ TEST_F(DispatchTest, SettersSwitchTheirPartsOfTheSkinAtOnce) {
 
   provider_->SetDrawNonClientArea(false);
   EXPECT_FALSE(provider_->ExtBorder);
-  EXPECT_EQ(provider_->ClientScrollAdapter, nullptr);
+  EXPECT_EQ(provider_->ClientScrollAdapter(), nullptr);
   EXPECT_FALSE(menu_->OwnerDraw());
   HRGN region = CreateRectRgn(0, 0, 0, 0);
   EXPECT_EQ(GetWindowRgn(Window(), region), ERROR);
@@ -245,7 +245,7 @@ TEST_F(DispatchTest, SettersSwitchTheirPartsOfTheSkinAtOnce) {
   provider_->SetDrawNonClientArea(true);
   ASSERT_TRUE(provider_->ExtBorder);
   EXPECT_TRUE(IsWindowVisible(provider_->ExtBorder->BorderHandle()));
-  EXPECT_NE(provider_->ClientScrollAdapter, nullptr);
+  EXPECT_NE(provider_->ClientScrollAdapter(), nullptr);
   EXPECT_TRUE(menu_->OwnerDraw());
 
   // Another title section shows through the border window at once.
@@ -320,7 +320,7 @@ TEST_F(DispatchTest, ActivationHooksTheFormsMenus) {
   ASSERT_FALSE(menu_->OwnerDraw());
   SendMessageW(Window(), WM_ACTIVATE, WA_ACTIVE, 0);
   EXPECT_TRUE(menu_->OwnerDraw());
-  EXPECT_TRUE(provider_->MenusHooked);
+  EXPECT_TRUE(provider_->MenusHooked());
 }
 
 // With a border window the form's own window still shows the menu line: the caption form that keeps
@@ -362,7 +362,7 @@ TEST_F(DispatchTest, AnMDIChildsTitleButtonsTakeTheSystemMenuStyleAwayAgain) {
   ShowWindow(child->Handle(), SW_SHOWNORMAL);
   childProvider->SkinSysMenu->UpdateItems(false);
   childProvider->UpdateTitleLayout();
-  const TRect close = childProvider->SysButtons[sbClose].Rect;
+  const TRect close = childProvider->SysButton(sbClose).Rect;
   ASSERT_FALSE(close.IsEmpty());
   const HWND window = child->Handle();
   SetWindowLongPtrW(window, GWL_STYLE, GetWindowLongPtrW(window, GWL_STYLE) | WS_SYSMENU);
@@ -386,7 +386,7 @@ TEST_F(DispatchTest, AMaximizedMDIChildsButtonsOnTheMenuLineTurnHotAndBack) {
   ASSERT_NE(provider_->MaximizedMDIChild(), nullptr);
   provider_->SkinData().BackgroundDirty = true;
   ASSERT_TRUE(provider_->Painter().PaintFormFrame());
-  const TRect close = provider_->MDIButtons[2].Rect;
+  const TRect close = provider_->MDIButton(2).Rect;
   ASSERT_FALSE(close.IsEmpty());
   RECT r{};
   GetWindowRect(Window(), &r);
@@ -395,11 +395,11 @@ TEST_F(DispatchTest, AMaximizedMDIChildsButtonsOnTheMenuLineTurnHotAndBack) {
   ASSERT_EQ(code, 101);
   SendMessageW(Window(), WM_NCMOUSEMOVE, static_cast<WPARAM>(code), at);
   EXPECT_EQ(provider_->Title().Hot().Value(), 101);
-  EXPECT_EQ(provider_->MDIButtons[2].State, 1);
-  EXPECT_EQ(provider_->MDIButtons[0].State, 0);
+  EXPECT_EQ(provider_->MDIButton(2).State, 1);
+  EXPECT_EQ(provider_->MDIButton(0).State, 0);
   Command(scMouseLeave);
   EXPECT_EQ(provider_->Title().Hot().Value(), -1);
-  EXPECT_EQ(provider_->MDIButtons[2].State, 0);
+  EXPECT_EQ(provider_->MDIButton(2).State, 0);
 }
 
 // Without a grip, the box between the form's two skinned scroll bars still answers as the sizing
@@ -407,7 +407,7 @@ TEST_F(DispatchTest, AMaximizedMDIChildsButtonsOnTheMenuLineTurnHotAndBack) {
 TEST_F(DispatchTest, TheBoxBetweenTheSkinnedScrollBarsAnswersAsTheSizingCorner) {
   RegisterAutoScrollForm();
   MakeForm<TAutoScrollForm>(false);
-  ASSERT_NE(provider_->ClientScrollAdapter, nullptr);
+  ASSERT_NE(provider_->ClientScrollAdapter(), nullptr);
   ShowScrollBar(Window(), SB_BOTH, TRUE);
   guitest::Pump();
   ASSERT_EQ(provider_->GripMode, gmNone);
@@ -455,7 +455,7 @@ TEST_F(DispatchTest, TheScrollAdapterSwitchesTheSystemsFlatScrollBarsOff) {
   MakeForm<TAutoScrollForm>(false);
   UninitializeFlatSBProc = saved;
   gFlatOff = nullptr;
-  ASSERT_NE(provider_->ClientScrollAdapter, nullptr);
+  ASSERT_NE(provider_->ClientScrollAdapter(), nullptr);
   EXPECT_NE(std::find(off.begin(), off.end(), Window()), off.end());
 }
 

@@ -49,7 +49,7 @@ class FrameTest : public SkinFixture {
   }
   // The cache after a complete repaint in the state.
   TBitmap& Paint(bool active = true) {
-    provider_->DrawnActive = active;
+    provider_->SetDrawnActive(active);
     provider_->SkinData().BackgroundDirty = true;
     EXPECT_TRUE(provider_->Painter().PaintFormFrame());
     return *provider_->SkinData().CacheBitmap;
@@ -132,7 +132,7 @@ TEST_F(FrameTest, TheSystemButtonsLieOverTheSavedTitleAtTheirRectangles) {
   TBitmap& cache = *provider_->SkinData().CacheBitmap;
   for (TskSysButton b : {sbClose, sbMax, sbMin}) {
     SCOPED_TRACE(b);
-    const TskSysButtonData& button = provider_->SysButtons[b];
+    const TskSysButtonData& button = provider_->SysButton(b);
     ASSERT_GE(button.ImageIndex, 0);
     auto expected = std::make_unique<TBitmap>();
     expected->Assign(&cache);
@@ -222,7 +222,7 @@ TEST_F(FrameTest, ACaptionSectionLiesUnderTheCaptionWhichStartsTwoPixelsFurtherR
       .Set("CAPTION", "GRADPERCENT", 0).Set("CAPTION", "IMGPERCENT", 0);
   LoadVariant(variant);
   MakeForm("Quillnote diary");
-  ASSERT_GE(provider_->CaptionSectionIndex, 0);
+  ASSERT_GE(provider_->CaptionSectionIndex(), 0);
   TBitmap& cache = Paint(false);  // the section's normal state carries the colour
   const TRect withSection = provider_->Painter().CaptionTextBounds;
   EXPECT_EQ(withSection.Left, plain.Left + 2);
@@ -257,10 +257,10 @@ TEST_F(FrameTest, TheCacheIsPaintedAgainOnlyWhileTheBackgroundIsMarkedChanged) {
   EXPECT_FALSE(provider_->SkinData().BackgroundDirty);
   EXPECT_TRUE(provider_->Painter().FirstInitialized);
   const TRect before = provider_->Painter().CaptionTextBounds;
-  provider_->DrawnActive = false;  // another look asked for, but nothing marked: the picture stays
+  provider_->SetDrawnActive(false);  // another look asked for, but nothing marked: the picture stays
   EXPECT_TRUE(provider_->Painter().PaintFormFrame());
   EXPECT_EQ(Changed(*first, *provider_->SkinData().CacheBitmap), TRect{});
-  provider_->DrawnActive = true;
+  provider_->SetDrawnActive(true);
   // A shown form's new caption marks the picture and paints it again at once.
   form_->SetCaption("Another caption, much longer");
   EXPECT_FALSE(provider_->SkinData().BackgroundDirty);
@@ -366,9 +366,9 @@ TEST_F(FrameTest, WithABorderWindowTheTitleLiesInsideTheShadowAndItsCaptionIsOpa
   for (Integer y = text.Top; y < text.Bottom; ++y)
     for (Integer x = text.Left; x < text.Right; ++x) clear += (PixelOf(cache, x, y) >> 24) != 0xFF ? 1 : 0;
   EXPECT_EQ(clear, 0) << "caption pixels the border window would not show";
-  const TRect icon = provider_->CaptionIconRect;
+  const TRect icon = provider_->CaptionIconRect();
   EXPECT_EQ(icon.Left, manager_->SkinData.BorderWidth + shadow.Left + manager_->SkinData.BILeftMargin);
-  const TRect close = provider_->SysButtons[sbClose].Rect;
+  const TRect close = provider_->SysButton(sbClose).Rect;
   ASSERT_FALSE(close.IsEmpty());
   EXPECT_TRUE(Inside(close, title));
   if (!icon.IsEmpty()) {
@@ -513,7 +513,7 @@ TEST_F(FrameTest, AParentThatCannotTellItsBackgroundLeavesTheCacheUntouched) {
   ASSERT_GT(provider_->CaptionHeight(true), 0);
   const auto before = Snapshot();
   panel->unsure = true;
-  provider_->DrawnActive = false;
+  provider_->SetDrawnActive(false);
   provider_->SkinData().BackgroundDirty = true;
   EXPECT_FALSE(provider_->Painter().PaintFormFrame());
   EXPECT_TRUE(provider_->SkinData().UpdatingFlag) << "the next painting tries again";

@@ -188,8 +188,8 @@ TEST_F(LifeCycleTest, SavedProcedureRunsFirstLastOrNotAtAllByMessage) {
       {"WM_STYLECHANGED old first", WM_STYLECHANGED, static_cast<WPARAM>(GWL_STYLE), [] {}, [] { return 0; }, 1, 0, 0, 0},
       {"WM_SIZING old first", WM_SIZING, WMSZ_RIGHT, [] {}, [] { return 0; }, 1, 0, 0, 0},
       {"WM_EXITSIZEMOVE old first", WM_EXITSIZEMOVE, 0, [] {}, [] { return 0; }, 1, 0, 0, 0},
-      {"CM_VISIBLECHANGED old inside", CM_VISIBLECHANGED, 1, [&] { provider_->RunTimeCreated = true; },
-       [&] { return provider_->RunTimeCreated ? 1 : 0; }, 1, 0, 0, 0},
+      {"CM_VISIBLECHANGED old inside", CM_VISIBLECHANGED, 1, [&] { provider_->SetRunTimeCreated(true); },
+       [&] { return provider_->RunTimeCreated() ? 1 : 0; }, 1, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -360,9 +360,9 @@ TEST_F(LifeCycleTest, ParentClosingRemembersHowTheFormComesBack) {
     SCOPED_TRACE(c.show);
     ShowWindow(Window(), c.show);
     guitest::Pump();
-    provider_->Anim.SetShowAction(c.before);
+    provider_->Anim().SetShowAction(c.before);
     SendMessageW(Window(), WM_SHOWWINDOW, FALSE, SW_PARENTCLOSING);
-    EXPECT_EQ(provider_->Anim.ShowAction(), c.after);
+    EXPECT_EQ(provider_->Anim().ShowAction(), c.after);
   }
 }
 
@@ -394,11 +394,11 @@ TEST_F(LifeCycleTest, BorderWindowFollowsMouseEntryLayeredStyleAndSizing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const TskFormStateFlags saved = provider_->Anim.State;
-    provider_->Anim.State.Include(TskFormStateFlags::FromBits(c.state));
+    const TskFormStateFlags saved = provider_->Anim().State;
+    provider_->Anim().State.Include(TskFormStateFlags::FromBits(c.state));
     TLayeredRecorder recorder;
     form_->Perform(c.msg, c.wParam, c.lParam);
-    provider_->Anim.State = saved;
+    provider_->Anim().State = saved;
     EXPECT_EQ(recorder.CountFor(border), c.pictures);
   }
 }
@@ -415,10 +415,10 @@ TEST_F(LifeCycleTest, MovingAStretchedFormGivesBackItsBounds) {
   const TRect shadow = provider_->GetShadowMargins();
   SendMessageW(border, WM_NCLBUTTONDBLCLK, HTTOP,
                MAKELPARAM(r.left + (r.right - r.left) / 2, r.top + shadow.Top + 1));
-  ASSERT_NE(provider_->Anim.State.Bits() & 0x2000, 0u) << "stretched by the double-click";
+  ASSERT_NE(provider_->Anim().State.Bits() & 0x2000, 0u) << "stretched by the double-click";
   ASSERT_NE(Bounds().Height(), before.Height());
   SetWindowPos(Window(), nullptr, before.Left + 30, before.Top + 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  EXPECT_EQ(provider_->Anim.State.Bits() & 0x2000, 0u);
+  EXPECT_EQ(provider_->Anim().State.Bits() & 0x2000, 0u);
   EXPECT_EQ(Bounds().Height(), before.Height());
   EXPECT_EQ(Bounds().Top, before.Top);
   EXPECT_EQ(Bounds().Width(), before.Width());
@@ -500,7 +500,7 @@ TEST_F(LifeCycleTest, ShowingRunsTheShowAnimationAndLeavesTheFormPlain) {
     EXPECT_TRUE(IsWindowVisible(Window()));
     EXPECT_EQ(GetWindowLongPtrW(Window(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
     EXPECT_FALSE(SkinSession().InAnimationProcess);
-    EXPECT_FALSE(provider_->Anim.ShowAnimating());
+    EXPECT_FALSE(provider_->Anim().ShowAnimating());
     EXPECT_FALSE(provider_->SkinData().UpdatingFlag);
     EXPECT_NE(provider_->ExtBorder, nullptr);
     delete form_;
@@ -519,11 +519,11 @@ TEST_F(LifeCycleTest, HidingHandsTheBorderWindowToTheHideAnimation) {
   ASSERT_NE(HideTimer(), nullptr);
   ASSERT_NE(HideTimer()->AnimForm(), nullptr);
   EXPECT_EQ(HideTimer()->AnimForm()->Handle(), border);
-  EXPECT_NE(provider_->Anim.State.Bits() & 0x200, 0u);
+  EXPECT_NE(provider_->Anim().State.Bits() & 0x200, 0u);
   HideTimer()->Stop();
   form_->Show();
   guitest::Pump();
-  EXPECT_EQ(provider_->Anim.State.Bits() & 0x200, 0u) << "showing again clears the hiding state";
+  EXPECT_EQ(provider_->Anim().State.Bits() & 0x200, 0u) << "showing again clears the hiding state";
 }
 
 // The menu being shown: what the test's timer saw, and the window class names a CBT hook saw made.
@@ -737,7 +737,7 @@ TEST_F(LifeCycleTest, OutlineMovingAndSizingEndAtTheOutlinesBounds) {
 // provider frees it.
 TEST_F(LifeCycleTest, ScrollAdapterComesOnlyForAFormPublishingAutoScroll) {
   MakeForm(false);
-  EXPECT_EQ(provider_->ClientScrollAdapter, nullptr) << "the plain form publishes no AutoScroll";
+  EXPECT_EQ(provider_->ClientScrollAdapter(), nullptr) << "the plain form publishes no AutoScroll";
   delete form_;
   form_ = nullptr;
   RegisterAutoScrollForm();
@@ -751,9 +751,9 @@ TEST_F(LifeCycleTest, ScrollAdapterComesOnlyForAFormPublishingAutoScroll) {
     provider_ = New<TsSkinProvider>(form);
     form->Show();
     guitest::Pump();
-    EXPECT_EQ(provider_->ClientScrollAdapter != nullptr, on);
+    EXPECT_EQ(provider_->ClientScrollAdapter() != nullptr, on);
     if (on) {
-      EXPECT_EQ(FindAdapter(form->Handle()), provider_->ClientScrollAdapter);
+      EXPECT_EQ(FindAdapter(form->Handle()), provider_->ClientScrollAdapter());
     }
     delete form_;
     form_ = nullptr;
@@ -765,7 +765,7 @@ TEST_F(LifeCycleTest, ScrollAdapterComesOnlyForAFormPublishingAutoScroll) {
 TEST_F(LifeCycleTest, MovingTheFormTakesAwayATitleButtonsFading) {
   MakeForm(false);
   provider_->UpdateTitleLayout();
-  TskSysButtonData& close = provider_->SysButtons[sbClose];
+  TskSysButtonData& close = provider_->SysButton(sbClose);
   ASSERT_FALSE(close.Rect.IsEmpty());
   StartTitleButtonAnim(close, 1, kFadeSteps, provider_, true);
   ASSERT_TRUE(close.Anim);
@@ -844,13 +844,13 @@ TEST_F(LifeCycleTest, ShowingEndsARegionChangeLeftUnfinished) {
   provider_->ScreenSnap = true;
   provider_->SnapBuffer = 10;
   BorderWorkAreaSource = [](HWND) { return TRect{100, 80, 800, 600}; };
-  provider_->RegionChanging = true;
+  provider_->SetRegionChanging(true);
   SetWindowPos(Window(), nullptr, 106, 75, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   ASSERT_EQ(Bounds().Left, 106) << "no snapping while the region changes";
   form_->Hide();
   form_->Show();
   guitest::Pump();
-  EXPECT_FALSE(provider_->RegionChanging);
+  EXPECT_FALSE(provider_->RegionChanging());
   SetWindowPos(Window(), nullptr, 107, 74, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   EXPECT_EQ(Bounds().Left, 100);
   EXPECT_EQ(Bounds().Top, 80);
@@ -890,10 +890,10 @@ TEST_F(LifeCycleTest, PaintingShowsAMissingOrHiddenBorderWindowAgain) {
   paint();
   EXPECT_TRUE(borderShown()) << "missing";
   provider_->DropBorderWindow();
-  provider_->Anim.State.Include(TskFormState::Animating);
+  provider_->Anim().State.Include(TskFormState::Animating);
   paint();
   EXPECT_FALSE(provider_->ExtBorder) << "an animation runs";
-  provider_->Anim.State.Exclude(TskFormState::Animating);
+  provider_->Anim().State.Exclude(TskFormState::Animating);
 }
 
 // A form whose frame the system draws gets its menu bar drawn again after the client: the client's
@@ -937,12 +937,12 @@ TEST_F(LifeCycleTest, AnActivationDuringTheMinimiseAnimationLeavesTheFrameUnpain
   MakeForm(false);
   for (const bool minimizing : {false, true}) {
     SCOPED_TRACE(minimizing ? "minimising" : "shown");
-    if (minimizing) provider_->Anim.State.Include(TskFormState::Minimizing);
-    const WPARAM active = provider_->DrawnActive ? FALSE : TRUE;
+    if (minimizing) provider_->Anim().State.Include(TskFormState::Minimizing);
+    const WPARAM active = provider_->DrawnActive() ? FALSE : TRUE;
     SendMessageW(Window(), WM_NCACTIVATE, active, 0);
-    EXPECT_EQ(provider_->DrawnActive, active != FALSE);
+    EXPECT_EQ(provider_->DrawnActive(), active != FALSE);
     EXPECT_EQ(provider_->SkinData().BackgroundDirty, minimizing) << "the frame's picture was painted";
-    provider_->Anim.State.Exclude(TskFormState::Minimizing);
+    provider_->Anim().State.Exclude(TskFormState::Minimizing);
   }
 }
 
@@ -971,9 +971,9 @@ TEST_F(LifeCycleTest, AnMDIFrameWithAMaximizedActiveChildTakesTheChildsLook) {
   recorder_->answerNcActivate = true;
   for (const bool childActive : {true, false}) {
     SCOPED_TRACE(childActive ? "child drawn active" : "child drawn inactive");
-    childProvider->DrawnActive = childActive;
+    childProvider->SetDrawnActive(childActive);
     SendMessageW(Window(), WM_NCACTIVATE, FALSE, 0);
-    EXPECT_EQ(provider_->DrawnActive, childActive);
+    EXPECT_EQ(provider_->DrawnActive(), childActive);
   }
   recorder_->answerNcActivate = false;
 }
@@ -990,7 +990,7 @@ TEST_F(LifeCycleTest, AChildMadeOnTheFormMakesItsSkinnedBarsReadTheRangesAgain) 
   provider_ = New<TsSkinProvider>(form);
   form->Show();
   guitest::Pump();
-  auto* scroll = dynamic_cast<TskScrollWnd*>(provider_->ClientScrollAdapter);
+  auto* scroll = dynamic_cast<TskScrollWnd*>(provider_->ClientScrollAdapter());
   ASSERT_NE(scroll, nullptr);
   // The bar comes with a first range (the frame changes, and the adapter reads it then); a later range
   // reaches the window alone.

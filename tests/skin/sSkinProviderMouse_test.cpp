@@ -131,7 +131,7 @@ class MouseTest : public SkinFixture {
   POINT IconPoint() const {
     RECT r{};
     GetWindowRect(Window(), &r);
-    return POINT{r.left + provider_->CaptionIconRect.Left + 3, r.top + provider_->CaptionIconRect.Top + 3};
+    return POINT{r.left + provider_->CaptionIconRect().Left + 3, r.top + provider_->CaptionIconRect().Top + 3};
   }
   static LPARAM At(POINT p) { return MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)); }
   // The code the form answers for a point, and a mouse message there with that code.
@@ -146,9 +146,9 @@ class MouseTest : public SkinFixture {
 // A press and a release at points of the layout: the system commands that reach the form.
 TEST_F(MouseTest, TitleButtonsActOnlyWhenPressedAndReleasedOnThemselves) {
   MakeForm();
-  ASSERT_EQ(HitCode(ButtonPoint(provider_->SysButtons[sbClose])), HTCLOSE);
-  ASSERT_EQ(HitCode(ButtonPoint(provider_->SysButtons[sbMax])), HTMAXBUTTON);
-  ASSERT_EQ(HitCode(ButtonPoint(provider_->SysButtons[sbMin])), HTMINBUTTON);
+  ASSERT_EQ(HitCode(ButtonPoint(provider_->SysButton(sbClose))), HTCLOSE);
+  ASSERT_EQ(HitCode(ButtonPoint(provider_->SysButton(sbMax))), HTMAXBUTTON);
+  ASSERT_EQ(HitCode(ButtonPoint(provider_->SysButton(sbMin))), HTMINBUTTON);
   saved_->keepCommands = true;
   struct Case {
     const char* name;
@@ -158,21 +158,21 @@ TEST_F(MouseTest, TitleButtonsActOnlyWhenPressedAndReleasedOnThemselves) {
   };
   const Case cases[] = {
       {"close, released on the caption", sbClose, [&] { return CaptionPoint(); }, {}},
-      {"close, released on minimise", sbClose, [&] { return ButtonPoint(provider_->SysButtons[sbMin]); }, {}},
-      {"minimise", sbMin, [&] { return ButtonPoint(provider_->SysButtons[sbMin]); }, {SC_MINIMIZE}},
-      {"maximise", sbMax, [&] { return ButtonPoint(provider_->SysButtons[sbMax]); }, {SC_MAXIMIZE}},
-      {"close", sbClose, [&] { return ButtonPoint(provider_->SysButtons[sbClose]); }, {SC_CLOSE}},
+      {"close, released on minimise", sbClose, [&] { return ButtonPoint(provider_->SysButton(sbMin)); }, {}},
+      {"minimise", sbMin, [&] { return ButtonPoint(provider_->SysButton(sbMin)); }, {SC_MINIMIZE}},
+      {"maximise", sbMax, [&] { return ButtonPoint(provider_->SysButton(sbMax)); }, {SC_MAXIMIZE}},
+      {"close", sbClose, [&] { return ButtonPoint(provider_->SysButton(sbClose)); }, {SC_CLOSE}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     saved_->commands.clear();
-    Mouse(WM_NCLBUTTONDOWN, ButtonPoint(provider_->SysButtons[c.press]));
-    EXPECT_EQ(provider_->SysButtons[c.press].State, 2);
+    Mouse(WM_NCLBUTTONDOWN, ButtonPoint(provider_->SysButton(c.press)));
+    EXPECT_EQ(provider_->SysButton(c.press).State, 2);
     EXPECT_TRUE(TsSkinProvider::TitleButtonPressFlag());
     Mouse(WM_NCLBUTTONUP, c.release());
     EXPECT_EQ(saved_->commands, c.commands);
     EXPECT_FALSE(TsSkinProvider::TitleButtonPressFlag());
-    EXPECT_NE(provider_->SysButtons[c.press].State, 2) << "the press ends with the release";
+    EXPECT_NE(provider_->SysButton(c.press).State, 2) << "the press ends with the release";
   }
   EXPECT_EQ(saved_->Count(WM_NCLBUTTONDOWN), 0) << "button presses stay with the provider";
 
@@ -180,7 +180,7 @@ TEST_F(MouseTest, TitleButtonsActOnlyWhenPressedAndReleasedOnThemselves) {
   saved_->keepCommands = false;
   saved_->commands.clear();
   for (int i = 0; i < 2; ++i) {
-    const POINT p = ButtonPoint(provider_->SysButtons[sbMax]);
+    const POINT p = ButtonPoint(provider_->SysButton(sbMax));
     Mouse(WM_NCLBUTTONDOWN, p);
     Mouse(WM_NCLBUTTONUP, p);
     guitest::Pump();
@@ -197,7 +197,7 @@ TEST_F(MouseTest, TitleButtonsOfABorderWindowActOnPressAndReleaseThere) {
   const HWND border = provider_->ExtBorder ? provider_->ExtBorder->BorderHandle() : nullptr;
   if (border == nullptr) GTEST_SKIP() << "no border window here";
   saved_->keepCommands = true;
-  const POINT close = ButtonPoint(provider_->SysButtons[sbClose]);
+  const POINT close = ButtonPoint(provider_->SysButton(sbClose));
   RECT r{};
   GetWindowRect(border, &r);
   const POINT title{r.left + (r.right - r.left) / 3, close.y};
@@ -210,7 +210,7 @@ TEST_F(MouseTest, TitleButtonsOfABorderWindowActOnPressAndReleaseThere) {
     SCOPED_TRACE(c.name);
     saved_->commands.clear();
     SendMessageW(border, WM_NCLBUTTONDOWN, 19, At(close));
-    EXPECT_EQ(provider_->SysButtons[sbClose].State, 2);
+    EXPECT_EQ(provider_->SysButton(sbClose).State, 2);
     SendMessageW(border, WM_NCLBUTTONUP, 19, At(c.release));
     EXPECT_EQ(saved_->commands, c.commands);
     EXPECT_FALSE(TsSkinProvider::TitleButtonPressFlag());
@@ -255,13 +255,13 @@ TEST_F(MouseTest, ASecondQuickClickOnATitleButtonActsAsTheFirstDid) {
     saved_->keepCommands = true;
     for (const TskSysButton b : {sbMin, sbClose}) {
       saved_->commands.clear();
-      const POINT p = ButtonPoint(provider_->SysButtons[b]);
+      const POINT p = ButtonPoint(provider_->SysButton(b));
       click(WM_NCLBUTTONDOWN, p);
       click(WM_NCLBUTTONDBLCLK, p);
       const WPARAM command = b == sbMin ? SC_MINIMIZE : SC_CLOSE;
       EXPECT_EQ(saved_->commands, (std::vector<WPARAM>{command, command}));
       EXPECT_FALSE(TsSkinProvider::TitleButtonPressFlag());
-      EXPECT_NE(provider_->SysButtons[b].State, 2) << "the button does not stay pressed";
+      EXPECT_NE(provider_->SysButton(b).State, 2) << "the button does not stay pressed";
     }
     TsSkinProvider::TitleButtonPressFlag() = false;
     delete form_;
@@ -286,11 +286,11 @@ TEST_F(MouseTest, DoubleClicksOnTheCaptionMaximiseAndOnTheIconClose) {
   // (the hot maximise button goes back to normal).
   provider_->UpdateTitleLayout();
   provider_->SetHotButton(HTMAXBUTTON, false);
-  ASSERT_EQ(provider_->SysButtons[sbMax].State, 1);
+  ASSERT_EQ(provider_->SysButton(sbMax).State, 1);
   SendMessageW(Window(), WM_SYSCOMMAND, SC_MAXIMIZE | 2, 0);
   guitest::Pump();
   EXPECT_NE(IsZoomed(Window()), FALSE);
-  EXPECT_EQ(provider_->SysButtons[sbMax].State, 0);
+  EXPECT_EQ(provider_->SysButton(sbMax).State, 0);
   EXPECT_EQ(provider_->Title().Hot().Value(), -1);
 
   Mouse(WM_NCLBUTTONDBLCLK, IconPoint());
@@ -426,7 +426,7 @@ TEST_F(MouseTest, MinimisingSwitchesTheSystemAnimationOffMeanwhile) {
   SendMessageW(Window(), WM_SYSCOMMAND, SC_RESTORE, 0);
   guitest::Pump();
   EXPECT_EQ(IsIconic(Window()), FALSE);
-  ASSERT_TRUE(guitest::PumpUntil([&] { return (provider_->Anim.State.Bits() & 0x400) == 0; }));
+  ASSERT_TRUE(guitest::PumpUntil([&] { return (provider_->Anim().State.Bits() & 0x400) == 0; }));
   ASSERT_FALSE(writes.empty());
   EXPECT_EQ(writes.front(), 0);
   EXPECT_EQ(setting, 1) << "restored afterwards";
@@ -489,7 +489,7 @@ class FadeTest : public MouseTest {
 TEST_F(FadeTest, AHotCloseButtonFadesInOverTenTicksAndOutWhenTheMouseLeaves) {
   MakeForm();
   if (!manager_->Effects().AllowGlowing()) GTEST_SKIP() << "no layered windows here";
-  TskSysButtonData& close = provider_->SysButtons[sbClose];
+  TskSysButtonData& close = provider_->SysButton(sbClose);
   const POINT p = ButtonPoint(close);
   SetCursorPos(p.x, p.y);
   TLayeredRecorder recorder;
@@ -541,7 +541,7 @@ TEST_F(FadeTest, AHotCloseButtonFadesInTheSkinsGlowAroundIt) {
   LoadVariant(CloseGlowVariant(3, 30, 26, 0x80FF0000u));
   MakeForm();
   if (!manager_->Effects().AllowGlowing()) GTEST_SKIP() << "no layered windows here";
-  TskSysButtonData& close = provider_->SysButtons[sbClose];
+  TskSysButtonData& close = provider_->SysButton(sbClose);
   TLayeredRecorder recorder;
   provider_->SetHotButton(HTCLOSE, true);
   ASSERT_FALSE(recorder.calls.empty());
@@ -560,7 +560,7 @@ TEST_F(FadeTest, OneStepOrNoneShowsTheWholeImageAtOnce) {
   if (!manager_->Effects().AllowGlowing()) GTEST_SKIP() << "no layered windows here";
   for (const Integer steps : {1, 0}) {
     SCOPED_TRACE(steps);
-    TskSysButtonData& close = provider_->SysButtons[sbClose];
+    TskSysButtonData& close = provider_->SysButton(sbClose);
     close.Anim.reset();
     close.State = btsPressed;
     TLayeredRecorder recorder;
@@ -590,7 +590,7 @@ TEST_F(FadeTest, APressKeepsTheButtonsEffectWindowUntilTheRelease) {
         else Mouse(msg, p);
       };
       saved_->keepCommands = true;
-      TskSysButtonData& data = provider_->SysButtons[button];
+      TskSysButtonData& data = provider_->SysButton(button);
       const POINT p = ButtonPoint(data);
       SetCursorPos(p.x, p.y);
       send(WM_NCMOUSEMOVE, p);

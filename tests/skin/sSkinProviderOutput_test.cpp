@@ -54,7 +54,7 @@ TEST_F(OutputTest, NonClientPaintingShowsTheCachesFrameInTheWindowInBothStates) 
   ASSERT_TRUE(provider_->FormSkinned());
   for (const bool active : {true, false, true}) {
     SendMessageW(form_->Handle(), WM_NCACTIVATE, active ? TRUE : FALSE, 0);
-    EXPECT_EQ(provider_->DrawnActive, active);
+    EXPECT_EQ(provider_->DrawnActive(), active);
     ASSERT_TRUE(provider_->SkinData().CacheBitmap);
     EXPECT_FALSE(provider_->SkinData().BackgroundDirty);
     TBitmap& cache = *provider_->SkinData().CacheBitmap;

@@ -56,11 +56,11 @@ class TitleTest : public SkinFixture {
     auto centreOf = [](const TRect& b) { return TPoint{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2}; };
     switch (spot) {
       case kTitleRight: return TPoint{w - frame - 12, frame + provider_->SysCaptionHeight() / 2};
-      case kClose: return centreOf(provider_->SysButtons[sbClose].Rect);
-      case kMax: return centreOf(provider_->SysButtons[sbMax].Rect);
-      case kMin: return centreOf(provider_->SysButtons[sbMin].Rect);
-      case kHelp: return centreOf(provider_->SysButtons[sbHelp].Rect);
-      case kIcon: return TPoint{provider_->CaptionIconRect.Left + 4, provider_->CaptionIconRect.Top + 4};
+      case kClose: return centreOf(provider_->SysButton(sbClose).Rect);
+      case kMax: return centreOf(provider_->SysButton(sbMax).Rect);
+      case kMin: return centreOf(provider_->SysButton(sbMin).Rect);
+      case kHelp: return centreOf(provider_->SysButton(sbHelp).Rect);
+      case kIcon: return TPoint{provider_->CaptionIconRect().Left + 4, provider_->CaptionIconRect().Top + 4};
       case kCaption: return TPoint{w / 3, frame + provider_->SysCaptionHeight() / 2};
       case kClient: return TPoint{w / 2, h / 2};
       case kTopLeft: return TPoint{1, 1};
@@ -87,10 +87,10 @@ class TitleTest : public SkinFixture {
     auto cache = std::make_unique<TBitmap>();
     cache->SetPixelFormat(pf32bit);
     cache->SetSize(r.right - r.left, r.bottom - r.top);
-    PaintSectionBackground(provider_->TitleSectionIndex, 1, manager_, cache.get(),
+    PaintSectionBackground(provider_->TitleSectionIndex(), 1, manager_, cache.get(),
                            TRect{0, 0, cache->Width(), cache->Height()});
     provider_->SkinData().CacheBitmap = std::move(cache);
-    provider_->DrawnActive = true;
+    provider_->SetDrawnActive(true);
     provider_->UpdateTitleLayout();
     provider_->Painter().SaveButtonsArea(true);
     title_ = std::make_unique<TBitmap>();
@@ -137,29 +137,29 @@ TEST_F(TitleTest, ButtonsArePlacedByTheSystemMetricsAndTheSkinsMasks) {
   const int frame = GetSystemMetrics(SM_CXFRAME);
   const int caption = GetSystemMetrics(SM_CYCAPTION);
   MakeForm(bsSizeable, kAllIcons);
-  const TsMaskData& close = manager_->ma.at(static_cast<size_t>(provider_->SysButtons[sbClose].ImageIndex));
+  const TsMaskData& close = manager_->ma.at(static_cast<size_t>(provider_->SysButton(sbClose).ImageIndex));
   EXPECT_EQ(close.PropertyName, "BICONCLOSE");
   const int w = MaskStateWidth(close), h = MaskStateHeight(close);
   const int right = 320 - manager_->SkinData.BIRightMargin - frame;
   const int top = caption / 2 + frame / 2 - h / 2;
-  EXPECT_EQ(provider_->SysButtons[sbClose].Rect, (TRect{right - w, top, right, top + h}));
+  EXPECT_EQ(provider_->SysButton(sbClose).Rect, (TRect{right - w, top, right, top + h}));
   const int maxRight = right - w - manager_->SkinData.BISpacing;
-  EXPECT_EQ(provider_->SysButtons[sbMax].Rect.Right, maxRight);
-  EXPECT_EQ(provider_->SysButtons[sbMax].State, 0);
-  EXPECT_EQ(provider_->SysButtons[sbHelp].State, -1) << "no help icon: not shown";
+  EXPECT_EQ(provider_->SysButton(sbMax).Rect.Right, maxRight);
+  EXPECT_EQ(provider_->SysButton(sbMax).State, 0);
+  EXPECT_EQ(provider_->SysButton(sbHelp).State, -1) << "no help icon: not shown";
   EXPECT_EQ(provider_->VisibleSysButtonCount(), 3);
   // The icon is 16 pixels for a caption above 16, after the frame and the skin's left margin.
-  EXPECT_EQ(provider_->CaptionIconRect.Left, frame + manager_->SkinData.BILeftMargin);
-  EXPECT_EQ(provider_->CaptionIconRect.Width(), caption > 16 ? 16 : 8);
+  EXPECT_EQ(provider_->CaptionIconRect().Left, frame + manager_->SkinData.BILeftMargin);
+  EXPECT_EQ(provider_->CaptionIconRect().Width(), caption > 16 ? 16 : 8);
 
   // A tool window takes the small masks and the small caption, with no space between its buttons.
   delete form_;
   MakeForm(bsToolWindow, TBorderIcons{biSystemMenu});
-  const TskSysButtonData& small = provider_->SysButtons[sbClose];
+  const TskSysButtonData& small = provider_->SysButton(sbClose);
   EXPECT_EQ(manager_->ma.at(static_cast<size_t>(small.ImageIndex)).PropertyName, "SICONCLOSE");
   EXPECT_FALSE(small.Big);
   EXPECT_EQ(provider_->CaptionHeight(true), GetSystemMetrics(SM_CYSMCAPTION));
-  EXPECT_EQ(provider_->CaptionIconRect.Width(), 0) << "tool windows show no icon";
+  EXPECT_EQ(provider_->CaptionIconRect().Width(), 0) << "tool windows show no icon";
 }
 
 TEST_F(TitleTest, AFormAnswersTheHitTestCodeOfEachPoint) {
@@ -228,9 +228,9 @@ TEST_F(TitleTest, ASkinWithoutTheCloseMaskGivesButtonsOf21By21) {
   ASSERT_LT(manager_->GetMaskIndexByNames("GLOBALINFO", "BICONCLOSE"), 0);
   MakeForm(bsSizeable, kAllIcons);
   EXPECT_EQ(provider_->SysButtonHeight(), 21);
-  EXPECT_EQ(provider_->SysButtons[sbClose].Rect.Width(), 21);
-  EXPECT_EQ(provider_->SysButtons[sbClose].Rect.Height(), 21);
-  EXPECT_EQ(provider_->SysButtons[sbMax].Rect.Height(), 21) << "every button takes the close button's height";
+  EXPECT_EQ(provider_->SysButton(sbClose).Rect.Width(), 21);
+  EXPECT_EQ(provider_->SysButton(sbClose).Rect.Height(), 21);
+  EXPECT_EQ(provider_->SysButton(sbMax).Rect.Height(), 21) << "every button takes the close button's height";
   EXPECT_EQ(provider_->HitTest(HitMessage(SpotPoint(kClose))), HTCLOSE);
 }
 
@@ -240,7 +240,7 @@ TEST_F(TitleTest, RepaintButtonLeavesEachStatesImageInTheCacheAndOnTheWindow) {
   MakeForm(bsSizeable, kAllIcons);
   PrepareCache();
   TBitmap& cache = *provider_->SkinData().CacheBitmap;
-  const TskSysButtonData& close = provider_->SysButtons[sbClose];
+  const TskSysButtonData& close = provider_->SysButton(sbClose);
   const TRect r = close.Rect;
   ASSERT_FALSE(r.IsEmpty());
   EXPECT_EQ(Differences(cache, *Expected(close, 0), r), 0) << "the buttons painted in their normal state";
@@ -267,7 +267,7 @@ TEST_F(TitleTest, RepaintButtonLeavesEachStatesImageInTheCacheAndOnTheWindow) {
     EXPECT_EQ(Differences(*Screen(r), *expected, r), 0) << "the window shows the cache's button";
   }
   // The rest of the title is untouched: the maximize button is still in its normal state.
-  EXPECT_EQ(Differences(cache, *Expected(provider_->SysButtons[sbMax], 0), provider_->SysButtons[sbMax].Rect), 0);
+  EXPECT_EQ(Differences(cache, *Expected(provider_->SysButton(sbMax), 0), provider_->SysButton(sbMax).Rect), 0);
 }
 
 TEST_F(TitleTest, AHotButtonGlowsWhenTheSkinGivesItAGlow) {
@@ -276,9 +276,9 @@ TEST_F(TitleTest, AHotButtonGlowsWhenTheSkinGivesItAGlow) {
   TLayeredRecorder recorder;
   MakeForm(bsSizeable, kAllIcons);
   PrepareCache();
-  TskSysButtonData& close = provider_->SysButtons[sbClose];
+  TskSysButtonData& close = provider_->SysButton(sbClose);
   // While the form animates its buttons do not fade: a hot one is painted at once and glows.
-  provider_->Anim.State = TskFormState::Animating;
+  provider_->Anim().State = TskFormState::Animating;
 
   provider_->SetHotButton(HTCLOSE, true);
   ASSERT_GE(close.GlowID, 0);
@@ -292,7 +292,7 @@ TEST_F(TitleTest, AHotButtonGlowsWhenTheSkinGivesItAGlow) {
   provider_->SetHotButton(HTMAXBUTTON, true);  // the maximize button has no glow in this skin
   EXPECT_EQ(close.GlowID, -1);
   EXPECT_EQ(GlowEffectAt(id), nullptr);
-  EXPECT_EQ(provider_->SysButtons[sbMax].GlowID, -1);
+  EXPECT_EQ(provider_->SysButton(sbMax).GlowID, -1);
 }
 
 TEST_F(TitleTest, TheHotButtonFollowsTheMouseOverTheTitle) {
@@ -304,22 +304,22 @@ TEST_F(TitleTest, TheHotButtonFollowsTheMouseOverTheTitle) {
   };
   EXPECT_EQ(move(kMin), HTMINBUTTON);
   EXPECT_EQ(provider_->Title().Hot().Value(), HTMINBUTTON);
-  EXPECT_EQ(provider_->SysButtons[sbMin].State, 1);
+  EXPECT_EQ(provider_->SysButton(sbMin).State, 1);
   move(kClose);
   EXPECT_EQ(provider_->Title().Hot().Value(), HTCLOSE);
-  EXPECT_EQ(provider_->SysButtons[sbMin].State, 0);
-  EXPECT_EQ(provider_->SysButtons[sbClose].State, 1);
+  EXPECT_EQ(provider_->SysButton(sbMin).State, 0);
+  EXPECT_EQ(provider_->SysButton(sbClose).State, 1);
   move(kCaption);
   EXPECT_EQ(provider_->Title().Hot().Value(), 0);
-  EXPECT_EQ(provider_->SysButtons[sbClose].State, 0);
+  EXPECT_EQ(provider_->SysButton(sbClose).State, 0);
 
   // A disabled maximize cannot be pressed; while a button is held the others do not light up.
   provider_->SetPressedButton(HTMINBUTTON);
   EXPECT_TRUE(TsSkinProvider::TitleButtonPressFlag());
-  EXPECT_EQ(provider_->SysButtons[sbMin].State, 2);
+  EXPECT_EQ(provider_->SysButton(sbMin).State, 2);
   provider_->SetHotButton(HTCLOSE, true);
-  EXPECT_EQ(provider_->SysButtons[sbClose].State, 0);
-  EXPECT_EQ(provider_->SysButtons[sbMin].State, 0);
+  EXPECT_EQ(provider_->SysButton(sbClose).State, 0);
+  EXPECT_EQ(provider_->SysButton(sbMin).State, 0);
   TsSkinProvider::TitleButtonPressFlag() = false;
 }
 
@@ -334,7 +334,7 @@ TEST_F(TitleTest, TheCaptionIconKeepsTheTitleWhereTheGlyphIsTransparent) {
   provider_->TitleIcon().SetGlyph(glyph.get());
   PrepareCache();
   provider_->PaintTitleIcon();
-  const TRect r = provider_->CaptionIconRect;
+  const TRect r = provider_->CaptionIconRect();
   ASSERT_EQ(r.Width(), 16);
   TBitmap* cache = provider_->SkinData().CacheBitmap.get();
   EXPECT_EQ(PixelOf(*cache, r.Left + 8, r.Top + 8), 0xFFFF0000u) << "the glyph, opaque";
@@ -389,7 +389,7 @@ TEST_F(TitleTest, TheCaptionIconOfAFormWithoutOneIsTheApplications) {
   ASSERT_TRUE(form_->Icon().Empty());
   PrepareCache();
   provider_->PaintTitleIcon();
-  const TRect r = provider_->CaptionIconRect;
+  const TRect r = provider_->CaptionIconRect();
   ASSERT_EQ(r.Width(), 16);
 
   TBitmap alone;

@@ -142,8 +142,8 @@ TEST_F(SkinProviderTest, TheFormsProcedureSeesMessagesOnlyThroughTheProviderAndG
 TEST_F(SkinProviderTest, ASecondProviderStaysInertAndFreeingItLeavesTheFormWorking) {
   auto* first = New<TsSkinProvider>(form_);
   auto* second = New<TsSkinProvider>(form_);
-  EXPECT_TRUE(second->EmptyProvider);
-  EXPECT_FALSE(first->EmptyProvider);
+  EXPECT_TRUE(second->EmptyProvider());
+  EXPECT_FALSE(first->EmptyProvider());
   EXPECT_EQ(form_->WindowProc(), ProviderMethod(first));
   EXPECT_EQ(ProviderAnswer(), first);
   EXPECT_EQ(TimesListed(form_), 1);
@@ -218,14 +218,15 @@ TEST_F(SkinProviderTest, CommandsOfASkinnedFormUpdateItsState) {
   // A new skin of the form's manager resolves the title again and repaints the frame once.
   form_->Show();
   guitest::Pump();
-  provider->TitleSectionIndex = provider->CaptionSectionIndex = -1;
+  provider->SetTitleSectionIndex(-1);
+  provider->SetCaptionSectionIndex(-1);
   EXPECT_TRUE(RepaintsFrame(Window(), [&] { Command(scNewSkin, reinterpret_cast<LPARAM>(manager_)); }));
-  EXPECT_EQ(provider->TitleSectionIndex, Section("FORMTITLE"));
-  EXPECT_EQ(provider->CaptionSectionIndex, Section("CAPTION"));
+  EXPECT_EQ(provider->TitleSectionIndex(), Section("FORMTITLE"));
+  EXPECT_EQ(provider->CaptionSectionIndex(), Section("CAPTION"));
   int other = 0;
-  provider->TitleSectionIndex = -1;
+  provider->SetTitleSectionIndex(-1);
   Command(scNewSkin, reinterpret_cast<LPARAM>(&other));
-  EXPECT_EQ(provider->TitleSectionIndex, -1);
+  EXPECT_EQ(provider->TitleSectionIndex(), -1);
 
   // Commands the provider does not know end with it.
   sentinel_->commands.clear();
@@ -239,7 +240,7 @@ TEST_F(SkinProviderTest, AStreamedProviderFreesTheRunTimeOneAndReadsBackAsWritte
   RegisterSkinProviderClasses();
   const Integer colorBefore = form_->Color();
   auto* runTime = TsSkinProvider::CreateRunTime(form_);
-  EXPECT_TRUE(runTime->RunTimeCreated);
+  EXPECT_TRUE(runTime->RunTimeCreated());
   EXPECT_EQ(form_->Color(), colorBefore);  // a run-time provider waits for the form's first showing
   EXPECT_NE(Style() & WS_SYSMENU, 0);
   EXPECT_EQ(form_->WindowProc(), ProviderMethod(runTime));
@@ -271,7 +272,7 @@ end
   ASSERT_EQ(ProvidersOn(form_), 1);
   auto* provider = dynamic_cast<TsSkinProvider*>(form_->FindComponent("sSkinProvider1"));
   ASSERT_NE(provider, nullptr);
-  EXPECT_FALSE(provider->RunTimeCreated);
+  EXPECT_FALSE(provider->RunTimeCreated());
   EXPECT_EQ(ProviderAnswer(), provider);
   EXPECT_EQ(form_->WindowProc(), ProviderMethod(provider));
   EXPECT_EQ(TimesListed(form_), 1);
@@ -367,8 +368,8 @@ TEST_F(SkinProviderTest, InitializeSkinTakesTheSystemMenuAwayAndSetsTheGlobalCol
   EXPECT_EQ(Style() & WS_SYSMENU, 0);
   EXPECT_EQ(form_->Color(), manager_->GetGlobalColor());
   EXPECT_NE(manager_->GetGlobalColor(), clWhite);
-  EXPECT_EQ(provider->CaptionSectionIndex, Section("CAPTION"));
-  EXPECT_EQ(provider->TitleSectionIndex, Section("FORMTITLE"));
+  EXPECT_EQ(provider->CaptionSectionIndex(), Section("CAPTION"));
+  EXPECT_EQ(provider->TitleSectionIndex(), Section("FORMTITLE"));
 
   provider->SetUseGlobalColor(false);
   EXPECT_EQ(form_->Color(), clBtnFace);
@@ -394,7 +395,7 @@ TEST_F(SkinProviderTest, RemovingTheSkinOfAForeignManagerReachesOnlyTheChildren)
   EXPECT_EQ(Style() & WS_SYSMENU, 0);
   EXPECT_EQ(form_->Color(), manager_->GetGlobalColor());
   EXPECT_EQ(provider->SkinData().SectionIndex, section);
-  EXPECT_EQ(provider->CaptionSectionIndex, Section("CAPTION"));
+  EXPECT_EQ(provider->CaptionSectionIndex(), Section("CAPTION"));
   EXPECT_TRUE(sentinel_->commands.empty());
 
   // The provider's own manager takes the skin away from the form as well.
@@ -404,7 +405,7 @@ TEST_F(SkinProviderTest, RemovingTheSkinOfAForeignManagerReachesOnlyTheChildren)
   EXPECT_NE(Style() & WS_SYSMENU, 0);
   EXPECT_EQ(form_->Color(), clBtnFace);
   EXPECT_EQ(provider->SkinData().SectionIndex, -1);
-  EXPECT_EQ(provider->CaptionSectionIndex, -1);
+  EXPECT_EQ(provider->CaptionSectionIndex(), -1);
 }
 
 TEST_F(SkinProviderTest, SettersRepaintTheFrameOnceWhenTheValueChanges) {

@@ -105,7 +105,7 @@ TEST_F(TitleBarTest, UserButtonsStandLeftOfTheSystemButtonsAndAnswerOnlyWhenEnab
   TsTitleButton* third = AddButton();
   hidden->SetVisible(false);
   Layout();
-  const TRect minimize = provider_->SysButtons[sbMin].Rect;
+  const TRect minimize = provider_->SysButton(sbMin).Rect;
   const TskTitleInput in = provider_->TitleInput();
   const int space = UsesBigButtons(in) ? in.BISpace : 0;
   // The first user button ends the 6-pixel gap (and the skin's spacing) left of the minimize button.
@@ -175,8 +175,8 @@ TEST_F(TitleBarTest, ItemsAnswer2000PlusTheirIndexSpacingAndInfoNever) {
   EXPECT_EQ(Hit(Centre(disabled->Rect)), HTCAPTION);
   EXPECT_EQ(Hit(Centre(right->Rect)), 2004);
   // The bar lies between the icon and the buttons: its right items end 6 left of the system buttons.
-  EXPECT_GE(button->Rect.Left, provider_->CaptionIconRect.Right);
-  EXPECT_EQ(right->Rect.Right, provider_->SysButtons[sbMin].Rect.Left - provider_->TitleInput().BISpace - 6);
+  EXPECT_GE(button->Rect.Left, provider_->CaptionIconRect().Right);
+  EXPECT_EQ(right->Rect.Right, provider_->SysButton(sbMin).Rect.Left - provider_->TitleInput().BISpace - 6);
 }
 
 TEST_F(TitleBarTest, ADisabledItemIsPaintedAtHalfStrengthOverTheTitle) {
