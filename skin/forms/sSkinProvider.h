@@ -573,11 +573,11 @@ class TsSkinProvider : public TComponent,
 
   // ---- (sSkinProviderDispatch.cpp) ----
   // Skin commands answered whether or not the form is skinned; true when handled (exit).
-  bool AnswerAlways(TMessage& message);
-  // The unskinned or destroyed form's procedure.
-  void DispatchUnskinned(TMessage& message);
+  bool AnswerAlways(TMessage& message, Word command);
+  // Skin commands of an unskinned or destroyed form.
+  void AnswerUnskinned(TMessage& message, Word command);
   // Skin commands of a skinned form.
-  void AnswerSkinned(TMessage& message);
+  void AnswerSkinned(TMessage& message, Word command);
   void RemoveSkin(TMessage& message);
   // Commands 1 of an unskinned form and 3 of a skinned one, from the provider's own manager.
   void ReinitializeForNewSkin(TsSkinManager& manager);
@@ -605,7 +605,7 @@ class TsSkinProvider : public TComponent,
 
   // ---- (sSkinProviderAdapter.cpp) ----
   // After a skin command: the adapter made or walking again (commands 1, 3, 25).
-  void AdapterAfterCommand(const TMessage& message);
+  void AdapterAfterCommand(const TMessage& message, Word command);
   // The control adapter is made, or walks the form again when it exists.
   void AdaptAllControls();
 

@@ -62,11 +62,11 @@ void TsSkinProvider::EndChildrenPainting() {
   AdapterCommand(TMessage{SkinCommandMessage, SkinCommandWParam(scParentUpdated), 0, 0});
 }
 
-void TsSkinProvider::AdapterAfterCommand(const TMessage& message) {
+void TsSkinProvider::AdapterAfterCommand(const TMessage& message, Word command) {
   const bool destroying = Form == nullptr || Form->ComponentState().Contains(csDestroying);
   if (destroying || skinData_ == nullptr) return;
   const bool ownManager = Manager() != nullptr && message.LParam == reinterpret_cast<LPARAM>(Manager());
-  switch (SkinCommandOf(message.WParam)) {
+  switch (command) {
     case scNewSkin:
       if (ownManager && FormSkinned()) AdaptAllControls();
       return;

@@ -173,17 +173,27 @@ void TsSkinProvider::CallSavedProc(TMessage& message) {
 }
 
 void TsSkinProvider::FormWndProc(TMessage& message) {
-  if (message.Msg == SkinCommandMessage && AnswerAlways(message)) return;
-  const bool destroying = Form == nullptr || Form->ComponentState().Contains(csDestroying);
-  if (destroying || !FormSkinned()) {
-    DispatchUnskinned(message);
-  } else if (message.Msg == SkinCommandMessage) {
-    AnswerSkinned(message);
-  } else {
-    if (!DispatchSkinned(message)) CallSavedProc(message);
-    if (!HideAnimationTakesBorder(message)) FollowBorderWindow(message);
+  if (message.Msg == SkinCommandMessage) {
+    // A skin command is decoded once; whether the form is skinned is asked after the commands answered
+    // in any case (a new skin may have set the form up).
+    const Word command = SkinCommandOf(message.WParam);
+    if (AnswerAlways(message, command)) return;
+    if (Form == nullptr || Form->ComponentState().Contains(csDestroying) || !FormSkinned()) {
+      AnswerUnskinned(message, command);
+    } else {
+      AnswerSkinned(message, command);
+    }
+    AdapterAfterCommand(message, command);
+    return;
   }
-  if (message.Msg == SkinCommandMessage) AdapterAfterCommand(message);
+  if (Form == nullptr || Form->ComponentState().Contains(csDestroying) || !FormSkinned()) {
+    CallSavedProc(message);
+    HideAfterWindowPosChanged(*this, message);
+    if (message.Msg == WM_NCDESTROY) RepaintFrameOfGoneChild();
+    return;
+  }
+  if (!DispatchSkinned(message)) CallSavedProc(message);
+  if (!HideAnimationTakesBorder(message)) FollowBorderWindow(message);
 }
 
 // The provider's hit test answers the points of its own title; the system's frame answers the rest.
@@ -224,9 +234,9 @@ bool TsSkinProvider::OnNCMouseMove(TMessage& message) {
   return true;
 }
 
-bool TsSkinProvider::AnswerAlways(TMessage& message) {
+bool TsSkinProvider::AnswerAlways(TMessage& message, Word command) {
   const bool destroying = Form == nullptr || Form->ComponentState().Contains(csDestroying);
-  switch (SkinCommandOf(message.WParam)) {
+  switch (command) {
     case scNewSkin:
       // The system menu that a first initialisation makes is what tells a form set up.
       if (!destroying && skinData_ != nullptr && SkinSysMenu == nullptr && OwnManagerIn(message, Manager()))
@@ -417,14 +427,8 @@ void TsSkinProvider::RepaintFrameOfGoneChild() {
   if (const HWND client = frame->Form->ClientHandle()) RedrawWindow(client, nullptr, nullptr, kRedrawAll);
 }
 
-void TsSkinProvider::DispatchUnskinned(TMessage& message) {
-  if (message.Msg != SkinCommandMessage) {
-    CallSavedProc(message);
-    HideAfterWindowPosChanged(*this, message);
-    if (message.Msg == WM_NCDESTROY) RepaintFrameOfGoneChild();
-    return;
-  }
-  switch (SkinCommandOf(message.WParam)) {
+void TsSkinProvider::AnswerUnskinned(TMessage& message, Word command) {
+  switch (command) {
     case scNewSkin: {
       TsSkinManager* manager = Manager();
       const bool destroying = Form == nullptr || Form->ComponentState().Contains(csDestroying);
@@ -440,10 +444,10 @@ void TsSkinProvider::DispatchUnskinned(TMessage& message) {
   }
 }
 
-void TsSkinProvider::AnswerSkinned(TMessage& message) {
+void TsSkinProvider::AnswerSkinned(TMessage& message, Word command) {
   TsSkinManager* manager = Manager();
   const HWND window = Form->HandleAllocated() ? Form->Handle() : nullptr;
-  switch (SkinCommandOf(message.WParam)) {
+  switch (command) {
     case scNewSkin:
       if (!OwnManagerIn(message, manager)) return;
       SkinAdapterServices().ClearPopupRecords();
