@@ -502,55 +502,54 @@ class TsSkinProvider : public TComponent,
   bool TallMaxTitle = false;
 
   // ---- the provider's state as other units read it ----
-  // The system menu's minimise runs without the animation while set.
-  void SetSkipAnimation(bool value) { skipAnimation_ = value; }
-  // Made by CreateRunTime and not set up yet (the form's first showing or hit test does it).
+  // Made by CreateRunTime and not set up yet (the form's first showing or hit test does it); a second
+  // provider of a form that has one does nothing (EmptyProvider).
   bool RunTimeCreated() const { return runTimeCreated_; }
   void SetRunTimeCreated(bool value) { runTimeCreated_ = value; }
-  // A second provider of a form that has one: it does nothing.
   bool EmptyProvider() const { return emptyProvider_; }
-  // The frame is drawn in its active look.
-  bool DrawnActive() const { return drawnActive_; }
-  void SetDrawnActive(bool value) { drawnActive_ = value; }
-  // The title's and the caption's sections (-1 before the skin's first look-up or without one).
-  Integer TitleSectionIndex() const { return titleSectionIndex_; }
-  void SetTitleSectionIndex(Integer value) { titleSectionIndex_ = value; }
-  Integer CaptionSectionIndex() const { return captionSectionIndex_; }
-  void SetCaptionSectionIndex(Integer value) { captionSectionIndex_ = value; }
-  // WM_SETREDRAW locks held on the form's window.
-  Integer RedrawLockCount() const { return redrawLockCount_; }
-  // The form's main menu is attached to the skinned menus.
-  bool MenusHooked() const { return menusHooked_; }
-  // An MDI frame's menu loop runs with its maximized child's buttons shown.
-  bool MDIMenuLoop() const { return mdiMenuLoop_; }
-  // The state word and everything else the form's animations keep.
+  // The state word and everything else the form's animations keep; a minimise from the system menu
+  // runs without the animation while SetSkipAnimation holds it off.
   TskFormAnimState& Anim() { return anim_; }
   const TskFormAnimState& Anim() const { return anim_; }
-  // A system button (TskSysButton order: close, maximize, minimize, help) and a maximized MDI child's
-  // button on the frame's menu line (minimize, restore, close).
+  void SetSkipAnimation(bool value) { skipAnimation_ = value; }
+  // The title's look: the frame drawn active, a system button (TskSysButton order: close, maximize,
+  // minimize, help), the title's section, a maximized MDI child's button on the frame's menu line
+  // (minimize, restore, close), the caption's section (the sections -1 before the skin's first look-up
+  // or without one) and the caption icon's place.
+  bool DrawnActive() const { return drawnActive_; }
+  void SetDrawnActive(bool value) { drawnActive_ = value; }
   TskSysButtonData& SysButton(int index) { return sysButtons_[index]; }
+  Integer TitleSectionIndex() const { return titleSectionIndex_; }
+  void SetTitleSectionIndex(Integer value) { titleSectionIndex_ = value; }
   const TskSysButtonData& MDIButton(int index) const { return mdiButtons_[index]; }
+  Integer CaptionSectionIndex() const { return captionSectionIndex_; }
+  void SetCaptionSectionIndex(Integer value) { captionSectionIndex_ = value; }
   TRect CaptionIconRect() const { return captionIconRect_; }
+  // WM_SETREDRAW locks held on the form's window; the form's main menu attached to the skinned menus;
+  // an MDI frame's menu loop running with its maximized child's buttons shown.
+  Integer RedrawLockCount() const { return redrawLockCount_; }
+  bool MenusHooked() const { return menusHooked_; }
+  bool MDIMenuLoop() const { return mdiMenuLoop_; }
 
  private:
   // The animations' state and the buttons' fading windows are declared before the rest of the
   // provider's state: they go after it.
-  std::vector<TRect> regionRects_;
-  bool regionChanging_ = false;
-  IskWindowAdapter* clientScrollAdapter_ = nullptr;  // owned (ReleaseWindowAdapter)
-  bool skipAnimation_ = false;
-  bool runTimeCreated_ = false;
-  bool emptyProvider_ = false;
-  bool drawnActive_ = false;
-  Integer titleSectionIndex_ = -1;
-  Integer captionSectionIndex_ = -1;
-  Integer redrawLockCount_ = 0;
-  bool menusHooked_ = false;
-  bool mdiMenuLoop_ = false;
   TskFormAnimState anim_;
+  bool skipAnimation_ = false;
   TskSysButtonData sysButtons_[4];
   TskSysButtonData mdiButtons_[3];
   TRect captionIconRect_;
+  bool drawnActive_ = false;
+  Integer titleSectionIndex_ = -1;
+  Integer captionSectionIndex_ = -1;
+  std::vector<TRect> regionRects_;
+  bool regionChanging_ = false;
+  IskWindowAdapter* clientScrollAdapter_ = nullptr;  // owned (ReleaseWindowAdapter)
+  bool runTimeCreated_ = false;
+  bool emptyProvider_ = false;
+  Integer redrawLockCount_ = 0;
+  bool menusHooked_ = false;
+  bool mdiMenuLoop_ = false;
 
   // The painter reads the provider's state and the form's section as it paints the frame.
   friend class TskFramePainter;
