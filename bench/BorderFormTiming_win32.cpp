@@ -26,9 +26,8 @@
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
-  try {
-    std::unique_ptr<TsSkinManager> manager = StartBuiltinSkin(QN_BUILTIN_SKIN);
-    manager->SetExtendedBorders(true);
+  return RunWithBuiltinSkin(QN_BUILTIN_SKIN, [&](TsSkinManager& manager) {
+    manager.SetExtendedBorders(true);
     std::unique_ptr<TForm> form(New<TForm>(nullptr));
     form->SetBounds(0, 0, 1920, 1080);
     form->SetCaption("Border timing");
@@ -60,13 +59,6 @@ int main(int argc, char** argv) {
     });
     std::printf("picture %dx%d\nUpdateExBorders with repaint: %8.3f ms (painting %.3f ms, showing a ready picture %.3f ms)\nAlphaBlend of the picture:     %8.3f ms\nratio %.2f (target <= 2)\n",
                 cache.Width(), cache.Height(), update, paint, show, alpha, update / alpha);
-    provider = nullptr;
-    form.reset();
-    manager.reset();
-    SkinLibraryShutdown();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return 1;
-  }
-  return 0;
+    return 0;
+  });
 }

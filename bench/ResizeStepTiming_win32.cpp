@@ -25,9 +25,8 @@
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
-  try {
-    std::unique_ptr<TsSkinManager> manager = StartBuiltinSkin(QN_BUILTIN_SKIN);
-    manager->SetExtendedBorders(true);
+  return RunWithBuiltinSkin(QN_BUILTIN_SKIN, [&](TsSkinManager& manager) {
+    manager.SetExtendedBorders(true);
     std::unique_ptr<TForm> form(New<TForm>(nullptr));
     // The system keeps windows within the screen's size (1024 x 768 under Wine's headless driver)
     // unless the form allows more.
@@ -79,13 +78,6 @@ int main(int argc, char** argv) {
                 "a new %ldx%ld picture:         %8.3f ms (the step less this: %.3f ms)\n",
                 resize, blit, resize / blit, static_cast<long>(pictureWidth), static_cast<long>(pictureHeight), fresh,
                 resize - fresh);
-    provider = nullptr;
-    form.reset();
-    manager.reset();
-    SkinLibraryShutdown();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return 1;
-  }
-  return 0;
+    return 0;
+  });
 }

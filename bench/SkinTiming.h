@@ -2,6 +2,8 @@
 // application, the skin library and its floors started, and a manager with the diary's built-in skin
 // (read from the file at path) loaded as "Quillnote".
 #pragma once
+#include <cstdio>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -23,4 +25,21 @@ inline std::unique_ptr<TsSkinManager> StartBuiltinSkin(const char* path) {
   manager->InternalSkins().Add("Quillnote", std::vector<Byte>(std::istreambuf_iterator<char>(in), {}));
   manager->SetSkinName("Quillnote");
   return manager;
+}
+
+// Runs a timing program's body with the built-in skin started (path: the skin file) and ends the skin
+// library after it. The body's answer is the exit code; an error is printed and exits with 1.
+template <class Body>
+int RunWithBuiltinSkin(const char* path, Body body) {
+  int code = 1;
+  try {
+    std::unique_ptr<TsSkinManager> manager = StartBuiltinSkin(path);
+    code = body(*manager);
+    manager.reset();
+    SkinLibraryShutdown();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  return code;
 }

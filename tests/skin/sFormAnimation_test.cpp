@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "skin/AnimatedFormFixture.h"
 #include "skin/SkinFixture.h"
 #include "skin/forms/sAnimWindow.h"
 #include "skin/forms/sHideAnimation.h"
@@ -50,41 +51,21 @@ TRect OpaqueBox(const TLayeredCall& call) {
   return box;
 }
 
-class FormAnimationTest : public SkinFixture {
+class FormAnimationTest : public AnimatedFormFixture {
  protected:
-  void SetUp() override {
-    SkinLibraryStartup();
-    SkinFixture::SetUp();
-    recorder_ = std::make_unique<TLayeredRecorder>();
-    recorder_->OnCall = [this](const TLayeredCall& call) {
-      if (!call.Update || call.Window == Window()) return;
-      const bool topmost = (GetWindowLongPtrW(call.Window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-      frames_.push_back(TFrame{call.Window, call.Alpha, SkinSession().InAnimationProcess, topmost, call.Position, call.Size,
-                               OpaqueBox(call)});
-    };
-  }
-  void TearDown() override {
-    delete form_;
-    form_ = nullptr;
-    recorder_.reset();
-    SkinFixture::TearDown();
-    SkinLibraryShutdown();
+  void OnAnimationFrame(const TLayeredCall& call) override {
+    const bool topmost = (GetWindowLongPtrW(call.Window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    frames_.push_back(TFrame{call.Window, call.Alpha, SkinSession().InAnimationProcess, topmost, call.Position, call.Size,
+                             OpaqueBox(call)});
   }
   void MakeForm(bool extendedBorders = false) {
-    manager_->SetExtendedBorders(extendedBorders);
-    form_ = New<TForm>(nullptr);
-    form_->SetBounds(200, 150, 240, 160);
-    form_->SetCaption("Napló");
+    NewForm(extendedBorders)->SetCaption("Napló");
     auto* panel = New<TPanel>(form_);
     panel->SetParent(form_);
     panel->SetBounds(10, 10, 60, 40);
-    form_->HandleNeeded();
-    provider_ = New<TsSkinProvider>(form_);
-    ShowWindow(form_->Handle(), SW_SHOWNOACTIVATE);
-    guitest::Pump();
+    ShowSkinned();
     frames_.clear();
   }
-  HWND Window() const { return form_ != nullptr && form_->HandleAllocated() ? form_->Handle() : nullptr; }
   std::vector<int> Alphas() const {
     std::vector<int> alphas;
     for (const TFrame& f : frames_) alphas.push_back(f.Alpha);
@@ -98,9 +79,6 @@ class FormAnimationTest : public SkinFixture {
     return alphas;
   }
 
-  TForm* form_ = nullptr;
-  TsSkinProvider* provider_ = nullptr;
-  std::unique_ptr<TLayeredRecorder> recorder_;
   std::vector<TFrame> frames_;
 };
 

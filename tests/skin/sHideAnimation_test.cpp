@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "skin/AnimatedFormFixture.h"
 #include "skin/SkinFixture.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sVclUtils.h"
@@ -22,49 +23,32 @@ using guitest::PumpUntil;
 
 namespace {
 
-class HideAnimationTest : public SkinFixture {
+class HideAnimationTest : public AnimatedFormFixture {
  protected:
   void SetUp() override {
-    SkinLibraryStartup();
-    SkinFixture::SetUp();
-    recorder_ = std::make_unique<TLayeredRecorder>();
+    AnimatedFormFixture::SetUp();
     if (TskHideTimer* timer = HideTimer()) timer->Stop();
-    recorder_->OnCall = [this](const TLayeredCall& call) {
-      if (call.Update && call.Window != Window()) {
-        alphas_.push_back(call.Alpha);
-        windows_.push_back(call.Window);
-        inAnimation_.push_back(SkinSession().InAnimationProcess);
-      }
-    };
     manager_->AnimEffects().FormHide->Time = 48;
     manager_->AnimEffects().FormHide->Mode = atFading;
   }
   void TearDown() override {
     if (TskHideTimer* timer = HideTimer()) timer->Stop();
-    delete form_;
-    form_ = nullptr;
-    recorder_.reset();
-    SkinFixture::TearDown();
-    SkinLibraryShutdown();
+    AnimatedFormFixture::TearDown();
+  }
+  void OnAnimationFrame(const TLayeredCall& call) override {
+    alphas_.push_back(call.Alpha);
+    windows_.push_back(call.Window);
+    inAnimation_.push_back(SkinSession().InAnimationProcess);
   }
   void MakeForm(bool extendedBorders = false) {
-    manager_->SetExtendedBorders(extendedBorders);
-    form_ = New<TForm>(nullptr);
-    form_->SetBounds(200, 150, 240, 160);
-    form_->HandleNeeded();
-    provider_ = New<TsSkinProvider>(form_);
-    ShowWindow(form_->Handle(), SW_SHOWNOACTIVATE);
-    guitest::Pump();
+    NewForm(extendedBorders);
+    ShowSkinned();
     ASSERT_TRUE(provider_->SkinData().CacheBitmap);
     alphas_.clear();
     windows_.clear();
   }
-  HWND Window() const { return form_ != nullptr && form_->HandleAllocated() ? form_->Handle() : nullptr; }
   bool Animating() const { return HideTimer() != nullptr && HideTimer()->AnimForm() != nullptr; }
 
-  TForm* form_ = nullptr;
-  TsSkinProvider* provider_ = nullptr;
-  std::unique_ptr<TLayeredRecorder> recorder_;
   std::vector<int> alphas_;
   std::vector<HWND> windows_;
   std::vector<bool> inAnimation_;
@@ -167,32 +151,19 @@ TEST_F(HideAnimationTest, AnUnskinnedFormHidesThroughTheAnimationButNeverWaitsFo
 namespace {
 
 // The manager watches the window of an application of the test's own, which can end.
-class MainFormAtExitTest : public SkinFixture {
+class MainFormAtExitTest : public AnimatedFormFixture {
  protected:
   void SetUp() override {
-    SkinLibraryStartup();
-    SkinFixture::SetUp();
-    recorder_ = std::make_unique<TLayeredRecorder>();
-    recorder_->OnCall = [this](const TLayeredCall& call) {
-      if (call.Update && call.Window != form_->Handle()) alphas_.push_back(call.Alpha);
-    };
+    AnimatedFormFixture::SetUp();
     app_->CreateForm(form_);  // the main form
     ASSERT_EQ(app_->MainForm(), form_);
     form_->SetBounds(200, 150, 240, 160);
-    form_->HandleNeeded();
-    New<TsSkinProvider>(form_);
-    ShowWindow(form_->Handle(), SW_SHOWNOACTIVATE);
-    guitest::Pump();
+    ShowSkinned();
     app_->Terminate();
     app_->ProcessMessages();
     alphas_.clear();
   }
-  void TearDown() override {
-    delete form_;
-    recorder_.reset();
-    SkinFixture::TearDown();
-    SkinLibraryShutdown();
-  }
+  void OnAnimationFrame(const TLayeredCall& call) override { alphas_.push_back(call.Alpha); }
   void HideApplicationWindow() {
     WINDOWPOS pos{};
     pos.hwnd = app_->Handle();
@@ -201,8 +172,6 @@ class MainFormAtExitTest : public SkinFixture {
   }
 
   guitest::FreshApplication app_;  // made before the manager, which hooks it
-  TForm* form_ = nullptr;
-  std::unique_ptr<TLayeredRecorder> recorder_;
   std::vector<int> alphas_;
 };
 
