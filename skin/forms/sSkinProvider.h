@@ -202,10 +202,11 @@ class TsSkinProvider : public TComponent,
   // The key-colour runs of the form's border mask (top at y 0, bottom at the form's bottom) and of the
   // title's border mask (top), in window coordinates.
   void UpdateRegionRects();
-  // The form's rectangle at (x, y) less RegionRects moved there; the caller owns the region.
+  // The form's rectangle at (x, y) less the key-colour runs (UpdateRegionRects) moved there; the caller
+  // owns the region.
   HRGN BuildFrameRegion(Integer x, Integer y) const;
   // Gives the form's window its region: a maximized form without size limits loses the system frame,
-  // any other the key-colour corners of RegionRects.
+  // any other the key-colour corners of UpdateRegionRects.
   void UpdateFormRegion(bool redraw);
   // SetWindowRgn runs (it sends messages that come back here): snapping and the border window's
   // follow-up wait.
@@ -411,7 +412,7 @@ class TsSkinProvider : public TComponent,
   Integer ButtonsWidth() const { return ::ButtonsWidth(TitleInput()); }
   // Chooses the system buttons' masks and sizes for the skin.
   void InitTitleButtonMasks();
-  // Places the caption icon and the system buttons (SysButtons, CaptionIconRect).
+  // Places the caption icon and the system buttons (SysButton, CaptionIconRect).
   void UpdateTitleLayout();
   // The icon is shown in the title.
   bool IconVisible();
