@@ -232,6 +232,8 @@ void TSQLMemSQLCursorCommand::Execute(bool makeDataSet, bool& readOnly, bool req
   operator_->UnlockTables();
 }
 
+void TSQLMemSQLCursorCommand::FreeTempObjects() noexcept { operator_.reset(); }
+
 TSQLMemDataSet* TSQLMemSQLCursorCommand::GetResultDataSet() const {
   return operator_ != nullptr ? operator_->ResultDataSet() : nullptr;
 }

@@ -180,7 +180,7 @@ class TSQLMemSQLCursorCommand : public TSQLMemSQLCommand {
 
   TSQLMemAO* Operator() const { return operator_.get(); }
   // The tree with its result and inputs.
-  void FreeTempObjects() noexcept override { operator_.reset(); }
+  void FreeTempObjects() noexcept override;
   bool RequestLive = false;
 
  private:

@@ -631,9 +631,11 @@ std::unique_ptr<TSQLMemAO> TSQLMemSQLUnion::BuildOperatorTree() {
   // An ORDER BY after the last block sorts the whole set operation.
   const TSQLMemQueryExprNode* last = Root.get();
   while (last->Select == nullptr) last = last->Right.get();
+  // Copied first: a block that cannot be copied for the run gives its parts away to its tree.
+  const std::vector<TSQLMemSortSpecification> orderBy = last->Select->OrderBy;
+  const AnsiString sortIndexName = last->Select->SortIndexName;
   std::unique_ptr<TSQLMemAO> root = BuildSetOperation(*Root, last->Select.get());
-  if (!last->Select->OrderBy.empty() || !last->Select->SortIndexName.empty())
-    root->SetOrderBy(last->Select->OrderBy, last->Select->SortIndexName);
+  if (!orderBy.empty() || !sortIndexName.empty()) root->SetOrderBy(orderBy, sortIndexName);
   return root;
 }
 

@@ -11,10 +11,6 @@ std::unique_ptr<TSQLMemExpression> CopyOf(const std::unique_ptr<TSQLMemExpressio
   return expression != nullptr ? expression->Clone() : nullptr;
 }
 
-bool Copyable(const std::unique_ptr<TSQLMemExpression>& expression) {
-  return expression == nullptr || expression->IsCopyable();
-}
-
 TSQLMemSelectListItem CopyOf(const TSQLMemSelectListItem& item) {
   TSQLMemSelectListItem copy;
   copy.TableName = item.TableName;
@@ -96,6 +92,15 @@ std::unique_ptr<TSQLMemAO> TSQLMemSQLSelect::BuildOperatorTree() { return BuildR
 
 std::unique_ptr<TSQLMemAO> TSQLMemSQLSelect::BuildRunTree(bool withOrderBy) {
   runCopy_.reset();
+  // A block that cannot be copied gives its parse to its one tree: its statement is read again for
+  // each run.
+  if (!CanRerun()) {
+    if (!withOrderBy) {
+      OrderBy.clear();
+      SortIndexName.clear();
+    }
+    return BuildFromParse();
+  }
   runCopy_ = CopyForRun();
   if (!withOrderBy) {
     runCopy_->OrderBy.clear();
