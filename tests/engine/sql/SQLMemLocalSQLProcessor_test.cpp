@@ -631,3 +631,28 @@ TEST_F(KeptStatementTest, KeptDataChangesRunAgainWithEachRunsValues) {
   }
   EXPECT_TRUE(processor.KeptCommand(0)->IsRerun());
 }
+
+// A value too large for its column fails the middle one of three runs of a kept INSERT and UPDATE:
+// the kept statements go, and the next run reads the text again and writes its own values.
+TEST_F(KeptStatementTest, AValueThatOverflowsInTheMiddleRunLeavesTheNextRunWritingRight) {
+  CreateTable("small", {{"K", sftInteger}, {"Q", sftSmallInt}}, {{"1", "1"}});
+  TSQLMemLocalSQLProcessor processor(Context());
+  processor.SetSQLText("insert into small (K, Q) values (:n + 1, :n); update small set Q = :n where K = 1");
+  SetRunValues(processor, {7, ""});
+  processor.Prepare();
+  EXPECT_EQ(TableRows("small"), (SQLRows{"1|7", "8|7"}));
+
+  SetRunValues(processor, {100000, ""});
+  EXPECT_THROW(processor.Prepare(), Exception);
+  EXPECT_EQ(processor.KeptCommandCount(), 0);
+  EXPECT_EQ(TableRows("small"), (SQLRows{"1|7", "8|7"})) << "nothing of the failed run is written";
+
+  SetRunValues(processor, {9, ""});
+  processor.Prepare();
+  EXPECT_EQ(processor.RowsTotal, 2);
+  EXPECT_EQ(TableRows("small"), (SQLRows{"1|9", "8|7", "10|9"}));
+  SetRunValues(processor, {-3, ""});
+  processor.Prepare();
+  EXPECT_TRUE(processor.KeptCommand(1)->IsRerun());
+  EXPECT_EQ(TableRows("small"), (SQLRows{"1|-3", "8|7", "10|9", "-2|-3"}));
+}
