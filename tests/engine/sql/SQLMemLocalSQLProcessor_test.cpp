@@ -561,6 +561,8 @@ TEST_F(KeptStatementTest, EveryRerunAnswersAsAFreshReadingOverTheRowsAsTheyAreNo
       "select K from pairs where K < :n union select V from pairs where S like :s",
       "select count(distinct V), max(S) from pairs where K <= :n + 2",
       "select upper(S) as U, K * :n as P from pairs where S like :s or K = :n order by K",
+      "select X.K, X.S from (select K, S from pairs where V > :n) X order by X.K",
+      "select K, S from pairs where S is null or K = :n order by K",
   };
   const struct {
     const char* before;  // a change of the rows before the run
