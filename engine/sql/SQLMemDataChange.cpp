@@ -69,11 +69,35 @@ TSQLMemDataSet& LiveResult(TSQLMemSQLSelect& finder, const AnsiString& tableName
   return *result;
 }
 
-// Frees the finder at the end of an execution, on every path: each run parses its statement again.
+// The finder's run goes when the statement's run ends: its tree, result and the table it holds.
 struct FinderRelease {
-  std::unique_ptr<TSQLMemSQLSelect>& finder;
-  ~FinderRelease() { finder.reset(); }
+  TSQLMemSQLSelect& finder;
+  ~FinderRelease() { finder.FreeTempObjects(); }
 };
+
+// The expressions one run evaluates: copies of the parsed ones, so that nothing a run keeps in them (a
+// running sum, a binding) reaches the next run; the parsed ones themselves when a node cannot be copied
+// (such a statement is parsed again for each run).
+bool AllCopyable(const std::vector<std::unique_ptr<TSQLMemExpression>>& expressions) {
+  return std::all_of(expressions.begin(), expressions.end(), [](const auto& e) { return e->IsCopyable(); });
+}
+
+struct TRunExpressions {
+  explicit TRunExpressions(const std::vector<std::unique_ptr<TSQLMemExpression>>& parsed) {
+    const bool copy = AllCopyable(parsed);
+    for (const auto& expression : parsed) {
+      if (copy) copies.push_back(expression->Clone());
+      items.push_back(copy ? copies.back().get() : expression.get());
+    }
+  }
+  std::vector<std::unique_ptr<TSQLMemExpression>> copies;
+  std::vector<TSQLMemExpression*> items;
+};
+
+void CollectParametersOf(const std::vector<std::unique_ptr<TSQLMemExpression>>& expressions,
+                         std::vector<TSQLMemExprNodeConst*>& list) {
+  for (const auto& expression : expressions) expression->CollectParameters(list);
+}
 
 }  // namespace
 
@@ -252,6 +276,11 @@ void TSQLMemSQLInsert::Execute(bool makeDataSet, bool& readOnly, bool /*requestL
                                  root->Select != nullptr && root->Select->FromList.size() == 1 &&
                                  root->Select->FromList[0]->Kind == TSQLMemTableReference::kTable &&
                                  !SameText(root->Select->FromList[0]->TableName, TableName);
+    // The query's run goes with this run: the next statement may change or drop what it reads.
+    struct SourceRelease {
+      TSQLMemSQLUnion& source;
+      ~SourceRelease() { source.FreeTempObjects(); }
+    } sourceRelease{*Source};
     Source->Execute(makeDataSet, readOnly, readsOtherTable);
     TDataSet& result = *Source->GetResultDataSet();
     // SQL pairs the result's columns with the target's by position, whatever their names.
@@ -277,11 +306,12 @@ void TSQLMemSQLInsert::Execute(bool makeDataSet, bool& readOnly, bool /*requestL
   if (Columns.empty() && static_cast<Integer>(Values.size()) > target->FieldCount())
     SQLMemError(SQLMemCode::SQLInsert, "Error - INSERT lists %d columns but %d values at line %d, column %d",
                 {target->FieldCount(), static_cast<Integer>(Values.size()), token_.LineNum, token_.ColumnNum});
+  const TRunExpressions values(Values);
   target->Insert();
   try {
     for (std::size_t i = 0; i < Values.size(); ++i) {
       TField& field = Columns.empty() ? *target->Fields()[static_cast<int>(i)] : *target->FieldByName(Columns[i]);
-      TSQLMemVariant* value = Values[i]->GetValue(true);
+      TSQLMemVariant* value = values.items[i]->GetValue(true);
       if (value == nullptr)
         SQLMemError(
             SQLMemCode::SQLInsertExecuteParameterValueUndefined,
@@ -297,6 +327,17 @@ void TSQLMemSQLInsert::Execute(bool makeDataSet, bool& readOnly, bool /*requestL
     throw;
   }
   RowsAffected = 1;
+}
+
+bool TSQLMemSQLInsert::CanRerun() const { return AllCopyable(Values) && (Source == nullptr || Source->CanRerun()); }
+
+void TSQLMemSQLInsert::FreeTempObjects() noexcept {
+  if (Source != nullptr) Source->FreeTempObjects();
+}
+
+void TSQLMemSQLInsert::CollectParameters(std::vector<TSQLMemExprNodeConst*>& list) {
+  CollectParametersOf(Values, list);
+  if (Source != nullptr) Source->CollectParameters(list);
 }
 
 // ---- UPDATE ----
@@ -347,16 +388,19 @@ void TSQLMemSQLUpdate::Parse() {
 void TSQLMemSQLUpdate::Execute(bool makeDataSet, bool& readOnly, bool /*requestLive*/) {
   RowsAffected = 0;
   if (Finder == nullptr) return;
-  FinderRelease release{Finder};
+  FinderRelease release{*Finder};
   Finder->Execute(makeDataSet, readOnly, true);
+  // Declared after the release: the values bound to the finder's rows go first.
+  const TRunExpressions run(SetValues);
+  const std::vector<TSQLMemExpression*>& setValues = run.items;
   TSQLMemDataSet& rows = LiveResult(*Finder, TableName);
   TSQLMemCursor& cursor = *rows.Cursor();
-  for (auto& value : SetValues) value->BindCursor(&cursor);
+  for (TSQLMemExpression* value : setValues) value->BindCursor(&cursor);
   // Bulk when no record handler must see each row and every value is a constant that a bulk change can
   // write (no BLOB value other than NULL).
   bool bulk = !rows.HasBeforeUpdateRecordEvent() && !rows.HasAfterUpdateRecordEvent();
   for (std::size_t i = 0; bulk && i < SetValues.size(); ++i) {
-    if (!SetValues[i]->IsConstant()) {
+    if (!setValues[i]->IsConstant()) {
       bulk = false;
       break;
     }
@@ -364,11 +408,11 @@ void TSQLMemSQLUpdate::Execute(bool makeDataSet, bool& readOnly, bool /*requestL
     if (fieldNo < 0)
       SQLMemError(SQLMemCode::SQLUpdateExecute, "Cannot find field %s in table %s", {SetNames[i], TableName});
     const Byte fieldType = cursor.FieldDefs->GetFieldDef(fieldNo).FieldType;
-    if (fieldType >= 31 && fieldType <= 35 && !SetValues[i]->IsNullConstant()) bulk = false;
+    if (fieldType >= 31 && fieldType <= 35 && !setValues[i]->IsNullConstant()) bulk = false;
   }
   if (bulk) {
     std::vector<TSQLMemVariant> values(SetValues.size());
-    for (std::size_t i = 0; i < SetValues.size(); ++i) values[i].Assign(*SetValues[i]->GetValue(true), true);
+    for (std::size_t i = 0; i < SetValues.size(); ++i) values[i].Assign(*setValues[i]->GetValue(true), true);
     const Integer count = rows.RecordCount();
     // The finder goes right after: its rows are not looked for again.
     rows.UpdateAllRecords(SetNames, values, {}, false);
@@ -389,7 +433,7 @@ void TSQLMemSQLUpdate::Execute(bool makeDataSet, bool& readOnly, bool /*requestL
       break;
     }
     const Integer fieldType = cursor.FieldDefs->GetFieldDef(fieldNo).FieldType;
-    const TSQLMemExprNode* root = SetValues[i]->Root();
+    const TSQLMemExprNode* root = setValues[i]->Root();
     computed = root != nullptr && !HasSubQuery(*root) && root->GetResultType() == fieldType &&
                !IsStringFieldType(fieldType) && !IsBLOBFieldType(fieldType);
   }
@@ -399,8 +443,8 @@ void TSQLMemSQLUpdate::Execute(bool makeDataSet, bool& readOnly, bool /*requestL
     // Every value is taken from the row as it was before any of them is written.
     rows.UpdateAllRecords(SetNames, values, [&](Byte* oldRecord) {
       for (std::size_t i = 0; i < SetValues.size(); ++i) {
-        SetValues[i]->SetRecordBuffer(oldRecord);
-        TSQLMemVariant* value = SetValues[i]->GetValue(true);
+        setValues[i]->SetRecordBuffer(oldRecord);
+        TSQLMemVariant* value = setValues[i]->GetValue(true);
         if (value == nullptr) SQLMemError(SQLMemCode::DataChangeValueIsNull, SQLMemValueIsNull);
         values[i].Assign(*value, true);
       }
@@ -420,8 +464,8 @@ void TSQLMemSQLUpdate::Execute(bool makeDataSet, bool& readOnly, bool /*requestL
     rows.GotoBookmark(mark);
     // Every value is taken from the row as it was before any of them is written.
     for (std::size_t i = 0; i < SetValues.size(); ++i) {
-      SetValues[i]->SetRecordBuffer(rows.ActiveBuffer());
-      TSQLMemVariant* value = SetValues[i]->GetValue(true);
+      setValues[i]->SetRecordBuffer(rows.ActiveBuffer());
+      TSQLMemVariant* value = setValues[i]->GetValue(true);
       if (value == nullptr) SQLMemError(SQLMemCode::DataChangeValueIsNull, SQLMemValueIsNull);
       values[i].Assign(*value, true);
     }
@@ -435,6 +479,17 @@ void TSQLMemSQLUpdate::Execute(bool makeDataSet, bool& readOnly, bool /*requestL
     }
     ++RowsAffected;
   }
+}
+
+bool TSQLMemSQLUpdate::CanRerun() const { return Finder != nullptr && AllCopyable(SetValues) && Finder->CanRerun(); }
+
+void TSQLMemSQLUpdate::FreeTempObjects() noexcept {
+  if (Finder != nullptr) Finder->FreeTempObjects();
+}
+
+void TSQLMemSQLUpdate::CollectParameters(std::vector<TSQLMemExprNodeConst*>& list) {
+  CollectParametersOf(SetValues, list);
+  if (Finder != nullptr) Finder->CollectParameters(list);
 }
 
 // ---- DELETE ----
@@ -462,7 +517,7 @@ void TSQLMemSQLDelete::Parse() {
 void TSQLMemSQLDelete::Execute(bool makeDataSet, bool& readOnly, bool /*requestLive*/) {
   RowsAffected = 0;
   if (Finder == nullptr) return;
-  FinderRelease release{Finder};
+  FinderRelease release{*Finder};
   Finder->Execute(makeDataSet, readOnly, true);
   // Only a single table can be the result itself.
   if (Finder->FromList.size() != 1 || Finder->FromList[0]->Kind != TSQLMemTableReference::kTable)
@@ -479,6 +534,16 @@ void TSQLMemSQLDelete::Execute(bool makeDataSet, bool& readOnly, bool /*requestL
   RowsAffected = rows.RecordCount();
   // The finder goes right after: its rows are not looked for again.
   rows.DeleteAllRecords(false);
+}
+
+bool TSQLMemSQLDelete::CanRerun() const { return Finder != nullptr && Finder->CanRerun(); }
+
+void TSQLMemSQLDelete::FreeTempObjects() noexcept {
+  if (Finder != nullptr) Finder->FreeTempObjects();
+}
+
+void TSQLMemSQLDelete::CollectParameters(std::vector<TSQLMemExprNodeConst*>& list) {
+  if (Finder != nullptr) Finder->CollectParameters(list);
 }
 
 // ---- registration ----

@@ -10,6 +10,7 @@
 #include "engine/sql/SQLMemSQLCommand.h"
 
 class TField;
+class TSQLMemExprNodeConst;
 class TSQLMemExpression;
 class TSQLMemSQLSelect;
 class TSQLMemSQLUnion;
@@ -30,6 +31,10 @@ class TSQLMemSQLInsert : public TSQLMemSQLCommand {
   // in order; more result columns than these is an error, the columns left over keep their defaults.
   void Parse() override;
   void Execute(bool makeDataSet, bool& readOnly, bool requestLive) override;
+  // Kept for a rerun: the parsed statement stays, each run evaluates copies of its expressions.
+  bool CanRerun() const override;
+  void FreeTempObjects() noexcept override;
+  void CollectParameters(std::vector<TSQLMemExprNodeConst*>& list) override;
 
   std::vector<AnsiString> Columns;
   std::vector<std::unique_ptr<TSQLMemExpression>> Values;
@@ -49,6 +54,10 @@ class TSQLMemSQLUpdate : public TSQLMemSQLCommand {
   // "select * from table" followed by the WHERE and what comes after it.
   void Parse() override;
   void Execute(bool makeDataSet, bool& readOnly, bool requestLive) override;
+  // Kept for a rerun: the parsed statement stays, each run evaluates copies of its expressions.
+  bool CanRerun() const override;
+  void FreeTempObjects() noexcept override;
+  void CollectParameters(std::vector<TSQLMemExprNodeConst*>& list) override;
 
   std::vector<AnsiString> SetNames;
   std::vector<std::unique_ptr<TSQLMemExpression>> SetValues;
@@ -62,6 +71,10 @@ class TSQLMemSQLDelete : public TSQLMemSQLCommand {
   // DELETE FROM ... is read as SELECT * FROM ...
   void Parse() override;
   void Execute(bool makeDataSet, bool& readOnly, bool requestLive) override;
+  // Kept for a rerun: the parsed statement stays, each run evaluates copies of its expressions.
+  bool CanRerun() const override;
+  void FreeTempObjects() noexcept override;
+  void CollectParameters(std::vector<TSQLMemExprNodeConst*>& list) override;
 
   std::unique_ptr<TSQLMemSQLSelect> Finder;
 };

@@ -126,6 +126,22 @@ TSQLMemExprNode::TSQLMemExprNode(Byte op, bool caseInsensitive, bool partialComp
   AddChild(std::move(child2));
 }
 
+TSQLMemExprNode::TSQLMemExprNode(const TSQLMemExprNode& other, bool copyValue)
+    : CaseInsensitive(other.CaseInsensitive), PartialCompare(other.PartialCompare), operator_(other.operator_) {
+  if (copyValue) value_.Assign(other.value_, true);
+}
+
+bool TSQLMemExprNode::IsCopyable() const {
+  return std::all_of(children_.begin(), children_.end(), [](const auto& c) { return c->IsCopyable(); });
+}
+
+std::unique_ptr<TSQLMemExprNode> TSQLMemExprNode::Clone() const {
+  std::unique_ptr<TSQLMemExprNode> copy = CopyNode();
+  if (copy == nullptr) SQLMemError(SQLMemCode::ArraysNotImplementedYet, SQLMemNotImplementedYet);
+  for (const auto& child : children_) copy->AddChild(child->Clone());
+  return copy;
+}
+
 void TSQLMemExprNode::Reset() {
   for (auto& child : children_) child->Reset();
 }

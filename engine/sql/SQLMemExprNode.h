@@ -157,6 +157,13 @@ class TSQLMemExprNode {
   virtual void CollectParameters(std::vector<TSQLMemExprNodeConst*>& list);
   // Every field node raises 11764: for expressions where no table is in scope.
   virtual void RaiseUnresolvedField() const;
+  // Whether the subtree can be copied by Clone: a sub-query or a system function opens what it reads
+  // when it is made, so a statement that holds one is parsed again for each run instead.
+  virtual bool IsCopyable() const;
+  // A copy of the subtree as it was parsed (operators, flags, constants and children) with none of a
+  // run's state: no binding, running sum, DISTINCT set, prepared pattern or group. Only where
+  // IsCopyable.
+  std::unique_ptr<TSQLMemExprNode> Clone() const;
 
   // ---- the tree ----
   Byte Operator() const { return operator_; }
@@ -172,6 +179,11 @@ class TSQLMemExprNode {
   bool PartialCompare;  // compare only as many characters as the right operand has
 
  protected:
+  // For CopyNode: the operator and the flags of other, its value too when copyValue (a constant's),
+  // no children.
+  TSQLMemExprNode(const TSQLMemExprNode& other, bool copyValue);
+  // A node like this one as it was made, without children; nullptr when it cannot be copied.
+  virtual std::unique_ptr<TSQLMemExprNode> CopyNode() const { return nullptr; }
   // The node's value becomes child index's value converted to dataType (a NULL only takes the type);
   // conversions that fail raise 30051 / 30052.
   void TakeConverted(Integer index, Integer dataType);

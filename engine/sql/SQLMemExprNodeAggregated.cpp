@@ -246,3 +246,10 @@ Integer TSQLMemExprNodeAggregated::GetResultType() const {
     default: return TSQLMemExprNode::GetResultType();
   }
 }
+
+TSQLMemExprNodeAggregated::TSQLMemExprNodeAggregated(const TSQLMemExprNodeAggregated& other)
+    : TSQLMemExprNode(other, false), distinct_(other.distinct_), descending_(other.descending_) {}
+
+std::unique_ptr<TSQLMemExprNode> TSQLMemExprNodeAggregated::CopyNode() const {
+  return std::unique_ptr<TSQLMemExprNode>(new TSQLMemExprNodeAggregated(*this));
+}

@@ -48,6 +48,11 @@ class TSQLMemExprNodeAggregated : public TSQLMemExprNode {
   const AnsiString& TemporaryTableName() const { return temporaryTableName_; }
   bool Distinct() const { return distinct_; }
 
+ protected:
+  // For CopyNode: what the node was made with, none of a run's state.
+  TSQLMemExprNodeAggregated(const TSQLMemExprNodeAggregated& other);
+  std::unique_ptr<TSQLMemExprNode> CopyNode() const override;
+
  private:
   void MakeTemporaryTable();
   void DropTemporaryTable() noexcept;

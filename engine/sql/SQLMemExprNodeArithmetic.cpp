@@ -153,3 +153,10 @@ Integer TSQLMemExprNodeArithmetic::GetResultType() const {
     default: return TSQLMemExprNode::GetResultType();
   }
 }
+
+TSQLMemExprNodeArithmetic::TSQLMemExprNodeArithmetic(const TSQLMemExprNodeArithmetic& other)
+    : TSQLMemExprNode(other, false) {}
+
+std::unique_ptr<TSQLMemExprNode> TSQLMemExprNodeArithmetic::CopyNode() const {
+  return std::unique_ptr<TSQLMemExprNode>(new TSQLMemExprNodeArithmetic(*this));
+}

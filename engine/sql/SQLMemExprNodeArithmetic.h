@@ -18,6 +18,11 @@ class TSQLMemExprNodeArithmetic : public TSQLMemExprNode {
   // common type.
   Integer GetResultType() const override;
 
+ protected:
+  // For CopyNode: what the node was made with, none of a run's state.
+  TSQLMemExprNodeArithmetic(const TSQLMemExprNodeArithmetic& other);
+  std::unique_ptr<TSQLMemExprNode> CopyNode() const override;
+
  private:
   // The running CUMSUM or CUMPROD: the first row starts it (a NULL first row gives 0 or 1), later
   // rows add or multiply, NULL rows leave it. It lives as long as the node, which lives for one

@@ -30,3 +30,10 @@ TSQLMemVariant& TSQLMemExprNodeBLOBFunction::Evaluate() {
                 {OperatorName(operator_)});
   return value_;
 }
+
+TSQLMemExprNodeBLOBFunction::TSQLMemExprNodeBLOBFunction(const TSQLMemExprNodeBLOBFunction& other)
+    : TSQLMemExprNode(other, true) {}
+
+std::unique_ptr<TSQLMemExprNode> TSQLMemExprNodeBLOBFunction::CopyNode() const {
+  return std::unique_ptr<TSQLMemExprNode>(new TSQLMemExprNodeBLOBFunction(*this));
+}

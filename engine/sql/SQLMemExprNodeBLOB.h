@@ -10,4 +10,9 @@ class TSQLMemExprNodeBLOBFunction : public TSQLMemExprNode {
   TSQLMemVariant& Evaluate() override;  // the decoded bytes; another code raises 11343
   Integer GetResultType() const override { return sftBLOB; }
   Integer GetResultSize() const override { return 0; }
+
+ protected:
+  // For CopyNode: what the node was made with, none of a run's state.
+  TSQLMemExprNodeBLOBFunction(const TSQLMemExprNodeBLOBFunction& other);
+  std::unique_ptr<TSQLMemExprNode> CopyNode() const override;
 };

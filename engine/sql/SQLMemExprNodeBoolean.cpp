@@ -178,3 +178,10 @@ bool TSQLMemExprNodeBoolean::Match(const TSQLMemVariant& text, const TSQLMemVari
   }
   return slot->Matches(textView);
 }
+
+TSQLMemExprNodeBoolean::TSQLMemExprNodeBoolean(const TSQLMemExprNodeBoolean& other)
+    : TSQLMemExprNode(other, false) {}
+
+std::unique_ptr<TSQLMemExprNode> TSQLMemExprNodeBoolean::CopyNode() const {
+  return std::unique_ptr<TSQLMemExprNode>(new TSQLMemExprNodeBoolean(*this));
+}

@@ -28,6 +28,11 @@ class TSQLMemExprNodeBoolean : public TSQLMemExprNode {
   // How many times this node has prepared a LIKE pattern (each binding or new pattern value once).
   Integer PatternPreparations() const { return patternPreparations_; }
 
+ protected:
+  // For CopyNode: what the node was made with, none of a run's state.
+  TSQLMemExprNodeBoolean(const TSQLMemExprNodeBoolean& other);
+  std::unique_ptr<TSQLMemExprNode> CopyNode() const override;
+
  private:
   // A constant pattern prepared for matching, and the value it was prepared from.
   struct TPreparedPattern {

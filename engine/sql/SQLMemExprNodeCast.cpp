@@ -9,3 +9,10 @@ TSQLMemVariant& TSQLMemExprNodeCast::Evaluate() {
   TakeConverted(0, FieldTypeToDataType(targetType_));
   return value_;
 }
+
+TSQLMemExprNodeCast::TSQLMemExprNodeCast(const TSQLMemExprNodeCast& other)
+    : TSQLMemExprNode(other, false), targetType_(other.targetType_) {}
+
+std::unique_ptr<TSQLMemExprNode> TSQLMemExprNodeCast::CopyNode() const {
+  return std::unique_ptr<TSQLMemExprNode>(new TSQLMemExprNodeCast(*this));
+}

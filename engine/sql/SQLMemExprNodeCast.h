@@ -9,6 +9,11 @@ class TSQLMemExprNodeCast : public TSQLMemExprNode {
   TSQLMemVariant& Evaluate() override;  // failed conversions raise 30051 / 30052
   Integer GetResultType() const override { return targetType_; }
 
+ protected:
+  // For CopyNode: what the node was made with, none of a run's state.
+  TSQLMemExprNodeCast(const TSQLMemExprNodeCast& other);
+  std::unique_ptr<TSQLMemExprNode> CopyNode() const override;
+
  private:
   Integer targetType_;
 };

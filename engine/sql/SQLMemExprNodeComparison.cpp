@@ -113,3 +113,12 @@ bool TSQLMemExprNodeComparison::IsConstantLongerThanField() const {
   if (constant->Value().IsNull()) return false;
   return constant->Value().GetTextLength() > field->DeclaredSize();
 }
+
+TSQLMemExprNodeComparison::TSQLMemExprNodeComparison(const TSQLMemExprNodeComparison& other)
+    : TSQLMemExprNode(other, false), RawNull(other.RawNull) {
+  value_.Clear(edtBoolean);
+}
+
+std::unique_ptr<TSQLMemExprNode> TSQLMemExprNodeComparison::CopyNode() const {
+  return std::unique_ptr<TSQLMemExprNode>(new TSQLMemExprNodeComparison(*this));
+}

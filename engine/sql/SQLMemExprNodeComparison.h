@@ -33,4 +33,9 @@ class TSQLMemExprNodeComparison : public TSQLMemExprNode {
   bool IsConstantLongerThanField() const;
 
   bool RawNull;
+
+ protected:
+  // For CopyNode: what the node was made with, none of a run's state.
+  TSQLMemExprNodeComparison(const TSQLMemExprNodeComparison& other);
+  std::unique_ptr<TSQLMemExprNode> CopyNode() const override;
 };

@@ -23,7 +23,18 @@ std::unique_ptr<TSQLMemExprNodeConst> TSQLMemExprNodeConst::Parameter(std::strin
   auto node = std::make_unique<TSQLMemExprNodeConst>(value);
   node->isParameter_ = true;
   node->paramNameHash_ = NameHash(name, true);
+  node->paramName_ = AnsiString(name);
   return node;
+}
+
+std::unique_ptr<TSQLMemExprNode> TSQLMemExprNodeConst::CopyNode() const {
+  auto copy = std::make_unique<TSQLMemExprNodeConst>(value_);
+  copy->CaseInsensitive = CaseInsensitive;
+  copy->PartialCompare = PartialCompare;
+  copy->isParameter_ = isParameter_;
+  copy->paramNameHash_ = paramNameHash_;
+  copy->paramName_ = paramName_;
+  return copy;
 }
 
 Integer TSQLMemExprNodeConst::GetResultType() const { return DataTypeToFieldType(value_.DataType()); }

@@ -22,12 +22,18 @@ class TSQLMemExprNodeConst : public TSQLMemExprNode {
   void SetValue(const TSQLMemVariant& value);
   bool IsParameter() const { return isParameter_; }
   Cardinal ParamNameHash() const { return paramNameHash_; }
+  // The name of the parameter the constant stands for (empty for a literal).
+  const AnsiString& ParamName() const { return paramName_; }
   // A number no other value of any constant had, renewed by SetValue: work prepared from the value (a
   // LIKE pattern) keeps it to tell when it is stale.
   std::uint64_t ValueGeneration() const { return valueGeneration_; }
 
+ protected:
+  std::unique_ptr<TSQLMemExprNode> CopyNode() const override;
+
  private:
   bool isParameter_ = false;
+  AnsiString paramName_;
   Cardinal paramNameHash_ = 0;
   std::uint64_t valueGeneration_;
 };

@@ -128,3 +128,12 @@ Integer TSQLMemExprNodeDateFunction::GetResultSize() const {
     default: return 0;
   }
 }
+
+TSQLMemExprNodeDateFunction::TSQLMemExprNodeDateFunction(const TSQLMemExprNodeDateFunction& other)
+    : TSQLMemExprNode(other, false) {
+  if (other.formatter_ != nullptr) formatter_ = std::make_unique<TDateFormater>(*other.formatter_);
+}
+
+std::unique_ptr<TSQLMemExprNode> TSQLMemExprNodeDateFunction::CopyNode() const {
+  return std::unique_ptr<TSQLMemExprNode>(new TSQLMemExprNodeDateFunction(*this));
+}

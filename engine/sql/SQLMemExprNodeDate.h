@@ -18,6 +18,11 @@ class TSQLMemExprNodeDateFunction : public TSQLMemExprNode {
   // TOSTRING the longest text of the pattern; the names 9; 0 otherwise.
   Integer GetResultSize() const override;
 
+ protected:
+  // For CopyNode: what the node was made with, none of a run's state.
+  TSQLMemExprNodeDateFunction(const TSQLMemExprNodeDateFunction& other);
+  std::unique_ptr<TSQLMemExprNode> CopyNode() const override;
+
  private:
   void EvaluatePart();
 

@@ -129,3 +129,10 @@ Integer TSQLMemExprNodeField::FindInFieldList(const TStrings& list) const { retu
 void TSQLMemExprNodeField::RaiseUnresolvedField() const {
   SQLMemError(SQLMemCode::ExprNodeFieldRaiseUnresolvedFieldFieldNotFound, SQLMemFieldNotFound, {fieldName_});
 }
+
+TSQLMemExprNodeField::TSQLMemExprNodeField(const TSQLMemExprNodeField& other)
+    : TSQLMemExprNode(other, false), tableName_(other.tableName_), fieldName_(other.fieldName_) {}
+
+std::unique_ptr<TSQLMemExprNode> TSQLMemExprNodeField::CopyNode() const {
+  return std::unique_ptr<TSQLMemExprNode>(new TSQLMemExprNodeField(*this));
+}

@@ -42,6 +42,11 @@ class TSQLMemExprNodeField : public TSQLMemExprNode {
   Integer DeclaredSize() const { return declaredSize_; }
   Integer ColumnAttribute() const { return attribute_; }  // the operator column's precision
 
+ protected:
+  // For CopyNode: what the node was made with, none of a run's state.
+  TSQLMemExprNodeField(const TSQLMemExprNodeField& other);
+  std::unique_ptr<TSQLMemExprNode> CopyNode() const override;
+
  private:
   // Whether fieldName_ of tableName_ is found exactly once in source; its index goes to columnIndex.
   bool FindIn(TSQLMemColumnSource& source, Integer* columnIndex) const;

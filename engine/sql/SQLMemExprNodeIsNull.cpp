@@ -46,3 +46,10 @@ Integer TSQLMemExprNodeIsNullFunction::GetResultSize() const {
   for (const auto& child : children_) size = std::max(size, child->GetResultSize());
   return size;
 }
+
+TSQLMemExprNodeIsNullFunction::TSQLMemExprNodeIsNullFunction(const TSQLMemExprNodeIsNullFunction& other)
+    : TSQLMemExprNode(other, false) {}
+
+std::unique_ptr<TSQLMemExprNode> TSQLMemExprNodeIsNullFunction::CopyNode() const {
+  return std::unique_ptr<TSQLMemExprNode>(new TSQLMemExprNodeIsNullFunction(*this));
+}

@@ -14,6 +14,11 @@ class TSQLMemExprNodeIsNullFunction : public TSQLMemExprNode {
   Integer GetResultType() const override;
   Integer GetResultSize() const override;  // the larger argument size
 
+ protected:
+  // For CopyNode: what the node was made with, none of a run's state.
+  TSQLMemExprNodeIsNullFunction(const TSQLMemExprNodeIsNullFunction& other);
+  std::unique_ptr<TSQLMemExprNode> CopyNode() const override;
+
  private:
   Integer firstType_ = 0, secondType_ = 0;  // the arguments' SQL types, taken when first needed
 };

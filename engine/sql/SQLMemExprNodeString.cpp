@@ -193,3 +193,10 @@ Integer TSQLMemExprNodeStringFunction::GetResultSize() const {
     default: return 0;
   }
 }
+
+TSQLMemExprNodeStringFunction::TSQLMemExprNodeStringFunction(const TSQLMemExprNodeStringFunction& other)
+    : TSQLMemExprNode(other, false) {}
+
+std::unique_ptr<TSQLMemExprNode> TSQLMemExprNodeStringFunction::CopyNode() const {
+  return std::unique_ptr<TSQLMemExprNode>(new TSQLMemExprNodeStringFunction(*this));
+}

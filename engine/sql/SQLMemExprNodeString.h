@@ -24,6 +24,11 @@ class TSQLMemExprNodeStringFunction : public TSQLMemExprNode {
   // Evaluate's answer for the operand that EvaluateCaseOperand gave unmapped.
   const TSQLMemVariant& MapCaseOperand();
 
+ protected:
+  // For CopyNode: what the node was made with, none of a run's state.
+  TSQLMemExprNodeStringFunction(const TSQLMemExprNodeStringFunction& other);
+  std::unique_ptr<TSQLMemExprNode> CopyNode() const override;
+
  private:
   // Borrows child index's value into work_, read as 8-bit text when it is no text.
   const TSQLMemVariant& TakeText(Integer index, TSQLMemVariant& work);

@@ -36,6 +36,8 @@ class TSQLMemExprNodeSubQuery : public TSQLMemExprNode {
   // The type of the sub-query's column: the query runs now when it has not yet (a select list asks
   // before any row is read).
   Integer GetResultType() const override;
+  // Made with its query prepared for the values of the run that parsed it: not copied for another run.
+  bool IsCopyable() const override { return false; }
 
   const AnsiString& SQLText() const { return sql_; }
   bool Negated() const { return negated_; }

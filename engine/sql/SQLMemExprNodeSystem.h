@@ -16,6 +16,8 @@ class TSQLMemExprNodeSystem : public TSQLMemExprNode {
   TSQLMemVariant& Evaluate() override;  // another code raises 30338
   Integer GetResultType() const override { return fieldType_; }
   Integer GetResultSize() const override { return 0; }
+  // Holds its table open from its making on: not copied for another run.
+  bool IsCopyable() const override { return false; }
 
  private:
   std::unique_ptr<TSQLMemTable> table_;

@@ -61,6 +61,17 @@ void TSQLMemExpression::Assign(const TSQLMemExpression& source) {
   SetParams(source.params_.get());
 }
 
+std::unique_ptr<TSQLMemExpression> TSQLMemExpression::Clone() const {
+  auto copy = std::make_unique<TSQLMemExpression>(root_ != nullptr ? root_->Clone() : nullptr);
+  copy->CaseInsensitive = CaseInsensitive;
+  copy->PartialCompare = PartialCompare;
+  copy->NullSemantics = NullSemantics;
+  copy->InMemory = InMemory;
+  copy->DatabaseName = DatabaseName;
+  copy->SessionName = SessionName;
+  return copy;
+}
+
 void TSQLMemExpression::SetParams(const TSQLMemSQLParams* params) {
   if (params == nullptr) {
     params_.reset();

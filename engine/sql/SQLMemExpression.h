@@ -45,6 +45,13 @@ class TSQLMemExpression final : public TSQLMemRowCondition {
   // Takes source's lexer, flags, database and session names and a copy of its parameter values (none
   // when source has none). The tree is not shared: this expression keeps its own root.
   void Assign(const TSQLMemExpression& source);
+  // A copy of a parsed expression for one run of its statement: the flags, the database and session
+  // names and a copy of the tree without a run's state (TSQLMemExprNode::Clone). The parameter
+  // values the parser read are not copied: the tree's constants hold the values. Only where
+  // IsCopyable.
+  std::unique_ptr<TSQLMemExpression> Clone() const;
+  // Whether Clone can copy the tree (an empty one can).
+  bool IsCopyable() const { return root_ == nullptr || root_->IsCopyable(); }
 
   // ---- parsing (the grammar is in SQLMemExpressionParser.cpp) ----
   // Clears the expression and parses one condition from the lexer's current token; an AND at the top

@@ -134,18 +134,43 @@ void TSQLMemLocalSQLProcessor::FreeCommands() noexcept {
   resultTables_.Clear();
   sourceTables_.Clear();
   keptText_.clear();
+  keptShapes_.clear();
   needsParse_ = true;
+}
+
+void TSQLMemLocalSQLProcessor::ReleaseRun(TKeptCommand& kept) noexcept {
+  if (kept.Command == nullptr) return;
+  if (kept.Rerunnable)
+    kept.Command->FreeTempObjects();
+  else
+    kept.Command.reset();
 }
 
 void TSQLMemLocalSQLProcessor::ReleaseResult() noexcept {
   resultCursor_ = nullptr;
   CurrentCommand = nullptr;
   ownCommand_.reset();
-  for (TKeptCommand& kept : KeptCommands) kept.Command.reset();
+  for (TKeptCommand& kept : KeptCommands) ReleaseRun(kept);
+}
+
+std::vector<TSQLMemLocalSQLProcessor::TParamShape> TSQLMemLocalSQLProcessor::ParamShapes() const {
+  std::vector<TParamShape> shapes(static_cast<std::size_t>(Params.GetCount()));
+  for (Integer i = 0; i < Params.GetCount(); ++i) {
+    const TSQLMemVariant& value = Params.GetItem(i).Value;
+    shapes[static_cast<std::size_t>(i)] = {value.DataType(), value.IsNull()};
+  }
+  return shapes;
 }
 
 bool TSQLMemLocalSQLProcessor::NeedsParse() const {
-  return needsParse_ || KeptCommands.empty() || Params.GetCount() == 0 || keptText_ != SQLText;
+  return needsParse_ || KeptCommands.empty() || Params.GetCount() == 0 || keptText_ != SQLText ||
+         keptShapes_ != ParamShapes();
+}
+
+TSQLMemSQLCommand* TSQLMemLocalSQLProcessor::KeptCommand(Integer index) const {
+  if (index < 0 || index >= KeptCommandCount()) return nullptr;
+  const TKeptCommand& kept = KeptCommands[static_cast<std::size_t>(index)];
+  return kept.Rerunnable ? kept.Command.get() : nullptr;
 }
 
 TSQLMemDataSet* TSQLMemLocalSQLProcessor::ResultDataSet() const {
@@ -178,8 +203,11 @@ void TSQLMemLocalSQLProcessor::Prepare() {
   }
 }
 
-void TSQLMemLocalSQLProcessor::RunCurrentCommand() {
-  CurrentCommand->Execute(true, ResultIsReadOnly, RequestLive);
+void TSQLMemLocalSQLProcessor::RunCurrentCommand(bool rerun) {
+  if (rerun)
+    CurrentCommand->Rerun(true, ResultIsReadOnly, RequestLive);
+  else
+    CurrentCommand->Execute(true, ResultIsReadOnly, RequestLive);
   RowsTotal += CurrentCommand->RowsAffected;
   resultCursor_ = CurrentCommand->GetResultCursor();
   if (resultCursor_ != nullptr) resultCursor_->SetBeginOfData();
@@ -195,7 +223,7 @@ void TSQLMemLocalSQLProcessor::ParseAndRun(bool keep) {
     resultCursor_ = nullptr;
     CurrentCommand = nullptr;
     ownCommand_.reset();
-    if (!KeptCommands.empty()) KeptCommands.back().Command.reset();
+    if (!KeptCommands.empty()) ReleaseRun(KeptCommands.back());
     if (!keep) {
       ownCommand_ = CreateSQLCommand(lexer, context_);
       CurrentCommand = ownCommand_.get();
@@ -204,12 +232,16 @@ void TSQLMemLocalSQLProcessor::ParseAndRun(bool keep) {
       kept.Lexer = lexer.TakeStatement();
       kept.Tokens = kept.Lexer->Command.Tokens;
       kept.Command = CreateSQLCommand(*kept.Lexer, context_);
+      kept.Rerunnable = kept.Command->CanRerun();
+      // Gathered once, from the parsed statement, which no run changes.
+      if (kept.Rerunnable) kept.Command->ParamConstants();
       CurrentCommand = kept.Command.get();
     }
-    RunCurrentCommand();
+    RunCurrentCommand(false);
   }
   if (keep) {
     keptText_ = SQLText;
+    keptShapes_ = ParamShapes();
     needsParse_ = false;
   }
 }
@@ -220,18 +252,24 @@ void TSQLMemLocalSQLProcessor::RerunKept() {
   // The last run's commands and everything they made go first, as a first run finds nothing of them.
   resultCursor_ = nullptr;
   CurrentCommand = nullptr;
-  for (TKeptCommand& kept : KeptCommands) kept.Command.reset();
+  for (TKeptCommand& kept : KeptCommands) ReleaseRun(kept);
   for (std::size_t i = 0; i < KeptCommands.size(); ++i) {
     TKeptCommand& kept = KeptCommands[i];
-    // The previous statement's command goes with its result before the next statement runs.
+    // The previous statement's run goes with its result before the next statement runs.
     resultCursor_ = nullptr;
     CurrentCommand = nullptr;
-    if (i > 0) KeptCommands[i - 1].Command.reset();
+    if (i > 0) ReleaseRun(KeptCommands[i - 1]);
+    if (kept.Rerunnable) {
+      kept.Command->SetParams(Params);
+      CurrentCommand = kept.Command.get();
+      RunCurrentCommand(true);
+      continue;
+    }
     kept.Lexer->Command.Tokens = kept.Tokens;
     kept.Lexer->Command.CurrentIndex = 0;
     kept.Lexer->RebindParams();
     kept.Command = CreateSQLCommand(*kept.Lexer, context_);
     CurrentCommand = kept.Command.get();
-    RunCurrentCommand();
+    RunCurrentCommand(false);
   }
 }

@@ -3,17 +3,24 @@
 // the last statement's result cursor is the run's result. The processor owns each command from its
 // creation on.
 //
-// A text with parameters is read once: each statement's tokens are kept (KeptCommands), and a later run
-// of the same text binds this run's value into every parameter token, all of them at every run, and
-// parses and runs each kept statement again from its tokens. Every run builds its operator trees anew
-// from a fresh parse, so that its answer is the one a first run with these values gives over the data
-// as it is now: nothing a run depends on (materialised results, sub-query values, running sums,
-// DISTINCT sets, TOP counts, join and group state, locks) outlives the run. Only the structure of the
-// temporary result tables is kept: a run's operator takes the last run's table of its layout emptied
-// instead of creating one (TSQLMemResultTables), and so are the table components the table operators
-// read through, closed between runs, with their definitions (TSQLMemSourceTables). A text without
-// parameters is read anew at every run; a failed run drops the kept statements, their result tables
-// and their table components.
+// A text with parameters is read once: each statement is kept (KeptCommands) with its tokens and its
+// parsed command. A later run of the same text, with parameters of the same types, writes this run's
+// value into every parameter constant of the parsed commands, all of them at every run, and runs them
+// again (SetParams, Rerun) without reading the text. Each run builds its operator trees and the
+// expressions they evaluate from copies of the parsed statements, so that its answer is the one a first
+// run with these values gives over the data as it is now: nothing a run depends on (materialised
+// results, sub-query values, running sums, DISTINCT sets, TOP counts, join and group state, positions,
+// locks) outlives the run. The trees are made again because their table operators must let go of their
+// tables between runs (a closed query holds no table). What is kept is the parse, the structure of the
+// temporary result tables (a run's operator takes the last run's table of its layout emptied instead of
+// creating one, TSQLMemResultTables) and the table components the table operators read through,
+// closed between runs, with their definitions (TSQLMemSourceTables).
+//
+// A statement that cannot run again from its parse (a sub-query or system function among its
+// expressions, or a statement other than a query, INSERT, UPDATE and DELETE) is parsed again from its
+// kept tokens for each run, and so is every statement when a parameter's type changed (the parse reads
+// types). A text without parameters is read anew at every run; a failed run drops the kept statements,
+// their result tables and their table components, and the next run reads the text again.
 //
 // Statements other than queries register their command class when they exist (RegisterSQLCommand);
 // a statement whose class is not registered raises 30035.
@@ -70,24 +77,39 @@ class TSQLMemLocalSQLProcessor : public TSQLMemSQLProcessor {
   bool NeedsParse() const;
   // The statements kept for a text with parameters (0 when none are kept).
   Integer KeptCommandCount() const { return static_cast<Integer>(KeptCommands.size()); }
+  // The parsed command of kept statement index that runs again without being read again; nullptr for
+  // one that is read again for each run (or outside 0..KeptCommandCount - 1).
+  TSQLMemSQLCommand* KeptCommand(Integer index) const;
   // The table components kept closed for the next run.
   Integer KeptSourceCount() const { return sourceTables_.Count(); }
 
  private:
   // One statement of a text with parameters: its own lexer (tokens and parameter values), its tokens as
-  // the lexer read them (a statement may rewrite them while it parses) and the command of its last run.
+  // the lexer read them (a statement may rewrite them while it parses) and its command: the parsed
+  // command kept for the next run when it can run again (Rerunnable), else the command of its last run.
   struct TKeptCommand {
     std::unique_ptr<TSQLMemLexer> Lexer;
     std::vector<TToken> Tokens;
+    bool Rerunnable = false;
     std::unique_ptr<TSQLMemSQLCommand> Command;  // declared last: it goes before the lexer it reads
   };
+  // What the parse read of a parameter's value: its type and whether it is null.
+  struct TParamShape {
+    Byte DataType = 0;
+    bool IsNull = true;
+    bool operator==(const TParamShape&) const = default;
+  };
+  std::vector<TParamShape> ParamShapes() const;
+  // The last run's objects of a kept statement go: a rerunnable command keeps its parse.
+  static void ReleaseRun(TKeptCommand& kept) noexcept;
 
   // Reads and runs the text statement by statement; keep: the statements are kept for later runs.
   void ParseAndRun(bool keep);
   // Runs the kept statements again with this run's parameter values.
   void RerunKept();
-  // Runs the current command; its rows add to RowsTotal, its cursor becomes the result.
-  void RunCurrentCommand();
+  // Runs the current command (again from its parse when rerun); its rows add to RowsTotal, its cursor
+  // becomes the result.
+  void RunCurrentCommand(bool rerun);
   // Frees the commands of the last run and the kept statements.
   void FreeCommands() noexcept;
 
@@ -98,6 +120,7 @@ class TSQLMemLocalSQLProcessor : public TSQLMemSQLProcessor {
   TSQLMemSourceTables sourceTables_;
   std::vector<TKeptCommand> KeptCommands;
   AnsiString keptText_;  // the text the kept statements were read from
+  std::vector<TParamShape> keptShapes_;  // the parameters' types when the kept statements were read
   // The command whose result is the run's (a kept one's, or the last one made in a run without keeping).
   TSQLMemSQLCommand* CurrentCommand = nullptr;
   std::unique_ptr<TSQLMemSQLCommand> ownCommand_;  // the command of a run that keeps nothing

@@ -6,9 +6,11 @@
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
+#include "engine/sql/SQLMemExprNodeConst.h"
 #include "engine/sql/SQLMemExpression.h"
 #include "engine/sql/SQLMemRelationalAlgebra.h"
 #include "engine/storage/SQLMemCursor.h"
+#include "engine/storage/SQLMemSQLProcessor.h"
 
 bool TokenIsWord(const TToken& token, const char* word) {
   return token.TokenType == tktReservedWord && std::strcmp(SQLKeyword(token.ReservedWord), word) == 0;
@@ -159,6 +161,29 @@ void TSQLMemSQLCommand::SetupTable(TSQLMemDataSet& table) const {
     table.SetSessionName(context_.SessionName);
 }
 
+const std::vector<TSQLMemExprNodeConst*>& TSQLMemSQLCommand::ParamConstants() {
+  if (!paramsCollected_) {
+    CollectParameters(paramConstants_);
+    paramsCollected_ = true;
+  }
+  return paramConstants_;
+}
+
+void TSQLMemSQLCommand::SetParams(const TSQLMemSQLParams& params) {
+  for (TSQLMemExprNodeConst* constant : ParamConstants()) {
+    const TSQLMemSQLParam* param = params.FindParam(constant->ParamName());
+    if (param == nullptr)
+      SQLMemError(SQLMemCode::EndTokenParameterValueNotFound, SQLMemParameterValueNotFound, {constant->ParamName()});
+    constant->SetValue(param->Value);
+  }
+}
+
+void TSQLMemSQLCommand::Rerun(bool makeDataSet, bool& readOnly, bool requestLive) {
+  FreeTempObjects();
+  isRerun_ = true;
+  Execute(makeDataSet, readOnly, requestLive);
+}
+
 void OpenStatementTable(TSQLMemTable& table) {
   try {
     table.Open();
@@ -206,6 +231,8 @@ void TSQLMemSQLCursorCommand::Execute(bool makeDataSet, bool& readOnly, bool req
   }
   operator_->UnlockTables();
 }
+
+void TSQLMemSQLCursorCommand::FreeTempObjects() noexcept { operator_.reset(); }
 
 TSQLMemDataSet* TSQLMemSQLCursorCommand::GetResultDataSet() const {
   return operator_ != nullptr ? operator_->ResultDataSet() : nullptr;

@@ -15,6 +15,7 @@
 class TSQLMemAO;
 class TSQLMemCursor;
 class TSQLMemDataSet;
+class TSQLMemExprNodeConst;
 class TSQLMemExpression;
 class TSQLMemFields;
 class TSQLMemQuery;
@@ -74,6 +75,26 @@ class TSQLMemSQLCommand {
   virtual TSQLMemCursor* GetResultCursor() const { return nullptr; }
   virtual TSQLMemDataSet* GetResultDataSet() const { return nullptr; }
 
+  // ---- the runs of a kept statement: SetParams, then Rerun, for each run after the first ----
+  // Whether the parsed statement can run again for other values of its parameters (of the same
+  // types). One that cannot is parsed again from its tokens for each run.
+  virtual bool CanRerun() const { return false; }
+  // The constants that stand for the statement's parameters in the parsed statement, gathered on
+  // first use.
+  const std::vector<TSQLMemExprNodeConst*>& ParamConstants();
+  // Writes this run's value into every parameter constant, each time and whatever the values: no
+  // signature of the values decides that they are the same. A parameter without a value raises 30358.
+  void SetParams(const TSQLMemSQLParams& params);
+  // Runs the parsed statement again, as Execute; the last run's objects go first.
+  void Rerun(bool makeDataSet, bool& readOnly, bool requestLive);
+  // Whether the statement ran again since it was parsed.
+  bool IsRerun() const { return isRerun_; }
+  // Frees what one run made (its result, materialised inputs, operator tree, locks); the parsed
+  // statement stays for the next run.
+  virtual void FreeTempObjects() noexcept {}
+  // Adds the parameter constants of the statement's parsed expressions.
+  virtual void CollectParameters(std::vector<TSQLMemExprNodeConst*>& /*list*/) {}
+
   Integer RowsAffected = 0;
   bool InMemory = true;
   AnsiString IntoDatabaseName;
@@ -129,6 +150,11 @@ class TSQLMemSQLCommand {
   TToken token_;
   TToken lastRead_;  // the last token that was present
   const TSQLMemSQLContext& context_;
+
+ private:
+  std::vector<TSQLMemExprNodeConst*> paramConstants_;
+  bool paramsCollected_ = false;
+  bool isRerun_ = false;
 };
 
 // Opens the table a statement changes; a table that does not exist raises 11505 "Table '%s' does not
@@ -153,6 +179,8 @@ class TSQLMemSQLCursorCommand : public TSQLMemSQLCommand {
   virtual std::unique_ptr<TSQLMemAO> BuildOperatorTree() = 0;
 
   TSQLMemAO* Operator() const { return operator_.get(); }
+  // The tree with its result and inputs.
+  void FreeTempObjects() noexcept override;
   bool RequestLive = false;
 
  private:

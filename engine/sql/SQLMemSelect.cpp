@@ -482,7 +482,7 @@ void TSQLMemSQLSelect::ResolveConditionAliases(bool oneSource) {
   for (TSQLMemExpression* on : onConditions) on->ResolveAliases(SelectList, isSourceColumn);
 }
 
-std::unique_ptr<TSQLMemAO> TSQLMemSQLSelect::BuildOperatorTree() {
+std::unique_ptr<TSQLMemAO> TSQLMemSQLSelect::BuildFromParse() {
   const bool aggregation = NeedsAggregation();
   const bool oneSource = FromList.size() == 1 && FromList[0]->Kind != TSQLMemTableReference::kJoin;
   ResolveConditionAliases(oneSource);
@@ -626,24 +626,24 @@ void TSQLMemSQLUnion::TakeOverInto() {
 std::unique_ptr<TSQLMemAO> TSQLMemSQLUnion::BuildOperatorTree() {
   if (Root->Select != nullptr) {
     Root->Select->RequestLive = RequestLive;
-    return Root->Select->BuildOperatorTree();
+    return Root->Select->BuildRunTree(true);
   }
   // An ORDER BY after the last block sorts the whole set operation.
-  TSQLMemQueryExprNode* last = Root.get();
+  const TSQLMemQueryExprNode* last = Root.get();
   while (last->Select == nullptr) last = last->Right.get();
-  std::vector<TSQLMemSortSpecification> orderBy = std::move(last->Select->OrderBy);
-  last->Select->OrderBy.clear();
-  AnsiString sortIndexName = std::move(last->Select->SortIndexName);
-  last->Select->SortIndexName.clear();
-  std::unique_ptr<TSQLMemAO> root = BuildSetOperation(*Root);
+  // Copied first: a block that cannot be copied for the run gives its parts away to its tree.
+  const std::vector<TSQLMemSortSpecification> orderBy = last->Select->OrderBy;
+  const AnsiString sortIndexName = last->Select->SortIndexName;
+  std::unique_ptr<TSQLMemAO> root = BuildSetOperation(*Root, last->Select.get());
   if (!orderBy.empty() || !sortIndexName.empty()) root->SetOrderBy(orderBy, sortIndexName);
   return root;
 }
 
-std::unique_ptr<TSQLMemAO> TSQLMemSQLUnion::BuildSetOperation(TSQLMemQueryExprNode& node) {
-  if (node.Select != nullptr) return node.Select->BuildOperatorTree();
-  std::unique_ptr<TSQLMemAO> left = BuildSetOperation(*node.Left);
-  std::unique_ptr<TSQLMemAO> right = BuildSetOperation(*node.Right);
+std::unique_ptr<TSQLMemAO> TSQLMemSQLUnion::BuildSetOperation(TSQLMemQueryExprNode& node,
+                                                              const TSQLMemSQLSelect* sortedAbove) {
+  if (node.Select != nullptr) return node.Select->BuildRunTree(node.Select.get() != sortedAbove);
+  std::unique_ptr<TSQLMemAO> left = BuildSetOperation(*node.Left, sortedAbove);
+  std::unique_ptr<TSQLMemAO> right = BuildSetOperation(*node.Right, sortedAbove);
   const Byte operation = node.Kind == TSQLMemQueryExprNode::kIntersect ? TSQLMemAOUnion::kIntersect
                          : node.Kind == TSQLMemQueryExprNode::kExcept  ? TSQLMemAOUnion::kExcept
                                                                        : TSQLMemAOUnion::kUnion;

@@ -42,7 +42,12 @@ struct TSQLMemTableReference {
   std::unique_ptr<TSQLMemExpression> OnCondition;
 };
 
-// One SELECT block. It owns its expressions until the operator tree takes them over.
+// A copy of a FROM entry for one run: its joins' ON conditions copied without a run's state.
+std::unique_ptr<TSQLMemTableReference> CopyOf(const TSQLMemTableReference& ref);
+
+// One SELECT block. It keeps its parsed expressions: each run builds its tree from a copy of them
+// (the run copy), which the tree takes over, so that nothing a run binds, counts or sums is seen by
+// the next one and the parameter constants live in the parsed block alone.
 class TSQLMemSQLSelect : public TSQLMemSQLCursorCommand {
  public:
   TSQLMemSQLSelect(TSQLMemLexer& lexer, const TSQLMemSQLContext& context);
@@ -50,9 +55,14 @@ class TSQLMemSQLSelect : public TSQLMemSQLCursorCommand {
 
   // Reads the block from SELECT on; the lexer is left on the first token after it.
   void Parse() override;
-  // The block's operator tree. The tree takes the block's select list and conditions over, so a block
-  // builds one tree.
+  // The block's operator tree, built from a new run copy.
   std::unique_ptr<TSQLMemAO> BuildOperatorTree() override;
+  // Likewise; withOrderBy false leaves the block's ORDER BY to the set operation over the block.
+  std::unique_ptr<TSQLMemAO> BuildRunTree(bool withOrderBy);
+  // Every expression of the block can be copied for a run.
+  bool CanRerun() const override;
+  // The tree, then the run copy it reads.
+  void FreeTempObjects() noexcept override;
   // Whether the block needs aggregation: GROUP BY, or an aggregate in the select list.
   bool NeedsAggregation() const;
 
@@ -67,8 +77,15 @@ class TSQLMemSQLSelect : public TSQLMemSQLCursorCommand {
   std::unique_ptr<TSQLMemExpression> Having;
   std::vector<TSQLMemSortSpecification> OrderBy;
   AnsiString SortIndexName;
+  void CollectParameters(std::vector<TSQLMemExprNodeConst*>& list) override;
 
  private:
+  // A block like this one as parsed, its expressions copied (SQLMemSelectRun.cpp).
+  std::unique_ptr<TSQLMemSQLSelect> CopyForRun() const;
+  // The tree of the parsed block; it takes the block's select list and conditions over, so it is
+  // built on a run copy, once.
+  std::unique_ptr<TSQLMemAO> BuildFromParse();
+  std::unique_ptr<TSQLMemSQLSelect> runCopy_;
   std::unique_ptr<TSQLMemExpression> ParseCondition();
   void ParseTop();
   void ParseSelectList();
@@ -125,10 +142,17 @@ class TSQLMemSQLUnion : public TSQLMemSQLCursorCommand {
 
   void Parse() override;
   std::unique_ptr<TSQLMemAO> BuildOperatorTree() override;
+  bool CanRerun() const override;
+  void FreeTempObjects() noexcept override;
+
+  void CollectParameters(std::vector<TSQLMemExprNodeConst*>& list) override;
 
   std::unique_ptr<TSQLMemQueryExprNode> Root;
 
  private:
+  // Calls visit for every SELECT block of the query expression, left before right.
+  template <class Visit>
+  void ForEachBlock(Visit visit) const;
   std::unique_ptr<TSQLMemQueryExprNode> ParseExpression();
   std::unique_ptr<TSQLMemQueryExprNode> ParseTerm();
   std::unique_ptr<TSQLMemQueryExprNode> ParsePrimary();
@@ -138,6 +162,7 @@ class TSQLMemSQLUnion : public TSQLMemSQLCursorCommand {
                                                        std::unique_ptr<TSQLMemQueryExprNode> options,
                                                        std::unique_ptr<TSQLMemQueryExprNode> right);
   void TakeOverInto();
-  // The operator tree of a node: a block's own tree, or a set operator over its two sides' trees.
-  std::unique_ptr<TSQLMemAO> BuildSetOperation(TSQLMemQueryExprNode& node);
+  // The operator tree of a node: a block's own tree, or a set operator over its two sides' trees;
+  // sortedAbove: the block whose ORDER BY sorts the whole set operation.
+  std::unique_ptr<TSQLMemAO> BuildSetOperation(TSQLMemQueryExprNode& node, const TSQLMemSQLSelect* sortedAbove);
 };

@@ -458,3 +458,203 @@ TEST_F(ProcessorTest, AnInMemoryContextStaysInItsDatabase) {
 }
 
 }  // namespace
+
+// ---- kept statements run again from their parse ----
+
+// The integer parameter n and the text parameter s of one run.
+struct RunValues {
+  Integer n;
+  const char* s;
+};
+
+void SetRunValues(TSQLMemLocalSQLProcessor& processor, const RunValues& values) {
+  if (processor.Params.GetCount() == 0) {
+    processor.Params.Add("n");
+    processor.Params.Add("s");
+  }
+  processor.Params.FindParam("n")->Value.SetAsInteger(values.n);
+  processor.Params.FindParam("s")->Value.SetAsString(values.s);
+}
+
+SQLRows ResultRows(const TSQLMemLocalSQLProcessor& processor) {
+  return processor.ResultDataSet() != nullptr ? RowsOf(*processor.ResultDataSet()) : SQLRows{};
+}
+
+// Statement tests over "pairs" (K, V integers, S text) besides the five days.
+class KeptStatementTest : public FiveDaysSQLTest {
+ protected:
+  void SetUp() override {
+    FiveDaysSQLTest::SetUp();
+    CreateTable("pairs", {{"K", sftInteger}, {"V", sftInteger}, {"S", sftVarchar, 20}},
+                {{"1", "2", "apple"}, {"2", "2", "banana"}, {"3", "1", "cherry"}, {"4", "5", "avocado"},
+                 {"5", "3", std::nullopt}, {"6", "4", "cabbage"}});
+  }
+
+  // The answer of a processor that reads text for the first time, with values.
+  SQLRows Fresh(const char* text, const RunValues& values) {
+    TSQLMemLocalSQLProcessor fresh(Context());
+    fresh.SetSQLText(text);
+    SetRunValues(fresh, values);
+    fresh.Prepare();
+    return ResultRows(fresh);
+  }
+};
+
+// A kept query runs again without being read again: its parsed command stays and says it reran. One
+// with a sub-query is read again from its tokens, and so is every statement when a parameter's type
+// changes, since the parse reads the types of the values.
+TEST_F(KeptStatementTest, AKeptStatementRunsAgainWithoutBeingReadAgain) {
+  TSQLMemLocalSQLProcessor processor(Context());
+  processor.SetSQLText("select K from pairs where V = :n order by K; select S from pairs where K = :n");
+  SetRunValues(processor, {2, ""});
+  processor.Prepare();
+  ASSERT_EQ(processor.KeptCommandCount(), 2);
+  TSQLMemSQLCommand* kept = processor.KeptCommand(1);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_FALSE(kept->IsRerun());
+  EXPECT_EQ(kept->ParamConstants().size(), 1U);
+  EXPECT_EQ(ResultRows(processor), SQLRows{"banana"});
+
+  SetRunValues(processor, {4, ""});
+  processor.Prepare();
+  EXPECT_EQ(processor.KeptCommand(1), kept) << "the parsed statement is the last run's";
+  EXPECT_TRUE(kept->IsRerun());
+  EXPECT_TRUE(processor.KeptCommand(0)->IsRerun());
+  EXPECT_EQ(ResultRows(processor), SQLRows{"avocado"});
+
+  // A text value where an integer was: the statements are read again.
+  processor.Params.Clear();
+  processor.Params.Add("n").Value.SetAsString("3");
+  processor.Params.Add("s").Value.SetAsString("");
+  EXPECT_TRUE(processor.NeedsParse());
+  processor.Prepare();
+  ASSERT_NE(processor.KeptCommand(1), nullptr);
+  EXPECT_FALSE(processor.KeptCommand(1)->IsRerun());
+  EXPECT_EQ(ResultRows(processor), SQLRows{"cherry"});
+
+  TSQLMemLocalSQLProcessor nested(Context());
+  nested.SetSQLText("select K from pairs where V in (select K from pairs where S like :s) order by K");
+  SetRunValues(nested, {0, "b%"});
+  nested.Prepare();
+  EXPECT_EQ(ResultRows(nested), (SQLRows{"1", "2"}));
+  EXPECT_EQ(nested.KeptCommandCount(), 1);
+  EXPECT_EQ(nested.KeptCommand(0), nullptr) << "read again for each run";
+  SetRunValues(nested, {0, "a%"});
+  nested.Prepare();
+  EXPECT_EQ(ResultRows(nested), (SQLRows{"3", "6"}));
+}
+
+// Every rerun answers as a first reading of the text with its values over the rows as they are then:
+// nothing of a run's bindings, running sums, DISTINCT sets, TOP counts, groups or join state reaches
+// the next one.
+TEST_F(KeptStatementTest, EveryRerunAnswersAsAFreshReadingOverTheRowsAsTheyAreNow) {
+  const char* shapes[] = {
+      "select * from pairs where K = :n",
+      "select K, V from pairs where K >= :n and K < :n + 3 order by K",
+      "select S from pairs where S like :s order by S",
+      "select a.K, b.K from pairs a, pairs b where a.V = b.K and a.K > :n order by a.K, b.K",
+      "select a.K, b.S from pairs a left join pairs b on b.K = a.V + :n order by a.K",
+      "select V, count(*), sum(K) from pairs group by V having count(*) >= :n order by V",
+      "select distinct V from pairs where K > :n order by V",
+      "select top 2 K, S from pairs where V >= :n order by K desc",
+      "select K, cumsum(V) from pairs where K > :n order by K",
+      "select K from pairs where K < :n union select V from pairs where S like :s",
+      "select count(distinct V), max(S) from pairs where K <= :n + 2",
+      "select upper(S) as U, K * :n as P from pairs where S like :s or K = :n order by K",
+      "select X.K, X.S from (select K, S from pairs where V > :n) X order by X.K",
+      "select K, S from pairs where S is null or K = :n order by K",
+  };
+  const struct {
+    const char* before;  // a change of the rows before the run
+    RunValues values;
+  } runs[] = {
+      {"", {2, "a%"}},
+      {"insert into pairs (K, V, S) values (7, 2, 'apricot')", {3, "%b%"}},
+      {"update pairs set V = V + 1 where K <= 3", {1, "c%"}},
+      {"delete from pairs where K = 4 or K = 7", {2, "%"}},
+      {"update pairs set S = 'blueberry' where S is null", {0, "b%"}},
+  };
+  for (const char* shape : shapes) {
+    SCOPED_TRACE(shape);
+    TSQLMemLocalSQLProcessor processor(Context());
+    processor.SetSQLText(shape);
+    for (const auto& run : runs) {
+      SCOPED_TRACE(run.before);
+      if (*run.before != '\0') Run(run.before);
+      processor_.reset();
+      SetRunValues(processor, run.values);
+      processor.Prepare();
+      const SQLRows rerun = ResultRows(processor);
+      processor.ReleaseResult();
+      EXPECT_EQ(rerun, Fresh(shape, run.values));
+      ASSERT_NE(processor.KeptCommand(0), nullptr);
+    }
+    EXPECT_TRUE(processor.KeptCommand(0)->IsRerun());
+    // The rows go back for the next shape.
+    processor.ReleaseResult();
+    Run("delete from pairs");
+    Run("insert into pairs (K, V, S) values (1, 2, 'apple')");
+    Run("insert into pairs (K, V, S) values (2, 2, 'banana')");
+    Run("insert into pairs (K, V, S) values (3, 1, 'cherry')");
+    Run("insert into pairs (K, V, S) values (4, 5, 'avocado')");
+    Run("insert into pairs (K, V) values (5, 3)");
+    Run("insert into pairs (K, V, S) values (6, 4, 'cabbage')");
+    processor_.reset();
+  }
+}
+
+// Kept INSERT, UPDATE and DELETE run again with each run's values, in one text, and count their rows.
+TEST_F(KeptStatementTest, KeptDataChangesRunAgainWithEachRunsValues) {
+  TSQLMemLocalSQLProcessor processor(Context());
+  processor.SetSQLText(
+      "insert into pairs (K, V, S) values (:n + 10, :n * 2, :s);"
+      "update pairs set V = V + :n, S = S + '!' where K = :n;"
+      "delete from pairs where K = :n + 1;"
+      "select K, V, S from pairs order by K");
+  const struct {
+    RunValues values;
+    SQLRows rows;
+  } runs[] = {
+      {{1, "x"}, {"1|3|apple!", "3|1|cherry", "4|5|avocado", "5|3|", "6|4|cabbage", "11|2|x"}},
+      {{3, "y"}, {"1|3|apple!", "3|4|cherry!", "5|3|", "6|4|cabbage", "11|2|x", "13|6|y"}},
+      {{11, "z"}, {"1|3|apple!", "3|4|cherry!", "5|3|", "6|4|cabbage", "11|13|x!", "13|6|y", "21|22|z"}},
+  };
+  Integer expectedTotal = 0;
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.values.n);
+    SetRunValues(processor, run.values);
+    processor.Prepare();
+    EXPECT_EQ(ResultRows(processor), run.rows);
+    // One row inserted, one changed, one deleted (none at the last run: K 12 is not there).
+    expectedTotal = run.values.n == 11 ? 2 : 3;
+    EXPECT_EQ(processor.RowsTotal, expectedTotal);
+    ASSERT_EQ(processor.KeptCommandCount(), 4);
+    for (Integer i = 0; i < 4; ++i) EXPECT_NE(processor.KeptCommand(i), nullptr) << i;
+  }
+  EXPECT_TRUE(processor.KeptCommand(0)->IsRerun());
+}
+
+// A value too large for its column fails the middle one of three runs of a kept INSERT and UPDATE:
+// the kept statements go, and the next run reads the text again and writes its own values.
+TEST_F(KeptStatementTest, AValueThatOverflowsInTheMiddleRunLeavesTheNextRunWritingRight) {
+  CreateTable("small", {{"K", sftInteger}, {"Q", sftSmallInt}}, {{"1", "1"}});
+  TSQLMemLocalSQLProcessor processor(Context());
+  processor.SetSQLText("insert into small (K, Q) values (:n + 1, :n); update small set Q = :n where K = 1");
+  SetRunValues(processor, {7, ""});
+  processor.Prepare();
+  EXPECT_EQ(TableRows("small"), (SQLRows{"1|7", "8|7"}));
+
+  SetRunValues(processor, {100000, ""});
+  EXPECT_THROW(processor.Prepare(), Exception);
+  EXPECT_EQ(processor.KeptCommandCount(), 0);
+  EXPECT_EQ(TableRows("small"), (SQLRows{"1|7", "8|7"})) << "nothing of the failed run is written";
+
+  SetRunValues(processor, {9, ""});
+  processor.Prepare();
+  EXPECT_EQ(processor.RowsTotal, 2);
+  EXPECT_EQ(TableRows("small"), (SQLRows{"1|9", "8|7", "10|9"}));
+  SetRunValues(processor, {-3, ""});
+  processor.Prepare();
+  EXPECT_TRUE(processor.KeptCommand(1)->IsRerun());
+  EXPECT_EQ(TableRows("small"), (SQLRows{"1|-3", "8|7", "10|9", "-2|-3"}));
+}

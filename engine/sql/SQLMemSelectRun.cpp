@@ -1,0 +1,156 @@
+// The runs of a query statement: each run builds its operator tree from a copy of the parsed blocks,
+// so that the statement can run again for other parameter values without being read again.
+#include <algorithm>
+
+#include "engine/sql/SQLMemExpression.h"
+#include "engine/sql/SQLMemSelect.h"
+
+namespace {
+
+std::unique_ptr<TSQLMemExpression> CopyOf(const std::unique_ptr<TSQLMemExpression>& expression) {
+  return expression != nullptr ? expression->Clone() : nullptr;
+}
+
+TSQLMemSelectListItem CopyOf(const TSQLMemSelectListItem& item) {
+  TSQLMemSelectListItem copy;
+  copy.TableName = item.TableName;
+  copy.AllColumns = item.AllColumns;
+  copy.FieldName = item.FieldName;
+  copy.IsExpression = item.IsExpression;
+  copy.Expression = CopyOf(item.Expression);
+  copy.Alias = item.Alias;
+  return copy;
+}
+
+// Calls visit for every expression of ref and of the entries it joins.
+template <class Visit>
+void ForEachExpression(const TSQLMemTableReference& ref, Visit visit) {
+  if (ref.OnCondition != nullptr) visit(*ref.OnCondition);
+  if (ref.Left != nullptr) ForEachExpression(*ref.Left, visit);
+  if (ref.Right != nullptr) ForEachExpression(*ref.Right, visit);
+}
+
+// Calls visit for every expression of a block: select list, FROM entries, WHERE, HAVING, GROUP BY. The
+// block is const, its expressions are not (they are held through pointers).
+template <class Visit>
+void ForEachExpression(const TSQLMemSQLSelect& block, Visit visit) {
+  for (const TSQLMemSelectListItem& item : block.SelectList)
+    if (item.Expression != nullptr) visit(*item.Expression);
+  for (const auto& ref : block.FromList) ForEachExpression(*ref, visit);
+  if (block.Where != nullptr) visit(*block.Where);
+  if (block.Having != nullptr) visit(*block.Having);
+  for (const TSQLMemSelectListItem& item : block.GroupBy.Items())
+    if (item.Expression != nullptr) visit(*item.Expression);
+}
+
+}  // namespace
+
+std::unique_ptr<TSQLMemTableReference> CopyOf(const TSQLMemTableReference& ref) {
+  auto copy = std::make_unique<TSQLMemTableReference>();
+  copy->Kind = ref.Kind;
+  copy->SessionName = ref.SessionName;
+  copy->DatabaseName = ref.DatabaseName;
+  copy->TableName = ref.TableName;
+  copy->SubQuerySQL = ref.SubQuerySQL;
+  copy->Alias = ref.Alias;
+  copy->Password = ref.Password;
+  copy->InMemory = ref.InMemory;
+  copy->Natural = ref.Natural;
+  copy->JoinType = ref.JoinType;
+  if (ref.Left != nullptr) copy->Left = CopyOf(*ref.Left);
+  if (ref.Right != nullptr) copy->Right = CopyOf(*ref.Right);
+  copy->UsingFields = ref.UsingFields;
+  copy->OnCondition = CopyOf(ref.OnCondition);
+  return copy;
+}
+
+// ---------------------------------------------------------------- TSQLMemSQLSelect
+
+std::unique_ptr<TSQLMemSQLSelect> TSQLMemSQLSelect::CopyForRun() const {
+  auto copy = std::make_unique<TSQLMemSQLSelect>(lexer_, context_);
+  copy->RequestLive = RequestLive;
+  copy->InMemory = InMemory;
+  copy->IntoDatabaseName = IntoDatabaseName;
+  copy->IntoTableName = IntoTableName;
+  copy->DatabaseName = DatabaseName;
+  copy->TableName = TableName;
+  copy->Distinct = Distinct;
+  copy->TopCount = TopCount;
+  copy->TopFirstRow = TopFirstRow;
+  copy->SelectAll = SelectAll;
+  for (const TSQLMemSelectListItem& item : SelectList) copy->SelectList.push_back(CopyOf(item));
+  for (const auto& ref : FromList) copy->FromList.push_back(CopyOf(*ref));
+  copy->Where = CopyOf(Where);
+  for (const TSQLMemSelectListItem& item : GroupBy.Items()) copy->GroupBy.Add(CopyOf(item));
+  copy->Having = CopyOf(Having);
+  copy->OrderBy = OrderBy;
+  copy->SortIndexName = SortIndexName;
+  return copy;
+}
+
+std::unique_ptr<TSQLMemAO> TSQLMemSQLSelect::BuildOperatorTree() { return BuildRunTree(true); }
+
+std::unique_ptr<TSQLMemAO> TSQLMemSQLSelect::BuildRunTree(bool withOrderBy) {
+  runCopy_.reset();
+  // A block that cannot be copied gives its parse to its one tree: its statement is read again for
+  // each run.
+  if (!CanRerun()) {
+    if (!withOrderBy) {
+      OrderBy.clear();
+      SortIndexName.clear();
+    }
+    return BuildFromParse();
+  }
+  runCopy_ = CopyForRun();
+  if (!withOrderBy) {
+    runCopy_->OrderBy.clear();
+    runCopy_->SortIndexName.clear();
+  }
+  return runCopy_->BuildFromParse();
+}
+
+bool TSQLMemSQLSelect::CanRerun() const {
+  bool copyable = true;
+  ForEachExpression(*this, [&](TSQLMemExpression& expression) { copyable = copyable && expression.IsCopyable(); });
+  return copyable;
+}
+
+void TSQLMemSQLSelect::FreeTempObjects() noexcept {
+  TSQLMemSQLCursorCommand::FreeTempObjects();
+  runCopy_.reset();
+}
+
+void TSQLMemSQLSelect::CollectParameters(std::vector<TSQLMemExprNodeConst*>& list) {
+  ForEachExpression(*this, [&](TSQLMemExpression& expression) { expression.CollectParameters(list); });
+}
+
+// ---------------------------------------------------------------- TSQLMemSQLUnion
+
+template <class Visit>
+void TSQLMemSQLUnion::ForEachBlock(Visit visit) const {
+  std::vector<const TSQLMemQueryExprNode*> pending = {Root.get()};
+  while (!pending.empty()) {
+    const TSQLMemQueryExprNode* node = pending.back();
+    pending.pop_back();
+    if (node == nullptr) continue;
+    if (node->Select != nullptr) visit(*node->Select);
+    pending.push_back(node->Right.get());
+    pending.push_back(node->Left.get());
+  }
+}
+
+bool TSQLMemSQLUnion::CanRerun() const {
+  bool rerunnable = Root != nullptr;
+  ForEachBlock([&](TSQLMemSQLSelect& block) { rerunnable = rerunnable && block.CanRerun(); });
+  return rerunnable;
+}
+
+void TSQLMemSQLUnion::FreeTempObjects() noexcept {
+  // The tree goes before the blocks' run copies it reads.
+  TSQLMemSQLCursorCommand::FreeTempObjects();
+  ForEachBlock([](TSQLMemSQLSelect& block) { block.FreeTempObjects(); });
+}
+
+void TSQLMemSQLUnion::CollectParameters(std::vector<TSQLMemExprNodeConst*>& list) {
+  ForEachBlock([&](TSQLMemSQLSelect& block) { block.CollectParameters(list); });
+}
