@@ -2,7 +2,8 @@
 // N days with 2 KB Hungarian memos (zlib 9, as the diary saves it) is loaded R times as the main window
 // loads it (the table component with its date index: delete, LoadFromFile, Open, Last), and, to tell
 // the parts apart, the file read into memory alone, its body decompressed alone, and the load from the
-// bytes in memory. It prints the median of each in milliseconds. A program, not a test.
+// bytes in memory. It prints the median of each in milliseconds, by the clock and in the CPU time of all
+// the process's threads (the decoding runs on several). A program, not a test.
 //
 //   build/native-release/bench/diary_load_timing [days] [rounds]
 //   build/win64/wine-run build/win64/bench/diary_load_timing.exe [days] [rounds]
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "DiaryBenchTable.h"
+#include "ProcessCpuTime.h"
 #include "RealText.h"
 #include "engine/SQLMemStartup.h"
 #include "engine/dataset/SQLMemTable.h"
@@ -34,10 +36,18 @@ namespace {
 
 constexpr char kDatabase[] = "LOADTIMING";
 
-double Milliseconds(const std::function<void()>& work) {
+// One part's time: by the clock and in the CPU of every thread, both in milliseconds.
+struct Timing {
+  std::vector<double> wall;
+  std::vector<double> cpu;
+};
+
+void Time(Timing& timing, const std::function<void()>& work) {
+  const double cpuStart = bench::ProcessCpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   work();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  timing.wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  timing.cpu.push_back((bench::ProcessCpuSeconds() - cpuStart) * 1000.0);
 }
 
 double Median(std::vector<double> v) {
@@ -75,46 +85,50 @@ int main(int argc, char** argv) {
     DiaryComponent(owner, "fans")->SaveToFile(file.string(), 1, 9, 2097152);
   }
 
-  std::vector<double> whole, read, inflate, fromMemory;
+  Timing whole, read, inflate, fromMemory;
   for (int round = 0; round < rounds; ++round) {
     TComponent owner(nullptr);
     TSQLMemTable* table = DiaryComponent(owner, "fans");
-    whole.push_back(Milliseconds([&] {
+    Time(whole, [&] {
       table->Close();
       if (table->Exists()) table->DeleteTable(false);
       table->LoadFromFile(file.string());
       table->Open();
       table->Last();
-    }));
+    });
     table->Close();
 
     TMemoryStream bytes;
-    read.push_back(Milliseconds([&] { bytes.LoadFromFile(file.string()); }));
+    Time(read, [&] { bytes.LoadFromFile(file.string()); });
     // The body follows the 43-byte header, the table name and the object-id value.
     const auto* head = static_cast<const Byte*>(bytes.Memory());
     const std::size_t bodyAt = 43 + head[42] + 8;
     const Int64 plainSize = LoadValue<Int64>(head + 20);
-    inflate.push_back(Milliseconds([&] {
+    Time(inflate, [&] {
       THeapBlock out;
       Integer size = static_cast<Integer>(plainSize);
       if (!DecompressBuffer(1, head + bodyAt, static_cast<Integer>(bytes.GetSize() - static_cast<Int64>(bodyAt)), size, out))
         std::fprintf(stderr, "the body does not decompress\n");
-    }));
-    fromMemory.push_back(Milliseconds([&] {
+    });
+    Time(fromMemory, [&] {
       if (table->Exists()) table->DeleteTable(false);
       bytes.SetPosition(0);
       table->LoadFromStream(bytes);
       table->Open();
       table->Last();
-    }));
+    });
     table->Close();
   }
   std::printf("%d days, file %lld bytes, median of %d rounds:\n", days,
               static_cast<long long>(std::filesystem::file_size(file)), rounds);
-  std::printf("  load as the diary starts: %8.1f ms\n", Median(whole));
-  std::printf("  file read alone:          %8.1f ms\n", Median(read));
-  std::printf("  body decompressed alone:  %8.1f ms\n", Median(inflate));
-  std::printf("  load from memory:         %8.1f ms\n", Median(fromMemory));
+  std::printf("%-28s %10s %12s\n", "", "clock ms", "CPU ms (all threads)");
+  const auto print = [](const char* what, const Timing& t) {
+    std::printf("  %-26s %10.1f %12.1f\n", what, Median(t.wall), Median(t.cpu));
+  };
+  print("load as the diary starts:", whole);
+  print("file read alone:", read);
+  print("body decompressed alone:", inflate);
+  print("load from memory:", fromMemory);
   std::filesystem::remove(file);
   return 0;
 }

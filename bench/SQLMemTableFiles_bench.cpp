@@ -98,7 +98,8 @@ void BM_LoadFromFile(benchmark::State& state) {
   for (auto _ : state) t.table->LoadFromFile(file);
   state.SetItemsProcessed(state.iterations() * kDays);
 }
-BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMillisecond);
+// The load decodes on several threads: its CPU time is that of all of them, its time the clock's.
+BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
 

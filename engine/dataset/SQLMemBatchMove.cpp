@@ -34,29 +34,71 @@ struct FieldPair {
   Int64 minimum = 0;
   Int64 maximum = 0;
   // For a copy of engine values: the fields' numbers in the source and destination cursors (-1: the
-  // fields copy the value through the field objects).
+  // fields copy the value through the field objects), whether the source's engine value is the
+  // destination field's value, and whether its stored bytes are (then the source's table field).
   Integer sourceNo = -1;
   Integer destinationNo = -1;
+  bool sameValue = false;
+  bool asIs = false;
+  const TSQLMemFieldDef* sourceField = nullptr;
+  Integer sourceTableFieldNo = -1;
 };
 
-// The number of the engine field behind `field` of an engine dataset, when it holds the same data as the
-// destination's field number destinationNo (type and size, no BLOB); -1 otherwise.
-Integer SameEngineField(TSQLMemDataSet& source, const TField& field, TSQLMemDataSet& destination, Integer destinationNo) {
-  const Integer sourceNo = field.FieldNo() - 1;
+// Whether the destination field `to` takes an engine value of the source field `from` as its field
+// object would have taken the source field's: unchanged and without any error (the same type and size,
+// a wider variable text, a BLOB of the same kind, text into memo, an integer into a wider number).
+// Other pairs keep the fields' own conversion, record by record through the destination's insert state.
+bool WidensWithoutLoss(const TSQLMemFieldDef& from, const TSQLMemFieldDef& to) {
+  if (from.DataType == to.DataType)
+    return to.DataSize == from.DataSize || IsBLOBDataType(to.DataType) ||
+           (IsVarStringDataType(to.DataType) && to.DataSize > from.DataSize);
+  switch (from.DataType) {
+    case edtVarchar:
+      return to.DataType == edtMemo;
+    case edtWideVarchar:
+      return to.DataType == edtWideMemo;
+    case edtShortInt:
+    case edtSmallInt:
+    case edtByte:
+    case edtWord:
+      return to.DataType == edtInteger || to.DataType == edtLargeInt || to.DataType == edtDouble;
+    case edtInteger:
+    case edtCardinal:
+      return to.DataType == edtLargeInt || to.DataType == edtDouble;
+    default:
+      return false;
+  }
+}
+
+// How the source field `field` of an engine dataset reaches the destination's field number
+// destinationNo of an engine dataset.
+struct EngineCopyPlan {
+  Integer sourceNo = -1;     // the source's engine field number; -1: only the field objects copy it
+  bool sameValue = false;    // same data type and size, no BLOB: the engine value is the field's value
+  bool asIs = false;         // and the stored bytes are that value as the destination keeps it
+};
+
+EngineCopyPlan PlanEngineCopy(TSQLMemDataSet& source, const TField& field, TSQLMemDataSet& destination,
+                              Integer destinationNo) {
+  EngineCopyPlan plan;
+  const Integer no = field.FieldNo() - 1;
   const TSQLMemFieldDefs& from = source.Cursor()->ProjectedFieldDefs();
   const TSQLMemFieldDefs& to = destination.Cursor()->ProjectedFieldDefs();
-  if (sourceNo < 0 || sourceNo >= from.GetCount() || destinationNo < 0 || destinationNo >= to.GetCount()) return -1;
-  const TSQLMemFieldDef& a = from.GetFieldDef(sourceNo);
+  if (no < 0 || no >= from.GetCount() || destinationNo < 0 || destinationNo >= to.GetCount()) return plan;
+  const TSQLMemFieldDef& a = from.GetFieldDef(no);
   const TSQLMemFieldDef& b = to.GetFieldDef(destinationNo);
-  if (!SameText(a.Name, field.FieldName()) || a.DataType != b.DataType || a.DataSize != b.DataSize ||
-      IsBLOBDataType(a.DataType))
-    return -1;
-  return sourceNo;
+  if (!SameText(a.Name, field.FieldName()) || !WidensWithoutLoss(a, b)) return plan;
+  plan.sourceNo = no;
+  plan.sameValue = a.DataType == b.DataType && a.DataSize == b.DataSize && !IsBLOBDataType(a.DataType);
+  Integer tableFieldNo = -1;
+  const TSQLMemFieldDef* stored = source.StoredFieldDef(no, tableFieldNo);
+  plan.asIs = plan.sameValue && stored != nullptr && destination.StoresAsIs(destinationNo, *stored);
+  return plan;
 }
 
 void CopyValue(const FieldPair& pair, TSQLMemDataSet* engineSource, TSQLMemDataSet* engineDestination,
                TSQLMemVariant& value) {
-  if (pair.sourceNo >= 0) {
+  if (pair.sameValue) {
     engineSource->GetFieldValue(value, pair.sourceNo);
     engineDestination->SetFieldValue(value, pair.destinationNo);
     return;
@@ -87,17 +129,21 @@ void TrackSequence(FieldPair& pair) {
   }
 }
 
-// The values of one record on their way from an engine source straight into an engine destination.
+// The values of one record on their way from an engine source straight into an engine destination:
+// a field stored as it is goes as the source record's bytes, any other as an engine value.
 struct DirectRow {
-  explicit DirectRow(const std::vector<FieldPair>& pairs) : values(pairs.size()) {
+  explicit DirectRow(const std::vector<FieldPair>& pairs) : values(pairs.size()), stored(pairs.size()) {
     for (std::size_t i = 0; i < pairs.size(); ++i) {
       pointers.push_back(&values[i]);
       fieldNos.push_back(pairs[i].destinationNo);
+      anyAsIs = anyAsIs || pairs[i].asIs;
     }
   }
   std::vector<TSQLMemVariant> values;
   std::vector<const TSQLMemVariant*> pointers;
   std::vector<Integer> fieldNos;
+  std::vector<TSQLMemStoredField> stored;
+  bool anyAsIs = false;
 };
 
 void ReportFieldError(AnsiString& errorText, Int64 recordNo, const FieldPair& pair, const Exception& e) {
@@ -141,23 +187,35 @@ void WriteRecordThroughDataSet(std::vector<FieldPair>& pairs, TDataSet& destinat
 }
 
 // Writes the source's current record straight through the destination's cursor: every field is an
-// engine value of the same type on both sides, so nothing needs the destination's fields, its insert
-// state or its data events. The same records are written and the same errors reported as above.
-void WriteRecordDirect(const std::vector<FieldPair>& pairs, TSQLMemDataSet& source, TSQLMemDataSet& destination,
+// engine value the destination takes as its field would (WidensWithoutLoss), so nothing needs the
+// destination's fields, its insert state or its data events. The same records are written and the same
+// errors reported as above. False, and nothing written, when the destination's records must go through
+// its insert state after all (an insert handler).
+bool WriteRecordDirect(const std::vector<FieldPair>& pairs, TSQLMemDataSet& source, TSQLMemDataSet& destination,
                        DirectRow& row, Int64 recordNo, AnsiString& errorText) {
+  if (!destination.AppendsDirect()) return false;
+  const Byte* record = row.anyAsIs ? source.RecordForRead() : nullptr;
   for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const FieldPair& pair = pairs[i];
+    if (pair.asIs && record != nullptr) {
+      row.stored[i] = {record, pair.sourceField, pair.sourceTableFieldNo};
+      continue;
+    }
+    row.stored[i].record = nullptr;
     try {
-      source.GetFieldValue(row.values[i], pairs[i].sourceNo);
+      source.GetFieldValue(row.values[i], pair.sourceNo);
     } catch (const Exception& e) {
-      ReportFieldError(errorText, recordNo, pairs[i], e);
+      ReportFieldError(errorText, recordNo, pair, e);
       row.values[i].SetNull();
     }
   }
   try {
-    destination.AppendRecordDirect(row.pointers.data(), static_cast<Integer>(row.pointers.size()), row.fieldNos.data());
+    return destination.AppendStoredRecord(row.pointers.data(), static_cast<Integer>(row.pointers.size()),
+                                          row.stored.data(), row.fieldNos.data());
   } catch (const Exception& e) {
     ReportRecordError(errorText, recordNo, e);
   }
+  return true;
 }
 
 }  // namespace
@@ -195,8 +253,14 @@ void BatchMoveRecords(TDataSet& source, TDataSet& destination, const TSQLMemBatc
     if (to == nullptr) continue;
     FieldPair pair{from, to};
     if (engineCopy) {
-      pair.sourceNo = SameEngineField(*engineSource, *from, *engineDestination, defIndex);
-      if (pair.sourceNo >= 0) pair.destinationNo = defIndex;
+      const EngineCopyPlan plan = PlanEngineCopy(*engineSource, *from, *engineDestination, defIndex);
+      if (plan.sourceNo >= 0) {
+        pair.sourceNo = plan.sourceNo;
+        pair.destinationNo = defIndex;
+        pair.sameValue = plan.sameValue;
+        pair.asIs = plan.asIs;
+        if (pair.asIs) pair.sourceField = engineSource->StoredFieldDef(pair.sourceNo, pair.sourceTableFieldNo);
+      }
     }
     if (tracking) {
       // The destination's definitions as its cursor reports them, one per field position.
@@ -219,9 +283,7 @@ void BatchMoveRecords(TDataSet& source, TDataSet& destination, const TSQLMemBatc
   std::unique_ptr<DirectRow> row = direct ? std::make_unique<DirectRow>(pairs) : nullptr;
   Int64 lastPercent = 0;
   while (!source.Eof()) {
-    if (direct)
-      WriteRecordDirect(pairs, *engineSource, *engineDestination, *row, recordNo, errorText);
-    else
+    if (!direct || !WriteRecordDirect(pairs, *engineSource, *engineDestination, *row, recordNo, errorText))
       WriteRecordThroughDataSet(pairs, destination, engineSource, engineDestination, value, recordNo, errorText);
     ++recordNo;
     try {

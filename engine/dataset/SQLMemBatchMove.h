@@ -24,7 +24,9 @@ struct TSQLMemBatchMoveOptions {
   std::vector<AnsiString> DestinationFields;
   // Between two engine datasets, a field whose destination has the same engine type and size is copied
   // as the engine's value, past the destination field's change events: for destinations that no
-  // application holds (INSERT ... SELECT's target).
+  // application holds (INSERT ... SELECT's target). When every field goes into one that takes the
+  // source's value without loss (the same type, a wider text or integer, text into memo) and the
+  // destination has no insert handler, records skip its insert state and go straight to its cursor.
   bool CopyEngineValues = false;
 };
 

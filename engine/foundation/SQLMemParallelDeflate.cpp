@@ -233,7 +233,8 @@ TPiecedInflateResult InflateZlibPieces(const void* inBuf, Integer inSize, Intege
     for (std::size_t i = next++; i < count; i = next++) InflatePiece(pieces[i]);
   };
   {
-    std::size_t cores = os::ProcessorCount();
+    // No more decoders than processors free just now: more would take turns with whatever else runs.
+    std::size_t cores = os::FreeProcessorCount();
     if (threads > 0) cores = std::min(cores, static_cast<std::size_t>(threads));
     std::vector<os::Thread> workers;
     workers.reserve(std::min(count, cores) - 1);
@@ -678,7 +679,8 @@ struct TPiecedInflateReader::TState {
 
 TPiecedInflateReader::TPiecedInflateReader(TStream& source, Int64 packedSize, Int64 plainSize, Integer threads)
     : state_(std::make_unique<TState>(source, packedSize)), plainSize_(plainSize) {
-  if (threads <= 0) threads = static_cast<Integer>(os::ProcessorCount());
+  // Pieces decoded ahead run beside the reading thread: no more of them than processors free just now.
+  if (threads <= 0) threads = static_cast<Integer>(os::FreeProcessorCount());
   // As the writer does: at most one piece ahead per ten pieces of the stream, so that the pieces in
   // flight (each its coded bytes and a piece's room) stay a small share of what the stream decodes to.
   const Int64 inFlight = std::clamp<Int64>(plainSize / (10 * Int64{kDeflateStreamPieceBytes}), 1, std::max<Integer>(threads, 1));

@@ -81,7 +81,8 @@ enum class TPiecedInflateResult {
 // exactly its share, and the whole to the stream's Adler-32. Anything else, a stream of one piece
 // included, answers NotPieced with outBuf empty, and the caller decodes the stream in one go. Never
 // raises except EOutOfMemory.
-// At most `threads` threads decode (0: one per core), never more than there are pieces or cores.
+// At most `threads` threads decode (0: one per free core), never more than there are pieces or free
+// cores (os::FreeProcessorCount).
 TPiecedInflateResult InflateZlibPieces(const void* inBuf, Integer inSize, Integer plainSize, THeapBlock& outBuf,
                                        Integer threads = 0);
 
@@ -92,8 +93,8 @@ TPiecedInflateResult InflateZlibPieces(const void* inBuf, Integer inSize, Intege
 class TPiecedInflateReader : public TStream {
  public:
   // source stands at the stream's first byte; packedSize bytes belong to the stream, which decodes to
-  // plainSize bytes. At most `threads` pieces are decoded ahead (0: one per core), and at most one per
-  // ten pieces of the stream.
+  // plainSize bytes. At most `threads` pieces are decoded ahead (0: one per core free when the reader
+  // is made), and at most one per ten pieces of the stream.
   TPiecedInflateReader(TStream& source, Int64 packedSize, Int64 plainSize, Integer threads);
   ~TPiecedInflateReader() override;  // waits for the pieces being decoded
 

@@ -16,7 +16,7 @@ extern Integer HashKeyBytes;            // bytes of a key and of a slot word of 
 extern Integer HashWordBits;            // bits of a slot word: the upper bound of the hash array's slot bits (32)
 extern Integer HashReferenceBytes;      // bytes of the bucket reference after each slot word (4)
 // Threads a zlib compression of a saved table's body may code its pieces on, and a load may decode
-// them on: 0 (the default) takes one per core, 1 codes the body in one piece on the calling thread
+// them on: 0 (the default) takes one per core (for a load, one per core free at its start), 1 codes the body in one piece on the calling thread
 // (after the whole body is made) and decodes on the calling thread alone.
 extern Integer CompressionThreads;
 // When set, engine memory holding values, pages and BLOB data is zero-filled before release.

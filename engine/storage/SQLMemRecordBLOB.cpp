@@ -84,23 +84,29 @@ void SetBLOBSlotMark(Byte* recordBuffer, const TSQLMemFieldDef& field, Word mark
 
 TSQLMemBLOBBlockTable::~TSQLMemBLOBBlockTable() { Clear(); }
 
+TSQLMemBLOBHandle TSQLMemBLOBBlockTable::AddEntry(Byte* block, Int64 size, Integer chunk) {
+  TSQLMemBLOBHandle handle;
+  if (!freeHandles_.empty()) {
+    handle = freeHandles_.back();
+    freeHandles_.pop_back();
+  } else {
+    // Handle 0 stays "no block", so the last entry may not take the top handle plus one.
+    if (blocks_.size() >= static_cast<std::size_t>(UINT32_MAX)) RaiseIntOverflow();
+    blocks_.emplace_back();
+    handle = static_cast<TSQLMemBLOBHandle>(blocks_.size());
+  }
+  blocks_[handle - 1] = {block, size, chunk};
+  ++count_;
+  return handle;
+}
+
 TSQLMemBLOBHandle TSQLMemBLOBBlockTable::NewBlock(Int64 dataLength, Byte*& block) {
   if (dataLength < 0) RaiseRangeError();
-  void* p = MemoryManager().GetMem(CheckedAdd<Int64>(kBLOBBlockHeadSize, dataLength));
+  const Int64 size = CheckedAdd<Int64>(kBLOBBlockHeadSize, dataLength);
+  void* p = MemoryManager().GetMem(size);
   std::lock_guard guard(lock_);
   try {
-    TSQLMemBLOBHandle handle;
-    if (!freeHandles_.empty()) {
-      handle = freeHandles_.back();
-      freeHandles_.pop_back();
-    } else {
-      // Handle 0 stays "no block", so the last entry may not take the top handle plus one.
-      if (blocks_.size() >= static_cast<std::size_t>(UINT32_MAX)) RaiseIntOverflow();
-      blocks_.push_back(nullptr);
-      handle = static_cast<TSQLMemBLOBHandle>(blocks_.size());
-    }
-    blocks_[handle - 1] = static_cast<Byte*>(p);
-    ++count_;
+    const TSQLMemBLOBHandle handle = AddEntry(static_cast<Byte*>(p), size, -1);
     block = static_cast<Byte*>(p);
     return handle;
   } catch (...) {
@@ -109,8 +115,36 @@ TSQLMemBLOBHandle TSQLMemBLOBBlockTable::NewBlock(Int64 dataLength, Byte*& block
   }
 }
 
-Byte* TSQLMemBLOBBlockTable::Find(TSQLMemBLOBHandle handle, Integer code) const {
-  if (handle == kNoBLOBBlock || handle > blocks_.size() || blocks_[handle - 1] == nullptr) {
+TSQLMemBLOBHandle TSQLMemBLOBBlockTable::NewBulkBlock(Int64 dataLength, Byte*& block) {
+  if (dataLength < 0) RaiseRangeError();
+  const Int64 size = CheckedAdd<Int64>(kBLOBBlockHeadSize, dataLength);
+  // A block of more than a sixteenth of a chunk would leave too much of its chunk unused.
+  if (size > kBLOBChunkBytes / 16) return NewBlock(dataLength, block);
+  const Int64 room = (size + 7) & ~Int64{7};  // every block's head stays 8-byte aligned
+  std::lock_guard guard(lock_);
+  if (chunks_.empty() || chunks_.back().memory == nullptr || chunks_.back().used + room > kBLOBChunkBytes) {
+    // The full chunk takes no more blocks: without live ones it goes now.
+    if (!chunks_.empty() && chunks_.back().memory != nullptr && chunks_.back().live == 0) {
+      void* full = chunks_.back().memory;
+      chunks_.back().memory = nullptr;
+      MemoryManager().FreeMem(full);
+    }
+    if (chunks_.size() >= static_cast<std::size_t>(INT32_MAX)) RaiseIntOverflow();
+    chunks_.reserve(chunks_.size() + 1);
+    chunks_.push_back({static_cast<Byte*>(MemoryManager().GetMem(kBLOBChunkBytes)), 0, 0});
+  }
+  Chunk& chunk = chunks_.back();
+  const auto chunkNo = static_cast<Integer>(chunks_.size() - 1);
+  Byte* p = chunk.memory + chunk.used;
+  const TSQLMemBLOBHandle handle = AddEntry(p, size, chunkNo);
+  chunk.used += room;
+  ++chunk.live;
+  block = p;
+  return handle;
+}
+
+const TSQLMemBLOBBlockTable::Entry& TSQLMemBLOBBlockTable::Find(TSQLMemBLOBHandle handle, Integer code) const {
+  if (handle == kNoBLOBBlock || handle > blocks_.size() || blocks_[handle - 1].block == nullptr) {
     SQLMemError(code, SQLMemNilPointer);
   }
   return blocks_[handle - 1];
@@ -118,44 +152,65 @@ Byte* TSQLMemBLOBBlockTable::Find(TSQLMemBLOBHandle handle, Integer code) const 
 
 Byte* TSQLMemBLOBBlockTable::Block(TSQLMemBLOBHandle handle, Integer code) const {
   std::lock_guard guard(lock_);
-  return Find(handle, code);
+  return Find(handle, code).block;
 }
 
 Int64 TSQLMemBLOBBlockTable::DataLength(TSQLMemBLOBHandle handle, Integer code) const {
   std::lock_guard guard(lock_);
-  return MemoryManager().GetBlockSize(Find(handle, code)) - kBLOBBlockHeadSize;
+  return Find(handle, code).size - kBLOBBlockHeadSize;
+}
+
+Byte* TSQLMemBLOBBlockTable::ReleaseChunkBlock(Integer chunkNo) {
+  Chunk& chunk = chunks_[static_cast<std::size_t>(chunkNo)];
+  --chunk.live;
+  // The last chunk still takes blocks; it goes when it is full and empty, or with the table.
+  if (chunk.live > 0 || static_cast<std::size_t>(chunkNo) + 1 == chunks_.size()) return nullptr;
+  Byte* memory = chunk.memory;
+  chunk.memory = nullptr;
+  return memory;
 }
 
 void TSQLMemBLOBBlockTable::FreeBlock(TSQLMemBLOBHandle handle, Integer code) {
-  Byte* block;
+  Entry entry;
+  Byte* chunkMemory = nullptr;
   {
     std::lock_guard guard(lock_);
-    block = Find(handle, code);
+    entry = Find(handle, code);
     // The entry is given up before the block, so that a failing free cannot leave a handle to it.
     freeHandles_.reserve(blocks_.size());
-    blocks_[handle - 1] = nullptr;
+    blocks_[handle - 1] = Entry{};
     freeHandles_.push_back(handle);
     --count_;
+    if (entry.chunk >= 0) {
+      if (EngineWipeMemory) std::memset(entry.block, 0, static_cast<std::size_t>(entry.size));
+      chunkMemory = ReleaseChunkBlock(entry.chunk);
+    }
   }
-  ReleaseBlock(block);
+  if (entry.chunk < 0) ReleaseBlock(entry.block);
+  if (chunkMemory != nullptr) ReleaseBlock(chunkMemory);
 }
 
 void TSQLMemBLOBBlockTable::Clear() noexcept {
-  std::vector<Byte*> blocks;
+  std::vector<Entry> blocks;
+  std::vector<Chunk> chunks;
   {
     std::lock_guard guard(lock_);
     blocks.swap(blocks_);
+    chunks.swap(chunks_);
     freeHandles_.clear();
     count_ = 0;
   }
-  for (Byte* block : blocks) {
-    if (block == nullptr) continue;
+  const auto release = [](Byte* block) {
     try {
       ReleaseBlock(block);
     } catch (...) {
       // A damaged block is left where it is; the others still go.
     }
-  }
+  };
+  for (const Entry& entry : blocks)
+    if (entry.block != nullptr && entry.chunk < 0) release(entry.block);
+  for (const Chunk& chunk : chunks)
+    if (chunk.memory != nullptr) release(chunk.memory);
 }
 
 Integer TSQLMemBLOBBlockTable::Count() const {
@@ -344,7 +399,7 @@ const Byte* TSQLMemRecordBLOBs::GetBLOBBlock(const Byte* recordBuffer, Integer f
 Byte* TSQLMemRecordBLOBs::AttachNewBLOBBlock(Byte* recordBuffer, Integer fieldNo, Int64 dataLength) {
   const TSQLMemFieldDef& field = BLOBField(fieldNo);
   Byte* block = nullptr;
-  const TSQLMemBLOBHandle handle = blocks_.NewBlock(dataLength, block);
+  const TSQLMemBLOBHandle handle = blocks_.NewBulkBlock(dataLength, block);
   SetBLOBSlotHandle(recordBuffer, field, handle);
   SetBLOBSlotMark(recordBuffer, field, kBLOBMarkStored);
   SetRecordFieldNull(fieldNo, false, recordBuffer);

@@ -16,11 +16,12 @@
 // The null bit guards the slot: freeing a value sets the null bit and leaves the stale handle behind,
 // so nothing may read a slot's handle while its field is NULL.
 //
-// An in-memory BLOB block (one engine memory-manager block):
+// An in-memory BLOB block (one engine memory-manager block, or a share of a bulk chunk for the blocks
+// a table stream's load makes):
 //   offset 0  int32 block count of the value's compressed stream
 //   offset 4  int64 uncompressed size of the value
-//   offset 12 the bytes the compressed stream wrote to its underlying stream (the memory manager's size
-//             of the block minus 12; the block does not keep that length itself)
+//   offset 12 the bytes the compressed stream wrote to its underlying stream (the block's size minus 12,
+//             which the block table keeps beside the block)
 //
 // Ownership through an edit: a value written during an edit is an edit block until the record is
 // posted; posting marks the buffer's blocks stored (MarkBLOBs(false)) so that the stored record owns
@@ -67,6 +68,9 @@ void SetBLOBSlotMark(Byte* recordBuffer, const TSQLMemFieldDef& field, Word mark
 // a freed block is reused by the next new block. Whatever blocks remain are freed with the table (so a
 // block that lost its last reference through a failure is still given back). Safe to use from several
 // threads; a block itself is guarded by the table's record locks.
+// Blocks made in bulk (a load's values, thousands at once) share chunks of kBLOBChunkBytes instead of
+// taking one memory-manager block each; a chunk goes back when its last block is freed, or with the
+// table.
 class TSQLMemBLOBBlockTable {
  public:
   TSQLMemBLOBBlockTable() = default;
@@ -77,6 +81,9 @@ class TSQLMemBLOBBlockTable {
   // A new block for dataLength stored bytes (kBLOBBlockHeadSize + dataLength bytes, contents undefined)
   // and its handle. The memory manager's errors pass through and leave nothing allocated.
   TSQLMemBLOBHandle NewBlock(Int64 dataLength, Byte*& block);
+  // As NewBlock, the block carved from a shared chunk when it is small beside one (a larger block is a
+  // block of its own).
+  TSQLMemBLOBHandle NewBulkBlock(Int64 dataLength, Byte*& block);
   // The block of handle; a handle that names no live block raises code, "Nil pointer occured".
   Byte* Block(TSQLMemBLOBHandle handle, Integer code) const;
   // The stored bytes of the block after its head.
@@ -87,12 +94,31 @@ class TSQLMemBLOBBlockTable {
   void Clear() noexcept;
   Integer Count() const;  // live blocks
 
+  static constexpr Int64 kBLOBChunkBytes = 256 * 1024;
+
  private:
-  Byte* Find(TSQLMemBLOBHandle handle, Integer code) const;  // under lock_
+  struct Entry {
+    Byte* block = nullptr;  // nullptr when free
+    Int64 size = 0;         // the block's bytes, head included
+    Integer chunk = -1;     // the chunk it was carved from; -1: a memory-manager block of its own
+  };
+  struct Chunk {
+    Byte* memory = nullptr;  // nullptr once given back
+    Int64 used = 0;
+    Integer live = 0;  // blocks carved from it and not yet freed
+  };
+
+  const Entry& Find(TSQLMemBLOBHandle handle, Integer code) const;  // under lock_
+  // Takes an entry for block (a chunk's when chunk >= 0); under lock_.
+  TSQLMemBLOBHandle AddEntry(Byte* block, Int64 size, Integer chunk);
+  // A chunk's block that is no longer used; gives the chunk back when it was its last and the chunk
+  // takes no more blocks; under lock_. The chunk's memory to free, or nullptr.
+  Byte* ReleaseChunkBlock(Integer chunk);
 
   mutable std::mutex lock_;
-  std::vector<Byte*> blocks_;               // entry handle - 1; nullptr when free
+  std::vector<Entry> blocks_;               // entry handle - 1
   std::vector<TSQLMemBLOBHandle> freeHandles_;
+  std::vector<Chunk> chunks_;               // the last one is the one blocks are carved from
   Integer count_ = 0;
 };
 
@@ -153,7 +179,8 @@ class TSQLMemRecordBLOBs {
 
   // For the table stream: the block of a field (nullptr for a NULL field; a value without a block
   // raises code), and a new block attached to field fieldNo for dataLength stored bytes: its handle goes into
-  // the slot, marked as the stored record's, and the field stops being NULL. The caller fills the block.
+  // the slot, marked as the stored record's, and the field stops being NULL. The caller fills the block,
+  // which is made in bulk (NewBulkBlock).
   const Byte* GetBLOBBlock(const Byte* recordBuffer, Integer fieldNo, Int64& dataLength, Integer code) const;
   Byte* AttachNewBLOBBlock(Byte* recordBuffer, Integer fieldNo, Int64 dataLength);
 

@@ -25,6 +25,7 @@
 
 #include "vcl/rtl/CheckedInt.h"
 #include "vcl/rtl/OsSeam.h"
+#include "vcl/rtl/OsThread.h"
 #include "vcl/rtl/TextConv.h"
 
 namespace os {
@@ -733,5 +734,28 @@ bool SetTextLocale(std::string_view bcp47Name) {
 Cardinal TextLocaleGeneration() noexcept { return textLocaleGeneration.load(std::memory_order_acquire); }
 
 std::string TextLocaleName() { return CurrentCollators()->name; }
+
+// The kernel's count of threads running or ready to run, ours included, is the fourth field of
+// /proc/loadavg ("0.52 0.58 0.59 3/467 12345"); without it, the one-minute load average. Both count the
+// whole machine's processors, of which this process may be given fewer.
+Cardinal FreeProcessorCount() noexcept {
+  const Cardinal count = ProcessorCount();
+  double busy = -1;
+  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+    double one = 0, five = 0, fifteen = 0;
+    unsigned running = 0, total = 0;
+    if (std::fscanf(f, "%lf %lf %lf %u/%u", &one, &five, &fifteen, &running, &total) == 5 && running > 0)
+      busy = static_cast<double>(running - 1);
+    std::fclose(f);
+  }
+  if (busy < 0) {
+    double load[1];
+    if (::getloadavg(load, 1) != 1) return count;
+    busy = load[0];
+  }
+  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  if (online > static_cast<long>(count)) busy = busy * count / static_cast<double>(online);
+  return FreeProcessors(count, busy);
+}
 
 }  // namespace os

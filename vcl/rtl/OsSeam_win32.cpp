@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <mutex>
 #include <vector>
 
 #include "vcl/rtl/CheckedInt.h"
 #include "vcl/rtl/OsSeam.h"
+#include "vcl/rtl/OsThread.h"
 #include "vcl/rtl/TextConv.h"
 
 namespace os {
@@ -328,6 +330,61 @@ std::string TextLocaleName() {
   wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
   if (::LCIDToLocaleName(lcid, name, LOCALE_NAME_MAX_LENGTH, 0) == 0) return {};
   return Utf16ToUtf8(reinterpret_cast<const char16_t*>(name));
+}
+
+namespace {
+
+// One reading of GetSystemTimes: the idle and the whole processor time of all processors (kernel time
+// includes idle time) and this process's own (GetProcessTimes), in 100 ns units, and when it was taken.
+struct ProcessorTimes {
+  UInt64 idle = 0;
+  UInt64 total = 0;
+  UInt64 own = 0;
+  UInt64 tick = 0;
+};
+
+UInt64 FileTimeValue(const FILETIME& t) { return (UInt64{t.dwHighDateTime} << 32) | t.dwLowDateTime; }
+
+bool ReadProcessorTimes(ProcessorTimes& times) {
+  FILETIME idle, kernel, user;
+  if (!::GetSystemTimes(&idle, &kernel, &user)) return false;
+  times.idle = FileTimeValue(idle);
+  times.total = FileTimeValue(kernel) + FileTimeValue(user);
+  FILETIME created, exited, ownKernel, ownUser;
+  times.own = ::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &ownKernel, &ownUser)
+                  ? FileTimeValue(ownKernel) + FileTimeValue(ownUser)
+                  : 0;
+  times.tick = ::GetTickCount64();
+  return true;
+}
+
+std::mutex processorTimesLock;
+ProcessorTimes lastProcessorTimes;
+
+}  // namespace
+
+Cardinal FreeProcessorCount() noexcept {
+  const Cardinal count = ProcessorCount();
+  std::lock_guard guard(processorTimesLock);
+  ProcessorTimes now;
+  if (!ReadProcessorTimes(now)) return count;
+  // The share of idle time over the interval since the previous reading, when that says something about
+  // now (between 50 ms and 10 s ago); otherwise over a short sample taken here.
+  ProcessorTimes before = lastProcessorTimes;
+  const UInt64 age = now.tick - before.tick;
+  if (before.tick == 0 || age < 50 || age > 10000) {
+    before = now;
+    ::Sleep(15);
+    if (!ReadProcessorTimes(now)) return count;
+  }
+  lastProcessorTimes = now;
+  const UInt64 total = now.total - before.total;
+  const UInt64 idle = now.idle - before.idle;
+  // This process's own threads (a previous decode's, say) are no other work.
+  const UInt64 own = now.own - before.own;
+  if (total == 0 || idle + own > total) return count;
+  const double busyShare = static_cast<double>(total - idle - own) / static_cast<double>(total);
+  return FreeProcessors(count, busyShare * count);
 }
 
 }  // namespace os

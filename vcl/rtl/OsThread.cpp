@@ -10,6 +10,14 @@ Cardinal ProcessorCount() noexcept {
   return count == 0 ? 1 : static_cast<Cardinal>(count);
 }
 
+Cardinal FreeProcessors(Cardinal processors, double busy) noexcept {
+  if (processors == 0) processors = 1;
+  if (!(busy > 0)) return processors;  // NaN or none busy
+  if (busy >= processors) return 1;
+  const auto taken = static_cast<Cardinal>(busy + 0.5);
+  return taken >= processors ? 1 : processors - taken;
+}
+
 struct Thread::Impl {
   std::thread thread;
 };

@@ -178,6 +178,117 @@ TEST_F(DataChangeTest, InsertSelectRefusesDuplicateKeysTheSameWayWhicheverWayItW
   EXPECT_NE(messages[0].find("Record #4 was not imported"), std::string::npos) << messages[0];
 }
 
+// The two ways INSERT ... SELECT writes: straight through the target table while nothing watches its
+// records, and record by record through its insert state when an insert handler does. Each way's
+// statement runs through run(), which tells the way; the handler counts the records it saw.
+class InsertSelectWaysTest : public DataChangeTest {
+ protected:
+  template <typename Run>
+  void BothWays(Run run) {
+    for (bool handlers : {false, true}) {
+      SCOPED_TRACE(handlers ? "record by record" : "straight through the table");
+      if (handlers) {
+        AddHandlers();
+        database_->BeforeInsertRecord = [this](TSQLMemDataSet*, const AnsiString&,
+                                               const TSQLMemArrayOfTSQLMemVariant&, bool&) { ++inserts; };
+      }
+      run(handlers);
+    }
+    EXPECT_GT(inserts, 0) << "the handler saw the inserts";
+  }
+
+  // Runs an INSERT ... SELECT; the text of its error ("" when it had none).
+  std::string TryChange(const std::string& sql) {
+    try {
+      Change(sql.c_str());
+    } catch (const ESQLMemException& e) {
+      EXPECT_EQ(e.NativeError(), SQLMemCode::SQLInsertExecuteInsertFromSelectFailed) << e.Message();
+      return e.Message();
+    }
+    return "";
+  }
+
+  int inserts = 0;
+};
+
+// A value copied into a column of another type: what each column type makes of it, NULLs included, and
+// the values it refuses (the row is written with NULL there and the statement reports the field).
+TEST_F(InsertSelectWaysTest, ColumnsOfOtherTypesTakeTheSameValuesWhicheverWayTheRowsAreWritten) {
+  Change("create table src (i integer, sm smallint, l largeint, f double, s varchar(10), w widevarchar(10), "
+         "m memo, wm widememo, d date, b boolean, bl blob, n varchar(10))");
+  Change("insert into src values (42, -7, 9000000000, 2.75, 'abcdefghij', 'wide', 'memo text', 'wide memo', "
+         "todate('2024.01.03', 'yyyy.mm.dd'), true, 'bytes', '17')");
+  Change("insert into src (i) values (null)");
+  const struct {
+    const char* column;  // the target's one column
+    const char* source;  // the select list
+    SQLRows rows;        // the target's rows afterwards, sorted (the second source row is all NULL)
+    bool refused;        // the statement reports an error (and writes every row)
+  } cases[] = {
+      // Into a wider type, the ways that skip the insert state.
+      {"double", "i", {"", "42"}, false},
+      {"largeint", "i", {"", "42"}, false},
+      {"integer", "sm", {"", "-7"}, false},
+      {"double", "sm", {"", "-7"}, false},
+      {"varchar(30)", "s", {"", "abcdefghij"}, false},
+      {"memo", "s", {"", "abcdefghij"}, false},
+      {"widememo", "w", {"", "wide"}, false},
+      {"memo", "m", {"", "memo text"}, false},
+      {"widememo", "wm", {"", "wide memo"}, false},
+      {"blob", "bl", {"", "bytes"}, false},
+      {"date", "d", {"", "1/3/2024"}, false},
+      {"boolean", "b", {"", "True"}, false},
+      // Conversions through the fields: a longer text is cut, a number out of range or a text that is
+      // no number is refused.
+      {"integer", "l", {"", ""}, true},
+      {"integer", "f", {"", "3"}, false},
+      {"varchar(4)", "s", {"", "abcd"}, false},
+      {"varchar(10)", "m", {"", "memo text"}, false},
+      {"widevarchar(20)", "s", {"", "abcdefghij"}, false},
+      {"varchar(10)", "w", {"", "wide"}, false},
+      {"varchar(20)", "i", {"", "42"}, false},
+      {"varchar(20)", "f", {"", "2.75"}, false},
+      {"integer", "n", {"", "17"}, false},
+      {"integer", "s", {"", ""}, true},
+      {"timestamp", "d", {"", "1/3/2024"}, false},
+      {"varchar(20)", "d", {"", "1/3/2024"}, false},
+      {"integer", "b", {"", "-1"}, false},
+      {"boolean", "i", {"", "True"}, false},
+      {"smallint", "i", {"", "42"}, false},
+      {"memo", "bl", {"", "bytes"}, false},
+  };
+  std::vector<std::vector<std::string>> messages(std::size(cases));
+  BothWays([&](bool) {
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+      const auto& c = cases[k];
+      SCOPED_TRACE(std::string(c.column) + " <- " + c.source);
+      Change((std::string("create table dst (c ") + c.column + ")").c_str());
+      const std::string message = TryChange(std::string("insert into dst select ") + c.source + " from src");
+      EXPECT_EQ(!message.empty(), c.refused) << message;
+      messages[k].push_back(message);
+      EXPECT_EQ(SortedRows("dst"), c.rows);
+      Change("drop table dst");
+    }
+  });
+  for (std::size_t k = 0; k < std::size(cases); ++k)
+    EXPECT_EQ(messages[k].front(), messages[k].back()) << cases[k].column << " <- " << cases[k].source;
+}
+
+// Columns the statement does not list take their defaults, an auto-increment column numbers the rows
+// it is given no value for and keeps the values it is given, the same both ways.
+TEST_F(InsertSelectWaysTest, DefaultsAndAutoIncrementsAreTheSameWhicheverWayTheRowsAreWritten) {
+  BothWays([&](bool) {
+    Change("create table a (id autoinc, x integer, y varchar(5) default 'dft', primary key (id))");
+    EXPECT_EQ(Change("insert into a (x) select x from t"), 3);
+    EXPECT_EQ(Change("insert into a (id, x, y) select id + 10, x, 'given' from t where id > 1"), 2);
+    EXPECT_EQ(Change("insert into a (x) select x from u"), 1);
+    // Each given id takes a number of the sequence as well, so the next generated one comes after them.
+    EXPECT_EQ(SortedRows("a"),
+              (SQLRows{"12|20|given", "13|30|given", "1|10|dft", "2|20|dft", "3|30|dft", "6|70|dft"}));
+    Change("drop table a");
+  });
+}
+
 // A change that moves a row within the index order the rows are read in still changes each row once,
 // written by the table record by record and row by row.
 TEST_F(DataChangeTest, UpdateChangesEachRowOnceWhateverTheIndexOrder) {

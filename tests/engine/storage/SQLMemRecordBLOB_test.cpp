@@ -501,6 +501,63 @@ TEST_F(RecordBLOBTest, BlockTableReusesHandlesAndServesSeveralThreads) {
   EXPECT_EQ(table.Count(), 0);
 }
 
+// A load's blocks come from shared chunks: small ones fill a chunk before the next is taken, each keeps
+// its exact length and bytes, a large one is a block of its own, and a chunk goes back with its last
+// block (the one still being filled only with the table).
+TEST_F(RecordBLOBTest, BulkBlocksShareChunksThatGoBackWithTheirLastBlock) {
+  TSQLMemBLOBBlockTable& table = blobs_->Blocks();
+  constexpr Int64 kChunk = TSQLMemBLOBBlockTable::kBLOBChunkBytes;
+  const Int64 before = MemoryManager().Allocated();
+  const auto fill = [](Byte* block, Int64 length, int seed) {
+    for (Int64 i = 0; i < kBLOBBlockHeadSize + length; ++i) block[i] = static_cast<Byte>(seed * 7 + i);
+  };
+  const auto intact = [&table](TSQLMemBLOBHandle handle, Int64 length, int seed) {
+    const Byte* block = table.Block(handle, 1);
+    for (Int64 i = 0; i < kBLOBBlockHeadSize + length; ++i)
+      if (block[i] != static_cast<Byte>(seed * 7 + i)) return false;
+    return table.DataLength(handle, 1) == length;
+  };
+  // 258 blocks of 1000 bytes (1016 with head and alignment) fill one chunk; 101 more take a second.
+  std::vector<TSQLMemBLOBHandle> first, second;
+  for (int i = 0; i < 258; ++i) {
+    Byte* block = nullptr;
+    first.push_back(table.NewBulkBlock(1000, block));
+    fill(block, 1000, i);
+  }
+  EXPECT_EQ(MemoryManager().Allocated() - before, kChunk);
+  Byte* block = nullptr;
+  const TSQLMemBLOBHandle large = table.NewBulkBlock(kChunk / 16, block);
+  fill(block, kChunk / 16, 999);
+  EXPECT_EQ(MemoryManager().Allocated() - before, kChunk + kChunk / 16 + kBLOBBlockHeadSize);
+  for (int i = 0; i < 101; ++i) {
+    second.push_back(table.NewBulkBlock(997, block));
+    fill(block, 997, 1000 + i);
+  }
+  EXPECT_EQ(MemoryManager().Allocated() - before, 2 * kChunk + kChunk / 16 + kBLOBBlockHeadSize);
+  EXPECT_EQ(table.Count(), 360);
+  for (int i = 0; i < 258; ++i) ASSERT_TRUE(intact(first[static_cast<std::size_t>(i)], 1000, i)) << i;
+  for (int i = 0; i < 101; ++i) ASSERT_TRUE(intact(second[static_cast<std::size_t>(i)], 997, 1000 + i)) << i;
+  EXPECT_TRUE(intact(large, kChunk / 16, 999));
+
+  // The first chunk goes with the last of its blocks, whatever the order they go in.
+  for (std::size_t i = 0; i < first.size(); i += 2) table.FreeBlock(first[i], 1);
+  EXPECT_EQ(MemoryManager().Allocated() - before, 2 * kChunk + kChunk / 16 + kBLOBBlockHeadSize);
+  for (std::size_t i = 1; i < first.size(); i += 2) table.FreeBlock(first[i], 1);
+  EXPECT_EQ(MemoryManager().Allocated() - before, kChunk + kChunk / 16 + kBLOBBlockHeadSize);
+  table.FreeBlock(large, 1);
+  // The chunk still being filled stays while it is empty, and takes the next blocks.
+  for (TSQLMemBLOBHandle handle : second) table.FreeBlock(handle, 1);
+  EXPECT_EQ(MemoryManager().Allocated() - before, kChunk);
+  const TSQLMemBLOBHandle again = table.NewBulkBlock(10, block);
+  fill(block, 10, 5);
+  EXPECT_TRUE(intact(again, 10, 5));
+  EXPECT_EQ(MemoryManager().Allocated() - before, kChunk);
+  ExpectEngineError([&] { table.FreeBlock(first[0], 7); }, 7, "Nil pointer occured - Native error: 00007");
+  table.Clear();
+  EXPECT_EQ(table.Count(), 0);
+  EXPECT_EQ(MemoryManager().Allocated(), before);
+}
+
 TEST_F(RecordBLOBTest, ATableWithoutBLOBFieldsFreesNothing) {
   TSQLMemFieldDefs plain;
   plain.AddFieldDef().SetDataType(sftInteger, 0);

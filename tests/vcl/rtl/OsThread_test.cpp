@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -63,6 +64,24 @@ TEST(OsThreadEndSlot, EachThreadHasItsOwnValueAndItsLastIsHandedToTheCleanUpAtTh
   os::Thread([] { os::ThreadEndSlotSet(slot, nullptr); }).Join();
   EXPECT_EQ(cleanedUp.load(), before + 1);
   ASSERT_TRUE(os::ThreadEndSlotSet(slot, nullptr));
+}
+
+// Work split over threads takes the processors that other work leaves: busy ones round to the
+// nearest whole processor, and one is always left to the caller.
+TEST(OsThread, FreeProcessorsAreThoseOtherWorkLeaves) {
+  const struct {
+    Cardinal processors;
+    double busy;
+    Cardinal free;
+  } cases[] = {
+      {8, 0.0, 8}, {8, 0.4, 8}, {8, 0.6, 7}, {8, 3.0, 5}, {8, 7.4, 1}, {8, 7.6, 1}, {8, 8.0, 1},
+      {8, 30.0, 1}, {8, -1.0, 8}, {2, 1.0, 1}, {1, 0.0, 1}, {0, 0.0, 1}, {4, std::nan(""), 4},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(os::FreeProcessors(c.processors, c.busy), c.free) << c.processors << " processors, " << c.busy << " busy";
+  const Cardinal free = os::FreeProcessorCount();
+  EXPECT_GE(free, 1u);
+  EXPECT_LE(free, os::ProcessorCount());
 }
 
 }  // namespace
