@@ -8,6 +8,7 @@
 // record); the value is then stored and this stream is detached: reading, writing or seeking raise
 // 11233 "Nil pointer occured", closing does nothing more.
 #pragma once
+#include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/foundation/SQLMemStreams.h"
 #include "vcl/db/DataSet.h"
 #include "vcl/rtl/SysTypes.h"
@@ -50,7 +51,7 @@ class TSQLMemBlobStream : public TSQLMemStream {
   class TEngineLink;
   friend class TEngineLink;
 
-  TStream& Engine(Integer code) const;
+  TStream& Engine(TSQLMemErrorCode code) const;
   // Called by the link when the cursor releases the engine stream on its own.
   void EngineReleased() noexcept;
   void Finish(bool modified);

@@ -22,6 +22,7 @@
 #include "engine/dataset/SQLMemDataSetLink.h"
 #include "engine/dataset/SQLMemDatabaseComponent.h"
 #include "engine/foundation/SQLMemBlockHolder.h"
+#include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/storage/SQLMemCursor.h"
 #include "engine/storage/SQLMemDatasetServices.h"
 #include "vcl/db/DataSet.h"
@@ -327,7 +328,7 @@ class TSQLMemDataSet : public TDataSet,
 
   // ---- helpers for the derived components and the editing units ----
   // The cursor; without one ESQLMemException "Nil pointer occured" with the given code.
-  TSQLMemCursor& CheckCursor(Integer code) const;
+  TSQLMemCursor& CheckCursor(TSQLMemErrorCode code) const;
   // The record buffer the state selects (see GetFieldData); nil when there is none.
   Byte* RecordBufferOfState();
   // Writes value into field fieldIndex of the cursor's current record buffer (a BLOB through a stream).

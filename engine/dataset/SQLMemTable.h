@@ -15,6 +15,7 @@
 
 #include "engine/dataset/SQLMemDataSet.h"
 #include "engine/dataset/SQLMemDefinitions.h"
+#include "engine/foundation/SQLMemErrorCode.h"
 #include "vcl/db/DataSource.h"
 #include "vcl/rtl/PropertyTable.h"
 
@@ -215,7 +216,7 @@ class TSQLMemTable : public TSQLMemDataSet {
  private:
   void SelectIndex(const AnsiString& text, bool byFields);
   template <class Operation>
-  void RunIndexOperation(Integer notExclusiveCode, Operation operation);
+  void RunIndexOperation(TSQLMemErrorCode notExclusiveCode, Operation operation);
   void LoadDefinitionsFromTable();
   void EditKeyBuffer(int which, bool clear);  // which: a TSQLMemKeyIndex
   void FinishKeyEdit(bool commit);
@@ -266,12 +267,12 @@ class TSQLMemTable : public TSQLMemDataSet {
 
  private:
   // The frame of the whole-table operations: inactive check, hold, cursor settings, release.
-  void RunTableOperation(Integer noCursorCode, bool checkName, bool refuseReadOnly, bool mustExist,
+  void RunTableOperation(TSQLMemErrorCode noCursorCode, bool checkName, bool refuseReadOnly, bool mustExist,
                          const std::function<void(TSQLMemLocalCursor& cursor)>& operation);
   void ApplyOperationSettings(TSQLMemLocalCursor& cursor) const;
   // The engine field, index and constraint definitions for CreateTable.
   void PrepareCreateDefinitions();
-  TSQLMemCursor& OpenCursorFor(Integer code) const;
+  TSQLMemCursor& OpenCursorFor(TSQLMemErrorCode code) const;
 
   AnsiString tableName_;
   bool exclusive_ = false;

@@ -4,6 +4,7 @@
 // reopened from its descriptor. Algorithm 0 keeps the bytes uncompressed at an offset of the base.
 #pragma once
 #include "engine/foundation/SQLMemArrays.h"
+#include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/foundation/SQLMemHeapBlock.h"
 #include "engine/foundation/SQLMemStreams.h"
 #include "vcl/rtl/SysTypes.h"
@@ -75,8 +76,9 @@ class TSQLMemCompressedBLOBStream : public TSQLMemPositionedStream {
   // Block index uncompressed, from the kept block when it is that one.
   const THeapBlock& KeptBlock(Int64 index);
   // Writes a header and its compressed bytes at position of the base stream.
-  void WriteBlockAt(Int64 position, const CompressedBlockHeader& header, const THeapBlock& data, Integer seekCode,
-                    Integer headerCode, Integer dataCode, bool plainMessage);
+  void WriteBlockAt(Int64 position, const CompressedBlockHeader& header, const THeapBlock& data,
+                    TSQLMemErrorCode seekCode, TSQLMemErrorCode headerCode, TSQLMemErrorCode dataCode,
+                    bool plainMessage);
   // Appends count bytes at the end (the position is the size), filling the last block first.
   void Append(const Byte* data, Integer count);
   void Advance(Integer count);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/foundation/SQLMemValueBytes.h"
 #include "vcl/rtl/CheckedInt.h"
 #include "vcl/rtl/Stream.h"
@@ -299,20 +300,20 @@ class TSQLMemByteView : public TStream {
 // Fewer bytes than count raise it with "Cannot write to stream. Position = %d, Stream size = %d, Block
 // size = %d, Bytes Write = %d" / "Cannot read from stream. ... Bytes Read = %d" (the position before the
 // call, the size, count, the bytes moved).
-void StreamWriteChecked(const void* buffer, Integer count, TStream& stream, Integer code);
-void StreamReadChecked(void* buffer, Integer count, TStream& stream, Integer code);
+void StreamWriteChecked(const void* buffer, Integer count, TStream& stream, TSQLMemErrorCode code);
+void StreamReadChecked(void* buffer, Integer count, TStream& stream, TSQLMemErrorCode code);
 // Sets the position and reads it back; a different answer raises code with "Cannot set stream position
 // to %d. Position = %d, Size = %d" (the position asked for, the position before, the size).
-void StreamSeekChecked(TStream& stream, Integer code, Int64 newPosition);
+void StreamSeekChecked(TStream& stream, TSQLMemErrorCode code, Int64 newPosition);
 
 // One little-endian value of a stored form through the checked transfers.
 template <typename T>
-void StreamWriteValue(TStream& stream, T value, Integer code) {
+void StreamWriteValue(TStream& stream, T value, TSQLMemErrorCode code) {
   StreamWriteChecked(&value, sizeof(T), stream, code);
 }
 
 template <typename T>
-T StreamReadValue(TStream& stream, Integer code) {
+T StreamReadValue(TStream& stream, TSQLMemErrorCode code) {
   T value{};
   StreamReadChecked(&value, sizeof(T), stream, code);
   return value;

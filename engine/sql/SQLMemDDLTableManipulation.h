@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/dataset/SQLMemDefinitions.h"
+#include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/foundation/SQLMemVariant.h"
 #include "engine/sql/SQLMemSQLCommand.h"
 
@@ -94,10 +95,10 @@ class TSQLMemDDLTableManipulation : public TSQLMemSQLCommand {
   void AddUniqueIndexes(TSQLMemTable& table, bool created) const;
 
   // Reads the next token; none raises the end-of-command error code at the last token read.
-  void Next(Integer endCode);
+  void Next(TSQLMemErrorCode endCode);
   // An integer token read as a 64-bit value (a "-" before it negates it): 30292 for another token,
   // 30291 for one that does not fit; none raises endCode.
-  Int64 ReadInt64(Integer endCode);
+  Int64 ReadInt64(TSQLMemErrorCode endCode);
 
  private:
   void ParseTypeArguments(TSQLFieldDef& def);
@@ -108,10 +109,10 @@ class TSQLMemDDLTableManipulation : public TSQLMemSQLCommand {
   // keyword, ")" or "," (30229).
   void NextOption();
   // ASC, DESC, CASE and NOCASE after a key column; the last word wins.
-  void ParseKeyModifiers(TSQLMemDDLKeyColumn& column, Integer endCode);
+  void ParseKeyModifiers(TSQLMemDDLKeyColumn& column, TSQLMemErrorCode endCode);
   // After ON: the word first (or second, when given; else code), then the action, whose stored value
   // is returned; isUpdate says whether the action is the one on update.
-  Byte ParseReferentialAction(Integer code, const char* first, const char* second, bool& isUpdate);
+  Byte ParseReferentialAction(TSQLMemErrorCode code, const char* first, const char* second, bool& isUpdate);
 };
 
 // The names of the columns that take accepts (every column without take), joined by separator.

@@ -15,7 +15,7 @@ class TSQLMemDatabaseManagement : public TSQLMemSQLCommand {
 
  protected:
   struct TCodes {
-    Integer blank, badToken, afterFile, afterMemory;
+    TSQLMemErrorCode blank, badToken, afterFile, afterMemory;
   };
   // FILE name | MEMORY name | name, after DATABASE; the token after the name is read.
   void ParseTarget(const TCodes& codes);

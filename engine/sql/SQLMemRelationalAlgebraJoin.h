@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/sql/SQLMemIntegerKeyHash.h"
 #include "engine/sql/SQLMemRelationalAlgebra.h"
 
@@ -52,7 +53,8 @@ class TSQLMemAOJoin : public TSQLMemAO {
   bool MakesValue(Integer column) override;
 
  private:
-  void AddPairColumn(const TSQLMemSelectListItem& field, std::vector<Integer>& target, Integer index, Integer code);
+  void AddPairColumn(const TSQLMemSelectListItem& field, std::vector<Integer>& target, Integer index,
+                     TSQLMemErrorCode code);
   void ChooseDrivingSide();
   // Whether an index of the input's result can serve the search on one of the input's join columns.
   bool HasUsableIndex(const TSQLMemAO& input, const std::vector<Integer>& joinColumns) const;

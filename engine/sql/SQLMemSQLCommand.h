@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/sql/SQLMemLexer.h"
 #include "vcl/rtl/SysTypes.h"
 
@@ -89,9 +91,9 @@ class TSQLMemSQLCommand {
   bool ReadCurrentToken();
   bool ReadNextToken();
   // Reads the next token. A token whose kind is not in kinds (when kinds is not empty) raises code
-  // with message (token text, line, column), or gives false when code is -1. No next token gives false
-  // when code is -1 and raises 30161 at the last token read otherwise.
-  bool ExpectNextToken(TTokenKinds kinds, Integer code, const char* message);
+  // with message (token text, line, column), or gives false without a code. No next token gives false
+  // without a code and raises 30161 at the last token read otherwise.
+  bool ExpectNextToken(TTokenKinds kinds, std::optional<TSQLMemErrorCode> code, const char* message);
   // A name token's text, then the next token; false (nothing read) when Token is no name.
   bool ParseName(AnsiString& name);
   // Comma-separated names (10406 for a comma without a name after it, 10407/10408 for a missing
@@ -112,11 +114,11 @@ class TSQLMemSQLCommand {
   bool IsName() const { return kNameTokens.Contains(token_.TokenType); }
   bool AtEnd() const { return token_.TokenType == tktNone; }
   // Raises code with a message whose arguments are Token's text, line and column.
-  [[noreturn]] void TokenError(Integer code, const char* message) const;
+  [[noreturn]] void TokenError(TSQLMemErrorCode code, const char* message) const;
   // Raises code with "Token '%s' expected, but '%s' found ..." at Token.
-  [[noreturn]] void TokenExpectedError(Integer code, const char* expected) const;
+  [[noreturn]] void TokenExpectedError(TSQLMemErrorCode code, const char* expected) const;
   // Raises code with "Unexpected end of SQL command ..." at the last token read.
-  [[noreturn]] void EndOfCommandError(Integer code) const;
+  [[noreturn]] void EndOfCommandError(TSQLMemErrorCode code) const;
   // The end of a statement's grammar: a token the lexer still holds raises 30361 "Unexpected token '%s'
   // found at line %d, column %d" (read again from the lexer, which a nested parser may have moved on).
   // The statement then never runs: text it ignored could drop part of a condition.

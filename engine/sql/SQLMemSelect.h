@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/sql/SQLMemRelationalAlgebra.h"
 #include "engine/sql/SQLMemSQLCommand.h"
 
@@ -83,7 +84,7 @@ class TSQLMemSQLSelect : public TSQLMemSQLCursorCommand {
   // A FROM entry without the joins that follow it.
   bool ParsePrimaryReference(TSQLMemTableReference& ref);
   void ParseSubQuery(TSQLMemTableReference& ref);
-  void ParseAlias(AnsiString& alias, Integer code);
+  void ParseAlias(AnsiString& alias, TSQLMemErrorCode code);
   bool ParseJoin(TSQLMemTableReference& ref);
   bool IsAliasToken() const;
   // The operator tree of a FROM clause with joins or several tables (SQLMemSelectJoin.cpp).

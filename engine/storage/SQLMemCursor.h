@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 #include "engine/foundation/SQLMemArrays.h"
+#include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/foundation/SQLMemVariant.h"
 #include "engine/storage/SQLMemDatasetServices.h"
 #include "engine/storage/SQLMemRecordBitmap.h"
@@ -224,9 +225,9 @@ class TSQLMemCursor {
   [[noreturn]] static void NotSupported();
   void FreeSpareRecordBuffer();
   // The field definition and table field number of fieldNo, checked against the list it numbers.
-  const TSQLMemFieldDef& FieldForValue(Integer fieldNo, bool byTableField, Integer tableCode, Integer projectedCode,
-                                       Integer& tableFieldNo) const;
-  const TSQLMemFieldDef& ProjectedField(Integer fieldNo, Integer code, Integer& tableFieldNo) const;
+  const TSQLMemFieldDef& FieldForValue(Integer fieldNo, bool byTableField, TSQLMemErrorCode tableCode,
+                                       TSQLMemErrorCode projectedCode, Integer& tableFieldNo) const;
+  const TSQLMemFieldDef& ProjectedField(Integer fieldNo, TSQLMemErrorCode code, Integer& tableFieldNo) const;
 
  private:
   void ReadBLOBValue(TSQLMemVariant& value, Integer fieldNo, const TSQLMemFieldDef& field);

@@ -4,6 +4,7 @@
 #pragma once
 #include <memory>
 #include "engine/foundation/SQLMemCompressedBLOBStream.h"
+#include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/foundation/SQLMemStreams.h"
 #include "vcl/rtl/SysTypes.h"
 
@@ -52,7 +53,7 @@ class TSQLMemLocalBLOBStream : public TSQLMemStream {
   TStream* OuterStream = nullptr;
 
  private:
-  void CheckWritable(Integer code) const;
+  void CheckWritable(TSQLMemErrorCode code) const;
 
   std::unique_ptr<TSQLMemCompressedBLOBStream> blobStream_;
   std::unique_ptr<TStream> baseStream_;

@@ -15,8 +15,10 @@
 // temporary table goes when the last cursor that opened it closes.
 #pragma once
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/storage/SQLMemCursor.h"
 #include "engine/storage/SQLMemLocalSession.h"
 #include "engine/storage/SQLMemTableToDrop.h"
@@ -161,14 +163,15 @@ class TSQLMemLocalCursor : public TSQLMemCursor {
   bool BorrowedTable() const { return borrowedTable_; }
 
  private:
-  TSQLMemDatabaseData& SessionDatabase(Integer code);
+  TSQLMemDatabaseData& SessionDatabase(TSQLMemErrorCode code);
   bool InMemoryOrTemporary() const { return InMemory != 0 || Temporary != 0; }
   // The table of a table-level operation, after the cursor has closed (see the .cpp); none raises
-  // "Table not found" with code. A table made for this call alone is handed to forTheCall, which
+  // "Table not found" with notFoundCode. A disk table raises transactionCode, when there is one,
+  // inside a transaction. A table made for this call alone is handed to forTheCall, which
   // drops it when the caller is done.
-  TSQLMemTableData& ResolveTable(Integer notFoundCode, Integer transactionCode, bool findOrCreate,
-                                 TSQLMemTableToDrop& forTheCall);
-  TSQLMemTableData& OpenTableData(Integer code) const;  // the attached table, else code "Table not found"
+  TSQLMemTableData& ResolveTable(TSQLMemErrorCode notFoundCode, std::optional<TSQLMemErrorCode> transactionCode,
+                                 bool findOrCreate, TSQLMemTableToDrop& forTheCall);
+  TSQLMemTableData& OpenTableData(TSQLMemErrorCode code) const;  // the attached table, else code "Table not found"
   void RefreshIndexAndConstraintDefs();
   void StartRecordState();  // BOF, fresh stream list and filter bitmap
   // Whether the table's definitions differ from the given ones, position by position.

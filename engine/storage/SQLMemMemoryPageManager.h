@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/foundation/SQLMemArrays.h"
+#include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/storage/SQLMemPageManager.h"
 
 class TSQLMemMemoryPageManager : public TSQLMemPageManager {
@@ -45,7 +46,7 @@ class TSQLMemMemoryPageManager : public TSQLMemPageManager {
   void FreeStore() noexcept override;
 
  private:
-  void CheckInUse(Integer pageNo, Integer code) const;
+  void CheckInUse(Integer pageNo, TSQLMemErrorCode code) const;
 
   TSQLMemBitsArray map_;
   Integer pageCapacity_ = 0;

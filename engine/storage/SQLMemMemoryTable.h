@@ -4,6 +4,7 @@
 #pragma once
 #include <memory>
 
+#include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/storage/SQLMemMemoryPageManager.h"
 #include "engine/storage/SQLMemMemoryRecordManager.h"
 #include "engine/storage/SQLMemTableData.h"
@@ -140,7 +141,7 @@ class TSQLMemMemoryTableData : public TSQLMemTableData, public TSQLMemMemoryReco
   // Replaces the table's content and name by the loaded ones; only the name can fail, before anything
   // is exchanged.
   void TakeLoadedTable(TLoadedTable& loaded, const AnsiString& tableName);
-  const TSQLMemFieldDef& AutoincField(Integer fieldNo, Integer code) const;
+  const TSQLMemFieldDef& AutoincField(Integer fieldNo, TSQLMemErrorCode code) const;
 
   std::unique_ptr<TSQLMemMemoryPageManager> pageManager_;
   Integer allocBy_;

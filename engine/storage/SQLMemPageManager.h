@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/foundation/SQLMemArrays.h"
+#include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/storage/SQLMemPage.h"
 #include "vcl/rtl/Object.h"
 
@@ -144,15 +145,15 @@ class TSQLMemPageManager : public TObject {
 
 namespace sqlmem_page_stream {
 // One fixed-size field of a page store's stream form, little-endian, raising code on a short transfer.
-void WriteInt32(TStream& stream, Integer value, Integer code);
-void WriteInt64(TStream& stream, Int64 value, Integer code);
-void WriteWord(TStream& stream, Word value, Integer code);
-Integer ReadInt32(TStream& stream, Integer code);
-Int64 ReadInt64(TStream& stream, Integer code);
-Word ReadWord(TStream& stream, Integer code);
+void WriteInt32(TStream& stream, Integer value, TSQLMemErrorCode code);
+void WriteInt64(TStream& stream, Int64 value, TSQLMemErrorCode code);
+void WriteWord(TStream& stream, Word value, TSQLMemErrorCode code);
+Integer ReadInt32(TStream& stream, TSQLMemErrorCode code);
+Int64 ReadInt64(TStream& stream, TSQLMemErrorCode code);
+Word ReadWord(TStream& stream, TSQLMemErrorCode code);
 // A field that was read but holds a value no store can have: raises code with the stream read text,
 // naming the field's position and size.
-[[noreturn]] void RaiseDamagedField(TStream& stream, Int64 fieldPosition, Integer fieldSize, Integer code);
+[[noreturn]] void RaiseDamagedField(TStream& stream, Int64 fieldPosition, Integer fieldSize, TSQLMemErrorCode code);
 // Bytes between the stream's position and its end (0 when the position lies beyond it).
 Int64 BytesLeft(TStream& stream);
 // Makes dest a copy of source (size and bits).

@@ -109,24 +109,24 @@ TSQLMemBLOBHandle TSQLMemBLOBBlockTable::NewBlock(Int64 dataLength, Byte*& block
   }
 }
 
-Byte* TSQLMemBLOBBlockTable::Find(TSQLMemBLOBHandle handle, Integer code) const {
+Byte* TSQLMemBLOBBlockTable::Find(TSQLMemBLOBHandle handle, TSQLMemErrorCode code) const {
   if (handle == kNoBLOBBlock || handle > blocks_.size() || blocks_[handle - 1] == nullptr) {
     SQLMemError(code, SQLMemNilPointer);
   }
   return blocks_[handle - 1];
 }
 
-Byte* TSQLMemBLOBBlockTable::Block(TSQLMemBLOBHandle handle, Integer code) const {
+Byte* TSQLMemBLOBBlockTable::Block(TSQLMemBLOBHandle handle, TSQLMemErrorCode code) const {
   std::lock_guard guard(lock_);
   return Find(handle, code);
 }
 
-Int64 TSQLMemBLOBBlockTable::DataLength(TSQLMemBLOBHandle handle, Integer code) const {
+Int64 TSQLMemBLOBBlockTable::DataLength(TSQLMemBLOBHandle handle, TSQLMemErrorCode code) const {
   std::lock_guard guard(lock_);
   return MemoryManager().GetBlockSize(Find(handle, code)) - kBLOBBlockHeadSize;
 }
 
-void TSQLMemBLOBBlockTable::FreeBlock(TSQLMemBLOBHandle handle, Integer code) {
+void TSQLMemBLOBBlockTable::FreeBlock(TSQLMemBLOBHandle handle, TSQLMemErrorCode code) {
   Byte* block;
   {
     std::lock_guard guard(lock_);
@@ -331,7 +331,7 @@ bool TSQLMemRecordBLOBs::IsEditBLOB(const Byte* recordBuffer, Integer fieldNo) c
 }
 
 const Byte* TSQLMemRecordBLOBs::GetBLOBBlock(const Byte* recordBuffer, Integer fieldNo, Int64& dataLength,
-                                             Integer code) const {
+                                             TSQLMemErrorCode code) const {
   const TSQLMemFieldDef& field = BLOBField(fieldNo);
   dataLength = 0;
   if (IsRecordFieldNull(fieldNo, recordBuffer)) return nullptr;

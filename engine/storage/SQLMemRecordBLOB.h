@@ -31,6 +31,7 @@
 #include <memory>
 #include <mutex>
 #include <vector>
+#include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/storage/SQLMemLocalBLOBStream.h"
 #include "vcl/rtl/SysTypes.h"
 
@@ -78,17 +79,17 @@ class TSQLMemBLOBBlockTable {
   // and its handle. The memory manager's errors pass through and leave nothing allocated.
   TSQLMemBLOBHandle NewBlock(Int64 dataLength, Byte*& block);
   // The block of handle; a handle that names no live block raises code, "Nil pointer occured".
-  Byte* Block(TSQLMemBLOBHandle handle, Integer code) const;
+  Byte* Block(TSQLMemBLOBHandle handle, TSQLMemErrorCode code) const;
   // The stored bytes of the block after its head.
-  Int64 DataLength(TSQLMemBLOBHandle handle, Integer code) const;
+  Int64 DataLength(TSQLMemBLOBHandle handle, TSQLMemErrorCode code) const;
   // Frees the block, zero-filled first under EngineWipeMemory; an unknown handle raises code.
-  void FreeBlock(TSQLMemBLOBHandle handle, Integer code);
+  void FreeBlock(TSQLMemBLOBHandle handle, TSQLMemErrorCode code);
   // Frees every block.
   void Clear() noexcept;
   Integer Count() const;  // live blocks
 
  private:
-  Byte* Find(TSQLMemBLOBHandle handle, Integer code) const;  // under lock_
+  Byte* Find(TSQLMemBLOBHandle handle, TSQLMemErrorCode code) const;  // under lock_
 
   mutable std::mutex lock_;
   std::vector<Byte*> blocks_;               // entry handle - 1; nullptr when free
@@ -154,7 +155,7 @@ class TSQLMemRecordBLOBs {
   // For the table stream: the block of a field (nullptr for a NULL field; a value without a block
   // raises code), and a new block attached to field fieldNo for dataLength stored bytes: its handle goes into
   // the slot, marked as the stored record's, and the field stops being NULL. The caller fills the block.
-  const Byte* GetBLOBBlock(const Byte* recordBuffer, Integer fieldNo, Int64& dataLength, Integer code) const;
+  const Byte* GetBLOBBlock(const Byte* recordBuffer, Integer fieldNo, Int64& dataLength, TSQLMemErrorCode code) const;
   Byte* AttachNewBLOBBlock(Byte* recordBuffer, Integer fieldNo, Int64 dataLength);
 
  private:

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/foundation/SQLMemCriticalSection.h"
+#include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/foundation/SQLMemVariant.h"
 #include "engine/storage/SQLMemConstraintManager.h"
 #include "engine/storage/SQLMemCursor.h"
@@ -345,7 +346,7 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
 
  private:
   // Steps of the foreign-key machinery (SQLMemTableForeignKeys.cpp).
-  TSQLMemTableData* FindRelatedTable(const AnsiString& name, Integer notFoundCode);
+  TSQLMemTableData* FindRelatedTable(const AnsiString& name, TSQLMemErrorCode notFoundCode);
   void ValidateForeignKey(TSQLMemTableData& parent, const TSQLMemConstraintDefForeignKey& foreignKey) const;
   void BindForeignKey(TSQLMemTableData& parent, TSQLMemConstraintDefForeignKey& foreignKey);
   void RunReferentialAction(TSQLMemCursor& cursor, bool onDelete, const TSQLMemConstraintDefForeignKeyAction& action,

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/foundation/SQLMemArrays.h"
+#include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/storage/SQLMemMemoryPageManager.h"
 #include "engine/storage/SQLMemPageManager.h"
 
@@ -45,7 +46,7 @@ class TSQLMemTemporaryPageManager : public TSQLMemPageManager {
   void FreeStore() noexcept override;
 
  private:
-  void CheckInUse(Integer pageNo, Integer code) const;
+  void CheckInUse(Integer pageNo, TSQLMemErrorCode code) const;
   Int64 SpillOffset(Integer pageNo) const;
   TSQLMemTemporaryStream& Spill();
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/storage/SQLMemDatabaseData.h"
 #include "vcl/rtl/SysTypes.h"
 
@@ -52,7 +53,7 @@ class TSQLMemTransaction {
   // Takes the table into the transaction (once per name) and locks it: exclusive in mode 5, else in
   // modes 0 and then 2.
   void AddTable(const AnsiString& tableName, bool exclusive);
-  void LockOrRaise(TLockedTable& table, Integer mode, Integer code, const char* modeText);
+  void LockOrRaise(TLockedTable& table, Integer mode, TSQLMemErrorCode code, const char* modeText);
   // Back to the saved position, then the record as the table holds it now.
   static void RestoreCursor(TSQLMemLocalCursor& cursor);
   // Unlocks every table in list order (10825 on a refusal) and empties the list.

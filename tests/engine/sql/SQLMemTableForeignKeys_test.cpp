@@ -145,9 +145,9 @@ class TableForeignKeyTest : public LocalCursorFixture {
   }
 };
 
-std::string Violation(const char* foreignKey, const char* table, Integer code) {
+std::string Violation(const char* foreignKey, const char* table, TSQLMemErrorCode code) {
   return "Constraint foreign key '" + std::string(foreignKey) + "' violated in table '" + table +
-         "' - Native error: " + std::to_string(code);
+         "' - Native error: " + std::to_string(code.Value());
 }
 
 // A parent with a two-column key (1,1) and (1,2); children posted under each match type.

@@ -15,6 +15,9 @@
 
 namespace {
 
+// Codes of no raise site: the block table raises whatever code its caller names.
+constexpr TSQLMemErrorCode kAnyCode{1}, kCallersCode{7};
+
 // Text that compresses, but not to nothing, of any length.
 std::string Sample(std::size_t length, unsigned seed = 1) {
   std::string s(length, ' ');
@@ -81,7 +84,7 @@ class RecordBLOBTest : public EngineBlocksTest {
   }
   bool Live(TSQLMemBLOBHandle handle) {
     try {
-      blobs_->Blocks().Block(handle, 1);
+      blobs_->Blocks().Block(handle, kAnyCode);
       return true;
     } catch (const ESQLMemException&) {
       return false;
@@ -124,7 +127,7 @@ TEST_F(RecordBLOBTest, ValuesOfEverySizeRoundTripThroughBothAlgorithms) {
         EXPECT_EQ(Handle(edit_, field), kNoBLOBBlock);
       } else {
         EXPECT_TRUE(blobs_->IsEditBLOB(edit_.data(), field));
-        const TSQLMemBLOBBlockHead head = ReadBLOBBlockHead(blobs_->Blocks().Block(Handle(edit_, field), 1));
+        const TSQLMemBLOBBlockHead head = ReadBLOBBlockHead(blobs_->Blocks().Block(Handle(edit_, field), kAnyCode));
         EXPECT_EQ(head.UncompressedSize, static_cast<Int64>(text.size()));
         // An uncompressed value is one run of bytes and counts no blocks.
         EXPECT_EQ(head.BlockCount, field == kMemo ? static_cast<Integer>((text.size() + 65535) / 65536) : 0);
@@ -473,10 +476,11 @@ TEST_F(RecordBLOBTest, BlockTableReusesHandlesAndServesSeveralThreads) {
   const TSQLMemBLOBHandle b = table.NewBlock(0, block);
   EXPECT_EQ(a, 1u);
   EXPECT_EQ(b, 2u);
-  EXPECT_EQ(table.DataLength(a, 1), 5);
-  EXPECT_EQ(table.DataLength(b, 1), 0);
-  table.FreeBlock(a, 1);
-  ExpectEngineError([&] { table.FreeBlock(a, 7); }, 7, "Nil pointer occured - Native error: 00007");
+  EXPECT_EQ(table.DataLength(a, kAnyCode), 5);
+  EXPECT_EQ(table.DataLength(b, kAnyCode), 0);
+  table.FreeBlock(a, kAnyCode);
+  ExpectEngineError([&] { table.FreeBlock(a, kCallersCode); }, kCallersCode,
+                    "Nil pointer occured - Native error: 00007");
   EXPECT_EQ(table.NewBlock(1, block), a);
   table.Clear();
   EXPECT_EQ(table.Count(), 0);
@@ -490,11 +494,11 @@ TEST_F(RecordBLOBTest, BlockTableReusesHandlesAndServesSeveralThreads) {
         mine.push_back(table.NewBlock(i % 50, p));
         std::memset(p, t, static_cast<std::size_t>(kBLOBBlockHeadSize + i % 50));
         if (i % 3 == 0) {
-          table.FreeBlock(mine.front(), 1);
+          table.FreeBlock(mine.front(), kAnyCode);
           mine.erase(mine.begin());
         }
       }
-      for (TSQLMemBLOBHandle h : mine) table.FreeBlock(h, 1);
+      for (TSQLMemBLOBHandle h : mine) table.FreeBlock(h, kAnyCode);
     });
   }
   for (std::thread& thread : threads) thread.join();
