@@ -65,7 +65,8 @@ class TSQLMemDDLTableManipulation : public TSQLMemSQLCommand {
  public:
   using TSQLMemSQLCommand::TSQLMemSQLCommand;
 
-  // Only checks that nothing follows the statement (30246); the statements call it last.
+  // Only checks that nothing follows the statement
+  // (SQLMemCode::DDLTableManipulationParseUnexpectedToken); the statements call it last.
   void Parse() override;
 
   std::unique_ptr<TSQLMemForeignKeyDefs> ForeignKeys;  // made at the first FOREIGN KEY
@@ -96,8 +97,9 @@ class TSQLMemDDLTableManipulation : public TSQLMemSQLCommand {
 
   // Reads the next token; none raises the end-of-command error code at the last token read.
   void Next(TSQLMemErrorCode endCode);
-  // An integer token read as a 64-bit value (a "-" before it negates it): 30292 for another token,
-  // 30291 for one that does not fit; none raises endCode.
+  // An integer token read as a 64-bit value (a "-" before it negates it):
+  // SQLMemCode::DDLTableManipulationReadInt64IntegerExpected for another token,
+  // SQLMemCode::DDLTableManipulationIntegerExpected for one that does not fit; none raises endCode.
   Int64 ReadInt64(TSQLMemErrorCode endCode);
 
  private:
@@ -106,7 +108,7 @@ class TSQLMemDDLTableManipulation : public TSQLMemSQLCommand {
   void ParseColumnOptions(TSQLFieldDef& def);
   void ParseDefault(TSQLFieldDef& def);
   // After NULL, NOT NULL, the BLOB options and a skipped word: the next token must be a name, a
-  // keyword, ")" or "," (30229).
+  // keyword, ")" or "," (SQLMemCode::DDLTableManipulationCloseParenOrCommaExpected).
   void NextOption();
   // ASC, DESC, CASE and NOCASE after a key column; the last word wins.
   void ParseKeyModifiers(TSQLMemDDLKeyColumn& column, TSQLMemErrorCode endCode);

@@ -92,17 +92,23 @@ class TSQLMemSQLCommand {
   bool ReadNextToken();
   // Reads the next token. A token whose kind is not in kinds (when kinds is not empty) raises code
   // with message (token text, line, column), or gives false without a code. No next token gives false
-  // without a code and raises 30161 at the last token read otherwise.
+  // without a code and raises SQLMemCode::UnexpectedEndOfCommand at the last token read otherwise.
   bool ExpectNextToken(TTokenKinds kinds, std::optional<TSQLMemErrorCode> code, const char* message);
   // A name token's text, then the next token; false (nothing read) when Token is no name.
   bool ParseName(AnsiString& name);
-  // Comma-separated names (10406 for a comma without a name after it, 10407/10408 for a missing
+  // Comma-separated names (SQLMemCode::SQLCommandParseNameListUnexpectedToken for a comma without a
+  // name after it, SQLMemCode::SQLCommandParseNameListFieldNameExpectedNext /
+  // SQLMemCode::SQLCommandParseNameListFieldNameExpectedFirst for a missing
   // name); the token after the last name is current.
   void ParseNameList(std::vector<AnsiString>& names);
-  // Comma-separated plain column references (10409 for an item that is no column, 10410 for a comma
-  // followed by neither a name nor a reserved word, 10411/10412 for a missing item).
+  // Comma-separated plain column references (SQLMemCode::SQLCommandParseFieldListFieldNameExpected for
+  // an item that is no column, SQLMemCode::SQLCommandParseFieldListUnexpectedToken for a comma
+  // followed by neither a name nor a reserved word, SQLMemCode::SQLCommandParseFieldListParseItemNext
+  // / SQLMemCode::SQLCommandParseFieldListParseItemFirst for a missing item).
   void ParseFieldList(TSQLMemFields& fields);
-  // [MEMORY] name [. name] into InMemory, DatabaseName and TableName (30230/30231 when no name); the
+  // [MEMORY] name [. name] into InMemory, DatabaseName and TableName
+  // (SQLMemCode::DDLTableTableNameExpected / SQLMemCode::SQLCommandParseTableNameTableNameExpected
+  // when no name); the
   // token after the name is current. The context's database applies when none is named.
   void ParseTableName();
   // Points a table component at the statement's table: in-memory flag, database, table name, and the
@@ -119,7 +125,8 @@ class TSQLMemSQLCommand {
   [[noreturn]] void TokenExpectedError(TSQLMemErrorCode code, const char* expected) const;
   // Raises code with "Unexpected end of SQL command ..." at the last token read.
   [[noreturn]] void EndOfCommandError(TSQLMemErrorCode code) const;
-  // The end of a statement's grammar: a token the lexer still holds raises 30361 "Unexpected token '%s'
+  // The end of a statement's grammar: a token the lexer still holds raises SQLMemCode::UnexpectedToken
+  // "Unexpected token '%s'
   // found at line %d, column %d" (read again from the lexer, which a nested parser may have moved on).
   // The statement then never runs: text it ignored could drop part of a condition.
   void ExpectStatementEnd();
@@ -133,8 +140,8 @@ class TSQLMemSQLCommand {
   const TSQLMemSQLContext& context_;
 };
 
-// Opens the table a statement changes; a table that does not exist raises 11505 "Table '%s' does not
-// exist".
+// Opens the table a statement changes; a table that does not exist raises
+// SQLMemCode::SQLCommandTableDoesNotExist "Table '%s' does not exist".
 void OpenStatementTable(TSQLMemTable& table);
 
 // Whether token is the reserved word (compared by keyword, so letter case is free and quoted words

@@ -118,7 +118,8 @@ struct TSQLMemQueryExprNode {
 };
 
 // The statement that starts with SELECT or "(": a query expression. INTERSECT binds tighter than UNION
-// and EXCEPT; all are left-associative. A token after a complete query expression raises 30361.
+// and EXCEPT; all are left-associative. A token after a complete query expression raises
+// SQLMemCode::UnexpectedToken.
 class TSQLMemSQLUnion : public TSQLMemSQLCursorCommand {
  public:
   TSQLMemSQLUnion(TSQLMemLexer& lexer, const TSQLMemSQLContext& context);

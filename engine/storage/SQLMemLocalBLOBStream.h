@@ -28,11 +28,12 @@ class TSQLMemLocalBLOBStream : public TSQLMemStream {
   using TStream::Seek;
   using TStream::SetSize;
   Integer Read(void* buffer, Integer count) override;
-  // Mode 1 raises 10115 "Cannot write to read only stream", whatever count is. A write that moves at
-  // least one byte sets Modified.
+  // Mode 1 raises SQLMemCode::LocalBLOBFieldAlreadyOpened "Cannot write to read only stream", whatever
+  // count is. A write that moves at least one byte sets Modified.
   Integer Write(const void* buffer, Integer count) override;
   Int64 Seek(Int64 offset, TSeekOrigin origin) override;
-  // Mode 1 raises 10116 "Cannot write to read only stream", also for the current size. A size change
+  // Mode 1 raises SQLMemCode::LocalBLOBStreamSetSizeCheckWritable "Cannot write to read only stream",
+  // also for the current size. A size change
   // that ends at the requested size sets Modified, so cutting a value to nothing counts as a change.
   void SetSize(Int64 newSize) override;
   Int64 GetSize() override;

@@ -111,9 +111,10 @@ class TSQLMemRecordBLOBs {
   // A stream over field fieldNo of recordBuffer (which may be nil), opened in mode 0 (write: starts
   // empty; the field keeps its value until the stream is stored), 1 (read) or 2 (read and write). The
   // stream works over a compressed stream with the field's algorithm, level and block size, over a new
-  // temporary stream holding a copy of the stored bytes. Raises 10420 "Stream block size = 0 is not
-  // allowed" for a field with block size 0 and 10112 "Nil pointer occured" for a value without a block;
-  // a damaged value raises the compressed stream's errors.
+  // temporary stream holding a copy of the stored bytes. Raises
+  // SQLMemCode::RecordBLOBsOpenBLOBStreamBlockSizeZero "Stream block size = 0 is not
+  // allowed" for a field with block size 0 and SQLMemCode::RecordBLOBsBlock "Nil pointer occured" for a
+  // value without a block; a damaged value raises the compressed stream's errors.
   std::unique_ptr<TSQLMemLocalBLOBStream> OpenBLOB(const Byte* recordBuffer, Byte mode, Integer fieldNo,
                                                    TSQLMemCursor* recordContext = nullptr) const;
   // Puts the value of a closed stream into field fieldNo of recordBuffer. A stream opened in mode 2
@@ -121,7 +122,8 @@ class TSQLMemRecordBLOBs {
   // writing empties the value, so closing one without writing clears the field); mode 1 never stores.
   // An empty value makes the field NULL; any other goes into a new block marked as the edit's. The
   // earlier value's block is freed when it was the edit's own. A short read of the stored bytes raises
-  // 10117; a failure leaves the buffer and its blocks as they were.
+  // SQLMemCode::RecordBLOBsCopyToNewBlockCannotReadBlockFromStream; a failure leaves the buffer and
+  // its blocks as they were.
   void StoreBLOB(Byte* recordBuffer, Integer fieldNo, TSQLMemLocalBLOBStream& stream);
   // The bytes of field fieldNo of recordBuffer where its block holds them uncompressed (algorithm 0),
   // borrowed from the block until the record's BLOBs change, so that reading a whole value needs no
@@ -129,7 +131,8 @@ class TSQLMemRecordBLOBs {
   // which OpenBLOB reads (or refuses) as it does.
   bool StoredBytes(const Byte* recordBuffer, Integer fieldNo, const Byte*& data, Int64& size) const;
   // Frees the block of field fieldNo and makes it NULL; nothing for a NULL field or a table without BLOB
-  // fields. A value without a block raises 10118 "Nil pointer occured".
+  // fields. A value without a block raises SQLMemCode::LocalCursorRecordsProjectedField "Nil pointer
+  // occured".
   void FreeBLOB(Byte* recordBuffer, Integer fieldNo);
   // FreeBLOB for every BLOB field (a stored record that is deleted, or a table that is emptied).
   void FreeRecordBLOBs(Byte* recordBuffer);
@@ -161,7 +164,8 @@ class TSQLMemRecordBLOBs {
  private:
   // The definition of BLOB field fieldNo; another field number raises ERangeError.
   const TSQLMemFieldDef& BLOBField(Integer fieldNo) const;
-  // The block holding the stream's stored bytes, filled; its handle. Raises 10117 on a short read.
+  // The block holding the stream's stored bytes, filled; its handle. Raises
+  // SQLMemCode::RecordBLOBsCopyToNewBlockCannotReadBlockFromStream on a short read.
   TSQLMemBLOBHandle CopyToNewBlock(TSQLMemLocalBLOBStream& stream);
 
   const TSQLMemFieldDefs* fieldDefs_;
