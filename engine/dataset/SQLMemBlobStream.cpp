@@ -71,7 +71,7 @@ TSQLMemBlobStream::~TSQLMemBlobStream() {
   }
 }
 
-TStream& TSQLMemBlobStream::Engine(Integer code) const {
+TStream& TSQLMemBlobStream::Engine(TSQLMemErrorCode code) const {
   if (engine_ == nullptr) SQLMemError(code, SQLMemNilPointer);
   return *engine_;
 }

@@ -6,8 +6,9 @@
 // Two owners meet here: the framework owns this stream, the cursor owns the engine stream. The cursor
 // may release its stream first (a post, a cancel or the dataset's close ends every BLOB access of the
 // record); the value is then stored and this stream is detached: reading, writing or seeking raise
-// 11233 "Nil pointer occured", closing does nothing more.
+// SQLMemCode::BlobStreamEngine "Nil pointer occured", closing does nothing more.
 #pragma once
+#include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/foundation/SQLMemStreams.h"
 #include "vcl/db/DataSet.h"
 #include "vcl/rtl/SysTypes.h"
@@ -18,10 +19,14 @@ class TSQLMemLocalBLOBStream;
 
 class TSQLMemBlobStream : public TSQLMemStream {
  public:
-  // Opens the field's BLOB at the dataset's active record. Raises 10106 "Dataset is in read only
-  // mode" for a write mode on a read-only dataset, 11633 for a field of a dataset that is not an
-  // engine dataset, 11234 for a field number the cursor does not have, and what the dataset's BLOB
-  // opening raises (10111 for writing outside edit or insert state). bmWrite empties the value, so
+  // Opens the field's BLOB at the dataset's active record. Raises
+  // SQLMemCode::BlobStreamCreateDatasetReadOnly "Dataset is in read only
+  // mode" for a write mode on a read-only dataset, SQLMemCode::BlobStreamCreateDatasetNotCompatible
+  // for a field of a dataset that is not an
+  // engine dataset, SQLMemCode::BlobStreamInvalidFieldNumber for a field number the cursor does not
+  // have, and what the dataset's BLOB
+  // opening raises (SQLMemCode::DataSetOpenCursorBlobDatasetNotInEditOrInsert for writing outside edit
+  // or insert state). bmWrite empties the value, so
   // that what is written replaces it and writing nothing leaves the field empty. A record without a
   // buffer to read (an empty dataset) gives an empty stream.
   TSQLMemBlobStream(TField* field, TBlobStreamMode mode);
@@ -50,7 +55,7 @@ class TSQLMemBlobStream : public TSQLMemStream {
   class TEngineLink;
   friend class TEngineLink;
 
-  TStream& Engine(Integer code) const;
+  TStream& Engine(TSQLMemErrorCode code) const;
   // Called by the link when the cursor releases the engine stream on its own.
   void EngineReleased() noexcept;
   void Finish(bool modified);

@@ -12,10 +12,13 @@
 WideString ReplacementFileName(const WideString& path);
 
 // Runs write on a new temporary file beside path and, when it returns, makes that file the new path.
-// nameForMessage names the file in errors: 10104 "Cannot create file. FileName = %s" when the
-// temporary file cannot be made; 20110 "Cannot write file" with the system's reason when a write to it
+// nameForMessage names the file in errors: SQLMemCode::DataFileCannotCreateFile "Cannot create file.
+// FileName = %s" when the
+// temporary file cannot be made; SQLMemCode::DataFile "Cannot write file" with the system's reason
+// when a write to it
 // failed (a full disk), when it cannot be flushed, or when the folder could not be flushed after the
-// file was replaced (the new file is then in place); 20111 when it cannot replace path (a file that
+// file was replaced (the new file is then in place); SQLMemCode::WriteFileReplacing when it cannot
+// replace path (a file that
 // another program holds open without allowing deletion, say). Other exceptions of write pass through
 // unchanged.
 void WriteFileReplacing(const WideString& path, const AnsiString& nameForMessage,

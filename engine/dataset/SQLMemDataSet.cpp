@@ -475,7 +475,7 @@ void TSQLMemDataSet::FreeCursorBuffer() noexcept {
 
 void TSQLMemDataSet::FreeEditCopy() noexcept { editCopy_.Free(); }
 
-TSQLMemCursor& TSQLMemDataSet::CheckCursor(Integer code) const {
+TSQLMemCursor& TSQLMemDataSet::CheckCursor(TSQLMemErrorCode code) const {
   if (cursor_ == nullptr) SQLMemError(code, SQLMemNilPointer);
   return *cursor_;
 }

@@ -22,6 +22,7 @@
 #include "engine/dataset/SQLMemDataSetLink.h"
 #include "engine/dataset/SQLMemDatabaseComponent.h"
 #include "engine/foundation/SQLMemBlockHolder.h"
+#include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/storage/SQLMemCursor.h"
 #include "engine/storage/SQLMemDatasetServices.h"
 #include "vcl/db/DataSet.h"
@@ -63,7 +64,8 @@ class TSQLMemDataSet : public TDataSet,
                        public TSQLMemCursorOwnerDataSet,
                        public IProviderSupport {
  public:
-  // DatabaseName "MEMORY", InMemory; joins the process-wide dataset list (20007 before start-up).
+  // DatabaseName "MEMORY", InMemory; joins the process-wide dataset list
+  // (SQLMemCode::FreeAndClearDatabaseEngineNotInitialized before start-up).
   explicit TSQLMemDataSet(TComponent* owner);
   // Frees the edit copy, closes, leaves the dataset list. Never raises.
   ~TSQLMemDataSet() override;
@@ -99,7 +101,8 @@ class TSQLMemDataSet : public TDataSet,
   // ---- the database and the cursor ----
   // The database while at least one hold reason is set; nil otherwise.
   TSQLMemDatabase* Database() const { return database_; }
-  // Sets or clears one hold reason (0..15); see the .cpp for the rules. 11245 when no database of the
+  // Sets or clears one hold reason (0..15); see the .cpp for the rules.
+  // SQLMemCode::DataSetHoldDatabaseCannotOpenDatabase when no database of the
   // name can be found, except while the owner is still being read.
   virtual void HoldDatabase(Byte reason, bool hold);
   bool HoldsDatabase(Byte reason) const { return reason < 16 && (holdSet_ & (1u << reason)) != 0; }
@@ -118,7 +121,8 @@ class TSQLMemDataSet : public TDataSet,
   // updated. The cursor calls it when an index was added or deleted.
   void LoadIndexDefsFromCursor(TSQLMemCursor& cursor) override;
   // Drops any range, updates the cursor position, clears the cursor's record bitmap, lets the cursor
-  // switch to the index (10325 for a name it lacks) and reloads the key fields.
+  // switch to the index (SQLMemCode::DataSetCannotFindIndex for a name it lacks) and reloads the key
+  // fields.
   void SwitchCursorIndex(const AnsiString& indexName);
   // The first index definition with the option whose fields all exist in the dataset; nil when none.
   TIndexDef* FindIndexDefByOption(TIndexOption option);
@@ -149,7 +153,8 @@ class TSQLMemDataSet : public TDataSet,
   bool FieldChanged() const { return fieldChanged_; }
   void SetFieldChanged(bool value) { fieldChanged_ = value; }
   // Opens the BLOB of field at the cursor for a BLOB stream: bmRead, bmWrite (truncates) or
-  // bmReadWrite. Writing outside edit or insert state raises 10111. The stream belongs to the cursor
+  // bmReadWrite. Writing outside edit or insert state raises
+  // SQLMemCode::DataSetOpenCursorBlobDatasetNotInEditOrInsert. The stream belongs to the cursor
   // until CloseBlob.
   TStream* OpenCursorBlob(TField* field, TBlobStreamMode mode);
 
@@ -174,9 +179,11 @@ class TSQLMemDataSet : public TDataSet,
 
   // ---- engine operations of the SQL layer (field numbers of the cursor's projected fields) ----
   // The field of the current record. A BLOB is read whole (the value counts its bytes, two zero bytes
-  // follow them in the block); an empty one gives NULL of the field's type. 10315 without a cursor.
+  // follow them in the block); an empty one gives NULL of the field's type.
+  // SQLMemCode::DataSetReadFieldNilPointer without a cursor.
   void GetFieldValue(TSQLMemVariant& value, Integer fieldIndex);
-  // Writes into the current record buffer; a non-NULL BLOB value goes through a BLOB stream. 10316.
+  // Writes into the current record buffer; a non-NULL BLOB value goes through a BLOB stream.
+  // SQLMemCode::DataSetWriteFieldNilPointer.
   void SetFieldValue(const TSQLMemVariant& value, Integer fieldIndex);
   // Appends a record of count values (field fieldNos[i], or i without the list, from values[i]) through
   // the cursor alone, without the dataset's insert state, record buffers or data events: for the SQL
@@ -198,15 +205,19 @@ class TSQLMemDataSet : public TDataSet,
   const Byte* RecordForRead();
   // The table field behind the projected field fieldIndex, and its number (nullptr: no such field).
   const TSQLMemFieldDef* StoredFieldDef(Integer fieldIndex, Integer& tableFieldNo) const;
-  // Hands the condition to the cursor, which owns it from then on (nullptr removes it). 10300.
+  // Hands the condition to the cursor, which owns it from then on (nullptr removes it).
+  // SQLMemCode::DataSetSetFilterExpressionCheckCursor.
   void SetFilterExpression(std::unique_ptr<TSQLMemExpression> expression);
   // Restricts and renames the fields; unless the lists describe the fields shown already, the dataset
-  // reopens on the same cursor. 10320.
+  // reopens on the same cursor. SQLMemCode::DataSetSetProjectionCheckCursor.
   void SetProjection(const std::vector<AnsiString>& fieldNames, const std::vector<AnsiString>& aliases);
   void IncTableUseCount();
   void DecTableUseCount();
   // Bulk delete and update of every record the cursor shows, from the first on; the dataset then
-  // rereads from the first record. 11304-11306 and 11463-11465 when closed, read only or cursor-less.
+  // rereads from the first record. SQLMemCode::DataSetDeleteAllRecordsDatasetNotOpened to
+  // SQLMemCode::DataSetDeleteAllRecordsCheckCursor and
+  // SQLMemCode::DataSetUpdateAllRecordsDatasetNotOpened to
+  // SQLMemCode::DataSetUpdateAllRecordsCheckCursor when closed, read only or cursor-less.
   // Without reread (for a dataset that is freed right after, as a statement's finder is) the rows seen
   // are not looked for again: the buffers still show the records as they were, and nothing may read
   // the dataset before it closes.
@@ -214,7 +225,8 @@ class TSQLMemDataSet : public TDataSet,
   // perRecord, when set, may set the values anew for each record (see TSQLMemRecordValuesHook).
   void UpdateAllRecords(const std::vector<AnsiString>& fieldNames, const std::vector<TSQLMemVariant>& values,
                         const TSQLMemRecordValuesHook& perRecord = {}, bool reread = true);
-  // The cursor's current record position (int32 record number, int16 item). 11352 without a cursor.
+  // The cursor's current record position (int32 record number, int16 item).
+  // SQLMemCode::DataSetGetRecordPositionCheckCursor without a cursor.
   void GetRecordPosition(Integer& recordNo, SmallInt& itemNo) const;
   // Whether the held database has that handler.
   bool HasBeforeInsertRecordEvent() const;
@@ -253,10 +265,12 @@ class TSQLMemDataSet : public TDataSet,
   void InternalDelete() override;
   void SetFilterText(const AnsiString& value) override;
 
-  // Gives the cursor the text filter (or clears it) and the OnFilterRecord callback (10269); the open
+  // Gives the cursor the text filter (or clears it) and the OnFilterRecord callback
+  // (SQLMemCode::DataSetActivateFiltersCheckCursor); the open
   // and a refresh call it when Filtered is set.
   void ActivateFilters();
-  // Removes the cursor's text filter and the OnFilterRecord callback (10270).
+  // Removes the cursor's text filter and the OnFilterRecord callback
+  // (SQLMemCode::DataSetDeactivateFiltersCheckCursor).
   void DeactivateFilters();
 
  private:
@@ -327,7 +341,7 @@ class TSQLMemDataSet : public TDataSet,
 
   // ---- helpers for the derived components and the editing units ----
   // The cursor; without one ESQLMemException "Nil pointer occured" with the given code.
-  TSQLMemCursor& CheckCursor(Integer code) const;
+  TSQLMemCursor& CheckCursor(TSQLMemErrorCode code) const;
   // The record buffer the state selects (see GetFieldData); nil when there is none.
   Byte* RecordBufferOfState();
   // Writes value into field fieldIndex of the cursor's current record buffer (a BLOB through a stream).

@@ -120,9 +120,11 @@ class TSQLMemDatabase : public TComponent {
   void RemoveDataSet(TSQLMemDataSetLink* dataSet);
 
   // ---- database operations ----
-  // Creates the in-memory database the component names (20092 when it is open already).
+  // Creates the in-memory database the component names
+  // (SQLMemCode::LocalSessionCreateDatabaseDatabaseAlreadyOpen when it is open already).
   void CreateDatabase();
-  // In memory: frees the engine's database of the name with all its tables (11747 while other sessions
+  // In memory: frees the engine's database of the name with all its tables
+  // (SQLMemCode::DatabaseDeleteDatabaseDatabaseUsedByOtherSessions while other sessions
   // use it; nothing when the engine has none). Otherwise deletes the database file.
   void DeleteDatabase();
   // Whether the database has a table of the name; a closed component is connected for the question and

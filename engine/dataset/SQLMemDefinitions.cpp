@@ -278,7 +278,7 @@ void ReadEngineField(const TSQLMemFieldDef& field, TSQLMemAdvFieldDef& adv) {
 
 // The table field a NOT NULL or CHECK constraint is on, by the field's object id.
 const TSQLMemFieldDef& ConstrainedField(const TSQLMemFieldDefs& tableFieldDefs,
-                                        const TSQLMemConstraintDefNotNull& constraint, Integer code) {
+                                        const TSQLMemConstraintDefNotNull& constraint, TSQLMemErrorCode code) {
   const TSQLMemMetaObjectDef* field = tableFieldDefs.FindByObjectID(constraint.Id3);
   if (field == nullptr) SQLMemError(code, "Field #%d not found", {constraint.Id3});
   return static_cast<const TSQLMemFieldDef&>(*field);

@@ -59,7 +59,8 @@ class TSQLMemAdvFieldDefs : public TObject {
   void Assign(const TSQLMemAdvFieldDefs& source);
   // The first definition whose name equals `name` ignoring case; nullptr when none.
   TSQLMemAdvFieldDef* FindByName(std::string_view name) const;
-  // Frees the first definition of that name; none raises 30349 "Field '%s' not found".
+  // Frees the first definition of that name; none raises SQLMemCode::AdvFieldDefsDeleteByName "Field
+  // '%s' not found".
   void DeleteByName(std::string_view name);
   // Whether some column is of a wide fixed or wide variable character type.
   bool AdvFieldDefsHaveWideChar() const;
@@ -115,7 +116,7 @@ bool FieldDefExists(const TFieldDefs& fieldDefs, std::string_view name);
 // ---- Column conversions ----
 
 // Framework definitions to engine fields: name (at most 255 characters), engine type of the framework
-// type (an unmapped type raises 30289), size.
+// type (an unmapped type raises SQLMemCode::VCLFieldTypeToFieldTypeUnknownDataType), size.
 void FieldDefsToEngineFieldDefs(const TFieldDefs& fieldDefs, TSQLMemFieldDefs& engineFieldDefs);
 // Framework definitions to advanced ones: name, engine type, size, required.
 void FieldDefsToAdvFieldDefs(const TFieldDefs& fieldDefs, TSQLMemAdvFieldDefs& advFieldDefs);
@@ -125,14 +126,16 @@ void AdvFieldDefsToFieldDefs(const TSQLMemAdvFieldDefs& advFieldDefs, TFieldDefs
 // Advanced definitions to engine fields with every attribute, and, unless `temporary`, to the
 // constraints they and the engine indexes imply: NOT NULL for a required column, CHECK for a column
 // with limits, a primary-key or unique constraint for each primary or unique index. A field type the
-// engine cannot store raises 30007.
+// engine cannot store raises SQLMemCode::FieldDefSetDataTypeUnsupportedDataType.
 void AdvFieldDefsToEngineDefs(const TSQLMemAdvFieldDefs& advFieldDefs, TSQLMemFieldDefs& engineFieldDefs,
                               const TSQLMemIndexDefs& engineIndexDefs, bool temporary,
                               TSQLMemConstraintDefs& constraints);
 // Engine fields (as a cursor reports them) and the table's constraints back to advanced definitions.
-// NOT NULL and CHECK constraints find their column by object id among `tableFieldDefs` (missing: 30032
-// and 30031 "Field #%d not found"); key and foreign-key constraints are skipped; a kind the components
-// do not know raises 30039.
+// NOT NULL and CHECK constraints find their column by object id among `tableFieldDefs` (missing:
+// SQLMemCode::DefinitionsEngineDefsToAdvFieldDefsConstrainedFieldNotNull
+// and SQLMemCode::DefinitionsEngineDefsToAdvFieldDefsConstrainedFieldCheck "Field #%d not found"); key
+// and foreign-key constraints are skipped; a kind the components do not know raises
+// SQLMemCode::EngineDefsToAdvFieldDefs.
 void EngineDefsToAdvFieldDefs(const TSQLMemFieldDefs& engineFieldDefs, const TSQLMemFieldDefs& tableFieldDefs,
                               const TSQLMemConstraintDefs& constraints, TSQLMemAdvFieldDefs& advFieldDefs);
 // Engine fields to framework definitions (sizes as above), none required; then the column of every NOT NULL constraint
@@ -145,9 +148,10 @@ void EngineDefsToFieldDefs(const TSQLMemFieldDefs& engineFieldDefs, const TSQLMe
 // One engine index definition: kind 0, unique and primary from the options, one column per field of
 // `fields` (separated by ";" or ","). A column is descending when DescFields names it, or when the
 // options have ixDescending and DescFields is empty; case-insensitive likewise with CaseInsFields and
-// ixCaseInsensitive. Raises 20048 "Invalid index name '%s'" for an empty name, 20049 "Cannot find
-// index field '%s'" for an empty field list, 20050 for a field that neither `fieldDefs` nor
-// `advFieldDefs` has.
+// ixCaseInsensitive. Raises SQLMemCode::DefinitionsBuildEngineIndexDefInvalidName "Invalid index name
+// '%s'" for an empty name, SQLMemCode::DefinitionsBuildEngineIndexDefNoFields "Cannot find
+// index field '%s'" for an empty field list, SQLMemCode::DefinitionsBuildEngineIndexDefFieldNotFound
+// for a field that neither `fieldDefs` nor `advFieldDefs` has.
 void BuildEngineIndexDef(TSQLMemIndexDef& indexDef, const AnsiString& name, const AnsiString& fields,
                          TIndexOptions options, const AnsiString& descFields, const AnsiString& caseInsFields,
                          const TFieldDefs& fieldDefs, const TSQLMemAdvFieldDefs& advFieldDefs);
@@ -160,7 +164,8 @@ void EngineIndexDefsToIndexDefs(const TSQLMemIndexDefs& engineIndexDefs, TIndexD
 
 // ---- Foreign keys ----
 
-// Copies the definition into the constraint; no columns raise 11418.
+// Copies the definition into the constraint; no columns raise
+// SQLMemCode::ForeignKeyDefToConstraintDef.
 void ForeignKeyDefToConstraintDef(const TSQLMemForeignKeyDef& def, TSQLMemConstraintDefForeignKey& constraint);
 // Appends one foreign-key constraint per definition (the constraints already there stay).
 void ForeignKeyDefsToConstraintDefs(const TSQLMemForeignKeyDefs& defs, TSQLMemConstraintDefs& constraints);

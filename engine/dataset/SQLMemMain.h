@@ -19,7 +19,8 @@ void StartDataSetUnit();
 void StopDataSetUnit() noexcept;
 
 // Every live dataset component (each adds itself when created and leaves when freed). Before start-up
-// (or after shutdown) the three accessors raise 20007 "Database Engine is not initialized".
+// (or after shutdown) the three accessors raise SQLMemCode::FreeAndClearDatabaseEngineNotInitialized
+// "Database Engine is not initialized".
 TThreadList<TSQLMemDataSetLink>& DataSetList();
 TSQLMemSessionList& Sessions();
 TSQLMemSession& DefaultSession();
@@ -41,6 +42,6 @@ TSQLMemSessionComponentManager* CurrentSessionManager();
 void SetCurrentSessionManager(TSQLMemSessionComponentManager* manager);
 // The default session's manager: created on first use and freed when the default session stops.
 TSQLMemSessionComponentManager& CreateDefaultSessionManager();
-// 20007 when it does not exist.
+// SQLMemCode::FreeAndClearDatabaseEngineNotInitialized when it does not exist.
 TSQLMemSessionComponentManager& DefaultSessionManager();
 void FreeDefaultSessionManager() noexcept;

@@ -66,7 +66,8 @@ class TSQLMemQuery : public TSQLMemDataSet {
 
   // ---- preparation and execution ----
   bool Prepared() const { return prepared_; }
-  // True on an open query raises 30141; True with a text shorter than 2 characters 30142. False closes
+  // True on an open query raises SQLMemCode::QuerySetPreparedNotOnOpenDataset; True with a text
+  // shorter than 2 characters SQLMemCode::QuerySetPreparedNoSQLStatementAvailable. False closes
   // an open query first, so that no dataset reads a freed result.
   void SetPrepared(bool value);
   void Prepare();

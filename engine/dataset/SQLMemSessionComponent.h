@@ -107,7 +107,8 @@ class TSQLMemSessionList : public TObject {
   TSQLMemSession* Items(int index);
   // "" gives the default session; else the first session of that name ignoring case; nullptr when none.
   TSQLMemSession* FindSession(const AnsiString& name);
-  // As FindSession; none raises 20002 "Invalid session name '%s'".
+  // As FindSession; none raises SQLMemCode::SessionListGetSessionInvalidSessionName "Invalid session
+  // name '%s'".
   TSQLMemSession* GetSession(const AnsiString& name);
   TSQLMemSession* DefaultSession();
 

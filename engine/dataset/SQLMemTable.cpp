@@ -171,7 +171,7 @@ void TSQLMemTable::CloseCursor() {
 
 // ---- the frame of the whole-table operations ----
 
-void TSQLMemTable::RunTableOperation(Integer noCursorCode, bool checkName, bool refuseReadOnly, bool mustExist,
+void TSQLMemTable::RunTableOperation(TSQLMemErrorCode noCursorCode, bool checkName, bool refuseReadOnly, bool mustExist,
                                      const std::function<void(TSQLMemLocalCursor& cursor)>& operation) {
   CheckInactive();
   if (checkName) CheckTableName();
@@ -266,7 +266,7 @@ Integer TableFieldNoOf(TSQLMemTable& table, TSQLMemCursor& cursor, Integer field
 
 }  // namespace
 
-TSQLMemCursor& TSQLMemTable::OpenCursorFor(Integer code) const {
+TSQLMemCursor& TSQLMemTable::OpenCursorFor(TSQLMemErrorCode code) const {
   if (!Active() || Cursor() == nullptr) SQLMemError(code, SQLMemDatasetNotOpened);
   return *Cursor();
 }

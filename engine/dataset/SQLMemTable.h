@@ -15,6 +15,7 @@
 
 #include "engine/dataset/SQLMemDataSet.h"
 #include "engine/dataset/SQLMemDefinitions.h"
+#include "engine/foundation/SQLMemErrorCode.h"
 #include "vcl/db/DataSource.h"
 #include "vcl/rtl/PropertyTable.h"
 
@@ -132,8 +133,9 @@ class TSQLMemTable : public TSQLMemDataSet {
   // with them: the file was repaired in memory and the next save writes the repaired table.
   const std::vector<AnsiString>& RebuiltIndexes() const { return rebuiltIndexes_; }
 
-  // ---- sequences and progress (the sequence calls raise "Dataset is not opened", 20112 / 20113, on a
-  // closed table) ----
+  // ---- sequences and progress (the sequence calls raise "Dataset is not opened",
+  // SQLMemCode::TableGetLastAutoincValueOpenCursorFor /
+  // SQLMemCode::TableSetLastAutoincValueOpenCursorFor, on a closed table) ----
   // The last value handed out by the auto-increment sequence of Fields()[fieldIndex].
   Int64 GetLastAutoincValue(Integer fieldIndex);
   Int64 GetLastAutoincValueByName(std::string_view fieldName);
@@ -160,13 +162,17 @@ class TSQLMemTable : public TSQLMemDataSet {
   void SetIndexFieldNames(const AnsiString& value);
 
   // Adds or removes an engine index of the table, open or closed (an open disk table must be
-  // exclusive: 11617 / 11618). Field lists are separated by ";" or ","; an empty name raises 20046, an
-  // empty field list 20047, an unknown field 20050. Deleting the index an open table is ordered by
-  // leaves the table in its natural order with no index selected.
+  // exclusive: SQLMemCode::TableAddIndexRunIndexOperation /
+  // SQLMemCode::TableDeleteIndexRunIndexOperation). Field lists are separated by ";" or ","; an empty
+  // name raises SQLMemCode::TableAddIndexInvalidIndexName, an
+  // empty field list SQLMemCode::TableAddIndexCannotFindIndexField, an unknown field
+  // SQLMemCode::DefinitionsBuildEngineIndexDefFieldNotFound. Deleting the index an open table is
+  // ordered by leaves the table in its natural order with no index selected.
   void AddIndex(const AnsiString& name, const AnsiString& fields, TIndexOptions options,
                 const AnsiString& descFields = AnsiString(), const AnsiString& caseInsFields = AnsiString());
   void DeleteIndex(const AnsiString& name);
-  // The name of an index whose columns serve an ORDER BY of these columns, or ""; 11382 while closed.
+  // The name of an index whose columns serve an ORDER BY of these columns, or "";
+  // SQLMemCode::TableFindIndexForSortCheckCursor while closed.
   AnsiString FindIndexForSort(const std::vector<AnsiString>& fieldNames, const std::vector<AnsiString>& descending,
                               const std::vector<AnsiString>& caseInsensitive);
   // Reads the index definitions of a closed table that exists; an open table keeps those its open
@@ -180,7 +186,8 @@ class TSQLMemTable : public TSQLMemDataSet {
   void SetRangeStart();
   void SetRangeEnd();
   // Moves to the record whose leading index fields equal the key (all of them unless FindKey named
-  // fewer); false, with the position kept, when there is none. 10290 while closed.
+  // fewer); false, with the position kept, when there is none. SQLMemCode::TableGotoKeyCheckCursor
+  // while closed.
   bool GotoKey();
   // SetKey, the values into the first index fields in order, GotoKey.
   bool FindKey(std::initializer_list<Variant> values);
@@ -215,7 +222,7 @@ class TSQLMemTable : public TSQLMemDataSet {
  private:
   void SelectIndex(const AnsiString& text, bool byFields);
   template <class Operation>
-  void RunIndexOperation(Integer notExclusiveCode, Operation operation);
+  void RunIndexOperation(TSQLMemErrorCode notExclusiveCode, Operation operation);
   void LoadDefinitionsFromTable();
   void EditKeyBuffer(int which, bool clear);  // which: a TSQLMemKeyIndex
   void FinishKeyEdit(bool commit);
@@ -245,12 +252,14 @@ class TSQLMemTable : public TSQLMemDataSet {
   // The dataset's close; the advanced definitions go with the open table.
   void CloseCursor() override;
 
-  // A new engine cursor for a whole-table operation or the open: 10915 "Nil pointer occured" when no
+  // A new engine cursor for a whole-table operation or the open:
+  // SQLMemCode::TableCreateOperationCursorNilPointer "Nil pointer occured" when no
   // database is held, nullptr while the owner is still being read.
   std::unique_ptr<TSQLMemLocalCursor> CreateOperationCursor();
   // "Missing TableName property" for a table that is not temporary and has no name.
   void CheckTableName();
-  // A cursor opened on the table with the component's field and index definitions (10916 when none can
+  // A cursor opened on the table with the component's field and index definitions
+  // (SQLMemCode::TableCannotCreateCursor when none can
   // be made; nullptr while the owner is still being read).
   std::unique_ptr<TSQLMemLocalCursor> OpenEngineCursor();
   // The index name that the selection resolves to: the text itself, or for a field list the index
@@ -266,12 +275,12 @@ class TSQLMemTable : public TSQLMemDataSet {
 
  private:
   // The frame of the whole-table operations: inactive check, hold, cursor settings, release.
-  void RunTableOperation(Integer noCursorCode, bool checkName, bool refuseReadOnly, bool mustExist,
+  void RunTableOperation(TSQLMemErrorCode noCursorCode, bool checkName, bool refuseReadOnly, bool mustExist,
                          const std::function<void(TSQLMemLocalCursor& cursor)>& operation);
   void ApplyOperationSettings(TSQLMemLocalCursor& cursor) const;
   // The engine field, index and constraint definitions for CreateTable.
   void PrepareCreateDefinitions();
-  TSQLMemCursor& OpenCursorFor(Integer code) const;
+  TSQLMemCursor& OpenCursorFor(TSQLMemErrorCode code) const;
 
   AnsiString tableName_;
   bool exclusive_ = false;

@@ -90,7 +90,7 @@ void TSQLMemTable::UpdateIndexDefs() {
 }
 
 template <class Operation>
-void TSQLMemTable::RunIndexOperation(Integer notExclusiveCode, Operation operation) {
+void TSQLMemTable::RunIndexOperation(TSQLMemErrorCode notExclusiveCode, Operation operation) {
   FieldDefs().Update();
   TSQLMemTableHold hold(*this, hrIndexOperation);
   // Exclusive comes back, and a cursor made here goes (before the hold), however the operation ends.

@@ -440,7 +440,7 @@ bool TSQLMemBitsArray::FindBit(bool value, Integer& index) const {
 namespace {
 
 // Exact-size transfers that raise the caller's native code, with the engine's stream messages.
-void WriteChecked(TStream& stream, const void* buffer, Integer count, Integer code) {
+void WriteChecked(TStream& stream, const void* buffer, Integer count, TSQLMemErrorCode code) {
   const Int64 position = stream.GetPosition();
   const Integer written = stream.Write(buffer, count);
   if (written != count)
@@ -448,24 +448,24 @@ void WriteChecked(TStream& stream, const void* buffer, Integer count, Integer co
                 {position, stream.GetSize(), count, written});
 }
 
-void RaiseReadError(TStream& stream, Int64 position, Integer count, Integer done, Integer code) {
+void RaiseReadError(TStream& stream, Int64 position, Integer count, Integer done, TSQLMemErrorCode code) {
   SQLMemError(code, "Cannot read from stream. Position = %d, Stream size = %d, Block size = %d, Bytes Read = %d",
               {position, stream.GetSize(), count, done});
 }
 
-void ReadChecked(TStream& stream, void* buffer, Integer count, Integer code) {
+void ReadChecked(TStream& stream, void* buffer, Integer count, TSQLMemErrorCode code) {
   const Int64 position = stream.GetPosition();
   const Integer done = stream.Read(buffer, count);
   if (done != count) RaiseReadError(stream, position, count, done, code);
 }
 
-void WriteInt32(TStream& stream, Integer value, Integer code) {
+void WriteInt32(TStream& stream, Integer value, TSQLMemErrorCode code) {
   Byte bytes[4];
   for (int i = 0; i < 4; ++i) bytes[i] = static_cast<Byte>(static_cast<Cardinal>(value) >> (8 * i));
   WriteChecked(stream, bytes, 4, code);
 }
 
-Integer ReadInt32(TStream& stream, Integer code) {
+Integer ReadInt32(TStream& stream, TSQLMemErrorCode code) {
   Byte bytes[4];
   ReadChecked(stream, bytes, 4, code);
   Cardinal v = 0;

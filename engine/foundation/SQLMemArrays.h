@@ -196,15 +196,18 @@ class TSQLMemBitsArray {
 
   // Grows with clear bits or cuts to n bits; 0 releases the data.
   void SetSize(Integer n);
-  bool GetBit(Integer index) const;              // 10394 outside 0..BitCount - 1
-  void SetBit(Integer index, bool value);        // 10395 outside 0..BitCount - 1
+  bool GetBit(Integer index) const;              // SQLMemCode::BitsArrayGetBit outside 0..BitCount - 1
+  void SetBit(Integer index, bool value);        // SQLMemCode::BitsArraySetBit outside 0..BitCount - 1
   bool FindBit(bool value, Integer& index) const;  // lowest index holding value
   Integer CountSetBits() const;                  // counts over the data
 
   // Stream form (page manager streams): int32 number of bits, int32 number of set bits, then the
-  // DataSize() data bytes when there are bits. Short writes raise 10398, 10427, 10400; short reads
-  // 10401, 10426, 10402, and so do counts that no array can have or data that the stream can't hold.
-  // The loaded set-bit count is taken as stored.
+  // DataSize() data bytes when there are bits. Short writes raise
+  // SQLMemCode::BitsArraySaveToStreamWriteBitCount, SQLMemCode::BitsArraySaveToStreamWriteSetBitCount,
+  // SQLMemCode::BitsArraySaveToStreamWriteDataSize; short reads
+  // SQLMemCode::BitsArrayLoadFromStreamReadBits, SQLMemCode::BitsArrayLoadFromStreamReadSetBits,
+  // SQLMemCode::BitsArrayLoadFromStreamDamaged, and so do counts that no array can have or data that
+  // the stream can't hold. The loaded set-bit count is taken as stored.
   void SaveToStream(TStream& stream) const;
   void LoadFromStream(TStream& stream);
 
@@ -227,7 +230,8 @@ class TSQLMemHashArray {
     std::function<Cardinal(Cardinal word, Cardinal countPart)> SetCountPart;  // word with a new count part
   };
 
-  // bits: 1..31 (11662 otherwise); shift: 0..31, the first key bit of the slot number.
+  // bits: 1..31 (SQLMemCode::HashArrayCreate otherwise); shift: 0..31, the first key bit of the slot
+  // number.
   TSQLMemHashArray(Integer dataSize, Integer bits, Integer shift, Integer bucketStep);
   ~TSQLMemHashArray();
   TSQLMemHashArray(const TSQLMemHashArray&) = delete;

@@ -226,12 +226,13 @@ void TSQLMemCompressedBLOBStream::DecompressBlock(Int64 index, THeapBlock& out) 
 }
 
 void TSQLMemCompressedBLOBStream::WriteBlockAt(Int64 position, const CompressedBlockHeader& header,
-                                               const THeapBlock& data, Integer seekCode, Integer headerCode,
-                                               Integer dataCode, bool plainMessage) {
+                                               const THeapBlock& data, TSQLMemErrorCode seekCode,
+                                               TSQLMemErrorCode headerCode, TSQLMemErrorCode dataCode,
+                                               bool plainMessage) {
   StreamSeekChecked(baseStream_, seekCode, position);
   Byte raw[kHeaderSize];
   EncodeHeader(header, raw);
-  auto put = [&](const void* bytes, Integer count, Integer code) {
+  auto put = [&](const void* bytes, Integer count, TSQLMemErrorCode code) {
     if (!plainMessage) {
       StreamWriteChecked(bytes, count, baseStream_, code);
     } else if (baseStream_.Write(bytes, count) != count) {

@@ -4,6 +4,7 @@
 // reopened from its descriptor. Algorithm 0 keeps the bytes uncompressed at an offset of the base.
 #pragma once
 #include "engine/foundation/SQLMemArrays.h"
+#include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/foundation/SQLMemHeapBlock.h"
 #include "engine/foundation/SQLMemStreams.h"
 #include "vcl/rtl/SysTypes.h"
@@ -34,9 +35,13 @@ class TSQLMemCompressedBLOBStream : public TSQLMemPositionedStream {
   // BlockSize bytes except the last (1..BlockSize); a chain's BlockSize must be at least 512 (a new or
   // empty chain with a smaller one takes the mode's). A tolerant stream accepts a base stream that ends
   // early and keeps the complete blocks before that point (algorithm 0: the bytes the base holds).
-  // Raises 10103 when the base does not reach StartPosition, 10081 when an uncompressed BLOB's base is
-  // too short, 10082 when a header is missing, 10083 when a header's sizes or offset are impossible,
-  // 10088 when a block's length or the block size is.
+  // Raises SQLMemCode::CompressedBLOBStreamCreateCannotSeekStartPosition when the base does not reach
+  // StartPosition, SQLMemCode::CompressedBLOBStreamCreateStreamSizeTooSmall when an uncompressed
+  // BLOB's base is
+  // too short, SQLMemCode::CompressedBLOBStreamLoadBlockHeadersStreamSizeTooSmall when a header is
+  // missing, SQLMemCode::CompressedBLOBStreamLoadBlockHeadersCannotSetNextBlockPosition when a
+  // header's sizes or offset are impossible, SQLMemCode::CompressedBLOBStreamDecompressSizeMismatch
+  // when a block's length or the block size is.
   TSQLMemCompressedBLOBStream(TStream& baseStream, const CompressedBLOBDescriptor& descriptor, bool isNew,
                               bool tolerant = false);
   ~TSQLMemCompressedBLOBStream() override;
@@ -44,13 +49,17 @@ class TSQLMemCompressedBLOBStream : public TSQLMemPositionedStream {
   using TStream::Seek;
   using TStream::SetSize;
   // Decompresses each block it touches; the last block decompressed is kept until the next write or size
-  // change, so small reads within one block decompress it once. A damaged block raises 10086 (compressed bytes missing),
-  // 10087 (refused by the decompressor), 10088 (wrong length) or 10089 (checksum mismatch).
+  // change, so small reads within one block decompress it once. A damaged block raises
+  // SQLMemCode::CompressedBLOBStreamCannotReadBlockFromStream (compressed bytes missing),
+  // SQLMemCode::CompressedBLOBStreamDecompressBlockDecompressBufferFailed (refused by the
+  // decompressor), SQLMemCode::CompressedBLOBStreamDecompressSizeMismatch (wrong length) or
+  // SQLMemCode::CompressedBLOBStreamDecompressBlockDecompressCheckSumMismatch (checksum mismatch).
   Integer Read(void* buffer, Integer count) override;
   // Appends: at a position inside the content nothing is written and the result is 0; beyond the end
   // the gap is filled with zeros first. (Algorithm 0 writes anywhere, as its base stream does.) The partly filled last block is filled before new blocks are
-  // added. A refused compression raises 10085. After a failure the chain holds the blocks written
-  // so far and the stream's size and descriptor describe them.
+  // added. A refused compression raises
+  // SQLMemCode::CompressedBLOBStreamCompressBlockCompressBufferFailed. After a failure the chain holds
+  // the blocks written so far and the stream's size and descriptor describe them.
   Integer Write(const void* buffer, Integer count) override;
   // No limit at the end; a compressed stream turns a negative position into 0.
   Int64 Seek(Int64 offset, TSeekOrigin origin) override;
@@ -68,15 +77,17 @@ class TSQLMemCompressedBLOBStream : public TSQLMemPositionedStream {
 
  private:
   void LoadBlockHeaders();
-  // Compresses length bytes into out and returns the block's header; a refusal raises 10085.
+  // Compresses length bytes into out and returns the block's header; a refusal raises
+  // SQLMemCode::CompressedBLOBStreamCompressBlockCompressBufferFailed.
   CompressedBlockHeader CompressBlock(const Byte* data, Integer length, THeapBlock& out);
   // The uncompressed bytes of block index, checked against its header.
   void DecompressBlock(Int64 index, THeapBlock& out);
   // Block index uncompressed, from the kept block when it is that one.
   const THeapBlock& KeptBlock(Int64 index);
   // Writes a header and its compressed bytes at position of the base stream.
-  void WriteBlockAt(Int64 position, const CompressedBlockHeader& header, const THeapBlock& data, Integer seekCode,
-                    Integer headerCode, Integer dataCode, bool plainMessage);
+  void WriteBlockAt(Int64 position, const CompressedBlockHeader& header, const THeapBlock& data,
+                    TSQLMemErrorCode seekCode, TSQLMemErrorCode headerCode, TSQLMemErrorCode dataCode,
+                    bool plainMessage);
   // Appends count bytes at the end (the position is the size), filling the last block first.
   void Append(const Byte* data, Integer count);
   void Advance(Integer count);

@@ -8,8 +8,8 @@
 // ---- Messages ----
 // The texts stay exactly as the engine has always reported them, misspellings included. A raise site
 // passes one to SQLMemError together with its own native code, e.g.
-//   SQLMemError(10001, SQLMemNilPointer);
-//   SQLMemError(10000, SQLMemInvalidFieldNumber, {fieldNo, fieldCount});
+//   SQLMemError(SQLMemCode::ExprNodeFieldNilPointer, SQLMemNilPointer);
+//   SQLMemError(SQLMemCode::GetRecordFieldDataCheckFieldNo, SQLMemInvalidFieldNumber, {fieldNo, fieldCount});
 // A message is chosen by what went wrong, never looked up by a code: one code may carry different texts.
 
 // Raised by the engine's foundation and storage.

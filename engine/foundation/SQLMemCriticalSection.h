@@ -22,7 +22,7 @@ class TSQLMemReadWriteThreadSync {
   virtual void BeginRead() = 0;
   // Returns when the calling thread holds the lock exclusively.
   virtual void BeginWrite() = 0;
-  // Releases one hold of the calling thread; a thread that holds nothing gets 11638.
+  // Releases one hold of the calling thread; a thread that holds nothing gets SQLMemCode::Yield.
   virtual void EndLock() = 0;
 
   // The guarded object, for diagnostics only; a nil owner is named "NULL Pointer".
@@ -78,7 +78,7 @@ class TSQLMemReadWriteThreadSyncBySingleCriticalSection final : public TSQLMemRe
  public:
   void BeginRead() override;
   void BeginWrite() override;
-  // A thread that does not hold the section gets 11638 instead of corrupting it.
+  // A thread that does not hold the section gets SQLMemCode::Yield instead of corrupting it.
   void EndLock() override;
 
  private:

@@ -69,8 +69,8 @@ class TDateFormater {
   // Text that does not fit the pattern raises EConvertError (a non-number where digits belong, an
   // unknown month or day name, an impossible date or time), and so does any text when the pattern's
   // fields run together (see above); an AM/PM field holding anything else
-  // raises ESQLMemException 30129. A pattern without year, month or day gives 30 December 1899 plus
-  // the time read.
+  // raises ESQLMemException SQLMemCode::DateFormaterStrToDateTimeAMPMWordExpected. A pattern without
+  // year, month or day gives 30 December 1899 plus the time read.
   TDateTime StrToDateTime(std::string_view text) const;
   TDateTime StrToDateTime(std::string_view text, const TFormatSettings& settings) const;
 
@@ -95,7 +95,8 @@ void StartDateFormatUnit();
 // ---- value buffers ----
 
 // Bytes of a value of the base data type: length is the character count of text types and the byte
-// count of Bytes/VarBytes. BLOB types count their 8-byte slot. An unknown type raises 30050
+// count of Bytes/VarBytes. BLOB types count their 8-byte slot. An unknown type raises
+// SQLMemCode::ValueBufferSizeUnknownDataType
 // "Unknown DataType: '%s'" with the type's name; a negative length raises ERangeError.
 Integer ValueBufferSize(Integer dataType, Integer length);
 
@@ -107,7 +108,8 @@ Integer ValueBufferSize(Integer dataType, Integer length);
 //  - BLOB, Memo, WideMemo, Bytes, VarBytes (18..20, 23, 24): the length bytes at source, without any
 //    terminator; length 0 gives no block.
 //  - every other type: ValueBufferSize(type, 0) bytes.
-// An unknown type raises 30050; allocation failures raise as the memory manager does.
+// An unknown type raises SQLMemCode::ValueBufferSizeUnknownDataType; allocation failures raise as the
+// memory manager does.
 void CopyValueToBuffer(Integer dataType, const void* source, void*& buffer, Integer& size, Integer length = 0);
 
 // Text in the HEX (16) or MIME base 64 (4196) string format decoded into a new engine block exactly as

@@ -1,9 +1,10 @@
 #include "engine/foundation/SQLMemExcept.h"
 
-ESQLMemException::ESQLMemException(Integer nativeError, const AnsiString& message)
-    : Exception(message + " - Native error: " + Format("%.5d", {nativeError})), nativeError_(nativeError) {}
+ESQLMemException::ESQLMemException(TSQLMemErrorCode nativeError, const AnsiString& message)
+    : Exception(message + " - Native error: " + Format("%.5d", {nativeError.Value()})), nativeError_(nativeError) {}
 
-ESQLMemException ESQLMemException::CreateFromFormat(Integer nativeError, std::string_view format, TVarRecs args) {
+ESQLMemException ESQLMemException::CreateFromFormat(TSQLMemErrorCode nativeError, std::string_view format,
+                                                    TVarRecs args) {
   AnsiString message;
   try {
     message = Format(format, args);
@@ -13,8 +14,10 @@ ESQLMemException ESQLMemException::CreateFromFormat(Integer nativeError, std::st
   return ESQLMemException(nativeError, message);
 }
 
-void SQLMemError(Integer nativeError, const AnsiString& message) { throw ESQLMemException(nativeError, message); }
+void SQLMemError(TSQLMemErrorCode nativeError, const AnsiString& message) {
+  throw ESQLMemException(nativeError, message);
+}
 
-void SQLMemError(Integer nativeError, std::string_view format, std::initializer_list<TVarRec> args) {
+void SQLMemError(TSQLMemErrorCode nativeError, std::string_view format, std::initializer_list<TVarRec> args) {
   throw ESQLMemException::CreateFromFormat(nativeError, format, args);
 }

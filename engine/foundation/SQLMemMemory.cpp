@@ -132,7 +132,9 @@ std::atomic<UInt64> nextManagerId{1};
 [[noreturn, gnu::noinline, gnu::cold]] void RaiseZeroSize() {
   SQLMemError(SQLMemCode::MemoryProcessManagerOwnerZeroSize, "Cannot alocate 0 bytes");
 }
-[[noreturn, gnu::noinline, gnu::cold]] void RaiseInvalidPointer(Integer code) { SQLMemError(code, "Invalid pointer"); }
+[[noreturn, gnu::noinline, gnu::cold]] void RaiseInvalidPointer(TSQLMemErrorCode code) {
+  SQLMemError(code, "Invalid pointer");
+}
 [[noreturn, gnu::noinline, gnu::cold]] void RaiseOverrun() {
   SQLMemError(SQLMemCode::MemoryProcessManagerOwnerOverrun, "Memory overrun detected");
 }

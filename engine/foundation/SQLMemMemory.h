@@ -49,24 +49,29 @@ class TSQLMemMemoryManager {
   // Live blocks are not tracked and stay allocated.
   ~TSQLMemMemoryManager();
 
-  // A new block of size bytes, contents undefined. Raises 30286 for 0, 30004 past the memory limit,
-  // ERangeError for a size outside 1..2^32-1, and 30015 "GetMem error: %s" when the memory itself
-  // can't be had. After a failure nothing is allocated and the totals are unchanged.
+  // A new block of size bytes, contents undefined. Raises
+  // SQLMemCode::MemoryProcessManagerOwnerZeroSize for 0, SQLMemCode::MemoryManagerRefill past the
+  // memory limit,
+  // ERangeError for a size outside 1..2^32-1, and SQLMemCode::MemoryManager "GetMem error: %s" when
+  // the memory itself can't be had. After a failure nothing is allocated and the totals are unchanged.
   void* GetMem(Int64 size);
   // GetMem, with the size bytes zeroed.
   void* AllocMem(Int64 size);
   // Checks and releases the block and sets p to nullptr; nullptr is allowed and does nothing.
-  // Raises 30001 for a block without the header signature (nothing is released) and 30137 when
+  // Raises SQLMemCode::MemoryManagerDoFreeMemRaiseInvalidPointer for a block without the header
+  // signature (nothing is released) and SQLMemCode::MemoryProcessManagerOwnerOverrun when
   // the tail guard was overwritten (the block is released first).
   void FreeMem(void*& p);
   // Resizes the block to newSize bytes, keeping min(old, new) bytes; with zeroFill the bytes past the
   // old size are zeroed. A runtime-heap block that stays on the runtime heap is resized where it lies
-  // when the heap can (p may still change); otherwise the bytes move to a new block. Any failure raises 30014 "ReallocMem error: %s". When the
+  // when the heap can (p may still change); otherwise the bytes move to a new block. Any failure raises
+  // SQLMemCode::MemoryManagerReallocMemFailed "ReallocMem error: %s". When the
   // new block can't be had, p still names the old, unchanged block; when the old block turns out
   // overrun, p names the new block (holding the copied bytes) before the error is raised.
   void ReallocMem(void*& p, bool zeroFill, Int64 newSize);
   void ReallocMemZero(void*& p, Int64 newSize) { ReallocMem(p, true, newSize); }
-  // The size the block was requested with; 0 for nullptr; 30005 for a block without the header.
+  // The size the block was requested with; 0 for nullptr; SQLMemCode::MemoryManagerGetBlockSize for a
+  // block without the header.
   Int64 GetBlockSize(const void* p) const;
 
   // Reads the available physical memory (see SetAvailableMemorySource), remembers it and returns it,
@@ -102,11 +107,12 @@ class TSQLMemMemoryManager {
   // Inlined into the counted operations: a GetMem or FreeMem costs one call.
   [[gnu::always_inline]] inline void* DoGetMem(CallTally& tally, Int64 size);
   [[gnu::always_inline]] inline void DoFreeMem(CallTally& tally, void*& p);
-  // The raw memory by a method other than the runtime heap, or after the heap failed; raises 30015
-  // (with the reservation of the block given back) when it can't be had.
+  // The raw memory by a method other than the runtime heap, or after the heap failed; raises
+  // SQLMemCode::MemoryManager (with the reservation of the block given back) when it can't be had.
   [[gnu::noinline]] void* AllocateOtherwise(CallTally& tally, int method, std::size_t total, Int64 size, Int64 taken);
   // Counts size bytes as in use by the calling thread, taking them from its reservation, which is
-  // refilled from the shared total within the limit (30004 when the limit leaves no room).
+  // refilled from the shared total within the limit (SQLMemCode::MemoryManagerRefill when the limit
+  // leaves no room).
   // Returns the bytes newly taken from the shared total, so that a failed allocation gives them back.
   Int64 AddAllocated(CallTally& tally, Int64 size);
   // Lets the peak follow the shared total of the thread's last refill, once its block exists.

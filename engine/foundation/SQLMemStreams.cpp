@@ -548,19 +548,19 @@ void TSQLMemTemporaryStream::SetSize(Int64 newSize) {
 
 // ---- checked access ----
 
-void StreamWriteChecked(const void* buffer, Integer count, TStream& stream, Integer code) {
+void StreamWriteChecked(const void* buffer, Integer count, TStream& stream, TSQLMemErrorCode code) {
   const Int64 position = stream.GetPosition();
   const Integer put = stream.Write(buffer, count);
   if (put < count) SQLMemError(code, SQLMemCannotWriteBlockToStream, {position, stream.GetSize(), count, put});
 }
 
-void StreamReadChecked(void* buffer, Integer count, TStream& stream, Integer code) {
+void StreamReadChecked(void* buffer, Integer count, TStream& stream, TSQLMemErrorCode code) {
   const Int64 position = stream.GetPosition();
   const Integer got = stream.Read(buffer, count);
   if (got < count) SQLMemError(code, SQLMemCannotReadBlockFromStream, {position, stream.GetSize(), count, got});
 }
 
-void StreamSeekChecked(TStream& stream, Integer code, Int64 newPosition) {
+void StreamSeekChecked(TStream& stream, TSQLMemErrorCode code, Int64 newPosition) {
   const Int64 before = stream.GetPosition();
   stream.SetPosition(newPosition);
   if (stream.GetPosition() != newPosition) SQLMemError(code, SQLMemCannotSetStreamPosition, {newPosition, before, stream.GetSize()});

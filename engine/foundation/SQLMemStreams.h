@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/foundation/SQLMemValueBytes.h"
 #include "vcl/rtl/CheckedInt.h"
 #include "vcl/rtl/Stream.h"
@@ -68,14 +69,18 @@ class TSQLMemStream : public TStream {
   TSQLMemProgressEvent OnProgress;
 
   // Copies the whole content to dest at dest's position, in BlockSize pieces through one engine buffer.
-  // Both positions are restored afterwards, also when the copy fails. Raises 10418 for BlockSize 0,
-  // 10146 on a short read of this stream, 10147 on a short write to dest.
+  // Both positions are restored afterwards, also when the copy fails. Raises
+  // SQLMemCode::StreamSaveToStreamStreamBlockSizeZero for BlockSize 0,
+  // SQLMemCode::StreamSaveToStreamCannotReadBlockFromStream on a short read of this stream,
+  // SQLMemCode::StreamSaveToStreamCannotWriteBlockToStream on a short write to dest.
   void SaveToStream(TStream& dest);
   // CopyFromStream(source, source.Size, 0).
   void LoadWholeStream(TStream& source);
   // Replaces the content by count bytes of source from sourcePosition. This stream's position is
-  // restored to what it was (not cut to the new size), and so is source's. Raises 10419 for BlockSize 0,
-  // 10148 on a short read of source, 10149 on a short write to this stream.
+  // restored to what it was (not cut to the new size), and so is source's. Raises
+  // SQLMemCode::StreamCopyFromStreamStreamBlockSizeZero for BlockSize 0,
+  // SQLMemCode::StreamCopyFromStreamCannotReadBlockFromStream on a short read of source,
+  // SQLMemCode::StreamCopyFromStreamCannotWriteBlockToStream on a short write to this stream.
   void CopyFromStream(TStream& source, Int64 count, Int64 sourcePosition);
 
  protected:
@@ -171,8 +176,10 @@ inline constexpr Word SQLMemFileModeCreate = 0xFFFF;
 // A stream over a named file. Read and Write return 0 when the OS call fails; SetSize raises EOSError.
 class TSQLMemFileStream : public TSQLMemStream {
  public:
-  // An 8-bit (Windows-1250) or a wide name. Raises 10104 "Cannot create file. FileName = %s" when the
-  // create mode fails, 10105 "Cannot open file. FileName = %s, Mode = %d" when an open mode fails.
+  // An 8-bit (Windows-1250) or a wide name. Raises SQLMemCode::DataFileCannotCreateFile "Cannot create
+  // file. FileName = %s" when the
+  // create mode fails, SQLMemCode::FileStreamOpenCannotOpenFile "Cannot open file. FileName = %s, Mode
+  // = %d" when an open mode fails.
   TSQLMemFileStream(const AnsiString& fileName, Word mode);
   TSQLMemFileStream(const WideString& fileName, Word mode);
   ~TSQLMemFileStream() override;
@@ -205,15 +212,16 @@ class TSQLMemFileStream : public TSQLMemStream {
 // construction fails after the file was made. Bytes a grow adds read as zero. The stream has no lock.
 class TSQLMemTempFileStream : public TSQLMemPositionedStream {
  public:
-  // Raises 10104 when no temporary file can be created (also while EngineTempFolder is empty).
+  // Raises SQLMemCode::DataFileCannotCreateFile when no temporary file can be created (also while
+  // EngineTempFolder is empty).
   TSQLMemTempFileStream();
   ~TSQLMemTempFileStream() override;
 
   using TStream::SetSize;
   // Raises nothing: a block that cannot be loaded ends the read with the bytes copied so far.
   Integer Read(void* buffer, Integer count) override;
-  // Returns 0 when a partly overwritten block cannot be loaded; raises 11698 when a block cannot be
-  // written back.
+  // Returns 0 when a partly overwritten block cannot be loaded; raises
+  // SQLMemCode::TempFileStreamCannotWriteBlockToStream when a block cannot be written back.
   Integer Write(const void* buffer, Integer count) override;
   void SetSize(Int64 newSize) override;
 
@@ -299,20 +307,20 @@ class TSQLMemByteView : public TStream {
 // Fewer bytes than count raise it with "Cannot write to stream. Position = %d, Stream size = %d, Block
 // size = %d, Bytes Write = %d" / "Cannot read from stream. ... Bytes Read = %d" (the position before the
 // call, the size, count, the bytes moved).
-void StreamWriteChecked(const void* buffer, Integer count, TStream& stream, Integer code);
-void StreamReadChecked(void* buffer, Integer count, TStream& stream, Integer code);
+void StreamWriteChecked(const void* buffer, Integer count, TStream& stream, TSQLMemErrorCode code);
+void StreamReadChecked(void* buffer, Integer count, TStream& stream, TSQLMemErrorCode code);
 // Sets the position and reads it back; a different answer raises code with "Cannot set stream position
 // to %d. Position = %d, Size = %d" (the position asked for, the position before, the size).
-void StreamSeekChecked(TStream& stream, Integer code, Int64 newPosition);
+void StreamSeekChecked(TStream& stream, TSQLMemErrorCode code, Int64 newPosition);
 
 // One little-endian value of a stored form through the checked transfers.
 template <typename T>
-void StreamWriteValue(TStream& stream, T value, Integer code) {
+void StreamWriteValue(TStream& stream, T value, TSQLMemErrorCode code) {
   StreamWriteChecked(&value, sizeof(T), stream, code);
 }
 
 template <typename T>
-T StreamReadValue(TStream& stream, Integer code) {
+T StreamReadValue(TStream& stream, TSQLMemErrorCode code) {
   T value{};
   StreamReadChecked(&value, sizeof(T), stream, code);
   return value;

@@ -94,7 +94,8 @@ extern const std::array<TSQLFieldType, 58> TypeMap;
 
 EngineDataType FieldTypeToDataType(Integer fieldType);       // edtNone when no row matches
 SQLFieldTypeCode DataTypeToFieldType(Integer dataType);      // sftUnknown when no row matches
-// Raises ESQLMemException 30289 "Unknown DataType: '%s'" (with the ordinal) when no row matches.
+// Raises ESQLMemException SQLMemCode::VCLFieldTypeToFieldTypeUnknownDataType "Unknown DataType: '%s'"
+// (with the ordinal) when no row matches.
 SQLFieldTypeCode VCLFieldTypeToFieldType(Integer vclFieldType);
 TFieldType FieldTypeToVCLFieldType(Integer fieldType);       // ftUnknown when no row matches
 const char* FieldTypeName(Integer fieldType);                // "Unknown" when no row matches

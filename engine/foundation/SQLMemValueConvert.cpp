@@ -532,7 +532,7 @@ bool SameText(std::basic_string_view<Ch> a, std::basic_string_view<Ch> b) noexce
 }
 
 // Two texts in the text locale's order, after the equal ones and the digit texts were answered.
-Integer CollateTexts(std::u16string_view a, std::u16string_view b, bool caseInsensitive, Integer failureCode) {
+Integer CollateTexts(std::u16string_view a, std::u16string_view b, bool caseInsensitive, TSQLMemErrorCode failureCode) {
   int r = 0;
   try {
     r = os::CompareText(a, b, caseInsensitive);
@@ -543,7 +543,7 @@ Integer CollateTexts(std::u16string_view a, std::u16string_view b, bool caseInse
 }
 
 Integer CompareWide(std::u16string_view a, std::u16string_view b, bool caseInsensitive, Integer length,
-                    Integer failureCode) {
+                    TSQLMemErrorCode failureCode) {
   if (length >= 0) {
     a = a.substr(0, static_cast<std::size_t>(length));
     b = b.substr(0, static_cast<std::size_t>(length));

@@ -20,8 +20,10 @@ struct TSQLMemValueRef {
 // of targetType's storage form. Text results carry their terminator, BLOB results (18..20) do not.
 // An empty text result gives an empty TSQLMemBlock (the value it lands in is null).
 //
-// A pair without a conversion raises 30052 "Cannot cast from '%s' to '%s'"; a conversion that fails
-// (text that does not parse, a number outside the target's range) raises 30051 with the same text.
+// A pair without a conversion raises SQLMemCode::ValueConvertCannotCast "Cannot cast from '%s' to
+// '%s'"; a conversion that fails
+// (text that does not parse, a number outside the target's range) raises
+// SQLMemCode::ConvertValueCannotCast with the same text.
 // Both name the source and target by EngineDataTypeName. Rules worth knowing:
 //  - text -> numbers: integers by the runtime's parsers, Cardinal read as 64-bit and checked to
 //    0..4294967295; floats always with "." as the decimal separator; Currency with the locale's.
@@ -54,12 +56,15 @@ enum TSQLMemCompareCode : Integer {
 };
 
 // Compares first with second. Nulls decide first (codes 3, 4, 5). Otherwise both meet in the type of
-// OperationResultType(first, second) (the first's type when the types are equal; 30044 when the pair
+// OperationResultType(first, second) (the first's type when the types are equal;
+// SQLMemCode::CompareValuesCannotCompareIncompatibleTypes when the pair
 // has none) and are compared there: text by the user's locale with string sort order (case ignored on
 // request; length >= 0 compares only the first length characters of each text), integers by value
 // with the signedness of the type, floats and Currency as floats, time stamps by day then milliseconds,
-// Booleans with false before true. A type without an order (BLOB, Bytes) raises 30047
-// "Unknown DataType: '%s'"; an operand without data raises 30140 "Value is Null".
+// Booleans with false before true. A type without an order (BLOB, Bytes) raises
+// SQLMemCode::CompareValuesUnknownDataType
+// "Unknown DataType: '%s'"; an operand without data raises SQLMemCode::CompareValuesValueIsNull "Value
+// is Null".
 Integer CompareValues(const TSQLMemValueRef& first, const TSQLMemValueRef& second, bool caseInsensitive,
                       Integer length);
 // -1 for codes 1 and 3, +1 for 2 and 4, 0 for 0 and 5.

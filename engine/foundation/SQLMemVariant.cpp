@@ -54,7 +54,7 @@ TSQLMemBlock CopyToBlock(Integer dataType, const void* source, Integer length) {
 }
 
 // The checked transfers of the stream form: a short read or write raises the caller's native code.
-void ReadChecked(TStream& stream, void* buffer, Integer count, Integer code) {
+void ReadChecked(TStream& stream, void* buffer, Integer count, TSQLMemErrorCode code) {
   const Int64 position = stream.Position();
   Integer done = 0;
   while (done < count) {
@@ -65,7 +65,7 @@ void ReadChecked(TStream& stream, void* buffer, Integer count, Integer code) {
   if (done != count) SQLMemError(code, SQLMemCannotReadBlockFromStream, {position, stream.Size(), count, done});
 }
 
-void WriteChecked(TStream& stream, const void* buffer, Integer count, Integer code) {
+void WriteChecked(TStream& stream, const void* buffer, Integer count, TSQLMemErrorCode code) {
   const Int64 position = stream.Position();
   const Integer done = count > 0 ? stream.Write(buffer, count) : 0;
   if (done != count) SQLMemError(code, SQLMemCannotWriteBlockToStream, {position, stream.Size(), count, done});

@@ -32,10 +32,16 @@ class TSQLMemVariant {
   TSQLMemVariant& operator=(const TSQLMemVariant&) = delete;
 
   // Reads the stream form after clearing the value to type 0. Short reads raise ESQLMemException
-  // 10183 (type), 10184 (null mark), 10185 (size), 10186 (data); a size that is negative or larger
-  // than what the stream still holds raises 10186 before anything is allocated.
+  // SQLMemCode::VariantLoadFromStreamReadDataType (type),
+  // SQLMemCode::VariantLoadFromStreamReadNullFlag (null mark),
+  // SQLMemCode::VariantLoadFromStreamReadSize (size),
+  // SQLMemCode::VariantLoadFromStreamCannotReadBlockFromStream (data); a size that is negative or
+  // larger than what the stream still holds raises
+  // SQLMemCode::VariantLoadFromStreamCannotReadBlockFromStream before anything is allocated.
   virtual void LoadFromStream(TStream& stream);
-  // Writes the stream form; short writes raise 10179 (type), 10180, 10181, 10182 (data).
+  // Writes the stream form; short writes raise SQLMemCode::VariantSaveToStreamWriteDataType (type),
+  // SQLMemCode::VariantSaveToStreamWriteMark, SQLMemCode::VariantSaveToStreamWriteSizeBytes,
+  // SQLMemCode::VariantSaveToStreamWriteDataSize (data).
   virtual void SaveToStream(TStream& stream) const;
   // Becomes the source's type, size and null mark. A non-null source's block is shared (borrowed)
   // without copyData; with copyData the value gets its own copy (for BLOB types of an owned source
@@ -53,7 +59,7 @@ class TSQLMemVariant {
   // Sets the null mark only: type, block and size stay.
   void SetNull() noexcept { nullMark_ = kNullMark; }
   bool IsNull() const noexcept { return nullMark_ != 0 || data_ == nullptr; }
-  // Raises 30016 "Value is Null" when IsNull.
+  // Raises SQLMemCode::VariantCheckNotNullValueIsNull "Value is Null" when IsNull.
   void CheckNotNull() const;
   // 0 marks the value null; otherwise the block is resized to n bytes (kept bytes stay; a borrowed
   // block is copied into a new owned one) and the null mark is cleared. Negative n raises ERangeError.
@@ -71,7 +77,8 @@ class TSQLMemVariant {
   // Retypes the value: a null value just takes the type; a value is converted, and a value that does
   // not convert becomes a null of type t (the conversion's error is dropped).
   void SetDataType(Integer t);
-  // Converts the value in place. Refused pairs and failed conversions raise (30052, 30051) and leave
+  // Converts the value in place. Refused pairs and failed conversions raise
+  // (SQLMemCode::ValueConvertCannotCast, SQLMemCode::ConvertValueCannotCast) and leave
   // the value unchanged.
   void ConvertTo(Integer t);
 
@@ -83,11 +90,12 @@ class TSQLMemVariant {
   // leaves the value unchanged.
   void SetValue(const void* buffer, Integer sourceType, Integer length = 0);
   // Writes the value in wantedType's storage form to out, for fixed-size types (not text, BLOB or
-  // bytes: use the text getters for those). Raises 30016 for a null value; the value is unchanged.
+  // bytes: use the text getters for those). Raises SQLMemCode::VariantCheckNotNullValueIsNull for a
+  // null value; the value is unchanged.
   void GetValue(void* out, Integer wantedType) const;
 
-  // ---- typed accessors (getters raise 30016 "Value is Null" on null, except the text getters,
-  // which give empty text) ----
+  // ---- typed accessors (getters raise SQLMemCode::VariantCheckNotNullValueIsNull "Value is Null" on
+  // null, except the text getters, which give empty text) ----
   void SetAsShortInt(ShortInt v);
   ShortInt GetAsShortInt() const;
   void SetAsSmallInt(SmallInt v);
@@ -142,13 +150,15 @@ class TSQLMemVariant {
   // ---- exchange with Variant ----
   // By the Variant's type code: Null marks the value null (type kept); the scalar codes go through the
   // setter of their kind; 8-bit strings (72, 256, 257) and custom codes 272..2047 through SetAsString;
-  // a byte array (8209) is stored as Bytes (23). Any other code, Empty included, raises 30113
+  // a byte array (8209) is stored as Bytes (23). Any other code, Empty included, raises
+  // SQLMemCode::VariantSetAsVariantUnsupportedVariantType
   // "Unsupported Variant Type %s" with the code in decimal.
   void SetAsVariant(const Variant& v);
   // By the data type: text as String or OleStr, integers in their own width, floats and Currency as
   // Double, Date and Time as a Double TDateTime, TimeStamp as a Date variant, BLOB as a String up to
   // its first zero byte, Boolean, Bytes as a byte array (Empty when null). Other types give Null when
-  // null and otherwise raise 30114 "Unsupported Variant Type %s" with the type's name.
+  // null and otherwise raise SQLMemCode::VariantGetAsVariantUnsupportedVariantType "Unsupported
+  // Variant Type %s" with the type's name.
   Variant GetAsVariant() const;
 
   // ---- comparison and hash ----
@@ -165,8 +175,10 @@ class TSQLMemVariant {
   // ---- operators (SQLMemVariantOps.cpp) ----
   // Each works in place on this value, the left operand; the right operand is only read (it may be
   // this value itself). A binary operator meets both sides in t = OperationResultType(this type, right
-  // type): a pair without one raises 30052 "Cannot cast from '%s' to '%s'" naming "Unknown" as the
-  // target; reading a side in t converts it (30051 / 30052 on failure); the result is a value of type
+  // type): a pair without one raises SQLMemCode::ValueConvertCannotCast "Cannot cast from '%s' to
+  // '%s'" naming "Unknown" as the
+  // target; reading a side in t converts it (SQLMemCode::ConvertValueCannotCast /
+  // SQLMemCode::ValueConvertCannotCast on failure); the result is a value of type
   // t. Every operator checks and computes before it stores: a failing operator leaves the value as it
   // was.
   //
@@ -182,10 +194,12 @@ class TSQLMemVariant {
 
   // "+", SUM, CUMSUM. When either side is text (IsText), the two texts concatenated (a null side adds
   // nothing), wide when either side is wide, stored by the text setter, which keeps this value's type:
-  // Integer 1 + '2' is Integer 12, Integer 1 + 'x' raises 30051. Otherwise a null right side makes the
+  // Integer 1 + '2' is Integer 12, Integer 1 + 'x' raises SQLMemCode::ConvertValueCannotCast.
+  // Otherwise a null right side makes the
   // value null, a null value becomes a copy of the right side (an empty accumulator), and two values
   // add in t: integers and floats as above, Date day numbers, Time milliseconds, TimeStamp both parts,
-  // Boolean OR. Any other t raises 30124 "Not numeric argument in numeric operator '%s'" ("+").
+  // Boolean OR. Any other t raises SQLMemCode::VariantOpsNotNumericCodeAddOrSubtract "Not numeric
+  // argument in numeric operator '%s'" ("+").
   void Add(const TSQLMemVariant& right);
   // Binary "-": what Add gives with the negated right side (Negate), except that two non-null numbers
   // subtract directly in t, so that Byte 10 - Byte 5 is 5 (10 + 251 would leave the Byte's range) and
@@ -197,19 +211,23 @@ class TSQLMemVariant {
   // ERangeError for 8/16 bits, EIntOverflow for 32/64); Byte, Word, Cardinal negated as the signed type
   // of their width (above 128, 32768, 2^31: ERangeError) and cut back to their width (Byte 5 -> 251);
   // floats and Currency; Date the day number; Time one day minus the milliseconds, modulo one day;
-  // TimeStamp both parts, normalised; Boolean NOT. Other types raise 30123 "Cannot invert value with
+  // TimeStamp both parts, normalised; Boolean NOT. Other types raise
+  // SQLMemCode::VariantNegateCannotInvertNotNumeric "Cannot invert value with
   // not numeric type '%s'" with the type's name.
   void Negate();
   // "*", CUMPROD. A null value stays null; a null right side makes the value null. Product in t (Date
-  // and Time the raw numbers, TimeStamp part by part, Boolean OR); other t raise 30126 ("*").
+  // and Time the raw numbers, TimeStamp part by part, Boolean OR); other t raise
+  // SQLMemCode::VariantOpsNotNumericCodeMultiply ("*").
   void Multiply(const TSQLMemVariant& right);
   // "/". Nulls as Multiply. Integer quotient truncated toward zero, float quotient, Date and Time the
-  // raw numbers, TimeStamp part by part, Boolean OR; other t raise 30127 ("/"). Every failure other than
-  // an ESQLMemException (division by zero, overflow, invalid operation, range) is raised as 30128
-  // "Division error: %s" with the original message.
+  // raw numbers, TimeStamp part by part, Boolean OR; other t raise
+  // SQLMemCode::VariantOpsNotNumericCodeDivide ("/"). Every failure other than
+  // an ESQLMemException (division by zero, overflow, invalid operation, range) is raised as
+  // SQLMemCode::VariantDivideDivisionError "Division error: %s" with the original message.
   void Divide(const TSQLMemVariant& right);
   // ABS. A null value stays null. ShortInt..LargeInt (the minimum raises as in Negate), floats and
-  // Currency; Byte, Word, Cardinal unchanged. Other types raise 11651 (argument "ABS").
+  // Currency; Byte, Word, Cardinal unchanged. Other types raise SQLMemCode::VariantAbsRaiseNotNumeric
+  // (argument "ABS").
   void Abs();
   // CEILING / FLOOR. A null or non-numeric value becomes null. The result is an Integer: integer values
   // keep their number, floats and Currency give their ceiling / floor; a result outside 32 bits raises
@@ -217,7 +235,8 @@ class TSQLMemVariant {
   void Ceiling();
   void Floor();
   // MOD, "%". A null value stays null; a non-numeric side (IsNumeric) makes the value null; a null
-  // numeric right side raises 30016 "Value is Null". Both sides are read as LargeInt and the value
+  // numeric right side raises SQLMemCode::VariantCheckNotNullValueIsNull "Value is Null". Both sides
+  // are read as LargeInt and the value
   // becomes the LargeInt remainder (sign of the dividend); a zero divisor raises EDivByZero.
   void Modulo(const TSQLMemVariant& right);
   // POWER. Nulls as Modulo. Two integer types: the exact LargeInt power (EIntOverflow beyond 64 bits; a
@@ -228,7 +247,8 @@ class TSQLMemVariant {
   // RANDOM. Without a range, or with a null one, an Extended in [0, 1); with a range n (read as Integer)
   // an Integer in [0, n), 0 when n <= 0. Draws from the process's seedable generator (os::RandSeed).
   void Random(const TSQLMemVariant* range);
-  // ROUND. A null value raises 30016. The value is read as Extended. Without digits: a LargeInt, halves
+  // ROUND. A null value raises SQLMemCode::VariantCheckNotNullValueIsNull. The value is read as
+  // Extended. Without digits: a LargeInt, halves
   // to even (ROUND(2.5) is 2); with digits d (a 32-bit number, |d| <= 9, else ERangeError /
   // EIntOverflow): an Extended rounded to d decimals, halves away from zero (ROUND(-2.567, 2) is -2.57);
   // a negative d rounds to tens, hundreds, ... (ROUND(1250, -2) is 1300).
@@ -236,17 +256,21 @@ class TSQLMemVariant {
   // TRUNCATE. As Round, truncating toward zero instead.
   void Truncate(const TSQLMemVariant* digits);
   // SIGN. A null value stays null. Signed integers, floats and Currency give 1, -1 or 0; Byte, Word and
-  // Cardinal 1 or 0; the value keeps its type. Other types raise 11652 (argument "SIGN").
+  // Cardinal 1 or 0; the value keeps its type. Other types raise
+  // SQLMemCode::VariantSignRaiseNotNumeric (argument "SIGN").
   void Sign();
   // "&", "|", "^" (XOR). A null value stays null; a null right side makes it null (type kept). Integer t
-  // bitwise, Boolean t logically; other t raise 11645, 11646, 11650.
+  // bitwise, Boolean t logically; other t raise SQLMemCode::VariantBitAndBitOperation,
+  // SQLMemCode::VariantBitOrBitOperation, SQLMemCode::VariantBitXorBitOperation.
   void BitAnd(const TSQLMemVariant& right);
   void BitOr(const TSQLMemVariant& right);
   void BitXor(const TSQLMemVariant& right);
   // "~". A null value stays null. Integers complemented within their type, Boolean NOT; other types
-  // raise 11647.
+  // raise SQLMemCode::VariantBitNotRaiseNotNumeric.
   void BitNot();
-  // "<<", ">>". Nulls as BitAnd. Integer t only (others raise 11648, 11649). The count is the right
+  // "<<", ">>". Nulls as BitAnd. Integer t only (others raise
+  // SQLMemCode::VariantShiftLeftBitOperation, SQLMemCode::VariantShiftRightBitOperation). The count is
+  // the right
   // side read in t, taken modulo 32 (modulo 64 for LargeInt); the shift works on the 32-bit pattern of
   // the number (64-bit for LargeInt), ShiftRight logically; a ShortInt, SmallInt, Byte or Word result
   // outside its type raises ERangeError.

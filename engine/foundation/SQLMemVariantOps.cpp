@@ -33,7 +33,7 @@ constexpr Int64 kDay = MSecsPerDay;
 [[noreturn]] void RaiseFloatOverflow() { throw EOverflow("Floating point overflow"); }
 [[noreturn]] void RaiseInvalidOp() { throw EInvalidOp("Invalid floating point operation"); }
 
-[[noreturn]] void RaiseNotNumeric(Integer code, const char* operatorText) {
+[[noreturn]] void RaiseNotNumeric(TSQLMemErrorCode code, const char* operatorText) {
   SQLMemError(code, SQLMemNotNumericArgument, {operatorText});
 }
 
@@ -193,7 +193,7 @@ bool IsArithmeticType(Integer t) {
   return (t >= edtShortInt && t <= edtTimeStamp) || t == edtBoolean || t == edtCurrency;
 }
 
-Integer NotNumericCode(TArithOp op) {
+TSQLMemErrorCode NotNumericCode(TArithOp op) {
   switch (op) {
     case TArithOp::Add:
     case TArithOp::Subtract:
@@ -331,7 +331,7 @@ void Arithmetic(TSQLMemVariant& v, const TSQLMemVariant& right, TArithOp op) {
 enum class TBitOp { And, Or, Xor, ShiftLeft, ShiftRight };
 
 // Bitwise operators and shifts on non-null sides; the null rules are the caller's.
-void BitOperation(TSQLMemVariant& v, const TSQLMemVariant& right, TBitOp op, Integer code, const char* text) {
+void BitOperation(TSQLMemVariant& v, const TSQLMemVariant& right, TBitOp op, TSQLMemErrorCode code, const char* text) {
   const Integer t = OperationResultType(v.DataType(), right.DataType());
   if (t == edtNone) RaiseNoCommonType(v);
   const bool isShift = op == TBitOp::ShiftLeft || op == TBitOp::ShiftRight;

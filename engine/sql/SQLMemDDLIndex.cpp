@@ -8,14 +8,14 @@
 namespace {
 
 // Reads the next token; none raises code at the last token read.
-void NextOrEnd(TSQLMemSQLCommand& command, Integer code) {
+void NextOrEnd(TSQLMemSQLCommand& command, TSQLMemErrorCode code) {
   if (!command.ReadNextToken()) command.EndOfCommandError(code);
 }
 
 // Raises keywordCode for a reserved word other than word, otherCode for a token that is no reserved
 // word.
-void ExpectWord(const TSQLMemSQLCommand& command, const char* word, Integer keywordCode, Integer otherCode,
-                const char* message) {
+void ExpectWord(const TSQLMemSQLCommand& command, const char* word, TSQLMemErrorCode keywordCode,
+                TSQLMemErrorCode otherCode, const char* message) {
   if (command.IsWord(word)) return;
   command.TokenError(command.Token().TokenType == tktReservedWord ? keywordCode : otherCode, message);
 }

@@ -10,7 +10,8 @@ class TSQLMemDDLCreateTable : public TSQLMemDDLTableManipulation {
  public:
   using TSQLMemDDLTableManipulation::TSQLMemDDLTableManipulation;
   void Parse() override;
-  // 30247 when the table exists; a failure of the indexes, foreign keys or the creation becomes 30248.
+  // SQLMemCode::DDLCreateTableExecuteTableAlreadyExists when the table exists; a failure of the
+  // indexes, foreign keys or the creation becomes SQLMemCode::DDLCreateTableExecuteErrorCreatingTable.
   void Execute(bool makeDataSet, bool& readOnly, bool requestLive) override;
 };
 
@@ -18,7 +19,7 @@ class TSQLMemDDLDropTable : public TSQLMemDDLTableManipulation {
  public:
   using TSQLMemDDLTableManipulation::TSQLMemDDLTableManipulation;
   void Parse() override;
-  // A missing table is no error; a failure becomes 30250.
+  // A missing table is no error; a failure becomes SQLMemCode::DDLDropTableExecuteErrorDroppingTable.
   void Execute(bool makeDataSet, bool& readOnly, bool requestLive) override;
 
   bool Cascade = false;  // the foreign keys of other tables that refer to it go too
@@ -40,8 +41,9 @@ class TSQLMemDDLAlterTable : public TSQLMemDDLTableManipulation {
  public:
   using TSQLMemDDLTableManipulation::TSQLMemDDLTableManipulation;
   void Parse() override;
-  // Column changes rebuild the table with its records (a failed rebuild raises 30347); any failure
-  // becomes 30265.
+  // Column changes rebuild the table with its records (a failed rebuild raises
+  // SQLMemCode::DDLAlterTableAlterRestructureTableError); any failure becomes
+  // SQLMemCode::DDLAlterTableExecuteErrorAlteringTable.
   void Execute(bool makeDataSet, bool& readOnly, bool requestLive) override;
 
   Byte Action = aaAddColumns;

@@ -136,11 +136,11 @@ void TSQLMemDDLTableManipulation::Parse() {
   if (!AtEnd()) TokenError(SQLMemCode::DDLTableManipulationParseUnexpectedToken, SQLMemUnexpectedToken);
 }
 
-void TSQLMemDDLTableManipulation::Next(Integer endCode) {
+void TSQLMemDDLTableManipulation::Next(TSQLMemErrorCode endCode) {
   if (!ReadNextToken()) EndOfCommandError(endCode);
 }
 
-Int64 TSQLMemDDLTableManipulation::ReadInt64(Integer endCode) {
+Int64 TSQLMemDDLTableManipulation::ReadInt64(TSQLMemErrorCode endCode) {
   Next(endCode);
   const bool negative = token_.TokenType == tktString && token_.Text == "-";
   if (negative) Next(endCode);
@@ -343,7 +343,7 @@ void TSQLMemDDLTableManipulation::ParseDefault(TSQLFieldDef& def) {
   ReadCurrentToken();
 }
 
-void TSQLMemDDLTableManipulation::ParseKeyModifiers(TSQLMemDDLKeyColumn& column, Integer endCode) {
+void TSQLMemDDLTableManipulation::ParseKeyModifiers(TSQLMemDDLKeyColumn& column, TSQLMemErrorCode endCode) {
   while (ApplyKeyModifier(token_, column)) Next(endCode);
 }
 
@@ -374,8 +374,8 @@ void TSQLMemDDLTableManipulation::ParsePrimaryKey() {
   ReadNextToken();
 }
 
-Byte TSQLMemDDLTableManipulation::ParseReferentialAction(Integer code, const char* first, const char* second,
-                                                        bool& isUpdate) {
+Byte TSQLMemDDLTableManipulation::ParseReferentialAction(TSQLMemErrorCode code, const char* first, const char* second,
+                                                         bool& isUpdate) {
   Next(SQLMemCode::UnexpectedEndOfCommand);
   if (!IsWord(first) && (second == nullptr || !IsWord(second))) TokenExpectedError(code, "UPDATE or DELETE");
   isUpdate = IsWord("UPDATE");

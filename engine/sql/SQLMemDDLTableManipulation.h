@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/dataset/SQLMemDefinitions.h"
+#include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/foundation/SQLMemVariant.h"
 #include "engine/sql/SQLMemSQLCommand.h"
 
@@ -64,7 +65,8 @@ class TSQLMemDDLTableManipulation : public TSQLMemSQLCommand {
  public:
   using TSQLMemSQLCommand::TSQLMemSQLCommand;
 
-  // Only checks that nothing follows the statement (30246); the statements call it last.
+  // Only checks that nothing follows the statement
+  // (SQLMemCode::DDLTableManipulationParseUnexpectedToken); the statements call it last.
   void Parse() override;
 
   std::unique_ptr<TSQLMemForeignKeyDefs> ForeignKeys;  // made at the first FOREIGN KEY
@@ -94,10 +96,11 @@ class TSQLMemDDLTableManipulation : public TSQLMemSQLCommand {
   void AddUniqueIndexes(TSQLMemTable& table, bool created) const;
 
   // Reads the next token; none raises the end-of-command error code at the last token read.
-  void Next(Integer endCode);
-  // An integer token read as a 64-bit value (a "-" before it negates it): 30292 for another token,
-  // 30291 for one that does not fit; none raises endCode.
-  Int64 ReadInt64(Integer endCode);
+  void Next(TSQLMemErrorCode endCode);
+  // An integer token read as a 64-bit value (a "-" before it negates it):
+  // SQLMemCode::DDLTableManipulationReadInt64IntegerExpected for another token,
+  // SQLMemCode::DDLTableManipulationIntegerExpected for one that does not fit; none raises endCode.
+  Int64 ReadInt64(TSQLMemErrorCode endCode);
 
  private:
   void ParseTypeArguments(TSQLFieldDef& def);
@@ -105,13 +108,13 @@ class TSQLMemDDLTableManipulation : public TSQLMemSQLCommand {
   void ParseColumnOptions(TSQLFieldDef& def);
   void ParseDefault(TSQLFieldDef& def);
   // After NULL, NOT NULL, the BLOB options and a skipped word: the next token must be a name, a
-  // keyword, ")" or "," (30229).
+  // keyword, ")" or "," (SQLMemCode::DDLTableManipulationCloseParenOrCommaExpected).
   void NextOption();
   // ASC, DESC, CASE and NOCASE after a key column; the last word wins.
-  void ParseKeyModifiers(TSQLMemDDLKeyColumn& column, Integer endCode);
+  void ParseKeyModifiers(TSQLMemDDLKeyColumn& column, TSQLMemErrorCode endCode);
   // After ON: the word first (or second, when given; else code), then the action, whose stored value
   // is returned; isUpdate says whether the action is the one on update.
-  Byte ParseReferentialAction(Integer code, const char* first, const char* second, bool& isUpdate);
+  Byte ParseReferentialAction(TSQLMemErrorCode code, const char* first, const char* second, bool& isUpdate);
 };
 
 // The names of the columns that take accepts (every column without take), joined by separator.

@@ -21,7 +21,7 @@ constexpr char kNameExpected[] =
 void TSQLMemDatabaseManagement::ParseTarget(const TCodes& codes) {
   // The lexer stands on DATABASE.
   if (!ReadNextToken()) SQLMemError(codes.blank, SQLMemBlankSQLCommand);
-  const auto readName = [this](Integer code) {
+  const auto readName = [this](TSQLMemErrorCode code) {
     if (!ReadNextToken() || (!IsName() && token_.TokenType != tktReservedWord)) TokenError(code, kNameExpected);
     TargetName = token_.Text;
     ReadNextToken();

@@ -15,7 +15,7 @@ class TSQLMemDatabaseManagement : public TSQLMemSQLCommand {
 
  protected:
   struct TCodes {
-    Integer blank, badToken, afterFile, afterMemory;
+    TSQLMemErrorCode blank, badToken, afterFile, afterMemory;
   };
   // FILE name | MEMORY name | name, after DATABASE; the token after the name is read.
   void ParseTarget(const TCodes& codes);
@@ -34,6 +34,6 @@ class TSQLMemDropDatabase : public TSQLMemDatabaseManagement {
  public:
   using TSQLMemDatabaseManagement::TSQLMemDatabaseManagement;
   void Parse() override;
-  // 11756 while a table of the database is open; nothing is freed then.
+  // SQLMemCode::DropDatabaseExecute while a table of the database is open; nothing is freed then.
   void Execute(bool makeDataSet, bool& readOnly, bool requestLive) override;
 };

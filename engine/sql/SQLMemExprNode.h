@@ -139,7 +139,8 @@ class TSQLMemExprNode {
   virtual void BindCursor(TSQLMemCursor* cursor);
   virtual void SetRecordBuffer(Byte* recordBuffer);
   // The SQL field type of the result: child 0's folded with each further child's by CommonFieldType;
-  // 0 (no children, or types without a common one) raises 30283.
+  // 0 (no children, or types without a common one) raises
+  // SQLMemCode::ExprNodeGetResultTypeCannotDetermineExpressionType.
   virtual Integer GetResultType() const;
   // The size of a text result, 0 for other results (see the .cpp for the rules per operator).
   virtual Integer GetResultSize() const;
@@ -155,7 +156,8 @@ class TSQLMemExprNode {
   virtual Integer FindInFieldList(const TStrings& list) const;
   // Adds the constant nodes that stand for statement parameters.
   virtual void CollectParameters(std::vector<TSQLMemExprNodeConst*>& list);
-  // Every field node raises 11764: for expressions where no table is in scope.
+  // Every field node raises SQLMemCode::ExprNodeFieldRaiseUnresolvedFieldFieldNotFound: for
+  // expressions where no table is in scope.
   virtual void RaiseUnresolvedField() const;
   // Whether the subtree can be copied by Clone: a sub-query or a system function opens what it reads
   // when it is made, so a statement that holds one is parsed again for each run instead.
@@ -185,7 +187,8 @@ class TSQLMemExprNode {
   // A node like this one as it was made, without children; nullptr when it cannot be copied.
   virtual std::unique_ptr<TSQLMemExprNode> CopyNode() const { return nullptr; }
   // The node's value becomes child index's value converted to dataType (a NULL only takes the type);
-  // conversions that fail raise 30051 / 30052.
+  // conversions that fail raise SQLMemCode::ConvertValueCannotCast /
+  // SQLMemCode::ValueConvertCannotCast.
   void TakeConverted(Integer index, Integer dataType);
 
   std::vector<std::unique_ptr<TSQLMemExprNode>> children_;

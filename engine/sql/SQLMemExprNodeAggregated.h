@@ -22,10 +22,13 @@ class TSQLMemExprNodeAggregated : public TSQLMemExprNode {
   ~TSQLMemExprNodeAggregated() override;  // drops the temporary table
 
   // Clears the running state for a new group; DISTINCT and GROUP_CONCAT make a fresh temporary table
-  // (without an argument they raise 11338).
+  // (without an argument they raise SQLMemCode::ExprNodeAggregatedMakeTemporaryTableNoChildrenInNode).
   void StartAggregation() override;
   // Adds the current row, counted weight times by COUNT, COUNT(*) and AVG. NULLs count for nothing;
-  // SUM and AVG of a value that is no number raise 30132 / 30133; another code raises 30134.
+  // SUM and AVG of a value that is no number raise
+  // SQLMemCode::ExprNodeAggregatedAccumulateNotNumericArgumentSum /
+  // SQLMemCode::ExprNodeAggregatedAccumulateNotNumericArgumentAvg; another code raises
+  // SQLMemCode::ExprNodeAggregatedAccumulateUnknownOperator.
   void Accumulate(Integer weight) override;
   // SUM of no row is NULL and of NULLs only 0; AVG divides as a Double; COUNT is an Integer;
   // GROUP_CONCAT joins the values in index order with the separator.

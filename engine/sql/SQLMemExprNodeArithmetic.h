@@ -9,8 +9,11 @@ class TSQLMemExprNodeArithmetic : public TSQLMemExprNode {
   // Further operands are appended with AddChild; RANDOM() passes no operand (nullptr).
   TSQLMemExprNodeArithmetic(Byte op, std::unique_ptr<TSQLMemExprNode> first);
 
-  // Another code raises 30121. CUMSUM and CUMPROD without operand raise 11766 / 11767, over a value
-  // that is not a number 11765 / 11768.
+  // Another code raises SQLMemCode::ExprNodeArithmeticEvaluateUnknownOperator. CUMSUM and CUMPROD
+  // without operand raise SQLMemCode::ExprNodeArithmeticEvaluateRunningInvalidOperandCountCumSum /
+  // SQLMemCode::ExprNodeArithmeticEvaluateRunningInvalidOperandCountOther, over a value
+  // that is not a number SQLMemCode::ExprNodeArithmeticEvaluateRunningNotNumericArgumentCumSum /
+  // SQLMemCode::ExprNodeArithmeticEvaluateRunningNotNumericArgumentOther.
   TSQLMemVariant& Evaluate() override;
   // CEIL and FLOOR Integer; MOD LargeInt; POWER LargeInt of two integers, else Extended; RANDOM
   // Extended, Integer with a range; ROUND and TRUNC LargeInt, Extended with digits; HEX Char; CUMSUM

@@ -5,9 +5,11 @@
 
 class TSQLMemExprNodeBLOBFunction : public TSQLMemExprNode {
  public:
-  // Text the format does not accept raises 11344 with the text and the format.
+  // Text the format does not accept raises
+  // SQLMemCode::ExprNodeBLOBFunctionCreateCannotConvertBLOBValue with the text and the format.
   TSQLMemExprNodeBLOBFunction(Byte op, Integer format, const AnsiString& literal);
-  TSQLMemVariant& Evaluate() override;  // the decoded bytes; another code raises 11343
+  // The decoded bytes; another code raises SQLMemCode::ExprNodeBLOBFunctionEvaluateUnknownOperator.
+  TSQLMemVariant& Evaluate() override;
   Integer GetResultType() const override { return sftBLOB; }
   Integer GetResultSize() const override { return 0; }
 

@@ -21,7 +21,8 @@ class TSQLMemExprNodeBoolean : public TSQLMemExprNode {
 
   void BindCursor(TSQLMemCursor* cursor) override;
   void BindToOperator(TSQLMemColumnSource* source) override;
-  // Another code raises 30116; LIKE over operands that do not meet as text raises 30120.
+  // Another code raises SQLMemCode::ExprNodeBooleanEvaluateUnknownOperator; LIKE over operands that do
+  // not meet as text raises SQLMemCode::ExprNodeBooleanEvaluateLikeNotStringArgument.
   TSQLMemVariant& Evaluate() override;
   Integer GetResultType() const override { return sftBoolean; }
 

@@ -6,7 +6,8 @@
 class TSQLMemExprNodeCast : public TSQLMemExprNode {
  public:
   TSQLMemExprNodeCast(std::unique_ptr<TSQLMemExprNode> argument, Integer targetFieldType);
-  TSQLMemVariant& Evaluate() override;  // failed conversions raise 30051 / 30052
+  // Failed conversions raise SQLMemCode::ConvertValueCannotCast / SQLMemCode::ValueConvertCannotCast.
+  TSQLMemVariant& Evaluate() override;
   Integer GetResultType() const override { return targetType_; }
 
  protected:

@@ -77,14 +77,15 @@ bool TSQLMemExprNodeComparison::IsJoinCondition(TSQLMemColumnSource* left, TSQLM
   struct Found {
     Integer inLeft, inRight;
   };
-  auto find = [left, right](const TSQLMemExprNodeField& field, Integer ambiguityCode) {
+  auto find = [left, right](const TSQLMemExprNodeField& field, TSQLMemErrorCode ambiguityCode) {
     auto count = [&field](TSQLMemColumnSource* source) {
       if (source == nullptr) return 0;
       TSQLMemIntegerArray matches(0, 4, 64);
       return source->FindColumns(field.FieldName(), field.TableName(), matches, false);
     };
     const Found found{count(left), count(right)};
-    if (found.inLeft + found.inRight > 1) SQLMemError(ambiguityCode, SQLMemAmbiguousFieldReference, {field.FieldName()});
+    if (found.inLeft + found.inRight > 1)
+      SQLMemError(ambiguityCode, SQLMemAmbiguousFieldReference, {field.FieldName()});
     return found;
   };
   const Found a = find(*first, SQLMemCode::ExprNodeComparisonIsJoinConditionFindFirstOperand);

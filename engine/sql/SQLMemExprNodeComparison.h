@@ -17,10 +17,12 @@ class TSQLMemExprNodeComparison : public TSQLMemExprNode {
                             bool rawNull, bool caseInsensitive, bool partialCompare);
   // A wide constant compared with an 8-bit text field is converted to 8-bit text once.
   void Reset() override;
-  TSQLMemVariant& Evaluate() override;  // another code raises 30117
+  TSQLMemVariant& Evaluate() override;  // another code raises SQLMemCode::ExprNodeComparisonEvaluateUnknownOperator
   Integer GetResultType() const override { return sftBoolean; }
   // "=" between two fields, each found exactly once over both sources and the two in different ones.
-  // A field found more than once raises 10404 (the left field) or 10405 (the right one).
+  // A field found more than once raises SQLMemCode::ExprNodeComparisonIsJoinConditionFindFirstOperand
+  // (the left field) or SQLMemCode::ExprNodeComparisonIsJoinConditionFindSecondOperand (the right
+  // one).
   bool IsJoinCondition(TSQLMemColumnSource* left, TSQLMemColumnSource* right) const override;
 
   // The field and the constant of a field-constant comparison (either side); nullptr otherwise.

@@ -10,10 +10,12 @@ class TSQLMemExprNodeDateFunction : public TSQLMemExprNode {
   TSQLMemExprNodeDateFunction(Byte op, const AnsiString& formatPattern, std::unique_ptr<TSQLMemExprNode> argument);
 
   // TODATE gives a time for a text without date, a date for one without time, else a time stamp; the
-  // parts of NULL are NULL; a part without argument raises 11606, a code outside 40..56 30130.
+  // parts of NULL are NULL; a part without argument raises
+  // SQLMemCode::ExprNodeDateFunctionEvaluatePartFunctionArgumentMissing, a code outside 40..56
+  // SQLMemCode::ExprNodeDateFunctionEvaluateUnknownOperator.
   TSQLMemVariant& Evaluate() override;
   // DateTime for the clock and TODATE; Varchar for TOSTRING and the names; Word for the other parts.
-  // A code outside 40..56 raises 30287.
+  // A code outside 40..56 raises SQLMemCode::ExprNodeDateFunctionGetResultTypeUnknownOperator.
   Integer GetResultType() const override;
   // TOSTRING the longest text of the pattern; the names 9; 0 otherwise.
   Integer GetResultSize() const override;

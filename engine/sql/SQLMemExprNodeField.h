@@ -9,18 +9,23 @@ class TSQLMemExprNodeField : public TSQLMemExprNode {
   TSQLMemExprNodeField(TSQLMemCursor* cursor, const AnsiString& tableName, const AnsiString& fieldName);
 
   // Finds the field among the cursor's table fields, else among its projected fields (taking the table
-  // field that one shows); a nil cursor raises 30202, a missing field 30115. Then reads from the
+  // field that one shows); a nil cursor raises SQLMemCode::ExprNodeFieldBindCursorValueIsNull, a
+  // missing field SQLMemCode::ExprNodeFieldFieldNotFound. Then reads from the
   // cursor's current record buffer. Drops a bound operator.
   void BindCursor(TSQLMemCursor* cursor) override;
-  // Finds the column in source (30197 with "table.field" unless exactly one matches) and reads it
+  // Finds the column in source (SQLMemCode::ExprNodeFieldBindToOperatorFieldNotFound with
+  // "table.field" unless exactly one matches) and reads it
   // through source from now on; drops a bound cursor and record buffer. nullptr only unbinds.
   void BindToOperator(TSQLMemColumnSource* source) override;
   void SetRecordBuffer(Byte* recordBuffer) override { recordBuffer_ = recordBuffer; }
   // With a record buffer: NULL when its null bit is set, otherwise the cursor reads the field from the
-  // node's buffer (no cursor: 11300). Without one: the operator's column value (none bound: 30196).
+  // node's buffer (no cursor: SQLMemCode::ExprNodeFieldNilPointer). Without one: the operator's column
+  // value (none bound: SQLMemCode::ExprNodeFieldEvaluateDatasetAndAONotAssigned).
   TSQLMemVariant& Evaluate() override;
 
-  Integer GetResultType() const override;  // the column's SQL type; unbound 30284
+  // The column's SQL type; unbound
+  // SQLMemCode::ExprNodeFieldGetResultTypeCannotDetermineExpressionType.
+  Integer GetResultType() const override;
   Integer GetResultSize() const override { return declaredSize_; }
   bool IsAvailableIn(TSQLMemColumnSource* source) const override;  // found exactly once in source
   bool UsesOperator(TSQLMemColumnSource* source) const override { return IsAvailableIn(source); }
@@ -31,7 +36,7 @@ class TSQLMemExprNodeField : public TSQLMemExprNode {
   // names.
   void ResolveAliases(std::span<const TSQLMemSelectListItem> items, const TSQLMemSourceColumnTest& isSourceColumn) override;
   Integer FindInFieldList(const TStrings& list) const override;
-  void RaiseUnresolvedField() const override;  // 11764
+  void RaiseUnresolvedField() const override;  // SQLMemCode::ExprNodeFieldRaiseUnresolvedFieldFieldNotFound
 
   const AnsiString& TableName() const { return tableName_; }
   const AnsiString& FieldName() const { return fieldName_; }

@@ -7,7 +7,8 @@ class TSQLMemExprNodeIsNullFunction : public TSQLMemExprNode {
   // Operator code 16 and one or two arguments.
   TSQLMemExprNodeIsNullFunction(std::unique_ptr<TSQLMemExprNode> first, std::unique_ptr<TSQLMemExprNode> second);
 
-  // Two arguments of different types that are not both scalar raise 11600, but only when the first
+  // Two arguments of different types that are not both scalar raise
+  // SQLMemCode::ExprNodeIsNullFunctionEvaluateFunctionTypesMismatch, but only when the first
   // is NULL (a second argument that does not convert raises the conversion's error then).
   TSQLMemVariant& Evaluate() override;
   // One argument Boolean; two the arguments' common type; 0 otherwise.

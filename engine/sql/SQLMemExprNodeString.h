@@ -11,7 +11,8 @@ class TSQLMemExprNodeStringFunction : public TSQLMemExprNode {
 
   // UPPER, LOWER, TRIM and SUBSTRING of NULL are NULL; LENGTH and POS of NULL are 0. SUBSTRING counts
   // a start below 1 as 1 and stops at the end of the text. POS finds 8-bit text (Char, Varchar, Memo)
-  // in 8-bit text bytewise, anything else as wide text. Another code raises 30131.
+  // in 8-bit text bytewise, anything else as wide text. Another code raises
+  // SQLMemCode::ExprNodeStringFunctionEvaluateUnknownOperator.
   TSQLMemVariant& Evaluate() override;
   // Concatenation the operands' common type; LENGTH and POS Integer; the others child 0's type.
   Integer GetResultType() const override;

@@ -28,7 +28,8 @@ class TSQLMemExprNodeSubQuery : public TSQLMemExprNode {
                           const TSQLMemSQLContext& context);
   ~TSQLMemExprNodeSubQuery() override;
 
-  // The single row's first column; no row raises 10848, more than one 10849. The query is freed after
+  // The single row's first column; no row raises SQLMemCode::ExprNodeSubQueryRunSubqueryReturnsNoRows,
+  // more than one SQLMemCode::ExprNodeSubQueryRunSubqueryReturnsMultipleRows. The query is freed after
   // the run, also when it fails.
   TSQLMemVariant& Evaluate() override;
   // The part of the work that is done once: the scalar and EXISTS answers, the IN query's open.
@@ -63,7 +64,7 @@ class TSQLMemExprNodeSubQuery : public TSQLMemExprNode {
 class TSQLMemExprNodeSubQueryIN : public TSQLMemExprNodeSubQuery {
  public:
   using TSQLMemExprNodeSubQuery::TSQLMemExprNodeSubQuery;
-  // Without an operand 10850.
+  // Without an operand SQLMemCode::ExprNodeSubQueryINEvaluateInSubQueryNoArgument.
   TSQLMemVariant& Evaluate() override;
   void Run() override;
   Integer GetResultType() const override;

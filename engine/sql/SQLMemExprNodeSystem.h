@@ -7,13 +7,13 @@ class TSQLMemTable;
 
 class TSQLMemExprNodeSystem : public TSQLMemExprNode {
  public:
-  // Opens the table read-only; a column the table does not have raises 30337 (and leaves no open
-  // table behind).
+  // Opens the table read-only; a column the table does not have raises
+  // SQLMemCode::ExprNodeSystemCreateFieldNotFound (and leaves no open table behind).
   TSQLMemExprNodeSystem(Byte op, const AnsiString& databaseName, const AnsiString& sessionName, bool inMemory,
                         const AnsiString& fieldName, const AnsiString& tableName);
   ~TSQLMemExprNodeSystem() override;  // closes the table
 
-  TSQLMemVariant& Evaluate() override;  // another code raises 30338
+  TSQLMemVariant& Evaluate() override;  // another code raises SQLMemCode::ExprNodeSystemEvaluateUnknownOperator
   Integer GetResultType() const override { return fieldType_; }
   Integer GetResultSize() const override { return 0; }
   // Holds its table open from its making on: not copied for another run.

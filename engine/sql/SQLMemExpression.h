@@ -56,13 +56,15 @@ class TSQLMemExpression final : public TSQLMemRowCondition {
   // ---- parsing (the grammar is in SQLMemExpressionParser.cpp) ----
   // Clears the expression and parses one condition from the lexer's current token; an AND at the top
   // takes the operands of inner ANDs. The lexer is left on the first token after the condition. With
-  // a cursor set the field nodes are bound to it. No token to start with raises 30118.
+  // a cursor set the field nodes are bound to it. No token to start with raises
+  // SQLMemCode::ExpressionParseConditionUnexpectedEndOfCommand.
   void ParseCondition(TSQLMemLexer& lexer);
   // Parses one value expression from the lexer's current token into the root (which must be empty).
-  // No token to start with raises 30136.
+  // No token to start with raises SQLMemCode::ExpressionParseValueExpressionUnexpectedEndOfCommand.
   void ParseValueExpression(TSQLMemLexer& lexer);
   // A filter text over cursor's fields: the options' flags steer text comparisons (a constant ending
-  // in "*" compares as a prefix with PartialCompare). A blank text raises 30119.
+  // in "*" compares as a prefix with PartialCompare). A blank text raises
+  // SQLMemCode::ExpressionParseTextBlankSQLCommand.
   void ParseText(TSQLMemCursor* cursor, const AnsiString& text, const TSQLMemFilterOptions& options) override;
 
   // The root's value (owned by the root, valid until it is evaluated again); nullptr when empty. A NULL
@@ -80,11 +82,12 @@ class TSQLMemExpression final : public TSQLMemRowCondition {
   Integer GetResultAttribute() const;
   void ResolveAliases(std::span<const TSQLMemSelectListItem> items, const TSQLMemSourceColumnTest& isSourceColumn);
   void CollectParameters(std::vector<TSQLMemExprNodeConst*>& list);
-  void CheckNoFields() const;  // every field node raises 11764
+  void CheckNoFields() const;  // every field node raises SQLMemCode::ExprNodeFieldRaiseUnresolvedFieldFieldNotFound
   bool IsField() const;
   bool IsConstant() const;
   bool IsNullConstant() const;
-  // The root field's qualifier and column; a root that is no field raises 30198.
+  // The root field's qualifier and column; a root that is no field raises
+  // SQLMemCode::ExpressionGetFieldNameNodeIsNotField.
   void GetFieldName(AnsiString& tableName, AnsiString& fieldName) const;
 
   TSQLMemLexer* Lexer() const { return lexer_; }
@@ -102,10 +105,11 @@ class TSQLMemExpression final : public TSQLMemRowCondition {
   std::unique_ptr<TSQLMemExprNode> ReleaseRoot() { return std::move(root_); }
   void SetRoot(std::unique_ptr<TSQLMemExprNode> root) { root_ = std::move(root); }
 
-  // Binds every field node to the field of that name in cursor (missing: 30115), then resets.
+  // Binds every field node to the field of that name in cursor (missing:
+  // SQLMemCode::ExprNodeFieldFieldNotFound), then resets.
   void BindCursor(TSQLMemCursor* cursor) override;
-  // Binds every field node to its column in a query operator's columns (30197 unless found exactly
-  // once), then resets.
+  // Binds every field node to its column in a query operator's columns
+  // (SQLMemCode::ExprNodeFieldBindToOperatorFieldNotFound unless found exactly once), then resets.
   void BindToOperator(TSQLMemColumnSource* source);
   // Every field node reads from recordBuffer from now on; then resets.
   void SetRecordBuffer(Byte* recordBuffer) override;
@@ -121,7 +125,7 @@ class TSQLMemExpression final : public TSQLMemRowCondition {
 
   // fieldNames lists names separated by ";"; keyValues is one value or an array of one per name. One
   // name gives one "=" comparison, several an AND of them in order; NULL equals NULL. A count mismatch
-  // raises 30112.
+  // raises SQLMemCode::ExpressionBuildLocateConditionFieldNamesKeyValuesCount.
   void BuildLocateCondition(TSQLMemCursor* cursor, const AnsiString& fieldNames, const Variant& keyValues,
                             bool caseInsensitive, bool partialKey) override;
   // The referenced side of a foreign key: column i of the primary index (fields of cursor) equals the

@@ -213,19 +213,19 @@ class TParser {
   }
 
   // ---- errors at the current token ----
-  [[noreturn]] void BooleanExpected(Integer code) const {
+  [[noreturn]] void BooleanExpected(TSQLMemErrorCode code) const {
     SQLMemError(code, SQLMemBooleanExpressionExpected, {tok_.Text, tok_.LineNum, tok_.ColumnNum});
   }
-  [[noreturn]] void TokenExpected(Integer code, const char* expected) const {
+  [[noreturn]] void TokenExpected(TSQLMemErrorCode code, const char* expected) const {
     SQLMemError(code, SQLMemTokenExpected, {expected, tok_.Text, tok_.LineNum, tok_.ColumnNum});
   }
-  [[noreturn]] void ArgumentExpected(Integer code, const char* function) const {
+  [[noreturn]] void ArgumentExpected(TSQLMemErrorCode code, const char* function) const {
     SQLMemError(code, SQLMemFunctionArgumentExpected, {function, tok_.LineNum, tok_.ColumnNum});
   }
-  [[noreturn]] void OpenExpected(Integer code) const {
+  [[noreturn]] void OpenExpected(TSQLMemErrorCode code) const {
     SQLMemError(code, SQLMemOpenParenExpected, {tok_.Text, tok_.LineNum, tok_.ColumnNum});
   }
-  void Expect(bool present, Integer code, const char* expected) {
+  void Expect(bool present, TSQLMemErrorCode code, const char* expected) {
     if (!present) TokenExpected(code, expected);
     Advance();
   }
@@ -906,7 +906,7 @@ class TParser {
   }
 
   // The quoted format text of TOSTRING and TODATE.
-  AnsiString FormatText(Integer code) {
+  AnsiString FormatText(TSQLMemErrorCode code) {
     if (tok_.TokenType != tktQuotedString)
       SQLMemError(code, SQLMemDateFormatStringExpected, {tok_.Text, tok_.LineNum, tok_.ColumnNum});
     AnsiString format = tok_.Text;
@@ -1032,7 +1032,7 @@ void FlattenAnd(TSQLMemExprNode& root) {
 }
 
 // A statement that ends where a condition or value should start is reported at its last token.
-[[noreturn]] void RaiseEndOfCommand(Integer code, const TSQLMemLexer& lexer) {
+[[noreturn]] void RaiseEndOfCommand(TSQLMemErrorCode code, const TSQLMemLexer& lexer) {
   const std::vector<TToken>& tokens = lexer.Command.Tokens;
   const Integer line = tokens.empty() ? 0 : tokens.back().LineNum;
   const Integer column = tokens.empty() ? 0 : tokens.back().ColumnNum;

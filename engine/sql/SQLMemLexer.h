@@ -60,7 +60,9 @@ class TSQLMemLexer {
 
   // Drops the previous statement's tokens and parameter values and tokenizes the next statement into
   // Command, with CurrentIndex 0. False at the end of the text and for an empty statement (so ";;"
-  // ends the run). Raises 30059-30062 and 30358 (see the .cpp); a lexer that raised is not resumed.
+  // ends the run). Raises SQLMemCode::FinishMissingCloseParen to
+  // SQLMemCode::ExpressionParserInvalidNumericSymbol and SQLMemCode::EndTokenParameterValueNotFound
+  // (see the .cpp); a lexer that raised is not resumed.
   bool NextStatement();
 
   // The token at CurrentIndex; when there is none, only token.TokenType becomes tktNone.
@@ -79,7 +81,8 @@ class TSQLMemLexer {
   // tokens, the parameter values they point to, the text and the parameter list move over; this lexer
   // is left without a statement and goes on at the next one.
   std::unique_ptr<TSQLMemLexer> TakeStatement();
-  // Every parameter token of the statement takes its value anew from the parameter list (30358 for a
+  // Every parameter token of the statement takes its value anew from the parameter list
+  // (SQLMemCode::EndTokenParameterValueNotFound for a
   // name the list lacks), so that a statement read again reads this run's values.
   void RebindParams();
 
@@ -138,7 +141,8 @@ struct TParenthesisedText {
 // tokens are written one space apart, a qualified name together ("t.a"), so that the nested statement
 // reads the same tokens: a dot never touches a number ("1 . 5" is no number 1.5). Quoted texts and
 // names holding parentheses are single tokens and comments are no tokens, so neither opens or closes.
-// A sub-query opening more than kMaxSubQueryNesting levels deep raises 30362 with its line and column.
+// A sub-query opening more than kMaxSubQueryNesting levels deep raises SQLMemCode::NestingTooDeep with
+// its line and column.
 TParenthesisedText CopyParenthesisedText(TSQLMemLexer& lexer);
 
 // Rewrites every "?" marker of text as ":SQLMem_MS_Param<n>" (n from 0, running on across

@@ -36,8 +36,8 @@ std::map<std::string, TSQLMemSQLCommandFactory>& Registry() {
 struct TObjectWords {
   const char* verb;
   std::initializer_list<const char*> objects;
-  Integer wrongCode;
-  Integer endCode;
+  TSQLMemErrorCode wrongCode;
+  TSQLMemErrorCode endCode;
 };
 
 const TObjectWords kObjectWords[] = {
@@ -57,7 +57,7 @@ const TObjectWords kObjectWords[] = {
 
 constexpr const char* kSingleWords[] = {"INSERT", "UPDATE", "DELETE", "START", "COMMIT", "ROLLBACK"};
 
-[[noreturn]] void TokenError(const TToken& token, Integer code, const char* message) {
+[[noreturn]] void TokenError(const TToken& token, TSQLMemErrorCode code, const char* message) {
   SQLMemError(code, message, {token.Text, token.LineNum, token.ColumnNum});
 }
 

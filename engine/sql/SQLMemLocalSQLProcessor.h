@@ -23,7 +23,7 @@
 // their result tables and their table components, and the next run reads the text again.
 //
 // Statements other than queries register their command class when they exist (RegisterSQLCommand);
-// a statement whose class is not registered raises 30035.
+// a statement whose class is not registered raises SQLMemCode::ArraysNotImplementedYet.
 #pragma once
 #include <memory>
 #include <vector>
@@ -47,7 +47,10 @@ using TSQLMemSQLCommandFactory = std::unique_ptr<TSQLMemSQLCommand> (*)(TSQLMemL
 TSQLMemSQLCommandFactory RegisterSQLCommand(const char* kind, TSQLMemSQLCommandFactory factory);
 
 // The command class chosen for the statement the lexer stands on (on its first token), made and
-// parsed; the lexer is moved to where the choice table leaves it. Raises 30147-30154 and 30353.
+// parsed; the lexer is moved to where the choice table leaves it. Raises
+// SQLMemCode::LocalSQLProcessorRegistryCreateObjectExpected to
+// SQLMemCode::LocalSQLProcessorCreateSQLCommandSQLTokenExpectedNoKeyword and
+// SQLMemCode::CreateSQLCommandUnexpectedEndOfCommand.
 std::unique_ptr<TSQLMemSQLCommand> CreateSQLCommand(TSQLMemLexer& lexer, const TSQLMemSQLContext& context);
 
 class TSQLMemLocalSQLProcessor : public TSQLMemSQLProcessor {

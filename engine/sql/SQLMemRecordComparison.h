@@ -15,7 +15,8 @@ class TSQLMemRecordComparison {
   // columnCount columns per row; inputRecordCount sizes the hash set.
   TSQLMemRecordComparison(Integer columnCount, Int64 inputRecordCount);
 
-  // Column index of the current row takes value (its hash and its image); outside 0..count-1 raises 11661.
+  // Column index of the current row takes value (its hash and its image); outside 0..count-1 raises
+  // SQLMemCode::RecordComparisonSetItem.
   void SetItem(const TSQLMemVariant& value, Integer index);
   // Folds the columns' hashes: column 0's hash, then each further column mixed in by its position.
   void CombineHashes();

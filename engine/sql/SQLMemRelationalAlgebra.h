@@ -96,15 +96,17 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // tables, where one of the layout is kept, and give them back there when they go (nullptr: each
   // creates and drops its own). tables outlives the operators.
   void UseResultTables(TSQLMemResultTables* tables);
-  // Builds the output columns from the select list (10305 for a column not found). The operator takes
-  // over every item's expression, also when it fails.
+  // Builds the output columns from the select list (SQLMemCode::AOSetSelectList for a column not
+  // found). The operator takes over every item's expression, also when it fails.
   virtual void SetSelectList(std::vector<TSQLMemSelectListItem> items, bool distinct);
   // Every column an output, in column order and under its own name: the select list of a join's input.
   // Columns are taken by position, since a name made unique here ("X_1") may name another column of
   // an input below.
   void ShowAllColumns();
-  // ORDER BY terms (count of them), or ORDER BY INDEX indexName. 11666 for a position past the
-  // output, 30195 for a column not found, 30364 for a memo or BLOB column (an index cannot hold it).
+  // ORDER BY terms (count of them), or ORDER BY INDEX indexName.
+  // SQLMemCode::AOSetOrderByInvalidFieldNumber for a position past the
+  // output, SQLMemCode::AOSetOrderByColumnNotFound for a column not found, SQLMemCode::BLOBSortColumn
+  // for a memo or BLOB column (an index cannot hold it).
   void SetOrderBy(std::span<const TSQLMemSortSpecification> specifications, const AnsiString& indexName);
   // The join's naming: each column named after its field (or "Expr..."), then made unique upper-cased
   // by appending "_1", then further digits.

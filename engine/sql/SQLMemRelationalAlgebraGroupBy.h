@@ -26,12 +26,13 @@ class TSQLMemGroupTable;
 class TSQLMemAOGroupBy : public TSQLMemAO {
  public:
   // groupByFields: the GROUP BY columns (none or empty: no grouping). Each must name exactly one
-  // column of the input (10343); the input is sorted by them.
+  // column of the input (SQLMemCode::RelationalAlgebraGroupBy); the input is sorted by them.
   TSQLMemAOGroupBy(std::unique_ptr<TSQLMemAO> input, const TSQLMemFields* groupByFields);
   ~TSQLMemAOGroupBy() override;
 
   // The base's select list. A plain column must exist
-  // (10341) and, with GROUP BY, be a grouping column (10342); the operator takes over every item's
+  // (SQLMemCode::AOGroupByCheckSelectListFieldNotFound) and, with GROUP BY, be a grouping column
+  // (SQLMemCode::AOGroupByCheckSelectListFieldNotGrouped); the operator takes over every item's
   // expression, also when it fails.
   void SetSelectList(std::vector<TSQLMemSelectListItem> items, bool distinct) override;
   // Every column that anything bound to this operator looks up is read from the input's result, so the

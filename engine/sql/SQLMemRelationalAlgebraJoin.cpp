@@ -79,7 +79,7 @@ TSQLMemAOJoin::TSQLMemAOJoin(std::unique_ptr<TSQLMemAO> left, std::unique_ptr<TS
 TSQLMemAOJoin::~TSQLMemAOJoin() = default;
 
 void TSQLMemAOJoin::AddPairColumn(const TSQLMemSelectListItem& field, std::vector<Integer>& target, Integer index,
-                                  Integer code) {
+                                  TSQLMemErrorCode code) {
   TSQLMemIntegerArray matches(0, 4, 64);
   const Integer found = FindColumns(field.FieldName, field.TableName, matches, true);
   if (found != 1)

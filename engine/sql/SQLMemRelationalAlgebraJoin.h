@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/sql/SQLMemIntegerKeyHash.h"
 #include "engine/sql/SQLMemRelationalAlgebra.h"
 
@@ -26,7 +27,8 @@ class TSQLMemAOJoin : public TSQLMemAO {
 
   // firstFields and secondFields hold, pair by pair, the two fields of the join's equalities (either
   // input in either list; each pair is sorted by input). A natural join pairs the columns of equal
-  // names. 10330-10334 for lists that do not make pairs of one left and one right column; an outer
+  // names. SQLMemCode::AOJoinCreateDifferentFieldCounts to SQLMemCode::AOJoinCreateFieldsFromSameTable
+  // for lists that do not make pairs of one left and one right column; an outer
   // join may have no pairs (its match condition alone decides which pairs match).
   TSQLMemAOJoin(std::unique_ptr<TSQLMemAO> left, std::unique_ptr<TSQLMemAO> right, Byte joinType, bool natural,
                 const TSQLMemFields& firstFields, const TSQLMemFields& secondFields);
@@ -52,7 +54,8 @@ class TSQLMemAOJoin : public TSQLMemAO {
   bool MakesValue(Integer column) override;
 
  private:
-  void AddPairColumn(const TSQLMemSelectListItem& field, std::vector<Integer>& target, Integer index, Integer code);
+  void AddPairColumn(const TSQLMemSelectListItem& field, std::vector<Integer>& target, Integer index,
+                     TSQLMemErrorCode code);
   void ChooseDrivingSide();
   // Whether an index of the input's result can serve the search on one of the input's join columns.
   bool HasUsableIndex(const TSQLMemAO& input, const std::vector<Integer>& joinColumns) const;

@@ -24,6 +24,7 @@ class TSQLMemFields;
 
 // Takes the equalities between a field of left and a field of right (each found once on its side)
 // out of the conjuncts of condition and appends their two fields, pair by pair, to first and second.
-// 10404 or 10405 for a name that both sides hold.
+// SQLMemCode::ExprNodeComparisonIsJoinConditionFindFirstOperand or
+// SQLMemCode::ExprNodeComparisonIsJoinConditionFindSecondOperand for a name that both sides hold.
 void ExtractJoinFields(TSQLMemExpression& condition, TSQLMemAO& left, TSQLMemAO& right, TSQLMemFields& first,
                        TSQLMemFields& second);

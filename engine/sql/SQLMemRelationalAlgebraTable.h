@@ -19,17 +19,20 @@ struct TSQLMemSQLContext;
 
 class TSQLMemAOTable : public TSQLMemAO {
  public:
-  // Opens the table (11505 for an in-memory table that does not exist, asked after a failed open; any
-  // other failure of the open becomes 10303 carrying the underlying message). One hidden column per
+  // Opens the table (SQLMemCode::SQLCommandTableDoesNotExist for an in-memory table that does not
+  // exist, asked after a failed open; any
+  // other failure of the open becomes SQLMemCode::AOTableOpenSourceCannotOpenTableOrSubQuery carrying
+  // the underlying message). One hidden column per
   // field. live: the statement asks for an editable result. keptSources: where the table component is
   // taken from and given back to when the operator goes (nullptr: the operator makes and frees its own);
   // it outlives the operator.
   TSQLMemAOTable(const AnsiString& databaseName, bool live, bool inMemory, const AnsiString& tableAlias,
                  const AnsiString& tableName, const AnsiString& sessionName = AnsiString(),
                  TSQLMemSourceTables* keptSources = nullptr);
-  // A sub-query of the FROM clause, run live in the statement's context (11655 without an alias; a
-  // failure of its run becomes 10303 carrying the underlying message). One hidden column per field
-  // of its result.
+  // A sub-query of the FROM clause, run live in the statement's context
+  // (SQLMemCode::AOTableCreateSubQueryAliasMissing without an alias; a
+  // failure of its run becomes SQLMemCode::AOTableOpenSourceCannotOpenTableOrSubQuery carrying the
+  // underlying message). One hidden column per field of its result.
   TSQLMemAOTable(const TSQLMemSQLContext& context, const AnsiString& subQuerySQL, const AnsiString& tableAlias);
   ~TSQLMemAOTable() override;
 
@@ -60,7 +63,8 @@ class TSQLMemAOTable : public TSQLMemAO {
   void MaterializeLive();
   void FreeSource() noexcept;
 
-  // Columns from the source's fields; then 10303 for a source that does not open.
+  // Columns from the source's fields; then SQLMemCode::AOTableOpenSourceCannotOpenTableOrSubQuery for
+  // a source that does not open.
   void OpenSource(const AnsiString& databaseName, const AnsiString& sessionName, bool inMemory);
 
   std::unique_ptr<TSQLMemDataSet> source_;

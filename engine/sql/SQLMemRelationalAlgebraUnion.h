@@ -21,7 +21,7 @@ class TSQLMemAOUnion : public TSQLMemAO {
  public:
   enum : Byte { kUnion = 0, kIntersect = 1, kExcept = 2 };
 
-  // 10339 when no column pair remains.
+  // SQLMemCode::AOUnionPairColumnsEmptyFieldList when no column pair remains.
   TSQLMemAOUnion(std::unique_ptr<TSQLMemAO> left, std::unique_ptr<TSQLMemAO> right, Byte operation,
                  bool corresponding, bool distinct, const std::vector<AnsiString>& correspondingNames);
   ~TSQLMemAOUnion() override;
@@ -42,13 +42,14 @@ class TSQLMemAOUnion : public TSQLMemAO {
  private:
   void RunInputs();
   void PairColumns(bool corresponding, const std::vector<AnsiString>& correspondingNames);
-  // 30363 for a memo or BLOB pair of INTERSECT or EXCEPT.
+  // SQLMemCode::BLOBInSetSearch for a memo or BLOB pair of INTERSECT or EXCEPT.
   void AddPair(Integer leftField, Integer rightField);
   // Every column reads the left (true) or the right input's result.
   void ReadFrom(bool left);
   TSQLMemAO& Searched() const { return searchedIsLeft_ ? *left_ : *right_; }
   TSQLMemAO& Scanned() const { return searchedIsLeft_ ? *right_ : *left_; }
-  // The searched input's result gets an index on its paired fields (11701 when it is no table).
+  // The searched input's result gets an index on its paired fields
+  // (SQLMemCode::AOUnionIndexSearchedResult when it is no table).
   void IndexSearchedResult();
   // INTERSECT and EXCEPT: moves the scanned input to its next row that qualifies (from the current one).
   void SkipToQualifying();

@@ -40,26 +40,26 @@ void TSQLMemSQLCommand::ExpectStatementEnd() {
 
 bool TSQLMemSQLCommand::IsWord(const char* word) const { return TokenIsWord(token_, word); }
 
-void TSQLMemSQLCommand::TokenError(Integer code, const char* message) const {
+void TSQLMemSQLCommand::TokenError(TSQLMemErrorCode code, const char* message) const {
   SQLMemError(code, message, {token_.Text, token_.LineNum, token_.ColumnNum});
 }
 
-void TSQLMemSQLCommand::TokenExpectedError(Integer code, const char* expected) const {
+void TSQLMemSQLCommand::TokenExpectedError(TSQLMemErrorCode code, const char* expected) const {
   SQLMemError(code, SQLMemTokenExpected, {expected, token_.Text, token_.LineNum, token_.ColumnNum});
 }
 
-void TSQLMemSQLCommand::EndOfCommandError(Integer code) const {
+void TSQLMemSQLCommand::EndOfCommandError(TSQLMemErrorCode code) const {
   SQLMemError(code, SQLMemUnexpectedEndOfCommand, {lastRead_.LineNum, lastRead_.ColumnNum});
 }
 
-bool TSQLMemSQLCommand::ExpectNextToken(TTokenKinds kinds, Integer code, const char* message) {
+bool TSQLMemSQLCommand::ExpectNextToken(TTokenKinds kinds, std::optional<TSQLMemErrorCode> code, const char* message) {
   if (!ReadNextToken()) {
-    if (code == -1) return false;
+    if (!code) return false;
     EndOfCommandError(SQLMemCode::UnexpectedEndOfCommand);
   }
   if (!kinds.Empty() && !kinds.Contains(token_.TokenType)) {
-    if (code == -1) return false;
-    TokenError(code, message);
+    if (!code) return false;
+    TokenError(*code, message);
   }
   return true;
 }
@@ -84,7 +84,7 @@ void TSQLMemSQLCommand::ParseNameList(std::vector<AnsiString>& names) {
 }
 
 void TSQLMemSQLCommand::ParseFieldList(TSQLMemFields& fields) {
-  auto parseItem = [&](Integer missingCode) {
+  auto parseItem = [&](TSQLMemErrorCode missingCode) {
     if (AtEnd()) EndOfCommandError(missingCode);
     const TToken start = token_;
     TSQLMemExpression expression;

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/sql/SQLMemLexer.h"
 #include "vcl/rtl/SysTypes.h"
 
@@ -83,7 +85,8 @@ class TSQLMemSQLCommand {
   // first use.
   const std::vector<TSQLMemExprNodeConst*>& ParamConstants();
   // Writes this run's value into every parameter constant, each time and whatever the values: no
-  // signature of the values decides that they are the same. A parameter without a value raises 30358.
+  // signature of the values decides that they are the same. A parameter without a value raises
+  // SQLMemCode::EndTokenParameterValueNotFound.
   void SetParams(const TSQLMemSQLParams& params);
   // Runs the parsed statement again, as Execute; the last run's objects go first.
   void Rerun(bool makeDataSet, bool& readOnly, bool requestLive);
@@ -110,18 +113,24 @@ class TSQLMemSQLCommand {
   bool ReadCurrentToken();
   bool ReadNextToken();
   // Reads the next token. A token whose kind is not in kinds (when kinds is not empty) raises code
-  // with message (token text, line, column), or gives false when code is -1. No next token gives false
-  // when code is -1 and raises 30161 at the last token read otherwise.
-  bool ExpectNextToken(TTokenKinds kinds, Integer code, const char* message);
+  // with message (token text, line, column), or gives false without a code. No next token gives false
+  // without a code and raises SQLMemCode::UnexpectedEndOfCommand at the last token read otherwise.
+  bool ExpectNextToken(TTokenKinds kinds, std::optional<TSQLMemErrorCode> code, const char* message);
   // A name token's text, then the next token; false (nothing read) when Token is no name.
   bool ParseName(AnsiString& name);
-  // Comma-separated names (10406 for a comma without a name after it, 10407/10408 for a missing
+  // Comma-separated names (SQLMemCode::SQLCommandParseNameListUnexpectedToken for a comma without a
+  // name after it, SQLMemCode::SQLCommandParseNameListFieldNameExpectedNext /
+  // SQLMemCode::SQLCommandParseNameListFieldNameExpectedFirst for a missing
   // name); the token after the last name is current.
   void ParseNameList(std::vector<AnsiString>& names);
-  // Comma-separated plain column references (10409 for an item that is no column, 10410 for a comma
-  // followed by neither a name nor a reserved word, 10411/10412 for a missing item).
+  // Comma-separated plain column references (SQLMemCode::SQLCommandParseFieldListFieldNameExpected for
+  // an item that is no column, SQLMemCode::SQLCommandParseFieldListUnexpectedToken for a comma
+  // followed by neither a name nor a reserved word, SQLMemCode::SQLCommandParseFieldListParseItemNext
+  // / SQLMemCode::SQLCommandParseFieldListParseItemFirst for a missing item).
   void ParseFieldList(TSQLMemFields& fields);
-  // [MEMORY] name [. name] into InMemory, DatabaseName and TableName (30230/30231 when no name); the
+  // [MEMORY] name [. name] into InMemory, DatabaseName and TableName
+  // (SQLMemCode::DDLTableTableNameExpected / SQLMemCode::SQLCommandParseTableNameTableNameExpected
+  // when no name); the
   // token after the name is current. The context's database applies when none is named.
   void ParseTableName();
   // Points a table component at the statement's table: in-memory flag, database, table name, and the
@@ -133,12 +142,13 @@ class TSQLMemSQLCommand {
   bool IsName() const { return kNameTokens.Contains(token_.TokenType); }
   bool AtEnd() const { return token_.TokenType == tktNone; }
   // Raises code with a message whose arguments are Token's text, line and column.
-  [[noreturn]] void TokenError(Integer code, const char* message) const;
+  [[noreturn]] void TokenError(TSQLMemErrorCode code, const char* message) const;
   // Raises code with "Token '%s' expected, but '%s' found ..." at Token.
-  [[noreturn]] void TokenExpectedError(Integer code, const char* expected) const;
+  [[noreturn]] void TokenExpectedError(TSQLMemErrorCode code, const char* expected) const;
   // Raises code with "Unexpected end of SQL command ..." at the last token read.
-  [[noreturn]] void EndOfCommandError(Integer code) const;
-  // The end of a statement's grammar: a token the lexer still holds raises 30361 "Unexpected token '%s'
+  [[noreturn]] void EndOfCommandError(TSQLMemErrorCode code) const;
+  // The end of a statement's grammar: a token the lexer still holds raises SQLMemCode::UnexpectedToken
+  // "Unexpected token '%s'
   // found at line %d, column %d" (read again from the lexer, which a nested parser may have moved on).
   // The statement then never runs: text it ignored could drop part of a condition.
   void ExpectStatementEnd();
@@ -157,8 +167,8 @@ class TSQLMemSQLCommand {
   bool isRerun_ = false;
 };
 
-// Opens the table a statement changes; a table that does not exist raises 11505 "Table '%s' does not
-// exist".
+// Opens the table a statement changes; a table that does not exist raises
+// SQLMemCode::SQLCommandTableDoesNotExist "Table '%s' does not exist".
 void OpenStatementTable(TSQLMemTable& table);
 
 // Whether token is the reserved word (compared by keyword, so letter case is free and quoted words

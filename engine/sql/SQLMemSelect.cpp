@@ -155,7 +155,7 @@ bool TSQLMemSQLSelect::IsAliasToken() const {
   }
 }
 
-void TSQLMemSQLSelect::ParseAlias(AnsiString& alias, Integer code) {
+void TSQLMemSQLSelect::ParseAlias(AnsiString& alias, TSQLMemErrorCode code) {
   if (IsWord("AS")) {
     ExpectNextToken(kNameTokens, code, SQLMemFieldPseudonymExpected);
     alias = token_.Text;
@@ -228,8 +228,8 @@ void TSQLMemSQLSelect::ParseInto() {
 
 void TSQLMemSQLSelect::ParseFrom() {
   ReadNextToken();  // past FROM
-  Integer startCode = SQLMemCode::SQLSelectParseFromFirstTableExpected;
-  Integer failCode = SQLMemCode::SQLSelectParseFromFirstTableInvalid;
+  TSQLMemErrorCode startCode = SQLMemCode::SQLSelectParseFromFirstTableExpected;
+  TSQLMemErrorCode failCode = SQLMemCode::SQLSelectParseFromFirstTableInvalid;
   for (;;) {
     if (AtEnd() || !(kNameOrWord.Contains(token_.TokenType) || token_.TokenType == tktLeftParenthesis))
       TokenError(startCode, SQLMemTableNameExpected);
@@ -321,7 +321,7 @@ void TSQLMemSQLSelect::ParseSubQuery(TSQLMemTableReference& ref) {
 bool TSQLMemSQLSelect::ParseJoin(TSQLMemTableReference& ref) {
   struct TJoinWord {
     const char* word;
-    Integer code;
+    TSQLMemErrorCode code;
     Byte type;
   };
   static constexpr TJoinWord kKinds[] = {
@@ -330,7 +330,7 @@ bool TSQLMemSQLSelect::ParseJoin(TSQLMemTableReference& ref) {
       {"RIGHT", SQLMemCode::SQLSelectParseJoinAfterRight, TSQLMemTableReference::kRight},
       {"FULL", SQLMemCode::SQLSelectParseJoinAfterFull, TSQLMemTableReference::kFull}};
   // Each join word is followed by another word.
-  auto joinWord = [&](Integer code) { ExpectNextToken({tktReservedWord}, code, SQLMemUnexpectedToken); };
+  auto joinWord = [&](TSQLMemErrorCode code) { ExpectNextToken({tktReservedWord}, code, SQLMemUnexpectedToken); };
   bool natural = false;
   bool wordRead = false;
   Byte type = TSQLMemTableReference::kInner;

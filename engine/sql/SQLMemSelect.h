@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/sql/SQLMemRelationalAlgebra.h"
 #include "engine/sql/SQLMemSQLCommand.h"
 
@@ -100,7 +101,7 @@ class TSQLMemSQLSelect : public TSQLMemSQLCursorCommand {
   // A FROM entry without the joins that follow it.
   bool ParsePrimaryReference(TSQLMemTableReference& ref);
   void ParseSubQuery(TSQLMemTableReference& ref);
-  void ParseAlias(AnsiString& alias, Integer code);
+  void ParseAlias(AnsiString& alias, TSQLMemErrorCode code);
   bool ParseJoin(TSQLMemTableReference& ref);
   bool IsAliasToken() const;
   // The operator tree of a FROM clause with joins or several tables (SQLMemSelectJoin.cpp).
@@ -134,7 +135,8 @@ struct TSQLMemQueryExprNode {
 };
 
 // The statement that starts with SELECT or "(": a query expression. INTERSECT binds tighter than UNION
-// and EXCEPT; all are left-associative. A token after a complete query expression raises 30361.
+// and EXCEPT; all are left-associative. A token after a complete query expression raises
+// SQLMemCode::UnexpectedToken.
 class TSQLMemSQLUnion : public TSQLMemSQLCursorCommand {
  public:
   TSQLMemSQLUnion(TSQLMemLexer& lexer, const TSQLMemSQLContext& context);

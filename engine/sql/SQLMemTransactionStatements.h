@@ -7,7 +7,8 @@
 class TSQLMemStartTransaction : public TSQLMemSQLCommand {
  public:
   using TSQLMemSQLCommand::TSQLMemSQLCommand;
-  // TRANSACTION must follow START (10845 at the end of the statement, 10846 for another token).
+  // TRANSACTION must follow START (SQLMemCode::StartTransactionParseEndOfCommand at the end of the
+  // statement, SQLMemCode::StartTransactionParseTokenError for another token).
   void Parse() override;
   void Execute(bool, bool&, bool) override { RowsAffected = 0; }
 };
@@ -15,7 +16,7 @@ class TSQLMemStartTransaction : public TSQLMemSQLCommand {
 class TSQLMemCommit : public TSQLMemSQLCommand {
  public:
   using TSQLMemSQLCommand::TSQLMemSQLCommand;
-  // NOFLUSH after COMMIT clears Flush; any other token raises 30361.
+  // NOFLUSH after COMMIT clears Flush; any other token raises SQLMemCode::UnexpectedToken.
   void Parse() override;
   void Execute(bool, bool&, bool) override { RowsAffected = 0; }
   bool Flush = true;

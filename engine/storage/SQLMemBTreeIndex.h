@@ -70,8 +70,8 @@ class TSQLMemBTreeIndex : public TSQLMemIndex {
 
   // ---- the tree ----
   // Builds a new tree over the source's records; the new root's number goes into indexDef as well. A
-  // unique or primary index over records that share a key raises 30320 / 30319 (the index manager
-  // then drops what was built).
+  // unique or primary index over records that share a key raises SQLMemCode::BTreeIndexUniqueDuplicate
+  // / SQLMemCode::BTreeIndexPrimaryKeyDuplicate (the index manager then drops what was built).
   void CreateIndex(Integer sessionId, TSQLMemIndexDef& indexDef, TSQLMemIndexRecordSource& records) override;
   // Takes over a tree that already exists (or none, RootPageNo -1).
   void OpenIndex(const TSQLMemIndexDef& indexDef) override;
@@ -83,7 +83,8 @@ class TSQLMemBTreeIndex : public TSQLMemIndex {
   // ---- keeping step with the records ----
   // A new root is recorded only in the index's own copy of the definition.
   void InsertKey(const TSQLMemIndexedRecord& record) override;
-  // A record whose key is not in the tree (also in an empty tree) raises 20027.
+  // A record whose key is not in the tree (also in an empty tree) raises
+  // SQLMemCode::BTreeIndexDeleteEntryNotFound.
   void DeleteKey(const TSQLMemIndexedRecord& record) override;
   // Moves the record from its old key to its new; equal keys touch no page.
   void UpdateKey(const TSQLMemIndexedRecord& record) override;
@@ -97,7 +98,8 @@ class TSQLMemBTreeIndex : public TSQLMemIndex {
   // ---- positions ----
   std::unique_ptr<TSQLMemKeyPath> CreateKeyPath() const override { return std::make_unique<TSQLMemKeyPath>(); }
   bool FindRecordPath(Integer sessionId, const TSQLMemRecordID& recordId, TSQLMemKeyPath& path, const Byte* recordBuffer) override;
-  // Nil paths raise 10384 / 10385.
+  // Nil paths raise SQLMemCode::BTreeIndexComparePathsFirstNil /
+  // SQLMemCode::BTreeIndexComparePathsSecondNil.
   static int ComparePaths(const TSQLMemKeyPath* a, const TSQLMemKeyPath* b);
   TSQLMemRecordID GetRecordId(Integer sessionId, const TSQLMemKeyPath& path);
   bool MoveFirst(Integer sessionId, TSQLMemKeyPath& path);
@@ -105,7 +107,8 @@ class TSQLMemBTreeIndex : public TSQLMemIndex {
   bool MoveNext(Integer sessionId, TSQLMemKeyPath& path);
   bool MovePrior(Integer sessionId, TSQLMemKeyPath& path);
   bool Move(Integer sessionId, bool absolute, TSQLMemKeyPath& path, bool forward);
-  // Moves a cursor in key order (see TSQLMemNavigationRequest); ndCurrent raises 20053.
+  // Moves a cursor in key order (see TSQLMemNavigationRequest); ndCurrent raises
+  // SQLMemCode::BTreeIndexNavigate.
   void Navigate(TSQLMemNavigationRequest& request) override;
 
   // ---- record numbers ----
@@ -113,7 +116,8 @@ class TSQLMemBTreeIndex : public TSQLMemIndex {
   // for a record that is not in the index.
   Int64 GetRecordNo(Integer sessionId, const TSQLMemRecordID& recordId, const TSQLMemRecordBitmap* bitmap,
                     const Byte* recordBuffer) override;
-  // The record at a 1-based position: 20074 for an empty index, 20075 past the last record and below 1.
+  // The record at a 1-based position: SQLMemCode::BTreeIndexGetRecordIdByNoEmptyIndex for an empty
+  // index, SQLMemCode::BTreeIndexGetRecordIdByNoOutOfRange past the last record and below 1.
   TSQLMemRecordID GetRecordIdByNo(Integer sessionId, const TSQLMemRecordBitmap* bitmap, Int64 recordNo) override;
   // Keeps in the bitmap only the first record of each key.
   void RemoveDuplicates(Integer sessionId, TSQLMemRecordBitmap* bitmap) override;
@@ -137,7 +141,9 @@ class TSQLMemBTreeIndex : public TSQLMemIndex {
   Int64 EstimateRangeCount(Integer sessionId, const TSQLMemScanSearchCondition& condition1,
                            const TSQLMemScanSearchCondition& condition2, Int64 total) override;
 
-  // Checks the whole tree's structure (integrity errors 20029-20034).
+  // Checks the whole tree's structure (integrity errors
+  // SQLMemCode::BTreeNodeControllerValidateIndexIntegrityViolatedItemOrder to
+  // SQLMemCode::QueryNoSQLStatementAvailable).
   void Validate(Integer sessionId) override;
 
  private:

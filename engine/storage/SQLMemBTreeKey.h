@@ -35,7 +35,8 @@ class TSQLMemFieldDef;
 class TSQLMemFieldDefs;
 class TSQLMemIndexDef;
 
-// Raises 11435 when the field cannot be a column of the index: a BLOB field's record slot holds a
+// Raises SQLMemCode::CheckIndexColumnField when the field cannot be a column of the index: a BLOB
+// field's record slot holds a
 // reference to its value, which means nothing as a key and changes when the table is loaded.
 void CheckIndexColumnField(const TSQLMemIndexDef& indexDef, const TSQLMemFieldDef& field);
 
@@ -50,8 +51,9 @@ class TSQLMemKeyFieldSource {
 class TSQLMemBTreeKeyRef : public TObject {
  public:
   // Replaces the columns by those of the index definition, found by name among the table's fields. A
-  // missing table raises 20044, a table without field definitions 20045, an unknown column 20043, a
-  // BLOB column 11435.
+  // missing table raises SQLMemCode::BTreeKeyRefBuildNilTable, a table without field definitions
+  // SQLMemCode::BTreeKeyRefBuildNilFieldDefs, an unknown column
+  // SQLMemCode::BTreeKeyRefBuildFieldNotFound, a BLOB column SQLMemCode::CheckIndexColumnField.
   void Build(const TSQLMemIndexDef& indexDef, const TSQLMemKeyFieldSource* table);
   // Appends a column of dataSize data bytes after the columns already there.
   void AddColumn(Integer recordOffset, Integer fieldNo, Integer dataSize, Byte dataType, bool descending,
@@ -113,7 +115,8 @@ class TSQLMemKeyPath : public TObject {
   };
 
   void Clear() noexcept { count_ = current_ = 0; }
-  // Records a level at Current and moves Current and Count on; 11660 when Current is not a level.
+  // Records a level at Current and moves Current and Count on;
+  // SQLMemCode::KeyPathAddLevelKeyPathInvalidItemNo when Current is not a level.
   void AddLevel(Integer pageNo, Integer entryNo, Integer entryCount);
   void DropLevel() noexcept { --count_; --current_; }
   void LevelUp() noexcept { --current_; }
@@ -127,8 +130,9 @@ class TSQLMemKeyPath : public TObject {
   Integer CurrentPageNo() const { return At(current_).PageNo; }
   bool ContainsPage(Integer pageNo) const noexcept;
   void Assign(const TSQLMemKeyPath& other) noexcept;
-  // Position order of two paths through the same tree: 20051 for different depths, 20052 for paths
-  // that part ways at some level.
+  // Position order of two paths through the same tree:
+  // SQLMemCode::KeyPathCompareInvalidIndexKeyPathDepth for different depths,
+  // SQLMemCode::KeyPathCompareInvalidIndexKeyPathPage for paths that part ways at some level.
   static int Compare(const TSQLMemKeyPath& a, const TSQLMemKeyPath& b);
   // The entry's relative position in the tree, 0 <= f < 1 (0 for an empty path).
   double Fraction() const noexcept;

@@ -27,23 +27,25 @@ AnsiString UniqueConstraintName(const TSQLMemConstraintDefs& defs, const AnsiStr
 }
 
 // The position of the field with that object id among the table's fields, or raises code.
-Integer FieldNoById(const TSQLMemFieldDefs& fields, Integer objectId, Integer code) {
+Integer FieldNoById(const TSQLMemFieldDefs& fields, Integer objectId, TSQLMemErrorCode code) {
   const Integer fieldNo = fields.IndexOfObjectID(objectId);
   if (fieldNo == -1) SQLMemError(code, "Field #%d not found", {objectId});
   return fieldNo;
 }
 
-Integer FieldIdByName(const TSQLMemFieldDefs& fields, const AnsiString& name, Integer code) {
+Integer FieldIdByName(const TSQLMemFieldDefs& fields, const AnsiString& name, TSQLMemErrorCode code) {
   const TSQLMemFieldDef* field = fields.FindByName(name);
   if (field == nullptr) SQLMemError(code, "Field '%s' not found", {name});
   return field->ObjectId;
 }
 
-void ResolveColumns(const TSQLMemFieldDefs& fields, std::vector<TSQLMemConstraintColumn>& columns, Integer code) {
+void ResolveColumns(const TSQLMemFieldDefs& fields, std::vector<TSQLMemConstraintColumn>& columns,
+                    TSQLMemErrorCode code) {
   for (TSQLMemConstraintColumn& column : columns) column.ObjectId = FieldIdByName(fields, column.Name, code);
 }
 
-[[noreturn]] void RaiseNull(const TSQLMemConstraintDef& constraint, const TSQLMemFieldDef& field, Integer code) {
+[[noreturn]] void RaiseNull(const TSQLMemConstraintDef& constraint, const TSQLMemFieldDef& field,
+                            TSQLMemErrorCode code) {
   SQLMemError(code, "Constraint '%s' violated. Value in field '%s' cannot be null", {constraint.Name, field.Name});
 }
 

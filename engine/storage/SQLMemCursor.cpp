@@ -59,7 +59,8 @@ void TSQLMemCursor::SetIndexName(const AnsiString& name) {
   currentIndexId_ = index != nullptr ? index->ObjectId : -1;
 }
 
-const TSQLMemFieldDef& TSQLMemCursor::ProjectedField(Integer fieldNo, Integer code, Integer& tableFieldNo) const {
+const TSQLMemFieldDef& TSQLMemCursor::ProjectedField(Integer fieldNo, TSQLMemErrorCode code,
+                                                     Integer& tableFieldNo) const {
   const Integer count = ProjectedFieldDefs().GetCount();
   if (fieldNo < 0 || fieldNo >= count) SQLMemError(code, SQLMemInvalidFieldNumber, {fieldNo, count});
   const TSQLMemFieldDef& projected = ProjectedFieldDefs().GetFieldDef(fieldNo);
@@ -67,8 +68,8 @@ const TSQLMemFieldDef& TSQLMemCursor::ProjectedField(Integer fieldNo, Integer co
   return FieldDefs->GetFieldDef(tableFieldNo);
 }
 
-const TSQLMemFieldDef& TSQLMemCursor::FieldForValue(Integer fieldNo, bool byTableField, Integer tableCode,
-                                                    Integer projectedCode, Integer& tableFieldNo) const {
+const TSQLMemFieldDef& TSQLMemCursor::FieldForValue(Integer fieldNo, bool byTableField, TSQLMemErrorCode tableCode,
+                                                    TSQLMemErrorCode projectedCode, Integer& tableFieldNo) const {
   if (!byTableField) return ProjectedField(fieldNo, projectedCode, tableFieldNo);
   const Integer count = FieldDefs->GetCount();
   if (fieldNo < 0 || fieldNo >= count) SQLMemError(tableCode, SQLMemInvalidFieldNumber, {fieldNo, count});

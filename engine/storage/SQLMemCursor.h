@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 #include "engine/foundation/SQLMemArrays.h"
+#include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/foundation/SQLMemVariant.h"
 #include "engine/storage/SQLMemDatasetServices.h"
 #include "engine/storage/SQLMemRecordBitmap.h"
@@ -60,7 +61,8 @@ class TSQLMemCursor {
   virtual bool StoreBLOBBytes(Integer /*fieldNo*/, const Byte* /*data*/, Int64 /*size*/) { return false; }
 
   // ---- the rest of the cursor interface (meanings: the local cursor). A kind of cursor that does
-  // not carry an operation answers it with 11394 "Error - operation is not supported". ----
+  // not carry an operation answers it with SQLMemCode::CursorNotSupportedOperationNotSupported "Error
+  // - operation is not supported". ----
   virtual void CreateTable(const TSQLMemFieldDefs& fieldDefs, const TSQLMemIndexDefs& indexDefs,
                            const TSQLMemConstraintDefs& constraintDefs);
   virtual void DeleteTable(bool dropForeignKeys);
@@ -113,8 +115,9 @@ class TSQLMemCursor {
   virtual void SetLastAutoincValue(Integer tableFieldNo, Int64 value);
   virtual void IncTableUseCount();
   virtual void DecTableUseCount();
-  // Renames within the cursor's own field definitions: an unknown old name raises 30345, an existing
-  // new name 30346.
+  // Renames within the cursor's own field definitions: an unknown old name raises
+  // SQLMemCode::CursorRenameFieldFieldNotFound, an existing new name
+  // SQLMemCode::CursorRenameFieldCannotRenameFieldNameExists.
   virtual void RenameField(const AnsiString& oldName, const AnsiString& newName);
   virtual void RefreshDefs() {}
   // The cursor's session as the tables see it (its id, its sequence values); nil without one. The
@@ -131,23 +134,29 @@ class TSQLMemCursor {
 
   // ---- fields of record buffers (field numbers of the projected list) ----
   // Copies field fieldNo out of recordBuffer (as GetRecordFieldData); false when it is NULL. A field
-  // number outside the projected fields raises 10005.
+  // number outside the projected fields raises SQLMemCode::CursorGetFieldDataProjectedField.
   bool GetFieldData(Integer fieldNo, void* destination, const Byte* recordBuffer) const;
-  // Writes field fieldNo (a nil source marks it NULL); outside the projected fields 10006.
+  // Writes field fieldNo (a nil source marks it NULL); outside the projected fields
+  // SQLMemCode::CursorSetFieldDataProjectedField.
   void SetFieldData(Integer fieldNo, const void* source, Byte* recordBuffer) const;
   // Reads one field of the current record buffer into value. byTableField numbers the table's fields
-  // (outside: 10317), otherwise the projected ones (10737). BLOB fields are read whole through
+  // (outside: SQLMemCode::CursorGetFieldValueFieldForValueTableField), otherwise the projected ones
+  // (SQLMemCode::CursorGetFieldValueFieldForValueProjectedField). BLOB fields are read whole through
   // OpenBLOB with one (wide memo: two) zero bytes after the data; an empty BLOB gives NULL. copy gives
   // the value its own copy of the slot, otherwise it borrows the slot.
   void GetFieldValue(TSQLMemVariant& value, Integer fieldNo, bool copy, bool byTableField);
   // Writes value into field fieldNo of recordBuffer (nil: the current record buffer), converted to the
-  // field's type; NULL sets the null bit (on a BLOB field: the edit clears the value). Bounds 10318 /
-  // 10738; a non-NULL value for a BLOB field raises 11589 / 11591.
+  // field's type; NULL sets the null bit (on a BLOB field: the edit clears the value). Bounds
+  // SQLMemCode::CursorSetFieldValueFieldForValueTableField /
+  // SQLMemCode::CursorSetFieldValueFieldForValueProjectedField; a non-NULL value for a BLOB field
+  // raises SQLMemCode::CursorSetFieldValueBlobFieldValueNotAllowedTableField /
+  // SQLMemCode::CursorSetFieldValueBlobFieldValueNotAllowedProjectedField.
   void SetFieldValue(Byte* recordBuffer, const TSQLMemVariant& value, Integer fieldNo, bool byTableField);
 
   // ---- buffers ----
   // Sets the geometry from the field definitions: data size d (the last field's end), key buffer d + 6,
-  // record buffer d + 7. Overflow raises EIntOverflow; no fields raise 10131.
+  // record buffer d + 7. Overflow raises EIntOverflow; no fields raise
+  // SQLMemCode::SchemaCreateTableNoFieldsSpecified.
   void ComputeBufferGeometry();
   Byte* AllocRecordBuffer();  // record-buffer size; the first call also makes the spare buffer
   void FreeRecordBuffer(Byte*& buffer);
@@ -224,9 +233,9 @@ class TSQLMemCursor {
   [[noreturn]] static void NotSupported();
   void FreeSpareRecordBuffer();
   // The field definition and table field number of fieldNo, checked against the list it numbers.
-  const TSQLMemFieldDef& FieldForValue(Integer fieldNo, bool byTableField, Integer tableCode, Integer projectedCode,
-                                       Integer& tableFieldNo) const;
-  const TSQLMemFieldDef& ProjectedField(Integer fieldNo, Integer code, Integer& tableFieldNo) const;
+  const TSQLMemFieldDef& FieldForValue(Integer fieldNo, bool byTableField, TSQLMemErrorCode tableCode,
+                                       TSQLMemErrorCode projectedCode, Integer& tableFieldNo) const;
+  const TSQLMemFieldDef& ProjectedField(Integer fieldNo, TSQLMemErrorCode code, Integer& tableFieldNo) const;
 
  private:
   void ReadBLOBValue(TSQLMemVariant& value, Integer fieldNo, const TSQLMemFieldDef& field);

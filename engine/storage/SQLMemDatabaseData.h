@@ -49,7 +49,8 @@ class TSQLMemDatabaseData {
   virtual void GetTableNames(TStrings& names);
   // By name hash alone; false for an empty name.
   virtual bool TableExists(const AnsiString& name);
-  // The kinds of database store and create their tables themselves; the base raises 30035.
+  // The kinds of database store and create their tables themselves; the base raises
+  // SQLMemCode::ArraysNotImplementedYet.
   // The database stream: every table, through cursors of the session.
   virtual void LoadFromStream(TSQLMemLocalSession& session, TStream& stream);
   virtual void SaveToStream(TSQLMemLocalSession& session, TStream& stream, Byte algorithm, Byte level,

@@ -88,7 +88,7 @@ class TSQLMemBaseIndexManager {
   // A failed build leaves no definition behind and raises again. The new object id.
   Integer AddIndex(Integer sessionId, TSQLMemIndexRecordSource& records, TSQLMemIndexDef& indexDef);
   // The open index of that object id, opened from its definition when it is not open yet; an unknown
-  // id raises 20018 "Index not found".
+  // id raises SQLMemCode::TableDataIndexNotFound "Index not found".
   TSQLMemIndex& GetIndex(Integer indexId);
   // Frees the open index; nothing when it is not open.
   void CloseIndex(Integer indexId);
@@ -111,7 +111,8 @@ class TSQLMemBaseIndexManager {
   // request comes back unchanged, with result nrNotFound.
   void NavigateByIndex(TSQLMemNavigationRequest& request);
   // Compares two records by the first columnCount columns of an index (0: all of them); an unknown id
-  // raises 11497. An index that was not open before is closed again.
+  // raises SQLMemCode::BaseIndexManagerCompareRecordsByIndex. An index that was not open before is
+  // closed again.
   Integer CompareRecordsByIndex(Integer indexId, const Byte* recordBuffer1, const Byte* recordBuffer2,
                                 Integer columnCount);
   // The object id of an index whose leading columns match (TSQLMemIndexDefs::FindIndexByColumns).

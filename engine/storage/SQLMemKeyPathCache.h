@@ -15,7 +15,8 @@ class TSQLMemKeyPathCache {
   std::unique_ptr<TSQLMemKeyPath> GetPath(Integer sessionId, const TSQLMemRecordID& recordId, bool reset);
   // The same into path (the caller's, so that a move per record allocates nothing).
   void GetPath(Integer sessionId, const TSQLMemRecordID& recordId, bool reset, TSQLMemKeyPath& path);
-  // Remembers recordId and a copy of path for the session; a session without an entry raises 11630.
+  // Remembers recordId and a copy of path for the session; a session without an entry raises
+  // SQLMemCode::KeyPathCacheSetPath.
   void SetPath(Integer sessionId, const TSQLMemRecordID& recordId, const TSQLMemKeyPath& path);
   // Remembers the path just looked up in the tree for recordId; GetPath hands out a copy while the
   // session stands on another record. Nothing happens for a session without an entry.

@@ -19,7 +19,7 @@ TSQLMemLocalBLOBStream::~TSQLMemLocalBLOBStream() {
   if (KeepBaseStream) (void)baseStream_.release();
 }
 
-void TSQLMemLocalBLOBStream::CheckWritable(Integer code) const {
+void TSQLMemLocalBLOBStream::CheckWritable(TSQLMemErrorCode code) const {
   if (mode_ == bomRead) SQLMemError(code, SQLMemCannotWriteReadOnlyStream);
 }
 

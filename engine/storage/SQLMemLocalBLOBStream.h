@@ -4,6 +4,7 @@
 #pragma once
 #include <memory>
 #include "engine/foundation/SQLMemCompressedBLOBStream.h"
+#include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/foundation/SQLMemStreams.h"
 #include "vcl/rtl/SysTypes.h"
 
@@ -27,11 +28,12 @@ class TSQLMemLocalBLOBStream : public TSQLMemStream {
   using TStream::Seek;
   using TStream::SetSize;
   Integer Read(void* buffer, Integer count) override;
-  // Mode 1 raises 10115 "Cannot write to read only stream", whatever count is. A write that moves at
-  // least one byte sets Modified.
+  // Mode 1 raises SQLMemCode::LocalBLOBFieldAlreadyOpened "Cannot write to read only stream", whatever
+  // count is. A write that moves at least one byte sets Modified.
   Integer Write(const void* buffer, Integer count) override;
   Int64 Seek(Int64 offset, TSeekOrigin origin) override;
-  // Mode 1 raises 10116 "Cannot write to read only stream", also for the current size. A size change
+  // Mode 1 raises SQLMemCode::LocalBLOBStreamSetSizeCheckWritable "Cannot write to read only stream",
+  // also for the current size. A size change
   // that ends at the requested size sets Modified, so cutting a value to nothing counts as a change.
   void SetSize(Int64 newSize) override;
   Int64 GetSize() override;
@@ -52,7 +54,7 @@ class TSQLMemLocalBLOBStream : public TSQLMemStream {
   TStream* OuterStream = nullptr;
 
  private:
-  void CheckWritable(Integer code) const;
+  void CheckWritable(TSQLMemErrorCode code) const;
 
   std::unique_ptr<TSQLMemCompressedBLOBStream> blobStream_;
   std::unique_ptr<TStream> baseStream_;

@@ -49,13 +49,13 @@ TSQLMemLocalCursor::~TSQLMemLocalCursor() {
 
 TSQLMemBaseSession* TSQLMemLocalCursor::StorageSession() const { return Session; }
 
-TSQLMemDatabaseData& TSQLMemLocalCursor::SessionDatabase(Integer code) {
+TSQLMemDatabaseData& TSQLMemLocalCursor::SessionDatabase(TSQLMemErrorCode code) {
   TSQLMemDatabaseData* database = Session != nullptr ? Session->DatabaseData() : nullptr;
   if (database == nullptr) SQLMemError(code, SQLMemNilPointer);
   return *database;
 }
 
-TSQLMemTableData& TSQLMemLocalCursor::OpenTableData(Integer code) const {
+TSQLMemTableData& TSQLMemLocalCursor::OpenTableData(TSQLMemErrorCode code) const {
   if (table_ == nullptr) SQLMemError(code, SQLMemTableNotFound, {TableName});
   return *table_;
 }
@@ -244,7 +244,8 @@ void TSQLMemLocalCursor::AttachToTableData(TSQLMemTableData& table) {
 
 // ---- table resolution ----
 
-TSQLMemTableData& TSQLMemLocalCursor::ResolveTable(Integer notFoundCode, Integer transactionCode, bool findOrCreate,
+TSQLMemTableData& TSQLMemLocalCursor::ResolveTable(TSQLMemErrorCode notFoundCode,
+                                                   std::optional<TSQLMemErrorCode> transactionCode, bool findOrCreate,
                                                    TSQLMemTableToDrop& forTheCall) {
   {
     // The table the operation names stays, also when this cursor was the last one on it.
@@ -256,7 +257,7 @@ TSQLMemTableData& TSQLMemLocalCursor::ResolveTable(Integer notFoundCode, Integer
   if (InMemoryOrTemporary()) {
     table = database.FindTableData(*this);
   } else {
-    if (transactionCode != 0 && Session->InTransaction()) SQLMemError(transactionCode, SQLMemNotInsideTransaction);
+    if (transactionCode && Session->InTransaction()) SQLMemError(*transactionCode, SQLMemNotInsideTransaction);
     // A cursor of neither kind keeps no table between calls: the table is made (or found) for this
     // call and goes when it ends.
     table = findOrCreate ? database.GetTableData(*this) : database.CreateTableData(*this);
@@ -293,7 +294,7 @@ void TSQLMemLocalCursor::DeleteTable(bool dropForeignKeys) {
 
 void TSQLMemLocalCursor::EmptyTable() {
   TSQLMemTableToDrop forTheCall;
-  ResolveTable(SQLMemCode::LocalCursorEmptyTableResolveTable, 0, true, forTheCall).EmptyTable(this, false);
+  ResolveTable(SQLMemCode::LocalCursorEmptyTableResolveTable, std::nullopt, true, forTheCall).EmptyTable(this, false);
 }
 
 bool TSQLMemLocalCursor::EmptyOpenTable() {

@@ -55,7 +55,7 @@ class RecordCopier {
   void Log(const char* what, const AnsiString& message) {
     log_ += what + source_.TableName + kCrLf + message + kCrLf;
   }
-  [[noreturn]] void RaiseUnreadable(Integer code) const {
+  [[noreturn]] void RaiseUnreadable(TSQLMemErrorCode code) const {
     SQLMemError(code, Format(SQLMemRepairCannotGetRecord, {source_.PageNo, static_cast<Integer>(source_.ItemNo)}) +
                           source_.TableName);
   }

@@ -293,9 +293,10 @@ void ScriptWriter::WriteInserts() {
       continue;
     }
     // A record that cannot be read ends the script with the table's own message, never with a
-    // script that silently lacks the rest of the records.
+    // script that silently lacks the rest of the records; a result code the cursor left stands as
+    // the native error.
     if (result == 3)
-      SQLMemError(cursor_.ResultCode != 0 ? cursor_.ResultCode : SQLMemCode::LocalCursorTableNotFound,
+      SQLMemError(cursor_.ResultCode != 0 ? TSQLMemErrorCode(cursor_.ResultCode) : SQLMemCode::LocalCursorTableNotFound,
                   cursor_.ErrorText);
     break;
   }

@@ -15,8 +15,10 @@
 // temporary table goes when the last cursor that opened it closes.
 #pragma once
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/storage/SQLMemCursor.h"
 #include "engine/storage/SQLMemLocalSession.h"
 #include "engine/storage/SQLMemTableToDrop.h"
@@ -36,17 +38,24 @@ class TSQLMemLocalCursor : public TSQLMemCursor {
 
   // ---- table-level operations ----
   // Closes the cursor; an existing table of the name is deleted first; then the table is built (every
-  // index's root page reset). 10523 when the database cannot make the table.
+  // index's root page reset). SQLMemCode::LocalCursorCreateTableNilPointer when the database cannot
+  // make the table.
   void CreateTable(const TSQLMemFieldDefs& fieldDefs, const TSQLMemIndexDefs& indexDefs,
                    const TSQLMemConstraintDefs& constraintDefs) override;
-  // 10027 table not found; 10838 inside a transaction (disk tables).
+  // SQLMemCode::LocalCursorResolveTableDelete table not found;
+  // SQLMemCode::LocalCursorDeleteTableInsideTransaction inside a transaction (disk tables).
   void DeleteTable(bool dropForeignKeys) override;
-  void EmptyTable() override;                                   // 10073
+  void EmptyTable() override;                                   // SQLMemCode::LocalCursorEmptyTableResolveTable
   // Not for a cursor on a borrowed table or with BLOB streams open.
   bool EmptyOpenTable() override;
-  void RenameTable(const AnsiString& newName) override;         // 10151, 10839
-  void RenameField(const AnsiString& oldName, const AnsiString& newName) override;  // 11166, 11165
-  // On the open (11582 / 11484) and exclusive (11583 / 11486) cursor's table; the cursor then rereads
+  // SQLMemCode::LocalCursorResolveTableRename, SQLMemCode::LocalCursorRenameTableInsideTransaction.
+  void RenameTable(const AnsiString& newName) override;
+  // SQLMemCode::LocalCursorRenameFieldResolveTable, SQLMemCode::LocalCursorTableNotExclusive.
+  void RenameField(const AnsiString& oldName, const AnsiString& newName) override;
+  // On the open (SQLMemCode::LocalCursorConstraintsOpenTableDataAddForeignKey /
+  // SQLMemCode::LocalCursorConstraintsOpenTableDataDropConstraint) and exclusive
+  // (SQLMemCode::LocalCursorAddForeignKeyTableNotExclusive /
+  // SQLMemCode::LocalCursorDropConstraintTableNotExclusive) cursor's table; the cursor then rereads
   // its constraint definitions.
   void AddForeignKey(const TSQLMemConstraintDefForeignKey& foreignKey) override;
   void DropConstraint(const AnsiString& name, bool keepCounterpart, bool force) override;
@@ -58,7 +67,9 @@ class TSQLMemLocalCursor : public TSQLMemCursor {
   // The indexes the last load built again from the records because the stream's index pages
   // disagreed with them (see TSQLMemMemoryTableData::RebuiltIndexes); empty after a clean load.
   std::vector<AnsiString> RebuiltIndexes;
-  // Writes the table stream (11762 no session, 11761 no database, 10154 no table); unless keepAttached,
+  // Writes the table stream (SQLMemCode::LocalCursorNilSessionDatabase no session,
+  // SQLMemCode::LocalCursorSaveTableToStreamDatabaseDataNotFound no database,
+  // SQLMemCode::LocalCursorTableNotFound no table); unless keepAttached,
   // the cursor ends detached from the table (a temporary table then goes with its last cursor). A
   // temporary table writes its own stream form, open cursors or not; the compression arguments are
   // for the table stream only.
@@ -77,8 +88,9 @@ class TSQLMemLocalCursor : public TSQLMemCursor {
   void CloseTable() override;
   void ClearRecordBuffer(Byte* recordBuffer, bool applyDefaults) override;
   TSQLMemIndexDefs& GetIndexDefs() override;
-  void AddIndex(const TSQLMemIndexDef& indexDef) override;  // 20022
-  void DeleteIndex(const AnsiString& indexName) override;   // 20021
+  void AddIndex(const TSQLMemIndexDef& indexDef) override;  // SQLMemCode::LocalCursorAddIndexCannotCreateExistingIndex
+  // SQLMemCode::LocalCursorDeleteIndexCannotDeleteMissingIndex.
+  void DeleteIndex(const AnsiString& indexName) override;
   void DeleteAllIndexes() override;
   AnsiString FindIndexForSort(const std::vector<AnsiString>& fieldNames, const std::vector<AnsiString>& descending,
                               const std::vector<AnsiString>& caseInsensitive) override;
@@ -116,12 +128,16 @@ class TSQLMemLocalCursor : public TSQLMemCursor {
   std::unique_ptr<TSQLMemRowCondition> TakeFilterExpression();
 
   // ---- BLOB streams on the current record ----
-  TStream* OpenBLOB(Integer fieldNo, Byte mode) override;  // 10110, 10113, 10114, 10115
+  // SQLMemCode::LocalCursorOpenBLOBInvalidFieldNumber, SQLMemCode::LocalCursorOpenBLOBNoStreamList,
+  // SQLMemCode::LocalCursorOpenBLOBNilStream, SQLMemCode::LocalBLOBFieldAlreadyOpened.
+  TStream* OpenBLOB(Integer fieldNo, Byte mode) override;
   bool StoredBLOBBytes(Integer fieldNo, const Byte*& data, Int64& size) override;
   // False also while a writer of the field is open (OpenBLOB then raises as it would).
   bool StoreBLOBBytes(Integer fieldNo, const Byte* data, Int64 size) override;
-  void CloseBLOB(Integer fieldNo) override;                 // 10118, 10119, 10120
-  void CloseBLOBStreams(bool writersOnly) override;         // 10121
+  // SQLMemCode::LocalCursorRecordsProjectedField, SQLMemCode::LocalCursorCloseBLOBNoStreamList,
+  // SQLMemCode::LocalCursorCloseBLOBNilStream.
+  void CloseBLOB(Integer fieldNo) override;
+  void CloseBLOBStreams(bool writersOnly) override;         // SQLMemCode::LocalCursorCloseBLOBStreamsNilPointer
   Integer OpenBLOBCount() const { return static_cast<Integer>(blobStreams_.size()); }
 
   // ---- sequences and use counts ----
@@ -138,12 +154,13 @@ class TSQLMemLocalCursor : public TSQLMemCursor {
     bool CreateTable = true, DropTable = false, Indexes = true, DropIndexes = false, Data = true,
          IncludeBLOBs = true, BracketNames = false;
   };
-  // Replaces text with the table's script. The cursor must be open (10154); its position and current
+  // Replaces text with the table's script. The cursor must be open
+  // (SQLMemCode::LocalCursorTableNotFound); its position and current
   // buffer are kept, also when reading a record fails.
   void ExportTableToSQL(const ScriptOptions& options, AnsiString& text);
   // Rebuilds a damaged table from the records that can still be read, appending lines to log; true
   // at once for in-memory and temporary tables (see the .cpp). Only a cursor without exclusive access
-  // raises (11165).
+  // raises (SQLMemCode::LocalCursorTableNotExclusive).
   bool RepairTable(AnsiString& log, TSQLMemLocalSession* session);
   // The rebuild itself, whatever database the table lives in; the new table is made where the
   // source's is. An error the copy does not log drops the new table, keeps the source and propagates.
@@ -161,14 +178,15 @@ class TSQLMemLocalCursor : public TSQLMemCursor {
   bool BorrowedTable() const { return borrowedTable_; }
 
  private:
-  TSQLMemDatabaseData& SessionDatabase(Integer code);
+  TSQLMemDatabaseData& SessionDatabase(TSQLMemErrorCode code);
   bool InMemoryOrTemporary() const { return InMemory != 0 || Temporary != 0; }
   // The table of a table-level operation, after the cursor has closed (see the .cpp); none raises
-  // "Table not found" with code. A table made for this call alone is handed to forTheCall, which
+  // "Table not found" with notFoundCode. A disk table raises transactionCode, when there is one,
+  // inside a transaction. A table made for this call alone is handed to forTheCall, which
   // drops it when the caller is done.
-  TSQLMemTableData& ResolveTable(Integer notFoundCode, Integer transactionCode, bool findOrCreate,
-                                 TSQLMemTableToDrop& forTheCall);
-  TSQLMemTableData& OpenTableData(Integer code) const;  // the attached table, else code "Table not found"
+  TSQLMemTableData& ResolveTable(TSQLMemErrorCode notFoundCode, std::optional<TSQLMemErrorCode> transactionCode,
+                                 bool findOrCreate, TSQLMemTableToDrop& forTheCall);
+  TSQLMemTableData& OpenTableData(TSQLMemErrorCode code) const;  // the attached table, else code "Table not found"
   void RefreshIndexAndConstraintDefs();
   void StartRecordState();  // BOF, fresh stream list and filter bitmap
   // Whether the table's definitions differ from the given ones, position by position.

@@ -24,12 +24,14 @@ class TSQLMemLocalSession : public TSQLMemBaseSession {
   // Nothing when the state does not change. Connect: finds or creates the database and registers with
   // it (the memory database gives the session its id); a failed registration leaves the session
   // unconnected. A session that is neither in-memory nor temporary, or a temporary one that names no
-  // temporary database, finds none and is refused with 10888. Disconnect: an open transaction is
+  // temporary database, finds none and is refused with SQLMemCode::LocalSessionOperationNotSupported.
+  // Disconnect: an open transaction is
   // rolled back and freed, then the session leaves the database (also when the rollback raises, whose
   // error follows).
   void SetConnected(bool connected) override;
   // Creates the in-memory database the session names, which stays in the process-wide list; the
-  // session is left unconnected. 20092 when the database is already open; 10888 for other kinds.
+  // session is left unconnected. SQLMemCode::LocalSessionCreateDatabaseDatabaseAlreadyOpen when the
+  // database is already open; SQLMemCode::LocalSessionOperationNotSupported for other kinds.
   void CreateDatabase() override;
   // In-memory sessions: whether the database is open; others: whether the database file exists.
   bool DatabaseExists() const;
@@ -44,12 +46,17 @@ class TSQLMemLocalSession : public TSQLMemBaseSession {
   void SaveDatabaseToStream(TStream& stream, Byte algorithm, Byte level, Int64 headerSizeValue);
 
   bool InTransaction() const { return transaction_ != nullptr; }
-  // 10813 not connected, 10814 a transaction is open, 10831 on "MEMORY" and "TEMP".
+  // SQLMemCode::LocalSessionStartTransactionNilPointer not connected,
+  // SQLMemCode::LocalSessionStartTransactionTransactionAlreadyStarted a transaction is open,
+  // SQLMemCode::LocalSessionStartTransactionTransactionOnlyDiskDatabases on "MEMORY" and "TEMP".
   void StartTransaction();
-  // 10815 not connected, 10816 no transaction; the transaction commits and is freed.
+  // SQLMemCode::LocalSessionCommitNilPointer not connected,
+  // SQLMemCode::LocalSessionCommitTransactionNotStarted no transaction; the transaction commits and is
+  // freed.
   void Commit(bool flush);
-  // 10817 not connected, 10818 no transaction; the transaction rolls back and is freed. Stored changes
-  // stay: only the session's cursors go back to where they stood.
+  // SQLMemCode::LocalSessionRollbackNilPointer not connected,
+  // SQLMemCode::LocalSessionRollbackTransactionNotStarted no transaction; the transaction rolls back
+  // and is freed. Stored changes stay: only the session's cursors go back to where they stood.
   void Rollback();
   TSQLMemTransaction* Transaction() const { return transaction_.get(); }
 
@@ -63,7 +70,7 @@ class TSQLMemLocalSession : public TSQLMemBaseSession {
   TSQLMemDatabaseData* DatabaseData();
 
  private:
-  // Connects; 10888 when the session finds no database.
+  // Connects; SQLMemCode::LocalSessionOperationNotSupported when the session finds no database.
   void Connect();
   bool TryConnect();
   TSQLMemDatabaseData& RequireDatabaseData();

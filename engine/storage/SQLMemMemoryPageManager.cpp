@@ -65,7 +65,7 @@ Byte* TSQLMemMemoryPageManager::StoreBuffer(Integer pageNo) const {
   return buffers_[static_cast<std::size_t>(pageNo)];
 }
 
-void TSQLMemMemoryPageManager::CheckInUse(Integer pageNo, Integer code) const {
+void TSQLMemMemoryPageManager::CheckInUse(Integer pageNo, TSQLMemErrorCode code) const {
   if (pageNo < 0 || pageNo >= map_.BitCount() || !map_.GetBit(pageNo)) SQLMemError(code, SQLMemNotReleasedPageAllocated);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/foundation/SQLMemArrays.h"
+#include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/storage/SQLMemPageManager.h"
 
 class TSQLMemMemoryPageManager : public TSQLMemPageManager {
@@ -25,12 +26,15 @@ class TSQLMemMemoryPageManager : public TSQLMemPageManager {
 
   // Points the page at the block of its number; the B-tree then changes the page in place.
   void AttachBuffer(TSQLMemPage* page) override;
-  // The lowest free number, else the next above the highest (20037 if that is taken after all).
+  // The lowest free number, else the next above the highest
+  // (SQLMemCode::MemoryPageManagerAllocatePageNotReleasedPageAllocated if that is taken after all).
   void AllocatePage(TSQLMemPage* page) override;
   // The block stays allocated for the number's next use.
   void ReleasePageNumber(Integer pageNo) override;
-  void ReadPage(TSQLMemPage* page) override;   // 10392 for a number not in use
-  void WritePage(TSQLMemPage* page) override;  // 10393 for a number not in use
+  // SQLMemCode::MemoryPageManagerReadPageCheckInUse for a number not in use.
+  void ReadPage(TSQLMemPage* page) override;
+  // SQLMemCode::MemoryPageManagerWritePageCheckInUse for a number not in use.
+  void WritePage(TSQLMemPage* page) override;
 
   Integer PageCapacity() const noexcept { return pageCapacity_; }
   Integer HighestPageNo() const noexcept { return highestPageNo_; }
@@ -41,11 +45,12 @@ class TSQLMemMemoryPageManager : public TSQLMemPageManager {
   Byte* StoreBuffer(Integer pageNo) const;
 
  protected:
-  void CheckStoreCanClose() override;  // 20023 while numbers are in use
+  // SQLMemCode::MemoryPageManagerCheckStoreCanCloseIndexPagesNotReleased while numbers are in use.
+  void CheckStoreCanClose() override;
   void FreeStore() noexcept override;
 
  private:
-  void CheckInUse(Integer pageNo, Integer code) const;
+  void CheckInUse(Integer pageNo, TSQLMemErrorCode code) const;
 
   TSQLMemBitsArray map_;
   Integer pageCapacity_ = 0;

@@ -26,7 +26,8 @@ class TSQLMemMemoryRecordTable {
 class TSQLMemMemoryRecordManager : public TSQLMemBaseRecordManager {
  public:
   // table may be nil for a table without BLOB fields. allocBy > 0: the first growth takes allocBy slots;
-  // otherwise the store grows one slot at a time. A record size of 0 raises 10011.
+  // otherwise the store grows one slot at a time. A record size of 0 raises
+  // SQLMemCode::MemoryRecordManagerCreateInvalidRecordSize.
   TSQLMemMemoryRecordManager(TSQLMemMemoryRecordTable* table, Integer allocBy, Integer recordSize);
   ~TSQLMemMemoryRecordManager() override;
 
@@ -42,27 +43,32 @@ class TSQLMemMemoryRecordManager : public TSQLMemBaseRecordManager {
   bool DeleteRecord(const TSQLMemRecordID& recordId, Integer sessionId) override;
   bool RecordExists(const TSQLMemRecordID& recordId, Integer sessionId) override;
   // Natural (slot) order. A found record is copied into the request's buffer; a request without a
-  // buffer raises 10019.
+  // buffer raises SQLMemCode::MemoryRecordManagerCopyOutErrorRetrievingRecord.
   void NavigateRecord(TSQLMemNavigationRequest& request) override;
   // An estimate of the record's 1-based position: exact for a store without gaps, always 1..count;
   // -1 for a slot outside MinSlot..MaxSlot or an empty store.
   Int64 GetRecordNo(const TSQLMemRecordID& recordId, Integer sessionId) override;
   // The slot map: int32 capacity C, uint8 Dense, int32 MinSlot, int32 MaxSlot, then when C > 0 the
   // free map of ceil(C / 8) bytes. Loading empties the store first and checks every figure (read codes
-  // 10449-10453); the records follow through LoadRecord.
+  // SQLMemCode::MemoryRecordManagerReadCapacity to SQLMemCode::MemoryRecordManagerReadFreeBits); the
+  // records follow through LoadRecord.
   void LoadFromStream(TStream& stream) override;
   void SaveToStream(TStream& stream) override;
   // Places the next record of a loaded table: slot is -1 before the first one; it moves to the next
-  // slot (with Dense clear, the next one the map marks used). Past the map 10454, past the capacity 10847.
+  // slot (with Dense clear, the next one the map marks used). Past the map
+  // SQLMemCode::MemoryRecordManagerInvalidRecordNo, past the capacity
+  // SQLMemCode::MemoryRecordManagerLoadRecordInvalidRecordNo.
   void LoadRecord(Byte* recordBuffer, Int64& slot) override;
   // After the last LoadRecord of a load: the map must mark exactly the placed slots used, from MinSlot
-  // to MaxSlot, else 10454 (a damaged stream whose figures disagree).
+  // to MaxSlot, else SQLMemCode::MemoryRecordManagerInvalidRecordNo (a damaged stream whose figures
+  // disagree).
   void CheckLoadedSlots() const;
 
   // N = 0 frees both blocks; otherwise resizes them to N slots. Slots added are marked free.
   void SetCapacity(Integer n);
   // The slot of the 0-based record number n in slot order; -1 for n < 0 or n > count. n = count gives
-  // the slot after the last record. A map that ends too soon raises 10457.
+  // the slot after the last record. A map that ends too soon raises
+  // SQLMemCode::MemoryRecordManagerRecordNoToSlotInvalidBitNo.
   Int64 RecordNoToSlot(Int64 n) const;
   // The 1-based record number of a slot (the records in slots 0..slot); -1 outside the capacity.
   Int64 SlotToRecordNo(Int64 slot) const;

@@ -404,7 +404,7 @@ Int64 TSQLMemMemoryTableData::GetRecordCount() {
   return recordManager_->GetRecordCount();
 }
 
-const TSQLMemFieldDef& TSQLMemMemoryTableData::AutoincField(Integer fieldNo, Integer code) const {
+const TSQLMemFieldDef& TSQLMemMemoryTableData::AutoincField(Integer fieldNo, TSQLMemErrorCode code) const {
   const TSQLMemFieldDefs& fields = TableFieldDefs();
   if (fieldNo < 0 || fieldNo >= fields.GetCount()) SQLMemError(code, SQLMemFieldNoNotFound, {fieldNo});
   return fields.GetFieldDef(fieldNo);

@@ -4,6 +4,7 @@
 #pragma once
 #include <memory>
 
+#include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/storage/SQLMemMemoryPageManager.h"
 #include "engine/storage/SQLMemMemoryRecordManager.h"
 #include "engine/storage/SQLMemTableData.h"
@@ -21,17 +22,20 @@ class TSQLMemMemoryTableData : public TSQLMemTableData, public TSQLMemMemoryReco
   TSQLMemPageManager& GetPageManager() override { return *pageManager_; }
   TSQLMemMemoryPageManager& MemoryPageManager() { return *pageManager_; }
   void CreateRecordManager() override;
-  // No fields: 10025. Then the name from the cursor, the validations, the managers in order
+  // No fields: SQLMemCode::MemoryTableDataCreateTableCreateTableNoFieldsSpecified. Then the name from
+  // the cursor, the validations, the managers in order
   // (sequences, fields, indexes, constraints, autoincrement sequences), the record store and the
   // cursor's buffer sizes.
   void CreateTable(TSQLMemCursor& cursor, const TSQLMemFieldDefs& fieldDefs, const TSQLMemConstraintDefs& constraintDefs,
                    const TSQLMemIndexDefs& indexDefs) override;
   // Also discards every index page of the session and frees the pages (the table is to go).
   bool DeleteTable(TSQLMemBaseSession* session, bool dropForeignKeys, bool force) override;
-  // Without force, 11494 while another table's foreign key deletes along with this one's records; then
+  // Without force, SQLMemCode::MemoryTableDataEmptyTableCannotEmptyReferencedTable while another
+  // table's foreign key deletes along with this one's records; then
   // the guard, the indexes' storage and every record (FastClear).
   void EmptyTable(TSQLMemCursor* cursor, bool force) override;
-  // 11491 when the database has a table of the new name.
+  // SQLMemCode::MemoryTableDataRenameTableCannotRenameTableNameExists when the database has a table of
+  // the new name.
   void RenameTable(const AnsiString& newName) override;
   void AttachCursor(TSQLMemCursor& cursor) override;
   void DetachCursor(TSQLMemCursor& cursor) override;
@@ -54,34 +58,43 @@ class TSQLMemMemoryTableData : public TSQLMemTableData, public TSQLMemMemoryReco
   TSQLMemRecordID NumberToRecordId(Int64 number) const override;
   int CompareRecordIds(const TSQLMemRecordID& a, const TSQLMemRecordID& b) const override;
 
-  // 10010 / 10018 without record store or buffer.
+  // SQLMemCode::MemoryTableDataInsertRecordNilRecordManager /
+  // SQLMemCode::MemoryTableDataInsertRecordNilRecordBuffer without record store or buffer.
   bool InsertRecord(TSQLMemCursor& cursor) override;
-  // 10014 / 10017; false for a record that is gone.
+  // SQLMemCode::MemoryTableDataUpdateRecordNilRecordManager /
+  // SQLMemCode::MemoryTableDataUpdateRecordNilRecordBuffer; false for a record that is gone.
   bool UpdateRecord(TSQLMemCursor& cursor) override;
-  // 10013; false for a record that is gone.
+  // SQLMemCode::MemoryTableDataDeleteRecordNilPointer; false for a record that is gone.
   bool DeleteRecord(TSQLMemCursor& cursor) override;
-  // 11312 without record store; 11311 when the cursor sees more records than there are. Every record
+  // SQLMemCode::MemoryTableDataDeleteRecordsNilPointer without record store;
+  // SQLMemCode::MemoryTableDataDeleteRecordsInvalidRecordCount when the cursor sees more records than
+  // there are. Every record
   // seen and no delete actions: the fast clear. The cursor ends before the first record.
   void DeleteRecords(TSQLMemCursor& cursor) override;
-  // 11450 without record store.
+  // SQLMemCode::MemoryTableDataUpdateRecordsNilPointer without record store.
   void UpdateRecords(TSQLMemCursor& cursor, const std::vector<AnsiString>& fieldNames,
                      const std::vector<const TSQLMemVariant*>& values, bool skipForeignKeys,
                      const TSQLMemRecordValuesHook& perRecord = {}) override;
 
   // The cursor takes the record with that 1-based number in slot order; a number without a record
-  // (below 1, above the count) leaves it where it was. 10074 without record store.
+  // (below 1, above the count) leaves it where it was.
+  // SQLMemCode::MemoryTableDataSetRecNoNaturalNilPointer without record store.
   void SetRecNoNatural(TSQLMemCursor& cursor, Int64 recordNo) override;
-  // The 1-based number of the cursor's record in slot order; -1 when it has none. 10033.
+  // The 1-based number of the cursor's record in slot order; -1 when it has none.
+  // SQLMemCode::MemoryTableDataGetRecNoNaturalNilPointer.
   Int64 GetRecNoNatural(TSQLMemCursor& cursor) override;
-  // 10009 without record store.
+  // SQLMemCode::MemoryTableNilRecordManager without record store.
   Int64 GetRecordCount() override;
-  // The session's last value of the field's sequence (30335 for an unknown field number).
+  // The session's last value of the field's sequence (SQLMemCode::MemoryTableDataAutoincField for an
+  // unknown field number).
   Int64 GetLastAutoincValue(Integer fieldNo, TSQLMemBaseSession* session) override;
   void SetLastAutoincValue(Integer fieldNo, TSQLMemBaseSession* session, Int64 value) override;
   // Draws the next value of the field's sequence for the session, as a new record's autoincrement
-  // value is drawn, and answers it (30335 for an unknown field number).
+  // value is drawn, and answers it (SQLMemCode::MemoryTableDataAutoincField for an unknown field
+  // number).
   Int64 GetFieldSequenceValue(Integer fieldNo, TSQLMemBaseSession* session);
-  // The field's sequence continues after value (10575 for an unknown field number).
+  // The field's sequence continues after value
+  // (SQLMemCode::MemoryTableDataSetFieldSequenceValueAutoincField for an unknown field number).
   void SetFieldSequenceValue(Integer fieldNo, Int64 value);
 
   // Every record's BLOB blocks, then every record and every page (session -2).
@@ -140,7 +153,7 @@ class TSQLMemMemoryTableData : public TSQLMemTableData, public TSQLMemMemoryReco
   // Replaces the table's content and name by the loaded ones; only the name can fail, before anything
   // is exchanged.
   void TakeLoadedTable(TLoadedTable& loaded, const AnsiString& tableName);
-  const TSQLMemFieldDef& AutoincField(Integer fieldNo, Integer code) const;
+  const TSQLMemFieldDef& AutoincField(Integer fieldNo, TSQLMemErrorCode code) const;
 
   std::unique_ptr<TSQLMemMemoryPageManager> pageManager_;
   Integer allocBy_;
@@ -155,7 +168,8 @@ class TSQLMemMemoryDatabaseData : public TSQLMemDatabaseData {
   void AddSession(TSQLMemBaseSession* session) override;
   // A new memory table named after the cursor, growing by the cursor's allocation step, in the list.
   TSQLMemDatabaseTable* CreateTableData(TSQLMemCursor& cursor) override;
-  // The database stream: the table count (11759 / 11760), then each table's stream in the order of the
+  // The database stream: the table count (SQLMemCode::SaveDatabaseStreamWriteTableCount /
+  // SQLMemCode::LoadDatabaseStreamReadCount), then each table's stream in the order of the
   // table names, written and read through a cursor of the session (SQLMemMemoryDatabaseStream.cpp).
   void LoadFromStream(TSQLMemLocalSession& session, TStream& stream) override;
   void SaveToStream(TSQLMemLocalSession& session, TStream& stream, Byte algorithm, Byte level,

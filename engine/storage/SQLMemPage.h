@@ -35,7 +35,8 @@ class TSQLMemPage : public TObject {
   void FreeBuffer() noexcept;
   // Makes the buffer newSize bytes (at least the page size), keeping the page bytes: an owned buffer
   // is reallocated (new bytes zero), a store buffer is replaced by an owned copy. The page size stays.
-  // Raises 20038 without a buffer, 20039 for newSize below the page size.
+  // Raises SQLMemCode::PageResizeBufferPageBufferNil without a buffer,
+  // SQLMemCode::PageResizeBufferInvalidPageModification for newSize below the page size.
   void ResizeBuffer(Integer newSize);
   // Rereads the page through its manager when the manager reports its version outdated.
   void Revalidate();

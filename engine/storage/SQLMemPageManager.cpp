@@ -295,28 +295,28 @@ namespace sqlmem_page_stream {
 
 namespace {
 template <class T>
-void WriteField(TStream& stream, T value, Integer code) {
+void WriteField(TStream& stream, T value, TSQLMemErrorCode code) {
   Byte bytes[sizeof(T)];
   StoreValue<T>(bytes, value);
   StreamWriteChecked(bytes, sizeof(T), stream, code);
 }
 
 template <class T>
-T ReadField(TStream& stream, Integer code) {
+T ReadField(TStream& stream, TSQLMemErrorCode code) {
   Byte bytes[sizeof(T)];
   StreamReadChecked(bytes, sizeof(T), stream, code);
   return LoadValue<T>(bytes);
 }
 }  // namespace
 
-void WriteInt32(TStream& stream, Integer value, Integer code) { WriteField(stream, value, code); }
-void WriteInt64(TStream& stream, Int64 value, Integer code) { WriteField(stream, value, code); }
-void WriteWord(TStream& stream, Word value, Integer code) { WriteField(stream, value, code); }
-Integer ReadInt32(TStream& stream, Integer code) { return ReadField<Integer>(stream, code); }
-Int64 ReadInt64(TStream& stream, Integer code) { return ReadField<Int64>(stream, code); }
-Word ReadWord(TStream& stream, Integer code) { return ReadField<Word>(stream, code); }
+void WriteInt32(TStream& stream, Integer value, TSQLMemErrorCode code) { WriteField(stream, value, code); }
+void WriteInt64(TStream& stream, Int64 value, TSQLMemErrorCode code) { WriteField(stream, value, code); }
+void WriteWord(TStream& stream, Word value, TSQLMemErrorCode code) { WriteField(stream, value, code); }
+Integer ReadInt32(TStream& stream, TSQLMemErrorCode code) { return ReadField<Integer>(stream, code); }
+Int64 ReadInt64(TStream& stream, TSQLMemErrorCode code) { return ReadField<Int64>(stream, code); }
+Word ReadWord(TStream& stream, TSQLMemErrorCode code) { return ReadField<Word>(stream, code); }
 
-void RaiseDamagedField(TStream& stream, Int64 fieldPosition, Integer fieldSize, Integer code) {
+void RaiseDamagedField(TStream& stream, Int64 fieldPosition, Integer fieldSize, TSQLMemErrorCode code) {
   SQLMemError(code, SQLMemCannotReadBlockFromStream, {fieldPosition, stream.GetSize(), fieldSize, fieldSize});
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/foundation/SQLMemArrays.h"
+#include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/storage/SQLMemPage.h"
 #include "vcl/rtl/Object.h"
 
@@ -35,7 +36,8 @@ class TSQLMemPageManager : public TObject {
   TSQLMemPageManager(Word pageSize, Integer cacheCapacity);
   ~TSQLMemPageManager() override;  // frees every page object; checks nothing (see Close)
 
-  // The checks that must pass before the manager goes: no session may hold uncommitted pages (20097),
+  // The checks that must pass before the manager goes: no session may hold uncommitted pages
+  // (SQLMemCode::PageManagerCannotFreeUncommittedPages),
   // and the store must have no page numbers in use (CloseStore). Every page object and the store's
   // memory are then freed. Nothing is changed when a check fails.
   void Close();
@@ -43,25 +45,30 @@ class TSQLMemPageManager : public TObject {
   // ---- the manager's operations (each runs between Lock and Unlock) ----
 
   // A new page, held once and dirty: a number this session freed is reused first (last freed first),
-  // else the store allocates one (20064 when it could not).
+  // else the store allocates one (SQLMemCode::PageManagerAddPageInvalidPageNumber when it could not).
   TSQLMemPage* AddPage(Integer sessionId);
   // Schedules pageNo's release for when the session's changes are applied. A page object of that
   // number among the session's pages, or one it changed that still sits in the cache, leaves its list
   // (freed now, or by its last release when held).
   void FreePage(Integer sessionId, Integer pageNo);
   // Takes a page for reading or changing: the session's own changed page, else the cached one (asked
-  // to revalidate), else a page object read from the store. Raises 20090 when the page is dirty and
+  // to revalidate), else a page object read from the store. Raises
+  // SQLMemCode::PageManagerGetPagePageUsedByOtherSession when the page is dirty and
   // held by another session. callback may be nil.
   TSQLMemPage* GetPage(Integer sessionId, Integer pageNo, TSQLMemPageOutdatedCheck callback, TSQLMemTableData* tableData);
-  // Gives a page back (20065 for a page without number, 10665 when it was not held). A dirty cached
+  // Gives a page back (SQLMemCode::PageManagerReleasePageInvalidPageNumber for a page without number,
+  // SQLMemCode::PageManagerReleasePageInvalidUseCount when it was not held). A dirty cached
   // page moves into the change list of the session that took it last; the cache then sheds unheld
   // pages from its front while it holds more than its capacity.
   void ReleasePage(TSQLMemPage* page);
   // Writes the session's changed pages to the store and moves them to the cache, then releases the
-  // numbers the session freed. 10822 for a clean page, 10823 for a held one; pages before the failing
+  // numbers the session freed. SQLMemCode::PageManagerApplyChangesPageNotDirty for a clean page,
+  // SQLMemCode::PageManagerApplyChangesCannotRemoveUsedPage for a held one; pages before the failing
   // one stay moved.
   void ApplyChanges(Integer sessionId);
-  // Releases the numbers the session allocated and frees its changed pages (10820 clean, 10821 held).
+  // Releases the numbers the session allocated and frees its changed pages
+  // (SQLMemCode::PageManagerCancelChangesPageNotDirty clean,
+  // SQLMemCode::PageManagerCancelChangesCannotRemoveUsedPage held).
   // A memory store is changed in place, so edits of existing pages are not undone.
   void CancelChanges(Integer sessionId);
   // Frees every cached page object (held ones are freed by their last release).
@@ -77,7 +84,7 @@ class TSQLMemPageManager : public TObject {
   virtual Integer CurrentVersion();
   virtual bool IsOutdated(Integer pageVersion, Integer currentVersion, Integer kind);
   // The stored form of the page store; loading replaces the store, which must have no page object in
-  // use (20097 otherwise) and frees the cached ones.
+  // use (SQLMemCode::PageManagerCannotFreeUncommittedPages otherwise) and frees the cached ones.
   virtual void LoadFromStream(TStream& stream);
   virtual void SaveToStream(TStream& stream);
   // The store's own operations, used by the manager and by a store built on another store.
@@ -111,7 +118,8 @@ class TSQLMemPageManager : public TObject {
   virtual void CheckStoreCanClose() = 0;
   // Frees the store's memory. Never raises.
   virtual void FreeStore() noexcept = 0;
-  // Before a load: raises 20097 when a page object is held or changed, else frees the cached ones.
+  // Before a load: raises SQLMemCode::PageManagerCannotFreeUncommittedPages when a page object is held
+  // or changed, else frees the cached ones.
   void PrepareForLoad();
 
   Word pageSize_;
@@ -144,15 +152,15 @@ class TSQLMemPageManager : public TObject {
 
 namespace sqlmem_page_stream {
 // One fixed-size field of a page store's stream form, little-endian, raising code on a short transfer.
-void WriteInt32(TStream& stream, Integer value, Integer code);
-void WriteInt64(TStream& stream, Int64 value, Integer code);
-void WriteWord(TStream& stream, Word value, Integer code);
-Integer ReadInt32(TStream& stream, Integer code);
-Int64 ReadInt64(TStream& stream, Integer code);
-Word ReadWord(TStream& stream, Integer code);
+void WriteInt32(TStream& stream, Integer value, TSQLMemErrorCode code);
+void WriteInt64(TStream& stream, Int64 value, TSQLMemErrorCode code);
+void WriteWord(TStream& stream, Word value, TSQLMemErrorCode code);
+Integer ReadInt32(TStream& stream, TSQLMemErrorCode code);
+Int64 ReadInt64(TStream& stream, TSQLMemErrorCode code);
+Word ReadWord(TStream& stream, TSQLMemErrorCode code);
 // A field that was read but holds a value no store can have: raises code with the stream read text,
 // naming the field's position and size.
-[[noreturn]] void RaiseDamagedField(TStream& stream, Int64 fieldPosition, Integer fieldSize, Integer code);
+[[noreturn]] void RaiseDamagedField(TStream& stream, Int64 fieldPosition, Integer fieldSize, TSQLMemErrorCode code);
 // Bytes between the stream's position and its end (0 when the position lies beyond it).
 Int64 BytesLeft(TStream& stream);
 // Makes dest a copy of source (size and bits).

@@ -143,19 +143,19 @@ TSQLMemBLOBHandle TSQLMemBLOBBlockTable::NewBulkBlock(Int64 dataLength, Byte*& b
   return handle;
 }
 
-const TSQLMemBLOBBlockTable::Entry& TSQLMemBLOBBlockTable::Find(TSQLMemBLOBHandle handle, Integer code) const {
+const TSQLMemBLOBBlockTable::Entry& TSQLMemBLOBBlockTable::Find(TSQLMemBLOBHandle handle, TSQLMemErrorCode code) const {
   if (handle == kNoBLOBBlock || handle > blocks_.size() || blocks_[handle - 1].block == nullptr) {
     SQLMemError(code, SQLMemNilPointer);
   }
   return blocks_[handle - 1];
 }
 
-Byte* TSQLMemBLOBBlockTable::Block(TSQLMemBLOBHandle handle, Integer code) const {
+Byte* TSQLMemBLOBBlockTable::Block(TSQLMemBLOBHandle handle, TSQLMemErrorCode code) const {
   std::lock_guard guard(lock_);
   return Find(handle, code).block;
 }
 
-Int64 TSQLMemBLOBBlockTable::DataLength(TSQLMemBLOBHandle handle, Integer code) const {
+Int64 TSQLMemBLOBBlockTable::DataLength(TSQLMemBLOBHandle handle, TSQLMemErrorCode code) const {
   std::lock_guard guard(lock_);
   return Find(handle, code).size - kBLOBBlockHeadSize;
 }
@@ -170,7 +170,7 @@ Byte* TSQLMemBLOBBlockTable::ReleaseChunkBlock(Integer chunkNo) {
   return memory;
 }
 
-void TSQLMemBLOBBlockTable::FreeBlock(TSQLMemBLOBHandle handle, Integer code) {
+void TSQLMemBLOBBlockTable::FreeBlock(TSQLMemBLOBHandle handle, TSQLMemErrorCode code) {
   Entry entry;
   Byte* chunkMemory = nullptr;
   {
@@ -386,7 +386,7 @@ bool TSQLMemRecordBLOBs::IsEditBLOB(const Byte* recordBuffer, Integer fieldNo) c
 }
 
 const Byte* TSQLMemRecordBLOBs::GetBLOBBlock(const Byte* recordBuffer, Integer fieldNo, Int64& dataLength,
-                                             Integer code) const {
+                                             TSQLMemErrorCode code) const {
   const TSQLMemFieldDef& field = BLOBField(fieldNo);
   dataLength = 0;
   if (IsRecordFieldNull(fieldNo, recordBuffer)) return nullptr;

@@ -32,6 +32,7 @@
 #include <memory>
 #include <mutex>
 #include <vector>
+#include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/storage/SQLMemLocalBLOBStream.h"
 #include "vcl/rtl/SysTypes.h"
 
@@ -85,11 +86,11 @@ class TSQLMemBLOBBlockTable {
   // block of its own).
   TSQLMemBLOBHandle NewBulkBlock(Int64 dataLength, Byte*& block);
   // The block of handle; a handle that names no live block raises code, "Nil pointer occured".
-  Byte* Block(TSQLMemBLOBHandle handle, Integer code) const;
+  Byte* Block(TSQLMemBLOBHandle handle, TSQLMemErrorCode code) const;
   // The stored bytes of the block after its head.
-  Int64 DataLength(TSQLMemBLOBHandle handle, Integer code) const;
+  Int64 DataLength(TSQLMemBLOBHandle handle, TSQLMemErrorCode code) const;
   // Frees the block, zero-filled first under EngineWipeMemory; an unknown handle raises code.
-  void FreeBlock(TSQLMemBLOBHandle handle, Integer code);
+  void FreeBlock(TSQLMemBLOBHandle handle, TSQLMemErrorCode code);
   // Frees every block.
   void Clear() noexcept;
   Integer Count() const;  // live blocks
@@ -108,7 +109,7 @@ class TSQLMemBLOBBlockTable {
     Integer live = 0;  // blocks carved from it and not yet freed
   };
 
-  const Entry& Find(TSQLMemBLOBHandle handle, Integer code) const;  // under lock_
+  const Entry& Find(TSQLMemBLOBHandle handle, TSQLMemErrorCode code) const;  // under lock_
   // Takes an entry for block (a chunk's when chunk >= 0); under lock_.
   TSQLMemBLOBHandle AddEntry(Byte* block, Int64 size, Integer chunk);
   // A chunk's block that is no longer used; gives the chunk back when it was its last and the chunk
@@ -136,9 +137,10 @@ class TSQLMemRecordBLOBs {
   // A stream over field fieldNo of recordBuffer (which may be nil), opened in mode 0 (write: starts
   // empty; the field keeps its value until the stream is stored), 1 (read) or 2 (read and write). The
   // stream works over a compressed stream with the field's algorithm, level and block size, over a new
-  // temporary stream holding a copy of the stored bytes. Raises 10420 "Stream block size = 0 is not
-  // allowed" for a field with block size 0 and 10112 "Nil pointer occured" for a value without a block;
-  // a damaged value raises the compressed stream's errors.
+  // temporary stream holding a copy of the stored bytes. Raises
+  // SQLMemCode::RecordBLOBsOpenBLOBStreamBlockSizeZero "Stream block size = 0 is not
+  // allowed" for a field with block size 0 and SQLMemCode::RecordBLOBsBlock "Nil pointer occured" for a
+  // value without a block; a damaged value raises the compressed stream's errors.
   std::unique_ptr<TSQLMemLocalBLOBStream> OpenBLOB(const Byte* recordBuffer, Byte mode, Integer fieldNo,
                                                    TSQLMemCursor* recordContext = nullptr) const;
   // Puts the value of a closed stream into field fieldNo of recordBuffer. A stream opened in mode 2
@@ -146,7 +148,8 @@ class TSQLMemRecordBLOBs {
   // writing empties the value, so closing one without writing clears the field); mode 1 never stores.
   // An empty value makes the field NULL; any other goes into a new block marked as the edit's. The
   // earlier value's block is freed when it was the edit's own. A short read of the stored bytes raises
-  // 10117; a failure leaves the buffer and its blocks as they were.
+  // SQLMemCode::RecordBLOBsCopyToNewBlockCannotReadBlockFromStream; a failure leaves the buffer and
+  // its blocks as they were.
   void StoreBLOB(Byte* recordBuffer, Integer fieldNo, TSQLMemLocalBLOBStream& stream);
   // The bytes of field fieldNo of recordBuffer where its block holds them uncompressed (algorithm 0),
   // borrowed from the block until the record's BLOBs change, so that reading a whole value needs no
@@ -154,7 +157,8 @@ class TSQLMemRecordBLOBs {
   // which OpenBLOB reads (or refuses) as it does.
   bool StoredBytes(const Byte* recordBuffer, Integer fieldNo, const Byte*& data, Int64& size) const;
   // Frees the block of field fieldNo and makes it NULL; nothing for a NULL field or a table without BLOB
-  // fields. A value without a block raises 10118 "Nil pointer occured".
+  // fields. A value without a block raises SQLMemCode::LocalCursorRecordsProjectedField "Nil pointer
+  // occured".
   void FreeBLOB(Byte* recordBuffer, Integer fieldNo);
   // FreeBLOB for every BLOB field (a stored record that is deleted, or a table that is emptied).
   void FreeRecordBLOBs(Byte* recordBuffer);
@@ -181,13 +185,14 @@ class TSQLMemRecordBLOBs {
   // raises code), and a new block attached to field fieldNo for dataLength stored bytes: its handle goes into
   // the slot, marked as the stored record's, and the field stops being NULL. The caller fills the block,
   // which is made in bulk (NewBulkBlock).
-  const Byte* GetBLOBBlock(const Byte* recordBuffer, Integer fieldNo, Int64& dataLength, Integer code) const;
+  const Byte* GetBLOBBlock(const Byte* recordBuffer, Integer fieldNo, Int64& dataLength, TSQLMemErrorCode code) const;
   Byte* AttachNewBLOBBlock(Byte* recordBuffer, Integer fieldNo, Int64 dataLength);
 
  private:
   // The definition of BLOB field fieldNo; another field number raises ERangeError.
   const TSQLMemFieldDef& BLOBField(Integer fieldNo) const;
-  // The block holding the stream's stored bytes, filled; its handle. Raises 10117 on a short read.
+  // The block holding the stream's stored bytes, filled; its handle. Raises
+  // SQLMemCode::RecordBLOBsCopyToNewBlockCannotReadBlockFromStream on a short read.
   TSQLMemBLOBHandle CopyToNewBlock(TSQLMemLocalBLOBStream& stream);
 
   const TSQLMemFieldDefs* fieldDefs_;

@@ -19,7 +19,8 @@ class TSQLMemRecordBitmapTable {
 
 class TSQLMemRecordBitmap {
  public:
-  // A missing table raises 10425. The bitmap starts inactive, empty and sorted.
+  // A missing table raises SQLMemCode::MemoryTableNilFieldManagerOrArgument. The bitmap starts
+  // inactive, empty and sorted.
   explicit TSQLMemRecordBitmap(TSQLMemRecordBitmapTable* table);
 
   // Deactivating also empties the list and marks it sorted again.
@@ -36,17 +37,19 @@ class TSQLMemRecordBitmap {
   Integer GrowStep() const { return ids_->GrowStep(); }
   // 1-based position of the id; -1 when absent.
   Int64 GetRecordNo(const TSQLMemRecordID& id) const;
-  // The id at 1-based position number; outside 1..count raises 11326.
+  // The id at 1-based position number; outside 1..count raises
+  // SQLMemCode::RecordBitmapGetRecordIdByNoInvalidItemNumber.
   void GetRecordIdByNo(Int64 number, TSQLMemRecordID& id) const;
   bool CheckRecord(const TSQLMemRecordID& id) const { return ids_->IndexOf(id) >= 0; }
 
   // Appends an id found by a scan. While the ids arrive in order the list stays sorted (binary search);
-  // the same id twice in a row raises 11328; a lower id marks the list unsorted.
+  // the same id twice in a row raises SQLMemCode::RecordBitmapAddRecordDuplicateRecordIDInMap; a lower
+  // id marks the list unsorted.
   void AddRecord(const TSQLMemRecordID& id);
-  // Places a new record: at the end, at the front, or right after afterId (absent: 11332). The list is
-  // no longer taken as sorted.
+  // Places a new record: at the end, at the front, or right after afterId (absent:
+  // SQLMemCode::RecordBitmapInsertRecordRecordDoesNotExist). The list is no longer taken as sorted.
   void InsertRecord(const TSQLMemRecordID& id, const TSQLMemRecordID& afterId, bool atEnd, bool atStart);
-  void RemoveRecord(const TSQLMemRecordID& id);  // absent: 11327
+  void RemoveRecord(const TSQLMemRecordID& id);  // absent: SQLMemCode::RecordBitmapRemoveRecordRecordDoesNotExist
   // Moves the request's id over the list (see TSQLMemNavigationRequest); copies no record data and
   // leaves the First and Last flags alone. An inactive bitmap answers nrNotFound.
   void Navigate(TSQLMemNavigationRequest& request) const;

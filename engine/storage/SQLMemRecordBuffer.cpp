@@ -12,7 +12,7 @@
 
 namespace {
 
-void CheckFieldNo(Integer fieldNo, const TSQLMemFieldDefs& fieldDefs, Integer code) {
+void CheckFieldNo(Integer fieldNo, const TSQLMemFieldDefs& fieldDefs, TSQLMemErrorCode code) {
   if (fieldNo < 0 || fieldNo >= fieldDefs.GetCount())
     SQLMemError(code, SQLMemInvalidFieldNumber, {fieldNo, fieldDefs.GetCount()});
 }

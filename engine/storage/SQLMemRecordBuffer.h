@@ -27,14 +27,15 @@ class TSQLMemFieldDefs;
 // nothing. Wide text (field types 3, 4) copies no characters: the destination receives the address of
 // the slot itself (sizeof(void*) bytes), through which the caller may change the record. 8-bit text
 // copies its characters and terminator, at most the slot's size. Other types copy the whole slot.
-// A field number outside the fields raises 10000.
+// A field number outside the fields raises SQLMemCode::GetRecordFieldDataCheckFieldNo.
 bool GetRecordFieldData(Integer fieldNo, const TSQLMemFieldDefs& fieldDefs, void* destination,
                         const Byte* recordBuffer);
 
 // Writes field fieldNo of recordBuffer from source, or marks it NULL when source is nil. Text is taken
 // up to its first zero byte (8-bit) or zero unit (wide), cut to fit the slot with its terminator, and
 // terminated; an empty text is stored as NULL. Bytes after the terminator keep their contents. Other
-// types copy the whole slot from source. A field number outside the fields raises 10004.
+// types copy the whole slot from source. A field number outside the fields raises
+// SQLMemCode::PutRecordFieldDataCheckFieldNo.
 void PutRecordFieldData(Integer fieldNo, const TSQLMemFieldDefs& fieldDefs, const void* source, Byte* recordBuffer);
 
 // The null bit of field fieldNo in a record buffer.

@@ -19,10 +19,11 @@ class TSQLMemRowCondition {
   virtual ~TSQLMemRowCondition() = default;
 
   // ---- making the condition (the empty condition lets every record pass) ----
-  // A filter text over cursor's fields; a blank text raises 30119.
+  // A filter text over cursor's fields; a blank text raises
+  // SQLMemCode::ExpressionParseTextBlankSQLCommand.
   virtual void ParseText(TSQLMemCursor* cursor, const AnsiString& text, const TSQLMemFilterOptions& options) = 0;
-  // Each of the ";"-separated fieldNames equals its key value (NULL equals NULL); 30112 on a count
-  // mismatch.
+  // Each of the ";"-separated fieldNames equals its key value (NULL equals NULL);
+  // SQLMemCode::ExpressionBuildLocateConditionFieldNamesKeyValuesCount on a count mismatch.
   virtual void BuildLocateCondition(TSQLMemCursor* cursor, const AnsiString& fieldNames, const Variant& keyValues,
                                     bool caseInsensitive, bool partialKey) = 0;
   // The referenced side of a foreign key: the parent record (cursor) that the child's current values
@@ -37,7 +38,8 @@ class TSQLMemRowCondition {
   virtual bool IsEmpty() const = 0;
 
   // ---- evaluating it ----
-  // Binds the condition's fields to cursor's fields (a missing one raises 30115).
+  // Binds the condition's fields to cursor's fields (a missing one raises
+  // SQLMemCode::ExprNodeFieldFieldNotFound).
   virtual void BindCursor(TSQLMemCursor* cursor) = 0;
   // The fields read from recordBuffer from now on.
   virtual void SetRecordBuffer(Byte* recordBuffer) = 0;
@@ -66,5 +68,6 @@ using TSQLMemRowConditionFactory = std::unique_ptr<TSQLMemRowCondition> (*)();
 // Installs the factory of row conditions and returns the one in place before (nullptr removes it). The
 // SQL layer sets it when the engine starts.
 TSQLMemRowConditionFactory SetRowConditionFactory(TSQLMemRowConditionFactory factory) noexcept;
-// A new empty row condition; without a factory (the engine not started) raises 30035 "Not implemented yet".
+// A new empty row condition; without a factory (the engine not started) raises
+// SQLMemCode::ArraysNotImplementedYet "Not implemented yet".
 std::unique_ptr<TSQLMemRowCondition> NewRowCondition();

@@ -21,9 +21,12 @@ struct TSQLMemSQLParam {
   void Assign(const TSQLMemVariant& source, bool copyData);
   void Assign(const TSQLMemSQLParam& source, bool copyData);
   // Stream form: int32 name length, the name's bytes (none when empty), then the value's stream form.
-  // Short writes raise ESQLMemException 11192 (length) and 11193 (name); short reads 11190 and 11191,
-  // and a name length that is negative or longer than the rest of the stream raises 11191 before
-  // anything is read for it.
+  // Short writes raise ESQLMemException SQLMemCode::SQLParamSaveToStreamWriteLength (length) and
+  // SQLMemCode::SQLParamSaveToStreamWriteName (name); short reads
+  // SQLMemCode::SQLParamLoadFromStreamReadLength and
+  // SQLMemCode::SQLParamLoadFromStreamCannotReadBlockFromStream,
+  // and a name length that is negative or longer than the rest of the stream raises
+  // SQLMemCode::SQLParamLoadFromStreamCannotReadBlockFromStream before anything is read for it.
   void SaveToStream(TStream& stream) const;
   void LoadFromStream(TStream& stream);
 

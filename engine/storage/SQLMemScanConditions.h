@@ -48,16 +48,20 @@ class TSQLMemScanSearchConditionArray {
   TSQLMemScanSearchCondition& GetItem(Integer index);  // ERangeError outside 0..Count - 1
   const TSQLMemScanSearchCondition& GetItem(Integer index) const;
 
-  // Appends a copy; a condition with neither an expression nor an index raises 10388.
+  // Appends a copy; a condition with neither an expression nor an index raises
+  // SQLMemCode::ScanSearchConditionArrayAdd.
   void Add(const TSQLMemScanSearchCondition& condition);
   // Appends a condition that only evaluates the expression (kind 0, no key buffer, no index).
   void AddFromExpression(TSQLMemRowCondition* expression);
-  void Delete(Integer index);  // 10413 outside 0..Count - 1
+  void Delete(Integer index);  // SQLMemCode::ScanSearchConditionArrayDelete outside 0..Count - 1
   // Lets each condition's expression turn its index-servable comparisons into further conditions of
   // this array (the conditions present at the call only; the new ones are not searched again).
   void BindIndexes(const TSQLMemIndexDefs& indexDefs, TSQLMemScanPendingList& pending);
   // Gives each pending comparison back to its expression, frees its key block and removes the entry.
-  // An entry without expression, node or block raises 20060, 20061, 20062 "Pointer is nil" and stays
+  // An entry without expression, node or block raises
+  // SQLMemCode::ScanSearchConditionArrayAddFromListPointerIsNilExpression,
+  // SQLMemCode::ScanSearchConditionArrayAddFromListPointerIsNilNode,
+  // SQLMemCode::ScanSearchConditionArrayAddFromListPointerIsNilKeyBuffer "Pointer is nil" and stays
   // in the list with those after it.
   static void AddFromList(TSQLMemScanPendingList& pending);
 

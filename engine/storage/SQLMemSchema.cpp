@@ -19,29 +19,29 @@ namespace {
 
 // Every field of a definition's stream form passes its own native code to the checked transfer.
 template <typename T>
-void Put(TStream& stream, T value, Integer code) {
+void Put(TStream& stream, T value, TSQLMemErrorCode code) {
   StreamWriteValue<T>(stream, value, code);
 }
 
 template <typename T>
-T Get(TStream& stream, Integer code) {
+T Get(TStream& stream, TSQLMemErrorCode code) {
   return StreamReadValue<T>(stream, code);
 }
 
 // A size or count read from the stream that the rest of the stream cannot hold (each counted item
 // takes at least minItemBytes) is refused with the read code before anything is allocated for it.
-void CheckReadCount(TStream& stream, Int64 count, Int64 minItemBytes, Integer code) {
+void CheckReadCount(TStream& stream, Int64 count, Int64 minItemBytes, TSQLMemErrorCode code) {
   const Int64 position = stream.Position();
   const Int64 size = stream.Size();
   if (count < 0 || count > (size - position) / minItemBytes)
     SQLMemError(code, SQLMemCannotReadBlockFromStream, {position, size, count, 0});
 }
 
-void PutChars(TStream& stream, std::string_view text, Integer code) {
+void PutChars(TStream& stream, std::string_view text, TSQLMemErrorCode code) {
   StreamWriteChecked(text.data(), CheckedCast<Integer>(text.size()), stream, code);
 }
 
-AnsiString GetChars(TStream& stream, Integer length, Integer code) {
+AnsiString GetChars(TStream& stream, Integer length, TSQLMemErrorCode code) {
   CheckReadCount(stream, length, 1, code);
   AnsiString text(static_cast<std::size_t>(length), '\0');
   StreamReadChecked(text.data(), length, stream, code);
@@ -49,18 +49,19 @@ AnsiString GetChars(TStream& stream, Integer length, Integer code) {
 }
 
 // Short string: uint8 length, then the characters.
-void PutShortString(TStream& stream, std::string_view text, Integer lengthCode, Integer charsCode) {
+void PutShortString(TStream& stream, std::string_view text, TSQLMemErrorCode lengthCode, TSQLMemErrorCode charsCode) {
   Put<Byte>(stream, CheckedCast<Byte>(text.size()), lengthCode);
   PutChars(stream, text, charsCode);
 }
 
-AnsiString GetShortString(TStream& stream, Integer lengthCode, Integer charsCode) {
+AnsiString GetShortString(TStream& stream, TSQLMemErrorCode lengthCode, TSQLMemErrorCode charsCode) {
   return GetChars(stream, Get<Byte>(stream, lengthCode), charsCode);
 }
 
 // n = length + 1 (as N), then n bytes: the length byte and the characters.
 template <typename N>
-void PutCountedShortString(TStream& stream, std::string_view text, Integer countCode, Integer bytesCode) {
+void PutCountedShortString(TStream& stream, std::string_view text, TSQLMemErrorCode countCode,
+                           TSQLMemErrorCode bytesCode) {
   const Byte length = CheckedCast<Byte>(text.size());
   Put<N>(stream, CheckedCast<N>(Integer{length} + 1), countCode);
   AnsiString bytes(1, static_cast<char>(length));
@@ -69,7 +70,7 @@ void PutCountedShortString(TStream& stream, std::string_view text, Integer count
 }
 
 template <typename N>
-AnsiString GetCountedShortString(TStream& stream, Integer countCode, Integer bytesCode) {
+AnsiString GetCountedShortString(TStream& stream, TSQLMemErrorCode countCode, TSQLMemErrorCode bytesCode) {
   const Integer n = Get<N>(stream, countCode);
   const Int64 position = stream.Position();
   const AnsiString bytes = GetChars(stream, n, bytesCode);
@@ -82,7 +83,7 @@ AnsiString GetCountedShortString(TStream& stream, Integer countCode, Integer byt
 // Key columns of unique and foreign-key constraints: int32 count, then per column the int32 object id
 // and the name in the form that the kind uses.
 struct ColumnCodes {
-  Integer count, id, nameCount, nameBytes;
+  TSQLMemErrorCode count, id, nameCount, nameBytes;
 };
 
 void PutUniqueColumns(TStream& stream, const std::vector<TSQLMemConstraintColumn>& columns, const ColumnCodes& c) {
@@ -366,8 +367,8 @@ namespace {
 
 // Codes of the not-null and check forms, in stream order: the three ids, then count and bytes per name.
 struct NamedCodes {
-  Integer ids[3];
-  Integer names[6];
+  TSQLMemErrorCode ids[3];
+  TSQLMemErrorCode names[6];
 };
 
 // The codes of a form and direction are named alike: <prefix>Id1 .. <prefix>Id3, then <prefix>Name1Length ..

@@ -40,7 +40,8 @@ class TSQLMemSequenceDef : public TSQLMemMetaObjectDef {
   void LoadFromStream(TStream& stream) override;
   void SaveToStream(TStream& stream) const override;
   // Advances by Increment (overflow raises EIntOverflow); past MaxValue it restarts at MinValue when
-  // cycling, else raises 30009. From the defaults the first value is 1.
+  // cycling, else raises SQLMemCode::SequenceDefNextValueSequenceOverflow. From the defaults the first
+  // value is 1.
   virtual Int64 NextValue();
 
   Byte DataType = edtCardinal;
@@ -62,7 +63,8 @@ class TSQLMemFieldDef : public TSQLMemMetaObjectDef {
   void LoadFromStream(TStream& stream) override;
   void SaveToStream(TStream& stream) const override;
 
-  // Takes the SQL field type and declared size; a field type without a data type raises 30007.
+  // Takes the SQL field type and declared size; a field type without a data type raises
+  // SQLMemCode::FieldDefSetDataTypeUnsupportedDataType.
   void SetDataType(Integer fieldType, Integer size);
   // DataSize from the data type and size; CompactSize likewise, but 6 for BLOB and variable strings.
   void ComputeSizes();
@@ -228,7 +230,8 @@ class TSQLMemConstraintDefForeignKey : public TSQLMemConstraintDefForeignKeyActi
 
 // An owning, ordered list of definitions. Stream form: int32 count, then the items in the subclass's
 // form. Name look-ups are case-insensitive (the first match wins); -1 / nullptr when absent. A typed
-// list takes only definitions of its kind (EInvalidCast otherwise) and no nil item (10425).
+// list takes only definitions of its kind (EInvalidCast otherwise) and no nil item
+// (SQLMemCode::MemoryTableNilFieldManagerOrArgument).
 class TSQLMemMetaObjectDefs {
  public:
   TSQLMemMetaObjectDefs() = default;
@@ -238,13 +241,14 @@ class TSQLMemMetaObjectDefs {
 
   virtual Integer GetCount() const { return static_cast<Integer>(items_.size()); }
   virtual void AddItem(std::unique_ptr<TSQLMemMetaObjectDef> item);
-  // A new definition of the list's kind, appended; the base list raises 30339.
+  // A new definition of the list's kind, appended; the base list raises
+  // SQLMemCode::MetaObjectDefsInternalAddCreatedMethodNotOverridden.
   virtual TSQLMemMetaObjectDef& InternalAddCreated();
   // Clears, then reads the count into StreamCount; subclasses read the items.
   virtual void LoadFromStream(TStream& stream);
   virtual void SaveToStream(TStream& stream) const;
-  // Clears, then copies the source's items in order; a name already copied raises 10424 and keeps
-  // what was copied before it.
+  // Clears, then copies the source's items in order; a name already copied raises
+  // SQLMemCode::MetaObjectDefsAssignDuplicateFieldName and keeps what was copied before it.
   virtual void Assign(const TSQLMemMetaObjectDefs& source);
   virtual void Delete(Integer index);
   virtual void Insert(Integer index, std::unique_ptr<TSQLMemMetaObjectDef> item);
@@ -296,7 +300,8 @@ class TSQLMemFieldDefs : public TSQLMemMetaObjectDefs {
   // DataSize bytes long, in list order with no padding (CompactOffset likewise with CompactSize).
   // Also recomputes the three flags.
   void UpdateLayout();
-  // The bytes of a record buffer: the last field's RecordOffset + DataSize; no fields raise 10131.
+  // The bytes of a record buffer: the last field's RecordOffset + DataSize; no fields raise
+  // SQLMemCode::SchemaCreateTableNoFieldsSpecified.
   Integer RecordSize() const;
   Integer NullBitmapSize() const { return (GetCount() + 7) / 8; }
 
@@ -324,7 +329,11 @@ class TSQLMemIndexDefs : public TSQLMemMetaObjectDefs {
   TSQLMemIndexDef* FindPrimary() const;
   // The object id of the first index whose leading columns match the given names, directions ("ASC",
   // "DESC"; other words accept either) and cases ("CASE", "NO_CASE"); -1 when none. A missing list
-  // raises 10389/10390/10391, lists of unequal length 10276 (directions) or 10277 (cases).
+  // raises SQLMemCode::IndexDefsFindIndexByColumnsNilColumns /
+  // SQLMemCode::IndexDefsFindIndexByColumnsNilDirections /
+  // SQLMemCode::IndexDefsFindIndexByColumnsNilCases, lists of unequal length
+  // SQLMemCode::IndexDefsFindIndexByColumnsDifferentListsLengthDirections (directions) or
+  // SQLMemCode::IndexDefsFindIndexByColumnsDifferentListsLengthCases (cases).
   Integer FindIndexByColumns(const std::vector<AnsiString>* columns, const std::vector<AnsiString>* directions,
                              const std::vector<AnsiString>* cases) const;
 
@@ -336,7 +345,7 @@ class TSQLMemIndexDefs : public TSQLMemMetaObjectDefs {
 // The constraints of a table. Each item's stream form is its kind byte, then the kind's own form.
 class TSQLMemConstraintDefs : public TSQLMemMetaObjectDefs {
  public:
-  void LoadFromStream(TStream& stream) override;  // an unknown kind raises 30316
+  void LoadFromStream(TStream& stream) override;  // an unknown kind raises SQLMemCode::SchemaUniqueWriteName1Bytes
   void SaveToStream(TStream& stream) const override;
   // Copies each item through the factory of its kind.
   void Assign(const TSQLMemMetaObjectDefs& source) override;

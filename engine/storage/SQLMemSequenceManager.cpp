@@ -9,7 +9,7 @@
 
 namespace {
 
-TSQLMemSequenceDef& FindSequence(const TSQLMemSequenceDefs& defs, Integer objectId, Integer code) {
+TSQLMemSequenceDef& FindSequence(const TSQLMemSequenceDefs& defs, Integer objectId, TSQLMemErrorCode code) {
   auto* def = dynamic_cast<TSQLMemSequenceDef*>(defs.FindByObjectID(objectId));
   if (def == nullptr) SQLMemError(code, "Sequence #%d not found", {objectId});
   return *def;

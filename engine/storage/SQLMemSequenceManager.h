@@ -15,13 +15,16 @@ class TSQLMemBaseSequenceManager {
   TSQLMemBaseSequenceManager(const TSQLMemBaseSequenceManager&) = delete;
   TSQLMemBaseSequenceManager& operator=(const TSQLMemBaseSequenceManager&) = delete;
 
-  // The definition with that object id; 30013 "Sequence #%d not found" when there is none.
+  // The definition with that object id; SQLMemCode::TableStreamSequenceNotFound "Sequence #%d not
+  // found" when there is none.
   virtual TSQLMemSequenceDef& GetSequenceDef(Integer objectId);
   // Advances the sequence (its own overflow rule) and records the value as the session's last value
-  // of that sequence (a nil session records nothing). Unknown id: 30010.
+  // of that sequence (a nil session records nothing). Unknown id:
+  // SQLMemCode::BaseSequenceManagerGetNextValueFindSequence.
   virtual Int64 GetNextValue(TSQLMemBaseSession* session, Integer objectId);
-  // The last value the session drew from the sequence. Unknown id: 30011; no value drawn yet in this
-  // session (or no session): 30012.
+  // The last value the session drew from the sequence. Unknown id:
+  // SQLMemCode::BaseSequenceManagerGetCurrentValueFindSequence; no value drawn yet in this
+  // session (or no session): SQLMemCode::BaseSequenceManagerGetCurrentValue.
   virtual Int64 GetCurrentValue(TSQLMemBaseSession* session, Integer objectId);
   // Makes value the session's last value of the sequence, as if the session had drawn it.
   void SetCurrentValue(TSQLMemBaseSession& session, Integer objectId, Int64 value);

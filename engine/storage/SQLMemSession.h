@@ -35,9 +35,9 @@ class TSQLMemBaseSession {
   virtual bool GetConnected() = 0;
   virtual void SetConnected(bool connected) = 0;
   // Database kinds that this engine does not carry: each raises "Error - operation is not supported".
-  virtual void CreateDatabase();  // 10888
-  virtual void SessionHook1();    // 10889
-  virtual void SessionHook2();    // 10890
+  virtual void CreateDatabase();  // SQLMemCode::LocalSessionOperationNotSupported
+  virtual void SessionHook1();    // SQLMemCode::BaseSessionSessionHook1OperationNotSupported
+  virtual void SessionHook2();    // SQLMemCode::BaseSessionSessionHook2OperationNotSupported
 
   // The first named object with exactly this name (case matters), or nullptr.
   TSQLMemSessionNamedObject* FindNamedObject(const AnsiString& name) const;

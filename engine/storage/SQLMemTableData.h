@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/foundation/SQLMemCriticalSection.h"
+#include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/foundation/SQLMemVariant.h"
 #include "engine/storage/SQLMemConstraintManager.h"
 #include "engine/storage/SQLMemCursor.h"
@@ -60,18 +61,21 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   // ---- table-level operations ----
   virtual void CreateTable(TSQLMemCursor& cursor, const TSQLMemFieldDefs& fieldDefs,
                            const TSQLMemConstraintDefs& constraintDefs, const TSQLMemIndexDefs& indexDefs) = 0;
-  // Guards (20017 while cursors are attached and force is off; 11481 when foreign keys tie the table
+  // Guards (SQLMemCode::TableDataDeleteTableCannotDeleteOpenTable while cursors are attached and force
+  // is off; SQLMemCode::TableDataDeleteTableDeleteTableViolatesForeignKeys when foreign keys tie the
+  // table
   // and dropForeignKeys is off), then the foreign-key clean-up. The answer says whether the table must
   // now be dropped; the table never drops itself: DropTableData does, after the call.
   virtual bool DeleteTable(TSQLMemBaseSession* session, bool dropForeignKeys, bool force);
-  // 10072 while cursors are attached; then every index's storage is discarded for the cursor's
-  // session (-2 without a cursor).
+  // SQLMemCode::TableDataEmptyTableCannotDeleteOpenTable while cursors are attached; then every
+  // index's storage is discarded for the cursor's session (-2 without a cursor).
   virtual void EmptyTable(TSQLMemCursor* cursor, bool force);
   // Empties the table while cursor, its only attached cursor, stays open on it: for a result table that
   // a statement fills again at each run. false, having changed nothing, where the kind of table cannot
   // do so or the table is not the cursor's alone (see the temporary table).
   virtual bool EmptyUnderOwnCursor(TSQLMemCursor& /*cursor*/) { return false; }
-  // 10150 while cursors are attached; then the tables tied to this one by foreign keys take the new
+  // SQLMemCode::TableDataRenameTableCannotRenameOpenTable while cursors are attached; then the tables
+  // tied to this one by foreign keys take the new
   // name in their constraints (RenameReferencedTable), and the table takes it.
   virtual void RenameTable(const AnsiString& newName);
   // ---- foreign keys (SQLMemTableForeignKeys.cpp) ----
@@ -79,27 +83,35 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   // it: the referenced table gets the foreign-key action, this table the foreign key (with each
   // column's field object id and the counterpart's name and id).
   virtual void AddForeignKey(TSQLMemCursor& cursor, const TSQLMemConstraintDefForeignKey& foreignKey);
-  // Removes the named constraint (11482 unknown). A foreign key or foreign-key action takes its
+  // Removes the named constraint (SQLMemCode::TableDataDropConstraintConstraintDoesNotExist unknown).
+  // A foreign key or foreign-key action takes its
   // counterpart in the other table with it unless keepCounterpart; a referenced primary key is refused
-  // (11483) unless force, which drops every foreign key referencing the table first.
+  // (SQLMemCode::TableDataDropConstraintCannotDeleteReferencedPrimaryKey) unless force, which drops
+  // every foreign key referencing the table first.
   virtual void DropConstraint(TSQLMemCursor& cursor, const AnsiString& name, bool keepCounterpart, bool force);
   // Foreign keys and actions that name oldName as their other table take newName; every one loses
-  // the temporary prefix from its own and its counterpart's name (11585 for a name that is only it).
+  // the temporary prefix from its own and its counterpart's name
+  // (SQLMemCode::WithoutTemporaryPrefixInvalidForeignKeyTemporaryName for a name that is only it).
   virtual void RenameReferencedTable(const AnsiString& oldName, const AnsiString& newName);
-  // 10152 while cursors are attached.
+  // SQLMemCode::TableDataCheckCanLoadCannotLoadOpenTable while cursors are attached.
   virtual void CheckCanLoad(TStream& stream);
-  // 10153 while cursors are attached, unless ignoreOpenCursors.
+  // SQLMemCode::TableDataCheckCanSaveCannotSaveOpenTable while cursors are attached, unless
+  // ignoreOpenCursors.
   virtual void CheckCanSave(TStream& stream, Byte algorithm, Byte level, Int64 headerSizeValue, bool ignoreOpenCursors);
   // Appends the cursor (the first one makes the record buffer cache) and lets it read the table's
   // definitions.
   virtual void AttachCursor(TSQLMemCursor& cursor);
-  // Removes the cursor (11631 for a cursor without a session): the indexes forget the session's paths
+  // Removes the cursor (SQLMemCode::TableDataDetachCursorNilPointer for a cursor without a session):
+  // the indexes forget the session's paths
   // when no other attached cursor shares it; the last cursor frees the buffer cache.
   virtual void DetachCursor(TSQLMemCursor& cursor);
   // Whether the last DetachCursor deleted the table, which its caller must now drop (a temporary
   // table goes with its last cursor). See DetachTableCursor.
   virtual bool FreeAfterDetach() const { return false; }
-  // 30343 unknown field, 30344 new name taken, 11489 an index uses the field, 11488 a foreign key does.
+  // SQLMemCode::TableDataRenameFieldFieldNotFound unknown field,
+  // SQLMemCode::TableDataRenameFieldCannotRenameFieldNameExists new name taken,
+  // SQLMemCode::TableDataRenameFieldCannotRenameIndexField an index uses the field,
+  // SQLMemCode::TableDataRenameFieldCannotRenameForeignKeyField a foreign key does.
   virtual void RenameField(const AnsiString& oldName, const AnsiString& newName);
   // Builds the index over the table's records, adds the key constraint a primary or unique index
   // implies (not for temporary indexes or temporary cursors) and lets every attached cursor reread
@@ -124,7 +136,8 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
 
   // ---- moving and fetching (the unfiltered paths; filtered cursors come with the record search) ----
   // Serves one request: through the index manager when it names an index and moves, else through the
-  // record manager. 10015 / 10380 without managers, 10016 without a buffer.
+  // record manager. SQLMemCode::TableDataNilRecordManager / SQLMemCode::TableDataNilIndexManager
+  // without managers, SQLMemCode::TableDataFetchRecordNilPointer without a buffer.
   void FetchRecord(Integer sessionId, TSQLMemNavigationRequest& request);
   // Moves the cursor (ndCurrent, ndNext, ndPrior) from its position in its index's order (natural order
   // without one) and reads the record into its current buffer; the cursor takes the request's record
@@ -162,7 +175,8 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   // record it does not see.
   Int64 GetRecNo(TSQLMemCursor& cursor);
   // The first record in the cursor's order that passes the expression and the cursor's filters
-  // becomes current and is read (nil expression: 11375); without one the cursor stays where it was.
+  // becomes current and is read (nil expression: SQLMemCode::TableDataLocateByExpressionNilPointer);
+  // without one the cursor stays where it was.
   bool LocateByExpression(TSQLMemCursor& cursor, TSQLMemRowCondition* expression);
   // As LocateByExpression for the condition "key <kind> the cursor's search key" (KeyBuffer over
   // KeyFieldCount fields) on its current index; the record is not read.
@@ -187,7 +201,8 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   virtual bool StoreBLOBBytes(TSQLMemCursor& /*cursor*/, Integer /*fieldNo*/, const Byte* /*data*/, Int64 /*size*/) {
     return false;
   }
-  // The blocks of the table's BLOB values (10140 before the table has fields).
+  // The blocks of the table's BLOB values (SQLMemCode::TableDataNilBLOBStore before the table has
+  // fields).
   TSQLMemRecordBLOBs& RecordBLOBs() const;
   // FreeBLOB of every BLOB field (nothing for a table without any).
   virtual void FreeRecordBLOBs(Byte* recordBuffer);
@@ -211,10 +226,14 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   // one, else before the first.
   virtual bool DeleteRecord(TSQLMemCursor& cursor) = 0;
   virtual void CancelRecord(TSQLMemCursor& /*cursor*/) {}
-  // Deletes every record the cursor sees, one by one (11466 for a record that cannot be read).
+  // Deletes every record the cursor sees, one by one
+  // (SQLMemCode::TableDataDeleteRecordsCannotLoadRecord for a record that cannot be read).
   virtual void DeleteRecords(TSQLMemCursor& cursor);
-  // Sets the named fields of every record the cursor sees to the values (11448 for lists of unequal
-  // length, 11447 for an unknown field, 11449 for a record that cannot be read), with the constraint
+  // Sets the named fields of every record the cursor sees to the values
+  // (SQLMemCode::TableDataUpdateRecordsInvalidItemNumber for lists of unequal
+  // length, SQLMemCode::TableDataUpdateRecordsCannotFindFieldInTable for an unknown field,
+  // SQLMemCode::TableDataUpdateRecordsCannotLoadRecord for a record that cannot be read), with the
+  // constraint
   // check and the index upkeep of an update. perRecord, when set, is told each record first.
   virtual void UpdateRecords(TSQLMemCursor& cursor, const std::vector<AnsiString>& fieldNames,
                              const std::vector<const TSQLMemVariant*>& values, bool skipForeignKeys,
@@ -232,7 +251,8 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   // Whether the table references others or is referenced by foreign keys.
   bool HasForeignKeys() const;
   // The foreign-key check of a record (match type screening, then the parent look-up); errors of the
-  // look-up raise 11421..11425.
+  // look-up raise SQLMemCode::TableDataForeignKeyHoldsFKCheckInvalidMatchType to
+  // SQLMemCode::TableDataForeignKeyHoldsFKCheckPrimaryKeyColumnCount.
   bool ForeignKeyHolds(TSQLMemCursor* cursor, const TSQLMemConstraintDefForeignKey& foreignKey,
                        const Byte* recordBuffer) override;
 
@@ -268,7 +288,8 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   bool IsOpen() const { return !cursors_.empty(); }
   bool HasIndexes() const;
   Integer UseCount() const { return useCount_; }
-  // The table's record size: the last field's offset plus its size (10131 without fields).
+  // The table's record size: the last field's offset plus its size
+  // (SQLMemCode::SchemaCreateTableNoFieldsSpecified without fields).
   Integer RecordSize() const;
   Byte FetchMode = 0;  // handed to the record manager before each fetch in natural order
 
@@ -279,17 +300,24 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   // ---- steps of building a table (each replaces what was there) ----
   void SetTableName(const AnsiString& name);
   void AssignObjectIds(TSQLMemMetaObjectDefs& defs);
-  // 11429 no fields, 11432 an unnamed field, 11430 a duplicate name.
+  // SQLMemCode::TableDataValidateFieldDefsCreateTableNoFields no fields,
+  // SQLMemCode::TableDataValidateFieldDefsCreateTableUnnamedFields an unnamed field,
+  // SQLMemCode::TableDataValidateFieldDefsCreateTableDuplicateField a duplicate name.
   void ValidateFieldDefs(const TSQLMemFieldDefs& fieldDefs) const;
-  // 11433 an unnamed index, 11434 one without columns, 11435 a BLOB column, 11428 a duplicate name,
-  // 11427 two primaries.
+  // SQLMemCode::TableDataValidateIndexDefsCreateTableUnnamedIndexes an unnamed index,
+  // SQLMemCode::TableDataValidateIndexDefsCreateTableNoIndexFields one without columns,
+  // SQLMemCode::CheckIndexColumnField a BLOB column,
+  // SQLMemCode::TableDataValidateIndexDefsCreateTableDuplicateIndex a duplicate name,
+  // SQLMemCode::TableDataValidateIndexDefsCreateTableMultiplePrimaryIndexes two primaries.
   void ValidateIndexDefs(const TSQLMemIndexDefs& indexDefs, const TSQLMemFieldDefs& fieldDefs) const;
-  // 11431 two constraints of one non-empty name.
+  // SQLMemCode::TableDataValidateConstraintDefsCreateTableDuplicateConstraint two constraints of one
+  // non-empty name.
   void ValidateConstraintDefs(const TSQLMemConstraintDefs& constraintDefs) const;
   void CreateSequenceManager();
-  // 10421 for a BLOB field with block size 0.
+  // SQLMemCode::TableDataCreateFieldManagerBLOBBlockSizeNotPositive for a BLOB field with block size
+  // 0.
   void CreateFieldManager(const TSQLMemFieldDefs& fieldDefs);
-  // 30040 for a constraint kind above 5.
+  // SQLMemCode::TableDataCreateConstraintManagerNotImplementedYet for a constraint kind above 5.
   void CreateConstraintManager(const TSQLMemConstraintDefs& constraintDefs);
   void CreateAutoincSequences();
   // Binds the foreign keys of a table being created to the tables they reference: each is checked
@@ -301,7 +329,8 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   virtual void RunReferentialActions(TSQLMemCursor& cursor, bool onDelete, const TSQLMemRecordID& recordId,
                                      const Byte* oldRecord, const Byte* newRecord);
   // Keeping a built filter bitmap in step after an insert or an update; the record search fills in
-  // the filtered cursor (until then an active bitmap raises 30035). A delete only takes the record out.
+  // the filtered cursor (until then an active bitmap raises SQLMemCode::ArraysNotImplementedYet). A
+  // delete only takes the record out.
   virtual void KeepFilterBitmapAfterInsert(TSQLMemCursor& cursor, const TSQLMemRecordID& recordId);
   virtual void KeepFilterBitmapAfterUpdate(TSQLMemCursor& cursor, const TSQLMemRecordID& recordId);
   // Frees the managers (index manager first: its open indexes hold the page manager). Never raises.
@@ -345,7 +374,7 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
 
  private:
   // Steps of the foreign-key machinery (SQLMemTableForeignKeys.cpp).
-  TSQLMemTableData* FindRelatedTable(const AnsiString& name, Integer notFoundCode);
+  TSQLMemTableData* FindRelatedTable(const AnsiString& name, TSQLMemErrorCode notFoundCode);
   void ValidateForeignKey(TSQLMemTableData& parent, const TSQLMemConstraintDefForeignKey& foreignKey) const;
   void BindForeignKey(TSQLMemTableData& parent, TSQLMemConstraintDefForeignKey& foreignKey);
   void RunReferentialAction(TSQLMemCursor& cursor, bool onDelete, const TSQLMemConstraintDefForeignKeyAction& action,

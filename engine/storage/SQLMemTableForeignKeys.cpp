@@ -74,7 +74,7 @@ enum class TScreening { Skip, Violated, LookUp };
 // ---------------------------------------------------------------------------------------------
 // Related tables and validation
 
-TSQLMemTableData* TSQLMemTableData::FindRelatedTable(const AnsiString& name, Integer notFoundCode) {
+TSQLMemTableData* TSQLMemTableData::FindRelatedTable(const AnsiString& name, TSQLMemErrorCode notFoundCode) {
   if (AnsiSameText(name, tableName_)) return this;
   TSQLMemLocalCursor probe;
   probe.TableName = name;

@@ -38,14 +38,14 @@ constexpr Int64 kMinTableStreamSize = kTableStreamHeaderSize + 1 + 8 + 1;
 Int64 BytesLeft(TStream& stream) { return std::max<Int64>(stream.GetSize() - stream.GetPosition(), 0); }
 
 // A field read from the stream that holds an impossible value: the read error of that field.
-[[noreturn]] void RaiseDamaged(TStream& stream, Int64 fieldPosition, Int64 fieldSize, Integer code) {
+[[noreturn]] void RaiseDamaged(TStream& stream, Int64 fieldPosition, Int64 fieldSize, TSQLMemErrorCode code) {
   SQLMemError(code, SQLMemCannotReadBlockFromStream, {fieldPosition, stream.GetSize(), fieldSize, fieldSize});
 }
 
 // Transfers of any length (a BLOB value may pass 2 GB in a stored body) in pieces the checked routines take.
 constexpr Int64 kPiece = 1 << 30;
 
-void WriteBytes(TStream& stream, const Byte* data, Int64 count, Integer code) {
+void WriteBytes(TStream& stream, const Byte* data, Int64 count, TSQLMemErrorCode code) {
   for (Int64 done = 0; done < count;) {
     const Integer n = static_cast<Integer>(std::min(count - done, kPiece));
     StreamWriteChecked(data + done, n, stream, code);
@@ -53,7 +53,7 @@ void WriteBytes(TStream& stream, const Byte* data, Int64 count, Integer code) {
   }
 }
 
-void ReadBytes(TStream& stream, Byte* data, Int64 count, Integer code) {
+void ReadBytes(TStream& stream, Byte* data, Int64 count, TSQLMemErrorCode code) {
   for (Int64 done = 0; done < count;) {
     const Integer n = static_cast<Integer>(std::min(count - done, kPiece));
     StreamReadChecked(data + done, n, stream, code);
@@ -371,7 +371,7 @@ void FinishHeader(TStream& stream, Int64 start, TSQLMemTableStreamHeader& header
 // Damage that a definition's own reader reports as a range or overflow error (an empty column name, a
 // layout past 2 GB) is reported as the read error of the section, like all other damage.
 template <typename Fn>
-void ReadSection(TStream& body, Integer code, Fn&& read) {
+void ReadSection(TStream& body, TSQLMemErrorCode code, Fn&& read) {
   const Int64 start = body.GetPosition();
   try {
     read();

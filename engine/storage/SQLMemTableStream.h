@@ -53,15 +53,24 @@ struct TSQLMemTableStreamHeader {
 // damaged name is not taken for another table.
 bool IsStorableTableName(const AnsiString& name) noexcept;
 
-// Writes the 43 header bytes (code 10156), the name (10157) and the object-id value (10416). A name
+// Writes the 43 header bytes (code SQLMemCode::TableStreamInvalidRecordCountHeader), the name
+// (SQLMemCode::WriteTableStreamHeaderWrite) and the object-id value
+// (SQLMemCode::WriteTableStreamHeaderWriteObjectIdSequenceValue). A name
 // that cannot be stored raises ERangeError before anything is written.
 void WriteTableStreamHeader(TStream& stream, const TSQLMemTableStreamHeader& header);
 
 // Reads and checks the header, the name and the object-id value at the stream's position and leaves
-// the stream at the body. Raises 10160 for a short header or a damaged header field, 10161 for another
-// signature, 10162 / 10443 / 10454 / 10455 for a version out of range, 10163 for a name that is short
-// or cannot be stored (IsStorableTableName), 10417 for the
-// object-id value, 10456 when a compressed body is larger than what the stream still holds.
+// the stream at the body. Raises SQLMemCode::ReadTableStreamHeaderRead for a short header or a damaged
+// header field, SQLMemCode::ReadTableStreamHeaderInvalidSignature for another
+// signature, SQLMemCode::TableStreamReadTableStreamHeaderInvalidVersionNumberTooNew /
+// SQLMemCode::TableStreamReadTableStreamHeaderInvalidVersionNumberBeforeFirst /
+// SQLMemCode::MemoryRecordManagerInvalidRecordNo /
+// SQLMemCode::TableStreamReadTableStreamHeaderInvalidVersionNumberTooOld for a version out of range,
+// SQLMemCode::ReadTableStreamHeaderDamaged for a name that is short
+// or cannot be stored (IsStorableTableName),
+// SQLMemCode::ReadTableStreamHeaderReadObjectIdSequenceValue for the
+// object-id value, SQLMemCode::TableStreamCompressedBody when a compressed body is larger than what
+// the stream still holds.
 void ReadTableStreamHeader(TStream& stream, TSQLMemTableStreamHeader& header);
 
 // ReadTableStreamHeader, then the stream goes back to where it was, also when the header is refused.
@@ -87,9 +96,12 @@ struct TSQLMemSlotMap {
 };
 
 // The slot map's stream form in the record section: int32 Capacity, uint8 Dense, int32 MinSlot, int32
-// MaxSlot, then the FreeBits bytes. It is written only when it holds for count records (10448
+// MaxSlot, then the FreeBits bytes. It is written only when it holds for count records
+// (SQLMemCode::TableStreamInvalidRecordCountSlotMap
 // otherwise; the pad bits past the capacity are written as 1) and read only when it does (each field
-// with its read code 10449..10453; the bitmap must be in the stream before anything is sized by it).
+// with its read code SQLMemCode::MemoryRecordManagerReadCapacity to
+// SQLMemCode::MemoryRecordManagerReadFreeBits; the bitmap must be in the stream before anything is
+// sized by it).
 // The reader takes the slots above MaxSlot as free whatever their bits say: no record is placed there.
 void WriteSlotMap(TStream& stream, TSQLMemSlotMap map, Int64 count);
 void ReadSlotMap(TStream& stream, Int64 count, TSQLMemSlotMap& map);
@@ -115,7 +127,8 @@ class TSQLMemTableStreamSource {
   // returns its slot; -1 when there is none. Records come in ascending slot order.
   virtual Integer FetchRecord(bool first, Byte* buffer) = 0;
   // The in-memory block (12-byte head, then dataLength bytes) of BLOB field fieldNo in a record buffer
-  // fetched above; the field is not NULL. A field without a block raises 10196 "Nil pointer occured".
+  // fetched above; the field is not NULL. A field without a block raises
+  // SQLMemCode::TableStreamNilPointer "Nil pointer occured".
   virtual const Byte* GetBLOBBlock(const Byte* recordBuffer, Integer fieldNo, Int64& dataLength) = 0;
 };
 
@@ -150,7 +163,8 @@ class TSQLMemTableStreamSink {
   // the table from here on, also when the load fails before its record is placed.
   virtual Byte* AttachNewBLOBBlock(Byte* recordBuffer, Integer fieldNo, Int64 dataLength) = 0;
   // Whether the value just read into the block of BLOB field fieldNo opens as the field opens its
-  // values (its head's sizes agree with its bytes); one that does not makes the stream damaged (10203).
+  // values (its head's sizes agree with its bytes); one that does not makes the stream damaged
+  // (SQLMemCode::MemoryTableStreamGetBLOBBlock).
   virtual bool BLOBValueHolds(const Byte* /*recordBuffer*/, Integer /*fieldNo*/) { return true; }
   // Stores the record in the slot (the slots come in ascending order, each a clear bit of the map).
   virtual void LoadRecord(const Byte* recordBuffer, Integer slot) = 0;
@@ -160,18 +174,23 @@ class TSQLMemTableStreamSink {
 // block with algorithm 1..3 at level (0 counts as 1), or stored as it is with algorithm 0, when the
 // header's compressed-size field holds headerSizeValue. Whatever happens, the header is rewritten at
 // the start with the final sizes and the stream is left at the end of what was written; the first
-// error is the one raised. A failed compression raises 10190 and writes no body.
+// error is the one raised. A failed compression raises SQLMemCode::TableStreamCompressFailed and
+// writes no body.
 void SaveTableStream(TStream& stream, TSQLMemTableStreamSource& table, Byte algorithm, Byte level,
                      Integer headerSizeValue);
 
 // Reads the body of a table stream whose header was read by ReadTableStreamHeader (the stream is at
-// header.BodyPosition) into the sink. A compressed body is read as one block and decompressed (10456
-// for a short read, 10191 when decompression fails or yields another size than the header says); a
+// header.BodyPosition) into the sink. A compressed body is read as one block and decompressed
+// (SQLMemCode::TableStreamCompressedBody
+// for a short read, SQLMemCode::TableStreamDecompressFailed when decompression fails or yields another
+// size than the header says); a
 // stored one is read from the stream itself, which must be read at the offset it was written at (its
 // BLOB positions are absolute). Afterwards the stream is at the end of the table stream.
 void LoadTableStreamBody(TStream& stream, const TSQLMemTableStreamHeader& header, TSQLMemTableStreamSink& table);
 
-// The database stream: an int32 table count (written with code 11759, read with 11760), then that many
+// The database stream: an int32 table count (written with code
+// SQLMemCode::SaveDatabaseStreamWriteTableCount, read with SQLMemCode::LoadDatabaseStreamReadCount),
+// then that many
 // table streams. The callbacks save table i of the database's name list, and load the table stream at
 // the stream's position.
 void SaveDatabaseStream(TStream& stream, Integer tableCount, const std::function<void(Integer)>& saveTable);

@@ -28,8 +28,10 @@ class TSQLMemTemporaryTableData : public TSQLMemTableData {
   void Lock(bool /*write*/) override {}
   void Unlock() override {}
 
-  // No fields: 10132. Then the name from the cursor, the validations, the field, index and constraint
-  // managers (no sequences), 11426 for a foreign key, the record store, the cursor's buffer sizes and,
+  // No fields: SQLMemCode::TemporaryTableDataCreateTableCreateTableNoFieldsSpecified. Then the name
+  // from the cursor, the validations, the field, index and constraint
+  // managers (no sequences), SQLMemCode::TemporaryTableDataCreateTableForeignKeysNotInTemporaryTables
+  // for a foreign key, the record store, the cursor's buffer sizes and,
   // with BLOB fields, a fresh BLOB stream.
   void CreateTable(TSQLMemCursor& cursor, const TSQLMemFieldDefs& fieldDefs, const TSQLMemConstraintDefs& constraintDefs,
                    const TSQLMemIndexDefs& indexDefs) override;
@@ -60,7 +62,9 @@ class TSQLMemTemporaryTableData : public TSQLMemTableData {
 
   // ---- BLOB values: the slot holds the int64 position of the value's entry in the BLOB stream ----
   // A stream over table field fieldNo of the cursor's current record: the stored value unless insert
-  // is set, the mode is 0 or the field is NULL (10140 without a BLOB stream, 10141 / 10142 for an
+  // is set, the mode is 0 or the field is NULL (SQLMemCode::TableDataNilBLOBStore without a BLOB
+  // stream, SQLMemCode::TemporaryTableDataOpenBLOBCannotSetStreamPosition /
+  // SQLMemCode::TemporaryTableDataOpenBLOBCannotReadBlockFromStream for an
   // entry the BLOB stream does not hold).
   std::unique_ptr<TSQLMemLocalBLOBStream> OpenBLOB(TSQLMemCursor& cursor, bool insert, Byte mode, Integer fieldNo);
   // The cursor's road: the stored value of the current record (mode 0 starts empty).
@@ -69,7 +73,9 @@ class TSQLMemTemporaryTableData : public TSQLMemTableData {
   }
   // Appends the closed stream's value as a new entry and points the field at it; an empty value makes
   // the field NULL. A stream opened for reading, or for reading and writing and left unchanged,
-  // stores nothing. 10144 without a BLOB stream, 10422 / 10145 when the entry cannot be appended.
+  // stores nothing. SQLMemCode::TableDataStoreBLOBNilPointer without a BLOB stream,
+  // SQLMemCode::TemporaryTableDataStoreBLOBSeek /
+  // SQLMemCode::TemporaryTableDataStoreBLOBCannotWriteBlockToStream when the entry cannot be appended.
   void StoreBLOB(TSQLMemCursor& cursor, Integer fieldNo, TSQLMemLocalBLOBStream& stream) override;
   // An uncompressed entry that lies within one segment of the BLOB stream; false for any other, which
   // OpenBLOB reads.
@@ -80,15 +86,18 @@ class TSQLMemTemporaryTableData : public TSQLMemTableData {
   void FreeBLOB(Byte* /*recordBuffer*/, Integer /*fieldNo*/) override {}
   void MarkBLOBs(Byte* /*recordBuffer*/, bool /*ownedByEdit*/) override {}
 
-  // 10134 / 10135 without record store or buffer; false when the store refuses the record.
+  // SQLMemCode::TemporaryTableDataInsertRecordNilRecordManager /
+  // SQLMemCode::TemporaryTableDataInsertRecordNilRecordBuffer without record store or buffer; false
+  // when the store refuses the record.
   bool InsertRecord(TSQLMemCursor& cursor) override;
   bool UpdateRecord(TSQLMemCursor& /*cursor*/) override { return false; }
   bool DeleteRecord(TSQLMemCursor& /*cursor*/) override { return false; }
-  void DeleteRecords(TSQLMemCursor& cursor) override;  // 11301
-  // 10136: the cursor's record becomes number - 1 (0 below 2).
+  void DeleteRecords(TSQLMemCursor& cursor) override;  // SQLMemCode::DDLIndexTableNameExpected
+  // SQLMemCode::TemporaryTableDataSetRecNoNaturalNilPointer: the cursor's record becomes number - 1 (0
+  // below 2).
   void SetRecNoNatural(TSQLMemCursor& cursor, Int64 recordNo) override;
-  Int64 GetRecNoNatural(TSQLMemCursor& cursor) override;  // 10137
-  Int64 GetRecordCount() override;                        // 10133
+  Int64 GetRecNoNatural(TSQLMemCursor& cursor) override;  // SQLMemCode::TemporaryTableDataGetRecNoNaturalNilPointer
+  Int64 GetRecordCount() override;                        // SQLMemCode::TemporaryTableDataGetRecordCountNilPointer
 
   // Names the table MakeUniqueName("TEMPORARY_TABLE_"), drawn again while the database has a table of
   // that name.

@@ -36,7 +36,7 @@ void TSQLMemTemporaryPageManager::FreeStore() noexcept {
   inner_.reset();
 }
 
-void TSQLMemTemporaryPageManager::CheckInUse(Integer pageNo, Integer code) const {
+void TSQLMemTemporaryPageManager::CheckInUse(Integer pageNo, TSQLMemErrorCode code) const {
   if (pageNo < 0 || pageNo >= map_.BitCount() || !map_.GetBit(pageNo)) SQLMemError(code, SQLMemNotReleasedPageAllocated);
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/foundation/SQLMemArrays.h"
+#include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/storage/SQLMemMemoryPageManager.h"
 #include "engine/storage/SQLMemPageManager.h"
 
@@ -29,9 +30,11 @@ class TSQLMemTemporaryPageManager : public TSQLMemPageManager {
   void AttachBuffer(TSQLMemPage* page) override;
   void AllocatePage(TSQLMemPage* page) override;
   void ReleasePageNumber(Integer pageNo) override;
-  // 10396 for a number not in use. A spilled page never written yet reads as a fresh page.
+  // SQLMemCode::TemporaryPageManagerReadPageCheckInUse for a number not in use. A spilled page never
+  // written yet reads as a fresh page.
   void ReadPage(TSQLMemPage* page) override;
-  void WritePage(TSQLMemPage* page) override;  // 10397 for a number not in use
+  // SQLMemCode::TemporaryPageManagerWritePageCheckInUse for a number not in use.
+  void WritePage(TSQLMemPage* page) override;
 
   Integer MemoryBudget() const noexcept { return memoryBudget_; }
   Integer PageCapacity() const noexcept { return pageCapacity_; }
@@ -41,11 +44,12 @@ class TSQLMemTemporaryPageManager : public TSQLMemPageManager {
   TSQLMemTemporaryStream* SpillStream() const noexcept { return spill_.get(); }
 
  protected:
-  void CheckStoreCanClose() override;  // 20036 while numbers are in use
+  // SQLMemCode::TemporaryPageManagerCheckStoreCanCloseIndexPagesNotReleased while numbers are in use.
+  void CheckStoreCanClose() override;
   void FreeStore() noexcept override;
 
  private:
-  void CheckInUse(Integer pageNo, Integer code) const;
+  void CheckInUse(Integer pageNo, TSQLMemErrorCode code) const;
   Int64 SpillOffset(Integer pageNo) const;
   TSQLMemTemporaryStream& Spill();
 

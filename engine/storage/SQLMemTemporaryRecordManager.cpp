@@ -19,7 +19,7 @@ constexpr Int64 kMaxRecordNumber = (Int64{1} << 48) - 1;
 constexpr Int64 kCopyPiece = 1 << 20;
 
 // A figure of the stream form that does not agree with the others: the stream is damaged.
-[[noreturn]] void RaiseBadFigure(TStream& stream, Integer code, Integer width) {
+[[noreturn]] void RaiseBadFigure(TStream& stream, TSQLMemErrorCode code, Integer width) {
   SQLMemError(code, SQLMemCannotReadBlockFromStream,
               {stream.GetPosition() - width, stream.GetSize(), Int64{width}, Int64{width}});
 }

@@ -22,7 +22,8 @@ TSQLMemRecordID TemporaryNumberToRecordId(Int64 number);
 
 class TSQLMemTemporaryRecordManager : public TSQLMemBaseRecordManager {
  public:
-  // A record size of 0 raises 10124; a write-buffer capacity of 0 is taken as 1. The memory limit is
+  // A record size of 0 raises SQLMemCode::TemporaryRecordManagerCreateInvalidRecordSize; a
+  // write-buffer capacity of 0 is taken as 1. The memory limit is
   // (available engine memory div 10) div record size, taken now; memoryLimit >= 0 replaces it (tests
   // give a small one so that records spill early).
   TSQLMemTemporaryRecordManager(Integer recordSize, Integer growthStep, Integer writeBufferCapacity,
@@ -47,7 +48,8 @@ class TSQLMemTemporaryRecordManager : public TSQLMemBaseRecordManager {
   void LoadFromStream(TStream& stream) override;
   void SaveToStream(TStream& stream) override;
 
-  // Record n into target (record size bytes); a failure on the spill path raises 10127.
+  // Record n into target (record size bytes); a failure on the spill path raises
+  // SQLMemCode::TemporaryRecordManagerReadRecordErrorRetrievingRecord.
   void ReadRecord(Int64 n, Byte* target);
 
   Integer MemoryLimit() const noexcept { return memoryLimit_; }

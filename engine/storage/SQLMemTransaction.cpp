@@ -79,7 +79,7 @@ void TSQLMemTransaction::AddTable(const AnsiString& tableName, bool exclusive) {
   }
 }
 
-void TSQLMemTransaction::LockOrRaise(TLockedTable& table, Integer mode, Integer code, const char* modeText) {
+void TSQLMemTransaction::LockOrRaise(TLockedTable& table, Integer mode, TSQLMemErrorCode code, const char* modeText) {
   if (!database_.LockTable(table.name, sessionId_, table.state, mode))
     SQLMemError(code, SQLMemCannotLockTable, {AnsiString(modeText), table.name, sessionId_});
 }

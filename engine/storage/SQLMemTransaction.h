@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/storage/SQLMemDatabaseData.h"
 #include "vcl/rtl/SysTypes.h"
 
@@ -18,7 +19,10 @@ class TSQLMemLocalSession;
 class TSQLMemTransaction {
  public:
   // Starts the session's transaction: table locks the database still reports for the session refuse
-  // it (10824); the tables it reports are locked for the transaction (10827/10828/10829); every cursor
+  // it (SQLMemCode::TransactionCreateRemainingTableLocks); the tables it reports are locked for the
+  // transaction (SQLMemCode::TransactionAddTableLockOrRaiseExclusive /
+  // SQLMemCode::TransactionAddTableLockOrRaiseShared /
+  // SQLMemCode::TransactionAddTableLockOrRaiseSharedWrite); every cursor
   // of the session on the database saves its position.
   TSQLMemTransaction(TSQLMemLocalSession& session, TSQLMemDatabaseData& database);
   // Frees the lock entries. Never raises: whether the transaction was finished is CheckFinished's.
@@ -27,13 +31,16 @@ class TSQLMemTransaction {
   TSQLMemTransaction& operator=(const TSQLMemTransaction&) = delete;
 
   // Locks the modified tables again for the commit; when one is refused the transaction rolls back
-  // and 10826 follows. Otherwise finished, and the locks are released (errors of the release are
+  // and SQLMemCode::TransactionCommitCommitFailedRollbackCalled follows. Otherwise finished, and the
+  // locks are released (errors of the release are
   // swallowed). flush would write a page store out; no database of this engine has one.
   void Commit(bool flush);
   // Every cursor of the session goes back to its saved position and rereads its record; finished;
-  // the locks are released (10825 for a table the database refuses to unlock). Changes stay stored.
+  // the locks are released (SQLMemCode::TransactionReleaseLocksCannotUnlockTableInTransaction for a
+  // table the database refuses to unlock). Changes stay stored.
   void Rollback();
-  // 10819 "Transaction is not finished" until Commit or Rollback has run.
+  // SQLMemCode::TransactionCheckFinishedTransactionNotFinished "Transaction is not finished" until
+  // Commit or Rollback has run.
   void CheckFinished() const;
 
   bool Finished() const { return finished_ != 0; }
@@ -52,10 +59,12 @@ class TSQLMemTransaction {
   // Takes the table into the transaction (once per name) and locks it: exclusive in mode 5, else in
   // modes 0 and then 2.
   void AddTable(const AnsiString& tableName, bool exclusive);
-  void LockOrRaise(TLockedTable& table, Integer mode, Integer code, const char* modeText);
+  void LockOrRaise(TLockedTable& table, Integer mode, TSQLMemErrorCode code, const char* modeText);
   // Back to the saved position, then the record as the table holds it now.
   static void RestoreCursor(TSQLMemLocalCursor& cursor);
-  // Unlocks every table in list order (10825 on a refusal) and empties the list.
+  // Unlocks every table in list order
+  // (SQLMemCode::TransactionReleaseLocksCannotUnlockTableInTransaction on a refusal) and empties the
+  // list.
   void ReleaseLocks();
   // The session's cursors on the database's tables, collected under the database's read lock; action
   // runs on each while that lock is held.

@@ -16,6 +16,7 @@
 #include "app/uNew.h"
 #include "app/uReadme.h"
 #include "engine/SQLMemStartup.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemSettings.h"
 #include "vcl/db/ArrayDataSet.h"
@@ -766,7 +767,8 @@ TEST_F(DiaryWindows, ADataFileThatDoesNotLoadIsToldByItsKindOfDamage) {
   }
   DeleteFile(DataFileName());
   // A file the system does not open at all.
-  EXPECT_EQ(DamageOfDataFile(DataFileName(), 10105), TDataFileDamage::CannotOpen);
+  EXPECT_EQ(DamageOfDataFile(DataFileName(), SQLMemCode::FileStreamOpenCannotOpenFile.Value()),
+            TDataFileDamage::CannotOpen);
   table->CreateTable();
 }
 

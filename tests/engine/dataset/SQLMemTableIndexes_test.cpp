@@ -152,7 +152,7 @@ TEST_F(TableIndexes, IndexOperationErrorsLeaveNoHoldBehind) {
   struct Case {
     const char* name;
     const char* fields;
-    Integer code;
+    TSQLMemErrorCode code;
   };
   const Case cases[] = {{"", "Title", SQLMemCode::TableAddIndexInvalidIndexName},
                         {"ByTitle", "", SQLMemCode::TableAddIndexCannotFindIndexField},

@@ -103,7 +103,7 @@ TEST_F(TableKeys, KeyAndRangeOperationsOnAClosedTableRaise) {
   struct Case {
     const char* what;
     std::function<void()> run;
-    Integer code;
+    TSQLMemErrorCode code;
   };
   const Case cases[] = {
       {"SetKey", [&] { table->SetKey(); }, SQLMemCode::TableEditKeyBufferCheckCursor},

@@ -36,7 +36,7 @@ class EnglishEngineBlocksTest : public EngineBlocksTest {
 };
 
 template <class F>
-void ExpectEngineError(F f, Integer code, const AnsiString& message) {
+void ExpectEngineError(F f, TSQLMemErrorCode code, const AnsiString& message) {
   try {
     f();
     ADD_FAILURE() << "no error, expected " << code;
@@ -45,6 +45,9 @@ void ExpectEngineError(F f, Integer code, const AnsiString& message) {
     EXPECT_EQ(e.Message(), message);
   }
 }
+
+// What NativeErrorOf answers for an action that raises nothing, for tables of expected codes.
+inline constexpr TSQLMemErrorCode kNoEngineError{0};
 
 // The native code of the engine error that action raises; 0 when it raises none.
 inline Integer NativeErrorOf(const std::function<void()>& action) {

@@ -553,7 +553,7 @@ TEST_F(EngineArrays, ShortWritesOfABitArrayRaiseTheWriteCodes) {
   a.SetSize(20);
   struct Case {
     Int64 limit;
-    Integer code;
+    TSQLMemErrorCode code;
   };
   for (const Case& c : {Case{0, SQLMemCode::BitsArraySaveToStreamWriteBitCount},
                         Case{6, SQLMemCode::BitsArraySaveToStreamWriteSetBitCount},

@@ -520,13 +520,13 @@ std::vector<Byte> OpenAndRead(const std::vector<Byte>& bytes, const CompressedBL
 struct DamageCase {
   const char* name;
   std::function<void(StoredChain&)> damage;
-  Integer code;
+  TSQLMemErrorCode code;
 };
 
 void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 
 const DamageCase kDamages[] = {
-    {"compressed_byte_flipped", [](StoredChain& c) { c.bytes[c.blocks[1].at + 20 + 5] ^= 0x10; }, 0},
+    {"compressed_byte_flipped", [](StoredChain& c) { c.bytes[c.blocks[1].at + 20 + 5] ^= 0x10; }, kNoEngineError},
     {"checksum_flipped", [](StoredChain& c) { c.bytes[c.blocks[1].at + 8] ^= 0x01; },
      SQLMemCode::CompressedBLOBStreamDecompressBlockDecompressCheckSumMismatch},
     {"compressed_size_negative", [](StoredChain& c) { StoreLE<Integer>(c.bytes, c.blocks[0].at, -1); },
@@ -565,7 +565,7 @@ const DamageCase kDamages[] = {
      SQLMemCode::CompressedBLOBStreamCreateCannotSeekStartPosition},
     {"start_past_the_base", [](StoredChain& c) { c.descriptor.StartPosition = 100000; },
      SQLMemCode::CompressedBLOBStreamLoadBlockHeadersStreamSizeTooSmall},
-    {"start_one_byte_late", [](StoredChain& c) { c.descriptor.StartPosition = 6; }, 0},
+    {"start_one_byte_late", [](StoredChain& c) { c.descriptor.StartPosition = 6; }, kNoEngineError},
     {"cut_inside_the_last_data", [](StoredChain& c) { c.bytes.resize(c.blocks[2].at + 25); },
      SQLMemCode::CompressedBLOBStreamLoadBlockHeadersCannotSetNextBlockPosition},
     {"cut_inside_the_last_header", [](StoredChain& c) { c.bytes.resize(c.blocks[2].at + 10); },
@@ -580,7 +580,7 @@ class DamagedChain : public BlobStreamTest, public testing::WithParamInterface<D
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedChain, testing::ValuesIn(kDamages),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Code 0 in the table: any of the decompression failures, whichever the damage trips first.
+// kNoEngineError in the table: any of the decompression failures, whichever the damage trips first.
 TEST_P(DamagedChain, RaisesACodedError) {
   StoredChain chain = MakeChain();
   GetParam().damage(chain);
@@ -632,12 +632,13 @@ TEST_F(BlobStreamTest, EveryBitFlipAndEveryCutIsCaught) {
   for (Byte algorithm : {Byte{1}, Byte{2}, Byte{3}}) {
     SCOPED_TRACE("algorithm " + std::to_string(algorithm));
     const StoredChain chain = MakeChain(algorithm, 1);
-    const std::set<Integer> codes = {SQLMemCode::CompressedBLOBStreamLoadBlockHeadersStreamSizeTooSmall,
-                                     SQLMemCode::CompressedBLOBStreamLoadBlockHeadersCannotSetNextBlockPosition,
-                                     SQLMemCode::CompressedBLOBStreamCannotReadBlockFromStream,
-                                     SQLMemCode::CompressedBLOBStreamDecompressBlockDecompressBufferFailed,
-                                     SQLMemCode::CompressedBLOBStreamDecompressSizeMismatch,
-                                     SQLMemCode::CompressedBLOBStreamDecompressBlockDecompressCheckSumMismatch};
+    const std::set<TSQLMemErrorCode, std::less<>> codes = {
+        SQLMemCode::CompressedBLOBStreamLoadBlockHeadersStreamSizeTooSmall,
+        SQLMemCode::CompressedBLOBStreamLoadBlockHeadersCannotSetNextBlockPosition,
+        SQLMemCode::CompressedBLOBStreamCannotReadBlockFromStream,
+        SQLMemCode::CompressedBLOBStreamDecompressBlockDecompressBufferFailed,
+        SQLMemCode::CompressedBLOBStreamDecompressSizeMismatch,
+        SQLMemCode::CompressedBLOBStreamDecompressBlockDecompressCheckSumMismatch};
     int raised = 0;
     int flips = 0;
     // zlib: every bit; bzip2: one bit a byte, each bit position in turn; PPM, whose model is costly

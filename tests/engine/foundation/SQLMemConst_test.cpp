@@ -83,9 +83,10 @@ TEST(SQLMemMessages, EachTextHasOneNameAndEachNameOneText) {
 }
 
 TEST(SQLMemMessages, EveryMessageFormatsWithFittingArguments) {
+  constexpr TSQLMemErrorCode kAnyCode{30000};  // the code plays no part in the formatting
   for (const TSQLMemMessage& m : SQLMemMessages()) {
     const std::vector<TVarRec> args = ArgumentsFor(m.text);
-    const ESQLMemException e = ESQLMemException::CreateFromFormat(30000, m.text, TVarRecs(args));
+    const ESQLMemException e = ESQLMemException::CreateFromFormat(kAnyCode, m.text, TVarRecs(args));
     EXPECT_EQ(e.Message().find("Arguments are invalid!"), std::string::npos) << m.name;
   }
   EXPECT_EQ(

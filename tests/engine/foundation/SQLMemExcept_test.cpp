@@ -2,7 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <type_traits>
+
 #include "engine/foundation/SQLMemErrorCodes.h"
+
+// A code is made from its name only: a bare number is no code, a code passes for no number, and the
+// exception takes nothing but a code.
+static_assert(!std::is_convertible_v<Integer, TSQLMemErrorCode>);
+static_assert(!std::is_convertible_v<int, TSQLMemErrorCode>);
+static_assert(!std::is_convertible_v<TSQLMemErrorCode, Integer>);
+static_assert(!std::is_constructible_v<ESQLMemException, Integer, const AnsiString&>);
+static_assert(std::is_constructible_v<ESQLMemException, TSQLMemErrorCode, const AnsiString&>);
+
+// The number a user reports compares equal to the name it came from, and test failures print it.
+TEST(SQLMemErrorCode, ComparesAndPrintsAsItsNumber) {
+  EXPECT_TRUE(SQLMemCode::SQLSelectParseGroupByExpected == 30185);
+  EXPECT_TRUE(30185 == SQLMemCode::SQLSelectParseGroupByExpected);
+  EXPECT_FALSE(SQLMemCode::SQLSelectParseGroupByExpected == SQLMemCode::SQLSelectParseFromExpected);
+  std::ostringstream printed;
+  printed << SQLMemCode::SQLSelectParseGroupByExpected;
+  EXPECT_EQ(printed.str(), "30185");
+}
 
 TEST(SQLMemException, MessageEndsInTheFiveDigitNativeError) {
   ESQLMemException e(SQLMemCode::MemoryManagerDoFreeMemRaiseInvalidPointer, "Invalid pointer");

@@ -106,7 +106,7 @@ TEST_F(MemoryManagerTest, AllocMemZeroFillsOnEveryPath) {
 
 TEST_F(MemoryManagerTest, ZeroAndOutOfRangeRequestsAllocateNothing) {
   EXPECT_EQ(EngineErrorOf([&] { mm_.GetMem(0); }),
-            std::make_pair(Integer{SQLMemCode::MemoryProcessManagerOwnerZeroSize},
+            std::make_pair(SQLMemCode::MemoryProcessManagerOwnerZeroSize.Value(),
                            AnsiString("Cannot alocate 0 bytes - Native error: 30286")));
   EXPECT_EQ(EngineErrorOf([&] { mm_.AllocMem(0); }).first, SQLMemCode::MemoryProcessManagerOwnerZeroSize);
   // The header keeps the size in 32 bits.
@@ -122,7 +122,7 @@ TEST_F(MemoryManagerTest, LimitAdmitsExactlyTheLimitAndNotOneByteMore) {
   void* b = mm_.GetMem(400);  // allocated is now exactly the limit
   EXPECT_EQ(mm_.Allocated(), 1000);
   EXPECT_EQ(EngineErrorOf([&] { mm_.GetMem(1); }),
-            std::make_pair(Integer{SQLMemCode::MemoryManagerRefill},
+            std::make_pair(SQLMemCode::MemoryManagerRefill.Value(),
                            AnsiString("Memory limit exceeded (Limit = 1000 bytes) - Native error: 30004")));
   EXPECT_EQ(mm_.Allocated(), 1000);
   EXPECT_EQ(mm_.PeakAllocated(), 1000);
@@ -139,7 +139,7 @@ TEST_F(MemoryManagerTest, LimitAdmitsExactlyTheLimitAndNotOneByteMore) {
 TEST_F(MemoryManagerTest, FailureToAllocateIsWrappedAndLeavesTotalsAlone) {
   mm_.ForceAllocationMethod(3);
   EXPECT_EQ(EngineErrorOf([&] { mm_.GetMem(10); }),
-            std::make_pair(Integer{SQLMemCode::MemoryManager},
+            std::make_pair(SQLMemCode::MemoryManager.Value(),
                            AnsiString("GetMem error: Unknown GetMem method type: 3 - Native error: 30340 - "
                                       "Native error: 30015")));
   EXPECT_EQ(mm_.Allocated(), 0);
@@ -161,7 +161,7 @@ TEST_P(OverrunDetection, OneBytePastTheEndIsReportedAfterRelease) {
   void* p = mm_.GetMem(size);
   Bytes(p)[size] = 0;  // the first byte of the tail guard
   EXPECT_EQ(EngineErrorOf([&] { mm_.FreeMem(p); }),
-            std::make_pair(Integer{SQLMemCode::MemoryProcessManagerOwnerOverrun},
+            std::make_pair(SQLMemCode::MemoryProcessManagerOwnerOverrun.Value(),
                            AnsiString("Memory overrun detected - Native error: 30137")));
   // Released and cleared all the same (a leak here would fail the sanitizer run).
   EXPECT_EQ(p, nullptr);
@@ -180,12 +180,12 @@ TEST_F(MemoryManagerTest, ForeignPointersAreRefusedWithoutBeingReleased) {
   for (void* bad : {static_cast<void*>(foreign.data() + 16), static_cast<void*>(Bytes(block) + 40)}) {
     void* p = bad;
     EXPECT_EQ(EngineErrorOf([&] { mm_.FreeMem(p); }),
-              std::make_pair(Integer{SQLMemCode::MemoryManagerDoFreeMemRaiseInvalidPointer},
+              std::make_pair(SQLMemCode::MemoryManagerDoFreeMemRaiseInvalidPointer.Value(),
                              AnsiString("Invalid pointer - Native error: 30001")));
     EXPECT_EQ(p, bad);
     EXPECT_EQ(EngineErrorOf([&] { mm_.GetBlockSize(p); }).first, SQLMemCode::MemoryManagerGetBlockSize);
     EXPECT_EQ(EngineErrorOf([&] { mm_.ReallocMem(p, true, 10); }),
-              std::make_pair(Integer{SQLMemCode::MemoryManagerReallocMemFailed},
+              std::make_pair(SQLMemCode::MemoryManagerReallocMemFailed.Value(),
                              AnsiString("ReallocMem error: Invalid pointer - Native error: 30002 - "
                                         "Native error: 30014")));
     EXPECT_EQ(p, bad);
@@ -251,7 +251,7 @@ TEST_F(MemoryManagerTest, ReallocThatCannotGetTheNewBlockKeepsTheOldOne) {
   void* const old = p;
   FillPattern(p, 50, 9);
   EXPECT_EQ(EngineErrorOf([&] { mm_.ReallocMem(p, true, 200); }),
-            std::make_pair(Integer{SQLMemCode::MemoryManagerReallocMemFailed},
+            std::make_pair(SQLMemCode::MemoryManagerReallocMemFailed.Value(),
                            AnsiString("ReallocMem error: Memory limit exceeded (Limit = 100 bytes) - "
                                       "Native error: 30004 - Native error: 30014")));
   EXPECT_EQ(EngineErrorOf([&] { mm_.ReallocMem(p, true, 0); }).second,
@@ -267,7 +267,7 @@ TEST_F(MemoryManagerTest, ReallocOfAnOverrunBlockHandsBackTheNewBlockWithTheData
   FillPattern(p, 10, 21);
   Bytes(p)[12] = 0xFF;  // damages the tail guard
   EXPECT_EQ(EngineErrorOf([&] { mm_.ReallocMem(p, true, 20); }),
-            std::make_pair(Integer{SQLMemCode::MemoryManagerReallocMemFailed},
+            std::make_pair(SQLMemCode::MemoryManagerReallocMemFailed.Value(),
                            AnsiString("ReallocMem error: Memory overrun detected - Native error: 30137 - "
                                       "Native error: 30014")));
   // The damaged block is gone; the new one holds the copied bytes and is the caller's to free.

@@ -415,7 +415,7 @@ struct CopyFailureCase {
   Integer blockSize;
   Int64 writeRoom;    // of the short stream
   Integer readPiece;  // of the short stream
-  Integer code;
+  TSQLMemErrorCode code;
   const char* message;
 };
 
@@ -480,27 +480,29 @@ TEST_F(EngineStreamTest, CheckedRoutinesRaiseTheCallersCodeWithPositionsAndCount
   TSQLMemMemoryStream s;
   s.WriteBuffer("0123456789", 10);
   char buf[8] = {};
+  // Codes of no raise site: the routines raise whatever code their caller names.
+  constexpr TSQLMemErrorCode kCallersCode{12345}, kSmallCode{7};
 
   s.SetPosition(2);
-  StreamReadChecked(buf, 4, s, 12345);
+  StreamReadChecked(buf, 4, s, kCallersCode);
   EXPECT_EQ(std::string(buf, 4), "2345");
   s.SetPosition(8);
-  auto [code, message] = EngineErrorOf([&] { StreamReadChecked(buf, 4, s, 12345); });
+  auto [code, message] = EngineErrorOf([&] { StreamReadChecked(buf, 4, s, kCallersCode); });
   EXPECT_EQ(code, 12345);
   EXPECT_EQ(message, "Cannot read from stream. Position = 8, Stream size = 10, Block size = 4, Bytes Read = 2 - Native error: 12345");
 
   // Positions and sizes beyond 32 bits print in full.
   s.Seek(Int64{5000000000}, soBeginning);
-  std::tie(code, message) = EngineErrorOf([&] { StreamReadChecked(buf, 1, s, 7); });
+  std::tie(code, message) = EngineErrorOf([&] { StreamReadChecked(buf, 1, s, kSmallCode); });
   EXPECT_EQ(message, "Cannot read from stream. Position = 5000000000, Stream size = 10, Block size = 1, Bytes Read = 0 - Native error: 00007");
 
   ShortStream full(3, 100);
-  StreamWriteChecked("ab", 2, full, 1);
+  StreamWriteChecked("ab", 2, full, kCallersCode);
   std::tie(code, message) =
       EngineErrorOf([&] { StreamWriteChecked("cd", 2, full, SQLMemCode::DataSetOpenCursorErrorCreatingTableHandle); });
   EXPECT_EQ(message, "Cannot write to stream. Position = 2, Stream size = 3, Block size = 2, Bytes Write = 1 - Native error: 20001");
 
-  StreamSeekChecked(s, 1, 3);
+  StreamSeekChecked(s, kCallersCode, 3);
   EXPECT_EQ(s.GetPosition(), 3);
   TSQLMemFileStream file(dir_ / u"seek.dat", SQLMemFileModeCreate);
   file.WriteBuffer("xyz", 3);

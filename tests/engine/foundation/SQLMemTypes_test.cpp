@@ -467,7 +467,7 @@ TEST(Like, PreparedPatternOnLongTextsAndThroughACaseMapping) {
 }
 
 TEST(Like, ManyPercentSignsOnALongText) {
-  const std::string text(SQLMemCode::GetRecordFieldDataCheckFieldNo, 'a');
+  const std::string text(10000, 'a');
   EXPECT_FALSE(MatchLikePattern(text, "%a%a%a%a%a%b", false));
   EXPECT_TRUE(MatchLikePattern(text + "b", "%a%a%a%a%a%b", false));
   EXPECT_FALSE(MatchLikePatternW(std::u16string(10000, u'a'), u"%a%a%a%a%a%b", true));

@@ -179,7 +179,7 @@ TEST_F(ValueConvert, RefusedAndFailedConversionsNameBothTypes) {
                     "Cannot cast from 'INTEGER' to 'BLOB' - Native error: 30052");
   ExpectEngineError([] { Convert(Fixed<SmallInt>(21, -1), edtCurrency); }, SQLMemCode::ValueConvertCannotCast,
                     "Cannot cast from 'LOGICAL' to 'CURRENCY' - Native error: 30052");
-  ExpectEngineError([] { Convert(Text(3, "300"), edtShortInt); }, 30051,
+  ExpectEngineError([] { Convert(Text(3, "300"), edtShortInt); }, SQLMemCode::ConvertValueCannotCast,
                     "Cannot cast from 'STRING' to 'SIGNEDINT8' - Native error: 30051");
   ExpectEngineError([] { Convert(Fixed<Integer>(7, 1), 0); }, SQLMemCode::ValueConvertCannotCast,
                     "Cannot cast from 'INTEGER' to 'Unknown' - Native error: 30052");

@@ -184,7 +184,9 @@ struct Outcome {
 };
 
 Outcome Is(V v) { return Outcome{std::move(v), Err::None, 0, {}}; }
-Outcome Raises(Integer code, std::string message = {}) { return Outcome{{}, Err::Engine, code, std::move(message)}; }
+Outcome Raises(TSQLMemErrorCode code, std::string message = {}) {
+  return Outcome{{}, Err::Engine, code.Value(), std::move(message)};
+}
 Outcome Fails(Err e) { return Outcome{{}, e, 0, {}}; }
 
 // Runs op on a value filled from `value` and checks the outcome. A failing operator must leave the

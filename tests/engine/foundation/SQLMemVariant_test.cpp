@@ -563,10 +563,10 @@ class TShortStream : public TMemoryStream {
 TEST_F(SQLMemVariantTest, ShortTransfersRaiseTheirOwnCodes) {
   TSQLMemVariant v;
   v.SetAsInteger(1);
-  const Integer writeCodes[] = {SQLMemCode::VariantSaveToStreamWriteDataType, SQLMemCode::VariantSaveToStreamWriteMark,
-                                SQLMemCode::VariantSaveToStreamWriteSizeBytes,
-                                SQLMemCode::VariantSaveToStreamWriteSizeBytes,
-                                SQLMemCode::VariantSaveToStreamWriteDataSize};
+  const TSQLMemErrorCode writeCodes[] = {
+      SQLMemCode::VariantSaveToStreamWriteDataType, SQLMemCode::VariantSaveToStreamWriteMark,
+      SQLMemCode::VariantSaveToStreamWriteSizeBytes, SQLMemCode::VariantSaveToStreamWriteSizeBytes,
+      SQLMemCode::VariantSaveToStreamWriteDataSize};
   const Int64 limits[] = {0, 1, 2, 5, 6};
   for (int i = 0; i < 5; ++i) {
     TShortStream stream(limits[i]);
@@ -585,10 +585,10 @@ TEST_F(SQLMemVariantTest, ShortTransfersRaiseTheirOwnCodes) {
   TMemoryStream full;
   v.SaveToStream(full);
   const std::string bytes(static_cast<const char*>(full.Memory()), full.Size());
-  const Integer readCodes[] = {SQLMemCode::VariantLoadFromStreamReadDataType,
-                               SQLMemCode::VariantLoadFromStreamReadNullFlag, SQLMemCode::VariantLoadFromStreamReadSize,
-                               SQLMemCode::VariantLoadFromStreamReadSize,
-                               SQLMemCode::VariantLoadFromStreamCannotReadBlockFromStream};
+  const TSQLMemErrorCode readCodes[] = {
+      SQLMemCode::VariantLoadFromStreamReadDataType, SQLMemCode::VariantLoadFromStreamReadNullFlag,
+      SQLMemCode::VariantLoadFromStreamReadSize, SQLMemCode::VariantLoadFromStreamReadSize,
+      SQLMemCode::VariantLoadFromStreamCannotReadBlockFromStream};
   const std::size_t lengths[] = {0, 1, 2, 5, 9};
   for (int i = 0; i < 5; ++i) {
     TMemoryStream in;

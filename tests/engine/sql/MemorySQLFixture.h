@@ -48,7 +48,7 @@ inline constexpr char kFixture[] =
     "insert into visits values (9, 9, todate('2022.06.30', 'yyyy.mm.dd'), 'nobody', 10)\n";
 
 // Raised by opening a query whose text ran without giving a result.
-inline constexpr Integer kRanWithoutResult = SQLMemCode::DataSetOpenCursorErrorCreatingTableHandle;
+inline constexpr TSQLMemErrorCode kRanWithoutResult = SQLMemCode::DataSetOpenCursorErrorCreatingTableHandle;
 
 // Runs one text through a query on "MEMORY" and returns the number of result rows read (0 for a
 // statement without a result). Errors of the engine and of the component layer reach the caller; a

@@ -43,7 +43,7 @@ TEST_F(DDLIndexTest, TheTableComponentsErrorsPassUnchanged) {
   Run("CREATE TABLE t (a INTEGER)");
   const struct {
     const char* sql;
-    Integer code;
+    TSQLMemErrorCode code;
   } cases[] = {
       {"CREATE INDEX i ON t (nothere)", SQLMemCode::DefinitionsBuildEngineIndexDefFieldNotFound},
       {"CREATE INDEX i ON t (PASSWORD 'x')", SQLMemCode::TableAddIndexCannotFindIndexField},

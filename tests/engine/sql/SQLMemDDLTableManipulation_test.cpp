@@ -371,7 +371,7 @@ TEST_F(DDLGrammarTest, StatementsEndingInsideTheirListsNameTheLastToken) {
   const struct {
     const char* sql;
     Integer keep;  // tokens kept
-    Integer code;
+    TSQLMemErrorCode code;
     const char* at;
   } cases[] = {
       {"CREATE TABLE t (id AUTOINC(INCREMENT 5))", 8, SQLMemCode::DDLTableManipulationParseAutoIncOptionsEndOfCommand,

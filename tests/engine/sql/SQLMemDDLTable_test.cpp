@@ -31,7 +31,7 @@ class DDLTableTest : public DDLTest {
 };
 
 // Runs sql expecting code, with the message containing part.
-void ExpectErrorContaining(const std::function<void()>& action, Integer code, const std::string& part) {
+void ExpectErrorContaining(const std::function<void()>& action, TSQLMemErrorCode code, const std::string& part) {
   try {
     action();
     ADD_FAILURE() << "no error, expected " << code;

@@ -332,7 +332,7 @@ TEST_F(DataChangeTest, ANullForARequiredColumnIsRefusedTheSameBothWays) {
 TEST_F(DataChangeTest, StatementsThatCannotChangeTheTableChangeNothing) {
   const struct {
     const char* sql;
-    Integer code;
+    TSQLMemErrorCode code;
   } cases[] = {
       // Column and value lists of different lengths would put values into the wrong columns.
       {"insert into t (id) values (1, 2)", SQLMemCode::SQLInsert},
@@ -442,7 +442,7 @@ TEST_F(DataChangeTextTest, DatabasesAreCreatedAndDroppedButNeverUnderAnOpenTable
   table.Close();
   const struct {
     const char* sql;
-    Integer code;
+    TSQLMemErrorCode code;
   } errors[] = {
       {"drop database", SQLMemCode::DropDatabaseParseBlankSQLCommand},
       {"drop database ,", SQLMemCode::DropDatabaseParseNameExpected},

@@ -101,9 +101,11 @@ TEST_F(ArithmeticTest, ErrorsOfTheArithmeticNode) {
                     SQLMemCode::ExprNodeArithmeticEvaluateRunningInvalidOperandCountOther,
                     "Invalid number of parameters in expression. Operator = CUMPROD, Children.Count = 0, Expected "
                     "Children.Count = 1 - Native error: 11767");
-  ExpectEngineError([] { Op(opCumSum, Text("x"))->Evaluate(); }, 11765,
+  ExpectEngineError([] { Op(opCumSum, Text("x"))->Evaluate(); },
+                    SQLMemCode::ExprNodeArithmeticEvaluateRunningNotNumericArgumentCumSum,
                     "Not numeric argument in numeric operator 'CUMSUM' - Native error: 11765");
-  ExpectEngineError([] { Op(opCumProd, Text("x"))->Evaluate(); }, 11768,
+  ExpectEngineError([] { Op(opCumProd, Text("x"))->Evaluate(); },
+                    SQLMemCode::ExprNodeArithmeticEvaluateRunningNotNumericArgumentOther,
                     "Not numeric argument in numeric operator 'CUMPROD' - Native error: 11768");
 }
 

@@ -131,14 +131,14 @@ TEST_F(ComparisonTest, JoinConditionsEquateOneColumnOfEachSide) {
     Byte op;
     const char* right;
     bool join;
-    Integer error;
+    TSQLMemErrorCode error;
   } cases[] = {
-      {"A.ID", opEqual, "B.ID", true, 0},
-      {"b.id", opEqual, "a.id", true, 0},
-      {"X", opEqual, "Y", true, 0},
-      {"X", opEqual, "A.ID", false, 0},
-      {"X", opNotEqual, "Y", false, 0},
-      {"Z", opEqual, "Y", false, 0},
+      {"A.ID", opEqual, "B.ID", true, kNoEngineError},
+      {"b.id", opEqual, "a.id", true, kNoEngineError},
+      {"X", opEqual, "Y", true, kNoEngineError},
+      {"X", opEqual, "A.ID", false, kNoEngineError},
+      {"X", opNotEqual, "Y", false, kNoEngineError},
+      {"Z", opEqual, "Y", false, kNoEngineError},
       {"ID", opEqual, "Y", false, SQLMemCode::ExprNodeComparisonIsJoinConditionFindFirstOperand},
       {"X", opEqual, "ID", false, SQLMemCode::ExprNodeComparisonIsJoinConditionFindSecondOperand},
   };
@@ -147,7 +147,7 @@ TEST_F(ComparisonTest, JoinConditionsEquateOneColumnOfEachSide) {
     TSQLMemExprNodeComparison node(c.op, field(c.left), field(c.right), true, false, false);
     if (c.error != 0)
       ExpectEngineError([&] { (void)node.IsJoinCondition(&left, &right); }, c.error,
-                        "Ambiguous field reference to 'ID' - Native error: " + std::to_string(c.error));
+                        "Ambiguous field reference to 'ID' - Native error: " + std::to_string(c.error.Value()));
     else
       EXPECT_EQ(node.IsJoinCondition(&left, &right), c.join);
   }

@@ -94,7 +94,7 @@ TEST_F(FieldNodeTest, BindingAndReadingErrorsRaiseTheirCodes) {
   const struct {
     const char* name;
     std::function<void()> action;
-    Integer code;
+    TSQLMemErrorCode code;
     const char* message;
   } cases[] = {
       {"same name in two tables", [&] { TSQLMemExprNodeField(nullptr, "", "id").BindToOperator(source_.get()); },
@@ -128,7 +128,7 @@ TEST_F(FieldNodeTest, BindingAndReadingErrorsRaiseTheirCodes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ExpectEngineError(c.action, c.code, AnsiString(c.message) + " - Native error: " + std::to_string(c.code));
+    ExpectEngineError(c.action, c.code, AnsiString(c.message) + " - Native error: " + std::to_string(c.code.Value()));
   }
 }
 

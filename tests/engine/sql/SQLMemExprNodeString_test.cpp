@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "ExprTestSupport.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "vcl/rtl/AnsiCaseMap.h"
 #include "vcl/rtl/OsSeam.h"
 #include "vcl/rtl/TextConv.h"
@@ -77,7 +78,8 @@ TEST_F(StringFunctionTest, FunctionsGiveTheirValuesTypesAndSizes) {
     EXPECT_EQ(node->GetResultSize(), c.size);
   }
   EXPECT_EQ(TextOf(Field("Name")->Evaluate()), "Anna") << "the field itself is not lowered";
-  ExpectEngineError([] { Fn(opNot, Text("a"))->Evaluate(); }, 30131, "Unknown operator: 'NOT' - Native error: 30131");
+  ExpectEngineError([] { Fn(opNot, Text("a"))->Evaluate(); }, SQLMemCode::ExprNodeStringFunctionEvaluateUnknownOperator,
+                    "Unknown operator: 'NOT' - Native error: 30131");
 }
 
 // The diary's search lowers Hungarian text; Windows-1250 letters fold like the locale folds them.

@@ -227,7 +227,7 @@ TEST_F(ExpressionParser, TheLexerStopsAfterTheCondition) {
 struct ErrorCase {
   Kind kind;
   const char* text;
-  Integer code;
+  TSQLMemErrorCode code;
   const char* message;
 };
 

@@ -127,7 +127,7 @@ TEST_F(Lexer, TextsGiveTheirTokens) {
 
 struct ErrorCase {
   const char* text;
-  Integer code;
+  TSQLMemErrorCode code;
   const char* message;  // without the native-error suffix
 };
 
@@ -166,7 +166,7 @@ TEST_F(Lexer, ErrorsTellWhereTheyAreFromTheLastSemicolon) {
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.text);
     ExpectEngineError([&] { AllStatements(c.text); }, c.code,
-                      AnsiString(c.message) + " - Native error: " + std::to_string(c.code));
+                      AnsiString(c.message) + " - Native error: " + std::to_string(c.code.Value()));
   }
 }
 

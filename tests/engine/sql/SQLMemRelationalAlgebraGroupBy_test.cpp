@@ -141,7 +141,7 @@ TEST_F(GroupByTest, CountStarAloneCountsTheInputUnlessHavingNeedsItsRows) {
 TEST_F(GroupByTest, SelectListAndGroupingErrors) {
   const struct {
     const char* sql;
-    Integer code;
+    TSQLMemErrorCode code;
   } cases[] = {
       {"select a, b, count(*) from g group by a", SQLMemCode::AOGroupByCheckSelectListFieldNotGrouped},
       {"select * from g group by a", SQLMemCode::AOGroupByCheckSelectListFieldNotGrouped},

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "engine/SQLMemStartup.h"
@@ -44,14 +45,14 @@ class SQLCommandServicesTest : public ::testing::Test {
 
 TEST_F(SQLCommandServicesTest, ExpectNextTokenChecksTheKindOrReportsTheEnd) {
   TServiceCommand& command = Command("a . b");
-  EXPECT_TRUE(command.ExpectNextToken({tktDot}, 1, SQLMemUnexpectedToken));
-  EXPECT_FALSE(command.ExpectNextToken({tktComma}, -1, SQLMemUnexpectedToken)) << "code -1 answers instead";
+  EXPECT_TRUE(command.ExpectNextToken({tktDot}, SQLMemCode::UnexpectedToken, SQLMemUnexpectedToken));
+  EXPECT_FALSE(command.ExpectNextToken({tktComma}, std::nullopt, SQLMemUnexpectedToken)) << "no code answers instead";
   EXPECT_EQ(command.Token().Text, "b");
-  EXPECT_FALSE(command.ExpectNextToken({}, -1, SQLMemUnexpectedToken));
+  EXPECT_FALSE(command.ExpectNextToken({}, std::nullopt, SQLMemUnexpectedToken));
   ExpectSQLError(
       [&] {
-        Command("a .").ExpectNextToken({}, 0, "");
-        command_->ExpectNextToken({}, 0, "");
+        Command("a .").ExpectNextToken({}, SQLMemCode::UnexpectedToken, "");
+        command_->ExpectNextToken({}, SQLMemCode::UnexpectedToken, "");
       },
       SQLMemCode::UnexpectedEndOfCommand, "line 1, column 3");
   ExpectSQLError(
@@ -114,7 +115,7 @@ TEST_F(SQLCommandServicesTest, NameAndColumnListsStopAtTheFirstTokenAfterThem) {
   const struct {
     const char* text;
     bool columnList;
-    Integer code;
+    TSQLMemErrorCode code;
     const char* at;
   } errors[] = {
       {"(a)", false, SQLMemCode::SQLCommandParseNameListFieldNameExpectedFirst, "'(' found at line 1, column 1"},

@@ -87,7 +87,7 @@ TEST_F(SQLParams, DamagedOrShortStreamsRaiseTheirCodes) {
   const struct {
     const char* what;
     std::vector<Byte> bytes;
-    Integer code;
+    TSQLMemErrorCode code;
   } cases[] = {
       {"empty", {}, SQLMemCode::SQLParamLoadFromStreamReadLength},
       {"short length", {3, 0}, SQLMemCode::SQLParamLoadFromStreamReadLength},
@@ -110,7 +110,7 @@ TEST_F(SQLParams, DamagedOrShortStreamsRaiseTheirCodes) {
   param.Value.SetAsInteger(5);
   const struct {
     Integer room;
-    Integer code;
+    TSQLMemErrorCode code;
   } writes[] = {{0, SQLMemCode::SQLParamSaveToStreamWriteLength},
                 {3, SQLMemCode::SQLParamSaveToStreamWriteLength},
                 {4, SQLMemCode::SQLParamSaveToStreamWriteName},

@@ -13,6 +13,7 @@
 #include "engine/storage/SQLMemDatasetServices.h"
 #include "engine/storage/SQLMemLocalEngine.h"
 #include "engine/storage/SQLMemTableData.h"
+#include "tests/engine/storage/LocalCursorTestSupport.h"
 #include "tests/engine/storage/TableTestSupport.h"
 #include "vcl/rtl/Stream.h"
 #include "vcl/rtl/Variant.h"
@@ -63,32 +64,14 @@ struct Schema {
   TSQLMemConstraintDefs constraints;
 };
 
-class TableForeignKeyTest : public EngineBlocksTest {
+class TableForeignKeyTest : public LocalCursorFixture {
  protected:
-  void SetUp() override {
-    EngineBlocksTest::SetUp();
-    database_ = std::make_unique<TSQLMemMemoryDatabaseData>(kDatabase);
-    session.InMemory = 1;
-    session.DatabaseName = kDatabase;
-    session.SetConnected(true);
-  }
-  void TearDown() override {
-    for (auto& cursor : cursors_) {
-      if (cursor->CurrentRecordBuffer != nullptr) cursor->FreeRecordBuffer(cursor->CurrentRecordBuffer);
-      cursor.reset();
-    }
-    session.SetConnected(false);
-    database_.reset();
-    EngineBlocksTest::TearDown();
-  }
+  TableForeignKeyTest() : LocalCursorFixture(kDatabase) {}
 
+  // A closed cursor on the table that opens it exclusively.
   TSQLMemLocalCursor& NewCursor(const AnsiString& tableName) {
-    cursors_.push_back(std::make_unique<TSQLMemLocalCursor>());
-    TSQLMemLocalCursor& cursor = *cursors_.back();
-    cursor.Session = &session;
-    cursor.InMemory = 1;
+    TSQLMemLocalCursor& cursor = LocalCursorFixture::NewCursor(tableName);
     cursor.Exclusive = 1;
-    cursor.TableName = tableName;
     return cursor;
   }
   // Creates the table and answers an open cursor on it with a record buffer, as the dataset has one.
@@ -112,8 +95,7 @@ class TableForeignKeyTest : public EngineBlocksTest {
   }
   // Posts a new record; the result code (the message is in the cursor's ErrorText).
   static Integer Insert(TSQLMemLocalCursor& cursor, const std::vector<Value>& values) {
-    cursor.InitRecordBuffer(cursor.CurrentRecordBuffer);
-    cursor.ClearRecordBuffer(cursor.CurrentRecordBuffer, true);
+    NewRecord(cursor);
     Put(cursor, values);
     cursor.PostRecord(true);
     return cursor.ResultCode;
@@ -161,17 +143,11 @@ class TableForeignKeyTest : public EngineBlocksTest {
     for (Integer i = 0; i < constraints.GetCount(); ++i) names.push_back(constraints.GetConstraintDef(i).Name);
     return names;
   }
-
-  TSQLMemLocalSession session;
-
- private:
-  std::unique_ptr<TSQLMemMemoryDatabaseData> database_;
-  std::vector<std::unique_ptr<TSQLMemLocalCursor>> cursors_;
 };
 
-std::string Violation(const char* foreignKey, const char* table, Integer code) {
+std::string Violation(const char* foreignKey, const char* table, TSQLMemErrorCode code) {
   return "Constraint foreign key '" + std::string(foreignKey) + "' violated in table '" + table +
-         "' - Native error: " + std::to_string(code);
+         "' - Native error: " + std::to_string(code.Value());
 }
 
 // A parent with a two-column key (1,1) and (1,2); children posted under each match type.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/dataset/SQLMemQuery.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/storage/SQLMemPageManager.h"
 #include "tests/engine/sql/SQLTestSupport.h"
@@ -66,12 +67,12 @@ class WideKeyTest : public SQLStatementTest {
   }
 
   // The statement fails with the engine's error of that code, as the query component reports it.
-  static void ExpectRefused(const std::string& sql, Integer code) {
+  static void ExpectRefused(const std::string& sql, TSQLMemErrorCode code) {
     try {
       Exec(sql);
       ADD_FAILURE() << "no error, expected " << code;
     } catch (const Exception& e) {
-      EXPECT_NE(e.Message().find("Native error: " + std::to_string(code)), std::string::npos) << e.Message();
+      EXPECT_NE(e.Message().find("Native error: " + std::to_string(code.Value())), std::string::npos) << e.Message();
     }
   }
 
@@ -143,7 +144,8 @@ TEST_F(WideKeyTest, IndexesOnLongTextColumnsOrderFindAndStayUniqueThroughChanges
   EXPECT_EQ(Select("SELECT id FROM wide ORDER BY v DESC"), Numbers(all));
   EXPECT_EQ(Select("SELECT id FROM wide WHERE k = '" + LongText(5000, 777) + "'"), Numbers({777}));
   EXPECT_EQ(Select("SELECT id FROM wide WHERE v = '" + LongText(2034, kRows - 5) + "'"), Numbers({5}));
-  ExpectRefused("INSERT INTO wide (id, k) VALUES (-1, '" + LongText(5000, 12) + "')", 30319);
+  ExpectRefused("INSERT INTO wide (id, k) VALUES (-1, '" + LongText(5000, 12) + "')",
+                SQLMemCode::BTreeIndexPrimaryKeyDuplicate);
 
   // Every other row goes, then a few come back: the trees merge and split again.
   Exec("DELETE FROM wide WHERE id >= 100 AND id < 800");
@@ -166,7 +168,8 @@ TEST_F(WideKeyTest, IndexesOnLongTextColumnsOrderFindAndStayUniqueThroughChanges
   EXPECT_EQ(Select("SELECT id FROM wide ORDER BY k DESC").size(), left.size());
   EXPECT_EQ(Select("SELECT id FROM wide ORDER BY v DESC"), Numbers(left));
   EXPECT_EQ(Select("SELECT id FROM wide WHERE k = '" + LongText(5000, 850) + "'"), Numbers({850}));
-  ExpectRefused("INSERT INTO wide (id, k) VALUES (-1, '" + LongText(5000, 300) + "')", 30319);
+  ExpectRefused("INSERT INTO wide (id, k) VALUES (-1, '" + LongText(5000, 300) + "')",
+                SQLMemCode::BTreeIndexPrimaryKeyDuplicate);
 
   // Dropping the indexes and the table gives back every page, key chains included.
   const Integer leaks = PageLeakReports();

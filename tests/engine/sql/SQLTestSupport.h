@@ -204,7 +204,7 @@ class FiveDaysSQLTest : public SQLStatementTest {
 };
 
 // Runs action, expecting ESQLMemException code whose message ends with at (when at is not empty).
-inline void ExpectSQLError(const std::function<void()>& action, Integer code, const std::string& at) {
+inline void ExpectSQLError(const std::function<void()>& action, TSQLMemErrorCode code, const std::string& at) {
   try {
     action();
     ADD_FAILURE() << "no error, expected " << code;
@@ -220,7 +220,7 @@ inline void ExpectSQLError(const std::function<void()>& action, Integer code, co
 // A statement a test expects to be refused: its native code and the end of its message ("": not checked).
 struct SQLErrorCase {
   const char* sql;
-  Integer code;
+  TSQLMemErrorCode code;
   const char* at = "";
 };
 

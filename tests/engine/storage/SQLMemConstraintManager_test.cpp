@@ -109,12 +109,12 @@ TEST_F(ConstraintManagerTest, EachKindRaisesItsErrorOnAViolatingRecordAndPassesA
   struct Case {
     const char* what;
     Values values;
-    Integer code;  // 0: passes
+    TSQLMemErrorCode code;  // kNoEngineError: passes
     const char* message;
   } cases[] = {
-      {"valid", {3, 0, 10, 7, "c"}, 0, ""},
-      {"NULL score passes the check", {3, 5, std::nullopt, 7, "c"}, 0, ""},
-      {"NULL foreign key column is the foreign-key test's to judge", {3, 5, 1, std::nullopt, "c"}, 0, ""},
+      {"valid", {3, 0, 10, 7, "c"}, kNoEngineError, ""},
+      {"NULL score passes the check", {3, 5, std::nullopt, 7, "c"}, kNoEngineError, ""},
+      {"NULL foreign key column is the foreign-key test's to judge", {3, 5, 1, std::nullopt, "c"}, kNoEngineError, ""},
       {"NULL primary key",
        {std::nullopt, 5, 1, 1, "c"},
        SQLMemCode::BaseConstraintManagerCheckRecordRaiseNullPrimaryKey,
@@ -145,7 +145,8 @@ TEST_F(ConstraintManagerTest, EachKindRaisesItsErrorOnAViolatingRecordAndPassesA
     if (c.code == 0)
       EXPECT_NO_THROW(Check(c.values));
     else
-      ExpectEngineError([&] { Check(c.values); }, c.code, std::string(c.message) + " - Native error: " + std::to_string(c.code));
+      ExpectEngineError([&] { Check(c.values); }, c.code,
+                        std::string(c.message) + " - Native error: " + std::to_string(c.code.Value()));
   }
 }
 
@@ -158,9 +159,9 @@ TEST_F(ConstraintManagerTest, CheckBoundsCompareInTheFieldsOwnType) {
   struct Case {
     const char* name;
     Integer score;
-    Integer code;
-  } cases[] = {{"alpha", 300, 0},
-               {"m", -5, 0},
+    TSQLMemErrorCode code;
+  } cases[] = {{"alpha", 300, kNoEngineError},
+               {"m", -5, kNoEngineError},
                {"zeta", 1, SQLMemCode::ConstraintManagerCheckRangeAboveMaximum},
                {"b", 301, SQLMemCode::ConstraintManagerCheckRangeAboveMaximum}};
   for (const Case& c : cases) {
@@ -208,7 +209,7 @@ TEST_F(ConstraintManagerTest, AnUpdateMayKeepItsOwnKeysButNotTakeAnothersRecord)
 TEST_F(ConstraintManagerTest, FieldsThatNoLongerExistRaiseTheirKindsCode) {
   struct Case {
     Integer constraint;
-    Integer code;
+    TSQLMemErrorCode code;
   } cases[] = {{0, SQLMemCode::BaseConstraintManagerCheckRecordFieldNoByIdPrimaryKey},
                {2, SQLMemCode::BaseConstraintManagerCheckRecordFieldNoByIdNotNull},
                {3, SQLMemCode::CheckRangeFieldNoById}};
@@ -220,7 +221,7 @@ TEST_F(ConstraintManagerTest, FieldsThatNoLongerExistRaiseTheirKindsCode) {
     else
       static_cast<TSQLMemConstraintDefNotNull&>(def).Id3 = 999;
     ExpectEngineError([&] { Check({3, 5, 1, 1, "c"}); }, c.code,
-                      "Field #999 not found - Native error: " + std::to_string(c.code));
+                      "Field #999 not found - Native error: " + std::to_string(c.code.Value()));
     manager_.ResolveAll();
   }
 }
@@ -229,7 +230,7 @@ TEST_F(ConstraintManagerTest, ResolvingRaisesTheKindsCodeForAMissingIndexOrField
   struct Case {
     const char* what;
     std::function<void(TSQLMemConstraintDefs&)> add;
-    Integer code;
+    TSQLMemErrorCode code;
     const char* message;
   } cases[] = {
       {"primary index", [](TSQLMemConstraintDefs& d) { d.AddPrimary().Name3 = "Nope"; },
@@ -264,7 +265,8 @@ TEST_F(ConstraintManagerTest, ResolvingRaisesTheKindsCodeForAMissingIndexOrField
     SCOPED_TRACE(c.what);
     TSQLMemBaseConstraintManager manager(&table_);
     c.add(manager.ConstraintDefs);
-    ExpectEngineError([&] { manager.ResolveAll(); }, c.code, std::string(c.message) + " - Native error: " + std::to_string(c.code));
+    ExpectEngineError([&] { manager.ResolveAll(); }, c.code,
+                      std::string(c.message) + " - Native error: " + std::to_string(c.code.Value()));
   }
   TSQLMemBaseConstraintManager actionOnly(&table_);
   actionOnly.ConstraintDefs.AddForeignKeyAction().Columns = {{"Nope", -1}};

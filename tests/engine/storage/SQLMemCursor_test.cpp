@@ -151,7 +151,7 @@ TEST_F(CursorTest, FieldNumbersOutsideTheirListAreRefusedWithTheirOwnCodes) {
   TSQLMemVariant value;
   value.SetAsInteger(5);
   const struct {
-    Integer code;
+    TSQLMemErrorCode code;
     std::function<void()> call;
     Integer fieldNo, count;
   } cases[] = {
@@ -172,7 +172,7 @@ TEST_F(CursorTest, FieldNumbersOutsideTheirListAreRefusedWithTheirOwnCodes) {
     SCOPED_TRACE(c.code);
     ExpectEngineError(c.call, c.code,
                       Format("Invalid field number - FieldNo = %d, FieldCount = %d - Native error: %d",
-                             {c.fieldNo, c.count, c.code}));
+                             {c.fieldNo, c.count, c.code.Value()}));
   }
 
   // Projected field 0 is table field 1.

@@ -154,10 +154,10 @@ TEST_F(LocalCursorTest, ATableMadeForOneCallGoesWithTheCall) {
   const struct {
     const char* what;
     std::function<void(TSQLMemLocalCursor&)> operation;
-    Integer code;
+    TSQLMemErrorCode code;
   } cases[] = {
-      {"delete", [](TSQLMemLocalCursor& c) { c.DeleteTable(false); }, 0},
-      {"rename", [](TSQLMemLocalCursor& c) { c.RenameTable("Napok"); }, 0},
+      {"delete", [](TSQLMemLocalCursor& c) { c.DeleteTable(false); }, kNoEngineError},
+      {"rename", [](TSQLMemLocalCursor& c) { c.RenameTable("Napok"); }, kNoEngineError},
       {"rename to a taken name", [](TSQLMemLocalCursor& c) { c.RenameTable("Days"); },
        SQLMemCode::MemoryTableDataRenameTableCannotRenameTableNameExists},
       {"rename a field of a table without fields", [](TSQLMemLocalCursor& c) { c.RenameField("Title", "Cim"); },

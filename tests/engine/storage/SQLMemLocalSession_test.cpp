@@ -259,14 +259,14 @@ TEST_F(LocalSessionTest, TransactionsAreRefusedOnTheStartupDatabasesAndRunOnOthe
   struct Case {
     const char* database;
     bool inMemory, temporary;
-    Integer code;  // of StartTransaction; 0 = it starts
+    TSQLMemErrorCode code;  // of StartTransaction; kNoEngineError = it starts
   } cases[] = {
       {"MEMORY", true, false, SQLMemCode::LocalSessionStartTransactionTransactionOnlyDiskDatabases},
       {"Memory", true, false,
        SQLMemCode::LocalSessionStartTransactionTransactionOnlyDiskDatabases},  // the start-up database, whatever case
                                                                                // the component uses
       {"TEMP", false, true, SQLMemCode::LocalSessionStartTransactionTransactionOnlyDiskDatabases},
-      {kDatabase, true, false, 0},
+      {kDatabase, true, false, kNoEngineError},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.database);
@@ -401,7 +401,7 @@ TEST_F(LocalSessionTest, StartingLocksTheReportedTablesOrRefuses) {
   struct Case {
     TSQLMemTableLockState state;
     Integer refusedMode;
-    Integer code;
+    TSQLMemErrorCode code;
     const char* message;
   } cases[] = {
       {held, -1, SQLMemCode::TransactionCreateRemainingTableLocks,

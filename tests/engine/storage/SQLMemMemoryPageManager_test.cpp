@@ -127,7 +127,7 @@ TEST_F(MemoryPageStoreTest, DamagedFormIsRefusedAndLeavesTheStoreAsItWas) {
     std::size_t offset;  // where a value is patched in (ignored when cut is set)
     Integer value;
     std::size_t cut;     // the form is cut to this length when not 0
-    Integer code;
+    TSQLMemErrorCode code;
   };
   const Case cases[] = {
       {"negative capacity", 0, -50, 0, SQLMemCode::MemoryPageManagerReadCapacity},

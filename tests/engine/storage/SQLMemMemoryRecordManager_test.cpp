@@ -352,7 +352,7 @@ TEST_F(MemoryRecordManagerTest, DamagedSlotMapsAreRefusedBeforeUse) {
   struct Case {
     const char* what;
     std::string bytes;
-    Integer code;
+    TSQLMemErrorCode code;
   };
   const Case cases[] = {
       {"negative capacity", StreamBytes().I32(-1).U8(0).I32(0).I32(0).Str(),

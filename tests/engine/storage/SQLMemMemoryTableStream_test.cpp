@@ -219,7 +219,7 @@ TEST_F(MemoryTableStreamTest, ADamagedStreamLeavesTheTableAsItWas) {
     const char* what;
     const std::vector<Byte>* source;
     std::function<void(std::vector<Byte>&)> damage;
-    Integer code;  // 0: any coded engine error
+    TSQLMemErrorCode code;  // kNoEngineError: any coded engine error
   };
   const Case cases[] = {
       {"signature", &good, [](std::vector<Byte>& b) { b[3] = 'X'; }, SQLMemCode::ReadTableStreamHeaderInvalidSignature},
@@ -228,10 +228,10 @@ TEST_F(MemoryTableStreamTest, ADamagedStreamLeavesTheTableAsItWas) {
       {"truncated header", &good, [](std::vector<Byte>& b) { b.resize(30); }, SQLMemCode::ReadTableStreamHeaderRead},
       {"truncated compressed body", &good, [](std::vector<Byte>& b) { b.resize(b.size() - 10); },
        SQLMemCode::TableStreamCompressedBody},
-      {"flipped compressed body", &good, [](std::vector<Byte>& b) { b[b.size() / 2] ^= 0x55; }, 0},
+      {"flipped compressed body", &good, [](std::vector<Byte>& b) { b[b.size() / 2] ^= 0x55; }, kNoEngineError},
       {"uncompressed size", &good, [](std::vector<Byte>& b) { b[20] += 1; }, SQLMemCode::TableStreamDecompressFailed},
-      {"truncated last record", &stored, [](std::vector<Byte>& b) { b.resize(b.size() - 3); }, 0},
-      {"record count", &stored, [](std::vector<Byte>& b) { b[12] += 1; }, 0},
+      {"truncated last record", &stored, [](std::vector<Byte>& b) { b.resize(b.size() - 3); }, kNoEngineError},
+      {"record count", &stored, [](std::vector<Byte>& b) { b[12] += 1; }, kNoEngineError},
       // A memo's head claims another size than the bytes behind it: refused while loading, not when
       // the day is shown.
       {"memo size claims more", &stored, [](std::vector<Byte>& b) { MemoSizeField(b)[0] += 1; },

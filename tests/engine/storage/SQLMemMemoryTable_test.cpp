@@ -272,7 +272,7 @@ TEST_F(MemoryTableRecordsTest, RecordOperationsWithoutAStoreOrBufferGiveTheirCod
   struct Case {
     const char* what;
     std::function<void()> call;
-    Integer code;
+    TSQLMemErrorCode code;
   };
   const Case cases[] = {
       {"insert", [&] { table->InsertRecord(cursor); }, SQLMemCode::MemoryTableDataInsertRecordNilRecordManager},
@@ -289,7 +289,8 @@ TEST_F(MemoryTableRecordsTest, RecordOperationsWithoutAStoreOrBufferGiveTheirCod
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ExpectEngineError(c.call, c.code, AnsiString("Nil pointer occured - Native error: ") + std::to_string(c.code));
+    ExpectEngineError(c.call, c.code,
+                      AnsiString("Nil pointer occured - Native error: ") + std::to_string(c.code.Value()));
   }
   DiarySchema schema;
   table->CreateTable(cursor, schema.fields, schema.constraints, schema.indexes);

@@ -289,7 +289,7 @@ TEST_F(PageManagerTest, ApplyAndCancelRefuseCleanAndHeldPages) {
   struct Case {
     bool apply;
     bool held;
-    Integer code;
+    TSQLMemErrorCode code;
     const char* message;
   };
   const Case cases[] = {

@@ -15,6 +15,9 @@
 
 namespace {
 
+// Codes of no raise site: the block table raises whatever code its caller names.
+constexpr TSQLMemErrorCode kAnyCode{1}, kCallersCode{7};
+
 // Text that compresses, but not to nothing, of any length.
 std::string Sample(std::size_t length, unsigned seed = 1) {
   std::string s(length, ' ');
@@ -81,7 +84,7 @@ class RecordBLOBTest : public EngineBlocksTest {
   }
   bool Live(TSQLMemBLOBHandle handle) {
     try {
-      blobs_->Blocks().Block(handle, 1);
+      blobs_->Blocks().Block(handle, kAnyCode);
       return true;
     } catch (const ESQLMemException&) {
       return false;
@@ -124,7 +127,7 @@ TEST_F(RecordBLOBTest, ValuesOfEverySizeRoundTripThroughBothAlgorithms) {
         EXPECT_EQ(Handle(edit_, field), kNoBLOBBlock);
       } else {
         EXPECT_TRUE(blobs_->IsEditBLOB(edit_.data(), field));
-        const TSQLMemBLOBBlockHead head = ReadBLOBBlockHead(blobs_->Blocks().Block(Handle(edit_, field), 1));
+        const TSQLMemBLOBBlockHead head = ReadBLOBBlockHead(blobs_->Blocks().Block(Handle(edit_, field), kAnyCode));
         EXPECT_EQ(head.UncompressedSize, static_cast<Int64>(text.size()));
         // An uncompressed value is one run of bytes and counts no blocks.
         EXPECT_EQ(head.BlockCount, field == kMemo ? static_cast<Integer>((text.size() + 65535) / 65536) : 0);
@@ -473,10 +476,11 @@ TEST_F(RecordBLOBTest, BlockTableReusesHandlesAndServesSeveralThreads) {
   const TSQLMemBLOBHandle b = table.NewBlock(0, block);
   EXPECT_EQ(a, 1u);
   EXPECT_EQ(b, 2u);
-  EXPECT_EQ(table.DataLength(a, 1), 5);
-  EXPECT_EQ(table.DataLength(b, 1), 0);
-  table.FreeBlock(a, 1);
-  ExpectEngineError([&] { table.FreeBlock(a, 7); }, 7, "Nil pointer occured - Native error: 00007");
+  EXPECT_EQ(table.DataLength(a, kAnyCode), 5);
+  EXPECT_EQ(table.DataLength(b, kAnyCode), 0);
+  table.FreeBlock(a, kAnyCode);
+  ExpectEngineError([&] { table.FreeBlock(a, kCallersCode); }, kCallersCode,
+                    "Nil pointer occured - Native error: 00007");
   EXPECT_EQ(table.NewBlock(1, block), a);
   table.Clear();
   EXPECT_EQ(table.Count(), 0);
@@ -490,11 +494,11 @@ TEST_F(RecordBLOBTest, BlockTableReusesHandlesAndServesSeveralThreads) {
         mine.push_back(table.NewBlock(i % 50, p));
         std::memset(p, t, static_cast<std::size_t>(kBLOBBlockHeadSize + i % 50));
         if (i % 3 == 0) {
-          table.FreeBlock(mine.front(), 1);
+          table.FreeBlock(mine.front(), kAnyCode);
           mine.erase(mine.begin());
         }
       }
-      for (TSQLMemBLOBHandle h : mine) table.FreeBlock(h, 1);
+      for (TSQLMemBLOBHandle h : mine) table.FreeBlock(h, kAnyCode);
     });
   }
   for (std::thread& thread : threads) thread.join();
@@ -512,10 +516,10 @@ TEST_F(RecordBLOBTest, BulkBlocksShareChunksThatGoBackWithTheirLastBlock) {
     for (Int64 i = 0; i < kBLOBBlockHeadSize + length; ++i) block[i] = static_cast<Byte>(seed * 7 + i);
   };
   const auto intact = [&table](TSQLMemBLOBHandle handle, Int64 length, int seed) {
-    const Byte* block = table.Block(handle, 1);
+    const Byte* block = table.Block(handle, kAnyCode);
     for (Int64 i = 0; i < kBLOBBlockHeadSize + length; ++i)
       if (block[i] != static_cast<Byte>(seed * 7 + i)) return false;
-    return table.DataLength(handle, 1) == length;
+    return table.DataLength(handle, kAnyCode) == length;
   };
   // 258 blocks of 1000 bytes (1016 with head and alignment) fill one chunk; 101 more take a second.
   std::vector<TSQLMemBLOBHandle> first, second;
@@ -540,19 +544,20 @@ TEST_F(RecordBLOBTest, BulkBlocksShareChunksThatGoBackWithTheirLastBlock) {
   EXPECT_TRUE(intact(large, kChunk / 16, 999));
 
   // The first chunk goes with the last of its blocks, whatever the order they go in.
-  for (std::size_t i = 0; i < first.size(); i += 2) table.FreeBlock(first[i], 1);
+  for (std::size_t i = 0; i < first.size(); i += 2) table.FreeBlock(first[i], kAnyCode);
   EXPECT_EQ(MemoryManager().Allocated() - before, 2 * kChunk + kChunk / 16 + kBLOBBlockHeadSize);
-  for (std::size_t i = 1; i < first.size(); i += 2) table.FreeBlock(first[i], 1);
+  for (std::size_t i = 1; i < first.size(); i += 2) table.FreeBlock(first[i], kAnyCode);
   EXPECT_EQ(MemoryManager().Allocated() - before, kChunk + kChunk / 16 + kBLOBBlockHeadSize);
-  table.FreeBlock(large, 1);
+  table.FreeBlock(large, kAnyCode);
   // The chunk still being filled stays while it is empty, and takes the next blocks.
-  for (TSQLMemBLOBHandle handle : second) table.FreeBlock(handle, 1);
+  for (TSQLMemBLOBHandle handle : second) table.FreeBlock(handle, kAnyCode);
   EXPECT_EQ(MemoryManager().Allocated() - before, kChunk);
   const TSQLMemBLOBHandle again = table.NewBulkBlock(10, block);
   fill(block, 10, 5);
   EXPECT_TRUE(intact(again, 10, 5));
   EXPECT_EQ(MemoryManager().Allocated() - before, kChunk);
-  ExpectEngineError([&] { table.FreeBlock(first[0], 7); }, 7, "Nil pointer occured - Native error: 00007");
+  ExpectEngineError([&] { table.FreeBlock(first[0], kCallersCode); }, kCallersCode,
+                    "Nil pointer occured - Native error: 00007");
   table.Clear();
   EXPECT_EQ(table.Count(), 0);
   EXPECT_EQ(MemoryManager().Allocated(), before);

@@ -127,7 +127,7 @@ TEST_F(ScanLookupsTest, BindIndexesExtractsFromEveryExpressionPresentAtTheCall) 
 TEST_F(ScanLookupsTest, AddFromListRefusesIncompleteEntries) {
   const struct {
     int missing;  // 0 expression, 1 node, 2 block
-    Integer code;
+    TSQLMemErrorCode code;
   } cases[] = {{0, SQLMemCode::ScanSearchConditionArrayAddFromListPointerIsNilExpression},
                {1, SQLMemCode::ScanSearchConditionArrayAddFromListPointerIsNilNode},
                {2, SQLMemCode::ScanSearchConditionArrayAddFromListPointerIsNilKeyBuffer}};
@@ -138,7 +138,7 @@ TEST_F(ScanLookupsTest, AddFromListRefusesIncompleteEntries) {
     pending.push_back({c.missing == 2 ? nullptr : MemoryManager().GetMem(8), c.missing == 1 ? nullptr : Node(1),
                        c.missing == 0 ? nullptr : Expression(1)});
     ExpectEngineError([&] { TSQLMemScanSearchConditionArray::AddFromList(pending); }, c.code,
-                      "Pointer is nil - Native error: " + std::to_string(c.code));
+                      "Pointer is nil - Native error: " + std::to_string(c.code.Value()));
     // The good entry before it was handled; the bad one stays with the caller.
     ASSERT_EQ(pending.size(), 1u);
     MemoryManager().FreeMem(pending[0].KeyBuffer);

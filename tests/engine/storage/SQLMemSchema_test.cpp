@@ -256,7 +256,7 @@ TEST_F(SchemaTest, DamagedCountsAndNamesAreRefusedBeforeAllocating) {
     const char* what;
     std::string bytes;
     std::function<std::unique_ptr<TSQLMemMetaObjectDef>()> blank;
-    Integer code;
+    TSQLMemErrorCode code;
   };
   const Case cases[] = {
       {"index column count beyond the stream", Meta("I", 1).U8(0).U8(0).U8(0).I32(1000000).I32(-1).Str(),

@@ -56,7 +56,7 @@ TEST_F(SequenceManagerTest, UnknownSequenceRaisesTheCodeOfEachOperation) {
   struct Case {
     const char* what;
     std::function<void()> call;
-    Integer code;
+    TSQLMemErrorCode code;
   } cases[] = {
       {"GetSequenceDef", [&] { sequences_.GetSequenceDef(9); }, SQLMemCode::TableStreamSequenceNotFound},
       {"GetNextValue", [&] { sequences_.GetNextValue(&first_, 9); },
@@ -66,7 +66,7 @@ TEST_F(SequenceManagerTest, UnknownSequenceRaisesTheCodeOfEachOperation) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ExpectEngineError(c.call, c.code, "Sequence #9 not found - Native error: " + std::to_string(c.code));
+    ExpectEngineError(c.call, c.code, "Sequence #9 not found - Native error: " + std::to_string(c.code.Value()));
   }
 }
 

@@ -39,11 +39,11 @@ TEST(BaseSession, DatabaseKindsOfOtherEnginesAreNotSupported) {
   Session session;
   const char* text = "Error - operation is not supported - Native error: %d";
   ExpectEngineError([&] { session.CreateDatabase(); }, SQLMemCode::LocalSessionOperationNotSupported,
-                    Format(text, {SQLMemCode::LocalSessionOperationNotSupported}));
+                    Format(text, {SQLMemCode::LocalSessionOperationNotSupported.Value()}));
   ExpectEngineError([&] { session.SessionHook1(); }, SQLMemCode::BaseSessionSessionHook1OperationNotSupported,
-                    Format(text, {SQLMemCode::BaseSessionSessionHook1OperationNotSupported}));
+                    Format(text, {SQLMemCode::BaseSessionSessionHook1OperationNotSupported.Value()}));
   ExpectEngineError([&] { session.SessionHook2(); }, SQLMemCode::BaseSessionSessionHook2OperationNotSupported,
-                    Format(text, {SQLMemCode::BaseSessionSessionHook2OperationNotSupported}));
+                    Format(text, {SQLMemCode::BaseSessionSessionHook2OperationNotSupported.Value()}));
 }
 
 using SQLProcessorTest = EngineBlocksTest;

@@ -50,7 +50,7 @@ TEST_F(TableDataTest, SchemaValidationGivesItsCodes) {
   struct Case {
     const char* what;
     std::function<void(DiarySchema&)> change;
-    Integer code;
+    TSQLMemErrorCode code;
     const char* message;
   };
   const Case cases[] = {
@@ -147,7 +147,7 @@ TEST_F(TableDataTest, GuardsRefuseWhileCursorsAreAttached) {
   struct Case {
     const char* what;
     std::function<void()> call;
-    Integer code;
+    TSQLMemErrorCode code;
     const char* message;
   };
   const Case cases[] = {

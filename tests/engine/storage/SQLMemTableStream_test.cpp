@@ -145,7 +145,7 @@ TEST_F(TableStream, HeaderChecksRefuseWhatTheyMust) {
     const char* what;
     std::size_t offset;
     std::string bytes;
-    Integer code;
+    TSQLMemErrorCode code;
     const char* message;
   };
   auto version = [](double v) {
@@ -204,7 +204,7 @@ TEST_F(TableStream, CompressedHeaderSizesAreChecked) {
     std::size_t offset;
     Int64 value;
     int width;
-    Integer code;
+    TSQLMemErrorCode code;
   };
   const Case cases[] = {
       {"uncompressed size 0 (an interrupted save)", 20, 0, 8, SQLMemCode::ReadTableStreamHeaderRead},
@@ -250,7 +250,7 @@ TEST_F(TableStream, BodyDamageRaisesTheFieldsReadError) {
     const char* what;
     std::size_t offset;
     std::string bytes;
-    Integer code;
+    TSQLMemErrorCode code;
   };
   const Case cases[] = {
       {"sequence count", 55, "\xFF\xFF\xFF\x7F", SQLMemCode::ReadReadCount},

@@ -212,7 +212,7 @@ TEST_F(TemporaryPageStoreTest, DamagedFormIsRefused) {
     std::size_t offset;
     Int64 value;
     int size;  // 4 or 8 bytes patched; 0 cuts the form at offset
-    Integer code;
+    TSQLMemErrorCode code;
   };
   const Case cases[] = {
       {"capacity not the map's", outer, 4, 4, SQLMemCode::TemporaryPageManagerLoadFromStreamReadCapacity},

@@ -232,7 +232,7 @@ TEST_F(TemporaryRecordManagerTest, ADamagedStreamFormRaisesTheReadCodeOfItsFigur
     Int64 value;
     Integer width;
     Int64 cutTo;      // the stream's length (-1: whole)
-    Integer code;
+    TSQLMemErrorCode code;
   } cases[] = {
       {"another record size", 0, kRecordSize + 1, 4, -1,
        SQLMemCode::TemporaryRecordManagerLoadFromStreamReadRecordSize},

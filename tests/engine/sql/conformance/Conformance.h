@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/foundation/SQLMemErrorCode.h"
 #include "tests/engine/dataset/DataSetTestSupport.h"
 
 struct sqlite3;
@@ -90,8 +91,8 @@ inline Case Golden(const char* name, const char* sql, std::vector<const char*> r
   return {.name = name, .sql = sql, .tag = Tag::EngineOnly, .golden = std::move(rows)};
 }
 // A statement the engine refuses, by its error code and, when given, its message.
-inline Case Refused(const char* name, const char* sql, int error, const char* message = nullptr) {
-  return {.name = name, .sql = sql, .tag = Tag::EngineOnly, .error = error, .message = message};
+inline Case Refused(const char* name, const char* sql, TSQLMemErrorCode error, const char* message = nullptr) {
+  return {.name = name, .sql = sql, .tag = Tag::EngineOnly, .error = error.Value(), .message = message};
 }
 // A data-changing statement the engine runs without an error and without a table to compare.
 inline Case Accepted(const char* name, const char* sql) {

@@ -7,6 +7,9 @@
 namespace conformance {
 namespace {
 
+// What Refused takes for a statement refused with any error, whatever its code.
+constexpr TSQLMemErrorCode kAnyEngineError{-1};
+
 constexpr const char* kAgeIndex = "create index pa on people (age)";
 
 const Case kForms[] = {
@@ -62,13 +65,13 @@ const Case kForms[] = {
     Golden("create_table_options", "select * from t", {})
         .After("create table t (i integer not null default 5 minvalue 0 maxvalue 9, s varchar(5) null, m memo,"
                " d date, c currency, l largeint, primary key pk (i desc))"),
-    Refused("foreign_key_restricts_insert", "insert into child values (1, 99)", -1)
+    Refused("foreign_key_restricts_insert", "insert into child values (1, 99)", kAnyEngineError)
         .After("create table parent (id integer, primary key (id)); insert into parent values (1);"
                " create table child (id integer, pid integer, foreign key fk (pid) references parent)")
         .Changing(),
     Golden("alter_modify_column", "select x, y from a where x = 1", {"1|'p'"})
         .After("alter table a modify (y varchar(30))"),
-    Refused("alter_add_primary_key", "insert into t values (3)", -1)
+    Refused("alter_add_primary_key", "insert into t values (3)", kAnyEngineError)
         .After("create table t (i integer); insert into t values (3); alter table t add primary key (i)")
         .Changing(),
     Golden("create_index_nocase", "select id from people where name = 'eve'", {"5"})

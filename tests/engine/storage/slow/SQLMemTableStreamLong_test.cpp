@@ -24,7 +24,7 @@ TEST_F(TableStreamLongTest, TenThousandBitFlipsLoadOrRaise) {
   for (Byte algorithm : {Byte{1}, Byte{0}, Byte{2}}) {
     SCOPED_TRACE(static_cast<int>(algorithm));
     const std::string saved = SaveTable(diary, algorithm);
-    const Integer flips = algorithm == 2 ? 1000 : SQLMemCode::GetRecordFieldDataCheckFieldNo;
+    const Integer flips = algorithm == 2 ? 1000 : 10000;
     const Integer loaded = FlipBitsAndLoad(saved, flips, 20261210u + algorithm);
     std::printf("algorithm %d: %zu bytes, %d of %d damaged copies loaded\n", algorithm, saved.size(), loaded, flips);
     // Only the header bytes that the reader ignores or cannot judge let a compressed copy through.
