@@ -34,20 +34,20 @@ int main(int argc, char** argv) {
     form->HandleNeeded();
     auto* provider = New<TsSkinProvider>(form.get());
     ShowWindow(form->Handle(), SW_SHOWNOACTIVATE);
-    if (!provider->ExtBorder || !provider->SkinData().CacheBitmap) {
+    if (!provider->ExtBorder() || !provider->SkinData().CacheBitmap) {
       std::fprintf(stderr, "no border window\n");
       return 1;
     }
     TBitmap& cache = *provider->SkinData().CacheBitmap;
     const double update = MedianMs(rounds, [&] {
       provider->SkinData().BackgroundDirty = true;
-      provider->ExtBorder->UpdateExBorders(true, 255);
+      provider->ExtBorder()->UpdateExBorders(true, 255);
     });
     const double paint = MedianMs(rounds, [&] {
       provider->SkinData().BackgroundDirty = true;
       provider->Painter().PaintFormFrame();
     });
-    const double show = MedianMs(rounds, [&] { provider->ExtBorder->UpdateExBorders(false, 255); });
+    const double show = MedianMs(rounds, [&] { provider->ExtBorder()->UpdateExBorders(false, 255); });
     // The anchor: the ready picture blended onto a target of its size.
     TBitmap target;
     target.SetPixelFormat(pf32bit);

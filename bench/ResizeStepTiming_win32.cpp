@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     auto* provider = New<TsSkinProvider>(form.get());
     ShowWindow(form->Handle(), SW_SHOWNOACTIVATE);
     Application->ProcessMessages();
-    if (!provider->ExtBorder) {
+    if (!provider->ExtBorder()) {
       std::fprintf(stderr, "no border window\n");
       return 1;
     }

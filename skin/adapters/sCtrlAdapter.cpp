@@ -260,7 +260,7 @@ void TskCtrlAdapter::AdaptControls(TWinControl* root) {
   if (walkDepth > 0) return;
   TsSkinManager* manager = Manager();
   if (manager == nullptr || !manager->SkinningRules().Contains(srThirdParty)) return;
-  TWinControl* target = root != nullptr ? root : (OwnerProvider != nullptr ? OwnerProvider->Form : nullptr);
+  TWinControl* target = root != nullptr ? root : (OwnerProvider != nullptr ? OwnerProvider->ProviderForm() : nullptr);
   if (target == nullptr) return;
   TWalkScope scope;
   RemoveDeadItems();

@@ -55,7 +55,7 @@ TPoint MenuBarPlace(TsSkinProvider& provider, TCanvas& canvas, const TRect& rect
   TPoint inCache{rect.Left, rect.Top};
   if (canvas.Handle() != provider.SkinData().CacheBitmap->Canvas().Handle()) {
     inCache.X += BorderFormSideOffset(frame) + frame.Shadow.Left;
-    inCache.Y += BorderFormTopOffset(frame) + frame.Shadow.Top + (provider.TallMaxTitle ? 4 : 0);
+    inCache.Y += BorderFormTopOffset(frame) + frame.Shadow.Top + (provider.TallMaxTitle() ? 4 : 0);
   }
   return TPoint{inCache.X - origin.X, inCache.Y - origin.Y};
 }
@@ -145,7 +145,7 @@ void TsSkinableMenus::DrawBarItem(TObject* sender, TCanvas& canvas, const TRect&
   if (state.Contains(odNoAccel)) flags |= DT_HIDEPREFIX;
   if (Alignment == taRightJustify) flags |= DT_RIGHT;
   const Integer lineSection = manager_->GetSkinIndex("MENULINE");
-  if (provider->ExtBorder) {
+  if (provider->ExtBorder()) {
     // Over a border window's picture the caption carries the section's contour, as the title does.
     GdiFlush();
     DrawSkinText(*bitmap, Cp1250ToUtf16(item->Caption()), true, manager_, highlighted, lineSection, flags, textRect);

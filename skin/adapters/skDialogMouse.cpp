@@ -29,7 +29,7 @@ bool TskDialogWnd::MouseMessage(TMessage& message) {
       NCLButtonDown(message);
       return true;
     case WM_NCLBUTTONUP:
-      ButtonUp(message, MessageCode(message) == -1 && BorderForm ? BorderForm->HitTest(message) : MessageCode(message));
+      ButtonUp(message, MessageCode(message));
       return true;
     case WM_LBUTTONUP: {
       // wParam holds the key flags here, not a hit code: the point (client coordinates) is hit-tested.
@@ -50,7 +50,7 @@ bool TskDialogWnd::MouseMessage(TMessage& message) {
       return true;
     }
     case WM_NCRBUTTONUP: {
-      const Integer code = MessageCode(message) == -1 && BorderForm ? BorderForm->HitTest(message) : MessageCode(message);
+      const Integer code = MessageCode(message);
       if (code != HTCAPTION && code != HTSYSMENU) return false;
       SetHotTitleButton(HTNOWHERE, true);
       ShowSystemMenu(TPoint{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)});
@@ -65,7 +65,7 @@ bool TskDialogWnd::MouseMessage(TMessage& message) {
 // With a border window the title lies on it, and the codes it passes on are its own hit test's.
 Integer TskDialogWnd::ClickHitCode(const TMessage& message) {
   const Integer code = MessageCode(message);
-  if (BorderForm) return code == -1 ? BorderForm->HitTest(message) : code;
+  if (BorderForm) return code;
   return IsSizingCode(code) ? code : HitTest(message);
 }
 
@@ -150,7 +150,7 @@ void TskDialogWnd::ButtonUp(TMessage& message, Integer code) {
 }
 
 void TskDialogWnd::NCDoubleClick(TMessage& message) {
-  const Integer code = MessageCode(message) == -1 && BorderForm ? BorderForm->HitTest(message) : MessageCode(message);
+  const Integer code = MessageCode(message);
   if (code == HTCAPTION) {
     const TskDialogButtonRules rules = ButtonRules();
     if (rules.Maximize || rules.Restore)

@@ -436,15 +436,19 @@ TPoint TskDialogWnd::OwnerClientOffset() const {
                     (frame.WindowWidth - frame.ClientWidth) / 2};
 }
 
-Integer TskDialogWnd::OwnerButtonAt(TPoint p) {
+Integer TskDialogWnd::OwnerHitAt(const TMessage& /*message*/, TPoint p) {
+  if (IsWindowEnabled(Window) == FALSE) return bhNone;
   const TskDialogTitleInput in = TitleInput();
   const TskDialogTitleLayout layout = LayoutDialogButtons(in);
   const TskDialogButtonRules rules = DialogButtonRules(in.State);
   const Integer codes[] = {rules.Close ? HTCLOSE : 0, rules.Maximize || rules.Restore ? HTMAXBUTTON : 0,
                            rules.Minimize ? HTMINBUTTON : 0, HTHELP};
   for (int i = 0; i < kDialogButtonCount; ++i)
-    if (layout.Shown[static_cast<size_t>(i)] && layout.Buttons[static_cast<size_t>(i)].Contains(p.X, p.Y)) return codes[i];
-  return 0;
+    if (layout.Shown[static_cast<size_t>(i)] && layout.Buttons[static_cast<size_t>(i)].Contains(p.X, p.Y)) {
+      if (codes[i] != 0) return codes[i];
+      break;  // a button its state rules out: the frame answers
+    }
+  return BorderFrameHitTest(OwnerGeometry(), p);
 }
 
 void TskDialogWnd::PrintDialogChildren(HDC dc, TPoint offset, TPoint size) {

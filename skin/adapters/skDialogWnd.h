@@ -130,9 +130,6 @@ class TskDialogWnd : public TskScrollWnd, public IskAnimatedDialog, public IskFa
   HWND OwnerWindow() const override { return Window; }
   void RepaintOwnerFrame() override;
   void SetOwnerHotButton(Integer code) override { SetHotTitleButton(code, true); }
-  Integer OwnerCaptionHeight() const override { return CaptionHeight(true); }
-  Integer OwnerMenuHeight() const override { return 0; }
-  TRect OwnerIconRect() const override { return TitleIconRect(); }
   TskFormStateFlags OwnerStateWord() const override { return MoveState; }
   void SetOwnerStateWord(TskFormStateFlags value) override { MoveState = value; }
   TsCommonData* OwnerSkinData() const override { return SkinData; }
@@ -140,7 +137,9 @@ class TskDialogWnd : public TskScrollWnd, public IskAnimatedDialog, public IskFa
   Integer OwnerSideOffset() const override { return BorderFormSideOffset(FrameInput()); }
   Integer OwnerTopOffset() const override { return BorderFormTopOffset(FrameInput()); }
   TPoint OwnerClientOffset() const override;
-  Integer OwnerButtonAt(TPoint p) override;
+  // The border window's one question: bhNone while the dialog is disabled, else its title button under
+  // the point, else the frame (no menu line).
+  Integer OwnerHitAt(const TMessage& message, TPoint p) override;
   void FreeOwnerButtonEffects() override { FreeTitleButtons(); }
   Byte OwnerAlpha(Byte alpha) const override { return alpha; }
   Integer OwnerSnapBuffer() const override { return 0; }

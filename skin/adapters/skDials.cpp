@@ -229,7 +229,6 @@ TskProvider::~TskProvider() {
 bool TskProvider::InitForm(TCustomForm* form) {
   SkinProvider = TsSkinProvider::CreateRunTime(form);
   SkinProvider->SetUseGlobalColor(false);
-  SkinProvider->Form = form;
   if (form->HandleAllocated()) {
     const HWND window = form->Handle();
     if (AeroIsEnabled()) {

@@ -30,7 +30,7 @@ bool HasClientEdge(HWND window) { return (GetWindowLongPtrW(window, GWL_EXSTYLE)
 TskMDIWnd::TskMDIWnd(HWND window, TsSkinProvider* provider)
     : TskBaseWnd(window, false, "MDIAREA", provider != nullptr ? provider->SkinData().GetSkinManager() : nullptr,
                  nullptr),
-      MDIForm(provider != nullptr ? provider->Form : nullptr),
+      MDIForm(provider != nullptr ? provider->ProviderForm() : nullptr),
       FormSkinData(provider != nullptr ? &provider->SkinData() : nullptr),
       Provider(provider) {}
 
@@ -141,10 +141,10 @@ void TskMDIWnd::TileOrCascade(TMessage& message) {
     const LONG_PTR style = GetWindowLongPtrW(child->Handle(), GWL_STYLE);
     if ((style & WS_SYSMENU) != 0) SetWindowLongPtrW(child->Handle(), GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_SYSMENU));
   }
-  if (Provider->MDIHelper != nullptr) Provider->MDIHelper->RefreshProviderFrame();
+  if (Provider->MDIHelper() != nullptr) Provider->MDIHelper()->RefreshProviderFrame();
   InvalidateRect(Window, nullptr, TRUE);
   RedrawWindow(MDIForm->Handle(), nullptr, nullptr, RDW_FRAME | RDW_ALLCHILDREN | RDW_INVALIDATE);
-  if (Provider->SkinSysMenu != nullptr) Provider->SkinSysMenu->UpdateItems(false);
+  if (Provider->SkinSysMenu() != nullptr) Provider->SkinSysMenu()->UpdateItems(false);
   message.Result = 0;
 }
 
@@ -209,8 +209,7 @@ void TskMDIWnd::WndProc(TMessage& message) {
     case WM_MDISETMENU:
       CallOldProc(message);
       FormSkinData->BackgroundDirty = true;
-      Provider->MenuLineDirty = true;
-      Provider->MenuRowCount = -1;
+      Provider->MarkMenuLineChanged();
       return;
     case WM_PRINT: {
       if (message.WParam == 0) break;

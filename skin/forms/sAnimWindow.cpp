@@ -66,7 +66,7 @@ void ShowAnimImage(HWND window, TBitmap& image, Byte alpha, TPoint position) {
 
 TPoint FormImagePosition(TsSkinProvider& provider) {
   POINT client{0, 0};
-  if (provider.Form != nullptr && provider.Form->HandleAllocated()) ClientToScreen(provider.Form->Handle(), &client);
+  if (provider.ProviderForm() != nullptr && provider.ProviderForm()->HandleAllocated()) ClientToScreen(provider.ProviderForm()->Handle(), &client);
   return TPoint{client.x - provider.ClientOffsetX(), client.y - provider.ClientOffsetY()};
 }
 

@@ -296,17 +296,6 @@ Integer TskBorderForm::HitTest(const TMessage& message) {
   return owner_->OwnerHitAt(message, BorderPoint(message));
 }
 
-Integer IskBorderOwner::OwnerHitAt(const TMessage& message, TPoint p) {
-  if (const Integer own = OwnerExtHitTest(message); own != 0) return own;
-  if (IsWindowEnabled(OwnerWindow()) == FALSE) return bhNone;
-  if (const Integer button = OwnerButtonAt(p); button != 0) return button;
-  TskBorderGeometry g = OwnerGeometry();
-  g.CaptionHeight = OwnerCaptionHeight();
-  g.MenuHeight = OwnerMenuHeight();
-  g.IconRect = OwnerIconRect();
-  return BorderFrameHitTest(g, p);
-}
-
 void TskBorderForm::LetMouseThrough(TPoint p) {
   HRGN region = FormRegion();
   if (region == nullptr) return;

@@ -90,17 +90,9 @@ class IskBorderOwner {
   // The client area's top-left in the picture.
   virtual TPoint OwnerClientOffset() const = 0;
   // The hit-test code of a border-window point (p; the screen point is the message's lParam), the
-  // owner's whole answer to one question: its own answer first (anything but 0), bhNone while the
-  // owner is disabled, then its title's buttons and items, then the frame (BorderFrameHitTest). The
-  // default answers from the parts below; an owner that keeps its title's layout answers at once.
-  virtual Integer OwnerHitAt(const TMessage& message, TPoint p);
-  // The parts of the default answer: the owner's own hit test, the title button under the point (0 for
-  // none) and the frame's caption, menu line and icon.
-  virtual Integer OwnerExtHitTest(const TMessage& /*message*/) { return 0; }
-  virtual Integer OwnerButtonAt(TPoint /*p*/) { return 0; }
-  virtual Integer OwnerCaptionHeight() const { return 0; }
-  virtual Integer OwnerMenuHeight() const { return 0; }
-  virtual TRect OwnerIconRect() const { return TRect{}; }
+  // owner's whole answer to one question: bhNone while the owner is disabled, else its title's buttons
+  // and items, else the frame (BorderFrameHitTest).
+  virtual Integer OwnerHitAt(const TMessage& message, TPoint p) = 0;
   // A double-click on the owner's title-bar item of the code (TitleItemCode of its index).
   virtual void OwnerTitleItemDblClick(Integer /*code*/) {}
   // Frees the title buttons' fading animations.

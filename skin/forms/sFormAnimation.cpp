@@ -78,7 +78,7 @@ void RestoreBorderRegion(TskBorderForm& border) {
 
 std::unique_ptr<TBitmap> FormAnimationImage(TsSkinProvider& provider) {
   TBitmap* cache = provider.SkinData().CacheBitmap.get();
-  TCustomForm* form = provider.Form;
+  TCustomForm* form = provider.ProviderForm();
   if (cache == nullptr || cache->Width() == 0 || form == nullptr || !form->HandleAllocated()) return nullptr;
   std::unique_ptr<TBitmap> image = CopyAnimBitmap(*cache);
   const HDC dc = image->Canvas().Handle();
@@ -94,7 +94,7 @@ std::unique_ptr<TBitmap> FormAnimationImage(TsSkinProvider& provider) {
     RestoreDC(dc, saved);
   }
   PaintControlImage(dc, form, true, TPoint{cx, cy});
-  if (provider.ExtBorder != nullptr) {
+  if (provider.ExtBorder() != nullptr) {
     RECT client{};
     GetClientRect(form->Handle(), &client);
     SetImageAlpha(*image, TRect{cx, cy, cx + client.right, cy + client.bottom}, 255);
@@ -105,14 +105,14 @@ std::unique_ptr<TBitmap> FormAnimationImage(TsSkinProvider& provider) {
 }
 
 void StartFormShowAnimation(TsSkinProvider& provider, Integer time, Byte finalAlpha, TskAnimType mode) {
-  auto* form = dynamic_cast<TForm*>(provider.Form);
+  auto* form = dynamic_cast<TForm*>(provider.ProviderForm());
   if (form == nullptr || !form->HandleAllocated()) return;
   const HWND window = form->Handle();
   provider.Painter().PaintFormFrame();
   std::unique_ptr<TBitmap> image = FormAnimationImage(provider);
   if (!image) return;
   TskAnimationScope scope;
-  TskBorderForm* border = provider.ExtBorder.get();
+  TskBorderForm* border = provider.ExtBorder();
   const Integer steps = AnimStepCount(time);
   const TPoint position = FormImagePosition(provider);
   const TRect bounds{position.X, position.Y, position.X + image->Width(), position.Y + image->Height()};

@@ -26,7 +26,7 @@ TsSkinProvider* ProviderOf(TCustomForm* form) {
 }
 
 HWND BorderWindowOf(const TsSkinProvider* provider) {
-  return provider != nullptr && provider->ExtBorder ? provider->ExtBorder->BorderHandle() : nullptr;
+  return provider != nullptr && provider->ExtBorder() ? provider->ExtBorder()->BorderHandle() : nullptr;
 }
 
 class TFormServices final : public IskFormServices {
@@ -59,7 +59,7 @@ class TFormServices final : public IskFormServices {
       const Byte alpha = form->AlphaBlend() ? form->AlphaBlendValue() : 255;
       ShowAnimImage(border, *oldLook, alpha, FormImagePosition(*provider));
     }
-    if (HRGN region = provider->ExtBorder->FormRegion()) {
+    if (HRGN region = provider->ExtBorder()->FormRegion()) {
       if (SetWindowRgn(border, region, TRUE) == 0) DeleteObject(region);
     }
   }
@@ -71,9 +71,9 @@ class TFormServices final : public IskFormServices {
     if (changing.Active) AnimShowForm(form, frame ? changing.Time : 0, 255, frame ? changing.Mode : atFading);
     if (provider != nullptr) provider->Anim().DropOldLookCover();
     RedrawWindow(form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
-    if (frame && provider->ExtBorder) {
+    if (frame && provider->ExtBorder()) {
       provider->SkinData().BackgroundDirty = true;
-      provider->ExtBorder->UpdateExBorders(true, 255);
+      provider->ExtBorder()->UpdateExBorders(true, 255);
     }
   }
 

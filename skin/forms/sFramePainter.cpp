@@ -111,8 +111,8 @@ void TskFramePainter::PaintExtBorderImage(const TskFrameInput& frame, Integer st
 bool TskFramePainter::PaintFormFrame() {
   TsSkinProvider& p = provider_;
   TsSkinManager* manager = p.Manager();
-  if (p.Form == nullptr || manager == nullptr || !p.Form->HandleAllocated()) return false;
-  if (p.Form->ControlState().Contains(csCreating) ||
+  if (p.ProviderForm() == nullptr || manager == nullptr || !p.ProviderForm()->HandleAllocated()) return false;
+  if (p.ProviderForm()->ControlState().Contains(csCreating) ||
       p.anim_.State.HasAny({TskFormState::BlendMoving, TskFormState::AnimHiding}) || p.skinData_->SectionIndex < 0)
     return false;
   const TskFrameInput frame = p.FrameInput();
@@ -126,14 +126,14 @@ bool TskFramePainter::PaintFormFrame() {
     p.skinData_->CacheBitmap->SetPixelFormat(pf32bit);
     p.skinData_->CacheBitmap->SetSize(width, height);
     p.skinData_->UpdateSkinState(false);
-    if (!p.Form->ComponentState().Contains(csLoading)) {
+    if (!p.ProviderForm()->ComponentState().Contains(csLoading)) {
       TMessage repaint{SkinCommandMessage, SkinCommandWParam(scGetSkinState), 1, 0};
-      BroadcastToChildControls(p.Form, repaint);
+      BroadcastToChildControls(p.ProviderForm(), repaint);
     }
   }
   // A maximized child coming up changes the frame's menu bar (its icon and buttons) once it shows: the
   // picture waits for that bar rather than painting the one going away.
-  if (p.MenuLineDirty && p.Form->FormStyle() == fsMDIForm) {
+  if (p.MenuLineDirty() && p.ProviderForm()->FormStyle() == fsMDIForm) {
     const TCustomForm* child = p.MaximizedMDIChild();
     if (child != nullptr && child->FormState().Contains(fsShowing)) return false;
   }
@@ -146,9 +146,9 @@ bool TskFramePainter::PaintFormFrame() {
   const TRect frameRect = FrameRect(frame);
   // Behind the frame: what the parent shows (a form inside another control), else nothing.
   TskBgInfo background{};
-  if (p.Form->Parent() != nullptr) {
+  if (p.ProviderForm()->Parent() != nullptr) {
     TskBgRequest request;
-    GetParentBgFromControl(request, p.Form->Parent(), false);
+    GetParentBgFromControl(request, p.ProviderForm()->Parent(), false);
     if (request.AnswerKind == bgColorKey) {
       p.skinData_->SetUpdating(true);  // the parent cannot tell yet: the next painting tries again
       return false;
@@ -167,20 +167,20 @@ bool TskFramePainter::PaintFormFrame() {
     bool border = true;
     if (frame.BorderWindow) {
       GdiFlush();
-      FillBitmapRectArgb(PixelViewOf(cache), frameRect, static_cast<Integer>(ColorToRGB(p.Form->Color())), 255);
+      FillBitmapRectArgb(PixelViewOf(cache), frameRect, static_cast<Integer>(ColorToRGB(p.ProviderForm()->Color())), 255);
       border = !modeOne && manager->IsValidMaskIndex(p.skinData_->BorderMaskIndex);
     } else {
       const Integer strip = frame.CaptionHeightExt + FrameSysBorderWidth(frame, true) + frame.BorderWidth +
                             frame.MenuLines * frame.MenuLineHeight + 1;
-      cache.Canvas().Brush().SetColor(p.Form->Color());
+      cache.Canvas().Brush().SetColor(p.ProviderForm()->Color());
       cache.Canvas().FillRect(TRect{0, 0, width, strip});
     }
     if (border) {
       TRect inner;
       PaintControlBorder(cache.Canvas().Handle(), frameRect, 0, inner, state, *p.skinData_);
     }
-  } else if (p.IsBordered() || (p.Form->Parent() != nullptr && !modeOne)) {
-    p.skinData_->PaintOwnSection(background, true, cache, TPoint{p.Form->Left(), p.Form->Top()}, frameRect, state);
+  } else if (p.IsBordered() || (p.ProviderForm()->Parent() != nullptr && !modeOne)) {
+    p.skinData_->PaintOwnSection(background, true, cache, TPoint{p.ProviderForm()->Left(), p.ProviderForm()->Top()}, frameRect, state);
   } else {
     GdiFlush();
     const TsPixelView view = PixelViewOf(cache);
@@ -205,24 +205,24 @@ bool TskFramePainter::PaintFormFrame() {
   if (p.drawNonClientArea_ && manager->SkinnedPopups() && p.HasMenuLine() && p.MenuPresent())
     p.PaintMenuLine(frame, state);
   if (frame.BorderWindow && !modeOne) PaintCaptionText(frame, state);
-  if (p.MDIHelper != nullptr) p.PaintMDIArea(frame);
+  if (p.MDIHelper() != nullptr) p.PaintMDIArea(frame);
   PaintExtBorderImage(frame, state);  // in border mode 1 the title and caption follow the image
   if (!frame.BorderWindow) PaintCaptionText(frame, state);
   if (frame.CaptionHeightExt > 0 && p.drawNonClientArea_) {
     SaveButtonsArea(true);
     p.PaintTitleButtons();
   }
-  p.MenuLineDirty = false;
+  p.menuLineDirty_ = false;
   p.skinData_->BackgroundDirty = false;
   // What the form paints itself lands in the picture at the client area's place.
-  if (p.Form->OnPaint && clearOrActive) {
-    TCanvas& canvas = p.Form->Canvas();
+  if (p.ProviderForm()->OnPaint && clearOrActive) {
+    TCanvas& canvas = p.ProviderForm()->Canvas();
     const HDC saved = canvas.HandleAllocated() ? canvas.Handle() : nullptr;
     const HDC dc = cache.Canvas().Handle();
     const int savedState = SaveDC(dc);
     SetWindowOrgEx(dc, -FrameClientOffsetX(frame), -FrameClientOffsetY(frame), nullptr);
     canvas.SetHandle(dc);
-    TryFinally([&] { p.Form->OnPaint(p.Form); },
+    TryFinally([&] { p.ProviderForm()->OnPaint(p.ProviderForm()); },
                [&] {
                  canvas.SetHandle(saved);
                  RestoreDC(dc, savedState);
@@ -277,7 +277,7 @@ void TskFramePainter::PaintCaptionText(const TskFrameInput& frame, Integer state
   TCanvas& canvas = cache->Canvas();
   UseCaptionFont(canvas);
   const bool showCaption = p.titleBar_ != nullptr ? p.titleBar_->ShowCaption() : p.addedTitle_->ShowMainCaption();
-  const AnsiString caption = showCaption ? p.Form->Caption() : AnsiString();
+  const AnsiString caption = showCaption ? p.ProviderForm()->Caption() : AnsiString();
   const UINT flags = kCaptionFlags;  // the forms read left to right (DT_RTLREADING otherwise)
   const TPoint captionSize = TextExtent(canvas, caption, flags);
   TskCaptionInput in;
@@ -337,7 +337,7 @@ void TskFramePainter::PaintCaptionText(const TskFrameInput& frame, Integer state
       // The border window shows the picture's alpha: the text's pixels must come out opaque.
       DrawSkinText(*cache, Cp1250ToUtf16(caption), true, manager, p.drawnActive_, textSection, flags, text);
     } else {
-      DrawSectionText(canvas, caption, p.Form->Enabled(), manager, p.drawnActive_ ? 1 : 0, textSection, flags, text);
+      DrawSectionText(canvas, caption, p.ProviderForm()->Enabled(), manager, p.drawnActive_ ? 1 : 0, textSection, flags, text);
     }
     CaptionTextBounds = text;
     r.Left = text.Right;

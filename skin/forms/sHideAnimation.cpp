@@ -27,12 +27,12 @@ std::unique_ptr<TBitmap> HideImage(TsSkinProvider& provider) {
   TBitmap* cache = provider.OwnerSkinData() != nullptr ? provider.OwnerSkinData()->CacheBitmap.get() : nullptr;
   if (cache == nullptr) return nullptr;
   // A form being destroyed may have lost children already: its cache alone is what is left to show.
-  const bool destroying = provider.Form == nullptr || provider.Form->ComponentState().Contains(csDestroying);
+  const bool destroying = provider.ProviderForm() == nullptr || provider.ProviderForm()->ComponentState().Contains(csDestroying);
   if (!provider.Anim().Hiding() && !destroying) {
     if (std::unique_ptr<TBitmap> image = FormAnimationImage(provider)) return image;
   }
   std::unique_ptr<TBitmap> image = CopyAnimBitmap(*cache);
-  if (provider.ExtBorder == nullptr) SetImageAlpha(*image, TRect{0, 0, image->Width(), image->Height()}, 255);
+  if (provider.ExtBorder() == nullptr) SetImageAlpha(*image, TRect{0, 0, image->Width(), image->Height()}, 255);
   return image;
 }
 
@@ -121,7 +121,7 @@ void StartHideTimer(std::unique_ptr<TForm> animForm, std::unique_ptr<TBitmap> im
 
 void StartFormHideAnimation(TsSkinProvider& provider) {
   CloseAllGlowEffects(true);
-  TCustomForm* form = provider.Form;
+  TCustomForm* form = provider.ProviderForm();
   TsCommonData* data = provider.OwnerSkinData();
   TsSkinManager* manager = data != nullptr ? data->GetSkinManager() : nullptr;
   if (form == nullptr || manager == nullptr || form->FormStyle() == fsMDIChild || !data->CacheBitmap) return;
@@ -134,11 +134,11 @@ void StartFormHideAnimation(TsSkinProvider& provider) {
   TskAnimationScope scope;
   if (!provider.Anim().Hiding()) provider.Painter().PaintFormFrame();
   std::unique_ptr<TBitmap> image = HideImage(provider);
-  std::unique_ptr<TForm> animForm = TakeBorderWindow(provider.ExtBorder.get());
+  std::unique_ptr<TForm> animForm = TakeBorderWindow(provider.ExtBorder());
   if (!animForm) animForm = provider.Anim().TakeCoverForm();
   if (!animForm && form->HandleAllocated()) animForm = CreateAnimForm(form->Handle());
   StartHideTimer(std::move(animForm), std::move(image), effect.Time, effect.Mode, 255);
-  if (Terminating()) provider.ExtBorder.reset();
+  if (Terminating()) provider.DropBorderWindow();
 }
 
 void StartDialogHideAnimation(IskAnimatedDialog& dialog) {
@@ -166,7 +166,7 @@ void HideAfterWindowPosChanged(TsSkinProvider& provider, const TMessage& message
   const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
   TsCommonData* data = provider.OwnerSkinData();
   TsSkinManager* manager = data != nullptr ? data->GetSkinManager() : nullptr;
-  TCustomForm* form = provider.Form;
+  TCustomForm* form = provider.ProviderForm();
   if (manager == nullptr || form == nullptr || !LayeredWindowsAvailable() || (pos->flags & SWP_HIDEWINDOW) == 0) return;
   if (!provider.AllowAnimation || provider.Anim().HideStarting() || !manager->Active() || !provider.DrawNonClientArea() ||
       !manager->AnimEffects().FormHide->Active)

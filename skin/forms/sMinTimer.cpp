@@ -42,7 +42,7 @@ void FocusRestoredForm(const TCustomForm* form, HWND window) {
 }  // namespace
 
 TskMinTimer::TskMinTimer(TsSkinProvider* provider) : TskThreadedTimer(nullptr, true), provider_(provider) {
-  if (provider_->Form != nullptr && provider_->Form->HandleAllocated()) form_ = provider_->Form->Handle();
+  if (provider_->ProviderForm() != nullptr && provider_->ProviderForm()->HandleAllocated()) form_ = provider_->ProviderForm()->Handle();
   Prepare();
 }
 
@@ -53,8 +53,8 @@ TskMinTimer::~TskMinTimer() {
 
 HWND TskMinTimer::AnimWindow() const {
   HWND window = nullptr;
-  if (provider_->ExtBorder != nullptr) {
-    window = provider_->ExtBorder->BorderHandle();
+  if (provider_->ExtBorder() != nullptr) {
+    window = provider_->ExtBorder()->BorderHandle();
   } else if (animForm_ != nullptr && animForm_->HandleAllocated()) {
     window = animForm_->Handle();
   }
@@ -65,10 +65,10 @@ void TskMinTimer::Prepare() {
   SetInterval(kMinimizeTickTime);
   TsSkinManager* manager = provider_->SkinData().GetSkinManager();
   const Integer steps = MinimizeStepCount(manager != nullptr ? manager->AnimEffects().Minimizing->Time : 0);
-  const TCustomForm* form = provider_->Form;
+  const TCustomForm* form = provider_->ProviderForm();
   restoreAlpha_ = form != nullptr && form->AlphaBlend() ? form->AlphaBlendValue() : 255;
   TRect start;
-  const HWND border = provider_->ExtBorder != nullptr ? provider_->ExtBorder->BorderHandle() : nullptr;
+  const HWND border = provider_->ExtBorder() != nullptr ? provider_->ExtBorder()->BorderHandle() : nullptr;
   if (border != nullptr) {
     start = WindowRectOf(border);
   } else if (form_ != nullptr) {
@@ -77,7 +77,7 @@ void TskMinTimer::Prepare() {
   steps_ = TskMinSteps(start, MinimizeTargetRect(start), steps, restoreAlpha_);
   frame_ = NewAnimBitmap(start.Width(), start.Height());
   animForm_.reset();
-  if (provider_->ExtBorder == nullptr && form_ != nullptr) {
+  if (provider_->ExtBorder() == nullptr && form_ != nullptr) {
     animForm_ = CreateAnimForm(form_);
     SetWindowRgn(animForm_->Handle(), nullptr, FALSE);
   }
@@ -136,9 +136,9 @@ void TskMinTimer::EndMinimize(HWND window) {
   // The form stays minimised opaque: the system and the taskbar show it as a normal window again.
   if (form_ != nullptr && IsWindow(form_) != FALSE) RemoveLayeredStyle(form_);
   minimized_ = true;
-  if (provider.ExtBorder != nullptr) {
-    provider.ExtBorder->FreeWindow();
-    if (Application != nullptr && Application->MainForm() != nullptr && Application->MainForm() != provider.Form &&
+  if (provider.ExtBorder() != nullptr) {
+    provider.ExtBorder()->FreeWindow();
+    if (Application != nullptr && Application->MainForm() != nullptr && Application->MainForm() != provider.ProviderForm() &&
         Application->MainForm()->HandleAllocated() && IsWindowVisible(Application->MainForm()->Handle()) != FALSE)
       SetActiveWindow(Application->MainForm()->Handle());
     return;
@@ -165,8 +165,8 @@ void TskMinTimer::EndRestore(HWND window) {
       TSystemAnimationOff off;
       ShowWindow(form, IsZoomed(form) != FALSE ? SW_SHOWMAXIMIZED : SW_SHOWNOACTIVATE);
     }
-    if (provider.Form != nullptr && provider.Form->AlphaBlend()) {
-      SetWindowAlpha(form, provider.Form->AlphaBlendValue());
+    if (provider.ProviderForm() != nullptr && provider.ProviderForm()->AlphaBlend()) {
+      SetWindowAlpha(form, provider.ProviderForm()->AlphaBlendValue());
     } else {
       RemoveLayeredStyle(form);
     }
@@ -174,19 +174,19 @@ void TskMinTimer::EndRestore(HWND window) {
   provider.Anim().EndRestore();
   minimized_ = false;
   SavedImage.reset();  // later thumbnails show the form's own picture again
-  if (provider.HasMenuLine() && provider.ExtBorder == nullptr && AeroIsEnabled())
+  if (provider.HasMenuLine() && provider.ExtBorder() == nullptr && AeroIsEnabled())
     provider.SkinData().BackgroundDirty = true;
   if (form != nullptr && IsWindow(form) != FALSE) RedrawWindow(form, nullptr, nullptr, kRedrawRestored);
-  if (provider.ExtBorder != nullptr) {
-    provider.ExtBorder->Busy = false;
-    provider.ExtBorder->UpdateExBorders(true, 255);
+  if (provider.ExtBorder() != nullptr) {
+    provider.ExtBorder()->Busy = false;
+    provider.ExtBorder()->UpdateExBorders(true, 255);
   } else if (animForm_ != nullptr) {
     if (window != nullptr && form != nullptr)
       SetWindowPos(window, form, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
     animForm_.reset();
   }
   Sleep(20);
-  if (form != nullptr && IsWindowVisible(form) != FALSE) FocusRestoredForm(provider.Form, form);
+  if (form != nullptr && IsWindowVisible(form) != FALSE) FocusRestoredForm(provider.ProviderForm(), form);
   // The handler may free the provider and this timer: nothing of either is touched afterwards.
   if (Application != nullptr && Application->OnRestore) Application->OnRestore(Application);
 }

@@ -63,7 +63,7 @@ void FadeInOnLayeredWindow(TCustomForm& form, TsSkinProvider* provider, Integer 
     SetImageAlpha(*image, TRect{0, 0, image->Width(), image->Height()}, 255);
     position = TPoint{r.left, r.top};
   }
-  TskBorderForm* border = provider != nullptr ? provider->ExtBorder.get() : nullptr;
+  TskBorderForm* border = provider != nullptr ? provider->ExtBorder() : nullptr;
   const HWND borderWindow = border != nullptr ? border->BorderHandle() : nullptr;
   TBitmap* oldLook = provider != nullptr ? provider->Anim().OldLookCover() : nullptr;
   const bool topmost = (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
@@ -92,10 +92,10 @@ void CrossFadeOnCover(TControl& control, TsSkinProvider* provider, Integer steps
   TBitmap* old = CoverCapture();
   if (cover == nullptr || old == nullptr) return;
   std::unique_ptr<TBitmap> fresh;
-  if (provider != nullptr && provider->ExtBorder == nullptr) {
+  if (provider != nullptr && provider->ExtBorder() == nullptr) {
     provider->Painter().PaintFormFrame();
     fresh = FormAnimationImage(*provider);
-    auto* form = provider->Form;
+    auto* form = provider->ProviderForm();
     if (form != nullptr && form->HandleAllocated()) {
       HRGN region = CreateRectRgn(0, 0, 0, 0);
       if (GetWindowRgn(form->Handle(), region) != ERROR) {

@@ -25,11 +25,11 @@ TComponent* TsSkinProvider::FormOwner(TComponent* owner) {
 TsSkinProvider::TsSkinProvider(TComponent* owner, bool runTimeCreated) : TComponent(FormOwner(owner)) {
   SkinSession().PreviewFlag = ParamCount() > 0 && ParamStr(1) == "/skpreview";
   TCustomForm* form = static_cast<TCustomForm*>(owner);
-  Form = form;
+  form_ = form;
   if (Designing() || form->ComponentState().Contains(csDesigning)) {
     for (int i = 0; i < form->ComponentCount(); ++i) {
       if (form->Components(i) != this && dynamic_cast<TsSkinProvider*>(form->Components(i)) != nullptr) {
-        Form = nullptr;
+        form_ = nullptr;
         throw EAbort("Only one instance of the TsSkinProvider component is allowed!");
       }
     }
@@ -62,7 +62,7 @@ TsSkinProvider::TsSkinProvider(TComponent* owner, bool runTimeCreated) : TCompon
   if (!Designing() && !emptyProvider_) {
     painter_->KeepPictures();
     clearButtons_ = true;
-    MenuRowCount = -1;
+    menuRowCount_ = -1;
     savedWindowProc_ = form->WindowProc();
     ownWindowProc_ = TWndMethod(this, &TsSkinProvider::FormWndProc);
     form->SetWindowProc(ownWindowProc_);
@@ -89,26 +89,26 @@ TsSkinProvider* TsSkinProvider::CreateRunTime(TCustomForm* form) {
 TsSkinProvider::~TsSkinProvider() {
   anim_.DropTimer();  // its animation window may be the border window
   FreeButtonEffects();
-  MDIHelper.reset();
+  mdiHelper_.reset();
   if (SkinSession().MDIFrameProvider == this) SkinSession().MDIFrameProvider = nullptr;
   if (SkinSession().ActiveMDIChildProvider == this) SkinSession().ActiveMDIChildProvider = nullptr;
   KillCaptForm();
   ReleaseTitleItems();
   if (mdiIcons_) mdiIcons_->SetWindowProc(mdiIconsProc_);
   mdiIcons_.reset();
-  ExtBorder.reset();
+  extBorder_.reset();
   ReleaseWindowAdapter(clientScrollAdapter_);  // it sits on top of the provider in the form's WindowProc
-  if (hooked_ && Form != nullptr) {
-    if (auto* plain = dynamic_cast<TForm*>(Form)) RemoveSkinnedForm(plain);
-    if (Form->WindowProc() == ownWindowProc_) Form->SetWindowProc(savedWindowProc_);
+  if (hooked_ && form_ != nullptr) {
+    if (auto* plain = dynamic_cast<TForm*>(form_)) RemoveSkinnedForm(plain);
+    if (form_->WindowProc() == ownWindowProc_) form_->SetWindowProc(savedWindowProc_);
     hooked_ = false;
     // An MDI child's menu goes from its frame's menu line: the frame measures and paints the line again.
     TsSkinProvider* frame = SkinSession().MDIFrameProvider;
-    if (Form->FormStyle() == fsMDIChild && Form->Menu() != nullptr && frame != nullptr && frame != this &&
-        frame->Form != nullptr && !frame->ComponentState().Contains(csDestroying) &&
-        !frame->Form->ComponentState().Contains(csDestroying)) {
+    if (form_->FormStyle() == fsMDIChild && form_->Menu() != nullptr && frame != nullptr && frame != this &&
+        frame->form_ != nullptr && !frame->ComponentState().Contains(csDestroying) &&
+        !frame->form_->ComponentState().Contains(csDestroying)) {
       frame->SkinData().BackgroundDirty = true;
-      frame->MenuRowCount = -1;
+      frame->menuRowCount_ = -1;
       frame->PaintNonClientNow();
     }
   }
@@ -138,7 +138,7 @@ void TsSkinProvider::Notification(TComponent* component, TOperation operation) {
       skinData_->OwnSkinManager = nullptr;
     }
   }
-  if (operation == opRemove && component == SkinSysMenu) SkinSysMenu = nullptr;
+  if (operation == opRemove && component == skinSysMenu_) skinSysMenu_ = nullptr;
   if (auto* bar = dynamic_cast<TsTitleBar*>(component)) {
     if (operation == opInsert && titleBar_ == nullptr) titleBar_ = bar;
     if (operation == opRemove) titleBar_ = nullptr;
@@ -150,8 +150,8 @@ void TsSkinProvider::Notification(TComponent* component, TOperation operation) {
 }
 
 bool TsSkinProvider::FormShowing() const {
-  return Form != nullptr && Form->HandleAllocated() && Form->Visible() &&
-         !Form->ComponentState().Contains(csDestroying);
+  return form_ != nullptr && form_->HandleAllocated() && form_->Visible() &&
+         !form_->ComponentState().Contains(csDestroying);
 }
 
 // ---- published properties ----
@@ -177,12 +177,12 @@ void TsSkinProvider::SetUseGlobalColor(bool value) {
 }
 
 void TsSkinProvider::ApplyGlobalColor() {
-  if (Form == nullptr) return;
+  if (form_ == nullptr) return;
   TsSkinManager* manager = Manager();
   if (FormSkinned() && manager != nullptr && useGlobalColor_ && !skinData_->CustomColor) {
-    Form->SetColor(manager->GetGlobalColor());
+    form_->SetColor(manager->GetGlobalColor());
   } else {
-    Form->SetColor(clBtnFace);
+    form_->SetColor(clBtnFace);
   }
 }
 
@@ -192,8 +192,8 @@ void TsSkinProvider::SetTitleSkin(const AnsiString& value) {
   titleSectionIndex_ = -1;
   skinData_->BackgroundDirty = true;
   if (!FormShowing()) return;
-  if (ExtBorder) {
-    ExtBorder->UpdateExBorders(true, 255);
+  if (extBorder_) {
+    extBorder_->UpdateExBorders(true, 255);
   } else {
     PaintNonClientNow();
   }
@@ -211,8 +211,8 @@ void TsSkinProvider::SetAllowExtBorders(bool value) {
   if (LoadingOrDesigning()) return;
   UpdateExtBorders(true);
   skinData_->BackgroundDirty = true;
-  if (Form != nullptr && Form->HandleAllocated())
-    RedrawWindow(Form->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+  if (form_ != nullptr && form_->HandleAllocated())
+    RedrawWindow(form_->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
 }
 
 // The change shows at once: the frame, the border window, the menus and the scroll bars follow the
@@ -220,26 +220,26 @@ void TsSkinProvider::SetAllowExtBorders(bool value) {
 void TsSkinProvider::SetDrawNonClientArea(bool value) {
   if (value == drawNonClientArea_) return;
   drawNonClientArea_ = value;
-  if (Designing() || Form == nullptr) return;
+  if (Designing() || form_ == nullptr) return;
   if (value) {
     SetSysMenuStyle(true);
     if (FormShowing() && FormSkinned()) {
       skinData_->BackgroundDirty = true;
       InitMenus();
       if (TsSkinManager* manager = Manager()) UpdateExtBorders(manager->ExtendedBorders());
-      RedrawWindow(Form->Handle(), nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_INVALIDATE);
+      RedrawWindow(form_->Handle(), nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_INVALIDATE);
       UpdateScrollAdapter();
     }
     return;
   }
-  ExtBorder.reset();
+  extBorder_.reset();
   if (TsSkinManager* manager = Manager(); manager != nullptr && FormMenu() != nullptr)
     SkinMenusOfComponent(FormMenu(), false, false, *manager);
   menusHooked_ = false;
-  if (Form->HandleAllocated() && SetWindowThemeProc != nullptr) SetWindowThemeProc(Form->Handle(), nullptr, nullptr);
+  if (form_->HandleAllocated() && SetWindowThemeProc != nullptr) SetWindowThemeProc(form_->Handle(), nullptr, nullptr);
   ReleaseWindowAdapter(clientScrollAdapter_);
   SetSysMenuStyle(true);  // WS_SYSMENU back for a form with a system menu icon
-  if (FormShowing()) SetWindowRgn(Form->Handle(), nullptr, TRUE);
+  if (FormShowing()) SetWindowRgn(form_->Handle(), nullptr, TRUE);
 }
 
 // ---- skin set-up ----
@@ -253,7 +253,7 @@ Integer TsSkinProvider::ResolveTitleSection() const {
 
 void TsSkinProvider::InitializeSkin() {
   TsSkinManager* manager = Manager();
-  if (runTimeCreated_ || emptyProvider_ || manager == nullptr || Form == nullptr || !Form->HandleAllocated() ||
+  if (runTimeCreated_ || emptyProvider_ || manager == nullptr || form_ == nullptr || !form_->HandleAllocated() ||
       !manager->SkinData.Active)
     return;
   // A main menu that was owner-drawn before the skin came draws itself: it counts as hooked.
@@ -262,38 +262,38 @@ void TsSkinProvider::InitializeSkin() {
     if (menuOwnerDraw_) menusHooked_ = true;
   }
   skinData_->UpdateIndexes();
-  if (SkinSysMenu == nullptr) {
-    SkinSysMenu = New<TsSystemMenu>(this, Form);
-    SkinSysMenu->UpdateItems(false);
+  if (skinSysMenu_ == nullptr) {
+    skinSysMenu_ = New<TsSystemMenu>(this, form_);
+    skinSysMenu_->UpdateItems(false);
   }
   SetSysMenuStyle(true);
   if (clearButtons_) clearButtons_ = false;
-  if (Form->FormStyle() == fsMDIForm) HookMDI(true);  // the MDI frame's companion
+  if (form_->FormStyle() == fsMDIForm) HookMDI(true);  // the MDI frame's companion
   titleSectionIndex_ = ResolveTitleSection();
   captionSectionIndex_ = manager->GetSkinIndex("CAPTION");
   InitTitleButtonMasks();
   regionChanged_ = captionChanged_ = captionRegionChanged_ = true;
   // A new MDI child changes what its frame's menu line shows.
-  if (Form->FormStyle() == fsMDIChild && SkinSession().MDIFrameProvider != nullptr &&
-      SkinSession().MDIFrameProvider != this && SkinSession().MDIFrameProvider->Form != nullptr &&
-      !SkinSession().MDIFrameProvider->Form->ComponentState().Contains(csDestroying) &&
+  if (form_->FormStyle() == fsMDIChild && SkinSession().MDIFrameProvider != nullptr &&
+      SkinSession().MDIFrameProvider != this && SkinSession().MDIFrameProvider->form_ != nullptr &&
+      !SkinSession().MDIFrameProvider->form_->ComponentState().Contains(csDestroying) &&
       SkinSession().MDIFrameProvider->FormSkinned()) {
     SkinSession().MDIFrameProvider->SkinData().BackgroundDirty = true;
-    SkinSession().MDIFrameProvider->MenuRowCount = -1;
+    SkinSession().MDIFrameProvider->menuRowCount_ = -1;
   }
-  const bool beingMade = Form->ControlState().Contains(csCreating) ||
-                         Form->ControlState().Contains(csReadingState) ||
-                         Form->ComponentState().Contains(csLoading) || ComponentState().Contains(csLoading);
-  if (!beingMade && useGlobalColor_ && !skinData_->CustomColor) Form->SetColor(manager->GetGlobalColor());
-  SkinSysMenu->UpdateItems(false);
+  const bool beingMade = form_->ControlState().Contains(csCreating) ||
+                         form_->ControlState().Contains(csReadingState) ||
+                         form_->ComponentState().Contains(csLoading) || ComponentState().Contains(csLoading);
+  if (!beingMade && useGlobalColor_ && !skinData_->CustomColor) form_->SetColor(manager->GetGlobalColor());
+  skinSysMenu_->UpdateItems(false);
   // A form skinned while it shows gets its border window now, not at its next show or size.
   if (!beingMade && FormShowing()) UpdateExtBorders(manager->ExtendedBorders());
 }
 
 void TsSkinProvider::PrepareForm() {
-  if (Form != nullptr && Form->HandleAllocated()) DisableDwmTransitions(Form->Handle(), drawNonClientArea_);
+  if (form_ != nullptr && form_->HandleAllocated()) DisableDwmTransitions(form_->Handle(), drawNonClientArea_);
   InitializeSkin();
-  if (SkinSysMenu != nullptr) SkinSysMenu->UpdateItems(false);
+  if (skinSysMenu_ != nullptr) skinSysMenu_->UpdateItems(false);
   if (controlAdapter_ == nullptr) NewControlAdapter();
   if (TsSkinManager* manager = Manager()) {
     const Integer mask = manager->GetMaskIndexByNames("GLOBALINFO", "TITLEBUTTON");
@@ -302,17 +302,17 @@ void TsSkinProvider::PrepareForm() {
       button->MaskIndex = button->UseSkinData() ? mask : -1;
     }
   }
-  if (Form != nullptr && Form->BorderStyle() == bsSizeToolWin) {
+  if (form_ != nullptr && form_->BorderStyle() == bsSizeToolWin) {
     AllowBlendOnMoving = false;
     SetUseGlobalColor(true);
   }
 }
 
 void TsSkinProvider::SetSysMenuStyle(bool on) {
-  if (Form == nullptr || !Form->HandleAllocated()) return;
-  const HWND window = Form->Handle();
+  if (form_ == nullptr || !form_->HandleAllocated()) return;
+  const HWND window = form_->Handle();
   const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
-  const bool systemMenu = Form->BorderIcons().Contains(biSystemMenu);
+  const bool systemMenu = form_->BorderIcons().Contains(biSystemMenu);
   if (on) {
     if (drawNonClientArea_) {
       if ((style & WS_SYSMENU) != 0) SetWindowLongPtrW(window, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_SYSMENU));
@@ -329,26 +329,26 @@ void TsSkinProvider::SetSysMenuStyle(bool on) {
 
 bool TsSkinProvider::UsesExtBorders() const {
   const TsSkinManager* manager = Manager();
-  if (manager == nullptr || !manager->GetExtendedBorders() || Form == nullptr || !drawNonClientArea_ ||
-      !allowExtBorders_ || Form->Parent() != nullptr)
+  if (manager == nullptr || !manager->GetExtendedBorders() || form_ == nullptr || !drawNonClientArea_ ||
+      !allowExtBorders_ || form_->Parent() != nullptr)
     return false;
-  if (Form->BorderStyle() == bsNone || Form->FormStyle() == fsMDIChild) return false;
+  if (form_->BorderStyle() == bsNone || form_->FormStyle() == fsMDIChild) return false;
   // The system's small caption of a minimised form has no frame of the skin's around it.
   if (IconShownBySystem()) return false;
-  const bool zoomed = Form->HandleAllocated() ? IsZoomed(Form->Handle()) != FALSE : Form->WindowState() == wsMaximized;
+  const bool zoomed = form_->HandleAllocated() ? IsZoomed(form_->Handle()) != FALSE : form_->WindowState() == wsMaximized;
   return !zoomed || !SkinSession().NoMaxExtBorders;
 }
 
 void TsSkinProvider::RepaintFrame() {
-  if (Form == nullptr || !Form->HandleAllocated() || ProviderAnimating() || !drawNonClientArea_) return;
-  if (!IsWindowVisible(Form->Handle()) || Form->ControlState().Contains(csDestroyingHandle) || !FormSkinned()) return;
-  if (Form->FormStyle() == fsMDIChild && SkinSession().MDIFrameProvider != nullptr &&
-      SkinSession().MDIFrameProvider != this && IsZoomed(Form->Handle())) {
+  if (form_ == nullptr || !form_->HandleAllocated() || ProviderAnimating() || !drawNonClientArea_) return;
+  if (!IsWindowVisible(form_->Handle()) || form_->ControlState().Contains(csDestroyingHandle) || !FormSkinned()) return;
+  if (form_->FormStyle() == fsMDIChild && SkinSession().MDIFrameProvider != nullptr &&
+      SkinSession().MDIFrameProvider != this && IsZoomed(form_->Handle())) {
     // A maximized child has no frame of its own: its title is the frame's.
     TsSkinProvider& frame = *SkinSession().MDIFrameProvider;
-    if (frame.Form == nullptr || !frame.Form->HandleAllocated()) return;
+    if (frame.form_ == nullptr || !frame.form_->HandleAllocated()) return;
     frame.skinData_->BackgroundDirty = true;
-    const HWND window = frame.Form->Handle();
+    const HWND window = frame.form_->Handle();
     if (const TWindowDC dc(window, TWindowDC::Whole); dc.Handle() != nullptr) frame.painter_->PaintNonClientToDC(dc.Handle());
     return;
   }
@@ -358,7 +358,7 @@ void TsSkinProvider::RepaintFrame() {
   if (!skinData_->CacheBitmap) {
     if (TsSkinManager* manager = Manager(); manager != nullptr && manager->ExtendedBorders()) {
       UpdateExtBorders(true);
-      if (ExtBorder) return;
+      if (extBorder_) return;
     }
   }
   PaintNonClientNow();
@@ -369,9 +369,9 @@ Integer TsSkinProvider::ClientOffsetX() const { return FrameClientOffsetX(FrameI
 Integer TsSkinProvider::ClientOffsetY() const { return FrameClientOffsetY(FrameInput()); }
 
 TPoint TsSkinProvider::FormScreenOrigin() const {
-  if (Form == nullptr || !Form->HandleAllocated()) return TPoint{0, 0};
+  if (form_ == nullptr || !form_->HandleAllocated()) return TPoint{0, 0};
   RECT window{};
-  GetWindowRect(Form->Handle(), &window);
+  GetWindowRect(form_->Handle(), &window);
   return TPoint{window.left, window.top};
 }
 

@@ -83,7 +83,7 @@ class TsSkinProvider : public TComponent,
   void Loaded() override;
   void Notification(TComponent* component, TOperation operation) override;
 
-  TCustomForm* ProviderForm() const override { return Form; }
+  TCustomForm* ProviderForm() const override { return form_; }
 
   // ---- published (sSkinProvider.cpp) ----
   TskAddedTitle& AddedTitle() { return *addedTitle_; }
@@ -142,9 +142,10 @@ class TsSkinProvider : public TComponent,
   // Makes the border window when flag is set and the form wants one (UsesExtBorders, or a maximized form
   // where the library allows it), then repaints and shows it; otherwise frees it.
   void UpdateExtBorders(bool flag);
-  std::unique_ptr<TskBorderForm> ExtBorder;
+  // The border window while the form has one, else nil.
+  TskBorderForm* ExtBorder() const { return extBorder_.get(); }
   // The border window goes at once, as the form minimises without the animation that would carry it.
-  void DropBorderWindow() { ExtBorder.reset(); }
+  void DropBorderWindow() { extBorder_.reset(); }
   // The picture's shadow margins (empty without a border window).
   TRect GetShadowMargins() const;
   HWND OwnerWindow() const override;
@@ -387,13 +388,14 @@ class TsSkinProvider : public TComponent,
   void PaintMDIButtons(const TskFrameInput& frame);
   // 103, 102 or 101 for a point (form coordinates) on the minimize, restore or close button, else 0.
   Integer MDIButtonAt(TPoint p) const;
-  std::unique_ptr<TsMDIForm> MDIHelper;
+  // An MDI frame's companion (HookMDI), else nil.
+  TsMDIForm* MDIHelper() const { return mdiHelper_.get(); }
 
   // ---- title metrics, title buttons and the hit test (sSkinProviderTitle.cpp) ----
   TskSysSubMenu& SysSubMenu() { return sysSubMenu_; }
   // A border style, WS_CHILD, or an MDI child.
   bool IsBordered() const;
-  bool HasSysMenu() const { return Form != nullptr && Form->BorderIcons().Contains(biSystemMenu); }
+  bool HasSysMenu() const { return form_ != nullptr && form_->BorderIcons().Contains(biSystemMenu); }
   // The system caption height of the form's kind (small for tool windows that are not iconic).
   Integer SysCaptionHeight() const;
   // The system frame's width: a sizing frame, a dialog frame or none.
@@ -408,7 +410,7 @@ class TsSkinProvider : public TComponent,
   TskTitleInput TitleInput() const;
   Integer SysButtonWidth(TskSysButton button) const { return ::SysButtonWidth(TitleInput(), button); }
   Integer SysButtonHeight() const { return ::SysButtonHeight(TitleInput()); }
-  Integer VisibleSysButtonCount() const { return SkinSysMenu != nullptr ? ::VisibleSysButtonCount(TitleInput()) : 0; }
+  Integer VisibleSysButtonCount() const { return skinSysMenu_ != nullptr ? ::VisibleSysButtonCount(TitleInput()) : 0; }
   Integer ButtonsWidth() const { return ::ButtonsWidth(TitleInput()); }
   // Chooses the system buttons' masks and sizes for the skin.
   void InitTitleButtonMasks();
@@ -437,7 +439,7 @@ class TsSkinProvider : public TComponent,
   void FreeButtonEffects();
   // IskFadeOwner: the form's window, its border window, the manager and the user buttons' glyphs.
   HWND FadeOwnerWindow() const override { return OwnerWindow(); }
-  HWND FadeBorderWindow() const override { return ExtBorder ? ExtBorder->BorderHandle() : nullptr; }
+  HWND FadeBorderWindow() const override { return extBorder_ ? extBorder_->BorderHandle() : nullptr; }
   TsSkinManager* FadeManager() const override { return Manager(); }
   TBitmap* FadeGlyph(Integer hitCode) const override;
 
@@ -496,11 +498,18 @@ class TsSkinProvider : public TComponent,
   Integer TitleSkinIndex();
 
   // ---- state read by the window adapters (the MDI frame's companion, the menu line's bar) ----
-  TsSystemMenu* SkinSysMenu = nullptr;  // owned as a component; made by the first skin initialisation
-  TCustomForm* Form = nullptr;
-  Integer MenuRowCount = -1;
-  bool MenuLineDirty = true;
-  bool TallMaxTitle = false;
+  // The skinned system menu (made by the first skin initialisation), else nil.
+  TsSystemMenu* SkinSysMenu() const { return skinSysMenu_; }
+  // The menu line's picture is to be painted again; its rows, measured (-1: not yet), fix its height.
+  bool MenuLineDirty() const { return menuLineDirty_; }
+  void SetMenuLineDirty(bool value) { menuLineDirty_ = value; }
+  Integer MenuRowCount() const { return menuRowCount_; }
+  void SetMenuRowCount(Integer value) { menuRowCount_ = value; }
+  // The menu changed: its line is painted again and its rows measured again.
+  void MarkMenuLineChanged() { menuLineDirty_ = true; menuRowCount_ = -1; }
+  // Maximized with a border window, the skin's title is taller than the system caption + 4: the menu
+  // line lies 4 pixels lower.
+  bool TallMaxTitle() const { return tallMaxTitle_; }
 
   // ---- the provider's state as other units read it ----
   // Made by CreateRunTime and not set up yet (the form's first showing or hit test does it); a second
@@ -533,6 +542,14 @@ class TsSkinProvider : public TComponent,
   bool MDIMenuLoop() const { return mdiMenuLoop_; }
 
  private:
+  // The form, its border window, the MDI companion and the system menu go after the animations' state.
+  std::unique_ptr<TskBorderForm> extBorder_;
+  std::unique_ptr<TsMDIForm> mdiHelper_;
+  TsSystemMenu* skinSysMenu_ = nullptr;  // owned as a component
+  TCustomForm* form_ = nullptr;
+  Integer menuRowCount_ = -1;
+  bool menuLineDirty_ = true;
+  bool tallMaxTitle_ = false;
   // The animations' state and the buttons' fading windows are declared before the rest of the
   // provider's state: they go after it.
   TskFormAnimState anim_;

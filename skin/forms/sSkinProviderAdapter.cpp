@@ -57,13 +57,13 @@ void TsSkinProvider::AdapterCommand(const TMessage& message) {
 }
 
 void TsSkinProvider::EndChildrenPainting() {
-  if (Form == nullptr) return;
-  EndChildrenUpdate(Form);
+  if (form_ == nullptr) return;
+  EndChildrenUpdate(form_);
   AdapterCommand(TMessage{SkinCommandMessage, SkinCommandWParam(scParentUpdated), 0, 0});
 }
 
 void TsSkinProvider::AdapterAfterCommand(const TMessage& message, Word command) {
-  const bool destroying = Form == nullptr || Form->ComponentState().Contains(csDestroying);
+  const bool destroying = form_ == nullptr || form_->ComponentState().Contains(csDestroying);
   if (destroying || skinData_ == nullptr) return;
   const bool ownManager = Manager() != nullptr && message.LParam == reinterpret_cast<LPARAM>(Manager());
   switch (command) {
@@ -76,10 +76,10 @@ void TsSkinProvider::AdapterAfterCommand(const TMessage& message, Word command) 
       if (FormShowing()) AdapterCommand(message);
       return;
     case scControlAdded: {
-      if (!FormSkinned() || Form->ComponentState().Contains(csLoading) || controlAdapter_ == nullptr) return;
+      if (!FormSkinned() || form_->ComponentState().Contains(csLoading) || controlAdapter_ == nullptr) return;
       if (message.LParam == 0) {
         controlAdapter_->AdaptControls(nullptr);
-      } else if (TWinControl* root = DescendantAt(Form, message.LParam); root != nullptr && !SentFromOtherThread()) {
+      } else if (TWinControl* root = DescendantAt(form_, message.LParam); root != nullptr && !SentFromOtherThread()) {
         controlAdapter_->AdaptControls(root);
       }
       return;
@@ -94,9 +94,9 @@ void TsSkinProvider::AdapterAfterCommand(const TMessage& message, Word command) 
 bool TsSkinProvider::OnParentNotify(TMessage& message) {
   CallSavedProc(message);
   const Word event = LOWORD(message.WParam);
-  if ((event != WM_CREATE && event != WM_DESTROY) || Form->ComponentState().Contains(csLoading)) return true;
+  if ((event != WM_CREATE && event != WM_DESTROY) || form_->ComponentState().Contains(csLoading)) return true;
   if (event == WM_CREATE && controlAdapter_ != nullptr) controlAdapter_->AdaptControls(nullptr);
-  BroadcastToChildControls(Form, TMessage{SkinCommandMessage, SkinCommandWParam(scGetSkinState), 1, 0});
+  BroadcastToChildControls(form_, TMessage{SkinCommandMessage, SkinCommandWParam(scGetSkinState), 1, 0});
   // A child made or gone changes the scrolled extent: the skinned bars show the form's new ranges.
   if (auto* scroll = dynamic_cast<IskClientScrollBars*>(clientScrollAdapter_); scroll != nullptr && drawNonClientArea_)
     scroll->UpdateScrollInfo(true);
@@ -114,7 +114,7 @@ bool TsSkinProvider::OnNotify(TMessage& message) {
 bool TsSkinProvider::OnControlListChange(TMessage& message) {
   CallSavedProc(message);
   TWinControl* control =
-      message.LParam != 0 && !SentFromOtherThread() ? DescendantAt(Form, static_cast<LPARAM>(message.WParam)) : nullptr;
+      message.LParam != 0 && !SentFromOtherThread() ? DescendantAt(form_, static_cast<LPARAM>(message.WParam)) : nullptr;
   if (control == nullptr) return true;
   if (controlAdapter_ != nullptr && controlAdapter_->IsAdaptable(control)) controlAdapter_->AddNewControl(control);
   const TMessage state{SkinCommandMessage, SkinCommandWParam(scGetSkinState), 1, 0};

@@ -15,29 +15,29 @@
 void TsSkinProvider::UpdateExtBorders(bool flag) {
   TsSkinManager* manager = Manager();
   const bool wanted = flag && manager != nullptr && manager->GetExtendedBorders() && FormSkinned() &&
-                      Form != nullptr && Form->HandleAllocated() && IsBordered() && UsesExtBorders() &&
-                      !Form->ComponentState().Contains(csDestroying);
+                      form_ != nullptr && form_->HandleAllocated() && IsBordered() && UsesExtBorders() &&
+                      !form_->ComponentState().Contains(csDestroying);
   if (!wanted) {
-    if (!ExtBorder) return;
-    ExtBorder.reset();
+    if (!extBorder_) return;
+    extBorder_.reset();
     skinData_->BackgroundDirty = true;
     // The form's own window shows its whole frame again.
-    if (Form != nullptr && Form->HandleAllocated()) SetWindowRgn(Form->Handle(), nullptr, TRUE);
+    if (form_ != nullptr && form_->HandleAllocated()) SetWindowRgn(form_->Handle(), nullptr, TRUE);
     return;
   }
-  const bool made = !ExtBorder;
-  if (made) ExtBorder = std::make_unique<TskBorderForm>(this);
+  const bool made = !extBorder_;
+  if (made) extBorder_ = std::make_unique<TskBorderForm>(this);
   // A picture of the right size is up to date: the size message painted it already.
   if (made || CacheSizeChanged()) skinData_->BackgroundDirty = true;
   KeepClientRegion(made);
-  ExtBorder->UpdateExBorders(true, 255);
+  extBorder_->UpdateExBorders(true, 255);
 }
 
 // The form's window keeps only its client area: the border window shows the rest. The region is set
 // only when it changes, and the whole window redrawn only the first time; after that only what the
 // new region uncovers is painted (a size change invalidated it while the old region still hid it).
 void TsSkinProvider::KeepClientRegion(bool redraw) {
-  const HWND window = Form->Handle();
+  const HWND window = form_->Handle();
   RECT client{};
   GetClientRect(window, &client);
   POINT origin{0, 0};
@@ -73,11 +73,11 @@ void TsSkinProvider::KeepClientRegion(bool redraw) {
 
 void TsSkinProvider::FollowBorderWindow(const TMessage& message) {
   TsSkinManager* manager = Manager();
-  if (manager == nullptr || Form == nullptr || !Form->HandleAllocated()) return;
+  if (manager == nullptr || form_ == nullptr || !form_->HandleAllocated()) return;
   switch (message.Msg) {
     case WM_SHOWWINDOW:
       // Showing: the border window comes once the form is visible (WM_WINDOWPOSCHANGED).
-      if (message.WParam == 0) ExtBorder.reset();
+      if (message.WParam == 0) extBorder_.reset();
       return;
     case WM_WINDOWPOSCHANGED: {
       const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
@@ -86,15 +86,15 @@ void TsSkinProvider::FollowBorderWindow(const TMessage& message) {
       // of a minimised form (which has none).
       const bool leftIcon = shownAsIcon_ && !IconShownBySystem();
       shownAsIcon_ = IconShownBySystem();
-      if (((pos->flags & SWP_SHOWWINDOW) != 0 || leftIcon) && !ExtBorder) {
+      if (((pos->flags & SWP_SHOWWINDOW) != 0 || leftIcon) && !extBorder_) {
         UpdateExtBorders(manager->ExtendedBorders());
         return;
       }
       if ((pos->flags & SWP_HIDEWINDOW) != 0) {
-        ExtBorder.reset();
+        extBorder_.reset();
         return;
       }
-      if (!ExtBorder || ((pos->flags & SWP_NOMOVE) != 0 && (pos->flags & SWP_NOSIZE) != 0)) return;
+      if (!extBorder_ || ((pos->flags & SWP_NOMOVE) != 0 && (pos->flags & SWP_NOSIZE) != 0)) return;
       const bool sized = (pos->flags & SWP_NOSIZE) == 0;
       if (sized) {
         // A zoomed or restored form may gain or lose its border window.
@@ -105,14 +105,14 @@ void TsSkinProvider::FollowBorderWindow(const TMessage& message) {
         UpdateExtBorders(true);
         return;
       }
-      ExtBorder->UpdateExBorders(false, 255);
+      extBorder_->UpdateExBorders(false, 255);
       return;
     }
     case WM_NCACTIVATE:
-      if (!ExtBorder || ActiveLook(message.WParam != 0) == drawnActive_) return;
+      if (!extBorder_ || ActiveLook(message.WParam != 0) == drawnActive_) return;
       drawnActive_ = ActiveLook(message.WParam != 0);
       skinData_->BackgroundDirty = true;
-      ExtBorder->UpdateExBorders(true, 255);
+      extBorder_->UpdateExBorders(true, 255);
       return;
     default:
       return;
@@ -121,12 +121,12 @@ void TsSkinProvider::FollowBorderWindow(const TMessage& message) {
 
 void TsSkinProvider::ShowBorderWindowAgain() {
   TsSkinManager* manager = Manager();
-  if (manager == nullptr || !Form->HandleAllocated() || !FormShowing() || SkinSession().InAnimationProcess ||
+  if (manager == nullptr || !form_->HandleAllocated() || !FormShowing() || SkinSession().InAnimationProcess ||
       anim_.ShowAnimating() ||
       anim_.Hiding() || anim_.State.Has(TskFormState::Animating) || anim_.OldLookCover() != nullptr ||
-      IsIconic(Form->Handle()) || IconShownBySystem() || !UsesExtBorders())
+      IsIconic(form_->Handle()) || IconShownBySystem() || !UsesExtBorders())
     return;
-  if (ExtBorder && ExtBorder->BorderHandle() != nullptr && IsWindowVisible(ExtBorder->BorderHandle())) return;
+  if (extBorder_ && extBorder_->BorderHandle() != nullptr && IsWindowVisible(extBorder_->BorderHandle())) return;
   UpdateExtBorders(manager->ExtendedBorders());
 }
 
@@ -145,7 +145,7 @@ TRect TsSkinProvider::GetShadowMargins() const {
 }
 
 HWND TsSkinProvider::OwnerWindow() const {
-  return Form != nullptr && Form->HandleAllocated() ? Form->Handle() : nullptr;
+  return form_ != nullptr && form_->HandleAllocated() ? form_->Handle() : nullptr;
 }
 
 void TsSkinProvider::RepaintOwnerFrame() {
@@ -157,8 +157,8 @@ TskBorderGeometry TsSkinProvider::OwnerGeometry() const {
   const TskFrameInput frame = FrameInput();
   const TsSkinManager* manager = Manager();
   TskBorderGeometry g = BorderGeometryOfFrame(frame, manager != nullptr ? manager->SkinData.ExtShadow : 0, CaptionHeight(true));
-  if (Form != nullptr && Form->HandleAllocated())
-    g.Sizeable = (GetWindowLongPtrW(Form->Handle(), GWL_STYLE) & WS_THICKFRAME) != 0;
+  if (form_ != nullptr && form_->HandleAllocated())
+    g.Sizeable = (GetWindowLongPtrW(form_->Handle(), GWL_STYLE) & WS_THICKFRAME) != 0;
   g.IconRect = captionIconRect_;
   const Integer cx = FrameClientOffsetX(frame), cy = FrameClientOffsetY(frame);
   g.Client = TRect{cx, cy, cx + frame.ClientWidth + frame.VScrollWidth, cy + frame.ClientHeight + frame.HScrollHeight};
@@ -177,7 +177,7 @@ Integer TsSkinProvider::OwnerHitAt(const TMessage& message, TPoint p) {
     if (const auto own = static_cast<Integer>(asked.Result); own != 0) return own;
   }
   if (const HWND window = OwnerWindow(); window == nullptr || IsWindowEnabled(window) == FALSE) return bhNone;
-  if (SkinSysMenu != nullptr) {
+  if (skinSysMenu_ != nullptr) {
     UpdateTitleLayout();
     const TskTitleInput in = TitleInput();
     TskTitleLayout layout = ::UpdateTitleLayout(in);
@@ -197,6 +197,6 @@ Integer TsSkinProvider::OwnerHitAt(const TMessage& message, TPoint p) {
 }
 
 Byte TsSkinProvider::OwnerAlpha(Byte alpha) const {
-  return Form != nullptr && Form->AlphaBlend() ? Form->AlphaBlendValue() : alpha;
+  return form_ != nullptr && form_->AlphaBlend() ? form_->AlphaBlendValue() : alpha;
 }
 

@@ -59,19 +59,19 @@ TColor TsSkinProvider::FormColor() const {
     const Integer state = drawnActive_ && section.States > 1 ? 1 : 0;
     return static_cast<TColor>(section.Props[state].Color & 0xFFFFFF);
   }
-  return Form != nullptr ? ColorToRGB(Form->Color()) : clNone;
+  return form_ != nullptr ? ColorToRGB(form_->Color()) : clNone;
 }
 
 TRect TsSkinProvider::ClientBounds() const {
   RECT r{};
-  if (Form != nullptr && Form->HandleAllocated()) GetClientRect(Form->Handle(), &r);
+  if (form_ != nullptr && form_->HandleAllocated()) GetClientRect(form_->Handle(), &r);
   return TRect{r.left, r.top, r.right, r.bottom};
 }
 
 void TsSkinProvider::PaintClientArea(HDC dc, bool endUpdate) {
-  if (Form == nullptr || dc == nullptr) return;
+  if (form_ == nullptr || dc == nullptr) return;
   const TRect client = ClientBounds();
-  const bool plain = (skinData_->StateBits & ssPlainBackground) != 0 && Form->FormStyle() != fsMDIForm;
+  const bool plain = (skinData_->StateBits & ssPlainBackground) != 0 && form_->FormStyle() != fsMDIForm;
   if (plain) {
     const HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(FormColor()));
     const RECT r{client.Left, client.Top, client.Right, client.Bottom};
@@ -81,10 +81,10 @@ void TsSkinProvider::PaintClientArea(HDC dc, bool endUpdate) {
   } else {
     const bool forced = controlsChanged_ || skinData_->BackgroundDirty;
     if (!skinData_->UrgentPaint && skinData_->BackgroundDirty) RepaintFrame();
-    if (Form->FormStyle() != fsMDIForm && skinData_->CacheBitmap) {
+    if (form_->FormStyle() != fsMDIForm && skinData_->CacheBitmap) {
       const Integer x = ClientOffsetX(), y = ClientOffsetY();
-      CopyControlCache(Form, *skinData_, TRect{x, y, x + client.Width(), y + client.Height()}, 0, 0, false, dc, client);
-      PaintControlImage(dc, Form, !forced, TPoint{0, 0});
+      CopyControlCache(form_, *skinData_, TRect{x, y, x + client.Width(), y + client.Height()}, 0, 0, false, dc, client);
+      PaintControlImage(dc, form_, !forced, TPoint{0, 0});
     }
     if (endUpdate) EndChildrenPainting();
   }
@@ -96,7 +96,7 @@ void TsSkinProvider::PaintClientArea(HDC dc, bool endUpdate) {
 void TsSkinProvider::PaintSingleBorderEdges(HDC dc, const TRect& client) {
   TsSkinManager* manager = Manager();
   TBitmap* cache = skinData_->CacheBitmap.get();
-  if (Form->BorderStyle() != bsSingle || manager == nullptr || cache == nullptr || !drawNonClientArea_ ||
+  if (form_->BorderStyle() != bsSingle || manager == nullptr || cache == nullptr || !drawNonClientArea_ ||
       !manager->IsValidMaskIndex(skinData_->BorderMaskIndex))
     return;
   const TsMaskData& mask = manager->ma[static_cast<size_t>(skinData_->BorderMaskIndex)];
@@ -114,9 +114,9 @@ void TsSkinProvider::PaintSingleBorderEdges(HDC dc, const TRect& client) {
 }
 
 void TsSkinProvider::PaintForm(TMessage& message) {
-  const HWND window = Form->Handle();
+  const HWND window = form_->Handle();
   PAINTSTRUCT ps{};
-  const bool destroying = Form->ComponentState().Contains(csDestroying);
+  const bool destroying = form_->ComponentState().Contains(csDestroying);
   if (ProviderAnimating() || (SkinSession().InAnimationProcess && message.WParam == 0) || destroying) {
     BeginPaint(window, &ps);
     EndPaint(window, &ps);
@@ -124,14 +124,14 @@ void TsSkinProvider::PaintForm(TMessage& message) {
   }
   const bool own = message.WParam == 0;
   const HDC dc = own ? BeginPaint(window, &ps) : reinterpret_cast<HDC>(message.WParam);
-  TCanvas& canvas = Form->Canvas();
+  TCanvas& canvas = form_->Canvas();
   canvas.Lock();
   const HDC savedHandle = canvas.HandleAllocated() ? canvas.Handle() : nullptr;
   canvas.SetHandle(dc);
   TryFinally(
       [&] {
         skinData_->SetUpdating(false);
-        if (Form->Parent() != nullptr) skinData_->SetUpdating(skinData_->IsUpdating());
+        if (form_->Parent() != nullptr) skinData_->SetUpdating(skinData_->IsUpdating());
         PaintClientArea(dc, true);
       },
       [&] {
@@ -142,8 +142,8 @@ void TsSkinProvider::PaintForm(TMessage& message) {
 }
 
 void TsSkinProvider::PaintClient(HDC dc) {
-  if (Form == nullptr || !Form->HandleAllocated()) return;
-  const HWND window = Form->Handle();
+  if (form_ == nullptr || !form_->HandleAllocated()) return;
+  const HWND window = form_->Handle();
   std::optional<TWindowDC> taken;
   if (AeroIsEnabled()) {
     RECT clip{};
@@ -151,10 +151,10 @@ void TsSkinProvider::PaintClient(HDC dc) {
     if (empty || dc != skinData_->PrintTarget) dc = taken.emplace(window).Handle();
   }
   skinData_->SetUpdating(false);
-  if (!ProviderAnimating() && !Form->ComponentState().Contains(csDestroying)) {
+  if (!ProviderAnimating() && !form_->ComponentState().Contains(csDestroying)) {
     {
       const TDCState state(dc);
-      ExcludeGraphicChildren(dc, Form);
+      ExcludeGraphicChildren(dc, form_);
       PaintClientArea(dc, true);
     }
     if (GripVisible()) {
@@ -162,7 +162,7 @@ void TsSkinProvider::PaintClient(HDC dc) {
       MoveOrigin(dc, -ClientOffsetX(), -ClientOffsetY());
       PaintGrip(dc);
     }
-    PaintControlImage(dc, Form, true, TPoint{0, 0});
+    PaintControlImage(dc, form_, true, TPoint{0, 0});
   }
 }
 
@@ -197,12 +197,12 @@ void TsSkinProvider::PaintGrip(HDC dc) {
 // The whole form into the message's DC: the frame from the cache, then the client in client
 // coordinates with the graphic children and what OnPaint draws.
 void TsSkinProvider::PrintForm(HDC dc) {
-  const HWND window = Form->Handle();
+  const HWND window = form_->Handle();
   DisableDwmTransitions(window, true);
   skinData_->PrintTarget = dc;
   skinData_->SetUpdating(false);
   TBitmap* cache = nullptr;
-  if (ExtBorder) {
+  if (extBorder_) {
     if (skinData_->BackgroundDirty) painter_->PaintFormFrame();
     cache = skinData_->CacheBitmap.get();
     if (cache != nullptr) BitBlt(dc, 0, 0, cache->Width(), cache->Height(), cache->Canvas().Handle(), 0, 0, SRCCOPY);
@@ -217,34 +217,34 @@ void TsSkinProvider::PrintForm(HDC dc) {
     // Without a border window the strips leave the client's place empty: its background comes too; so
     // does the plain state's, which the picture need not hold.
     const bool plain = (skinData_->StateBits & ssPlainBackground) != 0;
-    if (!ExtBorder || plain) PaintClientArea(dc, false);
-    if (Form->FormStyle() != fsMDIForm) PaintControlImage(dc, Form, false, TPoint{0, 0});
-    if (Form->FormStyle() == fsMDIForm) PrintMDIClient(dc);
+    if (!extBorder_ || plain) PaintClientArea(dc, false);
+    if (form_->FormStyle() != fsMDIForm) PaintControlImage(dc, form_, false, TPoint{0, 0});
+    if (form_->FormStyle() == fsMDIForm) PrintMDIClient(dc);
     skinData_->PrintTarget = nullptr;
-    if (Form->OnPaint) {
-      TCanvas& canvas = Form->Canvas();
+    if (form_->OnPaint) {
+      TCanvas& canvas = form_->Canvas();
       const HDC saved = canvas.HandleAllocated() ? canvas.Handle() : nullptr;
       canvas.SetHandle(dc);
-      TryFinally([&] { Form->OnPaint(Form); }, [&] { canvas.SetHandle(saved); });
+      TryFinally([&] { form_->OnPaint(form_); }, [&] { canvas.SetHandle(saved); });
     }
   }
 }
 
 void TsSkinProvider::PaintFrameControls(HDC dc) {
-  const HWND window = Form->Handle();
+  const HWND window = form_->Handle();
   const TWindowDC target(window, dc, TWindowDC::Client);
   if (target.Handle() == nullptr) return;
-  PaintControlImage(target.Handle(), Form, false, TPoint{0, 0});
+  PaintControlImage(target.Handle(), form_, false, TPoint{0, 0});
 }
 
 // The client window with the children into the DC, whose origin is the form's client origin.
 void TsSkinProvider::PrintMDIClient(HDC dc) {
-  const HWND client = Form->ClientHandle();
+  const HWND client = form_->ClientHandle();
   if (client == nullptr || !IsWindowVisible(client)) return;
   RECT r{};
   GetWindowRect(client, &r);
   POINT at{r.left, r.top};
-  ScreenToClient(Form->Handle(), &at);
+  ScreenToClient(form_->Handle(), &at);
   const TDCState state(dc);
   MoveOrigin(dc, at.x, at.y);
   SendMessageW(client, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
@@ -254,13 +254,13 @@ void TsSkinProvider::PrintMDIClient(HDC dc) {
 // so that its client part is painted anew.
 void TsSkinProvider::CutChildCache() {
   TBitmap* cache = skinData_->CacheBitmap.get();
-  if (cache == nullptr || Form->FormStyle() != fsMDIChild || SkinSession().MDIFrameProvider == nullptr ||
-      SkinSession().MDIFrameProvider->Form == nullptr ||
-      SkinSession().MDIFrameProvider->Form->ClientHandle() == nullptr)
+  if (cache == nullptr || form_->FormStyle() != fsMDIChild || SkinSession().MDIFrameProvider == nullptr ||
+      SkinSession().MDIFrameProvider->form_ == nullptr ||
+      SkinSession().MDIFrameProvider->form_->ClientHandle() == nullptr)
     return;
   RECT own{}, area{};
-  GetWindowRect(Form->Handle(), &own);
-  const HWND client = SkinSession().MDIFrameProvider->Form->ClientHandle();
+  GetWindowRect(form_->Handle(), &own);
+  const HWND client = SkinSession().MDIFrameProvider->form_->ClientHandle();
   GetClientRect(client, &area);
   MapWindowPoints(client, nullptr, reinterpret_cast<POINT*>(&area), 2);
   if (own.left < area.left || own.top < area.top || own.right > area.right || own.bottom > area.bottom) return;
@@ -270,47 +270,47 @@ void TsSkinProvider::CutChildCache() {
 }
 
 bool TsSkinProvider::OnPaint(TMessage& message) {
-  if (DrawClientArea && Form->ControlState().Contains(csPaintCopy)) return true;
+  if (DrawClientArea && form_->ControlState().Contains(csPaintCopy)) return true;
   ShowBorderWindowAgain();
   if (!DrawClientArea) {
     CallSavedProc(message);
   } else if (!skinData_->StateClearOrActive()) {
     // The plain state: WM_ERASEBKGND paints the client around the graphic children, which are painted
     // here (a transparent label's place was left out of the background and stayed black otherwise).
-    if (skinData_->BackgroundDirty && IsWindowVisible(Form->Handle())) InvalidateRect(Form->Handle(), nullptr, TRUE);
+    if (skinData_->BackgroundDirty && IsWindowVisible(form_->Handle())) InvalidateRect(form_->Handle(), nullptr, TRUE);
     PAINTSTRUCT ps{};
-    const HDC dc = BeginPaint(Form->Handle(), &ps);
-    if (!ProviderAnimating() && !Form->ComponentState().Contains(csDestroying) && Form->FormStyle() != fsMDIForm)
-      PaintControlImage(dc, Form, true, TPoint{0, 0});
-    EndPaint(Form->Handle(), &ps);
+    const HDC dc = BeginPaint(form_->Handle(), &ps);
+    if (!ProviderAnimating() && !form_->ComponentState().Contains(csDestroying) && form_->FormStyle() != fsMDIForm)
+      PaintControlImage(dc, form_, true, TPoint{0, 0});
+    EndPaint(form_->Handle(), &ps);
   } else {
     PaintForm(message);
     // The frame's client window covers the client: its graphic children are drawn over that.
-    if (Form->FormStyle() == fsMDIForm) PaintFrameControls(reinterpret_cast<HDC>(message.WParam));
+    if (form_->FormStyle() == fsMDIForm) PaintFrameControls(reinterpret_cast<HDC>(message.WParam));
   }
   if (DrawClientArea) message.Result = 0;
   // The system draws this form's frame and menu bar; the client painting may have drawn over the
   // bar (the composed desktop's painting takes the window's whole DC), so the bar is drawn again.
-  if (!drawNonClientArea_ && FormMenu() != nullptr && Form->HandleAllocated()) PaintNonClientNow();
+  if (!drawNonClientArea_ && FormMenu() != nullptr && form_->HandleAllocated()) PaintNonClientNow();
   return true;
 }
 
 bool TsSkinProvider::OnEraseBkgnd(TMessage& message) {
-  const bool showing = IsWindowVisible(Form->Handle()) && !Form->ComponentState().Contains(csDestroying);
+  const bool showing = IsWindowVisible(form_->Handle()) && !form_->ComponentState().Contains(csDestroying);
   if (!showing || !DrawClientArea) return false;
   if ((skinData_->StateBits & ssInUpdate) != 0 || skinData_->UpdatingFlag) return true;
   const auto dc = reinterpret_cast<HDC>(message.WParam);
   if (!skinData_->StateClearOrActive()) CutChildCache();
-  if ((skinData_->StateBits & ssPlainBackground) != 0 && Form->FormStyle() != fsMDIForm) {
+  if ((skinData_->StateBits & ssPlainBackground) != 0 && form_->FormStyle() != fsMDIForm) {
     // The plain state's background is the form's colour, as its children are told: the cache's
     // client part need not be (a border window's frame may paint over it).
     const TDCState state(dc);
-    ExcludeGraphicChildren(dc, Form);
+    ExcludeGraphicChildren(dc, form_);
     PaintClientArea(dc, false);
   } else if (skinData_->CacheBitmap && !skinData_->BackgroundDirty) {
     const TRect client = ClientBounds();
     const Integer x = ClientOffsetX(), y = ClientOffsetY();
-    CopyControlCache(Form, *skinData_, TRect{x, y, x + client.Width(), y + client.Height()}, 0, 0, false, dc, client);
+    CopyControlCache(form_, *skinData_, TRect{x, y, x + client.Width(), y + client.Height()}, 0, 0, false, dc, client);
   } else {
     PaintClient(dc);
   }
@@ -319,8 +319,8 @@ bool TsSkinProvider::OnEraseBkgnd(TMessage& message) {
 }
 
 bool TsSkinProvider::OnPrint(TMessage& message) {
-  const bool busy = ComponentState().Contains(csLoading) || Form->FormState().Contains(fsCreating) ||
-                    Form->ComponentState().Contains(csDestroying) || CoveredByMaximizedSibling();
+  const bool busy = ComponentState().Contains(csLoading) || form_->FormState().Contains(fsCreating) ||
+                    form_->ComponentState().Contains(csDestroying) || CoveredByMaximizedSibling();
   if (!busy && message.WParam != 0) PrintForm(reinterpret_cast<HDC>(message.WParam));
   return true;
 }

@@ -167,8 +167,8 @@ bool TsSkinProvider::DispatchSkinned(TMessage& message) {
 void TsSkinProvider::CallSavedProc(TMessage& message) {
   if (savedWindowProc_) {
     savedWindowProc_(message);
-  } else if (Form != nullptr) {
-    Form->WndProc(message);
+  } else if (form_ != nullptr) {
+    form_->WndProc(message);
   }
 }
 
@@ -178,7 +178,7 @@ void TsSkinProvider::FormWndProc(TMessage& message) {
     // in any case (a new skin may have set the form up).
     const Word command = SkinCommandOf(message.WParam);
     if (AnswerAlways(message, command)) return;
-    if (Form == nullptr || Form->ComponentState().Contains(csDestroying) || !FormSkinned()) {
+    if (form_ == nullptr || form_->ComponentState().Contains(csDestroying) || !FormSkinned()) {
       AnswerUnskinned(message, command);
     } else {
       AnswerSkinned(message, command);
@@ -186,7 +186,7 @@ void TsSkinProvider::FormWndProc(TMessage& message) {
     AdapterAfterCommand(message, command);
     return;
   }
-  if (Form == nullptr || Form->ComponentState().Contains(csDestroying) || !FormSkinned()) {
+  if (form_ == nullptr || form_->ComponentState().Contains(csDestroying) || !FormSkinned()) {
     CallSavedProc(message);
     HideAfterWindowPosChanged(*this, message);
     if (message.Msg == WM_NCDESTROY) RepaintFrameOfGoneChild();
@@ -204,11 +204,11 @@ bool TsSkinProvider::OnNCHitTest(TMessage& message) {
   }
   if (CaptionHeight(true) == 0 || !drawNonClientArea_ || IconShownBySystem()) return false;
   const Integer code = HitTest(message);
-  if ((code == HTMINBUTTON || code == HTMAXBUTTON || code == HTCLOSE) && Form->FormStyle() == fsMDIChild &&
-      Form->HandleAllocated()) {
+  if ((code == HTMINBUTTON || code == HTMAXBUTTON || code == HTCLOSE) && form_->FormStyle() == fsMDIChild &&
+      form_->HandleAllocated()) {
     // The system gives an MDI child its system menu style back when it activates the child; with
     // it the system would draw its own buttons over the skin's.
-    const HWND window = Form->Handle();
+    const HWND window = form_->Handle();
     const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
     if ((style & WS_SYSMENU) != 0) SetWindowLongPtrW(window, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_SYSMENU));
   }
@@ -228,18 +228,18 @@ bool TsSkinProvider::OnNCHitTest(TMessage& message) {
 }
 
 bool TsSkinProvider::OnNCMouseMove(TMessage& message) {
-  if (Form == nullptr || !Form->Enabled()) return true;
-  if (TsSkinManager* manager = Manager()) manager->SetActiveControl(Form);
+  if (form_ == nullptr || !form_->Enabled()) return true;
+  if (TsSkinManager* manager = Manager()) manager->SetActiveControl(form_);
   NCMouseMove(message);
   return true;
 }
 
 bool TsSkinProvider::AnswerAlways(TMessage& message, Word command) {
-  const bool destroying = Form == nullptr || Form->ComponentState().Contains(csDestroying);
+  const bool destroying = form_ == nullptr || form_->ComponentState().Contains(csDestroying);
   switch (command) {
     case scNewSkin:
       // The system menu that a first initialisation makes is what tells a form set up.
-      if (!destroying && skinData_ != nullptr && SkinSysMenu == nullptr && OwnManagerIn(message, Manager()))
+      if (!destroying && skinData_ != nullptr && skinSysMenu_ == nullptr && OwnManagerIn(message, Manager()))
         InitializeSkin();
       return false;
     case scRemoveSkin:
@@ -251,7 +251,7 @@ bool TsSkinProvider::AnswerAlways(TMessage& message, Word command) {
     case scEndUpdate:
       if (skinData_ != nullptr && (skinData_->StateBits & ssMenuChangePending) != 0) {
         skinData_->StateBits &= static_cast<Word>(~ssMenuChangePending);
-        if (Form != nullptr) Form->Perform(CM_MENUCHANGED, 0, 0);
+        if (form_ != nullptr) form_->Perform(CM_MENUCHANGED, 0, 0);
       }
       return false;
     case scFillBgRequest:
@@ -276,7 +276,7 @@ bool TsSkinProvider::AnswerAlways(TMessage& message, Word command) {
 // copied from there. Otherwise the answer describes the whole picture, so its origin is the client
 // area's corner in it.
 void TsSkinProvider::FillBackground(TskBgRequest& request) {
-  if (skinData_ == nullptr || Form == nullptr) return;
+  if (skinData_ == nullptr || form_ == nullptr) return;
   // The child copies its background from the picture: an out-of-date one is painted first.
   if (skinData_->BackgroundDirty && (!skinData_->UpdatingFlag || anim_.ShowAnimating()) && skinData_->StateClearOrActive())
     painter_->PaintFormFrame();
@@ -289,7 +289,7 @@ void TsSkinProvider::FillBackground(TskBgRequest& request) {
   } else {
     request.OffsetX = request.OffsetY = 0;
   }
-  if (Form->OnPaint) {
+  if (form_->OnPaint) {
     request.Bitmap = skinData_->CacheBitmap.get();
     request.OffsetX = dx;
     request.OffsetY = dy;
@@ -301,7 +301,7 @@ void TsSkinProvider::FillBackground(TskBgRequest& request) {
     const Integer states = manager->gd[static_cast<size_t>(skinData_->SectionIndex)].States;
     state = std::min<Integer>(drawnActive_ ? 1 : 0, states - 1);
   }
-  skinData_->FillBgRequest(request, std::max<Integer>(state, 0), Form->HandleAllocated() ? Form->Handle() : nullptr);
+  skinData_->FillBgRequest(request, std::max<Integer>(state, 0), form_->HandleAllocated() ? form_->Handle() : nullptr);
   if (paint) return;
   if (request.AnswerKind == bgBitmap && request.Bitmap == nullptr) {
     if (!skinData_->CacheBitmap) {
@@ -315,40 +315,40 @@ void TsSkinProvider::FillBackground(TskBgRequest& request) {
 }
 
 void TsSkinProvider::RemoveSkin(TMessage& message) {
-  if (Form == nullptr) return;
+  if (form_ == nullptr) return;
   TsSkinManager* manager = Manager();
   if (!OwnManagerIn(message, manager)) {
-    BroadcastToChildControls(Form, message);
+    BroadcastToChildControls(form_, message);
     return;
   }
-  const bool destroying = Form->ComponentState().Contains(csDestroying);
+  const bool destroying = form_->ComponentState().Contains(csDestroying);
   ReleaseWindowAdapter(clientScrollAdapter_);
-  if (Form->HandleAllocated()) DisableDwmTransitions(Form->Handle(), false);
+  if (form_->HandleAllocated()) DisableDwmTransitions(form_->Handle(), false);
   HandleSkinCommand(message, skinData_.get());
-  MenuRowCount = titleSectionIndex_ = captionSectionIndex_ = -1;
-  BroadcastToChildControls(Form, message);
+  menuRowCount_ = titleSectionIndex_ = captionSectionIndex_ = -1;
+  BroadcastToChildControls(form_, message);
   RemoveAdapter();
   SkinAdapterServices().ClearPopupRecords();
   if (destroying) return;
   // The form's own window shows the system's frame again: nothing of the skin may stay around it.
   FreeButtonEffects();
-  ExtBorder.reset();
+  extBorder_.reset();
   if (manager != nullptr) {
     SkinFormMenus(false);
     menusHooked_ = false;
     SetSysMenuStyle(false);
-    if (Form->FormStyle() == fsMDIForm) HookMDI(false);
+    if (form_->FormStyle() == fsMDIForm) HookMDI(false);
   }
-  if (Form->HandleAllocated()) {
-    if (Form->BorderStyle() != bsNone && !mdiMenuLoop_) SetWindowRgn(Form->Handle(), nullptr, TRUE);
+  if (form_->HandleAllocated()) {
+    if (form_->BorderStyle() != bsNone && !mdiMenuLoop_) SetWindowRgn(form_->Handle(), nullptr, TRUE);
     RefreshMenuBar();
     constexpr UINT kRedrawFrame = RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME;
-    RedrawWindow(Form->Handle(), nullptr, nullptr, kRedrawFrame);
-    if (const HWND client = Form->ClientHandle()) RedrawWindow(client, nullptr, nullptr, kRedrawFrame);
+    RedrawWindow(form_->Handle(), nullptr, nullptr, kRedrawFrame);
+    if (const HWND client = form_->ClientHandle()) RedrawWindow(client, nullptr, nullptr, kRedrawFrame);
   }
-  for (int i = 0; i < Form->ControlCount(); ++i)
-    if (auto* label = dynamic_cast<TLabel*>(Form->Controls(i))) label->Font().SetColor(clWindowText);
-  if (UseGlobalColor() && !skinData_->CustomColor) Form->SetColor(clBtnFace);
+  for (int i = 0; i < form_->ControlCount(); ++i)
+    if (auto* label = dynamic_cast<TLabel*>(form_->Controls(i))) label->Font().SetColor(clWindowText);
+  if (UseGlobalColor() && !skinData_->CustomColor) form_->SetColor(clBtnFace);
   skinData_->CacheBitmap.reset();
 }
 
@@ -360,12 +360,12 @@ void TsSkinProvider::ReinitializeForNewSkin(TsSkinManager& manager) {
   skinData_->UpdateIndexes();
   titleSectionIndex_ = ResolveTitleSection();
   captionSectionIndex_ = manager.GetSkinIndex("CAPTION");
-  const bool zoomed = Form->HandleAllocated() && IsZoomed(Form->Handle()) != FALSE;
-  TallMaxTitle = ExtBorder != nullptr && zoomed && SysCaptionHeight() + 4 < MaximizedTitleHeight();
+  const bool zoomed = form_->HandleAllocated() && IsZoomed(form_->Handle()) != FALSE;
+  tallMaxTitle_ = extBorder_ != nullptr && zoomed && SysCaptionHeight() + 4 < MaximizedTitleHeight();
   SetSysMenuStyle(true);
   InitTitleItems();
-  if (Form->FormStyle() == fsMDIForm) {
-    TCustomForm* child = Form->ActiveMDIChild();
+  if (form_->FormStyle() == fsMDIForm) {
+    TCustomForm* child = form_->ActiveMDIChild();
     if (child != nullptr && child->HandleAllocated() && child->Handle() == GetActiveWindow()) drawnActive_ = true;
   }
   if (!manager.ComponentState().Contains(csLoading)) {
@@ -375,25 +375,25 @@ void TsSkinProvider::ReinitializeForNewSkin(TsSkinManager& manager) {
     if (!menusHooked_) menusHooked_ = rebuilt;
   }
   skinData_->BackgroundDirty = true;
-  MenuRowCount = -1;
-  if (Form->FormStyle() == fsMDIForm) HookMDI(true);
-  if (useGlobalColor_ && !skinData_->CustomColor && manager.SkinData.Active) Form->SetColor(manager.GetGlobalColor());
-  if (Form->HandleAllocated()) DisableDwmTransitions(Form->Handle(), drawNonClientArea_);
+  menuRowCount_ = -1;
+  if (form_->FormStyle() == fsMDIForm) HookMDI(true);
+  if (useGlobalColor_ && !skinData_->CustomColor && manager.SkinData.Active) form_->SetColor(manager.GetGlobalColor());
+  if (form_->HandleAllocated()) DisableDwmTransitions(form_->Handle(), drawNonClientArea_);
 }
 
 // Command 3 of the own manager: the skin's switches and the form's parts follow the manager now, not at
 // the form's next size or show.
 void TsSkinProvider::RefreshSkin(TsSkinManager& manager) {
-  const HWND window = Form->HandleAllocated() ? Form->Handle() : nullptr;
+  const HWND window = form_->HandleAllocated() ? form_->Handle() : nullptr;
   if (drawNonClientArea_ && DrawClientArea) UpdateScrollAdapter();
-  if (Form->Parent() != nullptr && Form->FormStyle() != fsMDIChild)
+  if (form_->Parent() != nullptr && form_->FormStyle() != fsMDIChild)
     skinData_->StateBits &= static_cast<Word>(~ssPlainBackground);
-  MenuRowCount = -1;
+  menuRowCount_ = -1;
   if (!manager.ComponentState().Contains(csLoading)) {
     RefreshMenuBar();
     SkinFormMenus(FormSkinned());
   }
-  if (Form->BorderStyle() != bsNone) regionRectsChanged_ = true;
+  if (form_->BorderStyle() != bsNone) regionRectsChanged_ = true;
   InitTitleItems();
   if (!FormShowing()) return;
   skinData_->BackgroundDirty = true;
@@ -404,13 +404,13 @@ void TsSkinProvider::RefreshSkin(TsSkinManager& manager) {
       if (child->HandleAllocated()) InvalidateRect(child->Handle(), nullptr, TRUE);
     } else {
       RedrawWindow(window, nullptr, nullptr, kRedrawAll);
-      if (const HWND client = Form->ClientHandle()) RedrawWindow(client, nullptr, nullptr, kRedrawAll);
+      if (const HWND client = form_->ClientHandle()) RedrawWindow(client, nullptr, nullptr, kRedrawAll);
     }
   }
   ApplyGlobalColor();
-  if (MDIHelper) MDIHelper->HookClient();
+  if (mdiHelper_) mdiHelper_->HookClient();
   skinData_->SetUpdating(false);
-  if (SkinSysMenu != nullptr) SkinSysMenu->UpdateItems(false);
+  if (skinSysMenu_ != nullptr) skinSysMenu_->UpdateItems(false);
   painter_->ShowThroughBorderWindow(false);
 }
 
@@ -418,20 +418,20 @@ void TsSkinProvider::RefreshSkin(TsSkinManager& manager) {
 // its client without the child when none is left.
 void TsSkinProvider::RepaintFrameOfGoneChild() {
   TsSkinProvider* frame = SkinSession().MDIFrameProvider;
-  if (Form == nullptr || Form->FormStyle() != fsMDIChild || frame == nullptr || frame == this || !frame->MDIHelper ||
-      frame->Form == nullptr || frame->ComponentState().Contains(csDestroying) ||
-      frame->Form->ComponentState().Contains(csDestroying) || !frame->FormSkinned())
+  if (form_ == nullptr || form_->FormStyle() != fsMDIChild || frame == nullptr || frame == this || !frame->mdiHelper_ ||
+      frame->form_ == nullptr || frame->ComponentState().Contains(csDestroying) ||
+      frame->form_->ComponentState().Contains(csDestroying) || !frame->FormSkinned())
     return;
   frame->RepaintNonClient();
-  if (frame->Form->ActiveMDIChild() != nullptr) return;
-  if (const HWND client = frame->Form->ClientHandle()) RedrawWindow(client, nullptr, nullptr, kRedrawAll);
+  if (frame->form_->ActiveMDIChild() != nullptr) return;
+  if (const HWND client = frame->form_->ClientHandle()) RedrawWindow(client, nullptr, nullptr, kRedrawAll);
 }
 
 void TsSkinProvider::AnswerUnskinned(TMessage& message, Word command) {
   switch (command) {
     case scNewSkin: {
       TsSkinManager* manager = Manager();
-      const bool destroying = Form == nullptr || Form->ComponentState().Contains(csDestroying);
+      const bool destroying = form_ == nullptr || form_->ComponentState().Contains(csDestroying);
       if (destroying || skinData_ == nullptr || !OwnManagerIn(message, manager)) return;
       ReinitializeForNewSkin(*manager);
       return;
@@ -446,7 +446,7 @@ void TsSkinProvider::AnswerUnskinned(TMessage& message, Word command) {
 
 void TsSkinProvider::AnswerSkinned(TMessage& message, Word command) {
   TsSkinManager* manager = Manager();
-  const HWND window = Form->HandleAllocated() ? Form->Handle() : nullptr;
+  const HWND window = form_->HandleAllocated() ? form_->Handle() : nullptr;
   switch (command) {
     case scNewSkin:
       if (!OwnManagerIn(message, manager)) return;
@@ -459,9 +459,9 @@ void TsSkinProvider::AnswerSkinned(TMessage& message, Word command) {
       SetSysMenuStyle(true);
       manager->MenuEngine().SyncActive();
       skinData_->BackgroundDirty = true;
-      MenuRowCount = -1;
+      menuRowCount_ = -1;
       PaintNonClientNow();
-      if (Form->FormStyle() == fsMDIForm) HookMDI(true);
+      if (form_->FormStyle() == fsMDIForm) HookMDI(true);
       return;
     case scRefresh:
       if (OwnManagerIn(message, manager)) RefreshSkin(*manager);

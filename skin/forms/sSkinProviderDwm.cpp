@@ -225,9 +225,9 @@ std::unique_ptr<TForm> CreateAnimForm(HWND window) {
 
 std::unique_ptr<TBitmap> TsSkinProvider::CopyCacheBmp(bool freeCache) {
   TBitmap* cache = SkinData().CacheBitmap.get();
-  if (cache == nullptr || Form == nullptr) return nullptr;
+  if (cache == nullptr || form_ == nullptr) return nullptr;
   std::unique_ptr<TBitmap> picture;
-  if (ExtBorder != nullptr) {
+  if (extBorder_ != nullptr) {
     // The picture holds the shadow around the form: the shadow and the frame keep their alpha, the
     // form's client (with its child controls) is opaque at its place in the picture.
     picture = FormAnimationImage(*this);
@@ -236,7 +236,7 @@ std::unique_ptr<TBitmap> TsSkinProvider::CopyCacheBmp(bool freeCache) {
     picture = std::make_unique<TBitmap>();
     picture->SetPixelFormat(pf32bit);
     picture->SetSize(cache->Width(), cache->Height());
-    PaintWindowImage(*picture, Form, 0, 0);
+    PaintWindowImage(*picture, form_, 0, 0);
     MakeOpaque(*picture);  // no extended border window: the whole picture is the form
   }
   if (freeCache) SkinData().CacheBitmap.reset();

@@ -5,8 +5,8 @@
 
 TskFrameInput TsSkinProvider::FrameInput() const {
   TskFrameInput in;
-  if (Form == nullptr || !Form->HandleAllocated()) return in;
-  const HWND window = Form->Handle();
+  if (form_ == nullptr || !form_->HandleAllocated()) return in;
+  const HWND window = form_->Handle();
   RECT outer{};
   RECT client{};
   GetWindowRect(window, &outer);
@@ -14,15 +14,15 @@ TskFrameInput TsSkinProvider::FrameInput() const {
   in.PlainFrame = SysBorderWidth();
   in.HasBorder = (GetWindowLongPtrW(window, GWL_STYLE) & WS_BORDER) != 0;
   in.CaptionHeight = in.CaptionHeightExt = CaptionHeight(true);
-  in.FormWidth = Form->Width();
-  in.FormHeight = Form->Height();
+  in.FormWidth = form_->Width();
+  in.FormHeight = form_->Height();
   in.WindowWidth = outer.right - outer.left;
   in.WindowHeight = outer.bottom - outer.top;
   in.ClientWidth = client.right;
   in.ClientHeight = client.bottom;
   in.Iconic = IsIconic(window) != FALSE;
   in.Maximized = IsZoomed(window) != FALSE;
-  in.MainForm = Application != nullptr && Application->MainForm() == Form;
+  in.MainForm = Application != nullptr && Application->MainForm() == form_;
   in.MenuLineHeight = MenuLineHeight();
   in.MenuLines = in.MenuLineHeight != 0 && MenuPresent() ? MenuLinesCount() : 0;
   if (const TsSkinManager* manager = Manager(); HasBorderWindow() && manager != nullptr) {
@@ -37,8 +37,8 @@ TskFrameInput TsSkinProvider::FrameInput() const {
 }
 
 bool TsSkinProvider::GripVisible() const {
-  if (GripMode != gmRightBottom || Form == nullptr || !Form->HandleAllocated()) return false;
-  return !IsZoomed(Form->Handle()) && (GetWindowLongPtrW(Form->Handle(), GWL_STYLE) & WS_THICKFRAME) != 0;
+  if (GripMode != gmRightBottom || form_ == nullptr || !form_->HandleAllocated()) return false;
+  return !IsZoomed(form_->Handle()) && (GetWindowLongPtrW(form_->Handle(), GWL_STYLE) & WS_THICKFRAME) != 0;
 }
 
 TPoint TsSkinProvider::GripPosition(Integer mask) const {

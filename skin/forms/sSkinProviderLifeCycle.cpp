@@ -126,22 +126,22 @@ bool TsSkinProvider::HideAnimationWanted() const {
 }
 
 bool TsSkinProvider::HideAnimationTakesBorder(const TMessage& message) const {
-  return message.Msg == WM_SHOWWINDOW && message.WParam == 0 && ExtBorder != nullptr && HideAnimationWanted();
+  return message.Msg == WM_SHOWWINDOW && message.WParam == 0 && extBorder_ != nullptr && HideAnimationWanted();
 }
 
 void TsSkinProvider::GetMinMaxInfo(TMessage& message) {
   CallSavedProc(message);
   auto* info = reinterpret_cast<MINMAXINFO*>(message.LParam);
-  if (info == nullptr || !drawNonClientArea_ || Form->BorderStyle() == bsNone || Form->FormStyle() == fsMDIChild ||
-      Form->Parent() != nullptr || !Form->HandleAllocated())
+  if (info == nullptr || !drawNonClientArea_ || form_->BorderStyle() == bsNone || form_->FormStyle() == fsMDIChild ||
+      form_->Parent() != nullptr || !form_->HandleAllocated())
     return;
-  const HWND window = Form->Handle();
-  const TRect area = FormWorkArea(Form);
+  const HWND window = form_->Handle();
+  const TRect area = FormWorkArea(form_);
   const TRect monitor = MonitorAreasOf(window).Bounds;
   const Integer f = SysBorderWidth();
   Integer e = 0;
-  if (ExtBorder != nullptr && (GetWindowLongPtrW(window, GWL_STYLE) & WS_CAPTION) == WS_CAPTION) {
-    TallMaxTitle = IsZoomed(window) && SysCaptionHeight() + 4 < MaximizedTitleHeight();
+  if (extBorder_ != nullptr && (GetWindowLongPtrW(window, GWL_STYLE) & WS_CAPTION) == WS_CAPTION) {
+    tallMaxTitle_ = IsZoomed(window) && SysCaptionHeight() + 4 < MaximizedTitleHeight();
     e = ExtraTitleHeight();
   }
   // The position is the monitor's: a work area off the monitor's corner (a task bar at the top or
@@ -152,31 +152,31 @@ void TsSkinProvider::GetMinMaxInfo(TMessage& message) {
 }
 
 void TsSkinProvider::ShowSystemMenu(Integer x, Integer y) {
-  if (SkinSysMenu == nullptr) InitializeSkin();
-  if (SkinSysMenu == nullptr || Form == nullptr || !Form->HandleAllocated()) return;
-  const HWND window = Form->Handle();
+  if (skinSysMenu_ == nullptr) InitializeSkin();
+  if (skinSysMenu_ == nullptr || form_ == nullptr || !form_->HandleAllocated()) return;
+  const HWND window = form_->Handle();
   if (TsSkinManager* manager = Manager(); manager != nullptr && manager->SkinnedPopups()) {
-    SkinSysMenu->UpdateItems(false);
-    if (MakeSkinMenu && SkinSysMenu->Items()->Count() > 0) SkinSysMenu->AddSkinItems();
+    skinSysMenu_->UpdateItems(false);
+    if (MakeSkinMenu && skinSysMenu_->Items()->Count() > 0) skinSysMenu_->AddSkinItems();
     // Drawn by the skin's menu engine, like every other popup of the program.
-    manager->MenuEngine().HookPopupMenu(SkinSysMenu, true);
-    SkinSysMenu->Popup(x, y);
+    manager->MenuEngine().HookPopupMenu(skinSysMenu_, true);
+    skinSysMenu_->Popup(x, y);
     return;
   }
   const bool zoomed = IsZoomed(window) != 0, iconic = IsIconic(window) != 0;
-  const TFormBorderStyle style = Form->BorderStyle();
+  const TFormBorderStyle style = form_->BorderStyle();
   const bool sizeable = style == bsSizeable || style == bsSizeToolWin;
   HMENU menu = nullptr;
   {
     TMenuStyleScope scope(window);
     menu = GetSystemMenu(window, FALSE);
     if (menu == nullptr) return;
-    EnableSysMenuItem(SC_RESTORE, SkinSysMenu->EnabledRestore(), menu);
+    EnableSysMenuItem(SC_RESTORE, skinSysMenu_->EnabledRestore(), menu);
     EnableSysMenuItem(SC_MOVE, !zoomed && !iconic, menu);
     EnableSysMenuItem(SC_SIZE, sizeable && !iconic && !zoomed, menu);
-    EnableSysMenuItem(SC_MINIMIZE, SkinSysMenu->VisibleMin() && SkinSysMenu->EnabledMin(), menu);
-    EnableSysMenuItem(SC_MAXIMIZE, SkinSysMenu->VisibleMax() && SkinSysMenu->EnabledMax(), menu);
-    EnableSysMenuItem(SC_CLOSE, SkinSysMenu->VisibleClose(), menu);
+    EnableSysMenuItem(SC_MINIMIZE, skinSysMenu_->VisibleMin() && skinSysMenu_->EnabledMin(), menu);
+    EnableSysMenuItem(SC_MAXIMIZE, skinSysMenu_->VisibleMax() && skinSysMenu_->EnabledMax(), menu);
+    EnableSysMenuItem(SC_CLOSE, skinSysMenu_->VisibleClose(), menu);
   }
   const UINT command = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, x, y, 0, window, nullptr));
   if (command != 0) PostMessageW(window, WM_SYSCOMMAND, command, 0);
@@ -184,36 +184,36 @@ void TsSkinProvider::ShowSystemMenu(Integer x, Integer y) {
 
 bool TsSkinProvider::OnShowingChanged(TMessage& message) {
   TsSkinManager* manager = Manager();
-  const HWND window = Form->HandleAllocated() ? Form->Handle() : nullptr;
+  const HWND window = form_->HandleAllocated() ? form_->Handle() : nullptr;
   if (!drawNonClientArea_ && !DrawClientArea) {
     CallSavedProc(message);
     // The composed desktop shows what the window drew last: drawing held for the change is let go
     // and the form with its children painted now.
     const bool composed = AeroIsEnabled() && window != nullptr;
-    if (composed && Form->Showing()) SendMessageW(window, WM_SETREDRAW, TRUE, 0);
+    if (composed && form_->Showing()) SendMessageW(window, WM_SETREDRAW, TRUE, 0);
     skinData_->SetUpdating(false);
     if (composed) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     return true;
   }
-  if (!Form->Showing()) {
-    if (!HideAnimationWanted()) ExtBorder.reset();
+  if (!form_->Showing()) {
+    if (!HideAnimationWanted()) extBorder_.reset();
     CallSavedProc(message);
     return true;
   }
-  if (Form->FormStyle() == fsMDIChild) {
+  if (form_->FormStyle() == fsMDIChild) {
     // A child shows inside its frame's client window, without animation.
     if (controlAdapter_ != nullptr) controlAdapter_->AdaptControls(nullptr);
     CallSavedProc(message);
     return true;
   }
-  if (ExtBorder != nullptr) ExtBorder->Busy = false;
+  if (extBorder_ != nullptr) extBorder_->Busy = false;
   anim_.ShownNormally();
-  if (Form->FormStyle() == fsMDIForm) HookMDI(true);  // its client window may be new
+  if (form_->FormStyle() == fsMDIForm) HookMDI(true);  // its client window may be new
   if (SkinSession().PreviewFlag && window != nullptr) NotifySkinEditor(window);
   InitMenus();
   if (controlAdapter_ != nullptr) controlAdapter_->AdaptControls(nullptr);
   const TskFormAnimation& effect = *manager->AnimEffects().FormShow;
-  const bool animate = AllowAnimation && Form->Parent() == nullptr && effect.Active && window != PreviewedWindow &&
+  const bool animate = AllowAnimation && form_->Parent() == nullptr && effect.Active && window != PreviewedWindow &&
                        window != nullptr && LayeredWindowsAvailable();
   if (animate) {
     // The form comes up invisible and unpainted; the animation shows its finished picture.
@@ -224,7 +224,7 @@ bool TsSkinProvider::OnShowingChanged(TMessage& message) {
       SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_LAYERED);
       SetLayeredWindowAttributes(window, 0, 1, LWA_ALPHA);
     }
-    SetChildrenRedraw(Form, false);
+    SetChildrenRedraw(form_, false);
   } else {
     skinData_->SetUpdating(false);
   }
@@ -232,7 +232,7 @@ bool TsSkinProvider::OnShowingChanged(TMessage& message) {
     CallSavedProc(message);
   } catch (...) {
     if (animate) {
-      SetChildrenRedraw(Form, true);
+      SetChildrenRedraw(form_, true);
       RemoveLayeredStyle(window);
       anim_.EndShowAnimation();
       SkinSession().InAnimationProcess = false;
@@ -247,10 +247,10 @@ bool TsSkinProvider::OnShowingChanged(TMessage& message) {
     regionChanging_ = false;
     return true;
   }
-  SetChildrenRedraw(Form, true);
+  SetChildrenRedraw(form_, true);
   RemoveLayeredStyle(window);
   anim_.EndShowAnimation();
-  const Byte alpha = Form->AlphaBlend() ? Form->AlphaBlendValue() : 255;
+  const Byte alpha = form_->AlphaBlend() ? form_->AlphaBlendValue() : 255;
   StartFormShowAnimation(*this, effect.Time, alpha, effect.Mode);
   SkinSession().InAnimationProcess = false;
   regionChanging_ = false;
@@ -259,16 +259,16 @@ bool TsSkinProvider::OnShowingChanged(TMessage& message) {
 
 bool TsSkinProvider::OnShowWindow(TMessage& message) {
   TsSkinManager* manager = Manager();
-  const HWND window = Form->HandleAllocated() ? Form->Handle() : nullptr;
+  const HWND window = form_->HandleAllocated() ? form_->Handle() : nullptr;
   // The owner reopening the main form is the minimize animation's to show: the form's own state
   // stays as it is.
-  if (message.LParam == kParentOpening && Application != nullptr && Application->MainForm() == Form &&
+  if (message.LParam == kParentOpening && Application != nullptr && Application->MainForm() == form_ &&
       manager != nullptr && manager->AnimEffects().Minimizing->Active) {
     CallSavedProc(message);
     return true;
   }
-  if (message.WParam != 0 && Form->FormStyle() != fsMDIChild) {
-    if (ExtBorder != nullptr) ExtBorder->Busy = false;
+  if (message.WParam != 0 && form_->FormStyle() != fsMDIChild) {
+    if (extBorder_ != nullptr) extBorder_->Busy = false;
     anim_.WindowShown();
     // The composed desktop keeps the picture the window had when it was hidden: frame, client and
     // children are drawn anew (a layered window is shown from its own picture).
@@ -280,18 +280,18 @@ bool TsSkinProvider::OnShowWindow(TMessage& message) {
   if (message.LParam == kParentClosing) anim_.OwnerClosing(window);
   CallSavedProc(message);
   // A maximized child that shows puts its icon and buttons on the frame's menu line.
-  if (message.WParam != 0 && Form->FormStyle() == fsMDIChild && window != nullptr && IsZoomed(window))
+  if (message.WParam != 0 && form_->FormStyle() == fsMDIChild && window != nullptr && IsZoomed(window))
     RefreshMDIFrame(false);
   // A frame that shows skins the children made before it had its skin.
-  if (message.WParam != 0 && Form->FormStyle() == fsMDIForm)
-    for (int i = 0; i < Form->MDIChildCount(); ++i) {
-      TCustomForm* child = Form->MDIChildren(i);
+  if (message.WParam != 0 && form_->FormStyle() == fsMDIForm)
+    for (int i = 0; i < form_->MDIChildCount(); ++i) {
+      TCustomForm* child = form_->MDIChildren(i);
       if (child->HandleAllocated() && !WindowIsSkinned(child->Handle()))
         ProviderAdapters().SkinTopLevelWindow(child->Handle());
     }
   // A form placed in a control paints over its parent's background, which may have changed while it
   // was hidden: its plain state and its picture are not trusted any more.
-  if (message.WParam != 0 && Form->Parent() != nullptr && Form->FormStyle() != fsMDIChild) {
+  if (message.WParam != 0 && form_->Parent() != nullptr && form_->FormStyle() != fsMDIChild) {
     skinData_->StateBits &= static_cast<Word>(~ssPlainBackground);
     skinData_->BackgroundDirty = true;
   }
@@ -299,11 +299,11 @@ bool TsSkinProvider::OnShowWindow(TMessage& message) {
 }
 
 bool TsSkinProvider::OnClose(TMessage& message) {
-  const HWND window = Form->HandleAllocated() ? Form->Handle() : nullptr;
+  const HWND window = form_->HandleAllocated() ? form_->Handle() : nullptr;
   CallSavedProc(message);
   // The picture the hide animation shows is taken while the form still shows it all.
   if (HideAnimationWanted() && !anim_.Hiding() && window != nullptr && IsWindowVisible(window) &&
-      !Form->ComponentState().Contains(csDestroying)) {
+      !form_->ComponentState().Contains(csDestroying)) {
     anim_.BeginHiding();
     if (std::unique_ptr<TBitmap> image = FormAnimationImage(*this)) skinData_->CacheBitmap = std::move(image);
     skinData_->BackgroundDirty = false;
@@ -313,14 +313,14 @@ bool TsSkinProvider::OnClose(TMessage& message) {
 
 bool TsSkinProvider::OnWindowPosChanging(TMessage& message) {
   TsSkinManager* manager = Manager();
-  const HWND window = Form->HandleAllocated() ? Form->Handle() : nullptr;
+  const HWND window = form_->HandleAllocated() ? form_->Handle() : nullptr;
   auto* pos = reinterpret_cast<WINDOWPOS*>(message.LParam);
   if (pos != nullptr && window != nullptr) {
     const bool moving = (pos->flags & SWP_NOMOVE) == 0 && (pos->x != 0 || pos->y != 0) && !IsZoomed(window) &&
                         !regionChanging_ && !LoadingOrDesigning();
     // Without border windows for maximized forms, a form restored from the maximized state gets
     // its own back when it moves again.
-    if (moving && SkinSession().NoMaxExtBorders && !ExtBorder && IsWindowVisible(window) && !IsIconic(window) &&
+    if (moving && SkinSession().NoMaxExtBorders && !extBorder_ && IsWindowVisible(window) && !IsIconic(window) &&
         manager != nullptr && UsesExtBorders())
       UpdateExtBorders(manager->ExtendedBorders());
     if (moving && ScreenSnap && FormShowing()) SnapPosition(*pos);
@@ -330,7 +330,7 @@ bool TsSkinProvider::OnWindowPosChanging(TMessage& message) {
     }
     ReshapeBorderForSize(*pos);
     if ((pos->flags & SWP_HIDEWINDOW) != 0 && HideAnimationWanted() && !anim_.Hiding() &&
-        skinData_->CacheBitmap && !IsIconic(window) && Form->FormStyle() != fsMDIChild && IsWindowVisible(window)) {
+        skinData_->CacheBitmap && !IsIconic(window) && form_->FormStyle() != fsMDIChild && IsWindowVisible(window)) {
       anim_.BeginHiding();
       if (std::unique_ptr<TBitmap> image = FormAnimationImage(*this)) skinData_->CacheBitmap = std::move(image);
     }
@@ -340,12 +340,12 @@ bool TsSkinProvider::OnWindowPosChanging(TMessage& message) {
 }
 
 bool TsSkinProvider::OnWindowPosChanged(TMessage& message) {
-  const HWND window = Form->HandleAllocated() ? Form->Handle() : nullptr;
+  const HWND window = form_->HandleAllocated() ? form_->Handle() : nullptr;
   CallSavedProc(message);
   const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
   if (pos == nullptr || window == nullptr) return true;
   if ((pos->flags & SWP_HIDEWINDOW) != 0) HideAfterWindowPosChanged(*this, message);
-  TallMaxTitle = ExtBorder != nullptr && IsZoomed(window) && SysCaptionHeight() + 4 < MaximizedTitleHeight();
+  tallMaxTitle_ = extBorder_ != nullptr && IsZoomed(window) && SysCaptionHeight() + 4 < MaximizedTitleHeight();
   return true;
 }
 
@@ -367,7 +367,7 @@ bool TsSkinProvider::OnSettingChange(TMessage& message) {
 }
 
 bool TsSkinProvider::OnIconicThumbnail(TMessage& message) {
-  const HWND window = Form->HandleAllocated() ? Form->Handle() : nullptr;
+  const HWND window = form_->HandleAllocated() ? form_->Handle() : nullptr;
   // The largest size the system takes: the width in the high word, the height in the low one.
   if (window != nullptr && AeroIsEnabled()) {
     const Integer width = HIWORD(message.LParam), height = LOWORD(message.LParam);
@@ -377,20 +377,20 @@ bool TsSkinProvider::OnIconicThumbnail(TMessage& message) {
 }
 
 bool TsSkinProvider::OnLivePreview(TMessage& message) {
-  const HWND window = Form->HandleAllocated() ? Form->Handle() : nullptr;
+  const HWND window = form_->HandleAllocated() ? form_->Handle() : nullptr;
   if (window != nullptr && AeroIsEnabled()) message.Result = SendIconicLivePreview(window, *this) ? 1 : 0;
   return true;
 }
 
 bool TsSkinProvider::OnSysColorChange(TMessage& message) {
   CallSavedProc(message);
-  MenuLineDirty = true;
+  menuLineDirty_ = true;
   return true;
 }
 
 bool TsSkinProvider::OnCopyData(TMessage& message) {
   TsSkinManager* manager = Manager();
-  const HWND window = Form->HandleAllocated() ? Form->Handle() : nullptr;
+  const HWND window = form_->HandleAllocated() ? form_->Handle() : nullptr;
   CallSavedProc(message);
   if (message.Result == 0 && window != nullptr && window == PreviewedWindow && !gTransferRunning &&
       message.LParam != 0 && manager != nullptr) {
@@ -403,7 +403,7 @@ bool TsSkinProvider::OnCopyData(TMessage& message) {
 bool TsSkinProvider::OnSkinEditor(TMessage& message) {
   switch (message.WParam) {
     case kEditorClose:
-      Form->Close();
+      form_->Close();
       break;
     case kEditorAsk:
       CallSavedProc(message);
@@ -419,16 +419,16 @@ bool TsSkinProvider::OnSkinEditor(TMessage& message) {
 
 bool TsSkinProvider::OnActivateApp(TMessage& message) {
   TsSkinManager* manager = Manager();
-  const HWND window = Form->HandleAllocated() ? Form->Handle() : nullptr;
+  const HWND window = form_->HandleAllocated() ? form_->Handle() : nullptr;
   CallSavedProc(message);
   if (message.WParam != 0 && manager != nullptr && manager->AnimEffects().Minimizing->Active &&
       !anim_.State.Has(TskFormState::Minimizing)) {
     // A form with a border window is shown through it again; without one:
-    if (!painter_->ShowThroughBorderWindow(false) && Application != nullptr && Application->MainForm() == Form &&
+    if (!painter_->ShowThroughBorderWindow(false) && Application != nullptr && Application->MainForm() == form_ &&
         window != nullptr && IsIconic(window)) {
       // The application comes back while its main form is still minimized: the form is restored
       // here (no minimize animation holds it).
-      Form->SetWindowState(wsNormal);
+      form_->SetWindowState(wsNormal);
       InvalidateRect(window, nullptr, TRUE);
       RedrawWindow(window, nullptr, nullptr,
                    RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
@@ -464,7 +464,7 @@ bool TsSkinProvider::OnSizing(TMessage& message) {
 bool TsSkinProvider::OnExitSizeMove(TMessage& message) {
   CallSavedProc(message);
   // The foreign dialogs the skin took over repaint now that the form stopped moving over them.
-  if (ExtBorder != nullptr) ProviderAdapters().RepaintHookedDialogs();
+  if (extBorder_ != nullptr) ProviderAdapters().RepaintHookedDialogs();
   return true;
 }
 
@@ -475,9 +475,9 @@ bool TsSkinProvider::OnVisibleChanged(TMessage& message) {
     PrepareForm();
   }
   CallSavedProc(message);
-  if (showing && Form->Parent() != nullptr) {
-    EndChildrenUpdate(Form);
-  } else if (!showing && !Form->ComponentState().Contains(csDestroying)) {
+  if (showing && form_->Parent() != nullptr) {
+    EndChildrenUpdate(form_);
+  } else if (!showing && !form_->ComponentState().Contains(csDestroying)) {
     // A hidden form's picture is made again when it shows.
     if (skinData_->CacheBitmap) skinData_->CacheBitmap->SetSize(0, 0);
     FreeOwnerButtonEffects();
@@ -489,10 +489,10 @@ bool TsSkinProvider::OnMouseEnter(TMessage& message) {
   TsSkinManager* manager = Manager();
   CallSavedProc(message);
   // A child control that the mouse entered tells its parents too: then the child is the hot one.
-  if (manager != nullptr && (message.LParam == 0 || message.LParam == reinterpret_cast<LPARAM>(Form)))
-    manager->SetActiveControl(Form);
-  if (ExtBorder != nullptr && !anim_.State.Has(TskFormState::BorderReshaping) && ExtBorder->BorderHandle() != nullptr &&
-      IsWindowVisible(ExtBorder->BorderHandle()))
+  if (manager != nullptr && (message.LParam == 0 || message.LParam == reinterpret_cast<LPARAM>(form_)))
+    manager->SetActiveControl(form_);
+  if (extBorder_ != nullptr && !anim_.State.Has(TskFormState::BorderReshaping) && extBorder_->BorderHandle() != nullptr &&
+      IsWindowVisible(extBorder_->BorderHandle()))
     painter_->ShowThroughBorderWindow(false);
   return true;
 }
@@ -507,11 +507,11 @@ bool TsSkinProvider::OnEnabledChanged(TMessage& message) {
 }
 
 bool TsSkinProvider::OnMenuChanged(TMessage& message) {
-  const HWND window = Form->HandleAllocated() ? Form->Handle() : nullptr;
-  if (!Form->FormState().Contains(fsCreating) && window != nullptr && IsWindowVisible(window) && !anim_.ShowAnimating() &&
+  const HWND window = form_->HandleAllocated() ? form_->Handle() : nullptr;
+  if (!form_->FormState().Contains(fsCreating) && window != nullptr && IsWindowVisible(window) && !anim_.ShowAnimating() &&
       (skinData_->StateBits & ssInUpdate) == 0) {
-    MenuRowCount = -1;
-    MenuLineDirty = true;
+    menuRowCount_ = -1;
+    menuLineDirty_ = true;
     skinData_->BackgroundDirty = true;
   }
   CallSavedProc(message);
@@ -523,28 +523,28 @@ bool TsSkinProvider::OnMenuChanged(TMessage& message) {
 // form's children end their updates (no frame painting tells them).
 void TsSkinProvider::ActivateMessage(TMessage& message) {
   CallSavedProc(message);
-  const HWND window = Form->HandleAllocated() ? Form->Handle() : nullptr;
+  const HWND window = form_->HandleAllocated() ? form_->Handle() : nullptr;
   if (window == nullptr || !IsWindowVisible(window)) return;
   if (drawNonClientArea_ && clientScrollAdapter_ == nullptr) UpdateScrollAdapter();
-  if (Form->ControlState().Contains(csCreating)) return;
+  if (form_->ControlState().Contains(csCreating)) return;
   if (controlAdapter_ == nullptr) NewControlAdapter();
-  MenuRowCount = -1;
+  menuRowCount_ = -1;
   if (LOWORD(message.WParam) != WA_ACTIVE) return;
   TsSkinManager* manager = Manager();
   if (manager != nullptr && !manager->ComponentState().Contains(csDesigning)) {
     SkinFormMenus(FormSkinned());
     menusHooked_ = FormSkinned();
-    if (SkinSysMenu != nullptr) SkinSysMenu->UpdateItems(false);
+    if (skinSysMenu_ != nullptr) skinSysMenu_->UpdateItems(false);
   }
-  if (Form->BorderStyle() == bsNone) EndChildrenUpdate(Form);
+  if (form_->BorderStyle() == bsNone) EndChildrenUpdate(form_);
 }
 
 // WM_STYLECHANGED, after the old procedure: the system menu follows the new style, the frame shows or
 // hides the help button, and a change of the layered style shows in the border window's picture.
 void TsSkinProvider::StyleChanged(const TMessage& message) {
-  if (SkinSysMenu != nullptr) {
+  if (skinSysMenu_ != nullptr) {
     const bool helpShown = sysButtons_[sbHelp].State != btsHidden;
-    SkinSysMenu->UpdateItems(false);
+    skinSysMenu_->UpdateItems(false);
     UpdateTitleLayout();
     if (helpShown != (sysButtons_[sbHelp].State != btsHidden)) {
       skinData_->BackgroundDirty = true;
@@ -552,7 +552,7 @@ void TsSkinProvider::StyleChanged(const TMessage& message) {
     }
   }
   const auto* change = reinterpret_cast<const STYLESTRUCT*>(message.LParam);
-  if (message.WParam != kExtendedStyle || change == nullptr || ExtBorder == nullptr ||
+  if (message.WParam != kExtendedStyle || change == nullptr || extBorder_ == nullptr ||
       anim_.State.HasAny({TskFormState::BlendMoving, TskFormState::Minimizing, TskFormState::Restoring}))
     return;
   if (((change->styleOld ^ change->styleNew) & WS_EX_LAYERED) != 0) painter_->ShowThroughBorderWindow(true);
@@ -561,11 +561,11 @@ void TsSkinProvider::StyleChanged(const TMessage& message) {
 // A move of a form that an edge double-click stretched gives it back its bounds along the stretched
 // axis (the height with its top); true when the position was changed so.
 bool TsSkinProvider::RestoreStretchedBounds(WINDOWPOS& pos) {
-  if (!anim_.State.HasAny({TskFormState::WidthStretched, TskFormState::HeightStretched}) || ExtBorder == nullptr)
+  if (!anim_.State.HasAny({TskFormState::WidthStretched, TskFormState::HeightStretched}) || extBorder_ == nullptr)
     return false;
-  const TRect& saved = ExtBorder->StretchedBounds();
+  const TRect& saved = extBorder_->StretchedBounds();
   RECT now{};
-  GetWindowRect(Form->Handle(), &now);
+  GetWindowRect(form_->Handle(), &now);
   if ((pos.flags & SWP_NOSIZE) != 0) {
     pos.cx = now.right - now.left;
     pos.cy = now.bottom - now.top;
@@ -584,9 +584,9 @@ bool TsSkinProvider::RestoreStretchedBounds(WINDOWPOS& pos) {
 // region of the new size first and lies behind the form, so that its old frame does not show where the
 // form no longer is.
 void TsSkinProvider::ReshapeBorderForSize(const WINDOWPOS& pos) {
-  if ((pos.flags & SWP_NOSIZE) != 0 || pos.cx == 0 || pos.cy == 0 || ExtBorder == nullptr) return;
-  const HWND border = ExtBorder->BorderHandle();
-  const HWND window = Form->Handle();
+  if ((pos.flags & SWP_NOSIZE) != 0 || pos.cx == 0 || pos.cy == 0 || extBorder_ == nullptr) return;
+  const HWND border = extBorder_->BorderHandle();
+  const HWND window = form_->Handle();
   if (border == nullptr || !IsWindowVisible(border) || lastClient_.IsEmpty()) return;
   if ((GetWindowLongPtrW(window, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL)) != 0) return;
   RECT now{}, client{};
@@ -595,7 +595,7 @@ void TsSkinProvider::ReshapeBorderForSize(const WINDOWPOS& pos) {
   const Integer dx = pos.cx - (now.right - now.left), dy = pos.cy - (now.bottom - now.top);
   if (client.right + dx >= lastClient_.Width() && client.bottom + dy >= lastClient_.Height()) return;
   anim_.State.Include(TskFormState::BorderReshaping);
-  ExtBorder->SetRegionForSize(dx, dy);
+  extBorder_->SetRegionForSize(dx, dy);
   SetWindowPos(border, window, 0, 0, 0, 0, kBehindOnly);
   anim_.State.Exclude(TskFormState::BorderReshaping);
 }
@@ -603,11 +603,11 @@ void TsSkinProvider::ReshapeBorderForSize(const WINDOWPOS& pos) {
 // The position moves onto the edges of the work area within the snap distance: with a border window
 // the form keeps its visible frame inside the area.
 void TsSkinProvider::SnapPosition(WINDOWPOS& pos) const {
-  const TRect area = FormWorkArea(Form);
-  const Integer width = (pos.flags & SWP_NOSIZE) == 0 ? pos.cx : Form->Width();
-  const Integer height = (pos.flags & SWP_NOSIZE) == 0 ? pos.cy : Form->Height();
+  const TRect area = FormWorkArea(form_);
+  const Integer width = (pos.flags & SWP_NOSIZE) == 0 ? pos.cx : form_->Width();
+  const Integer height = (pos.flags & SWP_NOSIZE) == 0 ? pos.cy : form_->Height();
   Integer e = 0, top = 0;
-  if (ExtBorder != nullptr) {
+  if (extBorder_ != nullptr) {
     const Integer shadow = Manager() != nullptr ? Manager()->SkinData.ExtShadow : 0;
     e = OwnerSideOffset() + shadow;
     top = -(OwnerTopOffset() + shadow);
@@ -622,7 +622,7 @@ void TsSkinProvider::SnapPosition(WINDOWPOS& pos) const {
 }
 
 void TsSkinProvider::StartBorderResize(Integer x, Integer y, bool moving, Integer direction) {
-  if (ResizeMode != rmBorder || Form == nullptr || !Form->Enabled() || gOutline.Resizing) return;
+  if (ResizeMode != rmBorder || form_ == nullptr || !form_->Enabled() || gOutline.Resizing) return;
   gOutline = TOutline{};
   gOutline.Resizing = true;
   gOutline.Moving = moving;
@@ -633,17 +633,17 @@ void TsSkinProvider::StartBorderResize(Integer x, Integer y, bool moving, Intege
     gOutline.SavedDC = SaveDC(gOutline.DC);
     SetROP2(gOutline.DC, R2_NOT);
   }
-  gOutline.Left = Form->Left();
-  gOutline.Top = Form->Top();
-  gOutline.Width = Form->Width();
-  gOutline.Height = Form->Height();
+  gOutline.Left = form_->Left();
+  gOutline.Top = form_->Top();
+  gOutline.Width = form_->Width();
+  gOutline.Height = form_->Height();
   if (moving) {
     gOutline.Offset = TPoint{x - gOutline.Left, y - gOutline.Top};
     ShowOutline(TRect{gOutline.Left, gOutline.Top, gOutline.Left + gOutline.Width, gOutline.Top + gOutline.Height});
     return;
   }
-  gOutline.MinWidth = Form->Constraints().MinWidth();
-  gOutline.MinHeight = Form->Constraints().MinHeight();
+  gOutline.MinWidth = form_->Constraints().MinWidth();
+  gOutline.MinHeight = form_->Constraints().MinHeight();
   gOutline.Right = gOutline.Left + gOutline.Width;
   gOutline.Bottom = gOutline.Top + gOutline.Height;
   ShowOutline(TRect{gOutline.Left, gOutline.Top, gOutline.Right, gOutline.Bottom});
@@ -679,11 +679,11 @@ void TsSkinProvider::EndBorderResize() {
   }
   const TOutline done = gOutline;
   gOutline = TOutline{};
-  if (Form == nullptr || !Form->HandleAllocated()) return;
+  if (form_ == nullptr || !form_->HandleAllocated()) return;
   if (done.Moving) {
-    MoveWindow(Form->Handle(), done.Left, done.Top, done.Width, done.Height, TRUE);
+    MoveWindow(form_->Handle(), done.Left, done.Top, done.Width, done.Height, TRUE);
   } else if (!done.Cancelled) {
-    Form->SetBounds(done.Left, done.Top, done.Right - done.Left, done.Bottom - done.Top);
+    form_->SetBounds(done.Left, done.Top, done.Right - done.Left, done.Bottom - done.Top);
   }
 }
 
@@ -692,22 +692,22 @@ void TsSkinProvider::CancelBorderResize() { gOutline.Cancelled = true; }
 bool TsSkinProvider::BorderResizing() { return gOutline.Resizing; }
 
 void TsSkinProvider::UpdateScrollAdapter() {
-  if (Form == nullptr || Form->ComponentState().Contains(csDestroying) || !Form->HandleAllocated() ||
-      anim_.State.Has(TskFormState::ScrollSetup) || GetOrdPropByName(Form, "AutoScroll") != 1)
+  if (form_ == nullptr || form_->ComponentState().Contains(csDestroying) || !form_->HandleAllocated() ||
+      anim_.State.Has(TskFormState::ScrollSetup) || GetOrdPropByName(form_, "AutoScroll") != 1)
     return;
   anim_.State.Include(TskFormState::ScrollSetup);
   TryFinally(
       [&] {
         if (!FormSkinned()) {
           ReleaseWindowAdapter(clientScrollAdapter_);
-          ProviderAdapters().UseFlatScrollBars(Form->Handle(), true);
+          ProviderAdapters().UseFlatScrollBars(form_->Handle(), true);
           return;
         }
         // The adapter draws the bars itself: the system's flat scroll bars would paint over them.
-        ProviderAdapters().UseFlatScrollBars(Form->Handle(), false);
+        ProviderAdapters().UseFlatScrollBars(form_->Handle(), false);
         if (clientScrollAdapter_ != nullptr && clientScrollAdapter_->Detached()) ReleaseWindowAdapter(clientScrollAdapter_);
         if (clientScrollAdapter_ == nullptr)
-          clientScrollAdapter_ = ProviderAdapters().MakeClientScrollAdapter(Form->Handle(), Manager(), skinData_.get());
+          clientScrollAdapter_ = ProviderAdapters().MakeClientScrollAdapter(form_->Handle(), Manager(), skinData_.get());
       },
       [&] { anim_.State.Exclude(TskFormState::ScrollSetup); });
 }

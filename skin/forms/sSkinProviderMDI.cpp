@@ -42,8 +42,8 @@ TsSkinProvider* FormProvider(TCustomForm* form) {
 }
 
 TCustomForm* TsSkinProvider::MaximizedMDIChild() const {
-  if (Form == nullptr || Form->FormStyle() != fsMDIForm) return nullptr;
-  TCustomForm* child = Form->ActiveMDIChild();
+  if (form_ == nullptr || form_->FormStyle() != fsMDIForm) return nullptr;
+  TCustomForm* child = form_->ActiveMDIChild();
   return child != nullptr && child->HandleAllocated() && IsZoomed(child->Handle()) ? child : nullptr;
 }
 
@@ -95,9 +95,9 @@ void TsSkinProvider::PaintMDIButtons(const TskFrameInput& frame) {
   if (manager == nullptr || cache == nullptr || child == nullptr) return;
   // Minimize and restore show enabled only as the maximized child's own system menu allows them.
   const TsSkinProvider* childProvider = FormProvider(child);
-  const bool minEnabled = childProvider == nullptr || childProvider->SkinSysMenu == nullptr || childProvider->SkinSysMenu->EnabledMin();
+  const bool minEnabled = childProvider == nullptr || childProvider->skinSysMenu_ == nullptr || childProvider->skinSysMenu_->EnabledMin();
   const bool restoreEnabled =
-      childProvider == nullptr || childProvider->SkinSysMenu == nullptr || childProvider->SkinSysMenu->EnabledRestore();
+      childProvider == nullptr || childProvider->skinSysMenu_ == nullptr || childProvider->skinSysMenu_->EnabledRestore();
   const bool enabled[3] = {drawnActive_ && minEnabled, drawnActive_ && restoreEnabled, drawnActive_};
   GdiFlush();
   const TsPixelView view = PixelViewOf(*cache);
@@ -140,7 +140,7 @@ bool TsSkinProvider::OnMDIButtonDown(TMessage& message) {
   const int index = MDIIndexOfCode(static_cast<Integer>(message.WParam));
   if (index < 0) return false;
   const TsSkinProvider* childProvider = FormProvider(MaximizedMDIChild());
-  const TsSystemMenu* menu = childProvider != nullptr ? childProvider->SkinSysMenu : nullptr;
+  const TsSystemMenu* menu = childProvider != nullptr ? childProvider->skinSysMenu_ : nullptr;
   if (menu != nullptr && ((index == kMdiMin && !const_cast<TsSystemMenu*>(menu)->EnabledMin()) ||
                           (index == kMdiRestore && !const_cast<TsSystemMenu*>(menu)->EnabledRestore())))
     return true;

@@ -24,16 +24,15 @@ bool Zoomed(TCustomForm* form) { return form != nullptr && form->HandleAllocated
 // The frame's menu line is measured and painted again.
 void MarkFrameMenuLine(TsSkinProvider& frame) {
   frame.SkinData().BackgroundDirty = true;
-  frame.MenuLineDirty = true;
-  frame.MenuRowCount = -1;
+  frame.MarkMenuLineChanged();
 }
 
 }  // namespace
 
 void RefreshMDIFrame(bool withBorder) {
   TsSkinProvider* frame = SkinSession().MDIFrameProvider;
-  if (frame == nullptr || frame->Form == nullptr || !frame->Form->HandleAllocated()) return;
-  const HWND window = frame->Form->Handle();
+  if (frame == nullptr || frame->ProviderForm() == nullptr || !frame->ProviderForm()->HandleAllocated()) return;
+  const HWND window = frame->ProviderForm()->Handle();
   if (!frame->DrawNonClientArea()) {
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
     return;
@@ -42,32 +41,32 @@ void RefreshMDIFrame(bool withBorder) {
   data.BeginUpdate();
   TryFinally(
       [&] {
-        if (frame->MDIHelper != nullptr) frame->MDIHelper->RefreshProviderFrame();
+        if (frame->MDIHelper() != nullptr) frame->MDIHelper()->RefreshProviderFrame();
         frame->Painter().DropCaptionGlow();
         MarkFrameMenuLine(*frame);
       },
       [&] { data.EndUpdate(false); });
-  if (const HWND client = frame->Form->ClientHandle())
+  if (const HWND client = frame->ProviderForm()->ClientHandle())
     RedrawWindow(client, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_INTERNALPAINT | RDW_ERASE | RDW_FRAME | (withBorder ? RDW_UPDATENOW : 0));
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
-  if (withBorder && frame->ExtBorder != nullptr) frame->ExtBorder->UpdateExBorders(true, 255);
+  if (withBorder && frame->ExtBorder() != nullptr) frame->ExtBorder()->UpdateExBorders(true, 255);
 }
 
 // A child activated or destroyed: its frame's menu line shows the active child's items and buttons.
 bool TsSkinProvider::OnMDIActivate(TMessage& message) {
-  if (Form->FormStyle() != fsMDIChild) return false;
+  if (form_->FormStyle() != fsMDIChild) return false;
   CallSavedProc(message);
-  if (SkinSession().MDIFrameProvider != nullptr && SkinSession().MDIFrameProvider->Form != nullptr &&
-      SkinSession().MDIFrameProvider->Form->HandleAllocated()) {
+  if (SkinSession().MDIFrameProvider != nullptr && SkinSession().MDIFrameProvider->form_ != nullptr &&
+      SkinSession().MDIFrameProvider->form_->HandleAllocated()) {
     TsSkinProvider& frame = *SkinSession().MDIFrameProvider;
-    if (Zoomed(Form)) {
+    if (Zoomed(form_)) {
       frame.SkinData().BackgroundDirty = true;
-      SendMessageW(frame.Form->Handle(), WM_NCPAINT, 1, 0);
+      SendMessageW(frame.form_->Handle(), WM_NCPAINT, 1, 0);
       RefreshMDIFrame(false);
     } else {
       MarkFrameMenuLine(frame);
-      SendMessageW(frame.Form->Handle(), WM_NCPAINT, 1, 0);
+      SendMessageW(frame.form_->Handle(), WM_NCPAINT, 1, 0);
     }
   }
   SkinSession().ActiveMDIChildProvider = this;
@@ -76,13 +75,13 @@ bool TsSkinProvider::OnMDIActivate(TMessage& message) {
 
 bool TsSkinProvider::OnChildActivate(TMessage& message) {
   CallSavedProc(message);
-  MenuLineDirty = true;
-  if (SkinSession().MDIFrameProvider != nullptr && SkinSession().MDIFrameProvider->Form != nullptr) {
-    TCustomForm* active = SkinSession().MDIFrameProvider->Form->ActiveMDIChild();
+  menuLineDirty_ = true;
+  if (SkinSession().MDIFrameProvider != nullptr && SkinSession().MDIFrameProvider->form_ != nullptr) {
+    TCustomForm* active = SkinSession().MDIFrameProvider->form_->ActiveMDIChild();
     if (Zoomed(active)) {
-      if (SkinSession().MDIFrameProvider->MDIHelper != nullptr)
-        SkinSession().MDIFrameProvider->MDIHelper->RefreshProviderFrame();
-    } else if (active != nullptr && Form->FormStyle() == fsMDIChild) {
+      if (SkinSession().MDIFrameProvider->mdiHelper_ != nullptr)
+        SkinSession().MDIFrameProvider->mdiHelper_->RefreshProviderFrame();
+    } else if (active != nullptr && form_->FormStyle() == fsMDIChild) {
       SetSysMenuStyle(true);  // the system gave the child its system menu style back
     }
   }
@@ -90,7 +89,7 @@ bool TsSkinProvider::OnChildActivate(TMessage& message) {
 }
 
 bool TsSkinProvider::OnEnterMenuLoop(TMessage& message) {
-  if (Form->FormStyle() == fsMDIForm && !mdiMenuLoop_ && MaximizedMDIChild() != nullptr) {
+  if (form_->FormStyle() == fsMDIForm && !mdiMenuLoop_ && MaximizedMDIChild() != nullptr) {
     mdiMenuLoop_ = true;
     ShowMDIIcons();
   }
@@ -109,40 +108,40 @@ bool TsSkinProvider::OnExitMenuLoop(TMessage& message) {
 }
 
 bool TsSkinProvider::CoveredByMaximizedSibling() const {
-  if (Form == nullptr || Form->FormStyle() != fsMDIChild || SkinSession().MDIFrameProvider == nullptr) return false;
+  if (form_ == nullptr || form_->FormStyle() != fsMDIChild || SkinSession().MDIFrameProvider == nullptr) return false;
   const TCustomForm* maximized = SkinSession().MDIFrameProvider->MaximizedMDIChild();
-  return maximized != nullptr && maximized != Form;
+  return maximized != nullptr && maximized != form_;
 }
 
 void TsSkinProvider::RefreshFrameOfChild() {
-  if (Form->FormStyle() != fsMDIChild || SkinSession().MDIFrameProvider == nullptr ||
-      SkinSession().MDIFrameProvider->Form == nullptr ||
-      !Form->HandleAllocated() || !IsWindowVisible(Form->Handle()) ||
-      (GetWindowLongPtrW(Form->Handle(), GWL_EXSTYLE) & WS_EX_MDICHILD) == 0)
+  if (form_->FormStyle() != fsMDIChild || SkinSession().MDIFrameProvider == nullptr ||
+      SkinSession().MDIFrameProvider->form_ == nullptr ||
+      !form_->HandleAllocated() || !IsWindowVisible(form_->Handle()) ||
+      (GetWindowLongPtrW(form_->Handle(), GWL_EXSTYLE) & WS_EX_MDICHILD) == 0)
     return;
   TsSkinProvider& frame = *SkinSession().MDIFrameProvider;
-  frame.MenuRowCount = -1;
-  if (frame.MDIHelper != nullptr) frame.MDIHelper->RefreshProviderFrame();
-  if (!frame.Form->HandleAllocated()) return;
-  SendMessageW(frame.Form->Handle(), WM_NCPAINT, 1, 0);
-  if (const HWND client = frame.Form->ClientHandle()) SendMessageW(client, WM_NCPAINT, 1, 0);
+  frame.menuRowCount_ = -1;
+  if (frame.mdiHelper_ != nullptr) frame.mdiHelper_->RefreshProviderFrame();
+  if (!frame.form_->HandleAllocated()) return;
+  SendMessageW(frame.form_->Handle(), WM_NCPAINT, 1, 0);
+  if (const HWND client = frame.form_->ClientHandle()) SendMessageW(client, WM_NCPAINT, 1, 0);
 }
 
 void TsSkinProvider::MDIChildSysCommand(TMessage& message, WPARAM command) {
-  const HWND window = Form->Handle();
+  const HWND window = form_->Handle();
   switch (command) {
     case SC_RESTORE: {
       CallSavedProc(message);
-      if (!Form->HandleAllocated()) return;
+      if (!form_->HandleAllocated()) return;
       SetSysMenuStyle(true);
       RefreshMDIFrame(true);
-      if (SkinSysMenu != nullptr) SkinSysMenu->UpdateItems(false);
+      if (skinSysMenu_ != nullptr) skinSysMenu_->UpdateItems(false);
       // The siblings show their own frames again; none of them stays maximized.
       TCustomForm* frameForm =
-          SkinSession().MDIFrameProvider != nullptr ? SkinSession().MDIFrameProvider->Form : nullptr;
+          SkinSession().MDIFrameProvider != nullptr ? SkinSession().MDIFrameProvider->form_ : nullptr;
       for (int i = 0; frameForm != nullptr && i < frameForm->MDIChildCount(); ++i) {
         TCustomForm* sibling = frameForm->MDIChildren(i);
-        if (sibling == Form || !sibling->HandleAllocated()) continue;
+        if (sibling == form_ || !sibling->HandleAllocated()) continue;
         if (IsZoomed(sibling->Handle())) ShowWindow(sibling->Handle(), SW_SHOWNOACTIVATE);
         if (TsSkinProvider* provider = FormProvider(sibling)) provider->SkinData().BackgroundDirty = true;
         RedrawWindow(sibling->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
@@ -167,10 +166,10 @@ void TsSkinProvider::MDIChildSysCommand(TMessage& message, WPARAM command) {
     }
     default:
       CallSavedProc(message);
-      if (Form->HandleAllocated() && IsZoomed(window) && SkinSession().MDIFrameProvider != nullptr &&
-          SkinSession().MDIFrameProvider->Form->HandleAllocated()) {
+      if (form_->HandleAllocated() && IsZoomed(window) && SkinSession().MDIFrameProvider != nullptr &&
+          SkinSession().MDIFrameProvider->form_->HandleAllocated()) {
         MarkFrameMenuLine(*SkinSession().MDIFrameProvider);
-        SendMessageW(SkinSession().MDIFrameProvider->Form->Handle(), WM_NCPAINT, 1, 0);
+        SendMessageW(SkinSession().MDIFrameProvider->form_->Handle(), WM_NCPAINT, 1, 0);
       }
       return;
   }
@@ -179,7 +178,7 @@ void TsSkinProvider::MDIChildSysCommand(TMessage& message, WPARAM command) {
 // ---- the helper form of the menu loop ----
 
 void TsSkinProvider::ShowMDIIcons() {
-  if (!Form->HandleAllocated()) return;
+  if (!form_->HandleAllocated()) return;
   if (!mdiIcons_) {
     mdiIcons_.reset(New<TForm>(nullptr));
     mdiIcons_->SetName("skMDIIcons");
@@ -190,7 +189,7 @@ void TsSkinProvider::ShowMDIIcons() {
     mdiIcons_->SetWindowProc(TWndMethod(this, &TsSkinProvider::MDIIconsWndProc));
   }
   RECT r{};
-  GetWindowRect(Form->Handle(), &r);
+  GetWindowRect(form_->Handle(), &r);
   const Integer f = SysBorderWidth();
   SetWindowPos(mdiIcons_->Handle(), HWND_TOP, r.right - f - kMenuLineEndWidth, r.top + f + CaptionHeight(true),
                kMenuLineEndWidth, MenuLineEndHeight(), SWP_NOACTIVATE | SWP_NOREDRAW | SWP_SHOWWINDOW | SWP_NOOWNERZORDER);
@@ -212,7 +211,7 @@ HWND TsSkinProvider::MDIIconsHandle() const {
 // the title, in the picture's coordinates.
 void TsSkinProvider::CopyMenuLineEnd(TCustomForm* form) {
   TBitmap* cache = skinData_->CacheBitmap.get();
-  if (form == nullptr || cache == nullptr || Form == nullptr) return;
+  if (form == nullptr || cache == nullptr || form_ == nullptr) return;
   const TskFrameInput frame = FrameInput();
   const Integer x = FrameCacheWidth(frame) - FrameSysBorderWidth(frame, true) - frame.Shadow.Right - kMenuLineEndWidth;
   const Integer y = FrameTitleBottom(frame);

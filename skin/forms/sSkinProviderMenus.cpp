@@ -73,27 +73,27 @@ void SkinMenusOfComponent(TComponent* component, bool flag, bool drawNonClientAr
   }
 }
 
-TMainMenu* TsSkinProvider::FormMenu() const { return Form != nullptr ? Form->Menu() : nullptr; }
+TMainMenu* TsSkinProvider::FormMenu() const { return form_ != nullptr ? form_->Menu() : nullptr; }
 
 bool TsSkinProvider::HasMenuLine() const {
   const TMainMenu* menu = FormMenu();
-  return menu != nullptr && menu->Items()->Count() > 0 && !menu->AutoMerge() && Form->FormStyle() != fsMDIChild &&
-         Form->BorderStyle() != bsDialog;
+  return menu != nullptr && menu->Items()->Count() > 0 && !menu->AutoMerge() && form_->FormStyle() != fsMDIChild &&
+         form_->BorderStyle() != bsDialog;
 }
 
 Integer TsSkinProvider::MenuLineHeight() const { return HasMenuLine() ? GetSystemMetrics(SM_CYMENU) - 1 : 0; }
 
 bool TsSkinProvider::MenuPresent() const {
   const TMainMenu* menu = FormMenu();
-  if (menu == nullptr || menu->AutoMerge() || Form->BorderStyle() == bsDialog || Form->FormStyle() == fsMDIChild)
+  if (menu == nullptr || menu->AutoMerge() || form_->BorderStyle() == bsDialog || form_->FormStyle() == fsMDIChild)
     return false;
   if (AnyVisibleTopItem(menu)) return true;
-  return Form->FormStyle() == fsMDIForm && AnyVisibleTopItem(ChildMenu(Form));
+  return form_->FormStyle() == fsMDIForm && AnyVisibleTopItem(ChildMenu(form_));
 }
 
 Integer TsSkinProvider::MenuLinesCount() const {
-  if (FormMenu() == nullptr || Form == nullptr || !Form->HandleAllocated()) return 0;
-  const HWND window = Form->Handle();
+  if (FormMenu() == nullptr || form_ == nullptr || !form_->HandleAllocated()) return 0;
+  const HWND window = form_->Handle();
   const HMENU bar = GetMenu(window);
   RECT item{};
   if (IsIconic(window) || bar == nullptr || !GetMenuItemRect(window, bar, 0, &item)) return 0;
@@ -106,7 +106,7 @@ Integer TsSkinProvider::MenuLinesCount() const {
 }
 
 void TsSkinProvider::InitMenus() {
-  if (menusHooked_ || Form == nullptr) return;
+  if (menusHooked_ || form_ == nullptr) return;
   TsSkinManager* manager = Manager();
   if (TMainMenu* menu = FormMenu(); menu != nullptr && manager != nullptr)
     SkinMenusOfComponent(menu, drawNonClientArea_, drawNonClientArea_, *manager);
@@ -119,15 +119,15 @@ bool TsSkinProvider::RefreshMenuBar() {
   if (menu == nullptr || menu->Items()->Count() == 0) return true;
   const TFlagHold refreshing(RefreshingMenuBar);
   // The bar built again makes the system measure its items anew.
-  Form->UpdateMenuBar();
+  form_->UpdateMenuBar();
   return true;
 }
 
 void TsSkinProvider::SkinFormMenus(bool flag) {
   TsSkinManager* manager = Manager();
-  if (Designing() || Form == nullptr || manager == nullptr || !manager->IsDefault()) return;
-  for (int i = 0; i < Form->ComponentCount(); ++i)
-    SkinMenusOfComponent(Form->Components(i), flag, drawNonClientArea_, *manager);
+  if (Designing() || form_ == nullptr || manager == nullptr || !manager->IsDefault()) return;
+  for (int i = 0; i < form_->ComponentCount(); ++i)
+    SkinMenusOfComponent(form_->Components(i), flag, drawNonClientArea_, *manager);
 }
 
 void TsSkinProvider::PaintMenuLine(const TskFrameInput& frame, Integer state) {
@@ -156,7 +156,7 @@ void TsSkinProvider::PaintMenuLine(const TskFrameInput& frame, Integer state) {
   painter_->KeepMenuBar(std::max<Integer>(cacheWidth - shadow.Left - shadow.Right, 0), lines * lineHeight + 1,
                         TPoint{FrameClientOffsetX(frame) - frame.BorderWidth,
                                FrameClientOffsetY(frame) - lines * lineHeight - frame.BorderWidth - 1});
-  const HWND window = Form->Handle();
+  const HWND window = form_->Handle();
   const HMENU bar = GetMenu(window);
   TskMenuLinePass pass;
   pass.X = FrameSysBorderWidth(frame, true) + shadow.Left;
@@ -176,8 +176,8 @@ void TsSkinProvider::PaintMenuLine(const TskFrameInput& frame, Integer state) {
   RECT outer{};
   GetWindowRect(window, &outer);
   const Integer dx = BorderFormSideOffset(frame) + shadow.Left - outer.left;
-  const Integer dy = BorderFormTopOffset(frame) + shadow.Top - outer.top + (TallMaxTitle ? 4 : 0);
-  const bool frameOfChildren = Form->FormStyle() == fsMDIForm;
+  const Integer dy = BorderFormTopOffset(frame) + shadow.Top - outer.top + (tallMaxTitle_ ? 4 : 0);
+  const bool frameOfChildren = form_->FormStyle() == fsMDIForm;
   for (int i = 0; i < menu->Items()->Count(); ++i) {
     TMenuItem* item = menu->Items()->Items(i);
     if (!item->Visible()) continue;
@@ -204,12 +204,12 @@ void TsSkinProvider::PaintMenuLine(const TskFrameInput& frame, Integer state) {
 }
 
 bool TsSkinProvider::PaintMDIChildMenuItems(TskMenuLinePass& pass, Integer groupLimit) {
-  TMainMenu* childMenu = ChildMenu(Form);
+  TMainMenu* childMenu = ChildMenu(form_);
   if (childMenu == nullptr || pass.ChildIndex >= childMenu->Items()->Count()) return false;
   const TskFrameInput frame = FrameInput();
   const Integer lineHeight = frame.MenuLineHeight;
-  const Integer rowEnd = Form->Width() - 2 * FrameSysBorderWidth(frame, true) - 2 * frame.BorderWidth;
-  const HWND window = Form->Handle();
+  const Integer rowEnd = form_->Width() - 2 * FrameSysBorderWidth(frame, true) - 2 * frame.BorderWidth;
+  const HWND window = form_->Handle();
   const HMENU bar = GetMenu(window);
   TBitmap* cache = skinData_->CacheBitmap.get();
   bool result = false;
@@ -243,17 +243,17 @@ bool TsSkinProvider::PaintMDIChildMenuItems(TskMenuLinePass& pass, Integer group
 void TsSkinProvider::PaintMDIArea(const TskFrameInput& frame) {
   TsSkinManager* manager = Manager();
   TBitmap* cache = skinData_->CacheBitmap.get();
-  if (manager == nullptr || cache == nullptr || Form->FormStyle() != fsMDIForm) return;
+  if (manager == nullptr || cache == nullptr || form_->FormStyle() != fsMDIForm) return;
   const Integer section = manager->GetSkinIndex("MDIAREA");
   if (!manager->IsValidSkinIndex(section)) return;
   const Integer side = FrameSysBorderWidth(frame, true) + frame.BorderWidth;
   const Integer menu = MenuPresent() ? frame.MenuLines * frame.MenuLineHeight : 0;
   TRect area;
-  area.Left = AlignedChildrenSize(Form, alLeft, false) + side + frame.Shadow.Left;
-  area.Top = AlignedChildrenSize(Form, alTop, false) + menu + FrameTitleBottom(frame) + frame.BorderWidth +
+  area.Left = AlignedChildrenSize(form_, alLeft, false) + side + frame.Shadow.Left;
+  area.Top = AlignedChildrenSize(form_, alTop, false) + menu + FrameTitleBottom(frame) + frame.BorderWidth +
              (frame.MenuLineHeight != 0 ? 1 : 0);
-  area.Right = FrameCacheWidth(frame) - side - AlignedChildrenSize(Form, alRight, false) - frame.Shadow.Right;
-  area.Bottom = FrameCacheHeight(frame) - side - AlignedChildrenSize(Form, alBottom, false) - frame.Shadow.Bottom;
+  area.Right = FrameCacheWidth(frame) - side - AlignedChildrenSize(form_, alRight, false) - frame.Shadow.Right;
+  area.Bottom = FrameCacheHeight(frame) - side - AlignedChildrenSize(form_, alBottom, false) - frame.Shadow.Bottom;
   if (area.IsEmpty()) return;
   TskBgInfo background;
   background.Bitmap = cache;
@@ -264,28 +264,28 @@ void TsSkinProvider::PaintMDIArea(const TskFrameInput& frame) {
 void TsSkinProvider::InitWindowMenu(TMessage& message) {
   const auto popup = reinterpret_cast<HMENU>(message.WParam);
   if (HIWORD(message.LParam) != 0) EnableMenuItem(popup, SC_SIZE, MF_BYCOMMAND | MF_GRAYED);
-  TMenuItem* windowMenu = Form->WindowMenu();
+  TMenuItem* windowMenu = form_->WindowMenu();
   const bool opensWindowMenu = windowMenu != nullptr && popup != nullptr && popup == windowMenu->Handle();
   if (windowMenu != nullptr) {
     for (int i = windowMenu->Count() - 1; i >= 0; --i)
       if ((windowMenu->Items(i)->Tag() & kGeneratedEntry) != 0) delete windowMenu->Items(i);
   }
-  if (Form->FormStyle() != fsMDIForm || Form->MDIChildCount() == 0 || windowMenu == nullptr) {
+  if (form_->FormStyle() != fsMDIForm || form_->MDIChildCount() == 0 || windowMenu == nullptr) {
     CallSavedProc(message);
     return;
   }
   if (opensWindowMenu) {
     for (int i = 0; i < windowMenu->Count(); ++i) windowMenu->Items(i)->InitiateAction();
     if (windowMenu->Count() == 0 || !windowMenu->Items(windowMenu->Count() - 1)->IsLine()) {
-      auto* line = New<TMenuItem>(Form);
+      auto* line = New<TMenuItem>(form_);
       line->SetCaption("-");
       windowMenu->Add(line);
     }
-    const TCustomForm* active = Form->ActiveMDIChild();
-    for (int i = 0; i < Form->MDIChildCount(); ++i) {
-      TCustomForm* child = Form->MDIChildren(i);
+    const TCustomForm* active = form_->ActiveMDIChild();
+    for (int i = 0; i < form_->MDIChildCount(); ++i) {
+      TCustomForm* child = form_->MDIChildren(i);
       if (!child->Visible()) continue;
-      auto* entry = New<TMenuItem>(Form);
+      auto* entry = New<TMenuItem>(form_);
       entry->SetCaption(child->Caption());
       entry->SetTag(i | kGeneratedEntry);
       entry->SetChecked(child == active);
@@ -309,32 +309,32 @@ void TsSkinProvider::InitWindowMenu(TMessage& message) {
 
 void TsSkinProvider::WindowMenuClick(TObject* sender) {
   const auto* entry = dynamic_cast<const TMenuItem*>(sender);
-  if (entry == nullptr || Form == nullptr) return;
+  if (entry == nullptr || form_ == nullptr) return;
   const Integer index = entry->Tag() & ~kGeneratedEntry;
-  if (index >= 0 && index < Form->MDIChildCount()) Form->MDIChildren(index)->BringToFront();
+  if (index >= 0 && index < form_->MDIChildCount()) form_->MDIChildren(index)->BringToFront();
 }
 
 void TsSkinProvider::HookMDI(bool on) {
   if (!on) {
-    MDIHelper.reset();
+    mdiHelper_.reset();
     return;
   }
-  if (MDIHelper != nullptr) {
-    const HWND client = Form != nullptr ? Form->ClientHandle() : nullptr;
-    if (client == nullptr || !WindowIsSkinned(client)) MDIHelper.reset();
+  if (mdiHelper_ != nullptr) {
+    const HWND client = form_ != nullptr ? form_->ClientHandle() : nullptr;
+    if (client == nullptr || !WindowIsSkinned(client)) mdiHelper_.reset();
     return;
   }
-  if (Form == nullptr || Form->FormStyle() != fsMDIForm) return;
+  if (form_ == nullptr || form_->FormStyle() != fsMDIForm) return;
   SkinSession().MDIFrameProvider = this;
-  MDIHelper = std::make_unique<TsMDIForm>(this, Form, [this] { RepaintFrame(); });
-  MDIHelper->HookClient();
+  mdiHelper_ = std::make_unique<TsMDIForm>(this, form_, [this] { RepaintFrame(); });
+  mdiHelper_->HookClient();
 }
 
 void TsSkinProvider::RepaintMenuItem(TMenuItem* item, const TRect& rect, TOwnerDrawState state) {
   TMainMenu* menu = FormMenu();
   TBitmap* cache = skinData_->CacheBitmap.get();
   if (item == nullptr || menu == nullptr || cache == nullptr || !MenuPresent() || !HasDrawHandlers(item) ||
-      !Form->HandleAllocated())
+      !form_->HandleAllocated())
     return;
   const std::vector<TMenuItem*> bar = menu->BarItems();
   if (std::find(bar.begin(), bar.end(), item) == bar.end()) return;
@@ -361,7 +361,7 @@ void TsSkinProvider::RepaintPendingMenuItem() {
 // Only an MDI frame's Window menu is the provider's to fill in; the skinned popups fill in the rest, and
 // the form's own handling never sees the message.
 bool TsSkinProvider::OnInitMenuPopup(TMessage& message) {
-  if (Form != nullptr && Form->FormStyle() == fsMDIForm) {
+  if (form_ != nullptr && form_->FormStyle() == fsMDIForm) {
     InitWindowMenu(message);
   } else {
     message.Result = 0;

@@ -21,21 +21,21 @@ Byte OwnAlpha(const TCustomForm& form) { return form.AlphaBlend() ? form.AlphaBl
 }  // namespace
 
 void TsSkinProvider::StartMinimizeAnimation() {
-  if (Form == nullptr || !Form->HandleAllocated()) return;
-  const HWND window = Form->Handle();
+  if (form_ == nullptr || !form_->HandleAllocated()) return;
+  const HWND window = form_->Handle();
   TsSkinManager* manager = Manager();
   if (manager != nullptr && manager->AnimEffects().Minimizing->Active && LayeredWindowsAvailable()) {
     FreeButtonEffects();
     TskMinTimer* timer = anim_.BeginMinimize(this);
     if (timer == nullptr) return;
     if (!timer->RunInProgress()) {
-      if (ExtBorder != nullptr && ExtBorder->BorderHandle() != nullptr) {
-        const HWND border = ExtBorder->BorderHandle();
+      if (extBorder_ != nullptr && extBorder_->BorderHandle() != nullptr) {
+        const HWND border = extBorder_->BorderHandle();
         painter_->ShowThroughBorderWindow(false);
         EnableBlurBehind(border, false);
         // The border window's whole picture: the shadow and frame, the form's client opaque in it.
         timer->SavedImage = CopyCacheBmp(false);
-        ExtBorder->Busy = true;
+        extBorder_->Busy = true;
         SetWindowPos(border, HWND_TOPMOST, 0, 0, 0, 0, kZOrderOnly);
         SetWindowRgn(border, nullptr, FALSE);
       } else {
@@ -52,17 +52,17 @@ bool TsSkinProvider::StartRestoreAnimation() {
   TskMinTimer* timer = anim_.MinTimer();
   TsSkinManager* manager = Manager();
   if (timer == nullptr || manager == nullptr || !manager->AnimEffects().Minimizing->Active ||
-      anim_.State.Has(TskFormState::Restoring) || Form == nullptr || !Form->HandleAllocated())
+      anim_.State.Has(TskFormState::Restoring) || form_ == nullptr || !form_->HandleAllocated())
     return false;
-  const HWND window = Form->Handle();
+  const HWND window = form_->Handle();
   anim_.BeginRestore();
-  if (ExtBorder != nullptr) {
-    ExtBorder->Busy = true;
-    if (ExtBorder->BorderHandle() == nullptr) {
-      ExtBorder->MakeWindow();
-      if (const HWND border = ExtBorder->BorderHandle()) SetLayeredImage(border, nullptr, 0);
+  if (extBorder_ != nullptr) {
+    extBorder_->Busy = true;
+    if (extBorder_->BorderHandle() == nullptr) {
+      extBorder_->MakeWindow();
+      if (const HWND border = extBorder_->BorderHandle()) SetLayeredImage(border, nullptr, 0);
     }
-    if (const HWND border = ExtBorder->BorderHandle()) SetWindowPos(border, HWND_TOPMOST, 0, 0, 0, 0, kZOrderOnly);
+    if (const HWND border = extBorder_->BorderHandle()) SetWindowPos(border, HWND_TOPMOST, 0, 0, 0, 0, kZOrderOnly);
     SetWindowAlpha(window, 0);
     timer->SetEnabled(true);
     drawnActive_ = true;
@@ -79,44 +79,44 @@ bool TsSkinProvider::StartRestoreAnimation() {
 
 bool TsSkinProvider::BlendsOnMoving() const {
   TsSkinManager* manager = Manager();
-  if (manager == nullptr || Form == nullptr || !Form->HandleAllocated() || !AllowBlendOnMoving) return false;
+  if (manager == nullptr || form_ == nullptr || !form_->HandleAllocated() || !AllowBlendOnMoving) return false;
   const TskBlendOnMoving& effect = *manager->AnimEffects().BlendOnMoving;
-  return effect.Active && effect.BlendValue != 255 && IsIconic(Form->Handle()) == FALSE;
+  return effect.Active && effect.BlendValue != 255 && IsIconic(form_->Handle()) == FALSE;
 }
 
 void TsSkinProvider::StartBlendOnMoving() {
   TsSkinManager* manager = Manager();
-  if (manager == nullptr || Form == nullptr || !Form->HandleAllocated() || anim_.State.Has(TskFormState::BlendMoving)) return;
+  if (manager == nullptr || form_ == nullptr || !form_->HandleAllocated() || anim_.State.Has(TskFormState::BlendMoving)) return;
   const TskBlendOnMoving& effect = *manager->AnimEffects().BlendOnMoving;
   if (!effect.Active) return;
-  const HWND window = Form->Handle();
+  const HWND window = form_->Handle();
   anim_.BeginBlendMoving();
   const Byte target = AllowBlendOnMoving ? effect.BlendValue : 255;
-  auto timer = std::make_unique<TskMoveTimer>(ExtBorder.get(), window, OwnAlpha(*Form), target,
+  auto timer = std::make_unique<TskMoveTimer>(extBorder_.get(), window, OwnAlpha(*form_), target,
                                               MoveAlphaStep(target, effect.Time));
   TskMoveTimer& move = anim_.KeepMoveTimer(std::move(timer));
-  const HWND border = ExtBorder != nullptr ? ExtBorder->BorderHandle() : nullptr;
+  const HWND border = extBorder_ != nullptr ? extBorder_->BorderHandle() : nullptr;
   if (border != nullptr) {
     painter_->ShowThroughBorderWindow(false);
     // The border window shows the whole form while it moves; the form itself is see-through under it.
     move.Picture = CopyCacheBmp(false);
-    if (Form->AlphaBlend()) SetWindowAlpha(window, 0);
-    ExtBorder->Busy = true;
+    if (form_->AlphaBlend()) SetWindowAlpha(window, 0);
+    extBorder_->Busy = true;
     SetWindowPos(window, border, 0, 0, 0, 0, kZOrderOnly);
     SetLayeredImage(window, nullptr, 0);
     move.SetEnabled(true);
-    ExtBorder->SavedPoint = TPoint{-1, -1};
+    extBorder_->SavedPoint = TPoint{-1, -1};
     SendMessageW(border, WM_SYSCOMMAND, kDragMove, 0);
     // The border window may have been dragged partly above the screen; the form follows it there.
-    if (ExtBorder != nullptr && ExtBorder->BorderHandle() != nullptr && WindowsSixOrLater() &&
-        ExtBorder->SavedPoint.Y < 0 && ExtBorder->SavedPoint.X != -1)
-      SetWindowPos(ExtBorder->BorderHandle(), nullptr, ExtBorder->SavedPoint.X, ExtBorder->SavedPoint.Y, 0, 0,
+    if (extBorder_ != nullptr && extBorder_->BorderHandle() != nullptr && WindowsSixOrLater() &&
+        extBorder_->SavedPoint.Y < 0 && extBorder_->SavedPoint.X != -1)
+      SetWindowPos(extBorder_->BorderHandle(), nullptr, extBorder_->SavedPoint.X, extBorder_->SavedPoint.Y, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   } else {
     std::unique_ptr<TForm> cover;
     // The change to a layered window repaints the form: a copy of it covers that.
-    if (!Form->AlphaBlend()) cover = CreateAnimForm(window);
-    SetWindowAlpha(window, OwnAlpha(*Form));
+    if (!form_->AlphaBlend()) cover = CreateAnimForm(window);
+    SetWindowAlpha(window, OwnAlpha(*form_));
     RedrawWindow(window, nullptr, nullptr, kRedrawNow);
     cover.reset();
     move.SetEnabled(true);
@@ -126,11 +126,11 @@ void TsSkinProvider::StartBlendOnMoving() {
 }
 
 void TsSkinProvider::StopBlendOnMoving() {
-  if (!anim_.State.Has(TskFormState::BlendMoving) || Form == nullptr || !Form->HandleAllocated()) return;
-  const HWND window = Form->Handle();
+  if (!anim_.State.Has(TskFormState::BlendMoving) || form_ == nullptr || !form_->HandleAllocated()) return;
+  const HWND window = form_->Handle();
   anim_.PauseTimer();
-  const Byte own = OwnAlpha(*Form);
-  const HWND border = ExtBorder != nullptr ? ExtBorder->BorderHandle() : nullptr;
+  const Byte own = OwnAlpha(*form_);
+  const HWND border = extBorder_ != nullptr ? extBorder_->BorderHandle() : nullptr;
   if (border != nullptr) {
     if (TBitmap* cache = skinData_->CacheBitmap.get()) SetLayeredImage(border, cache, own);
     // The form goes where the border window's picture shows it.
@@ -143,9 +143,9 @@ void TsSkinProvider::StopBlendOnMoving() {
     SetWindowPos(window, nullptr, b.left + offset.X - (client.x - w.left), b.top + offset.Y - (client.y - w.top), 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING);
     anim_.EndBlendMoving();
-    if (Form->AlphaBlend()) {
-      ExtBorder->Busy = false;
-      ExtBorder->UpdateExBorders(true, 255);
+    if (form_->AlphaBlend()) {
+      extBorder_->Busy = false;
+      extBorder_->UpdateExBorders(true, 255);
       SetWindowAlpha(window, own);
     } else {
       RemoveLayeredStyle(window);
@@ -156,12 +156,12 @@ void TsSkinProvider::StopBlendOnMoving() {
     SetWindowPos(window, nullptr, 0, 0, 0, 0,
                  SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING);
     if (AeroIsEnabled() && HasMenuLine()) PaintNonClientNow();
-    if (ExtBorder != nullptr) {
-      ExtBorder->Busy = false;
-      ExtBorder->UpdateExBorders(true, 255);
+    if (extBorder_ != nullptr) {
+      extBorder_->Busy = false;
+      extBorder_->UpdateExBorders(true, 255);
     }
   } else {
-    if (Form->AlphaBlend()) {
+    if (form_->AlphaBlend()) {
       SetWindowAlpha(window, own);
     } else {
       std::unique_ptr<TForm> cover = CreateAnimForm(window);

@@ -37,7 +37,7 @@ bool DragFullWindows() {
 
 // A child control that the mouse left tells its parents too: that says nothing of the title.
 bool TsSkinProvider::OnControlMouseLeave(TMessage& message) {
-  if (message.LParam != 0 && message.LParam != reinterpret_cast<LPARAM>(Form)) {
+  if (message.LParam != 0 && message.LParam != reinterpret_cast<LPARAM>(form_)) {
     CallSavedProc(message);
     return true;
   }
@@ -74,9 +74,9 @@ bool TsSkinProvider::OnMouseMove(TMessage& message) {
   CallSavedProc(message);
   if (TsSkinManager* manager = TsSkinManager::DefaultManager(); manager != nullptr && !manager->ComponentState().Contains(csDesigning))
     manager->SetActiveControl(static_cast<TControl*>(nullptr));
-  if (ResizeMode == rmBorder && Form->Enabled() && BorderResizing()) {
+  if (ResizeMode == rmBorder && form_->Enabled() && BorderResizing()) {
     POINT p{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
-    ClientToScreen(Form->Handle(), &p);
+    ClientToScreen(form_->Handle(), &p);
     DrawResizeOutline(p.x, p.y);
   }
   return true;
@@ -85,7 +85,7 @@ bool TsSkinProvider::OnMouseMove(TMessage& message) {
 bool TsSkinProvider::OnMeasureItem(TMessage& message) {
   const auto* measure = reinterpret_cast<const MEASUREITEMSTRUCT*>(message.LParam);
   TsSkinManager* manager = Manager();
-  if (measure != nullptr && measure->CtlType == ODT_MENU && manager != nullptr && GetMenu(Form->Handle()) != nullptr) {
+  if (measure != nullptr && measure->CtlType == ODT_MENU && manager != nullptr && GetMenu(form_->Handle()) != nullptr) {
     if (TMenuItem* item = FindMenuItemByCommand(measure->itemID)) manager->MenuEngine().HookItem(item, true);
   }
   CallSavedProc(message);
@@ -94,7 +94,7 @@ bool TsSkinProvider::OnMeasureItem(TMessage& message) {
 
 bool TsSkinProvider::OnContextMenu(TMessage& message) {
   if (TsSkinManager* manager = Manager()) {
-    if (auto* popup = dynamic_cast<TPopupMenu*>(Form->PopupMenu()))
+    if (auto* popup = dynamic_cast<TPopupMenu*>(form_->PopupMenu()))
       manager->MenuEngine().HookPopupMenu(popup, manager->SkinnedPopups());
   }
   CallSavedProc(message);
@@ -154,12 +154,12 @@ void TsSkinProvider::NCLButtonDown(TMessage& message, const TskFrameMouse& mouse
     }
     return;
   }
-  const HWND window = Form->Handle();
+  const HWND window = form_->Handle();
   if (IsIconic(window) != FALSE) {
     if (IconShownBySystem()) {
       SendMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
     } else {
-      Form->Perform(WM_SYSCOMMAND, kDragMove, 0);
+      form_->Perform(WM_SYSCOMMAND, kDragMove, 0);
     }
     return;
   }
@@ -168,19 +168,19 @@ void TsSkinProvider::NCLButtonDown(TMessage& message, const TskFrameMouse& mouse
     const TPoint p = ScreenToFormPoint(screen.X, screen.Y);
     if (p.Y <= SysBorderWidth() + CaptionHeight(true)) {
       // A maximised form does not move: the click only activates it.
-      if (!Form->Active() && Form->Enabled()) SetFocus(window);
+      if (!form_->Active() && form_->Enabled()) SetFocus(window);
       return;
     }
   }
-  if (DragFullWindows() && ResizeMode == rmBorder && Form->Enabled() && code != HTMENU &&
+  if (DragFullWindows() && ResizeMode == rmBorder && form_->Enabled() && code != HTMENU &&
       (code == HTCAPTION || IsSizingCode(code))) {
     // Outline dragging: the provider's own loop (the system's would move the form at once).
     const bool moving = !IsSizingCode(code);
     StartBorderResize(screen.X, screen.Y, moving, moving ? 0 : code);
-    Form->Perform(WM_SYSCOMMAND, moving ? SC_MOVE : SC_SIZE, 0);
+    form_->Perform(WM_SYSCOMMAND, moving ? SC_MOVE : SC_SIZE, 0);
     return;
   }
-  if (DragFullWindows() && code == HTCAPTION && Form->FormStyle() != fsMDIChild && BlendsOnMoving()) {
+  if (DragFullWindows() && code == HTCAPTION && form_->FormStyle() != fsMDIChild && BlendsOnMoving()) {
     // The form moves translucent: the provider runs the move loop itself.
     if (!drawnActive_) skinData_->BackgroundDirty = true;
     drawnActive_ = true;
@@ -214,17 +214,17 @@ void TsSkinProvider::PressedIconClick() {
       if (watch->Gone() || skinData_->UpdatingFlag) return;
       Sleep(5);
     }
-    if (watch->Gone() || Form == nullptr || !Form->HandleAllocated() || !IsWindowVisible(Form->Handle())) return;
+    if (watch->Gone() || form_ == nullptr || !form_->HandleAllocated() || !IsWindowVisible(form_->Handle())) return;
   }
   ShowSystemMenuAtIcon();
 }
 
 void TsSkinProvider::ShowSystemMenuAtIcon() {
-  if (Form == nullptr || !Form->HandleAllocated()) return;
+  if (form_ == nullptr || !form_->HandleAllocated()) return;
   RECT r{};
-  GetWindowRect(Form->Handle(), &r);
-  const bool iconic = IsIconic(Form->Handle()) != FALSE;
-  if (Form->FormStyle() == fsMDIChild) {
+  GetWindowRect(form_->Handle(), &r);
+  const bool iconic = IsIconic(form_->Handle()) != FALSE;
+  if (form_->FormStyle() == fsMDIChild) {
     ShowSystemMenu(r.left, r.top + SysCaptionHeight() + 4 - (iconic ? 16 : 0));
     return;
   }
@@ -234,12 +234,12 @@ void TsSkinProvider::ShowSystemMenuAtIcon() {
 }
 
 void TsSkinProvider::NCLButtonUp(TMessage& message, const TskFrameMouse& mouse) {
-  if (!drawNonClientArea_ || !Form->Enabled()) {
+  if (!drawNonClientArea_ || !form_->Enabled()) {
     CallSavedProc(message);
     return;
   }
   const Integer code = mouse.Code.Value();
-  const HWND window = Form->Handle();
+  const HWND window = form_->Handle();
   const auto watch = Watch(this);
   const TPoint at = ScreenToFormPoint(mouse.Screen.X, mouse.Screen.Y);
   switch (code) {
@@ -248,7 +248,7 @@ void TsSkinProvider::NCLButtonUp(TMessage& message, const TskFrameMouse& mouse) 
       if (!RunTitleEffects(effects)) return;
       SetHotButton(0, true);
       if (RunsCommand(effects)) {
-        SkinSysMenu->UpdateItems(false);
+        skinSysMenu_->UpdateItems(false);
         PaintNonClientNow();
       }
       break;
@@ -260,9 +260,9 @@ void TsSkinProvider::NCLButtonUp(TMessage& message, const TskFrameMouse& mouse) 
         break;
       }
       if (!RunTitleEffects(effects)) return;
-      if (!Form->ComponentState().Contains(csDestroying)) {
+      if (!form_->ComponentState().Contains(csDestroying)) {
         FreeButtonEffects();
-        if (Form->HandleAllocated() && IsWindowVisible(Form->Handle()) != FALSE) {
+        if (form_->HandleAllocated() && IsWindowVisible(form_->Handle()) != FALSE) {
           SetHotButton(-1, false);
           RepaintFrame();
         }
@@ -271,11 +271,11 @@ void TsSkinProvider::NCLButtonUp(TMessage& message, const TskFrameMouse& mouse) 
     }
     case HTMAXBUTTON: {
       const bool zoomed = IsZoomed(window) != FALSE;
-      if (SkinSysMenu == nullptr || !(SkinSysMenu->EnabledMax() || (zoomed && SkinSysMenu->EnabledRestore()))) break;
+      if (skinSysMenu_ == nullptr || !(skinSysMenu_->EnabledMax() || (zoomed && skinSysMenu_->EnabledRestore()))) break;
       const TskTitleEffects effects = title_.ReleaseSysButton(kHitMaximize, zoomed, false, true);
       if (!RunTitleEffects(effects)) return;
       if (RunsCommand(effects)) {
-        SkinSysMenu->UpdateItems(false);
+        skinSysMenu_->UpdateItems(false);
       } else {
         SetHotButton(0, true);
         CallSavedProc(message);
@@ -284,13 +284,13 @@ void TsSkinProvider::NCLButtonUp(TMessage& message, const TskFrameMouse& mouse) 
     }
     case HTMINBUTTON: {
       const TRect& r = sysButtons_[sbMin].Rect;
-      const bool inside = ExtBorder != nullptr || (at.X >= r.Left && at.X < r.Right && at.Y >= r.Top && at.Y < r.Bottom);
+      const bool inside = extBorder_ != nullptr || (at.X >= r.Left && at.X < r.Right && at.Y >= r.Top && at.Y < r.Bottom);
       const TskTitleEffects effects = title_.ReleaseSysButton(kHitMinimize, false, IsIconic(window) != FALSE, inside);
       if (!RunsCommand(effects)) {
         CallSavedProc(message);
         break;
       }
-      const bool mainForm = Application != nullptr && Application->MainForm() == Form;
+      const bool mainForm = Application != nullptr && Application->MainForm() == form_;
       if (mainForm) anim_.RaiseHideGuard();
       if (!RunTitleEffects(effects)) return;
       if (mainForm) anim_.LowerHideGuard();
@@ -331,7 +331,7 @@ void TsSkinProvider::NCLButtonUp(TMessage& message, const TskFrameMouse& mouse) 
 void TsSkinProvider::NCLButtonDblClk(TMessage& message, const TskFrameMouse& mouse) {
   if (BorderResizing()) EndBorderResize();
   const Integer code = mouse.Code.Value();
-  const HWND window = Form->Handle();
+  const HWND window = form_->Handle();
   // The system reports a press that follows another one quickly as a double-click: on a title button
   // it is a press like any other, and its release acts.
   if (TskHitCode(code).IsSysButton() || TskHitCode(code).IsUserButton()) {
@@ -341,20 +341,20 @@ void TsSkinProvider::NCLButtonDblClk(TMessage& message, const TskFrameMouse& mou
   switch (code) {
     case HTCAPTION: {
       const bool iconic = IsIconic(window) != FALSE, zoomed = IsZoomed(window) != FALSE;
-      const bool allowed = HasSysMenu() && SkinSysMenu != nullptr &&
-                           (SkinSysMenu->EnabledMax() || SkinSysMenu->EnabledRestore());
+      const bool allowed = HasSysMenu() && skinSysMenu_ != nullptr &&
+                           (skinSysMenu_->EnabledMax() || skinSysMenu_->EnabledRestore());
       if (allowed || (!IsBordered() && iconic)) {
         const auto watch = Watch(this);
         SendMessageW(window, WM_SYSCOMMAND, zoomed || iconic ? SC_RESTORE : SC_MAXIMIZE, 0);
         if (watch->Gone()) return;
-        if (SkinSysMenu != nullptr) SkinSysMenu->UpdateItems(false);
+        if (skinSysMenu_ != nullptr) skinSysMenu_->UpdateItems(false);
       }
       message.WParam = 0;
       return;
     }
     case HTSYSMENU:
       if (TsSkinManager* manager = Manager(); manager == nullptr || !manager->SkinnedPopups()) skinData_->SetUpdating(true);
-      Form->Close();
+      form_->Close();
       return;
     default:
       CallSavedProc(message);
@@ -364,7 +364,7 @@ void TsSkinProvider::NCLButtonDblClk(TMessage& message, const TskFrameMouse& mou
 void TsSkinProvider::NCRButtonUp(TMessage& message, const TskFrameMouse& mouse) {
   // The border window's release carries its own hit test's code.
   Integer code = mouse.Code.Value();
-  if (IsBordered() && ExtBorder == nullptr) code = HitTest(message);
+  if (IsBordered() && extBorder_ == nullptr) code = HitTest(message);
   if (code != HTCAPTION && code != HTSYSMENU) {
     CallSavedProc(message);
     return;

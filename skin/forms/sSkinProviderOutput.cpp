@@ -9,7 +9,7 @@
 #include "vcl/gui/WindowDC.h"
 #include "vcl/rtl/TryFinally.h"
 
-bool TsSkinProvider::HasBorderWindow() const { return ExtBorder != nullptr || painter_->PaintsForBorderWindow; }
+bool TsSkinProvider::HasBorderWindow() const { return extBorder_ != nullptr || painter_->PaintsForBorderWindow; }
 
 // The border mask of the form's section has one state image (or none to choose from).
 bool TsSkinProvider::MaskIsSingleState() const {
@@ -19,16 +19,16 @@ bool TsSkinProvider::MaskIsSingleState() const {
 }
 
 void TsSkinProvider::RepaintNonClient() {
-  if (Form == nullptr || !Form->HandleAllocated()) return;
+  if (form_ == nullptr || !form_->HandleAllocated()) return;
   skinData_->BackgroundDirty = true;
-  MenuLineDirty = true;
-  MenuRowCount = -1;
+  menuLineDirty_ = true;
+  menuRowCount_ = -1;
   PaintNonClientNow();
 }
 
 bool TsSkinProvider::IconShownBySystem() const {
-  if (Form == nullptr || !Form->HandleAllocated() || Form->FormStyle() == fsMDIChild) return false;
-  const HWND window = Form->Handle();
+  if (form_ == nullptr || !form_->HandleAllocated() || form_->FormStyle() == fsMDIChild) return false;
+  const HWND window = form_->Handle();
   if (IsIconic(window) == FALSE || IsWindowVisible(window) == FALSE) return false;
   // A minimised window that only a task bar shows is moved far off the screen.
   RECT bounds{}, shown{};
@@ -39,36 +39,36 @@ bool TsSkinProvider::IconShownBySystem() const {
 }
 
 bool TsSkinProvider::OnNCActivate(TMessage& message) {
-  if (!drawNonClientArea_ || !Form->HandleAllocated()) return false;
+  if (!drawNonClientArea_ || !form_->HandleAllocated()) return false;
   NCActivate(message);
   return true;
 }
 
 void TsSkinProvider::PaintNonClientNow() {
   TMessage message{WM_NCPAINT, 1, 0, 0};
-  const bool destroying = Form == nullptr || Form->ComponentState().Contains(csDestroying);
+  const bool destroying = form_ == nullptr || form_->ComponentState().Contains(csDestroying);
   if (destroying || !FormSkinned() || !NCPaintMessage(message)) CallSavedProc(message);
 }
 
 bool TsSkinProvider::NCPaintMessage(TMessage& message) {
-  if (SkinSysMenu == nullptr) InitializeSkin();
+  if (skinSysMenu_ == nullptr) InitializeSkin();
   if (!drawNonClientArea_ || IconShownBySystem()) return false;
   // Half-made states paint nothing: a running update or menu change, a menu line whose menu has no
   // handle yet (its rows cannot be measured), an animation preparing its picture.
   if ((skinData_->StateBits & (ssInUpdate | ssMenuChangePending)) != 0) return true;
-  if (HasMenuLine() && Form->HandleAllocated() && GetMenu(Form->Handle()) == nullptr) return true;
+  if (HasMenuLine() && form_->HandleAllocated() && GetMenu(form_->Handle()) == nullptr) return true;
   if (anim_.Hiding()) return true;
   if (runTimeCreated_) {
     runTimeCreated_ = false;
     PrepareForm();
   }
-  if (Form->Parent() != nullptr) {
+  if (form_->Parent() != nullptr) {
     skinData_->SetUpdating(skinData_->IsUpdating());
     if (skinData_->UpdatingFlag) return true;
   }
-  if (Form->HandleAllocated() && IsIconic(Form->Handle())) skinData_->BackgroundDirty = true;
-  if (!Form->HandleAllocated() || !IsWindowVisible(Form->Handle()) ||
-      Form->ControlState().Contains(csDestroyingHandle) || SkinSysMenu == nullptr) {
+  if (form_->HandleAllocated() && IsIconic(form_->Handle())) skinData_->BackgroundDirty = true;
+  if (!form_->HandleAllocated() || !IsWindowVisible(form_->Handle()) ||
+      form_->ControlState().Contains(csDestroyingHandle) || skinSysMenu_ == nullptr) {
     return true;
   }
   if (controlAdapter_ == nullptr) NewControlAdapter();
@@ -94,14 +94,14 @@ bool TsSkinProvider::ActiveLookDiffers() const {
 bool TsSkinProvider::ActiveLook(bool active) const {
   if (active) return true;
   TCustomForm* child = MaximizedMDIChild();
-  if (child == nullptr || child == Form) return false;
+  if (child == nullptr || child == form_) return false;
   const TsSkinProvider* childProvider = FormProvider(child);
   return childProvider != nullptr && childProvider != this && childProvider->drawnActive_;
 }
 
 void TsSkinProvider::NCActivate(TMessage& message) {
-  const HWND window = Form->Handle();
-  if (SkinSysMenu == nullptr) InitializeSkin();
+  const HWND window = form_->Handle();
+  if (skinSysMenu_ == nullptr) InitializeSkin();
   anim_.State.Include(TskFormState::NcActivating);
   const bool active = message.WParam != 0;
   const bool changed = !anim_.State.Has(TskFormState::BlendMoving) && drawnActive_ != active;
@@ -114,13 +114,13 @@ void TsSkinProvider::NCActivate(TMessage& message) {
   // The system draws its own caption for the change. With composition the form's drawing is held
   // while it does; without, the caption form keeps it from the screen (an animated or run-time made
   // form holds its drawing instead). The skin's frame is put back over it afterwards.
-  const bool showing = IsWindowVisible(window) != FALSE && !Form->ComponentState().Contains(csDestroying);
+  const bool showing = IsWindowVisible(window) != FALSE && !form_->ComponentState().Contains(csDestroying);
   const bool composed = AeroIsEnabled();
-  const bool holdComposed = showing && composed && !ExtBorder;
+  const bool holdComposed = showing && composed && !extBorder_;
   const bool holdPlain = !composed && (anim_.ShowAnimating() || runTimeCreated_);
-  const bool cover = !composed && !holdPlain && !Form->OnPaint;
+  const bool cover = !composed && !holdPlain && !form_->OnPaint;
   if (holdComposed || holdPlain) SendMessageW(window, WM_SETREDRAW, FALSE, 0);
-  if (showing && composed && ExtBorder && skinData_->CacheBitmap && MenuLinesCount() > 0)
+  if (showing && composed && extBorder_ && skinData_->CacheBitmap && MenuLinesCount() > 0)
     painter_->ShowThroughBorderWindow(false, OwnerAlpha(255));
   if (cover) UpdateCaptForm(false);
   TryFinally([&] { CallSavedProc(message); },
@@ -133,7 +133,7 @@ void TsSkinProvider::NCActivate(TMessage& message) {
                anim_.State.Exclude(TskFormState::NcActivating);
              });
   RefreshFrameOfChild();
-  if (Form->ControlState().Contains(csCreating)) return;
+  if (form_->ControlState().Contains(csCreating)) return;
   bool redrawBorder = changed;
   if (IsBordered()) {
     // An MDI frame's own procedure has passed the activation on to its active child by now.
@@ -142,7 +142,7 @@ void TsSkinProvider::NCActivate(TMessage& message) {
       skinData_->BackgroundDirty = true;
       redrawBorder = true;
     }
-    MenuRowCount = -1;
+    menuRowCount_ = -1;
   }
   // The minimise animation shows the form's picture on its own window: the form itself is not drawn.
   if (!anim_.State.Has(TskFormState::Minimizing)) {

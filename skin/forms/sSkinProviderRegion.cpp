@@ -24,14 +24,14 @@ bool TsSkinProvider::CacheSizeChanged() const {
 void TsSkinProvider::UpdateRegionRects() {
   regionRects_.clear();
   TsSkinManager* manager = Manager();
-  if (manager == nullptr || Form == nullptr) return;
+  if (manager == nullptr || form_ == nullptr) return;
   const Integer width = CacheWidth();
   const TsSkinPixels pixels = SkinPixelsOf(*manager);
   if (manager->IsValidMaskIndex(skinData_->BorderMaskIndex)) {
     const TsMaskData& mask = manager->ma[static_cast<size_t>(skinData_->BorderMaskIndex)];
     const TsPixelView image = pixels.ImageOf(mask);
     AddMaskRegionRects(regionRects_, width, mask, image, false, 0);
-    AddMaskRegionRects(regionRects_, width, mask, image, true, Form->Height() - MaskBottomHeight(mask));
+    AddMaskRegionRects(regionRects_, width, mask, image, true, form_->Height() - MaskBottomHeight(mask));
   }
   const Integer title = TitleSkinIndex();
   if (!manager->IsValidSkinIndex(title)) return;
@@ -42,7 +42,7 @@ void TsSkinProvider::UpdateRegionRects() {
 }
 
 HRGN TsSkinProvider::BuildFrameRegion(Integer x, Integer y) const {
-  const Integer height = Form != nullptr ? Form->Height() : 0;
+  const Integer height = form_ != nullptr ? form_->Height() : 0;
   HRGN region = CreateRectRgn(x, y, x + CacheWidth(), y + height);
   for (const TRect& r : regionRects_) {
     HRGN cut = CreateRectRgn(x + r.Left, y + r.Top, x + r.Right, y + r.Bottom);
@@ -53,16 +53,16 @@ HRGN TsSkinProvider::BuildFrameRegion(Integer x, Integer y) const {
 }
 
 void TsSkinProvider::UpdateFormRegion(bool redraw) {
-  if (!drawNonClientArea_ || Form == nullptr || !Form->HandleAllocated() || mdiMenuLoop_) return;
-  const HWND window = Form->Handle();
+  if (!drawNonClientArea_ || form_ == nullptr || !form_->HandleAllocated() || mdiMenuLoop_) return;
+  const HWND window = form_->Handle();
   const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
   const bool iconic = IsIconic(window) != FALSE;
-  if (Form->BorderStyle() == bsNone && !iconic && (style & WS_THICKFRAME) == 0) return;
+  if (form_->BorderStyle() == bsNone && !iconic && (style & WS_THICKFRAME) == 0) return;
   if (!painter_->FirstInitialized &&
-      static_cast<WPARAM>(Form->Perform(kKeepRegionQuestion, kKeepRegionAnswer, 0)) == kKeepRegionAnswer)
+      static_cast<WPARAM>(form_->Perform(kKeepRegionQuestion, kKeepRegionAnswer, 0)) == kKeepRegionAnswer)
     return;
   // The border window gives the form's own window its region (the client part only).
-  if (ExtBorder) return;
+  if (extBorder_) return;
   // The system's small caption of a minimised form shows whole.
   if (IconShownBySystem()) {
     SetWindowRgn(window, nullptr, redraw ? TRUE : FALSE);
@@ -70,8 +70,8 @@ void TsSkinProvider::UpdateFormRegion(bool redraw) {
   }
   regionChanging_ = true;
   HRGN region = nullptr;
-  const TSizeConstraints& limits = Form->Constraints();
-  if (IsZoomed(window) && limits.MaxWidth() == 0 && limits.MaxHeight() == 0 && Form->FormStyle() != fsMDIChild) {
+  const TSizeConstraints& limits = form_->Constraints();
+  if (IsZoomed(window) && limits.MaxWidth() == 0 && limits.MaxHeight() == 0 && form_->FormStyle() != fsMDIChild) {
     const Integer side = SysBorderWidth();
     const Integer top = FrameSysBorderWidthNoExt(FrameInput());
     RECT r{};
@@ -89,17 +89,17 @@ void TsSkinProvider::UpdateFormRegion(bool redraw) {
 // The region of a frame painting: rebuilt after the frame changed; true when the region's own
 // redraw paints the frame, so the caller has nothing left to do.
 bool TsSkinProvider::UpdateRegionOnPaint() {
-  if (!regionChanged_ || regionChanging_ || Form == nullptr) return false;
-  const HWND window = Form->Handle();
+  if (!regionChanged_ || regionChanging_ || form_ == nullptr) return false;
+  const HWND window = form_->Handle();
   const bool iconic = IsIconic(window) != FALSE;
   const bool sizeable = (GetWindowLongPtrW(window, GWL_STYLE) & WS_THICKFRAME) != 0;
   if (!IsBordered() && !sizeable && !iconic) {
     SetWindowRgn(window, nullptr, TRUE);
     return false;
   }
-  if (!ExtBorder) UpdateRegionRects();
+  if (!extBorder_) UpdateRegionRects();
   regionChanged_ = false;
-  if (Form->FormState().Contains(fsShowing) && Form->Position() != poDefault && !IsZoomed(window)) {
+  if (form_->FormState().Contains(fsShowing) && form_->Position() != poDefault && !IsZoomed(window)) {
     UpdateFormRegion(false);
     return false;
   }

@@ -16,17 +16,17 @@ namespace {
 void TsSkinProvider::SysCommand(TMessage& message) {
   // The system keeps the low four bits for itself (a caption double-click sends 0xF032).
   const WPARAM command = message.WParam & 0xFFF0;
-  if (Form->FormStyle() == fsMDIChild) {
+  if (form_->FormStyle() == fsMDIChild) {
     // An MDI child's commands refresh its frame and siblings around the form's handling.
     MDIChildSysCommand(message, command);
     return;
   }
-  if (Form->FormStyle() == fsMDIForm) {
+  if (form_->FormStyle() == fsMDIForm) {
     CallSavedProc(message);
     if (command == SC_MINIMIZE || command == SC_MAXIMIZE || command == SC_RESTORE) {
-      MenuRowCount = -1;
+      menuRowCount_ = -1;
       PaintNonClientNow();
-      if (command == SC_MAXIMIZE && ExtBorder != nullptr) ExtBorder->UpdateExBorders(true);
+      if (command == SC_MAXIMIZE && extBorder_ != nullptr) extBorder_->UpdateExBorders(true);
     }
     return;
   }
@@ -39,12 +39,12 @@ void TsSkinProvider::SysCommand(TMessage& message) {
 // The steps before the form's own handling; true when the command is done.
 bool TsSkinProvider::SysCommandBeforeDefault(TMessage& message, WPARAM command) {
   TsSkinManager* manager = Manager();
-  const HWND window = Form->Handle();
-  const bool mainForm = Application != nullptr && Application->MainForm() == Form;
+  const HWND window = form_->Handle();
+  const bool mainForm = Application != nullptr && Application->MainForm() == form_;
   const bool iconic = IsIconic(window) != FALSE;
   if (message.WParam == kDragMove) RepaintFrame();
   const bool minimizeEffect = manager != nullptr && manager->AnimEffects().Minimizing->Active;
-  if (command == SC_MINIMIZE && mainForm && Form->Parent() == nullptr && Application->Handle() != window) {
+  if (command == SC_MINIMIZE && mainForm && form_->Parent() == nullptr && Application->Handle() != window) {
     // The application minimises its main form: the manager's hook on the application window animates
     // it there.
     SendMessageW(Application->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, message.LParam);
@@ -58,7 +58,7 @@ bool TsSkinProvider::SysCommandBeforeDefault(TMessage& message, WPARAM command) 
     return true;
   }
   const TskMinTimer* minTimer = anim_.MinTimer();
-  if (command == SC_MAXIMIZE && Form->Parent() == nullptr && minTimer != nullptr && minTimer->Minimized()) {
+  if (command == SC_MAXIMIZE && form_->Parent() == nullptr && minTimer != nullptr && minTimer->Minimized()) {
     TSystemAnimationOff off;
     StartRestoreAnimation();
     CallSavedProc(message);
@@ -67,7 +67,7 @@ bool TsSkinProvider::SysCommandBeforeDefault(TMessage& message, WPARAM command) 
   if (command == SC_RESTORE) {
     if (anim_.Hiding()) {
       anim_.EndHiding();
-      if (ExtBorder != nullptr) ExtBorder->Busy = false;
+      if (extBorder_ != nullptr) extBorder_->Busy = false;
       TSystemAnimationOff off;
       CallSavedProc(message);
       return true;
@@ -78,25 +78,25 @@ bool TsSkinProvider::SysCommandBeforeDefault(TMessage& message, WPARAM command) 
       CallSavedProc(message);
       return true;
     }
-    if (mainForm && iconic && Form->Parent() == nullptr && anim_.HasTimer() && Application->Handle() != window) {
+    if (mainForm && iconic && form_->Parent() == nullptr && anim_.HasTimer() && Application->Handle() != window) {
       // Minimised with the animation through the application: it restores the form the same way.
       SendMessageW(Application->Handle(), WM_SYSCOMMAND, SC_RESTORE, message.LParam);
       return true;
     }
     if (!mainForm && !iconic) {
       // A border window lost on the way (minimised, hidden) comes back first.
-      const bool lost = ExtBorder != nullptr ? ExtBorder->BorderHandle() == nullptr
+      const bool lost = extBorder_ != nullptr ? extBorder_->BorderHandle() == nullptr
                                               : UsesExtBorders();
       if (lost) UpdateExtBorders(manager != nullptr && manager->ExtendedBorders());
     }
-    if (mainForm && iconic && Form->Parent() == nullptr && ExtBorder == nullptr && AeroIsEnabled()) {
+    if (mainForm && iconic && form_->Parent() == nullptr && extBorder_ == nullptr && AeroIsEnabled()) {
       CallSavedProc(message);
       RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
       InvalidateRect(window, nullptr, TRUE);
       return true;
     }
   }
-  if (ResizeMode == rmBorder && Form->Enabled() && (command == SC_MOVE || command == SC_SIZE)) {
+  if (ResizeMode == rmBorder && form_->Enabled() && (command == SC_MOVE || command == SC_SIZE)) {
     // The provider's outline dragging, not the system's move loop; a press on the frame has started it
     // already, a menu or key command starts it at the cursor.
     if (!BorderResizing()) {
@@ -108,27 +108,27 @@ bool TsSkinProvider::SysCommandBeforeDefault(TMessage& message, WPARAM command) 
     message.Result = 0;
     return true;
   }
-  if (command == SC_RESTORE) ExtBorder.reset();
+  if (command == SC_RESTORE) extBorder_.reset();
   return false;
 }
 
 void TsSkinProvider::SysCommandAfterDefault(WPARAM command, LPARAM key) {
-  if (Form == nullptr || !Form->HandleAllocated()) return;
+  if (form_ == nullptr || !form_->HandleAllocated()) return;
   TsSkinManager* manager = Manager();
-  const HWND window = Form->Handle();
+  const HWND window = form_->Handle();
   // Alt+Space opens the skinned system menu under the icon.
   if (command == SC_KEYMENU && key == VK_SPACE && IsBordered() && HasSysMenu()) ShowSystemMenuAtIcon();
   if (command == SC_MAXIMIZE || command == SC_RESTORE) {
-    if (SkinSysMenu != nullptr && SkinSysMenu->VisibleMax()) title_.SetHot(kHitMaximize);
+    if (skinSysMenu_ != nullptr && skinSysMenu_->VisibleMax()) title_.SetHot(kHitMaximize);
     SetHotButton(-1, true);
   }
   if (command == SC_RESTORE) {
     skinData_->BackgroundDirty = true;
     regionChanged_ = true;
-    if (allowExtBorders_ && drawNonClientArea_ && Form->Parent() == nullptr && manager != nullptr) {
+    if (allowExtBorders_ && drawNonClientArea_ && form_->Parent() == nullptr && manager != nullptr) {
       UpdateExtBorders(manager->ExtendedBorders());
     }
-    if (Form->BorderStyle() != bsNone) {
+    if (form_->BorderStyle() != bsNone) {
       RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
     } else {
       SetWindowRgn(window, nullptr, TRUE);
@@ -136,7 +136,7 @@ void TsSkinProvider::SysCommandAfterDefault(WPARAM command, LPARAM key) {
   }
   if (command == SC_MINIMIZE) {
     if (manager != nullptr && manager->AnimEffects().Minimizing->Active) anim_.State.Exclude(TskFormState::Animating);
-    if (ExtBorder != nullptr && ExtBorder->BorderHandle() != nullptr && !anim_.State.Has(TskFormState::Minimizing))
-      ExtBorder.reset();
+    if (extBorder_ != nullptr && extBorder_->BorderHandle() != nullptr && !anim_.State.Has(TskFormState::Minimizing))
+      extBorder_.reset();
   }
 }

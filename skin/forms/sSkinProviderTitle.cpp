@@ -188,20 +188,20 @@ void DrawTitleGlyph(TBitmap& cache, const TBitmap& glyph, const TRect& r) {
 }  // namespace
 
 bool TsSkinProvider::IsBordered() const {
-  if (Form == nullptr) return false;
-  if (Form->BorderStyle() != bsNone || Form->FormStyle() == fsMDIChild) return true;
-  return Form->HandleAllocated() && (GetWindowLongPtrW(Form->Handle(), GWL_STYLE) & WS_CHILD) != 0;
+  if (form_ == nullptr) return false;
+  if (form_->BorderStyle() != bsNone || form_->FormStyle() == fsMDIChild) return true;
+  return form_->HandleAllocated() && (GetWindowLongPtrW(form_->Handle(), GWL_STYLE) & WS_CHILD) != 0;
 }
 
 Integer TsSkinProvider::SysCaptionHeight() const {
-  const bool iconic = Form != nullptr && Form->HandleAllocated() && IsIconic(Form->Handle());
-  const bool tool = Form != nullptr && (Form->BorderStyle() == bsToolWindow || Form->BorderStyle() == bsSizeToolWin);
+  const bool iconic = form_ != nullptr && form_->HandleAllocated() && IsIconic(form_->Handle());
+  const bool tool = form_ != nullptr && (form_->BorderStyle() == bsToolWindow || form_->BorderStyle() == bsSizeToolWin);
   return CachedMetric(tool && !iconic ? SM_CYSMCAPTION : SM_CYCAPTION);
 }
 
 Integer TsSkinProvider::SysBorderWidth() const {
-  if (Form == nullptr || !Form->HandleAllocated()) return 0;
-  const LONG_PTR style = GetWindowLongPtrW(Form->Handle(), GWL_STYLE);
+  if (form_ == nullptr || !form_->HandleAllocated()) return 0;
+  const LONG_PTR style = GetWindowLongPtrW(form_->Handle(), GWL_STYLE);
   if ((style & WS_THICKFRAME) != 0) return GetSystemMetrics(SM_CXFRAME);
   if ((style & WS_BORDER) != 0) return GetSystemMetrics(SM_CXDLGFRAME);
   return 0;
@@ -213,22 +213,22 @@ Integer TsSkinProvider::ExtTitleHeight() const {
 }
 
 Integer TsSkinProvider::CaptionHeight(bool withExt) const {
-  if (Form == nullptr || !Form->HandleAllocated()) return 0;
-  const HWND window = Form->Handle();
+  if (form_ == nullptr || !form_->HandleAllocated()) return 0;
+  const HWND window = form_->Handle();
   const bool captioned = (GetWindowLongPtrW(window, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
   if (!(IsBordered() && captioned) && !IsIconic(window)) return 0;
   // A border window's title is the skin's own height.
   const Integer ext = withExt ? ExtTitleHeight() : 0;
   const Integer metric = SysCaptionHeight();
-  if (TallMaxTitle) return std::max(ext, metric + 4);
+  if (tallMaxTitle_) return std::max(ext, metric + 4);
   return ext != 0 ? ext : metric;
 }
 
 Integer TsSkinProvider::CacheWidth() const {
-  if (Form == nullptr) return 0;
-  if (Form->HandleAllocated() && IsIconic(Form->Handle()) && Application != nullptr && Application->MainForm() != Form) {
+  if (form_ == nullptr) return 0;
+  if (form_->HandleAllocated() && IsIconic(form_->Handle()) && Application != nullptr && Application->MainForm() != form_) {
     RECT r{};
-    GetWindowRect(Form->Handle(), &r);
+    GetWindowRect(form_->Handle(), &r);
     return r.right - r.left;
   }
   return FrameCacheWidth(FrameInput());
@@ -236,8 +236,8 @@ Integer TsSkinProvider::CacheWidth() const {
 
 TskTitleInput TsSkinProvider::TitleInput() const {
   TskTitleInput in;
-  if (Form == nullptr || !Form->HandleAllocated()) return in;
-  const HWND window = Form->Handle();
+  if (form_ == nullptr || !form_->HandleAllocated()) return in;
+  const HWND window = form_->Handle();
   RECT outer{};
   GetWindowRect(window, &outer);
   in.FormWidth = CacheWidth();
@@ -256,21 +256,21 @@ TskTitleInput TsSkinProvider::TitleInput() const {
     in.ShadowRight = frame.Shadow.Right;
     in.ShadowTop = frame.Shadow.Top;
   }
-  in.Border = static_cast<TskTitleBorder>(Form->BorderStyle());
+  in.Border = static_cast<TskTitleBorder>(form_->BorderStyle());
   in.Maximized = IsZoomed(window) != FALSE;
   in.Iconic = IsIconic(window) != FALSE;
   in.ThickFrame = (GetWindowLongPtrW(window, GWL_STYLE) & WS_THICKFRAME) != 0;
-  in.IsMainForm = Application != nullptr && Application->MainForm() == Form;
+  in.IsMainForm = Application != nullptr && Application->MainForm() == form_;
   in.SystemMenu = HasSysMenu();
-  in.Help = Form->BorderIcons().Contains(biHelp);
+  in.Help = form_->BorderIcons().Contains(biHelp);
   in.IconRect = {captionIconRect_.Left, captionIconRect_.Top, captionIconRect_.Right, captionIconRect_.Bottom};
-  if (SkinSysMenu != nullptr) {
-    in.VisibleClose = SkinSysMenu->VisibleClose();
-    in.VisibleMax = SkinSysMenu->VisibleMax();
-    in.VisibleMin = SkinSysMenu->VisibleMin();
-    in.EnabledMax = SkinSysMenu->EnabledMax();
-    in.EnabledMin = SkinSysMenu->EnabledMin();
-    in.EnabledRestore = SkinSysMenu->EnabledRestore();
+  if (skinSysMenu_ != nullptr) {
+    in.VisibleClose = skinSysMenu_->VisibleClose();
+    in.VisibleMax = skinSysMenu_->VisibleMax();
+    in.VisibleMin = skinSysMenu_->VisibleMin();
+    in.EnabledMax = skinSysMenu_->EnabledMax();
+    in.EnabledMin = skinSysMenu_->EnabledMin();
+    in.EnabledRestore = skinSysMenu_->EnabledRestore();
   }
   TsSkinManager* manager = Manager();
   if (manager == nullptr) return in;
@@ -312,7 +312,7 @@ TskTitleInput TsSkinProvider::TitleInput() const {
 
 void TsSkinProvider::InitTitleButtonMasks() {
   TsSkinManager* manager = Manager();
-  if (manager == nullptr || manager->CommonSkinIndex < 0 || Form == nullptr) return;
+  if (manager == nullptr || manager->CommonSkinIndex < 0 || form_ == nullptr) return;
   const TskTitleInput in = TitleInput();
   const bool big = UsesBigButtons(in);
   auto mask = [manager, big](const char* name) {
@@ -336,8 +336,8 @@ void TsSkinProvider::InitTitleButtonMasks() {
 }
 
 bool TsSkinProvider::IconVisible() {
-  if (Form == nullptr || !TitleIcon().Visible() || !showAppIcon_ || !HasSysMenu()) return false;
-  return Form->BorderStyle() == bsSingle || Form->BorderStyle() == bsSizeable;
+  if (form_ == nullptr || !TitleIcon().Visible() || !showAppIcon_ || !HasSysMenu()) return false;
+  return form_->BorderStyle() == bsSingle || form_->BorderStyle() == bsSizeable;
 }
 
 void TsSkinProvider::UpdateTitleLayout() {
@@ -363,7 +363,7 @@ void TsSkinProvider::UpdateTitleLayout() {
     const TskTitleRect& r = layout.Buttons[b];
     TskSysButtonData& button = sysButtons_[b];
     button.Rect = TRect{r.Left, r.Top, r.Right, r.Bottom};
-    const bool shown = SkinSysMenu != nullptr && r.Width() > 0;
+    const bool shown = skinSysMenu_ != nullptr && r.Width() > 0;
     if (!shown) {
       button.State = btsHidden;
     } else if (button.State == btsHidden) {
@@ -373,14 +373,14 @@ void TsSkinProvider::UpdateTitleLayout() {
 }
 
 Integer TsSkinProvider::HitTest(const TMessage& message) {
-  if (SkinSysMenu == nullptr) InitializeSkin();
-  if (Form == nullptr || !Form->HandleAllocated()) return HTNOWHERE;
+  if (skinSysMenu_ == nullptr) InitializeSkin();
+  if (form_ == nullptr || !form_->HandleAllocated()) return HTNOWHERE;
   const TPoint p = ScreenToFormPoint(static_cast<SmallInt>(LOWORD(message.LParam)),
                                      static_cast<SmallInt>(HIWORD(message.LParam)));
   UpdateTitleLayout();
   const TskTitleInput in = TitleInput();
   TskTitleLayout layout;  // no system menu object: no buttons to hit
-  if (SkinSysMenu != nullptr)
+  if (skinSysMenu_ != nullptr)
     for (int b = sbClose; b <= sbHelp; ++b) {
       const TRect& r = sysButtons_[b].Rect;
       layout.Buttons[b] = {r.Left, r.Top, r.Right, r.Bottom};
@@ -412,8 +412,8 @@ Integer TsSkinProvider::HitTest(const TMessage& message) {
 
 bool TsSkinProvider::InScrollBarsBox(const TMessage& message) const {
   const auto* bars = dynamic_cast<const IskClientScrollBars*>(clientScrollAdapter_);
-  if (bars == nullptr || Form == nullptr || !Form->HandleAllocated()) return false;
-  const LONG_PTR style = GetWindowLongPtrW(Form->Handle(), GWL_STYLE);
+  if (bars == nullptr || form_ == nullptr || !form_->HandleAllocated()) return false;
+  const LONG_PTR style = GetWindowLongPtrW(form_->Handle(), GWL_STYLE);
   if ((style & WS_HSCROLL) == 0 || (style & WS_VSCROLL) == 0) return false;
   TRect horz, vert;
   if (!bars->BarRect(0, horz) || !bars->BarRect(1, vert)) return false;
@@ -453,9 +453,9 @@ TBitmap* TsSkinProvider::FadeGlyph(Integer hitCode) const {
 // top-level form's buttons fade into their new state in a window of their own.
 bool TsSkinProvider::ButtonFades(Integer code) const {
   TsSkinManager* manager = Manager();
-  if (manager == nullptr || Form == nullptr || TskHitCode(code).IsMDIChildButton() || !LayeredWindowsAvailable()) return false;
-  return (manager->Effects().AllowGlowing() || ExtBorder != nullptr) && anim_.State.Empty() && Form->Parent() == nullptr &&
-         Form->FormStyle() != fsMDIChild;
+  if (manager == nullptr || form_ == nullptr || TskHitCode(code).IsMDIChildButton() || !LayeredWindowsAvailable()) return false;
+  return (manager->Effects().AllowGlowing() || extBorder_ != nullptr) && anim_.State.Empty() && form_->Parent() == nullptr &&
+         form_->FormStyle() != fsMDIChild;
 }
 
 void TsSkinProvider::FreeButtonEffects() {
@@ -488,11 +488,11 @@ void TsSkinProvider::DrawTitleButton(TskSysButtonData& button, bool enabled) {
 void TsSkinProvider::PaintTitleButtons() {
   if (!IsBordered()) return;
   painter_->RestoreButtonsArea();
-  if (HasSysMenu() && SkinSysMenu != nullptr) {
-    DrawTitleButton(sysButtons_[sbClose], SkinSysMenu->VisibleClose());
-    if (SkinSysMenu->VisibleMax()) DrawTitleButton(sysButtons_[sbMax], SkinSysMenu->EnabledMax());
-    if (SkinSysMenu->VisibleMin()) DrawTitleButton(sysButtons_[sbMin], SkinSysMenu->EnabledMin());
-    if (Form->BorderIcons().Contains(biHelp)) DrawTitleButton(sysButtons_[sbHelp], true);
+  if (HasSysMenu() && skinSysMenu_ != nullptr) {
+    DrawTitleButton(sysButtons_[sbClose], skinSysMenu_->VisibleClose());
+    if (skinSysMenu_->VisibleMax()) DrawTitleButton(sysButtons_[sbMax], skinSysMenu_->EnabledMax());
+    if (skinSysMenu_->VisibleMin()) DrawTitleButton(sysButtons_[sbMin], skinSysMenu_->EnabledMin());
+    if (form_->BorderIcons().Contains(biHelp)) DrawTitleButton(sysButtons_[sbHelp], true);
   }
   PaintUserButtons();
   PaintTitleItems();
@@ -505,7 +505,7 @@ void TsSkinProvider::RepaintButton(Integer code) {
   }
   TskSysButtonData* button = ButtonOfCode(code);
   TsSkinManager* manager = Manager();
-  if (button == nullptr || manager == nullptr || Form == nullptr || !Form->HandleAllocated()) return;
+  if (button == nullptr || manager == nullptr || form_ == nullptr || !form_->HandleAllocated()) return;
   if (TskHitCode(code).IsMDIChildButton()) {
     // The menu line under the MDI buttons is not the title's saved strip: the frame is painted again.
     RepaintFrame();
@@ -524,8 +524,8 @@ void TsSkinProvider::RepaintButton(Integer code) {
   if (!shown.empty() && r.Left > captionIconRect_.Right && cache != nullptr) {
     // The title under the button comes back from the saved strip first.
     painter_->RestoreButtonBackground(r);
-    const bool iconic = IsIconic(Form->Handle()) != FALSE;
-    const bool disabled = code == HTMAXBUTTON && iconic && SkinSysMenu != nullptr && !SkinSysMenu->EnabledMax();
+    const bool iconic = IsIconic(form_->Handle()) != FALSE;
+    const bool disabled = code == HTMAXBUTTON && iconic && skinSysMenu_ != nullptr && !skinSysMenu_->EnabledMax();
     if (manager->IsValidMaskIndex(button->ImageIndex)) {
       const Integer mode = disabled || (button->State == btsNormal && !drawnActive_) ? 2 : 1;
       GdiFlush();
@@ -544,13 +544,13 @@ void TsSkinProvider::RepaintButton(Integer code) {
                      : code == HTMINBUTTON ? skin.BIMinGlow : 0;
   const Integer margin = code == HTCLOSE ? skin.BICloseGlowMargin : code == HTMAXBUTTON ? skin.BIMaxGlowMargin
                        : skin.BIMinGlowMargin;
-  const bool mayGlow = glow > 0 && manager->Effects().AllowGlowing() && Form->Parent() == nullptr &&
-                       Form->FormStyle() != fsMDIChild && manager->IsValidMaskIndex(button->ImageIndex);
+  const bool mayGlow = glow > 0 && manager->Effects().AllowGlowing() && form_->Parent() == nullptr &&
+                       form_->FormStyle() != fsMDIChild && manager->IsValidMaskIndex(button->ImageIndex);
   if (button->State == btsHot && mayGlow) {
     if (button->GlowID < 0) {
       // The button's rectangle is in the picture: the border window's, when the form has one.
       TPoint origin = FormScreenOrigin();
-      if (const HWND border = ExtBorder ? ExtBorder->BorderHandle() : nullptr) {
+      if (const HWND border = extBorder_ ? extBorder_->BorderHandle() : nullptr) {
         RECT b{};
         GetWindowRect(border, &b);
         origin = TPoint{b.left, b.top};
@@ -558,7 +558,7 @@ void TsSkinProvider::RepaintButton(Integer code) {
       const TRect screen{origin.X + r.Left, origin.Y + r.Top, origin.X + r.Right, origin.Y + r.Bottom};
       const AnsiString name = manager->ma[static_cast<size_t>(button->ImageIndex)].PropertyName + "GLOW";
       button->GlowID = OpenGlowEffect(screen, TRect{0, 0, r.Width(), r.Height()}, kTitleMaskSection, manager,
-                                      Form->Handle(), 255, margin, name);
+                                      form_->Handle(), 255, margin, name);
     }
   } else if (button->GlowID >= 0) {
     CloseGlowEffect(button->GlowID);
@@ -589,8 +589,8 @@ bool TsSkinProvider::ItemIsTab(TskHitCode code) {
 }
 
 bool TsSkinProvider::MaximizeAllowed() {
-  const bool maximized = Form != nullptr && Form->HandleAllocated() && IsZoomed(Form->Handle());
-  return SkinSysMenu != nullptr && (SkinSysMenu->EnabledMax() || (maximized && SkinSysMenu->EnabledRestore()));
+  const bool maximized = form_ != nullptr && form_->HandleAllocated() && IsZoomed(form_->Handle());
+  return skinSysMenu_ != nullptr && (skinSysMenu_->EnabledMax() || (maximized && skinSysMenu_->EnabledRestore()));
 }
 
 bool TsSkinProvider::RunTitleEffects(const TskTitleEffects& effects, TPoint at) {
@@ -611,7 +611,7 @@ bool TsSkinProvider::RunTitleEffects(const TskTitleEffects& effects, TPoint at) 
         break;
       case TskTitleEffectKind::SysCommand: {
         static constexpr WPARAM kCommands[] = {SC_CLOSE, SC_MAXIMIZE, SC_RESTORE, SC_MINIMIZE, SC_CONTEXTHELP};
-        SendMessageW(Form->Handle(), WM_SYSCOMMAND, kCommands[static_cast<int>(effect.Command)], 0);
+        SendMessageW(form_->Handle(), WM_SYSCOMMAND, kCommands[static_cast<int>(effect.Command)], 0);
         if (watch->Gone()) return false;
         break;
       }
@@ -634,7 +634,7 @@ void TsSkinProvider::NCMouseMove(TMessage& message) {
 
 void TsSkinProvider::PaintTitleIcon() {
   TBitmap* cache = skinData_->CacheBitmap.get();
-  if (!IconVisible() || cache == nullptr || Form == nullptr) return;
+  if (!IconVisible() || cache == nullptr || form_ == nullptr) return;
   const TRect r = captionIconRect_;
   if (r.IsEmpty()) return;
   TBitmap& glyph = TitleIcon().Glyph();
@@ -648,7 +648,7 @@ void TsSkinProvider::PaintTitleIcon() {
   saved.SetPixelFormat(pf32bit);
   saved.SetSize(r.Width(), r.Height());
   BitBlt(saved.Canvas().Handle(), 0, 0, r.Width(), r.Height(), cache->Canvas().Handle(), r.Left, r.Top, SRCCOPY);
-  HICON icon = Form->Icon().Handle();
+  HICON icon = form_->Icon().Handle();
   if (icon == nullptr && Application != nullptr && !Application->Icon().Empty()) {
     icon = reinterpret_cast<HICON>(SendMessageW(Application->Handle(), WM_GETICON, ICON_SMALL2, 0));
     // The application's own window is never given its icon: then its icon is drawn as it stands.

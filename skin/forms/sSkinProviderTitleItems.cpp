@@ -127,7 +127,7 @@ void TsSkinProvider::ShowUserButtonHint(Integer code, bool show) {
   if (index < 0 || index >= titleButtons_->Count()) return;
   TsTitleButton* button = titleButtons_->Items(index);
   if (show) {
-    button->ShowHint(Form);
+    button->ShowHint(form_);
   } else {
     button->HideHint();
   }
@@ -160,7 +160,7 @@ void TsSkinProvider::LayoutTitleBarIn(const TskTitleInput& in, const TskTitleLay
     }
   // With a border window the items lie in its picture.
   titleBar_->PictureOrigin = [this] {
-    if (const HWND border = ExtBorder ? ExtBorder->BorderHandle() : nullptr) {
+    if (const HWND border = extBorder_ ? extBorder_->BorderHandle() : nullptr) {
       RECT r{};
       GetWindowRect(border, &r);
       return TPoint{r.left, r.top};

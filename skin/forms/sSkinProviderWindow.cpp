@@ -20,7 +20,7 @@
 void TsSkinProvider::InvalidatePictureRect(const TRect& r, bool erase) {
   const Integer x = ClientOffsetX(), y = ClientOffsetY();
   const RECT client{r.Left - x, r.Top - y, r.Right - x, r.Bottom - y};
-  InvalidateRect(Form->Handle(), &client, erase ? TRUE : FALSE);
+  InvalidateRect(form_->Handle(), &client, erase ? TRUE : FALSE);
 }
 
 // The grip's cell and the right-hand corner images lie where the client's edge was or now is: the
@@ -28,7 +28,7 @@ void TsSkinProvider::InvalidatePictureRect(const TRect& r, bool erase) {
 void TsSkinProvider::MendSizedCorners(Integer width, Integer height) {
   TsSkinManager* manager = Manager();
   if (manager == nullptr) return;
-  const HWND window = Form->Handle();
+  const HWND window = form_->Handle();
   const bool erase = !skinData_->StateClearOrActive();
   const bool known = !lastClient_.IsEmpty();
   const bool grew = known && (width > lastClient_.Width() || height > lastClient_.Height());
@@ -74,13 +74,13 @@ void TsSkinProvider::SizeMessage(TMessage& message) {
     CallSavedProc(message);
     return;
   }
-  const HWND window = Form->Handle();
+  const HWND window = form_->Handle();
   const Integer width = LOWORD(message.LParam), height = HIWORD(message.LParam);
   MendSizedCorners(width, height);
   painter_->DropCaptionGlow();
-  MenuRowCount = -1;
+  menuRowCount_ = -1;
   if (anim_.State.Has(TskFormState::BlendMoving)) StopBlendOnMoving();
-  const bool markUpdating = Form->Parent() == nullptr && DrawClientArea;
+  const bool markUpdating = form_->Parent() == nullptr && DrawClientArea;
   const bool wasUpdating = skinData_->UpdatingFlag;
   if (markUpdating) skinData_->SetUpdating(true);
   TryFinally([&] { CallSavedProc(message); }, [&] { if (markUpdating) skinData_->SetUpdating(wasUpdating); });
@@ -90,7 +90,7 @@ void TsSkinProvider::SizeMessage(TMessage& message) {
     } else if (!IsIconic(window) && CacheSizeChanged()) {
       regionChanged_ = true;
       skinData_->BackgroundDirty = true;
-      if (!ExtBorder) {
+      if (!extBorder_) {
         UpdateRegionRects();
         UpdateFormRegion(false);
       }
@@ -99,12 +99,12 @@ void TsSkinProvider::SizeMessage(TMessage& message) {
       const bool follows = ((skinData_->BackgroundMode & bmWidth) != 0 && widthChanged) ||
                            ((skinData_->BackgroundMode & bmHeight) != 0 && heightChanged);
       if (!skinData_->UpdatingFlag && follows) {
-        BroadcastToChildControls(Form, TMessage{SkinCommandMessage, SkinCommandWParam(scUpdateChildren, 1), 0, 0});
+        BroadcastToChildControls(form_, TMessage{SkinCommandMessage, SkinCommandWParam(scUpdateChildren, 1), 0, 0});
         RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
       }
     }
   }
-  lastClient_ = TRect{0, 0, Form->ClientWidth(), Form->ClientHeight()};
+  lastClient_ = TRect{0, 0, form_->ClientWidth(), form_->ClientHeight()};
 }
 
 // ---- the caption form ----
@@ -114,9 +114,9 @@ void TsSkinProvider::UpdateCaptForm(bool fullHeight) {
       anim_.State.Has(TskFormState::BlendMoving))
     return;
   // A border window shows the title itself; only the menu line stays in the form's own window.
-  if (ExtBorder && FormMenu() == nullptr) return;
-  if (Form == nullptr || !Form->HandleAllocated()) return;
-  const bool mdiChild = Form->FormStyle() == fsMDIChild;
+  if (extBorder_ && FormMenu() == nullptr) return;
+  if (form_ == nullptr || !form_->HandleAllocated()) return;
+  const bool mdiChild = form_->FormStyle() == fsMDIChild;
   if (mdiChild && SkinSession().MDIFrameProvider != nullptr && SkinSession().MDIFrameProvider->redrawLockCount_ > 0)
     return;
   if (!captForm_) {
@@ -128,11 +128,11 @@ void TsSkinProvider::UpdateCaptForm(bool fullHeight) {
     captForm_->SetWindowProc(TWndMethod(this, &TsSkinProvider::CaptFormWndProc));
   }
   captForm_->SetVisible(false);
-  const HWND window = Form->Handle();
+  const HWND window = form_->Handle();
   RECT r{};
   GetWindowRect(window, &r);
   TRect place{r.left, r.top, r.right, r.top + (fullHeight ? r.bottom - r.top : FrameTitleAreaHeight(FrameInput()))};
-  if (ExtBorder) {
+  if (extBorder_) {
     // Over the menu line, the strip of the frame that the form's window still shows.
     const TskFrameInput frame = FrameInput();
     const Integer side = SysBorderWidth();
@@ -170,14 +170,14 @@ HWND TsSkinProvider::CaptFormHandle() const {
 }
 
 void TsSkinProvider::SetTextMessage(TMessage& message) {
-  const HWND window = Form->Handle();
-  const bool creating = Form->FormState().Contains(fsCreating) || Form->ControlState().Contains(csCreating);
+  const HWND window = form_->Handle();
+  const bool creating = form_->FormState().Contains(fsCreating) || form_->ControlState().Contains(csCreating);
   if (!IsWindowVisible(window) || creating || !drawNonClientArea_) {
     CallSavedProc(message);
     return;
   }
   painter_->DropCaptionGlow();
-  if (Form->FormStyle() == fsMDIChild && IsZoomed(window) && SkinSession().MDIFrameProvider != nullptr &&
+  if (form_->FormStyle() == fsMDIChild && IsZoomed(window) && SkinSession().MDIFrameProvider != nullptr &&
       SkinSession().MDIFrameProvider != this) {
     // The frame's caption shows the maximized child's text: the system draws it there, under the
     // frame's caption form.
@@ -193,8 +193,8 @@ void TsSkinProvider::SetTextMessage(TMessage& message) {
     skinData_->BackgroundDirty = true;
     UpdateCaptForm(false);
     TryFinally([&] { CallSavedProc(message); }, [&] { KillCaptForm(); });
-    if (Form->AlphaBlend()) PaintNonClientNow();
-  } else if (!ExtBorder) {
+    if (form_->AlphaBlend()) PaintNonClientNow();
+  } else if (!extBorder_) {
     SendMessageW(window, WM_SETREDRAW, FALSE, 0);
     TryFinally([&] { CallSavedProc(message); }, [&] { SendMessageW(window, WM_SETREDRAW, TRUE, 0); });
     skinData_->BackgroundDirty = true;
@@ -209,7 +209,7 @@ void TsSkinProvider::SetTextMessage(TMessage& message) {
 // A provider read with the form's definition hooked the form before its window existed.
 bool TsSkinProvider::OnCreate(TMessage& message) {
   CallSavedProc(message);
-  if (Form->FormStyle() != fsMDIChild) {
+  if (form_->FormStyle() != fsMDIChild) {
     InitializeSkin();
   } else if (SkinSession().MDIFrameProvider == nullptr && Application != nullptr &&
              Application->MainForm() != nullptr &&
@@ -222,7 +222,7 @@ bool TsSkinProvider::OnCreate(TMessage& message) {
 
 bool TsSkinProvider::OnNCCreate(TMessage& message) {
   CallSavedProc(message);
-  if (Form->FormStyle() != fsMDIChild) InitializeSkin();
+  if (form_->FormStyle() != fsMDIChild) InitializeSkin();
   return true;
 }
 
@@ -230,7 +230,7 @@ bool TsSkinProvider::OnNCCreate(TMessage& message) {
 bool TsSkinProvider::OnFloat(TMessage& message) {
   CallSavedProc(message);
   ReleaseWindowAdapter(clientScrollAdapter_);
-  if (Form->HandleAllocated()) SendSkinCommand(Form->Handle(), scRefresh, reinterpret_cast<LPARAM>(Manager()));
+  if (form_->HandleAllocated()) SendSkinCommand(form_->Handle(), scRefresh, reinterpret_cast<LPARAM>(Manager()));
   return true;
 }
 
@@ -239,7 +239,7 @@ bool TsSkinProvider::OnFloat(TMessage& message) {
 // when its background follows the size), so the client's pixels are kept.
 bool TsSkinProvider::OnNCCalcSize(TMessage& message) {
   CallSavedProc(message);
-  if (message.WParam != 0 && DrawClientArea && !Form->OnPaint)
+  if (message.WParam != 0 && DrawClientArea && !form_->OnPaint)
     message.Result &= ~static_cast<LRESULT>(WVR_HREDRAW | WVR_VREDRAW);
   return true;
 }
@@ -247,9 +247,9 @@ bool TsSkinProvider::OnNCCalcSize(TMessage& message) {
 bool TsSkinProvider::OnSetIcon(TMessage& message) {
   const bool skip = ComponentState().Contains(csLoading) || message.LParam == 0 ||
                     SkinSession().InAnimationProcess ||
-                    !IsWindowVisible(Form->Handle());
+                    !IsWindowVisible(form_->Handle());
   if (skip) return false;
-  const HWND window = Form->Handle();
+  const HWND window = form_->Handle();
   const bool lock = !AeroIsEnabled();
   if (lock) SendMessageW(window, WM_SETREDRAW, FALSE, 0);
   TryFinally([&] { CallSavedProc(message); }, [&] { if (lock) SendMessageW(window, WM_SETREDRAW, TRUE, 0); });
@@ -259,7 +259,7 @@ bool TsSkinProvider::OnSetIcon(TMessage& message) {
 
 bool TsSkinProvider::OnRecreateWnd(TMessage& message) {
   CallSavedProc(message);
-  if (SkinSession().PreviewFlag && Form->HandleAllocated()) NotifySkinEditor(Form->Handle());
+  if (SkinSession().PreviewFlag && form_->HandleAllocated()) NotifySkinEditor(form_->Handle());
   return true;
 }
 

@@ -72,8 +72,8 @@ TEST(MainWindowResize, EachStepPaintsOneFramePictureAndErasesNoWholeClient) {
   SetWindowPos(window, nullptr, 100, 80, 640, 480, SWP_NOZORDER | SWP_NOACTIVATE);
   ShowWindow(window, SW_SHOWNOACTIVATE);
   guitest::Pump();
-  ASSERT_TRUE(provider->ExtBorder) << "the diary's manager gives the shown window its border window";
-  const HWND border = provider->ExtBorder->BorderHandle();
+  ASSERT_TRUE(provider->ExtBorder()) << "the diary's manager gives the shown window its border window";
+  const HWND border = provider->ExtBorder()->BorderHandle();
 
   skintest::TLayeredRecorder layered;
   int pictures = 0;

@@ -135,11 +135,11 @@ TEST(MainWindowSkin, TheShownMainWindowGetsItsBorderWindow) {
   form->HandleNeeded();
   TsSkinProvider* provider = form->sSkinProvider1;
   ShowWindow(form->Handle(), SW_SHOWNOACTIVATE);
-  ASSERT_TRUE(provider->ExtBorder) << "the manager's ExtendedBorders gives the shown window its border window";
-  const HWND border = provider->ExtBorder->BorderHandle();
+  ASSERT_TRUE(provider->ExtBorder()) << "the manager's ExtendedBorders gives the shown window its border window";
+  const HWND border = provider->ExtBorder()->BorderHandle();
   ASSERT_NE(border, nullptr);
   EXPECT_EQ(GetWindow(border, GW_OWNER), form->Handle());
-  EXPECT_EQ(provider->ExtBorder->BorderWnd()->Tag(), -98);
+  EXPECT_EQ(provider->ExtBorder()->BorderWnd()->Tag(), -98);
   EXPECT_TRUE(IsWindowVisible(border));
   // The picture is the window grown by the wide border and the shadow.
   const TBitmap* cache = provider->SkinData().CacheBitmap.get();
@@ -181,7 +181,7 @@ TEST(MainWindowSkin, TheShownMainWindowGetsItsBorderWindow) {
   EXPECT_GT(drawn, 100);
   EXPECT_EQ(wrong, 0);
   ShowWindow(form->Handle(), SW_HIDE);
-  EXPECT_FALSE(provider->ExtBorder);
+  EXPECT_FALSE(provider->ExtBorder());
 }
 
 // The new-day dialog has no provider of its own: the thread hook gives it a run-time one, which sets

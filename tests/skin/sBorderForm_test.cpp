@@ -61,7 +61,7 @@ class BorderFormTest : public SkinFixture {
     SkinFixture::TearDown();
     SkinLibraryShutdown();
   }
-  HWND Border() const { return provider_->ExtBorder ? provider_->ExtBorder->BorderHandle() : nullptr; }
+  HWND Border() const { return provider_->ExtBorder() ? provider_->ExtBorder()->BorderHandle() : nullptr; }
   RECT BorderRect() const {
     RECT r{};
     GetWindowRect(Border(), &r);
@@ -74,7 +74,7 @@ class BorderFormTest : public SkinFixture {
   }
   Integer Hit(Integer x, Integer y) const {
     TMessage m{WM_NCHITTEST, 0, At(x, y), 0};
-    return provider_->ExtBorder->HitTest(m);
+    return provider_->ExtBorder()->HitTest(m);
   }
   const TLayeredCall* LastUpdate() const {
     for (auto it = recorder_->calls.rbegin(); it != recorder_->calls.rend(); ++it)
@@ -95,7 +95,7 @@ TEST_F(BorderFormTest, OneLayeredBorderWindowOwnedByTheForm) {
   const LONG_PTR ex = GetWindowLongPtrW(border, GWL_EXSTYLE);
   EXPECT_EQ(ex & (WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TOOLWINDOW), WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TOOLWINDOW);
   EXPECT_EQ(GetWindow(border, GW_OWNER), form_->Handle());
-  EXPECT_EQ(provider_->ExtBorder->BorderWnd()->Tag(), -98);
+  EXPECT_EQ(provider_->ExtBorder()->BorderWnd()->Tag(), -98);
   // Moving and re-activating the form keeps the one window.
   SetWindowPos(form_->Handle(), nullptr, 220, 160, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   SendMessageW(form_->Handle(), WM_NCACTIVATE, TRUE, 0);
@@ -111,7 +111,7 @@ TEST_F(BorderFormTest, OneLayeredBorderWindowOwnedByTheForm) {
   EXPECT_EQ(r.top + provider_->ClientOffsetY(), client.y);
   // Hidden, the form loses it.
   ShowWindow(form_->Handle(), SW_HIDE);
-  EXPECT_FALSE(provider_->ExtBorder);
+  EXPECT_FALSE(provider_->ExtBorder());
 }
 
 // The title of a form with a border window is the skin's height; without the window it is the system's.
@@ -223,7 +223,7 @@ TEST_F(BorderFormTest, PictureIsClearOverTheFormsClient) {
     SCOPED_TRACE(step.name);
     recorder_->calls.clear();
     step.apply();
-    if (LastUpdate() == nullptr) provider_->ExtBorder->UpdateExBorders(true, 255);
+    if (LastUpdate() == nullptr) provider_->ExtBorder()->UpdateExBorders(true, 255);
     const TLayeredCall* call = LastUpdate();
     ASSERT_NE(call, nullptr);
     RECT client{};
@@ -404,7 +404,7 @@ TEST_F(BorderFormTest, UserTitleButtonsAnswerTheirCodes) {
 
 TEST_F(BorderFormTest, MaximizedHasNoSizingAndARectangularRegion) {
   ShowWindow(form_->Handle(), SW_MAXIMIZE);
-  ASSERT_TRUE(provider_->ExtBorder);
+  ASSERT_TRUE(provider_->ExtBorder());
   const TRect shadow = provider_->GetShadowMargins();
   const RECT r = BorderRect();
   const Integer w = r.right - r.left, h = r.bottom - r.top;
@@ -486,7 +486,7 @@ TEST_F(BorderFormTest, TopAndBottomBorderDoubleClicksStretchTheHeightAndRestore)
 TEST_F(BorderFormTest, AStayOnTopFormsBorderWindowStaysOnTopWithIt) {
   EXPECT_EQ(GetWindowLongPtrW(Border(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
   SetWindowPos(form_->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  provider_->ExtBorder->UpdateExBorders(false, 255);
+  provider_->ExtBorder()->UpdateExBorders(false, 255);
   EXPECT_NE(GetWindowLongPtrW(Border(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
   // And still above the form it surrounds.
   bool above = false;
@@ -527,7 +527,7 @@ TEST_F(BorderFormTest, BlurBehindTheFrameOnlyWhenTheManagerAndTheSkinAskForIt) {
   const auto saved = dwm.EnableBlurBehindWindow;
   dwm.EnableBlurBehindWindow = RecordBlur;
   blurCalls.clear();
-  provider_->ExtBorder->UpdateExBorders(false, 255);
+  provider_->ExtBorder()->UpdateExBorders(false, 255);
   ASSERT_FALSE(blurCalls.empty());
   EXPECT_FALSE(blurCalls.back().Enable) << "the built-in skin has no aero blur";
   // Asked for: the frame grown by a pixel, less the pure black pixels of its corners.
@@ -538,7 +538,7 @@ TEST_F(BorderFormTest, BlurBehindTheFrameOnlyWhenTheManagerAndTheSkinAskForIt) {
   blurProbe = TPoint{g.Shadow.Left, g.Shadow.Top};
   static_cast<Cardinal*>(cache.ScanLine(blurProbe.Y))[blurProbe.X] = 0xFF000000u;
   blurCalls.clear();
-  provider_->ExtBorder->UpdateExBorders(false, 255);
+  provider_->ExtBorder()->UpdateExBorders(false, 255);
   ASSERT_FALSE(blurCalls.empty());
   const TBlurCall on = blurCalls.back();
   EXPECT_TRUE(on.Enable);
@@ -551,7 +551,7 @@ TEST_F(BorderFormTest, BlurBehindTheFrameOnlyWhenTheManagerAndTheSkinAskForIt) {
   // The manager's switch turns it off again.
   manager_->Effects().AllowAeroBluring = false;
   blurCalls.clear();
-  provider_->ExtBorder->UpdateExBorders(false, 255);
+  provider_->ExtBorder()->UpdateExBorders(false, 255);
   ASSERT_FALSE(blurCalls.empty());
   EXPECT_FALSE(blurCalls.back().Enable);
   manager_->Effects().AllowAeroBluring = true;
@@ -569,7 +569,7 @@ TEST_F(BorderFormTest, MovingBorderSnapsToTheWorkArea) {
   provider_->Anim().State.Include(TskFormState::BlendMoving);
   SetWindowPos(Border(), nullptr, 40 + 6 - visible.Left, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   EXPECT_EQ(BorderRect().left, 40 - visible.Left);
-  EXPECT_EQ(provider_->ExtBorder->SavedPoint, (TPoint{40 - visible.Left, 300}));
+  EXPECT_EQ(provider_->ExtBorder()->SavedPoint, (TPoint{40 - visible.Left, 300}));
   // Not moving: no snapping.
   provider_->Anim().State.Exclude(TskFormState::BlendMoving);
   SetWindowPos(Border(), nullptr, 40 + 6 - visible.Left, 320, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

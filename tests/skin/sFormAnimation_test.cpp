@@ -150,8 +150,8 @@ TEST_F(FormAnimationTest, TopmostFormsAnimateTopmostAndAlphaBlendKeepsTheFinalAl
 
 TEST_F(FormAnimationTest, WithABorderWindowItIsTheAnimationWindowAndGetsItsRegionBack) {
   MakeForm(true);
-  ASSERT_TRUE(provider_->ExtBorder);
-  const HWND border = provider_->ExtBorder->BorderHandle();
+  ASSERT_TRUE(provider_->ExtBorder());
+  const HWND border = provider_->ExtBorder()->BorderHandle();
   ASSERT_NE(border, nullptr);
   StartFormShowAnimation(*provider_, 36, 255, atFading);
   ASSERT_EQ(frames_.size(), 6u);
@@ -181,8 +181,8 @@ TEST_F(FormAnimationTest, SkinChangeCrossFadesAVisibleSkinnedForm) {
 
 TEST_F(FormAnimationTest, ASkinChangeKeepsTheOldLookOnTheBorderWindowAndCrossFadesToTheNew) {
   MakeForm(true);
-  ASSERT_TRUE(provider_->ExtBorder);
-  const HWND border = provider_->ExtBorder->BorderHandle();
+  ASSERT_TRUE(provider_->ExtBorder());
+  const HWND border = provider_->ExtBorder()->BorderHandle();
   ASSERT_NE(std::ranges::find(SkinnedForms(), form_), SkinnedForms().end());
 
   EXPECT_FALSE(FormIsAnimating(form_));
@@ -286,9 +286,6 @@ class TFakeDialog : public IskAnimatedDialog {
   HWND OwnerWindow() const override { return window_; }
   void RepaintOwnerFrame() override {}
   void SetOwnerHotButton(Integer) override {}
-  Integer OwnerCaptionHeight() const override { return 20; }
-  Integer OwnerMenuHeight() const override { return 0; }
-  TRect OwnerIconRect() const override { return TRect{}; }
   TskFormStateFlags OwnerStateWord() const override { return {}; }
   void SetOwnerStateWord(TskFormStateFlags) override {}
   TsCommonData* OwnerSkinData() const override { return &data_; }
@@ -296,7 +293,7 @@ class TFakeDialog : public IskAnimatedDialog {
   Integer OwnerSideOffset() const override { return 0; }
   Integer OwnerTopOffset() const override { return 0; }
   TPoint OwnerClientOffset() const override { return TPoint{4, 24}; }
-  Integer OwnerButtonAt(TPoint) override { return 0; }
+  Integer OwnerHitAt(const TMessage&, TPoint) override { return bhNone; }
   void FreeOwnerButtonEffects() override {}
   Byte OwnerAlpha(Byte alpha) const override { return alpha; }
   Integer OwnerSnapBuffer() const override { return 0; }

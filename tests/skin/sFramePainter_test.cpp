@@ -61,7 +61,7 @@ class FramePainterTest : public SkinFixture {
     UpdateWindow(form_->Handle());
     guitest::Pump();
     ASSERT_TRUE(provider_->FormSkinned());
-    ASSERT_FALSE(provider_->ExtBorder);
+    ASSERT_FALSE(provider_->ExtBorder());
   }
   Cardinal WindowPixel(Integer x, Integer y) const {
     const HDC dc = GetWindowDC(form_->Handle());

@@ -75,14 +75,14 @@ TEST_F(HideAnimationTest, TicksFadeToZeroAndTheWindowGoesAfterTheLast) {
 
 TEST_F(HideAnimationTest, ABorderWindowIsHandedOverAndOutlivesTheForm) {
   MakeForm(true);
-  ASSERT_TRUE(provider_->ExtBorder);
-  const HWND border = provider_->ExtBorder->BorderHandle();
+  ASSERT_TRUE(provider_->ExtBorder());
+  const HWND border = provider_->ExtBorder()->BorderHandle();
   ASSERT_NE(border, nullptr);
   manager_->AnimEffects().FormHide->Mode = atAero;
   StartFormHideAnimation(*provider_);
   ASSERT_TRUE(Animating());
   EXPECT_EQ(HideTimer()->AnimForm()->Handle(), border);
-  EXPECT_EQ(provider_->ExtBorder->BorderHandle(), nullptr) << "the border form forgot it";
+  EXPECT_EQ(provider_->ExtBorder()->BorderHandle(), nullptr) << "the border form forgot it";
   EXPECT_NE(GetWindow(border, GW_OWNER), Window()) << "no longer owned by the form";
   delete form_;
   form_ = nullptr;
@@ -120,7 +120,7 @@ TEST_F(HideAnimationTest, WhileTheApplicationTerminatesTheTicksRunAtOnce) {
   StartFormHideAnimation(*provider_);
   EXPECT_FALSE(Animating()) << "finished before returning";
   EXPECT_EQ(alphas_, (std::vector<int>{255, 255, 191, 128, 64, 0, 0}));
-  EXPECT_FALSE(provider_->ExtBorder);
+  EXPECT_FALSE(provider_->ExtBorder());
 }
 
 TEST_F(HideAnimationTest, AnUnskinnedFormHidesThroughTheAnimationButNeverWaitsForAnother) {
@@ -228,8 +228,8 @@ class MainFormBorderHideTest : public SkinFixture {
 // opaque, no client hole) and stays up for the animation; once hiding, a second notice does nothing.
 // Without a hide time nothing is shown.
 TEST_F(MainFormBorderHideTest, TheBorderWindowShowsTheFullPictureOnceAsTheFormHides) {
-  ASSERT_NE(provider_->ExtBorder, nullptr);
-  const HWND border = provider_->ExtBorder->BorderHandle();
+  ASSERT_NE(provider_->ExtBorder(), nullptr);
+  const HWND border = provider_->ExtBorder()->BorderHandle();
   TLayeredRecorder recorder;
   manager_->AnimEffects().FormHide->Time = 0;
   SendMessageW(border, WM_SHOWWINDOW, FALSE, SW_PARENTCLOSING);
@@ -247,7 +247,7 @@ TEST_F(MainFormBorderHideTest, TheBorderWindowShowsTheFullPictureOnceAsTheFormHi
   const Integer cy = provider_->ClientOffsetY() + form_->ClientHeight() / 2;
   EXPECT_EQ(shown.PixelAt(cx, cy) >> 24, 0xFFu) << "the form is opaque";
   EXPECT_NE(provider_->Anim().State.Bits() & 0x200, 0u);
-  EXPECT_TRUE(provider_->ExtBorder->Busy);
+  EXPECT_TRUE(provider_->ExtBorder()->Busy);
   EXPECT_TRUE(IsWindowVisible(border));
   HRGN region = CreateRectRgn(0, 0, 0, 0);
   ASSERT_NE(GetWindowRgn(border, region), ERROR);
@@ -257,7 +257,7 @@ TEST_F(MainFormBorderHideTest, TheBorderWindowShowsTheFullPictureOnceAsTheFormHi
   SendMessageW(border, WM_SHOWWINDOW, FALSE, SW_PARENTCLOSING);
   EXPECT_EQ(recorder.CountFor(border), 1u);
   provider_->Anim().State.Exclude(TskFormState::AnimHiding);
-  provider_->ExtBorder->Busy = false;
+  provider_->ExtBorder()->Busy = false;
 }
 
 }  // namespace

@@ -184,8 +184,8 @@ TEST_F(MinimizeTest, ASecondMinimiseDoesNotStartAgain) {
 TEST_F(MinimizeTest, ABorderWindowCarriesThePictureThereAndBack) {
   manager_->SetExtendedBorders(true);
   MakeForm();
-  ASSERT_TRUE(provider_->ExtBorder);
-  const HWND border = provider_->ExtBorder->BorderHandle();
+  ASSERT_TRUE(provider_->ExtBorder());
+  const HWND border = provider_->ExtBorder()->BorderHandle();
   ASSERT_NE(border, nullptr);
   const TRect picture = WindowBounds(border);
   const TRect start = WindowBounds(Window());
@@ -194,21 +194,21 @@ TEST_F(MinimizeTest, ABorderWindowCarriesThePictureThereAndBack) {
   ASSERT_EQ(frames.size(), 12u);
   EXPECT_EQ(frames.front().Size, (TPoint{picture.Width(), picture.Height()}));
   EXPECT_FALSE(IsWindow(border)) << "freed once the form is minimised";
-  ASSERT_TRUE(provider_->ExtBorder) << "the border object stays for the restore";
+  ASSERT_TRUE(provider_->ExtBorder()) << "the border object stays for the restore";
   EXPECT_FALSE(Layered(Window()));
 
   recorder_->calls.clear();
   SendMessageW(Window(), WM_SYSCOMMAND, SC_RESTORE, 0);
-  anim_ = provider_->ExtBorder->BorderHandle();
+  anim_ = provider_->ExtBorder()->BorderHandle();
   ASSERT_NE(anim_, nullptr) << "made again for the restore";
   ASSERT_TRUE(PumpUntil([&] { return !provider_->Anim().State.Has(TskFormState::Restoring); }));
   EXPECT_EQ(TickFrames().size(), 12u);
   EXPECT_NE(IsWindowVisible(Window()), FALSE);
   EXPECT_FALSE(Layered(Window()));
   EXPECT_EQ(WindowBounds(Window()), start);
-  ASSERT_TRUE(provider_->ExtBorder);
-  EXPECT_NE(IsWindowVisible(provider_->ExtBorder->BorderHandle()), FALSE);
-  EXPECT_FALSE(provider_->ExtBorder->Busy);
+  ASSERT_TRUE(provider_->ExtBorder());
+  EXPECT_NE(IsWindowVisible(provider_->ExtBorder()->BorderHandle()), FALSE);
+  EXPECT_FALSE(provider_->ExtBorder()->Busy);
   manager_->SetExtendedBorders(false);
 }
 
@@ -251,7 +251,7 @@ void MainFormMinimizeTest::MinimizeAndRestore(bool extendedBorders) {
   ShowWindow(main->Handle(), SW_SHOWNOACTIVATE);
   guitest::Pump();
   form_ = main;
-  ASSERT_EQ(provider_->ExtBorder != nullptr, extendedBorders);
+  ASSERT_EQ(provider_->ExtBorder() != nullptr, extendedBorders);
   const TRect start = WindowBounds(Window());
   recorder_->calls.clear();
   const std::vector<TLayeredCall> frames = Minimize();
@@ -261,7 +261,7 @@ void MainFormMinimizeTest::MinimizeAndRestore(bool extendedBorders) {
 
   recorder_->calls.clear();
   SendMessageW(Window(), WM_SYSCOMMAND, SC_RESTORE, 0);
-  if (extendedBorders) anim_ = provider_->ExtBorder->BorderHandle();
+  if (extendedBorders) anim_ = provider_->ExtBorder()->BorderHandle();
   ASSERT_TRUE(PumpUntil([&] { return !provider_->Anim().State.Has(TskFormState::Restoring) && !IsIconic(Window()); }));
   EXPECT_EQ(TickFrames().size(), 12u);
   EXPECT_NE(IsWindowVisible(Window()), FALSE);

@@ -37,7 +37,7 @@ class BlendOnMovingTest : public MinimizeFixture {
       KillTimer(nullptr, t.watch_);
       t.watch_ = 0;
       // The loop runs on the border window when there is one.
-      const HWND border = t.provider_->ExtBorder != nullptr ? t.provider_->ExtBorder->BorderHandle() : nullptr;
+      const HWND border = t.provider_->ExtBorder() != nullptr ? t.provider_->ExtBorder()->BorderHandle() : nullptr;
       guitest::PostKey(border != nullptr ? border : t.Window(), VK_ESCAPE);
     });
     provider_->StartBlendOnMoving();
@@ -103,8 +103,8 @@ TEST_F(BlendOnMovingTest, ABorderWindowFadesInTheFormsPlace) {
   manager_->AnimEffects().BlendOnMoving->BlendValue = 55;
   manager_->SetExtendedBorders(true);
   MakeForm();
-  ASSERT_TRUE(provider_->ExtBorder);
-  const HWND border = provider_->ExtBorder->BorderHandle();
+  ASSERT_TRUE(provider_->ExtBorder());
+  const HWND border = provider_->ExtBorder()->BorderHandle();
   ASSERT_NE(border, nullptr);
   const TRect before = WindowBounds(Window());
   Drag([&] {
@@ -120,7 +120,7 @@ TEST_F(BlendOnMovingTest, ABorderWindowFadesInTheFormsPlace) {
   EXPECT_EQ(alphas.back(), 255) << "the border shows the form opaque again";
   EXPECT_FALSE(Layered(Window()));
   EXPECT_EQ(WindowBounds(Window()), before) << "an ended move leaves the form where the border window is";
-  EXPECT_FALSE(provider_->ExtBorder->Busy);
+  EXPECT_FALSE(provider_->ExtBorder()->Busy);
   EXPECT_FALSE(provider_->Anim().State.Has(TskFormState::BlendMoving));
   manager_->SetExtendedBorders(false);
 }

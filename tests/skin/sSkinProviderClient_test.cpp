@@ -211,7 +211,7 @@ TEST_F(ClientTest, ASizeChangeWithAGripMaskOfNoCellStillPassesOnce) {
 
 TEST_F(ClientTest, ACaptionFormCoversTheTitleWhileTheTextChangesAndGoesAfterwards) {
   MakeForm(true);
-  ASSERT_FALSE(provider_->ExtBorder);
+  ASSERT_FALSE(provider_->ExtBorder());
   RECT title{};
   GetWindowRect(form_->Handle(), &title);
   title.bottom = title.top + FrameTitleAreaHeight(provider_->FrameInput());

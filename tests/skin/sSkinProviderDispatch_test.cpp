@@ -112,8 +112,8 @@ TEST_F(DispatchTest, MouseLeavingTheTitleDrawsTheHotButtonNormalAgain) {
 TEST_F(DispatchTest, RemovingTheSkinLeavesNothingOfItOnTheForm) {
   RegisterAutoScrollForm();
   MakeForm<TAutoScrollForm>(true);
-  ASSERT_TRUE(provider_->ExtBorder);
-  const HWND border = provider_->ExtBorder->BorderHandle();
+  ASSERT_TRUE(provider_->ExtBorder());
+  const HWND border = provider_->ExtBorder()->BorderHandle();
   ASSERT_TRUE(IsWindowVisible(border));
   ASSERT_NE(provider_->ClientScrollAdapter(), nullptr);
   ASSERT_TRUE(provider_->MenusHooked());
@@ -124,7 +124,7 @@ TEST_F(DispatchTest, RemovingTheSkinLeavesNothingOfItOnTheForm) {
   Command(scRemoveSkin, Manager());
   guitest::Pump();
   EXPECT_FALSE(provider_->FormSkinned());
-  EXPECT_FALSE(provider_->ExtBorder);
+  EXPECT_FALSE(provider_->ExtBorder());
   EXPECT_FALSE(IsWindow(border));
   EXPECT_EQ(provider_->ClientScrollAdapter(), nullptr);
   EXPECT_EQ(FindAdapter(Window()), nullptr);
@@ -140,22 +140,22 @@ TEST_F(DispatchTest, RemovingTheSkinLeavesNothingOfItOnTheForm) {
   SetWindowPos(Window(), nullptr, 240, 170, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   SendMessageW(Window(), WM_NCACTIVATE, TRUE, 0);
   guitest::Pump();
-  EXPECT_FALSE(provider_->ExtBorder);
+  EXPECT_FALSE(provider_->ExtBorder());
 }
 
 // An MDI frame's companion on its client window goes with the skin and comes back with a new one.
 TEST_F(DispatchTest, AnMDIFramesCompanionGoesWithTheSkinAndComesBackWithTheNext) {
   MakeForm(false, fsMDIForm);
-  ASSERT_NE(provider_->MDIHelper, nullptr);
+  ASSERT_NE(provider_->MDIHelper(), nullptr);
   Command(scRemoveSkin, Manager());
-  EXPECT_EQ(provider_->MDIHelper, nullptr);
+  EXPECT_EQ(provider_->MDIHelper(), nullptr);
   Command(scNewSkin, Manager());
-  EXPECT_NE(provider_->MDIHelper, nullptr);
+  EXPECT_NE(provider_->MDIHelper(), nullptr);
   // A skinned frame that lost it (its client window was made again) gets it from a new skin too.
   provider_->HookMDI(false);
   ASSERT_TRUE(provider_->FormSkinned());
   Command(scNewSkin, Manager());
-  EXPECT_NE(provider_->MDIHelper, nullptr);
+  EXPECT_NE(provider_->MDIHelper(), nullptr);
 }
 
 // The skin taken away and given back by the manager's two commands (a new skin, then the refresh that
@@ -172,23 +172,23 @@ TEST_F(DispatchTest, TheSkinComesBackWithTheManagersNewSkinAndRefresh) {
   EXPECT_TRUE(menu_->OwnerDraw());
   Command(scRefresh, Manager());
   guitest::Pump();
-  ASSERT_TRUE(provider_->ExtBorder);
-  EXPECT_TRUE(IsWindowVisible(provider_->ExtBorder->BorderHandle()));
+  ASSERT_TRUE(provider_->ExtBorder());
+  EXPECT_TRUE(IsWindowVisible(provider_->ExtBorder()->BorderHandle()));
   EXPECT_NE(provider_->ControlAdapter(), nullptr);
 }
 
 // The manager's extended borders (switched with a refresh of every form) show on a shown form at once.
 TEST_F(DispatchTest, SwitchingTheManagersExtendedBordersShowsAtOnce) {
   MakeForm(false);
-  ASSERT_FALSE(provider_->ExtBorder);
+  ASSERT_FALSE(provider_->ExtBorder());
   manager_->SetExtendedBorders(true);
-  ASSERT_TRUE(provider_->ExtBorder);
-  const HWND border = provider_->ExtBorder->BorderHandle();
+  ASSERT_TRUE(provider_->ExtBorder());
+  const HWND border = provider_->ExtBorder()->BorderHandle();
   EXPECT_TRUE(IsWindowVisible(border));
   HRGN region = CreateRectRgn(0, 0, 0, 0);
   EXPECT_NE(GetWindowRgn(Window(), region), ERROR) << "the form keeps only its client area";
   manager_->SetExtendedBorders(false);
-  EXPECT_FALSE(provider_->ExtBorder);
+  EXPECT_FALSE(provider_->ExtBorder());
   EXPECT_FALSE(IsWindow(border));
   // The form's window shows its whole frame again (its region, if any, is the frame's).
   RECT box{};
@@ -228,30 +228,30 @@ TEST_F(DispatchTest, ABackgroundRequestHasAnOutOfDateFramePaintedFirst) {
 TEST_F(DispatchTest, SettersSwitchTheirPartsOfTheSkinAtOnce) {
   RegisterAutoScrollForm();
   MakeForm<TAutoScrollForm>(true);
-  ASSERT_TRUE(provider_->ExtBorder);
+  ASSERT_TRUE(provider_->ExtBorder());
   provider_->SetAllowExtBorders(false);
-  EXPECT_FALSE(provider_->ExtBorder);
+  EXPECT_FALSE(provider_->ExtBorder());
   provider_->SetAllowExtBorders(true);
-  ASSERT_TRUE(provider_->ExtBorder);
-  EXPECT_TRUE(IsWindowVisible(provider_->ExtBorder->BorderHandle()));
+  ASSERT_TRUE(provider_->ExtBorder());
+  EXPECT_TRUE(IsWindowVisible(provider_->ExtBorder()->BorderHandle()));
 
   provider_->SetDrawNonClientArea(false);
-  EXPECT_FALSE(provider_->ExtBorder);
+  EXPECT_FALSE(provider_->ExtBorder());
   EXPECT_EQ(provider_->ClientScrollAdapter(), nullptr);
   EXPECT_FALSE(menu_->OwnerDraw());
   HRGN region = CreateRectRgn(0, 0, 0, 0);
   EXPECT_EQ(GetWindowRgn(Window(), region), ERROR);
   DeleteObject(region);
   provider_->SetDrawNonClientArea(true);
-  ASSERT_TRUE(provider_->ExtBorder);
-  EXPECT_TRUE(IsWindowVisible(provider_->ExtBorder->BorderHandle()));
+  ASSERT_TRUE(provider_->ExtBorder());
+  EXPECT_TRUE(IsWindowVisible(provider_->ExtBorder()->BorderHandle()));
   EXPECT_NE(provider_->ClientScrollAdapter(), nullptr);
   EXPECT_TRUE(menu_->OwnerDraw());
 
   // Another title section shows through the border window at once.
   TLayeredRecorder recorder;
   provider_->SetTitleSkin("FORMTITLE");
-  EXPECT_EQ(recorder.CountFor(provider_->ExtBorder->BorderHandle()), 1u);
+  EXPECT_EQ(recorder.CountFor(provider_->ExtBorder()->BorderHandle()), 1u);
 }
 
 // A form that is shown before its provider comes gets its border window with the skin, not at its
@@ -263,22 +263,22 @@ TEST_F(DispatchTest, AFormSkinnedWhileItShowsGetsItsBorderWindowAtOnce) {
   form_->Show();
   guitest::Pump();
   provider_ = New<TsSkinProvider>(form_);
-  ASSERT_TRUE(provider_->ExtBorder);
-  EXPECT_TRUE(IsWindowVisible(provider_->ExtBorder->BorderHandle()));
+  ASSERT_TRUE(provider_->ExtBorder());
+  EXPECT_TRUE(IsWindowVisible(provider_->ExtBorder()->BorderHandle()));
 }
 
 // A frame repaint of a form that has no picture yet (nor its border window) makes the border window
 // first, so that the first picture is painted with the border window's geometry and shown there.
 TEST_F(DispatchTest, AFrameRepaintWithoutAPictureMakesTheBorderWindowFirst) {
   MakeForm(true);
-  provider_->ExtBorder.reset();
+  provider_->DropBorderWindow();
   provider_->SkinData().CacheBitmap.reset();
   provider_->RepaintFrame();
-  ASSERT_TRUE(provider_->ExtBorder);
-  EXPECT_TRUE(IsWindowVisible(provider_->ExtBorder->BorderHandle()));
+  ASSERT_TRUE(provider_->ExtBorder());
+  EXPECT_TRUE(IsWindowVisible(provider_->ExtBorder()->BorderHandle()));
   ASSERT_TRUE(provider_->SkinData().CacheBitmap);
   RECT border{};
-  GetWindowRect(provider_->ExtBorder->BorderHandle(), &border);
+  GetWindowRect(provider_->ExtBorder()->BorderHandle(), &border);
   EXPECT_EQ(provider_->SkinData().CacheBitmap->Width(), border.right - border.left);
 }
 
@@ -327,7 +327,7 @@ TEST_F(DispatchTest, ActivationHooksTheFormsMenus) {
 // the system's drawing off the screen covers that line; without a main menu there is nothing to cover.
 TEST_F(DispatchTest, TheCaptionFormCoversTheMenuLineOfAFormWithABorderWindow) {
   MakeForm(true);
-  ASSERT_TRUE(provider_->ExtBorder);
+  ASSERT_TRUE(provider_->ExtBorder());
   provider_->UpdateCaptForm(false);
   const HWND caption = provider_->CaptFormHandle();
   ASSERT_NE(caption, nullptr);
@@ -360,7 +360,7 @@ TEST_F(DispatchTest, AnMDIChildsTitleButtonsTakeTheSystemMenuStyleAwayAgain) {
   auto* childProvider = New<TsSkinProvider>(child);
   guitest::Pump();
   ShowWindow(child->Handle(), SW_SHOWNORMAL);
-  childProvider->SkinSysMenu->UpdateItems(false);
+  childProvider->SkinSysMenu()->UpdateItems(false);
   childProvider->UpdateTitleLayout();
   const TRect close = childProvider->SysButton(sbClose).Rect;
   ASSERT_FALSE(close.IsEmpty());
@@ -428,14 +428,14 @@ TEST_F(DispatchTest, TheBoxBetweenTheSkinnedScrollBarsAnswersAsTheSizingCorner) 
 TEST_F(DispatchTest, NoMaxExtBordersLeavesOnlyAMaximizedFormWithoutItsBorderWindow) {
   SkinSession().NoMaxExtBorders = true;
   MakeForm(true);
-  ASSERT_TRUE(provider_->ExtBorder);
+  ASSERT_TRUE(provider_->ExtBorder());
   ShowWindow(Window(), SW_MAXIMIZE);
   guitest::Pump();
-  EXPECT_FALSE(provider_->ExtBorder);
+  EXPECT_FALSE(provider_->ExtBorder());
   ShowWindow(Window(), SW_RESTORE);
   guitest::Pump();
-  ASSERT_TRUE(provider_->ExtBorder);
-  EXPECT_TRUE(IsWindowVisible(provider_->ExtBorder->BorderHandle()));
+  ASSERT_TRUE(provider_->ExtBorder());
+  EXPECT_TRUE(IsWindowVisible(provider_->ExtBorder()->BorderHandle()));
 }
 
 // The form's skinned scroll bars replace the system's flat ones: these are switched off on the form's

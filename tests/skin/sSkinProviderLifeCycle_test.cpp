@@ -169,10 +169,10 @@ TEST_F(LifeCycleTest, SavedProcedureRunsFirstLastOrNotAtAllByMessage) {
   const std::vector<Case> cases = {
       {"WM_SETTINGCHANGE old last", WM_SETTINGCHANGE, 0, [&] { data.BackgroundDirty = false; },
        [&] { return data.BackgroundDirty ? 1 : 0; }, 1, 1, 1, 0},
-      {"WM_SYSCOLORCHANGE old first", WM_SYSCOLORCHANGE, 0, [&] { provider_->MenuLineDirty = false; },
-       [&] { return provider_->MenuLineDirty ? 1 : 0; }, 1, 0, 1, 0},
-      {"CM_MENUCHANGED old last", CM_MENUCHANGED, 0, [&] { provider_->MenuRowCount = 3; },
-       [&] { return provider_->MenuRowCount; }, 1, -1, -1, 0},
+      {"WM_SYSCOLORCHANGE old first", WM_SYSCOLORCHANGE, 0, [&] { provider_->SetMenuLineDirty(false); },
+       [&] { return provider_->MenuLineDirty() ? 1 : 0; }, 1, 0, 1, 0},
+      {"CM_MENUCHANGED old last", CM_MENUCHANGED, 0, [&] { provider_->SetMenuRowCount(3); },
+       [&] { return provider_->MenuRowCount(); }, 1, -1, -1, 0},
       {"editor ping: none", 0xA400, 4, [] {}, [] { return 0; }, 0, -1, 0, 1},
       {"editor ask: old only", 0xA400, 3, [] {}, [] { return 0; }, 1, 0, 0, 0},
       {"editor other: none", 0xA400, 7, [] {}, [] { return 0; }, 0, -1, 0, 0},
@@ -180,8 +180,8 @@ TEST_F(LifeCycleTest, SavedProcedureRunsFirstLastOrNotAtAllByMessage) {
       {"keep-region question: none", kKeepRegionQuestion, kKeepRegionAnswer, [] {}, [] { return 0; }, 0, -1, 0, 0},
       {"WM_QUERYENDSESSION old last", WM_QUERYENDSESSION, 0, [] { SkinSession().SessionEnding = false; },
        [] { return SkinSession().SessionEnding ? 1 : 0; }, 1, 1, 1, 1},
-      {"WM_ACTIVATE old first", WM_ACTIVATE, WA_INACTIVE, [&] { provider_->MenuRowCount = 3; },
-       [&] { return provider_->MenuRowCount; }, 1, 3, -1, 0},
+      {"WM_ACTIVATE old first", WM_ACTIVATE, WA_INACTIVE, [&] { provider_->SetMenuRowCount(3); },
+       [&] { return provider_->MenuRowCount(); }, 1, 3, -1, 0},
       {"CM_MOUSEENTER old first", CM_MOUSEENTER, 0, [&] { manager_->SetActiveControl(static_cast<TControl*>(nullptr)); },
        [&] { return manager_->ActiveControl() == form_ ? 1 : 0; }, 1, 0, 1, 0},
       {"WM_ACTIVATEAPP old first", WM_ACTIVATEAPP, 1, [] {}, [] { return 0; }, 1, 0, 0, 0},
@@ -232,7 +232,7 @@ TEST_F(LifeCycleTest, MaximizingFillsTheWorkAreaWithTheFrameOutside) {
     SCOPED_TRACE(borders ? "border window" : "no border window");
     MakeForm(borders);
     BorderWorkAreaSource = [](HWND) { return TRect{0, 0, 700, 500}; };
-    ASSERT_EQ(provider_->ExtBorder != nullptr, borders);
+    ASSERT_EQ(provider_->ExtBorder() != nullptr, borders);
     ShowWindow(Window(), SW_MAXIMIZE);
     guitest::Pump();
     const Integer f = GetSystemMetrics(SM_CXFRAME);
@@ -242,7 +242,7 @@ TEST_F(LifeCycleTest, MaximizingFillsTheWorkAreaWithTheFrameOutside) {
     EXPECT_EQ(Bounds().Width(), 700 + 2 * f);
     EXPECT_EQ(Bounds().Height(), 500 + 2 * f - e);
     if (borders) {
-      EXPECT_EQ(provider_->TallMaxTitle, GetSystemMetrics(SM_CYCAPTION) + 4 < provider_->MaximizedTitleHeight());
+      EXPECT_EQ(provider_->TallMaxTitle(), GetSystemMetrics(SM_CYCAPTION) + 4 < provider_->MaximizedTitleHeight());
     }
     delete form_;
     form_ = nullptr;
@@ -370,8 +370,8 @@ TEST_F(LifeCycleTest, ParentClosingRemembersHowTheFormComesBack) {
 // being reshaped), the layered style changing (not another extended style), the user sizing.
 TEST_F(LifeCycleTest, BorderWindowFollowsMouseEntryLayeredStyleAndSizing) {
   MakeForm(true);
-  ASSERT_NE(provider_->ExtBorder, nullptr);
-  const HWND border = provider_->ExtBorder->BorderHandle();
+  ASSERT_NE(provider_->ExtBorder(), nullptr);
+  const HWND border = provider_->ExtBorder()->BorderHandle();
   STYLESTRUCT layered{0, WS_EX_LAYERED}, other{0, WS_EX_TOOLWINDOW};
   RECT sizing{};
   GetWindowRect(Window(), &sizing);
@@ -406,10 +406,10 @@ TEST_F(LifeCycleTest, BorderWindowFollowsMouseEntryLayeredStyleAndSizing) {
 // A stretched form that is moved gets back the bounds it was stretched from.
 TEST_F(LifeCycleTest, MovingAStretchedFormGivesBackItsBounds) {
   MakeForm(true);
-  ASSERT_NE(provider_->ExtBorder, nullptr);
+  ASSERT_NE(provider_->ExtBorder(), nullptr);
   BorderWorkAreaSource = [](HWND) { return TRect{0, 0, 1000, 700}; };
   const TRect before = Bounds();
-  const HWND border = provider_->ExtBorder->BorderHandle();
+  const HWND border = provider_->ExtBorder()->BorderHandle();
   RECT r{};
   GetWindowRect(border, &r);
   const TRect shadow = provider_->GetShadowMargins();
@@ -428,8 +428,8 @@ TEST_F(LifeCycleTest, MovingAStretchedFormGivesBackItsBounds) {
 // procedure sees it so).
 TEST_F(LifeCycleTest, ShrinkingGivesTheBorderWindowTheNewSizesRegionFirst) {
   MakeForm(true);
-  ASSERT_NE(provider_->ExtBorder, nullptr);
-  const HWND border = provider_->ExtBorder->BorderHandle();
+  ASSERT_NE(provider_->ExtBorder(), nullptr);
+  const HWND border = provider_->ExtBorder()->BorderHandle();
   const Integer pictureWidth = provider_->SkinData().CacheBitmap->Width();
   recorder_->watched = WM_WINDOWPOSCHANGING;
   recorder_->probe = [&] {
@@ -462,7 +462,7 @@ TEST_F(LifeCycleTest, HidingDropsThePictureAndShowingPaintsItAgain) {
 // client is opaque at its place (the hide animation's picture).
 TEST_F(LifeCycleTest, WithABorderWindowTheFullPictureKeepsTheShadow) {
   MakeForm(true);
-  ASSERT_NE(provider_->ExtBorder, nullptr);
+  ASSERT_NE(provider_->ExtBorder(), nullptr);
   TBitmap& cache = *provider_->SkinData().CacheBitmap;
   const Cardinal corner = PixelViewOf(cache).At(0, 0);
   ASSERT_LT(corner >> 24, 0xFFu) << "the picture's corner is shadow";
@@ -502,7 +502,7 @@ TEST_F(LifeCycleTest, ShowingRunsTheShowAnimationAndLeavesTheFormPlain) {
     EXPECT_FALSE(SkinSession().InAnimationProcess);
     EXPECT_FALSE(provider_->Anim().ShowAnimating());
     EXPECT_FALSE(provider_->SkinData().UpdatingFlag);
-    EXPECT_NE(provider_->ExtBorder, nullptr);
+    EXPECT_NE(provider_->ExtBorder(), nullptr);
     delete form_;
     form_ = nullptr;
   }
@@ -513,8 +513,8 @@ TEST_F(LifeCycleTest, ShowingRunsTheShowAnimationAndLeavesTheFormPlain) {
 TEST_F(LifeCycleTest, HidingHandsTheBorderWindowToTheHideAnimation) {
   manager_->AnimEffects().FormHide->Time = 120;
   MakeForm(true);
-  ASSERT_NE(provider_->ExtBorder, nullptr);
-  const HWND border = provider_->ExtBorder->BorderHandle();
+  ASSERT_NE(provider_->ExtBorder(), nullptr);
+  const HWND border = provider_->ExtBorder()->BorderHandle();
   form_->Hide();
   ASSERT_NE(HideTimer(), nullptr);
   ASSERT_NE(HideTimer()->AnimForm(), nullptr);
@@ -629,7 +629,7 @@ TEST_F(LifeCycleTest, SkinnedPopupsShowTheProvidersSystemMenu) {
   EXPECT_NE(std::find(run.created.begin(), run.created.end(), "#32768"), run.created.end());
   EXPECT_NE(GetWindowLongPtrW(Window(), GWL_STYLE) & WS_VISIBLE, 0);
   // The skin's menu engine draws its items.
-  TMenuItem* items = provider_->SkinSysMenu->Items();
+  TMenuItem* items = provider_->SkinSysMenu()->Items();
   ASSERT_GT(items->Count(), 0);
   for (int i = 0; i < items->Count(); ++i) {
     TMenuItem* item = items->Items(i);
@@ -647,8 +647,8 @@ TEST_F(LifeCycleTest, SkinnedPopupsShowTheProvidersSystemMenu) {
 // erases no whole client, and paints the client strips that a growing step uncovers.
 TEST_F(LifeCycleTest, ResizingStepsPaintOnePictureAndOnlyTheUncoveredClient) {
   MakeForm(true);
-  ASSERT_NE(provider_->ExtBorder, nullptr);
-  const HWND border = provider_->ExtBorder->BorderHandle();
+  ASSERT_NE(provider_->ExtBorder(), nullptr);
+  const HWND border = provider_->ExtBorder()->BorderHandle();
   TLayeredRecorder layered;
   int borderPaints = 0;
   layered.OnCall = [&](const TLayeredCall& call) { borderPaints += call.Update && call.Window == border ? 1 : 0; };
@@ -812,7 +812,7 @@ TEST_F(LifeCycleTest, AFormInAControlShowsOverItsParentsBackgroundAnew) {
     TsCommonData& data = provider->SkinData();
     data.StateBits |= ssPlainBackground;
     data.BackgroundDirty = false;
-    SendMessageW(provider->Form->Handle(), WM_SHOWWINDOW, TRUE, 0);
+    SendMessageW(provider->ProviderForm()->Handle(), WM_SHOWWINDOW, TRUE, 0);
     EXPECT_EQ((data.StateBits & ssPlainBackground) == 0, parented);
     EXPECT_EQ(data.BackgroundDirty, parented);
   }
@@ -877,13 +877,13 @@ TEST_F(LifeCycleTest, AFormDrawingNeitherAreaIsPaintedAtOnceWhenItShowsUnderComp
 // animation shows pictures of its own.
 TEST_F(LifeCycleTest, PaintingShowsAMissingOrHiddenBorderWindowAgain) {
   MakeForm(true);
-  ASSERT_TRUE(provider_->ExtBorder);
+  ASSERT_TRUE(provider_->ExtBorder());
   const auto paint = [&] { RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); };
   const auto borderShown = [&] {
-    return provider_->ExtBorder && provider_->ExtBorder->BorderHandle() != nullptr &&
-           IsWindowVisible(provider_->ExtBorder->BorderHandle()) != FALSE;
+    return provider_->ExtBorder() && provider_->ExtBorder()->BorderHandle() != nullptr &&
+           IsWindowVisible(provider_->ExtBorder()->BorderHandle()) != FALSE;
   };
-  ShowWindow(provider_->ExtBorder->BorderHandle(), SW_HIDE);
+  ShowWindow(provider_->ExtBorder()->BorderHandle(), SW_HIDE);
   paint();
   EXPECT_TRUE(borderShown()) << "hidden";
   provider_->DropBorderWindow();
@@ -892,7 +892,7 @@ TEST_F(LifeCycleTest, PaintingShowsAMissingOrHiddenBorderWindowAgain) {
   provider_->DropBorderWindow();
   provider_->Anim().State.Include(TskFormState::Animating);
   paint();
-  EXPECT_FALSE(provider_->ExtBorder) << "an animation runs";
+  EXPECT_FALSE(provider_->ExtBorder()) << "an animation runs";
   provider_->Anim().State.Exclude(TskFormState::Animating);
 }
 

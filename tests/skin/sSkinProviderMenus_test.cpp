@@ -432,9 +432,9 @@ TEST_F(MDIFrameTest, AChildsSystemCommandsRepaintTheFramesMenuLineWithItsButtons
     EXPECT_EQ(PixelOf(print, print.Width() / 2, 5) & 0xFFFFFF, 0x00FF00u);
   }
   // The line is marked to be measured again; the frame's next update paints it.
-  EXPECT_TRUE(provider_->MenuLineDirty);
+  EXPECT_TRUE(provider_->MenuLineDirty());
   Settle();
-  EXPECT_FALSE(provider_->MenuLineDirty);
+  EXPECT_FALSE(provider_->MenuLineDirty());
   // Its title is the frame's: a new text repaints the frame (and leaves no caption form behind).
   recorder_.calls.clear();
   second->SetCaption("Second renamed");
@@ -470,7 +470,7 @@ TEST_F(MDIFrameTest, AChildsSystemCommandsRepaintTheFramesMenuLineWithItsButtons
   EXPECT_TRUE(IsIconic(first->Handle()));
   EXPECT_FALSE(recorder_.calls.empty());
   Settle();
-  EXPECT_FALSE(provider_->MenuLineDirty);
+  EXPECT_FALSE(provider_->MenuLineDirty());
   EXPECT_TRUE(provider_->MDIButton(2).Rect.IsEmpty());
 }
 
@@ -490,7 +490,7 @@ LRESULT CALLBACK PaintWhileShowing(int code, WPARAM wParam, LPARAM lParam) {
   TShowingProbe* probe = gShowing;
   if (code == HC_ACTION && probe != nullptr && probe->child->HandleAllocated() && sent->hwnd == probe->child->Handle() &&
       probe->child->FormState().Contains(fsShowing) && probe->frame->MaximizedMDIChild() == probe->child) {
-    probe->frame->MenuLineDirty = true;
+    probe->frame->SetMenuLineDirty(true);
     probe->frame->SkinData().BackgroundDirty = true;
     probe->painted.push_back(probe->frame->Painter().PaintFormFrame());
   }
@@ -522,7 +522,7 @@ TEST_F(MDIFrameTest, TheFramesPictureWaitsWhileAMaximizedChildIsComingUp) {
   // Once shown the picture is painted again, with the child's buttons.
   provider_->SkinData().BackgroundDirty = true;
   EXPECT_TRUE(provider_->Painter().PaintFormFrame());
-  EXPECT_FALSE(provider_->MenuLineDirty);
+  EXPECT_FALSE(provider_->MenuLineDirty());
   EXPECT_FALSE(provider_->MDIButton(2).Rect.IsEmpty());
 }
 

@@ -111,7 +111,7 @@ class MouseTest : public SkinFixture {
     provider_ = New<TsSkinProvider>(form_);
     form_->Show();
     guitest::Pump();
-    provider_->SkinSysMenu->UpdateItems(false);
+    provider_->SkinSysMenu()->UpdateItems(false);
     provider_->UpdateTitleLayout();
   }
   HWND Window() const { return form_->Handle(); }
@@ -119,7 +119,7 @@ class MouseTest : public SkinFixture {
   // border window's when there is one).
   POINT ButtonPoint(const TskSysButtonData& button) const {
     RECT r{};
-    const HWND picture = provider_->ExtBorder ? provider_->ExtBorder->BorderHandle() : Window();
+    const HWND picture = provider_->ExtBorder() ? provider_->ExtBorder()->BorderHandle() : Window();
     GetWindowRect(picture, &r);
     return POINT{r.left + (button.Rect.Left + button.Rect.Right) / 2, r.top + (button.Rect.Top + button.Rect.Bottom) / 2};
   }
@@ -194,7 +194,7 @@ TEST_F(MouseTest, TitleButtonsActOnlyWhenPressedAndReleasedOnThemselves) {
 // release with -1, which the provider answers with the border window's own hit test.
 TEST_F(MouseTest, TitleButtonsOfABorderWindowActOnPressAndReleaseThere) {
   MakeForm(true);
-  const HWND border = provider_->ExtBorder ? provider_->ExtBorder->BorderHandle() : nullptr;
+  const HWND border = provider_->ExtBorder() ? provider_->ExtBorder()->BorderHandle() : nullptr;
   if (border == nullptr) GTEST_SKIP() << "no border window here";
   saved_->keepCommands = true;
   const POINT close = ButtonPoint(provider_->SysButton(sbClose));
@@ -221,13 +221,13 @@ TEST_F(MouseTest, TitleButtonsOfABorderWindowActOnPressAndReleaseThere) {
 // own code, so the system starts sizing there (its size command is kept here, not carried out).
 TEST_F(MouseTest, APressOnABorderWindowsSizingEdgeStartsTheSystemsSizing) {
   MakeForm(true);
-  const HWND border = provider_->ExtBorder ? provider_->ExtBorder->BorderHandle() : nullptr;
+  const HWND border = provider_->ExtBorder() ? provider_->ExtBorder()->BorderHandle() : nullptr;
   if (border == nullptr) GTEST_SKIP() << "no border window here";
   RECT r{};
   GetWindowRect(Window(), &r);
   const POINT edge{r.right - 1, (r.top + r.bottom) / 2};
   TMessage probe{WM_NCLBUTTONDOWN, static_cast<WPARAM>(-1), At(edge), 0};
-  ASSERT_EQ(provider_->ExtBorder->HitTest(probe), HTRIGHT);
+  ASSERT_EQ(provider_->ExtBorder()->HitTest(probe), HTRIGHT);
   saved_->keepCommands = true;
   SendMessageW(border, WM_NCLBUTTONDOWN, 19, At(edge));
   EXPECT_EQ(saved_->Count(WM_NCLBUTTONDOWN), 1);
@@ -240,7 +240,7 @@ TEST_F(MouseTest, ASecondQuickClickOnATitleButtonActsAsTheFirstDid) {
   for (const bool extended : {false, true}) {
     SCOPED_TRACE(extended ? "border window" : "own frame");
     MakeForm(extended);
-    const HWND border = provider_->ExtBorder ? provider_->ExtBorder->BorderHandle() : nullptr;
+    const HWND border = provider_->ExtBorder() ? provider_->ExtBorder()->BorderHandle() : nullptr;
     if (extended && border == nullptr) GTEST_SKIP() << "no border window here";
     // The messages as the title's window gets them: the border window's own, or the form's.
     const auto click = [&](UINT press, POINT p) {
@@ -309,7 +309,7 @@ TEST_F(MouseTest, RightClickOnTheCaptionPopsTheSkinnedSystemMenuOnRelease) {
   EXPECT_EQ(watch.Menus(), 1);
   EXPECT_EQ(saved_->Count(WM_NCRBUTTONUP), 0);
   // The skin's menu engine drew it: the provider's system menu items carry its handlers.
-  TMenuItem* items = provider_->SkinSysMenu->Items();
+  TMenuItem* items = provider_->SkinSysMenu()->Items();
   ASSERT_GT(items->Count(), 0);
   EXPECT_TRUE(static_cast<bool>(items->Items(0)->OnMeasureItem));
 
@@ -582,7 +582,7 @@ TEST_F(FadeTest, APressKeepsTheButtonsEffectWindowUntilTheRelease) {
       SCOPED_TRACE(testing::Message() << (extended ? "border window, " : "own frame, ") << "command " << command);
       MakeForm(extended);
       if (!manager_->Effects().AllowGlowing()) GTEST_SKIP() << "no layered windows here";
-      const HWND border = provider_->ExtBorder ? provider_->ExtBorder->BorderHandle() : nullptr;
+      const HWND border = provider_->ExtBorder() ? provider_->ExtBorder()->BorderHandle() : nullptr;
       if (extended && border == nullptr) GTEST_SKIP() << "no border window here";
       // The messages as the title's window gets them: the border window's own, or the form's.
       const auto send = [&](UINT msg, POINT p) {

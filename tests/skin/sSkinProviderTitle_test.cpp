@@ -39,7 +39,7 @@ class TitleTest : public SkinFixture {
     form_->HandleNeeded();
     provider_ = New<TsSkinProvider>(form_);
     ShowWindow(Window(), show);
-    provider_->SkinSysMenu->UpdateItems(false);
+    provider_->SkinSysMenu()->UpdateItems(false);
     provider_->UpdateTitleLayout();
   }
   HWND Window() const { return form_->Handle(); }

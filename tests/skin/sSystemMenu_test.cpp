@@ -54,11 +54,11 @@ class SystemMenuTest : public SkinFixture {
     if (prepare) prepare(GetSystemMenu(form_->Handle(), FALSE));
     provider_ = New<TsSkinProvider>(form_);
     if (show != SW_HIDE) ShowWindow(form_->Handle(), show);
-    EXPECT_NE(provider_->SkinSysMenu, nullptr);
-    provider_->SkinSysMenu->UpdateItems(false);
-    return *provider_->SkinSysMenu;
+    EXPECT_NE(provider_->SkinSysMenu(), nullptr);
+    provider_->SkinSysMenu()->UpdateItems(false);
+    return *provider_->SkinSysMenu();
   }
-  TMenuItem* Item(const char* name) { return static_cast<TMenuItem*>(provider_->SkinSysMenu->FindComponent(name)); }
+  TMenuItem* Item(const char* name) { return static_cast<TMenuItem*>(provider_->SkinSysMenu()->FindComponent(name)); }
   // Visible and enabled of the six items in the order restore, move, size, minimise, maximise, close.
   std::string States() {
     std::string out;
@@ -112,10 +112,10 @@ TEST_F(SystemMenuTest, AnIconicMainFormMayMinimiseFromItsMenu) {
   ASSERT_EQ(app->MainForm(), main);
   auto* provider = New<TsSkinProvider>(main);
   ShowWindow(main->Handle(), SW_SHOWMINNOACTIVE);
-  ASSERT_NE(provider->SkinSysMenu, nullptr);
-  provider->SkinSysMenu->UpdateItems(false);
-  EXPECT_TRUE(provider->SkinSysMenu->VisibleMin());
-  EXPECT_TRUE(provider->SkinSysMenu->EnabledMin());
+  ASSERT_NE(provider->SkinSysMenu(), nullptr);
+  provider->SkinSysMenu()->UpdateItems(false);
+  EXPECT_TRUE(provider->SkinSysMenu()->VisibleMin());
+  EXPECT_TRUE(provider->SkinSysMenu()->EnabledMin());
 }
 
 TEST_F(SystemMenuTest, CaptionsAndShortcutsComeFromTheWindowsOwnMenu) {
@@ -129,7 +129,7 @@ TEST_F(SystemMenuTest, CaptionsAndShortcutsComeFromTheWindowsOwnMenu) {
   if (tab != std::wstring::npos) {
     EXPECT_EQ(Item("skIC")->ShortCut(), TextToShortCut(std::string(close.begin() + static_cast<long>(tab) + 1, close.end())));
   }
-  EXPECT_EQ(provider_->SkinSysMenu->ExtraItemCount(), 0);
+  EXPECT_EQ(provider_->SkinSysMenu()->ExtraItemCount(), 0);
 
   // Choosing an item sends its command to the form.
   Item("skIM")->Click();
@@ -142,7 +142,7 @@ TEST_F(SystemMenuTest, AnAddedEntryStandsBetweenMaximiseAndCloseAndIsPostedBack)
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING, 0x0010, L"&About\tCtrl+B");
   });
-  TsSystemMenu& menu = *provider_->SkinSysMenu;
+  TsSystemMenu& menu = *provider_->SkinSysMenu();
   EXPECT_EQ(menu.ExtraItemCount(), 1);
   TMenuItem* root = menu.Items();
   const int max = root->IndexOf(Item("skIX"));

@@ -239,6 +239,37 @@ TEST_F(DialogAdapterTest, WithExtendedBordersTheBorderWindowSurroundsTheDialog) 
   manager_->SetExtendedBorders(false);
 }
 
+// The border window asks the dialog once for a place's code: its title button or its caption; nothing
+// while the dialog is disabled.
+TEST_F(DialogAdapterTest, TheBorderWindowsHitTestIsTheDialogsAnswerForThePlace) {
+  SkinLibraryStartup();
+  manager_->SetExtendedBorders(true);
+  if (!manager_->GetExtendedBorders()) GTEST_SKIP() << "no layered windows here";
+  RunBox([&](TskDialogWnd& a) {
+    ASSERT_NE(a.BorderForm, nullptr);
+    const HWND border = a.BorderForm->BorderHandle();
+    const TRect close = a.Buttons[dbClose].Rect, icon = a.TitleIconRect();
+    ASSERT_FALSE(close.IsEmpty());
+    const int cy = (close.Top + close.Bottom) / 2;
+    const struct {
+      const char* place;
+      int x, y;
+      Integer code;
+    } cases[] = {
+        {"the close button", (close.Left + close.Right) / 2, cy, HTCLOSE},
+        {"the caption", (icon.Right + close.Left) / 2, cy, HTCAPTION},
+    };
+    const auto codeAt = [&](int x, int y) {
+      return a.BorderForm->HitTest(TMessage{WM_NCHITTEST, 0, ScreenPoint(border, x, y), 0});
+    };
+    for (const auto& c : cases) EXPECT_EQ(codeAt(c.x, c.y), c.code) << c.place;
+    EnableWindow(a.Window, FALSE);
+    for (const auto& c : cases) EXPECT_EQ(codeAt(c.x, c.y), bhNone) << c.place << ", the dialog disabled";
+    EnableWindow(a.Window, TRUE);
+  });
+  manager_->SetExtendedBorders(false);
+}
+
 // A title section with a glow for the active state shows it under the caption: pixels of the glow's
 // colour around the text; without the glow there are none.
 TEST_F(DialogAdapterTest, TheCaptionGlowsWhenTheTitleSectionHasAGlow) {

@@ -112,7 +112,7 @@ TEST_F(MDIClient, TheClientShowsMDIAreaBehindTheChildrenAndItsOwnBackgroundBehin
   ASSERT_NE(adapter, nullptr);
   EXPECT_EQ(adapter->Provider, provider_);
   EXPECT_EQ(adapter->MDIForm, frame_);
-  EXPECT_EQ(provider_->MDIHelper->ClientAdapter(), adapter);
+  EXPECT_EQ(provider_->MDIHelper()->ClientAdapter(), adapter);
   EXPECT_EQ(SendSkinCommand(client_, scIsSkinned), 1);
   ASSERT_NE(AreaColor(), RGB(1, 2, 3));
   EXPECT_EQ(ErasedColor(), AreaColor());
@@ -264,9 +264,9 @@ TEST_F(MDIClient, TilingAndANewMenuMarkTheFramesPictureForRepainting) {
               0x010203u);
   }
   // A new menu for the frame: the menu line is counted and painted again.
-  provider_->MenuRowCount = 1;
-  provider_->MenuLineDirty = false;
+  provider_->SetMenuRowCount(1);
+  provider_->SetMenuLineDirty(false);
   SendMessageW(client_, WM_MDISETMENU, reinterpret_cast<WPARAM>(GetMenu(frame_->Handle())), 0);
-  EXPECT_EQ(provider_->MenuRowCount, -1);
-  EXPECT_TRUE(provider_->MenuLineDirty);
+  EXPECT_EQ(provider_->MenuRowCount(), -1);
+  EXPECT_TRUE(provider_->MenuLineDirty());
 }

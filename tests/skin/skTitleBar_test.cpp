@@ -62,7 +62,7 @@ class TitleBarTest : public SkinFixture {
   }
   TsTitleButton* AddButton() { return static_cast<TsTitleButton*>(provider_->TitleButtons().Add()); }
   void Layout() {
-    provider_->SkinSysMenu->UpdateItems(false);
+    provider_->SkinSysMenu()->UpdateItems(false);
     provider_->UpdateTitleLayout();
   }
   RECT Outer() const {
@@ -763,8 +763,8 @@ TEST_F(TitleBarBorderTest, ClicksThroughTheBorderWindowReachTheItems) {
   item->OnMouseDown = [&downs](TObject*, TMouseButton, TShiftState, Integer, Integer) { ++downs; };
   item->OnClick = [&clicks](TObject*) { ++clicks; };
   provider_->UpdateExtBorders(true);
-  ASSERT_TRUE(provider_->ExtBorder);
-  const HWND border = provider_->ExtBorder->BorderHandle();
+  ASSERT_TRUE(provider_->ExtBorder());
+  const HWND border = provider_->ExtBorder()->BorderHandle();
   Layout();
   // The item's rectangle is in the border window's picture.
   RECT b{};
@@ -772,7 +772,7 @@ TEST_F(TitleBarBorderTest, ClicksThroughTheBorderWindowReachTheItems) {
   const TPoint p = Centre(item->Rect);
   const LPARAM at = MAKELPARAM(static_cast<WORD>(b.left + p.X), static_cast<WORD>(b.top + p.Y));
   TMessage hit{WM_NCHITTEST, 0, at, 0};
-  ASSERT_EQ(provider_->ExtBorder->HitTest(hit), 2000);
+  ASSERT_EQ(provider_->ExtBorder()->HitTest(hit), 2000);
   SendMessageW(border, WM_NCLBUTTONDOWN, HTCAPTION, at);
   EXPECT_EQ(downs, 1);
   EXPECT_EQ(clicks, 0);
@@ -803,10 +803,10 @@ TEST_F(TitleBarBorderTest, AnItemFadesOverTheBorderWindowsPicture) {
   MakeForm();
   TskTitleBarItem* item = AddItem(bsButton, "Elem");
   provider_->UpdateExtBorders(true);
-  ASSERT_TRUE(provider_->ExtBorder);
+  ASSERT_TRUE(provider_->ExtBorder());
   Layout();
   RECT b{};
-  GetWindowRect(provider_->ExtBorder->BorderHandle(), &b);
+  GetWindowRect(provider_->ExtBorder()->BorderHandle(), &b);
   TLayeredRecorder recorder;
   provider_->SetHotButton(2000, true);
   ASSERT_NE(item->Animation, nullptr);
