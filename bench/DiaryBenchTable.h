@@ -3,6 +3,7 @@
 // its primary index ByShortDate.
 #pragma once
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -41,32 +42,55 @@ struct InMemoryDatabase {
   TSQLMemLocalSession session;
 };
 
-// Creates the in-memory table `tableName` of the session's database and opens the cursor on it, with a
-// record buffer to write days through.
-inline void OpenNewDiaryTable(TSQLMemLocalCursor& cursor, TSQLMemLocalSession& session, const AnsiString& tableName) {
+// A column of a benchmark table: its name, type and size.
+struct TBenchColumn {
+  const char* name;
+  Byte type;
+  Integer size;
+};
+
+// Creates the in-memory table `tableName` of the session's database with the columns, a unique primary
+// index `primaryName` on `primaryColumn` and, when secondaryName is given, a plain index of that name on
+// `secondaryColumn`; opens the cursor on it with a record buffer to write rows through.
+inline void OpenNewTable(TSQLMemLocalCursor& cursor, TSQLMemLocalSession& session, const AnsiString& tableName,
+                         std::initializer_list<TBenchColumn> columns, const char* primaryName,
+                         const char* primaryColumn, const char* secondaryName = nullptr,
+                         const char* secondaryColumn = nullptr) {
   cursor.Session = &session;
   cursor.InMemory = 1;
   cursor.TableName = tableName;
   TSQLMemFieldDefs fields;
-  const std::pair<const char*, std::pair<Byte, Integer>> columns[] = {
-      {"RecID", {sftAutoInc, 0}}, {"ShortDateDay", {sftVarchar, 10}}, {"Title", {sftVarchar, 25}}, {"Text", {sftMemo, 0}}};
-  for (const auto& column : columns) {
+  for (const TBenchColumn& column : columns) {
     TSQLMemFieldDef& field = fields.AddFieldDef();
-    field.Name = column.first;
-    field.SetDataType(column.second.first, column.second.second);
+    field.Name = column.name;
+    field.SetDataType(column.type, column.size);
   }
   TSQLMemIndexDefs indexes;
-  TSQLMemIndexDef& index = indexes.AddIndexDef();
-  index.Name = "ByShortDate";
-  index.Primary = 1;
-  index.Unique = 1;
-  index.SetColumnCount(1);
-  index.GetColumn(0).Name = "ShortDateDay";
+  TSQLMemIndexDef& primary = indexes.AddIndexDef();
+  primary.Name = primaryName;
+  primary.Primary = 1;
+  primary.Unique = 1;
+  primary.SetColumnCount(1);
+  primary.GetColumn(0).Name = primaryColumn;
+  if (secondaryName != nullptr) {
+    TSQLMemIndexDef& secondary = indexes.AddIndexDef();
+    secondary.Name = secondaryName;
+    secondary.SetColumnCount(1);
+    secondary.GetColumn(0).Name = secondaryColumn;
+  }
   TSQLMemConstraintDefs constraints;
-  ConstraintFromIndexDef(index, constraints);
+  ConstraintFromIndexDef(primary, constraints);
   cursor.CreateTable(fields, indexes, constraints);
   cursor.OpenTable(nullptr, nullptr, nullptr);
   cursor.CurrentRecordBuffer = cursor.AllocRecordBuffer();
+}
+
+// Creates the diary's in-memory table `tableName` of the session's database and opens the cursor on it,
+// with a record buffer to write days through.
+inline void OpenNewDiaryTable(TSQLMemLocalCursor& cursor, TSQLMemLocalSession& session, const AnsiString& tableName) {
+  OpenNewTable(cursor, session, tableName,
+               {{"RecID", sftAutoInc, 0}, {"ShortDateDay", sftVarchar, 10}, {"Title", sftVarchar, 25}, {"Text", sftMemo, 0}},
+               "ByShortDate", "ShortDateDay");
 }
 
 // Writes a text value into field `fieldNo` of the cursor's current record buffer.

@@ -162,38 +162,10 @@ struct Engine : bench::InMemoryDatabase {
   // Creates table `name` of the layout above with the rows of MakeRows(count).
   void CreateRows(const AnsiString& name, int count, bool codeIndex) {
     TSQLMemLocalCursor cursor;
-    cursor.Session = &session;
-    cursor.InMemory = 1;
-    cursor.TableName = name;
-    TSQLMemFieldDefs fields;
-    const std::pair<const char*, std::pair<Byte, Integer>> columns[] = {{"ID", {sftInteger, 0}},
-                                                                         {"Code", {sftInteger, 0}},
-                                                                         {"Grp", {sftInteger, 0}},
-                                                                         {"Name", {sftVarchar, 20}},
-                                                                         {"Amount", {sftDouble, 0}}};
-    for (const auto& column : columns) {
-      TSQLMemFieldDef& field = fields.AddFieldDef();
-      field.Name = column.first;
-      field.SetDataType(column.second.first, column.second.second);
-    }
-    TSQLMemIndexDefs indexes;
-    TSQLMemIndexDef& primary = indexes.AddIndexDef();
-    primary.Name = "ByID";
-    primary.Primary = 1;
-    primary.Unique = 1;
-    primary.SetColumnCount(1);
-    primary.GetColumn(0).Name = "ID";
-    if (codeIndex) {
-      TSQLMemIndexDef& byCode = indexes.AddIndexDef();
-      byCode.Name = "ByCode";
-      byCode.SetColumnCount(1);
-      byCode.GetColumn(0).Name = "Code";
-    }
-    TSQLMemConstraintDefs constraints;
-    ConstraintFromIndexDef(primary, constraints);
-    cursor.CreateTable(fields, indexes, constraints);
-    cursor.OpenTable(nullptr, nullptr, nullptr);
-    cursor.CurrentRecordBuffer = cursor.AllocRecordBuffer();
+    bench::OpenNewTable(cursor, session, name,
+                        {{"ID", sftInteger, 0}, {"Code", sftInteger, 0}, {"Grp", sftInteger, 0}, {"Name", sftVarchar, 20},
+                         {"Amount", sftDouble, 0}},
+                        "ByID", "ID", codeIndex ? "ByCode" : nullptr, "Code");
     for (const Row& row : MakeRows(count)) {
       cursor.InitRecordBuffer(cursor.CurrentRecordBuffer);
       cursor.ClearRecordBuffer(cursor.CurrentRecordBuffer, true);

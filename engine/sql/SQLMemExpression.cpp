@@ -50,25 +50,24 @@ TSQLMemExpression::~TSQLMemExpression() = default;
 
 void TSQLMemExpression::Clear() { root_.reset(); }
 
-void TSQLMemExpression::Assign(const TSQLMemExpression& source) {
-  lexer_ = source.lexer_;
+void TSQLMemExpression::CopySettings(const TSQLMemExpression& source) {
   CaseInsensitive = source.CaseInsensitive;
   PartialCompare = source.PartialCompare;
   NullSemantics = source.NullSemantics;
   InMemory = source.InMemory;
   DatabaseName = source.DatabaseName;
   SessionName = source.SessionName;
+}
+
+void TSQLMemExpression::Assign(const TSQLMemExpression& source) {
+  lexer_ = source.lexer_;
+  CopySettings(source);
   SetParams(source.params_.get());
 }
 
 std::unique_ptr<TSQLMemExpression> TSQLMemExpression::Clone() const {
   auto copy = std::make_unique<TSQLMemExpression>(root_ != nullptr ? root_->Clone() : nullptr);
-  copy->CaseInsensitive = CaseInsensitive;
-  copy->PartialCompare = PartialCompare;
-  copy->NullSemantics = NullSemantics;
-  copy->InMemory = InMemory;
-  copy->DatabaseName = DatabaseName;
-  copy->SessionName = SessionName;
+  copy->CopySettings(*this);
   return copy;
 }
 

@@ -160,6 +160,8 @@ class TSQLMemExpression final : public TSQLMemRowCondition {
   AnsiString SessionName;
 
  private:
+  // The flags and the database and session names, which a copy of any kind takes.
+  void CopySettings(const TSQLMemExpression& source);
   void StartBuild(TSQLMemCursor* cursor, bool nullSemantics);
   void AddEquality(const AnsiString& fieldName, const TSQLMemVariant& value);
   void FinishBuild();

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "common/ZlibReference.h"
+
 namespace layout {
 
 // Little-endian fields read one after another; a read past the end fails the test and yields zeros.
@@ -106,15 +108,7 @@ inline std::string Inflate(const std::string& packed, std::size_t expected) {
   return out;
 }
 
-inline std::string Deflate(const std::string& plain, int level) {
-  uLongf size = compressBound(static_cast<uLong>(plain.size()));
-  std::string out(size, '\0');
-  EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(plain.data()),
-                      static_cast<uLong>(plain.size()), level),
-            Z_OK);
-  out.resize(size);
-  return out;
-}
+inline std::string Deflate(const std::string& plain, int level) { return ZlibCompress(plain, level); }
 
 // The checksum of each compressed BLOB block: the reflected CRC-32 register without the initial and
 // final inversions, started from 0.

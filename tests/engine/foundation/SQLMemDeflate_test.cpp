@@ -9,19 +9,10 @@
 #include <string>
 #include "engine/foundation/SQLMemCompression.h"
 #include "engine/foundation/SQLMemZlib.h"
+#include "common/ZlibReference.h"
 #include "tests/engine/foundation/CompressionSamples.h"
 
 namespace {
-
-std::string ZlibCompress(const std::string& data, int level) {
-  std::string out(compressBound(static_cast<uLong>(data.size())), '\0');
-  uLongf size = static_cast<uLongf>(out.size());
-  EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-                      static_cast<uLong>(data.size()), level),
-            Z_OK);
-  out.resize(size);
-  return out;
-}
 
 TEST(Deflate, EveryLevelWritesAStreamZlibReads) {
   const std::string text = samples::HungarianText(60000);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "common/ZlibReference.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemParallelDeflate.h"
 #include "engine/foundation/SQLMemSettings.h"
@@ -28,16 +29,6 @@ std::string Inflate(const std::string& packed, std::size_t size) {
                                 reinterpret_cast<const Bytef*>(packed.data()), static_cast<uLong>(packed.size()));
   EXPECT_EQ(result, Z_OK);
   out.resize(produced);
-  return out;
-}
-
-std::string Deflate(const std::string& data, int level) {
-  std::string out(compressBound(static_cast<uLong>(data.size())), '\0');
-  uLongf size = static_cast<uLongf>(out.size());
-  EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-                      static_cast<uLong>(data.size()), level),
-            Z_OK);
-  out.resize(size);
   return out;
 }
 
@@ -94,7 +85,7 @@ TEST_F(TableStreamZlib, BodyCompressedByZlibLoads) {
   const std::string body = InflatedBody(saved);
   for (int level : {1, 6, 9}) {
     SCOPED_TRACE(level);
-    const std::string file = WithBody(saved, Deflate(body, level), static_cast<Int64>(body.size()));
+    const std::string file = WithBody(saved, ZlibCompress(body, level), static_cast<Int64>(body.size()));
     StreamTable loaded;
     EXPECT_EQ(LoadTable(loaded, file), static_cast<Int64>(file.size()));
     EXPECT_EQ(SaveTable(loaded, 0), stored) << "the loaded table is the saved one, record for record";
@@ -159,7 +150,7 @@ TEST_F(TableStreamZlib, DamagedBodyIsRefusedWithTheBodysReadError) {
   dictionary[kBodyAt + 1] = static_cast<char>((static_cast<Byte>(dictionary[kBodyAt + 1]) | 0x20) & 0xE0);
   const unsigned head = static_cast<Byte>(dictionary[kBodyAt]) * 256u + static_cast<Byte>(dictionary[kBodyAt + 1]);
   dictionary[kBodyAt + 1] = static_cast<char>(static_cast<Byte>(dictionary[kBodyAt + 1]) + (31 - head % 31) % 31);
-  std::string packedLonger = Deflate(body + "more bytes than the header says", 9);
+  std::string packedLonger = ZlibCompress(body + "more bytes than the header says", 9);
   const struct {
     const char* name;
     std::string file;
@@ -169,7 +160,7 @@ TEST_F(TableStreamZlib, DamagedBodyIsRefusedWithTheBodysReadError) {
       {"the compression method", [&] { std::string f = saved; f[kBodyAt] = 0x79; return f; }()},
       {"a preset dictionary", dictionary},
       {"a body longer than the header says", WithBody(saved, packedLonger, static_cast<Int64>(body.size()))},
-      {"a body shorter than the header says", WithBody(saved, Deflate(body, 9), static_cast<Int64>(body.size()) + 1)},
+      {"a body shorter than the header says", WithBody(saved, ZlibCompress(body, 9), static_cast<Int64>(body.size()) + 1)},
       {"the stream cut before its end", [&] {
          std::string f = WithBody(saved, saved.substr(kBodyAt, packedSize - 5), static_cast<Int64>(body.size()));
          return f + std::string(5, '\0');

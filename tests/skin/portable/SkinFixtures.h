@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 #include "common/TestData.h"
+#include "common/ZlibReference.h"
 #include "vcl/rtl/Stream.h"
 
 namespace skintest {
@@ -26,15 +27,7 @@ inline void PutLE32(Bytes& out, uint32_t v) {
 }
 
 // A zlib stream of data at the given level (0 = stored blocks, whose size is predictable).
-inline Bytes Deflate(const Bytes& data, int level = 9) {
-  uLongf size = compressBound(static_cast<uLong>(data.size()));
-  Bytes out(size, '\0');
-  EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-                      static_cast<uLong>(data.size()), level),
-            Z_OK);
-  out.resize(size);
-  return out;
-}
+inline Bytes Deflate(const Bytes& data, int level = 9) { return ZlibCompress(data, level); }
 
 struct PngChunk {
   std::string type;  // four letters, in the case to write

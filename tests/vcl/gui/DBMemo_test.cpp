@@ -41,11 +41,7 @@ class TfrmDBMemo : public TForm {
     memo->SetBounds(10, 10, 300, 150);
     memo->SetScrollBars(ssVertical);
     memo->SetParent(this);
-    ok = New<TButton>(this);
-    ok->SetBounds(10, 250, 75, 25);
-    ok->SetDefault(true);
-    ok->SetParent(this);
-    ok->OnClick = [this](TObject*) { ++oks; };
+    ok = guitest::AddCountingButton(this, 10, 250, guitest::TButtonRole::Default, oks);
   }
   TArrayDataSet* dataSet;
   TDataSource* source;
@@ -74,15 +70,8 @@ struct DBMemoFixture : ::testing::Test {
   }
   void TearDown() override { guitest::Pump(); }
 
-  void Type(char16_t c) {
-    PostMessageW(memo.Handle(), WM_CHAR, c, 1);
-    guitest::Pump();
-  }
-  void Key(WORD key, std::initializer_list<int> down = {}) {
-    guitest::KeysDown keys(down);
-    guitest::PostKey(memo.Handle(), key);
-    guitest::Pump();
-  }
+  void Type(char16_t c) { guitest::TypeInto(memo.Handle(), c); }
+  void Key(WORD key, std::initializer_list<int> down = {}) { guitest::PressIn(memo.Handle(), key, down); }
   AnsiString FieldText() { return ds.FieldByName("Text")->AsString(); }
   bool WindowReadOnly() { return (GetWindowLongPtrW(memo.Handle(), GWL_STYLE) & ES_READONLY) != 0; }
 };

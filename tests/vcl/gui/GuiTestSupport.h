@@ -8,12 +8,28 @@
 #include <utility>
 
 #include "vcl/gui/Application.h"
+#include "vcl/gui/Button.h"
 #include "vcl/gui/Form.h"
 #include "vcl/gui/UtilWindow.h"
 
 namespace guitest {
 
 inline void Pump() { Application->ProcessMessages(); }
+
+// A 75 x 25 button of the form at (left, top) that counts its clicks in `clicks`: the form's default
+// button (Enter) or its cancel button (Esc).
+enum class TButtonRole { Default, Cancel };
+inline TButton* AddCountingButton(TForm* form, int left, int top, TButtonRole role, int& clicks) {
+  TButton* button = New<TButton>(form);
+  button->SetBounds(left, top, 75, 25);
+  if (role == TButtonRole::Default)
+    button->SetDefault(true);
+  else
+    button->SetCancel(true);
+  button->SetParent(form);
+  button->OnClick = [&clicks](TObject*) { ++clicks; };
+  return button;
+}
 
 // Pumps messages (waiting for them in between) until the condition holds or about two seconds have
 // passed; false on the time-out.
@@ -80,6 +96,19 @@ class KeysDown {
   KeysDown(const KeysDown&) = delete;
   KeysDown& operator=(const KeysDown&) = delete;
 };
+
+// Types one character into the window and lets it handle it.
+inline void TypeInto(HWND window, char16_t c) {
+  PostMessageW(window, WM_CHAR, c, 1);
+  Pump();
+}
+
+// Presses the key in the window with the modifier keys `down` held, and lets the window handle it.
+inline void PressIn(HWND window, WORD key, std::initializer_list<int> down = {}) {
+  KeysDown keys(down);
+  PostKey(window, key);
+  Pump();
+}
 
 // A private Application for the test's lifetime (main form, Terminate and WM_QUIT stay with it).
 class FreshApplication {

@@ -53,16 +53,8 @@ class TfrmMemo : public TForm {
     other = New<TMemo>(this);
     other->SetBounds(10, 170, 300, 60);
     other->SetParent(this);
-    ok = New<TButton>(this);
-    ok->SetBounds(10, 250, 75, 25);
-    ok->SetDefault(true);
-    ok->SetParent(this);
-    ok->OnClick = [this](TObject*) { ++oks; };
-    cancel = New<TButton>(this);
-    cancel->SetBounds(100, 250, 75, 25);
-    cancel->SetCancel(true);
-    cancel->SetParent(this);
-    cancel->OnClick = [this](TObject*) { ++cancels; };
+    ok = guitest::AddCountingButton(this, 10, 250, guitest::TButtonRole::Default, oks);
+    cancel = guitest::AddCountingButton(this, 100, 250, guitest::TButtonRole::Cancel, cancels);
   }
   TGuardedMemo* memo;
   TMemo* other;
@@ -80,15 +72,8 @@ struct MemoFixture : ::testing::Test {
     memo.SetFocus();
   }
   void TearDown() override { guitest::Pump(); }
-  void Type(char16_t c) {
-    PostMessageW(memo.Handle(), WM_CHAR, c, 1);
-    guitest::Pump();
-  }
-  void Key(WORD key, std::initializer_list<int> down = {}) {
-    guitest::KeysDown keys(down);
-    guitest::PostKey(memo.Handle(), key);
-    guitest::Pump();
-  }
+  void Type(char16_t c) { guitest::TypeInto(memo.Handle(), c); }
+  void Key(WORD key, std::initializer_list<int> down = {}) { guitest::PressIn(memo.Handle(), key, down); }
 };
 
 }  // namespace
