@@ -78,6 +78,23 @@ struct FinderRelease {
 // The expressions one run evaluates: copies of the parsed ones, so that nothing a run keeps in them (a
 // running sum, a binding) reaches the next run; the parsed ones themselves when a node cannot be copied
 // (such a statement is parsed again for each run).
+// Whether the table's own conversion stores a constant exactly as the field's conversion would: a value
+// of the column's own type, text of the column's width, or an integer the column's integer type holds.
+// Any other value (an integer out of the column's range, a fraction for an integer column, a date given
+// as text) goes through the field, which refuses or converts it as INSERT does.
+bool TableStoresAsTheFieldWould(const TSQLMemVariant& value, Integer columnType) {
+  const Integer valueType = value.DataType();
+  if (value.IsNull() || valueType == columnType) return true;
+  if (IsTextDataType(valueType) && IsTextDataType(columnType))
+    return !IsBLOBDataType(valueType) && !IsBLOBDataType(columnType) &&
+           IsWideDataType(valueType) == IsWideDataType(columnType);
+  if (!IsIntegerDataType(valueType) || !IsIntegerDataType(columnType)) return false;
+  TSQLMemVariant narrowed;
+  narrowed.Assign(value, true);
+  narrowed.ConvertTo(columnType);
+  return narrowed.GetAsLargeInt() == value.GetAsLargeInt();
+}
+
 bool AllCopyable(const std::vector<std::unique_ptr<TSQLMemExpression>>& expressions) {
   return std::all_of(expressions.begin(), expressions.end(), [](const auto& e) { return e->IsCopyable(); });
 }
@@ -397,7 +414,7 @@ void TSQLMemSQLUpdate::Execute(bool makeDataSet, bool& readOnly, bool /*requestL
   TSQLMemCursor& cursor = *rows.Cursor();
   for (TSQLMemExpression* value : setValues) value->BindCursor(&cursor);
   // Bulk when no record handler must see each row and every value is a constant that a bulk change can
-  // write (no BLOB value other than NULL).
+  // write (no BLOB value other than NULL) as the field would store it.
   bool bulk = !rows.HasBeforeUpdateRecordEvent() && !rows.HasAfterUpdateRecordEvent();
   for (std::size_t i = 0; bulk && i < SetValues.size(); ++i) {
     if (!setValues[i]->IsConstant()) {
@@ -407,8 +424,10 @@ void TSQLMemSQLUpdate::Execute(bool makeDataSet, bool& readOnly, bool /*requestL
     const Integer fieldNo = cursor.FieldDefs->IndexOfName(SetNames[i]);
     if (fieldNo < 0)
       SQLMemError(SQLMemCode::SQLUpdateExecute, "Cannot find field %s in table %s", {SetNames[i], TableName});
-    const Byte fieldType = cursor.FieldDefs->GetFieldDef(fieldNo).FieldType;
-    if (fieldType >= 31 && fieldType <= 35 && !setValues[i]->IsNullConstant()) bulk = false;
+    const TSQLMemFieldDef& field = cursor.FieldDefs->GetFieldDef(fieldNo);
+    if (field.FieldType >= 31 && field.FieldType <= 35 && !setValues[i]->IsNullConstant()) bulk = false;
+    const TSQLMemVariant* value = setValues[i]->GetValue(true);
+    if (value != nullptr && !TableStoresAsTheFieldWould(*value, field.DataType)) bulk = false;
   }
   if (bulk) {
     std::vector<TSQLMemVariant> values(SetValues.size());

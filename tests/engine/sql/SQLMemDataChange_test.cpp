@@ -47,6 +47,21 @@ class DataChangeTest : public SQLStatementTest {
     return processor.RowsTotal;
   }
 
+  // The error a statement that must fail raises.
+  struct Refusal {
+    Integer code = 0;
+    std::string message;
+  };
+  Refusal RefusalOf(const char* sql) {
+    try {
+      Change(sql);
+      ADD_FAILURE() << "no error: " << sql;
+    } catch (const ESQLMemException& e) {
+      return {e.NativeError(), e.Message()};
+    }
+    return {};
+  }
+
   SQLRows SortedRows(const char* table) {
     SQLRows rows = TableRows(table);
     std::sort(rows.begin(), rows.end());
@@ -327,6 +342,88 @@ TEST_F(DataChangeTest, ANullForARequiredColumnIsRefusedTheSameBothWays) {
   }
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0], messages[1]);
+}
+
+// A value the column cannot hold gets the same answer from UPDATE as from INSERT: refused with the
+// same code and message (the row keeps its value), or stored the same way. UPDATE writes a constant
+// straight through the table and, with record handlers, row by row; both ways must agree with INSERT.
+TEST_F(DataChangeTest, UpdateStoresOrRefusesAValueExactlyAsInsertDoes) {
+  const struct {
+    const char* column;
+    const char* value;
+    const char* stored;  // what reads back; nullptr: the value is refused
+  } cases[] = {
+      {"smallint", "100000", nullptr},
+      {"smallint", "-32769", nullptr},
+      {"smallint", "-32768", "-32768"},
+      {"smallint", "32767", "32767"},
+      {"shortint", "200", nullptr},
+      {"shortint", "-128", "-128"},
+      {"byte", "256", nullptr},
+      {"byte", "-1", nullptr},
+      {"byte", "255", "255"},
+      {"word", "65536", nullptr},
+      {"word", "-1", nullptr},
+      {"word", "65535", "65535"},
+      {"integer", "3000000000", nullptr},
+      {"integer", "-2147483648", "-2147483648"},
+      {"largeint", "9000000000", "9000000000"},
+      // A fraction into an integer column, and text longer than its column, as the field converts them.
+      {"integer", "2.5", "2"},
+      {"integer", "3.5", "4"},
+      {"smallint", "40000.0", nullptr},
+      {"varchar(3)", "'abcdef'", "abc"},
+      {"char(2)", "'xyz'", "xy"},
+  };
+  for (bool handlers : {false, true}) {
+    if (handlers) AddHandlers();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.column) + " = " + c.value + (handlers ? " (row by row)" : " (bulk)"));
+      Change((std::string("create table n (id integer, v ") + c.column + ")").c_str());
+      Change("insert into n (id) values (1)");
+      const std::string insert = std::string("insert into n (id, v) values (2, ") + c.value + ")";
+      const std::string update = std::string("update n set v = ") + c.value + " where id = 1";
+      if (c.stored == nullptr) {
+        const Refusal inserted = RefusalOf(insert.c_str());
+        EXPECT_EQ(inserted.code, SQLMemCode::DataChange);
+        const Refusal updated = RefusalOf(update.c_str());
+        EXPECT_EQ(updated.code, inserted.code);
+        EXPECT_EQ(updated.message, inserted.message);
+        EXPECT_EQ(SortedRows("n"), SQLRows{"1|"});
+      } else {
+        EXPECT_EQ(Change(insert.c_str()), 1);
+        EXPECT_EQ(Change(update.c_str()), 1);
+        const std::string row = std::string("|") + c.stored;
+        EXPECT_EQ(SortedRows("n"), (SQLRows{"1" + row, "2" + row}));
+      }
+      Change("drop table n");
+    }
+  }
+}
+
+// A value computed from the row that the column cannot hold stops the UPDATE at that row with INSERT's
+// error; the rows changed before it keep their new values (a statement is not undone as a whole).
+TEST_F(DataChangeTest, AComputedValueTheColumnCannotHoldStopsTheUpdateAtThatRow) {
+  Change("create table n (id integer, v smallint, w integer, primary key pk (id))");
+  Change("insert into n values (1, 10, 10); insert into n values (2, 300, 100000); insert into n values (3, 20, 20)");
+  const std::string insertError = RefusalOf("insert into n (id, v) values (4, 300000)").message;
+  const struct {
+    const char* sql;
+    SQLRows rows;
+  } cases[] = {
+      {"update n set v = v * 1000", {"1|10000|10", "2|300|100000", "3|20|20"}},
+      {"update n set v = w", {"1|10|10", "2|300|100000", "3|20|20"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    // The same message but for the value named.
+    const Refusal refused = RefusalOf(c.sql);
+    EXPECT_EQ(refused.code, SQLMemCode::DataChange);
+    const std::string& message = refused.message;
+    EXPECT_EQ(message.substr(0, message.find(':')), insertError.substr(0, insertError.find(':')));
+    EXPECT_EQ(TableRows("n"), c.rows);
+    Change("update n set v = 10 where id = 1");
+  }
 }
 
 TEST_F(DataChangeTest, StatementsThatCannotChangeTheTableChangeNothing) {
