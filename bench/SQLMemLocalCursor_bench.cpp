@@ -359,6 +359,11 @@ struct PeakRun {
   double peak = -1;       // the whole run's peak resident memory, MB
   double table = -1;      // what the table takes once its rows are in, MB
   double saveAdded = -1;  // what the save adds to that at its peak, MB
+  // The peak resident memory of each stage, MB, so that a miss names the stage that sets the peak: the
+  // rows going in, the save (or backup), the load (or restore) into a fresh table.
+  double insertPeak = -1;
+  double savePeak = -1;
+  double loadPeak = -1;
 };
 
 // Runs this program as a child that lives the diary's run of n days the `kind` way and reads its report.
@@ -368,15 +373,24 @@ PeakRun ChildPeakRun(const char* kind, int n) {
   std::FILE* child = ::popen(command.c_str(), "r");
   if (child == nullptr) throw std::runtime_error("cannot start " + command);
   PeakRun run;
-  if (std::fscanf(child, "%lf %lf %lf", &run.peak, &run.table, &run.saveAdded) != 3) run.peak = -1;
+  if (std::fscanf(child, "%lf %lf %lf %lf %lf %lf", &run.peak, &run.table, &run.saveAdded, &run.insertPeak,
+                  &run.savePeak, &run.loadPeak) != 6)
+    run.peak = -1;
   if (::pclose(child) != 0 || run.peak <= 0) throw std::runtime_error("the run failed: " + command);
   return run;
 }
 
 // The memory pairs are "timed" by megabytes, one run of the `kind` side per iteration: one MB of
-// `what` shows as one millisecond.
+// `what` shows as one millisecond. The stages' peaks of the last run go beside it as counters.
 void TimedByMegabytes(benchmark::State& state, const char* kind, double PeakRun::*what) {
-  for (auto _ : state) state.SetIterationTime(ChildPeakRun(kind, static_cast<int>(state.range(0))).*what / 1000);
+  PeakRun run;
+  for (auto _ : state) {
+    run = ChildPeakRun(kind, static_cast<int>(state.range(0)));
+    state.SetIterationTime(run.*what / 1000);
+  }
+  state.counters["insert_MB"] = run.insertPeak;
+  state.counters["save_MB"] = run.savePeak;
+  state.counters["load_MB"] = run.loadPeak;
 }
 
 void OursPeakMemory(benchmark::State& state) { TimedByMegabytes(state, "ours", &PeakRun::peak); }
@@ -384,13 +398,18 @@ void OursPeakMemory(benchmark::State& state) { TimedByMegabytes(state, "ours", &
 void OursSaveAddedMemory(benchmark::State& state) { TimedByMegabytes(state, "ours", &PeakRun::saveAdded); }
 void TableOwnMemory(benchmark::State& state) { TimedByMegabytes(state, "ours", &PeakRun::table); }
 
+// The child's report, read by ChildPeakRun.
+void PrintPeakRun(const PeakRun& run) {
+  std::printf("%.3f %.3f %.3f %.3f %.3f %.3f\n", run.peak, run.table, run.saveAdded, run.insertPeak, run.savePeak,
+              run.loadPeak);
+}
+
 // Inserts n days, saves them into a file (zlib 9, as the diary does) and, as the diary's next start
 // would, loads that file into a fresh table.
 int OursPeakRun(int n) {
   const Rows& rows = RowsOf(n);
   const std::string path = BenchFile(".peak");
   PeakRun run;
-  double peakBeforeSave = 0;
   {
     Diary diary;
     const double before = bench::ResidentMegabytes();
@@ -398,16 +417,18 @@ int OursPeakRun(int n) {
     diary.CloseTable();
     const double withTable = bench::ResidentMegabytes();
     run.table = withTable - before;
-    peakBeforeSave = bench::PeakResidentMegabytes();
+    run.insertPeak = bench::PeakResidentMegabytes();
     if (!bench::ResetPeakResident()) return 3;
     {
       TSQLMemFileStream file(path, SQLMemFileModeCreate);
       diary.cursor.SaveTableToStream(file, 1, 9, 2097152, false, false);
     }
-    run.saveAdded = bench::PeakResidentMegabytes() - withTable;
+    run.savePeak = bench::PeakResidentMegabytes();
+    run.saveAdded = run.savePeak - withTable;
     diary.cursor.OpenTable(nullptr, nullptr, nullptr);
     diary.cursor.CurrentRecordBuffer = diary.cursor.AllocRecordBuffer();
   }
+  if (!bench::ResetPeakResident()) return 3;
   {
     Diary diary;
     diary.CloseTable();
@@ -419,8 +440,9 @@ int OursPeakRun(int n) {
     diary.cursor.CurrentRecordBuffer = diary.cursor.AllocRecordBuffer();
   }
   std::filesystem::remove(path);
-  run.peak = std::max(peakBeforeSave, bench::PeakResidentMegabytes());
-  std::printf("%.3f %.3f %.3f\n", run.peak, run.table, run.saveAdded);
+  run.loadPeak = bench::PeakResidentMegabytes();
+  run.peak = std::max({run.insertPeak, run.savePeak, run.loadPeak});
+  PrintPeakRun(run);
   return 0;
 }
 
@@ -572,12 +594,17 @@ void SqlitePeakMemory(benchmark::State& state) { TimedByMegabytes(state, "anchor
 int SqlitePeakRun(int n) {
   const Rows& rows = RowsOf(n);
   const std::string path = BenchFile(".peak.db");
+  PeakRun run;
   {
     SqliteDiary diary;
     diary.InsertAll(rows);
+    run.insertPeak = bench::PeakResidentMegabytes();
+    if (!bench::ResetPeakResident()) return 3;
     std::filesystem::remove(path);
     Backup(diary.db, path.c_str(), true);
+    run.savePeak = bench::PeakResidentMegabytes();
   }
+  if (!bench::ResetPeakResident()) return 3;
   {
     sqlite3* db = nullptr;
     sqlite3_open(":memory:", &db);
@@ -585,7 +612,11 @@ int SqlitePeakRun(int n) {
     sqlite3_close(db);
   }
   std::filesystem::remove(path);
-  std::printf("%.3f 0 0\n", bench::PeakResidentMegabytes());
+  run.loadPeak = bench::PeakResidentMegabytes();
+  run.peak = std::max({run.insertPeak, run.savePeak, run.loadPeak});
+  run.table = 0;
+  run.saveAdded = 0;
+  PrintPeakRun(run);
   return 0;
 }
 #endif
