@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "skin/SkinFixture.h"
+#include "skin/StillFormFixture.h"
 #include "skin/SkinTestControls.h"
 #include "skin/adapters/skSBMainWnd.h"
 #include "skin/adapters/skSBScrollWnd.h"
@@ -26,22 +27,9 @@ using namespace skintest;
 
 namespace {
 
-class DispatchTest : public SkinFixture {
+class DispatchTest : public StillFormFixture {
  protected:
-  void SetUp() override {
-    SkinLibraryStartup();  // the built-in shadow images
-    SkinFixture::SetUp();
-    if (HasFatalFailure()) return;
-    manager_->AnimEffects().FormShow->Time = 0;
-    manager_->AnimEffects().FormHide->Time = 0;
-  }
-  void TearDown() override {
-    TsSkinProvider::TitleButtonPressFlag() = false;
-    delete form_;
-    form_ = nullptr;
-    SkinFixture::TearDown();
-    SkinLibraryShutdown();
-  }
+  DispatchTest() : StillFormFixture(true) {}  // the built-in shadow images
   // A shown, skinned form (of the class given) with a main menu of one item.
   template <class Form = TForm>
   Form* MakeForm(bool extendedBorders, TFormStyle style = fsNormal) {
@@ -76,7 +64,6 @@ class DispatchTest : public SkinFixture {
     return pixels;
   }
 
-  TForm* form_ = nullptr;
   TMainMenu* menu_ = nullptr;
   TsSkinProvider* provider_ = nullptr;
 };

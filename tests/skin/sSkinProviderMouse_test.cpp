@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "skin/SkinFixture.h"
+#include "skin/StillFormFixture.h"
 #include "skin/forms/sSystemAnimation.h"
 #include "skin/forms/sTitleButtonAnim.h"
 #include "skin/forms/sVclUtils.h"
@@ -86,20 +87,8 @@ class TMenuWatch {
   UINT_PTR timer_ = 0;
 };
 
-class MouseTest : public SkinFixture {
+class MouseTest : public StillFormFixture {
  protected:
-  void SetUp() override {
-    SkinFixture::SetUp();
-    if (HasFatalFailure()) return;
-    manager_->AnimEffects().FormShow->Time = 0;
-    manager_->AnimEffects().FormHide->Time = 0;
-  }
-  void TearDown() override {
-    TsSkinProvider::TitleButtonPressFlag() = false;
-    delete form_;
-    form_ = nullptr;
-    SkinFixture::TearDown();
-  }
   void MakeForm(bool extendedBorders = false) {
     manager_->SetExtendedBorders(extendedBorders);
     form_ = New<TForm>(nullptr);
@@ -138,7 +127,6 @@ class MouseTest : public SkinFixture {
   Integer HitCode(POINT p) { return static_cast<Integer>(SendMessageW(Window(), WM_NCHITTEST, 0, At(p))); }
   LRESULT Mouse(UINT msg, POINT p) { return SendMessageW(Window(), msg, static_cast<WPARAM>(HitCode(p)), At(p)); }
 
-  TForm* form_ = nullptr;
   TsSkinProvider* provider_ = nullptr;
   std::unique_ptr<TSavedProc> saved_;
 };
