@@ -14,7 +14,6 @@
 // within 0.6x of SQLite's and the save adding at most 0.25x of the table's own memory.
 // QN_BENCH_QUICK=1 registers the 20 000-day pairs only.
 #include <benchmark/benchmark.h>
-#include <time.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -31,6 +30,7 @@
 
 #include "DiaryBenchTable.h"
 #include "PageFaults.h"
+#include "ProcessCpuTime.h"
 #include "RealText.h"
 #include "ResidentMemory.h"
 #include "engine/SQLMemStartup.h"
@@ -313,12 +313,6 @@ void OursLoad(benchmark::State& state) {
 // The option that makes this program a child that loads one file and prints the CPU time of the load.
 constexpr char kFreshLoadOption[] = "--fresh-load=";
 
-double ProcessCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 // Runs this program as a child that loads `path` the `kind` way ("ours" or "anchor") and returns the
 // CPU time it reports (user and system time: the first touch of a page is the system's).
 double FreshLoadSeconds(const char* kind, const std::string& path) {
@@ -339,12 +333,12 @@ void OursLoadFresh(benchmark::State& state) {
 int OursFreshLoad(const std::string& path) {
   Diary diary;
   diary.CloseTable();
-  const double start = ProcessCpuSeconds();
+  const double start = bench::ProcessCpuSeconds();
   {
     TSQLMemFileStream file(path, kLoadMode);
     diary.cursor.LoadTableFromStream(file);
   }
-  std::printf("%.9f\n", ProcessCpuSeconds() - start);
+  std::printf("%.9f\n", bench::ProcessCpuSeconds() - start);
   diary.cursor.OpenTable(nullptr, nullptr, nullptr);
   diary.cursor.CurrentRecordBuffer = diary.cursor.AllocRecordBuffer();
   return 0;
@@ -577,11 +571,11 @@ void SqliteLoadFresh(benchmark::State& state) {
 }
 
 int SqliteFreshLoad(const std::string& path) {
-  const double start = ProcessCpuSeconds();
+  const double start = bench::ProcessCpuSeconds();
   sqlite3* db = nullptr;
   sqlite3_open(":memory:", &db);
   Backup(db, path.c_str(), false);
-  const double took = ProcessCpuSeconds() - start;
+  const double took = bench::ProcessCpuSeconds() - start;
   std::printf("%.9f\n", took);
   sqlite3_close(db);
   return 0;
