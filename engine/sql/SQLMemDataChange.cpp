@@ -69,10 +69,12 @@ TSQLMemDataSet& LiveResult(TSQLMemSQLSelect& finder, const AnsiString& tableName
   return *result;
 }
 
-// The finder's run goes when the statement's run ends: its tree, result and the table it holds.
-struct FinderRelease {
-  TSQLMemSQLSelect& finder;
-  ~FinderRelease() { finder.FreeTempObjects(); }
+// A query's run goes when the statement's run ends (its tree, result and the tables it holds): an
+// UPDATE's or DELETE's finder, an INSERT's source, which the next statement may change or drop.
+template <class TQuery>
+struct TRunRelease {
+  TQuery& query;
+  ~TRunRelease() { query.FreeTempObjects(); }
 };
 
 // The expressions one run evaluates: copies of the parsed ones, so that nothing a run keeps in them (a
@@ -294,10 +296,7 @@ void TSQLMemSQLInsert::Execute(bool makeDataSet, bool& readOnly, bool /*requestL
                                  root->Select->FromList[0]->Kind == TSQLMemTableReference::kTable &&
                                  !SameText(root->Select->FromList[0]->TableName, TableName);
     // The query's run goes with this run: the next statement may change or drop what it reads.
-    struct SourceRelease {
-      TSQLMemSQLUnion& source;
-      ~SourceRelease() { source.FreeTempObjects(); }
-    } sourceRelease{*Source};
+    const TRunRelease<TSQLMemSQLUnion> sourceRelease{*Source};
     Source->Execute(makeDataSet, readOnly, readsOtherTable);
     TDataSet& result = *Source->GetResultDataSet();
     // SQL pairs the result's columns with the target's by position, whatever their names.
@@ -405,7 +404,7 @@ void TSQLMemSQLUpdate::Parse() {
 void TSQLMemSQLUpdate::Execute(bool makeDataSet, bool& readOnly, bool /*requestLive*/) {
   RowsAffected = 0;
   if (Finder == nullptr) return;
-  FinderRelease release{*Finder};
+  const TRunRelease<TSQLMemSQLSelect> release{*Finder};
   Finder->Execute(makeDataSet, readOnly, true);
   // Declared after the release: the values bound to the finder's rows go first.
   const TRunExpressions run(SetValues);
@@ -536,7 +535,7 @@ void TSQLMemSQLDelete::Parse() {
 void TSQLMemSQLDelete::Execute(bool makeDataSet, bool& readOnly, bool /*requestLive*/) {
   RowsAffected = 0;
   if (Finder == nullptr) return;
-  FinderRelease release{*Finder};
+  const TRunRelease<TSQLMemSQLSelect> release{*Finder};
   Finder->Execute(makeDataSet, readOnly, true);
   // Only a single table can be the result itself.
   if (Finder->FromList.size() != 1 || Finder->FromList[0]->Kind != TSQLMemTableReference::kTable)
