@@ -143,11 +143,16 @@ void TSQLMemExprNodeAggregated::Accumulate(Integer weight) {
     case opMax: {
       if (state_->value.IsNull()) {
         state_->value.Assign(work_, true);
+        state_->place = rowPlace_;
         break;
       }
       if (work_.IsNull()) break;
       const Integer r = work_.Compare(state_->value, false, false, CaseInsensitive);
-      if (r == (operator_ == opMin ? ccLess : ccGreater)) state_->value.Assign(work_, true);
+      // Of values that compare equal, the one of the row placed first.
+      if (r == (operator_ == opMin ? ccLess : ccGreater) || (r == ccEqual && rowPlace_ < state_->place)) {
+        state_->value.Assign(work_, true);
+        state_->place = rowPlace_;
+      }
       break;
     }
     case opCount:

@@ -46,6 +46,10 @@ class TSQLMemExprNodeAggregated : public TSQLMemExprNode {
   void SelectGroup(std::size_t group);
   // Drops every group's state; the node runs one group at a time again.
   void ClearGroups() noexcept;
+  // The place of the row Accumulate adds next in the order that decides between values MIN and MAX
+  // hold equal (texts equal to the collation in other bytes): the value of the lowest place is kept.
+  // A caller that feeds the rows in that order need not set it (of equal places the first is kept).
+  void SetRowPlace(Int64 place) { rowPlace_ = place; }
 
   // The name of the latest temporary table ("TEMPORARY_TABLE_..."); empty when none was made.
   const AnsiString& TemporaryTableName() const { return temporaryTableName_; }
@@ -69,12 +73,14 @@ class TSQLMemExprNodeAggregated : public TSQLMemExprNode {
     Integer count = 0;
     TSQLMemVariant value;
     TSQLMemVariant sum;
+    Int64 place = 0;  // MIN and MAX: the place of the row value came from
   };
   TGroupState ownState_;
   TGroupState* state_ = &ownState_;                   // the state rows go to: ownState_ or a group's
   std::vector<std::unique_ptr<TGroupState>> groups_;  // the states by group, while SelectGroup is used
   bool distinct_ = false;
   bool descending_ = false;
+  Int64 rowPlace_ = 0;
   TSQLMemVariant work_;
   std::unique_ptr<TSQLMemTable> table_;
   bool blobArgument_ = false;                  // memo or BLOB values: kept in memory, no table

@@ -165,10 +165,10 @@ void TSQLMemAOGroupBy::CollectAggregates(TSQLMemExprNode& node) {
 
 bool TSQLMemAOGroupBy::ChooseOnePass() {
   aggregates_.clear();
-  if (noGrouping_) return false;
   for (const TSQLMemFieldLink& link : columns_)
     if (link.Expression != nullptr && link.Expression->Root() != nullptr) CollectAggregates(*link.Expression->Root());
   if (condition_ != nullptr && condition_->Root() != nullptr) CollectAggregates(*condition_->Root());
+  if (noGrouping_) return false;
   const bool plain = std::all_of(aggregates_.begin(), aggregates_.end(),
                                  [](const TSQLMemExprNodeAggregated* a) { return a->HasPlainState(); });
   if (!plain) return false;
@@ -196,7 +196,7 @@ void TSQLMemAOGroupBy::Execute(bool topLevel) {
   const auto dropRunState = [this] {
     aggregates_.clear();
     groups_.reset();
-    lastRows_ = {};
+    firstRows_ = {};
     groupOrder_ = {};
   };
   try {
@@ -209,9 +209,27 @@ void TSQLMemAOGroupBy::Execute(bool topLevel) {
   dropRunState();
 }
 
+TSQLMemAOGroupBy::TRowPosition TSQLMemAOGroupBy::InputRow() const {
+  TRowPosition row;
+  Input().ResultDataSet()->GetRecordPosition(row.recordNo, row.itemNo);
+  return row;
+}
+
+void TSQLMemAOGroupBy::GoToInputRow(const TRowPosition& row) {
+  Byte bookmark[kSQLMemBookmarkSize] = {};
+  std::memcpy(bookmark, &row.recordNo, sizeof row.recordNo);
+  std::memcpy(bookmark + sizeof row.recordNo, &row.itemNo, sizeof row.itemNo);
+  Input().ResultDataSet()->GotoBookmark(TBookmark(bookmark, kSQLMemBookmarkSize));
+}
+
+void TSQLMemAOGroupBy::AccumulateRow(const TRowPosition& row) {
+  for (TSQLMemExprNodeAggregated* aggregate : aggregates_) aggregate->SetRowPlace(row.Order());
+  AccumulateAggregates(1);
+}
+
 void TSQLMemAOGroupBy::GatherGroups() {
   groups_->Clear();
-  lastRows_.clear();
+  firstRows_.clear();
   groupOrder_.clear();
   shownGroup_ = 0;
   for (TSQLMemExprNodeAggregated* aggregate : aggregates_) aggregate->ClearGroups();
@@ -220,26 +238,22 @@ void TSQLMemAOGroupBy::GatherGroups() {
     for (std::size_t k = 0; k < groupColumns_.size(); ++k) GetColumnValue(*groupValues_[k], groupColumns_[k], true, 0);
     const std::size_t group = groups_->Find(groupValues_);
     for (TSQLMemExprNodeAggregated* aggregate : aggregates_) aggregate->SelectGroup(group);
-    if (group == lastRows_.size()) {
-      lastRows_.emplace_back();
+    const TRowPosition row = InputRow();
+    if (group == firstRows_.size()) {
+      firstRows_.push_back(row);
       ResetAggregates();
+    } else if (row.Order() < firstRows_[group].Order()) {
+      firstRows_[group] = row;
     }
-    // The group is shown on its last row in input order.
-    TRowPosition& last = lastRows_[group];
-    input.ResultDataSet()->GetRecordPosition(last.recordNo, last.itemNo);
-    AccumulateAggregates(1);
+    AccumulateRow(row);
   }
   groupOrder_ = groups_->InKeyOrder();
 }
 
 void TSQLMemAOGroupBy::ShowGroup(std::size_t group) {
   for (TSQLMemExprNodeAggregated* aggregate : aggregates_) aggregate->SelectGroup(group);
-  // The group's plain columns and expressions read its last row.
-  const TRowPosition& last = lastRows_[group];
-  Byte bookmark[kSQLMemBookmarkSize] = {};
-  std::memcpy(bookmark, &last.recordNo, sizeof last.recordNo);
-  std::memcpy(bookmark + sizeof last.recordNo, &last.itemNo, sizeof last.itemNo);
-  Input().ResultDataSet()->GotoBookmark(TBookmark(bookmark, kSQLMemBookmarkSize));
+  // The group's plain columns and expressions read its first row.
+  GoToInputRow(firstRows_[group]);
 }
 
 // ---- rows ----
@@ -248,8 +262,12 @@ void TSQLMemAOGroupBy::ReadGroup() {
   TSQLMemAO& input = Input();
   ResetAggregates();
   for (std::size_t k = 0; k < groupColumns_.size(); ++k) GetColumnValue(*groupValues_[k], groupColumns_[k], true, 0);
-  AccumulateAggregates(1);
+  // Equal keys come in the order the sort or index keeps them, not in the input's own.
+  TRowPosition first = InputRow();
+  TRowPosition last = first;
+  AccumulateRow(first);
   input.Next();
+  inputEnded_ = true;
   while (!input.Eof()) {
     bool differs = false;
     // The next group reads its key again, so a differing key needs no storing here.
@@ -258,14 +276,25 @@ void TSQLMemAOGroupBy::ReadGroup() {
       // Two NULL keys compare equal: NULL keys form one group.
       differs = keyValue_.Compare(*groupValues_[k], false, false, false) != 0;
     }
+    const TRowPosition row = InputRow();
     if (differs) {
-      // Back onto the group's last row: its plain columns are the group's.
-      input.ResultDataSet()->Prior();
-      return;
+      nextGroup_ = row;
+      inputEnded_ = false;
+      break;
     }
-    AccumulateAggregates(1);
+    if (row.Order() < first.Order()) first = row;
+    last = row;
+    AccumulateRow(row);
     input.Next();
   }
+  // Onto the group's first row: its plain columns are the group's. The group's last row read is its
+  // first more often than not (a key of one row, equal keys in the table's order): one step back, or
+  // none past the end, instead of a search for it.
+  shownIsLastRead_ = first.Order() == last.Order();
+  if (!shownIsLastRead_)
+    GoToInputRow(first);
+  else if (!inputEnded_)
+    input.ResultDataSet()->Prior();
 }
 
 void TSQLMemAOGroupBy::DoFirst() {
@@ -295,7 +324,7 @@ void TSQLMemAOGroupBy::DoFirst() {
   if (noGrouping_) {
     ResetAggregates();
     if (!CountShortcut())
-      for (; !input.Eof(); input.Next()) AccumulateAggregates(1);
+      for (; !input.Eof(); input.Next()) AccumulateRow(InputRow());
     return;
   }
   ReadGroup();
@@ -311,10 +340,13 @@ void TSQLMemAOGroupBy::DoNext() {
     if (!atEnd_) ShowGroup(groupOrder_[shownGroup_]);
     return;
   }
-  TSQLMemAO& input = Input();
-  input.Next();
-  atEnd_ = input.Eof();
-  if (!atEnd_) ReadGroup();
+  atEnd_ = inputEnded_;
+  if (atEnd_) return;
+  if (shownIsLastRead_)
+    Input().Next();
+  else
+    GoToInputRow(nextGroup_);
+  ReadGroup();
 }
 
 bool TSQLMemAOGroupBy::DoEof() { return atEnd_; }

@@ -6,10 +6,16 @@
 //
 // Without an index that serves the grouping columns, the groups are gathered in one pass over the
 // unsorted input instead (a table of the groups with each aggregate's state per group) and given out
-// in key order, as the sorted walk gives them. A group's rows reach its aggregates in the input's
-// order, and the group's row (for columns neither grouped nor aggregated) is the last of them; the
-// sorted walk takes them in the order its sort index keeps equal keys, an accident of insertion.
-// DISTINCT aggregates and GROUP_CONCAT, whose state is a table of values, keep the sorted walk.
+// in key order, as the sorted walk gives them. DISTINCT aggregates and GROUP_CONCAT, whose state is a
+// table of values, keep the sorted walk.
+//
+// Every way gives the same answer: a group is shown on its first row (for the columns neither grouped
+// nor aggregated, HAVING over them, and the key's own bytes where keys that compare equal differ), and
+// MIN and MAX over values that compare equal give the first such row's. First is by the row's place in
+// the input's result: over one table its own order (record position), whichever index or scan reads
+// it; over a join or a derived table the order the rows were yielded in, which a sort keeps in its
+// copy. The order in which a sort or an index holds equal keys, an accident of insertion, decides
+// nothing.
 //
 // An empty input gives no row, except when the select list has aggregates: then one row, with the
 // aggregates of no rows and every other column NULL.
@@ -65,7 +71,8 @@ class TSQLMemAOGroupBy : public TSQLMemAO {
   bool HasAggregates() const;
   void ResetAggregates();
   void AccumulateAggregates(Integer count);
-  // Reads the group that starts at the input's current row; the input is left on its last row.
+  // Reads the group that starts at the input's current row; the input is left on the group's first
+  // row, and where the next group starts is kept.
   void ReadGroup();
 
   // The one pass: whether it applies (its aggregates collected on the way), the whole input read into
@@ -79,22 +86,36 @@ class TSQLMemAOGroupBy : public TSQLMemAO {
   struct TRowPosition {
     Integer recordNo = 0;
     SmallInt itemNo = 0;
+    // The place in the table's own order: an in-memory table's slot number (item 0), a temporary
+    // table's sequence number (whose high part is the item number).
+    Int64 Order() const {
+      return static_cast<Int64>(static_cast<Word>(itemNo)) << 32 | static_cast<Int64>(static_cast<LongWord>(recordNo));
+    }
   };
+  TRowPosition InputRow() const;
+  void GoToInputRow(const TRowPosition& row);
+  // Adds the input's current row to the aggregates; its place decides between equal MIN and MAX values.
+  void AccumulateRow(const TRowPosition& row);
 
   bool noGrouping_;
   std::vector<TSQLMemSortSpecification> groupSort_;
   std::vector<AnsiString> groupSortFields_;  // the input's field names it sorts by
   bool onePass_ = false;
-  // Per run of the one pass, emptied where a run starts (DoFirst): the groups, each one's last row,
-  // the groups in key order and the one shown.
+  // Every aggregate of the select list and HAVING, for the run.
   std::vector<TSQLMemExprNodeAggregated*> aggregates_;
+  // Per run of the one pass, emptied where a run starts (DoFirst): the groups, each one's first row,
+  // the groups in key order and the one shown.
   std::unique_ptr<TSQLMemGroupTable> groups_;
-  std::vector<TRowPosition> lastRows_;
+  std::vector<TRowPosition> firstRows_;
   std::vector<std::size_t> groupOrder_;
   std::size_t shownGroup_ = 0;
   std::vector<Integer> groupColumns_;
   std::vector<std::unique_ptr<TSQLMemVariant>> groupValues_;
   TSQLMemVariant keyValue_;
+  // The sorted walk: where the group after the one shown starts; none when the input ended.
+  TRowPosition nextGroup_;
+  bool inputEnded_ = false;
+  bool shownIsLastRead_ = false;  // the shown row is the one before nextGroup_
   bool atEnd_ = false;
   // The empty input's one row: only aggregate columns are read, every other one is NULL.
   bool aggregateNullRow_ = false;

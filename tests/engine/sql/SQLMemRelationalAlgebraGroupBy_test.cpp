@@ -216,14 +216,18 @@ TEST_F(GroupByTest, OnePassGivesTheSortedWalksGroupsInItsOrder) {
   }
 }
 
-// The one pass feeds a group's rows to its aggregates in the input's order and shows the group on
-// the last of them; the sorted walk takes them in the order its sort index holds equal keys, which
-// the order of their insertion into it decides. What only that order decides (a column neither
-// grouped nor aggregated, the first of two values MIN or MAX hold equal) is the input order's now.
-TEST_F(GroupByTest, OnePassShowsEachGroupOnItsLastRowInInputOrder) {
+// The one pass shows each group on its first row in the input's order, whatever order its rows came
+// in; so does the sorted walk, whose sort index holds equal keys in an order of its own.
+TEST_F(GroupByTest, EachWayShowsAGroupOnItsFirstRowInInputOrder) {
   CreateTable("p", {"k", "x"}, {{1, 10}, {2, 5}, {1, 20}, {1, 30}, {2, 6}, {1, 40}});
-  EXPECT_EQ(Run("select k, count(*), x + 0 from p group by k"), (SQLRows{"1|4|40", "2|2|6"}));
-  EXPECT_EQ(Run("select k, count(*), x + 0 from p where x < 40 group by k"), (SQLRows{"1|3|30", "2|2|6"}));
+  for (const char* having : {"", " having count(distinct x) > 0"}) {
+    SCOPED_TRACE(having);
+    EXPECT_EQ(Run((std::string("select k, count(*), x + 0 from p group by k") + having).c_str()),
+              (SQLRows{"1|4|10", "2|2|5"}));
+    // The filter leaves out each group's first row: the next one stands for it.
+    EXPECT_EQ(Run((std::string("select k, count(*), x + 0 from p where x > 5 and x <> 10 group by k") + having).c_str()),
+              (SQLRows{"1|3|20", "2|1|6"}));
+  }
 }
 
 TEST_F(GroupByTest, OnePassOnlyWithoutAServingIndexAndWithPlainAggregates) {

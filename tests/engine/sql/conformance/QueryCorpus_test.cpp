@@ -17,6 +17,21 @@ constexpr const char* kMemoTable =
     "insert into m values ('x', 'long two'); insert into m values ('x', 'long one');"
     "insert into m values ('y', 'long one'); insert into m (t) values ('z')";
 
+// Five rows of two keys whose first rows hold neither their smallest nor their largest id, in gf, and
+// the same rows in gi with an index on the key, whose walk meets equal keys in an order of its own.
+constexpr const char* kGroupRows =
+    "create table gf (id integer, k varchar(10), t varchar(10)); insert into gf values (3, 'a', 'x3');"
+    "insert into gf values (1, 'b', 'x1'); insert into gf values (0, 'a', 'x0');"
+    "insert into gf values (4, 'b', 'x4'); insert into gf values (2, 'a', 'x2');"
+    "create table gi (id integer, k varchar(10), t varchar(10)); insert into gi select * from gf;"
+    "create index gik on gi (k)";
+// Keys and texts equal to the collation in other bytes: a soft hyphen (0xAD) is ignored.
+constexpr const char* kHyphenRows =
+    "create table gh (id integer, k varchar(10), t varchar(10)); create index ghk on gh (k);"
+    "insert into gh values (0, 'ab', 'q'); insert into gh values (1, 'a\xAD" "b', 'q\xAD');"
+    "insert into gh values (2, 'c\xAD" "d', 'p\xADq'); insert into gh values (3, 'cd', 'pq');"
+    "insert into gh values (4, 'ab', '\xADq')";
+
 const Case kGrouping[] = {
     {.name = "count_star", .sql = "select count(*) from people"},
     {.name = "count_column_skips_nulls", .sql = "select count(age), count(city) from people"},
@@ -47,6 +62,15 @@ const Case kGrouping[] = {
     {.name = "having_with_a_repeated_column", .sql = "select k, k from g group by k having k > 2"},
     {.name = "having_with_a_repeated_key_and_aggregate", .sql = "select s, count(*), s from g group by s having s > 'k1'"},
     {.name = "group_order_by_aggregate", .sql = "select person, count(*) as c from orders group by person order by c desc, person", .order = Ordered},
+    // A group is shown on its first row, whichever way the grouping runs.
+    {.name = "group_shows_its_first_row", .sql = "select k, id * 100 as e, count(*) as c from gf group by k", .setup = kGroupRows},
+    {.name = "group_shows_its_first_row_by_an_index", .sql = "select k, id * 100 as e, count(*) as c from gi group by k", .setup = kGroupRows},
+    {.name = "group_shows_its_first_row_by_a_sort", .sql = "select k, t || '', count(distinct id) from gf group by k", .setup = kGroupRows},
+    {.name = "group_first_row_after_a_filter", .sql = "select k, t || '' from gi where id <> 3 group by k", .setup = kGroupRows},
+    {.name = "having_over_an_ungrouped_column", .sql = "select k, id * 100 as e from gi group by k having id > 2", .setup = kGroupRows},
+    {.name = "group_of_a_derived_table_first_row", .sql = "select k, e + 0, count(*) from (select k, id * 100 as e from gi) d group by k", .setup = kGroupRows},
+    {.name = "group_key_in_its_first_rows_bytes", .sql = "select k, count(*) from gh group by k", .setup = kHyphenRows},
+    {.name = "min_max_of_equal_texts_first_row", .sql = "select k, min(t), max(t) from gh group by k", .setup = kHyphenRows},
 };
 
 const Case kJoins[] = {
