@@ -323,8 +323,15 @@ void TSQLMemAOGroupBy::DoFirst() {
   }
   if (noGrouping_) {
     ResetAggregates();
-    if (!CountShortcut())
-      for (; !input.Eof(); input.Next()) AccumulateRow(InputRow());
+    if (CountShortcut()) return;
+    // The whole input is the group, shown on its first row.
+    TRowPosition first = InputRow();
+    for (; !input.Eof(); input.Next()) {
+      const TRowPosition row = InputRow();
+      if (row.Order() < first.Order()) first = row;
+      AccumulateRow(row);
+    }
+    GoToInputRow(first);
     return;
   }
   ReadGroup();

@@ -71,6 +71,9 @@ TEST_F(GroupFirstRowTest, AGroupShowsItsFirstRowWhateverTheIndexes) {
       {"select k, id * 100 as e from g group by k", "id < 2", {"b|100"}},
       // A filter leaves out the first row of a: the next one stands for the group.
       {"select k, id * 100 as e, count(*) from g where id <> 3 group by k", "", {"a|0|2", "b|100|2"}},
+      // Without GROUP BY the whole input is the group.
+      {"select id * 100 as e, count(*) from g", "", {"300|5"}},
+      {"select id * 100 as e, count(*) from g where id <> 3", "", {"100|4"}},
   };
   ExpectSameRowsEveryWay(cases, "create index gk on g (k)");
 }

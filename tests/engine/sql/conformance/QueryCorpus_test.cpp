@@ -69,6 +69,7 @@ const Case kGrouping[] = {
     {.name = "group_first_row_after_a_filter", .sql = "select k, t || '' from gi where id <> 3 group by k", .setup = kGroupRows},
     {.name = "having_over_an_ungrouped_column", .sql = "select k, id * 100 as e from gi group by k having id > 2", .setup = kGroupRows},
     {.name = "group_of_a_derived_table_first_row", .sql = "select k, e + 0, count(*) from (select k, id * 100 as e from gi) d group by k", .setup = kGroupRows},
+    {.name = "aggregate_without_group_by_shows_the_first_row", .sql = "select id * 100, count(*) from gi where id <> 4", .setup = kGroupRows},
     {.name = "group_key_in_its_first_rows_bytes", .sql = "select k, count(*) from gh group by k", .setup = kHyphenRows},
     {.name = "min_max_of_equal_texts_first_row", .sql = "select k, min(t), max(t) from gh group by k", .setup = kHyphenRows},
 };
