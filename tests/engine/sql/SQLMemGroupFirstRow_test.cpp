@@ -1,36 +1,19 @@
-// GROUP BY gives one answer whichever way it runs: in one pass over the unsorted rows, in a walk over
-// the rows sorted by the key (forced here by a DISTINCT aggregate in HAVING that keeps every group),
-// or in the order of an index that serves the key. A group is shown on its first row: over one table
-// the first in the table's own order, whatever reads it; over a join or a derived table the first
-// the join yields. MIN and MAX over texts that compare equal give the first such row's text. The
-// Hungarian collation ignores the soft hyphen (0xAD in Windows-1250): 'ab' and 'a-b' with it are one
-// key in two byte images, and the group shows the image of its first row.
+// GROUP BY gives one answer whichever way it runs (GroupingWays.h). A group is shown on its first
+// row: over one table the first in the table's own order, whatever reads it; over a join or a derived
+// table the first the join yields. MIN and MAX over texts that compare equal give the first such
+// row's text. 'ab' and 'a', soft hyphen, 'b' are one key in two byte images: the group shows the
+// image of its first row.
 #include <gtest/gtest.h>
 
-#include <random>
+#include <span>
 #include <string>
-#include <vector>
 
-#include "tests/engine/sql/MemoryQueryTest.h"
+#include "tests/engine/sql/GroupingWays.h"
 
 namespace {
 
-constexpr char kSoftHyphen = '\xAD';
-
-// 'a' soft-hyphen 'b' and the like: the text with a soft hyphen after its first character.
-std::string Hyphened(const std::string& text) { return text.substr(0, 1) + kSoftHyphen + text.substr(1); }
-
-class GroupFirstRowTest : public MemoryQueryTest {
+class GroupFirstRowTest : public GroupingWaysTest {
  protected:
-  // The statement with a term that forces the sorted walk: a DISTINCT aggregate in its HAVING that
-  // every group passes. head: up to the GROUP BY list; having: the HAVING condition or empty.
-  static std::string SortedWalk(const std::string& head, const std::string& having) {
-    return head + " having " + (having.empty() ? "" : "(" + having + ") and ") + "count(distinct 1) >= 0";
-  }
-  static std::string Statement(const std::string& head, const std::string& having) {
-    return having.empty() ? head : head + " having " + having;
-  }
-
   struct Case {
     const char* head;    // the statement up to its GROUP BY list
     const char* having;  // "" for none
@@ -137,60 +120,9 @@ TEST_F(GroupFirstRowTest, OverAJoinOrADerivedTableTheFirstRowIsTheFirstTheJoinYi
   EXPECT_EQ(Select(SortedWalk(heads[2], "")), (SQLRows{"a|300|3", "b|100|2"}));
 }
 
-// Random tables and statements (fixed seed, printed on failure): keys that compare equal in other
-// bytes (case aside, a soft hyphen) and NULL keys, rows deleted and added again so that the table's
-// order is not the order of insertion, and statements that show columns neither grouped nor
-// aggregated, test them in HAVING and take MIN and MAX of equal texts. Each statement gives the same
-// rows by the one pass, by the sorted walk and by the walk of an index on its keys.
+// The three ways over random tables and statements; a longer run is among the slow tests.
 TEST_F(GroupFirstRowTest, OnePassSortedWalkAndServingIndexGiveTheSameRows) {
-  constexpr unsigned kSeed = 20261213;
-  SCOPED_TRACE("seed " + std::to_string(kSeed));
-  std::mt19937 random(kSeed);
-  const auto pick = [&](const std::vector<std::string>& values) { return values[random() % values.size()]; };
-  const std::vector<std::string> keys = {"'ab'", "'" + Hyphened("ab") + "'", "'Ab'", "'" + Hyphened("cd") + "'",
-                                         "'cd'", "null"};
-  const std::vector<std::string> texts = {"'xy'", "'" + Hyphened("xy") + "'", "'XY'", "'z'", "'Z'", "null"};
-  const std::vector<std::string> smalls = {"1", "2", "3", "null"};
-  Change("create table r (id integer, k varchar(10), n integer, t varchar(10))");
-  std::vector<std::string> statements;
-  int id = 0;
-  for (int i = 0; i < 120; ++i) {
-    Change("insert into r values (" + std::to_string(id++) + ", " + pick(keys) + ", " + pick(smalls) + ", " +
-           pick(texts) + ")");
-    if (i % 10 == 9) Change("delete from r where id = " + std::to_string(random() % id));
-  }
-  const std::vector<std::string> keyLists = {"k", "n", "k, n", "t", "n, k"};
-  const std::vector<std::string> shown = {"id * 10 + 1", "t || ''", "length(k)", "k || '.'", "id + 0", "min(t)",
-                                          "max(t)",       "count(*)", "sum(id)", "max(id) - min(id)"};
-  const std::vector<std::string> havings = {"", "id > 40", "count(*) > 1", "length(t) = 2", "t = 'xy'",
-                                            "min(t) = 'XY'", "id < 60 or count(*) > 3"};
-  for (int s = 0; s < 40; ++s) {
-    const std::string keyList = pick(keyLists);
-    std::string head = "select " + keyList;
-    for (int c = 1 + static_cast<int>(random() % 3); c > 0; --c) head += ", " + pick(shown);
-    head += " from r";
-    if (random() % 3 == 0) head += " where id % 4 <> " + std::to_string(random() % 4);
-    head += " group by " + keyList;
-    statements.push_back(head + "\x1f" + pick(havings));
-  }
-  std::vector<SQLRows> onePass;
-  for (const std::string& statement : statements) {
-    const std::size_t split = statement.find('\x1f');
-    const std::string head = statement.substr(0, split), having = statement.substr(split + 1);
-    SCOPED_TRACE(Statement(head, having));
-    onePass.push_back(Select(Statement(head, having)));
-    EXPECT_EQ(Select(SortedWalk(head, having)), onePass.back()) << "sorted walk";
-  }
-  for (const char* index : {"create index rk on r (k)", "create index rn on r (n)", "create index rkn on r (k, n)",
-                            "create index rt on r (t)", "create index rnk on r (n, k)"})
-    Change(index);
-  for (std::size_t s = 0; s < statements.size(); ++s) {
-    const std::size_t split = statements[s].find('\x1f');
-    const std::string head = statements[s].substr(0, split), having = statements[s].substr(split + 1);
-    SCOPED_TRACE(Statement(head, having));
-    EXPECT_EQ(Select(Statement(head, having)), onePass[s]) << "serving index";
-    EXPECT_EQ(Select(SortedWalk(head, having)), onePass[s]) << "serving index, sorted walk";
-  }
+  ExpectEveryWayAlikeOverRandomStatements(20261213, 90, 30);
 }
 
 }  // namespace
