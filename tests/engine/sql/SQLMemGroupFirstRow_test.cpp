@@ -106,18 +106,21 @@ TEST_F(GroupFirstRowTest, OverAJoinOrADerivedTableTheFirstRowIsTheFirstTheJoinYi
       "select k, e + 0, count(*) from (select k, id * 100 as e from g) d group by k",
       "select d.k, d.e + w.v from (select k, id, id * 100 as e from g where id > 0) d join w on d.id = w.id group by d.k",
   };
-  for (const char* head : heads) {
-    SCOPED_TRACE(head);
-    const SQLRows rows = Select(head);
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(Select(SortedWalk(head, "")), rows) << "sorted walk";
+  // Indexes may change the order a join yields its rows in, never the agreement of the two ways.
+  for (const bool indexed : {false, true}) {
+    if (indexed) {
+      Change("create index gk on g (k)");
+      Change("create index wid on w (id)");
+    }
+    for (const char* head : heads) {
+      SCOPED_TRACE(std::string(head) + (indexed ? " / indexed" : ""));
+      const SQLRows rows = Select(head);
+      ASSERT_EQ(rows.size(), 2u);
+      EXPECT_EQ(Select(SortedWalk(head, "")), rows) << "sorted walk";
+    }
+    // The derived table reads g in its own order: row 3 is a's first row.
+    EXPECT_EQ(Select(heads[2]), (SQLRows{"a|300|3", "b|100|2"}));
   }
-  // The derived table reads g in its own order: row 3 is a's first row.
-  EXPECT_EQ(Select(heads[2]), (SQLRows{"a|300|3", "b|100|2"}));
-  Change("create index gk on g (k)");
-  Change("create index wid on w (id)");
-  EXPECT_EQ(Select(heads[2]), (SQLRows{"a|300|3", "b|100|2"}));
-  EXPECT_EQ(Select(SortedWalk(heads[2], "")), (SQLRows{"a|300|3", "b|100|2"}));
 }
 
 // The three ways over random tables and statements; a longer run is among the slow tests.
