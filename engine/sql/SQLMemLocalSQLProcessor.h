@@ -74,6 +74,9 @@ class TSQLMemLocalSQLProcessor : public TSQLMemSQLProcessor {
   TSQLMemDataSet* ResultDataSet() const;
   bool ResultIsReadOnly = true;
   bool RequestLive = false;
+  // Keeps the statements of a text without parameters too (a statement's sub-query held across the
+  // statement's runs).
+  bool KeepStatements = false;
 
   // Whether the next run reads the text anew (no statements kept, the text changed, the last run
   // failed, or the text has no parameters).

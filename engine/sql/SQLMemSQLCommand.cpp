@@ -11,6 +11,7 @@
 #include "engine/sql/SQLMemRelationalAlgebra.h"
 #include "engine/storage/SQLMemCursor.h"
 #include "engine/storage/SQLMemSQLProcessor.h"
+#include "vcl/rtl/FlagHold.h"
 
 bool TokenIsWord(const TToken& token, const char* word) {
   return token.TokenType == tktReservedWord && std::strcmp(SQLKeyword(token.ReservedWord), word) == 0;
@@ -180,7 +181,8 @@ void TSQLMemSQLCommand::SetParams(const TSQLMemSQLParams& params) {
 
 void TSQLMemSQLCommand::Rerun(bool makeDataSet, bool& readOnly, bool requestLive) {
   FreeTempObjects();
-  isRerun_ = true;
+  ++rerunCount_;
+  const TFlagHold rerun(isRerun_);
   Execute(makeDataSet, readOnly, requestLive);
 }
 
