@@ -186,6 +186,12 @@ void TSQLMemSQLCommand::Rerun(bool makeDataSet, bool& readOnly, bool requestLive
   Execute(makeDataSet, readOnly, requestLive);
 }
 
+bool TSQLMemSQLCommand::ParseReadsNoValue() const {
+  for (const TToken& token : lexer_.Command.Tokens)
+    if (token.IsParameter || TokenIsWord(token, "DEFAULT")) return false;
+  return true;
+}
+
 void OpenStatementTable(TSQLMemTable& table) {
   try {
     table.Open();

@@ -164,6 +164,11 @@ class TSQLMemSQLCommand {
   TToken lastRead_;  // the last token that was present
   const TSQLMemSQLContext& context_;
 
+  // Whether the statement's tokens hold neither a parameter nor DEFAULT: then nothing its parse read
+  // depends on a run's values or day (a DEFAULT is evaluated as it is read), and a statement whose
+  // Execute works from its parse alone can run again from it.
+  bool ParseReadsNoValue() const;
+
  private:
   std::vector<TSQLMemExprNodeConst*> paramConstants_;
   bool paramsCollected_ = false;

@@ -651,6 +651,29 @@ TEST_F(KeptStatementTest, AStatementWithASystemFunctionIsKeptAndHoldsNoTableBetw
   EXPECT_THROW(Fresh(text, {3, ""}), Exception);
 }
 
+// Definition and transaction statements of a text with parameters run again from their parse as well;
+// one that holds a DEFAULT is read again for each run, since its value is taken as it is read.
+TEST_F(KeptStatementTest, DefinitionStatementsRunAgainFromTheirParse) {
+  TSQLMemLocalSQLProcessor processor(Context());
+  processor.SetSQLText(
+      "drop table made; create table made (A integer, B varchar(5)); create index madeA on made (A);"
+      "alter table made add (C integer default 4); insert into made (A, B) values (:n, :s);"
+      "start transaction; commit; select A, B, C from made");
+  const bool keptFromParse[] = {true, true, true, false, true, true, true, true};
+  for (const RunValues& values : {RunValues{1, "x"}, RunValues{2, "y"}, RunValues{5, "z"}}) {
+    SCOPED_TRACE(values.n);
+    SetRunValues(processor, values);
+    processor.Prepare();
+    EXPECT_EQ(ResultRows(processor), SQLRows{std::to_string(values.n) + "|" + values.s + "|4"});
+    ASSERT_EQ(processor.KeptCommandCount(), 8);
+    for (Integer i = 0; i < 8; ++i)
+      EXPECT_EQ(processor.KeptCommand(i) != nullptr, keptFromParse[i]) << "statement " << i;
+    processor.ReleaseResult();
+  }
+  EXPECT_EQ(processor.KeptCommand(1)->RerunCount(), 2);
+  EXPECT_EQ(processor.KeptCommand(6)->RerunCount(), 2);
+}
+
 // A statement that notes, at each run, whether it runs again from its parse, and fails when told to.
 class TRerunProbe : public TSQLMemSQLCommand {
  public:
