@@ -18,8 +18,8 @@
 //
 // A sub-query of a kept statement is kept with it: the parsed statement holds the sub-query's query,
 // which keeps its own parsed commands between runs (KeepStatements) and takes each run's values. A
-// statement that cannot run again from its parse (one other than a query, INSERT, UPDATE and DELETE) is
-// parsed again from its kept tokens for each run, and so is every statement when a parameter's type or
+// statement that cannot run again from its parse (CREATE and DROP DATABASE, DDL that holds a DEFAULT or a
+// parameter) is parsed again from its kept tokens for each run, and so is every statement when a parameter's type or
 // null-ness changed (the parse reads types). A text without parameters is read anew at every run (unless
 // KeepStatements); a failed run drops the kept statements, their result tables and their table
 // components, and the next run reads the text again.
