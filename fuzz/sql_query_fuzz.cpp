@@ -5,9 +5,11 @@
 // than before the input. Its dictionary (sql_query_fuzz.dict) holds the engine's keywords, operators
 // and the fixture's names.
 //
-// A text with ":name" parameters also runs as a kept query: prepared once, run with a first set of
-// values and again with a second; the second answer (its rows, or its refusal) must equal that of a
-// new query that reads the text afresh with the second values over the same data.
+// A text with ":name" parameters also runs as a kept query: prepared once and run three times. The
+// second run's values are of other kinds than the first's (the text is read again), the third's of the
+// same kinds as the second's (the kept statements run again from their parse). The answers of the
+// second and third runs (rows, or refusal) must equal those of new queries that read the text afresh
+// with the same values over the same data.
 #include <algorithm>
 #include <cctype>
 #include <memory>
@@ -46,14 +48,17 @@ void RestoreFixture() {
   }
 }
 
+constexpr int kRuns = 3;
+
 // Gives every parameter of query the value of its run: an integer, a text or NULL, by its position
-// and the run, so that the two runs bind different values of different kinds.
+// and the run. Runs 0 and 1 bind values of different kinds, runs 1 and 2 other values of the same kinds.
 void SetRunValues(TSQLMemQuery& query, int run) {
   static const char* const kTexts[] = {"ann", "%o%", "Pecs", ""};
+  static const int kIntegers[kRuns][2] = {{1, 1}, {4, -1}, {2, 1}};  // base, step by position
   for (int i = 0; i < query.Params().Count(); ++i) {
     TParam& param = *query.Params().Items(i);
-    switch ((i + run) % 3) {
-      case 0: param.SetAsInteger(run == 0 ? i + 1 : 4 - i); break;
+    switch ((i + (run == 0 ? 0 : 1)) % 3) {
+      case 0: param.SetAsInteger(kIntegers[run][0] + kIntegers[run][1] * i); break;
       case 1: param.SetAsString(kTexts[(i + 2 * run) % 4]); break;
       default: param.Clear(); break;
     }
@@ -91,8 +96,8 @@ bool IsRepeatable(std::string_view text) {
   return true;
 }
 
-// The kept query's second answer against a fresh query's, each over the fixture changed by the first
-// values' run.
+// The kept query's later answers against fresh queries', each over the fixture as the runs before it
+// changed it.
 void CheckRerun(std::string_view text) {
   std::string kept;
   {
@@ -101,20 +106,22 @@ void CheckRerun(std::string_view text) {
     query.SQL().SetText(text);
     if (query.Params().Count() == 0) return;
     query.Prepare();
-    SetRunValues(query, 0);
-    RunOnce(query);
-    SetRunValues(query, 1);
-    kept = RunOnce(query);
+    for (int run = 0; run < kRuns; ++run) {
+      SetRunValues(query, run);
+      const std::string answer = RunOnce(query);
+      if (run > 0) kept += answer + "\n--\n";
+    }
     query.Unprepare();
   }
   RestoreFixture();
   std::string fresh;
-  for (int run = 0; run < 2; ++run) {
+  for (int run = 0; run < kRuns; ++run) {
     TSQLMemQuery query(nullptr);
     query.SetDatabaseName("MEMORY");
     query.SQL().SetText(text);
     SetRunValues(query, run);
-    fresh = RunOnce(query);
+    const std::string answer = RunOnce(query);
+    if (run > 0) fresh += answer + "\n--\n";
   }
   if (kept != fresh) {
     std::fprintf(stderr, "kept run: %s\nfresh run: %s\n", kept.c_str(), fresh.c_str());

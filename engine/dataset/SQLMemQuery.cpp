@@ -189,6 +189,7 @@ void TSQLMemQuery::PrepareSQL(const AnsiString& text) {
   processor_ = std::make_unique<TSQLMemLocalSQLProcessor>(context);
   processor_->Query = this;
   processor_->RequestLive = requestLive_;
+  processor_->KeepStatements = keepStatements_;
   // The processor reads the named markers; ":name" stays in the text it receives.
   processor_->SetSQLText(text.c_str());
 }
@@ -248,7 +249,7 @@ void TSQLMemQuery::DestroyCursorHandle() {
   // processor that owns it. A processor kept for its parameters lets its result go: a live result is
   // the table itself, which a closed query must not hold open.
   if (kept != nullptr) return;
-  if (params_->Count() == 0)
+  if (params_->Count() == 0 && !keepStatements_)
     SetPrepared(false);
   else if (processor_ != nullptr)
     processor_->ReleaseResult();

@@ -63,6 +63,13 @@ class TSQLMemQuery : public TSQLMemDataSet {
   void RefreshFromMaster();
   // The text as the processor receives it: markers in their named form.
   const AnsiString& ParsedText() const { return parsedText_; }
+  // A query that keeps its parsed statements between runs even when its text has no parameters: the
+  // query of a statement's sub-query, held by the statement across its runs. It stays prepared when it
+  // closes.
+  bool KeepStatements() const { return keepStatements_; }
+  void SetKeepStatements(bool value) { keepStatements_ = value; }
+  // The processor while the query is prepared (for inspection).
+  const TSQLMemLocalSQLProcessor* Processor() const { return processor_.get(); }
 
   // ---- preparation and execution ----
   bool Prepared() const { return prepared_; }
@@ -130,6 +137,7 @@ class TSQLMemQuery : public TSQLMemDataSet {
   bool rowsPending_ = false;
   bool ran_ = false;  // a run since the last preparation
   bool converting_ = false;
+  bool keepStatements_ = false;
   std::vector<Byte> storedData_;
 };
 

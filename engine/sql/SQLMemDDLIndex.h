@@ -14,6 +14,7 @@ class TSQLMemDDLCreateIndex : public TSQLMemSQLCommand {
   // With IfNotExists an index of that name ends the statement quietly; the table component's errors
   // pass unchanged.
   void Execute(bool makeDataSet, bool& readOnly, bool requestLive) override;
+  bool CanRerun() const override { return ParseReadsNoValue(); }
 
   bool Unique = false;
   bool IfNotExists = false;
@@ -30,6 +31,7 @@ class TSQLMemDDLDropIndex : public TSQLMemSQLCommand {
   // With IfExists a missing index ends the statement quietly; the table component's errors pass
   // unchanged.
   void Execute(bool makeDataSet, bool& readOnly, bool requestLive) override;
+  bool CanRerun() const override { return ParseReadsNoValue(); }
 
   bool IfExists = false;
   AnsiString IndexName;

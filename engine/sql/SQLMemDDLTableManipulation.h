@@ -68,6 +68,8 @@ class TSQLMemDDLTableManipulation : public TSQLMemSQLCommand {
   // Only checks that nothing follows the statement
   // (SQLMemCode::DDLTableManipulationParseUnexpectedToken); the statements call it last.
   void Parse() override;
+  // Runs again from its parse unless it holds a parameter or a DEFAULT (evaluated as it is read).
+  bool CanRerun() const override { return ParseReadsNoValue(); }
 
   std::unique_ptr<TSQLMemForeignKeyDefs> ForeignKeys;  // made at the first FOREIGN KEY
   TSQLFieldDefs ColumnDefs;

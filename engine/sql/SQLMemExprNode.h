@@ -159,8 +159,7 @@ class TSQLMemExprNode {
   // Every field node raises SQLMemCode::ExprNodeFieldRaiseUnresolvedFieldFieldNotFound: for
   // expressions where no table is in scope.
   virtual void RaiseUnresolvedField() const;
-  // Whether the subtree can be copied by Clone: a sub-query or a system function opens what it reads
-  // when it is made, so a statement that holds one is parsed again for each run instead.
+  // Whether the subtree can be copied by Clone: every node that has a CopyNode.
   virtual bool IsCopyable() const;
   // A copy of the subtree as it was parsed (operators, flags, constants and children) with none of a
   // run's state: no binding, running sum, DISTINCT set, prepared pattern or group. Only where

@@ -10,65 +10,52 @@
 #include "engine/storage/SQLMemSchema.h"
 #include "vcl/db/Params.h"
 
-namespace {
-
-// An engine value as the value of a query parameter, in the framework type of its data type.
-void AssignParamValue(TParam& param, const TSQLMemVariant& value) {
-  const Byte dataType = value.DataType();
-  const TFieldType type = FieldTypeToVCLFieldType(DataTypeToFieldType(dataType));
-  if (value.IsNull()) {
-    param.Clear();
-    param.SetDataType(type);
-  } else if (dataType == edtBLOB) {
-    param.SetAsBlob(value.GetAsString());
-  } else if (dataType == edtMemo) {
-    param.SetAsMemo(value.GetAsString());
-  } else if (IsWideDataType(dataType)) {
-    param.SetAsWideString(value.GetAsWideString());
-  } else {
-    param.SetDataType(type);
-    param.SetValue(value.GetAsVariant());
-  }
-}
-
-}  // namespace
-
-std::unique_ptr<TSQLMemQuery> NewNestedQuery(const AnsiString& sql, const TSQLMemSQLContext& context, bool live) {
-  std::unique_ptr<TSQLMemQuery> query(New<TSQLMemQuery>(nullptr));
-  query->SQL().SetText(sql);
-  query->SetInMemory(context.InMemory);
-  if (!context.DatabaseName.empty()) query->SetDatabaseName(context.DatabaseName);
-  if (!context.SessionName.empty()) query->SetSessionName(context.SessionName);
-  query->SetRequestLive(live);
-  if (context.Params == nullptr) return query;
-  TParams& params = query->Params();
-  for (int i = 0; i < params.Count(); ++i) {
-    TParam& param = *params.Items(i);
-    if (const TSQLMemSQLParam* outer = context.Params->FindParam(param.Name())) AssignParamValue(param, outer->Value);
-  }
-  return query;
-}
-
 TSQLMemExprNodeSubQuery::TSQLMemExprNodeSubQuery(const AnsiString& sql, std::unique_ptr<TSQLMemExprNode> tested,
                                                  bool negated, const TSQLMemSQLContext& context)
-    : TSQLMemExprNode(0, false, false), query_(NewNestedQuery(sql, context, false)), negated_(negated), sql_(sql) {
+    : TSQLMemExprNode(0, false, false),
+      negated_(negated),
+      nested_(std::make_shared<TSQLMemNestedQuery>(sql, context, false)) {
   if (tested != nullptr) AddChild(std::move(tested));
-  query_->Prepare();
 }
+
+TSQLMemExprNodeSubQuery::TSQLMemExprNodeSubQuery(const TSQLMemExprNodeSubQuery& other)
+    : TSQLMemExprNode(other, false), negated_(other.negated_), nested_(other.nested_) {}
 
 TSQLMemExprNodeSubQuery::~TSQLMemExprNodeSubQuery() { FreeQuery(); }
 
+std::unique_ptr<TSQLMemExprNode> TSQLMemExprNodeSubQuery::CopyNode() const {
+  return std::unique_ptr<TSQLMemExprNode>(new TSQLMemExprNodeSubQuery(*this));
+}
+
+std::unique_ptr<TSQLMemExprNode> TSQLMemExprNodeSubQueryIN::CopyNode() const {
+  return std::unique_ptr<TSQLMemExprNode>(new TSQLMemExprNodeSubQueryIN(*this));
+}
+
+std::unique_ptr<TSQLMemExprNode> TSQLMemExprNodeSubQueryExists::CopyNode() const {
+  return std::unique_ptr<TSQLMemExprNode>(new TSQLMemExprNodeSubQueryExists(*this));
+}
+
 void TSQLMemExprNodeSubQuery::FreeQuery() noexcept {
   if (query_ == nullptr) return;
-  try {
-    query_->Close();
-  } catch (...) {
-    // The component closes itself again as it goes.
+  if (ownQuery_ == nullptr) {
+    nested_->Give(query_);
+  } else {
+    try {
+      ownQuery_->Close();
+    } catch (...) {
+      // The component closes itself again as it goes.
+    }
+    ownQuery_.reset();
   }
-  query_.reset();
+  query_ = nullptr;
 }
 
 void TSQLMemExprNodeSubQuery::OpenQuery() {
+  query_ = nested_->Take();
+  if (query_ == nullptr) {
+    ownQuery_ = nested_->NewQuery();
+    query_ = ownQuery_.get();
+  }
   try {
     query_->Open();
   } catch (...) {

@@ -1,26 +1,25 @@
 // The sub-query nodes: a scalar "(SELECT ...)", "x [NOT] IN (SELECT ...)" and "[NOT] EXISTS (SELECT ...)".
-// Each runs its SELECT through a query component of its own, so the SQL processor is entered again
-// while the statement that holds the node is running. Sub-queries are not correlated: the nested text
-// sees only its own tables and the statement's parameter values.
+// Each runs its SELECT through a query component, so the SQL processor is entered again while the
+// statement that holds the node is running. Sub-queries are not correlated: the nested text sees only
+// its own tables and the statement's parameter values. The parsed node holds its query for every run
+// of the statement (TSQLMemNestedQuery); a run's copy of the node takes it, runs it with the run's
+// values and gives it back closed when the copy goes.
 #pragma once
 #include <memory>
 
 #include "engine/sql/SQLMemExprNode.h"
+#include "engine/sql/SQLMemNestedQuery.h"
 
 class TSQLMemQuery;
 struct TSQLMemSQLContext;
-
-// A query component for a sub-query of a statement that runs in context: the statement's database,
-// session and in-memory flag; live asks for an editable result. The text's parameters take the values
-// of the context's parameters of the same names (those without one stay null).
-std::unique_ptr<TSQLMemQuery> NewNestedQuery(const AnsiString& sql, const TSQLMemSQLContext& context, bool live);
 
 // Runs every sub-query of the tree under node that has not run yet (see Run). A condition that a
 // table's cursor is to test runs them first: inside the cursor's scan their errors could not pass on.
 void RunSubQueries(TSQLMemExprNode& node);
 
-// The scalar sub-query, the base of the other two. The query is made and prepared with the node; it
-// runs on first use and its answer is kept: the sub-query is evaluated once per node, not per row.
+// The scalar sub-query, the base of the other two. The query runs on the node's first use and its
+// answer is kept: the sub-query is evaluated once per node (once per run of the statement), not per
+// row.
 class TSQLMemExprNodeSubQuery : public TSQLMemExprNode {
  public:
   // tested: the operand of IN (nullptr otherwise), which becomes child 0.
@@ -29,33 +28,37 @@ class TSQLMemExprNodeSubQuery : public TSQLMemExprNode {
   ~TSQLMemExprNodeSubQuery() override;
 
   // The single row's first column; no row raises SQLMemCode::ExprNodeSubQueryRunSubqueryReturnsNoRows,
-  // more than one SQLMemCode::ExprNodeSubQueryRunSubqueryReturnsMultipleRows. The query is freed after
-  // the run, also when it fails.
+  // more than one SQLMemCode::ExprNodeSubQueryRunSubqueryReturnsMultipleRows. The query is closed
+  // after the run, also when it fails.
   TSQLMemVariant& Evaluate() override;
   // The part of the work that is done once: the scalar and EXISTS answers, the IN query's open.
   virtual void Run();
   // The type of the sub-query's column: the query runs now when it has not yet (a select list asks
   // before any row is read).
   Integer GetResultType() const override;
-  // Made with its query prepared for the values of the run that parsed it: not copied for another run.
-  bool IsCopyable() const override { return false; }
-
-  const AnsiString& SQLText() const { return sql_; }
+  const AnsiString& SQLText() const { return nested_->SQLText(); }
   bool Negated() const { return negated_; }
-  // The nested query while the node holds it (nullptr once consumed).
-  TSQLMemQuery* Query() const { return query_.get(); }
+  // The query while the node reads it (nullptr before its run and once it is closed).
+  TSQLMemQuery* Query() const { return query_; }
+  // The query the parsed node and its copies share across the statement's runs.
+  const TSQLMemNestedQuery& Nested() const { return *nested_; }
 
  protected:
-  // Opens the query; a failure frees it and passes on.
+  // A copy for another run: the same held query, nothing of a run.
+  explicit TSQLMemExprNodeSubQuery(const TSQLMemExprNodeSubQuery& other);
+  std::unique_ptr<TSQLMemExprNode> CopyNode() const override;
+  // Takes the held query (or, when another node of the run has it, a query of its own) and opens it
+  // with the run's values; a failure closes it and passes on.
   void OpenQuery();
   void FreeQuery() noexcept;
 
-  std::unique_ptr<TSQLMemQuery> query_;
+  TSQLMemQuery* query_ = nullptr;
   bool negated_;
   bool evaluated_ = false;
 
  private:
-  AnsiString sql_;
+  std::shared_ptr<TSQLMemNestedQuery> nested_;
+  std::unique_ptr<TSQLMemQuery> ownQuery_;  // the query of a node that found the held one in use
   Integer resultType_ = 0;
 };
 
@@ -68,6 +71,9 @@ class TSQLMemExprNodeSubQueryIN : public TSQLMemExprNodeSubQuery {
   TSQLMemVariant& Evaluate() override;
   void Run() override;
   Integer GetResultType() const override;
+
+ protected:
+  std::unique_ptr<TSQLMemExprNode> CopyNode() const override;
 };
 
 // [NOT] EXISTS (SELECT ...): whether the result has a row, decided once; the query is freed after it.
@@ -77,4 +83,7 @@ class TSQLMemExprNodeSubQueryExists : public TSQLMemExprNodeSubQuery {
   TSQLMemVariant& Evaluate() override;
   void Run() override;
   Integer GetResultType() const override;
+
+ protected:
+  std::unique_ptr<TSQLMemExprNode> CopyNode() const override;
 };

@@ -9,7 +9,13 @@
 
 TSQLMemExprNodeSystem::TSQLMemExprNodeSystem(Byte op, const AnsiString& databaseName, const AnsiString& sessionName,
                                              bool inMemory, const AnsiString& fieldName, const AnsiString& tableName)
-    : TSQLMemExprNode(op, true, false), table_(New<TSQLMemTable>(nullptr)), fieldName_(fieldName) {
+    : TSQLMemExprNode(op, true, false),
+      table_(New<TSQLMemTable>(nullptr)),
+      databaseName_(databaseName),
+      sessionName_(sessionName),
+      inMemory_(inMemory),
+      fieldName_(fieldName),
+      tableName_(tableName) {
   table_->SetSessionName(sessionName);
   table_->SetTableName(tableName);
   table_->SetInMemory(inMemory);
@@ -34,7 +40,20 @@ TSQLMemExprNodeSystem::~TSQLMemExprNodeSystem() {
   }
 }
 
+std::unique_ptr<TSQLMemExprNode> TSQLMemExprNodeSystem::CopyNode() const {
+  auto copy = std::make_unique<TSQLMemExprNodeSystem>(operator_, databaseName_, sessionName_, inMemory_, fieldName_,
+                                                      tableName_);
+  // The copy reads for the run; the parsed node stays closed from now on.
+  try {
+    table_->Close();
+  } catch (...) {
+    // Closing a read-only table has nothing to write.
+  }
+  return copy;
+}
+
 TSQLMemVariant& TSQLMemExprNodeSystem::Evaluate() {
+  if (!table_->Active()) table_->Open();
   if (operator_ != opLastAutoInc)
     SQLMemError(SQLMemCode::ExprNodeSystemEvaluateUnknownOperator, SQLMemUnknownOperator, {OperatorName(operator_)});
   value_.Clear(FieldTypeToDataType(fieldType_));

@@ -1,5 +1,7 @@
 // LASTAUTOINC(table, column): the last auto-increment value a table handed out for a column, read
-// through a read-only table component that the node keeps open.
+// through a read-only table component that the node keeps open. A statement kept for later runs gives
+// each run a copy of the node, which opens the table anew (and finds the column again); the parsed node
+// closes its own table when it is first copied, so that between runs the statement holds no table.
 #pragma once
 #include "engine/sql/SQLMemExprNode.h"
 
@@ -16,11 +18,16 @@ class TSQLMemExprNodeSystem : public TSQLMemExprNode {
   TSQLMemVariant& Evaluate() override;  // another code raises SQLMemCode::ExprNodeSystemEvaluateUnknownOperator
   Integer GetResultType() const override { return fieldType_; }
   Integer GetResultSize() const override { return 0; }
-  // Holds its table open from its making on: not copied for another run.
-  bool IsCopyable() const override { return false; }
+
+ protected:
+  std::unique_ptr<TSQLMemExprNode> CopyNode() const override;
 
  private:
   std::unique_ptr<TSQLMemTable> table_;
+  AnsiString databaseName_;
+  AnsiString sessionName_;
+  bool inMemory_;
   AnsiString fieldName_;
+  AnsiString tableName_;
   Integer fieldType_ = 0;
 };

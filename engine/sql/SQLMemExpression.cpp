@@ -63,6 +63,7 @@ void TSQLMemExpression::Assign(const TSQLMemExpression& source) {
   lexer_ = source.lexer_;
   CopySettings(source);
   SetParams(source.params_.get());
+  liveParams_ = source.liveParams_;
 }
 
 std::unique_ptr<TSQLMemExpression> TSQLMemExpression::Clone() const {
@@ -72,6 +73,7 @@ std::unique_ptr<TSQLMemExpression> TSQLMemExpression::Clone() const {
 }
 
 void TSQLMemExpression::SetParams(const TSQLMemSQLParams* params) {
+  liveParams_ = params;
   if (params == nullptr) {
     params_.reset();
     return;

@@ -94,8 +94,12 @@ class TSQLMemExpression final : public TSQLMemRowCondition {
   TSQLMemCursor* Cursor() const { return cursor_; }
   void SetCursor(TSQLMemCursor* cursor) { cursor_ = cursor; }
   TSQLMemSQLParams* Params() const { return params_.get(); }
-  // A copy of params becomes the expression's parameter values (nullptr drops them).
+  // A copy of params becomes the expression's parameter values (nullptr drops them); params itself is
+  // remembered as the live list (the statement's own, whose values change from run to run).
   void SetParams(const TSQLMemSQLParams* params);
+  // The list the parameter values were copied from: what a sub-query held across runs reads at each
+  // run. nullptr when none was given.
+  const TSQLMemSQLParams* LiveParams() const { return liveParams_; }
 
   bool IsEmpty() const override { return root_ == nullptr; }
   TSQLMemExprNode* Root() const { return root_.get(); }
@@ -173,6 +177,7 @@ class TSQLMemExpression final : public TSQLMemRowCondition {
   TSQLMemLexer* lexer_ = nullptr;  // borrowed while and after parsing
   std::unique_ptr<TSQLMemExprNode> root_;
   std::unique_ptr<TSQLMemSQLParams> params_;
+  const TSQLMemSQLParams* liveParams_ = nullptr;
 };
 
 // The SQL field type of a type name (upper-cased; the first row of the type map that has it); 0 when

@@ -257,7 +257,8 @@ class TParser {
     context.DatabaseName = expr_.DatabaseName;
     context.SessionName = expr_.SessionName;
     context.InMemory = expr_.InMemory;
-    context.Params = expr_.Params();
+    // The statement's own list: a sub-query held across the statement's runs reads each run's values.
+    context.Params = expr_.LiveParams() != nullptr ? expr_.LiveParams() : expr_.Params();
     return context;
   }
 

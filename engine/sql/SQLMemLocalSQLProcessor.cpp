@@ -163,7 +163,7 @@ std::vector<TSQLMemLocalSQLProcessor::TParamShape> TSQLMemLocalSQLProcessor::Par
 }
 
 bool TSQLMemLocalSQLProcessor::NeedsParse() const {
-  return needsParse_ || KeptCommands.empty() || Params.GetCount() == 0 || keptText_ != SQLText ||
+  return needsParse_ || KeptCommands.empty() || (Params.GetCount() == 0 && !KeepStatements) || keptText_ != SQLText ||
          keptShapes_ != ParamShapes();
 }
 
@@ -189,7 +189,7 @@ void TSQLMemLocalSQLProcessor::Prepare() {
   try {
     if (NeedsParse()) {
       FreeCommands();
-      ParseAndRun(Params.GetCount() > 0);
+      ParseAndRun(Params.GetCount() > 0 || KeepStatements);
     } else {
       RerunKept();
     }

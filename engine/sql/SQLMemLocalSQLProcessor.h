@@ -16,11 +16,13 @@
 // creating one, TSQLMemResultTables) and the table components the table operators read through,
 // closed between runs, with their definitions (TSQLMemSourceTables).
 //
-// A statement that cannot run again from its parse (a sub-query or system function among its
-// expressions, or a statement other than a query, INSERT, UPDATE and DELETE) is parsed again from its
-// kept tokens for each run, and so is every statement when a parameter's type changed (the parse reads
-// types). A text without parameters is read anew at every run; a failed run drops the kept statements,
-// their result tables and their table components, and the next run reads the text again.
+// A sub-query of a kept statement is kept with it: the parsed statement holds the sub-query's query,
+// which keeps its own parsed commands between runs (KeepStatements) and takes each run's values. A
+// statement that cannot run again from its parse (CREATE and DROP DATABASE, DDL that holds a DEFAULT or a
+// parameter) is parsed again from its kept tokens for each run, and so is every statement when a parameter's type or
+// null-ness changed (the parse reads types). A text without parameters is read anew at every run (unless
+// KeepStatements); a failed run drops the kept statements, their result tables and their table
+// components, and the next run reads the text again.
 //
 // Statements other than queries register their command class when they exist (RegisterSQLCommand);
 // a statement whose class is not registered raises SQLMemCode::ArraysNotImplementedYet.
@@ -74,6 +76,9 @@ class TSQLMemLocalSQLProcessor : public TSQLMemSQLProcessor {
   TSQLMemDataSet* ResultDataSet() const;
   bool ResultIsReadOnly = true;
   bool RequestLive = false;
+  // Keeps the statements of a text without parameters too (a statement's sub-query held across the
+  // statement's runs).
+  bool KeepStatements = false;
 
   // Whether the next run reads the text anew (no statements kept, the text changed, the last run
   // failed, or the text has no parameters).

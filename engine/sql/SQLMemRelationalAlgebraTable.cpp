@@ -8,6 +8,7 @@
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/sql/SQLMemExprNodeSubQuery.h"
+#include "engine/sql/SQLMemNestedQuery.h"
 #include "engine/sql/SQLMemExpression.h"
 #include "engine/sql/SQLMemRelationalAlgebraPlanning.h"
 #include "engine/sql/SQLMemSQLCommand.h"
@@ -42,17 +43,29 @@ TSQLMemAOTable::TSQLMemAOTable(const AnsiString& databaseName, bool live, bool i
 }
 
 TSQLMemAOTable::TSQLMemAOTable(const TSQLMemSQLContext& context, const AnsiString& subQuerySQL,
-                               const AnsiString& tableAlias)
+                               const AnsiString& tableAlias, std::shared_ptr<TSQLMemNestedQuery> held)
     : TSQLMemAO(nullptr, nullptr, tableAlias, AnsiString()), subQuerySQL_(subQuerySQL) {
   if (tableAlias.empty())
     SQLMemError(SQLMemCode::AOTableCreateSubQueryAliasMissing, AnsiString(SQLMemSubQueryAliasMissing) + subQuerySQL);
   isTableOperator_ = true;
   requestLive_ = context.RequestLive;
-  // The sub-query runs live: a result that is a table's own cursor is read without a copy of its own.
-  std::unique_ptr<TSQLMemQuery> query = NewNestedQuery(subQuerySQL, context, true);
-  query_ = query.get();
-  source_ = std::move(query);
-  OpenSource(context.DatabaseName, context.SessionName, context.InMemory);
+  query_ = held != nullptr ? held->Take() : nullptr;
+  if (query_ != nullptr) {
+    heldQuery_ = std::move(held);
+    source_.reset(query_);
+  } else {
+    // The sub-query runs live: a result that is a table's own cursor is read without a copy of its own.
+    std::unique_ptr<TSQLMemQuery> query = NewNestedQuery(subQuerySQL, context, true);
+    query_ = query.get();
+    source_ = std::move(query);
+  }
+  try {
+    OpenSource(context.DatabaseName, context.SessionName, context.InMemory);
+  } catch (...) {
+    // A held query goes back to the statement, not with the operator that failed to open it.
+    FreeSource();
+    throw;
+  }
 }
 
 void TSQLMemAOTable::OpenSource(const AnsiString& databaseName, const AnsiString& sessionName, bool inMemory) {
@@ -112,6 +125,12 @@ TSQLMemAOTable::~TSQLMemAOTable() {
 
 void TSQLMemAOTable::FreeSource() noexcept {
   if (source_ == nullptr) return;
+  if (heldQuery_ != nullptr) {
+    heldQuery_->Give(static_cast<TSQLMemQuery*>(source_.release()));
+    heldQuery_.reset();
+    query_ = nullptr;
+    return;
+  }
   try {
     if (source_->Active()) source_->Close();
   } catch (...) {

@@ -12,6 +12,7 @@
 
 #include "engine/sql/SQLMemRelationalAlgebra.h"
 
+class TSQLMemNestedQuery;
 class TSQLMemQuery;
 class TSQLMemSourceTables;
 class TSQLMemTable;
@@ -32,8 +33,11 @@ class TSQLMemAOTable : public TSQLMemAO {
   // A sub-query of the FROM clause, run live in the statement's context
   // (SQLMemCode::AOTableCreateSubQueryAliasMissing without an alias; a
   // failure of its run becomes SQLMemCode::AOTableOpenSourceCannotOpenTableOrSubQuery carrying the
-  // underlying message). One hidden column per field of its result.
-  TSQLMemAOTable(const TSQLMemSQLContext& context, const AnsiString& subQuerySQL, const AnsiString& tableAlias);
+  // underlying message). One hidden column per field of its result. held: the statement's query for
+  // the sub-query, taken for the run and given back closed when the operator lets go of it (nullptr,
+  // or one in use: the operator makes its own).
+  TSQLMemAOTable(const TSQLMemSQLContext& context, const AnsiString& subQuerySQL, const AnsiString& tableAlias,
+                 std::shared_ptr<TSQLMemNestedQuery> held = nullptr);
   ~TSQLMemAOTable() override;
 
   // Raises the table's use count for the run (not for a temporary table); UnlockTables gives it back.
@@ -74,6 +78,8 @@ class TSQLMemAOTable : public TSQLMemAO {
   // Where the table component goes back to, under its key (nullptr: it is freed).
   TSQLMemSourceTables* keptSources_ = nullptr;
   AnsiString keptKey_;
+  // Where the sub-query's query goes back to (nullptr: the operator's own, freed).
+  std::shared_ptr<TSQLMemNestedQuery> heldQuery_;
   std::vector<AnsiString> fieldNames_;
   bool tableUseCounted_ = false;
   bool resultIsSource_ = false;

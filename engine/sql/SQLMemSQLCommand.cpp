@@ -11,6 +11,7 @@
 #include "engine/sql/SQLMemRelationalAlgebra.h"
 #include "engine/storage/SQLMemCursor.h"
 #include "engine/storage/SQLMemSQLProcessor.h"
+#include "vcl/rtl/FlagHold.h"
 
 bool TokenIsWord(const TToken& token, const char* word) {
   return token.TokenType == tktReservedWord && std::strcmp(SQLKeyword(token.ReservedWord), word) == 0;
@@ -180,8 +181,15 @@ void TSQLMemSQLCommand::SetParams(const TSQLMemSQLParams& params) {
 
 void TSQLMemSQLCommand::Rerun(bool makeDataSet, bool& readOnly, bool requestLive) {
   FreeTempObjects();
-  isRerun_ = true;
+  ++rerunCount_;
+  const TFlagHold rerun(isRerun_);
   Execute(makeDataSet, readOnly, requestLive);
+}
+
+bool TSQLMemSQLCommand::ParseReadsNoValue() const {
+  for (const TToken& token : lexer_.Command.Tokens)
+    if (token.IsParameter || TokenIsWord(token, "DEFAULT")) return false;
+  return true;
 }
 
 void OpenStatementTable(TSQLMemTable& table) {

@@ -88,10 +88,13 @@ class TSQLMemSQLCommand {
   // signature of the values decides that they are the same. A parameter without a value raises
   // SQLMemCode::EndTokenParameterValueNotFound.
   void SetParams(const TSQLMemSQLParams& params);
-  // Runs the parsed statement again, as Execute; the last run's objects go first.
+  // Runs the parsed statement again, as Execute; the last run's objects go first. IsRerun is true
+  // while this run lasts and false again after it, also when it raises.
   void Rerun(bool makeDataSet, bool& readOnly, bool requestLive);
-  // Whether the statement ran again since it was parsed.
+  // Whether the statement is running again from its parse right now (inside Rerun).
   bool IsRerun() const { return isRerun_; }
+  // How many times the parsed statement ran again since it was parsed.
+  Integer RerunCount() const { return rerunCount_; }
   // Frees what one run made (its result, materialised inputs, operator tree, locks); the parsed
   // statement stays for the next run.
   virtual void FreeTempObjects() noexcept {}
@@ -161,10 +164,16 @@ class TSQLMemSQLCommand {
   TToken lastRead_;  // the last token that was present
   const TSQLMemSQLContext& context_;
 
+  // Whether the statement's tokens hold neither a parameter nor DEFAULT: then nothing its parse read
+  // depends on a run's values or day (a DEFAULT is evaluated as it is read), and a statement whose
+  // Execute works from its parse alone can run again from it.
+  bool ParseReadsNoValue() const;
+
  private:
   std::vector<TSQLMemExprNodeConst*> paramConstants_;
   bool paramsCollected_ = false;
   bool isRerun_ = false;
+  Integer rerunCount_ = 0;
 };
 
 // Opens the table a statement changes; a table that does not exist raises

@@ -1,5 +1,7 @@
 #include "engine/sql/SQLMemSelect.h"
 
+#include "engine/sql/SQLMemNestedQuery.h"
+
 #include <algorithm>
 #include <charconv>
 #include <limits>
@@ -63,6 +65,7 @@ void TSQLMemTableReference::MakeJoin(std::unique_ptr<TSQLMemTableReference> righ
   std::swap(left->DatabaseName, DatabaseName);
   std::swap(left->TableName, TableName);
   std::swap(left->SubQuerySQL, SubQuerySQL);
+  std::swap(left->SubQuery, SubQuery);
   std::swap(left->Alias, Alias);
   std::swap(left->Password, Password);
   std::swap(left->InMemory, InMemory);
@@ -314,6 +317,8 @@ void TSQLMemSQLSelect::ParseSubQuery(TSQLMemTableReference& ref) {
   }
   token_ = lastRead_ = subQuery.Last;  // the closing ")"
   ref.SubQuerySQL = std::move(subQuery.Text);
+  // The sub-query runs live: a result that is a table's own cursor is read without a copy of its own.
+  ref.SubQuery = std::make_shared<TSQLMemNestedQuery>(ref.SubQuerySQL, context_, true);
   ReadNextToken();  // past ")"
   ParseAlias(ref.Alias, SQLMemCode::SQLSelectParseSubQueryParseAlias);
 }
@@ -442,7 +447,7 @@ std::unique_ptr<TSQLMemAO> TSQLMemSQLSelect::SourceOperator(const TSQLMemTableRe
   if (ref.Kind == TSQLMemTableReference::kSubQuery) {
     TSQLMemSQLContext context = context_;
     context.RequestLive = live;
-    return std::make_unique<TSQLMemAOTable>(context, ref.SubQuerySQL, ref.Alias);
+    return std::make_unique<TSQLMemAOTable>(context, ref.SubQuerySQL, ref.Alias, ref.SubQuery);
   }
   return std::make_unique<TSQLMemAOTable>(ref.DatabaseName.empty() ? context_.DatabaseName : ref.DatabaseName, live,
                                           ref.InMemory, ref.Alias, ref.TableName, ref.SessionName,

@@ -12,6 +12,7 @@
 #include "engine/sql/SQLMemSQLCommand.h"
 
 class TSQLMemExpression;
+class TSQLMemNestedQuery;
 
 // One entry of a FROM clause: a table, a join of two entries, or a sub-query.
 struct TSQLMemTableReference {
@@ -32,6 +33,8 @@ struct TSQLMemTableReference {
   AnsiString DatabaseName;
   AnsiString TableName;
   AnsiString SubQuerySQL;  // the sub-query's text, re-assembled from its tokens
+  // The sub-query's query, held with the parse for all of the statement's runs (shared by the copies).
+  std::shared_ptr<TSQLMemNestedQuery> SubQuery;
   AnsiString Alias;
   AnsiString Password;
   bool InMemory = false;

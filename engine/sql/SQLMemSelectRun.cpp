@@ -52,6 +52,7 @@ std::unique_ptr<TSQLMemTableReference> CopyOf(const TSQLMemTableReference& ref) 
   copy->DatabaseName = ref.DatabaseName;
   copy->TableName = ref.TableName;
   copy->SubQuerySQL = ref.SubQuerySQL;
+  copy->SubQuery = ref.SubQuery;
   copy->Alias = ref.Alias;
   copy->Password = ref.Password;
   copy->InMemory = ref.InMemory;

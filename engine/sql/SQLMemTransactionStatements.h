@@ -11,6 +11,7 @@ class TSQLMemStartTransaction : public TSQLMemSQLCommand {
   // statement, SQLMemCode::StartTransactionParseTokenError for another token).
   void Parse() override;
   void Execute(bool, bool&, bool) override { RowsAffected = 0; }
+  bool CanRerun() const override { return true; }
 };
 
 class TSQLMemCommit : public TSQLMemSQLCommand {
@@ -19,6 +20,7 @@ class TSQLMemCommit : public TSQLMemSQLCommand {
   // NOFLUSH after COMMIT clears Flush; any other token raises SQLMemCode::UnexpectedToken.
   void Parse() override;
   void Execute(bool, bool&, bool) override { RowsAffected = 0; }
+  bool CanRerun() const override { return true; }
   bool Flush = true;
 };
 
@@ -27,4 +29,5 @@ class TSQLMemRollback : public TSQLMemSQLCommand {
   using TSQLMemSQLCommand::TSQLMemSQLCommand;
   void Parse() override;  // nothing may follow ROLLBACK
   void Execute(bool, bool&, bool) override { RowsAffected = 0; }
+  bool CanRerun() const override { return true; }
 };

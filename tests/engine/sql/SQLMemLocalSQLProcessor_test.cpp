@@ -10,6 +10,11 @@
 
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
+#include "engine/dataset/SQLMemQuery.h"
+#include "engine/dataset/SQLMemTable.h"
+#include "engine/sql/SQLMemExprNodeSubQuery.h"
+#include "engine/sql/SQLMemExpression.h"
+#include "engine/sql/SQLMemSelect.h"
 #include "engine/storage/SQLMemCursor.h"
 #include "tests/engine/sql/SQLTestSupport.h"
 
@@ -500,9 +505,9 @@ class KeptStatementTest : public FiveDaysSQLTest {
   }
 };
 
-// A kept query runs again without being read again: its parsed command stays and says it reran. One
-// with a sub-query is read again from its tokens, and so is every statement when a parameter's type
-// changes, since the parse reads the types of the values.
+// A kept query runs again without being read again: its parsed command stays and counts its reruns.
+// Every statement is read again when a parameter's type changes, since the parse reads the types of
+// the values.
 TEST_F(KeptStatementTest, AKeptStatementRunsAgainWithoutBeingReadAgain) {
   TSQLMemLocalSQLProcessor processor(Context());
   processor.SetSQLText("select K from pairs where V = :n order by K; select S from pairs where K = :n");
@@ -511,15 +516,16 @@ TEST_F(KeptStatementTest, AKeptStatementRunsAgainWithoutBeingReadAgain) {
   ASSERT_EQ(processor.KeptCommandCount(), 2);
   TSQLMemSQLCommand* kept = processor.KeptCommand(1);
   ASSERT_NE(kept, nullptr);
-  EXPECT_FALSE(kept->IsRerun());
+  EXPECT_EQ(kept->RerunCount(), 0);
   EXPECT_EQ(kept->ParamConstants().size(), 1U);
   EXPECT_EQ(ResultRows(processor), SQLRows{"banana"});
 
   SetRunValues(processor, {4, ""});
   processor.Prepare();
   EXPECT_EQ(processor.KeptCommand(1), kept) << "the parsed statement is the last run's";
-  EXPECT_TRUE(kept->IsRerun());
-  EXPECT_TRUE(processor.KeptCommand(0)->IsRerun());
+  EXPECT_EQ(kept->RerunCount(), 1);
+  EXPECT_EQ(processor.KeptCommand(0)->RerunCount(), 1);
+  EXPECT_FALSE(kept->IsRerun()) << "only while its run lasts";
   EXPECT_EQ(ResultRows(processor), SQLRows{"avocado"});
 
   // A text value where an integer was: the statements are read again.
@@ -529,19 +535,177 @@ TEST_F(KeptStatementTest, AKeptStatementRunsAgainWithoutBeingReadAgain) {
   EXPECT_TRUE(processor.NeedsParse());
   processor.Prepare();
   ASSERT_NE(processor.KeptCommand(1), nullptr);
-  EXPECT_FALSE(processor.KeptCommand(1)->IsRerun());
+  EXPECT_EQ(processor.KeptCommand(1)->RerunCount(), 0);
   EXPECT_EQ(ResultRows(processor), SQLRows{"cherry"});
+}
 
-  TSQLMemLocalSQLProcessor nested(Context());
-  nested.SetSQLText("select K from pairs where V in (select K from pairs where S like :s) order by K");
-  SetRunValues(nested, {0, "b%"});
-  nested.Prepare();
-  EXPECT_EQ(ResultRows(nested), (SQLRows{"1", "2"}));
-  EXPECT_EQ(nested.KeptCommandCount(), 1);
-  EXPECT_EQ(nested.KeptCommand(0), nullptr) << "read again for each run";
-  SetRunValues(nested, {0, "a%"});
-  nested.Prepare();
-  EXPECT_EQ(ResultRows(nested), (SQLRows{"3", "6"}));
+// The query a kept statement runs for one of its sub-queries: the held one's own processor.
+const TSQLMemLocalSQLProcessor* SubQueryProcessor(const TSQLMemLocalSQLProcessor& processor) {
+  const auto* command = dynamic_cast<const TSQLMemSQLUnion*>(processor.KeptCommand(0));
+  if (command == nullptr || command->Root == nullptr || command->Root->Select == nullptr) return nullptr;
+  const TSQLMemSQLSelect& block = *command->Root->Select;
+  if (!block.FromList.empty() && block.FromList[0]->SubQuery != nullptr) {
+    const TSQLMemQuery* held = block.FromList[0]->SubQuery->HeldQuery();
+    return held != nullptr ? held->Processor() : nullptr;
+  }
+  std::vector<const TSQLMemExprNode*> pending;
+  if (block.Where != nullptr && block.Where->Root() != nullptr) pending.push_back(block.Where->Root());
+  while (!pending.empty()) {
+    const TSQLMemExprNode* node = pending.back();
+    pending.pop_back();
+    if (const auto* subQuery = dynamic_cast<const TSQLMemExprNodeSubQuery*>(node))
+      return subQuery->Nested().HeldQuery() != nullptr ? subQuery->Nested().HeldQuery()->Processor() : nullptr;
+    for (Integer i = 0; i < node->ChildCount(); ++i) pending.push_back(&node->Child(i));
+  }
+  return nullptr;
+}
+
+// A statement with a sub-query of any kind is kept like any other: the statement and its sub-query's
+// own commands are parsed once and run again with each run's values, over the rows as they are then.
+TEST_F(KeptStatementTest, AStatementWithSubQueriesIsKeptWithItsSubQueriesCommands) {
+  const struct {
+    const char* text;
+    RunValues first, second;
+    SQLRows firstRows, secondRows;
+  } cases[] = {
+      {"select K from pairs where V in (select K from pairs where S like :s) order by K", {0, "b%"}, {0, "a%"},
+       {"1", "2"}, {"3", "6"}},
+      {"select K from pairs where exists (select K from pairs where V = :n) order by K", {5, ""}, {9, ""},
+       {"1", "2", "3", "4", "5", "6"}, {}},
+      {"select K from pairs where V = (select max(V) from pairs where K < :n) order by K", {3, ""}, {7, ""},
+       {"1", "2"}, {"4"}},
+      // The sub-query without parameters of a statement with some is kept too.
+      {"select K from pairs where K > :n and V = (select min(V) from pairs)", {0, ""}, {4, ""}, {"3"}, {}},
+      {"select X.K from (select K, V from pairs where V > :n) X order by X.K", {3, ""}, {4, ""}, {"4", "6"},
+       {"4"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    TSQLMemLocalSQLProcessor processor(Context());
+    processor.SetSQLText(c.text);
+    SetRunValues(processor, c.first);
+    processor.Prepare();
+    EXPECT_EQ(ResultRows(processor), c.firstRows);
+    TSQLMemSQLCommand* kept = processor.KeptCommand(0);
+    ASSERT_NE(kept, nullptr) << "kept, not read again for each run";
+    const TSQLMemLocalSQLProcessor* nested = SubQueryProcessor(processor);
+    ASSERT_NE(nested, nullptr);
+    ASSERT_NE(nested->KeptCommand(0), nullptr) << "the sub-query keeps its own parse";
+    const TSQLMemSQLCommand* nestedCommand = nested->KeptCommand(0);
+    processor.ReleaseResult();
+
+    SetRunValues(processor, c.second);
+    processor.Prepare();
+    EXPECT_EQ(ResultRows(processor), c.secondRows);
+    EXPECT_EQ(processor.KeptCommand(0), kept);
+    EXPECT_EQ(kept->RerunCount(), 1);
+    ASSERT_EQ(SubQueryProcessor(processor), nested);
+    EXPECT_EQ(nested->KeptCommand(0), nestedCommand);
+    EXPECT_GE(nestedCommand->RerunCount(), 1);
+    EXPECT_EQ(ResultRows(processor), Fresh(c.text, c.second));
+  }
+}
+
+// LASTAUTOINC keeps its statement too and reads the table's last value at each run; between runs the
+// statement holds no table, so another statement can drop it, and the next run fails as a fresh
+// reading of the text does.
+TEST_F(KeptStatementTest, AStatementWithASystemFunctionIsKeptAndHoldsNoTableBetweenRuns) {
+  const char* text = "select K, lastautoinc(counted, ID) as L from pairs where K = :n";
+  Run("create table counted (ID autoinc, N integer)");
+  processor_.reset();
+  std::unique_ptr<TSQLMemTable> counted(New<TSQLMemTable>(nullptr));
+  counted->SetDatabaseName(kDataSetTestDatabase);
+  counted->SetTableName("counted");
+  // The session keeps the last values it handed out while a dataset of it is open.
+  counted->Open();
+  const auto addRows = [&](int rows) {
+    for (int i = 0; i < rows; ++i) {
+      counted->Append();
+      counted->FieldByName("N")->SetAsInteger(i);
+      counted->Post();
+    }
+  };
+  addRows(1);
+  TSQLMemLocalSQLProcessor processor(Context());
+  processor.SetSQLText(text);
+  SetRunValues(processor, {1, ""});
+  ASSERT_NO_THROW(processor.Prepare());
+  EXPECT_EQ(ResultRows(processor), SQLRows{"1|1"});
+  TSQLMemSQLCommand* kept = processor.KeptCommand(0);
+  ASSERT_NE(kept, nullptr);
+  processor.ReleaseResult();
+
+  addRows(2);
+  SetRunValues(processor, {2, ""});
+  ASSERT_NO_THROW(processor.Prepare());
+  EXPECT_EQ(ResultRows(processor), SQLRows{"2|3"});
+  EXPECT_EQ(processor.KeptCommand(0), kept);
+  EXPECT_EQ(kept->RerunCount(), 1);
+  processor.ReleaseResult();
+
+  counted->Close();
+  EXPECT_NO_THROW(Run("drop table counted"));
+  processor_.reset();
+  SetRunValues(processor, {3, ""});
+  EXPECT_THROW(processor.Prepare(), Exception);
+  EXPECT_THROW(Fresh(text, {3, ""}), Exception);
+}
+
+// Definition and transaction statements of a text with parameters run again from their parse as well;
+// one that holds a DEFAULT is read again for each run, since its value is taken as it is read.
+TEST_F(KeptStatementTest, DefinitionStatementsRunAgainFromTheirParse) {
+  TSQLMemLocalSQLProcessor processor(Context());
+  processor.SetSQLText(
+      "drop table made; create table made (A integer, B varchar(5)); create index madeA on made (A);"
+      "alter table made add (C integer default 4); insert into made (A, B) values (:n, :s);"
+      "start transaction; commit; select A, B, C from made");
+  const bool keptFromParse[] = {true, true, true, false, true, true, true, true};
+  for (const RunValues& values : {RunValues{1, "x"}, RunValues{2, "y"}, RunValues{5, "z"}}) {
+    SCOPED_TRACE(values.n);
+    SetRunValues(processor, values);
+    processor.Prepare();
+    EXPECT_EQ(ResultRows(processor), SQLRows{std::to_string(values.n) + "|" + values.s + "|4"});
+    ASSERT_EQ(processor.KeptCommandCount(), 8);
+    for (Integer i = 0; i < 8; ++i)
+      EXPECT_EQ(processor.KeptCommand(i) != nullptr, keptFromParse[i]) << "statement " << i;
+    processor.ReleaseResult();
+  }
+  EXPECT_EQ(processor.KeptCommand(1)->RerunCount(), 2);
+  EXPECT_EQ(processor.KeptCommand(6)->RerunCount(), 2);
+}
+
+// A statement that notes, at each run, whether it runs again from its parse, and fails when told to.
+class TRerunProbe : public TSQLMemSQLCommand {
+ public:
+  using TSQLMemSQLCommand::TSQLMemSQLCommand;
+  bool CanRerun() const override { return true; }
+  void Execute(bool, bool&, bool) override {
+    seen.push_back(IsRerun());
+    if (fail) SQLMemError(SQLMemCode::UnexpectedToken, "probe");
+  }
+  std::vector<bool> seen;
+  bool fail = false;
+};
+
+// IsRerun holds for one rerun: it is set while the rerun lasts and cleared after it, also when the
+// rerun raises.
+TEST(RerunFlag, IsSetForOneRerunAndClearedAfterItAlsoWhenItRaises) {
+  TSQLMemSQLParams params;
+  TSQLMemLexer lexer("commit", &params);
+  ASSERT_TRUE(lexer.NextStatement());
+  TSQLMemSQLContext context;
+  TRerunProbe probe(lexer, context);
+  bool readOnly = true;
+  probe.Execute(false, readOnly, false);
+  probe.Rerun(false, readOnly, false);
+  EXPECT_FALSE(probe.IsRerun());
+  probe.fail = true;
+  EXPECT_THROW(probe.Rerun(false, readOnly, false), Exception);
+  EXPECT_FALSE(probe.IsRerun());
+  probe.fail = false;
+  probe.Execute(false, readOnly, false);
+  EXPECT_EQ(probe.seen, (std::vector<bool>{false, true, true, false}));
+  EXPECT_EQ(probe.RerunCount(), 2);
 }
 
 // Every rerun answers as a first reading of the text with its values over the rows as they are then:
@@ -589,7 +753,7 @@ TEST_F(KeptStatementTest, EveryRerunAnswersAsAFreshReadingOverTheRowsAsTheyAreNo
       EXPECT_EQ(rerun, Fresh(shape, run.values));
       ASSERT_NE(processor.KeptCommand(0), nullptr);
     }
-    EXPECT_TRUE(processor.KeptCommand(0)->IsRerun());
+    EXPECT_GT(processor.KeptCommand(0)->RerunCount(), 0);
     // The rows go back for the next shape.
     processor.ReleaseResult();
     Run("delete from pairs");
@@ -631,7 +795,7 @@ TEST_F(KeptStatementTest, KeptDataChangesRunAgainWithEachRunsValues) {
     ASSERT_EQ(processor.KeptCommandCount(), 4);
     for (Integer i = 0; i < 4; ++i) EXPECT_NE(processor.KeptCommand(i), nullptr) << i;
   }
-  EXPECT_TRUE(processor.KeptCommand(0)->IsRerun());
+  EXPECT_GT(processor.KeptCommand(0)->RerunCount(), 0);
 }
 
 // A value too large for its column fails the middle one of three runs of a kept INSERT and UPDATE:
@@ -655,6 +819,6 @@ TEST_F(KeptStatementTest, AValueThatOverflowsInTheMiddleRunLeavesTheNextRunWriti
   EXPECT_EQ(TableRows("small"), (SQLRows{"1|9", "8|7", "10|9"}));
   SetRunValues(processor, {-3, ""});
   processor.Prepare();
-  EXPECT_TRUE(processor.KeptCommand(1)->IsRerun());
+  EXPECT_GT(processor.KeptCommand(1)->RerunCount(), 0);
   EXPECT_EQ(TableRows("small"), (SQLRows{"1|-3", "8|7", "10|9", "-2|-3"}));
 }

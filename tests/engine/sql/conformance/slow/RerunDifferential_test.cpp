@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "engine/dataset/SQLMemQuery.h"
+#include "engine/dataset/SQLMemTable.h"
+#include "engine/foundation/SQLMemExcept.h"
+#include "engine/sql/SQLMemLocalSQLProcessor.h"
 #include "tests/engine/sql/conformance/Conformance.h"
 #include "vcl/db/Params.h"
 
@@ -96,6 +99,19 @@ const std::vector<Shape>& Shapes() {
        {IntIn("v", 0, 400)}},
       {"scalar_sub_query", "select id from people where age < (select max(age) from people where city = :city)",
        {OneOf("city", kCities)}},
+      {"exists", "select id from people where age > :age and exists (select id from orders where amount > :v)",
+       {IntIn("age", 10, 60), IntIn("v", 0, 600)}},
+      {"not_in_sub_query", "select id from people where id not in (select person from orders where amount > :v)",
+       {IntIn("v", 0, 400)}},
+      {"from_sub_query", "select s.id, s.name from (select id, name, age from people where age > :age) s where s.id < :id",
+       {IntIn("age", 10, 60), IntIn("id", 0, 40)}},
+      {"sub_query_without_parameters",
+       "select id from people where age > :age and age < (select max(age) from people)", {IntIn("age", 10, 60)}},
+      {"scalar_in_select_list",
+       "select id, (select count(*) from orders where amount > :v) as n from people where id < :id",
+       {IntIn("v", 0, 400), IntIn("id", 0, 30)}},
+      {"last_autoinc", "select id, lastautoinc(counter, id) from people where id <= :id", {IntIn("id", 0, 10)},
+       Order::Multiset, nullptr, true},
       {"cumsum", "select id, cumsum(amount) from orders where amount > :v", {IntIn("v", 0, 300)}, Order::Ordered,
        nullptr, true},
       {"insert_values", "insert into a values (:x, :y)", {IntIn("x", 0, 9), OneOf("y", {"p", "q", "z"})},
@@ -106,6 +122,13 @@ const std::vector<Shape>& Shapes() {
        Order::Multiset, nullptr, false, "people"},
       {"delete", "delete from orders where amount < :v", {IntIn("v", 0, 150)}, Order::Multiset, nullptr, false,
        "orders"},
+      {"update_in_sub_query",
+       "update orders set amount = amount + 10 where person in (select id from people where age > :age)",
+       {IntIn("age", 20, 70)}, Order::Multiset, nullptr, false, "orders"},
+      {"delete_exists", "delete from b where x > :v and exists (select x from a where x = :v)", {IntIn("v", 0, 9)},
+       Order::Multiset, nullptr, false, "b"},
+      {"insert_from_sub_query", "insert into b select s.x, s.y from (select x, y from a where x > :v) s",
+       {IntIn("v", 0, 6)}, Order::Multiset, nullptr, false, "b"},
   };
   return shapes;
 }
@@ -131,7 +154,26 @@ void BindParam(sqlite3_stmt* statement, const char* name, const Value& v) {
 
 class RerunDifferential : public ConformanceBase, public ::testing::WithParamInterface<Shape> {
  protected:
-  void SetUp() override { SetUpSides(true); }
+  // LASTAUTOINC's table is the engine's alone; a component of the session stays open on it, as the
+  // session keeps the last values it handed out while a dataset of it is open.
+  void SetUp() override {
+    SetUpSides(true);
+    EngineRun("create table counter (id autoinc, n integer)", false);
+    counter_ = std::make_unique<TSQLMemTable>(nullptr);
+    counter_->SetDatabaseName(kDataSetTestDatabase);
+    counter_->SetTableName("counter");
+    counter_->Open();
+    Count();
+  }
+  void TearDown() override {
+    counter_.reset();
+    ConformanceBase::TearDown();
+  }
+  void Count() {
+    counter_->Append();
+    counter_->FieldByName("n")->SetAsInteger(nextId_);
+    counter_->Post();
+  }
 
   // The same statement on both sides.
   void Both(const std::string& sql) {
@@ -146,6 +188,7 @@ class RerunDifferential : public ConformanceBase, public ::testing::WithParamInt
     const std::string city = pick(0, 5) == 0 ? "null" : "'" + kCities[static_cast<std::size_t>(pick(0, 4))] + "'";
     switch (pick(0, 5)) {
       case 0:
+        Count();
         Both("insert into people (id, name, age, city, score) values (" + id + ", 'n" + id + "', " +
              std::to_string(pick(15, 70)) + ", " + city + ", " + std::to_string(pick(0, 24) / 4.0) + ")");
         break;
@@ -175,6 +218,7 @@ class RerunDifferential : public ConformanceBase, public ::testing::WithParamInt
   }
 
   int nextId_ = 100;
+  std::unique_ptr<TSQLMemTable> counter_;
 };
 
 TEST_P(RerunDifferential, EveryRunAnswersForItsValuesAndTheDataAsItIsNow) {
@@ -226,12 +270,107 @@ TEST_P(RerunDifferential, EveryRunAnswersForItsValuesAndTheDataAsItIsNow) {
     Churn(random);
   }
   EXPECT_TRUE(kept.Prepared());
+  ASSERT_NE(kept.Processor(), nullptr);
+  EXPECT_NE(kept.Processor()->KeptCommand(0), nullptr) << "run again from its parse, not read again";
   sqlite3_finalize(lite);
   kept.Unprepare();
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, RerunDifferential, ::testing::ValuesIn(Shapes()),
                          [](const ::testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- schema changes between runs
+
+// Other statements change the tables' definitions, indexes and names between the runs of a kept query:
+// every run answers, or fails, as a new query that reads the text afresh with its values does then.
+struct SchemaShape {
+  const char* name;
+  const char* sql;
+};
+
+void PrintTo(const SchemaShape& shape, std::ostream* os) { *os << shape.sql; }
+
+const SchemaShape kSchemaShapes[] = {
+    {"point", "select id, name from people where id = :v"},
+    {"star", "select * from people where age < :v"},
+    {"in_sub_query", "select id from people where id in (select person from orders where amount > :v)"},
+    {"exists", "select id from people where exists (select x from a where x < :v)"},
+    {"sub_query_without_parameters", "select id from people where id < (select max(x) from a) + :v"},
+    {"from_sub_query", "select s.* from (select * from a where x < :v) s"},
+    {"join", "select p.id, o.amount from people p join orders o on o.person = p.id where o.amount > :v"},
+};
+
+const char* const kSchemaChanges[] = {
+    "",
+    "create index people_age on people (age)",
+    "alter table people add (extra integer)",
+    "drop index people.people_age",
+    "alter table people drop extra",
+    "rename table orders to orders2",
+    "rename table orders2 to orders",
+    "drop table a; create table a (x integer, y varchar(10), z integer); insert into a values (1, 'p', 3);"
+    " insert into a values (40, 'q', 5)",
+    "create index a_x on a (x)",
+    "alter table people drop age",
+    "alter table people add (age integer default 30)",
+    "drop table a",
+    "create table a (x integer); insert into a values (2)",
+};
+
+class RerunAcrossSchemaChanges : public ConformanceBase, public ::testing::WithParamInterface<SchemaShape> {
+ protected:
+  void SetUp() override { SetUpSides(false); }
+
+  // The rows of a run, or its failure.
+  static Outcome Answer(TSQLMemQuery& query, int value) {
+    Outcome outcome;
+    query.Params().ParamByName("v")->SetAsInteger(value);
+    try {
+      query.Open();
+      outcome.rows = EngineRows(query);
+      query.Close();
+    } catch (const ESQLMemException& e) {
+      outcome.failed = true;
+      outcome.errorCode = e.NativeError();
+      outcome.message = e.Message();
+    }
+    return outcome;
+  }
+};
+
+TEST_P(RerunAcrossSchemaChanges, EveryRunAnswersOrFailsAsAFreshReadingOverTheTablesAsTheyAreNow) {
+  const SchemaShape& shape = GetParam();
+  TSQLMemQuery kept(nullptr);
+  kept.SetDatabaseName(kDataSetTestDatabase);
+  kept.SQL().SetText(shape.sql);
+  kept.Prepare();
+  for (const char* change : kSchemaChanges) {
+    SCOPED_TRACE(std::string("after: ") + change);
+    // Not refused because of the kept query, which holds no table between its runs.
+    if (*change != '\0') {
+      ASSERT_NO_THROW(EngineRun(change, false));
+    }
+    for (const int value : {3, 40}) {
+      SCOPED_TRACE(value);
+      const Outcome ours = Answer(kept, value);
+      TSQLMemQuery fresh(nullptr);
+      fresh.SetDatabaseName(kDataSetTestDatabase);
+      fresh.SQL().SetText(shape.sql);
+      const Outcome theirs = Answer(fresh, value);
+      ASSERT_EQ(ours.failed, theirs.failed) << "kept: " << ours.message << "\n  fresh: " << theirs.message;
+      if (ours.failed) {
+        EXPECT_EQ(ours.errorCode, theirs.errorCode) << ours.message << "\n  fresh: " << theirs.message;
+        continue;
+      }
+      std::string why;
+      EXPECT_TRUE(SameRows(ours.rows, theirs.rows, Order::Multiset, 1e-9, why))
+          << why << "\n  kept run: " << Shown(ours.rows) << "\n  fresh:    " << Shown(theirs.rows);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, RerunAcrossSchemaChanges, ::testing::ValuesIn(kSchemaShapes),
+                         [](const ::testing::TestParamInfo<SchemaShape>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace conformance
