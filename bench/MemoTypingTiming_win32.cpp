@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "PlainWindow_win32.h"
 #include "ProcessCpuTime.h"
 #include "app/DiaryProgram.h"
 #include "app/uMain.h"
@@ -32,13 +33,6 @@ namespace {
 
 // Hungarian text with every accented letter of the alphabet; typed over and over up to the key count.
 const std::wstring kText = L"Első nap: árvíztűrő tükörfúrógép. Második: ÁRVÍZTŰRŐ TÜKÖRFÚRÓGÉP öüóőúéáűí ";
-
-double WallMs() {
-  LARGE_INTEGER now, frequency;
-  QueryPerformanceCounter(&now);
-  QueryPerformanceFrequency(&frequency);
-  return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
 
 struct Timing {
   double medianMs = 0;
@@ -78,12 +72,12 @@ Timing Type(HWND target, HWND top, int keys, PumpFn pump) {
   for (int i = 0; i < keys; ++i) {
     const wchar_t c = kText[static_cast<size_t>(i) % kText.size()];
     typed += c;
-    const double start = WallMs();
+    const double start = bench::WallMs();
     SendCharacter(c);
     pump();
     RedrawWindow(top, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     GdiFlush();
-    times.push_back(WallMs() - start);
+    times.push_back(bench::WallMs() - start);
   }
   Timing t;
   t.cpuMs = (bench::ProcessCpuSeconds() - cpu0) * 1000.0 / keys;
@@ -94,32 +88,16 @@ Timing Type(HWND target, HWND top, int keys, PumpFn pump) {
   return t;
 }
 
-void Pump() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
 Timing TypePlainEdit(int keys, const RECT& bounds) {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = L"QnPlainTypingWindow";
-  RegisterClassW(&wc);
-  HWND top = CreateWindowExW(0, wc.lpszClassName, L"plain", WS_OVERLAPPEDWINDOW | WS_VISIBLE, bounds.left, bounds.top,
-                             bounds.right - bounds.left, bounds.bottom - bounds.top, nullptr, nullptr, wc.hInstance,
-                             nullptr);
+  HWND top = bench::MakePlainWindow(L"QnPlainTypingWindow", DefWindowProcW, bounds);
   RECT client;
   GetClientRect(top, &client);
   HWND edit = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", nullptr,
                               WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL, client.right / 3, 0,
-                              client.right - client.right / 3, client.bottom, top, nullptr, wc.hInstance, nullptr);
+                              client.right - client.right / 3, client.bottom, top, nullptr, GetModuleHandleW(nullptr), nullptr);
   SetForegroundWindow(top);
   SetFocus(edit);
-  const Timing t = Type(edit, top, keys, Pump);
+  const Timing t = Type(edit, top, keys, bench::PumpPlain);
   DestroyWindow(top);
   return t;
 }
