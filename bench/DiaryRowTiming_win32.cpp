@@ -18,6 +18,7 @@
 #include <map>
 #include <string>
 
+#include "PlainWindow_win32.h"
 #include "app/DiaryProgram.h"
 #include "app/uMain.h"
 #include "app/uNew.h"
@@ -79,20 +80,7 @@ double CpuMs() {
   return ms(kernel) + ms(user);
 }
 
-double WallMs() {
-  LARGE_INTEGER now, frequency;
-  QueryPerformanceCounter(&now);
-  QueryPerformanceFrequency(&frequency);
-  return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
-void Pump() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
+using bench::WallMs;
 
 // Presses Down in `target` kChanges times (Down and Up by turns when there are not enough rows),
 // handling the messages and painting after each press.
@@ -128,30 +116,23 @@ LRESULT CALLBACK PlainProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) 
 }
 
 Times TimePlainWindow(int days, RECT bounds) {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = PlainProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = L"QnPlainListWindow";
-  RegisterClassW(&wc);
-  HWND top = CreateWindowExW(0, wc.lpszClassName, L"plain", WS_OVERLAPPEDWINDOW | WS_VISIBLE, bounds.left, bounds.top,
-                             bounds.right - bounds.left, bounds.bottom - bounds.top, nullptr, nullptr, wc.hInstance,
-                             nullptr);
+  HWND top = bench::MakePlainWindow(L"QnPlainListWindow", PlainProc, bounds);
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
   RECT client;
   GetClientRect(top, &client);
   const int listWidth = client.right / 3;
   g_list = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", nullptr,
                            WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 0, 0, listWidth,
-                           client.bottom, top, nullptr, wc.hInstance, nullptr);
+                           client.bottom, top, nullptr, instance, nullptr);
   g_edit = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", nullptr, WS_CHILD | WS_VISIBLE | ES_MULTILINE | WS_VSCROLL,
-                           listWidth, 0, client.right - listWidth, client.bottom, top, nullptr, wc.hInstance, nullptr);
+                           listWidth, 0, client.right - listWidth, client.bottom, top, nullptr, instance, nullptr);
   for (int i = 0; i < days; ++i) {
     const std::wstring item = L"2024.01." + std::to_wstring(i) + L" - nap: " + std::to_wstring(i);
     SendMessageW(g_list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
   }
   SendMessageW(g_list, LB_SETCURSEL, 0, 0);
   SetFocus(g_list);
-  const Times t = PressDown(g_list, top, days, Pump);
+  const Times t = PressDown(g_list, top, days, bench::PumpPlain);
   if (SendMessageW(g_list, LB_GETCURSEL, 0, 0) != (days > kChanges ? kChanges : 0)) std::printf("  (the list box did not move %d items)\n", kChanges);
   DestroyWindow(top);
   return t;

@@ -7,6 +7,7 @@
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sPixelRoutines.h"
 #include "skin/manager/sSkinManager.h"
+#include "skin/manager/skntSystem.h"
 #include "vcl/rtl/PropertyAccess.h"
 
 namespace {
@@ -176,6 +177,16 @@ namespace {
 
 enum TEhColor : size_t { ecEvenRow, ecOddRow, ecBright, ecDataHorz, ecDataVert, ecDark, ecRowDetail };
 
+constexpr const char* kEhOptions = "OptionsEh";
+constexpr const char* kFixed3D = "dghFixed3D";
+
+// The grid draws its fixed cells raised itself only on a themed system before version 6: there they
+// would stand out of the skin's flat ones.
+bool Fixed3DStandsOut() {
+  const TskSystemLook look = SystemLook();
+  return look.BeforeVersion6 && look.VisualStyles;
+}
+
 }  // namespace
 
 const std::array<const char*, TskGridEhWnd::kEhColorCount> TskGridEhWnd::EhColorPaths = {
@@ -200,6 +211,9 @@ void TskGridEhWnd::SaveStdLook() {
   }
   // The row colours are the skin's only where the grid shows rows in two colours.
   if (savedEh_[ecEvenRow] == savedEh_[ecOddRow]) savedEh_[ecEvenRow] = savedEh_[ecOddRow] = -1;
+  savedFixed3D_ = -1;
+  if (Fixed3DStandsOut() && HasPropByName(control, kEhOptions))
+    savedFixed3D_ = SetPropHasElement(control, kEhOptions, kFixed3D) ? 1 : 0;
 }
 
 void TskGridEhWnd::RestoreStdLook() {
@@ -208,6 +222,7 @@ void TskGridEhWnd::RestoreStdLook() {
   if (control == nullptr || control->ComponentState().Contains(csDestroying)) return;
   for (size_t row = 0; row < kEhColorCount; ++row)
     if (savedEh_[row] != -1) WriteColorPath(control, EhColorPaths[row], savedEh_[row]);
+  if (savedFixed3D_ != -1) ChangeSetPropByName(control, kEhOptions, kFixed3D, savedFixed3D_ == 1);
 }
 
 void TskGridEhWnd::SetSkinParams() {
@@ -227,6 +242,7 @@ void TskGridEhWnd::SetSkinParams() {
   skin[ecRowDetail] = global;
   for (size_t row = 0; row < kEhColorCount; ++row)
     if (savedEh_[row] != -1) WriteColorPath(control, EhColorPaths[row], skin[row]);
+  if (savedFixed3D_ != -1) ChangeSetPropByName(control, kEhOptions, kFixed3D, false);
 }
 
 void TskGridEhWnd::WndProc(TMessage& message) {

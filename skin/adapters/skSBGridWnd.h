@@ -4,7 +4,8 @@
 // while the adapter is attached and are given back afterwards; a grid that publishes none keeps its
 // colours. A data-aware grid (one with a published "DataSource") dragged by its vertical thumb gets
 // the track position as its scroll position; taken off the skin, a grid makes its scroll bars again. TskGridEhWnd adds another vendor's grid colours (row
-// colours, grid line colours, the row detail panel's).
+// colours, grid line colours, the row detail panel's) and, on Windows before 6 with visual styles on,
+// takes the 3-D look of its fixed cells ("dghFixed3D" in "OptionsEh") away while skinned.
 #pragma once
 #include <array>
 #include "skin/adapters/skSBEditWnd.h"
@@ -42,4 +43,6 @@ class TskGridEhWnd : public TskGridWnd {
 
  private:
   std::array<Integer, kEhColorCount> savedEh_{};
+  // "dghFixed3D" before skinning: 1 or 0 where the adapter takes it away, -1 where it leaves it alone.
+  Integer savedFixed3D_ = -1;
 };

@@ -1056,17 +1056,6 @@ bool HandleSkinCommand(TMessage& message, TsCommonData* data) {
 
 namespace {
 
-// uxtheme's IsAppThemed: visual styles are in use for this application.
-bool ThemesInUse() {
-  using TIsAppThemed = BOOL(WINAPI*)();
-  static const TIsAppThemed isAppThemed = [] {
-    const HMODULE uxtheme = GetModuleHandleW(L"uxtheme.dll");
-    return uxtheme == nullptr ? nullptr
-                              : reinterpret_cast<TIsAppThemed>(reinterpret_cast<void*>(GetProcAddress(uxtheme, "IsAppThemed")));
-  }();
-  return isAppThemed != nullptr && isAppThemed() != FALSE;
-}
-
 void SendNcPaint(TWinControl* windowed) {
   if (windowed != nullptr && windowed->HandleAllocated()) SendMessageW(windowed->Handle(), WM_NCPAINT, 0, 0);
 }
@@ -1124,7 +1113,7 @@ bool HandleControlMessage(TMessage& message, TsCommonData* data) {
       return false;
     case WM_UPDATEUISTATE:
       if (data->Skinned()) return true;
-      if (windowed != nullptr && windowed->HandleAllocated() && SetWindowThemeProc != nullptr && ThemesInUse())
+      if (windowed != nullptr && windowed->HandleAllocated() && SetWindowThemeProc != nullptr && AppThemed())
         SetWindowThemeProc(windowed->Handle(), nullptr, nullptr);
       return false;
     case WM_PARENTNOTIFY:

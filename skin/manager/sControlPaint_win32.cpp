@@ -11,6 +11,7 @@
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sPixelRoutines.h"
 #include "skin/manager/sSkinManager.h"
+#include "skin/manager/skntSystem.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/ImageList.h"
 #include "vcl/gui/ToolBar.h"
@@ -37,15 +38,6 @@ std::array<TRect, 4> FrameStrips(const TRect& outer, const TRect& inner) {
   return {TRect{outer.Left, outer.Top, outer.Right, inner.Top}, TRect{outer.Left, inner.Top, inner.Left, inner.Bottom},
           TRect{inner.Right, inner.Top, outer.Right, inner.Bottom},
           TRect{outer.Left, inner.Bottom, outer.Right, outer.Bottom}};
-}
-
-bool WindowsBeforeVersion6() {
-  OSVERSIONINFOW info{};
-  info.dwOSVersionInfoSize = sizeof(info);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  return GetVersionExW(&info) && info.dwMajorVersion < 6;
-#pragma GCC diagnostic pop
 }
 
 }  // namespace

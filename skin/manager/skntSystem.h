@@ -5,6 +5,7 @@
 // manager's). Optional functions are bound by name when first needed; a missing or failing one gives
 // the routine's stated fallback, never an error.
 #pragma once
+#include <functional>
 #include <memory>
 #include "skin/manager/sBgRecords.h"
 #include "vcl/gui/Icon.h"
@@ -38,6 +39,22 @@ void WaitProcessingMessages(Cardinal milliseconds);
 // The system's version record (GetVersionExW, which reports the version Wine or a compatibility mode
 // claims); false when the system cannot tell.
 bool GetSystemVersion(OSVERSIONINFOW& info);
+// What the system's look depends on: a Windows version before 6 (XP and Server 2003, which a Wine prefix
+// set to them also claims) and visual styles in use for this program (uxtheme's IsAppThemed).
+struct TskSystemLook {
+  bool BeforeVersion6 = false;
+  bool VisualStyles = false;
+};
+using TskSystemLookSource = std::function<TskSystemLook()>;
+// Replaces the source of the system's look (nil: the system's own answers); returns the one it replaced.
+// Tests give the look of a system they do not run on.
+TskSystemLookSource SetSystemLookSource(TskSystemLookSource source);
+TskSystemLook SystemLook();
+// The look's parts, asked through the source.
+bool WindowsBeforeVersion6();
+bool VisualStylesOn();
+// uxtheme's IsAppThemed, asked of the system itself; false without uxtheme.
+bool AppThemed();
 // IsDebuggerPresent's answer; true when the function is missing (the careful answer).
 bool DebuggerPresent();
 // IsWow64Process's answer for this process; false when the function is missing or fails.

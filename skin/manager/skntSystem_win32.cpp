@@ -4,6 +4,8 @@
 
 #include <shellapi.h>
 
+#include <utility>
+
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Dialogs.h"
 #include "vcl/rtl/FileUtils.h"
@@ -80,6 +82,36 @@ bool GetSystemVersion(OSVERSIONINFOW& info) {
   return GetVersionExW(&info) != FALSE;
 #pragma GCC diagnostic pop
 }
+
+namespace {
+
+TskSystemLookSource& LookSource() {
+  static TskSystemLookSource source;
+  return source;
+}
+
+}  // namespace
+
+bool AppThemed() {
+  using TIsAppThemed = BOOL(WINAPI*)();
+  static const auto isAppThemed = BindOptional<TIsAppThemed>(L"uxtheme.dll", "IsAppThemed");
+  return isAppThemed != nullptr && isAppThemed() != FALSE;
+}
+
+TskSystemLookSource SetSystemLookSource(TskSystemLookSource source) {
+  TskSystemLookSource previous = std::move(LookSource());
+  LookSource() = std::move(source);
+  return previous;
+}
+
+TskSystemLook SystemLook() {
+  if (LookSource()) return LookSource()();
+  OSVERSIONINFOW info{};
+  return TskSystemLook{GetSystemVersion(info) && info.dwMajorVersion < 6, AppThemed()};
+}
+
+bool WindowsBeforeVersion6() { return SystemLook().BeforeVersion6; }
+bool VisualStylesOn() { return SystemLook().VisualStyles; }
 
 bool DebuggerPresent() {
   InitSkinSystemRoutines();

@@ -21,6 +21,7 @@
 #include "skin/adapters/skSBTreeViewWnd.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sPixelRoutines.h"
+#include "skin/manager/skntSystem.h"
 #include "vcl/gui/Colors.h"
 #include "vcl/gui/CustomControl.h"
 #include "vcl/gui/DBGrid.h"
@@ -523,10 +524,16 @@ class TListLike : public TCustomControl {
   Integer View = 3;
 };
 
+// The vendor grid's options as far as the adapter cares: its fixed cells drawn raised, or not.
+enum TEhOption { dghFixed3D = 0, dghHighlightFocus = 1 };
+using TEhOptions = TSet<TEhOption, 2>;
+const TIdents<TEhOption> kEhOptionNames = {{"dghFixed3D", dghFixed3D}, {"dghHighlightFocus", dghHighlightFocus}};
+
 class TEhGridLike : public TCustomControl {
  public:
   using TCustomControl::TCustomControl;
   TColor Even = clWhite, Odd = 0xF0FBFF;
+  TEhOptions OptionsEh{dghFixed3D, dghHighlightFocus};
   TLineParams& GridLineParams() { return lines_; }
 
  private:
@@ -576,6 +583,7 @@ void RegisterForeignClasses() {
       p.IntegerProp("OddRowColor", &TEhGridLike::Odd);
       p.OrdGetter("OddRowColor", [](TEhGridLike& g) { return g.Odd; });
       p.ObjectProp("GridLineParams", &TEhGridLike::GridLineParams);
+      PublishSetField(p, "OptionsEh", &TEhGridLike::OptionsEh, kEhOptionNames);
     });
     return true;
   }();
@@ -718,6 +726,43 @@ TEST_F(EditFamilyTest, AnotherVendorsGridTakesRowAndLineColoursOnlyWhereItShowsT
     EXPECT_EQ(grid->Even, clWhite);
     EXPECT_EQ(grid->Odd, static_cast<TColor>(ColorToRGB(odd)));
     EXPECT_EQ(grid->GridLineParams().Bright, clWhite);
+    delete grid;
+  }
+}
+
+// The raised fixed cells go while skinned only on a themed system before version 6 (a Wine prefix set
+// to XP or Server 2003 is one), and come back as they were; the grid's other options stay.
+TEST_F(EditFamilyTest, AnotherVendorsGridLosesItsRaisedFixedCellsOnlyOnAThemedSystemBeforeVersion6) {
+  RegisterForeignClasses();
+  struct Case {
+    const char* name;
+    TskSystemLook look;
+    bool raisedBefore;
+    bool raisedWhileSkinned;
+  };
+  const Case cases[] = {
+      {"XP themed, raised", {true, true}, true, false},
+      {"XP themed, flat", {true, true}, false, false},
+      {"XP classic", {true, false}, true, true},
+      {"version 6 themed", {false, true}, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TskSystemLook look = c.look;
+    const TskSystemLookSource previous = SetSystemLookSource([look] { return look; });
+    auto* grid = New<TEhGridLike>(form_);
+    grid->SetBounds(20, 20, 200, 100);
+    grid->SetParent(form_);
+    if (!c.raisedBefore) grid->OptionsEh = TEhOptions{dghHighlightFocus};
+    TsCommonData data(grid);
+    TskMainWnd* adapter = Adapt<TskGridEhWnd>(grid->Handle(), "", &data);
+    EXPECT_EQ(grid->OptionsEh.Contains(dghFixed3D), c.raisedWhileSkinned);
+    EXPECT_TRUE(grid->OptionsEh.Contains(dghHighlightFocus));
+    adapters_.clear();
+    FreeAdapter(adapter);
+    EXPECT_EQ(grid->OptionsEh.Contains(dghFixed3D), c.raisedBefore) << "given back";
+    EXPECT_TRUE(grid->OptionsEh.Contains(dghHighlightFocus));
+    SetSystemLookSource(previous);
     delete grid;
   }
 }

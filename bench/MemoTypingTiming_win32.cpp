@@ -1,0 +1,148 @@
+// Typing into the diary's memo against typing into a plain multi-line EDIT, in one program under the
+// same Windows (or Wine): each key of a Hungarian text (accented letters among them) is sent as the
+// keyboard sends it (SendInput, a key down and up with the character), and timed from its arrival in
+// the queue until its character is in the window and painted. The program prints the median and the
+// worst wall time and the CPU time per key, their ratio (the target: the memo within 1.5x of the
+// EDIT), and whether every character arrived. A program, not a test.
+//
+//   build/win64/wine-run build/win64/bench/memo_typing_timing.exe [keys]
+//
+// A key that takes long keeps the next ones waiting in the queue; under X a typing tool that maps each
+// accented letter to a spare key code only while it types it loses the letters read after their
+// mapping is gone. The diary's window is made as the program makes it (skin library, definitions, a
+// Data folder beside this program, made and removed again, nothing saved), with one day to type into.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "PlainWindow_win32.h"
+#include "ProcessCpuTime.h"
+#include "app/DiaryProgram.h"
+#include "app/uMain.h"
+#include "app/uNew.h"
+#include "vcl/gui/Application.h"
+#include "vcl/rtl/DateUtils.h"
+#include "vcl/rtl/FileUtils.h"
+#include "vcl/rtl/TextConv.h"
+
+namespace {
+
+// Hungarian text with every accented letter of the alphabet; typed over and over up to the key count.
+const std::wstring kText = L"Első nap: árvíztűrő tükörfúrógép. Második: ÁRVÍZTŰRŐ TÜKÖRFÚRÓGÉP öüóőúéáűí ";
+
+struct Timing {
+  double medianMs = 0;
+  double worstMs = 0;
+  double cpuMs = 0;  // per key
+  bool allArrived = false;
+};
+
+// The character as the keyboard sends it for a layout that has it: a key down and a key up carrying it.
+void SendCharacter(wchar_t c) {
+  INPUT input[2] = {};
+  for (INPUT& i : input) {
+    i.type = INPUT_KEYBOARD;
+    i.ki.wScan = c;
+    i.ki.dwFlags = KEYEVENTF_UNICODE;
+  }
+  input[1].ki.dwFlags |= KEYEVENTF_KEYUP;
+  SendInput(2, input, sizeof(INPUT));
+}
+
+std::wstring WindowText(HWND window) {
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+// Types `keys` characters into `target` (which has the focus in the foreground window `top`). Each key
+// is timed until the queue is empty and `top` with its children has painted.
+template <class PumpFn>
+Timing Type(HWND target, HWND top, int keys, PumpFn pump) {
+  pump();
+  RedrawWindow(top, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  const std::wstring before = WindowText(target);
+  std::wstring typed;
+  std::vector<double> times;
+  const double cpu0 = bench::ProcessCpuSeconds();
+  for (int i = 0; i < keys; ++i) {
+    const wchar_t c = kText[static_cast<size_t>(i) % kText.size()];
+    typed += c;
+    const double start = bench::WallMs();
+    SendCharacter(c);
+    pump();
+    RedrawWindow(top, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    GdiFlush();
+    times.push_back(bench::WallMs() - start);
+  }
+  Timing t;
+  t.cpuMs = (bench::ProcessCpuSeconds() - cpu0) * 1000.0 / keys;
+  std::sort(times.begin(), times.end());
+  t.medianMs = times[times.size() / 2];
+  t.worstMs = times.back();
+  t.allArrived = WindowText(target) == before + typed;
+  return t;
+}
+
+Timing TypePlainEdit(int keys, const RECT& bounds) {
+  HWND top = bench::MakePlainWindow(L"QnPlainTypingWindow", DefWindowProcW, bounds);
+  RECT client;
+  GetClientRect(top, &client);
+  HWND edit = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", nullptr,
+                              WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL, client.right / 3, 0,
+                              client.right - client.right / 3, client.bottom, top, nullptr, GetModuleHandleW(nullptr), nullptr);
+  SetForegroundWindow(top);
+  SetFocus(edit);
+  const Timing t = Type(edit, top, keys, bench::PumpPlain);
+  DestroyWindow(top);
+  return t;
+}
+
+Timing TypeDiaryMemo(int keys, RECT& bounds) {
+  TDataSet* table = frmMain->Table();
+  SelectOrInsertDay(*table, DayTitle(EncodeDate(2020, 1, 1)));
+  frmMain->SetBounds(40, 40, 800, 600);
+  frmMain->Show();
+  SetForegroundWindow(frmMain->Handle());
+  frmMain->Memo1->SetFocus();
+  GetWindowRect(frmMain->Handle(), &bounds);
+  return Type(frmMain->Memo1->Handle(), frmMain->Handle(), keys, [] { Application->ProcessMessages(); });
+}
+
+void Print(const char* name, const Timing& t) {
+  std::printf("  %-18s %7.2f ms median  %7.2f ms worst  %7.2f ms CPU per key  %s\n", name, t.medianMs, t.worstMs,
+              t.cpuMs, t.allArrived ? "every character arrived" : "CHARACTERS LOST");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int keys = argc > 1 ? std::max(std::atoi(argv[1]), 1) : 200;
+  int exitCode = 0;
+  try {
+    StartDiary();
+    RECT bounds{};
+    const Timing memo = TypeDiaryMemo(keys, bounds);
+    const Timing plain = TypePlainEdit(keys, bounds);
+    std::printf("%d keys typed, a key timed from its arrival to its character painted\n", keys);
+    Print("diary memo:", memo);
+    Print("plain EDIT:", plain);
+    std::printf("  ratio (target <= 1.5): %.2f median, %.2f CPU\n", memo.medianMs / plain.medianMs,
+                memo.cpuMs / plain.cpuMs);
+    // Nothing is saved: the table goes before the window closes, and the Data folder made for it too.
+    frmMain->SQLMemTable1->Cancel();
+    frmMain->SQLMemTable1->Close();
+    frmMain->SQLMemTable1->DeleteTable();
+    RemoveDir(DataFolder);
+  } catch (const Exception& e) {
+    std::fprintf(stderr, "memo_typing_timing: %s\n", Cp1250ToUtf8(e.Message()).c_str());
+    exitCode = 1;
+  }
+  std::fflush(stdout);
+  // The windows would save on the way out; the process ends here instead.
+  ExitProcess(static_cast<UINT>(exitCode));
+}
