@@ -9,12 +9,15 @@
 // end of the Windows session in that time leaves the file as it was.
 //
 // Data safety: the file is written through a temporary file that replaces the old one only once it
-// is complete; a file that cannot be read is never overwritten: it is renamed aside, the user is told
-// so, and the diary starts empty; closing the window while a day is being edited posts the edit first,
+// is complete; at start, a whole temporary file beside no loadable data file (a save killed between
+// its flush and its rename) is the last save and becomes the data file; a file that cannot be read is
+// never overwritten: it is renamed aside, the user is told so, and the diary starts empty (or from that
+// last save); closing the window while a day is being edited posts the edit first,
 // and so does the end of the Windows session. A day's text needs a day: with no current day the memo
 // takes no typing. Closing never traps the user: a post or a save that fails on the way out asks
 // whether to leave without it, and a "no" leaves the diary open and usable on the same day.
 #pragma once
+#include "app/DiaryFileLoad.h"
 #include "app/InstCtrl.h"
 #include "engine/dataset/SQLMemQuery.h"
 #include "engine/dataset/SQLMemTable.h"
@@ -130,14 +133,19 @@ class TfrmMain : public TForm {
   void FitDayColumn();
   // The current day's title ("" without one).
   AnsiString CurrentTitle() const;
-  // Loads the data file into the table and goes to the last day; a file that cannot be read is kept
-  // aside (KeepUnreadableDataFile) and the table stays closed.
-  void LoadDataFile();
+  // After the read of the files: a data file that did not load is kept aside (KeepUnreadableDataFile),
+  // a save's temporary file that loaded becomes the data file, a leftover one of the diary's goes; a
+  // loaded diary opens on its last day (otherwise the table stays closed).
+  void FinishLoad(const TDiaryFilesLoad& load);
+  // Renames the loaded temporary file of the last save to the data file; when that fails nothing is
+  // saved in this session (the next save would write over it) and the user is told.
+  void TakeOverSaveFile();
   // The posted step after the first showing: paints the window, reads the file, opens the diary.
   void LoadAfterShow() noexcept;
   // Opens the table (made empty when there is none) once the file is read, or at once without a file.
   void OpenDiary();
-  void KeepUnreadableDataFile(TDataFileDamage damage, const AnsiString& reason);
+  // The user reads why; saveLoaded tells that the save's temporary file loaded instead.
+  void KeepUnreadableDataFile(TDataFileDamage damage, const AnsiString& reason, bool saveLoaded);
   // Writes the table into the data file and opens it again on the same day, also when the write
   // fails (the error passes on).
   void SaveDataFile();
