@@ -70,8 +70,8 @@ void TfrmMain::FormCreate(TObject*) {
     OpenDiary();
     return;
   }
-  // Read after the window shows (WndProc posts the step at its first WM_SHOWWINDOW); until then the
-  // diary is closed and says why.
+  // Read from the window's first showing on (WndProc starts the read at its first WM_SHOWWINDOW); until
+  // the read is over the diary is closed and says why.
   loading_ = true;
   ToolBar1->SetEnabled(false);
   UpdateMemoAccess();
@@ -80,6 +80,8 @@ void TfrmMain::FormCreate(TObject*) {
 
 AnsiString LoadingText() { return Utf8ToCp1250("A napló betöltése..."); }
 
+AnsiString LoadingText(int progress) { return LoadingText() + " " + std::to_string(progress / 10) + "%"; }
+
 void TfrmMain::OpenDiary() {
   // A first start, a start without the file and a start whose file could not be read begin with an
   // empty diary.
@@ -87,13 +89,35 @@ void TfrmMain::OpenDiary() {
   SQLMemTable1->Open();
 }
 
-void TfrmMain::LoadAfterShow() noexcept {
-  if (!loading_) return;
+void TfrmMain::EndWhileLoading() noexcept { TerminateProcess(GetCurrentProcess(), 0); }
+
+void TfrmMain::StartLoad() noexcept {
   try {
-    // The window and its "loading" status are on the screen before the read holds the thread.
-    if (HandleAllocated()) RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     SQLMemTable1->Close();
-    FinishLoad(LoadDiaryFiles(*SQLMemTable1, DataFileName()));
+    loader_ = std::make_unique<TDiaryLoader>(*SQLMemTable1, DataFileName());
+    loader_->NotifyWhenDone(Handle(), kLoadDoneMessage);
+    SetTimer(Handle(), kLoadTimer, kLoadTimerMs, nullptr);
+  } catch (...) {
+    // No read: the diary stays closed and unsaved (loading_ stays set).
+    loader_.reset();
+    StatusBar1->SetSimpleText(AnsiString());
+    Application->HandleException(this);
+  }
+}
+
+void TfrmMain::ShowLoadProgress() {
+  if (loader_ != nullptr) StatusBar1->SetSimpleText(LoadingText(loader_->Progress()));
+}
+
+void TfrmMain::FinishLoadWhenDone() noexcept {
+  if (loader_ == nullptr || !loader_->Done()) return;
+  KillTimer(Handle(), kLoadTimer);
+  try {
+    std::unique_ptr<TDiaryLoader> loader = std::move(loader_);
+    const TDiaryFilesLoad load = loader->Finish();
+    if (load.Loaded()) SQLMemTable1->SetTableName(loader->LoadedTableName());
+    loader.reset();
+    FinishLoad(load);
     if (!SQLMemTable1->Active()) OpenDiary();
     loading_ = false;
   } catch (...) {
@@ -284,6 +308,10 @@ bool TfrmMain::PostOrDropEdit() {
 }
 
 void TfrmMain::FormClose(TObject*, TCloseAction& action) {
+  if (loader_ != nullptr) {
+    EndWhileLoading();
+    return;
+  }
   // A day being edited is posted first: leaving saves, as the help text promises. When the post or
   // the save fails the user chooses: leave without it, or stay (the diary open on the same day).
   if (!PostOrDropEdit()) {
