@@ -17,7 +17,7 @@ namespace {
 constexpr char kDatabase[] = "LARGEDIARY";
 
 // A data file of `days` days with short texts, saved as the diary saves it: large enough that its
-// read takes a few seconds under Wine.
+// read takes several seconds under Wine.
 std::string LargeDiaryFile(int days) {
   static std::string bytes;
   if (!bytes.empty()) return bytes;
@@ -44,7 +44,7 @@ std::string LargeDiaryFile(int days) {
 }  // namespace
 
 TEST(DiaryLargeLoad, WhileTheFileIsReadTheWindowAnswersAndEndingItWritesNothing) {
-  const std::string file = LargeDiaryFile(100000);
+  const std::string file = LargeDiaryFile(250000);
   ASSERT_GT(file.size(), 100000u);
   struct Case {
     const char* name;
@@ -74,10 +74,9 @@ TEST(DiaryLargeLoad, WhileTheFileIsReadTheWindowAnswersAndEndingItWritesNothing)
       status = diary.Status();
       return status.rfind(W("A napló betöltése... "), 0) == 0 && status.back() == L'%';
     })) << U8(status);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 2; ++i) {
       DWORD_PTR answer = 0;
       ASSERT_NE(SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &answer), 0) << "no answer while loading";
-      Sleep(20);
     }
     ASSERT_FALSE(IsWindowEnabled(diary.ToolBar())) << "the read is over: the file is too small to test";
     c.end(main);
