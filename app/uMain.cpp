@@ -154,25 +154,23 @@ void TfrmMain::UpdateMemoAccess() {
   Memo1->SetReadOnly(!day);
 }
 
-namespace {
-// Posted to the main window at its first showing: read the data file now.
-constexpr UINT kLoadDataFileMessage = WM_APP + 0x127;
-}  // namespace
-
 void TfrmMain::WndProc(TMessage& m) {
   if (m.Msg == WM_ENDSESSION) {
-    if (m.WParam != 0) SaveAtSessionEnd();
+    if (m.WParam != 0 && loader_ != nullptr) EndWhileLoading();
+    if (m.WParam != 0 && loader_ == nullptr) SaveAtSessionEnd();
     m.Result = 0;
     return;
   }
-  if (m.Msg == kLoadDataFileMessage) {
-    LoadAfterShow();
+  if (m.Msg == kLoadDoneMessage || (m.Msg == WM_TIMER && m.WParam == kLoadTimer)) {
+    ShowLoadProgress();
+    FinishLoadWhenDone();
     m.Result = 0;
     return;
   }
-  // Posted, not run here: the window becomes visible and paints first.
-  if (m.Msg == WM_SHOWWINDOW && m.WParam != 0 && loading_ && !loadPosted_)
-    loadPosted_ = PostMessageW(Handle(), kLoadDataFileMessage, 0, 0) != FALSE;
+  if (m.Msg == WM_SHOWWINDOW && m.WParam != 0 && loading_ && loader_ == nullptr && !loadStarted_) {
+    loadStarted_ = true;
+    StartLoad();
+  }
   TForm::WndProc(m);
 }
 

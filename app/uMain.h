@@ -3,18 +3,25 @@
 // drive it. The whole diary is one in-memory table, loaded from Data\qnt.dat beside the program when
 // the window is created and written back on request and when the window closes.
 //
-// The file is read once the window is on the screen (and painted, the status bar saying that the diary is
-// being loaded), so that a large diary does not keep the window from showing. Until the read is over the
-// table is closed, the tool bar is off, the memo takes nothing, and nothing is written: a close or the
-// end of the Windows session in that time leaves the file as it was.
+// The file is read on a thread of its own from the window's first showing, so that a large diary keeps
+// the window neither from showing nor from answering: it repaints and moves, and its status bar shows
+// how far the read has got. Until the read is over the table is closed, the tool bar is off, the memo
+// takes nothing, and nothing is written: a close or the end of the Windows session in that time ends
+// the program at once and leaves the file as it was.
 //
 // Data safety: the file is written through a temporary file that replaces the old one only once it
-// is complete; a file that cannot be read is never overwritten: it is renamed aside, the user is told
-// so, and the diary starts empty; closing the window while a day is being edited posts the edit first,
+// is complete; at start, a whole temporary file beside no loadable data file (a save killed between
+// its flush and its rename) is the last save and becomes the data file; a file that cannot be read is
+// never overwritten: it is renamed aside, the user is told so, and the diary starts empty (or from that
+// last save); closing the window while a day is being edited posts the edit first,
 // and so does the end of the Windows session. A day's text needs a day: with no current day the memo
 // takes no typing. Closing never traps the user: a post or a save that fails on the way out asks
 // whether to leave without it, and a "no" leaves the diary open and usable on the same day.
 #pragma once
+#include <memory>
+
+#include "app/DiaryFileLoad.h"
+#include "app/DiaryLoader.h"
 #include "app/InstCtrl.h"
 #include "engine/dataset/SQLMemQuery.h"
 #include "engine/dataset/SQLMemTable.h"
@@ -130,14 +137,25 @@ class TfrmMain : public TForm {
   void FitDayColumn();
   // The current day's title ("" without one).
   AnsiString CurrentTitle() const;
-  // Loads the data file into the table and goes to the last day; a file that cannot be read is kept
-  // aside (KeepUnreadableDataFile) and the table stays closed.
-  void LoadDataFile();
-  // The posted step after the first showing: paints the window, reads the file, opens the diary.
-  void LoadAfterShow() noexcept;
+  // After the read of the files: a data file that did not load is kept aside (KeepUnreadableDataFile),
+  // a save's temporary file that loaded becomes the data file, a leftover one of the diary's goes; a
+  // loaded diary opens on its last day (otherwise the table stays closed).
+  void FinishLoad(const TDiaryFilesLoad& load);
+  // Renames the loaded temporary file of the last save to the data file; when that fails nothing is
+  // saved in this session (the next save would write over it) and the user is told.
+  void TakeOverSaveFile();
+  // Starts the read of the files at the window's first showing.
+  void StartLoad() noexcept;
+  // Once the read is over: takes what it found (FinishLoad) and opens the diary.
+  void FinishLoadWhenDone() noexcept;
+  void ShowLoadProgress();
+  // A close or the end of the session while the files are read: the program ends at once, writing
+  // nothing (nothing has changed) and without waiting for the read.
+  static void EndWhileLoading() noexcept;
   // Opens the table (made empty when there is none) once the file is read, or at once without a file.
   void OpenDiary();
-  void KeepUnreadableDataFile(TDataFileDamage damage, const AnsiString& reason);
+  // The user reads why; saveLoaded tells that the save's temporary file loaded instead.
+  void KeepUnreadableDataFile(TDataFileDamage damage, const AnsiString& reason, bool saveLoaded);
   // Writes the table into the data file and opens it again on the same day, also when the write
   // fails (the error passes on).
   void SaveDataFile();
@@ -152,12 +170,21 @@ class TfrmMain : public TForm {
 
   // Set when an unreadable data file could not be renamed: nothing may then be written over it.
   bool saveBlocked_ = false;
+  // Posted to the window by the loader when the read of the files is over; and while the files are
+  // read, a timer for the status bar's progress (and for the end of the read, should that message be lost).
+  static constexpr UINT kLoadDoneMessage = WM_APP + 0x127;
+  static constexpr UINT_PTR kLoadTimer = 0x127;
+  static constexpr UINT kLoadTimerMs = 100;
+
   bool loading_ = false;
-  bool loadPosted_ = false;
+  bool loadStarted_ = false;
+  std::unique_ptr<TDiaryLoader> loader_;  // while the files are read
 };
 
-// The text of the status bar while the data file is being read.
+// The text of the status bar while the data file is being read; with the read's progress in
+// thousandths, its percentage follows.
 AnsiString LoadingText();
+AnsiString LoadingText(int progress);
 
 // The main window, once Application->CreateForm has made it.
 extern TfrmMain* frmMain;

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "app/uMain.h"
+#include "app/DiaryFileLoad.h"
 #include "engine/dataset/SQLMemDataFile.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
@@ -65,13 +66,12 @@ void TfrmMain::FormCreate(TObject*) {
   SQLMemTable1->IndexDefs().Clear();
   SQLMemTable1->IndexDefs().Add("ByShortDate", "ShortDateDay", TIndexOptions{ixPrimary});
   SQLMemTable1->SetIndexName("ByShortDate");
-  RemoveLeftoverSaveFile(fileName);
-  if (!FileExists(fileName)) {
+  if (!FileExists(fileName) && !FileExists(SaveFileOf(fileName))) {
     OpenDiary();
     return;
   }
-  // Read after the window shows (WndProc posts the step at its first WM_SHOWWINDOW); until then the
-  // diary is closed and says why.
+  // Read from the window's first showing on (WndProc starts the read at its first WM_SHOWWINDOW); until
+  // the read is over the diary is closed and says why.
   loading_ = true;
   ToolBar1->SetEnabled(false);
   UpdateMemoAccess();
@@ -80,6 +80,8 @@ void TfrmMain::FormCreate(TObject*) {
 
 AnsiString LoadingText() { return Utf8ToCp1250("A napló betöltése..."); }
 
+AnsiString LoadingText(int progress) { return LoadingText() + " " + std::to_string(progress / 10) + "%"; }
+
 void TfrmMain::OpenDiary() {
   // A first start, a start without the file and a start whose file could not be read begin with an
   // empty diary.
@@ -87,12 +89,35 @@ void TfrmMain::OpenDiary() {
   SQLMemTable1->Open();
 }
 
-void TfrmMain::LoadAfterShow() noexcept {
-  if (!loading_) return;
+void TfrmMain::EndWhileLoading() noexcept { TerminateProcess(GetCurrentProcess(), 0); }
+
+void TfrmMain::StartLoad() noexcept {
   try {
-    // The window and its "loading" status are on the screen before the read holds the thread.
-    if (HandleAllocated()) RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    LoadDataFile();
+    SQLMemTable1->Close();
+    loader_ = std::make_unique<TDiaryLoader>(*SQLMemTable1, DataFileName());
+    loader_->NotifyWhenDone(Handle(), kLoadDoneMessage);
+    SetTimer(Handle(), kLoadTimer, kLoadTimerMs, nullptr);
+  } catch (...) {
+    // No read: the diary stays closed and unsaved (loading_ stays set).
+    loader_.reset();
+    StatusBar1->SetSimpleText(AnsiString());
+    Application->HandleException(this);
+  }
+}
+
+void TfrmMain::ShowLoadProgress() {
+  if (loader_ != nullptr) StatusBar1->SetSimpleText(LoadingText(loader_->Progress()));
+}
+
+void TfrmMain::FinishLoadWhenDone() noexcept {
+  if (loader_ == nullptr || !loader_->Done()) return;
+  KillTimer(Handle(), kLoadTimer);
+  try {
+    std::unique_ptr<TDiaryLoader> loader = std::move(loader_);
+    const TDiaryFilesLoad load = loader->Finish();
+    if (load.Loaded()) SQLMemTable1->SetTableName(loader->LoadedTableName());
+    loader.reset();
+    FinishLoad(load);
     if (!SQLMemTable1->Active()) OpenDiary();
     loading_ = false;
   } catch (...) {
@@ -102,28 +127,33 @@ void TfrmMain::LoadAfterShow() noexcept {
   }
 }
 
-void TfrmMain::LoadDataFile() {
-  SQLMemTable1->Close();
-  // A load takes the table name stored in the file; a file that cannot be used must not leave its
-  // table (or its name) behind for the empty diary that follows.
-  const AnsiString tableName = SQLMemTable1->TableName();
-  try {
-    if (SQLMemTable1->Exists()) SQLMemTable1->DeleteTable(false);
-    SQLMemTable1->LoadFromFile(DataFileName());
-    SQLMemTable1->Open();
-    SQLMemTable1->Last();
-  } catch (const Exception& e) {
-    SQLMemTable1->Close();
-    try {
-      if (SQLMemTable1->Exists()) SQLMemTable1->DeleteTable(false);
-    } catch (const Exception&) {
-      // What the failed load left is unusable either way; the diary's own table is made below.
-    }
-    SQLMemTable1->SetTableName(tableName);
-    const auto* engineError = dynamic_cast<const ESQLMemException*>(&e);
-    KeepUnreadableDataFile(DamageOfDataFile(DataFileName(), engineError != nullptr ? engineError->NativeError() : 0),
-                           e.Message());
+void TfrmMain::FinishLoad(const TDiaryFilesLoad& load) {
+  const AnsiString dataFile = DataFileName();
+  if (!load.data.loaded && load.data.tried) {
+    KeepUnreadableDataFile(DamageOfDataFile(dataFile, load.data.nativeError), load.data.error, load.save.loaded);
   }
+  if (load.save.loaded) {
+    // The last save, complete but not yet renamed: it becomes the data file.
+    if (!saveBlocked_) TakeOverSaveFile();
+  } else {
+    // Beside a data file that loaded, or unloadable itself: a save's leftover goes, anyone else's file stays.
+    RemoveLeftoverSaveFile(dataFile);
+  }
+  if (!load.Loaded()) return;
+  SQLMemTable1->Open();
+  SQLMemTable1->Last();
+}
+
+void TfrmMain::TakeOverSaveFile() {
+  const AnsiString dataFile = DataFileName();
+  const AnsiString saveFile = SaveFileOf(dataFile);
+  if (RenameFile(saveFile, dataFile)) return;
+  // The next save would write its temporary file over the only copy of these days.
+  saveBlocked_ = true;
+  MessageDlg(Utf8ToCp1250("A legutóbbi mentés ideiglenes fájlját nem sikerült adatfájllá átnevezni:\r\n") + saveFile +
+                 "\r\n\r\n" +
+                 Utf8ToCp1250("A program nem ír rá: ebben a munkamenetben a napló nem menthető."),
+             mtError, TMsgDlgButtons{mbOK}, 0);
 }
 
 AnsiString SaveFileOf(const AnsiString& dataFileName) {
@@ -192,22 +222,28 @@ AnsiString PrintableText(const AnsiString& text) {
   return out;
 }
 
-void TfrmMain::KeepUnreadableDataFile(TDataFileDamage damage, const AnsiString& reason) {
+void TfrmMain::KeepUnreadableDataFile(TDataFileDamage damage, const AnsiString& reason, bool saveLoaded) {
   // The file stays as it is under another name, so that the next save cannot overwrite it and it can
-  // still be mended or sent in; the diary goes on empty. The user reads what is wrong with the file in
+  // still be mended or sent in; the diary goes on empty, or with the last save when its temporary file
+  // loaded. The user reads what is wrong with the file in
   // a sentence; the engine's own (English) text follows beneath it for whoever mends the file.
   const AnsiString fileName = DataFileName();
   const AnsiString keptName = KeptAsideName();
   AnsiString text = Utf8ToCp1250("A napló adatfájlja nem olvasható be:\r\n") + fileName + "\r\n\r\n" +
                     DataFileDamageText(damage) + "\r\n" + PrintableText(reason) + "\r\n\r\n";
   if (RenameFile(fileName, keptName)) {
-    text += Utf8ToCp1250("A fájlt változatlanul megőriztük ezen a néven:\r\n") + keptName + "\r\n\r\n" +
-            Utf8ToCp1250("A program üres naplóval indul.");
+    text += Utf8ToCp1250("A fájlt változatlanul megőriztük ezen a néven:\r\n") + keptName + "\r\n\r\n";
   } else {
     saveBlocked_ = true;
     text += Utf8ToCp1250(
         "A fájlt nem sikerült átnevezni, ezért a program nem ír rá: ebben a munkamenetben a napló nem "
-        "menthető.\r\nA program üres naplóval indul.");
+        "menthető.\r\n");
+  }
+  if (saveLoaded) {
+    text += Utf8ToCp1250("A program a legutóbbi mentés ép ideiglenes fájlját töltötte be:\r\n") + SaveFileOf(fileName);
+    if (!saveBlocked_) text += "\r\n" + Utf8ToCp1250("Ez lesz az új adatfájl.");
+  } else {
+    text += Utf8ToCp1250("A program üres naplóval indul.");
   }
   MessageDlg(text, mtError, TMsgDlgButtons{mbOK}, 0);
 }
@@ -272,6 +308,10 @@ bool TfrmMain::PostOrDropEdit() {
 }
 
 void TfrmMain::FormClose(TObject*, TCloseAction& action) {
+  if (loader_ != nullptr) {
+    EndWhileLoading();
+    return;
+  }
   // A day being edited is posted first: leaving saves, as the help text promises. When the post or
   // the save fails the user chooses: leave without it, or stay (the diary open on the same day).
   if (!PostOrDropEdit()) {

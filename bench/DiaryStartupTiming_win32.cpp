@@ -2,9 +2,9 @@
 // (or Wine): the program is copied into two folders, one of which gets a data file of N days with 2 KB
 // Hungarian memos (zlib 9, as the diary saves it); each round starts both copies in turn and times the
 // way from CreateProcess to the main window shown, and on to the diary ready for use (its data file read,
-// the tool bar on), then ends the program without saving. It prints the median of each, the ratio of the
-// times to the window shown and the target (the full diary within 1.15x of the empty one). A program, not
-// a test.
+// the tool bar on), then ends the program without saving. It prints the median of each, their ratios and
+// the targets (the full diary's window shown within 1.15x of the empty one's, ready within 1.5x). A
+// program, not a test.
 //
 //   build/win64/wine-run build/win64/bench/diary_startup_timing.exe [days] [rounds]
 #include <windows.h>
@@ -28,6 +28,7 @@ namespace {
 
 constexpr char kDatabase[] = "STARTUPTIMING";
 constexpr double kTarget = 1.15;
+constexpr double kReadyTarget = 1.5;
 
 // A folder with a copy of the program; removed with everything in it at the end.
 struct ProgramFolder {
@@ -147,7 +148,8 @@ int main(int argc, char** argv) {
   std::printf("start-up to the main window shown (and to the diary ready), median of %d rounds:\n", rounds);
   std::printf("  empty diary:        %8.1f ms (%8.1f ms)\n", e, Median(emptyReadyMs));
   std::printf("  diary of %6d days: %8.1f ms (%8.1f ms)\n", days, f, Median(fullReadyMs));
-  std::printf("  ratio %.2fx, target <= %.2fx: %s; ready %.2fx\n", f / e, kTarget, f / e <= kTarget ? "ok" : "MISS",
-              Median(fullReadyMs) / Median(emptyReadyMs));
+  const double ready = Median(fullReadyMs) / Median(emptyReadyMs);
+  std::printf("  window shown: ratio %.2fx, target <= %.2fx: %s\n", f / e, kTarget, f / e <= kTarget ? "ok" : "MISS");
+  std::printf("  ready:        ratio %.2fx, target <= %.2fx: %s\n", ready, kReadyTarget, ready <= kReadyTarget ? "ok" : "MISS");
   return 0;
 }

@@ -81,6 +81,9 @@ class Diary {
   // Waits for the main window to show and the diary in it to be ready (its data file read: the tool bar
   // is on); false on time-out.
   bool WaitForMain();
+  // Waits only for the main window to show, ready or not (its data file may still be read); false on
+  // time-out.
+  bool WaitForShown();
   ~Diary();
   Diary(const Diary&) = delete;
   Diary& operator=(const Diary&) = delete;
@@ -307,6 +310,19 @@ inline bool Diary::WaitForMain() {
       [&] {
         const HWND main = apptest::FindProcessWindow(process_.Id(), L"TfrmMain");
         if (main == nullptr || !IsWindowEnabled(ChildOfClass(main, L"TToolBar"))) return false;
+        main_ = main;
+        return true;
+      },
+      kStartMs);
+}
+
+inline bool Diary::WaitForShown() {
+  Trace("wait for the main window to show");
+  if (!process_.Started()) return false;
+  return apptest::WaitUntil(
+      [&] {
+        const HWND main = apptest::FindProcessWindow(process_.Id(), L"TfrmMain");
+        if (main == nullptr || !IsWindowVisible(main)) return false;
         main_ = main;
         return true;
       },
