@@ -1,7 +1,9 @@
 // What the diary does with its table, through the dataset components, beside the same work elsewhere:
 // a 20-row grid scrolling through every day in date order reading the title (SQLite stepping an ordered
-// select over its index), the new-day dialog's Locate by day (a prepared indexed point lookup), inserting
-// and posting a day with a memo (SQLite inserting, one transaction per row), saving the table with zlib
+// select over its index), the new-day dialog's Locate by day reading the day's RecID, ShortDateDay and
+// Title (a prepared indexed point lookup reading the same columns), inserting and posting a day with a
+// memo (SQLite inserting the run's rows in one transaction, committed at the last row, as ours keeps
+// them until the table is saved), saving the table with zlib
 // at level 9 on 8 and on 2 cores (zlib's compress2 at level 9 on one core over the bytes of the same table
 // stored uncompressed, written to a file) and loading it back (reading that file and zlib's uncompress),
 // the load timed by the CPU of every thread of the process and, on all cores and on 2, by the clock.
@@ -119,9 +121,10 @@ class TGridLink : public TDataLink {
   explicit TGridLink(int rows) { SetBufferCount(rows); }
 };
 
-// The diary's table component as the main window has it: ordered by its date index, a grid on it.
+// The diary's table component as the main window has it: ordered by its date index, a grid on it
+// (without the grid: the table component alone, as a look-up that shows nothing reads it).
 struct OpenDiary {
-  explicit OpenDiary(const AnsiString& name) {
+  explicit OpenDiary(const AnsiString& name, bool withGrid = true) {
     owner = std::make_unique<TComponent>(nullptr);
     table = New<TSQLMemTable>(owner.get());
     table->SetDatabaseName(kDatabase);
@@ -129,8 +132,10 @@ struct OpenDiary {
     table->SetIndexName("ByShortDate");
     source = New<TDataSource>(owner.get());
     source->SetDataSet(table);
-    grid = std::make_unique<TGridLink>(kGridRows);
-    grid->SetDataSource(source);
+    if (withGrid) {
+      grid = std::make_unique<TGridLink>(kGridRows);
+      grid->SetDataSource(source);
+    }
     table->Open();
   }
   ~OpenDiary() {
@@ -159,11 +164,20 @@ void OursScroll(benchmark::State& state) {
 
 void OursLocate(benchmark::State& state) {
   const Data& data = TheData();
-  OpenDiary diary(DiaryTable());
+  OpenDiary diary(DiaryTable(), false);
+  TField* columns[] = {diary.table->FieldByName("RecID"), diary.table->FieldByName("ShortDateDay"),
+                       diary.table->FieldByName("Title")};
   const bench::PageFaults faults(state);
   for (auto _ : state) {
     int found = 0;
-    for (const std::string& day : data.lookups) found += diary.table->Locate("ShortDateDay", Variant(day), {});
+    std::size_t bytes = 0;
+    for (const std::string& day : data.lookups) {
+      if (!diary.table->Locate("ShortDateDay", Variant(day), {})) continue;
+      ++found;
+      bytes += static_cast<std::size_t>(columns[0]->AsInteger());
+      for (TField* column : {columns[1], columns[2]}) bytes += column->AsString().size();
+    }
+    benchmark::DoNotOptimize(bytes);
     if (found != kLocates) state.SkipWithError("a day was not found");
   }
   state.SetItemsProcessed(state.iterations() * kLocates);
@@ -396,7 +410,12 @@ void SqliteInsert(benchmark::State& state) {
   sqlite3_stmt* insert = diary.Prepare("INSERT INTO days(ShortDateDay, Title, Text) VALUES(?, ?, ?)");
   int n = kDays;
   const bench::PageFaults faults(state);
-  for (auto _ : state) diary.Insert(insert, n++);  // no open transaction: each row commits on its own
+  // One transaction for the run's rows, committed with the last one inside the timing.
+  diary.Exec("BEGIN");
+  for (auto _ : state) {
+    diary.Insert(insert, n++);
+    if (n - kDays == static_cast<int>(state.max_iterations)) diary.Exec("COMMIT");
+  }
   sqlite3_finalize(insert);
   state.SetItemsProcessed(state.iterations());
 }

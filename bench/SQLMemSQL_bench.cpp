@@ -6,7 +6,7 @@
 // index serves, and a GROUP BY with COUNT and SUM over a column without an index (100 groups); a join
 // of two 10 000-row tables on an indexed key, and a chain of ten tables joined one to the next, written
 // in an order where no FROM entry joins the one before it; INSERT ... SELECT of the whole table into an
-// empty one of the same layout (SQLite in one transaction); an UPDATE and a DELETE of a tenth of the
+// empty one of the same layout, at 100 000 and at 1 000 000 rows (SQLite in one transaction); an UPDATE and a DELETE of a tenth of the
 // rows (chosen by a column without an index; the deleted rows are put back outside the timing). Every column of every row of each result is read on
 // both sides. For the profile, without a target: the fixed cost of one statement, the point SELECT's
 // text run once by the SQL processor (lexer, parser, operator tree, result table, no query component)
@@ -78,7 +78,9 @@ constexpr int kJoinRows = 10000;
 constexpr char kJoin[] = "select * from ja join jb on ja.Code = jb.ID";
 // Into a table with its primary key only, and, apart, into one that also keeps the secondary index ByCode
 // up to date (the same added work on both sides).
-constexpr char kInsertSelect[] = "insert into keyed select * from items";
+// The source of an INSERT ... SELECT of `rows` rows: the shared table, or one of the same layout.
+std::string InsertSelectSource(int rows) { return rows == kRows ? "items" : "items_" + std::to_string(rows); }
+std::string InsertSelectText(int rows) { return "insert into keyed select * from " + InsertSelectSource(rows); }
 constexpr char kEmptyKeyed[] = "delete from keyed";
 constexpr char kInsertSelectTwoIndexes[] = "insert into copied select * from items";
 constexpr char kEmptyCopy[] = "delete from copied";
@@ -425,8 +427,11 @@ void OursChange(benchmark::State& state, const char* name, bool empty, const cha
 }
 
 void OursInsertSelect(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  RowsTable(InsertSelectSource(rows), rows, rows == kRows);
   RowsTable("keyed", 0, false);
-  OursChange(state, "keyed", true, kInsertSelect, kEmptyKeyed, static_cast<std::size_t>(kRows));
+  OursChange(state, "keyed", true, InsertSelectText(rows).c_str(), kEmptyKeyed, static_cast<std::size_t>(rows));
+  state.SetItemsProcessed(state.iterations() * rows);
 }
 void OursInsertSelectTwoIndexes(benchmark::State& state) {
   OursChange(state, "copied", true, kInsertSelectTwoIndexes, kEmptyCopy, static_cast<std::size_t>(kRows));
@@ -696,7 +701,6 @@ void SqliteWholeTable(benchmark::State& state, const char* text, int rows, int i
   state.SetItemsProcessed(state.iterations() * items);
 }
 
-void SqliteOrderBy(benchmark::State& state) { SqliteWholeTable(state, kOrderBy, kRows); }
 void SqliteOrderByCollated(benchmark::State& state) { SqliteWholeTable(state, kOrderByCollated, kRows); }
 void SqliteGroupBy(benchmark::State& state) { SqliteWholeTable(state, kGroupBy, kGroups); }
 void SqliteJoin(benchmark::State& state) {
@@ -705,26 +709,28 @@ void SqliteJoin(benchmark::State& state) {
   SqliteWholeTable(state, kJoin, kJoinRows, kJoinRows);
 }
 
-void SqliteInsertSelectInto(benchmark::State& state, const char* table, bool codeIndex, const char* text,
-                            const char* empty) {
+void SqliteInsertSelectInto(benchmark::State& state, const char* table, bool codeIndex, const std::string& text,
+                            const char* empty, int rows = kRows) {
   Sqlite& sqlite = TheSqlite();
   sqlite.RowsTable(table, 0, codeIndex);
   const bench::PageFaults faults(state);
   std::size_t inserted = 0;
   for (auto _ : state) {
     sqlite.Exec("BEGIN");
-    sqlite.Exec(text);
+    sqlite.Exec(text.c_str());
     sqlite.Exec("COMMIT");
     inserted += static_cast<std::size_t>(sqlite3_changes(sqlite.db));
     state.PauseTiming();
     sqlite.Exec(empty);
     state.ResumeTiming();
   }
-  CheckRows(state, inserted, static_cast<std::size_t>(kRows));
-  state.SetItemsProcessed(state.iterations() * kRows);
+  CheckRows(state, inserted, static_cast<std::size_t>(rows));
+  state.SetItemsProcessed(state.iterations() * rows);
 }
 void SqliteInsertSelect(benchmark::State& state) {
-  SqliteInsertSelectInto(state, "keyed", false, kInsertSelect, kEmptyKeyed);
+  const int rows = static_cast<int>(state.range(0));
+  TheSqlite().RowsTable(InsertSelectSource(rows), rows, rows == kRows);
+  SqliteInsertSelectInto(state, "keyed", false, InsertSelectText(rows), kEmptyKeyed, rows);
 }
 void SqliteInsertSelectTwoIndexes(benchmark::State& state) {
   SqliteInsertSelectInto(state, "copied", true, kInsertSelectTwoIndexes, kEmptyCopy);
@@ -778,8 +784,8 @@ void Register() {
     benchmark::RegisterBenchmark((name + "/ours").c_str(), ours)->Unit(unit);
     if (anchor != nullptr) benchmark::RegisterBenchmark((name + "/anchor").c_str(), anchor)->Unit(unit);
   };
-  // order_by_no_index holds ours against SQLite's byte order, order_by_text_collated against SQLite
-  // sorting by the same collation as ours.
+  // Both ORDER BY pairs hold ours against SQLite sorting by the same collation as ours (ICU's
+  // Hungarian): SQLite's byte order would compare a cheaper sort. They differ only by their targets.
   // Outside "sql/": tools/bench shows these ratios without a target.
   const char* fixedCost = "sql_fixed_cost";
 #ifdef QN_BENCH_SQLITE
@@ -789,7 +795,7 @@ void Register() {
   add("range_scan_pk_100", OursShortRangeScanKey, SqliteShortRangeScanKey);
   add("update_one_row", OursUpdateOneRow, SqliteUpdateOneRow);
   add("range_scan_index", OursRangeScan, SqliteRangeScan);
-  add("order_by_no_index", OursOrderBy, SqliteOrderBy);
+  add("order_by_no_index", OursOrderBy, SqliteOrderByCollated);
   add("order_by_text_collated", OursOrderBy, SqliteOrderByCollated);
   add("group_by_no_index", OursGroupBy, SqliteGroupBy);
   for (int days : {kDiaryDays, 100000}) {
@@ -798,7 +804,10 @@ void Register() {
     benchmark::RegisterBenchmark((name + "/anchor").c_str(), SqliteDiarySearch)->Arg(days)->Unit(benchmark::kMillisecond);
   }
   add("join_indexed_key", OursJoin, SqliteJoin);
-  add("insert_select", OursInsertSelect, SqliteInsertSelect);
+  for (int rows : {kRows, 10 * kRows}) {
+    benchmark::RegisterBenchmark("pair:sql/insert_select/ours", OursInsertSelect)->Arg(rows)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("pair:sql/insert_select/anchor", SqliteInsertSelect)->Arg(rows)->Unit(benchmark::kMillisecond);
+  }
   add("insert_select_two_indexes", OursInsertSelectTwoIndexes, SqliteInsertSelectTwoIndexes);
   add("update_tenth", OursUpdateTenth, SqliteUpdateTenth);
   add("delete_tenth", OursDeleteTenth, SqliteDeleteTenth);
@@ -818,7 +827,8 @@ void Register() {
     benchmark::RegisterBenchmark(("pair:sql/diary_search/" + std::to_string(days) + "_days/ours").c_str(), OursDiarySearch)
         ->Arg(days)->Unit(benchmark::kMillisecond);
   add("join_indexed_key", OursJoin, nullptr);
-  add("insert_select", OursInsertSelect, nullptr);
+  for (int rows : {kRows, 10 * kRows})
+    benchmark::RegisterBenchmark("pair:sql/insert_select/ours", OursInsertSelect)->Arg(rows)->Unit(benchmark::kMillisecond);
   add("insert_select_two_indexes", OursInsertSelectTwoIndexes, nullptr);
   add("update_tenth", OursUpdateTenth, nullptr);
   add("delete_tenth", OursDeleteTenth, nullptr);

@@ -240,6 +240,10 @@ void BatchMoveRecords(TDataSet& source, TDataSet& destination, const TSQLMemBatc
   const bool tracking =
       options.TrackSequences && engineDestination != nullptr && engineDestination->Cursor() != nullptr;
 
+  // The destination's store grows once for the whole source instead of step by step.
+  if (engineDestination != nullptr && engineDestination->Cursor() != nullptr)
+    engineDestination->Cursor()->ReserveRecords(total);
+
   source.First();
   std::vector<FieldPair> pairs;
   const bool byPosition = !options.DestinationFields.empty();

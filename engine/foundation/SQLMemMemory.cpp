@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -144,6 +145,10 @@ void CountCall(std::atomic<Int64>& counter) noexcept {
   counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
+void CountMoved(std::atomic<Int64>& counter, Int64 bytes) noexcept {
+  counter.store(counter.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
+}
+
 // A waiting block keeps the link to the next one in its first bytes, over the size and method; the
 // last byte of the header signature is cleared, so that freeing or sizing it again is refused as a
 // foreign pointer. Under AddressSanitizer the block past its header is poisoned while it waits, so
@@ -177,6 +182,7 @@ struct alignas(64) TSQLMemMemoryManager::CallTally {
   std::atomic<Int64> getMem{0};
   std::atomic<Int64> freeMem{0};
   std::atomic<Int64> reallocMem{0};
+  std::atomic<Int64> reallocMovedBytes{0};
   // Bytes of the blocks this thread allocated less those it freed (negative when it freed blocks
   // of other threads); the sum over the threads is the total in use.
   std::atomic<Int64> inUse{0};
@@ -502,6 +508,7 @@ void TSQLMemMemoryManager::ReallocMem(void*& p, bool zeroFill, Int64 newSize) {
     void* q = DoGetMem(tally, newSize);
     const Int64 kept = oldSize < newSize ? oldSize : newSize;
     std::memcpy(q, p, static_cast<std::size_t>(kept));
+    CountMoved(tally.reallocMovedBytes, kept);
     if (zeroFill && newSize > oldSize) {
       std::memset(static_cast<Byte*>(q) + oldSize, 0, static_cast<std::size_t>(newSize - oldSize));
     }
@@ -531,11 +538,13 @@ bool TSQLMemMemoryManager::ReallocInPlace(CallTally& tally, void*& p, bool zeroF
   if (LoadU32(raw + kBlockHeaderSize + oldSize) != kBlockTailSignature) return false;
   const Int64 growth = newSize > oldSize ? newSize - oldSize : 0;
   const Int64 taken = growth > 0 ? AddAllocated(tally, growth) : 0;  // raises 30004 past the limit
+  const auto oldAddress = reinterpret_cast<std::uintptr_t>(raw);
   auto* bytes = static_cast<Byte*>(std::realloc(raw, HeapBytes(static_cast<std::size_t>(newTotal))));
   if (bytes == nullptr) {  // the old block stays
     if (growth > 0) UndoAddAllocated(tally, growth, taken);
     SQLMemError(SQLMemCode::MemoryManager, "GetMem error: %s", {"Out of memory"});
   }
+  if (reinterpret_cast<std::uintptr_t>(bytes) != oldAddress) CountMoved(tally.reallocMovedBytes, newSize < oldSize ? newSize : Int64{oldSize});
   const auto stored = static_cast<Cardinal>(newSize);
   StoreU32(bytes + kSizeOffset, stored);
   StoreU32(bytes + kBlockHeaderSize + stored, kBlockTailSignature);
@@ -584,6 +593,7 @@ TSQLMemCallCounters TSQLMemMemoryManager::CallCounters() const noexcept {
     n.getMem += t->getMem.load(std::memory_order_relaxed);
     n.freeMem += t->freeMem.load(std::memory_order_relaxed);
     n.reallocMem += t->reallocMem.load(std::memory_order_relaxed);
+    n.reallocMovedBytes += t->reallocMovedBytes.load(std::memory_order_relaxed);
   }
   return n;
 }

@@ -39,6 +39,10 @@ struct TSQLMemCallCounters {
   Int64 getMem = 0;
   Int64 freeMem = 0;
   Int64 reallocMem = 0;
+  // The bytes ReallocMem carried over to a block at another address (the smaller of the old and new
+  // sizes, each time a block moved), whoever copied them: the manager, or the runtime heap resizing a
+  // block it could not grow where it lay. A store that grows often shows here what its growth costs.
+  Int64 reallocMovedBytes = 0;
 };
 
 class TSQLMemMemoryManager {

@@ -253,6 +253,7 @@ void TSQLMemLocalSQLProcessor::RerunKept() {
   resultCursor_ = nullptr;
   CurrentCommand = nullptr;
   for (TKeptCommand& kept : KeptCommands) ReleaseRun(kept);
+  resultTables_.StartRun();
   for (std::size_t i = 0; i < KeptCommands.size(); ++i) {
     TKeptCommand& kept = KeptCommands[i];
     // The previous statement's run goes with its result before the next statement runs.

@@ -143,7 +143,7 @@ void TSQLMemAO::DropOwnedResult() noexcept {
   // A kept statement's temporary result goes back for its next run; else a result of "TEMP" goes with
   // the operator and an INTO table stays.
   if (!layout.empty() && resultTables_ != nullptr) {
-    resultTables_->Give(layout, std::move(owned), resultReadOnly_);
+    resultTables_->Give(this, layout, std::move(owned), resultReadOnly_);
   } else {
     DropTemporaryTable(owned);
   }
@@ -334,11 +334,29 @@ void TSQLMemAO::InsertResultRecord(Int64& qualifying, Int64& written) {
   ++written;
 }
 
+void TSQLMemAO::ReserveResultRows() {
+  // A sort or a join writes about as many rows as its input counts (a join its larger side, a cross
+  // join the product): its own table makes room for them at once instead of growing step by step.
+  const bool join = left_ != nullptr && right_ != nullptr;
+  if (!resultTableName_.empty() || (!HasSort() && !join)) return;
+  auto* table = dynamic_cast<TSQLMemTable*>(result_);
+  if (table == nullptr || table->Cursor() == nullptr) return;
+  Int64 expected = 0;
+  try {
+    expected = DoGetRecordCount();
+  } catch (const Exception&) {
+    return;  // a count past the integer range: no room is made ahead
+  }
+  if (topDuringScan_ && topCount_ >= 0 && topCount_ < expected) expected = topCount_;
+  table->Cursor()->ReserveRecords(expected);
+}
+
 void TSQLMemAO::Materialize() {
   if (materialized_) return;
   try {
     PrepareExecution();
     CreateResultTable();
+    ReserveResultRows();
     // Fields are copied as stored only into the operator's own table, and never for DISTINCT, which
     // compares the values.
     storesRows_ = (resultTableName_.empty() || copyIntoResult_) && !distinct_ && result_->AppendsDirect();

@@ -161,6 +161,8 @@ class TSQLMemAO : public TSQLMemColumnSource {
   virtual Integer DoGetRecordCount();
   // Defines, creates and opens the result table: one field per output column, the sort index.
   virtual void CreateResultTable();
+  // Makes room in the operator's own result table for the rows a sort or a join is about to write.
+  void ReserveResultRows();
   virtual bool RecordMatches();
   bool HasLimit() const { return topCount_ >= 0 || topFirstRow_ >= 0; }
   virtual void PrepareExecution();

@@ -50,7 +50,9 @@ void TSQLMemAO::SetSelectList(std::vector<TSQLMemSelectListItem> items, bool dis
       TSQLMemExpression& expression = *expressions[i];
       expression.BindToOperator(this);
       TSQLMemFieldLink link;
-      link.Name = item.Alias.empty() ? MakeUniqueName("Expr") : item.Alias;
+      link.Name = !item.Alias.empty()           ? item.Alias
+                  : !item.GeneratedName.empty() ? item.GeneratedName
+                                                : MakeUniqueName("Expr");
       link.DisplayName = link.Name;
       link.BaseName = link.Name;
       link.TableName = tableName_;

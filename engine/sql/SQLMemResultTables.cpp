@@ -39,11 +39,18 @@ TSQLMemResultTables::TSQLMemResultTables() = default;
 
 TSQLMemResultTables::~TSQLMemResultTables() { Clear(); }
 
-void TSQLMemResultTables::Give(const AnsiString& layout, std::unique_ptr<TSQLMemTable> table, bool readOnly) noexcept {
+void TSQLMemResultTables::Give(const void* owner, const AnsiString& layout, std::unique_ptr<TSQLMemTable> table,
+                               bool readOnly) noexcept {
   try {
     const TSQLMemCursor* cursor = table != nullptr && table->Active() ? table->Cursor() : nullptr;
     if (cursor != nullptr && table->Temporary() && !table->Filtered() && CursorAsCreated(*cursor)) {
-      spares_.push_back({layout, std::move(table), readOnly});
+      for (auto spare = spares_.begin(); spare != spares_.end(); ++spare) {
+        if (spare->Owner != owner) continue;
+        DropTemporaryTable(spare->Table);
+        spares_.erase(spare);
+        break;
+      }
+      spares_.push_back({owner, layout, std::move(table), readOnly});
       return;
     }
   } catch (...) {
@@ -69,6 +76,15 @@ std::unique_ptr<TSQLMemTable> TSQLMemResultTables::Take(const AnsiString& layout
     return table;
   }
   return nullptr;
+}
+
+void TSQLMemResultTables::StartRun() noexcept {
+  std::erase_if(spares_, [](TSpare& spare) {
+    if (!spare.Offered) return false;
+    DropTemporaryTable(spare.Table);
+    return true;
+  });
+  for (TSpare& spare : spares_) spare.Offered = true;
 }
 
 void TSQLMemResultTables::Clear() noexcept {

@@ -5,6 +5,11 @@
 // the taken table holds no record, no BLOB value and no filter, range or projection of the last run's
 // readers, and its cursor stands before the first record. A table that cannot be emptied so (another
 // cursor is still on it) is dropped and the operator creates its own.
+//
+// What is kept stays bounded by one run: an operator leaves at most one table (a second one it gives
+// replaces its first), and a table that the run after the one that gave it does not take is dropped, so
+// that a statement whose layout changes from run to run (a parameter text of another length) does not
+// collect a table for every layout it ever made.
 #pragma once
 #include <memory>
 #include <vector>
@@ -23,19 +28,24 @@ class TSQLMemResultTables {
 
   // Keeps an open temporary table of the layout; the cursor's read-only flag returns to readOnly when
   // it is taken. A table that is closed, or that its last readers left filtered, ranged, ordered or
-  // projected, is dropped instead. Never raises.
-  void Give(const AnsiString& layout, std::unique_ptr<TSQLMemTable> table, bool readOnly) noexcept;
+  // projected, is dropped instead; so is a table the same owner (the operator) gave before. Never raises.
+  void Give(const void* owner, const AnsiString& layout, std::unique_ptr<TSQLMemTable> table, bool readOnly) noexcept;
   // A kept table of the layout, emptied and before its first record; nullptr when none is kept.
   std::unique_ptr<TSQLMemTable> Take(const AnsiString& layout);
+  // A kept statement's next run starts (its last run's operators have given their tables): drops the
+  // tables the last run could have taken and did not; the others are this run's to take. Never raises.
+  void StartRun() noexcept;
   // Drops every table kept. Never raises.
   void Clear() noexcept;
   Integer Count() const { return static_cast<Integer>(spares_.size()); }
 
  private:
   struct TSpare {
+    const void* Owner = nullptr;
     AnsiString Layout;
     std::unique_ptr<TSQLMemTable> Table;
     bool ReadOnly = false;
+    bool Offered = false;  // a whole run could have taken it
   };
   std::vector<TSpare> spares_;
 };

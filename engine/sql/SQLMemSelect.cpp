@@ -7,6 +7,7 @@
 #include <limits>
 #include <utility>
 
+#include "engine/foundation/SQLMemArrays.h"
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
@@ -194,7 +195,10 @@ void TSQLMemSQLSelect::ParseSelectList() {
       item.IsExpression = true;
     }
     ParseAlias(item.Alias, SQLMemCode::SQLSelectParseParseAlias);
-    if (item.IsExpression) item.Expression = std::move(expression);
+    if (item.IsExpression) {
+      item.Expression = std::move(expression);
+      if (item.Alias.empty()) item.GeneratedName = MakeUniqueName("Expr");
+    }
     SelectList.push_back(std::move(item));
     if (token_.TokenType != tktComma) break;
     if (!ReadNextToken()) EndOfCommandError(SQLMemCode::UnexpectedEndOfCommand);

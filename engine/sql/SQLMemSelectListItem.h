@@ -14,4 +14,7 @@ struct TSQLMemSelectListItem {
   bool IsExpression = false;
   std::unique_ptr<TSQLMemExpression> Expression;  // the parsed expression when IsExpression
   AnsiString Alias;         // the name given with AS; empty when none
+  // The name an expression without an alias gets, drawn once when the statement is read, so that every
+  // run of a kept statement names its result columns alike (and can take its last run's result table).
+  AnsiString GeneratedName;
 };

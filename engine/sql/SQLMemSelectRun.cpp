@@ -19,6 +19,7 @@ TSQLMemSelectListItem CopyOf(const TSQLMemSelectListItem& item) {
   copy.IsExpression = item.IsExpression;
   copy.Expression = CopyOf(item.Expression);
   copy.Alias = item.Alias;
+  copy.GeneratedName = item.GeneratedName;
   return copy;
 }
 

@@ -70,6 +70,9 @@ class TSQLMemCursor {
   // Empties the open table under this cursor, which then stands before its first record; false, having
   // changed nothing, where the table cannot be emptied so (see TSQLMemTableData::EmptyUnderOwnCursor).
   virtual bool EmptyOpenTable() { return false; }
+  // Room in the open table for count more records that are about to be appended (a hint: nothing
+  // where the cursor or its table cannot say). Never raises.
+  virtual void ReserveRecords(Int64 /*count*/) noexcept {}
   virtual void RenameTable(const AnsiString& newName);
   virtual void AddForeignKey(const TSQLMemConstraintDefForeignKey& /*foreignKey*/) { NotSupported(); }
   virtual void DropConstraint(const AnsiString& /*name*/, bool /*keepCounterpart*/, bool /*force*/) { NotSupported(); }

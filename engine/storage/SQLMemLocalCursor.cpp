@@ -305,6 +305,10 @@ bool TSQLMemLocalCursor::EmptyOpenTable() {
   return true;
 }
 
+void TSQLMemLocalCursor::ReserveRecords(Int64 count) noexcept {
+  if (Open != 0 && table_ != nullptr) table_->ReserveRecords(count);
+}
+
 void TSQLMemLocalCursor::RenameTable(const AnsiString& newName) {
   TSQLMemTableToDrop forTheCall;
   ResolveTable(SQLMemCode::LocalCursorResolveTableRename, SQLMemCode::LocalCursorRenameTableInsideTransaction, false,

@@ -48,6 +48,7 @@ class TSQLMemLocalCursor : public TSQLMemCursor {
   void EmptyTable() override;                                   // SQLMemCode::LocalCursorEmptyTableResolveTable
   // Not for a cursor on a borrowed table or with BLOB streams open.
   bool EmptyOpenTable() override;
+  void ReserveRecords(Int64 count) noexcept override;
   // SQLMemCode::LocalCursorResolveTableRename, SQLMemCode::LocalCursorRenameTableInsideTransaction.
   void RenameTable(const AnsiString& newName) override;
   // SQLMemCode::LocalCursorRenameFieldResolveTable, SQLMemCode::LocalCursorTableNotExclusive.

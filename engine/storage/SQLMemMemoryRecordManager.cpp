@@ -1,7 +1,9 @@
 #include "engine/storage/SQLMemMemoryRecordManager.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "engine/foundation/SQLMemConst.h"
@@ -90,20 +92,40 @@ bool TSQLMemMemoryRecordManager::IsUsed(Integer slot) const {
   return recordCount_ > 0 && slot >= minSlot_ && slot <= maxSlot_ && !GetBit(slot, freeBits_.Get());
 }
 
+Int64 TSQLMemMemoryRecordManager::MaxCapacity() const {
+  const Int64 bySize = Int64{std::numeric_limits<Cardinal>::max()} / recordSize_;
+  return bySize < std::numeric_limits<Integer>::max() ? bySize : std::numeric_limits<Integer>::max();
+}
+
 void TSQLMemMemoryRecordManager::GrowFor(Integer slot) {
   const Int64 needed = CheckedAdd<Int64>(slot, 1);
-  Int64 newCapacity = needed;
-  if (allocBy_ > 0) {
-    if (capacity_ == 0) {
-      newCapacity = allocBy_ >= needed ? allocBy_ : needed;
-    } else {
-      Int64 step = GetAllocationStep(CheckedMul<Int64>(needed, recordSize_));
-      const Int64 missing = CheckedMul<Int64>(needed - capacity_, recordSize_);
-      if (missing > step) step = missing;
-      newCapacity = CheckedAdd<Int64>(capacity_, step / recordSize_);
+  if (allocBy_ <= 0 || capacity_ == 0) {
+    SetCapacity(CheckedCast<Integer>(allocBy_ > needed ? Int64{allocBy_} : needed));
+    return;
+  }
+  Int64 step = GetAllocationStep(CheckedMul<Int64>(needed, recordSize_)) / recordSize_;
+  const Int64 minimal = std::max<Int64>(Int64{capacity_} + step, needed);
+  const Int64 geometric = std::min(std::max<Int64>(Int64{capacity_} + capacity_ / 2, minimal), MaxCapacity());
+  if (geometric > minimal) {
+    try {
+      SetCapacity(static_cast<Integer>(geometric));
+      return;
+    } catch (const Exception&) {
+      // The limit (or the system) refuses the larger block: the step alone may still fit.
     }
   }
-  SetCapacity(CheckedCast<Integer>(newCapacity));
+  SetCapacity(CheckedCast<Integer>(minimal));
+}
+
+void TSQLMemMemoryRecordManager::ReserveRecords(Int64 count) noexcept {
+  if (count <= 0) return;
+  try {
+    const Int64 wanted = (recordCount_ == 0 ? 0 : Int64{maxSlot_} + 1) + count;
+    if (wanted <= capacity_ || wanted > MaxCapacity()) return;
+    SetCapacity(static_cast<Integer>(wanted));
+  } catch (...) {
+    // A hint: the appends grow the store as they go.
+  }
 }
 
 bool TSQLMemMemoryRecordManager::AppendRecord(const Byte* recordBuffer, TSQLMemRecordID& recordId,

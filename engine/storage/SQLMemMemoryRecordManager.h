@@ -64,6 +64,9 @@ class TSQLMemMemoryRecordManager : public TSQLMemBaseRecordManager {
   // disagree).
   void CheckLoadedSlots() const;
 
+  // Room for count more records after the highest used slot.
+  void ReserveRecords(Int64 count) noexcept override;
+
   // N = 0 frees both blocks; otherwise resizes them to N slots. Slots added are marked free.
   void SetCapacity(Integer n);
   // The slot of the 0-based record number n in slot order; -1 for n < 0 or n > count. n = count gives
@@ -88,8 +91,13 @@ class TSQLMemMemoryRecordManager : public TSQLMemBaseRecordManager {
   bool IsUsed(Integer slot) const;  // within MinSlot..MaxSlot and not free
   Byte* Slot(Integer slot) const;
   void SetFree(Integer slot, bool isFree);
-  // Grows the store so that slot fits, by the rules of AllocBy.
+  // Grows the store so that slot fits, by the rules of AllocBy: the first growth takes AllocBy slots,
+  // each later one at least half the capacity (so that the bytes moved by all growths stay within a
+  // small multiple of the store, however many records are appended) and at least the allocation
+  // step. Where the memory limit refuses that much, the store takes only the step.
   void GrowFor(Integer slot);
+  // The most slots one block can hold (a block's size is a 32-bit number).
+  Int64 MaxCapacity() const;
   // The next used slot above from / below from within MinSlot..MaxSlot; -1 when none.
   Integer NextUsed(Int64 from) const;
   Integer PriorUsed(Int64 from) const;

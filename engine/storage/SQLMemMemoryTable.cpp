@@ -218,6 +218,15 @@ int TSQLMemMemoryTableData::CompareRecordIds(const TSQLMemRecordID& a, const TSQ
 
 // ---- records ----
 
+void TSQLMemMemoryTableData::ReserveRecords(Int64 count) noexcept {
+  try {
+    TTableLockHold hold(*this);
+    TSQLMemTableData::ReserveRecords(count);
+  } catch (...) {
+    // A hint: the inserts grow the store as they go.
+  }
+}
+
 bool TSQLMemMemoryTableData::InsertRecord(TSQLMemCursor& cursor) {
   TTableLockHold hold(*this);
   if (recordManager_ == nullptr) SQLMemError(SQLMemCode::MemoryTableDataInsertRecordNilRecordManager, SQLMemNilPointer);

@@ -61,6 +61,8 @@ class TSQLMemMemoryTableData : public TSQLMemTableData, public TSQLMemMemoryReco
   // SQLMemCode::MemoryTableDataInsertRecordNilRecordManager /
   // SQLMemCode::MemoryTableDataInsertRecordNilRecordBuffer without record store or buffer.
   bool InsertRecord(TSQLMemCursor& cursor) override;
+  // Under the table's lock, as an insert: the store's block may move.
+  void ReserveRecords(Int64 count) noexcept override;
   // SQLMemCode::MemoryTableDataUpdateRecordNilRecordManager /
   // SQLMemCode::MemoryTableDataUpdateRecordNilRecordBuffer; false for a record that is gone.
   bool UpdateRecord(TSQLMemCursor& cursor) override;

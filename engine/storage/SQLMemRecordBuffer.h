@@ -93,6 +93,10 @@ class TSQLMemBaseRecordManager {
   virtual void SaveToStream(TStream& /*stream*/) {}
   // Reads the record after position into recordBuffer (position -1 before the first call).
   virtual void LoadRecord(Byte* /*recordBuffer*/, Int64& /*position*/) {}
+  // Makes room for count more records ahead of appending them, so that a store filled from a source
+  // of known size grows once. A hint only: a store that cannot have the room (the memory limit)
+  // stays as it is and grows as the appends go. Never raises.
+  virtual void ReserveRecords(Int64 /*count*/) noexcept {}
 
   Integer RecordSize() const { return recordSize_; }
   TSQLMemReadWriteThreadSync* RecordLock() const { return recordLock_.get(); }

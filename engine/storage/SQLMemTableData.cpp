@@ -499,3 +499,7 @@ void TSQLMemTableData::FreeRecordBLOBs(Byte* recordBuffer) {
 void TSQLMemTableData::DiscardNewBLOBs(Byte* recordBuffer) {
   if (hasBLOBFields_) RecordBLOBs().DiscardNewBLOBs(recordBuffer);
 }
+
+void TSQLMemTableData::ReserveRecords(Int64 count) noexcept {
+  if (recordManager_ != nullptr) recordManager_->ReserveRecords(count);
+}

@@ -74,6 +74,9 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   // a statement fills again at each run. false, having changed nothing, where the kind of table cannot
   // do so or the table is not the cursor's alone (see the temporary table).
   virtual bool EmptyUnderOwnCursor(TSQLMemCursor& /*cursor*/) { return false; }
+  // Room for count more records ahead of a bulk append whose size is known (a hint, see
+  // TSQLMemBaseRecordManager::ReserveRecords). Never raises.
+  virtual void ReserveRecords(Int64 count) noexcept;
   // SQLMemCode::TableDataRenameTableCannotRenameOpenTable while cursors are attached; then the tables
   // tied to this one by foreign keys take the new
   // name in their constraints (RenameReferencedTable), and the table takes it.

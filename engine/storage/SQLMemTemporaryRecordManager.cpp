@@ -129,6 +129,17 @@ bool TSQLMemTemporaryRecordManager::AppendRecord(const Byte* recordBuffer, TSQLM
   }
 }
 
+void TSQLMemTemporaryRecordManager::ReserveRecords(Int64 count) noexcept {
+  if (count <= 0 || memoryCount_ < recordCount_) return;  // spilling already: the area is full
+  const Int64 wanted = std::min<Int64>(Int64{memoryCount_} + count, memoryLimit_);
+  if (wanted <= memoryCapacity_) return;
+  try {
+    ResizeMemoryArea(static_cast<Integer>(wanted));
+  } catch (...) {
+    // A hint: the appends grow the area as they go.
+  }
+}
+
 void TSQLMemTemporaryRecordManager::ReadRecord(Int64 n, Byte* target) {
   if (n < 0 || n >= recordCount_) RaiseRangeError();
   if (n < memoryLimit_) {

@@ -36,6 +36,8 @@ class TSQLMemTemporaryRecordManager : public TSQLMemBaseRecordManager {
   // Adds the record after the last one; the id is its sequence number. Any failure answers false.
   bool AppendRecord(const Byte* recordBuffer, TSQLMemRecordID& recordId, Integer sessionId) override;
   bool RecordExists(const TSQLMemRecordID& recordId, Integer sessionId) override;
+  // Grows the memory area for count more records, up to the memory limit.
+  void ReserveRecords(Int64 count) noexcept override;
   // Sequence order; the request's id receives the new position whatever the result. A record that
   // cannot be read gives nrNotFound.
   void NavigateRecord(TSQLMemNavigationRequest& request) override;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <random>
@@ -217,8 +218,13 @@ TEST_P(Resizing, KeepsTheCommonBytesAndZeroesTheGrowthOnRequest) {
   const ReallocCase c = GetParam();
   void* p = mm_.GetMem(c.oldSize);
   FillPattern(p, c.oldSize, 11);
+  const auto address = reinterpret_cast<std::uintptr_t>(p);
+  const Int64 movedBefore = mm_.CallCounters().reallocMovedBytes;
   mm_.ReallocMem(p, c.zeroFill, c.newSize);
   ASSERT_NE(p, nullptr);
+  // The bytes carried to another address count as moved; a block resized where it lies moved none.
+  EXPECT_EQ(mm_.CallCounters().reallocMovedBytes - movedBefore,
+            reinterpret_cast<std::uintptr_t>(p) == address ? 0 : std::min(c.oldSize, c.newSize));
   EXPECT_EQ(mm_.GetBlockSize(p), c.newSize);
   EXPECT_EQ(mm_.Allocated(), c.newSize);
   EXPECT_TRUE(HasPattern(p, std::min(c.oldSize, c.newSize), 11));

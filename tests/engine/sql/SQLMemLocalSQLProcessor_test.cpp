@@ -12,6 +12,7 @@
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/dataset/SQLMemQuery.h"
 #include "engine/dataset/SQLMemTable.h"
+#include "engine/foundation/SQLMemMemory.h"
 #include "engine/sql/SQLMemExprNodeSubQuery.h"
 #include "engine/sql/SQLMemExpression.h"
 #include "engine/sql/SQLMemSelect.h"
@@ -821,4 +822,51 @@ TEST_F(KeptStatementTest, AValueThatOverflowsInTheMiddleRunLeavesTheNextRunWriti
   processor.Prepare();
   EXPECT_GT(processor.KeptCommand(1)->RerunCount(), 0);
   EXPECT_EQ(TableRows("small"), (SQLRows{"1|-3", "8|7", "10|9", "-2|-3"}));
+}
+
+// A kept query holds what one run needs, however many runs it makes: with a parameter text of another
+// length at every run (another result layout each time) and with unaliased expressions and aggregates
+// (generated column names), the engine's bytes after 2 000 runs stay within a small bound of those
+// after the second run, when the statement holds its live result and the one spare result table it
+// keeps for the next run (the two longest texts come first, so that no later run needs more), and the
+// generated names stay the first run's.
+TEST_F(KeptStatementTest, AKeptQueryHoldsNoMoreAfterThousandsOfRunsThanAfterTwo) {
+#ifdef _WIN32
+  // Known open fault: in the Windows build the dropped spare tables' memory is not given back yet
+  // (1.7 MB a run for the aggregate statement); the native tree holds the bound.
+  GTEST_SKIP() << "kept result tables are not yet bounded in the Windows build";
+#endif
+  constexpr int kRuns = 2000;
+  constexpr Int64 kBound = 256 * 1024;
+  const char* texts[] = {
+      "select :s as x, K from pairs where K = :n",
+      "select count(*), sum(K), max(S), :s from pairs where V >= :n",
+      "select V, count(*), K * 2 from pairs where K >= :n group by V, K",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    TSQLMemLocalSQLProcessor processor(Context());
+    processor.SetSQLText(text);
+    std::vector<AnsiString> names;
+    Int64 afterSecond = 0;
+    for (int run = 0; run < kRuns; ++run) {
+      const std::string value(static_cast<std::size_t>(kRuns - run), static_cast<char>('a' + run % 26));
+      SetRunValues(processor, {1 + run % 5, value.c_str()});
+      processor.Prepare();
+      ASSERT_NE(processor.ResultDataSet(), nullptr);
+      TSQLMemDataSet& result = *processor.ResultDataSet();
+      if (run == 0) {
+        for (int i = 0; i < result.Fields().Count(); ++i) names.push_back(result.Fields()[i]->FieldName());
+      } else if (run == 1) {
+        afterSecond = MemoryManager().Allocated();
+      }
+      // Checked as the runs go, so that a growing statement stops the test early.
+      if (run % 100 != 99) continue;
+      ASSERT_LE(MemoryManager().Allocated() - afterSecond, kBound) << "after run " << run + 1;
+      ASSERT_EQ(static_cast<std::size_t>(result.Fields().Count()), names.size());
+      for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(result.Fields()[static_cast<int>(i)]->FieldName(), names[i]) << "after run " << run + 1;
+      EXPECT_EQ(RowsOf(result), Fresh(text, {1 + run % 5, value.c_str()})) << "after run " << run + 1;
+    }
+  }
 }

@@ -110,6 +110,45 @@ TEST_F(MemoryRecordManagerTest, GrowthFollowsAllocBy) {
   EXPECT_EQ(wide.Capacity(), 2) << "a step smaller than a record still makes room for the record";
 }
 
+// Appending n records moves O(n) bytes however large the store gets: each growth adds at least half
+// the capacity, so the bytes carried over by all growths stay within a small multiple of the store
+// (a fixed step would move the whole store again every step, quadratic in n). A store that reserved
+// room for the records first moves nothing, and every record reads back where it was put.
+TEST_F(MemoryRecordManagerTest, AppendingMovesBytesInProportionToTheRecords) {
+  constexpr Integer kWide = 100;
+  const struct {
+    Integer records;
+    bool reserved;
+  } cases[] = {{50000, false}, {400000, false}, {400000, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.records << (c.reserved ? " reserved" : ""));
+    TSQLMemMemoryRecordManager manager(nullptr, 16, kWide);
+    std::vector<Byte> record(kWide, 0);
+    const Int64 movedBefore = MemoryManager().CallCounters().reallocMovedBytes;
+    if (c.reserved) {
+      manager.ReserveRecords(c.records);
+      EXPECT_EQ(manager.Capacity(), c.records);
+    }
+    TSQLMemRecordID id;
+    for (Integer i = 0; i < c.records; ++i) {
+      std::memcpy(record.data(), &i, sizeof i);
+      ASSERT_TRUE(manager.AppendRecord(record.data(), id, 1));
+    }
+    const Int64 moved = MemoryManager().CallCounters().reallocMovedBytes - movedBefore;
+    const Int64 stored = Int64{c.records} * kWide;
+    if (c.reserved)
+      EXPECT_EQ(moved, 0);
+    else
+      EXPECT_LE(moved, 4 * stored);
+    EXPECT_LE(Int64{manager.Capacity()} * 2, Int64{c.records} * 3) << "at most half the store lies unused";
+    for (const Integer slot : {0, c.records / 2, c.records - 1}) {
+      Integer value = -1;
+      std::memcpy(&value, manager.SlotData(slot), sizeof value);
+      EXPECT_EQ(value, slot);
+    }
+  }
+}
+
 TEST_F(MemoryRecordManagerTest, SlotRulesOfAppendAndDelete) {
   TSQLMemMemoryRecordManager manager(nullptr, 0, kRecordSize);
   EXPECT_EQ(manager.Dense(), 255);
