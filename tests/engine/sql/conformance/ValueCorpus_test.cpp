@@ -1,5 +1,5 @@
 // Corpus: values that a statement reads in one place and compares or stores in another: memo text read
-// by WHERE and UPDATE, rounded numbers compared with the number they show, select-list aliases named
+// by WHERE and UPDATE, numbers written into memos, rounded numbers compared with the number they show, select-list aliases named
 // like source columns, and the constants of an aggregate over no rows.
 #include "tests/engine/sql/conformance/Conformance.h"
 
@@ -20,6 +20,12 @@ const Case kValues[] = {
     Changes("delete_by_memo_concat", "delete from mm where t || 'x' = 'abcx'", "mm").After(kMemoTable),
     Query("where_memo_concat", "select id from mm where t || 'x' = 'abcx'").After(kMemoTable),
     Query("where_memo_length", "select id, length(t) from mm where length(t) = 3").After(kMemoTable),
+    Changes("number_into_memo", "insert into mm (id, t) values (3, 5)", "mm").After(kMemoTable),
+    Changes("product_into_memo", "update mm set t = id * 10", "mm").After(kMemoTable),
+    Changes("memo_into_varchar_by_insert_select", "insert into mm (id, v) select 5, t from mm where id = 1", "mm")
+        .After(kMemoTable),
+    Query("where_wide_memo_length", "select id, length(x) from wm where length(x) = 3")
+        .After("create table wm (id integer, x widememo); insert into wm values (1, 'abc'); insert into wm values (2, 'abcd')"),
     Query("rounded_difference_is_zero", "select round(1.234, 2) - 1.23 from a where x = 1"),
     Query("where_rounded_quotient", "select id from people where round(score / 3, 2) = 1.08"),
     Query("where_rounded_equals_shown", "select id from people where round(score * 1.1, 1) = 4.4"),
