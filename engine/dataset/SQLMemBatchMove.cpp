@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/dataset/SQLMemDataSet.h"
+#include "engine/foundation/SQLMemColumnConvert.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/storage/SQLMemCursor.h"
 #include "engine/storage/SQLMemLocalEngine.h"
@@ -34,41 +35,14 @@ struct FieldPair {
   Int64 minimum = 0;
   Int64 maximum = 0;
   // For a copy of engine values: the fields' numbers in the source and destination cursors (-1: the
-  // fields copy the value through the field objects), whether the source's engine value is the
-  // destination field's value, and whether its stored bytes are (then the source's table field).
+  // fields copy the value through the field objects), and whether the source's stored bytes are the
+  // destination field's value (then the source's table field).
   Integer sourceNo = -1;
   Integer destinationNo = -1;
-  bool sameValue = false;
   bool asIs = false;
   const TSQLMemFieldDef* sourceField = nullptr;
   Integer sourceTableFieldNo = -1;
 };
-
-// Whether the destination field `to` takes an engine value of the source field `from` as its field
-// object would have taken the source field's: unchanged and without any error (the same type and size,
-// a wider variable text, a BLOB of the same kind, text into memo, an integer into a wider number).
-// Other pairs keep the fields' own conversion, record by record through the destination's insert state.
-bool WidensWithoutLoss(const TSQLMemFieldDef& from, const TSQLMemFieldDef& to) {
-  if (from.DataType == to.DataType)
-    return to.DataSize == from.DataSize || IsBLOBDataType(to.DataType) ||
-           (IsVarStringDataType(to.DataType) && to.DataSize > from.DataSize);
-  switch (from.DataType) {
-    case edtVarchar:
-      return to.DataType == edtMemo;
-    case edtWideVarchar:
-      return to.DataType == edtWideMemo;
-    case edtShortInt:
-    case edtSmallInt:
-    case edtByte:
-    case edtWord:
-      return to.DataType == edtInteger || to.DataType == edtLargeInt || to.DataType == edtDouble;
-    case edtInteger:
-    case edtCardinal:
-      return to.DataType == edtLargeInt || to.DataType == edtDouble;
-    default:
-      return false;
-  }
-}
 
 // How the source field `field` of an engine dataset reaches the destination's field number
 // destinationNo of an engine dataset.
@@ -87,7 +61,7 @@ EngineCopyPlan PlanEngineCopy(TSQLMemDataSet& source, const TField& field, TSQLM
   if (no < 0 || no >= from.GetCount() || destinationNo < 0 || destinationNo >= to.GetCount()) return plan;
   const TSQLMemFieldDef& a = from.GetFieldDef(no);
   const TSQLMemFieldDef& b = to.GetFieldDef(destinationNo);
-  if (!SameText(a.Name, field.FieldName()) || !WidensWithoutLoss(a, b)) return plan;
+  if (!SameText(a.Name, field.FieldName())) return plan;
   plan.sourceNo = no;
   plan.sameValue = a.DataType == b.DataType && a.DataSize == b.DataSize && !IsBLOBDataType(a.DataType);
   Integer tableFieldNo = -1;
@@ -98,7 +72,7 @@ EngineCopyPlan PlanEngineCopy(TSQLMemDataSet& source, const TField& field, TSQLM
 
 void CopyValue(const FieldPair& pair, TSQLMemDataSet* engineSource, TSQLMemDataSet* engineDestination,
                TSQLMemVariant& value) {
-  if (pair.sameValue) {
+  if (pair.sourceNo >= 0) {
     engineSource->GetFieldValue(value, pair.sourceNo);
     engineDestination->SetFieldValue(value, pair.destinationNo);
     return;
@@ -187,7 +161,7 @@ void WriteRecordThroughDataSet(std::vector<FieldPair>& pairs, TDataSet& destinat
 }
 
 // Writes the source's current record straight through the destination's cursor: every field is an
-// engine value the destination takes as its field would (WidensWithoutLoss), so nothing needs the
+// engine value the destination's cursor converts as every write does, so nothing needs the
 // destination's fields, its insert state or its data events. The same records are written and the same
 // errors reported as above. False, and nothing written, when the destination's records must go through
 // its insert state after all (an insert handler).
@@ -204,6 +178,9 @@ bool WriteRecordDirect(const std::vector<FieldPair>& pairs, TSQLMemDataSet& sour
     row.stored[i].record = nullptr;
     try {
       source.GetFieldValue(row.values[i], pair.sourceNo);
+      // Converted here, so that a value the column refuses leaves the field NULL, as the insert state does.
+      const TSQLMemFieldDef& to = destination.Cursor()->ProjectedFieldDefs().GetFieldDef(pair.destinationNo);
+      ConvertForColumnNamed(row.values[i], to.DataType, to.Name);
     } catch (const Exception& e) {
       ReportFieldError(errorText, recordNo, pair, e);
       row.values[i].SetNull();
@@ -261,7 +238,6 @@ void BatchMoveRecords(TDataSet& source, TDataSet& destination, const TSQLMemBatc
       if (plan.sourceNo >= 0) {
         pair.sourceNo = plan.sourceNo;
         pair.destinationNo = defIndex;
-        pair.sameValue = plan.sameValue;
         pair.asIs = plan.asIs;
         if (pair.asIs) pair.sourceField = engineSource->StoredFieldDef(pair.sourceNo, pair.sourceTableFieldNo);
       }

@@ -22,11 +22,10 @@ struct TSQLMemBatchMoveOptions {
   // When not empty, fields pair by position instead of by name: the i-th source field is copied into the
   // destination field named DestinationFields[i]; source fields past the end of the list are not copied.
   std::vector<AnsiString> DestinationFields;
-  // Between two engine datasets, a field whose destination has the same engine type and size is copied
-  // as the engine's value, past the destination field's change events: for destinations that no
-  // application holds (INSERT ... SELECT's target). When every field goes into one that takes the
-  // source's value without loss (the same type, a wider text or integer, text into memo) and the
-  // destination has no insert handler, records skip its insert state and go straight to its cursor.
+  // Between two engine datasets, every field is copied as the engine's value, past the destination
+  // field's change events, and converted as every write into a column converts it (ConvertForColumn):
+  // for destinations that no application holds (INSERT ... SELECT's target). When the destination has
+  // no insert handler, records skip its insert state and go straight to its cursor.
   bool CopyEngineValues = false;
 };
 

@@ -198,6 +198,9 @@ class TSQLMemDataSet : public TDataSet,
                           const Integer* fieldNos = nullptr);
   // Whether records are appended through the cursor alone (no insert handler, not editing).
   bool AppendsDirect();
+  // For the SQL layer's own target tables: a post that the engine refuses (a broken key, a constraint)
+  // raises the engine's exception with its code instead of the dataset's error.
+  void SetRaisesEngineErrors(bool value) { raisesEngineErrors_ = value; }
   // Whether the projected field fieldIndex holds a value of source the way source does (same data
   // type and size, no BLOB), so that a copy of the stored bytes is the value.
   bool StoresAsIs(Integer fieldIndex, const TSQLMemFieldDef& source) const;
@@ -376,6 +379,7 @@ class TSQLMemDataSet : public TDataSet,
   bool recordWritten_ = false;
   bool repositioned_ = false;
   bool fieldChanged_ = false;
+  bool raisesEngineErrors_ = false;
   // Values handed to the database's record events, one per engine field.
   TSQLMemArrayOfTSQLMemVariant oldValues_, newValues_;
 

@@ -184,6 +184,7 @@ void TSQLMemDataSet::InternalPost() {
   try {
     cursor.PostRecord(inserting);
   } catch (const Exception& e) {
+    if (raisesEngineErrors_ && dynamic_cast<const ESQLMemException*>(&e) != nullptr) throw;
     DatabaseError(AnsiString(inserting ? SQLMemErrorInsertingRecord : SQLMemErrorUpdatingRecord) + e.Message());
   }
   cursor.PreviousRecordBuffer = nullptr;
@@ -262,6 +263,7 @@ bool TSQLMemDataSet::AppendStoredRecord(const TSQLMemVariant* const* values, Int
   try {
     cursor.PostRecord(true);
   } catch (const Exception& e) {
+    if (raisesEngineErrors_ && dynamic_cast<const ESQLMemException*>(&e) != nullptr) throw;
     DatabaseError(AnsiString(SQLMemErrorInsertingRecord) + e.Message());
   }
   if (cursor.ResultCode != SQLMemCursorResult::Ok) RaiseCursorFailure(cursor, SQLMemErrorInsertingRecord);

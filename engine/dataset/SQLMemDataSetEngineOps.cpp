@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/dataset/SQLMemDataSet.h"
+#include "engine/foundation/SQLMemColumnConvert.h"
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
@@ -95,6 +96,15 @@ void TSQLMemDataSet::WriteCursorField(TSQLMemCursor& cursor, const TSQLMemVarian
   const TSQLMemFieldDef& field = cursor.ProjectedFieldDefs().GetFieldDef(fieldIndex);
   if (!IsBLOBDataType(field.DataType) || value.IsNull()) {
     cursor.SetFieldValue(nullptr, value, fieldIndex, false);
+    return;
+  }
+  // A memo takes any other value converted as every write into a column converts it: numbers, dates and
+  // Booleans as their text, text of the other width by its characters.
+  if (field.DataType != value.DataType() && (field.DataType == edtMemo || field.DataType == edtWideMemo)) {
+    TSQLMemVariant converted;
+    converted.Assign(value, true);
+    ConvertForColumnNamed(converted, field.DataType, field.Name);
+    WriteCursorField(cursor, converted, fieldIndex);
     return;
   }
   // A BLOB value replaces the field's whole value; text is written without its terminator.

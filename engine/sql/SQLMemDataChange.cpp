@@ -77,30 +77,13 @@ struct TRunRelease {
   ~TRunRelease() { query.FreeTempObjects(); }
 };
 
-// The expressions one run evaluates: copies of the parsed ones, so that nothing a run keeps in them (a
-// running sum, a binding) reaches the next run; the parsed ones themselves when a node cannot be copied
-// (such a statement is parsed again for each run).
-// Whether the table's own conversion stores a constant exactly as the field's conversion would: a value
-// of the column's own type, text of the column's width, or an integer the column's integer type holds.
-// Any other value (an integer out of the column's range, a fraction for an integer column, a date given
-// as text) goes through the field, which refuses or converts it as INSERT does.
-bool TableStoresAsTheFieldWould(const TSQLMemVariant& value, Integer columnType) {
-  const Integer valueType = value.DataType();
-  if (value.IsNull() || valueType == columnType) return true;
-  if (IsTextDataType(valueType) && IsTextDataType(columnType))
-    return !IsBLOBDataType(valueType) && !IsBLOBDataType(columnType) &&
-           IsWideDataType(valueType) == IsWideDataType(columnType);
-  if (!IsIntegerDataType(valueType) || !IsIntegerDataType(columnType)) return false;
-  TSQLMemVariant narrowed;
-  narrowed.Assign(value, true);
-  narrowed.ConvertTo(columnType);
-  return narrowed.GetAsLargeInt() == value.GetAsLargeInt();
-}
-
 bool AllCopyable(const std::vector<std::unique_ptr<TSQLMemExpression>>& expressions) {
   return std::all_of(expressions.begin(), expressions.end(), [](const auto& e) { return e->IsCopyable(); });
 }
 
+// The expressions one run evaluates: copies of the parsed ones, so that nothing a run keeps in them (a
+// running sum, a binding) reaches the next run; the parsed ones themselves when a node cannot be copied
+// (such a statement is parsed again for each run).
 struct TRunExpressions {
   explicit TRunExpressions(const std::vector<std::unique_ptr<TSQLMemExpression>>& parsed) {
     const bool copy = AllCopyable(parsed);
@@ -120,92 +103,21 @@ void CollectParametersOf(const std::vector<std::unique_ptr<TSQLMemExpression>>& 
 
 }  // namespace
 
-// ---- AssignValueToField ----
+// ---- writing a value ----
 
 namespace {
 
-void StoreValueInField(const TSQLMemVariant* value, TField& field);
-
-}  // namespace
-
-void AssignValueToField(const TSQLMemVariant* value, TField& field) {
-  // A value the field cannot hold (an INTEGER column given a larger number) is the engine's error, named
-  // by the field, not a conversion error of the component layer.
-  try {
-    StoreValueInField(value, field);
-  } catch (const ESQLMemException&) {
-    throw;
-  } catch (const Exception& e) {
-    SQLMemError(SQLMemCode::DataChange, "Cannot store the value in field '%s': %s", {field.FieldName(), e.Message()});
-  }
+// The number of a field in the dataset's engine fields; an unknown name raises the dataset's error.
+Integer FieldIndex(TSQLMemDataSet& dataSet, const AnsiString& name) {
+  return dataSet.FieldDefs().IndexOf(dataSet.FieldByName(name)->FieldName());
 }
 
-namespace {
-
-void StoreValueInField(const TSQLMemVariant* value, TField& field) {
+// Writes a value into a field of the dataset's record being inserted or edited, converted as every
+// write into a column converts it (ConvertForColumn): INSERT VALUES, UPDATE and INSERT ... SELECT store
+// the same thing for the same value. No value raises SQLMemCode::DataChangeValueIsNull.
+void WriteValue(TSQLMemDataSet& dataSet, const TSQLMemVariant* value, Integer fieldIndex) {
   if (value == nullptr) SQLMemError(SQLMemCode::DataChangeValueIsNull, SQLMemValueIsNull);
-  if (value->IsNull()) {
-    field.Clear();
-    return;
-  }
-  switch (field.DataType()) {
-    case ftDate:
-      field.SetAsDateTime(value->GetAsDate());
-      return;
-    case ftTime:
-      field.SetAsDateTime(value->GetAsTime());
-      return;
-    case ftDateTime:
-    case ftTimeStamp:
-      field.SetAsDateTime(value->GetAsDateTime());
-      return;
-    case ftBytes: {
-      // A fixed bytes field takes at most its own size; a shorter value is padded with zero bytes.
-      std::vector<Byte> bytes(static_cast<std::size_t>(std::max(field.DataSize(), 0)), 0);
-      const std::size_t count = std::min(bytes.size(), static_cast<std::size_t>(std::max(value->DataSize(), 0)));
-      if (count > 0) std::memcpy(bytes.data(), value->Data(), count);
-      field.SetData(bytes.data());
-      return;
-    }
-    case ftBlob:
-    case ftMemo:
-    case ftGraphic:
-    case ftFmtMemo:
-    case ftWideMemo: {
-      // Text goes into a memo in the memo's own width: 8-bit text into a wide memo is widened, wide text
-      // into an 8-bit memo narrowed, as into a text column.
-      const bool wideMemo = field.DataType() == ftWideMemo;
-      std::unique_ptr<TStream> stream = field.DataSet()->CreateBlobStream(&field, bmWrite);
-      if (IsTextDataType(value->DataType()) && IsWideDataType(value->DataType()) != wideMemo) {
-        if (wideMemo) {
-          const WideString text = value->GetAsWideString();
-          if (!text.empty()) stream->WriteBuffer(text.data(), CheckedCast<Integer>(text.size() * 2));
-        } else {
-          const AnsiString text = value->GetAsString();
-          if (!text.empty()) stream->WriteBuffer(text.data(), CheckedCast<Integer>(text.size()));
-        }
-        return;
-      }
-      const Integer size = IsTextDataType(value->DataType()) && !IsBLOBDataType(value->DataType())
-                               ? value->GetTextLength() * (IsWideDataType(value->DataType()) ? 2 : 1)
-                               : value->DataSize();
-      if (size > 0) stream->WriteBuffer(value->Data(), size);
-      return;
-    }
-    case ftLargeint:
-      field.SetAsLargeInt(value->GetAsLargeInt());
-      return;
-    default:
-      // A memo into any other column goes in as its text, as INSERT ... SELECT copies it.
-      if (value->DataType() == edtMemo) {
-        field.SetAsString(value->GetAsString());
-      } else if (value->DataType() == edtWideMemo) {
-        field.SetAsWideString(value->GetAsWideString());
-      } else {
-        field.SetAsVariant(value->GetAsVariant());
-      }
-      return;
-  }
+  dataSet.SetFieldValue(*value, fieldIndex);
 }
 
 }  // namespace
@@ -276,6 +188,7 @@ void TSQLMemSQLInsert::Execute(bool makeDataSet, bool& readOnly, bool /*requestL
   RowsAffected = 0;
   std::unique_ptr<TSQLMemTable> target(New<TSQLMemTable>(nullptr));
   SetupTable(*target);
+  target->SetRaisesEngineErrors(true);
   OpenStatementTable(*target);
   struct CloseTarget {
     TSQLMemTable& table;
@@ -335,7 +248,7 @@ void TSQLMemSQLInsert::Execute(bool makeDataSet, bool& readOnly, bool /*requestL
             {field.FieldName(), DataTypeName(target->AdvFieldDefs().FindByName(field.FieldName()) != nullptr
                                                  ? target->AdvFieldDefs().FindByName(field.FieldName())->FieldType
                                                  : 0)});
-      AssignValueToField(value, field);
+      WriteValue(*target, value, FieldIndex(*target, field.FieldName()));
     }
     target->Post();
   } catch (...) {
@@ -425,8 +338,6 @@ void TSQLMemSQLUpdate::Execute(bool makeDataSet, bool& readOnly, bool /*requestL
       SQLMemError(SQLMemCode::SQLUpdateExecute, "Cannot find field %s in table %s", {SetNames[i], TableName});
     const TSQLMemFieldDef& field = cursor.FieldDefs->GetFieldDef(fieldNo);
     if (field.FieldType >= 31 && field.FieldType <= 35 && !setValues[i]->IsNullConstant()) bulk = false;
-    const TSQLMemVariant* value = setValues[i]->GetValue(true);
-    if (value != nullptr && !TableStoresAsTheFieldWould(*value, field.DataType)) bulk = false;
   }
   if (bulk) {
     std::vector<TSQLMemVariant> values(SetValues.size());
@@ -438,10 +349,10 @@ void TSQLMemSQLUpdate::Execute(bool makeDataSet, bool& readOnly, bool /*requestL
     return;
   }
   // Values computed from each row are written by the table itself, record by record, when no record
-  // handler must see the rows and every value already has its field's type, so that no field's own
-  // conversion is skipped: numbers and dates (not text nor BLOBs), without a sub-query (which would
-  // read tables while this one is held for the change). A NULL for a NOT NULL column is refused by the
-  // table's constraint either way.
+  // handler must see the rows and no column is a BLOB (which the table takes only through a stream),
+  // without a sub-query (which would read tables while this one is held for the change). The table
+  // converts each value as every write does. A NULL for a NOT NULL column is refused by the table's
+  // constraint either way.
   bool computed = !rows.HasBeforeUpdateRecordEvent() && !rows.HasAfterUpdateRecordEvent();
   for (std::size_t i = 0; computed && i < SetValues.size(); ++i) {
     // An unknown field is reported by the row-by-row path, as before.
@@ -452,8 +363,7 @@ void TSQLMemSQLUpdate::Execute(bool makeDataSet, bool& readOnly, bool /*requestL
     }
     const Integer fieldType = cursor.FieldDefs->GetFieldDef(fieldNo).FieldType;
     const TSQLMemExprNode* root = setValues[i]->Root();
-    computed = root != nullptr && !HasSubQuery(*root) && root->GetResultType() == fieldType &&
-               !IsStringFieldType(fieldType) && !IsBLOBFieldType(fieldType);
+    computed = root != nullptr && !HasSubQuery(*root) && !IsBLOBFieldType(fieldType);
   }
   if (computed) {
     std::vector<TSQLMemVariant> values(SetValues.size());
@@ -475,8 +385,9 @@ void TSQLMemSQLUpdate::Execute(bool makeDataSet, bool& readOnly, bool /*requestL
   // or skip one.
   std::vector<TBookmark> marks;
   for (rows.First(); !rows.Eof(); rows.Next()) marks.push_back(rows.GetBookmark());
-  std::vector<TField*> fields;
-  for (const AnsiString& name : SetNames) fields.push_back(rows.FieldByName(name));
+  std::vector<Integer> fields;
+  for (const AnsiString& name : SetNames) fields.push_back(FieldIndex(rows, name));
+  rows.SetRaisesEngineErrors(true);
   std::vector<TSQLMemVariant> values(SetValues.size());
   for (const TBookmark& mark : marks) {
     rows.GotoBookmark(mark);
@@ -489,7 +400,7 @@ void TSQLMemSQLUpdate::Execute(bool makeDataSet, bool& readOnly, bool /*requestL
     }
     rows.Edit();
     try {
-      for (std::size_t i = 0; i < fields.size(); ++i) AssignValueToField(&values[i], *fields[i]);
+      for (std::size_t i = 0; i < fields.size(); ++i) WriteValue(rows, &values[i], fields[i]);
       rows.Post();
     } catch (...) {
       rows.Cancel();

@@ -16,12 +16,6 @@ class TSQLMemSQLSelect;
 class TSQLMemSQLUnion;
 class TSQLMemVariant;
 
-// Writes an engine value into a dataset field: NULL clears it; dates, times and date-times by their
-// getters, a fixed bytes field its bytes (at most its size), BLOB and memo fields through a BLOB stream,
-// large integers as Int64, everything else as a variant. No value raises
-// SQLMemCode::DataChangeValueIsNull.
-void AssignValueToField(const TSQLMemVariant* value, TField& field);
-
 class TSQLMemSQLInsert : public TSQLMemSQLCommand {
  public:
   TSQLMemSQLInsert(TSQLMemLexer& lexer, const TSQLMemSQLContext& context);

@@ -2,7 +2,7 @@
 #pragma once
 #include "engine/sql/SQLMemExprNode.h"
 
-// CAST(x AS type).
+// CAST(x AS type): the conversion every write into a column of that type makes (ConvertForColumn).
 class TSQLMemExprNodeCast : public TSQLMemExprNode {
  public:
   TSQLMemExprNodeCast(std::unique_ptr<TSQLMemExprNode> argument, Integer targetFieldType);

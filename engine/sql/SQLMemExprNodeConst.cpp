@@ -11,6 +11,12 @@ std::uint64_t NextValueGeneration() {
   return ++generation;
 }
 
+// A parameter given as NULL without a type is a NULL integer, as the NULL literal is, so that the column
+// it makes in a select list has a type.
+void TypeUntypedNull(TSQLMemVariant& value) {
+  if (value.IsNull() && value.DataType() == edtNone) value.Clear(edtInteger);
+}
+
 }  // namespace
 
 TSQLMemExprNodeConst::TSQLMemExprNodeConst(const TSQLMemVariant& value)
@@ -22,6 +28,7 @@ std::unique_ptr<TSQLMemExprNodeConst> TSQLMemExprNodeConst::Parameter(std::strin
                                                                       const TSQLMemVariant& value) {
   auto node = std::make_unique<TSQLMemExprNodeConst>(value);
   node->isParameter_ = true;
+  TypeUntypedNull(node->value_);
   node->paramNameHash_ = NameHash(name, true);
   node->paramName_ = AnsiString(name);
   return node;
@@ -56,5 +63,6 @@ void TSQLMemExprNodeConst::CollectParameters(std::vector<TSQLMemExprNodeConst*>&
 
 void TSQLMemExprNodeConst::SetValue(const TSQLMemVariant& value) {
   value_.Assign(value, true);
+  if (isParameter_) TypeUntypedNull(value_);
   valueGeneration_ = NextValueGeneration();
 }

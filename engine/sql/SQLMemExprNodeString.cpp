@@ -62,7 +62,9 @@ TSQLMemVariant& TSQLMemExprNodeStringFunction::Evaluate() {
     case opLength: {
       const TSQLMemVariant& text = TakeText(0, work_);
       value_.Clear(edtInteger);
-      value_.SetAsInteger(text.IsNull() ? 0 : std::max(text.GetTextLength(), 0));
+      // Characters in every text kind: a wide memo's length is its bytes over two.
+      const Integer length = text.IsNull() ? 0 : std::max(text.GetTextLength(), 0);
+      value_.SetAsInteger(text.IsBLOB() && text.IsWide() ? length / 2 : length);
       break;
     }
     case opPos: Position(); break;

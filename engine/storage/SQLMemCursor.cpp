@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/foundation/SQLMemColumnConvert.h"
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
@@ -188,12 +189,13 @@ void TSQLMemCursor::SetFieldValue(Byte* recordBuffer, const TSQLMemVariant& valu
     SQLMemError(byTableField ? SQLMemCode::CursorSetFieldValueBlobFieldValueNotAllowedTableField
                              : SQLMemCode::CursorSetFieldValueBlobFieldValueNotAllowedProjectedField,
                 SQLMemBlobFieldValueNotAllowed, {fieldNo, TableName});
-  // A value of the field's own type is stored as it is; any other goes through a converted copy.
+  // A value of the field's own type is stored as it is; any other goes through a copy converted as
+  // every write into a column converts it.
   TSQLMemVariant converted(field.DataType);
   const TSQLMemVariant* stored = &value;
   if (value.DataType() != field.DataType) {
     converted.Assign(value, true);
-    converted.ConvertTo(field.DataType);
+    ConvertForColumnNamed(converted, field.DataType, field.Name);
     stored = &converted;
   }
   Byte* slot = buffer + field.RecordOffset;

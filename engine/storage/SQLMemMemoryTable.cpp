@@ -252,6 +252,7 @@ bool TSQLMemMemoryTableData::InsertRecord(TSQLMemCursor& cursor) {
       throw;
     }
   }
+  KeepSequencesPast(buffer);
   PlaceCursor(cursor, recordId);
   FlushPages(sessionId);
   // The bitmap's place for the record is found through the indexes, so they hold it first.
@@ -290,6 +291,7 @@ bool TSQLMemMemoryTableData::UpdateRecord(TSQLMemCursor& cursor) {
     return false;
   }
   MarkBLOBs(buffer, false);
+  KeepSequencesPast(buffer);
   FlushPages(sessionId);
   KeepFilterBitmapAfterUpdate(cursor, recordId);
   return true;

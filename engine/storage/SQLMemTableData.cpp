@@ -2,6 +2,7 @@
 // marks of its records. The record operations are in SQLMemTableRecords.cpp.
 #include "engine/storage/SQLMemTableData.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <utility>
@@ -13,6 +14,8 @@
 #include "engine/foundation/SQLMemValueBytes.h"
 #include "engine/storage/SQLMemBTreeKey.h"
 #include "engine/storage/SQLMemDatasetServices.h"
+#include "engine/storage/SQLMemRecordBuffer.h"
+#include "engine/storage/SQLMemSequenceManager.h"
 #include "engine/storage/SQLMemSession.h"
 #include "vcl/rtl/AnsiStrings.h"
 #include "vcl/rtl/CheckedInt.h"
@@ -186,6 +189,36 @@ void TSQLMemTableData::CreateConstraintManager(const TSQLMemConstraintDefs& cons
   AssignObjectIds(manager->ConstraintDefs);
   constraintManager_ = std::move(manager);
   constraintManager_->ResolveAll();
+}
+
+namespace {
+
+// The integer an auto-increment slot holds: its bytes in little-endian order, sign-extended for the
+// signed data types.
+Int64 AutoincSlotValue(const TSQLMemFieldDef& field, const Byte* slot) {
+  const std::size_t size = static_cast<std::size_t>(std::clamp<Integer>(field.DataSize, 0, sizeof(Int64)));
+  UInt64 bits = 0;
+  for (std::size_t i = 0; i < size; ++i) bits |= static_cast<UInt64>(slot[i]) << (8 * i);
+  const bool isSigned = field.DataType == edtShortInt || field.DataType == edtSmallInt ||
+                        field.DataType == edtInteger || field.DataType == edtLargeInt;
+  if (isSigned && size > 0 && size < sizeof(Int64) && (bits >> (8 * size - 1)) != 0) bits |= ~UInt64{0} << (8 * size);
+  return static_cast<Int64>(bits);
+}
+
+}  // namespace
+
+void TSQLMemTableData::KeepSequencesPast(const Byte* recordBuffer) {
+  if (fieldManager_ == nullptr || sequenceManager_ == nullptr || !fieldManager_->FieldDefs.HasAutoInc) return;
+  const TSQLMemFieldDefs& fields = fieldManager_->FieldDefs;
+  for (Integer fieldNo = 0; fieldNo < fields.GetCount(); ++fieldNo) {
+    const TSQLMemFieldDef& field = fields.GetFieldDef(fieldNo);
+    if (!IsAutoIncFieldType(field.FieldType) || IsRecordFieldNull(fieldNo, recordBuffer)) continue;
+    auto* sequence = dynamic_cast<TSQLMemSequenceDef*>(sequenceManager_->SequenceDefs.FindByObjectID(field.SequenceId));
+    if (sequence == nullptr) continue;
+    const Int64 value = AutoincSlotValue(field, recordBuffer + field.RecordOffset);
+    if (sequence->Increment >= 0 ? value > sequence->CurrentValue : value < sequence->CurrentValue)
+      sequence->CurrentValue = value;
+  }
 }
 
 void TSQLMemTableData::CreateAutoincSequences() {

@@ -323,6 +323,10 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   // SQLMemCode::TableDataCreateConstraintManagerNotImplementedYet for a constraint kind above 5.
   void CreateConstraintManager(const TSQLMemConstraintDefs& constraintDefs);
   void CreateAutoincSequences();
+  // A record written with its own auto-increment values moves each field's sequence past them, so
+  // that a value drawn later never repeats one the column holds or held (below them for a negative
+  // increment). The sequence's current value is what the table stream keeps.
+  void KeepSequencesPast(const Byte* recordBuffer);
   // Binds the foreign keys of a table being created to the tables they reference: each is checked
   // against its parent, and the parent gets the foreign-key action. Existing records are not checked.
   virtual void ResolveForeignKeys(TSQLMemCursor& cursor);

@@ -185,5 +185,6 @@ void TSQLMemTableData::UpdateRecords(TSQLMemCursor& cursor, const std::vector<An
       RunReferentialActions(cursor, false, recordId, old.data(), record.data());
     if (indexManager_ != nullptr) indexManager_->UpdateRecordKeys({sessionId, record.data(), old.data(), recordId});
     recordManager_->UpdateRecord(record.data(), recordId, sessionId);
+    KeepSequencesPast(record.data());
   }
 }

@@ -229,8 +229,8 @@ TEST_F(BatchMove, SourceThatCannotMoveOnEndsTheCopy) {
 }
 
 // As a restructure copies: the destination's auto-increment sequence continues after the highest value
-// copied into it (below the lowest for a negative increment); a plain copy leaves the sequence to the
-// destination, which numbered the copied records itself before their values were copied over.
+// copied into it (below the lowest for a negative increment); a plain copy ends the same way, since a
+// table's sequence passes every value written into its column.
 TEST_F(BatchMove, TrackedSequenceContinuesAfterTheCopiedValues) {
   struct Case {
     Int64 increment;
@@ -269,7 +269,7 @@ TEST_F(BatchMove, TrackedSequenceContinuesAfterTheCopiedValues) {
       destination->Post();
       destination->Last();
       const Integer next = destination->FieldByName("RecID")->AsInteger();
-      EXPECT_EQ(next, track ? extreme + c.increment : 5 * c.increment) << track;
+      EXPECT_EQ(next, extreme + c.increment) << track;
     }
   }
 }

@@ -267,7 +267,7 @@ TEST_F(InsertSelectWaysTest, ColumnsOfOtherTypesTakeTheSameValuesWhicheverWayThe
       {"integer", "s", {"", ""}, true},
       {"timestamp", "d", {"", "1/3/2024"}, false},
       {"varchar(20)", "d", {"", "1/3/2024"}, false},
-      {"integer", "b", {"", "-1"}, false},
+      {"integer", "b", {"", "1"}, false},
       {"boolean", "i", {"", "True"}, false},
       {"smallint", "i", {"", "42"}, false},
       {"memo", "bl", {"", "bytes"}, false},
@@ -297,9 +297,9 @@ TEST_F(InsertSelectWaysTest, DefaultsAndAutoIncrementsAreTheSameWhicheverWayTheR
     EXPECT_EQ(Change("insert into a (x) select x from t"), 3);
     EXPECT_EQ(Change("insert into a (id, x, y) select id + 10, x, 'given' from t where id > 1"), 2);
     EXPECT_EQ(Change("insert into a (x) select x from u"), 1);
-    // Each given id takes a number of the sequence as well, so the next generated one comes after them.
+    // A given id past the sequence moves it, so the next generated one comes after every given one.
     EXPECT_EQ(SortedRows("a"),
-              (SQLRows{"12|20|given", "13|30|given", "1|10|dft", "2|20|dft", "3|30|dft", "6|70|dft"}));
+              (SQLRows{"12|20|given", "13|30|given", "14|70|dft", "1|10|dft", "2|20|dft", "3|30|dft"}));
     Change("drop table a");
   });
 }

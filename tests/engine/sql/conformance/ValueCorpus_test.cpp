@@ -1,6 +1,7 @@
 // Corpus: values that a statement reads in one place and compares or stores in another: memo text read
-// by WHERE and UPDATE, rounded numbers compared with the number they show, select-list aliases named
-// like source columns, and the constants of an aggregate over no rows.
+// by WHERE and UPDATE, memo text copied into text columns, the length of a wide memo, rounded numbers
+// compared with the number they show, select-list aliases named like source columns, and the constants
+// of an aggregate over no rows.
 #include "tests/engine/sql/conformance/Conformance.h"
 
 namespace conformance {
@@ -20,6 +21,10 @@ const Case kValues[] = {
     Changes("delete_by_memo_concat", "delete from mm where t || 'x' = 'abcx'", "mm").After(kMemoTable),
     Query("where_memo_concat", "select id from mm where t || 'x' = 'abcx'").After(kMemoTable),
     Query("where_memo_length", "select id, length(t) from mm where length(t) = 3").After(kMemoTable),
+    Changes("memo_into_varchar_by_insert_select", "insert into mm (id, v) select 5, t from mm where id = 1", "mm")
+        .After(kMemoTable),
+    Query("where_wide_memo_length", "select id, length(x) from wm where length(x) = 3")
+        .After("create table wm (id integer, x widememo); insert into wm values (1, 'abc'); insert into wm values (2, 'abcd')"),
     Query("rounded_difference_is_zero", "select round(1.234, 2) - 1.23 from a where x = 1"),
     Query("where_rounded_quotient", "select id from people where round(score / 3, 2) = 1.08"),
     Query("where_rounded_equals_shown", "select id from people where round(score * 1.1, 1) = 4.4"),

@@ -1,0 +1,61 @@
+// Errors reach the caller as the engine's exceptions with their codes, whichever path a statement takes:
+// broken keys from one-row and multi-row UPDATEs alike, by constants or by values computed per row; and a
+// NULL parameter in a select list is a NULL column, not an unsupported type.
+#include <gtest/gtest.h>
+
+#include "engine/foundation/SQLMemErrorCodes.h"
+#include "tests/engine/sql/MemoryQueryTest.h"
+#include "vcl/db/Params.h"
+
+namespace {
+
+using WriteErrorsTest = MemoryQueryTest;
+
+TEST_F(WriteErrorsTest, BrokenKeysRaiseTheEnginesCodeFromEveryWrite) {
+  memory_sql::RunText("create table k (a integer, b varchar(5), c integer, primary key (a))");
+  memory_sql::RunText("create unique index kb on k (b)");
+  for (const char* row : {"(1, 'x', 1)", "(2, 'y', 2)", "(3, 'z', 3)"}) Change(std::string("insert into k values ") + row);
+  const Integer primary = SQLMemCode::BTreeIndexPrimaryKeyDuplicate.Value();
+  const Integer unique = SQLMemCode::BTreeIndexUniqueDuplicate.Value();
+  const struct {
+    const char* sql;
+    Integer code;
+  } cases[] = {
+      {"update k set a = 1 where a = 2", primary},
+      {"update k set b = 'x' where a = 2", unique},
+      {"update k set a = 5 where a > 1", primary},
+      {"update k set b = 'w' where a > 1", unique},
+      {"update k set a = c + 2 where a < 3", primary},
+      {"update k set b = 'v' || b where a > 0", 0},  // no two rows meet: no error
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    if (c.code == 0) {
+      EXPECT_NO_THROW(Change(c.sql));
+      continue;
+    }
+    try {
+      Change(c.sql);
+      ADD_FAILURE() << "not refused";
+    } catch (const ESQLMemException& e) {
+      EXPECT_EQ(e.NativeError(), c.code) << e.Message();
+    } catch (const Exception& e) {
+      ADD_FAILURE() << "not the engine's error: " << e.Message();
+    }
+  }
+}
+
+TEST_F(WriteErrorsTest, ANullParameterInTheSelectListIsANullColumn) {
+  memory_sql::RunText("create table pk (a integer)");
+  Change("insert into pk values (7)");
+  TSQLMemQuery query(nullptr);
+  query.SetDatabaseName("MEMORY");
+  query.SQL().SetText("select :p as v, a from pk");
+  query.Params().FindParam("p")->Clear();
+  query.Open();
+  EXPECT_EQ(RowsOf(query), SQLRows{"|7"});
+  EXPECT_TRUE(query.FieldByName("v")->IsNull());
+  query.Close();
+}
+
+}  // namespace
