@@ -5,6 +5,7 @@
 // and a text. The codes each step expects are handled here by name; any other nonzero code is raised
 // as a database error with the cursor's text, so that no failure of the table passes as success.
 #include <cstring>
+#include <exception>
 
 #include "engine/dataset/SQLMemDataSet.h"
 #include "engine/foundation/SQLMemConst.h"
@@ -22,8 +23,18 @@
 namespace {
 
 // The cursor's own text; when it has none, what was being done and the code, so that the message
-// never comes out empty.
-[[noreturn]] void RaiseCursorFailure(const TSQLMemCursor& cursor, const AnsiString& action) {
+// never comes out empty. With engineErrors, a refusal the table raised as the engine's exception (a
+// broken key, a constraint) is raised again as it came, with its code.
+[[noreturn]] void RaiseCursorFailure(const TSQLMemCursor& cursor, const AnsiString& action, bool engineErrors = false) {
+  if (engineErrors && cursor.Failure != nullptr) {
+    try {
+      std::rethrow_exception(cursor.Failure);
+    } catch (const ESQLMemException&) {
+      throw;
+    } catch (...) {
+      // Any other failure is reported by its text below.
+    }
+  }
   if (!cursor.ErrorText.empty()) DatabaseError(cursor.ErrorText);
   DatabaseError(action + "result code " + IntToStr(cursor.ResultCode));
 }
@@ -189,7 +200,8 @@ void TSQLMemDataSet::InternalPost() {
   }
   cursor.PreviousRecordBuffer = nullptr;
   if (cursor.ResultCode != SQLMemCursorResult::Ok)
-    RaiseCursorFailure(cursor, inserting ? SQLMemErrorInsertingRecord : SQLMemErrorUpdatingRecord);
+    RaiseCursorFailure(cursor, inserting ? SQLMemErrorInsertingRecord : SQLMemErrorUpdatingRecord,
+                       raisesEngineErrors_);
   if (editing) {
     // The edit is over: its copy and the old values go with it. After a failed post both stay, so
     // that the next attempt hands the handlers the record as it was.
@@ -266,7 +278,8 @@ bool TSQLMemDataSet::AppendStoredRecord(const TSQLMemVariant* const* values, Int
     if (raisesEngineErrors_ && dynamic_cast<const ESQLMemException*>(&e) != nullptr) throw;
     DatabaseError(AnsiString(SQLMemErrorInsertingRecord) + e.Message());
   }
-  if (cursor.ResultCode != SQLMemCursorResult::Ok) RaiseCursorFailure(cursor, SQLMemErrorInsertingRecord);
+  if (cursor.ResultCode != SQLMemCursorResult::Ok)
+    RaiseCursorFailure(cursor, SQLMemErrorInsertingRecord, raisesEngineErrors_);
   return true;
 }
 

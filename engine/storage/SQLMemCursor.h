@@ -10,6 +10,7 @@
 //
 // Filters are row conditions (SQLMemRowCondition.h); the storage folder includes nothing of the SQL layer.
 #pragma once
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -211,6 +212,9 @@ class TSQLMemCursor {
   Byte OwnsSession = 0, Loading = 0;
   Integer ResultCode = 0;  // outcome of the last record operation
   AnsiString ErrorText;
+  // The exception behind ErrorText when the table refused by raising one (a broken key, a constraint):
+  // kept so that a caller that reports the engine's own errors can raise it with its code.
+  std::exception_ptr Failure;
   Byte RebuildOnOpen = 0;
   // Geometry (ComputeBufferGeometry).
   Integer RecordBufferSize = 0, KeyBufferSize = 0, RecordDataSize = 0, FirstFieldOffset = 0, TrailerOffset = 0;

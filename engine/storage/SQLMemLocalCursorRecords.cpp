@@ -85,6 +85,7 @@ void TSQLMemLocalCursor::DiscardRecordChanges() {
 
 void TSQLMemLocalCursor::PostRecord(bool insert) {
   ErrorText.clear();
+  Failure = nullptr;
   TSQLMemTableData& table = OpenTableData(SQLMemCode::LocalCursorTableNotFound);
   const TSQLMemRecordID position{PageNo, static_cast<Word>(ItemNo)};
   try {
@@ -93,6 +94,7 @@ void TSQLMemLocalCursor::PostRecord(bool insert) {
   } catch (const Exception& e) {
     ResultCode = SQLMemCursorResult::ConstraintFailed;
     ErrorText = e.Message();
+    Failure = std::current_exception();
     return;
   }
   CloseBLOBStreams(true);
@@ -104,6 +106,7 @@ void TSQLMemLocalCursor::PostRecord(bool insert) {
       inserted = table.InsertRecord(*this);
     } catch (const Exception& e) {
       reason = e.Message();
+      Failure = std::current_exception();
     }
     ResultCode = inserted ? 0 : SQLMemCursorResult::InsertRefused;
     if (!inserted) {
@@ -126,6 +129,7 @@ void TSQLMemLocalCursor::PostRecord(bool insert) {
   } catch (const Exception& e) {
     ResultCode = SQLMemCursorResult::UpdateFailed;
     ErrorText = AnsiString(SQLMemErrorUpdatingRecord) + e.Message();
+    Failure = std::current_exception();
   }
 }
 

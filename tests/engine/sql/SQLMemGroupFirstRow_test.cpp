@@ -61,6 +61,21 @@ TEST_F(GroupFirstRowTest, AGroupShowsItsFirstRowWhateverTheIndexes) {
   ExpectSameRowsEveryWay(cases, "create index gk on g (k)");
 }
 
+// HAVING reads a column that is neither grouped nor selected on the group's first row, however the
+// statement names it: plainly, by its table's name or alias, beside a select-list alias, without any
+// aggregate, or through a derived table.
+TEST_F(GroupFirstRowTest, HavingReadsAnyColumnOfTheSourceOnTheFirstRow) {
+  MakeTwoKeyTable();
+  const Case cases[] = {
+      {"select k, count(*) from g group by k", "t = 'x3'", {"a|3"}},
+      {"select g.k, count(*) from g group by g.k", "g.t > 'x2'", {"a|3"}},
+      {"select q.k from g q group by q.k", "q.t < 'x2'", {"b"}},
+      {"select k as kk, count(*) as c from g group by k", "t = 'x1' and c > 1", {"b|2"}},
+      {"select k, count(*) from (select k, t from g) d group by k", "d.t = 'x3'", {"a|3"}},
+  };
+  ExpectSameRowsEveryWay(cases, "create index gk on g (k)");
+}
+
 TEST_F(GroupFirstRowTest, AnIndexThatTheFilterUsesDoesNotChooseTheFirstRow) {
   MakeTwoKeyTable();
   const Case cases[] = {

@@ -1,6 +1,6 @@
 // Errors reach the caller as the engine's exceptions with their codes, whichever path a statement takes:
-// broken keys from one-row and multi-row UPDATEs alike, by constants or by values computed per row; and a
-// NULL parameter in a select list is a NULL column, not an unsupported type.
+// broken keys from INSERT VALUES and from one-row and multi-row UPDATEs alike, by constants or by values
+// computed per row; and a NULL parameter in a select list is a NULL column, not an unsupported type.
 #include <gtest/gtest.h>
 
 #include "engine/foundation/SQLMemErrorCodes.h"
@@ -21,6 +21,11 @@ TEST_F(WriteErrorsTest, BrokenKeysRaiseTheEnginesCodeFromEveryWrite) {
     const char* sql;
     Integer code;
   } cases[] = {
+      {"insert into k values (1, 'q', 9)", primary},
+      {"insert into k values (9, 'y', 9)", unique},
+      {"insert into k (b, a) values ('n', 2)", primary},
+      {"insert into k (a, b) values (1 + 2, 'w')", primary},
+      {"insert into k (a, b) values (8, 'x' || '')", unique},
       {"update k set a = 1 where a = 2", primary},
       {"update k set b = 'x' where a = 2", unique},
       {"update k set a = 5 where a > 1", primary},
@@ -43,6 +48,8 @@ TEST_F(WriteErrorsTest, BrokenKeysRaiseTheEnginesCodeFromEveryWrite) {
       ADD_FAILURE() << "not the engine's error: " << e.Message();
     }
   }
+  // A refused insert leaves nothing behind; a multi-row UPDATE keeps the rows it wrote before the refusal.
+  EXPECT_EQ(Select("select a, b from k order by a"), (SQLRows{"1|vx", "3|vz", "5|vw"}));
 }
 
 TEST_F(WriteErrorsTest, ANullParameterInTheSelectListIsANullColumn) {
