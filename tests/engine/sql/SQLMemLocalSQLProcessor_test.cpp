@@ -831,11 +831,6 @@ TEST_F(KeptStatementTest, AValueThatOverflowsInTheMiddleRunLeavesTheNextRunWriti
 // keeps for the next run (the two longest texts come first, so that no later run needs more), and the
 // generated names stay the first run's.
 TEST_F(KeptStatementTest, AKeptQueryHoldsNoMoreAfterThousandsOfRunsThanAfterTwo) {
-#ifdef _WIN32
-  // Known open fault: in the Windows build the dropped spare tables' memory is not given back yet
-  // (1.7 MB a run for the aggregate statement); the native tree holds the bound.
-  GTEST_SKIP() << "kept result tables are not yet bounded in the Windows build";
-#endif
   constexpr int kRuns = 2000;
   constexpr Int64 kBound = 256 * 1024;
   const char* texts[] = {
