@@ -48,8 +48,7 @@ struct FieldPair {
 // destinationNo of an engine dataset.
 struct EngineCopyPlan {
   Integer sourceNo = -1;     // the source's engine field number; -1: only the field objects copy it
-  bool sameValue = false;    // same data type and size, no BLOB: the engine value is the field's value
-  bool asIs = false;         // and the stored bytes are that value as the destination keeps it
+  bool asIs = false;         // the stored bytes are the destination field's value as it keeps it
 };
 
 EngineCopyPlan PlanEngineCopy(TSQLMemDataSet& source, const TField& field, TSQLMemDataSet& destination,
@@ -63,10 +62,11 @@ EngineCopyPlan PlanEngineCopy(TSQLMemDataSet& source, const TField& field, TSQLM
   const TSQLMemFieldDef& b = to.GetFieldDef(destinationNo);
   if (!SameText(a.Name, field.FieldName())) return plan;
   plan.sourceNo = no;
-  plan.sameValue = a.DataType == b.DataType && a.DataSize == b.DataSize && !IsBLOBDataType(a.DataType);
+  // Same data type and size, no BLOB: then the stored bytes may be copied as they are.
+  const bool sameValue = a.DataType == b.DataType && a.DataSize == b.DataSize && !IsBLOBDataType(a.DataType);
   Integer tableFieldNo = -1;
   const TSQLMemFieldDef* stored = source.StoredFieldDef(no, tableFieldNo);
-  plan.asIs = plan.sameValue && stored != nullptr && destination.StoresAsIs(destinationNo, *stored);
+  plan.asIs = sameValue && stored != nullptr && destination.StoresAsIs(destinationNo, *stored);
   return plan;
 }
 

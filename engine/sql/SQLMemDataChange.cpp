@@ -108,16 +108,11 @@ void CollectParametersOf(const std::vector<std::unique_ptr<TSQLMemExpression>>& 
 namespace {
 
 // The number of a field in the dataset's engine fields; an unknown name raises the dataset's error.
+// Values go into the record being inserted or edited through TSQLMemDataSet::SetFieldValue, which
+// converts them as every write into a column does (ConvertForColumn): INSERT VALUES, UPDATE and
+// INSERT ... SELECT store the same thing for the same value.
 Integer FieldIndex(TSQLMemDataSet& dataSet, const AnsiString& name) {
   return dataSet.FieldDefs().IndexOf(dataSet.FieldByName(name)->FieldName());
-}
-
-// Writes a value into a field of the dataset's record being inserted or edited, converted as every
-// write into a column converts it (ConvertForColumn): INSERT VALUES, UPDATE and INSERT ... SELECT store
-// the same thing for the same value. No value raises SQLMemCode::DataChangeValueIsNull.
-void WriteValue(TSQLMemDataSet& dataSet, const TSQLMemVariant* value, Integer fieldIndex) {
-  if (value == nullptr) SQLMemError(SQLMemCode::DataChangeValueIsNull, SQLMemValueIsNull);
-  dataSet.SetFieldValue(*value, fieldIndex);
 }
 
 }  // namespace
@@ -248,7 +243,7 @@ void TSQLMemSQLInsert::Execute(bool makeDataSet, bool& readOnly, bool /*requestL
             {field.FieldName(), DataTypeName(target->AdvFieldDefs().FindByName(field.FieldName()) != nullptr
                                                  ? target->AdvFieldDefs().FindByName(field.FieldName())->FieldType
                                                  : 0)});
-      WriteValue(*target, value, FieldIndex(*target, field.FieldName()));
+      target->SetFieldValue(*value, FieldIndex(*target, field.FieldName()));
     }
     target->Post();
   } catch (...) {
@@ -400,7 +395,7 @@ void TSQLMemSQLUpdate::Execute(bool makeDataSet, bool& readOnly, bool /*requestL
     }
     rows.Edit();
     try {
-      for (std::size_t i = 0; i < fields.size(); ++i) WriteValue(rows, &values[i], fields[i]);
+      for (std::size_t i = 0; i < fields.size(); ++i) rows.SetFieldValue(values[i], fields[i]);
       rows.Post();
     } catch (...) {
       rows.Cancel();

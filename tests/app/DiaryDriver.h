@@ -143,6 +143,10 @@ class Diary {
   std::wstring MessageText(HWND box);
 
  private:
+  // Waits until the program has a main window for which ready(window) holds, and takes it as main.
+  template <typename Ready>
+  bool WaitForMainWhere(Ready ready);
+
   apptest::Process process_;
   HWND main_ = nullptr;
 };
@@ -305,24 +309,21 @@ inline Diary::Diary(const DiaryFolder& folder, bool waitForMain) : process_(fold
 
 inline bool Diary::WaitForMain() {
   Trace("wait for main");
-  if (!process_.Started()) return false;
-  return apptest::WaitUntil(
-      [&] {
-        const HWND main = apptest::FindProcessWindow(process_.Id(), L"TfrmMain");
-        if (main == nullptr || !IsWindowEnabled(ChildOfClass(main, L"TToolBar"))) return false;
-        main_ = main;
-        return true;
-      },
-      kStartMs);
+  return WaitForMainWhere([](HWND main) { return IsWindowEnabled(ChildOfClass(main, L"TToolBar")) != FALSE; });
 }
 
 inline bool Diary::WaitForShown() {
   Trace("wait for the main window to show");
+  return WaitForMainWhere([](HWND main) { return IsWindowVisible(main) != FALSE; });
+}
+
+template <typename Ready>
+inline bool Diary::WaitForMainWhere(Ready ready) {
   if (!process_.Started()) return false;
   return apptest::WaitUntil(
       [&] {
         const HWND main = apptest::FindProcessWindow(process_.Id(), L"TfrmMain");
-        if (main == nullptr || !IsWindowVisible(main)) return false;
+        if (main == nullptr || !ready(main)) return false;
         main_ = main;
         return true;
       },
