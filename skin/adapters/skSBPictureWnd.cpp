@@ -74,11 +74,12 @@ bool TskLinkWnd::DrawCaption() {
   const std::vector<TskLinkRun> runs = LinkRuns(WindowText);
   const AnsiString shown = LinkDisplayText(WindowText);
   if (runs.size() > 1 && canvas.TextWidth(shown) <= rect.Width()) {
-    // On one line: each run at its place, only the links underlined.
+    // On one line: each run at its place, only the links underlined; the runs' characters stand where
+    // they measure, so that each run ends where the next one starts.
     Integer x = rect.Left;
     for (const TskLinkRun& run : runs) {
       canvas.Font().SetStyle(run.Link ? underlined : plain);
-      DrawControlText(canvas, run.Text, true, false, *SkinData, DT_SINGLELINE | DT_EXPANDTABS | DT_NOCLIP,
+      DrawControlText(canvas, run.Text, true, false, *SkinData, DT_SINGLELINE | DT_NOCLIP | kDtMeasuredPlaces,
                       TRect{x, rect.Top, rect.Right, rect.Bottom});
       x += canvas.TextWidth(run.Text);
     }

@@ -1,5 +1,7 @@
 #include "skin/forms/sSkinText.h"
 
+#include <vector>
+
 #include "skin/forms/sCommonData.h"
 #include "skin/forms/sTextFit.h"
 #include "skin/manager/sAlphaPaint.h"
@@ -26,9 +28,25 @@ bool FollowsParentFont(Integer kind) { return kind == 32 || kind == 33 || kind =
 
 TRect Moved(const TRect& r, Integer dx, Integer dy) { return TRect{r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy}; }
 
+// One line at the places the font's metrics give each character (kDtMeasuredPlaces).
+void DrawAtMeasuredPlaces(HDC dc, const WideString& text, const RECT& r, UINT format) {
+  const auto chars = reinterpret_cast<LPCWSTR>(text.c_str());
+  const int count = static_cast<int>(text.size());
+  std::vector<INT> ends(text.size()), advances(text.size());
+  SIZE size{};
+  if (!GetTextExtentExPointW(dc, chars, count, 0, nullptr, ends.data(), &size)) return;
+  for (size_t i = 0; i < text.size(); ++i) advances[i] = ends[i] - (i > 0 ? ends[i - 1] : 0);
+  ExtTextOutW(dc, r.left, r.top, (format & DT_NOCLIP) != 0 ? 0 : ETO_CLIPPED, &r, chars, static_cast<UINT>(count),
+              advances.data());
+}
+
 void DrawIn(HDC dc, const WideString& text, const TRect& rect, UINT format, Integer color) {
   SetTextColor(dc, ColorToRGB(static_cast<TColor>(color)));
   RECT r{rect.Left, rect.Top, rect.Right, rect.Bottom};
+  if ((format & kDtMeasuredPlaces) != 0) {
+    DrawAtMeasuredPlaces(dc, text, r, format);
+    return;
+  }
   DrawTextW(dc, reinterpret_cast<LPCWSTR>(text.c_str()), static_cast<int>(text.size()), &r, format);
 }
 
@@ -143,7 +161,7 @@ void DrawControlTextEx(TCanvas& canvas, const AnsiString& text, bool enabled, bo
   if (data.CacheBitmap && !data.CacheBitmap->Empty() && state.GlowSize != 0) {
     std::unique_ptr<TBitmap> mask;
     DrawTextOnBitmap(*data.CacheBitmap, text, rect, mask, Shifted(&data, state.GlowColor), state.GlowSize, gsAllSides,
-                     format);
+                     format & ~kDtMeasuredPlaces);
   }
   if (!enabled) {
     DrawIn(dc.Handle(), w, rect, format,

@@ -22,6 +22,13 @@ TPoint TextExtentStr(HDC dc, const AnsiString& text);
 // The text shortened with "..." to the width in the canvas's font (sTextFit.h).
 AnsiString ShortenTextToWidth(TCanvas& canvas, const AnsiString& text, Integer width);
 
+// A format bit of DrawControlText and DrawSectionText beside the DT_ ones: one line, left and top in
+// the rect, each character where the font's metrics place it (GetTextExtentExPoint), so that the text
+// covers exactly the width it measures. Text drawn in pieces needs it: some renderers (Wine's, for the
+// small sizes of fonts with bitmap strikes) otherwise advance by their glyph pictures and draw a piece
+// narrower than it measures, leaving a gap before the next piece.
+inline constexpr UINT kDtMeasuredPlaces = 0x40000000;
+
 // A control's caption in its own section's colours. An unskinned host, or one with CustomFont, draws
 // in the canvas's font colour, disabled text embossed (the 3-D highlight one pixel lower right, then
 // the 3-D shadow in place). Skinned: a hot "WEBBUTTON" caption is underlined (this caption only); the

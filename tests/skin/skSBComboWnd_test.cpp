@@ -423,19 +423,21 @@ int MessageFontWidth(const wchar_t* text) {
 }
 
 // The text shows without the upper-case tags; the underline lies under the link's letters only (a text
-// without tags is a link as a whole).
+// without tags is a link as a whole), and the text before the link ends where it measures, so that no
+// gap opens before the link (Wine draws small Tahoma narrower than it measures unless told the places).
 TEST_F(SmallAdapterTest, ALinkShowsItsTextWithoutTheUpperCaseTagsAndOnlyTheLinkUnderlined) {
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LINK_CLASS};
   InitCommonControlsEx(&icc);
   const struct {
     const wchar_t* text;
     const wchar_t* shown;
-    const wchar_t* beforeLink;  // the shown text left of the link
+    const wchar_t* beforeLink;     // the shown text left of the link
+    const wchar_t* beforeLinkInk;  // the same up to its last letter
     const wchar_t* link;
-  } cases[] = {{L"nézd <A>itt</A>", L"nézd itt", L"nézd ", L"itt"},
-               {L"Részletek: nézd <A>itt</A>", L"Részletek: nézd itt", L"Részletek: nézd ", L"itt"},
-               {L"<A>itt</A> van", L"itt van", L"", L"itt"},
-               {L"<a>nézd</a>", L"<a>nézd</a>", L"", L"<a>nézd</a>"}};
+  } cases[] = {{L"nézd <A>itt</A>", L"nézd itt", L"nézd ", L"nézd", L"itt"},
+               {L"Részletek: nézd <A>itt</A>", L"Részletek: nézd itt", L"Részletek: nézd ", L"Részletek: nézd", L"itt"},
+               {L"<A>itt</A> van", L"itt van", L"", L"", L"itt"},
+               {L"<a>nézd</a>", L"<a>nézd</a>", L"", L"", L"<a>nézd</a>"}};
   int y = 20;
   for (const auto& c : cases) {
     SCOPED_TRACE(Utf16ToUtf8(reinterpret_cast<const char16_t*>(c.text)));
@@ -459,7 +461,15 @@ TEST_F(SmallAdapterTest, ALinkShowsItsTextWithoutTheUpperCaseTagsAndOnlyTheLinkU
         }
       }
     }
+    int lastInkBeforeLink = ink.Left - 1;
+    for (int x = ink.Left; x < longestStart; ++x)
+      for (int row = ink.Top; row < ink.Bottom; ++row)
+        if (GetPixel(dc, x, row) != back) lastInkBeforeLink = x;
     ReleaseDC(link, dc);
+    if (*c.beforeLinkInk != 0) {
+      EXPECT_NEAR(lastInkBeforeLink + 1 - ink.Left, MessageFontWidth(c.beforeLinkInk), 2)
+          << "where the text before the link ends";
+    }
     const int linkWidth = MessageFontWidth(c.link);
     EXPECT_NEAR(longest, linkWidth, 3) << "the underline's length";
     EXPECT_NEAR(longestStart - ink.Left, MessageFontWidth(c.beforeLink), 2) << "where the underline starts";
