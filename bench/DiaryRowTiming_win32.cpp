@@ -15,9 +15,9 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
-#include <map>
 #include <string>
 
+#include "PaintCount_win32.h"
 #include "PlainWindow_win32.h"
 #include "app/DiaryProgram.h"
 #include "app/uMain.h"
@@ -31,37 +31,6 @@
 namespace {
 
 constexpr int kChanges = 100;
-
-// WM_PAINT and WM_NCPAINT per window class while the diary's rows change: what a row change repaints.
-std::map<std::wstring, int> g_paints;
-std::map<std::wstring, long long> g_paintedArea;  // pixels of the update rectangles
-bool g_countPaints = false;
-
-LRESULT CALLBACK CountPaints(int code, WPARAM wParam, LPARAM lParam) {
-  const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
-  if (code >= 0 && g_countPaints && (call->message == WM_PAINT || call->message == WM_NCPAINT)) {
-    wchar_t name[64] = {};
-    GetClassNameW(call->hwnd, name, 64);
-    ++g_paints[std::wstring(name) + (call->message == WM_NCPAINT ? L" (frame)" : L"")];
-    RECT r{};
-    if (call->message == WM_PAINT && GetUpdateRect(call->hwnd, &r, FALSE))
-      g_paintedArea[name] += static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
-  }
-  return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
-// The same for the paints that come through the message queue.
-LRESULT CALLBACK CountQueuedPaints(int code, WPARAM wParam, LPARAM lParam) {
-  const auto* msg = reinterpret_cast<const MSG*>(lParam);
-  if (code >= 0 && wParam == PM_REMOVE && g_countPaints && msg->message == WM_PAINT) {
-    wchar_t name[64] = {};
-    GetClassNameW(msg->hwnd, name, 64);
-    ++g_paints[name];
-    RECT r{};
-    if (GetUpdateRect(msg->hwnd, &r, FALSE)) g_paintedArea[name] += static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
-  }
-  return CallNextHookEx(nullptr, code, wParam, lParam);
-}
 
 struct Times {
   double cpuMs = 0;   // user + kernel time of this process
@@ -140,7 +109,7 @@ Times TimePlainWindow(int days, RECT bounds) {
 
 // ---- the diary ----
 
-Times TimeDiary(int days, RECT& bounds) {
+Times TimeDiary(int days, RECT& bounds, bench::PaintCount& paints) {
   TDataSet* table = frmMain->Table();
   TDateTime day = EncodeDate(2020, 1, 1);
   for (int i = 0; i < days; ++i, day += 1) {
@@ -155,14 +124,10 @@ Times TimeDiary(int days, RECT& bounds) {
   frmMain->Show();
   frmMain->DBG1->SetFocus();
   GetWindowRect(frmMain->Handle(), &bounds);
-  HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, CountPaints, nullptr, GetCurrentThreadId());
-  HHOOK queued = SetWindowsHookExW(WH_GETMESSAGE, CountQueuedPaints, nullptr, GetCurrentThreadId());
-  g_countPaints = true;
+  paints.Start();
   const Times t =
       PressDown(frmMain->DBG1->Handle(), frmMain->Handle(), days, [] { Application->ProcessMessages(); });
-  g_countPaints = false;
-  UnhookWindowsHookEx(queued);
-  UnhookWindowsHookEx(hook);
+  paints.Stop();
   if (table->RecNo() != (days > kChanges ? kChanges + 1 : 1)) std::printf("  (the diary did not move %d days)\n", kChanges);
   return t;
 }
@@ -175,17 +140,15 @@ int main(int argc, char** argv) {
   try {
     StartDiary();
     RECT bounds{};
-    const Times diary = TimeDiary(days, bounds);
+    bench::PaintCount paints;
+    const Times diary = TimeDiary(days, bounds, paints);
     const Times plain = TimePlainWindow(days, bounds);
     std::printf("%d row changes, %d days\n", kChanges, days);
     std::printf("  diary grid + memo:  %8.2f ms CPU  %8.2f ms wall per change\n", diary.cpuMs, diary.wallMs);
     std::printf("  LISTBOX + EDIT:     %8.2f ms CPU  %8.2f ms wall per change\n", plain.cpuMs, plain.wallMs);
     std::printf("  ratio (target <= 2): %.2f CPU, %.2f wall\n", diary.cpuMs / plain.cpuMs, diary.wallMs / plain.wallMs);
     std::printf("  the diary's paints in %d changes:", kChanges);
-    for (const auto& [name, count] : g_paints) std::printf(" %ls %d;", name.c_str(), count);
-    std::printf("\n  pixels per change:");
-    for (const auto& [name, area] : g_paintedArea) std::printf(" %ls %lld;", name.c_str(), area / kChanges);
-    std::printf("\n");
+    paints.Print("change", kChanges);
     // Nothing is saved: the table goes before the window closes, and the Data folder made for it too.
     frmMain->SQLMemTable1->Close();
     frmMain->SQLMemTable1->DeleteTable();

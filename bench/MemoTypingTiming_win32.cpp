@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "PaintCount_win32.h"
 #include "PlainWindow_win32.h"
 #include "ProcessCpuTime.h"
 #include "app/DiaryProgram.h"
@@ -37,7 +38,8 @@ const std::wstring kText = L"Első nap: árvíztűrő tükörfúrógép. Másodi
 struct Timing {
   double medianMs = 0;
   double worstMs = 0;
-  double cpuMs = 0;  // per key
+  double firstMs = 0;  // the first key (in the diary it starts the edit)
+  double cpuMs = 0;    // per key
   bool allArrived = false;
 };
 
@@ -60,9 +62,11 @@ std::wstring WindowText(HWND window) {
 }
 
 // Types `keys` characters into `target` (which has the focus in the foreground window `top`). Each key
-// is timed until the queue is empty and `top` with its children has painted.
+// is timed until the queue is empty and `top` with its children has painted. The paints of the first
+// key and of the others are counted apart (the first one of an edit starts it).
 template <class PumpFn>
-Timing Type(HWND target, HWND top, int keys, PumpFn pump) {
+Timing Type(HWND target, HWND top, int keys, PumpFn pump, bench::PaintCount* firstKey = nullptr,
+            bench::PaintCount* laterKeys = nullptr) {
   pump();
   RedrawWindow(top, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   const std::wstring before = WindowText(target);
@@ -72,15 +76,19 @@ Timing Type(HWND target, HWND top, int keys, PumpFn pump) {
   for (int i = 0; i < keys; ++i) {
     const wchar_t c = kText[static_cast<size_t>(i) % kText.size()];
     typed += c;
+    bench::PaintCount* paints = i == 0 ? firstKey : laterKeys;
+    if (paints != nullptr) paints->Start();
     const double start = bench::WallMs();
     SendCharacter(c);
     pump();
     RedrawWindow(top, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     GdiFlush();
     times.push_back(bench::WallMs() - start);
+    if (paints != nullptr) paints->Stop();
   }
   Timing t;
   t.cpuMs = (bench::ProcessCpuSeconds() - cpu0) * 1000.0 / keys;
+  t.firstMs = times.front();
   std::sort(times.begin(), times.end());
   t.medianMs = times[times.size() / 2];
   t.worstMs = times.back();
@@ -102,7 +110,7 @@ Timing TypePlainEdit(int keys, const RECT& bounds) {
   return t;
 }
 
-Timing TypeDiaryMemo(int keys, RECT& bounds) {
+Timing TypeDiaryMemo(int keys, RECT& bounds, bench::PaintCount& firstKey, bench::PaintCount& laterKeys) {
   TDataSet* table = frmMain->Table();
   SelectOrInsertDay(*table, DayTitle(EncodeDate(2020, 1, 1)));
   frmMain->SetBounds(40, 40, 800, 600);
@@ -110,12 +118,13 @@ Timing TypeDiaryMemo(int keys, RECT& bounds) {
   SetForegroundWindow(frmMain->Handle());
   frmMain->Memo1->SetFocus();
   GetWindowRect(frmMain->Handle(), &bounds);
-  return Type(frmMain->Memo1->Handle(), frmMain->Handle(), keys, [] { Application->ProcessMessages(); });
+  return Type(
+      frmMain->Memo1->Handle(), frmMain->Handle(), keys, [] { Application->ProcessMessages(); }, &firstKey, &laterKeys);
 }
 
 void Print(const char* name, const Timing& t) {
-  std::printf("  %-18s %7.2f ms median  %7.2f ms worst  %7.2f ms CPU per key  %s\n", name, t.medianMs, t.worstMs,
-              t.cpuMs, t.allArrived ? "every character arrived" : "CHARACTERS LOST");
+  std::printf("  %-18s %7.2f ms median  %7.2f ms worst  %7.2f ms first  %7.2f ms CPU per key  %s\n", name,
+              t.medianMs, t.worstMs, t.firstMs, t.cpuMs, t.allArrived ? "every character arrived" : "CHARACTERS LOST");
 }
 
 }  // namespace
@@ -126,13 +135,18 @@ int main(int argc, char** argv) {
   try {
     StartDiary();
     RECT bounds{};
-    const Timing memo = TypeDiaryMemo(keys, bounds);
+    bench::PaintCount firstKey, laterKeys;
+    const Timing memo = TypeDiaryMemo(keys, bounds, firstKey, laterKeys);
     const Timing plain = TypePlainEdit(keys, bounds);
     std::printf("%d keys typed, a key timed from its arrival to its character painted\n", keys);
     Print("diary memo:", memo);
     Print("plain EDIT:", plain);
     std::printf("  ratio (target <= 1.5): %.2f median, %.2f CPU\n", memo.medianMs / plain.medianMs,
                 memo.cpuMs / plain.cpuMs);
+    std::printf("  the diary's paints for the first key (it starts the edit):");
+    firstKey.Print("first key", 1);
+    std::printf("  the diary's paints for the %d later keys:", keys - 1);
+    laterKeys.Print("later key", std::max(keys - 1, 1));
     // Nothing is saved: the table goes before the window closes, and the Data folder made for it too.
     frmMain->SQLMemTable1->Cancel();
     frmMain->SQLMemTable1->Close();

@@ -856,3 +856,28 @@ TEST_F(DiaryWindows, TheToolBarsBottomEdgeFollowsAWiderWindow) {
   ASSERT_GE(bar->Width(), 775);
   for (int x : {600, 660, 720, 775}) EXPECT_EQ(edgeAt(x), before) << "at x " << x;
 }
+
+// The key that starts a day's edit repaints what the edit changes: the grid takes its editing colour
+// and the tool bar its disabled look, but the memo, whose look does not change when it starts taking
+// text, has only the typed character's line to paint (its whole client area was painted again).
+TEST_F(DiaryWindows, TheKeyThatStartsAnEditLeavesOnlyTheTypedLineOfTheMemoToPaint) {
+  TfrmMain& f = *frmMain;
+  AddDay(EncodeDate(2024, 1, 7));
+  f.Memo1->SetFocus();
+  guitest::Pump();
+  const HWND memo = f.Memo1->Handle();
+  RECT client{};
+  GetClientRect(memo, &client);
+  ASSERT_GT(client.bottom, 100) << "a memo of many lines";
+  PostMessageW(memo, WM_CHAR, u'É', 1);
+  MSG msg;
+  while (PeekMessageW(&msg, memo, WM_CHAR, WM_CHAR, PM_REMOVE)) DispatchMessageW(&msg);
+  EXPECT_EQ(table_->State(), dsEdit);
+  EXPECT_EQ(f.Memo1->Text(), Hu("É"));
+  RECT update{};
+  ASSERT_TRUE(GetUpdateRect(memo, &update, FALSE)) << "the character is to be painted";
+  EXPECT_LE(update.bottom - update.top, 3 * (client.bottom - client.top) / 10)
+      << "rows " << update.top << ".." << update.bottom << " of " << client.bottom;
+  EXPECT_TRUE(GetUpdateRect(f.DBG1->Handle(), nullptr, FALSE)) << "the grid shows the editing colour";
+  guitest::Pump();
+}

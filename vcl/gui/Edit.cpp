@@ -50,7 +50,18 @@ void TCustomEdit::SetBorderStyle(TBorderStyle value) {
 void TCustomEdit::SetReadOnly(bool value) {
   if (value == readOnly_) return;
   readOnly_ = value;
-  if (HandleAllocated()) SendMessageW(Handle(), EM_SETREADONLY, value ? TRUE : FALSE, 0);
+  if (!HandleAllocated()) return;
+  // The window paints itself again in full, since the system colours a read-only box as a static
+  // text; this layer gives both the control's colours, so nothing changes on the screen: only what
+  // was waiting to be painted before stays so. (A data-aware memo changes the state at the first key
+  // of an edit, where a full repaint was the most of that key's time.)
+  const HWND window = Handle();
+  const HRGN waiting = CreateRectRgn(0, 0, 0, 0);
+  const bool hadWaiting = GetUpdateRgn(window, waiting, FALSE) > NULLREGION;
+  SendMessageW(window, EM_SETREADONLY, value ? TRUE : FALSE, 0);
+  ValidateRect(window, nullptr);
+  if (hadWaiting) InvalidateRgn(window, waiting, TRUE);
+  DeleteObject(waiting);
 }
 
 void TCustomEdit::SetMaxLength(Integer value) {
