@@ -92,7 +92,8 @@ bool TimeInFreshProcesses(const char* self, const std::filesystem::path& file, i
   const std::string command = "\"" + std::string(self) + "\" --once \"" + file.string() + "\"";
   for (int round = 0; round < rounds; ++round) {
 #ifdef _WIN32
-    std::FILE* child = _popen(command.c_str(), "r");
+    // cmd /c takes off the outer quotes of a command that starts with one.
+    std::FILE* child = _popen(("\"" + command + "\"").c_str(), "r");
 #else
     std::FILE* child = popen(command.c_str(), "r");
 #endif
