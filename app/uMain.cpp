@@ -167,9 +167,9 @@ void TfrmMain::WndProc(TMessage& m) {
     m.Result = 0;
     return;
   }
-  if (m.Msg == WM_SHOWWINDOW && m.WParam != 0 && loading_ && loader_ == nullptr && !loadStarted_) {
-    loadStarted_ = true;
-    StartLoad();
+  if (m.Msg == WM_SHOWWINDOW && m.WParam != 0 && loading_ && !loadWatched_) {
+    loadWatched_ = true;
+    WatchLoad();
   }
   TForm::WndProc(m);
 }

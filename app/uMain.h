@@ -144,8 +144,12 @@ class TfrmMain : public TForm {
   // Renames the loaded temporary file of the last save to the data file; when that fails nothing is
   // saved in this session (the next save would write over it) and the user is told.
   void TakeOverSaveFile();
-  // Starts the read of the files at the window's first showing.
+  // Starts the read of the files on the loader's thread, as soon as the form is made: the read goes on
+  // while the window is made and shown.
   void StartLoad() noexcept;
+  // From the window's first showing: the loader tells the window when the read is over, and a timer
+  // shows its progress.
+  void WatchLoad();
   // Once the read is over: takes what it found (FinishLoad) and opens the diary.
   void FinishLoadWhenDone() noexcept;
   void ShowLoadProgress();
@@ -177,7 +181,7 @@ class TfrmMain : public TForm {
   static constexpr UINT kLoadTimerMs = 100;
 
   bool loading_ = false;
-  bool loadStarted_ = false;
+  bool loadWatched_ = false;
   std::unique_ptr<TDiaryLoader> loader_;  // while the files are read
 };
 

@@ -70,12 +70,13 @@ void TfrmMain::FormCreate(TObject*) {
     OpenDiary();
     return;
   }
-  // Read from the window's first showing on (WndProc starts the read at its first WM_SHOWWINDOW); until
-  // the read is over the diary is closed and says why.
+  // Read from here on, while the window is made and shown (WndProc watches the read from the window's
+  // first WM_SHOWWINDOW); until the read is over the diary is closed and says why.
   loading_ = true;
   ToolBar1->SetEnabled(false);
   UpdateMemoAccess();
   StatusBar1->SetSimpleText(LoadingText());
+  StartLoad();
 }
 
 AnsiString LoadingText() { return Utf8ToCp1250("A napló betöltése..."); }
@@ -95,14 +96,20 @@ void TfrmMain::StartLoad() noexcept {
   try {
     SQLMemTable1->Close();
     loader_ = std::make_unique<TDiaryLoader>(*SQLMemTable1, DataFileName());
-    loader_->NotifyWhenDone(Handle(), kLoadDoneMessage);
-    SetTimer(Handle(), kLoadTimer, kLoadTimerMs, nullptr);
   } catch (...) {
     // No read: the diary stays closed and unsaved (loading_ stays set).
     loader_.reset();
     StatusBar1->SetSimpleText(AnsiString());
     Application->HandleException(this);
   }
+}
+
+void TfrmMain::WatchLoad() {
+  if (loader_ == nullptr) return;
+  loader_->NotifyWhenDone(Handle(), kLoadDoneMessage);
+  SetTimer(Handle(), kLoadTimer, kLoadTimerMs, nullptr);
+  // A read that ended before the window was there to be told.
+  if (loader_->Done()) PostMessageW(Handle(), kLoadDoneMessage, 0, 0);
 }
 
 void TfrmMain::ShowLoadProgress() {

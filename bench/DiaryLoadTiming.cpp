@@ -3,7 +3,11 @@
 // loads it (the table component with its date index: delete, LoadFromFile, Open, Last), and, to tell
 // the parts apart, the file read into memory alone, its body decompressed alone, and the load from the
 // bytes in memory. It prints the median of each in milliseconds, by the clock and in the CPU time of all
-// the process's threads (the decoding runs on several). A program, not a test.
+// the process's threads (the decoding runs on several). The rounds in one process reuse the memory the
+// earlier ones gave back, while a starting diary has only fresh pages, each of which costs a fault the
+// first time it is written (tens of microseconds in a virtual machine): so the load is also timed in a
+// fresh process of its own (the program started again with --once FILE), as the diary loads at its
+// start. A program, not a test.
 //
 //   build/native-release/bench/diary_load_timing [days] [rounds]
 //   build/win64/wine-run build/win64/bench/diary_load_timing.exe [days] [rounds]
@@ -65,9 +69,53 @@ TSQLMemTable* DiaryComponent(TComponent& owner, const AnsiString& name) {
   return table;
 }
 
+// Loads the file once into a new database, as the diary loads it, and prints the clock and CPU
+// milliseconds on one line.
+int LoadOnce(const char* fileName) {
+  InitializeEngineFoundation();
+  TSQLMemMemoryDatabaseData database(kDatabase);
+  TComponent owner(nullptr);
+  TSQLMemTable* table = DiaryComponent(owner, "fans");
+  Timing once;
+  Time(once, [&] {
+    table->LoadFromFile(fileName);
+    table->Open();
+    table->Last();
+  });
+  table->Close();
+  std::printf("%.1f %.1f\n", once.wall.front(), once.cpu.front());
+  return 0;
+}
+
+// The load in a fresh process of this program, `rounds` times: false when a child gave no figures.
+bool TimeInFreshProcesses(const char* self, const std::filesystem::path& file, int rounds, Timing& timing) {
+  const std::string command = "\"" + std::string(self) + "\" --once \"" + file.string() + "\"";
+  for (int round = 0; round < rounds; ++round) {
+#ifdef _WIN32
+    // cmd /c takes off the outer quotes of a command that starts with one.
+    std::FILE* child = _popen(("\"" + command + "\"").c_str(), "r");
+#else
+    std::FILE* child = popen(command.c_str(), "r");
+#endif
+    if (child == nullptr) return false;
+    double wall = -1, cpu = -1;
+    const int read = std::fscanf(child, "%lf %lf", &wall, &cpu);
+#ifdef _WIN32
+    _pclose(child);
+#else
+    pclose(child);
+#endif
+    if (read != 2) return false;
+    timing.wall.push_back(wall);
+    timing.cpu.push_back(cpu);
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 2 && std::string(argv[1]) == "--once") return LoadOnce(argv[2]);
   const int days = argc > 1 ? std::atoi(argv[1]) : 20000;
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
   InitializeEngineFoundation();
@@ -126,6 +174,11 @@ int main(int argc, char** argv) {
     std::printf("  %-26s %10.1f %12.1f\n", what, Median(t.wall), Median(t.cpu));
   };
   print("load as the diary starts:", whole);
+  Timing fresh;
+  if (TimeInFreshProcesses(argv[0], file, rounds, fresh))
+    print("  in a fresh process:", fresh);
+  else
+    std::printf("  the load in a fresh process could not be timed\n");
   print("file read alone:", read);
   print("body decompressed alone:", inflate);
   print("load from memory:", fromMemory);

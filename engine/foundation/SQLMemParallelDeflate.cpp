@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 #include "engine/foundation/SQLMemDeflate.h"
+#include "engine/foundation/SQLMemWorkerCrew.h"
 #include "engine/foundation/SQLMemZlib.h"
 #include "vcl/rtl/Exceptions.h"
 #include "vcl/rtl/Format.h"
@@ -320,12 +321,12 @@ void DeflateZlibCompressPieces(const void* inBuf, Integer inSize, Byte level, In
 // ---------------------------------------------------------------------------------------------
 // The stream writer
 
-// A piece being coded: its input (owned), the piece that codes it and the thread that does. The thread
-// is declared last, so that it is joined before the piece and its input go.
+// A piece being coded: its input (owned), the piece that codes it and the ticket of its coding, which
+// is waited for before the piece and its input go.
 struct TPiecedDeflateJob {
   THeapBlock input;
   TPiece piece;
-  os::Thread thread;
+  TSQLMemWorkerCrew::TTicket ticket;
 };
 
 struct TPiecedDeflateWriter::TState {
@@ -339,6 +340,11 @@ struct TPiecedDeflateWriter::TState {
   uLong adler = 1;
   Int64 written = 0;  // bytes written to the target
   bool finished = false;
+  std::unique_ptr<TSQLMemWorkerCrew> crew;  // codes the pieces in flight
+
+  ~TState() {
+    for (auto& job : jobs) crew->Wait(job->ticket);
+  }
 
   std::size_t HeldBytes() const {
     return held.empty() ? 0 : (held.size() - 1) * static_cast<std::size_t>(kDeflateStreamPieceBytes) + lastFilled;
@@ -359,6 +365,7 @@ TPiecedDeflateWriter::TPiecedDeflateWriter(TStream& target, Byte level, Integer 
   // to 9), about twice its size: one per ten pieces of the expected input keeps them within a quarter.
   if (expectedSize > 0) inFlight = std::clamp<Int64>(expectedSize / (10 * Int64{kDeflateStreamPieceBytes}), 1, inFlight);
   state_->inFlight = static_cast<std::size_t>(inFlight);
+  state_->crew = std::make_unique<TSQLMemWorkerCrew>(state_->inFlight);
   // An input known to pass the one-go size is coded in pieces from its first piece on.
   if (expectedSize > static_cast<Int64>(kOneGoBytes)) StartPieces();
 }
@@ -383,7 +390,7 @@ Int64 TPiecedDeflateWriter::Seek(Int64 offset, TSeekOrigin origin) {
 void TPiecedDeflateWriter::WriteOldest() {
   std::unique_ptr<TPiecedDeflateJob> job = std::move(state_->jobs.front());
   state_->jobs.pop_front();
-  job->thread.Join();
+  state_->crew->Wait(job->ticket);
   if (job->piece.error) std::rethrow_exception(job->piece.error);
   target_.WriteBuffer(job->piece.out.Data(), static_cast<Integer>(job->piece.outSize));
   state_->written += static_cast<Int64>(job->piece.outSize);
@@ -399,11 +406,7 @@ void TPiecedDeflateWriter::Launch(THeapBlock input) {
   job->piece.size = kPiece;
   TPiecedDeflateJob& started = *job;
   state_->jobs.push_back(std::move(job));
-  try {
-    started.thread = os::Thread([&piece = started.piece, level = level_] { CodePieceCatching(piece, level); });
-  } catch (const std::system_error&) {
-    CodePieceCatching(started.piece, level_);  // no thread to spare: coded here
-  }
+  state_->crew->Run(started.ticket, [&piece = started.piece, level = level_] { CodePieceCatching(piece, level); });
 }
 
 Integer TPiecedDeflateWriter::Write(const void* buffer, Integer count) {
@@ -481,7 +484,7 @@ struct TInflateJob {
   std::size_t produced = 0;
   uLong adler = 1;
   bool decoded = false;
-  os::Thread thread;
+  TSQLMemWorkerCrew::TTicket ticket;
 };
 
 // A piece other than the last decodes to exactly kPiece bytes, the last to at most kPiece; either must
@@ -522,15 +525,19 @@ struct TPiecedInflateReader::TState {
   bool cutAll = false;      // the last piece has been cut
   std::deque<std::unique_ptr<TInflateJob>> jobs;  // oldest first
   std::unique_ptr<TInflateJob> current;           // the piece being read
-  std::vector<THeapBlock> spare;                  // rooms of pieces read, for pieces to come
+  // Rooms of pieces read, for pieces to come: fresh memory costs a page fault per page, and under Wine
+  // a block of a piece's size is fresh memory at every allocation.
+  std::vector<THeapBlock> spare;            // decoded bytes
+  std::vector<std::vector<Byte>> spareIn;  // coded bytes
   std::size_t currentAt = 0;
   Int64 decodedBefore = 0;  // plain bytes of the pieces before the current one
   uLong adler = 1;
   bool ended = false;  // the last piece is the current one and the stream checked
+  std::unique_ptr<TSQLMemWorkerCrew> crew;        // decodes the pieces in flight
 
   TState(TStream& s, Int64 packed) : source(s), packedSize(packed) {}
   ~TState() {
-    for (auto& job : jobs) job->thread.Join();
+    for (auto& job : jobs) crew->Wait(job->ticket);
   }
 
   // Cuts the next piece off the coded bytes: up to and including the next joint mark, or everything
@@ -548,6 +555,11 @@ struct TPiecedInflateReader::TState {
           if (mark + 4 <= stop && mark[0] == 0 && mark[1] == 0 && mark[3] == 0xFF) {
             const auto end = static_cast<std::size_t>(mark + 4 - base);
             auto job = std::make_unique<TInflateJob>();
+            // The coded bytes go into the room of a piece already read where there is one.
+            if (!spareIn.empty()) {
+              job->in = std::move(spareIn.back());
+              spareIn.pop_back();
+            }
             job->in.reserve(end + sizeof kEmptyFinalStoredBlock);
             job->in.assign(carry.begin(), carry.begin() + static_cast<std::ptrdiff_t>(end));
             carry.erase(carry.begin(), carry.begin() + static_cast<std::ptrdiff_t>(end));
@@ -580,17 +592,12 @@ struct TPiecedInflateReader::TState {
       std::unique_ptr<TInflateJob> job = Cut();
       if (!job) return;
       TInflateJob& started = *job;
-      // A piece's room is taken over from a piece already read: fresh pages cost a fault each.
       if (!spare.empty()) {
         started.out = std::move(spare.back());
         spare.pop_back();
       }
       jobs.push_back(std::move(job));
-      try {
-        started.thread = os::Thread([&started] { DecodeJob(started); });
-      } catch (const std::system_error&) {
-        DecodeJob(started);  // no thread to spare: decoded here
-      }
+      crew->Run(started.ticket, [&started] { DecodeJob(started); });
     }
   }
 
@@ -599,7 +606,7 @@ struct TPiecedInflateReader::TState {
     if (jobs.empty()) return Cut();
     std::unique_ptr<TInflateJob> next = std::move(jobs.front());
     jobs.pop_front();
-    next->thread.Join();
+    crew->Wait(next->ticket);
     return next;
   }
 
@@ -611,7 +618,7 @@ struct TPiecedInflateReader::TState {
     if (jobs.empty()) return nullptr;
     std::unique_ptr<TInflateJob> job = std::move(jobs.front());
     jobs.pop_front();
-    job->thread.Join();
+    crew->Wait(job->ticket);
     if (!job->decoded && !job->last) DecodeAcrossCuts(*job);
     return job;
   }
@@ -685,6 +692,7 @@ TPiecedInflateReader::TPiecedInflateReader(TStream& source, Int64 packedSize, In
   // flight (each its coded bytes and a piece's room) stay a small share of what the stream decodes to.
   const Int64 inFlight = std::clamp<Int64>(plainSize / (10 * Int64{kDeflateStreamPieceBytes}), 1, std::max<Integer>(threads, 1));
   state_->inFlight = static_cast<std::size_t>(inFlight);
+  state_->crew = std::make_unique<TSQLMemWorkerCrew>(state_->inFlight);
 }
 
 TPiecedInflateReader::~TPiecedInflateReader() = default;
@@ -728,6 +736,7 @@ bool TPiecedInflateReader::NextPiece() {
   s.adler = adler;
   s.decodedBefore = before;
   s.spare.push_back(std::move(s.current->out));
+  s.spareIn.push_back(std::move(s.current->in));
   s.current = std::move(job);
   s.currentAt = 0;
   return true;

@@ -231,6 +231,9 @@ TEST(ParallelDeflate, StreamWriterCodesWhileWritingAndEveryReaderTakesItBack) {
       EXPECT_TRUE(std::string(reinterpret_cast<const char*>(out.Data()), out.Size()) == c.data);
     }
   }
+  // The bytes do not depend on how many pieces are coded at once: what one diary wrote, any other reads
+  // and writes again the same.
+  EXPECT_TRUE(Streamed(text, 1, 1, 100003) == Streamed(text, 1, 8, 100003));
   // The stream writer's pieces cost little beside one stream of the whole.
   THeapBlock single;
   Integer singleSize = 0;
