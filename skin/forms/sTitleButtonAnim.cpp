@@ -17,7 +17,8 @@ namespace {
 constexpr const char* kGlowSection = "GLOBALINFO";
 // No sending of WM_WINDOWPOSCHANGING, no owner z-order, no activation, position and size kept.
 constexpr UINT kPlaceFlags = SWP_NOSENDCHANGING | SWP_NOOWNERZORDER | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE;
-constexpr LONG_PTR kFadeExStyle = WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT | WS_EX_LAYERED;
+// Not WS_EX_TRANSPARENT: see TskFadeWindow.
+constexpr LONG_PTR kFadeExStyle = WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW | WS_EX_LAYERED;
 
 bool IsGlowingCode(Integer code) { return code == HTMINBUTTON || code == HTMAXBUTTON || code == HTCLOSE; }
 
@@ -32,6 +33,63 @@ TPoint PictureOrigin(const IskFadeOwner& owner) {
   if (const HWND window = PictureWindow(owner)) GetWindowRect(window, &r);
   return TPoint{r.left, r.top};
 }
+
+// The window of a fading. The mouse over it belongs to the window that shows the title under it (the
+// border window, else the form or dialog): its hit test is that window's answer, and its non-client
+// mouse messages go there, so a press on the button acts whether the fading shows or not. It is no
+// mouse-transparent window: the system hands a press on one to whatever lies under it in the system's
+// own window order, and Wine's X11 driver reorders that by the exposures it sees (a disabled owner
+// whose window shows through the border window's clear corners moves above the border window). A press
+// on the button of a window that opened under the resting pointer then reached the disabled owner and
+// was lost.
+class TskFadeWindow : public TForm {
+ public:
+  explicit TskFadeWindow(IskFadeOwner* owner) : TForm(nullptr), owner_(owner) {}
+
+ protected:
+  void WndProc(TMessage& message) override {
+    try {
+      if (!PassToTitle(message)) TForm::WndProc(message);
+    } catch (...) {
+      // Nothing escapes a window procedure.
+      message.Result = 0;
+    }
+  }
+
+ private:
+  bool PassToTitle(TMessage& message) {
+    const HWND title = PictureWindow(*owner_);
+    if (title == nullptr || IsWindow(title) == FALSE) return false;
+    switch (message.Msg) {
+      case WM_NCHITTEST: {
+        // Where the title's window has no frame part (its client area, its shadow) the fading's glow
+        // takes no mouse either.
+        const LRESULT code = SendMessageW(title, WM_NCHITTEST, 0, message.LParam);
+        const bool frame = code != HTCLIENT && code != HTNOWHERE && code != HTTRANSPARENT && code != HTERROR;
+        message.Result = frame ? code : HTTRANSPARENT;
+        return true;
+      }
+      case WM_SETCURSOR:
+        message.Result = SendMessageW(title, WM_SETCURSOR, reinterpret_cast<WPARAM>(title), message.LParam);
+        return true;
+      case WM_NCMOUSEMOVE:
+      case WM_NCLBUTTONDOWN:
+      case WM_NCLBUTTONUP:
+      case WM_NCLBUTTONDBLCLK:
+      case WM_NCRBUTTONDOWN:
+      case WM_NCRBUTTONUP:
+        // Screen coordinates and the title's own hit code: the message means the same there.
+        message.Result = SendMessageW(title, message.Msg, message.WParam, message.LParam);
+        return true;
+      case WM_MOUSEACTIVATE:
+        message.Result = MA_NOACTIVATE;
+        return true;
+      default: return false;
+    }
+  }
+
+  IskFadeOwner* owner_;  // outlives its fadings
+};
 
 }  // namespace
 
@@ -237,7 +295,7 @@ void TskSBAnimation::BuildImage() {
 }
 
 void TskSBAnimation::MakeWindow() {
-  glowWnd_ = New<TForm>(nullptr);
+  glowWnd_ = New<TskFadeWindow>(owner_);
   glowWnd_->SetTag(kSkinOwnWindowTag);
   glowWnd_->SetBorderStyle(bsNone);
   const HWND window = glowWnd_->Handle();

@@ -1,7 +1,8 @@
 // The fading of a title button: a small layered window laid over the button shows the button's image in
 // its new state (or the skin's glow around a hot system button) with a constant alpha that a 12 ms
-// timer raises step by step, and lowers again when the button goes back to normal. Forms and skinned
-// dialogs both use it: all it needs of its owner is the IskFadeOwner interface.
+// timer raises step by step, and lowers again when the button goes back to normal. The mouse over that
+// window is the title's: its hit test and non-client mouse messages go to the window showing the title.
+// Forms and skinned dialogs both use it: all it needs of its owner is the IskFadeOwner interface.
 #pragma once
 #include <windows.h>
 

@@ -487,7 +487,6 @@ TEST_F(FadeTest, AHotCloseButtonFadesInOverTenTicksAndOutWhenTheMouseLeaves) {
   ASSERT_NE(fade, nullptr);
   EXPECT_EQ(Windows(recorder, nullptr), std::vector<HWND>{fade}) << "one fading window";
   EXPECT_NE(GetWindowLongPtrW(fade, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
-  EXPECT_NE(GetWindowLongPtrW(fade, GWL_EXSTYLE) & WS_EX_TRANSPARENT, 0);
   guitest::PumpFor(300);
   // Mouse moves the system makes over the hot button show the full image again.
   std::vector<int> in = Alphas(recorder, fade);
@@ -561,8 +560,8 @@ TEST_F(FadeTest, OneStepOrNoneShowsTheWholeImageAtOnce) {
 
 // A quick click: the press shows the pressed picture in the window that showed the hot one, and that
 // window stays until the release. An X server sends the release to the window the press went to: a
-// new window in the old one's place lost it, and the click with it. The window itself takes no
-// input: a hit test at the button passes through it.
+// new window in the old one's place lost it, and the click with it. A hit test at the button answers
+// the title's own code through the fading's window.
 TEST_F(FadeTest, APressKeepsTheButtonsEffectWindowUntilTheRelease) {
   const std::pair<TskSysButton, WPARAM> buttons[] = {{sbMin, SC_MINIMIZE}, {sbMax, SC_MAXIMIZE}, {sbClose, SC_CLOSE}};
   for (const bool extended : {false, true}) {
@@ -591,13 +590,56 @@ TEST_F(FadeTest, APressKeepsTheButtonsEffectWindowUntilTheRelease) {
       EXPECT_EQ(data.Anim->FadeWindow(), hot) << "the pressed picture in the same window";
       EXPECT_TRUE(IsWindow(hot));
       EXPECT_EQ(Alphas(recorder, hot), std::vector<int>{255});
-      EXPECT_NE(WindowFromPoint(p), hot) << "the effect window takes no input";
+      const LRESULT titleCode = SendMessageW(border != nullptr ? border : Window(), WM_NCHITTEST, 0, At(p));
+      EXPECT_EQ(SendMessageW(hot, WM_NCHITTEST, 0, At(p)), titleCode) << "the title's code";
       send(WM_NCLBUTTONUP, p);
       EXPECT_EQ(saved_->commands, std::vector<WPARAM>{command});
       TsSkinProvider::TitleButtonPressFlag() = false;
       delete form_;
       form_ = nullptr;
     }
+  }
+}
+
+// A window opened under the resting pointer: its button is hot at once, and its fading lies over the
+// button. What lies under the fading in the system's window order is not the title's window then: Wine's
+// X11 driver moves a window that shows through a corner of the border window (here a disabled window
+// standing for the modal window's disabled owner) above it. A real press and release at the button,
+// delivered by the system to the window on top there, close the form all the same; with a
+// mouse-transparent fading they went to the disabled window and were lost.
+TEST_F(FadeTest, APressOnTheFadingButtonActsWhateverLiesUnderTheFadingsWindow) {
+  for (const bool extended : {false, true}) {
+    SCOPED_TRACE(extended ? "border window" : "own frame");
+    MakeForm(extended);
+    if (!manager_->Effects().AllowGlowing()) GTEST_SKIP() << "no layered windows here";
+    const HWND border = provider_->ExtBorder() ? provider_->ExtBorder()->BorderHandle() : nullptr;
+    if (extended && border == nullptr) GTEST_SKIP() << "no border window here";
+    saved_->keepCommands = true;
+    TskSysButtonData& close = provider_->SysButton(sbClose);
+    const POINT p = ButtonPoint(close);
+    SetCursorPos(p.x, p.y);
+    SendMessageW(border != nullptr ? border : Window(), WM_NCMOUSEMOVE, border != nullptr ? 19 : HTCLOSE, At(p));
+    ASSERT_NE(close.Anim, nullptr);
+    const HWND fade = close.Anim->FadeWindow();
+    ASSERT_NE(fade, nullptr);
+    const HWND disabled = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"STATIC", L"", WS_POPUP | WS_DISABLED,
+                                          p.x - 20, p.y - 20, 40, 40, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(disabled, nullptr);
+    // The press and the release each land on the fading's window, the disabled one right under it.
+    for (const DWORD button : {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP}) {
+      SetWindowPos(disabled, fade, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+      ASSERT_EQ(GetWindow(fade, GW_HWNDNEXT), disabled);
+      INPUT input{};
+      input.type = INPUT_MOUSE;
+      input.mi.dwFlags = button;
+      SendInput(1, &input, sizeof(INPUT));
+      guitest::PumpFor(50);
+    }
+    EXPECT_EQ(saved_->commands, std::vector<WPARAM>{SC_CLOSE});
+    DestroyWindow(disabled);
+    TsSkinProvider::TitleButtonPressFlag() = false;
+    delete form_;
+    form_ = nullptr;
   }
 }
 
