@@ -948,10 +948,11 @@ TEST_F(KeptStatementTest, AHeldTableOperatorSeesEveryChangeOfItsTable) {
       }()) << "the columns of the table as it is now";
       command = dynamic_cast<const TSQLMemSQLUnion*>(processor.KeptCommand(0));
       ASSERT_NE(command, nullptr);
-      // A change of the rows alone keeps the operator; any other makes a new one.
+      // A change of the rows alone keeps the operator, restored; any other makes a new one (which may
+      // lie where the dropped one lay, so the addresses do not tell).
       const bool rowsOnly = std::string(change).rfind("update", 0) == 0 || std::string(change).rfind("insert", 0) == 0;
       if (held != nullptr) {
-        EXPECT_EQ(command->Operator() == held, rowsOnly);
+        EXPECT_EQ(command->Operator()->IsRerun(), rowsOnly);
       }
       processor.ReleaseResult();
     } catch (const ESQLMemException& e) {
