@@ -337,14 +337,24 @@ bool TSQLMemDataSet::ReadDefinitions() {
     FieldDefs().Update();
     return false;
   }
+  // The table's stamp is raised by every change of what the definitions hold: while it stays, the kept
+  // ones, read without a projection, need not be read to be compared. Those read under a projection show
+  // other fields and carry no stamp.
+  const std::uint64_t stamp = cursor_->ShowsAllFieldsAsTheyAre() ? cursor_->TableStructureStamp() : 0;
+  if (!keptDefinitions_.empty() && stamp != 0 && stamp == keptStamp_) {
+    SizeValueArrays();
+    return false;
+  }
   const TSQLMemFieldDefs noFields;
   const TSQLMemFieldDefs& tableFields = cursor_->FieldDefs != nullptr ? *cursor_->FieldDefs : noFields;
   AnsiString streamed = StreamedDefinitions(*cursor_);
   if (!keptDefinitions_.empty() && streamed == keptDefinitions_ && SameFields(tableFields, *keptTableFields_)) {
+    keptStamp_ = stamp;
     SizeValueArrays();
     return false;
   }
   keptDefinitions_.clear();
+  keptStamp_ = stamp;
   FieldDefs().SetUpdated(false);
   FieldDefs().Update();
   keptTableFields_->Assign(tableFields);

@@ -415,6 +415,7 @@ class TSQLMemDataSet : public TDataSet,
   // none kept).
   std::unique_ptr<TSQLMemFieldDefs> keptTableFields_;
   AnsiString keptDefinitions_;
+  std::uint64_t keptStamp_ = 0;  // the table's structure stamp when keptDefinitions_ were read
 };
 
 // Registers the dataset's published properties for form definitions (tables and queries register

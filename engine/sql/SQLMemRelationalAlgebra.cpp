@@ -21,6 +21,57 @@ TSQLMemAO::TSQLMemAO(std::unique_ptr<TSQLMemAO> left, std::unique_ptr<TSQLMemAO>
 
 TSQLMemAO::~TSQLMemAO() { DropOwnedResult(); }
 
+void TSQLMemAO::SaveState() {
+  savedColumns_ = columns_;
+  stateSaved_ = true;
+}
+
+void TSQLMemAO::EndRun() noexcept { ResetRunState(); }
+
+bool TSQLMemAO::RestoreState() {
+  if (!stateSaved_ || left_ != nullptr || right_ != nullptr) return false;
+  ResetRunState();
+  columns_ = savedColumns_;
+  isRerun_ = true;
+  return true;
+}
+
+void TSQLMemAO::ResetRunState() noexcept {
+  DropOwnedResult();
+  result_ = nullptr;
+  isTopLevel_ = false;
+  distinct_ = false;
+  materialized_ = false;
+  topCount_ = -1;
+  topFirstRow_ = -1;
+  hasTop_ = false;
+  topDuringScan_ = false;
+  copyIntoResult_ = false;
+  resultInMemory_ = false;
+  resultTableName_.clear();
+  resultDatabaseName_.clear();
+  condition_.reset();
+  outputColumns_.clear();
+  visibleCount_ = 0;
+  hasExpressionColumns_ = false;
+  sortColumns_.clear();
+  sortDescending_.clear();
+  sortCaseInsensitive_.clear();
+  sortFields_.clear();
+  sortIndexName_.clear();
+  resultFieldNames_.clear();
+  resultReadOnly_ = false;
+  ownedExpressions_.clear();
+  recordComparison_.reset();
+  rowValues_.clear();
+  rowPointers_.clear();
+  storesRows_ = false;
+  rowSource_ = nullptr;
+  rowRecord_ = nullptr;
+  storedPlans_.clear();
+  storedFields_.clear();
+}
+
 void TSQLMemAO::SetCondition(std::unique_ptr<TSQLMemExpression> condition) { condition_ = std::move(condition); }
 
 std::unique_ptr<TSQLMemExpression> TSQLMemAO::ReleaseCondition() { return std::move(condition_); }

@@ -7,8 +7,9 @@
 //
 // A statement drives an operator tree in this order: build it; hand the WHERE to the operators
 // (SetCondition, or PushDownConditions of SQLMemRelationalAlgebraPlanning.h); SetTop; SetSelectList on the root; SetOrderBy; then
-// LockTables, SetResultTable for INTO, Execute(true) and UnlockTables (also after a failure). Every
-// execution builds a new tree: a tree runs once.
+// LockTables, SetResultTable for INTO, Execute(true) and UnlockTables (also after a failure). A tree
+// runs once, except an operator that a kept statement holds from one run to the next (SaveState,
+// EndRun, RestoreState): the statement builds the next run on it again as on a new one.
 #pragma once
 #include <memory>
 #include <span>
@@ -114,6 +115,23 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // Renames a column of this operator's own (its source keeps its name).
   void SetColumnName(Integer column, const AnsiString& name);
   void SetRequestLive(bool value) { requestLive_ = value; }
+
+  // ---- an operator that a kept statement holds between runs ----
+  // Keeps the state the operator has before any run: its columns as its sources gave them.
+  virtual void SaveState();
+  // The run is over and the operator is held for the next one: its result goes back (or is dropped),
+  // its sources close so that it is in no other statement's way, and nothing the run built or set on it
+  // stays (condition, select list, sort, TOP counters, DISTINCT set, scratch values). Never raises.
+  virtual void EndRun() noexcept;
+  // Back to the state SaveState kept, its sources open again, for the statement to build the next run
+  // on. false where that state no longer holds (an operator with inputs is never held; the table
+  // operator: its table's structure changed or it does not open): the operator is then dropped and a
+  // new one made, which reads the sources as they are now.
+  virtual bool RestoreState();
+  bool StateSaved() const { return stateSaved_; }
+  // Whether the operator runs again, restored from an earlier run.
+  bool IsRerun() const { return isRerun_; }
+  bool RequestsLive() const { return requestLive_; }
 
   // ---- running ----
   virtual void Execute(bool topLevel);
@@ -238,6 +256,12 @@ class TSQLMemAO : public TSQLMemColumnSource {
   void AddOutputColumn(Integer column);
   void SetSort(std::vector<Integer> columns, std::vector<bool> descending, std::vector<bool> caseInsensitive);
 
+  // Everything a run built or set on the operator, back as before its first build; the result goes.
+  void ResetRunState() noexcept;
+
+  std::vector<TSQLMemFieldLink> savedColumns_;
+  bool stateSaved_ = false;
+  bool isRerun_ = false;
   std::vector<std::unique_ptr<TSQLMemExpression>> ownedExpressions_;
   std::unique_ptr<TSQLMemRecordComparison> recordComparison_;
   std::vector<std::unique_ptr<TSQLMemVariant>> rowValues_;

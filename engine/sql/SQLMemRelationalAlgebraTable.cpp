@@ -13,6 +13,7 @@
 #include "engine/sql/SQLMemRelationalAlgebraPlanning.h"
 #include "engine/sql/SQLMemSQLCommand.h"
 #include "engine/sql/SQLMemSourceTables.h"
+#include "engine/storage/SQLMemCursor.h"
 #include "engine/storage/SQLMemSchema.h"
 #include "vcl/db/IndexDefs.h"
 #include "vcl/rtl/AnsiStrings.h"
@@ -40,6 +41,61 @@ TSQLMemAOTable::TSQLMemAOTable(const AnsiString& databaseName, bool live, bool i
     table_ = static_cast<TSQLMemTable*>(source_.get());
   }
   OpenSource(databaseName, sessionName, inMemory);
+  if (keptSources != nullptr) SaveState();
+}
+
+void TSQLMemAOTable::SaveState() {
+  const TSQLMemCursor* cursor = table_ != nullptr ? table_->Cursor() : nullptr;
+  savedStamp_ = cursor != nullptr ? cursor->TableStructureStamp() : 0;
+  TSQLMemAO::SaveState();
+}
+
+void TSQLMemAOTable::EndRun() noexcept {
+  try {
+    UnlockTables();
+  } catch (...) {
+    // The count goes with the cursor when it closes below.
+  }
+  if (result_ == source_.get()) result_ = nullptr;
+  resultIsSource_ = false;
+  TSQLMemAO::EndRun();
+  LetGoOfSource();
+}
+
+bool TSQLMemAOTable::RestoreState() {
+  if (parkedSource_ == nullptr || savedStamp_ == 0 || !TSQLMemAO::RestoreState()) return false;
+  table_ = parkedSource_.get();
+  source_ = std::move(parkedSource_);
+  resultIsSource_ = false;
+  tableUseCounted_ = false;
+  try {
+    source_->Open();
+  } catch (...) {
+    // Dropped, renamed or otherwise not to be opened as it was: a new operator opens it and raises
+    // what a new statement would.
+    return false;
+  }
+  const TSQLMemCursor* cursor = table_->Cursor();
+  return cursor != nullptr && cursor->TableStructureStamp() == savedStamp_;
+}
+
+void TSQLMemAOTable::LetGoOfSource() noexcept {
+  if (source_ == nullptr) return;
+  if (!StateSaved() || table_ == nullptr) {
+    FreeSource();
+    return;
+  }
+  try {
+    if (source_->Active()) source_->Close();
+    table_->SetIndexName(AnsiString());
+    table_->SetReadOnly(false);
+  } catch (...) {
+    FreeSource();
+    return;
+  }
+  static_cast<void>(source_.release());
+  parkedSource_.reset(table_);
+  table_ = nullptr;
 }
 
 TSQLMemAOTable::TSQLMemAOTable(const TSQLMemSQLContext& context, const AnsiString& subQuerySQL,
@@ -124,6 +180,8 @@ TSQLMemAOTable::~TSQLMemAOTable() {
 }
 
 void TSQLMemAOTable::FreeSource() noexcept {
+  if (parkedSource_ != nullptr && keptSources_ != nullptr) keptSources_->Give(keptKey_, std::move(parkedSource_));
+  parkedSource_.reset();
   if (source_ == nullptr) return;
   if (heldQuery_ != nullptr) {
     heldQuery_->Give(static_cast<TSQLMemQuery*>(source_.release()));
@@ -246,7 +304,7 @@ void TSQLMemAOTable::Materialize() {
   }
   resultIsSource_ = false;
   UnlockTables();
-  FreeSource();
+  LetGoOfSource();
   condition_.reset();
   materialized_ = true;
 }

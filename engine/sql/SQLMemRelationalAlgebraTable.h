@@ -8,6 +8,7 @@
 // only as a statement's live result; under a condition, a sort or another operator it is copied, and
 // the condition is tested row by row.
 #pragma once
+#include <cstdint>
 #include <memory>
 
 #include "engine/sql/SQLMemRelationalAlgebra.h"
@@ -40,6 +41,14 @@ class TSQLMemAOTable : public TSQLMemAO {
                  std::shared_ptr<TSQLMemNestedQuery> held = nullptr);
   ~TSQLMemAOTable() override;
 
+  // A kept statement's table operator (made with keptSources) keeps its columns and its table's
+  // structure stamp as it opened; between runs the table component stays with the operator, closed.
+  // RestoreState opens it again and holds while the stamp is the one kept: the columns and the
+  // component's definitions are then those of the table as it is, and are not read again.
+  void SaveState() override;
+  void EndRun() noexcept override;
+  bool RestoreState() override;
+
   // Raises the table's use count for the run (not for a temporary table); UnlockTables gives it back.
   void LockTables() override;
   void UnlockTables() override;
@@ -66,12 +75,18 @@ class TSQLMemAOTable : public TSQLMemAO {
   bool NeedsCopy();
   void MaterializeLive();
   void FreeSource() noexcept;
+  // After the run's copy, or at the run's end: a held operator closes its table component and keeps
+  // it for the next run; any other frees it (FreeSource).
+  void LetGoOfSource() noexcept;
 
   // Columns from the source's fields; then SQLMemCode::AOTableOpenSourceCannotOpenTableOrSubQuery for
   // a source that does not open.
   void OpenSource(const AnsiString& databaseName, const AnsiString& sessionName, bool inMemory);
 
   std::unique_ptr<TSQLMemDataSet> source_;
+  // A held operator's table component between runs (closed), and its table's stamp as it opened first.
+  std::unique_ptr<TSQLMemTable> parkedSource_;
+  std::uint64_t savedStamp_ = 0;
   TSQLMemTable* table_ = nullptr;  // source_ when it is a table
   TSQLMemQuery* query_ = nullptr;  // source_ when it is a sub-query
   AnsiString subQuerySQL_;

@@ -11,13 +11,8 @@ namespace {
 // Whether the cursor reads the table as the operator left it: every field under its own name, no
 // filter, range or index order that a reader of the last run put on it.
 bool CursorAsCreated(const TSQLMemCursor& cursor) {
-  if (cursor.NeedsRecordFiltering() || cursor.HasIndex() || cursor.ProjectionSupplied()) return false;
-  if (cursor.FieldDefs == nullptr) return false;
-  const TSQLMemFieldDefs& projected = cursor.ProjectedFieldDefs();
-  if (projected.GetCount() != cursor.FieldDefs->GetCount()) return false;
-  for (Integer i = 0; i < projected.GetCount(); ++i)
-    if (projected.GetFieldDef(i).Name != cursor.FieldDefs->GetFieldDef(i).Name) return false;
-  return true;
+  return !cursor.NeedsRecordFiltering() && !cursor.HasIndex() && !cursor.ProjectionSupplied() &&
+         cursor.ShowsAllFieldsAsTheyAre();
 }
 
 }  // namespace

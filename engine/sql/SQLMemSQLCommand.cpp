@@ -242,6 +242,8 @@ void TSQLMemSQLCursorCommand::Execute(bool makeDataSet, bool& readOnly, bool req
 
 void TSQLMemSQLCursorCommand::FreeTempObjects() noexcept { operator_.reset(); }
 
+std::unique_ptr<TSQLMemAO> TSQLMemSQLCursorCommand::ReleaseOperator() noexcept { return std::move(operator_); }
+
 TSQLMemDataSet* TSQLMemSQLCursorCommand::GetResultDataSet() const {
   return operator_ != nullptr ? operator_->ResultDataSet() : nullptr;
 }

@@ -202,6 +202,10 @@ class TSQLMemSQLCursorCommand : public TSQLMemSQLCommand {
   void FreeTempObjects() noexcept override;
   bool RequestLive = false;
 
+ protected:
+  // Hands the last run's tree over (for a statement that holds part of it for its next run).
+  std::unique_ptr<TSQLMemAO> ReleaseOperator() noexcept;
+
  private:
   std::unique_ptr<TSQLMemAO> operator_;
 };

@@ -12,6 +12,7 @@
 #include "engine/sql/SQLMemSQLCommand.h"
 
 class TSQLMemExpression;
+class TSQLMemAOTable;
 class TSQLMemNestedQuery;
 
 // One entry of a FROM clause: a table, a join of two entries, or a sub-query.
@@ -69,6 +70,12 @@ class TSQLMemSQLSelect : public TSQLMemSQLCursorCommand {
   void FreeTempObjects() noexcept override;
   // Whether the block needs aggregation: GROUP BY, or an aggregate in the select list.
   bool NeedsAggregation() const;
+  // The block's last run is over and root was its tree: a kept block over one table holds the table
+  // operator (root itself) for its next run, which restores it and builds on it instead of opening
+  // the table anew; any other tree is freed. Never raises.
+  void HoldRunTree(std::unique_ptr<TSQLMemAO> root) noexcept;
+  // The operator held for the next run (nullptr: none).
+  const TSQLMemAO* HeldOperator() const;
 
   bool Distinct = false;
   Integer TopCount = -1;
@@ -90,6 +97,10 @@ class TSQLMemSQLSelect : public TSQLMemSQLCursorCommand {
   // built on a run copy, once.
   std::unique_ptr<TSQLMemAO> BuildFromParse();
   std::unique_ptr<TSQLMemSQLSelect> runCopy_;
+  std::unique_ptr<TSQLMemAOTable> heldSource_;
+  // Gives the held table operator, restored, to the run copy's single FROM entry; drops it where it
+  // cannot serve this run.
+  void OfferHeldSource();
   std::unique_ptr<TSQLMemExpression> ParseCondition();
   void ParseTop();
   void ParseSelectList();

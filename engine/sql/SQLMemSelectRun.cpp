@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/sql/SQLMemExpression.h"
+#include "engine/sql/SQLMemRelationalAlgebraTable.h"
 #include "engine/sql/SQLMemSelect.h"
 
 namespace {
@@ -108,8 +109,30 @@ std::unique_ptr<TSQLMemAO> TSQLMemSQLSelect::BuildRunTree(bool withOrderBy) {
     runCopy_->OrderBy.clear();
     runCopy_->SortIndexName.clear();
   }
+  OfferHeldSource();
   return runCopy_->BuildFromParse();
 }
+
+void TSQLMemSQLSelect::OfferHeldSource() {
+  if (heldSource_ == nullptr) return;
+  std::unique_ptr<TSQLMemAOTable> held = std::move(heldSource_);
+  // Held only as the whole tree of a block over one table, as the run copy builds it from its parse.
+  const bool oneTable = runCopy_->FromList.size() == 1 && runCopy_->FromList[0]->Kind == TSQLMemTableReference::kTable;
+  if (!oneTable || runCopy_->NeedsAggregation() || held->RequestsLive() != runCopy_->RequestLive) return;
+  if (held->RestoreState()) runCopy_->openedSources_.emplace_back(runCopy_->FromList[0].get(), std::move(held));
+}
+
+void TSQLMemSQLSelect::HoldRunTree(std::unique_ptr<TSQLMemAO> root) noexcept {
+  if (root == nullptr) return;
+  heldSource_.reset();
+  auto* table = dynamic_cast<TSQLMemAOTable*>(root.get());
+  if (table == nullptr || !table->StateSaved() || table->SubQuery() != nullptr) return;
+  table->EndRun();
+  static_cast<void>(root.release());
+  heldSource_.reset(table);
+}
+
+const TSQLMemAO* TSQLMemSQLSelect::HeldOperator() const { return heldSource_.get(); }
 
 bool TSQLMemSQLSelect::CanRerun() const {
   bool copyable = true;
@@ -148,7 +171,11 @@ bool TSQLMemSQLUnion::CanRerun() const {
 }
 
 void TSQLMemSQLUnion::FreeTempObjects() noexcept {
-  // The tree goes before the blocks' run copies it reads.
+  // A kept statement of one block may hold its tree for the next run. The tree goes (or is let go of)
+  // before the blocks' run copies it reads.
+  if (context_.SourceTables != nullptr && Root != nullptr && Root->Kind == TSQLMemQueryExprNode::kSelect &&
+      Root->Select != nullptr && Operator() != nullptr)
+    Root->Select->HoldRunTree(ReleaseOperator());
   TSQLMemSQLCursorCommand::FreeTempObjects();
   ForEachBlock([](TSQLMemSQLSelect& block) { block.FreeTempObjects(); });
 }

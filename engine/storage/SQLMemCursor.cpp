@@ -284,6 +284,17 @@ void TSQLMemCursor::SetSuppliedProjection(TSQLMemFieldDefs* fieldDefs) {
   projectedFieldDefs_ = fieldDefs != nullptr ? fieldDefs : ownProjection_.get();
 }
 
+bool TSQLMemCursor::ShowsAllFieldsAsTheyAre() const {
+  if (FieldDefs == nullptr) return false;
+  const TSQLMemFieldDefs& shown = ProjectedFieldDefs();
+  if (shown.GetCount() != FieldDefs->GetCount()) return false;
+  for (Integer i = 0; i < shown.GetCount(); ++i) {
+    const TSQLMemFieldDef& field = shown.GetFieldDef(i);
+    if (field.TableFieldNo != i || field.Name != FieldDefs->GetFieldDef(i).Name) return false;
+  }
+  return true;
+}
+
 void TSQLMemCursor::ProjectAllFields() {
   ownProjection_->Assign(*FieldDefs);
   for (Integer i = 0; i < ownProjection_->GetCount(); ++i) ownProjection_->GetFieldDef(i).TableFieldNo = i;

@@ -10,6 +10,7 @@
 //
 // Filters are row conditions (SQLMemRowCondition.h); the storage folder includes nothing of the SQL layer.
 #pragma once
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -124,6 +125,9 @@ class TSQLMemCursor {
   // SQLMemCode::CursorRenameFieldCannotRenameFieldNameExists.
   virtual void RenameField(const AnsiString& oldName, const AnsiString& newName);
   virtual void RefreshDefs() {}
+  // The structure stamp of the cursor's table (TSQLMemTableData::StructureStamp); 0 where the cursor
+  // cannot tell (then nothing may be taken as unchanged).
+  virtual std::uint64_t TableStructureStamp() const { return 0; }
   // The cursor's session as the tables see it (its id, its sequence values); nil without one. The
   // local cursor answers its Session.
   virtual TSQLMemBaseSession* StorageSession() const { return nullptr; }
@@ -193,6 +197,8 @@ class TSQLMemCursor {
   // Hands a supplied list (borrowed; nullptr goes back to the cursor's own list).
   void SetSuppliedProjection(TSQLMemFieldDefs* fieldDefs);
   bool ProjectionSupplied() const { return projectedFieldDefs_ != ownProjection_.get(); }
+  // Whether the cursor shows every field of its table, in the table's order and under its own name.
+  bool ShowsAllFieldsAsTheyAre() const;
   // Makes the cursor's own projection show every table field, numbered 0..n-1.
   void ProjectAllFields();
 

@@ -348,3 +348,5 @@ void TSQLMemLocalCursor::SetLastAutoincValue(Integer tableFieldNo, Int64 value) 
 void TSQLMemLocalCursor::IncTableUseCount() { OpenTableData(SQLMemCode::LocalCursorTableNotFound).IncUseCount(); }
 
 void TSQLMemLocalCursor::DecTableUseCount() { OpenTableData(SQLMemCode::LocalCursorTableNotFound).DecUseCount(); }
+
+std::uint64_t TSQLMemLocalCursor::TableStructureStamp() const { return table_ != nullptr ? table_->StructureStamp() : 0; }

@@ -222,6 +222,7 @@ void TSQLMemMemoryTableData::TakeLoadedTable(TLoadedTable& loaded, const AnsiStr
   std::swap(fieldManager_, loaded.fields);
   std::swap(sequenceManager_, loaded.sequences);
   hasBLOBFields_ = loaded.hasBLOBFields;
+  RaiseStructureStamp();
 }
 
 void TSQLMemMemoryTableData::LoadFromStream(TStream& stream) {

@@ -3,6 +3,7 @@
 #include "engine/storage/SQLMemTableData.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <set>
 #include <utility>
@@ -61,6 +62,7 @@ class TNameSet {
 }  // namespace
 
 TSQLMemTableData::TSQLMemTableData(TSQLMemDatabaseData& database) : database_(database) {
+  RaiseStructureStamp();
   tableLock_.SetOwner(this, "TSQLMemTableData");
   cursorListLock_.SetOwner(this, "TSQLMemTableData");
   useCountLock_.SetOwner(this, "TSQLMemTableData");
@@ -86,8 +88,16 @@ Integer TSQLMemTableData::SessionIdOf(const TSQLMemCursor* cursor) {
 // Building a table
 
 void TSQLMemTableData::SetTableName(const AnsiString& name) {
+  // Every cursor that attaches names the table again: only a new name is a change.
+  if (name == tableName_) return;
   tableName_ = name;
   nameHash_ = NameHash(name, true);
+  RaiseStructureStamp();
+}
+
+void TSQLMemTableData::RaiseStructureStamp() noexcept {
+  static std::atomic<std::uint64_t> lastStamp{0};
+  structureStamp_ = lastStamp.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 void TSQLMemTableData::AssignObjectIds(TSQLMemMetaObjectDefs& defs) {
@@ -161,6 +171,7 @@ void TSQLMemTableData::CreateFieldManager(const TSQLMemFieldDefs& fieldDefs) {
   for (Integer i = 0; i < manager->FieldDefs.GetCount(); ++i)
     if (IsBLOBDataType(manager->FieldDefs.GetFieldDef(i).DataType)) hasBLOBFields_ = true;
   fieldManager_ = std::move(manager);
+  RaiseStructureStamp();
   // The blocks of values already stored stay with the table when its definitions are replaced.
   if (recordBLOBs_ == nullptr)
     recordBLOBs_ = std::make_unique<TSQLMemRecordBLOBs>(&fieldManager_->FieldDefs);
@@ -174,6 +185,7 @@ void TSQLMemTableData::CreateIndexManager(const TSQLMemIndexDefs& indexDefs) {
   manager->AssignDefs(indexDefs);
   AssignObjectIds(manager->IndexDefs);
   indexManager_ = std::move(manager);
+  RaiseStructureStamp();
 }
 
 void TSQLMemTableData::CreateConstraintManager(const TSQLMemConstraintDefs& constraintDefs) {
@@ -189,6 +201,7 @@ void TSQLMemTableData::CreateConstraintManager(const TSQLMemConstraintDefs& cons
   AssignObjectIds(manager->ConstraintDefs);
   constraintManager_ = std::move(manager);
   constraintManager_->ResolveAll();
+  RaiseStructureStamp();
 }
 
 namespace {
@@ -410,6 +423,7 @@ void TSQLMemTableData::RenameField(const AnsiString& oldName, const AnsiString& 
     }
   }
   field->Name = newName.substr(0, 255);
+  RaiseStructureStamp();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -443,6 +457,7 @@ void TSQLMemTableData::AddIndex(TSQLMemIndexDef& indexDef, TSQLMemCursor& cursor
   }
   if (indexDef.Temporary == 0 && cursor.Temporary == 0 && constraintManager_ != nullptr)
     constraintManager_->AddFromIndexDef(indexDef);
+  RaiseStructureStamp();
   RefreshCursors(cursors_);
 }
 
@@ -462,6 +477,7 @@ void TSQLMemTableData::DeleteIndex(Integer indexId, TSQLMemCursor* cursor) {
     constraintManager_->RemoveByIndexId(indexId);
   indexes.DeleteIndex(sessionId, indexId);
   GetPageManager().ApplyChanges(sessionId);
+  RaiseStructureStamp();
   RefreshCursors(cursors_);
 }
 

@@ -12,6 +12,7 @@
 // not rolled back: checks run before anything changes, and a step that fails leaves the steps before
 // it in place.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -291,6 +292,12 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   bool IsOpen() const { return !cursors_.empty(); }
   bool HasIndexes() const;
   Integer UseCount() const { return useCount_; }
+  // The stamp of the table's structure: raised by every change of its name, fields, indexes or
+  // constraints (a foreign key's action in the table it references too). Stamps come from one counter
+  // of the process, so a table made again under an old name never shows an old table's stamp: a
+  // holder that kept what it read of a table under one stamp may use it while the stamp stays.
+  std::uint64_t StructureStamp() const noexcept { return structureStamp_; }
+  void RaiseStructureStamp() noexcept;
   // The table's record size: the last field's offset plus its size
   // (SQLMemCode::SchemaCreateTableNoFieldsSpecified without fields).
   Integer RecordSize() const;
@@ -374,6 +381,7 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   Byte inMemory_ = 0;
   Byte temporary_ = 0;
   Integer useCount_ = 0;
+  std::uint64_t structureStamp_ = 0;
   Int64 recordCountSnapshot_ = 0;  // the record count as the last bulk delete read it
   // The records whose referential actions are running: a cycle of foreign keys that leads back to one
   // of them does not select it again.

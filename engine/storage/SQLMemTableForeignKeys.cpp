@@ -122,6 +122,8 @@ void TSQLMemTableData::BindForeignKey(TSQLMemTableData& parent, TSQLMemConstrain
       AddForeignKeyAction(*parent.constraintManager_, foreignKey, tableName_, -1);
   foreignKey.RelatedConstraintName = action->Name;
   foreignKey.RelatedConstraintId = action->ObjectId;
+  parent.RaiseStructureStamp();
+  RaiseStructureStamp();
 }
 
 void TSQLMemTableData::ResolveForeignKeys(TSQLMemCursor& /*cursor*/) {
@@ -243,6 +245,7 @@ void TSQLMemTableData::AddForeignKey(TSQLMemCursor& cursor, const TSQLMemConstra
   BindForeignKey(parent, key);
   constraints.AddForeignKey().Assign(key);
   constraintManager_->NoConstraints = 0;
+  RaiseStructureStamp();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -363,6 +366,7 @@ void TSQLMemTableData::RemoveConstraint(const AnsiString& name) {
   if (index == -1) return;
   constraints.Delete(index);
   constraintManager_->NoConstraints = constraints.GetCount() == 0 ? 1 : 0;
+  RaiseStructureStamp();
 }
 
 void TSQLMemTableData::DropConstraint(TSQLMemCursor& cursor, const AnsiString& name, bool keepCounterpart, bool force) {
@@ -457,4 +461,5 @@ void TSQLMemTableData::RenameReferencedTable(const AnsiString& oldName, const An
     key.Name = WithoutTemporaryPrefix(key.Name);
     key.RelatedConstraintName = WithoutTemporaryPrefix(key.RelatedConstraintName);
   }
+  RaiseStructureStamp();
 }

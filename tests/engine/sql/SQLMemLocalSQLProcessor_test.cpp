@@ -407,7 +407,10 @@ TEST_F(ProcessorTest, AKeptTableComponentIsInNoOnesWayAndReadsTheTableAsItIsNow)
       processor.ReleaseResult();
       EXPECT_EQ(processor.ResultDataSet(), nullptr);
       EXPECT_EQ(processor.KeptCommandCount(), 1);
-      EXPECT_EQ(processor.KeptSourceCount(), 1) << "the table component waits, closed, for the next run";
+      // The table component waits, closed, for the next run: with the held table operator, or kept.
+      const auto* command = dynamic_cast<const TSQLMemSQLUnion*>(processor.KeptCommand(0));
+      const bool held = command != nullptr && command->Root->Select->HeldOperator() != nullptr;
+      EXPECT_EQ(processor.KeptSourceCount() + (held ? 1 : 0), 1);
       TSQLMemLocalSQLProcessor fresh(Context());
       fresh.RequestLive = live;
       fresh.SetSQLText(text);
@@ -862,6 +865,137 @@ TEST_F(KeptStatementTest, AKeptQueryHoldsNoMoreAfterThousandsOfRunsThanAfterTwo)
       for (std::size_t i = 0; i < names.size(); ++i)
         EXPECT_EQ(result.Fields()[static_cast<int>(i)]->FieldName(), names[i]) << "after run " << run + 1;
       EXPECT_EQ(RowsOf(result), Fresh(text, {1 + run % 5, value.c_str()})) << "after run " << run + 1;
+    }
+  }
+}
+
+// A kept query over one table holds its table operator from one run to the next: the run after
+// restores it and builds on it, its table component closed in between (in no other statement's way)
+// and opened again without reading the table's definitions while the table's structure stamp stays.
+TEST_F(KeptStatementTest, AKeptQueryOverOneTableHoldsItsTableOperatorFromRunToRun) {
+  for (const char* text : {"select K, S from pairs where V = :n", "select K, S from pairs where V = :n order by S desc"}) {
+    for (const bool live : {false, true}) {
+      SCOPED_TRACE(std::string(text) + (live ? ", live result" : ", copied result"));
+      TSQLMemLocalSQLProcessor processor(Context());
+      processor.RequestLive = live;
+      processor.SetSQLText(text);
+      SetRunValues(processor, {2, ""});
+      processor.Prepare();
+      auto* command = dynamic_cast<TSQLMemSQLUnion*>(processor.KeptCommand(0));
+      ASSERT_NE(command, nullptr);
+      const TSQLMemAO* held = command->Operator();
+      EXPECT_FALSE(held->IsRerun());
+      processor.ReleaseResult();
+      EXPECT_EQ(command->Root->Select->HeldOperator(), held);
+      for (const RunValues& values : {RunValues{1, ""}, RunValues{2, ""}, RunValues{9, ""}, RunValues{4, ""}}) {
+        SCOPED_TRACE(values.n);
+        SetRunValues(processor, values);
+        processor.Prepare();
+        EXPECT_EQ(command->Operator(), held) << "the last run's operator, restored";
+        EXPECT_TRUE(held->IsRerun());
+        EXPECT_EQ(ResultRows(processor), Fresh(text, values));
+        processor.ReleaseResult();
+      }
+    }
+  }
+}
+
+// Between runs the held operator blocks no statement: the table can be dropped, made again with other
+// columns or altered, and the next run sees it as a fresh reading would (its error, or the table as it
+// is now, through a new operator).
+TEST_F(KeptStatementTest, AHeldTableOperatorSeesEveryChangeOfItsTable) {
+  const char* text = "select * from pairs where V >= :n";
+  TSQLMemLocalSQLProcessor processor(Context());
+  processor.SetSQLText(text);
+  SetRunValues(processor, {3, ""});
+  processor.Prepare();
+  processor.ReleaseResult();
+  const char* changes[] = {
+      "drop table pairs",
+      "create table pairs (K integer, V integer)",
+      "insert into pairs values (7, 8)",
+      "alter table pairs add (W varchar(5))",
+      "update pairs set W = 'w'",
+      "alter table pairs rename column W to Z",
+      "create index pairsV on pairs (V)",
+      "alter table pairs drop column K",
+  };
+  for (const char* change : changes) {
+    SCOPED_TRACE(change);
+    // None after a run that failed: the next one reads the text again.
+    const auto* command = dynamic_cast<const TSQLMemSQLUnion*>(processor.KeptCommand(0));
+    const TSQLMemAO* held = command != nullptr ? command->Root->Select->HeldOperator() : nullptr;
+    EXPECT_NO_THROW(Run(change)) << "the kept query is in no one's way";
+    processor_.reset();
+    SetRunValues(processor, {3, ""});
+    SQLRows fresh;
+    std::string freshError;
+    try {
+      fresh = Fresh(text, {3, ""});
+    } catch (const ESQLMemException& e) {
+      freshError = e.Message();
+    }
+    try {
+      processor.Prepare();
+      EXPECT_EQ(freshError, "");
+      EXPECT_EQ(ResultRows(processor), fresh);
+      EXPECT_EQ(NamesAndRows(*processor.ResultDataSet()).front(), [&] {
+        TSQLMemLocalSQLProcessor again(Context());
+        again.SetSQLText(text);
+        SetRunValues(again, {3, ""});
+        again.Prepare();
+        return NamesAndRows(*again.ResultDataSet()).front();
+      }()) << "the columns of the table as it is now";
+      command = dynamic_cast<const TSQLMemSQLUnion*>(processor.KeptCommand(0));
+      ASSERT_NE(command, nullptr);
+      // A change of the rows alone keeps the operator, restored; any other makes a new one (which may
+      // lie where the dropped one lay, so the addresses do not tell).
+      const bool rowsOnly = std::string(change).rfind("update", 0) == 0 || std::string(change).rfind("insert", 0) == 0;
+      if (held != nullptr) {
+        EXPECT_EQ(command->Operator()->IsRerun(), rowsOnly);
+      }
+      processor.ReleaseResult();
+    } catch (const ESQLMemException& e) {
+      EXPECT_EQ(e.Message(), freshError);
+    }
+  }
+}
+
+// A held operator keeps nothing of its last run: TOP counters, DISTINCT sets, running sums, sorts and
+// expression columns start anew, also after a run that raised half-way through its rows.
+TEST_F(KeptStatementTest, AHeldTableOperatorStartsEveryRunAfresh) {
+  const char* texts[] = {
+      "select top 2 K, S from pairs where V >= :n",
+      "select top 2, 2 K from pairs where V >= :n order by K desc",
+      "select distinct V from pairs where K >= :n",
+      "select K, cumsum(V) as C from pairs where V >= :n",
+      "select K, V * :n as P, upper(S) as U from pairs where K <> :n order by P",
+      // Raises on 'apple' and the other words, but only when they are among the rows (n < 4).
+      "select K, cast(S as integer) as I from pairs where K > :n",
+  };
+  const RunValues runs[] = {{1, ""}, {3, ""}, {5, ""}, {2, ""}, {4, ""}, {1, ""}, {6, ""}};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    TSQLMemLocalSQLProcessor processor(Context());
+    processor.SetSQLText(text);
+    for (const RunValues& values : runs) {
+      SCOPED_TRACE(values.n);
+      SetRunValues(processor, values);
+      std::string freshError;
+      SQLRows fresh;
+      try {
+        fresh = Fresh(text, values);
+      } catch (const ESQLMemException& e) {
+        freshError = e.Message();
+      }
+      try {
+        processor.Prepare();
+        EXPECT_EQ(freshError, "");
+        EXPECT_EQ(ResultRows(processor), fresh);
+        processor.ReleaseResult();
+      } catch (const ESQLMemException& e) {
+        EXPECT_EQ(e.Message(), freshError);
+      }
     }
   }
 }
