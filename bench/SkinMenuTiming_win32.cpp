@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<TComponent> owner(new TComponent(nullptr));
     TPopupMenu* plain = MakeMenu(owner.get());
     TPopupMenu* skinned = MakeMenu(owner.get());
-    manager->SkinableMenus().HookPopupMenu(skinned, true);
+    SkinableMenus(*manager).HookPopupMenu(skinned, true);
     plain->SetMenuAnimation(TMenuAnimations{maNone});
 
     // The two menus take turns, five times each, so that a busy phase of the machine weighs on both;

@@ -189,7 +189,9 @@ void TsSkinableMenus::HookComponent(TComponent* component, bool active) {
 }
 
 // The manager owns its engine as the interface its floor knows; this floor made it as TsSkinableMenus.
-TsSkinableMenus& TsSkinManager::SkinableMenus() { return static_cast<TsSkinableMenus&>(MenuEngine()); }
+TsSkinableMenus& SkinableMenus(TsSkinManager& manager) {
+  return static_cast<TsSkinableMenus&>(manager.MenuEngine());
+}
 
 void TsSkinableMenus::UpdateMenus(bool active) {
   active_ = active;

@@ -193,6 +193,9 @@ struct TskExtraLineData {
 };
 TskExtraLineData& ExtraLineData();
 
+// The manager's menu engine, which this floor made (skSkinFloors.cpp).
+TsSkinableMenus& SkinableMenus(TsSkinManager& manager);
+
 // The kind of the item being measured or painted, and the glyph sizes of the last prepared popup.
 extern TsMenuItemType CurrentItemType;
 extern Integer PopupGlyphWidth;

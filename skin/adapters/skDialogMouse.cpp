@@ -172,6 +172,6 @@ void TskDialogWnd::MaxRestoreCommand(WPARAM command) {
 void TskDialogWnd::ShowSystemMenu(TPoint p) {
   if (SystemMenu == nullptr) return;
   SystemMenu->UpdateItems();
-  if (SkinManager != nullptr && SkinManager->SkinnedPopups()) SkinManager->SkinableMenus().HookPopupMenu(SystemMenu, true);
+  if (SkinManager != nullptr && SkinManager->SkinnedPopups()) SkinableMenus(*SkinManager).HookPopupMenu(SystemMenu, true);
   SystemMenu->Popup(p.X, p.Y);
 }

@@ -113,7 +113,7 @@ void TskDialogWnd::AfterConstruction() {
   SystemMenu->UpdateItems();
   if (SkinData != nullptr) SkinData->SetUpdating(true);
   DisableDwmTransitions(Window, true);
-  if (SkinManager != nullptr && SkinManager->SkinnedPopups()) SkinManager->SkinableMenus().HookPopupMenu(SystemMenu, true);
+  if (SkinManager != nullptr && SkinManager->SkinnedPopups()) SkinableMenus(*SkinManager).HookPopupMenu(SystemMenu, true);
   LoadTitleSections();
 }
 

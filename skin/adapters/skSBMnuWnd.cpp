@@ -154,7 +154,7 @@ void TskMnuWnd::PaintFrame() {
   // The skinned menus' popup bitmap of this window, when it fits, else the adapter's own cache.
   TBitmap* source = SkinData->CacheBitmap.get();
   if (SkinManager != nullptr)
-    if (TskPopupRecord* record = SkinManager->SkinableMenus().FindPopupData(nullptr, 0, Window, 0))
+    if (TskPopupRecord* record = SkinableMenus(*SkinManager).FindPopupData(nullptr, 0, Window, 0))
       if (record->Bitmap->Width() == WndSize.X && record->Bitmap->Height() == WndSize.Y) source = record->Bitmap.get();
   if (source == nullptr || source->Width() != WndSize.X || source->Height() != WndSize.Y) return;
   const TWindowDC windowDC(Window, TWindowDC::Whole);

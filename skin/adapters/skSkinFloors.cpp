@@ -26,13 +26,15 @@ class TAdapterServices final : public IskAdapterServices {
     ExtraLineData().Glyph.reset();
   }
 
-  TskMainWnd* MakeMDIClientAdapter(HWND client, TComponent* provider) override {
+  TObject* MakeMDIClientAdapter(HWND client, TComponent* provider) override {
     return New<TskMDIWnd>(client, dynamic_cast<TsSkinProvider*>(provider));
   }
 
-  void FreeMDIClientAdapter(TskMainWnd*& adapter) override {
-    const HWND window = adapter->Window;
-    DetachScrollWnd(window, true, IsWindow(window) != FALSE, adapter);
+  void FreeMDIClientAdapter(TObject*& adapter) override {
+    auto* client = static_cast<TskMainWnd*>(adapter);
+    const HWND window = client->Window;
+    DetachScrollWnd(window, true, IsWindow(window) != FALSE, client);
+    adapter = client;
   }
 };
 

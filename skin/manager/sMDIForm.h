@@ -6,7 +6,6 @@
 #include "vcl/rtl/Component.h"
 
 class TCustomForm;
-class TskMainWnd;
 
 class TsMDIForm : public TPersistent {
  public:
@@ -23,7 +22,8 @@ class TsMDIForm : public TPersistent {
   // Attaches the client window's adapter while the provider's form is skinned, frees it otherwise.
   void ConnectClient();
   bool ClientConnected() const { return connected_; }
-  TskMainWnd* ClientAdapter() const { return adapter_; }
+  // The client window's adapter, made and freed by the adapters' floor, which alone knows its type.
+  TObject* ClientAdapter() const { return adapter_; }
   void RefreshProviderFrame();
 
  private:
@@ -33,5 +33,5 @@ class TsMDIForm : public TPersistent {
   void DisconnectClient();
 
   bool connected_ = false;
-  TskMainWnd* adapter_ = nullptr;  // owned (FreeMDIClientAdapter)
+  TObject* adapter_ = nullptr;  // owned (FreeMDIClientAdapter)
 };

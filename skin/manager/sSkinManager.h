@@ -34,7 +34,6 @@ class TControl;
 class TFont;
 class TMenuItem;
 class TskSkinConvertor;
-class TsSkinableMenus;
 class TsSkinManager;
 
 enum TskSkinningRule { srStdForms = 0, srStdDialogs = 1, srThirdParty = 2 };
@@ -136,10 +135,9 @@ class TsSkinManager : public TComponent {
   // the CBT hook). Switching it on at run time hooks the menus again.
   bool SkinnedPopups() const { return skinnedPopups_; }
   void SetSkinnedPopups(bool value);
-  // The menu engine (owned), made by the window adapters' factory (sUpperFloors.h). SkinableMenus is
-  // the engine as its own floor sees it (defined there, in sSkinMenus.cpp).
+  // The menu engine (owned), made by the window adapters' factory (sUpperFloors.h); that floor sees it
+  // as its own type through SkinableMenus (sSkinMenus.h).
   IskMenuEngine& MenuEngine() { return *menus_; }
-  TsSkinableMenus& SkinableMenus();
   TskGetExtraLineData OnGetMenuExtraLineData;
   TskGetPopupItemData OnGetPopupItemData;
   TskSysDlgInit OnSysDlgInit;

@@ -15,8 +15,8 @@ class TControl;
 class TCustomForm;
 class TComponent;
 class TForm;
+class TObject;
 class TWinControl;
-class TskMainWnd;
 class TskSkinChanging;
 class TsSkinManager;
 
@@ -66,9 +66,9 @@ class IskAdapterServices {
   // Frees everything the menus keep process-wide (the library's stop).
   virtual void ReleaseMenus() = 0;
   // The adapter of a skinned MDI frame's client window (provider: the frame's skin provider), and its
-  // release (adapter becomes nil).
-  virtual TskMainWnd* MakeMDIClientAdapter(HWND client, TComponent* provider) = 0;
-  virtual void FreeMDIClientAdapter(TskMainWnd*& adapter) = 0;
+  // release (adapter becomes nil). This floor keeps the adapter as an object it only hands back.
+  virtual TObject* MakeMDIClientAdapter(HWND client, TComponent* provider) = 0;
+  virtual void FreeMDIClientAdapter(TObject*& adapter) = 0;
 };
 
 // Install the floors' services and return the ones in place before (nil removes them).

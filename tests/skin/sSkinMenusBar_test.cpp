@@ -64,7 +64,7 @@ class BarItems : public SkinFixture {
       for (Integer x = r.Left; x < r.Right; ++x) out.push_back(PixelOf(picture, x, y) & 0xFFFFFF);
     return out;
   }
-  TsSkinableMenus& Menus() { return manager_->SkinableMenus(); }
+  TsSkinableMenus& Menus() { return SkinableMenus(*manager_); }
 
   TForm* form_ = New<TForm>(Application);
   TMainMenu* menu_ = [this] {

@@ -57,7 +57,7 @@ class SkinMenus : public SkinFixture {
     menu->Items()->Add(item);
     return item;
   }
-  TsSkinableMenus& Menus() { return manager_->SkinableMenus(); }
+  TsSkinableMenus& Menus() { return SkinableMenus(*manager_); }
 
   TForm* form_ = New<TForm>(Application);
 };

@@ -635,7 +635,7 @@ TEST_F(LifeCycleTest, SkinnedPopupsShowTheProvidersSystemMenu) {
     TMenuItem* item = items->Items(i);
     EXPECT_TRUE(static_cast<bool>(item->OnMeasureItem)) << item->Caption();
     EXPECT_TRUE(item->OnAdvancedDrawItem ==
-                TAdvancedMenuDrawItemEvent(&manager_->SkinableMenus(), &TsSkinableMenus::DrawPopupItem))
+                TAdvancedMenuDrawItemEvent(&SkinableMenus(*manager_), &TsSkinableMenus::DrawPopupItem))
         << item->Caption();
   }
 }

@@ -46,8 +46,8 @@ class TRecordingAdapters final : public IskAdapterServices {
   }
   void ClearPopupRecords() override { log.push_back("ClearPopupRecords"); }
   void ReleaseMenus() override { log.push_back("ReleaseMenus"); }
-  TskMainWnd* MakeMDIClientAdapter(HWND, TComponent*) override { return nullptr; }
-  void FreeMDIClientAdapter(TskMainWnd*& adapter) override { adapter = nullptr; }
+  TObject* MakeMDIClientAdapter(HWND, TComponent*) override { return nullptr; }
+  void FreeMDIClientAdapter(TObject*& adapter) override { adapter = nullptr; }
 
   TCallLog log;
   std::vector<TsSkinManager*> madeFor;
@@ -95,7 +95,7 @@ TEST(UpperFloors, WithoutRegistrationAManagerAndTheFormServicesRaiseNamingTheReg
   }
   // Registered again, a manager is made with the adapters' own engine, made for it.
   std::unique_ptr<TsSkinManager> manager(New<TsSkinManager>(nullptr));
-  EXPECT_EQ(manager->SkinableMenus().Manager(), manager.get());
+  EXPECT_EQ(SkinableMenus(*manager).Manager(), manager.get());
 }
 
 TEST(UpperFloors, TheManagerDrivesTheEngineTheRegisteredFactoryMade) {
