@@ -156,8 +156,8 @@ void TfrmMain::UpdateMemoAccess() {
 
 void TfrmMain::WndProc(TMessage& m) {
   if (m.Msg == WM_ENDSESSION) {
-    if (m.WParam != 0 && loader_ != nullptr) EndWhileLoading();
-    if (m.WParam != 0 && loader_ == nullptr) SaveAtSessionEnd();
+    if (m.WParam != 0 && ReadShownUnderWay()) EndWhileLoading();
+    if (m.WParam != 0) SaveAtSessionEnd();
     m.Result = 0;
     return;
   }

@@ -156,6 +156,10 @@ class TfrmMain : public TForm {
   // A close or the end of the session while the files are read: the program ends at once, writing
   // nothing (nothing has changed) and without waiting for the read.
   static void EndWhileLoading() noexcept;
+  // The read goes on under a shown window: a close or the session's end ends the program at once
+  // (EndWhileLoading). Before the window's first showing the read may already run (it starts as the
+  // form is made), but a close there only saves nothing, as for any diary not read yet.
+  bool ReadShownUnderWay() const noexcept { return loader_ != nullptr && loadWatched_; }
   // Opens the table (made empty when there is none) once the file is read, or at once without a file.
   void OpenDiary();
   // The user reads why; saveLoaded tells that the save's temporary file loaded instead.

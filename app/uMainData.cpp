@@ -315,7 +315,7 @@ bool TfrmMain::PostOrDropEdit() {
 }
 
 void TfrmMain::FormClose(TObject*, TCloseAction& action) {
-  if (loader_ != nullptr) {
+  if (ReadShownUnderWay()) {
     EndWhileLoading();
     return;
   }
