@@ -63,14 +63,27 @@ bool HasHeaderSignature(const void* p) noexcept {
 
 Cardinal StoredSize(const void* p) noexcept { return LoadU32(RawOf(p) + kSizeOffset); }
 
+// A block of many megabytes (a table's record store, sized for a whole INSERT ... SELECT) is mostly
+// written from end to end soon after it is had; page by page, the first touch of its fresh memory costs
+// more than the writing. Where the system grants huge pages on request, such a block asks for them, so
+// that it faults in 2 MiB at a time.
+constexpr std::size_t kHugePageBlock = std::size_t{4} << 20;
+
+void AdviseLargeBlock(void* raw, std::size_t total) noexcept {
+  if (raw != nullptr && total >= kHugePageBlock) os::AdviseHugePages(raw, total);
+}
+
 void* AllocateRaw(int method, std::size_t total) {
   switch (method) {
     case static_cast<int>(TSQLMemAllocMethod::RuntimeHeap):
       return std::malloc(HeapBytes(total));
     case static_cast<int>(TSQLMemAllocMethod::VirtualAlloc):
       return os::VirtualAllocCommit(total);
-    case static_cast<int>(TSQLMemAllocMethod::GlobalAlloc):
-      return os::GlobalAllocFixed(total);
+    case static_cast<int>(TSQLMemAllocMethod::GlobalAlloc): {
+      void* raw = os::GlobalAllocFixed(total);
+      AdviseLargeBlock(raw, total);
+      return raw;
+    }
     default:
       SQLMemError(SQLMemCode::AllocateRaw, "Unknown GetMem method type: %d", {method});
   }
@@ -531,20 +544,24 @@ bool TSQLMemMemoryManager::ReallocInPlace(CallTally& tally, void*& p, bool zeroF
   const Cardinal oldSize = StoredSize(p);
   if (newSize <= 0 || newSize > static_cast<Int64>(std::numeric_limits<Cardinal>::max())) return false;
   if (forcedMethod_.load(std::memory_order_relaxed) >= 0) return false;
-  if (raw[kMethodOffset] != static_cast<Byte>(TSQLMemAllocMethod::RuntimeHeap)) return false;
+  const Byte method = raw[kMethodOffset];
+  const bool heap = method == static_cast<Byte>(TSQLMemAllocMethod::RuntimeHeap);
+  if (!heap && method != static_cast<Byte>(TSQLMemAllocMethod::GlobalAlloc)) return false;
   const Int64 newTotal = newSize + kBlockOverhead;
-  if (ChooseAllocationMethod(newTotal) != TSQLMemAllocMethod::RuntimeHeap) return false;
+  if (ChooseAllocationMethod(newTotal) != static_cast<TSQLMemAllocMethod>(method)) return false;
   // An overrun block takes the moving path, which reports the overrun after the bytes are safe.
   if (LoadU32(raw + kBlockHeaderSize + oldSize) != kBlockTailSignature) return false;
   const Int64 growth = newSize > oldSize ? newSize - oldSize : 0;
   const Int64 taken = growth > 0 ? AddAllocated(tally, growth) : 0;  // raises 30004 past the limit
   const auto oldAddress = reinterpret_cast<std::uintptr_t>(raw);
-  auto* bytes = static_cast<Byte*>(std::realloc(raw, HeapBytes(static_cast<std::size_t>(newTotal))));
+  const auto total = static_cast<std::size_t>(newTotal);
+  auto* bytes = static_cast<Byte*>(heap ? std::realloc(raw, HeapBytes(total)) : os::GlobalReAllocBlock(raw, total));
   if (bytes == nullptr) {  // the old block stays
     if (growth > 0) UndoAddAllocated(tally, growth, taken);
     SQLMemError(SQLMemCode::MemoryManager, "GetMem error: %s", {"Out of memory"});
   }
   if (reinterpret_cast<std::uintptr_t>(bytes) != oldAddress) CountMoved(tally.reallocMovedBytes, newSize < oldSize ? newSize : Int64{oldSize});
+  if (!heap && growth > 0) AdviseLargeBlock(bytes, total);
   const auto stored = static_cast<Cardinal>(newSize);
   StoreU32(bytes + kSizeOffset, stored);
   StoreU32(bytes + kBlockHeaderSize + stored, kBlockTailSignature);

@@ -53,7 +53,8 @@ class TSQLMemMemoryManager {
   // Live blocks are not tracked and stay allocated.
   ~TSQLMemMemoryManager();
 
-  // A new block of size bytes, contents undefined. Raises
+  // A new block of size bytes, contents undefined; one of many megabytes asks for huge pages where the
+  // system grants them on request (Linux), so that writing it faults in 2 MiB at a time. Raises
   // SQLMemCode::MemoryProcessManagerOwnerZeroSize for 0, SQLMemCode::MemoryManagerRefill past the
   // memory limit,
   // ERangeError for a size outside 1..2^32-1, and SQLMemCode::MemoryManager "GetMem error: %s" when
@@ -67,8 +68,10 @@ class TSQLMemMemoryManager {
   // the tail guard was overwritten (the block is released first).
   void FreeMem(void*& p);
   // Resizes the block to newSize bytes, keeping min(old, new) bytes; with zeroFill the bytes past the
-  // old size are zeroed. A runtime-heap block that stays on the runtime heap is resized where it lies
-  // when the heap can (p may still change); otherwise the bytes move to a new block. Any failure raises
+  // old size are zeroed. A block whose new size stays with the allocator that made it (the runtime
+  // heap, GlobalAlloc) is resized by that allocator, where it lies when it can (p may still change);
+  // otherwise the bytes move to a new block. A block of many megabytes asks for huge pages where the
+  // system grants them on request (Linux), as a new one does. Any failure raises
   // SQLMemCode::MemoryManagerReallocMemFailed "ReallocMem error: %s". When the
   // new block can't be had, p still names the old, unchanged block; when the old block turns out
   // overrun, p names the new block (holding the copied bytes) before the error is raised.
@@ -129,8 +132,10 @@ class TSQLMemMemoryManager {
   void ReturnReservation(CallTally& tally) noexcept;
   friend struct ThreadTallyCache;
 
-  // Resizes a runtime-heap block where it lies when the new size stays on the runtime heap; false
-  // (nothing changed) when the block must move to another kind of memory.
+  // Resizes a runtime-heap or GlobalAlloc block through the allocator that made it (realloc,
+  // GlobalReAlloc) when the new size stays with that allocator: where it lies when the allocator can,
+  // else moved by the allocator. False (nothing changed) when the block must move to another kind of
+  // memory.
   bool ReallocInPlace(CallTally& tally, void*& p, bool zeroFill, Int64 newSize);
   void SubtractAllocated(CallTally& tally, Int64 size) noexcept;
 

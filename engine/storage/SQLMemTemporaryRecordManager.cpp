@@ -17,6 +17,8 @@ namespace {
 // Ids are 48-bit: the largest sequence number a record can have.
 constexpr Int64 kMaxRecordNumber = (Int64{1} << 48) - 1;
 constexpr Int64 kCopyPiece = 1 << 20;
+// The most one growth step of the memory area takes, whatever the step in records.
+constexpr Integer kStepBytes = 64 * 1024;
 
 // A figure of the stream form that does not agree with the others: the stream is damaged.
 [[noreturn]] void RaiseBadFigure(TStream& stream, TSQLMemErrorCode code, Integer width) {
@@ -45,8 +47,8 @@ TSQLMemTemporaryRecordManager::TSQLMemTemporaryRecordManager(Integer recordSize,
   recordLock_->SetOwner(this, "TSQLMemTemporaryRecordManager");
   memoryLimit_ = memoryLimit >= 0 ? memoryLimit
                                   : CheckedCast<Integer>(MemoryManager().GetAvailableMemory() / 10 / recordSize);
+  // The write buffer is had when the first record spills: most results never do.
   writeBufferSize_ = CheckedMul(writeBufferCapacity_, recordSize_);
-  writeBuffer_.Resize(writeBufferSize_);
 }
 
 TSQLMemTemporaryRecordManager::~TSQLMemTemporaryRecordManager() {
@@ -74,6 +76,10 @@ void TSQLMemTemporaryRecordManager::EmptyRecords(Integer /*sessionId*/) {
   FreeMemoryArea();
   // The temporary file stream deletes its file when it goes.
   spill_.reset();
+}
+
+Integer TSQLMemTemporaryRecordManager::StepRecords() const noexcept {
+  return std::max(1, std::min(growthStep_, kStepBytes / recordSize_));
 }
 
 void TSQLMemTemporaryRecordManager::ResizeMemoryArea(Integer capacity) {
@@ -109,15 +115,17 @@ bool TSQLMemTemporaryRecordManager::AppendRecord(const Byte* recordBuffer, TSQLM
     if (memoryCount_ >= memoryCapacity_ && memoryCapacity_ >= memoryLimit_) {
       if (spill_ == nullptr) OpenSpillStream();
       FlushWriteBuffer();
+      if (!writeBuffer_) writeBuffer_.Resize(writeBufferSize_);
       std::memcpy(writeBuffer_.Get() + Int64{writeBufferCount_} * recordSize_, recordBuffer,
                   static_cast<std::size_t>(recordSize_));
       ++writeBufferCount_;
     } else {
-      // The area grows by the step, or by half its size once that is more: a fixed step alone would copy
-      // the whole area again every step records, quadratic in a large result.
+      // The area grows by the step (of at most kStepBytes), or by half its size once that is more: a
+      // fixed step alone would copy the whole area again every step records, quadratic in a large
+      // result, and a step of wide records would hold megabytes for a result of one row.
       if (memoryCount_ >= memoryCapacity_)
         ResizeMemoryArea(static_cast<Integer>(std::min<Int64>(
-            Int64{memoryCapacity_} + std::max({growthStep_, memoryCapacity_ / 2, 1}), memoryLimit_)));
+            Int64{memoryCapacity_} + std::max(StepRecords(), memoryCapacity_ / 2), memoryLimit_)));
       std::memcpy(memoryArea_.Get() + recordCount_ * recordSize_, recordBuffer, static_cast<std::size_t>(recordSize_));
       ++memoryCount_;
     }
@@ -289,7 +297,7 @@ void TSQLMemTemporaryRecordManager::LoadFromStream(TStream& stream) {
     RaiseBadFigure(stream, SQLMemCode::TemporaryRecordManagerLoadFromStreamDamaged, 0);
 
   writeBufferCapacity_ = writeBufferCapacity;
-  writeBuffer_.Resize(writeBufferSize);
+  writeBuffer_.Free();
   writeBufferSize_ = writeBufferSize;
   memoryLimit_ = memoryLimit;
   growthStep_ = growthStep;

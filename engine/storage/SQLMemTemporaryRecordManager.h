@@ -1,7 +1,8 @@
 // The record store of a temporary table: records are only appended and read back by position. The
-// first records live in one memory area that grows in steps up to a limit; every record past the
-// limit spills to a temporary file through a write buffer that holds the most recently spilled record
-// until the next append or read flushes it. A record's id is its 0-based sequence number as a 48-bit
+// first records live in one memory area that grows up to a limit, by the growth step (of at most 64 KB,
+// so that a result of a few wide records holds about their bytes) or by half the area once that is
+// more; every record past the limit spills to a temporary file through a write buffer that holds the
+// most recently spilled record until the next append or read flushes it. A record's id is its 0-based sequence number as a 48-bit
 // little-endian number in the six bytes of the id (record number the low 32 bits, item number the
 // high 16).
 //
@@ -68,6 +69,8 @@ class TSQLMemTemporaryRecordManager : public TSQLMemBaseRecordManager {
   void OpenSpillStream();
   void FreeMemoryArea() noexcept;
   void ResizeMemoryArea(Integer capacity);
+  // The records of one growth step: the growth step, as far as it fits 64 KB, and at least one.
+  Integer StepRecords() const noexcept;
   Int64 SpillOffset(Int64 n) const;
 
   Integer writeBufferCapacity_;
@@ -75,7 +78,7 @@ class TSQLMemTemporaryRecordManager : public TSQLMemBaseRecordManager {
   Integer memoryCount_ = 0;
   TSQLMemBlockHolder memoryArea_;   // memoryCapacity_ x record size bytes
   Integer memoryCapacity_ = 0;
-  TSQLMemBlockHolder writeBuffer_;  // writeBufferSize_ bytes
+  TSQLMemBlockHolder writeBuffer_;  // writeBufferSize_ bytes, had when the first record spills
   Integer writeBufferCount_ = 0;
   std::unique_ptr<TSQLMemTempFileStream> spill_;
   Integer memoryLimit_ = 0;

@@ -62,6 +62,11 @@ void* GlobalAllocFixed(std::size_t size) {
 
 void GlobalFreeBlock(void* p) noexcept { std::free(p); }
 
+void* GlobalReAllocBlock(void* p, std::size_t size) {
+  if (p == nullptr || size == 0) return nullptr;
+  return std::realloc(p, size);
+}
+
 void* VirtualAllocCommit(std::size_t size) {
   if (size == 0) return nullptr;
   // Anonymous pages arrive zero-filled, as committed pages do on Windows.

@@ -29,6 +29,12 @@ void GlobalFreeBlock(void* p) noexcept {
   if (p != nullptr) GlobalFree(reinterpret_cast<HGLOBAL>(p));
 }
 
+void* GlobalReAllocBlock(void* p, std::size_t size) {
+  if (p == nullptr || size == 0) return nullptr;
+  // A fixed block may move only with GMEM_MOVEABLE; its handle stays its address.
+  return reinterpret_cast<void*>(GlobalReAlloc(reinterpret_cast<HGLOBAL>(p), size, GMEM_MOVEABLE));
+}
+
 void* VirtualAllocCommit(std::size_t size) {
   if (size == 0) return nullptr;
   // Committed pages are zero-filled by the system.

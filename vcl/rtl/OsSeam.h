@@ -26,6 +26,10 @@ struct MemoryStatus {
 MemoryStatus GetMemoryStatus();
 void* GlobalAllocFixed(std::size_t size);            // GlobalAlloc(GMEM_FIXED); nullptr on failure
 void GlobalFreeBlock(void* p) noexcept;               // GlobalFree
+// GlobalReAlloc(GMEM_MOVEABLE) of a block of GlobalAllocFixed: resized where it lies when the allocator
+// can, else moved by it (on Linux a large block's pages are remapped, not copied). nullptr on failure,
+// the block then unchanged.
+void* GlobalReAllocBlock(void* p, std::size_t size);
 void* VirtualAllocCommit(std::size_t size);          // VirtualAlloc(MEM_COMMIT, PAGE_READWRITE), zero-filled; nullptr on failure
 void VirtualFreeRelease(void* p, std::size_t size) noexcept;  // VirtualFree(MEM_RELEASE)
 // Asks for huge pages under the whole 2 MiB pages inside [p, p + size) of a heap block about to be

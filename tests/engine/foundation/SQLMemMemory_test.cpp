@@ -6,8 +6,11 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <random>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -240,7 +243,68 @@ INSTANTIATE_TEST_SUITE_P(MemoryManager, Resizing,
                                          ReallocCase{10, 20, false}, ReallocCase{10, 10, true},
                                          ReallocCase{500, 5000, true},       // heap to GlobalAlloc
                                          ReallocCase{5000, 200000, true},    // GlobalAlloc to heap
-                                         ReallocCase{200000, 300, true}));   // heap band to heap band
+                                         ReallocCase{200000, 300, true},     // heap band to heap band
+                                         ReallocCase{5000, 9000, true},      // within the GlobalAlloc band
+                                         ReallocCase{2 << 20, 9 << 20, true},  // large blocks
+                                         ReallocCase{9 << 20, 3 << 20, false}));
+
+// A block whose new size stays with the allocator that made it is resized by that allocator: a large
+// block shrunk keeps its place and moves no byte, where a new block and a copy of megabytes were taken.
+TEST_F(MemoryManagerTest, ALargeBlockShrunkKeepsItsPlaceAndMovesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's realloc always moves a block";
+#endif
+  constexpr Int64 kKept = 8 << 20;
+  void* p = mm_.GetMem(2 * kKept);
+  FillPattern(p, kKept, 4);
+  const void* const before = p;
+  const Int64 movedBefore = mm_.CallCounters().reallocMovedBytes;
+  mm_.ReallocMem(p, false, kKept);
+  EXPECT_EQ(p, before);
+  EXPECT_EQ(mm_.CallCounters().reallocMovedBytes - movedBefore, 0);
+  EXPECT_EQ(mm_.Allocated(), kKept);
+  EXPECT_TRUE(HasPattern(p, kKept, 4));
+  mm_.FreeMem(p);
+}
+
+#ifdef __linux__
+namespace {
+
+// Whether the mapping that holds address carries the huge-page advice ("hg" among its VmFlags in
+// /proc/self/smaps).
+bool AdvisedHugePages(const void* address) {
+  std::ifstream smaps("/proc/self/smaps");
+  const auto at = reinterpret_cast<std::uintptr_t>(address);
+  bool inside = false;
+  std::string line;
+  while (std::getline(smaps, line)) {
+    std::uintptr_t begin = 0;
+    std::uintptr_t end = 0;
+    char dash = 0;
+    std::istringstream range(line);
+    if (range >> std::hex >> begin >> dash >> end && dash == '-') {
+      inside = begin <= at && at < end;
+    } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+      return (line + " ").find(" hg ") != std::string::npos;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+// A block of many megabytes, new or grown, asks for huge pages, so that writing it faults in 2 MiB at a
+// time (the system decides whether it grants them).
+TEST_F(MemoryManagerTest, ABlockOfManyMegabytesAsksForHugePages) {
+  void* large = mm_.GetMem(16 << 20);
+  void* grown = mm_.GetMem(1100000);
+  mm_.ReallocMem(grown, false, 12 << 20);
+  EXPECT_TRUE(AdvisedHugePages(Bytes(large) + (8 << 20)));
+  EXPECT_TRUE(AdvisedHugePages(Bytes(grown) + (6 << 20)));
+  mm_.FreeMem(large);
+  mm_.FreeMem(grown);
+}
+#endif
 
 TEST_F(MemoryManagerTest, ReallocZeroIsReallocWithZeroFill) {
   void* p = mm_.GetMem(4);

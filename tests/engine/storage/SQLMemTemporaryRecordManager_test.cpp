@@ -95,6 +95,27 @@ TEST_F(TemporaryRecordManagerTest, BelowTheLimitTheMemoryAreaGrowsByStepsAndNoth
   EXPECT_EQ(Walk(records, true), Range(0, 1500));
 }
 
+// A step of wide records is cut to 64 KB, so that a result of one wide row holds about that row (a
+// thousand records of 2 000 bytes were 2 MB); the area grows by that step, then by half its size.
+TEST_F(TemporaryRecordManagerTest, AStepOfWideRecordsTakesAtMost64KB) {
+  constexpr Integer kWide = 2000;
+  TSQLMemTemporaryRecordManager records(kWide, 1000, 10, 100000);
+  const std::vector<Byte> record(kWide, 0x5A);
+  TSQLMemRecordID id;
+  const Int64 before = MemoryManager().Allocated();
+  ASSERT_TRUE(records.AppendRecord(record.data(), id, -1));
+  EXPECT_EQ(records.MemoryCapacity(), 64 * 1024 / kWide);
+  EXPECT_LE(MemoryManager().Allocated() - before, 64 * 1024);
+  const Integer step = records.MemoryCapacity();
+  for (int i = 1; i < 3 * step; ++i) ASSERT_TRUE(records.AppendRecord(record.data(), id, -1));
+  EXPECT_EQ(records.MemoryCapacity(), 3 * step);
+  ASSERT_TRUE(records.AppendRecord(record.data(), id, -1));
+  EXPECT_EQ(records.MemoryCapacity(), 3 * step + 3 * step / 2);
+  TSQLMemTemporaryRecordManager huge(200000, 1000, 10, 100);
+  ASSERT_TRUE(huge.AppendRecord(std::vector<Byte>(200000, 1).data(), id, -1));
+  EXPECT_EQ(huge.MemoryCapacity(), 1) << "at least one record";
+}
+
 TEST_F(TemporaryRecordManagerTest, PastTheLimitRecordsSpillThroughAOneRecordWriteBuffer) {
   TSQLMemTemporaryRecordManager records(kRecordSize, 3, 10, 7);
   AppendRecords(records, 0, 8);

@@ -1,0 +1,57 @@
+// What a query's result tables hold: a result of a few wide rows holds about what its rows need, not
+// room for a thousand of them, whichever operator made it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/dataset/SQLMemQuery.h"
+#include "engine/foundation/SQLMemMemory.h"
+#include "tests/engine/sql/MemoryQueryTest.h"
+
+namespace {
+
+constexpr int kTextLength = 2000;
+
+class ResultTableSizeTest : public MemoryQueryTest {
+ protected:
+  void SetUp() override {
+    MemoryQueryTest::SetUp();
+    Change("create table wide (id integer, body varchar(2000), primary key (id))");
+    const std::string body(kTextLength, 'w');
+    Change("insert into wide values (1, '" + body + "')");
+  }
+
+  // The engine bytes a query holds while it is open, over those before it opened; its rows are read.
+  static Int64 BytesHeldOpen(const std::string& sql, int expectedRows) {
+    const Int64 before = MemoryManager().Allocated();
+    TSQLMemQuery query(nullptr);
+    query.SetDatabaseName("MEMORY");
+    query.SQL().SetText(sql);
+    query.Open();
+    const Int64 held = MemoryManager().Allocated() - before;
+    int rows = 0;
+    for (query.First(); !query.Eof(); query.Next()) ++rows;
+    EXPECT_EQ(rows, expectedRows) << sql;
+    query.Close();
+    return held;
+  }
+};
+
+// Each result table used to start with room for a thousand records: 2 MB for one row of 2 000
+// characters, 6 MB for the derived table's two tables. What a result holds besides its records (the
+// cursors' record buffers, a sort's index pages) stays within the bound.
+TEST_F(ResultTableSizeTest, AOneRowResultOfAWideColumnHoldsAboutItsRow) {
+  constexpr Int64 kBound = 160 * kTextLength;
+  const char* const queries[] = {
+      "select body || '' as b from wide where id = 1",                           // an expression: a copy
+      "select body from wide order by body",                                     // a sort
+      "select a.body from wide a join wide b on a.id = b.id",                    // a join
+      "select distinct body from wide",                                          // DISTINCT
+      "select body, count(*) from wide group by body",                           // GROUP BY
+      "select body from wide union all select body from wide where id = 2",      // UNION
+      "select x.b from (select body || '' as b from wide) x",                    // a derived table
+  };
+  for (const char* sql : queries) EXPECT_LE(BytesHeldOpen(sql, 1), kBound) << sql;
+}
+
+}  // namespace
