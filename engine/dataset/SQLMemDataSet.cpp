@@ -225,8 +225,8 @@ void TSQLMemDataSet::InternalOpen() {
     const bool newFields = ReadDefinitions();
     LoadKeyFieldData();
     FreeEditCopy();
-    if (!DefaultFields() || !shapeUnchanged_) spareFields_.Drop();
-    if (newFields || (DefaultFields() && !spareFields_.Restore(*this))) CreateFields();
+    if (!DefaultFields()) spareFields_.Drop();
+    if (newFields || (DefaultFields() && !spareFields_.Restore(*this, definitionsKept_))) CreateFields();
     BindFields(true);
     cursor_->OwnerDataSet = this;
     // The calculated-fields area lies behind the trailer; the size is set, never added to, so that a
@@ -353,10 +353,10 @@ bool SameFields(const TSQLMemFieldDefs& a, const TSQLMemFieldDefs& b) {
 }  // namespace
 
 bool TSQLMemDataSet::ReadDefinitions() {
-  shapeUnchanged_ = false;
+  definitionsKept_ = false;
   if (!keepDefinitions_) {
-    shapeUnchanged_ = keepFields_ && ShowsLastReadShape(*cursor_);
-    if (shapeUnchanged_) {
+    definitionsKept_ = keepFields_ && ShowsLastReadShape(*cursor_);
+    if (definitionsKept_) {
       SizeValueArrays();
       return false;
     }

@@ -101,9 +101,10 @@ class TSQLMemDataSet : public TDataSet,
   void SetKeepDefinitions(bool value);
   bool KeepDefinitions() const { return keepDefinitions_; }
   // Keeps the default field objects aside across a close, for a component whose opens usually show the
-  // same columns (a query run again): the next open takes them back when the cursor shows the same
-  // fields, constraints and indexes as at the last reading, and makes them anew otherwise. A closed
-  // component shows no default fields either way.
+  // same columns (a query run again): the next open takes them back when they are the fields its field
+  // definitions make, and makes them anew otherwise; it does not read the definitions again when the
+  // cursor shows the same fields, constraints and indexes as at the last reading. A closed component
+  // shows no default fields either way.
   void SetKeepFieldsAcrossOpens(bool value);
 
   // ---- the database and the cursor ----
@@ -429,8 +430,8 @@ class TSQLMemDataSet : public TDataSet,
   bool keepFields_ = false;
   // The definitions were read at an open while keepFields_ was set (the last reading is comparable).
   bool shapeRead_ = false;
-  // This open found the cursor showing the last reading's shape.
-  bool shapeUnchanged_ = false;
+  // This open kept the last reading's definitions: the fields made for them fit.
+  bool definitionsKept_ = false;
   TSQLMemSpareFields spareFields_;
 };
 

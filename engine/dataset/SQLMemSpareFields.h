@@ -21,13 +21,17 @@ class TSQLMemSpareFields {
 
   // Takes every field out of the closed dataset's field list, in order. Fields parked before go.
   void Park(TDataSet& dataSet);
-  // Puts the parked fields back into the opening dataset's (empty) field list; false when none are
-  // parked.
-  bool Restore(TDataSet& dataSet);
+  // Puts the parked fields back into the opening dataset's (empty) field list when they are the fields
+  // its field definitions make now (names, types, sizes, required and read-only flags, in order); false,
+  // with the parked fields dropped, otherwise.
+  // known: the definitions are the ones the parked fields were made or taken back for (not compared).
+  bool Restore(TDataSet& dataSet, bool known = false);
   // Frees the parked fields. Never raises.
   void Drop() noexcept;
   bool Empty() const { return fields_.empty(); }
 
  private:
+  bool FitDefinitions(const TDataSet& dataSet) const;
+
   std::vector<TField*> fields_;
 };

@@ -223,6 +223,12 @@ TEST_F(QueryTest, AQueryKeepsItsFieldsWhileItsColumnsStayAndMakesThemAnewWhenThe
   EXPECT_EQ(query->FieldByName("a"), a) << "the same columns: the field objects are kept";
   EXPECT_EQ(rows(), "2:two;");
   query->Close();
+  query->SQL().SetText("select a, b from t where a <= :p");
+  open(1);
+  EXPECT_EQ(query->FieldByName("a"), a) << "a new text with the same columns keeps them too";
+  EXPECT_EQ(rows(), "1:one;");
+  query->Close();
+  query->SQL().SetText("select a, b from t where a >= :p");
 
   // Another statement makes the table again with b of another type and size.
   Run("drop table t");
