@@ -61,6 +61,11 @@ TSQLMemDataSet::TSQLMemDataSet(TComponent* owner)
   if (owner != nullptr && owner->ComponentState().Contains(csDesigning)) DataSetInDesignState = true;
 }
 
+void TSQLMemDataSet::DestroyOwned() {
+  spareFields_.Drop();
+  TDataSet::DestroyOwned();
+}
+
 TSQLMemDataSet::~TSQLMemDataSet() {
   FreeEditCopy();
   try {
@@ -202,7 +207,8 @@ void TSQLMemDataSet::CloseCursor() {
                    },
                    [&] {
                      if (keptCursor_ == nullptr) HoldDatabase(hrOpen, false);
-                     if (!keepDefinitions_) engineIndexDefs_->Clear();
+                     // The shape an open compares with stays until then.
+                     if (!keepDefinitions_ && !keepFields_) engineIndexDefs_->Clear();
                    });
              });
 }
@@ -219,7 +225,8 @@ void TSQLMemDataSet::InternalOpen() {
     const bool newFields = ReadDefinitions();
     LoadKeyFieldData();
     FreeEditCopy();
-    if (DefaultFields() || newFields) CreateFields();
+    if (!DefaultFields()) spareFields_.Drop();
+    if (newFields || (DefaultFields() && !spareFields_.Restore(*this, definitionsKept_))) CreateFields();
     BindFields(true);
     cursor_->OwnerDataSet = this;
     // The calculated-fields area lies behind the trailer; the size is set, never added to, so that a
@@ -240,6 +247,7 @@ void TSQLMemDataSet::InternalOpen() {
   } catch (...) {
     // What a failed open read is not kept.
     keptDefinitions_.clear();
+    shapeRead_ = false;
     DestroyCursorHandle();
     throw;
   }
@@ -252,7 +260,12 @@ void TSQLMemDataSet::InternalClose() {
   filterBuffer_ = nullptr;
   setKeyBuffer_ = nullptr;
   BindFields(false);
-  if (DefaultFields() && !keepDefinitions_) DestroyFields();
+  if (DefaultFields() && !keepDefinitions_) {
+    if (keepFields_ && !ComponentState().Contains(csDestroying))
+      spareFields_.Park(*this);
+    else
+      DestroyFields();
+  }
   ClearKeyFieldData();
 }
 
@@ -268,6 +281,8 @@ void TSQLMemDataSet::InternalRefresh() {
 // ---- definitions ----
 
 void TSQLMemDataSet::InternalInitFieldDefs() {
+  // Kept field objects belong to the definitions read before.
+  shapeRead_ = false;
   FieldDefs().Clear();
   if (cursor_ != nullptr) {
     engineFieldDefs_->Assign(cursor_->ProjectedFieldDefs());
@@ -306,6 +321,12 @@ AnsiString StreamedDefinitions(TSQLMemCursor& cursor) {
   return stream.DataString();
 }
 
+AnsiString StreamedDefs(const TSQLMemMetaObjectDefs& defs) {
+  TStringStream stream;
+  defs.SaveToStream(stream);
+  return stream.DataString();
+}
+
 AnsiString StreamedValue(const TSQLMemVariant& value) {
   TStringStream stream;
   value.SaveToStream(stream);
@@ -332,9 +353,16 @@ bool SameFields(const TSQLMemFieldDefs& a, const TSQLMemFieldDefs& b) {
 }  // namespace
 
 bool TSQLMemDataSet::ReadDefinitions() {
+  definitionsKept_ = false;
   if (!keepDefinitions_) {
+    definitionsKept_ = keepFields_ && ShowsLastReadShape(*cursor_);
+    if (definitionsKept_) {
+      SizeValueArrays();
+      return false;
+    }
     FieldDefs().SetUpdated(false);
     FieldDefs().Update();
+    shapeRead_ = keepFields_;
     return false;
   }
   // The table's stamp is raised by every change of what the definitions hold: while it stays, the kept
@@ -363,6 +391,39 @@ bool TSQLMemDataSet::ReadDefinitions() {
   if (Fields().Count() == 0) return false;
   DestroyFields();
   return true;
+}
+
+bool TSQLMemDataSet::ShowsLastReadShape(TSQLMemCursor& cursor) const {
+  if (!shapeRead_ || FieldDefs().Count() == 0 || !FieldDefs().Updated()) return false;
+  // The fields as the dataset shows and reads them; a table made anew for the same columns (a result
+  // table) numbers its objects afresh, which no field shows.
+  const TSQLMemFieldDefs& shown = cursor.ProjectedFieldDefs();
+  if (shown.GetCount() != engineFieldDefs_->GetCount()) return false;
+  for (Integer i = 0; i < shown.GetCount(); ++i) {
+    const TSQLMemFieldDef& x = shown.GetFieldDef(i);
+    const TSQLMemFieldDef& y = engineFieldDefs_->GetFieldDef(i);
+    if (x.Name != y.Name || x.FieldType != y.FieldType || x.DataType != y.DataType || x.Size != y.Size ||
+        x.DataSize != y.DataSize || x.RecordOffset != y.RecordOffset || x.TableFieldNo != y.TableFieldNo ||
+        x.BLOBCompressionAlgorithm != y.BLOBCompressionAlgorithm || x.BLOBCompressionLevel != y.BLOBCompressionLevel ||
+        x.BLOBBlockSize != y.BLOBBlockSize)
+      return false;
+  }
+  // Constraints and indexes: a temporary result has none; otherwise their stream forms decide.
+  const TSQLMemConstraintDefs noConstraints;
+  const TSQLMemConstraintDefs& constraints = cursor.ConstraintDefs != nullptr ? *cursor.ConstraintDefs : noConstraints;
+  if (constraints.GetCount() != constraintDefs_->GetCount()) return false;
+  if (constraints.GetCount() > 0 && StreamedDefs(constraints) != StreamedDefs(*constraintDefs_)) return false;
+  const TSQLMemIndexDefs& indexes = cursor.GetIndexDefs();
+  if (indexes.GetCount() != engineIndexDefs_->GetCount()) return false;
+  return indexes.GetCount() == 0 || StreamedDefs(indexes) == StreamedDefs(*engineIndexDefs_);
+}
+
+void TSQLMemDataSet::SetKeepFieldsAcrossOpens(bool value) {
+  if (value == keepFields_) return;
+  CheckInactive();
+  keepFields_ = value;
+  shapeRead_ = false;
+  spareFields_.Drop();
 }
 
 void TSQLMemDataSet::SetKeepDefinitions(bool value) {

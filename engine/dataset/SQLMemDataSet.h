@@ -21,6 +21,7 @@
 
 #include "engine/dataset/SQLMemDataSetLink.h"
 #include "engine/dataset/SQLMemDatabaseComponent.h"
+#include "engine/dataset/SQLMemSpareFields.h"
 #include "engine/foundation/SQLMemBlockHolder.h"
 #include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/storage/SQLMemCursor.h"
@@ -69,6 +70,8 @@ class TSQLMemDataSet : public TDataSet,
   explicit TSQLMemDataSet(TComponent* owner);
   // Frees the edit copy, closes, leaves the dataset list. Never raises.
   ~TSQLMemDataSet() override;
+  // The field objects kept aside go first, before the owned components they are among.
+  void DestroyOwned() override;
 
   using TDataSet::GetFieldData;
   using TDataSet::SetFieldData;
@@ -97,6 +100,12 @@ class TSQLMemDataSet : public TDataSet,
   // no persistent fields of its own. Set while inactive; clearing it frees what was kept.
   void SetKeepDefinitions(bool value);
   bool KeepDefinitions() const { return keepDefinitions_; }
+  // Keeps the default field objects aside across a close, for a component whose opens usually show the
+  // same columns (a query run again): the next open takes them back when they are the fields its field
+  // definitions make, and makes them anew otherwise; it does not read the definitions again when the
+  // cursor shows the same fields, constraints and indexes as at the last reading. A closed component
+  // shows no default fields either way.
+  void SetKeepFieldsAcrossOpens(bool value);
 
   // ---- the database and the cursor ----
   // The database while at least one hold reason is set; nil otherwise.
@@ -392,6 +401,9 @@ class TSQLMemDataSet : public TDataSet,
   // Reads the definitions from the cursor unless the kept ones are the cursor's; true when the field
   // objects must be made anew.
   bool ReadDefinitions();
+  // Whether the cursor shows what the last reading read: the same fields (as the table defines them
+  // and where they lie in the record), constraints and indexes.
+  bool ShowsLastReadShape(TSQLMemCursor& cursor) const;
   void FreeCursorBuffer() noexcept;
   void FreeEditCopy() noexcept;
   // Fills FieldDefs from the engine field definitions.
@@ -416,6 +428,12 @@ class TSQLMemDataSet : public TDataSet,
   std::unique_ptr<TSQLMemFieldDefs> keptTableFields_;
   AnsiString keptDefinitions_;
   std::uint64_t keptStamp_ = 0;  // the table's structure stamp when keptDefinitions_ were read
+  bool keepFields_ = false;
+  // The definitions were read at an open while keepFields_ was set (the last reading is comparable).
+  bool shapeRead_ = false;
+  // This open kept the last reading's definitions: the fields made for them fit.
+  bool definitionsKept_ = false;
+  TSQLMemSpareFields spareFields_;
 };
 
 // Registers the dataset's published properties for form definitions (tables and queries register

@@ -48,6 +48,8 @@ TSQLMemQuery::TSQLMemQuery(TComponent* owner)
       params_(std::make_unique<TParams>(this)),
       dataLink_(std::make_unique<TSQLMemQueryDataLink>(*this)) {
   sql_->OnChange = [this](TObject*) { SQLChanged(); };
+  // A query runs again and again, usually giving the same columns.
+  SetKeepFieldsAcrossOpens(true);
 }
 
 TSQLMemQuery::~TSQLMemQuery() {

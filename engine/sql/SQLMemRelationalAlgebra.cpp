@@ -1,5 +1,7 @@
 #include "engine/sql/SQLMemRelationalAlgebra.h"
 
+#include <cstdint>
+
 #include "engine/dataset/SQLMemDataSet.h"
 #include "engine/dataset/SQLMemDefinitions.h"
 #include "engine/dataset/SQLMemTable.h"
@@ -234,12 +236,22 @@ AnsiString TSQLMemAO::KeptResultLayout() const {
   if (resultTables_ == nullptr || !resultTableName_.empty() || HasSort() || (hasTop_ && !topDuringScan_) ||
       (visibleCount_ > 0 && visibleCount_ < outputCount) || outputColumns_.empty())
     return {};
+  // Compared only for equality, at every run: each field's name after its length, then its attributes'
+  // bytes, with no number written out as text.
   AnsiString layout;
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < outputColumns_.size(); ++i) length += resultFieldNames_[i].size() + 24;
+  layout.reserve(length);
+  const auto put = [&layout](auto value) { layout.append(reinterpret_cast<const char*>(&value), sizeof value); };
   for (std::size_t i = 0; i < outputColumns_.size(); ++i) {
     const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(outputColumns_[i])];
-    layout += resultFieldNames_[i] + '\x1f' + IntToStr(ResultFieldType(link)) + ':' + IntToStr(ResultFieldSize(link)) +
-              ':' + IntToStr(link.BlobCompressionAlgorithm) + ':' + IntToStr(link.BlobCompressionMode) + ':' +
-              IntToStr(link.BlobBlockSize) + '\x1e';
+    put(static_cast<std::uint32_t>(resultFieldNames_[i].size()));
+    layout += resultFieldNames_[i];
+    put(ResultFieldType(link));
+    put(ResultFieldSize(link));
+    put(link.BlobCompressionAlgorithm);
+    put(link.BlobCompressionMode);
+    put(link.BlobBlockSize);
   }
   return layout;
 }

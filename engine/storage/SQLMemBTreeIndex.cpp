@@ -1,5 +1,6 @@
 #include "engine/storage/SQLMemBTreeIndex.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -535,7 +536,7 @@ bool TSQLMemBTreeIndex::ScanNext(Integer sessionId, bool first, TSQLMemIndexScan
   const TSQLMemScanSearchCondition* bound = endCondition != nullptr ? endCondition : startCondition;
   if (found && !state->Started) PlanScanEnd(sessionId, *state, bound, endCondition == nullptr, forward, found);
   if (found && !first && !skipMove) found = Move(sessionId, false, *state->CurrentPath, forward);
-  if (found && state->EndByKey) found = WithinEndBound(sessionId, *state->CurrentPath, *bound, forward);
+  if (found && state->EndByKey) found = WithinEndBound(sessionId, *state, *bound, forward);
   if (found && state->EndPath != nullptr) {
     const int c = ComparePaths(state->CurrentPath.get(), state->EndPath.get());
     found = forward ? c <= 0 : c >= 0;
@@ -573,16 +574,20 @@ void TSQLMemBTreeIndex::PlanScanEnd(Integer sessionId, TSQLMemIndexScanState& st
   state.EndPath = std::move(endPath);
 }
 
-bool TSQLMemBTreeIndex::WithinEndBound(Integer sessionId, const TSQLMemKeyPath& path,
+bool TSQLMemBTreeIndex::WithinEndBound(Integer sessionId, TSQLMemIndexScanState& state,
                                        const TSQLMemScanSearchCondition& bound, bool forward) {
+  const TSQLMemKeyPath& path = *state.CurrentPath;
   if (path.Count() <= 0) SQLMemError(SQLMemCode::BTreeIndexInvalidPosition, "Index error: invalid position");
   const TSQLMemKeyPath::Level& level = path.At(path.Count() - 1);
   const TSQLMemBTreePage leaf = TakePage(sessionId, level.PageNo);
   CheckIndex(level.EntryNo, static_cast<std::size_t>(leaf.Count()));
-  TakenKey key(keyRef_, bound.KeyBuffer);
+  if (state.EndKey.empty()) {
+    state.EndKey.assign(static_cast<std::size_t>(std::max<Integer>(keyRef_.KeySize(), 1)), 0);
+    keyRef_.MakeKey(static_cast<const Byte*>(bound.KeyBuffer), state.EndKey.data());
+  }
   ColumnsInUse partial(keyRef_, bound.KeyFieldCount);
   // The bound's key against the item's, in the order the tree's own searches compare them.
-  const int c = keyRef_.Compare(key.Get(), leaf.ItemKey(level.EntryNo));
+  const int c = keyRef_.Compare(state.EndKey.data(), leaf.ItemKey(level.EntryNo));
   switch (bound.Kind) {
     case ckEqual: return forward ? c >= 0 : c <= 0;
     case ckLess: return c > 0;

@@ -54,6 +54,8 @@ struct TSQLMemIndexScanState {
   bool EndByKey = false;
   std::unique_ptr<TSQLMemKeyPath> EndPath;
   std::unique_ptr<TSQLMemKeyPath> CurrentPath = std::make_unique<TSQLMemKeyPath>();
+  // The end bound's key, made from its key buffer at the first comparison: a scan keeps its bound.
+  std::vector<Byte> EndKey;
 };
 
 class TSQLMemBTreeIndex : public TSQLMemIndex {
@@ -186,7 +188,7 @@ class TSQLMemBTreeIndex : public TSQLMemIndex {
   void PlanScanEnd(Integer sessionId, TSQLMemIndexScanState& state, const TSQLMemScanSearchCondition* bound,
                    bool boundIsStart, bool forward, bool& found);
   // Whether the item at the path meets the bound that ends a scan in the given direction.
-  bool WithinEndBound(Integer sessionId, const TSQLMemKeyPath& path, const TSQLMemScanSearchCondition& bound,
+  bool WithinEndBound(Integer sessionId, TSQLMemIndexScanState& state, const TSQLMemScanSearchCondition& bound,
                       bool forward);
 
   TSQLMemIndexTable& table_;

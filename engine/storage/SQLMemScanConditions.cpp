@@ -92,6 +92,11 @@ TSQLMemConditionIntersection IntersectScanConditions(Byte kindA, Integer countA,
 }
 
 bool MergeScanConditions(std::vector<TSQLMemScanSearchCondition>& conditions, const TSQLMemConditionKeyCompare& compare) {
+  // One key condition (a look-up by a key) has nothing to merge with: it only goes first.
+  if (std::count_if(conditions.begin(), conditions.end(), IsKeyCondition) <= 1) {
+    std::stable_partition(conditions.begin(), conditions.end(), IsKeyCondition);
+    return true;
+  }
   std::vector<TSQLMemScanSearchCondition> keys;
   std::vector<TSQLMemScanSearchCondition> expressions;
   for (const TSQLMemScanSearchCondition& c : conditions) (IsKeyCondition(c) ? keys : expressions).push_back(c);

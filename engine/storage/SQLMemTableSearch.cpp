@@ -183,6 +183,7 @@ class TRecordScan {
     for (Integer i : keys) {
       if (conditions_[i].Kind == 1 && IsSelectiveIndex(conditions_[i].IndexID)) {
         driving_ = i;
+        atMostOne_ = FindsAtMostOne(conditions_[i]);
         return;
       }
     }
@@ -222,11 +223,22 @@ class TRecordScan {
       if (keys.size() > 1 && keys[1] == keys[0] + 1 && conditions_[keys[1]].IndexID == conditions_[keys[0]].IndexID)
         partner_ = keys[1];
     }
+    if (partner_ == -1) atMostOne_ = FindsAtMostOne(conditions_[driving_]);
     if (partner_ != -1) {
       // The bound the index orders first starts a forward walk and ends a backward one.
       if (TSQLMemBTreeIndex::ConditionSide(conditions_[driving_]) > 0) std::swap(driving_, partner_);
       if (!forward_) std::swap(driving_, partner_);
     }
+  }
+
+  // An equality with a value on the whole key of a unique index (one column) meets at most one record:
+  // a walk that collects its records ends at the first one that passes.
+  bool FindsAtMostOne(const TSQLMemScanSearchCondition& c) {
+    if (c.Kind != 1 || c.KeyFieldCount < 1) return false;
+    const TSQLMemIndexDef& def = Index(c.IndexID).IndexDef();
+    if ((def.Unique == 0 && def.Primary == 0) || def.GetColumnCount() != 1) return false;
+    const Integer fieldNo = table_.TableFieldDefs().IndexOfName(def.GetColumn(0).Name);
+    return fieldNo >= 0 && !IsRecordFieldNull(fieldNo, static_cast<const Byte*>(c.KeyBuffer));
   }
 
   bool IsSelectiveIndex(Integer indexId) {
@@ -338,6 +350,7 @@ class TRecordScan {
         return true;
       }
       bitmap_->AddRecord(id);
+      if (atMostOne_) break;
     }
     return false;
   }
@@ -387,6 +400,7 @@ class TRecordScan {
       }
       if (bitmap_ != nullptr) {
         matches.push_back(std::move(match));
+        if (atMostOne_) break;
         continue;
       }
       if (!fromEnd_) {
@@ -428,6 +442,7 @@ class TRecordScan {
   std::vector<TSQLMemScanSearchCondition> conditions_;
   Integer driving_ = -1;
   Integer partner_ = -1;
+  bool atMostOne_ = false;  // the driving condition meets at most one record
   std::vector<Integer> nonNullFields_;  // table field numbers
   bool nullConstant_ = false;
 };

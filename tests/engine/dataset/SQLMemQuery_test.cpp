@@ -195,6 +195,95 @@ TEST_F(QueryTest, SubQueriesRunNestedQueriesInsideTheRunningStatementAtEveryRun)
   EXPECT_EQ(live.HoldSet(), 0);
 }
 
+// A query that runs again keeps its field objects while its result shows the same columns: a closed
+// query still shows no fields, and every open reads its own rows through fields of its own result's
+// types, made anew when the table or the text changed the columns.
+TEST_F(QueryTest, AQueryKeepsItsFieldsWhileItsColumnsStayAndMakesThemAnewWhenTheyChange) {
+  Run("create table t (a integer, b varchar(10))");
+  Run("insert into t values (1, 'one')");
+  Run("insert into t values (2, 'two')");
+  query->SQL().SetText("select a, b from t where a >= :p");
+  const auto open = [&](Integer p) {
+    query->ParamByName("p")->SetAsInteger(p);
+    query->Open();
+  };
+  const auto rows = [&] {
+    std::string text;
+    for (query->First(); !query->Eof(); query->Next())
+      text += query->FieldByName("a")->AsString() + ":" + query->FieldByName("b")->AsString() + ";";
+    return text;
+  };
+  open(1);
+  TField* a = query->FieldByName("a");
+  EXPECT_EQ(rows(), "1:one;2:two;");
+  query->Close();
+  EXPECT_EQ(query->Fields().Count(), 0) << "a closed query shows no default fields";
+  EXPECT_EQ(query->FindField("a"), nullptr);
+  open(2);
+  EXPECT_EQ(query->FieldByName("a"), a) << "the same columns: the field objects are kept";
+  EXPECT_EQ(rows(), "2:two;");
+  query->Close();
+  query->SQL().SetText("select a, b from t where a <= :p");
+  open(1);
+  EXPECT_EQ(query->FieldByName("a"), a) << "a new text with the same columns keeps them too";
+  EXPECT_EQ(rows(), "1:one;");
+  query->Close();
+  query->SQL().SetText("select a, b from t where a >= :p");
+
+  // Another statement makes the table again with b of another type and size.
+  Run("drop table t");
+  Run("create table t (a integer, b integer)");
+  Run("insert into t values (3, 30)");
+  open(1);
+  ASSERT_EQ(query->Fields().Count(), 2);
+  EXPECT_EQ(query->FieldByName("b")->DataType(), ftInteger);
+  EXPECT_EQ(rows(), "3:30;");
+  query->Close();
+  Run("drop table t");
+  Run("create table t (a integer, b varchar(40))");
+  Run("insert into t values (4, 'a text longer than ten')");
+  open(1);
+  EXPECT_EQ(query->FieldByName("b")->DataType(), ftString);
+  EXPECT_EQ(query->FieldByName("b")->Size(), 40);
+  EXPECT_EQ(rows(), "4:a text longer than ten;");
+  query->Close();
+
+  // A new text with other columns, then fields of the application's own.
+  query->SQL().SetText("select b from t");
+  query->Open();
+  ASSERT_EQ(query->Fields().Count(), 1);
+  EXPECT_EQ(query->Fields()[0]->FieldName(), "b");
+  query->Close();
+  auto* own = new TStringField(query.get());
+  own->SetFieldName("b");
+  own->SetSize(40);
+  own->SetDataSet(query.get());
+  query->Open();
+  ASSERT_EQ(query->Fields().Count(), 1);
+  EXPECT_EQ(query->Fields()[0], own) << "persistent fields are the query's fields";
+  EXPECT_EQ(own->AsString(), "a text longer than ten");
+  query->Close();
+  EXPECT_EQ(query->Fields().Count(), 1) << "persistent fields stay after a close";
+}
+
+// A live result is the table itself: an index another statement adds between runs shows at the next.
+TEST_F(QueryTest, ALiveQueryShowsTheIndexesTheTableHasAtEachOpen) {
+  Run("create table t (a integer, b varchar(10))");
+  Run("insert into t values (1, 'one')");
+  query->SetRequestLive(true);
+  query->SQL().SetText("select * from t where a = :p");
+  query->ParamByName("p")->SetAsInteger(1);
+  query->Open();
+  EXPECT_EQ(query->IndexDefs().Count(), 0);
+  query->Close();
+  Run("create index ta on t (a)");
+  query->Open();
+  ASSERT_EQ(query->IndexDefs().Count(), 1);
+  EXPECT_EQ(query->IndexDefs().Items(0)->Name(), "ta");
+  EXPECT_EQ(query->FieldByName("b")->AsString(), "one");
+  query->Close();
+}
+
 TEST_F(QueryTest, AQueryWithoutParametersUnpreparesWhenItCloses) {
   query->SQL().SetText("select Title from fans where Title < 'C' order by Title");
   query->Open();
