@@ -507,6 +507,19 @@ class KeptStatementTest : public FiveDaysSQLTest {
     fresh.Prepare();
     return ResultRows(fresh);
   }
+
+  // What a fresh parse answers: its rows, or the message of the error it raises.
+  struct FreshAnswer {
+    SQLRows rows;
+    std::string error;
+  };
+  FreshAnswer FreshOrError(const char* text, const RunValues& values) {
+    try {
+      return {Fresh(text, values), ""};
+    } catch (const ESQLMemException& e) {
+      return {{}, e.Message()};
+    }
+  }
 };
 
 // A kept query runs again without being read again: its parsed command stays and counts its reruns.
@@ -928,13 +941,7 @@ TEST_F(KeptStatementTest, AHeldTableOperatorSeesEveryChangeOfItsTable) {
     EXPECT_NO_THROW(Run(change)) << "the kept query is in no one's way";
     processor_.reset();
     SetRunValues(processor, {3, ""});
-    SQLRows fresh;
-    std::string freshError;
-    try {
-      fresh = Fresh(text, {3, ""});
-    } catch (const ESQLMemException& e) {
-      freshError = e.Message();
-    }
+    const auto [fresh, freshError] = FreshOrError(text, {3, ""});
     try {
       processor.Prepare();
       EXPECT_EQ(freshError, "");
@@ -981,13 +988,7 @@ TEST_F(KeptStatementTest, AHeldTableOperatorStartsEveryRunAfresh) {
     for (const RunValues& values : runs) {
       SCOPED_TRACE(values.n);
       SetRunValues(processor, values);
-      std::string freshError;
-      SQLRows fresh;
-      try {
-        fresh = Fresh(text, values);
-      } catch (const ESQLMemException& e) {
-        freshError = e.Message();
-      }
+      const auto [fresh, freshError] = FreshOrError(text, values);
       try {
         processor.Prepare();
         EXPECT_EQ(freshError, "");
