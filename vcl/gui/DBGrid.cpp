@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "vcl/gui/Form.h"
+#include "vcl/gui/ScrollLoopEnd.h"
 #include "vcl/rtl/CheckedInt.h"
 #include "vcl/rtl/TextConv.h"
 
@@ -909,12 +910,14 @@ void TDBGrid::WndProc(TMessage& m) {
     case WM_VSCROLL:
       if (m.LParam == 0) {
         WMVScroll(m);
+        if (EndsOwnScrollLoop(m.Msg, m.WParam, m.LParam)) RedrawOtherScrollBars(Handle());
         return;
       }
       break;
     case WM_HSCROLL:
       if (m.LParam == 0) {
         WMHScroll(m);
+        if (EndsOwnScrollLoop(m.Msg, m.WParam, m.LParam)) RedrawOtherScrollBars(Handle());
         return;
       }
       break;

@@ -8,6 +8,7 @@
 #include "vcl/gui/Form.h"
 #include "vcl/gui/PopupMenuBase.h"
 #include "vcl/gui/Screen.h"
+#include "vcl/gui/ScrollLoopEnd.h"
 #include "vcl/rtl/Format.h"
 #include "vcl/rtl/TextConv.h"
 
@@ -951,6 +952,11 @@ void TWinControl::WndProc(TMessage& m) {
     case WM_HSCROLL:
     case WM_VSCROLL:
       if (m.LParam != 0 && DoControlMsg(reinterpret_cast<HWND>(m.LParam), m)) return;
+      if (EndsOwnScrollLoop(m.Msg, m.WParam, m.LParam)) {
+        TControl::WndProc(m);
+        RedrawOtherScrollBars(Handle());
+        return;
+      }
       break;
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(m.LParam);

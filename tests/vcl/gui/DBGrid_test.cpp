@@ -4,6 +4,7 @@
 // colours, Hungarian text) is read back from its pixels.
 #include "vcl/gui/DBGrid.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "GuiTestSupport.h"
 #include "vcl/db/ArrayDataSet.h"
 #include "vcl/gui/Button.h"
+#include "vcl/gui/Memo.h"
 #include "vcl/gui/PopupMenuBase.h"
 #include "vcl/rtl/TextConv.h"
 
@@ -239,6 +241,44 @@ TEST_F(DBGridFixture, KeysMoveTheCurrentRecordAndTheGridFollows) {
   Key(VK_HOME);
   EXPECT_EQ(grid.SelectedIndex(), 0);
   EXPECT_EQ(ds.RecNo(), recNo);
+}
+
+// The end of a scroll loop on the grid's bar draws the other bars of the window again (some systems
+// draw a bar whose range changed during the loop with the held bar's lit part), only their bars: the
+// other windows' clients are not painted again. A step of the loop draws nothing of theirs.
+TEST_F(DBGridFixture, TheEndOfAScrollLoopDrawsTheOtherWindowsBarsAgain) {
+  auto* memo = New<TMemo>(form.get());
+  memo->SetBounds(270, 50, 140, 200);
+  memo->SetScrollBars(ssVertical);
+  memo->SetParent(form.get());
+  guitest::Pump();
+  struct Paints {
+    int frame = 0;
+    int client = 0;  // paints with a part of the client to draw
+  } paints;
+  const auto count = [](HWND window, UINT message, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR data) -> LRESULT {
+    auto* p = reinterpret_cast<Paints*>(data);
+    if (message == WM_NCPAINT) ++p->frame;
+    RECT dirty{};
+    if (message == WM_PAINT && GetUpdateRect(window, &dirty, FALSE) != FALSE) ++p->client;
+    return DefSubclassProc(window, message, w, l);
+  };
+  ASSERT_TRUE(SetWindowSubclass(memo->Handle(), count, 1, reinterpret_cast<DWORD_PTR>(&paints)));
+  struct Step {
+    const char* what;
+    WORD code;
+    int frames;
+  };
+  const Step steps[] = {{"a line down", SB_LINEDOWN, 0}, {"the loop's end", SB_ENDSCROLL, 1}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    paints = {};
+    SendMessageW(grid.Handle(), WM_VSCROLL, MAKEWPARAM(step.code, 0), 0);
+    guitest::Pump();
+    EXPECT_EQ(paints.frame, step.frames);
+    EXPECT_EQ(paints.client, 0);
+  }
+  RemoveWindowSubclass(memo->Handle(), count, 1);
 }
 
 TEST_F(DBGridFixture, MouseSelectsTheClickedRowAndTheWheelMovesByRecords) {
