@@ -96,7 +96,7 @@ Timing Type(HWND target, HWND top, int keys, PumpFn pump, bench::PaintCount* fir
   return t;
 }
 
-Timing TypePlainEdit(int keys, const RECT& bounds) {
+Timing TypePlainEdit(int keys, const RECT& bounds, bench::PaintCount& allKeys) {
   HWND top = bench::MakePlainWindow(L"QnPlainTypingWindow", DefWindowProcW, bounds);
   RECT client;
   GetClientRect(top, &client);
@@ -105,7 +105,7 @@ Timing TypePlainEdit(int keys, const RECT& bounds) {
                               client.right - client.right / 3, client.bottom, top, nullptr, GetModuleHandleW(nullptr), nullptr);
   SetForegroundWindow(top);
   SetFocus(edit);
-  const Timing t = Type(edit, top, keys, bench::PumpPlain);
+  const Timing t = Type(edit, top, keys, bench::PumpPlain, &allKeys, &allKeys);
   DestroyWindow(top);
   return t;
 }
@@ -135,9 +135,9 @@ int main(int argc, char** argv) {
   try {
     StartDiary();
     RECT bounds{};
-    bench::PaintCount firstKey, laterKeys;
+    bench::PaintCount firstKey, laterKeys, plainKeys;
     const Timing memo = TypeDiaryMemo(keys, bounds, firstKey, laterKeys);
-    const Timing plain = TypePlainEdit(keys, bounds);
+    const Timing plain = TypePlainEdit(keys, bounds, plainKeys);
     std::printf("%d keys typed, a key timed from its arrival to its character painted\n", keys);
     Print("diary memo:", memo);
     Print("plain EDIT:", plain);
@@ -147,6 +147,10 @@ int main(int argc, char** argv) {
     firstKey.Print("first key", 1);
     std::printf("  the diary's paints for the %d later keys:", keys - 1);
     laterKeys.Print("later key", std::max(keys - 1, 1));
+    std::printf("  messages per later key in the diary:");
+    laterKeys.PrintMessages(std::max(keys - 1, 1));
+    std::printf("  messages per key in the plain EDIT:");
+    plainKeys.PrintMessages(keys);
     // Nothing is saved: the table goes before the window closes, and the Data folder made for it too.
     frmMain->SQLMemTable1->Cancel();
     frmMain->SQLMemTable1->Close();

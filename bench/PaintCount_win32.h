@@ -1,12 +1,13 @@
 // What the Windows timing programs print beside their times: the paints (WM_PAINT, WM_NCPAINT) each
 // window class of this thread received while a count ran, sent or through the queue, and the pixels
-// of their update rectangles.
+// of their update rectangles; and every message by window class, for where a key's work goes.
 #pragma once
 #include <windows.h>
 
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace bench {
 
@@ -32,6 +33,12 @@ class PaintCount {
   }
 
   const std::map<std::wstring, int>& Paints() const { return paints_; }
+  // " CLASS 0xMSG N.N;" per `per` for each window class and message that came at least once per `per`.
+  void PrintMessages(int per) const {
+    for (const auto& [key, count] : messages_)
+      if (count >= per) std::printf(" %ls 0x%04X %.1f;", key.first.c_str(), key.second, double(count) / per);
+    std::printf("\n");
+  }
   // " CLASS N; ..." of the paints, then a line of the pixels each class painted divided by `per`
   // ("pixels per `unit`:").
   void Print(const char* unit, int per) const {
@@ -45,6 +52,8 @@ class PaintCount {
   void Count(HWND window, UINT message) {
     wchar_t name[64] = {};
     GetClassNameW(window, name, 64);
+    ++messages_[{name, message}];
+    if (message != WM_PAINT && message != WM_NCPAINT) return;
     ++paints_[std::wstring(name) + (message == WM_NCPAINT ? L" (frame)" : L"")];
     RECT r{};
     if (message == WM_PAINT && GetUpdateRect(window, &r, FALSE))
@@ -52,14 +61,12 @@ class PaintCount {
   }
   static LRESULT CALLBACK Sent(int code, WPARAM wParam, LPARAM lParam) {
     const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if (code >= 0 && active_ != nullptr && (call->message == WM_PAINT || call->message == WM_NCPAINT))
-      active_->Count(call->hwnd, call->message);
+    if (code >= 0 && active_ != nullptr) active_->Count(call->hwnd, call->message);
     return CallNextHookEx(nullptr, code, wParam, lParam);
   }
   static LRESULT CALLBACK Queued(int code, WPARAM wParam, LPARAM lParam) {
     const auto* msg = reinterpret_cast<const MSG*>(lParam);
-    if (code >= 0 && wParam == PM_REMOVE && active_ != nullptr && msg->message == WM_PAINT)
-      active_->Count(msg->hwnd, msg->message);
+    if (code >= 0 && wParam == PM_REMOVE && active_ != nullptr) active_->Count(msg->hwnd, msg->message);
     return CallNextHookEx(nullptr, code, wParam, lParam);
   }
 
@@ -68,6 +75,7 @@ class PaintCount {
   HHOOK queued_ = nullptr;
   std::map<std::wstring, int> paints_;
   std::map<std::wstring, long long> area_;
+  std::map<std::pair<std::wstring, UINT>, int> messages_;
 };
 
 }  // namespace bench
