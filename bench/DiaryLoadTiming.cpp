@@ -11,6 +11,7 @@
 //
 //   build/native-release/bench/diary_load_timing [days] [rounds]
 //   build/win64/wine-run build/win64/bench/diary_load_timing.exe [days] [rounds]
+//   diary_load_timing --write FILE [days]   only writes the data file (to profile --once FILE on it)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -87,6 +88,16 @@ int LoadOnce(const char* fileName) {
   return 0;
 }
 
+// Writes the data file of `days` days: the days in a shuffled order, as a diary written over years is.
+void WriteDataFile(const std::string& fileName, int days) {
+  TSQLMemMemoryDatabaseData database(kDatabase);
+  TSQLMemLocalSession session;
+  bench::ConnectInMemory(session, kDatabase);
+  bench::WriteDiaryDays(session, "fans", days);
+  TComponent owner(nullptr);
+  DiaryComponent(owner, "fans")->SaveToFile(fileName, 1, 9, 2097152);
+}
+
 // The load in a fresh process of this program, `rounds` times: false when a child gave no figures.
 bool TimeInFreshProcesses(const char* self, const std::filesystem::path& file, int rounds, Timing& timing) {
   const std::string command = "\"" + std::string(self) + "\" --once \"" + file.string() + "\"";
@@ -116,22 +127,20 @@ bool TimeInFreshProcesses(const char* self, const std::filesystem::path& file, i
 
 int main(int argc, char** argv) {
   if (argc > 2 && std::string(argv[1]) == "--once") return LoadOnce(argv[2]);
+  if (argc > 2 && std::string(argv[1]) == "--write") {
+    InitializeEngineFoundation();
+    WriteDataFile(argv[2], argc > 3 ? std::atoi(argv[3]) : 20000);
+    return 0;
+  }
   const int days = argc > 1 ? std::atoi(argv[1]) : 20000;
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
   InitializeEngineFoundation();
   // QN_ALLOCATION_METHOD=0|1|2 sends every engine block to one allocator (runtime heap, VirtualAlloc,
   // GlobalAlloc), to see what the allocators cost on this system.
   if (const char* method = std::getenv("QN_ALLOCATION_METHOD")) MemoryManager().ForceAllocationMethod(std::atoi(method));
-  TSQLMemMemoryDatabaseData database(kDatabase);
-  TSQLMemLocalSession session;
-  bench::ConnectInMemory(session, kDatabase);
   const std::filesystem::path file = std::filesystem::temp_directory_path() / "qn-diary-load-timing.dat";
-
-  {  // The file: the days in a shuffled order, as a diary written over years is.
-    bench::WriteDiaryDays(session, "fans", days);
-    TComponent owner(nullptr);
-    DiaryComponent(owner, "fans")->SaveToFile(file.string(), 1, 9, 2097152);
-  }
+  WriteDataFile(file.string(), days);
+  TSQLMemMemoryDatabaseData database(kDatabase);
 
   Timing whole, read, inflate, fromMemory;
   for (int round = 0; round < rounds; ++round) {

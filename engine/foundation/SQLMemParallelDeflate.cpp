@@ -525,6 +525,8 @@ struct TPiecedInflateReader::TState {
   bool cutAll = false;      // the last piece has been cut
   std::deque<std::unique_ptr<TInflateJob>> jobs;  // oldest first
   std::unique_ptr<TInflateJob> current;           // the piece being read
+  // The current piece's decoded bytes once ReadInPlace has shared them (current->out is then empty).
+  std::shared_ptr<THeapBlock> shared;
   // Rooms of pieces read, for pieces to come: fresh memory costs a page fault per page, and under Wine
   // a block of a piece's size is fresh memory at every allocation.
   std::vector<THeapBlock> spare;            // decoded bytes
@@ -536,6 +538,7 @@ struct TPiecedInflateReader::TState {
   std::unique_ptr<TSQLMemWorkerCrew> crew;        // decodes the pieces in flight
 
   TState(TStream& s, Int64 packed) : source(s), packedSize(packed) {}
+  Byte* CurrentBytes() { return shared ? shared->Data() : current->out.Data(); }
   ~TState() {
     for (auto& job : jobs) crew->Wait(job->ticket);
   }
@@ -735,7 +738,9 @@ bool TPiecedInflateReader::NextPiece() {
   }
   s.adler = adler;
   s.decodedBefore = before;
-  s.spare.push_back(std::move(s.current->out));
+  // A shared piece belongs to its holders now; only an unshared one is decoded into again.
+  if (s.shared) s.shared.reset();
+  else s.spare.push_back(std::move(s.current->out));
   s.spareIn.push_back(std::move(s.current->in));
   s.current = std::move(job);
   s.currentAt = 0;
@@ -750,12 +755,25 @@ Integer TPiecedInflateReader::Read(void* buffer, Integer count) {
   while (done < count) {
     if (s.currentAt == s.current->produced && !NextPiece()) break;
     const std::size_t n = std::min(s.current->produced - s.currentAt, static_cast<std::size_t>(count - done));
-    std::memcpy(to + done, s.current->out.Data() + s.currentAt, n);
+    std::memcpy(to + done, s.CurrentBytes() + s.currentAt, n);
     s.currentAt += n;
     done += static_cast<Integer>(n);
   }
   position_ += done;
   return done;
+}
+
+Byte* TPiecedInflateReader::ReadInPlace(Integer count, Integer before, std::shared_ptr<THeapBlock>& piece) {
+  TState& s = *state_;
+  if (count < 0 || before < 0 || !s.current || static_cast<std::size_t>(before) > s.currentAt ||
+      static_cast<std::size_t>(count) > s.current->produced - s.currentAt)
+    return nullptr;
+  if (!s.shared) s.shared = std::make_shared<THeapBlock>(std::move(s.current->out));
+  Byte* at = s.shared->Data() + s.currentAt;
+  s.currentAt += static_cast<std::size_t>(count);
+  position_ += count;
+  piece = s.shared;
+  return at;
 }
 
 Int64 TPiecedInflateReader::Seek(Int64 offset, TSeekOrigin origin) {

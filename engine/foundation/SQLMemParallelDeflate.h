@@ -105,6 +105,13 @@ class TPiecedInflateReader : public TStream {
   // The decoded bytes in order. A piece that does not decode to its share, a stream longer or shorter
   // than plainSize, or a wrong Adler-32 raises ECompressionError before the bytes concerned are given.
   Integer Read(void* buffer, Integer count) override;
+  // The next count bytes where they lie, in the decoded piece being read, read past as Read reads them;
+  // the `before` bytes read just before them lie in that piece too, and the caller may write over all of
+  // them. piece receives a share in the piece's memory, which keeps the bytes where they are for as long
+  // as it is held, also after the reader is gone: a reader never decodes into a piece it shared, so the
+  // piece goes back exactly once, with its last share. nullptr, with nothing read, when the bytes do not
+  // all lie in the current piece; the caller then reads them with Read.
+  Byte* ReadInPlace(Integer count, Integer before, std::shared_ptr<THeapBlock>& piece);
   Integer Write(const void*, Integer) override { return 0; }
   using TStream::Seek;
   // Forward moves skip decoded bytes; a move back is allowed only within the piece being read

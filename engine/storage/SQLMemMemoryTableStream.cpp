@@ -147,6 +147,11 @@ class TSQLMemMemoryTableData::TStreamSink : public TSQLMemTableStreamSink {
     return loaded_.blobs->AttachNewBLOBBlock(recordBuffer, fieldNo, dataLength);
   }
 
+  void AttachBLOBBlockInPlace(Byte* recordBuffer, Integer fieldNo, Byte* block, Int64 dataLength,
+                              const std::shared_ptr<THeapBlock>& holder) override {
+    loaded_.blobs->AttachAdoptedBLOBBlock(recordBuffer, fieldNo, block, dataLength, holder);
+  }
+
   // Opened as a cursor opens it (over the block itself, not a copy): the chain of a compressed value
   // must add up to the size its head claims, and a value stored as it is must be exactly its bytes.
   bool BLOBValueHolds(const Byte* recordBuffer, Integer fieldNo) override {
@@ -234,6 +239,7 @@ void TSQLMemMemoryTableData::LoadFromStream(TStream& stream) {
   loaded.recordCount = header.RecordCount;
   TStreamSink sink(*this, loaded);
   LoadTableStreamBody(stream, header, sink);
+  if (loaded.blobs != nullptr) loaded.blobs->Blocks().SettleAdoptedBlocks();
   if (header.RecordCount > 0) loaded.records->CheckLoadedSlots();
   std::vector<AnsiString> rebuilt = RepairLoadedIndexes(loaded);
   // The stream's object ids stay taken: the database never hands them out again.

@@ -115,32 +115,126 @@ TSQLMemBLOBHandle TSQLMemBLOBBlockTable::NewBlock(Int64 dataLength, Byte*& block
   }
 }
 
+Byte* TSQLMemBLOBBlockTable::Carve(Int64 size, Integer& chunkNo) {
+  const Int64 room = (size + 7) & ~Int64{7};  // every block's head stays 8-byte aligned
+  if (carving_ < 0 || chunks_[static_cast<std::size_t>(carving_)].used + room > kBLOBChunkBytes) {
+    if (chunks_.size() >= static_cast<std::size_t>(INT32_MAX)) RaiseIntOverflow();
+    chunks_.reserve(chunks_.size() + 1);
+    Chunk fresh;
+    fresh.memory = static_cast<Byte*>(MemoryManager().GetMem(kBLOBChunkBytes));
+    // The full chunk takes no more blocks: without live ones it goes now.
+    if (carving_ >= 0) {
+      Chunk& full = chunks_[static_cast<std::size_t>(carving_)];
+      if (full.live == 0 && full.memory != nullptr) {
+        void* memory = full.memory;
+        full.memory = nullptr;
+        MemoryManager().FreeMem(memory);
+      }
+    }
+    chunks_.push_back(std::move(fresh));
+    carving_ = static_cast<Integer>(chunks_.size() - 1);
+  }
+  chunkNo = carving_;
+  const Chunk& chunk = chunks_[static_cast<std::size_t>(carving_)];
+  return chunk.memory + chunk.used;
+}
+
 TSQLMemBLOBHandle TSQLMemBLOBBlockTable::NewBulkBlock(Int64 dataLength, Byte*& block) {
   if (dataLength < 0) RaiseRangeError();
   const Int64 size = CheckedAdd<Int64>(kBLOBBlockHeadSize, dataLength);
   // A block of more than a sixteenth of a chunk would leave too much of its chunk unused.
   if (size > kBLOBChunkBytes / 16) return NewBlock(dataLength, block);
-  const Int64 room = (size + 7) & ~Int64{7};  // every block's head stays 8-byte aligned
   std::lock_guard guard(lock_);
-  if (chunks_.empty() || chunks_.back().memory == nullptr || chunks_.back().used + room > kBLOBChunkBytes) {
-    // The full chunk takes no more blocks: without live ones it goes now.
-    if (!chunks_.empty() && chunks_.back().memory != nullptr && chunks_.back().live == 0) {
-      void* full = chunks_.back().memory;
-      chunks_.back().memory = nullptr;
-      MemoryManager().FreeMem(full);
-    }
-    if (chunks_.size() >= static_cast<std::size_t>(INT32_MAX)) RaiseIntOverflow();
-    chunks_.reserve(chunks_.size() + 1);
-    chunks_.push_back({static_cast<Byte*>(MemoryManager().GetMem(kBLOBChunkBytes)), 0, 0});
-  }
-  Chunk& chunk = chunks_.back();
-  const auto chunkNo = static_cast<Integer>(chunks_.size() - 1);
-  Byte* p = chunk.memory + chunk.used;
+  Integer chunkNo = -1;
+  Byte* p = Carve(size, chunkNo);
   const TSQLMemBLOBHandle handle = AddEntry(p, size, chunkNo);
-  chunk.used += room;
+  Chunk& chunk = chunks_[static_cast<std::size_t>(chunkNo)];
+  chunk.used += (size + 7) & ~Int64{7};
   ++chunk.live;
+  chunk.liveBytes += size;
   block = p;
   return handle;
+}
+
+TSQLMemBLOBHandle TSQLMemBLOBBlockTable::AdoptBlock(Byte* block, Int64 dataLength,
+                                                    const std::shared_ptr<THeapBlock>& holder) {
+  if (dataLength < 0 || block == nullptr || holder == nullptr) RaiseRangeError();
+  const Int64 size = CheckedAdd<Int64>(kBLOBBlockHeadSize, dataLength);
+  std::lock_guard guard(lock_);
+  const bool newBuffer = adopting_ < 0 || chunks_[static_cast<std::size_t>(adopting_)].holder != holder;
+  if (newBuffer) {
+    if (chunks_.size() >= static_cast<std::size_t>(INT32_MAX)) RaiseIntOverflow();
+    chunks_.reserve(chunks_.size() + 1);
+  }
+  // Nothing can fail after the entry is taken: the chunk has its room reserved.
+  const Integer chunkNo = newBuffer ? static_cast<Integer>(chunks_.size()) : adopting_;
+  const TSQLMemBLOBHandle handle = AddEntry(block, size, chunkNo);
+  if (newBuffer) {
+    Chunk adopted;
+    adopted.memory = holder->Data();
+    adopted.holder = holder;
+    chunks_.push_back(std::move(adopted));
+    adopting_ = chunkNo;
+  }
+  Chunk& chunk = chunks_[static_cast<std::size_t>(chunkNo)];
+  ++chunk.live;
+  chunk.liveBytes += size;
+  return handle;
+}
+
+void TSQLMemBLOBBlockTable::SettleAdoptedBlocks() noexcept {
+  std::vector<Chunk> gone;
+  {
+    std::lock_guard guard(lock_);
+    std::vector<bool> moving(chunks_.size(), false);
+    bool any = false;
+    for (std::size_t i = 0; i < chunks_.size(); ++i) {
+      const Chunk& chunk = chunks_[i];
+      moving[i] = chunk.holder != nullptr && chunk.memory != nullptr &&
+                  chunk.liveBytes * 2 < static_cast<Int64>(chunk.holder->Size());
+      any = any || moving[i];
+    }
+    if (!any) return;
+    try {
+      for (Entry& entry : blocks_) {
+        if (entry.block == nullptr || entry.chunk < 0 || !moving[static_cast<std::size_t>(entry.chunk)]) continue;
+        Integer to = -1;
+        Byte* p = nullptr;
+        if (entry.size > kBLOBChunkBytes / 16) {
+          p = static_cast<Byte*>(MemoryManager().GetMem(entry.size));
+        } else {
+          p = Carve(entry.size, to);
+          Chunk& target = chunks_[static_cast<std::size_t>(to)];
+          target.used += (entry.size + 7) & ~Int64{7};
+          ++target.live;
+          target.liveBytes += entry.size;
+        }
+        std::memcpy(p, entry.block, static_cast<std::size_t>(entry.size));
+        Chunk& from = chunks_[static_cast<std::size_t>(entry.chunk)];
+        --from.live;
+        from.liveBytes -= entry.size;
+        entry.block = p;
+        entry.chunk = to;
+      }
+    } catch (...) {
+      // No memory for a move: the blocks not moved stay where they are, their buffers with them.
+    }
+    for (std::size_t i = 0; i < chunks_.size(); ++i) {
+      if (!moving[i] || chunks_[i].live > 0) continue;
+      if (adopting_ == static_cast<Integer>(i)) adopting_ = -1;
+      gone.push_back(std::move(chunks_[i]));
+      chunks_[i] = Chunk{};
+    }
+  }
+  for (Chunk& chunk : gone) ReleaseChunk(chunk);
+}
+
+Integer TSQLMemBLOBBlockTable::AdoptedBuffers() const {
+  std::lock_guard guard(lock_);
+  Integer count = 0;
+  for (const Chunk& chunk : chunks_)
+    if (chunk.holder != nullptr && chunk.memory != nullptr) ++count;
+  return count;
 }
 
 const TSQLMemBLOBBlockTable::Entry& TSQLMemBLOBBlockTable::Find(TSQLMemBLOBHandle handle, TSQLMemErrorCode code) const {
@@ -160,19 +254,34 @@ Int64 TSQLMemBLOBBlockTable::DataLength(TSQLMemBLOBHandle handle, TSQLMemErrorCo
   return Find(handle, code).size - kBLOBBlockHeadSize;
 }
 
-Byte* TSQLMemBLOBBlockTable::ReleaseChunkBlock(Integer chunkNo) {
+TSQLMemBLOBBlockTable::Chunk TSQLMemBLOBBlockTable::ReleaseChunkBlock(Integer chunkNo, Int64 size) {
   Chunk& chunk = chunks_[static_cast<std::size_t>(chunkNo)];
   --chunk.live;
-  // The last chunk still takes blocks; it goes when it is full and empty, or with the table.
-  if (chunk.live > 0 || static_cast<std::size_t>(chunkNo) + 1 == chunks_.size()) return nullptr;
-  Byte* memory = chunk.memory;
+  chunk.liveBytes -= size;
+  // The carving chunk still takes blocks; it goes when it is full and empty, or with the table.
+  if (chunk.live > 0 || chunkNo == carving_) return Chunk{};
+  if (chunkNo == adopting_) adopting_ = -1;
+  Chunk gone = std::move(chunk);
+  chunk = Chunk{};
+  return gone;
+}
+
+void TSQLMemBLOBBlockTable::ReleaseChunk(Chunk& chunk) noexcept {
+  if (chunk.holder != nullptr) {
+    chunk.holder.reset();  // the table's share; the last share gives the buffer back
+  } else if (chunk.memory != nullptr) {
+    try {
+      ReleaseBlock(chunk.memory);
+    } catch (...) {
+      // A damaged chunk is left where it is.
+    }
+  }
   chunk.memory = nullptr;
-  return memory;
 }
 
 void TSQLMemBLOBBlockTable::FreeBlock(TSQLMemBLOBHandle handle, TSQLMemErrorCode code) {
   Entry entry;
-  Byte* chunkMemory = nullptr;
+  Chunk gone;
   {
     std::lock_guard guard(lock_);
     entry = Find(handle, code);
@@ -183,11 +292,11 @@ void TSQLMemBLOBBlockTable::FreeBlock(TSQLMemBLOBHandle handle, TSQLMemErrorCode
     --count_;
     if (entry.chunk >= 0) {
       if (EngineWipeMemory) std::memset(entry.block, 0, static_cast<std::size_t>(entry.size));
-      chunkMemory = ReleaseChunkBlock(entry.chunk);
+      gone = ReleaseChunkBlock(entry.chunk, entry.size);
     }
   }
   if (entry.chunk < 0) ReleaseBlock(entry.block);
-  if (chunkMemory != nullptr) ReleaseBlock(chunkMemory);
+  ReleaseChunk(gone);
 }
 
 void TSQLMemBLOBBlockTable::Clear() noexcept {
@@ -199,18 +308,18 @@ void TSQLMemBLOBBlockTable::Clear() noexcept {
     chunks.swap(chunks_);
     freeHandles_.clear();
     count_ = 0;
+    carving_ = -1;
+    adopting_ = -1;
   }
-  const auto release = [](Byte* block) {
+  for (const Entry& entry : blocks) {
+    if (entry.block == nullptr || entry.chunk >= 0) continue;
     try {
-      ReleaseBlock(block);
+      ReleaseBlock(entry.block);
     } catch (...) {
       // A damaged block is left where it is; the others still go.
     }
-  };
-  for (const Entry& entry : blocks)
-    if (entry.block != nullptr && entry.chunk < 0) release(entry.block);
-  for (const Chunk& chunk : chunks)
-    if (chunk.memory != nullptr) release(chunk.memory);
+  }
+  for (Chunk& chunk : chunks) ReleaseChunk(chunk);
 }
 
 Integer TSQLMemBLOBBlockTable::Count() const {
@@ -399,9 +508,19 @@ const Byte* TSQLMemRecordBLOBs::GetBLOBBlock(const Byte* recordBuffer, Integer f
 Byte* TSQLMemRecordBLOBs::AttachNewBLOBBlock(Byte* recordBuffer, Integer fieldNo, Int64 dataLength) {
   const TSQLMemFieldDef& field = BLOBField(fieldNo);
   Byte* block = nullptr;
-  const TSQLMemBLOBHandle handle = blocks_.NewBulkBlock(dataLength, block);
+  AttachStoredBlock(recordBuffer, fieldNo, field, blocks_.NewBulkBlock(dataLength, block));
+  return block;
+}
+
+void TSQLMemRecordBLOBs::AttachStoredBlock(Byte* recordBuffer, Integer fieldNo, const TSQLMemFieldDef& field,
+                                           TSQLMemBLOBHandle handle) const {
   SetBLOBSlotHandle(recordBuffer, field, handle);
   SetBLOBSlotMark(recordBuffer, field, kBLOBMarkStored);
   SetRecordFieldNull(fieldNo, false, recordBuffer);
-  return block;
+}
+
+void TSQLMemRecordBLOBs::AttachAdoptedBLOBBlock(Byte* recordBuffer, Integer fieldNo, Byte* block, Int64 dataLength,
+                                                const std::shared_ptr<THeapBlock>& holder) {
+  const TSQLMemFieldDef& field = BLOBField(fieldNo);
+  AttachStoredBlock(recordBuffer, fieldNo, field, blocks_.AdoptBlock(block, dataLength, holder));
 }

@@ -33,6 +33,7 @@
 #include <mutex>
 #include <vector>
 #include "engine/foundation/SQLMemErrorCode.h"
+#include "engine/foundation/SQLMemHeapBlock.h"
 #include "engine/storage/SQLMemLocalBLOBStream.h"
 #include "vcl/rtl/SysTypes.h"
 
@@ -71,7 +72,8 @@ void SetBLOBSlotMark(Byte* recordBuffer, const TSQLMemFieldDef& field, Word mark
 // threads; a block itself is guarded by the table's record locks.
 // Blocks made in bulk (a load's values, thousands at once) share chunks of kBLOBChunkBytes instead of
 // taking one memory-manager block each; a chunk goes back when its last block is freed, or with the
-// table.
+// table. A load may also hand over blocks that already lie in memory it decoded (AdoptBlock): the table
+// takes a share in that buffer as a chunk of its own, so the values are not copied.
 class TSQLMemBLOBBlockTable {
  public:
   TSQLMemBLOBBlockTable() = default;
@@ -85,6 +87,16 @@ class TSQLMemBLOBBlockTable {
   // As NewBlock, the block carved from a shared chunk when it is small beside one (a larger block is a
   // block of its own).
   TSQLMemBLOBHandle NewBulkBlock(Int64 dataLength, Byte*& block);
+  // A block that already lies in memory: its head and dataLength stored bytes at block, inside the
+  // buffer that holder shares. The table keeps a share in the buffer while any block in it is live (or
+  // until SettleAdoptedBlocks moves them out), so the buffer goes back exactly once, with its last share.
+  // Raises only for no memory, and then takes no share.
+  TSQLMemBLOBHandle AdoptBlock(Byte* block, Int64 dataLength, const std::shared_ptr<THeapBlock>& holder);
+  // A buffer whose live blocks fill less than half of it holds the rest for nothing: its blocks move
+  // into blocks of the table's own (their handles stay) and the table lets the buffer go. A load calls
+  // it once its values are placed. No memory for a move leaves that block (and its buffer) as it is.
+  void SettleAdoptedBlocks() noexcept;
+  Integer AdoptedBuffers() const;  // buffers the table holds a share in
   // The block of handle; a handle that names no live block raises code, "Nil pointer occured".
   Byte* Block(TSQLMemBLOBHandle handle, TSQLMemErrorCode code) const;
   // The stored bytes of the block after its head.
@@ -106,20 +118,28 @@ class TSQLMemBLOBBlockTable {
   struct Chunk {
     Byte* memory = nullptr;  // nullptr once given back
     Int64 used = 0;
-    Integer live = 0;  // blocks carved from it and not yet freed
+    Integer live = 0;    // blocks in it not yet freed
+    Int64 liveBytes = 0;  // their bytes
+    std::shared_ptr<THeapBlock> holder;  // an adopted buffer's share; empty for an engine block
   };
 
   const Entry& Find(TSQLMemBLOBHandle handle, TSQLMemErrorCode code) const;  // under lock_
   // Takes an entry for block (a chunk's when chunk >= 0); under lock_.
   TSQLMemBLOBHandle AddEntry(Byte* block, Int64 size, Integer chunk);
-  // A chunk's block that is no longer used; gives the chunk back when it was its last and the chunk
-  // takes no more blocks; under lock_. The chunk's memory to free, or nullptr.
-  Byte* ReleaseChunkBlock(Integer chunk);
+  // A block of size bytes carved from the carving chunk (a new one when it is full); under lock_.
+  Byte* Carve(Int64 size, Integer& chunkNo);
+  // A chunk's block of size bytes that is no longer used; when it was the chunk's last and the chunk
+  // takes no more blocks, the chunk is taken out of the table and returned, to be given back outside
+  // lock_ (ReleaseChunk); otherwise an empty chunk. Under lock_.
+  Chunk ReleaseChunkBlock(Integer chunk, Int64 size);
+  static void ReleaseChunk(Chunk& chunk) noexcept;
 
   mutable std::mutex lock_;
   std::vector<Entry> blocks_;               // entry handle - 1
   std::vector<TSQLMemBLOBHandle> freeHandles_;
-  std::vector<Chunk> chunks_;               // the last one is the one blocks are carved from
+  std::vector<Chunk> chunks_;
+  Integer carving_ = -1;   // the chunk blocks are carved from; -1: none yet
+  Integer adopting_ = -1;  // the chunk of the buffer adopted last; -1: none
   Integer count_ = 0;
 };
 
@@ -187,10 +207,17 @@ class TSQLMemRecordBLOBs {
   // which is made in bulk (NewBulkBlock).
   const Byte* GetBLOBBlock(const Byte* recordBuffer, Integer fieldNo, Int64& dataLength, TSQLMemErrorCode code) const;
   Byte* AttachNewBLOBBlock(Byte* recordBuffer, Integer fieldNo, Int64 dataLength);
+  // As AttachNewBLOBBlock, for a block that already lies filled in a buffer that holder shares
+  // (TSQLMemBLOBBlockTable::AdoptBlock).
+  void AttachAdoptedBLOBBlock(Byte* recordBuffer, Integer fieldNo, Byte* block, Int64 dataLength,
+                              const std::shared_ptr<THeapBlock>& holder);
 
  private:
   // The definition of BLOB field fieldNo; another field number raises ERangeError.
   const TSQLMemFieldDef& BLOBField(Integer fieldNo) const;
+  // Puts handle into the slot of field fieldNo, marked as the stored record's, and makes it not NULL.
+  void AttachStoredBlock(Byte* recordBuffer, Integer fieldNo, const TSQLMemFieldDef& field,
+                         TSQLMemBLOBHandle handle) const;
   // The block holding the stream's stored bytes, filled; its handle. Raises
   // SQLMemCode::RecordBLOBsCopyToNewBlockCannotReadBlockFromStream on a short read.
   TSQLMemBLOBHandle CopyToNewBlock(TSQLMemLocalBLOBStream& stream);

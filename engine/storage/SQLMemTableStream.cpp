@@ -508,7 +508,10 @@ class TIndexPagesCheck {
   std::vector<Tree> trees_;
 };
 
-void ReadRecordBLOB(TStream& body, Byte* record, const BLOBField& f, TSQLMemTableStreamSink& table) {
+// pieces is the body itself when it is decoded in pieces, so that a value's bytes stay in the piece
+// they were decoded into; nullptr for any other body, whose values are copied.
+void ReadRecordBLOB(TStream& body, TPiecedInflateReader* pieces, Byte* record, const BLOBField& f,
+                    TSQLMemTableStreamSink& table) {
   // The blocks of a record follow it back to back; a position that points anywhere else is damage, and
   // following it could make two values share bytes or read outside the body.
   const Int64 at = body.GetPosition();
@@ -526,9 +529,21 @@ void ReadRecordBLOB(TStream& body, Byte* record, const BLOBField& f, TSQLMemTabl
     RaiseDamaged(body, at, kStreamBLOBHeadSize, SQLMemCode::MemoryTableStreamGetBLOBBlock);
   // The slot's eight bytes held the position; in memory they become the block's 32-bit reference, two
   // zero bytes and the mark of a block that the stored record owns (the table's AttachNewBLOBBlock).
-  Byte* block = table.AttachNewBLOBBlock(record, f.fieldNo, length);
-  std::memcpy(block, head, kMemoryBLOBHeadSize);
-  ReadBytes(body, block + kMemoryBLOBHeadSize, length, SQLMemCode::ReadRecordBLOBRead);
+  std::shared_ptr<THeapBlock> piece;
+  Byte* bytes = pieces != nullptr && length <= std::numeric_limits<Integer>::max()
+                    ? pieces->ReadInPlace(static_cast<Integer>(length), kMemoryBLOBHeadSize, piece)
+                    : nullptr;
+  if (bytes != nullptr) {
+    // The value's head goes over the last twelve bytes of its stream head (its size and length fields,
+    // read already), right before its bytes: that is the in-memory block.
+    Byte* block = bytes - kMemoryBLOBHeadSize;
+    std::memcpy(block, head, kMemoryBLOBHeadSize);
+    table.AttachBLOBBlockInPlace(record, f.fieldNo, block, length, piece);
+  } else {
+    Byte* block = table.AttachNewBLOBBlock(record, f.fieldNo, length);
+    std::memcpy(block, head, kMemoryBLOBHeadSize);
+    ReadBytes(body, block + kMemoryBLOBHeadSize, length, SQLMemCode::ReadRecordBLOBRead);
+  }
   // A head whose sizes disagree with the bytes behind it is damage of the stream, not an error for
   // the moment the value is shown.
   if (!table.BLOBValueHolds(record, f.fieldNo))
@@ -548,12 +563,13 @@ void ReadRecordSection(TStream& body, Int64 count, Integer recordSize, const std
     RaiseDamaged(body, body.GetPosition(), recordSize, SQLMemCode::ReadDamaged);
 
   table.LoadSlotMap(map);
+  auto* pieces = dynamic_cast<TPiecedInflateReader*>(&body);
   TSQLMemStreamBuffer record(recordSize);
   Integer slot = map.MinSlot;
   for (Int64 i = 0; i < count; ++i) {
     StreamReadChecked(record.Data(), recordSize, body, SQLMemCode::ReadDamaged);
     for (const BLOBField& f : blobFields)
-      if (!FieldIsNull(record.Data(), f.fieldNo)) ReadRecordBLOB(body, record.Data(), f, table);
+      if (!FieldIsNull(record.Data(), f.fieldNo)) ReadRecordBLOB(body, pieces, record.Data(), f, table);
     table.LoadRecord(record.Data(), slot);
     slot = NextUsedSlot(map, slot + 1);
   }

@@ -13,8 +13,12 @@
 // size, count and position taken from a stream is checked before it is used; damage raises the
 // ESQLMemException of the field that was being read.
 #pragma once
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
+
+#include "engine/foundation/SQLMemHeapBlock.h"
 
 #include "engine/storage/SQLMemSchema.h"
 #include "vcl/rtl/SysTypes.h"
@@ -142,7 +146,7 @@ struct TSQLMemTableStreamDefs {
 
 // What the reader builds a table through, in this order: PageManager (its pages are loaded), then
 // DefinitionsLoaded, then, when the stream holds records, LoadSlotMap once and per record its BLOB
-// blocks (AttachNewBLOBBlock) and the record (LoadRecord).
+// blocks (AttachNewBLOBBlock or AttachBLOBBlockInPlace) and the record (LoadRecord).
 class TSQLMemTableStreamSink {
  public:
   virtual ~TSQLMemTableStreamSink() = default;
@@ -162,6 +166,15 @@ class TSQLMemTableStreamSink {
   // record's and the field is not NULL. The reader fills the block's head and bytes. A block belongs to
   // the table from here on, also when the load fails before its record is placed.
   virtual Byte* AttachNewBLOBBlock(Byte* recordBuffer, Integer fieldNo, Int64 dataLength) = 0;
+  // As AttachNewBLOBBlock, for a block the reader found in memory with its head and bytes in place (at
+  // block, kMemoryBLOBHeadSize + dataLength bytes), inside a decoded buffer that holder shares: a table
+  // that keeps the block where it lies takes a share in the buffer. This one copies it into a block of
+  // AttachNewBLOBBlock.
+  virtual void AttachBLOBBlockInPlace(Byte* recordBuffer, Integer fieldNo, Byte* block, Int64 dataLength,
+                                      const std::shared_ptr<THeapBlock>& /*holder*/) {
+    std::memcpy(AttachNewBLOBBlock(recordBuffer, fieldNo, dataLength), block,
+                static_cast<std::size_t>(kMemoryBLOBHeadSize + dataLength));
+  }
   // Whether the value just read into the block of BLOB field fieldNo opens as the field opens its
   // values (its head's sizes agree with its bytes); one that does not makes the stream damaged
   // (SQLMemCode::MemoryTableStreamGetBLOBBlock).

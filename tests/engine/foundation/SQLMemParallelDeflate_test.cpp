@@ -7,7 +7,12 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
+
 #include "engine/foundation/SQLMemCompression.h"
 #include "engine/foundation/SQLMemStreams.h"
 #include "engine/foundation/SQLMemDeflate.h"
@@ -370,4 +375,65 @@ TEST(ParallelDeflate, StreamReaderGivesThePiecesBackAsTheyAreRead) {
     ASSERT_TRUE(run.started);
     EXPECT_NE(run.error, "");
   }
+}
+
+// A reader lends the piece it is reading: the bytes lent lie in the piece, stay as they were decoded
+// after the reader has gone on and is gone, and are read past as Read would read them. Bytes that run
+// past the piece, or whose `before` bytes do not lie in it, are not lent and nothing is read.
+TEST(ParallelDeflate, StreamReaderLendsThePieceBeingReadAndNeverDecodesIntoItAgain) {
+  std::string text;
+  for (int i = 0; text.size() < 4 * kDeflateStreamPieceBytes + 777; ++i)
+    text += samples::HungarianText(300000, 70 + static_cast<std::uint64_t>(i % 3));
+  const std::string packed = Streamed(text, 9, 4, 1 << 16);
+  struct Lent {
+    std::size_t at;
+    const Byte* bytes;
+    std::shared_ptr<THeapBlock> piece;
+  };
+  std::vector<Lent> lent;
+  std::string out;
+  int refused = 0;
+  {
+    TMemoryStream source;
+    source.WriteBuffer(packed.data(), static_cast<Integer>(packed.size()));
+    source.Seek(Int64{0}, TSeekOrigin::soBeginning);
+    TPiecedInflateReader reader(source, static_cast<Int64>(packed.size()), static_cast<Int64>(text.size()), 3);
+    ASSERT_TRUE(reader.Start());
+    std::shared_ptr<THeapBlock> none;
+    EXPECT_EQ(reader.ReadInPlace(10, 1, none), nullptr) << "nothing of the piece read before";
+    EXPECT_EQ(reader.GetPosition(), 0);
+    std::string head(20, '\0');
+    for (;;) {
+      const Integer n = reader.Read(head.data(), 20);
+      out.append(head, 0, static_cast<std::size_t>(n));
+      if (n < 20) break;
+      constexpr Integer kValue = 7001;
+      std::shared_ptr<THeapBlock> piece;
+      const std::size_t at = out.size();
+      if (Byte* bytes = reader.ReadInPlace(kValue, 12, piece)) {
+        ASSERT_NE(piece, nullptr);
+        ASSERT_GE(bytes - 12, piece->Data());
+        ASSERT_LE(bytes + kValue, piece->Data() + piece->Size());
+        out.append(reinterpret_cast<const char*>(bytes), kValue);
+        std::memset(bytes - 12, 0xEE, 12);  // the caller may write over the bytes before
+        lent.push_back({at, bytes, std::move(piece)});
+      } else {
+        ++refused;
+        EXPECT_EQ(reader.GetPosition(), static_cast<Int64>(at)) << "nothing read";
+        std::string value(kValue, '\0');
+        out.append(value, 0, static_cast<std::size_t>(reader.Read(value.data(), kValue)));
+      }
+    }
+    reader.Finish();
+  }
+  EXPECT_TRUE(out == text);
+  EXPECT_GE(refused, 4) << "a value across each joint is read, not lent";
+  ASSERT_GT(lent.size(), 500u);
+  for (const Lent& l : lent) {
+    ASSERT_TRUE(std::memcmp(l.bytes, text.data() + l.at, 7001) == 0) << "lent at " << l.at;
+    EXPECT_GT(l.piece.use_count(), 1) << "the reader's share is gone; the lent ones are shared";
+  }
+  EXPECT_EQ(lent.back().piece.use_count(), static_cast<long>(std::count_if(lent.begin(), lent.end(), [&](const Lent& l) {
+              return l.piece == lent.back().piece;
+            })));
 }

@@ -10,6 +10,10 @@
 #include <vector>
 
 #include "engine/foundation/SQLMemErrorCodes.h"
+#include "engine/foundation/SQLMemMemory.h"
+#include "engine/foundation/SQLMemParallelDeflate.h"
+#include "engine/foundation/SQLMemSettings.h"
+#include "engine/foundation/SQLMemValueBytes.h"
 #include "engine/foundation/SQLMemStreams.h"
 #include "engine/storage/SQLMemBTreeIndex.h"
 #include "engine/storage/SQLMemLocalBLOBStream.h"
@@ -268,6 +272,65 @@ TEST_F(MemoryTableStreamTest, ADamagedStreamLeavesTheTableAsItWas) {
     return bytes;
   };
   EXPECT_EQ(withoutObjectIdValue(Save(target, 0)), withoutObjectIdValue(stored));
+}
+
+// A body saved in pieces is decoded into pieces that the loaded memos keep instead of copies of their
+// bytes. Each piece goes back exactly once: when the last memo in it is freed, with the table, or with
+// a load that fails after some memos took their share (run under the address sanitizer).
+TEST_F(MemoryTableStreamTest, MemosKeepThePiecesTheyWereDecodedIntoAndGiveThemBackOnce) {
+  struct Threads {
+    Integer before = CompressionThreads;
+    ~Threads() { CompressionThreads = before; }
+  } threads;
+  CompressionThreads = 3;
+  TableCursor& cursor = NewCursor();
+  TSQLMemMemoryTableData& table = Create(cursor);
+  for (int i = 0; i < 2600; ++i) ASSERT_TRUE(InsertDiaryDay(cursor, i == 500 ? 2600 : i));
+  const std::vector<Row> rows = RowsBySlot(cursor);
+  const std::vector<Byte> saved = Save(table, 1);
+  ASSERT_GT(LoadValue<Int64>(saved.data() + 20), 5 * kDeflateStreamPieceBytes) << "too small a body for pieces";
+  const Int64 engineBefore = MemoryManager().Allocated();
+
+  TSQLMemMemoryDatabaseData copy("COPY");
+  TableTestSession copySession;
+  copy.AddSession(&copySession);
+  TableCursor& copyCursor = NewCursor("fans", &copySession);
+  auto* loaded = static_cast<TSQLMemMemoryTableData*>(copy.CreateTableData(copyCursor));
+  Load(*loaded, saved);
+  Attach(copyCursor, *loaded);
+  TSQLMemBLOBBlockTable& blocks = loaded->RecordBLOBs().Blocks();
+  EXPECT_GE(blocks.AdoptedBuffers(), 5) << "the memos lie in the decoded pieces";
+  // The records and the few memos across a joint take engine memory; the memos' 6 MB do not.
+  EXPECT_LT(MemoryManager().Allocated() - engineBefore, 2 * kDeflateStreamPieceBytes);
+  EXPECT_EQ(RowsBySlot(copyCursor), rows);
+
+  // Deleted days free their memos; the last memo of a piece takes the piece with it.
+  const Integer buffers = blocks.AdoptedBuffers();
+  for (Integer slot = 0; slot < 2600; slot += 2) {
+    ASSERT_EQ(Read(copyCursor, slot), nrFound);
+    ASSERT_TRUE(loaded->DeleteRecord(copyCursor));
+  }
+  EXPECT_EQ(blocks.AdoptedBuffers(), buffers) << "every piece still holds memos";
+  EXPECT_EQ(RowsBySlot(copyCursor).front().memo, rows[1].memo);
+  for (Integer slot = 1; slot < 2600; slot += 2) {
+    ASSERT_EQ(Read(copyCursor, slot), nrFound);
+    ASSERT_TRUE(loaded->DeleteRecord(copyCursor));
+  }
+  EXPECT_EQ(blocks.AdoptedBuffers(), 0);
+  EXPECT_EQ(blocks.Count(), 0);
+  loaded->DetachCursor(copyCursor);
+  copy.RemoveSession(&copySession);
+
+  // A load that fails at the very end (the check sum of the body) after every memo took its piece.
+  std::vector<Byte> damaged = saved;
+  damaged.back() ^= 0x01;
+  TableCursor& other = NewCursor("other");
+  TSQLMemMemoryTableData& target = Create(other);
+  ASSERT_TRUE(InsertDiaryDay(other, 7));
+  target.DetachCursor(other);
+  EXPECT_EQ(NativeErrorOf([&] { Load(target, damaged); }), SQLMemCode::TableStreamDecompressFailed);
+  EXPECT_EQ(target.GetRecordCount(), 1);
+  EXPECT_EQ(target.RecordBLOBs().Blocks().AdoptedBuffers(), 0);
 }
 
 TEST_F(MemoryTableStreamTest, GuardsRefuseLoadAndSaveOfAnOpenTable) {

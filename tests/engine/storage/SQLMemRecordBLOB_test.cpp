@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -560,6 +561,67 @@ TEST_F(RecordBLOBTest, BulkBlocksShareChunksThatGoBackWithTheirLastBlock) {
                     "Nil pointer occured - Native error: 00007");
   table.Clear();
   EXPECT_EQ(table.Count(), 0);
+  EXPECT_EQ(MemoryManager().Allocated(), before);
+}
+
+// A load hands over blocks that lie in buffers it decoded: the table keeps a share in a buffer while
+// any block in it lives, so the buffer goes back once, with whichever share is dropped last. A buffer
+// whose blocks fill less than half of it is let go once its blocks have moved into the table's own
+// memory, under the same handles.
+TEST_F(RecordBLOBTest, AdoptedBlocksKeepTheirBufferUntilTheLastOfThemGoes) {
+  TSQLMemBLOBBlockTable& table = blobs_->Blocks();
+  const auto buffer = [](int seed) {
+    auto holder = std::make_shared<THeapBlock>(THeapBlock::Allocate(8192, false));
+    for (std::size_t i = 0; i < holder->Size(); ++i) holder->Data()[i] = static_cast<Byte>(seed + i * 13);
+    return holder;
+  };
+  const auto bytesOf = [&table](TSQLMemBLOBHandle handle) {
+    const Byte* block = table.Block(handle, kAnyCode);
+    return std::string(block, block + kBLOBBlockHeadSize + table.DataLength(handle, kAnyCode));
+  };
+  const Int64 before = MemoryManager().Allocated();
+
+  // A full buffer: three blocks in it, freed one by one.
+  std::shared_ptr<THeapBlock> full = buffer(1);
+  const std::string fullCopy(full->Data(), full->Data() + full->Size());
+  std::vector<TSQLMemBLOBHandle> handles;
+  for (Int64 at : {0, 3000, 6000}) handles.push_back(table.AdoptBlock(full->Data() + at, 2000 - kBLOBBlockHeadSize, full));
+  EXPECT_EQ(table.Block(handles[1], kAnyCode), full->Data() + 3000) << "the block stays where it lies";
+  EXPECT_EQ(full.use_count(), 2);
+  EXPECT_EQ(table.AdoptedBuffers(), 1);
+  EXPECT_EQ(MemoryManager().Allocated(), before) << "adopting takes no memory of the table's own";
+
+  // A sparse one (100 bytes of 8192) and another full one, adopted after it.
+  std::shared_ptr<THeapBlock> sparse = buffer(2);
+  const TSQLMemBLOBHandle small = table.AdoptBlock(sparse->Data() + 50, 100 - kBLOBBlockHeadSize, sparse);
+  const std::string smallBytes = bytesOf(small);
+  std::shared_ptr<THeapBlock> second = buffer(3);
+  const TSQLMemBLOBHandle big = table.AdoptBlock(second->Data() + 8, 8000, second);
+  EXPECT_EQ(table.AdoptedBuffers(), 3);
+  EXPECT_EQ(table.Count(), 5);
+
+  table.SettleAdoptedBlocks();
+  EXPECT_EQ(sparse.use_count(), 1) << "the sparse buffer is let go";
+  EXPECT_EQ(bytesOf(small), smallBytes) << "its block moved under its handle";
+  EXPECT_NE(table.Block(small, kAnyCode), sparse->Data() + 50);
+  EXPECT_EQ(full.use_count(), 2);
+  EXPECT_EQ(second.use_count(), 2);
+  EXPECT_EQ(table.AdoptedBuffers(), 2);
+  EXPECT_EQ(table.Block(big, kAnyCode), second->Data() + 8);
+
+  table.FreeBlock(handles[0], kAnyCode);
+  table.FreeBlock(handles[2], kAnyCode);
+  EXPECT_EQ(full.use_count(), 2) << "a block of the buffer still lives";
+  EXPECT_EQ(std::string(full->Data() + 3000, full->Data() + 5000), fullCopy.substr(3000, 2000));
+  table.FreeBlock(handles[1], kAnyCode);
+  EXPECT_EQ(full.use_count(), 1) << "the last block took the table's share with it";
+  EXPECT_EQ(table.AdoptedBuffers(), 1);
+  table.FreeBlock(small, kAnyCode);
+
+  // Whatever is left goes with the table, the buffers' shares with it.
+  table.Clear();
+  EXPECT_EQ(second.use_count(), 1);
+  EXPECT_EQ(table.AdoptedBuffers(), 0);
   EXPECT_EQ(MemoryManager().Allocated(), before);
 }
 
