@@ -514,6 +514,15 @@ class KeptStatementTest : public FiveDaysSQLTest {
     SQLRows rows;
     std::string error;
   };
+  // The column names and rows of a processor that reads text for the first time, with values.
+  SQLRows FreshNamesAndRows(const char* text, const RunValues& values) {
+    TSQLMemLocalSQLProcessor fresh(Context());
+    fresh.SetSQLText(text);
+    SetRunValues(fresh, values);
+    fresh.Prepare();
+    return NamesAndRows(*fresh.ResultDataSet());
+  }
+
   FreshAnswer FreshOrError(const char* text, const RunValues& values) {
     try {
       return {Fresh(text, values), ""};
@@ -967,13 +976,8 @@ TEST_F(KeptStatementTest, AHeldTableOperatorSeesEveryChangeOfItsTable) {
       processor.Prepare();
       EXPECT_EQ(freshError, "");
       EXPECT_EQ(ResultRows(processor), fresh);
-      EXPECT_EQ(NamesAndRows(*processor.ResultDataSet()).front(), [&] {
-        TSQLMemLocalSQLProcessor again(Context());
-        again.SetSQLText(text);
-        SetRunValues(again, {3, ""});
-        again.Prepare();
-        return NamesAndRows(*again.ResultDataSet()).front();
-      }()) << "the columns of the table as it is now";
+      EXPECT_EQ(NamesAndRows(*processor.ResultDataSet()).front(), FreshNamesAndRows(text, {3, ""}).front())
+          << "the columns of the table as it is now";
       command = dynamic_cast<const TSQLMemSQLUnion*>(processor.KeptCommand(0));
       ASSERT_NE(command, nullptr);
       // A change of the rows alone keeps the operator, restored; any other makes a new one (which may
@@ -1123,13 +1127,7 @@ TEST_F(HeldTreeTest, HeldOperatorsOfAJoinSeeEveryChangeOfEitherTable) {
     try {
       processor.Prepare();
       EXPECT_EQ(freshError, "");
-      EXPECT_EQ(NamesAndRows(*processor.ResultDataSet()), [&] {
-        TSQLMemLocalSQLProcessor again(Context());
-        again.SetSQLText(text);
-        SetRunValues(again, {2, ""});
-        again.Prepare();
-        return NamesAndRows(*again.ResultDataSet());
-      }());
+      EXPECT_EQ(NamesAndRows(*processor.ResultDataSet()), FreshNamesAndRows(text, {2, ""}));
       processor.ReleaseResult();
     } catch (const ESQLMemException& e) {
       EXPECT_EQ(e.Message(), freshError);
