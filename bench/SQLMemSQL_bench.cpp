@@ -65,6 +65,9 @@ constexpr char kSearchTerm[] = "hiba";  // lower-case ASCII: both sides find the
 
 constexpr char kPointSelect[] = "select * from items where ID = :id";
 constexpr char kPointSelectText[] = "select * from items where ID = ";  // the key follows
+// One row by its key joined to its partner row through the partner's primary key (Code is a
+// permutation of the IDs), through one prepared statement: a kept tree of two table operators.
+constexpr char kPointJoin[] = "select a.ID, a.Name, b.Amount from items a join items b on b.ID = a.Code where a.ID = :id";
 constexpr char kRangeScan[] = "select * from items where Code >= :lo and Code < :hi";
 constexpr char kRangeScanKey[] = "select * from items where ID >= :lo and ID < :hi";
 constexpr char kOrderBy[] = "select * from items order by Name";
@@ -329,6 +332,13 @@ void OursLookups(benchmark::State& state, Query& q, const std::function<void(int
 
 void OursPointSelect(benchmark::State& state) {
   Query q(kPointSelect);
+  TParam* id = q.query->ParamByName("id");
+  q.query->Prepare();
+  OursLookups(state, q, [id](int key) { id->SetAsInteger(key); });
+}
+
+void OursPointJoin(benchmark::State& state) {
+  Query q(kPointJoin);
   TParam* id = q.query->ParamByName("id");
   q.query->Prepare();
   OursLookups(state, q, [id](int key) { id->SetAsInteger(key); });
@@ -624,8 +634,9 @@ void SqliteDiarySearch(benchmark::State& state) {
   state.counters["hits"] = static_cast<double>(hits);
 }
 
-void SqlitePointSelect(benchmark::State& state) {
-  Statement s(kPointSelect);
+// Steps through the prepared statement once per look-up key, bound as its one parameter.
+void SqliteLookups(benchmark::State& state, const char* text) {
+  Statement s(text);
   const bench::PageFaults faults(state);
   for (auto _ : state) {
     std::size_t sum = 0;
@@ -638,6 +649,9 @@ void SqlitePointSelect(benchmark::State& state) {
   CheckRows(state, s.rows, static_cast<std::size_t>(kLookups));
   state.SetItemsProcessed(state.iterations() * kLookups);
 }
+
+void SqlitePointSelect(benchmark::State& state) { SqliteLookups(state, kPointSelect); }
+void SqlitePointJoin(benchmark::State& state) { SqliteLookups(state, kPointJoin); }
 
 void SqlitePointSelectText(benchmark::State& state) {
   Sqlite& sqlite = TheSqlite();
@@ -791,6 +805,7 @@ void Register() {
 #ifdef QN_BENCH_SQLITE
   add("point_select_pk", OursPointSelect, SqlitePointSelect);
   add("point_select_new_text", OursPointSelectText, SqlitePointSelectText);
+  add("point_join_pk", OursPointJoin, SqlitePointJoin);
   add("range_scan_pk", OursRangeScanKey, SqliteRangeScanKey);
   add("range_scan_pk_100", OursShortRangeScanKey, SqliteShortRangeScanKey);
   add("update_one_row", OursUpdateOneRow, SqliteUpdateOneRow);
@@ -817,6 +832,7 @@ void Register() {
 #else
   add("point_select_pk", OursPointSelect, nullptr);
   add("point_select_new_text", OursPointSelectText, nullptr);
+  add("point_join_pk", OursPointJoin, nullptr);
   add("range_scan_pk", OursRangeScanKey, nullptr);
   add("range_scan_pk_100", OursShortRangeScanKey, nullptr);
   add("update_one_row", OursUpdateOneRow, nullptr);

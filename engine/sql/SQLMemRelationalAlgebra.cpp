@@ -10,6 +10,7 @@
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/storage/SQLMemCursor.h"
 #include "engine/sql/SQLMemExpression.h"
+#include "engine/sql/SQLMemHeldOperators.h"
 #include "engine/sql/SQLMemRecordComparison.h"
 #include "engine/sql/SQLMemResultTables.h"
 #include "engine/sql/SQLMemRelationalAlgebraSortLists.h"
@@ -36,6 +37,10 @@ bool TSQLMemAO::RestoreState() {
   columns_ = savedColumns_;
   isRerun_ = true;
   return true;
+}
+
+void TSQLMemAO::LetGo(std::unique_ptr<TSQLMemAO> op) noexcept {
+  if (op != nullptr && op->keeper_ != nullptr) op->keeper_->Hold(std::move(op));
 }
 
 void TSQLMemAO::ResetRunState() noexcept {
@@ -538,6 +543,6 @@ void TSQLMemAO::ReleaseInputs() {
   }
   condition_.reset();
   ownedExpressions_.clear();
-  left_.reset();
-  right_.reset();
+  LetGo(std::move(left_));
+  LetGo(std::move(right_));
 }

@@ -27,6 +27,7 @@ class TSQLMemFieldDef;
 struct TSQLMemStoredField;
 class TSQLMemTable;
 class TSQLMemExpression;
+class TSQLMemHeldOperators;
 class TSQLMemRecordComparison;
 
 // One ORDER BY term: a column by name, or by its 1-based position in the select list (FieldNo > 0).
@@ -131,6 +132,17 @@ class TSQLMemAO : public TSQLMemColumnSource {
   bool StateSaved() const { return stateSaved_; }
   // Whether the operator runs again, restored from an earlier run.
   bool IsRerun() const { return isRerun_; }
+  // Marks the operator (one whose state is saved) as the one of a kept block's FROM entry that keeper
+  // holds for the block's next run, when the run lets go of it.
+  void HoldIn(TSQLMemHeldOperators& keeper, Integer entry) {
+    keeper_ = &keeper;
+    keptEntry_ = entry;
+  }
+  TSQLMemHeldOperators* Keeper() const { return keeper_; }
+  Integer KeptEntry() const { return keptEntry_; }
+  // The run is done with op (an input once the result exists, or the root at the run's end): a marked
+  // operator goes to its keeper, any other is freed. Never raises.
+  static void LetGo(std::unique_ptr<TSQLMemAO> op) noexcept;
   bool RequestsLive() const { return requestLive_; }
 
   // ---- running ----
@@ -187,8 +199,9 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // Runs the operator once: prepare, create the result, scan the input into it, finish.
   virtual void Materialize();
   void FinishExecution() noexcept;
-  // Frees the inputs and the column expressions once the result exists; the output columns read the
-  // result from then on (each at its position), every other column reads nothing.
+  // Frees the inputs (a kept block's held table operator goes back to its keeper instead, LetGo) and the
+  // column expressions once the result exists; the output columns read the result from then on (each
+  // at its position), every other column reads nothing.
   void ReleaseInputs();
   bool HasSort() const { return !sortColumns_.empty(); }
   // A new, empty result table for the target: the INTO table, else a temporary one of "TEMP".
@@ -262,6 +275,8 @@ class TSQLMemAO : public TSQLMemColumnSource {
   std::vector<TSQLMemFieldLink> savedColumns_;
   bool stateSaved_ = false;
   bool isRerun_ = false;
+  TSQLMemHeldOperators* keeper_ = nullptr;
+  Integer keptEntry_ = -1;
   std::vector<std::unique_ptr<TSQLMemExpression>> ownedExpressions_;
   std::unique_ptr<TSQLMemRecordComparison> recordComparison_;
   std::vector<std::unique_ptr<TSQLMemVariant>> rowValues_;

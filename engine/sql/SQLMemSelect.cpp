@@ -445,6 +445,23 @@ bool TSQLMemSQLSelect::NeedsAggregation() const {
   return false;
 }
 
+std::vector<const TSQLMemTableReference*> TSQLMemSQLSelect::SourceEntries() const {
+  std::vector<const TSQLMemTableReference*> entries;
+  std::vector<const TSQLMemTableReference*> pending;
+  for (auto ref = FromList.rbegin(); ref != FromList.rend(); ++ref) pending.push_back(ref->get());
+  while (!pending.empty()) {
+    const TSQLMemTableReference* ref = pending.back();
+    pending.pop_back();
+    if (ref->Kind != TSQLMemTableReference::kJoin) {
+      entries.push_back(ref);
+      continue;
+    }
+    pending.push_back(ref->Right.get());
+    pending.push_back(ref->Left.get());
+  }
+  return entries;
+}
+
 std::unique_ptr<TSQLMemAO> TSQLMemSQLSelect::SourceOperator(const TSQLMemTableReference& ref, bool live) {
   for (auto& [opened, source] : openedSources_)
     if (opened == &ref && source != nullptr) return std::move(source);
@@ -453,9 +470,16 @@ std::unique_ptr<TSQLMemAO> TSQLMemSQLSelect::SourceOperator(const TSQLMemTableRe
     context.RequestLive = live;
     return std::make_unique<TSQLMemAOTable>(context, ref.SubQuerySQL, ref.Alias, ref.SubQuery);
   }
-  return std::make_unique<TSQLMemAOTable>(ref.DatabaseName.empty() ? context_.DatabaseName : ref.DatabaseName, live,
-                                          ref.InMemory, ref.Alias, ref.TableName, ref.SessionName,
-                                          context_.SourceTables);
+  auto table = std::make_unique<TSQLMemAOTable>(ref.DatabaseName.empty() ? context_.DatabaseName : ref.DatabaseName,
+                                                live, ref.InMemory, ref.Alias, ref.TableName, ref.SessionName,
+                                                context_.SourceTables);
+  // A kept block's run holds it for the next run, under the entry's number.
+  if (keeper_ != nullptr && table->StateSaved()) {
+    const std::vector<const TSQLMemTableReference*> entries = SourceEntries();
+    const auto entry = std::find(entries.begin(), entries.end(), &ref);
+    if (entry != entries.end()) table->HoldIn(*keeper_, static_cast<Integer>(entry - entries.begin()));
+  }
+  return table;
 }
 
 void TSQLMemSQLSelect::ResolveConditionAliases(bool oneSource) {

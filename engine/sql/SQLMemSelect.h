@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/foundation/SQLMemErrorCode.h"
+#include "engine/sql/SQLMemHeldOperators.h"
 #include "engine/sql/SQLMemRelationalAlgebra.h"
 #include "engine/sql/SQLMemSQLCommand.h"
 
@@ -70,12 +71,12 @@ class TSQLMemSQLSelect : public TSQLMemSQLCursorCommand {
   void FreeTempObjects() noexcept override;
   // Whether the block needs aggregation: GROUP BY, or an aggregate in the select list.
   bool NeedsAggregation() const;
-  // The block's last run is over and root was its tree: a kept block over one table holds the table
-  // operator (root itself) for its next run, which restores it and builds on it instead of opening
-  // the table anew; any other tree is freed. Never raises.
-  void HoldRunTree(std::unique_ptr<TSQLMemAO> root) noexcept;
-  // The operator held for the next run (nullptr: none).
-  const TSQLMemAO* HeldOperator() const;
+  // A kept block holds the table operators of its tree from one run to the next, one per FROM entry
+  // (numbered left to right, joined entries included): each goes to the block when the run lets go of
+  // it (TSQLMemAO::LetGo), and the next run restores it and builds its tree on it instead of opening
+  // the table anew. The operator held for a FROM entry (nullptr: none), and how many are held.
+  const TSQLMemAO* HeldOperator(Integer entry = 0) const { return held_.Peek(entry); }
+  Integer HeldOperatorCount() const { return held_.Count(); }
 
   bool Distinct = false;
   Integer TopCount = -1;
@@ -97,10 +98,14 @@ class TSQLMemSQLSelect : public TSQLMemSQLCursorCommand {
   // built on a run copy, once.
   std::unique_ptr<TSQLMemAO> BuildFromParse();
   std::unique_ptr<TSQLMemSQLSelect> runCopy_;
-  std::unique_ptr<TSQLMemAOTable> heldSource_;
-  // Gives the held table operator, restored, to the run copy's single FROM entry; drops it where it
-  // cannot serve this run.
-  void OfferHeldSource();
+  TSQLMemHeldOperators held_;
+  // A run copy's: the parsed block's keeper, where the table operators it builds are held.
+  TSQLMemHeldOperators* keeper_ = nullptr;
+  // Gives each held table operator, restored, to the run copy's FROM entry of its number; drops those
+  // that cannot serve this run (the entry reads otherwise now, or the table changed).
+  void OfferHeldSources();
+  // The FROM entries that read a table or a sub-query, left to right (a join's entries in its place).
+  std::vector<const TSQLMemTableReference*> SourceEntries() const;
   std::unique_ptr<TSQLMemExpression> ParseCondition();
   void ParseTop();
   void ParseSelectList();

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/sql/SQLMemExpression.h"
-#include "engine/sql/SQLMemRelationalAlgebraTable.h"
 #include "engine/sql/SQLMemSelect.h"
 
 namespace {
@@ -98,6 +97,7 @@ std::unique_ptr<TSQLMemAO> TSQLMemSQLSelect::BuildRunTree(bool withOrderBy) {
   // A block that cannot be copied gives its parse to its one tree: its statement is read again for
   // each run.
   if (!CanRerun()) {
+    held_.Clear();
     if (!withOrderBy) {
       OrderBy.clear();
       SortIndexName.clear();
@@ -105,34 +105,28 @@ std::unique_ptr<TSQLMemAO> TSQLMemSQLSelect::BuildRunTree(bool withOrderBy) {
     return BuildFromParse();
   }
   runCopy_ = CopyForRun();
+  runCopy_->keeper_ = &held_;
   if (!withOrderBy) {
     runCopy_->OrderBy.clear();
     runCopy_->SortIndexName.clear();
   }
-  OfferHeldSource();
+  OfferHeldSources();
   return runCopy_->BuildFromParse();
 }
 
-void TSQLMemSQLSelect::OfferHeldSource() {
-  if (heldSource_ == nullptr) return;
-  std::unique_ptr<TSQLMemAOTable> held = std::move(heldSource_);
-  // Held only as the whole tree of a block over one table, as the run copy builds it from its parse.
-  const bool oneTable = runCopy_->FromList.size() == 1 && runCopy_->FromList[0]->Kind == TSQLMemTableReference::kTable;
-  if (!oneTable || runCopy_->NeedsAggregation() || held->RequestsLive() != runCopy_->RequestLive) return;
-  if (held->RestoreState()) runCopy_->openedSources_.emplace_back(runCopy_->FromList[0].get(), std::move(held));
+void TSQLMemSQLSelect::OfferHeldSources() {
+  if (held_.Count() == 0) return;
+  const std::vector<const TSQLMemTableReference*> entries = runCopy_->SourceEntries();
+  // Built as SourceOperator builds them: live only as the one source of a block that asks for it.
+  const bool oneSource = runCopy_->FromList.size() == 1 && runCopy_->FromList[0]->Kind != TSQLMemTableReference::kJoin;
+  for (std::size_t entry = 0; entry < entries.size(); ++entry) {
+    std::unique_ptr<TSQLMemAO> held = held_.Take(static_cast<Integer>(entry));
+    if (held == nullptr || entries[entry]->Kind != TSQLMemTableReference::kTable) continue;
+    if (held->RequestsLive() != (oneSource && runCopy_->RequestLive)) continue;
+    if (held->RestoreState()) runCopy_->openedSources_.emplace_back(entries[entry], std::move(held));
+  }
+  held_.Clear();
 }
-
-void TSQLMemSQLSelect::HoldRunTree(std::unique_ptr<TSQLMemAO> root) noexcept {
-  if (root == nullptr) return;
-  heldSource_.reset();
-  auto* table = dynamic_cast<TSQLMemAOTable*>(root.get());
-  if (table == nullptr || !table->StateSaved() || table->SubQuery() != nullptr) return;
-  table->EndRun();
-  static_cast<void>(root.release());
-  heldSource_.reset(table);
-}
-
-const TSQLMemAO* TSQLMemSQLSelect::HeldOperator() const { return heldSource_.get(); }
 
 bool TSQLMemSQLSelect::CanRerun() const {
   bool copyable = true;
@@ -171,11 +165,9 @@ bool TSQLMemSQLUnion::CanRerun() const {
 }
 
 void TSQLMemSQLUnion::FreeTempObjects() noexcept {
-  // A kept statement of one block may hold its tree for the next run. The tree goes (or is let go of)
-  // before the blocks' run copies it reads.
-  if (context_.SourceTables != nullptr && Root != nullptr && Root->Kind == TSQLMemQueryExprNode::kSelect &&
-      Root->Select != nullptr && Operator() != nullptr)
-    Root->Select->HoldRunTree(ReleaseOperator());
+  // The blocks of a kept statement hold their table operators for the next run. The tree goes (or is
+  // let go of) before the blocks' run copies it reads.
+  TSQLMemAO::LetGo(ReleaseOperator());
   TSQLMemSQLCursorCommand::FreeTempObjects();
   ForEachBlock([](TSQLMemSQLSelect& block) { block.FreeTempObjects(); });
 }

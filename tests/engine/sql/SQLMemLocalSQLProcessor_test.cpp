@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -513,11 +514,40 @@ class KeptStatementTest : public FiveDaysSQLTest {
     SQLRows rows;
     std::string error;
   };
+  // The column names and rows of a processor that reads text for the first time, with values.
+  SQLRows FreshNamesAndRows(const char* text, const RunValues& values) {
+    TSQLMemLocalSQLProcessor fresh(Context());
+    fresh.SetSQLText(text);
+    SetRunValues(fresh, values);
+    fresh.Prepare();
+    return NamesAndRows(*fresh.ResultDataSet());
+  }
+
   FreshAnswer FreshOrError(const char* text, const RunValues& values) {
     try {
       return {Fresh(text, values), ""};
     } catch (const ESQLMemException& e) {
       return {{}, e.Message()};
+    }
+  }
+
+  // Runs text kept with each of values in turn: each run answers as a fresh reading does (its rows or
+  // its error).
+  void ExpectEveryRunAsFresh(const char* text, std::span<const RunValues> values) {
+    TSQLMemLocalSQLProcessor processor(Context());
+    processor.SetSQLText(text);
+    for (const RunValues& run : values) {
+      SCOPED_TRACE(run.n);
+      SetRunValues(processor, run);
+      const auto [fresh, freshError] = FreshOrError(text, run);
+      try {
+        processor.Prepare();
+        EXPECT_EQ(freshError, "");
+        EXPECT_EQ(ResultRows(processor), fresh);
+        processor.ReleaseResult();
+      } catch (const ESQLMemException& e) {
+        EXPECT_EQ(e.Message(), freshError);
+      }
     }
   }
 };
@@ -946,13 +976,8 @@ TEST_F(KeptStatementTest, AHeldTableOperatorSeesEveryChangeOfItsTable) {
       processor.Prepare();
       EXPECT_EQ(freshError, "");
       EXPECT_EQ(ResultRows(processor), fresh);
-      EXPECT_EQ(NamesAndRows(*processor.ResultDataSet()).front(), [&] {
-        TSQLMemLocalSQLProcessor again(Context());
-        again.SetSQLText(text);
-        SetRunValues(again, {3, ""});
-        again.Prepare();
-        return NamesAndRows(*again.ResultDataSet()).front();
-      }()) << "the columns of the table as it is now";
+      EXPECT_EQ(NamesAndRows(*processor.ResultDataSet()).front(), FreshNamesAndRows(text, {3, ""}).front())
+          << "the columns of the table as it is now";
       command = dynamic_cast<const TSQLMemSQLUnion*>(processor.KeptCommand(0));
       ASSERT_NE(command, nullptr);
       // A change of the rows alone keeps the operator, restored; any other makes a new one (which may
@@ -983,20 +1008,153 @@ TEST_F(KeptStatementTest, AHeldTableOperatorStartsEveryRunAfresh) {
   const RunValues runs[] = {{1, ""}, {3, ""}, {5, ""}, {2, ""}, {4, ""}, {1, ""}, {6, ""}};
   for (const char* text : texts) {
     SCOPED_TRACE(text);
+    ExpectEveryRunAsFresh(text, runs);
+  }
+}
+
+// ---- kept statements hold the table operators of their whole trees ----
+
+// Kept-statement tests over a second table, "tags" (K integer, T text), joined with "pairs" on K.
+class HeldTreeTest : public KeptStatementTest {
+ protected:
+  void SetUp() override {
+    KeptStatementTest::SetUp();
+    CreateTable("tags", {{"K", sftInteger}, {"T", sftVarchar, 10}},
+                {{"1", "one"}, {"2", "two"}, {"4", "four"}, {"6", "six"}, {"7", "seven"}});
+  }
+
+  // The SELECT blocks of a kept query, left to right.
+  static std::vector<const TSQLMemSQLSelect*> Blocks(const TSQLMemLocalSQLProcessor& processor) {
+    std::vector<const TSQLMemSQLSelect*> blocks;
+    const auto* command = dynamic_cast<const TSQLMemSQLUnion*>(processor.KeptCommand(0));
+    if (command == nullptr) return blocks;
+    std::vector<const TSQLMemQueryExprNode*> pending = {command->Root.get()};
+    while (!pending.empty()) {
+      const TSQLMemQueryExprNode* node = pending.back();
+      pending.pop_back();
+      if (node == nullptr) continue;
+      if (node->Select != nullptr) blocks.push_back(node->Select.get());
+      pending.push_back(node->Right.get());
+      pending.push_back(node->Left.get());
+    }
+    return blocks;
+  }
+
+  // Every operator the blocks hold between runs, block by block, entry by entry.
+  static std::vector<const TSQLMemAO*> HeldOperators(const TSQLMemLocalSQLProcessor& processor) {
+    std::vector<const TSQLMemAO*> held;
+    for (const TSQLMemSQLSelect* block : Blocks(processor))
+      for (Integer entry = 0; entry < 4; ++entry) held.push_back(block->HeldOperator(entry));
+    return held;
+  }
+};
+
+// Joins, groups, set operations and FROM sub-queries: the kept statement holds the table operator of
+// every table entry of each of its blocks between runs, and every run restores those same operators
+// and answers as a fresh reading does. A FROM sub-query's entry is the sub-query's own kept statement.
+TEST_F(HeldTreeTest, AKeptQueryOfEveryShapeHoldsTheTableOperatorsOfItsTreeFromRunToRun) {
+  const struct {
+    const char* text;
+    Integer held;  // table operators held, all blocks together
+  } cases[] = {
+      {"select pairs.K, tags.T from pairs join tags on tags.K = pairs.K where pairs.V >= :n", 2},
+      {"select p.K, t.T from pairs p left join tags t on t.K = p.K where p.V >= :n", 2},
+      {"select p.K, q.S from pairs p, tags t, pairs q where t.K = p.K and q.K = p.K and p.V >= :n", 3},
+      {"select V, count(*) as C from pairs where K <= :n group by V having count(*) >= 1", 1},
+      {"select t.T, sum(p.V) as C from pairs p join tags t on t.K = p.K where p.K <= :n group by t.T", 2},
+      {"select K from pairs where V = :n union select K from tags where T <> :s", 2},
+      {"select K from pairs where V >= :n except select K from tags", 2},
+      {"select s.K, t.T from (select K from pairs where V >= :n) s join tags t on t.K = s.K", 1},
+  };
+  // The same types throughout (an empty text would be a null, which reads the text again).
+  const RunValues runs[] = {{2, "one"}, {1, "two"}, {4, "six"}, {9, "x"}, {3, "four"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
     TSQLMemLocalSQLProcessor processor(Context());
-    processor.SetSQLText(text);
+    processor.SetSQLText(c.text);
+    std::vector<const TSQLMemAO*> held;
     for (const RunValues& values : runs) {
       SCOPED_TRACE(values.n);
       SetRunValues(processor, values);
-      const auto [fresh, freshError] = FreshOrError(text, values);
-      try {
-        processor.Prepare();
-        EXPECT_EQ(freshError, "");
-        EXPECT_EQ(ResultRows(processor), fresh);
-        processor.ReleaseResult();
-      } catch (const ESQLMemException& e) {
-        EXPECT_EQ(e.Message(), freshError);
+      processor.Prepare();
+      EXPECT_EQ(ResultRows(processor), Fresh(c.text, values));
+      processor.ReleaseResult();
+      Integer count = 0;
+      for (const TSQLMemSQLSelect* block : Blocks(processor)) count += block->HeldOperatorCount();
+      EXPECT_EQ(count, c.held);
+      if (held.empty()) {
+        held = HeldOperators(processor);
+        continue;
+      }
+      ASSERT_EQ(HeldOperators(processor), held) << "the first run's operators, restored and held again";
+      for (const TSQLMemAO* op : held) {
+        if (op != nullptr) {
+          EXPECT_TRUE(op->IsRerun());
+        }
       }
     }
+  }
+}
+
+// Between runs the held operators of a join block no statement: either table can be dropped, made
+// again, altered, indexed or renamed, and the next run answers or fails as a fresh reading does.
+TEST_F(HeldTreeTest, HeldOperatorsOfAJoinSeeEveryChangeOfEitherTable) {
+  const char* text = "select * from pairs p join tags t on t.K = p.K where p.V >= :n";
+  TSQLMemLocalSQLProcessor processor(Context());
+  processor.SetSQLText(text);
+  SetRunValues(processor, {2, ""});
+  processor.Prepare();
+  processor.ReleaseResult();
+  const char* changes[] = {
+      "update tags set T = 'eight' where K = 2",
+      "drop table tags",
+      "create table tags (K integer, T varchar(5))",
+      "insert into tags values (2, 'b')",
+      "alter table tags add (W integer default 9)",
+      "create index tagsK on tags (K)",
+      "rename table pairs to pairs2",
+      "rename table pairs2 to pairs",
+      "alter table pairs drop column V",
+      "alter table pairs add (V integer default 3)",
+      "alter table tags rename column T to U",
+  };
+  for (const char* change : changes) {
+    SCOPED_TRACE(change);
+    EXPECT_NO_THROW(Run(change)) << "the kept query is in no one's way";
+    processor_.reset();
+    SetRunValues(processor, {2, ""});
+    const auto [fresh, freshError] = FreshOrError(text, {2, ""});
+    try {
+      processor.Prepare();
+      EXPECT_EQ(freshError, "");
+      EXPECT_EQ(NamesAndRows(*processor.ResultDataSet()), FreshNamesAndRows(text, {2, ""}));
+      processor.ReleaseResult();
+    } catch (const ESQLMemException& e) {
+      EXPECT_EQ(e.Message(), freshError);
+    }
+  }
+}
+
+// The held operators keep nothing of a run over a whole tree: TOP, DISTINCT, running sums, groups and
+// set operations start anew, also after a run that raised half-way (the casts raise on the words, but
+// only when they are among the rows).
+TEST_F(HeldTreeTest, EveryRunOfAHeldTreeStartsAfresh) {
+  const char* texts[] = {
+      "select top 2 p.K, t.T from pairs p join tags t on t.K = p.K where p.V >= :n order by p.K desc",
+      "select distinct p.V from pairs p join tags t on t.K = p.K where p.K >= :n",
+      "select p.K, cumsum(p.V) as C from pairs p join tags t on t.K = p.K where p.V >= :n",
+      "select top 2 V, count(*) as C from pairs where K >= :n group by V order by V",
+      "select distinct count(*) as C from pairs where K >= :n group by V",
+      "select K from pairs where V >= :n union all select K from tags where K > :n",
+      "select top 3 K from pairs where V >= :n union select K from tags order by K",
+      "select p.K, cast(p.S as integer) as I from pairs p join tags t on t.K = p.K where p.K > :n",
+      "select V, sum(cast(S as integer)) as I from pairs where K > :n group by V",
+      "select K from tags union select cast(S as integer) from pairs where K > :n",
+      "select s.V, count(*) as C from (select p.V from pairs p join tags t on t.K = p.K where p.K > :n) s group by s.V",
+  };
+  const RunValues runs[] = {{1, ""}, {3, ""}, {5, ""}, {2, ""}, {4, ""}, {1, ""}, {6, ""}};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    ExpectEveryRunAsFresh(text, runs);
   }
 }

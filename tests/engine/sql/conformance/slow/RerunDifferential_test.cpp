@@ -114,6 +114,42 @@ const std::vector<Shape>& Shapes() {
        Order::Multiset, nullptr, true},
       {"cumsum", "select id, cumsum(amount) from orders where amount > :v", {IntIn("v", 0, 300)}, Order::Ordered,
        nullptr, true},
+      // Whole trees over several tables, each of their operators run again: TOP, DISTINCT, groups with
+      // HAVING, set operations and FROM sub-queries over joins.
+      {"join_top", "select top 5 p.id, o.id from people p join orders o on o.person = p.id where o.amount > :v order by o.id",
+       {IntIn("v", 0, 400)}, Order::Ordered,
+       "select p.id, o.id from people p join orders o on o.person = p.id where o.amount > :v order by o.id limit 5"},
+      {"join_distinct", "select distinct o.person from orders o join people p on p.id = o.person where p.age > :age",
+       {IntIn("age", 10, 60)}},
+      {"comma_join_three", "select p.id, o.item from people p, orders o, g where o.person = p.id and g.k = p.id and o.amount < :v",
+       {IntIn("v", 0, 400)}},
+      {"join_group_having",
+       "select p.city, count(*), sum(o.amount) from people p join orders o on o.person = p.id where o.amount > :v "
+       "group by p.city having count(*) >= :c",
+       {IntIn("v", 0, 300), IntIn("c", 1, 3)}},
+      {"group_top", "select top 3 person, count(*) from orders where amount > :v group by person order by person",
+       {IntIn("v", 0, 300)}, Order::Ordered,
+       "select person, count(*) from orders where amount > :v group by person order by person limit 3"},
+      // A GROUP BY over no rows gives one row here (a decided difference): compared with a fresh parse.
+      {"distinct_group", "select distinct count(*) from orders where amount < :v group by person", {IntIn("v", 0, 500)},
+       Order::Multiset, nullptr, true},
+      {"union_all", "select id from people where age < :age union all select person from orders where amount > :v",
+       {IntIn("age", 10, 60), IntIn("v", 0, 400)}},
+      {"union_of_join_and_group",
+       "select p.id from people p join orders o on o.person = p.id where o.amount > :v "
+       "union select person from orders where amount < :w group by person",
+       {IntIn("v", 0, 400), IntIn("w", 0, 400)}},
+      {"from_sub_query_join",
+       "select s.name, o.amount from (select id, name from people where age > :age) s join orders o on o.person = s.id",
+       {IntIn("age", 10, 60)}},
+      {"from_sub_query_group", "select s.city, count(*) from (select city from people where age > :age) s group by s.city",
+       {IntIn("age", 10, 60)}},
+      {"group_over_join_sub_query",
+       "select s.person, max(s.amount) from (select o.person, o.amount from orders o join people p on p.id = o.person "
+       "where p.age > :age) s group by s.person",
+       {IntIn("age", 10, 60)}, Order::Multiset, nullptr, true},
+      {"cumsum_join", "select o.id, cumsum(o.amount) from orders o join people p on p.id = o.person where p.age > :age",
+       {IntIn("age", 10, 60)}, Order::Ordered, nullptr, true},
       {"insert_values", "insert into a values (:x, :y)", {IntIn("x", 0, 9), OneOf("y", {"p", "q", "z"})},
        Order::Multiset, nullptr, false, "a"},
       {"insert_select", "insert into b select x, y from a where x > :v", {IntIn("v", 0, 6)}, Order::Multiset,
@@ -298,6 +334,10 @@ const SchemaShape kSchemaShapes[] = {
     {"sub_query_without_parameters", "select id from people where id < (select max(x) from a) + :v"},
     {"from_sub_query", "select s.* from (select * from a where x < :v) s"},
     {"join", "select p.id, o.amount from people p join orders o on o.person = p.id where o.amount > :v"},
+    {"left_join", "select p.id, a.y from people p left join a on a.x = p.id where p.id < :v"},
+    {"group_having", "select city, count(*) from people where id < :v group by city having count(*) > 0"},
+    {"union", "select id from people where id < :v union select x from a"},
+    {"from_sub_query_join", "select s.x, p.name from (select x from a where x < :v) s join people p on p.id = s.x"},
 };
 
 const char* const kSchemaChanges[] = {
