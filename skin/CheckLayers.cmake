@@ -17,11 +17,8 @@ endif()
 set(QN_SKIN_FLOORS manager forms adapters builtin)
 
 # Ways up that are still to be turned into interfaces the upper floor registers, as "file:header" for
-# an include and "file:type" for a declaration. The list only shrinks: a new entry is a new way up.
-set(QN_SKIN_LAYER_ALLOWED
-  # The MDI marks of the session belong to the forms' floor; they move with the session's split.
-  skin/manager/sSkinSession.h:TsSkinProvider
-)
+# an include and "file:type" for a declaration. None is left; an entry would be a new way up.
+set(QN_SKIN_LAYER_ALLOWED)
 
 # Appends a line "file:line: text" to the text outVar for the given line of the file at path (rel: its name).
 function(qn_skin_add_offence path rel text outVar)

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "skin/adapters/skAdaptersSession.h"
 #include "skin/adapters/skSBBarWnd.h"
 #include "skin/adapters/skSBButtons.h"
 #include "skin/adapters/skSBComboWnd.h"
@@ -18,7 +19,6 @@
 #include "skin/forms/sSkinProviderDwm.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
-#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Form.h"
 #include "vcl/gui/GraphicControl.h"
 #include "vcl/gui/Label.h"
@@ -307,8 +307,8 @@ void TskCtrlAdapter::RemoveDeadItems() {
 }
 
 void TskCtrlAdapter::FreeAllItems() {
-  if (SkinSession().CtrlAdapterFreeingAll) return;
-  const TFlagHold freeing(SkinSession().CtrlAdapterFreeingAll);
+  if (AdaptersSession().CtrlAdapterFreeingAll()) return;
+  const TFlagHold freeing = AdaptersSession().HoldCtrlAdapterFreeingAll();
   while (!items_.empty()) {
     std::unique_ptr<TskAdapterItem> item = std::move(items_.back());
     items_.pop_back();

@@ -6,12 +6,12 @@
 
 #include <algorithm>
 
+#include "skin/adapters/skAdaptersSession.h"
 #include "skin/adapters/skSBMnuWnd.h"
 #include "skin/forms/sSkinText.h"
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
-#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Control.h"
@@ -21,10 +21,6 @@
 #include "vcl/gui/MainMenu.h"
 #include "vcl/gui/PopupMenu.h"
 #include "vcl/gui/Screen.h"
-
-TsMenuItemType CurrentItemType = smNormal;
-Integer PopupGlyphWidth = 16;
-Integer GlyphColumnWidth = 0;
 
 namespace {
 
@@ -260,15 +256,15 @@ void TsSkinableMenus::SelectItemFont(TCanvas& canvas, TMenuItem* item, TOwnerDra
 void TsSkinableMenus::MeasurePopupItem(TObject* sender, TCanvas& canvas, Integer& width, Integer& height) {
   auto* item = dynamic_cast<TMenuItem*>(sender);
   if (item == nullptr || BeingDestroyed(item)) return;
-  SkinSession().PopupMeasured = true;
+  AdaptersSession().SetPopupMeasured(true);
   const TskPopupRecord* record = FindPopupData(item, 0, nullptr, 0);
-  CurrentItemType = MenuItemTypeOf(item->Caption());
+  const TsMenuItemType type = MenuItemTypeOf(item->Caption());
   bool lineShown = record != nullptr && record->LineShown;
   if (record == nullptr && !Designing() && item->Parent() != nullptr && item->Parent()->Count() > 0)
     lineShown = QueryExtraLine(item->Parent()->Items(0));
   bool colorChanged = false;
   SelectItemFont(canvas, item, TOwnerDrawState(), colorChanged);
-  TRect r{0, 0, CurrentItemType == smNormal ? 800 : 1, 0};
+  TRect r{0, 0, type == smNormal ? 800 : 1, 0};
   DrawTextStr(canvas.Handle(), MeasureText(item), r, kMeasureFlags);
   const bool withLine = lineShown && manager_ != nullptr && manager_->MenuSupport().UseExtraLine && !InLaterColumn(item);
   const Integer extra = withLine ? manager_->MenuSupport().ExtraLineWidth : 0;

@@ -183,6 +183,8 @@ class TsSkinableMenus : public TPersistent, public IskMenuEngine {
   bool active_ = false;
   bool drawingBorder_ = false;
   Integer skinBorderWidth_ = -1;
+  // The width of the glyph column of the popup prepared last (dividers start past it).
+  Integer glyphColumnWidth_ = 0;
 };
 
 // The popup's extra-line data as the event gave it, process-wide (one popup at a time).
@@ -195,8 +197,3 @@ TskExtraLineData& ExtraLineData();
 
 // The manager's menu engine, which this floor made (skSkinFloors.cpp).
 TsSkinableMenus& SkinableMenus(TsSkinManager& manager);
-
-// The kind of the item being measured or painted, and the glyph sizes of the last prepared popup.
-extern TsMenuItemType CurrentItemType;
-extern Integer PopupGlyphWidth;
-extern Integer GlyphColumnWidth;

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "skin/adapters/sSkinMenus.h"
+#include "skin/adapters/skAdaptersSession.h"
 #include "skin/adapters/skSBMnuWnd.h"
 #include "skin/forms/sBitmapRoutines.h"
 #include "skin/forms/sCommonData.h"
@@ -14,7 +15,6 @@
 #include "skin/forms/sSkinText.h"
 #include "skin/manager/sPixelRoutines.h"
 #include "skin/manager/sSkinManager.h"
-#include "skin/manager/sSkinSession.h"
 #include "skin/manager/skntUtils.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Colors.h"
@@ -92,7 +92,7 @@ void TsSkinableMenus::DrawPopupItem(TObject* sender, TCanvas& canvas, const TRec
   auto* item = dynamic_cast<TMenuItem*>(sender);
   if (item == nullptr || manager_ == nullptr || !manager_->SkinData.Active) return;
   TCanvasLock lock(canvas);
-  SkinSession().SkinnedMenuPainted = true;
+  AdaptersSession().SetSkinnedMenuPainted(true);
   const HDC dc = canvas.Handle();
   const HWND window = WindowFromDC(dc);
   TRect popupRect;
@@ -129,8 +129,7 @@ void TsSkinableMenus::DrawPopupItem(TObject* sender, TCanvas& canvas, const TRec
     PostBorderRequest(item);
   }
 
-  CurrentItemType = MenuItemTypeOf(item->Caption());
-  switch (CurrentItemType) {
+  switch (MenuItemTypeOf(item->Caption())) {
     case smDivider:
       PaintDivider(item, canvas, rect, popup, origin, extra);
       break;
@@ -298,7 +297,7 @@ void TsSkinableMenus::PaintDivider(TMenuItem* item, TCanvas& canvas, const TRect
   const Integer section = manager_->GetSkinIndex("DIVIDERV");
   const Integer maskIndex = manager_->GetMaskIndex(section, "DIVIDERV", "BORDERSMASK");
   TRect line{extra + Margin + Spacing, 0, rect.Width() - (extra + Margin * 2 + Spacing), rect.Height()};
-  if (line.Left < extra + GlyphColumnWidth) line.Left = extra + GlyphColumnWidth + 2;
+  if (line.Left < extra + glyphColumnWidth_) line.Left = extra + glyphColumnWidth_ + 2;
   if (!manager_->IsValidMaskIndex(maskIndex)) {
     if (popup != nullptr)
       CopyArea(dc, rect.Left, rect.Top, rect.Width(), rect.Height(), popup->Canvas().Handle(), rect.Left + origin.X,

@@ -174,8 +174,7 @@ TskPopupRecord* TsSkinableMenus::PreparePopupBitmap(TMenuItem* firstItem, Intege
   TBitmap& popup = *record->Bitmap;
   popup.Canvas().Lock();
   const TPoint glyph = ItemGlyphSize(firstItem);
-  PopupGlyphWidth = glyph.X;
-  GlyphColumnWidth = Margin + glyph.X + Spacing;
+  glyphColumnWidth_ = Margin + glyph.X + Spacing;
   const Integer section = manager_ != nullptr ? manager_->GetSkinIndex("MAINMENU") : -1;
   if (manager_ != nullptr && manager_->IsValidSkinIndex(section) && !popup.Empty()) {
     const TsSectionSkin skin = SectionSkinOf(*manager_);
@@ -189,8 +188,8 @@ TskPopupRecord* TsSkinableMenus::PreparePopupBitmap(TMenuItem* firstItem, Intege
     const HWND owner = menu != nullptr ? menu->WindowHandle() : nullptr;
     const bool noIconColumn = owner != nullptr && (GetWindowLongPtrW(owner, GWL_EXSTYLE) & WS_EX_RIGHT) != 0;
     const Integer icoLine = manager_->GetSkinIndex(manager_->MenuSupport().IcoLineSkin);
-    if (!noIconColumn && manager_->IsValidSkinIndex(icoLine) && height - 2 * border > 0 && GlyphColumnWidth > 0) {
-      auto column = CreateBmp32(GlyphColumnWidth, height - 2 * border);
+    if (!noIconColumn && manager_->IsValidSkinIndex(icoLine) && height - 2 * border > 0 && glyphColumnWidth_ > 0) {
+      auto column = CreateBmp32(glyphColumnWidth_, height - 2 * border);
       PaintSectionItem(skin, icoLine, manager_->MenuSupport().IcoLineSkin.c_str(), self, -1, -1, PixelViewOf(*column),
                        extra + border, border, TRect{0, 0, column->Width(), column->Height()}, 0, true);
       BitBlt(popup.Canvas().Handle(), extra + border, border, column->Width(), column->Height(),

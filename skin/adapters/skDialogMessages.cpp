@@ -2,6 +2,7 @@
 // The provider that adapts a dialog's children is the hook's; this adapter only marks when that is due.
 #include <algorithm>
 
+#include "skin/adapters/skAdaptersSession.h"
 #include "skin/adapters/skDialogWnd.h"
 #include "skin/adapters/skDials.h"
 #include "skin/forms/sBitmapRoutines.h"
@@ -11,7 +12,6 @@
 #include "skin/forms/sSkinStateRules.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
-#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Form.h"
 #include "vcl/gui/PaintScope.h"
@@ -263,14 +263,14 @@ void TskDialogWnd::NCPaint(TMessage& message) {
   }
   AdaptDialogChildren();  // children made since the last paint
   PaintNonClient();
-  if (!SkinSession().RegionUpdating && RegionChanged && (BorderKind != dbNone || (SavedStyle & WS_THICKFRAME) != 0)) {
+  if (!AdaptersSession().RegionUpdating() && RegionChanged && (BorderKind != dbNone || (SavedStyle & WS_THICKFRAME) != 0)) {
     UpdateRegionRects();
     RegionChanged = false;
     UpdateRegion(true);
   }
   CopyFrameToWindow();
   SkinData->SetUpdating(false);
-  SkinSession().RegionUpdating = false;
+  AdaptersSession().SetRegionUpdating(false);
   message.Result = 1;
 }
 

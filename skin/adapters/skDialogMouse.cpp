@@ -5,11 +5,11 @@
 #include <windowsx.h>
 
 #include "skin/adapters/sSkinMenus.h"
+#include "skin/adapters/skAdaptersSession.h"
 #include "skin/adapters/skDialogWnd.h"
 #include "skin/forms/sBorderForm.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
-#include "skin/manager/sSkinSession.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ bool TskDialogWnd::MouseMessage(TMessage& message) {
       ClientToScreen(Window, &p);
       TMessage probe = message;
       probe.LParam = MAKELPARAM(p.x, p.y);
-      ButtonUp(message, SkinSession().DialogPressedMark ? HitTest(probe) : HTNOWHERE);
+      ButtonUp(message, AdaptersSession().DialogPressed() ? HitTest(probe) : HTNOWHERE);
       return true;
     }
     case WM_NCLBUTTONDBLCLK:
@@ -108,7 +108,7 @@ void TskDialogWnd::NCLButtonDown(TMessage& message) {
 }
 
 void TskDialogWnd::ButtonUp(TMessage& message, Integer code) {
-  if (!SkinSession().DialogPressedMark) {
+  if (!AdaptersSession().DialogPressed()) {
     SetHotTitleButton(HTNOWHERE, true);
     CallOldProc(message);
     return;
@@ -119,24 +119,24 @@ void TskDialogWnd::ButtonUp(TMessage& message, Integer code) {
         CallOldProc(message);
         break;
       }
-      SkinSession().DialogPressedMark = false;
+      AdaptersSession().SetDialogPressed(false);
       SendMessageW(Window, WM_SYSCOMMAND, IsIconic(Window) ? SC_RESTORE : SC_MINIMIZE, 0);
       // The button must not show pressed once the dialog is back.
       SetHotTitleButton(HTNOWHERE, true);
       break;
     case HTMAXBUTTON:
-      SkinSession().DialogPressedMark = false;
+      AdaptersSession().SetDialogPressed(false);
       if (!IsIconic(Window) || ButtonRules().Maximize) MaxRestoreCommand(IsZoomed(Window) ? SC_RESTORE : SC_MAXIMIZE);
       break;
     case HTCLOSE:
-      SkinSession().DialogPressedMark = false;
+      AdaptersSession().SetDialogPressed(false);
       // The dialog may be gone once the command returns; the adapter lives until its own call ends.
       SendMessageW(Window, WM_SYSCOMMAND, SC_CLOSE, 0);
       FreeTitleButtons();
       if (IsWindow(Window) && IsWindowVisible(Window)) SetHotTitleButton(HTNOWHERE, true);
       break;
     case HTHELP:
-      SkinSession().DialogPressedMark = false;
+      AdaptersSession().SetDialogPressed(false);
       SendMessageW(Window, WM_SYSCOMMAND, kContextHelp, 0);
       SystemMenu->UpdateItems();
       SendMessageW(Window, WM_NCPAINT, 0, 0);

@@ -2,6 +2,7 @@
 // cache, the window region from the border masks, and one title button painted again in its state.
 #include <algorithm>
 
+#include "skin/adapters/skAdaptersSession.h"
 #include "skin/adapters/skDialogWnd.h"
 #include "skin/forms/sBorderForm.h"
 #include "skin/forms/sSectionPaint.h"
@@ -10,7 +11,6 @@
 #include "skin/manager/sAlphaPaint.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
-#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/WindowDC.h"
 
@@ -296,7 +296,7 @@ void TskDialogWnd::UpdateRegion(bool redraw) {
   if (BorderKind == dbNone && !IsIconic(Window)) return;
   // A window that handles its region itself says so.
   if (static_cast<WPARAM>(SendMessageW(Window, kKeepRegionQuestion, kKeepRegionAnswer, 0)) == kKeepRegionAnswer) return;
-  SkinSession().RegionUpdating = true;
+  AdaptersSession().SetRegionUpdating(true);
   HRGN region;
   if (BorderForm) {
     const Integer side = SysBorderWidth(false);
@@ -310,5 +310,5 @@ void TskDialogWnd::UpdateRegion(bool redraw) {
     }
   }
   if (SetWindowRgn(Window, region, redraw ? TRUE : FALSE) == 0) DeleteObject(region);
-  SkinSession().RegionUpdating = false;
+  AdaptersSession().SetRegionUpdating(false);
 }

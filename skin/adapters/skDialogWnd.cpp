@@ -9,7 +9,7 @@
 #include "skin/forms/sHideAnimation.h"
 #include "skin/forms/sSkinProviderDwm.h"
 #include "skin/manager/sMessages.h"
-#include "skin/manager/sSkinSession.h"
+#include "skin/adapters/skAdaptersSession.h"
 #include "skin/manager/skGlow.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
@@ -375,7 +375,7 @@ void TskDialogWnd::SetHotTitleButton(Integer code, bool repaint) {
     if (repaint) RepaintTitleButton(CurrentHT);
   }
   CurrentHT = code;
-  SkinSession().DialogPressedMark = false;
+  AdaptersSession().SetDialogPressed(false);
   if (TskDialogTitleButton* hot = ButtonOfCode(code)) {
     hot->State = btsHot;
     if (repaint) RepaintTitleButton(code);
@@ -386,7 +386,7 @@ void TskDialogWnd::SetHotTitleButton(Integer code, bool repaint) {
 // turns pressed all the same.
 void TskDialogWnd::SetPressedTitleButton(Integer code) {
   TskDialogTitleButton* pressed = ButtonOfCode(code);
-  if (code == CurrentHT && SkinSession().DialogPressedMark && (pressed == nullptr || pressed->State == btsPressed)) return;
+  if (code == CurrentHT && AdaptersSession().DialogPressed() && (pressed == nullptr || pressed->State == btsPressed)) return;
   if (code != CurrentHT) {
     if (TskDialogTitleButton* old = ButtonOfCode(CurrentHT)) {
       old->State = btsNormal;
@@ -400,7 +400,7 @@ void TskDialogWnd::SetPressedTitleButton(Integer code) {
     pressed->State = canAct ? btsPressed : btsHot;
     RepaintTitleButton(code);
   }
-  SkinSession().DialogPressedMark = true;
+  AdaptersSession().SetDialogPressed(true);
 }
 
 void TskDialogWnd::FreeTitleButtons() {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "skin/adapters/skAdaptersSession.h"
 #include "skin/adapters/skDialogWnd.h"
 #include "skin/adapters/skSBBarWnd.h"
 #include "skin/adapters/skSBButtons.h"
@@ -24,7 +25,6 @@
 #include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sSkinProviderDwm.h"
 #include "skin/manager/sMessages.h"
-#include "skin/manager/sSkinSession.h"
 #include "skin/manager/sThirdParty.h"
 #include "skin/manager/skGlow.h"
 #include "skin/manager/skntSystem.h"
@@ -248,7 +248,7 @@ bool TskProvider::InitDialog(HWND window) {
   CtrlHandle = window;  // the manager's broadcasts reach the dialog
   TsSkinManager* manager = TsSkinManager::DefaultManager();
   if (DialogAdapter != nullptr || manager == nullptr || !manager->Active()) return true;
-  SkinSession().CurrentWindowStyle = static_cast<Integer>(GetWindowLongPtrW(window, GWL_STYLE));
+  AdaptersSession().SetCurrentWindowStyle(static_cast<Integer>(GetWindowLongPtrW(window, GWL_STYLE)));
   if (InitializeFlatSBProc != nullptr) InitializeFlatSBProc(window);
   DialogAdapter = CreateDialogAdapter(window, this);
   SendSkinCommand(window, scNewSkin, reinterpret_cast<LPARAM>(manager));
@@ -267,7 +267,7 @@ bool TskProvider::AdaptChildren(HWND window) {
 bool TskProvider::AdaptWindow(HWND window) {
   if (window == nullptr) return false;
   if (WindowIsSkinned(window) || DialogAdapter == nullptr) return true;
-  const TFlagHold dialogMode(SkinSession().AdaptingDialogChildren);
+  const TValueHold<bool> dialogMode = AdaptersSession().HoldAdaptingDialogChildren(true);
   const AnsiString name = LowerCase(GetWindowClassName(window));
   const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
   const TChildAdapter choice = ChildAdapterOf(name, style, GetWindowLongPtrW(window, GWL_EXSTYLE));

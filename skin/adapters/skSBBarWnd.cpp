@@ -53,7 +53,7 @@ void TskStatusBarWnd::WndProc(TMessage& message) {
       message.Result = 1;
       return;
     case WM_NCPAINT:
-      if (!SkinSession().InAnimationProcess) PaintStatusFrame(nullptr);
+      if (!SkinSession().InAnimationProcess()) PaintStatusFrame(nullptr);
       message.Result = 0;
       return;
     case WM_SIZE:

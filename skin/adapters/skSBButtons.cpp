@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "skin/adapters/skAdaptersSession.h"
 #include "skin/adapters/skSBButtonLayout.h"
 #include "skin/adapters/skSBUtils.h"
 #include "skin/forms/sBitmapRoutines.h"
@@ -346,10 +347,12 @@ TskCheckBoxWnd::TskCheckBoxWnd(HWND window, bool repaint, const AnsiString& sect
     : TskMainWnd(window, repaint, section.empty() ? AnsiString("CHECKBOX") : section, manager, data),
       OwnerDrawn(((StyleOf(window) & 0xF) & 0xB) == 0xB) {}
 
-Integer TskCheckBoxWnd::CheckMaskIndex() const {
+Integer TskCheckBoxWnd::CheckMaskIndex() const { return MaskIndexOfStyle(StyleOf(Window)); }
+
+Integer TskCheckBoxWnd::MaskIndexOfStyle(LONG_PTR style) const {
   const TsSkinManager* manager = SkinData != nullptr ? SkinData->GetSkinManager() : nullptr;
   if (manager == nullptr) return -1;
-  const bool radio = IsRadioType(static_cast<Integer>(StyleOf(Window) & 0xF));
+  const bool radio = IsRadioType(static_cast<Integer>(style & 0xF));
   const std::string_view name = CheckMaskName(radio, CheckStateOf(ButtonStateBits(Window)));
   return manager->GetMaskIndex(manager->CommonSkinIndex, "GLOBALINFO", AnsiString(name));
 }
@@ -364,10 +367,12 @@ TsGlyphSize GlyphSizeOfMask(const TsSkinManager& manager, Integer index) {
 
 }  // namespace
 
-TRect TskCheckBoxWnd::CheckGlyphRect() const {
+TRect TskCheckBoxWnd::CheckGlyphRect() const { return GlyphRectOfMask(CheckMaskIndex()); }
+
+TRect TskCheckBoxWnd::GlyphRectOfMask(Integer index) const {
   const TsSkinManager* manager = SkinData != nullptr ? SkinData->GetSkinManager() : nullptr;
   if (manager == nullptr) return TRect{};
-  const TsGlyphSize size = GlyphSizeOfMask(*manager, CheckMaskIndex());
+  const TsGlyphSize size = GlyphSizeOfMask(*manager, index);
   if (size.Width <= 0 || size.Height <= 0) return TRect{};
   const Integer top = (WndSize.Y - size.Height) / 2;
   const Integer left = (StyleOf(Window) & BS_LEFTTEXT) != 0 ? WndSize.X - size.Width : 0;
@@ -390,6 +395,8 @@ void TskCheckBoxWnd::PrepareCache() {
     if (box.Width > 0 && box.Height > 0) boxWidth = box.Width;
   }
   DrawCaption(boxWidth);
+  // The glyph is chosen by the style of the window being painted, noted for the adapters' session.
+  AdaptersSession().SetCurrentWindowStyle(static_cast<Integer>(StyleOf(Window)));
   DrawCheckGlyph();
   if (!IsWindowEnabled(Window)) FadeTowardsParent(cache, background, WndPos);
   SkinData->BackgroundDirty = false;
@@ -429,8 +436,8 @@ void TskCheckBoxWnd::DrawCaption(Integer boxWidth) {
 void TskCheckBoxWnd::DrawCheckGlyph() {
   TsSkinManager* manager = SkinData->GetSkinManager();
   TBitmap& cache = *SkinData->CacheBitmap;
-  const Integer index = CheckMaskIndex();
-  const TRect rect = CheckGlyphRect();
+  const Integer index = MaskIndexOfStyle(AdaptersSession().CurrentWindowStyle());
+  const TRect rect = GlyphRectOfMask(index);
   if (manager == nullptr || cache.Width() == 0 || index < 0 || rect.Width() <= 0) return;
   const TsMaskData& mask = manager->ma[static_cast<size_t>(index)];
   TBitmap* image = mask.Image ? mask.Image.get() : manager->MasterBitmap.get();

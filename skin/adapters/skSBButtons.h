@@ -70,6 +70,9 @@ class TskCheckBoxWnd : public TskMainWnd {
   bool OwnerDrawn = false;
 
  private:
+  // The mask for the button type of the style (its low four bits) and the window's check state.
+  Integer MaskIndexOfStyle(LONG_PTR style) const;
+  TRect GlyphRectOfMask(Integer index) const;
   void Paint(HDC given);
   void DrawCaption(Integer boxWidth);
   void DrawCheckGlyph();

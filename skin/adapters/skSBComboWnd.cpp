@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "skin/adapters/skAdaptersSession.h"
 #include "skin/adapters/skSBSmallGeometry.h"
 #include "skin/adapters/skSBUtils.h"
 #include "skin/forms/sBitmapRoutines.h"
@@ -196,8 +197,8 @@ void TskComboBoxWnd::ColorListBox(TMessage& message) {
   if (listWindow_ == nullptr) listWindow_ = list;
   if (listAdapter_ == nullptr && listWindow_ != nullptr) {
     // A combo box of a dialog's own makes its list in its dialog mode.
-    const TValueHold<bool> mode(SkinSession().AdaptingDialogChildren,
-                                SkinData->HostControl == nullptr ? DialogMode : SkinSession().AdaptingDialogChildren);
+    const TValueHold<bool> mode = AdaptersSession().HoldAdaptingDialogChildren(
+        SkinData->HostControl == nullptr ? DialogMode : AdaptersSession().AdaptingDialogChildren());
     listAdapter_ = TskComboListWnd::CreateForCombo(listWindow_, IsSimple(), SendMessageW(Window, CB_GETCOUNT, 0, 0) > 0,
                                                    "EDIT", SkinManager);
   }
@@ -305,12 +306,10 @@ void TskComboBoxWnd::WndProc(TMessage& message) {
       if (message.Msg == CN_COMMAND || !IsSimple()) {
         if (HIWORD(message.WParam) == CBN_CLOSEUP) {
           SkinData->BackgroundDirty = true;
-          SkinSession().ComboListDropped = false;
           TskEditWnd::WndProc(message);
           PaintButtonToWindow();
           return;
         }
-        if (HIWORD(message.WParam) == CBN_DROPDOWN) SkinSession().ComboListDropped = true;
       }
       break;
     case WM_CTLCOLORLISTBOX:

@@ -234,7 +234,7 @@ void TskEditWnd::Paint(TMessage& message) {
     message.Result = 0;
     return;
   }
-  if (SkinData->UpdatingFlag || (SkinSession().InAnimationProcess && given != SkinData->PrintTarget)) {
+  if (SkinData->UpdatingFlag || (SkinSession().InAnimationProcess() && given != SkinData->PrintTarget)) {
     ValidateRect(Window, nullptr);
     return;
   }
@@ -249,7 +249,7 @@ void TskEditWnd::EraseBackground(TMessage& message) {
   if (SkinData->UpdatingFlag) return;
   if (!SkinParamsApplied) SetSkinParams();
   if ((SingleLineEdit && !IsWindowEnabled(Window)) ||
-      (SkinSession().InAnimationProcess && dc != SkinData->PrintTarget)) {
+      (SkinSession().InAnimationProcess() && dc != SkinData->PrintTarget)) {
     message.Result = 1;
     return;
   }
@@ -258,7 +258,7 @@ void TskEditWnd::EraseBackground(TMessage& message) {
 
 void TskEditWnd::NCPaint(TMessage& message) {
   message.Result = 0;
-  if (SkinSession().InAnimationProcess || SkinData->UpdatingFlag) return;
+  if (SkinSession().InAnimationProcess() || SkinData->UpdatingFlag) return;
   const TWindowDC windowDC(Window, TWindowDC::Whole);
   const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;

@@ -156,12 +156,12 @@ void TskMDIWnd::WndProc(TMessage& message) {
   }
   switch (message.Msg) {
     case WM_PAINT:
-      if (SkinSession().InAnimationProcess) return;
+      if (SkinSession().InAnimationProcess()) return;
       break;
     case WM_ERASEBKGND:
       // A maximized child covers the client, which keeps its own background behind it.
-      if (message.WParam == 0 || (!SkinSession().InAnimationProcess && ChildMaximized())) break;
-      if (!SkinSession().InAnimationProcess) {
+      if (message.WParam == 0 || (!SkinSession().InAnimationProcess() && ChildMaximized())) break;
+      if (!SkinSession().InAnimationProcess()) {
         const HDC dc = reinterpret_cast<HDC>(message.WParam);
         const int saved = SaveDC(dc);
         PaintMDIArea(dc, false);
@@ -179,7 +179,7 @@ void TskMDIWnd::WndProc(TMessage& message) {
       CallOldProc(message);
       return;
     case WM_NCPAINT:
-      if (ChildMaximized() || SkinSession().InAnimationProcess) break;
+      if (ChildMaximized() || SkinSession().InAnimationProcess()) break;
       if (const TWindowDC dc(Window, TWindowDC::Whole); dc.Handle() != nullptr) {
         PaintClientFrame(dc.Handle());
         PaintScrollBars(dc.Handle());

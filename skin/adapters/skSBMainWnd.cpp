@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "skin/adapters/sSkinMenus.h"
+#include "skin/adapters/skAdaptersSession.h"
 #include "skin/adapters/skSBListViewWnd.h"
 #include "skin/adapters/skSBUtils.h"
 #include "skin/forms/sSkinProvider.h"
@@ -143,12 +144,12 @@ TskMainWnd::~TskMainWnd() {
 void TskMainWnd::AfterConstruction() {
   TObject::AfterConstruction();
   // Without visual styles, so that the window paints what the skin gives it.
-  if (SetWindowThemeProc != nullptr && DropsTheme() && section_ != "DIALOG" && !SkinSession().AdaptingDialogChildren &&
-      !ProviderLeavesFrameToSystem(SkinData))
+  if (SetWindowThemeProc != nullptr && DropsTheme() && section_ != "DIALOG" &&
+      !AdaptersSession().AdaptingDialogChildren() && !ProviderLeavesFrameToSystem(SkinData))
     SetWindowThemeProc(Window, L" ", L" ");
   SkinData->SetCustomFont(SkinData->CustomFont);
   if (SkinData->SkinSection().empty() || SkinData->SkinSection() == "UNKNOWN") SkinData->SetSkinSection(section_);
-  DialogMode = SkinSession().AdaptingDialogChildren;
+  DialogMode = AdaptersSession().AdaptingDialogChildren();
   SaveStdLook();
   SkinParamsApplied = false;
   ReadWindowText();
@@ -177,7 +178,7 @@ void TskMainWnd::BeforeDestruction() {
   if (!detached_ && SkinManager != nullptr && SkinData != nullptr) {
     TControl* control = SkinData->HostControl;
     if (control != nullptr && !SavedControlStyle.Empty()) control->SetControlStyle(SavedControlStyle);
-    if (!SkinSession().CtrlAdapterFreeingAll || SkinSession().SkinRemoving) {
+    if (!AdaptersSession().CtrlAdapterFreeingAll() || SkinSession().SkinRemoving()) {
       Unhook();
       RestoreStdLook();
       // A list view keeps its theme while desktop composition is on.

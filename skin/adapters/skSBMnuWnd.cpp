@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "skin/adapters/sSkinMenus.h"
+#include "skin/adapters/skAdaptersSession.h"
 #include "skin/adapters/skDials.h"
 #include "skin/adapters/skSBUtils.h"
 #include "skin/forms/sBitmapRoutines.h"
@@ -10,7 +11,6 @@
 #include "skin/forms/sSkinProviderDwm.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
-#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/WindowDC.h"
@@ -49,7 +49,7 @@ void TskMnuWnd::WndProc(TMessage& message) {
     return;
   }
   // Until the skinned menus have taken the popup over, it stays as the system draws it.
-  if (!SkinSession().SkinnedMenuPainted && !SkinSession().PopupMeasured) {
+  if (!AdaptersSession().SkinnedMenuPainted() && !AdaptersSession().PopupMeasured()) {
     TskScrollWnd::WndProc(message);
     return;
   }
@@ -108,9 +108,9 @@ void TskMnuWnd::Destroyed(TMessage& message) {
   }
   if (!othersOpen) {
     FreeMenuAdapters();
-    SkinSession().PopupMeasured = false;
+    AdaptersSession().SetPopupMeasured(false);
   }
-  SkinSession().SkinnedMenuPainted = false;
+  AdaptersSession().SetSkinnedMenuPainted(false);
 }
 
 void TskMnuWnd::PrepareCache() {

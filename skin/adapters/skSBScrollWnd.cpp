@@ -205,7 +205,7 @@ void TskScrollWnd::UpdateScrollInfo(bool repaint) {
   ReadScrollInfo(*horz_);
   ReadScrollInfo(*vert_);
   // A form animation shows pictures of its windows: the bars are painted once it is over.
-  if (repaint && !SkinSession().InAnimationProcess) PaintScrollBars(nullptr);
+  if (repaint && !SkinSession().InAnimationProcess()) PaintScrollBars(nullptr);
 }
 
 void SendScrollMsg(HWND window, UINT msg, Integer code, Integer pos) {

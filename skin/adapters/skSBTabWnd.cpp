@@ -163,7 +163,7 @@ void TskTabControlWnd::Paint(TMessage& message) {
   const auto given = reinterpret_cast<HDC>(message.WParam);
   const bool useGiven =
       given != nullptr &&
-      (message.LParam == 1 || SkinSession().InAnimationProcess || (SkinData->StateBits & ssPrinting) != 0);
+      (message.LParam == 1 || SkinSession().InAnimationProcess() || (SkinData->StateBits & ssPrinting) != 0);
   const TWindowDC windowDC(Window, useGiven ? given : nullptr, TWindowDC::Client);
   const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;
@@ -401,7 +401,7 @@ void TskTabControlWnd::WndProc(TMessage& message) {
       return;
     case WM_ERASEBKGND:
       if (!IsWindowVisible(Window)) break;
-      if (!SkinSession().InAnimationProcess) Paint(message);
+      if (!SkinSession().InAnimationProcess()) Paint(message);
       UpdateSpinButtons();
       message.Result = 0;
       return;
@@ -475,7 +475,7 @@ void TskPageControlWnd::WndProc(TMessage& message) {
   switch (message.Msg) {
     case WM_ERASEBKGND:
       if (!IsWindowVisible(Window)) break;
-      if (!SkinSession().InAnimationProcess) Paint(message);
+      if (!SkinSession().InAnimationProcess()) Paint(message);
       message.Result = 1;
       return;
     case WM_NCPAINT:

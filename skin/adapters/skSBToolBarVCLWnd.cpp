@@ -110,7 +110,7 @@ void TskToolBarVCLWnd::WndProc(TMessage& message) {
       message.Result = 0;
       return;
     case WM_NCPAINT:
-      if (!SkinSession().InAnimationProcess) PaintToolBarFrame(nullptr);
+      if (!SkinSession().InAnimationProcess()) PaintToolBarFrame(nullptr);
       message.Result = 0;
       return;
     case WM_PRINT:
@@ -122,7 +122,7 @@ void TskToolBarVCLWnd::WndProc(TMessage& message) {
       if (!SkinData->IsUpdating()) {
         RedrawWindow(Window, nullptr, nullptr, RDW_INVALIDATE);
         // The bar draws its edges at the new size itself, without a frame message.
-        if (!SkinSession().InAnimationProcess) PaintToolBarFrame(nullptr);
+        if (!SkinSession().InAnimationProcess()) PaintToolBarFrame(nullptr);
       }
       return;
     case WM_MOUSEMOVE: {

@@ -14,8 +14,8 @@
 #include "vcl/gui/Canvas.h"
 #include "vcl/gui/Form.h"
 
-TskAnimationScope::TskAnimationScope() { SkinSession().InAnimationProcess = true; }
-TskAnimationScope::~TskAnimationScope() { SkinSession().InAnimationProcess = false; }
+TskAnimationScope::TskAnimationScope() { SkinSession().SetInAnimationProcess(true); }
+TskAnimationScope::~TskAnimationScope() { SkinSession().SetInAnimationProcess(false); }
 
 std::unique_ptr<TBitmap> NewAnimBitmap(Integer width, Integer height) {
   auto bitmap = std::make_unique<TBitmap>();

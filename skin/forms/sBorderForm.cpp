@@ -463,7 +463,7 @@ bool TskBorderForm::HandleMessage(TMessage& message) {
       // The main form hiding (shown away or its owner closing) with its hide animation: the border
       // window shows the animation's first picture and stays for it.
       const bool hiding = message.WParam == 0 && (message.LParam == 0 || message.LParam == SW_PARENTCLOSING);
-      if (!hiding || SkinSession().InAnimationProcess || UpdateLayeredWindowFunction() == nullptr) return false;
+      if (!hiding || SkinSession().InAnimationProcess() || UpdateLayeredWindowFunction() == nullptr) return false;
       // The minimise animation hides the main form itself.
       const TskFormStateFlags state = owner_->OwnerStateWord();
       if (state.Has(TskFormState::Minimizing)) {

@@ -957,7 +957,7 @@ bool HandleSkinCommand(TMessage& message, TsCommonData* data) {
       if (!ownManager) return false;
       data->UpdateIndexes();
       data->UpdateSkinState(false);
-      SkinSession().SkinIsChanging = false;
+      SkinSession().SetSkinIsChanging(false);
       return false;
     case scRemoveSkin:
       if (ownManager) RemoveSkin(*data, manager);
@@ -986,7 +986,7 @@ bool HandleSkinCommand(TMessage& message, TsCommonData* data) {
       return true;
     case scStyleRefresh:
       if (!SimpleStyleSection().empty() && AnsiUpperCase(data->SkinSection()) == SimpleStyleSection()) {
-        SkinSession().SkinIsChanging = false;
+        SkinSession().SetSkinIsChanging(false);
         data->Invalidate(false);
       }
       return false;

@@ -126,7 +126,7 @@ void StartFormShowAnimation(TsSkinProvider& provider, Integer time, Byte finalAl
   if (form->AlphaBlend()) form->SetAlphaBlendValue(finalAlpha);
   SetWindowPos(window, anim, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
   SendMessageW(window, WM_SETREDRAW, TRUE, 0);
-  SkinSession().InAnimationProcess = false;
+  SkinSession().SetInAnimationProcess(false);
   {
     TBusyBorder busy(border);
     RedrawWindow(window, nullptr, nullptr, kRedrawForm);
@@ -193,7 +193,7 @@ void AnimShowDialog(IskAnimatedDialog& dialog, Integer time, Byte finalAlpha, Ts
   SetWindowRgn(anim, nullptr, FALSE);
   if (steps > 0) ShowAnimImage(anim, *image, finalAlpha, position);
   SendMessageW(window, WM_SETREDRAW, TRUE, 0);
-  SkinSession().InAnimationProcess = false;
+  SkinSession().SetInAnimationProcess(false);
   if (target.Border != nullptr) {
     {
       TBusyBorder busy(border);

@@ -1,12 +1,10 @@
 #include "skin/forms/sFormPlacement.h"
 #include "skin/forms/sBorderForm.h"
 #include "skin/forms/sSkinProvider.h"
-#include "skin/manager/sSkinSession.h"
+#include "skin/forms/sFormsSession.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Form.h"
 #include "vcl/gui/Geometry.h"
-
-HWND PreviewedWindow = nullptr;
 
 namespace {
 
@@ -52,12 +50,12 @@ TRect FormWorkArea(TCustomForm* form) {
 }
 
 void NotifySkinEditor(HWND window) {
-  if (!SkinSession().PreviewFlag || PreviewedWindow != nullptr || window == nullptr) return;
+  if (!FormsSession().PreviewFlag() || FormsSession().PreviewedWindow() != nullptr || window == nullptr) return;
   if (TCustomForm* main = Application != nullptr ? Application->MainForm() : nullptr) {
     if (!main->HandleAllocated() || main->Handle() != window) return;
   }
-  PreviewedWindow = window;
-  SkinSession().PreviewFlag = false;
+  FormsSession().SetPreviewedWindow(window);
+  FormsSession().SetPreviewFlag(false);
   for (int i = 0; i < kSkinEditorTries; ++i) {
     const HWND editor = FindWindowW(nullptr, kSkinEditorTitle);
     if (editor == nullptr) return;

@@ -27,14 +27,12 @@ TskMonitorAreas MonitorAreasOf(HWND window);
 // area.
 TRect FormWorkArea(TCustomForm* form);
 
-// The window whose skin the editor previews (0 before the editor was told).
-extern HWND PreviewedWindow;
 // The editor's window title.
 inline constexpr const wchar_t* kSkinEditorTitle = L"Rivazoro Zededu";
 // How long one notice may wait for the editor's answer.
 inline constexpr UINT kSkinEditorTimeoutMs = 1000;
 // While the program runs as the editor's preview and no window was shown to it yet: the main form's
-// window (any form's while there is no main form) becomes PreviewedWindow and the editor is told
-// (message 0xA400, wParam 3, lParam the window) until it answers 1, at most 101 times. An editor that
-// does not answer within kSkinEditorTimeoutMs is not asked again.
+// window (any form's while there is no main form) becomes the previewed window (FormsSession) and the
+// editor is told (message 0xA400, wParam 3, lParam the window) until it answers 1, at most 101 times. An
+// editor that does not answer within kSkinEditorTimeoutMs is not asked again.
 void NotifySkinEditor(HWND window);

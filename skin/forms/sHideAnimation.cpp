@@ -173,7 +173,7 @@ void HideAfterWindowPosChanged(TsSkinProvider& provider, const TMessage& message
     return;
   if (form->HandleAllocated() && IsIconic(form->Handle())) return;
   // An animation already on its way (an outer show or hide) is not waited for: the form just hides.
-  if (SkinSession().InAnimationProcess) return;
+  if (SkinSession().InAnimationProcess()) return;
   ForgetHideTimer();
   const TFlagHold guard = provider.Anim().GuardHideStart();
   StartFormHideAnimation(provider);

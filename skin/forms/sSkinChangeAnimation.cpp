@@ -137,7 +137,7 @@ void AnimShowForm(TControl* control, Integer time, Byte finalAlpha, TskAnimType 
     FadeInOnLayeredWindow(*form, provider, steps, finalAlpha, mode);
   else
     CrossFadeOnCover(*control, provider, steps);
-  SkinSession().InAnimationProcess = false;
+  SkinSession().SetInAnimationProcess(false);
   const HWND window = windowed->Handle();
   if (IsWindowVisible(window)) {
     SendMessageW(window, WM_SETREDRAW, TRUE, 0);

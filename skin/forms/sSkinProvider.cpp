@@ -6,7 +6,7 @@
 #include "skin/forms/sSkinProviderDwm.h"
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sMessages.h"
-#include "skin/manager/sSkinSession.h"
+#include "skin/forms/sFormsSession.h"
 #include "skin/manager/skntSystem.h"
 #include "skin/manager/sSkinManager.h"
 #include "skin/manager/sStyleSimply.h"
@@ -23,7 +23,7 @@ TComponent* TsSkinProvider::FormOwner(TComponent* owner) {
 }
 
 TsSkinProvider::TsSkinProvider(TComponent* owner, bool runTimeCreated) : TComponent(FormOwner(owner)) {
-  SkinSession().PreviewFlag = ParamCount() > 0 && ParamStr(1) == "/skpreview";
+  FormsSession().SetPreviewFlag(ParamCount() > 0 && ParamStr(1) == "/skpreview");
   TCustomForm* form = static_cast<TCustomForm*>(owner);
   form_ = form;
   if (Designing() || form->ComponentState().Contains(csDesigning)) {
@@ -90,8 +90,7 @@ TsSkinProvider::~TsSkinProvider() {
   anim_.DropTimer();  // its animation window may be the border window
   FreeButtonEffects();
   mdiHelper_.reset();
-  if (SkinSession().MDIFrameProvider == this) SkinSession().MDIFrameProvider = nullptr;
-  if (SkinSession().ActiveMDIChildProvider == this) SkinSession().ActiveMDIChildProvider = nullptr;
+  FormsSession().Forget(this);
   KillCaptForm();
   ReleaseTitleItems();
   if (mdiIcons_) mdiIcons_->SetWindowProc(mdiIconsProc_);
@@ -103,7 +102,7 @@ TsSkinProvider::~TsSkinProvider() {
     if (form_->WindowProc() == ownWindowProc_) form_->SetWindowProc(savedWindowProc_);
     hooked_ = false;
     // An MDI child's menu goes from its frame's menu line: the frame measures and paints the line again.
-    TsSkinProvider* frame = SkinSession().MDIFrameProvider;
+    TsSkinProvider* frame = FormsSession().MDIFrameProvider();
     if (form_->FormStyle() == fsMDIChild && form_->Menu() != nullptr && frame != nullptr && frame != this &&
         frame->form_ != nullptr && !frame->ComponentState().Contains(csDestroying) &&
         !frame->form_->ComponentState().Contains(csDestroying)) {
@@ -274,12 +273,12 @@ void TsSkinProvider::InitializeSkin() {
   InitTitleButtonMasks();
   regionChanged_ = captionChanged_ = captionRegionChanged_ = true;
   // A new MDI child changes what its frame's menu line shows.
-  if (form_->FormStyle() == fsMDIChild && SkinSession().MDIFrameProvider != nullptr &&
-      SkinSession().MDIFrameProvider != this && SkinSession().MDIFrameProvider->form_ != nullptr &&
-      !SkinSession().MDIFrameProvider->form_->ComponentState().Contains(csDestroying) &&
-      SkinSession().MDIFrameProvider->FormSkinned()) {
-    SkinSession().MDIFrameProvider->SkinData().BackgroundDirty = true;
-    SkinSession().MDIFrameProvider->menuRowCount_ = -1;
+  if (form_->FormStyle() == fsMDIChild && FormsSession().MDIFrameProvider() != nullptr &&
+      FormsSession().MDIFrameProvider() != this && FormsSession().MDIFrameProvider()->form_ != nullptr &&
+      !FormsSession().MDIFrameProvider()->form_->ComponentState().Contains(csDestroying) &&
+      FormsSession().MDIFrameProvider()->FormSkinned()) {
+    FormsSession().MDIFrameProvider()->SkinData().BackgroundDirty = true;
+    FormsSession().MDIFrameProvider()->menuRowCount_ = -1;
   }
   const bool beingMade = form_->ControlState().Contains(csCreating) ||
                          form_->ControlState().Contains(csReadingState) ||
@@ -336,16 +335,16 @@ bool TsSkinProvider::UsesExtBorders() const {
   // The system's small caption of a minimised form has no frame of the skin's around it.
   if (IconShownBySystem()) return false;
   const bool zoomed = form_->HandleAllocated() ? IsZoomed(form_->Handle()) != FALSE : form_->WindowState() == wsMaximized;
-  return !zoomed || !SkinSession().NoMaxExtBorders;
+  return !zoomed || !FormsSession().NoMaxExtBorders();
 }
 
 void TsSkinProvider::RepaintFrame() {
   if (form_ == nullptr || !form_->HandleAllocated() || ProviderAnimating() || !drawNonClientArea_) return;
   if (!IsWindowVisible(form_->Handle()) || form_->ControlState().Contains(csDestroyingHandle) || !FormSkinned()) return;
-  if (form_->FormStyle() == fsMDIChild && SkinSession().MDIFrameProvider != nullptr &&
-      SkinSession().MDIFrameProvider != this && IsZoomed(form_->Handle())) {
+  if (form_->FormStyle() == fsMDIChild && FormsSession().MDIFrameProvider() != nullptr &&
+      FormsSession().MDIFrameProvider() != this && IsZoomed(form_->Handle())) {
     // A maximized child has no frame of its own: its title is the frame's.
-    TsSkinProvider& frame = *SkinSession().MDIFrameProvider;
+    TsSkinProvider& frame = *FormsSession().MDIFrameProvider();
     if (frame.form_ == nullptr || !frame.form_->HandleAllocated()) return;
     frame.skinData_->BackgroundDirty = true;
     const HWND window = frame.form_->Handle();

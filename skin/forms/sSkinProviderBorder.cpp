@@ -121,7 +121,7 @@ void TsSkinProvider::FollowBorderWindow(const TMessage& message) {
 
 void TsSkinProvider::ShowBorderWindowAgain() {
   TsSkinManager* manager = Manager();
-  if (manager == nullptr || !form_->HandleAllocated() || !FormShowing() || SkinSession().InAnimationProcess ||
+  if (manager == nullptr || !form_->HandleAllocated() || !FormShowing() || SkinSession().InAnimationProcess() ||
       anim_.ShowAnimating() ||
       anim_.Hiding() || anim_.State.Has(TskFormState::Animating) || anim_.OldLookCover() != nullptr ||
       IsIconic(form_->Handle()) || IconShownBySystem() || !UsesExtBorders())

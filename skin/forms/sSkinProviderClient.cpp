@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "skin/forms/sFormsSession.h"
 #include "skin/forms/sSkinProviderDwm.h"
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sAlphaPaint.h"
@@ -117,7 +118,7 @@ void TsSkinProvider::PaintForm(TMessage& message) {
   const HWND window = form_->Handle();
   PAINTSTRUCT ps{};
   const bool destroying = form_->ComponentState().Contains(csDestroying);
-  if (ProviderAnimating() || (SkinSession().InAnimationProcess && message.WParam == 0) || destroying) {
+  if (ProviderAnimating() || (SkinSession().InAnimationProcess() && message.WParam == 0) || destroying) {
     BeginPaint(window, &ps);
     EndPaint(window, &ps);
     return;
@@ -254,13 +255,13 @@ void TsSkinProvider::PrintMDIClient(HDC dc) {
 // so that its client part is painted anew.
 void TsSkinProvider::CutChildCache() {
   TBitmap* cache = skinData_->CacheBitmap.get();
-  if (cache == nullptr || form_->FormStyle() != fsMDIChild || SkinSession().MDIFrameProvider == nullptr ||
-      SkinSession().MDIFrameProvider->form_ == nullptr ||
-      SkinSession().MDIFrameProvider->form_->ClientHandle() == nullptr)
+  if (cache == nullptr || form_->FormStyle() != fsMDIChild || FormsSession().MDIFrameProvider() == nullptr ||
+      FormsSession().MDIFrameProvider()->form_ == nullptr ||
+      FormsSession().MDIFrameProvider()->form_->ClientHandle() == nullptr)
     return;
   RECT own{}, area{};
   GetWindowRect(form_->Handle(), &own);
-  const HWND client = SkinSession().MDIFrameProvider->form_->ClientHandle();
+  const HWND client = FormsSession().MDIFrameProvider()->form_->ClientHandle();
   GetClientRect(client, &area);
   MapWindowPoints(client, nullptr, reinterpret_cast<POINT*>(&area), 2);
   if (own.left < area.left || own.top < area.top || own.right > area.right || own.bottom > area.bottom) return;

@@ -15,6 +15,7 @@
 #include "skin/manager/sSkinManager.h"
 #include "skin/manager/sSkinMenuEngine.h"
 #include "skin/manager/sSkinSession.h"
+#include "skin/forms/sFormsSession.h"
 #include "skin/manager/sUpperFloors.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
@@ -398,8 +399,8 @@ void TsSkinProvider::RefreshSkin(TsSkinManager& manager) {
   if (!FormShowing()) return;
   skinData_->BackgroundDirty = true;
   UpdateExtBorders(manager.ExtendedBorders());
-  if (!SkinSession().InAnimationProcess && window != nullptr) {
-    if (TCustomForm* child = MaximizedMDIChild(); child != nullptr && SkinSession().MDIFrameProvider == this) {
+  if (!SkinSession().InAnimationProcess() && window != nullptr) {
+    if (TCustomForm* child = MaximizedMDIChild(); child != nullptr && FormsSession().MDIFrameProvider() == this) {
       PaintNonClientNow();
       if (child->HandleAllocated()) InvalidateRect(child->Handle(), nullptr, TRUE);
     } else {
@@ -417,7 +418,7 @@ void TsSkinProvider::RefreshSkin(TsSkinManager& manager) {
 // An MDI child's window went: its skinned frame shows its menu line without the child's items, and
 // its client without the child when none is left.
 void TsSkinProvider::RepaintFrameOfGoneChild() {
-  TsSkinProvider* frame = SkinSession().MDIFrameProvider;
+  TsSkinProvider* frame = FormsSession().MDIFrameProvider();
   if (form_ == nullptr || form_->FormStyle() != fsMDIChild || frame == nullptr || frame == this || !frame->mdiHelper_ ||
       frame->form_ == nullptr || frame->ComponentState().Contains(csDestroying) ||
       frame->form_->ComponentState().Contains(csDestroying) || !frame->FormSkinned())
@@ -485,7 +486,7 @@ void TsSkinProvider::AnswerSkinned(TMessage& message, Word command) {
       return;
     case scIsUpdating:
       message.Result =
-          !SkinSession().InAnimationProcess && skinData_->StateClearOrActive() && skinData_->UpdatingFlag ? 1 : 0;
+          !SkinSession().InAnimationProcess() && skinData_->StateClearOrActive() && skinData_->UpdatingFlag ? 1 : 0;
       return;
     case scBgChanged:
       skinData_->BackgroundDirty = true;

@@ -18,6 +18,7 @@
 #include "skin/manager/sSkinManager.h"
 #include "skin/manager/sSkinMenuEngine.h"
 #include "skin/manager/sSkinSession.h"
+#include "skin/forms/sFormsSession.h"
 #include "skin/manager/skGlow.h"
 #include "skin/manager/skThreadedTimer.h"
 #include "skin/manager/skntSystem.h"
@@ -209,16 +210,16 @@ bool TsSkinProvider::OnShowingChanged(TMessage& message) {
   if (extBorder_ != nullptr) extBorder_->Busy = false;
   anim_.ShownNormally();
   if (form_->FormStyle() == fsMDIForm) HookMDI(true);  // its client window may be new
-  if (SkinSession().PreviewFlag && window != nullptr) NotifySkinEditor(window);
+  if (FormsSession().PreviewFlag() && window != nullptr) NotifySkinEditor(window);
   InitMenus();
   if (controlAdapter_ != nullptr) controlAdapter_->AdaptControls(nullptr);
   const TskFormAnimation& effect = *manager->AnimEffects().FormShow;
-  const bool animate = AllowAnimation && form_->Parent() == nullptr && effect.Active && window != PreviewedWindow &&
-                       window != nullptr && LayeredWindowsAvailable();
+  const bool animate = AllowAnimation && form_->Parent() == nullptr && effect.Active &&
+                       window != FormsSession().PreviewedWindow() && window != nullptr && LayeredWindowsAvailable();
   if (animate) {
     // The form comes up invisible and unpainted; the animation shows its finished picture.
     anim_.BeginShowAnimation();
-    SkinSession().InAnimationProcess = true;
+    SkinSession().SetInAnimationProcess(true);
     skinData_->SetUpdating(true);
     if ((GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED) == 0) {
       SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_LAYERED);
@@ -235,7 +236,7 @@ bool TsSkinProvider::OnShowingChanged(TMessage& message) {
       SetChildrenRedraw(form_, true);
       RemoveLayeredStyle(window);
       anim_.EndShowAnimation();
-      SkinSession().InAnimationProcess = false;
+      SkinSession().SetInAnimationProcess(false);
     }
     throw;
   }
@@ -252,7 +253,7 @@ bool TsSkinProvider::OnShowingChanged(TMessage& message) {
   anim_.EndShowAnimation();
   const Byte alpha = form_->AlphaBlend() ? form_->AlphaBlendValue() : 255;
   StartFormShowAnimation(*this, effect.Time, alpha, effect.Mode);
-  SkinSession().InAnimationProcess = false;
+  SkinSession().SetInAnimationProcess(false);
   regionChanging_ = false;
   return true;
 }
@@ -272,7 +273,7 @@ bool TsSkinProvider::OnShowWindow(TMessage& message) {
     anim_.WindowShown();
     // The composed desktop keeps the picture the window had when it was hidden: frame, client and
     // children are drawn anew (a layered window is shown from its own picture).
-    if (AeroIsEnabled() && !SkinSession().InAnimationProcess && window != nullptr &&
+    if (AeroIsEnabled() && !SkinSession().InAnimationProcess() && window != nullptr &&
         (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED) == 0)
       RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
   }
@@ -320,7 +321,7 @@ bool TsSkinProvider::OnWindowPosChanging(TMessage& message) {
                         !regionChanging_ && !LoadingOrDesigning();
     // Without border windows for maximized forms, a form restored from the maximized state gets
     // its own back when it moves again.
-    if (moving && SkinSession().NoMaxExtBorders && !extBorder_ && IsWindowVisible(window) && !IsIconic(window) &&
+    if (moving && FormsSession().NoMaxExtBorders() && !extBorder_ && IsWindowVisible(window) && !IsIconic(window) &&
         manager != nullptr && UsesExtBorders())
       UpdateExtBorders(manager->ExtendedBorders());
     if (moving && ScreenSnap && FormShowing()) SnapPosition(*pos);
@@ -392,7 +393,7 @@ bool TsSkinProvider::OnCopyData(TMessage& message) {
   TsSkinManager* manager = Manager();
   const HWND window = form_->HandleAllocated() ? form_->Handle() : nullptr;
   CallSavedProc(message);
-  if (message.Result == 0 && window != nullptr && window == PreviewedWindow && !gTransferRunning &&
+  if (message.Result == 0 && window != nullptr && window == FormsSession().PreviewedWindow() && !gTransferRunning &&
       message.LParam != 0 && manager != nullptr) {
     const TFlagHold transfer(gTransferRunning);
     manager->ReceiveSkinByCopyData(message);
@@ -438,7 +439,7 @@ bool TsSkinProvider::OnActivateApp(TMessage& message) {
 }
 
 bool TsSkinProvider::OnQueryEndSession(TMessage& message) {
-  SkinSession().SessionEnding = true;
+  FormsSession().MarkSessionEnding();
   // Animations under way (a hidden form's fading picture) run to their end first: the session's end
   // would leave their windows on the screen. Their ticks are messages.
   while (SkinBusyCount() >= 1 && Application != nullptr && !Application->Terminated()) {

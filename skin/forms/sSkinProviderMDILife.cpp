@@ -4,10 +4,10 @@
 // over the bar that the system draws meanwhile.
 #include <algorithm>
 
+#include "skin/forms/sFormsSession.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/manager/sMDIForm.h"
 #include "skin/manager/sMessages.h"
-#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"
 #include "vcl/rtl/TryFinally.h"
@@ -30,7 +30,7 @@ void MarkFrameMenuLine(TsSkinProvider& frame) {
 }  // namespace
 
 void RefreshMDIFrame(bool withBorder) {
-  TsSkinProvider* frame = SkinSession().MDIFrameProvider;
+  TsSkinProvider* frame = FormsSession().MDIFrameProvider();
   if (frame == nullptr || frame->ProviderForm() == nullptr || !frame->ProviderForm()->HandleAllocated()) return;
   const HWND window = frame->ProviderForm()->Handle();
   if (!frame->DrawNonClientArea()) {
@@ -57,9 +57,9 @@ void RefreshMDIFrame(bool withBorder) {
 bool TsSkinProvider::OnMDIActivate(TMessage& message) {
   if (form_->FormStyle() != fsMDIChild) return false;
   CallSavedProc(message);
-  if (SkinSession().MDIFrameProvider != nullptr && SkinSession().MDIFrameProvider->form_ != nullptr &&
-      SkinSession().MDIFrameProvider->form_->HandleAllocated()) {
-    TsSkinProvider& frame = *SkinSession().MDIFrameProvider;
+  if (FormsSession().MDIFrameProvider() != nullptr && FormsSession().MDIFrameProvider()->form_ != nullptr &&
+      FormsSession().MDIFrameProvider()->form_->HandleAllocated()) {
+    TsSkinProvider& frame = *FormsSession().MDIFrameProvider();
     if (Zoomed(form_)) {
       frame.SkinData().BackgroundDirty = true;
       SendMessageW(frame.form_->Handle(), WM_NCPAINT, 1, 0);
@@ -69,18 +69,18 @@ bool TsSkinProvider::OnMDIActivate(TMessage& message) {
       SendMessageW(frame.form_->Handle(), WM_NCPAINT, 1, 0);
     }
   }
-  SkinSession().ActiveMDIChildProvider = this;
+  FormsSession().SetActiveMDIChildProvider(this);
   return true;
 }
 
 bool TsSkinProvider::OnChildActivate(TMessage& message) {
   CallSavedProc(message);
   menuLineDirty_ = true;
-  if (SkinSession().MDIFrameProvider != nullptr && SkinSession().MDIFrameProvider->form_ != nullptr) {
-    TCustomForm* active = SkinSession().MDIFrameProvider->form_->ActiveMDIChild();
+  if (FormsSession().MDIFrameProvider() != nullptr && FormsSession().MDIFrameProvider()->form_ != nullptr) {
+    TCustomForm* active = FormsSession().MDIFrameProvider()->form_->ActiveMDIChild();
     if (Zoomed(active)) {
-      if (SkinSession().MDIFrameProvider->mdiHelper_ != nullptr)
-        SkinSession().MDIFrameProvider->mdiHelper_->RefreshProviderFrame();
+      if (FormsSession().MDIFrameProvider()->mdiHelper_ != nullptr)
+        FormsSession().MDIFrameProvider()->mdiHelper_->RefreshProviderFrame();
     } else if (active != nullptr && form_->FormStyle() == fsMDIChild) {
       SetSysMenuStyle(true);  // the system gave the child its system menu style back
     }
@@ -108,18 +108,18 @@ bool TsSkinProvider::OnExitMenuLoop(TMessage& message) {
 }
 
 bool TsSkinProvider::CoveredByMaximizedSibling() const {
-  if (form_ == nullptr || form_->FormStyle() != fsMDIChild || SkinSession().MDIFrameProvider == nullptr) return false;
-  const TCustomForm* maximized = SkinSession().MDIFrameProvider->MaximizedMDIChild();
+  if (form_ == nullptr || form_->FormStyle() != fsMDIChild || FormsSession().MDIFrameProvider() == nullptr) return false;
+  const TCustomForm* maximized = FormsSession().MDIFrameProvider()->MaximizedMDIChild();
   return maximized != nullptr && maximized != form_;
 }
 
 void TsSkinProvider::RefreshFrameOfChild() {
-  if (form_->FormStyle() != fsMDIChild || SkinSession().MDIFrameProvider == nullptr ||
-      SkinSession().MDIFrameProvider->form_ == nullptr ||
+  if (form_->FormStyle() != fsMDIChild || FormsSession().MDIFrameProvider() == nullptr ||
+      FormsSession().MDIFrameProvider()->form_ == nullptr ||
       !form_->HandleAllocated() || !IsWindowVisible(form_->Handle()) ||
       (GetWindowLongPtrW(form_->Handle(), GWL_EXSTYLE) & WS_EX_MDICHILD) == 0)
     return;
-  TsSkinProvider& frame = *SkinSession().MDIFrameProvider;
+  TsSkinProvider& frame = *FormsSession().MDIFrameProvider();
   frame.menuRowCount_ = -1;
   if (frame.mdiHelper_ != nullptr) frame.mdiHelper_->RefreshProviderFrame();
   if (!frame.form_->HandleAllocated()) return;
@@ -138,7 +138,7 @@ void TsSkinProvider::MDIChildSysCommand(TMessage& message, WPARAM command) {
       if (skinSysMenu_ != nullptr) skinSysMenu_->UpdateItems(false);
       // The siblings show their own frames again; none of them stays maximized.
       TCustomForm* frameForm =
-          SkinSession().MDIFrameProvider != nullptr ? SkinSession().MDIFrameProvider->form_ : nullptr;
+          FormsSession().MDIFrameProvider() != nullptr ? FormsSession().MDIFrameProvider()->form_ : nullptr;
       for (int i = 0; frameForm != nullptr && i < frameForm->MDIChildCount(); ++i) {
         TCustomForm* sibling = frameForm->MDIChildren(i);
         if (sibling == form_ || !sibling->HandleAllocated()) continue;
@@ -153,7 +153,7 @@ void TsSkinProvider::MDIChildSysCommand(TMessage& message, WPARAM command) {
       RefreshMDIFrame(false);
       // The child is maximized unseen: the frame shows it once its menu line holds the child's buttons.
       const bool hide = command == SC_MAXIMIZE && IsWindowVisible(window);
-      if (command == SC_MAXIMIZE) SkinSession().ActiveMDIChildProvider = this;
+      if (command == SC_MAXIMIZE) FormsSession().SetActiveMDIChildProvider(this);
       if (hide) SetWindowLongPtrW(window, GWL_STYLE, GetWindowLongPtrW(window, GWL_STYLE) & ~LONG_PTR{WS_VISIBLE});
       TryFinally([&] { CallSavedProc(message); },
                  [&] {
@@ -166,10 +166,10 @@ void TsSkinProvider::MDIChildSysCommand(TMessage& message, WPARAM command) {
     }
     default:
       CallSavedProc(message);
-      if (form_->HandleAllocated() && IsZoomed(window) && SkinSession().MDIFrameProvider != nullptr &&
-          SkinSession().MDIFrameProvider->form_->HandleAllocated()) {
-        MarkFrameMenuLine(*SkinSession().MDIFrameProvider);
-        SendMessageW(SkinSession().MDIFrameProvider->form_->Handle(), WM_NCPAINT, 1, 0);
+      if (form_->HandleAllocated() && IsZoomed(window) && FormsSession().MDIFrameProvider() != nullptr &&
+          FormsSession().MDIFrameProvider()->form_->HandleAllocated()) {
+        MarkFrameMenuLine(*FormsSession().MDIFrameProvider());
+        SendMessageW(FormsSession().MDIFrameProvider()->form_->Handle(), WM_NCPAINT, 1, 0);
       }
       return;
   }

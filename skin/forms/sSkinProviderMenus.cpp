@@ -15,7 +15,7 @@
 #include "skin/manager/sSkinLookups.h"
 #include "skin/manager/sSkinMenuEngine.h"
 #include "skin/manager/sSkinManager.h"
-#include "skin/manager/sSkinSession.h"
+#include "skin/forms/sFormsSession.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/MainMenu.h"
@@ -162,7 +162,7 @@ void TsSkinProvider::PaintMenuLine(const TskFrameInput& frame, Integer state) {
   pass.X = FrameSysBorderWidth(frame, true) + shadow.Left;
   pass.Y = titleBottom;
   // 3. A maximized MDI child's icon takes the bar's first entry.
-  if (SkinSession().MDIFrameProvider == this) {
+  if (FormsSession().MDIFrameProvider() == this) {
     if (TCustomForm* child = MaximizedMDIChild()) {
       HICON icon = child->Icon().Handle();
       if (icon == nullptr && Application != nullptr) icon = Application->Icon().Handle();
@@ -325,7 +325,7 @@ void TsSkinProvider::HookMDI(bool on) {
     return;
   }
   if (form_ == nullptr || form_->FormStyle() != fsMDIForm) return;
-  SkinSession().MDIFrameProvider = this;
+  FormsSession().SetMDIFrameProvider(this);
   mdiHelper_ = std::make_unique<TsMDIForm>(this, form_, [this] { RepaintFrame(); });
   mdiHelper_->HookClient();
 }

@@ -103,7 +103,7 @@ bool TsSkinProvider::UpdateRegionOnPaint() {
     UpdateFormRegion(false);
     return false;
   }
-  if (SkinSession().InAnimationProcess) return false;
+  if (SkinSession().InAnimationProcess()) return false;
   UpdateFormRegion(true);
   return !skinData_->BackgroundDirty;
 }

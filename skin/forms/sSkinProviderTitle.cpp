@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "skin/forms/sFormsSession.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sTitleHint.h"
 #include "skin/forms/sVclUtils.h"
@@ -121,10 +122,7 @@ void TskAddedTitle::Changed() {
 
 // ---- the provider's title: metrics, system buttons, hit test ----
 
-bool& TsSkinProvider::TitleButtonPressFlag() {
-  static bool pressed = false;
-  return pressed;
-}
+bool& TsSkinProvider::TitleButtonPressFlag() { return FormsSession().TitleButtonPress(); }
 
 namespace {
 

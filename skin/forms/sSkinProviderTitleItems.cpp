@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "skin/forms/sBitmapRoutines.h"
+#include "skin/forms/sFormsSession.h"
 #include "skin/forms/sSectionPaint.h"
 #include "skin/forms/sSkinText.h"
 #include "skin/forms/sSkinProvider.h"
@@ -375,6 +376,7 @@ void TsSkinProvider::PaintTitleItemContent(TskTitleBarItem* item, TBitmap& targe
   TRect text{x, r.Top, r.Right, r.Bottom};
   TCanvas& canvas = target.Canvas();
   canvas.Font().Assign(&item->FontData().Font());
+  if (FormsSession().UseDefaultCharset()) canvas.Font().SetCharset(DEFAULT_CHARSET);
   canvas.Brush().SetStyle(bsClear);
   // The bar's own menu-button picture is dark: its text is white unless the font data keeps its colour.
   if (item->Style() == bsMenu && textSection < 0 && item->FontData().UseSysColor()) canvas.Font().SetColor(0xFFFFFF);

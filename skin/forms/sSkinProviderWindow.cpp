@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "skin/forms/sFormPlacement.h"
+#include "skin/forms/sFormsSession.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sSkinProviderDwm.h"
 #include "skin/forms/sVclUtils.h"
@@ -84,7 +85,7 @@ void TsSkinProvider::SizeMessage(TMessage& message) {
   const bool wasUpdating = skinData_->UpdatingFlag;
   if (markUpdating) skinData_->SetUpdating(true);
   TryFinally([&] { CallSavedProc(message); }, [&] { if (markUpdating) skinData_->SetUpdating(wasUpdating); });
-  if (!SkinSession().InAnimationProcess) {
+  if (!SkinSession().InAnimationProcess()) {
     if (!IsWindowVisible(window)) {
       skinData_->BackgroundDirty = true;
     } else if (!IsIconic(window) && CacheSizeChanged()) {
@@ -117,7 +118,7 @@ void TsSkinProvider::UpdateCaptForm(bool fullHeight) {
   if (extBorder_ && FormMenu() == nullptr) return;
   if (form_ == nullptr || !form_->HandleAllocated()) return;
   const bool mdiChild = form_->FormStyle() == fsMDIChild;
-  if (mdiChild && SkinSession().MDIFrameProvider != nullptr && SkinSession().MDIFrameProvider->redrawLockCount_ > 0)
+  if (mdiChild && FormsSession().MDIFrameProvider() != nullptr && FormsSession().MDIFrameProvider()->redrawLockCount_ > 0)
     return;
   if (!captForm_) {
     captForm_.reset(New<TForm>(nullptr));
@@ -177,11 +178,11 @@ void TsSkinProvider::SetTextMessage(TMessage& message) {
     return;
   }
   painter_->DropCaptionGlow();
-  if (form_->FormStyle() == fsMDIChild && IsZoomed(window) && SkinSession().MDIFrameProvider != nullptr &&
-      SkinSession().MDIFrameProvider != this) {
+  if (form_->FormStyle() == fsMDIChild && IsZoomed(window) && FormsSession().MDIFrameProvider() != nullptr &&
+      FormsSession().MDIFrameProvider() != this) {
     // The frame's caption shows the maximized child's text: the system draws it there, under the
     // frame's caption form.
-    TsSkinProvider& frame = *SkinSession().MDIFrameProvider;
+    TsSkinProvider& frame = *FormsSession().MDIFrameProvider();
     frame.SkinData().BackgroundDirty = true;
     frame.UpdateCaptForm(false);
     TryFinally([&] { CallSavedProc(message); }, [&] { frame.KillCaptForm(); });
@@ -211,7 +212,7 @@ bool TsSkinProvider::OnCreate(TMessage& message) {
   CallSavedProc(message);
   if (form_->FormStyle() != fsMDIChild) {
     InitializeSkin();
-  } else if (SkinSession().MDIFrameProvider == nullptr && Application != nullptr &&
+  } else if (FormsSession().MDIFrameProvider() == nullptr && Application != nullptr &&
              Application->MainForm() != nullptr &&
              Application->MainForm()->HandleAllocated()) {
     // A skinned child skins the frame it shows in (the frame has no provider of its own).
@@ -246,7 +247,7 @@ bool TsSkinProvider::OnNCCalcSize(TMessage& message) {
 
 bool TsSkinProvider::OnSetIcon(TMessage& message) {
   const bool skip = ComponentState().Contains(csLoading) || message.LParam == 0 ||
-                    SkinSession().InAnimationProcess ||
+                    SkinSession().InAnimationProcess() ||
                     !IsWindowVisible(form_->Handle());
   if (skip) return false;
   const HWND window = form_->Handle();
@@ -259,7 +260,7 @@ bool TsSkinProvider::OnSetIcon(TMessage& message) {
 
 bool TsSkinProvider::OnRecreateWnd(TMessage& message) {
   CallSavedProc(message);
-  if (SkinSession().PreviewFlag && form_->HandleAllocated()) NotifySkinEditor(form_->Handle());
+  if (FormsSession().PreviewFlag() && form_->HandleAllocated()) NotifySkinEditor(form_->Handle());
   return true;
 }
 

@@ -70,7 +70,7 @@ void BroadcastToChildWindows(HWND window, const TMessage& message) {
 }
 
 void EndChildrenUpdate(TWinControl* control) {
-  if (SkinSession().InAnimationProcess || control == nullptr) return;
+  if (SkinSession().InAnimationProcess() || control == nullptr) return;
   for (int i = 0; i < control->ControlCount(); ++i) {
     TControl* child = control->Controls(i);
     if (Is<TGraphicControl>(child) || BeingDestroyed(child)) continue;

@@ -38,11 +38,8 @@ namespace {
 
 TsSkinManager* gDefaultManager = nullptr;
 
-// The session lives beside the default manager: every manager of the process shares it.
-std::unique_ptr<TsSkinSession>& CurrentSession() {
-  static std::unique_ptr<TsSkinSession> session = std::make_unique<TsSkinSession>();
-  return session;
-}
+// Set for good by the first skin transfer (every manager of the process shares it).
+TsSessionOf<bool> gTransferred;
 
 TskSkinMessageHook& MessageHook() {
   static TskSkinMessageHook hook;
@@ -129,11 +126,8 @@ struct TsSkinManager::LoadedSkin {
   bool deactivate = false;  // nothing to load: the manager goes inactive
 };
 
-TsSkinSession& SkinSession() { return *CurrentSession(); }
-
-TsFreshSkinSession::TsFreshSkinSession()
-    : previous_(std::exchange(CurrentSession(), std::make_unique<TsSkinSession>())) {}
-TsFreshSkinSession::~TsFreshSkinSession() { CurrentSession() = std::move(previous_); }
+bool TsSkinManager::SkinTransferred() { return gTransferred.State(); }
+void TsSkinManager::SetSkinTransferred(bool on) { gTransferred.State() = on; }
 
 // ---- the component ----
 
@@ -231,14 +225,14 @@ void TsSkinManager::SetSkinName(const AnsiString& value) {
     CaptureFormsBeforeChange(*this);
     captured = true;
   }
-  const TFlagHold changing(SkinSession().SkinIsChanging);
+  const TFlagHold changing = SkinSession().HoldSkinChanging();
   SkinData.Active = false;
   skinName_ = CutPackedExtension(value);
 
   // The packed test takes the folder as written, not resolved.
   const AnsiString packedPath = AddSkinSeparator(skinDirectory_) + skinName_ + ".cvz";
   bool packed = FileExists(packedPath);
-  if (SkinSession().SkinTransferred) packed = packed && !DirectoryExists(AddSkinSeparator(skinDirectory_) + value);
+  if (SkinTransferred()) packed = packed && !DirectoryExists(AddSkinSeparator(skinDirectory_) + value);
 
   LoadedSkin skin;
   try {
@@ -279,7 +273,7 @@ void TsSkinManager::SetSkinName(const AnsiString& value) {
     RemoveSkinFromAllWindows();
     if (!Designing() && OnActivate) OnActivate(this);
   }
-  SkinSession().SkinIsChanging = false;
+  SkinSession().SetSkinIsChanging(false);
   // The refresh above releases what it froze; a change that did not refresh (a deactivation, a change
   // while the definition is read) must not leave the forms marked.
   if (captured) ReleaseFormsAfterRefresh(*this, false);

@@ -107,6 +107,10 @@ class TsSkinManager : public TComponent {
   // The first manager created, until it is freed or another one is made the default.
   static TsSkinManager* DefaultManager();
   bool IsDefault() const { return DefaultManager() == this; }
+  // Set for good by the first skin transfer from the editor (for the process): from then on a folder of
+  // the skin's name wins over a pack.
+  static bool SkinTransferred();
+  static void SetSkinTransferred(bool on);
   // True (or no default exists): this manager becomes the default, and its windows take its skin
   // (or drop skinning when it is inactive). False changes nothing.
   void SetIsDefault(bool value);

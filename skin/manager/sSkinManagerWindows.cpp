@@ -122,14 +122,14 @@ void BroadcastToForms(const TMessage& message) {
 
 bool WaitForSkinChangeAnimation(Cardinal milliseconds) {
   const ULONGLONG deadline = GetTickCount64() + milliseconds;
-  while (SkinSession().SkinChangeAnimating) {
+  while (SkinSession().SkinChangeAnimating()) {
     if (GetTickCount64() >= deadline) return false;
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
-    if (SkinSession().SkinChangeAnimating) Sleep(5);
+    if (SkinSession().SkinChangeAnimating()) Sleep(5);
   }
   return true;
 }
@@ -144,14 +144,11 @@ void TsSkinManager::RefreshAllWindows(bool animated) {
   TFrozenForms frozen(*this, animated && !Designing());
   SkinData.Active = false;
   menus_->ResetSkinBorderWidth();
-  {
-    const TFlagHold updating(SkinSession().SkinUpdating);
-    UpdateCommonIndexes();
-    if (notifier_ != nullptr)
-      notifier_->RefreshAllWindows(*this, animated);
-    else
-      BroadcastToForms(SkinMessage(scNewSkin, this));
-  }
+  UpdateCommonIndexes();
+  if (notifier_ != nullptr)
+    notifier_->RefreshAllWindows(*this, animated);
+  else
+    BroadcastToForms(SkinMessage(scNewSkin, this));
   SkinData.Active = hasSkin_;
   if (IsDefault()) menus_->SyncActive();
   if (DefaultManager() == this && !SkinHookInstalled() && !Designing()) InstallHook();
@@ -159,7 +156,7 @@ void TsSkinManager::RefreshAllWindows(bool animated) {
 }
 
 void TsSkinManager::RemoveSkinFromAllWindows() {
-  const TFlagHold removing(SkinSession().SkinRemoving);
+  const TFlagHold removing = SkinSession().HoldSkinRemoving();
   CloseAllGlowEffects(true);
   RemoveHook();
   SkinData.Active = false;
@@ -380,7 +377,7 @@ void TsSkinManager::ReceiveSkinByCopyData(TMessage& message) {
   const std::optional<TsSkinTransfer> transfer = ReadSkinTransferBlock(copy->lpData, copy->cbData);
   if (!transfer) return;
 
-  SkinSession().SkinTransferred = true;
+  SetSkinTransferred(true);
   TStringList options;
   options.SetCaseSensitive(true);
   options.SetText(transfer->Options);

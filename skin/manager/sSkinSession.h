@@ -1,66 +1,52 @@
-// TsSkinSession: the skin's process-wide state in one object. The managers, painters, providers and
-// window adapters of a process share these marks (a skin change under way, a press inside a dialog, the
-// skinned MDI frame); they read and write them through SkinSession(). The default skin manager's unit
-// owns the session (sSkinManager.cpp); a TsFreshSkinSession puts a new one in its place for a scope,
-// which is how test fixtures start from a clean state.
+// The skin's process-wide state, each mark kept by the floor that owns it. TsSkinSession, below, holds
+// what several floors read (a skin being loaded or removed, a show or hide animation under way, the
+// animated skin change); the forms' marks are in their own session (forms/sFormsSession.h), the window
+// adapters' in theirs (adapters/skAdaptersSession.h), and a mark that one unit uses lives in that unit.
+// Every such piece of state is a TsSessionOf, which registers itself when the program starts, so that one
+// TsFreshSkinSession puts fresh state in place on every floor for its scope (how test fixtures start from
+// a clean state) without this floor naming the floors above it.
 #pragma once
-#include <memory>
-#include "vcl/rtl/SysTypes.h"
+#include <utility>
+#include <vector>
+#include "vcl/rtl/FlagHold.h"
 
-class TsSkinProvider;
+// A piece of process-wide skin state that a fresh session resets. Made once per program (a static
+// object), it registers itself for the fresh-session scopes and stays at one address for the program's
+// life: references to its state stay valid across scopes.
+class TsSessionPart {
+ public:
+  TsSessionPart(const TsSessionPart&) = delete;
+  TsSessionPart& operator=(const TsSessionPart&) = delete;
 
-struct TsSkinSession {
-  // Set while a skin is being loaded; painters read it to hold back.
-  bool SkinIsChanging = false;
-  // Set while every window takes a new skin, and while every window drops it (painters hold back).
-  bool SkinUpdating = false;
-  bool SkinRemoving = false;
-  // Set for good by the first skin transfer: a folder of the skin's name then wins over a pack.
-  bool SkinTransferred = false;
-  // Set while forms are captured for an animated skin change of the default manager; painters read it.
-  bool SkinChangeAnimating = false;
-  // Switches off unless a program turns them on: captions drawn in the default character set instead
-  // of the form font's; maximised forms shown without the extended border window.
-  bool UseDefaultCharset = false;
-  bool NoMaxExtBorders = false;
+ protected:
+  TsSessionPart();
+  virtual ~TsSessionPart();
 
-  // True while a show or hide animation runs; EndChildrenUpdate then sends nothing.
-  bool InAnimationProcess = false;
-  // Set once the system asked a skinned form whether the session may end.
-  bool SessionEnding = false;
-  // Whether the program runs as the skin editor's preview ("/skpreview" as its first parameter); every
-  // provider's construction writes it.
-  bool PreviewFlag = false;
-  // The provider of the skinned MDI frame (set when it makes its MDI companion; nil when none).
-  TsSkinProvider* MDIFrameProvider = nullptr;
-  // The provider of the MDI child activated (or maximized) last; nil when none.
-  TsSkinProvider* ActiveMDIChildProvider = nullptr;
-
-  // Set while a title button is pressed inside a dialog (by SetPressedTitleButton, cleared by
-  // SetHotTitleButton): only then does a release act on a button.
-  bool DialogPressedMark = false;
-  // Set while a dialog's region is being set, so that the frame painting it causes does not set it again.
-  bool RegionUpdating = false;
-  // The style of the dialog being taken over (InitDialog sets it before its adapters are made).
-  Integer CurrentWindowStyle = 0;
-  // Set while a combo box's list is open (between CBN_DROPDOWN and CBN_CLOSEUP).
-  bool ComboListDropped = false;
-  // Set by the skinned menus whenever they paint a popup item; cleared when the last popup goes.
-  bool SkinnedMenuPainted = false;
-  // Set by the skinned menus whenever they measure a popup item; cleared when the last popup goes.
-  bool PopupMeasured = false;
-  // Set while a dialog-mode combo box makes the adapter of its drop-down list: adapters made meanwhile
-  // take dialog mode.
-  bool AdaptingDialogChildren = false;
-  // Set by the control adapter while it frees all its adapters at once (their windows go away with the
-  // form): the adapters then do not unhook.
-  bool CtrlAdapterFreeingAll = false;
+ private:
+  friend class TsFreshSkinSession;
+  // Keeps the current state and puts the default one in its place.
+  virtual void StartFresh() = 0;
+  // Puts back the state kept by the matching StartFresh (scopes end in reverse order of their starts).
+  virtual void GiveBack() = 0;
 };
 
-// The process's current session.
-TsSkinSession& SkinSession();
+template <class TState>
+class TsSessionOf final : public TsSessionPart {
+ public:
+  TState& State() { return state_; }
 
-// Puts a fresh session in place of the current one for its scope and gives the previous one back at
+ private:
+  void StartFresh() override { kept_.push_back(std::exchange(state_, TState{})); }
+  void GiveBack() override {
+    state_ = std::move(kept_.back());
+    kept_.pop_back();
+  }
+
+  TState state_{};
+  std::vector<TState> kept_;  // the states of the scopes around the current one, innermost last
+};
+
+// Puts fresh state in place of every registered part's for its scope and gives the previous state back at
 // its end. Scopes nest in reverse order of their starts.
 class [[nodiscard]] TsFreshSkinSession {
  public:
@@ -70,5 +56,38 @@ class [[nodiscard]] TsFreshSkinSession {
   TsFreshSkinSession& operator=(const TsFreshSkinSession&) = delete;
 
  private:
-  std::unique_ptr<TsSkinSession> previous_;
+  std::vector<TsSessionPart*> parts_;  // the parts registered when the scope started
 };
+
+// The marks that several floors read.
+class TsSkinSession {
+ public:
+  // Set while a skin is being loaded (the manager holds it); a skinned control's answer to the new skin
+  // clears it.
+  bool SkinIsChanging() const { return skinIsChanging_; }
+  TFlagHold HoldSkinChanging() { return TFlagHold(skinIsChanging_); }
+  void SetSkinIsChanging(bool on) { skinIsChanging_ = on; }
+
+  // Set while every window drops the skin: window adapters then unhook even when their control adapter
+  // frees them all.
+  bool SkinRemoving() const { return skinRemoving_; }
+  TFlagHold HoldSkinRemoving() { return TFlagHold(skinRemoving_); }
+
+  // Set while forms are captured for an animated skin change of the default manager; a second change
+  // waits for it.
+  bool SkinChangeAnimating() const { return skinChangeAnimating_; }
+  void SetSkinChangeAnimating(bool on) { skinChangeAnimating_ = on; }
+
+  // True while a form's show or hide animation runs: painters and adapters then leave the screen alone.
+  bool InAnimationProcess() const { return inAnimationProcess_; }
+  void SetInAnimationProcess(bool on) { inAnimationProcess_ = on; }
+
+ private:
+  bool skinIsChanging_ = false;
+  bool skinRemoving_ = false;
+  bool skinChangeAnimating_ = false;
+  bool inAnimationProcess_ = false;
+};
+
+// The process's current session of the marks that several floors read.
+TsSkinSession& SkinSession();

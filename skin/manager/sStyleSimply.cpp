@@ -71,7 +71,7 @@ namespace {
 
 void MarkAnimatingIfDefault(TsSkinManager& manager) {
   if (TsSkinManager::DefaultManager() == &manager && manager.AnimEffects().SkinChanging->Active)
-    SkinSession().SkinChangeAnimating = true;
+    SkinSession().SetSkinChangeAnimating(true);
 }
 
 // A top-level form of the manager that shows on screen now.
@@ -108,7 +108,7 @@ void CaptureFormsBeforeRefresh(TsSkinManager& manager) {
 }
 
 void ReleaseFormsAfterRefresh(TsSkinManager& manager, bool animate) {
-  if (TsSkinManager::DefaultManager() == &manager) SkinSession().SkinChangeAnimating = false;
+  if (TsSkinManager::DefaultManager() == &manager) SkinSession().SetSkinChangeAnimating(false);
   std::vector<TForm*> animating;
   std::erase_if(Animating(), [&](TForm* form) {
     if (!form->HandleAllocated()) return true;

@@ -11,8 +11,8 @@
 
 #include "SkinFixture.h"
 #include "SkinTestControls.h"
+#include "skin/adapters/skAdaptersSession.h"
 #include "skin/adapters/skSBMainWnd.h"
-#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Colors.h"
 #include "vcl/gui/GuiClasses.h"
 #include "vcl/gui/WinControl.h"
@@ -76,9 +76,11 @@ class AdapterFixture : public SkinFixture {
   // painted through it.
   template <typename T>
   T* Adapt(HWND window, const char* section = "", TsCommonData* data = nullptr, bool dialogMode = false) {
-    SkinSession().AdaptingDialogChildren = dialogMode;
-    T* adapter = New<T>(window, true, section, nullptr, data);
-    SkinSession().AdaptingDialogChildren = false;
+    T* adapter = nullptr;
+    {
+      const TValueHold<bool> mode = AdaptersSession().HoldAdaptingDialogChildren(dialogMode);
+      adapter = New<T>(window, true, section, nullptr, data);
+    }
     adapters_.push_back(adapter);
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
     return adapter;

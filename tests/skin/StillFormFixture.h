@@ -1,6 +1,6 @@
 // A skinned-form test without show and hide animations, so that a form is at once as it will stay:
-// the test's form_ is deleted after it and the process-wide title-button press flag is cleared, as a
-// press the test left would steer the next test's clicks.
+// the test's form_ is deleted after it (and its session with it, so that a title-button press the test
+// left does not steer the next test's clicks).
 #pragma once
 #include "skin/SkinFixture.h"
 #include "skin/forms/sSkinProvider.h"
@@ -22,7 +22,6 @@ class StillFormFixture : public SkinFixture {
     manager_->AnimEffects().FormHide->Time = 0;
   }
   void TearDown() override {
-    TsSkinProvider::TitleButtonPressFlag() = false;
     delete form_;
     form_ = nullptr;
     SkinFixture::TearDown();

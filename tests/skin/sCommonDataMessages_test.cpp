@@ -109,10 +109,10 @@ TEST_F(SkinCommands, EveryCommandAnswersAndChangesWhatItSays) {
       {"new skin", scNewSkin, 0, lp(manager_),
        [&] {
          d.SectionIndex = 99;
-         SkinSession().SkinIsChanging = true;
+         SkinSession().SetSkinIsChanging(true);
        },
        false, 0,
-       [&] { EXPECT_EQ(d.SectionIndex, panelSection); EXPECT_FALSE(SkinSession().SkinIsChanging); }},
+       [&] { EXPECT_EQ(d.SectionIndex, panelSection); EXPECT_FALSE(SkinSession().SkinIsChanging()); }},
       {"refresh of a foreign manager", scRefresh, 0, lp(foreign), [&] { dirtyClear(); d.UpdatingFlag = true; }, false, 0,
        [&] { EXPECT_FALSE(d.BackgroundDirty); EXPECT_TRUE(d.UpdatingFlag); }},
       {"refresh", scRefresh, 0, lp(manager_), [&] { dirtyClear(); d.UpdatingFlag = true; }, false, 0,

@@ -55,7 +55,7 @@ class FormAnimationTest : public AnimatedFormFixture {
  protected:
   void OnAnimationFrame(const TLayeredCall& call) override {
     const bool topmost = (GetWindowLongPtrW(call.Window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-    frames_.push_back(TFrame{call.Window, call.Alpha, SkinSession().InAnimationProcess, topmost, call.Position, call.Size,
+    frames_.push_back(TFrame{call.Window, call.Alpha, SkinSession().InAnimationProcess(), topmost, call.Position, call.Size,
                              OpaqueBox(call)});
   }
   void MakeForm(bool extendedBorders = false) {
@@ -106,7 +106,7 @@ TEST_F(FormAnimationTest, ShowRisesInElevenRoundsToTheFinalAlphaOnAWindowThatThe
   // Fading shows the whole opaque picture in every round.
   EXPECT_EQ(frames_[1].Opaque, (TRect{0, 0, r.right - r.left, r.bottom - r.top}));
   EXPECT_FALSE(IsWindow(frames_[0].Window)) << "the animation form is freed";
-  EXPECT_FALSE(SkinSession().InAnimationProcess);
+  EXPECT_FALSE(SkinSession().InAnimationProcess());
   EXPECT_FALSE(provider_->Anim().ShowAnimating());
   EXPECT_EQ(events, std::vector<TskAnimEvent>{aeShowing});
 }
@@ -133,7 +133,7 @@ TEST_F(FormAnimationTest, BelowTwelveMillisecondsOneFinalFrameAndTheFormShownOpa
     EXPECT_EQ(frames_[0].Alpha, 200);
     EXPECT_TRUE(IsWindowVisible(Window()));
     EXPECT_EQ(GetWindowLongPtrW(Window(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
-    EXPECT_FALSE(SkinSession().InAnimationProcess);
+    EXPECT_FALSE(SkinSession().InAnimationProcess());
   }
 }
 
@@ -175,7 +175,7 @@ TEST_F(FormAnimationTest, SkinChangeCrossFadesAVisibleSkinnedForm) {
   EXPECT_EQ(Alphas(), expected);
   for (const TFrame& f : frames_) EXPECT_TRUE(f.InAnimation);
   EXPECT_FALSE(IsWindow(frames_[0].Window));
-  EXPECT_FALSE(SkinSession().InAnimationProcess);
+  EXPECT_FALSE(SkinSession().InAnimationProcess());
   EXPECT_EQ(CoverWindow(), nullptr);
 }
 
@@ -211,7 +211,7 @@ TEST_F(FormAnimationTest, ASkinChangeKeepsTheOldLookOnTheBorderWindowAndCrossFad
   EXPECT_EQ(fading.back(), 255) << "the border window shows the form again";
   EXPECT_FALSE(provider_->Anim().State.Has(TskFormState::Animating));
   EXPECT_FALSE(provider_->Anim().OldLookCover());
-  EXPECT_FALSE(SkinSession().InAnimationProcess);
+  EXPECT_FALSE(SkinSession().InAnimationProcess());
 }
 
 // Counts the frames drawn on the cover and their factors.
@@ -240,7 +240,7 @@ TEST_F(FormAnimationTest, WithoutLayeredWindowsTheLooksAreMixedOnTheCover) {
   }
   UpdateLayeredWindowProc = savedUpdate;
   CoverPaintProc = savedPaint;
-  EXPECT_FALSE(SkinSession().InAnimationProcess);
+  EXPECT_FALSE(SkinSession().InAnimationProcess());
 }
 
 TEST_F(FormAnimationTest, TheCoverLiesOverTheControlAndPaintsNothing) {
@@ -340,7 +340,7 @@ TEST_F(FormAnimationTest, DialogsShowTheirCacheWithTheClientPrintedIn) {
   EXPECT_EQ(Alphas(), expected);
   for (const TFrame& f : frames_) EXPECT_TRUE(f.InAnimation);
   EXPECT_FALSE(IsWindow(frames_[0].Window));
-  EXPECT_FALSE(SkinSession().InAnimationProcess);
+  EXPECT_FALSE(SkinSession().InAnimationProcess());
 }
 
 TEST_F(FormAnimationTest, ADialogFadesOutWithTheDialogHideEffectAndLosesItsBorderForm) {
@@ -349,7 +349,7 @@ TEST_F(FormAnimationTest, ADialogFadesOutWithTheDialogHideEffectAndLosesItsBorde
   manager_->AnimEffects().DialogHide->Time = 24;
   manager_->AnimEffects().DialogHide->Mode = atFading;
   StartDialogHideAnimation(dialog);
-  EXPECT_FALSE(SkinSession().InAnimationProcess);
+  EXPECT_FALSE(SkinSession().InAnimationProcess());
   EXPECT_EQ(dialog.borderFrees, 1);
   ASSERT_TRUE(HideTimer() != nullptr && HideTimer()->AnimForm() != nullptr);
   const HWND anim = HideTimer()->AnimForm()->Handle();

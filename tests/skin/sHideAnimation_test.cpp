@@ -38,7 +38,7 @@ class HideAnimationTest : public AnimatedFormFixture {
   void OnAnimationFrame(const TLayeredCall& call) override {
     alphas_.push_back(call.Alpha);
     windows_.push_back(call.Window);
-    inAnimation_.push_back(SkinSession().InAnimationProcess);
+    inAnimation_.push_back(SkinSession().InAnimationProcess());
   }
   void MakeForm(bool extendedBorders = false) {
     NewForm(extendedBorders);
@@ -60,7 +60,7 @@ TEST_F(HideAnimationTest, TicksFadeToZeroAndTheWindowGoesAfterTheLast) {
   alphas_.clear();
   windows_.clear();
   StartFormHideAnimation(*provider_);
-  EXPECT_FALSE(SkinSession().InAnimationProcess) << "cleared once the timer runs";
+  EXPECT_FALSE(SkinSession().InAnimationProcess()) << "cleared once the timer runs";
   ASSERT_TRUE(Animating());
   const HWND anim = HideTimer()->AnimForm()->Handle();
   EXPECT_TRUE(IsWindowVisible(anim));
@@ -107,7 +107,7 @@ TEST_F(HideAnimationTest, NoStepsShowNothing) {
   StartFormHideAnimation(*provider_);
   EXPECT_FALSE(Animating());
   EXPECT_TRUE(alphas_.empty());
-  EXPECT_FALSE(SkinSession().InAnimationProcess);
+  EXPECT_FALSE(SkinSession().InAnimationProcess());
 }
 
 TEST_F(HideAnimationTest, WhileTheApplicationTerminatesTheTicksRunAtOnce) {
@@ -129,9 +129,9 @@ TEST_F(HideAnimationTest, AnUnskinnedFormHidesThroughTheAnimationButNeverWaitsFo
   provider_->SkinData().SectionIndex = -1;
   ASSERT_FALSE(provider_->FormSkinned());
 
-  SkinSession().InAnimationProcess = true;  // an outer animation runs
+  SkinSession().SetInAnimationProcess(true);  // an outer animation runs
   ShowWindow(Window(), SW_HIDE);
-  SkinSession().InAnimationProcess = false;
+  SkinSession().SetInAnimationProcess(false);
   EXPECT_FALSE(IsWindowVisible(Window()));
   EXPECT_FALSE(Animating()) << "hidden at once";
   EXPECT_TRUE(alphas_.empty());

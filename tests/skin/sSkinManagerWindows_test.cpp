@@ -199,7 +199,7 @@ TEST_F(SkinManagerWindows, AnimatedSkinChangeLeavesNoFormFrozenAndRedrawsEveryFo
     EXPECT_TRUE(f->redrawOn);
     EXPECT_GT(f->paints, 0);
   }
-  EXPECT_FALSE(SkinSession().SkinChangeAnimating);
+  EXPECT_FALSE(SkinSession().SkinChangeAnimating());
 
   // And a second change, as the user's choice of skin would make it.
   for (TRecordingForm* f : {a, b}) f->paints = 0;
@@ -209,7 +209,7 @@ TEST_F(SkinManagerWindows, AnimatedSkinChangeLeavesNoFormFrozenAndRedrawsEveryFo
     EXPECT_TRUE(f->redrawOn);
     EXPECT_GT(f->paints, 0);
   }
-  EXPECT_FALSE(SkinSession().SkinChangeAnimating);
+  EXPECT_FALSE(SkinSession().SkinChangeAnimating());
 }
 
 TEST_F(SkinManagerWindows, MouseEnterAndLeaveGoOnlyToChangedControls) {
@@ -419,14 +419,14 @@ TEST_F(SkinManagerWindows, AnotherManagerMadeDefaultTakesTheHookAndTheWindows) {
 }
 
 TEST(SkinChangeWait, EndsWhenTheAnimationEndsOrAfterItsTime) {
-  SkinSession().SkinChangeAnimating = true;
+  SkinSession().SetSkinChangeAnimating(true);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(WaitForSkinChangeAnimation(50));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   // Messages are handled while waiting: the end of the animation arrives through one.
-  guitest::RunLater([] { SkinSession().SkinChangeAnimating = false; });
+  guitest::RunLater([] { SkinSession().SetSkinChangeAnimating(false); });
   EXPECT_TRUE(WaitForSkinChangeAnimation(5000));
-  EXPECT_FALSE(SkinSession().SkinChangeAnimating);
+  EXPECT_FALSE(SkinSession().SkinChangeAnimating());
 }
 
 }  // namespace

@@ -7,9 +7,12 @@
 #include <fstream>
 
 #include "common/JpegMaker.h"
+#include "skin/adapters/skAdaptersSession.h"
 #include "skin/adapters/skSkinFloors.h"
 #include "skin/builtin/skBuiltinSkin.h"
 #include "skin/builtin/skSkinLint.h"
+#include "skin/forms/sFormsSession.h"
+#include "skin/forms/sSkinProvider.h"
 #include "skin/manager/sSkinSession.h"
 #include "skin/portable/SkinFixtures.h"
 #include "vcl/gui/Bitmap.h"
@@ -136,30 +139,48 @@ std::vector<std::pair<AnsiString, Integer>> SectionRows(const TsSkinManager& m) 
   return rows;
 }
 
-// A fresh session starts with every mark clear and gives the outer session back, marks and all, when it
-// ends; nested scopes unwind in order.
-TEST(SkinSessionScope, AFreshSessionStartsClearAndGivesTheOuterOneBack) {
+// A fresh session starts with every mark clear, on every floor, and gives the outer marks back when it
+// ends; nested scopes unwind in order. The marks stay where they are: a reference taken outside sees the
+// fresh state.
+TEST(SkinSessionScope, AFreshSessionStartsClearOnEveryFloorAndGivesTheOuterOneBack) {
   TsFreshSkinSession outer;
-  SkinSession().SkinTransferred = true;
-  SkinSession().CurrentWindowStyle = 0x10;
-  TsSkinSession* const outerSession = &SkinSession();
+  TsSkinManager::SetSkinTransferred(true);
+  FormsSession().SetPreviewFlag(true);
+  AdaptersSession().SetCurrentWindowStyle(0x10);
+  bool& press = TsSkinProvider::TitleButtonPressFlag();  // every form's title model holds it
+  press = true;
   {
     TsFreshSkinSession inner;
-    EXPECT_NE(&SkinSession(), outerSession);
-    EXPECT_FALSE(SkinSession().SkinTransferred);
-    EXPECT_EQ(SkinSession().CurrentWindowStyle, 0);
-    EXPECT_EQ(SkinSession().MDIFrameProvider, nullptr);
-    SkinSession().InAnimationProcess = true;
+    EXPECT_FALSE(TsSkinManager::SkinTransferred());
+    EXPECT_FALSE(FormsSession().PreviewFlag());
+    EXPECT_FALSE(press);
+    EXPECT_EQ(AdaptersSession().CurrentWindowStyle(), 0);
+    EXPECT_EQ(FormsSession().MDIFrameProvider(), nullptr);
+    SkinSession().SetInAnimationProcess(true);
     {
       TsFreshSkinSession innermost;
-      EXPECT_FALSE(SkinSession().InAnimationProcess);
+      EXPECT_FALSE(SkinSession().InAnimationProcess());
     }
-    EXPECT_TRUE(SkinSession().InAnimationProcess);
+    EXPECT_TRUE(SkinSession().InAnimationProcess());
   }
-  EXPECT_EQ(&SkinSession(), outerSession);
-  EXPECT_TRUE(SkinSession().SkinTransferred);
-  EXPECT_EQ(SkinSession().CurrentWindowStyle, 0x10);
-  EXPECT_FALSE(SkinSession().InAnimationProcess);
+  EXPECT_TRUE(TsSkinManager::SkinTransferred());
+  EXPECT_TRUE(FormsSession().PreviewFlag());
+  EXPECT_TRUE(press);
+  EXPECT_EQ(AdaptersSession().CurrentWindowStyle(), 0x10);
+  EXPECT_FALSE(SkinSession().InAnimationProcess());
+}
+
+// State made while a scope runs (a unit's first use) is not in that scope: it keeps its value at the end.
+TEST(SkinSessionScope, StateMadeInsideAScopeKeepsItsValueWhenTheScopeEnds) {
+  TsFreshSkinSession outer;
+  TsSessionOf<int> late;
+  late.State() = 7;
+  {
+    TsFreshSkinSession inner;
+    EXPECT_EQ(late.State(), 0);
+    late.State() = 8;
+  }
+  EXPECT_EQ(late.State(), 7);
 }
 
 TEST_F(SkinManagerTest, PackFolderAndStoredSkinLoadIntoTheSameTables) {
@@ -223,9 +244,9 @@ TEST_F(SkinManagerTest, NamesAndSourcesFollowTheSearchOrder) {
   EXPECT_EQ(m.SkinName(), "Mint");
   EXPECT_TRUE(m.IsPacked);  // the pack wins over the folder of the same name
   // Once a skin was transferred from the editor, the folder wins.
-  SkinSession().SkinTransferred = true;
+  TsSkinManager::SetSkinTransferred(true);
   m.SetSkinName("Mint");
-  SkinSession().SkinTransferred = false;
+  TsSkinManager::SetSkinTransferred(false);
   EXPECT_FALSE(m.IsPacked);
   EXPECT_EQ(m.gd.back().ClassName, "FOLDERONLY");
 

@@ -16,7 +16,7 @@
 #include "skin/SkinTestBitmaps.h"
 #include "skin/SkinTestControls.h"
 #include "skin/forms/sFormPlacement.h"
-#include "skin/manager/sSkinSession.h"
+#include "skin/forms/sFormsSession.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"
 
@@ -308,12 +308,12 @@ class TEditorWindow {
 // The preview's state as the program starts with "/skpreview", put back afterwards.
 struct TPreviewRun {
   TPreviewRun() {
-    SkinSession().PreviewFlag = true;
-    PreviewedWindow = nullptr;
+    FormsSession().SetPreviewFlag(true);
+    FormsSession().SetPreviewedWindow(nullptr);
   }
   ~TPreviewRun() {
-    SkinSession().PreviewFlag = false;
-    PreviewedWindow = nullptr;
+    FormsSession().SetPreviewFlag(false);
+    FormsSession().SetPreviewedWindow(nullptr);
   }
 };
 
@@ -329,8 +329,8 @@ TEST(SkinEditor, TheEditorIsToldOnceUntilItAnswersAndAHungEditorHoldsTheProgramO
     NotifySkinEditor(shownWindow);
     EXPECT_EQ(editor.notices, c.notices);
     EXPECT_EQ(editor.shown, reinterpret_cast<LPARAM>(shownWindow));
-    EXPECT_EQ(PreviewedWindow, shownWindow);
-    EXPECT_FALSE(SkinSession().PreviewFlag);
+    EXPECT_EQ(FormsSession().PreviewedWindow(), shownWindow);
+    EXPECT_FALSE(FormsSession().PreviewFlag());
     NotifySkinEditor(shownWindow);  // told once only
     EXPECT_EQ(editor.notices, c.notices);
   }
@@ -348,7 +348,7 @@ TEST(SkinEditor, TheEditorIsToldOnceUntilItAnswersAndAHungEditorHoldsTheProgramO
   NotifySkinEditor(shownWindow);
   const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_LT(waited, std::chrono::milliseconds(3 * kSkinEditorTimeoutMs));
-  EXPECT_EQ(PreviewedWindow, shownWindow);
+  EXPECT_EQ(FormsSession().PreviewedWindow(), shownWindow);
   SetEvent(release);
   hung.join();
   CloseHandle(ready);

@@ -18,7 +18,7 @@
 #include "skin/manager/sMDIForm.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinLibrary.h"
-#include "skin/manager/sSkinSession.h"
+#include "skin/forms/sFormsSession.h"
 #include "skin/manager/skntSystem.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/MainMenu.h"
@@ -413,7 +413,7 @@ TEST_F(DispatchTest, TheBoxBetweenTheSkinnedScrollBarsAnswersAsTheSizingCorner) 
 
 // With NoMaxExtBorders a maximized form has no border window; restored, it has its own again.
 TEST_F(DispatchTest, NoMaxExtBordersLeavesOnlyAMaximizedFormWithoutItsBorderWindow) {
-  SkinSession().NoMaxExtBorders = true;
+  FormsSession().SetNoMaxExtBorders(true);
   MakeForm(true);
   ASSERT_TRUE(provider_->ExtBorder());
   ShowWindow(Window(), SW_MAXIMIZE);

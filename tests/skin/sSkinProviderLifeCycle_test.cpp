@@ -25,6 +25,7 @@
 #include "skin/manager/sSkinLibrary.h"
 #include "skin/manager/sSkinLookups.h"
 #include "skin/manager/sSkinSession.h"
+#include "skin/forms/sFormsSession.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/GuiClasses.h"
 #include "vcl/gui/MainMenu.h"
@@ -112,7 +113,7 @@ class LifeCycleTest : public SkinFixture {
     delete form_;
     form_ = nullptr;
     BorderWorkAreaSource = savedWorkArea_;
-    PreviewedWindow = nullptr;
+    FormsSession().SetPreviewedWindow(nullptr);
     SkinFixture::TearDown();
     SkinLibraryShutdown();
   }
@@ -178,8 +179,8 @@ TEST_F(LifeCycleTest, SavedProcedureRunsFirstLastOrNotAtAllByMessage) {
       {"editor other: none", 0xA400, 7, [] {}, [] { return 0; }, 0, -1, 0, 0},
       {"0xB04C: none", 0xB04C, 0, [] {}, [] { return 0; }, 0, -1, 0, 0},
       {"keep-region question: none", kKeepRegionQuestion, kKeepRegionAnswer, [] {}, [] { return 0; }, 0, -1, 0, 0},
-      {"WM_QUERYENDSESSION old last", WM_QUERYENDSESSION, 0, [] { SkinSession().SessionEnding = false; },
-       [] { return SkinSession().SessionEnding ? 1 : 0; }, 1, 1, 1, 1},
+      {"WM_QUERYENDSESSION old last", WM_QUERYENDSESSION, 0, [] {},
+       [] { return FormsSession().SessionEnding() ? 1 : 0; }, 1, 1, 1, 1},
       {"WM_ACTIVATE old first", WM_ACTIVATE, WA_INACTIVE, [&] { provider_->SetMenuRowCount(3); },
        [&] { return provider_->MenuRowCount(); }, 1, 3, -1, 0},
       {"CM_MOUSEENTER old first", CM_MOUSEENTER, 0, [&] { manager_->SetActiveControl(static_cast<TControl*>(nullptr)); },
@@ -296,16 +297,16 @@ TEST_F(LifeCycleTest, SkinTransferLoadsOnlyAtThePreviewedWindowAndOnlyAWholeBloc
     return SendMessageW(Window(), WM_COPYDATA, 7, reinterpret_cast<LPARAM>(&copy));
   };
   EXPECT_EQ(send(block.size()), 0) << "not the previewed window";
-  EXPECT_FALSE(SkinSession().SkinTransferred);
-  PreviewedWindow = Window();
+  EXPECT_FALSE(TsSkinManager::SkinTransferred());
+  FormsSession().SetPreviewedWindow(Window());
   EXPECT_EQ(send(block.size() - 1), 0) << "a short block";
-  EXPECT_FALSE(SkinSession().SkinTransferred);
+  EXPECT_FALSE(TsSkinManager::SkinTransferred());
   recorder_->answerCopyData = true;
   EXPECT_EQ(send(block.size()), 1);
-  EXPECT_FALSE(SkinSession().SkinTransferred) << "the saved procedure answered it";
+  EXPECT_FALSE(TsSkinManager::SkinTransferred()) << "the saved procedure answered it";
   recorder_->answerCopyData = false;
   EXPECT_EQ(send(block.size()), 1);
-  EXPECT_TRUE(SkinSession().SkinTransferred);
+  EXPECT_TRUE(TsSkinManager::SkinTransferred());
   EXPECT_EQ(manager_->SkinName(), BuiltinSkinName());
 }
 
@@ -333,7 +334,7 @@ TEST_F(LifeCycleTest, ASkinTransferIsNotTakenWhileAnotherLoads) {
   MakeForm(false);
   std::vector<char> block = SkinTransferBlock(BuiltinSkinName());
   COPYDATASTRUCT copy{7, static_cast<DWORD>(block.size()), block.data()};
-  PreviewedWindow = Window();
+  FormsSession().SetPreviewedWindow(Window());
   TNestedCopy nested;
   nested.form = Window();
   nested.copy = &copy;
@@ -499,7 +500,7 @@ TEST_F(LifeCycleTest, ShowingRunsTheShowAnimationAndLeavesTheFormPlain) {
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(IsWindowVisible(Window()));
     EXPECT_EQ(GetWindowLongPtrW(Window(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
-    EXPECT_FALSE(SkinSession().InAnimationProcess);
+    EXPECT_FALSE(SkinSession().InAnimationProcess());
     EXPECT_FALSE(provider_->Anim().ShowAnimating());
     EXPECT_FALSE(provider_->SkinData().UpdatingFlag);
     EXPECT_NE(provider_->ExtBorder(), nullptr);
@@ -828,9 +829,8 @@ TEST_F(LifeCycleTest, TheSessionsEndWaitsForAFadingPicture) {
   ASSERT_NE(HideTimer()->AnimForm(), nullptr);
   const HWND fading = HideTimer()->AnimForm()->Handle();
   EXPECT_EQ(SkinBusyCount(), 1);
-  SkinSession().SessionEnding = false;
   SendMessageW(Window(), WM_QUERYENDSESSION, 0, 0);
-  EXPECT_TRUE(SkinSession().SessionEnding);
+  EXPECT_TRUE(FormsSession().SessionEnding());
   EXPECT_EQ(HideTimer()->AnimForm(), nullptr);
   EXPECT_FALSE(IsWindow(fading));
   EXPECT_EQ(SkinBusyCount(), 0);

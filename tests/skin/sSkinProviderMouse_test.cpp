@@ -19,6 +19,7 @@
 #include "skin/forms/sSystemAnimation.h"
 #include "skin/forms/sTitleButtonAnim.h"
 #include "skin/forms/sVclUtils.h"
+#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"
 #include "vcl/gui/Colors.h"
@@ -227,6 +228,7 @@ TEST_F(MouseTest, APressOnABorderWindowsSizingEdgeStartsTheSystemsSizing) {
 TEST_F(MouseTest, ASecondQuickClickOnATitleButtonActsAsTheFirstDid) {
   for (const bool extended : {false, true}) {
     SCOPED_TRACE(extended ? "border window" : "own frame");
+    const TsFreshSkinSession session;  // each form starts with no press held
     MakeForm(extended);
     const HWND border = provider_->ExtBorder() ? provider_->ExtBorder()->BorderHandle() : nullptr;
     if (extended && border == nullptr) GTEST_SKIP() << "no border window here";
@@ -251,7 +253,6 @@ TEST_F(MouseTest, ASecondQuickClickOnATitleButtonActsAsTheFirstDid) {
       EXPECT_FALSE(TsSkinProvider::TitleButtonPressFlag());
       EXPECT_NE(provider_->SysButton(b).State, 2) << "the button does not stay pressed";
     }
-    TsSkinProvider::TitleButtonPressFlag() = false;
     delete form_;
     form_ = nullptr;
   }
@@ -567,6 +568,7 @@ TEST_F(FadeTest, APressKeepsTheButtonsEffectWindowUntilTheRelease) {
   for (const bool extended : {false, true}) {
     for (const auto& [button, command] : buttons) {
       SCOPED_TRACE(testing::Message() << (extended ? "border window, " : "own frame, ") << "command " << command);
+      const TsFreshSkinSession session;  // each form starts with no press held
       MakeForm(extended);
       if (!manager_->Effects().AllowGlowing()) GTEST_SKIP() << "no layered windows here";
       const HWND border = provider_->ExtBorder() ? provider_->ExtBorder()->BorderHandle() : nullptr;
@@ -594,7 +596,6 @@ TEST_F(FadeTest, APressKeepsTheButtonsEffectWindowUntilTheRelease) {
       EXPECT_EQ(SendMessageW(hot, WM_NCHITTEST, 0, At(p)), titleCode) << "the title's code";
       send(WM_NCLBUTTONUP, p);
       EXPECT_EQ(saved_->commands, std::vector<WPARAM>{command});
-      TsSkinProvider::TitleButtonPressFlag() = false;
       delete form_;
       form_ = nullptr;
     }
@@ -610,6 +611,7 @@ TEST_F(FadeTest, APressKeepsTheButtonsEffectWindowUntilTheRelease) {
 TEST_F(FadeTest, APressOnTheFadingButtonActsWhateverLiesUnderTheFadingsWindow) {
   for (const bool extended : {false, true}) {
     SCOPED_TRACE(extended ? "border window" : "own frame");
+    const TsFreshSkinSession session;  // each form starts with no press held
     MakeForm(extended);
     if (!manager_->Effects().AllowGlowing()) GTEST_SKIP() << "no layered windows here";
     const HWND border = provider_->ExtBorder() ? provider_->ExtBorder()->BorderHandle() : nullptr;
@@ -637,7 +639,6 @@ TEST_F(FadeTest, APressOnTheFadingButtonActsWhateverLiesUnderTheFadingsWindow) {
     }
     EXPECT_EQ(saved_->commands, std::vector<WPARAM>{SC_CLOSE});
     DestroyWindow(disabled);
-    TsSkinProvider::TitleButtonPressFlag() = false;
     delete form_;
     form_ = nullptr;
   }

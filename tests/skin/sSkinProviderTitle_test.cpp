@@ -320,7 +320,6 @@ TEST_F(TitleTest, TheHotButtonFollowsTheMouseOverTheTitle) {
   provider_->SetHotButton(HTCLOSE, true);
   EXPECT_EQ(provider_->SysButton(sbClose).State, 0);
   EXPECT_EQ(provider_->SysButton(sbMin).State, 0);
-  TsSkinProvider::TitleButtonPressFlag() = false;
 }
 
 TEST_F(TitleTest, TheCaptionIconKeepsTheTitleWhereTheGlyphIsTransparent) {

@@ -61,7 +61,7 @@ TEST_F(FormCapture, CaptureBeforeChangeTakesTheVisibleTopLevelFormsUntilTheRelea
   guitest::Pump();
 
   CaptureFormsBeforeChange(*manager_);
-  EXPECT_TRUE(SkinSession().SkinChangeAnimating);
+  EXPECT_TRUE(SkinSession().SkinChangeAnimating());
   EXPECT_TRUE(FormIsAnimating(shown));
   EXPECT_FALSE(FormIsAnimating(hidden));
   EXPECT_FALSE(FormIsAnimating(unlisted));
@@ -70,7 +70,7 @@ TEST_F(FormCapture, CaptureBeforeChangeTakesTheVisibleTopLevelFormsUntilTheRelea
   CaptureFormsBeforeRefresh(*manager_);
   EXPECT_TRUE(FormIsFrozen(shown));
   ReleaseFormsAfterRefresh(*manager_, true);
-  EXPECT_FALSE(SkinSession().SkinChangeAnimating);
+  EXPECT_FALSE(SkinSession().SkinChangeAnimating());
   EXPECT_FALSE(FormIsAnimating(shown));
   EXPECT_FALSE(FormIsFrozen(shown));
 }
@@ -80,7 +80,7 @@ TEST_F(FormCapture, NothingIsCapturedWithoutTheSkinChangingAnimationOrWhileTheMa
   guitest::Pump();
   manager_->AnimEffects().SkinChanging->Active = false;
   CaptureFormsBeforeChange(*manager_);
-  EXPECT_FALSE(SkinSession().SkinChangeAnimating);
+  EXPECT_FALSE(SkinSession().SkinChangeAnimating());
   EXPECT_TRUE(FormIsAnimating(shown)) << "the forms are captured, only the global flag stays off";
   ReleaseFormsAfterRefresh(*manager_, false);
   EXPECT_FALSE(FormIsAnimating(shown));
@@ -88,6 +88,6 @@ TEST_F(FormCapture, NothingIsCapturedWithoutTheSkinChangingAnimationOrWhileTheMa
   manager_->AnimEffects().SkinChanging->Active = true;
   manager_->SetReading(true);
   CaptureFormsBeforeChange(*manager_);
-  EXPECT_FALSE(SkinSession().SkinChangeAnimating);
+  EXPECT_FALSE(SkinSession().SkinChangeAnimating());
   EXPECT_FALSE(FormIsAnimating(shown));
 }

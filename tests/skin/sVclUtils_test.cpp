@@ -84,9 +84,9 @@ TEST_F(BroadcastFixture, EndOfUpdateReachesShowingWindowsAndWindowlessControls) 
   EXPECT_FALSE(skinnedBox->Saw(scParentUpdated));
 
   skinnedBox->SetVisible(true);
-  SkinSession().InAnimationProcess = true;
+  SkinSession().SetInAnimationProcess(true);
   EndChildrenUpdate(form.get());
-  SkinSession().InAnimationProcess = false;
+  SkinSession().SetInAnimationProcess(false);
   EXPECT_FALSE(skinnedBox->Saw(scParentUpdated));
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "DialogBoxFixture.h"
-#include "skin/manager/sSkinSession.h"
+#include "skin/adapters/skAdaptersSession.h"
 #include "vcl/gui/GuiTestSupport.h"
 #include "skin/adapters/skDialogWnd.h"
 #include "skin/forms/sBorderForm.h"
@@ -88,7 +88,7 @@ TEST_F(DialogMouseTest, ATitleButtonActsOnlyWhenPressedAndReleasedOnItself) {
             const Integer pressed = SendMessageW(box, WM_NCHITTEST, 0, ScreenPoint(box, (p.*c.down).X, (p.*c.down).Y));
             ASSERT_NE(a.ButtonOfCode(pressed), nullptr);
             EXPECT_EQ(a.ButtonOfCode(pressed)->State, 2) << "pressed";
-            EXPECT_TRUE(SkinSession().DialogPressedMark);
+            EXPECT_TRUE(AdaptersSession().DialogPressed());
             SendAt(box, WM_NCLBUTTONUP, p.*c.up);
           } else {
             SendAt(box, WM_NCLBUTTONDBLCLK, p.*c.up);
@@ -97,7 +97,7 @@ TEST_F(DialogMouseTest, ATitleButtonActsOnlyWhenPressedAndReleasedOnItself) {
           else if (IsZoomed(box)) outcome = ocZoomed;
           if (outcome != ocNothing) ShowWindow(box, SW_RESTORE);
           if (IsWindowVisible(box)) {
-            EXPECT_FALSE(SkinSession().DialogPressedMark) << "the press is over";
+            EXPECT_FALSE(AdaptersSession().DialogPressed()) << "the press is over";
             for (const TskDialogTitleButton& b : a.Buttons) EXPECT_NE(b.State, 2);
           }
         },
@@ -146,7 +146,7 @@ TEST_F(DialogMouseTest, AButtonUpInTheClientIsHitTestedByItsPoint) {
           const HWND box = a.Window;
           const TTitlePoints p = TitlePoints(a);
           SendAt(box, WM_NCLBUTTONDOWN, p.Close);
-          ASSERT_TRUE(SkinSession().DialogPressedMark);
+          ASSERT_TRUE(AdaptersSession().DialogPressed());
           POINT at{5, 5};
           if (c.overClose) {
             const LPARAM screen = ScreenPoint(box, p.Close.X, p.Close.Y);
@@ -388,7 +388,7 @@ TEST_F(DialogMouseTest, ADialogDestroyedByItsCloseButtonLosesItsAdapterOnlyAfter
   EXPECT_FALSE(IsWindow(ClosingDialog));
   EXPECT_TRUE(FreedWhileRunning) << "the free came inside the adapter's own call";
   EXPECT_EQ(ClosingAdapter, nullptr);
-  EXPECT_FALSE(SkinSession().DialogPressedMark);
+  EXPECT_FALSE(AdaptersSession().DialogPressed());
   TskMainWnd* left = ClosingAdapter;
   FreeAdapter(left);
   ClosingDialog = nullptr;

@@ -7,11 +7,11 @@
 
 #include "common/ComponentCount.h"
 #include "skin/SkinFixture.h"
+#include "skin/adapters/skAdaptersSession.h"
 #include "skin/adapters/skDials.h"
 #include "skin/adapters/skSBMnuWnd.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/manager/sMessages.h"
-#include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Dialogs.h"
 #include "vcl/gui/Form.h"
 #include "vcl/gui/GuiTestSupport.h"
@@ -208,7 +208,7 @@ LRESULT CALLBACK ProbeOwnerProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPa
       auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
       measure->itemWidth = 90;
       measure->itemHeight = 20;
-      SkinSession().PopupMeasured = true;
+      AdaptersSession().SetPopupMeasured(true);
       return TRUE;
     }
     case WM_DRAWITEM:
@@ -284,7 +284,7 @@ TEST_F(SkinDialogs, APopupMenuHasOneAdapterWhileOpenAndTheSkinsOpacityAfterItsFi
       if (call.Window == probe.popup) alphas.push_back(call.Alpha);
     EXPECT_EQ(alphas, c.alphasSet) << c.name;
     EXPECT_TRUE(PopupMenuAdapters().empty()) << c.name;
-    EXPECT_FALSE(SkinSession().PopupMeasured) << c.name;
+    EXPECT_FALSE(AdaptersSession().PopupMeasured()) << c.name;
   }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "SkinFixture.h"
+#include "skin/adapters/skAdaptersSession.h"
 #include "skin/adapters/skSBButtonLayout.h"
 #include "skin/adapters/skSBButtons.h"
 #include "skin/adapters/skSBUtils.h"
@@ -240,7 +241,11 @@ TEST_F(ButtonAdapterTest, CheckAndRadioButtonsShowTheNamedMask) {
       continue;
     }
     EXPECT_EQ(adapter->CheckMaskIndex(), manager_->GetMaskIndex(manager_->CommonSkinIndex, "GLOBALINFO", c.mask));
+    // The paint notes the style of the window it paints over the one noted before (here a dialog's of
+    // the other button type, as a dialog's adapters are made) and chooses the glyph by it.
+    AdaptersSession().SetCurrentWindowStyle(static_cast<Integer>(WS_POPUP | DS_MODALFRAME | (c.style ^ 0xF)));
     TPrinted printed(window, 140, 21);
+    EXPECT_EQ(AdaptersSession().CurrentWindowStyle(), static_cast<Integer>(GetWindowLongPtrW(window, GWL_STYLE)));
     const TRect glyph = adapter->CheckGlyphRect();
     ASSERT_EQ(glyph.Width(), 13);
     EXPECT_EQ(glyph.Top, (21 - 13) / 2);

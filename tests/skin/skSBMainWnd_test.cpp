@@ -13,11 +13,11 @@
 
 #include "SkinFixture.h"
 #include "SkinTestControls.h"
+#include "skin/adapters/skAdaptersSession.h"
 #include "skin/adapters/skSBMainWnd.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sMessages.h"
-#include "skin/manager/sSkinSession.h"
 #include "skin/manager/skGlow.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Edit.h"
@@ -496,9 +496,11 @@ TEST_F(AdapterTest, ThemeIsTakenOffAndGivenBack) {
     SCOPED_TRACE(c.section);
     const HWND stat = RawChild(L"STATIC");
     ThemeCalls().clear();
-    SkinSession().AdaptingDialogChildren = c.dialogChildren;
-    TskMainWnd* adapter = Adapt(stat, nullptr, c.section);
-    SkinSession().AdaptingDialogChildren = false;
+    TskMainWnd* adapter = nullptr;
+    {
+      const TValueHold<bool> mode = AdaptersSession().HoldAdaptingDialogChildren(c.dialogChildren);
+      adapter = Adapt(stat, nullptr, c.section);
+    }
     EXPECT_EQ(adapter->DialogMode, c.dialogChildren);
     ASSERT_EQ(ThemeCalls().size(), c.offAtCreation ? 1u : 0u);
     if (c.offAtCreation) {
@@ -539,9 +541,10 @@ TEST_F(AdapterTest, BulkCleanUpLeavesAForwardingProcedure) {
   const HWND edit = RawChild(L"EDIT");
   const WNDPROC original = ProcOf(edit);
   TskMainWnd* adapter = Adapt(edit);
-  SkinSession().CtrlAdapterFreeingAll = true;
-  FreeAdapter(adapter);
-  SkinSession().CtrlAdapterFreeingAll = false;
+  {
+    const TFlagHold freeingAll = AdaptersSession().HoldCtrlAdapterFreeingAll();
+    FreeAdapter(adapter);
+  }
   EXPECT_EQ(ProcOf(edit), &AdapterWindowProc);
   EXPECT_EQ(FindAdapter(edit), nullptr);
   EXPECT_EQ(reinterpret_cast<WNDPROC>(GetPropW(edit, kReplacedProcProperty)), original);

@@ -219,11 +219,11 @@ TEST_F(TabAdapterTest, PrintingIntoACallersDcLeavesTheCallersStateAsItWas) {
   for (const bool animation : {false, true}) {
     SCOPED_TRACE(animation ? "animation" : "print mode");
     FillDCColor(dc, TRect{-40, -30, 360, 270}, 0xFFFFFF);
-    SkinSession().InAnimationProcess = animation;
+    SkinSession().SetInAnimationProcess(animation);
     if (!animation) SendSkinCommand(tabs, scPrintMode, reinterpret_cast<LPARAM>(dc));
     SendMessageW(tabs, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
     if (!animation) SendSkinCommand(tabs, scPrintMode, 0);
-    SkinSession().InAnimationProcess = false;
+    SkinSession().SetInAnimationProcess(false);
     POINT origin{};
     GetViewportOrgEx(dc, &origin);
     EXPECT_EQ(origin.x, 40);

@@ -13,6 +13,7 @@
 
 #include "skin/SkinFixture.h"
 #include "skin/forms/sFormPlacement.h"
+#include "skin/forms/sFormsSession.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sTitleHint.h"
 #include "skin/forms/skTitleItemAnim.h"
@@ -471,6 +472,24 @@ TEST_F(TitleBarTest, ACaptionGlowsInTheFontDatasOwnColour) {
   EXPECT_LT(otherwise, redder / 4) << "only the caption's own pixels may change otherwise";
   item->FontData().SetUseSys(2, true);
   EXPECT_EQ(picture(), plain);
+}
+
+// An item's caption takes its font data's character set, or the default one when the program turned the
+// forms' default-charset switch on.
+TEST_F(TitleBarTest, TheDefaultCharsetSwitchGivesItemCaptionsTheDefaultCharacterSet) {
+  MakeForm();
+  TskTitleBarItem* item = AddItem(bsButton, "Árvíztűrő", tbaRight);
+  item->FontData().Font().SetCharset(EASTEUROPE_CHARSET);
+  Layout();
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on ? "switch on" : "switch off");
+    FormsSession().SetUseDefaultCharset(on);
+    TBitmap target;
+    target.SetPixelFormat(pf32bit);
+    target.SetSize(item->Rect.Width(), item->Rect.Height());
+    provider_->PaintTitleItem(item, TRect{0, 0, item->Rect.Width(), item->Rect.Height()}, &target);
+    EXPECT_EQ(target.Canvas().Font().Charset(), on ? DEFAULT_CHARSET : EASTEUROPE_CHARSET);
+  }
 }
 
 // A form definition brings a title bar with its items, and names the bar its provider shows: not the one
