@@ -20,7 +20,15 @@
 
 AnsiString DataFolder;
 
-AnsiString DataFileName() { return DataFolder + "\\" + "qnt.dat"; }
+AnsiString DiaryDataFolder() { return ExtractFileDir(Application->ExeName()) + "\\" + "Data"; }
+
+AnsiString DataFileNameIn(const AnsiString& folder) { return folder + "\\" + "qnt.dat"; }
+
+AnsiString DataFileName() { return DataFileNameIn(DataFolder); }
+
+bool DiaryFilesExist(const AnsiString& dataFileName) {
+  return FileExists(dataFileName) || FileExists(SaveFileOf(dataFileName));
+}
 
 namespace {
 
@@ -59,14 +67,15 @@ bool ReadFileHead(const AnsiString& fileName, char (&head)[4], Int64& size) {
 }  // namespace
 
 void TfrmMain::FormCreate(TObject*) {
-  DataFolder = ExtractFileDir(Application->ExeName()) + "\\" + "Data";
+  DataFolder = DiaryDataFolder();
   if (!DirectoryExists(DataFolder)) ForceDirectories(DataFolder);
   const AnsiString fileName = DataFileName();
   SQLMemTable1->Close();
   SQLMemTable1->IndexDefs().Clear();
   SQLMemTable1->IndexDefs().Add("ByShortDate", "ShortDateDay", TIndexOptions{ixPrimary});
   SQLMemTable1->SetIndexName("ByShortDate");
-  if (!FileExists(fileName) && !FileExists(SaveFileOf(fileName))) {
+  if (!DiaryFilesExist(fileName)) {
+    DropEarlyDiaryLoad();
     OpenDiary();
     return;
   }
@@ -95,7 +104,9 @@ void TfrmMain::EndWhileLoading() noexcept { TerminateProcess(GetCurrentProcess()
 void TfrmMain::StartLoad() noexcept {
   try {
     SQLMemTable1->Close();
-    loader_ = std::make_unique<TDiaryLoader>(*SQLMemTable1, DataFileName());
+    // A read started as the program started goes on; otherwise it starts now.
+    loader_ = TakeEarlyDiaryLoad(*SQLMemTable1, DataFileName());
+    if (loader_ == nullptr) loader_ = std::make_unique<TDiaryLoader>(*SQLMemTable1, DataFileName());
   } catch (...) {
     // No read: the diary stays closed and unsaved (loading_ stays set).
     loader_.reset();

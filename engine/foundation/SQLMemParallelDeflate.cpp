@@ -598,6 +598,11 @@ struct TPiecedInflateReader::TState {
       if (!spare.empty()) {
         started.out = std::move(spare.back());
         spare.pop_back();
+      } else {
+        // Taken here rather than on the decoding thread: the reading thread's heap keeps what earlier
+        // loads gave back (a decoding thread's heap gives it to the system), so a later load reuses
+        // memory already in place instead of faulting in fresh pages.
+        started.out = THeapBlock::Allocate(kPiece, false);
       }
       jobs.push_back(std::move(job));
       crew->Run(started.ticket, [&started] { DecodeJob(started); });

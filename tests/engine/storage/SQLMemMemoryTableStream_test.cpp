@@ -129,6 +129,17 @@ class MemoryTableStreamTest : public MemoryTableTest {
     table.LoadFromStream(stream);
   }
 
+  // A new table of the second database `copy` (its session added), loaded from bytes, with a cursor.
+  TableCursor& LoadIntoCopy(TSQLMemMemoryDatabaseData& copy, TableTestSession& copySession,
+                            const std::vector<Byte>& bytes) {
+    copy.AddSession(&copySession);
+    TableCursor& copyCursor = NewCursor("fans", &copySession);
+    auto* loaded = static_cast<TSQLMemMemoryTableData*>(copy.CreateTableData(copyCursor));
+    Load(*loaded, bytes);
+    Attach(copyCursor, *loaded);
+    return copyCursor;
+  }
+
   static void ExpectSameSlots(TSQLMemMemoryTableData& a, TSQLMemMemoryTableData& b) {
     const TSQLMemMemoryRecordManager& x = *a.MemoryRecordManager();
     const TSQLMemMemoryRecordManager& y = *b.MemoryRecordManager();
@@ -174,11 +185,8 @@ TEST_F(MemoryTableStreamTest, TheDiaryRoundTripsThroughZlibIntoAFreshDatabase) {
 
   TSQLMemMemoryDatabaseData copy("COPY");
   TableTestSession copySession;
-  copy.AddSession(&copySession);
-  TableCursor& copyCursor = NewCursor("fans", &copySession);
-  auto* loaded = static_cast<TSQLMemMemoryTableData*>(copy.CreateTableData(copyCursor));
-  Load(*loaded, saved);
-  Attach(copyCursor, *loaded);
+  TableCursor& copyCursor = LoadIntoCopy(copy, copySession, saved);
+  auto* loaded = static_cast<TSQLMemMemoryTableData*>(copyCursor.table);
 
   EXPECT_EQ(loaded->GetTableName(), "fans");
   ExpectSameSlots(table, *loaded);
@@ -293,16 +301,15 @@ TEST_F(MemoryTableStreamTest, MemosKeepThePiecesTheyWereDecodedIntoAndGiveThemBa
 
   TSQLMemMemoryDatabaseData copy("COPY");
   TableTestSession copySession;
-  copy.AddSession(&copySession);
-  TableCursor& copyCursor = NewCursor("fans", &copySession);
-  auto* loaded = static_cast<TSQLMemMemoryTableData*>(copy.CreateTableData(copyCursor));
-  Load(*loaded, saved);
-  Attach(copyCursor, *loaded);
+  TableCursor& copyCursor = LoadIntoCopy(copy, copySession, saved);
+  auto* loaded = static_cast<TSQLMemMemoryTableData*>(copyCursor.table);
   TSQLMemBLOBBlockTable& blocks = loaded->RecordBLOBs().Blocks();
   EXPECT_GE(blocks.AdoptedBuffers(), 5) << "the memos lie in the decoded pieces";
   // The records and the few memos across a joint take engine memory; the memos' 6 MB do not.
   EXPECT_LT(MemoryManager().Allocated() - engineBefore, 2 * kDeflateStreamPieceBytes);
   EXPECT_EQ(RowsBySlot(copyCursor), rows);
+  // Written again, the memos kept in the pieces give the stored form of the table that was saved.
+  EXPECT_EQ(Save(*loaded, 0), Save(table, 0));
 
   // Deleted days free their memos; the last memo of a piece takes the piece with it.
   const Integer buffers = blocks.AdoptedBuffers();
