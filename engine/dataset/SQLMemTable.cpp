@@ -69,6 +69,22 @@ bool TSQLMemTable::Exists() {
 
 // ---- cursors ----
 
+bool TSQLMemTable::ParkForNextRun() {
+  auto* cursor = dynamic_cast<TSQLMemLocalCursor*>(Cursor());
+  // A cursor that a query read as its live result and let go of is the query's no more, nor this one's.
+  if (!Active() || State() != dsBrowse || cursor == nullptr || Filtered() || cursor->OwnerDataSet != this ||
+      cursor->CurrentRecordBuffer == nullptr)
+    return false;
+  // The next run finds the table in its own order, as an open does.
+  if (!indexSelection_.empty()) SelectIndex(AnsiString(), false);
+  return cursor->Park();
+}
+
+bool TSQLMemTable::ResumeRun() {
+  auto* cursor = dynamic_cast<TSQLMemLocalCursor*>(Cursor());
+  return Active() && cursor != nullptr && cursor->Parked() && cursor->Unpark();
+}
+
 std::unique_ptr<TSQLMemLocalCursor> TSQLMemTable::CreateOperationCursor() {
   if (Database() == nullptr) {
     if (OwnerBeingRead()) return nullptr;

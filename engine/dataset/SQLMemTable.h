@@ -90,6 +90,15 @@ class TSQLMemTable : public TSQLMemDataSet {
   // has the table (looked up and held for the question when none is held).
   bool Exists();
 
+  // Between two runs of a kept statement an open table in browse state can stay open without holding
+  // its table: its cursor lets go of the table's data (TSQLMemLocalCursor::Park) and keeps what it read,
+  // and the component keeps its fields and buffers. Nothing but ResumeRun and Close may use it then.
+  // ParkForNextRun: false, and nothing changed, where it cannot (the caller closes it). ResumeRun:
+  // false where the table went or its definitions changed meanwhile (the caller closes it); else it
+  // reads as after an open, before its first record.
+  bool ParkForNextRun();
+  bool ResumeRun();
+
   // The columns and foreign keys as the component holds them (loaded with the field definitions when the
   // table opens), and the copies that ALTER TABLE edits before it calls RestructureTable.
   TSQLMemAdvFieldDefs& AdvFieldDefs() const { return *advFieldDefs_; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 #include "engine/dataset/SQLMemBatchMove.h"
 #include "engine/dataset/SQLMemTable.h"
@@ -75,6 +76,19 @@ template <class TQuery>
 struct TRunRelease {
   TQuery& query;
   ~TRunRelease() { query.FreeTempObjects(); }
+};
+
+// An UPDATE's or DELETE's finder when the statement's run ends: a kept statement's finder holds its
+// table operator for the next run (parked, it holds no table meanwhile), unless the run raised; then
+// the run goes as above.
+struct TFinderRelease {
+  TSQLMemSQLSelect& finder;
+  bool hold;
+  ~TFinderRelease() {
+    if (hold && std::uncaught_exceptions() == 0 && finder.Operator() != nullptr)
+      finder.HoldRunTree(finder.ReleaseOperator());
+    finder.FreeTempObjects();
+  }
 };
 
 bool AllCopyable(const std::vector<std::unique_ptr<TSQLMemExpression>>& expressions) {
@@ -312,7 +326,7 @@ void TSQLMemSQLUpdate::Parse() {
 void TSQLMemSQLUpdate::Execute(bool makeDataSet, bool& readOnly, bool /*requestLive*/) {
   RowsAffected = 0;
   if (Finder == nullptr) return;
-  const TRunRelease<TSQLMemSQLSelect> release{*Finder};
+  const TFinderRelease release{*Finder, context_.SourceTables != nullptr};
   Finder->Execute(makeDataSet, readOnly, true);
   // Declared after the release: the values bound to the finder's rows go first.
   const TRunExpressions run(SetValues);
@@ -441,7 +455,7 @@ void TSQLMemSQLDelete::Parse() {
 void TSQLMemSQLDelete::Execute(bool makeDataSet, bool& readOnly, bool /*requestLive*/) {
   RowsAffected = 0;
   if (Finder == nullptr) return;
-  const TRunRelease<TSQLMemSQLSelect> release{*Finder};
+  const TFinderRelease release{*Finder, context_.SourceTables != nullptr};
   Finder->Execute(makeDataSet, readOnly, true);
   // Only a single table can be the result itself.
   if (Finder->FromList.size() != 1 || Finder->FromList[0]->Kind != TSQLMemTableReference::kTable)

@@ -69,10 +69,15 @@ bool TSQLMemAOTable::RestoreState() {
   resultIsSource_ = false;
   tableUseCounted_ = false;
   try {
+    // A parked table takes its table back as it left it; one that went or changed its definitions
+    // meanwhile is closed, and a new operator opens it and raises what a new statement would.
+    if (source_->Active()) {
+      if (table_->ResumeRun()) return table_->Cursor()->TableStructureStamp() == savedStamp_;
+      return false;
+    }
     source_->Open();
   } catch (...) {
-    // Dropped, renamed or otherwise not to be opened as it was: a new operator opens it and raises
-    // what a new statement would.
+    // Dropped, renamed or otherwise not to be opened as it was: as above.
     return false;
   }
   const TSQLMemCursor* cursor = table_->Cursor();
@@ -86,9 +91,13 @@ void TSQLMemAOTable::LetGoOfSource() noexcept {
     return;
   }
   try {
-    if (source_->Active()) source_->Close();
-    table_->SetIndexName(AnsiString());
-    table_->SetReadOnly(false);
+    // Parked, the table stays open for the next run without holding the table it reads; where it
+    // cannot park it is closed and opened again by the next run.
+    if (!source_->Active() || !table_->ParkForNextRun()) {
+      if (source_->Active()) source_->Close();
+      table_->SetIndexName(AnsiString());
+      table_->SetReadOnly(false);
+    }
   } catch (...) {
     FreeSource();
     return;

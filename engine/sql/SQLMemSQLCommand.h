@@ -201,8 +201,6 @@ class TSQLMemSQLCursorCommand : public TSQLMemSQLCommand {
   // The tree with its result and inputs.
   void FreeTempObjects() noexcept override;
   bool RequestLive = false;
-
- protected:
   // Hands the last run's tree over (for a statement that holds part of it for its next run).
   std::unique_ptr<TSQLMemAO> ReleaseOperator() noexcept;
 

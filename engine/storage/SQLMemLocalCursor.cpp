@@ -85,7 +85,7 @@ void TSQLMemLocalCursor::RefreshIndexAndConstraintDefs() {
 
 void TSQLMemLocalCursor::RefreshDefs() {
   // The table calls this while it attaches the cursor, before the cursor counts as open.
-  if (table_ == nullptr) return;
+  if (table_ == nullptr || unparking_) return;
   RefreshIndexAndConstraintDefs();
   ReadTableDefs();
 }
@@ -206,6 +206,7 @@ void TSQLMemLocalCursor::OpenTable(const TSQLMemFieldDefs* fieldDefs, const TSQL
 }
 
 void TSQLMemLocalCursor::CloseTable() {
+  parkedStamp_ = 0;
   FreeSavedPosition();
   FreeSpareRecordBuffer();
   TSQLMemTableData* table = table_;
@@ -229,6 +230,45 @@ void TSQLMemLocalCursor::CloseTable() {
     OwnsSession = 0;
   }
   Open = 0;
+}
+
+bool TSQLMemLocalCursor::Park() {
+  if (table_ == nullptr || Open == 0 || borrowedTable_ || InMemory == 0 || Temporary != 0 || !blobStreams_.empty() ||
+      HasSavedPosition() || ProjectionSupplied() || !ShowsAllFieldsAsTheyAre() || TextFilter != nullptr ||
+      RecordFilter != nullptr || IsRanged())
+    return false;
+  const std::uint64_t stamp = table_->StructureStamp();
+  TSQLMemTableData* table = table_;
+  // An in-memory table never goes with its last cursor: the detach leaves it where it is.
+  DetachTableCursor(table, *this);
+  table_ = nullptr;
+  parkedStamp_ = stamp;
+  FilterExpression.reset();
+  FilterBitmap.reset();
+  FreeSpareRecordBuffer();
+  SetBeginOfData();
+  return true;
+}
+
+bool TSQLMemLocalCursor::Unpark() {
+  if (parkedStamp_ == 0) return false;
+  TSQLMemDatabaseData* database = Session != nullptr ? Session->DatabaseData() : nullptr;
+  auto* table = database != nullptr ? static_cast<TSQLMemTableData*>(database->FindTableData(*this)) : nullptr;
+  // Stamps are never given twice: the same stamp is the same table object with the same definitions.
+  if (table == nullptr || table->StructureStamp() != parkedStamp_) return false;
+  table_ = table;
+  {
+    const TFlagHold quiet(unparking_);
+    try {
+      table->AttachCursor(*this);
+    } catch (...) {
+      table_ = nullptr;
+      throw;
+    }
+  }
+  parkedStamp_ = 0;
+  StartRecordState();
+  return true;
 }
 
 void TSQLMemLocalCursor::AttachToTableData(TSQLMemTableData& table) {

@@ -84,6 +84,17 @@ class TSQLMemLocalCursor : public TSQLMemCursor {
   void OpenTable(const TSQLMemFieldDefs* fieldDefs, const TSQLMemIndexDefs* indexDefs,
                  const TSQLMemConstraintDefs* constraintDefs) override;
   void RefreshDefs() override;
+  // Between two runs of a kept statement the cursor lets go of its in-memory table, so that it blocks
+  // nothing another statement does to it, and keeps what it read of it: definitions, projection,
+  // buffer geometry, current index. Park answers false, and does nothing, for a cursor that cannot
+  // (not open by name on an in-memory table, BLOB streams or a saved position held, a projection other
+  // than all fields as they are, a text filter or a range set). Unpark attaches it again to the table
+  // of its name when that is the table it left with the same structure stamp, without reading the
+  // definitions again; false (and the cursor stays parked) when the table went or changed its
+  // definitions: the caller then closes the cursor.
+  bool Park();
+  bool Unpark();
+  bool Parked() const { return parkedStamp_ != 0; }
   // Detaches from the table (a temporary table goes when this was its last cursor) and frees the
   // cursor's definitions, filters and BLOB streams.
   void CloseTable() override;
@@ -202,5 +213,8 @@ class TSQLMemLocalCursor : public TSQLMemCursor {
   Byte* savedRecordBuffer_ = nullptr;  // engine block
   bool borrowedTable_ = false;
   bool blobListOpen_ = false;
+  // While parked: the structure stamp of the table the cursor left (0: not parked).
+  std::uint64_t parkedStamp_ = 0;
+  bool unparking_ = false;  // the attach of Unpark reads no definitions
   std::vector<std::unique_ptr<TSQLMemLocalBLOBStream>> blobStreams_;
 };

@@ -16,6 +16,7 @@
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/sql/SQLMemExprNodeSubQuery.h"
 #include "engine/sql/SQLMemExpression.h"
+#include "engine/sql/SQLMemDataChange.h"
 #include "engine/sql/SQLMemSelect.h"
 #include "engine/storage/SQLMemCursor.h"
 #include "tests/engine/sql/SQLTestSupport.h"
@@ -990,6 +991,65 @@ TEST_F(KeptStatementTest, AHeldTableOperatorSeesEveryChangeOfItsTable) {
     } catch (const ESQLMemException& e) {
       EXPECT_EQ(e.Message(), freshError);
     }
+  }
+}
+
+// A kept UPDATE or DELETE holds its finder's table operator from run to run as a query does; in
+// between, other statements add, change and delete rows, and then drop the table: nothing is refused,
+// each run changes the rows that are there now, and the run after the drop raises what a fresh
+// statement raises.
+TEST_F(KeptStatementTest, AKeptChangeHoldsItsFinderAndSeesWhatOtherStatementsDidBetweenRuns) {
+  for (const char* text : {"update pairs set S = 'x' where K = :n", "delete from pairs where K = :n"}) {
+    SCOPED_TRACE(text);
+    Run("delete from pairs");
+    Run("insert into pairs values (1, 1, 'a')");
+    TSQLMemLocalSQLProcessor processor(Context());
+    processor.SetSQLText(text);
+    const bool update = std::string(text).starts_with("update");
+    const struct {
+      const char* between;
+      Integer n;
+      Integer rows;
+    } runs[] = {
+        {"", 1, 1},
+        {"insert into pairs values (7, 1, 'fig')", 7, 1},
+        {"delete from pairs where K = 2", 2, 0},
+        {"update pairs set K = 20 where K = 7", 20, update ? 1 : 0},
+        {"insert into pairs values (8, 1, 'kiwi')", 8, 1},
+    };
+    const TSQLMemAO* held = nullptr;
+    for (const auto& run : runs) {
+      SCOPED_TRACE(run.n);
+      if (*run.between != 0) {
+        EXPECT_NO_THROW(Run(run.between));
+      }
+      processor_.reset();
+      SetRunValues(processor, {run.n, ""});
+      processor.Prepare();
+      EXPECT_EQ(processor.RowsTotal, run.rows);
+      auto* command = processor.KeptCommand(0);
+      ASSERT_NE(command, nullptr);
+      TSQLMemSQLSelect* finder = update ? dynamic_cast<TSQLMemSQLUpdate*>(command)->Finder.get()
+                                        : dynamic_cast<TSQLMemSQLDelete*>(command)->Finder.get();
+      ASSERT_NE(finder->HeldOperator(), nullptr) << "the finder's table operator is held for the next run";
+      if (held != nullptr) {
+        EXPECT_TRUE(finder->HeldOperator()->IsRerun());
+      }
+      held = finder->HeldOperator();
+    }
+    EXPECT_EQ(TableRows("pairs"), update ? (SQLRows{"1|1|x", "20|1|x", "8|1|x"}) : (SQLRows{}));
+    EXPECT_NO_THROW(Run("drop table pairs")) << "the kept statement is in no one's way";
+    processor_.reset();
+    const auto [fresh, freshError] = FreshOrError(text, {1, ""});
+    ASSERT_NE(freshError, "");
+    SetRunValues(processor, {1, ""});
+    try {
+      processor.Prepare();
+      ADD_FAILURE() << "a run over a dropped table";
+    } catch (const ESQLMemException& e) {
+      EXPECT_EQ(e.Message(), freshError);
+    }
+    CreateTable("pairs", {{"K", sftInteger}, {"V", sftInteger}, {"S", sftVarchar, 20}}, {});
   }
 }
 

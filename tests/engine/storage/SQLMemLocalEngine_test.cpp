@@ -295,4 +295,73 @@ TEST_F(LocalCursorTest, ProjectionIsCheckedAndNamesTheFields) {
   cursor.DeleteTable(false);
 }
 
+// Between two runs of a kept statement a cursor parks: it lets go of its table, so that another cursor
+// may drop, rename or rebuild it, and takes it back only as it left it (the same table object with the
+// same definitions), then reading the rows as they are now. A cursor that cannot park stays attached.
+TEST_F(LocalCursorTest, AParkedCursorHoldsNoTableAndTakesItBackOnlyAsItLeftIt) {
+  const DiarySchema schema;
+  const struct {
+    const char* what;
+    std::function<void(TSQLMemLocalCursor& other)> change;
+    bool takenBack;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"nothing", [](TSQLMemLocalCursor&) {}, true, {"2024.01.01|a|one", "2024.01.02|b|two"}},
+      {"a day added",
+       [](TSQLMemLocalCursor& other) {
+         Open(other);
+         ASSERT_EQ(PostDay(other, "2024.01.03", "c", "three"), 0);
+         other.CloseTable();
+       },
+       true,
+       {"2024.01.01|a|one", "2024.01.02|b|two", "2024.01.03|c|three"}},
+      {"dropped", [](TSQLMemLocalCursor& other) { other.DeleteTable(false); }, false, {}},
+      {"renamed", [](TSQLMemLocalCursor& other) { other.RenameTable("Napok"); }, false, {}},
+      {"dropped and made again alike",
+       [&schema](TSQLMemLocalCursor& other) { other.CreateTable(schema.fields, schema.indexes, schema.constraints); },
+       false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSQLMemLocalCursor& days = CreateAndOpen(schema);
+    ASSERT_EQ(PostDay(days, "2024.01.01", "a", "one"), 0);
+    ASSERT_EQ(PostDay(days, "2024.01.02", "b", "two"), 0);
+    TSQLMemTableData* table = days.TableData();
+    ASSERT_TRUE(days.Park());
+    EXPECT_TRUE(days.Parked());
+    EXPECT_EQ(days.TableData(), nullptr);
+    EXPECT_EQ(table->CursorCount(), 0) << "in no other cursor's way";
+    TSQLMemLocalCursor& other = NewCursor();
+    EXPECT_NO_THROW(c.change(other));
+    EXPECT_EQ(days.Unpark(), c.takenBack);
+    if (c.takenBack) {
+      EXPECT_FALSE(days.Parked());
+      EXPECT_EQ(days.IndexName(), "ByShortDate") << "the index it read by stays";
+      EXPECT_EQ(DiaryRows(days), c.rows);
+    } else {
+      EXPECT_TRUE(days.Parked());
+      EXPECT_EQ(days.TableData(), nullptr);
+    }
+    days.CloseTable();
+    EXPECT_FALSE(days.Parked());
+    other.CloseTable();
+    for (const char* name : {"Days", "Napok"}) {
+      TSQLMemLocalCursor& drop = NewCursor(name);
+      if (session.DatabaseData()->TableExists(name)) drop.DeleteTable(false);
+    }
+  }
+
+  // A cursor with a BLOB stream open, a saved position or a projection of its own keeps its table.
+  TSQLMemLocalCursor& days = CreateAndOpen(schema);
+  ASSERT_EQ(PostDay(days, "2024.01.01", "a", "one"), 0);
+  days.SavePosition();
+  EXPECT_FALSE(days.Park());
+  days.FreeSavedPosition();
+  days.SetProjection({"Title"}, {""});
+  EXPECT_FALSE(days.Park());
+  EXPECT_NE(days.TableData(), nullptr);
+  days.CloseTable();
+  EXPECT_FALSE(days.Park()) << "a closed cursor has nothing to park";
+}
+
 }  // namespace
