@@ -86,7 +86,7 @@ struct TFinderRelease {
   bool hold;
   ~TFinderRelease() {
     if (hold && std::uncaught_exceptions() == 0 && finder.Operator() != nullptr)
-      finder.HoldRunTree(finder.ReleaseOperator());
+      TSQLMemAO::LetGo(finder.ReleaseOperator());
     finder.FreeTempObjects();
   }
 };
