@@ -22,38 +22,33 @@ struct TskFramePaintInput {
   TCustomForm* Form = nullptr;
   TskBorderForm* BorderWindow = nullptr;  // the extended border window while the form has one
   TskFrameInput Frame;
-  bool DrawnActive = false;
-  bool DrawNonClientArea = true;
-  // A blended move or a hiding animation shows pictures of its own: the frame waits.
-  bool Animating = false;
+  bool DrawnActive = false, DrawNonClientArea = true;
   // A border style, WS_CHILD, or an MDI child.
   bool Bordered = false;
-  // A maximized MDI child coming up changes an MDI frame's menu line once it shows.
-  bool WaitsForMaximizedChild = false;
+  // The frame waits: a blended move or a hiding animation shows pictures of its own, or a maximized MDI
+  // child coming up is about to change an MDI frame's menu line.
+  bool Animating = false, WaitsForMaximizedChild = false;
   // The menu line is painted (skinned popups, a menu line with a visible item); an MDI frame's client
   // area is painted.
-  bool PaintsMenuLine = false;
-  bool PaintsMDIArea = false;
+  bool PaintsMenuLine = false, PaintsMDIArea = false;
   // The size grip and its corner in the picture.
   bool GripVisible = false;
   TPoint GripAt;
-  // The title's section (resolved), and the sum of the frame's marks that make a painting draw the child
-  // controls again once the form has been painted the first time.
-  Integer TitleSection = -1;
+  Integer TitleSection = -1;  // the title's section, resolved
+  // A picture made anew draws the child controls again once the form has been painted the first time
+  // (the menu line changed, no picture yet, a one-state border, a new size, a borderless form).
   bool RemadeRepaintsControls = false;
-  // A MDI child while a maximized sibling covers it: nothing of it shows.
+  // An MDI child while a maximized sibling covers it: nothing of it shows.
   bool CoveredByMaximizedSibling = false;
   // Inside the form's own window with a border window: the client's offsets in the picture, the menu
   // line's top in the window, the form's top-left corner on the screen.
-  Integer ClientOffsetX = 0, ClientOffsetY = 0;
-  Integer MenuLineTop = 0;
+  Integer ClientOffsetX = 0, ClientOffsetY = 0, MenuLineTop = 0;
   TPoint ScreenOrigin;
 };
 
 // One system button as the title shows it (close, maximize, minimize, help).
 struct TskTitleButtonLook {
-  bool Shown = false;
-  bool Enabled = true;
+  bool Shown = false, Enabled = true;
   Integer Mask = -1;
   TRect Rect;
   TskButtonState State = btsNormal;
@@ -63,12 +58,12 @@ struct TskTitleButtonLook {
 struct TskTitlePaintInput {
   TskTitleInput Title;
   Integer CaptionSection = -1;
+  // The caption icon's place; its own picture (empty: the form's icon is drawn).
   TRect CaptionIcon;
   bool IconVisible = false;
-  TBitmap* IconGlyph = nullptr;  // the title icon's own picture (empty: the form's icon is drawn)
+  TBitmap* IconGlyph = nullptr;
   HICON FormIcon = nullptr;
-  Integer VisibleSysButtons = 0;
-  Integer ButtonsWidth = 0;
+  Integer VisibleSysButtons = 0, ButtonsWidth = 0;
   bool PaintsSysButtons = false;  // the buttons are drawn: a bordered form with a system menu
   TskTitleButtonLook SysButtons[4];  // TskSysButton order
   // The caption: whether the form's caption shows, its alignment, the title bar's area and the widths of

@@ -16,11 +16,11 @@ class TsCommonData;
 
 class TskFramePainter {
  public:
+  TskFramePainter(const TskFramePainter&) = delete;
+  TskFramePainter& operator=(const TskFramePainter&) = delete;
   // skinData: the form's skin data, whose cache is the frame's picture; host: the painter's owner.
   TskFramePainter(TsCommonData& skinData, IskFramePainterHost& host);
   ~TskFramePainter();
-  TskFramePainter(const TskFramePainter&) = delete;
-  TskFramePainter& operator=(const TskFramePainter&) = delete;
 
   // Makes the title strip's and the menu line's pictures (a provider that skins its form; an inert or
   // design-time one keeps none, and nothing is saved or restored for it).

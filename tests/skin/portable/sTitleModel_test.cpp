@@ -266,6 +266,37 @@ TEST(TitleModel, TheFlagIsSharedByEveryModelOfTheProcess) {
   EXPECT_TRUE(b.Pressed());
 }
 
+TEST(TitleModel, ShowFadesOrPaints) {
+  struct Case {
+    const char* name;
+    int code;
+    TskButtonState state;
+    bool fades;
+    std::string effects;
+  } cases[] = {
+      {"painted", 20, btsHot, false, "Paint 20\n"},
+      {"hot fades in", 20, btsHot, true, "Fade 20 to 1 in 10 in\n"},
+      {"pressed shows at once", 20, btsPressed, true, "Fade 20 to 2 in 1 in\n"},
+      {"normal fades out", 20, btsNormal, true, "Fade 20 to 0 in 10 out\n"},
+      {"hidden: nothing", 20, btsHidden, true, ""},
+      {"unknown code: nothing", 77, btsNormal, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeTitle title;
+    title.Buttons[20] = c.state;
+    bool pressed = false;
+    TskTitleModel model(title, pressed);
+    EXPECT_EQ(Text(model.Show(TskHitCode(c.code), c.fades)), c.effects);
+  }
+  // The maximised MDI child's buttons lie in the menu line: they are painted with it, never faded.
+  FakeTitle title;
+  title.Buttons[101] = btsHot;
+  bool pressed = false;
+  TskTitleModel model(title, pressed);
+  EXPECT_EQ(Text(model.Show(kHitMDIClose, true)), "Paint 101\n");
+}
+
 // Each transition answers once how its changes show: the buttons that fade fade, the others show at
 // once (items and the MDI child's buttons never fade here; hidden buttons are shown, not faded).
 TEST(TitleModel, TransitionsFadeTheButtonsThatFade) {
@@ -342,37 +373,6 @@ TEST(TitleModel, TheDialogsRulesDifferFromTheFormsOnlyWhereTheyAreMeant) {
     EXPECT_EQ(pressed, c.pressedAfter);
     for (const auto& [code, state] : c.after) EXPECT_EQ(title.StateOf(code), state) << code;
   }
-}
-
-TEST(TitleModel, ShowFadesOrPaints) {
-  struct Case {
-    const char* name;
-    int code;
-    TskButtonState state;
-    bool fades;
-    std::string effects;
-  } cases[] = {
-      {"painted", 20, btsHot, false, "Paint 20\n"},
-      {"hot fades in", 20, btsHot, true, "Fade 20 to 1 in 10 in\n"},
-      {"pressed shows at once", 20, btsPressed, true, "Fade 20 to 2 in 1 in\n"},
-      {"normal fades out", 20, btsNormal, true, "Fade 20 to 0 in 10 out\n"},
-      {"hidden: nothing", 20, btsHidden, true, ""},
-      {"unknown code: nothing", 77, btsNormal, true, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    FakeTitle title;
-    title.Buttons[20] = c.state;
-    bool pressed = false;
-    TskTitleModel model(title, pressed);
-    EXPECT_EQ(Text(model.Show(TskHitCode(c.code), c.fades)), c.effects);
-  }
-  // The maximised MDI child's buttons lie in the menu line: they are painted with it, never faded.
-  FakeTitle title;
-  title.Buttons[101] = btsHot;
-  bool pressed = false;
-  TskTitleModel model(title, pressed);
-  EXPECT_EQ(Text(model.Show(kHitMDIClose, true)), "Paint 101\n");
 }
 
 }  // namespace
