@@ -8,10 +8,10 @@
 
 class TskAdaptersSession {
  public:
-  // Set while a title button is pressed inside a dialog (by SetPressedTitleButton, cleared by
-  // SetHotTitleButton): only then does a release act on a button.
+  // Set while a title button is pressed inside a dialog: only then does a release act on a button. The
+  // dialogs' title models hold it by reference and are its only writers.
   bool DialogPressed() const { return dialogPressed_; }
-  void SetDialogPressed(bool on) { dialogPressed_ = on; }
+  bool& DialogPress() { return dialogPressed_; }
 
   // Set while a dialog's region is being set, so that the frame painting it causes does not set it again.
   bool RegionUpdating() const { return regionUpdating_; }

@@ -136,7 +136,7 @@ void TskDialogWnd::WndProc(TMessage& message) {
       UpdateWindow(Window);
       RefreshBorderWindow();
     } else if (original.WParam == SC_MAXIMIZE || original.WParam == SC_RESTORE) {
-      if ((SavedStyle & WS_MAXIMIZEBOX) != 0) CurrentHT = HTMAXBUTTON;
+      if ((SavedStyle & WS_MAXIMIZEBOX) != 0) Title().SetHot(kHitMaximize);
       SetHotTitleButton(HTNOWHERE, true);
     }
   } else if (original.Msg == WM_SIZING && !MoveState.Has(TskFormState::BlendMoving)) {

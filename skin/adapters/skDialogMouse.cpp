@@ -5,7 +5,6 @@
 #include <windowsx.h>
 
 #include "skin/adapters/sSkinMenus.h"
-#include "skin/adapters/skAdaptersSession.h"
 #include "skin/adapters/skDialogWnd.h"
 #include "skin/forms/sBorderForm.h"
 #include "skin/manager/sMessages.h"
@@ -17,7 +16,6 @@ constexpr Integer kBorderFrameCode = 19;  // the border window's answer for its 
 constexpr WPARAM kContextHelp = 0xF180;   // SC_CONTEXTHELP
 
 bool IsSizingCode(Integer code) { return code >= HTLEFT && code <= HTBOTTOMRIGHT; }
-bool IsMdiButtonCode(Integer code) { return code >= 101 && code <= 103; }
 
 Integer MessageCode(const TMessage& message) { return static_cast<Integer>(static_cast<LONG_PTR>(message.WParam)); }
 
@@ -37,7 +35,7 @@ bool TskDialogWnd::MouseMessage(TMessage& message) {
       ClientToScreen(Window, &p);
       TMessage probe = message;
       probe.LParam = MAKELPARAM(p.x, p.y);
-      ButtonUp(message, AdaptersSession().DialogPressed() ? HitTest(probe) : HTNOWHERE);
+      ButtonUp(message, Title().Pressed() ? HitTest(probe) : HTNOWHERE);
       return true;
     }
     case WM_NCLBUTTONDBLCLK:
@@ -81,8 +79,8 @@ void TskDialogWnd::NCLButtonDown(TMessage& message) {
     ShowSystemMenu(TPoint{SysBorderWidth() + WindowRect.Left, SysBorderWidthNoExt() + WindowRect.Top + GetSystemMetrics(SM_CYSMICON)});
     return;
   }
-  if (ButtonOfCode(code) != nullptr || IsMdiButtonCode(code)) {
-    SetPressedTitleButton(code);
+  if (ButtonOfCode(code) != nullptr) {
+    RunTitleEffects(Title().Press(TskHitCode(code)));
     return;
   }
   if (IsIconic(Window)) {
@@ -108,43 +106,38 @@ void TskDialogWnd::NCLButtonDown(TMessage& message) {
 }
 
 void TskDialogWnd::ButtonUp(TMessage& message, Integer code) {
-  if (!AdaptersSession().DialogPressed()) {
+  if (!Title().Pressed()) {
     SetHotTitleButton(HTNOWHERE, true);
     CallOldProc(message);
     return;
   }
-  switch (code) {
-    case HTMINBUTTON:
-      if (message.Msg == WM_NCLBUTTONUP && HitTest(message) != HTMINBUTTON) {
-        CallOldProc(message);
-        break;
-      }
-      AdaptersSession().SetDialogPressed(false);
-      SendMessageW(Window, WM_SYSCOMMAND, IsIconic(Window) ? SC_RESTORE : SC_MINIMIZE, 0);
-      // The button must not show pressed once the dialog is back.
-      SetHotTitleButton(HTNOWHERE, true);
-      break;
-    case HTMAXBUTTON:
-      AdaptersSession().SetDialogPressed(false);
-      if (!IsIconic(Window) || ButtonRules().Maximize) MaxRestoreCommand(IsZoomed(Window) ? SC_RESTORE : SC_MAXIMIZE);
-      break;
-    case HTCLOSE:
-      AdaptersSession().SetDialogPressed(false);
-      // The dialog may be gone once the command returns; the adapter lives until its own call ends.
-      SendMessageW(Window, WM_SYSCOMMAND, SC_CLOSE, 0);
-      FreeTitleButtons();
-      if (IsWindow(Window) && IsWindowVisible(Window)) SetHotTitleButton(HTNOWHERE, true);
-      break;
-    case HTHELP:
-      AdaptersSession().SetDialogPressed(false);
-      SendMessageW(Window, WM_SYSCOMMAND, kContextHelp, 0);
-      SystemMenu->UpdateItems();
-      SendMessageW(Window, WM_NCPAINT, 0, 0);
-      break;
-    default:
-      SetHotTitleButton(HTNOWHERE, true);
-      CallOldProc(message);
-      break;
+  const TskHitCode button(code);
+  if (!button.IsSysButton()) {
+    SetHotTitleButton(HTNOWHERE, true);
+    CallOldProc(message);
+    message.WParam = 0;
+    return;
+  }
+  // A minimize released through the frame acts only where the release is on the button.
+  const bool inside = button != kHitMinimize || message.Msg != WM_NCLBUTTONUP || HitTest(message) == HTMINBUTTON;
+  const TskTitleEffects effects = Title().ReleaseSysButton(button, IsZoomed(Window) != FALSE, IsIconic(Window) != FALSE, inside);
+  if (!RunsCommand(effects)) {
+    if (!inside) CallOldProc(message);
+  } else if (button == kHitMinimize) {
+    SendMessageW(Window, WM_SYSCOMMAND, IsIconic(Window) ? SC_RESTORE : SC_MINIMIZE, 0);
+    // The button must not show pressed once the dialog is back.
+    SetHotTitleButton(HTNOWHERE, true);
+  } else if (button == kHitMaximize) {
+    MaxRestoreCommand(IsZoomed(Window) ? SC_RESTORE : SC_MAXIMIZE);
+  } else if (button == kHitClose) {
+    // The dialog may be gone once the command returns; the adapter lives until its own call ends.
+    SendMessageW(Window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    FreeTitleButtons();
+    if (IsWindow(Window) && IsWindowVisible(Window)) SetHotTitleButton(HTNOWHERE, true);
+  } else {
+    SendMessageW(Window, WM_SYSCOMMAND, kContextHelp, 0);
+    SystemMenu->UpdateItems();
+    SendMessageW(Window, WM_NCPAINT, 0, 0);
   }
   message.WParam = 0;
 }

@@ -223,9 +223,9 @@ void TskDialogWnd::PaintTitleButtons() {
 
 HWND TskDialogWnd::FadeBorderWindow() const { return BorderForm ? BorderForm->BorderHandle() : nullptr; }
 
-// The change of a button's state fades in a small window over it: 10 steps towards hot or normal, a
-// press at once.
-bool TskDialogWnd::StartTitleButtonFade(Integer hitCode) {
+// The change of a button's state fades in a small window over it, as the model's fade says (10 steps
+// towards hot or normal, a press at once).
+bool TskDialogWnd::StartTitleButtonFade(Integer hitCode, const TskTitleEffect& effect) {
   TskDialogTitleButton* button = ButtonOfCode(hitCode);
   if (button == nullptr || button->Rect.IsEmpty()) return false;
   TskSysButtonData& fade = FadeButtons[static_cast<size_t>(button - Buttons.data())];
@@ -234,15 +234,14 @@ bool TskDialogWnd::StartTitleButtonFade(Integer hitCode) {
   fade.Big = button->Large;
   fade.HitCode = hitCode;
   fade.State = button->State;
-  const bool pressed = button->State == btsPressed;
-  StartTitleButtonAnim(fade, button->State, pressed ? 1 : kFadeSteps, this, button->State == btsHot || pressed);
+  StartTitleButtonAnim(fade, effect.State, effect.Steps, this, effect.FadingIn);
   return true;
 }
 
-void TskDialogWnd::RepaintTitleButton(Integer hitCode) {
+void TskDialogWnd::RepaintTitleButton(Integer hitCode, const TskTitleEffect* fade) {
   TskDialogTitleButton* button = ButtonOfCode(hitCode);
   if (button == nullptr || SkinManager == nullptr || SkinData == nullptr || !SkinData->CacheBitmap || !TitleBackground) return;
-  if (SkinManager->Effects().AllowGlowing() && StartTitleButtonFade(hitCode)) return;
+  if (fade != nullptr && StartTitleButtonFade(hitCode, *fade)) return;
   if (button->Rect.Left <= SysBorderWidth() + GetSystemMetrics(SM_CXSMICON) || button->Rect.IsEmpty()) return;
   TBitmap& cache = *SkinData->CacheBitmap;
   const TRect& r = button->Rect;

@@ -4,12 +4,12 @@
 #include <tuple>
 
 #include "skin/adapters/sSkinMenus.h"
+#include "skin/adapters/skAdaptersSession.h"
 #include "skin/adapters/skDials.h"
 #include "skin/forms/sBorderForm.h"
 #include "skin/forms/sHideAnimation.h"
 #include "skin/forms/sSkinProviderDwm.h"
 #include "skin/manager/sMessages.h"
-#include "skin/adapters/skAdaptersSession.h"
 #include "skin/manager/skGlow.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
@@ -100,7 +100,9 @@ void TskSystemMenu::UpdateItems() {
 
 TskDialogWnd::TskDialogWnd(HWND window, bool repaint, const AnsiString& section, TsSkinManager* manager,
                            TsCommonData* data)
-    : TskScrollWnd(window, repaint, section.empty() ? AnsiString("DIALOG") : section, manager, data) {
+    : TskScrollWnd(window, repaint, section.empty() ? AnsiString("DIALOG") : section, manager, data),
+      title_(*this, AdaptersSession().DialogPress(), TskTitleRules::Dialog()) {
+  title_.SetHot(kHitNone);
   WorkBitmap = std::make_unique<TBitmap>();
   NoClientPaint = WindowsSixOrLater();
   SavedStyle = static_cast<Cardinal>(GetWindowLongPtrW(window, GWL_STYLE));
@@ -368,39 +370,28 @@ Integer TskDialogWnd::HitTest(const TMessage& message) {
   return code;
 }
 
-void TskDialogWnd::SetHotTitleButton(Integer code, bool repaint) {
-  if (code == CurrentHT) return;
-  if (TskDialogTitleButton* old = ButtonOfCode(CurrentHT)) {
-    old->State = btsNormal;
-    if (repaint) RepaintTitleButton(CurrentHT);
-  }
-  CurrentHT = code;
-  AdaptersSession().SetDialogPressed(false);
-  if (TskDialogTitleButton* hot = ButtonOfCode(code)) {
-    hot->State = btsHot;
-    if (repaint) RepaintTitleButton(code);
-  }
+void TskDialogWnd::SetHotTitleButton(Integer code, bool repaint) { RunTitleEffects(title_.Hover(TskHitCode(code), repaint)); }
+
+TskButtonState* TskDialogWnd::ButtonState(TskHitCode code) {
+  TskDialogTitleButton* button = ButtonOfCode(code.Value());
+  return button != nullptr ? &button->State : nullptr;
 }
 
-// The button under the press is usually hot already (the hit test before the click made it so): it
-// turns pressed all the same.
-void TskDialogWnd::SetPressedTitleButton(Integer code) {
-  TskDialogTitleButton* pressed = ButtonOfCode(code);
-  if (code == CurrentHT && AdaptersSession().DialogPressed() && (pressed == nullptr || pressed->State == btsPressed)) return;
-  if (code != CurrentHT) {
-    if (TskDialogTitleButton* old = ButtonOfCode(CurrentHT)) {
-      old->State = btsNormal;
-      RepaintTitleButton(CurrentHT);
+bool TskDialogWnd::MaximizeAllowed() {
+  const TskDialogButtonRules rules = ButtonRules();
+  return rules.Maximize || (IsZoomed(Window) && rules.Restore);
+}
+
+bool TskDialogWnd::ButtonFades(TskHitCode) { return SkinManager != nullptr && SkinManager->Effects().AllowGlowing(); }
+
+void TskDialogWnd::RunTitleEffects(const TskTitleEffects& effects) {
+  for (const TskTitleEffect& effect : effects) {
+    if (effect.Kind == TskTitleEffectKind::Fade) {
+      RepaintTitleButton(effect.Code.Value(), &effect);
+    } else if (effect.Kind == TskTitleEffectKind::Repaint || effect.Kind == TskTitleEffectKind::Paint) {
+      RepaintTitleButton(effect.Code.Value());
     }
-    CurrentHT = code;
   }
-  if (pressed != nullptr) {
-    const TskDialogButtonRules rules = ButtonRules();
-    const bool canAct = code != HTMAXBUTTON || rules.Maximize || (IsZoomed(Window) && rules.Restore);
-    pressed->State = canAct ? btsPressed : btsHot;
-    RepaintTitleButton(code);
-  }
-  AdaptersSession().SetDialogPressed(true);
 }
 
 void TskDialogWnd::FreeTitleButtons() {

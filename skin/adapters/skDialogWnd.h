@@ -69,7 +69,7 @@ struct TskDialogTitleButton {
   Integer HitCode = 0;
 };
 
-class TskDialogWnd : public TskScrollWnd, public IskAnimatedDialog, public IskFadeOwner {
+class TskDialogWnd : public TskScrollWnd, public IskAnimatedDialog, public IskFadeOwner, private IskTitleButtons {
  public:
   // The section is "DIALOG" when none is given; the window is not repainted at once.
   TskDialogWnd(HWND window, bool repaint = false, const AnsiString& section = "DIALOG",
@@ -106,16 +106,17 @@ class TskDialogWnd : public TskScrollWnd, public IskAnimatedDialog, public IskFa
   void UpdateRegion(bool redraw);
   void FreeTitleButtons();
   void SetExtendedBorders(bool on);
-  // Paints one title button again in its state (into the window DC or the border window's image).
-  void RepaintTitleButton(Integer hitCode);
+  // Shows one title button in its state as the title model answered: the fade given, else painted
+  // (into the window DC or the border window's image).
+  void RepaintTitleButton(Integer hitCode, const TskTitleEffect* fade = nullptr);
 
   // ---- title buttons and mouse ----
   // The hit-test code of the screen point in lParam; a button under it becomes hot.
   Integer HitTest(const TMessage& message);
+  // The title model hears the mouse over the code (HTNOWHERE: no button is hot, a held press ends).
   void SetHotTitleButton(Integer code, bool repaint = true);
-  // As SetHotTitleButton, but the button shows pressed (maximize only while it can act) and the
-  // pressed mark is set: a release then acts on the button.
-  void SetPressedTitleButton(Integer code);
+  // The title's hot button and its press (the press flag is the one of every dialog of the process).
+  TskTitleModel& Title() { return title_; }
   // Pops the system menu up at the screen point; its commands go to the dialog.
   void ShowSystemMenu(TPoint p);
   // Moves the dialog by the system's move loop while it fades towards the manager's BlendOnMoving
@@ -156,7 +157,6 @@ class TskDialogWnd : public TskScrollWnd, public IskAnimatedDialog, public IskFa
 
   // ---- state ----
   std::vector<TRect> RegionRects;
-  Integer CurrentHT = 0;
   bool FormActive = true;
   bool NoClientPaint = false;
   Integer CaptionIndex = -1;
@@ -195,14 +195,24 @@ class TskDialogWnd : public TskScrollWnd, public IskAnimatedDialog, public IskFa
   std::unique_ptr<TBitmap> CaptionGlow[2];
 
  private:
+  // IskTitleButtons: the model's view of the buttons (a dialog has no items; its buttons fade with
+  // glowing allowed).
+  TskButtonState* ButtonState(TskHitCode code) override;
+  TskButtonState* ItemState(TskHitCode) override { return nullptr; }
+  bool ItemIsTab(TskHitCode) override { return false; }
+  bool MaximizeAllowed() override;
+  bool ButtonFades(TskHitCode code) override;
+  // Shows the buttons the model's answer names (the dialog's commands run at the release itself).
+  void RunTitleEffects(const TskTitleEffects& effects);
+
   void RefreshGeometry();
   void LoadTitleIcon();
   void PaintTitle(const TskFrameInput& frame, Integer state);
   void PaintCaptionText(const TskFrameInput& frame, Integer state);
   void PaintTitleButtons();
   void PaintButtonGlyph(const TskDialogTitleButton& button, bool enabled);
-  // Starts fading a title button towards its state; false when the change is to be painted at once.
-  bool StartTitleButtonFade(Integer hitCode);
+  // Starts the model's fade of a title button; false when the change is to be painted at once.
+  bool StartTitleButtonFade(Integer hitCode, const TskTitleEffect& effect);
   void SaveTitleBackground();
   void UpdateRegionRects();
   void NCPaint(TMessage& message);
@@ -234,6 +244,7 @@ class TskDialogWnd : public TskScrollWnd, public IskAnimatedDialog, public IskFa
   // The brush answered to WM_CTLCOLORDLG, made once per colour.
   HBRUSH dialogBrush_ = nullptr;
   Integer dialogBrushColor_ = -1;
+  TskTitleModel title_;
 };
 
 // Made on a foreign dialog: the adapter with its frame prepared, and its border window when the

@@ -10,10 +10,9 @@
 #include "skin/forms/sBitmapRoutines.h"
 #include "skin/forms/sSectionPaint.h"
 #include "skin/forms/sShadowBand.h"
-#include "skin/forms/sSkinProvider.h"
+#include "skin/forms/sCommonData.h"
 #include "skin/forms/sSkinText.h"
 #include "skin/forms/sVclUtils.h"
-#include "skin/forms/skTitleBar.h"
 #include "skin/manager/sAlphaPaint.h"
 #include "skin/manager/sControlPaint.h"
 #include "skin/manager/sMessages.h"
@@ -24,6 +23,7 @@
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"
+#include "vcl/gui/Form.h"
 #include "vcl/rtl/TextConv.h"
 #include "vcl/rtl/TryFinally.h"
 
@@ -74,7 +74,7 @@ bool BorderModeOne(const TsSkinManager& manager, const TskFrameInput& frame) {
 
 }  // namespace
 
-TskFramePainter::TskFramePainter(TsSkinProvider& provider) : provider_(provider) {}
+TskFramePainter::TskFramePainter(TsCommonData& skinData, IskFramePainterHost& host) : skinData_(skinData), host_(host) {}
 
 TskFramePainter::~TskFramePainter() = default;
 
@@ -89,19 +89,19 @@ void TskFramePainter::DropCaptionGlow() {
   captionGlow_[1].reset();
 }
 
-void TskFramePainter::PaintExtBorderImage(const TskFrameInput& frame, Integer state) {
-  TsSkinProvider& p = provider_;
-  TsSkinManager* manager = p.Manager();
-  TBitmap* cache = p.skinData_->CacheBitmap.get();
+void TskFramePainter::PaintExtBorderImage(const TskFramePaintInput& in, const TskTitlePaintInput& title, Integer state) {
+  const TskFrameInput& frame = in.Frame;
+  TsSkinManager* manager = in.Manager;
+  TBitmap* cache = skinData_.CacheBitmap.get();
   if (manager == nullptr || cache == nullptr || !frame.BorderWindow) return;
-  const TskShadowOwner owner{p.skinData_->SectionIndex, p.skinData_->SkinSection(), p.skinData_->BorderMaskIndex,
-                             p.titleSectionIndex_, p.drawnActive_};
+  const TskShadowOwner owner{skinData_.SectionIndex, skinData_.SkinSection(), skinData_.BorderMaskIndex,
+                             in.TitleSection, in.DrawnActive};
   const TskShadowImage from = PaintShadowBand(*manager, frame, owner, *cache);
   if (from.Empty()) return;
   const TsPixelView to = PixelViewOf(*cache);
   if (BorderModeOne(*manager, frame)) {
-    PaintTitle(frame, state);
-    PaintCaptionText(frame, state);
+    PaintTitle(in, title, state);
+    PaintCaptionText(in, title, state);
   } else {
     TakeFrameCornersFromShadow(*manager, frame, owner, to, from);
   }
@@ -109,48 +109,44 @@ void TskFramePainter::PaintExtBorderImage(const TskFrameInput& frame, Integer st
 }
 
 bool TskFramePainter::PaintFormFrame() {
-  TsSkinProvider& p = provider_;
-  TsSkinManager* manager = p.Manager();
-  if (p.ProviderForm() == nullptr || manager == nullptr || !p.ProviderForm()->HandleAllocated()) return false;
-  if (p.ProviderForm()->ControlState().Contains(csCreating) ||
-      p.anim_.State.HasAny({TskFormState::BlendMoving, TskFormState::AnimHiding}) || p.skinData_->SectionIndex < 0)
-    return false;
-  const TskFrameInput frame = p.FrameInput();
+  const TskFramePaintInput in = host_.FramePaintInput();
+  TsSkinManager* manager = in.Manager;
+  TCustomForm* form = in.Form;
+  if (form == nullptr || manager == nullptr || !form->HandleAllocated()) return false;
+  if (form->ControlState().Contains(csCreating) || in.Animating || skinData_.SectionIndex < 0) return false;
+  const TskFrameInput& frame = in.Frame;
   const Integer width = FrameCacheWidth(frame);
   const Integer height = FrameCacheHeight(frame);
   if (width <= 0 || height <= 0) return false;
-  const TsGeneralData& section = manager->gd[static_cast<size_t>(p.skinData_->SectionIndex)];
-  const Integer state = std::min<Integer>(p.drawnActive_ ? 1 : 0, section.States - 1);
-  if (!p.skinData_->CacheBitmap) {
-    p.skinData_->CacheBitmap = std::make_unique<TBitmap>();
-    p.skinData_->CacheBitmap->SetPixelFormat(pf32bit);
-    p.skinData_->CacheBitmap->SetSize(width, height);
-    p.skinData_->UpdateSkinState(false);
-    if (!p.ProviderForm()->ComponentState().Contains(csLoading)) {
+  const TsGeneralData& section = manager->gd[static_cast<size_t>(skinData_.SectionIndex)];
+  const Integer state = std::min<Integer>(in.DrawnActive ? 1 : 0, section.States - 1);
+  if (!skinData_.CacheBitmap) {
+    skinData_.CacheBitmap = std::make_unique<TBitmap>();
+    skinData_.CacheBitmap->SetPixelFormat(pf32bit);
+    skinData_.CacheBitmap->SetSize(width, height);
+    skinData_.UpdateSkinState(false);
+    if (!form->ComponentState().Contains(csLoading)) {
       TMessage repaint{SkinCommandMessage, SkinCommandWParam(scGetSkinState), 1, 0};
-      BroadcastToChildControls(p.ProviderForm(), repaint);
+      BroadcastToChildControls(form, repaint);
     }
   }
   // A maximized child coming up changes the frame's menu bar (its icon and buttons) once it shows: the
   // picture waits for that bar rather than painting the one going away.
-  if (p.MenuLineDirty() && p.ProviderForm()->FormStyle() == fsMDIForm) {
-    const TCustomForm* child = p.MaximizedMDIChild();
-    if (child != nullptr && child->FormState().Contains(fsShowing)) return false;
-  }
-  if (!p.skinData_->BackgroundDirty) return true;
+  if (in.WaitsForMaximizedChild) return false;
+  if (!skinData_.BackgroundDirty) return true;
 
-  TBitmap& cache = *p.skinData_->CacheBitmap;
-  p.UpdateTitleLayout();
-  p.regionChanged_ = true;
+  TBitmap& cache = *skinData_.CacheBitmap;
+  const TskTitlePaintInput title = host_.LayOutTitle();
+  host_.FramePaintBegins();
   cache.SetSize(width, height);
   const TRect frameRect = FrameRect(frame);
   // Behind the frame: what the parent shows (a form inside another control), else nothing.
   TskBgInfo background{};
-  if (p.ProviderForm()->Parent() != nullptr) {
+  if (form->Parent() != nullptr) {
     TskBgRequest request;
-    GetParentBgFromControl(request, p.ProviderForm()->Parent(), false);
+    GetParentBgFromControl(request, form->Parent(), false);
     if (request.AnswerKind == bgColorKey) {
-      p.skinData_->SetUpdating(true);  // the parent cannot tell yet: the next painting tries again
+      skinData_.SetUpdating(true);  // the parent cannot tell yet: the next painting tries again
       return false;
     }
     background = BgInfoFromReply(request);
@@ -161,84 +157,82 @@ bool TskFramePainter::PaintFormFrame() {
     const TsPixelView view = PixelViewOf(cache);
     for (Integer y = 0; y < view.Height; ++y) std::fill_n(view.Row(y), view.Width, 0u);
   }
-  const Integer stateBits = p.skinData_->StateBits;
+  const Integer stateBits = skinData_.StateBits;
   const bool modeOne = BorderModeOne(*manager, frame);
   if ((stateBits & ssPlainBackground) != 0) {
     bool border = true;
     if (frame.BorderWindow) {
       GdiFlush();
-      FillBitmapRectArgb(PixelViewOf(cache), frameRect, static_cast<Integer>(ColorToRGB(p.ProviderForm()->Color())), 255);
-      border = !modeOne && manager->IsValidMaskIndex(p.skinData_->BorderMaskIndex);
+      FillBitmapRectArgb(PixelViewOf(cache), frameRect, static_cast<Integer>(ColorToRGB(form->Color())), 255);
+      border = !modeOne && manager->IsValidMaskIndex(skinData_.BorderMaskIndex);
     } else {
       const Integer strip = frame.CaptionHeightExt + FrameSysBorderWidth(frame, true) + frame.BorderWidth +
                             frame.MenuLines * frame.MenuLineHeight + 1;
-      cache.Canvas().Brush().SetColor(p.ProviderForm()->Color());
+      cache.Canvas().Brush().SetColor(form->Color());
       cache.Canvas().FillRect(TRect{0, 0, width, strip});
     }
     if (border) {
       TRect inner;
-      PaintControlBorder(cache.Canvas().Handle(), frameRect, 0, inner, state, *p.skinData_);
+      PaintControlBorder(cache.Canvas().Handle(), frameRect, 0, inner, state, skinData_);
     }
-  } else if (p.IsBordered() || (p.ProviderForm()->Parent() != nullptr && !modeOne)) {
-    p.skinData_->PaintOwnSection(background, true, cache, TPoint{p.ProviderForm()->Left(), p.ProviderForm()->Top()}, frameRect, state);
+  } else if (in.Bordered || (form->Parent() != nullptr && !modeOne)) {
+    skinData_.PaintOwnSection(background, true, cache, TPoint{form->Left(), form->Top()}, frameRect, state);
   } else {
     GdiFlush();
     const TsPixelView view = PixelViewOf(cache);
-    PaintSectionFill(SectionSkinOf(*manager), p.skinData_->SectionIndex, p.skinData_->SkinSection(), BgPixelsOf(background),
+    PaintSectionFill(SectionSkinOf(*manager), skinData_.SectionIndex, skinData_.SkinSection(), BgPixelsOf(background),
                      clKeyColor, -1, -1, view, 0, 0, frameRect, state);
   }
   GdiFlush();
   // The size grip in the client area's bottom-right corner.
   // A plain frame is "active" when drawn active: the provider's skin data has no control whose focus
   // or mouse would tell.
-  const bool clearOrActive = (stateBits & ssPlainBackground) == 0 || p.drawnActive_;
-  if (p.GripVisible() && clearOrActive && manager->IsValidMaskIndex(manager->ConstData.GripImage)) {
+  const bool clearOrActive = (stateBits & ssPlainBackground) == 0 || in.DrawnActive;
+  if (in.GripVisible && clearOrActive && manager->IsValidMaskIndex(manager->ConstData.GripImage)) {
     const TsMaskData& grip = manager->ma[static_cast<size_t>(manager->ConstData.GripImage)];
-    const TPoint at = p.GripPosition(manager->ConstData.GripImage);
     const TsPixelView view = PixelViewOf(cache);
     TsBgPixels bg;
     bg.Bitmap = view;
-    PaintMaskGlyph(view, at.X, at.Y, 0, bg, grip, SkinPixelsOf(*manager).ImageOf(grip), 1);
+    PaintMaskGlyph(view, in.GripAt.X, in.GripAt.Y, 0, bg, grip, SkinPixelsOf(*manager).ImageOf(grip), 1);
   }
-  if (!modeOne) PaintTitle(frame, state);
+  if (!modeOne) PaintTitle(in, title, state);
   // The menu line and an MDI frame's client area (sSkinProviderMenus.cpp).
-  if (p.drawNonClientArea_ && manager->SkinnedPopups() && p.HasMenuLine() && p.MenuPresent())
-    p.PaintMenuLine(frame, state);
-  if (frame.BorderWindow && !modeOne) PaintCaptionText(frame, state);
-  if (p.MDIHelper() != nullptr) p.PaintMDIArea(frame);
-  PaintExtBorderImage(frame, state);  // in border mode 1 the title and caption follow the image
-  if (!frame.BorderWindow) PaintCaptionText(frame, state);
-  if (frame.CaptionHeightExt > 0 && p.drawNonClientArea_) {
-    SaveButtonsArea(true);
-    p.PaintTitleButtons();
+  if (in.PaintsMenuLine) host_.PaintMenuLine(frame, state);
+  if (frame.BorderWindow && !modeOne) PaintCaptionText(in, title, state);
+  if (in.PaintsMDIArea) host_.PaintMDIArea(frame);
+  PaintExtBorderImage(in, title, state);  // in border mode 1 the title and caption follow the image
+  if (!frame.BorderWindow) PaintCaptionText(in, title, state);
+  if (frame.CaptionHeightExt > 0 && in.DrawNonClientArea) {
+    SaveButtonsArea(true, title.Title);
+    PaintTitleButtons(in, title);
   }
-  p.menuLineDirty_ = false;
-  p.skinData_->BackgroundDirty = false;
+  host_.FramePaintEnds();
+  skinData_.BackgroundDirty = false;
   // What the form paints itself lands in the picture at the client area's place.
-  if (p.ProviderForm()->OnPaint && clearOrActive) {
-    TCanvas& canvas = p.ProviderForm()->Canvas();
+  if (form->OnPaint && clearOrActive) {
+    TCanvas& canvas = form->Canvas();
     const HDC saved = canvas.HandleAllocated() ? canvas.Handle() : nullptr;
     const HDC dc = cache.Canvas().Handle();
     const int savedState = SaveDC(dc);
     SetWindowOrgEx(dc, -FrameClientOffsetX(frame), -FrameClientOffsetY(frame), nullptr);
     canvas.SetHandle(dc);
-    TryFinally([&] { p.ProviderForm()->OnPaint(p.ProviderForm()); },
+    TryFinally([&] { form->OnPaint(form); },
                [&] {
                  canvas.SetHandle(saved);
                  RestoreDC(dc, savedState);
                });
   }
   FirstInitialized = true;
-  p.skinData_->SetUpdating(false);
+  skinData_.SetUpdating(false);
   return true;
 }
 
-void TskFramePainter::PaintTitle(const TskFrameInput& frame, Integer state) {
-  TsSkinProvider& p = provider_;
-  TsSkinManager* manager = p.Manager();
-  TBitmap* cache = p.skinData_->CacheBitmap.get();
-  if (manager == nullptr || cache == nullptr || frame.CaptionHeightExt <= 0 || !p.drawNonClientArea_) return;
-  const Integer title = p.TitleSkinIndex();
+void TskFramePainter::PaintTitle(const TskFramePaintInput& in, const TskTitlePaintInput& titleIn, Integer state) {
+  const TskFrameInput& frame = in.Frame;
+  TsSkinManager* manager = in.Manager;
+  TBitmap* cache = skinData_.CacheBitmap.get();
+  if (manager == nullptr || cache == nullptr || frame.CaptionHeightExt <= 0 || !in.DrawNonClientArea) return;
+  const Integer title = in.TitleSection;
   const TRect frameRect = FrameRect(frame);
   if (manager->IsValidSkinIndex(title) && !BorderModeOne(*manager, frame)) {
     TRect r{frameRect.Left, frameRect.Top, frameRect.Right, FrameTitleBottom(frame)};
@@ -250,13 +244,13 @@ void TskFramePainter::PaintTitle(const TskFrameInput& frame, Integer state) {
     PaintSectionItem(SectionSkinOf(*manager), title, manager->gd[static_cast<size_t>(title)].ClassName, bg, -1, -1, view,
                      r.Left, r.Top, r, state, true);
   }
-  p.PaintTitleIcon();
+  PaintTitleIcon(titleIn);
   // The title bar mask behind the buttons, a state width wider than them on both sides.
-  if (p.VisibleSysButtonCount() > 0) {
-    const Integer bar = manager->GetMaskIndex(p.skinData_->SectionIndex, p.skinData_->SkinSection(), "TITLEBAR");
+  if (titleIn.VisibleSysButtons > 0) {
+    const Integer bar = manager->GetMaskIndex(skinData_.SectionIndex, skinData_.SkinSection(), "TITLEBAR");
     if (manager->IsValidMaskIndex(bar)) {
       const TsMaskData& mask = manager->ma[static_cast<size_t>(bar)];
-      const Integer stripWidth = 2 * MaskStateWidth(mask) + p.ButtonsWidth();
+      const Integer stripWidth = 2 * MaskStateWidth(mask) + titleIn.ButtonsWidth;
       const Integer cacheWidth = FrameCacheWidth(frame);
       GdiFlush();
       const TsPixelView view = PixelViewOf(*cache);
@@ -268,25 +262,25 @@ void TskFramePainter::PaintTitle(const TskFrameInput& frame, Integer state) {
   }
 }
 
-void TskFramePainter::PaintCaptionText(const TskFrameInput& frame, Integer state) {
-  TsSkinProvider& p = provider_;
+void TskFramePainter::PaintCaptionText(const TskFramePaintInput& frameIn, const TskTitlePaintInput& titleIn, Integer state) {
+  const TskFrameInput& frame = frameIn.Frame;
   CaptionTextBounds = TRect{};
-  TsSkinManager* manager = p.Manager();
-  TBitmap* cache = p.skinData_->CacheBitmap.get();
-  if (manager == nullptr || cache == nullptr || frame.CaptionHeightExt <= 0 || !p.drawNonClientArea_) return;
+  TsSkinManager* manager = frameIn.Manager;
+  TBitmap* cache = skinData_.CacheBitmap.get();
+  if (manager == nullptr || cache == nullptr || frame.CaptionHeightExt <= 0 || !frameIn.DrawNonClientArea) return;
+  const bool active = frameIn.DrawnActive;
   TCanvas& canvas = cache->Canvas();
   UseCaptionFont(canvas);
-  const bool showCaption = p.titleBar_ != nullptr ? p.titleBar_->ShowCaption() : p.addedTitle_->ShowMainCaption();
-  const AnsiString caption = showCaption ? p.ProviderForm()->Caption() : AnsiString();
+  const AnsiString caption = titleIn.ShowCaption ? frameIn.Form->Caption() : AnsiString();
   const UINT flags = kCaptionFlags;  // the forms read left to right (DT_RTLREADING otherwise)
   const TPoint captionSize = TextExtent(canvas, caption, flags);
   TskCaptionInput in;
-  in.IconWidth = p.IconVisible() ? p.captionIconRect_.Width() : 0;
+  in.IconWidth = titleIn.IconVisible ? titleIn.CaptionIcon.Width() : 0;
   in.BILeft = manager->SkinData.BILeftMargin;
-  in.CaptionSection = manager->IsValidSkinIndex(p.captionSectionIndex_);
-  in.ButtonsWidth = p.ButtonsWidth();
+  in.CaptionSection = manager->IsValidSkinIndex(titleIn.CaptionSection);
+  in.ButtonsWidth = titleIn.ButtonsWidth;
   {
-    const TskTitleInput title = p.TitleInput();
+    const TskTitleInput& title = titleIn.Title;
     in.Centre = TitleCentre(title);
     in.TitleHeight = title.TitleHeight;
     in.MaxHeight = title.MaxHeight != 0 ? title.MaxHeight : title.TitleHeight;
@@ -297,23 +291,24 @@ void TskFramePainter::PaintCaptionText(const TskFrameInput& frame, Integer state
   in.TextHeight = captionSize.Y > 0 ? captionSize.Y : std::abs(GetCaptionFontHeight());
   in.CaptionWidth = captionSize.X;
   TPoint addedSize{0, 0};
-  if (!p.addedTitle_->Text().empty()) {
+  const AnsiString& added = titleIn.AddedText;
+  if (!added.empty()) {
     TBitmap measure;
-    measure.Canvas().SetFont(p.addedTitle_->Font());
-    addedSize = TextExtent(measure.Canvas(), p.addedTitle_->Text(), flags);
+    measure.Canvas().SetFont(*titleIn.AddedFont);
+    addedSize = TextExtent(measure.Canvas(), added, flags);
     in.AddedWidth = addedSize.X;
   }
-  in.Alignment = p.captionAlignment_;
-  if (p.titleBar_ != nullptr) {
+  in.Alignment = titleIn.CaptionAlignment;
+  if (titleIn.TitleBar) {
     in.TitleBar = true;
-    in.BarLeft = p.titleBar_->Area.Left;
-    in.BarRight = p.titleBar_->Area.Right;
-    in.BarLeftWidth = p.titleBar_->AlignedWidth(tbaLeft);
-    in.BarRightWidth = p.titleBar_->AlignedWidth(tbaRight);
+    in.BarLeft = titleIn.BarLeft;
+    in.BarRight = titleIn.BarRight;
+    in.BarLeftWidth = titleIn.BarLeftWidth;
+    in.BarRightWidth = titleIn.BarRightWidth;
   }
   TRect r = CaptionTextRect(frame, in);
   if (r.IsEmpty()) return;
-  const Integer title = p.TitleSkinIndex();
+  const Integer title = frameIn.TitleSection;
   Integer textSection = title;
   if (!caption.empty()) {
     TRect text = r;
@@ -326,41 +321,40 @@ void TskFramePainter::PaintCaptionText(const TskFrameInput& frame, Integer state
       const TsPixelView view = PixelViewOf(*cache);
       TsBgPixels bg;
       bg.Bitmap = view;
-      PaintSectionItem(SectionSkinOf(*manager), p.captionSectionIndex_, "CAPTION", bg, -1, -1, view, under.Left, under.Top,
+      PaintSectionItem(SectionSkinOf(*manager), titleIn.CaptionSection, "CAPTION", bg, -1, -1, view, under.Left, under.Top,
                        under, state, true);
-      textSection = p.captionSectionIndex_;
+      textSection = titleIn.CaptionSection;
     }
-    DrawCaptionGlow(*cache, *manager, textSection, p.drawnActive_, Cp1250ToUtf16(caption), text,
-                    captionGlow_[p.drawnActive_ ? 1 : 0], flags);
+    DrawCaptionGlow(*cache, *manager, textSection, active, Cp1250ToUtf16(caption), text, captionGlow_[active ? 1 : 0], flags);
     canvas.Brush().SetStyle(bsClear);
     if (frame.BorderWindow) {
       // The border window shows the picture's alpha: the text's pixels must come out opaque.
-      DrawSkinText(*cache, Cp1250ToUtf16(caption), true, manager, p.drawnActive_, textSection, flags, text);
+      DrawSkinText(*cache, Cp1250ToUtf16(caption), true, manager, active, textSection, flags, text);
     } else {
-      DrawSectionText(canvas, caption, p.ProviderForm()->Enabled(), manager, p.drawnActive_ ? 1 : 0, textSection, flags, text);
+      DrawSectionText(canvas, caption, frameIn.Form->Enabled(), manager, active ? 1 : 0, textSection, flags, text);
     }
     CaptionTextBounds = text;
     r.Left = text.Right;
   }
   // The added title after the caption, in its own font.
-  if (!p.addedTitle_->Text().empty()) {
+  if (!added.empty()) {
     r.Left += 4;
     r.Right = r.Left + addedSize.X + 4;
     if (r.Left + 8 >= r.Right) return;
-    canvas.SetFont(p.addedTitle_->Font());
+    canvas.SetFont(*titleIn.AddedFont);
     const Integer titleNormal = manager->IsValidSkinIndex(title) ? manager->gd[static_cast<size_t>(title)].Props[0].TextColor : -1;
     const Integer titleActive = manager->IsValidSkinIndex(title) ? manager->gd[static_cast<size_t>(title)].Props[1].TextColor : -1;
-    const TColor fontColor = p.addedTitle_->Font().Color();
+    const TColor fontColor = titleIn.AddedFont->Color();
     const bool own = fontColor != clNone && fontColor != clWindowText;
     const auto color = static_cast<TColor>(AddedTitleColor(own, static_cast<Integer>(own ? ColorToRGB(fontColor) : fontColor),
-                                                           p.drawnActive_, titleNormal, titleActive));
+                                                           active, titleNormal, titleActive));
     canvas.Font().SetColor(color);
     canvas.Brush().SetStyle(bsClear);
     if (frame.BorderWindow) {
-      DrawSkinText(*cache, Cp1250ToUtf16(p.addedTitle_->Text()), false, manager, false, -1, flags, r);
+      DrawSkinText(*cache, Cp1250ToUtf16(added), false, manager, false, -1, flags, r);
       return;
     }
-    const WideString wide = Cp1250ToUtf16(p.addedTitle_->Text());
+    const WideString wide = Cp1250ToUtf16(added);
     RECT out{r.Left, r.Top, r.Right, r.Bottom};
     SetBkMode(canvas.Handle(), TRANSPARENT);
     SetTextColor(canvas.Handle(), static_cast<COLORREF>(ColorToRGB(color)));
@@ -368,10 +362,11 @@ void TskFramePainter::PaintCaptionText(const TskFrameInput& frame, Integer state
   }
 }
 
-void TskFramePainter::SaveButtonsArea(bool whole) {
-  TBitmap* cache = provider_.SkinData().CacheBitmap.get();
+void TskFramePainter::SaveButtonsArea(bool whole) { SaveButtonsArea(whole, host_.TitlePaintInput().Title); }
+
+void TskFramePainter::SaveButtonsArea(bool whole, const TskTitleInput& in) {
+  TBitmap* cache = skinData_.CacheBitmap.get();
   if (cache == nullptr || titleBg_ == nullptr) return;
-  const TskTitleInput in = provider_.TitleInput();
   const Integer width = std::min<Integer>(in.SysBorderWidth + ::ButtonsWidth(in) + 10, cache->Width() - 1);
   const Integer height = std::min<Integer>(in.SysBorderWidthNoExt + in.CaptionHeight + in.FrameWidth, cache->Height());
   if (width <= 0 || height <= 0) return;
@@ -384,14 +379,14 @@ void TskFramePainter::SaveButtonsArea(bool whole) {
 
 // Only the rows that were saved go back: the rest of the bitmap holds nothing of this cache.
 void TskFramePainter::RestoreButtonsArea() {
-  TBitmap* cache = provider_.SkinData().CacheBitmap.get();
+  TBitmap* cache = skinData_.CacheBitmap.get();
   if (cache == nullptr || titleBg_ == nullptr || titleBg_->Empty() || savedTitleRows_ <= 0) return;
   BitBlt(cache->Canvas().Handle(), cache->Width() - titleBg_->Width() - 1, 0, titleBg_->Width(), savedTitleRows_,
          titleBg_->Canvas().Handle(), 0, 0, SRCCOPY);
 }
 
 void TskFramePainter::RestoreButtonBackground(const TRect& r) {
-  TBitmap* cache = provider_.SkinData().CacheBitmap.get();
+  TBitmap* cache = skinData_.CacheBitmap.get();
   if (cache == nullptr || titleBg_ == nullptr || titleBg_->Empty()) return;
   const Integer stripLeft = cache->Width() - titleBg_->Width() - 1;
   BitBlt(cache->Canvas().Handle(), r.Left, r.Top, r.Width(), r.Height(), titleBg_->Canvas().Handle(), r.Left - stripLeft,
@@ -399,7 +394,7 @@ void TskFramePainter::RestoreButtonBackground(const TRect& r) {
 }
 
 void TskFramePainter::KeepMenuBar(Integer width, Integer height, TPoint from) {
-  TBitmap* cache = provider_.SkinData().CacheBitmap.get();
+  TBitmap* cache = skinData_.CacheBitmap.get();
   if (cache == nullptr) return;
   if (!menuBar_) {
     menuBar_ = std::make_unique<TBitmap>();

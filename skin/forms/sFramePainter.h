@@ -1,23 +1,26 @@
 // The frame painter of a skinned form: it keeps the pictures the frame is painted from (the form's cache,
 // the title strip under the buttons, the menu line, the caption's glow masks), paints the frame into the
 // cache, and alone decides how the picture reaches the screen: through the extended border window when
-// the form has one, else into the form's own window. The provider calls it; it paints no message.
+// the form has one, else into the form's own window. It paints from the inputs its owner builds for each
+// painting (sFramePaintInput.h) and knows nothing else of the owner; it answers no message.
 #pragma once
 #include <windows.h>
 #include <memory>
 
+#include "skin/forms/sFramePaintInput.h"
 #include "skin/forms/sFrameGeometry.h"
 #include "vcl/rtl/Types.h"
 
 class TBitmap;
-class TsSkinProvider;
+class TsCommonData;
 
 class TskFramePainter {
  public:
-  explicit TskFramePainter(TsSkinProvider& provider);
-  ~TskFramePainter();
   TskFramePainter(const TskFramePainter&) = delete;
   TskFramePainter& operator=(const TskFramePainter&) = delete;
+  // skinData: the form's skin data, whose cache is the frame's picture; host: the painter's owner.
+  TskFramePainter(TsCommonData& skinData, IskFramePainterHost& host);
+  ~TskFramePainter();
 
   // Makes the title strip's and the menu line's pictures (a provider that skins its form; an inert or
   // design-time one keeps none, and nothing is saved or restored for it).
@@ -29,13 +32,22 @@ class TskFramePainter {
   // running, no section, or a parent that cannot answer yet).
   bool PaintFormFrame();
   // The title section, the icon and the title bar mask; the caption text.
-  void PaintTitle(const TskFrameInput& frame, Integer state);
-  void PaintCaptionText(const TskFrameInput& frame, Integer state);
+  void PaintTitle(const TskFramePaintInput& in, const TskTitlePaintInput& title, Integer state);
+  void PaintCaptionText(const TskFramePaintInput& in, const TskTitlePaintInput& title, Integer state);
   // The shadow image of the state around the frame rectangle (with border-window inputs only); in the
   // skin's border mode 1 around the client side, the title and caption then painted over it.
-  void PaintExtBorderImage(const TskFrameInput& frame, Integer state);
+  void PaintExtBorderImage(const TskFramePaintInput& in, const TskTitlePaintInput& title, Integer state);
   // The caption's glow masks go: the caption's text, size or look changed.
   void DropCaptionGlow();
+
+  // ---- the title's own pictures (sFramePainterTitle.cpp) ----
+  // The caption icon at its place: the title icon's glyph, else the form's icon.
+  void PaintTitleIcon();
+  // Over the saved title strip: the system buttons that show, then the owner's user buttons and items.
+  void PaintTitleButtons();
+  // One button in its state into the picture over the saved title strip, and onto the screen; dimmed:
+  // drawn as a disabled or inactive button.
+  void ShowButton(const TskTitleButtonLook& button, const TsSkinManager& manager, bool dimmed);
 
   // ---- the title strip under the buttons (sFramePainter.cpp) ----
   // Keeps (and puts back) the title strip under the buttons; whole: all its rows.
@@ -58,11 +70,6 @@ class TskFramePainter {
   bool NCPaint();
   // The cache (repainted first when marked changed) copied as four frame strips to a window DC.
   void PaintNonClientToDC(HDC dc);
-  // The four wide strips of a borderless sizeable form.
-  void PaintBorderlessFrame(HDC dc);
-  // The parts of the picture that a form with a border window still shows in its own window: the menu
-  // line strip and the form's BorderWidth strips beside and below the client.
-  void PaintInnerStripsToDC(HDC dc);
   // With a border window the frame goes to the screen through it: the picture repainted when flagged
   // (the caption's glow made anew), shown again at the alpha. False without a border window (the form's
   // own window shows the frame).
@@ -81,9 +88,25 @@ class TskFramePainter {
   TRect CaptionTextBounds;  // where the last painting put the caption text (empty: none)
 
  private:
-  TsSkinProvider& provider_;
+  void PaintNonClientToDC(HDC dc, const TskFramePaintInput& in);
+  // The four wide strips of a borderless sizeable form.
+  void PaintBorderlessFrame(HDC dc, const TskFramePaintInput& in);
+  // The parts of the picture that a form with a border window still shows in its own window: the menu
+  // line strip and the form's BorderWidth strips beside and below the client.
+  void PaintInnerStripsToDC(HDC dc, const TskFramePaintInput& in);
+  void SaveButtonsArea(bool whole, const TskTitleInput& title);
+  void PaintTitleIcon(const TskTitlePaintInput& title);
+  void PaintTitleButtons(const TskFramePaintInput& in, const TskTitlePaintInput& title);
+
+  TsCommonData& skinData_;
+  IskFramePainterHost& host_;
   std::unique_ptr<TBitmap> titleBg_;  // the title strip under the buttons
   Integer savedTitleRows_ = 0;  // rows of titleBg_ that hold the title strip
   std::unique_ptr<TBitmap> menuBar_;
   std::unique_ptr<TBitmap> captionGlow_[2];  // the caption's glow masks, inactive and active
 };
+
+// A title button's mask image of its state at its place in the picture; mode 2 draws it dimmed.
+void PaintTitleButtonGlyph(TBitmap& cache, const TsSkinManager& manager, const TskTitleButtonLook& button, Integer mode);
+// A button in the normal state shows dimmed on an inactive title or while it is disabled.
+Integer TitleButtonPaintMode(const TskTitleButtonLook& button, bool drawnActive);

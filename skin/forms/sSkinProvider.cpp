@@ -49,7 +49,7 @@ TsSkinProvider::TsSkinProvider(TComponent* owner, bool runTimeCreated) : TCompon
 
   runTimeCreated_ = runTimeCreated;
   skinData_ = std::make_unique<TsCommonData>(this);
-  painter_ = std::make_unique<TskFramePainter>(*this);
+  painter_ = std::make_unique<TskFramePainter>(*skinData_, static_cast<IskFramePainterHost&>(*this));
   skinData_->SetSkinSection("FORM");
   skinData_->ControlKind = 224;
   if (!form->ControlState().Empty()) skinData_->SetUpdating(true);

@@ -66,7 +66,8 @@ class TsSkinProvider : public TComponent,
                        public IskProviderHost,
                        public IskBorderOwner,
                        public IskFadeOwner,
-                       private IskTitleButtons {
+                       private IskTitleButtons,
+                       private IskFramePainterHost {
  public:
   // EAbort "TsSkinProvider component may be used with forms only!" unless the owner is a form. At run
   // time a provider of a form that already has one frees a run-time provider, or else stays inert
@@ -187,8 +188,6 @@ class TsSkinProvider : public TComponent,
   // it away, as under X without a window manager): the system paints and hit-tests that caption, and
   // a click on it restores the form.
   bool IconShownBySystem() const;
-  // The border mask of the form's section has a single state image.
-  bool MaskIsSingleState() const;
   // The form's section, or its border mask, has an image for the active state of its own.
   bool ActiveLookDiffers() const;
   // WM_NCACTIVATE's work: the frame drawn in the new state over the caption the system draws.
@@ -342,12 +341,6 @@ class TsSkinProvider : public TComponent,
   // Attaches (flag) or detaches every menu of the form to the skinned menus; nothing at design time,
   // without the manager's menus or when the manager is not the default one.
   void SkinFormMenus(bool flag);
-  // The menu line into the cache: its section, the painter's menu bar picture, a maximized MDI child's
-  // icon, then the bar's items painted by their own owner-draw handlers (the active MDI child's merged
-  // ones in their groups).
-  void PaintMenuLine(const TskFrameInput& frame, Integer state);
-  // An MDI frame's client area (less its aligned controls) in the "MDIAREA" section, state 0.
-  void PaintMDIArea(const TskFrameInput& frame);
   // Paints the active MDI child's merged items of the groups up to groupLimit; true when the child's
   // last merged group reached it (its items replace the frame's of that group).
   bool PaintMDIChildMenuItems(TskMenuLinePass& pass, Integer groupLimit);
@@ -369,8 +362,6 @@ class TsSkinProvider : public TComponent,
   void MDIChildSysCommand(TMessage& message, WPARAM command);
   // After an MDI child's activation message: its frame's menu line is measured and painted again.
   void RefreshFrameOfChild();
-  // An MDI child while another child of its frame is maximized (and covers it): it paints nothing.
-  bool CoveredByMaximizedSibling() const;
   // The right end of the menu line (60 pixels, the maximized child's buttons) into a form's canvas.
   void CopyMenuLineEnd(TCustomForm* form);
   // The helper that shows the maximized child's buttons during the frame's menu loop (nil otherwise).
@@ -416,20 +407,13 @@ class TsSkinProvider : public TComponent,
   void InitTitleButtonMasks();
   // Places the caption icon and the system buttons (SysButton, CaptionIconRect).
   void UpdateTitleLayout();
-  // The icon is shown in the title.
-  bool IconVisible();
   // The hit-test code of the screen point in the message's lParam.
   Integer HitTest(const TMessage& message);
-  // Paints one button in its state into the cache and onto the window (codes 8, 9, 20, 21).
+  // Shows one button or item in its state as the title model answers (a fade or a painting).
   void RepaintButton(Integer code);
-  // Paints the system buttons into the cache over the saved title strip.
-  void PaintTitleButtons();
-  void DrawTitleButton(TskSysButtonData& button, bool enabled);
   void SetHotButton(Integer code, bool repaint);
   void SetPressedButton(Integer code);
   void NCMouseMove(TMessage& message);
-  // Paints the caption icon into the cache at CaptionIconRect.
-  void PaintTitleIcon();
   // The title's hot button and the held press (the press flag is one for the whole process).
   TskTitleModel& Title() { return title_; }
   // The process-wide flag of a held title-button press that every provider's model shares.
@@ -464,8 +448,6 @@ class TsSkinProvider : public TComponent,
   TskTitleBarItem* TitleItemOfCode(Integer code) const;
   // The user buttons' rectangles, masks and states from the layout.
   void PlaceUserButtons(const TskTitleLayout& layout);
-  // The visible user buttons (mask state and glyph) into the cache.
-  void PaintUserButtons();
   void DrawUserButtonGlyph(TsTitleButton& button);
   void ShowUserButtonHint(Integer code, bool show);
   // The title bar's area from the title's layout; the bar places its items there.
@@ -569,9 +551,6 @@ class TsSkinProvider : public TComponent,
   bool menusHooked_ = false;
   bool mdiMenuLoop_ = false;
 
-  // The painter reads the provider's state and the form's section as it paints the frame.
-  friend class TskFramePainter;
-
   // ---- (sSkinProvider.cpp) ----
   // Validates the owner before anything of the component is made.
   static TComponent* FormOwner(TComponent* owner);
@@ -618,7 +597,37 @@ class TsSkinProvider : public TComponent,
 
   // ---- (sSkinProviderRegion.cpp, sSkinProviderOutput.cpp) ----
   // WM_NCPAINT's region step: rebuilt when the frame changed; true when its redraw painted the frame.
-  bool UpdateRegionOnPaint();
+  bool UpdateRegionOnPaint() override;
+
+  // ---- parts of the painter's inputs (sSkinProviderOutput.cpp, sSkinProviderMDILife.cpp, ...Title.cpp) ----
+  // The border mask of the form's section has a single state image.
+  bool MaskIsSingleState() const;
+  // An MDI child while another child of its frame is maximized (and covers it): it paints nothing.
+  bool CoveredByMaximizedSibling() const;
+  // The icon is shown in the title.
+  bool IconVisible();
+  // A title button's mask image of its state into the cache (dimmed while normal on an inactive title or
+  // disabled).
+  void DrawTitleButton(TskSysButtonData& button, bool enabled);
+
+  // ---- IskFramePainterHost: the painter's inputs and the provider's part of a painting ----
+  TskFramePaintInput FramePaintInput() override;
+  TskBorderForm* BorderWindow() const override { return extBorder_.get(); }
+  TskTitlePaintInput LayOutTitle() override;
+  TskTitlePaintInput TitlePaintInput() override;
+  void PaintUserButtonsAndItems() override;
+  // The menu line into the cache: its section, the painter's menu bar picture, a maximized MDI child's
+  // icon, then the bar's items painted by their own owner-draw handlers (the active MDI child's merged
+  // ones in their groups). This and the MDI area in sSkinProviderMenus.cpp.
+  void PaintMenuLine(const TskFrameInput& frame, Integer state) override;
+  // An MDI frame's client area (less its aligned controls) in the "MDIAREA" section, state 0.
+  void PaintMDIArea(const TskFrameInput& frame) override;
+  // The visible user buttons (mask state and glyph) into the cache.
+  void PaintUserButtons();
+  void FramePaintBegins() override { regionChanged_ = true; }
+  void FramePaintEnds() override { menuLineDirty_ = false; }
+  void SetControlsChanged(bool value) override { controlsChanged_ = value; }
+  void NonClientPainted() override { regionChanging_ = false; }
 
   // ---- (sSkinProviderAdapter.cpp) ----
   // After a skin command: the adapter made or walking again (commands 1, 3, 25).
@@ -632,8 +641,9 @@ class TsSkinProvider : public TComponent,
   // The button of a hit-test code: a system button, a maximized MDI child's button on the frame's menu
   // line, or a visible user button (nil for other codes).
   TskSysButtonData* ButtonOfCode(Integer code);
-  // The button of the code changes state by fading (see RepaintButton).
-  bool ButtonFades(Integer code) const;
+  // The button of the code changes state by fading: with glowing allowed (or a border window, whose
+  // picture cannot show a single button at once) on a top-level form.
+  bool ButtonFades(TskHitCode code) override;
   // IskTitleButtons: the title model's view of the buttons' and items' states.
   TskButtonState* ButtonState(TskHitCode code) override;
   TskButtonState* ItemState(TskHitCode code) override;
@@ -642,6 +652,9 @@ class TsSkinProvider : public TComponent,
   // Carries out the title model's effects in their order; false when a system command freed the
   // provider (nothing more may be done then). at: the screen point a system menu shows at.
   bool RunTitleEffects(const TskTitleEffects& effects, TPoint at = TPoint{});
+  // Carries out the model's answer for the button or item of the code: the fade given, else painted
+  // into the cache and onto the window (an item by its own fade, an MDI child's button with the frame).
+  void ShowButtonState(Integer code, const TskTitleEffect* fade);
 
   // ---- the message table's handlers (DispatchSkinned) ----
   // Each gets its message for the saved procedure and its result; a bool handler answers whether it

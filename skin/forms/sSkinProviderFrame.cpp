@@ -1,5 +1,7 @@
-// The frame's numbers of a skinned form as the pure geometry takes them, and the size grip's place.
+// The frame's numbers of a skinned form as the pure geometry takes them, the size grip's place, and the
+// frame painter's inputs built for each painting.
 #include "skin/forms/sSkinProvider.h"
+#include "skin/forms/skTitleBar.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Application.h"
 
@@ -56,3 +58,88 @@ Integer TsSkinProvider::TitleSkinIndex() {
   return titleSectionIndex_;
 }
 
+
+TskFramePaintInput TsSkinProvider::FramePaintInput() {
+  TskFramePaintInput in;
+  TsSkinManager* manager = Manager();
+  in.Manager = manager;
+  in.Form = form_;
+  in.BorderWindow = extBorder_.get();
+  in.DrawnActive = drawnActive_;
+  in.DrawNonClientArea = drawNonClientArea_;
+  if (form_ == nullptr) return in;
+  in.Frame = FrameInput();
+  in.Animating = anim_.State.HasAny({TskFormState::BlendMoving, TskFormState::AnimHiding});
+  in.Bordered = IsBordered();
+  if (menuLineDirty_ && form_->FormStyle() == fsMDIForm) {
+    const TCustomForm* child = MaximizedMDIChild();
+    in.WaitsForMaximizedChild = child != nullptr && child->FormState().Contains(fsShowing);
+  }
+  in.PaintsMenuLine = drawNonClientArea_ && manager != nullptr && manager->SkinnedPopups() && HasMenuLine() && MenuPresent();
+  in.PaintsMDIArea = MDIHelper() != nullptr;
+  in.GripVisible = GripVisible();
+  if (in.GripVisible && manager != nullptr) in.GripAt = GripPosition(manager->ConstData.GripImage);
+  in.TitleSection = TitleSkinIndex();
+  in.RemadeRepaintsControls = menuLineDirty_ || !skinData_->CacheBitmap || MaskIsSingleState() || CacheSizeChanged() ||
+                              form_->BorderStyle() == bsNone;
+  in.CoveredByMaximizedSibling = CoveredByMaximizedSibling();
+  in.ClientOffsetX = ClientOffsetX();
+  in.ClientOffsetY = ClientOffsetY();
+  in.MenuLineTop = CaptionHeight(false) + in.Frame.PlainFrame - (tallMaxTitle_ ? 4 : 0);
+  in.ScreenOrigin = FormScreenOrigin();
+  return in;
+}
+
+TskTitlePaintInput TsSkinProvider::LayOutTitle() {
+  UpdateTitleLayout();
+  return TitlePaintInput();
+}
+
+TskTitlePaintInput TsSkinProvider::TitlePaintInput() {
+  TskTitlePaintInput in;
+  in.Title = TitleInput();
+  in.CaptionSection = captionSectionIndex_;
+  in.CaptionIcon = captionIconRect_;
+  in.IconVisible = IconVisible();
+  in.VisibleSysButtons = VisibleSysButtonCount();
+  in.ButtonsWidth = ButtonsWidth();
+  in.CaptionAlignment = captionAlignment_;
+  in.ShowCaption = titleBar_ != nullptr ? titleBar_->ShowCaption() : addedTitle_->ShowMainCaption();
+  in.AddedText = addedTitle_->Text();
+  in.AddedFont = &addedTitle_->Font();
+  if (titleBar_ != nullptr) {
+    in.TitleBar = true;
+    in.BarLeft = titleBar_->Area.Left;
+    in.BarRight = titleBar_->Area.Right;
+    in.BarLeftWidth = titleBar_->AlignedWidth(tbaLeft);
+    in.BarRightWidth = titleBar_->AlignedWidth(tbaRight);
+  }
+  if (in.IconVisible) {
+    TBitmap& glyph = TitleIcon().Glyph();
+    in.IconGlyph = &glyph;
+    if (glyph.Empty()) {
+      HICON icon = form_->Icon().Handle();
+      if (icon == nullptr && Application != nullptr && !Application->Icon().Empty()) {
+        icon = reinterpret_cast<HICON>(SendMessageW(Application->Handle(), WM_GETICON, ICON_SMALL2, 0));
+        // The application's own window is never given its icon: then its icon is drawn as it stands.
+        if (icon == nullptr) icon = Application->Icon().Handle();
+      }
+      in.FormIcon = icon != nullptr ? icon : LoadIconW(nullptr, IDI_APPLICATION);
+    }
+  }
+  in.PaintsSysButtons = HasSysMenu() && skinSysMenu_ != nullptr;
+  if (in.PaintsSysButtons) {
+    const bool shown[] = {true, skinSysMenu_->VisibleMax(), skinSysMenu_->VisibleMin(), form_->BorderIcons().Contains(biHelp)};
+    const bool enabled[] = {skinSysMenu_->VisibleClose(), skinSysMenu_->EnabledMax(), skinSysMenu_->EnabledMin(), true};
+    for (int b = sbClose; b <= sbHelp; ++b) {
+      const TskSysButtonData& button = sysButtons_[b];
+      in.SysButtons[b] = TskTitleButtonLook{shown[b], enabled[b], button.ImageIndex, button.Rect, button.State};
+    }
+  }
+  return in;
+}
+
+void TsSkinProvider::PaintUserButtonsAndItems() {
+  PaintUserButtons();
+  PaintTitleItems();
+}

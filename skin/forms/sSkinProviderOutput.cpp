@@ -76,6 +76,8 @@ bool TsSkinProvider::NCPaintMessage(TMessage& message) {
   if (!skinData_->CacheBitmap) {
     if (TsSkinManager* manager = Manager()) UpdateExtBorders(manager->ExtendedBorders());
   }
+  // A composed desktop draws moving and sizing itself: the outline drag would paint under it.
+  if (drawNonClientArea_ && ResizeMode == rmBorder && AeroIsEnabled()) ResizeMode = rmStandard;
   painter_->NCPaint();
   message.Result = 0;
   return true;

@@ -135,52 +135,10 @@ Integer CachedMetric(int index) {
   return index == SM_CYSMCAPTION ? smallCaption : caption;
 }
 
-TsBgPixels CacheAsBackground(const TsPixelView& cache) {
-  TsBgPixels bg;
-  bg.Bitmap = cache;
-  return bg;
-}
-
 // The title caption icon's side for a caption height.
 Integer IconSizeForCaption(Integer captionHeight) {
   if (captionHeight <= 8) return 1;
   return captionHeight <= 16 ? 8 : 16;
-}
-
-// A title icon glyph into the cache: the key colour 0xFF00FF stays out, every other pixel is opaque.
-// A 32-bit glyph is blended by its alpha at the rectangle's corner in its own size; any other glyph
-// is stretched over the rectangle.
-void DrawTitleGlyph(TBitmap& cache, const TBitmap& glyph, const TRect& r) {
-  const bool ownAlpha = glyph.PixelFormat() == pf32bit;
-  TBitmap work;
-  work.Assign(&glyph);
-  work.SetPixelFormat(pf32bit);
-  const Integer w = ownAlpha ? glyph.Width() : r.Width();
-  const Integer h = ownAlpha ? glyph.Height() : r.Height();
-  TBitmap sized;
-  sized.SetPixelFormat(pf32bit);
-  sized.SetSize(w, h);
-  SetStretchBltMode(sized.Canvas().Handle(), COLORONCOLOR);
-  StretchBlt(sized.Canvas().Handle(), 0, 0, w, h, work.Canvas().Handle(), 0, 0, work.Width(), work.Height(), SRCCOPY);
-  GdiFlush();
-  const TsPixelView source = PixelViewOf(sized);
-  const TsPixelView target = PixelViewOf(cache);
-  for (Integer y = 0; y < h; ++y) {
-    if (r.Top + y < 0 || r.Top + y >= target.Height) continue;
-    for (Integer x = 0; x < w; ++x) {
-      if (r.Left + x < 0 || r.Left + x >= target.Width) continue;
-      const Cardinal pixel = source.Row(y)[x];
-      if ((pixel & 0x00FFFFFFu) == 0x00FF00FFu) continue;
-      Cardinal& out = target.Row(r.Top + y)[r.Left + x];
-      const Cardinal a = ownAlpha ? pixel >> 24 : 255;
-      Cardinal blended = 0xFF000000u;
-      for (int c = 0; c < 24; c += 8) {
-        const Cardinal s = pixel >> c & 0xFF, d = out >> c & 0xFF;
-        blended |= ((s * a + d * (255 - a)) / 255) << c;
-      }
-      out = blended;
-    }
-  }
 }
 
 }  // namespace
@@ -449,9 +407,9 @@ TBitmap* TsSkinProvider::FadeGlyph(Integer hitCode) const {
 
 // With glowing allowed (or a border window, whose picture cannot show a single button at once) a
 // top-level form's buttons fade into their new state in a window of their own.
-bool TsSkinProvider::ButtonFades(Integer code) const {
+bool TsSkinProvider::ButtonFades(TskHitCode code) {
   TsSkinManager* manager = Manager();
-  if (manager == nullptr || form_ == nullptr || TskHitCode(code).IsMDIChildButton() || !LayeredWindowsAvailable()) return false;
+  if (manager == nullptr || form_ == nullptr || code.IsMDIChildButton() || !LayeredWindowsAvailable()) return false;
   return (manager->Effects().AllowGlowing() || extBorder_ != nullptr) && anim_.State.Empty() && form_->Parent() == nullptr &&
          form_->FormStyle() != fsMDIChild;
 }
@@ -473,30 +431,17 @@ void TsSkinProvider::FreeButtonEffects() {
 
 void TsSkinProvider::DrawTitleButton(TskSysButtonData& button, bool enabled) {
   TsSkinManager* manager = Manager();
-  if (manager == nullptr || !manager->IsValidMaskIndex(button.ImageIndex) || !skinData_->CacheBitmap) return;
-  const Integer image = std::max<Integer>(button.State, 0);
-  const Integer mode = image == 0 && (!drawnActive_ || !enabled) ? 2 : 1;
-  GdiFlush();
-  const TsPixelView cache = PixelViewOf(*skinData_->CacheBitmap);
-  const TsMaskData& mask = manager->ma[static_cast<size_t>(button.ImageIndex)];
-  PaintMaskGlyph(cache, button.Rect.Left, button.Rect.Top, image, CacheAsBackground(cache), mask,
-                 SkinPixelsOf(*manager).ImageOf(mask), mode);
-}
-
-void TsSkinProvider::PaintTitleButtons() {
-  if (!IsBordered()) return;
-  painter_->RestoreButtonsArea();
-  if (HasSysMenu() && skinSysMenu_ != nullptr) {
-    DrawTitleButton(sysButtons_[sbClose], skinSysMenu_->VisibleClose());
-    if (skinSysMenu_->VisibleMax()) DrawTitleButton(sysButtons_[sbMax], skinSysMenu_->EnabledMax());
-    if (skinSysMenu_->VisibleMin()) DrawTitleButton(sysButtons_[sbMin], skinSysMenu_->EnabledMin());
-    if (form_->BorderIcons().Contains(biHelp)) DrawTitleButton(sysButtons_[sbHelp], true);
-  }
-  PaintUserButtons();
-  PaintTitleItems();
+  if (manager == nullptr || !skinData_->CacheBitmap) return;
+  const TskTitleButtonLook look{true, enabled, button.ImageIndex, button.Rect, button.State};
+  PaintTitleButtonGlyph(*skinData_->CacheBitmap, *manager, look, TitleButtonPaintMode(look, drawnActive_));
 }
 
 void TsSkinProvider::RepaintButton(Integer code) {
+  const TskTitleEffects shown = title_.Show(TskHitCode(code), ButtonFades(TskHitCode(code)));
+  ShowButtonState(code, !shown.empty() && shown.front().Kind == TskTitleEffectKind::Fade ? &shown.front() : nullptr);
+}
+
+void TsSkinProvider::ShowButtonState(Integer code, const TskTitleEffect* fade) {
   if (IsTitleItemCode(code)) {
     if (TskTitleBarItem* item = TitleItemOfCode(code)) RepaintTitleItem(*item);
     return;
@@ -509,32 +454,18 @@ void TsSkinProvider::RepaintButton(Integer code) {
     RepaintFrame();
     return;
   }
-  // The model answers a fade, a painting, or nothing for a hidden button (whose glow still closes).
-  const TskTitleEffects shown = title_.Show(TskHitCode(code), ButtonFades(code));
-  if (!shown.empty() && shown.front().Kind == TskTitleEffectKind::Fade) {
-    const TskTitleEffect& fade = shown.front();
+  // The model's answer: a fade, else a painting; a hidden button is not painted (its glow still closes).
+  if (fade != nullptr) {
     if (button->GlowID >= 0) CloseGlowEffect(button->GlowID);
-    StartTitleButtonAnim(*button, fade.State, fade.Steps, this, fade.FadingIn);
+    StartTitleButtonAnim(*button, fade->State, fade->Steps, this, fade->FadingIn);
     return;
   }
-  TBitmap* cache = skinData_->CacheBitmap.get();
   const TRect r = button->Rect;
-  if (!shown.empty() && r.Left > captionIconRect_.Right && cache != nullptr) {
-    // The title under the button comes back from the saved strip first.
-    painter_->RestoreButtonBackground(r);
+  if (button->State != btsHidden && r.Left > captionIconRect_.Right && skinData_->CacheBitmap) {
     const bool iconic = IsIconic(form_->Handle()) != FALSE;
     const bool disabled = code == HTMAXBUTTON && iconic && skinSysMenu_ != nullptr && !skinSysMenu_->EnabledMax();
-    if (manager->IsValidMaskIndex(button->ImageIndex)) {
-      const Integer mode = disabled || (button->State == btsNormal && !drawnActive_) ? 2 : 1;
-      GdiFlush();
-      const TsPixelView view = PixelViewOf(*cache);
-      const TsMaskData& mask = manager->ma[static_cast<size_t>(button->ImageIndex)];
-      PaintMaskGlyph(view, r.Left, r.Top, button->State, CacheAsBackground(view), mask, SkinPixelsOf(*manager).ImageOf(mask),
-                     mode);
-    }
-    GdiFlush();
-    // With a border window the button is in its picture (border-window coordinates): it shows again.
-    painter_->ShowRect(r);
+    painter_->ShowButton(TskTitleButtonLook{true, !disabled, button->ImageIndex, r, button->State}, *manager,
+                         disabled || (button->State == btsNormal && !drawnActive_));
   }
   // A hot system button glows when the skin gives it a glow.
   const TsSkinData& skin = manager->SkinData;
@@ -598,8 +529,8 @@ bool TsSkinProvider::RunTitleEffects(const TskTitleEffects& effects, TPoint at) 
     const Integer code = effect.Code.Value();
     switch (effect.Kind) {
       case TskTitleEffectKind::Repaint:
-      case TskTitleEffectKind::Paint:
-      case TskTitleEffectKind::Fade: RepaintButton(code); break;
+      case TskTitleEffectKind::Paint: ShowButtonState(code, nullptr); break;
+      case TskTitleEffectKind::Fade: ShowButtonState(code, &effect); break;
       case TskTitleEffectKind::ShowHint: ShowUserButtonHint(code, true); break;
       case TskTitleEffectKind::HideHint: ShowUserButtonHint(code, false); break;
       case TskTitleEffectKind::ItemEnter: SetItemHot(TitleItemOfCode(code), true); break;
@@ -628,42 +559,4 @@ void TsSkinProvider::NCMouseMove(TMessage& message) {
   }
   SetHotButton(0, true);
   CallSavedProc(message);
-}
-
-void TsSkinProvider::PaintTitleIcon() {
-  TBitmap* cache = skinData_->CacheBitmap.get();
-  if (!IconVisible() || cache == nullptr || form_ == nullptr) return;
-  const TRect r = captionIconRect_;
-  if (r.IsEmpty()) return;
-  TBitmap& glyph = TitleIcon().Glyph();
-  if (!glyph.Empty()) {
-    DrawTitleGlyph(*cache, glyph, r);
-    return;
-  }
-  // The icon is drawn over the title; where it leaves the title's pixel as it was, that pixel (with its
-  // alpha) is kept, everything the icon covered becomes opaque.
-  TBitmap saved;
-  saved.SetPixelFormat(pf32bit);
-  saved.SetSize(r.Width(), r.Height());
-  BitBlt(saved.Canvas().Handle(), 0, 0, r.Width(), r.Height(), cache->Canvas().Handle(), r.Left, r.Top, SRCCOPY);
-  HICON icon = form_->Icon().Handle();
-  if (icon == nullptr && Application != nullptr && !Application->Icon().Empty()) {
-    icon = reinterpret_cast<HICON>(SendMessageW(Application->Handle(), WM_GETICON, ICON_SMALL2, 0));
-    // The application's own window is never given its icon: then its icon is drawn as it stands.
-    if (icon == nullptr) icon = Application->Icon().Handle();
-  }
-  if (icon == nullptr) icon = LoadIconW(nullptr, IDI_APPLICATION);
-  DrawIconEx(cache->Canvas().Handle(), r.Left, r.Top, icon, r.Width(), r.Height(), 0, nullptr, DI_NORMAL);
-  GdiFlush();
-  const TsPixelView before = PixelViewOf(saved);
-  const TsPixelView after = PixelViewOf(*cache);
-  for (Integer y = 0; y < r.Height(); ++y) {
-    if (r.Top + y < 0 || r.Top + y >= after.Height) continue;
-    for (Integer x = 0; x < r.Width(); ++x) {
-      if (r.Left + x < 0 || r.Left + x >= after.Width) continue;
-      Cardinal& pixel = after.Row(r.Top + y)[r.Left + x];
-      const Cardinal old = before.Row(y)[x];
-      pixel = (pixel & 0x00FFFFFFu) == (old & 0x00FFFFFFu) ? old : pixel | 0xFF000000u;
-    }
-  }
 }

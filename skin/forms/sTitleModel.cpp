@@ -15,6 +15,15 @@ TskTitleEffect CommandEffect(TskTitleCommand command) {
   return effect;
 }
 
+// A fade into the state: a press shows at once; hot and pressed fade in, normal fades out.
+TskTitleEffect FadeInto(TskHitCode code, TskButtonState state) {
+  TskTitleEffect fade = EffectOf(TskTitleEffectKind::Fade, code);
+  fade.State = state;
+  fade.Steps = state == btsPressed ? 1 : kTitleFadeSteps;
+  fade.FadingIn = state == btsHot || state == btsPressed;
+  return fade;
+}
+
 }  // namespace
 
 bool TskTitleModel::HeldDown(TskHitCode code) const {
@@ -30,13 +39,24 @@ void TskTitleModel::GoNormal(TskHitCode code, bool repaint, TskTitleEffects& out
     *item = btsNormal;
     out.push_back(EffectOf(TskTitleEffectKind::ItemLeave, code));
   }
-  if (repaint) out.push_back(EffectOf(TskTitleEffectKind::Repaint, code));
+  if (repaint) ShowChange(code, out);
+}
+
+void TskTitleModel::ShowChange(TskHitCode code, TskTitleEffects& out) {
+  const TskButtonState* state = buttons_->ButtonState(code);
+  if (state != nullptr && *state != btsHidden && !code.IsMDIChildButton() && buttons_->ButtonFades(code)) {
+    out.push_back(FadeInto(code, *state));
+    return;
+  }
+  out.push_back(EffectOf(TskTitleEffectKind::Repaint, code));
 }
 
 TskTitleEffects TskTitleModel::Hover(TskHitCode code, bool repaint) {
   TskTitleEffects out;
-  if (code != hot_ && hot_.Names()) GoNormal(hot_, repaint, out);
   const bool changed = code != hot_;
+  if (!changed && !rules_.HoverShowsHotAgain) return out;
+  if (changed && rules_.HoverEndsPress) *pressed_ = false;
+  if (changed && hot_.Names()) GoNormal(hot_, repaint, out);
   hot_ = code;
   if (*pressed_ || !code.Names()) return out;
   if (TskButtonState* state = buttons_->ButtonState(code); state != nullptr && *state != btsHidden) *state = btsHot;
@@ -49,7 +69,7 @@ TskTitleEffects TskTitleModel::Hover(TskHitCode code, bool repaint) {
     }
   }
   // An item shows its hot state by a fade over the frame: only when it became hot.
-  if (repaint && (changed || item == nullptr)) out.push_back(EffectOf(TskTitleEffectKind::Repaint, code));
+  if (repaint && (changed || item == nullptr)) ShowChange(code, out);
   return out;
 }
 
@@ -65,7 +85,7 @@ TskTitleEffects TskTitleModel::Press(TskHitCode code) {
     // The item that was hot goes normal quietly: it hears no leave (the press is not a move).
     if (TskButtonState* state = buttons_->ButtonState(hot_); state != nullptr && *state != btsHidden) *state = btsNormal;
     if (TskButtonState* item = buttons_->ItemState(hot_)) *item = btsNormal;
-    out.push_back(EffectOf(TskTitleEffectKind::Repaint, hot_));
+    ShowChange(hot_, out);
   }
   hot_ = code;
   if (TskButtonState* item = buttons_->ItemState(code)) {
@@ -76,7 +96,7 @@ TskTitleEffects TskTitleModel::Press(TskHitCode code) {
     }
     *item = btsPressed;
     *pressed_ = true;
-    out.push_back(EffectOf(TskTitleEffectKind::Repaint, code));
+    ShowChange(code, out);
     return out;
   }
   TskButtonState* state = buttons_->ButtonState(code);
@@ -87,7 +107,7 @@ TskTitleEffects TskTitleModel::Press(TskHitCode code) {
   }
   *state = btsPressed;
   *pressed_ = true;
-  out.push_back(EffectOf(TskTitleEffectKind::Repaint, code));
+  ShowChange(code, out);
   return out;
 }
 
@@ -96,6 +116,7 @@ TskTitleEffects TskTitleModel::ReleaseSysButton(TskHitCode code, bool zoomed, bo
   TskTitleCommand command = TskTitleCommand::Close;
   if (code == kHitHelp) {
     // The help command runs with the press still held: the hover after it lets the button up.
+    if (!rules_.HelpKeepsPress) *pressed_ = false;
     return {CommandEffect(TskTitleCommand::ContextHelp)};
   } else if (code == kHitMaximize) {
     command = zoomed ? TskTitleCommand::Restore : TskTitleCommand::Maximize;
@@ -122,7 +143,7 @@ TskTitleEffects TskTitleModel::EndPress() {
   *pressed_ = false;
   if (TskButtonState* state = buttons_->ButtonState(hot_); state != nullptr && *state == btsPressed) {
     *state = btsNormal;
-    out.push_back(EffectOf(TskTitleEffectKind::Repaint, hot_));
+    ShowChange(hot_, out);
   }
   return out;
 }
@@ -138,10 +159,5 @@ TskTitleEffects TskTitleModel::Show(TskHitCode code, bool fades) {
   const TskButtonState* state = buttons_->ButtonState(code);
   if (state == nullptr || *state == btsHidden) return {};
   if (!fades || code.IsMDIChildButton()) return {EffectOf(TskTitleEffectKind::Paint, code)};
-  TskTitleEffect fade = EffectOf(TskTitleEffectKind::Fade, code);
-  fade.State = *state;
-  // A press shows at once; hot and pressed fade in, normal fades out.
-  fade.Steps = *state == btsPressed ? 1 : kTitleFadeSteps;
-  fade.FadingIn = *state == btsHot || *state == btsPressed;
-  return {fade};
+  return {FadeInto(code, *state)};
 }

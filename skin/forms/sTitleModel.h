@@ -54,8 +54,8 @@ inline constexpr TskHitCode kHitMDIMinimize{103};
 enum class TskTitleCommand { Close, Maximize, Restore, Minimize, ContextHelp };
 
 enum class TskTitleEffectKind {
-  Repaint,         // the button of Code changed its state: it shows it again (see Show)
-  Paint,           // paint the button of Code in its state into the picture and onto the screen
+  Repaint,         // the button or item of Code changed its state: it shows it at once (an item by its own fade)
+  Paint,           // Show's answer: paint the button of Code in its state into the picture and onto the screen
   Fade,            // fade the button of Code into State over Steps steps (FadingIn: towards hot or pressed)
   ShowHint,        // the user button's hint
   HideHint,
@@ -93,13 +93,29 @@ class IskTitleButtons {
   virtual bool ItemIsTab(TskHitCode code) = 0;
   // The maximise button answers a press: maximise enabled, or restore enabled on a maximised form.
   virtual bool MaximizeAllowed() = 0;
+  // The button of the code shows a change of its state by a fade (else it is painted at once).
+  virtual bool ButtonFades(TskHitCode code) = 0;
+};
+
+// Where the titles of the kinds of windows differ: a form's title by default, a dialog's (which hit-tests
+// and hovers its title on every WM_NCHITTEST) by Dialog().
+struct TskTitleRules {
+  // A hover on the hot button again shows it again (a dialog's changes nothing).
+  bool HoverShowsHotAgain = true;
+  // A hover on another code ends a held press (a form's press holds until its release).
+  bool HoverEndsPress = false;
+  // The help button's command runs with the press still held (a dialog's ends it).
+  bool HelpKeepsPress = true;
+  static constexpr TskTitleRules Form() { return {}; }
+  static constexpr TskTitleRules Dialog() { return {false, true, false}; }
 };
 
 class TskTitleModel {
  public:
-  // pressed: the process-wide "a title button is held down" flag that the owner keeps (one press at a
-  // time on the whole screen).
-  TskTitleModel(IskTitleButtons& buttons, bool& pressed) : buttons_(&buttons), pressed_(&pressed) {}
+  // pressed: the "a title button is held down" flag that the owner keeps (shared by every title of the
+  // process that takes one press at a time).
+  TskTitleModel(IskTitleButtons& buttons, bool& pressed, TskTitleRules rules = TskTitleRules::Form())
+      : buttons_(&buttons), pressed_(&pressed), rules_(rules) {}
 
   TskHitCode Hot() const { return hot_; }
   void SetHot(TskHitCode code) { hot_ = code; }
@@ -108,6 +124,8 @@ class TskTitleModel {
   // The button of the code is the one held down.
   bool HeldDown(TskHitCode code) const;
 
+  // Each transition answers with the effects that show its changes: a button that fades its changes
+  // (IskTitleButtons::ButtonFades) fades (see Show), any other shows its state at once (Repaint).
   // The mouse is over the code (kHitNone: on the frame but no button; kHitOutside: off the form). The
   // button that was hot goes normal; the new one becomes hot unless a press is held. repaint: the
   // buttons that changed are shown again (a hot item only when it became hot).
@@ -131,9 +149,12 @@ class TskTitleModel {
 
  private:
   void GoNormal(TskHitCode code, bool repaint, TskTitleEffects& out);
+  // The button of the code shows its changed state: a fade when it fades its changes, else at once.
+  void ShowChange(TskHitCode code, TskTitleEffects& out);
 
   IskTitleButtons* buttons_;
   bool* pressed_;
+  TskTitleRules rules_;
   TskHitCode hot_ = kHitOutside;
 };
 

@@ -95,7 +95,7 @@ class TitleTest : public SkinFixture {
     provider_->Painter().SaveButtonsArea(true);
     title_ = std::make_unique<TBitmap>();
     title_->Assign(provider_->SkinData().CacheBitmap.get());
-    provider_->PaintTitleButtons();
+    provider_->Painter().PaintTitleButtons();
   }
   // What a button in a state looks like: its mask's state image over the saved title.
   std::unique_ptr<TBitmap> Expected(const TskSysButtonData& button, Integer state) {
@@ -332,7 +332,7 @@ TEST_F(TitleTest, TheCaptionIconKeepsTheTitleWhereTheGlyphIsTransparent) {
   glyph->Canvas().FillRect(TRect{0, 0, 4, 4});
   provider_->TitleIcon().SetGlyph(glyph.get());
   PrepareCache();
-  provider_->PaintTitleIcon();
+  provider_->Painter().PaintTitleIcon();
   const TRect r = provider_->CaptionIconRect();
   ASSERT_EQ(r.Width(), 16);
   TBitmap* cache = provider_->SkinData().CacheBitmap.get();
@@ -344,7 +344,7 @@ TEST_F(TitleTest, TheCaptionIconKeepsTheTitleWhereTheGlyphIsTransparent) {
   const TBitmap none;
   provider_->TitleIcon().SetGlyph(&none);
   PrepareCache();
-  provider_->PaintTitleIcon();
+  provider_->Painter().PaintTitleIcon();
   cache = provider_->SkinData().CacheBitmap.get();
   int changed = 0;
   for (Integer y = r.Top; y < r.Bottom; ++y)
@@ -387,7 +387,7 @@ TEST_F(TitleTest, TheCaptionIconOfAFormWithoutOneIsTheApplications) {
   MakeForm(bsSizeable, kAllIcons);
   ASSERT_TRUE(form_->Icon().Empty());
   PrepareCache();
-  provider_->PaintTitleIcon();
+  provider_->Painter().PaintTitleIcon();
   const TRect r = provider_->CaptionIconRect();
   ASSERT_EQ(r.Width(), 16);
 

@@ -76,10 +76,10 @@ TEST_F(DialogAdapterTest, PaintsTheMessageBoxFrameAndAnswersItsGeometry) {
     // hot state is painted at once into the frame (with it, it fades in over the button: below).
     manager_->Effects().SetAllowGlowing(false);
     EXPECT_EQ(SendMessageW(box, WM_NCHITTEST, 0, ScreenPoint(box, cx, cy)), HTCLOSE);
-    EXPECT_EQ(a.CurrentHT, HTCLOSE);
+    EXPECT_EQ(a.Title().Hot().Value(), HTCLOSE);
     EXPECT_EQ(WindowPixel(box, cx, cy), Ref(kCloseColors[1]));
     EXPECT_EQ(SendMessageW(box, WM_NCHITTEST, 0, ScreenPoint(box, (icon.Right + close.Rect.Left) / 2, cy)), HTCAPTION);
-    EXPECT_EQ(a.CurrentHT, 0);
+    EXPECT_EQ(a.Title().Hot().Value(), 0);
     EXPECT_EQ(WindowPixel(box, cx, cy), Ref(kCloseColors[0])) << "the hot state went with the mouse";
     manager_->Effects().SetAllowGlowing(true);
 
@@ -161,7 +161,7 @@ TEST_F(DialogAdapterTest, AHotTitleButtonFadesInOverItAndOutWhenLeft) {
     recorder.calls.clear();
     SetCursorPos(5, 5);
     guitest::PumpFor(300);
-    EXPECT_EQ(a.CurrentHT, HTNOWHERE);
+    EXPECT_EQ(a.Title().Hot().Value(), HTNOWHERE);
     EXPECT_EQ(close.State, 0);
     std::vector<int> out;
     for (const auto& c : recorder.calls)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 
 namespace {
@@ -21,6 +22,8 @@ class FakeTitle : public IskTitleButtons {
   TskButtonState* ItemState(TskHitCode code) override { return Find(Items, code); }
   bool ItemIsTab(TskHitCode code) override { return code.Value() == 2001; }
   bool MaximizeAllowed() override { return MaxAllowed; }
+  bool ButtonFades(TskHitCode code) override { return Fading.contains(code.Value()); }
+  std::set<int> Fading;  // the buttons that fade their changes
 
   TskButtonState StateOf(int code) {
     if (TskButtonState* s = Find(Buttons, TskHitCode(code))) return *s;
@@ -292,6 +295,84 @@ TEST(TitleModel, ShowFadesOrPaints) {
   bool pressed = false;
   TskTitleModel model(title, pressed);
   EXPECT_EQ(Text(model.Show(kHitMDIClose, true)), "Paint 101\n");
+}
+
+// Each transition answers once how its changes show: the buttons that fade fade, the others show at
+// once (items and the MDI child's buttons never fade here; hidden buttons are shown, not faded).
+TEST(TitleModel, TransitionsFadeTheButtonsThatFade) {
+  struct Case {
+    const char* name;
+    int hot;
+    bool press;  // Press(to) instead of Hover(to)
+    int to;
+    std::string effects;
+  } cases[] = {
+      {"hover: the old fades out, the new in", 20, false, 9, "Fade 20 to 0 in 10 out\nFade 9 to 1 in 10 in\n"},
+      {"press shows at once", 20, true, 20, "Fade 20 to 2 in 1 in\n"},
+      {"press on another button", 20, true, 8, "Fade 20 to 0 in 10 out\nFade 8 to 2 in 1 in\n"},
+      {"a user button fades too", -1, false, 1000, "ShowHint 1000\nFade 1000 to 1 in 10 in\n"},
+      {"an item shows by its own fade", -1, false, 2000, "ItemEnter 2000\nRepaint 2000\n"},
+      {"a hidden button is not faded", -1, false, 21, "Repaint 21\n"},
+      {"an MDI child's button is painted with the menu line", -1, false, 101, "Repaint 101\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeTitle title;
+    title.Buttons[101] = btsNormal;
+    title.Fading = {8, 9, 20, 21, 101, 1000, 2000};
+    bool pressed = false;
+    TskTitleModel model(title, pressed);
+    model.SetHot(TskHitCode(c.hot));
+    if (c.hot > 0) *title.ButtonState(TskHitCode(c.hot)) = btsHot;
+    EXPECT_EQ(Text(c.press ? model.Press(TskHitCode(c.to)) : model.Hover(TskHitCode(c.to), true)), c.effects);
+  }
+  // Letting the button up fades it out.
+  FakeTitle title;
+  title.Fading = {20};
+  bool pressed = false;
+  TskTitleModel model(title, pressed);
+  model.Press(kHitClose);
+  EXPECT_EQ(Text(model.EndPress()), "Fade 20 to 0 in 10 out\n");
+}
+
+// A dialog's title takes the form's model with three rules of its own, one row each: the form's
+// answer, then the dialog's.
+TEST(TitleModel, TheDialogsRulesDifferFromTheFormsOnlyWhereTheyAreMeant) {
+  struct Case {
+    const char* name;
+    TskTitleRules rules;
+    int pressOn;  // 0: no press before the step
+    int step;     // hover here; 21: release the help button instead
+    std::string effects;
+    bool pressedAfter;
+    std::map<int, TskButtonState> after;
+  } cases[] = {
+      {"form: a hover on the hot button shows it again", TskTitleRules::Form(), 0, 20, "Repaint 20\n", false, {{20, btsHot}}},
+      {"dialog: a hover on the hot button changes nothing", TskTitleRules::Dialog(), 0, 20, "", false, {{20, btsHot}}},
+      {"form: a held press keeps another button from turning hot", TskTitleRules::Form(), 20, 9, "Repaint 20\n", true,
+       {{20, btsNormal}, {9, btsNormal}}},
+      {"dialog: a hover on another button ends the press", TskTitleRules::Dialog(), 20, 9, "Repaint 20\nRepaint 9\n", false,
+       {{20, btsNormal}, {9, btsHot}}},
+      {"dialog: a hover on the held button keeps the press", TskTitleRules::Dialog(), 20, 20, "", true, {{20, btsPressed}}},
+      {"form: help runs with the press held", TskTitleRules::Form(), 21, 21, Text({Command(TskTitleCommand::ContextHelp)}),
+       true, {{21, btsPressed}}},
+      {"dialog: help ends the press", TskTitleRules::Dialog(), 21, 21, Text({Command(TskTitleCommand::ContextHelp)}), false,
+       {{21, btsPressed}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeTitle title;
+    title.Buttons[21] = btsNormal;  // with a help button
+    bool pressed = false;
+    TskTitleModel model(title, pressed, c.rules);
+    model.Hover(TskHitCode(c.pressOn != 0 ? c.pressOn : c.step), false);
+    if (c.pressOn != 0) model.Press(TskHitCode(c.pressOn));
+    const TskTitleEffects effects = c.step == 21 ? model.ReleaseSysButton(kHitHelp, false, false, true)
+                                                 : model.Hover(TskHitCode(c.step), true);
+    EXPECT_EQ(Text(effects), c.effects);
+    EXPECT_EQ(pressed, c.pressedAfter);
+    for (const auto& [code, state] : c.after) EXPECT_EQ(title.StateOf(code), state) << code;
+  }
 }
 
 }  // namespace
