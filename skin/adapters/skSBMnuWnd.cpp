@@ -128,7 +128,7 @@ void TskMnuWnd::PrepareCache() {
 void TskMnuWnd::Erase(TMessage& message) {
   PrepareCache();
   {
-    const TWindowDC dc(Window, reinterpret_cast<HDC>(message.WParam), TWindowDC::Client);
+    const TWindowDC dc(Window, UnpackDC(message).DC, TWindowDC::Client);
     TBitmap& cache = *SkinData->CacheBitmap;
     BitBlt(dc.Handle(), 0, 0, cache.Width(), cache.Height(), cache.Canvas().Handle(), kPopupBorder, kPopupBorder, SRCCOPY);
   }
@@ -140,7 +140,7 @@ void TskMnuWnd::Erase(TMessage& message) {
 
 void TskMnuWnd::PositionChanging(TMessage& message) {
   TskScrollWnd::WndProc(message);
-  const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
+  const WINDOWPOS* pos = UnpackWindowPos(message);
   if (settingLayered_ || pos == nullptr || (pos->flags & SWP_NOREDRAW) != 0) return;
   if ((pos->flags & SWP_SHOWWINDOW) != 0 && !IsWindowVisible(Window)) {
     settingLayered_ = true;
