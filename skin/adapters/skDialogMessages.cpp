@@ -24,6 +24,9 @@ constexpr UINT kReadapt = 0x52E;
 
 void TskDialogWnd::WndProc(TMessage& message) {
   if (message.Msg == SkinCommandMessage && SkinManager != nullptr && SkinData != nullptr && SkinCommand(message)) return;
+  // The dialog's own procedure as the handlers reach it.
+  auto callOld = [this](TMessage& m) { CallOldProc(m); };
+  TskMessageReply reply(message, callOld);
   switch (message.Msg) {
     case WM_DESTROY:
       // The border window is owned by the dialog: it goes first. The inherited handling passes the
@@ -32,7 +35,7 @@ void TskDialogWnd::WndProc(TMessage& message) {
       TskScrollWnd::WndProc(message);
       return;
     case WM_SIZE:
-      SizeChanged(message);
+      SizeChanged(UnpackSize(message), reply);
       return;
     case WM_KILLFOCUS:
       CallOldProc(message);
@@ -56,17 +59,17 @@ void TskDialogWnd::WndProc(TMessage& message) {
       }
       return;
     case WM_ERASEBKGND:
-      EraseBackground(message);
+      EraseBackground(UnpackDC(message).DC, reply);
       return;
     case WM_SHOWWINDOW:
-      ShowWindowMessage(message);
+      ShowWindowMessage(UnpackShowWindow(message), reply);
       return;
     case WM_DRAWITEM:
-      if (const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(message.LParam); item != nullptr && item->CtlType == ODT_STATIC)
+      if (const DRAWITEMSTRUCT* item = UnpackDrawItem(message); item != nullptr && item->CtlType == ODT_STATIC)
         SetBkMode(item->hDC, TRANSPARENT);
       break;
     case WM_WINDOWPOSCHANGED:
-      WindowPosChanged(message);
+      WindowPosChanged(UnpackWindowPos(message), reply);
       return;
     case WM_NCHITTEST: {
       const Integer code = HitTest(message);
@@ -85,25 +88,25 @@ void TskDialogWnd::WndProc(TMessage& message) {
     case WM_NCRBUTTONDOWN:
     case WM_NCRBUTTONUP:
       // The skinned scroll bars take their own clicks.
-      if (message.Msg != WM_LBUTTONUP && (message.WParam == HTHSCROLL || message.WParam == HTVSCROLL)) break;
+      if (const Integer code = UnpackFrameMouse(message).Code.Value(); code == HTHSCROLL || code == HTVSCROLL) break;
       if (MouseMessage(message)) return;
       break;
     case WM_NCPAINT:
       if (!IsWindowVisible(Window)) break;
-      NCPaint(message);
+      NCPaint(reply);
       return;
     case WM_NCACTIVATE:
       if (!IsWindowVisible(Window)) break;
-      NCActivate(message);
+      NCActivate(UnpackSwitch(message), reply);
       return;
     case WM_GETDLGCODE:
       message.Result = 0;
       return;
     case WM_COMMAND:
-      CommandMessage(message);
-      return;
+      if (CommandMessage(UnpackCommand(message), reply)) return;
+      break;
     case WM_CTLCOLORDLG:
-      CtlColorDlg(message);
+      CtlColorDlg(reply);
       return;
     case WM_MOUSEMOVE:
       if (IsWindowEnabled(Window) && SkinManager != nullptr) SkinManager->SetActiveControl(static_cast<TControl*>(nullptr));
@@ -121,25 +124,28 @@ void TskDialogWnd::WndProc(TMessage& message) {
       AdaptDialogChildren();
       RedrawWindow(Window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
       return;
-    case kVisibleChanged:
+    case kVisibleChanged: {
+      const bool visible = UnpackSwitch(message);
       TskScrollWnd::WndProc(message);
-      if (message.WParam == 0) FreeTitleButtons();
+      if (!visible) FreeTitleButtons();
       return;
+    }
     default:
       break;
   }
-  const TMessage original = message;
+  const UINT msg = message.Msg;
+  const TskSysCommand sys = msg == WM_SYSCOMMAND ? UnpackSysCommand(message) : TskSysCommand{};
   TskScrollWnd::WndProc(message);
   // After the inherited handling.
-  if (original.Msg == WM_SYSCOMMAND) {
-    if (original.WParam == kDragMove) {
+  if (msg == WM_SYSCOMMAND) {
+    if (sys.Code == kDragMove) {
       UpdateWindow(Window);
       RefreshBorderWindow();
-    } else if (original.WParam == SC_MAXIMIZE || original.WParam == SC_RESTORE) {
+    } else if (sys.Code == SC_MAXIMIZE || sys.Code == SC_RESTORE) {
       if ((SavedStyle & WS_MAXIMIZEBOX) != 0) Title().SetHot(kHitMaximize);
       SetHotTitleButton(HTNOWHERE, true);
     }
-  } else if (original.Msg == WM_SIZING && !MoveState.Has(TskFormState::BlendMoving)) {
+  } else if (msg == WM_SIZING && !MoveState.Has(TskFormState::BlendMoving)) {
     RefreshBorderWindow();
   }
 }
@@ -219,7 +225,7 @@ bool TskDialogWnd::SkinCommand(TMessage& message) {
   }
 }
 
-void TskDialogWnd::CtlColorDlg(TMessage& message) {
+void TskDialogWnd::CtlColorDlg(TskMessageReply& reply) {
   const Integer color = SkinManager != nullptr ? static_cast<Integer>(ColorToRGB(static_cast<TColor>(SkinManager->GetGlobalColor())))
                                                : static_cast<Integer>(GetSysColor(COLOR_BTNFACE));
   if (dialogBrush_ == nullptr || color != dialogBrushColor_) {
@@ -227,7 +233,7 @@ void TskDialogWnd::CtlColorDlg(TMessage& message) {
     dialogBrush_ = CreateSolidBrush(static_cast<COLORREF>(color));
     dialogBrushColor_ = color;
   }
-  message.Result = reinterpret_cast<LRESULT>(dialogBrush_);
+  reply.Answer(reinterpret_cast<LRESULT>(dialogBrush_));
 }
 
 void TskDialogWnd::CopyFrameToWindow() {
@@ -250,7 +256,7 @@ void TskDialogWnd::AdaptDialogChildren() {
   if (Provider != nullptr) Provider->AdaptChildren(Window);
 }
 
-void TskDialogWnd::NCPaint(TMessage& message) {
+void TskDialogWnd::NCPaint(TskMessageReply& reply) {
   RefreshGeometry();
   if (BorderForm && !IsWindowVisible(BorderForm->BorderHandle()) && !MoveState.HasAny({TskFormState::Animating, TskFormState::Minimizing})) {
     if (AeroIsEnabled()) {
@@ -271,13 +277,13 @@ void TskDialogWnd::NCPaint(TMessage& message) {
   CopyFrameToWindow();
   SkinData->SetUpdating(false);
   AdaptersSession().SetRegionUpdating(false);
-  message.Result = 1;
+  reply.Answer(1);
 }
 
-void TskDialogWnd::EraseBackground(TMessage& message) {
+void TskDialogWnd::EraseBackground(HDC given, TskMessageReply& reply) {
   RefreshGeometry();
   if (!ChildrenAdapted) AdaptDialogChildren();
-  const TWindowDC windowDC(Window, reinterpret_cast<HDC>(message.WParam), TWindowDC::Client);
+  const TWindowDC windowDC(Window, given, TWindowDC::Client);
   const bool ownDC = windowDC.Owned();
   const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;
@@ -303,7 +309,7 @@ void TskDialogWnd::EraseBackground(TMessage& message) {
   }
   RestoreDC(dc, saved);
   SendToChildren(Window, SkinCommandMessage, SkinCommandWParam(scParentUpdated), 0);
-  message.Result = 1;
+  reply.Answer(1);
 }
 
 // The right-hand corner images lie at the client's old bottom-right corner: when the client shrank
@@ -324,23 +330,23 @@ void TskDialogWnd::InvalidateSizedCorners(Integer width, Integer height) {
   }
 }
 
-void TskDialogWnd::SizeChanged(TMessage& message) {
+void TskDialogWnd::SizeChanged(const TskSize& size, TskMessageReply& reply) {
   if (!BorderForm) {
     SkinData->BackgroundDirty = true;
     RegionChanged = true;
-    CallOldProc(message);
+    reply.CallDefault();
     RedrawWindow(Window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME);
     return;
   }
   if (SkinData->UpdatingFlag) {
-    CallOldProc(message);
+    reply.CallDefault();
     return;
   }
-  const Integer width = LOWORD(message.LParam), height = HIWORD(message.LParam);
+  const Integer width = size.Width, height = size.Height;
   InvalidateSizedCorners(width, height);
   const bool wasUpdating = SkinData->UpdatingFlag;
   SkinData->SetUpdating(true);
-  CallOldProc(message);
+  reply.CallDefault();
   SkinData->SetUpdating(wasUpdating);
   RefreshGeometry();
   const TBitmap* cache = SkinData->CacheBitmap.get();
@@ -371,32 +377,32 @@ void TskDialogWnd::SizeChanged(TMessage& message) {
   LastClientRect = TRect{r.left, r.top, r.right, r.bottom};
 }
 
-void TskDialogWnd::NCActivate(TMessage& message) {
+void TskDialogWnd::NCActivate(bool active, TskMessageReply& reply) {
   // The system's own caption must not show for a moment.
   SendMessageW(Window, WM_SETREDRAW, FALSE, 0);
-  CallOldProc(message);
-  FormActive = LOWORD(message.WParam) != 0;
+  reply.CallDefault();
+  FormActive = active;
   SendMessageW(Window, WM_SETREDRAW, TRUE, 0);
   SkinData->BackgroundDirty = true;
   RedrawWindow(Window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE);
   RefreshBorderWindow();
 }
 
-void TskDialogWnd::ShowWindowMessage(TMessage& message) {
+void TskDialogWnd::ShowWindowMessage(const TskShowWindow& show, TskMessageReply& reply) {
   // Under composition the system would put the dialog's unskinned first picture on the screen while
   // the dialog's own procedure shows it: layered (and so not drawn) for that call.
   const LONG_PTR exStyle = GetWindowLongPtrW(Window, GWL_EXSTYLE);
   const bool layer = (exStyle & WS_EX_LAYERED) == 0 && AeroIsEnabled() && LayeredWindowsAvailable();
   if (layer) SetWindowLongPtrW(Window, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
-  CallOldProc(message);
+  reply.CallDefault();
   if (layer) SetWindowLongPtrW(Window, GWL_EXSTYLE, GetWindowLongPtrW(Window, GWL_EXSTYLE) & ~WS_EX_LAYERED);
   DisableDwmTransitions(Window, true);
-  if (message.WParam == 0 || SkinManager == nullptr) return;
-  const auto& show = SkinManager->AnimEffects().DialogShow;
-  if (show && show->Active && show->Time > 0) {
+  if (!show.Show || SkinManager == nullptr) return;
+  const auto& effect = SkinManager->AnimEffects().DialogShow;
+  if (effect && effect->Active && effect->Time > 0) {
     CaptionText = ::ReadWindowText(Window);
     AdaptDialogChildren();
-    AnimShowDialog(*this, show->Time, 255, show->Mode);
+    AnimShowDialog(*this, effect->Time, 255, effect->Mode);
   }
 }
 
@@ -406,11 +412,10 @@ bool TskDialogWnd::HideAnimationWanted() const {
   return hide && hide->Active && hide->Time > 0;
 }
 
-void TskDialogWnd::WindowPosChanged(TMessage& message) {
-  const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
+void TskDialogWnd::WindowPosChanged(const WINDOWPOS* pos, TskMessageReply& reply) {
   if (pos != nullptr && (pos->flags & SWP_HIDEWINDOW) != 0 && LayeredWindowsAvailable()) {
     RegionChanged = true;
-    CallOldProc(message);
+    reply.CallDefault();
     if (HideAnimationWanted()) {
       StartDialogHideAnimation(*this);
       // The picture fades on the animation's window; the dialog itself is plain and hidden.
@@ -419,14 +424,14 @@ void TskDialogWnd::WindowPosChanged(TMessage& message) {
     SetExtendedBorders(false);
     return;
   }
-  CallOldProc(message);
+  reply.CallDefault();
   if (!MoveState.Has(TskFormState::BlendMoving)) RefreshBorderWindow();
 }
 
 // The hide animation's picture is taken when Cancel or Yes closes the dialog (Ok and the other
 // commands take none).
-void TskDialogWnd::CommandMessage(TMessage& message) {
-  if ((message.WParam == IDCANCEL || message.WParam == IDYES) && HideAnimationWanted() && SkinData->CacheBitmap) {
+bool TskDialogWnd::CommandMessage(const TskCommand& command, TskMessageReply& reply) {
+  if (command.Code == 0 && (command.Id == IDCANCEL || command.Id == IDYES) && HideAnimationWanted() && SkinData->CacheBitmap) {
     CaptureDialogImage(*this, *SkinData->CacheBitmap, false);
     if (BorderForm) {
       const HWND border = BorderForm->BorderHandle();
@@ -435,10 +440,10 @@ void TskDialogWnd::CommandMessage(TMessage& message) {
         SetLayeredImage(border, SkinData->CacheBitmap.get(), 255);
       }
       MoveState.Include(TskFormState::AnimHiding);
-      CallOldProc(message);
-      return;
+      reply.CallDefault();
+      return true;
     }
     CoverForm = CreateAnimForm(Window);
   }
-  TskScrollWnd::WndProc(message);
+  return false;  // the inherited handling
 }

@@ -18,6 +18,7 @@
 #include "skin/adapters/skSBScrollWnd.h"
 #include "skin/forms/sFormAnimation.h"
 #include "skin/forms/sFrameGeometry.h"
+#include "skin/forms/sMessageArgs.h"
 #include "skin/forms/sShadowBand.h"
 #include "skin/forms/sSystemMenu.h"
 #include "skin/forms/sTitleButtonAnim.h"
@@ -215,15 +216,17 @@ class TskDialogWnd : public TskScrollWnd, public IskAnimatedDialog, public IskFa
   bool StartTitleButtonFade(Integer hitCode, const TskTitleEffect& effect);
   void SaveTitleBackground();
   void UpdateRegionRects();
-  void NCPaint(TMessage& message);
-  void EraseBackground(TMessage& message);
-  void SizeChanged(TMessage& message);
+  void NCPaint(TskMessageReply& reply);
+  // WM_ERASEBKGND into the DC given (nil: the window's client DC).
+  void EraseBackground(HDC given, TskMessageReply& reply);
+  void SizeChanged(const TskSize& size, TskMessageReply& reply);
   // The corner images at the client's old bottom-right, painted again when the client shrank.
   void InvalidateSizedCorners(Integer width, Integer height);
-  void NCActivate(TMessage& message);
-  void ShowWindowMessage(TMessage& message);
-  void WindowPosChanged(TMessage& message);
-  void CommandMessage(TMessage& message);
+  void NCActivate(bool active, TskMessageReply& reply);
+  void ShowWindowMessage(const TskShowWindow& show, TskMessageReply& reply);
+  void WindowPosChanged(const WINDOWPOS* pos, TskMessageReply& reply);
+  // False when the command is left to the inherited handling.
+  bool CommandMessage(const TskCommand& command, TskMessageReply& reply);
   bool SkinCommand(TMessage& message);
   // The non-client clicks; true when the message was handled.
   bool MouseMessage(TMessage& message);
@@ -235,7 +238,7 @@ class TskDialogWnd : public TskScrollWnd, public IskAnimatedDialog, public IskFa
   void NCDoubleClick(TMessage& message);
   // Runs the command on the dialog and brings the system menu's items up to date.
   void MaxRestoreCommand(WPARAM command);
-  void CtlColorDlg(TMessage& message);
+  void CtlColorDlg(TskMessageReply& reply);
   void RefreshBorderWindow();
   // The provider adapts the dialog's children that have no adapter yet.
   void AdaptDialogChildren();

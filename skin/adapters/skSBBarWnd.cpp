@@ -45,11 +45,11 @@ void TskStatusBarWnd::WndProc(TMessage& message) {
       return;
     }
     case WM_ERASEBKGND:
-      PaintStatusBar(reinterpret_cast<HDC>(message.WParam), true);
+      PaintStatusBar(UnpackDC(message).DC, true);
       message.Result = 1;
       return;
     case WM_PRINT:
-      PaintStatusBar(reinterpret_cast<HDC>(message.WParam), false);
+      PaintStatusBar(UnpackDC(message).DC, false);
       message.Result = 1;
       return;
     case WM_NCPAINT:

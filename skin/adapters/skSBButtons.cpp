@@ -175,12 +175,12 @@ void TskBtnWnd::WndProc(TMessage& message) {
     case WM_PAINT: {
       if (!visible && (SkinData->StateBits & ssPrinting) == 0) break;
       const TPaintScope scope(Window);
-      Paint(scope.Or(reinterpret_cast<HDC>(message.WParam)));
+      Paint(scope.Or(UnpackDC(message).DC));
       message.Result = 0;
       return;
     }
     case WM_PRINT:
-      Paint(reinterpret_cast<HDC>(message.WParam));
+      Paint(UnpackDC(message).DC);
       return;
     case WM_ERASEBKGND:
     case WM_NCPAINT:
@@ -468,7 +468,7 @@ void TskCheckBoxWnd::WndProc(TMessage& message) {
   switch (message.Msg) {
     case WM_PAINT: {
       const TPaintScope scope(Window);
-      Paint(scope.Or(reinterpret_cast<HDC>(message.WParam)));
+      Paint(scope.Or(UnpackDC(message).DC));
       message.Result = 0;
       return;
     }
@@ -476,7 +476,7 @@ void TskCheckBoxWnd::WndProc(TMessage& message) {
       if (OwnerDrawn) {
         GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
         const TskBgInfo background = GetParentBgOfWnd(Window);
-        const HDC dc = reinterpret_cast<HDC>(message.WParam);
+        const HDC dc = UnpackDC(message).DC;
         if (background.IsBitmap && background.Bitmap != nullptr) {
           BitBlt(dc, 0, 0, WndSize.X, WndSize.Y, background.Bitmap->Canvas().Handle(), WndPos.X + background.OffsetX,
                  WndPos.Y + background.OffsetY, SRCCOPY);
@@ -625,17 +625,17 @@ void TskGroupBoxWnd::WndProc(TMessage& message) {
     case WM_PAINT: {
       if (DialogMode) break;
       const TPaintScope scope(Window);
-      Paint(reinterpret_cast<HDC>(message.WParam), message.LParam == 1);
+      Paint(UnpackDC(message).DC, message.LParam == 1);
       message.Result = 0;
       return;
     }
     case WM_PRINT:
       SkinData->BackgroundDirty = true;
-      Paint(reinterpret_cast<HDC>(message.WParam), true);
+      Paint(UnpackDC(message).DC, true);
       return;
     case WM_ERASEBKGND: {
       if (DialogMode) break;
-      const HDC dc = reinterpret_cast<HDC>(message.WParam);
+      const HDC dc = UnpackDC(message).DC;
       if (message.WParam == static_cast<WPARAM>(message.LParam)) {
         // A child asks for its background.
         if (SkinData->BackgroundDirty) PrepareCache();
@@ -666,7 +666,7 @@ void TskGroupBoxWnd::WndProc(TMessage& message) {
       return;
     case WM_PARENTNOTIFY:
       TskMainWnd::WndProc(message);
-      if (LOWORD(message.WParam) == WM_CREATE && SkinData->HostControl != nullptr) NotifyParentForm(SkinData->HostControl);
+      if (UnpackParentNotify(message).Event == WM_CREATE && SkinData->HostControl != nullptr) NotifyParentForm(SkinData->HostControl);
       return;
     default:
       break;

@@ -1,7 +1,6 @@
 #include "skin/adapters/skSBComboWnd.h"
 
 #include <windows.h>
-#include <windowsx.h>
 
 #include <algorithm>
 
@@ -186,14 +185,14 @@ void TskComboBoxWnd::PaintSimpleFrame() {
   SkinData->BackgroundDirty = false;
 }
 
-void TskComboBoxWnd::ColorListBox(TMessage& message) {
+void TskComboBoxWnd::ColorListBox(const TskCtlColor& color, TskMessageReply& inherited) {
   if (listOpening_) {
-    TskEditWnd::WndProc(message);
+    inherited.CallDefault();
     return;
   }
   const TFlagHold opening(listOpening_);
-  TskEditWnd::WndProc(message);
-  const auto list = reinterpret_cast<HWND>(message.LParam);
+  inherited.CallDefault();
+  const HWND list = color.Control;
   if (listWindow_ == nullptr) listWindow_ = list;
   if (listAdapter_ == nullptr && listWindow_ != nullptr) {
     // A combo box of a dialog's own makes its list in its dialog mode.
@@ -206,7 +205,7 @@ void TskComboBoxWnd::ColorListBox(TMessage& message) {
   SendSkinCommand(listWindow_, scGetSkinIndex, reinterpret_cast<LPARAM>(&info));
   if (SkinManager == nullptr || !SkinManager->IsValidSkinIndex(info.Index) || DialogMode) return;
   const TsGenState& values = SkinManager->gd[static_cast<size_t>(info.Index)].Props[0];
-  const auto dc = reinterpret_cast<HDC>(message.WParam);
+  const HDC dc = color.DC;
   if (values.TextColor >= 0) SetTextColor(dc, ColorToRGB(static_cast<TColor>(values.TextColor)));
   const COLORREF colour = ColorToRGB(static_cast<TColor>(values.Color));
   SetBkColor(dc, colour);
@@ -216,7 +215,7 @@ void TskComboBoxWnd::ColorListBox(TMessage& message) {
     listBrush_ = CreateSolidBrush(colour);
     listBrushColor_ = colour;
   }
-  message.Result = reinterpret_cast<LRESULT>(listBrush_);
+  inherited.Answer(reinterpret_cast<LRESULT>(listBrush_));
 }
 
 void TskComboBoxWnd::WndProc(TMessage& message) {
@@ -270,7 +269,7 @@ void TskComboBoxWnd::WndProc(TMessage& message) {
       if (!SkinParamsApplied) SetSkinParams();
       GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
       CallOldProc(message);
-      const auto given = reinterpret_cast<HDC>(message.WParam);
+      const auto given = UnpackDC(message).DC;
       const TWindowDC windowDC(Window, given, TWindowDC::Whole);
       const HDC dc = windowDC.Handle();
       if (dc == nullptr) return;
@@ -304,7 +303,7 @@ void TskComboBoxWnd::WndProc(TMessage& message) {
     case WM_COMMAND:
     case CN_COMMAND:
       if (message.Msg == CN_COMMAND || !IsSimple()) {
-        if (HIWORD(message.WParam) == CBN_CLOSEUP) {
+        if (UnpackCommand(message).Code == CBN_CLOSEUP) {
           SkinData->BackgroundDirty = true;
           TskEditWnd::WndProc(message);
           PaintButtonToWindow();
@@ -312,9 +311,13 @@ void TskComboBoxWnd::WndProc(TMessage& message) {
         }
       }
       break;
-    case WM_CTLCOLORLISTBOX:
-      ColorListBox(message);
+    case WM_CTLCOLORLISTBOX: {
+      // The combo box's inherited handling runs first: it answers with the list's brush.
+      auto inherited = [this](TMessage& m) { TskEditWnd::WndProc(m); };
+      TskMessageReply reply(message, inherited);
+      ColorListBox(UnpackCtlColor(message), reply);
       return;
+    }
     case WM_PRINT: {
       GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
       SkinData->SetUpdating(true);
@@ -331,7 +334,7 @@ void TskComboBoxWnd::WndProc(TMessage& message) {
       RebuildWindowBg(SkinData, Window, DialogMode);
       PaintText();
       FillBorderCorners(SkinData, 0, this);
-      const auto dc = reinterpret_cast<HDC>(message.WParam);
+      const auto dc = UnpackDC(message).DC;
       if (dc != nullptr && SkinData->CacheBitmap) {
         BitBlt(dc, 0, 0, SkinData->CacheBitmap->Width(), SkinData->CacheBitmap->Height(),
                SkinData->CacheBitmap->Canvas().Handle(), 0, 0, SRCCOPY);
@@ -414,8 +417,8 @@ void TskComboListWnd::PaintListFrame() {
   SkinData->BackgroundDirty = false;
 }
 
-void TskComboListWnd::NCPaint(TMessage& message) {
-  message.Result = 0;
+void TskComboListWnd::NCPaint(TskMessageReply& reply) {
+  reply.Answer(0);
   PaintListFrame();
   if (!DialogMode) FillBorderCorners(SkinData, 0, this);
   const TWindowDC windowDC(Window, TWindowDC::Whole);
@@ -448,38 +451,29 @@ void TskComboListWnd::PaintStripBelow() {
     BitBlt(dc.Handle(), strip.Left, strip.Top, strip.Width(), strip.Height(), bitmap.Canvas().Handle(), 0, 0, SRCCOPY);
 }
 
-void TskComboListWnd::NCButtonDownOnList(TMessage& message) {
+void TskComboListWnd::NCButtonDownOnList(TPoint screen, TskMessageReply& reply) {
   // The list's own procedure tells a press beside its client area by its own measure of the bars: the
   // adapter's layout decides. Other non-client presses (its frame) do nothing: the list keeps its size.
-  TMessage hit{WM_NCHITTEST, 0, message.LParam, 0};
-  NCHitTest(hit);
-  message.Result = 0;
-  if (hit.Result != HTHSCROLL && hit.Result != HTVSCROLL) return;
-  message.WParam = static_cast<WPARAM>(hit.Result);
-  NCButtonDown(message);
+  const LRESULT hit = NCHitTestAt(screen);
+  reply.Answer(0);
+  if (hit != HTHSCROLL && hit != HTVSCROLL) return;
+  NCButtonDown(TskFrameMouse{TskHitCode(static_cast<int>(hit)), screen}, reply);
 }
 
-bool TskComboListWnd::ButtonUpOnBar(TMessage& message) {
-  if (!BarPressed()) return false;
+LRESULT TskComboListWnd::EndPressOnBar(TPoint client) {
   // A dropped list holds the mouse until it closes (a click elsewhere closes it): the press on its bar
   // ends without letting the mouse go, and the list never sees the button-up of a press on its bar,
   // so it neither closes nor takes an item. A simple list lets the mouse go as any window.
   EndPress(simple_);
-  POINT p{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
+  POINT p{client.X, client.Y};
   ClientToScreen(Window, &p);
-  TMessage hit{WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y), 0};
-  NCHitTest(hit);
-  message.Result = 0;
-  if (!simple_ || hit.Result == HTHSCROLL || hit.Result == HTVSCROLL) return true;
-  message.WParam = static_cast<WPARAM>(hit.Result);
-  return false;
+  return NCHitTestAt(TPoint{p.x, p.y});
 }
 
-void TskComboListWnd::Print(TMessage& message) {
-  const HDC dc = reinterpret_cast<HDC>(message.WParam);
+void TskComboListWnd::Print(HDC dc, TskMessageReply& reply) {
   PaintListFrame();
-  CallOldProc(message);
-  if (message.Msg != WM_PRINT || SendMessageW(Window, LB_GETCOUNT, 0, 0) <= 0) return;
+  reply.CallDefault();
+  if (reply.Message().Msg != WM_PRINT || SendMessageW(Window, LB_GETCOUNT, 0, 0) <= 0) return;
   if (!BarPressed() && !tracking_ && SkinData->CacheBitmap)
     CopyFrameStrips(dc, 0, 0, WndSize.X, WndSize.Y, SkinData->CacheBitmap->Canvas().Handle(), 0, 0, 1);
   PaintScrollBars(dc);
@@ -490,31 +484,38 @@ void TskComboListWnd::WndProc(TMessage& message) {
     TskEditWnd::WndProc(message);
     return;
   }
+  TskMessageReply reply = ReplyTo(message);
   switch (message.Msg) {
     case WM_ERASEBKGND:
-      if (message.WParam != 0) {
+      if (const HDC dc = UnpackDC(message).DC; dc != nullptr) {
         RECT r{};
         GetWindowRect(Window, &r);
-        FillDCColor(reinterpret_cast<HDC>(message.WParam), TRect{0, 0, r.right - r.left, r.bottom - r.top}, Color);
-        message.Result = 1;
+        FillDCColor(dc, TRect{0, 0, r.right - r.left, r.bottom - r.top}, Color);
+        reply.Answer(1);
         return;
       }
       break;
     case WM_NCPAINT:
       if (Scrolling) break;
-      NCPaint(message);
+      NCPaint(reply);
       return;
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONDBLCLK:
-      NCButtonDownOnList(message);
+      NCButtonDownOnList(UnpackFrameMouse(message).Screen, reply);
       return;
     case WM_LBUTTONUP:
-      if (ButtonUpOnBar(message)) return;
+      if (BarPressed()) {
+        const LRESULT hit = EndPressOnBar(UnpackClientMouse(message).Client);
+        reply.Answer(0);
+        if (!simple_ || hit == HTHSCROLL || hit == HTVSCROLL) return;
+        // A simple list's own procedure takes the button-up with the code of the place it came at.
+        message.WParam = static_cast<WPARAM>(hit);
+      }
       break;
     case WM_PRINT:
     case WM_PRINTCLIENT:
-      if (message.WParam != 0 && IsWindowVisible(Window)) {
-        Print(message);
+      if (const HDC dc = UnpackDC(message).DC; dc != nullptr && IsWindowVisible(Window)) {
+        Print(dc, reply);
         return;
       }
       break;
@@ -563,7 +564,7 @@ void TskWWComboBoxWnd::WndProc(TMessage& message) {
     return;
   }
   TskComboBoxWnd::WndProc(message);
-  if (message.Msg != WM_PARENTNOTIFY || LOWORD(message.WParam) != WM_CREATE || Detached()) return;
+  if (message.Msg != WM_PARENTNOTIFY || UnpackParentNotify(message).Event != WM_CREATE || Detached()) return;
   auto* owner = dynamic_cast<TWinControl*>(SkinData->HostControl);
   if (owner == nullptr) return;
   for (int i = 0; i < owner->ControlCount(); ++i) {

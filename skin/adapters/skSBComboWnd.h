@@ -38,7 +38,8 @@ class TskComboBoxWnd : public TskEditWnd {
   void PaintSimpleFrame();
 
  private:
-  void ColorListBox(TMessage& message);
+  // WM_CTLCOLORLISTBOX: the reply's default is the inherited handling.
+  void ColorListBox(const TskCtlColor& color, TskMessageReply& inherited);
   void ReleaseList();
   void DeleteListBrush();
   HWND listWindow_ = nullptr;
@@ -64,12 +65,12 @@ class TskComboListWnd : public TskEditWnd {
 
  private:
   void PaintListFrame();
-  void NCPaint(TMessage& message);
+  void NCPaint(TskMessageReply& reply);
   void PaintStripBelow();
-  void NCButtonDownOnList(TMessage& message);
-  // The button-up that ends a press on the list's bar; true when it is not passed on.
-  bool ButtonUpOnBar(TMessage& message);
-  void Print(TMessage& message);
+  void NCButtonDownOnList(TPoint screen, TskMessageReply& reply);
+  // Ends the press on a bar at a client point; the hit-test code of the point.
+  LRESULT EndPressOnBar(TPoint client);
+  void Print(HDC dc, TskMessageReply& reply);
   bool simple_ = false;
   bool tracking_ = false;
   bool repaint_ = false;

@@ -79,12 +79,12 @@ void TskSBWnd::WndProc(TMessage& message) {
   switch (message.Msg) {
     case WM_PAINT: {
       const TPaintScope scope(Window);
-      Paint(reinterpret_cast<HDC>(message.WParam));
+      Paint(UnpackDC(message).DC);
       message.Result = 0;
       return;
     }
     case WM_PRINT:
-      Paint(reinterpret_cast<HDC>(message.WParam));
+      Paint(UnpackDC(message).DC);
       return;
     case SBM_SETSCROLLINFO:
       SetScrollInfoMessage(message);
@@ -111,7 +111,7 @@ void TskSBWnd::WndProc(TMessage& message) {
       return;
     case WM_NCHITTEST:
       TskMainWnd::WndProc(message);
-      TrackMouse(ScreenPointInClient(message));
+      TrackMouse(ScreenPointInClient(UnpackScreenPoint(message)));
       return;
     case CM_MOUSEENTER:
       Bar1State = Bar2State = 1;
@@ -169,7 +169,7 @@ void TskSBWnd::HandOnLocked(TMessage& message) {
 }
 
 void TskSBWnd::SetScrollInfoMessage(TMessage& message) {
-  const auto* info = reinterpret_cast<const SCROLLINFO*>(message.LParam);
+  const SCROLLINFO* info = UnpackSetScrollInfo(message);
   if (info != nullptr) {
     TskScrollRequest request;
     request.Mask = info->fMask;
@@ -205,8 +205,8 @@ TPoint TskSBWnd::CursorInClient() const {
   return TPoint{p.x, p.y};
 }
 
-TPoint TskSBWnd::ScreenPointInClient(const TMessage& message) const {
-  POINT p{static_cast<short>(LOWORD(message.LParam)), static_cast<short>(HIWORD(message.LParam))};
+TPoint TskSBWnd::ScreenPointInClient(TPoint screen) const {
+  POINT p{screen.X, screen.Y};
   ScreenToClient(Window, &p);
   return TPoint{p.x, p.y};
 }
@@ -261,7 +261,9 @@ void TskSBWnd::PressAt(TPoint p) {
 }
 
 void TskSBWnd::MouseDown(TMessage& message) {
-  POINT p{static_cast<short>(LOWORD(message.LParam)), static_cast<short>(HIWORD(message.LParam))};
+  // A client press carries a client point, a non-client one a screen point (both signed).
+  const TPoint at = message.Msg == WM_NCLBUTTONDOWN ? UnpackScreenPoint(message) : UnpackClientMouse(message).Client;
+  POINT p{at.X, at.Y};
   if (message.Msg == WM_NCLBUTTONDOWN) ScreenToClient(Window, &p);
   PressAt(TPoint{p.x, p.y});
   // The system bar tracks the press in a loop of its own until the button is released; redraw stays

@@ -58,7 +58,7 @@ class TskSBWnd : public TskMainWnd {
   Integer PositionAt(TPoint p);
   TPoint CursorInClient() const;
   // A message's screen point (lParam) in client coordinates.
-  TPoint ScreenPointInClient(const TMessage& message) const;
+  TPoint ScreenPointInClient(TPoint screen) const;
   // The part under a point in the window (a pointer to its state), nil outside every part.
   Integer* PartAt(TPoint p);
   void SetPartState(Integer* part, Integer state);

@@ -213,8 +213,7 @@ void TskEditWnd::PrintClient(HDC dc) {
   RestoreDC(dc, saved);
 }
 
-void TskEditWnd::Paint(TMessage& message) {
-  const auto given = reinterpret_cast<HDC>(message.WParam);
+void TskEditWnd::Paint(HDC given, TskMessageReply& inherited) {
   if (given != nullptr && given != SkinData->PrintTarget && ClipBoxEmpty(given)) return;
   SkinData->SetUpdating(false);
   SkinData->SetUpdating(SkinData->IsUpdating());
@@ -231,7 +230,7 @@ void TskEditWnd::Paint(TMessage& message) {
       BitBlt(dc, 0, 0, size.right, size.bottom, SkinData->CacheBitmap->Canvas().Handle(), client.Left, client.Top,
              SRCCOPY);
     if (given == nullptr) EndPaint(Window, &ps);
-    message.Result = 0;
+    inherited.Answer(0);
     return;
   }
   if (SkinData->UpdatingFlag || (SkinSession().InAnimationProcess() && given != SkinData->PrintTarget)) {
@@ -240,24 +239,23 @@ void TskEditWnd::Paint(TMessage& message) {
   }
   PaintScrollBars(nullptr);
   if (!SkinParamsApplied) SetSkinParams();
-  TskBaseWnd::WndProc(message);
+  inherited.CallDefault();
 }
 
-void TskEditWnd::EraseBackground(TMessage& message) {
-  const auto dc = reinterpret_cast<HDC>(message.WParam);
+void TskEditWnd::EraseBackground(HDC dc, TskMessageReply& inherited) {
   if (dc != nullptr && dc != SkinData->PrintTarget && ClipBoxEmpty(dc)) return;
   if (SkinData->UpdatingFlag) return;
   if (!SkinParamsApplied) SetSkinParams();
   if ((SingleLineEdit && !IsWindowEnabled(Window)) ||
       (SkinSession().InAnimationProcess() && dc != SkinData->PrintTarget)) {
-    message.Result = 1;
+    inherited.Answer(1);
     return;
   }
-  TskBaseWnd::WndProc(message);
+  inherited.CallDefault();
 }
 
-void TskEditWnd::NCPaint(TMessage& message) {
-  message.Result = 0;
+void TskEditWnd::NCPaint(TskMessageReply& reply) {
+  reply.Answer(0);
   if (SkinSession().InAnimationProcess() || SkinData->UpdatingFlag) return;
   const TWindowDC windowDC(Window, TWindowDC::Whole);
   const HDC dc = windowDC.Handle();
@@ -271,10 +269,9 @@ void TskEditWnd::NCPaint(TMessage& message) {
   }
 }
 
-void TskEditWnd::Print(TMessage& message) {
-  CallOldProc(message);
-  if (message.Result == 2) return;
-  const auto dc = reinterpret_cast<HDC>(message.WParam);
+void TskEditWnd::Print(HDC dc, TskMessageReply& reply) {
+  reply.CallDefault();
+  if (reply.Result() == 2) return;
   GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
   SkinData->SetUpdating(false);
   SkinData->BackgroundDirty = true;
@@ -345,6 +342,10 @@ void TskEditWnd::WndProc(TMessage& message) {
     return;
   }
   const bool drawing = Visible(Window) && !PreventStyleChange;
+  TskMessageReply reply = ReplyTo(message);
+  // The painting handlers' default is the inherited handling.
+  auto base = [this](TMessage& m) { TskBaseWnd::WndProc(m); };
+  TskMessageReply inherited(message, base);
   switch (message.Msg) {
     case SkinCommandMessage:
       if (HandleCommand(message)) return;
@@ -363,18 +364,18 @@ void TskEditWnd::WndProc(TMessage& message) {
     }
     case WM_PAINT:
       if (!drawing) break;
-      Paint(message);
+      Paint(UnpackDC(message).DC, inherited);
       return;
     case WM_ERASEBKGND:
       if (!drawing) break;
-      EraseBackground(message);
+      EraseBackground(UnpackDC(message).DC, inherited);
       return;
     case WM_NCPAINT:
       if (!drawing) break;
-      NCPaint(message);
+      NCPaint(reply);
       return;
     case WM_PRINT:
-      Print(message);
+      Print(UnpackDC(message).DC, reply);
       return;
     case CM_FONTCHANGED:
       // The component layer's font change: the frame (the cache's strips) is drawn again with it.
@@ -383,12 +384,12 @@ void TskEditWnd::WndProc(TMessage& message) {
     default:
       break;
   }
-  TskBaseWnd::WndProc(message);
-  if (!Detached()) AfterBase(message, message.Result);
+  inherited.CallDefault();
+  if (!Detached()) AfterBase(message.Msg, reply);
 }
 
-void TskEditWnd::AfterBase(TMessage& message, LRESULT answer) {
-  switch (message.Msg) {
+void TskEditWnd::AfterBase(UINT msg, TskMessageReply& reply) {
+  switch (msg) {
     case WM_SIZE:
       if (Visible(Window)) SendMessageW(Window, WM_NCPAINT, 0, 0);
       break;
@@ -410,8 +411,8 @@ void TskEditWnd::AfterBase(TMessage& message, LRESULT answer) {
     case LB_GETTOPINDEX:
       // An empty list box has no top item.
       if (auto* box = dynamic_cast<TCustomListBox*>(SkinData->HostControl);
-          box != nullptr && answer == 0 && box->Items().Count() == 0)
-        message.Result = -1;
+          box != nullptr && reply.Result() == 0 && box->Items().Count() == 0)
+        reply.Answer(-1);
       break;
     case WM_MOUSEMOVE:
       if (!SkinData->UpdatingFlag && GetCapture() != nullptr) UpdateScrollInfo(true);

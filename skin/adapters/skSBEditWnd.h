@@ -45,12 +45,15 @@ class TskEditWnd : public TskBaseWnd {
   void PrintClient(HDC dc);
 
  private:
-  void Paint(TMessage& message);
-  void EraseBackground(TMessage& message);
-  void NCPaint(TMessage& message);
-  void Print(TMessage& message);
+  // WM_PAINT and WM_ERASEBKGND into the DC given (nil: the window's own painting); the reply's default
+  // is the inherited handling.
+  void Paint(HDC given, TskMessageReply& inherited);
+  void EraseBackground(HDC dc, TskMessageReply& inherited);
+  void NCPaint(TskMessageReply& reply);
+  void Print(HDC dc, TskMessageReply& reply);
   bool HandleCommand(TMessage& message);
-  void AfterBase(TMessage& message, LRESULT answerBefore);
+  // After the inherited handling of msg; the reply holds its answer.
+  void AfterBase(UINT msg, TskMessageReply& reply);
 
   TRect clientRect_{0, -1, 0, 0};
   bool inSetSkinParams_ = false;

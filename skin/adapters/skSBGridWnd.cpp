@@ -120,14 +120,15 @@ void TskGridWnd::WndProc(TMessage& message) {
       return;
     case WM_VSCROLL:
       if (control != nullptr && HasPropByName(control, "DataSource")) {
-        const Integer code = LOWORD(message.WParam);
+        const TskScroll scroll = UnpackScroll(message);
+        const Integer code = scroll.Code;
         if (code == SB_THUMBPOSITION || code == SB_THUMBTRACK) {
           // The skinned bar does not move the system's track position: the position sent is it.
           SCROLLINFO si{};
           si.cbSize = sizeof si;
           si.fMask = SIF_ALL;
           GetScrollInfo(Window, SB_VERT, &si);
-          si.nPos = message.LParam != 0 ? static_cast<int>(message.LParam) : HIWORD(message.WParam);
+          si.nPos = scroll.FullPosition();
           si.nTrackPos = si.nPos;
           si.fMask = SIF_POS;
           SetScrollInfo(Window, SB_VERT, &si, FALSE);
@@ -248,7 +249,7 @@ void TskGridEhWnd::SetSkinParams() {
 void TskGridEhWnd::WndProc(TMessage& message) {
   TskGridWnd::WndProc(message);
   // A child the grid makes (an editor, a panel) is skinned by the form when foreign controls are.
-  if (message.Msg == WM_PARENTNOTIFY && LOWORD(message.WParam) == WM_CREATE && !Detached() && SkinManager != nullptr &&
+  if (message.Msg == WM_PARENTNOTIFY && UnpackParentNotify(message).Event == WM_CREATE && !Detached() && SkinManager != nullptr &&
       SkinManager->SkinningRules().Contains(srThirdParty))
     NotifyParentForm(SkinData->HostControl);
 }

@@ -341,12 +341,11 @@ void TskListViewWnd::SetSkinParams() {
   SendMessageW(Window, LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(text));
 }
 
-void TskListViewWnd::ThumbScroll(TMessage& message, bool vertical) {
-  Integer position = message.LParam != 0 ? static_cast<Integer>(message.LParam) : HIWORD(message.WParam);
+bool TskListViewWnd::ThumbScroll(Integer position, bool vertical) {
   Integer& last = lastThumbPos_[vertical ? 1 : 0];
   const Integer delta = position - last;
   last = position;
-  if (delta == 0) return;
+  if (delta == 0) return false;
   const Integer style = ListViewStyle();
   RECT item{};
   item.left = LVIR_BOUNDS;
@@ -358,7 +357,7 @@ void TskListViewWnd::ThumbScroll(TMessage& message, bool vertical) {
     const Integer step = style == 2 && hasItem ? item.right - item.left : 1;
     SendMessageW(Window, LVM_SCROLL, delta * step, 0);
   }
-  message.Result = 0;
+  return true;
 }
 
 void TskListViewWnd::WndProc(TMessage& message) {
@@ -395,11 +394,10 @@ void TskListViewWnd::WndProc(TMessage& message) {
       break;
     case WM_HSCROLL:
     case WM_VSCROLL:
-      if (LOWORD(message.WParam) == SB_THUMBTRACK) {
-        ThumbScroll(message, message.Msg == WM_VSCROLL);
+      if (const TskScroll scroll = UnpackScroll(message); scroll.Code == SB_THUMBTRACK) {
+        if (ThumbScroll(scroll.FullPosition(), message.Msg == WM_VSCROLL)) message.Result = 0;
         return;
-      }
-      if (LOWORD(message.WParam) == SB_THUMBPOSITION || LOWORD(message.WParam) == SB_ENDSCROLL)
+      } else if (scroll.Code == SB_THUMBPOSITION || scroll.Code == SB_ENDSCROLL)
         lastThumbPos_[message.Msg == WM_VSCROLL ? 1 : 0] =
             GetScrollPos(Window, message.Msg == WM_VSCROLL ? SB_VERT : SB_HORZ);
       if (message.Msg == WM_VSCROLL) message.LParam = 0;
@@ -420,8 +418,8 @@ void TskListViewWnd::WndProc(TMessage& message) {
       ReleaseCapture();
       break;
     case WM_PARENTNOTIFY:
-      if (LOWORD(message.WParam) == WM_CREATE) {
-        const auto child = reinterpret_cast<HWND>(message.LParam);
+      if (const TskParentNotify notify = UnpackParentNotify(message); notify.Event == WM_CREATE) {
+        const HWND child = notify.Child;
         if (child != nullptr && IsHeaderClass(child)) {
           ReleaseHeader();
           HookHeader(child);
@@ -430,7 +428,7 @@ void TskListViewWnd::WndProc(TMessage& message) {
       break;
     case WM_PRINT:
       if (header_ != nullptr && ListViewStyle() == 3 && message.WParam != 0) {
-        const auto dc = reinterpret_cast<HDC>(message.WParam);
+        const auto dc = UnpackDC(message).DC;
         const TRect client = ClientRect();
         const int saved = SaveDC(dc);
         POINT origin{};

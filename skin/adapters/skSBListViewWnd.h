@@ -47,7 +47,9 @@ class TskListViewWnd : public TskEditWnd {
   void HookHeader(HWND header);
   void ReleaseHeader();
   void RepaintHeader();
-  void ThumbScroll(TMessage& message, bool vertical);
+  // SB_THUMBTRACK's position (TskScroll::FullPosition).
+  // False when the list did not move.
+  bool ThumbScroll(Integer position, bool vertical);
 
   HWND header_ = nullptr;
   // The pressed column (-1 none) is also the state of a press under way: no separate flag is kept.

@@ -111,14 +111,11 @@ bool TskMDIWnd::HandleSkinCommand(TMessage& message) {
   }
 }
 
-void TskMDIWnd::ThumbScroll(TMessage& message) {
-  const int bar = message.Msg == WM_HSCROLL ? SB_HORZ : SB_VERT;
+bool TskMDIWnd::ThumbScroll(int bar, Integer pos) {
   SCROLLINFO info{};
   info.cbSize = sizeof info;
   info.fMask = SIF_ALL;
-  if (!GetScrollInfo(Window, bar, &info)) return;
-  // The position comes in lParam (the skinned bar sends it there), else in wParam's high word.
-  const Integer pos = message.LParam != 0 ? static_cast<Integer>(message.LParam) : HIWORD(message.WParam);
+  if (!GetScrollInfo(Window, bar, &info)) return false;
   const Integer to = std::clamp<Integer>(pos, info.nMin, std::max<Integer>(info.nMin, info.nMax));
   const Integer shift = kScrollStep * (info.nPos - to);
   if (shift != 0) {
@@ -130,7 +127,7 @@ void TskMDIWnd::ThumbScroll(TMessage& message) {
   info.fMask = SIF_POS;
   info.nPos = to;
   SetScrollInfo(Window, bar, &info, FALSE);
-  message.Result = 0;
+  return true;
 }
 
 void TskMDIWnd::TileOrCascade(TMessage& message) {
@@ -162,7 +159,7 @@ void TskMDIWnd::WndProc(TMessage& message) {
       // A maximized child covers the client, which keeps its own background behind it.
       if (message.WParam == 0 || (!SkinSession().InAnimationProcess() && ChildMaximized())) break;
       if (!SkinSession().InAnimationProcess()) {
-        const HDC dc = reinterpret_cast<HDC>(message.WParam);
+        const HDC dc = UnpackDC(message).DC;
         const int saved = SaveDC(dc);
         PaintMDIArea(dc, false);
         RestoreDC(dc, saved);
@@ -188,12 +185,11 @@ void TskMDIWnd::WndProc(TMessage& message) {
       return;
     case WM_HSCROLL:
     case WM_VSCROLL:
-      if (LOWORD(message.WParam) == SB_THUMBTRACK) {
+      if (const TskScroll scroll = UnpackScroll(message); scroll.Code == SB_THUMBTRACK) {
         message.Result = 0;
         return;
-      }
-      if (LOWORD(message.WParam) == SB_THUMBPOSITION) {
-        ThumbScroll(message);
+      } else if (scroll.Code == SB_THUMBPOSITION) {
+        if (ThumbScroll(message.Msg == WM_HSCROLL ? SB_HORZ : SB_VERT, scroll.FullPosition())) message.Result = 0;
         return;
       }
       break;
@@ -215,7 +211,7 @@ void TskMDIWnd::WndProc(TMessage& message) {
       if (message.WParam == 0) break;
       message.Result = 0;
       if (Provider->HasBorderWindow() || ChildMaximized()) return;
-      const HDC dc = reinterpret_cast<HDC>(message.WParam);
+      const HDC dc = UnpackDC(message).DC;
       const int saved = SaveDC(dc);
       PaintMDIArea(dc, true);
       PaintScrollBars(dc);

@@ -37,6 +37,8 @@ class TskMDIWnd : public TskBaseWnd {
   // The provider paints the client's area from a section ("MDIAREA" or its own).
   bool PictureShowsArea() const;
   bool HandleSkinCommand(TMessage& message);
-  void ThumbScroll(TMessage& message);
+  // SB_THUMBPOSITION on SB_HORZ or SB_VERT (TskScroll::FullPosition).
+  // False when the bar has no scroll data.
+  bool ThumbScroll(int bar, Integer pos);
   void TileOrCascade(TMessage& message);
 };

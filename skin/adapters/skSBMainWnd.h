@@ -16,6 +16,7 @@
 #pragma once
 #include <memory>
 #include "skin/forms/sCommonData.h"
+#include "skin/forms/sMessageArgs.h"
 #include "skin/forms/sProviderAdapters.h"
 #include "vcl/gui/Control.h"
 #include "vcl/rtl/Object.h"
@@ -61,6 +62,8 @@ class TskMainWnd : public TObject, public IskWindowAdapter {
   // else DefWindowProcW.
   LRESULT CallOldProc(HWND window, UINT msg, WPARAM wParam, LPARAM& lParam);
   LRESULT CallOldProc(TMessage& message) { return message.Result = CallOldProc(Window, message.Msg, message.WParam, message.LParam); }
+  // A message's reply as the adapter's handlers take it: the replaced procedure is its default.
+  TskMessageReply ReplyTo(TMessage& message) { return TskMessageReply(message, oldProc_); }
 
   // The control whose WindowProc the adapter holds (the owner control, or a provider's form); nil for a
   // foreign window.
@@ -126,6 +129,12 @@ class TskMainWnd : public TObject, public IskWindowAdapter {
   bool freePending_ = false;
   bool repaint_ = false;
   AnsiString section_;
+  // The default of the adapter's replies.
+  struct TskOldProc {
+    TskMainWnd* Adapter;
+    void operator()(TMessage& message) const { Adapter->CallOldProc(message); }
+  };
+  TskOldProc oldProc_{this};
 };
 
 // Stores the adapter on the window and hooks the window (the control's WindowProc, or GWLP_WNDPROC).

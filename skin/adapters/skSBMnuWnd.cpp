@@ -35,9 +35,11 @@ void SetLayeredAlpha(HWND window, Byte alpha) {
 void TskMnuWnd::WndProc(TMessage& message) {
   switch (message.Msg) {
     case WM_DESTROY:
-    case WM_NCDESTROY:
-      Destroyed(message);
+    case WM_NCDESTROY: {
+      TskMessageReply reply = ReplyTo(message);
+      Destroyed(reply);
       return;
+    }
     case WM_TIMER:
       CallOldProc(message);
       return;
@@ -54,12 +56,17 @@ void TskMnuWnd::WndProc(TMessage& message) {
     return;
   }
   switch (message.Msg) {
-    case WM_ERASEBKGND:
-      Erase(message);
+    case WM_ERASEBKGND: {
+      TskMessageReply reply = ReplyTo(message);
+      Erase(UnpackDC(message).DC, reply);
       return;
-    case WM_WINDOWPOSCHANGING:
-      PositionChanging(message);
+    }
+    case WM_WINDOWPOSCHANGING: {
+      const WINDOWPOS* pos = UnpackWindowPos(message);
+      TskScrollWnd::WndProc(message);
+      AfterPositionChanging(pos);
       return;
+    }
     case WM_NCPAINT:
       // Every system this program runs on is of the NT family.
       PaintFrame();
@@ -92,10 +99,10 @@ void TskMnuWnd::SkinCommand(TMessage& message) {
 
 // The last popup to go frees every popup adapter, itself included: it is running, so it goes when
 // this call has returned, and nothing below touches it after FreeMenuAdapters.
-void TskMnuWnd::Destroyed(TMessage& message) {
+void TskMnuWnd::Destroyed(TskMessageReply& reply) {
   // Without a saved procedure CallOldProc answers with DefWindowProcW: the message is never sent to the
   // window again, which would reach this adapter without end.
-  CallOldProc(message);
+  reply.CallDefault();
   TskMainWnd* self = this;
   DetachAdapter(Window, false, false, self);
   BorderApplied = false;
@@ -125,22 +132,20 @@ void TskMnuWnd::PrepareCache() {
   SkinData->BackgroundDirty = false;
 }
 
-void TskMnuWnd::Erase(TMessage& message) {
+void TskMnuWnd::Erase(HDC given, TskMessageReply& reply) {
   PrepareCache();
   {
-    const TWindowDC dc(Window, reinterpret_cast<HDC>(message.WParam), TWindowDC::Client);
+    const TWindowDC dc(Window, given, TWindowDC::Client);
     TBitmap& cache = *SkinData->CacheBitmap;
     BitBlt(dc.Handle(), 0, 0, cache.Width(), cache.Height(), cache.Canvas().Handle(), kPopupBorder, kPopupBorder, SRCCOPY);
   }
   BorderApplied = false;
-  message.Result = 1;
+  reply.Answer(1);
   // A popup whose frame is never painted still becomes visible here.
   if (!Shown) ApplyAlpha();
 }
 
-void TskMnuWnd::PositionChanging(TMessage& message) {
-  TskScrollWnd::WndProc(message);
-  const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
+void TskMnuWnd::AfterPositionChanging(const WINDOWPOS* pos) {
   if (settingLayered_ || pos == nullptr || (pos->flags & SWP_NOREDRAW) != 0) return;
   if ((pos->flags & SWP_SHOWWINDOW) != 0 && !IsWindowVisible(Window)) {
     settingLayered_ = true;

@@ -20,9 +20,11 @@ class TskMnuWnd : public TskScrollWnd {
   bool BorderApplied = false;
 
  private:
-  void Destroyed(TMessage& message);
-  void Erase(TMessage& message);
-  void PositionChanging(TMessage& message);
+  void Destroyed(TskMessageReply& reply);
+  // WM_ERASEBKGND into the DC given (nil: the window's client DC).
+  void Erase(HDC given, TskMessageReply& reply);
+  // WM_WINDOWPOSCHANGING after the inherited handling: a popup about to show starts transparent.
+  void AfterPositionChanging(const WINDOWPOS* pos);
   void PaintFrame();
   // The skin's opacity from the first paint on: opaque windows lose WS_EX_LAYERED.
   void ApplyAlpha();

@@ -189,7 +189,7 @@ void TskPanelWnd::WndProc(TMessage& message) {
       message.Result = 0;
       return;
     case WM_ERASEBKGND:
-      PaintPanel(reinterpret_cast<HDC>(message.WParam));
+      PaintPanel(UnpackDC(message).DC);
       message.Result = 1;
       return;
     case WM_NCPAINT:
@@ -197,8 +197,8 @@ void TskPanelWnd::WndProc(TMessage& message) {
       message.Result = 0;
       return;
     case WM_PRINT:
-      PaintPanel(reinterpret_cast<HDC>(message.WParam));
-      PaintBorder(reinterpret_cast<HDC>(message.WParam));
+      PaintPanel(UnpackDC(message).DC);
+      PaintBorder(UnpackDC(message).DC);
       return;
     case WM_SETTEXT:
       if (!visible) break;
@@ -223,7 +223,7 @@ void TskPanelWnd::WndProc(TMessage& message) {
       return;
     case WM_PARENTNOTIFY:
       TskMainWnd::WndProc(message);
-      if (LOWORD(message.WParam) == WM_CREATE) NotifyParentForm(owner);
+      if (UnpackParentNotify(message).Event == WM_CREATE) NotifyParentForm(owner);
       return;
     case CM_TEXTCHANGED:
       SkinData->BackgroundDirty = true;
@@ -244,10 +244,10 @@ void TskPanelWnd::WndProc(TMessage& message) {
 
 // ---- the pane with its parent's look ----
 
-void TskTransPanelWnd::Paint(TMessage& message) {
+void TskTransPanelWnd::Paint(const TskDCArgs& paint) {
   GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
   const TPaintScope scope(Window);
-  const auto given = reinterpret_cast<HDC>(message.WParam);
+  const auto given = paint.DC;
   if (const TWindowDC dc(Window, given, TWindowDC::Whole); dc.Handle() != nullptr) {
     SkinData->BackgroundDirty = true;
     RebuildWindowBg(SkinData, Window, false);
@@ -263,7 +263,7 @@ void TskTransPanelWnd::WndProc(TMessage& message) {
   }
   switch (message.Msg) {
     case WM_ERASEBKGND:
-      Paint(message);
+      Paint(UnpackDC(message));
       message.Result = 1;
       return;
     case WM_NCPAINT:

@@ -38,7 +38,7 @@ class TskTransPanelWnd : public TskMainWnd {
   void WndProc(TMessage& message) override;
   // The parent's background behind the window, child windows left out, into the message's DC (wParam;
   // 0: the window's own DC).
-  virtual void Paint(TMessage& message);
+  virtual void Paint(const TskDCArgs& paint);
 };
 
 inline constexpr TskAdapterFactory kPanelWndFactory = &MakeWindowAdapter<TskPanelWnd>;

@@ -53,7 +53,7 @@ void TskLinkWnd::WndProc(TMessage& message) {
     }
     case WM_ERASEBKGND:
       if (!IsWindowVisible(Window)) break;
-      Paint(message);
+      Paint(UnpackDC(message));
       message.Result = 1;
       return;
     case WM_NCPAINT:

@@ -1,7 +1,6 @@
 #include "skin/adapters/skSBScrollWnd.h"
 
 #include <windows.h>
-#include <windowsx.h>
 
 #include <algorithm>
 
@@ -360,9 +359,15 @@ void TskScrollWnd::PaintBar(HDC dc, const TskScrollBar& bar, const TRect& window
 
 // ---- messages ----
 
-void TskScrollWnd::NCCalcSize(TMessage& message) {
-  auto* params = reinterpret_cast<NCCALCSIZE_PARAMS*>(message.LParam);
-  const TRect proposed = ToTs(params->rgrc[0]);
+namespace {
+
+bool IsBarCode(TskHitCode code) { return code.Value() == HTHSCROLL || code.Value() == HTVSCROLL; }
+
+}  // namespace
+
+void TskScrollWnd::NCCalcSize(const TskNCCalcSize& calc, TskMessageReply& reply) {
+  RECT& rect = *calc.Rect;  // the valid-rects form and the plain one begin with the proposed rectangle
+  const TRect proposed = ToTs(rect);
   const LONG_PTR style = GetWindowLongPtrW(Window, GWL_STYLE);
   const bool hasHorz = (style & WS_HSCROLL) != 0;
   const bool hasVert = (style & WS_VSCROLL) != 0;
@@ -370,16 +375,16 @@ void TskScrollWnd::NCCalcSize(TMessage& message) {
     // The window's own calculation runs without the bars, which the adapter lays out itself.
     PreventStyleChange = true;
     SetWindowLongPtrW(Window, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_HSCROLL | WS_VSCROLL));
-    CallOldProc(message);
+    reply.CallDefault();
     SetWindowLongPtrW(Window, GWL_STYLE, style);
     PreventStyleChange = false;
   } else {
-    CallOldProc(message);
+    reply.CallDefault();
   }
   TskBarLayout layout = Layout();
-  TRect client = ToTs(params->rgrc[0]);
+  TRect client = ToTs(rect);
   ScrollNCCalcSize(layout, proposed, client, hasHorz, hasVert);
-  params->rgrc[0] = RECT{client.Left, client.Top, client.Right, client.Bottom};
+  rect = RECT{client.Left, client.Top, client.Right, client.Bottom};
   Edges = layout.Edges;
   horz_->State.StyleFlags = static_cast<Word>((horz_->State.StyleFlags & ~sbfHasStyle) | layout.Horz.StyleFlags);
   vert_->State.StyleFlags = static_cast<Word>((vert_->State.StyleFlags & ~sbfHasStyle) | layout.Vert.StyleFlags);
@@ -387,51 +392,58 @@ void TskScrollWnd::NCCalcSize(TMessage& message) {
   vert_->State.Shown = layout.Vert.Shown;
 }
 
-void TskScrollWnd::NCHitTest(TMessage& message) {
-  const Integer x = GET_X_LPARAM(message.LParam);
-  const Integer y = GET_Y_LPARAM(message.LParam);
+void TskScrollWnd::NCHitTest(TPoint screen, TskMessageReply& reply) {
+  const Integer x = screen.X;
+  const Integer y = screen.Y;
   const TskBarLayout layout = Layout();
   const TRect window = WindowRectOf(Window);
   auto inside = [&](const TRect& r) { return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom; };
   if (horz_->State.Shown && inside(HorzBarRect(layout, window))) {
     ReadScrollInfo(*horz_);
-    message.Result = IsScrollBarEnabled(*horz_) ? HTHSCROLL : HTNOWHERE;
+    reply.Answer(IsScrollBarEnabled(*horz_) ? HTHSCROLL : HTNOWHERE);
     return;
   }
   if (vert_->State.Shown && inside(VertBarRect(layout, window))) {
     ReadScrollInfo(*vert_);
-    message.Result = IsScrollBarEnabled(*vert_) ? HTVSCROLL : HTNOWHERE;
+    reply.Answer(IsScrollBarEnabled(*vert_) ? HTVSCROLL : HTNOWHERE);
     return;
   }
   if (const TRect corner = CornerRect(layout, window); !corner.IsEmpty() && inside(corner) && IsAtParentCorner()) {
-    message.Result = HTBOTTOMRIGHT;
+    reply.Answer(HTBOTTOMRIGHT);
     return;
   }
-  CallOldProc(message);
+  reply.CallDefault();
 }
 
-void TskScrollWnd::SizeParentFromCorner(TMessage& message) {
+LRESULT TskScrollWnd::NCHitTestAt(TPoint screen) {
+  TMessage hit{WM_NCHITTEST, 0, MAKELPARAM(screen.X, screen.Y), 0};
+  TskMessageReply reply = ReplyTo(hit);
+  NCHitTest(screen, reply);
+  return hit.Result;
+}
+
+void TskScrollWnd::SizeParentFromCorner(TPoint screen, TskMessageReply& reply) {
   // The window itself is not sized (the system would size a child from its own corner): the grip is
   // the top-level parent's, which sizes from the corner the square stands at.
   const HWND root = GetAncestor(Window, GA_ROOT);
   const WPARAM edge = LeftScrollBar ? WMSZ_BOTTOMLEFT : WMSZ_BOTTOMRIGHT;
-  message.Result = 0;
-  SendMessageW(root, WM_SYSCOMMAND, SC_SIZE | edge, message.LParam);
+  reply.Answer(0);
+  SendMessageW(root, WM_SYSCOMMAND, SC_SIZE | edge, MAKELPARAM(screen.X, screen.Y));
 }
 
-void TskScrollWnd::NCButtonDown(TMessage& message) {
-  TskScrollBar& bar = message.WParam == HTHSCROLL ? *horz_ : *vert_;
+void TskScrollWnd::NCButtonDown(const TskFrameMouse& mouse, TskMessageReply& reply) {
+  TskScrollBar& bar = mouse.Code.Value() == HTHSCROLL ? *horz_ : *vert_;
   const Word kind = bar.State.Kind;
   ReadScrollInfo(bar);
   TRect rect;
   BarRect(kind, rect);
   const TskScrollMetrics metrics = CurrentScrollMetrics(SkinManager);
-  const Integer part = HitTestBar(bar.State, rect, GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam), metrics);
+  const Integer part = HitTestBar(bar.State, rect, mouse.Screen.X, mouse.Screen.Y, metrics);
   TakeTracking(Window);
   Tracking.Kind = kind;
   Tracking.ScrollMsg = kind == 0 ? WM_HSCROLL : WM_VSCROLL;
   Tracking.Pressed = part;
-  message.Result = 0;
+  reply.Answer(0);
   if (part == spNone) {
     ResetTracking();
     return;
@@ -446,7 +458,7 @@ void TskScrollWnd::NCButtonDown(TMessage& message) {
     Tracking.ThumbLength = thumb.Length;
     Tracking.ThumbStart = thumb.Start;
     Tracking.BarRect = rect;
-    Tracking.Grab = (kind == 0 ? GET_X_LPARAM(message.LParam) : GET_Y_LPARAM(message.LParam)) - thumb.Start;
+    Tracking.Grab = (kind == 0 ? mouse.Screen.X : mouse.Screen.Y) - thumb.Start;
     Tracking.LastPos = bar.State.Info.Pos;
     Tracking.ShownPressed = spThumb;
     ThumbTracking = true;
@@ -464,8 +476,8 @@ void TskScrollWnd::NCButtonDown(TMessage& message) {
   SetCapture(Window);
 }
 
-void TskScrollWnd::NCMouseMove(TMessage& message) {
-  const Integer kind = message.WParam == HTHSCROLL ? 0 : 1;
+void TskScrollWnd::NCMouseMove(TskHitCode code) {
+  const Integer kind = code.Value() == HTHSCROLL ? 0 : 1;
   if (Tracking.Window != Window || Tracking.HotKind != kind) {
     if (Tracking.Window != nullptr && Tracking.Window != Window && Tracking.Pressed != spNone) return;
     TakeTracking(Window);
@@ -524,9 +536,9 @@ void TskScrollWnd::RepeatTimer(UINT_PTR id) {
   UpdateScrollInfo(true);
 }
 
-void TskScrollWnd::TrackThumb(TMessage& message) {
+void TskScrollWnd::TrackThumb(TPoint client, TskMessageReply& reply) {
   // The mouse comes in client coordinates (negative over a bar left of the client area).
-  POINT p{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
+  POINT p{client.X, client.Y};
   ClientToScreen(Window, &p);
   TskScrollBar& bar = Tracking.Kind == 0 ? *horz_ : *vert_;
   const TskThumbDrag drag = ThumbDragPosition(bar.State, Tracking.BarRect, Tracking.ThumbLength,
@@ -540,20 +552,20 @@ void TskScrollWnd::TrackThumb(TMessage& message) {
     Scrolling = false;
     Tracking.LastPos = drag.Position;
   }
-  message.Result = 0;
+  reply.Answer(0);
 }
 
 bool TskScrollWnd::BarPressed() const { return Tracking.Window == Window && Tracking.Pressed != spNone; }
 
-void TskScrollWnd::ButtonUp(TMessage& message) {
+void TskScrollWnd::ButtonUp(TskMessageReply& reply) {
   EndPress(true);
   // Image viewers of another vendor take a button-up without a press of their own as a click.
   if (TControl* control = SkinData != nullptr ? SkinData->HostControl : nullptr;
       control != nullptr && (control->ClassNameIs("TImageEnView") || control->ClassNameIs("TImageEnVect"))) {
-    message.Result = 0;
+    reply.Answer(0);
     return;
   }
-  CallOldProc(message);
+  reply.CallDefault();
 }
 
 void TskScrollWnd::EndPress(bool releaseCapture) {
@@ -610,6 +622,7 @@ void TskScrollWnd::WndProc(TMessage& message) {
         break;
     }
   }
+  TskMessageReply reply = ReplyTo(message);
   switch (message.Msg) {
     case CM_MOUSEWHEEL:
       TskMainWnd::WndProc(message);
@@ -620,72 +633,76 @@ void TskScrollWnd::WndProc(TMessage& message) {
       UpdateScrollInfo(true);
       return;
     case WM_NCCALCSIZE:
-      NCCalcSize(message);
+      NCCalcSize(UnpackNCCalcSize(message), reply);
       return;
     case WM_NCHITTEST:
-      NCHitTest(message);
+      NCHitTest(UnpackScreenPoint(message), reply);
       return;
     case WM_NCLBUTTONDOWN:
-    case WM_NCLBUTTONDBLCLK:
-      if (message.WParam == HTHSCROLL || message.WParam == HTVSCROLL) {
-        NCButtonDown(message);
+    case WM_NCLBUTTONDBLCLK: {
+      const TskFrameMouse mouse = UnpackFrameMouse(message);
+      if (IsBarCode(mouse.Code)) {
+        NCButtonDown(mouse, reply);
         return;
       }
-      if (message.Msg == WM_NCLBUTTONDOWN && message.WParam == HTBOTTOMRIGHT && IsAtParentCorner()) {
-        SizeParentFromCorner(message);
+      if (message.Msg == WM_NCLBUTTONDOWN && mouse.Code.Value() == HTBOTTOMRIGHT && IsAtParentCorner()) {
+        SizeParentFromCorner(mouse.Screen, reply);
         return;
       }
       break;
-    case WM_NCMOUSEMOVE:
+    }
+    case WM_NCMOUSEMOVE: {
       // Passed on first: the system tracks its own bar's hot parts and paints them over the skinned
       // bar; the skinned one is painted after it.
+      const TskFrameMouse mouse = UnpackFrameMouse(message);
       TskMainWnd::WndProc(message);
-      if (message.WParam == HTHSCROLL || message.WParam == HTVSCROLL) {
-        NCMouseMove(message);
+      if (IsBarCode(mouse.Code)) {
+        NCMouseMove(mouse.Code);
         PaintScrollBars(nullptr);
       }
       return;
+    }
     case WM_NCRBUTTONDOWN:
     case WM_NCRBUTTONUP:
     case WM_NCMBUTTONDOWN:
     case WM_NCMBUTTONUP:
-      if (message.WParam == HTHSCROLL || message.WParam == HTVSCROLL) {
-        message.Result = 0;
+      if (IsBarCode(UnpackFrameMouse(message).Code)) {
+        reply.Answer(0);
         return;
       }
       break;
     case WM_SYSCOMMAND:
-      if ((message.WParam & 0xFFF0) == 0xF070 && (message.WParam & 0xF) == 7) return;
+      // SC_VSCROLL: the system's own tracking of its bar, which the skinned one replaces.
+      if (const TskSysCommand sys = UnpackSysCommand(message); sys.Command == 0xF070 && (sys.Code & 0xF) == 7) return;
       break;
     case WM_TIMER:
-      if (message.WParam == kScrollHoverTimer) {
+      if (const UINT_PTR timer = UnpackTimer(message); timer == kScrollHoverTimer) {
         HoverTimer();
         return;
-      }
-      if (message.WParam == kScrollRepeatDelayTimer || message.WParam == kScrollRepeatTimer) {
-        RepeatTimer(message.WParam);
+      } else if (timer == kScrollRepeatDelayTimer || timer == kScrollRepeatTimer) {
+        RepeatTimer(timer);
         return;
       }
       break;
     case WM_MOUSEMOVE:
       if (tracking && Tracking.Pressed == spThumb && ThumbTracking) {
-        TrackThumb(message);
+        TrackThumb(UnpackClientMouse(message).Client, reply);
         return;
       }
       break;
     case WM_LBUTTONUP:
       if (tracking) {
-        ButtonUp(message);
+        ButtonUp(reply);
         return;
       }
       break;
     case WM_STYLECHANGED:
       if (PreventStyleChange) {
-        message.Result = 0;
+        reply.Answer(0);
         return;
       }
-      if (message.WParam == static_cast<WPARAM>(GWL_EXSTYLE))
-        LeftScrollBar = (reinterpret_cast<const STYLESTRUCT*>(message.LParam)->styleNew & WS_EX_LEFTSCROLLBAR) != 0;
+      if (const TskStyleChange change = UnpackStyleChange(message); change.Which == GWL_EXSTYLE)
+        LeftScrollBar = (change.Styles->styleNew & WS_EX_LEFTSCROLLBAR) != 0;
       break;
     case WM_NCPAINT:
       // The window's own frame first: its procedure would paint the system's bars over the skinned ones.

@@ -54,9 +54,11 @@ class TskScrollWnd : public TskMainWnd, public IskClientScrollBars {
   bool PreventStyleChange = false;
 
  protected:
-  void NCHitTest(TMessage& message);
-  // A press on a bar (wParam HTHSCROLL or HTVSCROLL, lParam the screen point).
-  void NCButtonDown(TMessage& message);
+  void NCHitTest(TPoint screen, TskMessageReply& reply);
+  // What WM_NCHITTEST answers for the screen point (the window's own procedure where no bar is).
+  LRESULT NCHitTestAt(TPoint screen);
+  // A press on a bar (code HTHSCROLL or HTVSCROLL).
+  void NCButtonDown(const TskFrameMouse& mouse, TskMessageReply& reply);
   // A bar part of this window is pressed (an arrow or track held, or the thumb dragged).
   bool BarPressed() const;
   // Ends the press on a bar part: the closing scroll messages, the bar painted again, the tracking
@@ -64,13 +66,13 @@ class TskScrollWnd : public TskMainWnd, public IskClientScrollBars {
   void EndPress(bool releaseCapture);
 
  private:
-  void NCCalcSize(TMessage& message);
-  void SizeParentFromCorner(TMessage& message);
-  void NCMouseMove(TMessage& message);
+  void NCCalcSize(const TskNCCalcSize& calc, TskMessageReply& reply);
+  void SizeParentFromCorner(TPoint screen, TskMessageReply& reply);
+  void NCMouseMove(TskHitCode code);
   void HoverTimer();
   void RepeatTimer(UINT_PTR id);
-  void TrackThumb(TMessage& message);
-  void ButtonUp(TMessage& message);
+  void TrackThumb(TPoint client, TskMessageReply& reply);
+  void ButtonUp(TskMessageReply& reply);
   void PaintCorner(HDC dc, const TRect& corner, const TRect& windowRect);
   void PaintBar(HDC dc, const TskScrollBar& bar, const TRect& windowRect, Integer thumbPos);
   void ReadScrollInfo(TskScrollBar& bar) const;

@@ -53,7 +53,7 @@ void TskSpinWnd::PrepareCache() {
   SkinData->BackgroundDirty = false;
 }
 
-void TskSpinWnd::Paint(TMessage& message) {
+void TskSpinWnd::Paint(const TskDCArgs& paint) {
   GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
   POINT cursor{};
   GetCursorPos(&cursor);
@@ -63,7 +63,7 @@ void TskSpinWnd::Paint(TMessage& message) {
   const TPaintScope scope(Window);
   SkinData->SetUpdating(SkinData->IsUpdating());
   if (!SkinData->UpdatingFlag) {
-    const auto given = reinterpret_cast<HDC>(message.WParam);
+    const auto given = paint.DC;
     const TWindowDC windowDC(Window, given, TWindowDC::Client);
     const HDC dc = windowDC.Handle();
     SkinData->BackgroundDirty = true;
@@ -80,7 +80,7 @@ void TskSpinWnd::WndProc(TMessage& message) {
   }
   switch (message.Msg) {
     case WM_PAINT:
-      Paint(message);
+      Paint(UnpackDC(message));
       message.Result = 0;
       return;
     case WM_ERASEBKGND:

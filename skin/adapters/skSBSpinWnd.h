@@ -20,7 +20,7 @@ class TskSpinWnd : public TskMainWnd {
   Integer LeftOffset = 0;
 
  private:
-  void Paint(TMessage& message);
+  void Paint(const TskDCArgs& paint);
   void Redraw();
   bool mouseDown_ = false;
   Integer firstState_ = 0;

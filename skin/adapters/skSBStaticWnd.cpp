@@ -27,12 +27,12 @@ void TskStaticWnd::WndProc(TMessage& message) {
       const TPaintScope scope(Window);
       // The window's DC covers the whole window, as the cache does; a DC given in wParam (from
       // WM_PRINT) is painted into instead.
-      if (visible && scope.Handle() != nullptr) Paint(message);
+      if (visible && scope.Handle() != nullptr) Paint(UnpackDC(message));
       message.Result = 0;
       return;
     }
     case WM_PRINT:
-      Paint(message);
+      Paint(UnpackDC(message));
       return;
     case WM_ERASEBKGND:
       if (!visible) break;
@@ -62,10 +62,10 @@ void TskStaticWnd::WndProc(TMessage& message) {
   TskMainWnd::WndProc(message);
 }
 
-void TskStaticWnd::Paint(TMessage& message) {
+void TskStaticWnd::Paint(const TskDCArgs& paint) {
   if (SkinData == nullptr) return;
   GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
-  const TWindowDC windowDC(Window, reinterpret_cast<HDC>(message.WParam), TWindowDC::Whole);
+  const TWindowDC windowDC(Window, paint.DC, TWindowDC::Whole);
   const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;
   const int saved = SaveDC(dc);

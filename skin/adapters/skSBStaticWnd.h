@@ -9,7 +9,7 @@ class TskStaticWnd : public TskMainWnd {
   using TskMainWnd::TskMainWnd;
   void WndProc(TMessage& message) override;
   // Paints the window from the cache into the message's DC (wParam), else into the window's own DC.
-  virtual void Paint(TMessage& message);
+  virtual void Paint(const TskDCArgs& paint);
   // Draws the window text into the cache; true when the cache is to be copied.
   virtual bool DrawCaption();
 };

@@ -156,14 +156,14 @@ void TskTabControlWnd::UpdateSpinButtons() {
   if (upDown != nullptr) spin_ = New<TskSpinWnd>(upDown, true, "UPDOWNBTN", SkinManager, nullptr);
 }
 
-void TskTabControlWnd::Paint(TMessage& message) {
+void TskTabControlWnd::Paint(const TskDCArgs& paint) {
   GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
   SkinData->UpdatingFlag = SkinData->IsUpdating();
   if (SkinData->UpdatingFlag || SkinManager == nullptr) return;
-  const auto given = reinterpret_cast<HDC>(message.WParam);
+  const auto given = paint.DC;
   const bool useGiven =
       given != nullptr &&
-      (message.LParam == 1 || SkinSession().InAnimationProcess() || (SkinData->StateBits & ssPrinting) != 0);
+      (paint.Detail == 1 || SkinSession().InAnimationProcess() || (SkinData->StateBits & ssPrinting) != 0);
   const TWindowDC windowDC(Window, useGiven ? given : nullptr, TWindowDC::Client);
   const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;
@@ -401,7 +401,7 @@ void TskTabControlWnd::WndProc(TMessage& message) {
       return;
     case WM_ERASEBKGND:
       if (!IsWindowVisible(Window)) break;
-      if (!SkinSession().InAnimationProcess()) Paint(message);
+      if (!SkinSession().InAnimationProcess()) Paint(UnpackDC(message));
       UpdateSpinButtons();
       message.Result = 0;
       return;
@@ -409,7 +409,7 @@ void TskTabControlWnd::WndProc(TMessage& message) {
       return;
     case WM_PRINT:
       UpdateSpinButtons();
-      Paint(message);
+      Paint(UnpackDC(message));
       return;
     case WM_SIZE: {
       const TPoint before = WndSize;
@@ -475,7 +475,7 @@ void TskPageControlWnd::WndProc(TMessage& message) {
   switch (message.Msg) {
     case WM_ERASEBKGND:
       if (!IsWindowVisible(Window)) break;
-      if (!SkinSession().InAnimationProcess()) Paint(message);
+      if (!SkinSession().InAnimationProcess()) Paint(UnpackDC(message));
       message.Result = 1;
       return;
     case WM_NCPAINT:
@@ -484,10 +484,10 @@ void TskPageControlWnd::WndProc(TMessage& message) {
     case WM_PRINT:
       UpdateSpinButtons();
       CreatePages();
-      Paint(message);
+      Paint(UnpackDC(message));
       return;
     case WM_PARENTNOTIFY:
-      if (LOWORD(message.WParam) == WM_CREATE || LOWORD(message.WParam) == WM_DESTROY) CreatePages();
+      if (const Word event = UnpackParentNotify(message).Event; event == WM_CREATE || event == WM_DESTROY) CreatePages();
       break;
     case TCM_SETCURSEL:
       TskTabControlWnd::WndProc(message);
@@ -598,24 +598,24 @@ void TskPageWnd::WndProc(TMessage& message) {
     case WM_PAINT: {
       if (!visible) break;
       const TPaintScope scope(Window);
-      PaintPage(scope.Or(reinterpret_cast<HDC>(message.WParam)));
+      PaintPage(scope.Or(UnpackDC(message).DC));
       message.Result = 0;
       return;
     }
     case WM_ERASEBKGND:
       if (!visible) break;
-      PaintPage(reinterpret_cast<HDC>(message.WParam));
+      PaintPage(UnpackDC(message).DC);
       message.Result = 1;
       return;
     case WM_NCPAINT:
       return;
     case WM_PRINT:
-      PaintPage(reinterpret_cast<HDC>(message.WParam));
+      PaintPage(UnpackDC(message).DC);
       message.Result = SendMessageW(Window, WM_PAINT, message.WParam, message.LParam);
       return;
     case WM_PARENTNOTIFY:
       TskMainWnd::WndProc(message);
-      if (LOWORD(message.WParam) == WM_CREATE) SendToTopLevel(Window);
+      if (UnpackParentNotify(message).Event == WM_CREATE) SendToTopLevel(Window);
       return;
     default:
       break;

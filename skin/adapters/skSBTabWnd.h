@@ -46,7 +46,7 @@ class TskTabControlWnd : public TskMainWnd {
 
   // Paints the control. The DC is the message's wParam when lParam is 1, during an animation or in
   // print mode; else the window's own. The caller's DC comes back in the state it was given in.
-  void Paint(TMessage& message);
+  void Paint(const TskDCArgs& paint);
 
  protected:
   void PaintTabsBackground(const TskBgInfo& background);

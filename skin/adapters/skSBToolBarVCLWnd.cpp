@@ -114,7 +114,7 @@ void TskToolBarVCLWnd::WndProc(TMessage& message) {
       message.Result = 0;
       return;
     case WM_PRINT:
-      Print(reinterpret_cast<HDC>(message.WParam));
+      Print(UnpackDC(message).DC);
       message.Result = 0;
       return;
     case WM_SIZE:
@@ -128,7 +128,7 @@ void TskToolBarVCLWnd::WndProc(TMessage& message) {
     case WM_MOUSEMOVE: {
       TskMainWnd::WndProc(message);
       if (toolBar_->Flat()) return;
-      const Integer index = ButtonAtPoint(TPoint{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)});
+      const Integer index = ButtonAtPoint(UnpackClientMouse(message).Client);
       if (index == hotIndex_ || (index >= 0 && !toolBar_->Buttons(index)->Enabled())) return;
       const Integer old = hotIndex_;
       hotIndex_ = index;
@@ -138,8 +138,8 @@ void TskToolBarVCLWnd::WndProc(TMessage& message) {
       return;
     }
     case CN_NOTIFY:
-      Notify(message);
-      return;
+      Notify(UnpackNotify(message));
+      break;
     case CN_DROPDOWNCLOSED:
       if (droppedButton_ != nullptr) {
         hotIndex_ = -1;
@@ -152,7 +152,7 @@ void TskToolBarVCLWnd::WndProc(TMessage& message) {
       break;
     case CM_MOUSELEAVE: {
       // A button's own leave passed up to the bar (the button in lParam) leaves the bar's hot place.
-      if (message.LParam != 0) break;
+      if (UnpackMouseControl(message) != nullptr) break;
       TskMainWnd::WndProc(message);
       const Integer old = hotIndex_;
       hotIndex_ = -1;
@@ -167,8 +167,7 @@ void TskToolBarVCLWnd::WndProc(TMessage& message) {
   TskMainWnd::WndProc(message);
 }
 
-void TskToolBarVCLWnd::Notify(TMessage& message) {
-  const auto* header = reinterpret_cast<const NMHDR*>(message.LParam);
+void TskToolBarVCLWnd::Notify(const NMHDR* header) {
   if (header != nullptr && header->code == TBN_DROPDOWN) {
     // The button whose menu opens shows its drop-down part pressed until the bar says it closed.
     const int command = reinterpret_cast<const NMTOOLBARW*>(header)->iItem;
@@ -184,7 +183,6 @@ void TskToolBarVCLWnd::Notify(TMessage& message) {
   } else if (header != nullptr && header->code == TBN_DELETINGBUTTON) {
     if (hotIndex_ >= toolBar_->ButtonCount()) hotIndex_ = -1;
   }
-  TskMainWnd::WndProc(message);
 }
 
 Integer TskToolBarVCLWnd::ButtonAtPoint(TPoint p) const {

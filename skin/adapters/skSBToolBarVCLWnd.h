@@ -35,7 +35,8 @@ class TskToolBarVCLWnd : public TskMainWnd {
   class TBarWatch;
   void AssignEvents(bool skinned);
   // The bar's notifications: a drop-down opening, a button going.
-  void Notify(TMessage& message);
+  // CN_NOTIFY, before the inherited handling.
+  void Notify(const NMHDR* header);
   void PrepareCache();
   // The cache's client part into the rect of the DC (client coordinates), leaving out the children
   // that paint themselves there.

@@ -106,7 +106,7 @@ void TskToolBarWnd::PaintButtons(const TMessage& message) {
     DrawToolButton(i, TRect{r.left + borderOffset_, r.top + borderOffset_, r.right + borderOffset_, r.bottom + borderOffset_},
                    bitmap);
   }
-  const auto given = reinterpret_cast<HDC>(message.WParam);
+  const auto given = UnpackDC(message).DC;
   const TWindowDC windowDC(Window, given, TWindowDC::Client);
   const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;

@@ -50,7 +50,7 @@ void TskTrackWnd::WndProc(TMessage& message) {
   if (AnswerEraseAndFramePaint(message)) return;
   switch (message.Msg) {
     case WM_PAINT:
-      Paint(message);
+      Paint(UnpackDC(message));
       message.Result = 0;
       return;
     case WM_LBUTTONDOWN:
@@ -65,12 +65,12 @@ void TskTrackWnd::WndProc(TMessage& message) {
   TskMainWnd::WndProc(message);
 }
 
-void TskTrackWnd::Paint(const TMessage& message) {
+void TskTrackWnd::Paint(const TskDCArgs& paint) {
   GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
   const TPaintScope scope(Window);
   if (!SkinData->IsUpdating()) {
     if (ParentWnd != nullptr) SendSkinCommand(ParentWnd, scChildPainted, 0);
-    const auto given = reinterpret_cast<HDC>(message.WParam);
+    const auto given = paint.DC;
     if (IsWindowVisible(Window) || given != nullptr) {
       PrepareCache();
       const TWindowDC dc(Window, given, TWindowDC::Client);
@@ -203,7 +203,7 @@ void TskEdgeWnd::WndProc(TMessage& message) {
     case WM_PAINT:
       // The static paints its content; the edge goes over it.
       CallOldProc(message);
-      Paint(message);
+      Paint(UnpackDC(message));
       return;
     default:
       break;
@@ -211,15 +211,14 @@ void TskEdgeWnd::WndProc(TMessage& message) {
   TskMainWnd::WndProc(message);
 }
 
-void TskEdgeWnd::Paint(TMessage& message) {
+void TskEdgeWnd::Paint(const TskDCArgs& paint) {
   GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
-  const auto given = reinterpret_cast<HDC>(message.WParam);
+  const auto given = paint.DC;
   const TWindowDC windowDC(Window, given, TWindowDC::Whole);
   const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;
   // The static's own skinned picture (its text over the section), then the edge from the same cache.
-  TMessage paint{WM_PAINT, reinterpret_cast<WPARAM>(dc), 0, 0};
-  TskStaticWnd::Paint(paint);
+  TskStaticWnd::Paint(TskDCArgs{dc, 0});
   if (SkinData->CacheBitmap != nullptr && SkinData->CacheBitmap->Width() == WndSize.X)
     CopyFrameStrips(dc, 0, 0, WndSize.X, WndSize.Y, SkinData->CacheBitmap->Canvas().Handle(), 0, 0, 2);
 }

@@ -22,7 +22,7 @@ class TskTrackWnd : public TskMainWnd {
   Integer TickLength = 4;
 
  private:
-  void Paint(const TMessage& message);
+  void Paint(const TskDCArgs& paint);
   void PaintTicks(const TsPixelView& view, const TRect& channel, const TRect& thumb);
   void PaintThumb(const TsPixelView& view, const TRect& thumb);
 };
@@ -32,7 +32,7 @@ class TskEdgeWnd : public TskStaticWnd {
   TskEdgeWnd(HWND window, bool repaint, const AnsiString& section, TsSkinManager* manager, TsCommonData* data);
   void WndProc(TMessage& message) override;
   // The edge from the cache into the message's DC (wParam), else into the window's DC.
-  void Paint(TMessage& message) override;
+  void Paint(const TskDCArgs& paint) override;
 };
 
 // Swaps the pixels of each row left to right (horizontal), else of each column top to bottom.

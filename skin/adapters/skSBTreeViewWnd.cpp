@@ -58,7 +58,7 @@ void TskTreeViewWnd::WndProc(TMessage& message) {
     if (SkinData->UpdatingFlag) return;
     if (!SkinParamsApplied) SetSkinParams();
     RebuildWindowBg(SkinData, Window, DialogMode);
-    const auto given = reinterpret_cast<HDC>(message.WParam);
+    const auto given = UnpackDC(message).DC;
     const TWindowDC dc(Window, given, TWindowDC::Whole);
     RECT r{};
     GetWindowRect(Window, &r);
@@ -146,8 +146,8 @@ void TskVirtualTreeViewWnd::SetSkinParams() {
 // The tree keeps its header in the non-client area, above the client: the frame strips are as wide as
 // the left edge (a strip as deep as the client's top would cover the header), and the tree then draws
 // the header itself through its own WM_PRINT.
-void TskVirtualTreeViewWnd::NCPaint(TMessage& message) {
-  message.Result = 0;
+void TskVirtualTreeViewWnd::NCPaint(TskMessageReply& reply) {
+  reply.Answer(0);
   GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
   if (SkinData->UpdatingFlag) return;
   if (SkinData->BackgroundDirty || !SkinData->CacheBitmap) RebuildWindowBg(SkinData, Window, DialogMode);
@@ -166,32 +166,35 @@ void TskVirtualTreeViewWnd::WndProc(TMessage& message) {
     TskEditWnd::WndProc(message);
     return;
   }
+  TskMessageReply reply = ReplyTo(message);
   switch (message.Msg) {
     case WM_ERASEBKGND:
-      message.Result = 1;
+      reply.Answer(1);
       return;
     case WM_NCPAINT:
       if (!IsWindowVisible(Window)) break;
-      NCPaint(message);
+      NCPaint(reply);
       return;
     case WM_HSCROLL:
     case WM_VSCROLL:
-      if (LOWORD(message.WParam) == SB_THUMBTRACK)
+      if (const TskScroll scroll = UnpackScroll(message); scroll.Code == SB_THUMBTRACK)
         TakeTrackPosition(Window, message.Msg == WM_VSCROLL ? SB_VERT : SB_HORZ,
-                          message.LParam != 0 ? static_cast<int>(message.LParam) : HIWORD(message.WParam));
+                          scroll.Detail != 0 ? static_cast<int>(scroll.Detail) : scroll.Position);
       break;
     case WM_PRINT:
-      if (message.WParam == 0) break;
-      Print(message);
-      return;
+      if (const TskDCArgs print = UnpackDC(message); print.DC != nullptr) {
+        Print(print, reply);
+        return;
+      }
+      break;
     default:
       break;
   }
   TskEditWnd::WndProc(message);
 }
 
-void TskVirtualTreeViewWnd::Print(TMessage& message) {
-  const auto dc = reinterpret_cast<HDC>(message.WParam);
+void TskVirtualTreeViewWnd::Print(const TskDCArgs& print, TskMessageReply& reply) {
+  const HDC dc = print.DC;
   GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
   SkinData->SetUpdating(false);
   if (!DialogMode && SkinData->BackgroundDirty) RebuildWindowBg(SkinData, Window, false);
@@ -203,14 +206,14 @@ void TskVirtualTreeViewWnd::Print(TMessage& message) {
       top += static_cast<Integer>(GetOrdPropByName(header, "Height"));
   POINT origin{};
   OffsetViewportOrgEx(dc, Edges.Left, top, &origin);
-  TMessage client{WM_PRINTCLIENT, message.WParam, message.LParam, 0};
+  TMessage client{WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), print.Detail, 0};
   CallOldProc(client);
-  CallOldProc(message);
+  reply.CallDefault();
   SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
   FillBorderCorners(SkinData, 0, this);
   // Strips as wide as the frame at the left: the header below the top one stays as printed.
   if (SkinData->CacheBitmap && Edges.Left > 0)
     CopyFrameStrips(dc, 0, 0, WndSize.X, WndSize.Y, SkinData->CacheBitmap->Canvas().Handle(), 0, 0, Edges.Left);
   PaintScrollBars(dc);
-  message.Result = 0;
+  reply.Answer(0);
 }

@@ -71,10 +71,10 @@ class TskVirtualTreeViewWnd : public TskEditWnd {
   void HookHeaderDraw(TControl* control);
   void UnhookHeaderDraw(TControl* control);
 
-  void NCPaint(TMessage& message);
+  void NCPaint(TskMessageReply& reply);
   // WM_PRINT: the tree's own printing moved past the frame (and its visible header), then the frame
   // and the bars.
-  void Print(TMessage& message);
+  void Print(const TskDCArgs& print, TskMessageReply& reply);
   std::array<Integer, 3> savedTextColors_{-1, -1, -1};
   bool headerOwnerDraw_ = false;
 };

@@ -42,7 +42,6 @@ class TskFormAnimState {
   bool ShowAnimating() const { return inAnimation_; }
   // How the form comes back after its owner reopens it: 0 none, 1 normal, 2 minimized, 3 maximized.
   Byte ShowAction() const { return showAction_; }
-  void SetShowAction(Byte action) { showAction_ = action; }
   // The owner closes: a wanted return takes the form's present state (window is the form's).
   void OwnerClosing(HWND window);
 
@@ -94,6 +93,8 @@ class TskFormAnimState {
   void DropTimer() { minMaxTimer_.reset(); }
 
  private:
+  // Tests give the owner's return wish without an owner that closes.
+  friend struct TskSkinTestAccess;
   // A cover form prepared for hiding (the hide animation takes it).
   std::unique_ptr<TForm> coverForm_;
   // The picture of the old look kept over a skin change.

@@ -12,6 +12,7 @@
 #include "skin/forms/sFormPlacement.h"
 #include "skin/forms/sFramePainter.h"
 #include "skin/forms/sFrameGeometry.h"
+#include "skin/forms/sMessageArgs.h"
 #include "skin/forms/sProviderAdapters.h"
 #include "skin/forms/sShadowBand.h"
 #include "skin/forms/sSkinProviderTitle.h"
@@ -40,13 +41,6 @@ struct TskMenuLinePass {
   Integer LastGroup = -1;
   Integer X = 0, Y = 0;
   UINT Position = 0;
-};
-
-// A mouse-button message of the frame as its handlers take it: the place's hit-test code (the border
-// window's messages carry its own hit test's) and the screen point.
-struct TskFrameMouse {
-  TskHitCode Code;
-  TPoint Screen;
 };
 
 enum TsGripMode { gmNone = 0, gmRightBottom = 1 };
@@ -191,7 +185,7 @@ class TsSkinProvider : public TComponent,
   // The form's section, or its border mask, has an image for the active state of its own.
   bool ActiveLookDiffers() const;
   // WM_NCACTIVATE's work: the frame drawn in the new state over the caption the system draws.
-  void NCActivate(TMessage& message);
+  void NCActivate(bool active, TskMessageReply& reply);
   // The look a frame takes for an activation: active, or (an MDI frame) active while its maximized
   // active child is drawn active, since that child's title is the frame's.
   bool ActiveLook(bool active) const;
@@ -211,7 +205,6 @@ class TsSkinProvider : public TComponent,
   // SetWindowRgn runs (it sends messages that come back here): snapping and the border window's
   // follow-up wait.
   bool RegionChanging() const { return regionChanging_; }
-  void SetRegionChanging(bool value) { regionChanging_ = value; }
   // No cache, or one whose size no longer fits the form's picture.
   bool CacheSizeChanged() const;
 
@@ -223,8 +216,8 @@ class TsSkinProvider : public TComponent,
   // the cache's client part with the graphic children over it; endUpdate: the children end their
   // updates afterwards.
   void PaintClientArea(HDC dc, bool endUpdate);
-  // WM_PAINT's work.
-  void PaintForm(TMessage& message);
+  // WM_PAINT's work, into the DC given with the message (nil: the window's own painting).
+  void PaintForm(HDC given);
   // WM_ERASEBKGND's work when the cache cannot serve: the client area, the grip and the graphic children.
   void PaintClient(HDC dc);
   // The size grip into a DC in window coordinates; nothing without the skin's GRIPIMAGE.
@@ -269,7 +262,7 @@ class TsSkinProvider : public TComponent,
   bool HideAnimationWanted() const;
   // WM_GETMINMAXINFO: a bordered top-level form maximizes over its work area with its frame outside it
   // (and, with a border window, the taller maximized title's extra height inside it).
-  void GetMinMaxInfo(TMessage& message);
+  void GetMinMaxInfo(MINMAXINFO* info, TskMessageReply& reply);
   // The skin's title height of a maximized form, and what it has more than the system caption + 4.
   Integer MaximizedTitleHeight() const;
   Integer ExtraTitleHeight() const;
@@ -345,7 +338,7 @@ class TsSkinProvider : public TComponent,
   // last merged group reached it (its items replace the frame's of that group).
   bool PaintMDIChildMenuItems(TskMenuLinePass& pass, Integer groupLimit);
   // WM_INITMENUPOPUP: the Window menu lists the MDI children once, after one separator.
-  void InitWindowMenu(TMessage& message);
+  void InitWindowMenu(const TskInitMenuPopup& init, TskMessageReply& reply);
   // OnClick of a Window-menu entry: its child comes to the front (a child closed meanwhile is ignored).
   void WindowMenuClick(TObject* sender);
   // Makes (on) or frees the MDI frame's companion.
@@ -359,7 +352,7 @@ class TsSkinProvider : public TComponent,
 
   // ---- MDI frames and children: activation, system commands, the menu loop (sSkinProviderMDILife.cpp) ----
   // WM_SYSCOMMAND of an MDI child: its frame's menu line and buttons follow the child's new state.
-  void MDIChildSysCommand(TMessage& message, WPARAM command);
+  void MDIChildSysCommand(WPARAM command, TskMessageReply& reply);
   // After an MDI child's activation message: its frame's menu line is measured and painted again.
   void RefreshFrameOfChild();
   // The right end of the menu line (60 pixels, the maximized child's buttons) into a form's canvas.
@@ -407,13 +400,13 @@ class TsSkinProvider : public TComponent,
   void InitTitleButtonMasks();
   // Places the caption icon and the system buttons (SysButton, CaptionIconRect).
   void UpdateTitleLayout();
-  // The hit-test code of the screen point in the message's lParam.
-  Integer HitTest(const TMessage& message);
+  // The hit-test code of a screen point.
+  Integer HitTest(TPoint screen);
   // Shows one button or item in its state as the title model answers (a fade or a painting).
   void RepaintButton(Integer code);
   void SetHotButton(Integer code, bool repaint);
   void SetPressedButton(Integer code);
-  void NCMouseMove(TMessage& message);
+  void NCMouseMove(TPoint screen, TskMessageReply& reply);
   // The title's hot button and the held press (the press flag is one for the whole process).
   TskTitleModel& Title() { return title_; }
   // The process-wide flag of a held title-button press that every provider's model shares.
@@ -484,9 +477,7 @@ class TsSkinProvider : public TComponent,
   TsSystemMenu* SkinSysMenu() const { return skinSysMenu_; }
   // The menu line's picture is to be painted again; its rows, measured (-1: not yet), fix its height.
   bool MenuLineDirty() const { return menuLineDirty_; }
-  void SetMenuLineDirty(bool value) { menuLineDirty_ = value; }
   Integer MenuRowCount() const { return menuRowCount_; }
-  void SetMenuRowCount(Integer value) { menuRowCount_ = value; }
   // The menu changed: its line is painted again and its rows measured again.
   void MarkMenuLineChanged() { menuLineDirty_ = true; menuRowCount_ = -1; }
   // Maximized with a border window, the skin's title is taller than the system caption + 4: the menu
@@ -497,7 +488,6 @@ class TsSkinProvider : public TComponent,
   // Made by CreateRunTime and not set up yet (the form's first showing or hit test does it); a second
   // provider of a form that has one does nothing (EmptyProvider).
   bool RunTimeCreated() const { return runTimeCreated_; }
-  void SetRunTimeCreated(bool value) { runTimeCreated_ = value; }
   bool EmptyProvider() const { return emptyProvider_; }
   // The state word and everything else the form's animations keep; a minimise from the system menu
   // runs without the animation while SetSkipAnimation holds it off.
@@ -509,13 +499,10 @@ class TsSkinProvider : public TComponent,
   // (minimize, restore, close), the caption's section (the sections -1 before the skin's first look-up
   // or without one) and the caption icon's place.
   bool DrawnActive() const { return drawnActive_; }
-  void SetDrawnActive(bool value) { drawnActive_ = value; }
   TskSysButtonData& SysButton(int index) { return sysButtons_[index]; }
   Integer TitleSectionIndex() const { return titleSectionIndex_; }
-  void SetTitleSectionIndex(Integer value) { titleSectionIndex_ = value; }
   const TskSysButtonData& MDIButton(int index) const { return mdiButtons_[index]; }
   Integer CaptionSectionIndex() const { return captionSectionIndex_; }
-  void SetCaptionSectionIndex(Integer value) { captionSectionIndex_ = value; }
   TRect CaptionIconRect() const { return captionIconRect_; }
   // WM_SETREDRAW locks held on the form's window; the form's main menu attached to the skinned menus;
   // an MDI frame's menu loop running with its maximized child's buttons shown.
@@ -550,6 +537,9 @@ class TsSkinProvider : public TComponent,
   Integer redrawLockCount_ = 0;
   bool menusHooked_ = false;
   bool mdiMenuLoop_ = false;
+
+  // Tests put the provider into states that only its messages reach otherwise.
+  friend struct TskSkinTestAccess;
 
   // ---- (sSkinProvider.cpp) ----
   // Validates the owner before anything of the component is made.
@@ -636,8 +626,8 @@ class TsSkinProvider : public TComponent,
   void AdaptAllControls();
 
   // ---- (sSkinProviderTitle.cpp) ----
-  // A point of the message in the box between the form's two skinned scroll bars (both shown).
-  bool InScrollBarsBox(const TMessage& message) const;
+  // A screen point in the box between the form's two skinned scroll bars (both shown).
+  bool InScrollBarsBox(TPoint screen) const;
   // The button of a hit-test code: a system button, a maximized MDI child's button on the frame's menu
   // line, or a visible user button (nil for other codes).
   TskSysButtonData* ButtonOfCode(Integer code);
@@ -657,93 +647,96 @@ class TsSkinProvider : public TComponent,
   void ShowButtonState(Integer code, const TskTitleEffect* fade);
 
   // ---- the message table's handlers (DispatchSkinned) ----
-  // Each gets its message for the saved procedure and its result; a bool handler answers whether it
-  // handled the message (false: the table's next handler of the message, or the saved procedure).
+  // Each takes its message's arguments as the table decoded them, and the reply where it answers or runs
+  // the saved procedure itself; a handler without the reply runs after the saved procedure. A bool
+  // handler answers whether it handled the message (false: the table's next handler of the message, or
+  // the saved procedure).
   // The frame and the client on the screen (sSkinProviderOutput.cpp, sSkinProviderClient.cpp).
   // WM_NCPAINT: the skin set up on first use, the border window decided before the first picture, the
   // painter's frame put on the screen; false when the system paints the frame.
-  bool NCPaintMessage(TMessage& message);
-  bool OnNCActivate(TMessage& message);
-  bool OnPaint(TMessage& message);
-  bool OnEraseBkgnd(TMessage& message);
-  bool OnPrint(TMessage& message);
+  bool NCPaintMessage(TskMessageReply& reply);
+  bool OnNCActivate(bool active, TskMessageReply& reply);
+  bool OnPaint(const TskDCArgs& paint, TskMessageReply& reply);
+  bool OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply);
+  bool OnPrint(const TskDCArgs& print);
   // The window (sSkinProviderWindow.cpp).
-  bool OnCreate(TMessage& message);
-  bool OnNCCreate(TMessage& message);
-  bool OnFloat(TMessage& message);
-  void SizeMessage(TMessage& message);
-  bool OnNCCalcSize(TMessage& message);
-  void SetTextMessage(TMessage& message);
-  bool OnSetIcon(TMessage& message);
-  bool OnRecreateWnd(TMessage& message);
-  bool OnSetRedraw(TMessage& message);
+  void OnCreate();
+  void OnNCCreate();
+  void OnFloat();
+  void SizeMessage(const TskSize& size, TskMessageReply& reply);
+  void OnNCCalcSize(const TskNCCalcSize& calc, TskMessageReply& reply);
+  void SetTextMessage(TskMessageReply& reply);
+  bool OnSetIcon(const TskSetIcon& icon, TskMessageReply& reply);
+  void OnRecreateWnd();
+  bool OnSetRedraw(bool redraw, TskMessageReply& reply);
   // The life cycle (sSkinProviderLifeCycle.cpp; WM_GETMINMAXINFO is GetMinMaxInfo).
-  bool OnShowingChanged(TMessage& message);
-  bool OnShowWindow(TMessage& message);
-  bool OnClose(TMessage& message);
-  bool OnWindowPosChanging(TMessage& message);
-  bool OnWindowPosChanged(TMessage& message);
-  bool OnMove(TMessage& message);
-  bool OnSettingChange(TMessage& message);
-  bool OnIconicThumbnail(TMessage& message);
-  bool OnLivePreview(TMessage& message);
-  bool OnSysColorChange(TMessage& message);
-  bool OnCopyData(TMessage& message);
-  bool OnSkinEditor(TMessage& message);
-  void ActivateMessage(TMessage& message);
-  bool OnActivateApp(TMessage& message);
-  bool OnQueryEndSession(TMessage& message);
-  bool OnStyleChanged(TMessage& message);
-  bool OnSizing(TMessage& message);
-  bool OnExitSizeMove(TMessage& message);
-  bool OnVisibleChanged(TMessage& message);
-  bool OnMouseEnter(TMessage& message);
-  bool OnEnabledChanged(TMessage& message);
-  bool OnMenuChanged(TMessage& message);
+  bool OnShowingChanged(TskMessageReply& reply);
+  bool OnShowWindow(const TskShowWindow& show, TskMessageReply& reply);
+  bool OnClose(TskMessageReply& reply);
+  bool OnWindowPosChanging(WINDOWPOS* pos, TskMessageReply& reply);
+  bool OnWindowPosChanged(const WINDOWPOS* pos, TskMessageReply& reply);
+  bool OnMove(TskMessageReply& reply);
+  bool OnSettingChange(UINT setting, TskMessageReply& reply);
+  bool OnIconicThumbnail(const TskThumbnailSize& size, TskMessageReply& reply);
+  bool OnLivePreview(TskMessageReply& reply);
+  void OnSysColorChange();
+  bool OnCopyData(const TskCopyData& copy, TskMessageReply& reply);
+  bool OnSkinEditor(WPARAM request, TskMessageReply& reply);
+  void ActivateMessage(const TskActivate& activate);
+  bool OnActivateApp(bool active, TskMessageReply& reply);
+  bool OnQueryEndSession(TskMessageReply& reply);
+  // WM_STYLECHANGED: the system menu follows the new style, the frame shows or hides the help button,
+  // and a change of the layered style shows in the border window's picture.
+  void StyleChanged(const TskStyleChange& change);
+  void OnSizing();
+  void OnExitSizeMove();
+  bool OnVisibleChanged(bool showing, TskMessageReply& reply);
+  bool OnMouseEnter(TControl* control, TskMessageReply& reply);
+  void OnEnabledChanged();
+  bool OnMenuChanged(TskMessageReply& reply);
   // A maximized MDI child's buttons on its frame's menu line (sSkinProviderMDI.cpp): hit test, press
   // and release; the MDI messages (sSkinProviderMDILife.cpp); the Window menu (sSkinProviderMenus.cpp).
   bool MDIButtonsShown() const;
-  bool OnMDIButtonHitTest(TMessage& message);
-  bool OnMDIButtonDown(TMessage& message);
-  bool OnMDIButtonUp(TMessage& message);
-  bool OnMDIActivate(TMessage& message);
-  bool OnChildActivate(TMessage& message);
-  bool OnEnterMenuLoop(TMessage& message);
-  bool OnExitMenuLoop(TMessage& message);
-  bool OnInitMenuPopup(TMessage& message);
+  bool OnMDIButtonHitTest(TPoint screen, TskMessageReply& reply);
+  bool OnMDIButtonDown(const TskFrameMouse& mouse);
+  bool OnMDIButtonUp(const TskFrameMouse& mouse);
+  bool OnMDIActivate(TskMessageReply& reply);
+  void OnChildActivate();
+  bool OnEnterMenuLoop(TskMessageReply& reply);
+  bool OnExitMenuLoop(TskMessageReply& reply);
+  bool OnInitMenuPopup(const TskInitMenuPopup& init, TskMessageReply& reply);
   // The title and the frame's mouse (sSkinProviderDispatch.cpp, sSkinProviderMouse.cpp).
-  bool OnNCHitTest(TMessage& message);
-  bool OnNCMouseMove(TMessage& message);
-  bool OnControlMouseLeave(TMessage& message);
-  bool OnMouseLeave(TMessage& message);
-  void NCLButtonDown(TMessage& message, const TskFrameMouse& mouse);
-  void NCLButtonUp(TMessage& message, const TskFrameMouse& mouse);
-  void NCLButtonDblClk(TMessage& message, const TskFrameMouse& mouse);
-  void NCRButtonDown(TMessage& message, const TskFrameMouse& mouse);
-  void NCRButtonUp(TMessage& message, const TskFrameMouse& mouse);
-  bool OnPopupSystemMenu(TMessage& message);
-  bool OnMouseMove(TMessage& message);
-  bool OnMeasureItem(TMessage& message);
-  bool OnContextMenu(TMessage& message);
+  bool OnNCHitTest(TPoint screen, TskMessageReply& reply);
+  bool OnNCMouseMove(TPoint screen, TskMessageReply& reply);
+  bool OnControlMouseLeave(TControl* control, TskMessageReply& reply);
+  bool OnMouseLeave(TskMessageReply& reply);
+  void NCLButtonDown(const TskFrameMouse& mouse, TskMessageReply& reply);
+  void NCLButtonUp(const TskFrameMouse& mouse, TskMessageReply& reply);
+  void NCLButtonDblClk(const TskFrameMouse& mouse, TskMessageReply& reply);
+  void NCRButtonDown(const TskFrameMouse& mouse, TskMessageReply& reply);
+  void NCRButtonUp(const TskFrameMouse& mouse, TskMessageReply& reply);
+  bool OnPopupSystemMenu(TskMessageReply& reply);
+  void OnMouseMove(const TskClientMouse& mouse);
+  bool OnMeasureItem(const MEASUREITEMSTRUCT* measure, TskMessageReply& reply);
+  bool OnContextMenu(TskMessageReply& reply);
   // The system commands (sSkinProviderSysCommand.cpp).
-  void SysCommand(TMessage& message);
+  void SysCommand(const TskSysCommand& sys, TskMessageReply& reply);
   // Child controls made, gone or shown (sSkinProviderAdapter.cpp).
-  bool OnParentNotify(TMessage& message);
-  bool OnNotify(TMessage& message);
-  bool OnControlListChange(TMessage& message);
+  void OnParentNotify(const TskParentNotify& notify);
+  void OnNotify(const NMHDR* header);
+  void OnControlListChange(const TskControlListChange& change);
 
   // ---- the parts of the mouse and system-command handlers (sSkinProviderMouse.cpp, sSkinProviderSysCommand.cpp) ----
   // The system menu under the caption icon; the press on the icon waits for a double-click first.
   void ShowSystemMenuAtIcon();
   void PressedIconClick();
-  bool SysCommandBeforeDefault(TMessage& message, WPARAM command);
+  bool SysCommandBeforeDefault(const TskSysCommand& sys, TskMessageReply& reply);
   void SysCommandAfterDefault(WPARAM command, LPARAM key);
 
   // ---- life-cycle steps (sSkinProviderLifeCycle.cpp) ----
-  // Steps of WM_ACTIVATE, WM_STYLECHANGED and WM_WINDOWPOSCHANGING.
+  // Steps of WM_WINDOWPOSCHANGING.
   // A move within SnapBuffer of the work area's edges lands on them.
   void SnapPosition(WINDOWPOS& pos) const;
-  void StyleChanged(const TMessage& message);
   bool RestoreStretchedBounds(WINDOWPOS& pos);
   void ReshapeBorderForSize(const WINDOWPOS& pos);
 

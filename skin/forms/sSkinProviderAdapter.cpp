@@ -18,11 +18,11 @@ constexpr int kTabSelectionChanged = -551;
 
 // The windowed control at that address among the form's descendants, or nil: a command's lParam is
 // trusted only once it is found there.
-TWinControl* DescendantAt(TWinControl* parent, LPARAM address) {
+TWinControl* DescendantAt(TWinControl* parent, const void* address) {
   for (int i = 0; i < parent->ControlCount(); ++i) {
     auto* child = dynamic_cast<TWinControl*>(parent->Controls(i));
     if (child == nullptr) continue;
-    if (reinterpret_cast<LPARAM>(child) == address) return child;
+    if (static_cast<const void*>(child) == address) return child;
     if (TWinControl* found = DescendantAt(child, address)) return found;
   }
   return nullptr;
@@ -79,7 +79,7 @@ void TsSkinProvider::AdapterAfterCommand(const TMessage& message, Word command) 
       if (!FormSkinned() || form_->ComponentState().Contains(csLoading) || controlAdapter_ == nullptr) return;
       if (message.LParam == 0) {
         controlAdapter_->AdaptControls(nullptr);
-      } else if (TWinControl* root = DescendantAt(form_, message.LParam); root != nullptr && !SentFromOtherThread()) {
+      } else if (TWinControl* root = DescendantAt(form_, reinterpret_cast<const void*>(message.LParam)); root != nullptr && !SentFromOtherThread()) {
         controlAdapter_->AdaptControls(root);
       }
       return;
@@ -91,34 +91,26 @@ void TsSkinProvider::AdapterAfterCommand(const TMessage& message, Word command) 
 
 // The old procedure runs first in each of the following; the walk follows, when a control adapter
 // exists (WM_ACTIVATE, in the life-cycle unit, makes one when it is missing).
-bool TsSkinProvider::OnParentNotify(TMessage& message) {
-  CallSavedProc(message);
-  const Word event = LOWORD(message.WParam);
-  if ((event != WM_CREATE && event != WM_DESTROY) || form_->ComponentState().Contains(csLoading)) return true;
+void TsSkinProvider::OnParentNotify(const TskParentNotify& notify) {
+  const Word event = notify.Event;
+  if ((event != WM_CREATE && event != WM_DESTROY) || form_->ComponentState().Contains(csLoading)) return;
   if (event == WM_CREATE && controlAdapter_ != nullptr) controlAdapter_->AdaptControls(nullptr);
   BroadcastToChildControls(form_, TMessage{SkinCommandMessage, SkinCommandWParam(scGetSkinState), 1, 0});
   // A child made or gone changes the scrolled extent: the skinned bars show the form's new ranges.
   if (auto* scroll = dynamic_cast<IskClientScrollBars*>(clientScrollAdapter_); scroll != nullptr && drawNonClientArea_)
     scroll->UpdateScrollInfo(true);
-  return true;
 }
 
-bool TsSkinProvider::OnNotify(TMessage& message) {
-  CallSavedProc(message);
-  const auto* header = reinterpret_cast<const NMHDR*>(message.LParam);
+void TsSkinProvider::OnNotify(const NMHDR* header) {
   if (header != nullptr && static_cast<int>(header->code) == kTabSelectionChanged && controlAdapter_ != nullptr)
     controlAdapter_->AdaptControls(nullptr);
-  return true;
 }
 
-bool TsSkinProvider::OnControlListChange(TMessage& message) {
-  CallSavedProc(message);
-  TWinControl* control =
-      message.LParam != 0 && !SentFromOtherThread() ? DescendantAt(form_, static_cast<LPARAM>(message.WParam)) : nullptr;
-  if (control == nullptr) return true;
+void TsSkinProvider::OnControlListChange(const TskControlListChange& change) {
+  TWinControl* control = change.Inserting && !SentFromOtherThread() ? DescendantAt(form_, change.Control) : nullptr;
+  if (control == nullptr) return;
   if (controlAdapter_ != nullptr && controlAdapter_->IsAdaptable(control)) controlAdapter_->AddNewControl(control);
   const TMessage state{SkinCommandMessage, SkinCommandWParam(scGetSkinState), 1, 0};
   SendSkinCommandToControl(control, scGetSkinState, 1);
   BroadcastToChildControls(control, state);
-  return true;
 }

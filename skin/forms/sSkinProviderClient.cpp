@@ -114,17 +114,17 @@ void TsSkinProvider::PaintSingleBorderEdges(HDC dc, const TRect& client) {
       BitBlt(dc, r.Left, r.Top, r.Width(), r.Height(), from, r.Left + ox, r.Top + oy, SRCCOPY);
 }
 
-void TsSkinProvider::PaintForm(TMessage& message) {
+void TsSkinProvider::PaintForm(HDC given) {
   const HWND window = form_->Handle();
   PAINTSTRUCT ps{};
   const bool destroying = form_->ComponentState().Contains(csDestroying);
-  if (ProviderAnimating() || (SkinSession().InAnimationProcess() && message.WParam == 0) || destroying) {
+  if (ProviderAnimating() || (SkinSession().InAnimationProcess() && given == nullptr) || destroying) {
     BeginPaint(window, &ps);
     EndPaint(window, &ps);
     return;
   }
-  const bool own = message.WParam == 0;
-  const HDC dc = own ? BeginPaint(window, &ps) : reinterpret_cast<HDC>(message.WParam);
+  const bool own = given == nullptr;
+  const HDC dc = own ? BeginPaint(window, &ps) : given;
   TCanvas& canvas = form_->Canvas();
   canvas.Lock();
   const HDC savedHandle = canvas.HandleAllocated() ? canvas.Handle() : nullptr;
@@ -270,11 +270,11 @@ void TsSkinProvider::CutChildCache() {
   skinData_->BackgroundDirty = true;
 }
 
-bool TsSkinProvider::OnPaint(TMessage& message) {
+bool TsSkinProvider::OnPaint(const TskDCArgs& paint, TskMessageReply& reply) {
   if (DrawClientArea && form_->ControlState().Contains(csPaintCopy)) return true;
   ShowBorderWindowAgain();
   if (!DrawClientArea) {
-    CallSavedProc(message);
+    reply.CallDefault();
   } else if (!skinData_->StateClearOrActive()) {
     // The plain state: WM_ERASEBKGND paints the client around the graphic children, which are painted
     // here (a transparent label's place was left out of the background and stayed black otherwise).
@@ -285,22 +285,22 @@ bool TsSkinProvider::OnPaint(TMessage& message) {
       PaintControlImage(dc, form_, true, TPoint{0, 0});
     EndPaint(form_->Handle(), &ps);
   } else {
-    PaintForm(message);
+    PaintForm(paint.DC);
     // The frame's client window covers the client: its graphic children are drawn over that.
-    if (form_->FormStyle() == fsMDIForm) PaintFrameControls(reinterpret_cast<HDC>(message.WParam));
+    if (form_->FormStyle() == fsMDIForm) PaintFrameControls(paint.DC);
   }
-  if (DrawClientArea) message.Result = 0;
+  if (DrawClientArea) reply.Answer(0);
   // The system draws this form's frame and menu bar; the client painting may have drawn over the
   // bar (the composed desktop's painting takes the window's whole DC), so the bar is drawn again.
   if (!drawNonClientArea_ && FormMenu() != nullptr && form_->HandleAllocated()) PaintNonClientNow();
   return true;
 }
 
-bool TsSkinProvider::OnEraseBkgnd(TMessage& message) {
+bool TsSkinProvider::OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply) {
   const bool showing = IsWindowVisible(form_->Handle()) && !form_->ComponentState().Contains(csDestroying);
   if (!showing || !DrawClientArea) return false;
   if ((skinData_->StateBits & ssInUpdate) != 0 || skinData_->UpdatingFlag) return true;
-  const auto dc = reinterpret_cast<HDC>(message.WParam);
+  const HDC dc = erase.DC;
   if (!skinData_->StateClearOrActive()) CutChildCache();
   if ((skinData_->StateBits & ssPlainBackground) != 0 && form_->FormStyle() != fsMDIForm) {
     // The plain state's background is the form's colour, as its children are told: the cache's
@@ -315,13 +315,13 @@ bool TsSkinProvider::OnEraseBkgnd(TMessage& message) {
   } else {
     PaintClient(dc);
   }
-  message.Result = 1;
+  reply.Answer(1);
   return true;
 }
 
-bool TsSkinProvider::OnPrint(TMessage& message) {
+bool TsSkinProvider::OnPrint(const TskDCArgs& print) {
   const bool busy = ComponentState().Contains(csLoading) || form_->FormState().Contains(fsCreating) ||
                     form_->ComponentState().Contains(csDestroying) || CoveredByMaximizedSibling();
-  if (!busy && message.WParam != 0) PrintForm(reinterpret_cast<HDC>(message.WParam));
+  if (!busy && print.DC != nullptr) PrintForm(print.DC);
   return true;
 }

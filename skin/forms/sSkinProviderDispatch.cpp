@@ -2,12 +2,13 @@
 // form is skinned, the unskinned form's procedure, and the commands of a skinned form. A skinned form's
 // window messages are looked up once in its message table and handed to their handlers; a message that
 // no handler claims goes to the procedure the form had before.
-#include <windowsx.h>
 
 #include <algorithm>
+#include <type_traits>
 
 #include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sHideAnimation.h"
+#include "skin/forms/sMessageArgs.h"
 #include "skin/forms/sSkinProviderDwm.h"
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sMDIForm.h"
@@ -38,40 +39,48 @@ bool OwnManagerIn(const TMessage& message, const TsSkinManager* manager) {
   return manager != nullptr && message.LParam == reinterpret_cast<LPARAM>(manager);
 }
 
-// A mouse-button message of the frame: the place's hit-test code (the border window's messages carry
-// its own hit test's) and the screen point. A client button-up carries key flags, not a code: HTNOWHERE.
-TskFrameMouse DecodeFrameMouse(const TMessage& message) {
-  const Integer code = message.Msg == WM_LBUTTONUP ? HTNOWHERE : static_cast<Integer>(static_cast<LONG_PTR>(message.WParam));
-  return {TskHitCode(code), TPoint{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)}};
+// The table's rows. A row decodes its message once (Unpack, none for a message without arguments) and
+// hands the arguments to its handler, with the reply when the handler answers or runs the saved
+// procedure itself. A handler that returns bool answers whether it handled the message: one that did not
+// leaves it to the table's next handler of the same message, and after the last to the saved procedure.
+using TskMessageHandler = bool (*)(TsSkinProvider&, TMessage&, TskMessageReply&);
+
+template <auto Handler, auto Unpack = nullptr>
+bool Route(TsSkinProvider& provider, TMessage& message, TskMessageReply& reply) {
+  using P = TsSkinProvider&;
+  auto call = [&]() -> decltype(auto) {
+    if constexpr (std::is_null_pointer_v<decltype(Unpack)>) {
+      if constexpr (std::is_invocable_v<decltype(Handler), P, TskMessageReply&>) return (provider.*Handler)(reply);
+      else return (provider.*Handler)();
+    } else {
+      using Args = decltype(Unpack(message));
+      if constexpr (std::is_invocable_v<decltype(Handler), P, Args, TskMessageReply&>)
+        return (provider.*Handler)(Unpack(message), reply);
+      else return (provider.*Handler)(Unpack(message));
+    }
+  };
+  if constexpr (std::is_void_v<decltype(call())>) {
+    call();
+    return true;
+  } else {
+    return call();
+  }
 }
 
-// The table's handler kinds. A handler answers whether it handled the message: one that did not leaves
-// it to the table's next handler of the same message, and after the last to the saved procedure.
-using TskMessageHandler = bool (*)(TsSkinProvider&, TMessage&);
-
-template <bool (TsSkinProvider::*Handler)(TMessage&)>
-bool Maybe(TsSkinProvider& provider, TMessage& message) {
-  return (provider.*Handler)(message);
-}
-
-template <void (TsSkinProvider::*Handler)(TMessage&)>
-bool Always(TsSkinProvider& provider, TMessage& message) {
-  (provider.*Handler)(message);
+// The saved procedure runs first, then the handler (which may still change the answer).
+template <auto Handler, auto Unpack = nullptr>
+bool AfterDefault(TsSkinProvider& provider, TMessage& message, TskMessageReply& reply) {
+  reply.CallDefault();
+  Route<Handler, Unpack>(provider, message, reply);
   return true;
 }
 
-template <void (TsSkinProvider::*Handler)(TMessage&, const TskFrameMouse&)>
-bool FrameMouse(TsSkinProvider& provider, TMessage& message) {
-  (provider.*Handler)(message, DecodeFrameMouse(message));
+bool AnswerZero(TsSkinProvider&, TMessage&, TskMessageReply& reply) {
+  reply.Answer(0);
   return true;
 }
 
-bool AnswerZero(TsSkinProvider&, TMessage& message) {
-  message.Result = 0;
-  return true;
-}
-
-bool Consume(TsSkinProvider&, TMessage&) { return true; }
+bool Consume(TsSkinProvider&, TMessage&, TskMessageReply&) { return true; }
 
 struct TskMessageEntry {
   UINT Msg;
@@ -86,82 +95,85 @@ bool TsSkinProvider::DispatchSkinned(TMessage& message) {
   using P = TsSkinProvider;
   static constexpr TskMessageEntry kTable[] = {
       // The frame and the client on the screen.
-      {WM_NCPAINT, Maybe<&P::NCPaintMessage>},
-      {WM_NCACTIVATE, Maybe<&P::OnNCActivate>},
-      {WM_PAINT, Maybe<&P::OnPaint>},
-      {WM_ERASEBKGND, Maybe<&P::OnEraseBkgnd>},
-      {WM_PRINT, Maybe<&P::OnPrint>},
+      {WM_NCPAINT, Route<&P::NCPaintMessage>},
+      {WM_NCACTIVATE, Route<&P::OnNCActivate, UnpackSwitch>},
+      {WM_PAINT, Route<&P::OnPaint, UnpackDC>},
+      {WM_ERASEBKGND, Route<&P::OnEraseBkgnd, UnpackDC>},
+      {WM_PRINT, Route<&P::OnPrint, UnpackDC>},
       {WM_PRINTCLIENT, Consume},  // the client is printed with WM_PRINT
       // The window: made, sized, its text, icon and drawing lock.
-      {WM_CREATE, Maybe<&P::OnCreate>},
-      {WM_NCCREATE, Maybe<&P::OnNCCreate>},
-      {CM_FLOAT, Maybe<&P::OnFloat>},
-      {WM_SIZE, Always<&P::SizeMessage>},
-      {WM_NCCALCSIZE, Maybe<&P::OnNCCalcSize>},
-      {WM_SETTEXT, Always<&P::SetTextMessage>},
-      {WM_SETICON, Maybe<&P::OnSetIcon>},
-      {CM_RECREATEWND, Maybe<&P::OnRecreateWnd>},
-      {WM_SETREDRAW, Maybe<&P::OnSetRedraw>},
+      {WM_CREATE, AfterDefault<&P::OnCreate>},
+      {WM_NCCREATE, AfterDefault<&P::OnNCCreate>},
+      {CM_FLOAT, AfterDefault<&P::OnFloat>},
+      {WM_SIZE, Route<&P::SizeMessage, UnpackSize>},
+      {WM_NCCALCSIZE, AfterDefault<&P::OnNCCalcSize, UnpackNCCalcSize>},
+      {WM_SETTEXT, Route<&P::SetTextMessage>},
+      {WM_SETICON, Route<&P::OnSetIcon, UnpackSetIcon>},
+      {CM_RECREATEWND, AfterDefault<&P::OnRecreateWnd>},
+      {WM_SETREDRAW, Route<&P::OnSetRedraw, UnpackSwitch>},
       // The life cycle: showing, hiding, moving, activation, the system's and the editor's requests.
-      {CM_SHOWINGCHANGED, Maybe<&P::OnShowingChanged>},
-      {WM_SHOWWINDOW, Maybe<&P::OnShowWindow>},
-      {WM_CLOSE, Maybe<&P::OnClose>},
-      {WM_WINDOWPOSCHANGING, Maybe<&P::OnWindowPosChanging>},
-      {WM_WINDOWPOSCHANGED, Maybe<&P::OnWindowPosChanged>},
-      {WM_GETMINMAXINFO, Always<&P::GetMinMaxInfo>},
-      {WM_MOVE, Maybe<&P::OnMove>},
-      {WM_SETTINGCHANGE, Maybe<&P::OnSettingChange>},
-      {kIconicThumbnailRequest, Maybe<&P::OnIconicThumbnail>},
-      {kLivePreviewRequest, Maybe<&P::OnLivePreview>},
-      {WM_SYSCOLORCHANGE, Maybe<&P::OnSysColorChange>},
-      {WM_COPYDATA, Maybe<&P::OnCopyData>},
-      {kSkinEditorMessage, Maybe<&P::OnSkinEditor>},
-      {WM_ACTIVATE, Always<&P::ActivateMessage>},
-      {WM_ACTIVATEAPP, Maybe<&P::OnActivateApp>},
-      {WM_QUERYENDSESSION, Maybe<&P::OnQueryEndSession>},
-      {WM_STYLECHANGED, Maybe<&P::OnStyleChanged>},
-      {WM_SIZING, Maybe<&P::OnSizing>},
-      {WM_EXITSIZEMOVE, Maybe<&P::OnExitSizeMove>},
-      {CM_VISIBLECHANGED, Maybe<&P::OnVisibleChanged>},
-      {CM_MOUSEENTER, Maybe<&P::OnMouseEnter>},
-      {CM_ENABLEDCHANGED, Maybe<&P::OnEnabledChanged>},
-      {CM_MENUCHANGED, Maybe<&P::OnMenuChanged>},
+      {CM_SHOWINGCHANGED, Route<&P::OnShowingChanged>},
+      {WM_SHOWWINDOW, Route<&P::OnShowWindow, UnpackShowWindow>},
+      {WM_CLOSE, Route<&P::OnClose>},
+      {WM_WINDOWPOSCHANGING, Route<&P::OnWindowPosChanging, UnpackWindowPos>},
+      {WM_WINDOWPOSCHANGED, Route<&P::OnWindowPosChanged, UnpackWindowPos>},
+      {WM_GETMINMAXINFO, AfterDefault<&P::GetMinMaxInfo, UnpackMinMaxInfo>},
+      {WM_MOVE, Route<&P::OnMove>},
+      {WM_SETTINGCHANGE, Route<&P::OnSettingChange, UnpackSettingChange>},
+      {kIconicThumbnailRequest, Route<&P::OnIconicThumbnail, UnpackThumbnailSize>},
+      {kLivePreviewRequest, Route<&P::OnLivePreview>},
+      {WM_SYSCOLORCHANGE, AfterDefault<&P::OnSysColorChange>},
+      {WM_COPYDATA, Route<&P::OnCopyData, UnpackCopyData>},
+      {kSkinEditorMessage, Route<&P::OnSkinEditor, UnpackRequest>},
+      {WM_ACTIVATE, AfterDefault<&P::ActivateMessage, UnpackActivate>},
+      {WM_ACTIVATEAPP, Route<&P::OnActivateApp, UnpackSwitch>},
+      {WM_QUERYENDSESSION, Route<&P::OnQueryEndSession>},
+      {WM_STYLECHANGED, AfterDefault<&P::StyleChanged, UnpackStyleChange>},
+      {WM_SIZING, AfterDefault<&P::OnSizing>},
+      {WM_EXITSIZEMOVE, AfterDefault<&P::OnExitSizeMove>},
+      {CM_VISIBLECHANGED, Route<&P::OnVisibleChanged, UnpackSwitch>},
+      {CM_MOUSEENTER, Route<&P::OnMouseEnter, UnpackMouseControl>},
+      {CM_ENABLEDCHANGED, AfterDefault<&P::OnEnabledChanged>},
+      {CM_MENUCHANGED, Route<&P::OnMenuChanged>},
       {kSwallowedMessage, AnswerZero},
       {kKeepRegionQuestion, AnswerZero},
       // A maximised MDI child's buttons on its frame's menu line, and the MDI messages.
-      {WM_NCHITTEST, Maybe<&P::OnMDIButtonHitTest>},
-      {WM_NCLBUTTONDOWN, Maybe<&P::OnMDIButtonDown>},
-      {WM_NCLBUTTONUP, Maybe<&P::OnMDIButtonUp>},
-      {WM_MDIACTIVATE, Maybe<&P::OnMDIActivate>},
-      {WM_MDIDESTROY, Maybe<&P::OnMDIActivate>},
-      {WM_CHILDACTIVATE, Maybe<&P::OnChildActivate>},
-      {WM_ENTERMENULOOP, Maybe<&P::OnEnterMenuLoop>},
-      {WM_EXITMENULOOP, Maybe<&P::OnExitMenuLoop>},
-      {WM_INITMENUPOPUP, Maybe<&P::OnInitMenuPopup>},
+      {WM_NCHITTEST, Route<&P::OnMDIButtonHitTest, UnpackScreenPoint>},
+      {WM_NCLBUTTONDOWN, Route<&P::OnMDIButtonDown, UnpackFrameMouse>},
+      {WM_NCLBUTTONUP, Route<&P::OnMDIButtonUp, UnpackFrameMouse>},
+      {WM_MDIACTIVATE, Route<&P::OnMDIActivate>},
+      {WM_MDIDESTROY, Route<&P::OnMDIActivate>},
+      {WM_CHILDACTIVATE, AfterDefault<&P::OnChildActivate>},
+      {WM_ENTERMENULOOP, Route<&P::OnEnterMenuLoop>},
+      {WM_EXITMENULOOP, Route<&P::OnExitMenuLoop>},
+      {WM_INITMENUPOPUP, Route<&P::OnInitMenuPopup, UnpackInitMenuPopup>},
       // The title and the frame's mouse, the menus' messages and the system commands.
-      {WM_NCHITTEST, Maybe<&P::OnNCHitTest>},
-      {WM_NCMOUSEMOVE, Maybe<&P::OnNCMouseMove>},
-      {CM_MOUSELEAVE, Maybe<&P::OnControlMouseLeave>},
-      {WM_MOUSELEAVE, Maybe<&P::OnMouseLeave>},
-      {WM_NCLBUTTONDOWN, FrameMouse<&P::NCLButtonDown>},
-      {WM_NCLBUTTONUP, FrameMouse<&P::NCLButtonUp>},
-      {WM_LBUTTONUP, FrameMouse<&P::NCLButtonUp>},
-      {WM_NCLBUTTONDBLCLK, FrameMouse<&P::NCLButtonDblClk>},
-      {WM_NCRBUTTONDOWN, FrameMouse<&P::NCRButtonDown>},
-      {WM_NCRBUTTONUP, FrameMouse<&P::NCRButtonUp>},
-      {kPopupSystemMenu, Maybe<&P::OnPopupSystemMenu>},
-      {WM_MOUSEMOVE, Maybe<&P::OnMouseMove>},
+      {WM_NCHITTEST, Route<&P::OnNCHitTest, UnpackScreenPoint>},
+      {WM_NCMOUSEMOVE, Route<&P::OnNCMouseMove, UnpackScreenPoint>},
+      {CM_MOUSELEAVE, Route<&P::OnControlMouseLeave, UnpackMouseControl>},
+      {WM_MOUSELEAVE, Route<&P::OnMouseLeave>},
+      {WM_NCLBUTTONDOWN, Route<&P::NCLButtonDown, UnpackFrameMouse>},
+      {WM_NCLBUTTONUP, Route<&P::NCLButtonUp, UnpackFrameMouse>},
+      {WM_LBUTTONUP, Route<&P::NCLButtonUp, UnpackFrameMouse>},
+      {WM_NCLBUTTONDBLCLK, Route<&P::NCLButtonDblClk, UnpackFrameMouse>},
+      {WM_NCRBUTTONDOWN, Route<&P::NCRButtonDown, UnpackFrameMouse>},
+      {WM_NCRBUTTONUP, Route<&P::NCRButtonUp, UnpackFrameMouse>},
+      {kPopupSystemMenu, Route<&P::OnPopupSystemMenu>},
+      {WM_MOUSEMOVE, AfterDefault<&P::OnMouseMove, UnpackClientMouse>},
       {WM_ENTERIDLE, AnswerZero},
-      {WM_MEASUREITEM, Maybe<&P::OnMeasureItem>},
-      {WM_CONTEXTMENU, Maybe<&P::OnContextMenu>},
-      {WM_SYSCOMMAND, Always<&P::SysCommand>},
+      {WM_MEASUREITEM, Route<&P::OnMeasureItem, UnpackMeasureItem>},
+      {WM_CONTEXTMENU, Route<&P::OnContextMenu>},
+      {WM_SYSCOMMAND, Route<&P::SysCommand, UnpackSysCommand>},
       // Child controls made, gone or shown: the control adapter walks again.
-      {WM_PARENTNOTIFY, Maybe<&P::OnParentNotify>},
-      {WM_NOTIFY, Maybe<&P::OnNotify>},
-      {CM_CONTROLLISTCHANGE, Maybe<&P::OnControlListChange>},
+      {WM_PARENTNOTIFY, AfterDefault<&P::OnParentNotify, UnpackParentNotify>},
+      {WM_NOTIFY, AfterDefault<&P::OnNotify, UnpackNotify>},
+      {CM_CONTROLLISTCHANGE, AfterDefault<&P::OnControlListChange, UnpackControlListChange>},
   };
+  // The saved procedure as the handlers reach it (through their reply).
+  auto callSaved = [this](TMessage& m) { CallSavedProc(m); };
+  TskMessageReply reply(message, callSaved);
   for (const TskMessageEntry& entry : kTable)
-    if (entry.Msg == message.Msg && entry.Handle(*this, message)) return true;
+    if (entry.Msg == message.Msg && entry.Handle(*this, message, reply)) return true;
   return false;
 }
 
@@ -198,13 +210,13 @@ void TsSkinProvider::FormWndProc(TMessage& message) {
 }
 
 // The provider's hit test answers the points of its own title; the system's frame answers the rest.
-bool TsSkinProvider::OnNCHitTest(TMessage& message) {
+bool TsSkinProvider::OnNCHitTest(TPoint screen, TskMessageReply& reply) {
   if (runTimeCreated_) {
     runTimeCreated_ = false;
     PrepareForm();
   }
   if (CaptionHeight(true) == 0 || !drawNonClientArea_ || IconShownBySystem()) return false;
-  const Integer code = HitTest(message);
+  const Integer code = HitTest(screen);
   if ((code == HTMINBUTTON || code == HTMAXBUTTON || code == HTCLOSE) && form_->FormStyle() == fsMDIChild &&
       form_->HandleAllocated()) {
     // The system gives an MDI child its system menu style back when it activates the child; with
@@ -219,19 +231,19 @@ bool TsSkinProvider::OnNCHitTest(TMessage& message) {
     case HTBOTTOMRIGHT:
       // The grip's corner is the provider's; the system frame answers the rest.
       if (code == HTBOTTOMRIGHT && GripMode == gmRightBottom) break;
-      CallSavedProc(message);
+      reply.CallDefault();
       return true;
     default:
       break;
   }
-  message.Result = code;
+  reply.Answer(code);
   return true;
 }
 
-bool TsSkinProvider::OnNCMouseMove(TMessage& message) {
+bool TsSkinProvider::OnNCMouseMove(TPoint screen, TskMessageReply& reply) {
   if (form_ == nullptr || !form_->Enabled()) return true;
   if (TsSkinManager* manager = Manager()) manager->SetActiveControl(form_);
-  NCMouseMove(message);
+  NCMouseMove(screen, reply);
   return true;
 }
 

@@ -38,7 +38,6 @@ bool gTransferRunning = false;
 
 // SW_PARENTCLOSING and SW_PARENTOPENING as WM_SHOWWINDOW's status.
 constexpr LPARAM kParentClosing = 1, kParentOpening = 3;
-constexpr WPARAM kExtendedStyle = static_cast<WPARAM>(GWL_EXSTYLE);
 // The SetWindowPos flags that put the border window behind the form and change nothing else.
 constexpr UINT kBehindOnly = SWP_NOSIZE | SWP_NOMOVE | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING;
 // A border window's picture is being reshaped for a shrinking form (the state word's bit 0): the
@@ -130,9 +129,7 @@ bool TsSkinProvider::HideAnimationTakesBorder(const TMessage& message) const {
   return message.Msg == WM_SHOWWINDOW && message.WParam == 0 && extBorder_ != nullptr && HideAnimationWanted();
 }
 
-void TsSkinProvider::GetMinMaxInfo(TMessage& message) {
-  CallSavedProc(message);
-  auto* info = reinterpret_cast<MINMAXINFO*>(message.LParam);
+void TsSkinProvider::GetMinMaxInfo(MINMAXINFO* info, TskMessageReply& reply) {
   if (info == nullptr || !drawNonClientArea_ || form_->BorderStyle() == bsNone || form_->FormStyle() == fsMDIChild ||
       form_->Parent() != nullptr || !form_->HandleAllocated())
     return;
@@ -149,7 +146,7 @@ void TsSkinProvider::GetMinMaxInfo(TMessage& message) {
   // left) moves it.
   info->ptMaxPosition = POINT{area.Left - monitor.Left - f, area.Top - monitor.Top + e - f};
   info->ptMaxSize = POINT{area.Width() + 2 * f, area.Height() + 2 * f - e};
-  message.Result = 0;
+  reply.Answer(0);
 }
 
 void TsSkinProvider::ShowSystemMenu(Integer x, Integer y) {
@@ -183,11 +180,11 @@ void TsSkinProvider::ShowSystemMenu(Integer x, Integer y) {
   if (command != 0) PostMessageW(window, WM_SYSCOMMAND, command, 0);
 }
 
-bool TsSkinProvider::OnShowingChanged(TMessage& message) {
+bool TsSkinProvider::OnShowingChanged(TskMessageReply& reply) {
   TsSkinManager* manager = Manager();
   const HWND window = form_->HandleAllocated() ? form_->Handle() : nullptr;
   if (!drawNonClientArea_ && !DrawClientArea) {
-    CallSavedProc(message);
+    reply.CallDefault();
     // The composed desktop shows what the window drew last: drawing held for the change is let go
     // and the form with its children painted now.
     const bool composed = AeroIsEnabled() && window != nullptr;
@@ -198,13 +195,13 @@ bool TsSkinProvider::OnShowingChanged(TMessage& message) {
   }
   if (!form_->Showing()) {
     if (!HideAnimationWanted()) extBorder_.reset();
-    CallSavedProc(message);
+    reply.CallDefault();
     return true;
   }
   if (form_->FormStyle() == fsMDIChild) {
     // A child shows inside its frame's client window, without animation.
     if (controlAdapter_ != nullptr) controlAdapter_->AdaptControls(nullptr);
-    CallSavedProc(message);
+    reply.CallDefault();
     return true;
   }
   if (extBorder_ != nullptr) extBorder_->Busy = false;
@@ -230,7 +227,7 @@ bool TsSkinProvider::OnShowingChanged(TMessage& message) {
     skinData_->SetUpdating(false);
   }
   try {
-    CallSavedProc(message);
+    reply.CallDefault();
   } catch (...) {
     if (animate) {
       SetChildrenRedraw(form_, true);
@@ -258,17 +255,17 @@ bool TsSkinProvider::OnShowingChanged(TMessage& message) {
   return true;
 }
 
-bool TsSkinProvider::OnShowWindow(TMessage& message) {
+bool TsSkinProvider::OnShowWindow(const TskShowWindow& show, TskMessageReply& reply) {
   TsSkinManager* manager = Manager();
   const HWND window = form_->HandleAllocated() ? form_->Handle() : nullptr;
   // The owner reopening the main form is the minimize animation's to show: the form's own state
   // stays as it is.
-  if (message.LParam == kParentOpening && Application != nullptr && Application->MainForm() == form_ &&
+  if (show.Status == kParentOpening && Application != nullptr && Application->MainForm() == form_ &&
       manager != nullptr && manager->AnimEffects().Minimizing->Active) {
-    CallSavedProc(message);
+    reply.CallDefault();
     return true;
   }
-  if (message.WParam != 0 && form_->FormStyle() != fsMDIChild) {
+  if (show.Show && form_->FormStyle() != fsMDIChild) {
     if (extBorder_ != nullptr) extBorder_->Busy = false;
     anim_.WindowShown();
     // The composed desktop keeps the picture the window had when it was hidden: frame, client and
@@ -278,13 +275,13 @@ bool TsSkinProvider::OnShowWindow(TMessage& message) {
       RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
   }
   // The owner closing remembers how the form comes back.
-  if (message.LParam == kParentClosing) anim_.OwnerClosing(window);
-  CallSavedProc(message);
+  if (show.Status == kParentClosing) anim_.OwnerClosing(window);
+  reply.CallDefault();
   // A maximized child that shows puts its icon and buttons on the frame's menu line.
-  if (message.WParam != 0 && form_->FormStyle() == fsMDIChild && window != nullptr && IsZoomed(window))
+  if (show.Show && form_->FormStyle() == fsMDIChild && window != nullptr && IsZoomed(window))
     RefreshMDIFrame(false);
   // A frame that shows skins the children made before it had its skin.
-  if (message.WParam != 0 && form_->FormStyle() == fsMDIForm)
+  if (show.Show && form_->FormStyle() == fsMDIForm)
     for (int i = 0; i < form_->MDIChildCount(); ++i) {
       TCustomForm* child = form_->MDIChildren(i);
       if (child->HandleAllocated() && !WindowIsSkinned(child->Handle()))
@@ -292,16 +289,16 @@ bool TsSkinProvider::OnShowWindow(TMessage& message) {
     }
   // A form placed in a control paints over its parent's background, which may have changed while it
   // was hidden: its plain state and its picture are not trusted any more.
-  if (message.WParam != 0 && form_->Parent() != nullptr && form_->FormStyle() != fsMDIChild) {
+  if (show.Show && form_->Parent() != nullptr && form_->FormStyle() != fsMDIChild) {
     skinData_->StateBits &= static_cast<Word>(~ssPlainBackground);
     skinData_->BackgroundDirty = true;
   }
   return true;
 }
 
-bool TsSkinProvider::OnClose(TMessage& message) {
+bool TsSkinProvider::OnClose(TskMessageReply& reply) {
   const HWND window = form_->HandleAllocated() ? form_->Handle() : nullptr;
-  CallSavedProc(message);
+  reply.CallDefault();
   // The picture the hide animation shows is taken while the form still shows it all.
   if (HideAnimationWanted() && !anim_.Hiding() && window != nullptr && IsWindowVisible(window) &&
       !form_->ComponentState().Contains(csDestroying)) {
@@ -312,10 +309,9 @@ bool TsSkinProvider::OnClose(TMessage& message) {
   return true;
 }
 
-bool TsSkinProvider::OnWindowPosChanging(TMessage& message) {
+bool TsSkinProvider::OnWindowPosChanging(WINDOWPOS* pos, TskMessageReply& reply) {
   TsSkinManager* manager = Manager();
   const HWND window = form_->HandleAllocated() ? form_->Handle() : nullptr;
-  auto* pos = reinterpret_cast<WINDOWPOS*>(message.LParam);
   if (pos != nullptr && window != nullptr) {
     const bool moving = (pos->flags & SWP_NOMOVE) == 0 && (pos->x != 0 || pos->y != 0) && !IsZoomed(window) &&
                         !regionChanging_ && !LoadingOrDesigning();
@@ -326,7 +322,7 @@ bool TsSkinProvider::OnWindowPosChanging(TMessage& message) {
       UpdateExtBorders(manager->ExtendedBorders());
     if (moving && ScreenSnap && FormShowing()) SnapPosition(*pos);
     if (moving && RestoreStretchedBounds(*pos)) {
-      message.Result = 0;
+      reply.Answer(0);
       return true;
     }
     ReshapeBorderForSize(*pos);
@@ -336,81 +332,79 @@ bool TsSkinProvider::OnWindowPosChanging(TMessage& message) {
       if (std::unique_ptr<TBitmap> image = FormAnimationImage(*this)) skinData_->CacheBitmap = std::move(image);
     }
   }
-  CallSavedProc(message);
+  reply.CallDefault();
   return true;
 }
 
-bool TsSkinProvider::OnWindowPosChanged(TMessage& message) {
+bool TsSkinProvider::OnWindowPosChanged(const WINDOWPOS* pos, TskMessageReply& reply) {
   const HWND window = form_->HandleAllocated() ? form_->Handle() : nullptr;
-  CallSavedProc(message);
-  const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
+  reply.CallDefault();
   if (pos == nullptr || window == nullptr) return true;
-  if ((pos->flags & SWP_HIDEWINDOW) != 0) HideAfterWindowPosChanged(*this, message);
+  if ((pos->flags & SWP_HIDEWINDOW) != 0) HideAfterWindowPosChanged(*this, reply.Message());
   tallMaxTitle_ = extBorder_ != nullptr && IsZoomed(window) && SysCaptionHeight() + 4 < MaximizedTitleHeight();
   return true;
 }
 
-bool TsSkinProvider::OnMove(TMessage& message) {
+bool TsSkinProvider::OnMove(TskMessageReply& reply) {
   // A title button's fading window and glow lie over the button's old place on the screen.
   FreeButtonEffects();
   CloseAllGlowEffects(true);
-  CallSavedProc(message);
+  reply.CallDefault();
   return true;
 }
 
-bool TsSkinProvider::OnSettingChange(TMessage& message) {
+bool TsSkinProvider::OnSettingChange(UINT setting, TskMessageReply& reply) {
   skinData_->BackgroundDirty = true;
   // The taskbar may have moved: a minimise or restore under way flies to where it is now.
-  if (TskMinTimer* timer = anim_.MinTimer(); timer != nullptr && message.WParam == SPI_SETWORKAREA)
+  if (TskMinTimer* timer = anim_.MinTimer(); timer != nullptr && setting == SPI_SETWORKAREA)
     timer->ComputeTarget();
-  CallSavedProc(message);
+  reply.CallDefault();
   return true;
 }
 
-bool TsSkinProvider::OnIconicThumbnail(TMessage& message) {
+bool TsSkinProvider::OnIconicThumbnail(const TskThumbnailSize& size, TskMessageReply& reply) {
   const HWND window = form_->HandleAllocated() ? form_->Handle() : nullptr;
   // The largest size the system takes: the width in the high word, the height in the low one.
   if (window != nullptr && AeroIsEnabled()) {
-    const Integer width = HIWORD(message.LParam), height = LOWORD(message.LParam);
-    message.Result = width != 0 && height != 0 && SendIconicThumbnail(window, *this, width, height) ? 1 : 0;
+    const Integer width = size.Width, height = size.Height;
+    reply.Answer(width != 0 && height != 0 && SendIconicThumbnail(window, *this, width, height) ? 1 : 0);
   }
   return true;
 }
 
-bool TsSkinProvider::OnLivePreview(TMessage& message) {
+bool TsSkinProvider::OnLivePreview(TskMessageReply& reply) {
   const HWND window = form_->HandleAllocated() ? form_->Handle() : nullptr;
-  if (window != nullptr && AeroIsEnabled()) message.Result = SendIconicLivePreview(window, *this) ? 1 : 0;
+  if (window != nullptr && AeroIsEnabled()) reply.Answer(SendIconicLivePreview(window, *this) ? 1 : 0);
   return true;
 }
 
-bool TsSkinProvider::OnSysColorChange(TMessage& message) {
-  CallSavedProc(message);
-  menuLineDirty_ = true;
-  return true;
-}
+void TsSkinProvider::OnSysColorChange() { menuLineDirty_ = true; }
 
-bool TsSkinProvider::OnCopyData(TMessage& message) {
+bool TsSkinProvider::OnCopyData(const TskCopyData& copy, TskMessageReply& reply) {
   TsSkinManager* manager = Manager();
   const HWND window = form_->HandleAllocated() ? form_->Handle() : nullptr;
-  CallSavedProc(message);
-  if (message.Result == 0 && window != nullptr && window == FormsSession().PreviewedWindow() && !gTransferRunning &&
-      message.LParam != 0 && manager != nullptr) {
+  reply.CallDefault();
+  if (reply.Result() == 0 && window != nullptr && window == FormsSession().PreviewedWindow() && !gTransferRunning &&
+      copy.Data != nullptr && manager != nullptr) {
     const TFlagHold transfer(gTransferRunning);
-    manager->ReceiveSkinByCopyData(message);
+    // The manager reads the block from the message and answers in it.
+    TMessage handedOn = reply.Message();
+    manager->ReceiveSkinByCopyData(handedOn);
+    reply.Answer(handedOn.Result);
   }
   return true;
 }
 
-bool TsSkinProvider::OnSkinEditor(TMessage& message) {
-  switch (message.WParam) {
+bool TsSkinProvider::OnSkinEditor(WPARAM request, TskMessageReply& reply) {
+  switch (request) {
     case kEditorClose:
       form_->Close();
       break;
     case kEditorAsk:
-      CallSavedProc(message);
+      reply.CallDefault();
       break;
     case kEditorPing:
-      message.Result = 1;
+      reply.Answer(1);
       break;
     default:
       break;
@@ -418,11 +412,11 @@ bool TsSkinProvider::OnSkinEditor(TMessage& message) {
   return true;
 }
 
-bool TsSkinProvider::OnActivateApp(TMessage& message) {
+bool TsSkinProvider::OnActivateApp(bool active, TskMessageReply& reply) {
   TsSkinManager* manager = Manager();
   const HWND window = form_->HandleAllocated() ? form_->Handle() : nullptr;
-  CallSavedProc(message);
-  if (message.WParam != 0 && manager != nullptr && manager->AnimEffects().Minimizing->Active &&
+  reply.CallDefault();
+  if (active && manager != nullptr && manager->AnimEffects().Minimizing->Active &&
       !anim_.State.Has(TskFormState::Minimizing)) {
     // A form with a border window is shown through it again; without one:
     if (!painter_->ShowThroughBorderWindow(false) && Application != nullptr && Application->MainForm() == form_ &&
@@ -438,7 +432,7 @@ bool TsSkinProvider::OnActivateApp(TMessage& message) {
   return true;
 }
 
-bool TsSkinProvider::OnQueryEndSession(TMessage& message) {
+bool TsSkinProvider::OnQueryEndSession(TskMessageReply& reply) {
   FormsSession().MarkSessionEnding();
   // Animations under way (a hidden form's fading picture) run to their end first: the session's end
   // would leave their windows on the screen. Their ticks are messages.
@@ -446,36 +440,23 @@ bool TsSkinProvider::OnQueryEndSession(TMessage& message) {
     Application->ProcessMessages();
     Sleep(1);
   }
-  CallSavedProc(message);
+  reply.CallDefault();
   return true;
 }
 
-bool TsSkinProvider::OnStyleChanged(TMessage& message) {
-  CallSavedProc(message);
-  StyleChanged(message);
-  return true;
-}
+void TsSkinProvider::OnSizing() { painter_->ShowThroughBorderWindow(false); }
 
-bool TsSkinProvider::OnSizing(TMessage& message) {
-  CallSavedProc(message);
-  painter_->ShowThroughBorderWindow(false);
-  return true;
-}
-
-bool TsSkinProvider::OnExitSizeMove(TMessage& message) {
-  CallSavedProc(message);
+void TsSkinProvider::OnExitSizeMove() {
   // The foreign dialogs the skin took over repaint now that the form stopped moving over them.
   if (extBorder_ != nullptr) ProviderAdapters().RepaintHookedDialogs();
-  return true;
 }
 
-bool TsSkinProvider::OnVisibleChanged(TMessage& message) {
-  const bool showing = message.WParam != 0;
+bool TsSkinProvider::OnVisibleChanged(bool showing, TskMessageReply& reply) {
   if (runTimeCreated_ && showing) {
     runTimeCreated_ = false;
     PrepareForm();
   }
-  CallSavedProc(message);
+  reply.CallDefault();
   if (showing && form_->Parent() != nullptr) {
     EndChildrenUpdate(form_);
   } else if (!showing && !form_->ComponentState().Contains(csDestroying)) {
@@ -486,11 +467,11 @@ bool TsSkinProvider::OnVisibleChanged(TMessage& message) {
   return true;
 }
 
-bool TsSkinProvider::OnMouseEnter(TMessage& message) {
+bool TsSkinProvider::OnMouseEnter(TControl* control, TskMessageReply& reply) {
   TsSkinManager* manager = Manager();
-  CallSavedProc(message);
+  reply.CallDefault();
   // A child control that the mouse entered tells its parents too: then the child is the hot one.
-  if (manager != nullptr && (message.LParam == 0 || message.LParam == reinterpret_cast<LPARAM>(form_)))
+  if (manager != nullptr && (control == nullptr || control == form_))
     manager->SetActiveControl(form_);
   if (extBorder_ != nullptr && !anim_.State.Has(TskFormState::BorderReshaping) && extBorder_->BorderHandle() != nullptr &&
       IsWindowVisible(extBorder_->BorderHandle()))
@@ -498,16 +479,14 @@ bool TsSkinProvider::OnMouseEnter(TMessage& message) {
   return true;
 }
 
-bool TsSkinProvider::OnEnabledChanged(TMessage& message) {
-  CallSavedProc(message);
+void TsSkinProvider::OnEnabledChanged() {
   if (drawNonClientArea_) {
     skinData_->BackgroundDirty = true;
     PaintNonClientNow();
   }
-  return true;
 }
 
-bool TsSkinProvider::OnMenuChanged(TMessage& message) {
+bool TsSkinProvider::OnMenuChanged(TskMessageReply& reply) {
   const HWND window = form_->HandleAllocated() ? form_->Handle() : nullptr;
   if (!form_->FormState().Contains(fsCreating) && window != nullptr && IsWindowVisible(window) && !anim_.ShowAnimating() &&
       (skinData_->StateBits & ssInUpdate) == 0) {
@@ -515,22 +494,21 @@ bool TsSkinProvider::OnMenuChanged(TMessage& message) {
     menuLineDirty_ = true;
     skinData_->BackgroundDirty = true;
   }
-  CallSavedProc(message);
+  reply.CallDefault();
   return true;
 }
 
 // WM_ACTIVATE: the old procedure first while the form is visible (alone otherwise), then the scroll
 // and control adapters when missing; an activation refreshes the system menu's items, and a borderless
 // form's children end their updates (no frame painting tells them).
-void TsSkinProvider::ActivateMessage(TMessage& message) {
-  CallSavedProc(message);
+void TsSkinProvider::ActivateMessage(const TskActivate& activate) {
   const HWND window = form_->HandleAllocated() ? form_->Handle() : nullptr;
   if (window == nullptr || !IsWindowVisible(window)) return;
   if (drawNonClientArea_ && clientScrollAdapter_ == nullptr) UpdateScrollAdapter();
   if (form_->ControlState().Contains(csCreating)) return;
   if (controlAdapter_ == nullptr) NewControlAdapter();
   menuRowCount_ = -1;
-  if (LOWORD(message.WParam) != WA_ACTIVE) return;
+  if (activate.State != WA_ACTIVE) return;
   TsSkinManager* manager = Manager();
   if (manager != nullptr && !manager->ComponentState().Contains(csDesigning)) {
     SkinFormMenus(FormSkinned());
@@ -542,7 +520,7 @@ void TsSkinProvider::ActivateMessage(TMessage& message) {
 
 // WM_STYLECHANGED, after the old procedure: the system menu follows the new style, the frame shows or
 // hides the help button, and a change of the layered style shows in the border window's picture.
-void TsSkinProvider::StyleChanged(const TMessage& message) {
+void TsSkinProvider::StyleChanged(const TskStyleChange& change) {
   if (skinSysMenu_ != nullptr) {
     const bool helpShown = sysButtons_[sbHelp].State != btsHidden;
     skinSysMenu_->UpdateItems(false);
@@ -552,11 +530,11 @@ void TsSkinProvider::StyleChanged(const TMessage& message) {
       RepaintFrame();
     }
   }
-  const auto* change = reinterpret_cast<const STYLESTRUCT*>(message.LParam);
-  if (message.WParam != kExtendedStyle || change == nullptr || extBorder_ == nullptr ||
+  const STYLESTRUCT* styles = change.Styles;
+  if (change.Which != GWL_EXSTYLE || styles == nullptr || extBorder_ == nullptr ||
       anim_.State.HasAny({TskFormState::BlendMoving, TskFormState::Minimizing, TskFormState::Restoring}))
     return;
-  if (((change->styleOld ^ change->styleNew) & WS_EX_LAYERED) != 0) painter_->ShowThroughBorderWindow(true);
+  if (((styles->styleOld ^ styles->styleNew) & WS_EX_LAYERED) != 0) painter_->ShowThroughBorderWindow(true);
 }
 
 // A move of a form that an edge double-click stretched gives it back its bounds along the stretched

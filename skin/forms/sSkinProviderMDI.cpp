@@ -1,7 +1,6 @@
 // The buttons of a maximized MDI child on its frame's menu line: minimize, restore and close at the
 // line's right end, painted from the skin's small title-button masks, answering the hit-test codes 103,
 // 102 and 101 and sending their command to the active child when clicked.
-#include <windowsx.h>
 
 #include <algorithm>
 
@@ -126,18 +125,18 @@ Integer TsSkinProvider::MDIButtonAt(TPoint p) const {
 
 bool TsSkinProvider::MDIButtonsShown() const { return drawNonClientArea_ && MaximizedMDIChild() != nullptr; }
 
-bool TsSkinProvider::OnMDIButtonHitTest(TMessage& message) {
+bool TsSkinProvider::OnMDIButtonHitTest(TPoint screen, TskMessageReply& reply) {
   if (!MDIButtonsShown()) return false;
-  const TPoint p = ScreenToFormPoint(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
+  const TPoint p = ScreenToFormPoint(screen.X, screen.Y);
   const Integer code = MDIButtonAt(p);
   if (code == 0) return false;
-  message.Result = code;
+  reply.Answer(code);
   return true;
 }
 
-bool TsSkinProvider::OnMDIButtonDown(TMessage& message) {
+bool TsSkinProvider::OnMDIButtonDown(const TskFrameMouse& mouse) {
   if (!MDIButtonsShown()) return false;
-  const int index = MDIIndexOfCode(static_cast<Integer>(message.WParam));
+  const int index = MDIIndexOfCode(mouse.Code.Value());
   if (index < 0) return false;
   const TsSkinProvider* childProvider = FormProvider(MaximizedMDIChild());
   const TsSystemMenu* menu = childProvider != nullptr ? childProvider->skinSysMenu_ : nullptr;
@@ -150,9 +149,9 @@ bool TsSkinProvider::OnMDIButtonDown(TMessage& message) {
   return true;
 }
 
-bool TsSkinProvider::OnMDIButtonUp(TMessage& message) {
+bool TsSkinProvider::OnMDIButtonUp(const TskFrameMouse& mouse) {
   if (!MDIButtonsShown()) return false;
-  const int index = MDIIndexOfCode(static_cast<Integer>(message.WParam));
+  const int index = MDIIndexOfCode(mouse.Code.Value());
   if (index < 0) return false;
   const bool pressed = Title().Pressed() && mdiButtons_[index].State == btsPressed;
   for (TskSysButtonData& button : mdiButtons_) button.State = btsNormal;

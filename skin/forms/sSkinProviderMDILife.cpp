@@ -54,9 +54,9 @@ void RefreshMDIFrame(bool withBorder) {
 }
 
 // A child activated or destroyed: its frame's menu line shows the active child's items and buttons.
-bool TsSkinProvider::OnMDIActivate(TMessage& message) {
+bool TsSkinProvider::OnMDIActivate(TskMessageReply& reply) {
   if (form_->FormStyle() != fsMDIChild) return false;
-  CallSavedProc(message);
+  reply.CallDefault();
   if (FormsSession().MDIFrameProvider() != nullptr && FormsSession().MDIFrameProvider()->form_ != nullptr &&
       FormsSession().MDIFrameProvider()->form_->HandleAllocated()) {
     TsSkinProvider& frame = *FormsSession().MDIFrameProvider();
@@ -73,8 +73,7 @@ bool TsSkinProvider::OnMDIActivate(TMessage& message) {
   return true;
 }
 
-bool TsSkinProvider::OnChildActivate(TMessage& message) {
-  CallSavedProc(message);
+void TsSkinProvider::OnChildActivate() {
   menuLineDirty_ = true;
   if (FormsSession().MDIFrameProvider() != nullptr && FormsSession().MDIFrameProvider()->form_ != nullptr) {
     TCustomForm* active = FormsSession().MDIFrameProvider()->form_->ActiveMDIChild();
@@ -85,25 +84,24 @@ bool TsSkinProvider::OnChildActivate(TMessage& message) {
       SetSysMenuStyle(true);  // the system gave the child its system menu style back
     }
   }
-  return true;
 }
 
-bool TsSkinProvider::OnEnterMenuLoop(TMessage& message) {
+bool TsSkinProvider::OnEnterMenuLoop(TskMessageReply& reply) {
   if (form_->FormStyle() == fsMDIForm && !mdiMenuLoop_ && MaximizedMDIChild() != nullptr) {
     mdiMenuLoop_ = true;
     ShowMDIIcons();
   }
-  CallSavedProc(message);
+  reply.CallDefault();
   return true;
 }
 
-bool TsSkinProvider::OnExitMenuLoop(TMessage& message) {
+bool TsSkinProvider::OnExitMenuLoop(TskMessageReply& reply) {
   mdiMenuLoop_ = false;
   if (mdiIcons_) {
     mdiIcons_->SetWindowProc(mdiIconsProc_);
     mdiIcons_.reset();
   }
-  CallSavedProc(message);
+  reply.CallDefault();
   return true;
 }
 
@@ -127,11 +125,11 @@ void TsSkinProvider::RefreshFrameOfChild() {
   if (const HWND client = frame.form_->ClientHandle()) SendMessageW(client, WM_NCPAINT, 1, 0);
 }
 
-void TsSkinProvider::MDIChildSysCommand(TMessage& message, WPARAM command) {
+void TsSkinProvider::MDIChildSysCommand(WPARAM command, TskMessageReply& reply) {
   const HWND window = form_->Handle();
   switch (command) {
     case SC_RESTORE: {
-      CallSavedProc(message);
+      reply.CallDefault();
       if (!form_->HandleAllocated()) return;
       SetSysMenuStyle(true);
       RefreshMDIFrame(true);
@@ -155,7 +153,7 @@ void TsSkinProvider::MDIChildSysCommand(TMessage& message, WPARAM command) {
       const bool hide = command == SC_MAXIMIZE && IsWindowVisible(window);
       if (command == SC_MAXIMIZE) FormsSession().SetActiveMDIChildProvider(this);
       if (hide) SetWindowLongPtrW(window, GWL_STYLE, GetWindowLongPtrW(window, GWL_STYLE) & ~LONG_PTR{WS_VISIBLE});
-      TryFinally([&] { CallSavedProc(message); },
+      TryFinally([&] { reply.CallDefault(); },
                  [&] {
                    if (hide && IsWindow(window))
                      SetWindowLongPtrW(window, GWL_STYLE, GetWindowLongPtrW(window, GWL_STYLE) | WS_VISIBLE);
@@ -165,7 +163,7 @@ void TsSkinProvider::MDIChildSysCommand(TMessage& message, WPARAM command) {
       return;
     }
     default:
-      CallSavedProc(message);
+      reply.CallDefault();
       if (form_->HandleAllocated() && IsZoomed(window) && FormsSession().MDIFrameProvider() != nullptr &&
           FormsSession().MDIFrameProvider()->form_->HandleAllocated()) {
         MarkFrameMenuLine(*FormsSession().MDIFrameProvider());

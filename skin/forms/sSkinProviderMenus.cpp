@@ -261,9 +261,9 @@ void TsSkinProvider::PaintMDIArea(const TskFrameInput& frame) {
   PaintSectionToDC(section, "MDIAREA", background, manager, cache->Canvas().Handle(), TPoint{0, 0}, area, 0, true);
 }
 
-void TsSkinProvider::InitWindowMenu(TMessage& message) {
-  const auto popup = reinterpret_cast<HMENU>(message.WParam);
-  if (HIWORD(message.LParam) != 0) EnableMenuItem(popup, SC_SIZE, MF_BYCOMMAND | MF_GRAYED);
+void TsSkinProvider::InitWindowMenu(const TskInitMenuPopup& init, TskMessageReply& reply) {
+  const HMENU popup = init.Menu;
+  if (init.SystemMenu) EnableMenuItem(popup, SC_SIZE, MF_BYCOMMAND | MF_GRAYED);
   TMenuItem* windowMenu = form_->WindowMenu();
   const bool opensWindowMenu = windowMenu != nullptr && popup != nullptr && popup == windowMenu->Handle();
   if (windowMenu != nullptr) {
@@ -271,7 +271,7 @@ void TsSkinProvider::InitWindowMenu(TMessage& message) {
       if ((windowMenu->Items(i)->Tag() & kGeneratedEntry) != 0) delete windowMenu->Items(i);
   }
   if (form_->FormStyle() != fsMDIForm || form_->MDIChildCount() == 0 || windowMenu == nullptr) {
-    CallSavedProc(message);
+    reply.CallDefault();
     return;
   }
   if (opensWindowMenu) {
@@ -304,7 +304,7 @@ void TsSkinProvider::InitWindowMenu(TMessage& message) {
         RemoveMenu(shown, static_cast<UINT>(position), MF_BYPOSITION);
     }
   }
-  message.Result = 0;
+  reply.Answer(0);
 }
 
 void TsSkinProvider::WindowMenuClick(TObject* sender) {
@@ -360,11 +360,11 @@ void TsSkinProvider::RepaintPendingMenuItem() {
 
 // Only an MDI frame's Window menu is the provider's to fill in; the skinned popups fill in the rest, and
 // the form's own handling never sees the message.
-bool TsSkinProvider::OnInitMenuPopup(TMessage& message) {
+bool TsSkinProvider::OnInitMenuPopup(const TskInitMenuPopup& init, TskMessageReply& reply) {
   if (form_ != nullptr && form_->FormStyle() == fsMDIForm) {
-    InitWindowMenu(message);
+    InitWindowMenu(init, reply);
   } else {
-    message.Result = 0;
+    reply.Answer(0);
   }
   return true;
 }

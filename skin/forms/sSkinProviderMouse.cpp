@@ -2,7 +2,6 @@
 // press and the release on the same button), the icon's system menu and its double-click, the right
 // click on the caption, the outline dragging of ResizeMode rmBorder, the menu loop messages, and the
 // system commands with what the provider does around the form's own handling.
-#include <windowsx.h>
 
 #include <memory>
 
@@ -36,78 +35,75 @@ bool DragFullWindows() {
 }  // namespace
 
 // A child control that the mouse left tells its parents too: that says nothing of the title.
-bool TsSkinProvider::OnControlMouseLeave(TMessage& message) {
-  if (message.LParam != 0 && message.LParam != reinterpret_cast<LPARAM>(form_)) {
-    CallSavedProc(message);
+bool TsSkinProvider::OnControlMouseLeave(TControl* control, TskMessageReply& reply) {
+  if (control != nullptr && control != form_) {
+    reply.CallDefault();
     return true;
   }
-  return OnMouseLeave(message);
+  return OnMouseLeave(reply);
 }
 
-bool TsSkinProvider::OnMouseLeave(TMessage& message) {
+bool TsSkinProvider::OnMouseLeave(TskMessageReply& reply) {
   SetHotButton(-1, true);
   title_.SetPressed(false);
-  CallSavedProc(message);
+  reply.CallDefault();
   return true;
 }
 
 // The caption's and the icon's menu comes with the button's release.
-void TsSkinProvider::NCRButtonDown(TMessage& message, const TskFrameMouse& mouse) {
+void TsSkinProvider::NCRButtonDown(const TskFrameMouse& mouse, TskMessageReply& reply) {
   const Integer code = mouse.Code.Value();
   if (code == HTCAPTION || code == HTSYSMENU) {
-    message.Result = 0;
+    reply.Answer(0);
   } else {
-    CallSavedProc(message);
+    reply.CallDefault();
   }
 }
 
 // The task bar asks for the system menu (a right click on the window's button).
-bool TsSkinProvider::OnPopupSystemMenu(TMessage& message) {
+bool TsSkinProvider::OnPopupSystemMenu(TskMessageReply& reply) {
   POINT p{};
   GetCursorPos(&p);
   ShowSystemMenu(p.x, p.y);
-  message.Result = 0;
+  reply.Answer(0);
   return true;
 }
 
-bool TsSkinProvider::OnMouseMove(TMessage& message) {
-  CallSavedProc(message);
+void TsSkinProvider::OnMouseMove(const TskClientMouse& mouse) {
   if (TsSkinManager* manager = TsSkinManager::DefaultManager(); manager != nullptr && !manager->ComponentState().Contains(csDesigning))
     manager->SetActiveControl(static_cast<TControl*>(nullptr));
   if (ResizeMode == rmBorder && form_->Enabled() && BorderResizing()) {
-    POINT p{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
+    POINT p{mouse.Client.X, mouse.Client.Y};
     ClientToScreen(form_->Handle(), &p);
     DrawResizeOutline(p.x, p.y);
   }
-  return true;
 }
 
-bool TsSkinProvider::OnMeasureItem(TMessage& message) {
-  const auto* measure = reinterpret_cast<const MEASUREITEMSTRUCT*>(message.LParam);
+bool TsSkinProvider::OnMeasureItem(const MEASUREITEMSTRUCT* measure, TskMessageReply& reply) {
   TsSkinManager* manager = Manager();
   if (measure != nullptr && measure->CtlType == ODT_MENU && manager != nullptr && GetMenu(form_->Handle()) != nullptr) {
     if (TMenuItem* item = FindMenuItemByCommand(measure->itemID)) manager->MenuEngine().HookItem(item, true);
   }
-  CallSavedProc(message);
+  reply.CallDefault();
   return true;
 }
 
-bool TsSkinProvider::OnContextMenu(TMessage& message) {
+bool TsSkinProvider::OnContextMenu(TskMessageReply& reply) {
   if (TsSkinManager* manager = Manager()) {
     if (auto* popup = dynamic_cast<TPopupMenu*>(form_->PopupMenu()))
       manager->MenuEngine().HookPopupMenu(popup, manager->SkinnedPopups());
   }
-  CallSavedProc(message);
+  reply.CallDefault();
   return true;
 }
 
-void TsSkinProvider::NCLButtonDown(TMessage& message, const TskFrameMouse& mouse) {
+void TsSkinProvider::NCLButtonDown(const TskFrameMouse& mouse, TskMessageReply& reply) {
   const Integer code = mouse.Code.Value();
   if (!drawNonClientArea_) {
     if (code == HTSYSMENU) {
       ShowSystemMenuAtIcon();
     } else {
-      CallSavedProc(message);
+      reply.CallDefault();
     }
     return;
   }
@@ -120,12 +116,12 @@ void TsSkinProvider::NCLButtonDown(TMessage& message, const TskFrameMouse& mouse
       // The buttons of a maximised MDI child in the frame's menu line.
       return;
     case HTSYSMENU:
-      message.Result = 0;
-      CallSavedProc(message);
-      if (message.Result == 0) PressedIconClick();
+      reply.Answer(0);
+      reply.CallDefault();
+      if (reply.Result() == 0) PressedIconClick();
       return;
     case HTMENU:
-      CallSavedProc(message);
+      reply.CallDefault();
       return;
     default:
       break;
@@ -188,7 +184,7 @@ void TsSkinProvider::NCLButtonDown(TMessage& message, const TskFrameMouse& mouse
     StartBlendOnMoving();
     return;
   }
-  CallSavedProc(message);
+  reply.CallDefault();
 }
 
 // The press on the icon: without the skinned popups it waits a moment so that a double-click closes
@@ -233,9 +229,9 @@ void TsSkinProvider::ShowSystemMenuAtIcon() {
   ShowSystemMenu(r.left + frame, y);
 }
 
-void TsSkinProvider::NCLButtonUp(TMessage& message, const TskFrameMouse& mouse) {
+void TsSkinProvider::NCLButtonUp(const TskFrameMouse& mouse, TskMessageReply& reply) {
   if (!drawNonClientArea_ || !form_->Enabled()) {
-    CallSavedProc(message);
+    reply.CallDefault();
     return;
   }
   const Integer code = mouse.Code.Value();
@@ -278,7 +274,7 @@ void TsSkinProvider::NCLButtonUp(TMessage& message, const TskFrameMouse& mouse) 
         skinSysMenu_->UpdateItems(false);
       } else {
         SetHotButton(0, true);
-        CallSavedProc(message);
+        reply.CallDefault();
       }
       break;
     }
@@ -287,7 +283,7 @@ void TsSkinProvider::NCLButtonUp(TMessage& message, const TskFrameMouse& mouse) 
       const bool inside = extBorder_ != nullptr || (at.X >= r.Left && at.X < r.Right && at.Y >= r.Top && at.Y < r.Bottom);
       const TskTitleEffects effects = title_.ReleaseSysButton(kHitMinimize, false, IsIconic(window) != FALSE, inside);
       if (!RunsCommand(effects)) {
-        CallSavedProc(message);
+        reply.CallDefault();
         break;
       }
       const bool mainForm = Application != nullptr && Application->MainForm() == form_;
@@ -320,7 +316,7 @@ void TsSkinProvider::NCLButtonUp(TMessage& message, const TskFrameMouse& mouse) 
       } else if (ResizeMode == rmBorder && BorderResizing()) {
         EndBorderResize();
       } else {
-        CallSavedProc(message);
+        reply.CallDefault();
         if (watch->Gone()) return;
       }
   }
@@ -328,14 +324,14 @@ void TsSkinProvider::NCLButtonUp(TMessage& message, const TskFrameMouse& mouse) 
   RunTitleEffects(title_.EndPress());
 }
 
-void TsSkinProvider::NCLButtonDblClk(TMessage& message, const TskFrameMouse& mouse) {
+void TsSkinProvider::NCLButtonDblClk(const TskFrameMouse& mouse, TskMessageReply& reply) {
   if (BorderResizing()) EndBorderResize();
   const Integer code = mouse.Code.Value();
   const HWND window = form_->Handle();
   // The system reports a press that follows another one quickly as a double-click: on a title button
   // it is a press like any other, and its release acts.
   if (TskHitCode(code).IsSysButton() || TskHitCode(code).IsUserButton()) {
-    NCLButtonDown(message, mouse);
+    NCLButtonDown(mouse, reply);
     return;
   }
   switch (code) {
@@ -349,7 +345,6 @@ void TsSkinProvider::NCLButtonDblClk(TMessage& message, const TskFrameMouse& mou
         if (watch->Gone()) return;
         if (skinSysMenu_ != nullptr) skinSysMenu_->UpdateItems(false);
       }
-      message.WParam = 0;
       return;
     }
     case HTSYSMENU:
@@ -357,16 +352,16 @@ void TsSkinProvider::NCLButtonDblClk(TMessage& message, const TskFrameMouse& mou
       form_->Close();
       return;
     default:
-      CallSavedProc(message);
+      reply.CallDefault();
   }
 }
 
-void TsSkinProvider::NCRButtonUp(TMessage& message, const TskFrameMouse& mouse) {
+void TsSkinProvider::NCRButtonUp(const TskFrameMouse& mouse, TskMessageReply& reply) {
   // The border window's release carries its own hit test's code.
   Integer code = mouse.Code.Value();
-  if (IsBordered() && extBorder_ == nullptr) code = HitTest(message);
+  if (IsBordered() && extBorder_ == nullptr) code = HitTest(mouse.Screen);
   if (code != HTCAPTION && code != HTSYSMENU) {
-    CallSavedProc(message);
+    reply.CallDefault();
     return;
   }
   const TPoint at = mouse.Screen;
@@ -378,5 +373,5 @@ void TsSkinProvider::NCRButtonUp(TMessage& message, const TskFrameMouse& mouse) 
     title_.SetPressed(false);
     ShowSystemMenu(at.X, at.Y);
   }
-  message.Result = 0;
+  reply.Answer(0);
 }

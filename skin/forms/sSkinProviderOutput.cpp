@@ -38,19 +38,21 @@ bool TsSkinProvider::IconShownBySystem() const {
   return GetWindowRect(window, &bounds) != FALSE && IntersectRect(&shown, &bounds, &screen) != FALSE;
 }
 
-bool TsSkinProvider::OnNCActivate(TMessage& message) {
+bool TsSkinProvider::OnNCActivate(bool active, TskMessageReply& reply) {
   if (!drawNonClientArea_ || !form_->HandleAllocated()) return false;
-  NCActivate(message);
+  NCActivate(active, reply);
   return true;
 }
 
 void TsSkinProvider::PaintNonClientNow() {
   TMessage message{WM_NCPAINT, 1, 0, 0};
+  auto callSaved = [this](TMessage& m) { CallSavedProc(m); };
+  TskMessageReply reply(message, callSaved);
   const bool destroying = form_ == nullptr || form_->ComponentState().Contains(csDestroying);
-  if (destroying || !FormSkinned() || !NCPaintMessage(message)) CallSavedProc(message);
+  if (destroying || !FormSkinned() || !NCPaintMessage(reply)) reply.CallDefault();
 }
 
-bool TsSkinProvider::NCPaintMessage(TMessage& message) {
+bool TsSkinProvider::NCPaintMessage(TskMessageReply& reply) {
   if (skinSysMenu_ == nullptr) InitializeSkin();
   if (!drawNonClientArea_ || IconShownBySystem()) return false;
   // Half-made states paint nothing: a running update or menu change, a menu line whose menu has no
@@ -79,7 +81,7 @@ bool TsSkinProvider::NCPaintMessage(TMessage& message) {
   // A composed desktop draws moving and sizing itself: the outline drag would paint under it.
   if (drawNonClientArea_ && ResizeMode == rmBorder && AeroIsEnabled()) ResizeMode = rmStandard;
   painter_->NCPaint();
-  message.Result = 0;
+  reply.Answer(0);
   return true;
 }
 
@@ -101,11 +103,10 @@ bool TsSkinProvider::ActiveLook(bool active) const {
   return childProvider != nullptr && childProvider != this && childProvider->drawnActive_;
 }
 
-void TsSkinProvider::NCActivate(TMessage& message) {
+void TsSkinProvider::NCActivate(bool active, TskMessageReply& reply) {
   const HWND window = form_->Handle();
   if (skinSysMenu_ == nullptr) InitializeSkin();
   anim_.State.Include(TskFormState::NcActivating);
-  const bool active = message.WParam != 0;
   const bool changed = !anim_.State.Has(TskFormState::BlendMoving) && drawnActive_ != active;
   if (changed) {
     drawnActive_ = active;
@@ -125,7 +126,7 @@ void TsSkinProvider::NCActivate(TMessage& message) {
   if (showing && composed && extBorder_ && skinData_->CacheBitmap && MenuLinesCount() > 0)
     painter_->ShowThroughBorderWindow(false, OwnerAlpha(255));
   if (cover) UpdateCaptForm(false);
-  TryFinally([&] { CallSavedProc(message); },
+  TryFinally([&] { reply.CallDefault(); },
              [&] {
                if (holdComposed || holdPlain) SendMessageW(window, WM_SETREDRAW, TRUE, 0);
                if (holdComposed) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);

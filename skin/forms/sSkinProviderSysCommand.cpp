@@ -13,16 +13,16 @@ namespace {
 
 }  // namespace
 
-void TsSkinProvider::SysCommand(TMessage& message) {
+void TsSkinProvider::SysCommand(const TskSysCommand& sys, TskMessageReply& reply) {
   // The system keeps the low four bits for itself (a caption double-click sends 0xF032).
-  const WPARAM command = message.WParam & 0xFFF0;
+  const WPARAM command = sys.Command;
   if (form_->FormStyle() == fsMDIChild) {
     // An MDI child's commands refresh its frame and siblings around the form's handling.
-    MDIChildSysCommand(message, command);
+    MDIChildSysCommand(command, reply);
     return;
   }
   if (form_->FormStyle() == fsMDIForm) {
-    CallSavedProc(message);
+    reply.CallDefault();
     if (command == SC_MINIMIZE || command == SC_MAXIMIZE || command == SC_RESTORE) {
       menuRowCount_ = -1;
       PaintNonClientNow();
@@ -30,38 +30,38 @@ void TsSkinProvider::SysCommand(TMessage& message) {
     }
     return;
   }
-  if (SysCommandBeforeDefault(message, command)) return;
-  const LPARAM key = message.LParam;
-  CallSavedProc(message);
-  SysCommandAfterDefault(command, key);
+  if (SysCommandBeforeDefault(sys, reply)) return;
+  reply.CallDefault();
+  SysCommandAfterDefault(command, sys.Detail);
 }
 
 // The steps before the form's own handling; true when the command is done.
-bool TsSkinProvider::SysCommandBeforeDefault(TMessage& message, WPARAM command) {
+bool TsSkinProvider::SysCommandBeforeDefault(const TskSysCommand& sys, TskMessageReply& reply) {
+  const WPARAM command = sys.Command;
   TsSkinManager* manager = Manager();
   const HWND window = form_->Handle();
   const bool mainForm = Application != nullptr && Application->MainForm() == form_;
   const bool iconic = IsIconic(window) != FALSE;
-  if (message.WParam == kDragMove) RepaintFrame();
+  if (sys.Code == kDragMove) RepaintFrame();
   const bool minimizeEffect = manager != nullptr && manager->AnimEffects().Minimizing->Active;
   if (command == SC_MINIMIZE && mainForm && form_->Parent() == nullptr && Application->Handle() != window) {
     // The application minimises its main form: the manager's hook on the application window animates
     // it there.
-    SendMessageW(Application->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, message.LParam);
+    SendMessageW(Application->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, sys.Detail);
     return true;
   }
   if (command == SC_MINIMIZE && !mainForm && minimizeEffect) {
     // The provider's own minimise animation takes the system's place.
     TSystemAnimationOff off;
     StartMinimizeAnimation();
-    CallSavedProc(message);
+    reply.CallDefault();
     return true;
   }
   const TskMinTimer* minTimer = anim_.MinTimer();
   if (command == SC_MAXIMIZE && form_->Parent() == nullptr && minTimer != nullptr && minTimer->Minimized()) {
     TSystemAnimationOff off;
     StartRestoreAnimation();
-    CallSavedProc(message);
+    reply.CallDefault();
     return true;
   }
   if (command == SC_RESTORE) {
@@ -69,18 +69,18 @@ bool TsSkinProvider::SysCommandBeforeDefault(TMessage& message, WPARAM command) 
       anim_.EndHiding();
       if (extBorder_ != nullptr) extBorder_->Busy = false;
       TSystemAnimationOff off;
-      CallSavedProc(message);
+      reply.CallDefault();
       return true;
     }
     if (!mainForm && iconic && minTimer != nullptr) {
       TSystemAnimationOff off;
       StartRestoreAnimation();
-      CallSavedProc(message);
+      reply.CallDefault();
       return true;
     }
     if (mainForm && iconic && form_->Parent() == nullptr && anim_.HasTimer() && Application->Handle() != window) {
       // Minimised with the animation through the application: it restores the form the same way.
-      SendMessageW(Application->Handle(), WM_SYSCOMMAND, SC_RESTORE, message.LParam);
+      SendMessageW(Application->Handle(), WM_SYSCOMMAND, SC_RESTORE, sys.Detail);
       return true;
     }
     if (!mainForm && !iconic) {
@@ -90,7 +90,7 @@ bool TsSkinProvider::SysCommandBeforeDefault(TMessage& message, WPARAM command) 
       if (lost) UpdateExtBorders(manager != nullptr && manager->ExtendedBorders());
     }
     if (mainForm && iconic && form_->Parent() == nullptr && extBorder_ == nullptr && AeroIsEnabled()) {
-      CallSavedProc(message);
+      reply.CallDefault();
       RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
       InvalidateRect(window, nullptr, TRUE);
       return true;
@@ -105,7 +105,7 @@ bool TsSkinProvider::SysCommandBeforeDefault(TMessage& message, WPARAM command) 
       StartBorderResize(p.x, p.y, command == SC_MOVE);
     }
     SetCapture(window);
-    message.Result = 0;
+    reply.Answer(0);
     return true;
   }
   if (command == SC_RESTORE) extBorder_.reset();

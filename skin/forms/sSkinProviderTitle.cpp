@@ -1,6 +1,5 @@
 #include "skin/forms/sSkinProviderTitle.h"
 
-#include <windowsx.h>
 
 #include <algorithm>
 #include <memory>
@@ -328,11 +327,10 @@ void TsSkinProvider::UpdateTitleLayout() {
   }
 }
 
-Integer TsSkinProvider::HitTest(const TMessage& message) {
+Integer TsSkinProvider::HitTest(TPoint screen) {
   if (skinSysMenu_ == nullptr) InitializeSkin();
   if (form_ == nullptr || !form_->HandleAllocated()) return HTNOWHERE;
-  const TPoint p = ScreenToFormPoint(static_cast<SmallInt>(LOWORD(message.LParam)),
-                                     static_cast<SmallInt>(HIWORD(message.LParam)));
+  const TPoint p = ScreenToFormPoint(screen.X, screen.Y);
   UpdateTitleLayout();
   const TskTitleInput in = TitleInput();
   TskTitleLayout layout;  // no system menu object: no buttons to hit
@@ -354,7 +352,7 @@ Integer TsSkinProvider::HitTest(const TMessage& message) {
   // The grip in the bottom-right corner of the client area answers as the sizing corner; without a grip
   // shown, so does the box between the form's two skinned scroll bars.
   const bool grip = GripMode == gmRightBottom && !in.Maximized && in.ThickFrame;
-  if (!grip && !InScrollBarsBox(message)) return code;
+  if (!grip && !InScrollBarsBox(screen)) return code;
   TsSkinManager* manager = Manager();
   if (manager != nullptr && manager->IsValidMaskIndex(manager->ConstData.GripImage)) {
     if (!grip) return HTBOTTOMRIGHT;
@@ -366,7 +364,7 @@ Integer TsSkinProvider::HitTest(const TMessage& message) {
   return code;
 }
 
-bool TsSkinProvider::InScrollBarsBox(const TMessage& message) const {
+bool TsSkinProvider::InScrollBarsBox(TPoint screen) const {
   const auto* bars = dynamic_cast<const IskClientScrollBars*>(clientScrollAdapter_);
   if (bars == nullptr || form_ == nullptr || !form_->HandleAllocated()) return false;
   const LONG_PTR style = GetWindowLongPtrW(form_->Handle(), GWL_STYLE);
@@ -374,7 +372,7 @@ bool TsSkinProvider::InScrollBarsBox(const TMessage& message) const {
   TRect horz, vert;
   if (!bars->BarRect(0, horz) || !bars->BarRect(1, vert)) return false;
   const TRect box{horz.Right, horz.Top, vert.Right, horz.Bottom};
-  return box.Contains(TPoint{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)});
+  return box.Contains(screen);
 }
 
 TskSysButtonData* TsSkinProvider::ButtonOfCode(Integer code) {
@@ -550,13 +548,13 @@ bool TsSkinProvider::RunTitleEffects(const TskTitleEffects& effects, TPoint at) 
   return true;
 }
 
-void TsSkinProvider::NCMouseMove(TMessage& message) {
-  const Integer code = HitTest(message);
-  message.Result = code;
+void TsSkinProvider::NCMouseMove(TPoint screen, TskMessageReply& reply) {
+  const Integer code = HitTest(screen);
+  reply.Answer(code);
   if (TskHitCode(code).IsButton()) {
     SetHotButton(code, true);
     return;
   }
   SetHotButton(0, true);
-  CallSavedProc(message);
+  reply.CallDefault();
 }

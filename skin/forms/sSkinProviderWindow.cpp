@@ -69,14 +69,14 @@ void TsSkinProvider::MendSizedCorners(Integer width, Integer height) {
   }
 }
 
-void TsSkinProvider::SizeMessage(TMessage& message) {
+void TsSkinProvider::SizeMessage(const TskSize& size, TskMessageReply& reply) {
   if (skinData_->UpdatingFlag) {
     skinData_->BackgroundDirty = true;
-    CallSavedProc(message);
+    reply.CallDefault();
     return;
   }
   const HWND window = form_->Handle();
-  const Integer width = LOWORD(message.LParam), height = HIWORD(message.LParam);
+  const Integer width = size.Width, height = size.Height;
   MendSizedCorners(width, height);
   painter_->DropCaptionGlow();
   menuRowCount_ = -1;
@@ -84,7 +84,7 @@ void TsSkinProvider::SizeMessage(TMessage& message) {
   const bool markUpdating = form_->Parent() == nullptr && DrawClientArea;
   const bool wasUpdating = skinData_->UpdatingFlag;
   if (markUpdating) skinData_->SetUpdating(true);
-  TryFinally([&] { CallSavedProc(message); }, [&] { if (markUpdating) skinData_->SetUpdating(wasUpdating); });
+  TryFinally([&] { reply.CallDefault(); }, [&] { if (markUpdating) skinData_->SetUpdating(wasUpdating); });
   if (!SkinSession().InAnimationProcess()) {
     if (!IsWindowVisible(window)) {
       skinData_->BackgroundDirty = true;
@@ -170,11 +170,11 @@ HWND TsSkinProvider::CaptFormHandle() const {
   return captForm_ && captForm_->HandleAllocated() ? captForm_->Handle() : nullptr;
 }
 
-void TsSkinProvider::SetTextMessage(TMessage& message) {
+void TsSkinProvider::SetTextMessage(TskMessageReply& reply) {
   const HWND window = form_->Handle();
   const bool creating = form_->FormState().Contains(fsCreating) || form_->ControlState().Contains(csCreating);
   if (!IsWindowVisible(window) || creating || !drawNonClientArea_) {
-    CallSavedProc(message);
+    reply.CallDefault();
     return;
   }
   painter_->DropCaptionGlow();
@@ -185,7 +185,7 @@ void TsSkinProvider::SetTextMessage(TMessage& message) {
     TsSkinProvider& frame = *FormsSession().MDIFrameProvider();
     frame.SkinData().BackgroundDirty = true;
     frame.UpdateCaptForm(false);
-    TryFinally([&] { CallSavedProc(message); }, [&] { frame.KillCaptForm(); });
+    TryFinally([&] { reply.CallDefault(); }, [&] { frame.KillCaptForm(); });
     RepaintFrame();
     return;
   }
@@ -193,23 +193,22 @@ void TsSkinProvider::SetTextMessage(TMessage& message) {
     // The system draws its caption for the new text; the caption form hides it from the screen.
     skinData_->BackgroundDirty = true;
     UpdateCaptForm(false);
-    TryFinally([&] { CallSavedProc(message); }, [&] { KillCaptForm(); });
+    TryFinally([&] { reply.CallDefault(); }, [&] { KillCaptForm(); });
     if (form_->AlphaBlend()) PaintNonClientNow();
   } else if (!extBorder_) {
     SendMessageW(window, WM_SETREDRAW, FALSE, 0);
-    TryFinally([&] { CallSavedProc(message); }, [&] { SendMessageW(window, WM_SETREDRAW, TRUE, 0); });
+    TryFinally([&] { reply.CallDefault(); }, [&] { SendMessageW(window, WM_SETREDRAW, TRUE, 0); });
     skinData_->BackgroundDirty = true;
     PaintNonClientNow();
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   } else {
-    CallSavedProc(message);
+    reply.CallDefault();
   }
   RepaintFrame();
 }
 
 // A provider read with the form's definition hooked the form before its window existed.
-bool TsSkinProvider::OnCreate(TMessage& message) {
-  CallSavedProc(message);
+void TsSkinProvider::OnCreate() {
   if (form_->FormStyle() != fsMDIChild) {
     InitializeSkin();
   } else if (FormsSession().MDIFrameProvider() == nullptr && Application != nullptr &&
@@ -218,54 +217,45 @@ bool TsSkinProvider::OnCreate(TMessage& message) {
     // A skinned child skins the frame it shows in (the frame has no provider of its own).
     ProviderAdapters().SkinTopLevelWindow(Application->MainForm()->Handle());
   }
-  return true;
 }
 
-bool TsSkinProvider::OnNCCreate(TMessage& message) {
-  CallSavedProc(message);
+void TsSkinProvider::OnNCCreate() {
   if (form_->FormStyle() != fsMDIChild) InitializeSkin();
-  return true;
 }
 
 // The form changes its window: its scroll bars and everything else of the skin are set up anew.
-bool TsSkinProvider::OnFloat(TMessage& message) {
-  CallSavedProc(message);
+void TsSkinProvider::OnFloat() {
   ReleaseWindowAdapter(clientScrollAdapter_);
   if (form_->HandleAllocated()) SendSkinCommand(form_->Handle(), scRefresh, reinterpret_cast<LPARAM>(Manager()));
-  return true;
 }
 
 // The form's window class asks for the whole window to be redrawn on every size change; the provider
 // repaints what the size changes itself (the frame, the uncovered client strips, and the whole client
 // when its background follows the size), so the client's pixels are kept.
-bool TsSkinProvider::OnNCCalcSize(TMessage& message) {
-  CallSavedProc(message);
-  if (message.WParam != 0 && DrawClientArea && !form_->OnPaint)
-    message.Result &= ~static_cast<LRESULT>(WVR_HREDRAW | WVR_VREDRAW);
-  return true;
+void TsSkinProvider::OnNCCalcSize(const TskNCCalcSize& calc, TskMessageReply& reply) {
+  if (calc.ValidRects && DrawClientArea && !form_->OnPaint)
+    reply.Answer(reply.Result() & ~static_cast<LRESULT>(WVR_HREDRAW | WVR_VREDRAW));
 }
 
-bool TsSkinProvider::OnSetIcon(TMessage& message) {
-  const bool skip = ComponentState().Contains(csLoading) || message.LParam == 0 ||
+bool TsSkinProvider::OnSetIcon(const TskSetIcon& icon, TskMessageReply& reply) {
+  const bool skip = ComponentState().Contains(csLoading) || icon.Icon == nullptr ||
                     SkinSession().InAnimationProcess() ||
                     !IsWindowVisible(form_->Handle());
   if (skip) return false;
   const HWND window = form_->Handle();
   const bool lock = !AeroIsEnabled();
   if (lock) SendMessageW(window, WM_SETREDRAW, FALSE, 0);
-  TryFinally([&] { CallSavedProc(message); }, [&] { if (lock) SendMessageW(window, WM_SETREDRAW, TRUE, 0); });
+  TryFinally([&] { reply.CallDefault(); }, [&] { if (lock) SendMessageW(window, WM_SETREDRAW, TRUE, 0); });
   RepaintFrame();
   return true;
 }
 
-bool TsSkinProvider::OnRecreateWnd(TMessage& message) {
-  CallSavedProc(message);
+void TsSkinProvider::OnRecreateWnd() {
   if (FormsSession().PreviewFlag() && form_->HandleAllocated()) NotifySkinEditor(form_->Handle());
-  return true;
 }
 
-bool TsSkinProvider::OnSetRedraw(TMessage& message) {
-  redrawLockCount_ = message.WParam != 0 ? std::max<Integer>(0, redrawLockCount_ - 1) : redrawLockCount_ + 1;
-  CallSavedProc(message);
+bool TsSkinProvider::OnSetRedraw(bool redraw, TskMessageReply& reply) {
+  redrawLockCount_ = redraw ? std::max<Integer>(0, redrawLockCount_ - 1) : redrawLockCount_ + 1;
+  reply.CallDefault();
   return true;
 }

@@ -20,6 +20,7 @@
 #include "vcl/gui/Canvas.h"
 #include "vcl/gui/GuiClasses.h"
 #include "vcl/rtl/FileUtils.h"
+#include "tests/skin/SkinTestAccess.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ TEST(MainWindowSkin, TheDefinitionsProviderSkinsTheMainWindowAndPaintsItsFrameIn
   form->HandleNeeded();
   ASSERT_TRUE(provider->FormSkinned());
   EXPECT_EQ(form->WindowProc(), TWndMethod(provider, &TsSkinProvider::FormWndProc));
-  provider->SetDrawnActive(true);
+  TskSkinTestAccess::SetDrawnActive(*provider, true);
   ASSERT_TRUE(provider->Painter().PaintFormFrame());
   TBitmap* cache = provider->SkinData().CacheBitmap.get();
   ASSERT_NE(cache, nullptr);

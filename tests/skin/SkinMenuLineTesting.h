@@ -6,12 +6,13 @@
 
 #include "skin/forms/sSkinProvider.h"
 #include "vcl/gui/Bitmap.h"
+#include "tests/skin/SkinTestAccess.h"
 
 namespace skintest {
 
 // The provider's picture painted again as an active form's (the menu line's items with it).
 inline TBitmap& RepaintPicture(TsSkinProvider& provider) {
-  provider.SetDrawnActive(true);
+  TskSkinTestAccess::SetDrawnActive(provider, true);
   provider.SkinData().BackgroundDirty = true;
   EXPECT_TRUE(provider.Painter().PaintFormFrame());
   return *provider.SkinData().CacheBitmap;

@@ -404,7 +404,7 @@ TEST_F(DispatchTest, TheBoxBetweenTheSkinnedScrollBarsAnswersAsTheSizingCorner) 
   ClientToScreen(Window(), &corner);
   const auto hit = [&](LONG x, LONG y) {
     const TMessage m{WM_NCHITTEST, 0, MAKELPARAM(x, y), 0};
-    return provider_->HitTest(m);
+    return provider_->HitTest(UnpackScreenPoint(m));
   };
   EXPECT_EQ(hit(corner.x + 2, corner.y + 2), HTBOTTOMRIGHT);
   EXPECT_NE(hit(corner.x - 20, corner.y + 2), HTBOTTOMRIGHT) << "the horizontal bar";

@@ -19,6 +19,7 @@
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"
 #include "vcl/gui/Colors.h"
+#include "tests/skin/SkinTestAccess.h"
 
 using namespace skintest;
 
@@ -49,7 +50,7 @@ class FrameTest : public SkinFixture {
   }
   // The cache after a complete repaint in the state.
   TBitmap& Paint(bool active = true) {
-    provider_->SetDrawnActive(active);
+    TskSkinTestAccess::SetDrawnActive(*provider_, active);
     provider_->SkinData().BackgroundDirty = true;
     EXPECT_TRUE(provider_->Painter().PaintFormFrame());
     return *provider_->SkinData().CacheBitmap;
@@ -257,10 +258,10 @@ TEST_F(FrameTest, TheCacheIsPaintedAgainOnlyWhileTheBackgroundIsMarkedChanged) {
   EXPECT_FALSE(provider_->SkinData().BackgroundDirty);
   EXPECT_TRUE(provider_->Painter().FirstInitialized);
   const TRect before = provider_->Painter().CaptionTextBounds;
-  provider_->SetDrawnActive(false);  // another look asked for, but nothing marked: the picture stays
+  TskSkinTestAccess::SetDrawnActive(*provider_, false);  // another look asked for, but nothing marked: the picture stays
   EXPECT_TRUE(provider_->Painter().PaintFormFrame());
   EXPECT_EQ(Changed(*first, *provider_->SkinData().CacheBitmap), TRect{});
-  provider_->SetDrawnActive(true);
+  TskSkinTestAccess::SetDrawnActive(*provider_, true);
   // A shown form's new caption marks the picture and paints it again at once.
   form_->SetCaption("Another caption, much longer");
   EXPECT_FALSE(provider_->SkinData().BackgroundDirty);
@@ -513,7 +514,7 @@ TEST_F(FrameTest, AParentThatCannotTellItsBackgroundLeavesTheCacheUntouched) {
   ASSERT_GT(provider_->CaptionHeight(true), 0);
   const auto before = Snapshot();
   panel->unsure = true;
-  provider_->SetDrawnActive(false);
+  TskSkinTestAccess::SetDrawnActive(*provider_, false);
   provider_->SkinData().BackgroundDirty = true;
   EXPECT_FALSE(provider_->Painter().PaintFormFrame());
   EXPECT_TRUE(provider_->SkinData().UpdatingFlag) << "the next painting tries again";

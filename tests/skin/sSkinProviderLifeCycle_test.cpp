@@ -32,6 +32,7 @@
 #include "vcl/gui/Panel.h"
 #include "vcl/rtl/FormResource.h"
 #include "vcl/rtl/PropertyTable.h"
+#include "tests/skin/SkinTestAccess.h"
 
 using namespace skintest;
 
@@ -170,9 +171,9 @@ TEST_F(LifeCycleTest, SavedProcedureRunsFirstLastOrNotAtAllByMessage) {
   const std::vector<Case> cases = {
       {"WM_SETTINGCHANGE old last", WM_SETTINGCHANGE, 0, [&] { data.BackgroundDirty = false; },
        [&] { return data.BackgroundDirty ? 1 : 0; }, 1, 1, 1, 0},
-      {"WM_SYSCOLORCHANGE old first", WM_SYSCOLORCHANGE, 0, [&] { provider_->SetMenuLineDirty(false); },
+      {"WM_SYSCOLORCHANGE old first", WM_SYSCOLORCHANGE, 0, [&] { TskSkinTestAccess::SetMenuLineDirty(*provider_, false); },
        [&] { return provider_->MenuLineDirty() ? 1 : 0; }, 1, 0, 1, 0},
-      {"CM_MENUCHANGED old last", CM_MENUCHANGED, 0, [&] { provider_->SetMenuRowCount(3); },
+      {"CM_MENUCHANGED old last", CM_MENUCHANGED, 0, [&] { TskSkinTestAccess::SetMenuRowCount(*provider_, 3); },
        [&] { return provider_->MenuRowCount(); }, 1, -1, -1, 0},
       {"editor ping: none", 0xA400, 4, [] {}, [] { return 0; }, 0, -1, 0, 1},
       {"editor ask: old only", 0xA400, 3, [] {}, [] { return 0; }, 1, 0, 0, 0},
@@ -181,7 +182,7 @@ TEST_F(LifeCycleTest, SavedProcedureRunsFirstLastOrNotAtAllByMessage) {
       {"keep-region question: none", kKeepRegionQuestion, kKeepRegionAnswer, [] {}, [] { return 0; }, 0, -1, 0, 0},
       {"WM_QUERYENDSESSION old last", WM_QUERYENDSESSION, 0, [] {},
        [] { return FormsSession().SessionEnding() ? 1 : 0; }, 1, 1, 1, 1},
-      {"WM_ACTIVATE old first", WM_ACTIVATE, WA_INACTIVE, [&] { provider_->SetMenuRowCount(3); },
+      {"WM_ACTIVATE old first", WM_ACTIVATE, WA_INACTIVE, [&] { TskSkinTestAccess::SetMenuRowCount(*provider_, 3); },
        [&] { return provider_->MenuRowCount(); }, 1, 3, -1, 0},
       {"CM_MOUSEENTER old first", CM_MOUSEENTER, 0, [&] { manager_->SetActiveControl(static_cast<TControl*>(nullptr)); },
        [&] { return manager_->ActiveControl() == form_ ? 1 : 0; }, 1, 0, 1, 0},
@@ -189,7 +190,7 @@ TEST_F(LifeCycleTest, SavedProcedureRunsFirstLastOrNotAtAllByMessage) {
       {"WM_STYLECHANGED old first", WM_STYLECHANGED, static_cast<WPARAM>(GWL_STYLE), [] {}, [] { return 0; }, 1, 0, 0, 0},
       {"WM_SIZING old first", WM_SIZING, WMSZ_RIGHT, [] {}, [] { return 0; }, 1, 0, 0, 0},
       {"WM_EXITSIZEMOVE old first", WM_EXITSIZEMOVE, 0, [] {}, [] { return 0; }, 1, 0, 0, 0},
-      {"CM_VISIBLECHANGED old inside", CM_VISIBLECHANGED, 1, [&] { provider_->SetRunTimeCreated(true); },
+      {"CM_VISIBLECHANGED old inside", CM_VISIBLECHANGED, 1, [&] { TskSkinTestAccess::SetRunTimeCreated(*provider_, true); },
        [&] { return provider_->RunTimeCreated() ? 1 : 0; }, 1, 0, 0, 0},
   };
   for (const Case& c : cases) {
@@ -361,7 +362,7 @@ TEST_F(LifeCycleTest, ParentClosingRemembersHowTheFormComesBack) {
     SCOPED_TRACE(c.show);
     ShowWindow(Window(), c.show);
     guitest::Pump();
-    provider_->Anim().SetShowAction(c.before);
+    TskSkinTestAccess::SetShowAction(provider_->Anim(), c.before);
     SendMessageW(Window(), WM_SHOWWINDOW, FALSE, SW_PARENTCLOSING);
     EXPECT_EQ(provider_->Anim().ShowAction(), c.after);
   }
@@ -844,7 +845,7 @@ TEST_F(LifeCycleTest, ShowingEndsARegionChangeLeftUnfinished) {
   provider_->ScreenSnap = true;
   provider_->SnapBuffer = 10;
   BorderWorkAreaSource = [](HWND) { return TRect{100, 80, 800, 600}; };
-  provider_->SetRegionChanging(true);
+  TskSkinTestAccess::SetRegionChanging(*provider_, true);
   SetWindowPos(Window(), nullptr, 106, 75, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   ASSERT_EQ(Bounds().Left, 106) << "no snapping while the region changes";
   form_->Hide();
@@ -971,7 +972,7 @@ TEST_F(LifeCycleTest, AnMDIFrameWithAMaximizedActiveChildTakesTheChildsLook) {
   recorder_->answerNcActivate = true;
   for (const bool childActive : {true, false}) {
     SCOPED_TRACE(childActive ? "child drawn active" : "child drawn inactive");
-    childProvider->SetDrawnActive(childActive);
+    TskSkinTestAccess::SetDrawnActive(*childProvider, childActive);
     SendMessageW(Window(), WM_NCACTIVATE, FALSE, 0);
     EXPECT_EQ(provider_->DrawnActive(), childActive);
   }

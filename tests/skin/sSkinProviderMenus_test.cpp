@@ -21,6 +21,7 @@
 #include "vcl/gui/Canvas.h"
 #include "vcl/gui/MainMenu.h"
 #include "vcl/rtl/TextConv.h"
+#include "tests/skin/SkinTestAccess.h"
 
 using namespace skintest;
 
@@ -490,7 +491,7 @@ LRESULT CALLBACK PaintWhileShowing(int code, WPARAM wParam, LPARAM lParam) {
   TShowingProbe* probe = gShowing;
   if (code == HC_ACTION && probe != nullptr && probe->child->HandleAllocated() && sent->hwnd == probe->child->Handle() &&
       probe->child->FormState().Contains(fsShowing) && probe->frame->MaximizedMDIChild() == probe->child) {
-    probe->frame->SetMenuLineDirty(true);
+    TskSkinTestAccess::SetMenuLineDirty(*probe->frame, true);
     probe->frame->SkinData().BackgroundDirty = true;
     probe->painted.push_back(probe->frame->Painter().PaintFormFrame());
   }

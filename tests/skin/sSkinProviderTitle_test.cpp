@@ -16,6 +16,7 @@
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"
 #include "vcl/gui/GuiTestSupport.h"
+#include "tests/skin/SkinTestAccess.h"
 
 using namespace skintest;
 
@@ -90,7 +91,7 @@ class TitleTest : public SkinFixture {
     PaintSectionBackground(provider_->TitleSectionIndex(), 1, manager_, cache.get(),
                            TRect{0, 0, cache->Width(), cache->Height()});
     provider_->SkinData().CacheBitmap = std::move(cache);
-    provider_->SetDrawnActive(true);
+    TskSkinTestAccess::SetDrawnActive(*provider_, true);
     provider_->UpdateTitleLayout();
     provider_->Painter().SaveButtonsArea(true);
     title_ = std::make_unique<TBitmap>();
@@ -209,7 +210,7 @@ TEST_F(TitleTest, AFormAnswersTheHitTestCodeOfEachPoint) {
     SCOPED_TRACE(c.name);
     MakeForm(c.border, c.icons, c.show);
     const TPoint p = SpotPoint(c.spot);
-    EXPECT_EQ(provider_->HitTest(HitMessage(p)), c.code) << "at " << p.X << ", " << p.Y;
+    EXPECT_EQ(provider_->HitTest(UnpackScreenPoint(HitMessage(p))), c.code) << "at " << p.X << ", " << p.Y;
     // The window answers the provider's own codes itself; the system's frame decides the others.
     const bool own = c.code == HTCLOSE || c.code == HTMAXBUTTON || c.code == HTMINBUTTON || c.code == HTHELP ||
                      c.code == HTSYSMENU;
@@ -231,7 +232,7 @@ TEST_F(TitleTest, ASkinWithoutTheCloseMaskGivesButtonsOf21By21) {
   EXPECT_EQ(provider_->SysButton(sbClose).Rect.Width(), 21);
   EXPECT_EQ(provider_->SysButton(sbClose).Rect.Height(), 21);
   EXPECT_EQ(provider_->SysButton(sbMax).Rect.Height(), 21) << "every button takes the close button's height";
-  EXPECT_EQ(provider_->HitTest(HitMessage(SpotPoint(kClose))), HTCLOSE);
+  EXPECT_EQ(provider_->HitTest(UnpackScreenPoint(HitMessage(SpotPoint(kClose)))), HTCLOSE);
 }
 
 // Without glowing the buttons change state in the cache at once (with it they fade: see the mouse tests).

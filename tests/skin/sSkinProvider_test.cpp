@@ -23,6 +23,7 @@
 #include "vcl/gui/GuiClasses.h"
 #include "vcl/rtl/Exceptions.h"
 #include "vcl/rtl/PropertyTable.h"
+#include "tests/skin/SkinTestAccess.h"
 
 using namespace skintest;
 
@@ -218,13 +219,13 @@ TEST_F(SkinProviderTest, CommandsOfASkinnedFormUpdateItsState) {
   // A new skin of the form's manager resolves the title again and repaints the frame once.
   form_->Show();
   guitest::Pump();
-  provider->SetTitleSectionIndex(-1);
-  provider->SetCaptionSectionIndex(-1);
+  TskSkinTestAccess::SetTitleSectionIndex(*provider, -1);
+  TskSkinTestAccess::SetCaptionSectionIndex(*provider, -1);
   EXPECT_TRUE(RepaintsFrame(Window(), [&] { Command(scNewSkin, reinterpret_cast<LPARAM>(manager_)); }));
   EXPECT_EQ(provider->TitleSectionIndex(), Section("FORMTITLE"));
   EXPECT_EQ(provider->CaptionSectionIndex(), Section("CAPTION"));
   int other = 0;
-  provider->SetTitleSectionIndex(-1);
+  TskSkinTestAccess::SetTitleSectionIndex(*provider, -1);
   Command(scNewSkin, reinterpret_cast<LPARAM>(&other));
   EXPECT_EQ(provider->TitleSectionIndex(), -1);
 

@@ -20,6 +20,7 @@
 #include "vcl/gui/Form.h"
 #include "vcl/gui/GuiTestSupport.h"
 #include "vcl/gui/MainMenu.h"
+#include "tests/skin/SkinTestAccess.h"
 
 using namespace skintest;
 
@@ -264,8 +265,8 @@ TEST_F(MDIClient, TilingAndANewMenuMarkTheFramesPictureForRepainting) {
               0x010203u);
   }
   // A new menu for the frame: the menu line is counted and painted again.
-  provider_->SetMenuRowCount(1);
-  provider_->SetMenuLineDirty(false);
+  TskSkinTestAccess::SetMenuRowCount(*provider_, 1);
+  TskSkinTestAccess::SetMenuLineDirty(*provider_, false);
   SendMessageW(client_, WM_MDISETMENU, reinterpret_cast<WPARAM>(GetMenu(frame_->Handle())), 0);
   EXPECT_EQ(provider_->MenuRowCount(), -1);
   EXPECT_TRUE(provider_->MenuLineDirty());

@@ -1,0 +1,212 @@
+// The window messages that the skinned forms' and the window adapters' tables route, decoded once into
+// typed arguments: one struct and one Unpack function per family, so that no handler reads WParam or
+// LParam itself. TskMessageReply is the other half of a handler's view of its message: the answer, and
+// the call of the procedure the window had before, for the handlers that run it in the middle.
+#pragma once
+#include "skin/forms/sTitleModel.h"
+#include "vcl/gui/Messages.h"
+#include "vcl/rtl/Types.h"
+
+class TControl;
+
+// What a handler answers and how it reaches the window's previous procedure. The message itself stays
+// with the table; Message() gives it whole only to be handed on (a broadcast, a follow-up).
+class TskMessageReply {
+ public:
+  // callDefault(message) runs the previous procedure; it must outlive the reply.
+  template <class CallDefault>
+  TskMessageReply(TMessage& message, CallDefault& callDefault)
+      : message_(message), target_(&callDefault), call_([](void* target, TMessage& m) {
+          (*static_cast<CallDefault*>(target))(m);
+        }) {}
+  // The previous procedure gets the message as it came; its answer stands until Answer changes it.
+  void CallDefault() { call_(target_, message_); }
+  void Answer(LRESULT result) { message_.Result = result; }
+  LRESULT Result() const { return message_.Result; }
+  const TMessage& Message() const { return message_; }
+
+ private:
+  TMessage& message_;
+  void* target_;
+  void (*call_)(void*, TMessage&);
+};
+
+// WM_NCHITTEST, WM_CONTEXTMENU's place, the task bar's system-menu request: a signed screen point.
+TPoint UnpackScreenPoint(const TMessage& message);
+
+// WM_NC*BUTTON* (the place's hit-test code and the screen point; the border window's messages carry its
+// own hit test's) and the client's WM_LBUTTONUP (key flags, not a code: HTNOWHERE).
+struct TskFrameMouse {
+  TskHitCode Code;
+  TPoint Screen;
+};
+TskFrameMouse UnpackFrameMouse(const TMessage& message);
+
+// WM_MOUSEMOVE and the client's buttons: the keys held and the client point.
+struct TskClientMouse {
+  WPARAM Keys = 0;
+  TPoint Client;
+};
+TskClientMouse UnpackClientMouse(const TMessage& message);
+
+// WM_SIZE: SIZE_RESTORED, SIZE_MINIMIZED...; the client's new size.
+struct TskSize {
+  WPARAM Kind = 0;
+  Integer Width = 0, Height = 0;
+};
+TskSize UnpackSize(const TMessage& message);
+
+// WM_ACTIVATE: WA_INACTIVE, WA_ACTIVE or WA_CLICKACTIVE; minimized; the window on the other side.
+struct TskActivate {
+  Word State = 0;
+  bool Minimized = false;
+  HWND Other = nullptr;
+};
+TskActivate UnpackActivate(const TMessage& message);
+
+// WM_NCACTIVATE (active), WM_SETREDRAW (redraw on), WM_ACTIVATEAPP (active), CM_VISIBLECHANGED (visible),
+// WM_SHOWWINDOW's first half: a switch in WParam.
+bool UnpackSwitch(const TMessage& message);
+
+// WM_SHOWWINDOW: shown or hidden, and why (0 by a call, SW_PARENTCLOSING, SW_PARENTOPENING...).
+struct TskShowWindow {
+  bool Show = false;
+  LPARAM Status = 0;
+};
+TskShowWindow UnpackShowWindow(const TMessage& message);
+
+// A DC in WParam (WM_PAINT's, 0 for the window's own; WM_ERASEBKGND; WM_PRINT, WM_PRINTCLIENT;
+// WM_CTLCOLOR*) and what LParam says beside it (WM_PRINT's flags; WM_CTLCOLOR*'s control).
+struct TskDCArgs {
+  HDC DC = nullptr;
+  LPARAM Detail = 0;
+};
+TskDCArgs UnpackDC(const TMessage& message);
+
+// WM_CTLCOLOR*: the control's DC and the control.
+struct TskCtlColor {
+  HDC DC = nullptr;
+  HWND Control = nullptr;
+};
+TskCtlColor UnpackCtlColor(const TMessage& message);
+
+// WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED: the position (nil only in a broken message).
+WINDOWPOS* UnpackWindowPos(const TMessage& message);
+// WM_GETMINMAXINFO.
+MINMAXINFO* UnpackMinMaxInfo(const TMessage& message);
+
+// WM_NCCALCSIZE: the valid-rects form (NCCALCSIZE_PARAMS) or the plain rectangle.
+struct TskNCCalcSize {
+  bool ValidRects = false;
+  RECT* Rect = nullptr;  // the first rectangle of either form
+};
+TskNCCalcSize UnpackNCCalcSize(const TMessage& message);
+
+// WM_SETICON: ICON_SMALL or ICON_BIG and the icon (nil to take it away).
+struct TskSetIcon {
+  WPARAM Kind = 0;
+  HICON Icon = nullptr;
+};
+TskSetIcon UnpackSetIcon(const TMessage& message);
+
+// WM_SETTINGCHANGE: the SPI_ code (0 for a section's change).
+UINT UnpackSettingChange(const TMessage& message);
+
+// The system's request for a thumbnail of the given size (WM_DWMSENDICONICTHUMBNAIL).
+struct TskThumbnailSize {
+  Integer Width = 0, Height = 0;
+};
+TskThumbnailSize UnpackThumbnailSize(const TMessage& message);
+
+// WM_COPYDATA: the sending window and the block (nil when none came).
+struct TskCopyData {
+  HWND Sender = nullptr;
+  const COPYDATASTRUCT* Data = nullptr;
+};
+TskCopyData UnpackCopyData(const TMessage& message);
+
+// WM_STYLECHANGED: GWL_STYLE or GWL_EXSTYLE, and the old and new styles.
+struct TskStyleChange {
+  int Which = 0;
+  const STYLESTRUCT* Styles = nullptr;
+};
+TskStyleChange UnpackStyleChange(const TMessage& message);
+
+// WM_SIZING: the edge dragged (WMSZ_) and the rectangle the window takes.
+struct TskSizing {
+  WPARAM Edge = 0;
+  RECT* Rect = nullptr;
+};
+TskSizing UnpackSizing(const TMessage& message);
+
+// CM_MOUSEENTER and CM_MOUSELEAVE: the control the mouse came to or left (nil: the form itself).
+TControl* UnpackMouseControl(const TMessage& message);
+// CM_CONTROLLISTCHANGE: the control inserted or removed.
+struct TskControlListChange {
+  TControl* Control = nullptr;
+  bool Inserting = false;
+};
+TskControlListChange UnpackControlListChange(const TMessage& message);
+
+// WM_INITMENUPOPUP: the popup, its place in its menu, and whether it is the system menu.
+struct TskInitMenuPopup {
+  HMENU Menu = nullptr;
+  Word Position = 0;
+  bool SystemMenu = false;
+};
+TskInitMenuPopup UnpackInitMenuPopup(const TMessage& message);
+
+// WM_MEASUREITEM: the item to be measured (nil only in a broken message).
+MEASUREITEMSTRUCT* UnpackMeasureItem(const TMessage& message);
+// WM_DRAWITEM.
+const DRAWITEMSTRUCT* UnpackDrawItem(const TMessage& message);
+// WM_NOTIFY: the header of the notification.
+const NMHDR* UnpackNotify(const TMessage& message);
+
+// WM_SYSCOMMAND: the command with the system's low four bits (SC_MOVE + HTCAPTION is the drag move),
+// the command alone, and what LParam carries beside it: a mouse command's screen point, SC_KEYMENU's
+// character (kept as the system sent it, so that the command can be passed on unchanged).
+struct TskSysCommand {
+  WPARAM Code = 0;
+  WPARAM Command = 0;
+  LPARAM Detail = 0;
+};
+TskSysCommand UnpackSysCommand(const TMessage& message);
+
+// WM_PARENTNOTIFY: the event (WM_CREATE, WM_DESTROY, a button press...), the child's id, and for
+// WM_CREATE and WM_DESTROY the child's window.
+struct TskParentNotify {
+  Word Event = 0;
+  Word ChildId = 0;
+  HWND Child = nullptr;
+};
+TskParentNotify UnpackParentNotify(const TMessage& message);
+
+// WM_COMMAND: the id, the notification code, and the control (nil from a menu or an accelerator).
+struct TskCommand {
+  Word Id = 0;
+  Word Code = 0;
+  HWND Control = nullptr;
+};
+TskCommand UnpackCommand(const TMessage& message);
+
+// WM_HSCROLL and WM_VSCROLL: the SB_ code, the position of SB_THUMBTRACK and SB_THUMBPOSITION (16 bits),
+// and LParam: the bar control, or the full position where the skinned bars send it to a window that
+// asked for it (skin command 51).
+struct TskScroll {
+  Word Code = 0;
+  Word Position = 0;
+  LPARAM Detail = 0;
+  // The position of a thumb message: the full one where the skinned bar sent it, else the 16-bit one.
+  Integer FullPosition() const { return Detail != 0 ? static_cast<Integer>(Detail) : Position; }
+};
+TskScroll UnpackScroll(const TMessage& message);
+
+// SBM_SETSCROLLINFO: the new scroll data (nil only in a broken message).
+const SCROLLINFO* UnpackSetScrollInfo(const TMessage& message);
+
+// WM_TIMER: the timer's id.
+UINT_PTR UnpackTimer(const TMessage& message);
+
+// The skin editor's request number (its message's WParam).
+WPARAM UnpackRequest(const TMessage& message);

@@ -1,0 +1,191 @@
+// The message decoders: one row per family, each with parameters as the system packs them, the decoded
+// arguments written out field by field. Points are signed (a screen left of or above the primary one),
+// words unsigned, pointers whole (above 4 GB on a 64-bit system).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "skin/forms/sMessageArgs.h"
+
+namespace {
+
+// A pointer value above 4 GB: a decoder that passed it through 32 bits would lose its high part.
+constexpr LPARAM kHighPointer = static_cast<LPARAM>(0x0000'7FF1'2345'6780LL);
+constexpr WPARAM kHighPointerW = static_cast<WPARAM>(kHighPointer);
+
+std::string Hex(const void* p) {
+  std::ostringstream out;
+  out << std::hex << reinterpret_cast<std::uintptr_t>(p);
+  return out.str();
+}
+std::string Pt(TPoint p) { return std::to_string(p.X) + "," + std::to_string(p.Y); }
+
+struct DecoderCase {
+  const char* family;
+  UINT msg;
+  WPARAM wParam;
+  LPARAM lParam;
+  std::function<std::string(const TMessage&)> decode;
+  std::string expected;
+};
+
+TEST(MessageArgs, EveryFamilyDecodesItsParametersOnce) {
+  const std::string high = Hex(reinterpret_cast<const void*>(kHighPointer));
+  const DecoderCase cases[] = {
+      {"screen point, left of and above the primary screen", WM_NCHITTEST, 0, MAKELPARAM(-5, -300),
+       [](const TMessage& m) { return Pt(UnpackScreenPoint(m)); }, "-5,-300"},
+      {"frame mouse: the code and the point", WM_NCLBUTTONDOWN, HTCLOSE, MAKELPARAM(1900, -2),
+       [](const TMessage& m) {
+         const TskFrameMouse f = UnpackFrameMouse(m);
+         return std::to_string(f.Code.Value()) + " " + Pt(f.Screen);
+       },
+       "20 1900,-2"},
+      {"frame mouse: the client's release carries keys, not a code", WM_LBUTTONUP, MK_SHIFT, MAKELPARAM(3, 4),
+       [](const TMessage& m) {
+         const TskFrameMouse f = UnpackFrameMouse(m);
+         return std::to_string(f.Code.Value()) + " " + Pt(f.Screen);
+       },
+       "0 3,4"},
+      {"client mouse", WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, MAKELPARAM(-1, 65),
+       [](const TMessage& m) {
+         const TskClientMouse c = UnpackClientMouse(m);
+         return std::to_string(c.Keys) + " " + Pt(c.Client);
+       },
+       "9 -1,65"},
+      {"size: unsigned words", WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(40000, 768),
+       [](const TMessage& m) {
+         const TskSize s = UnpackSize(m);
+         return std::to_string(s.Kind) + " " + std::to_string(s.Width) + "x" + std::to_string(s.Height);
+       },
+       "2 40000x768"},
+      {"activate: state, minimized, the other window", WM_ACTIVATE, MAKEWPARAM(WA_CLICKACTIVE, 1), kHighPointer,
+       [](const TMessage& m) {
+         const TskActivate a = UnpackActivate(m);
+         return std::to_string(a.State) + " " + std::to_string(a.Minimized) + " " + Hex(a.Other);
+       },
+       "2 1 " + high},
+      {"switch: any non-zero value is on", WM_NCACTIVATE, 0x100, 0,
+       [](const TMessage& m) { return std::to_string(UnpackSwitch(m)); }, "1"},
+      {"switch off", WM_SETREDRAW, 0, 0, [](const TMessage& m) { return std::to_string(UnpackSwitch(m)); }, "0"},
+      {"show window: shown by the owner's reopening", WM_SHOWWINDOW, TRUE, SW_PARENTOPENING,
+       [](const TMessage& m) {
+         const TskShowWindow s = UnpackShowWindow(m);
+         return std::to_string(s.Show) + " " + std::to_string(s.Status);
+       },
+       "1 3"},
+      {"DC and its detail (WM_PRINT's flags)", WM_PRINT, kHighPointerW, PRF_CLIENT | PRF_NONCLIENT,
+       [](const TMessage& m) {
+         const TskDCArgs d = UnpackDC(m);
+         return Hex(d.DC) + " " + std::to_string(d.Detail);
+       },
+       high + " 6"},
+      {"window position", WM_WINDOWPOSCHANGED, 0, kHighPointer,
+       [](const TMessage& m) { return Hex(UnpackWindowPos(m)); }, high},
+      {"min-max info", WM_GETMINMAXINFO, 0, kHighPointer,
+       [](const TMessage& m) { return Hex(UnpackMinMaxInfo(m)); }, high},
+      {"non-client size: the valid-rects form", WM_NCCALCSIZE, TRUE, kHighPointer,
+       [](const TMessage& m) {
+         const TskNCCalcSize c = UnpackNCCalcSize(m);
+         return std::to_string(c.ValidRects) + " " + Hex(c.Rect);
+       },
+       "1 " + high},
+      {"set icon", WM_SETICON, ICON_BIG, kHighPointer,
+       [](const TMessage& m) {
+         const TskSetIcon i = UnpackSetIcon(m);
+         return std::to_string(i.Kind) + " " + Hex(i.Icon);
+       },
+       "1 " + high},
+      {"setting change", WM_SETTINGCHANGE, SPI_SETWORKAREA, 0,
+       [](const TMessage& m) { return std::to_string(UnpackSettingChange(m)); }, "47"},
+      {"thumbnail: the width in the high word", 0x323, 0, MAKELPARAM(120, 200),
+       [](const TMessage& m) {
+         const TskThumbnailSize t = UnpackThumbnailSize(m);
+         return std::to_string(t.Width) + "x" + std::to_string(t.Height);
+       },
+       "200x120"},
+      {"copy data", WM_COPYDATA, kHighPointerW, kHighPointer,
+       [](const TMessage& m) {
+         const TskCopyData c = UnpackCopyData(m);
+         return Hex(c.Sender) + " " + Hex(c.Data);
+       },
+       high + " " + high},
+      {"style change: GWL_EXSTYLE is negative", WM_STYLECHANGED, static_cast<WPARAM>(GWL_EXSTYLE), kHighPointer,
+       [](const TMessage& m) {
+         const TskStyleChange c = UnpackStyleChange(m);
+         return std::to_string(c.Which) + " " + Hex(c.Styles);
+       },
+       "-20 " + high},
+      {"sizing", WM_SIZING, WMSZ_BOTTOMRIGHT, kHighPointer,
+       [](const TMessage& m) {
+         const TskSizing s = UnpackSizing(m);
+         return std::to_string(s.Edge) + " " + Hex(s.Rect);
+       },
+       "8 " + high},
+      {"mouse enter: the control", CM_MOUSEENTER, 0, kHighPointer,
+       [](const TMessage& m) { return Hex(UnpackMouseControl(m)); }, high},
+      {"control list change: the control in WParam", CM_CONTROLLISTCHANGE, kHighPointerW, 1,
+       [](const TMessage& m) {
+         const TskControlListChange c = UnpackControlListChange(m);
+         return Hex(c.Control) + " " + std::to_string(c.Inserting);
+       },
+       high + " 1"},
+      {"init menu popup: the system menu", WM_INITMENUPOPUP, kHighPointerW, MAKELPARAM(3, TRUE),
+       [](const TMessage& m) {
+         const TskInitMenuPopup p = UnpackInitMenuPopup(m);
+         return Hex(p.Menu) + " " + std::to_string(p.Position) + " " + std::to_string(p.SystemMenu);
+       },
+       high + " 3 1"},
+      {"measure item", WM_MEASUREITEM, 0, kHighPointer, [](const TMessage& m) { return Hex(UnpackMeasureItem(m)); }, high},
+      {"draw item", WM_DRAWITEM, 0, kHighPointer, [](const TMessage& m) { return Hex(UnpackDrawItem(m)); }, high},
+      {"notify", WM_NOTIFY, 7, kHighPointer, [](const TMessage& m) { return Hex(UnpackNotify(m)); }, high},
+      {"system command: the drag move keeps its low bits, the key menu its character", WM_SYSCOMMAND, 0xF012, VK_SPACE,
+       [](const TMessage& m) {
+         const TskSysCommand s = UnpackSysCommand(m);
+         return std::to_string(s.Code) + " " + std::to_string(s.Command) + " " + std::to_string(s.Detail);
+       },
+       "61458 61456 32"},
+      {"parent notify", WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, 1001), kHighPointer,
+       [](const TMessage& m) {
+         const TskParentNotify p = UnpackParentNotify(m);
+         return std::to_string(p.Event) + " " + std::to_string(p.ChildId);
+       },
+       "1 1001"},
+      {"command: id, code, control", WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), kHighPointer,
+       [](const TMessage& m) {
+         const TskCommand c = UnpackCommand(m);
+         return std::to_string(c.Id) + " " + std::to_string(c.Code) + " " + Hex(c.Control);
+       },
+       "2 0 " + high},
+      {"the skin editor's request", 0xA400, 2, 0, [](const TMessage& m) { return std::to_string(UnpackRequest(m)); },
+       "2"},
+  };
+  for (const DecoderCase& c : cases) {
+    const TMessage message{c.msg, c.wParam, c.lParam, 0};
+    EXPECT_EQ(c.decode(message), c.expected) << c.family;
+  }
+}
+
+// The reply answers through the message and runs the previous procedure with the message as it came:
+// that procedure's answer stands until the handler changes it.
+TEST(MessageArgs, ReplyRunsTheDefaultWithTheMessageAndKeepsItsAnswer) {
+  TMessage message{WM_NCHITTEST, 5, MAKELPARAM(10, 20), 0};
+  int calls = 0;
+  auto callDefault = [&](TMessage& m) {
+    ++calls;
+    EXPECT_EQ(&m, &message);
+    m.Result = HTCAPTION;
+  };
+  TskMessageReply reply(message, callDefault);
+  reply.Answer(HTCLOSE);
+  EXPECT_EQ(message.Result, HTCLOSE);
+  reply.CallDefault();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(reply.Result(), HTCAPTION);
+  EXPECT_EQ(&reply.Message(), &message);
+}
+
+}  // namespace
