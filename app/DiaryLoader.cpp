@@ -10,12 +10,9 @@ constexpr Byte kWholeReadHold = hrTableOperation + 1;
 }  // namespace
 
 TDiaryLoader::TDiaryLoader(const TSQLMemTable& diary, const AnsiString& dataFileName)
-    : TDiaryLoader(diary.DatabaseName(), diary.TableName(), dataFileName) {}
-
-TDiaryLoader::TDiaryLoader(const AnsiString& databaseName, const AnsiString& tableName, const AnsiString& dataFileName)
-    : table_(New<TSQLMemTable>(nullptr)), tableName_(tableName), dataFileName_(dataFileName) {
-  table_->SetDatabaseName(databaseName);
-  table_->SetTableName(tableName);
+    : table_(New<TSQLMemTable>(nullptr)) {
+  table_->SetDatabaseName(diary.DatabaseName());
+  table_->SetTableName(diary.TableName());
   table_->HoldDatabase(kWholeReadHold, true);
   thread_ = os::Thread([this, dataFileName] { Run(dataFileName); });
 }
@@ -52,40 +49,3 @@ TDiaryFilesLoad TDiaryLoader::Finish() {
 }
 
 const AnsiString& TDiaryLoader::LoadedTableName() const { return table_->TableName(); }
-
-const AnsiString& TDiaryLoader::DatabaseName() const { return table_->DatabaseName(); }
-
-void TDiaryLoader::Discard() noexcept {
-  try {
-    if (Finish().Loaded() && table_->Exists()) table_->DeleteTable(false);
-  } catch (...) {
-    // A read that failed left no table behind.
-  }
-}
-
-namespace {
-
-std::unique_ptr<TDiaryLoader> earlyLoad;
-
-}  // namespace
-
-void StartEarlyDiaryLoad(const AnsiString& databaseName, const AnsiString& tableName, const AnsiString& dataFileName) {
-  DropEarlyDiaryLoad();
-  earlyLoad = std::make_unique<TDiaryLoader>(databaseName, tableName, dataFileName);
-}
-
-std::unique_ptr<TDiaryLoader> TakeEarlyDiaryLoad(const TSQLMemTable& diary, const AnsiString& dataFileName) {
-  if (earlyLoad == nullptr) return nullptr;
-  if (earlyLoad->DatabaseName() != diary.DatabaseName() || earlyLoad->DiaryTableName() != diary.TableName() ||
-      earlyLoad->DataFileName() != dataFileName) {
-    DropEarlyDiaryLoad();
-    return nullptr;
-  }
-  return std::move(earlyLoad);
-}
-
-void DropEarlyDiaryLoad() noexcept {
-  if (earlyLoad == nullptr) return;
-  std::unique_ptr<TDiaryLoader> load = std::move(earlyLoad);
-  load->Discard();
-}

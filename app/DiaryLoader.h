@@ -19,8 +19,6 @@ class TDiaryLoader {
   // Starts reading dataFileName (and, when that does not load, its save's temporary file) into the
   // database of `diary`, under its table name.
   TDiaryLoader(const TSQLMemTable& diary, const AnsiString& dataFileName);
-  // The same for a diary table named by its database and table names (before its component exists).
-  TDiaryLoader(const AnsiString& databaseName, const AnsiString& tableName, const AnsiString& dataFileName);
   ~TDiaryLoader();  // waits for the read to end
   TDiaryLoader(const TDiaryLoader&) = delete;
   TDiaryLoader& operator=(const TDiaryLoader&) = delete;
@@ -35,19 +33,11 @@ class TDiaryLoader {
   // passes on from here). After a load, LoadedTableName names the table it made.
   TDiaryFilesLoad Finish();
   const AnsiString& LoadedTableName() const;
-  // What the read was started for.
-  const AnsiString& DatabaseName() const;
-  const AnsiString& DiaryTableName() const { return tableName_; }
-  const AnsiString& DataFileName() const { return dataFileName_; }
-  // Waits for the read to end and removes the table it made; nothing fails.
-  void Discard() noexcept;
 
  private:
   void Run(const AnsiString& dataFileName) noexcept;
 
   std::unique_ptr<TSQLMemTable> table_;
-  AnsiString tableName_;  // the diary's, as the read started
-  AnsiString dataFileName_;
   TLoadProgress progress_{0};
   std::atomic<bool> done_{false};
   std::atomic<HWND> window_{nullptr};
@@ -56,11 +46,3 @@ class TDiaryLoader {
   std::exception_ptr failure_;
   os::Thread thread_;
 };
-
-// The read may start as the program starts, before the main window that shows it is made (making the
-// windows takes about as long as reading a large diary): the main window takes it over when it finds
-// it was started for its own table and file (TakeEarlyDiaryLoad). A read no window took is ended by
-// DropEarlyDiaryLoad, which also removes the table it made. All three run on the starting thread.
-void StartEarlyDiaryLoad(const AnsiString& databaseName, const AnsiString& tableName, const AnsiString& dataFileName);
-std::unique_ptr<TDiaryLoader> TakeEarlyDiaryLoad(const TSQLMemTable& diary, const AnsiString& dataFileName);
-void DropEarlyDiaryLoad() noexcept;

@@ -11,19 +11,8 @@
 #include "vcl/gui/Application.h"
 #include "vcl/gui/GuiClasses.h"
 
-namespace {
-
-// The diary's table as the main window's form names it.
-constexpr char kDiaryDatabase[] = "MEMORY";
-constexpr char kDiaryTable[] = "fans";
-
-}  // namespace
-
 void StartDiary() {
   InitializeEngineFoundation();
-  // The data file is read from here on, while the windows are made; the main window takes the read over.
-  const AnsiString dataFile = DataFileNameIn(DiaryDataFolder());
-  if (DiaryFilesExist(dataFile)) StartEarlyDiaryLoad(kDiaryDatabase, kDiaryTable, dataFile);
   RegisterGuiClasses();
   RegisterMainForm();
   Application->Initialize();
@@ -37,7 +26,6 @@ void StartDiary() {
 }
 
 void StopDiary() {
-  DropEarlyDiaryLoad();  // a start that failed before the main window took the read
   DoneApplication();
   SkinLibraryShutdown();
   UnregisterSkinDialogs();

@@ -201,11 +201,6 @@ extern TfrmMain* frmMain;
 // and the data file in it, "qnt.dat".
 extern AnsiString DataFolder;
 AnsiString DataFileName();
-// The data folder the main window takes, beside the program; whether the data file or its save's
-// temporary file is there to be read.
-AnsiString DiaryDataFolder();
-AnsiString DataFileNameIn(const AnsiString& folder);
-bool DiaryFilesExist(const AnsiString& dataFileName);
 
 // The grid's colour while a day is being edited (light blue, 0x00BBGGRR) and the status bar's warning then.
 inline constexpr TColor kEditingGridColor = static_cast<TColor>(0xF0CAA6);

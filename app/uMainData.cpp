@@ -20,15 +20,7 @@
 
 AnsiString DataFolder;
 
-AnsiString DiaryDataFolder() { return ExtractFileDir(Application->ExeName()) + "\\" + "Data"; }
-
-AnsiString DataFileNameIn(const AnsiString& folder) { return folder + "\\" + "qnt.dat"; }
-
-AnsiString DataFileName() { return DataFileNameIn(DataFolder); }
-
-bool DiaryFilesExist(const AnsiString& dataFileName) {
-  return FileExists(dataFileName) || FileExists(SaveFileOf(dataFileName));
-}
+AnsiString DataFileName() { return DataFolder + "\\" + "qnt.dat"; }
 
 namespace {
 
@@ -67,15 +59,14 @@ bool ReadFileHead(const AnsiString& fileName, char (&head)[4], Int64& size) {
 }  // namespace
 
 void TfrmMain::FormCreate(TObject*) {
-  DataFolder = DiaryDataFolder();
+  DataFolder = ExtractFileDir(Application->ExeName()) + "\\" + "Data";
   if (!DirectoryExists(DataFolder)) ForceDirectories(DataFolder);
   const AnsiString fileName = DataFileName();
   SQLMemTable1->Close();
   SQLMemTable1->IndexDefs().Clear();
   SQLMemTable1->IndexDefs().Add("ByShortDate", "ShortDateDay", TIndexOptions{ixPrimary});
   SQLMemTable1->SetIndexName("ByShortDate");
-  if (!DiaryFilesExist(fileName)) {
-    DropEarlyDiaryLoad();
+  if (!FileExists(fileName) && !FileExists(SaveFileOf(fileName))) {
     OpenDiary();
     return;
   }
@@ -104,9 +95,7 @@ void TfrmMain::EndWhileLoading() noexcept { TerminateProcess(GetCurrentProcess()
 void TfrmMain::StartLoad() noexcept {
   try {
     SQLMemTable1->Close();
-    // A read started as the program started goes on; otherwise it starts now.
-    loader_ = TakeEarlyDiaryLoad(*SQLMemTable1, DataFileName());
-    if (loader_ == nullptr) loader_ = std::make_unique<TDiaryLoader>(*SQLMemTable1, DataFileName());
+    loader_ = std::make_unique<TDiaryLoader>(*SQLMemTable1, DataFileName());
   } catch (...) {
     // No read: the diary stays closed and unsaved (loading_ stays set).
     loader_.reset();

@@ -17,8 +17,7 @@ namespace {
 constexpr char kDatabase[] = "LARGEDIARY";
 
 // A data file of `days` days with short texts, saved as the diary saves it: large enough that its
-// read takes several seconds under Wine, and outlasts the making of the windows (the read starts as
-// the program starts) also on a busy machine.
+// read takes several seconds under Wine.
 std::string LargeDiaryFile(int days) {
   static std::string bytes;
   if (!bytes.empty()) return bytes;
@@ -45,7 +44,7 @@ std::string LargeDiaryFile(int days) {
 }  // namespace
 
 TEST(DiaryLargeLoad, WhileTheFileIsReadTheWindowAnswersAndEndingItWritesNothing) {
-  const std::string file = LargeDiaryFile(600000);
+  const std::string file = LargeDiaryFile(250000);
   ASSERT_GT(file.size(), 100000u);
   struct Case {
     const char* name;
