@@ -24,6 +24,9 @@ constexpr Int64 kCopyPiece = 1 << 20;
 const Byte* Slot(const Byte* recordBuffer, const TSQLMemFieldDef& field) { return recordBuffer + field.RecordOffset; }
 Byte* Slot(Byte* recordBuffer, const TSQLMemFieldDef& field) { return recordBuffer + field.RecordOffset; }
 
+// The room a block of size bytes takes in a chunk: every block's head stays 8-byte aligned.
+Int64 CarvedRoom(Int64 size) { return (size + 7) & ~Int64{7}; }
+
 // The mark sits at the field's CompactSize from the slot's start; a layout that leaves it no room in
 // the slot is a damaged definition.
 Integer MarkOffset(const TSQLMemFieldDef& field) {
@@ -116,7 +119,7 @@ TSQLMemBLOBHandle TSQLMemBLOBBlockTable::NewBlock(Int64 dataLength, Byte*& block
 }
 
 Byte* TSQLMemBLOBBlockTable::Carve(Int64 size, Integer& chunkNo) {
-  const Int64 room = (size + 7) & ~Int64{7};  // every block's head stays 8-byte aligned
+  const Int64 room = CarvedRoom(size);
   if (carving_ < 0 || chunks_[static_cast<std::size_t>(carving_)].used + room > kBLOBChunkBytes) {
     if (chunks_.size() >= static_cast<std::size_t>(INT32_MAX)) RaiseIntOverflow();
     chunks_.reserve(chunks_.size() + 1);
@@ -139,6 +142,13 @@ Byte* TSQLMemBLOBBlockTable::Carve(Int64 size, Integer& chunkNo) {
   return chunk.memory + chunk.used;
 }
 
+void TSQLMemBLOBBlockTable::TakeCarved(Integer chunkNo, Int64 size) {
+  Chunk& chunk = chunks_[static_cast<std::size_t>(chunkNo)];
+  chunk.used += CarvedRoom(size);
+  ++chunk.live;
+  chunk.liveBytes += size;
+}
+
 TSQLMemBLOBHandle TSQLMemBLOBBlockTable::NewBulkBlock(Int64 dataLength, Byte*& block) {
   if (dataLength < 0) RaiseRangeError();
   const Int64 size = CheckedAdd<Int64>(kBLOBBlockHeadSize, dataLength);
@@ -148,10 +158,7 @@ TSQLMemBLOBHandle TSQLMemBLOBBlockTable::NewBulkBlock(Int64 dataLength, Byte*& b
   Integer chunkNo = -1;
   Byte* p = Carve(size, chunkNo);
   const TSQLMemBLOBHandle handle = AddEntry(p, size, chunkNo);
-  Chunk& chunk = chunks_[static_cast<std::size_t>(chunkNo)];
-  chunk.used += (size + 7) & ~Int64{7};
-  ++chunk.live;
-  chunk.liveBytes += size;
+  TakeCarved(chunkNo, size);
   block = p;
   return handle;
 }
@@ -204,10 +211,7 @@ void TSQLMemBLOBBlockTable::SettleAdoptedBlocks() noexcept {
           p = static_cast<Byte*>(MemoryManager().GetMem(entry.size));
         } else {
           p = Carve(entry.size, to);
-          Chunk& target = chunks_[static_cast<std::size_t>(to)];
-          target.used += (entry.size + 7) & ~Int64{7};
-          ++target.live;
-          target.liveBytes += entry.size;
+          TakeCarved(to, entry.size);
         }
         std::memcpy(p, entry.block, static_cast<std::size_t>(entry.size));
         Chunk& from = chunks_[static_cast<std::size_t>(entry.chunk)];

@@ -126,8 +126,11 @@ class TSQLMemBLOBBlockTable {
   const Entry& Find(TSQLMemBLOBHandle handle, TSQLMemErrorCode code) const;  // under lock_
   // Takes an entry for block (a chunk's when chunk >= 0); under lock_.
   TSQLMemBLOBHandle AddEntry(Byte* block, Int64 size, Integer chunk);
-  // A block of size bytes carved from the carving chunk (a new one when it is full); under lock_.
+  // A block of size bytes carved from the carving chunk (a new one when it is full); under lock_. The
+  // chunk counts the block only once TakeCarved says it is in use, so that a failure between the two
+  // leaves the chunk as it was.
   Byte* Carve(Int64 size, Integer& chunkNo);
+  void TakeCarved(Integer chunkNo, Int64 size);
   // A chunk's block of size bytes that is no longer used; when it was the chunk's last and the chunk
   // takes no more blocks, the chunk is taken out of the table and returned, to be given back outside
   // lock_ (ReleaseChunk); otherwise an empty chunk. Under lock_.
