@@ -8,6 +8,7 @@
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemMemory.h"
+#include "engine/foundation/SQLMemValueBytes.h"
 #include "vcl/rtl/CheckedInt.h"
 #include "vcl/rtl/OsSeam.h"
 #include "vcl/rtl/Stream.h"
@@ -49,20 +50,6 @@ void MemFreeQuietly(Byte*& p) noexcept {
 }
 
 Int64 MemBlockSize(const void* p) { return MemoryManager().GetBlockSize(p); }
-
-// ---- unaligned typed access ----
-
-template <class T>
-T Load(const Byte* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-template <class T>
-void Store(Byte* p, T v) {
-  std::memcpy(p, &v, sizeof v);
-}
 
 constexpr Int64 kHeaderItemSize = CompressedBlockHeader::kSize + 8;  // header, then the position
 
@@ -167,19 +154,19 @@ void TSQLMemNumberArray<T>::SetSize(T n) {
 
 template <class T>
 T TSQLMemNumberArray<T>::GetItem(T index) const {
-  return Load<T>(items_.At(index));
+  return LoadValue<T>(items_.At(index));
 }
 
 template <class T>
 void TSQLMemNumberArray<T>::SetItem(T index, T value) {
-  Store(items_.At(index), value);
+  StoreValue(items_.At(index), value);
 }
 
 template <class T>
 void TSQLMemNumberArray<T>::Append(T value) {
   const T n = CheckedAdd<T>(Count(), 1);
   items_.SetSize(n);
-  Store(items_.At(n - 1), value);
+  StoreValue(items_.At(n - 1), value);
 }
 
 template <class T>
@@ -191,7 +178,7 @@ template <class T>
 T TSQLMemNumberArray<T>::IndexOf(T value) const {
   const T n = Count();
   for (T i = 0; i < n; ++i)
-    if (Load<T>(items_.At(i)) == value) return i;
+    if (LoadValue<T>(items_.At(i)) == value) return i;
   return -1;
 }
 
@@ -333,27 +320,27 @@ void TSQLMemCompressedStreamBlockHeadersArray::Append(const CompressedBlockHeade
 CompressedBlockHeader TSQLMemCompressedStreamBlockHeadersArray::GetHeader(Int64 index) const {
   const Byte* p = items_.At(index);
   CompressedBlockHeader h;
-  h.CompressedSize = Load<Integer>(p);
-  h.UncompressedSize = Load<Integer>(p + 4);
-  h.Crc32 = Load<Cardinal>(p + 8);
-  h.NextOffset = Load<Int64>(p + 12);
+  h.CompressedSize = LoadValue<Integer>(p);
+  h.UncompressedSize = LoadValue<Integer>(p + 4);
+  h.Crc32 = LoadValue<Cardinal>(p + 8);
+  h.NextOffset = LoadValue<Int64>(p + 12);
   return h;
 }
 
 void TSQLMemCompressedStreamBlockHeadersArray::SetHeader(Int64 index, const CompressedBlockHeader& header) {
   Byte* p = items_.At(index);
-  Store(p, header.CompressedSize);
-  Store(p + 4, header.UncompressedSize);
-  Store(p + 8, header.Crc32);
-  Store(p + 12, header.NextOffset);
+  StoreValue(p, header.CompressedSize);
+  StoreValue(p + 4, header.UncompressedSize);
+  StoreValue(p + 8, header.Crc32);
+  StoreValue(p + 12, header.NextOffset);
 }
 
 Int64 TSQLMemCompressedStreamBlockHeadersArray::GetPosition(Int64 index) const {
-  return Load<Int64>(items_.At(index) + CompressedBlockHeader::kSize);
+  return LoadValue<Int64>(items_.At(index) + CompressedBlockHeader::kSize);
 }
 
 void TSQLMemCompressedStreamBlockHeadersArray::SetPosition(Int64 index, Int64 position) {
-  Store(items_.At(index) + CompressedBlockHeader::kSize, position);
+  StoreValue(items_.At(index) + CompressedBlockHeader::kSize, position);
 }
 
 Int64 TSQLMemCompressedStreamBlockHeadersArray::FindBlock(Int64 position) const {
@@ -533,7 +520,7 @@ TSQLMemHashArray::TSQLMemHashArray(Integer dataSize, Integer bits, Integer shift
   const Int64 directoryBytes = CheckedMul<Int64>(slotCount_, kSlotSize);
   directory_ = MemAllocZero(directoryBytes);
   bytesTaken_ = directoryBytes;
-  for (Cardinal i = 0; i < slotCount_; ++i) Store<Cardinal>(directory_ + i * kSlotSize, i << (32 - bits));
+  for (Cardinal i = 0; i < slotCount_; ++i) StoreValue<Cardinal>(directory_ + i * kSlotSize, i << (32 - bits));
 }
 
 TSQLMemHashArray::~TSQLMemHashArray() {
@@ -567,14 +554,14 @@ Cardinal TSQLMemHashArray::WithCountPart(Cardinal word, Cardinal countPart) cons
 
 Cardinal TSQLMemHashArray::SlotWord(Cardinal slot) const {
   if (slot >= slotCount_) RaiseRangeError();
-  return Load<Cardinal>(directory_ + slot * kSlotSize);
+  return LoadValue<Cardinal>(directory_ + slot * kSlotSize);
 }
 
-Byte* TSQLMemHashArray::Bucket(Cardinal slot) const { return Load<Byte*>(directory_ + slot * kSlotSize + kSlotWordSize); }
+Byte* TSQLMemHashArray::Bucket(Cardinal slot) const { return LoadValue<Byte*>(directory_ + slot * kSlotSize + kSlotWordSize); }
 
 void TSQLMemHashArray::SetSlot(Cardinal slot, Cardinal word, Byte* bucket) {
-  Store(directory_ + slot * kSlotSize, word);
-  Store(directory_ + slot * kSlotSize + kSlotWordSize, bucket);
+  StoreValue(directory_ + slot * kSlotSize, word);
+  StoreValue(directory_ + slot * kSlotSize + kSlotWordSize, bucket);
 }
 
 bool TSQLMemHashArray::FindOrAdd(Cardinal key, const void* data) {
@@ -584,7 +571,7 @@ bool TSQLMemHashArray::FindOrAdd(Cardinal key, const void* data) {
   const Cardinal word = SlotWord(slot);
   Byte* bucket = Bucket(slot);
   auto storeEntry = [&](Byte* entry) {
-    Store(entry, key);
+    StoreValue(entry, key);
     if (dataSize_ > 0) {
       if (data != nullptr)
         std::memcpy(entry + kKeySize, data, static_cast<std::size_t>(dataSize_));
@@ -606,7 +593,7 @@ bool TSQLMemHashArray::FindOrAdd(Cardinal key, const void* data) {
 
   const Int64 n = Int64{CountPartOf(word)} + 1;
   for (Int64 i = 0; i < n; ++i)
-    if (Load<Cardinal>(bucket + i * entrySize_) == key) return false;
+    if (LoadValue<Cardinal>(bucket + i * entrySize_) == key) return false;
 
   const Int64 maxCount = Int64{1} << (32 - bits_);
   if (n >= maxCount)
@@ -633,7 +620,7 @@ bool TSQLMemHashArray::Find(Cardinal key, void* data) const {
   const Int64 n = Int64{CountPartOf(SlotWord(slot))} + 1;
   for (Int64 i = 0; i < n; ++i) {
     const Byte* entry = bucket + i * entrySize_;
-    if (Load<Cardinal>(entry) != key) continue;
+    if (LoadValue<Cardinal>(entry) != key) continue;
     if (data != nullptr && dataSize_ > 0) std::memcpy(data, entry + kKeySize, static_cast<std::size_t>(dataSize_));
     return true;
   }

@@ -18,7 +18,6 @@
 #include "vcl/rtl/DateUtils.h"
 #include "vcl/rtl/FormatSettings.h"
 #include "vcl/rtl/NumConv.h"
-#include "vcl/rtl/OsSeam.h"
 
 namespace {
 
@@ -555,14 +554,6 @@ void* Mime64ToBinaryBuffer(std::string_view text, Integer& size) {
 
 // ---- wide text ----
 
-WideString UpperCaseWide(std::u16string_view text) {
-  WideString s(text);
-  os::UpperCaseInPlace(s);
-  return s;
-}
+WideString UpperCaseWide(std::u16string_view text) { return WideUpperCase(text); }
 
-WideString LowerCaseWide(std::u16string_view text) {
-  WideString s(text);
-  os::LowerCaseInPlace(s);
-  return s;
-}
+WideString LowerCaseWide(std::u16string_view text) { return WideLowerCase(text); }

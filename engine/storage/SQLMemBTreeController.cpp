@@ -134,10 +134,15 @@ struct Child : TSQLMemBTreePage {
       : TSQLMemBTreePage(node.Tree(), node.Tree().TakePage(session, node.ChildPageNo(i))) {}
 };
 
-// Asks the children lo..hi in turn (hi down to lo backward) until one succeeds; each child's level is
-// on the path while it is asked and stays there when it succeeds.
+// Asks the children of the node that can hold keys matching key by kind (its ChildRange lo..hi) in
+// turn (hi down to lo backward) until one succeeds; each child's level is on the path while it is
+// asked and stays there when it succeeds.
 template <class Step>
-bool WalkChildren(TSQLMemBTreePage& node, Integer session, Integer lo, Integer hi, bool forward, TSQLMemKeyPath& path, Step step) {
+bool WalkChildren(const TSQLMemBTreeNodeController& controller, TSQLMemBTreePage& node, Integer session, const Byte* key,
+                  Byte kind, bool forward, TSQLMemKeyPath& path, Step step) {
+  Integer lo;
+  Integer hi;
+  controller.ChildRange(key, kind, lo, hi);
   for (Integer k = 0; k <= hi - lo; ++k) {
     const Integer i = forward ? lo + k : hi - k;
     path.AddLevel(node.PageNo(), i, node.Count());
@@ -197,10 +202,7 @@ void TSQLMemBTreeNodeController::InsertKey(Integer session, const Byte* key, TSQ
 }
 
 bool TSQLMemBTreeNodeController::DeleteKey(Integer session, const Byte* key, TSQLMemKeyPath& path, const Byte* reference) {
-  Integer lo;
-  Integer hi;
-  ChildRange(key, ckEqual, lo, hi);
-  return WalkChildren(page_, session, lo, hi, true, path,
+  return WalkChildren(*this, page_, session, key, ckEqual, true, path,
                       [&](TSQLMemBTreePageController& child) { return child.DeleteKey(session, key, path, reference); });
 }
 
@@ -255,10 +257,7 @@ void TSQLMemBTreeNodeController::Validate(Integer session, TSQLMemKeyPath& path)
 }
 
 bool TSQLMemBTreeNodeController::FindKey(Integer session, const Byte* key, TSQLMemKeyPath& path, const Byte* reference) {
-  Integer lo;
-  Integer hi;
-  ChildRange(key, ckEqual, lo, hi);
-  return WalkChildren(page_, session, lo, hi, true, path,
+  return WalkChildren(*this, page_, session, key, ckEqual, true, path,
                       [&](TSQLMemBTreePageController& child) { return child.FindKey(session, key, path, reference); });
 }
 
@@ -279,10 +278,7 @@ bool TSQLMemBTreeNodeController::Last(Integer session, TSQLMemKeyPath& path) {
 
 bool TSQLMemBTreeNodeController::FindByCondition(Integer session, bool forward, TSQLMemKeyPath& path, Byte kind, const Byte* key) {
   if (page_.Count() == 0) return false;
-  Integer lo;
-  Integer hi;
-  ChildRange(key, kind, lo, hi);
-  return WalkChildren(page_, session, lo, hi, forward, path,
+  return WalkChildren(*this, page_, session, key, kind, forward, path,
                       [&](TSQLMemBTreePageController& child) { return child.FindByCondition(session, forward, path, kind, key); });
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ProcessSupport.h"
+#include "tools/diary-search/KeyInput.h"
 
 namespace diarytest {
 
@@ -219,15 +220,7 @@ inline std::wstring W(const char* utf8) {
 inline void PressKey(WORD vk, std::initializer_list<WORD> modifiers) {
   Trace("key");
   std::vector<INPUT> inputs;
-  auto key = [&inputs](WORD code, bool up) {
-    INPUT in{};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = code;
-    in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(code, MAPVK_VK_TO_VSC));
-    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    if (code == VK_RMENU || code == VK_RCONTROL) in.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
-    inputs.push_back(in);
-  };
+  auto key = [&inputs](WORD code, bool up) { inputs.push_back(KeyInput(code, up)); };
   for (WORD m : modifiers) key(m, false);
   key(vk, false);
   key(vk, true);
@@ -240,15 +233,7 @@ inline void PressKey(WORD vk, std::initializer_list<WORD> modifiers) {
 
 inline void TypeText(const std::wstring& text) {
   Trace("type");
-  for (wchar_t c : text) {
-    INPUT in[2]{};
-    for (int i = 0; i < 2; ++i) {
-      in[i].type = INPUT_KEYBOARD;
-      in[i].ki.wScan = c;
-      in[i].ki.dwFlags = KEYEVENTF_UNICODE | (i == 1 ? KEYEVENTF_KEYUP : 0);
-    }
-    SendInput(2, in, sizeof(INPUT));
-  }
+  for (wchar_t c : text) TypeCharacter(c);
   apptest::WaitUntil([] { return false; }, 200);
 }
 

@@ -6,14 +6,12 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/diary-search/KeyInput.h"
+
 namespace {
 
 void Key(WORD vk, bool up) {
-  INPUT in{};
-  in.type = INPUT_KEYBOARD;
-  in.ki.wVk = vk;
-  in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-  in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  INPUT in = KeyInput(vk, up);
   SendInput(1, &in, sizeof in);
 }
 
@@ -57,13 +55,7 @@ int main(int argc, char** argv) {
   MultiByteToWideChar(CP_UTF8, 0, term.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
   for (wchar_t c : wide) {
     if (c == L'\0') break;
-    INPUT in[2]{};
-    for (int i = 0; i < 2; ++i) {
-      in[i].type = INPUT_KEYBOARD;
-      in[i].ki.wScan = c;
-      in[i].ki.dwFlags = KEYEVENTF_UNICODE | (i == 1 ? KEYEVENTF_KEYUP : 0);
-    }
-    SendInput(2, in, sizeof(INPUT));
+    TypeCharacter(c);
   }
   Sleep(200);
   Key(VK_RETURN, false);

@@ -12,6 +12,7 @@
 #include "vcl/rtl/Stream.h"
 #include "vcl/rtl/Strings.h"
 #include "vcl/rtl/TryFinally.h"
+#include "vcl/rtl/UpdateScope.h"
 
 namespace {
 
@@ -933,15 +934,10 @@ void TDataSet::GetFieldList(std::vector<TField*>& list, std::string_view fieldNa
 }
 
 void TDataSet::GetFieldNames(TStrings& list) const {
-  list.BeginUpdate();
-  try {
+  WhileUpdating(list, [&] {
     list.Clear();
     for (TField* field : *fields_) list.Add(field->FieldName());
-  } catch (...) {
-    list.EndUpdate();
-    throw;
-  }
-  list.EndUpdate();
+  });
 }
 
 Variant TDataSet::FieldValues(std::string_view fieldName) const {

@@ -5,6 +5,7 @@
 #include "vcl/db/Fields.h"
 #include "vcl/rtl/AnsiStrings.h"
 #include "vcl/rtl/Strings.h"
+#include "vcl/rtl/UpdateScope.h"
 
 
 // ---- TNamedItem / TDefCollection ----
@@ -51,16 +52,11 @@ TNamedItem* TDefCollection::Find(std::string_view name) const {
 }
 
 void TDefCollection::GetItemNames(TStrings& list) const {
-  list.BeginUpdate();
-  try {
+  WhileUpdating(list, [&] {
     list.Clear();
     for (int i = 0; i < Count(); ++i)
       if (const AnsiString& name = static_cast<const TNamedItem*>(Items(i))->Name(); !name.empty()) list.Add(name);
-  } catch (...) {
-    list.EndUpdate();
-    throw;
-  }
-  list.EndUpdate();
+  });
 }
 
 // ---- TFieldDef ----
@@ -126,8 +122,7 @@ void TFieldDef::Assign(const TPersistent* source) {
     TNamedItem::Assign(source);
     return;
   }
-  if (Collection() != nullptr) Collection()->BeginUpdate();
-  try {
+  WhileUpdating(Collection(), [&] {
     SetName(def->Name());
     dataType_ = def->dataType_;
     size_ = def->size_;
@@ -136,11 +131,7 @@ void TFieldDef::Assign(const TPersistent* source) {
     internalCalcField_ = def->internalCalcField_;
     // The column number follows the position in the new collection unless it was set explicitly.
     fieldNo_ = def->fieldNo_;
-  } catch (...) {
-    if (Collection() != nullptr) Collection()->EndUpdate();
-    throw;
-  }
-  if (Collection() != nullptr) Collection()->EndUpdate();
+  });
 }
 
 // ---- TFieldDefs ----
@@ -152,8 +143,7 @@ TFieldDef* TFieldDefs::AddFieldDef() { return static_cast<TFieldDef*>(TCollectio
 void TFieldDefs::Add(const AnsiString& name, TFieldType dataType, int size, bool required) {
   if (name.empty()) DatabaseError(SFieldNameMissing, DataSet());
   if (IndexOf(name) >= 0) DatabaseErrorFmt(SDuplicateName, {name, ClassName()}, DataSet());
-  BeginUpdate();
-  try {
+  WhileUpdating(*this, [&] {
     TFieldDef* def = AddFieldDef();
     try {
       // The collection was searched for the name above.
@@ -165,11 +155,7 @@ void TFieldDefs::Add(const AnsiString& name, TFieldType dataType, int size, bool
       delete def;
       throw;
     }
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  });
 }
 
 TFieldDef* TFieldDefs::Find(std::string_view name) const {

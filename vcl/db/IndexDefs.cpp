@@ -8,6 +8,7 @@
 #include "vcl/rtl/Component.h"
 #include "vcl/rtl/StrUtils.h"
 #include "vcl/rtl/Strings.h"
+#include "vcl/rtl/UpdateScope.h"
 
 namespace {
 
@@ -87,9 +88,7 @@ void TIndexDef::Assign(const TPersistent* source) {
     return;
   }
   if (other == this) return;
-  TCollection* owner = Collection();
-  if (owner != nullptr) owner->BeginUpdate();
-  try {
+  WhileUpdating(Collection(), [&] {
     if (!other->Name().empty()) SetName(other->Name());
     fields_ = other->fields_;
     options_ = other->options_;
@@ -99,11 +98,7 @@ void TIndexDef::Assign(const TPersistent* source) {
     source_ = other->source_;
     groupingLevel_ = other->groupingLevel_;
     Changed(false);
-  } catch (...) {
-    if (owner != nullptr) owner->EndUpdate();
-    throw;
-  }
-  if (owner != nullptr) owner->EndUpdate();
+  });
 }
 
 AnsiString TIndexDef::DisplayName() const { return Name().empty() ? TCollectionItem::DisplayName() : Name(); }

@@ -9,6 +9,7 @@
 #include "vcl/gui/ScrollLoopEnd.h"
 #include "vcl/rtl/CheckedInt.h"
 #include "vcl/rtl/TextConv.h"
+#include "vcl/rtl/UpdateScope.h"
 
 namespace {
 
@@ -374,18 +375,13 @@ void TDBGrid::UpdateDefaultColumns() {
   if (!defaultColumns_ && columns_->Count() > 0) return;
   buildingColumns_ = true;
   try {
-    columns_->BeginUpdate();
-    try {
+    WhileUpdating(*columns_, [&] {
       columns_->Clear();
       if (link_->Active()) {
         for (TField* field : link_->DataSet()->Fields())
           if (field->Visible()) columns_->Add()->SetFieldName(field->FieldName());
       }
-    } catch (...) {
-      columns_->EndUpdate();
-      throw;
-    }
-    columns_->EndUpdate();
+    });
   } catch (...) {
     buildingColumns_ = false;
     throw;

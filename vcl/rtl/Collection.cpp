@@ -4,6 +4,7 @@
 
 #include "vcl/rtl/CheckedInt.h"
 #include "vcl/rtl/Exceptions.h"
+#include "vcl/rtl/UpdateScope.h"
 
 // ---- TCollectionItem ----
 
@@ -140,15 +141,10 @@ void TCollection::Assign(const TPersistent* source) {
     return;
   }
   if (other == this) return;  // clearing first would lose the source
-  BeginUpdate();
-  try {
+  WhileUpdating(*this, [&] {
     Clear();
     for (const TCollectionItem* item : other->items_) Add()->Assign(item);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  });
 }
 
 void TCollection::BeginUpdate() { ++updateCount_; }

@@ -8,6 +8,7 @@
 #include "vcl/rtl/NumConv.h"
 #include "vcl/rtl/StrUtils.h"
 #include "vcl/rtl/Strings.h"
+#include "vcl/rtl/UpdateScope.h"
 
 namespace {
 
@@ -87,41 +88,26 @@ bool TMemIniFile::ValueExists(std::string_view section, std::string_view key) co
 }
 
 void TMemIniFile::ReadSection(std::string_view section, TStrings& keys) const {
-  keys.BeginUpdate();
-  try {
+  WhileUpdating(keys, [&] {
     keys.Clear();
     if (const Section* s = FindSection(section))
       for (const auto& entry : s->entries) keys.Add(entry.first);
-  } catch (...) {
-    keys.EndUpdate();
-    throw;
-  }
-  keys.EndUpdate();
+  });
 }
 
 void TMemIniFile::ReadSections(TStrings& sections) const {
-  sections.BeginUpdate();
-  try {
+  WhileUpdating(sections, [&] {
     sections.Clear();
     for (const Section& s : sections_) sections.Add(s.name);
-  } catch (...) {
-    sections.EndUpdate();
-    throw;
-  }
-  sections.EndUpdate();
+  });
 }
 
 void TMemIniFile::ReadSectionValues(std::string_view section, TStrings& values) const {
-  values.BeginUpdate();
-  try {
+  WhileUpdating(values, [&] {
     values.Clear();
     if (const Section* s = FindSection(section))
       for (const auto& [name, value] : s->entries) values.Add(name + "=" + value);
-  } catch (...) {
-    values.EndUpdate();
-    throw;
-  }
-  values.EndUpdate();
+  });
 }
 
 void TMemIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
@@ -162,19 +148,14 @@ void TMemIniFile::DeleteKey(std::string_view section, std::string_view key) {
 void TMemIniFile::Clear() { sections_.clear(); }
 
 void TMemIniFile::GetStrings(TStrings& lines) const {
-  lines.BeginUpdate();
-  try {
+  WhileUpdating(lines, [&] {
     lines.Clear();
     for (const Section& s : sections_) {
       lines.Add("[" + s.name + "]");
       for (const auto& [name, value] : s.entries) lines.Add(name + "=" + value);
       lines.Add("");
     }
-  } catch (...) {
-    lines.EndUpdate();
-    throw;
-  }
-  lines.EndUpdate();
+  });
 }
 
 void TMemIniFile::SetStrings(const TStrings& lines) {

@@ -23,6 +23,21 @@ constexpr int kMaxDigits = 18;  // significant digits a value is first rounded t
   throw EConvertError("'" + AnsiString(text) + "' is not a valid floating point value");
 }
 
+// The raising and the defaulting forms of a Try... conversion; tryConvert(value) says whether the text
+// held a value.
+template <typename T, typename Try>
+T ConvertedOrRaise(std::string_view text, Try tryConvert, void (&raise)(std::string_view)) {
+  T value{};
+  if (!tryConvert(value)) raise(text);
+  return value;
+}
+
+template <typename T, typename Try>
+T ConvertedOrDefault(Try tryConvert, T defaultValue) {
+  T value{};
+  return tryConvert(value) ? value : defaultValue;
+}
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int HexDigit(char c) {
@@ -479,27 +494,21 @@ bool TryStrToInt(std::string_view text, Integer& value) {
 }
 
 Integer StrToInt(std::string_view text) {
-  Integer v;
-  if (!TryStrToInt(text, v)) RaiseInvalidInteger(text);
-  return v;
+  return ConvertedOrRaise<Integer>(text, [&](Integer& v) { return TryStrToInt(text, v); }, RaiseInvalidInteger);
 }
 
 Integer StrToIntDef(std::string_view text, Integer defaultValue) {
-  Integer v;
-  return TryStrToInt(text, v) ? v : defaultValue;
+  return ConvertedOrDefault([&](Integer& v) { return TryStrToInt(text, v); }, defaultValue);
 }
 
 bool TryStrToInt64(std::string_view text, Int64& value) { return ParseInteger(text, 64, value); }
 
 Int64 StrToInt64(std::string_view text) {
-  Int64 v;
-  if (!TryStrToInt64(text, v)) RaiseInvalidInteger(text);
-  return v;
+  return ConvertedOrRaise<Int64>(text, [&](Int64& v) { return TryStrToInt64(text, v); }, RaiseInvalidInteger);
 }
 
 Int64 StrToInt64Def(std::string_view text, Int64 defaultValue) {
-  Int64 v;
-  return TryStrToInt64(text, v) ? v : defaultValue;
+  return ConvertedOrDefault([&](Int64& v) { return TryStrToInt64(text, v); }, defaultValue);
 }
 
 TFloatRec FloatToDecimal(double value, int precision, int decimals) {
@@ -594,16 +603,13 @@ bool TryStrToFloat(std::string_view text, double& value, const TFormatSettings& 
 bool TryStrToFloat(std::string_view text, double& value) { return TryStrToFloat(text, value, FormatSettings()); }
 
 double StrToFloat(std::string_view text, const TFormatSettings& settings) {
-  double v;
-  if (!TryStrToFloat(text, v, settings)) RaiseInvalidFloat(text);
-  return v;
+  return ConvertedOrRaise<double>(text, [&](double& v) { return TryStrToFloat(text, v, settings); }, RaiseInvalidFloat);
 }
 
 double StrToFloat(std::string_view text) { return StrToFloat(text, FormatSettings()); }
 
 double StrToFloatDef(std::string_view text, double defaultValue) {
-  double v;
-  return TryStrToFloat(text, v) ? v : defaultValue;
+  return ConvertedOrDefault([&](double& v) { return TryStrToFloat(text, v); }, defaultValue);
 }
 
 AnsiString CurrToStrF(Currency value, TFloatFormat format, int digits, const TFormatSettings& fs) {
@@ -673,14 +679,11 @@ bool TryStrToCurr(std::string_view text, Currency& value, const TFormatSettings&
 bool TryStrToCurr(std::string_view text, Currency& value) { return TryStrToCurr(text, value, FormatSettings()); }
 
 Currency StrToCurr(std::string_view text, const TFormatSettings& settings) {
-  Currency v;
-  if (!TryStrToCurr(text, v, settings)) RaiseInvalidFloat(text);
-  return v;
+  return ConvertedOrRaise<Currency>(text, [&](Currency& v) { return TryStrToCurr(text, v, settings); }, RaiseInvalidFloat);
 }
 
 Currency StrToCurr(std::string_view text) { return StrToCurr(text, FormatSettings()); }
 
 Currency StrToCurrDef(std::string_view text, Currency defaultValue) {
-  Currency v;
-  return TryStrToCurr(text, v) ? v : defaultValue;
+  return ConvertedOrDefault([&](Currency& v) { return TryStrToCurr(text, v); }, defaultValue);
 }

@@ -8,6 +8,7 @@
 
 #include "vcl/rtl/Exceptions.h"
 #include "vcl/rtl/Format.h"
+#include "vcl/rtl/UpdateScope.h"
 
 namespace {
 
@@ -331,16 +332,7 @@ void TStrings::Error(const char* format, int data) const { throw EStringListErro
 
 void TStrings::Error(const char* message) const { throw EStringListError(message); }
 
-void TStrings::WithUpdate(const std::function<void()>& body) {
-  BeginUpdate();
-  try {
-    body();
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
-}
+void TStrings::WithUpdate(const std::function<void()>& body) { WhileUpdating(*this, body); }
 
 // ---- TStringList ----
 

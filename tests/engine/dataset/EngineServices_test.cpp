@@ -15,6 +15,7 @@
 #include "engine/storage/SQLMemLocalEngine.h"
 #include "engine/storage/SQLMemLocalSession.h"
 #include "engine/storage/SQLMemMemoryTable.h"
+#include "tests/engine/storage/MemoryTableTestSupport.h"
 #include "tests/engine/storage/TableTestSupport.h"
 #include "vcl/db/FieldTypes.h"
 
@@ -63,19 +64,8 @@ TEST(EngineServices, RebuildOnOpenOptionReachesTheCursor) {
   ASSERT_FALSE(RebuildTablesOnOpen);
   TSQLMemMemoryDatabaseData database("REBUILDTEST");
   TSQLMemLocalSession session;
-  session.InMemory = 1;
-  session.DatabaseName = "REBUILDTEST";
-  session.DatabaseFileName = "REBUILDTEST";
-  session.SetConnected(true);
-  {
-    TSQLMemLocalCursor creator;
-    creator.Session = &session;
-    creator.InMemory = 1;
-    creator.TableName = "Days";
-    const DiarySchema schema;
-    creator.CreateTable(schema.fields, schema.indexes, schema.constraints);
-    creator.CloseTable();
-  }
+  ConnectInMemory(session, "REBUILDTEST");
+  CreateMemoryTable(&session, "Days");
   TSQLMemFieldDefs twoFields;
   for (const char* name : {"A", "B"}) {
     TSQLMemFieldDef& field = twoFields.AddFieldDef();

@@ -12,14 +12,12 @@
 
 #include "engine/dataset/SQLMemDefinitions.h"
 #include "tests/engine/dataset/DataSetTestSupport.h"
+#include "tests/engine/storage/MemoryTableTestSupport.h"
+#include "tests/engine/storage/SchemaTestSupport.h"
 
 namespace {
 
-struct Column {
-  const char* name;
-  Byte type;
-  Integer size = 0;
-};
+using Column = FieldSpec;
 
 class BatchMove : public DiaryDataSetTest {
  protected:
@@ -35,7 +33,7 @@ class BatchMove : public DiaryDataSetTest {
     for (const Column& c : columns) {
       TSQLMemAdvFieldDef& def = *adv.Add();
       def.Name = c.name;
-      def.FieldType = c.type;
+      def.FieldType = c.fieldType;
       def.Size = c.size;
     }
     if (adjust) adjust(adv);
@@ -43,12 +41,7 @@ class BatchMove : public DiaryDataSetTest {
     TSQLMemIndexDefs indexes;
     TSQLMemConstraintDefs constraints;
     AdvFieldDefsToEngineDefs(adv, fields, indexes, false, constraints);
-    TSQLMemLocalCursor creator;
-    creator.Session = &EngineSession();
-    creator.InMemory = 1;
-    creator.TableName = name;
-    creator.CreateTable(fields, indexes, constraints);
-    creator.CloseTable();
+    CreateMemoryTable(&EngineSession(), name, fields, indexes, constraints);
   }
   static std::vector<Column> DiaryColumns() {
     return {{"RecID", sftAutoInc}, {"ShortDateDay", sftVarchar, 10}, {"Title", sftVarchar, 25}, {"Text", sftMemo}};

@@ -11,6 +11,7 @@
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "tests/engine/dataset/DataSetTestSupport.h"
 #include "tests/engine/foundation/EngineTestSupport.h"
+#include "tests/engine/storage/MemoryTableTestSupport.h"
 #include "vcl/rtl/ExceptionHandler.h"
 
 namespace {
@@ -197,15 +198,7 @@ TEST_F(BlobStream, OpeningErrors) {
 }
 
 TEST_F(BlobStream, EmptyDatasetGivesAnEmptyReader) {
-  {
-    TSQLMemLocalCursor creator;
-    creator.Session = &EngineSession();
-    creator.InMemory = 1;
-    creator.TableName = "nodays";
-    const DiarySchema schema;
-    creator.CreateTable(schema.fields, schema.indexes, schema.constraints);
-    creator.CloseTable();
-  }
+  CreateMemoryTable(&EngineSession(), "nodays");
   set->Close();
   set->TableName = "nodays";
   set->Open();

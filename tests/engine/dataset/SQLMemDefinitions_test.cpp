@@ -16,6 +16,7 @@
 #include "engine/storage/SQLMemLocalSession.h"
 #include "engine/storage/SQLMemMemoryTable.h"
 #include "tests/engine/foundation/EngineTestSupport.h"
+#include "tests/engine/storage/MemoryTableTestSupport.h"
 #include "vcl/db/FieldDefs.h"
 #include "vcl/db/IndexDefs.h"
 #include "vcl/rtl/FormatSettings.h"
@@ -201,10 +202,7 @@ class DefinitionTable : public EngineBlocksTest {
   void SetUp() override {
     EngineBlocksTest::SetUp();
     database_ = std::make_unique<TSQLMemMemoryDatabaseData>("DEFINITIONTEST");
-    session_.InMemory = 1;
-    session_.DatabaseName = "DEFINITIONTEST";
-    session_.DatabaseFileName = "DEFINITIONTEST";
-    session_.SetConnected(true);
+    ConnectInMemory(session_, "DEFINITIONTEST");
   }
   void TearDown() override {
     cursor_.reset();
@@ -218,12 +216,7 @@ class DefinitionTable : public EngineBlocksTest {
     TSQLMemFieldDefs fields;
     TSQLMemConstraintDefs constraints;
     AdvFieldDefsToEngineDefs(adv, fields, indexes, false, constraints);
-    {
-      TSQLMemLocalCursor creator;
-      Prepare(creator);
-      creator.CreateTable(fields, indexes, constraints);
-      creator.CloseTable();
-    }
+    CreateMemoryTable(&session_, "Everything", fields, indexes, constraints);
     cursor_ = std::make_unique<TSQLMemLocalCursor>();
     Prepare(*cursor_);
     cursor_->OpenTable(nullptr, nullptr, nullptr);

@@ -16,6 +16,7 @@
 #include "tests/engine/dataset/DataSetLinkDouble.h"
 #include "tests/engine/dataset/DatabaseErrorText.h"
 #include "tests/engine/foundation/EngineTestSupport.h"
+#include "tests/engine/storage/MemoryTableTestSupport.h"
 #include "tests/engine/storage/TableTestSupport.h"
 
 namespace {
@@ -117,13 +118,7 @@ TEST_F(SessionTest, DataSetsOnMemoryShareOneTemporaryDatabaseThatGoesWithTheLast
   EXPECT_EQ(DefaultSession().DatabaseCount(), databasesBefore + 1);
 
   // A table made in "MEMORY" through the database's connection.
-  TSQLMemLocalCursor cursor;
-  cursor.Session = database->Connection();
-  cursor.InMemory = 1;
-  cursor.TableName = "fans";
-  const DiarySchema schema;
-  cursor.CreateTable(schema.fields, schema.indexes, schema.constraints);
-  cursor.CloseTable();
+  CreateMemoryTable(database->Connection(), "fans");
 
   first->Release();
   EXPECT_EQ(DefaultSession().FindDatabase("MEMORY"), database);

@@ -8,23 +8,20 @@
 #include <regex>
 #include <string>
 #include "tests/engine/foundation/CompressionSamples.h"
+#include "tests/engine/foundation/CodecTestSupport.h"
 
 namespace {
 
 std::string Compressed(const std::string& data, Integer blockSize100k) {
-  THeapBlock out;
-  Integer size = -1;
-  BZCompressBuf(data.data(), static_cast<Integer>(data.size()), out, size, blockSize100k);
-  EXPECT_EQ(out.Size(), static_cast<std::size_t>(size));
-  return std::string(reinterpret_cast<const char*>(out.Data()), out.Size());
+  return CodedBytes([&](THeapBlock& out, Integer& size) {
+    BZCompressBuf(data.data(), static_cast<Integer>(data.size()), out, size, blockSize100k);
+  });
 }
 
 std::string Decompressed(const std::string& bz, Integer estimate) {
-  THeapBlock out;
-  Integer size = -1;
-  BZDecompressBuf(bz.data(), static_cast<Integer>(bz.size()), estimate, out, size);
-  EXPECT_EQ(out.Size(), static_cast<std::size_t>(size));
-  return std::string(reinterpret_cast<const char*>(out.Data()), out.Size());
+  return CodedBytes([&](THeapBlock& out, Integer& size) {
+    BZDecompressBuf(bz.data(), static_cast<Integer>(bz.size()), estimate, out, size);
+  });
 }
 
 TEST(BZip2Wrapper, EveryBlockSizeWritesAStreamTheLibraryReads) {
@@ -46,16 +43,9 @@ TEST(BZip2Wrapper, EveryBlockSizeWritesAStreamTheLibraryReads) {
 
 TEST(BZip2Wrapper, ABlockSizeOutsideOneToNineRaises) {
   for (Integer blockSize : {0, 10, -1}) {
-    THeapBlock out;
-    Integer size = -1;
-    try {
-      BZCompressBuf("abc", 3, out, size, blockSize);
-      FAIL() << blockSize;
-    } catch (const EBZCompressionError& e) {
-      EXPECT_EQ(e.Message(), "error -2");
-    }
-    EXPECT_TRUE(out.Empty());
-    EXPECT_EQ(size, 0);
+    SCOPED_TRACE(blockSize);
+    ExpectCoderRaises<EBZCompressionError>(
+        [&](THeapBlock& out, Integer& size) { BZCompressBuf("abc", 3, out, size, blockSize); }, "error -2");
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -229,13 +230,24 @@ TEST_F(ValueConvert, ConversionsOnTheStackMatchTheGeneralPath) {
 
 // ---- single conversions worth pinning ----
 
+// A conversion and its outcome as Outcome gives it.
+struct ConversionCase {
+  Source source;
+  Integer target;
+  const char* expected;
+};
+
+// Checks every case; withBytes also names the source's bytes when one fails.
+void ExpectOutcomes(std::span<const ConversionCase> cases, bool withBytes = false) {
+  for (const ConversionCase& c : cases) {
+    EXPECT_EQ(Outcome(c.source, c.target), c.expected)
+        << EngineDataTypeName(c.source.type) << (withBytes ? " '" + std::string(c.source.bytes) + "'" : std::string())
+        << " -> " << c.target;
+  }
+}
+
 TEST_F(ValueConvert, NumbersBetweenIntegerTypes) {
-  struct Case {
-    Source source;
-    Integer target;
-    const char* expected;
-  };
-  const Case cases[] = {
+  const ConversionCase cases[] = {
       {Fixed<Integer>(7, 300), edtByte, "44"},                       // signed sources keep the low bytes
       {Fixed<Integer>(7, -1), edtCardinal, "4294967295"},
       {Fixed<Int64>(8, 0x100000005LL), edtInteger, "5"},
@@ -251,18 +263,11 @@ TEST_F(ValueConvert, NumbersBetweenIntegerTypes) {
       {Fixed<Integer>(7, 0), edtBoolean, "0"},
       {Fixed<Integer>(7, 5), edtTimeStamp, "5/-1"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Outcome(c.source, c.target), c.expected) << EngineDataTypeName(c.source.type) << " -> " << c.target;
-  }
+  ExpectOutcomes(cases);
 }
 
 TEST_F(ValueConvert, TextToNumbersAndBack) {
-  struct Case {
-    Source source;
-    Integer target;
-    const char* expected;
-  };
-  const Case cases[] = {
+  const ConversionCase cases[] = {
       {Text(3, "12"), edtInteger, "12"},
       {Text(3, "-2147483648"), edtInteger, "-2147483648"},
       {Text(3, "2147483648"), edtInteger, "30051"},
@@ -291,9 +296,7 @@ TEST_F(ValueConvert, TextToNumbersAndBack) {
       {Fixed<SmallInt>(21, 0), edtVarchar, "'False'/6"},
       {Fixed<SmallInt>(21, 7), edtInteger, "1"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Outcome(c.source, c.target), c.expected) << EngineDataTypeName(c.source.type) << " '" << c.source.bytes << "' -> " << c.target;
-  }
+  ExpectOutcomes(cases, true);
 }
 
 // Text to float always reads "."; float and Currency to text and text to Currency use the locale.
@@ -308,12 +311,7 @@ TEST_F(ValueConvert, DecimalSeparators) {
 }
 
 TEST_F(ValueConvert, FloatsToIntegersAndTimes) {
-  struct Case {
-    Source source;
-    Integer target;
-    const char* expected;
-  };
-  const Case cases[] = {
+  const ConversionCase cases[] = {
       {Fixed<double>(13, -2.9), edtInteger, "-2"},
       {Fixed<double>(13, 1e10), edtInteger, "30051"},
       {Fixed<double>(13, 1e10), edtLargeInt, "10000000000"},
@@ -342,9 +340,7 @@ TEST_F(ValueConvert, FloatsToIntegersAndTimes) {
       {Stamp(1, 1), edtCurrency, "1"},  // rounded to four decimals
       {Stamp(1, 8640), edtCurrency, "1.0001"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Outcome(c.source, c.target), c.expected) << EngineDataTypeName(c.source.type) << " -> " << c.target;
-  }
+  ExpectOutcomes(cases);
 }
 
 // Text into a BLOB type holds exactly the bytes: no terminator rides along into a Memo.

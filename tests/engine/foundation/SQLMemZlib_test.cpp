@@ -5,27 +5,24 @@
 
 #include <string>
 #include "tests/engine/foundation/CompressionSamples.h"
+#include "tests/engine/foundation/CodecTestSupport.h"
 
 namespace {
 
 std::string Compressed(const std::string& data, Byte level) {
-  THeapBlock out;
-  Integer size = -1;
-  ZlibCompressBuf(data.data(), static_cast<Integer>(data.size()), out, size, level);
-  EXPECT_EQ(out.Size(), static_cast<std::size_t>(size));
-  return std::string(reinterpret_cast<const char*>(out.Data()), out.Size());
+  return CodedBytes([&](THeapBlock& out, Integer& size) {
+    ZlibCompressBuf(data.data(), static_cast<Integer>(data.size()), out, size, level);
+  });
 }
 
 // Decompresses with the wrapper; "" stands for the empty failure result, which is also checked.
 std::string Decompressed(const std::string& z, Integer estimate) {
-  THeapBlock out;
-  Integer size = -1;
-  ZlibDecompressBuf(z.data(), static_cast<Integer>(z.size()), estimate, out, size);
-  EXPECT_EQ(out.Size(), static_cast<std::size_t>(size));
-  if (size == 0) {
-    EXPECT_EQ(out.Data(), nullptr);
-  }
-  return std::string(reinterpret_cast<const char*>(out.Data()), out.Size());
+  return CodedBytes([&](THeapBlock& out, Integer& size) {
+    ZlibDecompressBuf(z.data(), static_cast<Integer>(z.size()), estimate, out, size);
+    if (size == 0) {
+      EXPECT_EQ(out.Data(), nullptr);
+    }
+  });
 }
 
 TEST(ZlibWrapper, EveryLevelWritesAZlibStreamTheLibraryReads) {
@@ -48,16 +45,8 @@ TEST(ZlibWrapper, EveryLevelWritesAZlibStreamTheLibraryReads) {
 }
 
 TEST(ZlibWrapper, ALevelTheLibraryRefusesRaisesWithItsText) {
-  THeapBlock out;
-  Integer size = -1;
-  try {
-    ZlibCompressBuf("abc", 3, out, size, 10);
-    FAIL();
-  } catch (const ECompressionError& e) {
-    EXPECT_EQ(e.Message(), "ZLib error -2: stream error");
-  }
-  EXPECT_TRUE(out.Empty());
-  EXPECT_EQ(size, 0);
+  ExpectCoderRaises<ECompressionError>([](THeapBlock& out, Integer& size) { ZlibCompressBuf("abc", 3, out, size, 10); },
+                                       "ZLib error -2: stream error");
 }
 
 TEST(ZlibWrapper, ErrorTextsByCode) {

@@ -15,12 +15,9 @@
 #include "engine/storage/SQLMemMemoryPageManager.h"
 #include "engine/storage/SQLMemSession.h"
 #include "engine/storage/SQLMemTableServices.h"
+#include "tests/engine/storage/SchemaTestSupport.h"
 
-struct ManagerTestField {
-  const char* name;
-  Byte fieldType;
-  Integer size = 0;
-};
+using ManagerTestField = FieldSpec;
 
 class TestSession : public TSQLMemBaseSession {
  public:
@@ -87,13 +84,7 @@ class ManagerTestTable : public TSQLMemTableServices, public TSQLMemIndexRecordS
   static constexpr Integer kSession = 1;
 
   explicit ManagerTestTable(std::initializer_list<ManagerTestField> fields) : pages_(128, 200) {
-    Integer id = 100;
-    for (const ManagerTestField& f : fields) {
-      TSQLMemFieldDef& field = fields_.AddFieldDef();
-      field.Name = f.name;
-      field.ObjectId = id++;
-      field.SetDataType(f.fieldType, f.size);
-    }
+    AddNumberedFields(fields_, fields);
     fields_.UpdateLayout();
     records_ = std::make_unique<TestRecordManager>(fields_.RecordSize());
     indexes_ = std::make_unique<TSQLMemBaseIndexManager>(*this);

@@ -11,6 +11,7 @@
 #include "engine/storage/SQLMemSequenceManager.h"
 #include "tests/engine/foundation/EngineTestSupport.h"
 #include "tests/engine/storage/ManagerTestSupport.h"
+#include "tests/engine/storage/SchemaTestSupport.h"
 #include "vcl/rtl/Exceptions.h"
 #include "vcl/rtl/Stream.h"
 
@@ -35,9 +36,7 @@ class FieldManagerTest : public EngineBlocksTest {
   }
 
   TSQLMemFieldDef& AddField(const char* name, Byte fieldType, Integer size, Integer sequenceId) {
-    TSQLMemFieldDef& field = fields_->FieldDefs.AddFieldDef();
-    field.Name = name;
-    field.SetDataType(fieldType, size);
+    TSQLMemFieldDef& field = AddFieldDef(fields_->FieldDefs, name, fieldType, size);
     if (sequenceId != -1) {
       field.SequenceId = sequenceId;
       TSQLMemSequenceDef& sequence = sequences_.SequenceDefs.AddSequenceDef();

@@ -6,6 +6,7 @@
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/storage/SQLMemLocalBLOBStream.h"
 #include "tests/engine/storage/LocalCursorTestSupport.h"
+#include "tests/engine/storage/SchemaTestSupport.h"
 #include "tests/engine/storage/TableScriptGolden.h"
 #include "vcl/rtl/DateUtils.h"
 #include "vcl/rtl/FormatSettings.h"
@@ -14,39 +15,39 @@
 namespace {
 
 // One field of every kind, with defaults, a NOT NULL and a check constraint, three indexes.
-struct KindsSchema {
+struct KindsSchema : TableSchema {
   KindsSchema() {
-    Add("ID", sftAutoInc, 0);
-    Add("Code", sftChar, 4);
-    TSQLMemFieldDef& name = Add("Name", sftVarchar, 20);
+    AddField("ID", sftAutoInc, 0);
+    AddField("Code", sftChar, 4);
+    TSQLMemFieldDef& name = AddField("Name", sftVarchar, 20);
     name.DefaultValue.SetAsString("it's");
-    Add("WName", sftWideVarchar, 10);
-    Add("Tiny", sftShortInt, 0);
-    Add("Small", sftSmallInt, 0);
-    Add("Int", sftInteger, 0);
-    Add("Large", sftLargeInt, 0);
-    Add("B", sftByte, 0);
-    Add("W", sftWord, 0);
-    Add("C", sftCardinal, 0);
-    Add("F", sftSingle, 0);
-    Add("D", sftDouble, 0).DefaultValue.SetAsDouble(1.5);
-    Add("E", sftExtended, 0);
-    Add("Flag", sftBoolean, 0);
-    Add("Money", sftCurrency, 0);
-    Add("Day", sftDate, 0);
-    Add("At", sftTime, 0);
-    Add("Moment", sftDateTime, 0);
-    Add("Stamp", sftTimeStamp, 0);
-    Add("Raw", sftBytes, 4);
-    Add("VRaw", sftVarBytes, 8);
-    TSQLMemFieldDef& data = Add("Data", sftBLOB, 0);
+    AddField("WName", sftWideVarchar, 10);
+    AddField("Tiny", sftShortInt, 0);
+    AddField("Small", sftSmallInt, 0);
+    AddField("Int", sftInteger, 0);
+    AddField("Large", sftLargeInt, 0);
+    AddField("B", sftByte, 0);
+    AddField("W", sftWord, 0);
+    AddField("C", sftCardinal, 0);
+    AddField("F", sftSingle, 0);
+    AddField("D", sftDouble, 0).DefaultValue.SetAsDouble(1.5);
+    AddField("E", sftExtended, 0);
+    AddField("Flag", sftBoolean, 0);
+    AddField("Money", sftCurrency, 0);
+    AddField("Day", sftDate, 0);
+    AddField("At", sftTime, 0);
+    AddField("Moment", sftDateTime, 0);
+    AddField("Stamp", sftTimeStamp, 0);
+    AddField("Raw", sftBytes, 4);
+    AddField("VRaw", sftVarBytes, 8);
+    TSQLMemFieldDef& data = AddField("Data", sftBLOB, 0);
     data.BLOBCompressionAlgorithm = 1;
     data.BLOBCompressionLevel = 6;
     data.BLOBBlockSize = 4096;
-    Add("Pic", sftGraphic, 0);
-    Add("Note", sftMemo, 0);
-    Add("FNote", sftFormattedMemo, 0);
-    Add("WNote", sftWideMemo, 0);
+    AddField("Pic", sftGraphic, 0);
+    AddField("Note", sftMemo, 0);
+    AddField("FNote", sftFormattedMemo, 0);
+    AddField("WNote", sftWideMemo, 0);
 
     TSQLMemConstraintDefNotNull& notNull = constraints.AddNotNull();
     notNull.Name = "NameNeeded";
@@ -62,24 +63,6 @@ struct KindsSchema {
     AddIndex("ByDay", 0, 0, {{"Day", 0, 0}});
     ConstraintFromIndexDef(indexes.GetItem(0), constraints);
   }
-  TSQLMemFieldDef& Add(const char* name, Byte fieldType, Integer size) {
-    TSQLMemFieldDef& field = fields.AddFieldDef();
-    field.Name = name;
-    field.SetDataType(fieldType, size);
-    return field;
-  }
-  void AddIndex(const char* name, Byte primary, Byte unique, std::initializer_list<TSQLMemIndexColumn> columns) {
-    TSQLMemIndexDef& index = indexes.AddIndexDef();
-    index.Name = name;
-    index.Primary = primary;
-    index.Unique = unique;
-    index.SetColumnCount(static_cast<Integer>(columns.size()));
-    Integer i = 0;
-    for (const TSQLMemIndexColumn& column : columns) index.GetColumn(i++) = column;
-  }
-  TSQLMemFieldDefs fields;
-  TSQLMemIndexDefs indexes;
-  TSQLMemConstraintDefs constraints;
 };
 
 enum KindsField : Integer {

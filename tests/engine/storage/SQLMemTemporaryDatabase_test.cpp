@@ -14,18 +14,10 @@
 
 namespace {
 
-ResultRow RowOf(int n) {
-  // Every third row has no memo; the others a memo whose length varies with n.
-  std::string memo;
-  if (n % 3 != 0) memo = "memo " + std::to_string(n) + " " + std::string(static_cast<std::size_t>(n % 50), 'x');
-  return ResultRow{n, "name " + std::to_string(n % 7), memo};
-}
+// Every third row has no memo; the others a memo whose length varies with n.
+ResultRow RowOf(int n) { return NumberedRow(n, n % 3 != 0, static_cast<std::size_t>(n % 50), 'x'); }
 
-std::vector<ResultRow> RowsOf(int from, int to) {
-  std::vector<ResultRow> rows;
-  for (int n = from; n < to; ++n) rows.push_back(RowOf(n));
-  return rows;
-}
+std::vector<ResultRow> RowsOf(int from, int to) { return RowsFrom(from, to, RowOf); }
 
 }  // namespace
 

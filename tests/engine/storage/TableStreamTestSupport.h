@@ -19,6 +19,7 @@
 #include "engine/storage/SQLMemMemoryPageManager.h"
 #include "engine/storage/SQLMemTableStream.h"
 #include "tests/engine/storage/BTreeTestSupport.h"
+#include "tests/engine/storage/SchemaTestSupport.h"
 
 class StreamTable : public TSQLMemTableStreamSource, public TSQLMemTableStreamSink {
  public:
@@ -126,10 +127,8 @@ class StreamTable : public TSQLMemTableStreamSource, public TSQLMemTableStreamSi
   }
 
   TSQLMemFieldDef& AddField(const char* fieldName, Integer id, Integer fieldType, Integer size) {
-    TSQLMemFieldDef& field = fields.AddFieldDef();
-    field.Name = fieldName;
+    TSQLMemFieldDef& field = AddFieldDef(fields, fieldName, fieldType, size);
     field.ObjectId = id;
-    field.SetDataType(fieldType, size);
     return field;
   }
   std::size_t RecordBytes() const { return static_cast<std::size_t>(fields.RecordSize()); }

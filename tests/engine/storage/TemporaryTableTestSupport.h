@@ -9,28 +9,17 @@
 #include <vector>
 
 #include "engine/storage/SQLMemTemporaryDatabase.h"
+#include "tests/engine/storage/SchemaTestSupport.h"
 #include "tests/engine/storage/TableTestSupport.h"
 
 // N integer, Name varchar(20), Memo memo; withIndex adds the non-unique index "ByName".
-struct ResultSchema {
+struct ResultSchema : TableSchema {
   explicit ResultSchema(bool withIndex = false) {
     AddField("N", sftInteger, 0);
     AddField("Name", sftVarchar, 20);
     AddField("Memo", sftMemo, 0);
-    if (!withIndex) return;
-    TSQLMemIndexDef& index = indexes.AddIndexDef();
-    index.Name = "ByName";
-    index.SetColumnCount(1);
-    index.GetColumn(0).Name = "Name";
+    if (withIndex) AddIndex("ByName", 0, 0, {{"Name", 0, 0}});
   }
-  void AddField(const char* name, Byte fieldType, Integer size) {
-    TSQLMemFieldDef& field = fields.AddFieldDef();
-    field.Name = name;
-    field.SetDataType(fieldType, size);
-  }
-  TSQLMemFieldDefs fields;
-  TSQLMemIndexDefs indexes;
-  TSQLMemConstraintDefs constraints;
 };
 
 enum ResultField : Integer { kN = 0, kName = 1, kMemo = 2 };
@@ -44,6 +33,22 @@ struct ResultRow {
 
 inline std::ostream& operator<<(std::ostream& out, const ResultRow& row) {
   return out << "{" << row.n << ", " << row.name << ", " << row.memo.size() << " memo bytes}";
+}
+
+// Row n of a test's rows: the name "name <n mod 7>"; a memo "memo <n> " and memoLength times fill,
+// or none (NULL) when withMemo is false.
+inline ResultRow NumberedRow(int n, bool withMemo, std::size_t memoLength, char fill) {
+  std::string memo;
+  if (withMemo) memo = "memo " + std::to_string(n) + " " + std::string(memoLength, fill);
+  return ResultRow{n, "name " + std::to_string(n % 7), memo};
+}
+
+// The rows from..to-1 as rowOf makes them.
+template <typename RowOf>
+std::vector<ResultRow> RowsFrom(int from, int to, RowOf rowOf) {
+  std::vector<ResultRow> rows;
+  for (int n = from; n < to; ++n) rows.push_back(rowOf(n));
+  return rows;
 }
 
 class TemporaryTableTest : public EngineBlocksTest {
