@@ -1,19 +1,28 @@
 // The help window, TfrmReadme: a read-only memo with the diary's user guide (stored in the window's
 // definition) and a "Bezár" button; the memo's menu copies the selection or selects the whole text.
 #pragma once
-#include "app/MemoViewForm.h"
+#include "vcl/gui/Button.h"
+#include "vcl/gui/Form.h"
 #include "vcl/gui/Memo.h"
+#include "vcl/gui/PopupMenu.h"
 
-class TfrmReadme : public TMemoViewForm {
+class TfrmReadme : public TForm {
  public:
-  using TMemoViewForm::TMemoViewForm;
+  using TForm::TForm;
 
   TMemo* MemoReadme = nullptr;
+  TButton* btnOK = nullptr;
+  TPopupMenu* PopupMenu2 = nullptr;
+  TMenuItem* mnuCopy = nullptr;
+  TMenuItem* mnuSelectAll = nullptr;
+
+  void btnOKClick(TObject* sender);
+  void mnuCopyClick(TObject* sender);
+  void mnuSelectAllClick(TObject* sender);
+  void PopupMenu2Popup(TObject* sender);
 
   void DefineFields(TFieldTable& fields) override;
-
- protected:
-  TCustomMemo* ShownMemo() const override { return MemoReadme; }
+  void DefineMethods(TMethodTable& methods) override;
 };
 
 extern TfrmReadme* frmReadme;
