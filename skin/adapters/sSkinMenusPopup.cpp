@@ -281,11 +281,11 @@ bool TsSkinableMenus::HandleApplicationMessage(TMessage& message) {
   switch (message.Msg) {
     case WM_SKINMENUITEMBORDER: {
       const TskMenuBorder border = UnpackMenuBorder(message);
-      if (TMenuItem* item = FindMenuItemByCommand(border.Command)) ApplyBorderOfItem(item, border.Menu);
+      if (TMenuItem* item = FindMenuItemByCommand(border.Command())) ApplyBorderOfItem(item, border.Menu);
       return true;
     }
     case WM_SKINMENUWINDOWBORDER:
-      ApplyBorderOfWindow(UnpackMenuBorder(message).Window);
+      ApplyBorderOfWindow(UnpackMenuBorder(message).Window());
       return true;
     default:
       return false;

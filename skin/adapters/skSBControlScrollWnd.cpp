@@ -87,15 +87,15 @@ void TskSBWnd::WndProc(TMessage& message) {
     case WM_PRINT:
       Paint(UnpackDC(message).DC);
       return;
-    case SBM_SETSCROLLINFO:
-      SetScrollInfoMessage(UnpackSetScrollInfo(message), reply);
-      return;
     case CM_CHANGED:
       HandOnLocked(reply);
       return;
     case WM_SETREDRAW:
       if (!Repainting) LockCount += UnpackSwitch(message) ? -1 : 1;
       break;
+    case SBM_SETSCROLLINFO:
+      SetScrollInfoMessage(UnpackSetScrollInfo(message), reply);
+      return;
     case WM_LBUTTONDOWN:
       MouseDown(UnpackClientMouse(message).Client, reply);
       return;

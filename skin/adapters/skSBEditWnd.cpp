@@ -46,9 +46,9 @@ void TskBaseWnd::WndProc(TMessage& message) {
     TskScrollWnd::WndProc(message);
     return;
   }
+  const TskSkinRequest request = message.Msg == SkinCommandMessage ? UnpackSkinRequest(message) : TskSkinRequest{};
   switch (message.Msg) {
-    case SkinCommandMessage: {
-      const TskSkinRequest request = UnpackSkinRequest(message);
+    case SkinCommandMessage:
       if (request.Command == scRefresh && request.SentBy(SkinManager)) {
         TskScrollWnd::WndProc(message);
         if (Visible(Window)) SendMessageW(Window, WM_NCPAINT, 0, 0);
@@ -56,7 +56,6 @@ void TskBaseWnd::WndProc(TMessage& message) {
       }
       if (request.Command == scRebuildCache) RebuildWindowBg(SkinData, Window, false);
       break;
-    }
     case WM_SIZE:
     case WM_EXITSIZEMOVE:
       SkinData->BackgroundDirty = true;

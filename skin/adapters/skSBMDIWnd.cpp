@@ -145,10 +145,8 @@ void TskMDIWnd::TileOrCascade(TskMessageReply& reply) {
 }
 
 void TskMDIWnd::WndProc(TMessage& message) {
-  if (!Detached() && message.Msg == SkinCommandMessage) {
-    TskMessageReply reply = ReplyTo(message);
-    if (HandleSkinCommand(UnpackSkinRequest(message), reply)) return;
-  }
+  TskMessageReply reply = ReplyTo(message);
+  if (!Detached() && message.Msg == SkinCommandMessage && HandleSkinCommand(UnpackSkinRequest(message), reply)) return;
   if (!FormSkinned() || MDIForm == nullptr || !MDIForm->HandleAllocated()) {
     TskBaseWnd::WndProc(message);
     return;
@@ -201,11 +199,9 @@ void TskMDIWnd::WndProc(TMessage& message) {
       return;
     }
     case WM_MDITILE:
-    case WM_MDICASCADE: {
-      TskMessageReply reply = ReplyTo(message);
+    case WM_MDICASCADE:
       TileOrCascade(reply);
       return;
-    }
     case WM_MDISETMENU:
       CallOldProc(message);
       FormSkinData->BackgroundDirty = true;

@@ -46,7 +46,7 @@ void TskToolBarWnd::WndProc(TMessage& message) {
     case WM_PAINT: {
       if (!IsWindowVisible(Window)) break;
       const TPaintScope scope(Window);
-      if (!IsUpdating()) PaintButtons(UnpackDC(message).DC);
+      if (!IsUpdating()) PaintButtons(UnpackDC(message));
       message.Result = 0;
       return;
     }
@@ -57,14 +57,14 @@ void TskToolBarWnd::WndProc(TMessage& message) {
       PaintBorder();
       message.Result = 0;
       return;
-    case WM_PRINT:
-      PaintButtons(UnpackDC(message).DC);
-      return;
     case WM_SIZE:
     case WM_WINDOWPOSCHANGED:
       SkinData->BackgroundDirty = true;
       TskMainWnd::WndProc(message);
       SendMessageW(Window, WM_NCPAINT, 0, 0);
+      return;
+    case WM_PRINT:
+      PaintButtons(UnpackDC(message));
       return;
     case SkinCommandMessage:
       if (UnpackSkinRequest(message).Command == scParentUpdated) {
@@ -91,7 +91,7 @@ void TskToolBarWnd::UpdateCache() {
   borderOffset_ = (WndSize.Y - client.bottom) / 2;
 }
 
-void TskToolBarWnd::PaintButtons(HDC given) {
+void TskToolBarWnd::PaintButtons(const TskDCArgs& paint) {
   UpdateCache();
   if (SkinData->CacheBitmap == nullptr || SkinData->CacheBitmap->Empty()) return;
   TBitmap& cache = *SkinData->CacheBitmap;
@@ -106,7 +106,7 @@ void TskToolBarWnd::PaintButtons(HDC given) {
     DrawToolButton(i, TRect{r.left + borderOffset_, r.top + borderOffset_, r.right + borderOffset_, r.bottom + borderOffset_},
                    bitmap);
   }
-  const TWindowDC windowDC(Window, given, TWindowDC::Client);
+  const TWindowDC windowDC(Window, paint.DC, TWindowDC::Client);
   const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;
   BitBlt(dc, 0, 0, cache.Width() - 2 * borderOffset_, cache.Height() - 2 * borderOffset_, bitmap.Canvas().Handle(),

@@ -80,8 +80,7 @@ TskInitMenuPopup UnpackInitMenuPopup(const TMessage& message) {
 }
 
 TskMenuBorder UnpackMenuBorder(const TMessage& message) {
-  return {static_cast<UINT>(message.WParam), reinterpret_cast<HMENU>(message.LParam),
-          reinterpret_cast<HWND>(message.WParam)};
+  return {message.WParam, reinterpret_cast<HMENU>(message.LParam)};
 }
 
 MEASUREITEMSTRUCT* UnpackMeasureItem(const TMessage& message) { return PointerIn<MEASUREITEMSTRUCT>(message.LParam); }

@@ -163,12 +163,14 @@ struct TskInitMenuPopup {
 };
 TskInitMenuPopup UnpackInitMenuPopup(const TMessage& message);
 
-// The skinned menus' requests for a popup's border: an item's (its command in WParam, its menu in
-// LParam) and a popup window's (the window in WParam). Each reads the fields of its own request.
+// The skinned menus' requests for a popup's border. WParam names what the border is for: an item's
+// command (WM_SKINMENUITEMBORDER, the item's menu in LParam) or the popup window
+// (WM_SKINMENUWINDOWBORDER).
 struct TskMenuBorder {
-  UINT Command = 0;
+  WPARAM Subject = 0;
   HMENU Menu = nullptr;
-  HWND Window = nullptr;
+  UINT Command() const { return static_cast<UINT>(Subject); }
+  HWND Window() const { return reinterpret_cast<HWND>(Subject); }
 };
 TskMenuBorder UnpackMenuBorder(const TMessage& message);
 

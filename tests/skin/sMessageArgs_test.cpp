@@ -178,11 +178,11 @@ TEST(MessageArgs, EveryFamilyDecodesItsParametersOnce) {
       {"menu item border: the item's command and its menu", WM_SKINMENUITEMBORDER, 0xE102, kHighPointer,
        [](const TMessage& m) {
          const TskMenuBorder b = UnpackMenuBorder(m);
-         return std::to_string(b.Command) + " " + Hex(b.Menu);
+         return std::to_string(b.Command()) + " " + Hex(b.Menu);
        },
        "57602 " + high},
       {"menu window border: the popup window", WM_SKINMENUWINDOWBORDER, kHighPointerW, 0,
-       [](const TMessage& m) { return Hex(UnpackMenuBorder(m).Window); }, high},
+       [](const TMessage& m) { return Hex(UnpackMenuBorder(m).Window()); }, high},
       {"skin command: the command in the high word, its switch in the low", SkinCommandMessage,
        SkinCommandWParam(scSetUpdating, 1), 0, CommandAndSwitch, "8 1"},
       {"skin command: a switch other than 1 is off", SkinCommandMessage, SkinCommandWParam(scUpdateChildren, 0x101), 0,
