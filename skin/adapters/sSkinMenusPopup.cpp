@@ -8,6 +8,7 @@
 #include "skin/adapters/sSkinMenus.h"
 #include "skin/forms/sBitmapRoutines.h"
 #include "skin/forms/sCommonData.h"
+#include "skin/forms/sMessageArgs.h"
 #include "skin/forms/sSectionPaint.h"
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sMessages.h"
@@ -278,12 +279,13 @@ void TsSkinableMenus::ApplyBorderOfWindow(HWND window) {
 
 bool TsSkinableMenus::HandleApplicationMessage(TMessage& message) {
   switch (message.Msg) {
-    case WM_SKINMENUITEMBORDER:
-      if (TMenuItem* item = FindMenuItemByCommand(static_cast<UINT>(message.WParam)))
-        ApplyBorderOfItem(item, reinterpret_cast<HMENU>(message.LParam));
+    case WM_SKINMENUITEMBORDER: {
+      const TskMenuBorder border = UnpackMenuBorder(message);
+      if (TMenuItem* item = FindMenuItemByCommand(border.Command())) ApplyBorderOfItem(item, border.Menu);
       return true;
+    }
     case WM_SKINMENUWINDOWBORDER:
-      ApplyBorderOfWindow(reinterpret_cast<HWND>(message.WParam));
+      ApplyBorderOfWindow(UnpackMenuBorder(message).Window());
       return true;
     default:
       return false;

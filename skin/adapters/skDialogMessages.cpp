@@ -23,10 +23,12 @@ constexpr UINT kReadapt = 0x52E;
 }  // namespace
 
 void TskDialogWnd::WndProc(TMessage& message) {
-  if (message.Msg == SkinCommandMessage && SkinManager != nullptr && SkinData != nullptr && SkinCommand(message)) return;
   // The dialog's own procedure as the handlers reach it.
   auto callOld = [this](TMessage& m) { CallOldProc(m); };
   TskMessageReply reply(message, callOld);
+  if (message.Msg == SkinCommandMessage && SkinManager != nullptr && SkinData != nullptr &&
+      SkinCommand(UnpackSkinRequest(message), reply))
+    return;
   switch (message.Msg) {
     case WM_DESTROY:
       // The border window is owned by the dialog: it goes first. The inherited handling passes the
@@ -150,13 +152,13 @@ void TskDialogWnd::WndProc(TMessage& message) {
   }
 }
 
-bool TskDialogWnd::SkinCommand(TMessage& message) {
+bool TskDialogWnd::SkinCommand(const TskSkinRequest& request, TskMessageReply& reply) {
   TsSkinManager& manager = *SkinManager;
   TsCommonData& data = *SkinData;
-  switch (SkinCommandOf(message.WParam)) {
+  switch (request.Command) {
     case scNewSkin:
       SetExtendedBorders(manager.GetExtendedBorders());
-      if (message.LParam == reinterpret_cast<LPARAM>(&manager)) {
+      if (request.SentBy(&manager)) {
         // The global colour may change with the skin: the dialog's brush is made again when asked.
         if (dialogBrush_ != nullptr) DeleteObject(dialogBrush_);
         dialogBrush_ = nullptr;
@@ -165,7 +167,7 @@ bool TskDialogWnd::SkinCommand(TMessage& message) {
         CaptionGlow[0].reset();
         CaptionGlow[1].reset();
         LoadTitleSections();
-        SendToChildren(Window, message.Msg, message.WParam, message.LParam);
+        SendToChildren(Window, SkinCommandMessage, SkinCommandWParam(scNewSkin), request.Argument);
       }
       return true;
     case scRefresh:
@@ -175,50 +177,50 @@ bool TskDialogWnd::SkinCommand(TMessage& message) {
       RefreshBorderWindow();
       return true;
     case scSetUpdating:
-      data.SetUpdating(LOWORD(message.WParam) == 1);
+      data.SetUpdating(request.On);
       if (data.UpdatingFlag) data.BackgroundDirty = true;
       return false;
     case scIsUpdating:
-      message.Result = data.UpdatingFlag ? 1 : 0;
+      reply.Answer(data.UpdatingFlag ? 1 : 0);
       return true;
     case scRepaintNow:
       if (BorderForm) BorderForm->UpdateExBorders(false, 255);
       return false;
     case scParentBgNeeded: {
-      message.Result = 0;
+      reply.Answer(0);
       if (manager.IsValidSkinIndex(data.SectionIndex)) {
         const auto& values = manager.gd[static_cast<size_t>(data.SectionIndex)].Props[0];
-        message.Result = values.GradientPercent + values.ImagePercent > 0 ? 1 : 0;
+        reply.Answer(values.GradientPercent + values.ImagePercent > 0 ? 1 : 0);
       }
       return true;
     }
     case scGetBgColor:
-      message.Result = static_cast<LRESULT>(ColorToRGB(static_cast<TColor>(data.GetBgColor(0, Window))));
+      reply.Answer(static_cast<LRESULT>(ColorToRGB(static_cast<TColor>(data.GetBgColor(0, Window)))));
       return true;
     case scReadaptChildren:
       AdaptDialogChildren();
       return false;
     case scFillBgRequest: {
-      if (message.LParam == 0) return true;
-      auto& request = *reinterpret_cast<TskBgRequest*>(message.LParam);
+      if (request.BgRequest() == nullptr) return true;
+      TskBgRequest& bg = *request.BgRequest();
       const Integer dx = SideBorderWidth(), dy = VertFrameSize();
-      const bool paint = request.PaintFlag != 0;
+      const bool paint = bg.PaintFlag != 0;
       if (paint) {
-        request.OffsetX += dx;
-        request.OffsetY += dy;
+        bg.OffsetX += dx;
+        bg.OffsetY += dy;
       }
-      data.FillBgRequest(request, FormActive ? 1 : 0, Window);
-      if (!paint && request.AnswerKind == bgBitmap && request.Bitmap == nullptr) {
+      data.FillBgRequest(bg, FormActive ? 1 : 0, Window);
+      if (!paint && bg.AnswerKind == bgBitmap && bg.Bitmap == nullptr) {
         PaintNonClient();
-        request.Bitmap = data.CacheBitmap.get();
-        request.OffsetX = dx;
-        request.OffsetY = dy;
+        bg.Bitmap = data.CacheBitmap.get();
+        bg.OffsetX = dx;
+        bg.OffsetY = dy;
       }
-      message.Result = 1;
+      reply.Answer(1);
       return true;
     }
     case scGetClientOffset:
-      message.Result = static_cast<LRESULT>(static_cast<DWORD>(MAKELONG(SideBorderWidth(), VertFrameSize())));
+      reply.Answer(static_cast<LRESULT>(static_cast<DWORD>(MAKELONG(SideBorderWidth(), VertFrameSize()))));
       return true;
     default:
       return false;

@@ -227,7 +227,7 @@ class TskDialogWnd : public TskScrollWnd, public IskAnimatedDialog, public IskFa
   void WindowPosChanged(const WINDOWPOS* pos, TskMessageReply& reply);
   // False when the command is left to the inherited handling.
   bool CommandMessage(const TskCommand& command, TskMessageReply& reply);
-  bool SkinCommand(TMessage& message);
+  bool SkinCommand(const TskSkinRequest& request, TskMessageReply& reply);
   // The non-client clicks; true when the message was handled.
   bool MouseMessage(TMessage& message);
   // The hit code of a click: -1 (through the border window) asks the border window, codes other than

@@ -241,7 +241,7 @@ void TskBtnWnd::WndProc(TMessage& message) {
       break;
   }
   if (message.Msg == SkinCommandMessage) {
-    switch (SkinCommandOf(message.WParam)) {
+    switch (UnpackSkinRequest(message).Command) {
       case scMouseEnter: {
         if (SkinData->MouseInside || !IsHotWindow(Window)) break;
         POINT cursor{};
@@ -517,7 +517,7 @@ void TskCheckBoxWnd::WndProc(TMessage& message) {
       break;
   }
   if (message.Msg == SkinCommandMessage) {
-    const Word command = SkinCommandOf(message.WParam);
+    const Word command = UnpackSkinRequest(message).Command;
     if (command == scMouseEnter || command == scMouseLeave) {
       SkinData->MouseInside = command == scMouseEnter;
       SkinData->UpdatingFlag = false;
@@ -625,7 +625,8 @@ void TskGroupBoxWnd::WndProc(TMessage& message) {
     case WM_PAINT: {
       if (DialogMode) break;
       const TPaintScope scope(Window);
-      Paint(UnpackDC(message).DC, message.LParam == 1);
+      const TskDCArgs paint = UnpackDC(message);
+      Paint(paint.DC, paint.Detail == 1);
       message.Result = 0;
       return;
     }
@@ -635,8 +636,9 @@ void TskGroupBoxWnd::WndProc(TMessage& message) {
       return;
     case WM_ERASEBKGND: {
       if (DialogMode) break;
-      const HDC dc = UnpackDC(message).DC;
-      if (message.WParam == static_cast<WPARAM>(message.LParam)) {
+      const TskDCArgs erase = UnpackDC(message);
+      const HDC dc = erase.DC;
+      if (erase.AskedByChild()) {
         // A child asks for its background.
         if (SkinData->BackgroundDirty) PrepareCache();
         if (SkinData->StateClearOrActive() && SkinData->CacheBitmap) {
@@ -672,7 +674,7 @@ void TskGroupBoxWnd::WndProc(TMessage& message) {
       break;
   }
   if (message.Msg == SkinCommandMessage) {
-    switch (SkinCommandOf(message.WParam)) {
+    switch (UnpackSkinRequest(message).Command) {
       case scGroupBoxCaptionHeight:
         message.Result = CaptionRect().Height();
         return;

@@ -224,14 +224,15 @@ void TskComboBoxWnd::WndProc(TMessage& message) {
     return;
   }
   switch (message.Msg) {
-    case SkinCommandMessage:
-      switch (SkinCommandOf(message.WParam)) {
+    case SkinCommandMessage: {
+      const TskSkinRequest request = UnpackSkinRequest(message);
+      switch (request.Command) {
         case scNewSkin:
         case scRefresh:
-          if (message.LParam == reinterpret_cast<LPARAM>(SkinManager)) DeleteListBrush();
+          if (request.SentBy(SkinManager)) DeleteListBrush();
           break;
         case scRemoveSkin:
-          if (message.LParam != reinterpret_cast<LPARAM>(SkinManager)) break;
+          if (!request.SentBy(SkinManager)) break;
           TskEditWnd::WndProc(message);
           DeleteListBrush();
           if (listWindow_ != nullptr) {
@@ -249,6 +250,7 @@ void TskComboBoxWnd::WndProc(TMessage& message) {
           break;
       }
       break;
+    }
     case WM_SETFOCUS:
     case WM_LBUTTONUP:
       TskEditWnd::WndProc(message);

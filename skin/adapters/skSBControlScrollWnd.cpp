@@ -76,6 +76,7 @@ void TskSBWnd::WndProc(TMessage& message) {
     return;
   }
   if (AnswerEraseAndFramePaint(message)) return;
+  TskMessageReply reply = ReplyTo(message);
   switch (message.Msg) {
     case WM_PAINT: {
       const TPaintScope scope(Window);
@@ -86,18 +87,20 @@ void TskSBWnd::WndProc(TMessage& message) {
     case WM_PRINT:
       Paint(UnpackDC(message).DC);
       return;
-    case SBM_SETSCROLLINFO:
-      SetScrollInfoMessage(message);
-      return;
     case CM_CHANGED:
-      HandOnLocked(message);
+      HandOnLocked(reply);
       return;
     case WM_SETREDRAW:
-      if (!Repainting) LockCount += message.WParam == 0 ? 1 : -1;
+      if (!Repainting) LockCount += UnpackSwitch(message) ? -1 : 1;
       break;
+    case SBM_SETSCROLLINFO:
+      SetScrollInfoMessage(UnpackSetScrollInfo(message), reply);
+      return;
     case WM_LBUTTONDOWN:
+      MouseDown(UnpackClientMouse(message).Client, reply);
+      return;
     case WM_NCLBUTTONDOWN:
-      MouseDown(message);
+      MouseDown(ScreenPointInClient(UnpackScreenPoint(message)), reply);
       return;
     case WM_LBUTTONUP:
     case WM_NCLBUTTONUP:
@@ -107,7 +110,7 @@ void TskSBWnd::WndProc(TMessage& message) {
       return;
     case WM_LBUTTONDBLCLK:
     case WM_NCLBUTTONDBLCLK:
-      DoubleClick(message);
+      DoubleClick(reply);
       return;
     case WM_NCHITTEST:
       TskMainWnd::WndProc(message);
@@ -128,13 +131,13 @@ void TskSBWnd::WndProc(TMessage& message) {
       Repaint();
       return;
     case SkinCommandMessage:
-      switch (SkinCommandOf(message.WParam)) {
+      switch (UnpackSkinRequest(message).Command) {
         case scParentUpdated:
           SkinData->UpdatingFlag = false;
           Repaint();
           return;
         case scIsSkinned:
-          message.Result = 1;
+          reply.Answer(1);
           return;
         case scRepaintNow:
           Repaint();
@@ -149,27 +152,26 @@ void TskSBWnd::WndProc(TMessage& message) {
   TskMainWnd::WndProc(message);
 }
 
-void TskSBWnd::PassOnWithoutRedraw(TMessage& message) {
+void TskSBWnd::PassOnWithoutRedraw(TskMessageReply& reply) {
   // The adapter's own redraw switches are not the application's: they are not counted.
   const bool wasRepainting = Repainting;
   Repainting = true;
   SendMessageW(Window, WM_SETREDRAW, 0, 0);
-  CallOldProc(message);
+  reply.CallDefault();
   SendMessageW(Window, WM_SETREDRAW, 1, 0);
   Repainting = wasRepainting;
 }
 
-void TskSBWnd::HandOnLocked(TMessage& message) {
+void TskSBWnd::HandOnLocked(TskMessageReply& reply) {
   // The system bar takes the data without painting; the adapter paints the result once.
   {
     const TFlagHold forbidden(DrawingForbidden);
-    PassOnWithoutRedraw(message);
+    PassOnWithoutRedraw(reply);
   }
   RedrawWindow(Window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME);
 }
 
-void TskSBWnd::SetScrollInfoMessage(TMessage& message) {
-  const SCROLLINFO* info = UnpackSetScrollInfo(message);
+void TskSBWnd::SetScrollInfoMessage(const SCROLLINFO* info, TskMessageReply& reply) {
   if (info != nullptr) {
     TskScrollRequest request;
     request.Mask = info->fMask;
@@ -180,7 +182,7 @@ void TskSBWnd::SetScrollInfoMessage(TMessage& message) {
     ApplyScrollRequest(Scroll, request, BeginTrack);
     if ((info->fMask & SIF_RANGE) != 0 && (info->fMask & SIF_POS) != 0) PushToControl();
   }
-  HandOnLocked(message);
+  HandOnLocked(reply);
 }
 
 void TskSBWnd::PushToControl() {
@@ -260,17 +262,13 @@ void TskSBWnd::PressAt(TPoint p) {
   Repaint();
 }
 
-void TskSBWnd::MouseDown(TMessage& message) {
-  // A client press carries a client point, a non-client one a screen point (both signed).
-  const TPoint at = message.Msg == WM_NCLBUTTONDOWN ? UnpackScreenPoint(message) : UnpackClientMouse(message).Client;
-  POINT p{at.X, at.Y};
-  if (message.Msg == WM_NCLBUTTONDOWN) ScreenToClient(Window, &p);
-  PressAt(TPoint{p.x, p.y});
+void TskSBWnd::MouseDown(TPoint client, TskMessageReply& reply) {
+  PressAt(client);
   // The system bar tracks the press in a loop of its own until the button is released; redraw stays
   // off meanwhile so that only the adapter paints the bar.
   for (; LockCount > 0; --LockCount) SendMessageW(Window, WM_SETREDRAW, 1, 0);
   SendMessageW(Window, WM_SETREDRAW, 0, 0);
-  CallOldProc(message);
+  reply.CallDefault();
   SendMessageW(Window, WM_SETREDRAW, 1, 0);
   // The system's loop has ended with the press: a release the adapter did not see still ends it.
   if (ScrollCode != 8) MouseUp();
@@ -294,8 +292,8 @@ void TskSBWnd::MouseUp() {
   ScrollCode = 8;
 }
 
-void TskSBWnd::DoubleClick(TMessage& message) {
-  PassOnWithoutRedraw(message);
+void TskSBWnd::DoubleClick(TskMessageReply& reply) {
+  PassOnWithoutRedraw(reply);
   PressAt(CursorInClient());
   MouseUp();
 }

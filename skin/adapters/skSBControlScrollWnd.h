@@ -42,17 +42,20 @@ class TskSBWnd : public TskMainWnd {
   void Paint(HDC given);
   void PaintPart(const TsPixelView& view, Integer section, const AnsiString& name, const TRect& rect, Integer state,
                  Integer glyph, bool pressedShift);
-  void SetScrollInfoMessage(TMessage& message);
-  void PassOnWithoutRedraw(TMessage& message);
+  // SBM_SETSCROLLINFO: the adapter's copy takes the data, the system bar the message.
+  void SetScrollInfoMessage(const SCROLLINFO* info, TskMessageReply& reply);
+  void PassOnWithoutRedraw(TskMessageReply& reply);
   // Passes the message to the system bar with redraw off, then paints the result once.
-  void HandOnLocked(TMessage& message);
+  void HandOnLocked(TskMessageReply& reply);
   // The range and position the window took, given to the TScrollBar (which sends them back: ignored).
   void PushToControl();
-  void MouseDown(TMessage& message);
+  // A press at the client point (a non-client press's screen point made a client one): the part
+  // under it pressed, then the system bar's own tracking loop with redraw off.
+  void MouseDown(TPoint client, TskMessageReply& reply);
   // The part under the client point pressed, with its scroll code.
   void PressAt(TPoint p);
   void MouseUp();
-  void DoubleClick(TMessage& message);
+  void DoubleClick(TskMessageReply& reply);
   void TrackMouse(TPoint p);
   // The position the slider's centre at a client point stands for, relative to Min.
   Integer PositionAt(TPoint p);

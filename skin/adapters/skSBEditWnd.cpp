@@ -37,10 +37,6 @@ bool ClipBoxEmpty(HDC dc) {
 
 bool Visible(HWND window) { return IsWindowVisible(window) != FALSE; }
 
-bool FromOwnManager(const TMessage& message, const TsSkinManager* manager) {
-  return message.LParam == reinterpret_cast<LPARAM>(manager);
-}
-
 }  // namespace
 
 // ---- TskBaseWnd ----
@@ -50,15 +46,15 @@ void TskBaseWnd::WndProc(TMessage& message) {
     TskScrollWnd::WndProc(message);
     return;
   }
-  const Word command = message.Msg == SkinCommandMessage ? SkinCommandOf(message.WParam) : 0;
+  const TskSkinRequest request = message.Msg == SkinCommandMessage ? UnpackSkinRequest(message) : TskSkinRequest{};
   switch (message.Msg) {
     case SkinCommandMessage:
-      if (command == scRefresh && FromOwnManager(message, SkinManager)) {
+      if (request.Command == scRefresh && request.SentBy(SkinManager)) {
         TskScrollWnd::WndProc(message);
         if (Visible(Window)) SendMessageW(Window, WM_NCPAINT, 0, 0);
         return;
       }
-      if (command == scRebuildCache) RebuildWindowBg(SkinData, Window, false);
+      if (request.Command == scRebuildCache) RebuildWindowBg(SkinData, Window, false);
       break;
     case WM_SIZE:
     case WM_EXITSIZEMOVE:
@@ -283,18 +279,18 @@ void TskEditWnd::Print(HDC dc, TskMessageReply& reply) {
   PrintClient(dc);
 }
 
-bool TskEditWnd::HandleCommand(TMessage& message) {
-  switch (SkinCommandOf(message.WParam)) {
+bool TskEditWnd::HandleCommand(const TskSkinRequest& request, TskMessageReply& reply, TskMessageReply& inherited) {
+  switch (request.Command) {
     case scRefresh:
-      if (!FromOwnManager(message, SkinManager)) return false;
-      TskBaseWnd::WndProc(message);
+      if (!request.SentBy(SkinManager)) return false;
+      inherited.CallDefault();
       if (!Detached()) SetSkinParams();
       return true;
     case scParentUpdated:
       if (!SkinData->IsUpdating()) RedrawWindow(Window, nullptr, nullptr, kRedrawAll);
       return false;
     case scIsSkinned:
-      message.Result = 1;
+      reply.Answer(1);
       return true;
     case scRebuildCache:
       GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
@@ -302,26 +298,26 @@ bool TskEditWnd::HandleCommand(TMessage& message) {
       FillBorderCorners(SkinData, 0, this);
       return true;
     case scGetSkinIndex:
-      if (message.LParam != 0 && !SentFromOtherThread())
-        reinterpret_cast<TskSectionInfo*>(message.LParam)->Index = SkinData->SectionIndex;
+      if (TskSectionInfo* section = request.Section(); section != nullptr && !SentFromOtherThread())
+        section->Index = SkinData->SectionIndex;
       return true;
     case scFillBgRequest: {
-      CallOldProc(message);
-      if (message.LParam == 0 || SentFromOtherThread()) return true;
-      auto& request = *reinterpret_cast<TskBgRequest*>(message.LParam);
-      if (request.AnswerKind != bgNotAnswered) return true;
+      reply.CallDefault();
+      TskBgRequest* bg = request.BgRequest();
+      if (bg == nullptr || SentFromOtherThread()) return true;
+      if (bg->AnswerKind != bgNotAnswered) return true;
       if (SkinData->CustomColor) {
-        request.AnswerKind = bgColor;
-        request.Color = static_cast<Integer>(ColorToRGB(Color));
+        bg->AnswerKind = bgColor;
+        bg->Color = static_cast<Integer>(ColorToRGB(Color));
       } else {
-        SkinData->FillBgRequest(request, 0, Window);
+        SkinData->FillBgRequest(*bg, 0, Window);
       }
       return true;
     }
     case scScrollBegin:
     case scScrollEnd:
       if ((GetWindowLongPtrW(Window, GWL_EXSTYLE) & WS_EX_LEFTSCROLLBAR) == 0) return false;
-      if (SkinCommandOf(message.WParam) == scScrollBegin) {
+      if (request.Command == scScrollBegin) {
         SendMessageW(Window, WM_SETREDRAW, 0, 0);
       } else {
         SendMessageW(Window, WM_SETREDRAW, 1, 0);
@@ -329,7 +325,7 @@ bool TskEditWnd::HandleCommand(TMessage& message) {
       }
       return true;
     case scGetApplication:
-      message.Result = reinterpret_cast<LRESULT>(Application);
+      reply.Answer(reinterpret_cast<LRESULT>(Application));
       return true;
     default:
       return false;
@@ -348,7 +344,7 @@ void TskEditWnd::WndProc(TMessage& message) {
   TskMessageReply inherited(message, base);
   switch (message.Msg) {
     case SkinCommandMessage:
-      if (HandleCommand(message)) return;
+      if (HandleCommand(UnpackSkinRequest(message), reply, inherited)) return;
       break;
     case WM_SETFOCUS:
     case WM_KILLFOCUS: {

@@ -51,7 +51,8 @@ class TskEditWnd : public TskBaseWnd {
   void EraseBackground(HDC dc, TskMessageReply& inherited);
   void NCPaint(TskMessageReply& reply);
   void Print(HDC dc, TskMessageReply& reply);
-  bool HandleCommand(TMessage& message);
+  // A skin command; true when answered. reply reaches the old procedure, inherited the base adapter.
+  bool HandleCommand(const TskSkinRequest& request, TskMessageReply& reply, TskMessageReply& inherited);
   // After the inherited handling of msg; the reply holds its answer.
   void AfterBase(UINT msg, TskMessageReply& reply);
 

@@ -107,7 +107,7 @@ void TskGridWnd::SetSkinParams() {
 void TskGridWnd::WndProc(TMessage& message) {
   if (!SkinnedNow()) {
     TskEditWnd::WndProc(message);
-    RemakeScrollBarsWithoutSkin(message);
+    if (message.Msg == SkinCommandMessage) RemakeScrollBarsWithoutSkin(UnpackSkinRequest(message));
     return;
   }
   TControl* control = SkinData->HostControl;
@@ -145,7 +145,7 @@ void TskGridWnd::WndProc(TMessage& message) {
       break;
   }
   TskEditWnd::WndProc(message);
-  RemakeScrollBarsWithoutSkin(message);
+  if (message.Msg == SkinCommandMessage) RemakeScrollBarsWithoutSkin(UnpackSkinRequest(message));
   if (Detached()) return;
   switch (message.Msg) {
     case WM_PAINT:
@@ -159,12 +159,10 @@ void TskGridWnd::WndProc(TMessage& message) {
   }
 }
 
-void TskGridWnd::RemakeScrollBarsWithoutSkin(const TMessage& message) {
+void TskGridWnd::RemakeScrollBarsWithoutSkin(const TskSkinRequest& request) {
   // The skin gone, the grid makes its scroll bars anew (none, then its own setting), so that the
   // system's bars are laid out again at once.
-  if (message.Msg != SkinCommandMessage || SkinCommandOf(message.WParam) != scRemoveSkin ||
-      message.LParam != reinterpret_cast<LPARAM>(SkinManager))
-    return;
+  if (request.Command != scRemoveSkin || !request.SentBy(SkinManager)) return;
   TControl* control = SkinData != nullptr ? SkinData->HostControl : nullptr;
   if (control == nullptr || !HasPropByName(control, "ScrollBars")) return;
   const Int64 bars = GetOrdPropByName(control, "ScrollBars");

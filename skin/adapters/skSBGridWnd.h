@@ -25,7 +25,7 @@ class TskGridWnd : public TskEditWnd {
 
  private:
   // After the skin's removal by the own manager: a grid publishing "ScrollBars" makes its bars again.
-  void RemakeScrollBarsWithoutSkin(const TMessage& message);
+  void RemakeScrollBarsWithoutSkin(const TskSkinRequest& request);
   // The colour each present property had before skinning; -1 while absent.
   std::array<Integer, kColorCount> saved_{};
 };

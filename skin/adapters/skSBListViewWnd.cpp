@@ -260,7 +260,7 @@ LRESULT TskListViewWnd::HeaderProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (ListViewStyle() != 3 || !SkinnedNow()) return passOn();
   switch (msg) {
     case WM_PAINT:
-      PaintHeader(reinterpret_cast<HDC>(wParam));
+      PaintHeader(UnpackDC(TMessage{msg, wParam, lParam, 0}).DC);
       return 0;
     case WM_ERASEBKGND:
       return 1;
@@ -366,11 +366,12 @@ void TskListViewWnd::WndProc(TMessage& message) {
     return;
   }
   switch (message.Msg) {
-    case SkinCommandMessage:
-      switch (SkinCommandOf(message.WParam)) {
+    case SkinCommandMessage: {
+      const TskSkinRequest request = UnpackSkinRequest(message);
+      switch (request.Command) {
         case scRefresh:
           TskEditWnd::WndProc(message);
-          if (header_ != nullptr && message.LParam == reinterpret_cast<LPARAM>(SkinManager)) RepaintHeader();
+          if (header_ != nullptr && request.SentBy(SkinManager)) RepaintHeader();
           return;
         case scScrollBegin:
           // The list scrolls itself: the position comes in lParam.
@@ -380,6 +381,7 @@ void TskListViewWnd::WndProc(TMessage& message) {
           break;
       }
       break;
+    }
     case WM_PAINT:
       if (!SkinParamsApplied) SetSkinParams();
       break;

@@ -91,16 +91,15 @@ void TskMDIWnd::PaintClientFrame(HDC dc) {
   }
 }
 
-bool TskMDIWnd::HandleSkinCommand(TMessage& message) {
-  if (message.Msg != SkinCommandMessage) return false;
-  switch (SkinCommandOf(message.WParam)) {
+bool TskMDIWnd::HandleSkinCommand(const TskSkinRequest& request, TskMessageReply& reply) {
+  switch (request.Command) {
     case scChildPainted:
-      if (MDIForm != nullptr) message.Result = SendSkinCommandToControl(MDIForm, scChildPainted, message.LParam);
+      if (MDIForm != nullptr) reply.Answer(SendSkinCommandToControl(MDIForm, scChildPainted, request.Argument));
       return true;
     case scScrollBegin: {
       // The thumb's moves are the adapter's own: the client gets the position and keeps its state.
-      const auto code = LOWORD(message.LParam);
-      message.Result = code == SB_THUMBPOSITION || code == SB_THUMBTRACK ? 1 : 0;
+      const Word code = request.ScrollCode();
+      reply.Answer(code == SB_THUMBPOSITION || code == SB_THUMBTRACK ? 1 : 0);
       return true;
     }
     case scScrollEnd:
@@ -130,8 +129,8 @@ bool TskMDIWnd::ThumbScroll(int bar, Integer pos) {
   return true;
 }
 
-void TskMDIWnd::TileOrCascade(TMessage& message) {
-  CallOldProc(message);
+void TskMDIWnd::TileOrCascade(TskMessageReply& reply) {
+  reply.CallDefault();
   FormSkinData->BackgroundDirty = true;
   Provider->Title().SetHot(kHitOutside);
   if (TCustomForm* child = MDIForm->ActiveMDIChild(); child != nullptr && WindowIsSkinned(child->Handle())) {
@@ -142,11 +141,12 @@ void TskMDIWnd::TileOrCascade(TMessage& message) {
   InvalidateRect(Window, nullptr, TRUE);
   RedrawWindow(MDIForm->Handle(), nullptr, nullptr, RDW_FRAME | RDW_ALLCHILDREN | RDW_INVALIDATE);
   if (Provider->SkinSysMenu() != nullptr) Provider->SkinSysMenu()->UpdateItems(false);
-  message.Result = 0;
+  reply.Answer(0);
 }
 
 void TskMDIWnd::WndProc(TMessage& message) {
-  if (!Detached() && HandleSkinCommand(message)) return;
+  TskMessageReply reply = ReplyTo(message);
+  if (!Detached() && message.Msg == SkinCommandMessage && HandleSkinCommand(UnpackSkinRequest(message), reply)) return;
   if (!FormSkinned() || MDIForm == nullptr || !MDIForm->HandleAllocated()) {
     TskBaseWnd::WndProc(message);
     return;
@@ -157,7 +157,7 @@ void TskMDIWnd::WndProc(TMessage& message) {
       break;
     case WM_ERASEBKGND:
       // A maximized child covers the client, which keeps its own background behind it.
-      if (message.WParam == 0 || (!SkinSession().InAnimationProcess() && ChildMaximized())) break;
+      if (UnpackDC(message).DC == nullptr || (!SkinSession().InAnimationProcess() && ChildMaximized())) break;
       if (!SkinSession().InAnimationProcess()) {
         const HDC dc = UnpackDC(message).DC;
         const int saved = SaveDC(dc);
@@ -200,7 +200,7 @@ void TskMDIWnd::WndProc(TMessage& message) {
     }
     case WM_MDITILE:
     case WM_MDICASCADE:
-      TileOrCascade(message);
+      TileOrCascade(reply);
       return;
     case WM_MDISETMENU:
       CallOldProc(message);
@@ -208,7 +208,7 @@ void TskMDIWnd::WndProc(TMessage& message) {
       Provider->MarkMenuLineChanged();
       return;
     case WM_PRINT: {
-      if (message.WParam == 0) break;
+      if (UnpackDC(message).DC == nullptr) break;
       message.Result = 0;
       if (Provider->HasBorderWindow() || ChildMaximized()) return;
       const HDC dc = UnpackDC(message).DC;

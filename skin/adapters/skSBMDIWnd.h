@@ -36,9 +36,9 @@ class TskMDIWnd : public TskBaseWnd {
   TRect AreaInPicture() const;
   // The provider paints the client's area from a section ("MDIAREA" or its own).
   bool PictureShowsArea() const;
-  bool HandleSkinCommand(TMessage& message);
+  bool HandleSkinCommand(const TskSkinRequest& request, TskMessageReply& reply);
   // SB_THUMBPOSITION on SB_HORZ or SB_VERT (TskScroll::FullPosition).
   // False when the bar has no scroll data.
   bool ThumbScroll(int bar, Integer pos);
-  void TileOrCascade(TMessage& message);
+  void TileOrCascade(TskMessageReply& reply);
 };

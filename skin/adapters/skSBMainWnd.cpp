@@ -284,19 +284,19 @@ void TskMainWnd::WndProc(TMessage& message) {
     CallOldProc(message);
     return;
   }
-  HandleSkinCommandMessage(message);
+  TskMessageReply reply = ReplyTo(message);
+  HandleSkinCommandMessage(UnpackSkinRequest(message), reply);
 }
 
-void TskMainWnd::HandleSkinCommandMessage(TMessage& message) {
+void TskMainWnd::HandleSkinCommandMessage(const TskSkinRequest& request, TskMessageReply& reply) {
   TsCommonData& data = *SkinData;
-  const bool fromManager = message.LParam == reinterpret_cast<LPARAM>(SkinManager);
-  const TMessage original = message;
-  switch (SkinCommandOf(message.WParam)) {
+  const bool fromManager = request.SentBy(SkinManager);
+  switch (request.Command) {
     case scNewSkin:
       if (fromManager) {
         data.UpdateIndexes();
         data.BackgroundDirty = true;
-        NotifyChildren(data.HostControl, Window, original);
+        NotifyChildren(data.HostControl, Window, reply.Message());
       }
       break;
     case scRemoveSkin:
@@ -309,7 +309,7 @@ void TskMainWnd::HandleSkinCommandMessage(TMessage& message) {
       data.SetUpdating(false);
       if (IsWindowVisible(Window)) {
         SendMessageW(Window, WM_PAINT, 0, 0);
-        NotifyChildren(data.HostControl, Window, original);
+        NotifyChildren(data.HostControl, Window, reply.Message());
       }
       return;
     case scParentUpdated:
@@ -320,48 +320,48 @@ void TskMainWnd::HandleSkinCommandMessage(TMessage& message) {
         RedrawWindow(Window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
       return;
     case scIsSkinned:
-      message.Result = 1;
+      reply.Answer(1);
       return;
     case scIsUpdating:
-      message.Result = StateIsUpdating(data, Window) ? 1 : 0;
+      reply.Answer(StateIsUpdating(data, Window) ? 1 : 0);
       return;
     case scSetSkinSection:
-      if (message.LParam != 0 && !SentFromAnotherThread())
-        data.SetSkinSection(reinterpret_cast<const TskSectionInfo*>(message.LParam)->Name);
+      if (const TskSectionInfo* section = request.Section(); section != nullptr && !SentFromAnotherThread())
+        data.SetSkinSection(section->Name);
       break;
     case scParentBgNeeded:
       if (data.HostControl == nullptr) break;
-      HandleSkinCommand(message, &data);
+      AnswerSkinCommand(request, reply, &data);
       return;
     case scGetBgColor:
-      CallOldProc(message);
-      if (message.Result == 0) message.Result = static_cast<LRESULT>(ColorToRGB(data.GetBgColor(0, Window)));
+      reply.CallDefault();
+      if (reply.Result() == 0) reply.Answer(static_cast<LRESULT>(ColorToRGB(data.GetBgColor(0, Window))));
       return;
     case scRebuildCache:
       RebuildWindowBg(&data, Window, false);
       break;
     case scFillBgRequest:
-      if (message.LParam != 0 && !SentFromAnotherThread())
-        data.FillBgRequest(*reinterpret_cast<TskBgRequest*>(message.LParam), 0, Window);
+      if (TskBgRequest* bg = request.BgRequest(); bg != nullptr && !SentFromAnotherThread())
+        data.FillBgRequest(*bg, 0, Window);
       return;
     case scGetCommonData:
-      message.Result = reinterpret_cast<LRESULT>(&data);
+      reply.Answer(reinterpret_cast<LRESULT>(&data));
       return;
     case scPrintMode:
-      if (message.LParam != 0) {
+      if (request.PrintTarget() != nullptr) {
         data.StateBits |= ssPrinting;
       } else {
         data.StateBits &= static_cast<Word>(~ssPrinting);
       }
-      data.PrintTarget = reinterpret_cast<HDC>(message.LParam);
+      data.PrintTarget = request.PrintTarget();
       break;
     case scGetApplication:
-      message.Result = reinterpret_cast<LRESULT>(Application);
+      reply.Answer(reinterpret_cast<LRESULT>(Application));
       return;
     default:
       break;
   }
-  CallOldProc(message);
+  reply.CallDefault();
 }
 
 // ---- attaching and detaching ----

@@ -18,6 +18,7 @@
 #include "skin/forms/sCommonData.h"
 #include "skin/forms/sMessageArgs.h"
 #include "skin/forms/sProviderAdapters.h"
+#include "skin/forms/sSkinCommandArgs.h"
 #include "vcl/gui/Control.h"
 #include "vcl/rtl/Object.h"
 
@@ -118,7 +119,7 @@ class TskMainWnd : public TObject, public IskWindowAdapter {
   // Gives the hooks back where they are still on top; true when nothing of the adapter stays in a chain.
   bool Unhook();
   bool SkinManagerActive() const;
-  void HandleSkinCommandMessage(TMessage& message);
+  void HandleSkinCommandMessage(const TskSkinRequest& request, TskMessageReply& reply);
 
   std::shared_ptr<TskHookLink> link_;
   TWndMethod entry_;

@@ -47,7 +47,8 @@ void TskMnuWnd::WndProc(TMessage& message) {
       break;
   }
   if (message.Msg == SkinCommandMessage) {
-    SkinCommand(message);
+    TskMessageReply reply = ReplyTo(message);
+    SkinCommand(UnpackSkinRequest(message), reply);
     return;
   }
   // Until the skinned menus have taken the popup over, it stays as the system draws it.
@@ -78,19 +79,19 @@ void TskMnuWnd::WndProc(TMessage& message) {
   }
 }
 
-void TskMnuWnd::SkinCommand(TMessage& message) {
-  switch (SkinCommandOf(message.WParam)) {
+void TskMnuWnd::SkinCommand(const TskSkinRequest& request, TskMessageReply& reply) {
+  switch (request.Command) {
     case scIsSkinned:
-      message.Result = 1;
+      reply.Answer(1);
       return;
     case kAskBorderApplied:
-      message.Result = BorderApplied ? 1 : 0;
+      reply.Answer(BorderApplied ? 1 : 0);
       return;
     case kBorderApplied:
       if (IsWindowVisible(Window)) BorderApplied = true;
       return;
     case scGetApplication:
-      message.Result = reinterpret_cast<LRESULT>(Application);
+      reply.Answer(reinterpret_cast<LRESULT>(Application));
       return;
     default:
       return;  // other commands are not for popup windows

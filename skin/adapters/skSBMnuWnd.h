@@ -28,6 +28,6 @@ class TskMnuWnd : public TskScrollWnd {
   void PaintFrame();
   // The skin's opacity from the first paint on: opaque windows lose WS_EX_LAYERED.
   void ApplyAlpha();
-  void SkinCommand(TMessage& message);
+  void SkinCommand(const TskSkinRequest& request, TskMessageReply& reply);
   bool settingLayered_ = false;
 };

@@ -158,7 +158,7 @@ void TskPanelWnd::WndProc(TMessage& message) {
   const bool visible = IsWindowVisible(Window) != FALSE;
   switch (message.Msg) {
     case SkinCommandMessage:
-      switch (SkinCommandOf(message.WParam)) {
+      switch (UnpackSkinRequest(message).Command) {
         case scNewSkin:
         case scRefresh:
           TskMainWnd::WndProc(message);

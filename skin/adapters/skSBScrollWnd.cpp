@@ -605,24 +605,27 @@ void TskScrollWnd::WndProc(TMessage& message) {
     TskMainWnd::WndProc(message);
     return;
   }
+  TskMessageReply reply = ReplyTo(message);
   if (message.Msg == SkinCommandMessage && SkinData != nullptr) {
-    switch (SkinCommandOf(message.WParam)) {
+    const TskSkinRequest request = UnpackSkinRequest(message);
+    switch (request.Command) {
       case scSetUpdating:
-        SkinData->SetUpdating(SkinSwitchOf(message.WParam) == 1);
+        SkinData->SetUpdating(request.On);
         break;
-      case scFillBgRequest:
+      case scFillBgRequest: {
         // The window may answer for itself (a window that paints its own background); the skin's
         // answer only where it does not. The request is an address: taken from this thread only.
-        if (message.LParam == 0 || (InSendMessageEx(nullptr) & ISMEX_SEND) != 0) break;
-        reinterpret_cast<TskBgRequest*>(message.LParam)->AnswerKind = bgNotAnswered;
-        CallOldProc(message);
-        if (reinterpret_cast<TskBgRequest*>(message.LParam)->AnswerKind != bgNotAnswered) return;
+        TskBgRequest* bg = request.BgRequest();
+        if (bg == nullptr || (InSendMessageEx(nullptr) & ISMEX_SEND) != 0) break;
+        bg->AnswerKind = bgNotAnswered;
+        reply.CallDefault();
+        if (bg->AnswerKind != bgNotAnswered) return;
         break;
+      }
       default:
         break;
     }
   }
-  TskMessageReply reply = ReplyTo(message);
   switch (message.Msg) {
     case CM_MOUSEWHEEL:
       TskMainWnd::WndProc(message);

@@ -123,7 +123,7 @@ void TskSpinWnd::WndProc(TMessage& message) {
       CallOldProc(message);
       return;
     case SkinCommandMessage:
-      if (SkinCommandOf(message.WParam) == scMouseLeave) {
+      if (UnpackSkinRequest(message).Command == scMouseLeave) {
         Redraw();
         CallOldProc(message);
         return;

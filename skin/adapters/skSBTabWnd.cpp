@@ -73,13 +73,13 @@ TTabItem ReadTabItem(HWND window, Integer index) {
 }
 
 // The questions tab controls and pages answer alike: skinned, and their own updating flag.
-bool AnswerQuestion(TMessage& message, const TsCommonData& data) {
-  switch (SkinCommandOf(message.WParam)) {
+bool AnswerQuestion(const TskSkinRequest& request, TskMessageReply reply, const TsCommonData& data) {
+  switch (request.Command) {
     case scIsSkinned:
-      message.Result = 1;
+      reply.Answer(1);
       return true;
     case scIsUpdating:
-      message.Result = data.UpdatingFlag ? 1 : 0;
+      reply.Answer(data.UpdatingFlag ? 1 : 0);
       return true;
     default:
       return false;
@@ -356,17 +356,17 @@ void TskTabControlWnd::WndProc(TMessage& message) {
     return;
   }
   TControl* owner = SkinData->HostControl;
-  const bool ownManager = message.LParam == reinterpret_cast<LPARAM>(SkinManager);
   switch (message.Msg) {
-    case SkinCommandMessage:
-      if (AnswerQuestion(message, *SkinData)) return;
-      switch (SkinCommandOf(message.WParam)) {
+    case SkinCommandMessage: {
+      const TskSkinRequest request = UnpackSkinRequest(message);
+      if (AnswerQuestion(request, ReplyTo(message), *SkinData)) return;
+      switch (request.Command) {
         case scNewSkin:
-          if (ownManager) HandleControlMessage(message, SkinData);
+          if (request.SentBy(SkinManager)) HandleControlMessage(message, SkinData);
           NotifyChildren(owner, Window, message);
           return;
         case scRemoveSkin:
-          if (ownManager) {
+          if (request.SentBy(SkinManager)) {
             HandleControlMessage(message, SkinData);
             UpdateSpinButtons();
             NotifyChildren(owner, Window, message);
@@ -377,7 +377,7 @@ void TskTabControlWnd::WndProc(TMessage& message) {
           }
           return;
         case scRefresh:
-          if (ownManager) {
+          if (request.SentBy(SkinManager)) {
             HandleControlMessage(message, SkinData);
             InvalidateRect(Window, nullptr, TRUE);
             UpdateSpinButtons();
@@ -395,6 +395,7 @@ void TskTabControlWnd::WndProc(TMessage& message) {
           break;
       }
       break;
+    }
     case WM_PAINT:
       PaintOnErase(Window);
       message.Result = 0;
@@ -551,25 +552,25 @@ void TskPageWnd::WndProc(TMessage& message) {
     TskMainWnd::WndProc(message);
     return;
   }
-  const bool ownManager = message.LParam == reinterpret_cast<LPARAM>(SkinManager);
   const bool visible = IsWindowVisible(Window) != FALSE;
   switch (message.Msg) {
-    case SkinCommandMessage:
-      if (AnswerQuestion(message, *SkinData)) return;
-      switch (SkinCommandOf(message.WParam)) {
+    case SkinCommandMessage: {
+      const TskSkinRequest request = UnpackSkinRequest(message);
+      if (AnswerQuestion(request, ReplyTo(message), *SkinData)) return;
+      switch (request.Command) {
         case scNewSkin:
           NotifyChildren(Page, Window, message);
-          if (ownManager) HandleControlMessage(message, SkinData);
+          if (request.SentBy(SkinManager)) HandleControlMessage(message, SkinData);
           return;
         case scRemoveSkin:
-          if (ownManager) {
+          if (request.SentBy(SkinManager)) {
             HandleControlMessage(message, SkinData);
             InvalidateRect(Window, nullptr, TRUE);
           }
           NotifyChildren(Page, Window, message);
           break;
         case scRefresh:
-          if (ownManager) {
+          if (request.SentBy(SkinManager)) {
             HandleControlMessage(message, SkinData);
             InvalidateRect(Window, nullptr, TRUE);
           }
@@ -582,12 +583,12 @@ void TskPageWnd::WndProc(TMessage& message) {
           return;
         case scFillBgRequest: {
           // A child's background is the page control's, moved by the page's place in it.
-          if (message.LParam == 0 || SentFromOtherThread()) return;
-          auto& request = *reinterpret_cast<TskBgRequest*>(message.LParam);
+          TskBgRequest* bg = request.BgRequest();
+          if (bg == nullptr || SentFromOtherThread()) return;
           GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
-          if (ParentWnd != nullptr) GetParentBgFromWindow(request, ParentWnd, request.PaintFlag != 0);
-          request.OffsetX += Page != nullptr ? Page->Left() : WndPos.X;
-          request.OffsetY += Page != nullptr ? Page->Top() : WndPos.Y;
+          if (ParentWnd != nullptr) GetParentBgFromWindow(*bg, ParentWnd, bg->PaintFlag != 0);
+          bg->OffsetX += Page != nullptr ? Page->Left() : WndPos.X;
+          bg->OffsetY += Page != nullptr ? Page->Top() : WndPos.Y;
           message.Result = 1;
           return;
         }
@@ -595,6 +596,7 @@ void TskPageWnd::WndProc(TMessage& message) {
           break;
       }
       break;
+    }
     case WM_PAINT: {
       if (!visible) break;
       const TPaintScope scope(Window);

@@ -78,17 +78,18 @@ void TskToolBarVCLWnd::WndProc(TMessage& message) {
   }
   switch (message.Msg) {
     case SkinCommandMessage: {
-      const bool own = message.LParam == reinterpret_cast<LPARAM>(SkinManager);
-      const Word command = SkinCommandOf(message.WParam);
+      const TskSkinRequest request = UnpackSkinRequest(message);
+      const bool own = request.SentBy(SkinManager);
+      const Word command = request.Command;
       if (command == scFillBgRequest) {
         // The bar's children ask in client coordinates; the cache is the whole window's.
-        if (message.LParam == 0 || SentFromOtherThread()) return;
+        TskBgRequest* bg = request.BgRequest();
+        if (bg == nullptr || SentFromOtherThread()) return;
         GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
-        auto& request = *reinterpret_cast<TskBgRequest*>(message.LParam);
-        SkinData->FillBgRequest(request, 0, Window);
+        SkinData->FillBgRequest(*bg, 0, Window);
         const TRect client = ClientRectInWindow(Window);
-        request.OffsetX += client.Left;
-        request.OffsetY += client.Top;
+        bg->OffsetX += client.Left;
+        bg->OffsetY += client.Top;
         message.Result = 1;
         return;
       }

@@ -46,7 +46,7 @@ void TskToolBarWnd::WndProc(TMessage& message) {
     case WM_PAINT: {
       if (!IsWindowVisible(Window)) break;
       const TPaintScope scope(Window);
-      if (!IsUpdating()) PaintButtons(message);
+      if (!IsUpdating()) PaintButtons(UnpackDC(message));
       message.Result = 0;
       return;
     }
@@ -57,17 +57,17 @@ void TskToolBarWnd::WndProc(TMessage& message) {
       PaintBorder();
       message.Result = 0;
       return;
-    case WM_PRINT:
-      PaintButtons(message);
-      return;
     case WM_SIZE:
     case WM_WINDOWPOSCHANGED:
       SkinData->BackgroundDirty = true;
       TskMainWnd::WndProc(message);
       SendMessageW(Window, WM_NCPAINT, 0, 0);
       return;
+    case WM_PRINT:
+      PaintButtons(UnpackDC(message));
+      return;
     case SkinCommandMessage:
-      if (SkinCommandOf(message.WParam) == scParentUpdated) {
+      if (UnpackSkinRequest(message).Command == scParentUpdated) {
         if (SkinData->UpdatingFlag) {
           SkinData->UpdatingFlag = false;
           RedrawWindow(Window, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_INVALIDATE);
@@ -91,7 +91,7 @@ void TskToolBarWnd::UpdateCache() {
   borderOffset_ = (WndSize.Y - client.bottom) / 2;
 }
 
-void TskToolBarWnd::PaintButtons(const TMessage& message) {
+void TskToolBarWnd::PaintButtons(const TskDCArgs& paint) {
   UpdateCache();
   if (SkinData->CacheBitmap == nullptr || SkinData->CacheBitmap->Empty()) return;
   TBitmap& cache = *SkinData->CacheBitmap;
@@ -106,8 +106,7 @@ void TskToolBarWnd::PaintButtons(const TMessage& message) {
     DrawToolButton(i, TRect{r.left + borderOffset_, r.top + borderOffset_, r.right + borderOffset_, r.bottom + borderOffset_},
                    bitmap);
   }
-  const auto given = UnpackDC(message).DC;
-  const TWindowDC windowDC(Window, given, TWindowDC::Client);
+  const TWindowDC windowDC(Window, paint.DC, TWindowDC::Client);
   const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;
   BitBlt(dc, 0, 0, cache.Width() - 2 * borderOffset_, cache.Height() - 2 * borderOffset_, bitmap.Canvas().Handle(),

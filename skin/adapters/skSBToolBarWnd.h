@@ -12,8 +12,8 @@ class TskToolBarWnd : public TskMainWnd {
  public:
   using TskMainWnd::TskMainWnd;
   void WndProc(TMessage& message) override;
-  // The buttons over the cached bar into the message's DC (wParam), else into the window's client DC.
-  void PaintButtons(const TMessage& message);
+  // The buttons over the cached bar into the message's DC, else (nil) into the window's client DC.
+  void PaintButtons(const TskDCArgs& paint);
 
  private:
   void UpdateCache();

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "skin/forms/sCommonData.h"
+#include "skin/forms/sMessageArgs.h"
 #include "skin/forms/sSkinProviderDwm.h"
 #include "skin/forms/sTitleModel.h"
 #include "skin/forms/sVclUtils.h"
@@ -446,7 +447,7 @@ bool TskBorderForm::HandleMessage(TMessage& message) {
       message.Result = MA_NOACTIVATE;
       return true;
     case WM_WINDOWPOSCHANGING: {
-      auto* pos = reinterpret_cast<WINDOWPOS*>(message.LParam);
+      WINDOWPOS* pos = UnpackWindowPos(message);
       if (pos == nullptr || !owner_->OwnerStateWord().Has(TskFormState::BlendMoving)) return false;
       SnapPosition(*pos);
       CallDefault(message);

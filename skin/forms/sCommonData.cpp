@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "skin/forms/sMessageArgs.h"
 #include "skin/forms/sSectionPaint.h"
+#include "skin/forms/sSkinCommandArgs.h"
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sAlphaPaint.h"
 #include "skin/manager/sColorShift.h"
@@ -946,10 +948,17 @@ void DropChildCaches(TWinControl* windowed, bool graphicToo) {
 
 bool HandleSkinCommand(TMessage& message, TsCommonData* data) {
   if (data == nullptr || message.Msg != SkinCommandMessage) return false;
-  const Word command = SkinCommandOf(message.WParam);
-  const bool on = SkinSwitchOf(message.WParam) == 1;
+  auto noDefault = [](TMessage&) {};
+  TskMessageReply reply(message, noDefault);
+  return AnswerSkinCommand(UnpackSkinRequest(message), reply, data);
+}
+
+bool AnswerSkinCommand(const TskSkinRequest& request, TskMessageReply& reply, TsCommonData* data) {
+  if (data == nullptr) return false;
+  const Word command = request.Command;
+  const bool on = request.On;
   TsSkinManager* manager = data->GetSkinManager();
-  const bool ownManager = manager != nullptr && reinterpret_cast<LPARAM>(manager) == message.LParam;
+  const bool ownManager = manager != nullptr && request.SentBy(manager);
   if ((command == scSetSkinSection || command == scGetSkinIndex || command == scFillBgRequest) && SentFromOtherThread())
     return true;  // swallowed unread
   switch (command) {
@@ -970,7 +979,7 @@ bool HandleSkinCommand(TMessage& message, TsCommonData* data) {
       data->UpdateSkinState(false);
       return false;
     case scIsSkinned:
-      message.Result = 1;
+      reply.Answer(1);
       return true;
     case scSetUpdating:
       data->UpdatingFlag = on;
@@ -979,10 +988,10 @@ bool HandleSkinCommand(TMessage& message, TsCommonData* data) {
       data->UrgentPaint = on;
       return false;
     case scIsUpdating:
-      message.Result = data->NeedsRepaint() ? 1 : 0;
+      reply.Answer(data->NeedsRepaint() ? 1 : 0);
       return true;
     case scIsHalfVisible:
-      message.Result = data->PartialPaint ? 1 : 0;
+      reply.Answer(data->PartialPaint ? 1 : 0);
       return true;
     case scStyleRefresh:
       if (!SimpleStyleSection().empty() && AnsiUpperCase(data->SkinSection()) == SimpleStyleSection()) {
@@ -991,7 +1000,7 @@ bool HandleSkinCommand(TMessage& message, TsCommonData* data) {
       }
       return false;
     case scSetSkinSection:
-      if (message.LParam != 0) data->SetSkinSection(reinterpret_cast<const TskSectionInfo*>(message.LParam)->Name);
+      if (const TskSectionInfo* section = request.Section()) data->SetSkinSection(section->Name);
       return false;
     case scBgChanged:
       data->BackgroundDirty = true;
@@ -999,8 +1008,7 @@ bool HandleSkinCommand(TMessage& message, TsCommonData* data) {
     case scParentBgNeeded:
       if (const TsGeneralData* section = data->SectionIndex >= 0 ? SectionOfData(*data) : nullptr) {
         const Integer answer = ComplexBackgroundAnswer(*data, *section);
-        message.LParam = answer;
-        message.Result = answer;
+        reply.AnswerInArgumentToo(answer);
       }
       return true;
     case scUpdateChildren:
@@ -1008,13 +1016,13 @@ bool HandleSkinCommand(TMessage& message, TsCommonData* data) {
       return false;
     case scGetBgColor:
       if (data->HostControl == nullptr) return false;
-      message.Result = static_cast<LRESULT>(static_cast<Cardinal>(BackgroundColorAnswer(*data)));
+      reply.Answer(static_cast<LRESULT>(static_cast<Cardinal>(BackgroundColorAnswer(*data))));
       return true;
     case scSetHalfVisible:
       data->PartialPaint = true;
       return false;
     case scGetSkinIndex:
-      if (message.LParam != 0) reinterpret_cast<TskSectionInfo*>(message.LParam)->Index = data->SectionIndex;
+      if (TskSectionInfo* section = request.Section()) section->Index = data->SectionIndex;
       return true;
     case scClearCache:
       if (!data->CacheBitmap) return false;
@@ -1024,30 +1032,30 @@ bool HandleSkinCommand(TMessage& message, TsCommonData* data) {
       data->UpdatingFlag = true;
       return false;
     case scFillBgRequest:
-      if (message.LParam != 0) data->FillBgRequest(*reinterpret_cast<TskBgRequest*>(message.LParam), 0, nullptr);
+      if (TskBgRequest* bg = request.BgRequest()) data->FillBgRequest(*bg, 0, nullptr);
       return true;
     case scGetSkinState:
       // 1 recomputes the whole subtree and answers nothing; otherwise a state never computed is first.
-      if (message.LParam == 1) {
+      if (request.Flag()) {
         data->UpdateSkinState(true);
       } else {
         if (data->StateBits == ssNotComputed) data->UpdateSkinState(false);
-        message.Result = data->StateBits;
+        reply.Answer(data->StateBits);
       }
       return true;
     case scGetCommonData:
-      message.Result = reinterpret_cast<LRESULT>(data);
+      reply.Answer(reinterpret_cast<LRESULT>(data));
       return true;
     case scPrintMode:
-      if (message.LParam != 0) {
+      if (request.PrintTarget() != nullptr) {
         data->StateBits |= ssPrinting;
       } else {
         data->StateBits &= static_cast<Word>(~ssPrinting);
       }
-      data->PrintTarget = reinterpret_cast<HDC>(message.LParam);
+      data->PrintTarget = request.PrintTarget();
       return true;
     case scGetApplication:
-      message.Result = reinterpret_cast<LRESULT>(Application);
+      reply.Answer(reinterpret_cast<LRESULT>(Application));
       return false;
     default:
       return false;
@@ -1117,11 +1125,11 @@ bool HandleControlMessage(TMessage& message, TsCommonData* data) {
         SetWindowThemeProc(windowed->Handle(), nullptr, nullptr);
       return false;
     case WM_PARENTNOTIFY:
-      if (windowed != nullptr && LOWORD(message.WParam) == WM_CREATE) NotifyParentForm(host);
+      if (windowed != nullptr && UnpackParentNotify(message).Event == WM_CREATE) NotifyParentForm(host);
       return false;
     case CM_VISIBLECHANGED:
       if (host == nullptr || Destroying(host) || !data->CacheBitmap) return false;
-      if (message.WParam != 0) {
+      if (UnpackSwitch(message)) {
         data->SetUpdating(false);
       } else {
         data->CacheBitmap->SetSize(0, 0);

@@ -33,6 +33,8 @@ class TBitmap;
 class TControl;
 class TCustomForm;
 class TsSkinManager;
+class TskMessageReply;
+struct TskSkinRequest;
 class TWinControl;
 
 // Bits of TsCommonData::StateBits.
@@ -241,6 +243,8 @@ bool SentFromOtherThread();
 // (15, 26, 34) sent from another thread are swallowed unread. False for anything else, for another
 // message and for nil data.
 bool HandleSkinCommand(TMessage& message, TsCommonData* data);
+// The same for a command already decoded, answering through the receiver's reply.
+bool AnswerSkinCommand(const TskSkinRequest& request, TskMessageReply& reply, TsCommonData* data);
 // The common reaction of skinned hosts to window and control messages: moves and sizes mark the
 // background dirty (telling children whose gradient background stretches), focus and the mouse set
 // FocusFlag and MouseInside (edit-like hosts repaint their frame: WM_NCPAINT on mouse enter and leave),

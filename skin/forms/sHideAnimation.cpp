@@ -4,6 +4,7 @@
 
 #include "skin/forms/sAnimWindow.h"
 #include "skin/forms/sFormAnimation.h"
+#include "skin/forms/sMessageArgs.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sSkinProviderDwm.h"
 #include "skin/forms/sVclUtils.h"
@@ -162,8 +163,8 @@ void StartDialogHideAnimation(IskAnimatedDialog& dialog) {
 }
 
 void HideAfterWindowPosChanged(TsSkinProvider& provider, const TMessage& message) {
-  if (message.Msg != WM_WINDOWPOSCHANGED || message.LParam == 0) return;
-  const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
+  const WINDOWPOS* pos = message.Msg == WM_WINDOWPOSCHANGED ? UnpackWindowPos(message) : nullptr;
+  if (pos == nullptr) return;
   TsCommonData* data = provider.OwnerSkinData();
   TsSkinManager* manager = data != nullptr ? data->GetSkinManager() : nullptr;
   TCustomForm* form = provider.ProviderForm();

@@ -79,6 +79,10 @@ TskInitMenuPopup UnpackInitMenuPopup(const TMessage& message) {
   return {reinterpret_cast<HMENU>(message.WParam), LOWORD(message.LParam), HIWORD(message.LParam) != 0};
 }
 
+TskMenuBorder UnpackMenuBorder(const TMessage& message) {
+  return {message.WParam, reinterpret_cast<HMENU>(message.LParam)};
+}
+
 MEASUREITEMSTRUCT* UnpackMeasureItem(const TMessage& message) { return PointerIn<MEASUREITEMSTRUCT>(message.LParam); }
 
 const DRAWITEMSTRUCT* UnpackDrawItem(const TMessage& message) { return PointerIn<const DRAWITEMSTRUCT>(message.LParam); }

@@ -22,6 +22,11 @@ class TskMessageReply {
   // The previous procedure gets the message as it came; its answer stands until Answer changes it.
   void CallDefault() { call_(target_, message_); }
   void Answer(LRESULT result) { message_.Result = result; }
+  // The answer for a sender that reads it back from the message's LParam as well (scParentBgNeeded).
+  void AnswerInArgumentToo(LRESULT result) {
+    message_.LParam = static_cast<LPARAM>(result);
+    message_.Result = result;
+  }
   LRESULT Result() const { return message_.Result; }
   const TMessage& Message() const { return message_; }
 
@@ -80,6 +85,8 @@ TskShowWindow UnpackShowWindow(const TMessage& message);
 struct TskDCArgs {
   HDC DC = nullptr;
   LPARAM Detail = 0;
+  // WM_ERASEBKGND as a skinned child sends it to ask for its background: the DC in both parameters.
+  bool AskedByChild() const { return Detail == reinterpret_cast<LPARAM>(DC); }
 };
 TskDCArgs UnpackDC(const TMessage& message);
 
@@ -155,6 +162,17 @@ struct TskInitMenuPopup {
   bool SystemMenu = false;
 };
 TskInitMenuPopup UnpackInitMenuPopup(const TMessage& message);
+
+// The skinned menus' requests for a popup's border. WParam names what the border is for: an item's
+// command (WM_SKINMENUITEMBORDER, the item's menu in LParam) or the popup window
+// (WM_SKINMENUWINDOWBORDER).
+struct TskMenuBorder {
+  WPARAM Subject = 0;
+  HMENU Menu = nullptr;
+  UINT Command() const { return static_cast<UINT>(Subject); }
+  HWND Window() const { return reinterpret_cast<HWND>(Subject); }
+};
+TskMenuBorder UnpackMenuBorder(const TMessage& message);
 
 // WM_MEASUREITEM: the item to be measured (nil only in a broken message).
 MEASUREITEMSTRUCT* UnpackMeasureItem(const TMessage& message);

@@ -32,6 +32,7 @@ class TsMDIForm;
 class TsSkinManager;
 class TsTitleBar;
 class TskTitleBarItem;
+struct TskSkinRequest;
 
 // The counters of one menu-line painting pass that the frame's items and the active MDI child's merged
 // items share: the child's next item, the last group the child painted, where its next item goes, and
@@ -559,12 +560,12 @@ class TsSkinProvider : public TComponent,
 
   // ---- (sSkinProviderDispatch.cpp) ----
   // Skin commands answered whether or not the form is skinned; true when handled (exit).
-  bool AnswerAlways(TMessage& message, Word command);
+  bool AnswerAlways(const TskSkinRequest& request, TskMessageReply& reply);
   // Skin commands of an unskinned or destroyed form.
-  void AnswerUnskinned(TMessage& message, Word command);
+  void AnswerUnskinned(const TskSkinRequest& request, TskMessageReply& reply);
   // Skin commands of a skinned form.
-  void AnswerSkinned(TMessage& message, Word command);
-  void RemoveSkin(TMessage& message);
+  void AnswerSkinned(const TskSkinRequest& request, TskMessageReply& reply);
+  void RemoveSkin(const TskSkinRequest& request, TskMessageReply& reply);
   // Commands 1 of an unskinned form and 3 of a skinned one, from the provider's own manager.
   void ReinitializeForNewSkin(TsSkinManager& manager);
   void RefreshSkin(TsSkinManager& manager);
@@ -621,7 +622,7 @@ class TsSkinProvider : public TComponent,
 
   // ---- (sSkinProviderAdapter.cpp) ----
   // After a skin command: the adapter made or walking again (commands 1, 3, 25).
-  void AdapterAfterCommand(const TMessage& message, Word command);
+  void AdapterAfterCommand(const TskSkinRequest& request, const TskMessageReply& reply);
   // The control adapter is made, or walks the form again when it exists.
   void AdaptAllControls();
 

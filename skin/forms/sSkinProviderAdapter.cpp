@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "skin/forms/sFormPlacement.h"
+#include "skin/forms/sSkinCommandArgs.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sMessages.h"
@@ -62,24 +63,24 @@ void TsSkinProvider::EndChildrenPainting() {
   AdapterCommand(TMessage{SkinCommandMessage, SkinCommandWParam(scParentUpdated), 0, 0});
 }
 
-void TsSkinProvider::AdapterAfterCommand(const TMessage& message, Word command) {
+void TsSkinProvider::AdapterAfterCommand(const TskSkinRequest& request, const TskMessageReply& reply) {
   const bool destroying = form_ == nullptr || form_->ComponentState().Contains(csDestroying);
   if (destroying || skinData_ == nullptr) return;
-  const bool ownManager = Manager() != nullptr && message.LParam == reinterpret_cast<LPARAM>(Manager());
-  switch (command) {
+  const bool ownManager = Manager() != nullptr && request.SentBy(Manager());
+  switch (request.Command) {
     case scNewSkin:
       if (ownManager && FormSkinned()) AdaptAllControls();
       return;
     case scRefresh:
       if (!ownManager || !FormSkinned()) return;
       AdaptAllControls();
-      if (FormShowing()) AdapterCommand(message);
+      if (FormShowing()) AdapterCommand(reply.Message());
       return;
     case scControlAdded: {
       if (!FormSkinned() || form_->ComponentState().Contains(csLoading) || controlAdapter_ == nullptr) return;
-      if (message.LParam == 0) {
+      if (request.Address() == nullptr) {
         controlAdapter_->AdaptControls(nullptr);
-      } else if (TWinControl* root = DescendantAt(form_, reinterpret_cast<const void*>(message.LParam)); root != nullptr && !SentFromOtherThread()) {
+      } else if (TWinControl* root = DescendantAt(form_, request.Address()); root != nullptr && !SentFromOtherThread()) {
         controlAdapter_->AdaptControls(root);
       }
       return;

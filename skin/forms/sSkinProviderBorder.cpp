@@ -77,10 +77,10 @@ void TsSkinProvider::FollowBorderWindow(const TMessage& message) {
   switch (message.Msg) {
     case WM_SHOWWINDOW:
       // Showing: the border window comes once the form is visible (WM_WINDOWPOSCHANGED).
-      if (message.WParam == 0) extBorder_.reset();
+      if (!UnpackShowWindow(message).Show) extBorder_.reset();
       return;
     case WM_WINDOWPOSCHANGED: {
-      const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
+      const WINDOWPOS* pos = UnpackWindowPos(message);
       if (pos == nullptr) return;
       // The border window comes as the form shows, and again as it leaves the system's small caption
       // of a minimised form (which has none).
@@ -109,8 +109,8 @@ void TsSkinProvider::FollowBorderWindow(const TMessage& message) {
       return;
     }
     case WM_NCACTIVATE:
-      if (!extBorder_ || ActiveLook(message.WParam != 0) == drawnActive_) return;
-      drawnActive_ = ActiveLook(message.WParam != 0);
+      if (!extBorder_ || ActiveLook(UnpackSwitch(message)) == drawnActive_) return;
+      drawnActive_ = ActiveLook(UnpackSwitch(message));
       skinData_->BackgroundDirty = true;
       extBorder_->UpdateExBorders(true, 255);
       return;

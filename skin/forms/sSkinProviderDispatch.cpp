@@ -9,6 +9,7 @@
 #include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sHideAnimation.h"
 #include "skin/forms/sMessageArgs.h"
+#include "skin/forms/sSkinCommandArgs.h"
 #include "skin/forms/sSkinProviderDwm.h"
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sMDIForm.h"
@@ -35,8 +36,8 @@ constexpr UINT kIconicThumbnailRequest = 0x323, kLivePreviewRequest = 0x326;
 // The task bar asks a window for its system menu (a right click on the window's button).
 constexpr UINT kPopupSystemMenu = 0x313;
 
-bool OwnManagerIn(const TMessage& message, const TsSkinManager* manager) {
-  return manager != nullptr && message.LParam == reinterpret_cast<LPARAM>(manager);
+bool OwnManagerIn(const TskSkinRequest& request, const TsSkinManager* manager) {
+  return manager != nullptr && request.SentBy(manager);
 }
 
 // The table's rows. A row decodes its message once (Unpack, none for a message without arguments) and
@@ -189,14 +190,16 @@ void TsSkinProvider::FormWndProc(TMessage& message) {
   if (message.Msg == SkinCommandMessage) {
     // A skin command is decoded once; whether the form is skinned is asked after the commands answered
     // in any case (a new skin may have set the form up).
-    const Word command = SkinCommandOf(message.WParam);
-    if (AnswerAlways(message, command)) return;
+    const TskSkinRequest request = UnpackSkinRequest(message);
+    auto callSaved = [this](TMessage& m) { CallSavedProc(m); };
+    TskMessageReply reply(message, callSaved);
+    if (AnswerAlways(request, reply)) return;
     if (form_ == nullptr || form_->ComponentState().Contains(csDestroying) || !FormSkinned()) {
-      AnswerUnskinned(message, command);
+      AnswerUnskinned(request, reply);
     } else {
-      AnswerSkinned(message, command);
+      AnswerSkinned(request, reply);
     }
-    AdapterAfterCommand(message, command);
+    AdapterAfterCommand(request, reply);
     return;
   }
   if (form_ == nullptr || form_->ComponentState().Contains(csDestroying) || !FormSkinned()) {
@@ -247,19 +250,19 @@ bool TsSkinProvider::OnNCMouseMove(TPoint screen, TskMessageReply& reply) {
   return true;
 }
 
-bool TsSkinProvider::AnswerAlways(TMessage& message, Word command) {
+bool TsSkinProvider::AnswerAlways(const TskSkinRequest& request, TskMessageReply& reply) {
   const bool destroying = form_ == nullptr || form_->ComponentState().Contains(csDestroying);
-  switch (command) {
+  switch (request.Command) {
     case scNewSkin:
       // The system menu that a first initialisation makes is what tells a form set up.
-      if (!destroying && skinData_ != nullptr && skinSysMenu_ == nullptr && OwnManagerIn(message, Manager()))
+      if (!destroying && skinData_ != nullptr && skinSysMenu_ == nullptr && OwnManagerIn(request, Manager()))
         InitializeSkin();
       return false;
     case scRemoveSkin:
-      RemoveSkin(message);
+      RemoveSkin(request, reply);
       return true;
     case scIsSkinned:
-      message.Result = 1;
+      reply.Answer(1);
       return true;
     case scEndUpdate:
       if (skinData_ != nullptr && (skinData_->StateBits & ssMenuChangePending) != 0) {
@@ -268,17 +271,16 @@ bool TsSkinProvider::AnswerAlways(TMessage& message, Word command) {
       }
       return false;
     case scFillBgRequest:
-      if (!SentFromOtherThread() && message.LParam != 0)
-        FillBackground(*reinterpret_cast<TskBgRequest*>(message.LParam));
+      if (TskBgRequest* bg = request.BgRequest(); bg != nullptr && !SentFromOtherThread()) FillBackground(*bg);
       return true;
     case scGetStateWord:
-      message.Result = skinData_ != nullptr ? skinData_->StateBits : 0;
+      reply.Answer(skinData_ != nullptr ? skinData_->StateBits : 0);
       return true;
     case scGetApplicationObject:
-      message.Result = reinterpret_cast<LRESULT>(Application);
+      reply.Answer(reinterpret_cast<LRESULT>(Application));
       return true;
     case scGetClientOffsets:
-      message.Result = static_cast<LRESULT>(static_cast<DWORD>(MAKELONG(ClientOffsetX(), ClientOffsetY())));
+      reply.Answer(static_cast<LRESULT>(static_cast<DWORD>(MAKELONG(ClientOffsetX(), ClientOffsetY()))));
       return true;
     default:
       return false;
@@ -327,19 +329,19 @@ void TsSkinProvider::FillBackground(TskBgRequest& request) {
   request.OffsetY += dy;
 }
 
-void TsSkinProvider::RemoveSkin(TMessage& message) {
+void TsSkinProvider::RemoveSkin(const TskSkinRequest& request, TskMessageReply& reply) {
   if (form_ == nullptr) return;
   TsSkinManager* manager = Manager();
-  if (!OwnManagerIn(message, manager)) {
-    BroadcastToChildControls(form_, message);
+  if (!OwnManagerIn(request, manager)) {
+    BroadcastToChildControls(form_, reply.Message());
     return;
   }
   const bool destroying = form_->ComponentState().Contains(csDestroying);
   ReleaseWindowAdapter(clientScrollAdapter_);
   if (form_->HandleAllocated()) DisableDwmTransitions(form_->Handle(), false);
-  HandleSkinCommand(message, skinData_.get());
+  AnswerSkinCommand(request, reply, skinData_.get());
   menuRowCount_ = titleSectionIndex_ = captionSectionIndex_ = -1;
-  BroadcastToChildControls(form_, message);
+  BroadcastToChildControls(form_, reply.Message());
   RemoveAdapter();
   SkinAdapterServices().ClearPopupRecords();
   if (destroying) return;
@@ -440,29 +442,29 @@ void TsSkinProvider::RepaintFrameOfGoneChild() {
   if (const HWND client = frame->form_->ClientHandle()) RedrawWindow(client, nullptr, nullptr, kRedrawAll);
 }
 
-void TsSkinProvider::AnswerUnskinned(TMessage& message, Word command) {
-  switch (command) {
+void TsSkinProvider::AnswerUnskinned(const TskSkinRequest& request, TskMessageReply& reply) {
+  switch (request.Command) {
     case scNewSkin: {
       TsSkinManager* manager = Manager();
       const bool destroying = form_ == nullptr || form_->ComponentState().Contains(csDestroying);
-      if (destroying || skinData_ == nullptr || !OwnManagerIn(message, manager)) return;
+      if (destroying || skinData_ == nullptr || !OwnManagerIn(request, manager)) return;
       ReinitializeForNewSkin(*manager);
       return;
     }
     case scGetProvider:
-      message.Result = reinterpret_cast<LRESULT>(this);
+      reply.Answer(reinterpret_cast<LRESULT>(this));
       return;
     default:
-      CallSavedProc(message);
+      reply.CallDefault();
   }
 }
 
-void TsSkinProvider::AnswerSkinned(TMessage& message, Word command) {
+void TsSkinProvider::AnswerSkinned(const TskSkinRequest& request, TskMessageReply& reply) {
   TsSkinManager* manager = Manager();
   const HWND window = form_->HandleAllocated() ? form_->Handle() : nullptr;
-  switch (command) {
+  switch (request.Command) {
     case scNewSkin:
-      if (!OwnManagerIn(message, manager)) return;
+      if (!OwnManagerIn(request, manager)) return;
       SkinAdapterServices().ClearPopupRecords();
       skinData_->UpdateIndexes();
       titleSectionIndex_ = ResolveTitleSection();
@@ -477,10 +479,10 @@ void TsSkinProvider::AnswerSkinned(TMessage& message, Word command) {
       if (form_->FormStyle() == fsMDIForm) HookMDI(true);
       return;
     case scRefresh:
-      if (OwnManagerIn(message, manager)) RefreshSkin(*manager);
+      if (OwnManagerIn(request, manager)) RefreshSkin(*manager);
       return;
     case scGetProvider:
-      message.Result = reinterpret_cast<LRESULT>(this);
+      reply.Answer(reinterpret_cast<LRESULT>(this));
       return;
     case scParentUpdated:
       if (skinData_->UpdatingFlag) {
@@ -489,16 +491,15 @@ void TsSkinProvider::AnswerSkinned(TMessage& message, Word command) {
       }
       return;
     case scSetUpdating:
-      skinData_->SetUpdating(SkinSwitchOf(message.WParam) == 1);
+      skinData_->SetUpdating(request.On);
       if (skinData_->UpdatingFlag) skinData_->BackgroundDirty = true;
       return;
     case scSetUrgentPainting:
-      HandleSkinCommand(message, skinData_.get());
+      AnswerSkinCommand(request, reply, skinData_.get());
       if (skinData_->UrgentPaint) RepaintFrame();
       return;
     case scIsUpdating:
-      message.Result =
-          !SkinSession().InAnimationProcess() && skinData_->StateClearOrActive() && skinData_->UpdatingFlag ? 1 : 0;
+      reply.Answer(!SkinSession().InAnimationProcess() && skinData_->StateClearOrActive() && skinData_->UpdatingFlag ? 1 : 0);
       return;
     case scBgChanged:
       skinData_->BackgroundDirty = true;
@@ -509,12 +510,11 @@ void TsSkinProvider::AnswerSkinned(TMessage& message, Word command) {
         const TsGenState& normal = manager->gd[static_cast<size_t>(skinData_->SectionIndex)].Props[0];
         answer = normal.GradientPercent + normal.ImagePercent > 0 ? 1 : 0;
       }
-      message.LParam = answer;
-      message.Result = answer;
+      reply.AnswerInArgumentToo(answer);
       return;
     }
     case scGetBgColor:
-      message.Result = static_cast<LRESULT>(static_cast<Cardinal>(skinData_->GetBgColor(0, window)));
+      reply.Answer(static_cast<LRESULT>(static_cast<Cardinal>(skinData_->GetBgColor(0, window))));
       return;
     case scMouseLeave:
       // The hot button is drawn normal again at once: a later frame painting draws the states it finds.
@@ -531,7 +531,7 @@ void TsSkinProvider::AnswerSkinned(TMessage& message, Word command) {
       }
       return;
     case scTitleChanged:
-      if (message.LParam == 1) skinData_->BackgroundDirty = true;
+      if (request.Flag()) skinData_->BackgroundDirty = true;
       RepaintFrame();
       return;
     default:

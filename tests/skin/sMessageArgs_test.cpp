@@ -10,6 +10,8 @@
 #include <string>
 
 #include "skin/forms/sMessageArgs.h"
+#include "skin/forms/sSkinCommandArgs.h"
+#include "skin/manager/sSkinMenuEngine.h"
 
 namespace {
 
@@ -23,6 +25,15 @@ std::string Hex(const void* p) {
   return out.str();
 }
 std::string Pt(TPoint p) { return std::to_string(p.X) + "," + std::to_string(p.Y); }
+// The skin command's decoded command and switch, as "command switch".
+std::string CommandAndSwitch(const TMessage& m) {
+  const TskSkinRequest r = UnpackSkinRequest(m);
+  return std::to_string(r.Command) + " " + std::to_string(r.On);
+}
+// Whether the command names the manager at the given address as its sender.
+std::string SentBy(const TMessage& m, LPARAM manager) {
+  return std::to_string(UnpackSkinRequest(m).SentBy(reinterpret_cast<const TsSkinManager*>(manager)));
+}
 
 struct DecoderCase {
   const char* family;
@@ -160,6 +171,43 @@ TEST(MessageArgs, EveryFamilyDecodesItsParametersOnce) {
          return std::to_string(c.Id) + " " + std::to_string(c.Code) + " " + Hex(c.Control);
        },
        "2 0 " + high},
+      {"erase asked by a child: the DC in both parameters", WM_ERASEBKGND, kHighPointerW, kHighPointer,
+       [](const TMessage& m) { return std::to_string(UnpackDC(m).AskedByChild()); }, "1"},
+      {"erase by the system: LParam is not the DC", WM_ERASEBKGND, kHighPointerW, 0,
+       [](const TMessage& m) { return std::to_string(UnpackDC(m).AskedByChild()); }, "0"},
+      {"menu item border: the item's command and its menu", WM_SKINMENUITEMBORDER, 0xE102, kHighPointer,
+       [](const TMessage& m) {
+         const TskMenuBorder b = UnpackMenuBorder(m);
+         return std::to_string(b.Command()) + " " + Hex(b.Menu);
+       },
+       "57602 " + high},
+      {"menu window border: the popup window", WM_SKINMENUWINDOWBORDER, kHighPointerW, 0,
+       [](const TMessage& m) { return Hex(UnpackMenuBorder(m).Window()); }, high},
+      {"skin command: the command in the high word, its switch in the low", SkinCommandMessage,
+       SkinCommandWParam(scSetUpdating, 1), 0, CommandAndSwitch, "8 1"},
+      {"skin command: a switch other than 1 is off", SkinCommandMessage, SkinCommandWParam(scUpdateChildren, 0x101), 0,
+       CommandAndSwitch, "20 0"},
+      {"skin command from the manager named in LParam", SkinCommandMessage, SkinCommandWParam(scRefresh), kHighPointer,
+       [](const TMessage& m) { return SentBy(m, kHighPointer); }, "1"},
+      {"skin command from another manager: the high half differs", SkinCommandMessage, SkinCommandWParam(scRefresh),
+       kHighPointer, [](const TMessage& m) { return SentBy(m, kHighPointer & 0xFFFF'FFFF); }, "0"},
+      {"skin command naming no manager is a manager-less receiver's", SkinCommandMessage, SkinCommandWParam(scNewSkin), 0,
+       [](const TMessage& m) { return SentBy(m, 0); }, "1"},
+      {"skin command's section record", SkinCommandMessage, SkinCommandWParam(scGetSkinIndex), kHighPointer,
+       [](const TMessage& m) { return Hex(UnpackSkinRequest(m).Section()); }, high},
+      {"skin command's background request", SkinCommandMessage, SkinCommandWParam(scFillBgRequest), kHighPointer,
+       [](const TMessage& m) { return Hex(UnpackSkinRequest(m).BgRequest()); }, high},
+      {"skin command's print target", SkinCommandMessage, SkinCommandWParam(scPrintMode), kHighPointer,
+       [](const TMessage& m) { return Hex(UnpackSkinRequest(m).PrintTarget()); }, high},
+      {"skin command's added control", SkinCommandMessage, SkinCommandWParam(scControlAdded), kHighPointer,
+       [](const TMessage& m) { return Hex(UnpackSkinRequest(m).Address()); }, high},
+      {"skin command's flag is exactly 1", SkinCommandMessage, SkinCommandWParam(scTitleChanged), 1,
+       [](const TMessage& m) { return std::to_string(UnpackSkinRequest(m).Flag()); }, "1"},
+      {"skin command's flag: 0x10001 is not 1", SkinCommandMessage, SkinCommandWParam(scGetSkinState), 0x10001,
+       [](const TMessage& m) { return std::to_string(UnpackSkinRequest(m).Flag()); }, "0"},
+      {"skin command's scroll code beside the scroll message", SkinCommandMessage, SkinCommandWParam(scScrollBegin),
+       MAKELPARAM(SB_THUMBTRACK, WM_VSCROLL), [](const TMessage& m) { return std::to_string(UnpackSkinRequest(m).ScrollCode()); },
+       "5"},
       {"the skin editor's request", 0xA400, 2, 0, [](const TMessage& m) { return std::to_string(UnpackRequest(m)); },
        "2"},
   };
