@@ -135,6 +135,10 @@ bool TSQLMemExprNode::IsCopyable() const {
   return std::all_of(children_.begin(), children_.end(), [](const auto& c) { return c->IsCopyable(); });
 }
 
+bool TSQLMemExprNode::KeepsRunState() const {
+  return std::any_of(children_.begin(), children_.end(), [](const auto& c) { return c->KeepsRunState(); });
+}
+
 std::unique_ptr<TSQLMemExprNode> TSQLMemExprNode::Clone() const {
   std::unique_ptr<TSQLMemExprNode> copy = CopyNode();
   if (copy == nullptr) SQLMemError(SQLMemCode::ArraysNotImplementedYet, SQLMemNotImplementedYet);

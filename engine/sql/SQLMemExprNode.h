@@ -161,6 +161,10 @@ class TSQLMemExprNode {
   virtual void RaiseUnresolvedField() const;
   // Whether the subtree can be copied by Clone: every node that has a CopyNode.
   virtual bool IsCopyable() const;
+  // Whether the subtree carries something from one row to the next or holds a source while it lives
+  // (a running sum, an aggregate, a sub-query's answer, a system table): such a tree serves one run
+  // only, and a statement that would keep it for the next run copies it anew instead.
+  virtual bool KeepsRunState() const;
   // A copy of the subtree as it was parsed (operators, flags, constants and children) with none of a
   // run's state: no binding, running sum, DISTINCT set, prepared pattern or group. Only where
   // IsCopyable.

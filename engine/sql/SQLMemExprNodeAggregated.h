@@ -33,6 +33,7 @@ class TSQLMemExprNodeAggregated : public TSQLMemExprNode {
   // SUM of no row is NULL and of NULLs only 0; AVG divides as a Double; COUNT is an Integer;
   // GROUP_CONCAT joins the values in index order with the separator.
   TSQLMemVariant& Evaluate() override;
+  bool KeepsRunState() const override { return true; }
   Integer GetResultType() const override;
   bool IsAggregated() const override { return true; }
   bool HasCountAll() const override { return operator_ == opCountAll; }

@@ -100,6 +100,10 @@ void TSQLMemExprNodeArithmetic::TakeAsDouble() {
   value_.SetAsDouble(static_cast<double>(x));
 }
 
+bool TSQLMemExprNodeArithmetic::KeepsRunState() const {
+  return operator_ == opCumSum || operator_ == opCumProd || TSQLMemExprNode::KeepsRunState();
+}
+
 void TSQLMemExprNodeArithmetic::EvaluateRunning() {
   const bool sum = operator_ == opCumSum;
   if (children_.empty())

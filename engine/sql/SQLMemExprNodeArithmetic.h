@@ -20,6 +20,8 @@ class TSQLMemExprNodeArithmetic : public TSQLMemExprNode {
   // and CUMPROD their operand's float or Currency type, else LargeInt; the others the operands'
   // common type.
   Integer GetResultType() const override;
+  // CUMSUM and CUMPROD carry their running value from row to row.
+  bool KeepsRunState() const override;
 
  protected:
   // For CopyNode: what the node was made with, none of a run's state.

@@ -33,6 +33,7 @@ class TSQLMemExprNodeSubQuery : public TSQLMemExprNode {
   TSQLMemVariant& Evaluate() override;
   // The part of the work that is done once: the scalar and EXISTS answers, the IN query's open.
   virtual void Run();
+  bool KeepsRunState() const override { return true; }  // its answer, once it ran
   // The type of the sub-query's column: the query runs now when it has not yet (a select list asks
   // before any row is read).
   Integer GetResultType() const override;

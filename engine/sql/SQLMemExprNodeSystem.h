@@ -18,6 +18,7 @@ class TSQLMemExprNodeSystem : public TSQLMemExprNode {
   TSQLMemVariant& Evaluate() override;  // another code raises SQLMemCode::ExprNodeSystemEvaluateUnknownOperator
   Integer GetResultType() const override { return fieldType_; }
   Integer GetResultSize() const override { return 0; }
+  bool KeepsRunState() const override { return true; }  // its table is open while it lives
 
  protected:
   std::unique_ptr<TSQLMemExprNode> CopyNode() const override;

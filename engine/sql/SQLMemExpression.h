@@ -52,6 +52,8 @@ class TSQLMemExpression final : public TSQLMemRowCondition {
   std::unique_ptr<TSQLMemExpression> Clone() const;
   // Whether Clone can copy the tree (an empty one can).
   bool IsCopyable() const { return root_ == nullptr || root_->IsCopyable(); }
+  // Whether the tree carries a run's state from row to row or holds a source (TSQLMemExprNode::KeepsRunState).
+  bool KeepsRunState() const { return root_ != nullptr && root_->KeepsRunState(); }
 
   // ---- parsing (the grammar is in SQLMemExpressionParser.cpp) ----
   // Clears the expression and parses one condition from the lexer's current token; an AND at the top

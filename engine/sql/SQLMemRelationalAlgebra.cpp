@@ -34,9 +34,71 @@ void TSQLMemAO::EndRun() noexcept { ResetRunState(); }
 bool TSQLMemAO::RestoreState() {
   if (!stateSaved_ || left_ != nullptr || right_ != nullptr) return false;
   ResetRunState();
-  columns_ = savedColumns_;
+  if (plan_ == nullptr) {
+    columns_ = savedColumns_;
+  } else {
+    try {
+      RestorePlan();
+    } catch (...) {
+      // No room for the copy, or an expression that no longer types: a new operator built from the
+      // statement raises what a fresh run would.
+      return false;
+    }
+  }
   isRerun_ = true;
   return true;
+}
+
+bool TSQLMemAO::SavePlan() {
+  if (!stateSaved_ || plan_ != nullptr || left_ != nullptr || right_ != nullptr || materialized_) return false;
+  if (condition_ != nullptr && (!condition_->IsCopyable() || condition_->KeepsRunState())) return false;
+  for (const auto& expression : ownedExpressions_)
+    if (expression->KeepsRunState()) return false;
+  auto plan = std::make_unique<TPlan>();
+  if (condition_ != nullptr) plan->condition = condition_->Clone();
+  plan->columns = columns_;
+  plan->outputColumns = outputColumns_;
+  plan->visibleCount = visibleCount_;
+  plan->hasExpressionColumns = hasExpressionColumns_;
+  plan->distinct = distinct_;
+  plan->topCount = topCount_;
+  plan->topFirstRow = topFirstRow_;
+  plan->sortColumns = sortColumns_;
+  plan->sortDescending = sortDescending_;
+  plan->sortCaseInsensitive = sortCaseInsensitive_;
+  plan->sortFields = sortFields_;
+  plan->sortIndexName = sortIndexName_;
+  // The run's columns point into these; the plan owns them from now on, across runs.
+  plan->expressions = std::move(ownedExpressions_);
+  ownedExpressions_.clear();
+  plan_ = std::move(plan);
+  return true;
+}
+
+void TSQLMemAO::RestorePlan() {
+  condition_ = plan_->condition != nullptr ? plan_->condition->Clone() : nullptr;
+  columns_ = plan_->columns;
+  for (const auto& expression : plan_->expressions) expression->Reset();
+  // A parameter's value may have another length this run: its column takes the size it has now.
+  for (TSQLMemFieldLink& link : columns_)
+    if (link.Expression != nullptr) TakeTypeOfExpression(link, *link.Expression);
+  outputColumns_ = plan_->outputColumns;
+  visibleCount_ = plan_->visibleCount;
+  hasExpressionColumns_ = plan_->hasExpressionColumns;
+  distinct_ = plan_->distinct;
+  topCount_ = plan_->topCount;
+  topFirstRow_ = plan_->topFirstRow;
+  sortColumns_ = plan_->sortColumns;
+  sortDescending_ = plan_->sortDescending;
+  sortCaseInsensitive_ = plan_->sortCaseInsensitive;
+  sortFields_ = plan_->sortFields;
+  sortIndexName_ = plan_->sortIndexName;
+}
+
+void TSQLMemAO::CollectPlanParameters(std::vector<TSQLMemExprNodeConst*>& list) {
+  if (plan_ == nullptr) return;
+  if (plan_->condition != nullptr) plan_->condition->CollectParameters(list);
+  for (const auto& expression : plan_->expressions) expression->CollectParameters(list);
 }
 
 void TSQLMemAO::LetGo(std::unique_ptr<TSQLMemAO> op) noexcept {

@@ -29,6 +29,7 @@ class TSQLMemTable;
 class TSQLMemExpression;
 class TSQLMemHeldOperators;
 class TSQLMemRecordComparison;
+class TSQLMemExprNodeConst;
 
 // One ORDER BY term: a column by name, or by its 1-based position in the select list (FieldNo > 0).
 struct TSQLMemSortSpecification {
@@ -130,6 +131,18 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // new one made, which reads the sources as they are now.
   virtual bool RestoreState();
   bool StateSaved() const { return stateSaved_; }
+  // For an operator whose state is saved, built and planned for a run but not yet run: keeps it as it
+  // stands (its planned form: columns, select list and its expressions, the condition handed to it,
+  // sort, TOP and DISTINCT), so that RestoreState gives it back planned and the statement builds
+  // nothing for the next run. The select list's expressions stay with the operator, bound to its
+  // columns; the condition is kept aside and each run gets a new copy of it (the run moves it into
+  // its cursor). False, and nothing kept, for an operator with inputs, a condition that cannot be
+  // copied, or an expression that carries a run's state or holds a source (KeepsRunState).
+  bool SavePlan();
+  bool PlanSaved() const { return plan_ != nullptr; }
+  // The constants that stand for parameters in the kept plan: the statement writes each run's values
+  // into them before RestoreState.
+  void CollectPlanParameters(std::vector<TSQLMemExprNodeConst*>& list);
   // Whether the operator runs again, restored from an earlier run.
   bool IsRerun() const { return isRerun_; }
   // Marks the operator (one whose state is saved) as the one of a kept block's FROM entry that keeper
@@ -271,6 +284,29 @@ class TSQLMemAO : public TSQLMemColumnSource {
 
   // Everything a run built or set on the operator, back as before its first build; the result goes.
   void ResetRunState() noexcept;
+  // The kept plan back in place (SavePlan): the columns with their expressions' types for this run's
+  // values, a new copy of the condition.
+  void RestorePlan();
+
+  // The operator as planned for a run (SavePlan).
+  struct TPlan {
+    std::vector<TSQLMemFieldLink> columns;
+    std::vector<Integer> outputColumns;
+    Integer visibleCount = 0;
+    bool hasExpressionColumns = false;
+    bool distinct = false;
+    Int64 topCount = -1;
+    Int64 topFirstRow = -1;
+    std::vector<Integer> sortColumns;
+    std::vector<bool> sortDescending;
+    std::vector<bool> sortCaseInsensitive;
+    std::vector<AnsiString> sortFields;
+    AnsiString sortIndexName;
+    std::unique_ptr<TSQLMemExpression> condition;
+    // The select list's expressions, the columns' Expression pointers point into them.
+    std::vector<std::unique_ptr<TSQLMemExpression>> expressions;
+  };
+  std::unique_ptr<TPlan> plan_;
 
   std::vector<TSQLMemFieldLink> savedColumns_;
   bool stateSaved_ = false;
@@ -303,6 +339,10 @@ class TSQLMemAO : public TSQLMemColumnSource {
   std::vector<TStoredPlan> storedPlans_;
   std::vector<TSQLMemStoredField> storedFields_;
 };
+
+// The type, size and precision of an expression column: its expression's result for the values it
+// holds now (a parameter's text length sets the size).
+void TakeTypeOfExpression(TSQLMemFieldLink& link, const TSQLMemExpression& expression);
 
 // Column index of input as a column of an operator over it: read from input by position, with no
 // expression of its own and not an aggregate.

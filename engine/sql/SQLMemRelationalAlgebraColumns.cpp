@@ -22,6 +22,14 @@ bool SameName(const AnsiString& a, const AnsiString& b) { return SameNameText(a,
 
 // ---- the select list ----
 
+void TakeTypeOfExpression(TSQLMemFieldLink& link, const TSQLMemExpression& expression) {
+  const TSQLMemExprNode& root = *expression.Root();
+  link.FieldType = static_cast<Byte>(root.GetResultType());
+  link.Size = root.GetResultSize();
+  link.Precision = root.GetResultAttribute();
+  if (IsBLOBFieldType(link.FieldType)) link.BlobBlockSize = TSQLMemAdvFieldDef().BlobBlockSize;
+}
+
 void TSQLMemAO::AddOutputColumn(Integer column) {
   for (Integer existing : outputColumns_) {
     if (existing != column) continue;
@@ -57,14 +65,10 @@ void TSQLMemAO::SetSelectList(std::vector<TSQLMemSelectListItem> items, bool dis
       link.BaseName = link.Name;
       link.TableName = tableName_;
       link.TableAlias = tableAlias_;
-      TSQLMemExprNode& root = *expression.Root();
-      link.FieldType = static_cast<Byte>(root.GetResultType());
-      link.Size = root.GetResultSize();
-      link.Precision = root.GetResultAttribute();
-      if (IsBLOBFieldType(link.FieldType)) link.BlobBlockSize = TSQLMemAdvFieldDef().BlobBlockSize;
+      TakeTypeOfExpression(link, expression);
       link.Owner = this;
       link.Hidden = false;
-      link.IsAggregate = root.IsAggregated();
+      link.IsAggregate = expression.Root()->IsAggregated();
       link.Expression = &expression;
       hasExpressionColumns_ = true;
       columns_.push_back(link);

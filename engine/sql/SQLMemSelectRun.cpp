@@ -2,7 +2,9 @@
 // so that the statement can run again for other parameter values without being read again.
 #include <algorithm>
 
+#include "engine/sql/SQLMemExprNodeConst.h"
 #include "engine/sql/SQLMemExpression.h"
+#include "engine/storage/SQLMemSQLProcessor.h"
 #include "engine/sql/SQLMemSelect.h"
 
 namespace {
@@ -104,6 +106,7 @@ std::unique_ptr<TSQLMemAO> TSQLMemSQLSelect::BuildRunTree(bool withOrderBy) {
     }
     return BuildFromParse();
   }
+  if (std::unique_ptr<TSQLMemAO> planned = TakePlannedTree(withOrderBy)) return planned;
   runCopy_ = CopyForRun();
   runCopy_->keeper_ = &held_;
   if (!withOrderBy) {
@@ -111,7 +114,35 @@ std::unique_ptr<TSQLMemAO> TSQLMemSQLSelect::BuildRunTree(bool withOrderBy) {
     runCopy_->SortIndexName.clear();
   }
   OfferHeldSources();
-  return runCopy_->BuildFromParse();
+  std::unique_ptr<TSQLMemAO> root = runCopy_->BuildFromParse();
+  KeepPlan(*root, withOrderBy);
+  return root;
+}
+
+void TSQLMemSQLSelect::KeepPlan(TSQLMemAO& root, bool withOrderBy) {
+  // The whole tree is the one table operator: a block over one table, without grouping.
+  if (root.Keeper() != &held_ || root.KeptEntry() != 0 || root.Left() != nullptr || root.Right() != nullptr) return;
+  if (FromList.size() != 1 || FromList[0]->Kind != TSQLMemTableReference::kTable || NeedsAggregation()) return;
+  if (root.SavePlan()) plannedWithOrderBy_ = withOrderBy;
+}
+
+std::unique_ptr<TSQLMemAO> TSQLMemSQLSelect::TakePlannedTree(bool withOrderBy) {
+  const TSQLMemAO* held = held_.Peek(0);
+  if (held == nullptr || !held->PlanSaved()) return nullptr;
+  std::unique_ptr<TSQLMemAO> planned = held_.Take(0);
+  held_.Clear();
+  if (withOrderBy != plannedWithOrderBy_ || planned->RequestsLive() != RequestLive) return nullptr;
+  // This run's values go into the plan's own parameter constants before its condition is copied.
+  std::vector<TSQLMemExprNodeConst*> constants;
+  planned->CollectPlanParameters(constants);
+  if (!constants.empty() && context_.Params == nullptr) return nullptr;
+  for (TSQLMemExprNodeConst* constant : constants) {
+    const TSQLMemSQLParam* param = context_.Params->FindParam(constant->ParamName());
+    if (param == nullptr) return nullptr;
+    constant->SetValue(param->Value);
+  }
+  if (!planned->RestoreState()) return nullptr;
+  return planned;
 }
 
 void TSQLMemSQLSelect::OfferHeldSources() {
@@ -121,7 +152,7 @@ void TSQLMemSQLSelect::OfferHeldSources() {
   const bool oneSource = runCopy_->FromList.size() == 1 && runCopy_->FromList[0]->Kind != TSQLMemTableReference::kJoin;
   for (std::size_t entry = 0; entry < entries.size(); ++entry) {
     std::unique_ptr<TSQLMemAO> held = held_.Take(static_cast<Integer>(entry));
-    if (held == nullptr || entries[entry]->Kind != TSQLMemTableReference::kTable) continue;
+    if (held == nullptr || held->PlanSaved() || entries[entry]->Kind != TSQLMemTableReference::kTable) continue;
     if (held->RequestsLive() != (oneSource && runCopy_->RequestLive)) continue;
     if (held->RestoreState()) runCopy_->openedSources_.emplace_back(entries[entry], std::move(held));
   }

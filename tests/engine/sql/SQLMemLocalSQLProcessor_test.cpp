@@ -1218,3 +1218,66 @@ TEST_F(HeldTreeTest, EveryRunOfAHeldTreeStartsAfresh) {
     ExpectEveryRunAsFresh(text, runs);
   }
 }
+
+// A block over one table without grouping is one table operator: the kept statement holds it planned
+// (columns, select list, condition, sort, TOP, DISTINCT), and every run restores that plan with the
+// run's values instead of building a tree. Expressions that carry a run's state (running sums,
+// sub-queries' answers) keep their block built per run. Each run answers as a fresh reading does, with
+// the same column names and sizes: a parameter's text sets its column's size anew at every run.
+TEST_F(HeldTreeTest, ABlockOverOneTableIsHeldPlannedAndAnswersEachRunsValues) {
+  const struct {
+    const char* text;
+    std::vector<bool> planned;  // per block, left to right
+  } cases[] = {
+      {"select * from pairs where K = :n", {true}},
+      {"select K, V from pairs where K >= :n and K < :n + 3 order by K", {true}},
+      {"select upper(S) as U, K * :n as P from pairs where S like :s or K = :n order by K", {true}},
+      {"select :s as X, K, S || :s as Y from pairs where K <= :n", {true}},
+      {"select K as A, S from pairs where A >= :n order by S desc", {true}},
+      {"select distinct V from pairs where K > :n order by V", {true}},
+      {"select top 2 K, S from pairs where V >= :n order by K desc", {true}},
+      {"select top 2, 2 K from pairs where V >= :n order by K", {true}},
+      {"select K from pairs where V = :n union select K from tags where T <> :s order by K", {true, true}},
+      {"select K, cumsum(V) as C from pairs where K > :n", {false}},
+      {"select K from pairs where K in (select K from tags where T <> :s)", {false}},
+      {"select V, count(*) as C from pairs where K >= :n group by V", {false}},
+  };
+  // Texts of other lengths from run to run; the same types throughout.
+  const RunValues runs[] = {{2, "a%"}, {1, "a much longer text value"}, {4, "%e%"}, {9, "x"}, {3, "%"}, {0, "b%"}};
+  for (const auto& c : cases) {
+    for (const bool live : {false, true}) {
+      SCOPED_TRACE(std::string(c.text) + (live ? ", live result" : ", copied result"));
+      TSQLMemLocalSQLProcessor processor(Context());
+      processor.RequestLive = live;
+      processor.SetSQLText(c.text);
+      std::vector<const TSQLMemAO*> held;
+      for (const RunValues& values : runs) {
+        SCOPED_TRACE(values.s);
+        SetRunValues(processor, values);
+        processor.Prepare();
+        TSQLMemLocalSQLProcessor fresh(Context());
+        fresh.RequestLive = live;
+        fresh.SetSQLText(c.text);
+        SetRunValues(fresh, values);
+        fresh.Prepare();
+        EXPECT_EQ(NamesAndRows(*processor.ResultDataSet()), NamesAndRows(*fresh.ResultDataSet()));
+        TFields& fields = fresh.ResultDataSet()->Fields();
+        ASSERT_EQ(processor.ResultDataSet()->Fields().Count(), fields.Count());
+        for (int f = 0; f < fields.Count(); ++f)
+          EXPECT_EQ(processor.ResultDataSet()->Fields()[f]->Size(), fields[f]->Size()) << fields[f]->FieldName();
+        processor.ReleaseResult();
+        const std::vector<const TSQLMemSQLSelect*> blocks = Blocks(processor);
+        ASSERT_EQ(blocks.size(), c.planned.size());
+        std::vector<const TSQLMemAO*> now;
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+          const TSQLMemAO* op = blocks[b]->HeldOperator(0);
+          ASSERT_NE(op, nullptr);
+          EXPECT_EQ(op->PlanSaved(), c.planned[b]) << "block " << b;
+          now.push_back(op);
+        }
+        if (held.empty()) held = now;
+        EXPECT_EQ(now, held) << "the first run's operators, restored and held again";
+      }
+    }
+  }
+}
