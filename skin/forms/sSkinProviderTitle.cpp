@@ -427,13 +427,6 @@ void TsSkinProvider::FreeButtonEffects() {
   StopTitleItemFades();
 }
 
-void TsSkinProvider::DrawTitleButton(TskSysButtonData& button, bool enabled) {
-  TsSkinManager* manager = Manager();
-  if (manager == nullptr || !skinData_->CacheBitmap) return;
-  const TskTitleButtonLook look{true, enabled, button.ImageIndex, button.Rect, button.State};
-  PaintTitleButtonGlyph(*skinData_->CacheBitmap, *manager, look, TitleButtonPaintMode(look, drawnActive_));
-}
-
 void TsSkinProvider::RepaintButton(Integer code) {
   const TskTitleEffects shown = title_.Show(TskHitCode(code), ButtonFades(TskHitCode(code)));
   ShowButtonState(code, !shown.empty() && shown.front().Kind == TskTitleEffectKind::Fade ? &shown.front() : nullptr);
