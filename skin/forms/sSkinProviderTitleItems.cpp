@@ -1,23 +1,13 @@
 // The provider's part of the user title buttons and the title bar: the buttons' places, masks and
-// glyphs, the title bar's area in the title, its items' skin sections and painting into the cache, and
-// the hot and pressed states of items.
-#include <algorithm>
-
-#include "skin/forms/sBitmapRoutines.h"
+// hints, the title bar's area in the title, its items' skin sections and the inputs they are painted
+// with (the frame painter paints them), and the hot and pressed states of items.
 #include "skin/forms/sFormsSession.h"
-#include "skin/forms/sSectionPaint.h"
-#include "skin/forms/sSkinText.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sTitleHint.h"
 #include "skin/forms/skTitleBar.h"
 #include "skin/forms/skTitleItemAnim.h"
-#include "skin/manager/sAlphaPaint.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Bitmap.h"
-#include "vcl/gui/Canvas.h"
-#include "vcl/gui/GraphicsObjects.h"
-#include "vcl/gui/ImageList.h"
-#include "vcl/rtl/TextConv.h"
 
 namespace {
 
