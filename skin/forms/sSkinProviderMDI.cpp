@@ -135,23 +135,14 @@ bool TsSkinProvider::OnMDIButtonDown(const TskFrameMouse& mouse) {
   if (menu != nullptr && ((index == kMdiMin && !const_cast<TsSystemMenu*>(menu)->EnabledMin()) ||
                           (index == kMdiRestore && !const_cast<TsSystemMenu*>(menu)->EnabledRestore())))
     return true;
-  mdiButtons_[index].State = btsPressed;
-  Title().SetPressed(true);
-  RepaintFrame();
+  SetPressedButton(mouse.Code.Value());
   return true;
 }
 
 bool TsSkinProvider::OnMDIButtonUp(const TskFrameMouse& mouse) {
   if (!MDIButtonsShown()) return false;
-  const int index = MDIIndexOfCode(mouse.Code.Value());
-  if (index < 0) return false;
-  const bool pressed = Title().Pressed() && mdiButtons_[index].State == btsPressed;
-  for (TskSysButtonData& button : mdiButtons_) button.State = btsNormal;
-  Title().SetPressed(false);
-  if (pressed) {
-    static constexpr WPARAM kCommand[3] = {SC_MINIMIZE, SC_RESTORE, SC_CLOSE};
-    SendMessageW(MaximizedMDIChild()->Handle(), WM_SYSCOMMAND, kCommand[index], 0);
-  }
+  if (MDIIndexOfCode(mouse.Code.Value()) < 0) return false;
+  RunTitleEffects(Title().ReleaseMDIButton(mouse.Code));
   skinData_->BackgroundDirty = true;
   RepaintFrame();
   return true;
