@@ -74,7 +74,7 @@ void TskDialogWnd::WndProc(TMessage& message) {
       WindowPosChanged(UnpackWindowPos(message), reply);
       return;
     case WM_NCHITTEST: {
-      const Integer code = HitTest(message);
+      const Integer code = HitTest(UnpackScreenPoint(message));
       if (code == HTNOWHERE || code == HTCAPTION) {
         CallOldProc(message);
         SetHotTitleButton(HTNOWHERE, true);
@@ -83,16 +83,20 @@ void TskDialogWnd::WndProc(TMessage& message) {
       }
       return;
     }
+    case WM_LBUTTONUP:
+      ClientLButtonUp(UnpackClientMouse(message), reply);
+      return;
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONUP:
-    case WM_LBUTTONUP:
     case WM_NCLBUTTONDBLCLK:
     case WM_NCRBUTTONDOWN:
-    case WM_NCRBUTTONUP:
+    case WM_NCRBUTTONUP: {
+      const TskFrameMouse mouse = UnpackFrameMouse(message);
       // The skinned scroll bars take their own clicks.
-      if (const Integer code = UnpackFrameMouse(message).Code.Value(); code == HTHSCROLL || code == HTVSCROLL) break;
-      if (MouseMessage(message)) return;
+      if (mouse.Code.Value() == HTHSCROLL || mouse.Code.Value() == HTVSCROLL) break;
+      if (FrameMouse(message.Msg, mouse, reply)) return;
       break;
+    }
     case WM_NCPAINT:
       if (!IsWindowVisible(Window)) break;
       NCPaint(reply);

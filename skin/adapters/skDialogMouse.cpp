@@ -2,8 +2,6 @@
 // itself, the icon shows the skinned system menu (and closes the dialog on a double-click), the caption
 // maximizes or restores on a double-click when the dialog may, a right click on the caption or the icon
 // shows the system menu at the mouse, and a caption press starts a blended move when the manager asks.
-#include <windowsx.h>
-
 #include "skin/adapters/sSkinMenus.h"
 #include "skin/adapters/skDialogWnd.h"
 #include "skin/forms/sBorderForm.h"
@@ -17,62 +15,37 @@ constexpr WPARAM kContextHelp = 0xF180;   // SC_CONTEXTHELP
 
 bool IsSizingCode(Integer code) { return code >= HTLEFT && code <= HTBOTTOMRIGHT; }
 
-Integer MessageCode(const TMessage& message) { return static_cast<Integer>(static_cast<LONG_PTR>(message.WParam)); }
+LPARAM PointParam(TPoint p) { return MAKELPARAM(static_cast<WORD>(p.X), static_cast<WORD>(p.Y)); }
+
+// A right click on the caption or the icon is the dialog's (the system menu); elsewhere the system's.
+bool OpensSystemMenu(TskHitCode code) { return code.Value() == HTCAPTION || code.Value() == HTSYSMENU; }
 
 }  // namespace
 
-bool TskDialogWnd::MouseMessage(TMessage& message) {
-  switch (message.Msg) {
-    case WM_NCLBUTTONDOWN:
-      NCLButtonDown(message);
-      return true;
-    case WM_NCLBUTTONUP:
-      ButtonUp(message, MessageCode(message));
-      return true;
-    case WM_LBUTTONUP: {
-      // wParam holds the key flags here, not a hit code: the point (client coordinates) is hit-tested.
-      POINT p{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
-      ClientToScreen(Window, &p);
-      TMessage probe = message;
-      probe.LParam = MAKELPARAM(p.x, p.y);
-      ButtonUp(message, Title().Pressed() ? HitTest(probe) : HTNOWHERE);
-      return true;
-    }
-    case WM_NCLBUTTONDBLCLK:
-      NCDoubleClick(message);
-      return true;
-    case WM_NCRBUTTONDOWN: {
-      const Integer code = MessageCode(message);
-      if (code != HTCAPTION && code != HTSYSMENU) return false;
-      message.Result = 0;
-      return true;
-    }
-    case WM_NCRBUTTONUP: {
-      const Integer code = MessageCode(message);
-      if (code != HTCAPTION && code != HTSYSMENU) return false;
-      SetHotTitleButton(HTNOWHERE, true);
-      ShowSystemMenu(TPoint{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)});
-      message.Result = 0;
-      return true;
-    }
-    default:
-      return false;
+bool TskDialogWnd::FrameMouse(UINT msg, const TskFrameMouse& mouse, TskMessageReply& reply) {
+  switch (msg) {
+    case WM_NCLBUTTONDOWN: NCLButtonDown(mouse, reply); return true;
+    case WM_NCLBUTTONUP: NCLButtonUp(mouse, reply); return true;
+    case WM_NCLBUTTONDBLCLK: NCDoubleClick(mouse, reply); return true;
+    case WM_NCRBUTTONDOWN: return NCRButtonDown(mouse, reply);
+    case WM_NCRBUTTONUP: return NCRButtonUp(mouse, reply);
+    default: return false;
   }
 }
 
 // With a border window the title lies on it, and the codes it passes on are its own hit test's.
-Integer TskDialogWnd::ClickHitCode(const TMessage& message) {
-  const Integer code = MessageCode(message);
+Integer TskDialogWnd::ClickHitCode(const TskFrameMouse& mouse) {
+  const Integer code = mouse.Code.Value();
   if (BorderForm) return code;
-  return IsSizingCode(code) ? code : HitTest(message);
+  return IsSizingCode(code) ? code : HitTest(mouse.Screen);
 }
 
-void TskDialogWnd::NCLButtonDown(TMessage& message) {
-  if (BorderForm && MessageCode(message) == kBorderFrameCode) {
-    CallOldProc(message);
+void TskDialogWnd::NCLButtonDown(const TskFrameMouse& mouse, TskMessageReply& reply) {
+  if (BorderForm && mouse.Code.Value() == kBorderFrameCode) {
+    reply.CallDefault();
     return;
   }
-  const Integer code = ClickHitCode(message);
+  const Integer code = ClickHitCode(mouse);
   if (code == HTSYSMENU) {
     SetHotTitleButton(HTNOWHERE, true);
     RefreshGeometry();
@@ -84,7 +57,7 @@ void TskDialogWnd::NCLButtonDown(TMessage& message) {
     return;
   }
   if (IsIconic(Window)) {
-    SendMessageW(Window, WM_SYSCOMMAND, kDragMove, message.LParam);
+    SendMessageW(Window, WM_SYSCOMMAND, kDragMove, PointParam(mouse.Screen));
     return;
   }
   SetHotTitleButton(HTNOWHERE, true);
@@ -101,28 +74,35 @@ void TskDialogWnd::NCLButtonDown(TMessage& message) {
       return;
     }
   }
-  message.WParam = static_cast<WPARAM>(code);
-  CallOldProc(message);
+  // The dialog's procedure gets the press with the code of the skinned title's hit test.
+  LPARAM point = PointParam(mouse.Screen);
+  reply.Answer(CallOldProc(Window, WM_NCLBUTTONDOWN, static_cast<WPARAM>(code), point));
 }
 
-void TskDialogWnd::ButtonUp(TMessage& message, Integer code) {
-  if (!Title().Pressed()) {
+void TskDialogWnd::NCLButtonUp(const TskFrameMouse& mouse, TskMessageReply& reply) {
+  ButtonUp(mouse.Code, &mouse.Screen, reply);
+}
+
+void TskDialogWnd::ClientLButtonUp(const TskClientMouse& mouse, TskMessageReply& reply) {
+  // The client's release carries key flags, not a hit code: the point is hit-tested on the screen.
+  POINT p{mouse.Client.X, mouse.Client.Y};
+  ClientToScreen(Window, &p);
+  const Integer code = Title().Pressed() ? HitTest(TPoint{p.x, p.y}) : HTNOWHERE;
+  ButtonUp(TskHitCode(code), nullptr, reply);
+}
+
+void TskDialogWnd::ButtonUp(TskHitCode button, const TPoint* frameScreen, TskMessageReply& reply) {
+  if (!Title().Pressed() || !button.IsSysButton()) {
     SetHotTitleButton(HTNOWHERE, true);
-    CallOldProc(message);
-    return;
-  }
-  const TskHitCode button(code);
-  if (!button.IsSysButton()) {
-    SetHotTitleButton(HTNOWHERE, true);
-    CallOldProc(message);
-    message.WParam = 0;
+    reply.CallDefault();
     return;
   }
   // A minimize released through the frame acts only where the release is on the button.
-  const bool inside = button != kHitMinimize || message.Msg != WM_NCLBUTTONUP || HitTest(message) == HTMINBUTTON;
-  const TskTitleEffects effects = Title().ReleaseSysButton(button, IsZoomed(Window) != FALSE, IsIconic(Window) != FALSE, inside);
+  const bool releasedInside = frameScreen == nullptr || button != kHitMinimize || HitTest(*frameScreen) == HTMINBUTTON;
+  const TskTitleEffects effects =
+      Title().ReleaseSysButton(button, IsZoomed(Window) != FALSE, IsIconic(Window) != FALSE, releasedInside);
   if (!RunsCommand(effects)) {
-    if (!inside) CallOldProc(message);
+    if (!releasedInside) reply.CallDefault();
   } else if (button == kHitMinimize) {
     SendMessageW(Window, WM_SYSCOMMAND, IsIconic(Window) ? SC_RESTORE : SC_MINIMIZE, 0);
     // The button must not show pressed once the dialog is back.
@@ -139,11 +119,10 @@ void TskDialogWnd::ButtonUp(TMessage& message, Integer code) {
     SystemMenu->UpdateItems();
     SendMessageW(Window, WM_NCPAINT, 0, 0);
   }
-  message.WParam = 0;
 }
 
-void TskDialogWnd::NCDoubleClick(TMessage& message) {
-  const Integer code = MessageCode(message);
+void TskDialogWnd::NCDoubleClick(const TskFrameMouse& mouse, TskMessageReply& reply) {
+  const Integer code = mouse.Code.Value();
   if (code == HTCAPTION) {
     const TskDialogButtonRules rules = ButtonRules();
     if (rules.Maximize || rules.Restore)
@@ -151,10 +130,24 @@ void TskDialogWnd::NCDoubleClick(TMessage& message) {
   } else if (code == HTSYSMENU) {
     SendMessageW(Window, WM_SYSCOMMAND, SC_CLOSE, 0);
   } else {
-    CallOldProc(message);
+    reply.CallDefault();
     return;
   }
-  message.Result = 0;
+  reply.Answer(0);
+}
+
+bool TskDialogWnd::NCRButtonDown(const TskFrameMouse& mouse, TskMessageReply& reply) {
+  if (!OpensSystemMenu(mouse.Code)) return false;
+  reply.Answer(0);
+  return true;
+}
+
+bool TskDialogWnd::NCRButtonUp(const TskFrameMouse& mouse, TskMessageReply& reply) {
+  if (!OpensSystemMenu(mouse.Code)) return false;
+  SetHotTitleButton(HTNOWHERE, true);
+  ShowSystemMenu(mouse.Screen);
+  reply.Answer(0);
+  return true;
 }
 
 void TskDialogWnd::MaxRestoreCommand(WPARAM command) {

@@ -360,10 +360,10 @@ TskDialogTitleButton* TskDialogWnd::ButtonOfCode(Integer code) {
   }
 }
 
-Integer TskDialogWnd::HitTest(const TMessage& message) {
+Integer TskDialogWnd::HitTest(TPoint screen) {
   RefreshGeometry();
-  const auto x = static_cast<short>(LOWORD(message.LParam)) - WindowRect.Left;
-  const auto y = static_cast<short>(HIWORD(message.LParam)) - WindowRect.Top;
+  const Integer x = screen.X - WindowRect.Left;
+  const Integer y = screen.Y - WindowRect.Top;
   const TskDialogTitleInput in = TitleInput();
   const Integer code = DialogHitTest(in, LayoutDialogButtons(in), x, y, WindowSize.X, WindowSize.Y);
   if (ButtonOfCode(code) != nullptr) SetHotTitleButton(code, true);

@@ -112,8 +112,8 @@ class TskDialogWnd : public TskScrollWnd, public IskAnimatedDialog, public IskFa
   void RepaintTitleButton(Integer hitCode, const TskTitleEffect* fade = nullptr);
 
   // ---- title buttons and mouse ----
-  // The hit-test code of the screen point in lParam; a button under it becomes hot.
-  Integer HitTest(const TMessage& message);
+  // The hit-test code of the screen point; a button under it becomes hot.
+  Integer HitTest(TPoint screen);
   // The title model hears the mouse over the code (HTNOWHERE: no button is hot, a held press ends).
   void SetHotTitleButton(Integer code, bool repaint = true);
   // The title's hot button and its press (the press flag is the one of every dialog of the process).
@@ -228,14 +228,21 @@ class TskDialogWnd : public TskScrollWnd, public IskAnimatedDialog, public IskFa
   // False when the command is left to the inherited handling.
   bool CommandMessage(const TskCommand& command, TskMessageReply& reply);
   bool SkinCommand(const TskSkinRequest& request, TskMessageReply& reply);
-  // The non-client clicks; true when the message was handled.
-  bool MouseMessage(TMessage& message);
-  // The hit code of a click: -1 (through the border window) asks the border window, codes other than
-  // the sizing edges ask HitTest.
-  Integer ClickHitCode(const TMessage& message);
-  void NCLButtonDown(TMessage& message);
-  void ButtonUp(TMessage& message, Integer code);
-  void NCDoubleClick(TMessage& message);
+  // The frame's clicks, decoded: false when the click is the system's (a right one off the caption and
+  // the icon).
+  bool FrameMouse(UINT msg, const TskFrameMouse& mouse, TskMessageReply& reply);
+  // The hit code of a click: with a border window the code it passes on, else its sizing edges as they
+  // come and any other place as HitTest finds it.
+  Integer ClickHitCode(const TskFrameMouse& mouse);
+  void NCLButtonDown(const TskFrameMouse& mouse, TskMessageReply& reply);
+  void NCLButtonUp(const TskFrameMouse& mouse, TskMessageReply& reply);
+  void ClientLButtonUp(const TskClientMouse& mouse, TskMessageReply& reply);
+  void NCDoubleClick(const TskFrameMouse& mouse, TskMessageReply& reply);
+  bool NCRButtonDown(const TskFrameMouse& mouse, TskMessageReply& reply);
+  bool NCRButtonUp(const TskFrameMouse& mouse, TskMessageReply& reply);
+  // The release of a left press on the code: a held system button acts. frameScreen: where a release
+  // in the frame was (a minimize acts only when it is still on the button); nil for the client's.
+  void ButtonUp(TskHitCode button, const TPoint* frameScreen, TskMessageReply& reply);
   // Runs the command on the dialog and brings the system menu's items up to date.
   void MaxRestoreCommand(WPARAM command);
   void CtlColorDlg(TskMessageReply& reply);

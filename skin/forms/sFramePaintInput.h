@@ -4,17 +4,22 @@
 #pragma once
 #include <windows.h>
 
+#include <vector>
+
 #include "skin/forms/sFrameGeometry.h"
 #include "skin/forms/sTitleGeometry.h"
 #include "skin/forms/sTitleModel.h"
 #include "vcl/rtl/Alignment.h"
+#include "vcl/gui/Menus.h"
 #include "vcl/rtl/Types.h"
 
 class TBitmap;
 class TCustomForm;
 class TFont;
+class TMenuItem;
 class TskBorderForm;
 class TsSkinManager;
+class TsTitleBar;
 
 // The frame's inputs of one painting.
 struct TskFramePaintInput {
@@ -28,9 +33,11 @@ struct TskFramePaintInput {
   // The frame waits: a blended move or a hiding animation shows pictures of its own, or a maximized MDI
   // child coming up is about to change an MDI frame's menu line.
   bool Animating = false, WaitsForMaximizedChild = false;
-  // The menu line is painted (skinned popups, a menu line with a visible item); an MDI frame's client
-  // area is painted.
-  bool PaintsMenuLine = false, PaintsMDIArea = false;
+  // The menu line is painted (skinned popups, a menu line with a visible item).
+  bool PaintsMenuLine = false;
+  // An MDI frame's client area (less its aligned controls) in its section, state 0 (no section: none).
+  Integer MDIAreaSection = -1;
+  TRect MDIArea;
   // The size grip and its corner in the picture.
   bool GripVisible = false;
   TPoint GripAt;
@@ -52,6 +59,18 @@ struct TskTitleButtonLook {
   Integer Mask = -1;
   TRect Rect;
   TskButtonState State = btsNormal;
+  // A user button's own glyph, centred over its mask (nil: none).
+  TBitmap* Glyph = nullptr;
+};
+
+// What one title-bar item is painted with: the skin, the form's picture the item lies in, the title's
+// look under it.
+struct TskTitleItemPaintInput {
+  TsSkinManager* Manager = nullptr;
+  TBitmap* Cache = nullptr;
+  bool DrawnActive = false;
+  Integer TitleSection = -1;
+  bool UseDefaultCharset = false;  // item captions in the default character set
 };
 
 // The title's inputs of one painting, read after the title has been laid out.
@@ -66,6 +85,9 @@ struct TskTitlePaintInput {
   Integer VisibleSysButtons = 0, ButtonsWidth = 0;
   bool PaintsSysButtons = false;  // the buttons are drawn: a bordered form with a system menu
   TskTitleButtonLook SysButtons[4];  // TskSysButton order
+  std::vector<TskTitleButtonLook> UserButtons;  // the visible ones, in their order
+  // The title bar whose items are painted over the buttons' strip (nil: none).
+  TsTitleBar* Bar = nullptr;
   // The caption: whether the form's caption shows, its alignment, the title bar's area and the widths of
   // its items aligned left and right (with a title bar).
   bool ShowCaption = true;
@@ -75,6 +97,28 @@ struct TskTitlePaintInput {
   // The text added after the caption, in its own font.
   AnsiString AddedText;
   const TFont* AddedFont = nullptr;
+};
+
+// One item of the menu line, drawn by its own owner-draw handler at its place in the picture.
+struct TskMenuLineEntry {
+  TMenuItem* Item = nullptr;
+  TRect Rect;
+  TOwnerDrawState State;
+};
+
+// The menu line of one painting, laid out: its section over the line's rows, the picture kept for the
+// bar items (its size and its corner in the cache), a maximized MDI child's icon in the first entry, the
+// items in the order they are drawn, and the maximized child's buttons at the line's end.
+struct TskMenuLinePaintInput {
+  bool Shown = false;  // a menu with rows and a picture to paint into
+  Integer Section = -1;
+  TRect Line;
+  Integer KeepWidth = 0, KeepHeight = 0;
+  TPoint KeepFrom;
+  HICON ChildIcon = nullptr;
+  TRect ChildIconRect;
+  std::vector<TskMenuLineEntry> Entries;
+  std::vector<TskTitleButtonLook> MDIButtons;
 };
 
 // The painter's owner: builds the inputs and does its part of a painting.
@@ -88,11 +132,8 @@ class IskFramePainterHost {
   virtual TskTitlePaintInput LayOutTitle() = 0;
   // The title's inputs as it lies now (not laid out again).
   virtual TskTitlePaintInput TitlePaintInput() = 0;
-  // The user buttons and the title bar's items into the picture.
-  virtual void PaintUserButtonsAndItems() = 0;
-  // The menu line and an MDI frame's client area into the picture.
-  virtual void PaintMenuLine(const TskFrameInput& frame, Integer state) = 0;
-  virtual void PaintMDIArea(const TskFrameInput& frame) = 0;
+  // Lays the menu line out for a painting of the frame.
+  virtual TskMenuLinePaintInput LayOutMenuLine(const TskFrameInput& frame) = 0;
   // A painting of a changed frame begins (the region follows the picture) and ends (the menu line has
   // been painted).
   virtual void FramePaintBegins() = 0;

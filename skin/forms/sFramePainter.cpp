@@ -196,10 +196,9 @@ bool TskFramePainter::PaintFormFrame() {
     PaintMaskGlyph(view, in.GripAt.X, in.GripAt.Y, 0, bg, grip, SkinPixelsOf(*manager).ImageOf(grip), 1);
   }
   if (!modeOne) PaintTitle(in, title, state);
-  // The menu line and an MDI frame's client area (sSkinProviderMenus.cpp).
-  if (in.PaintsMenuLine) host_.PaintMenuLine(frame, state);
+  if (in.PaintsMenuLine) PaintMenuLine(in, host_.LayOutMenuLine(frame), state);
   if (frame.BorderWindow && !modeOne) PaintCaptionText(in, title, state);
-  if (in.PaintsMDIArea) host_.PaintMDIArea(frame);
+  PaintMDIArea(in);
   PaintExtBorderImage(in, title, state);  // in border mode 1 the title and caption follow the image
   if (!frame.BorderWindow) PaintCaptionText(in, title, state);
   if (frame.CaptionHeightExt > 0 && in.DrawNonClientArea) {

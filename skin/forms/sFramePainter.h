@@ -13,6 +13,7 @@
 
 class TBitmap;
 class TsCommonData;
+class TskTitleBarItem;
 
 class TskFramePainter {
  public:
@@ -43,8 +44,12 @@ class TskFramePainter {
   // ---- the title's own pictures (sFramePainterTitle.cpp) ----
   // The caption icon at its place: the title icon's glyph, else the form's icon.
   void PaintTitleIcon();
-  // Over the saved title strip: the system buttons that show, then the owner's user buttons and items.
+  // Over the saved title strip: the system buttons that show, then the user buttons and the title bar's
+  // items.
   void PaintTitleButtons();
+  // The title bar's items into the cache, from the last to the first, each by its own paint handler;
+  // tabs that are down after the others (sFramePainterItems.cpp).
+  void PaintTitleItems();
   // One button in its state into the picture over the saved title strip, and onto the screen; dimmed:
   // drawn as a disabled or inactive button.
   void ShowButton(const TskTitleButtonLook& button, const TsSkinManager& manager, bool dimmed);
@@ -55,6 +60,12 @@ class TskFramePainter {
   void RestoreButtonsArea();
   // The title under one button's rectangle (cache coordinates) comes back from the saved strip.
   void RestoreButtonBackground(const TRect& r);
+
+  // ---- the menu line and an MDI frame's client area (sFramePainterMenuLine.cpp) ----
+  // The line's section over its rows, the menu bar picture kept, a maximized MDI child's icon, the bar's
+  // items by their own owner-draw handlers, the child's buttons.
+  void PaintMenuLine(const TskFramePaintInput& in, const TskMenuLinePaintInput& line, Integer state);
+  void PaintMDIArea(const TskFramePaintInput& in);
 
   // ---- the menu line's picture ----
   // The menu line as painted before its items (nil for an inert provider); the skinned menus draw
@@ -97,6 +108,9 @@ class TskFramePainter {
   void SaveButtonsArea(bool whole, const TskTitleInput& title);
   void PaintTitleIcon(const TskTitlePaintInput& title);
   void PaintTitleButtons(const TskFramePaintInput& in, const TskTitlePaintInput& title);
+  void PaintTitleItems(const TskTitlePaintInput& title);
+  // The visible user buttons: mask state and glyph.
+  void PaintUserButtons(const TskFramePaintInput& in, const TskTitlePaintInput& title);
 
   TsCommonData& skinData_;
   IskFramePainterHost& host_;
@@ -108,5 +122,8 @@ class TskFramePainter {
 
 // A title button's mask image of its state at its place in the picture; mode 2 draws it dimmed.
 void PaintTitleButtonGlyph(TBitmap& cache, const TsSkinManager& manager, const TskTitleButtonLook& button, Integer mode);
+// A title-bar item into the target's rectangle in the item's state; a disabled item at half strength
+// over what lies under it (sFramePainterItems.cpp).
+void PaintTitleItem(const TskTitleItemPaintInput& in, TskTitleBarItem& item, const TRect& rect, TBitmap& target);
 // A button in the normal state shows dimmed on an inactive title or while it is disabled.
 Integer TitleButtonPaintMode(const TskTitleButtonLook& button, bool drawnActive);

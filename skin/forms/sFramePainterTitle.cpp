@@ -113,7 +113,8 @@ void TskFramePainter::PaintTitleButtons(const TskFramePaintInput& in, const TskT
     for (const TskTitleButtonLook& button : title.SysButtons)
       if (button.Shown) PaintTitleButtonGlyph(*cache, *in.Manager, button, TitleButtonPaintMode(button, in.DrawnActive));
   }
-  host_.PaintUserButtonsAndItems();
+  PaintUserButtons(in, title);
+  PaintTitleItems(title);
 }
 
 void TskFramePainter::ShowButton(const TskTitleButtonLook& button, const TsSkinManager& manager, bool dimmed) {

@@ -335,9 +335,9 @@ class TsSkinProvider : public TComponent,
   // Attaches (flag) or detaches every menu of the form to the skinned menus; nothing at design time,
   // without the manager's menus or when the manager is not the default one.
   void SkinFormMenus(bool flag);
-  // Paints the active MDI child's merged items of the groups up to groupLimit; true when the child's
-  // last merged group reached it (its items replace the frame's of that group).
-  bool PaintMDIChildMenuItems(TskMenuLinePass& pass, Integer groupLimit);
+  // Lays the active MDI child's merged items of the groups up to groupLimit out on the menu line; true
+  // when the child's last merged group reached it (its items replace the frame's of that group).
+  bool LayOutMDIChildMenuItems(TskMenuLinePass& pass, Integer groupLimit, std::vector<TskMenuLineEntry>& entries);
   // WM_INITMENUPOPUP: the Window menu lists the MDI children once, after one separator.
   void InitWindowMenu(const TskInitMenuPopup& init, TskMessageReply& reply);
   // OnClick of a Window-menu entry: its child comes to the front (a child closed meanwhile is ignored).
@@ -370,7 +370,9 @@ class TsSkinProvider : public TComponent,
   TPoint MDIButtonSize() const;
   // MDIButtons (minimize, restore, close) at the menu line's right end, their masks chosen.
   void PlaceMDIButtons(const TskFrameInput& frame);
-  void PaintMDIButtons(const TskFrameInput& frame);
+  // The placed MDI buttons as the menu line shows them: enabled as the maximized child's system menu
+  // allows, all dimmed on an inactive frame (none without a maximized child).
+  std::vector<TskTitleButtonLook> MDIButtonLooks(const TskFrameInput& frame);
   // 103, 102 or 101 for a point (form coordinates) on the minimize, restore or close button, else 0.
   Integer MDIButtonAt(TPoint p) const;
   // An MDI frame's companion (HookMDI), else nil.
@@ -430,26 +432,18 @@ class TsSkinProvider : public TComponent,
   // The item's section: its SkinSection, else by style "TB_BTN", "TB_MENUBTN", "TB_TAB", else
   // "TOOLBUTTON" (buttons) or "TABTOP" (tabs); with a section its border mask.
   void InitTitleItemSection(int index);
-  // The painter of every item: into the target's rectangle in the item's state; a disabled item at
-  // half strength over what lies under it.
+  // The painter of every item (the frame painter's item painting with this form's inputs): into the
+  // target's rectangle in the item's state.
   void PaintTitleItem(TskTitleBarItem* item, const TRect& rect, TBitmap* target);
-  // The item's section state into the rectangle of the target; position is the rectangle's place in the
-  // form's picture.
-  void PaintTitleItemBackground(Integer section, Integer state, TBitmap& target, TPoint position, const TRect& r);
-  // Image or glyph, caption and drop-down arrow from the item's margin.
-  void PaintTitleItemContent(TskTitleBarItem* item, TBitmap& target, const TRect& r, Integer textSection, Integer state);
   // The visible item of a title-bar item's hit-test code; nil otherwise.
   TskTitleBarItem* TitleItemOfCode(Integer code) const;
   // The user buttons' rectangles, masks and states from the layout.
   void PlaceUserButtons(const TskTitleLayout& layout);
-  void DrawUserButtonGlyph(TsTitleButton& button);
   void ShowUserButtonHint(Integer code, bool show);
   // The title bar's area from the title's layout; the bar places its items there.
   void LayoutTitleBarIn(const TskTitleInput& in, const TskTitleLayout& layout);
   // The title bar's items as the hit test takes them.
   void AddTitleItemSpots(TskTitleInput& in) const;
-  // Every item into the cache, from the last to the first; tabs that are down after the others.
-  void PaintTitleItems();
   // An item hears the mouse come (its enter event, its hint) or go (its leave event, the hint gone); the
   // title model has set its state.
   void SetItemHot(TskTitleBarItem* item, bool hot);
@@ -597,24 +591,18 @@ class TsSkinProvider : public TComponent,
   bool CoveredByMaximizedSibling() const;
   // The icon is shown in the title.
   bool IconVisible();
-  // A title button's mask image of its state into the cache (dimmed while normal on an inactive title or
-  // disabled).
-  void DrawTitleButton(TskSysButtonData& button, bool enabled);
 
   // ---- IskFramePainterHost: the painter's inputs and the provider's part of a painting ----
   TskFramePaintInput FramePaintInput() override;
   TskBorderForm* BorderWindow() const override { return extBorder_.get(); }
   TskTitlePaintInput LayOutTitle() override;
   TskTitlePaintInput TitlePaintInput() override;
-  void PaintUserButtonsAndItems() override;
-  // The menu line into the cache: its section, the painter's menu bar picture, a maximized MDI child's
-  // icon, then the bar's items painted by their own owner-draw handlers (the active MDI child's merged
-  // ones in their groups). This and the MDI area in sSkinProviderMenus.cpp.
-  void PaintMenuLine(const TskFrameInput& frame, Integer state) override;
-  // An MDI frame's client area (less its aligned controls) in the "MDIAREA" section, state 0.
-  void PaintMDIArea(const TskFrameInput& frame) override;
-  // The visible user buttons (mask state and glyph) into the cache.
-  void PaintUserButtons();
+  // The menu line laid out: its section, the painter's menu bar picture, a maximized MDI child's icon,
+  // then the bar's items with their own owner-draw handlers (the active MDI child's merged ones in their
+  // groups), the child's buttons. This and the MDI area in sSkinProviderMenus.cpp.
+  TskMenuLinePaintInput LayOutMenuLine(const TskFrameInput& frame) override;
+  // An MDI frame's client area in the picture, less its aligned controls.
+  TRect MDIAreaOf(const TskFrameInput& frame) const;
   void FramePaintBegins() override { regionChanged_ = true; }
   void FramePaintEnds() override { menuLineDirty_ = false; }
   void SetControlsChanged(bool value) override { controlsChanged_ = value; }

@@ -76,7 +76,10 @@ TskFramePaintInput TsSkinProvider::FramePaintInput() {
     in.WaitsForMaximizedChild = child != nullptr && child->FormState().Contains(fsShowing);
   }
   in.PaintsMenuLine = drawNonClientArea_ && manager != nullptr && manager->SkinnedPopups() && HasMenuLine() && MenuPresent();
-  in.PaintsMDIArea = MDIHelper() != nullptr;
+  if (MDIHelper() != nullptr && manager != nullptr && form_->FormStyle() == fsMDIForm) {
+    in.MDIAreaSection = manager->GetSkinIndex("MDIAREA");
+    in.MDIArea = MDIAreaOf(in.Frame);
+  }
   in.GripVisible = GripVisible();
   if (in.GripVisible && manager != nullptr) in.GripAt = GripPosition(manager->ConstData.GripImage);
   in.TitleSection = TitleSkinIndex();
@@ -136,10 +139,12 @@ TskTitlePaintInput TsSkinProvider::TitlePaintInput() {
       in.SysButtons[b] = TskTitleButtonLook{shown[b], enabled[b], button.ImageIndex, button.Rect, button.State};
     }
   }
+  for (int i = 0; i < titleButtons_->Count(); ++i) {
+    TsTitleButton* button = titleButtons_->Items(i);
+    const TskSysButtonData& data = button->Data;
+    if (button->Visible())
+      in.UserButtons.push_back(TskTitleButtonLook{true, button->Enabled(), data.ImageIndex, data.Rect, data.State, &button->Glyph()});
+  }
+  in.Bar = titleBar_;
   return in;
-}
-
-void TsSkinProvider::PaintUserButtonsAndItems() {
-  PaintUserButtons();
-  PaintTitleItems();
 }

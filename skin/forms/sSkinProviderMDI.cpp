@@ -86,30 +86,22 @@ void TsSkinProvider::PlaceMDIButtons(const TskFrameInput& frame) {
     if (button.State == btsHidden) button.State = btsNormal;
 }
 
-void TsSkinProvider::PaintMDIButtons(const TskFrameInput& frame) {
+std::vector<TskTitleButtonLook> TsSkinProvider::MDIButtonLooks(const TskFrameInput& frame) {
   PlaceMDIButtons(frame);
-  TsSkinManager* manager = Manager();
-  TBitmap* cache = skinData_->CacheBitmap.get();
+  std::vector<TskTitleButtonLook> looks;
   TCustomForm* child = MaximizedMDIChild();
-  if (manager == nullptr || cache == nullptr || child == nullptr) return;
+  if (child == nullptr) return looks;
   // Minimize and restore show enabled only as the maximized child's own system menu allows them.
   const TsSkinProvider* childProvider = FormProvider(child);
   const bool minEnabled = childProvider == nullptr || childProvider->skinSysMenu_ == nullptr || childProvider->skinSysMenu_->EnabledMin();
   const bool restoreEnabled =
       childProvider == nullptr || childProvider->skinSysMenu_ == nullptr || childProvider->skinSysMenu_->EnabledRestore();
   const bool enabled[3] = {drawnActive_ && minEnabled, drawnActive_ && restoreEnabled, drawnActive_};
-  GdiFlush();
-  const TsPixelView view = PixelViewOf(*cache);
-  TsBgPixels bg;
-  bg.Bitmap = view;
   for (int i = 0; i < 3; ++i) {
     const TskSysButtonData& button = mdiButtons_[i];
-    if (!manager->IsValidMaskIndex(button.ImageIndex) || button.Rect.IsEmpty()) continue;
-    const TsMaskData& mask = manager->ma[static_cast<size_t>(button.ImageIndex)];
-    const Integer state = std::max<Integer>(button.State, 0);
-    PaintMaskGlyph(view, button.Rect.Left, button.Rect.Top, state, bg, mask, SkinPixelsOf(*manager).ImageOf(mask),
-                   state == 0 && !enabled[i] ? 2 : 1);
+    if (!button.Rect.IsEmpty()) looks.push_back(TskTitleButtonLook{true, enabled[i], button.ImageIndex, button.Rect, button.State});
   }
+  return looks;
 }
 
 Integer TsSkinProvider::MDIButtonAt(TPoint p) const {
@@ -143,23 +135,14 @@ bool TsSkinProvider::OnMDIButtonDown(const TskFrameMouse& mouse) {
   if (menu != nullptr && ((index == kMdiMin && !const_cast<TsSystemMenu*>(menu)->EnabledMin()) ||
                           (index == kMdiRestore && !const_cast<TsSystemMenu*>(menu)->EnabledRestore())))
     return true;
-  mdiButtons_[index].State = btsPressed;
-  Title().SetPressed(true);
-  RepaintFrame();
+  SetPressedButton(mouse.Code.Value());
   return true;
 }
 
 bool TsSkinProvider::OnMDIButtonUp(const TskFrameMouse& mouse) {
   if (!MDIButtonsShown()) return false;
-  const int index = MDIIndexOfCode(mouse.Code.Value());
-  if (index < 0) return false;
-  const bool pressed = Title().Pressed() && mdiButtons_[index].State == btsPressed;
-  for (TskSysButtonData& button : mdiButtons_) button.State = btsNormal;
-  Title().SetPressed(false);
-  if (pressed) {
-    static constexpr WPARAM kCommand[3] = {SC_MINIMIZE, SC_RESTORE, SC_CLOSE};
-    SendMessageW(MaximizedMDIChild()->Handle(), WM_SYSCOMMAND, kCommand[index], 0);
-  }
+  if (MDIIndexOfCode(mouse.Code.Value()) < 0) return false;
+  RunTitleEffects(Title().ReleaseMDIButton(mouse.Code));
   skinData_->BackgroundDirty = true;
   RepaintFrame();
   return true;

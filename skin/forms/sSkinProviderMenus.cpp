@@ -130,32 +130,26 @@ void TsSkinProvider::SkinFormMenus(bool flag) {
     SkinMenusOfComponent(form_->Components(i), flag, drawNonClientArea_, *manager);
 }
 
-void TsSkinProvider::PaintMenuLine(const TskFrameInput& frame, Integer state) {
+TskMenuLinePaintInput TsSkinProvider::LayOutMenuLine(const TskFrameInput& frame) {
   InitMenus();
+  TskMenuLinePaintInput line;
   TsSkinManager* manager = Manager();
-  TBitmap* cache = skinData_->CacheBitmap.get();
   TMainMenu* menu = FormMenu();
   const Integer lineHeight = frame.MenuLineHeight;
   const Integer lines = frame.MenuLines;
-  if (manager == nullptr || cache == nullptr || menu == nullptr || lineHeight <= 0 || lines <= 0) return;
+  if (manager == nullptr || !skinData_->CacheBitmap || menu == nullptr || lineHeight <= 0 || lines <= 0) return line;
+  line.Shown = true;
   const Integer cacheWidth = FrameCacheWidth(frame);
   const Integer titleBottom = FrameTitleBottom(frame);
   const TRect& shadow = frame.Shadow;
   // 1. The line's section.
-  const Integer section = manager->GetSkinIndex(menuLineSkin_.empty() ? AnsiString("MENULINE") : menuLineSkin_);
-  if (manager->IsValidSkinIndex(section)) {
-    const TRect line{shadow.Left, titleBottom, cacheWidth - shadow.Right, titleBottom + lines * lineHeight + 1};
-    GdiFlush();
-    const TsPixelView view = PixelViewOf(*cache);
-    TsBgPixels bg;
-    bg.Bitmap = view;
-    PaintSectionItem(SectionSkinOf(*manager), section, manager->gd[static_cast<size_t>(section)].ClassName, bg, -1, -1,
-                     view, line.Left, line.Top, line, state, true);
-  }
-  // 2. The background the bar items are drawn on, as the cache shows it now.
-  painter_->KeepMenuBar(std::max<Integer>(cacheWidth - shadow.Left - shadow.Right, 0), lines * lineHeight + 1,
-                        TPoint{FrameClientOffsetX(frame) - frame.BorderWidth,
-                               FrameClientOffsetY(frame) - lines * lineHeight - frame.BorderWidth - 1});
+  line.Section = manager->GetSkinIndex(menuLineSkin_.empty() ? AnsiString("MENULINE") : menuLineSkin_);
+  line.Line = TRect{shadow.Left, titleBottom, cacheWidth - shadow.Right, titleBottom + lines * lineHeight + 1};
+  // 2. The background the bar items are drawn on, as the cache shows it then.
+  line.KeepWidth = std::max<Integer>(cacheWidth - shadow.Left - shadow.Right, 0);
+  line.KeepHeight = lines * lineHeight + 1;
+  line.KeepFrom = TPoint{FrameClientOffsetX(frame) - frame.BorderWidth,
+                         FrameClientOffsetY(frame) - lines * lineHeight - frame.BorderWidth - 1};
   const HWND window = form_->Handle();
   const HMENU bar = GetMenu(window);
   TskMenuLinePass pass;
@@ -167,8 +161,8 @@ void TsSkinProvider::PaintMenuLine(const TskFrameInput& frame, Integer state) {
       HICON icon = child->Icon().Handle();
       if (icon == nullptr && Application != nullptr) icon = Application->Icon().Handle();
       if (icon == nullptr) icon = LoadIconW(nullptr, IDI_APPLICATION);
-      DrawIconEx(cache->Canvas().Handle(), pass.X + 1, titleBottom + 1, icon, lineHeight - 2, lineHeight - 2, 0, nullptr,
-                 DI_NORMAL);
+      line.ChildIcon = icon;
+      line.ChildIconRect = TRect{pass.X + 1, titleBottom + 1, pass.X + lineHeight - 1, titleBottom + lineHeight - 1};
       pass.Position = 1;
     }
   }
@@ -181,7 +175,8 @@ void TsSkinProvider::PaintMenuLine(const TskFrameInput& frame, Integer state) {
   for (int i = 0; i < menu->Items()->Count(); ++i) {
     TMenuItem* item = menu->Items()->Items(i);
     if (!item->Visible()) continue;
-    if (frameOfChildren && (item->GroupIndex() == pass.LastGroup || PaintMDIChildMenuItems(pass, item->GroupIndex())))
+    if (frameOfChildren &&
+        (item->GroupIndex() == pass.LastGroup || LayOutMDIChildMenuItems(pass, item->GroupIndex(), line.Entries)))
       continue;
     RECT r{};
     const bool placed = bar != nullptr && GetMenuItemRect(window, bar, pass.Position, &r);
@@ -194,16 +189,17 @@ void TsSkinProvider::PaintMenuLine(const TskFrameInput& frame, Integer state) {
       menusHooked_ = false;  // attached again on the next painting
       continue;
     }
-    item->OnAdvancedDrawItem(item, cache->Canvas(), rect, BarItemState());
+    line.Entries.push_back(TskMenuLineEntry{item, rect, BarItemState()});
   }
   // 5. The child's items after the frame's last group, and a maximized child's buttons.
   if (frameOfChildren) {
-    PaintMDIChildMenuItems(pass, INT_MAX);
-    PaintMDIButtons(frame);
+    LayOutMDIChildMenuItems(pass, INT_MAX, line.Entries);
+    line.MDIButtons = MDIButtonLooks(frame);
   }
+  return line;
 }
 
-bool TsSkinProvider::PaintMDIChildMenuItems(TskMenuLinePass& pass, Integer groupLimit) {
+bool TsSkinProvider::LayOutMDIChildMenuItems(TskMenuLinePass& pass, Integer groupLimit, std::vector<TskMenuLineEntry>& entries) {
   TMainMenu* childMenu = ChildMenu(form_);
   if (childMenu == nullptr || pass.ChildIndex >= childMenu->Items()->Count()) return false;
   const TskFrameInput frame = FrameInput();
@@ -211,7 +207,6 @@ bool TsSkinProvider::PaintMDIChildMenuItems(TskMenuLinePass& pass, Integer group
   const Integer rowEnd = form_->Width() - 2 * FrameSysBorderWidth(frame, true) - 2 * frame.BorderWidth;
   const HWND window = form_->Handle();
   const HMENU bar = GetMenu(window);
-  TBitmap* cache = skinData_->CacheBitmap.get();
   bool result = false;
   for (; pass.ChildIndex < childMenu->Items()->Count(); ++pass.ChildIndex) {
     TMenuItem* item = childMenu->Items()->Items(pass.ChildIndex);
@@ -232,20 +227,14 @@ bool TsSkinProvider::PaintMDIChildMenuItems(TskMenuLinePass& pass, Integer group
       pass.X = FrameSysBorderWidth(frame, true) + frame.Shadow.Left;
       pass.Y += lineHeight;
     }
-    if (cache != nullptr && HasDrawHandlers(item))
-      item->OnAdvancedDrawItem(item, cache->Canvas(), TRect{pass.X, pass.Y, pass.X + width, pass.Y + lineHeight},
-                               TOwnerDrawState{});
+    if (HasDrawHandlers(item))
+      entries.push_back(TskMenuLineEntry{item, TRect{pass.X, pass.Y, pass.X + width, pass.Y + lineHeight}, TOwnerDrawState{}});
     pass.X += width;
   }
   return result;
 }
 
-void TsSkinProvider::PaintMDIArea(const TskFrameInput& frame) {
-  TsSkinManager* manager = Manager();
-  TBitmap* cache = skinData_->CacheBitmap.get();
-  if (manager == nullptr || cache == nullptr || form_->FormStyle() != fsMDIForm) return;
-  const Integer section = manager->GetSkinIndex("MDIAREA");
-  if (!manager->IsValidSkinIndex(section)) return;
+TRect TsSkinProvider::MDIAreaOf(const TskFrameInput& frame) const {
   const Integer side = FrameSysBorderWidth(frame, true) + frame.BorderWidth;
   const Integer menu = MenuPresent() ? frame.MenuLines * frame.MenuLineHeight : 0;
   TRect area;
@@ -254,11 +243,7 @@ void TsSkinProvider::PaintMDIArea(const TskFrameInput& frame) {
              (frame.MenuLineHeight != 0 ? 1 : 0);
   area.Right = FrameCacheWidth(frame) - side - AlignedChildrenSize(form_, alRight, false) - frame.Shadow.Right;
   area.Bottom = FrameCacheHeight(frame) - side - AlignedChildrenSize(form_, alBottom, false) - frame.Shadow.Bottom;
-  if (area.IsEmpty()) return;
-  TskBgInfo background;
-  background.Bitmap = cache;
-  background.IsBitmap = true;
-  PaintSectionToDC(section, "MDIAREA", background, manager, cache->Canvas().Handle(), TPoint{0, 0}, area, 0, true);
+  return area;
 }
 
 void TsSkinProvider::InitWindowMenu(const TskInitMenuPopup& init, TskMessageReply& reply) {

@@ -427,13 +427,6 @@ void TsSkinProvider::FreeButtonEffects() {
   StopTitleItemFades();
 }
 
-void TsSkinProvider::DrawTitleButton(TskSysButtonData& button, bool enabled) {
-  TsSkinManager* manager = Manager();
-  if (manager == nullptr || !skinData_->CacheBitmap) return;
-  const TskTitleButtonLook look{true, enabled, button.ImageIndex, button.Rect, button.State};
-  PaintTitleButtonGlyph(*skinData_->CacheBitmap, *manager, look, TitleButtonPaintMode(look, drawnActive_));
-}
-
 void TsSkinProvider::RepaintButton(Integer code) {
   const TskTitleEffects shown = title_.Show(TskHitCode(code), ButtonFades(TskHitCode(code)));
   ShowButtonState(code, !shown.empty() && shown.front().Kind == TskTitleEffectKind::Fade ? &shown.front() : nullptr);
@@ -523,6 +516,7 @@ bool TsSkinProvider::MaximizeAllowed() {
 bool TsSkinProvider::RunTitleEffects(const TskTitleEffects& effects, TPoint at) {
   // A system command may free the form and its provider.
   const std::unique_ptr<TskFreeWatch> watch(RunsCommand(effects) ? New<TskFreeWatch>(this) : nullptr);
+  static constexpr WPARAM kCommands[] = {SC_CLOSE, SC_MAXIMIZE, SC_RESTORE, SC_MINIMIZE, SC_CONTEXTHELP};
   for (const TskTitleEffect& effect : effects) {
     const Integer code = effect.Code.Value();
     switch (effect.Kind) {
@@ -537,12 +531,15 @@ bool TsSkinProvider::RunTitleEffects(const TskTitleEffects& effects, TPoint at) 
         if (TskTitleBarItem* item = TitleItemOfCode(code); item != nullptr && item->Animation) item->Animation->FreeImage();
         break;
       case TskTitleEffectKind::SysCommand: {
-        static constexpr WPARAM kCommands[] = {SC_CLOSE, SC_MAXIMIZE, SC_RESTORE, SC_MINIMIZE, SC_CONTEXTHELP};
         SendMessageW(form_->Handle(), WM_SYSCOMMAND, kCommands[static_cast<int>(effect.Command)], 0);
         if (watch->Gone()) return false;
         break;
       }
       case TskTitleEffectKind::ShowSystemMenu: ShowSystemMenu(at.X, at.Y); break;
+      case TskTitleEffectKind::ChildCommand:
+        if (TCustomForm* child = MaximizedMDIChild())
+          SendMessageW(child->Handle(), WM_SYSCOMMAND, kCommands[static_cast<int>(effect.Command)], 0);
+        break;
     }
   }
   return true;

@@ -131,6 +131,19 @@ TskTitleEffects TskTitleModel::ReleaseSysButton(TskHitCode code, bool zoomed, bo
   return {CommandEffect(command)};
 }
 
+TskTitleEffects TskTitleModel::ReleaseMDIButton(TskHitCode code) {
+  const bool held = HeldDown(code);
+  for (const TskHitCode button : {kHitMDIClose, kHitMDIRestore, kHitMDIMinimize})
+    if (TskButtonState* state = buttons_->ButtonState(button)) *state = btsNormal;
+  *pressed_ = false;
+  if (!held || !code.IsMDIChildButton()) return {};
+  TskTitleEffect effect = EffectOf(TskTitleEffectKind::ChildCommand, code);
+  effect.Command = code == kHitMDIClose     ? TskTitleCommand::Close
+                   : code == kHitMDIRestore ? TskTitleCommand::Restore
+                                            : TskTitleCommand::Minimize;
+  return {effect};
+}
+
 bool RunsCommand(const TskTitleEffects& effects) {
   for (const TskTitleEffect& effect : effects)
     if (effect.Kind == TskTitleEffectKind::SysCommand) return true;

@@ -64,6 +64,7 @@ enum class TskTitleEffectKind {
   DropTabPicture,  // a tab pressed by its own mouse-down: its faded picture goes
   SysCommand,      // run Command on the form
   ShowSystemMenu,  // at the cursor
+  ChildCommand,    // run Command on the maximised MDI child (its buttons on the frame's menu line)
 };
 
 struct TskTitleEffect {
@@ -72,7 +73,7 @@ struct TskTitleEffect {
   TskButtonState State = btsNormal;  // Fade
   int Steps = 0;                     // Fade
   bool FadingIn = false;             // Fade
-  TskTitleCommand Command = TskTitleCommand::Close;  // SysCommand
+  TskTitleCommand Command = TskTitleCommand::Close;  // SysCommand, ChildCommand
   friend bool operator==(const TskTitleEffect&, const TskTitleEffect&) = default;
 };
 using TskTitleEffects = std::vector<TskTitleEffect>;
@@ -139,6 +140,9 @@ class TskTitleModel {
   // command runs (the minimise button only when the release is inside it; the help button's command
   // runs with the press still held). Nothing without the press: the owner moves the hot state on.
   TskTitleEffects ReleaseSysButton(TskHitCode code, bool zoomed, bool iconic, bool inside);
+  // The release of a left press on a maximised MDI child's button: its buttons go normal, the press
+  // ends and, when the released button is the one held down, the child runs its command.
+  TskTitleEffects ReleaseMDIButton(TskHitCode code);
   // After any release: a held press ends, and a pressed button that the mouse left shows normal again.
   TskTitleEffects EndPress();
   // A right release on the caption or the icon, or the task bar's request: the system menu.

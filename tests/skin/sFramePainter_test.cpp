@@ -13,9 +13,11 @@
 
 #include "skin/SkinFixture.h"
 #include "skin/SkinTestBitmaps.h"
+#include "skin/forms/sCommonData.h"
 #include "skin/forms/sSkinProvider.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"
+#include "vcl/gui/Menus.h"
 
 using namespace skintest;
 
@@ -142,3 +144,64 @@ TEST_F(FramePainterTest, ARepaintedRectangleOfTheCacheLandsExactlyAtItsPlaceInTh
 }
 
 }  // namespace
+
+namespace {
+
+// A painter's owner with nothing of its own to say: the menu line is painted from the layout given.
+class TQuietHost : public IskFramePainterHost {
+ public:
+  TskFramePaintInput FramePaintInput() override { return {}; }
+  TskBorderForm* BorderWindow() const override { return nullptr; }
+  TskTitlePaintInput LayOutTitle() override { return {}; }
+  TskTitlePaintInput TitlePaintInput() override { return {}; }
+  TskMenuLinePaintInput LayOutMenuLine(const TskFrameInput&) override { return {}; }
+  void FramePaintBegins() override {}
+  void FramePaintEnds() override {}
+  void SetControlsChanged(bool) override {}
+  bool UpdateRegionOnPaint() override { return false; }
+  void NonClientPainted() override {}
+};
+
+}  // namespace
+
+// The skinned menus draw a bar item again over the picture kept for the line: it must hold the line as
+// it was before any item was drawn. The items are drawn in the layout's order at its rectangles.
+TEST_F(SkinFixture, TheMenuLinePictureIsKeptBeforeItsItemsAreDrawnInTheLayoutsOrder) {
+  TsCommonData skinData(nullptr, true);
+  TBitmap& cache = *skinData.CacheBitmap;
+  cache.SetSize(100, 30);
+  cache.Canvas().Brush().SetColor(static_cast<TColor>(0xFF0000));  // blue
+  cache.Canvas().FillRect(TRect{0, 0, 100, 30});
+  TQuietHost host;
+  TskFramePainter painter(skinData, host);
+  painter.KeepPictures();
+
+  std::vector<TRect> drawn;
+  const auto draw = TAdvancedMenuDrawItemEvent::FromFunction([&](TObject*, TCanvas& canvas, const TRect& rect, TOwnerDrawState) {
+    drawn.push_back(rect);
+    canvas.Brush().SetColor(clRed);
+    canvas.FillRect(rect);
+  });
+  const std::unique_ptr<TMenuItem> first(New<TMenuItem>(nullptr)), second(New<TMenuItem>(nullptr));
+  first->OnAdvancedDrawItem = draw;
+  second->OnAdvancedDrawItem = draw;
+  TskMenuLinePaintInput line;
+  line.Shown = true;
+  line.KeepWidth = 100;
+  line.KeepHeight = 20;
+  line.KeepFrom = TPoint{0, 5};
+  line.Entries = {{second.get(), TRect{40, 8, 70, 22}, {}}, {first.get(), TRect{4, 8, 30, 22}, {}}};
+  TskFramePaintInput in;
+  in.Manager = manager_;
+  painter.PaintMenuLine(in, line, 0);
+
+  EXPECT_EQ(drawn, (std::vector<TRect>{TRect{40, 8, 70, 22}, TRect{4, 8, 30, 22}}));
+  EXPECT_EQ(cache.Canvas().Pixels(10, 10), clRed);
+  EXPECT_EQ(cache.Canvas().Pixels(50, 10), clRed);
+  ASSERT_NE(painter.MenuBar(), nullptr);
+  EXPECT_EQ(painter.MenuBar()->Width(), 100);
+  EXPECT_EQ(painter.MenuBar()->Height(), 20);
+  // The kept picture starts at the line's top (row 5 of the cache): the items' places in it are blue.
+  EXPECT_EQ(painter.MenuBar()->Canvas().Pixels(10, 5), static_cast<TColor>(0xFF0000));
+  EXPECT_EQ(painter.MenuBar()->Canvas().Pixels(50, 5), static_cast<TColor>(0xFF0000));
+}

@@ -389,6 +389,49 @@ TEST_F(DispatchTest, AMaximizedMDIChildsButtonsOnTheMenuLineTurnHotAndBack) {
   EXPECT_EQ(provider_->MDIButton(2).State, 0);
 }
 
+// A press on a maximized MDI child's button holds it down; its release runs the child's command only on
+// the button held down, and lets the buttons up either way.
+TEST_F(DispatchTest, AMaximizedMDIChildsButtonRunsItsCommandOnlyWhenReleasedWhereItWasPressed) {
+  struct Case {
+    const char* name;
+    int press, release;  // indexes of mdiButtons: 0 minimize, 1 restore, 2 close
+    bool restored;       // the child is no longer maximized
+  } cases[] = {
+      {"restore", 1, 1, true},
+      {"pressed on restore, released on close", 1, 2, false},
+  };
+  MakeForm(false, fsMDIForm);
+  auto* child = New<TForm>(form_);
+  child->SetFormStyle(fsMDIChild);
+  child->SetBounds(10, 10, 220, 140);
+  child->Show();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShowWindow(child->Handle(), SW_MAXIMIZE);
+    guitest::Pump();
+    ASSERT_NE(provider_->MaximizedMDIChild(), nullptr);
+    provider_->SkinData().BackgroundDirty = true;
+    ASSERT_TRUE(provider_->Painter().PaintFormFrame());
+    RECT w{};
+    GetWindowRect(Window(), &w);
+    auto at = [&](int index) {
+      const TRect b = provider_->MDIButton(index).Rect;
+      return MAKELPARAM(w.left + (b.Left + b.Right) / 2, w.top + (b.Top + b.Bottom) / 2);
+    };
+    const LRESULT down = SendMessageW(Window(), WM_NCHITTEST, 0, at(c.press));
+    SendMessageW(Window(), WM_NCMOUSEMOVE, static_cast<WPARAM>(down), at(c.press));
+    SendMessageW(Window(), WM_NCLBUTTONDOWN, static_cast<WPARAM>(down), at(c.press));
+    EXPECT_EQ(provider_->MDIButton(c.press).State, btsPressed);
+    EXPECT_TRUE(provider_->Title().Pressed());
+    const LRESULT up = SendMessageW(Window(), WM_NCHITTEST, 0, at(c.release));
+    SendMessageW(Window(), WM_NCLBUTTONUP, static_cast<WPARAM>(up), at(c.release));
+    guitest::Pump();
+    EXPECT_FALSE(provider_->Title().Pressed());
+    EXPECT_EQ(IsZoomed(child->Handle()) == FALSE, c.restored);
+    for (int i = 0; i < 3; ++i) EXPECT_NE(provider_->MDIButton(i).State, btsPressed) << i;
+  }
+}
+
 // Without a grip, the box between the form's two skinned scroll bars still answers as the sizing
 // corner; the bars themselves do not.
 TEST_F(DispatchTest, TheBoxBetweenTheSkinnedScrollBarsAnswersAsTheSizingCorner) {

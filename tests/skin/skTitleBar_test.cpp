@@ -217,7 +217,7 @@ TEST_F(TitleBarTest, ATabThatIsDownIsPaintedAfterTheOthers) {
   std::vector<TskTitleBarItem*> order;
   for (TskTitleBarItem* item : {first, down, last})
     item->PaintHandler = [&order](TskTitleBarItem* it, const TRect&, TBitmap*) { order.push_back(it); };
-  provider_->PaintTitleItems();
+  provider_->Painter().PaintTitleItems();
   EXPECT_EQ(order, (std::vector<TskTitleBarItem*>{last, first, down}));
 }
 

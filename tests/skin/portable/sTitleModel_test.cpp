@@ -53,11 +53,11 @@ TskTitleEffect Command(TskTitleCommand command) {
 // Effects printed one per line, so that a failing case shows what came instead.
 std::string Text(const TskTitleEffects& effects) {
   static const char* const kNames[] = {"Repaint", "Paint",     "Fade",           "ShowHint",      "HideHint",
-                                       "ItemEnter", "ItemLeave", "DropTabPicture", "SysCommand", "ShowSystemMenu"};
+                                       "ItemEnter", "ItemLeave", "DropTabPicture", "SysCommand", "ShowSystemMenu", "ChildCommand"};
   std::string out;
   for (const TskTitleEffect& e : effects) {
     out += kNames[static_cast<int>(e.Kind)] + std::string(" ") + std::to_string(e.Code.Value());
-    if (e.Kind == K::SysCommand) out += " command " + std::to_string(static_cast<int>(e.Command));
+    if (e.Kind == K::SysCommand || e.Kind == K::ChildCommand) out += " command " + std::to_string(static_cast<int>(e.Command));
     if (e.Kind == K::Fade)
       out += " to " + std::to_string(e.State) + " in " + std::to_string(e.Steps) + (e.FadingIn ? " in" : " out");
     out += "\n";
@@ -211,6 +211,42 @@ TEST(TitleModel, ReleaseRunsTheCommandOfTheHeldButtonOnly) {
           << "a second release finds no press";
       EXPECT_EQ(title.StateOf(c.releaseOn), btsNormal) << "the button is up again";
     }
+  }
+}
+
+// A maximised MDI child's buttons (101 close, 102 restore, 103 minimise) on the frame's menu line: a
+// press holds like a system button's; the release lets all three up and runs the child's command only
+// for the button held down.
+TEST(TitleModel, MDIButtonsPressAndReleaseThroughTheModel) {
+  struct Case {
+    const char* name;
+    int pressOn;  // 0: no press
+    int releaseOn;
+    std::string effects;  // of the release
+  } cases[] = {
+      {"close", 101, 101, "ChildCommand 101 command 0\n"},
+      {"restore", 102, 102, "ChildCommand 102 command 2\n"},
+      {"minimise", 103, 103, "ChildCommand 103 command 3\n"},
+      {"pressed on one, released on another", 103, 101, ""},
+      {"no press", 0, 102, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeTitle title;
+    title.Buttons.insert({{101, btsNormal}, {102, btsNormal}, {103, btsNormal}});
+    title.Fading = {101, 102, 103};  // the menu line is painted again, never faded
+    bool pressed = false;
+    TskTitleModel model(title, pressed);
+    model.Hover(TskHitCode(c.pressOn != 0 ? c.pressOn : c.releaseOn), false);
+    if (c.pressOn != 0) {
+      EXPECT_EQ(Text(model.Press(TskHitCode(c.pressOn))), "Repaint " + std::to_string(c.pressOn) + "\n");
+      EXPECT_EQ(title.StateOf(c.pressOn), btsPressed);
+      EXPECT_TRUE(pressed);
+    }
+    EXPECT_EQ(Text(model.ReleaseMDIButton(TskHitCode(c.releaseOn))), c.effects);
+    EXPECT_FALSE(pressed);
+    for (const int code : {101, 102, 103}) EXPECT_EQ(title.StateOf(code), btsNormal) << code;
+    EXPECT_TRUE(model.ReleaseMDIButton(TskHitCode(c.releaseOn)).empty()) << "a second release finds no press";
   }
 }
 
