@@ -247,7 +247,8 @@ void TSQLMemAOTable::CreateResultTable() {
   if (table_ == nullptr || condition_ == nullptr || condition_->IsEmpty()) return;
   std::unique_ptr<TSQLMemExpression> filter = ExtractTableCondition(*condition_, *this);
   if (filter != nullptr) {
-    source_->SetFilterExpression(std::move(filter));
+    if (source_->Cursor() != nullptr) keySeek_.Take(*filter, *source_->Cursor());
+    if (!filter->IsEmpty()) source_->SetFilterExpression(std::move(filter));
     source_->First();
   }
   if (condition_->IsEmpty()) condition_.reset();
@@ -344,6 +345,8 @@ void TSQLMemAOTable::MaterializeLive() {
   }
   // The whole WHERE becomes the table's filter; the cursor owns it from now on.
   try {
+    if (condition_ != nullptr && !condition_->IsEmpty() && table_ != nullptr && source_->Cursor() != nullptr)
+      keySeek_.Take(*condition_, *source_->Cursor());
     if (condition_ != nullptr && !condition_->IsEmpty()) source_->SetFilterExpression(std::move(condition_));
     condition_.reset();
     source_->SetProjection(names, aliases);

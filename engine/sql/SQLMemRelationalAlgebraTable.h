@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "engine/sql/SQLMemRelationalAlgebra.h"
+#include "engine/sql/SQLMemRelationalAlgebraTableSeek.h"
 
 class TSQLMemNestedQuery;
 class TSQLMemQuery;
@@ -99,6 +100,8 @@ class TSQLMemAOTable : public TSQLMemAO {
   // Where the sub-query's query goes back to (nullptr: the operator's own, freed).
   std::shared_ptr<TSQLMemNestedQuery> heldQuery_;
   std::vector<AnsiString> fieldNames_;
+  // The comparisons of the table's filter that seek by key, with their kept key buffers.
+  TSQLMemTableKeySeek keySeek_;
   bool tableUseCounted_ = false;
   bool resultIsSource_ = false;
 };

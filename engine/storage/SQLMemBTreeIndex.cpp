@@ -478,6 +478,14 @@ bool TSQLMemBTreeIndex::FindByCondition(Integer sessionId, bool forward, TSQLMem
   return TakePage(sessionId, RootPageNo()).Controller().FindByCondition(sessionId, forward, path, condition.Kind, key.Get());
 }
 
+bool TSQLMemBTreeIndex::FindEqualKey(Integer sessionId, const TSQLMemScanSearchCondition& equality,
+                                     TSQLMemRecordID& recordId) {
+  TSQLMemKeyPath path;
+  if (!FindByCondition(sessionId, true, path, equality)) return false;
+  recordId = GetRecordId(sessionId, path);
+  return true;
+}
+
 int TSQLMemBTreeIndex::CompareKeys(const Byte* recordBuffer1, const Byte* recordBuffer2, Integer columnCount) {
   TakenKey key1(keyRef_, recordBuffer1);
   TakenKey key2(keyRef_, recordBuffer2);
@@ -536,13 +544,19 @@ bool TSQLMemBTreeIndex::ScanNext(Integer sessionId, bool first, TSQLMemIndexScan
   const TSQLMemScanSearchCondition* bound = endCondition != nullptr ? endCondition : startCondition;
   if (found && !state->Started) PlanScanEnd(sessionId, *state, bound, endCondition == nullptr, forward, found);
   if (found && !first && !skipMove) found = Move(sessionId, false, *state->CurrentPath, forward);
-  if (found && state->EndByKey) found = WithinEndBound(sessionId, *state, *bound, forward);
+  if (!found) return false;
+  // The item the scan stands on: its leaf is taken once for the end test and the record id.
+  const TSQLMemKeyPath& path = *state->CurrentPath;
+  if (path.Count() <= 0) SQLMemError(SQLMemCode::BTreeIndexInvalidPosition, "Index error: invalid position");
+  const TSQLMemKeyPath::Level& level = path.At(path.Count() - 1);
+  const TSQLMemBTreePage leaf = TakePage(sessionId, level.PageNo);
+  if (state->EndByKey) found = WithinEndBound(*state, *bound, forward, leaf, level.EntryNo);
   if (found && state->EndPath != nullptr) {
     const int c = ComparePaths(state->CurrentPath.get(), state->EndPath.get());
     found = forward ? c <= 0 : c >= 0;
   }
   if (found) {
-    recordId = GetRecordId(sessionId, *state->CurrentPath);
+    recordId = ItemRecordId(leaf, level.EntryNo);
     if (!state->Started) {
       state->Forward = forward;
       state->Started = true;
@@ -574,20 +588,16 @@ void TSQLMemBTreeIndex::PlanScanEnd(Integer sessionId, TSQLMemIndexScanState& st
   state.EndPath = std::move(endPath);
 }
 
-bool TSQLMemBTreeIndex::WithinEndBound(Integer sessionId, TSQLMemIndexScanState& state,
-                                       const TSQLMemScanSearchCondition& bound, bool forward) {
-  const TSQLMemKeyPath& path = *state.CurrentPath;
-  if (path.Count() <= 0) SQLMemError(SQLMemCode::BTreeIndexInvalidPosition, "Index error: invalid position");
-  const TSQLMemKeyPath::Level& level = path.At(path.Count() - 1);
-  const TSQLMemBTreePage leaf = TakePage(sessionId, level.PageNo);
-  CheckIndex(level.EntryNo, static_cast<std::size_t>(leaf.Count()));
+bool TSQLMemBTreeIndex::WithinEndBound(TSQLMemIndexScanState& state, const TSQLMemScanSearchCondition& bound,
+                                       bool forward, const TSQLMemBTreePage& leaf, Integer entryNo) {
+  CheckIndex(entryNo, static_cast<std::size_t>(leaf.Count()));
   if (state.EndKey.empty()) {
     state.EndKey.assign(static_cast<std::size_t>(std::max<Integer>(keyRef_.KeySize(), 1)), 0);
     keyRef_.MakeKey(static_cast<const Byte*>(bound.KeyBuffer), state.EndKey.data());
   }
   ColumnsInUse partial(keyRef_, bound.KeyFieldCount);
   // The bound's key against the item's, in the order the tree's own searches compare them.
-  const int c = keyRef_.Compare(state.EndKey.data(), leaf.ItemKey(level.EntryNo));
+  const int c = keyRef_.Compare(state.EndKey.data(), leaf.ItemKey(entryNo));
   switch (bound.Kind) {
     case ckEqual: return forward ? c >= 0 : c <= 0;
     case ckLess: return c > 0;

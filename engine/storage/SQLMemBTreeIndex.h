@@ -94,6 +94,7 @@ class TSQLMemBTreeIndex : public TSQLMemIndex {
   // The check descends the tree as an insert of the key would and remembers where a free key goes, so
   // that the session's next InsertKey of the same key bytes, with the tree unchanged since, puts the
   // item there without descending again.
+  bool FindEqualKey(Integer sessionId, const TSQLMemScanSearchCondition& equality, TSQLMemRecordID& recordId) override;
   bool IsKeyFree(Integer sessionId, const Byte* recordBuffer) override;
   bool IsUpdateKeyFree(Integer sessionId, const Byte* oldRecordBuffer, const Byte* newRecordBuffer) override;
 
@@ -187,9 +188,10 @@ class TSQLMemBTreeIndex : public TSQLMemIndex {
   // How a scan that found its start learns where it ends (see TSQLMemIndexScanState).
   void PlanScanEnd(Integer sessionId, TSQLMemIndexScanState& state, const TSQLMemScanSearchCondition* bound,
                    bool boundIsStart, bool forward, bool& found);
-  // Whether the item at the path meets the bound that ends a scan in the given direction.
-  bool WithinEndBound(Integer sessionId, TSQLMemIndexScanState& state, const TSQLMemScanSearchCondition& bound,
-                      bool forward);
+  // Whether item entryNo of the leaf (where the scan's path stands) meets the bound that ends a scan
+  // in the given direction.
+  bool WithinEndBound(TSQLMemIndexScanState& state, const TSQLMemScanSearchCondition& bound, bool forward,
+                      const TSQLMemBTreePage& leaf, Integer entryNo);
 
   TSQLMemIndexTable& table_;
   TSQLMemIndexDef indexDef_;

@@ -276,6 +276,11 @@ void TSQLMemCursor::FreeBookmark(void*& bookmark) {
   bookmark = nullptr;
 }
 
+void TSQLMemCursor::SetKeyConditions(const std::vector<TSQLMemCursorKeyCondition>& conditions) {
+  KeyConditions = conditions;
+  if (FilterBitmap != nullptr) FilterBitmap->SetActive(false);
+}
+
 void TSQLMemCursor::NotifyIndexDefsChanged() {
   if (OwnerDataSet != nullptr) OwnerDataSet->LoadIndexDefsFromCursor(*this);
 }

@@ -18,6 +18,7 @@
 #include "engine/foundation/SQLMemArrays.h"
 #include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/foundation/SQLMemVariant.h"
+#include "engine/storage/SQLMemScanConditions.h"
 #include "engine/storage/SQLMemDatasetServices.h"
 #include "engine/storage/SQLMemRecordBitmap.h"
 #include "engine/storage/SQLMemRowCondition.h"
@@ -186,9 +187,13 @@ class TSQLMemCursor {
   void FreeBookmark(void*& bookmark);
 
   // ---- filters, ranges and the owner ----
-  bool IsFiltered() const { return TextFilter != nullptr || RecordFilter != nullptr || FilterExpression != nullptr; }
+  bool IsFiltered() const {
+    return TextFilter != nullptr || RecordFilter != nullptr || FilterExpression != nullptr || !KeyConditions.empty();
+  }
   bool IsRanged() const { return RangeStartKeyBuffer != nullptr || RangeEndKeyBuffer != nullptr; }
   bool NeedsRecordFiltering() const { return IsFiltered() || IsRanged() || ContinuationKeyFieldCount > 0; }
+  // Replaces the key conditions (see KeyConditions); the records the filters chose are forgotten.
+  void SetKeyConditions(const std::vector<TSQLMemCursorKeyCondition>& conditions);
   // Lets the owner dataset reload its index definitions (after an index was added or deleted).
   void NotifyIndexDefsChanged();
 
@@ -228,6 +233,11 @@ class TSQLMemCursor {
   std::unique_ptr<TSQLMemRowCondition> TextFilter;
   // The bound filter expression: handed over, so the cursor is its only owner.
   std::unique_ptr<TSQLMemRowCondition> FilterExpression;
+  // Comparisons of an index's first column with a value that a statement took out of its WHERE for
+  // this cursor and handed over ready to seek with: the cursor sees only the records that meet every
+  // one (with the filters), and the search walks the index from them without taking them out of an
+  // expression. Their key buffers are borrowed: closing or parking the cursor drops them.
+  std::vector<TSQLMemCursorKeyCondition> KeyConditions;
   Byte* KeyBuffer = nullptr;
   Byte* RangeStartKeyBuffer = nullptr;  // borrowed
   Byte* RangeEndKeyBuffer = nullptr;    // borrowed

@@ -55,6 +55,10 @@ class TSQLMemIndex {
   // cursor placed on a record a search found) starts there instead of looking the record up again.
   virtual void KeepScanPosition(Integer sessionId, const TSQLMemRecordID& recordId,
                                 const TSQLMemIndexScanState& state) = 0;
+  // The first record, in key order, whose key equals the key of the condition (an equality) over its
+  // key field count: one descent, without a scan state; false when no key equals it.
+  virtual bool FindEqualKey(Integer sessionId, const TSQLMemScanSearchCondition& equality,
+                            TSQLMemRecordID& recordId) = 0;
   // -1, 0 or 1 over the first columnCount key columns of two records.
   virtual int CompareKeys(const Byte* recordBuffer1, const Byte* recordBuffer2, Integer columnCount) = 0;
   virtual Int64 EstimateRangeCount(Integer sessionId, const TSQLMemScanSearchCondition& condition1,

@@ -131,11 +131,15 @@ bool TSQLMemLocalCursor::DefinitionsDiffer(const TSQLMemFieldDefs& fieldDefs, co
 
 // ---- open and close ----
 
-void TSQLMemLocalCursor::StartRecordState() {
+void TSQLMemLocalCursor::StartRecordState(bool sameTable) {
   SetBeginOfData();
   CloseBLOBStreams(false);
   blobListOpen_ = true;
-  FilterBitmap = std::make_unique<TSQLMemRecordBitmap>(table_);
+  // A bitmap kept through a park serves the same table object again, emptied.
+  if (sameTable && FilterBitmap != nullptr && FilterBitmap->ServesTable(table_))
+    FilterBitmap->SetActive(false);
+  else
+    FilterBitmap = std::make_unique<TSQLMemRecordBitmap>(table_);
 }
 
 void TSQLMemLocalCursor::OpenTable(const TSQLMemFieldDefs* fieldDefs, const TSQLMemIndexDefs* indexDefs,
@@ -218,6 +222,7 @@ void TSQLMemLocalCursor::CloseTable() {
   FilterBitmap.reset();
   TextFilter.reset();
   FilterExpression.reset();
+  KeyConditions.clear();
   FieldDefs = std::make_unique<TSQLMemFieldDefs>();
   if (!ProjectionSupplied()) ProjectedFieldDefs().Clear();
   IndexDefs = std::make_unique<TSQLMemIndexDefs>();
@@ -244,7 +249,9 @@ bool TSQLMemLocalCursor::Park() {
   table_ = nullptr;
   parkedStamp_ = stamp;
   FilterExpression.reset();
-  FilterBitmap.reset();
+  KeyConditions.clear();
+  // Emptied, the bitmap stays for the same table object, which a resume finds again.
+  if (FilterBitmap != nullptr) FilterBitmap->SetActive(false);
   FreeSpareRecordBuffer();
   SetBeginOfData();
   return true;
@@ -267,7 +274,7 @@ bool TSQLMemLocalCursor::Unpark() {
     }
   }
   parkedStamp_ = 0;
-  StartRecordState();
+  StartRecordState(true);
   return true;
 }
 
@@ -341,7 +348,7 @@ bool TSQLMemLocalCursor::EmptyOpenTable() {
   if (Open == 0 || table_ == nullptr || borrowedTable_ || !blobStreams_.empty()) return false;
   if (!table_->EmptyUnderOwnCursor(*this)) return false;
   // The position, the stream list and the filter bitmap named records that are gone.
-  StartRecordState();
+  StartRecordState(true);
   return true;
 }
 

@@ -201,7 +201,9 @@ class TSQLMemLocalCursor : public TSQLMemCursor {
                                  bool findOrCreate, TSQLMemTableToDrop& forTheCall);
   TSQLMemTableData& OpenTableData(TSQLMemErrorCode code) const;  // the attached table, else code "Table not found"
   void RefreshIndexAndConstraintDefs();
-  void StartRecordState();  // BOF, fresh stream list and filter bitmap
+  // BOF, a fresh stream list and an empty filter bitmap; sameTable: the cursor's table is the object its
+  // bitmap was made for (a resume after a park), whose bitmap is emptied instead of made anew.
+  void StartRecordState(bool sameTable = false);
   // Whether the table's definitions differ from the given ones, position by position.
   bool DefinitionsDiffer(const TSQLMemFieldDefs& fieldDefs, const TSQLMemIndexDefs* indexDefs,
                          const TSQLMemConstraintDefs* constraintDefs) const;

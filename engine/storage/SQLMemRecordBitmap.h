@@ -23,6 +23,8 @@ class TSQLMemRecordBitmap {
   // inactive, empty and sorted.
   explicit TSQLMemRecordBitmap(TSQLMemRecordBitmapTable* table);
 
+  // Whether the bitmap was made for this table (and so may serve a cursor of it again).
+  bool ServesTable(const TSQLMemRecordBitmapTable* table) const { return table_ == table; }
   // Deactivating also empties the list and marks it sorted again.
   void SetActive(bool active);
   bool Active() const { return active_; }

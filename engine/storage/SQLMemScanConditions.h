@@ -29,6 +29,15 @@ struct TSQLMemScanSearchCondition {
   TSQLMemRowCondition* Expression = nullptr;
 };
 
+// A key condition that a cursor holds for its statement, kept apart from its filter: the condition
+// (KeyFieldCount 1, its key buffer borrowed from whoever handed it over) and the table field of the
+// index's first column. A record meets it only with a value in that field: the comparison it stands
+// for follows the SQL rule for NULL, while the index orders NULL first.
+struct TSQLMemCursorKeyCondition {
+  TSQLMemScanSearchCondition Condition;
+  Integer FieldNo = -1;
+};
+
 // A comparison that a row condition took out of itself to become a scan condition: the block holding
 // its search values, the comparison node and the expression it came from, until the node is handed
 // back to the expression.

@@ -156,6 +156,8 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   // ---- record search: scans, filter bitmaps, counts, numbers and Locate (SQLMemTableSearch.cpp) ----
   // Whether the cursor's current buffer lies in its range and passes its filters and record callback.
   bool RecordAccepted(TSQLMemCursor& cursor);
+  // The same test of the record in the buffer given.
+  bool RecordAccepted(TSQLMemCursor& cursor, Byte* record);
   // Looks for records that pass the expression (may be nil), the extra condition (may be nil) and the
   // cursor's range and filters, walking from the cursor's current record (fromEnd: from the first or
   // the last) in the cursor's order, forward or backward. Without a bitmap the answer says whether a
@@ -388,6 +390,11 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   std::vector<TSQLMemRecordID> actionRecords_;
 
  private:
+  // The cursor's key condition that seeks one value on a unique index of one column, where nothing
+  // else of the cursor bounds the search (no range, text filter or continuation key); nil otherwise.
+  const TSQLMemScanSearchCondition* UniqueKeySeek(const TSQLMemCursor& cursor);
+  // Puts the record holding the seek's key into the cursor's bitmap when it passes the cursor's tests.
+  void SeekIntoBitmap(TSQLMemCursor& cursor, const TSQLMemScanSearchCondition& seek);
   // Steps of the foreign-key machinery (SQLMemTableForeignKeys.cpp).
   TSQLMemTableData* FindRelatedTable(const AnsiString& name, TSQLMemErrorCode notFoundCode);
   void ValidateForeignKey(TSQLMemTableData& parent, const TSQLMemConstraintDefForeignKey& foreignKey) const;

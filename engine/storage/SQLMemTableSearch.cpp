@@ -151,6 +151,11 @@ class TRecordScan {
     }
     array.BindIndexes(table_.IndexManager()->IndexDefs, pending_.list);
     for (Integer i = 0; i < array.Count(); ++i) conditions_.push_back(array.GetItem(i));
+    // The statement's key conditions are lookups already; their fields must hold a value.
+    for (const TSQLMemCursorKeyCondition& key : cursor_.KeyConditions) {
+      conditions_.push_back(key.Condition);
+      nonNullFields_.push_back(key.FieldNo);
+    }
     // An index sorts NULL first and matches it like a value, while a comparison under SQL rules is false
     // for NULL: the field of every comparison taken out of a filter must hold a value, and a NULL
     // constant matches nothing.
@@ -452,8 +457,16 @@ class TRecordScan {
 // ---------------------------------------------------------------------------------------------
 // Range and filter test
 
-bool TSQLMemTableData::RecordAccepted(TSQLMemCursor& cursor) {
-  Byte* record = cursor.CurrentRecordBuffer;
+bool TSQLMemTableData::RecordAccepted(TSQLMemCursor& cursor) { return RecordAccepted(cursor, cursor.CurrentRecordBuffer); }
+
+bool TSQLMemTableData::RecordAccepted(TSQLMemCursor& cursor, Byte* record) {
+  for (const TSQLMemCursorKeyCondition& key : cursor.KeyConditions) {
+    const TSQLMemScanSearchCondition& c = key.Condition;
+    if (IsRecordFieldNull(key.FieldNo, record)) return false;
+    const int order = TableIndexManager().GetIndex(c.IndexID).CompareKeys(record, static_cast<const Byte*>(c.KeyBuffer),
+                                                                          c.KeyFieldCount);
+    if (!KindHolds(c.Kind, order)) return false;
+  }
   if (cursor.HasIndex() && cursor.IsRanged()) {
     TSQLMemIndex& index = TableIndexManager().GetIndex(cursor.CurrentIndexId());
     if (cursor.RangeStartKeyBuffer != nullptr) {
@@ -487,6 +500,42 @@ bool TSQLMemTableData::ScanRecords(TSQLMemCursor& cursor, TSQLMemRowCondition* e
   return result;
 }
 
+const TSQLMemScanSearchCondition* TSQLMemTableData::UniqueKeySeek(const TSQLMemCursor& cursor) {
+  // Ranges, text filters and a continuation key go through the search, which merges them.
+  if (cursor.TextFilter != nullptr || cursor.IsRanged() || cursor.ContinuationKeyFieldCount > 0) return nullptr;
+  for (const TSQLMemCursorKeyCondition& key : cursor.KeyConditions) {
+    const TSQLMemScanSearchCondition& c = key.Condition;
+    if (c.Kind != 1 || c.KeyFieldCount != 1 || c.KeyBuffer == nullptr) continue;
+    const TSQLMemIndexDef& def = TableIndexManager().GetIndex(c.IndexID).IndexDef();
+    if ((def.Unique != 0 || def.Primary != 0) && def.GetColumnCount() == 1) return &c;
+  }
+  return nullptr;
+}
+
+void TSQLMemTableData::SeekIntoBitmap(TSQLMemCursor& cursor, const TSQLMemScanSearchCondition& seek) {
+  // A value on the whole key of a unique index: at most one record holds it, so the order of the
+  // cursor does not matter, and the other conditions are tested on that record alone.
+  TSQLMemIndex& index = TableIndexManager().GetIndex(seek.IndexID);
+  const Integer sessionId = SessionIdOf(&cursor);
+  TCachedBuffer buffer(*this);
+  TSQLMemRecordID found;
+  if (!index.FindEqualKey(sessionId, seek, found)) return;
+  if (ReadStoredRecord(sessionId, found, buffer.Get())) {
+    if (RecordAccepted(cursor, buffer.Get())) cursor.FilterBitmap->AddRecord(found);
+    return;
+  }
+  // The key's record is not this session's to see: another of the same key may be, so every entry of
+  // the key is looked at.
+  std::unique_ptr<TSQLMemIndexScanState> state = index.CreateScanState();
+  TSQLMemRecordID id;
+  bool first = true;
+  while (index.ScanNext(sessionId, first, state.get(), id, buffer.Get(), &seek, nullptr, true)) {
+    first = false;
+    if (ReadStoredRecord(sessionId, id, buffer.Get()) && RecordAccepted(cursor, buffer.Get()))
+      cursor.FilterBitmap->AddRecord(id);
+  }
+}
+
 void TSQLMemTableData::BuildFilterBitmap(TSQLMemCursor& cursor) {
   TTableLock lock(*this, true);
   if (cursor.FilterBitmap == nullptr) cursor.FilterBitmap = std::make_unique<TSQLMemRecordBitmap>(this);
@@ -494,7 +543,10 @@ void TSQLMemTableData::BuildFilterBitmap(TSQLMemCursor& cursor) {
   bitmap.SetActive(false);
   bitmap.SetIndexed(cursor.HasIndex());
   bitmap.TuneGrowth();
-  if (GetRecordCount() > 0) {
+  const TSQLMemScanSearchCondition* seek = GetRecordCount() > 0 ? UniqueKeySeek(cursor) : nullptr;
+  if (seek != nullptr) {
+    SeekIntoBitmap(cursor, *seek);
+  } else if (GetRecordCount() > 0) {
     TCursorPositionKeeper state(cursor);
     std::vector<Byte> scratch(static_cast<std::size_t>(std::max(cursor.RecordBufferSize, RecordSize())));
     cursor.CurrentRecordBuffer = scratch.data();

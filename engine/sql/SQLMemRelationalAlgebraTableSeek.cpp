@@ -1,0 +1,178 @@
+#include "engine/sql/SQLMemRelationalAlgebraTableSeek.h"
+
+#include <limits>
+
+#include "engine/foundation/SQLMemTypes.h"
+#include "engine/foundation/SQLMemVariant.h"
+#include "engine/sql/SQLMemExprNode.h"
+#include "engine/sql/SQLMemExprNodeComparison.h"
+#include "engine/sql/SQLMemExprNodeConst.h"
+#include "engine/sql/SQLMemExprNodeField.h"
+#include "engine/sql/SQLMemExpression.h"
+#include "engine/storage/SQLMemCursor.h"
+#include "engine/storage/SQLMemSchema.h"
+#include "vcl/rtl/AnsiStrings.h"
+
+namespace {
+
+// Whether an integer value lies within what a column of the integer type holds.
+bool IntegerFits(Byte dataType, Int64 value) {
+  const auto within = [value](auto low, auto high) {
+    return value >= static_cast<Int64>(low) && value <= static_cast<Int64>(high);
+  };
+  switch (dataType) {
+    case edtShortInt: return within(std::numeric_limits<signed char>::min(), std::numeric_limits<signed char>::max());
+    case edtSmallInt: return within(std::numeric_limits<short>::min(), std::numeric_limits<short>::max());
+    case edtInteger: return within(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    case edtLargeInt: return true;
+    case edtByte: return within(0, std::numeric_limits<unsigned char>::max());
+    case edtWord: return within(0, std::numeric_limits<unsigned short>::max());
+    case edtCardinal: return within(0, std::numeric_limits<unsigned int>::max());
+    default: return false;
+  }
+}
+
+// Whether the key of the column holds the value exactly, so that comparing keys answers as comparing
+// the values would.
+bool KeyHoldsExactly(const TSQLMemFieldDef& field, const TSQLMemVariant& value) {
+  if (value.IsNull()) return false;
+  const Byte type = value.DataType();
+  if (IsIntegerDataType(field.DataType)) return IsIntegerDataType(type) && IntegerFits(field.DataType, value.GetAsLargeInt());
+  const bool narrowText = [](Byte t) { return t == edtChar || t == edtVarchar; }(field.DataType);
+  return narrowText && (type == edtChar || type == edtVarchar) && value.GetTextLength() <= field.Size;
+}
+
+bool SameName(const AnsiString& a, const AnsiString& b) { return a == b || AnsiUpperCase(a) == AnsiUpperCase(b); }
+
+}  // namespace
+
+bool TSQLMemTableKeySeek::Build(const TSQLMemExprNodeComparison& comparison, TSQLMemCursor& cursor,
+                                TSQLMemCursorKeyCondition& key) {
+  const Byte op = comparison.Operator();
+  if (op != opEqual && (op < opGreater || op > opLessOrEqual)) return false;
+  // Only a comparison under the SQL rule for NULL, of the whole values, column against constant.
+  if (!comparison.RawNull || comparison.PartialCompare || comparison.ChildCount() != 2) return false;
+  const TSQLMemExprNodeField* field = comparison.FieldOperand();
+  const TSQLMemExprNodeConst* constant = comparison.ConstOperand();
+  if (field == nullptr || constant == nullptr) return false;
+  const Integer fieldNo = cursor.FieldDefs->IndexOfName(field->FieldName());
+  if (fieldNo < 0) return false;
+  const TSQLMemFieldDef& fieldDef = cursor.FieldDefs->GetFieldDef(fieldNo);
+  if (!KeyHoldsExactly(fieldDef, constant->Value())) return false;
+  // The index led by the column; an equality prefers a unique one of that column alone, which finds
+  // at most one record.
+  const TSQLMemIndexDef* chosen = nullptr;
+  for (Integer i = 0; i < cursor.IndexDefs->GetCount(); ++i) {
+    const TSQLMemIndexDef& def = cursor.IndexDefs->GetItem(i);
+    if (def.GetColumnCount() == 0 || !SameName(def.GetColumn(0).Name, fieldDef.Name)) continue;
+    if (IsTextDataType(fieldDef.DataType) && (def.GetColumn(0).CaseInsensitive != 0) != comparison.CaseInsensitive)
+      continue;
+    const bool unique = (def.Unique != 0 || def.Primary != 0) && def.GetColumnCount() == 1;
+    if (chosen == nullptr || (op == opEqual && unique)) chosen = &def;
+    if (op != opEqual || unique) break;
+  }
+  if (chosen == nullptr) return false;
+  // "5 < ID" asks for the keys above 5; a descending index turns the comparison round.
+  const bool mirrored = &comparison.Child(0) == constant;
+  const bool descending = chosen->GetColumn(0).Descending != 0;
+  TSQLMemScanSearchCondition& condition = key.Condition;
+  if (op == opEqual) {
+    condition.Kind = 1;
+  } else {
+    const bool strict = op == opGreater || op == opLess;
+    const bool greater = (op == opGreater || op == opGreaterOrEqual) != mirrored;
+    condition.Kind = greater != descending ? (strict ? 3 : 5) : (strict ? 2 : 4);
+  }
+  const std::size_t slot = conditions_.size();
+  if (!WriteKey(slot, comparison, cursor, fieldNo)) return false;
+  condition.KeyBuffer = buffers_[slot].data();
+  condition.KeyFieldCount = 1;
+  condition.IndexID = chosen->ObjectId;
+  condition.Expression = nullptr;
+  key.FieldNo = fieldNo;
+  return true;
+}
+
+bool TSQLMemTableKeySeek::WriteKey(std::size_t slot, const TSQLMemExprNodeComparison& comparison,
+                                   TSQLMemCursor& cursor, Integer fieldNo) {
+  if (buffers_.size() <= slot) buffers_.resize(slot + 1);
+  std::vector<Byte>& buffer = buffers_[slot];
+  buffer.resize(static_cast<std::size_t>(cursor.RecordBufferSize));
+  try {
+    cursor.InitRecordBuffer(buffer.data());
+    cursor.SetFieldValue(buffer.data(), comparison.ConstOperand()->Value(), fieldNo, true);
+  } catch (...) {
+    // A value the column does not take stays a comparison of the filter, which answers it.
+    return false;
+  }
+  return true;
+}
+
+bool TSQLMemTableKeySeek::Reuse(const std::vector<TSQLMemExprNode*>& conjuncts, TSQLMemCursor& cursor) {
+  if (shapes_.empty() || shapesStamp_ == 0 || shapesStamp_ != cursor.TableStructureStamp() ||
+      conjuncts.size() != shapesConjuncts_)
+    return false;
+  for (const TShape& shape : shapes_) {
+    const auto* comparison = dynamic_cast<const TSQLMemExprNodeComparison*>(conjuncts[shape.Conjunct]);
+    if (comparison == nullptr || comparison->Operator() != shape.Operator || !comparison->RawNull ||
+        comparison->PartialCompare || comparison->ChildCount() != 2)
+      return false;
+    const TSQLMemExprNodeField* field = comparison->FieldOperand();
+    const TSQLMemExprNodeConst* constant = comparison->ConstOperand();
+    if (field == nullptr || constant == nullptr || field->FieldName() != shape.FieldName ||
+        (&comparison->Child(0) == constant) != shape.ConstantFirst ||
+        !KeyHoldsExactly(cursor.FieldDefs->GetFieldDef(shape.Key.FieldNo), constant->Value()))
+      return false;
+  }
+  conditions_.clear();
+  for (std::size_t slot = 0; slot < shapes_.size(); ++slot) {
+    const TShape& shape = shapes_[slot];
+    const auto& comparison = static_cast<const TSQLMemExprNodeComparison&>(*conjuncts[shape.Conjunct]);
+    if (!WriteKey(slot, comparison, cursor, shape.Key.FieldNo)) {
+      conditions_.clear();
+      return false;
+    }
+    conditions_.push_back(shape.Key);
+    conditions_.back().Condition.KeyBuffer = buffers_[slot].data();
+  }
+  return true;
+}
+
+void TSQLMemTableKeySeek::Take(TSQLMemExpression& filter, TSQLMemCursor& cursor) {
+  TSQLMemExprNode* root = filter.Root();
+  conditions_.clear();
+  std::vector<TSQLMemExprNode*> conjuncts;
+  if (root != nullptr && root->Operator() == opAnd) {
+    for (Integer i = 0; i < root->ChildCount(); ++i) conjuncts.push_back(&root->Child(i));
+  } else if (root != nullptr) {
+    conjuncts.push_back(root);
+  }
+  std::vector<TSQLMemExprNode*> taken;
+  if (Reuse(conjuncts, cursor)) {
+    for (const TShape& shape : shapes_) taken.push_back(conjuncts[shape.Conjunct]);
+  } else {
+    shapes_.clear();
+    for (std::size_t i = 0; i < conjuncts.size(); ++i) {
+      const auto* comparison = dynamic_cast<const TSQLMemExprNodeComparison*>(conjuncts[i]);
+      TSQLMemCursorKeyCondition key;
+      if (comparison == nullptr || !Build(*comparison, cursor, key)) continue;
+      conditions_.push_back(key);
+      taken.push_back(conjuncts[i]);
+      shapes_.push_back({i, comparison->Operator(), &comparison->Child(0) == comparison->ConstOperand(),
+                         comparison->FieldOperand()->FieldName(), key});
+    }
+    shapesConjuncts_ = conjuncts.size();
+    shapesStamp_ = cursor.TableStructureStamp();
+  }
+  // The taken comparisons are the key conditions now: they leave the filter.
+  for (TSQLMemExprNode* node : taken) {
+    if (node == root) {
+      static_cast<void>(filter.ReleaseRoot());
+      break;
+    }
+    static_cast<void>(root->ReleaseChild(node));
+  }
+  if (filter.Root() != nullptr && filter.Root()->Operator() == opAnd && filter.Root()->ChildCount() == 0)
+    static_cast<void>(filter.ReleaseRoot());
+  cursor.SetKeyConditions(conditions_);
+}

@@ -1,0 +1,59 @@
+// The key conditions of a table operator: the comparisons of its WHERE part that an index of its table
+// serves ("ID = :id", "ID >= :lo and ID < :hi"), taken out of the filter and handed to the table's
+// cursor as lookups ready to seek with (TSQLMemCursor::KeyConditions). Their values go into key buffers
+// that the operator keeps from run to run, so that a rerun seeks by key without taking the comparisons
+// out of an expression again and without allocating.
+//
+// What was found for each comparison (its place among the filter's conjuncts, its column, its index
+// and the kind of lookup) is kept with the table's structure stamp: a rerun whose filter has the same
+// comparisons in the same places only writes the new values into the key buffers.
+//
+// Only a comparison whose value the key holds exactly is taken: an integer within the range of an
+// integer column, a narrow text no longer than a narrow text column, never NULL. Every other one (a text
+// against a number, a fraction, a value out of range, NULL) stays in the filter, where the search treats
+// it as it treats any filter, so that such a query answers as it always did.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/storage/SQLMemScanConditions.h"
+#include "vcl/rtl/SysTypes.h"
+
+class TSQLMemCursor;
+class TSQLMemExpression;
+class TSQLMemExprNode;
+class TSQLMemExprNodeComparison;
+
+class TSQLMemTableKeySeek {
+ public:
+  // Takes the comparisons that can seek out of filter (an AND of them leaves the rest; a filter that was
+  // only such a comparison is left empty) and hands them to the cursor, replacing the cursor's key
+  // conditions. Nothing is taken where no comparison qualifies; the cursor's key conditions are then
+  // cleared.
+  void Take(TSQLMemExpression& filter, TSQLMemCursor& cursor);
+
+ private:
+  // One taken comparison as the last run found it.
+  struct TShape {
+    std::size_t Conjunct = 0;
+    Byte Operator = 0;
+    bool ConstantFirst = false;
+    AnsiString FieldName;
+    TSQLMemCursorKeyCondition Key;  // without its key buffer's contents
+  };
+
+  // The kept shapes, where the conjuncts still hold those comparisons with values the keys hold: their
+  // conditions with the new values; false (nothing changed) otherwise.
+  bool Reuse(const std::vector<TSQLMemExprNode*>& conjuncts, TSQLMemCursor& cursor);
+  // The condition for the comparison and its key written into the next kept buffer; false, with nothing
+  // kept, where the comparison cannot seek.
+  bool Build(const TSQLMemExprNodeComparison& comparison, TSQLMemCursor& cursor, TSQLMemCursorKeyCondition& key);
+  // Writes the comparison's value into the key buffer of condition slot; false where it does not go in.
+  bool WriteKey(std::size_t slot, const TSQLMemExprNodeComparison& comparison, TSQLMemCursor& cursor, Integer fieldNo);
+
+  std::vector<std::vector<Byte>> buffers_;  // one per condition, reused by every run
+  std::vector<TSQLMemCursorKeyCondition> conditions_;
+  std::vector<TShape> shapes_;
+  std::size_t shapesConjuncts_ = 0;
+  std::uint64_t shapesStamp_ = 0;  // 0: nothing kept
+};
