@@ -179,7 +179,7 @@ void TSQLMemDataSet::DestroyCursorHandle() {
   if (cursor == nullptr) return;
   cursor->OwnerDataSet = nullptr;
   cursor->CurrentRecordBuffer = nullptr;
-  FreeCursorBuffer();
+  if (!KeepsOwnBuffers()) FreeCursorBuffer();
   if (cursor != keptCursor_) delete cursor;
 }
 
@@ -232,11 +232,7 @@ void TSQLMemDataSet::InternalOpen() {
     // The calculated-fields area lies behind the trailer; the size is set, never added to, so that a
     // cursor kept across a close does not grow on every open.
     cursor_->RecordBufferSize = CheckedAdd<Integer>(cursor_->TrailerOffset + kSQLMemBookmarkSize, CalcFieldsSize());
-    FreeCursorBuffer();
-    cursorBuffer_.Reset(cursor_->AllocRecordBuffer());
-    cursor_->InitRecordBuffer(cursorBuffer_.Get());
-    cursor_->CurrentRecordBuffer = cursorBuffer_.Get();
-    AllocKeyBuffers();
+    TakeOwnBuffers();
     if (cursor_->FilterExpression == nullptr) DropRange();
     // A set made Filtered before it opened (say, by its form definition) filters from its first record.
     if (Filtered()) ActivateFilters();
@@ -256,7 +252,7 @@ void TSQLMemDataSet::InternalOpen() {
 void TSQLMemDataSet::InternalClose() {
   FreeValueArrays();
   FreeEditCopy();
-  FreeKeyBuffers();
+  if (!KeepsOwnBuffers()) FreeKeyBuffers();
   filterBuffer_ = nullptr;
   setKeyBuffer_ = nullptr;
   BindFields(false);
@@ -363,6 +359,7 @@ bool TSQLMemDataSet::ReadDefinitions() {
     FieldDefs().SetUpdated(false);
     FieldDefs().Update();
     shapeRead_ = keepFields_;
+    shapeStamp_ = cursor_->TableStructureStamp();
     return false;
   }
   // The table's stamp is raised by every change of what the definitions hold: while it stays, the kept
@@ -408,7 +405,11 @@ bool TSQLMemDataSet::ShowsLastReadShape(TSQLMemCursor& cursor) const {
         x.BLOBBlockSize != y.BLOBBlockSize)
       return false;
   }
-  // Constraints and indexes: a temporary result has none; otherwise their stream forms decide.
+  // Constraints and indexes are the table's own, whatever the cursor shows of its fields: the same
+  // table at the same structure stamp has the ones read last. Otherwise a temporary result has none,
+  // and for a table their stream forms decide.
+  const std::uint64_t stamp = cursor.TableStructureStamp();
+  if (stamp != 0 && stamp == shapeStamp_) return true;
   const TSQLMemConstraintDefs noConstraints;
   const TSQLMemConstraintDefs& constraints = cursor.ConstraintDefs != nullptr ? *cursor.ConstraintDefs : noConstraints;
   if (constraints.GetCount() != constraintDefs_->GetCount()) return false;
@@ -522,16 +523,27 @@ void TSQLMemDataSet::SwitchCursorIndex(const AnsiString& indexName) {
 
 // ---- owned blocks ----
 
-void TSQLMemDataSet::AllocKeyBuffers() {
-  FreeKeyBuffers();
-  for (TSQLMemBlockHolder& buffer : keyBuffers_) {
-    buffer.Reset(cursor_->AllocRecordBuffer());
-    cursor_->InitRecordBuffer(buffer.Get());
+bool TSQLMemDataSet::KeepsOwnBuffers() const { return keepFields_ && !ComponentState().Contains(csDestroying); }
+
+void TSQLMemDataSet::TakeOwnBuffers() {
+  const Integer size = cursor_->RecordBufferSize;
+  if (size != ownBufferSize_ || !cursorBuffer_ || !keyBuffers_[0]) {
+    FreeCursorBuffer();
+    FreeKeyBuffers();
+    cursorBuffer_.Reset(cursor_->AllocRecordBuffer());
+    for (TSQLMemBlockHolder& buffer : keyBuffers_) buffer.Reset(cursor_->AllocRecordBuffer());
+    ownBufferSize_ = size;
   }
+  // Nothing of the last open's records or keys shows through.
+  cursor_->InitRecordBuffer(cursorBuffer_.Get());
+  for (TSQLMemBlockHolder& buffer : keyBuffers_) cursor_->InitRecordBuffer(buffer.Get());
+  cursor_->CurrentRecordBuffer = cursorBuffer_.Get();
 }
 
 void TSQLMemDataSet::FreeKeyBuffers() noexcept {
   for (TSQLMemBlockHolder& buffer : keyBuffers_) buffer.Free();
+  spareRecordBuffers_.clear();
+  ownBufferSize_ = 0;
 }
 
 void TSQLMemDataSet::FreeValueArrays() noexcept {

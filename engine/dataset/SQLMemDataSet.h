@@ -385,6 +385,11 @@ class TSQLMemDataSet : public TDataSet,
   TSQLMemBlockHolder editCopy_;      // taken by InternalEdit (cursor block)
   // The six key buffers: the fourth and fifth hold the start and the end of the table's range.
   std::array<TSQLMemBlockHolder, 6> keyBuffers_;
+  // The size of the cursor buffer and the key buffers while they are held (0 when they are not).
+  Integer ownBufferSize_ = 0;
+  // Record buffers the framework gave back, of ownBufferSize_, for its next requests (kept across a
+  // close where the own buffers are, so that every open of a rerun query takes them again).
+  std::vector<TSQLMemBlockHolder> spareRecordBuffers_;
   bool recordWritten_ = false;
   bool repositioned_ = false;
   bool fieldChanged_ = false;
@@ -394,7 +399,12 @@ class TSQLMemDataSet : public TDataSet,
 
  private:
   void FreeKeyBuffers() noexcept;
-  void AllocKeyBuffers();
+  // The cursor buffer and the key buffers for this open, each set to the cursor's empty record: the
+  // ones the last close kept when they have this open's size, else made anew.
+  void TakeOwnBuffers();
+  // Whether a close keeps the cursor buffer and the key buffers for the next open (a dataset that
+  // keeps its fields: a query that runs again and again usually reads records of one size).
+  bool KeepsOwnBuffers() const;
   void FreeValueArrays() noexcept;
   // One value slot per engine field (the values are made when a record event needs them).
   void SizeValueArrays();
@@ -431,6 +441,8 @@ class TSQLMemDataSet : public TDataSet,
   bool keepFields_ = false;
   // The definitions were read at an open while keepFields_ was set (the last reading is comparable).
   bool shapeRead_ = false;
+  // The structure stamp of the table the last reading's cursor read (0: none, or not a table's).
+  std::uint64_t shapeStamp_ = 0;
   // This open kept the last reading's definitions: the fields made for them fit.
   bool definitionsKept_ = false;
   TSQLMemSpareFields spareFields_;

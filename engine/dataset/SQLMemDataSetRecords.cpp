@@ -2,8 +2,10 @@
 // bookmarks, record numbers and the record count.
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "engine/dataset/SQLMemDataSet.h"
+
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
@@ -54,7 +56,13 @@ void TSQLMemDataSet::PositionCursorAt(const Byte* bookmark) {
 
 Byte* TSQLMemDataSet::AllocRecordBuffer() {
   TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetAllocRecordBufferCheckCursor);
-  Byte* buffer = cursor.AllocRecordBuffer();
+  Byte* buffer = nullptr;
+  if (!spareRecordBuffers_.empty() && cursor.RecordBufferSize == ownBufferSize_) {
+    buffer = spareRecordBuffers_.back().Release();
+    spareRecordBuffers_.pop_back();
+  } else {
+    buffer = cursor.AllocRecordBuffer();
+  }
   cursor.InitRecordBuffer(buffer);
   return buffer;
 }
@@ -63,6 +71,15 @@ void TSQLMemDataSet::FreeRecordBuffer(Byte*& buffer) {
   if (buffer == nullptr) return;
   // The cursor must never be left reading into a buffer the framework has given back.
   if (cursor_ != nullptr && cursor_->CurrentRecordBuffer == buffer) cursor_->CurrentRecordBuffer = cursorBuffer_.Get();
+  if (cursor_ != nullptr && KeepsOwnBuffers() && ownBufferSize_ != 0 && cursor_->RecordBufferSize == ownBufferSize_) {
+    try {
+      spareRecordBuffers_.emplace_back(buffer);
+      buffer = nullptr;
+      return;
+    } catch (const std::bad_alloc&) {
+      // Freed below instead.
+    }
+  }
   if (cursor_ != nullptr) {
     cursor_->FreeRecordBuffer(buffer);
   } else {

@@ -280,10 +280,18 @@ TSQLMemCursor* TSQLMemQuery::ExecuteQuery(bool wantCursor) {
 void TSQLMemQuery::HandOverParams() {
   if (params_->Count() == 0) return;
   TSQLMemSQLParams& target = processor_->Params;
-  target.Clear();
+  // The processor's list from the last run is taken as it is while it names the same parameters in the
+  // same order (every run of a kept text); each value is set anew below.
+  bool sameNames = target.GetCount() == params_->Count();
+  for (int i = 0; sameNames && i < params_->Count(); ++i)
+    sameNames = target.GetItem(i).Name == params_->Items(i)->Name();
+  if (!sameNames) {
+    target.Clear();
+    for (int i = 0; i < params_->Count(); ++i) target.Add(params_->Items(i)->Name());
+  }
   for (int i = 0; i < params_->Count(); ++i) {
     const TParam& param = *params_->Items(i);
-    TSQLMemVariant& value = target.Add(param.Name()).Value;
+    TSQLMemVariant& value = target.GetItem(i).Value;
     if (param.IsNull()) {
       value.Clear(edtNone);
       continue;

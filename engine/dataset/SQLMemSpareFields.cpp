@@ -6,11 +6,8 @@
 
 void TSQLMemSpareFields::Park(TDataSet& dataSet) {
   Drop();
-  TFields& fields = dataSet.Fields();
-  fields_.reserve(static_cast<std::size_t>(fields.Count()));
-  for (TField* field : fields) fields_.push_back(field);
-  // Leaving the list from its end keeps each removal cheap.
-  for (auto field = fields_.rbegin(); field != fields_.rend(); ++field) (*field)->SetDataSet(nullptr);
+  // All at once: the fields leave the list together, as they come back.
+  fields_ = dataSet.Fields().TakeAll();
 }
 
 bool TSQLMemSpareFields::FitDefinitions(const TDataSet& dataSet) const {
@@ -41,13 +38,11 @@ bool TSQLMemSpareFields::Restore(TDataSet& dataSet, bool known) {
   }
   std::vector<TField*> fields;
   fields.swap(fields_);
-  std::size_t placed = 0;
   try {
-    for (; placed < fields.size(); ++placed) fields[placed]->SetDataSet(&dataSet);
+    dataSet.Fields().PutBack(std::move(fields));
   } catch (...) {
     // What could not go back is freed; the open makes the fields anew.
-    for (std::size_t i = placed; i < fields.size(); ++i) delete fields[i];
-    dataSet.Fields().Clear();
+    for (TField* field : fields) delete field;
     throw;
   }
   return true;

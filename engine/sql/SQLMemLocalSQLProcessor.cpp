@@ -162,9 +162,18 @@ std::vector<TSQLMemLocalSQLProcessor::TParamShape> TSQLMemLocalSQLProcessor::Par
   return shapes;
 }
 
+bool TSQLMemLocalSQLProcessor::KeptShapesHold() const {
+  if (keptShapes_.size() != static_cast<std::size_t>(Params.GetCount())) return false;
+  for (Integer i = 0; i < Params.GetCount(); ++i) {
+    const TSQLMemVariant& value = Params.GetItem(i).Value;
+    if (keptShapes_[static_cast<std::size_t>(i)] != TParamShape{value.DataType(), value.IsNull()}) return false;
+  }
+  return true;
+}
+
 bool TSQLMemLocalSQLProcessor::NeedsParse() const {
   return needsParse_ || KeptCommands.empty() || (Params.GetCount() == 0 && !KeepStatements) || keptText_ != SQLText ||
-         keptShapes_ != ParamShapes();
+         !KeptShapesHold();
 }
 
 TSQLMemSQLCommand* TSQLMemLocalSQLProcessor::KeptCommand(Integer index) const {

@@ -108,6 +108,8 @@ class TSQLMemLocalSQLProcessor : public TSQLMemSQLProcessor {
     bool operator==(const TParamShape&) const = default;
   };
   std::vector<TParamShape> ParamShapes() const;
+  // Whether the parameters have the types and null-ness the kept statements were read with.
+  bool KeptShapesHold() const;
   // The last run's objects of a kept statement go: a rerunnable command keeps its parse.
   static void ReleaseRun(TKeptCommand& kept) noexcept;
 

@@ -296,31 +296,44 @@ void DefineField(TSQLMemTable& table, const AnsiString& name, const TSQLMemField
 
 }  // namespace
 
-AnsiString TSQLMemAO::KeptResultLayout() const {
+const AnsiString& TSQLMemAO::KeptResultLayout() {
+  static const AnsiString none;
   // Only a plain temporary result is kept: an INTO table is the application's, a sorted one has an
   // index, and a projected or copied one is not the table the operator filled.
   const auto outputCount = static_cast<Integer>(outputColumns_.size());
   if (resultTables_ == nullptr || !resultTableName_.empty() || HasSort() || (hasTop_ && !topDuringScan_) ||
       (visibleCount_ > 0 && visibleCount_ < outputCount) || outputColumns_.empty())
-    return {};
+    return none;
+  const auto shapeOf = [this](std::size_t i) {
+    const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(outputColumns_[i])];
+    return TResultColumnShape{resultFieldNames_[i],        ResultFieldType(link),       ResultFieldSize(link),
+                              link.BlobCompressionAlgorithm, link.BlobCompressionMode, link.BlobBlockSize};
+  };
+  bool same = !layoutKey_.empty() && layoutShapes_.size() == outputColumns_.size();
+  for (std::size_t i = 0; same && i < outputColumns_.size(); ++i) {
+    const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(outputColumns_[i])];
+    const TResultColumnShape& last = layoutShapes_[i];
+    same = last.Name == resultFieldNames_[i] && last.FieldType == ResultFieldType(link) &&
+           last.Size == ResultFieldSize(link) && last.BlobCompressionAlgorithm == link.BlobCompressionAlgorithm &&
+           last.BlobCompressionMode == link.BlobCompressionMode && last.BlobBlockSize == link.BlobBlockSize;
+  }
+  if (same) return layoutKey_;
   // Compared only for equality, at every run: each field's name after its length, then its attributes'
   // bytes, with no number written out as text.
-  AnsiString layout;
-  std::size_t length = 0;
-  for (std::size_t i = 0; i < outputColumns_.size(); ++i) length += resultFieldNames_[i].size() + 24;
-  layout.reserve(length);
-  const auto put = [&layout](auto value) { layout.append(reinterpret_cast<const char*>(&value), sizeof value); };
+  layoutShapes_.clear();
+  layoutKey_.clear();
   for (std::size_t i = 0; i < outputColumns_.size(); ++i) {
-    const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(outputColumns_[i])];
-    put(static_cast<std::uint32_t>(resultFieldNames_[i].size()));
-    layout += resultFieldNames_[i];
-    put(ResultFieldType(link));
-    put(ResultFieldSize(link));
-    put(link.BlobCompressionAlgorithm);
-    put(link.BlobCompressionMode);
-    put(link.BlobBlockSize);
+    const TResultColumnShape& shape = layoutShapes_.emplace_back(shapeOf(i));
+    const auto put = [this](auto value) { layoutKey_.append(reinterpret_cast<const char*>(&value), sizeof value); };
+    put(static_cast<std::uint32_t>(shape.Name.size()));
+    layoutKey_ += shape.Name;
+    put(shape.FieldType);
+    put(shape.Size);
+    put(shape.BlobCompressionAlgorithm);
+    put(shape.BlobCompressionMode);
+    put(shape.BlobBlockSize);
   }
-  return layout;
+  return layoutKey_;
 }
 
 void TSQLMemAO::CreateResultTable() {
@@ -337,7 +350,7 @@ void TSQLMemAO::CreateResultTable() {
     for (Integer n = 1; taken(name); ++n) name = base + "_" + IntToStr(n);
     resultFieldNames_.push_back(name);
   }
-  const AnsiString layout = KeptResultLayout();
+  const AnsiString& layout = KeptResultLayout();
   if (!layout.empty()) {
     if (std::unique_ptr<TSQLMemTable> kept = resultTables_->Take(layout)) {
       const bool readOnly = kept->Cursor()->ReadOnly != 0;

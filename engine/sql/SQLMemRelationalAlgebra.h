@@ -223,8 +223,9 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // Drops the owned result table (a temporary one is deleted from "TEMP").
   void DropOwnedResult() noexcept;
   // The layout under which the result table goes back to the result tables (see SQLMemResultTables.h);
-  // empty where the result is not kept. Needs the result's field names.
-  AnsiString KeptResultLayout() const;
+  // empty where the result is not kept. Needs the result's field names. Built again only when a
+  // column's name or attributes differ from the last call's (a held operator's next run).
+  const AnsiString& KeptResultLayout();
   // Copies the current result from row TopFirstRow on, at most TopCount rows, into a new table.
   void CopyWithLimit();
   // Where the column's value comes from, when it is a field of a dataset's current record read as it
@@ -268,6 +269,17 @@ class TSQLMemAO : public TSQLMemColumnSource {
   TSQLMemResultTables* resultTables_ = nullptr;
   AnsiString resultLayout_;
   bool resultReadOnly_ = false;
+  // What the last layout was built from, per output column, and the layout built.
+  struct TResultColumnShape {
+    AnsiString Name;
+    Byte FieldType = 0;
+    Integer Size = 0;
+    Byte BlobCompressionAlgorithm = 0;
+    Byte BlobCompressionMode = 0;
+    Integer BlobBlockSize = 0;
+  };
+  std::vector<TResultColumnShape> layoutShapes_;
+  AnsiString layoutKey_;
   std::unique_ptr<TSQLMemAO> left_;
   std::unique_ptr<TSQLMemAO> right_;
   TSQLMemDataSet* result_ = nullptr;            // the output; owned through ownedResult_ unless the source

@@ -972,6 +972,7 @@ void TDataSet::DestroyFields() { fields_->Clear(); }
 void TDataSet::BindFields(bool binding) {
   calcFieldsSize_ = 0;
   blobFieldCount_ = 0;
+  int nextDef = 0;  // where the next data field's definition lies when the fields were made from them
   for (TField* field : *fields_) {
     if (binding) {
       if (field->FieldKind() == fkCalculated || field->FieldKind() == fkLookup) {
@@ -979,7 +980,8 @@ void TDataSet::BindFields(bool binding) {
         field->offset_ = calcFieldsSize_;
         calcFieldsSize_ += field->DataSize() + 1;
       } else {
-        const int index = fieldDefs_->IndexOf(field->FieldName());
+        const int index = fieldDefs_->IndexOf(field->FieldName(), field->fieldNameKey_, nextDef);
+        nextDef = index + 1;
         if (index < 0) DatabaseErrorFmt(SFieldNotFound, {field->DisplayName()}, this);
         const TFieldDef* def = fieldDefs_->Items(index);
         const TFieldType have = field->DataType();

@@ -46,6 +46,18 @@ int TDefCollection::IndexOf(std::string_view name) const {
   return -1;
 }
 
+int TDefCollection::IndexOf(std::string_view name, std::uint32_t key, int hint) const {
+  if (hint >= 0 && hint < Count()) {
+    const auto* item = static_cast<const TNamedItem*>(Items(hint));
+    if (item->nameKey_ == key && SameNameKey(item->Name(), name)) return hint;
+  }
+  for (int i = 0; i < Count(); ++i) {
+    const auto* item = static_cast<const TNamedItem*>(Items(i));
+    if (item->nameKey_ == key && SameNameKey(item->Name(), name)) return i;
+  }
+  return -1;
+}
+
 TNamedItem* TDefCollection::Find(std::string_view name) const {
   const int index = IndexOf(name);
   return index < 0 ? nullptr : static_cast<TNamedItem*>(Items(index));

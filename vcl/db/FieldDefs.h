@@ -48,6 +48,9 @@ class TDefCollection : public TOwnedCollection {
   // nil / -1 when no item has the name.
   TNamedItem* Find(std::string_view name) const;
   int IndexOf(std::string_view name) const;
+  // The same for a name whose key (NameKeyHash) the caller holds, looking first at index hint, where
+  // the caller expects the item (a dataset binding fields made from these definitions, in order).
+  int IndexOf(std::string_view name, std::uint32_t key, int hint) const;
   // The names of the named items.
   void GetItemNames(class TStrings& list) const;
 

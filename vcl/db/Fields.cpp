@@ -404,6 +404,26 @@ void TFields::Clear() {
   Changed();
 }
 
+std::vector<TField*> TFields::TakeAll() {
+  if (dataSet_ != nullptr) dataSet_->CheckInactive();
+  std::vector<TField*> taken;
+  taken.swap(list_);
+  for (TField* field : taken) field->dataSet_ = nullptr;
+  Changed();
+  return taken;
+}
+
+void TFields::PutBack(std::vector<TField*>&& fields) {
+  if (dataSet_ != nullptr) dataSet_->CheckInactive();
+  // Fields already in the list (none where a dataset parks its own) must not share a name with them.
+  for (TField* field : fields)
+    if (!list_.empty()) CheckFieldName(field->FieldName());
+  for (TField* field : fields) field->dataSet_ = dataSet_;
+  list_.insert(list_.end(), fields.begin(), fields.end());
+  fields.clear();
+  Changed();
+}
+
 void TFields::SetFieldIndex(TField* field, int value) {
   const int current = IndexOf(field);
   if (current < 0) return;

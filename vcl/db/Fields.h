@@ -239,6 +239,14 @@ class TFields : public TObject {
   void Add(TField* field);
   void Remove(TField* field);
   void Clear();
+  // Moves every field out of the list at once, in order: each then belongs to no dataset, as after
+  // SetDataSet(nullptr), with one change event for the whole list. The dataset must be inactive.
+  std::vector<TField*> TakeAll();
+  // Puts back fields that TakeAll took from this list, in their order, after those it holds (none,
+  // where a dataset parks its own fields); one change event. Their names were checked against each
+  // other when they first joined the list; a name that one of the held fields has raises
+  // "Duplicate field name '%s'" with nothing put back.
+  void PutBack(std::vector<TField*>&& fields);
 
   auto begin() const { return list_.begin(); }
   auto end() const { return list_.end(); }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <tuple>
 
 #include "engine/SQLMemStartup.h"
@@ -264,6 +265,115 @@ TEST_F(QueryTest, AQueryKeepsItsFieldsWhileItsColumnsStayAndMakesThemAnewWhenThe
   EXPECT_EQ(own->AsString(), "a text longer than ten");
   query->Close();
   EXPECT_EQ(query->Fields().Count(), 1) << "persistent fields stay after a close";
+}
+
+// A kept query whose parameter gives the result another type or width at each run: every run reads its
+// own row through fields of its own result's shape, nothing of the run before shows through (a
+// narrower record after a wider one, a null after a value), and a closed query shows no fields.
+TEST_F(QueryTest, ARerunWhoseParameterChangesTheResultsShapeReadsEachRunsOwnRow) {
+  Run("create table t (id integer, name varchar(20))");
+  Run("insert into t values (1, 'one')");
+  Run("insert into t values (2, 'two')");
+  Run("insert into t (id) values (3)");
+  query->SQL().SetText("select :p as x, name from t where id = :id");
+  const std::string wide(300, 'w');
+  struct Case {
+    std::function<void(TParam&)> set;
+    Integer id;
+    TFieldType type;
+    const char* x;  // nullptr: null
+    const char* name;
+  };
+  const Case cases[] = {
+      {[](TParam& p) { p.SetAsInteger(5); }, 1, ftInteger, "5", "one"},
+      {[&](TParam& p) { p.SetAsString(wide); }, 2, ftString, wide.c_str(), "two"},
+      {[](TParam& p) { p.SetAsString("ab"); }, 3, ftString, "ab", nullptr},
+      {[](TParam& p) { p.SetAsFloat(2.5); }, 1, ftFloat, "2.5", "one"},
+      {[](TParam& p) { p.Clear(); }, 2, ftUnknown, nullptr, "two"},
+      {[](TParam& p) { p.SetAsString("cd"); }, 3, ftString, "cd", nullptr},
+      {[](TParam& p) { p.SetAsString("cd"); }, 9, ftString, nullptr, nullptr},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(i);
+    c.set(*query->ParamByName("p"));
+    query->ParamByName("id")->SetAsInteger(c.id);
+    query->Open();
+    ASSERT_EQ(query->FieldCount(), 2);
+    if (c.type != ftUnknown) {
+      EXPECT_EQ(query->FieldByName("x")->DataType(), c.type);
+    }
+    if (c.id == 9) {
+      EXPECT_TRUE(query->Eof()) << "no row";
+    } else {
+      EXPECT_EQ(query->FieldByName("x")->IsNull(), c.x == nullptr);
+      if (c.x != nullptr) {
+        EXPECT_EQ(query->FieldByName("x")->AsString(), c.x);
+      }
+      EXPECT_EQ(query->FieldByName("name")->IsNull(), c.name == nullptr);
+      if (c.name != nullptr) {
+        EXPECT_EQ(query->FieldByName("name")->AsString(), c.name);
+      }
+      query->Next();
+      EXPECT_TRUE(query->Eof());
+    }
+    query->Close();
+    EXPECT_EQ(query->FieldCount(), 0);
+  }
+  // The parameters by other names, in another order: each takes its own value.
+  query->SQL().SetText("select name from t where id = :b or id = :a order by id");
+  query->ParamByName("a")->SetAsInteger(1);
+  query->ParamByName("b")->SetAsInteger(2);
+  query->Open();
+  EXPECT_EQ(query->FieldByName("name")->AsString(), "one");
+  query->Next();
+  EXPECT_EQ(query->FieldByName("name")->AsString(), "two");
+  query->Close();
+}
+
+// A live one-row result is the table's own row: what another statement changes, adds or deletes
+// between runs shows at the next run, a change made through the result is the table's, and the closed
+// query keeps nobody from dropping the table.
+TEST_F(QueryTest, ALiveOneRowResultShowsWhatOtherStatementsDidBetweenRuns) {
+  Run("create table t (id integer, name varchar(20), primary key (id))");
+  Run("insert into t values (1, 'one')");
+  query->SetRequestLive(true);
+  query->SQL().SetText("select * from t where id = :id");
+  const auto nameOf = [&](Integer id) -> std::string {
+    query->ParamByName("id")->SetAsInteger(id);
+    query->Open();
+    const std::string name = query->Eof() ? "<none>" : query->FieldByName("name")->AsString();
+    if (!query->Eof()) {
+      query->Next();
+      EXPECT_TRUE(query->Eof()) << "one row";
+    }
+    query->Close();
+    return name;
+  };
+  EXPECT_EQ(nameOf(1), "one");
+  Run("update t set name = 'uno' where id = 1");
+  EXPECT_EQ(nameOf(1), "uno");
+  EXPECT_EQ(nameOf(2), "<none>");
+  Run("insert into t values (2, 'two')");
+  EXPECT_EQ(nameOf(2), "two");
+
+  query->ParamByName("id")->SetAsInteger(1);
+  query->Open();
+  EXPECT_TRUE(query->CanModify());
+  query->Edit();
+  query->FieldByName("name")->SetAsString("eins");
+  query->Post();
+  query->Close();
+  EXPECT_EQ(Run("select name from t where id = 1"), SQLRows{"eins"});
+
+  Run("delete from t where id = 1");
+  EXPECT_EQ(nameOf(1), "<none>");
+  EXPECT_EQ(nameOf(2), "two");
+  processor_.reset();
+  Run("drop table t");
+  query->ParamByName("id")->SetAsInteger(2);
+  EXPECT_THROW(query->Open(), Exception);
+  EXPECT_FALSE(query->Active());
 }
 
 // A live result is the table itself: an index another statement adds between runs shows at the next.

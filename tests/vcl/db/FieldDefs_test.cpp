@@ -78,6 +78,15 @@ TEST_F(FieldDefsTest, AddFindAndIndexOf) {
   EXPECT_EQ(defs.IndexOf(Utf8ToCp1250("ÖSSZEG")), 2);
   EXPECT_EQ(defs.IndexOf(Utf8ToCp1250("osszeg")), -1) << "o is not ö";
   EXPECT_EQ(defs.IndexOf("Amount"), -1);
+
+  // With the name's key and a hint: the hint is only where the search starts.
+  const auto key = [](const char* name) { return NameKeyHash(name); };
+  for (const int hint : {-1, 0, 1, 2, 7}) {
+    SCOPED_TRACE(hint);
+    EXPECT_EQ(defs.IndexOf("TITLE", key("TITLE"), hint), 1);
+    EXPECT_EQ(defs.IndexOf("recid", key("recid"), hint), 0);
+    EXPECT_EQ(defs.IndexOf("Amount", key("Amount"), hint), -1);
+  }
 }
 
 TEST_F(FieldDefsTest, UpdateReadsTheDefinitionsOnceUntilAPropertyChanges) {

@@ -529,6 +529,55 @@ TEST_F(FieldsTest, FieldListRulesAndBindingErrors) {
   EXPECT_EQ(ds->FieldCount(), 0);
 }
 
+// A dataset that parks its fields while closed takes them all out at once and puts them back in order;
+// the list's rules hold for the move as for one field at a time.
+TEST_F(FieldsTest, TheWholeListMovesOutAndBackInOrder) {
+  auto* str = New<TStringField>(owner);
+  str->SetFieldName("Str");
+  str->SetSize(10);
+  str->SetDataSet(ds);
+  auto* num = New<TIntegerField>(owner);
+  num->SetFieldName("Int");
+  num->SetDataSet(ds);
+  ds->Open();
+  ds->Append();
+  F("Str")->SetAsString("kept");
+  F("Int")->SetAsInteger(7);
+  ds->Post();
+  std::vector<TField*> before(ds->Fields().begin(), ds->Fields().end());
+  EXPECT_THROW(ds->Fields().TakeAll(), EDatabaseError) << "not while open";
+  EXPECT_EQ(ds->FieldCount(), static_cast<int>(before.size()));
+  ds->Close();
+
+  std::vector<TField*> taken = ds->Fields().TakeAll();
+  EXPECT_EQ(taken, before);
+  EXPECT_EQ(ds->FieldCount(), 0);
+  EXPECT_EQ(ds->FindField("Str"), nullptr);
+  for (TField* field : taken) EXPECT_EQ(field->DataSet(), nullptr) << field->FieldName();
+
+  // A field that took one of their names in the meantime: nothing goes back.
+  auto* other = New<TStringField>(owner);
+  other->SetFieldName("Int");
+  other->SetDataSet(ds);
+  EXPECT_THROW(ds->Fields().PutBack(std::move(taken)), EDatabaseError);
+  EXPECT_EQ(ds->FieldCount(), 1);
+  EXPECT_EQ(taken, before) << "the refused fields stay with the caller";
+  for (TField* field : taken) EXPECT_EQ(field->DataSet(), nullptr);
+  delete other;
+
+  ds->Fields().PutBack(std::move(taken));
+  EXPECT_TRUE(taken.empty());
+  ASSERT_EQ(ds->FieldCount(), static_cast<int>(before.size()));
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(ds->Fields()[static_cast<int>(i)], before[i]);
+    EXPECT_EQ(before[i]->DataSet(), ds);
+  }
+  EXPECT_EQ(ds->FindField("sTr"), before[0]);
+  ds->Open();
+  EXPECT_EQ(F("Str")->AsString(), "kept");
+  EXPECT_EQ(F("Int")->AsInteger(), 7);
+}
+
 TEST_F(FieldsTest, CalculatedFieldsAreComputedPerRecordAndWhileEditing) {
   auto* str = New<TStringField>(owner);
   str->SetFieldName("Str");
