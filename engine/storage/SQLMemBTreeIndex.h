@@ -167,6 +167,19 @@ class TSQLMemBTreeIndex : public TSQLMemIndex {
     TSQLMemKeyPath Path;
   };
 
+  // Where the last insert put its key when that was the end of the tree's last leaf and the leaf did
+  // not split: a key above it goes right after it, which one comparison with the leaf's last item
+  // shows instead of a descent (rows that come in key order). Valid for the same session while the
+  // tree has not changed since, and while hint_.Path still holds the levels above that leaf.
+  struct TRightEdge {
+    bool Valid = false;
+    Integer SessionId = 0;
+    Integer Changes = 0;
+    Integer RootPageNo = -1;
+    Integer LeafPageNo = -1;
+    Integer LeafCount = 0;
+  };
+
   TSQLMemBTreePage TakePage(Integer sessionId, Integer pageNo);
   // Descends from the root as InsertKey does, recording the node levels in hint.Path and the leaf and
   // position where the key goes; answers whether an equal key is stored. sure is false when a separator
@@ -174,6 +187,11 @@ class TSQLMemBTreeIndex : public TSQLMemIndex {
   bool DescendForInsert(Integer sessionId, const Byte* key, TInsertHint& hint, bool& sure);
   // Whether the hint still places this key in the tree as it is now.
   bool HintHolds(Integer sessionId, const Byte* key) const;
+  // Whether the key goes after the right edge's last item; if so, hint_ places it there.
+  bool PastRightEdge(Integer sessionId, const Byte* key);
+  // After the hint's insert into the leaf: remembers the right edge when the key went to the end of the
+  // tree's last leaf without a split, forgets it otherwise.
+  void KeepRightEdge(Integer sessionId, const TSQLMemBTreePage& leaf);
   // Every change of the tree's items or pages goes through here first: remembered places are void.
   void TreeChanges() noexcept;
   // A new empty root leaf, released again; its page number.
@@ -198,4 +216,5 @@ class TSQLMemBTreeIndex : public TSQLMemIndex {
   TSQLMemKeyPathCache cache_;
   Integer changes_ = 0;  // counts the tree's changes, wrapping
   TInsertHint hint_;
+  TRightEdge edge_;
 };
