@@ -152,32 +152,23 @@ class TSQLMemBTreeIndex : public TSQLMemIndex {
   class TakenKey;
   class ColumnsInUse;
 
-  // Where the last uniqueness check found its free key would be inserted: the levels of nodes above
-  // the leaf as the insert's descent records them, and the position in the leaf. Valid only for the
-  // same session and key bytes while the tree has not changed (changes_ and the root as they were).
-  struct TInsertHint {
+  // A leaf of the tree as a session saw it: valid for that session while the tree has not changed since
+  // (changes_ and the root as they were).
+  struct TLeafPlace {
     bool Valid = false;
     Integer SessionId = 0;
     Integer Changes = 0;
     Integer RootPageNo = -1;
     Integer LeafPageNo = -1;
     Integer LeafCount = 0;
+  };
+  // Where the last uniqueness check found its free key would be inserted: the levels of nodes above
+  // the leaf as the insert's descent records them, and the position in the leaf. Valid only for the
+  // same key bytes as well.
+  struct TInsertHint : TLeafPlace {
     Integer Position = 0;
     std::vector<Byte> Key;
     TSQLMemKeyPath Path;
-  };
-
-  // Where the last insert put its key when that was the end of the tree's last leaf and the leaf did
-  // not split: a key above it goes right after it, which one comparison with the leaf's last item
-  // shows instead of a descent (rows that come in key order). Valid for the same session while the
-  // tree has not changed since, and while hint_.Path still holds the levels above that leaf.
-  struct TRightEdge {
-    bool Valid = false;
-    Integer SessionId = 0;
-    Integer Changes = 0;
-    Integer RootPageNo = -1;
-    Integer LeafPageNo = -1;
-    Integer LeafCount = 0;
   };
 
   TSQLMemBTreePage TakePage(Integer sessionId, Integer pageNo);
@@ -216,5 +207,9 @@ class TSQLMemBTreeIndex : public TSQLMemIndex {
   TSQLMemKeyPathCache cache_;
   Integer changes_ = 0;  // counts the tree's changes, wrapping
   TInsertHint hint_;
-  TRightEdge edge_;
+  // Where the last insert put its key when that was the end of the tree's last leaf and the leaf did
+  // not split: a key above it goes right after it, which one comparison with the leaf's last item
+  // shows instead of a descent (rows that come in key order). Valid while hint_.Path still holds the
+  // levels above that leaf.
+  TLeafPlace edge_;
 };
