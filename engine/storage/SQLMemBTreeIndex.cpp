@@ -11,20 +11,30 @@
 #include "engine/storage/SQLMemScanConditions.h"
 #include "vcl/rtl/CheckedInt.h"
 
-// A key block of the index's key size, freed on every path.
+// A key block of the index's key size, freed on every path. A short key (every key of a few columns)
+// lives in the object itself: an insert takes one key for its check and one for its item, and two trips
+// through the memory manager per row cost more than making the key.
 class TSQLMemBTreeIndex::TakenKey {
  public:
-  explicit TakenKey(const TSQLMemBTreeKeyRef& keyRef) : keyRef_(keyRef), key_(keyRef.AllocKey()) {}
+  explicit TakenKey(const TSQLMemBTreeKeyRef& keyRef)
+      : keyRef_(keyRef), key_(keyRef.KeySize() <= kInlineSize ? inline_ : keyRef.AllocKey()) {
+    // Zeroed as the memory manager's blocks are: the bytes of a null segment stay zero.
+    if (key_ == inline_) std::memset(inline_, 0, sizeof inline_);
+  }
   TakenKey(const TSQLMemBTreeKeyRef& keyRef, const void* recordBuffer) : TakenKey(keyRef) {
     keyRef.MakeKey(static_cast<const Byte*>(recordBuffer), key_);
   }
-  ~TakenKey() { keyRef_.FreeKey(key_); }
+  ~TakenKey() {
+    if (key_ != inline_) keyRef_.FreeKey(key_);
+  }
   TakenKey(const TakenKey&) = delete;
   TakenKey& operator=(const TakenKey&) = delete;
   Byte* Get() const noexcept { return key_; }
 
  private:
+  static constexpr Integer kInlineSize = 64;
   const TSQLMemBTreeKeyRef& keyRef_;
+  alignas(8) Byte inline_[kInlineSize];
   Byte* key_;
 };
 
@@ -156,6 +166,7 @@ void TSQLMemBTreeIndex::InsertKey(const TSQLMemIndexedRecord& record) {
     TSQLMemBTreePage leaf = TakePage(record.SessionId, hint_.LeafPageNo);
     if (leaf.IsLeaf() && leaf.Count() == hint_.LeafCount) {
       leaf.Leaf().InsertAt(record.SessionId, key.Get(), hint_.Path, reference, hint_.Position);
+      KeepRightEdge(record.SessionId, leaf);
       return;
     }
   }
@@ -225,18 +236,47 @@ bool TSQLMemBTreeIndex::HintHolds(Integer sessionId, const Byte* key) const {
          std::memcmp(hint_.Key.data(), key, hint_.Key.size()) == 0;
 }
 
+bool TSQLMemBTreeIndex::PastRightEdge(Integer sessionId, const Byte* key) {
+  if (!edge_.Valid || edge_.SessionId != sessionId || edge_.Changes != changes_ || edge_.RootPageNo != RootPageNo())
+    return false;
+  const TSQLMemBTreePage leaf = TakePage(sessionId, edge_.LeafPageNo);
+  const Integer count = leaf.Count();
+  if (!leaf.IsLeaf() || count != edge_.LeafCount || count == 0) return false;
+  Integer p;
+  if (leaf.FindPosition(key, count - 1, fmAnyEqual, p) != foNotFound || p != count) return false;
+  hint_.LeafPageNo = edge_.LeafPageNo;
+  hint_.LeafCount = count;
+  hint_.Position = count;
+  return true;
+}
+
+void TSQLMemBTreeIndex::KeepRightEdge(Integer sessionId, const TSQLMemBTreePage& leaf) {
+  edge_.Valid = false;
+  if (hint_.Position != hint_.LeafCount || leaf.Count() != hint_.LeafCount + 1) return;
+  // The last leaf of the tree is the one reached through the last child of every node above it.
+  for (Integer i = 0; i < hint_.Path.Count(); ++i) {
+    const TSQLMemKeyPath::Level& level = hint_.Path.At(i);
+    if (level.EntryNo != level.EntryCount - 1) return;
+  }
+  edge_ = {true, sessionId, changes_, RootPageNo(), hint_.LeafPageNo, leaf.Count()};
+}
+
 bool TSQLMemBTreeIndex::IsKeyFree(Integer sessionId, const Byte* recordBuffer) {
   if ((indexDef_.Unique == 0 && indexDef_.Primary == 0) || RootPageNo() == -1) return true;
   TakenKey key(keyRef_, recordBuffer);
   hint_.Valid = false;
-  bool sure;
-  if (DescendForInsert(sessionId, key.Get(), hint_, sure)) return false;
-  // Not in the leaf the key would go to. A key strictly between the separators it passed can stand
-  // nowhere else; one equal to a separator may also end the leaf before, so the whole range is asked.
-  if (!sure) {
-    TSQLMemKeyPath path;
-    if (TakePage(sessionId, RootPageNo()).Controller().FindByCondition(sessionId, true, path, ckEqual, key.Get()))
-      return false;
+  if (!PastRightEdge(sessionId, key.Get())) {
+    // The descent below rewrites the hint's levels, which the right edge relies on.
+    edge_.Valid = false;
+    bool sure;
+    if (DescendForInsert(sessionId, key.Get(), hint_, sure)) return false;
+    // Not in the leaf the key would go to. A key strictly between the separators it passed can stand
+    // nowhere else; one equal to a separator may also end the leaf before, so the whole range is asked.
+    if (!sure) {
+      TSQLMemKeyPath path;
+      if (TakePage(sessionId, RootPageNo()).Controller().FindByCondition(sessionId, true, path, ckEqual, key.Get()))
+        return false;
+    }
   }
   const auto keySize = static_cast<std::size_t>(keyRef_.KeySize());
   hint_.Key.assign(key.Get(), key.Get() + keySize);

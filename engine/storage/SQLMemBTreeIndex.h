@@ -153,16 +153,20 @@ class TSQLMemBTreeIndex : public TSQLMemIndex {
   class TakenKey;
   class ColumnsInUse;
 
-  // Where the last uniqueness check found its free key would be inserted: the levels of nodes above
-  // the leaf as the insert's descent records them, and the position in the leaf. Valid only for the
-  // same session and key bytes while the tree has not changed (changes_ and the root as they were).
-  struct TInsertHint {
+  // A leaf of the tree as a session saw it: valid for that session while the tree has not changed since
+  // (changes_ and the root as they were).
+  struct TLeafPlace {
     bool Valid = false;
     Integer SessionId = 0;
     Integer Changes = 0;
     Integer RootPageNo = -1;
     Integer LeafPageNo = -1;
     Integer LeafCount = 0;
+  };
+  // Where the last uniqueness check found its free key would be inserted: the levels of nodes above
+  // the leaf as the insert's descent records them, and the position in the leaf. Valid only for the
+  // same key bytes as well.
+  struct TInsertHint : TLeafPlace {
     Integer Position = 0;
     std::vector<Byte> Key;
     TSQLMemKeyPath Path;
@@ -175,6 +179,11 @@ class TSQLMemBTreeIndex : public TSQLMemIndex {
   bool DescendForInsert(Integer sessionId, const Byte* key, TInsertHint& hint, bool& sure);
   // Whether the hint still places this key in the tree as it is now.
   bool HintHolds(Integer sessionId, const Byte* key) const;
+  // Whether the key goes after the right edge's last item; if so, hint_ places it there.
+  bool PastRightEdge(Integer sessionId, const Byte* key);
+  // After the hint's insert into the leaf: remembers the right edge when the key went to the end of the
+  // tree's last leaf without a split, forgets it otherwise.
+  void KeepRightEdge(Integer sessionId, const TSQLMemBTreePage& leaf);
   // Every change of the tree's items or pages goes through here first: remembered places are void.
   void TreeChanges() noexcept;
   // A new empty root leaf, released again; its page number.
@@ -200,4 +209,9 @@ class TSQLMemBTreeIndex : public TSQLMemIndex {
   TSQLMemKeyPathCache cache_;
   Integer changes_ = 0;  // counts the tree's changes, wrapping
   TInsertHint hint_;
+  // Where the last insert put its key when that was the end of the tree's last leaf and the leaf did
+  // not split: a key above it goes right after it, which one comparison with the leaf's last item
+  // shows instead of a descent (rows that come in key order). Valid while hint_.Path still holds the
+  // levels above that leaf.
+  TLeafPlace edge_;
 };

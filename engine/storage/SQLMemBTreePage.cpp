@@ -258,6 +258,12 @@ TSQLMemFindOutcome TSQLMemBTreePage::FindPosition(const Byte* key, Integer low, 
   };
   Integer lo = low;
   Integer hi = count - 1;
+  // Inserts search with any equal item: rows that come in ascending key order go past the last item,
+  // which one comparison shows before the binary search would take its log2(count).
+  if (mode == fmAnyEqual && lo <= hi && compareAt(hi) > 0) {
+    position = count;
+    return foNotFound;
+  }
   while (lo <= hi) {
     const Integer mid = (lo + hi) / 2;
     const int c = compareAt(mid);

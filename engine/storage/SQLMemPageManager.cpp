@@ -60,6 +60,7 @@ TSQLMemPageManager::~TSQLMemPageManager() { FreeEverything(); }
 
 void TSQLMemPageManager::FreeEverything() noexcept {
   changes_.clear();
+  spare_.reset();
   sharedList_.Clear();
   detached_.Clear();
 }
@@ -85,7 +86,12 @@ TSQLMemPageManager::SessionChanges* TSQLMemPageManager::FindChanges(Integer sess
 
 TSQLMemPageManager::SessionChanges& TSQLMemPageManager::ChangesOf(Integer sessionId) {
   if (SessionChanges* found = FindChanges(sessionId)) return *found;
-  changes_.push_back(std::make_unique<SessionChanges>(sessionId, pageIndex_));
+  if (spare_ != nullptr) {
+    spare_->sessionId = sessionId;
+    changes_.push_back(std::move(spare_));
+  } else {
+    changes_.push_back(std::make_unique<SessionChanges>(sessionId, pageIndex_));
+  }
   return *changes_.back();
 }
 
@@ -94,7 +100,11 @@ TSQLMemPageManager::SessionChanges& TSQLMemPageManager::ChangesOf(Integer sessio
 void TSQLMemPageManager::DropChangesIfEmpty(const SessionChanges* changes) {
   if (changes == nullptr || !changes->pages.Empty() || changes->allocated.Count() > 0 || changes->freed.Count() > 0)
     return;
-  std::erase_if(changes_, [changes](const auto& held) { return held.get() == changes; });
+  const auto held = std::find_if(changes_.begin(), changes_.end(), [changes](const auto& set) { return set.get() == changes; });
+  if (held == changes_.end()) return;
+  // An autocommitted change makes and empties a set at every row: the emptied set waits for the next.
+  if (spare_ == nullptr) spare_ = std::move(*held);
+  changes_.erase(held);
 }
 
 Integer TSQLMemPageManager::SessionPageCount(Integer sessionId) const {

@@ -146,6 +146,7 @@ class TSQLMemPageManager : public TObject {
   TSQLMemPageNumberIndex pageIndex_;
   TSQLMemPageList sharedList_{pageIndex_};
   std::vector<std::unique_ptr<SessionChanges>> changes_;
+  std::unique_ptr<SessionChanges> spare_;  // one emptied set, taken by the next session's first change
   TSQLMemPageList detached_{pageIndex_};  // held pages taken out of their list
   bool closed_ = false;
 };

@@ -26,6 +26,13 @@ namespace {
 
 constexpr Integer kSession = 1;
 
+// Pages the index took from the page cache (every page of a tree after its changes were applied).
+Integer cachedPagesTaken = 0;
+bool CountCachedPage(TSQLMemTableData*, Integer, Integer) {
+  ++cachedPagesTaken;
+  return false;  // never outdated
+}
+
 struct Row {
   std::optional<Integer> num;  // nullopt: NULL
   std::string name;
@@ -47,6 +54,7 @@ class FakeTable : public TSQLMemIndexTable, public TSQLMemIndexRecordSource, pub
 
   const TSQLMemFieldDefs* KeyFieldDefs() const override { return withoutFields_ ? nullptr : &fields_; }
   TSQLMemPageManager& IndexPageManager() override { return pages_; }
+  TSQLMemPageOutdatedCheck IndexPageCheck() const override { return &CountCachedPage; }
   void ReadIndexedRecord(TSQLMemNavigationRequest& request) override {
     EXPECT_EQ(request.Direction, ndCurrent);
     const Row& row = Find(request.RecordId);
@@ -623,6 +631,82 @@ TEST_F(BTreeIndexTest, KeyChecksAnswerByTheStoredKeysAndTheirPlaceServesOnlyTheN
     const Row& row = table_.Find(index.GetRecordIdByNo(kSession, nullptr, Int64(i + 1)));
     ASSERT_EQ(row.num, order[i].num) << "position " << i;
   }
+}
+
+// Rows that come in ascending key order (a copy of a table in key order) go to the end of the tree's
+// last leaf: after the first, each one's check reads that leaf only instead of descending from the root.
+// Every check still answers by the stored keys, whatever happened since the last insert at the end.
+TEST_F(BTreeIndexTest, AscendingKeysGoToTheLastLeafWithoutADescentAndChecksStayExact) {
+  table_.Add(0);
+  TSQLMemBTreeIndex& index = Create(true, false);
+  std::vector<Row>& rows = table_.Rows();
+  Integer next = 2;  // even keys at the end; the odd ones below stay free
+  const auto append = [&] {
+    const std::vector<Byte> probe = table_.Buffer(next, "x");
+    ASSERT_TRUE(index.IsKeyFree(kSession, probe.data())) << "key " << next;
+    Insert(table_.Add(next));
+    next += 2;
+  };
+  const Integer taken = cachedPagesTaken;
+  constexpr int kRun = 400;  // five keys to a leaf: a tree of three levels
+  for (int i = 0; i < kRun; ++i) append();
+  // Two pages a key (the last leaf for the check and again for the insert), and a descent after each
+  // split of the last leaf, about every third key; a descent for every key takes a page per level (three)
+  // and the leaf again for the insert.
+  EXPECT_LE(static_cast<double>(cachedPagesTaken - taken) / kRun, 3.5) << "pages taken per appended key";
+
+  const auto check = [&](Integer v, bool free) {
+    const std::vector<Byte> probe = table_.Buffer(v, "x");
+    EXPECT_EQ(index.IsKeyFree(kSession, probe.data()), free) << "key " << v;
+  };
+  const auto removeLast = [&] {
+    const auto last = std::max_element(rows.begin(), rows.end(), RowLess);
+    index.DeleteKey({kSession, last->buffer.data(), nullptr, last->id});
+    table_.Pages().ApplyChanges(kSession);
+    rows.erase(last);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> between;
+  };
+  const std::vector<Case> cases = {
+      {"the last key again", [&] { check(next - 2, false); }},
+      {"a stored key below the last", [&] { check(next - 40, false); }},
+      {"a free key below the last, inserted", [&] {
+         check(next - 41, true);
+         Insert(table_.Add(next - 41));
+       }},
+      {"a free key below the last, only checked", [&] { check(next - 43, true); }},
+      {"another session's key above", [&] {
+         const Row& row = table_.Add(next + 1);
+         index.InsertKey({kSession + 1, row.buffer.data(), nullptr, row.id});
+         table_.Pages().ApplyChanges(kSession + 1);
+         check(next + 1, false);
+         next += 2;
+       }},
+      {"another session's check above", [&] {
+         const std::vector<Byte> probe = table_.Buffer(next + 100, "x");
+         EXPECT_TRUE(index.IsKeyFree(kSession + 1, probe.data()));
+       }},
+      {"the last key deleted", [&] {
+         removeLast();
+         check(next - 2, true);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.between();
+    for (int i = 0; i < 7; ++i) append();  // past a split of the last leaf
+    ASSERT_NO_THROW(index.Validate(kSession));
+    check(next - 2, false);
+  }
+  const std::vector<Row> order = Sorted();
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const Row& row = table_.Find(index.GetRecordIdByNo(kSession, nullptr, Int64(i + 1)));
+    ASSERT_EQ(row.num, order[i].num) << "position " << i;
+  }
+  EXPECT_EQ(NativeErrorOf([&] { index.GetRecordIdByNo(kSession, nullptr, Int64(order.size() + 1)); }),
+            SQLMemCode::BTreeIndexGetRecordIdByNoOutOfRange);
 }
 
 TEST_F(BTreeIndexTest, InsertDeleteAndUpdateKeepTheTreeEqualToTheTable) {

@@ -112,6 +112,15 @@ TEST_F(PageManagerTest, OnlySessionsWithChangesKeepAChangeSet) {
   EXPECT_EQ(manager.SessionFreedCount(7), 1);
   manager.ApplyChanges(7);
   EXPECT_EQ(manager.SessionsWithChanges(), 0);
+  // A set made for a new session holds nothing of the sets that went before it: a cancel releases only
+  // its own new page, not the number session 5 allocated and applied.
+  const Integer pageCount = manager.GetPageCount();
+  AddStampedPage(manager, 8);
+  EXPECT_EQ(manager.SessionAllocatedCount(8), 1);
+  EXPECT_EQ(manager.SessionFreedCount(8), 0);
+  manager.CancelChanges(8);
+  EXPECT_EQ(manager.GetPageCount(), pageCount);
+  EXPECT_EQ(manager.SessionsWithChanges(), 0);
   FreeAllPages(manager, 1, {0, 1, 2});
   manager.Close();
 }
