@@ -149,20 +149,15 @@ void TSQLMemMemoryPageManager::SaveToStream(TStream& stream, const std::vector<b
 void TSQLMemMemoryPageManager::LoadFromStream(TStream& stream) {
   PrepareForLoad();
   // Everything is read and checked before the store changes, so a damaged stream leaves it as it was.
-  const Int64 capacityAt = stream.GetPosition();
-  const Integer capacity = ReadInt32(stream, SQLMemCode::MemoryPageManagerReadCapacity);
-  if (capacity < 0) RaiseDamagedField(stream, capacityAt, 4, SQLMemCode::MemoryPageManagerReadCapacity);
-  const Int64 highestAt = stream.GetPosition();
-  const Integer highest = ReadInt32(stream, SQLMemCode::MemoryPageManagerLoadFromStreamReadHighest);
-  if (highest < 0 || (capacity > 0 && highest >= capacity) || (capacity == 0 && highest != 0))
-    RaiseDamagedField(stream, highestAt, 4, SQLMemCode::MemoryPageManagerLoadFromStreamReadHighest);
-  const Int64 stepAt = stream.GetPosition();
-  const Integer step = ReadInt32(stream, SQLMemCode::MemoryPageManagerLoadFromStreamReadStep);
-  if (step < 1) RaiseDamagedField(stream, stepAt, 4, SQLMemCode::MemoryPageManagerLoadFromStreamReadStep);
-  const Int64 pageSizeAt = stream.GetPosition();
-  const Word pageSize = ReadWord(stream, SQLMemCode::MemoryPageManagerLoadFromStreamReadPageSize);
-  if (pageSize < kFreshPageHeaderSize)
-    RaiseDamagedField(stream, pageSizeAt, 2, SQLMemCode::MemoryPageManagerLoadFromStreamReadPageSize);
+  const Integer capacity = ReadCheckedField<Integer>(stream, SQLMemCode::MemoryPageManagerReadCapacity,
+                                                     [](Integer v) { return v >= 0; });
+  const Integer highest = ReadCheckedField<Integer>(
+      stream, SQLMemCode::MemoryPageManagerLoadFromStreamReadHighest,
+      [capacity](Integer v) { return v >= 0 && (capacity > 0 ? v < capacity : v == 0); });
+  const Integer step = ReadCheckedField<Integer>(stream, SQLMemCode::MemoryPageManagerLoadFromStreamReadStep,
+                                                 [](Integer v) { return v >= 1; });
+  const Word pageSize = ReadCheckedField<Word>(stream, SQLMemCode::MemoryPageManagerLoadFromStreamReadPageSize,
+                                               [](Word v) { return v >= kFreshPageHeaderSize; });
   const Word reserved = ReadWord(stream, SQLMemCode::MemoryPageManagerLoadFromStreamReadReserved);
   const Int64 allocatedAt = stream.GetPosition();
   const Integer allocated = ReadInt32(stream, SQLMemCode::MemoryPageManagerLoadFromStreamReadAllocated);
@@ -186,7 +181,5 @@ void TSQLMemMemoryPageManager::LoadFromStream(TStream& stream) {
   pageCapacity_ = capacity;
   highestPageNo_ = highest;
   allocationStep_ = step;
-  pageSize_ = pageSize;
-  reservedSize_ = reserved;
-  allocatedPageCount_ = allocated;
+  TakeLoadedFigures(pageSize, reserved, allocated);
 }

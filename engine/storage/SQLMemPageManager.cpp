@@ -326,6 +326,8 @@ Integer ReadInt32(TStream& stream, TSQLMemErrorCode code) { return ReadField<Int
 Int64 ReadInt64(TStream& stream, TSQLMemErrorCode code) { return ReadField<Int64>(stream, code); }
 Word ReadWord(TStream& stream, TSQLMemErrorCode code) { return ReadField<Word>(stream, code); }
 
+Int64 PositionOf(TStream& stream) { return stream.GetPosition(); }
+
 void RaiseDamagedField(TStream& stream, Int64 fieldPosition, Integer fieldSize, TSQLMemErrorCode code) {
   SQLMemError(code, SQLMemCannotReadBlockFromStream, {fieldPosition, stream.GetSize(), fieldSize, fieldSize});
 }

@@ -9,6 +9,7 @@
 // its last holder releases it, and that release frees it.
 #pragma once
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "engine/foundation/SQLMemArrays.h"
@@ -121,6 +122,12 @@ class TSQLMemPageManager : public TObject {
   // Before a load: raises SQLMemCode::PageManagerCannotFreeUncommittedPages when a page object is held
   // or changed, else frees the cached ones.
   void PrepareForLoad();
+  // After a load has read and checked everything: the figures every store keeps become the loaded ones.
+  void TakeLoadedFigures(Word pageSize, Word reserved, Integer allocated) noexcept {
+    pageSize_ = pageSize;
+    reservedSize_ = reserved;
+    allocatedPageCount_ = allocated;
+  }
 
   Word pageSize_;
   Word reservedSize_ = 0;
@@ -162,6 +169,20 @@ Word ReadWord(TStream& stream, TSQLMemErrorCode code);
 // A field that was read but holds a value no store can have: raises code with the stream read text,
 // naming the field's position and size.
 [[noreturn]] void RaiseDamagedField(TStream& stream, Int64 fieldPosition, Integer fieldSize, TSQLMemErrorCode code);
+// Where the stream stands: the position of the field read next.
+Int64 PositionOf(TStream& stream);
+// A field read and checked at once (an Integer or a Word): when valid(value) is false it raises the
+// damaged-field error at the field's own position.
+template <class T, class Valid>
+T ReadCheckedField(TStream& stream, TSQLMemErrorCode code, Valid valid) {
+  static_assert(std::is_same_v<T, Integer> || std::is_same_v<T, Word>);
+  const Int64 at = PositionOf(stream);
+  T value;
+  if constexpr (std::is_same_v<T, Integer>) value = ReadInt32(stream, code);
+  else value = ReadWord(stream, code);
+  if (!valid(value)) RaiseDamagedField(stream, at, static_cast<Integer>(sizeof(T)), code);
+  return value;
+}
 // Bytes between the stream's position and its end (0 when the position lies beyond it).
 Int64 BytesLeft(TStream& stream);
 // Makes dest a copy of source (size and bits).

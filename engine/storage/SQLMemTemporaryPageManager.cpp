@@ -149,17 +149,12 @@ void TSQLMemTemporaryPageManager::LoadFromStream(TStream& stream) {
   inner->LoadFromStream(stream);
   TSQLMemBitsArray map;
   map.LoadFromStream(stream);
-  const Int64 capacityAt = stream.GetPosition();
-  const Integer capacity = ReadInt32(stream, SQLMemCode::TemporaryPageManagerLoadFromStreamReadCapacity);
-  if (capacity != map.BitCount())
-    RaiseDamagedField(stream, capacityAt, 4, SQLMemCode::TemporaryPageManagerLoadFromStreamReadCapacity);
-  const Int64 budgetAt = stream.GetPosition();
-  const Integer budget = ReadInt32(stream, SQLMemCode::TemporaryPageManagerLoadFromStreamReadBudget);
-  if (budget < 0) RaiseDamagedField(stream, budgetAt, 4, SQLMemCode::TemporaryPageManagerLoadFromStreamReadBudget);
-  const Int64 pageSizeAt = stream.GetPosition();
-  const Word pageSize = ReadWord(stream, SQLMemCode::TemporaryPageManagerLoadFromStreamReadPageSize);
-  if (pageSize != inner->PageSize())
-    RaiseDamagedField(stream, pageSizeAt, 2, SQLMemCode::TemporaryPageManagerLoadFromStreamReadPageSize);
+  const Integer capacity = ReadCheckedField<Integer>(stream, SQLMemCode::TemporaryPageManagerLoadFromStreamReadCapacity,
+                                                     [&map](Integer v) { return v == map.BitCount(); });
+  const Integer budget = ReadCheckedField<Integer>(stream, SQLMemCode::TemporaryPageManagerLoadFromStreamReadBudget,
+                                                   [](Integer v) { return v >= 0; });
+  const Word pageSize = ReadCheckedField<Word>(stream, SQLMemCode::TemporaryPageManagerLoadFromStreamReadPageSize,
+                                               [&inner](Word v) { return v == inner->PageSize(); });
   const Word reserved = ReadWord(stream, SQLMemCode::TemporaryPageManagerLoadFromStreamReadReserved);
   const Int64 allocatedAt = stream.GetPosition();
   const Integer allocated = ReadInt32(stream, SQLMemCode::TemporaryPageManagerLoadFromStreamReadAllocated);
@@ -194,7 +189,5 @@ void TSQLMemTemporaryPageManager::LoadFromStream(TStream& stream) {
   CopyBits(map, map_);
   pageCapacity_ = capacity;
   memoryBudget_ = budget;
-  pageSize_ = pageSize;
-  reservedSize_ = reserved;
-  allocatedPageCount_ = allocated;
+  TakeLoadedFigures(pageSize, reserved, allocated);
 }

@@ -219,10 +219,7 @@ void TskComboBoxWnd::ColorListBox(const TskCtlColor& color, TskMessageReply& inh
 }
 
 void TskComboBoxWnd::WndProc(TMessage& message) {
-  if (!SkinnedNow()) {
-    TskEditWnd::WndProc(message);
-    return;
-  }
+  if (HandedOnUnskinned(message)) return;
   switch (message.Msg) {
     case SkinCommandMessage: {
       const TskSkinRequest request = UnpackSkinRequest(message);
@@ -482,10 +479,7 @@ void TskComboListWnd::Print(HDC dc, TskMessageReply& reply) {
 }
 
 void TskComboListWnd::WndProc(TMessage& message) {
-  if (!SkinnedNow()) {
-    TskEditWnd::WndProc(message);
-    return;
-  }
+  if (HandedOnUnskinned(message)) return;
   TskMessageReply reply = ReplyTo(message);
   switch (message.Msg) {
     case WM_ERASEBKGND:

@@ -361,10 +361,7 @@ bool TskListViewWnd::ThumbScroll(Integer position, bool vertical) {
 }
 
 void TskListViewWnd::WndProc(TMessage& message) {
-  if (!SkinnedNow()) {
-    TskEditWnd::WndProc(message);
-    return;
-  }
+  if (HandedOnUnskinned(message)) return;
   switch (message.Msg) {
     case SkinCommandMessage: {
       const TskSkinRequest request = UnpackSkinRequest(message);

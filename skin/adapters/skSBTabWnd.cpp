@@ -563,18 +563,14 @@ void TskPageWnd::WndProc(TMessage& message) {
           if (request.SentBy(SkinManager)) HandleControlMessage(message, SkinData);
           return;
         case scRemoveSkin:
-          if (request.SentBy(SkinManager)) {
-            HandleControlMessage(message, SkinData);
-            InvalidateRect(Window, nullptr, TRUE);
-          }
-          NotifyChildren(Page, Window, message);
-          break;
         case scRefresh:
           if (request.SentBy(SkinManager)) {
             HandleControlMessage(message, SkinData);
             InvalidateRect(Window, nullptr, TRUE);
           }
           NotifyChildren(Page, Window, message);
+          // A removed skin also goes on to the inherited handling.
+          if (request.Command == scRemoveSkin) break;
           return;
         case scParentUpdated:
           if (!SkinData->UpdatingFlag) break;

@@ -162,10 +162,7 @@ void TskVirtualTreeViewWnd::NCPaint(TskMessageReply& reply) {
 }
 
 void TskVirtualTreeViewWnd::WndProc(TMessage& message) {
-  if (!SkinnedNow()) {
-    TskEditWnd::WndProc(message);
-    return;
-  }
+  if (HandedOnUnskinned(message)) return;
   TskMessageReply reply = ReplyTo(message);
   switch (message.Msg) {
     case WM_ERASEBKGND:
