@@ -24,6 +24,8 @@
 #include "DiaryBenchTable.h"
 #include "PageFaults.h"
 #include "RealText.h"
+#include "ScratchFolder.h"
+#include "TableComponent.h"
 #include "engine/SQLMemStartup.h"
 #include "engine/dataset/SQLMemMain.h"
 #include "engine/dataset/SQLMemTable.h"
@@ -76,15 +78,8 @@ const Data& TheData() {
 
 // The engine's database with the diary's tables, made once for the whole program.
 struct Engine : bench::InMemoryDatabase {
-  Engine() : InMemoryDatabase(kDatabase) {
-    folder = std::filesystem::temp_directory_path() / ("qn-diary-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-  }
-  ~Engine() {
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-  }
-  AnsiString File(const char* name) const { return (folder / name).string(); }
+  Engine() : InMemoryDatabase(kDatabase) {}
+  AnsiString File(const char* name) const { return folder.File(name); }
 
   // A table of the diary's layout named `name` holding the days 0 .. days-1 (in a shuffled order).
   void CreateDiary(const AnsiString& name, int days) {
@@ -102,7 +97,7 @@ struct Engine : bench::InMemoryDatabase {
     cursor.CloseTable();
   }
 
-  std::filesystem::path folder;
+  bench::ScratchFolder folder{"qn-diary-bench-"};
 };
 
 Engine& TheEngine() {
@@ -123,12 +118,8 @@ class TGridLink : public TDataLink {
 
 // The diary's table component as the main window has it: ordered by its date index, a grid on it
 // (without the grid: the table component alone, as a look-up that shows nothing reads it).
-struct OpenDiary {
-  explicit OpenDiary(const AnsiString& name, bool withGrid = true) {
-    owner = std::make_unique<TComponent>(nullptr);
-    table = New<TSQLMemTable>(owner.get());
-    table->SetDatabaseName(kDatabase);
-    table->SetTableName(name);
+struct OpenDiary : bench::TableComponent {
+  explicit OpenDiary(const AnsiString& name, bool withGrid = true) : TableComponent(kDatabase, name) {
     table->SetIndexName("ByShortDate");
     source = New<TDataSource>(owner.get());
     source->SetDataSet(table);
@@ -138,14 +129,8 @@ struct OpenDiary {
     }
     table->Open();
   }
-  ~OpenDiary() {
-    grid.reset();
-    owner.reset();
-  }
-  std::unique_ptr<TComponent> owner;
-  TSQLMemTable* table;
   TDataSource* source;
-  std::unique_ptr<TGridLink> grid;
+  std::unique_ptr<TGridLink> grid;  // goes before the owner frees the source and the table
 };
 
 // ---- ours ----
@@ -206,23 +191,13 @@ void OursInsert(benchmark::State& state) {
     }
     diary.table->Close();
   }
-  auto owner = std::make_unique<TComponent>(nullptr);
-  TSQLMemTable* drop = New<TSQLMemTable>(owner.get());
-  drop->SetDatabaseName(kDatabase);
-  drop->SetTableName(name);
-  drop->DeleteTable();
+  const bench::TableComponent drop(kDatabase, name);
+  drop.table->DeleteTable();
   state.SetItemsProcessed(state.iterations());
 }
 
-struct Table {
-  explicit Table(const AnsiString& name) {
-    owner = std::make_unique<TComponent>(nullptr);
-    table = New<TSQLMemTable>(owner.get());
-    table->SetDatabaseName(kDatabase);
-    table->SetTableName(name);
-  }
-  std::unique_ptr<TComponent> owner;
-  TSQLMemTable* table;
+struct Table : bench::TableComponent {
+  explicit Table(const AnsiString& name) : TableComponent(kDatabase, name) {}
 };
 
 // Saving codes the body on `threads` threads: timed by the clock, not by this thread's CPU time.

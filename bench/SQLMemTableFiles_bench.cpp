@@ -11,6 +11,8 @@
 
 #include "DiaryBenchTable.h"
 #include "RealText.h"
+#include "ScratchFolder.h"
+#include "TableComponent.h"
 #include "engine/SQLMemStartup.h"
 #include "engine/dataset/SQLMemMain.h"
 #include "engine/dataset/SQLMemTable.h"
@@ -42,16 +44,10 @@ struct Diary : bench::InMemoryDatabase {
     }
     cursor.FreeRecordBuffer(cursor.CurrentRecordBuffer);
     cursor.CloseTable();
-    folder = std::filesystem::temp_directory_path() / ("qnt-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
   }
-  ~Diary() {
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-  }
-  AnsiString File(const char* name) const { return (folder / name).string(); }
+  AnsiString File(const char* name) const { return folder.File(name); }
 
-  std::filesystem::path folder;
+  bench::ScratchFolder folder{"qnt-bench-"};
 };
 
 Diary& TheDiary() {
@@ -59,16 +55,14 @@ Diary& TheDiary() {
   return diary;
 }
 
-struct Table {
-  explicit Table(const AnsiString& name = "fans") {
-    TheDiary();
-    owner = std::make_unique<TComponent>(nullptr);
-    table = New<TSQLMemTable>(owner.get());
-    table->SetDatabaseName(kDatabase);
-    table->SetTableName(name);
-  }
-  std::unique_ptr<TComponent> owner;
-  TSQLMemTable* table;
+// The diary's database, made on first use.
+const char* DiaryDatabase() {
+  TheDiary();
+  return kDatabase;
+}
+
+struct Table : bench::TableComponent {
+  explicit Table(const AnsiString& name = "fans") : TableComponent(DiaryDatabase(), name) {}
 };
 
 void BM_SaveToFile(benchmark::State& state) {
