@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineBenchMain.h"
 #include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemCriticalSection.h"
 #include "engine/foundation/SQLMemDecUtil.h"
@@ -182,11 +183,4 @@ void Pair(const char* label, F ours, F anchor, int threads = 1) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  InitializeEngineFoundation();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  FinalizeEngineFoundation();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::RunEngineBenchmarks(argc, argv); }

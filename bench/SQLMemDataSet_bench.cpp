@@ -79,14 +79,10 @@ struct OpenDataSet {
     grid->SetDataSource(source);
     ds->Open();
   }
-  ~OpenDataSet() {
-    grid.reset();
-    owner.reset();
-  }
   std::unique_ptr<TComponent> owner;
   TBenchDataSet* ds;
   TDataSource* source;
-  std::unique_ptr<TGridLink> grid;
+  std::unique_ptr<TGridLink> grid;  // goes before the owner frees the source and the dataset
 };
 
 void BM_ScrollGridThroughTheDays(benchmark::State& state) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 
+#include "EngineBenchMain.h"
 #include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemSettings.h"
 #include "engine/foundation/SQLMemTypes.h"
@@ -127,11 +128,5 @@ BENCHMARK(BM_LocateByUnindexedField)->RangeMultiplier(10)->Range(1000, 100000)->
 }  // namespace
 
 int main(int argc, char** argv) {
-  InitializeEngineFoundation();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  tables.clear();
-  FinalizeEngineFoundation();
-  return 0;
+  return bench::RunEngineBenchmarks(argc, argv, [] { tables.clear(); });
 }

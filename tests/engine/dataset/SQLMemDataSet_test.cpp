@@ -19,6 +19,17 @@ using DataSetOpen = DiaryDataSetTest;
 using DataSetNavigation = DiaryDataSetTest;
 using DataSetBookmarks = DiaryDataSetTest;
 
+// A grid of `rows` rows on the dataset, through a data source of its own; the grid goes first.
+struct GridOn {
+  GridOn(TDataSet* dataSet, int rows) : source(New<TDataSource>(nullptr)) {
+    grid.SetBufferCount(rows);
+    grid.SetDataSource(source.get());
+    source->SetDataSet(dataSet);
+  }
+  std::unique_ptr<TDataSource> source;
+  TGridTitles grid;
+};
+
 template <class F>
 Integer EngineErrorCode(F f, std::string* message = nullptr) {
   try {
@@ -322,11 +333,8 @@ TEST_F(DataSetNavigation, AnEmptyTableIsBothBofAndEof) {
 
 TEST_F(DataSetNavigation, AGridSizedBufferRingHoldsTheRowsAroundTheCurrentOne) {
   AddNumberedDays(40);
-  auto source = std::unique_ptr<TDataSource>(New<TDataSource>(nullptr));
-  TGridTitles grid;
-  grid.SetBufferCount(12);
-  grid.SetDataSource(source.get());
-  source->SetDataSet(dataSet);
+  GridOn view(dataSet, 12);
+  TGridTitles& grid = view.grid;
   dataSet->Open();
   EXPECT_EQ(dataSet->BufferCount(), 12);
   EXPECT_EQ(grid.Rows(), Titles(0, 11));
@@ -462,11 +470,8 @@ TEST_F(DataSetNavigation, RecordCountFollowsRecordsAddedByOthers) {
 
 TEST_F(DataSetBookmarks, ABookmarkLeadsBackToItsRecord) {
   AddNumberedDays(30);
-  auto source = std::unique_ptr<TDataSource>(New<TDataSource>(nullptr));
-  TGridTitles grid;
-  grid.SetBufferCount(8);
-  grid.SetDataSource(source.get());
-  source->SetDataSet(dataSet);
+  GridOn view(dataSet, 8);
+  TGridTitles& grid = view.grid;
   dataSet->Open();
   dataSet->MoveBy(13);
   const TBookmark mark = dataSet->GetBookmark();
