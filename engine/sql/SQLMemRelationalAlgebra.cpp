@@ -63,11 +63,7 @@ bool TSQLMemAO::SavePlan() {
   plan->distinct = distinct_;
   plan->topCount = topCount_;
   plan->topFirstRow = topFirstRow_;
-  plan->sortColumns = sortColumns_;
-  plan->sortDescending = sortDescending_;
-  plan->sortCaseInsensitive = sortCaseInsensitive_;
-  plan->sortFields = sortFields_;
-  plan->sortIndexName = sortIndexName_;
+  plan->sort = sort_;
   // The run's columns point into these; the plan owns them from now on, across runs.
   plan->expressions = std::move(ownedExpressions_);
   ownedExpressions_.clear();
@@ -88,11 +84,7 @@ void TSQLMemAO::RestorePlan() {
   distinct_ = plan_->distinct;
   topCount_ = plan_->topCount;
   topFirstRow_ = plan_->topFirstRow;
-  sortColumns_ = plan_->sortColumns;
-  sortDescending_ = plan_->sortDescending;
-  sortCaseInsensitive_ = plan_->sortCaseInsensitive;
-  sortFields_ = plan_->sortFields;
-  sortIndexName_ = plan_->sortIndexName;
+  sort_ = plan_->sort;
 }
 
 void TSQLMemAO::CollectPlanParameters(std::vector<TSQLMemExprNodeConst*>& list) {
@@ -123,11 +115,7 @@ void TSQLMemAO::ResetRunState() noexcept {
   outputColumns_.clear();
   visibleCount_ = 0;
   hasExpressionColumns_ = false;
-  sortColumns_.clear();
-  sortDescending_.clear();
-  sortCaseInsensitive_.clear();
-  sortFields_.clear();
-  sortIndexName_.clear();
+  sort_ = TSortPlan{};
   resultFieldNames_.clear();
   resultReadOnly_ = false;
   ownedExpressions_.clear();
@@ -366,12 +354,12 @@ void TSQLMemAO::CreateResultTable() {
   if (HasSort()) {
     // The index names the result's own fields, which carry the aliases.
     std::vector<AnsiString> fields, directions, cases;
-    for (std::size_t k = 0; k < sortColumns_.size(); ++k) {
+    for (std::size_t k = 0; k < sort_.Columns.size(); ++k) {
       std::size_t position = 0;
-      while (outputColumns_[position] != sortColumns_[k]) ++position;
+      while (outputColumns_[position] != sort_.Columns[k]) ++position;
       fields.push_back(resultFieldNames_[position]);
-      directions.push_back(sortDescending_[k] ? "DESC" : "ASC");
-      cases.push_back(sortCaseInsensitive_[k] ? "NO_CASE" : "CASE");
+      directions.push_back(sort_.Descending[k] ? "DESC" : "ASC");
+      cases.push_back(sort_.CaseInsensitive[k] ? "NO_CASE" : "CASE");
     }
     AnsiString fieldsText, descText, caseInsText;
     JoinSortLists(fieldsText, descText, caseInsText, cases, directions, fields);

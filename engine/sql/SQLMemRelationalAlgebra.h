@@ -194,7 +194,7 @@ class TSQLMemAO : public TSQLMemColumnSource {
   const AnsiString& TableName() const { return tableName_; }
   const AnsiString& TableAlias() const { return tableAlias_; }
   // The sort the operator was given: the source's field names (";"-separated) it orders by.
-  const std::vector<AnsiString>& SortFields() const { return sortFields_; }
+  const std::vector<AnsiString>& SortFields() const { return sort_.Fields; }
 
  protected:
   // The operator's own input (none in the base).
@@ -216,7 +216,7 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // column expressions once the result exists; the output columns read the result from then on (each
   // at its position), every other column reads nothing.
   void ReleaseInputs();
-  bool HasSort() const { return !sortColumns_.empty(); }
+  bool HasSort() const { return !sort_.Columns.empty(); }
   // A new, empty result table for the target: the INTO table, else a temporary one of "TEMP".
   std::unique_ptr<TSQLMemTable> NewResultTable(bool intoTarget) const;
   void SetResult(std::unique_ptr<TSQLMemDataSet> result);
@@ -256,12 +256,16 @@ class TSQLMemAO : public TSQLMemColumnSource {
   std::vector<Integer> outputColumns_;
   Integer visibleCount_ = 0;
   bool hasExpressionColumns_ = false;
-  // The sort: per key, the column, its direction and case mode; the source field names of the keys.
-  std::vector<Integer> sortColumns_;
-  std::vector<bool> sortDescending_;
-  std::vector<bool> sortCaseInsensitive_;
-  std::vector<AnsiString> sortFields_;
-  AnsiString sortIndexName_;
+  // The sort: per key, the column, its direction and case mode; the source field names of the keys; the
+  // index of the result table that sorts it.
+  struct TSortPlan {
+    std::vector<Integer> Columns;
+    std::vector<bool> Descending;
+    std::vector<bool> CaseInsensitive;
+    std::vector<AnsiString> Fields;
+    AnsiString IndexName;
+  };
+  TSortPlan sort_;
   // The name of each output column's field in the result table (set by CreateResultTable).
   std::vector<AnsiString> resultFieldNames_;
   // Where the result table is taken from and given back to; the layout of the owned result when it
@@ -309,11 +313,7 @@ class TSQLMemAO : public TSQLMemColumnSource {
     bool distinct = false;
     Int64 topCount = -1;
     Int64 topFirstRow = -1;
-    std::vector<Integer> sortColumns;
-    std::vector<bool> sortDescending;
-    std::vector<bool> sortCaseInsensitive;
-    std::vector<AnsiString> sortFields;
-    AnsiString sortIndexName;
+    TSortPlan sort;
     std::unique_ptr<TSQLMemExpression> condition;
     // The select list's expressions, the columns' Expression pointers point into them.
     std::vector<std::unique_ptr<TSQLMemExpression>> expressions;

@@ -125,7 +125,7 @@ void TSQLMemAO::ShowAllColumns() {
 void TSQLMemAO::SetOrderBy(std::span<const TSQLMemSortSpecification> specifications, const AnsiString& indexName) {
   if (!indexName.empty()) {
     SetSort({}, {}, {});
-    sortIndexName_ = indexName;
+    sort_.IndexName = indexName;
     return;
   }
   std::vector<Integer> keys;
@@ -169,12 +169,12 @@ void TSQLMemAO::SetOrderBy(std::span<const TSQLMemSortSpecification> specificati
 }
 
 void TSQLMemAO::SetSort(std::vector<Integer> columns, std::vector<bool> descending, std::vector<bool> caseInsensitive) {
-  sortColumns_ = std::move(columns);
-  sortDescending_ = std::move(descending);
-  sortCaseInsensitive_ = std::move(caseInsensitive);
-  sortIndexName_.clear();
-  sortFields_.clear();
-  for (Integer column : sortColumns_) sortFields_.push_back(GetColumnName(column, false));
+  sort_.Columns = std::move(columns);
+  sort_.Descending = std::move(descending);
+  sort_.CaseInsensitive = std::move(caseInsensitive);
+  sort_.IndexName.clear();
+  sort_.Fields.clear();
+  for (Integer column : sort_.Columns) sort_.Fields.push_back(GetColumnName(column, false));
 }
 
 // ---- names ----

@@ -264,19 +264,19 @@ bool TSQLMemAOTable::NeedsCopy() {
   if (HasSort()) {
     // Per sort column: "ASC" or "DESC", "CASE" or "NO_CASE".
     std::vector<AnsiString> directions, cases;
-    for (std::size_t k = 0; k < sortFields_.size(); ++k) {
-      directions.push_back(sortDescending_[k] ? "DESC" : "ASC");
-      cases.push_back(sortCaseInsensitive_[k] ? "NO_CASE" : "CASE");
+    for (std::size_t k = 0; k < sort_.Fields.size(); ++k) {
+      directions.push_back(sort_.Descending[k] ? "DESC" : "ASC");
+      cases.push_back(sort_.CaseInsensitive[k] ? "NO_CASE" : "CASE");
     }
-    const AnsiString index = table_->FindIndexForSort(sortFields_, directions, cases);
+    const AnsiString index = table_->FindIndexForSort(sort_.Fields, directions, cases);
     table_->SetIndexName(index);
     if (index.empty()) {
       needed = true;
     } else {
       // The source's index gives the order: the rows are read (and copied) in it, no sort index is made.
-      sortColumns_.clear();
-      sortDescending_.clear();
-      sortCaseInsensitive_.clear();
+      sort_.Columns.clear();
+      sort_.Descending.clear();
+      sort_.CaseInsensitive.clear();
     }
   }
   return needed;
@@ -285,14 +285,14 @@ bool TSQLMemAOTable::NeedsCopy() {
 void TSQLMemAOTable::Materialize() {
   if (materialized_) return;
   if (condition_ != nullptr && !condition_->IsEmpty()) RunSubQueries(*condition_->Root());
-  if (!sortIndexName_.empty()) {
+  if (!sort_.IndexName.empty()) {
     bool exists = false;
     for (int i = 0; i < source_->IndexDefs().Count(); ++i)
-      exists = exists || AnsiUpperCase(source_->IndexDefs().Items(i)->Name()) == AnsiUpperCase(sortIndexName_);
+      exists = exists || AnsiUpperCase(source_->IndexDefs().Items(i)->Name()) == AnsiUpperCase(sort_.IndexName);
     if (!exists)
       SQLMemError(SQLMemCode::AOTableMaterialize, "Error - index '%s' does not exist in table '%s'",
-                  {sortIndexName_, tableName_});
-    if (table_ != nullptr) table_->SetIndexName(sortIndexName_);
+                  {sort_.IndexName, tableName_});
+    if (table_ != nullptr) table_->SetIndexName(sort_.IndexName);
   }
   if (!NeedsCopy()) {
     MaterializeLive();
