@@ -29,10 +29,19 @@ void TSQLMemAO::SaveState() {
   stateSaved_ = true;
 }
 
-void TSQLMemAO::EndRun() noexcept { ResetRunState(); }
+void TSQLMemAO::EndRun() noexcept {
+  ResetRunState();
+  if (left_ != nullptr) left_->EndRun();
+  if (right_ != nullptr) right_->EndRun();
+}
 
 bool TSQLMemAO::RestoreState() {
-  if (!stateSaved_ || left_ != nullptr || right_ != nullptr) return false;
+  if (!stateSaved_) return false;
+  if (left_ != nullptr || right_ != nullptr) {
+    if (plan_ == nullptr) return false;
+    for (TSQLMemAO* input : {left_.get(), right_.get()})
+      if (input != nullptr && !input->RestoreState()) return false;
+  }
   ResetRunState();
   if (plan_ == nullptr) {
     columns_ = savedColumns_;
@@ -49,11 +58,29 @@ bool TSQLMemAO::RestoreState() {
   return true;
 }
 
-bool TSQLMemAO::SavePlan() {
-  if (!stateSaved_ || plan_ != nullptr || left_ != nullptr || right_ != nullptr || materialized_) return false;
+bool TSQLMemAO::CanSavePlan() const {
+  const bool hasInputs = left_ != nullptr || right_ != nullptr;
+  if ((!stateSaved_ && !hasInputs) || plan_ != nullptr || materialized_) return false;
   if (condition_ != nullptr && (!condition_->IsCopyable() || condition_->KeepsRunState())) return false;
   for (const auto& expression : ownedExpressions_)
     if (expression->KeepsRunState()) return false;
+  if (!CanKeepOwnPlan()) return false;
+  for (const TSQLMemAO* input : {left_.get(), right_.get()})
+    if (input != nullptr && !input->CanSavePlan()) return false;
+  return true;
+}
+
+bool TSQLMemAO::SavePlan() {
+  if (!CanSavePlan()) return false;
+  KeepPlanned();
+  return true;
+}
+
+void TSQLMemAO::KeepPlanned() {
+  for (TSQLMemAO* input : {left_.get(), right_.get()})
+    if (input != nullptr) input->KeepPlanned();
+  // An operator over inputs has nothing of a source to keep: its state is its plan.
+  if (!stateSaved_) TSQLMemAO::SaveState();
   auto plan = std::make_unique<TPlan>();
   if (condition_ != nullptr) plan->condition = condition_->Clone();
   plan->columns = columns_;
@@ -68,7 +95,7 @@ bool TSQLMemAO::SavePlan() {
   plan->expressions = std::move(ownedExpressions_);
   ownedExpressions_.clear();
   plan_ = std::move(plan);
-  return true;
+  SaveOwnPlan();
 }
 
 void TSQLMemAO::RestorePlan() {
@@ -85,12 +112,16 @@ void TSQLMemAO::RestorePlan() {
   topCount_ = plan_->topCount;
   topFirstRow_ = plan_->topFirstRow;
   sort_ = plan_->sort;
+  RestoreOwnPlan();
 }
 
 void TSQLMemAO::CollectPlanParameters(std::vector<TSQLMemExprNodeConst*>& list) {
   if (plan_ == nullptr) return;
+  for (TSQLMemAO* input : {left_.get(), right_.get()})
+    if (input != nullptr) input->CollectPlanParameters(list);
   if (plan_->condition != nullptr) plan_->condition->CollectParameters(list);
   for (const auto& expression : plan_->expressions) expression->CollectParameters(list);
+  CollectOwnPlanParameters(list);
 }
 
 void TSQLMemAO::LetGo(std::unique_ptr<TSQLMemAO> op) noexcept {
@@ -606,6 +637,12 @@ void TSQLMemAO::ReleaseInputs() {
   }
   condition_.reset();
   ownedExpressions_.clear();
+  // An operator held planned keeps its inputs for the next run; their sources close now all the same.
+  if (plan_ != nullptr) {
+    for (TSQLMemAO* input : {left_.get(), right_.get()})
+      if (input != nullptr) input->EndRun();
+    return;
+  }
   LetGo(std::move(left_));
   LetGo(std::move(right_));
 }

@@ -123,21 +123,25 @@ class TSQLMemAO : public TSQLMemColumnSource {
   virtual void SaveState();
   // The run is over and the operator is held for the next one: its result goes back (or is dropped),
   // its sources close so that it is in no other statement's way, and nothing the run built or set on it
-  // stays (condition, select list, sort, TOP counters, DISTINCT set, scratch values). Never raises.
+  // stays (condition, select list, sort, TOP counters, DISTINCT set, scratch values). The inputs of an
+  // operator held planned end their run too. Never raises.
   virtual void EndRun() noexcept;
   // Back to the state SaveState kept, its sources open again, for the statement to build the next run
-  // on. false where that state no longer holds (an operator with inputs is never held; the table
-  // operator: its table's structure changed or it does not open): the operator is then dropped and a
-  // new one made, which reads the sources as they are now.
+  // on. false where that state no longer holds (an operator with inputs is held only planned, and only
+  // while every input restores; the table operator: its table's structure changed or it does not
+  // open): the operator is then dropped and a new one made, which reads the sources as they are now.
   virtual bool RestoreState();
   bool StateSaved() const { return stateSaved_; }
-  // For an operator whose state is saved, built and planned for a run but not yet run: keeps it as it
-  // stands (its planned form: columns, select list and its expressions, the condition handed to it,
-  // sort, TOP and DISTINCT), so that RestoreState gives it back planned and the statement builds
-  // nothing for the next run. The select list's expressions stay with the operator, bound to its
-  // columns; the condition is kept aside and each run gets a new copy of it (the run moves it into
-  // its cursor). False, and nothing kept, for an operator with inputs, a condition that cannot be
-  // copied, or an expression that carries a run's state or holds a source (KeepsRunState).
+  // For an operator built and planned for a run but not yet run, whose leaves' state is saved: keeps it
+  // as it stands (its planned form: columns, select list and its expressions, the condition handed to
+  // it, sort, TOP and DISTINCT, and what an operator adds of its own, as a join its match condition),
+  // and its inputs likewise, so that RestoreState gives the tree back planned and the statement builds
+  // nothing for the next run. An operator held planned keeps its inputs through a run (they end their
+  // run once its result exists) instead of letting go of them. The select list's expressions stay with
+  // the operator, bound to its columns; the conditions are kept aside and each run gets new copies of
+  // them (the run moves them into cursors and binds them). False, and nothing kept, where any operator
+  // of the tree has a condition that cannot be copied or an expression that carries a run's state or
+  // holds a source (KeepsRunState), or a leaf whose state is not saved.
   bool SavePlan();
   bool PlanSaved() const { return plan_ != nullptr; }
   // The constants that stand for parameters in the kept plan: the statement writes each run's values
@@ -235,6 +239,12 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // Whether GetColumnValue makes the column's value itself on the current row (an operator that
   // makes values of its own says when).
   virtual bool MakesValue(Integer /*column*/) { return false; }
+  // What an operator keeps in its plan beyond the base's (SavePlan): whether it can be kept, keeping
+  // it, giving this run a copy of it back, and the parameter constants in it.
+  virtual bool CanKeepOwnPlan() const { return true; }
+  virtual void SaveOwnPlan() {}
+  virtual void RestoreOwnPlan() {}
+  virtual void CollectOwnPlanParameters(std::vector<TSQLMemExprNodeConst*>& /*list*/) {}
 
   bool isTopLevel_ = false;
   bool isTableOperator_ = false;
@@ -300,6 +310,9 @@ class TSQLMemAO : public TSQLMemColumnSource {
 
   // Everything a run built or set on the operator, back as before its first build; the result goes.
   void ResetRunState() noexcept;
+  // SavePlan for the whole tree: whether it can be kept, and keeping it (inputs first).
+  bool CanSavePlan() const;
+  void KeepPlanned();
   // The kept plan back in place (SavePlan): the columns with their expressions' types for this run's
   // values, a new copy of the condition.
   void RestorePlan();

@@ -105,12 +105,52 @@ void TSQLMemAOJoin::Execute(bool topLevel) {
   Materialize();
   matchCondition_.reset();
   // The inputs are gone: the columns read the result from now on, also after a scan that TOP ended.
+  DropLookupHash();
+}
+
+void TSQLMemAOJoin::DropLookupHash() noexcept {
   hashed_ = false;
   hashedRow_ = -1;
   lookupHash_.Reset(0, 0);
   lookupCells_ = {};
   lookupBytes_ = {};
   lookupPositions_ = {};
+}
+
+void TSQLMemAOJoin::EndRun() noexcept {
+  // The lookup condition lives in the lookup cursor, which parks or closes with its input.
+  lookupKeyed_ = false;
+  lookupFiltered_ = false;
+  lookupConstants_.clear();
+  lookupComparisons_.clear();
+  lookupRoot_ = nullptr;
+  ownFilter_.reset();
+  ownFilterRoot_ = nullptr;
+  matchCondition_.reset();
+  matchedLookupRows_.clear();
+  drivingNull_ = false;
+  lookupNull_ = false;
+  inMatches_ = false;
+  unmatchedPass_ = false;
+  lookupEmpty_ = false;
+  DropLookupHash();
+  TSQLMemAO::EndRun();
+}
+
+bool TSQLMemAOJoin::CanKeepOwnPlan() const {
+  return matchCondition_ == nullptr || (matchCondition_->IsCopyable() && !matchCondition_->KeepsRunState());
+}
+
+void TSQLMemAOJoin::SaveOwnPlan() {
+  plannedMatchCondition_ = matchCondition_ != nullptr ? matchCondition_->Clone() : nullptr;
+}
+
+void TSQLMemAOJoin::RestoreOwnPlan() {
+  matchCondition_ = plannedMatchCondition_ != nullptr ? plannedMatchCondition_->Clone() : nullptr;
+}
+
+void TSQLMemAOJoin::CollectOwnPlanParameters(std::vector<TSQLMemExprNodeConst*>& list) {
+  if (plannedMatchCondition_ != nullptr) plannedMatchCondition_->CollectParameters(list);
 }
 
 bool TSQLMemAOJoin::PassesConditionsTo(const TSQLMemAO& input) const {
@@ -278,7 +318,37 @@ bool TSQLMemAOJoin::SetLookupFilter() {
   return true;
 }
 
+bool TSQLMemAOJoin::UseLookupKeySeek() {
+  if (LookupColumns().size() != 1 || joinType_ == kFull) return false;
+  TSQLMemAO& lookup = Lookup();
+  TSQLMemDataSet* dataSet = lookup.ResultDataSet();
+  if (dataSet == nullptr || dataSet->Cursor() == nullptr || !dataSet->Cursor()->KeyConditions.empty()) return false;
+  if (!HasUsableIndex(lookup, LookupColumns())) return false;
+  lookupKeyField_ = ResultFieldName(lookup, LookupColumns()[0]);
+  lookupKeyed_ = !lookupKeyField_.empty();
+  return lookupKeyed_;
+}
+
+void TSQLMemAOJoin::SeekLookupKey() {
+  TSQLMemCursor& cursor = *Lookup().ResultDataSet()->Cursor();
+  TSQLMemAO::GetColumnValue(leftKey_, DrivingColumns()[0], true, 1);
+  if (!leftKey_.IsNull()) {
+    // Under the SQL rule for NULL, which answers as the join's rule for a value that is not NULL.
+    TSQLMemExpression probe;
+    probe.SetRoot(std::make_unique<TSQLMemExprNodeComparison>(
+        opEqual, std::make_unique<TSQLMemExprNodeField>(&cursor, AnsiString(), lookupKeyField_),
+        std::make_unique<TSQLMemExprNodeConst>(leftKey_), true, false, false));
+    lookupSeek_.Take(probe, cursor);
+    if (probe.IsEmpty()) return;
+  }
+  cursor.SetKeyConditions({});
+}
+
 void TSQLMemAOJoin::ClearLookupFilter() {
+  if (lookupKeyed_) {
+    lookupKeyed_ = false;
+    Lookup().ResultDataSet()->Cursor()->SetKeyConditions({});
+  }
   if (!lookupFiltered_) return;
   lookupFiltered_ = false;
   lookupConstants_.clear();
@@ -378,6 +448,7 @@ bool TSQLMemAOJoin::SeekMatch(bool fromStart) {
   }
   TSQLMemAO& lookup = Lookup();
   if (fromStart) {
+    if (lookupKeyed_) SeekLookupKey();
     if (lookupFiltered_) {
       // The driving row's keys become the lookup condition's constants; the cursor's filtered view is
       // built anew from them at the first record.
@@ -464,7 +535,7 @@ void TSQLMemAOJoin::DoFirst() {
   if (!lookupEmpty_) {
     if (UseLookupHash())
       BuildLookupHash();
-    else
+    else if (!UseLookupKeySeek())
       SetLookupFilter();
   }
   Driving().First();

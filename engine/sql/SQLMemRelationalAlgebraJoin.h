@@ -16,6 +16,7 @@
 #include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/sql/SQLMemIntegerKeyHash.h"
 #include "engine/sql/SQLMemRelationalAlgebra.h"
+#include "engine/sql/SQLMemRelationalAlgebraTableSeek.h"
 
 class TSQLMemExprNode;
 class TSQLMemExprNodeComparison;
@@ -37,6 +38,9 @@ class TSQLMemAOJoin : public TSQLMemAO {
   // The part of an outer join's ON that is tested on every candidate pair (never on produced rows).
   void SetMatchCondition(std::unique_ptr<TSQLMemExpression> condition);
   void Execute(bool topLevel) override;
+  // Held planned between runs: besides the base's, the lookups, the hash and the marks of matched rows
+  // go, without touching the inputs' cursors (they end their own run).
+  void EndRun() noexcept override;
   bool PassesConditionsTo(const TSQLMemAO& input) const override;
   void GetColumnValue(TSQLMemVariant& value, Integer columnIndex, bool allowHidden, Integer option) override;
 
@@ -52,6 +56,11 @@ class TSQLMemAOJoin : public TSQLMemAO {
   Integer DoGetRecordCount() override;
   // A column null-extended now, or read from the lookup side's hash.
   bool MakesValue(Integer column) override;
+  // The match condition is part of the plan: each run gets a new copy of it.
+  bool CanKeepOwnPlan() const override;
+  void SaveOwnPlan() override;
+  void RestoreOwnPlan() override;
+  void CollectOwnPlanParameters(std::vector<TSQLMemExprNodeConst*>& list) override;
 
  private:
   void AddPairColumn(const TSQLMemSelectListItem& field, std::vector<Integer>& target, Integer index,
@@ -72,12 +81,20 @@ class TSQLMemAOJoin : public TSQLMemAO {
   // operand); false when a join column reads no field of the lookup result, and the lookup side is
   // then walked and compared row by row.
   bool SetLookupFilter();
-  // Gives the lookup cursor its own filter back and drops the lookup condition.
+  // Gives the lookup cursor its own filter back and drops the lookup condition (or key).
   void ClearLookupFilter();
+  // Whether the lookups seek the lookup side's index by the driving row's key instead: one join pair,
+  // an index of the lookup table on its column, and no key conditions of the lookup side's own.
+  bool UseLookupKeySeek();
+  // The driving row's key as the lookup cursor's key condition; where the key cannot hold the value
+  // (NULL, another type, out of range) the lookup side is walked and compared row by row.
+  void SeekLookupKey();
   // Whether the lookups go through the hash of the lookup rows (see the class comment).
   bool UseLookupHash();
   // Reads every lookup row (through the lookup side's own filter) into the hash.
   void BuildLookupHash();
+  // The hash and its cells go; the columns no longer read from it.
+  void DropLookupHash() noexcept;
   // The hash key of the current row's join columns of the given side, into probe_.
   void HashKey(const std::vector<Integer>& columns);
   // The current lookup row passes: its keys equal the driving row's (when not filtered) and it meets
@@ -99,6 +116,7 @@ class TSQLMemAOJoin : public TSQLMemAO {
   std::vector<Integer> leftJoinColumns_;
   std::vector<Integer> rightJoinColumns_;
   std::unique_ptr<TSQLMemExpression> matchCondition_;
+  std::unique_ptr<TSQLMemExpression> plannedMatchCondition_;
   bool leftDrives_ = true;
   bool drivingNull_ = false;
   bool lookupNull_ = false;
@@ -109,6 +127,11 @@ class TSQLMemAOJoin : public TSQLMemAO {
   // pointers to its constants (one per join pair, in pair order) and comparisons.
   bool lookupFiltered_ = false;
   std::vector<TSQLMemExprNodeConst*> lookupConstants_;
+  // The keyed lookup: the lookup field's name, and the key seek that keeps its key buffer and what it
+  // found from one driving row (and one run) to the next.
+  bool lookupKeyed_ = false;
+  AnsiString lookupKeyField_;
+  TSQLMemTableKeySeek lookupSeek_;
   std::vector<TSQLMemExprNodeComparison*> lookupComparisons_;
   TSQLMemExprNode* lookupRoot_ = nullptr;
   // The lookup cursor's own filter: its root is the last operand of the lookup condition meanwhile.

@@ -104,13 +104,14 @@ class TSQLMemSQLSelect : public TSQLMemSQLCursorCommand {
   // Gives each held table operator, restored, to the run copy's FROM entry of its number; drops those
   // that cannot serve this run (the entry reads otherwise now, or the table changed).
   void OfferHeldSources();
-  // A block whose whole tree is one held table operator keeps it planned (TSQLMemAO::SavePlan): the
-  // next run restores it as planned, with its values, and builds nothing. TakePlannedTree gives it
-  // back for this run, or nullptr where it cannot serve (then nothing planned is held any more, and
-  // the run builds its tree anew).
+  // A block whose whole tree is one held table operator, or joins over held table operators, keeps it
+  // planned (TSQLMemAO::SavePlan): the next run restores it as planned, with its values, and builds
+  // nothing. TakePlannedTree gives it back for this run, or nullptr where it cannot serve (then nothing
+  // planned is held any more, and the run builds its tree anew).
   void KeepPlan(TSQLMemAO& root, bool withOrderBy);
   std::unique_ptr<TSQLMemAO> TakePlannedTree(bool withOrderBy);
   bool plannedWithOrderBy_ = true;
+  bool plannedLive_ = false;
   // The FROM entries that read a table or a sub-query, left to right (a join's entries in its place).
   std::vector<const TSQLMemTableReference*> SourceEntries() const;
   std::unique_ptr<TSQLMemExpression> ParseCondition();

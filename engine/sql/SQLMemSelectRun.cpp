@@ -120,10 +120,21 @@ std::unique_ptr<TSQLMemAO> TSQLMemSQLSelect::BuildRunTree(bool withOrderBy) {
 }
 
 void TSQLMemSQLSelect::KeepPlan(TSQLMemAO& root, bool withOrderBy) {
-  // The whole tree is the one table operator: a block over one table, without grouping.
-  if (root.Keeper() != &held_ || root.KeptEntry() != 0 || root.Left() != nullptr || root.Right() != nullptr) return;
-  if (FromList.size() != 1 || FromList[0]->Kind != TSQLMemTableReference::kTable || NeedsAggregation()) return;
-  if (root.SavePlan()) plannedWithOrderBy_ = withOrderBy;
+  // The whole tree is the one table operator of a block over one table, or joins over tables only;
+  // no grouping.
+  if (NeedsAggregation()) return;
+  if (root.Left() == nullptr && root.Right() == nullptr) {
+    if (root.Keeper() != &held_ || root.KeptEntry() != 0) return;
+    if (FromList.size() != 1 || FromList[0]->Kind != TSQLMemTableReference::kTable) return;
+  } else {
+    for (const TSQLMemTableReference* entry : SourceEntries())
+      if (entry->Kind != TSQLMemTableReference::kTable) return;
+  }
+  if (!root.SavePlan()) return;
+  // A join holds its tables inside it: the whole tree is held as the first entry's.
+  if (root.Keeper() == nullptr) root.HoldIn(held_, 0);
+  plannedWithOrderBy_ = withOrderBy;
+  plannedLive_ = RequestLive;
 }
 
 std::unique_ptr<TSQLMemAO> TSQLMemSQLSelect::TakePlannedTree(bool withOrderBy) {
@@ -131,7 +142,7 @@ std::unique_ptr<TSQLMemAO> TSQLMemSQLSelect::TakePlannedTree(bool withOrderBy) {
   if (held == nullptr || !held->PlanSaved()) return nullptr;
   std::unique_ptr<TSQLMemAO> planned = held_.Take(0);
   held_.Clear();
-  if (withOrderBy != plannedWithOrderBy_ || planned->RequestsLive() != RequestLive) return nullptr;
+  if (withOrderBy != plannedWithOrderBy_ || plannedLive_ != RequestLive) return nullptr;
   // This run's values go into the plan's own parameter constants before its condition is copied.
   std::vector<TSQLMemExprNodeConst*> constants;
   planned->CollectPlanParameters(constants);

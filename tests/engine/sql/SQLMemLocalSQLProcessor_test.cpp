@@ -1110,16 +1110,17 @@ class HeldTreeTest : public KeptStatementTest {
 };
 
 // Joins, groups, set operations and FROM sub-queries: the kept statement holds the table operator of
-// every table entry of each of its blocks between runs, and every run restores those same operators
-// and answers as a fresh reading does. A FROM sub-query's entry is the sub-query's own kept statement.
+// every table entry of each of its blocks between runs (a block of joins over tables holds its whole
+// join tree as one), and every run restores those same operators and answers as a fresh reading does.
+// A FROM sub-query's entry is the sub-query's own kept statement.
 TEST_F(HeldTreeTest, AKeptQueryOfEveryShapeHoldsTheTableOperatorsOfItsTreeFromRunToRun) {
   const struct {
     const char* text;
-    Integer held;  // table operators held, all blocks together
+    Integer held;  // operators held, all blocks together
   } cases[] = {
-      {"select pairs.K, tags.T from pairs join tags on tags.K = pairs.K where pairs.V >= :n", 2},
-      {"select p.K, t.T from pairs p left join tags t on t.K = p.K where p.V >= :n", 2},
-      {"select p.K, q.S from pairs p, tags t, pairs q where t.K = p.K and q.K = p.K and p.V >= :n", 3},
+      {"select pairs.K, tags.T from pairs join tags on tags.K = pairs.K where pairs.V >= :n", 1},
+      {"select p.K, t.T from pairs p left join tags t on t.K = p.K where p.V >= :n", 1},
+      {"select p.K, q.S from pairs p, tags t, pairs q where t.K = p.K and q.K = p.K and p.V >= :n", 1},
       {"select V, count(*) as C from pairs where K <= :n group by V having count(*) >= 1", 1},
       {"select t.T, sum(p.V) as C from pairs p join tags t on t.K = p.K where p.K <= :n group by t.T", 2},
       {"select K from pairs where V = :n union select K from tags where T <> :s", 2},
@@ -1219,12 +1220,13 @@ TEST_F(HeldTreeTest, EveryRunOfAHeldTreeStartsAfresh) {
   }
 }
 
-// A block over one table without grouping is one table operator: the kept statement holds it planned
-// (columns, select list, condition, sort, TOP, DISTINCT), and every run restores that plan with the
-// run's values instead of building a tree. Expressions that carry a run's state (running sums,
-// sub-queries' answers) keep their block built per run. Each run answers as a fresh reading does, with
-// the same column names and sizes: a parameter's text sets its column's size anew at every run.
-TEST_F(HeldTreeTest, ABlockOverOneTableIsHeldPlannedAndAnswersEachRunsValues) {
+// A block over one table without grouping is one table operator, a block of joins over tables a join
+// tree: the kept statement holds it planned (columns, select list, conditions, join conditions, sort,
+// TOP, DISTINCT), and every run restores that plan with the run's values instead of building a tree.
+// Expressions that carry a run's state (running sums, sub-queries' answers), grouping and FROM
+// sub-queries keep their block built per run. Each run answers as a fresh reading does, with the same
+// column names and sizes: a parameter's text sets its column's size anew at every run.
+TEST_F(HeldTreeTest, ABlockOfTablesWithoutGroupingIsHeldPlannedAndAnswersEachRunsValues) {
   const struct {
     const char* text;
     std::vector<bool> planned;  // per block, left to right
@@ -1241,6 +1243,21 @@ TEST_F(HeldTreeTest, ABlockOverOneTableIsHeldPlannedAndAnswersEachRunsValues) {
       {"select K, cumsum(V) as C from pairs where K > :n", {false}},
       {"select K from pairs where K in (select K from tags where T <> :s)", {false}},
       {"select V, count(*) as C from pairs where K >= :n group by V", {false}},
+      // Joins over tables: the join tree with its tables.
+      {"select p.K, t.T from pairs p join tags t on t.K = p.K where p.V >= :n", {true}},
+      {"select p.K, t.T, :s as X from pairs p left join tags t on t.K = p.K and t.T <> :s where p.K <= :n",
+       {true}},
+      {"select p.S, t.T from pairs p right join tags t on t.K = p.K where t.K <> :n order by t.T", {true}},
+      {"select p.K, t.K from pairs p full join tags t on t.K = p.K and p.V >= :n", {true}},
+      {"select p.K, t.T from pairs p cross join tags t where p.K = :n and t.T like :s", {true}},
+      {"select a.K, b.S from pairs a join pairs b on b.V = a.K where a.K >= :n", {true}},
+      {"select p.K, q.S, t.T from pairs p, tags t, pairs q where t.K = p.K and q.K = p.K and p.V >= :n",
+       {true}},
+      {"select distinct p.V, t.T from pairs p join tags t on t.T like :s where p.K > :n order by t.T", {true}},
+      {"select top 2 p.K, upper(t.T) as U from pairs p join tags t using (K) where p.K > :n order by U", {true}},
+      {"select p.K, cumsum(p.V) as C from pairs p join tags t on t.K = p.K where p.V >= :n", {false}},
+      {"select s.K, t.T from (select K from pairs where V >= :n) s join tags t on t.K = s.K", {false}},
+      {"select t.T, sum(p.V) as C from pairs p join tags t on t.K = p.K where p.K <= :n group by t.T", {false}},
   };
   // Texts of other lengths from run to run; the same types throughout.
   const RunValues runs[] = {{2, "a%"}, {1, "a much longer text value"}, {4, "%e%"}, {9, "x"}, {3, "%"}, {0, "b%"}};
@@ -1270,10 +1287,24 @@ TEST_F(HeldTreeTest, ABlockOverOneTableIsHeldPlannedAndAnswersEachRunsValues) {
         ASSERT_EQ(blocks.size(), c.planned.size());
         std::vector<const TSQLMemAO*> now;
         for (std::size_t b = 0; b < blocks.size(); ++b) {
-          const TSQLMemAO* op = blocks[b]->HeldOperator(0);
+          // The first entry a block holds (a FROM sub-query's entry holds nothing).
+          const TSQLMemAO* op = nullptr;
+          for (Integer entry = 0; op == nullptr && entry < 4; ++entry) op = blocks[b]->HeldOperator(entry);
           ASSERT_NE(op, nullptr);
           EXPECT_EQ(op->PlanSaved(), c.planned[b]) << "block " << b;
           now.push_back(op);
+          // A held join keeps its inputs, planned, closed between runs.
+          std::vector<const TSQLMemAO*> pending = {op->Left(), op->Right()};
+          while (!pending.empty()) {
+            const TSQLMemAO* input = pending.back();
+            pending.pop_back();
+            if (input == nullptr) continue;
+            EXPECT_TRUE(input->PlanSaved());
+            EXPECT_EQ(input->ResultDataSet(), nullptr);
+            now.push_back(input);
+            pending.push_back(input->Left());
+            pending.push_back(input->Right());
+          }
         }
         if (held.empty()) held = now;
         EXPECT_EQ(now, held) << "the first run's operators, restored and held again";

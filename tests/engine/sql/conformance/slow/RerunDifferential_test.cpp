@@ -153,6 +153,30 @@ const std::vector<Shape>& Shapes() {
        "select s.person, max(s.amount) from (select o.person, o.amount from orders o join people p on p.id = o.person "
        "where p.age > :age) s group by s.person",
        {IntIn("age", 10, 60)}, Order::Multiset, nullptr, true},
+      // Joins held planned between runs: every kind, the parameters in the ON, the select list and the
+      // WHERE, a self-join and joins on columns that are no key.
+      {"join_params_everywhere",
+       "select p.name || :t, o.amount * :k from people p join orders o on o.person = p.id and o.amount > :v "
+       "where p.age < :age",
+       {OneOf("t", {"-", "-a longer suffix-", ""}), IntIn("k", 1, 3), IntIn("v", 0, 400), IntIn("age", 20, 70)}},
+      {"left_join_param_in_on",
+       "select p.id, o.item from people p left join orders o on o.person = p.id and o.amount > :v where p.id < :id",
+       {IntIn("v", 0, 400), IntIn("id", 0, 40)}},
+      {"right_join", "select p.name, o.id from people p right join orders o on o.person = p.id where o.amount < :v",
+       {IntIn("v", 0, 400)}},
+      {"full_join", "select p.id, o.id from people p full join orders o on o.person = p.id and p.age > :age",
+       {IntIn("age", 10, 60)}},
+      {"cross_join", "select p.id, g.v from people p cross join g where p.id < :id and g.k > :k",
+       {IntIn("id", 0, 20), IntIn("k", 0, 10)}},
+      {"self_join", "select a.id, b.id from people a join people b on b.age = a.age where a.id < :id and b.id <> a.id",
+       {IntIn("id", 0, 40)}},
+      // Cities that are both NULL match in this engine's joins (a decided difference): compared with a
+      // fresh parse.
+      {"join_non_key", "select p.id, q.id from people p join people q on q.city = p.city where p.score > :s",
+       {RealIn("s", 0, 6)}, Order::Multiset, nullptr, true},
+      {"join_order_by", "select p.name, o.amount from people p join orders o on o.person = p.id where o.amount > :v "
+       "order by o.amount desc, o.id",
+       {IntIn("v", 0, 400)}, Order::Ordered},
       {"cumsum_join", "select o.id, cumsum(o.amount) from orders o join people p on p.id = o.person where p.age > :age",
        {IntIn("age", 10, 60)}, Order::Ordered, nullptr, true},
       {"insert_values", "insert into a values (:x, :y)", {IntIn("x", 0, 9), OneOf("y", {"p", "q", "z"})},
@@ -342,6 +366,10 @@ const SchemaShape kSchemaShapes[] = {
     {"alias_in_where", "select id as k, name from people where k < :v"},
     {"join", "select p.id, o.amount from people p join orders o on o.person = p.id where o.amount > :v"},
     {"left_join", "select p.id, a.y from people p left join a on a.x = p.id where p.id < :v"},
+    {"self_join", "select a.id, b.name from people a join people b on b.id = a.id + 1 where a.id < :v"},
+    {"join_three", "select p.name, o.amount, a.y from people p join orders o on o.person = p.id join a on a.x = p.id "
+                   "where o.amount > :v"},
+    {"cross_join", "select p.id, a.x from people p cross join a where p.id < :v"},
     {"group_having", "select city, count(*) from people where id < :v group by city having count(*) > 0"},
     {"union", "select id from people where id < :v union select x from a"},
     {"from_sub_query_join", "select s.x, p.name from (select x from a where x < :v) s join people p on p.id = s.x"},
