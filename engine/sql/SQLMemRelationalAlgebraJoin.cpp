@@ -251,6 +251,13 @@ bool TSQLMemAOJoin::HasUsableIndex(const TSQLMemAO& input, const std::vector<Int
   return false;
 }
 
+bool TSQLMemAOJoin::IsIndexed(const TSQLMemAO& input) {
+  const bool left = &input == left_.get();
+  Byte& known = indexed_[left ? 0 : 1];
+  if (known == 0) known = HasUsableIndex(input, left ? leftJoinColumns_ : rightJoinColumns_) ? 2 : 1;
+  return known == 2;
+}
+
 Int64 TSQLMemAOJoin::WeightedCount(TSQLMemAO& input) const {
   const Int64 count = input.RecordCount();
   const TSQLMemDataSet* result = input.ResultDataSet();
@@ -270,8 +277,8 @@ void TSQLMemAOJoin::ChooseDrivingSide() {
   } else {
     // The side an index serves is searched; otherwise each driving row costs a pass over the lookup
     // side, and the smaller side drives.
-    const bool leftIndexed = HasUsableIndex(*left_, leftJoinColumns_);
-    const bool rightIndexed = HasUsableIndex(*right_, rightJoinColumns_);
+    const bool leftIndexed = IsIndexed(*left_);
+    const bool rightIndexed = IsIndexed(*right_);
     leftDrives_ = leftIndexed != rightIndexed ? rightIndexed : WeightedCount(*left_) <= WeightedCount(*right_);
   }
 }
@@ -323,7 +330,7 @@ bool TSQLMemAOJoin::UseLookupKeySeek() {
   TSQLMemAO& lookup = Lookup();
   TSQLMemDataSet* dataSet = lookup.ResultDataSet();
   if (dataSet == nullptr || dataSet->Cursor() == nullptr || !dataSet->Cursor()->KeyConditions.empty()) return false;
-  if (!HasUsableIndex(lookup, LookupColumns())) return false;
+  if (!IsIndexed(lookup)) return false;
   lookupKeyField_ = ResultFieldName(lookup, LookupColumns()[0]);
   lookupKeyed_ = !lookupKeyField_.empty();
   return lookupKeyed_;
@@ -372,7 +379,7 @@ bool TSQLMemAOJoin::UseLookupHash() {
   for (Integer c = 0; c < lookup.ColumnCount(); ++c)
     if (IsBLOBFieldType(lookup.Column(c).FieldType)) return false;
   // An index finds a few driving rows' matches cheaper than a read of the whole lookup side.
-  if (!HasUsableIndex(lookup, LookupColumns())) return true;
+  if (!IsIndexed(lookup)) return true;
   return CheckedMul<Int64>(WeightedCount(Driving()), 4) >= WeightedCount(lookup);
 }
 

@@ -68,6 +68,9 @@ class TSQLMemAOJoin : public TSQLMemAO {
   void ChooseDrivingSide();
   // Whether an index of the input's result can serve the search on one of the input's join columns.
   bool HasUsableIndex(const TSQLMemAO& input, const std::vector<Integer>& joinColumns) const;
+  // HasUsableIndex on the input's join columns, asked once: the inputs' indexes stay while the join
+  // lives (a held join is dropped when a table's structure changes).
+  bool IsIndexed(const TSQLMemAO& input);
   // The input's record count, five times over for a table on disk with wide-character fields.
   Int64 WeightedCount(TSQLMemAO& input) const;
   // The name of the table field of the input's result that a join column reads; empty when the
@@ -118,6 +121,7 @@ class TSQLMemAOJoin : public TSQLMemAO {
   std::unique_ptr<TSQLMemExpression> matchCondition_;
   std::unique_ptr<TSQLMemExpression> plannedMatchCondition_;
   bool leftDrives_ = true;
+  Byte indexed_[2] = {0, 0};  // per input, left and right: 0 not asked yet, 1 no usable index, 2 one
   bool drivingNull_ = false;
   bool lookupNull_ = false;
   bool inMatches_ = false;
