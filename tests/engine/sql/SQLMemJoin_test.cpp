@@ -392,4 +392,63 @@ TEST_F(JoinTest, RowsCopiedAsStoredReadBackAsTheTablesHoldThem) {
   EXPECT_EQ(Sorted("select * from typed join plain p1 on typed.id = p1.id join plain p2 on p1.id = p2.id"), tripled);
 }
 
+// A few driving rows look their matches up through the lookup table's key, one seek per driving row,
+// kept from run to run: every run answers as the same join over a copy of the table without indexes.
+// The driving keys include NULL (matching the lookup's NULL), a value past the key's range, a text
+// longer than the key column and a text of another case; the lookup side also has a filter of its own.
+TEST_F(JoinTest, ALookupSoughtByKeyAnswersAsOneOverATableWithoutIndexes) {
+  const std::vector<TextRow> rows = {{"1", "ash", "10"},   {"3", "oak", "30"},   {"8", "fir", "80"},
+                                     {"13", "yew", "130"}, {"-4", "elm", "-40"}, {"21", std::nullopt, "210"},
+                                     {"2", "lime", "20"},  {"5", "pine", "50"},  {std::nullopt, "box", "0"},
+                                     {"7", "bay", "70"},   {"9", "fig", "90"},   {"11", "teak", "110"}};
+  const std::vector<Column> columns = {{"ID", sftInteger}, {"Code", sftVarchar, 4}, {"Amount", sftInteger}};
+  CreateTable("keyed", columns, rows);
+  CreateTable("plain", columns, rows);
+  Run("create unique index keyed_id on keyed (ID)");
+  Run("create unique index keyed_code on keyed (Code)");
+  CreateTable("probe", {{"G", sftInteger}, {"K", sftLargeInt}, {"C", sftVarchar, 12}},
+              {{"1", "3", "oak"},
+               {"1", std::nullopt, std::nullopt},
+               {"2", "5000000000", "OAK"},
+               {"3", "-4", "elmwood"},
+               {"4", "21", "fig"},
+               {"4", "13", "teak"},
+               {"5", "99", "none"}});
+  const char* shapes[] = {
+      "select p.K, t.ID, t.Amount from probe p join $t t on t.ID = p.K where p.G = :g",
+      "select p.K, t.Code from probe p left join $t t on t.ID = p.K and t.Amount > :a where p.G = :g",
+      "select p.C, t.ID from probe p join $t t on t.Code = p.C where p.G = :g",
+      "select p.C, t.Amount from $t t right join probe p on p.C = t.Code where p.G = :g and p.K <> :a",
+  };
+  const auto withTable = [](const char* shape, const char* table) {
+    std::string text = shape;
+    text.replace(text.find("$t"), 2, table);
+    return text;
+  };
+  // One run of processor for group g (and :a = 10 g).
+  const auto answer = [](TSQLMemLocalSQLProcessor& processor, Integer g) {
+    if (processor.Params.GetCount() == 0) {
+      processor.Params.Add("g");
+      processor.Params.Add("a");
+    }
+    processor.Params.FindParam("g")->Value.SetAsInteger(g);
+    processor.Params.FindParam("a")->Value.SetAsInteger(g * 10);
+    processor.Prepare();
+    SQLRows rows = RowsOf(*processor.ResultDataSet());
+    processor.ReleaseResult();
+    return Sorted(rows);
+  };
+  for (const char* shape : shapes) {
+    SCOPED_TRACE(shape);
+    TSQLMemLocalSQLProcessor kept(Context());
+    kept.SetSQLText(withTable(shape, "keyed").c_str());
+    for (const Integer g : {1, 2, 3, 4, 5, 1, 4}) {
+      SCOPED_TRACE(g);
+      TSQLMemLocalSQLProcessor plain(Context());
+      plain.SetSQLText(withTable(shape, "plain").c_str());
+      EXPECT_EQ(answer(kept, g), answer(plain, g));
+    }
+  }
+}
+
 }  // namespace
