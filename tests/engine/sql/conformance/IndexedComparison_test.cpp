@@ -74,6 +74,7 @@ const WhereCase kCases[] = {
     {"F >= 1000000000000000", true},
     {"F between -1 and 2", true},
     {"F < 9007199254740993", true},
+    {"2 <= F and 1000000000000000 > F", true},
     {"F = '2'", false},
     {"F < '3'", false},
     // Date key: texts and numbers beside a date.
