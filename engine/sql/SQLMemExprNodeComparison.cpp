@@ -5,6 +5,7 @@
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemValueConvert.h"
 #include "engine/sql/SQLMemColumnSource.h"
+#include "engine/sql/SQLMemKeyHoldsValue.h"
 #include "engine/storage/SQLMemSchema.h"
 #include "vcl/rtl/AnsiStrings.h"
 
@@ -96,7 +97,10 @@ bool TSQLMemExprNodeComparison::IsJoinCondition(TSQLMemColumnSource* left, TSQLM
 
 bool TSQLMemExprNodeComparison::IsIndexUsableForComparison(const TSQLMemIndexDef& indexDef) const {
   const TSQLMemExprNodeField* field = FieldOperand();
-  if (field == nullptr || ConstOperand() == nullptr || indexDef.GetColumnCount() == 0) return false;
+  const TSQLMemExprNodeConst* constant = ConstOperand();
+  if (field == nullptr || constant == nullptr || indexDef.GetColumnCount() == 0) return false;
+  // A value the key does not hold exactly would be compared by the index otherwise than by the filter.
+  if (!KeyHoldsExactly(field->DataType(), field->DeclaredSize(), constant->Value())) return false;
   const TSQLMemIndexColumn& column = indexDef.GetColumn(0);
   // Names spelt alike (the usual case) need no case mapping.
   if (field->FieldName() != column.Name && AnsiUpperCase(field->FieldName()) != AnsiUpperCase(column.Name)) return false;

@@ -29,7 +29,8 @@ class TSQLMemExprNodeComparison : public TSQLMemExprNode {
   TSQLMemExprNodeField* FieldOperand() const;
   TSQLMemExprNodeConst* ConstOperand() const;
   // Whether the index can serve this comparison: its first column is the field, with the same case
-  // rule for text, no partial compare, and not "<>".
+  // rule for text, no partial compare, and not "<>", and the field's key holds the constant exactly
+  // (KeyHoldsExactly).
   bool IsIndexUsableForComparison(const TSQLMemIndexDef& indexDef) const;
   // "=" between a text field and a non-NULL constant longer than the field can hold.
   bool IsConstantLongerThanField() const;

@@ -1,7 +1,5 @@
 #include "engine/sql/SQLMemRelationalAlgebraTableSeek.h"
 
-#include <limits>
-
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/foundation/SQLMemVariant.h"
 #include "engine/sql/SQLMemExprNode.h"
@@ -9,38 +7,12 @@
 #include "engine/sql/SQLMemExprNodeConst.h"
 #include "engine/sql/SQLMemExprNodeField.h"
 #include "engine/sql/SQLMemExpression.h"
+#include "engine/sql/SQLMemKeyHoldsValue.h"
 #include "engine/storage/SQLMemCursor.h"
 #include "engine/storage/SQLMemSchema.h"
 #include "vcl/rtl/AnsiStrings.h"
 
 namespace {
-
-// Whether an integer value lies within what a column of the integer type holds.
-bool IntegerFits(Byte dataType, Int64 value) {
-  const auto within = [value](auto low, auto high) {
-    return value >= static_cast<Int64>(low) && value <= static_cast<Int64>(high);
-  };
-  switch (dataType) {
-    case edtShortInt: return within(std::numeric_limits<signed char>::min(), std::numeric_limits<signed char>::max());
-    case edtSmallInt: return within(std::numeric_limits<short>::min(), std::numeric_limits<short>::max());
-    case edtInteger: return within(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-    case edtLargeInt: return true;
-    case edtByte: return within(0, std::numeric_limits<unsigned char>::max());
-    case edtWord: return within(0, std::numeric_limits<unsigned short>::max());
-    case edtCardinal: return within(0, std::numeric_limits<unsigned int>::max());
-    default: return false;
-  }
-}
-
-// Whether the key of the column holds the value exactly, so that comparing keys answers as comparing
-// the values would.
-bool KeyHoldsExactly(const TSQLMemFieldDef& field, const TSQLMemVariant& value) {
-  if (value.IsNull()) return false;
-  const Byte type = value.DataType();
-  if (IsIntegerDataType(field.DataType)) return IsIntegerDataType(type) && IntegerFits(field.DataType, value.GetAsLargeInt());
-  const bool narrowText = [](Byte t) { return t == edtChar || t == edtVarchar; }(field.DataType);
-  return narrowText && (type == edtChar || type == edtVarchar) && value.GetTextLength() <= field.Size;
-}
 
 bool SameName(const AnsiString& a, const AnsiString& b) { return a == b || AnsiUpperCase(a) == AnsiUpperCase(b); }
 
@@ -58,7 +30,7 @@ bool TSQLMemTableKeySeek::Build(const TSQLMemExprNodeComparison& comparison, TSQ
   const Integer fieldNo = cursor.FieldDefs->IndexOfName(field->FieldName());
   if (fieldNo < 0) return false;
   const TSQLMemFieldDef& fieldDef = cursor.FieldDefs->GetFieldDef(fieldNo);
-  if (!KeyHoldsExactly(fieldDef, constant->Value())) return false;
+  if (!KeyHoldsExactly(fieldDef.DataType, fieldDef.Size, constant->Value())) return false;
   // The index led by the column; an equality prefers a unique one of that column alone, which finds
   // at most one record.
   const TSQLMemIndexDef* chosen = nullptr;
@@ -121,7 +93,8 @@ bool TSQLMemTableKeySeek::Reuse(const std::vector<TSQLMemExprNode*>& conjuncts, 
     const TSQLMemExprNodeConst* constant = comparison->ConstOperand();
     if (field == nullptr || constant == nullptr || field->FieldName() != shape.FieldName ||
         (&comparison->Child(0) == constant) != shape.ConstantFirst ||
-        !KeyHoldsExactly(cursor.FieldDefs->GetFieldDef(shape.Key.FieldNo), constant->Value()))
+        !KeyHoldsExactly(cursor.FieldDefs->GetFieldDef(shape.Key.FieldNo).DataType,
+                         cursor.FieldDefs->GetFieldDef(shape.Key.FieldNo).Size, constant->Value()))
       return false;
   }
   conditions_.clear();

@@ -8,10 +8,9 @@
 // and the kind of lookup) is kept with the table's structure stamp: a rerun whose filter has the same
 // comparisons in the same places only writes the new values into the key buffers.
 //
-// Only a comparison whose value the key holds exactly is taken: an integer within the range of an
-// integer column, a narrow text no longer than a narrow text column, never NULL. Every other one (a text
-// against a number, a fraction, a value out of range, NULL) stays in the filter, where the search treats
-// it as it treats any filter, so that such a query answers as it always did.
+// Only a comparison whose value the key holds exactly (KeyHoldsExactly) is taken. Every other one (a text
+// against a number, a fraction, a value out of range, NULL) stays in the filter, which answers it as a
+// full scan would.
 #pragma once
 #include <cstdint>
 #include <vector>
