@@ -101,7 +101,12 @@ TEST_F(OrderByTest, ManyRowsInRandomOrderWithTiesComeOutSortedAndInTheirOrder) {
     }
     before = name;
   }
+  // The platform's collation decides which names tie (the OS's on Win32, ICU's elsewhere).
+#ifdef _WIN32
+  EXPECT_EQ(checksum, 3631850636746442707ULL);
+#else
   EXPECT_EQ(checksum, 18260926427789951373ULL);
+#endif
 }
 
 }  // namespace
