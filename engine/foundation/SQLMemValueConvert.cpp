@@ -556,8 +556,17 @@ Integer CompareWide(std::u16string_view a, std::u16string_view b, bool caseInsen
   return CollateTexts(a, b, caseInsensitive, failureCode);
 }
 
-// Where a narrow text that has no NUL before from ends: at its first NUL, else at end.
+static_assert(std::endian::native == std::endian::little);  // the word compare below reads bytes in order
+
+// Where a narrow text that has no NUL before from ends: at its first NUL, else at end. Eight bytes at
+// a time while eight remain: the lowest marked byte of the zero-byte mask is the first NUL (bytes above a
+// NUL may be marked too, never one below it).
 std::size_t NarrowTextEnd(const unsigned char* p, std::size_t from, std::size_t end) noexcept {
+  for (; from + 8 <= end; from += 8) {
+    const auto word = LoadValue<UInt64>(p + from);
+    const UInt64 zeros = (word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL;
+    if (zeros != 0) return from + static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
+  }
   while (from < end && p[from] != 0) ++from;
   return from;
 }
@@ -567,8 +576,6 @@ bool IsDigitRun(const unsigned char* p, std::size_t from, std::size_t end) noexc
     if (!IsDigitUnit(p[from])) return false;
   return true;
 }
-
-static_assert(std::endian::native == std::endian::little);  // the word compare below reads bytes in order
 
 // Narrow texts are answered on their bytes where they can be: equal texts, and texts of digits and full
 // stops (whose bytes are these characters' UTF-16 codes too), from one pass over the common start (a

@@ -259,8 +259,9 @@ TSQLMemFindOutcome TSQLMemBTreePage::FindPosition(const Byte* key, Integer low, 
   Integer lo = low;
   Integer hi = count - 1;
   // Inserts search with any equal item: rows that come in ascending key order go past the last item,
-  // which one comparison shows before the binary search would take its log2(count).
-  if (mode == fmAnyEqual && lo <= hi && compareAt(hi) > 0) {
+  // which one comparison shows before the binary search would take its log2(count). The binary search
+  // finds the same place, so the comparison is only made while inserts ascend.
+  if (mode == fmAnyEqual && lo <= hi && Tree().InsertsAscend() && compareAt(hi) > 0) {
     position = count;
     return foNotFound;
   }
@@ -296,6 +297,7 @@ TSQLMemFindOutcome TSQLMemBTreePage::FindPosition(const Byte* key, Integer low, 
     }
   }
   position = lo;
+  if (mode == fmAnyEqual) Tree().NoteInsertPlace(lo == count);
   return foNotFound;
 }
 

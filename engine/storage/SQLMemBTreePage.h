@@ -17,6 +17,7 @@
 // chain belongs to its item and moves with it. Such a tree needs no more than a page's share per item,
 // so every split makes progress and the tree stays shallow (its key path within 32 levels).
 #pragma once
+#include <atomic>
 #include <vector>
 
 #include "engine/storage/SQLMemBTreeKey.h"
@@ -48,12 +49,18 @@ class TSQLMemBTreePages {
   TSQLMemPage* NewPage(Integer session) { return manager_.AddPage(session); }
   TSQLMemPage* TakePage(Integer session, Integer pageNo) { return manager_.GetPage(session, pageNo, pageCheck_, tableData_); }
   void FreePageNo(Integer session, Integer pageNo) { manager_.FreePage(session, pageNo); }
+  // Whether the last search for an insert's place (FindPosition's fmAnyEqual) went past a page's last
+  // item: keys that come in ascending order do so at every level, so the next search compares with the
+  // last item first; keys in random order seldom do, and their searches go straight to the binary search.
+  bool InsertsAscend() const noexcept { return insertsAscend_.load(std::memory_order_relaxed); }
+  void NoteInsertPlace(bool pastLast) noexcept { insertsAscend_.store(pastLast, std::memory_order_relaxed); }
 
  private:
   TSQLMemPageManager& manager_;
   const TSQLMemBTreeKeyRef& keyRef_;
   TSQLMemPageOutdatedCheck pageCheck_;
   TSQLMemTableData* tableData_;
+  std::atomic<bool> insertsAscend_{true};
 };
 
 // What FindPosition found.
