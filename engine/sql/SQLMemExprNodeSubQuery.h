@@ -16,6 +16,8 @@ struct TSQLMemSQLContext;
 // Runs every sub-query of the tree under node that has not run yet (see Run). A condition that a
 // table's cursor is to test runs them first: inside the cursor's scan their errors could not pass on.
 void RunSubQueries(TSQLMemExprNode& node);
+// Whether the tree under node holds a sub-query node.
+bool ContainsSubQuery(const TSQLMemExprNode& node);
 
 // The scalar sub-query, the base of the other two. The query runs on the node's first use and its
 // answer is kept: the sub-query is evaluated once per node (once per run of the statement), not per
@@ -34,6 +36,8 @@ class TSQLMemExprNodeSubQuery : public TSQLMemExprNode {
   // The part of the work that is done once: the scalar and EXISTS answers, the IN query's open.
   virtual void Run();
   bool KeepsRunState() const override { return true; }  // its answer, once it ran
+  // The answer is forgotten and the query given back closed: the next run asks it again.
+  void EndRun() noexcept override;
   // The type of the sub-query's column: the query runs now when it has not yet (a select list asks
   // before any row is read).
   Integer GetResultType() const override;

@@ -1,5 +1,6 @@
 #include "engine/sql/SQLMemRelationalAlgebra.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/dataset/SQLMemDataSet.h"
@@ -29,7 +30,13 @@ void TSQLMemAO::SaveState() {
   stateSaved_ = true;
 }
 
-void TSQLMemAO::EndRun() noexcept { ResetRunState(); }
+void TSQLMemAO::EndRun() noexcept {
+  ResetRunState();
+  // The kept plan's expressions let go of what the run left in them: sub-query answers and queries,
+  // running sums, open system tables.
+  if (plan_ != nullptr)
+    for (const auto& expression : plan_->expressions) expression->EndRun();
+}
 
 bool TSQLMemAO::RestoreState() {
   if (!stateSaved_ || left_ != nullptr || right_ != nullptr) return false;
@@ -51,11 +58,15 @@ bool TSQLMemAO::RestoreState() {
 
 bool TSQLMemAO::SavePlan() {
   if (!stateSaved_ || plan_ != nullptr || left_ != nullptr || right_ != nullptr || materialized_) return false;
-  if (condition_ != nullptr && (!condition_->IsCopyable() || condition_->KeepsRunState())) return false;
+  if (condition_ != nullptr && (!condition_->IsCopyable() || !condition_->EndsRunInPlace())) return false;
   for (const auto& expression : ownedExpressions_)
-    if (expression->KeepsRunState()) return false;
+    if (!expression->EndsRunInPlace()) return false;
   auto plan = std::make_unique<TPlan>();
-  if (condition_ != nullptr) plan->condition = condition_->Clone();
+  if (condition_ != nullptr) {
+    plan->condition = condition_->Clone();
+    // Only its copies run; the kept one holds no source between runs.
+    plan->condition->EndRun();
+  }
   plan->columns = columns_;
   plan->outputColumns = outputColumns_;
   plan->visibleCount = visibleCount_;
@@ -74,7 +85,11 @@ bool TSQLMemAO::SavePlan() {
 void TSQLMemAO::RestorePlan() {
   condition_ = plan_->condition != nullptr ? plan_->condition->Clone() : nullptr;
   columns_ = plan_->columns;
-  for (const auto& expression : plan_->expressions) expression->Reset();
+  for (const auto& expression : plan_->expressions) {
+    expression->EndRun();
+    expression->StartRun();
+    expression->Reset();
+  }
   // A parameter's value may have another length this run: its column takes the size it has now.
   for (TSQLMemFieldLink& link : columns_)
     if (link.Expression != nullptr) TakeTypeOfExpression(link, *link.Expression);
@@ -85,6 +100,14 @@ void TSQLMemAO::RestorePlan() {
   topCount_ = plan_->topCount;
   topFirstRow_ = plan_->topFirstRow;
   sort_ = plan_->sort;
+}
+
+bool TSQLMemAO::HasSubQueries() const {
+  const auto has = [](const std::unique_ptr<TSQLMemExpression>& e) { return e != nullptr && e->HasSubQueries(); };
+  if (has(condition_) || std::any_of(ownedExpressions_.begin(), ownedExpressions_.end(), has)) return true;
+  if (plan_ != nullptr && (has(plan_->condition) || std::any_of(plan_->expressions.begin(), plan_->expressions.end(), has)))
+    return true;
+  return (left_ != nullptr && left_->HasSubQueries()) || (right_ != nullptr && right_->HasSubQueries());
 }
 
 void TSQLMemAO::CollectPlanParameters(std::vector<TSQLMemExprNodeConst*>& list) {

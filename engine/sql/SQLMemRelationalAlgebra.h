@@ -137,7 +137,9 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // nothing for the next run. The select list's expressions stay with the operator, bound to its
   // columns; the condition is kept aside and each run gets a new copy of it (the run moves it into
   // its cursor). False, and nothing kept, for an operator with inputs, a condition that cannot be
-  // copied, or an expression that carries a run's state or holds a source (KeepsRunState).
+  // copied, or an expression whose run state does not end in place (EndsRunInPlace: an aggregate).
+  // Sub-queries, running sums and system functions stay with the plan: the run's end lets go of their
+  // answers, queries and tables, and the next run asks them again.
   bool SavePlan();
   bool PlanSaved() const { return plan_ != nullptr; }
   // The constants that stand for parameters in the kept plan: the statement writes each run's values
@@ -145,6 +147,9 @@ class TSQLMemAO : public TSQLMemColumnSource {
   void CollectPlanParameters(std::vector<TSQLMemExprNodeConst*>& list);
   // Whether the operator runs again, restored from an earlier run.
   bool IsRerun() const { return isRerun_; }
+  // Whether the operator's condition or expressions, or those of its inputs, hold a scalar, IN or
+  // EXISTS sub-query (kept or for this run).
+  bool HasSubQueries() const;
   // Marks the operator (one whose state is saved) as the one of a kept block's FROM entry that keeper
   // holds for the block's next run, when the run lets go of it.
   void HoldIn(TSQLMemHeldOperators& keeper, Integer entry) {
