@@ -3,7 +3,8 @@
 // statement that holds the node is running. Sub-queries are not correlated: the nested text sees only
 // its own tables and the statement's parameter values. The parsed node holds its query for every run
 // of the statement (TSQLMemNestedQuery); a run's copy of the node takes it, runs it with the run's
-// values and gives it back closed when the copy goes.
+// values and gives it back closed when the copy goes, or, where the node is kept with its block's
+// planned operator from run to run, when the run ends (EndRun).
 #pragma once
 #include <memory>
 
