@@ -68,6 +68,11 @@ constexpr char kPointSelectText[] = "select * from items where ID = ";  // the k
 // One row by its key joined to its partner row through the partner's primary key (Code is a
 // permutation of the IDs), through one prepared statement: a kept tree of two table operators.
 constexpr char kPointJoin[] = "select a.ID, a.Name, b.Amount from items a join items b on b.ID = a.Code where a.ID = :id";
+// The point SELECT with a scalar sub-query in its select list and with an IN sub-query in its WHERE,
+// each sub-query a look-up by key of its own: the cost of a kept statement that holds sub-queries.
+constexpr char kPointSelectScalarSub[] =
+    "select ID, Name, (select Amount from items where ID = 1) as Lead from items where ID = :id";
+constexpr char kPointSelectInSub[] = "select * from items where ID = :id and Code in (select Code from items where ID = :id)";
 constexpr char kRangeScan[] = "select * from items where Code >= :lo and Code < :hi";
 constexpr char kRangeScanKey[] = "select * from items where ID >= :lo and ID < :hi";
 constexpr char kOrderBy[] = "select * from items order by Name";
@@ -339,6 +344,20 @@ void OursPointSelect(benchmark::State& state) {
 
 void OursPointJoin(benchmark::State& state) {
   Query q(kPointJoin);
+  TParam* id = q.query->ParamByName("id");
+  q.query->Prepare();
+  OursLookups(state, q, [id](int key) { id->SetAsInteger(key); });
+}
+
+void OursPointSelectScalarSub(benchmark::State& state) {
+  Query q(kPointSelectScalarSub);
+  TParam* id = q.query->ParamByName("id");
+  q.query->Prepare();
+  OursLookups(state, q, [id](int key) { id->SetAsInteger(key); });
+}
+
+void OursPointSelectInSub(benchmark::State& state) {
+  Query q(kPointSelectInSub);
   TParam* id = q.query->ParamByName("id");
   q.query->Prepare();
   OursLookups(state, q, [id](int key) { id->SetAsInteger(key); });
@@ -652,6 +671,8 @@ void SqliteLookups(benchmark::State& state, const char* text) {
 
 void SqlitePointSelect(benchmark::State& state) { SqliteLookups(state, kPointSelect); }
 void SqlitePointJoin(benchmark::State& state) { SqliteLookups(state, kPointJoin); }
+void SqlitePointSelectScalarSub(benchmark::State& state) { SqliteLookups(state, kPointSelectScalarSub); }
+void SqlitePointSelectInSub(benchmark::State& state) { SqliteLookups(state, kPointSelectInSub); }
 
 void SqlitePointSelectText(benchmark::State& state) {
   Sqlite& sqlite = TheSqlite();
@@ -828,6 +849,8 @@ void Register() {
   add("delete_tenth", OursDeleteTenth, SqliteDeleteTenth);
   add("chain_join_10", OursChainJoin, SqliteChainJoin);
   add("statement_run_vs_prepare", OursStatementRun, SqlitePrepare, fixedCost, benchmark::kMicrosecond);
+  add("point_select_scalar_subquery", OursPointSelectScalarSub, SqlitePointSelectScalarSub, "sql_subquery");
+  add("point_select_in_subquery", OursPointSelectInSub, SqlitePointSelectInSub, "sql_subquery");
   add("lexer_parser_vs_prepare", OursStatementParse, SqlitePrepare, fixedCost, benchmark::kMicrosecond);
 #else
   add("point_select_pk", OursPointSelect, nullptr);
@@ -850,6 +873,8 @@ void Register() {
   add("delete_tenth", OursDeleteTenth, nullptr);
   add("chain_join_10", OursChainJoin, nullptr);
   add("statement_run_vs_prepare", OursStatementRun, nullptr, fixedCost, benchmark::kMicrosecond);
+  add("point_select_scalar_subquery", OursPointSelectScalarSub, nullptr, "sql_subquery");
+  add("point_select_in_subquery", OursPointSelectInSub, nullptr, "sql_subquery");
   add("lexer_parser_vs_prepare", OursStatementParse, nullptr, fixedCost, benchmark::kMicrosecond);
 #endif
 }

@@ -139,6 +139,18 @@ bool TSQLMemExprNode::KeepsRunState() const {
   return std::any_of(children_.begin(), children_.end(), [](const auto& c) { return c->KeepsRunState(); });
 }
 
+bool TSQLMemExprNode::EndsRunInPlace() const {
+  return std::all_of(children_.begin(), children_.end(), [](const auto& c) { return c->EndsRunInPlace(); });
+}
+
+void TSQLMemExprNode::EndRun() noexcept {
+  for (auto& child : children_) child->EndRun();
+}
+
+void TSQLMemExprNode::StartRun() {
+  for (auto& child : children_) child->StartRun();
+}
+
 std::unique_ptr<TSQLMemExprNode> TSQLMemExprNode::Clone() const {
   std::unique_ptr<TSQLMemExprNode> copy = CopyNode();
   if (copy == nullptr) SQLMemError(SQLMemCode::ArraysNotImplementedYet, SQLMemNotImplementedYet);

@@ -165,6 +165,15 @@ class TSQLMemExprNode {
   // (a running sum, an aggregate, a sub-query's answer, a system table): such a tree serves one run
   // only, and a statement that would keep it for the next run copies it anew instead.
   virtual bool KeepsRunState() const;
+  // Whether EndRun and StartRun clear every run state of the subtree in place, so that a tree that
+  // KeepsRunState may still be kept from one run to the next (an aggregate's groups cannot).
+  virtual bool EndsRunInPlace() const;
+  // The run is over: the subtree lets go of what the run left in it (a sub-query's answer and open
+  // query, a running sum, a system node's open table), so that between runs it holds no source.
+  virtual void EndRun() noexcept;
+  // Before a kept subtree's next run, after EndRun: it reads what it reads as a fresh copy would (a
+  // system node opens its table and finds its column again), raising what a fresh copy would raise.
+  virtual void StartRun();
   // A copy of the subtree as it was parsed (operators, flags, constants and children) with none of a
   // run's state: no binding, running sum, DISTINCT set, prepared pattern or group. Only where
   // IsCopyable.

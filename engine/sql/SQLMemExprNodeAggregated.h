@@ -34,6 +34,7 @@ class TSQLMemExprNodeAggregated : public TSQLMemExprNode {
   // GROUP_CONCAT joins the values in index order with the separator.
   TSQLMemVariant& Evaluate() override;
   bool KeepsRunState() const override { return true; }
+  bool EndsRunInPlace() const override { return false; }  // its owner starts and feeds its groups
   Integer GetResultType() const override;
   bool IsAggregated() const override { return true; }
   bool HasCountAll() const override { return operator_ == opCountAll; }

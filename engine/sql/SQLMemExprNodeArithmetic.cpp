@@ -104,6 +104,11 @@ bool TSQLMemExprNodeArithmetic::KeepsRunState() const {
   return operator_ == opCumSum || operator_ == opCumProd || TSQLMemExprNode::KeepsRunState();
 }
 
+void TSQLMemExprNodeArithmetic::EndRun() noexcept {
+  running_ = false;
+  TSQLMemExprNode::EndRun();
+}
+
 void TSQLMemExprNodeArithmetic::EvaluateRunning() {
   const bool sum = operator_ == opCumSum;
   if (children_.empty())

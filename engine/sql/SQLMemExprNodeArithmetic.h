@@ -22,6 +22,8 @@ class TSQLMemExprNodeArithmetic : public TSQLMemExprNode {
   Integer GetResultType() const override;
   // CUMSUM and CUMPROD carry their running value from row to row.
   bool KeepsRunState() const override;
+  // The running value starts again with the next run's first row.
+  void EndRun() noexcept override;
 
  protected:
   // For CopyNode: what the node was made with, none of a run's state.

@@ -64,9 +64,23 @@ void TSQLMemExprNodeSubQuery::OpenQuery() {
   }
 }
 
+void TSQLMemExprNodeSubQuery::EndRun() noexcept {
+  FreeQuery();
+  evaluated_ = false;
+  resultType_ = 0;
+  TSQLMemExprNode::EndRun();
+}
+
 void RunSubQueries(TSQLMemExprNode& node) {
   if (auto* subQuery = dynamic_cast<TSQLMemExprNodeSubQuery*>(&node)) subQuery->Run();
   for (Integer i = 0; i < node.ChildCount(); ++i) RunSubQueries(node.Child(i));
+}
+
+bool ContainsSubQuery(const TSQLMemExprNode& node) {
+  if (dynamic_cast<const TSQLMemExprNodeSubQuery*>(&node) != nullptr) return true;
+  for (Integer i = 0; i < node.ChildCount(); ++i)
+    if (ContainsSubQuery(node.Child(i))) return true;
+  return false;
 }
 
 void TSQLMemExprNodeSubQuery::Run() {

@@ -3,7 +3,8 @@
 // statement that holds the node is running. Sub-queries are not correlated: the nested text sees only
 // its own tables and the statement's parameter values. The parsed node holds its query for every run
 // of the statement (TSQLMemNestedQuery); a run's copy of the node takes it, runs it with the run's
-// values and gives it back closed when the copy goes.
+// values and gives it back closed when the copy goes, or, where the node is kept with its block's
+// planned operator from run to run, when the run ends (EndRun).
 #pragma once
 #include <memory>
 
@@ -16,6 +17,8 @@ struct TSQLMemSQLContext;
 // Runs every sub-query of the tree under node that has not run yet (see Run). A condition that a
 // table's cursor is to test runs them first: inside the cursor's scan their errors could not pass on.
 void RunSubQueries(TSQLMemExprNode& node);
+// Whether the tree under node holds a sub-query node.
+bool ContainsSubQuery(const TSQLMemExprNode& node);
 
 // The scalar sub-query, the base of the other two. The query runs on the node's first use and its
 // answer is kept: the sub-query is evaluated once per node (once per run of the statement), not per
@@ -34,6 +37,8 @@ class TSQLMemExprNodeSubQuery : public TSQLMemExprNode {
   // The part of the work that is done once: the scalar and EXISTS answers, the IN query's open.
   virtual void Run();
   bool KeepsRunState() const override { return true; }  // its answer, once it ran
+  // The answer is forgotten and the query given back closed: the next run asks it again.
+  void EndRun() noexcept override;
   // The type of the sub-query's column: the query runs now when it has not yet (a select list asks
   // before any row is read).
   Integer GetResultType() const override;

@@ -10,29 +10,38 @@
 TSQLMemExprNodeSystem::TSQLMemExprNodeSystem(Byte op, const AnsiString& databaseName, const AnsiString& sessionName,
                                              bool inMemory, const AnsiString& fieldName, const AnsiString& tableName)
     : TSQLMemExprNode(op, true, false),
-      table_(New<TSQLMemTable>(nullptr)),
       databaseName_(databaseName),
       sessionName_(sessionName),
       inMemory_(inMemory),
       fieldName_(fieldName),
       tableName_(tableName) {
-  table_->SetSessionName(sessionName);
-  table_->SetTableName(tableName);
-  table_->SetInMemory(inMemory);
-  table_->SetDatabaseName(databaseName);
+  OpenTable();
+}
+
+TSQLMemExprNodeSystem::~TSQLMemExprNodeSystem() { CloseTable(); }
+
+void TSQLMemExprNodeSystem::OpenTable() {
+  // A new component each time: one that opened the table before keeps its definitions, and its open
+  // would make a dropped table again from them.
+  table_.reset(New<TSQLMemTable>(nullptr));
+  table_->SetSessionName(sessionName_);
+  table_->SetTableName(tableName_);
+  table_->SetInMemory(inMemory_);
+  table_->SetDatabaseName(databaseName_);
   table_->SetReadOnly(true);
   table_->Open();
   try {
-    const TSQLMemAdvFieldDef* field = table_->AdvFieldDefs().FindByName(fieldName);
-    if (field == nullptr) SQLMemError(SQLMemCode::ExprNodeSystemCreateFieldNotFound, SQLMemFieldNotFound, {fieldName});
+    const TSQLMemAdvFieldDef* field = table_->AdvFieldDefs().FindByName(fieldName_);
+    if (field == nullptr) SQLMemError(SQLMemCode::ExprNodeSystemCreateFieldNotFound, SQLMemFieldNotFound, {fieldName_});
     fieldType_ = field->FieldType;
   } catch (...) {
-    table_->Close();
+    CloseTable();
     throw;
   }
 }
 
-TSQLMemExprNodeSystem::~TSQLMemExprNodeSystem() {
+void TSQLMemExprNodeSystem::CloseTable() const noexcept {
+  if (table_ == nullptr) return;
   try {
     table_->Close();
   } catch (...) {
@@ -40,15 +49,18 @@ TSQLMemExprNodeSystem::~TSQLMemExprNodeSystem() {
   }
 }
 
+void TSQLMemExprNodeSystem::EndRun() noexcept { CloseTable(); }
+
+void TSQLMemExprNodeSystem::StartRun() {
+  CloseTable();
+  OpenTable();
+}
+
 std::unique_ptr<TSQLMemExprNode> TSQLMemExprNodeSystem::CopyNode() const {
   auto copy = std::make_unique<TSQLMemExprNodeSystem>(operator_, databaseName_, sessionName_, inMemory_, fieldName_,
                                                       tableName_);
   // The copy reads for the run; the parsed node stays closed from now on.
-  try {
-    table_->Close();
-  } catch (...) {
-    // Closing a read-only table has nothing to write.
-  }
+  CloseTable();
   return copy;
 }
 

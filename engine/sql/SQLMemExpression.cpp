@@ -7,6 +7,7 @@
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/foundation/SQLMemValueConvert.h"
+#include "engine/sql/SQLMemExprNodeSubQuery.h"
 #include "engine/storage/SQLMemCursor.h"
 #include "engine/storage/SQLMemSQLProcessor.h"
 #include "engine/storage/SQLMemSchema.h"
@@ -89,6 +90,8 @@ TSQLMemVariant* TSQLMemExpression::GetValue(bool keepNull) {
   if (value.IsNull() && !keepNull) value.SetAsBoolean(false);
   return &value;
 }
+
+bool TSQLMemExpression::HasSubQueries() const { return root_ != nullptr && ContainsSubQuery(*root_); }
 
 bool TSQLMemExpression::ContainsAggregate() const { return root_ != nullptr && root_->IsAggregated(); }
 bool TSQLMemExpression::ContainsCountStar() const { return root_ != nullptr && root_->HasCountAll(); }

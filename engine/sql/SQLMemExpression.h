@@ -54,6 +54,19 @@ class TSQLMemExpression final : public TSQLMemRowCondition {
   bool IsCopyable() const { return root_ == nullptr || root_->IsCopyable(); }
   // Whether the tree carries a run's state from row to row or holds a source (TSQLMemExprNode::KeepsRunState).
   bool KeepsRunState() const { return root_ != nullptr && root_->KeepsRunState(); }
+  // Whether a tree that KeepsRunState clears it in place between runs (TSQLMemExprNode::EndsRunInPlace),
+  // so that it can be kept for the next run instead of copied anew.
+  bool EndsRunInPlace() const { return root_ == nullptr || root_->EndsRunInPlace(); }
+  // Whether the tree holds a scalar, IN or EXISTS sub-query.
+  bool HasSubQueries() const;
+  // The run is over: see TSQLMemExprNode::EndRun. Never raises.
+  void EndRun() noexcept {
+    if (root_ != nullptr) root_->EndRun();
+  }
+  // Before the next run of a kept tree: see TSQLMemExprNode::StartRun.
+  void StartRun() {
+    if (root_ != nullptr) root_->StartRun();
+  }
 
   // ---- parsing (the grammar is in SQLMemExpressionParser.cpp) ----
   // Clears the expression and parses one condition from the lexer's current token; an AND at the top

@@ -1,5 +1,6 @@
 #include "engine/sql/SQLMemRelationalAlgebra.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/dataset/SQLMemDataSet.h"
@@ -33,6 +34,10 @@ void TSQLMemAO::EndRun() noexcept {
   ResetRunState();
   if (left_ != nullptr) left_->EndRun();
   if (right_ != nullptr) right_->EndRun();
+  // The kept plan's expressions let go of what the run left in them: sub-query answers and queries,
+  // running sums, open system tables.
+  if (plan_ != nullptr)
+    for (const auto& expression : plan_->expressions) expression->EndRun();
 }
 
 bool TSQLMemAO::RestoreState() {
@@ -58,20 +63,23 @@ bool TSQLMemAO::RestoreState() {
   return true;
 }
 
-bool TSQLMemAO::CanSavePlan() const {
+bool TSQLMemAO::CanSavePlan(bool alone) const {
   const bool hasInputs = left_ != nullptr || right_ != nullptr;
   if ((!stateSaved_ && !hasInputs) || plan_ != nullptr || materialized_) return false;
-  if (condition_ != nullptr && (!condition_->IsCopyable() || condition_->KeepsRunState())) return false;
+  // A block over one table keeps sub-queries, running sums and system functions with its plan (their
+  // run's state ends in place); a join tree keeps only expressions without a run's state.
+  const auto keepable = [alone](const TSQLMemExpression& e) { return alone ? e.EndsRunInPlace() : !e.KeepsRunState(); };
+  if (condition_ != nullptr && (!condition_->IsCopyable() || !keepable(*condition_))) return false;
   for (const auto& expression : ownedExpressions_)
-    if (expression->KeepsRunState()) return false;
+    if (!keepable(*expression)) return false;
   if (!CanKeepOwnPlan()) return false;
   for (const TSQLMemAO* input : {left_.get(), right_.get()})
-    if (input != nullptr && !input->CanSavePlan()) return false;
+    if (input != nullptr && !input->CanSavePlan(false)) return false;
   return true;
 }
 
 bool TSQLMemAO::SavePlan() {
-  if (!CanSavePlan()) return false;
+  if (!CanSavePlan(left_ == nullptr && right_ == nullptr)) return false;
   KeepPlanned();
   return true;
 }
@@ -82,7 +90,11 @@ void TSQLMemAO::KeepPlanned() {
   // An operator over inputs has nothing of a source to keep: its state is its plan.
   if (!stateSaved_) TSQLMemAO::SaveState();
   auto plan = std::make_unique<TPlan>();
-  if (condition_ != nullptr) plan->condition = condition_->Clone();
+  if (condition_ != nullptr) {
+    plan->condition = condition_->Clone();
+    // Only its copies run; the kept one holds no source between runs.
+    plan->condition->EndRun();
+  }
   plan->columns = columns_;
   plan->outputColumns = outputColumns_;
   plan->visibleCount = visibleCount_;
@@ -101,7 +113,11 @@ void TSQLMemAO::KeepPlanned() {
 void TSQLMemAO::RestorePlan() {
   condition_ = plan_->condition != nullptr ? plan_->condition->Clone() : nullptr;
   columns_ = plan_->columns;
-  for (const auto& expression : plan_->expressions) expression->Reset();
+  for (const auto& expression : plan_->expressions) {
+    expression->EndRun();
+    expression->StartRun();
+    expression->Reset();
+  }
   // A parameter's value may have another length this run: its column takes the size it has now.
   for (TSQLMemFieldLink& link : columns_)
     if (link.Expression != nullptr) TakeTypeOfExpression(link, *link.Expression);
@@ -113,6 +129,14 @@ void TSQLMemAO::RestorePlan() {
   topFirstRow_ = plan_->topFirstRow;
   sort_ = plan_->sort;
   RestoreOwnPlan();
+}
+
+bool TSQLMemAO::HasSubQueries() const {
+  const auto has = [](const std::unique_ptr<TSQLMemExpression>& e) { return e != nullptr && e->HasSubQueries(); };
+  if (has(condition_) || std::any_of(ownedExpressions_.begin(), ownedExpressions_.end(), has)) return true;
+  if (plan_ != nullptr && (has(plan_->condition) || std::any_of(plan_->expressions.begin(), plan_->expressions.end(), has)))
+    return true;
+  return (left_ != nullptr && left_->HasSubQueries()) || (right_ != nullptr && right_->HasSubQueries());
 }
 
 void TSQLMemAO::CollectPlanParameters(std::vector<TSQLMemExprNodeConst*>& list) {

@@ -141,7 +141,10 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // the operator, bound to its columns; the conditions are kept aside and each run gets new copies of
   // them (the run moves them into cursors and binds them). False, and nothing kept, where any operator
   // of the tree has a condition that cannot be copied or an expression that carries a run's state or
-  // holds a source (KeepsRunState), or a leaf whose state is not saved.
+  // holds a source (KeepsRunState), or a leaf whose state is not saved. A block over one table is held
+  // with its sub-queries, running sums and system functions too: the run's end lets go of their
+  // answers, queries and tables, and the next run asks them again; only an expression whose run state
+  // does not end in place (EndsRunInPlace: an aggregate) keeps it from being held.
   bool SavePlan();
   bool PlanSaved() const { return plan_ != nullptr; }
   // The constants that stand for parameters in the kept plan: the statement writes each run's values
@@ -149,6 +152,9 @@ class TSQLMemAO : public TSQLMemColumnSource {
   void CollectPlanParameters(std::vector<TSQLMemExprNodeConst*>& list);
   // Whether the operator runs again, restored from an earlier run.
   bool IsRerun() const { return isRerun_; }
+  // Whether the operator's condition or expressions, or those of its inputs, hold a scalar, IN or
+  // EXISTS sub-query (kept or for this run).
+  bool HasSubQueries() const;
   // Marks the operator (one whose state is saved) as the one of a kept block's FROM entry that keeper
   // holds for the block's next run, when the run lets go of it.
   void HoldIn(TSQLMemHeldOperators& keeper, Integer entry) {
@@ -311,7 +317,8 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // Everything a run built or set on the operator, back as before its first build; the result goes.
   void ResetRunState() noexcept;
   // SavePlan for the whole tree: whether it can be kept, and keeping it (inputs first).
-  bool CanSavePlan() const;
+  // alone: the operator is the whole tree (no inputs above or below it).
+  bool CanSavePlan(bool alone) const;
   void KeepPlanned();
   // The kept plan back in place (SavePlan): the columns with their expressions' types for this run's
   // values, a new copy of the condition.

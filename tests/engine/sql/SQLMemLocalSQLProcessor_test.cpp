@@ -884,6 +884,9 @@ TEST_F(KeptStatementTest, AKeptQueryHoldsNoMoreAfterThousandsOfRunsThanAfterTwo)
       "select :s as x, K from pairs where K = :n",
       "select count(*), sum(K), max(S), :s from pairs where V >= :n",
       "select V, count(*), K * 2 from pairs where K >= :n group by V, K",
+      // A held plan with its sub-queries, each a kept query of its own.
+      "select :s as x, K, (select max(S) from pairs where V >= :n) as m from pairs "
+      "where K in (select K from pairs where V <= :n + 2)",
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);
@@ -1223,9 +1226,10 @@ TEST_F(HeldTreeTest, EveryRunOfAHeldTreeStartsAfresh) {
 // A block over one table without grouping is one table operator, a block of joins over tables a join
 // tree: the kept statement holds it planned (columns, select list, conditions, join conditions, sort,
 // TOP, DISTINCT), and every run restores that plan with the run's values instead of building a tree.
-// Expressions that carry a run's state (running sums, sub-queries' answers), grouping and FROM
-// sub-queries keep their block built per run. Each run answers as a fresh reading does, with the same
-// column names and sizes: a parameter's text sets its column's size anew at every run.
+// In a block over one table, running sums and scalar, IN and EXISTS sub-queries stay with the plan and
+// start anew at every run; a join tree with such expressions, grouping and FROM sub-queries keep their
+// block built per run. Each run answers as a fresh reading does, with the same column names and sizes:
+// a parameter's text (and a sub-query's answer) sets its column's size anew at every run.
 TEST_F(HeldTreeTest, ABlockOfTablesWithoutGroupingIsHeldPlannedAndAnswersEachRunsValues) {
   const struct {
     const char* text;
@@ -1240,8 +1244,11 @@ TEST_F(HeldTreeTest, ABlockOfTablesWithoutGroupingIsHeldPlannedAndAnswersEachRun
       {"select top 2 K, S from pairs where V >= :n order by K desc", {true}},
       {"select top 2, 2 K from pairs where V >= :n order by K", {true}},
       {"select K from pairs where V = :n union select K from tags where T <> :s order by K", {true, true}},
-      {"select K, cumsum(V) as C from pairs where K > :n", {false}},
-      {"select K from pairs where K in (select K from tags where T <> :s)", {false}},
+      {"select K, cumsum(V) as C from pairs where K > :n", {true}},
+      {"select K from pairs where K in (select K from tags where T <> :s)", {true}},
+      {"select K, (select max(T) from tags where K <= :n) as M from pairs where V >= :n order by M, K", {true}},
+      {"select K, S from pairs where V not in (select K from tags where T like :s) and K <= :n", {true}},
+      {"select K, S from pairs where exists (select * from tags where T like :s) or K = :n", {true}},
       {"select V, count(*) as C from pairs where K >= :n group by V", {false}},
       // Joins over tables: the join tree with its tables.
       {"select p.K, t.T from pairs p join tags t on t.K = p.K where p.V >= :n", {true}},
@@ -1311,4 +1318,108 @@ TEST_F(HeldTreeTest, ABlockOfTablesWithoutGroupingIsHeldPlannedAndAnswersEachRun
       }
     }
   }
+}
+
+// A held plan asks its sub-queries and system functions again at every run, as a fresh reading does,
+// while other statements change the rows and the structure of the tables the sub-queries read and the
+// rows of the table LASTAUTOINC reads: nothing they do is refused because of the kept query, and each
+// run answers or raises as a fresh reading does. A run that answers holds its plan again. (A dropped
+// LASTAUTOINC table: AStatementWithASystemFunctionIsKeptAndHoldsNoTableBetweenRuns.)
+TEST_F(HeldTreeTest, AHeldPlanAsksItsSubQueriesAgainAcrossChangesByOtherStatements) {
+  const struct {
+    const char* text;
+    bool subQueries;
+  } cases[] = {
+      {"select K, (select max(T) from tags where K <= :n) as M from pairs "
+       "where K in (select K from tags where T <> :s) or exists (select * from tags where K = :n + 3)",
+       true},
+      {"select K, lastautoinc(counted, ID) as L, cumsum(V) as C from pairs where K >= :n", false},
+      {"select K, S from pairs where V not in (select K from tags) and K > (select min(K) from tags) - :n", true},
+  };
+  const char* changes[] = {
+      "update tags set T = 'zz' where K = 2",
+      "insert into tags values (3, 'thr')",
+      "delete from tags where K = 1",
+      "insert into counted (N) values (5)",
+      "alter table tags add (W integer default 9)",
+      "alter table tags rename column T to U",
+      "alter table tags rename column U to T",
+      "drop table tags",
+      "create table tags (K integer, T varchar(3))",
+      "insert into tags values (2, 'b')",
+  };
+  Run("create table counted (ID autoinc, N integer)");
+  for (const auto& c : cases) {
+    const char* text = c.text;
+    SCOPED_TRACE(text);
+    // The session keeps the last values it handed out while a dataset of it is open.
+    std::unique_ptr<TSQLMemTable> counted(New<TSQLMemTable>(nullptr));
+    counted->SetDatabaseName(kDataSetTestDatabase);
+    counted->SetTableName("counted");
+    counted->Open();
+    counted->Append();
+    counted->Post();
+    TSQLMemLocalSQLProcessor processor(Context());
+    processor.SetSQLText(text);
+    SetRunValues(processor, {2, "one"});
+    processor.Prepare();
+    processor.ReleaseResult();
+    for (const char* change : changes) {
+      SCOPED_TRACE(change);
+      EXPECT_NO_THROW(Run(change)) << "the kept query is in no one's way";
+      processor_.reset();
+      SetRunValues(processor, {2, "one"});
+      const auto [fresh, freshError] = FreshOrError(text, {2, "one"});
+      try {
+        processor.Prepare();
+        EXPECT_EQ(freshError, "");
+        EXPECT_EQ(NamesAndRows(*processor.ResultDataSet()), FreshNamesAndRows(text, {2, "one"}));
+        processor.ReleaseResult();
+        const std::vector<const TSQLMemSQLSelect*> blocks = Blocks(processor);
+        ASSERT_EQ(blocks.size(), 1U);
+        const TSQLMemAO* held = blocks[0]->HeldOperator(0);
+        ASSERT_NE(held, nullptr);
+        EXPECT_TRUE(held->PlanSaved());
+        EXPECT_EQ(held->HasSubQueries(), c.subQueries);
+      } catch (const ESQLMemException& e) {
+        EXPECT_EQ(e.Message(), freshError);
+      }
+    }
+  }
+}
+
+// A kept SELECT whose rerun raises (its scalar sub-query finds two rows this time) is a rerun no
+// longer once that run is over, and its held plan asked the sub-query anew rather than keeping the
+// answer of the run before.
+TEST_F(HeldTreeTest, ARerunThatRaisesIsARerunNoLongerAfterIt) {
+  TSQLMemSQLParams params;
+  params.Add("n").Value.SetAsInteger(7);
+  // What a kept statement keeps its result and source tables in, as its processor gives them.
+  TSQLMemResultTables resultTables;
+  TSQLMemSourceTables sourceTables;
+  TSQLMemSQLContext context = Context();
+  context.Params = &params;
+  context.ResultTables = &resultTables;
+  context.SourceTables = &sourceTables;
+  TSQLMemLexer lexer("select K, (select T from tags where K >= :n) as M from pairs where K >= :n - 2", &params);
+  ASSERT_TRUE(lexer.NextStatement());
+  std::unique_ptr<TSQLMemSQLCommand> command = CreateSQLCommand(lexer, context);
+  ASSERT_TRUE(command->CanRerun());
+  bool readOnly = true;
+  command->Execute(true, readOnly, false);
+  command->Rerun(true, readOnly, false);
+  EXPECT_FALSE(command->IsRerun());
+  const auto* query = dynamic_cast<const TSQLMemSQLUnion*>(command.get());
+  ASSERT_NE(query, nullptr);
+  ASSERT_NE(query->Operator(), nullptr);
+  EXPECT_TRUE(query->Operator()->PlanSaved()) << "the run's tree is the held plan";
+  EXPECT_TRUE(query->Operator()->IsRerun());
+  ASSERT_NE(command->GetResultCursor(), nullptr);
+  EXPECT_EQ(command->GetResultCursor()->GetRecordCount(), 2);
+  params.FindParam("n")->Value.SetAsInteger(6);
+  command->SetParams(params);
+  ExpectSQLError([&] { command->Rerun(true, readOnly, false); },
+                 SQLMemCode::ExprNodeSubQueryRunSubqueryReturnsMultipleRows, "");
+  EXPECT_FALSE(command->IsRerun());
+  EXPECT_EQ(command->RerunCount(), 2);
 }

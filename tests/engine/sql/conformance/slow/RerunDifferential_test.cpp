@@ -119,6 +119,19 @@ const std::vector<Shape>& Shapes() {
        Order::Multiset, nullptr, true},
       {"cumsum", "select id, cumsum(amount) from orders where amount > :v", {IntIn("v", 0, 300)}, Order::Ordered,
        nullptr, true},
+      // Sub-queries of every kind held with their block's plan, with a running sum and a system
+      // function, one with a text answer whose length changes from run to run.
+      {"in_exists_and_scalar",
+       "select id, (select count(*) from orders where amount > :w) as n from people where id < :id "
+       "and (id in (select person from orders where amount > :v) or not exists (select id from orders where amount > :w))",
+       {IntIn("v", 0, 400), IntIn("w", 0, 600), IntIn("id", 0, 30)}},
+      {"scalar_text_in_select_list",
+       "select id, (select max(name) from people where city = :city) as best from people where id <= :id order by id",
+       {OneOf("city", kCities), IntIn("id", 0, 30)}, Order::Ordered},
+      {"sub_queries_and_system_function",
+       "select id, lastautoinc(counter, id) as l, cumsum(id) as c from people "
+       "where id in (select person from orders where amount > :v) and age < (select max(age) from people where city = :city)",
+       {IntIn("v", 0, 400), OneOf("city", kCities)}, Order::Ordered, nullptr, true},
       // Whole trees over several tables, each of their operators run again: TOP, DISTINCT, groups with
       // HAVING, set operations and FROM sub-queries over joins.
       {"join_top", "select top 5 p.id, o.id from people p join orders o on o.person = p.id where o.amount > :v order by o.id",
@@ -373,6 +386,8 @@ const SchemaShape kSchemaShapes[] = {
     {"group_having", "select city, count(*) from people where id < :v group by city having count(*) > 0"},
     {"union", "select id from people where id < :v union select x from a"},
     {"from_sub_query_join", "select s.x, p.name from (select x from a where x < :v) s join people p on p.id = s.x"},
+    {"sub_queries_in_select_list",
+     "select id, (select max(y) from a where x < :v) as m from people where id not in (select x from a) and id < :v"},
 };
 
 const char* const kSchemaChanges[] = {
