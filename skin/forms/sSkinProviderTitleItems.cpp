@@ -52,6 +52,7 @@ void TsSkinProvider::SetTitleBar(TsTitleBar* value) {
   if (titleBar_ == value) return;
   ReleaseTitleItems();
   titleBar_ = value;
+  if (titleBar_ != nullptr) titleBar_->FreeNotification(this);
   if (titleBar_ != nullptr && FormSkinned()) InitTitleItems();
   if (!LoadingOrDesigning()) RepaintFrame();
 }
