@@ -182,14 +182,14 @@ void TskDialogWnd::SaveTitleBackground() {
   BitBlt(TitleBackground->Canvas().Handle(), 0, 0, cache.Width(), rows, cache.Canvas().Handle(), 0, 0, SRCCOPY);
 }
 
-void TskDialogWnd::PaintButtonGlyph(const TskDialogTitleButton& button, bool enabled) {
+void TskDialogWnd::PaintButtonGlyph(const TskDialogTitleButton& button, TskButtonState state, bool enabled) {
   TsSkinManager& manager = *SkinManager;
   if (!manager.IsValidMaskIndex(button.MaskIndex) || !SkinData->CacheBitmap) return;
-  const bool inactive = !enabled || (button.State == btsNormal && !FormActive);
+  const bool inactive = !enabled || (state == btsNormal && !FormActive);
   GdiFlush();
   const TsPixelView view = PixelViewOf(*SkinData->CacheBitmap);
   const TsMaskData& mask = manager.ma[static_cast<size_t>(button.MaskIndex)];
-  PaintMaskGlyph(view, button.Rect.Left, button.Rect.Top, std::max<Integer>(button.State, 0), Behind(view), mask,
+  PaintMaskGlyph(view, button.Rect.Left, button.Rect.Top, std::max<Integer>(state, 0), Behind(view), mask,
                  SkinPixelsOf(manager).ImageOf(mask), inactive ? 2 : 1);
 }
 
@@ -217,7 +217,7 @@ void TskDialogWnd::PaintTitleButtons() {
     if (!layout.Shown[static_cast<size_t>(i)]) continue;
     TskDialogTitleButton drawn = b;
     drawn.MaskIndex = StateGlyph(*SkinManager, static_cast<TskDialogButton>(i), in.State.Zoomed, in.State.Iconic, b.MaskIndex);
-    PaintButtonGlyph(drawn, enabled[i]);
+    PaintButtonGlyph(drawn, title_.State(kSysButtonCodes[i]), enabled[i]);
   }
 }
 
@@ -233,7 +233,6 @@ bool TskDialogWnd::StartTitleButtonFade(Integer hitCode, const TskTitleEffect& e
   fade.Rect = button->Rect;
   fade.Big = button->Large;
   fade.HitCode = hitCode;
-  fade.State = button->State;
   StartTitleButtonAnim(fade, effect.State, effect.Steps, this, effect.FadingIn);
   return true;
 }
@@ -260,7 +259,7 @@ void TskDialogWnd::RepaintTitleButton(Integer hitCode, const TskTitleEffect* fad
   } else if (hitCode == HTCLOSE) {
     enabled = rules.Close;
   }
-  PaintButtonGlyph(drawn, enabled);
+  PaintButtonGlyph(drawn, title_.State(TskHitCode(hitCode)), enabled);
   if (BorderForm) {
     BorderForm->UpdateExBorders(false);
     return;

@@ -103,6 +103,8 @@ TskDialogWnd::TskDialogWnd(HWND window, bool repaint, const AnsiString& section,
     : TskScrollWnd(window, repaint, section.empty() ? AnsiString("DIALOG") : section, manager, data),
       title_(*this, AdaptersSession().DialogPress(), TskTitleRules::Dialog()) {
   title_.SetHot(kHitNone);
+  // A dialog's four buttons are always there (the layout may leave one out of sight).
+  for (const TskHitCode code : kSysButtonCodes) title_.Place(code, true);
   WorkBitmap = std::make_unique<TBitmap>();
   NoClientPaint = WindowsSixOrLater();
   SavedStyle = static_cast<Cardinal>(GetWindowLongPtrW(window, GWL_STYLE));
@@ -372,10 +374,7 @@ Integer TskDialogWnd::HitTest(TPoint screen) {
 
 void TskDialogWnd::SetHotTitleButton(Integer code, bool repaint) { RunTitleEffects(title_.Hover(TskHitCode(code), repaint)); }
 
-TskButtonState* TskDialogWnd::ButtonState(TskHitCode code) {
-  TskDialogTitleButton* button = ButtonOfCode(code.Value());
-  return button != nullptr ? &button->State : nullptr;
-}
+bool TskDialogWnd::HasButton(TskHitCode code) { return ButtonOfCode(code.Value()) != nullptr; }
 
 bool TskDialogWnd::MaximizeAllowed() {
   const TskDialogButtonRules rules = ButtonRules();
@@ -395,7 +394,7 @@ void TskDialogWnd::RunTitleEffects(const TskTitleEffects& effects) {
 }
 
 void TskDialogWnd::FreeTitleButtons() {
-  for (TskDialogTitleButton& b : Buttons) b.State = btsNormal;
+  title_.Reset();
   for (TskSysButtonData& fade : FadeButtons) fade.Anim.reset();
 }
 

@@ -62,8 +62,8 @@ class TskSystemMenu : public TsCustomSysMenu {
 };
 
 // One title button of the dialog; Rect in cache coordinates.
+// Its state is the title model's (TskDialogWnd::Title).
 struct TskDialogTitleButton {
-  TskButtonState State = btsNormal;
   Integer MaskIndex = -1;
   TRect Rect;
   bool Large = false;
@@ -170,7 +170,7 @@ class TskDialogWnd : public TskScrollWnd, public IskAnimatedDialog, public IskFa
   TskDialogTitleButton& MaxButton() { return Buttons[dbMax]; }
   TskDialogTitleButton& CloseButton() { return Buttons[dbClose]; }
   TskDialogTitleButton& HelpButton() { return Buttons[dbHelp]; }
-  // Each button's fading (its state, mask and place as last faded), in the order of Buttons.
+  // Each button's fading (its mask and place as last faded), in the order of Buttons.
   std::array<TskSysButtonData, kDialogButtonCount> FadeButtons;
   TRect LastClientRect;
   std::unique_ptr<TBitmap> TitleGlyph;
@@ -198,7 +198,7 @@ class TskDialogWnd : public TskScrollWnd, public IskAnimatedDialog, public IskFa
  private:
   // IskTitleButtons: the model's view of the buttons (a dialog has no items; its buttons fade with
   // glowing allowed).
-  TskButtonState* ButtonState(TskHitCode code) override;
+  bool HasButton(TskHitCode code) override;
   TskButtonState* ItemState(TskHitCode) override { return nullptr; }
   bool ItemIsTab(TskHitCode) override { return false; }
   bool MaximizeAllowed() override;
@@ -211,7 +211,7 @@ class TskDialogWnd : public TskScrollWnd, public IskAnimatedDialog, public IskFa
   void PaintTitle(const TskFrameInput& frame, Integer state);
   void PaintCaptionText(const TskFrameInput& frame, Integer state);
   void PaintTitleButtons();
-  void PaintButtonGlyph(const TskDialogTitleButton& button, bool enabled);
+  void PaintButtonGlyph(const TskDialogTitleButton& button, TskButtonState state, bool enabled);
   // Starts the model's fade of a title button; false when the change is to be painted at once.
   bool StartTitleButtonFade(Integer hitCode, const TskTitleEffect& effect);
   void SaveTitleBackground();

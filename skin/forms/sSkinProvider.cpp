@@ -36,6 +36,8 @@ TsSkinProvider::TsSkinProvider(TComponent* owner, bool runTimeCreated) : TCompon
     // A title bar already on the designed form is the one the provider draws.
     for (int i = form->ComponentCount() - 1; i >= 0 && titleBar_ == nullptr; --i)
       titleBar_ = dynamic_cast<TsTitleBar*>(form->Components(i));
+    // The form frees its components quietly unless asked: the provider must hear the bar go.
+    if (titleBar_ != nullptr) titleBar_->FreeNotification(this);
   } else {
     auto* other = reinterpret_cast<TsSkinProvider*>(form->Perform(SkinCommandMessage, SkinCommandWParam(scGetProvider), 0));
     if (other != nullptr && other != this) {
@@ -78,6 +80,7 @@ TsSkinProvider* TsSkinProvider::CreateRunTime(TCustomForm* form) {
   for (int i = form->ComponentCount() - 1; i >= 0; --i) {
     if (auto* bar = dynamic_cast<TsTitleBar*>(form->Components(i))) {
       provider->titleBar_ = bar;
+      bar->FreeNotification(provider);
       break;
     }
   }
@@ -138,9 +141,12 @@ void TsSkinProvider::Notification(TComponent* component, TOperation operation) {
     }
   }
   if (operation == opRemove && component == skinSysMenu_) skinSysMenu_ = nullptr;
-  if (auto* bar = dynamic_cast<TsTitleBar*>(component)) {
-    if (operation == opInsert && titleBar_ == nullptr) titleBar_ = bar;
-    if (operation == opRemove) titleBar_ = nullptr;
+  // A bar that goes is no longer a title bar by its type (its own destructor has run): it is known by
+  // its address.
+  if (operation == opRemove && component == titleBar_) titleBar_ = nullptr;
+  if (auto* bar = dynamic_cast<TsTitleBar*>(component); bar != nullptr && operation == opInsert && titleBar_ == nullptr) {
+    titleBar_ = bar;
+    bar->FreeNotification(this);
   }
   if (operation == opInsert && controlAdapter_ != nullptr) {
     auto* control = dynamic_cast<TWinControl*>(component);

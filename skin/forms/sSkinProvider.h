@@ -514,10 +514,12 @@ class TsSkinProvider : public TComponent,
   Integer menuRowCount_ = -1;
   bool menuLineDirty_ = true;
   bool tallMaxTitle_ = false;
-  // The animations' state and the buttons' fading windows are declared before the rest of the
-  // provider's state: they go after it.
+  // The animations' state, the title model (which owns the buttons' states) and the buttons' fading
+  // windows are declared before the rest of the provider's state: they go after it. A fading window
+  // that goes can still bring the form a hit test, which lays the title out through the model.
   TskFormAnimState anim_;
   bool skipAnimation_ = false;
+  TskTitleModel title_{*this, TitleButtonPressFlag()};
   TskSysButtonData sysButtons_[4];
   TskSysButtonData mdiButtons_[3];
   TRect captionIconRect_;
@@ -623,8 +625,8 @@ class TsSkinProvider : public TComponent,
   // The button of the code changes state by fading: with glowing allowed (or a border window, whose
   // picture cannot show a single button at once) on a top-level form.
   bool ButtonFades(TskHitCode code) override;
-  // IskTitleButtons: the title model's view of the buttons' and items' states.
-  TskButtonState* ButtonState(TskHitCode code) override;
+  // IskTitleButtons: which buttons the title model finds here, and the items' states.
+  bool HasButton(TskHitCode code) override;
   TskButtonState* ItemState(TskHitCode code) override;
   bool ItemIsTab(TskHitCode code) override;
   bool MaximizeAllowed() override;
@@ -742,7 +744,6 @@ class TsSkinProvider : public TComponent,
   std::unique_ptr<TsTitleButtons> titleButtons_;
   TskSysSubMenu sysSubMenu_;
   TsTitleBar* titleBar_ = nullptr;
-  TskTitleModel title_{*this, TitleButtonPressFlag()};
   TRect lastClient_;  // the client rectangle of the last WM_SIZE (empty before the first)
   TWndMethod captFormProc_;  // before captForm_: the form's messages during its destruction need it
   std::unique_ptr<TForm> captForm_;

@@ -136,14 +136,16 @@ TskTitlePaintInput TsSkinProvider::TitlePaintInput() {
     const bool enabled[] = {skinSysMenu_->VisibleClose(), skinSysMenu_->EnabledMax(), skinSysMenu_->EnabledMin(), true};
     for (int b = sbClose; b <= sbHelp; ++b) {
       const TskSysButtonData& button = sysButtons_[b];
-      in.SysButtons[b] = TskTitleButtonLook{shown[b], enabled[b], button.ImageIndex, button.Rect, button.State};
+      in.SysButtons[b] = TskTitleButtonLook{shown[b], enabled[b], button.ImageIndex, button.Rect,
+                                         title_.State(kSysButtonCodes[b])};
     }
   }
   for (int i = 0; i < titleButtons_->Count(); ++i) {
     TsTitleButton* button = titleButtons_->Items(i);
     const TskSysButtonData& data = button->Data;
     if (button->Visible())
-      in.UserButtons.push_back(TskTitleButtonLook{true, button->Enabled(), data.ImageIndex, data.Rect, data.State, &button->Glyph()});
+      in.UserButtons.push_back(TskTitleButtonLook{true, button->Enabled(), data.ImageIndex, data.Rect,
+                                                  title_.State(TskHitCode(UserButtonCode(i))), &button->Glyph()});
   }
   in.Bar = titleBar_;
   return in;

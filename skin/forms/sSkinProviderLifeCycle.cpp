@@ -522,10 +522,10 @@ void TsSkinProvider::ActivateMessage(const TskActivate& activate) {
 // hides the help button, and a change of the layered style shows in the border window's picture.
 void TsSkinProvider::StyleChanged(const TskStyleChange& change) {
   if (skinSysMenu_ != nullptr) {
-    const bool helpShown = sysButtons_[sbHelp].State != btsHidden;
+    const bool helpShown = title_.State(kHitHelp) != btsHidden;
     skinSysMenu_->UpdateItems(false);
     UpdateTitleLayout();
-    if (helpShown != (sysButtons_[sbHelp].State != btsHidden)) {
+    if (helpShown != (title_.State(kHitHelp) != btsHidden)) {
       skinData_->BackgroundDirty = true;
       RepaintFrame();
     }

@@ -82,8 +82,7 @@ void TsSkinProvider::PlaceMDIButtons(const TskFrameInput& frame) {
   mdiButtons_[kMdiMin].HitCode = kHitMDIMinimize.Value();
   mdiButtons_[kMdiRestore].HitCode = kHitMDIRestore.Value();
   mdiButtons_[kMdiClose].HitCode = kHitMDIClose.Value();
-  for (TskSysButtonData& button : mdiButtons_)
-    if (button.State == btsHidden) button.State = btsNormal;
+  for (const TskSysButtonData& button : mdiButtons_) title_.Place(TskHitCode(button.HitCode), true);
 }
 
 std::vector<TskTitleButtonLook> TsSkinProvider::MDIButtonLooks(const TskFrameInput& frame) {
@@ -99,7 +98,8 @@ std::vector<TskTitleButtonLook> TsSkinProvider::MDIButtonLooks(const TskFrameInp
   const bool enabled[3] = {drawnActive_ && minEnabled, drawnActive_ && restoreEnabled, drawnActive_};
   for (int i = 0; i < 3; ++i) {
     const TskSysButtonData& button = mdiButtons_[i];
-    if (!button.Rect.IsEmpty()) looks.push_back(TskTitleButtonLook{true, enabled[i], button.ImageIndex, button.Rect, button.State});
+    if (!button.Rect.IsEmpty()) looks.push_back(TskTitleButtonLook{true, enabled[i], button.ImageIndex, button.Rect,
+                                                                 title_.State(TskHitCode(button.HitCode))});
   }
   return looks;
 }

@@ -283,9 +283,8 @@ void TsSkinProvider::InitTitleButtonMasks() {
   Integer help = mask("HELP");
   if (!manager->IsValidMaskIndex(help)) help = manager->GetMaskIndexByNames(kTitleMaskSection, "BICONHELP");
   sysButtons_[sbHelp].ImageIndex = help;
-  const Integer codes[] = {HTCLOSE, HTMAXBUTTON, HTMINBUTTON, HTHELP};
   for (int b = sbClose; b <= sbHelp; ++b) {
-    sysButtons_[b].HitCode = codes[b];
+    sysButtons_[b].HitCode = kSysButtonCodes[b].Value();
     sysButtons_[b].Big = big && (b != sbHelp || !in.SmallMasksExist);
   }
 }
@@ -318,12 +317,7 @@ void TsSkinProvider::UpdateTitleLayout() {
     const TskTitleRect& r = layout.Buttons[b];
     TskSysButtonData& button = sysButtons_[b];
     button.Rect = TRect{r.Left, r.Top, r.Right, r.Bottom};
-    const bool shown = skinSysMenu_ != nullptr && r.Width() > 0;
-    if (!shown) {
-      button.State = btsHidden;
-    } else if (button.State == btsHidden) {
-      button.State = btsNormal;
-    }
+    title_.Place(kSysButtonCodes[b], skinSysMenu_ != nullptr && r.Width() > 0);
   }
 }
 
@@ -452,11 +446,12 @@ void TsSkinProvider::ShowButtonState(Integer code, const TskTitleEffect* fade) {
     return;
   }
   const TRect r = button->Rect;
-  if (button->State != btsHidden && r.Left > captionIconRect_.Right && skinData_->CacheBitmap) {
+  const TskButtonState state = title_.State(TskHitCode(code));
+  if (state != btsHidden && r.Left > captionIconRect_.Right && skinData_->CacheBitmap) {
     const bool iconic = IsIconic(form_->Handle()) != FALSE;
     const bool disabled = code == HTMAXBUTTON && iconic && skinSysMenu_ != nullptr && !skinSysMenu_->EnabledMax();
-    painter_->ShowButton(TskTitleButtonLook{true, !disabled, button->ImageIndex, r, button->State}, *manager,
-                         disabled || (button->State == btsNormal && !drawnActive_));
+    painter_->ShowButton(TskTitleButtonLook{true, !disabled, button->ImageIndex, r, state}, *manager,
+                         disabled || (state == btsNormal && !drawnActive_));
   }
   // A hot system button glows when the skin gives it a glow.
   const TsSkinData& skin = manager->SkinData;
@@ -466,7 +461,7 @@ void TsSkinProvider::ShowButtonState(Integer code, const TskTitleEffect* fade) {
                        : skin.BIMinGlowMargin;
   const bool mayGlow = glow > 0 && manager->Effects().AllowGlowing() && form_->Parent() == nullptr &&
                        form_->FormStyle() != fsMDIChild && manager->IsValidMaskIndex(button->ImageIndex);
-  if (button->State == btsHot && mayGlow) {
+  if (state == btsHot && mayGlow) {
     if (button->GlowID < 0) {
       // The button's rectangle is in the picture: the border window's, when the form has one.
       TPoint origin = FormScreenOrigin();
@@ -493,10 +488,7 @@ void TsSkinProvider::SetHotButton(Integer code, bool repaint) {
 
 void TsSkinProvider::SetPressedButton(Integer code) { RunTitleEffects(title_.Press(TskHitCode(code))); }
 
-TskButtonState* TsSkinProvider::ButtonState(TskHitCode code) {
-  TskSysButtonData* button = ButtonOfCode(code.Value());
-  return button != nullptr ? &button->State : nullptr;
-}
+bool TsSkinProvider::HasButton(TskHitCode code) { return ButtonOfCode(code.Value()) != nullptr; }
 
 TskButtonState* TsSkinProvider::ItemState(TskHitCode code) {
   TskTitleBarItem* item = TitleItemOfCode(code.Value());

@@ -76,7 +76,8 @@ class TsTitleButton : public TCollectionItem {
 
   // The skin mask of the button's image, -1 none (set when the provider prepares the form).
   Integer MaskIndex = -1;
-  // The button's state, place and fading as the provider's painter keeps them.
+  // The button's place and fading as the provider's painter keeps them (its state is the title
+  // model's).
   TskSysButtonData Data;
 
  private:

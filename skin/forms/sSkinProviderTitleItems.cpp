@@ -30,12 +30,9 @@ void TsSkinProvider::PlaceUserButtons(const TskTitleLayout& layout) {
     data.Big = layout.BigButtons;
     button->MaskIndex = button->UseSkinData() && manager != nullptr && manager->IsValidMaskIndex(mask) ? mask : -1;
     data.ImageIndex = button->MaskIndex;
-    if (!button->Visible()) {
-      data.State = btsHidden;
-    } else if (data.State == btsHidden) {
-      data.State = btsNormal;
-    }
+    title_.Place(TskHitCode(data.HitCode), button->Visible());
   }
+  title_.KeepUserButtons(titleButtons_->Count());
 }
 
 void TsSkinProvider::ShowUserButtonHint(Integer code, bool show) {
@@ -55,6 +52,7 @@ void TsSkinProvider::SetTitleBar(TsTitleBar* value) {
   if (titleBar_ == value) return;
   ReleaseTitleItems();
   titleBar_ = value;
+  if (titleBar_ != nullptr) titleBar_->FreeNotification(this);
   if (titleBar_ != nullptr && FormSkinned()) InitTitleItems();
   if (!LoadingOrDesigning()) RepaintFrame();
 }

@@ -276,7 +276,7 @@ void TskSBAnimation::BuildImage() {
       const TsMaskData& mask = manager->ma[static_cast<size_t>(button_->ImageIndex)];
       TsBgPixels background;
       background.Bitmap = view;
-      PaintMaskGlyph(view, 0, 0, std::max<Integer>(button_->State, 0), background, mask,
+      PaintMaskGlyph(view, 0, 0, PictureState(), background, mask,
                      SkinPixelsOf(*manager).ImageOf(mask), 1);
     }
     const bool plainMask = !hasMask || manager->ma[static_cast<size_t>(button_->ImageIndex)].MaskType == 0;
@@ -288,7 +288,7 @@ void TskSBAnimation::BuildImage() {
   }
   if (IsUserButtonCode(button_->HitCode)) {
     if (const TBitmap* glyph = owner_->FadeGlyph(button_->HitCode); glyph != nullptr && !glyph->Empty()) {
-      const Integer shift = button_->State == btsPressed ? 1 : 0;
+      const Integer shift = PictureState() == btsPressed ? 1 : 0;
       DrawFadeGlyph(*image_, *glyph, (view.Width - glyph->Width()) / 2 + shift, (view.Height - glyph->Height()) / 2 + shift);
     }
   }

@@ -6,6 +6,7 @@
 #pragma once
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "skin/forms/sTitleModel.h"
@@ -18,8 +19,8 @@ class TsSkinManager;
 class TskSBAnimation;
 
 // A title button as the painters keep it: a system or MDI button, a user button or a title-bar item.
+// Its state is not here: the title model owns it, and a fading takes it from the model's fade.
 struct TskSysButtonData {
-  TskButtonState State = btsHidden;
   Integer ImageIndex = -1;  // its mask, -1 none
   TRect Rect;          // in window coordinates of the cache bitmap (the border window's with one)
   Byte Flag = 0;
@@ -93,6 +94,9 @@ class TskSBAnimation : public TTimer {
   // The glow mask of a hot minimise, maximise or close button when glowing is allowed, else -1.
   Integer GlowMask() const;
   Integer GlowMargin() const;
+  // The state whose picture it builds: the one it fades into (normal while idle). A fading towards
+  // normal keeps the picture it has, so a picture is built only for the state the model last gave.
+  Integer PictureState() const { return std::max<Integer>(State, btsNormal); }
   void MakeWindow();
   // When the cursor left the button the timer stops and the owner hears WM_MOUSELEAVE (true).
   bool MouseLeft();

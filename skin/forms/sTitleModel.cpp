@@ -26,14 +26,39 @@ TskTitleEffect FadeInto(TskHitCode code, TskButtonState state) {
 
 }  // namespace
 
+TskButtonState TskTitleModel::State(TskHitCode code) const {
+  const auto it = states_.find(code.Value());
+  return it != states_.end() ? it->second : btsHidden;
+}
+
+TskButtonState* TskTitleModel::Slot(TskHitCode code) {
+  if (!buttons_->HasButton(code)) return nullptr;
+  return &states_.try_emplace(code.Value(), btsHidden).first->second;
+}
+
+void TskTitleModel::Place(TskHitCode code, bool shown) {
+  TskButtonState& state = states_.try_emplace(code.Value(), btsHidden).first->second;
+  if (!shown) state = btsHidden;
+  else if (state == btsHidden) state = btsNormal;
+}
+
+void TskTitleModel::KeepUserButtons(int count) {
+  std::erase_if(states_, [count](const auto& entry) {
+    return IsUserButtonCode(entry.first) && entry.first >= UserButtonCode(count);
+  });
+}
+
+void TskTitleModel::Reset() {
+  for (auto& [code, state] : states_)
+    if (state != btsHidden) state = btsNormal;
+}
+
 bool TskTitleModel::HeldDown(TskHitCode code) const {
-  if (!*pressed_) return false;
-  const TskButtonState* state = buttons_->ButtonState(code);
-  return state != nullptr && *state == btsPressed;
+  return *pressed_ && buttons_->HasButton(code) && State(code) == btsPressed;
 }
 
 void TskTitleModel::GoNormal(TskHitCode code, bool repaint, TskTitleEffects& out) {
-  if (TskButtonState* state = buttons_->ButtonState(code); state != nullptr && *state != btsHidden) *state = btsNormal;
+  if (TskButtonState* state = Slot(code); state != nullptr && *state != btsHidden) *state = btsNormal;
   if (code.IsUserButton()) out.push_back(EffectOf(TskTitleEffectKind::HideHint, code));
   if (TskButtonState* item = buttons_->ItemState(code)) {
     *item = btsNormal;
@@ -43,7 +68,7 @@ void TskTitleModel::GoNormal(TskHitCode code, bool repaint, TskTitleEffects& out
 }
 
 void TskTitleModel::ShowChange(TskHitCode code, TskTitleEffects& out) {
-  const TskButtonState* state = buttons_->ButtonState(code);
+  const TskButtonState* state = Slot(code);
   if (state != nullptr && *state != btsHidden && !code.IsMDIChildButton() && buttons_->ButtonFades(code)) {
     out.push_back(FadeInto(code, *state));
     return;
@@ -59,7 +84,7 @@ TskTitleEffects TskTitleModel::Hover(TskHitCode code, bool repaint) {
   if (changed && hot_.Names()) GoNormal(hot_, repaint, out);
   hot_ = code;
   if (*pressed_ || !code.Names()) return out;
-  if (TskButtonState* state = buttons_->ButtonState(code); state != nullptr && *state != btsHidden) *state = btsHot;
+  if (TskButtonState* state = Slot(code); state != nullptr && *state != btsHidden) *state = btsHot;
   TskButtonState* item = buttons_->ItemState(code);
   if (changed) {
     if (code.IsUserButton()) out.push_back(EffectOf(TskTitleEffectKind::ShowHint, code));
@@ -83,7 +108,7 @@ TskTitleEffects TskTitleModel::Press(TskHitCode code) {
   TskTitleEffects out;
   if (code != hot_ && hot_.Names()) {
     // The item that was hot goes normal quietly: it hears no leave (the press is not a move).
-    if (TskButtonState* state = buttons_->ButtonState(hot_); state != nullptr && *state != btsHidden) *state = btsNormal;
+    if (TskButtonState* state = Slot(hot_); state != nullptr && *state != btsHidden) *state = btsNormal;
     if (TskButtonState* item = buttons_->ItemState(hot_)) *item = btsNormal;
     ShowChange(hot_, out);
   }
@@ -99,7 +124,7 @@ TskTitleEffects TskTitleModel::Press(TskHitCode code) {
     ShowChange(code, out);
     return out;
   }
-  TskButtonState* state = buttons_->ButtonState(code);
+  TskButtonState* state = Slot(code);
   if (state == nullptr || *state == btsHidden) return out;
   if (code == kHitMaximize && !buttons_->MaximizeAllowed()) {
     hot_ = kHitNone;
@@ -126,7 +151,7 @@ TskTitleEffects TskTitleModel::ReleaseSysButton(TskHitCode code, bool zoomed, bo
   } else if (code != kHitClose) {
     return {};
   }
-  *buttons_->ButtonState(code) = btsNormal;
+  *Slot(code) = btsNormal;
   *pressed_ = false;
   return {CommandEffect(command)};
 }
@@ -134,7 +159,7 @@ TskTitleEffects TskTitleModel::ReleaseSysButton(TskHitCode code, bool zoomed, bo
 TskTitleEffects TskTitleModel::ReleaseMDIButton(TskHitCode code) {
   const bool held = HeldDown(code);
   for (const TskHitCode button : {kHitMDIClose, kHitMDIRestore, kHitMDIMinimize})
-    if (TskButtonState* state = buttons_->ButtonState(button)) *state = btsNormal;
+    if (TskButtonState* state = Slot(button)) *state = btsNormal;
   *pressed_ = false;
   if (!held || !code.IsMDIChildButton()) return {};
   TskTitleEffect effect = EffectOf(TskTitleEffectKind::ChildCommand, code);
@@ -154,7 +179,7 @@ TskTitleEffects TskTitleModel::EndPress() {
   TskTitleEffects out;
   if (!*pressed_) return out;
   *pressed_ = false;
-  if (TskButtonState* state = buttons_->ButtonState(hot_); state != nullptr && *state == btsPressed) {
+  if (TskButtonState* state = Slot(hot_); state != nullptr && *state == btsPressed) {
     *state = btsNormal;
     ShowChange(hot_, out);
   }
@@ -169,7 +194,7 @@ TskTitleEffects TskTitleModel::SystemMenu() {
 }
 
 TskTitleEffects TskTitleModel::Show(TskHitCode code, bool fades) {
-  const TskButtonState* state = buttons_->ButtonState(code);
+  const TskButtonState* state = Slot(code);
   if (state == nullptr || *state == btsHidden) return {};
   if (!fades || code.IsMDIChildButton()) return {EffectOf(TskTitleEffectKind::Paint, code)};
   return {FadeInto(code, *state)};

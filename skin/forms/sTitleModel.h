@@ -1,9 +1,11 @@
 // The title's mouse state of a skinned form: which title button or title-bar item is hot, which one is
 // held down, and how the mouse moves, presses and releases change them. The model keeps no window: it
-// reads and writes the buttons' states through IskTitleButtons and answers each event with the effects
+// owns the state of every title button (system, MDI child's and user buttons, keyed by hit code), asks
+// its owner through IskTitleButtons which buttons are there, and answers each event with the effects
 // its owner carries out (paint or fade a button, show or hide a hint, tell an item the mouse came or
 // went, run a system command, show the system menu). The tables of its transitions run natively.
 #pragma once
+#include <map>
 #include <vector>
 
 #include "skin/forms/sTitleGeometry.h"
@@ -49,6 +51,8 @@ inline constexpr TskHitCode kHitHelp{21};
 inline constexpr TskHitCode kHitMDIClose{101};
 inline constexpr TskHitCode kHitMDIRestore{102};
 inline constexpr TskHitCode kHitMDIMinimize{103};
+// The system buttons' codes in the title layout's order (TskSysButton).
+inline constexpr TskHitCode kSysButtonCodes[] = {kHitClose, kHitMaximize, kHitMinimize, kHitHelp};
 
 // The system command a released title button runs on its form.
 enum class TskTitleCommand { Close, Maximize, Restore, Minimize, ContextHelp };
@@ -85,9 +89,9 @@ inline constexpr int kTitleFadeSteps = 10;
 class IskTitleButtons {
  public:
   virtual ~IskTitleButtons() = default;
-  // The state of the button of a code: a system button, the maximised MDI child's while it is maximised,
-  // a visible user button. Nil for any other code (and for title-bar items).
-  virtual TskButtonState* ButtonState(TskHitCode code) = 0;
+  // The button of a code is there: a system button, the maximised MDI child's while it is maximised, a
+  // visible user button. False for any other code (and for title-bar items).
+  virtual bool HasButton(TskHitCode code) = 0;
   // The mouse state of the visible title-bar item of a code; nil for any other code.
   virtual TskButtonState* ItemState(TskHitCode code) = 0;
   // The item of the code is a tab (a tab is pressed by its own mouse-down, never by the title).
@@ -119,11 +123,22 @@ class TskTitleModel {
       : buttons_(&buttons), pressed_(&pressed), rules_(rules) {}
 
   TskHitCode Hot() const { return hot_; }
+  // The state of the button of a code as the model last set it; hidden for a code never laid out.
+  TskButtonState State(TskHitCode code) const;
   void SetHot(TskHitCode code) { hot_ = code; }
   bool Pressed() const { return *pressed_; }
   void SetPressed(bool value) { *pressed_ = value; }
   // The button of the code is the one held down.
   bool HeldDown(TskHitCode code) const;
+
+  // The layout placed the button of the code: one not shown is hidden, a shown one that was hidden
+  // shows normal (a shown button keeps its hot or pressed state).
+  void Place(TskHitCode code, bool shown);
+  // The user buttons from the count on are gone: their states go, so that a button added later starts
+  // hidden until it is laid out.
+  void KeepUserButtons(int count);
+  // Every button that is not hidden shows normal (the hot code and the press stay).
+  void Reset();
 
   // Each transition answers with the effects that show its changes: a button that fades its changes
   // (IskTitleButtons::ButtonFades) fades (see Show), any other shows its state at once (Repaint).
@@ -152,6 +167,8 @@ class TskTitleModel {
   TskTitleEffects Show(TskHitCode code, bool fades);
 
  private:
+  // The state of the button of the code while the owner has it, else nil.
+  TskButtonState* Slot(TskHitCode code);
   void GoNormal(TskHitCode code, bool repaint, TskTitleEffects& out);
   // The button of the code shows its changed state: a fade when it fades its changes, else at once.
   void ShowChange(TskHitCode code, TskTitleEffects& out);
@@ -160,6 +177,7 @@ class TskTitleModel {
   bool* pressed_;
   TskTitleRules rules_;
   TskHitCode hot_ = kHitOutside;
+  std::map<int, TskButtonState> states_;  // by hit code
 };
 
 // The effects run a system command (which may free the form that carries them out).

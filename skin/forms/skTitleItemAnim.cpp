@@ -38,7 +38,6 @@ void TskItemAnimation::FadeInCompleted() { FreePrevious(); }
 
 void TskItemAnimation::Follow() {
   record_.Rect = item_->Rect;
-  record_.State = item_->State();
   record_.HitCode = TitleItemCode(item_->Index());
 }
 

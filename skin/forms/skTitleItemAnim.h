@@ -13,7 +13,7 @@ class TskItemAnimation : public TskSBAnimation {
   // hears when the mouse leaves the item.
   TskItemAnimation(IskFadeOwner* owner, TskTitleBarItem& item);
 
-  // The record the fading reads follows the item: its rectangle, its state and its code.
+  // The record the fading reads follows the item: its rectangle and its code.
   void Follow();
   ~TskItemAnimation() override;
   // Stops at once: no timer, no picture, no window; idle.

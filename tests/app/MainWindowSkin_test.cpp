@@ -116,7 +116,7 @@ TEST(MainWindowSkin, TheDefinitionsProviderSkinsTheMainWindowAndPaintsItsFrameIn
   EXPECT_FALSE(form->Caption().empty());
   EXPECT_FALSE(provider->Painter().CaptionTextBounds.IsEmpty());
   const TskSysButtonData& close = provider->SysButton(sbClose);
-  EXPECT_EQ(close.State, 0);
+  EXPECT_EQ(provider->Title().State(kHitClose), 0);
   EXPECT_GE(close.ImageIndex, 0);
   TsSkinManager& m = *form->sSkinManager1;
   const TskFrameInput frame = provider->FrameInput();
@@ -205,6 +205,6 @@ TEST(MainWindowSkin, ARunTimeProviderOnTheNewDayDialogPaintsAtItsFirstNonClientP
   EXPECT_EQ(cache.Height(), FrameCacheHeight(frame));
   // The dialog's caption and its close button are in the picture.
   EXPECT_FALSE(provider->Painter().CaptionTextBounds.IsEmpty());
-  EXPECT_EQ(provider->SysButton(sbClose).State, 0);
+  EXPECT_EQ(provider->Title().State(kHitClose), 0);
   ShowWindow(dialog->Handle(), SW_HIDE);
 }

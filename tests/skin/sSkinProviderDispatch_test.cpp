@@ -82,13 +82,13 @@ TEST_F(DispatchTest, MouseLeavingTheTitleDrawsTheHotButtonNormalAgain) {
                                window.top + (close.Rect.Top + close.Rect.Bottom) / 2);
   SendMessageW(Window(), WM_NCMOUSEMOVE, HTCLOSE, at);
   ASSERT_EQ(provider_->Title().Hot().Value(), HTCLOSE);
-  ASSERT_EQ(close.State, 1);
+  ASSERT_EQ(provider_->Title().State(kHitClose), 1);
   ASSERT_NE(PaintedPixels(close.Rect), normal) << "the skin draws a hot close button differently";
 
   TsSkinProvider::TitleButtonPressFlag() = true;  // a press that was dragged off the button
   Command(scMouseLeave);
   EXPECT_EQ(provider_->Title().Hot().Value(), -1);
-  EXPECT_EQ(close.State, 0);
+  EXPECT_EQ(provider_->Title().State(kHitClose), 0);
   EXPECT_FALSE(TsSkinProvider::TitleButtonPressFlag());
   EXPECT_EQ(PaintedPixels(close.Rect), normal);
 }
@@ -382,11 +382,11 @@ TEST_F(DispatchTest, AMaximizedMDIChildsButtonsOnTheMenuLineTurnHotAndBack) {
   ASSERT_EQ(code, 101);
   SendMessageW(Window(), WM_NCMOUSEMOVE, static_cast<WPARAM>(code), at);
   EXPECT_EQ(provider_->Title().Hot().Value(), 101);
-  EXPECT_EQ(provider_->MDIButton(2).State, 1);
-  EXPECT_EQ(provider_->MDIButton(0).State, 0);
+  EXPECT_EQ(provider_->Title().State(TskHitCode(provider_->MDIButton(2).HitCode)), 1);
+  EXPECT_EQ(provider_->Title().State(TskHitCode(provider_->MDIButton(0).HitCode)), 0);
   Command(scMouseLeave);
   EXPECT_EQ(provider_->Title().Hot().Value(), -1);
-  EXPECT_EQ(provider_->MDIButton(2).State, 0);
+  EXPECT_EQ(provider_->Title().State(TskHitCode(provider_->MDIButton(2).HitCode)), 0);
 }
 
 // A press on a maximized MDI child's button holds it down; its release runs the child's command only on
@@ -421,14 +421,15 @@ TEST_F(DispatchTest, AMaximizedMDIChildsButtonRunsItsCommandOnlyWhenReleasedWher
     const LRESULT down = SendMessageW(Window(), WM_NCHITTEST, 0, at(c.press));
     SendMessageW(Window(), WM_NCMOUSEMOVE, static_cast<WPARAM>(down), at(c.press));
     SendMessageW(Window(), WM_NCLBUTTONDOWN, static_cast<WPARAM>(down), at(c.press));
-    EXPECT_EQ(provider_->MDIButton(c.press).State, btsPressed);
+    EXPECT_EQ(provider_->Title().State(TskHitCode(provider_->MDIButton(c.press).HitCode)), btsPressed);
     EXPECT_TRUE(provider_->Title().Pressed());
     const LRESULT up = SendMessageW(Window(), WM_NCHITTEST, 0, at(c.release));
     SendMessageW(Window(), WM_NCLBUTTONUP, static_cast<WPARAM>(up), at(c.release));
     guitest::Pump();
     EXPECT_FALSE(provider_->Title().Pressed());
     EXPECT_EQ(IsZoomed(child->Handle()) == FALSE, c.restored);
-    for (int i = 0; i < 3; ++i) EXPECT_NE(provider_->MDIButton(i).State, btsPressed) << i;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NE(provider_->Title().State(TskHitCode(provider_->MDIButton(i).HitCode)), btsPressed) << i;
   }
 }
 

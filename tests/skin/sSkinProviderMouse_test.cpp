@@ -156,12 +156,12 @@ TEST_F(MouseTest, TitleButtonsActOnlyWhenPressedAndReleasedOnThemselves) {
     SCOPED_TRACE(c.name);
     saved_->commands.clear();
     Mouse(WM_NCLBUTTONDOWN, ButtonPoint(provider_->SysButton(c.press)));
-    EXPECT_EQ(provider_->SysButton(c.press).State, 2);
+    EXPECT_EQ(provider_->Title().State(kSysButtonCodes[c.press]), 2);
     EXPECT_TRUE(TsSkinProvider::TitleButtonPressFlag());
     Mouse(WM_NCLBUTTONUP, c.release());
     EXPECT_EQ(saved_->commands, c.commands);
     EXPECT_FALSE(TsSkinProvider::TitleButtonPressFlag());
-    EXPECT_NE(provider_->SysButton(c.press).State, 2) << "the press ends with the release";
+    EXPECT_NE(provider_->Title().State(kSysButtonCodes[c.press]), 2) << "the press ends with the release";
   }
   EXPECT_EQ(saved_->Count(WM_NCLBUTTONDOWN), 0) << "button presses stay with the provider";
 
@@ -199,7 +199,7 @@ TEST_F(MouseTest, TitleButtonsOfABorderWindowActOnPressAndReleaseThere) {
     SCOPED_TRACE(c.name);
     saved_->commands.clear();
     SendMessageW(border, WM_NCLBUTTONDOWN, 19, At(close));
-    EXPECT_EQ(provider_->SysButton(sbClose).State, 2);
+    EXPECT_EQ(provider_->Title().State(kSysButtonCodes[sbClose]), 2);
     SendMessageW(border, WM_NCLBUTTONUP, 19, At(c.release));
     EXPECT_EQ(saved_->commands, c.commands);
     EXPECT_FALSE(TsSkinProvider::TitleButtonPressFlag());
@@ -251,7 +251,7 @@ TEST_F(MouseTest, ASecondQuickClickOnATitleButtonActsAsTheFirstDid) {
       const WPARAM command = b == sbMin ? SC_MINIMIZE : SC_CLOSE;
       EXPECT_EQ(saved_->commands, (std::vector<WPARAM>{command, command}));
       EXPECT_FALSE(TsSkinProvider::TitleButtonPressFlag());
-      EXPECT_NE(provider_->SysButton(b).State, 2) << "the button does not stay pressed";
+      EXPECT_NE(provider_->Title().State(kSysButtonCodes[b]), 2) << "the button does not stay pressed";
     }
     delete form_;
     form_ = nullptr;
@@ -275,11 +275,11 @@ TEST_F(MouseTest, DoubleClicksOnTheCaptionMaximiseAndOnTheIconClose) {
   // (the hot maximise button goes back to normal).
   provider_->UpdateTitleLayout();
   provider_->SetHotButton(HTMAXBUTTON, false);
-  ASSERT_EQ(provider_->SysButton(sbMax).State, 1);
+  ASSERT_EQ(provider_->Title().State(kSysButtonCodes[sbMax]), 1);
   SendMessageW(Window(), WM_SYSCOMMAND, SC_MAXIMIZE | 2, 0);
   guitest::Pump();
   EXPECT_NE(IsZoomed(Window()), FALSE);
-  EXPECT_EQ(provider_->SysButton(sbMax).State, 0);
+  EXPECT_EQ(provider_->Title().State(kSysButtonCodes[sbMax]), 0);
   EXPECT_EQ(provider_->Title().Hot().Value(), -1);
 
   Mouse(WM_NCLBUTTONDBLCLK, IconPoint());
@@ -513,7 +513,7 @@ TEST_F(FadeTest, AHotCloseButtonFadesInOverTenTicksAndOutWhenTheMouseLeaves) {
   guitest::PumpFor(300);
   EXPECT_EQ(saved_->Count(WM_MOUSELEAVE), 1);
   EXPECT_EQ(provider_->Title().Hot().Value(), -1);
-  EXPECT_EQ(close.State, 0);
+  EXPECT_EQ(provider_->Title().State(kHitClose), 0);
   const std::vector<int> out = Alphas(recorder, fade);
   ASSERT_FALSE(out.empty());
   EXPECT_TRUE(std::is_sorted(out.rbegin(), out.rend())) << "falling";
@@ -550,7 +550,6 @@ TEST_F(FadeTest, OneStepOrNoneShowsTheWholeImageAtOnce) {
     SCOPED_TRACE(steps);
     TskSysButtonData& close = provider_->SysButton(sbClose);
     close.Anim.reset();
-    close.State = btsPressed;
     TLayeredRecorder recorder;
     StartTitleButtonAnim(close, 2, steps, provider_, true);
     ASSERT_NE(close.Anim, nullptr);
@@ -588,7 +587,7 @@ TEST_F(FadeTest, APressKeepsTheButtonsEffectWindowUntilTheRelease) {
       ASSERT_NE(hot, nullptr);
       TLayeredRecorder recorder;
       send(WM_NCLBUTTONDOWN, p);
-      EXPECT_EQ(data.State, 2);
+      EXPECT_EQ(provider_->Title().State(kSysButtonCodes[button]), 2);
       EXPECT_EQ(data.Anim->FadeWindow(), hot) << "the pressed picture in the same window";
       EXPECT_TRUE(IsWindow(hot));
       EXPECT_EQ(Alphas(recorder, hot), std::vector<int>{255});
@@ -658,7 +657,8 @@ TEST_F(FadeTest, AUserButtonsGlyphLeavesItsBackgroundOut) {
   glyph.Canvas().FillRect(TRect{3, 3, 9, 9});
   button->SetGlyph(&glyph);
   button->Data.Rect = TRect{100, 4, 120, 24};
-  button->Data.State = btsHot;
+  provider_->Title().Place(TskHitCode(1000), true);
+  provider_->Title().Hover(TskHitCode(1000), false);
   TskSysButtonData* data = &button->Data;
   TLayeredRecorder recorder;
   provider_->RepaintButton(1000);

@@ -146,8 +146,8 @@ TEST_F(TitleTest, ButtonsArePlacedByTheSystemMetricsAndTheSkinsMasks) {
   EXPECT_EQ(provider_->SysButton(sbClose).Rect, (TRect{right - w, top, right, top + h}));
   const int maxRight = right - w - manager_->SkinData.BISpacing;
   EXPECT_EQ(provider_->SysButton(sbMax).Rect.Right, maxRight);
-  EXPECT_EQ(provider_->SysButton(sbMax).State, 0);
-  EXPECT_EQ(provider_->SysButton(sbHelp).State, -1) << "no help icon: not shown";
+  EXPECT_EQ(provider_->Title().State(kSysButtonCodes[sbMax]), 0);
+  EXPECT_EQ(provider_->Title().State(kSysButtonCodes[sbHelp]), -1) << "no help icon: not shown";
   EXPECT_EQ(provider_->VisibleSysButtonCount(), 3);
   // The icon is 16 pixels for a caption above 16, after the frame and the skin's left margin.
   EXPECT_EQ(provider_->CaptionIconRect().Left, frame + manager_->SkinData.BILeftMargin);
@@ -262,7 +262,7 @@ TEST_F(TitleTest, RepaintButtonLeavesEachStatesImageInTheCacheAndOnTheWindow) {
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
     s.act();
-    EXPECT_EQ(close.State, s.state);
+    EXPECT_EQ(provider_->Title().State(kHitClose), s.state);
     const auto expected = Expected(close, s.state);
     EXPECT_EQ(Differences(cache, *expected, r), 0);
     EXPECT_EQ(Differences(*Screen(r), *expected, r), 0) << "the window shows the cache's button";
@@ -305,22 +305,22 @@ TEST_F(TitleTest, TheHotButtonFollowsTheMouseOverTheTitle) {
   };
   EXPECT_EQ(move(kMin), HTMINBUTTON);
   EXPECT_EQ(provider_->Title().Hot().Value(), HTMINBUTTON);
-  EXPECT_EQ(provider_->SysButton(sbMin).State, 1);
+  EXPECT_EQ(provider_->Title().State(kSysButtonCodes[sbMin]), 1);
   move(kClose);
   EXPECT_EQ(provider_->Title().Hot().Value(), HTCLOSE);
-  EXPECT_EQ(provider_->SysButton(sbMin).State, 0);
-  EXPECT_EQ(provider_->SysButton(sbClose).State, 1);
+  EXPECT_EQ(provider_->Title().State(kSysButtonCodes[sbMin]), 0);
+  EXPECT_EQ(provider_->Title().State(kSysButtonCodes[sbClose]), 1);
   move(kCaption);
   EXPECT_EQ(provider_->Title().Hot().Value(), 0);
-  EXPECT_EQ(provider_->SysButton(sbClose).State, 0);
+  EXPECT_EQ(provider_->Title().State(kSysButtonCodes[sbClose]), 0);
 
   // A disabled maximize cannot be pressed; while a button is held the others do not light up.
   provider_->SetPressedButton(HTMINBUTTON);
   EXPECT_TRUE(TsSkinProvider::TitleButtonPressFlag());
-  EXPECT_EQ(provider_->SysButton(sbMin).State, 2);
+  EXPECT_EQ(provider_->Title().State(kSysButtonCodes[sbMin]), 2);
   provider_->SetHotButton(HTCLOSE, true);
-  EXPECT_EQ(provider_->SysButton(sbClose).State, 0);
-  EXPECT_EQ(provider_->SysButton(sbMin).State, 0);
+  EXPECT_EQ(provider_->Title().State(kSysButtonCodes[sbClose]), 0);
+  EXPECT_EQ(provider_->Title().State(kSysButtonCodes[sbMin]), 0);
 }
 
 TEST_F(TitleTest, TheCaptionIconKeepsTheTitleWhereTheGlyphIsTransparent) {

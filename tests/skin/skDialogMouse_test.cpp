@@ -87,7 +87,7 @@ TEST_F(DialogMouseTest, ATitleButtonActsOnlyWhenPressedAndReleasedOnItself) {
             SendAt(box, WM_NCLBUTTONDOWN, p.*c.down);
             const Integer pressed = SendMessageW(box, WM_NCHITTEST, 0, ScreenPoint(box, (p.*c.down).X, (p.*c.down).Y));
             ASSERT_NE(a.ButtonOfCode(pressed), nullptr);
-            EXPECT_EQ(a.ButtonOfCode(pressed)->State, 2) << "pressed";
+            EXPECT_EQ(a.Title().State(TskHitCode(pressed)), 2) << "pressed";
             EXPECT_TRUE(AdaptersSession().DialogPressed());
             SendAt(box, WM_NCLBUTTONUP, p.*c.up);
           } else {
@@ -98,7 +98,7 @@ TEST_F(DialogMouseTest, ATitleButtonActsOnlyWhenPressedAndReleasedOnItself) {
           if (outcome != ocNothing) ShowWindow(box, SW_RESTORE);
           if (IsWindowVisible(box)) {
             EXPECT_FALSE(AdaptersSession().DialogPressed()) << "the press is over";
-            for (const TskDialogTitleButton& b : a.Buttons) EXPECT_NE(b.State, 2);
+            for (const TskHitCode code : kSysButtonCodes) EXPECT_NE(a.Title().State(code), 2);
           }
         },
         [&](HWND box) {
@@ -121,7 +121,7 @@ TEST_F(DialogMouseTest, AMessageBoxClosedByItsHotCloseButtonReturnsItsAnswer) {
         const LPARAM at = ScreenPoint(box, close.X, close.Y);
         SetCursorPos(GET_X_LPARAM(at), GET_Y_LPARAM(at));
         const auto code = static_cast<WPARAM>(SendMessageW(box, WM_NCHITTEST, 0, at));
-        hotState = a.Buttons[dbClose].State;
+        hotState = a.Title().State(kHitClose);
         SendMessageW(box, WM_NCLBUTTONDOWN, code, at);
         SendMessageW(box, WM_NCLBUTTONUP, code, at);
       },
@@ -156,7 +156,7 @@ TEST_F(DialogMouseTest, AButtonUpInTheClientIsHitTestedByItsPoint) {
           SendMessageW(box, WM_LBUTTONUP, MK_SHIFT | MK_MBUTTON, MAKELPARAM(at.x, at.y));
           if (!c.closes) {
             EXPECT_TRUE(IsWindowVisible(box));
-            EXPECT_EQ(a.Buttons[dbClose].State, 0) << "the press ended without acting";
+            EXPECT_EQ(a.Title().State(kHitClose), 0) << "the press ended without acting";
           }
         },
         {}, kOkCancel);

@@ -149,7 +149,7 @@ TEST_F(DialogAdapterTest, AHotTitleButtonFadesInOverItAndOutWhenLeft) {
     EXPECT_EQ(alphas.front(), 25);
     EXPECT_TRUE(std::is_sorted(alphas.begin(), alphas.end())) << "rising";
     EXPECT_EQ(alphas.back(), 255);
-    EXPECT_EQ(close.State, 1);
+    EXPECT_EQ(a.Title().State(kHitClose), 1);
     RECT outer{};
     GetWindowRect(box, &outer);
     const auto& last = recorder.calls.back();
@@ -162,7 +162,7 @@ TEST_F(DialogAdapterTest, AHotTitleButtonFadesInOverItAndOutWhenLeft) {
     SetCursorPos(5, 5);
     guitest::PumpFor(300);
     EXPECT_EQ(a.Title().Hot().Value(), HTNOWHERE);
-    EXPECT_EQ(close.State, 0);
+    EXPECT_EQ(a.Title().State(kHitClose), 0);
     std::vector<int> out;
     for (const auto& c : recorder.calls)
       if (c.Window == window && c.Update) out.push_back(c.Alpha);

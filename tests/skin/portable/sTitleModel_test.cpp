@@ -14,20 +14,28 @@ using K = TskTitleEffectKind;
 // (2000) and one tab item (2001). The maximise button answers presses unless told otherwise.
 class FakeTitle : public IskTitleButtons {
  public:
-  std::map<int, TskButtonState> Buttons{{8, btsNormal}, {9, btsNormal}, {20, btsNormal}, {21, btsHidden}, {1000, btsNormal}};
+  // The buttons there, and whether the layout shows them.
+  std::map<int, bool> Buttons{{8, true}, {9, true}, {20, true}, {21, false}, {1000, true}};
   std::map<int, TskButtonState> Items{{2000, btsNormal}, {2001, btsNormal}};
   bool MaxAllowed = true;
 
-  TskButtonState* ButtonState(TskHitCode code) override { return Find(Buttons, code); }
+  bool HasButton(TskHitCode code) override { return Buttons.contains(code.Value()); }
   TskButtonState* ItemState(TskHitCode code) override { return Find(Items, code); }
   bool ItemIsTab(TskHitCode code) override { return code.Value() == 2001; }
   bool MaximizeAllowed() override { return MaxAllowed; }
   bool ButtonFades(TskHitCode code) override { return Fading.contains(code.Value()); }
   std::set<int> Fading;  // the buttons that fade their changes
 
-  TskButtonState StateOf(int code) {
-    if (TskButtonState* s = Find(Buttons, TskHitCode(code))) return *s;
-    return *Find(Items, TskHitCode(code));
+  // A model of this title with its buttons laid out.
+  TskTitleModel Model(bool& pressed, TskTitleRules rules = TskTitleRules::Form()) {
+    TskTitleModel model(*this, pressed, rules);
+    for (const auto& [code, shown] : Buttons) model.Place(TskHitCode(code), shown);
+    return model;
+  }
+  // A button's state as its model keeps it, an item's as the item keeps it.
+  TskButtonState StateOf(const TskTitleModel& model, int code) {
+    if (TskButtonState* item = Find(Items, TskHitCode(code))) return *item;
+    return model.State(TskHitCode(code));
   }
 
  private:
@@ -42,6 +50,23 @@ TskTitleEffect E(K kind, int code) {
   e.Kind = kind;
   e.Code = TskHitCode(code);
   return e;
+}
+
+// The mouse came to rest on the code before the step (no press held): the model's own hover makes a
+// button or item there hot.
+void StartHot(TskTitleModel& model, int code) {
+  if (code > 0) model.Hover(TskHitCode(code), false);
+  else model.SetHot(TskHitCode(code));
+}
+
+// Brings a laid-out button into a state by the model's own transitions.
+void Bring(TskTitleModel& model, int code, TskButtonState state) {
+  switch (state) {
+    case btsHidden: model.Place(TskHitCode(code), false); break;
+    case btsNormal: break;
+    case btsHot: model.Hover(TskHitCode(code), false); break;
+    case btsPressed: model.Press(TskHitCode(code)); break;
+  }
 }
 
 TskTitleEffect Command(TskTitleCommand command) {
@@ -123,15 +148,14 @@ TEST(TitleModel, HoverMovesTheHotStateFromButtonToButton) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeTitle title;
-    bool pressed = c.pressed;
-    TskTitleModel model(title, pressed);
-    model.SetHot(TskHitCode(c.hot));
-    if (c.hot > 0 && title.ButtonState(TskHitCode(c.hot)) != nullptr) *title.ButtonState(TskHitCode(c.hot)) = btsHot;
-    if (c.hot > 0 && title.ItemState(TskHitCode(c.hot)) != nullptr) *title.ItemState(TskHitCode(c.hot)) = btsHot;
+    bool pressed = false;
+    TskTitleModel model = title.Model(pressed);
+    StartHot(model, c.hot);
+    pressed = c.pressed;
     EXPECT_EQ(Text(model.Hover(TskHitCode(c.to), c.repaint)), c.effects);
     EXPECT_EQ(model.Hot(), TskHitCode(c.hotAfter));
     EXPECT_EQ(pressed, c.pressed) << "hovering never starts or ends a press";
-    for (const auto& [code, state] : c.after) EXPECT_EQ(title.StateOf(code), state) << code;
+    for (const auto& [code, state] : c.after) EXPECT_EQ(title.StateOf(model, code), state) << code;
   }
 }
 
@@ -162,15 +186,13 @@ TEST(TitleModel, PressHoldsTheButtonDown) {
     FakeTitle title;
     title.MaxAllowed = c.maxAllowed;
     bool pressed = false;
-    TskTitleModel model(title, pressed);
-    model.SetHot(TskHitCode(c.hot));
-    if (c.hot > 0 && title.ButtonState(TskHitCode(c.hot)) != nullptr) *title.ButtonState(TskHitCode(c.hot)) = btsHot;
-    if (c.hot > 0 && title.ItemState(TskHitCode(c.hot)) != nullptr) *title.ItemState(TskHitCode(c.hot)) = btsHot;
+    TskTitleModel model = title.Model(pressed);
+    StartHot(model, c.hot);
     EXPECT_EQ(Text(model.Press(TskHitCode(c.code))), c.effects);
     EXPECT_EQ(model.Hot(), TskHitCode(c.hotAfter));
     EXPECT_EQ(pressed, c.pressed);
     EXPECT_EQ(model.HeldDown(TskHitCode(c.code)), c.pressed && c.code < 2000);
-    for (const auto& [code, state] : c.after) EXPECT_EQ(title.StateOf(code), state) << code;
+    for (const auto& [code, state] : c.after) EXPECT_EQ(title.StateOf(model, code), state) << code;
   }
 }
 
@@ -198,9 +220,9 @@ TEST(TitleModel, ReleaseRunsTheCommandOfTheHeldButtonOnly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeTitle title;
-    title.Buttons[21] = btsNormal;  // the form has a help button
+    title.Buttons[21] = true;  // the form has a help button
     bool pressed = false;
-    TskTitleModel model(title, pressed);
+    TskTitleModel model = title.Model(pressed);
     model.Hover(TskHitCode(c.pressOn != 0 ? c.pressOn : c.releaseOn), false);
     if (c.pressOn != 0) model.Press(TskHitCode(c.pressOn));
     EXPECT_EQ(Text(model.ReleaseSysButton(TskHitCode(c.releaseOn), c.zoomed, c.iconic, c.inside)), c.effects);
@@ -209,7 +231,7 @@ TEST(TitleModel, ReleaseRunsTheCommandOfTheHeldButtonOnly) {
     if (ran && c.releaseOn != 21) {
       EXPECT_FALSE(RunsCommand(model.ReleaseSysButton(TskHitCode(c.releaseOn), c.zoomed, c.iconic, c.inside)))
           << "a second release finds no press";
-      EXPECT_EQ(title.StateOf(c.releaseOn), btsNormal) << "the button is up again";
+      EXPECT_EQ(title.StateOf(model, c.releaseOn), btsNormal) << "the button is up again";
     }
   }
 }
@@ -233,33 +255,97 @@ TEST(TitleModel, MDIButtonsPressAndReleaseThroughTheModel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeTitle title;
-    title.Buttons.insert({{101, btsNormal}, {102, btsNormal}, {103, btsNormal}});
+    title.Buttons.insert({{101, true}, {102, true}, {103, true}});
     title.Fading = {101, 102, 103};  // the menu line is painted again, never faded
     bool pressed = false;
-    TskTitleModel model(title, pressed);
+    TskTitleModel model = title.Model(pressed);
     model.Hover(TskHitCode(c.pressOn != 0 ? c.pressOn : c.releaseOn), false);
     if (c.pressOn != 0) {
       EXPECT_EQ(Text(model.Press(TskHitCode(c.pressOn))), "Repaint " + std::to_string(c.pressOn) + "\n");
-      EXPECT_EQ(title.StateOf(c.pressOn), btsPressed);
+      EXPECT_EQ(title.StateOf(model, c.pressOn), btsPressed);
       EXPECT_TRUE(pressed);
     }
     EXPECT_EQ(Text(model.ReleaseMDIButton(TskHitCode(c.releaseOn))), c.effects);
     EXPECT_FALSE(pressed);
-    for (const int code : {101, 102, 103}) EXPECT_EQ(title.StateOf(code), btsNormal) << code;
+    for (const int code : {101, 102, 103}) EXPECT_EQ(title.StateOf(model, code), btsNormal) << code;
     EXPECT_TRUE(model.ReleaseMDIButton(TskHitCode(c.releaseOn)).empty()) << "a second release finds no press";
+  }
+}
+
+// The model owns every button's state: its transitions are the only writers. Each row runs a sequence
+// of events on a title with the system buttons, a maximised MDI child's three and one user button, then
+// reads the states back from the model.
+TEST(TitleModel, OwnsTheStatesItsTransitionsWrite) {
+  enum Kind { Show, Hide, Hover, Press, Release, ReleaseMDI, EndPress, Leave, Reset, SystemMenu, KeepUser, Gone };
+  struct Event {
+    Kind kind;
+    int code = 0;  // KeepUser: the count of user buttons kept
+  };
+  struct Case {
+    const char* name;
+    std::vector<Event> events;
+    std::map<int, TskButtonState> after;
+  } cases[] = {
+      {"laid out: shown normal, out of sight hidden, an unknown code hidden", {},
+       {{8, btsNormal}, {20, btsNormal}, {21, btsHidden}, {101, btsNormal}, {1000, btsNormal}, {77, btsHidden}}},
+      {"a layout again keeps the hot button hot", {{Hover, 20}, {Show, 20}}, {{20, btsHot}}},
+      {"laid out of sight the hot button hides, and a hover leaves it hidden",
+       {{Hover, 20}, {Hide, 20}, {Hover, 9}, {Hover, 20}},
+       {{20, btsHidden}, {9, btsNormal}}},
+      {"back in sight it shows normal", {{Hover, 20}, {Hide, 20}, {Show, 20}}, {{20, btsNormal}}},
+      {"the hot state moves with the mouse", {{Hover, 20}, {Hover, 9}}, {{20, btsNormal}, {9, btsHot}}},
+      {"a press holds", {{Hover, 20}, {Press, 20}}, {{20, btsPressed}}},
+      {"released on the held button it is up", {{Hover, 20}, {Press, 20}, {Release, 20}}, {{20, btsNormal}}},
+      {"released on another it stays down", {{Press, 8}, {Release, 20}}, {{8, btsPressed}, {20, btsNormal}}},
+      {"the end of the press lets it up", {{Press, 8}, {Release, 20}, {EndPress}}, {{8, btsNormal}}},
+      {"leaving the form", {{Hover, 1000}, {Leave}}, {{1000, btsNormal}}},
+      {"the system menu lets the hot button go", {{Hover, 9}, {SystemMenu}}, {{9, btsNormal}}},
+      {"a reset shows every shown button normal", {{Hover, 9}, {Press, 20}, {Reset}},
+       {{9, btsNormal}, {20, btsNormal}, {21, btsHidden}}},
+      {"an MDI button's press and release let all three up", {{Press, 103}, {ReleaseMDI, 101}},
+       {{101, btsNormal}, {102, btsNormal}, {103, btsNormal}}},
+      {"a button no longer there is not written", {{Gone, 101}, {Hover, 101}, {Press, 101}}, {{101, btsNormal}}},
+      {"user buttons past the count go: one added later starts hidden", {{Hover, 1000}, {KeepUser, 0}, {Hover, 1000}},
+       {{1000, btsHidden}}},
+      {"user buttons within the count stay", {{Hover, 1000}, {KeepUser, 1}}, {{1000, btsHot}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeTitle title;
+    title.Buttons.insert({{101, true}, {102, true}, {103, true}});
+    bool pressed = false;
+    TskTitleModel model = title.Model(pressed);
+    for (const Event& e : c.events) {
+      const TskHitCode code(e.code);
+      switch (e.kind) {
+        case Show: model.Place(code, true); break;
+        case Hide: model.Place(code, false); break;
+        case Hover: model.Hover(code, true); break;
+        case Press: model.Press(code); break;
+        case Release: model.ReleaseSysButton(code, false, false, true); break;
+        case ReleaseMDI: model.ReleaseMDIButton(code); break;
+        case EndPress: model.EndPress(); break;
+        case Leave: model.Leave(); break;
+        case Reset: model.Reset(); break;
+        case SystemMenu: model.SystemMenu(); break;
+        case KeepUser: model.KeepUserButtons(e.code); break;
+        case Gone: title.Buttons.erase(e.code); break;
+      }
+    }
+    for (const auto& [code, state] : c.after) EXPECT_EQ(model.State(TskHitCode(code)), state) << code;
   }
 }
 
 TEST(TitleModel, EndPressLetsThePressedButtonUp) {
   FakeTitle title;
   bool pressed = false;
-  TskTitleModel model(title, pressed);
+  TskTitleModel model = title.Model(pressed);
   model.Press(kHitClose);
   ASSERT_TRUE(pressed);
   // The mouse was dragged off the button and released elsewhere: the button shows normal again.
   EXPECT_EQ(Text(model.EndPress()), "Repaint 20\n");
   EXPECT_FALSE(pressed);
-  EXPECT_EQ(title.StateOf(20), btsNormal);
+  EXPECT_EQ(title.StateOf(model, 20), btsNormal);
   EXPECT_EQ(Text(model.EndPress()), "") << "no press, nothing to end";
 
   // A pressed item is let up by its own release, not by the end of the press.
@@ -271,34 +357,34 @@ TEST(TitleModel, EndPressLetsThePressedButtonUp) {
 TEST(TitleModel, LeavingTheFormEndsThePressAndTheHotButton) {
   FakeTitle title;
   bool pressed = false;
-  TskTitleModel model(title, pressed);
+  TskTitleModel model = title.Model(pressed);
   model.Press(kHitMaximize);
   EXPECT_EQ(Text(model.Leave()), "Repaint 9\n");
   EXPECT_FALSE(pressed);
   EXPECT_EQ(model.Hot(), kHitOutside);
-  EXPECT_EQ(title.StateOf(9), btsNormal);
+  EXPECT_EQ(title.StateOf(model, 9), btsNormal);
 }
 
 TEST(TitleModel, TheSystemMenuComesWithTheHotButtonNormal) {
   FakeTitle title;
-  bool pressed = true;  // a press of another form is held
-  TskTitleModel model(title, pressed);
-  model.SetHot(kHitClose);
-  title.Buttons[20] = btsHot;
+  bool pressed = false;
+  TskTitleModel model = title.Model(pressed);
+  StartHot(model, 20);
+  pressed = true;  // a press of another form is held
   EXPECT_EQ(Text(model.SystemMenu()), "Repaint 20\nShowSystemMenu 0\n");
   EXPECT_FALSE(pressed);
   EXPECT_EQ(model.Hot(), kHitNone);
-  EXPECT_EQ(title.StateOf(20), btsNormal);
+  EXPECT_EQ(title.StateOf(model, 20), btsNormal);
 }
 
 TEST(TitleModel, TheFlagIsSharedByEveryModelOfTheProcess) {
   FakeTitle first, second;
   bool pressed = false;
-  TskTitleModel a(first, pressed), b(second, pressed);
+  TskTitleModel a = first.Model(pressed), b = second.Model(pressed);
   a.Press(kHitClose);
   // While one form holds a press, another form's buttons do not turn hot.
   b.Hover(kHitMinimize, true);
-  EXPECT_EQ(second.StateOf(8), btsNormal);
+  EXPECT_EQ(second.StateOf(b, 8), btsNormal);
   EXPECT_TRUE(b.Pressed());
 }
 
@@ -320,16 +406,17 @@ TEST(TitleModel, ShowFadesOrPaints) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeTitle title;
-    title.Buttons[20] = c.state;
     bool pressed = false;
-    TskTitleModel model(title, pressed);
+    TskTitleModel model = title.Model(pressed);
+    Bring(model, 20, c.state);
     EXPECT_EQ(Text(model.Show(TskHitCode(c.code), c.fades)), c.effects);
   }
   // The maximised MDI child's buttons lie in the menu line: they are painted with it, never faded.
   FakeTitle title;
-  title.Buttons[101] = btsHot;
+  title.Buttons[101] = true;
   bool pressed = false;
-  TskTitleModel model(title, pressed);
+  TskTitleModel model = title.Model(pressed);
+  Bring(model, 101, btsHot);
   EXPECT_EQ(Text(model.Show(kHitMDIClose, true)), "Paint 101\n");
 }
 
@@ -354,19 +441,18 @@ TEST(TitleModel, TransitionsFadeTheButtonsThatFade) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeTitle title;
-    title.Buttons[101] = btsNormal;
-    title.Fading = {8, 9, 20, 21, 101, 1000, 2000};
+    title.Buttons[101] = true;
     bool pressed = false;
-    TskTitleModel model(title, pressed);
-    model.SetHot(TskHitCode(c.hot));
-    if (c.hot > 0) *title.ButtonState(TskHitCode(c.hot)) = btsHot;
+    TskTitleModel model = title.Model(pressed);
+    StartHot(model, c.hot);
+    title.Fading = {8, 9, 20, 21, 101, 1000, 2000};
     EXPECT_EQ(Text(c.press ? model.Press(TskHitCode(c.to)) : model.Hover(TskHitCode(c.to), true)), c.effects);
   }
   // Letting the button up fades it out.
   FakeTitle title;
   title.Fading = {20};
   bool pressed = false;
-  TskTitleModel model(title, pressed);
+  TskTitleModel model = title.Model(pressed);
   model.Press(kHitClose);
   EXPECT_EQ(Text(model.EndPress()), "Fade 20 to 0 in 10 out\n");
 }
@@ -398,16 +484,16 @@ TEST(TitleModel, TheDialogsRulesDifferFromTheFormsOnlyWhereTheyAreMeant) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeTitle title;
-    title.Buttons[21] = btsNormal;  // with a help button
+    title.Buttons[21] = true;  // with a help button
     bool pressed = false;
-    TskTitleModel model(title, pressed, c.rules);
+    TskTitleModel model = title.Model(pressed, c.rules);
     model.Hover(TskHitCode(c.pressOn != 0 ? c.pressOn : c.step), false);
     if (c.pressOn != 0) model.Press(TskHitCode(c.pressOn));
     const TskTitleEffects effects = c.step == 21 ? model.ReleaseSysButton(kHitHelp, false, false, true)
                                                  : model.Hover(TskHitCode(c.step), true);
     EXPECT_EQ(Text(effects), c.effects);
     EXPECT_EQ(pressed, c.pressedAfter);
-    for (const auto& [code, state] : c.after) EXPECT_EQ(title.StateOf(code), state) << code;
+    for (const auto& [code, state] : c.after) EXPECT_EQ(title.StateOf(model, code), state) << code;
   }
 }
 
