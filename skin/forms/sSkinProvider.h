@@ -48,7 +48,13 @@ enum TsGripMode { gmNone = 0, gmRightBottom = 1 };
 enum TsResizeMode { rmStandard = 0, rmBorder = 1 };
 enum TskAnimEvent { aeShowing = 0, aeHiding = 1, aeSkinChanging = 2 };
 using TskAfterAnimation = std::function<void(TskAnimEvent animType)>;
-using TskNCHitTest = std::function<void(TMessage& message)>;
+// The border window's hit-test question as OnExtHitTest gets it: the screen point, and the answer a
+// handler may set (0 leaves the question to the border window).
+struct TskNCHitTestArgs {
+  TPoint Screen;
+  LRESULT Result = 0;
+};
+using TskNCHitTest = std::function<void(TskNCHitTestArgs& hit)>;
 
 // Skin commands only a form's provider answers.
 enum : Word {
@@ -156,16 +162,13 @@ class TsSkinProvider : public TComponent,
   TPoint OwnerClientOffset() const override { return TPoint{ClientOffsetX(), ClientOffsetY()}; }
   // The border window's one question: OnExtHitTest's answer, else the title's buttons and items laid out
   // now, else the frame.
-  Integer OwnerHitAt(const TMessage& message, TPoint p) override;
+  Integer OwnerHitAt(TPoint screen, TPoint p) override;
   void FreeOwnerButtonEffects() override { FreeButtonEffects(); }
   Byte OwnerAlpha(Byte alpha) const override;
   Integer OwnerSnapBuffer() const override { return ScreenSnap ? SnapBuffer : 0; }
   bool OwnerTakeHidePicture() override;
   // The form's window region: its client area only (the border window shows the frame).
   void KeepClientRegion(bool redraw);
-  // After a message of the skinned form: the border window appears with the form, follows its moves,
-  // sizes and activation, and goes when the form hides.
-  void FollowBorderWindow(const TMessage& message);
   // WM_PAINT: a form that should show a border window and has none, or a hidden one, gets it shown again
   // (not while an animation runs: it shows pictures of its own).
   void ShowBorderWindowAgain();
@@ -257,8 +260,6 @@ class TsSkinProvider : public TComponent,
   bool FormSkinned() const { return skinData_ && skinData_->Skinned(true); }
 
   // ---- life cycle, maximising and the system menu (sSkinProviderLifeCycle.cpp) ----
-  // The message is one whose border-window follow-up waits: the hide animation takes the window.
-  bool HideAnimationTakesBorder(const TMessage& message) const;
   // The hide animation of this form would run (effect active with steps, animations allowed).
   bool HideAnimationWanted() const;
   // WM_GETMINMAXINFO: a bordered top-level form maximizes over its work area with its frame outside it
@@ -569,6 +570,11 @@ class TsSkinProvider : public TComponent,
   // The skinned form's window message looked up in the message table and handed to its handlers; false
   // when none handled it.
   bool DispatchSkinned(TMessage& message);
+  // After a message of the skinned form: the border window goes when the form hides (unless the hide
+  // animation takes it), appears with the form and follows its moves and sizes, and its activation.
+  void FollowShowWindow(bool shown);
+  void FollowWindowPos(const WINDOWPOS* pos);
+  void FollowActivation(bool active);
 
   // ---- (sSkinProviderClient.cpp) ----
   TRect ClientBounds() const;
