@@ -410,6 +410,7 @@ TEST_F(MDIFrameTest, AChildsSystemCommandsRepaintTheFramesMenuLineWithItsButtons
   SendMessageW(second->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
   ASSERT_TRUE(IsZoomed(second->Handle()));
   EXPECT_TRUE(IsWindowVisible(second->Handle()));
+  EXPECT_EQ(provider_->MaximizedMDIChild(), second);
   ASSERT_FALSE(recorder_.calls.empty());
   EXPECT_EQ(recorder_.calls.back().rect, BarRect(1));
   EXPECT_FALSE(provider_->MDIButton(2).Rect.IsEmpty());
