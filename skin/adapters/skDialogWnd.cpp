@@ -426,7 +426,7 @@ TPoint TskDialogWnd::OwnerClientOffset() const {
                     (frame.WindowWidth - frame.ClientWidth) / 2};
 }
 
-Integer TskDialogWnd::OwnerHitAt(const TMessage& /*message*/, TPoint p) {
+Integer TskDialogWnd::OwnerHitAt(TPoint /*screen*/, TPoint p) {
   if (IsWindowEnabled(Window) == FALSE) return bhNone;
   const TskDialogTitleInput in = TitleInput();
   const TskDialogTitleLayout layout = LayoutDialogButtons(in);

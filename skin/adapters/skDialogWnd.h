@@ -141,7 +141,7 @@ class TskDialogWnd : public TskScrollWnd, public IskAnimatedDialog, public IskFa
   TPoint OwnerClientOffset() const override;
   // The border window's one question: bhNone while the dialog is disabled, else its title button under
   // the point, else the frame (no menu line).
-  Integer OwnerHitAt(const TMessage& message, TPoint p) override;
+  Integer OwnerHitAt(TPoint screen, TPoint p) override;
   void FreeOwnerButtonEffects() override { FreeTitleButtons(); }
   Byte OwnerAlpha(Byte alpha) const override { return alpha; }
   Integer OwnerSnapBuffer() const override { return 0; }

@@ -6,6 +6,7 @@
 
 #include "skin/forms/sCommonData.h"
 #include "skin/forms/sMessageArgs.h"
+#include "skin/forms/sMessageRoute.h"
 #include "skin/forms/sSkinProviderDwm.h"
 #include "skin/forms/sTitleModel.h"
 #include "skin/forms/sVclUtils.h"
@@ -286,15 +287,15 @@ void TskBorderForm::ShowHidePicture() {
                    SWP_NOSENDCHANGING);
 }
 
-TPoint TskBorderForm::BorderPoint(const TMessage& message) const {
+TPoint TskBorderForm::BorderPoint(TPoint screen) const {
   RECT r{};
   GetWindowRect(BorderHandle(), &r);
-  return TPoint{GET_X_LPARAM(message.LParam) - r.left, GET_Y_LPARAM(message.LParam) - r.top};
+  return TPoint{screen.X - r.left, screen.Y - r.top};
 }
 
-Integer TskBorderForm::HitTest(const TMessage& message) {
+Integer TskBorderForm::HitTest(TPoint screen) {
   if (owner_->OwnerWindow() == nullptr || BorderHandle() == nullptr) return bhNone;
-  return owner_->OwnerHitAt(message, BorderPoint(message));
+  return owner_->OwnerHitAt(screen, BorderPoint(screen));
 }
 
 void TskBorderForm::LetMouseThrough(TPoint p) {
@@ -375,117 +376,138 @@ void TskBorderForm::SnapPosition(WINDOWPOS& pos) {
   pos.y = p.Y;
 }
 
-void TskBorderForm::CallDefault(TMessage& message) {
-  if (savedWindowProc_) savedWindowProc_(message);
-}
-
 void TskBorderForm::WndProc(TMessage& message) {
+  using B = TskBorderForm;
+  static constexpr TskRouteEntry<B> kTable[] = {
+      {WM_NCHITTEST, Route<&B::OnHitTest, UnpackScreenPoint>},
+      {WM_SETCURSOR, Route<&B::OnSetCursor, UnpackSetCursor>},
+      {WM_NCMOUSEMOVE, Route<&B::OnNCMouseMove, UnpackScreenPoint>},
+      {WM_NCLBUTTONDOWN, Route<&B::OnNCLButtonDown, UnpackScreenPoint>},
+      {WM_NCLBUTTONUP, Route<&B::PassToOwner<WM_NCLBUTTONUP>, UnpackScreenPoint>},
+      {WM_NCRBUTTONUP, Route<&B::PassToOwner<WM_NCRBUTTONUP>, UnpackScreenPoint>},
+      {WM_NCRBUTTONDOWN, Route<&B::PassToOwner<WM_NCRBUTTONDOWN>, UnpackScreenPoint>},
+      {WM_NCLBUTTONDBLCLK, Route<&B::OnNCLButtonDblClk, UnpackScreenPoint>},
+      {WM_MOUSEACTIVATE, Route<&B::OnMouseActivate>},
+      {WM_WINDOWPOSCHANGING, Route<&B::OnWindowPosChanging, UnpackWindowPos>},
+      {WM_WINDOWPOSCHANGED, Route<&B::OnWindowPosChanged>},
+      {WM_SHOWWINDOW, Route<&B::OnShowWindow, UnpackShowWindow>},
+      {WM_ERASEBKGND, AnswerZero<B>},
+      {WM_NCPAINT, AnswerZero<B>},
+  };
+  auto callSaved = [this](TMessage& m) {
+    if (savedWindowProc_) savedWindowProc_(m);
+  };
+  TskMessageReply reply(message, callSaved);
   try {
-    if (!HandleMessage(message)) CallDefault(message);
+    const bool handled = BorderHandle() != nullptr && owner_->OwnerWindow() != nullptr &&
+                         (RouteThroughTable(kTable, *this, message, reply) ||
+                          (message.Msg >= WM_MOUSEMOVE && message.Msg <= WM_MBUTTONDBLCLK &&
+                           Route<&B::OnClientMouse, UnpackClientMouse>(*this, message, reply)));
+    if (!handled) reply.CallDefault();
   } catch (...) {
     // Nothing escapes a window procedure; the border simply stays as it was.
-    message.Result = 0;
+    reply.Answer(0);
   }
 }
 
-bool TskBorderForm::HandleMessage(TMessage& message) {
-  const HWND window = BorderHandle();
-  const HWND ownerWindow = owner_->OwnerWindow();
-  if (window == nullptr || ownerWindow == nullptr) return false;
-  auto inShadow = [&] { return InShadowBand(owner_->OwnerGeometry(), BorderPoint(message)); };
-  switch (message.Msg) {
-    case WM_NCHITTEST:
-      RestoreRegion();
-      if (inShadow()) {
-        owner_->SetOwnerHotButton(0);
-        return false;
-      }
-      CallDefault(message);
-      message.Result = kOnFrame;
-      return true;
-    case WM_SETCURSOR:
-      if (LPCWSTR cursor = CursorOfCode(static_cast<SmallInt>(LOWORD(message.LParam)))) {
-        SetCursor(LoadCursorW(nullptr, cursor));
-        message.Result = TRUE;
-        return true;
-      }
-      return false;
-    case WM_NCMOUSEMOVE: {
-      const Integer code = HitTest(message);
-      owner_->SetOwnerHotButton(IsTitleButtonCode(code) ? code : 0);
-      return false;
-    }
-    case WM_NCLBUTTONDOWN: {
-      if (inShadow()) return true;
-      Busy = false;
-      // The owner gets the place's code: a caption press moves the form, a button press goes to the
-      // title's own handling, an edge press starts the system's sizing.
-      SendMessageW(ownerWindow, WM_NCLBUTTONDOWN, static_cast<WPARAM>(HitTest(message)), message.LParam);
-      return true;
-    }
-    case WM_NCLBUTTONUP:
-    case WM_NCRBUTTONUP:
-      // The release carries the code as well: the owner never has to ask back.
-      SendMessageW(ownerWindow, message.Msg, static_cast<WPARAM>(HitTest(message)), message.LParam);
-      return true;
-    case WM_NCRBUTTONDOWN:
-      SendMessageW(ownerWindow, message.Msg, static_cast<WPARAM>(HitTest(message)), message.LParam);
-      return true;
-    case WM_NCLBUTTONDBLCLK: {
-      // A second press in quick succession on a title button is a press of that button all the same
-      // (a title-bar item has a double-click of its own).
-      const Integer code = HitTest(message);
-      if (IsTitleButtonCode(code) && !IsTitleItemCode(code)) {
-        SendMessageW(ownerWindow, WM_NCLBUTTONDOWN, static_cast<WPARAM>(code), message.LParam);
-      } else {
-        DoubleClick(code);
-      }
-      return true;
-    }
-    case WM_MOUSEACTIVATE:
-      if (IsWindowEnabled(ownerWindow) != FALSE) SetForegroundWindow(ownerWindow);
-      message.Result = MA_NOACTIVATE;
-      return true;
-    case WM_WINDOWPOSCHANGING: {
-      WINDOWPOS* pos = UnpackWindowPos(message);
-      if (pos == nullptr || !owner_->OwnerStateWord().Has(TskFormState::BlendMoving)) return false;
-      SnapPosition(*pos);
-      CallDefault(message);
-      SavedPoint = TPoint{pos->x, pos->y};
-      return true;
-    }
-    case WM_WINDOWPOSCHANGED:
-      owner_->FreeOwnerButtonEffects();
-      return false;
-    case WM_SHOWWINDOW: {
-      // Only the main form's border follows the owner's hiding and showing by itself.
-      if (Application == nullptr || Application->MainForm() == nullptr || Application->MainForm()->Handle() != ownerWindow)
-        return true;
-      // The main form hiding (shown away or its owner closing) with its hide animation: the border
-      // window shows the animation's first picture and stays for it.
-      const bool hiding = message.WParam == 0 && (message.LParam == 0 || message.LParam == SW_PARENTCLOSING);
-      if (!hiding || SkinSession().InAnimationProcess() || UpdateLayeredWindowFunction() == nullptr) return false;
-      // The minimise animation hides the main form itself.
-      const TskFormStateFlags state = owner_->OwnerStateWord();
-      if (state.Has(TskFormState::Minimizing)) {
-        message.Result = 0;
-        return true;
-      }
-      if (state.Has(TskFormState::AnimHiding)) return true;
-      if (!owner_->OwnerTakeHidePicture()) return false;
-      ShowHidePicture();
-      return true;
-    }
-    case WM_ERASEBKGND:
-    case WM_NCPAINT:
-      message.Result = 0;
-      return true;
-    default: break;
+bool TskBorderForm::InShadow(TPoint screen) const {
+  return InShadowBand(owner_->OwnerGeometry(), BorderPoint(screen));
+}
+
+bool TskBorderForm::OnHitTest(TPoint screen, TskMessageReply& reply) {
+  RestoreRegion();
+  if (InShadow(screen)) {
+    owner_->SetOwnerHotButton(0);
+    return false;
   }
-  if (message.Msg >= WM_MOUSEMOVE && message.Msg <= WM_MBUTTONDBLCLK) {
-    const TPoint p{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
-    if (InShadowBand(owner_->OwnerGeometry(), p)) LetMouseThrough(p);
+  reply.CallDefault();
+  reply.Answer(kOnFrame);
+  return true;
+}
+
+bool TskBorderForm::OnSetCursor(TskSetCursor cursor, TskMessageReply& reply) {
+  LPCWSTR shape = CursorOfCode(cursor.HitCode);
+  if (shape == nullptr) return false;
+  SetCursor(LoadCursorW(nullptr, shape));
+  reply.Answer(TRUE);
+  return true;
+}
+
+bool TskBorderForm::OnNCMouseMove(TPoint screen) {
+  const Integer code = HitTest(screen);
+  owner_->SetOwnerHotButton(IsTitleButtonCode(code) ? code : 0);
+  return false;
+}
+
+bool TskBorderForm::OnNCLButtonDown(TPoint screen) {
+  if (InShadow(screen)) return true;
+  Busy = false;
+  // The owner gets the place's code: a caption press moves the form, a button press goes to the
+  // title's own handling, an edge press starts the system's sizing.
+  return PassToOwner<WM_NCLBUTTONDOWN>(screen);
+}
+
+template <UINT Msg>
+bool TskBorderForm::PassToOwner(TPoint screen) {
+  // A release carries the code as well: the owner never has to ask back.
+  SendMessageW(owner_->OwnerWindow(), Msg, static_cast<WPARAM>(HitTest(screen)), PackScreenPoint(screen));
+  return true;
+}
+
+bool TskBorderForm::OnNCLButtonDblClk(TPoint screen) {
+  // A second press in quick succession on a title button is a press of that button all the same
+  // (a title-bar item has a double-click of its own).
+  const Integer code = HitTest(screen);
+  if (IsTitleButtonCode(code) && !IsTitleItemCode(code)) {
+    SendMessageW(owner_->OwnerWindow(), WM_NCLBUTTONDOWN, static_cast<WPARAM>(code), PackScreenPoint(screen));
+  } else {
+    DoubleClick(code);
+  }
+  return true;
+}
+
+void TskBorderForm::OnMouseActivate(TskMessageReply& reply) {
+  const HWND ownerWindow = owner_->OwnerWindow();
+  if (IsWindowEnabled(ownerWindow) != FALSE) SetForegroundWindow(ownerWindow);
+  reply.Answer(MA_NOACTIVATE);
+}
+
+bool TskBorderForm::OnWindowPosChanging(WINDOWPOS* pos, TskMessageReply& reply) {
+  if (pos == nullptr || !owner_->OwnerStateWord().Has(TskFormState::BlendMoving)) return false;
+  SnapPosition(*pos);
+  reply.CallDefault();
+  SavedPoint = TPoint{pos->x, pos->y};
+  return true;
+}
+
+bool TskBorderForm::OnWindowPosChanged() {
+  owner_->FreeOwnerButtonEffects();
+  return false;
+}
+
+bool TskBorderForm::OnShowWindow(TskShowWindow show, TskMessageReply& reply) {
+  // Only the main form's border follows the owner's hiding and showing by itself.
+  if (Application == nullptr || Application->MainForm() == nullptr ||
+      Application->MainForm()->Handle() != owner_->OwnerWindow())
+    return true;
+  // The main form hiding (shown away or its owner closing) with its hide animation: the border
+  // window shows the animation's first picture and stays for it.
+  const bool hiding = !show.Show && (show.Status == 0 || show.Status == SW_PARENTCLOSING);
+  if (!hiding || SkinSession().InAnimationProcess() || UpdateLayeredWindowFunction() == nullptr) return false;
+  // The minimise animation hides the main form itself.
+  const TskFormStateFlags state = owner_->OwnerStateWord();
+  if (state.Has(TskFormState::Minimizing)) {
+    reply.Answer(0);
     return true;
   }
-  return false;
+  if (state.Has(TskFormState::AnimHiding)) return true;
+  if (!owner_->OwnerTakeHidePicture()) return false;
+  ShowHidePicture();
+  return true;
+}
+
+void TskBorderForm::OnClientMouse(TskClientMouse mouse) {
+  // The client's mouse messages come only where the region lets them: through the shadow they go on
+  // to what lies below.
+  if (InShadowBand(owner_->OwnerGeometry(), mouse.Client)) LetMouseThrough(mouse.Client);
 }

@@ -10,6 +10,7 @@
 #include <initializer_list>
 
 #include "skin/forms/sBorderFormGeometry.h"
+#include "skin/forms/sMessageArgs.h"
 #include "vcl/gui/Messages.h"
 #include "vcl/rtl/Types.h"
 
@@ -89,10 +90,10 @@ class IskBorderOwner {
   virtual Integer OwnerTopOffset() const = 0;
   // The client area's top-left in the picture.
   virtual TPoint OwnerClientOffset() const = 0;
-  // The hit-test code of a border-window point (p; the screen point is the message's lParam), the
-  // owner's whole answer to one question: bhNone while the owner is disabled, else its title's buttons
-  // and items, else the frame (BorderFrameHitTest).
-  virtual Integer OwnerHitAt(const TMessage& message, TPoint p) = 0;
+  // The hit-test code of a border-window point (p, at the screen point screen), the owner's whole
+  // answer to one question: bhNone while the owner is disabled, else its title's buttons and items,
+  // else the frame (BorderFrameHitTest).
+  virtual Integer OwnerHitAt(TPoint screen, TPoint p) = 0;
   // A double-click on the owner's title-bar item of the code (TitleItemCode of its index).
   virtual void OwnerTitleItemDblClick(Integer /*code*/) {}
   // Frees the title buttons' fading animations.
@@ -124,8 +125,8 @@ class TskBorderForm {
   // Repaints (when repaint is set or the owner's picture is out of date) and places the border window,
   // showing it with the alpha when hidden.
   void UpdateExBorders(bool repaint = true, Byte alpha = 255);
-  // The hit-test code of the screen point in the message's lParam (-1 on a disabled owner and on no part).
-  Integer HitTest(const TMessage& message);
+  // The hit-test code of the screen point (-1 on a disabled owner and on no part).
+  Integer HitTest(TPoint screen);
   // The border window's region (the caller owns it); nil without a border window.
   HRGN FormRegion() const;
   // Sets the region again after a click let through the shadow.
@@ -154,10 +155,25 @@ class TskBorderForm {
  private:
   void CreateBorderWnd();
   void FreeBorderWnd();
+  // The border window's procedure: its messages go through a table to the handlers below; what none
+  // handles goes to the window's own procedure.
   void WndProc(TMessage& message);
-  bool HandleMessage(TMessage& message);
-  void CallDefault(TMessage& message);
-  TPoint BorderPoint(const TMessage& message) const;
+  bool OnHitTest(TPoint screen, TskMessageReply& reply);
+  bool OnSetCursor(TskSetCursor cursor, TskMessageReply& reply);
+  bool OnNCMouseMove(TPoint screen);
+  bool OnNCLButtonDown(TPoint screen);
+  // The owner gets the non-client mouse message with the place's hit-test code.
+  template <UINT Msg>
+  bool PassToOwner(TPoint screen);
+  bool OnNCLButtonDblClk(TPoint screen);
+  void OnMouseActivate(TskMessageReply& reply);
+  bool OnWindowPosChanging(WINDOWPOS* pos, TskMessageReply& reply);
+  bool OnWindowPosChanged();
+  bool OnShowWindow(TskShowWindow show, TskMessageReply& reply);
+  void OnClientMouse(TskClientMouse mouse);
+  // A screen point in border-window coordinates, and whether it lies in the shadow.
+  TPoint BorderPoint(TPoint screen) const;
+  bool InShadow(TPoint screen) const;
   void SetRegion();
   // The form's client shows through a hole in the region, except while animating or moving.
   bool HasClientHole() const;

@@ -966,7 +966,6 @@ bool AnswerSkinCommand(const TskSkinRequest& request, TskMessageReply& reply, Ts
       if (!ownManager) return false;
       data->UpdateIndexes();
       data->UpdateSkinState(false);
-      SkinSession().SetSkinIsChanging(false);
       return false;
     case scRemoveSkin:
       if (ownManager) RemoveSkin(*data, manager);
@@ -995,7 +994,6 @@ bool AnswerSkinCommand(const TskSkinRequest& request, TskMessageReply& reply, Ts
       return true;
     case scStyleRefresh:
       if (!SimpleStyleSection().empty() && AnsiUpperCase(data->SkinSection()) == SimpleStyleSection()) {
-        SkinSession().SetSkinIsChanging(false);
         data->Invalidate(false);
       }
       return false;

@@ -1,5 +1,5 @@
 // The skinned forms' process-wide marks: the program's switches for forms, the skin editor's preview, the
-// skinned MDI frame and its last active child, the title-button press that every form shares. It is one
+// skinned MDI frame, the title-button press that every form shares. It is one
 // part of the skin's session (manager/sSkinSession.h): a TsFreshSkinSession resets it with the others.
 #pragma once
 #include "vcl/gui/Win.h"
@@ -23,21 +23,13 @@ class TsFormsSession {
   HWND PreviewedWindow() const { return previewedWindow_; }
   void SetPreviewedWindow(HWND window) { previewedWindow_ = window; }
 
-  // The provider of the skinned MDI frame (set when it makes its MDI companion; nil when none), and the
-  // provider of the MDI child activated (or maximized) last.
+  // The provider of the skinned MDI frame (set when it makes its MDI companion; nil when none).
   TsSkinProvider* MDIFrameProvider() const { return mdiFrameProvider_; }
   void SetMDIFrameProvider(TsSkinProvider* provider) { mdiFrameProvider_ = provider; }
-  TsSkinProvider* ActiveMDIChildProvider() const { return activeMDIChildProvider_; }
-  void SetActiveMDIChildProvider(TsSkinProvider* provider) { activeMDIChildProvider_ = provider; }
   // The provider goes away: the marks that name it are cleared.
   void Forget(const TsSkinProvider* provider) {
     if (mdiFrameProvider_ == provider) mdiFrameProvider_ = nullptr;
-    if (activeMDIChildProvider_ == provider) activeMDIChildProvider_ = nullptr;
   }
-
-  // Set once the system asked a skinned form whether the session may end.
-  bool SessionEnding() const { return sessionEnding_; }
-  void MarkSessionEnding() { sessionEnding_ = true; }
 
   // Set while a title button of a form is pressed: the title models of all forms share it, so that a
   // release acts only after a press.
@@ -49,8 +41,6 @@ class TsFormsSession {
   bool previewFlag_ = false;
   HWND previewedWindow_ = nullptr;
   TsSkinProvider* mdiFrameProvider_ = nullptr;
-  TsSkinProvider* activeMDIChildProvider_ = nullptr;
-  bool sessionEnding_ = false;
   bool titleButtonPress_ = false;
 };
 

@@ -162,8 +162,7 @@ void StartDialogHideAnimation(IskAnimatedDialog& dialog) {
   dialog.FreeDialogBorderForm();
 }
 
-void HideAfterWindowPosChanged(TsSkinProvider& provider, const TMessage& message) {
-  const WINDOWPOS* pos = message.Msg == WM_WINDOWPOSCHANGED ? UnpackWindowPos(message) : nullptr;
+void HideAfterWindowPosChanged(TsSkinProvider& provider, const WINDOWPOS* pos) {
   if (pos == nullptr) return;
   TsCommonData* data = provider.OwnerSkinData();
   TsSkinManager* manager = data != nullptr ? data->GetSkinManager() : nullptr;

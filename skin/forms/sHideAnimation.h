@@ -76,4 +76,4 @@ void StartDialogHideAnimation(IskAnimatedDialog& dialog);
 // A form that is not skinned (or is being destroyed) was hidden: when the manager's FormHide effect
 // is active and the provider allows it, the hide animation runs once (no re-entry) and the form is
 // not layered afterwards. When another animation runs already the form just hides.
-void HideAfterWindowPosChanged(TsSkinProvider& provider, const TMessage& message);
+void HideAfterWindowPosChanged(TsSkinProvider& provider, const WINDOWPOS* pos);

@@ -17,6 +17,12 @@ T* PointerIn(LPARAM value) {
 
 TPoint UnpackScreenPoint(const TMessage& message) { return SignedPoint(message.LParam); }
 
+LPARAM PackScreenPoint(TPoint screen) { return MAKELPARAM(static_cast<WORD>(screen.X), static_cast<WORD>(screen.Y)); }
+
+TskSetCursor UnpackSetCursor(const TMessage& message) {
+  return {reinterpret_cast<HWND>(message.WParam), static_cast<SmallInt>(LOWORD(message.LParam)), HIWORD(message.LParam)};
+}
+
 TskFrameMouse UnpackFrameMouse(const TMessage& message) {
   const int code = message.Msg == WM_LBUTTONUP ? HTNOWHERE : static_cast<int>(static_cast<LONG_PTR>(message.WParam));
   return {TskHitCode(code), SignedPoint(message.LParam)};
@@ -42,8 +48,6 @@ TskCtlColor UnpackCtlColor(const TMessage& message) {
   return {reinterpret_cast<HDC>(message.WParam), reinterpret_cast<HWND>(message.LParam)};
 }
 
-WINDOWPOS* UnpackWindowPos(const TMessage& message) { return PointerIn<WINDOWPOS>(message.LParam); }
-
 MINMAXINFO* UnpackMinMaxInfo(const TMessage& message) { return PointerIn<MINMAXINFO>(message.LParam); }
 
 TskNCCalcSize UnpackNCCalcSize(const TMessage& message) {
@@ -54,14 +58,6 @@ TskNCCalcSize UnpackNCCalcSize(const TMessage& message) {
 TskSetIcon UnpackSetIcon(const TMessage& message) { return {message.WParam, reinterpret_cast<HICON>(message.LParam)}; }
 
 UINT UnpackSettingChange(const TMessage& message) { return static_cast<UINT>(message.WParam); }
-
-TskThumbnailSize UnpackThumbnailSize(const TMessage& message) {
-  return {HIWORD(message.LParam), LOWORD(message.LParam)};
-}
-
-TskCopyData UnpackCopyData(const TMessage& message) {
-  return {reinterpret_cast<HWND>(message.WParam), PointerIn<const COPYDATASTRUCT>(message.LParam)};
-}
 
 TskStyleChange UnpackStyleChange(const TMessage& message) {
   return {static_cast<int>(static_cast<LONG_PTR>(message.WParam)), PointerIn<const STYLESTRUCT>(message.LParam)};
@@ -88,10 +84,6 @@ MEASUREITEMSTRUCT* UnpackMeasureItem(const TMessage& message) { return PointerIn
 const DRAWITEMSTRUCT* UnpackDrawItem(const TMessage& message) { return PointerIn<const DRAWITEMSTRUCT>(message.LParam); }
 
 const NMHDR* UnpackNotify(const TMessage& message) { return PointerIn<const NMHDR>(message.LParam); }
-
-TskSysCommand UnpackSysCommand(const TMessage& message) {
-  return {message.WParam, message.WParam & 0xFFF0, message.LParam};
-}
 
 TskParentNotify UnpackParentNotify(const TMessage& message) {
   const Word event = LOWORD(message.WParam);

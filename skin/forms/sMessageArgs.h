@@ -1,9 +1,11 @@
 // The window messages that the skinned forms' and the window adapters' tables route, decoded once into
 // typed arguments: one struct and one Unpack function per family, so that no handler reads WParam or
-// LParam itself. TskMessageReply is the other half of a handler's view of its message: the answer, and
-// the call of the procedure the window had before, for the handlers that run it in the middle.
+// LParam itself. The families the manager reads too are decoded on its floor (sWindowMessageArgs.h).
+// TskMessageReply is the other half of a handler's view of its message: the answer, and the call of
+// the procedure the window had before, for the handlers that run it in the middle.
 #pragma once
 #include "skin/forms/sTitleModel.h"
+#include "skin/manager/sWindowMessageArgs.h"
 #include "vcl/gui/Messages.h"
 #include "vcl/rtl/Types.h"
 
@@ -38,6 +40,17 @@ class TskMessageReply {
 
 // WM_NCHITTEST, WM_CONTEXTMENU's place, the task bar's system-menu request: a signed screen point.
 TPoint UnpackScreenPoint(const TMessage& message);
+// The other way: a point packed as a mouse message's LParam, for a message sent on.
+LPARAM PackScreenPoint(TPoint screen);
+
+// WM_SETCURSOR: the window under the cursor, the hit-test code there (signed: HTERROR is -2) and the
+// mouse message that asks (0 while a menu is up).
+struct TskSetCursor {
+  HWND Window = nullptr;
+  SmallInt HitCode = 0;
+  Word MouseMessage = 0;
+};
+TskSetCursor UnpackSetCursor(const TMessage& message);
 
 // WM_NC*BUTTON* (the place's hit-test code and the screen point; the border window's messages carry its
 // own hit test's) and the client's WM_LBUTTONUP (key flags, not a code: HTNOWHERE).
@@ -97,8 +110,6 @@ struct TskCtlColor {
 };
 TskCtlColor UnpackCtlColor(const TMessage& message);
 
-// WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED: the position (nil only in a broken message).
-WINDOWPOS* UnpackWindowPos(const TMessage& message);
 // WM_GETMINMAXINFO.
 MINMAXINFO* UnpackMinMaxInfo(const TMessage& message);
 
@@ -118,19 +129,6 @@ TskSetIcon UnpackSetIcon(const TMessage& message);
 
 // WM_SETTINGCHANGE: the SPI_ code (0 for a section's change).
 UINT UnpackSettingChange(const TMessage& message);
-
-// The system's request for a thumbnail of the given size (WM_DWMSENDICONICTHUMBNAIL).
-struct TskThumbnailSize {
-  Integer Width = 0, Height = 0;
-};
-TskThumbnailSize UnpackThumbnailSize(const TMessage& message);
-
-// WM_COPYDATA: the sending window and the block (nil when none came).
-struct TskCopyData {
-  HWND Sender = nullptr;
-  const COPYDATASTRUCT* Data = nullptr;
-};
-TskCopyData UnpackCopyData(const TMessage& message);
 
 // WM_STYLECHANGED: GWL_STYLE or GWL_EXSTYLE, and the old and new styles.
 struct TskStyleChange {
@@ -180,16 +178,6 @@ MEASUREITEMSTRUCT* UnpackMeasureItem(const TMessage& message);
 const DRAWITEMSTRUCT* UnpackDrawItem(const TMessage& message);
 // WM_NOTIFY: the header of the notification.
 const NMHDR* UnpackNotify(const TMessage& message);
-
-// WM_SYSCOMMAND: the command with the system's low four bits (SC_MOVE + HTCAPTION is the drag move),
-// the command alone, and what LParam carries beside it: a mouse command's screen point, SC_KEYMENU's
-// character (kept as the system sent it, so that the command can be passed on unchanged).
-struct TskSysCommand {
-  WPARAM Code = 0;
-  WPARAM Command = 0;
-  LPARAM Detail = 0;
-};
-TskSysCommand UnpackSysCommand(const TMessage& message);
 
 // WM_PARENTNOTIFY: the event (WM_CREATE, WM_DESTROY, a button press...), the child's id, and for
 // WM_CREATE and WM_DESTROY the child's window.

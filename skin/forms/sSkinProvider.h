@@ -48,7 +48,13 @@ enum TsGripMode { gmNone = 0, gmRightBottom = 1 };
 enum TsResizeMode { rmStandard = 0, rmBorder = 1 };
 enum TskAnimEvent { aeShowing = 0, aeHiding = 1, aeSkinChanging = 2 };
 using TskAfterAnimation = std::function<void(TskAnimEvent animType)>;
-using TskNCHitTest = std::function<void(TMessage& message)>;
+// The border window's hit-test question as OnExtHitTest gets it: the screen point, and the answer a
+// handler may set (0 leaves the question to the border window).
+struct TskNCHitTestArgs {
+  TPoint Screen;
+  LRESULT Result = 0;
+};
+using TskNCHitTest = std::function<void(TskNCHitTestArgs& hit)>;
 
 // Skin commands only a form's provider answers.
 enum : Word {
@@ -127,10 +133,6 @@ class TsSkinProvider : public TComponent,
   // With on: WS_SYSMENU follows DrawNonClientArea (off while the provider paints the frame). Without:
   // a form with a system menu icon gets WS_SYSMENU back and its small icon again.
   void SetSysMenuStyle(bool on);
-  // Whether the form has an extended border window while it shows: the manager's extended borders are
-  // on, the provider allows them and paints the frame, the form is a bordered top-level form and not an
-  // MDI child, and it is not maximized while NoMaxExtBorders is set.
-  bool UsesExtBorders() const;
   // Paints the frame again now.
   void RepaintFrame();
 
@@ -156,19 +158,11 @@ class TsSkinProvider : public TComponent,
   TPoint OwnerClientOffset() const override { return TPoint{ClientOffsetX(), ClientOffsetY()}; }
   // The border window's one question: OnExtHitTest's answer, else the title's buttons and items laid out
   // now, else the frame.
-  Integer OwnerHitAt(const TMessage& message, TPoint p) override;
+  Integer OwnerHitAt(TPoint screen, TPoint p) override;
   void FreeOwnerButtonEffects() override { FreeButtonEffects(); }
   Byte OwnerAlpha(Byte alpha) const override;
   Integer OwnerSnapBuffer() const override { return ScreenSnap ? SnapBuffer : 0; }
   bool OwnerTakeHidePicture() override;
-  // The form's window region: its client area only (the border window shows the frame).
-  void KeepClientRegion(bool redraw);
-  // After a message of the skinned form: the border window appears with the form, follows its moves,
-  // sizes and activation, and goes when the form hides.
-  void FollowBorderWindow(const TMessage& message);
-  // WM_PAINT: a form that should show a border window and has none, or a hidden one, gets it shown again
-  // (not while an animation runs: it shows pictures of its own).
-  void ShowBorderWindowAgain();
   // The picture is painted with a border window's geometry: the form has one, or the painter paints
   // for one (PaintsForBorderWindow).
   bool HasBorderWindow() const;
@@ -179,17 +173,8 @@ class TsSkinProvider : public TComponent,
   // The non-client area painted now, as WM_NCPAINT paints it (the message the system sends); a form
   // whose frame the provider does not paint gets the system's frame.
   void PaintNonClientNow();
-  // A minimised top-level form that the screen itself shows as its small caption (no task bar takes
-  // it away, as under X without a window manager): the system paints and hit-tests that caption, and
-  // a click on it restores the form.
-  bool IconShownBySystem() const;
-  // The form's section, or its border mask, has an image for the active state of its own.
-  bool ActiveLookDiffers() const;
   // WM_NCACTIVATE's work: the frame drawn in the new state over the caption the system draws.
   void NCActivate(bool active, TskMessageReply& reply);
-  // The look a frame takes for an activation: active, or (an MDI frame) active while its maximized
-  // active child is drawn active, since that child's title is the frame's.
-  bool ActiveLook(bool active) const;
   // The frame and its menu line marked changed, the menu rows measured again, the frame painted now.
   void RepaintNonClient();
 
@@ -197,12 +182,6 @@ class TsSkinProvider : public TComponent,
   // The key-colour runs of the form's border mask (top at y 0, bottom at the form's bottom) and of the
   // title's border mask (top), in window coordinates.
   void UpdateRegionRects();
-  // The form's rectangle at (x, y) less the key-colour runs (UpdateRegionRects) moved there; the caller
-  // owns the region.
-  HRGN BuildFrameRegion(Integer x, Integer y) const;
-  // Gives the form's window its region: a maximized form without size limits loses the system frame,
-  // any other the key-colour corners of UpdateRegionRects.
-  void UpdateFormRegion(bool redraw);
   // SetWindowRgn runs (it sends messages that come back here): snapping and the border window's
   // follow-up wait.
   bool RegionChanging() const { return regionChanging_; }
@@ -217,20 +196,6 @@ class TsSkinProvider : public TComponent,
   // the cache's client part with the graphic children over it; endUpdate: the children end their
   // updates afterwards.
   void PaintClientArea(HDC dc, bool endUpdate);
-  // WM_PAINT's work, into the DC given with the message (nil: the window's own painting).
-  void PaintForm(HDC given);
-  // WM_ERASEBKGND's work when the cache cannot serve: the client area, the grip and the graphic children.
-  void PaintClient(HDC dc);
-  // The size grip into a DC in window coordinates; nothing without the skin's GRIPIMAGE.
-  void PaintGrip(HDC dc);
-  // WM_PRINT's work: the frame and the client into the DC, in window coordinates.
-  void PrintForm(HDC dc);
-  // An MDI frame's graphic children into the DC (a window DC when nil), over the client window.
-  void PaintFrameControls(HDC dc);
-  // An MDI frame's client window forwarded WM_PRINT with the DC.
-  void PrintMDIClient(HDC dc);
-  // An MDI child lying in its frame's client cuts its picture below the title and menu rows.
-  void CutChildCache();
 
   // ---- size, text, icon and redraw messages (sSkinProviderWindow.cpp) ----
   // Places the caption form (made on first use: borderless, Tag -98, painting nothing) over the title,
@@ -246,9 +211,6 @@ class TsSkinProvider : public TComponent,
   // Left and top of the client area in the picture of the whole window.
   Integer ClientOffsetX() const;
   Integer ClientOffsetY() const;
-  // The screen position of the form's outer rectangle, and a screen point relative to it.
-  TPoint FormScreenOrigin() const;
-  TPoint ScreenToFormPoint(Integer x, Integer y) const;
   // A 32-bit picture of the whole form (frame and child controls) of the cache's size, opaque (with a
   // border window: the shadow and frame keep their alpha, the client is opaque); nil without a cache.
   // freeCache: the cache goes afterwards.
@@ -257,21 +219,13 @@ class TsSkinProvider : public TComponent,
   bool FormSkinned() const { return skinData_ && skinData_->Skinned(true); }
 
   // ---- life cycle, maximising and the system menu (sSkinProviderLifeCycle.cpp) ----
-  // The message is one whose border-window follow-up waits: the hide animation takes the window.
-  bool HideAnimationTakesBorder(const TMessage& message) const;
   // The hide animation of this form would run (effect active with steps, animations allowed).
   bool HideAnimationWanted() const;
-  // WM_GETMINMAXINFO: a bordered top-level form maximizes over its work area with its frame outside it
-  // (and, with a border window, the taller maximized title's extra height inside it).
-  void GetMinMaxInfo(MINMAXINFO* info, TskMessageReply& reply);
   // The skin's title height of a maximized form, and what it has more than the system caption + 4.
   Integer MaximizedTitleHeight() const;
   Integer ExtraTitleHeight() const;
   // Pops the system menu at a screen point (the standard one; the chosen command is posted).
   void ShowSystemMenu(Integer x, Integer y);
-  // A form class that publishes AutoScroll and has it on gets a scroll adapter on its window while it is
-  // skinned (none otherwise, and none while the adapter is being set up already).
-  void UpdateScrollAdapter();
   IskWindowAdapter* ClientScrollAdapter() const { return clientScrollAdapter_; }
   // Outline moving and sizing (ResizeMode rmBorder): an inverted outline on the desktop follows the
   // mouse and the form takes its place at the end. Start: moving keeps the offset of the screen point
@@ -310,16 +264,11 @@ class TsSkinProvider : public TComponent,
   IskControlAdapter* ControlAdapter() const { return controlAdapter_.get(); }
   // Makes the control adapter (not at design time, only for a skinned form) and walks the form.
   virtual void NewControlAdapter();
-  // The adapted controls hear that the skin goes (command 2 with the manager); the adapter is freed.
-  void RemoveAdapter();
-  // The message to every adapted control.
-  void AdapterCommand(const TMessage& message);
   // The client area was painted: the child controls and the adapted controls end their updates
   // (command 6).
   void EndChildrenPainting();
 
   // ---- the main menu, the menu line and MDI (sSkinProviderMenus.cpp) ----
-  TMainMenu* FormMenu() const;
   // The form shows its main menu on a menu line: items, no AutoMerge, not an MDI child, not a dialog.
   bool HasMenuLine() const;
   // SM_CYMENU - 1 with a menu line, else 0.
@@ -328,28 +277,15 @@ class TsSkinProvider : public TComponent,
   bool MenuPresent() const;
   // The rows of the window's menu bar (0 without a menu, while minimized, or without the bar's layout).
   Integer MenuLinesCount() const;
-  // Attaches the form's main menu to the skinned menus once (until MenusHooked is cleared).
-  void InitMenus();
-  // Makes the system measure the bar again; false while already doing so (it sends messages back here).
-  bool RefreshMenuBar();
   // Attaches (flag) or detaches every menu of the form to the skinned menus; nothing at design time,
   // without the manager's menus or when the manager is not the default one.
   void SkinFormMenus(bool flag);
-  // Lays the active MDI child's merged items of the groups up to groupLimit out on the menu line; true
-  // when the child's last merged group reached it (its items replace the frame's of that group).
-  bool LayOutMDIChildMenuItems(TskMenuLinePass& pass, Integer groupLimit, std::vector<TskMenuLineEntry>& entries);
-  // WM_INITMENUPOPUP: the Window menu lists the MDI children once, after one separator.
-  void InitWindowMenu(const TskInitMenuPopup& init, TskMessageReply& reply);
-  // OnClick of a Window-menu entry: its child comes to the front (a child closed meanwhile is ignored).
-  void WindowMenuClick(TObject* sender);
   // Makes (on) or frees the MDI frame's companion.
   void HookMDI(bool on);
   // Paints one item of the menu line again by its owner-draw handler into the cache and copies its
   // rectangle (cache coordinates) to the window; nothing without a shown menu or for an item that is
   // not on the form's bar.
   void RepaintMenuItem(TMenuItem* item, const TRect& rect, TOwnerDrawState state);
-  // The bar item that the skinned menus left hot on the window, drawn plain again.
-  void RepaintPendingMenuItem();
 
   // ---- MDI frames and children: activation, system commands, the menu loop (sSkinProviderMDILife.cpp) ----
   // WM_SYSCOMMAND of an MDI child: its frame's menu line and buttons follow the child's new state.
@@ -571,10 +507,29 @@ class TsSkinProvider : public TComponent,
   // The skinned form's window message looked up in the message table and handed to its handlers; false
   // when none handled it.
   bool DispatchSkinned(TMessage& message);
+  // After a message of the skinned form: the border window goes when the form hides (unless the hide
+  // animation takes it), appears with the form and follows its moves and sizes, and its activation.
+  void FollowShowWindow(bool shown);
+  void FollowWindowPos(const WINDOWPOS* pos);
+  void FollowActivation(bool active);
 
   // ---- (sSkinProviderClient.cpp) ----
   TRect ClientBounds() const;
   void PaintSingleBorderEdges(HDC dc, const TRect& client);
+  // WM_PAINT's work, into the DC given with the message (nil: the window's own painting).
+  void PaintForm(HDC given);
+  // WM_ERASEBKGND's work when the cache cannot serve: the client area, the grip and the graphic children.
+  void PaintClient(HDC dc);
+  // The size grip into a DC in window coordinates; nothing without the skin's GRIPIMAGE.
+  void PaintGrip(HDC dc);
+  // WM_PRINT's work: the frame and the client into the DC, in window coordinates.
+  void PrintForm(HDC dc);
+  // An MDI frame's graphic children into the DC (a window DC when nil), over the client window.
+  void PaintFrameControls(HDC dc);
+  // An MDI frame's client window forwarded WM_PRINT with the DC.
+  void PrintMDIClient(HDC dc);
+  // An MDI child lying in its frame's client cuts its picture below the title and menu rows.
+  void CutChildCache();
 
   // ---- (sSkinProviderWindow.cpp) ----
   void MendSizedCorners(Integer width, Integer height);
@@ -615,6 +570,10 @@ class TsSkinProvider : public TComponent,
   void AdapterAfterCommand(const TskSkinRequest& request, const TskMessageReply& reply);
   // The control adapter is made, or walks the form again when it exists.
   void AdaptAllControls();
+  // The adapted controls hear that the skin goes (command 2 with the manager); the adapter is freed.
+  void RemoveAdapter();
+  // The message to every adapted control.
+  void AdapterCommand(const TMessage& message);
 
   // ---- (sSkinProviderTitle.cpp) ----
   // A screen point in the box between the form's two skinned scroll bars (both shown).
@@ -636,6 +595,67 @@ class TsSkinProvider : public TComponent,
   // Carries out the model's answer for the button or item of the code: the fade given, else painted
   // into the cache and onto the window (an item by its own fade, an MDI child's button with the frame).
   void ShowButtonState(Integer code, const TskTitleEffect* fade);
+
+  // ---- (sSkinProviderDispatch.cpp, sSkinProvider.cpp) ----
+  // Whether the form has an extended border window while it shows: the manager's extended borders are
+  // on, the provider allows them and paints the frame, the form is a bordered top-level form and not an
+  // MDI child, and it is not maximized while NoMaxExtBorders is set.
+  bool UsesExtBorders() const;
+
+  // ---- (sSkinProviderBorder.cpp) ----
+  // The form's window region: its client area only (the border window shows the frame).
+  void KeepClientRegion(bool redraw);
+  // WM_PAINT: a form that should show a border window and has none, or a hidden one, gets it shown again
+  // (not while an animation runs: it shows pictures of its own).
+  void ShowBorderWindowAgain();
+
+  // ---- (sSkinProviderOutput.cpp) ----
+  // A minimised top-level form that the screen itself shows as its small caption (no task bar takes
+  // it away, as under X without a window manager): the system paints and hit-tests that caption, and
+  // a click on it restores the form.
+  bool IconShownBySystem() const;
+  // The form's section, or its border mask, has an image for the active state of its own.
+  bool ActiveLookDiffers() const;
+  // The look a frame takes for an activation: active, or (an MDI frame) active while its maximized
+  // active child is drawn active, since that child's title is the frame's.
+  bool ActiveLook(bool active) const;
+
+  // ---- (sSkinProviderRegion.cpp) ----
+  // The form's rectangle at (x, y) less the key-colour runs (UpdateRegionRects) moved there; the caller
+  // owns the region.
+  HRGN BuildFrameRegion(Integer x, Integer y) const;
+  // Gives the form's window its region: a maximized form without size limits loses the system frame,
+  // any other the key-colour corners of UpdateRegionRects.
+  void UpdateFormRegion(bool redraw);
+
+  // ---- (sSkinProvider.cpp, sSkinProviderDwm.cpp) ----
+  // The screen position of the form's outer rectangle, and a screen point relative to it.
+  TPoint FormScreenOrigin() const;
+  TPoint ScreenToFormPoint(Integer x, Integer y) const;
+
+  // ---- (sSkinProviderLifeCycle.cpp) ----
+  // WM_GETMINMAXINFO: a bordered top-level form maximizes over its work area with its frame outside it
+  // (and, with a border window, the taller maximized title's extra height inside it).
+  void GetMinMaxInfo(MINMAXINFO* info, TskMessageReply& reply);
+  // A form class that publishes AutoScroll and has it on gets a scroll adapter on its window while it is
+  // skinned (none otherwise, and none while the adapter is being set up already).
+  void UpdateScrollAdapter();
+
+  // ---- (sSkinProviderMenus.cpp) ----
+  TMainMenu* FormMenu() const;
+  // Attaches the form's main menu to the skinned menus once (until MenusHooked is cleared).
+  void InitMenus();
+  // Makes the system measure the bar again; false while already doing so (it sends messages back here).
+  bool RefreshMenuBar();
+  // Lays the active MDI child's merged items of the groups up to groupLimit out on the menu line; true
+  // when the child's last merged group reached it (its items replace the frame's of that group).
+  bool LayOutMDIChildMenuItems(TskMenuLinePass& pass, Integer groupLimit, std::vector<TskMenuLineEntry>& entries);
+  // WM_INITMENUPOPUP: the Window menu lists the MDI children once, after one separator.
+  void InitWindowMenu(const TskInitMenuPopup& init, TskMessageReply& reply);
+  // OnClick of a Window-menu entry: its child comes to the front (a child closed meanwhile is ignored).
+  void WindowMenuClick(TObject* sender);
+  // The bar item that the skinned menus left hot on the window, drawn plain again.
+  void RepaintPendingMenuItem();
 
   // ---- the message table's handlers (DispatchSkinned) ----
   // Each takes its message's arguments as the table decoded them, and the reply where it answers or runs

@@ -71,52 +71,46 @@ void TsSkinProvider::KeepClientRegion(bool redraw) {
   }
 }
 
-void TsSkinProvider::FollowBorderWindow(const TMessage& message) {
+void TsSkinProvider::FollowShowWindow(bool shown) {
+  // Showing: the border window comes once the form is visible (WM_WINDOWPOSCHANGED). Hiding with the
+  // hide animation: the animation takes the border window.
+  if (!shown && !(extBorder_ != nullptr && HideAnimationWanted())) extBorder_.reset();
+}
+
+void TsSkinProvider::FollowWindowPos(const WINDOWPOS* pos) {
   TsSkinManager* manager = Manager();
-  if (manager == nullptr || form_ == nullptr || !form_->HandleAllocated()) return;
-  switch (message.Msg) {
-    case WM_SHOWWINDOW:
-      // Showing: the border window comes once the form is visible (WM_WINDOWPOSCHANGED).
-      if (!UnpackShowWindow(message).Show) extBorder_.reset();
-      return;
-    case WM_WINDOWPOSCHANGED: {
-      const WINDOWPOS* pos = UnpackWindowPos(message);
-      if (pos == nullptr) return;
-      // The border window comes as the form shows, and again as it leaves the system's small caption
-      // of a minimised form (which has none).
-      const bool leftIcon = shownAsIcon_ && !IconShownBySystem();
-      shownAsIcon_ = IconShownBySystem();
-      if (((pos->flags & SWP_SHOWWINDOW) != 0 || leftIcon) && !extBorder_) {
-        UpdateExtBorders(manager->ExtendedBorders());
-        return;
-      }
-      if ((pos->flags & SWP_HIDEWINDOW) != 0) {
-        extBorder_.reset();
-        return;
-      }
-      if (!extBorder_ || ((pos->flags & SWP_NOMOVE) != 0 && (pos->flags & SWP_NOSIZE) != 0)) return;
-      const bool sized = (pos->flags & SWP_NOSIZE) == 0;
-      if (sized) {
-        // A zoomed or restored form may gain or lose its border window.
-        if (!UsesExtBorders()) {
-          UpdateExtBorders(false);
-          return;
-        }
-        UpdateExtBorders(true);
-        return;
-      }
-      extBorder_->UpdateExBorders(false, 255);
+  if (pos == nullptr || manager == nullptr) return;
+  // The border window comes as the form shows, and again as it leaves the system's small caption
+  // of a minimised form (which has none).
+  const bool leftIcon = shownAsIcon_ && !IconShownBySystem();
+  shownAsIcon_ = IconShownBySystem();
+  if (((pos->flags & SWP_SHOWWINDOW) != 0 || leftIcon) && !extBorder_) {
+    UpdateExtBorders(manager->ExtendedBorders());
+    return;
+  }
+  if ((pos->flags & SWP_HIDEWINDOW) != 0) {
+    extBorder_.reset();
+    return;
+  }
+  if (!extBorder_ || ((pos->flags & SWP_NOMOVE) != 0 && (pos->flags & SWP_NOSIZE) != 0)) return;
+  const bool sized = (pos->flags & SWP_NOSIZE) == 0;
+  if (sized) {
+    // A zoomed or restored form may gain or lose its border window.
+    if (!UsesExtBorders()) {
+      UpdateExtBorders(false);
       return;
     }
-    case WM_NCACTIVATE:
-      if (!extBorder_ || ActiveLook(UnpackSwitch(message)) == drawnActive_) return;
-      drawnActive_ = ActiveLook(UnpackSwitch(message));
-      skinData_->BackgroundDirty = true;
-      extBorder_->UpdateExBorders(true, 255);
-      return;
-    default:
-      return;
+    UpdateExtBorders(true);
+    return;
   }
+  extBorder_->UpdateExBorders(false, 255);
+}
+
+void TsSkinProvider::FollowActivation(bool active) {
+  if (!extBorder_ || ActiveLook(active) == drawnActive_) return;
+  drawnActive_ = ActiveLook(active);
+  skinData_->BackgroundDirty = true;
+  extBorder_->UpdateExBorders(true, 255);
 }
 
 void TsSkinProvider::ShowBorderWindowAgain() {
@@ -170,9 +164,9 @@ TskBorderGeometry TsSkinProvider::OwnerGeometry() const {
   return g;
 }
 
-Integer TsSkinProvider::OwnerHitAt(const TMessage& message, TPoint p) {
+Integer TsSkinProvider::OwnerHitAt(TPoint screen, TPoint p) {
   if (OnExtHitTest) {
-    TMessage asked{message.Msg, message.WParam, message.LParam, 0};
+    TskNCHitTestArgs asked{screen};
     OnExtHitTest(asked);
     if (const auto own = static_cast<Integer>(asked.Result); own != 0) return own;
   }

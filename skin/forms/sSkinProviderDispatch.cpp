@@ -4,11 +4,11 @@
 // no handler claims goes to the procedure the form had before.
 
 #include <algorithm>
-#include <type_traits>
 
 #include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sHideAnimation.h"
 #include "skin/forms/sMessageArgs.h"
+#include "skin/forms/sMessageRoute.h"
 #include "skin/forms/sSkinCommandArgs.h"
 #include "skin/forms/sSkinProviderDwm.h"
 #include "skin/forms/sVclUtils.h"
@@ -40,68 +40,20 @@ bool OwnManagerIn(const TskSkinRequest& request, const TsSkinManager* manager) {
   return manager != nullptr && request.SentBy(manager);
 }
 
-// The table's rows. A row decodes its message once (Unpack, none for a message without arguments) and
-// hands the arguments to its handler, with the reply when the handler answers or runs the saved
-// procedure itself. A handler that returns bool answers whether it handled the message: one that did not
-// leaves it to the table's next handler of the same message, and after the last to the saved procedure.
-using TskMessageHandler = bool (*)(TsSkinProvider&, TMessage&, TskMessageReply&);
-
-template <auto Handler, auto Unpack = nullptr>
-bool Route(TsSkinProvider& provider, TMessage& message, TskMessageReply& reply) {
-  using P = TsSkinProvider&;
-  auto call = [&]() -> decltype(auto) {
-    if constexpr (std::is_null_pointer_v<decltype(Unpack)>) {
-      if constexpr (std::is_invocable_v<decltype(Handler), P, TskMessageReply&>) return (provider.*Handler)(reply);
-      else return (provider.*Handler)();
-    } else {
-      using Args = decltype(Unpack(message));
-      if constexpr (std::is_invocable_v<decltype(Handler), P, Args, TskMessageReply&>)
-        return (provider.*Handler)(Unpack(message), reply);
-      else return (provider.*Handler)(Unpack(message));
-    }
-  };
-  if constexpr (std::is_void_v<decltype(call())>) {
-    call();
-    return true;
-  } else {
-    return call();
-  }
-}
-
-// The saved procedure runs first, then the handler (which may still change the answer).
-template <auto Handler, auto Unpack = nullptr>
-bool AfterDefault(TsSkinProvider& provider, TMessage& message, TskMessageReply& reply) {
-  reply.CallDefault();
-  Route<Handler, Unpack>(provider, message, reply);
-  return true;
-}
-
-bool AnswerZero(TsSkinProvider&, TMessage&, TskMessageReply& reply) {
-  reply.Answer(0);
-  return true;
-}
-
-bool Consume(TsSkinProvider&, TMessage&, TskMessageReply&) { return true; }
-
-struct TskMessageEntry {
-  UINT Msg;
-  TskMessageHandler Handle;
-};
-
 }  // namespace
 
 // The skinned form's message table. The order counts where a message has more than one handler: an
 // MDI frame's menu line answers its own buttons' hit codes and presses before the title does.
 bool TsSkinProvider::DispatchSkinned(TMessage& message) {
   using P = TsSkinProvider;
-  static constexpr TskMessageEntry kTable[] = {
+  static constexpr TskRouteEntry<P> kTable[] = {
       // The frame and the client on the screen.
       {WM_NCPAINT, Route<&P::NCPaintMessage>},
       {WM_NCACTIVATE, Route<&P::OnNCActivate, UnpackSwitch>},
       {WM_PAINT, Route<&P::OnPaint, UnpackDC>},
       {WM_ERASEBKGND, Route<&P::OnEraseBkgnd, UnpackDC>},
       {WM_PRINT, Route<&P::OnPrint, UnpackDC>},
-      {WM_PRINTCLIENT, Consume},  // the client is printed with WM_PRINT
+      {WM_PRINTCLIENT, Consume<P>},  // the client is printed with WM_PRINT
       // The window: made, sized, its text, icon and drawing lock.
       {WM_CREATE, AfterDefault<&P::OnCreate>},
       {WM_NCCREATE, AfterDefault<&P::OnNCCreate>},
@@ -136,8 +88,8 @@ bool TsSkinProvider::DispatchSkinned(TMessage& message) {
       {CM_MOUSEENTER, Route<&P::OnMouseEnter, UnpackMouseControl>},
       {CM_ENABLEDCHANGED, AfterDefault<&P::OnEnabledChanged>},
       {CM_MENUCHANGED, Route<&P::OnMenuChanged>},
-      {kSwallowedMessage, AnswerZero},
-      {kKeepRegionQuestion, AnswerZero},
+      {kSwallowedMessage, AnswerZero<P>},
+      {kKeepRegionQuestion, AnswerZero<P>},
       // A maximised MDI child's buttons on its frame's menu line, and the MDI messages.
       {WM_NCHITTEST, Route<&P::OnMDIButtonHitTest, UnpackScreenPoint>},
       {WM_NCLBUTTONDOWN, Route<&P::OnMDIButtonDown, UnpackFrameMouse>},
@@ -161,7 +113,7 @@ bool TsSkinProvider::DispatchSkinned(TMessage& message) {
       {WM_NCRBUTTONUP, Route<&P::NCRButtonUp, UnpackFrameMouse>},
       {kPopupSystemMenu, Route<&P::OnPopupSystemMenu>},
       {WM_MOUSEMOVE, AfterDefault<&P::OnMouseMove, UnpackClientMouse>},
-      {WM_ENTERIDLE, AnswerZero},
+      {WM_ENTERIDLE, AnswerZero<P>},
       {WM_MEASUREITEM, Route<&P::OnMeasureItem, UnpackMeasureItem>},
       {WM_CONTEXTMENU, Route<&P::OnContextMenu>},
       {WM_SYSCOMMAND, Route<&P::SysCommand, UnpackSysCommand>},
@@ -173,9 +125,7 @@ bool TsSkinProvider::DispatchSkinned(TMessage& message) {
   // The saved procedure as the handlers reach it (through their reply).
   auto callSaved = [this](TMessage& m) { CallSavedProc(m); };
   TskMessageReply reply(message, callSaved);
-  for (const TskMessageEntry& entry : kTable)
-    if (entry.Msg == message.Msg && entry.Handle(*this, message, reply)) return true;
-  return false;
+  return RouteThroughTable(kTable, *this, message, reply);
 }
 
 void TsSkinProvider::CallSavedProc(TMessage& message) {
@@ -204,12 +154,19 @@ void TsSkinProvider::FormWndProc(TMessage& message) {
   }
   if (form_ == nullptr || form_->ComponentState().Contains(csDestroying) || !FormSkinned()) {
     CallSavedProc(message);
-    HideAfterWindowPosChanged(*this, message);
+    if (message.Msg == WM_WINDOWPOSCHANGED) HideAfterWindowPosChanged(*this, UnpackWindowPos(message));
     if (message.Msg == WM_NCDESTROY) RepaintFrameOfGoneChild();
     return;
   }
   if (!DispatchSkinned(message)) CallSavedProc(message);
-  if (!HideAnimationTakesBorder(message)) FollowBorderWindow(message);
+  // The border window follows what the form's message did.
+  if (Manager() == nullptr || form_ == nullptr || !form_->HandleAllocated()) return;
+  switch (message.Msg) {
+    case WM_SHOWWINDOW: FollowShowWindow(UnpackShowWindow(message).Show); return;
+    case WM_WINDOWPOSCHANGED: FollowWindowPos(UnpackWindowPos(message)); return;
+    case WM_NCACTIVATE: FollowActivation(UnpackSwitch(message)); return;
+    default: return;
+  }
 }
 
 // The provider's hit test answers the points of its own title; the system's frame answers the rest.

@@ -125,10 +125,6 @@ bool TsSkinProvider::HideAnimationWanted() const {
   return effect.Active && AnimStepCount(effect.Time) > 0;
 }
 
-bool TsSkinProvider::HideAnimationTakesBorder(const TMessage& message) const {
-  return message.Msg == WM_SHOWWINDOW && message.WParam == 0 && extBorder_ != nullptr && HideAnimationWanted();
-}
-
 void TsSkinProvider::GetMinMaxInfo(MINMAXINFO* info, TskMessageReply& reply) {
   if (info == nullptr || !drawNonClientArea_ || form_->BorderStyle() == bsNone || form_->FormStyle() == fsMDIChild ||
       form_->Parent() != nullptr || !form_->HandleAllocated())
@@ -340,7 +336,7 @@ bool TsSkinProvider::OnWindowPosChanged(const WINDOWPOS* pos, TskMessageReply& r
   const HWND window = form_->HandleAllocated() ? form_->Handle() : nullptr;
   reply.CallDefault();
   if (pos == nullptr || window == nullptr) return true;
-  if ((pos->flags & SWP_HIDEWINDOW) != 0) HideAfterWindowPosChanged(*this, reply.Message());
+  if ((pos->flags & SWP_HIDEWINDOW) != 0) HideAfterWindowPosChanged(*this, pos);
   tallMaxTitle_ = extBorder_ != nullptr && IsZoomed(window) && SysCaptionHeight() + 4 < MaximizedTitleHeight();
   return true;
 }
@@ -387,10 +383,7 @@ bool TsSkinProvider::OnCopyData(const TskCopyData& copy, TskMessageReply& reply)
   if (reply.Result() == 0 && window != nullptr && window == FormsSession().PreviewedWindow() && !gTransferRunning &&
       copy.Data != nullptr && manager != nullptr) {
     const TFlagHold transfer(gTransferRunning);
-    // The manager reads the block from the message and answers in it.
-    TMessage handedOn = reply.Message();
-    manager->ReceiveSkinByCopyData(handedOn);
-    reply.Answer(handedOn.Result);
+    if (manager->ReceiveSkinByCopyData(copy)) reply.Answer(1);
   }
   return true;
 }
@@ -433,7 +426,6 @@ bool TsSkinProvider::OnActivateApp(bool active, TskMessageReply& reply) {
 }
 
 bool TsSkinProvider::OnQueryEndSession(TskMessageReply& reply) {
-  FormsSession().MarkSessionEnding();
   // Animations under way (a hidden form's fading picture) run to their end first: the session's end
   // would leave their windows on the screen. Their ticks are messages.
   while (SkinBusyCount() >= 1 && Application != nullptr && !Application->Terminated()) {

@@ -69,7 +69,6 @@ bool TsSkinProvider::OnMDIActivate(TskMessageReply& reply) {
       SendMessageW(frame.form_->Handle(), WM_NCPAINT, 1, 0);
     }
   }
-  FormsSession().SetActiveMDIChildProvider(this);
   return true;
 }
 
@@ -151,7 +150,6 @@ void TsSkinProvider::MDIChildSysCommand(WPARAM command, TskMessageReply& reply) 
       RefreshMDIFrame(false);
       // The child is maximized unseen: the frame shows it once its menu line holds the child's buttons.
       const bool hide = command == SC_MAXIMIZE && IsWindowVisible(window);
-      if (command == SC_MAXIMIZE) FormsSession().SetActiveMDIChildProvider(this);
       if (hide) SetWindowLongPtrW(window, GWL_STYLE, GetWindowLongPtrW(window, GWL_STYLE) & ~LONG_PTR{WS_VISIBLE});
       TryFinally([&] { reply.CallDefault(); },
                  [&] {

@@ -225,7 +225,6 @@ void TsSkinManager::SetSkinName(const AnsiString& value) {
     CaptureFormsBeforeChange(*this);
     captured = true;
   }
-  const TFlagHold changing = SkinSession().HoldSkinChanging();
   SkinData.Active = false;
   skinName_ = CutPackedExtension(value);
 
@@ -273,7 +272,6 @@ void TsSkinManager::SetSkinName(const AnsiString& value) {
     RemoveSkinFromAllWindows();
     if (!Designing() && OnActivate) OnActivate(this);
   }
-  SkinSession().SetSkinIsChanging(false);
   // The refresh above releases what it froze; a change that did not refresh (a deactivation, a change
   // while the definition is read) must not leave the forms marked.
   if (captured) ReleaseFormsAfterRefresh(*this, false);

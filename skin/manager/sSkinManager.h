@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 #include "skin/manager/sConst.h"
 #include "skin/manager/sSkinLookups.h"
@@ -22,6 +23,7 @@
 #include "skin/manager/sSkinOptions.h"
 #include "skin/manager/sSkinTables.h"
 #include "skin/manager/sStoredSkins.h"
+#include "skin/manager/sWindowMessageArgs.h"
 #include "vcl/gui/Dialogs.h"
 #include "vcl/gui/Menus.h"
 #include "vcl/rtl/Component.h"
@@ -245,8 +247,8 @@ class TsSkinManager : public TComponent {
   HWND ActiveWindow() const;
   void SetActiveGraphControl(TControl* control);
   // A skin sent by the external skin editor (WM_COPYDATA, wParam 7): a block of the transfer layout
-  // loads, anything else is ignored; Result 1 tells the sender it was taken.
-  void ReceiveSkinByCopyData(TMessage& message);
+  // loads, anything else is ignored; true (the answer 1 to the sender) when it was taken.
+  bool ReceiveSkinByCopyData(const TskCopyData& copy);
   bool SkinHookInstalled() const { return cbtHookHandle_ != nullptr; }
   // The thread's CBT hook, nil while none is installed.
   HHOOK CbtHookHandle() const { return cbtHookHandle_; }
@@ -268,7 +270,9 @@ class TsSkinManager : public TComponent {
   // The hook's minimise, restore and iconic-picture rows for the main form; true when handled.
   bool MinimizeMainForm();
   bool RestoreMainForm();
-  bool SendMainFormIconic(TMessage& message);
+  // The answer to the system's request for the main form's live preview or thumbnail; none when the
+  // main form does not answer it.
+  std::optional<LRESULT> MainFormIconicAnswer(bool livePreview, TskThumbnailSize size);
   void HookApplication(bool on);
   void ReloadForColorShift();
   void SetHot(TControl*& slot, TControl* control);

@@ -11,6 +11,7 @@
 #include "skin/manager/sSkinSession.h"
 #include "skin/manager/sStyleSimply.h"
 #include "skin/manager/sUpperFloors.h"
+#include "skin/manager/sWindowMessageArgs.h"
 #include "skin/manager/skGlow.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Form.h"
@@ -318,23 +319,18 @@ bool TsSkinManager::RestoreMainForm() {
   return true;
 }
 
-bool TsSkinManager::SendMainFormIconic(TMessage& message) {
+std::optional<LRESULT> TsSkinManager::MainFormIconicAnswer(bool livePreview, TskThumbnailSize size) {
   TCustomForm* main = MainFormWithWindow();
   IskFormServices& forms = SkinFormServices();
-  if (main == nullptr || !forms.AnswersIconicRequests(main)) return false;
-  if (message.Msg == kLivePreviewRequest) {
-    message.Result = forms.SendIconicLivePreview(main) ? 1 : 0;
-  } else {
-    const Integer width = HIWORD(message.LParam), height = LOWORD(message.LParam);
-    message.Result = width != 0 && height != 0 && forms.SendIconicThumbnail(main, width, height) ? 1 : 0;
-  }
-  return true;
+  if (main == nullptr || !forms.AnswersIconicRequests(main)) return std::nullopt;
+  if (livePreview) return forms.SendIconicLivePreview(main) ? 1 : 0;
+  return size.Width != 0 && size.Height != 0 && forms.SendIconicThumbnail(main, size.Width, size.Height) ? 1 : 0;
 }
 
 bool TsSkinManager::MainWindowHook(TMessage& message) {
   switch (message.Msg) {
     case WM_WINDOWPOSCHANGED: {
-      const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
+      const WINDOWPOS* pos = UnpackWindowPos(message);
       // Hidden at the end of the run: an animated skin change still under way finishes first, but the
       // program never waits for it for long.
       if (pos != nullptr && (pos->flags & SWP_HIDEWINDOW) != 0 && Application->Terminated()) {
@@ -349,13 +345,19 @@ bool TsSkinManager::MainWindowHook(TMessage& message) {
     case WM_SKINMENUWINDOWBORDER:
       if (!skinnedPopups_) return false;
       return menus_->HandleApplicationMessage(message);
-    case WM_SYSCOMMAND:
-      if ((message.WParam & 0xFFF0) == SC_MINIMIZE) return MinimizeMainForm();
-      if ((message.WParam & 0xFFF0) == SC_RESTORE) return RestoreMainForm();
+    case WM_SYSCOMMAND: {
+      const WPARAM command = UnpackSysCommand(message).Command;
+      if (command == SC_MINIMIZE) return MinimizeMainForm();
+      if (command == SC_RESTORE) return RestoreMainForm();
       return false;
+    }
     case kIconicThumbnailRequest:
-    case kLivePreviewRequest:
-      return SendMainFormIconic(message);
+    case kLivePreviewRequest: {
+      const std::optional<LRESULT> answer =
+          MainFormIconicAnswer(message.Msg == kLivePreviewRequest, UnpackThumbnailSize(message));
+      if (answer) message.Result = *answer;
+      return answer.has_value();
+    }
     case CM_ACTIVATE:
       if (Screen != nullptr)
         for (int i = 0; i < Screen->CustomFormCount(); ++i) {
@@ -370,12 +372,10 @@ bool TsSkinManager::MainWindowHook(TMessage& message) {
 
 // ---- the skin transfer ----
 
-void TsSkinManager::ReceiveSkinByCopyData(TMessage& message) {
-  if (message.Msg != WM_COPYDATA || message.WParam != kSkinTransferCopyData) return;
-  const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(message.LParam);
-  if (copy == nullptr) return;
-  const std::optional<TsSkinTransfer> transfer = ReadSkinTransferBlock(copy->lpData, copy->cbData);
-  if (!transfer) return;
+bool TsSkinManager::ReceiveSkinByCopyData(const TskCopyData& copy) {
+  if (copy.Sender != reinterpret_cast<HWND>(kSkinTransferCopyData) || copy.Data == nullptr) return false;
+  const std::optional<TsSkinTransfer> transfer = ReadSkinTransferBlock(copy.Data->lpData, copy.Data->cbData);
+  if (!transfer) return false;
 
   SetSkinTransferred(true);
   TStringList options;
@@ -389,5 +389,5 @@ void TsSkinManager::ReceiveSkinByCopyData(TMessage& message) {
   }
   const TValueHold<bool> noAnimation(AnimEffects().SkinChanging->Active, false);
   RefreshAllWindows(true);
-  message.Result = 1;
+  return true;
 }

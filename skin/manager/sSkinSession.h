@@ -62,12 +62,6 @@ class [[nodiscard]] TsFreshSkinSession {
 // The marks that several floors read.
 class TsSkinSession {
  public:
-  // Set while a skin is being loaded (the manager holds it); a skinned control's answer to the new skin
-  // clears it.
-  bool SkinIsChanging() const { return skinIsChanging_; }
-  TFlagHold HoldSkinChanging() { return TFlagHold(skinIsChanging_); }
-  void SetSkinIsChanging(bool on) { skinIsChanging_ = on; }
-
   // Set while every window drops the skin: window adapters then unhook even when their control adapter
   // frees them all.
   bool SkinRemoving() const { return skinRemoving_; }
@@ -83,7 +77,6 @@ class TsSkinSession {
   void SetInAnimationProcess(bool on) { inAnimationProcess_ = on; }
 
  private:
-  bool skinIsChanging_ = false;
   bool skinRemoving_ = false;
   bool skinChangeAnimating_ = false;
   bool inAnimationProcess_ = false;

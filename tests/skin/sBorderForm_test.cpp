@@ -74,7 +74,7 @@ class BorderFormTest : public SkinFixture {
   }
   Integer Hit(Integer x, Integer y) const {
     TMessage m{WM_NCHITTEST, 0, At(x, y), 0};
-    return provider_->ExtBorder()->HitTest(m);
+    return provider_->ExtBorder()->HitTest(UnpackScreenPoint(m));
   }
   const TLayeredCall* LastUpdate() const {
     for (auto it = recorder_->calls.rbegin(); it != recorder_->calls.rend(); ++it)
@@ -290,12 +290,12 @@ TEST_F(BorderFormTest, TheFormsExtHitTestHandlerAnswersFirst) {
   const Integer w = r.right - r.left, h = r.bottom - r.top;
   const Integer rightEdgeX = w - shadow.Right - 1;
   std::vector<TPoint> asked;
-  provider_->OnExtHitTest = [&](TMessage& message) {
-    EXPECT_EQ(message.Result, 0);
-    const TPoint p{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
+  provider_->OnExtHitTest = [&](TskNCHitTestArgs& hit) {
+    EXPECT_EQ(hit.Result, 0);
+    const TPoint p = hit.Screen;
     asked.push_back(p);
     // The right edge is claimed as the caption (a form that may not be sized from there).
-    if (p.X == r.left + rightEdgeX) message.Result = HTCAPTION;
+    if (p.X == r.left + rightEdgeX) hit.Result = HTCAPTION;
   };
   struct Case { Integer x, y, code; };
   const Case cases[] = {

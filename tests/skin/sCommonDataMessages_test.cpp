@@ -106,13 +106,8 @@ TEST_F(SkinCommands, EveryCommandAnswersAndChangesWhatItSays) {
   const Case cases[] = {
       {"new skin of a foreign manager", scNewSkin, 0, lp(foreign), [&] { d.SectionIndex = 99; d.StateBits = 0; },
        false, 0, [&] { EXPECT_EQ(d.SectionIndex, 99); EXPECT_EQ(d.StateBits, 0); }},
-      {"new skin", scNewSkin, 0, lp(manager_),
-       [&] {
-         d.SectionIndex = 99;
-         SkinSession().SetSkinIsChanging(true);
-       },
-       false, 0,
-       [&] { EXPECT_EQ(d.SectionIndex, panelSection); EXPECT_FALSE(SkinSession().SkinIsChanging()); }},
+      {"new skin", scNewSkin, 0, lp(manager_), [&] { d.SectionIndex = 99; }, false, 0,
+       [&] { EXPECT_EQ(d.SectionIndex, panelSection); }},
       {"refresh of a foreign manager", scRefresh, 0, lp(foreign), [&] { dirtyClear(); d.UpdatingFlag = true; }, false, 0,
        [&] { EXPECT_FALSE(d.BackgroundDirty); EXPECT_TRUE(d.UpdatingFlag); }},
       {"refresh", scRefresh, 0, lp(manager_), [&] { dirtyClear(); d.UpdatingFlag = true; }, false, 0,

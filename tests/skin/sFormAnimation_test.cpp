@@ -293,7 +293,7 @@ class TFakeDialog : public IskAnimatedDialog {
   Integer OwnerSideOffset() const override { return 0; }
   Integer OwnerTopOffset() const override { return 0; }
   TPoint OwnerClientOffset() const override { return TPoint{4, 24}; }
-  Integer OwnerHitAt(const TMessage&, TPoint) override { return bhNone; }
+  Integer OwnerHitAt(TPoint, TPoint) override { return bhNone; }
   void FreeOwnerButtonEffects() override {}
   Byte OwnerAlpha(Byte alpha) const override { return alpha; }
   Integer OwnerSnapBuffer() const override { return 0; }

@@ -210,6 +210,20 @@ TEST(MessageArgs, EveryFamilyDecodesItsParametersOnce) {
        "5"},
       {"the skin editor's request", 0xA400, 2, 0, [](const TMessage& m) { return std::to_string(UnpackRequest(m)); },
        "2"},
+      {"set cursor: the window, a negative hit code and the mouse message that asks", WM_SETCURSOR, kHighPointerW,
+       MAKELPARAM(static_cast<WORD>(HTERROR), WM_LBUTTONDOWN),
+       [](const TMessage& m) {
+         const TskSetCursor c = UnpackSetCursor(m);
+         return Hex(c.Window) + " " + std::to_string(c.HitCode) + " " + std::to_string(c.MouseMessage);
+       },
+       high + " -2 513"},
+      {"a screen point sent on is packed as the system packs it", WM_NCLBUTTONDOWN, 0, MAKELPARAM(-5, -300),
+       [](const TMessage& m) {
+         std::ostringstream out;
+         out << std::hex << PackScreenPoint(UnpackScreenPoint(m));
+         return out.str();
+       },
+       "fed4fffb"},
   };
   for (const DecoderCase& c : cases) {
     const TMessage message{c.msg, c.wParam, c.lParam, 0};

@@ -39,7 +39,7 @@ class TRecordingForm : public TSkinnedForm {
       sectionValidOnNewSkin = m->IsValidSkinIndex(m->GetSkinIndex("FORM")) && m->CommonSkinIndex >= 0;
     }
     if (message.Msg == WM_COPYDATA && transferTo != nullptr) {
-      transferTo->ReceiveSkinByCopyData(message);
+      if (transferTo->ReceiveSkinByCopyData(UnpackCopyData(message))) message.Result = 1;
       return;
     }
     TSkinnedForm::WndProc(message);

@@ -180,8 +180,7 @@ TEST_F(LifeCycleTest, SavedProcedureRunsFirstLastOrNotAtAllByMessage) {
       {"editor other: none", 0xA400, 7, [] {}, [] { return 0; }, 0, -1, 0, 0},
       {"0xB04C: none", 0xB04C, 0, [] {}, [] { return 0; }, 0, -1, 0, 0},
       {"keep-region question: none", kKeepRegionQuestion, kKeepRegionAnswer, [] {}, [] { return 0; }, 0, -1, 0, 0},
-      {"WM_QUERYENDSESSION old last", WM_QUERYENDSESSION, 0, [] {},
-       [] { return FormsSession().SessionEnding() ? 1 : 0; }, 1, 1, 1, 1},
+      {"WM_QUERYENDSESSION old last", WM_QUERYENDSESSION, 0, [] {}, [] { return 0; }, 1, 0, 0, 1},
       {"WM_ACTIVATE old first", WM_ACTIVATE, WA_INACTIVE, [&] { TskSkinTestAccess::SetMenuRowCount(*provider_, 3); },
        [&] { return provider_->MenuRowCount(); }, 1, 3, -1, 0},
       {"CM_MOUSEENTER old first", CM_MOUSEENTER, 0, [&] { manager_->SetActiveControl(static_cast<TControl*>(nullptr)); },
@@ -831,7 +830,6 @@ TEST_F(LifeCycleTest, TheSessionsEndWaitsForAFadingPicture) {
   const HWND fading = HideTimer()->AnimForm()->Handle();
   EXPECT_EQ(SkinBusyCount(), 1);
   SendMessageW(Window(), WM_QUERYENDSESSION, 0, 0);
-  EXPECT_TRUE(FormsSession().SessionEnding());
   EXPECT_EQ(HideTimer()->AnimForm(), nullptr);
   EXPECT_FALSE(IsWindow(fading));
   EXPECT_EQ(SkinBusyCount(), 0);

@@ -400,7 +400,6 @@ TEST_F(MDIFrameTest, AChildsSystemCommandsRepaintTheFramesMenuLineWithItsButtons
   childRecorder_.calls.clear();
   first->BringToFront();
   ASSERT_EQ(form_->ActiveMDIChild(), first);
-  EXPECT_EQ(FormsSession().ActiveMDIChildProvider(), FormProvider(first));
   ASSERT_FALSE(childRecorder_.calls.empty());
   EXPECT_EQ(childRecorder_.calls.back().caption, "First edit");
   second->BringToFront();
@@ -411,7 +410,7 @@ TEST_F(MDIFrameTest, AChildsSystemCommandsRepaintTheFramesMenuLineWithItsButtons
   SendMessageW(second->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
   ASSERT_TRUE(IsZoomed(second->Handle()));
   EXPECT_TRUE(IsWindowVisible(second->Handle()));
-  EXPECT_EQ(FormsSession().ActiveMDIChildProvider(), FormProvider(second));
+  EXPECT_EQ(provider_->MaximizedMDIChild(), second);
   ASSERT_FALSE(recorder_.calls.empty());
   EXPECT_EQ(recorder_.calls.back().rect, BarRect(1));
   EXPECT_FALSE(provider_->MDIButton(2).Rect.IsEmpty());
@@ -447,7 +446,6 @@ TEST_F(MDIFrameTest, AChildsSystemCommandsRepaintTheFramesMenuLineWithItsButtons
   recorder_.calls.clear();
   first->BringToFront();
   ASSERT_EQ(form_->ActiveMDIChild(), first);
-  EXPECT_EQ(FormsSession().ActiveMDIChildProvider(), FormProvider(first));
   EXPECT_EQ(provider_->MaximizedMDIChild(), first);
   provider_->SkinData().BackgroundDirty = true;
   SendMessageW(form_->Handle(), WM_NCPAINT, 1, 0);

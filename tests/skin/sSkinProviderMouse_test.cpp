@@ -216,7 +216,7 @@ TEST_F(MouseTest, APressOnABorderWindowsSizingEdgeStartsTheSystemsSizing) {
   GetWindowRect(Window(), &r);
   const POINT edge{r.right - 1, (r.top + r.bottom) / 2};
   TMessage probe{WM_NCLBUTTONDOWN, static_cast<WPARAM>(-1), At(edge), 0};
-  ASSERT_EQ(provider_->ExtBorder()->HitTest(probe), HTRIGHT);
+  ASSERT_EQ(provider_->ExtBorder()->HitTest(UnpackScreenPoint(probe)), HTRIGHT);
   saved_->keepCommands = true;
   SendMessageW(border, WM_NCLBUTTONDOWN, 19, At(edge));
   EXPECT_EQ(saved_->Count(WM_NCLBUTTONDOWN), 1);

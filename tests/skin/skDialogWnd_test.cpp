@@ -260,7 +260,7 @@ TEST_F(DialogAdapterTest, TheBorderWindowsHitTestIsTheDialogsAnswerForThePlace) 
         {"the caption", (icon.Right + close.Left) / 2, cy, HTCAPTION},
     };
     const auto codeAt = [&](int x, int y) {
-      return a.BorderForm->HitTest(TMessage{WM_NCHITTEST, 0, ScreenPoint(border, x, y), 0});
+      return a.BorderForm->HitTest(UnpackScreenPoint(TMessage{WM_NCHITTEST, 0, ScreenPoint(border, x, y), 0}));
     };
     for (const auto& c : cases) EXPECT_EQ(codeAt(c.x, c.y), c.code) << c.place;
     EnableWindow(a.Window, FALSE);

@@ -791,7 +791,7 @@ TEST_F(TitleBarBorderTest, ClicksThroughTheBorderWindowReachTheItems) {
   const TPoint p = Centre(item->Rect);
   const LPARAM at = MAKELPARAM(static_cast<WORD>(b.left + p.X), static_cast<WORD>(b.top + p.Y));
   TMessage hit{WM_NCHITTEST, 0, at, 0};
-  ASSERT_EQ(provider_->ExtBorder()->HitTest(hit), 2000);
+  ASSERT_EQ(provider_->ExtBorder()->HitTest(UnpackScreenPoint(hit)), 2000);
   SendMessageW(border, WM_NCLBUTTONDOWN, HTCAPTION, at);
   EXPECT_EQ(downs, 1);
   EXPECT_EQ(clicks, 0);

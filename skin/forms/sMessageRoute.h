@@ -1,0 +1,77 @@
+// The rows of a message table. A row decodes its message once (Unpack, none for a message without
+// arguments) and hands the arguments to its owner's handler, with the reply when the handler answers
+// or runs the saved procedure itself. A handler that returns bool answers whether it handled the
+// message: one that did not leaves it to the table's next row of the same message, and after the last
+// to the saved procedure; a handler that returns nothing handled it.
+#pragma once
+#include <type_traits>
+
+#include "skin/forms/sMessageArgs.h"
+
+template <class Member>
+struct TskHandlerOwner;
+template <class R, class C, class... A>
+struct TskHandlerOwner<R (C::*)(A...)> {
+  using Type = C;
+};
+
+// What a table of the owner's rows holds.
+template <class Owner>
+using TskRouteOf = bool (*)(Owner&, TMessage&, TskMessageReply&);
+
+template <class Owner>
+struct TskRouteEntry {
+  UINT Msg;
+  TskRouteOf<Owner> Handle;
+};
+
+template <auto Handler, auto Unpack = nullptr>
+bool Route(typename TskHandlerOwner<decltype(Handler)>::Type& owner, TMessage& message, TskMessageReply& reply) {
+  using O = typename TskHandlerOwner<decltype(Handler)>::Type&;
+  auto call = [&]() -> decltype(auto) {
+    if constexpr (std::is_null_pointer_v<decltype(Unpack)>) {
+      if constexpr (std::is_invocable_v<decltype(Handler), O, TskMessageReply&>) return (owner.*Handler)(reply);
+      else return (owner.*Handler)();
+    } else {
+      using Args = decltype(Unpack(message));
+      if constexpr (std::is_invocable_v<decltype(Handler), O, Args, TskMessageReply&>)
+        return (owner.*Handler)(Unpack(message), reply);
+      else return (owner.*Handler)(Unpack(message));
+    }
+  };
+  if constexpr (std::is_void_v<decltype(call())>) {
+    call();
+    return true;
+  } else {
+    return call();
+  }
+}
+
+// The saved procedure runs first, then the handler (which may still change the answer).
+template <auto Handler, auto Unpack = nullptr>
+bool AfterDefault(typename TskHandlerOwner<decltype(Handler)>::Type& owner, TMessage& message,
+                  TskMessageReply& reply) {
+  reply.CallDefault();
+  Route<Handler, Unpack>(owner, message, reply);
+  return true;
+}
+
+// Rows that need no handler: the answer 0, or the message taken with the answer it has.
+template <class Owner>
+bool AnswerZero(Owner&, TMessage&, TskMessageReply& reply) {
+  reply.Answer(0);
+  return true;
+}
+template <class Owner>
+bool Consume(Owner&, TMessage&, TskMessageReply&) {
+  return true;
+}
+
+// The first row of the message whose handler handles it; false when none does.
+template <class Owner, size_t N>
+bool RouteThroughTable(const TskRouteEntry<Owner> (&table)[N], Owner& owner, TMessage& message,
+                       TskMessageReply& reply) {
+  for (const TskRouteEntry<Owner>& entry : table)
+    if (entry.Msg == message.Msg && entry.Handle(owner, message, reply)) return true;
+  return false;
+}
