@@ -248,8 +248,8 @@ void TSQLMemAOTable::CreateResultTable() {
   std::unique_ptr<TSQLMemExpression> filter = ExtractTableCondition(*condition_, *this);
   if (filter != nullptr) {
     if (source_->Cursor() != nullptr) keySeek_.Take(*filter, *source_->Cursor());
+    // The base's run reads the source from its first row, under the filter and keys set here.
     if (!filter->IsEmpty()) source_->SetFilterExpression(std::move(filter));
-    source_->First();
   }
   if (condition_->IsEmpty()) condition_.reset();
 }

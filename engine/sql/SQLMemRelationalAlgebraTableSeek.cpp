@@ -56,7 +56,7 @@ bool TSQLMemTableKeySeek::Build(const TSQLMemExprNodeComparison& comparison, TSQ
     condition.Kind = greater != descending ? (strict ? 3 : 5) : (strict ? 2 : 4);
   }
   const std::size_t slot = conditions_.size();
-  if (!WriteKey(slot, comparison, cursor, fieldNo)) return false;
+  if (!WriteKey(slot, *constant, cursor, fieldNo)) return false;
   condition.KeyBuffer = buffers_[slot].data();
   condition.KeyFieldCount = 1;
   condition.IndexID = chosen->ObjectId;
@@ -65,14 +65,14 @@ bool TSQLMemTableKeySeek::Build(const TSQLMemExprNodeComparison& comparison, TSQ
   return true;
 }
 
-bool TSQLMemTableKeySeek::WriteKey(std::size_t slot, const TSQLMemExprNodeComparison& comparison,
-                                   TSQLMemCursor& cursor, Integer fieldNo) {
+bool TSQLMemTableKeySeek::WriteKey(std::size_t slot, const TSQLMemExprNodeConst& constant, TSQLMemCursor& cursor,
+                                   Integer fieldNo) {
   if (buffers_.size() <= slot) buffers_.resize(slot + 1);
   std::vector<Byte>& buffer = buffers_[slot];
   buffer.resize(static_cast<std::size_t>(cursor.RecordBufferSize));
   try {
     cursor.InitRecordBuffer(buffer.data());
-    cursor.SetFieldValue(buffer.data(), comparison.ConstOperand()->Value(), fieldNo, true);
+    cursor.SetFieldValue(buffer.data(), constant.Value(), fieldNo, true);
   } catch (...) {
     // A value the column does not take stays a comparison of the filter, which answers it.
     return false;
@@ -84,28 +84,28 @@ bool TSQLMemTableKeySeek::Reuse(const std::vector<TSQLMemExprNode*>& conjuncts, 
   if (shapes_.empty() || shapesStamp_ == 0 || shapesStamp_ != cursor.TableStructureStamp() ||
       conjuncts.size() != shapesConjuncts_)
     return false;
+  // The operands where the kept shape has them: the constant first or second, the column the other.
+  constants_.clear();
   for (const TShape& shape : shapes_) {
     const auto* comparison = dynamic_cast<const TSQLMemExprNodeComparison*>(conjuncts[shape.Conjunct]);
     if (comparison == nullptr || comparison->Operator() != shape.Operator || !comparison->RawNull ||
         comparison->PartialCompare || comparison->ChildCount() != 2)
       return false;
-    const TSQLMemExprNodeField* field = comparison->FieldOperand();
-    const TSQLMemExprNodeConst* constant = comparison->ConstOperand();
+    const auto* constant = dynamic_cast<const TSQLMemExprNodeConst*>(&comparison->Child(shape.ConstantFirst ? 0 : 1));
+    const auto* field = dynamic_cast<const TSQLMemExprNodeField*>(&comparison->Child(shape.ConstantFirst ? 1 : 0));
     if (field == nullptr || constant == nullptr || field->FieldName() != shape.FieldName ||
-        (&comparison->Child(0) == constant) != shape.ConstantFirst ||
         !KeyHoldsExactly(cursor.FieldDefs->GetFieldDef(shape.Key.FieldNo).DataType,
                          cursor.FieldDefs->GetFieldDef(shape.Key.FieldNo).Size, constant->Value()))
       return false;
+    constants_.push_back(constant);
   }
   conditions_.clear();
   for (std::size_t slot = 0; slot < shapes_.size(); ++slot) {
-    const TShape& shape = shapes_[slot];
-    const auto& comparison = static_cast<const TSQLMemExprNodeComparison&>(*conjuncts[shape.Conjunct]);
-    if (!WriteKey(slot, comparison, cursor, shape.Key.FieldNo)) {
+    if (!WriteKey(slot, *constants_[slot], cursor, shapes_[slot].Key.FieldNo)) {
       conditions_.clear();
       return false;
     }
-    conditions_.push_back(shape.Key);
+    conditions_.push_back(shapes_[slot].Key);
     conditions_.back().Condition.KeyBuffer = buffers_[slot].data();
   }
   return true;
@@ -114,13 +114,15 @@ bool TSQLMemTableKeySeek::Reuse(const std::vector<TSQLMemExprNode*>& conjuncts, 
 void TSQLMemTableKeySeek::Take(TSQLMemExpression& filter, TSQLMemCursor& cursor) {
   TSQLMemExprNode* root = filter.Root();
   conditions_.clear();
-  std::vector<TSQLMemExprNode*> conjuncts;
+  std::vector<TSQLMemExprNode*>& conjuncts = conjuncts_;
+  conjuncts.clear();
   if (root != nullptr && root->Operator() == opAnd) {
     for (Integer i = 0; i < root->ChildCount(); ++i) conjuncts.push_back(&root->Child(i));
   } else if (root != nullptr) {
     conjuncts.push_back(root);
   }
-  std::vector<TSQLMemExprNode*> taken;
+  std::vector<TSQLMemExprNode*>& taken = taken_;
+  taken.clear();
   if (Reuse(conjuncts, cursor)) {
     for (const TShape& shape : shapes_) taken.push_back(conjuncts[shape.Conjunct]);
   } else {

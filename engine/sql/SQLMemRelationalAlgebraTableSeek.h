@@ -22,6 +22,7 @@ class TSQLMemCursor;
 class TSQLMemExpression;
 class TSQLMemExprNode;
 class TSQLMemExprNodeComparison;
+class TSQLMemExprNodeConst;
 
 class TSQLMemTableKeySeek {
  public:
@@ -48,11 +49,15 @@ class TSQLMemTableKeySeek {
   // kept, where the comparison cannot seek.
   bool Build(const TSQLMemExprNodeComparison& comparison, TSQLMemCursor& cursor, TSQLMemCursorKeyCondition& key);
   // Writes the comparison's value into the key buffer of condition slot; false where it does not go in.
-  bool WriteKey(std::size_t slot, const TSQLMemExprNodeComparison& comparison, TSQLMemCursor& cursor, Integer fieldNo);
+  bool WriteKey(std::size_t slot, const TSQLMemExprNodeConst& constant, TSQLMemCursor& cursor, Integer fieldNo);
 
   std::vector<std::vector<Byte>> buffers_;  // one per condition, reused by every run
   std::vector<TSQLMemCursorKeyCondition> conditions_;
   std::vector<TShape> shapes_;
   std::size_t shapesConjuncts_ = 0;
+  // Scratch lists of a run, kept for their room.
+  std::vector<TSQLMemExprNode*> conjuncts_;
+  std::vector<TSQLMemExprNode*> taken_;
+  std::vector<const TSQLMemExprNodeConst*> constants_;
   std::uint64_t shapesStamp_ = 0;  // 0: nothing kept
 };

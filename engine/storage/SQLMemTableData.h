@@ -393,8 +393,14 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   // The cursor's key condition that seeks one value on a unique index of one column, where nothing
   // else of the cursor bounds the search (no range, text filter or continuation key); nil otherwise.
   const TSQLMemScanSearchCondition* UniqueKeySeek(const TSQLMemCursor& cursor);
-  // Puts the record holding the seek's key into the cursor's bitmap when it passes the cursor's tests.
-  void SeekIntoBitmap(TSQLMemCursor& cursor, const TSQLMemScanSearchCondition& seek);
+  // The record holding the seek's key, read into buffer, where the cursor sees it and it passes the
+  // cursor's tests; false otherwise (buffer then holds whatever was read last).
+  bool SeekUniqueKey(TSQLMemCursor& cursor, const TSQLMemScanSearchCondition& seek, Byte* buffer,
+                     TSQLMemRecordID& found);
+  // A move from an end of a cursor whose only bound is that seek and that holds no built bitmap: the
+  // cursor goes straight to the one record the key finds (read into its buffer), or to an end, and
+  // its bitmap holds that record (or none).
+  Byte MoveSoughtCursor(TSQLMemCursor& cursor, const TSQLMemScanSearchCondition& seek, Byte direction);
   // Steps of the foreign-key machinery (SQLMemTableForeignKeys.cpp).
   TSQLMemTableData* FindRelatedTable(const AnsiString& name, TSQLMemErrorCode notFoundCode);
   void ValidateForeignKey(TSQLMemTableData& parent, const TSQLMemConstraintDefForeignKey& foreignKey) const;

@@ -512,28 +512,47 @@ const TSQLMemScanSearchCondition* TSQLMemTableData::UniqueKeySeek(const TSQLMemC
   return nullptr;
 }
 
-void TSQLMemTableData::SeekIntoBitmap(TSQLMemCursor& cursor, const TSQLMemScanSearchCondition& seek) {
+bool TSQLMemTableData::SeekUniqueKey(TSQLMemCursor& cursor, const TSQLMemScanSearchCondition& seek, Byte* buffer,
+                                     TSQLMemRecordID& found) {
   // A value on the whole key of a unique index: at most one record holds it, so the order of the
   // cursor does not matter, and the other conditions are tested on that record alone.
   TSQLMemIndex& index = TableIndexManager().GetIndex(seek.IndexID);
   const Integer sessionId = SessionIdOf(&cursor);
-  TCachedBuffer buffer(*this);
-  TSQLMemRecordID found;
-  if (!index.FindEqualKey(sessionId, seek, found)) return;
-  if (ReadStoredRecord(sessionId, found, buffer.Get())) {
-    if (RecordAccepted(cursor, buffer.Get())) cursor.FilterBitmap->AddRecord(found);
-    return;
-  }
+  if (!index.FindEqualKey(sessionId, seek, found)) return false;
+  if (ReadStoredRecord(sessionId, found, buffer)) return RecordAccepted(cursor, buffer);
   // The key's record is not this session's to see: another of the same key may be, so every entry of
   // the key is looked at.
   std::unique_ptr<TSQLMemIndexScanState> state = index.CreateScanState();
-  TSQLMemRecordID id;
   bool first = true;
-  while (index.ScanNext(sessionId, first, state.get(), id, buffer.Get(), &seek, nullptr, true)) {
+  while (index.ScanNext(sessionId, first, state.get(), found, buffer, &seek, nullptr, true)) {
     first = false;
-    if (ReadStoredRecord(sessionId, id, buffer.Get()) && RecordAccepted(cursor, buffer.Get()))
-      cursor.FilterBitmap->AddRecord(id);
+    if (ReadStoredRecord(sessionId, found, buffer) && RecordAccepted(cursor, buffer)) return true;
   }
+  return false;
+}
+
+Byte TSQLMemTableData::MoveSoughtCursor(TSQLMemCursor& cursor, const TSQLMemScanSearchCondition& seek, Byte direction) {
+  // The view holds at most the record the key finds, read straight into the cursor's buffer; the
+  // bitmap notes it, so that counts, record numbers, edits and later moves find the view as it is.
+  if (cursor.FilterBitmap == nullptr) cursor.FilterBitmap = std::make_unique<TSQLMemRecordBitmap>(this);
+  TSQLMemRecordBitmap& bitmap = *cursor.FilterBitmap;
+  bitmap.SetActive(false);
+  bitmap.SetIndexed(cursor.HasIndex());
+  bitmap.TuneGrowth();
+  TSQLMemRecordID found;
+  const bool seen = SeekUniqueKey(cursor, seek, cursor.CurrentRecordBuffer, found);
+  if (seen) bitmap.AddRecord(found);
+  bitmap.SetActive(true);
+  if (seen && (direction == ndNext) == (cursor.Bof != 0)) {
+    PlaceCursor(cursor, found);
+    return nrFound;
+  }
+  if (seen && direction == ndPrior) {
+    cursor.SetBeginOfData();
+    return nrBeforeFirst;
+  }
+  cursor.SetEndOfData();
+  return nrAfterLast;
 }
 
 void TSQLMemTableData::BuildFilterBitmap(TSQLMemCursor& cursor) {
@@ -545,7 +564,9 @@ void TSQLMemTableData::BuildFilterBitmap(TSQLMemCursor& cursor) {
   bitmap.TuneGrowth();
   const TSQLMemScanSearchCondition* seek = GetRecordCount() > 0 ? UniqueKeySeek(cursor) : nullptr;
   if (seek != nullptr) {
-    SeekIntoBitmap(cursor, *seek);
+    TCachedBuffer buffer(*this);
+    TSQLMemRecordID found;
+    if (SeekUniqueKey(cursor, *seek, buffer.Get(), found)) bitmap.AddRecord(found);
   } else if (GetRecordCount() > 0) {
     TCursorPositionKeeper state(cursor);
     std::vector<Byte> scratch(static_cast<std::size_t>(std::max(cursor.RecordBufferSize, RecordSize())));
@@ -558,7 +579,14 @@ void TSQLMemTableData::BuildFilterBitmap(TSQLMemCursor& cursor) {
 
 Byte TSQLMemTableData::MoveFilteredCursor(TSQLMemCursor& cursor, Byte direction) {
   TTableLock lock(*this, true);
-  if (cursor.FilterBitmap == nullptr || !cursor.FilterBitmap->Active()) BuildFilterBitmap(cursor);
+  if (cursor.FilterBitmap == nullptr || !cursor.FilterBitmap->Active()) {
+    // A key that finds one record places the cursor on it at once, without a scan into the bitmap
+    // and a second read.
+    const bool fromEnd = (cursor.Bof != 0 || cursor.Eof != 0) && direction != ndCurrent;
+    if (const TSQLMemScanSearchCondition* seek = fromEnd && GetRecordCount() > 0 ? UniqueKeySeek(cursor) : nullptr)
+      return MoveSoughtCursor(cursor, *seek, direction);
+    BuildFilterBitmap(cursor);
+  }
   TSQLMemNavigationRequest request;
   request.Direction = direction;
   request.RecordId = CursorRecordId(cursor);

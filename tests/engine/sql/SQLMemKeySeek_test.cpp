@@ -186,7 +186,8 @@ TEST_F(KeySeekTest, AKeptChangeByKeyChangesWhatAFullScanChanges) {
 
 // A live result sought by key is the table itself seen through its key conditions: rows written
 // through it that leave the range leave the view, and new ones join it only within the range, as over
-// the plain table, whose view the filter alone decides.
+// the plain table, whose view the filter alone decides. A key that finds one record moves the cursor
+// straight to it without a bitmap until a count asks for one: each shape runs with and without counts.
 TEST_F(KeySeekTest, ALiveResultSoughtByKeyKeepsItsViewAsRowsAreWrittenThroughIt) {
   struct Step {
     const char* what;
@@ -211,35 +212,66 @@ TEST_F(KeySeekTest, ALiveResultSoughtByKeyKeepsItsViewAsRowsAreWrittenThroughIt)
       t.Post();
     };
   };
-  const Step steps[] = {
-      {"as opened", [](TSQLMemTable&) {}},
-      {"append within", append(4, 40)},
-      {"append outside", append(50, 500)},
-      {"key moved out", edit(3, "ID", 30)},
-      {"amount changed", edit(5, "Amount", 55)},
-      {"key moved within", edit(8, "ID", 6)},
+  const Step asOpened{"as opened", [](TSQLMemTable&) {}};
+  // The one key k, absent at first: written around, appended, changed, and moved away.
+  const auto oneKey = [&](Integer k) {
+    return std::vector<Step>{asOpened,
+                             {"append outside", append(k * 10, 1)},
+                             {"append the key", append(k, 70)},
+                             {"amount changed", edit(k, "Amount", 77)},
+                             {"append after it", append(k * 10 + 1, 1)},
+                             {"key moved out", edit(k, "ID", k * 100)}};
   };
-  // One shape: the steps write keys that only one run over each table may write.
-  for (const char* shape : {"select * from $t where ID >= 2 and ID < 9"}) {
-    SCOPED_TRACE(shape);
+  struct Shape {
+    const char* text;
+    bool counted;  // each step also asks for the count and the record number
+    // The view holds one record at most, so both sides agree on the row the dataset shows after a
+    // write, as the cursor was left by it (with more, the key's order and the natural one differ).
+    bool oneRecord;
+    std::vector<Step> steps;
+  };
+  // The steps of each shape write keys that only one run over each table may write.
+  const Shape shapes[] = {
+      {"select * from $t where ID >= 2 and ID < 9", true, false,
+       {asOpened,
+        {"append within", append(4, 40)},
+        {"append outside", append(50, 500)},
+        {"key moved out", edit(3, "ID", 30)},
+        {"amount changed", edit(5, "Amount", 55)},
+        {"key moved within", edit(8, "ID", 6)}}},
+      {"select * from $t where ID = 7", false, true, oneKey(7)},
+      {"select * from $t where ID = 9", true, true, oneKey(9)},
+      {"select * from $t where Code = 'elm' and Amount > 0", false, true,
+       {asOpened, {"amount changed", edit(5, "Amount", 56)}, {"filtered out", edit(5, "Amount", -5)}}},
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.text);
     std::vector<std::string> seen[2];
     const char* tables[] = {"keyed", "plain"};
     for (int side = 0; side < 2; ++side) {
       TSQLMemSQLContext context = Context();
       context.RequestLive = true;
       TSQLMemLocalSQLProcessor live(context);
-      live.SetSQLText(On(shape, tables[side]).c_str());
+      live.SetSQLText(On(shape.text, tables[side]).c_str());
       live.Prepare();
       auto* result = dynamic_cast<TSQLMemTable*>(live.ResultDataSet());
       ASSERT_NE(result, nullptr);
-      for (const Step& step : steps) {
+      for (const Step& step : shape.steps) {
         step.write(*result);
+        std::string view = step.what;
+        if (shape.oneRecord) view += result->Eof() ? " (at the end)" : " (at " + result->FieldByName("ID")->AsString() + ")";
         SQLRows rows = RowsOf(*result);
         std::sort(rows.begin(), rows.end());
-        std::string view = std::string(step.what) + ": " + std::to_string(result->RecordCount()) + " rows";
+        if (shape.counted) {
+          result->First();
+          view += ": " + std::to_string(result->RecordCount()) + " rows, first no " + std::to_string(result->RecNo());
+        }
         for (const std::string& row : rows) view += "; " + row;
         seen[side].push_back(view);
       }
+      // Counted or not, the view's count and numbers at the end are the same.
+      result->Last();
+      seen[side].push_back(std::to_string(result->RecordCount()) + " rows, last no " + std::to_string(result->RecNo()));
       live.ReleaseResult();
     }
     EXPECT_EQ(seen[0], seen[1]);
