@@ -335,33 +335,18 @@ void OursLookups(benchmark::State& state, Query& q, const std::function<void(int
   state.SetItemsProcessed(state.iterations() * kLookups);
 }
 
-void OursPointSelect(benchmark::State& state) {
-  Query q(kPointSelect);
+// A prepared look-up by the key parameter :id.
+void OursPreparedLookups(benchmark::State& state, const char* text) {
+  Query q(text);
   TParam* id = q.query->ParamByName("id");
   q.query->Prepare();
   OursLookups(state, q, [id](int key) { id->SetAsInteger(key); });
 }
 
-void OursPointJoin(benchmark::State& state) {
-  Query q(kPointJoin);
-  TParam* id = q.query->ParamByName("id");
-  q.query->Prepare();
-  OursLookups(state, q, [id](int key) { id->SetAsInteger(key); });
-}
-
-void OursPointSelectScalarSub(benchmark::State& state) {
-  Query q(kPointSelectScalarSub);
-  TParam* id = q.query->ParamByName("id");
-  q.query->Prepare();
-  OursLookups(state, q, [id](int key) { id->SetAsInteger(key); });
-}
-
-void OursPointSelectInSub(benchmark::State& state) {
-  Query q(kPointSelectInSub);
-  TParam* id = q.query->ParamByName("id");
-  q.query->Prepare();
-  OursLookups(state, q, [id](int key) { id->SetAsInteger(key); });
-}
+void OursPointSelect(benchmark::State& state) { OursPreparedLookups(state, kPointSelect); }
+void OursPointJoin(benchmark::State& state) { OursPreparedLookups(state, kPointJoin); }
+void OursPointSelectScalarSub(benchmark::State& state) { OursPreparedLookups(state, kPointSelectScalarSub); }
+void OursPointSelectInSub(benchmark::State& state) { OursPreparedLookups(state, kPointSelectInSub); }
 
 // The point SELECT with the key written into new text at every run, as the diary's search does.
 void OursPointSelectText(benchmark::State& state) {

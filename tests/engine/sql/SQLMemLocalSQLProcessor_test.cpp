@@ -532,6 +532,24 @@ class KeptStatementTest : public FiveDaysSQLTest {
     }
   }
 
+  // Runs the kept processor of text again with values after another statement changed the tables:
+  // it answers as a fresh reading does, with the same column names (true), or raises its error (false).
+  bool RerunAnswersAsFresh(TSQLMemLocalSQLProcessor& processor, const char* text, const RunValues& values) {
+    processor_.reset();
+    SetRunValues(processor, values);
+    const auto [fresh, freshError] = FreshOrError(text, values);
+    try {
+      processor.Prepare();
+      EXPECT_EQ(freshError, "");
+      EXPECT_EQ(NamesAndRows(*processor.ResultDataSet()), FreshNamesAndRows(text, values));
+      processor.ReleaseResult();
+      return true;
+    } catch (const ESQLMemException& e) {
+      EXPECT_EQ(e.Message(), freshError);
+      return false;
+    }
+  }
+
   // Runs text kept with each of values in turn: each run answers as a fresh reading does (its rows or
   // its error).
   void ExpectEveryRunAsFresh(const char* text, std::span<const RunValues> values) {
@@ -1185,17 +1203,7 @@ TEST_F(HeldTreeTest, HeldOperatorsOfAJoinSeeEveryChangeOfEitherTable) {
   for (const char* change : changes) {
     SCOPED_TRACE(change);
     EXPECT_NO_THROW(Run(change)) << "the kept query is in no one's way";
-    processor_.reset();
-    SetRunValues(processor, {2, ""});
-    const auto [fresh, freshError] = FreshOrError(text, {2, ""});
-    try {
-      processor.Prepare();
-      EXPECT_EQ(freshError, "");
-      EXPECT_EQ(NamesAndRows(*processor.ResultDataSet()), FreshNamesAndRows(text, {2, ""}));
-      processor.ReleaseResult();
-    } catch (const ESQLMemException& e) {
-      EXPECT_EQ(e.Message(), freshError);
-    }
+    RerunAnswersAsFresh(processor, text, {2, ""});
   }
 }
 
@@ -1367,23 +1375,13 @@ TEST_F(HeldTreeTest, AHeldPlanAsksItsSubQueriesAgainAcrossChangesByOtherStatemen
     for (const char* change : changes) {
       SCOPED_TRACE(change);
       EXPECT_NO_THROW(Run(change)) << "the kept query is in no one's way";
-      processor_.reset();
-      SetRunValues(processor, {2, "one"});
-      const auto [fresh, freshError] = FreshOrError(text, {2, "one"});
-      try {
-        processor.Prepare();
-        EXPECT_EQ(freshError, "");
-        EXPECT_EQ(NamesAndRows(*processor.ResultDataSet()), FreshNamesAndRows(text, {2, "one"}));
-        processor.ReleaseResult();
-        const std::vector<const TSQLMemSQLSelect*> blocks = Blocks(processor);
-        ASSERT_EQ(blocks.size(), 1U);
-        const TSQLMemAO* held = blocks[0]->HeldOperator(0);
-        ASSERT_NE(held, nullptr);
-        EXPECT_TRUE(held->PlanSaved());
-        EXPECT_EQ(held->HasSubQueries(), c.subQueries);
-      } catch (const ESQLMemException& e) {
-        EXPECT_EQ(e.Message(), freshError);
-      }
+      if (!RerunAnswersAsFresh(processor, text, {2, "one"})) continue;
+      const std::vector<const TSQLMemSQLSelect*> blocks = Blocks(processor);
+      ASSERT_EQ(blocks.size(), 1U);
+      const TSQLMemAO* held = blocks[0]->HeldOperator(0);
+      ASSERT_NE(held, nullptr);
+      EXPECT_TRUE(held->PlanSaved());
+      EXPECT_EQ(held->HasSubQueries(), c.subQueries);
     }
   }
 }
