@@ -521,15 +521,15 @@ void TSQLMemAO::InsertResultRecord(Int64& qualifying, Int64& written) {
 }
 
 void TSQLMemAO::ReserveResultRows() {
-  // A sort or a join writes about as many rows as its input counts (a join its larger side, a cross
-  // join the product): its own table makes room for them at once instead of growing step by step.
+  // A sort writes as many rows as its input counts, a join as many as it expects: its own table makes
+  // room for them at once instead of growing step by step.
   const bool join = left_ != nullptr && right_ != nullptr;
   if (!resultTableName_.empty() || (!HasSort() && !join)) return;
   auto* table = dynamic_cast<TSQLMemTable*>(result_);
   if (table == nullptr || table->Cursor() == nullptr) return;
   Int64 expected = 0;
   try {
-    expected = DoGetRecordCount();
+    expected = ExpectedResultRows();
   } catch (const Exception&) {
     return;  // a count past the integer range: no room is made ahead
   }

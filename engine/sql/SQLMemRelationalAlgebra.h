@@ -216,6 +216,8 @@ class TSQLMemAO : public TSQLMemColumnSource {
   virtual void CreateResultTable();
   // Makes room in the operator's own result table for the rows a sort or a join is about to write.
   void ReserveResultRows();
+  // The rows it makes room for: the record count (a join's own bound); raises past the integer range.
+  virtual Int64 ExpectedResultRows() { return DoGetRecordCount(); }
   virtual bool RecordMatches();
   bool HasLimit() const { return topCount_ >= 0 || topFirstRow_ >= 0; }
   virtual void PrepareExecution();

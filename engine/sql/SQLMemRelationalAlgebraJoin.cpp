@@ -120,6 +120,7 @@ void TSQLMemAOJoin::DropLookupHash() noexcept {
 void TSQLMemAOJoin::EndRun() noexcept {
   // The lookup condition lives in the lookup cursor, which parks or closes with its input.
   lookupKeyed_ = false;
+  lookupSought_ = false;
   lookupFiltered_ = false;
   lookupConstants_.clear();
   lookupComparisons_.clear();
@@ -251,11 +252,27 @@ bool TSQLMemAOJoin::HasUsableIndex(const TSQLMemAO& input, const std::vector<Int
   return false;
 }
 
+bool TSQLMemAOJoin::HasUniqueKey(const TSQLMemAO& input) const {
+  const TSQLMemDataSet* result = input.ResultDataSet();
+  if (result == nullptr) return false;
+  const TIndexDefs& indexes = result->IndexDefs();
+  for (Integer column : &input == left_.get() ? leftJoinColumns_ : rightJoinColumns_) {
+    const AnsiString name = AnsiUpperCase(ResultFieldName(input, column));
+    if (name.empty()) continue;
+    for (Integer i = 0; i < indexes.Count(); ++i) {
+      const TIndexDef& index = *indexes.Items(i);
+      const bool unique = index.Options().Contains(ixUnique) || index.Options().Contains(ixPrimary);
+      if (unique && AnsiUpperCase(Trim(index.Fields())) == name) return true;
+    }
+  }
+  return false;
+}
+
 bool TSQLMemAOJoin::IsIndexed(const TSQLMemAO& input) {
   const bool left = &input == left_.get();
-  Byte& known = indexed_[left ? 0 : 1];
-  if (known == 0) known = HasUsableIndex(input, left ? leftJoinColumns_ : rightJoinColumns_) ? 2 : 1;
-  return known == 2;
+  std::optional<bool>& known = indexed_[left ? 0 : 1];
+  if (!known.has_value()) known = HasUsableIndex(input, left ? leftJoinColumns_ : rightJoinColumns_);
+  return *known;
 }
 
 Int64 TSQLMemAOJoin::WeightedCount(TSQLMemAO& input) const {
@@ -331,29 +348,23 @@ bool TSQLMemAOJoin::UseLookupKeySeek() {
   TSQLMemDataSet* dataSet = lookup.ResultDataSet();
   if (dataSet == nullptr || dataSet->Cursor() == nullptr || !dataSet->Cursor()->KeyConditions.empty()) return false;
   if (!IsIndexed(lookup)) return false;
-  lookupKeyField_ = ResultFieldName(lookup, LookupColumns()[0]);
-  lookupKeyed_ = !lookupKeyField_.empty();
+  const AnsiString name = ResultFieldName(lookup, LookupColumns()[0]);
+  lookupKeyFieldNo_ = name.empty() ? -1 : dataSet->Cursor()->FieldDefs->IndexOfName(name);
+  lookupKeyed_ = lookupKeyFieldNo_ >= 0;
   return lookupKeyed_;
 }
 
 void TSQLMemAOJoin::SeekLookupKey() {
-  TSQLMemCursor& cursor = *Lookup().ResultDataSet()->Cursor();
   TSQLMemAO::GetColumnValue(leftKey_, DrivingColumns()[0], true, 1);
-  if (!leftKey_.IsNull()) {
-    // Under the SQL rule for NULL, which answers as the join's rule for a value that is not NULL.
-    TSQLMemExpression probe;
-    probe.SetRoot(std::make_unique<TSQLMemExprNodeComparison>(
-        opEqual, std::make_unique<TSQLMemExprNodeField>(&cursor, AnsiString(), lookupKeyField_),
-        std::make_unique<TSQLMemExprNodeConst>(leftKey_), true, false, false));
-    lookupSeek_.Take(probe, cursor);
-    if (probe.IsEmpty()) return;
-  }
-  cursor.SetKeyConditions({});
+  // Where the key does not hold the value the lookup side is walked and compared row by row (a NULL
+  // matches a NULL there, under the join's rule).
+  lookupSought_ = lookupSeek_.SeekEqual(*Lookup().ResultDataSet()->Cursor(), lookupKeyFieldNo_, leftKey_);
 }
 
 void TSQLMemAOJoin::ClearLookupFilter() {
   if (lookupKeyed_) {
     lookupKeyed_ = false;
+    lookupSought_ = false;
     Lookup().ResultDataSet()->Cursor()->SetKeyConditions({});
   }
   if (!lookupFiltered_) return;
@@ -422,7 +433,8 @@ void TSQLMemAOJoin::BuildLookupHash() {
 }
 
 bool TSQLMemAOJoin::PairMatches() {
-  if (!lookupFiltered_ && !hashed_) {
+  // The filter, the hash and a key that holds the driving value exactly find equal keys only.
+  if (!lookupFiltered_ && !hashed_ && !lookupSought_) {
     for (std::size_t i = 0; i < leftJoinColumns_.size(); ++i) {
       TSQLMemAO::GetColumnValue(leftKey_, leftJoinColumns_[i], true, 1);
       TSQLMemAO::GetColumnValue(rightKey_, rightJoinColumns_[i], true, 1);
@@ -585,4 +597,24 @@ Integer TSQLMemAOJoin::DoGetRecordCount() {
   }
   if (joinType_ != kInner) return static_cast<Integer>(leftCount == 0 ? rightCount : rightCount == 0 ? leftCount : 0);
   return leftCount > 0 && rightCount > 0 ? static_cast<Integer>(std::max(leftCount, rightCount)) : 0;
+}
+
+Int64 TSQLMemAOJoin::ExpectedResultRows() {
+  // Rows beyond what is known are not made room for ahead: a kept join holds its table between runs.
+  constexpr Int64 kUnforeseenRows = 4096;
+  const Int64 leftCount = left_->RecordCount();
+  const Int64 rightCount = right_->RecordCount();
+  const bool keepsLeft = joinType_ == kLeft || joinType_ == kFull;
+  const bool keepsRight = joinType_ == kRight || joinType_ == kFull;
+  Int64 known = -1;
+  if (joinType_ != kCross && HasUniqueKey(*right_)) known = leftCount + (keepsRight ? rightCount : 0);
+  if (joinType_ != kCross && HasUniqueKey(*left_)) {
+    const Int64 bound = rightCount + (keepsLeft ? leftCount : 0);
+    known = known < 0 ? bound : std::min(known, bound);
+  }
+  if (known >= 0) return known;
+  const Int64 product =
+      rightCount > 0 && leftCount > kUnforeseenRows / rightCount ? kUnforeseenRows : leftCount * rightCount;
+  const Int64 outer = std::max(keepsLeft ? leftCount : 0, keepsRight ? rightCount : 0);
+  return std::max(outer, std::min(product, kUnforeseenRows));
 }

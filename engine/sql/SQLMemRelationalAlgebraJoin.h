@@ -11,6 +11,7 @@
 #pragma once
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/foundation/SQLMemErrorCode.h"
@@ -54,6 +55,10 @@ class TSQLMemAOJoin : public TSQLMemAO {
   void DoNext() override;
   bool DoEof() override;
   Integer DoGetRecordCount() override;
+  // The rows a join is known to write at most: each row of one side once where the other side's join
+  // column is unique (plus the unmatched rows of an outer side), otherwise no more than a few thousand
+  // (the table grows past them as rows come).
+  Int64 ExpectedResultRows() override;
   // A column null-extended now, or read from the lookup side's hash.
   bool MakesValue(Integer column) override;
   // The match condition is part of the plan: each run gets a new copy of it.
@@ -71,6 +76,9 @@ class TSQLMemAOJoin : public TSQLMemAO {
   // HasUsableIndex on the input's join columns, asked once: the inputs' indexes stay while the join
   // lives (a held join is dropped when a table's structure changes).
   bool IsIndexed(const TSQLMemAO& input);
+  // Whether a unique index of the input's result holds one of its join columns alone: each row of the
+  // other side matches at most one of the input's rows.
+  bool HasUniqueKey(const TSQLMemAO& input) const;
   // The input's record count, five times over for a table on disk with wide-character fields.
   Int64 WeightedCount(TSQLMemAO& input) const;
   // The name of the table field of the input's result that a join column reads; empty when the
@@ -121,7 +129,7 @@ class TSQLMemAOJoin : public TSQLMemAO {
   std::unique_ptr<TSQLMemExpression> matchCondition_;
   std::unique_ptr<TSQLMemExpression> plannedMatchCondition_;
   bool leftDrives_ = true;
-  Byte indexed_[2] = {0, 0};  // per input, left and right: 0 not asked yet, 1 no usable index, 2 one
+  std::optional<bool> indexed_[2];  // per input, left and right: whether an index serves it, once asked
   bool drivingNull_ = false;
   bool lookupNull_ = false;
   bool inMatches_ = false;
@@ -131,10 +139,11 @@ class TSQLMemAOJoin : public TSQLMemAO {
   // pointers to its constants (one per join pair, in pair order) and comparisons.
   bool lookupFiltered_ = false;
   std::vector<TSQLMemExprNodeConst*> lookupConstants_;
-  // The keyed lookup: the lookup field's name, and the key seek that keeps its key buffer and what it
-  // found from one driving row (and one run) to the next.
+  // The keyed lookup: the lookup cursor's field, and the key seek that keeps its key buffer and the
+  // index it chose from one driving row (and one run) to the next.
   bool lookupKeyed_ = false;
-  AnsiString lookupKeyField_;
+  bool lookupSought_ = false;  // the driving row's key is sought: the lookup cursor finds equal keys only
+  Integer lookupKeyFieldNo_ = -1;
   TSQLMemTableKeySeek lookupSeek_;
   std::vector<TSQLMemExprNodeComparison*> lookupComparisons_;
   TSQLMemExprNode* lookupRoot_ = nullptr;

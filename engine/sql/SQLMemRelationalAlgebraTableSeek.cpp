@@ -16,6 +16,22 @@ namespace {
 
 bool SameName(const AnsiString& a, const AnsiString& b) { return a == b || AnsiUpperCase(a) == AnsiUpperCase(b); }
 
+// The index led by the field that serves a comparison by op (ignoring case for text or not); an
+// equality prefers a unique one of that field alone, which finds at most one record. Null: none.
+const TSQLMemIndexDef* IndexLedBy(const TSQLMemCursor& cursor, const TSQLMemFieldDef& fieldDef, Byte op,
+                                  bool caseInsensitive) {
+  const TSQLMemIndexDef* chosen = nullptr;
+  for (Integer i = 0; i < cursor.IndexDefs->GetCount(); ++i) {
+    const TSQLMemIndexDef& def = cursor.IndexDefs->GetItem(i);
+    if (def.GetColumnCount() == 0 || !SameName(def.GetColumn(0).Name, fieldDef.Name)) continue;
+    if (IsTextDataType(fieldDef.DataType) && (def.GetColumn(0).CaseInsensitive != 0) != caseInsensitive) continue;
+    const bool unique = (def.Unique != 0 || def.Primary != 0) && def.GetColumnCount() == 1;
+    if (chosen == nullptr || (op == opEqual && unique)) chosen = &def;
+    if (op != opEqual || unique) break;
+  }
+  return chosen;
+}
+
 }  // namespace
 
 bool TSQLMemTableKeySeek::Build(const TSQLMemExprNodeComparison& comparison, TSQLMemCursor& cursor,
@@ -31,18 +47,7 @@ bool TSQLMemTableKeySeek::Build(const TSQLMemExprNodeComparison& comparison, TSQ
   if (fieldNo < 0) return false;
   const TSQLMemFieldDef& fieldDef = cursor.FieldDefs->GetFieldDef(fieldNo);
   if (!KeyHoldsExactly(fieldDef.DataType, fieldDef.Size, constant->Value())) return false;
-  // The index led by the column; an equality prefers a unique one of that column alone, which finds
-  // at most one record.
-  const TSQLMemIndexDef* chosen = nullptr;
-  for (Integer i = 0; i < cursor.IndexDefs->GetCount(); ++i) {
-    const TSQLMemIndexDef& def = cursor.IndexDefs->GetItem(i);
-    if (def.GetColumnCount() == 0 || !SameName(def.GetColumn(0).Name, fieldDef.Name)) continue;
-    if (IsTextDataType(fieldDef.DataType) && (def.GetColumn(0).CaseInsensitive != 0) != comparison.CaseInsensitive)
-      continue;
-    const bool unique = (def.Unique != 0 || def.Primary != 0) && def.GetColumnCount() == 1;
-    if (chosen == nullptr || (op == opEqual && unique)) chosen = &def;
-    if (op != opEqual || unique) break;
-  }
+  const TSQLMemIndexDef* chosen = IndexLedBy(cursor, fieldDef, op, comparison.CaseInsensitive);
   if (chosen == nullptr) return false;
   // "5 < ID" asks for the keys above 5; a descending index turns the comparison round.
   const bool mirrored = &comparison.Child(0) == constant;
@@ -56,7 +61,7 @@ bool TSQLMemTableKeySeek::Build(const TSQLMemExprNodeComparison& comparison, TSQ
     condition.Kind = greater != descending ? (strict ? 3 : 5) : (strict ? 2 : 4);
   }
   const std::size_t slot = conditions_.size();
-  if (!WriteKey(slot, *constant, cursor, fieldNo)) return false;
+  if (!WriteKey(slot, constant->Value(), cursor, fieldNo)) return false;
   condition.KeyBuffer = buffers_[slot].data();
   condition.KeyFieldCount = 1;
   condition.IndexID = chosen->ObjectId;
@@ -65,14 +70,14 @@ bool TSQLMemTableKeySeek::Build(const TSQLMemExprNodeComparison& comparison, TSQ
   return true;
 }
 
-bool TSQLMemTableKeySeek::WriteKey(std::size_t slot, const TSQLMemExprNodeConst& constant, TSQLMemCursor& cursor,
+bool TSQLMemTableKeySeek::WriteKey(std::size_t slot, const TSQLMemVariant& value, TSQLMemCursor& cursor,
                                    Integer fieldNo) {
   if (buffers_.size() <= slot) buffers_.resize(slot + 1);
   std::vector<Byte>& buffer = buffers_[slot];
   buffer.resize(static_cast<std::size_t>(cursor.RecordBufferSize));
   try {
     cursor.InitRecordBuffer(buffer.data());
-    cursor.SetFieldValue(buffer.data(), constant.Value(), fieldNo, true);
+    cursor.SetFieldValue(buffer.data(), value, fieldNo, true);
   } catch (...) {
     // A value the column does not take stays a comparison of the filter, which answers it.
     return false;
@@ -93,15 +98,14 @@ bool TSQLMemTableKeySeek::Reuse(const std::vector<TSQLMemExprNode*>& conjuncts, 
       return false;
     const auto* constant = dynamic_cast<const TSQLMemExprNodeConst*>(&comparison->Child(shape.ConstantFirst ? 0 : 1));
     const auto* field = dynamic_cast<const TSQLMemExprNodeField*>(&comparison->Child(shape.ConstantFirst ? 1 : 0));
-    if (field == nullptr || constant == nullptr || field->FieldName() != shape.FieldName ||
-        !KeyHoldsExactly(cursor.FieldDefs->GetFieldDef(shape.Key.FieldNo).DataType,
-                         cursor.FieldDefs->GetFieldDef(shape.Key.FieldNo).Size, constant->Value()))
-      return false;
+    if (field == nullptr || constant == nullptr || field->FieldName() != shape.FieldName) return false;
+    const TSQLMemFieldDef& fieldDef = cursor.FieldDefs->GetFieldDef(shape.Key.FieldNo);
+    if (!KeyHoldsExactly(fieldDef.DataType, fieldDef.Size, constant->Value())) return false;
     constants_.push_back(constant);
   }
   conditions_.clear();
   for (std::size_t slot = 0; slot < shapes_.size(); ++slot) {
-    if (!WriteKey(slot, *constants_[slot], cursor, shapes_[slot].Key.FieldNo)) {
+    if (!WriteKey(slot, constants_[slot]->Value(), cursor, shapes_[slot].Key.FieldNo)) {
       conditions_.clear();
       return false;
     }
@@ -150,4 +154,25 @@ void TSQLMemTableKeySeek::Take(TSQLMemExpression& filter, TSQLMemCursor& cursor)
   if (filter.Root() != nullptr && filter.Root()->Operator() == opAnd && filter.Root()->ChildCount() == 0)
     static_cast<void>(filter.ReleaseRoot());
   cursor.SetKeyConditions(conditions_);
+}
+
+bool TSQLMemTableKeySeek::SeekEqual(TSQLMemCursor& cursor, Integer fieldNo, const TSQLMemVariant& value) {
+  const std::uint64_t stamp = cursor.TableStructureStamp();
+  const TSQLMemFieldDef& fieldDef = cursor.FieldDefs->GetFieldDef(fieldNo);
+  if (equal_.Stamp == 0 || equal_.Stamp != stamp || equal_.FieldNo != fieldNo) {
+    const TSQLMemIndexDef* chosen = IndexLedBy(cursor, fieldDef, opEqual, false);
+    equal_ = {fieldNo, stamp, chosen != nullptr ? chosen->ObjectId : -1};
+  }
+  conditions_.clear();
+  if (equal_.IndexID >= 0 && KeyHoldsExactly(fieldDef.DataType, fieldDef.Size, value) &&
+      WriteKey(0, value, cursor, fieldNo)) {
+    TSQLMemCursorKeyCondition& key = conditions_.emplace_back();
+    key.Condition.Kind = 1;
+    key.Condition.KeyBuffer = buffers_[0].data();
+    key.Condition.KeyFieldCount = 1;
+    key.Condition.IndexID = equal_.IndexID;
+    key.FieldNo = fieldNo;
+  }
+  cursor.SetKeyConditions(conditions_);
+  return !conditions_.empty();
 }

@@ -23,6 +23,7 @@ class TSQLMemExpression;
 class TSQLMemExprNode;
 class TSQLMemExprNodeComparison;
 class TSQLMemExprNodeConst;
+class TSQLMemVariant;
 
 class TSQLMemTableKeySeek {
  public:
@@ -31,6 +32,13 @@ class TSQLMemTableKeySeek {
   // conditions. Nothing is taken where no comparison qualifies; the cursor's key conditions are then
   // cleared.
   void Take(TSQLMemExpression& filter, TSQLMemCursor& cursor);
+  // Seeks the records whose field fieldNo equals value, as Take would for "field = value" compared by
+  // case: the cursor's key conditions become that one lookup on an index led by the field (a unique
+  // index of the field alone preferred). False, with the cursor's key conditions cleared, where no
+  // such index exists or its key does not hold the value exactly (NULL, another type, out of range,
+  // too long); the caller then compares row by row. Builds no expression and, after the first call,
+  // allocates nothing: the index chosen for the field is kept with the table's structure stamp.
+  bool SeekEqual(TSQLMemCursor& cursor, Integer fieldNo, const TSQLMemVariant& value);
 
  private:
   // One taken comparison as the last run found it.
@@ -49,7 +57,7 @@ class TSQLMemTableKeySeek {
   // kept, where the comparison cannot seek.
   bool Build(const TSQLMemExprNodeComparison& comparison, TSQLMemCursor& cursor, TSQLMemCursorKeyCondition& key);
   // Writes the comparison's value into the key buffer of condition slot; false where it does not go in.
-  bool WriteKey(std::size_t slot, const TSQLMemExprNodeConst& constant, TSQLMemCursor& cursor, Integer fieldNo);
+  bool WriteKey(std::size_t slot, const TSQLMemVariant& value, TSQLMemCursor& cursor, Integer fieldNo);
 
   std::vector<std::vector<Byte>> buffers_;  // one per condition, reused by every run
   std::vector<TSQLMemCursorKeyCondition> conditions_;
@@ -60,4 +68,13 @@ class TSQLMemTableKeySeek {
   std::vector<TSQLMemExprNode*> taken_;
   std::vector<const TSQLMemExprNodeConst*> constants_;
   std::uint64_t shapesStamp_ = 0;  // 0: nothing kept
+
+  // SeekEqual's lookup: the field and the index chosen for it under the structure stamp (0: none
+  // chosen yet), its key in the first kept buffer.
+  struct TEqualSeek {
+    Integer FieldNo = -1;
+    std::uint64_t Stamp = 0;
+    Integer IndexID = -1;  // -1: no index serves the field
+  };
+  TEqualSeek equal_;
 };

@@ -395,7 +395,8 @@ TEST_F(JoinTest, RowsCopiedAsStoredReadBackAsTheTablesHoldThem) {
 // A few driving rows look their matches up through the lookup table's key, one seek per driving row,
 // kept from run to run: every run answers as the same join over a copy of the table without indexes.
 // The driving keys include NULL (matching the lookup's NULL), a value past the key's range, a text
-// longer than the key column and a text of another case; the lookup side also has a filter of its own.
+// longer than the key column, a text of another case, floats (whole, fractions, past the range) and
+// wide text against an 8-bit key; the lookup side also has a filter of its own.
 TEST_F(JoinTest, ALookupSoughtByKeyAnswersAsOneOverATableWithoutIndexes) {
   const std::vector<TextRow> rows = {{"1", "ash", "10"},   {"3", "oak", "30"},   {"8", "fir", "80"},
                                      {"13", "yew", "130"}, {"-4", "elm", "-40"}, {"21", std::nullopt, "210"},
@@ -406,19 +407,24 @@ TEST_F(JoinTest, ALookupSoughtByKeyAnswersAsOneOverATableWithoutIndexes) {
   CreateTable("plain", columns, rows);
   Run("create unique index keyed_id on keyed (ID)");
   Run("create unique index keyed_code on keyed (Code)");
-  CreateTable("probe", {{"G", sftInteger}, {"K", sftLargeInt}, {"C", sftVarchar, 12}},
-              {{"1", "3", "oak"},
-               {"1", std::nullopt, std::nullopt},
-               {"2", "5000000000", "OAK"},
-               {"3", "-4", "elmwood"},
-               {"4", "21", "fig"},
-               {"4", "13", "teak"},
-               {"5", "99", "none"}});
+  CreateTable("probe",
+              {{"G", sftInteger}, {"K", sftLargeInt}, {"C", sftVarchar, 12}, {"F", sftDouble}, {"W", sftWideVarchar, 4}},
+              {{"1", "3", "oak", "3", "oak"},
+               {"1", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+               {"2", "5000000000", "OAK", "1.5", "OAK"},
+               {"3", "-4", "elmwood", "-4", "elm"},
+               {"4", "21", "fig", "1e15", "fig"},
+               {"4", "13", "teak", "13", "teak"},
+               {"5", "99", "none", "0.5", "none"}});
   const char* shapes[] = {
       "select p.K, t.ID, t.Amount from probe p join $t t on t.ID = p.K where p.G = :g",
       "select p.K, t.Code from probe p left join $t t on t.ID = p.K and t.Amount > :a where p.G = :g",
       "select p.C, t.ID from probe p join $t t on t.Code = p.C where p.G = :g",
       "select p.C, t.Amount from $t t right join probe p on p.C = t.Code where p.G = :g and p.K <> :a",
+      // Driving keys of other types than the key: floats (whole, fractions, out of range), wide text.
+      "select p.F, t.ID, t.Code from probe p join $t t on t.ID = p.F where p.G = :g",
+      "select p.F, t.Code from probe p left join $t t on t.ID = p.F where p.G = :g",
+      "select p.W, t.ID from probe p join $t t on t.Code = p.W where p.G = :g",
   };
   const auto withTable = [](const char* shape, const char* table) {
     std::string text = shape;

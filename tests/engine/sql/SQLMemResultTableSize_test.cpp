@@ -54,4 +54,34 @@ TEST_F(ResultTableSizeTest, AOneRowResultOfAWideColumnHoldsAboutItsRow) {
   for (const char* sql : queries) EXPECT_LE(BytesHeldOpen(sql, 1), kBound) << sql;
 }
 
+// A kept join that answers one row through a unique key holds about that row between runs, not room
+// for as many records as its larger side has (2 048 wide records here, about 4 MB).
+TEST_F(ResultTableSizeTest, AKeptPointJoinHoldsAboutItsRowBetweenRuns) {
+  constexpr Int64 kBound = 160 * kTextLength;
+  constexpr int kRows = 2048;
+  Change("create table many (id integer, code integer, body varchar(2000), primary key (id))");
+  Change("insert into many values (1, 2, '" + std::string(kTextLength, 'm') + "')");
+  for (int count = 1; count < kRows; count *= 2) {
+    const std::string shift = std::to_string(count);
+    Change("insert into many select id + " + shift + ", code + " + shift + ", body from many");
+  }
+  const Int64 before = MemoryManager().Allocated();
+  {
+    TSQLMemQuery query(nullptr);
+    query.SetDatabaseName("MEMORY");
+    query.SQL().SetText("select a.id, b.id, b.body from many a join many b on b.id = a.code where a.id = :id");
+    query.Prepare();
+    for (const int id : {5, 700, kRows, 9}) {
+      SCOPED_TRACE(id);
+      query.ParamByName("id")->SetAsInteger(id);
+      query.Open();
+      SQLRows expected;
+      if (id < kRows) expected.push_back(std::to_string(id) + "|" + std::to_string(id + 1) + "|" + std::string(kTextLength, 'm'));
+      EXPECT_EQ(RowsOf(query), expected);
+      query.Close();
+      EXPECT_LE(MemoryManager().Allocated() - before, kBound) << "held between runs";
+    }
+  }
+}
+
 }  // namespace
