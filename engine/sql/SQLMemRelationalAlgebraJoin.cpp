@@ -252,7 +252,10 @@ bool TSQLMemAOJoin::HasUsableIndex(const TSQLMemAO& input, const std::vector<Int
   return false;
 }
 
-bool TSQLMemAOJoin::HasUniqueKey(const TSQLMemAO& input) const {
+bool TSQLMemAOJoin::HasUniqueKey(const TSQLMemAO& input) {
+  std::optional<bool>& known = uniqueKeyed_[&input == left_.get() ? 0 : 1];
+  if (known.has_value()) return *known;
+  known = false;
   const TSQLMemDataSet* result = input.ResultDataSet();
   if (result == nullptr) return false;
   const TIndexDefs& indexes = result->IndexDefs();
@@ -262,10 +265,10 @@ bool TSQLMemAOJoin::HasUniqueKey(const TSQLMemAO& input) const {
     for (Integer i = 0; i < indexes.Count(); ++i) {
       const TIndexDef& index = *indexes.Items(i);
       const bool unique = index.Options().Contains(ixUnique) || index.Options().Contains(ixPrimary);
-      if (unique && AnsiUpperCase(Trim(index.Fields())) == name) return true;
+      if (unique && AnsiUpperCase(Trim(index.Fields())) == name) known = true;
     }
   }
-  return false;
+  return *known;
 }
 
 bool TSQLMemAOJoin::IsIndexed(const TSQLMemAO& input) {

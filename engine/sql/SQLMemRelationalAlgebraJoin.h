@@ -77,8 +77,8 @@ class TSQLMemAOJoin : public TSQLMemAO {
   // lives (a held join is dropped when a table's structure changes).
   bool IsIndexed(const TSQLMemAO& input);
   // Whether a unique index of the input's result holds one of its join columns alone: each row of the
-  // other side matches at most one of the input's rows.
-  bool HasUniqueKey(const TSQLMemAO& input) const;
+  // other side matches at most one of the input's rows. Asked once, as IsIndexed.
+  bool HasUniqueKey(const TSQLMemAO& input);
   // The input's record count, five times over for a table on disk with wide-character fields.
   Int64 WeightedCount(TSQLMemAO& input) const;
   // The name of the table field of the input's result that a join column reads; empty when the
@@ -130,6 +130,7 @@ class TSQLMemAOJoin : public TSQLMemAO {
   std::unique_ptr<TSQLMemExpression> plannedMatchCondition_;
   bool leftDrives_ = true;
   std::optional<bool> indexed_[2];  // per input, left and right: whether an index serves it, once asked
+  std::optional<bool> uniqueKeyed_[2];  // per input: whether a unique index holds a join column, once asked
   bool drivingNull_ = false;
   bool lookupNull_ = false;
   bool inMatches_ = false;
