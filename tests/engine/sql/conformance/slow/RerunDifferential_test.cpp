@@ -165,7 +165,7 @@ const std::vector<Shape>& Shapes() {
                           "age is null group by city",
        {IntIn("age", 10, 80)}},
       {"group_join_having_param",
-       "select o.item, count(*), min(p.name), sum(p.age) from orders o left join people p on p.id = o.person "
+       "select o.item, count(*), min(p.name), max(p.age) from orders o left join people p on p.id = o.person "
        "where o.amount < :v group by o.item having count(*) > :c order by o.item",
        {IntIn("v", 0, 500), IntIn("c", 0, 4)}, Order::Ordered},
       {"group_concat_param_separator",
