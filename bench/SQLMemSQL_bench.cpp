@@ -31,7 +31,6 @@
 #include <random>
 #include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "DiaryBenchTable.h"
@@ -385,13 +384,11 @@ void OursRangeScan(benchmark::State& state) { OursRangeScanText(state, kRangeSca
 void OursRangeScanKey(benchmark::State& state) { OursRangeScanText(state, kRangeScanKey); }
 void OursShortRangeScanKey(benchmark::State& state) { OursRangeScanText(state, kRangeScanKey, kShortRange); }
 
-// The kept statement text run kLookups times, each over the kShortRange rows from one of the ranges'
-// starts; rowsPerRun: the rows each run gives (0: not checked).
-void OursKeptGrouping(benchmark::State& state, const char* text, std::size_t rowsPerRun) {
-  Query q(text);
+// The prepared query q run kLookups times, each over the kShortRange rows from one of the ranges' starts.
+// Not inlined, so that a profile can collect exactly the runs (callgrind --toggle-collect).
+[[gnu::noinline]] void OursKeptGroupingRuns(benchmark::State& state, Query& q) {
   TParam* lo = q.query->ParamByName("lo");
   TParam* hi = q.query->ParamByName("hi");
-  q.query->Prepare();
   const std::vector<int>& starts = TheKeys().starts;
   const bench::PageFaults faults(state);
   for (auto _ : state) {
@@ -406,6 +403,14 @@ void OursKeptGrouping(benchmark::State& state, const char* text, std::size_t row
     }
     benchmark::DoNotOptimize(sum);
   }
+}
+
+// The kept statement text run as OursKeptGroupingRuns runs it; rowsPerRun: the rows each run gives (0:
+// not checked).
+void OursKeptGrouping(benchmark::State& state, const char* text, std::size_t rowsPerRun) {
+  Query q(text);
+  q.query->Prepare();
+  OursKeptGroupingRuns(state, q);
   if (rowsPerRun > 0) CheckRows(state, q.rows, static_cast<std::size_t>(kLookups) * rowsPerRun);
   state.SetItemsProcessed(state.iterations() * kLookups);
 }
@@ -897,9 +902,8 @@ void Register() {
   add("lexer_parser_vs_prepare", OursStatementParse, nullptr, fixedCost, benchmark::kMicrosecond);
 #endif
   // Ours alone: the cost of a run of a kept statement with a group operator.
-  for (const auto& [name, ours] : {std::pair{"sql_kept/range_aggregates_100", OursKeptRangeAggregates},
-                                   std::pair{"sql_kept/range_group_by_100", OursKeptRangeGroupBy}})
-    benchmark::RegisterBenchmark(name, ours)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("sql_kept/range_aggregates_100", OursKeptRangeAggregates)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("sql_kept/range_group_by_100", OursKeptRangeGroupBy)->Unit(benchmark::kMillisecond);
 }
 
 const int registered = (Register(), 0);
