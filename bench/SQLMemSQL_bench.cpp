@@ -83,9 +83,9 @@ constexpr char kGroupBy[] = "select Grp, count(*), sum(Amount) from items group 
 constexpr int kGroups = 100;  // the values of Grp
 // A kept statement with a group operator over a range of kShortRange rows by the key: aggregates
 // without GROUP BY (one row a run), and a GROUP BY of the range's rows.
-constexpr char kRangeAggregates[] = "select count(*), sum(Amount) from items where ID between :lo and :hi";
+constexpr char kRangeAggregates[] = "select count(*), sum(Amount) from items where ID >= :lo and ID < :hi";
 constexpr char kRangeGroupBy[] =
-    "select Grp, count(*), sum(Amount) from items where ID between :lo and :hi group by Grp";
+    "select Grp, count(*), sum(Amount) from items where ID >= :lo and ID < :hi group by Grp";
 // Each row of ja finds its one partner in jb through jb's primary key (Code is a permutation of the IDs).
 constexpr int kJoinRows = 10000;
 constexpr char kJoin[] = "select * from ja join jb on ja.Code = jb.ID";
@@ -396,7 +396,7 @@ void OursShortRangeScanKey(benchmark::State& state) { OursRangeScanText(state, k
     for (int run = 0; run < kLookups; ++run) {
       const int start = starts[static_cast<std::size_t>(run) % starts.size()];
       lo->SetAsInteger(start);
-      hi->SetAsInteger(start + kShortRange - 1);
+      hi->SetAsInteger(start + kShortRange);
       q.query->Open();
       sum += q.ReadAll();
       q.query->Close();
