@@ -81,6 +81,11 @@ constexpr char kOrderBy[] = "select * from items order by Name";
 constexpr char kOrderByCollated[] = "select * from items order by Name collate hu";
 constexpr char kGroupBy[] = "select Grp, count(*), sum(Amount) from items group by Grp";
 constexpr int kGroups = 100;  // the values of Grp
+// A kept statement with a group operator over a range of kShortRange rows by the key: aggregates
+// without GROUP BY (one row a run), and a GROUP BY of the range's rows.
+constexpr char kRangeAggregates[] = "select count(*), sum(Amount) from items where ID >= :lo and ID < :hi";
+constexpr char kRangeGroupBy[] =
+    "select Grp, count(*), sum(Amount) from items where ID >= :lo and ID < :hi group by Grp";
 // Each row of ja finds its one partner in jb through jb's primary key (Code is a permutation of the IDs).
 constexpr int kJoinRows = 10000;
 constexpr char kJoin[] = "select * from ja join jb on ja.Code = jb.ID";
@@ -378,6 +383,40 @@ void OursRangeScanText(benchmark::State& state, const char* text, int width = kR
 void OursRangeScan(benchmark::State& state) { OursRangeScanText(state, kRangeScan); }
 void OursRangeScanKey(benchmark::State& state) { OursRangeScanText(state, kRangeScanKey); }
 void OursShortRangeScanKey(benchmark::State& state) { OursRangeScanText(state, kRangeScanKey, kShortRange); }
+
+// The prepared query q run kLookups times, each over the kShortRange rows from one of the ranges' starts.
+// Not inlined, so that a profile can collect exactly the runs (callgrind --toggle-collect).
+[[gnu::noinline]] void OursKeptGroupingRuns(benchmark::State& state, Query& q) {
+  TParam* lo = q.query->ParamByName("lo");
+  TParam* hi = q.query->ParamByName("hi");
+  const std::vector<int>& starts = TheKeys().starts;
+  const bench::PageFaults faults(state);
+  for (auto _ : state) {
+    std::size_t sum = 0;
+    for (int run = 0; run < kLookups; ++run) {
+      const int start = starts[static_cast<std::size_t>(run) % starts.size()];
+      lo->SetAsInteger(start);
+      hi->SetAsInteger(start + kShortRange);
+      q.query->Open();
+      sum += q.ReadAll();
+      q.query->Close();
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+// The kept statement text run as OursKeptGroupingRuns runs it; rowsPerRun: the rows each run gives (0:
+// not checked).
+void OursKeptGrouping(benchmark::State& state, const char* text, std::size_t rowsPerRun) {
+  Query q(text);
+  q.query->Prepare();
+  OursKeptGroupingRuns(state, q);
+  if (rowsPerRun > 0) CheckRows(state, q.rows, static_cast<std::size_t>(kLookups) * rowsPerRun);
+  state.SetItemsProcessed(state.iterations() * kLookups);
+}
+
+void OursKeptRangeAggregates(benchmark::State& state) { OursKeptGrouping(state, kRangeAggregates, 1); }
+void OursKeptRangeGroupBy(benchmark::State& state) { OursKeptGrouping(state, kRangeGroupBy, 0); }
 
 // One prepared UPDATE of one row by its key, run once per look-up key.
 void OursUpdateOneRow(benchmark::State& state) {
@@ -862,6 +901,9 @@ void Register() {
   add("point_select_in_subquery", OursPointSelectInSub, nullptr, "sql_subquery");
   add("lexer_parser_vs_prepare", OursStatementParse, nullptr, fixedCost, benchmark::kMicrosecond);
 #endif
+  // Ours alone: the cost of a run of a kept statement with a group operator.
+  benchmark::RegisterBenchmark("sql_kept/range_aggregates_100", OursKeptRangeAggregates)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("sql_kept/range_group_by_100", OursKeptRangeGroupBy)->Unit(benchmark::kMillisecond);
 }
 
 const int registered = (Register(), 0);

@@ -58,6 +58,24 @@ void TSQLMemExprNodeAggregated::MakeTemporaryTable() {
   table_->Open();
 }
 
+void TSQLMemExprNodeAggregated::EndRun() noexcept {
+  ClearGroups();
+  ownState_.count = 0;
+  ownState_.value.Clear();
+  ownState_.sum.Clear();
+  ownState_.place = 0;
+  rowPlace_ = 0;
+  work_.Clear();
+  value_.Clear();
+  DropTemporaryTable();
+  blobArgument_ = false;
+  seenBLOBs_.clear();
+  concatenatedBLOBs_.clear();
+  separator_.clear();
+  wideSeparator_.clear();
+  TSQLMemExprNode::EndRun();
+}
+
 void TSQLMemExprNodeAggregated::SelectGroup(std::size_t group) {
   while (groups_.size() <= group) groups_.push_back(std::make_unique<TGroupState>());
   state_ = groups_[group].get();

@@ -34,7 +34,9 @@ class TSQLMemExprNodeAggregated : public TSQLMemExprNode {
   // GROUP_CONCAT joins the values in index order with the separator.
   TSQLMemVariant& Evaluate() override;
   bool KeepsRunState() const override { return true; }
-  bool EndsRunInPlace() const override { return false; }  // its owner starts and feeds its groups
+  // The run is over: every group's running state, the values seen and their temporary table go, and
+  // a parameter separator is read again; the owner starts and feeds the next run's groups anew.
+  void EndRun() noexcept override;
   Integer GetResultType() const override;
   bool IsAggregated() const override { return true; }
   bool HasCountAll() const override { return operator_ == opCountAll; }

@@ -67,8 +67,11 @@ bool TSQLMemAO::CanSavePlan(bool alone) const {
   const bool hasInputs = left_ != nullptr || right_ != nullptr;
   if ((!stateSaved_ && !hasInputs) || plan_ != nullptr || materialized_) return false;
   // A block over one table keeps sub-queries, running sums and system functions with its plan (their
-  // run's state ends in place); a join tree keeps only expressions without a run's state.
-  const auto keepable = [alone](const TSQLMemExpression& e) { return alone ? e.EndsRunInPlace() : !e.KeepsRunState(); };
+  // run's state ends in place), a group operator its aggregates too; a join tree keeps only expressions
+  // without a run's state.
+  const auto keepable = [inPlace = alone || EndsOwnRunStateInPlace()](const TSQLMemExpression& e) {
+    return inPlace ? e.EndsRunInPlace() : !e.KeepsRunState();
+  };
   if (condition_ != nullptr && (!condition_->IsCopyable() || !keepable(*condition_))) return false;
   for (const auto& expression : ownedExpressions_)
     if (!keepable(*expression)) return false;

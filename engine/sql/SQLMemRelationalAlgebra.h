@@ -250,6 +250,10 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // What an operator keeps in its plan beyond the base's (SavePlan): whether it can be kept, keeping
   // it, giving this run a copy of it back, and the parameter constants in it.
   virtual bool CanKeepOwnPlan() const { return true; }
+  // Whether the operator's own expressions are held with its plan under the rule of a block over one
+  // table (their run's state ends in place), though it has inputs: a group operator, which starts and
+  // feeds its aggregates itself.
+  virtual bool EndsOwnRunStateInPlace() const { return false; }
   virtual void SaveOwnPlan() {}
   virtual void RestoreOwnPlan() {}
   virtual void CollectOwnPlanParameters(std::vector<TSQLMemExprNodeConst*>& /*list*/) {}

@@ -209,6 +209,24 @@ void TSQLMemAOGroupBy::Execute(bool topLevel) {
   dropRunState();
 }
 
+void TSQLMemAOGroupBy::EndRun() noexcept {
+  onePass_ = false;
+  aggregates_.clear();
+  groups_.reset();
+  firstRows_ = {};
+  groupOrder_ = {};
+  shownGroup_ = 0;
+  for (const auto& value : groupValues_) value->Clear();
+  keyValue_.Clear();
+  nextGroup_ = TRowPosition{};
+  inputEnded_ = false;
+  shownIsLastRead_ = false;
+  atEnd_ = false;
+  aggregateNullRow_ = false;
+  shortcutCounted_ = false;
+  TSQLMemAO::EndRun();
+}
+
 TSQLMemAOGroupBy::TRowPosition TSQLMemAOGroupBy::InputRow() const {
   TRowPosition row;
   Input().ResultDataSet()->GetRecordPosition(row.recordNo, row.itemNo);

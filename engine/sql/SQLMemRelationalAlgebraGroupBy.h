@@ -48,6 +48,10 @@ class TSQLMemAOGroupBy : public TSQLMemAO {
   void GetColumnValue(TSQLMemVariant& value, Integer columnIndex, bool allowHidden, Integer option) override;
   // Chooses between the one pass and the sorted walk (see above), then runs as every operator does.
   void Execute(bool topLevel) override;
+  // The run is over: the groups, the rows they were shown on and what the aggregates collected go; the
+  // aggregates of the plan start from no row at the next run, HAVING's are collected again from its
+  // new copy.
+  void EndRun() noexcept override;
   // Whether the latest run gathered its groups in one pass.
   bool GroupsInOnePass() const { return onePass_; }
 
@@ -64,6 +68,8 @@ class TSQLMemAOGroupBy : public TSQLMemAO {
   Integer DoGetRecordCount() override;
   // Until the result is made, every value is the group's.
   bool MakesValue(Integer) override { return !materialized_; }
+  // The aggregates of the select list and of HAVING are held with the plan; EndRun clears them.
+  bool EndsOwnRunStateInPlace() const override { return true; }
 
  private:
   TSQLMemAO& Input() const { return *left_; }

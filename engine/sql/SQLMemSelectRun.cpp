@@ -120,9 +120,8 @@ std::unique_ptr<TSQLMemAO> TSQLMemSQLSelect::BuildRunTree(bool withOrderBy) {
 }
 
 void TSQLMemSQLSelect::KeepPlan(TSQLMemAO& root, bool withOrderBy) {
-  // The whole tree is the one table operator of a block over one table, or joins over tables only;
-  // no grouping.
-  if (NeedsAggregation()) return;
+  // The whole tree is the one table operator of a block over one table, or joins over tables only,
+  // with or without a group operator over them.
   if (root.Left() == nullptr && root.Right() == nullptr) {
     if (root.Keeper() != &held_ || root.KeptEntry() != 0) return;
     if (FromList.size() != 1 || FromList[0]->Kind != TSQLMemTableReference::kTable) return;

@@ -902,6 +902,9 @@ TEST_F(KeptStatementTest, AKeptQueryHoldsNoMoreAfterThousandsOfRunsThanAfterTwo)
       "select :s as x, K from pairs where K = :n",
       "select count(*), sum(K), max(S), :s from pairs where V >= :n",
       "select V, count(*), K * 2 from pairs where K >= :n group by V, K",
+      // A held group operator: unaliased aggregates, DISTINCT and a parameter in WHERE and in HAVING.
+      "select V, count(*), sum(distinct K), max(S), min(:s) from pairs where K >= :n group by V "
+      "having count(*) >= :n - 4 or max(S) <> :s",
       // A held plan with its sub-queries, each a kept query of its own.
       "select :s as x, K, (select max(S) from pairs where V >= :n) as m from pairs "
       "where K in (select K from pairs where V <= :n + 2)",
@@ -1143,7 +1146,7 @@ TEST_F(HeldTreeTest, AKeptQueryOfEveryShapeHoldsTheTableOperatorsOfItsTreeFromRu
       {"select p.K, t.T from pairs p left join tags t on t.K = p.K where p.V >= :n", 1},
       {"select p.K, q.S from pairs p, tags t, pairs q where t.K = p.K and q.K = p.K and p.V >= :n", 1},
       {"select V, count(*) as C from pairs where K <= :n group by V having count(*) >= 1", 1},
-      {"select t.T, sum(p.V) as C from pairs p join tags t on t.K = p.K where p.K <= :n group by t.T", 2},
+      {"select t.T, sum(p.V) as C from pairs p join tags t on t.K = p.K where p.K <= :n group by t.T", 1},
       {"select K from pairs where V = :n union select K from tags where T <> :s", 2},
       {"select K from pairs where V >= :n except select K from tags", 2},
       {"select s.K, t.T from (select K from pairs where V >= :n) s join tags t on t.K = s.K", 1},
@@ -1231,14 +1234,17 @@ TEST_F(HeldTreeTest, EveryRunOfAHeldTreeStartsAfresh) {
   }
 }
 
-// A block over one table without grouping is one table operator, a block of joins over tables a join
-// tree: the kept statement holds it planned (columns, select list, conditions, join conditions, sort,
-// TOP, DISTINCT), and every run restores that plan with the run's values instead of building a tree.
-// In a block over one table, running sums and scalar, IN and EXISTS sub-queries stay with the plan and
-// start anew at every run; a join tree with such expressions, grouping and FROM sub-queries keep their
-// block built per run. Each run answers as a fresh reading does, with the same column names and sizes:
-// a parameter's text (and a sub-query's answer) sets its column's size anew at every run.
-TEST_F(HeldTreeTest, ABlockOfTablesWithoutGroupingIsHeldPlannedAndAnswersEachRunsValues) {
+// A block over one table is one table operator, a block of joins over tables a join tree, either with a
+// group operator over it: the kept statement holds it planned (columns, select list, conditions, join
+// conditions, grouping, aggregates, HAVING, sort, TOP, DISTINCT), and every run restores that plan with
+// the run's values instead of building a tree. In a block over one table, running sums and scalar, IN
+// and EXISTS sub-queries stay with the plan and start anew at every run, as do the aggregates of a
+// group operator (their groups, DISTINCT sets and a separator given by a parameter); a join tree with
+// such expressions and FROM sub-queries keep their block built per run. Each run answers as a fresh
+// reading does, with the same column names and sizes: a parameter's text (and a sub-query's answer)
+// sets its column's size anew at every run. The runs include one over no rows (n = 9), groups of NULLs
+// only and a HAVING that no group passes.
+TEST_F(HeldTreeTest, ABlockOfTablesIsHeldPlannedAndAnswersEachRunsValues) {
   const struct {
     const char* text;
     std::vector<bool> planned;  // per block, left to right
@@ -1257,7 +1263,21 @@ TEST_F(HeldTreeTest, ABlockOfTablesWithoutGroupingIsHeldPlannedAndAnswersEachRun
       {"select K, (select max(T) from tags where K <= :n) as M from pairs where V >= :n order by M, K", {true}},
       {"select K, S from pairs where V not in (select K from tags where T like :s) and K <= :n", {true}},
       {"select K, S from pairs where exists (select * from tags where T like :s) or K = :n", {true}},
-      {"select V, count(*) as C from pairs where K >= :n group by V", {false}},
+      // Grouping over one table.
+      {"select V, count(*) as C from pairs where K >= :n group by V", {true}},
+      {"select count(*) as N, sum(V) as T, avg(V) as A, min(S) as L, max(S) as H, count(S) as C from pairs "
+       "where K > :n",
+       {true}},
+      {"select S, count(*) as C, max(S) as M, sum(K) as T from pairs where S like :s or S is null group by S", {true}},
+      {"select V, min(S) as M, count(S) as C from pairs where K >= :n group by V order by V", {true}},
+      {"select count(distinct V) as D, sum(distinct V) as T, count(*) as C from pairs where K >= :n", {true}},
+      {"select V, count(distinct S) as D from pairs where K <= :n or S like :s group by V", {true}},
+      {"select V, group_concat(S, :s) as G from pairs where K >= :n group by V", {true}},
+      {"select V, count(*) as C from pairs where K >= :n group by V having count(*) > :n - 3", {true}},
+      {"select V from pairs group by V having sum(K) >= :n and max(S) <> :s", {true}},
+      {"select top 2 V, count(*) as C from pairs where K >= :n group by V order by C desc, V", {true}},
+      {"select distinct count(*) as C from pairs where K <= :n group by V", {true}},
+      {"select V, count(*) as C, (select max(T) from tags where K <= :n) as M from pairs group by V", {true}},
       // Joins over tables: the join tree with its tables.
       {"select p.K, t.T from pairs p join tags t on t.K = p.K where p.V >= :n", {true}},
       {"select p.K, t.T, :s as X from pairs p left join tags t on t.K = p.K and t.T <> :s where p.K <= :n",
@@ -1272,7 +1292,14 @@ TEST_F(HeldTreeTest, ABlockOfTablesWithoutGroupingIsHeldPlannedAndAnswersEachRun
       {"select top 2 p.K, upper(t.T) as U from pairs p join tags t using (K) where p.K > :n order by U", {true}},
       {"select p.K, cumsum(p.V) as C from pairs p join tags t on t.K = p.K where p.V >= :n", {false}},
       {"select s.K, t.T from (select K from pairs where V >= :n) s join tags t on t.K = s.K", {false}},
-      {"select t.T, sum(p.V) as C from pairs p join tags t on t.K = p.K where p.K <= :n group by t.T", {false}},
+      // Grouping over joins.
+      {"select t.T, sum(p.V) as C from pairs p join tags t on t.K = p.K where p.K <= :n group by t.T", {true}},
+      {"select t.T, count(*) as C, max(p.S) as M from pairs p left join tags t on t.K = p.K where p.V >= :n "
+       "group by t.T having count(*) >= 1",
+       {true}},
+      {"select count(*) as C, sum(t.K) as T from pairs p join tags t on t.K = p.K and t.T like :s where p.K > :n",
+       {true}},
+      {"select p.V, cumsum(p.V) as C from pairs p join tags t on t.K = p.K where p.K >= :n group by p.V", {true}},
   };
   // Texts of other lengths from run to run; the same types throughout.
   const RunValues runs[] = {{2, "a%"}, {1, "a much longer text value"}, {4, "%e%"}, {9, "x"}, {3, "%"}, {0, "b%"}};

@@ -151,6 +151,26 @@ const std::vector<Shape>& Shapes() {
       // A GROUP BY over no rows gives one row here (a decided difference): compared with a fresh parse.
       {"distinct_group", "select distinct count(*) from orders where amount < :v group by person", {IntIn("v", 0, 500)},
        Order::Multiset, nullptr, true},
+      // Group operators held planned: their aggregates (DISTINCT ones too) and HAVING start from no row
+      // at every run, also over no rows at all and over groups of NULLs only.
+      {"group_distinct_aggregates",
+       "select person, count(distinct amount), sum(distinct amount), avg(amount), max(item) from orders "
+       "where amount > :v group by person having sum(amount) > :s",
+       {IntIn("v", 0, 400), IntIn("s", 0, 600)}},
+      {"aggregates_of_a_range",
+       "select count(*), sum(amount), min(item), max(amount), count(distinct person) from orders "
+       "where amount between :lo and :hi",
+       {IntIn("lo", 0, 500), IntIn("hi", 0, 500)}},
+      {"group_null_keys", "select city, count(*), max(age), min(score), count(age) from people where age > :age or "
+                          "age is null group by city",
+       {IntIn("age", 10, 80)}},
+      {"group_join_having_param",
+       "select o.item, count(*), min(p.name), max(p.age) from orders o left join people p on p.id = o.person "
+       "where o.amount < :v group by o.item having count(*) > :c order by o.item",
+       {IntIn("v", 0, 500), IntIn("c", 0, 4)}, Order::Ordered},
+      {"group_concat_param_separator",
+       "select person, group_concat(item, :sep) from orders where amount > :v group by person",
+       {OneOf("sep", {",", " and ", "/"}), IntIn("v", 0, 400)}, Order::Multiset, nullptr, true},
       {"union_all", "select id from people where age < :age union all select person from orders where amount > :v",
        {IntIn("age", 10, 60), IntIn("v", 0, 400)}},
       {"union_of_join_and_group",
@@ -384,6 +404,9 @@ const SchemaShape kSchemaShapes[] = {
                    "where o.amount > :v"},
     {"cross_join", "select p.id, a.x from people p cross join a where p.id < :v"},
     {"group_having", "select city, count(*) from people where id < :v group by city having count(*) > 0"},
+    {"group_join", "select p.city, count(*), sum(a.x), max(a.y) from people p join a on a.x = p.id where p.id < :v "
+                   "group by p.city having count(*) >= 1"},
+    {"aggregates", "select count(*), max(name), sum(distinct age), avg(score) from people where id < :v"},
     {"union", "select id from people where id < :v union select x from a"},
     {"from_sub_query_join", "select s.x, p.name from (select x from a where x < :v) s join people p on p.id = s.x"},
     {"sub_queries_in_select_list",
