@@ -73,8 +73,9 @@ bool TSQLMemAO::CanSavePlan(bool alone) const {
   for (const auto& expression : ownedExpressions_)
     if (!keepable(*expression)) return false;
   if (!CanKeepOwnPlan()) return false;
+  // An input held planned already (a set operation's block) stays as its own plan keeps it.
   for (const TSQLMemAO* input : {left_.get(), right_.get()})
-    if (input != nullptr && !input->CanSavePlan(false)) return false;
+    if (input != nullptr && !input->PlanSaved() && !input->CanSavePlan(false)) return false;
   return true;
 }
 
@@ -86,7 +87,7 @@ bool TSQLMemAO::SavePlan() {
 
 void TSQLMemAO::KeepPlanned() {
   for (TSQLMemAO* input : {left_.get(), right_.get()})
-    if (input != nullptr) input->KeepPlanned();
+    if (input != nullptr && !input->PlanSaved()) input->KeepPlanned();
   // An operator over inputs has nothing of a source to keep: its state is its plan.
   if (!stateSaved_) TSQLMemAO::SaveState();
   auto plan = std::make_unique<TPlan>();

@@ -157,6 +157,30 @@ const std::vector<Shape>& Shapes() {
        "select p.id from people p join orders o on o.person = p.id where o.amount > :v "
        "union select person from orders where amount < :w group by person",
        {IntIn("v", 0, 400), IntIn("w", 0, 400)}},
+      // Set operations held planned between runs with their blocks: ORDER BY and TOP over or under
+      // them, INTERSECT, unions of joins and of blocks with sub-queries, three blocks.
+      {"union_order_by",
+       "select id, name from people where age < :age union select person, item from orders where amount > :v "
+       "order by 1 desc, 2",
+       {IntIn("age", 10, 60), IntIn("v", 0, 400)}, Order::Ordered, nullptr, true},
+      {"union_all_top_block",
+       "select top 3 id from people where age > :age order by id union all select person from orders where amount > :v",
+       {IntIn("age", 10, 60), IntIn("v", 0, 400)}, Order::Multiset, nullptr, true},
+      {"intersect", "select person from orders where amount > :v intersect select id from people where age < :age",
+       {IntIn("v", 0, 400), IntIn("age", 10, 60)}},
+      {"except_params_both_sides", "select id from people where age > :age except select person from orders where amount < :v",
+       {IntIn("age", 10, 60), IntIn("v", 0, 400)}},
+      {"union_of_joins",
+       "select p.id, o.id from people p join orders o on o.person = p.id where o.amount > :v "
+       "union select p.id, g.v from people p join g on g.k = p.id where p.age < :age",
+       {IntIn("v", 0, 400), IntIn("age", 10, 60)}},
+      {"union_with_sub_queries",
+       "select id from people where id in (select person from orders where amount > :v) "
+       "union select x from a where x < (select max(age) from people where city = :city) except select x from b",
+       {IntIn("v", 0, 400), OneOf("city", kCities)}},
+      {"union_param_text_column",
+       "select :t as label, id from people where id <= :id union all select item, person from orders where amount > :v",
+       {OneOf("t", {"a", "a much longer label than the first", "mid"}), IntIn("id", 0, 30), IntIn("v", 0, 400)}},
       {"from_sub_query_join",
        "select s.name, o.amount from (select id, name from people where age > :age) s join orders o on o.person = s.id",
        {IntIn("age", 10, 60)}},
@@ -385,6 +409,9 @@ const SchemaShape kSchemaShapes[] = {
     {"cross_join", "select p.id, a.x from people p cross join a where p.id < :v"},
     {"group_having", "select city, count(*) from people where id < :v group by city having count(*) > 0"},
     {"union", "select id from people where id < :v union select x from a"},
+    {"union_order_by", "select id, name from people where id < :v union select x, y from a order by 1 desc"},
+    {"except_join", "select p.id from people p join orders o on o.person = p.id where o.amount > :v except select x from a"},
+    {"intersect_all_columns", "select * from a where x < :v intersect select x, y from a"},
     {"from_sub_query_join", "select s.x, p.name from (select x from a where x < :v) s join people p on p.id = s.x"},
     {"sub_queries_in_select_list",
      "select id, (select max(y) from a where x < :v) as m from people where id not in (select x from a) and id < :v"},
