@@ -63,24 +63,24 @@ bool TSQLMemAO::RestoreState() {
   return true;
 }
 
-bool TSQLMemAO::CanSavePlan(bool alone) const {
+bool TSQLMemAO::CanSavePlan() const {
   const bool hasInputs = left_ != nullptr || right_ != nullptr;
   if ((!stateSaved_ && !hasInputs) || plan_ != nullptr || materialized_) return false;
-  // A block over one table keeps sub-queries, running sums and system functions with its plan (their
-  // run's state ends in place); a join tree keeps only expressions without a run's state.
-  const auto keepable = [alone](const TSQLMemExpression& e) { return alone ? e.EndsRunInPlace() : !e.KeepsRunState(); };
+  // Sub-queries, running sums and system functions stay with the plan (their run's state ends in
+  // place: EndRun, StartRun); an aggregate's groups do not.
+  const auto keepable = [](const TSQLMemExpression& e) { return e.EndsRunInPlace(); };
   if (condition_ != nullptr && (!condition_->IsCopyable() || !keepable(*condition_))) return false;
   for (const auto& expression : ownedExpressions_)
     if (!keepable(*expression)) return false;
   if (!CanKeepOwnPlan()) return false;
   // An input held planned already (a set operation's block) stays as its own plan keeps it.
   for (const TSQLMemAO* input : {left_.get(), right_.get()})
-    if (input != nullptr && !input->PlanSaved() && !input->CanSavePlan(false)) return false;
+    if (input != nullptr && !input->PlanSaved() && !input->CanSavePlan()) return false;
   return true;
 }
 
 bool TSQLMemAO::SavePlan() {
-  if (!CanSavePlan(left_ == nullptr && right_ == nullptr)) return false;
+  if (!CanSavePlan()) return false;
   KeepPlanned();
   return true;
 }

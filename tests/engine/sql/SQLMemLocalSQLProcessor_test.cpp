@@ -1278,9 +1278,8 @@ TEST_F(HeldTreeTest, EveryRunOfAHeldTreeStartsAfresh) {
 // A block over one table without grouping is one table operator, a block of joins over tables a join
 // tree: the kept statement holds it planned (columns, select list, conditions, join conditions, sort,
 // TOP, DISTINCT), and every run restores that plan with the run's values instead of building a tree.
-// In a block over one table, running sums and scalar, IN and EXISTS sub-queries stay with the plan and
-// start anew at every run; a join tree with such expressions, grouping and FROM sub-queries keep their
-// block built per run. Each run answers as a fresh reading does, with the same column names and sizes:
+// Running sums and scalar, IN and EXISTS sub-queries stay with the plan and start anew at every run;
+// grouping and FROM sub-queries keep their block built per run. Each run answers as a fresh reading does, with the same column names and sizes:
 // a parameter's text (and a sub-query's answer) sets its column's size anew at every run.
 TEST_F(HeldTreeTest, ABlockOfTablesWithoutGroupingIsHeldPlannedAndAnswersEachRunsValues) {
   const struct {
@@ -1313,7 +1312,17 @@ TEST_F(HeldTreeTest, ABlockOfTablesWithoutGroupingIsHeldPlannedAndAnswersEachRun
        {true}},
       {"select distinct p.V, t.T from pairs p join tags t on t.T like :s where p.K > :n order by t.T", {true}},
       {"select top 2 p.K, upper(t.T) as U from pairs p join tags t using (K) where p.K > :n order by U", {true}},
-      {"select p.K, cumsum(p.V) as C from pairs p join tags t on t.K = p.K where p.V >= :n", {false}},
+      {"select p.K, cumsum(p.V) as C from pairs p join tags t on t.K = p.K where p.V >= :n", {true}},
+      // A join with sub-queries in its select list, its WHERE (on one side and on both) and its ON.
+      {"select p.K, t.T, (select max(T) from tags where K <= :n) as M from pairs p join tags t on t.K = p.K "
+       "where p.K in (select K from tags where T like :s)",
+       {true}},
+      {"select p.K, t.T from pairs p left join tags t on t.K = p.K and exists (select * from tags where T like :s) "
+       "where p.V not in (select K from tags where K > :n)",
+       {true}},
+      {"select p.K, t.T, cumsum(t.K) as C from pairs p join tags t on t.K = p.K "
+       "where p.V + t.K > (select min(K) from tags where T like :s) - :n",
+       {true}},
       {"select s.K, t.T from (select K from pairs where V >= :n) s join tags t on t.K = s.K", {false}},
       {"select t.T, sum(p.V) as C from pairs p join tags t on t.K = p.K where p.K <= :n group by t.T", {false}},
   };

@@ -216,6 +216,15 @@ const std::vector<Shape>& Shapes() {
        {IntIn("v", 0, 400)}, Order::Ordered},
       {"cumsum_join", "select o.id, cumsum(o.amount) from orders o join people p on p.id = o.person where p.age > :age",
        {IntIn("age", 10, 60)}, Order::Ordered, nullptr, true},
+      {"join_sub_queries_and_cumsum",
+       "select p.id, o.amount, (select max(age) from people where city = :city) as m, cumsum(o.amount) "
+       "from people p join orders o on o.person = p.id "
+       "where p.id in (select person from orders where amount > :v) and not exists (select x from a where x > :w)",
+       {OneOf("city", kCities), IntIn("v", 0, 400), IntIn("w", 0, 9)}, Order::Ordered, nullptr, true},
+      {"left_join_sub_query_in_on",
+       "select p.id, o.id from people p left join orders o on o.person = p.id "
+       "and o.amount > (select min(amount) from orders where item = :item) where p.age > :age",
+       {OneOf("item", {"it0", "it1", "it2", "it3"}), IntIn("age", 10, 60)}},
       {"insert_values", "insert into a values (:x, :y)", {IntIn("x", 0, 9), OneOf("y", {"p", "q", "z"})},
        Order::Multiset, nullptr, false, "a"},
       {"insert_select", "insert into b select x, y from a where x > :v", {IntIn("v", 0, 6)}, Order::Multiset,
@@ -413,6 +422,9 @@ const SchemaShape kSchemaShapes[] = {
     {"except_join", "select p.id from people p join orders o on o.person = p.id where o.amount > :v except select x from a"},
     {"intersect_all_columns", "select * from a where x < :v intersect select x, y from a"},
     {"from_sub_query_join", "select s.x, p.name from (select x from a where x < :v) s join people p on p.id = s.x"},
+    {"join_sub_queries",
+     "select p.id, o.amount, (select max(x) from a) as m from people p join orders o on o.person = p.id "
+     "where o.amount > :v and p.id not in (select x from a where x > :v)"},
     {"sub_queries_in_select_list",
      "select id, (select max(y) from a where x < :v) as m from people where id not in (select x from a) and id < :v"},
 };
