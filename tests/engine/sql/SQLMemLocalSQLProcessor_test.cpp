@@ -1145,6 +1145,22 @@ class HeldTreeTest : public KeptStatementTest {
     return held;
   }
 
+  // The kept processor's result has the column names, rows and field sizes of a fresh reading of text
+  // with values (live: both ask for an editable result).
+  void ExpectNamesRowsAndSizesAsFresh(TSQLMemLocalSQLProcessor& processor, const char* text, const RunValues& values,
+                                      bool live) {
+    TSQLMemLocalSQLProcessor fresh(Context());
+    fresh.RequestLive = live;
+    fresh.SetSQLText(text);
+    SetRunValues(fresh, values);
+    fresh.Prepare();
+    EXPECT_EQ(NamesAndRows(*processor.ResultDataSet()), NamesAndRows(*fresh.ResultDataSet()));
+    TFields& fields = fresh.ResultDataSet()->Fields();
+    ASSERT_EQ(processor.ResultDataSet()->Fields().Count(), fields.Count());
+    for (int f = 0; f < fields.Count(); ++f)
+      EXPECT_EQ(processor.ResultDataSet()->Fields()[f]->Size(), fields[f]->Size()) << fields[f]->FieldName();
+  }
+
   // The operators under op, depth first.
   static std::vector<const TSQLMemAO*> InputsOf(const TSQLMemAO& op) {
     std::vector<const TSQLMemAO*> inputs;
@@ -1339,16 +1355,7 @@ TEST_F(HeldTreeTest, ABlockOfTablesWithoutGroupingIsHeldPlannedAndAnswersEachRun
         SCOPED_TRACE(values.s);
         SetRunValues(processor, values);
         processor.Prepare();
-        TSQLMemLocalSQLProcessor fresh(Context());
-        fresh.RequestLive = live;
-        fresh.SetSQLText(c.text);
-        SetRunValues(fresh, values);
-        fresh.Prepare();
-        EXPECT_EQ(NamesAndRows(*processor.ResultDataSet()), NamesAndRows(*fresh.ResultDataSet()));
-        TFields& fields = fresh.ResultDataSet()->Fields();
-        ASSERT_EQ(processor.ResultDataSet()->Fields().Count(), fields.Count());
-        for (int f = 0; f < fields.Count(); ++f)
-          EXPECT_EQ(processor.ResultDataSet()->Fields()[f]->Size(), fields[f]->Size()) << fields[f]->FieldName();
+        ExpectNamesRowsAndSizesAsFresh(processor, c.text, values, live);
         processor.ReleaseResult();
         const std::vector<const TSQLMemSQLSelect*> blocks = Blocks(processor);
         ASSERT_EQ(blocks.size(), c.planned.size());
@@ -1361,16 +1368,10 @@ TEST_F(HeldTreeTest, ABlockOfTablesWithoutGroupingIsHeldPlannedAndAnswersEachRun
           EXPECT_EQ(op->PlanSaved(), c.planned[b]) << "block " << b;
           now.push_back(op);
           // A held join keeps its inputs, planned, closed between runs.
-          std::vector<const TSQLMemAO*> pending = {op->Left(), op->Right()};
-          while (!pending.empty()) {
-            const TSQLMemAO* input = pending.back();
-            pending.pop_back();
-            if (input == nullptr) continue;
+          for (const TSQLMemAO* input : InputsOf(*op)) {
             EXPECT_TRUE(input->PlanSaved());
             EXPECT_EQ(input->ResultDataSet(), nullptr);
             now.push_back(input);
-            pending.push_back(input->Left());
-            pending.push_back(input->Right());
           }
         }
         if (held.empty()) held = now;
@@ -1422,15 +1423,7 @@ TEST_F(HeldTreeTest, ASetOperationOverPlannedBlocksIsHeldPlannedAndAnswersEachRu
       SCOPED_TRACE(values.s);
       SetRunValues(processor, values);
       processor.Prepare();
-      TSQLMemLocalSQLProcessor fresh(Context());
-      fresh.SetSQLText(c.text);
-      SetRunValues(fresh, values);
-      fresh.Prepare();
-      EXPECT_EQ(NamesAndRows(*processor.ResultDataSet()), NamesAndRows(*fresh.ResultDataSet()));
-      TFields& fields = fresh.ResultDataSet()->Fields();
-      ASSERT_EQ(processor.ResultDataSet()->Fields().Count(), fields.Count());
-      for (int f = 0; f < fields.Count(); ++f)
-        EXPECT_EQ(processor.ResultDataSet()->Fields()[f]->Size(), fields[f]->Size()) << fields[f]->FieldName();
+      ExpectNamesRowsAndSizesAsFresh(processor, c.text, values, false);
       processor.ReleaseResult();
       const TSQLMemAO* tree = HeldSetOperation(processor);
       ASSERT_EQ(tree != nullptr, c.planned);

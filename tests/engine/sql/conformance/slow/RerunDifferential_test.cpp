@@ -221,6 +221,10 @@ const std::vector<Shape>& Shapes() {
        "from people p join orders o on o.person = p.id "
        "where p.id in (select person from orders where amount > :v) and not exists (select x from a where x > :w)",
        {OneOf("city", kCities), IntIn("v", 0, 400), IntIn("w", 0, 9)}, Order::Ordered, nullptr, true},
+      {"join_last_autoinc",
+       "select p.id, o.id, lastautoinc(counter, id) as l from people p join orders o on o.person = p.id "
+       "where o.amount > :v",
+       {IntIn("v", 0, 400)}, Order::Multiset, nullptr, true},
       {"left_join_sub_query_in_on",
        "select p.id, o.id from people p left join orders o on o.person = p.id "
        "and o.amount > (select min(amount) from orders where item = :item) where p.age > :age",
