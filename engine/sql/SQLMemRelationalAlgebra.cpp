@@ -63,33 +63,31 @@ bool TSQLMemAO::RestoreState() {
   return true;
 }
 
-bool TSQLMemAO::CanSavePlan(bool alone) const {
+bool TSQLMemAO::CanSavePlan() const {
   const bool hasInputs = left_ != nullptr || right_ != nullptr;
   if ((!stateSaved_ && !hasInputs) || plan_ != nullptr || materialized_) return false;
-  // A block over one table keeps sub-queries, running sums and system functions with its plan (their
-  // run's state ends in place), a group operator its aggregates too; a join tree keeps only expressions
-  // without a run's state.
-  const auto keepable = [inPlace = alone || EndsOwnRunStateInPlace()](const TSQLMemExpression& e) {
-    return inPlace ? e.EndsRunInPlace() : !e.KeepsRunState();
-  };
+  // Sub-queries, running sums, system functions and a group operator's aggregates stay with the plan
+  // (their run's state ends in place: EndRun, StartRun).
+  const auto keepable = [](const TSQLMemExpression& e) { return e.EndsRunInPlace(); };
   if (condition_ != nullptr && (!condition_->IsCopyable() || !keepable(*condition_))) return false;
   for (const auto& expression : ownedExpressions_)
     if (!keepable(*expression)) return false;
   if (!CanKeepOwnPlan()) return false;
+  // An input held planned already (a set operation's block) stays as its own plan keeps it.
   for (const TSQLMemAO* input : {left_.get(), right_.get()})
-    if (input != nullptr && !input->CanSavePlan(false)) return false;
+    if (input != nullptr && !input->PlanSaved() && !input->CanSavePlan()) return false;
   return true;
 }
 
 bool TSQLMemAO::SavePlan() {
-  if (!CanSavePlan(left_ == nullptr && right_ == nullptr)) return false;
+  if (!CanSavePlan()) return false;
   KeepPlanned();
   return true;
 }
 
 void TSQLMemAO::KeepPlanned() {
   for (TSQLMemAO* input : {left_.get(), right_.get()})
-    if (input != nullptr) input->KeepPlanned();
+    if (input != nullptr && !input->PlanSaved()) input->KeepPlanned();
   // An operator over inputs has nothing of a source to keep: its state is its plan.
   if (!stateSaved_) TSQLMemAO::SaveState();
   auto plan = std::make_unique<TPlan>();

@@ -140,11 +140,11 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // run once its result exists) instead of letting go of them. The select list's expressions stay with
   // the operator, bound to its columns; the conditions are kept aside and each run gets new copies of
   // them (the run moves them into cursors and binds them). False, and nothing kept, where any operator
-  // of the tree has a condition that cannot be copied or an expression that carries a run's state or
-  // holds a source (KeepsRunState), or a leaf whose state is not saved. A block over one table is held
-  // with its sub-queries, running sums and system functions too: the run's end lets go of their
-  // answers, queries and tables, and the next run asks them again; only an expression whose run state
-  // does not end in place (EndsRunInPlace: an aggregate) keeps it from being held.
+  // of the tree has a condition that cannot be copied or an expression whose run state does not end in
+  // place (EndsRunInPlace: an aggregate), or a leaf whose state is not saved. A tree is held with its
+  // sub-queries, running sums and system functions: the run's end lets go of their answers, queries
+  // and tables, and the next run asks them again. An input held planned already (a set operation's
+  // block) is kept as its own plan keeps it.
   bool SavePlan();
   bool PlanSaved() const { return plan_ != nullptr; }
   // The constants that stand for parameters in the kept plan: the statement writes each run's values
@@ -250,10 +250,6 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // What an operator keeps in its plan beyond the base's (SavePlan): whether it can be kept, keeping
   // it, giving this run a copy of it back, and the parameter constants in it.
   virtual bool CanKeepOwnPlan() const { return true; }
-  // Whether the operator's own expressions are held with its plan under the rule of a block over one
-  // table (their run's state ends in place), though it has inputs: a group operator, which starts and
-  // feeds its aggregates itself.
-  virtual bool EndsOwnRunStateInPlace() const { return false; }
   virtual void SaveOwnPlan() {}
   virtual void RestoreOwnPlan() {}
   virtual void CollectOwnPlanParameters(std::vector<TSQLMemExprNodeConst*>& /*list*/) {}
@@ -323,8 +319,7 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // Everything a run built or set on the operator, back as before its first build; the result goes.
   void ResetRunState() noexcept;
   // SavePlan for the whole tree: whether it can be kept, and keeping it (inputs first).
-  // alone: the operator is the whole tree (no inputs above or below it).
-  bool CanSavePlan(bool alone) const;
+  bool CanSavePlan() const;
   void KeepPlanned();
   // The kept plan back in place (SavePlan): the columns with their expressions' types for this run's
   // values, a new copy of the condition.

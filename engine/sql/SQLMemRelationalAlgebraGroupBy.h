@@ -68,8 +68,6 @@ class TSQLMemAOGroupBy : public TSQLMemAO {
   Integer DoGetRecordCount() override;
   // Until the result is made, every value is the group's.
   bool MakesValue(Integer) override { return !materialized_; }
-  // The aggregates of the select list and of HAVING are held with the plan; EndRun clears them.
-  bool EndsOwnRunStateInPlace() const override { return true; }
 
  private:
   TSQLMemAO& Input() const { return *left_; }

@@ -139,7 +139,7 @@ void TSQLMemAOJoin::EndRun() noexcept {
 }
 
 bool TSQLMemAOJoin::CanKeepOwnPlan() const {
-  return matchCondition_ == nullptr || (matchCondition_->IsCopyable() && !matchCondition_->KeepsRunState());
+  return matchCondition_ == nullptr || (matchCondition_->IsCopyable() && matchCondition_->EndsRunInPlace());
 }
 
 void TSQLMemAOJoin::SaveOwnPlan() {

@@ -42,24 +42,62 @@ Integer FindOutput(const TSQLMemAO& input, const AnsiString& name) {
 
 TSQLMemAOUnion::TSQLMemAOUnion(std::unique_ptr<TSQLMemAO> left, std::unique_ptr<TSQLMemAO> right, Byte operation,
                                bool corresponding, bool distinct, const std::vector<AnsiString>& correspondingNames)
-    : TSQLMemAO(std::move(left), std::move(right), AnsiString(), AnsiString()), operation_(operation) {
-  if (operation_ != kUnion) {
+    : TSQLMemAO(std::move(left), std::move(right), AnsiString(), AnsiString()),
+      operation_(operation),
+      corresponding_(corresponding),
+      correspondingNames_(correspondingNames) {
+  if (operation_ != kUnion)
     searchedIsLeft_ = operation_ == kIntersect && dynamic_cast<TSQLMemAOTable*>(left_.get()) == nullptr;
-    // A table operator may hand its table itself over as its result; the search needs a copy of the
-    // rows it indexes. Duplicates of the searched input change no answer of a key search.
-    if (dynamic_cast<TSQLMemAOTable*>(&Searched()) != nullptr) Searched().SetDistinctFlag();
-  }
+  PrepareAndRunInputs();
+  if (distinct) SetDistinctFlag();
+}
+
+void TSQLMemAOUnion::PrepareAndRunInputs() {
+  // A table operator may hand its table itself over as its result; the search needs a copy of the
+  // rows it indexes. Duplicates of the searched input change no answer of a key search.
+  if (operation_ != kUnion && dynamic_cast<TSQLMemAOTable*>(&Searched()) != nullptr) Searched().SetDistinctFlag();
   RunInputs();
   try {
-    PairColumns(corresponding, correspondingNames);
+    PairColumns(corresponding_, correspondingNames_);
     if (operation_ != kUnion) IndexSearchedResult();
   } catch (...) {
     UnlockTables();
     throw;
   }
-  if (distinct) SetDistinctFlag();
+  outputColumns_.clear();
   for (Integer c = 0; c < ColumnCount(); ++c) outputColumns_.push_back(c);
   visibleCount_ = ColumnCount();
+}
+
+bool TSQLMemAOUnion::CanKeepOwnPlan() const {
+  return left_ != nullptr && right_ != nullptr && left_->PlanSaved() && right_->PlanSaved();
+}
+
+void TSQLMemAOUnion::SaveOwnPlan() {
+  plannedNames_.clear();
+  for (const TSQLMemFieldLink& link : columns_) plannedNames_.push_back(link.Name);
+}
+
+void TSQLMemAOUnion::RestoreOwnPlan() {
+  columns_.clear();
+  leftNumbers_.clear();
+  rightNumbers_.clear();
+  PrepareAndRunInputs();
+  bool same = columns_.size() == plannedNames_.size();
+  for (std::size_t c = 0; same && c < columns_.size(); ++c) same = columns_[c].Name == plannedNames_[c];
+  if (!same) {
+    UnlockTables();
+    SQLMemError(SQLMemCode::AOUnionPairColumnsDifferentListsLength, "Error - different lists length. L1 = %d, L2 = %d",
+                {static_cast<Integer>(columns_.size()), static_cast<Integer>(plannedNames_.size())});
+  }
+}
+
+void TSQLMemAOUnion::EndRun() noexcept {
+  readingLeft_ = true;
+  searchedEmpty_ = false;
+  keyValue_.Clear();
+  storedKey_.Clear();
+  TSQLMemAO::EndRun();
 }
 
 TSQLMemAOUnion::~TSQLMemAOUnion() = default;

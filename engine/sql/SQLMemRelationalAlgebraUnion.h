@@ -11,6 +11,11 @@
 //
 // The operator runs its inputs while it is built, so that its columns (and an ORDER BY after the last
 // block) are known before the statement goes on; their table locks are given back when that fails.
+//
+// A kept statement holds the operator planned between runs (SavePlan) where each input is held
+// planned too: its ORDER BY and DISTINCT stay, and each run restores its inputs, runs them again with
+// the run's values and pairs their columns anew (a parameter's text may widen a column), as the
+// constructor does, so that the run starts from no row, no DISTINCT set and no key of the last run.
 #pragma once
 #include <memory>
 #include <vector>
@@ -30,6 +35,8 @@ class TSQLMemAOUnion : public TSQLMemAO {
   void Execute(bool topLevel) override;
   // The inputs were locked when they ran.
   void LockTables() override {}
+  // Held planned: the scan's place and key buffers go too; the inputs end their own run.
+  void EndRun() noexcept override;
 
   Byte Operation() const { return operation_; }
 
@@ -38,8 +45,17 @@ class TSQLMemAOUnion : public TSQLMemAO {
   void DoNext() override;
   bool DoEof() override;
   Integer DoGetRecordCount() override;
+  // Every input must be held planned already (their blocks planned them before the operator ran them).
+  bool CanKeepOwnPlan() const override;
+  void SaveOwnPlan() override;
+  // The next run's inputs run again and are paired again, as when the operator was built; raises where
+  // they pair into other columns than planned (the statement then builds the operator anew).
+  void RestoreOwnPlan() override;
 
  private:
+  // The searched input copies its rows (a table operator would hand its table over), then the inputs
+  // run and their columns are paired; the searched result is indexed.
+  void PrepareAndRunInputs();
   void RunInputs();
   void PairColumns(bool corresponding, const std::vector<AnsiString>& correspondingNames);
   // SQLMemCode::BLOBInSetSearch for a memo or BLOB pair of INTERSECT or EXCEPT.
@@ -57,6 +73,10 @@ class TSQLMemAOUnion : public TSQLMemAO {
   bool FoundInSearched();
 
   Byte operation_;
+  bool corresponding_;
+  std::vector<AnsiString> correspondingNames_;
+  // The columns' names as planned: a run whose inputs pair otherwise is not the planned one.
+  std::vector<AnsiString> plannedNames_;
   std::vector<Integer> leftNumbers_;
   std::vector<Integer> rightNumbers_;
   bool readingLeft_ = true;

@@ -667,8 +667,10 @@ std::unique_ptr<TSQLMemAO> TSQLMemSQLUnion::BuildOperatorTree() {
   // Copied first: a block that cannot be copied for the run gives its parts away to its tree.
   const std::vector<TSQLMemSortSpecification> orderBy = last->Select->OrderBy;
   const AnsiString sortIndexName = last->Select->SortIndexName;
+  if (std::unique_ptr<TSQLMemAO> planned = TakePlannedTree()) return planned;
   std::unique_ptr<TSQLMemAO> root = BuildSetOperation(*Root, last->Select.get());
   if (!orderBy.empty() || !sortIndexName.empty()) root->SetOrderBy(orderBy, sortIndexName);
+  KeepPlan(*root);
   return root;
 }
 
@@ -680,6 +682,10 @@ std::unique_ptr<TSQLMemAO> TSQLMemSQLUnion::BuildSetOperation(TSQLMemQueryExprNo
   const Byte operation = node.Kind == TSQLMemQueryExprNode::kIntersect ? TSQLMemAOUnion::kIntersect
                          : node.Kind == TSQLMemQueryExprNode::kExcept  ? TSQLMemAOUnion::kExcept
                                                                        : TSQLMemAOUnion::kUnion;
-  return std::make_unique<TSQLMemAOUnion>(std::move(left), std::move(right), operation, node.Corresponding,
-                                          !node.All, node.CorrespondingNames);
+  auto op = std::make_unique<TSQLMemAOUnion>(std::move(left), std::move(right), operation, node.Corresponding,
+                                             !node.All, node.CorrespondingNames);
+  // A set operation under another is planned now, before the one above runs it; the top one once its
+  // ORDER BY is set (KeepPlan).
+  if (&node != Root.get() && CanRerun()) op->SavePlan();
+  return op;
 }

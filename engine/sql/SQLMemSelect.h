@@ -175,10 +175,20 @@ class TSQLMemSQLUnion : public TSQLMemSQLCursorCommand {
   void FreeTempObjects() noexcept override;
 
   void CollectParameters(std::vector<TSQLMemExprNodeConst*>& list) override;
+  // A kept statement holds its set operation between runs, planned with its blocks' planned trees
+  // under it, where every block is held planned (TSQLMemAO::SavePlan): the next run restores it with
+  // its values and builds nothing. The tree held (nullptr: none).
+  const TSQLMemAO* HeldTree() const { return heldTree_.Peek(0); }
 
   std::unique_ptr<TSQLMemQueryExprNode> Root;
 
  private:
+  // The held set operation for this run, or nullptr where it cannot serve (then nothing is held any
+  // more, and the run builds its tree anew).
+  std::unique_ptr<TSQLMemAO> TakePlannedTree();
+  void KeepPlan(TSQLMemAO& root);
+  TSQLMemHeldOperators heldTree_;
+  bool plannedLive_ = false;
   // Calls visit for every SELECT block of the query expression, left before right.
   template <class Visit>
   void ForEachBlock(Visit visit) const;

@@ -46,6 +46,21 @@ void ForEachExpression(const TSQLMemSQLSelect& block, Visit visit) {
     if (item.Expression != nullptr) visit(*item.Expression);
 }
 
+// Restores a tree held planned for this run: the run's values go into the plan's own parameter
+// constants before its conditions are copied. False where it cannot serve (a parameter gone, or the
+// tree no longer restores): the tree is then dropped and the run builds anew.
+bool RestorePlanned(TSQLMemAO& planned, const TSQLMemSQLParams* params) {
+  std::vector<TSQLMemExprNodeConst*> constants;
+  planned.CollectPlanParameters(constants);
+  if (!constants.empty() && params == nullptr) return false;
+  for (TSQLMemExprNodeConst* constant : constants) {
+    const TSQLMemSQLParam* param = params->FindParam(constant->ParamName());
+    if (param == nullptr) return false;
+    constant->SetValue(param->Value);
+  }
+  return planned.RestoreState();
+}
+
 }  // namespace
 
 std::unique_ptr<TSQLMemTableReference> CopyOf(const TSQLMemTableReference& ref) {
@@ -142,16 +157,7 @@ std::unique_ptr<TSQLMemAO> TSQLMemSQLSelect::TakePlannedTree(bool withOrderBy) {
   std::unique_ptr<TSQLMemAO> planned = held_.Take(0);
   held_.Clear();
   if (withOrderBy != plannedWithOrderBy_ || plannedLive_ != RequestLive) return nullptr;
-  // This run's values go into the plan's own parameter constants before its condition is copied.
-  std::vector<TSQLMemExprNodeConst*> constants;
-  planned->CollectPlanParameters(constants);
-  if (!constants.empty() && context_.Params == nullptr) return nullptr;
-  for (TSQLMemExprNodeConst* constant : constants) {
-    const TSQLMemSQLParam* param = context_.Params->FindParam(constant->ParamName());
-    if (param == nullptr) return nullptr;
-    constant->SetValue(param->Value);
-  }
-  if (!planned->RestoreState()) return nullptr;
+  if (!RestorePlanned(*planned, context_.Params)) return nullptr;
   return planned;
 }
 
@@ -206,11 +212,25 @@ bool TSQLMemSQLUnion::CanRerun() const {
 }
 
 void TSQLMemSQLUnion::FreeTempObjects() noexcept {
-  // The blocks of a kept statement hold their table operators for the next run. The tree goes (or is
-  // let go of) before the blocks' run copies it reads.
+  // The blocks of a kept statement hold their table operators for the next run, or the statement its
+  // whole set operation. The tree goes (or is let go of) before the blocks' run copies it reads.
   TSQLMemAO::LetGo(ReleaseOperator());
   TSQLMemSQLCursorCommand::FreeTempObjects();
   ForEachBlock([](TSQLMemSQLSelect& block) { block.FreeTempObjects(); });
+}
+
+void TSQLMemSQLUnion::KeepPlan(TSQLMemAO& root) {
+  if (!CanRerun() || !root.SavePlan()) return;
+  root.HoldIn(heldTree_, 0);
+  plannedLive_ = RequestLive;
+}
+
+std::unique_ptr<TSQLMemAO> TSQLMemSQLUnion::TakePlannedTree() {
+  std::unique_ptr<TSQLMemAO> planned = heldTree_.Take(0);
+  heldTree_.Clear();
+  if (planned == nullptr || plannedLive_ != RequestLive || !CanRerun()) return nullptr;
+  if (!RestorePlanned(*planned, context_.Params)) return nullptr;
+  return planned;
 }
 
 void TSQLMemSQLUnion::CollectParameters(std::vector<TSQLMemExprNodeConst*>& list) {

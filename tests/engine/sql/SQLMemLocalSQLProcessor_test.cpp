@@ -496,6 +496,9 @@ class KeptStatementTest : public FiveDaysSQLTest {
  protected:
   void SetUp() override {
     FiveDaysSQLTest::SetUp();
+    CreatePairs();
+  }
+  void CreatePairs() {
     CreateTable("pairs", {{"K", sftInteger}, {"V", sftInteger}, {"S", sftVarchar, 20}},
                 {{"1", "2", "apple"}, {"2", "2", "banana"}, {"3", "1", "cherry"}, {"4", "5", "avocado"},
                  {"5", "3", std::nullopt}, {"6", "4", "cabbage"}});
@@ -908,6 +911,9 @@ TEST_F(KeptStatementTest, AKeptQueryHoldsNoMoreAfterThousandsOfRunsThanAfterTwo)
       // A held plan with its sub-queries, each a kept query of its own.
       "select :s as x, K, (select max(S) from pairs where V >= :n) as m from pairs "
       "where K in (select K from pairs where V <= :n + 2)",
+      // A set operation held planned as a whole, its blocks' results taken and given back every run.
+      "select :s as x, K from pairs where K = :n union select S, V from pairs where V >= :n "
+      "except select S, K from pairs where K > :n + 3",
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);
@@ -1103,6 +1109,9 @@ class HeldTreeTest : public KeptStatementTest {
  protected:
   void SetUp() override {
     KeptStatementTest::SetUp();
+    CreateTags();
+  }
+  void CreateTags() {
     CreateTable("tags", {{"K", sftInteger}, {"T", sftVarchar, 10}},
                 {{"1", "one"}, {"2", "two"}, {"4", "four"}, {"6", "six"}, {"7", "seven"}});
   }
@@ -1124,19 +1133,58 @@ class HeldTreeTest : public KeptStatementTest {
     return blocks;
   }
 
-  // Every operator the blocks hold between runs, block by block, entry by entry.
+  // The set operation a kept query holds whole between runs (nullptr: none).
+  static const TSQLMemAO* HeldSetOperation(const TSQLMemLocalSQLProcessor& processor) {
+    const auto* command = dynamic_cast<const TSQLMemSQLUnion*>(processor.KeptCommand(0));
+    return command != nullptr ? command->HeldTree() : nullptr;
+  }
+
+  // Every operator the kept query holds between runs: its set operation, then block by block, entry by
+  // entry.
   static std::vector<const TSQLMemAO*> HeldOperators(const TSQLMemLocalSQLProcessor& processor) {
-    std::vector<const TSQLMemAO*> held;
+    std::vector<const TSQLMemAO*> held = {HeldSetOperation(processor)};
     for (const TSQLMemSQLSelect* block : Blocks(processor))
       for (Integer entry = 0; entry < 4; ++entry) held.push_back(block->HeldOperator(entry));
     return held;
+  }
+
+  // The kept processor's result has the column names, rows and field sizes of a fresh reading of text
+  // with values (live: both ask for an editable result).
+  void ExpectNamesRowsAndSizesAsFresh(TSQLMemLocalSQLProcessor& processor, const char* text, const RunValues& values,
+                                      bool live) {
+    TSQLMemLocalSQLProcessor fresh(Context());
+    fresh.RequestLive = live;
+    fresh.SetSQLText(text);
+    SetRunValues(fresh, values);
+    fresh.Prepare();
+    EXPECT_EQ(NamesAndRows(*processor.ResultDataSet()), NamesAndRows(*fresh.ResultDataSet()));
+    TFields& fields = fresh.ResultDataSet()->Fields();
+    ASSERT_EQ(processor.ResultDataSet()->Fields().Count(), fields.Count());
+    for (int f = 0; f < fields.Count(); ++f)
+      EXPECT_EQ(processor.ResultDataSet()->Fields()[f]->Size(), fields[f]->Size()) << fields[f]->FieldName();
+  }
+
+  // The operators under op, depth first.
+  static std::vector<const TSQLMemAO*> InputsOf(const TSQLMemAO& op) {
+    std::vector<const TSQLMemAO*> inputs;
+    std::vector<const TSQLMemAO*> pending = {op.Left(), op.Right()};
+    while (!pending.empty()) {
+      const TSQLMemAO* input = pending.back();
+      pending.pop_back();
+      if (input == nullptr) continue;
+      inputs.push_back(input);
+      pending.push_back(input->Left());
+      pending.push_back(input->Right());
+    }
+    return inputs;
   }
 };
 
 // Joins, groups, set operations and FROM sub-queries: the kept statement holds the table operator of
 // every table entry of each of its blocks between runs (a block of joins over tables holds its whole
-// join tree as one), and every run restores those same operators and answers as a fresh reading does.
-// A FROM sub-query's entry is the sub-query's own kept statement.
+// join tree as one, a set operation over such blocks its whole tree), and every run restores those
+// same operators and answers as a fresh reading does. A FROM sub-query's entry is the sub-query's own
+// kept statement.
 TEST_F(HeldTreeTest, AKeptQueryOfEveryShapeHoldsTheTableOperatorsOfItsTreeFromRunToRun) {
   const struct {
     const char* text;
@@ -1147,8 +1195,8 @@ TEST_F(HeldTreeTest, AKeptQueryOfEveryShapeHoldsTheTableOperatorsOfItsTreeFromRu
       {"select p.K, q.S from pairs p, tags t, pairs q where t.K = p.K and q.K = p.K and p.V >= :n", 1},
       {"select V, count(*) as C from pairs where K <= :n group by V having count(*) >= 1", 1},
       {"select t.T, sum(p.V) as C from pairs p join tags t on t.K = p.K where p.K <= :n group by t.T", 1},
-      {"select K from pairs where V = :n union select K from tags where T <> :s", 2},
-      {"select K from pairs where V >= :n except select K from tags", 2},
+      {"select K from pairs where V = :n union select K from tags where T <> :s", 1},
+      {"select K from pairs where V >= :n except select K from tags", 1},
       {"select s.K, t.T from (select K from pairs where V >= :n) s join tags t on t.K = s.K", 1},
   };
   // The same types throughout (an empty text would be a null, which reads the text again).
@@ -1164,7 +1212,7 @@ TEST_F(HeldTreeTest, AKeptQueryOfEveryShapeHoldsTheTableOperatorsOfItsTreeFromRu
       processor.Prepare();
       EXPECT_EQ(ResultRows(processor), Fresh(c.text, values));
       processor.ReleaseResult();
-      Integer count = 0;
+      Integer count = HeldSetOperation(processor) != nullptr ? 1 : 0;
       for (const TSQLMemSQLSelect* block : Blocks(processor)) count += block->HeldOperatorCount();
       EXPECT_EQ(count, c.held);
       if (held.empty()) {
@@ -1181,15 +1229,15 @@ TEST_F(HeldTreeTest, AKeptQueryOfEveryShapeHoldsTheTableOperatorsOfItsTreeFromRu
   }
 }
 
-// Between runs the held operators of a join block no statement: either table can be dropped, made
-// again, altered, indexed or renamed, and the next run answers or fails as a fresh reading does.
-TEST_F(HeldTreeTest, HeldOperatorsOfAJoinSeeEveryChangeOfEitherTable) {
-  const char* text = "select * from pairs p join tags t on t.K = p.K where p.V >= :n";
-  TSQLMemLocalSQLProcessor processor(Context());
-  processor.SetSQLText(text);
-  SetRunValues(processor, {2, ""});
-  processor.Prepare();
-  processor.ReleaseResult();
+// Between runs the held operators of a join or a set operation block no statement: either table can
+// be dropped, made again, altered, indexed or renamed, and the next run answers or fails as a fresh
+// reading does.
+TEST_F(HeldTreeTest, HeldOperatorsOfAJoinOrASetOperationSeeEveryChangeOfTheirTables) {
+  const char* texts[] = {
+      "select * from pairs p join tags t on t.K = p.K where p.V >= :n",
+      "select K, S from pairs where V >= :n union select K, T from tags where K <> :n order by 1",
+      "select K from tags where K > :n except select K from pairs where V >= :n",
+  };
   const char* changes[] = {
       "update tags set T = 'eight' where K = 2",
       "drop table tags",
@@ -1203,10 +1251,22 @@ TEST_F(HeldTreeTest, HeldOperatorsOfAJoinSeeEveryChangeOfEitherTable) {
       "alter table pairs add (V integer default 3)",
       "alter table tags rename column T to U",
   };
-  for (const char* change : changes) {
-    SCOPED_TRACE(change);
-    EXPECT_NO_THROW(Run(change)) << "the kept query is in no one's way";
-    RerunAnswersAsFresh(processor, text, {2, ""});
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    TSQLMemLocalSQLProcessor processor(Context());
+    processor.SetSQLText(text);
+    SetRunValues(processor, {2, ""});
+    processor.Prepare();
+    processor.ReleaseResult();
+    for (const char* change : changes) {
+      SCOPED_TRACE(change);
+      EXPECT_NO_THROW(Run(change)) << "the kept query is in no one's way";
+      RerunAnswersAsFresh(processor, text, {2, ""});
+    }
+    Run("drop table pairs");
+    Run("drop table tags");
+    CreatePairs();
+    CreateTags();
   }
 }
 
@@ -1237,13 +1297,12 @@ TEST_F(HeldTreeTest, EveryRunOfAHeldTreeStartsAfresh) {
 // A block over one table is one table operator, a block of joins over tables a join tree, either with a
 // group operator over it: the kept statement holds it planned (columns, select list, conditions, join
 // conditions, grouping, aggregates, HAVING, sort, TOP, DISTINCT), and every run restores that plan with
-// the run's values instead of building a tree. In a block over one table, running sums and scalar, IN
-// and EXISTS sub-queries stay with the plan and start anew at every run, as do the aggregates of a
-// group operator (their groups, DISTINCT sets and a separator given by a parameter); a join tree with
-// such expressions and FROM sub-queries keep their block built per run. Each run answers as a fresh
-// reading does, with the same column names and sizes: a parameter's text (and a sub-query's answer)
-// sets its column's size anew at every run. The runs include one over no rows (n = 9), groups of NULLs
-// only and a HAVING that no group passes.
+// the run's values instead of building a tree. Running sums and scalar, IN and EXISTS sub-queries stay
+// with the plan and start anew at every run, as do the aggregates of a group operator (their groups,
+// DISTINCT sets and a separator given by a parameter); FROM sub-queries keep their block built per run.
+// Each run answers as a fresh reading does, with the same column names and sizes: a parameter's text
+// (and a sub-query's answer) sets its column's size anew at every run. The runs include one over no rows
+// (n = 9), groups of NULLs only and a HAVING that no group passes.
 TEST_F(HeldTreeTest, ABlockOfTablesIsHeldPlannedAndAnswersEachRunsValues) {
   const struct {
     const char* text;
@@ -1257,7 +1316,6 @@ TEST_F(HeldTreeTest, ABlockOfTablesIsHeldPlannedAndAnswersEachRunsValues) {
       {"select distinct V from pairs where K > :n order by V", {true}},
       {"select top 2 K, S from pairs where V >= :n order by K desc", {true}},
       {"select top 2, 2 K from pairs where V >= :n order by K", {true}},
-      {"select K from pairs where V = :n union select K from tags where T <> :s order by K", {true, true}},
       {"select K, cumsum(V) as C from pairs where K > :n", {true}},
       {"select K from pairs where K in (select K from tags where T <> :s)", {true}},
       {"select K, (select max(T) from tags where K <= :n) as M from pairs where V >= :n order by M, K", {true}},
@@ -1290,7 +1348,17 @@ TEST_F(HeldTreeTest, ABlockOfTablesIsHeldPlannedAndAnswersEachRunsValues) {
        {true}},
       {"select distinct p.V, t.T from pairs p join tags t on t.T like :s where p.K > :n order by t.T", {true}},
       {"select top 2 p.K, upper(t.T) as U from pairs p join tags t using (K) where p.K > :n order by U", {true}},
-      {"select p.K, cumsum(p.V) as C from pairs p join tags t on t.K = p.K where p.V >= :n", {false}},
+      {"select p.K, cumsum(p.V) as C from pairs p join tags t on t.K = p.K where p.V >= :n", {true}},
+      // A join with sub-queries in its select list, its WHERE (on one side and on both) and its ON.
+      {"select p.K, t.T, (select max(T) from tags where K <= :n) as M from pairs p join tags t on t.K = p.K "
+       "where p.K in (select K from tags where T like :s)",
+       {true}},
+      {"select p.K, t.T from pairs p left join tags t on t.K = p.K and exists (select * from tags where T like :s) "
+       "where p.V not in (select K from tags where K > :n)",
+       {true}},
+      {"select p.K, t.T, cumsum(t.K) as C from pairs p join tags t on t.K = p.K "
+       "where p.V + t.K > (select min(K) from tags where T like :s) - :n",
+       {true}},
       {"select s.K, t.T from (select K from pairs where V >= :n) s join tags t on t.K = s.K", {false}},
       // Grouping over joins.
       {"select t.T, sum(p.V) as C from pairs p join tags t on t.K = p.K where p.K <= :n group by t.T", {true}},
@@ -1314,16 +1382,7 @@ TEST_F(HeldTreeTest, ABlockOfTablesIsHeldPlannedAndAnswersEachRunsValues) {
         SCOPED_TRACE(values.s);
         SetRunValues(processor, values);
         processor.Prepare();
-        TSQLMemLocalSQLProcessor fresh(Context());
-        fresh.RequestLive = live;
-        fresh.SetSQLText(c.text);
-        SetRunValues(fresh, values);
-        fresh.Prepare();
-        EXPECT_EQ(NamesAndRows(*processor.ResultDataSet()), NamesAndRows(*fresh.ResultDataSet()));
-        TFields& fields = fresh.ResultDataSet()->Fields();
-        ASSERT_EQ(processor.ResultDataSet()->Fields().Count(), fields.Count());
-        for (int f = 0; f < fields.Count(); ++f)
-          EXPECT_EQ(processor.ResultDataSet()->Fields()[f]->Size(), fields[f]->Size()) << fields[f]->FieldName();
+        ExpectNamesRowsAndSizesAsFresh(processor, c.text, values, live);
         processor.ReleaseResult();
         const std::vector<const TSQLMemSQLSelect*> blocks = Blocks(processor);
         ASSERT_EQ(blocks.size(), c.planned.size());
@@ -1336,21 +1395,84 @@ TEST_F(HeldTreeTest, ABlockOfTablesIsHeldPlannedAndAnswersEachRunsValues) {
           EXPECT_EQ(op->PlanSaved(), c.planned[b]) << "block " << b;
           now.push_back(op);
           // A held join keeps its inputs, planned, closed between runs.
-          std::vector<const TSQLMemAO*> pending = {op->Left(), op->Right()};
-          while (!pending.empty()) {
-            const TSQLMemAO* input = pending.back();
-            pending.pop_back();
-            if (input == nullptr) continue;
+          for (const TSQLMemAO* input : InputsOf(*op)) {
             EXPECT_TRUE(input->PlanSaved());
             EXPECT_EQ(input->ResultDataSet(), nullptr);
             now.push_back(input);
-            pending.push_back(input->Left());
-            pending.push_back(input->Right());
           }
         }
         if (held.empty()) held = now;
         EXPECT_EQ(now, held) << "the first run's operators, restored and held again";
       }
+    }
+  }
+}
+
+// A set operation over blocks that are each held planned is held planned as a whole: the statement
+// keeps the set operator with its blocks' planned trees under it, and every run restores that same
+// tree, runs the blocks with the run's values, pairs their columns anew (a parameter's text may widen
+// one) and starts its DISTINCT set, its search index and its ORDER BY afresh. Between runs every
+// operator of it is closed. A block with grouping is held planned with its group operator, and so the
+// set operation over it too.
+TEST_F(HeldTreeTest, ASetOperationOverPlannedBlocksIsHeldPlannedAndAnswersEachRunsValues) {
+  const struct {
+    const char* text;
+    bool planned;
+  } cases[] = {
+      {"select K from pairs where V = :n union select K from tags where T <> :s order by K", true},
+      {"select K, S from pairs where V >= :n union all select K, T from tags where T like :s", true},
+      {"select :s as X, K from pairs where K <= :n union select T, K from tags where K >= :n order by 1 desc, 2", true},
+      {"select K from pairs where V >= :n except select K from tags where T like :s", true},
+      {"select K from tags where T like :s intersect select K from pairs where V >= :n", true},
+      // The left block is one table operator: the right one is searched.
+      {"select K from pairs intersect all select K from tags where K <> :n", true},
+      {"select top 2 K from pairs where V >= :n union select K from tags where T like :s order by K desc", true},
+      {"select p.K, t.T from pairs p join tags t on t.K = p.K where p.V >= :n union select K, T from tags "
+       "where T like :s",
+       true},
+      {"select K from pairs where V = :n union select K from tags where T <> :s except select K from pairs "
+       "where K > :n + 2",
+       true},
+      {"select K, S from pairs where K < :n union corresponding select T as S, K from tags where T like :s", true},
+      {"select K, cumsum(V) as C from pairs where K > :n union all select K, K * 2 as D from tags where T like :s",
+       true},
+      {"select K from pairs where K in (select K from tags where T like :s) union select K from tags where K > :n",
+       true},
+      {"select V from pairs where K >= :n group by V union select K from tags where T like :s", true},
+      {"select V, count(*) as C from pairs where K >= :n group by V having count(*) >= 1 except select K, 1 from tags "
+       "where T like :s",
+       true},
+  };
+  // Texts of other lengths from run to run; the same types throughout.
+  const RunValues runs[] = {{2, "%o%"}, {1, "a much longer text value"}, {4, "%e%"}, {9, "x"}, {3, "%"}, {0, "t%"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    TSQLMemLocalSQLProcessor processor(Context());
+    processor.SetSQLText(c.text);
+    std::vector<const TSQLMemAO*> held;
+    for (const RunValues& values : runs) {
+      SCOPED_TRACE(values.s);
+      SetRunValues(processor, values);
+      processor.Prepare();
+      ExpectNamesRowsAndSizesAsFresh(processor, c.text, values, false);
+      processor.ReleaseResult();
+      const TSQLMemAO* tree = HeldSetOperation(processor);
+      ASSERT_EQ(tree != nullptr, c.planned);
+      if (tree == nullptr) continue;
+      EXPECT_TRUE(tree->PlanSaved());
+      EXPECT_EQ(tree->ResultDataSet(), nullptr);
+      std::vector<const TSQLMemAO*> now = InputsOf(*tree);
+      for (const TSQLMemAO* input : now) {
+        EXPECT_TRUE(input->PlanSaved());
+        EXPECT_EQ(input->ResultDataSet(), nullptr) << "closed between runs";
+      }
+      now.insert(now.begin(), tree);
+      if (held.empty()) {
+        held = now;
+        continue;
+      }
+      EXPECT_EQ(now, held) << "the first run's operators, restored and held again";
+      EXPECT_TRUE(tree->IsRerun());
     }
   }
 }

@@ -164,6 +164,10 @@ const std::vector<Shape>& Shapes() {
       {"group_null_keys", "select city, count(*), max(age), min(score), count(age) from people where age > :age or "
                           "age is null group by city",
        {IntIn("age", 10, 80)}},
+      {"union_of_grouped_blocks",
+       "select city, count(*) from people where age > :age group by city union select item, count(*) from orders "
+       "where amount > :v group by item",
+       {IntIn("age", 10, 80), IntIn("v", 0, 400)}},
       {"group_join_having_param",
        "select o.item, count(*), min(p.name), max(p.age) from orders o left join people p on p.id = o.person "
        "where o.amount < :v group by o.item having count(*) > :c order by o.item",
@@ -177,6 +181,30 @@ const std::vector<Shape>& Shapes() {
        "select p.id from people p join orders o on o.person = p.id where o.amount > :v "
        "union select person from orders where amount < :w group by person",
        {IntIn("v", 0, 400), IntIn("w", 0, 400)}},
+      // Set operations held planned between runs with their blocks: ORDER BY and TOP over or under
+      // them, INTERSECT, unions of joins and of blocks with sub-queries, three blocks.
+      {"union_order_by",
+       "select id, name from people where age < :age union select person, item from orders where amount > :v "
+       "order by 1 desc, 2",
+       {IntIn("age", 10, 60), IntIn("v", 0, 400)}, Order::Ordered, nullptr, true},
+      {"union_all_top_block",
+       "select top 3 id from people where age > :age order by id union all select person from orders where amount > :v",
+       {IntIn("age", 10, 60), IntIn("v", 0, 400)}, Order::Multiset, nullptr, true},
+      {"intersect", "select person from orders where amount > :v intersect select id from people where age < :age",
+       {IntIn("v", 0, 400), IntIn("age", 10, 60)}},
+      {"except_params_both_sides", "select id from people where age > :age except select person from orders where amount < :v",
+       {IntIn("age", 10, 60), IntIn("v", 0, 400)}},
+      {"union_of_joins",
+       "select p.id, o.id from people p join orders o on o.person = p.id where o.amount > :v "
+       "union select p.id, g.v from people p join g on g.k = p.id where p.age < :age",
+       {IntIn("v", 0, 400), IntIn("age", 10, 60)}},
+      {"union_with_sub_queries",
+       "select id from people where id in (select person from orders where amount > :v) "
+       "union select x from a where x < (select max(age) from people where city = :city) except select x from b",
+       {IntIn("v", 0, 400), OneOf("city", kCities)}},
+      {"union_param_text_column",
+       "select :t as label, id from people where id <= :id union all select item, person from orders where amount > :v",
+       {OneOf("t", {"a", "a much longer label than the first", "mid"}), IntIn("id", 0, 30), IntIn("v", 0, 400)}},
       {"from_sub_query_join",
        "select s.name, o.amount from (select id, name from people where age > :age) s join orders o on o.person = s.id",
        {IntIn("age", 10, 60)}},
@@ -212,6 +240,19 @@ const std::vector<Shape>& Shapes() {
        {IntIn("v", 0, 400)}, Order::Ordered},
       {"cumsum_join", "select o.id, cumsum(o.amount) from orders o join people p on p.id = o.person where p.age > :age",
        {IntIn("age", 10, 60)}, Order::Ordered, nullptr, true},
+      {"join_sub_queries_and_cumsum",
+       "select p.id, o.amount, (select max(age) from people where city = :city) as m, cumsum(o.amount) "
+       "from people p join orders o on o.person = p.id "
+       "where p.id in (select person from orders where amount > :v) and not exists (select x from a where x > :w)",
+       {OneOf("city", kCities), IntIn("v", 0, 400), IntIn("w", 0, 9)}, Order::Ordered, nullptr, true},
+      {"join_last_autoinc",
+       "select p.id, o.id, lastautoinc(counter, id) as l from people p join orders o on o.person = p.id "
+       "where o.amount > :v",
+       {IntIn("v", 0, 400)}, Order::Multiset, nullptr, true},
+      {"left_join_sub_query_in_on",
+       "select p.id, o.id from people p left join orders o on o.person = p.id "
+       "and o.amount > (select min(amount) from orders where item = :item) where p.age > :age",
+       {OneOf("item", {"it0", "it1", "it2", "it3"}), IntIn("age", 10, 60)}},
       {"insert_values", "insert into a values (:x, :y)", {IntIn("x", 0, 9), OneOf("y", {"p", "q", "z"})},
        Order::Multiset, nullptr, false, "a"},
       {"insert_select", "insert into b select x, y from a where x > :v", {IntIn("v", 0, 6)}, Order::Multiset,
@@ -408,7 +449,15 @@ const SchemaShape kSchemaShapes[] = {
                    "group by p.city having count(*) >= 1"},
     {"aggregates", "select count(*), max(name), sum(distinct age), avg(score) from people where id < :v"},
     {"union", "select id from people where id < :v union select x from a"},
+    {"union_order_by", "select id, name from people where id < :v union select x, y from a order by 1 desc"},
+    {"union_of_grouped_blocks",
+     "select city, count(*) from people where id < :v group by city union select y, count(*) from a group by y"},
+    {"except_join", "select p.id from people p join orders o on o.person = p.id where o.amount > :v except select x from a"},
+    {"intersect_all_columns", "select * from a where x < :v intersect select x, y from a"},
     {"from_sub_query_join", "select s.x, p.name from (select x from a where x < :v) s join people p on p.id = s.x"},
+    {"join_sub_queries",
+     "select p.id, o.amount, (select max(x) from a) as m from people p join orders o on o.person = p.id "
+     "where o.amount > :v and p.id not in (select x from a where x > :v)"},
     {"sub_queries_in_select_list",
      "select id, (select max(y) from a where x < :v) as m from people where id not in (select x from a) and id < :v"},
 };
