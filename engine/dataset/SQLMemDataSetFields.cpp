@@ -254,12 +254,10 @@ bool TSQLMemDataSet::GetFieldData(TField* field, Byte* buffer) {
     if (hasValue && buffer != nullptr) std::memcpy(buffer, area + 1, static_cast<std::size_t>(field->DataSize()));
     return hasValue;
   }
-  TSQLMemCursor& cursor = *cursor_;
-  const Integer fieldNo = field->FieldNo() - 1;
-  if (!cursor.GetFieldData(fieldNo, nullptr, record)) return false;
+  const TSQLMemFieldDef* stored = cursor_->ValueFieldDef(field->FieldNo() - 1, record);
+  if (stored == nullptr) return false;
   if (buffer == nullptr) return true;
-  const TSQLMemFieldDef& projected = cursor.ProjectedFieldDefs().GetFieldDef(fieldNo);
-  const TSQLMemFieldDef& def = cursor.FieldDefs->GetFieldDef(projected.TableFieldNo);
+  const TSQLMemFieldDef& def = *stored;
   const Byte* slot = record + def.RecordOffset;
   const Integer size = field->DataSize();
   if (MoveNumber(field, def.DataType, slot, buffer, false)) return true;

@@ -112,7 +112,7 @@ void TSQLMemAO::KeepPlanned() {
 }
 
 void TSQLMemAO::RestorePlan() {
-  condition_ = plan_->condition != nullptr ? plan_->condition->Clone() : nullptr;
+  condition_ = plan_->condition != nullptr && !WithholdsPlannedCondition() ? plan_->condition->Clone() : nullptr;
   columns_ = plan_->columns;
   for (const auto& expression : plan_->expressions) {
     expression->EndRun();

@@ -253,6 +253,12 @@ class TSQLMemAO : public TSQLMemColumnSource {
   virtual void SaveOwnPlan() {}
   virtual void RestoreOwnPlan() {}
   virtual void CollectOwnPlanParameters(std::vector<TSQLMemExprNodeConst*>& /*list*/) {}
+  // Whether a restored run leaves the kept condition where it is instead of taking a copy of it: an
+  // operator that answers it otherwise (the table operator, by key) takes its copy itself when it needs
+  // one (PlannedCondition).
+  virtual bool WithholdsPlannedCondition() { return false; }
+  // The kept plan's condition (nullptr without a plan or condition); only its copies run.
+  TSQLMemExpression* PlannedCondition() const { return plan_ != nullptr ? plan_->condition.get() : nullptr; }
 
   bool isTopLevel_ = false;
   bool isTableOperator_ = false;

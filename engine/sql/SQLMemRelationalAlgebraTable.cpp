@@ -58,6 +58,7 @@ void TSQLMemAOTable::EndRun() noexcept {
   }
   if (result_ == source_.get()) result_ = nullptr;
   resultIsSource_ = false;
+  conditionWithheld_ = false;
   TSQLMemAO::EndRun();
   LetGoOfSource();
 }
@@ -241,15 +242,43 @@ Integer TSQLMemAOTable::DoGetRecordCount() {
   return source_->RecordCount();
 }
 
+bool TSQLMemAOTable::WithholdsPlannedCondition() {
+  conditionWithheld_ = keysOnly_;
+  return conditionWithheld_;
+}
+
+void TSQLMemAOTable::TakePlannedCondition() {
+  conditionWithheld_ = false;
+  TSQLMemExpression* planned = PlannedCondition();
+  if (planned == nullptr) return;
+  condition_ = planned->Clone();
+  if (condition_->IsEmpty()) return;
+  condition_->BindToOperator(this);
+  RunSubQueries(*condition_->Root());
+}
+
 void TSQLMemAOTable::CreateResultTable() {
   TSQLMemAO::CreateResultTable();
+  if (conditionWithheld_) {
+    conditionWithheld_ = false;
+    TSQLMemExpression* planned = PlannedCondition();
+    if (isTopLevel_ && table_ != nullptr && source_->Cursor() != nullptr && planned != nullptr &&
+        keySeek_.Retake(*planned, *source_->Cursor()))
+      return;
+    TakePlannedCondition();
+  }
+  keysOnly_ = false;
   // A sub-query's cursor may hold its own WHERE as its filter: the condition stays here, row by row.
   if (table_ == nullptr || condition_ == nullptr || condition_->IsEmpty()) return;
   std::unique_ptr<TSQLMemExpression> filter = ExtractTableCondition(*condition_, *this);
   if (filter != nullptr) {
     if (source_->Cursor() != nullptr) keySeek_.Take(*filter, *source_->Cursor());
     // The base's run reads the source from its first row, under the filter and keys set here.
-    if (!filter->IsEmpty()) source_->SetFilterExpression(std::move(filter));
+    if (!filter->IsEmpty()) {
+      source_->SetFilterExpression(std::move(filter));
+    } else {
+      keysOnly_ = condition_->IsEmpty() && isTopLevel_ && PlanSaved();
+    }
   }
   if (condition_->IsEmpty()) condition_.reset();
 }
@@ -284,6 +313,7 @@ bool TSQLMemAOTable::NeedsCopy() {
 
 void TSQLMemAOTable::Materialize() {
   if (materialized_) return;
+  if (conditionWithheld_ && table_ == nullptr) TakePlannedCondition();
   if (condition_ != nullptr && !condition_->IsEmpty()) RunSubQueries(*condition_->Root());
   if (!sort_.IndexName.empty()) {
     bool exists = false;
@@ -295,6 +325,7 @@ void TSQLMemAOTable::Materialize() {
     if (table_ != nullptr) table_->SetIndexName(sort_.IndexName);
   }
   if (!NeedsCopy()) {
+    if (conditionWithheld_) TakePlannedCondition();
     MaterializeLive();
     return;
   }

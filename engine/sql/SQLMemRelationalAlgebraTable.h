@@ -73,12 +73,19 @@ class TSQLMemAOTable : public TSQLMemAO {
   // The base's result table, then the WHERE terms of this table alone go to the source's cursor.
   void CreateResultTable() override;
   void Materialize() override;
+  // A held plan whose last run sought its whole condition by key leaves the condition kept: the next
+  // run hands the kept comparisons' new values to the cursor's keys, with no copy to bind, split and
+  // take apart.
+  bool WithholdsPlannedCondition() override;
 
  private:
   // Whether the output must be copied; an ORDER BY that an index serves selects that index.
   bool NeedsCopy();
   void MaterializeLive();
   void FreeSource() noexcept;
+  // The run's copy of a withheld condition after all, bound and with its sub-queries asked, as a
+  // restored run has it (a run that does not seek by key).
+  void TakePlannedCondition();
   // After the run's copy, or at the run's end: a held operator closes its table component and keeps
   // it for the next run; any other frees it (FreeSource).
   void LetGoOfSource() noexcept;
@@ -104,4 +111,8 @@ class TSQLMemAOTable : public TSQLMemAO {
   TSQLMemTableKeySeek keySeek_;
   bool tableUseCounted_ = false;
   bool resultIsSource_ = false;
+  // The last run of the held plan, as the top operator copying its result, sought its whole condition
+  // by key; this run's copy of the condition is withheld until it is needed.
+  bool keysOnly_ = false;
+  bool conditionWithheld_ = false;
 };

@@ -115,16 +115,27 @@ bool TSQLMemTableKeySeek::Reuse(const std::vector<TSQLMemExprNode*>& conjuncts, 
   return true;
 }
 
+void TSQLMemTableKeySeek::ListConjuncts(TSQLMemExprNode* root) {
+  conjuncts_.clear();
+  if (root != nullptr && root->Operator() == opAnd) {
+    for (Integer i = 0; i < root->ChildCount(); ++i) conjuncts_.push_back(&root->Child(i));
+  } else if (root != nullptr) {
+    conjuncts_.push_back(root);
+  }
+}
+
+bool TSQLMemTableKeySeek::Retake(TSQLMemExpression& filter, TSQLMemCursor& cursor) {
+  ListConjuncts(filter.Root());
+  if (conjuncts_.empty() || shapes_.size() != conjuncts_.size() || !Reuse(conjuncts_, cursor)) return false;
+  cursor.SetKeyConditions(conditions_);
+  return true;
+}
+
 void TSQLMemTableKeySeek::Take(TSQLMemExpression& filter, TSQLMemCursor& cursor) {
   TSQLMemExprNode* root = filter.Root();
   conditions_.clear();
+  ListConjuncts(root);
   std::vector<TSQLMemExprNode*>& conjuncts = conjuncts_;
-  conjuncts.clear();
-  if (root != nullptr && root->Operator() == opAnd) {
-    for (Integer i = 0; i < root->ChildCount(); ++i) conjuncts.push_back(&root->Child(i));
-  } else if (root != nullptr) {
-    conjuncts.push_back(root);
-  }
   std::vector<TSQLMemExprNode*>& taken = taken_;
   taken.clear();
   if (Reuse(conjuncts, cursor)) {

@@ -40,6 +40,11 @@ class TSQLMemTableKeySeek {
   // allocates nothing: the index chosen for the field is kept with the table's structure stamp.
   bool SeekEqual(TSQLMemCursor& cursor, Integer fieldNo, const TSQLMemVariant& value);
 
+  // A rerun whose last run took every comparison of the filter: where filter (a kept condition, left as
+  // it is) still has those comparisons in those places, with values the keys hold, hands them to the
+  // cursor with the new values and answers true. False, with the cursor untouched, otherwise.
+  bool Retake(TSQLMemExpression& filter, TSQLMemCursor& cursor);
+
  private:
   // One taken comparison as the last run found it.
   struct TShape {
@@ -53,6 +58,8 @@ class TSQLMemTableKeySeek {
   // The kept shapes, where the conjuncts still hold those comparisons with values the keys hold: their
   // conditions with the new values; false (nothing changed) otherwise.
   bool Reuse(const std::vector<TSQLMemExprNode*>& conjuncts, TSQLMemCursor& cursor);
+  // The AND's terms of root (root alone when it is no AND) into conjuncts_.
+  void ListConjuncts(TSQLMemExprNode* root);
   // The condition for the comparison and its key written into the next kept buffer; false, with nothing
   // kept, where the comparison cannot seek.
   bool Build(const TSQLMemExprNodeComparison& comparison, TSQLMemCursor& cursor, TSQLMemCursorKeyCondition& key);

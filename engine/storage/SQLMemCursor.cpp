@@ -84,6 +84,12 @@ bool TSQLMemCursor::GetFieldData(Integer fieldNo, void* destination, const Byte*
   return GetRecordFieldData(tableFieldNo, *FieldDefs, destination, recordBuffer);
 }
 
+const TSQLMemFieldDef* TSQLMemCursor::ValueFieldDef(Integer fieldNo, const Byte* recordBuffer) const {
+  Integer tableFieldNo = -1;
+  const TSQLMemFieldDef& field = ProjectedField(fieldNo, SQLMemCode::CursorGetFieldDataProjectedField, tableFieldNo);
+  return IsRecordFieldNull(tableFieldNo, recordBuffer) ? nullptr : &field;
+}
+
 void TSQLMemCursor::SetFieldData(Integer fieldNo, const void* source, Byte* recordBuffer) const {
   Integer tableFieldNo = -1;
   ProjectedField(fieldNo, SQLMemCode::CursorSetFieldDataProjectedField, tableFieldNo);

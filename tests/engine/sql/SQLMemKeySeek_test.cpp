@@ -26,6 +26,7 @@ ParamValue Int(Integer v) { return {"int", [v](TSQLMemVariant& p) { p.SetAsInteg
 ParamValue Large(Int64 v) { return {"large", [v](TSQLMemVariant& p) { p.SetAsLargeInt(v); }}; }
 ParamValue Small(SmallInt v) { return {"small", [v](TSQLMemVariant& p) { p.SetAsSmallInt(v); }}; }
 ParamValue Text(const char* v) { return {v, [v](TSQLMemVariant& p) { p.SetAsString(v); }}; }
+ParamValue Float(double v) { return {"float", [v](TSQLMemVariant& p) { p.SetAsDouble(v); }}; }
 ParamValue Null() { return {"null", [](TSQLMemVariant& p) { p.Clear(); }}; }
 ParamValue NullInt() { return {"null int", [](TSQLMemVariant& p) { p.Clear(edtInteger); }}; }
 
@@ -168,6 +169,27 @@ TEST_F(KeySeekTest, AKeyRangeAnswersAsAFullScanForValuesOfTheKeysTypes) {
   ExpectKeyedAsPlain({"select ID from $t where Code >= :p and Code < :q", "select Code from $t where :p <= Code"},
                      {{Text("b"), Text("f"), true}, {Text("birch"), Text("oak"), true}, {Text("cedarwoods"), Text("z"), true},
                       {Null(), Text("m")}});
+}
+
+// A kept look-up whose whole condition seeks by key runs again on the new values alone; a value that
+// the key does not hold sends that run through the filter, and the run after it seeks again.
+TEST_F(KeySeekTest, AKeptLookUpByKeysAloneAnswersEachRunsValuesAlsoAfterARunByItsFilter) {
+  ExpectKeyedAsPlain({"select ID, Code, Amount from $t where ID = :p", "select ID from $t where ID >= :p and ID < :q",
+                      "select Code, ID from $t where :q > ID and ID > :p"},
+                     {{Float(3), Float(8), true},
+                      {Float(5), Float(14), true},
+                      {Float(1.5), Float(4), true},
+                      {Float(8), Float(40), true},
+                      {Float(2), Float(2.5), true},
+                      {Float(1e15), Float(3), true},
+                      {Float(-4), Float(3), true},
+                      {Float(13), Float(32768), true}});
+  ExpectKeyedAsPlain({"select ID, Amount from $t where Code = :p"},
+                     {{Text("cedar"), Text(""), true},
+                      {Text("elm"), Text(""), true},
+                      {Text("cedarwoods"), Text(""), true},
+                      {Text("oak"), Text(""), true},
+                      {Text("OAK"), Text(""), true}});
 }
 
 TEST_F(KeySeekTest, AKeptChangeByKeyChangesWhatAFullScanChanges) {
