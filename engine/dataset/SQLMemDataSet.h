@@ -350,6 +350,8 @@ class TSQLMemDataSet : public TDataSet,
   void SetBookmarkData(Byte* buffer, const Byte* data) override;
   TBookmarkFlag GetBookmarkFlag(const Byte* buffer) override;
   void SetBookmarkFlag(Byte* buffer, TBookmarkFlag value) override;
+  // The records stamp of the cursor's table (its record positions name records for their life).
+  std::uint64_t RecordsVersion() override;
 
   // ---- helpers for the derived components and the editing units ----
   // The cursor; without one ESQLMemException "Nil pointer occured" with the given code.

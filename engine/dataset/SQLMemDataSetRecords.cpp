@@ -138,6 +138,8 @@ void TSQLMemDataSet::SetBookmarkFlag(Byte* buffer, TBookmarkFlag value) {
   buffer[BookmarkOffset() + kFlagOffset] = value;
 }
 
+std::uint64_t TSQLMemDataSet::RecordsVersion() { return cursor_ != nullptr ? cursor_->TableRecordsStamp() : 0; }
+
 // ---- navigation ----
 
 void TSQLMemDataSet::InternalFirst() { CheckCursor(SQLMemCode::DataSetFirstOrPostCheckCursor).SetBeginOfData(); }

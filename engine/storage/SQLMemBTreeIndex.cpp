@@ -167,6 +167,14 @@ void TSQLMemBTreeIndex::InsertKey(const TSQLMemIndexedRecord& record) {
     if (leaf.IsLeaf() && leaf.Count() == hint_.LeafCount) {
       leaf.Leaf().InsertAt(record.SessionId, key.Get(), hint_.Path, reference, hint_.Position);
       KeepRightEdge(record.SessionId, leaf);
+      if (leaf.Count() == hint_.LeafCount + 1) {
+        // No split: the levels of the descent and the leaf position are the new item's path, and the
+        // inserting session stands on it (a move from the new record then needs no search).
+        TSQLMemKeyPath path;
+        path.Assign(hint_.Path);
+        path.AddLevel(hint_.LeafPageNo, hint_.Position, leaf.Count());
+        cache_.Place(record.SessionId, record.RecordId, path);
+      }
       return;
     }
   }

@@ -83,7 +83,8 @@ class TSQLMemBTreeIndex : public TSQLMemIndex {
   const TSQLMemKeyPathCache& Cache() const noexcept { return cache_; }
 
   // ---- keeping step with the records ----
-  // A new root is recorded only in the index's own copy of the definition.
+  // A new root is recorded only in the index's own copy of the definition. A key placed where the last
+  // uniqueness check found room, without a split, leaves its path as the inserting session's place.
   void InsertKey(const TSQLMemIndexedRecord& record) override;
   // A record whose key is not in the tree (also in an empty tree) raises
   // SQLMemCode::BTreeIndexDeleteEntryNotFound.

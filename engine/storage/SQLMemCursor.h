@@ -129,6 +129,9 @@ class TSQLMemCursor {
   // The structure stamp of the cursor's table (TSQLMemTableData::StructureStamp); 0 where the cursor
   // cannot tell (then nothing may be taken as unchanged).
   virtual std::uint64_t TableStructureStamp() const { return 0; }
+  // The records stamp of the cursor's table (TSQLMemTableData::RecordsStamp); 0 where the cursor cannot
+  // tell (then no record read before may be taken as unchanged).
+  virtual std::uint64_t TableRecordsStamp() const { return 0; }
   // The cursor's session as the tables see it (its id, its sequence values); nil without one. The
   // local cursor answers its Session.
   virtual TSQLMemBaseSession* StorageSession() const { return nullptr; }

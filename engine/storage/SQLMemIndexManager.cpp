@@ -163,8 +163,9 @@ void TSQLMemBaseIndexManager::InsertRecordKeys(const TSQLMemIndexedRecord& recor
     for (; done < IndexDefs.GetCount(); ++done) {
       TSQLMemIndexDef& stored = IndexDefs.GetItem(done);
       TSQLMemIndex& index = GetIndex(stored.ObjectId);
-      index.InsertKey(record);
+      // The remembered paths go before the insert, which may leave the new key's own.
       index.ReleaseCache(-1);
+      index.InsertKey(record);
       // The index records a root it had to create only in its own copy; the stored definition is the
       // one the table saves and the index is opened from again.
       if (index.IndexDef().RootPageNo != stored.RootPageNo) stored.RootPageNo = index.IndexDef().RootPageNo;

@@ -58,6 +58,18 @@ void TSQLMemKeyPathCache::SetPath(Integer sessionId, const TSQLMemRecordID& reco
   entry->Path.Assign(path);
 }
 
+void TSQLMemKeyPathCache::Place(Integer sessionId, const TSQLMemRecordID& recordId, const TSQLMemKeyPath& path) {
+  Entry* entry = Find(sessionId);
+  if (entry == nullptr) {
+    entries_.push_back(std::make_unique<Entry>());
+    entry = entries_.back().get();
+    entry->SessionId = sessionId;
+  }
+  entry->HasLookedUp = false;
+  entry->RecordId = recordId;
+  entry->Path.Assign(path);
+}
+
 void TSQLMemKeyPathCache::Remove(Integer sessionId) {
   if (sessionId == -1) {
     entries_.clear();

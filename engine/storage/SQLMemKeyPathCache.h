@@ -18,6 +18,9 @@ class TSQLMemKeyPathCache {
   // Remembers recordId and a copy of path for the session; a session without an entry raises
   // SQLMemCode::KeyPathCacheSetPath.
   void SetPath(Integer sessionId, const TSQLMemRecordID& recordId, const TSQLMemKeyPath& path);
+  // The session stands on recordId, whose path is known (a key it has just inserted): as SetPath,
+  // but a session without an entry gets one.
+  void Place(Integer sessionId, const TSQLMemRecordID& recordId, const TSQLMemKeyPath& path);
   // Remembers the path just looked up in the tree for recordId; GetPath hands out a copy while the
   // session stands on another record. Nothing happens for a session without an entry.
   void SetLookedUpPath(Integer sessionId, const TSQLMemRecordID& recordId, const TSQLMemKeyPath& path);

@@ -350,3 +350,8 @@ void TSQLMemLocalCursor::IncTableUseCount() { OpenTableData(SQLMemCode::LocalCur
 void TSQLMemLocalCursor::DecTableUseCount() { OpenTableData(SQLMemCode::LocalCursorTableNotFound).DecUseCount(); }
 
 std::uint64_t TSQLMemLocalCursor::TableStructureStamp() const { return table_ != nullptr ? table_->StructureStamp() : 0; }
+
+std::uint64_t TSQLMemLocalCursor::TableRecordsStamp() const {
+  // Offset by one so that a table's first stamp is never the "cannot tell" answer.
+  return table_ != nullptr ? table_->RecordsStamp() + 1 : 0;
+}

@@ -158,6 +158,7 @@ class TSQLMemLocalCursor : public TSQLMemCursor {
   void IncTableUseCount() override;
   void DecTableUseCount() override;
   std::uint64_t TableStructureStamp() const override;
+  std::uint64_t TableRecordsStamp() const override;
 
   // ---- SQL script and repair (SQLMemLocalCursorScript.cpp, SQLMemLocalCursorRepair.cpp) ----
   // What a table's script holds: DROP TABLE (only with CreateTable), CREATE TABLE, DROP INDEX IF

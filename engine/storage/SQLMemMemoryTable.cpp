@@ -51,6 +51,7 @@ TSQLMemMemoryRecordManager* TSQLMemMemoryTableData::MemoryRecordManager() const 
 }
 
 void TSQLMemMemoryTableData::CreateRecordManager() {
+  RaiseRecordsStamp();
   recordManager_.reset();
   recordManager_ = std::make_unique<TSQLMemMemoryRecordManager>(this, allocBy_, RecordSize());
 }
@@ -106,6 +107,7 @@ void TSQLMemMemoryTableData::FastClear() {
     for (recordManager_->NavigateRecord(request); request.Result == nrFound; recordManager_->NavigateRecord(request))
       FreeRecordBLOBs(buffer.data());
   }
+  RaiseRecordsStamp();
   recordManager_->EmptyRecords(kNoSessionId);
   pageManager_->ApplyChanges(kNoSessionId);
 }
@@ -238,6 +240,7 @@ bool TSQLMemMemoryTableData::InsertRecord(TSQLMemCursor& cursor) {
   // keys, the blocks remain the edit's, so that a cancel or a second post still finds them.
   MarkBLOBs(buffer, false);
   TSQLMemRecordID recordId;
+  RaiseRecordsStamp();
   if (!recordManager_->AppendRecord(buffer, recordId, sessionId)) {
     MarkBLOBs(buffer, true);
     return false;
@@ -271,6 +274,7 @@ bool TSQLMemMemoryTableData::UpdateRecord(TSQLMemCursor& cursor) {
   // gone has none, and its slot must not be written (the store answers false for it as well).
   std::vector<Byte> old(static_cast<std::size_t>(RecordSize()));
   if (!ReadStoredRecord(sessionId, recordId, old.data())) return false;
+  RaiseRecordsStamp();
   // BLOB values the edit did not write are the stored record's, whatever the buffer still says.
   if (hasBLOBFields_) RecordBLOBs().KeepStoredBLOBs(old.data(), buffer);
   if (constraintManager_ != nullptr && constraintManager_->ConstraintDefs.HasUpdateActions())
@@ -304,6 +308,7 @@ bool TSQLMemMemoryTableData::DeleteRecord(TSQLMemCursor& cursor) {
   const TSQLMemRecordID recordId = CursorRecordId(cursor);
   std::vector<Byte> record(static_cast<std::size_t>(RecordSize()));
   if (!ReadStoredRecord(sessionId, recordId, record.data())) return false;
+  RaiseRecordsStamp();
   // The actions never select the record itself again, so it is as it was read.
   if (constraintManager_ != nullptr && constraintManager_->ConstraintDefs.HasDeleteActions())
     RunReferentialActions(cursor, true, recordId, record.data(), nullptr);

@@ -118,6 +118,7 @@ class TSQLMemMemoryTableData::TLoadedInPlace {
     if (withRecords_) {
       std::unique_ptr<TSQLMemBaseRecordManager> own = std::move(table_.recordManager_);
       table_.recordManager_.reset(loaded_.records.release());
+      table_.RaiseRecordsStamp();
       loaded_.records.reset(static_cast<TSQLMemMemoryRecordManager*>(own.release()));
     }
   }
@@ -222,6 +223,7 @@ void TSQLMemMemoryTableData::TakeLoadedTable(TLoadedTable& loaded, const AnsiStr
   std::swap(pageManager_, loaded.pages);
   std::unique_ptr<TSQLMemBaseRecordManager> oldRecords = std::move(recordManager_);
   recordManager_ = std::move(loaded.records);
+  RaiseRecordsStamp();
   std::swap(recordBLOBs_, loaded.blobs);  // the old blocks go with the old table block
   std::swap(constraintManager_, loaded.constraints);
   std::swap(fieldManager_, loaded.fields);

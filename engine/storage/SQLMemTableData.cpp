@@ -98,6 +98,7 @@ void TSQLMemTableData::SetTableName(const AnsiString& name) {
 void TSQLMemTableData::RaiseStructureStamp() noexcept {
   static std::atomic<std::uint64_t> lastStamp{0};
   structureStamp_ = lastStamp.fetch_add(1, std::memory_order_relaxed) + 1;
+  RaiseRecordsStamp();
 }
 
 void TSQLMemTableData::AssignObjectIds(TSQLMemMetaObjectDefs& defs) {

@@ -12,6 +12,7 @@
 // not rolled back: checks run before anything changes, and a step that fails leaves the steps before
 // it in place.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -300,6 +301,11 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   // holder that kept what it read of a table under one stamp may use it while the stamp stays.
   std::uint64_t StructureStamp() const noexcept { return structureStamp_; }
   void RaiseStructureStamp() noexcept;
+  // The stamp of the table's records: raised by every record stored, overwritten or removed, by
+  // emptying and loading, and with the structure stamp. One change raises it by exactly one, so a
+  // holder of records read under one value can tell its own single change from any other as well.
+  std::uint64_t RecordsStamp() const noexcept { return recordsStamp_.load(std::memory_order_relaxed); }
+  void RaiseRecordsStamp() noexcept { recordsStamp_.fetch_add(1, std::memory_order_relaxed); }
   // The table's record size: the last field's offset plus its size
   // (SQLMemCode::SchemaCreateTableNoFieldsSpecified without fields).
   Integer RecordSize() const;
@@ -384,6 +390,7 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   Byte temporary_ = 0;
   Integer useCount_ = 0;
   std::uint64_t structureStamp_ = 0;
+  std::atomic<std::uint64_t> recordsStamp_{0};
   Int64 recordCountSnapshot_ = 0;  // the record count as the last bulk delete read it
   // The records whose referential actions are running: a cycle of foreign keys that leads back to one
   // of them does not select it again.

@@ -131,6 +131,7 @@ bool TSQLMemTableData::BulkRecordId(TSQLMemCursor& cursor, Integer sessionId, In
 
 void TSQLMemTableData::DeleteOneRecord(TSQLMemCursor& cursor, Integer sessionId, const TSQLMemRecordID& recordId,
                                        Byte* buffer) {
+  RaiseRecordsStamp();
   if (constraintManager_ != nullptr && constraintManager_->ConstraintDefs.HasDeleteActions())
     RunReferentialActions(cursor, true, recordId, buffer, nullptr);
   if (indexManager_ != nullptr) indexManager_->DeleteRecordKeys(sessionId, recordId, buffer);
@@ -178,6 +179,7 @@ void TSQLMemTableData::UpdateRecords(TSQLMemCursor& cursor, const std::vector<An
       SQLMemError(SQLMemCode::TableDataUpdateRecordsCannotLoadRecord, SQLMemCannotLoadRecord,
                   {recordId.RecordNo, Integer{recordId.ItemNo}, tableName_});
     old = record;
+    RaiseRecordsStamp();
     if (perRecord) perRecord(old.data());
     for (std::size_t f = 0; f < fieldNos.size(); ++f) cursor.SetFieldValue(record.data(), *values[f], fieldNos[f], true);
     CheckConstraints(cursor, sessionId, skipForeignKeys, recordId, false, old.data(), record.data());

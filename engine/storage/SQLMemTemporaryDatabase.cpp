@@ -78,6 +78,7 @@ TSQLMemTemporaryRecordManager* TSQLMemTemporaryTableData::TemporaryRecordManager
 }
 
 void TSQLMemTemporaryTableData::CreateRecordManager() {
+  RaiseRecordsStamp();
   recordManager_.reset();
   recordManager_ =
       std::make_unique<TSQLMemTemporaryRecordManager>(RecordSize(), growthStep_, writeBufferSize_, recordMemoryLimit_);
@@ -122,6 +123,7 @@ bool TSQLMemTemporaryTableData::DeleteTable(TSQLMemBaseSession* session, bool dr
 void TSQLMemTemporaryTableData::EmptyTable(TSQLMemCursor* cursor, bool force) {
   // The guard runs first, so that a refused call leaves the BLOB values the records point at.
   TSQLMemTableData::EmptyTable(cursor, force);
+  RaiseRecordsStamp();
   if (recordManager_ != nullptr) recordManager_->EmptyRecords(-1);
   // An emptied table takes new records, and their BLOB values need a stream as well.
   NewBLOBStreamIfNeeded();
@@ -134,6 +136,7 @@ bool TSQLMemTemporaryTableData::EmptyUnderOwnCursor(TSQLMemCursor& cursor) {
   // every session's paths as well.
   const std::vector<TSQLMemCursor*> attached = AttachedCursors();
   if (attached.size() != 1 || attached.front() != &cursor || HasIndexes() || recordManager_ == nullptr) return false;
+  RaiseRecordsStamp();
   recordManager_->EmptyRecords(-1);
   NewBLOBStreamIfNeeded();
   return true;
@@ -180,6 +183,7 @@ bool TSQLMemTemporaryTableData::InsertRecord(TSQLMemCursor& cursor) {
   Byte* buffer = cursor.CurrentRecordBuffer;
   if (buffer == nullptr) SQLMemError(SQLMemCode::TemporaryTableDataInsertRecordNilRecordBuffer, SQLMemNilPointer);
   TSQLMemRecordID recordId;
+  RaiseRecordsStamp();
   if (!recordManager_->AppendRecord(buffer, recordId, -1)) return false;
   PlaceCursor(cursor, recordId);
   const Integer sessionId = SessionIdOf(&cursor);
@@ -367,6 +371,7 @@ void TSQLMemTemporaryTableData::LoadFromStream(TStream& stream) {
   indexManager_->LoadFromStream(stream);
   CreateRecordManager();
   recordManager_->LoadFromStream(stream);
+  RaiseRecordsStamp();
   Int64 blobSize = 0;
   StreamReadChecked(&blobSize, 8, stream, SQLMemCode::TemporaryTableDataLoadFromStreamCannotReadBlockFromStream);
   const Int64 left = stream.GetSize() - stream.GetPosition();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "vcl/db/DBConsts.h"
+#include "vcl/db/DataSetHeldRows.h"
 #include "vcl/db/DataSource.h"
 #include "vcl/db/FieldDefs.h"
 #include "vcl/db/Fields.h"
@@ -170,6 +171,7 @@ void TDataSet::CloseCursor() {
         FreeFieldBuffers();
         ClearBuffers();
         SetBufListSize(0);
+        FreeSetAside();
       },
       [&] {
         TryFinally([&] { InternalClose(); },
@@ -438,34 +440,16 @@ void TDataSet::UpdateCursorPos() {
   if (recordCount_ > 0) SetCurrentRecord(activeRecord_);
 }
 
-bool TDataSet::GetNextRecord() {
-  TGetMode mode = gmNext;
-  if (recordCount_ > 0) {
-    SetCurrentRecord(recordCount_ - 1);
-    // The record being inserted is not in the cursor yet: the next one is the one under the cursor.
-    if (state_ == dsInsert && currentRecord_ == activeRecord_ && GetBookmarkFlag(ActiveBuffer()) == bfCurrent)
-      mode = gmCurrent;
-  }
-  if (GetRecord(buffers_[static_cast<std::size_t>(recordCount_)], mode, true) != grOK) {
-    CursorPosChanged();
-    return false;
-  }
+void TDataSet::AddNextBuffer() {
   if (recordCount_ == 0)
     ActivateBuffers();
   else if (recordCount_ < bufferCount_)
     ++recordCount_;
   else
     MoveBuffer(0, recordCount_);
-  currentRecord_ = recordCount_ - 1;
-  return true;
 }
 
-bool TDataSet::GetPriorRecord() {
-  if (recordCount_ > 0) SetCurrentRecord(0);
-  if (GetRecord(buffers_[static_cast<std::size_t>(recordCount_)], gmPrior, true) != grOK) {
-    CursorPosChanged();
-    return false;
-  }
+void TDataSet::AddPriorBuffer() {
   if (recordCount_ == 0) {
     ActivateBuffers();
   } else {
@@ -475,6 +459,57 @@ bool TDataSet::GetPriorRecord() {
       ++activeRecord_;
     }
   }
+}
+
+void TDataSet::NoteRead(bool freshWindow) {
+  const std::uint64_t version = RecordsVersion();
+  windowVersion_ = freshWindow || windowVersion_ == version ? version : 0;
+}
+
+bool TDataSet::GetNextRecord() {
+  Byte* from = recordCount_ > 0 ? buffers_[static_cast<std::size_t>(recordCount_ - 1)] : nullptr;
+  if (from != nullptr && TakeHeldRow(from, true)) {
+    AddNextBuffer();
+    CursorPosChanged();  // the cursor did not move
+    return true;
+  }
+  TGetMode mode = gmNext;
+  if (recordCount_ > 0) {
+    SetCurrentRecord(recordCount_ - 1);
+    // The record being inserted is not in the cursor yet: the next one is the one under the cursor.
+    if (state_ == dsInsert && currentRecord_ == activeRecord_ && GetBookmarkFlag(ActiveBuffer()) == bfCurrent)
+      mode = gmCurrent;
+  }
+  Byte* buffer = buffers_[static_cast<std::size_t>(recordCount_)];
+  if (GetRecord(buffer, mode, true) != grOK) {
+    CursorPosChanged();
+    NoteHeldRead(from, true, nullptr);
+    return false;
+  }
+  NoteRead(recordCount_ == 0);
+  NoteHeldRead(from, true, buffer);
+  AddNextBuffer();
+  currentRecord_ = recordCount_ - 1;
+  return true;
+}
+
+bool TDataSet::GetPriorRecord() {
+  Byte* from = recordCount_ > 0 ? buffers_[0] : nullptr;
+  if (from != nullptr && TakeHeldRow(from, false)) {
+    AddPriorBuffer();
+    CursorPosChanged();
+    return true;
+  }
+  if (recordCount_ > 0) SetCurrentRecord(0);
+  Byte* buffer = buffers_[static_cast<std::size_t>(recordCount_)];
+  if (GetRecord(buffer, gmPrior, true) != grOK) {
+    CursorPosChanged();
+    NoteHeldRead(from, false, nullptr);
+    return false;
+  }
+  NoteRead(recordCount_ == 0);
+  NoteHeldRead(from, false, buffer);
+  AddPriorBuffer();
   currentRecord_ = 0;
   return true;
 }
@@ -503,16 +538,127 @@ void TDataSet::Resync(TResyncMode mode) {
     DataEvent(deDataSetChange, 0);
     return;
   }
-  int count = mode.Contains(rmCenter) ? (bufferCount_ - 1) / 2 : activeRecord_;
+  windowVersion_ = RecordsVersion();
+  const int count = mode.Contains(rmCenter) ? (bufferCount_ - 1) / 2 : activeRecord_;
+  MoveBuffer(recordCount_, 0);
+  ActivateBuffers();
+  TryFinally([&] { FillAround(count); }, [&] { DataEvent(deDataSetChange, 0); });
+}
+
+void TDataSet::FillAround(int count) {
+  while (count > 0 && GetPriorRecord()) --count;
+  GetNextRecords();
+  GetPriorRecords();
+}
+
+// ---- keeping the window's records after a post ----
+
+void TDataSet::ResyncPosted(std::uint64_t keepFrom) {
+  Byte* spare = TempBuffer();
+  const bool keep = keepFrom != 0 && keepFrom == windowVersion_ && RecordsVersion() == keepFrom + 1 &&
+                    !(filtered_ && onFilterRecord_) && recordCount_ > 1 && spare != nullptr;
+  if (!keep) {
+    Resync(TResyncMode{});
+    return;
+  }
+  // As Resync([]): the posted record, then as many records before it as stood before it, then the
+  // window filled after and before it; only the moves the held rows cannot answer are read.
+  if (GetRecord(spare, gmCurrent, false) != grOK) {
+    Resync(TResyncMode{});
+    return;
+  }
+  windowVersion_ = RecordsVersion();
+  const int count = activeRecord_;
+  const bool kept = SetHeldRowsAside(spare);
   MoveBuffer(recordCount_, 0);
   ActivateBuffers();
   TryFinally(
       [&] {
-        while (count > 0 && GetPriorRecord()) --count;
-        GetNextRecords();
-        GetPriorRecords();
+        keepingHeldRows_ = kept;
+        heldRowsFailed_ = false;
+        FillAround(count);
+        if (keepingHeldRows_ && heldRowsFailed_) {
+          // A read contradicted the held rows: the window is read again around the posted record.
+          keepingHeldRows_ = false;
+          const auto at = std::find(buffers_.begin(), buffers_.end(), spare);
+          MoveBuffer(static_cast<int>(at - buffers_.begin()), 0);
+          ActivateBuffers();
+          CursorPosChanged();
+          FillAround(count);
+        }
       },
-      [&] { DataEvent(deDataSetChange, 0); });
+      [&] {
+        keepingHeldRows_ = false;
+        DataEvent(deDataSetChange, 0);
+      });
+}
+
+bool TDataSet::SetHeldRowsAside(const Byte* posted) {
+  if (bookmarkSize_ <= 0) return false;
+  for (int i = 0; i < recordCount_; ++i)
+    if (i != activeRecord_ && GetBookmarkFlag(buffers_[static_cast<std::size_t>(i)]) != bfCurrent) return false;
+  try {
+    while (static_cast<int>(setAside_.size()) < recordCount_) {
+      setAside_.reserve(static_cast<std::size_t>(bufferCount_));
+      Byte* buffer = AllocRecordBuffer();
+      try {
+        setAside_.push_back(buffer);
+      } catch (...) {
+        FreeRecordBuffer(buffer);
+        throw;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const Exception&) {
+    return false;
+  }
+  if (heldRows_ == nullptr) heldRows_ = std::make_unique<TDataSetHeldRows>();
+  heldRows_->Start(posted, bookmarkSize_);
+  scratchBookmark_.resize(static_cast<std::size_t>(bookmarkSize_));
+  std::size_t aside = 0;
+  for (int i = 0; i < recordCount_; ++i) {
+    if (i == activeRecord_) continue;
+    Byte*& slot = buffers_[static_cast<std::size_t>(i)];
+    GetBookmarkData(slot, scratchBookmark_.data());
+    std::swap(slot, setAside_[aside]);
+    heldRows_->Add(setAside_[aside++], scratchBookmark_.data());
+  }
+  return true;
+}
+
+bool TDataSet::TakeHeldRow(const Byte* from, bool forward) {
+  if (!keepingHeldRows_ || heldRowsFailed_) return false;
+  const int row = heldRows_->Neighbour(from, forward);
+  if (row < 0) return false;
+  // A row still aside stands in the spare slot of its own number.
+  Byte*& aside = setAside_[static_cast<std::size_t>(row)];
+  Byte* buffer = aside;
+  std::swap(aside, buffers_[static_cast<std::size_t>(recordCount_)]);
+  heldRows_->Taken(row);
+  if (calcFieldsSize_ > 0) {
+    // Calculated fields are worked out again, as reading the record would.
+    ClearCalcFields(buffer);
+    GetCalcFields(buffer);
+  }
+  return true;
+}
+
+void TDataSet::NoteHeldRead(const Byte* from, bool forward, Byte* buffer) {
+  if (!keepingHeldRows_ || heldRowsFailed_ || from == nullptr) return;
+  if (buffer != nullptr) GetBookmarkData(buffer, scratchBookmark_.data());
+  if (!heldRows_->Read(from, forward, buffer, buffer != nullptr ? scratchBookmark_.data() : nullptr))
+    heldRowsFailed_ = true;
+}
+
+void TDataSet::FreeSetAside() noexcept {
+  for (Byte*& buffer : setAside_) {
+    try {
+      if (buffer != nullptr) FreeRecordBuffer(buffer);
+    } catch (...) {
+    }
+  }
+  setAside_.clear();
 }
 
 // ---- navigation ----
@@ -710,6 +856,7 @@ void TDataSet::PrepareInsertBuffer() {
 // A new record buffer after the last record: the window is refilled backwards from it.
 void TDataSet::PrepareAppendBuffer() {
   ClearBuffers();
+  windowVersion_ = RecordsVersion();
   Byte* buffer = buffers_[0];
   InitRecord(buffer);
   SetBookmarkFlag(buffer, bfEOF);
@@ -737,10 +884,11 @@ void TDataSet::Post() {
   if (state_ != dsEdit && state_ != dsInsert) return;
   DataEvent(deCheckBrowseMode, 0);
   DoBeforePost();
+  const std::uint64_t keepFrom = state_ == dsInsert ? RecordsVersion() : 0;
   CheckOperation(&TDataSet::InternalPost, OnPostError);
   FreeFieldBuffers();
   SetState(dsBrowse);
-  Resync(TResyncMode{});
+  ResyncPosted(keepFrom);
   DoAfterPost();
 }
 

@@ -51,6 +51,7 @@
 #include "vcl/rtl/Variant.h"
 
 class TDataSet;
+class TDataSetHeldRows;
 class TDataSource;
 class TDataLink;
 class TField;
@@ -330,6 +331,12 @@ class TDataSet : public TComponent {
   virtual TBookmarkFlag GetBookmarkFlag(const Byte* /*buffer*/) { return bfCurrent; }
   virtual void SetBookmarkFlag(Byte* /*buffer*/, TBookmarkFlag /*value*/) {}
   virtual void ClearCalcFields(Byte* /*buffer*/) {}
+  // A number that changes with every record stored, changed or removed where this dataset reads, by
+  // exactly one for each single change; 0 where the descendant cannot tell. A descendant that answers
+  // names each record by its bookmark bytes for the record's life. Then the window refilled after
+  // posting a new record takes the records it already held instead of reading them again, when the
+  // post was the only change since they were read.
+  virtual std::uint64_t RecordsVersion() { return 0; }
 
   // ---- open/close steps a descendant may extend ----
   // InfoQuery: only the field definitions are wanted (FieldDefs.Update on a closed dataset).
@@ -421,6 +428,22 @@ class TDataSet : public TComponent {
   void EndInsertAppend();
   void AddRecord(std::initializer_list<Variant> values, bool append);
   void UpdateCalcFields();
+  // Resync([]) after a post; with keepFrom (the records version before a post of a new record) the
+  // window keeps the records it holds where nothing but the post changed since they were read.
+  void ResyncPosted(std::uint64_t keepFrom);
+  // The rows of the window but the active one, set aside into heldRows_ (see TDataSetHeldRows);
+  // false when they do not make one run of read records.
+  bool SetHeldRowsAside(const Byte* posted);
+  // The record before or after the window's edge record `from`, taken from the held rows into
+  // buffers_[recordCount_]; false when they do not say which it is.
+  bool TakeHeldRow(const Byte* from, bool forward);
+  void NoteHeldRead(const Byte* from, bool forward, Byte* buffer);
+  // The window's records were all read under windowVersion_ (a fresh window starts it).
+  void NoteRead(bool freshWindow);
+  void AddNextBuffer();
+  void AddPriorBuffer();
+  void FillAround(int count);
+  void FreeSetAside() noexcept;
   void CheckOperation(void (TDataSet::*operation)(), const TDataSetErrorEvent& errorEvent);
   void AddDataSource(TDataSource* dataSource);
   void RemoveDataSource(TDataSource* dataSource);
@@ -449,6 +472,12 @@ class TDataSet : public TComponent {
   int calcFieldsSize_ = 0;
   int blobFieldCount_ = 0;
   int bookmarkSize_ = 0;
+  std::uint64_t windowVersion_ = 0;    // 0: the window's records were not all read under one version
+  std::vector<Byte*> setAside_;        // spare buffers, holding the window's records while it refills
+  std::unique_ptr<TDataSetHeldRows> heldRows_;  // kept for its room between posts
+  bool keepingHeldRows_ = false;                // while a post's refill takes the records held
+  bool heldRowsFailed_ = false;
+  std::vector<Byte> scratchBookmark_;
 
   int disableCount_ = 0;
   TDataSetState disableState_ = dsInactive;
