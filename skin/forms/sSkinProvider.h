@@ -586,7 +586,7 @@ class TsSkinProvider : public TComponent,
   bool ButtonFades(TskHitCode code) override;
   // IskTitleButtons: which buttons the title model finds here, and the items' states.
   bool HasButton(TskHitCode code) override;
-  TskButtonState* ItemState(TskHitCode code) override;
+  bool HasItem(TskHitCode code) override;
   bool ItemIsTab(TskHitCode code) override;
   bool MaximizeAllowed() override;
   // Carries out the title model's effects in their order; false when a system command freed the
