@@ -257,7 +257,7 @@ void TsSkinProvider::NCLButtonUp(const TskFrameMouse& mouse, TskMessageReply& re
       }
       if (!RunTitleEffects(effects)) return;
       if (!form_->ComponentState().Contains(csDestroying)) {
-        FreeButtonEffects();
+        FreeOwnerButtonEffects();
         if (form_->HandleAllocated() && IsWindowVisible(form_->Handle()) != FALSE) {
           SetHotButton(-1, false);
           RepaintFrame();

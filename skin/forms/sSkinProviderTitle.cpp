@@ -406,7 +406,7 @@ bool TsSkinProvider::ButtonFades(TskHitCode code) {
          form_->FormStyle() != fsMDIChild;
 }
 
-void TsSkinProvider::FreeButtonEffects() {
+void TsSkinProvider::FreeOwnerButtonEffects() {
   auto free = [](TskSysButtonData& button) {
     if (button.Anim) {
       button.Anim->SetEnabled(false);
