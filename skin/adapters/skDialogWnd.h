@@ -199,7 +199,7 @@ class TskDialogWnd : public TskScrollWnd, public IskAnimatedDialog, public IskFa
   // IskTitleButtons: the model's view of the buttons (a dialog has no items; its buttons fade with
   // glowing allowed).
   bool HasButton(TskHitCode code) override;
-  TskButtonState* ItemState(TskHitCode) override { return nullptr; }
+  bool HasItem(TskHitCode) override { return false; }
   bool ItemIsTab(TskHitCode) override { return false; }
   bool MaximizeAllowed() override;
   bool ButtonFades(TskHitCode code) override;

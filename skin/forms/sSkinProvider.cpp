@@ -91,7 +91,7 @@ TsSkinProvider* TsSkinProvider::CreateRunTime(TCustomForm* form) {
 // inert second provider installed neither, and the form's procedure is still the other provider's.
 TsSkinProvider::~TsSkinProvider() {
   anim_.DropTimer();  // its animation window may be the border window
-  FreeButtonEffects();
+  FreeOwnerButtonEffects();
   mdiHelper_.reset();
   FormsSession().Forget(this);
   KillCaptForm();
@@ -345,7 +345,7 @@ bool TsSkinProvider::UsesExtBorders() const {
 }
 
 void TsSkinProvider::RepaintFrame() {
-  if (form_ == nullptr || !form_->HandleAllocated() || ProviderAnimating() || !drawNonClientArea_) return;
+  if (form_ == nullptr || !form_->HandleAllocated() || anim_.Hiding() || !drawNonClientArea_) return;
   if (!IsWindowVisible(form_->Handle()) || form_->ControlState().Contains(csDestroyingHandle) || !FormSkinned()) return;
   if (form_->FormStyle() == fsMDIChild && FormsSession().MDIFrameProvider() != nullptr &&
       FormsSession().MDIFrameProvider() != this && IsZoomed(form_->Handle())) {

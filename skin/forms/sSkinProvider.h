@@ -34,15 +34,7 @@ class TsTitleBar;
 class TskTitleBarItem;
 struct TskSkinRequest;
 
-// The counters of one menu-line painting pass that the frame's items and the active MDI child's merged
-// items share: the child's next item, the last group the child painted, where its next item goes, and
-// the entry of the window's menu bar that comes next.
-struct TskMenuLinePass {
-  int ChildIndex = 0;
-  Integer LastGroup = -1;
-  Integer X = 0, Y = 0;
-  UINT Position = 0;
-};
+struct TskMenuLinePass;  // one menu-line painting pass (sSkinProviderMenus.cpp)
 
 enum TsGripMode { gmNone = 0, gmRightBottom = 1 };
 enum TsResizeMode { rmStandard = 0, rmBorder = 1 };
@@ -130,9 +122,6 @@ class TsSkinProvider : public TComponent,
   void InitializeSkin();
   // After loading: transitions, skin, title-button masks, the blending rule of tool windows.
   void PrepareForm();
-  // With on: WS_SYSMENU follows DrawNonClientArea (off while the provider paints the frame). Without:
-  // a form with a system menu icon gets WS_SYSMENU back and its small icon again.
-  void SetSysMenuStyle(bool on);
   // Paints the frame again now.
   void RepaintFrame();
 
@@ -159,7 +148,8 @@ class TsSkinProvider : public TComponent,
   // The border window's one question: OnExtHitTest's answer, else the title's buttons and items laid out
   // now, else the frame.
   Integer OwnerHitAt(TPoint screen, TPoint p) override;
-  void FreeOwnerButtonEffects() override { FreeButtonEffects(); }
+  // The title buttons' fading windows and glows go (their animations stay idle).
+  void FreeOwnerButtonEffects() override;
   Byte OwnerAlpha(Byte alpha) const override;
   Integer OwnerSnapBuffer() const override { return ScreenSnap ? SnapBuffer : 0; }
   bool OwnerTakeHidePicture() override;
@@ -288,12 +278,6 @@ class TsSkinProvider : public TComponent,
   void RepaintMenuItem(TMenuItem* item, const TRect& rect, TOwnerDrawState state);
 
   // ---- MDI frames and children: activation, system commands, the menu loop (sSkinProviderMDILife.cpp) ----
-  // WM_SYSCOMMAND of an MDI child: its frame's menu line and buttons follow the child's new state.
-  void MDIChildSysCommand(WPARAM command, TskMessageReply& reply);
-  // After an MDI child's activation message: its frame's menu line is measured and painted again.
-  void RefreshFrameOfChild();
-  // The right end of the menu line (60 pixels, the maximized child's buttons) into a form's canvas.
-  void CopyMenuLineEnd(TCustomForm* form);
   // The helper that shows the maximized child's buttons during the frame's menu loop (nil otherwise).
   HWND MDIIconsHandle() const;
 
@@ -301,24 +285,12 @@ class TsSkinProvider : public TComponent,
   // The frame's active MDI child while it is maximized; nil otherwise (and for other forms).
   TCustomForm* MaximizedMDIChild() const;
   // One state of the MDI close mask (16 without the mask or with no state image in it).
-  Integer MDIButtonWidth() const;
-  Integer MDIButtonHeight() const;
   TPoint MDIButtonSize() const;
-  // MDIButtons (minimize, restore, close) at the menu line's right end, their masks chosen.
-  void PlaceMDIButtons(const TskFrameInput& frame);
-  // The placed MDI buttons as the menu line shows them: enabled as the maximized child's system menu
-  // allows, all dimmed on an inactive frame (none without a maximized child).
-  std::vector<TskTitleButtonLook> MDIButtonLooks(const TskFrameInput& frame);
-  // 103, 102 or 101 for a point (form coordinates) on the minimize, restore or close button, else 0.
-  Integer MDIButtonAt(TPoint p) const;
   // An MDI frame's companion (HookMDI), else nil.
   TsMDIForm* MDIHelper() const { return mdiHelper_.get(); }
 
   // ---- title metrics, title buttons and the hit test (sSkinProviderTitle.cpp) ----
   TskSysSubMenu& SysSubMenu() { return sysSubMenu_; }
-  // A border style, WS_CHILD, or an MDI child.
-  bool IsBordered() const;
-  bool HasSysMenu() const { return form_ != nullptr && form_->BorderIcons().Contains(biSystemMenu); }
   // The system caption height of the form's kind (small for tool windows that are not iconic).
   Integer SysCaptionHeight() const;
   // The system frame's width: a sizing frame, a dialog frame or none.
@@ -331,12 +303,6 @@ class TsSkinProvider : public TComponent,
   Integer CacheWidth() const;
   // The title's numbers as the pure layout and hit test take them.
   TskTitleInput TitleInput() const;
-  Integer SysButtonWidth(TskSysButton button) const { return ::SysButtonWidth(TitleInput(), button); }
-  Integer SysButtonHeight() const { return ::SysButtonHeight(TitleInput()); }
-  Integer VisibleSysButtonCount() const { return skinSysMenu_ != nullptr ? ::VisibleSysButtonCount(TitleInput()) : 0; }
-  Integer ButtonsWidth() const { return ::ButtonsWidth(TitleInput()); }
-  // Chooses the system buttons' masks and sizes for the skin.
-  void InitTitleButtonMasks();
   // Places the caption icon and the system buttons (SysButton, CaptionIconRect).
   void UpdateTitleLayout();
   // The hit-test code of a screen point.
@@ -351,8 +317,6 @@ class TsSkinProvider : public TComponent,
   // The process-wide flag of a held title-button press that every provider's model shares.
   static bool& TitleButtonPressFlag();
 
-  // The title buttons' fading windows and glows go (their animations stay idle).
-  void FreeButtonEffects();
   // IskFadeOwner: the form's window, its border window, the manager and the user buttons' glyphs.
   HWND FadeOwnerWindow() const override { return OwnerWindow(); }
   HWND FadeBorderWindow() const override { return extBorder_ ? extBorder_->BorderHandle() : nullptr; }
@@ -363,33 +327,9 @@ class TsSkinProvider : public TComponent,
   // The form's title bar component (adopted when it is inserted or at run-time creation; nil when removed).
   TsTitleBar* TitleBar() const { return titleBar_; }
   void SetTitleBar(TsTitleBar* value);
-  // Every item gets its skin data (section chosen) and the provider's painter.
-  void InitTitleItems();
-  // The item's section: its SkinSection, else by style "TB_BTN", "TB_MENUBTN", "TB_TAB", else
-  // "TOOLBUTTON" (buttons) or "TABTOP" (tabs); with a section its border mask.
-  void InitTitleItemSection(int index);
   // The painter of every item (the frame painter's item painting with this form's inputs): into the
   // target's rectangle in the item's state.
   void PaintTitleItem(TskTitleBarItem* item, const TRect& rect, TBitmap* target);
-  // The visible item of a title-bar item's hit-test code; nil otherwise.
-  TskTitleBarItem* TitleItemOfCode(Integer code) const;
-  // The user buttons' rectangles, masks and states from the layout.
-  void PlaceUserButtons(const TskTitleLayout& layout);
-  void ShowUserButtonHint(Integer code, bool show);
-  // The title bar's area from the title's layout; the bar places its items there.
-  void LayoutTitleBarIn(const TskTitleInput& in, const TskTitleLayout& layout);
-  // The title bar's items as the hit test takes them.
-  void AddTitleItemSpots(TskTitleInput& in) const;
-  // An item hears the mouse come (its enter event, its hint) or go (its leave event, the hint gone); the
-  // title model has set its state.
-  void SetItemHot(TskTitleBarItem* item, bool hot);
-  // An item shows its state: it fades into a hot or pressed state over the picture; back to normal
-  // the faded picture goes at once and the frame is painted again when it shows the item otherwise.
-  void RepaintTitleItem(TskTitleBarItem& item);
-  void StopTitleItemFades();
-  // The bar's items keep nothing of this provider (its painter, its section handler, its fading): the
-  // provider goes, or shows another bar.
-  void ReleaseTitleItems();
   // A double-click on an item through the border window: it becomes hot again and clicks.
   void OwnerTitleItemDblClick(Integer code) override;
 
@@ -478,17 +418,13 @@ class TsSkinProvider : public TComponent,
   // Validates the owner before anything of the component is made.
   static TComponent* FormOwner(TComponent* owner);
   bool Designing() const { return ComponentState().Contains(csDesigning); }
-  bool LoadingOrDesigning() const {
-    return ComponentState().Contains(csLoading) || ComponentState().Contains(csDesigning);
-  }
+  bool LoadingOrDesigning() const { return ComponentState().Contains(csLoading) || Designing(); }
   bool FormShowing() const;
   TsSkinManager* Manager() const { return skinData_ ? skinData_->GetSkinManager() : nullptr; }
   // The section of the title: TitleSkin, else "FORMTITLE".
   Integer ResolveTitleSection() const;
   // The form's Color follows the global colour of the skin, or the button face.
   void ApplyGlobalColor();
-  // A show, hide or minimise animation of the form runs.
-  bool ProviderAnimating() const { return anim_.Hiding(); }
 
   // ---- (sSkinProviderDispatch.cpp) ----
   // Skin commands answered whether or not the form is skinned; true when handled (exit).
@@ -575,7 +511,56 @@ class TsSkinProvider : public TComponent,
   // The message to every adapted control.
   void AdapterCommand(const TMessage& message);
 
-  // ---- (sSkinProviderTitle.cpp) ----
+  // ---- user title buttons and the title bar's items (sSkinProviderTitleItems.cpp) ----
+  // Every item gets its skin data (section chosen) and the provider's painter.
+  void InitTitleItems();
+  // The item's section: its SkinSection, else by style "TB_BTN", "TB_MENUBTN", "TB_TAB", else
+  // "TOOLBUTTON" (buttons) or "TABTOP" (tabs); with a section its border mask.
+  void InitTitleItemSection(int index);
+  // The visible item of a title-bar item's hit-test code; nil otherwise.
+  TskTitleBarItem* TitleItemOfCode(Integer code) const;
+  // The user buttons' rectangles, masks and states from the layout.
+  void PlaceUserButtons(const TskTitleLayout& layout);
+  void ShowUserButtonHint(Integer code, bool show);
+  // The title bar's area from the title's layout; the bar places its items there.
+  void LayoutTitleBarIn(const TskTitleInput& in, const TskTitleLayout& layout);
+  // The title bar's items as the hit test takes them.
+  void AddTitleItemSpots(TskTitleInput& in) const;
+  // An item hears the mouse come (its enter event, its hint) or go (its leave event, the hint gone); the
+  // title model has set its state.
+  void SetItemHot(TskTitleBarItem* item, bool hot);
+  // An item shows its state: it fades into a hot or pressed state over the picture; back to normal
+  // the faded picture goes at once and the frame is painted again when it shows the item otherwise.
+  void RepaintTitleItem(TskTitleBarItem& item);
+  void StopTitleItemFades();
+  // The bar's items keep nothing of this provider (its painter, its section handler, its fading): the
+  // provider goes, or shows another bar.
+  void ReleaseTitleItems();
+
+  // ---- MDI (sSkinProviderMDI.cpp, sSkinProviderMDILife.cpp) ----
+  // WM_SYSCOMMAND of an MDI child: its frame's menu line and buttons follow the child's new state.
+  void MDIChildSysCommand(WPARAM command, TskMessageReply& reply);
+  // After an MDI child's activation message: its frame's menu line is measured and painted again.
+  void RefreshFrameOfChild();
+  // The right end of the menu line (60 pixels, the maximized child's buttons) into a form's canvas.
+  void CopyMenuLineEnd(TCustomForm* form);
+  // MDIButtons (minimize, restore, close) at the menu line's right end, their masks chosen.
+  void PlaceMDIButtons(const TskFrameInput& frame);
+  // The placed MDI buttons as the menu line shows them: enabled as the maximized child's system menu
+  // allows, all dimmed on an inactive frame (none without a maximized child).
+  std::vector<TskTitleButtonLook> MDIButtonLooks(const TskFrameInput& frame);
+  // 103, 102 or 101 for a point (form coordinates) on the minimize, restore or close button, else 0.
+  Integer MDIButtonAt(TPoint p) const;
+
+  // ---- (sSkinProviderTitle.cpp, sSkinProviderLifeCycle.cpp) ----
+  // With on: WS_SYSMENU follows DrawNonClientArea (off while the provider paints the frame). Without:
+  // a form with a system menu icon gets WS_SYSMENU back and its small icon again.
+  void SetSysMenuStyle(bool on);
+  // A border style, WS_CHILD, or an MDI child.
+  bool IsBordered() const;
+  bool HasSysMenu() const { return form_ != nullptr && form_->BorderIcons().Contains(biSystemMenu); }
+  // Chooses the system buttons' masks and sizes for the skin.
+  void InitTitleButtonMasks();
   // A screen point in the box between the form's two skinned scroll bars (both shown).
   bool InScrollBarsBox(TPoint screen) const;
   // The button of a hit-test code: a system button, a maximized MDI child's button on the frame's menu
@@ -586,7 +571,7 @@ class TsSkinProvider : public TComponent,
   bool ButtonFades(TskHitCode code) override;
   // IskTitleButtons: which buttons the title model finds here, and the items' states.
   bool HasButton(TskHitCode code) override;
-  TskButtonState* ItemState(TskHitCode code) override;
+  bool HasItem(TskHitCode code) override;
   bool ItemIsTab(TskHitCode code) override;
   bool MaximizeAllowed() override;
   // Carries out the title model's effects in their order; false when a system command freed the
@@ -800,8 +785,6 @@ void RefreshMDIFrame(bool withBorder);
 // main menu (owner-drawn with drawNonClientArea) with its items, a popup menu, or a menu item; through
 // the manager's menu engine, as far as its SkinnedPopups allows.
 void SkinMenusOfComponent(TComponent* component, bool flag, bool drawNonClientArea, TsSkinManager& manager);
-// EnableMenuItem of a system-menu command: enabled, or grayed.
-void EnableSysMenuItem(UINT command, bool enabled, HMENU menu);
 
 // The definition reader's table of TsSkinProvider and its published objects.
 void RegisterSkinProviderClasses();

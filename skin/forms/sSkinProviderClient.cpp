@@ -118,7 +118,7 @@ void TsSkinProvider::PaintForm(HDC given) {
   const HWND window = form_->Handle();
   PAINTSTRUCT ps{};
   const bool destroying = form_->ComponentState().Contains(csDestroying);
-  if (ProviderAnimating() || (SkinSession().InAnimationProcess() && given == nullptr) || destroying) {
+  if (anim_.Hiding() || (SkinSession().InAnimationProcess() && given == nullptr) || destroying) {
     BeginPaint(window, &ps);
     EndPaint(window, &ps);
     return;
@@ -152,7 +152,7 @@ void TsSkinProvider::PaintClient(HDC dc) {
     if (empty || dc != skinData_->PrintTarget) dc = taken.emplace(window).Handle();
   }
   skinData_->SetUpdating(false);
-  if (!ProviderAnimating() && !form_->ComponentState().Contains(csDestroying)) {
+  if (!anim_.Hiding() && !form_->ComponentState().Contains(csDestroying)) {
     {
       const TDCState state(dc);
       ExcludeGraphicChildren(dc, form_);
@@ -281,7 +281,7 @@ bool TsSkinProvider::OnPaint(const TskDCArgs& paint, TskMessageReply& reply) {
     if (skinData_->BackgroundDirty && IsWindowVisible(form_->Handle())) InvalidateRect(form_->Handle(), nullptr, TRUE);
     PAINTSTRUCT ps{};
     const HDC dc = BeginPaint(form_->Handle(), &ps);
-    if (!ProviderAnimating() && !form_->ComponentState().Contains(csDestroying) && form_->FormStyle() != fsMDIForm)
+    if (!anim_.Hiding() && !form_->ComponentState().Contains(csDestroying) && form_->FormStyle() != fsMDIForm)
       PaintControlImage(dc, form_, true, TPoint{0, 0});
     EndPaint(form_->Handle(), &ps);
   } else {

@@ -104,8 +104,8 @@ TskTitlePaintInput TsSkinProvider::TitlePaintInput() {
   in.CaptionSection = captionSectionIndex_;
   in.CaptionIcon = captionIconRect_;
   in.IconVisible = IconVisible();
-  in.VisibleSysButtons = VisibleSysButtonCount();
-  in.ButtonsWidth = ButtonsWidth();
+  in.VisibleSysButtons = skinSysMenu_ != nullptr ? ::VisibleSysButtonCount(in.Title) : 0;
+  in.ButtonsWidth = ::ButtonsWidth(in.Title);
   in.CaptionAlignment = captionAlignment_;
   in.ShowCaption = titleBar_ != nullptr ? titleBar_->ShowCaption() : addedTitle_->ShowMainCaption();
   in.AddedText = addedTitle_->Text();

@@ -102,11 +102,12 @@ void ShowOutline(const TRect& r) {
   gOutline.Drawn = true;
 }
 
-}  // namespace
-
+// EnableMenuItem of a system-menu command: enabled, or grayed.
 void EnableSysMenuItem(UINT command, bool enabled, HMENU menu) {
   EnableMenuItem(menu, command, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED | MF_DISABLED));
 }
+
+}  // namespace
 
 Integer TsSkinProvider::MaximizedTitleHeight() const {
   const TsSkinManager* manager = Manager();
@@ -343,7 +344,7 @@ bool TsSkinProvider::OnWindowPosChanged(const WINDOWPOS* pos, TskMessageReply& r
 
 bool TsSkinProvider::OnMove(TskMessageReply& reply) {
   // A title button's fading window and glow lie over the button's old place on the screen.
-  FreeButtonEffects();
+  FreeOwnerButtonEffects();
   CloseAllGlowEffects(true);
   reply.CallDefault();
   return true;

@@ -48,10 +48,6 @@ TCustomForm* TsSkinProvider::MaximizedMDIChild() const {
 
 // A mask state's size, 16 when the skin has no such mask or the mask's image count or type leave no
 // state image (its sizes are 0 then).
-Integer TsSkinProvider::MDIButtonWidth() const { return MDIButtonSize().X; }
-
-Integer TsSkinProvider::MDIButtonHeight() const { return MDIButtonSize().Y; }
-
 TPoint TsSkinProvider::MDIButtonSize() const {
   const TsSkinManager* manager = Manager();
   const Integer mask = manager != nullptr ? TitleMask(*manager, "SICONCLOSE", "BICONCLOSE") : -1;
@@ -67,7 +63,8 @@ void TsSkinProvider::PlaceMDIButtons(const TskFrameInput& frame) {
     for (TskSysButtonData& button : mdiButtons_) button.Rect = TRect{};
     return;
   }
-  const Integer w = MDIButtonWidth(), h = MDIButtonHeight();
+  const TPoint size = MDIButtonSize();
+  const Integer w = size.X, h = size.Y;
   const Integer f = FrameSysBorderWidth(frame, true);
   const Integer cacheWidth = FrameCacheWidth(frame);
   const Integer y = FrameSysBorderWidthNoExt(frame) + frame.CaptionHeight + frame.Shadow.Top +

@@ -23,6 +23,16 @@
 #include "vcl/gui/WindowDC.h"
 #include "vcl/rtl/FlagHold.h"
 
+// The counters of one menu-line painting pass that the frame's items and the active MDI child's merged
+// items share: the child's next item, the last group the child painted, where its next item goes, and
+// the entry of the window's menu bar that comes next.
+struct TskMenuLinePass {
+  int ChildIndex = 0;
+  Integer LastGroup = -1;
+  Integer X = 0, Y = 0;
+  UINT Position = 0;
+};
+
 namespace {
 
 constexpr Integer kGeneratedEntry = 0x200;  // Tag bit of the Window-menu entries made for the children

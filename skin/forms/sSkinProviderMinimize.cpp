@@ -25,7 +25,7 @@ void TsSkinProvider::StartMinimizeAnimation() {
   const HWND window = form_->Handle();
   TsSkinManager* manager = Manager();
   if (manager != nullptr && manager->AnimEffects().Minimizing->Active && LayeredWindowsAvailable()) {
-    FreeButtonEffects();
+    FreeOwnerButtonEffects();
     TskMinTimer* timer = anim_.BeginMinimize(this);
     if (timer == nullptr) return;
     if (!timer->RunInProgress()) {

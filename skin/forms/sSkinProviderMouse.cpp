@@ -257,7 +257,7 @@ void TsSkinProvider::NCLButtonUp(const TskFrameMouse& mouse, TskMessageReply& re
       }
       if (!RunTitleEffects(effects)) return;
       if (!form_->ComponentState().Contains(csDestroying)) {
-        FreeButtonEffects();
+        FreeOwnerButtonEffects();
         if (form_->HandleAllocated() && IsWindowVisible(form_->Handle()) != FALSE) {
           SetHotButton(-1, false);
           RepaintFrame();
@@ -307,11 +307,10 @@ void TsSkinProvider::NCLButtonUp(const TskFrameMouse& mouse, TskMessageReply& re
         }
       } else if (IsTitleItemCode(code)) {
         if (TskTitleBarItem* item = TitleItemOfCode(code)) {
-          title_.SetPressed(false);
-          item->MouseState = btsHot;
+          const TskTitleEffects released = title_.ReleaseItem(TskHitCode(code));
           item->MouseUp(mbLeft, TShiftState{}, at.X, at.Y);
           if (watch->Gone()) return;
-          RepaintButton(code);
+          RunTitleEffects(released);
         }
       } else if (ResizeMode == rmBorder && BorderResizing()) {
         EndBorderResize();

@@ -406,7 +406,7 @@ bool TsSkinProvider::ButtonFades(TskHitCode code) {
          form_->FormStyle() != fsMDIChild;
 }
 
-void TsSkinProvider::FreeButtonEffects() {
+void TsSkinProvider::FreeOwnerButtonEffects() {
   auto free = [](TskSysButtonData& button) {
     if (button.Anim) {
       button.Anim->SetEnabled(false);
@@ -490,10 +490,7 @@ void TsSkinProvider::SetPressedButton(Integer code) { RunTitleEffects(title_.Pre
 
 bool TsSkinProvider::HasButton(TskHitCode code) { return ButtonOfCode(code.Value()) != nullptr; }
 
-TskButtonState* TsSkinProvider::ItemState(TskHitCode code) {
-  TskTitleBarItem* item = TitleItemOfCode(code.Value());
-  return item != nullptr ? &item->MouseState : nullptr;
-}
+bool TsSkinProvider::HasItem(TskHitCode code) { return TitleItemOfCode(code.Value()) != nullptr; }
 
 bool TsSkinProvider::ItemIsTab(TskHitCode code) {
   const TskTitleBarItem* item = TitleItemOfCode(code.Value());

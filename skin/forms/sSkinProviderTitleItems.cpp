@@ -89,6 +89,9 @@ void TsSkinProvider::LayoutTitleBarIn(const TskTitleInput& in, const TskTitleLay
   area.Right = layout.NextRight - kTitleBarGap;
   area.Bottom = in.BorderWindow ? in.CaptionHeight + in.ShadowTop : in.SysBorderWidthNoExt + in.CaptionHeight + in.ShadowTop;
   titleBar_->UpdateLayout();
+  for (int i = 0; i < titleBar_->Items().Count(); ++i)
+    title_.Place(TskHitCode(TitleItemCode(i)), titleBar_->Items().Items(i)->Visible());
+  title_.KeepTitleItems(titleBar_->Items().Count());
 }
 
 void TsSkinProvider::AddTitleItemSpots(TskTitleInput& in) const {
@@ -106,6 +109,7 @@ void TsSkinProvider::AddTitleItemSpots(TskTitleInput& in) const {
 
 void TsSkinProvider::InitTitleItems() {
   if (titleBar_ == nullptr) return;
+  titleBar_->SetTitleModel(&title_);
   for (int i = 0; i < titleBar_->Items().Count(); ++i) {
     TskTitleBarItem* item = titleBar_->Items().Items(i);
     if (item->SkinData == nullptr) item->SkinData = std::make_unique<TskTitleBarItem::TskItemSkinData>();
@@ -173,6 +177,7 @@ void TsSkinProvider::RepaintTitleItem(TskTitleBarItem& item) {
 
 void TsSkinProvider::ReleaseTitleItems() {
   if (titleBar_ == nullptr) return;
+  if (titleBar_->TitleModel() == &title_) titleBar_->SetTitleModel(nullptr);
   for (int i = 0; i < titleBar_->Items().Count(); ++i) {
     TskTitleBarItem* item = titleBar_->Items().Items(i);
     item->Animation.reset();
@@ -192,8 +197,6 @@ void TsSkinProvider::OwnerTitleItemDblClick(Integer code) {
   TskTitleBarItem* item = TitleItemOfCode(code);
   if (item == nullptr) return;
   item->Animation.reset();
-  title_.SetHot(TskHitCode(code));
-  item->MouseState = btsHot;
-  RepaintButton(code);
+  RunTitleEffects(title_.DoubleClickItem(TskHitCode(code)));
   item->Click();
 }

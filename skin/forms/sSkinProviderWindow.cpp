@@ -111,7 +111,7 @@ void TsSkinProvider::SizeMessage(const TskSize& size, TskMessageReply& reply) {
 // ---- the caption form ----
 
 void TsSkinProvider::UpdateCaptForm(bool fullHeight) {
-  if (!drawNonClientArea_ || anim_.ShowAnimating() || ProviderAnimating() || redrawLockCount_ > 0 ||
+  if (!drawNonClientArea_ || anim_.ShowAnimating() || anim_.Hiding() || redrawLockCount_ > 0 ||
       anim_.State.Has(TskFormState::BlendMoving))
     return;
   // A border window shows the title itself; only the menu line stays in the form's own window.

@@ -36,16 +36,51 @@ TskButtonState* TskTitleModel::Slot(TskHitCode code) {
   return &states_.try_emplace(code.Value(), btsHidden).first->second;
 }
 
+TskButtonState* TskTitleModel::ItemSlot(TskHitCode code) {
+  if (!buttons_->HasItem(code)) return nullptr;
+  return &states_.try_emplace(code.Value(), btsNormal).first->second;
+}
+
 void TskTitleModel::Place(TskHitCode code, bool shown) {
   TskButtonState& state = states_.try_emplace(code.Value(), btsHidden).first->second;
   if (!shown) state = btsHidden;
   else if (state == btsHidden) state = btsNormal;
 }
 
-void TskTitleModel::KeepUserButtons(int count) {
-  std::erase_if(states_, [count](const auto& entry) {
-    return IsUserButtonCode(entry.first) && entry.first >= UserButtonCode(count);
-  });
+void TskTitleModel::KeepCodes(bool (*inRange)(int), int firstGone) {
+  std::erase_if(states_, [inRange, firstGone](const auto& entry) { return inRange(entry.first) && entry.first >= firstGone; });
+}
+
+void TskTitleModel::KeepUserButtons(int count) { KeepCodes(IsUserButtonCode, UserButtonCode(count)); }
+
+void TskTitleModel::KeepTitleItems(int count) { KeepCodes(IsTitleItemCode, TitleItemCode(count)); }
+
+void TskTitleModel::ItemDown(TskHitCode code, bool down) {
+  if (TskButtonState* item = ItemSlot(code)) *item = down ? btsPressed : btsNormal;
+}
+
+void TskTitleModel::ItemMenuClosed(TskHitCode code) {
+  if (TskButtonState* item = ItemSlot(code)) *item = btsNormal;
+}
+
+void TskTitleModel::ItemImagesChanged(TskHitCode code) {
+  if (TskButtonState* item = ItemSlot(code); item != nullptr && *item == btsPressed) *item = btsNormal;
+}
+
+TskTitleEffects TskTitleModel::ReleaseItem(TskHitCode code) {
+  TskButtonState* item = ItemSlot(code);
+  if (item == nullptr) return {};
+  *pressed_ = false;
+  *item = btsHot;
+  return {EffectOf(TskTitleEffectKind::Repaint, code)};
+}
+
+TskTitleEffects TskTitleModel::DoubleClickItem(TskHitCode code) {
+  TskButtonState* item = ItemSlot(code);
+  if (item == nullptr) return {};
+  hot_ = code;
+  *item = btsHot;
+  return {EffectOf(TskTitleEffectKind::Repaint, code)};
 }
 
 void TskTitleModel::Reset() {
@@ -60,7 +95,7 @@ bool TskTitleModel::HeldDown(TskHitCode code) const {
 void TskTitleModel::GoNormal(TskHitCode code, bool repaint, TskTitleEffects& out) {
   if (TskButtonState* state = Slot(code); state != nullptr && *state != btsHidden) *state = btsNormal;
   if (code.IsUserButton()) out.push_back(EffectOf(TskTitleEffectKind::HideHint, code));
-  if (TskButtonState* item = buttons_->ItemState(code)) {
+  if (TskButtonState* item = ItemSlot(code)) {
     *item = btsNormal;
     out.push_back(EffectOf(TskTitleEffectKind::ItemLeave, code));
   }
@@ -85,7 +120,7 @@ TskTitleEffects TskTitleModel::Hover(TskHitCode code, bool repaint) {
   hot_ = code;
   if (*pressed_ || !code.Names()) return out;
   if (TskButtonState* state = Slot(code); state != nullptr && *state != btsHidden) *state = btsHot;
-  TskButtonState* item = buttons_->ItemState(code);
+  TskButtonState* item = ItemSlot(code);
   if (changed) {
     if (code.IsUserButton()) out.push_back(EffectOf(TskTitleEffectKind::ShowHint, code));
     if (item != nullptr) {
@@ -109,11 +144,11 @@ TskTitleEffects TskTitleModel::Press(TskHitCode code) {
   if (code != hot_ && hot_.Names()) {
     // The item that was hot goes normal quietly: it hears no leave (the press is not a move).
     if (TskButtonState* state = Slot(hot_); state != nullptr && *state != btsHidden) *state = btsNormal;
-    if (TskButtonState* item = buttons_->ItemState(hot_)) *item = btsNormal;
+    if (TskButtonState* item = ItemSlot(hot_)) *item = btsNormal;
     ShowChange(hot_, out);
   }
   hot_ = code;
-  if (TskButtonState* item = buttons_->ItemState(code)) {
+  if (TskButtonState* item = ItemSlot(code)) {
     if (buttons_->ItemIsTab(code)) {
       out.push_back(EffectOf(TskTitleEffectKind::DropTabPicture, code));
       hot_ = kHitOutside;

@@ -92,8 +92,8 @@ class IskTitleButtons {
   // The button of a code is there: a system button, the maximised MDI child's while it is maximised, a
   // visible user button. False for any other code (and for title-bar items).
   virtual bool HasButton(TskHitCode code) = 0;
-  // The mouse state of the visible title-bar item of a code; nil for any other code.
-  virtual TskButtonState* ItemState(TskHitCode code) = 0;
+  // The title-bar item of a code is there and visible. False for any other code.
+  virtual bool HasItem(TskHitCode code) = 0;
   // The item of the code is a tab (a tab is pressed by its own mouse-down, never by the title).
   virtual bool ItemIsTab(TskHitCode code) = 0;
   // The maximise button answers a press: maximise enabled, or restore enabled on a maximised form.
@@ -137,8 +137,18 @@ class TskTitleModel {
   // The user buttons from the count on are gone: their states go, so that a button added later starts
   // hidden until it is laid out.
   void KeepUserButtons(int count);
+  // The title-bar items from the count on are gone, as KeepUserButtons does for user buttons.
+  void KeepTitleItems(int count);
   // Every button that is not hidden shows normal (the hot code and the press stay).
   void Reset();
+
+  // The item's own changes of its mouse state. The item repaints itself after each.
+  // Set down (a tab of a group, or by the program) it shows pressed; set up, normal.
+  void ItemDown(TskHitCode code, bool down);
+  // Its drop-down menu closed: it shows normal.
+  void ItemMenuClosed(TskHitCode code);
+  // Its hot, pressed or disabled image changed: a pressed item shows normal.
+  void ItemImagesChanged(TskHitCode code);
 
   // Each transition answers with the effects that show its changes: a button that fades its changes
   // (IskTitleButtons::ButtonFades) fades (see Show), any other shows its state at once (Repaint).
@@ -160,6 +170,11 @@ class TskTitleModel {
   TskTitleEffects ReleaseMDIButton(TskHitCode code);
   // After any release: a held press ends, and a pressed button that the mouse left shows normal again.
   TskTitleEffects EndPress();
+  // The release of a left press on a title-bar item: the press ends and the item shows hot. The owner
+  // lets the item answer the release before it carries the effects out.
+  TskTitleEffects ReleaseItem(TskHitCode code);
+  // The owner's double-click on an item: the item becomes the hot one and shows hot.
+  TskTitleEffects DoubleClickItem(TskHitCode code);
   // A right release on the caption or the icon, or the task bar's request: the system menu.
   TskTitleEffects SystemMenu();
   // How a button shows its state: a fade when the owner fades the button's changes (hot and pressed
@@ -169,6 +184,10 @@ class TskTitleModel {
  private:
   // The state of the button of the code while the owner has it, else nil.
   TskButtonState* Slot(TskHitCode code);
+  // The state of the visible title-bar item of the code, else nil (normal until a transition writes it).
+  TskButtonState* ItemSlot(TskHitCode code);
+  // The states of the codes of a range from a count on go.
+  void KeepCodes(bool (*inRange)(int), int firstGone);
   void GoNormal(TskHitCode code, bool repaint, TskTitleEffects& out);
   // The button of the code shows its changed state: a fade when it fades its changes, else at once.
   void ShowChange(TskHitCode code, TskTitleEffects& out);

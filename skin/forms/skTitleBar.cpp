@@ -170,6 +170,16 @@ TsTitleBar* TskTitleBarItem::TitleBar() const {
   return items != nullptr ? items->TitleBar() : nullptr;
 }
 
+TskTitleModel* TskTitleBarItem::Model() const {
+  const TsTitleBar* bar = TitleBar();
+  return bar != nullptr ? bar->TitleModel() : nullptr;
+}
+
+TskButtonState TskTitleBarItem::MouseState() const {
+  const TskTitleModel* model = Model();
+  return model != nullptr ? std::max(model->State(Code()), btsNormal) : btsNormal;
+}
+
 void TskTitleBarItem::SetAlign(TskItemAlign value) { Store(align_, value); }
 void TskTitleBarItem::SetAutoSize(bool value) { Store(autoSize_, value); }
 void TskTitleBarItem::SetCaption(const AnsiString& value) { Store(caption_, value); }
@@ -194,7 +204,7 @@ void TskTitleBarItem::SetGlyph(const TBitmap* value) {
 void TskTitleBarItem::SetDown(bool value) {
   if (down_ == value) return;
   down_ = value;
-  MouseState = value ? btsPressed : btsNormal;
+  if (TskTitleModel* model = Model()) model->ItemDown(Code(), value);
   Invalidate(false);
 }
 
@@ -214,7 +224,7 @@ void TskTitleBarItem::SetGroupIndex(Integer value) {
 void TskTitleBarItem::SetImageIndexOf(int which, Integer value) {
   if (imageIndexes_[which] == value) return;
   imageIndexes_[which] = value;
-  if (which != 0 && MouseState == btsPressed) MouseState = btsNormal;
+  if (TskTitleModel* model = Model(); model != nullptr && which != 0) model->ItemImagesChanged(Code());
   Invalidate(which == 0);
 }
 
@@ -287,7 +297,7 @@ void TskTitleBarItem::MouseDown(TMouseButton button, TShiftState shift, Integer 
     Invalidate(false);
     menu->Popup(Rect.Left + origin.X, Rect.Bottom + origin.Y);  // returns when the menu closes
     MenuShown = false;
-    MouseState = btsNormal;
+    if (TskTitleModel* model = Model()) model->ItemMenuClosed(Code());
     Animation.reset();
     Invalidate(false);
     Click();

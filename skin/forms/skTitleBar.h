@@ -124,7 +124,11 @@ class TskTitleBarItem : public TCollectionItem {
   TskItemSize ContentSize;  // image or glyph plus caption, from the last auto-size
   bool MenuShown = false;
   bool Pressed = false;
-  TskButtonState MouseState = btsNormal;
+  // The hit code the form's title answers for the item.
+  TskHitCode Code() const { return TskHitCode(TitleItemCode(Index())); }
+  // Hot, pressed or normal, as the title model of the form that adopted the bar keeps it (normal
+  // while no form has adopted it).
+  TskButtonState MouseState() const;
   TRect Rect;              // in the picture of the form's window
   TCustomForm* HostForm = nullptr;  // hosts the item instead of the title bar's form
   TskItemPaintHandler PaintHandler;
@@ -139,7 +143,7 @@ class TskTitleBarItem : public TCollectionItem {
 
   TsTitleBar* TitleBar() const;
   // The state it is painted in: 2 while its menu shows or it is down, else the mouse state.
-  TskButtonState State() const { return MenuShown || down_ ? btsPressed : MouseState; }
+  TskButtonState State() const { return MenuShown || down_ ? btsPressed : MouseState(); }
   // Recomputes the size (autoSize flag and AutoSize set) and asks the form to repaint its title.
   void Invalidate(bool autoSize);
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y);
@@ -157,6 +161,8 @@ class TskTitleBarItem : public TCollectionItem {
  private:
   void SetImageIndexOf(int which, Integer value);
   void ComputeSize();
+  // The title model that keeps the item's mouse state, nil while no provider adopted the bar.
+  TskTitleModel* Model() const;
   // Set a changed value and invalidate with auto-size.
   template <class T>
   void Store(T& field, const T& value) {
@@ -228,6 +234,10 @@ class TsTitleBar : public TComponent {
   std::function<TPoint()> PictureOrigin;
   // The summed widths of the visible items per alignment after the last layout.
   Integer AlignedWidth(TskItemAlign align) const { return widths_[align]; }
+  // The title model of the provider that adopted the bar (nil without one): it keeps the items' hot and
+  // pressed states. The provider sets it while it paints the items and takes it back when it lets them go.
+  TskTitleModel* TitleModel() const { return titleModel_; }
+  void SetTitleModel(TskTitleModel* value) { titleModel_ = value; }
   // The picture of a menu button drawn by the bar itself: three states side by side, its alpha
   // prepared for blending (nil when the resource is missing).
   TBitmap* MenuButtonImage() const { return menuButton_.get(); }
@@ -243,6 +253,7 @@ class TsTitleBar : public TComponent {
   bool showCaption_ = false;
   Integer widths_[4] = {0, 0, 0, 0};
   std::unique_ptr<TBitmap> menuButton_;
+  TskTitleModel* titleModel_ = nullptr;
 };
 
 // The definition reader's tables of TsTitleBar, TskTitleBarItem and TskFontData.

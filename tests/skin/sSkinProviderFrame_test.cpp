@@ -171,7 +171,7 @@ TEST_F(FrameTest, TheCaptionMovesWithItsAlignmentAndStaysInItsRectangle) {
   EXPECT_EQ(boxes[0].Width(), boxes[2].Width()) << "the same text";
   EXPECT_GT(boxes[0].Width(), 40) << "the whole text, not an ellipsis";
   // Right-aligned text ends 12 pixels before the buttons.
-  EXPECT_LE(boxes[2].Right, provider_->SkinData().CacheBitmap->Width() - provider_->ButtonsWidth() - 12);
+  EXPECT_LE(boxes[2].Right, provider_->SkinData().CacheBitmap->Width() - ButtonsWidth(provider_->TitleInput()) - 12);
 }
 
 // The caption is measured in the font it is drawn in, the system's caption font: a measure in the DC's

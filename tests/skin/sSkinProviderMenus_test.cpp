@@ -297,13 +297,13 @@ TEST_F(MenuLineTest, AMaximizedChildsButtonsSitAtTheLinesRightEndAndCommandTheCh
   const TskFrameInput frame = provider_->FrameInput();
   const TRect min = provider_->MDIButton(0).Rect, restore = provider_->MDIButton(1).Rect,
               close = provider_->MDIButton(2).Rect;
-  const Integer w = provider_->MDIButtonWidth();
+  const Integer w = provider_->MDIButtonSize().X;
   EXPECT_EQ(close.Right, FrameCacheWidth(frame) - FrameSysBorderWidth(frame, true) - 1);
   EXPECT_EQ(restore.Right, close.Left - 1);
   EXPECT_EQ(min.Right, restore.Left - 1);
   for (const TRect& r : {min, restore, close}) {
     EXPECT_EQ(r.Width(), w);
-    EXPECT_EQ(r.Height(), provider_->MDIButtonHeight());
+    EXPECT_EQ(r.Height(), provider_->MDIButtonSize().Y);
     EXPECT_GE(r.Top, FrameTitleBottom(frame));  // on the menu line
     EXPECT_LE(r.Bottom, FrameClientOffsetY(frame));
   }

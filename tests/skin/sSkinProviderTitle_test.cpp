@@ -148,7 +148,7 @@ TEST_F(TitleTest, ButtonsArePlacedByTheSystemMetricsAndTheSkinsMasks) {
   EXPECT_EQ(provider_->SysButton(sbMax).Rect.Right, maxRight);
   EXPECT_EQ(provider_->Title().State(kSysButtonCodes[sbMax]), 0);
   EXPECT_EQ(provider_->Title().State(kSysButtonCodes[sbHelp]), -1) << "no help icon: not shown";
-  EXPECT_EQ(provider_->VisibleSysButtonCount(), 3);
+  EXPECT_EQ(VisibleSysButtonCount(provider_->TitleInput()), 3);
   // The icon is 16 pixels for a caption above 16, after the frame and the skin's left margin.
   EXPECT_EQ(provider_->CaptionIconRect().Left, frame + manager_->SkinData.BILeftMargin);
   EXPECT_EQ(provider_->CaptionIconRect().Width(), caption > 16 ? 16 : 8);
@@ -228,7 +228,7 @@ TEST_F(TitleTest, ASkinWithoutTheCloseMaskGivesButtonsOf21By21) {
   LoadVariant(variant);
   ASSERT_LT(manager_->GetMaskIndexByNames("GLOBALINFO", "BICONCLOSE"), 0);
   MakeForm(bsSizeable, kAllIcons);
-  EXPECT_EQ(provider_->SysButtonHeight(), 21);
+  EXPECT_EQ(SysButtonHeight(provider_->TitleInput()), 21);
   EXPECT_EQ(provider_->SysButton(sbClose).Rect.Width(), 21);
   EXPECT_EQ(provider_->SysButton(sbClose).Rect.Height(), 21);
   EXPECT_EQ(provider_->SysButton(sbMax).Rect.Height(), 21) << "every button takes the close button's height";

@@ -310,11 +310,11 @@ TEST_F(TitleBarTest, TheMouseEntersAndLeavesItemsOnce) {
   };
   moveTo(Centre(first->Rect));
   moveTo(TPoint{Centre(first->Rect).X + 1, Centre(first->Rect).Y});
-  EXPECT_EQ(first->MouseState, 1);
+  EXPECT_EQ(first->MouseState(), 1);
   EXPECT_EQ(provider_->Title().Hot().Value(), 2000);
   moveTo(Centre(second->Rect));
-  EXPECT_EQ(first->MouseState, 0);
-  EXPECT_EQ(second->MouseState, 1);
+  EXPECT_EQ(first->MouseState(), 0);
+  EXPECT_EQ(second->MouseState(), 1);
   EXPECT_EQ(events, (std::vector<std::string>{"enter 1", "leave 1", "enter 2"}));
 }
 
@@ -626,10 +626,10 @@ TEST_F(TitleItemFadeTest, AHotItemFadesInOverTenTicksAndGoesAtOnceWhenTheMouseLe
   item->SetAutoSize(false);
   Layout();
   const TPoint p = Centre(item->Rect);
-  item->MouseState = btsHot;
+  provider_->Title().Hover(item->Code(), false);  // hot by the model's own hover
   Repaint();
   const Cardinal hot = CachePixel(p);
-  item->MouseState = btsNormal;
+  provider_->Title().Hover(kHitNone, false);
   Repaint();
   const Cardinal normal = CachePixel(p);
   ASSERT_NE(hot, normal);
@@ -660,7 +660,7 @@ TEST_F(TitleItemFadeTest, AHotItemFadesInOverTenTicksAndGoesAtOnceWhenTheMouseLe
   // the pressed one is whole (the next tick).
   recorder.calls.clear();
   Press(p);
-  EXPECT_EQ(item->MouseState, 2);
+  EXPECT_EQ(item->MouseState(), 2);
   const HWND pressed = item->Animation->FadeWindow();
   EXPECT_EQ(Alphas(recorder, pressed), std::vector<int>{255});
   EXPECT_EQ(item->Animation->PreviousWindow(), fade);
@@ -670,7 +670,7 @@ TEST_F(TitleItemFadeTest, AHotItemFadesInOverTenTicksAndGoesAtOnceWhenTheMouseLe
   // The release fades the hot picture in again while the pressed window stays; then that goes.
   recorder.calls.clear();
   Release(p);
-  EXPECT_EQ(item->MouseState, 1);
+  EXPECT_EQ(item->MouseState(), 1);
   EXPECT_EQ(item->Animation->PreviousWindow(), pressed);
   guitest::PumpFor(300);
   const std::vector<int> again = Alphas(recorder, item->Animation->FadeWindow());
@@ -685,7 +685,7 @@ TEST_F(TitleItemFadeTest, AHotItemFadesInOverTenTicksAndGoesAtOnceWhenTheMouseLe
   SetCursorPos(5, 5);
   guitest::PumpFor(300);
   EXPECT_EQ(provider_->Title().Hot().Value(), -1);
-  EXPECT_EQ(item->MouseState, 0);
+  EXPECT_EQ(item->MouseState(), 0);
   EXPECT_TRUE(Alphas(recorder, window).empty()) << "no fading out";
   EXPECT_EQ(item->Animation->FadeWindow(), nullptr);
   EXPECT_FALSE(IsWindow(window));
@@ -725,7 +725,7 @@ TEST_F(TitleItemFadeTest, AProviderThatGoesLeavesTheItemsNothingOfItself) {
   MakeForm();
   TskTitleBarItem* item = AddItem(bsButton, "Elem");
   Layout();
-  item->MouseState = btsHot;
+  provider_->Title().Hover(item->Code(), false);  // hot by the model's own hover
   item->StartFade(btsHot, provider_, true);
   ASSERT_NE(item->Animation, nullptr);
   ASSERT_TRUE(item->PaintHandler);
@@ -735,6 +735,8 @@ TEST_F(TitleItemFadeTest, AProviderThatGoesLeavesTheItemsNothingOfItself) {
   EXPECT_FALSE(item->PaintHandler);
   EXPECT_FALSE(item->OnChange);
   EXPECT_EQ(item->SkinData, nullptr);
+  EXPECT_EQ(bar_->TitleModel(), nullptr) << "the provider's title model went with it";
+  EXPECT_EQ(item->MouseState(), btsNormal);
   item->SetSkinSection("BUTTON");  // no provider hears it
   guitest::PumpFor(50);
 }
@@ -746,7 +748,7 @@ TEST_F(TitleItemFadeTest, AnItemWithoutAPainterFadesInYellow) {
   TskTitleBarItem* item = AddItem(bsButton, "Elem");
   Layout();
   item->PaintHandler = nullptr;
-  item->MouseState = btsHot;
+  provider_->Title().Hover(item->Code(), false);  // hot by the model's own hover
   TLayeredRecorder recorder;
   item->StartFade(btsHot, provider_, true);
   ASSERT_FALSE(recorder.calls.empty());

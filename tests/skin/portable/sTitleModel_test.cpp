@@ -11,16 +11,16 @@ namespace {
 using K = TskTitleEffectKind;
 
 // A title with the four system buttons (help hidden), one user button (1000), one title-bar button item
-// (2000) and one tab item (2001). The maximise button answers presses unless told otherwise.
+// (2000) and one tab item (2001), both visible. The maximise button answers presses unless told otherwise.
 class FakeTitle : public IskTitleButtons {
  public:
   // The buttons there, and whether the layout shows them.
   std::map<int, bool> Buttons{{8, true}, {9, true}, {20, true}, {21, false}, {1000, true}};
-  std::map<int, TskButtonState> Items{{2000, btsNormal}, {2001, btsNormal}};
+  std::set<int> Items{2000, 2001};
   bool MaxAllowed = true;
 
   bool HasButton(TskHitCode code) override { return Buttons.contains(code.Value()); }
-  TskButtonState* ItemState(TskHitCode code) override { return Find(Items, code); }
+  bool HasItem(TskHitCode code) override { return Items.contains(code.Value()); }
   bool ItemIsTab(TskHitCode code) override { return code.Value() == 2001; }
   bool MaximizeAllowed() override { return MaxAllowed; }
   bool ButtonFades(TskHitCode code) override { return Fading.contains(code.Value()); }
@@ -30,19 +30,11 @@ class FakeTitle : public IskTitleButtons {
   TskTitleModel Model(bool& pressed, TskTitleRules rules = TskTitleRules::Form()) {
     TskTitleModel model(*this, pressed, rules);
     for (const auto& [code, shown] : Buttons) model.Place(TskHitCode(code), shown);
+    for (const int code : Items) model.Place(TskHitCode(code), true);
     return model;
   }
-  // A button's state as its model keeps it, an item's as the item keeps it.
-  TskButtonState StateOf(const TskTitleModel& model, int code) {
-    if (TskButtonState* item = Find(Items, TskHitCode(code))) return *item;
-    return model.State(TskHitCode(code));
-  }
-
- private:
-  static TskButtonState* Find(std::map<int, TskButtonState>& states, TskHitCode code) {
-    const auto it = states.find(code.Value());
-    return it != states.end() ? &it->second : nullptr;
-  }
+  // A button's or an item's state as its model keeps it.
+  TskButtonState StateOf(const TskTitleModel& model, int code) { return model.State(TskHitCode(code)); }
 };
 
 TskTitleEffect E(K kind, int code) {
@@ -276,10 +268,14 @@ TEST(TitleModel, MDIButtonsPressAndReleaseThroughTheModel) {
 // of events on a title with the system buttons, a maximised MDI child's three and one user button, then
 // reads the states back from the model.
 TEST(TitleModel, OwnsTheStatesItsTransitionsWrite) {
-  enum Kind { Show, Hide, Hover, Press, Release, ReleaseMDI, EndPress, Leave, Reset, SystemMenu, KeepUser, Gone };
+  enum Kind {
+    Show, Hide, Hover, Press, Release, ReleaseMDI, EndPress, Leave, Reset, SystemMenu, KeepUser, Gone,
+    // The title-bar items' own events.
+    ShowItem, HideItem, Visible, ReleaseItem, DoubleClick, Down, Up, MenuClosed, NewImages, KeepItems
+  };
   struct Event {
     Kind kind;
-    int code = 0;  // KeepUser: the count of user buttons kept
+    int code = 0;  // KeepUser, KeepItems: the count of user buttons or items kept
   };
   struct Case {
     const char* name;
@@ -308,6 +304,26 @@ TEST(TitleModel, OwnsTheStatesItsTransitionsWrite) {
       {"user buttons past the count go: one added later starts hidden", {{Hover, 1000}, {KeepUser, 0}, {Hover, 1000}},
        {{1000, btsHidden}}},
       {"user buttons within the count stay", {{Hover, 1000}, {KeepUser, 1}}, {{1000, btsHot}}},
+      {"items: the hot state moves with the mouse", {{Hover, 2000}, {Hover, 2001}}, {{2000, btsNormal}, {2001, btsHot}}},
+      {"an item's press lets the hot item go", {{Hover, 2001}, {Press, 2000}}, {{2001, btsNormal}, {2000, btsPressed}}},
+      {"a released item shows hot", {{Hover, 2000}, {Press, 2000}, {ReleaseItem, 2000}}, {{2000, btsHot}}},
+      {"the end of the press leaves a pressed item to its own release", {{Press, 2000}, {EndPress}},
+       {{2000, btsPressed}}},
+      {"its drop-down closed, an item shows normal", {{Hover, 2000}, {Press, 2000}, {MenuClosed, 2000}},
+       {{2000, btsNormal}}},
+      {"a double-click makes the item hot", {{DoubleClick, 2000}}, {{2000, btsHot}, {2001, btsNormal}}},
+      {"set down an item shows pressed", {{Hover, 2000}, {Down, 2000}}, {{2000, btsPressed}}},
+      {"set up a hot item shows normal", {{Hover, 2000}, {Up, 2000}}, {{2000, btsNormal}}},
+      {"new images let a pressed item up", {{Press, 2000}, {NewImages, 2000}}, {{2000, btsNormal}}},
+      {"new images leave a hot item hot", {{Hover, 2000}, {NewImages, 2000}}, {{2000, btsHot}}},
+      {"a hidden item is hidden, and a hover leaves it so", {{Hover, 2000}, {HideItem, 2000}, {Hover, 2001}, {Hover, 2000}},
+       {{2000, btsHidden}, {2001, btsNormal}}},
+      {"an item shown again shows normal", {{Hover, 2000}, {HideItem, 2000}, {ShowItem, 2000}}, {{2000, btsNormal}}},
+      {"an item shown before the layout placed it answers", {{HideItem, 2000}, {Visible, 2000}, {Hover, 2000}},
+       {{2000, btsHot}}},
+      {"items past the count go, the user buttons stay", {{Hover, 1000}, {Down, 2001}, {KeepItems, 1}},
+       {{2001, btsHidden}, {1000, btsHot}}},
+      {"items within the count stay", {{Hover, 2001}, {KeepItems, 2}}, {{2001, btsHot}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -330,6 +346,26 @@ TEST(TitleModel, OwnsTheStatesItsTransitionsWrite) {
         case SystemMenu: model.SystemMenu(); break;
         case KeepUser: model.KeepUserButtons(e.code); break;
         case Gone: title.Buttons.erase(e.code); break;
+        case ShowItem:  // the owner shows it, and the layout places it
+          title.Items.insert(e.code);
+          model.Place(code, true);
+          break;
+        case Visible: title.Items.insert(e.code); break;  // not laid out yet
+        case HideItem:
+          title.Items.erase(e.code);
+          model.Place(code, false);
+          break;
+        case ReleaseItem: model.ReleaseItem(code); break;
+        case DoubleClick: model.DoubleClickItem(code); break;
+        case Down: model.ItemDown(code, true); break;
+        case Up: model.ItemDown(code, false); break;
+        case MenuClosed: model.ItemMenuClosed(code); break;
+        case NewImages: model.ItemImagesChanged(code); break;
+        case KeepItems:
+          for (auto it = title.Items.begin(); it != title.Items.end();)
+            it = *it >= TitleItemCode(e.code) ? title.Items.erase(it) : std::next(it);
+          model.KeepTitleItems(e.code);
+          break;
       }
     }
     for (const auto& [code, state] : c.after) EXPECT_EQ(model.State(TskHitCode(code)), state) << code;
