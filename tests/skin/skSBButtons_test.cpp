@@ -26,7 +26,7 @@
 
 namespace {
 
-using skintest::SkinFixture;
+using skintest::SkinnedFormFixture;
 using skintest::TSkinVariant;
 
 // A window printed into a 32-bit bitmap; pixels read as COLORREF (0x00BBGGRR).

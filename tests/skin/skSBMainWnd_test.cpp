@@ -27,7 +27,7 @@
 
 namespace {
 
-using skintest::SkinFixture;
+using skintest::SkinnedFormFixture;
 using skintest::TSkinnedPanel;
 using skintest::TSkinVariant;
 

@@ -27,7 +27,7 @@
 
 namespace {
 
-using skintest::SkinFixture;
+using skintest::SkinnedFormFixture;
 
 // What the window's own procedure received of the scroll protocol.
 struct TSeen {

@@ -21,7 +21,7 @@
 
 namespace {
 
-using skintest::SkinFixture;
+using skintest::SkinnedFormFixture;
 
 // A 32-bit bitmap with a DC to print windows into; pixels read as 0xRRGGBB.
 class TPrintTarget {
