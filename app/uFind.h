@@ -3,14 +3,14 @@
 // DS2), with the number of hits below. The window lives from start-up to exit and is only shown and
 // hidden; it closes the query when it closes, so the query is open exactly while the window is up.
 #pragma once
+#include "app/uMemoCopyMenu.h"
 #include "vcl/gui/Button.h"
 #include "vcl/gui/DBGrid.h"
 #include "vcl/gui/DBMemo.h"
 #include "vcl/gui/Form.h"
 #include "vcl/gui/Label.h"
-#include "vcl/gui/PopupMenu.h"
 
-class TfrmFind : public TForm {
+class TfrmFind : public TForm, public TMemoCopyMenu {
  public:
   using TForm::TForm;
 
@@ -18,9 +18,6 @@ class TfrmFind : public TForm {
   TDBMemo* MemoFind = nullptr;
   TLabel* Label1 = nullptr;
   TButton* btnOK = nullptr;
-  TPopupMenu* PopupMenu2 = nullptr;
-  TMenuItem* mnuCopy = nullptr;
-  TMenuItem* mnuSelectAll = nullptr;
 
   // Shows the hit count ("Találat: N rekord.") and starts on the list.
   void FormShow(TObject* sender);
@@ -28,12 +25,12 @@ class TfrmFind : public TForm {
   // day is edited it cannot).
   void FormClose(TObject* sender, TCloseAction& action);
   void btnOKClick(TObject* sender);
-  void mnuCopyClick(TObject* sender);
-  void mnuSelectAllClick(TObject* sender);
-  void PopupMenu2Popup(TObject* sender);
 
   void DefineFields(TFieldTable& fields) override;
   void DefineMethods(TMethodTable& methods) override;
+
+ protected:
+  TCustomMemo* MenuMemo() const override { return MemoFind; }
 };
 
 extern TfrmFind* frmFind;

@@ -188,39 +188,37 @@ void SaveDiary(Diary& diary, TStream& file, Byte algorithm) {
   diary.cursor.SaveTableToStream(file, algorithm, 9, 2097152, false, false);
 }
 
-// The body is coded on `threads` threads (state.range(1); 0: one per core), so the save pairs are timed
-// by the clock on both sides.
-void OursSave(benchmark::State& state) {
+// Saves a closed diary of state.range(0) rows per iteration and hands each table stream to `store`.
+// The body is coded on state.range(1) threads (0: one per core), so the save pairs are timed by the
+// clock on both sides.
+template <class Store>
+void TimedSave(benchmark::State& state, Store store) {
   Diary diary;
   diary.InsertAll(RowsOf(static_cast<int>(state.range(0))));
   diary.CloseTable();
-  Int64 fileBytes = 0;
   const Integer threadsBefore = CompressionThreads;
   CompressionThreads = static_cast<Integer>(state.range(1));
   const bench::PageFaults faults(state);
   for (auto _ : state) {
     TMemoryStream file;
     diary.cursor.SaveTableToStream(file, 1, 9, 2097152, false, false);
-    fileBytes = file.GetSize();
+    store(file);
   }
   CompressionThreads = threadsBefore;
-  state.counters["file_bytes"] = static_cast<double>(fileBytes);
   diary.cursor.OpenTable(nullptr, nullptr, nullptr);
   diary.cursor.CurrentRecordBuffer = diary.cursor.AllocRecordBuffer();
 }
 
+void OursSave(benchmark::State& state) {
+  Int64 fileBytes = 0;
+  TimedSave(state, [&](TMemoryStream& file) { fileBytes = file.GetSize(); });
+  state.counters["file_bytes"] = static_cast<double>(fileBytes);
+}
+
 // The same save into a file on disk, flushed there, as SQLite's backup into a file is.
 void OursSaveFile(benchmark::State& state) {
-  Diary diary;
-  diary.InsertAll(RowsOf(static_cast<int>(state.range(0))));
-  diary.CloseTable();
   const std::string path = BenchFile(".save");
-  const Integer threadsBefore = CompressionThreads;
-  CompressionThreads = static_cast<Integer>(state.range(1));
-  const bench::PageFaults faults(state);
-  for (auto _ : state) {
-    TMemoryStream file;
-    diary.cursor.SaveTableToStream(file, 1, 9, 2097152, false, false);
+  TimedSave(state, [&](TMemoryStream& file) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr || std::fwrite(file.Memory(), 1, static_cast<std::size_t>(file.GetSize()), f) !=
                             static_cast<std::size_t>(file.GetSize()))
@@ -230,11 +228,8 @@ void OursSaveFile(benchmark::State& state) {
       ::fsync(::fileno(f));
       std::fclose(f);
     }
-  }
-  CompressionThreads = threadsBefore;
+  });
   std::filesystem::remove(path);
-  diary.cursor.OpenTable(nullptr, nullptr, nullptr);
-  diary.cursor.CurrentRecordBuffer = diary.cursor.AllocRecordBuffer();
 }
 
 // zlib -9 over the bytes of the same table stream stored uncompressed.

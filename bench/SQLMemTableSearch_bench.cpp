@@ -14,44 +14,13 @@
 #include "engine/sql/SQLMemExpression.h"
 #include "engine/storage/SQLMemMemoryTable.h"
 #include "engine/storage/SQLMemSession.h"
+#include "tests/engine/storage/TableCursor.h"
 
 namespace {
 
-class BenchSession : public TSQLMemBaseSession {
- public:
-  bool GetConnected() override { return true; }
-  void SetConnected(bool /*connected*/) override {}
-};
-
-class BenchCursor : public TSQLMemCursor {
- public:
-  explicit BenchCursor(TSQLMemBaseSession& session) : session_(session) { TableName = "bench"; }
-  ~BenchCursor() override {
-    if (CurrentRecordBuffer != nullptr) FreeRecordBuffer(CurrentRecordBuffer);
-  }
-  void ClearRecordBuffer(Byte* recordBuffer, bool /*applyDefaults*/) override {
-    for (Integer i = 0; i < FieldDefs->NullBitmapSize(); ++i) recordBuffer[i] = 0xFF;
-  }
-  TStream* OpenBLOB(Integer /*fieldNo*/, Byte /*mode*/) override { return nullptr; }
-  void CloseBLOB(Integer /*fieldNo*/) override {}
-  TSQLMemBaseSession* StorageSession() const override { return &session_; }
-  void RefreshDefs() override {
-    FieldDefs->Assign(table->TableFieldDefs());
-    FieldDefs->UpdateLayout();
-    IndexDefs->Assign(table->IndexManager()->IndexDefs);
-    ComputeBufferGeometry();
-    ProjectAllFields();
-    if (CurrentRecordBuffer == nullptr) CurrentRecordBuffer = AllocRecordBuffer();
-  }
-  TSQLMemTableData* table = nullptr;
-
- private:
-  TSQLMemBaseSession& session_;
-};
-
 // A table bench(ID int primary key, Plain int) with rows ID = Plain = 0..n-1, and a cursor on it.
 struct BenchTable {
-  explicit BenchTable(Integer n) : cursor(session) {
+  explicit BenchTable(Integer n) : cursor(&session, "bench") {
     database.AddSession(&session);
     TSQLMemFieldDefs fields;
     for (const char* name : {"ID", "Plain"}) {
@@ -85,9 +54,9 @@ struct BenchTable {
     DropTableData(gone, &session, false, true);
   }
 
-  BenchSession session;
+  TableTestSession session;
   TSQLMemMemoryDatabaseData database{"BENCH"};
-  BenchCursor cursor;
+  TableCursor cursor;
   TSQLMemMemoryTableData* table = nullptr;
 };
 

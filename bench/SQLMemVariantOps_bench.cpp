@@ -9,23 +9,23 @@
 namespace {
 
 // Same types: the sum is overwritten in its own block, nothing is allocated per row.
-void BM_RunningSumOfIntegers(benchmark::State& state) {
+template <class T>
+void RunningSum(benchmark::State& state, void (TSQLMemVariant::*set)(T), T (TSQLMemVariant::*get)() const, T step) {
   InitializeEngineFoundation();
   TSQLMemVariant sum, row;
-  sum.SetAsInteger(0);
-  row.SetAsInteger(7);
+  (sum.*set)(T{0});
+  (row.*set)(step);
   for (auto _ : state) sum.Add(row);
-  benchmark::DoNotOptimize(sum.GetAsInteger());
+  benchmark::DoNotOptimize((sum.*get)());
+}
+
+void BM_RunningSumOfIntegers(benchmark::State& state) {
+  RunningSum<Integer>(state, &TSQLMemVariant::SetAsInteger, &TSQLMemVariant::GetAsInteger, 7);
 }
 BENCHMARK(BM_RunningSumOfIntegers);
 
 void BM_RunningSumOfDoubles(benchmark::State& state) {
-  InitializeEngineFoundation();
-  TSQLMemVariant sum, row;
-  sum.SetAsDouble(0);
-  row.SetAsDouble(0.25);
-  for (auto _ : state) sum.Add(row);
-  benchmark::DoNotOptimize(sum.GetAsDouble());
+  RunningSum<double>(state, &TSQLMemVariant::SetAsDouble, &TSQLMemVariant::GetAsDouble, 0.25);
 }
 BENCHMARK(BM_RunningSumOfDoubles);
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <vector>
+#include "GuiTiming.h"
 #include "SkinAlphaCases.h"
 #include "SkinTiming.h"
 #include "skin/forms/sSkinProvider.h"
@@ -27,22 +28,6 @@ namespace {
 
 using skinbench::kHeight;
 using skinbench::kWidth;
-
-double MedianMs(int rounds, const std::function<void()>& paint) {
-  LARGE_INTEGER frequency, start, end;
-  QueryPerformanceFrequency(&frequency);
-  paint();
-  std::vector<double> times;
-  for (int i = 0; i < rounds; ++i) {
-    QueryPerformanceCounter(&start);
-    paint();
-    GdiFlush();
-    QueryPerformanceCounter(&end);
-    times.push_back(1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart));
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
 
 // A full-HD 32-bit DIB section filled with one premultiplied value.
 std::unique_ptr<TBitmap> Dib(Cardinal fill) {

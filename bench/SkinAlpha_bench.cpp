@@ -22,24 +22,26 @@ struct Image {
   TsPixelView view;
 };
 
-void SectionBackground(benchmark::State& state, skinbench::Case c) {
-  Image target(kWidth, kHeight, 0xFF808080u);
+// One painter of the skin over a full-HD target of one colour, the whole target per iteration.
+using SkinPaint = void (skinbench::SkinFixture::*)(const TsPixelView&) const;
+
+template <SkinPaint Paint, Cardinal Fill>
+void PaintTarget(benchmark::State& state, skinbench::Case c) {
+  Image target(kWidth, kHeight, Fill);
   const skinbench::SkinFixture skin(c);
   for (auto _ : state) {
-    skin.PaintSection(target.view);
+    (skin.*Paint)(target.view);
     benchmark::DoNotOptimize(target.pixels.data());
   }
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
+void SectionBackground(benchmark::State& state, skinbench::Case c) {
+  PaintTarget<&skinbench::SkinFixture::PaintSection, 0xFF808080u>(state, c);
+}
+
 void NinePartMask(benchmark::State& state, skinbench::Case c) {
-  Image target(kWidth, kHeight, 0xFF202020u);
-  const skinbench::SkinFixture skin(c);
-  for (auto _ : state) {
-    skin.PaintMask(target.view);
-    benchmark::DoNotOptimize(target.pixels.data());
-  }
-  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+  PaintTarget<&skinbench::SkinFixture::PaintMask, 0xFF202020u>(state, c);
 }
 
 // The anchor: d = s + d * (255 - sA) / 255 per byte, premultiplied source, every pixel.

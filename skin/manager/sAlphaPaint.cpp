@@ -131,6 +131,18 @@ struct TStretchedPart {
     const bool shrinksX = width < part.Width(), shrinksY = height < part.Height();
     return bothDirections || shrinksX != shrinksY;
   }
+  // Lays the part over targetRect of the target, clipped to the target: composeRow(target row, image
+  // row, weight row, width) for each row of the clipped rect.
+  template <class RowOp>
+  void Lay(const TsPixelView& target, const TRect& targetRect, RowOp&& composeRow) {
+    const TRect r = ClipRect(targetRect, target.Width, target.Height);
+    for (Integer y = r.Top; y < r.Bottom; ++y) {
+      Cardinal* t = target.Row(y);
+      const Cardinal* s = Image.Row(y - targetRect.Top) - targetRect.Left;
+      const Cardinal* m = Weights.Row(y - targetRect.Top) - targetRect.Left;
+      composeRow(t + r.Left, s + r.Left, m + r.Left, r.Width());
+    }
+  }
   TStretchedRows Image, Weights;
 };
 
@@ -309,59 +321,65 @@ void CopyThroughMask(const TsPixelView& target, const TsPixelView& source, const
   }
 }
 
+namespace {
+
+// Copies from an image whose weights stand `weightOffset` rows below its face: the source rect is cut to
+// the target rect and clipped to both pictures, and each place gets put(target pixel, face pixel, weight
+// pixel, target x, target y).
+template <class Put>
+void ForEachWeightedPixel(const TsPixelView& target, const TRect& targetRect, const TRect& sourceRect,
+                          const TsPixelView& image, Integer weightOffset, Put&& put) {
+  const TsCopyArea a = ClipCopyArea(targetRect.Left, targetRect.Top, CutToSize(sourceRect, targetRect), target.Width,
+                                    target.Height, image.Width, image.Height - weightOffset);
+  for (Integer y = 0; y < a.Height; ++y) {
+    Cardinal* d = target.Row(a.TargetY + y) + a.TargetX;
+    const Cardinal* s = image.Row(a.SourceY + y) + a.SourceX;
+    const Cardinal* m = image.Row(a.SourceY + weightOffset + y) + a.SourceX;
+    for (Integer x = 0; x < a.Width; ++x) put(d[x], s[x], m[x], Int64{a.TargetX} + x, Int64{a.TargetY} + y);
+  }
+}
+
+}  // namespace
+
 void CopyMaskFromMaster(const TsPixelView& target, const TRect& rect, const TRect& sourceRect,
                         const TsMaskData& mask, const TsPixelView& maskImage, const TsBgPixels& background) {
   if (target.IsEmpty() || maskImage.IsEmpty()) return;
-  const TRect sr = CutToSize(sourceRect, rect);
   const bool alphaHalf = mask.MaskType > 0;
   const Integer offset = alphaHalf ? MaskStateHeight(mask) : 0;
-  const TsCopyArea a = ClipCopyArea(rect.Left, rect.Top, sr, target.Width, target.Height, maskImage.Width,
-                                    maskImage.Height - offset);
-  for (Integer y = 0; y < a.Height; ++y) {
-    Cardinal* d = target.Row(a.TargetY + y) + a.TargetX;
-    const Cardinal* s = maskImage.Row(a.SourceY + y) + a.SourceX;
-    const Cardinal* m = maskImage.Row(a.SourceY + offset + y) + a.SourceX;
-    for (Integer x = 0; x < a.Width; ++x) {
-      if (s[x] == kKeyPixel) {
-        Cardinal p;
-        if (BackgroundPixel(background, Int64{a.TargetX} + x, Int64{a.TargetY} + y, p)) d[x] = p;
-      } else {
-        d[x] = alphaHalf ? MixByWeights(d[x], s[x], m[x], s[x]) : s[x];
-      }
-    }
-  }
+  ForEachWeightedPixel(target, rect, sourceRect, maskImage, offset,
+                       [&](Cardinal& d, Cardinal s, Cardinal m, Int64 x, Int64 y) {
+                         if (s == kKeyPixel) {
+                           Cardinal p;
+                           if (BackgroundPixel(background, x, y, p)) d = p;
+                         } else {
+                           d = alphaHalf ? MixByWeights(d, s, m, s) : s;
+                         }
+                       });
 }
 
 void CopyMaskPartOverBackground(const TsPixelView& target, const TRect& targetRect, const TRect& sourceRect,
                                 Integer alphaOffset, const TsBgPixels& background, const TsPixelView& maskImage) {
   if (target.IsEmpty() || maskImage.IsEmpty() || alphaOffset < 0) return;
-  const TRect sr = CutToSize(sourceRect, targetRect);
-  const TsCopyArea a = ClipCopyArea(targetRect.Left, targetRect.Top, sr, target.Width, target.Height,
-                                    maskImage.Width, maskImage.Height - alphaOffset);
-  for (Integer y = 0; y < a.Height; ++y) {
-    Cardinal* d = target.Row(a.TargetY + y) + a.TargetX;
-    const Cardinal* s = maskImage.Row(a.SourceY + y) + a.SourceX;
-    const Cardinal* m = maskImage.Row(a.SourceY + alphaOffset + y) + a.SourceX;
-    for (Integer x = 0; x < a.Width; ++x) {
-      if (s[x] == kKeyPixel) {
-        Cardinal p;
-        if (background.HasBitmap()) {
-          if (BackgroundPixel(background, Int64{a.TargetX} + x, Int64{a.TargetY} + y, p)) d[x] = p;
-        } else {
-          d[x] &= 0x00FFFFFFu;
-        }
-        continue;
-      }
-      Cardinal alpha = d[x] >> 24;
-      const Cardinal opacity = 255u - static_cast<Cardinal>(Red(m[x]));
-      if (alpha == 0) {
-        alpha = opacity;
-      } else if (alpha != 255) {
-        alpha = std::max(alpha, opacity);
-      }
-      d[x] = MixByWeights(d[x], s[x], m[x], alpha << 24);
-    }
-  }
+  ForEachWeightedPixel(target, targetRect, sourceRect, maskImage, alphaOffset,
+                       [&](Cardinal& d, Cardinal s, Cardinal m, Int64 x, Int64 y) {
+                         if (s == kKeyPixel) {
+                           Cardinal p;
+                           if (background.HasBitmap()) {
+                             if (BackgroundPixel(background, x, y, p)) d = p;
+                           } else {
+                             d &= 0x00FFFFFFu;
+                           }
+                           return;
+                         }
+                         Cardinal alpha = d >> 24;
+                         const Cardinal opacity = 255u - static_cast<Cardinal>(Red(m));
+                         if (alpha == 0) {
+                           alpha = opacity;
+                         } else if (alpha != 255) {
+                           alpha = std::max(alpha, opacity);
+                         }
+                         d = MixByWeights(d, s, m, alpha << 24);
+                       });
 }
 
 namespace {
@@ -436,12 +454,7 @@ void StretchMaskPartOverBackground(const TsPixelView& target, const TRect& targe
   }
   if (Int64{sourceRect.Bottom} + alphaOffset > maskImage.Height) return;
   TStretchedPart part(maskImage, sourceRect, alphaOffset, targetRect.Width(), targetRect.Height(), bothDirections);
-  for (Integer y = r.Top; y < r.Bottom; ++y) {
-    Cardinal* t = target.Row(y);
-    const Cardinal* s = part.Image.Row(y - targetRect.Top) - targetRect.Left;
-    const Cardinal* m = part.Weights.Row(y - targetRect.Top) - targetRect.Left;
-    ComposeRow(t + r.Left, s + r.Left, m + r.Left, r.Width());
-  }
+  part.Lay(target, targetRect, ComposeRow);
 }
 
 TsBorderWidths FitBorders(const TsMaskData& mask, Integer width, Integer height) {
@@ -677,12 +690,7 @@ void StretchMaskPart(const TsPixelView& target, const TRect& targetRect, const T
     return;
   }
   TStretchedPart part(image, sourceRect, offset, targetRect.Width(), targetRect.Height(), bothDirections);
-  for (Integer y = r.Top; y < r.Bottom; ++y) {
-    Cardinal* t = target.Row(y);
-    const Cardinal* s = part.Image.Row(y - targetRect.Top) - targetRect.Left;
-    const Cardinal* m = part.Weights.Row(y - targetRect.Top) - targetRect.Left;
-    WeighRowOpaque(t + r.Left, s + r.Left, m + r.Left, r.Width());
-  }
+  part.Lay(target, targetRect, WeighRowOpaque);
 }
 
 }  // namespace
@@ -732,26 +740,20 @@ void CopyGlyphWithAlphaHalf(const TsPixelView& target, const TRect& targetRect, 
     return;
   }
   const Integer stateH = sourceRect.Height() / (mask.MaskType + 1);
-  const TRect sr = CutToSize({sourceRect.Left, sourceRect.Top, sourceRect.Right, sourceRect.Top + stateH}, targetRect);
-  const TsCopyArea a = ClipCopyArea(targetRect.Left, targetRect.Top, sr, target.Width, target.Height, source.Width,
-                                    source.Height - stateH);
-  for (Integer y = 0; y < a.Height; ++y) {
-    Cardinal* d = target.Row(a.TargetY + y) + a.TargetX;
-    const Cardinal* s = source.Row(a.SourceY + y) + a.SourceX;
-    const Cardinal* m = source.Row(a.SourceY + stateH + y) + a.SourceX;
-    for (Integer x = 0; x < a.Width; ++x) {
-      const int w = Red(m[x]);
-      if (s[x] == kKeyPixel || w >= 255) continue;
-      Cardinal weights = m[x];
-      if (blendMode != 1) {
-        weights = 0;
-        for (int c = 0; c < 3; ++c) weights |= static_cast<Cardinal>(std::min(Channel(m[x], c) + 100, 255)) << (8 * c);
-      }
-      const Cardinal alpha = d[x] >> 24;
-      const Cardinal grown = alpha + (((255 - alpha) * static_cast<Cardinal>(255 - w)) >> 8);
-      d[x] = MixByWeights(d[x], s[x], weights, grown << 24);
-    }
-  }
+  ForEachWeightedPixel(target, targetRect, {sourceRect.Left, sourceRect.Top, sourceRect.Right, sourceRect.Top + stateH},
+                       source, stateH, [&](Cardinal& d, Cardinal s, Cardinal m, Int64, Int64) {
+                         const int w = Red(m);
+                         if (s == kKeyPixel || w >= 255) return;
+                         Cardinal weights = m;
+                         if (blendMode != 1) {
+                           weights = 0;
+                           for (int c = 0; c < 3; ++c)
+                             weights |= static_cast<Cardinal>(std::min(Channel(m, c) + 100, 255)) << (8 * c);
+                         }
+                         const Cardinal alpha = d >> 24;
+                         const Cardinal grown = alpha + (((255 - alpha) * static_cast<Cardinal>(255 - w)) >> 8);
+                         d = MixByWeights(d, s, weights, grown << 24);
+                       });
 }
 
 void PaintMaskGlyph(const TsPixelView& target, Integer x, Integer y, Integer state, const TsBgPixels& background,

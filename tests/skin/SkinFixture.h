@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "skin/adapters/skDials.h"
 #include "skin/adapters/skSkinFloors.h"
 #include "skin/builtin/skOptionsText.h"
 #include "skin/forms/sCommonData.h"
@@ -20,6 +22,7 @@
 #include "skin/manager/sSkinSession.h"
 #include "skin/portable/SkinFixtures.h"
 #include "vcl/gui/Dib32.h"
+#include "vcl/gui/Form.h"
 #include "vcl/gui/GuiTestSupport.h"
 
 namespace skintest {
@@ -139,6 +142,43 @@ class SkinFixture : public ::testing::Test {
  private:
   TsFreshSkinSession session_;
   TskSkinMessageHook previousHook_;
+};
+
+// The skin with a shown form of the given size at (40, 40), for tests of adapters on its controls. The
+// form goes before the skin does.
+class SkinnedFormFixture : public SkinFixture {
+ protected:
+  explicit SkinnedFormFixture(int width = 320, int height = 240) : width_(width), height_(height) {}
+  void SetUp() override {
+    SkinFixture::SetUp();
+    form_.reset(New<TForm>(nullptr));
+    form_->SetBounds(40, 40, width_, height_);
+    form_->Show();
+  }
+  void TearDown() override {
+    form_.reset();
+    SkinFixture::TearDown();
+  }
+
+  std::unique_ptr<TForm> form_;
+
+ private:
+  int width_;
+  int height_;
+};
+
+// The skin with the skinning of dialogs registered before the manager comes and unregistered after it
+// has gone, as the program does.
+class SkinDialogsFixture : public SkinFixture {
+ protected:
+  void SetUp() override {
+    RegisterSkinDialogs();
+    SkinFixture::SetUp();
+  }
+  void TearDown() override {
+    SkinFixture::TearDown();
+    UnregisterSkinDialogs();
+  }
 };
 
 // One call of a layered-window entry.

@@ -618,13 +618,9 @@ LRESULT CALLBACK SelfPaintingProc(HWND window, UINT msg, WPARAM wParam, LPARAM l
 }
 
 TEST_F(CommonData, AnUnansweredRequestPaintsThroughAMovedViewportOrAnswersTheGlobalColour) {
-  WNDCLASSW cls{};
-  cls.lpfnWndProc = SelfPaintingProc;
-  cls.hInstance = GetModuleHandleW(nullptr);
-  cls.lpszClassName = L"QnSelfPainting";
-  RegisterClassW(&cls);
+  guitest::RegisterWindowClass(L"QnSelfPainting", SelfPaintingProc);
   const HWND window = CreateWindowExW(0, L"QnSelfPainting", L"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
-                                      cls.hInstance, nullptr);
+                                      GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(window, nullptr);
 
   TskBgRequest colour;
@@ -649,7 +645,7 @@ TEST_F(CommonData, AnUnansweredRequestPaintsThroughAMovedViewportOrAnswersTheGlo
       EXPECT_EQ(out.At(x, y) & 0x00FFFFFFu, red ? 0x00FF0000u : 0x000000FFu) << x << "," << y;
     }
   DestroyWindow(window);
-  UnregisterClassW(L"QnSelfPainting", cls.hInstance);
+  UnregisterClassW(L"QnSelfPainting", GetModuleHandleW(nullptr));
 
   // A raw window without parent has the default background.
   const TskBgInfo none = GetParentBgOfWnd(form_->Handle());

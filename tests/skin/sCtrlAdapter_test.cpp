@@ -427,16 +427,11 @@ TEST_F(CtrlAdapterTest, AdaptedControlsHearTheEndOfThePaintedClientsUpdate) {
 }
 
 // The hook's run-time provider of a dialog makes its adapter once the form is activated.
-class CtrlAdapterDialogs : public SkinFixture {
+class CtrlAdapterDialogs : public SkinDialogsFixture {
  protected:
-  void SetUp() override {
-    RegisterSkinDialogs();
-    SkinFixture::SetUp();
-  }
   void TearDown() override {
     delete form_;
-    SkinFixture::TearDown();
-    UnregisterSkinDialogs();
+    SkinDialogsFixture::TearDown();
   }
   TForm* form_ = nullptr;
 };

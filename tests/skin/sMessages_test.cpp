@@ -132,12 +132,9 @@ LRESULT CALLBACK EchoProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 TEST(SkinMessage, PointerSizedArgumentsAndAnswersPassWhole) {
-  WNDCLASSW cls{};
-  cls.lpfnWndProc = EchoProc;
-  cls.hInstance = GetModuleHandleW(nullptr);
-  cls.lpszClassName = L"QnSkinEcho";
-  RegisterClassW(&cls);
-  HWND window = CreateWindowExW(0, L"QnSkinEcho", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, cls.hInstance, nullptr);
+  guitest::RegisterWindowClass(L"QnSkinEcho", EchoProc);
+  HWND window =
+      CreateWindowExW(0, L"QnSkinEcho", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(window, nullptr);
   const auto big = static_cast<LPARAM>(0x123456789ABCDEF0LL);
   EXPECT_EQ(SendSkinCommand(window, scGetCommonData, big), big);
@@ -146,7 +143,7 @@ TEST(SkinMessage, PointerSizedArgumentsAndAnswersPassWhole) {
   EXPECT_FALSE(IsPopupMenuWindow(window));
   DestroyWindow(window);
   EXPECT_EQ(GetWindowClassName(window), "");
-  UnregisterClassW(L"QnSkinEcho", cls.hInstance);
+  UnregisterClassW(L"QnSkinEcho", GetModuleHandleW(nullptr));
 }
 
 }  // namespace

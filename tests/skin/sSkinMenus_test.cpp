@@ -38,17 +38,12 @@ int Darkest(COLORREF c) {
   return std::min({x.r, x.g, x.b});
 }
 
-class SkinMenus : public SkinFixture {
+class SkinMenus : public SkinDialogsFixture {
  protected:
-  void SetUp() override {
-    RegisterSkinDialogs();
-    SkinFixture::SetUp();
-  }
   void TearDown() override {
     delete form_;
     form_ = nullptr;
-    SkinFixture::TearDown();
-    UnregisterSkinDialogs();
+    SkinDialogsFixture::TearDown();
     ClearMenuItemDataList();
   }
   TMenuItem* Add(TPopupMenu* menu, const AnsiString& caption) {

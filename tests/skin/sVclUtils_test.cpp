@@ -123,11 +123,7 @@ struct CountingWindows {
     return c;
   }
   CountingWindows() {
-    WNDCLASSW cls{};
-    cls.lpfnWndProc = Proc;
-    cls.hInstance = GetModuleHandleW(nullptr);
-    cls.lpszClassName = L"QnCountingWindow";
-    RegisterClassW(&cls);
+    guitest::RegisterWindowClass(L"QnCountingWindow", Proc);
     counts().clear();
   }
   ~CountingWindows() {

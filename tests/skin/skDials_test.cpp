@@ -40,18 +40,16 @@ int LiveProviders() {
   return count;
 }
 
-class SkinDialogs : public SkinFixture {
+class SkinDialogs : public SkinDialogsFixture {
  protected:
   void SetUp() override {
-    RegisterSkinDialogs();
-    SkinFixture::SetUp();
+    SkinDialogsFixture::SetUp();
     ASSERT_TRUE(manager_->SkinHookInstalled());
   }
   void TearDown() override {
     for (TForm* form : forms_) delete form;
     forms_.clear();
-    SkinFixture::TearDown();
-    UnregisterSkinDialogs();
+    SkinDialogsFixture::TearDown();
     EXPECT_EQ(LiveProviders(), 0);
     EXPECT_TRUE(PopupMenuAdapters().empty());
   }

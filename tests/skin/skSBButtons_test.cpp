@@ -26,7 +26,7 @@
 
 namespace {
 
-using skintest::SkinFixture;
+using skintest::SkinnedFormFixture;
 using skintest::TSkinVariant;
 
 // A window printed into a 32-bit bitmap; pixels read as COLORREF (0x00BBGGRR).
@@ -73,21 +73,18 @@ Cardinal Faded(Cardinal own, Cardinal parent) {
   return result;
 }
 
-class ButtonAdapterTest : public SkinFixture {
+class ButtonAdapterTest : public SkinnedFormFixture {
  protected:
+  ButtonAdapterTest() : SkinnedFormFixture(420, 300) {}
   void SetUp() override {
-    SkinFixture::SetUp();
-    form_.reset(New<TForm>(nullptr));
-    form_->SetBounds(40, 40, 420, 300);
-    form_->Show();
+    SkinnedFormFixture::SetUp();
     guitest::Pump();
   }
   void TearDown() override {
     if (manager_ != nullptr) manager_->SetActiveControl(static_cast<HWND>(nullptr));
     for (TskMainWnd*& adapter : adapters_) FreeAdapter(adapter);
     adapters_.clear();
-    form_.reset();
-    SkinFixture::TearDown();
+    SkinnedFormFixture::TearDown();
   }
   HWND Button(const wchar_t* text, DWORD style, int x, int y, int w, int h) {
     const HWND window = CreateWindowExW(0, L"BUTTON", text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, form_->Handle(),
@@ -116,7 +113,6 @@ class ButtonAdapterTest : public SkinFixture {
   }
   Cardinal ParentColor(HWND window) { return static_cast<Cardinal>(GetParentBgOfWnd(window).Color) & 0xFFFFFF; }
 
-  std::unique_ptr<TForm> form_;
   std::vector<TskMainWnd*> adapters_;
 };
 

@@ -27,7 +27,7 @@
 
 namespace {
 
-using skintest::SkinFixture;
+using skintest::SkinnedFormFixture;
 using skintest::TSkinnedPanel;
 using skintest::TSkinVariant;
 
@@ -116,19 +116,16 @@ HRESULT WINAPI RecordTheme(HWND window, LPCWSTR application, LPCWSTR classes) {
   return S_OK;
 }
 
-class AdapterTest : public SkinFixture {
+class AdapterTest : public SkinnedFormFixture {
  protected:
   void SetUp() override {
-    SkinFixture::SetUp();
-    form_.reset(New<TForm>(nullptr));
-    form_->SetBounds(40, 40, 320, 240);
-    form_->Show();
+    SkinnedFormFixture::SetUp();
     TWatchedAdapter::CallsWhileDead() = 0;
   }
   void TearDown() override {
     form_.reset();
     EXPECT_EQ(TWatchedAdapter::CallsWhileDead(), 0);
-    SkinFixture::TearDown();
+    SkinnedFormFixture::TearDown();
   }
   HWND RawChild(const wchar_t* className, DWORD style = 0, const wchar_t* text = L"x") {
     return CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | style, 10, 10, 120, 40, form_->Handle(), nullptr,
@@ -139,7 +136,6 @@ class AdapterTest : public SkinFixture {
     return New<A>(window, false, section, nullptr, data);
   }
 
-  std::unique_ptr<TForm> form_;
 };
 
 // An adapter that works with a form provider's skin state takes the theme off and gives it back only

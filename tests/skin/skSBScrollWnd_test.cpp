@@ -27,7 +27,7 @@
 
 namespace {
 
-using skintest::SkinFixture;
+using skintest::SkinnedFormFixture;
 
 // What the window's own procedure received of the scroll protocol.
 struct TSeen {
@@ -63,20 +63,17 @@ Cardinal Blend(Cardinal background, Cardinal color, double factor) {
   return out;
 }
 
-class ScrollAdapterTest : public SkinFixture {
+class ScrollAdapterTest : public SkinnedFormFixture {
  protected:
+  ScrollAdapterTest() : SkinnedFormFixture(400, 420) {}
   void SetUp() override {
-    SkinFixture::SetUp();
-    form_.reset(New<TForm>(nullptr));
-    form_->SetBounds(40, 40, 400, 420);
-    form_->Show();
+    SkinnedFormFixture::SetUp();
     seen.clear();
   }
   void TearDown() override {
     for (HWND w : windows_) DestroyWindow(w);
     for (TskMainWnd*& a : adapters_) FreeAdapter(a);
-    form_.reset();
-    SkinFixture::TearDown();
+    SkinnedFormFixture::TearDown();
   }
   // A multi-line edit of `lines` lines with a vertical bar, spied on below and adapted above.
   HWND MakeEdit(int lines, DWORD exStyle = 0) {
@@ -111,7 +108,6 @@ class ScrollAdapterTest : public SkinFixture {
   }
   Cardinal SectionColor(const char* name) const { return ColorToRGB(static_cast<TColor>(SectionData(name).Props[0].Color)); }
 
-  std::unique_ptr<TForm> form_;
   std::vector<HWND> windows_;
   TskScrollWnd* adapter_ = nullptr;
   std::vector<TskMainWnd*> adapters_;  // freed after their windows
@@ -309,11 +305,7 @@ class PictureScrollTest : public ScrollAdapterTest {
  protected:
   void SetUp() override {
     ScrollAdapterTest::SetUp();
-    WNDCLASSW cls{};
-    cls.lpfnWndProc = &PictureProc;
-    cls.hInstance = GetModuleHandleW(nullptr);
-    cls.lpszClassName = L"QnPictureScroll";
-    RegisterClassW(&cls);
+    guitest::RegisterWindowClass(L"QnPictureScroll", &PictureProc);
     formCommands.clear();
   }
   void TearDown() override {

@@ -21,7 +21,7 @@
 
 namespace {
 
-using skintest::SkinFixture;
+using skintest::SkinnedFormFixture;
 
 // A 32-bit bitmap with a DC to print windows into; pixels read as 0xRRGGBB.
 class TPrintTarget {
@@ -61,20 +61,7 @@ class TPrintTarget {
 // COLORREF (0x00BBGGRR) of a skin colour as painted.
 Cardinal ColorRefOf(Integer skinColor) { return ColorToRGB(static_cast<TColor>(skinColor)); }
 
-class StaticAdapterTest : public SkinFixture {
- protected:
-  void SetUp() override {
-    SkinFixture::SetUp();
-    form_.reset(New<TForm>(nullptr));
-    form_->SetBounds(40, 40, 320, 240);
-    form_->Show();
-  }
-  void TearDown() override {
-    form_.reset();
-    SkinFixture::TearDown();
-  }
-  std::unique_ptr<TForm> form_;
-};
+class StaticAdapterTest : public SkinnedFormFixture {};
 
 // A static with a Hungarian text printed into a DIB: the section's colour around the text, the
 // section's font colour in it, and the text read through the W functions in code page 1250.
@@ -176,11 +163,7 @@ LRESULT CALLBACK UpdatingParentProc(HWND window, UINT msg, WPARAM wParam, LPARAM
 }
 
 TEST_F(StaticAdapterTest, ParentUpdatingStopsTheRebuild) {
-  WNDCLASSW cls{};
-  cls.lpfnWndProc = UpdatingParentProc;
-  cls.hInstance = GetModuleHandleW(nullptr);
-  cls.lpszClassName = L"QnUpdatingParent";
-  RegisterClassW(&cls);
+  guitest::RegisterWindowClass(L"QnUpdatingParent", UpdatingParentProc);
   const HWND parent = CreateWindowExW(0, L"QnUpdatingParent", L"", WS_CHILD | WS_VISIBLE, 0, 0, 200, 100,
                                       form_->Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
   const HWND stat = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 10, 10, 50, 20, parent, nullptr,

@@ -4,6 +4,20 @@
 
 #include "vcl/rtl/TextConv.h"
 
+namespace {
+
+// The glyph and the caption as one block along one direction of the button (extent long): at the
+// margin on the glyph's side, or centred when the margin is negative. Gives each one's start.
+void PlaceAlong(Integer extent, Integer glyph, Integer text, Integer spacing, Integer margin, bool glyphFirst,
+                Integer& glyphStart, Integer& textStart) {
+  const Integer block = glyph + spacing + text;
+  const Integer start = margin >= 0 ? (glyphFirst ? margin : extent - margin - block) : (extent - block) / 2;
+  glyphStart = glyphFirst ? start : start + text + spacing;
+  textStart = glyphFirst ? start + glyph + spacing : start;
+}
+
+}  // namespace
+
 TBitBtn::TBitBtn(TComponent* owner) : TButton(owner), glyph_(std::make_unique<TBitmap>()) {}
 
 void TBitBtn::CreateParams(TCreateParams& params) {
@@ -72,17 +86,11 @@ void TBitBtn::DrawItem(const DRAWITEMSTRUCT& item) {
   // The glyph and the caption as one block, centred (or at the margin) along the layout's direction.
   Integer gx = 0, gy = 0, tx = 0, ty = 0;
   if (layout_ == blGlyphLeft || layout_ == blGlyphRight) {
-    const Integer block = gw + s + tw;
-    const Integer start = margin_ >= 0 ? (layout_ == blGlyphLeft ? margin_ : width - margin_ - block) : (width - block) / 2;
-    gx = layout_ == blGlyphLeft ? start : start + tw + s;
-    tx = layout_ == blGlyphLeft ? start + gw + s : start;
+    PlaceAlong(width, gw, tw, s, margin_, layout_ == blGlyphLeft, gx, tx);
     gy = (height - gh) / 2;
     ty = (height - th) / 2;
   } else {
-    const Integer block = gh + s + th;
-    const Integer start = margin_ >= 0 ? (layout_ == blGlyphTop ? margin_ : height - margin_ - block) : (height - block) / 2;
-    gy = layout_ == blGlyphTop ? start : start + th + s;
-    ty = layout_ == blGlyphTop ? start + gh + s : start;
+    PlaceAlong(height, gh, th, s, margin_, layout_ == blGlyphTop, gy, ty);
     gx = (width - gw) / 2;
     tx = (width - tw) / 2;
   }

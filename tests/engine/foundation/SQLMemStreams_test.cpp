@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/StreamScript.h"
 #include "common/TempDir.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
@@ -138,30 +139,12 @@ class EveryEngineStream : public EngineStreamTest, public testing::WithParamInte
 INSTANTIATE_TEST_SUITE_P(Kinds, EveryEngineStream, testing::ValuesIn(kKinds),
                          [](const auto& info) { return std::string(info.param.name); });
 
-enum class Op { Write, Read, Seek, SetSize, Check };
+using Op = StreamOp;
 
-// One step: for Check, arg is the expected Size and result the expected Position. Read compares the
-// bytes it got with data (length = result). Offsets near 32768 cross the temporary file's blocks.
-struct Step {
-  Op op;
-  Int64 arg;
-  int origin;
-  const char* data;
-  Int64 result;
-};
-
+// Offsets near 32768 cross the temporary file's blocks.
 // clang-format off
-constexpr Step kScript[] = {
-    {Op::Check, 0, 0, nullptr, 0},
-    {Op::Read, 4, 0, "", 0},                     // nothing to read in an empty stream
-    {Op::Write, 0, 0, "hello", 5},
-    {Op::Check, 5, 0, nullptr, 5},
-    {Op::Seek, 0, 0, nullptr, 0},
-    {Op::Read, 3, 0, "hel", 3},
-    {Op::Read, 10, 0, "lo", 2},                  // a short read gives exactly what is left
-    {Op::Read, 10, 0, "", 0},
-    {Op::Seek, -2, 2, nullptr, 3},               // from the end
-    {Op::Seek, 1, 1, nullptr, 4},                // from the current position
+// Goes on from the shared opening: "hello" written, the position at 4.
+constexpr StreamStep kScript[] = {
     {Op::Seek, 105, 0, nullptr, 105},            // beyond the end: allowed, the size stays
     {Op::Check, 5, 0, nullptr, 105},
     {Op::Read, 1, 0, "", 0},
@@ -201,32 +184,8 @@ constexpr Step kScript[] = {
 // clang-format on
 
 TEST_P(EveryEngineStream, SeekSizeReadAndWriteFollowTheScript) {
-  TStream& s = *s_;
-  for (size_t i = 0; i < std::size(kScript); ++i) {
-    const Step& st = kScript[i];
-    SCOPED_TRACE("step " + std::to_string(i));
-    switch (st.op) {
-      case Op::Write:
-        EXPECT_EQ(s.Write(st.data, static_cast<Integer>(st.result)), st.result);
-        break;
-      case Op::Read: {
-        std::vector<char> got(static_cast<size_t>(st.arg) + 1, '#');
-        ASSERT_EQ(s.Read(got.data(), static_cast<Integer>(st.arg)), st.result);
-        EXPECT_EQ(std::string(got.data(), static_cast<size_t>(st.result)), std::string(st.data, static_cast<size_t>(st.result)));
-        break;
-      }
-      case Op::Seek:
-        EXPECT_EQ(s.Seek(st.arg, static_cast<TSeekOrigin>(st.origin)), st.result);
-        break;
-      case Op::SetSize:
-        s.SetSize(st.arg);
-        break;
-      case Op::Check:
-        EXPECT_EQ(s.GetSize(), st.arg);
-        EXPECT_EQ(s.GetPosition(), st.result);
-        break;
-    }
-  }
+  PlayStreamScript(*s_, kStreamScriptOpening);
+  PlayStreamScript(*s_, kScript);
 }
 
 TEST_P(EveryEngineStream, TheThirtyTwoBitSlotsWorkAndRaiseBeyondTheirRange) {

@@ -10,6 +10,7 @@
 #include "engine/storage/SQLMemLocalEngine.h"
 #include "engine/storage/SQLMemMemoryTable.h"
 #include "tests/engine/foundation/EngineTestSupport.h"
+#include "tests/engine/storage/LocalCursorList.h"
 #include "tests/engine/storage/TableTestSupport.h"
 
 // A text field of the cursor's current record buffer (projected field numbers); "<null>" for NULL.
@@ -44,10 +45,7 @@ class LocalCursorFixture : public EngineBlocksTest {
     session.SetConnected(true);
   }
   void TearDown() override {
-    for (auto& cursor : cursors_) {
-      if (cursor->CurrentRecordBuffer != nullptr) cursor->FreeRecordBuffer(cursor->CurrentRecordBuffer);
-      cursor.reset();
-    }
+    cursors_.Clear();
     session.SetConnected(false);
     database_.reset();
     EXPECT_EQ(PageLeakReports(), pageLeaksBefore_) << "a table went with pages that belong to no index";
@@ -56,12 +54,7 @@ class LocalCursorFixture : public EngineBlocksTest {
 
   // A closed in-memory cursor on the table.
   TSQLMemLocalCursor& NewCursor(const AnsiString& tableName) {
-    cursors_.push_back(std::make_unique<TSQLMemLocalCursor>());
-    TSQLMemLocalCursor& cursor = *cursors_.back();
-    cursor.Session = &session;
-    cursor.InMemory = 1;
-    cursor.TableName = tableName;
-    return cursor;
+    return cursors_.Make(session, LocalCursorList::Kind::InMemory, tableName);
   }
   // Creates the table, opens the cursor and gives it a record buffer of its own, as the dataset does.
   TSQLMemLocalCursor& CreateAndOpen(const AnsiString& tableName, const TSQLMemFieldDefs& fields,
@@ -92,7 +85,7 @@ class LocalCursorFixture : public EngineBlocksTest {
   const char* databaseName_;
   Integer pageLeaksBefore_ = 0;
   std::unique_ptr<TSQLMemMemoryDatabaseData> database_;
-  std::vector<std::unique_ptr<TSQLMemLocalCursor>> cursors_;
+  LocalCursorList cursors_;
 };
 
 // The diary's table through cursors of a database of its own ("CURSORTEST").

@@ -10,6 +10,7 @@
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/storage/SQLMemLocalEngine.h"
 #include "engine/storage/SQLMemTransaction.h"
+#include "tests/engine/storage/LocalCursorList.h"
 #include "tests/engine/storage/LocalCursorTestSupport.h"
 #include "tests/engine/storage/TableTestSupport.h"
 #include "vcl/rtl/Stream.h"
@@ -27,10 +28,7 @@ class LocalSessionTest : public EngineBlocksTest {
     database = std::make_unique<TSQLMemMemoryDatabaseData>(kDatabase);
   }
   void TearDown() override {
-    for (auto& cursor : cursors_) {
-      if (cursor->CurrentRecordBuffer != nullptr) cursor->FreeRecordBuffer(cursor->CurrentRecordBuffer);
-      cursor.reset();
-    }
+    cursors_.Clear();
     sessions_.clear();
     database.reset();
     for (const AnsiString& name : madeDatabases_) delete FindDatabaseData(true, false, name, u"");
@@ -58,12 +56,7 @@ class LocalSessionTest : public EngineBlocksTest {
   void WillMakeDatabase(const AnsiString& name) { madeDatabases_.push_back(name); }
 
   TSQLMemLocalCursor& NewCursor(TSQLMemLocalSession& session) {
-    cursors_.push_back(std::make_unique<TSQLMemLocalCursor>());
-    TSQLMemLocalCursor& cursor = *cursors_.back();
-    cursor.Session = &session;
-    cursor.InMemory = 1;
-    cursor.TableName = "Days";
-    return cursor;
+    return cursors_.Make(session, LocalCursorList::Kind::InMemory, "Days");
   }
   static void Open(TSQLMemLocalCursor& cursor) {
     cursor.OpenTable(nullptr, nullptr, nullptr);
@@ -105,7 +98,7 @@ class LocalSessionTest : public EngineBlocksTest {
   std::unique_ptr<TSQLMemMemoryDatabaseData> database;
 
  private:
-  std::vector<std::unique_ptr<TSQLMemLocalCursor>> cursors_;
+  LocalCursorList cursors_;
   std::vector<std::unique_ptr<TSQLMemLocalSession>> sessions_;
   std::vector<AnsiString> madeDatabases_;
 };

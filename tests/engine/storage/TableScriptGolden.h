@@ -2,6 +2,53 @@
 // list items start with a TAB.
 #pragma once
 
+// The two rows' first 21 values (ID to Raw), each line ending in a comma, as both scripts list them.
+#define KINDS_FIRST_ROW_LEADING_VALUES \
+    "\t1,\r\n" \
+    "\t'AB',\r\n" \
+    "\t'O''Neil',\r\n" \
+    "\t'wide',\r\n" \
+    "\t-8,\r\n" \
+    "\t-300,\r\n" \
+    "\t42,\r\n" \
+    "\t-9000000000,\r\n" \
+    "\t200,\r\n" \
+    "\t60000,\r\n" \
+    "\t4000000000,\r\n" \
+    "\t0.25,\r\n" \
+    "\t1.5,\r\n" \
+    "\t-2.75,\r\n" \
+    "\tTrue,\r\n" \
+    "\t12.5,\r\n" \
+    "\tTODATE('3/1/2024 0:0:0:0','M/D/YYYY H24:N:S:Z'),\r\n" \
+    "\tTODATE('12/30/1899 7:5:9:30','M/D/YYYY H24:N:S:Z'),\r\n" \
+    "\tTODATE('12/31/2023 23:59:58:999','M/D/YYYY H24:N:S:Z'),\r\n" \
+    "\tTODATE('1/2/1999 0:0:0:0','M/D/YYYY H24:N:S:Z'),\r\n" \
+    "\tNULL,\r\n"
+
+#define KINDS_SECOND_ROW_LEADING_VALUES \
+    "\t2,\r\n" \
+    "\tNULL,\r\n" \
+    "\t'it''s',\r\n" \
+    "\tNULL,\r\n" \
+    "\tNULL,\r\n" \
+    "\tNULL,\r\n" \
+    "\tNULL,\r\n" \
+    "\tNULL,\r\n" \
+    "\tNULL,\r\n" \
+    "\tNULL,\r\n" \
+    "\tNULL,\r\n" \
+    "\tNULL,\r\n" \
+    "\t1.5,\r\n" \
+    "\tNULL,\r\n" \
+    "\tNULL,\r\n" \
+    "\tNULL,\r\n" \
+    "\tNULL,\r\n" \
+    "\tNULL,\r\n" \
+    "\tNULL,\r\n" \
+    "\tNULL,\r\n" \
+    "\tNULL,\r\n"
+
 inline constexpr char kKindsTableScript[] =
     "DROP TABLE MEMORY Kinds CASCADE;\r\n"
     "CREATE TABLE MEMORY Kinds (\r\n"
@@ -46,27 +93,7 @@ inline constexpr char kKindsTableScript[] =
     "\tDay\r\n"
     ");\r\n"
     "INSERT INTO MEMORY Kinds VALUES (\r\n"
-    "\t1,\r\n"
-    "\t'AB',\r\n"
-    "\t'O''Neil',\r\n"
-    "\t'wide',\r\n"
-    "\t-8,\r\n"
-    "\t-300,\r\n"
-    "\t42,\r\n"
-    "\t-9000000000,\r\n"
-    "\t200,\r\n"
-    "\t60000,\r\n"
-    "\t4000000000,\r\n"
-    "\t0.25,\r\n"
-    "\t1.5,\r\n"
-    "\t-2.75,\r\n"
-    "\tTrue,\r\n"
-    "\t12.5,\r\n"
-    "\tTODATE('3/1/2024 0:0:0:0','M/D/YYYY H24:N:S:Z'),\r\n"
-    "\tTODATE('12/30/1899 7:5:9:30','M/D/YYYY H24:N:S:Z'),\r\n"
-    "\tTODATE('12/31/2023 23:59:58:999','M/D/YYYY H24:N:S:Z'),\r\n"
-    "\tTODATE('1/2/1999 0:0:0:0','M/D/YYYY H24:N:S:Z'),\r\n"
-    "\tNULL,\r\n"
+    KINDS_FIRST_ROW_LEADING_VALUES
     "\tNULL,\r\n"
     "\tTOBLOB ('AAH/Wg==',MIME64),\r\n"
     "\tNULL,\r\n"
@@ -75,27 +102,7 @@ inline constexpr char kKindsTableScript[] =
     "\tTOBLOB ('aABpAA==',MIME64)\r\n"
     ");\r\n"
     "INSERT INTO MEMORY Kinds VALUES (\r\n"
-    "\t2,\r\n"
-    "\tNULL,\r\n"
-    "\t'it''s',\r\n"
-    "\tNULL,\r\n"
-    "\tNULL,\r\n"
-    "\tNULL,\r\n"
-    "\tNULL,\r\n"
-    "\tNULL,\r\n"
-    "\tNULL,\r\n"
-    "\tNULL,\r\n"
-    "\tNULL,\r\n"
-    "\tNULL,\r\n"
-    "\t1.5,\r\n"
-    "\tNULL,\r\n"
-    "\tNULL,\r\n"
-    "\tNULL,\r\n"
-    "\tNULL,\r\n"
-    "\tNULL,\r\n"
-    "\tNULL,\r\n"
-    "\tNULL,\r\n"
-    "\tNULL,\r\n"
+    KINDS_SECOND_ROW_LEADING_VALUES
     "\tNULL,\r\n"
     "\tNULL,\r\n"
     "\tNULL,\r\n"
@@ -106,50 +113,13 @@ inline constexpr char kKindsTableScript[] =
 
 inline constexpr char kKindsInsertsWithoutBLOBs[] =
     "INSERT INTO MEMORY [Kinds] ([ID], [Code], [Name], [WName], [Tiny], [Small], [Int], [Large], [B], [W], [C], [F], [D], [E], [Flag], [Money], [Day], [At], [Moment], [Stamp], [Raw], [VRaw]) VALUES (\r\n"
-    "\t1,\r\n"
-    "\t'AB',\r\n"
-    "\t'O''Neil',\r\n"
-    "\t'wide',\r\n"
-    "\t-8,\r\n"
-    "\t-300,\r\n"
-    "\t42,\r\n"
-    "\t-9000000000,\r\n"
-    "\t200,\r\n"
-    "\t60000,\r\n"
-    "\t4000000000,\r\n"
-    "\t0.25,\r\n"
-    "\t1.5,\r\n"
-    "\t-2.75,\r\n"
-    "\tTrue,\r\n"
-    "\t12.5,\r\n"
-    "\tTODATE('3/1/2024 0:0:0:0','M/D/YYYY H24:N:S:Z'),\r\n"
-    "\tTODATE('12/30/1899 7:5:9:30','M/D/YYYY H24:N:S:Z'),\r\n"
-    "\tTODATE('12/31/2023 23:59:58:999','M/D/YYYY H24:N:S:Z'),\r\n"
-    "\tTODATE('1/2/1999 0:0:0:0','M/D/YYYY H24:N:S:Z'),\r\n"
-    "\tNULL,\r\n"
+    KINDS_FIRST_ROW_LEADING_VALUES
     "\tNULL\r\n"
     ");\r\n"
     "INSERT INTO MEMORY [Kinds] ([ID], [Code], [Name], [WName], [Tiny], [Small], [Int], [Large], [B], [W], [C], [F], [D], [E], [Flag], [Money], [Day], [At], [Moment], [Stamp], [Raw], [VRaw]) VALUES (\r\n"
-    "\t2,\r\n"
-    "\tNULL,\r\n"
-    "\t'it''s',\r\n"
-    "\tNULL,\r\n"
-    "\tNULL,\r\n"
-    "\tNULL,\r\n"
-    "\tNULL,\r\n"
-    "\tNULL,\r\n"
-    "\tNULL,\r\n"
-    "\tNULL,\r\n"
-    "\tNULL,\r\n"
-    "\tNULL,\r\n"
-    "\t1.5,\r\n"
-    "\tNULL,\r\n"
-    "\tNULL,\r\n"
-    "\tNULL,\r\n"
-    "\tNULL,\r\n"
-    "\tNULL,\r\n"
-    "\tNULL,\r\n"
-    "\tNULL,\r\n"
-    "\tNULL,\r\n"
+    KINDS_SECOND_ROW_LEADING_VALUES
     "\tNULL\r\n"
     ");\r\n";
+
+#undef KINDS_FIRST_ROW_LEADING_VALUES
+#undef KINDS_SECOND_ROW_LEADING_VALUES

@@ -10,47 +10,8 @@
 #include "engine/storage/SQLMemDatasetServices.h"
 #include "engine/storage/SQLMemMemoryTable.h"
 #include "engine/storage/SQLMemSession.h"
+#include "tests/engine/storage/TableCursor.h"
 #include "tests/engine/foundation/EngineTestSupport.h"
-
-class TableTestSession : public TSQLMemBaseSession {
- public:
-  bool GetConnected() override { return true; }
-  void SetConnected(bool /*connected*/) override {}
-};
-
-// A cursor on one table of the test: it takes the table's field and index definitions and a record
-// buffer when the table attaches it.
-class TableCursor : public TSQLMemCursor {
- public:
-  // The table grows by the engine's default step (the cursor's AllocationStep).
-  TableCursor(TSQLMemBaseSession* session, const AnsiString& tableName) : session_(session) { TableName = tableName; }
-  ~TableCursor() override {
-    if (CurrentRecordBuffer != nullptr) FreeRecordBuffer(CurrentRecordBuffer);
-  }
-
-  void ClearRecordBuffer(Byte* recordBuffer, bool /*applyDefaults*/) override {
-    for (Integer i = 0; i < FieldDefs->NullBitmapSize(); ++i) recordBuffer[i] = 0xFF;
-  }
-  TStream* OpenBLOB(Integer /*fieldNo*/, Byte /*mode*/) override { return nullptr; }
-  void CloseBLOB(Integer /*fieldNo*/) override {}
-  TSQLMemBaseSession* StorageSession() const override { return session_; }
-  void RefreshDefs() override {
-    ++refreshes;
-    if (table == nullptr) return;
-    FieldDefs->Assign(table->TableFieldDefs());
-    FieldDefs->UpdateLayout();
-    IndexDefs->Assign(table->IndexManager()->IndexDefs);
-    ComputeBufferGeometry();
-    ProjectAllFields();
-    if (CurrentRecordBuffer == nullptr) CurrentRecordBuffer = AllocRecordBuffer();
-  }
-
-  TSQLMemTableData* table = nullptr;
-  Integer refreshes = 0;
-
- private:
-  TSQLMemBaseSession* session_;
-};
 
 // The diary's table: RecID autoincrement, ShortDateDay string(10) with the primary index
 // "ByShortDate", Title string(25), Text memo.

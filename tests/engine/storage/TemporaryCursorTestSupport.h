@@ -12,6 +12,7 @@
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/storage/SQLMemLocalEngine.h"
 #include "engine/storage/SQLMemTemporaryDatabase.h"
+#include "tests/engine/storage/LocalCursorList.h"
 #include "tests/engine/storage/TemporaryTableTestSupport.h"
 
 class TemporaryCursorTest : public EngineBlocksTest {
@@ -27,10 +28,7 @@ class TemporaryCursorTest : public EngineBlocksTest {
     tablesBefore_ = database_->GetTableCount();
   }
   void TearDown() override {
-    for (auto& cursor : cursors_) {
-      if (cursor->CurrentRecordBuffer != nullptr) cursor->FreeRecordBuffer(cursor->CurrentRecordBuffer);
-      cursor.reset();
-    }
+    cursors_.Clear();
     if (database_ != nullptr) {
       EXPECT_EQ(database_->GetTableCount(), tablesBefore_) << "temporary tables left behind";
     }
@@ -40,12 +38,7 @@ class TemporaryCursorTest : public EngineBlocksTest {
 
   // A closed temporary cursor, as the components make one.
   TSQLMemLocalCursor& NewCursor(const AnsiString& tableName = "") {
-    cursors_.push_back(std::make_unique<TSQLMemLocalCursor>());
-    TSQLMemLocalCursor& cursor = *cursors_.back();
-    cursor.Session = &session;
-    cursor.Temporary = 1;
-    cursor.TableName = tableName;
-    return cursor;
+    return cursors_.Make(session, LocalCursorList::Kind::Temporary, tableName);
   }
   // Opens the cursor on the table it names and gives it a record buffer of its own.
   static void Open(TSQLMemLocalCursor& cursor) {
@@ -132,5 +125,5 @@ class TemporaryCursorTest : public EngineBlocksTest {
  private:
   TSQLMemDatabaseData* database_ = nullptr;
   Integer tablesBefore_ = 0;
-  std::vector<std::unique_ptr<TSQLMemLocalCursor>> cursors_;
+  LocalCursorList cursors_;
 };

@@ -43,6 +43,30 @@ inline ResultRow NumberedRow(int n, bool withMemo, std::size_t memoLength, char 
   return ResultRow{n, "name " + std::to_string(n % 7), memo};
 }
 
+// Row n of the long spill tests: each has a memo of its own, and every 97th one's spans several
+// compressed blocks' worth of text.
+inline ResultRow SpilledRow(int n) {
+  std::string memo = "memo of row " + std::to_string(n);
+  if (n % 97 == 0) memo += std::string(3000 + n % 1000, static_cast<char>('a' + n % 26));
+  return ResultRow{n, "row " + std::to_string(n % 1000), memo};
+}
+
+// Reads rows while next() finds one and compares each with rowOf(n); the number read in order up to
+// the first that differs, which is reported.
+template <typename Next, typename Read, typename RowOf>
+int RowsInOrder(Next next, Read read, RowOf rowOf) {
+  int n = 0;
+  while (next()) {
+    const ResultRow row = read();
+    if (row != rowOf(n)) {
+      ADD_FAILURE() << "row " << n << " came back as " << row;
+      break;
+    }
+    ++n;
+  }
+  return n;
+}
+
 // The rows from..to-1 as rowOf makes them.
 template <typename RowOf>
 std::vector<ResultRow> RowsFrom(int from, int to, RowOf rowOf) {

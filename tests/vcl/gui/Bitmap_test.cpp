@@ -21,6 +21,14 @@ void PutPixel32(TBitmap& b, int x, int y, Cardinal rgb) {
   std::memcpy(static_cast<Byte*>(b.ScanLine(y)) + 4 * x, &rgb, 4);
 }
 
+// Makes b a 32-bit bitmap of width x height filled with the colour through its canvas.
+void FillNew32(TBitmap& b, int width, int height, TColor color) {
+  b.SetPixelFormat(pf32bit);
+  b.SetSize(width, height);
+  b.Canvas().Brush().SetColor(color);
+  b.Canvas().FillRect(Rect(0, 0, width, height));
+}
+
 std::vector<Byte> Bytes(TMemoryStream& s) {
   const auto* p = static_cast<const Byte*>(s.Memory());
   return std::vector<Byte>(p, p + s.GetSize());
@@ -30,10 +38,7 @@ std::vector<Byte> Bytes(TMemoryStream& s) {
 
 TEST(Bitmap, CanvasDrawingIsReadBackThroughScanLine) {
   TBitmap b;
-  b.SetPixelFormat(pf32bit);
-  b.SetSize(20, 10);
-  b.Canvas().Brush().SetColor(clBlue);  // 0x00BBGGRR: blue
-  b.Canvas().FillRect(Rect(0, 0, 20, 10));
+  FillNew32(b, 20, 10, clBlue);  // 0x00BBGGRR: blue
   b.Canvas().Brush().SetColor(static_cast<TColor>(0x3366CC));  // R=0xCC G=0x66 B=0x33
   b.Canvas().FillRect(Rect(5, 2, 8, 4));
 
@@ -167,10 +172,7 @@ TEST(Bitmap, DamagedFilesAreRefused) {
 
 TEST(Bitmap, PixelFormatConversionKeepsColours) {
   TBitmap b;
-  b.SetPixelFormat(pf32bit);
-  b.SetSize(3, 3);
-  b.Canvas().Brush().SetColor(clLime);
-  b.Canvas().FillRect(Rect(0, 0, 3, 3));
+  FillNew32(b, 3, 3, clLime);
   b.SetPixelFormat(pf24bit);
   EXPECT_EQ(b.PixelFormat(), pf24bit);
   EXPECT_EQ(b.ScanLineSize(), 12);  // 9 bytes padded to 4
@@ -197,17 +199,11 @@ TEST(Bitmap, AssignCopiesPixelsIndependently) {
 
 TEST(Bitmap, DrawOntoAnotherCanvasStretchesAndHonoursTransparency) {
   TBitmap src;
-  src.SetPixelFormat(pf32bit);
-  src.SetSize(2, 2);
-  src.Canvas().Brush().SetColor(clFuchsia);
-  src.Canvas().FillRect(Rect(0, 0, 2, 2));
+  FillNew32(src, 2, 2, clFuchsia);
   src.Canvas().SetPixels(1, 0, clRed);  // top-right red; bottom-left (the transparent colour) fuchsia
 
   TBitmap dst;
-  dst.SetPixelFormat(pf32bit);
-  dst.SetSize(8, 8);
-  dst.Canvas().Brush().SetColor(clWhite);
-  dst.Canvas().FillRect(Rect(0, 0, 8, 8));
+  FillNew32(dst, 8, 8, clWhite);
   dst.Canvas().StretchDraw(Rect(0, 0, 4, 4), &src);
   EXPECT_EQ(dst.Canvas().Pixels(3, 0), clRed);
   EXPECT_EQ(dst.Canvas().Pixels(0, 3), clFuchsia);

@@ -139,6 +139,16 @@ inline COLORREF ClientPixel(HWND window, int x, int y) {
   return c;
 }
 
+// Registers a window class of this process's module with the window procedure. A class of that name
+// registered before stays as it was.
+inline void RegisterWindowClass(const wchar_t* name, WNDPROC proc) {
+  WNDCLASSW cls{};
+  cls.lpfnWndProc = proc;
+  cls.hInstance = GetModuleHandleW(nullptr);
+  cls.lpszClassName = name;
+  RegisterClassW(&cls);
+}
+
 inline std::wstring WindowClassOf(HWND window) {
   wchar_t name[128] = {};
   GetClassNameW(window, name, 128);

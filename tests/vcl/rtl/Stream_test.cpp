@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "common/StreamScript.h"
 #include "common/TempDir.h"
 #include "vcl/rtl/Exceptions.h"
 #include "vcl/rtl/TextConv.h"
@@ -38,30 +39,11 @@ class EveryStream : public testing::TestWithParam<StreamKind> {
 INSTANTIATE_TEST_SUITE_P(Kinds, EveryStream, testing::ValuesIn(kKinds),
                          [](const auto& info) { return std::string(info.param.name); });
 
-enum class Op { Write, Read, Seek, Seek32, SetSize, SetSize32, Check };
-
-// One step of a script: what is done, with what, and what it must give. For Check, arg is the expected
-// Size and result the expected Position. Read compares the bytes with data.
-struct Step {
-  Op op;
-  Int64 arg;
-  int origin;
-  const char* data;
-  Int64 result;
-};
+using Op = StreamOp;
 
 // clang-format off
-constexpr Step kScript[] = {
-    {Op::Check, 0, 0, nullptr, 0},
-    {Op::Read, 4, 0, "", 0},                    // nothing to read in an empty stream
-    {Op::Write, 0, 0, "hello", 5},
-    {Op::Check, 5, 0, nullptr, 5},
-    {Op::Seek, 0, 0, nullptr, 0},
-    {Op::Read, 3, 0, "hel", 3},
-    {Op::Read, 10, 0, "lo", 2},                 // a short read at the end
-    {Op::Read, 10, 0, "", 0},
-    {Op::Seek, -2, 2, nullptr, 3},              // from the end
-    {Op::Seek, 1, 1, nullptr, 4},               // from the current position
+// Goes on from the shared opening: "hello" written, the position at 4.
+constexpr StreamStep kScript[] = {
     {Op::Seek32, 0, 2, nullptr, 5},
     {Op::Seek, 8, 0, nullptr, 8},               // beyond the end: allowed, the size stays
     {Op::Check, 5, 0, nullptr, 8},
@@ -87,38 +69,8 @@ constexpr Step kScript[] = {
 // clang-format on
 
 TEST_P(EveryStream, SeekSizeReadAndWriteFollowTheScript) {
-  TStream& s = *s_;
-  int index = 0;
-  for (const Step& step : kScript) {
-    SCOPED_TRACE("step " + std::to_string(index++));
-    switch (step.op) {
-      case Op::Write: {
-        const Integer n = static_cast<Integer>(std::strlen(step.data));
-        EXPECT_EQ(s.Write(step.data, n), step.result);
-        break;
-      }
-      case Op::Read: {
-        std::string buffer(static_cast<size_t>(step.arg), '\x7F');
-        const Integer n = s.Read(buffer.data(), static_cast<Integer>(step.arg));
-        EXPECT_EQ(n, step.result);
-        EXPECT_EQ(buffer.substr(0, static_cast<size_t>(std::max(n, 0))),
-                  std::string(step.data, static_cast<size_t>(step.result)));
-        break;
-      }
-      case Op::Seek:
-        EXPECT_EQ(s.Seek(step.arg, static_cast<TSeekOrigin>(step.origin)), step.result);
-        break;
-      case Op::Seek32:
-        EXPECT_EQ(s.Seek(static_cast<Integer>(step.arg), static_cast<Word>(step.origin)), step.result);
-        break;
-      case Op::SetSize: s.SetSize(step.arg); break;
-      case Op::SetSize32: s.SetSize(static_cast<Integer>(step.arg)); break;
-      case Op::Check:
-        EXPECT_EQ(s.GetSize(), step.arg);
-        EXPECT_EQ(s.GetPosition(), step.result);
-        break;
-    }
-  }
+  PlayStreamScript(*s_, kStreamScriptOpening);
+  PlayStreamScript(*s_, kScript);
 }
 
 TEST_P(EveryStream, ReadBufferAndWriteBufferAreAllOrError) {

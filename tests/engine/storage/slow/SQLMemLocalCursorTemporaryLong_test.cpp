@@ -14,12 +14,7 @@ class TemporaryCursorLongTest : public TemporaryCursorTest {};
 TEST_F(TemporaryCursorLongTest, TwoHundredThousandRowsSpillAndComeBackInOrderWithTheirMemos) {
   constexpr int kRows = 200000;
   constexpr int kInMemory = 1000;
-  // Every row has a memo of its own; every 97th one spans several compressed blocks' worth of text.
-  const auto rowOf = [](int n) {
-    std::string memo = "memo of row " + std::to_string(n);
-    if (n % 97 == 0) memo += std::string(3000 + n % 1000, static_cast<char>('a' + n % 26));
-    return ResultRow{n, "row " + std::to_string(n % 1000), memo};
-  };
+  const auto rowOf = SpilledRow;
   TSQLMemLocalCursor& writer = CreateAndOpen(ResultSchema(), kInMemory);
   const AnsiString name = writer.TableName;
   for (int n = 0; n < kRows; ++n) ASSERT_EQ(Post(writer, rowOf(n)), 0) << n << ": " << writer.ErrorText;
@@ -33,17 +28,9 @@ TEST_F(TemporaryCursorLongTest, TwoHundredThousandRowsSpillAndComeBackInOrderWit
   // A second cursor reads the whole table back in append order.
   TSQLMemLocalCursor& reader = NewCursor(name);
   Open(reader);
-  int n = 0;
   reader.SetBeginOfData();
-  while (reader.GetRecord(ndNext) == nrFound) {
-    const ResultRow row = Row(reader);
-    if (row != rowOf(n)) {
-      ADD_FAILURE() << "row " << n << " came back as " << row;
-      break;
-    }
-    ++n;
-  }
-  EXPECT_EQ(n, kRows);
+  EXPECT_EQ(RowsInOrder([&] { return reader.GetRecord(ndNext) == nrFound; }, [&] { return Row(reader); }, rowOf),
+            kRows);
   // Backwards from the end, and by record number on both sides of the limit.
   reader.SetEndOfData();
   ASSERT_EQ(reader.GetRecord(ndPrior), nrFound);

@@ -10,12 +10,7 @@ class TemporaryTableLongTest : public TemporaryTableTest {};
 
 TEST_F(TemporaryTableLongTest, TwoHundredThousandRowsSpillAndComeBackInOrderWithTheirMemos) {
   constexpr int kRows = 200000;
-  // Every row has a memo of its own; every 97th one spans several compressed blocks' worth of text.
-  const auto rowOf = [](int n) {
-    std::string memo = "memo of row " + std::to_string(n);
-    if (n % 97 == 0) memo += std::string(3000 + n % 1000, static_cast<char>('a' + n % 26));
-    return ResultRow{n, "row " + std::to_string(n % 1000), memo};
-  };
+  const auto rowOf = SpilledRow;
   TableCursor& cursor = NewCursor();
   TSQLMemTemporaryTableData& table = Create(cursor, ResultSchema(), 1000);
   for (int n = 0; n < kRows; ++n) ASSERT_TRUE(Append(cursor, rowOf(n))) << n;
@@ -24,17 +19,9 @@ TEST_F(TemporaryTableLongTest, TwoHundredThousandRowsSpillAndComeBackInOrderWith
   const WideString spill = table.TemporaryRecordManager()->SpillFileName();
   ASSERT_TRUE(FileExists(spill));
 
-  int n = 0;
   cursor.SetBeginOfData();
-  while (table.MoveCursor(cursor, ndNext) == nrFound) {
-    const ResultRow row = Row(cursor);
-    if (row != rowOf(n)) {
-      ADD_FAILURE() << "row " << n << " came back as " << row;
-      break;
-    }
-    ++n;
-  }
-  EXPECT_EQ(n, kRows);
+  EXPECT_EQ(RowsInOrder([&] { return table.MoveCursor(cursor, ndNext) == nrFound; }, [&] { return Row(cursor); }, rowOf),
+            kRows);
 
   Detach(cursor);
   EXPECT_EQ(database->GetTableCount(), 0);
