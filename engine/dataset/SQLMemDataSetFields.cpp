@@ -7,11 +7,13 @@
 
 #include "engine/dataset/SQLMemBlobStream.h"
 #include "engine/dataset/SQLMemDataSet.h"
+#include "engine/foundation/SQLMemColumnConvert.h"
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/foundation/SQLMemValueBytes.h"
+#include "engine/foundation/SQLMemVariant.h"
 #include "engine/storage/SQLMemCursor.h"
 #include "engine/storage/SQLMemSchema.h"
 #include "vcl/db/Fields.h"
@@ -99,9 +101,11 @@ float NarrowThroughText(double value) {
 
 TSQLTimeStamp EngineStampToSQLTimeStamp(Integer date, Integer time) {
   TSQLTimeStamp stamp;
-  if (date == NullDate) return stamp;
+  if (date == NullDate && time == NullTime) return stamp;
   Word year = 0, month = 0, day = 0;
-  DecodeDate(static_cast<TDateTime>(static_cast<Int64>(date) - DateDelta), year, month, day);
+  // A time alone (the null date) is the time on the date-time's day 0, 30 December 1899.
+  const Int64 days = date == NullDate ? 0 : static_cast<Int64>(date) - DateDelta;
+  DecodeDate(static_cast<TDateTime>(days), year, month, day);
   stamp.Year = static_cast<SmallInt>(year);
   stamp.Month = month;
   stamp.Day = day;
@@ -219,6 +223,15 @@ void FrameworkToEngine(const TField* field, const TSQLMemFieldDef& def, const By
   }
 }
 
+// A date, time or timestamp in engine form that its column cannot hold (outside 0001-01-01..9999-12-31,
+// or outside the day) is refused as every write into a column refuses it.
+void RefuseDateTimeOutsideColumn(const TSQLMemFieldDef& def, const Byte* engine) {
+  if (def.DataType != edtDate && def.DataType != edtTime && def.DataType != edtTimeStamp) return;
+  TSQLMemVariant value(def.DataType);
+  value.SetData(const_cast<Byte*>(engine), def.DataSize, def.DataType, true, true);
+  if (!HoldsShownDateTime(value)) ConvertForColumnNamed(value, def.DataType, def.Name);
+}
+
 }  // namespace
 
 // ---- which record ----
@@ -283,7 +296,9 @@ bool TSQLMemDataSet::GetFieldData(TField* field, Byte* buffer) {
         const TSQLTimeStamp stamp = EngineStampToSQLTimeStamp(date, time);
         std::memcpy(buffer, &stamp, sizeof stamp);
       } else {
-        StoreValue(buffer, static_cast<double>(date) * kMSecsPerDay + (time == NullTime ? 0 : time));
+        // A time alone (the null date) is the time on the date-time's day 0, as for a time stamp.
+        const Integer day = date == NullDate && time != NullTime ? DateDelta : date;
+        StoreValue(buffer, static_cast<double>(day) * kMSecsPerDay + (time == NullTime ? 0 : time));
       }
       break;
     }
@@ -349,6 +364,7 @@ void TSQLMemDataSet::SetFieldData(TField* field, const Byte* buffer) {
     std::vector<Byte> value(static_cast<std::size_t>(std::max(def.DataSize, 1)) + 2, 0);
     Byte* engine = value.data();
     FrameworkToEngine(field, def, buffer, engine);
+    if (state != dsSetKey) RefuseDateTimeOutsideColumn(def, engine);
     if (!IsBLOBDataType(def.DataType)) {
       if (IsTextDataType(def.DataType) && engine[0] == 0 && (!IsWideDataType(def.DataType) || engine[1] == 0)) {
         // An empty text is stored as null: the engine never keeps a zero-length string.

@@ -38,90 +38,84 @@ bool FitsIntegerType(long double v, Integer target) {
 
 bool IsFloatOrCurrency(Integer t) { return t == edtSingle || t == edtDouble || t == edtExtended || t == edtCurrency; }
 
-// The integer a number gives: integers as they are, fractions rounded half to even.
-long double IntegralValue(const TSQLMemVariant& value) {
-  if (value.DataType() == edtCurrency) return std::nearbyint(static_cast<long double>(value.GetAsCurrency()));
-  if (IsFloatOrCurrency(value.DataType())) return std::nearbyint(value.GetAsExtended());
+// The integer a number gives: integers as they are, fractions truncated toward zero or rounded half to
+// even.
+long double IntegralValue(const TSQLMemVariant& value, TFractionToInteger fractions) {
+  const auto whole = [fractions](long double x) {
+    return fractions == TFractionToInteger::Truncate ? std::trunc(x) : std::nearbyint(x);
+  };
+  if (value.DataType() == edtCurrency) return whole(static_cast<long double>(value.GetAsCurrency()));
+  if (IsFloatOrCurrency(value.DataType())) return whole(value.GetAsExtended());
   if (value.DataType() == edtCardinal) return static_cast<long double>(value.GetAsCardinal());
   return static_cast<long double>(value.GetAsLargeInt());
 }
 
-// true/false in any case, or a number (non-zero is true); nothing else is a Boolean.
-bool TextToBoolean(const TSQLMemVariant& value, bool& result) {
-  const AnsiString text = UpperCase(Trim(value.GetAsString()));
-  if (text == "TRUE" || text == "FALSE") {
-    result = text == "TRUE";
-    return true;
-  }
-  TFormatSettings dot = FormatSettings();
-  dot.DecimalSeparator = '.';
-  double number = 0;
-  if (!TryStrToFloat(text, number, dot)) return false;
-  result = number != 0;
-  return true;
+bool IsDayNumber(Int64 day) { return day >= kFirstDay && day <= kLastDay; }
+bool IsTimeOfDay(Int64 ms) { return ms >= 0 && ms < kMSecsPerDay; }
+
+// An integer as a day number (DATE, TIMESTAMP) or milliseconds (TIME): its whole 64-bit value must be
+// one, before the conversion keeps only its low 32 bits.
+bool IsDayOrTimeNumber(const TSQLMemVariant& value, Integer target) {
+  const Int64 v = value.DataType() == edtCardinal ? value.GetAsCardinal() : value.GetAsLargeInt();
+  return target == edtTime ? IsTimeOfDay(v) : IsDayNumber(v);
 }
 
-bool ShowsAsDateTime(const TSQLMemVariant& value) {
+}  // namespace
+
+bool HoldsShownDateTime(const TSQLMemVariant& value) {
+  if (value.IsNull()) return true;
   switch (value.DataType()) {
-    case edtDate: {
-      const Integer day = value.GetAsDateValue();
-      return day >= kFirstDay && day <= kLastDay;
-    }
-    case edtTime: {
-      const Integer ms = value.GetAsTimeValue();
-      return ms >= 0 && ms < kMSecsPerDay;
-    }
+    case edtDate: return IsDayNumber(value.GetAsDateValue());
+    case edtTime: return IsTimeOfDay(value.GetAsTimeValue());
     case edtTimeStamp: {
+      // A time alone has the null date; a date alone the null time.
       const TSQLMemTimeStamp ts = value.GetAsTimeStampValue();
-      return ts.date >= kFirstDay && ts.date <= kLastDay && (ts.time == NullTime || (ts.time >= 0 && ts.time < kMSecsPerDay));
+      if (ts.date == NullDate) return IsTimeOfDay(ts.time);
+      return IsDayNumber(ts.date) && (ts.time == NullTime || IsTimeOfDay(ts.time));
     }
     default: return true;
   }
 }
 
-}  // namespace
-
-void ConvertForColumn(TSQLMemVariant& value, Integer dataType) {
+void ConvertForColumn(TSQLMemVariant& value, Integer dataType, TFractionToInteger fractions) {
   const Integer source = value.DataType();
   if (value.IsNull()) {
     value.Clear(dataType);
     return;
   }
-  if (source == dataType) return;
-  const bool textSource = IsTextDataType(source);
-  if ((dataType == edtMemo || dataType == edtWideMemo) && !textSource) {
+  if (source == dataType) {
+    if (!HoldsShownDateTime(value)) Refuse(source, dataType);
+    return;
+  }
+  if ((dataType == edtMemo || dataType == edtWideMemo) && !IsTextDataType(source)) {
     value.ConvertTo(dataType == edtMemo ? edtVarchar : edtWideVarchar);
     value.ConvertTo(dataType);
     return;
   }
   if (IsIntegerDataType(dataType) && (IsIntegerDataType(source) || IsFloatOrCurrency(source))) {
-    const long double integral = IntegralValue(value);
+    const long double integral = IntegralValue(value, fractions);
     if (!std::isfinite(integral) || !FitsIntegerType(integral, dataType)) Refuse(source, dataType);
     value.Clear(edtLargeInt);
     value.SetAsLargeInt(static_cast<Int64>(integral));
     value.ConvertTo(dataType);
     return;
   }
-  if (dataType == edtBoolean && textSource) {
-    bool b = false;
-    if (!TextToBoolean(value, b)) Refuse(source, dataType);
-    value.Clear(edtBoolean);
-    value.SetAsBoolean(b);
-    return;
-  }
-  if (dataType == edtCurrency && source == edtBoolean) {
-    const bool b = value.GetAsBoolean();
-    value.Clear(edtCurrency);
-    value.SetAsCurrency(b ? 1 : 0);
+  if (IsIntegerDataType(source) && (dataType == edtDate || dataType == edtTime || dataType == edtTimeStamp) &&
+      !IsDayOrTimeNumber(value, dataType))
+    Refuse(source, dataType);
+  if (source == edtDate && dataType == edtTime) {
+    // A date has no time of day: midnight, not its day number read as milliseconds.
+    value.Clear(edtTime);
+    value.SetAsTimeValue(0);
     return;
   }
   value.ConvertTo(dataType);
-  if (!ShowsAsDateTime(value)) Refuse(source, dataType);
+  if (!HoldsShownDateTime(value)) Refuse(source, dataType);
 }
 
 void ConvertForColumnNamed(TSQLMemVariant& value, Integer dataType, const AnsiString& columnName) {
   try {
-    ConvertForColumn(value, dataType);
+    ConvertForColumn(value, dataType, TFractionToInteger::RoundHalfToEven);
   } catch (const ESQLMemException& e) {
     if (e.NativeError() != SQLMemCode::ConvertValueCannotCast.Value() &&
         e.NativeError() != SQLMemCode::ValueConvertCannotCast.Value())

@@ -8,7 +8,7 @@ TSQLMemExprNodeCast::TSQLMemExprNodeCast(std::unique_ptr<TSQLMemExprNode> argume
 
 TSQLMemVariant& TSQLMemExprNodeCast::Evaluate() {
   value_.Assign(Child(0).Evaluate(), false);
-  ConvertForColumn(value_, FieldTypeToDataType(targetType_));
+  ConvertForColumn(value_, FieldTypeToDataType(targetType_), TFractionToInteger::Truncate);
   return value_;
 }
 

@@ -2,7 +2,8 @@
 #pragma once
 #include "engine/sql/SQLMemExprNode.h"
 
-// CAST(x AS type): the conversion every write into a column of that type makes (ConvertForColumn).
+// CAST(x AS type): the conversion every write into a column of that type makes (ConvertForColumn),
+// except that a fraction into an integer type is truncated toward zero.
 class TSQLMemExprNodeCast : public TSQLMemExprNode {
  public:
   TSQLMemExprNodeCast(std::unique_ptr<TSQLMemExprNode> argument, Integer targetFieldType);

@@ -195,11 +195,12 @@ void TSQLMemCursor::SetFieldValue(Byte* recordBuffer, const TSQLMemVariant& valu
     SQLMemError(byTableField ? SQLMemCode::CursorSetFieldValueBlobFieldValueNotAllowedTableField
                              : SQLMemCode::CursorSetFieldValueBlobFieldValueNotAllowedProjectedField,
                 SQLMemBlobFieldValueNotAllowed, {fieldNo, TableName});
-  // A value of the field's own type is stored as it is; any other goes through a copy converted as
-  // every write into a column converts it.
+  // A value of the field's own type that the column holds is stored as it is; any other goes through
+  // a copy converted as every write into a column converts it (which refuses a date or time outside
+  // the column's range).
   TSQLMemVariant converted(field.DataType);
   const TSQLMemVariant* stored = &value;
-  if (value.DataType() != field.DataType) {
+  if (value.DataType() != field.DataType || !HoldsShownDateTime(value)) {
     converted.Assign(value, true);
     ConvertForColumnNamed(converted, field.DataType, field.Name);
     stored = &converted;

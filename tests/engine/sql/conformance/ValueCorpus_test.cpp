@@ -1,7 +1,7 @@
 // Corpus: values that a statement reads in one place and compares or stores in another: memo text read
 // by WHERE and UPDATE, memo text copied into text columns, the length of a wide memo, rounded numbers
 // compared with the number they show, select-list aliases named like source columns, and the constants
-// of an aggregate over no rows.
+// of an aggregate over no rows, and CAST of a fraction to an integer (truncated toward zero).
 #include "tests/engine/sql/conformance/Conformance.h"
 
 namespace conformance {
@@ -28,6 +28,10 @@ const Case kValues[] = {
     Query("rounded_difference_is_zero", "select round(1.234, 2) - 1.23 from a where x = 1"),
     Query("where_rounded_quotient", "select id from people where round(score / 3, 2) = 1.08"),
     Query("where_rounded_equals_shown", "select id from people where round(score * 1.1, 1) = 4.4"),
+    Query("cast_fraction_to_integer_truncates",
+          "select cast(2.9 as integer), cast(-2.9 as integer), cast(2.5 as integer), cast(-0.5 as integer) "
+          "from a where x = 1"),
+    Query("where_cast_fraction_to_integer", "select id, cast(score * 1.5 as integer) from people where cast(score as integer) = 3"),
     Query("where_source_column_wins_over_alias", "select name as city from people where city = 'szeged'"),
     Query("where_alias_without_source_column", "select name as who from people where who = 'eve'"),
     Query("on_source_column_wins_over_alias",
