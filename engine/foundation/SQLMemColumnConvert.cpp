@@ -8,9 +8,6 @@
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/foundation/SQLMemVariant.h"
 #include "vcl/rtl/AnsiStrings.h"
-#include "vcl/rtl/FormatSettings.h"
-#include "vcl/rtl/NumConv.h"
-#include "vcl/rtl/StrUtils.h"
 
 namespace {
 
