@@ -78,19 +78,18 @@ bool TSQLMemTableKeySeek::Build(const TSQLMemExprNodeField& field, const TSQLMem
 
 bool TSQLMemTableKeySeek::TakeConjunct(const TSQLMemExprNode& node, std::size_t conjunct, TSQLMemCursor& cursor) {
   if (!SeeksAsIs(node)) return false;
-  const auto* field = dynamic_cast<const TSQLMemExprNodeField*>(&node.Child(0));
   if (node.Operator() == opBetween) {
-    // "ID between lo and hi" seeks as "ID >= lo and ID <= hi", by both bounds or not at all.
+    // "ID between lo and hi" seeks as "ID >= lo and ID <= hi": by both bounds, or it stays in the filter.
+    const auto* field = dynamic_cast<const TSQLMemExprNodeField*>(&node.Child(0));
     if (field == nullptr) return false;
-    for (const Byte op : {opGreaterOrEqual, opLessOrEqual}) {
-      const Integer bound = op == opGreaterOrEqual ? 1 : 2;
+    const std::size_t kept = conditions_.size();  // the shapes go in step with the conditions
+    for (const Integer bound : {1, 2}) {
       const auto* constant = dynamic_cast<const TSQLMemExprNodeConst*>(&node.Child(bound));
+      const Byte op = bound == 1 ? opGreaterOrEqual : opLessOrEqual;
       TSQLMemCursorKeyCondition key;
       if (constant == nullptr || !Build(*field, *constant, op, false, node.CaseInsensitive, cursor, key)) {
-        if (bound == 2) {
-          conditions_.pop_back();
-          shapes_.pop_back();
-        }
+        conditions_.resize(kept);
+        shapes_.resize(kept);
         return false;
       }
       conditions_.push_back(key);
@@ -99,7 +98,7 @@ bool TSQLMemTableKeySeek::TakeConjunct(const TSQLMemExprNode& node, std::size_t 
     return true;
   }
   const auto& comparison = static_cast<const TSQLMemExprNodeComparison&>(node);
-  field = comparison.FieldOperand();
+  const TSQLMemExprNodeField* field = comparison.FieldOperand();
   const TSQLMemExprNodeConst* constant = comparison.ConstOperand();
   if (field == nullptr || constant == nullptr) return false;
   const bool mirrored = &comparison.Child(0) == constant;

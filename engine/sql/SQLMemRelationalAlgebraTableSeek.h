@@ -1,17 +1,17 @@
 // The key conditions of a table operator: the comparisons of its WHERE part that an index of its table
 // serves ("ID = :id", "ID >= :lo and ID < :hi", "ID between :lo and :hi" as its two bounds), taken out
 // of the filter and handed to the table's cursor as lookups ready to seek with
-// (TSQLMemCursor::KeyConditions). Their values go into key buffers
-// that the operator keeps from run to run, so that a rerun seeks by key without taking the comparisons
-// out of an expression again and without allocating.
+// (TSQLMemCursor::KeyConditions). Their values go into key buffers that the operator keeps from run to
+// run, so that a rerun seeks by key without taking the comparisons out of an expression again and
+// without allocating.
 //
 // What was found for each comparison (its place among the filter's conjuncts, its column, its index
 // and the kind of lookup) is kept with the table's structure stamp: a rerun whose filter has the same
 // comparisons in the same places only writes the new values into the key buffers.
 //
-// Only a comparison whose value the key holds exactly (KeyHoldsExactly) is taken. Every other one (a text
-// against a number, a fraction, a value out of range, NULL) stays in the filter, which answers it as a
-// full scan would.
+// Only a comparison whose value the key holds exactly (KeyHoldsExactly) is taken, and a BETWEEN only
+// where the key holds both bounds. Every other one (a text against a number, a fraction, a value out of
+// range, NULL) stays in the filter, which answers it as a full scan would; so does NOT BETWEEN.
 #pragma once
 #include <cstdint>
 #include <vector>
