@@ -363,25 +363,28 @@ void OursPointSelectText(benchmark::State& state) {
   OursLookups(state, q, [&q](int key) { q.query->SQL().SetText(kPointSelectText + std::to_string(key)); });
 }
 
-// Runs text over kRanges ranges of width keys each: hi is the first key past the range, or with
-// closed the range's last key.
+// One run of the prepared range query q per range start, over width keys each: hi is the first key
+// past the range, or with closed the range's last key. Not inlined, so that a profile can collect
+// exactly the runs (callgrind --toggle-collect).
+[[gnu::noinline]] std::size_t OursRangeRuns(Query& q, TParam& lo, TParam& hi, int width, bool closed) {
+  std::size_t sum = 0;
+  for (int start : TheKeys().starts) {
+    lo.SetAsInteger(start);
+    hi.SetAsInteger(start + width - (closed ? 1 : 0));
+    q.query->Open();
+    sum += q.ReadAll();
+    q.query->Close();
+  }
+  return sum;
+}
+
 void OursRangeScanText(benchmark::State& state, const char* text, int width = kRangeWidth, bool closed = false) {
   Query q(text);
   TParam* lo = q.query->ParamByName("lo");
   TParam* hi = q.query->ParamByName("hi");
   q.query->Prepare();
   const bench::PageFaults faults(state);
-  for (auto _ : state) {
-    std::size_t sum = 0;
-    for (int start : TheKeys().starts) {
-      lo->SetAsInteger(start);
-      hi->SetAsInteger(start + width - (closed ? 1 : 0));
-      q.query->Open();
-      sum += q.ReadAll();
-      q.query->Close();
-    }
-    benchmark::DoNotOptimize(sum);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(OursRangeRuns(q, *lo, *hi, width, closed));
   CheckRows(state, q.rows, static_cast<std::size_t>(kRanges * width));
   state.SetItemsProcessed(state.iterations() * kRanges * width);
 }
