@@ -8,7 +8,8 @@
 // in an order where no FROM entry joins the one before it; INSERT ... SELECT of the whole table into an
 // empty one of the same layout, at 100 000 and at 1 000 000 rows (SQLite in one transaction); an UPDATE and a DELETE of a tenth of the
 // rows (chosen by a column without an index; the deleted rows are put back outside the timing). Every column of every row of each result is read on
-// both sides. For the profile, without a target: the fixed cost of one statement, the point SELECT's
+// both sides. Ours against ours: a range of 100 keys by BETWEEN beside the same range by ">=" and "<=".
+// For the profile, without a target: the fixed cost of one statement, the point SELECT's
 // text run once by the SQL processor (lexer, parser, operator tree, result table, no query component)
 // and its lexer and parser alone, each beside sqlite3_prepare_v2 and finalize of the same text. And the diary's search end to end: the text set, p set, open, Title and Text of every hit
 // read, close, over 20 000 and 100 000 days with 2 KB Hungarian memos (SQLite with case_sensitive_like on, as our
@@ -75,6 +76,9 @@ constexpr char kPointSelectScalarSub[] =
 constexpr char kPointSelectInSub[] = "select * from items where ID = :id and Code in (select Code from items where ID = :id)";
 constexpr char kRangeScan[] = "select * from items where Code >= :lo and Code < :hi";
 constexpr char kRangeScanKey[] = "select * from items where ID >= :lo and ID < :hi";
+// One closed range of the key written both ways: BETWEEN seeks it as the two comparisons do.
+constexpr char kClosedRangeKey[] = "select * from items where ID >= :lo and ID <= :hi";
+constexpr char kBetweenRangeKey[] = "select * from items where ID between :lo and :hi";
 constexpr char kOrderBy[] = "select * from items order by Name";
 // SQLite's side of the same ORDER BY in the text locale's order: ICU's Hungarian collation at the
 // strength and normalisation of our case-sensitive text comparison.
@@ -359,23 +363,28 @@ void OursPointSelectText(benchmark::State& state) {
   OursLookups(state, q, [&q](int key) { q.query->SQL().SetText(kPointSelectText + std::to_string(key)); });
 }
 
-void OursRangeScanText(benchmark::State& state, const char* text, int width = kRangeWidth) {
+// One run of the prepared range query q per range start, over width keys each: hi is the first key
+// past the range, or with closed the range's last key. Not inlined, so that a profile can collect
+// exactly the runs (callgrind --toggle-collect).
+[[gnu::noinline]] std::size_t OursRangeRuns(Query& q, TParam& lo, TParam& hi, int width, bool closed) {
+  std::size_t sum = 0;
+  for (int start : TheKeys().starts) {
+    lo.SetAsInteger(start);
+    hi.SetAsInteger(start + width - (closed ? 1 : 0));
+    q.query->Open();
+    sum += q.ReadAll();
+    q.query->Close();
+  }
+  return sum;
+}
+
+void OursRangeScanText(benchmark::State& state, const char* text, int width = kRangeWidth, bool closed = false) {
   Query q(text);
   TParam* lo = q.query->ParamByName("lo");
   TParam* hi = q.query->ParamByName("hi");
   q.query->Prepare();
   const bench::PageFaults faults(state);
-  for (auto _ : state) {
-    std::size_t sum = 0;
-    for (int start : TheKeys().starts) {
-      lo->SetAsInteger(start);
-      hi->SetAsInteger(start + width);
-      q.query->Open();
-      sum += q.ReadAll();
-      q.query->Close();
-    }
-    benchmark::DoNotOptimize(sum);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(OursRangeRuns(q, *lo, *hi, width, closed));
   CheckRows(state, q.rows, static_cast<std::size_t>(kRanges * width));
   state.SetItemsProcessed(state.iterations() * kRanges * width);
 }
@@ -383,6 +392,8 @@ void OursRangeScanText(benchmark::State& state, const char* text, int width = kR
 void OursRangeScan(benchmark::State& state) { OursRangeScanText(state, kRangeScan); }
 void OursRangeScanKey(benchmark::State& state) { OursRangeScanText(state, kRangeScanKey); }
 void OursShortRangeScanKey(benchmark::State& state) { OursRangeScanText(state, kRangeScanKey, kShortRange); }
+void OursShortClosedRangeKey(benchmark::State& state) { OursRangeScanText(state, kClosedRangeKey, kShortRange, true); }
+void OursShortBetweenRangeKey(benchmark::State& state) { OursRangeScanText(state, kBetweenRangeKey, kShortRange, true); }
 
 // The prepared query q run kLookups times, each over the kShortRange rows from one of the ranges' starts.
 // Not inlined, so that a profile can collect exactly the runs (callgrind --toggle-collect).
@@ -853,6 +864,7 @@ void Register() {
   add("point_join_pk", OursPointJoin, SqlitePointJoin);
   add("range_scan_pk", OursRangeScanKey, SqliteRangeScanKey);
   add("range_scan_pk_100", OursShortRangeScanKey, SqliteShortRangeScanKey);
+  add("range_between_pk_100", OursShortBetweenRangeKey, OursShortClosedRangeKey);
   add("update_one_row", OursUpdateOneRow, SqliteUpdateOneRow);
   add("range_scan_index", OursRangeScan, SqliteRangeScan);
   add("order_by_no_index", OursOrderBy, SqliteOrderByCollated);
@@ -882,6 +894,7 @@ void Register() {
   add("point_join_pk", OursPointJoin, nullptr);
   add("range_scan_pk", OursRangeScanKey, nullptr);
   add("range_scan_pk_100", OursShortRangeScanKey, nullptr);
+  add("range_between_pk_100", OursShortBetweenRangeKey, OursShortClosedRangeKey);
   add("update_one_row", OursUpdateOneRow, nullptr);
   add("range_scan_index", OursRangeScan, nullptr);
   add("order_by_no_index", OursOrderBy, nullptr);

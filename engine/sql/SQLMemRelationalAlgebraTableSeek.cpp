@@ -3,6 +3,7 @@
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/foundation/SQLMemVariant.h"
 #include "engine/sql/SQLMemExprNode.h"
+#include "engine/sql/SQLMemExprNodeBoolean.h"
 #include "engine/sql/SQLMemExprNodeComparison.h"
 #include "engine/sql/SQLMemExprNodeConst.h"
 #include "engine/sql/SQLMemExprNodeField.h"
@@ -32,25 +33,30 @@ const TSQLMemIndexDef* IndexLedBy(const TSQLMemCursor& cursor, const TSQLMemFiel
   return chosen;
 }
 
+// Whether node has a form that may seek by key: a comparison under the SQL rule for NULL ("=", "<",
+// "<=", ">", ">=") of two whole values, or a BETWEEN of three. Which operands are the column and the
+// values is for the caller to see.
+bool SeeksAsIs(const TSQLMemExprNode& node) {
+  const Byte op = node.Operator();
+  if (node.PartialCompare) return false;
+  if (op == opBetween) return dynamic_cast<const TSQLMemExprNodeBoolean*>(&node) != nullptr && node.ChildCount() == 3;
+  if (op != opEqual && (op < opGreater || op > opLessOrEqual)) return false;
+  const auto* comparison = dynamic_cast<const TSQLMemExprNodeComparison*>(&node);
+  return comparison != nullptr && comparison->RawNull && node.ChildCount() == 2;
+}
+
 }  // namespace
 
-bool TSQLMemTableKeySeek::Build(const TSQLMemExprNodeComparison& comparison, TSQLMemCursor& cursor,
+bool TSQLMemTableKeySeek::Build(const TSQLMemExprNodeField& field, const TSQLMemExprNodeConst& constant, Byte op,
+                                bool mirrored, bool caseInsensitive, TSQLMemCursor& cursor,
                                 TSQLMemCursorKeyCondition& key) {
-  const Byte op = comparison.Operator();
-  if (op != opEqual && (op < opGreater || op > opLessOrEqual)) return false;
-  // Only a comparison under the SQL rule for NULL, of the whole values, column against constant.
-  if (!comparison.RawNull || comparison.PartialCompare || comparison.ChildCount() != 2) return false;
-  const TSQLMemExprNodeField* field = comparison.FieldOperand();
-  const TSQLMemExprNodeConst* constant = comparison.ConstOperand();
-  if (field == nullptr || constant == nullptr) return false;
-  const Integer fieldNo = cursor.FieldDefs->IndexOfName(field->FieldName());
+  const Integer fieldNo = cursor.FieldDefs->IndexOfName(field.FieldName());
   if (fieldNo < 0) return false;
   const TSQLMemFieldDef& fieldDef = cursor.FieldDefs->GetFieldDef(fieldNo);
-  if (!KeyHoldsExactly(fieldDef.DataType, fieldDef.Size, constant->Value())) return false;
-  const TSQLMemIndexDef* chosen = IndexLedBy(cursor, fieldDef, op, comparison.CaseInsensitive);
+  if (!KeyHoldsExactly(fieldDef.DataType, fieldDef.Size, constant.Value())) return false;
+  const TSQLMemIndexDef* chosen = IndexLedBy(cursor, fieldDef, op, caseInsensitive);
   if (chosen == nullptr) return false;
   // "5 < ID" asks for the keys above 5; a descending index turns the comparison round.
-  const bool mirrored = &comparison.Child(0) == constant;
   const bool descending = chosen->GetColumn(0).Descending != 0;
   TSQLMemScanSearchCondition& condition = key.Condition;
   if (op == opEqual) {
@@ -61,12 +67,45 @@ bool TSQLMemTableKeySeek::Build(const TSQLMemExprNodeComparison& comparison, TSQ
     condition.Kind = greater != descending ? (strict ? 3 : 5) : (strict ? 2 : 4);
   }
   const std::size_t slot = conditions_.size();
-  if (!WriteKey(slot, constant->Value(), cursor, fieldNo)) return false;
+  if (!WriteKey(slot, constant.Value(), cursor, fieldNo)) return false;
   condition.KeyBuffer = buffers_[slot].data();
   condition.KeyFieldCount = 1;
   condition.IndexID = chosen->ObjectId;
   condition.Expression = nullptr;
   key.FieldNo = fieldNo;
+  return true;
+}
+
+bool TSQLMemTableKeySeek::TakeConjunct(const TSQLMemExprNode& node, std::size_t conjunct, TSQLMemCursor& cursor) {
+  if (!SeeksAsIs(node)) return false;
+  if (node.Operator() == opBetween) {
+    // "ID between lo and hi" seeks as "ID >= lo and ID <= hi": by both bounds, or it stays in the filter.
+    const auto* field = dynamic_cast<const TSQLMemExprNodeField*>(&node.Child(0));
+    if (field == nullptr) return false;
+    const std::size_t kept = conditions_.size();  // the shapes go in step with the conditions
+    for (const Integer bound : {1, 2}) {
+      const auto* constant = dynamic_cast<const TSQLMemExprNodeConst*>(&node.Child(bound));
+      const Byte op = bound == 1 ? opGreaterOrEqual : opLessOrEqual;
+      TSQLMemCursorKeyCondition key;
+      if (constant == nullptr || !Build(*field, *constant, op, false, node.CaseInsensitive, cursor, key)) {
+        conditions_.resize(kept);
+        shapes_.resize(kept);
+        return false;
+      }
+      conditions_.push_back(key);
+      shapes_.push_back({conjunct, opBetween, 0, bound, field->FieldName(), key});
+    }
+    return true;
+  }
+  const auto& comparison = static_cast<const TSQLMemExprNodeComparison&>(node);
+  const TSQLMemExprNodeField* field = comparison.FieldOperand();
+  const TSQLMemExprNodeConst* constant = comparison.ConstOperand();
+  if (field == nullptr || constant == nullptr) return false;
+  const bool mirrored = &comparison.Child(0) == constant;
+  TSQLMemCursorKeyCondition key;
+  if (!Build(*field, *constant, comparison.Operator(), mirrored, comparison.CaseInsensitive, cursor, key)) return false;
+  conditions_.push_back(key);
+  shapes_.push_back({conjunct, comparison.Operator(), mirrored ? 1 : 0, mirrored ? 0 : 1, field->FieldName(), key});
   return true;
 }
 
@@ -92,12 +131,10 @@ bool TSQLMemTableKeySeek::Reuse(const std::vector<TSQLMemExprNode*>& conjuncts, 
   // The operands where the kept shape has them: the constant first or second, the column the other.
   constants_.clear();
   for (const TShape& shape : shapes_) {
-    const auto* comparison = dynamic_cast<const TSQLMemExprNodeComparison*>(conjuncts[shape.Conjunct]);
-    if (comparison == nullptr || comparison->Operator() != shape.Operator || !comparison->RawNull ||
-        comparison->PartialCompare || comparison->ChildCount() != 2)
-      return false;
-    const auto* constant = dynamic_cast<const TSQLMemExprNodeConst*>(&comparison->Child(shape.ConstantFirst ? 0 : 1));
-    const auto* field = dynamic_cast<const TSQLMemExprNodeField*>(&comparison->Child(shape.ConstantFirst ? 1 : 0));
+    const TSQLMemExprNode& node = *conjuncts[shape.Conjunct];
+    if (node.Operator() != shape.Operator || !SeeksAsIs(node)) return false;
+    const auto* constant = dynamic_cast<const TSQLMemExprNodeConst*>(&node.Child(shape.ConstantChild));
+    const auto* field = dynamic_cast<const TSQLMemExprNodeField*>(&node.Child(shape.FieldChild));
     if (field == nullptr || constant == nullptr || field->FieldName() != shape.FieldName) return false;
     const TSQLMemFieldDef& fieldDef = cursor.FieldDefs->GetFieldDef(shape.Key.FieldNo);
     if (!KeyHoldsExactly(fieldDef.DataType, fieldDef.Size, constant->Value())) return false;
@@ -126,7 +163,7 @@ void TSQLMemTableKeySeek::ListConjuncts(TSQLMemExprNode* root) {
 
 bool TSQLMemTableKeySeek::Retake(TSQLMemExpression& filter, TSQLMemCursor& cursor) {
   ListConjuncts(filter.Root());
-  if (conjuncts_.empty() || shapes_.size() != conjuncts_.size() || !Reuse(conjuncts_, cursor)) return false;
+  if (conjuncts_.empty() || shapesTaken_ != conjuncts_.size() || !Reuse(conjuncts_, cursor)) return false;
   cursor.SetKeyConditions(conditions_);
   return true;
 }
@@ -139,19 +176,15 @@ void TSQLMemTableKeySeek::Take(TSQLMemExpression& filter, TSQLMemCursor& cursor)
   std::vector<TSQLMemExprNode*>& taken = taken_;
   taken.clear();
   if (Reuse(conjuncts, cursor)) {
-    for (const TShape& shape : shapes_) taken.push_back(conjuncts[shape.Conjunct]);
+    // A BETWEEN's two bounds come from one conjunct.
+    for (const TShape& shape : shapes_)
+      if (taken.empty() || taken.back() != conjuncts[shape.Conjunct]) taken.push_back(conjuncts[shape.Conjunct]);
   } else {
     shapes_.clear();
-    for (std::size_t i = 0; i < conjuncts.size(); ++i) {
-      const auto* comparison = dynamic_cast<const TSQLMemExprNodeComparison*>(conjuncts[i]);
-      TSQLMemCursorKeyCondition key;
-      if (comparison == nullptr || !Build(*comparison, cursor, key)) continue;
-      conditions_.push_back(key);
-      taken.push_back(conjuncts[i]);
-      shapes_.push_back({i, comparison->Operator(), &comparison->Child(0) == comparison->ConstOperand(),
-                         comparison->FieldOperand()->FieldName(), key});
-    }
+    for (std::size_t i = 0; i < conjuncts.size(); ++i)
+      if (TakeConjunct(*conjuncts[i], i, cursor)) taken.push_back(conjuncts[i]);
     shapesConjuncts_ = conjuncts.size();
+    shapesTaken_ = taken.size();
     shapesStamp_ = cursor.TableStructureStamp();
   }
   // The taken comparisons are the key conditions now: they leave the filter.

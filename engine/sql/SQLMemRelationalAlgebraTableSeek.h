@@ -1,16 +1,17 @@
 // The key conditions of a table operator: the comparisons of its WHERE part that an index of its table
-// serves ("ID = :id", "ID >= :lo and ID < :hi"), taken out of the filter and handed to the table's
-// cursor as lookups ready to seek with (TSQLMemCursor::KeyConditions). Their values go into key buffers
-// that the operator keeps from run to run, so that a rerun seeks by key without taking the comparisons
-// out of an expression again and without allocating.
+// serves ("ID = :id", "ID >= :lo and ID < :hi", "ID between :lo and :hi" as its two bounds), taken out
+// of the filter and handed to the table's cursor as lookups ready to seek with
+// (TSQLMemCursor::KeyConditions). Their values go into key buffers that the operator keeps from run to
+// run, so that a rerun seeks by key without taking the comparisons out of an expression again and
+// without allocating.
 //
 // What was found for each comparison (its place among the filter's conjuncts, its column, its index
 // and the kind of lookup) is kept with the table's structure stamp: a rerun whose filter has the same
 // comparisons in the same places only writes the new values into the key buffers.
 //
-// Only a comparison whose value the key holds exactly (KeyHoldsExactly) is taken. Every other one (a text
-// against a number, a fraction, a value out of range, NULL) stays in the filter, which answers it as a
-// full scan would.
+// Only a comparison whose value the key holds exactly (KeyHoldsExactly) is taken, and a BETWEEN only
+// where the key holds both bounds. Every other one (a text against a number, a fraction, a value out of
+// range, NULL) stays in the filter, which answers it as a full scan would; so does NOT BETWEEN.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -21,8 +22,8 @@
 class TSQLMemCursor;
 class TSQLMemExpression;
 class TSQLMemExprNode;
-class TSQLMemExprNodeComparison;
 class TSQLMemExprNodeConst;
+class TSQLMemExprNodeField;
 class TSQLMemVariant;
 
 class TSQLMemTableKeySeek {
@@ -46,11 +47,13 @@ class TSQLMemTableKeySeek {
   bool Retake(TSQLMemExpression& filter, TSQLMemCursor& cursor);
 
  private:
-  // One taken comparison as the last run found it.
+  // One taken comparison as the last run found it: a comparison's, or one of a BETWEEN's two bounds.
   struct TShape {
     std::size_t Conjunct = 0;
     Byte Operator = 0;
-    bool ConstantFirst = false;
+    // The operands of the conjunct's node that hold the column and the value.
+    Integer FieldChild = 0;
+    Integer ConstantChild = 1;
     AnsiString FieldName;
     TSQLMemCursorKeyCondition Key;  // without its key buffer's contents
   };
@@ -60,9 +63,15 @@ class TSQLMemTableKeySeek {
   bool Reuse(const std::vector<TSQLMemExprNode*>& conjuncts, TSQLMemCursor& cursor);
   // The AND's terms of root (root alone when it is no AND) into conjuncts_.
   void ListConjuncts(TSQLMemExprNode* root);
-  // The condition for the comparison and its key written into the next kept buffer; false, with nothing
-  // kept, where the comparison cannot seek.
-  bool Build(const TSQLMemExprNodeComparison& comparison, TSQLMemCursor& cursor, TSQLMemCursorKeyCondition& key);
+  // The key conditions and shapes of node, the conjunct-th of the filter, appended to the kept ones:
+  // a comparison's one, a BETWEEN's two (both bounds or none). False, with nothing appended, where
+  // the node cannot seek.
+  bool TakeConjunct(const TSQLMemExprNode& node, std::size_t conjunct, TSQLMemCursor& cursor);
+  // The condition for "field op constant" ("constant op field" when mirrored; text compared ignoring
+  // case or not) and its key written into the next kept buffer; false, with nothing kept, where it
+  // cannot seek.
+  bool Build(const TSQLMemExprNodeField& field, const TSQLMemExprNodeConst& constant, Byte op, bool mirrored,
+             bool caseInsensitive, TSQLMemCursor& cursor, TSQLMemCursorKeyCondition& key);
   // Writes the comparison's value into the key buffer of condition slot; false where it does not go in.
   bool WriteKey(std::size_t slot, const TSQLMemVariant& value, TSQLMemCursor& cursor, Integer fieldNo);
 
@@ -70,6 +79,7 @@ class TSQLMemTableKeySeek {
   std::vector<TSQLMemCursorKeyCondition> conditions_;
   std::vector<TShape> shapes_;
   std::size_t shapesConjuncts_ = 0;
+  std::size_t shapesTaken_ = 0;  // the conjuncts the shapes come from
   // Scratch lists of a run, kept for their room.
   std::vector<TSQLMemExprNode*> conjuncts_;
   std::vector<TSQLMemExprNode*> taken_;

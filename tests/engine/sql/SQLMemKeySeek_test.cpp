@@ -192,6 +192,107 @@ TEST_F(KeySeekTest, AKeptLookUpByKeysAloneAnswersEachRunsValuesAlsoAfterARunByIt
                       {Text("OAK"), Text(""), true}});
 }
 
+// BETWEEN on a key answers as a full scan: ascending and descending keys, a text key that ignores case
+// as BETWEEN does, bounds the wrong way round, NULL, a fraction, values out of the key's range and a
+// text longer than the key, kept from run to run and fresh; NOT BETWEEN is no range.
+TEST_F(KeySeekTest, ABetweenOnAKeyAnswersAsAFullScan) {
+  Change("create index kamount on keyed (Amount desc)");
+  Change("create index kcodenocase on keyed (Code nocase)");
+  const std::vector<const char*> shapes = {
+      "select ID, Amount from $t where ID between :p and :q",
+      "select ID from $t where Amount between :p and :q",
+      "select ID, Code from $t where ID between :p and :q and Amount <> 50",
+      "select ID from $t where ID not between :p and :q",
+      "select Amount from $t where Amount between :p and :q and ID between :q and :p",
+      "select ID from $t where :p between ID and Amount",
+      "select ID from $t where ID between :p and :q order by ID desc",
+  };
+  // A kept parameter converts a value of another type into its own: each list keeps to one type.
+  ExpectKeyedAsPlain(shapes, {{Int(2), Int(8), true},
+                              {Int(-10), Int(100), true},
+                              {Int(8), Int(2), true},
+                              {Int(3), Int(3), true},
+                              {Int(30), Int(130), true},
+                              {Null(), Int(8), true},
+                              {Int(1), NullInt(), true},
+                              {Int(2), Int(8), true}});
+  ExpectKeyedAsPlain(shapes, {{Small(1), Small(5), true}, {Small(-40), Small(32767), true}});
+  ExpectKeyedAsPlain(shapes, {{Large(-40), Large(32767), true},
+                              {Large(-5000000000), Large(5), true},
+                              {Large(1), Large(5000000000), true},
+                              {Large(3), Large(21), true}});
+  ExpectKeyedAsPlain(shapes, {{Float(1.5), Float(8), true},
+                              {Float(2), Float(13.5), true},
+                              {Float(-4), Float(21), true},
+                              {Float(-1e15), Float(1e15), true},
+                              {Float(2), Float(8), true},
+                              {Float(7.5), Float(1), true}});
+  ExpectKeyedAsPlain({"select ID, Code from $t where Code between :p and :q",
+                      "select ID from $t where Code not between :p and :q"},
+                     {{Text("b"), Text("f"), true},
+                      {Text("B"), Text("ELM"), true},
+                      {Text("oak"), Text("cedar"), true},
+                      {Text("cedarwoods"), Text("z"), true},
+                      {Text("a"), Text("cedarwoods"), true},
+                      {Text("ash"), Text("yew"), true},
+                      {Null(), Text("m"), true},
+                      {Text("CEDAR"), Text("Oak"), true}});
+}
+
+// BETWEEN on a key seeks the key's range as ">=" and "<=" do: the live result's cursor holds the two
+// bounds as key conditions and no filter, so only the range is read, in a fresh run and in each run
+// of a kept one. Where a bound cannot seek, the filter answers it.
+TEST_F(KeySeekTest, ABetweenOnAKeySeeksItsRangeInsteadOfReadingEveryRow) {
+  Change("create index kamount on keyed (Amount desc)");
+  Change("create index kcodenocase on keyed (Code nocase)");
+  struct Case {
+    const char* text;
+    RunParams before;  // the kept statement's first run, with values of the same types
+    RunParams run;
+    std::size_t keys;  // key conditions the cursor seeks by
+    bool filtered;     // whether a filter is left to read rows with
+  };
+  const RunParams ints{Int(3), Int(5)};
+  const Case cases[] = {
+      {"select * from keyed where ID >= :p and ID <= :q", ints, {Int(2), Int(8)}, 2, false},
+      {"select * from keyed where ID between :p and :q", ints, {Int(2), Int(8)}, 2, false},
+      {"select * from keyed where ID between :p and :q", {Float(3), Small(5)}, {Float(2), Small(8)}, 2, false},
+      {"select * from keyed where ID between :p and :q", ints, {Int(8), Int(2)}, 2, false},
+      {"select * from keyed where Amount between :p and :q", ints, {Int(20), Int(80)}, 2, false},
+      {"select * from keyed where Code between :p and :q", {Text("a"), Text("z")}, {Text("B"), Text("f")}, 2, false},
+      {"select * from keyed where ID between :p and :q and Amount > 0", ints, {Int(2), Int(8)}, 3, false},
+      {"select * from keyed where ID between :p and :q and Code <> 'x'", ints, {Int(2), Int(8)}, 2, true},
+      {"select * from keyed where ID between :p and :q", {Float(3), Int(5)}, {Float(1.5), Int(8)}, 0, true},
+      {"select * from keyed where ID between :p and :q", ints, {Null(), Int(8)}, 0, true},
+      {"select * from keyed where Code between :p and :q", {Text("a"), Text("z")}, {Text("b"), Text("cedarwoods")}, 0, true},
+      {"select * from keyed where ID not between :p and :q", ints, {Int(2), Int(8)}, 0, true},
+  };
+  const auto open = [this](TSQLMemLocalSQLProcessor& live, const RunParams& run) -> TSQLMemCursor* {
+    SetValues(live, run);
+    live.Prepare();
+    auto* result = dynamic_cast<TSQLMemTable*>(live.ResultDataSet());
+    return result != nullptr ? result->Cursor() : nullptr;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " " + c.run.p.shown + " / " + c.run.q.shown);
+    TSQLMemSQLContext context = Context();
+    context.RequestLive = true;
+    TSQLMemLocalSQLProcessor fresh(context), kept(context);
+    fresh.SetSQLText(c.text);
+    kept.SetSQLText(c.text);
+    ASSERT_NE(open(kept, c.before), nullptr);
+    kept.ReleaseResult();
+    for (TSQLMemLocalSQLProcessor* live : {&fresh, &kept}) {
+      SCOPED_TRACE(live == &fresh ? "fresh" : "kept");
+      TSQLMemCursor* cursor = open(*live, c.run);
+      ASSERT_NE(cursor, nullptr);
+      EXPECT_EQ(cursor->KeyConditions.size(), c.keys);
+      EXPECT_EQ(cursor->FilterExpression != nullptr, c.filtered);
+      live->ReleaseResult();
+    }
+  }
+}
+
 TEST_F(KeySeekTest, AKeptChangeByKeyChangesWhatAFullScanChanges) {
   ExpectKeyedAsPlain(
       {
