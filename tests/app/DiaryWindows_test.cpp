@@ -881,3 +881,143 @@ TEST_F(DiaryWindows, TheKeyThatStartsAnEditLeavesOnlyTheTypedLineOfTheMemoToPain
   EXPECT_TRUE(GetUpdateRect(f.DBG1->Handle(), nullptr, FALSE)) << "the grid shows the editing colour";
   guitest::Pump();
 }
+
+namespace {
+
+// The pixels of a window with its frame, as the screen shows them.
+std::vector<COLORREF> WindowPixels(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  const HDC screen = GetWindowDC(window);
+  const HDC copy = CreateCompatibleDC(screen);
+  const HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  const HGDIOBJ old = SelectObject(copy, bitmap);
+  BitBlt(copy, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+  std::vector<COLORREF> pixels;
+  pixels.reserve(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) pixels.push_back(GetPixel(copy, x, y));
+  SelectObject(copy, old);
+  DeleteObject(bitmap);
+  DeleteDC(copy);
+  ReleaseDC(window, screen);
+  return pixels;
+}
+
+// The paints (WM_PAINT, WM_NCPAINT, WM_ERASEBKGND; sent, or taken from the queue) that some windows
+// and their children receive while it lives, as "<name of the window> <message>" in their order,
+// with the notes the test adds between them.
+class TPaintLog {
+ public:
+  explicit TPaintLog(std::vector<std::pair<HWND, std::string>> windows) : windows_(std::move(windows)) {
+    active_ = this;
+    sent_ = SetWindowsHookExW(WH_CALLWNDPROC, Sent, nullptr, GetCurrentThreadId());
+    queued_ = SetWindowsHookExW(WH_GETMESSAGE, Queued, nullptr, GetCurrentThreadId());
+  }
+  ~TPaintLog() {
+    UnhookWindowsHookEx(queued_);
+    UnhookWindowsHookEx(sent_);
+    active_ = nullptr;
+  }
+  TPaintLog(const TPaintLog&) = delete;
+  TPaintLog& operator=(const TPaintLog&) = delete;
+
+  void Note(const std::string& note) { events_.push_back(note); }
+  const std::vector<std::string>& Events() const { return events_; }
+  // The position of the first event of the window named (any of its paints), or of the note; the
+  // number of events when there is none.
+  size_t First(const std::string& nameOrNote) const {
+    for (size_t i = 0; i < events_.size(); ++i)
+      if (events_[i] == nameOrNote || events_[i].rfind(nameOrNote + " WM_", 0) == 0) return i;
+    return events_.size();
+  }
+  std::string Text() const {
+    std::string text;
+    for (const std::string& e : events_) text += e + "; ";
+    return text;
+  }
+
+ private:
+  void Log(HWND window, UINT message) {
+    const char* name = message == WM_PAINT ? "WM_PAINT" : message == WM_NCPAINT ? "WM_NCPAINT" : message == WM_ERASEBKGND ? "WM_ERASEBKGND" : nullptr;
+    if (name == nullptr) return;
+    for (const auto& [watched, watchedName] : windows_)
+      if (window == watched || IsChild(watched, window)) {
+        events_.push_back(watchedName + " " + name);
+        return;
+      }
+  }
+  static LRESULT CALLBACK Sent(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code >= 0 && active_ != nullptr) active_->Log(call->hwnd, call->message);
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static LRESULT CALLBACK Queued(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* msg = reinterpret_cast<const MSG*>(lParam);
+    if (code >= 0 && wParam == PM_REMOVE && active_ != nullptr) active_->Log(msg->hwnd, msg->message);
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+
+  static inline TPaintLog* active_ = nullptr;
+  std::vector<std::pair<HWND, std::string>> windows_;
+  std::vector<std::string> events_;
+  HHOOK sent_ = nullptr;
+  HHOOK queued_ = nullptr;
+};
+
+}  // namespace
+
+// The key that starts a day's edit is the memo's before anything else is drawn: while the key is
+// handled neither the grid, nor the tool bar, nor the status bar paints (drawing their new look there
+// would keep the next key waiting in the queue), the memo paints the character before they paint, and
+// once the queue is empty all three show the edit state, as a full repaint of the window draws it.
+TEST_F(DiaryWindows, TheKeyThatStartsAnEditReachesTheMemoBeforeTheEditStateIsDrawn) {
+  TfrmMain& f = *frmMain;
+  AddDay(EncodeDate(2024, 1, 7));
+  f.Memo1->SetFocus();
+  guitest::Pump();
+  constexpr UINT kRedrawAllNow = RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW;
+  RedrawWindow(f.Handle(), nullptr, nullptr, kRedrawAllNow);
+  struct Watched {
+    const char* name;
+    HWND window;
+    std::vector<COLORREF> browsing;
+  } watched[] = {{"grid", f.DBG1->Handle(), {}}, {"tool bar", f.ToolBar1->Handle(), {}}, {"status bar", f.StatusBar1->Handle(), {}}};
+  for (Watched& w : watched) w.browsing = WindowPixels(w.window);
+
+  const HWND memo = f.Memo1->Handle();
+  TPaintLog log({{memo, "memo"}, {watched[0].window, "grid"}, {watched[1].window, "tool bar"}, {watched[2].window, "status bar"}});
+  PostMessageW(memo, WM_CHAR, u'É', 1);
+  MSG msg;
+  ASSERT_TRUE(PeekMessageW(&msg, memo, WM_CHAR, WM_CHAR, PM_REMOVE));
+  DispatchMessageW(&msg);
+  log.Note("key handled");
+  EXPECT_EQ(table_->State(), dsEdit);
+  EXPECT_EQ(f.Memo1->Text(), Hu("É"));
+  for (const Watched& w : watched)
+    EXPECT_TRUE(WindowPixels(w.window) == w.browsing) << "the " << w.name << " drew while the key was handled";
+  guitest::Pump();
+  log.Note("queue empty");
+
+  const size_t keyHandled = log.First("key handled"), memoPainted = log.First("memo WM_PAINT");
+  EXPECT_LT(memoPainted, log.Events().size()) << "the memo painted the character: " << log.Text();
+  for (const Watched& w : watched) {
+    const size_t first = log.First(w.name);
+    EXPECT_GT(first, keyHandled) << "the " << w.name << " painted while the key was handled: " << log.Text();
+    EXPECT_GT(first, memoPainted) << "the " << w.name << " painted before the memo's character: " << log.Text();
+  }
+  // Nothing of the edit state's look is lost on the way.
+  EXPECT_FALSE(f.ToolBar1->Enabled());
+  EXPECT_FALSE(f.DBG1->Enabled());
+  EXPECT_EQ(f.DBG1->Color(), kEditingGridColor);
+  EXPECT_EQ(f.StatusBar1->SimpleText(), Hu("2024.01.07 - Vasárnap") + EditingWarning());
+  std::vector<COLORREF> drained[3];
+  for (int i = 0; i < 3; ++i) {
+    drained[i] = WindowPixels(watched[i].window);
+    EXPECT_FALSE(drained[i] == watched[i].browsing) << "the " << watched[i].name << " shows no edit state";
+  }
+  RedrawWindow(f.Handle(), nullptr, nullptr, kRedrawAllNow);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(WindowPixels(watched[i].window) == drained[i]) << "the " << watched[i].name << " differs from its full repaint";
+}
