@@ -141,7 +141,8 @@ Timing TypeDiaryMemo(int keys, RECT& bounds, bench::PaintCount& firstKey, bench:
 }
 
 void Print(const char* name, const Timing& t) {
-  std::printf("  %-18s %7.2f ms median  %7.2f ms worst  %7.2f ms first (its character %7.2f ms)  %7.2f ms CPU per key  %s\n",
+  std::printf("  %-18s %7.2f ms median  %7.2f ms worst  %7.2f ms first (its character %7.2f ms)  "
+              "%7.2f ms CPU per key  %s\n",
               name, t.medianMs, t.worstMs, t.firstMs, t.firstShownMs, t.cpuMs,
               t.allArrived ? "every character arrived" : "CHARACTERS LOST");
 }

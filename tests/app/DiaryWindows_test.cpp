@@ -5,8 +5,11 @@
 // program itself with its data file is driven from outside in Diary_test.cpp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DiaryForms.h"
@@ -885,7 +888,13 @@ TEST_F(DiaryWindows, TheKeyThatStartsAnEditLeavesOnlyTheTypedLineOfTheMemoToPain
 namespace {
 
 // The pixels of a window with its frame, as the screen shows them.
-std::vector<COLORREF> WindowPixels(HWND window) {
+struct TWindowPixels {
+  int width = 0;
+  std::vector<COLORREF> pixels;
+  bool operator==(const TWindowPixels&) const = default;
+};
+
+TWindowPixels WindowPixels(HWND window) {
   RECT r{};
   GetWindowRect(window, &r);
   const int width = r.right - r.left, height = r.bottom - r.top;
@@ -894,15 +903,31 @@ std::vector<COLORREF> WindowPixels(HWND window) {
   const HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
   const HGDIOBJ old = SelectObject(copy, bitmap);
   BitBlt(copy, 0, 0, width, height, screen, 0, 0, SRCCOPY);
-  std::vector<COLORREF> pixels;
-  pixels.reserve(static_cast<size_t>(width) * height);
+  TWindowPixels out{width, {}};
+  out.pixels.reserve(static_cast<size_t>(width) * height);
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) pixels.push_back(GetPixel(copy, x, y));
+    for (int x = 0; x < width; ++x) out.pixels.push_back(GetPixel(copy, x, y));
   SelectObject(copy, old);
   DeleteObject(bitmap);
   DeleteDC(copy);
   ReleaseDC(window, screen);
-  return pixels;
+  return out;
+}
+
+// Where two pictures of a window differ, for a failure message.
+std::string Difference(const TWindowPixels& a, const TWindowPixels& b) {
+  if (a.width != b.width || a.pixels.size() != b.pixels.size()) return "other sizes";
+  int count = 0, left = a.width, top = INT_MAX, right = -1, bottom = -1;
+  std::string first;
+  for (size_t i = 0; i < a.pixels.size(); ++i) {
+    if (a.pixels[i] == b.pixels[i]) continue;
+    const int x = static_cast<int>(i) % a.width, y = static_cast<int>(i) / a.width;
+    if (count++ == 0) first = " (first at " + std::to_string(x) + "," + std::to_string(y) + ": " +
+                              std::to_string(a.pixels[i]) + " / " + std::to_string(b.pixels[i]) + ")";
+    left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+  }
+  return std::to_string(count) + " pixels in x " + std::to_string(left) + ".." + std::to_string(right) + ", y " +
+         std::to_string(top) + ".." + std::to_string(bottom) + first;
 }
 
 // The paints (WM_PAINT, WM_NCPAINT, WM_ERASEBKGND; sent, or taken from the queue) that some windows
@@ -923,6 +948,7 @@ class TPaintLog {
   TPaintLog(const TPaintLog&) = delete;
   TPaintLog& operator=(const TPaintLog&) = delete;
 
+  void Watch(HWND window, const std::string& name) { windows_.emplace_back(window, name); }
   void Note(const std::string& note) { events_.push_back(note); }
   const std::vector<std::string>& Events() const { return events_; }
   // The position of the first event of the window named (any of its paints), or of the note; the
@@ -940,7 +966,10 @@ class TPaintLog {
 
  private:
   void Log(HWND window, UINT message) {
-    const char* name = message == WM_PAINT ? "WM_PAINT" : message == WM_NCPAINT ? "WM_NCPAINT" : message == WM_ERASEBKGND ? "WM_ERASEBKGND" : nullptr;
+    const char* name = message == WM_PAINT        ? "WM_PAINT"
+                       : message == WM_NCPAINT    ? "WM_NCPAINT"
+                       : message == WM_ERASEBKGND ? "WM_ERASEBKGND"
+                                                  : nullptr;
     if (name == nullptr) return;
     for (const auto& [watched, watchedName] : windows_)
       if (window == watched || IsChild(watched, window)) {
@@ -982,12 +1011,15 @@ TEST_F(DiaryWindows, TheKeyThatStartsAnEditReachesTheMemoBeforeTheEditStateIsDra
   struct Watched {
     const char* name;
     HWND window;
-    std::vector<COLORREF> browsing;
-  } watched[] = {{"grid", f.DBG1->Handle(), {}}, {"tool bar", f.ToolBar1->Handle(), {}}, {"status bar", f.StatusBar1->Handle(), {}}};
+    TWindowPixels browsing;
+  } watched[] = {{"grid", f.DBG1->Handle(), {}},
+                 {"tool bar", f.ToolBar1->Handle(), {}},
+                 {"status bar", f.StatusBar1->Handle(), {}}};
   for (Watched& w : watched) w.browsing = WindowPixels(w.window);
 
   const HWND memo = f.Memo1->Handle();
-  TPaintLog log({{memo, "memo"}, {watched[0].window, "grid"}, {watched[1].window, "tool bar"}, {watched[2].window, "status bar"}});
+  TPaintLog log({{memo, "memo"}});
+  for (const Watched& w : watched) log.Watch(w.window, w.name);
   PostMessageW(memo, WM_CHAR, u'É', 1);
   MSG msg;
   ASSERT_TRUE(PeekMessageW(&msg, memo, WM_CHAR, WM_CHAR, PM_REMOVE));
@@ -996,7 +1028,8 @@ TEST_F(DiaryWindows, TheKeyThatStartsAnEditReachesTheMemoBeforeTheEditStateIsDra
   EXPECT_EQ(table_->State(), dsEdit);
   EXPECT_EQ(f.Memo1->Text(), Hu("É"));
   for (const Watched& w : watched)
-    EXPECT_TRUE(WindowPixels(w.window) == w.browsing) << "the " << w.name << " drew while the key was handled";
+    EXPECT_TRUE(WindowPixels(w.window) == w.browsing)
+        << "the " << w.name << " drew while the key was handled: " << Difference(WindowPixels(w.window), w.browsing);
   guitest::Pump();
   log.Note("queue empty");
 
@@ -1012,12 +1045,13 @@ TEST_F(DiaryWindows, TheKeyThatStartsAnEditReachesTheMemoBeforeTheEditStateIsDra
   EXPECT_FALSE(f.DBG1->Enabled());
   EXPECT_EQ(f.DBG1->Color(), kEditingGridColor);
   EXPECT_EQ(f.StatusBar1->SimpleText(), Hu("2024.01.07 - Vasárnap") + EditingWarning());
-  std::vector<COLORREF> drained[3];
+  TWindowPixels drained[3];
   for (int i = 0; i < 3; ++i) {
     drained[i] = WindowPixels(watched[i].window);
     EXPECT_FALSE(drained[i] == watched[i].browsing) << "the " << watched[i].name << " shows no edit state";
   }
   RedrawWindow(f.Handle(), nullptr, nullptr, kRedrawAllNow);
   for (int i = 0; i < 3; ++i)
-    EXPECT_TRUE(WindowPixels(watched[i].window) == drained[i]) << "the " << watched[i].name << " differs from its full repaint";
+    EXPECT_TRUE(WindowPixels(watched[i].window) == drained[i])
+        << "the " << watched[i].name << " differs from its full repaint: " << Difference(WindowPixels(watched[i].window), drained[i]);
 }
