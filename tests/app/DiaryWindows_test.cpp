@@ -18,6 +18,7 @@
 #include "app/uMain.h"
 #include "app/uNew.h"
 #include "app/uReadme.h"
+#include "bench/PaintCount_win32.h"
 #include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
@@ -936,14 +937,8 @@ std::string Difference(const TWindowPixels& a, const TWindowPixels& b) {
 class TPaintLog {
  public:
   explicit TPaintLog(std::vector<std::pair<HWND, std::string>> windows) : windows_(std::move(windows)) {
-    active_ = this;
-    sent_ = SetWindowsHookExW(WH_CALLWNDPROC, Sent, nullptr, GetCurrentThreadId());
-    queued_ = SetWindowsHookExW(WH_GETMESSAGE, Queued, nullptr, GetCurrentThreadId());
-  }
-  ~TPaintLog() {
-    UnhookWindowsHookEx(queued_);
-    UnhookWindowsHookEx(sent_);
-    active_ = nullptr;
+    messages_.OnMessage = [this](HWND window, UINT message) { Log(window, message); };
+    messages_.Start();
   }
   TPaintLog(const TPaintLog&) = delete;
   TPaintLog& operator=(const TPaintLog&) = delete;
@@ -977,22 +972,10 @@ class TPaintLog {
         return;
       }
   }
-  static LRESULT CALLBACK Sent(int code, WPARAM wParam, LPARAM lParam) {
-    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if (code >= 0 && active_ != nullptr) active_->Log(call->hwnd, call->message);
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-  }
-  static LRESULT CALLBACK Queued(int code, WPARAM wParam, LPARAM lParam) {
-    const auto* msg = reinterpret_cast<const MSG*>(lParam);
-    if (code >= 0 && wParam == PM_REMOVE && active_ != nullptr) active_->Log(msg->hwnd, msg->message);
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-  }
 
-  static inline TPaintLog* active_ = nullptr;
   std::vector<std::pair<HWND, std::string>> windows_;
   std::vector<std::string> events_;
-  HHOOK sent_ = nullptr;
-  HHOOK queued_ = nullptr;
+  bench::PaintCount messages_;  // last: its hooks go first
 };
 
 }  // namespace
