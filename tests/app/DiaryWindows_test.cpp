@@ -1010,9 +1010,11 @@ TEST_F(DiaryWindows, TheKeyThatStartsAnEditReachesTheMemoBeforeTheEditStateIsDra
   log.Note("key handled");
   EXPECT_EQ(table_->State(), dsEdit);
   EXPECT_EQ(f.Memo1->Text(), Hu("É"));
-  for (const Watched& w : watched)
-    EXPECT_TRUE(WindowPixels(w.window) == w.browsing)
-        << "the " << w.name << " drew while the key was handled: " << Difference(WindowPixels(w.window), w.browsing);
+  for (const Watched& w : watched) {
+    const TWindowPixels now = WindowPixels(w.window);
+    EXPECT_TRUE(now == w.browsing)
+        << "the " << w.name << " drew while the key was handled: " << Difference(now, w.browsing);
+  }
   guitest::Pump();
   log.Note("queue empty");
 
@@ -1034,7 +1036,9 @@ TEST_F(DiaryWindows, TheKeyThatStartsAnEditReachesTheMemoBeforeTheEditStateIsDra
     EXPECT_FALSE(drained[i] == watched[i].browsing) << "the " << watched[i].name << " shows no edit state";
   }
   RedrawWindow(f.Handle(), nullptr, nullptr, kRedrawAllNow);
-  for (int i = 0; i < 3; ++i)
-    EXPECT_TRUE(WindowPixels(watched[i].window) == drained[i])
-        << "the " << watched[i].name << " differs from its full repaint: " << Difference(WindowPixels(watched[i].window), drained[i]);
+  for (int i = 0; i < 3; ++i) {
+    const TWindowPixels repainted = WindowPixels(watched[i].window);
+    EXPECT_TRUE(repainted == drained[i])
+        << "the " << watched[i].name << " differs from its full repaint: " << Difference(repainted, drained[i]);
+  }
 }
