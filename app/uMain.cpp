@@ -2,6 +2,7 @@
 
 #include "app/DiaryImages.h"
 #include "app/HomePage.h"
+#include "app/RepaintFromQueue.h"
 #include "app/uFind.h"
 #include "app/uNew.h"
 #include "app/uReadme.h"
@@ -121,19 +122,27 @@ void TfrmMain::btnExitClick(TObject*) { Close(); }
 
 void TfrmMain::DS1StateChange(TObject*) {
   const TDataSetState state = DS1->State();
-  ToolBar1->SetEnabled(state == dsBrowse);
-  if (state != dsEdit && state != dsInsert) {
-    DBG1->SetColor(clWhite);
-    DBG1->SetEnabled(true);
-    mnuPost->SetEnabled(false);
-    StatusBar1->SetSimpleText(CurrentTitle());
-  } else {
-    DBG1->SetColor(kEditingGridColor);
-    DBG1->SetEnabled(false);
-    mnuPost->SetEnabled(true);
-    StatusBar1->SetSimpleText(StatusBar1->SimpleText() + EditingWarning());
+  {
+    // The key that starts a day's edit comes here before the memo has its character: the state's
+    // look is painted from the queue, so that neither that character nor the keys typed after it
+    // wait for the grid, the tool bar and the status bar to paint.
+    const TRepaintFromQueue repaint({ToolBar1, DBG1, StatusBar1});
+    ToolBar1->SetEnabled(state == dsBrowse);
+    if (state != dsEdit && state != dsInsert) {
+      DBG1->SetColor(clWhite);
+      DBG1->SetEnabled(true);
+      mnuPost->SetEnabled(false);
+      StatusBar1->SetSimpleText(CurrentTitle());
+    } else {
+      DBG1->SetColor(kEditingGridColor);
+      DBG1->SetEnabled(false);
+      mnuPost->SetEnabled(true);
+      StatusBar1->SetSimpleText(StatusBar1->SimpleText() + EditingWarning());
+    }
   }
   UpdateMemoAccess();
+  // Their paints come in the order of the windows, the memo's among them: it paints first.
+  if (HandleAllocated()) PostMessageW(Handle(), kPaintMemoMessage, 0, 0);
 }
 
 void TfrmMain::DS1DataChange(TObject*, TField* field) {
@@ -164,6 +173,11 @@ void TfrmMain::WndProc(TMessage& m) {
   if (m.Msg == kLoadDoneMessage || (m.Msg == WM_TIMER && m.WParam == kLoadTimer)) {
     ShowLoadProgress();
     FinishLoadWhenDone();
+    m.Result = 0;
+    return;
+  }
+  if (m.Msg == kPaintMemoMessage) {
+    if (Memo1->HandleAllocated()) UpdateWindow(Memo1->Handle());
     m.Result = 0;
     return;
   }

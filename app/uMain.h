@@ -183,6 +183,9 @@ class TfrmMain : public TForm {
   static constexpr UINT kLoadDoneMessage = WM_APP + 0x127;
   static constexpr UINT_PTR kLoadTimer = 0x127;
   static constexpr UINT kLoadTimerMs = 100;
+  // Posted by a change of the table's state: the memo paints what it has to paint (the character of
+  // the key that started an edit) before the windows that show the state.
+  static constexpr UINT kPaintMemoMessage = WM_APP + 0x128;
 
   bool loading_ = false;
   bool loadWatched_ = false;

@@ -3,7 +3,9 @@
 // keyboard sends it (SendInput, a key down and up with the character), and timed from its arrival in
 // the queue until its character is in the window and painted. The program prints the median and the
 // worst wall time and the CPU time per key, their ratio (the target: the memo within 1.5x of the
-// EDIT), and whether every character arrived. A program, not a test.
+// EDIT), and whether every character arrived. The first key, which in the diary starts the day's
+// edit, is printed apart, twice: until its character was on screen (the text in the window and the
+// window painted) and until everything it brought was painted. A program, not a test.
 //
 //   build/win64/wine-run build/win64/bench/memo_typing_timing.exe [keys]
 //
@@ -38,7 +40,8 @@ const std::wstring kText = L"Első nap: árvíztűrő tükörfúrógép. Másodi
 struct Timing {
   double medianMs = 0;
   double worstMs = 0;
-  double firstMs = 0;  // the first key (in the diary it starts the edit)
+  double firstMs = 0;       // the first key (in the diary it starts the edit), until all is painted
+  double firstShownMs = 0;  // the first key until its character is in the window and painted
   double cpuMs = 0;    // per key
   bool allArrived = false;
 };
@@ -62,16 +65,19 @@ std::wstring WindowText(HWND window) {
 }
 
 // Types `keys` characters into `target` (which has the focus in the foreground window `top`). Each key
-// is timed until the queue is empty and `top` with its children has painted. The paints of the first
-// key and of the others are counted apart (the first one of an edit starts it).
-template <class PumpFn>
-Timing Type(HWND target, HWND top, int keys, PumpFn pump, bench::PaintCount* firstKey = nullptr,
+// is timed until the queue is empty and `top` with its children has painted; `pumpOne` handles one
+// message of the queue (false when it is empty). The paints of the first key and of the others are
+// counted apart (the first one of an edit starts it).
+template <class PumpOneFn>
+Timing Type(HWND target, HWND top, int keys, PumpOneFn pumpOne, bench::PaintCount* firstKey = nullptr,
             bench::PaintCount* laterKeys = nullptr) {
-  pump();
+  while (pumpOne()) {
+  }
   RedrawWindow(top, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   const std::wstring before = WindowText(target);
   std::wstring typed;
   std::vector<double> times;
+  double firstShownMs = 0;
   const double cpu0 = bench::ProcessCpuSeconds();
   for (int i = 0; i < keys; ++i) {
     const wchar_t c = kText[static_cast<size_t>(i) % kText.size()];
@@ -80,15 +86,22 @@ Timing Type(HWND target, HWND top, int keys, PumpFn pump, bench::PaintCount* fir
     if (paints != nullptr) paints->Start();
     const double start = bench::WallMs();
     SendCharacter(c);
-    pump();
+    // The character is on screen once the window holds it and has nothing left to paint.
+    const int length = static_cast<int>(before.size() + typed.size());
+    double shownMs = -1;
+    while (pumpOne())
+      if (i == 0 && shownMs < 0 && GetWindowTextLengthW(target) == length && !GetUpdateRect(target, nullptr, FALSE))
+        shownMs = bench::WallMs() - start;
     RedrawWindow(top, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     GdiFlush();
     times.push_back(bench::WallMs() - start);
+    if (i == 0) firstShownMs = shownMs >= 0 ? shownMs : times.back();
     if (paints != nullptr) paints->Stop();
   }
   Timing t;
   t.cpuMs = (bench::ProcessCpuSeconds() - cpu0) * 1000.0 / keys;
   t.firstMs = times.front();
+  t.firstShownMs = firstShownMs;
   std::sort(times.begin(), times.end());
   t.medianMs = times[times.size() / 2];
   t.worstMs = times.back();
@@ -105,7 +118,7 @@ Timing TypePlainEdit(int keys, const RECT& bounds, bench::PaintCount& allKeys) {
                               client.right - client.right / 3, client.bottom, top, nullptr, GetModuleHandleW(nullptr), nullptr);
   SetForegroundWindow(top);
   SetFocus(edit);
-  const Timing t = Type(edit, top, keys, bench::PumpPlain, &allKeys, &allKeys);
+  const Timing t = Type(edit, top, keys, bench::PumpOnePlain, &allKeys, &allKeys);
   DestroyWindow(top);
   return t;
 }
@@ -119,12 +132,19 @@ Timing TypeDiaryMemo(int keys, RECT& bounds, bench::PaintCount& firstKey, bench:
   frmMain->Memo1->SetFocus();
   GetWindowRect(frmMain->Handle(), &bounds);
   return Type(
-      frmMain->Memo1->Handle(), frmMain->Handle(), keys, [] { Application->ProcessMessages(); }, &firstKey, &laterKeys);
+      frmMain->Memo1->Handle(), frmMain->Handle(), keys,
+      [] {
+        MSG msg;
+        return Application->ProcessMessage(msg);
+      },
+      &firstKey, &laterKeys);
 }
 
 void Print(const char* name, const Timing& t) {
-  std::printf("  %-18s %7.2f ms median  %7.2f ms worst  %7.2f ms first  %7.2f ms CPU per key  %s\n", name,
-              t.medianMs, t.worstMs, t.firstMs, t.cpuMs, t.allArrived ? "every character arrived" : "CHARACTERS LOST");
+  std::printf("  %-18s %7.2f ms median  %7.2f ms worst  %7.2f ms first (its character %7.2f ms)  "
+              "%7.2f ms CPU per key  %s\n",
+              name, t.medianMs, t.worstMs, t.firstMs, t.firstShownMs, t.cpuMs,
+              t.allArrived ? "every character arrived" : "CHARACTERS LOST");
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // What the Windows timing programs print beside their times: the paints (WM_PAINT, WM_NCPAINT) each
 // window class of this thread received while a count ran, sent or through the queue, and the pixels
-// of their update rectangles; and every message by window class, for where a key's work goes.
+// of their update rectangles; and every message by window class, for where a key's work goes. Each
+// message counted can also be passed on in its order (OnMessage), as a test that orders paints wants.
 #pragma once
 #include <windows.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -32,6 +34,9 @@ class PaintCount {
     UnhookWindowsHookEx(sent_);
   }
 
+  // Called with every message counted (sent or taken from the queue), in the order they came.
+  std::function<void(HWND window, UINT message)> OnMessage;
+
   const std::map<std::wstring, int>& Paints() const { return paints_; }
   // " CLASS 0xMSG N.N;" per `per` for each window class and message that came at least once per `per`.
   void PrintMessages(int per) const {
@@ -50,6 +55,7 @@ class PaintCount {
 
  private:
   void Count(HWND window, UINT message) {
+    if (OnMessage) OnMessage(window, message);
     wchar_t name[64] = {};
     GetClassNameW(window, name, 64);
     ++messages_[{name, message}];

@@ -13,11 +13,17 @@ inline double WallMs() {
   return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
 
-inline void PumpPlain() {
+// Handles one message of the queue; false when it is empty.
+inline bool PumpOnePlain() {
   MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
+  if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
+  TranslateMessage(&msg);
+  DispatchMessageW(&msg);
+  return true;
+}
+
+inline void PumpPlain() {
+  while (PumpOnePlain()) {
   }
 }
 

@@ -5,8 +5,11 @@
 // program itself with its data file is driven from outside in Diary_test.cpp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DiaryForms.h"
@@ -15,6 +18,7 @@
 #include "app/uMain.h"
 #include "app/uNew.h"
 #include "app/uReadme.h"
+#include "bench/PaintCount_win32.h"
 #include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
@@ -880,4 +884,161 @@ TEST_F(DiaryWindows, TheKeyThatStartsAnEditLeavesOnlyTheTypedLineOfTheMemoToPain
       << "rows " << update.top << ".." << update.bottom << " of " << client.bottom;
   EXPECT_TRUE(GetUpdateRect(f.DBG1->Handle(), nullptr, FALSE)) << "the grid shows the editing colour";
   guitest::Pump();
+}
+
+namespace {
+
+// The pixels of a window with its frame, as the screen shows them.
+struct TWindowPixels {
+  int width = 0;
+  std::vector<COLORREF> pixels;
+  bool operator==(const TWindowPixels&) const = default;
+};
+
+TWindowPixels WindowPixels(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  const HDC screen = GetWindowDC(window);
+  const HDC copy = CreateCompatibleDC(screen);
+  const HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  const HGDIOBJ old = SelectObject(copy, bitmap);
+  BitBlt(copy, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+  TWindowPixels out{width, {}};
+  out.pixels.reserve(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) out.pixels.push_back(GetPixel(copy, x, y));
+  SelectObject(copy, old);
+  DeleteObject(bitmap);
+  DeleteDC(copy);
+  ReleaseDC(window, screen);
+  return out;
+}
+
+// Where two pictures of a window differ, for a failure message.
+std::string Difference(const TWindowPixels& a, const TWindowPixels& b) {
+  if (a.width != b.width || a.pixels.size() != b.pixels.size()) return "other sizes";
+  int count = 0, left = a.width, top = INT_MAX, right = -1, bottom = -1;
+  std::string first;
+  for (size_t i = 0; i < a.pixels.size(); ++i) {
+    if (a.pixels[i] == b.pixels[i]) continue;
+    const int x = static_cast<int>(i) % a.width, y = static_cast<int>(i) / a.width;
+    if (count++ == 0) first = " (first at " + std::to_string(x) + "," + std::to_string(y) + ": " +
+                              std::to_string(a.pixels[i]) + " / " + std::to_string(b.pixels[i]) + ")";
+    left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+  }
+  return std::to_string(count) + " pixels in x " + std::to_string(left) + ".." + std::to_string(right) + ", y " +
+         std::to_string(top) + ".." + std::to_string(bottom) + first;
+}
+
+// The paints (WM_PAINT, WM_NCPAINT, WM_ERASEBKGND; sent, or taken from the queue) that some windows
+// and their children receive while it lives, as "<name of the window> <message>" in their order,
+// with the notes the test adds between them.
+class TPaintLog {
+ public:
+  explicit TPaintLog(std::vector<std::pair<HWND, std::string>> windows) : windows_(std::move(windows)) {
+    messages_.OnMessage = [this](HWND window, UINT message) { Log(window, message); };
+    messages_.Start();
+  }
+  TPaintLog(const TPaintLog&) = delete;
+  TPaintLog& operator=(const TPaintLog&) = delete;
+
+  void Watch(HWND window, const std::string& name) { windows_.emplace_back(window, name); }
+  void Note(const std::string& note) { events_.push_back(note); }
+  const std::vector<std::string>& Events() const { return events_; }
+  // The position of the first event of the window named (any of its paints), or of the note; the
+  // number of events when there is none.
+  size_t First(const std::string& nameOrNote) const {
+    for (size_t i = 0; i < events_.size(); ++i)
+      if (events_[i] == nameOrNote || events_[i].rfind(nameOrNote + " WM_", 0) == 0) return i;
+    return events_.size();
+  }
+  std::string Text() const {
+    std::string text;
+    for (const std::string& e : events_) text += e + "; ";
+    return text;
+  }
+
+ private:
+  void Log(HWND window, UINT message) {
+    const char* name = message == WM_PAINT        ? "WM_PAINT"
+                       : message == WM_NCPAINT    ? "WM_NCPAINT"
+                       : message == WM_ERASEBKGND ? "WM_ERASEBKGND"
+                                                  : nullptr;
+    if (name == nullptr) return;
+    for (const auto& [watched, watchedName] : windows_)
+      if (window == watched || IsChild(watched, window)) {
+        events_.push_back(watchedName + " " + name);
+        return;
+      }
+  }
+
+  std::vector<std::pair<HWND, std::string>> windows_;
+  std::vector<std::string> events_;
+  bench::PaintCount messages_;  // last: its hooks go first
+};
+
+}  // namespace
+
+// The key that starts a day's edit is the memo's before anything else is drawn: while the key is
+// handled neither the grid, nor the tool bar, nor the status bar paints (drawing their new look there
+// would keep the next key waiting in the queue), the memo paints the character before they paint, and
+// once the queue is empty all three show the edit state, as a full repaint of the window draws it.
+TEST_F(DiaryWindows, TheKeyThatStartsAnEditReachesTheMemoBeforeTheEditStateIsDrawn) {
+  TfrmMain& f = *frmMain;
+  AddDay(EncodeDate(2024, 1, 7));
+  f.Memo1->SetFocus();
+  guitest::Pump();
+  constexpr UINT kRedrawAllNow = RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW;
+  RedrawWindow(f.Handle(), nullptr, nullptr, kRedrawAllNow);
+  struct Watched {
+    const char* name;
+    HWND window;
+    TWindowPixels browsing;
+  } watched[] = {{"grid", f.DBG1->Handle(), {}},
+                 {"tool bar", f.ToolBar1->Handle(), {}},
+                 {"status bar", f.StatusBar1->Handle(), {}}};
+  for (Watched& w : watched) w.browsing = WindowPixels(w.window);
+
+  const HWND memo = f.Memo1->Handle();
+  TPaintLog log({{memo, "memo"}});
+  for (const Watched& w : watched) log.Watch(w.window, w.name);
+  PostMessageW(memo, WM_CHAR, u'É', 1);
+  MSG msg;
+  ASSERT_TRUE(PeekMessageW(&msg, memo, WM_CHAR, WM_CHAR, PM_REMOVE));
+  DispatchMessageW(&msg);
+  log.Note("key handled");
+  EXPECT_EQ(table_->State(), dsEdit);
+  EXPECT_EQ(f.Memo1->Text(), Hu("É"));
+  for (const Watched& w : watched) {
+    const TWindowPixels now = WindowPixels(w.window);
+    EXPECT_TRUE(now == w.browsing)
+        << "the " << w.name << " drew while the key was handled: " << Difference(now, w.browsing);
+  }
+  guitest::Pump();
+  log.Note("queue empty");
+
+  const size_t keyHandled = log.First("key handled"), memoPainted = log.First("memo WM_PAINT");
+  EXPECT_LT(memoPainted, log.Events().size()) << "the memo painted the character: " << log.Text();
+  for (const Watched& w : watched) {
+    const size_t first = log.First(w.name);
+    EXPECT_GT(first, keyHandled) << "the " << w.name << " painted while the key was handled: " << log.Text();
+    EXPECT_GT(first, memoPainted) << "the " << w.name << " painted before the memo's character: " << log.Text();
+  }
+  // Nothing of the edit state's look is lost on the way.
+  EXPECT_FALSE(f.ToolBar1->Enabled());
+  EXPECT_FALSE(f.DBG1->Enabled());
+  EXPECT_EQ(f.DBG1->Color(), kEditingGridColor);
+  EXPECT_EQ(f.StatusBar1->SimpleText(), Hu("2024.01.07 - Vasárnap") + EditingWarning());
+  TWindowPixels drained[3];
+  for (int i = 0; i < 3; ++i) {
+    drained[i] = WindowPixels(watched[i].window);
+    EXPECT_FALSE(drained[i] == watched[i].browsing) << "the " << watched[i].name << " shows no edit state";
+  }
+  RedrawWindow(f.Handle(), nullptr, nullptr, kRedrawAllNow);
+  for (int i = 0; i < 3; ++i) {
+    const TWindowPixels repainted = WindowPixels(watched[i].window);
+    EXPECT_TRUE(repainted == drained[i])
+        << "the " << watched[i].name << " differs from its full repaint: " << Difference(repainted, drained[i]);
+  }
 }
