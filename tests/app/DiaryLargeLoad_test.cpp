@@ -20,20 +20,16 @@ using namespace diarytest;
 namespace {
 
 constexpr char kDatabase[] = "LARGEDIARY";
-constexpr int kDays = 250000;
+constexpr int kDays = 50000;
 constexpr DWORD kLargeLoadMs = 240000;  // a large diary's read under Wine on a busy machine
 
-// A data file of `days` days with short texts, saved as the diary saves it: large enough that its
-// read takes several seconds under Wine.
+// A data file of `days` days with texts of 256 bytes to 2 kB, saved as the diary saves it: large enough
+// that its read and its save take several seconds under Wine.
 std::string LargeDiaryFile(int days) {
   static std::string bytes;
   if (!bytes.empty()) return bytes;
   bench::InMemoryDatabase memory(kDatabase);
-  TSQLMemLocalCursor cursor;
-  bench::OpenNewDiaryTable(cursor, memory.session, "fans");
-  for (int n = 0; n < days; ++n) bench::PostDiaryDay(cursor, bench::DiaryDay(n), bench::DiaryDay(n) + " - nap", "Egy nap.");
-  cursor.FreeRecordBuffer(cursor.CurrentRecordBuffer);
-  cursor.CloseTable();
+  bench::WriteDiaryDays(memory.session, "fans", days);
   wchar_t temp[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, temp);
   const std::wstring file = std::wstring(temp) + L"qn-large-diary-" + std::to_wstring(GetCurrentProcessId()) + L".dat";
@@ -46,6 +42,12 @@ std::string LargeDiaryFile(int days) {
   bytes = Diary::ReadFile(file);
   DeleteFileW(file.c_str());
   return bytes;
+}
+
+// The data file of the diary in the folder.
+void PutDataFile(const DiaryFolder& folder, const std::string& bytes) {
+  CreateDirectoryW(folder.DataFolder().c_str(), nullptr);
+  Diary::WriteFile(folder.DataFile(), bytes);
 }
 
 // The days a data file holds, loaded here as the diary loads it; -1 when it does not load.
@@ -99,8 +101,7 @@ TEST(DiaryLargeLoad, WhileTheFileIsReadTheWindowAnswersAndEndingItWritesNothing)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DiaryFolder folder;
-    CreateDirectoryW(folder.DataFolder().c_str(), nullptr);
-    Diary::WriteFile(folder.DataFile(), file);
+    PutDataFile(folder, file);
     Diary diary(folder, false);
     ASSERT_TRUE(diary.WaitForShown());
     const HWND main = diary.Main();
@@ -131,8 +132,7 @@ TEST(DiaryLargeLoad, WhileTheFileIsReadTheWindowAnswersAndEndingItWritesNothing)
 TEST(DiaryLargeLoad, ThePercentageFollowsTheWholeReadUpToTheReadyDiary) {
   const std::string file = LargeDiaryFile(kDays);
   DiaryFolder folder;
-  CreateDirectoryW(folder.DataFolder().c_str(), nullptr);
-  Diary::WriteFile(folder.DataFile(), file);
+  PutDataFile(folder, file);
   Diary diary(folder, false);
   ASSERT_TRUE(diary.WaitForShown());
   struct Sample {
@@ -157,7 +157,9 @@ TEST(DiaryLargeLoad, ThePercentageFollowsTheWholeReadUpToTheReadyDiary) {
   std::set<int> seen;
   for (size_t i = 0; i < samples.size(); ++i) {
     seen.insert(samples[i].percent);
-    if (i > 0) EXPECT_GE(samples[i].percent, samples[i - 1].percent) << "the percentage went back";
+    if (i > 0) {
+      EXPECT_GE(samples[i].percent, samples[i - 1].percent) << "the percentage went back";
+    }
   }
   EXPECT_GE(seen.size(), 5u) << "the percentage moves along";
   EXPECT_GE(samples.back().percent, 80) << "shortly before the diary is ready";
@@ -206,8 +208,7 @@ TEST(DiaryLargeLoad, TheClosesSaveAnswersShowsItsProgressAndLosesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DiaryFolder folder;
-    CreateDirectoryW(folder.DataFolder().c_str(), nullptr);
-    Diary::WriteFile(folder.DataFile(), file);
+    PutDataFile(folder, file);
     Diary diary(folder, false);
     ASSERT_TRUE(diary.WaitForShown());
     ASSERT_TRUE(diary.WaitFor([&] { return IsWindowEnabled(diary.ToolBar()) != FALSE; }, kLargeLoadMs));
