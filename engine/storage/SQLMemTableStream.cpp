@@ -39,21 +39,30 @@ Int64 BytesLeft(TStream& stream) { return std::max<Int64>(stream.GetSize() - str
 
 // Passes how far a load or save has got to its progress callback, only when the fraction has moved by a
 // thousandth: a loop over many records calls the callback a thousand times at most.
+// A part of the work can be given its share of the whole (Part): its fractions then fill that share.
 class TProgressReport {
  public:
   explicit TProgressReport(const TSQLMemStreamProgress& progress) : progress_(progress) {}
   void Report(Int64 done, Int64 total) {
     if (!progress_ || total <= 0) return;
     // Bodies and record counts stay below 2^31, so the product cannot overflow.
-    const int permille = static_cast<int>(std::clamp<Int64>(done, 0, total) * 1000 / total);
+    const int permille =
+        partFrom_ + static_cast<int>(std::clamp<Int64>(done, 0, total) * (partTo_ - partFrom_) / total);
     if (permille <= reported_) return;
     reported_ = permille;
     progress_(permille / 1000.0);
+  }
+  // What Report reports from here on fills the thousandths from..to of the whole.
+  void Part(int from, int to) {
+    partFrom_ = from;
+    partTo_ = to;
   }
 
  private:
   const TSQLMemStreamProgress& progress_;
   int reported_ = -1;
+  int partFrom_ = 0;
+  int partTo_ = 1000;
 };
 
 // A field read from the stream that holds an impossible value: the read error of that field.
@@ -636,8 +645,8 @@ const Byte* StreamMemory(TStream& stream) {
   return nullptr;
 }
 
-// The compressed body, read as one block and decompressed as one block.
-THeapBlock ReadCompressedBody(TStream& stream, const TSQLMemTableStreamHeader& header) {
+// The compressed body, read as one block (in pieces, each reported) and decompressed as one block.
+THeapBlock ReadCompressedBody(TStream& stream, const TSQLMemTableStreamHeader& header, TProgressReport& report) {
   const Int64 at = stream.GetPosition();
   if (header.CompressedSize <= 0 || header.CompressedSize > BytesLeft(stream))
     SQLMemError(SQLMemCode::TableStreamCompressedBody, SQLMemCannotReadBlockFromStream,
@@ -652,7 +661,13 @@ THeapBlock ReadCompressedBody(TStream& stream, const TSQLMemTableStreamHeader& h
     stream.Seek(header.CompressedSize, TSeekOrigin::soCurrent);
   } else {
     copy = THeapBlock::Allocate(static_cast<std::size_t>(header.CompressedSize), false);
-    StreamReadChecked(copy.Data(), header.CompressedSize, stream, SQLMemCode::TableStreamCompressedBody);
+    constexpr Integer kReadPiece = 1 << 20;
+    for (Integer done = 0; done < header.CompressedSize;) {
+      const Integer n = std::min(kReadPiece, header.CompressedSize - done);
+      StreamReadChecked(copy.Data() + done, n, stream, SQLMemCode::TableStreamCompressedBody);
+      done += n;
+      report.Report(done, header.CompressedSize);
+    }
     packed = copy.Data();
   }
   THeapBlock body;
@@ -955,9 +970,14 @@ void LoadTableStreamBody(TStream& stream, const TSQLMemTableStreamHeader& header
   if (header.Algorithm == 0) {
     ReadBody(stream, header, table, report);
   } else if (!ReadPiecedBody(stream, header, table, report)) {
-    const THeapBlock body = ReadCompressedBody(stream, header);
+    // Read whole, then decoded whole, then the records: rough shares of the time each takes.
+    report.Part(0, 300);
+    const THeapBlock body = ReadCompressedBody(stream, header, report);
+    report.Part(500, 1000);
+    report.Report(0, 1);
     TBodyView view(body.Data(), static_cast<Int64>(body.Size()));
     ReadBody(view, header, table, report);
+    report.Part(0, 1000);
   }
   report.Report(1, 1);
 }

@@ -14,6 +14,7 @@
 #include "DiaryDriver.h"
 #include "bench/DiaryBenchTable.h"
 #include "engine/dataset/SQLMemTable.h"
+#include "engine/foundation/SQLMemSettings.h"
 
 using namespace diarytest;
 
@@ -23,25 +24,30 @@ constexpr char kDatabase[] = "LARGEDIARY";
 constexpr int kDays = 50000;
 constexpr DWORD kLargeLoadMs = 240000;  // a large diary's read under Wine on a busy machine
 
-// A data file of `days` days with texts of 256 bytes to 2 kB, saved as the diary saves it: large enough
-// that its read and its save take several seconds under Wine.
-std::string LargeDiaryFile(int days) {
-  static std::string bytes;
-  if (!bytes.empty()) return bytes;
+// A data file of `days` days with texts of 256 bytes to 2 kB, saved as the diary saves it (coded in
+// pieces on several threads), or with `oneStream` coded as one stream as every earlier file was (read
+// whole, then decoded whole): large enough that its read and its save take several seconds under Wine.
+std::string LargeDiaryFile(int days, bool oneStream = false) {
+  static std::string bytes[2];
+  std::string& cached = bytes[oneStream ? 1 : 0];
+  if (!cached.empty()) return cached;
   bench::InMemoryDatabase memory(kDatabase);
   bench::WriteDiaryDays(memory.session, "fans", days);
   wchar_t temp[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, temp);
   const std::wstring file = std::wstring(temp) + L"qn-large-diary-" + std::to_wstring(GetCurrentProcessId()) + L".dat";
   {
+    const Integer threads = CompressionThreads;
+    if (oneStream) CompressionThreads = 1;
     TSQLMemTable table(nullptr);
     table.SetDatabaseName(kDatabase);
     table.SetTableName("fans");
     table.SaveToFile(AnsiString(), 1, 9, 2097152, WideString(file.begin(), file.end()));
+    CompressionThreads = threads;
   }
-  bytes = Diary::ReadFile(file);
+  cached = Diary::ReadFile(file);
   DeleteFileW(file.c_str());
-  return bytes;
+  return cached;
 }
 
 // The data file of the diary in the folder.
@@ -128,9 +134,9 @@ TEST(DiaryLargeLoad, WhileTheFileIsReadTheWindowAnswersAndEndingItWritesNothing)
 // The percentage follows the whole read, the decoding of the file and the making of the days included,
 // not only the bytes read from the disk: it reaches 100% when the diary is about ready, so that it
 // stands there for a small part of the load only (measured as a share of the load's own time, which a
-// slow machine stretches alike).
+// slow machine stretches alike). A file coded as one stream is read whole before anything is decoded.
 TEST(DiaryLargeLoad, ThePercentageFollowsTheWholeReadUpToTheReadyDiary) {
-  const std::string file = LargeDiaryFile(kDays);
+  const std::string file = LargeDiaryFile(kDays, true);
   DiaryFolder folder;
   PutDataFile(folder, file);
   Diary diary(folder, false);
