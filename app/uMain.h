@@ -14,9 +14,9 @@
 // save, and so does the end of the Windows session.
 //
 // Data safety: the file is written through a temporary file that replaces the old one only once it
-// is complete, and a file of that temporary name that the diary did not write is first set aside under
-// a new name (the user is told); at start, a whole temporary file beside no loadable data file (a save killed between
-// its flush and its rename) is the last save and becomes the data file; a file that cannot be read is
+// is complete, and a file of that temporary name that the diary did not write is first set aside
+// under a new name (the user is told); at start, a whole temporary file beside no loadable data file
+// (a save killed between its flush and its rename) is the last save and becomes the data file; a file that cannot be read is
 // never overwritten: it is renamed aside, the user is told so, and the diary starts empty (or from that
 // last save); closing the window while a day is being edited posts the edit first,
 // and so does the end of the Windows session. A day's text needs a day: with no current day the memo
