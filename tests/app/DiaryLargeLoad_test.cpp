@@ -177,6 +177,8 @@ TEST(DiaryLargeLoad, ThePercentageFollowsTheWholeReadUpToTheReadyDiary) {
     }
   }
   const double atFull = static_cast<double>(ready - full) / static_cast<double>(ready - samples.front().at);
+  RecordProperty("msAtFull", std::to_string(ready - full));
+  RecordProperty("msFollowed", std::to_string(ready - samples.front().at));
   EXPECT_LT(atFull, 0.25) << "100% shown for " << (ready - full) << " of " << (ready - samples.front().at) << " ms";
 }
 
