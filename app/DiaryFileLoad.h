@@ -22,7 +22,7 @@ struct TDiaryFilesLoad {
   bool Loaded() const { return data.loaded || save.loaded; }
 };
 
-// How far a load has read its file, in thousandths (0..1000); written by the load, read by anyone.
+// How far a load (or a save) has got, in thousandths (0..1000); written by its thread, read by anyone.
 using TLoadProgress = std::atomic<int>;
 
 // Loads dataFileName into the (closed) table, or failing that its save file; the table then holds the

@@ -90,7 +90,7 @@ class THourGlass {
 }  // namespace
 
 void TfrmMain::btnFindClick(TObject*) {
-  if (loading_) return;
+  if (loading_ || closeSave_ != nullptr) return;
   AnsiString term;
   if (!InputQuery(Utf8ToCp1250("Keresés"), Utf8ToCp1250("Írja be a keresendő szöveget:"), term)) return;
   const THourGlass hourglass;

@@ -9,9 +9,14 @@
 // takes nothing, and nothing is written: a close or the end of the Windows session in that time ends
 // the program at once and leaves the file as it was.
 //
+// The close writes the file on a thread of its own too (TDiaryTableWork), the table closed meanwhile:
+// the window answers and its status bar shows how far the save has got; a second close waits for the
+// save, and so does the end of the Windows session.
+//
 // Data safety: the file is written through a temporary file that replaces the old one only once it
-// is complete; at start, a whole temporary file beside no loadable data file (a save killed between
-// its flush and its rename) is the last save and becomes the data file; a file that cannot be read is
+// is complete, and a file of that temporary name that the diary did not write is first set aside
+// under a new name (the user is told); at start, a whole temporary file beside no loadable data file
+// (a save killed between its flush and its rename) is the last save and becomes the data file; a file that cannot be read is
 // never overwritten: it is renamed aside, the user is told so, and the diary starts empty (or from that
 // last save); closing the window while a day is being edited posts the edit first,
 // and so does the end of the Windows session. A day's text needs a day: with no current day the memo
@@ -22,6 +27,7 @@
 
 #include "app/DiaryFileLoad.h"
 #include "app/DiaryLoader.h"
+#include "app/DiaryTableWork.h"
 #include "app/InstCtrl.h"
 #include "engine/dataset/SQLMemQuery.h"
 #include "engine/dataset/SQLMemTable.h"
@@ -165,9 +171,18 @@ class TfrmMain : public TForm {
   // The user reads why; saveLoaded tells that the save's temporary file loaded instead.
   void KeepUnreadableDataFile(TDataFileDamage damage, const AnsiString& reason, bool saveLoaded);
   // Writes the table into the data file and opens it again on the same day, also when the write
-  // fails (the error passes on).
-  void SaveDataFile();
-  void WriteDataFile();
+  // fails (the error passes on). answering: the close's save, written on a thread of its own while the
+  // window's messages flow and the status bar shows the progress (WriteDataFileAnswering).
+  void SaveDataFile(bool answering = false);
+  void WriteDataFileAnswering();
+  // The checks before any save: a session that may not save raises, a removed Data folder is made
+  // again, and a file of the save's temporary name that is not the diary's is set aside
+  // (SetAsideForeignSaveFile).
+  void PrepareSave();
+  // Moves a file of the save's temporary name that the diary did not write to a free name beside the
+  // data file, so that the save's temporary file never writes over it, and tells the user where it went
+  // (but not at the session's end); a leftover of the diary's own goes. Raises when it cannot be moved.
+  void SetAsideForeignSaveFile();
   // Posts the day being edited; when the post fails, asks whether to drop the change (true when it
   // was posted, dropped, or there was no edit; false when the user keeps it).
   bool PostOrDropEdit();
@@ -178,6 +193,9 @@ class TfrmMain : public TForm {
 
   // Set when an unreadable data file could not be renamed: nothing may then be written over it.
   bool saveBlocked_ = false;
+  // Set while the session ends: nothing is shown.
+  bool sessionEnding_ = false;
+  std::unique_ptr<TDiaryTableWork> closeSave_;  // while the close's save runs
   // Posted to the window by the loader when the read of the files is over; and while the files are
   // read, a timer for the status bar's progress (and for the end of the read, should that message be lost).
   static constexpr UINT kLoadDoneMessage = WM_APP + 0x127;
@@ -196,6 +214,8 @@ class TfrmMain : public TForm {
 // thousandths, its percentage follows.
 AnsiString LoadingText();
 AnsiString LoadingText(int progress);
+// The text of the status bar while the close writes the data file, with the save's progress.
+AnsiString SavingText(int progress);
 
 // The main window, once Application->CreateForm has made it.
 extern TfrmMain* frmMain;

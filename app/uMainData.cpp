@@ -30,19 +30,31 @@ constexpr Byte kZlib = 1;
 constexpr Byte kBestCompression = 9;
 constexpr Integer kBlockSize = 0x200000;
 
-// A free name beside the data file for keeping an unreadable one: "qnt-hibas-<date>-<time>.dat", with
-// a counter when that is taken.
-AnsiString KeptAsideName() {
+// A free name beside the data file for keeping a file aside: "<prefix><date>-<time><extension>", with a
+// counter when that is taken ("qnt-hibas-" and ".dat" for an unreadable data file).
+AnsiString KeptAsideName(const char* prefix, const char* extension) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_s(&local, &now);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  const AnsiString base = DataFolder + "\\" + "qnt-hibas-" + stamp;
-  AnsiString name = base + ".dat";
-  for (int i = 2; FileExists(name) || DirectoryExists(name); ++i) name = base + "-" + std::to_string(i) + ".dat";
+  const AnsiString base = DataFolder + "\\" + prefix + stamp;
+  AnsiString name = base + extension;
+  for (int i = 2; FileExists(name) || DirectoryExists(name); ++i) name = base + "-" + std::to_string(i) + extension;
   return name;
 }
+
+// Writes the table into the data file as the diary always has; progress, when given, hears how far.
+void WriteDiaryTable(TSQLMemTable& table, const AnsiString& fileName, TLoadProgress* progress) {
+  if (progress != nullptr)
+    table.OnStreamProgress = [progress](double fraction) { progress->store(static_cast<int>(fraction * 1000)); };
+  // The table writes a temporary file beside the data file and puts it in the file's place only once
+  // it is complete: a failed save leaves the previous file as it was.
+  table.SaveToFile(fileName, kZlib, kBestCompression, kBlockSize);
+}
+
+// How often the close's save shows its progress, at the latest.
+constexpr DWORD kSaveProgressMs = 100;
 
 // The first bytes of a file (up to 4) and its size; false when it cannot be opened or read.
 bool ReadFileHead(const AnsiString& fileName, char (&head)[4], Int64& size) {
@@ -82,6 +94,10 @@ void TfrmMain::FormCreate(TObject*) {
 AnsiString LoadingText() { return Utf8ToCp1250("A napló betöltése..."); }
 
 AnsiString LoadingText(int progress) { return LoadingText() + " " + std::to_string(progress / 10) + "%"; }
+
+AnsiString SavingText(int progress) {
+  return Utf8ToCp1250("A napló mentése...") + " " + std::to_string(progress / 10) + "%";
+}
 
 void TfrmMain::OpenDiary() {
   // A first start, a start without the file and a start whose file could not be read begin with an
@@ -235,7 +251,7 @@ void TfrmMain::KeepUnreadableDataFile(TDataFileDamage damage, const AnsiString& 
   // loaded. The user reads what is wrong with the file in
   // a sentence; the engine's own (English) text follows beneath it for whoever mends the file.
   const AnsiString fileName = DataFileName();
-  const AnsiString keptName = KeptAsideName();
+  const AnsiString keptName = KeptAsideName("qnt-hibas-", ".dat");
   AnsiString text = Utf8ToCp1250("A napló adatfájlja nem olvasható be:\r\n") + fileName + "\r\n\r\n" +
                     DataFileDamageText(damage) + "\r\n" + PrintableText(reason) + "\r\n\r\n";
   if (RenameFile(fileName, keptName)) {
@@ -255,26 +271,34 @@ void TfrmMain::KeepUnreadableDataFile(TDataFileDamage damage, const AnsiString& 
   MessageDlg(text, mtError, TMsgDlgButtons{mbOK}, 0);
 }
 
-void TfrmMain::SaveDataFile() {
+void TfrmMain::SaveDataFile(bool answering) {
+  // Asked before the table closes: a message shown to the user lets the window repaint.
+  PrepareSave();
   // The table is closed for the write and opened again on the same day, whether the write worked or
-  // not: after a failed save the diary stays usable and can be saved again.
+  // not: after a failed save the diary stays usable and can be saved again. A save that lets the
+  // window's messages flow closes it as the controls see it (they show nothing and read nothing while
+  // the file is written); any other keeps them as they were meanwhile.
   TBookmark bookmark = SQLMemTable1->Active() ? SQLMemTable1->GetBookmark() : TBookmark();
-  SQLMemTable1->DisableControls();
+  if (!answering) SQLMemTable1->DisableControls();
   auto reopen = [&] {
     try {
       SQLMemTable1->Open();
       if (!bookmark.IsNull() && SQLMemTable1->BookmarkValid(bookmark)) SQLMemTable1->GotoBookmark(bookmark);
     } catch (...) {
-      SQLMemTable1->EnableControls();
+      if (!answering) SQLMemTable1->EnableControls();
       SQLMemTable1->FreeBookmark(bookmark);
       throw;
     }
-    SQLMemTable1->EnableControls();
+    if (!answering) SQLMemTable1->EnableControls();
     SQLMemTable1->FreeBookmark(bookmark);
   };
   try {
     SQLMemTable1->Close();
-    WriteDataFile();
+    if (answering) {
+      WriteDataFileAnswering();
+    } else {
+      WriteDiaryTable(*SQLMemTable1, DataFileName(), nullptr);
+    }
   } catch (const Exception&) {
     try {
       reopen();
@@ -286,16 +310,58 @@ void TfrmMain::SaveDataFile() {
   reopen();
 }
 
-void TfrmMain::WriteDataFile() {
+void TfrmMain::PrepareSave() {
   if (saveBlocked_) {
     throw Exception(Utf8ToCp1250("A napló nem menthető: a beolvashatatlan adatfájlt nem sikerült félretenni (") +
                     DataFileName() + ").");
   }
   // A Data folder removed while the diary runs is made again.
   if (!DirectoryExists(DataFolder)) ForceDirectories(DataFolder);
-  // The table writes a temporary file beside the data file and puts it in the file's place only once
-  // it is complete: a failed save leaves the previous file as it was.
-  SQLMemTable1->SaveToFile(DataFileName(), kZlib, kBestCompression, kBlockSize);
+  SetAsideForeignSaveFile();
+}
+
+void TfrmMain::SetAsideForeignSaveFile() {
+  // The save's temporary name stays fixed, so that a save killed midway is found at the next start; a
+  // file there that the diary did not write moves out of its way instead, as an unreadable data file
+  // does.
+  const AnsiString dataFile = DataFileName();
+  const AnsiString saveFile = SaveFileOf(dataFile);
+  RemoveLeftoverSaveFile(dataFile);
+  if (!FileExists(saveFile)) return;
+  const AnsiString keptName = KeptAsideName("qnt-idegen-", ".tmp");
+  if (!RenameFile(saveFile, keptName)) {
+    throw Exception(Utf8ToCp1250("A napló nem menthető: a mentés ideiglenes fájljának helyén egy idegen fájl van, "
+                                 "amelyet nem sikerült félretenni (") +
+                    saveFile + ").");
+  }
+  if (sessionEnding_) return;
+  MessageDlg(Utf8ToCp1250("A napló mentésének ideiglenes fájlja helyén egy idegen fájl volt:\r\n") + saveFile +
+                 "\r\n\r\n" + Utf8ToCp1250("A program nem írt rá: változatlanul megőriztük ezen a néven:\r\n") +
+                 keptName,
+             mtWarning, TMsgDlgButtons{mbOK}, 0);
+}
+
+void TfrmMain::WriteDataFileAnswering() {
+  StatusBar1->SetSimpleText(SavingText(0));
+  const AnsiString fileName = DataFileName();
+  closeSave_ = std::make_unique<TDiaryTableWork>(
+      *SQLMemTable1, [fileName](TSQLMemTable& table, TLoadProgress& progress) { WriteDiaryTable(table, fileName, &progress); });
+  // The window's messages flow until the save is over: it repaints and moves, a second close waits
+  // (FormClose), the end of the session waits (SaveAtSessionEnd), and the message that the save's
+  // thread posts at its end wakes the wait at once.
+  if (HandleAllocated()) closeSave_->NotifyWhenDone(Handle(), WM_NULL);
+  try {
+    while (!closeSave_->Done()) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, kSaveProgressMs, QS_ALLINPUT);
+      Application->ProcessMessages();
+      StatusBar1->SetSimpleText(SavingText(closeSave_->Progress()));
+    }
+  } catch (...) {
+    closeSave_.reset();  // waits for the save
+    throw;
+  }
+  const std::unique_ptr<TDiaryTableWork> save = std::move(closeSave_);
+  save->Finish();
 }
 
 bool TfrmMain::PostOrDropEdit() {
@@ -319,6 +385,11 @@ void TfrmMain::FormClose(TObject*, TCloseAction& action) {
     EndWhileLoading();
     return;
   }
+  // A close while the close's save runs: the first close ends the program once the file is written.
+  if (closeSave_ != nullptr) {
+    action = caNone;
+    return;
+  }
   // A day being edited is posted first: leaving saves, as the help text promises. When the post or
   // the save fails the user chooses: leave without it, or stay (the diary open on the same day).
   if (!PostOrDropEdit()) {
@@ -329,7 +400,7 @@ void TfrmMain::FormClose(TObject*, TCloseAction& action) {
   // nothing has changed since.
   if (saveBlocked_ || loading_) return;
   try {
-    SaveDataFile();
+    SaveDataFile(true);
   } catch (const Exception& e) {
     const AnsiString text = Utf8ToCp1250("A naplót nem sikerült menteni:\r\n") + PrintableText(e.Message()) +
                             "\r\n\r\n" +
@@ -340,7 +411,13 @@ void TfrmMain::FormClose(TObject*, TCloseAction& action) {
 
 void TfrmMain::SaveAtSessionEnd() noexcept {
   // The system ends the process after this message: nothing can be asked, and what cannot be posted
-  // is dropped so that the days before it are still saved.
+  // is dropped so that the days before it are still saved. A close's save under way is waited for: the
+  // close takes its result, and the table stays closed for it.
+  if (closeSave_ != nullptr) {
+    closeSave_->Wait();
+    return;
+  }
+  sessionEnding_ = true;
   try {
     if (!saveBlocked_ && !loading_) {
       const TDataSetState state = SQLMemTable1->State();
@@ -356,10 +433,11 @@ void TfrmMain::SaveAtSessionEnd() noexcept {
   } catch (...) {
     // Nowhere to report it: the session is ending.
   }
+  sessionEnding_ = false;
 }
 
 void TfrmMain::btnSaveClick(TObject*) {
-  if (loading_ || SQLMemTable1->RecordCount() < 1) return;
+  if (loading_ || closeSave_ != nullptr || SQLMemTable1->RecordCount() < 1) return;
   if (SQLMemTable1->State() != dsBrowse) return;
   SaveDataFile();
 }

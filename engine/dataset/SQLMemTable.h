@@ -16,6 +16,7 @@
 #include "engine/dataset/SQLMemDataSet.h"
 #include "engine/dataset/SQLMemDefinitions.h"
 #include "engine/foundation/SQLMemErrorCode.h"
+#include "engine/storage/SQLMemStreamProgress.h"
 #include "vcl/db/DataSource.h"
 #include "vcl/rtl/PropertyTable.h"
 
@@ -138,6 +139,9 @@ class TSQLMemTable : public TSQLMemDataSet {
   // changed; a load that fails leaves no table of the stored name behind. The component stays closed.
   void LoadFromFile(const AnsiString& fileName, const WideString& wideFileName = {});
   void LoadFromStream(TStream& stream);
+  // Hears how far each of the four above has got through the table's stream (TSQLMemStreamProgress), on
+  // the thread that runs it; empty: nobody listens.
+  TSQLMemStreamProgress OnStreamProgress;
   // The indexes the last load built again from the records because the file's index pages disagreed
   // with them: the file was repaired in memory and the next save writes the repaired table.
   const std::vector<AnsiString>& RebuiltIndexes() const { return rebuiltIndexes_; }

@@ -21,6 +21,7 @@ Byte EngineAlgorithm(Byte algorithm) { return algorithm >= 1 && algorithm <= 3 ?
 void TSQLMemTable::SaveToStream(TStream& stream, Byte compressionAlgorithm, Byte compressionLevel, Integer blockSize) {
   RunTableOperation(SQLMemCode::TableSaveToStreamRunTableOperation, false, false, false,
                     [&](TSQLMemLocalCursor& cursor) {
+                      cursor.StreamProgress = OnStreamProgress;
                       cursor.SaveTableToStream(stream, EngineAlgorithm(compressionAlgorithm), compressionLevel,
                                                blockSize, false, false);
                     });
@@ -42,6 +43,7 @@ void TSQLMemTable::LoadFromStream(TStream& stream) {
   rebuiltIndexes_.clear();
   RunTableOperation(SQLMemCode::TableLoadFromStreamRunTableOperation, false, false, false,
                     [&](TSQLMemLocalCursor& cursor) {
+                      cursor.StreamProgress = OnStreamProgress;
                       cursor.LoadTableFromStream(stream);
                       SetTableName(cursor.TableName);
                       rebuiltIndexes_ = cursor.RebuiltIndexes;

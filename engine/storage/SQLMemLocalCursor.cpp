@@ -456,7 +456,7 @@ void TSQLMemLocalCursor::LoadTableFromStream(TStream& stream) {
     // table reads its own stream form there).
     RebuiltIndexes.clear();
     if (auto* memoryTable = dynamic_cast<TSQLMemMemoryTableData*>(table)) {
-      memoryTable->LoadFromStream(stream);
+      memoryTable->LoadFromStream(stream, StreamProgress);
       RebuiltIndexes = memoryTable->RebuiltIndexes();
     } else {
       table->CheckCanLoad(stream);
@@ -485,7 +485,7 @@ void TSQLMemLocalCursor::SaveTableToStream(TStream& stream, Byte algorithm, Byte
   if (table == nullptr) SQLMemError(SQLMemCode::LocalCursorTableNotFound, SQLMemTableNotFound, {TableName});
   // As for the load: the memory table writes the table stream, the other kinds their save slot.
   if (auto* memoryTable = dynamic_cast<TSQLMemMemoryTableData*>(table))
-    memoryTable->SaveToStream(stream, algorithm, level, headerSizeValue, ignoreOpenCursors);
+    memoryTable->SaveToStream(stream, algorithm, level, headerSizeValue, ignoreOpenCursors, StreamProgress);
   else
     table->CheckCanSave(stream, algorithm, level, headerSizeValue, ignoreOpenCursors);
   // Only a cursor that is open on the table has anything to detach.

@@ -21,6 +21,7 @@
 #include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/storage/SQLMemCursor.h"
 #include "engine/storage/SQLMemLocalSession.h"
+#include "engine/storage/SQLMemStreamProgress.h"
 #include "engine/storage/SQLMemTableToDrop.h"
 
 class TStream;
@@ -65,6 +66,9 @@ class TSQLMemLocalCursor : public TSQLMemCursor {
   // In the temporary database the stream is a temporary table's and the load makes a new table,
   // whose generated name becomes the cursor's table name.
   void LoadTableFromStream(TStream& stream) override;
+  // Hears how far LoadTableFromStream and SaveTableToStream have got through a memory table's stream
+  // (TSQLMemStreamProgress), on the thread that runs them; empty: nobody listens.
+  TSQLMemStreamProgress StreamProgress;
   // The indexes the last load built again from the records because the stream's index pages
   // disagreed with them (see TSQLMemMemoryTableData::RebuiltIndexes); empty after a clean load.
   std::vector<AnsiString> RebuiltIndexes;

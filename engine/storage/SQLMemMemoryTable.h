@@ -7,6 +7,7 @@
 #include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/storage/SQLMemMemoryPageManager.h"
 #include "engine/storage/SQLMemMemoryRecordManager.h"
+#include "engine/storage/SQLMemStreamProgress.h"
 #include "engine/storage/SQLMemTableData.h"
 
 struct TSQLMemTableStreamDefs;
@@ -108,10 +109,13 @@ class TSQLMemMemoryTableData : public TSQLMemTableData, public TSQLMemMemoryReco
   // in its body, leaves the table as it was. The table takes the stream's name, definitions, object ids,
   // slots and sequence values; the database's object-id sequence is raised to the stream's value. An
   // index whose pages disagree with the records is built again from them (RebuiltIndexes); records
-  // that break a unique index refuse the stream with that index's unique-violation error.
-  virtual void LoadFromStream(TStream& stream);
-  // headerSizeValue outside the int32 range is a range error.
-  virtual void SaveToStream(TStream& stream, Byte algorithm, Byte level, Int64 headerSizeValue, bool ignoreOpenCursors);
+  // that break a unique index refuse the stream with that index's unique-violation error. progress
+  // hears how far the load has got (the stream's body read, then the indexes checked).
+  virtual void LoadFromStream(TStream& stream, const TSQLMemStreamProgress& progress = {});
+  // headerSizeValue outside the int32 range is a range error. progress hears the share of the records
+  // written.
+  virtual void SaveToStream(TStream& stream, Byte algorithm, Byte level, Int64 headerSizeValue, bool ignoreOpenCursors,
+                            const TSQLMemStreamProgress& progress = {});
 
   // The indexes that the last load built again because their pages disagreed with the records: a key
   // out of order, or a record its index does not find under the record's own key. Empty after a load

@@ -232,7 +232,7 @@ void TSQLMemMemoryTableData::TakeLoadedTable(TLoadedTable& loaded, const AnsiStr
   RaiseStructureStamp();
 }
 
-void TSQLMemMemoryTableData::LoadFromStream(TStream& stream) {
+void TSQLMemMemoryTableData::LoadFromStream(TStream& stream, const TSQLMemStreamProgress& progress) {
   TTableLockHold hold(*this);
   CheckCanLoad(stream);
   TSQLMemTableStreamHeader header;
@@ -240,7 +240,7 @@ void TSQLMemMemoryTableData::LoadFromStream(TStream& stream) {
   TLoadedTable loaded;
   loaded.recordCount = header.RecordCount;
   TStreamSink sink(*this, loaded);
-  LoadTableStreamBody(stream, header, sink);
+  LoadTableStreamBody(stream, header, sink, progress);
   if (loaded.blobs != nullptr) loaded.blobs->Blocks().SettleAdoptedBlocks();
   if (header.RecordCount > 0) loaded.records->CheckLoadedSlots();
   std::vector<AnsiString> rebuilt = RepairLoadedIndexes(loaded);
@@ -392,11 +392,11 @@ bool TSQLMemMemoryTableData::LoadedIndexHolds(const TSQLMemIndexDef& indexDef) {
 }
 
 void TSQLMemMemoryTableData::SaveToStream(TStream& stream, Byte algorithm, Byte level, Int64 headerSizeValue,
-                                          bool ignoreOpenCursors) {
+                                          bool ignoreOpenCursors, const TSQLMemStreamProgress& progress) {
   TTableLockHold hold(*this);
   CheckCanSave(stream, algorithm, level, headerSizeValue, ignoreOpenCursors);
   if (recordManager_ == nullptr || fieldManager_ == nullptr)
     SQLMemError(SQLMemCode::MemoryTableNilRecordManager, SQLMemNilPointer);
   TMemoryTableSource source(*this);
-  SaveTableStream(stream, source, algorithm, level, CheckedCast<Integer>(headerSizeValue));
+  SaveTableStream(stream, source, algorithm, level, CheckedCast<Integer>(headerSizeValue), progress);
 }

@@ -37,6 +37,34 @@ constexpr Int64 kMinTableStreamSize = kTableStreamHeaderSize + 1 + 8 + 1;
 
 Int64 BytesLeft(TStream& stream) { return std::max<Int64>(stream.GetSize() - stream.GetPosition(), 0); }
 
+// Passes how far a load or save has got to its progress callback, only when the fraction has moved by a
+// thousandth: a loop over many records calls the callback a thousand times at most.
+// A part of the work can be given its share of the whole (Part): its fractions then fill that share.
+class TProgressReport {
+ public:
+  explicit TProgressReport(const TSQLMemStreamProgress& progress) : progress_(progress) {}
+  void Report(Int64 done, Int64 total) {
+    if (!progress_ || total <= 0) return;
+    // Bodies and record counts stay below 2^31, so the product cannot overflow.
+    const int permille =
+        partFrom_ + static_cast<int>(std::clamp<Int64>(done, 0, total) * (partTo_ - partFrom_) / total);
+    if (permille <= reported_) return;
+    reported_ = permille;
+    progress_(permille / 1000.0);
+  }
+  // What Report reports from here on fills the thousandths from..to of the whole.
+  void Part(int from, int to) {
+    partFrom_ = from;
+    partTo_ = to;
+  }
+
+ private:
+  const TSQLMemStreamProgress& progress_;
+  int reported_ = -1;
+  int partFrom_ = 0;
+  int partTo_ = 1000;
+};
+
 // A field read from the stream that holds an impossible value: the read error of that field.
 [[noreturn]] void RaiseDamaged(TStream& stream, Int64 fieldPosition, Int64 fieldSize, TSQLMemErrorCode code) {
   SQLMemError(code, SQLMemCannotReadBlockFromStream, {fieldPosition, stream.GetSize(), fieldSize, fieldSize});
@@ -228,7 +256,8 @@ Int64 RecordsSize(TSQLMemTableStreamSource& table, const TSQLMemFieldDefs& field
 }
 
 // The record section; returns the number of records written.
-Int64 WriteRecordSection(TStream& body, TSQLMemTableStreamSource& table, const TSQLMemFieldDefs& fields) {
+Int64 WriteRecordSection(TStream& body, TSQLMemTableStreamSource& table, const TSQLMemFieldDefs& fields,
+                         TProgressReport& report) {
   const Int64 count = CheckedRecordCount(table.RecordCount());
   if (count == 0) return 0;
   TSQLMemSlotMap map;
@@ -251,6 +280,7 @@ Int64 WriteRecordSection(TStream& body, TSQLMemTableStreamSource& table, const T
       SQLMemError(SQLMemCode::WriteRecordInvalidRecordCount, SQLMemInvalidRecordCount, {written + 1, count});
     WriteRecord(body, table, record.Data(), recordSize, blobFields);
     ++written;
+    report.Report(written, count);
     expected = NextUsedSlot(map, slot + 1);
   }
   if (written != count)
@@ -311,7 +341,8 @@ void WriteIndexPages(TStream& body, TSQLMemMemoryPageManager& pages, const TSQLM
   pages.SaveToStream(body, keep);
 }
 
-Int64 WriteBody(TStream& body, TSQLMemTableStreamSource& table) {
+// The save's progress is the share of the records written.
+Int64 WriteBody(TStream& body, TSQLMemTableStreamSource& table, TProgressReport& report) {
   const TSQLMemFieldDefs& fields = table.FieldDefs();
   for (Integer i = 0; i < fields.GetCount(); ++i)
     if (!FieldTypesAgree(fields.GetFieldDef(i)))
@@ -322,7 +353,7 @@ Int64 WriteBody(TStream& body, TSQLMemTableStreamSource& table) {
   table.ConstraintDefs().SaveToStream(body);
   table.IndexDefs().SaveToStream(body);
   WriteIndexPages(body, table.PageManager(), table.IndexDefs(), fields);
-  return WriteRecordSection(body, table, fields);
+  return WriteRecordSection(body, table, fields, report);
 }
 
 // A zlib body on more than one thread is compressed while it is written, piece by piece, so that a save
@@ -334,13 +365,14 @@ bool StreamsWhileWriting(Byte algorithm, Byte level) {
 
 // Writes the body through the compressing writer into the stream and sets the header's two sizes;
 // returns the number of records written.
-Int64 WriteDeflatedBody(TStream& stream, TSQLMemTableStreamSource& table, TSQLMemTableStreamHeader& header) {
+Int64 WriteDeflatedBody(TStream& stream, TSQLMemTableStreamSource& table, TSQLMemTableStreamHeader& header,
+                        TProgressReport& report) {
   // The records' size bounds the pieces coded at once, so that they hold a small part of the table.
   TPiecedDeflateWriter body(stream, header.Level, CompressionThreads, RecordsSize(table, table.FieldDefs()));
   Int64 written = 0;
   Int64 packedSize = 0;
   try {
-    written = WriteBody(body, table);
+    written = WriteBody(body, table, report);
     if (body.GetSize() > kMaxBodySize) RaiseRangeError();
     packedSize = body.Finish();
   } catch (const ECompressionError&) {
@@ -550,8 +582,11 @@ void ReadRecordBLOB(TStream& body, TPiecedInflateReader* pieces, Byte* record, c
     RaiseDamaged(body, at, kStreamBLOBHeadSize, SQLMemCode::MemoryTableStreamGetBLOBBlock);
 }
 
+// The load's progress is the share of the body read, from bodyStart on: the records take nearly all of
+// it, and reading a record is where a body in pieces is read from the disk and decoded.
 void ReadRecordSection(TStream& body, Int64 count, Integer recordSize, const std::vector<BLOBField>& blobFields,
-                       TIndexPagesCheck& indexCheck, TSQLMemTableStreamSink& table) {
+                       TIndexPagesCheck& indexCheck, TSQLMemTableStreamSink& table, Int64 bodyStart,
+                       TProgressReport& report) {
   if (count <= 0) {
     indexCheck.CheckReferences(0, nullptr);
     return;
@@ -572,10 +607,13 @@ void ReadRecordSection(TStream& body, Int64 count, Integer recordSize, const std
       if (!FieldIsNull(record.Data(), f.fieldNo)) ReadRecordBLOB(body, pieces, record.Data(), f, table);
     table.LoadRecord(record.Data(), slot);
     slot = NextUsedSlot(map, slot + 1);
+    report.Report(body.GetPosition() - bodyStart, body.GetSize() - bodyStart);
   }
 }
 
-void ReadBody(TStream& body, const TSQLMemTableStreamHeader& header, TSQLMemTableStreamSink& table) {
+void ReadBody(TStream& body, const TSQLMemTableStreamHeader& header, TSQLMemTableStreamSink& table,
+              TProgressReport& report) {
+  const Int64 bodyStart = body.GetPosition();
   TSQLMemTableStreamDefs defs;
   ReadSection(body, SQLMemCode::ReadReadCount, [&] { ReadSequences(body, defs.Sequences); });
   const Int64 fieldsAt = body.GetPosition();
@@ -597,7 +635,7 @@ void ReadBody(TStream& body, const TSQLMemTableStreamHeader& header, TSQLMemTabl
     RaiseDamaged(body, body.GetPosition(), recordSize, SQLMemCode::ReadDamaged);
   const std::vector<BLOBField> blobFields = BLOBFieldsOf(defs.Fields);
   table.DefinitionsLoaded(defs);
-  ReadRecordSection(body, header.RecordCount, recordSize, blobFields, indexCheck, table);
+  ReadRecordSection(body, header.RecordCount, recordSize, blobFields, indexCheck, table, bodyStart, report);
 }
 
 // The whole content of a stream held in memory; nullptr for any other stream.
@@ -607,8 +645,8 @@ const Byte* StreamMemory(TStream& stream) {
   return nullptr;
 }
 
-// The compressed body, read as one block and decompressed as one block.
-THeapBlock ReadCompressedBody(TStream& stream, const TSQLMemTableStreamHeader& header) {
+// The compressed body, read as one block (in pieces, each reported) and decompressed as one block.
+THeapBlock ReadCompressedBody(TStream& stream, const TSQLMemTableStreamHeader& header, TProgressReport& report) {
   const Int64 at = stream.GetPosition();
   if (header.CompressedSize <= 0 || header.CompressedSize > BytesLeft(stream))
     SQLMemError(SQLMemCode::TableStreamCompressedBody, SQLMemCannotReadBlockFromStream,
@@ -623,7 +661,13 @@ THeapBlock ReadCompressedBody(TStream& stream, const TSQLMemTableStreamHeader& h
     stream.Seek(header.CompressedSize, TSeekOrigin::soCurrent);
   } else {
     copy = THeapBlock::Allocate(static_cast<std::size_t>(header.CompressedSize), false);
-    StreamReadChecked(copy.Data(), header.CompressedSize, stream, SQLMemCode::TableStreamCompressedBody);
+    constexpr Integer kReadPiece = 1 << 20;
+    for (Integer done = 0; done < header.CompressedSize;) {
+      const Integer n = std::min(kReadPiece, header.CompressedSize - done);
+      StreamReadChecked(copy.Data() + done, n, stream, SQLMemCode::TableStreamCompressedBody);
+      done += n;
+      report.Report(done, header.CompressedSize);
+    }
     packed = copy.Data();
   }
   THeapBlock body;
@@ -647,7 +691,8 @@ THeapBlock ReadCompressedBody(TStream& stream, const TSQLMemTableStreamHeader& h
 // A zlib body that the saver wrote in its fixed pieces is decoded as it is read, so that the load never
 // holds the whole coded or decoded body beside the table it builds. False for any other body (the
 // stream is back where it was): it is decoded as one block.
-bool ReadPiecedBody(TStream& stream, const TSQLMemTableStreamHeader& header, TSQLMemTableStreamSink& table) {
+bool ReadPiecedBody(TStream& stream, const TSQLMemTableStreamHeader& header, TSQLMemTableStreamSink& table,
+                    TProgressReport& report) {
   if (header.Algorithm != static_cast<Byte>(CompressionAlgorithm::Zlib)) return false;
   const Int64 at = stream.GetPosition();
   // The sizes must be plausible before anything is decoded: a damaged header goes the one-block way,
@@ -667,7 +712,7 @@ bool ReadPiecedBody(TStream& stream, const TSQLMemTableStreamHeader& header, TSQ
     return false;
   }
   try {
-    ReadBody(body, header, table);
+    ReadBody(body, header, table, report);
     body.Finish();
   } catch (const ECompressionError&) {
     RaiseUndecodableBody(header);
@@ -863,7 +908,8 @@ void ReadSlotMap(TStream& body, Int64 count, TSQLMemSlotMap& map) {
 // Table stream
 
 void SaveTableStream(TStream& stream, TSQLMemTableStreamSource& table, Byte algorithm, Byte level,
-                     Integer headerSizeValue) {
+                     Integer headerSizeValue, const TSQLMemStreamProgress& progress) {
+  TProgressReport report(progress);
   TSQLMemTableStreamHeader header;
   header.Algorithm = algorithm;
   header.Level = level == 0 ? 1 : level;
@@ -882,16 +928,16 @@ void SaveTableStream(TStream& stream, TSQLMemTableStreamSource& table, Byte algo
     header.RecordCount = CheckedRecordCount(table.RecordCount());
     WriteTableStreamHeader(stream, header);
     if (algorithm == 0) {
-      written = WriteBody(stream, table);
+      written = WriteBody(stream, table, report);
     } else if (StreamsWhileWriting(algorithm, header.Level)) {
-      written = WriteDeflatedBody(stream, table, header);
+      written = WriteDeflatedBody(stream, table, header, report);
     } else {
       THeapBlock packed;
       Integer packedSize = 0;
       Integer bodySize = 0;
       {
         TBodyWriter body;
-        written = WriteBody(body, table);
+        written = WriteBody(body, table, report);
         if (body.GetSize() > kMaxBodySize) RaiseRangeError();
         bodySize = static_cast<Integer>(body.GetSize());
         if (!CompressBuffer(algorithm, header.Level, body.Data(), bodySize, packed, packedSize) || packedSize <= 0)
@@ -918,15 +964,22 @@ void SaveTableStream(TStream& stream, TSQLMemTableStreamSource& table, Byte algo
                 {header.RecordCount, written});
 }
 
-void LoadTableStreamBody(TStream& stream, const TSQLMemTableStreamHeader& header, TSQLMemTableStreamSink& table) {
+void LoadTableStreamBody(TStream& stream, const TSQLMemTableStreamHeader& header, TSQLMemTableStreamSink& table,
+                         const TSQLMemStreamProgress& progress) {
+  TProgressReport report(progress);
   if (header.Algorithm == 0) {
-    ReadBody(stream, header, table);
-    return;
+    ReadBody(stream, header, table, report);
+  } else if (!ReadPiecedBody(stream, header, table, report)) {
+    // Read whole, then decoded whole, then the records: rough shares of the time each takes.
+    report.Part(0, 300);
+    const THeapBlock body = ReadCompressedBody(stream, header, report);
+    report.Part(500, 1000);
+    report.Report(0, 1);
+    TBodyView view(body.Data(), static_cast<Int64>(body.Size()));
+    ReadBody(view, header, table, report);
+    report.Part(0, 1000);
   }
-  if (ReadPiecedBody(stream, header, table)) return;
-  const THeapBlock body = ReadCompressedBody(stream, header);
-  TBodyView view(body.Data(), static_cast<Int64>(body.Size()));
-  ReadBody(view, header, table);
+  report.Report(1, 1);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "engine/foundation/SQLMemHeapBlock.h"
 
 #include "engine/storage/SQLMemSchema.h"
+#include "engine/storage/SQLMemStreamProgress.h"
 #include "vcl/rtl/SysTypes.h"
 
 class TStream;
@@ -190,7 +191,7 @@ class TSQLMemTableStreamSink {
 // error is the one raised. A failed compression raises SQLMemCode::TableStreamCompressFailed and
 // writes no body.
 void SaveTableStream(TStream& stream, TSQLMemTableStreamSource& table, Byte algorithm, Byte level,
-                     Integer headerSizeValue);
+                     Integer headerSizeValue, const TSQLMemStreamProgress& progress = {});
 
 // Reads the body of a table stream whose header was read by ReadTableStreamHeader (the stream is at
 // header.BodyPosition) into the sink. A compressed body is read as one block and decompressed
@@ -199,7 +200,8 @@ void SaveTableStream(TStream& stream, TSQLMemTableStreamSource& table, Byte algo
 // size than the header says); a
 // stored one is read from the stream itself, which must be read at the offset it was written at (its
 // BLOB positions are absolute). Afterwards the stream is at the end of the table stream.
-void LoadTableStreamBody(TStream& stream, const TSQLMemTableStreamHeader& header, TSQLMemTableStreamSink& table);
+void LoadTableStreamBody(TStream& stream, const TSQLMemTableStreamHeader& header, TSQLMemTableStreamSink& table,
+                         const TSQLMemStreamProgress& progress = {});
 
 // The database stream: an int32 table count (written with code
 // SQLMemCode::SaveDatabaseStreamWriteTableCount, read with SQLMemCode::LoadDatabaseStreamReadCount),

@@ -270,4 +270,75 @@ TEST_F(DiaryStart, AKillAtAnyPointOfASaveLeavesTheLastSavedDays) {
   }
 }
 
+// A file of the save's temporary name that is not the diary's, kept at the start, is not written over by
+// the close's save either: it is set aside under a new name beside the data file, as an unreadable data
+// file is, and the user is told where; the save goes on, and the next start has its days.
+TEST_F(DiaryStart, TheClosesSaveSetsAForeignTemporaryFileAsideAndSaves) {
+  const std::string foreign = "Kedves Naplóm! Ez nem mentés.";
+  const std::string damaged = first_.substr(0, 4) + std::string(first_.size() - 4, '\x5A');
+  struct Case {
+    const char* name;
+    Bytes data;           // the data file beside the foreign file at the start
+    size_t daysBefore;    // the days the diary starts with
+    size_t messagesAtStart;
+  };
+  const Case cases[] = {
+      {"alone", {}, 0, 0},
+      {"beside a good file", first_, 3, 0},
+      {"beside a damaged file", damaged, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmptyDataFolder();
+    WriteBytes(DataFileName(), c.data);
+    WriteBytes(SaveFileOf(DataFileName()), foreign);
+    Titles saved;
+    AnsiString told;
+    {
+      StartedWindow window;
+      EXPECT_EQ(window.Days().size(), c.daysBefore);
+      EXPECT_EQ(window.messages.size(), c.messagesAtStart);
+      EXPECT_TRUE(ReadBytes(SaveFileOf(DataFileName())) == Bytes(foreign)) << "kept at the start";
+      window.AddDays(20, 21);
+      saved = window.Days();
+      std::vector<AnsiString> messages;
+      TMessageDlgHook previous =
+          SetMessageDlgHook([&messages](const AnsiString& text, TMsgDlgType, TMsgDlgButtons, Integer) {
+            messages.push_back(text);
+            return static_cast<Integer>(mrOk);
+          });
+      TCloseAction action = caHide;
+      frmMain->FormClose(frmMain, action);
+      SetMessageDlgHook(std::move(previous));
+      EXPECT_EQ(action, caHide);
+      ASSERT_EQ(messages.size(), 1u) << "the user is told";
+      told = messages[0];
+    }
+    // The foreign bytes are in a file of their own, which the message names; nothing else was made.
+    std::vector<AnsiString> holders;
+    WIN32_FIND_DATAW found{};
+    const WideString pattern = Cp1250ToUtf16(DataFolder + "\\*");
+    HANDLE search = FindFirstFileW(reinterpret_cast<const wchar_t*>(pattern.c_str()), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    size_t files = 0;
+    do {
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+      ++files;
+      const AnsiString name = DataFolder + "\\" + Utf16ToCp1250(reinterpret_cast<const char16_t*>(found.cFileName));
+      if (ReadBytes(name) == Bytes(foreign)) holders.push_back(name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    ASSERT_EQ(holders.size(), 1u) << "the foreign file was written over";
+    EXPECT_NE(holders[0], SaveFileOf(DataFileName()));
+    EXPECT_NE(told.find(holders[0]), AnsiString::npos) << Cp1250ToUtf8(told);
+    EXPECT_EQ(files, 2u + KeptAsideFiles().size()) << "the data file, the set-aside file and a damaged one";
+    {
+      StartedWindow window;
+      EXPECT_EQ(window.Days(), saved);
+      EXPECT_TRUE(window.messages.empty());
+    }
+    DeleteFile(holders[0]);
+  }
+}
+
 }  // namespace

@@ -93,6 +93,36 @@ TEST_F(TableFiles, DiaryTableSavesAndLoadsBackWhole) {
   EXPECT_EQ(ids.back(), 42);
 }
 
+// A save and a load tell how far they have got, through every kind of body: fractions that only grow,
+// step by step along the records (not just a start and an end), up to the whole.
+TEST_F(TableFiles, SaveAndLoadTellHowFarTheyHaveGot) {
+  AddNumberedDays(3000);
+  TSQLMemTable* table = NewTable();
+  const std::vector<std::string> before = Rows(*table);
+  const WideString file = dir / u"qnt.dat";
+  auto expectFollowed = [](const std::vector<double>& fractions, const char* what) {
+    SCOPED_TRACE(what);
+    ASSERT_FALSE(fractions.empty());
+    EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+    EXPECT_GE(std::count_if(fractions.begin(), fractions.end(), [](double f) { return f > 0.05 && f < 0.95; }), 50);
+    EXPECT_LE(fractions.size(), 1001u);
+    EXPECT_DOUBLE_EQ(fractions.back(), 1.0);
+  };
+  for (const Byte algorithm : {Byte{0}, Byte{1}, Byte{2}}) {
+    SCOPED_TRACE("algorithm " + std::to_string(algorithm));
+    std::vector<double> saved, loaded;
+    table->OnStreamProgress = [&saved](double fraction) { saved.push_back(fraction); };
+    table->SaveToFile("", algorithm, 9, 2097152, file);
+    expectFollowed(saved, "save");
+    table->DeleteTable();
+    table->OnStreamProgress = [&loaded](double fraction) { loaded.push_back(fraction); };
+    table->LoadFromFile("", file);
+    expectFollowed(loaded, "load");
+    table->OnStreamProgress = nullptr;
+    EXPECT_EQ(Rows(*table), before);
+  }
+}
+
 TEST_F(TableFiles, LoadReplacesTheTableOfTheStoredName) {
   AddNumberedDays(5);
   TSQLMemTable* table = NewTable();
