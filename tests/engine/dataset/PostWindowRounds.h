@@ -204,7 +204,8 @@ inline void DataSetPostWindow::RunPostRounds(unsigned seed, int rounds) {
       const bool editing = action >= 9 && canChange;
       const bool appending = !editing && action >= 7;
       const std::vector<Shown> before = Scan(setting);
-      const TBookmark edited = editing ? table->GetBookmark() : TBookmark{};
+      // The record the dataset stands on (the one edited, or the one a new row goes in before).
+      const TBookmark edited = canChange ? table->GetBookmark() : TBookmark{};
       const std::string oldDay = editing ? std::string(table->FieldByName("Day")->AsString()) : "";
       if (editing)
         table->Edit();
@@ -236,7 +237,7 @@ inline void DataSetPostWindow::RunPostRounds(unsigned seed, int rounds) {
           table->Cancel();
           // The refresh stands where the dataset stood: the edited record, the record the new row went
           // in before, or (after an append) the last record.
-          if (editing) {
+          if (editing || (canChange && !wasAppend)) {
             expectWindow(&edited, rowAbove, fresh, "after a refused Post and Cancel");
           } else if (wasAppend) {
             expectWindow(fresh.empty() ? nullptr : &fresh.back().bookmark, rowAbove, fresh,

@@ -149,3 +149,90 @@ TEST_F(DataSetPostWindow, AfterEveryPostAndDeleteTheWindowIsWhatAFreshTableShows
 }
 
 }  // namespace
+
+namespace {
+
+// A Post refused for a taken day leaves the record being inserted or edited; the window after the
+// day is changed and posted again, or after Cancel, is the one a fresh table shows.
+TEST_F(DataSetPostWindow, AfterARefusedPostTheNextPostOrCancelShowsWhatAFreshTableShows) {
+  const Setting byDay{"by day", [](TSQLMemTable&) {}};
+  const Setting filtered{"filtered to group 1", [](TSQLMemTable& t) {
+                           t.SetFilter("Grp = 1");
+                           t.SetFiltered(true);
+                         }};
+  struct Case {
+    const char* what;
+    const Setting& setting;
+    std::function<void(TDataSet&)> standAt;
+    bool append;
+    bool edit;
+    int takenDay;
+    int freeDay;              // 0: Cancel instead
+    bool takenByOther = false;  // another component stores the taken day after the window was read
+  };
+  const Case cases[] = {
+      {"an insert, posted again", byDay, After(5), false, false, 50, 55},
+      {"an insert at the last row, posted again", byDay, AtLast, false, false, 10, 401},
+      {"an append, posted again", byDay, After(5), true, false, 50, 401},
+      {"an edit, posted again", byDay, After(5), false, true, 30, 65},
+      {"an insert, cancelled", byDay, After(5), false, false, 50, 0},
+      {"an append, cancelled", byDay, After(5), true, false, 50, 0},
+      {"an edit, cancelled", byDay, After(5), false, true, 30, 0},
+      {"a filtered insert, posted again", filtered, After(2), false, false, 100, 105},
+      {"a filtered insert, cancelled", filtered, After(2), false, false, 100, 0},
+      {"a filtered insert of a day another component took, posted again", filtered, After(2), false, false, 75, 85,
+       true},
+      {"a filtered insert of a day another component took, cancelled", filtered, After(2), false, false, 75, 0, true},
+      {"a filtered edit to a day another component took, cancelled", filtered, After(2), false, true, 75, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fill(40);
+    TCountingTable* table = OpenDays(c.setting);
+    TDataSource* source = New<TDataSource>(owner_.get());
+    source->SetDataSet(table);
+    TWindowLink link(8);
+    link.SetDataSource(source);
+    c.standAt(*table);
+    const TBookmark before = table->GetBookmark();
+    if (c.takenByOther) {
+      TSQLMemTable* other = NewTable("days");
+      other->Open();
+      other->AppendRecord({Variant(Day(c.takenDay)), Variant(1), Variant(Title(c.takenDay))});
+      other->Close();
+    }
+    if (c.edit)
+      table->Edit();
+    else if (c.append)
+      table->Append();
+    else
+      table->Insert();
+    const int above = link.ActiveRecord();
+    table->FieldByName("Day")->SetAsString(Day(c.takenDay));
+    table->FieldByName("Grp")->SetAsInteger(1);
+    table->FieldByName("Title")->SetAsString(Title(c.takenDay));
+    EXPECT_THROW(table->Post(), EDatabaseError);
+    const std::vector<Shown> fresh = Scan(c.setting);
+    if (c.freeDay == 0) {
+      table->Cancel();
+      // The refresh stands where the dataset stood before: the edited record, the record the new
+      // row went in before, or after an append the last record.
+      const Window expected = Refreshed(fresh, c.append ? fresh.back().bookmark : before, above, 8);
+      const Window shown = Shows(*table, link);
+      EXPECT_EQ(shown, expected) << "shown:\n" << Text(shown) << "a fresh table:\n" << Text(expected);
+    } else {
+      table->FieldByName("Day")->SetAsString(Day(c.freeDay));
+      ASSERT_NO_THROW(table->Post());
+      const std::vector<Shown> after = Scan(c.setting);
+      const Window expected = Refreshed(after, table->GetBookmark(), above, 8);
+      const Window shown = Shows(*table, link);
+      EXPECT_EQ(ValuesOf(*table), Day(c.freeDay) + "|1|" + Title(c.takenDay));
+      EXPECT_EQ(shown, expected) << "shown:\n" << Text(shown) << "a fresh table:\n" << Text(expected);
+    }
+    link.SetDataSource(nullptr);
+    table->Close();
+    EmptyDays();
+  }
+}
+
+}  // namespace
