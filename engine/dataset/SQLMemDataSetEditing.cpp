@@ -369,9 +369,9 @@ void TSQLMemDataSet::InternalDelete() {
     default:
       RaiseCursorFailure(cursor, SQLMemErrorDeletingRecord);
   }
-  // The view drops the record, but not the mark that takes the next record it is given as new only
-  // past the one deleted, and a table gives the slot of its last record to the next new one: the
-  // view is built again before the next write.
+  // The view drops the record but still takes it for the last one it was given, and a table gives the
+  // slot of its last record to its next new record, which the view would then refuse as met twice: it
+  // is built again before the next write.
   viewStamp_ = 0;
   repositioned_ = true;
   if (HasAfterDeleteRecordEvent()) database_->DoAfterDeleteRecord(this, tableName, Filled(oldValues_));

@@ -145,7 +145,7 @@ TEST_F(DataSetPostWindow, ShowsWhatAFreshTableShowsAroundTheNewRecordReadingOnly
 
 // A shorter run of the rounds the slow suite runs by the thousand (engine_dataset_slow_tests).
 TEST_F(DataSetPostWindow, AfterEveryPostAndDeleteTheWindowIsWhatAFreshTableShowsInRandomRounds) {
-  RunPostRounds(post_rounds::SeedOr(20261214), 150);
+  RunPostRounds(post_rounds::SeedOr(20261214), 100);
 }
 
 }  // namespace
@@ -229,6 +229,73 @@ TEST_F(DataSetPostWindow, AfterARefusedPostTheNextPostOrCancelShowsWhatAFreshTab
       EXPECT_EQ(ValuesOf(*table), Day(c.freeDay) + "|1|" + Title(c.takenDay));
       EXPECT_EQ(shown, expected) << "shown:\n" << Text(shown) << "a fresh table:\n" << Text(expected);
     }
+    link.SetDataSource(nullptr);
+    table->Close();
+    EmptyDays();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A Post whose row is stored never reports a failure: not after another component deleted a row the
+// filtered window holds, nor when the filter hides the edited or new row. The window is then the one
+// a fresh table shows.
+TEST_F(DataSetPostWindow, APostOfAStoredRowOnAFilteredTableRaisesNothing) {
+  const Setting filtered{"filtered to group 1", [](TSQLMemTable& t) {
+                           t.SetFilter("Grp = 1");
+                           t.SetFiltered(true);
+                         }};
+  const Setting byDay{"by day", [](TSQLMemTable&) {}};
+  struct Case {
+    const char* what;
+    int deletedByOther;  // 0: none
+    bool edit;
+    int day;
+    int group;
+  };
+  const Case cases[] = {
+      {"another component deleted a row the window holds, then a new row", 70, false, 45, 1},
+      {"another component deleted a row the window holds, then a new row the filter hides", 70, false, 45, 0},
+      {"an edit the filter hides", 0, true, 40, 2},
+      {"an edit moving the row and hiding it", 0, true, 205, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fill(40);
+    TCountingTable* table = OpenDays(filtered);
+    TDataSource* source = New<TDataSource>(owner_.get());
+    source->SetDataSet(table);
+    TWindowLink link(6);
+    link.SetDataSource(source);
+    After(1)(*table);
+    if (c.deletedByOther != 0) {
+      TSQLMemTable* other = NewTable("days");
+      other->Open();
+      ASSERT_TRUE(other->Locate("Day", Variant(Day(c.deletedByOther)), {}));
+      other->Delete();
+      other->Close();
+    }
+    const std::vector<Shown> before = Scan(filtered);
+    const TBookmark edited = table->GetBookmark();
+    if (c.edit)
+      table->Edit();
+    else
+      table->Insert();
+    const int above = link.ActiveRecord();
+    table->FieldByName("Day")->SetAsString(Day(c.day));
+    table->FieldByName("Grp")->SetAsInteger(c.group);
+    table->FieldByName("Title")->SetAsString(Title(c.day));
+    ASSERT_NO_THROW(table->Post());
+    const std::vector<Shown> fresh = Scan(filtered);
+    const std::vector<Shown> all = Scan(byDay);
+    const TBookmark* landing =
+        c.edit && c.group != 1 ? LandingOfLeavingRecord(before, edited) : LandingOfNewRecord(fresh, all, Day(c.day));
+    ASSERT_NE(landing, nullptr);
+    const Window expected = Refreshed(fresh, *landing, above, 6);
+    const Window shown = Shows(*table, link);
+    EXPECT_EQ(shown, expected) << "shown:\n" << Text(shown) << "a fresh table:\n" << Text(expected);
     link.SetDataSource(nullptr);
     table->Close();
     EmptyDays();
