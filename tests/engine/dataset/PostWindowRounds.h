@@ -23,18 +23,6 @@ inline unsigned SeedOr(unsigned fallback) {
   return text != nullptr && *text != '\0' ? static_cast<unsigned>(std::strtoul(text, nullptr, 10)) : fallback;
 }
 
-inline std::string RoundDay(int n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "d%03d", n);
-  return text;
-}
-
-inline std::string RoundTitle(int n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "t%03d", n);
-  return text;
-}
-
 // A title whose number is even.
 inline bool EvenTitle(TDataSet& table) {
   const std::string title = table.FieldByName("Title")->AsString();
@@ -45,7 +33,8 @@ inline bool EvenTitle(TDataSet& table) {
 
 inline void DataSetPostWindow::RunPostRounds(unsigned seed, int rounds) {
   using namespace post_rounds;
-  constexpr int kDays = 60;  // days are drawn from d000 .. d059
+  constexpr int kDays = 60;  // days are drawn from d000 .. d059, titles from t000 .. t029
+  const auto titleOf = [](int n) { return Title(1000 - n); };  // "t" and the number
   for (int round = 0; round < rounds && !HasFailure(); ++round) {
     std::mt19937 random(seed * 7919u + static_cast<unsigned>(round));
     const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
@@ -67,7 +56,7 @@ inline void DataSetPostWindow::RunPostRounds(unsigned seed, int rounds) {
       std::shuffle(days.begin(), days.end(), random);
       const int count = pick(25);
       for (int i = 0; i < count; ++i)
-        filler->AppendRecord({Variant(RoundDay(days[static_cast<std::size_t>(i)])), Variant(pick(3)), Variant(RoundTitle(pick(30)))});
+        filler->AppendRecord({Variant(Day(days[static_cast<std::size_t>(i)])), Variant(pick(3)), Variant(titleOf(pick(30)))});
       filler->Close();
     }
 
@@ -86,7 +75,7 @@ inline void DataSetPostWindow::RunPostRounds(unsigned seed, int rounds) {
     switch (pick(6)) {
       case 0: filter = "Grp = " + std::to_string(pick(3)); break;
       case 1: filter = "Grp <> " + std::to_string(pick(3)); break;
-      case 2: filter = "Title > '" + RoundTitle(pick(30)) + "'"; break;
+      case 2: filter = "Title > '" + titleOf(pick(30)) + "'"; break;
       case 3: eventFilter = true; break;
       default: break;
     }
@@ -94,8 +83,8 @@ inline void DataSetPostWindow::RunPostRounds(unsigned seed, int rounds) {
     const std::string rangeField = index == "ByTitle" ? "Title" : "Day";
     int low = pick(index == "ByTitle" ? 30 : kDays), high = pick(index == "ByTitle" ? 30 : kDays);
     if (low > high) std::swap(low, high);
-    const std::string lowKey = rangeField == "Title" ? RoundTitle(low) : RoundDay(low);
-    const std::string highKey = rangeField == "Title" ? RoundTitle(high) : RoundDay(high);
+    const std::string lowKey = rangeField == "Title" ? titleOf(low) : Day(low);
+    const std::string highKey = rangeField == "Title" ? titleOf(high) : Day(high);
 
     std::string name = "index '" + index + "'";
     if (detail) name += ", detail of group " + std::to_string(master);
@@ -175,14 +164,14 @@ inline void DataSetPostWindow::RunPostRounds(unsigned seed, int rounds) {
       othersWrote = action >= 16;
       if (othersWrote) {
         // The other component writes: a new day, a changed one or a deleted one.
-        const std::string day = RoundDay(pick(kDays));
+        const std::string day = Day(pick(kDays));
         if (action == 16 && !stored(day)) {
-          other->AppendRecord({Variant(day), Variant(pick(3)), Variant(RoundTitle(pick(30)))});
+          other->AppendRecord({Variant(day), Variant(pick(3)), Variant(titleOf(pick(30)))});
           log += "other inserts " + day + "\n";
         } else if (action == 17 && stored(day)) {
           other->Edit();
           other->FieldByName("Grp")->SetAsInteger(pick(3));
-          other->FieldByName("Title")->SetAsString(RoundTitle(pick(30)));
+          other->FieldByName("Title")->SetAsString(titleOf(pick(30)));
           other->Post();
           log += "other edits " + day + "\n";
         } else if (stored(day)) {
@@ -214,10 +203,10 @@ inline void DataSetPostWindow::RunPostRounds(unsigned seed, int rounds) {
       else
         table->Insert();
       const int rowAbove = link.ActiveRecord();
-      std::string day = editing && pick(2) == 0 ? oldDay : RoundDay(pick(kDays));
+      std::string day = editing && pick(2) == 0 ? oldDay : Day(pick(kDays));
       table->FieldByName("Day")->SetAsString(day);
       table->FieldByName("Grp")->SetAsInteger(pick(3));
-      table->FieldByName("Title")->SetAsString(RoundTitle(pick(30)));
+      table->FieldByName("Title")->SetAsString(titleOf(pick(30)));
       log += std::string(editing ? "Edit " + oldDay + " to " : appending ? "Append " : "Insert ") + ValuesOf(*table) + "; Post";
       const bool taken = day != oldDay && stored(day);
       std::string refusal;
@@ -246,7 +235,7 @@ inline void DataSetPostWindow::RunPostRounds(unsigned seed, int rounds) {
           return true;
         }
         // The day is changed to a free one and posted again.
-        do day = RoundDay(pick(kDays));
+        do day = Day(pick(kDays));
         while (day != oldDay && stored(day));
         table->FieldByName("Day")->SetAsString(day);
         log += "; again as " + day;
