@@ -350,8 +350,10 @@ class TSQLMemDataSet : public TDataSet,
   void SetBookmarkData(Byte* buffer, const Byte* data) override;
   TBookmarkFlag GetBookmarkFlag(const Byte* buffer) override;
   void SetBookmarkFlag(Byte* buffer, TBookmarkFlag value) override;
-  // The records stamp of the cursor's table (its record positions name records for their life).
+  // The records stamp of the cursor's table (its record positions name records for their life); 0
+  // while a filtered view may be out of step with it (see viewStamp_).
   std::uint64_t RecordsVersion() override;
+  bool PostedRecordShown() override { return postedShown_; }
 
   // ---- helpers for the derived components and the editing units ----
   // The cursor; without one ESQLMemException "Nil pointer occured" with the given code.
@@ -373,6 +375,17 @@ class TSQLMemDataSet : public TDataSet,
   void DropRange();
   // True while the owner is still being created from its definition (OwnerBeingCreated).
   bool OwnerBeingRead() const;
+  // Before the dataset's own write: a filtered view that another writer may have left behind is built
+  // again, so that the refresh after the write reads no record that is gone and misses none that came.
+  void BringViewInStep(TSQLMemCursor& cursor);
+  // After the cursor stored the active record (shownBefore: the view's count before an insert;
+  // postedId: the record an edit wrote; stampBefore: the records stamp before the write): notes
+  // whether the dataset shows the record, and where it does not, leaves the cursor where the refresh
+  // is to stand, on the record shown after the record's place, else the one before it.
+  void NoteWritten(TSQLMemCursor& cursor, bool inserting, Int64 shownBefore, const TSQLMemRecordID& postedId,
+                   std::uint64_t stampBefore);
+  // The number of records the cursor's filtered view holds; -1 without one.
+  static Int64 ViewCount(const TSQLMemCursor& cursor);
 
   // ---- state shared with the table, the query and the editing units ----
   TSQLMemCursor* cursor_ = nullptr;      // owned unless it is keptCursor_
@@ -394,6 +407,11 @@ class TSQLMemDataSet : public TDataSet,
   std::vector<TSQLMemBlockHolder> spareRecordBuffers_;
   bool recordWritten_ = false;
   bool repositioned_ = false;
+  bool postedShown_ = true;  // see PostedRecordShown
+  // The table's records stamp under which the cursor's filtered view (the records its filters, range
+  // and key conditions let through, built once and then kept in step by this cursor's own writes only)
+  // was last built or kept; 0 when not known.
+  std::uint64_t viewStamp_ = 0;
   bool fieldChanged_ = false;
   bool raisesEngineErrors_ = false;
   // Values handed to the database's record events, one per engine field.

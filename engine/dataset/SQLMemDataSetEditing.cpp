@@ -14,6 +14,7 @@
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/storage/SQLMemCursor.h"
 #include "engine/storage/SQLMemCursorResults.h"
+#include "engine/storage/SQLMemRecordBitmap.h"
 #include "engine/storage/SQLMemRecordBuffer.h"
 #include "engine/storage/SQLMemSchema.h"
 #include "vcl/db/DBConsts.h"
@@ -192,6 +193,10 @@ void TSQLMemDataSet::InternalPost() {
       database_->DoBeforeUpdateRecord(this, tableName, Filled(oldValues_), Filled(newValues_)))
     DatabaseError(SQLMemUpdateBlockedByEvent);
 
+  BringViewInStep(cursor);
+  const Int64 shownBefore = ViewCount(cursor);
+  const TSQLMemRecordID postedId = cursor.GetTrailerPosition(ActiveBuffer());
+  const std::uint64_t stampBefore = cursor.TableRecordsStamp();
   try {
     cursor.PostRecord(inserting);
   } catch (const Exception& e) {
@@ -210,7 +215,7 @@ void TSQLMemDataSet::InternalPost() {
   }
   // The cursor has written its position into the buffer, which therefore names a stored record.
   SetBookmarkFlag(ActiveBuffer(), bfCurrent);
-  recordWritten_ = true;
+  NoteWritten(cursor, inserting, shownBefore, postedId, stampBefore);
 
   if (inserting && HasAfterInsertRecordEvent()) {
     if (fieldChanged_) ReadFieldValues(newValues_);
@@ -300,6 +305,9 @@ void TSQLMemDataSet::InternalAddRecord(Byte* buffer, bool /*append*/) {
   }
   if (HasBeforeInsertRecordEvent() && database_->DoBeforeInsertRecord(this, tableName, Filled(newValues_)))
     DatabaseError(SQLMemInsertBlockedByEvent);
+  BringViewInStep(cursor);
+  const Int64 shownBefore = ViewCount(cursor);
+  const std::uint64_t stampBefore = cursor.TableRecordsStamp();
   cursor.PostRecord(true);
   switch (cursor.ResultCode) {
     case SQLMemCursorResult::Ok:
@@ -311,7 +319,7 @@ void TSQLMemDataSet::InternalAddRecord(Byte* buffer, bool /*append*/) {
       RaiseCursorFailure(cursor, SQLMemErrorInsertingRecord);
   }
   SetBookmarkFlag(buffer, bfCurrent);
-  recordWritten_ = true;
+  NoteWritten(cursor, true, shownBefore, TSQLMemRecordID{}, stampBefore);
   if (HasAfterInsertRecordEvent()) {
     if (fieldChanged_) ReadFieldValues(newValues_);
     database_->DoAfterInsertRecord(this, tableName, Filled(newValues_));
@@ -341,6 +349,7 @@ void TSQLMemDataSet::InternalDelete() {
   }
   if (HasBeforeDeleteRecordEvent() && database_->DoBeforeDeleteRecord(this, tableName, Filled(oldValues_)))
     DatabaseError(SQLMemDeleteBlockedByEvent);
+  BringViewInStep(cursor);
   try {
     cursor.DeleteRecord();
   } catch (const Exception& e) {
@@ -360,6 +369,49 @@ void TSQLMemDataSet::InternalDelete() {
     default:
       RaiseCursorFailure(cursor, SQLMemErrorDeletingRecord);
   }
+  // The view drops the record but still takes it for the last one it was given, and a table gives the
+  // slot of its last record to its next new record, which the view would then refuse as met twice: it
+  // is built again before the next write.
+  viewStamp_ = 0;
   repositioned_ = true;
   if (HasAfterDeleteRecordEvent()) database_->DoAfterDeleteRecord(this, tableName, Filled(oldValues_));
+}
+
+// ---- the filtered view around the dataset's own writes ----
+
+Int64 TSQLMemDataSet::ViewCount(const TSQLMemCursor& cursor) {
+  return cursor.FilterBitmap != nullptr && cursor.FilterBitmap->Active() ? cursor.FilterBitmap->GetCount() : -1;
+}
+
+void TSQLMemDataSet::BringViewInStep(TSQLMemCursor& cursor) {
+  if (!cursor.NeedsRecordFiltering()) return;
+  // The view follows this cursor's writes only: another writer's records stamp means it may hold
+  // records that are gone (a read of one fails) and miss records that came.
+  const std::uint64_t stamp = cursor.TableRecordsStamp();
+  if (stamp != 0 && stamp == viewStamp_ && ViewCount(cursor) >= 0) return;
+  cursor.ResetFilterBitmap();
+  cursor.GetRecordCount();  // builds the view, the cursor staying where it stands
+  viewStamp_ = stamp;
+}
+
+void TSQLMemDataSet::NoteWritten(TSQLMemCursor& cursor, bool inserting, Int64 shownBefore,
+                                 const TSQLMemRecordID& postedId, std::uint64_t stampBefore) {
+  // The cursor's own write keeps its view in step.
+  if (stampBefore != 0 && stampBefore == viewStamp_) viewStamp_ = cursor.TableRecordsStamp();
+  const Int64 shown = ViewCount(cursor);
+  postedShown_ = shown < 0 || (inserting ? shown > shownBefore : cursor.FilterBitmap->CheckRecord(postedId));
+  // The refresh reads the written record from the cursor's buffer, where the dataset shows it.
+  recordWritten_ = postedShown_;
+  if (postedShown_) return;
+  // A record the view leaves out: the table has put the cursor on the record shown after an edited
+  // record's place (else the one before), and after a new record's on the one before it, from which
+  // the next one shown is taken. The record is stored whatever this move meets.
+  repositioned_ = true;
+  if (!inserting) return;
+  try {
+    // From a record the view does not hold the move finds nothing: the refresh then starts at the first.
+    if (cursor.GetRecord(ndNext) == nrNotFound) cursor.SetBeginOfData();
+  } catch (const Exception&) {
+    cursor.SetBeginOfData();
+  }
 }

@@ -11,6 +11,7 @@
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/storage/SQLMemCursor.h"
+#include "engine/storage/SQLMemRecordBitmap.h"
 
 namespace {
 
@@ -138,7 +139,12 @@ void TSQLMemDataSet::SetBookmarkFlag(Byte* buffer, TBookmarkFlag value) {
   buffer[BookmarkOffset() + kFlagOffset] = value;
 }
 
-std::uint64_t TSQLMemDataSet::RecordsVersion() { return cursor_ != nullptr ? cursor_->TableRecordsStamp() : 0; }
+std::uint64_t TSQLMemDataSet::RecordsVersion() {
+  if (cursor_ == nullptr) return 0;
+  const std::uint64_t stamp = cursor_->TableRecordsStamp();
+  // Records read through a filtered view are vouched for only while the view is in step with the table.
+  return cursor_->NeedsRecordFiltering() && stamp != viewStamp_ ? 0 : stamp;
+}
 
 // ---- navigation ----
 
@@ -164,6 +170,13 @@ TGetResult TSQLMemDataSet::GetRecord(Byte* buffer, TGetMode getMode, bool doChec
     if (current != buffer && GetBookmarkFlag(current) == bfCurrent) PositionCursorAt(current + BookmarkOffset());
   }
   cursor.CurrentRecordBuffer = buffer;
+  // A move from either end needs no record of the view: one that another writer may have left behind
+  // is built again, and a view this move builds holds the table's records as they are now.
+  if (freshStart && getMode != gmCurrent && cursor.NeedsRecordFiltering() && ViewCount(cursor) >= 0 &&
+      cursor.TableRecordsStamp() != viewStamp_)
+    cursor.ResetFilterBitmap();
+  const bool buildsView = cursor.NeedsRecordFiltering() && ViewCount(cursor) < 0;
+  const std::uint64_t stamp = buildsView ? cursor.TableRecordsStamp() : 0;
   TGetResult result = grError;
   try {
     switch (cursor.GetRecord(static_cast<Byte>(getMode))) {
@@ -192,6 +205,7 @@ TGetResult TSQLMemDataSet::GetRecord(Byte* buffer, TGetMode getMode, bool doChec
   }
   recordWritten_ = false;
   repositioned_ = false;
+  if (buildsView && ViewCount(cursor) >= 0) viewStamp_ = stamp;
   if (result == grOK) {
     ClearCalcFields(buffer);
     GetCalcFields(buffer);

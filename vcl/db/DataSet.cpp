@@ -556,7 +556,7 @@ void TDataSet::FillAround(int count) {
 void TDataSet::ResyncPosted(std::uint64_t keepFrom) {
   Byte* spare = TempBuffer();
   const bool keep = keepFrom != 0 && keepFrom == windowVersion_ && RecordsVersion() == keepFrom + 1 &&
-                    !(filtered_ && onFilterRecord_) && recordCount_ > 1 && spare != nullptr;
+                    !(filtered_ && onFilterRecord_) && recordCount_ > 1 && spare != nullptr && PostedRecordShown();
   if (!keep) {
     Resync(TResyncMode{});
     return;

@@ -337,6 +337,10 @@ class TDataSet : public TComponent {
   // posting a new record takes the records it already held instead of reading them again, when the
   // post was the only change since they were read.
   virtual std::uint64_t RecordsVersion() { return 0; }
+  // Whether the record the last post wrote is one the dataset shows (a filter, a range or a master's
+  // link may hide it). Only then is the window refilled around it from the rows it held; otherwise
+  // the full refresh reads it around where the descendant left its cursor.
+  virtual bool PostedRecordShown() { return true; }
 
   // ---- open/close steps a descendant may extend ----
   // InfoQuery: only the field definitions are wanted (FieldDefs.Update on a closed dataset).

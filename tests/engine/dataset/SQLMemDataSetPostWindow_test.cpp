@@ -1,163 +1,18 @@
 // The window a grid shows after a new record is posted: the records, their order, their bookmarks and
 // the current row must be those a full refresh around the new record shows, whatever the window held
 // before, under an index, a filter, a range or a master's link, and only the records the window did not
-// hold are read again.
+// hold are read again. A new record that the filter, the range or the link hides is not shown: the
+// refresh stands on the record shown after its place, else the one before it.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "tests/engine/dataset/TableIndexTestSupport.h"
+#include "tests/engine/dataset/PostWindowRounds.h"
+#include "tests/engine/dataset/PostWindowSupport.h"
 
 namespace {
-
-// A table component that counts the records it reads.
-class TCountingTable : public TSQLMemTable {
- public:
-  explicit TCountingTable(TComponent* owner) : TSQLMemTable(owner) {}
-  int reads = 0;
-
- protected:
-  TGetResult GetRecord(Byte* buffer, TGetMode getMode, bool doCheck) override {
-    ++reads;
-    return TSQLMemTable::GetRecord(buffer, getMode, doCheck);
-  }
-};
-
-class TWindowLink : public TDataLink {
- public:
-  explicit TWindowLink(int rows) { SetBufferCount(rows); }
-  using TDataLink::ActiveRecord;
-  using TDataLink::SetActiveRecord;
-};
-
-// A record as a window or a scan shows it: its bookmark's bytes and its values.
-struct Shown {
-  TBookmark bookmark;
-  std::string values;
-  friend bool operator==(const Shown&, const Shown&) = default;
-};
-
-std::string ValuesOf(TDataSet& table) {
-  return std::string(table.FieldByName("Day")->AsString()) + "|" + std::string(table.FieldByName("Grp")->AsString()) +
-         "|" + std::string(table.FieldByName("Title")->AsString());
-}
-
-struct Window {
-  std::vector<Shown> rows;
-  int active = -1;
-  friend bool operator==(const Window&, const Window&) = default;
-};
-
-std::string Text(const Window& window) {
-  std::string text;
-  for (std::size_t i = 0; i < window.rows.size(); ++i)
-    text += (static_cast<int>(i) == window.active ? "*" : " ") + window.rows[i].values + "\n";
-  return text;
-}
-
-// The posting table's days and what each case sets up on a table (the one posting and a fresh one alike).
-struct Setting {
-  const char* name;
-  std::function<void(TSQLMemTable&)> apply;
-};
-
-class DataSetPostWindow : public TableIndexTest {
- protected:
-  void SetUp() override {
-    TableIndexTest::SetUp();
-    groups_ = NewTable("grps");
-    groups_->FieldDefs().Add("Grp", ftInteger);
-    groups_->IndexDefs().Add("ByGrp", "Grp", {ixPrimary});
-    groups_->CreateTable();
-    groups_->Open();
-    for (int g : {0, 1, 2}) groups_->AppendRecord({Variant(g)});
-    groups_->First();
-    groups_->Next();  // the master stands on group 1
-    groupSource_ = New<TDataSource>(owner_.get());
-    groupSource_->SetDataSet(groups_);
-
-    TSQLMemTable* creator = NewTable("days");
-    creator->FieldDefs().Add("Day", ftString, 10);
-    creator->FieldDefs().Add("Grp", ftInteger);
-    creator->FieldDefs().Add("Title", ftString, 20);
-    creator->IndexDefs().Add("ByDay", "Day", {ixPrimary});
-    creator->IndexDefs().Add("ByTitle", "Title", {});
-    creator->IndexDefs().Add("ByGrpDay", "Grp;Day", {ixUnique});
-    creator->CreateTable();
-  }
-
-  // Days d010 .. d(10 n), group n % 3, titles in the opposite order of the days.
-  void Fill(int days) {
-    TSQLMemTable* filler = NewTable("days");
-    filler->Open();
-    for (int n = 1; n <= days; ++n) filler->AppendRecord({Variant(Day(10 * n)), Variant(n % 3), Variant(Title(10 * n))});
-    filler->Close();
-  }
-  static std::string Day(int n) {
-    char text[16];
-    std::snprintf(text, sizeof text, "d%03d", n);
-    return text;
-  }
-  static std::string Title(int n) {
-    char text[16];
-    std::snprintf(text, sizeof text, "t%03d", 1000 - n);
-    return text;
-  }
-
-  TCountingTable* OpenDays(const Setting& setting) {
-    auto* table = New<TCountingTable>(owner_.get());
-    table->SetDatabaseName(kDataSetTestDatabase);
-    table->SetTableName("days");
-    table->SetIndexName("ByDay");
-    setting.apply(*table);
-    table->Open();
-    return table;
-  }
-
-  // What a fresh table with the same setting shows, first to last.
-  std::vector<Shown> Scan(const Setting& setting) {
-    TCountingTable* fresh = OpenDays(setting);
-    std::vector<Shown> rows;
-    for (fresh->First(); !fresh->Eof(); fresh->Next()) rows.push_back({fresh->GetBookmark(), ValuesOf(*fresh)});
-    fresh->Close();
-    return rows;
-  }
-
-  static Window Shows(TDataSet& table, TWindowLink& link) {
-    Window window;
-    const int saved = link.ActiveRecord();
-    for (int i = 0; i < link.RecordCount(); ++i) {
-      link.SetActiveRecord(i);
-      window.rows.push_back({table.GetBookmark(), ValuesOf(table)});
-    }
-    link.SetActiveRecord(saved);
-    window.active = saved;
-    return window;
-  }
-
-  // A refresh around the posted record: as many records before it as stood before the new row, the
-  // window then filled after it and, where the records end, before it.
-  static Window Refreshed(const std::vector<Shown>& order, const TBookmark& posted, int above, int rows) {
-    const auto at = std::find_if(order.begin(), order.end(), [&](const Shown& s) { return s.bookmark == posted; });
-    if (at == order.end()) return {};
-    const int p = static_cast<int>(at - order.begin());
-    const int n = static_cast<int>(order.size());
-    int start = p - std::min(above, p);
-    const int end = std::min(n, start + rows);
-    start = std::max(0, std::min(start, end - rows));
-    Window window;
-    window.rows.assign(order.begin() + start, order.begin() + end);
-    window.active = p - start;
-    return window;
-  }
-
-  TSQLMemTable* groups_ = nullptr;
-  TDataSource* groupSource_ = nullptr;
-};
 
 // Where the table stands before a new row goes in, and the row.
 struct Post {
@@ -203,32 +58,46 @@ TEST_F(DataSetPostWindow, ShowsWhatAFreshTableShowsAroundTheNewRecordReadingOnly
                          t.SetMasterSource(groupSource_);
                          t.SetMasterFields("Grp");
                        }};
+  const Setting byGroup{"by group and day", [](TSQLMemTable& t) { t.SetIndexName("ByGrpDay"); }};
+  const Setting byDayDown{"by day, descending", [](TSQLMemTable& t) { t.SetIndexName("ByDayDown"); }};
   struct Case {
     const char* what;
     const Setting& setting;
+    const Setting& unrestricted;  // the same order with nothing hidden
     int days;       // in the table before the first post
     int gridRows;
     std::vector<Post> posts;
     int mostReads;  // per post, beside the posted record's own read; -1: not bounded
   };
   const Case cases[] = {
-      {"a day that sorts where it goes in", byDay, 40, 20, {{After(5), 55, 0}, {Stay, 57, 0}}, 2},
-      {"days after the last, at the last row (as the diary adds days)", byDay, 40, 20,
+      {"a day that sorts where it goes in", byDay, byDay, 40, 20, {{After(5), 55, 0}, {Stay, 57, 0}}, 2},
+      {"days after the last, at the last row (as the diary adds days)", byDay, byDay, 40, 20,
        {{AtLast, 401, 0}, {Stay, 402, 1}, {Stay, 403, 2}, {Stay, 404, 0}}, 3},
-      {"a day below the window's end", byDay, 40, 20, {{AtFirst, 999, 0}, {After(3), 998, 0}}, -1},
-      {"a day above the window's start", byDay, 40, 20, {{AtLast, 1, 0}, {BeforeLast(4), 2, 1}}, -1},
-      {"a day further down inside the window", byDay, 40, 20, {{After(2), 155, 0}, {After(12), 35, 1}}, -1},
-      {"a new first day at the first row", byDay, 40, 20, {{AtFirst, 5, 0}, {Stay, 3, 0}}, 3},
-      {"appended days", byDay, 40, 20,
+      {"a day below the window's end", byDay, byDay, 40, 20, {{AtFirst, 999, 0}, {After(3), 998, 0}}, -1},
+      {"a day above the window's start", byDay, byDay, 40, 20, {{AtLast, 1, 0}, {BeforeLast(4), 2, 1}}, -1},
+      {"a day further down inside the window", byDay, byDay, 40, 20, {{After(2), 155, 0}, {After(12), 35, 1}}, -1},
+      {"a new first day at the first row", byDay, byDay, 40, 20, {{AtFirst, 5, 0}, {Stay, 3, 0}}, 3},
+      {"appended days", byDay, byDay, 40, 20,
        {{AtFirst, 255, 1, true}, {Stay, 405, 1, true}, {AtFirst, 7, 1, true}}, -1},
-      {"an empty table", byDay, 0, 20, {{Stay, 50, 0}, {Stay, 40, 0}, {Stay, 60, 0}, {Stay, 45, 0}}, 4},
-      {"fewer days than rows", byDay, 6, 20, {{After(2), 35, 0}, {AtLast, 5, 0}, {AtFirst, 95, 0}}, 4},
-      {"a grid of three rows", byDay, 40, 3, {{After(10), 105, 0}, {Stay, 107, 0}, {After(1), 999, 0}}, 3},
-      {"another index, titles in the opposite order", byTitle, 40, 20,
+      {"an empty table", byDay, byDay, 0, 20, {{Stay, 50, 0}, {Stay, 40, 0}, {Stay, 60, 0}, {Stay, 45, 0}}, 4},
+      {"fewer days than rows", byDay, byDay, 6, 20, {{After(2), 35, 0}, {AtLast, 5, 0}, {AtFirst, 95, 0}}, 4},
+      {"a grid of three rows", byDay, byDay, 40, 3, {{After(10), 105, 0}, {Stay, 107, 0}, {After(1), 999, 0}}, 3},
+      {"another index, titles in the opposite order", byTitle, byTitle, 40, 20,
        {{After(5), 355, 0}, {Stay, 15, 0}, {AtLast, 995, 0}}, -1},
-      {"a filter", filtered, 40, 8, {{After(3), 205, 1}, {AtLast, 999, 1}, {AtFirst, 2, 1}}, -1},
-      {"a range", ranged, 40, 8, {{After(3), 205, 1}, {AtLast, 295, 1}, {AtFirst, 101, 1}}, -1},
-      {"a master's link", detail, 40, 6, {{After(2), 205, 1}, {AtLast, 999, 1}, {AtFirst, 2, 1}}, -1},
+      {"a filter", filtered, byDay, 40, 8, {{After(3), 205, 1}, {AtLast, 999, 1}, {AtFirst, 2, 1}}, -1},
+      {"a range", ranged, byDay, 40, 8, {{After(3), 205, 1}, {AtLast, 295, 1}, {AtFirst, 101, 1}}, -1},
+      {"a master's link", detail, byGroup, 40, 6, {{After(2), 205, 1}, {AtLast, 999, 1}, {AtFirst, 2, 1}}, -1},
+      {"a descending index", byDayDown, byDayDown, 40, 20,
+       {{After(5), 355, 0}, {Stay, 353, 0}, {AtLast, 1, 0}, {AtFirst, 999, 0}}, -1},
+      // The window once showed a neighbour of such a record twice.
+      {"new days the filter hides", filtered, byDay, 40, 9,
+       {{After(1), 25, 0}, {Stay, 27, 2}, {AtLast, 999, 0}, {AtFirst, 1, 2}, {After(3), 205, 1}}, -1},
+      {"new days the filter hides, all in one window", filtered, byDay, 12, 9, {{After(1), 25, 0}, {Stay, 5, 0}}, -1},
+      {"new days outside the range", ranged, byDay, 40, 8,
+       {{After(1), 95, 1}, {AtLast, 305, 1}, {AtFirst, 5, 1}, {After(2), 205, 1}}, -1},
+      {"new days of another group than the master's", detail, byGroup, 40, 6,
+       {{After(1), 25, 0}, {AtLast, 999, 2}, {AtFirst, 1, 0}, {After(2), 205, 1}}, -1},
+      {"a filter that shows one day", filtered, byDay, 2, 9, {{Stay, 5, 0}, {Stay, 35, 2}}, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -254,18 +123,182 @@ TEST_F(DataSetPostWindow, ShowsWhatAFreshTableShowsAroundTheNewRecordReadingOnly
       table->Post();
       const int reads = table->reads;
       const Window shown = Shows(*table, link);
-      const Window expected = Refreshed(Scan(c.setting), table->GetBookmark(), above, c.gridRows);
-      ASSERT_FALSE(expected.rows.empty()) << "the posted record is not among the records a fresh table shows";
-      EXPECT_EQ(shown, expected) << "shown:\n" << Text(shown) << "a fresh table:\n" << Text(expected);
-      EXPECT_EQ(ValuesOf(*table), expected.rows[static_cast<std::size_t>(expected.active)].values);
+      const std::vector<Shown> fresh = Scan(c.setting);
+      const std::vector<Shown> all = Scan(c.unrestricted);
+      const TBookmark* landing = LandingOfNewRecord(fresh, all, Day(post.day));
+      if (landing == nullptr) {
+        EXPECT_TRUE(table->IsEmpty()) << "shown:\n" << Text(shown) << "a fresh table shows no rows";
+      } else {
+        const Window expected = Refreshed(fresh, *landing, above, c.gridRows);
+        EXPECT_EQ(shown, expected) << "shown:\n" << Text(shown) << "a fresh table:\n" << Text(expected);
+        EXPECT_EQ(ValuesOf(*table), expected.rows[static_cast<std::size_t>(expected.active)].values);
+      }
       if (c.mostReads >= 0) {
         EXPECT_LE(reads, 1 + c.mostReads) << "records read again after the post";
       }
     }
     link.SetDataSource(nullptr);
     table->Close();
-    TSQLMemTable* emptier = NewTable("days");
-    emptier->EmptyTable();
+    EmptyDays();
+  }
+}
+
+// A shorter run of the rounds the slow suite runs by the thousand (engine_dataset_slow_tests).
+TEST_F(DataSetPostWindow, AfterEveryPostAndDeleteTheWindowIsWhatAFreshTableShowsInRandomRounds) {
+  RunPostRounds(post_rounds::SeedOr(20261214), 100);
+}
+
+}  // namespace
+
+namespace {
+
+// A Post refused for a taken day leaves the record being inserted or edited; the window after the
+// day is changed and posted again, or after Cancel, is the one a fresh table shows.
+TEST_F(DataSetPostWindow, AfterARefusedPostTheNextPostOrCancelShowsWhatAFreshTableShows) {
+  const Setting byDay{"by day", [](TSQLMemTable&) {}};
+  const Setting filtered{"filtered to group 1", [](TSQLMemTable& t) {
+                           t.SetFilter("Grp = 1");
+                           t.SetFiltered(true);
+                         }};
+  struct Case {
+    const char* what;
+    const Setting& setting;
+    std::function<void(TDataSet&)> standAt;
+    bool append;
+    bool edit;
+    int takenDay;
+    int freeDay;              // 0: Cancel instead
+    bool takenByOther = false;  // another component stores the taken day after the window was read
+  };
+  const Case cases[] = {
+      {"an insert, posted again", byDay, After(5), false, false, 50, 55},
+      {"an insert at the last row, posted again", byDay, AtLast, false, false, 10, 401},
+      {"an append, posted again", byDay, After(5), true, false, 50, 401},
+      {"an edit, posted again", byDay, After(5), false, true, 30, 65},
+      {"an insert, cancelled", byDay, After(5), false, false, 50, 0},
+      {"an append, cancelled", byDay, After(5), true, false, 50, 0},
+      {"an edit, cancelled", byDay, After(5), false, true, 30, 0},
+      {"a filtered insert, posted again", filtered, After(2), false, false, 100, 105},
+      {"a filtered insert, cancelled", filtered, After(2), false, false, 100, 0},
+      {"a filtered insert of a day another component took, posted again", filtered, After(2), false, false, 75, 85,
+       true},
+      {"a filtered insert of a day another component took, cancelled", filtered, After(2), false, false, 75, 0, true},
+      {"a filtered edit to a day another component took, cancelled", filtered, After(2), false, true, 75, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fill(40);
+    TCountingTable* table = OpenDays(c.setting);
+    TDataSource* source = New<TDataSource>(owner_.get());
+    source->SetDataSet(table);
+    TWindowLink link(8);
+    link.SetDataSource(source);
+    c.standAt(*table);
+    const TBookmark before = table->GetBookmark();
+    if (c.takenByOther) {
+      TSQLMemTable* other = NewTable("days");
+      other->Open();
+      other->AppendRecord({Variant(Day(c.takenDay)), Variant(1), Variant(Title(c.takenDay))});
+      other->Close();
+    }
+    if (c.edit)
+      table->Edit();
+    else if (c.append)
+      table->Append();
+    else
+      table->Insert();
+    const int above = link.ActiveRecord();
+    table->FieldByName("Day")->SetAsString(Day(c.takenDay));
+    table->FieldByName("Grp")->SetAsInteger(1);
+    table->FieldByName("Title")->SetAsString(Title(c.takenDay));
+    EXPECT_THROW(table->Post(), EDatabaseError);
+    const std::vector<Shown> fresh = Scan(c.setting);
+    if (c.freeDay == 0) {
+      table->Cancel();
+      // The refresh stands where the dataset stood before: the edited record, the record the new
+      // row went in before, or after an append the last record.
+      const Window expected = Refreshed(fresh, c.append ? fresh.back().bookmark : before, above, 8);
+      const Window shown = Shows(*table, link);
+      EXPECT_EQ(shown, expected) << "shown:\n" << Text(shown) << "a fresh table:\n" << Text(expected);
+    } else {
+      table->FieldByName("Day")->SetAsString(Day(c.freeDay));
+      ASSERT_NO_THROW(table->Post());
+      const std::vector<Shown> after = Scan(c.setting);
+      const Window expected = Refreshed(after, table->GetBookmark(), above, 8);
+      const Window shown = Shows(*table, link);
+      EXPECT_EQ(ValuesOf(*table), Day(c.freeDay) + "|1|" + Title(c.takenDay));
+      EXPECT_EQ(shown, expected) << "shown:\n" << Text(shown) << "a fresh table:\n" << Text(expected);
+    }
+    link.SetDataSource(nullptr);
+    table->Close();
+    EmptyDays();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A Post whose row is stored never reports a failure: not after another component deleted a row the
+// filtered window holds, nor when the filter hides the edited or new row. The window is then the one
+// a fresh table shows.
+TEST_F(DataSetPostWindow, APostOfAStoredRowOnAFilteredTableRaisesNothing) {
+  const Setting filtered{"filtered to group 1", [](TSQLMemTable& t) {
+                           t.SetFilter("Grp = 1");
+                           t.SetFiltered(true);
+                         }};
+  const Setting byDay{"by day", [](TSQLMemTable&) {}};
+  struct Case {
+    const char* what;
+    int deletedByOther;  // 0: none
+    bool edit;
+    int day;
+    int group;
+  };
+  const Case cases[] = {
+      {"another component deleted a row the window holds, then a new row", 70, false, 45, 1},
+      {"another component deleted a row the window holds, then a new row the filter hides", 70, false, 45, 0},
+      {"an edit the filter hides", 0, true, 40, 2},
+      {"an edit moving the row and hiding it", 0, true, 205, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fill(40);
+    TCountingTable* table = OpenDays(filtered);
+    TDataSource* source = New<TDataSource>(owner_.get());
+    source->SetDataSet(table);
+    TWindowLink link(6);
+    link.SetDataSource(source);
+    After(1)(*table);
+    if (c.deletedByOther != 0) {
+      TSQLMemTable* other = NewTable("days");
+      other->Open();
+      ASSERT_TRUE(other->Locate("Day", Variant(Day(c.deletedByOther)), {}));
+      other->Delete();
+      other->Close();
+    }
+    const std::vector<Shown> before = Scan(filtered);
+    const TBookmark edited = table->GetBookmark();
+    if (c.edit)
+      table->Edit();
+    else
+      table->Insert();
+    const int above = link.ActiveRecord();
+    table->FieldByName("Day")->SetAsString(Day(c.day));
+    table->FieldByName("Grp")->SetAsInteger(c.group);
+    table->FieldByName("Title")->SetAsString(Title(c.day));
+    ASSERT_NO_THROW(table->Post());
+    const std::vector<Shown> fresh = Scan(filtered);
+    const std::vector<Shown> all = Scan(byDay);
+    const TBookmark* landing =
+        c.edit && c.group != 1 ? LandingOfLeavingRecord(before, edited) : LandingOfNewRecord(fresh, all, Day(c.day));
+    ASSERT_NE(landing, nullptr);
+    const Window expected = Refreshed(fresh, *landing, above, 6);
+    const Window shown = Shows(*table, link);
+    EXPECT_EQ(shown, expected) << "shown:\n" << Text(shown) << "a fresh table:\n" << Text(expected);
+    link.SetDataSource(nullptr);
+    table->Close();
+    EmptyDays();
   }
 }
 
