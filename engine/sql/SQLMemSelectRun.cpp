@@ -1,5 +1,7 @@
-// The runs of a query statement: each run builds its operator tree from a copy of the parsed blocks,
-// so that the statement can run again for other parameter values without being read again.
+// The runs of a query statement: a run restores the tree held planned from the last run, or builds its
+// operator tree from a copy of the parsed blocks (on the table operators held from the last run), so
+// that the statement can run again for other parameter values without being read again. The whole of
+// it, with what makes a run fall back from one way to the next, is told in SQLMemLocalSQLProcessor.h.
 #include <algorithm>
 
 #include "engine/sql/SQLMemExprNodeConst.h"
