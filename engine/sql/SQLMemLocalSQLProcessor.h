@@ -52,7 +52,8 @@
 //
 // A sub-query (scalar, IN, EXISTS, or a FROM sub-query) is a query of its own that the parse holds for
 // all runs (TSQLMemNestedQuery): it keeps its own statements by the same four mechanisms and takes the
-// run's values when it opens.
+// run's values when it opens. A query operator's own steps through these runs (built for one run, kept,
+// held, restored) are named in one place: TSQLMemAO::TLife in SQLMemRelationalAlgebra.h.
 #pragma once
 #include <memory>
 #include <vector>
