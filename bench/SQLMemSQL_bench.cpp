@@ -90,6 +90,19 @@ constexpr int kGroups = 100;  // the values of Grp
 constexpr char kRangeAggregates[] = "select count(*), sum(Amount) from items where ID >= :lo and ID < :hi";
 constexpr char kRangeGroupBy[] =
     "select Grp, count(*), sum(Amount) from items where ID >= :lo and ID < :hi group by Grp";
+// A kept statement over a range of kShortRange rows by the key, each row joined to its partner through
+// the partner's primary key: as a join of two tables, and with the range read by a FROM sub-query.
+constexpr char kRangeJoin[] =
+    "select a.ID, b.Amount from items a join items b on b.ID = a.Code where a.ID >= :lo and a.ID < :hi";
+constexpr char kRangeDerivedJoin[] =
+    "select s.ID, b.Amount from (select ID, Code from items where ID >= :lo and ID < :hi) s "
+    "join items b on b.ID = s.Code";
+// The same for one row a run (the range's first): what a run costs beyond its rows.
+constexpr char kPointRangeJoin[] =
+    "select a.ID, b.Amount from items a join items b on b.ID = a.Code where a.ID = :lo and a.ID < :hi";
+constexpr char kPointRangeDerivedJoin[] =
+    "select s.ID, b.Amount from (select ID, Code from items where ID = :lo and ID < :hi) s "
+    "join items b on b.ID = s.Code";
 // Each row of ja finds its one partner in jb through jb's primary key (Code is a permutation of the IDs).
 constexpr int kJoinRows = 10000;
 constexpr char kJoin[] = "select * from ja join jb on ja.Code = jb.ID";
@@ -428,6 +441,10 @@ void OursKeptGrouping(benchmark::State& state, const char* text, std::size_t row
 
 void OursKeptRangeAggregates(benchmark::State& state) { OursKeptGrouping(state, kRangeAggregates, 1); }
 void OursKeptRangeGroupBy(benchmark::State& state) { OursKeptGrouping(state, kRangeGroupBy, 0); }
+void OursKeptRangeJoin(benchmark::State& state) { OursKeptGrouping(state, kRangeJoin, kShortRange); }
+void OursKeptRangeDerivedJoin(benchmark::State& state) { OursKeptGrouping(state, kRangeDerivedJoin, kShortRange); }
+void OursKeptPointJoin(benchmark::State& state) { OursKeptGrouping(state, kPointRangeJoin, 1); }
+void OursKeptPointDerivedJoin(benchmark::State& state) { OursKeptGrouping(state, kPointRangeDerivedJoin, 1); }
 
 // One prepared UPDATE of one row by its key, run once per look-up key.
 void OursUpdateOneRow(benchmark::State& state) {
@@ -917,6 +934,12 @@ void Register() {
   // Ours alone: the cost of a run of a kept statement with a group operator.
   benchmark::RegisterBenchmark("sql_kept/range_aggregates_100", OursKeptRangeAggregates)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("sql_kept/range_group_by_100", OursKeptRangeGroupBy)->Unit(benchmark::kMillisecond);
+  // A kept join over a range, and the same with the range read by a FROM sub-query (a derived table).
+  benchmark::RegisterBenchmark("sql_kept/range_join_100", OursKeptRangeJoin)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("sql_kept/range_derived_join_100", OursKeptRangeDerivedJoin)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("sql_kept/point_join", OursKeptPointJoin)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("sql_kept/point_derived_join", OursKeptPointDerivedJoin)->Unit(benchmark::kMillisecond);
 }
 
 const int registered = (Register(), 0);

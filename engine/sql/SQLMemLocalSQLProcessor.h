@@ -1,31 +1,59 @@
 // The local engine's SQL processor: it runs a text statement by statement. Each statement becomes a
 // command chosen by its first words, which parses itself and executes; the rows affected add up, and
 // the last statement's result cursor is the run's result. The processor owns each command from its
-// creation on.
+// creation on. Statements other than queries register their command class when they exist
+// (RegisterSQLCommand); a statement whose class is not registered raises
+// SQLMemCode::ArraysNotImplementedYet.
 //
-// A text with parameters is read once: each statement is kept (KeptCommands) with its tokens and its
-// parsed command. A later run of the same text, with parameters of the same types, writes this run's
-// value into every parameter constant of the parsed commands, all of them at every run, and runs them
-// again (SetParams, Rerun) without reading the text. Each run builds its operator trees and the
-// expressions they evaluate from copies of the parsed statements, so that its answer is the one a first
-// run with these values gives over the data as it is now: nothing a run depends on (materialised
-// results, sub-query values, running sums, DISTINCT sets, TOP counts, join and group state, positions,
-// locks) outlives the run. The trees are made again because their table operators must let go of their
-// tables between runs (a closed query holds no table). What is kept is the parse, the structure of the
-// temporary result tables (a run's operator takes the last run's table of its layout emptied instead of
-// creating one, TSQLMemResultTables) and the table components the table operators read through,
-// closed between runs, with their definitions (TSQLMemSourceTables).
+// ---- A kept statement: what a run reuses, what it makes, and when it falls back ----
+// A text with parameters (or any text under KeepStatements) is read once and kept; a text without
+// parameters is read anew at every run. Every later run of a kept text answers exactly what a fresh
+// reading with this run's values gives over the data as it is now, and nothing a run makes (results,
+// sub-query answers, sums, DISTINCT sets, positions, locks) outlives it. Four mechanisms reuse work
+// from one run to the next, each falling back to the one below it:
 //
-// A sub-query of a kept statement is kept with it: the parsed statement holds the sub-query's query,
-// which keeps its own parsed commands between runs (KeepStatements) and takes each run's values. A
-// statement that cannot run again from its parse (CREATE and DROP DATABASE, DDL that holds a DEFAULT or a
-// parameter) is parsed again from its kept tokens for each run, and so is every statement when a parameter's type or
-// null-ness changed (the parse reads types). A text without parameters is read anew at every run (unless
-// KeepStatements); a failed run drops the kept statements, their result tables and their table
-// components, and the next run reads the text again.
+// 1. The kept parse (TKeptCommand below; TSQLMemSQLCommand::SetParams, Rerun). Kept: each statement's
+//    lexer, tokens and parsed command. Per run: every parameter's value is written into every parameter
+//    constant of the parse (all of them, whatever the values), and the command runs again. Falls back to
+//    reading the text anew when the text changed, a parameter's type or null-ness changed (the parse
+//    reads types: KeptShapesHold) or the last run failed. A statement that cannot run from its parse
+//    (CanRerun false: CREATE and DROP DATABASE, DDL with a DEFAULT or a parameter, an expression that
+//    cannot be copied) is parsed again from its kept tokens for each run.
 //
-// Statements other than queries register their command class when they exist (RegisterSQLCommand);
-// a statement whose class is not registered raises SQLMemCode::ArraysNotImplementedYet.
+// 2. The held planned tree (SELECT blocks, an UPDATE's or DELETE's row finder among them, and set
+//    operations: TSQLMemSQLSelect and TSQLMemSQLUnion KeepPlan / TakePlannedTree in SQLMemSelectRun.cpp;
+//    TSQLMemAO::SavePlan). Kept: the whole operator
+//    tree of a block (its table operators, FROM sub-queries, joins, group operator) or of a set operation
+//    over such blocks, each operator with its plan: columns, select-list expressions, the condition
+//    handed to it (kept aside, copied for each run), join match conditions, sort, TOP, DISTINCT,
+//    aggregates. Between runs every source is parked (a table's cursor detached from its data, a
+//    sub-query's query closed), so the kept tree is in no other statement's way. Per run: the run's
+//    values go into the plan's own parameter constants, RestoreState reattaches each table, runs each
+//    FROM sub-query's query again, copies and binds the conditions, types each expression column anew
+//    (a parameter's text sets its size) and the set operation pairs its inputs' columns anew; EndRun at
+//    the run's end clears what the run made (groups, DISTINCT sets, sums, sub-query answers, positions,
+//    the result). Falls back to building the tree anew from the parse (and holding that one planned)
+//    when a table went or its structure stamp changed, a FROM sub-query's result has another layout
+//    (field names, types, sizes), a set operation's inputs pair into other columns, the statement asks
+//    for a live result where it did not (or the reverse), or restoring raises; a tree that cannot be
+//    planned (a condition that cannot be copied, an expression whose run state does not end in place)
+//    falls back to 3.
+//
+// 3. Held table operators under a block built per run (TSQLMemHeldOperators; TSQLMemSQLSelect::
+//    OfferHeldSources). Kept: the table operator of each FROM entry of a block that is not held planned,
+//    parked as in 2. Per run: the block's tree is built from a copy of its parse (the run copy) on the
+//    restored operators. Falls back to a new table operator for an entry whose table went or changed.
+//
+// 4. The pools (TSQLMemResultTables, TSQLMemSourceTables). Kept: the temporary result tables of the last
+//    run by layout, and the table components with their definitions by table, closed. Per run: an
+//    operator takes a result table of its layout emptied, or a table operator its component, instead of
+//    making one. A table that cannot be emptied, or one the next run did not take, is dropped, so the
+//    pools hold no more than one run needs.
+//
+// A sub-query (scalar, IN, EXISTS, or a FROM sub-query) is a query of its own that the parse holds for
+// all runs (TSQLMemNestedQuery): it keeps its own statements by the same four mechanisms and takes the
+// run's values when it opens. A query operator's own steps through these runs (built for one run, kept,
+// held, restored) are named in one place: TSQLMemAO::TLife in SQLMemRelationalAlgebra.h.
 #pragma once
 #include <memory>
 #include <vector>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "engine/dataset/SQLMemDataSet.h"
 #include "engine/dataset/SQLMemDefinitions.h"
@@ -25,12 +26,44 @@ TSQLMemAO::TSQLMemAO(std::unique_ptr<TSQLMemAO> left, std::unique_ptr<TSQLMemAO>
 
 TSQLMemAO::~TSQLMemAO() { DropOwnedResult(); }
 
+namespace {
+
+// The steps of an operator's life (TSQLMemAO::TLife): from, to.
+constexpr std::pair<TSQLMemAO::TLife, TSQLMemAO::TLife> kLifeSteps[] = {
+    {TSQLMemAO::TLife::kOneRun, TSQLMemAO::TLife::kFirstRun},     // SaveState, SavePlan
+    {TSQLMemAO::TLife::kFirstRun, TSQLMemAO::TLife::kHeld},       // EndRun
+    {TSQLMemAO::TLife::kHeld, TSQLMemAO::TLife::kHeld},           // EndRun again
+    {TSQLMemAO::TLife::kHeld, TSQLMemAO::TLife::kRerun},          // RestoreState
+    {TSQLMemAO::TLife::kRerun, TSQLMemAO::TLife::kHeldAgain},     // EndRun
+    {TSQLMemAO::TLife::kHeldAgain, TSQLMemAO::TLife::kHeldAgain}, // EndRun again
+    {TSQLMemAO::TLife::kHeldAgain, TSQLMemAO::TLife::kRerun},     // RestoreState
+};
+
+}  // namespace
+
+bool TSQLMemAO::Step(TLife next) noexcept {
+  for (const auto& [from, to] : kLifeSteps) {
+    if (from != life_ || to != next) continue;
+    life_ = next;
+    return true;
+  }
+  return false;
+}
+
 void TSQLMemAO::SaveState() {
+  if (!Step(TLife::kFirstRun)) return;
   savedColumns_ = columns_;
-  stateSaved_ = true;
+}
+
+void TSQLMemAO::HoldIn(TSQLMemHeldOperators& keeper, Integer entry) {
+  if (life_ == TLife::kOneRun) return;
+  keeper_ = &keeper;
+  keptEntry_ = entry;
 }
 
 void TSQLMemAO::EndRun() noexcept {
+  // Between runs a kept operator is held; one built for one run only ends it.
+  static_cast<void>(Step(life_ == TLife::kRerun || life_ == TLife::kHeldAgain ? TLife::kHeldAgain : TLife::kHeld));
   ResetRunState();
   if (left_ != nullptr) left_->EndRun();
   if (right_ != nullptr) right_->EndRun();
@@ -41,7 +74,7 @@ void TSQLMemAO::EndRun() noexcept {
 }
 
 bool TSQLMemAO::RestoreState() {
-  if (!stateSaved_) return false;
+  if (life_ != TLife::kHeld && life_ != TLife::kHeldAgain) return false;
   if (left_ != nullptr || right_ != nullptr) {
     if (plan_ == nullptr) return false;
     for (TSQLMemAO* input : {left_.get(), right_.get()})
@@ -59,13 +92,12 @@ bool TSQLMemAO::RestoreState() {
       return false;
     }
   }
-  isRerun_ = true;
-  return true;
+  return Step(TLife::kRerun);
 }
 
 bool TSQLMemAO::CanSavePlan() const {
   const bool hasInputs = left_ != nullptr || right_ != nullptr;
-  if ((!stateSaved_ && !hasInputs) || plan_ != nullptr || materialized_) return false;
+  if ((life_ == TLife::kOneRun && !hasInputs) || plan_ != nullptr || materialized_) return false;
   // Sub-queries, running sums, system functions and a group operator's aggregates stay with the plan
   // (their run's state ends in place: EndRun, StartRun).
   const auto keepable = [](const TSQLMemExpression& e) { return e.EndsRunInPlace(); };
@@ -89,7 +121,7 @@ void TSQLMemAO::KeepPlanned() {
   for (TSQLMemAO* input : {left_.get(), right_.get()})
     if (input != nullptr && !input->PlanSaved()) input->KeepPlanned();
   // An operator over inputs has nothing of a source to keep: its state is its plan.
-  if (!stateSaved_) TSQLMemAO::SaveState();
+  if (life_ == TLife::kOneRun) TSQLMemAO::SaveState();
   auto plan = std::make_unique<TPlan>();
   if (condition_ != nullptr) {
     plan->condition = condition_->Clone();

@@ -8,8 +8,8 @@
 // A statement drives an operator tree in this order: build it; hand the WHERE to the operators
 // (SetCondition, or PushDownConditions of SQLMemRelationalAlgebraPlanning.h); SetTop; SetSelectList on the root; SetOrderBy; then
 // LockTables, SetResultTable for INTO, Execute(true) and UnlockTables (also after a failure). A tree
-// runs once, except an operator that a kept statement holds from one run to the next (SaveState,
-// EndRun, RestoreState): the statement builds the next run on it again as on a new one.
+// runs once, except an operator that a kept statement holds from one run to the next: its life (TLife
+// below) takes it from its first run to being held and restored, planned or as a source to build on.
 #pragma once
 #include <memory>
 #include <span>
@@ -118,7 +118,29 @@ class TSQLMemAO : public TSQLMemColumnSource {
   void SetColumnName(Integer column, const AnsiString& name);
   void SetRequestLive(bool value) { requestLive_ = value; }
 
-  // ---- an operator that a kept statement holds between runs ----
+  // ---- an operator's life across the runs of a kept statement ----
+  // An operator is in one of these states, and only the steps drawn here lead from one to another
+  // (kLifeSteps in SQLMemRelationalAlgebra.cpp lists them; SaveState, SavePlan, EndRun and RestoreState
+  // take them, through Step):
+  //
+  //   kOneRun --SaveState / SavePlan--> kFirstRun --EndRun--> kHeld --RestoreState--> kRerun
+  //                                                                  kRerun --EndRun--> kHeldAgain
+  //                                                             kHeldAgain --RestoreState--> kRerun
+  //
+  //   kOneRun     built for one run, which frees it when it lets go of it (LetGo).
+  //   kFirstRun   kept (SaveState: its columns as its source gave them; SavePlan: its whole plan) and
+  //               in the run it was built for. Marked for a keeper (HoldIn), it goes there when the run
+  //               lets go of it; the keeper ends its run.
+  //   kHeld       between runs (EndRun): its result gone, its sources parked or closed, nothing of the
+  //   kHeldAgain  run left on it. (kHeldAgain: after a restored run.)
+  //   kRerun      restored for a later run (RestoreState true). An operator whose RestoreState is
+  //               refused is dropped by whoever took it from its keeper.
+  // EndRun between runs changes nothing. What a kept operator keeps is its plan (PlanSaved: the statement
+  // builds nothing on it) or else its source's columns (a source that a block's tree is built on). The
+  // plan is kept apart from each run's state: a run writes only its parameter values into it, and the
+  // run state its expressions carry (sub-query answers, sums) ends with the run.
+  enum class TLife : Byte { kOneRun, kFirstRun, kHeld, kRerun, kHeldAgain };
+  TLife Life() const { return life_; }
   // Keeps the state the operator has before any run: its columns as its sources gave them.
   virtual void SaveState();
   // The run is over and the operator is held for the next one: its result goes back (or is dropped),
@@ -131,7 +153,7 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // while every input restores; the table operator: its table's structure changed or it does not
   // open): the operator is then dropped and a new one made, which reads the sources as they are now.
   virtual bool RestoreState();
-  bool StateSaved() const { return stateSaved_; }
+  bool StateSaved() const { return life_ != TLife::kOneRun; }
   // For an operator built and planned for a run but not yet run, whose leaves' state is saved: keeps it
   // as it stands (its planned form: columns, select list and its expressions, the condition handed to
   // it, sort, TOP and DISTINCT, and what an operator adds of its own, as a join its match condition),
@@ -150,17 +172,14 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // The constants that stand for parameters in the kept plan: the statement writes each run's values
   // into them before RestoreState.
   void CollectPlanParameters(std::vector<TSQLMemExprNodeConst*>& list);
-  // Whether the operator runs again, restored from an earlier run.
-  bool IsRerun() const { return isRerun_; }
+  // Whether the operator runs (or last ran) again, restored from an earlier run.
+  bool IsRerun() const { return life_ == TLife::kRerun || life_ == TLife::kHeldAgain; }
   // Whether the operator's condition or expressions, or those of its inputs, hold a scalar, IN or
   // EXISTS sub-query (kept or for this run).
   bool HasSubQueries() const;
-  // Marks the operator (one whose state is saved) as the one of a kept block's FROM entry that keeper
+  // Marks the operator (a kept one, not kOneRun) as the one of a kept block's FROM entry that keeper
   // holds for the block's next run, when the run lets go of it.
-  void HoldIn(TSQLMemHeldOperators& keeper, Integer entry) {
-    keeper_ = &keeper;
-    keptEntry_ = entry;
-  }
+  void HoldIn(TSQLMemHeldOperators& keeper, Integer entry);
   TSQLMemHeldOperators* Keeper() const { return keeper_; }
   Integer KeptEntry() const { return keptEntry_; }
   // The run is done with op (an input once the result exists, or the root at the run's end): a marked
@@ -347,9 +366,11 @@ class TSQLMemAO : public TSQLMemColumnSource {
   };
   std::unique_ptr<TPlan> plan_;
 
+  // Takes the step to next where the life allows it (see TLife); false, and no step, where not.
+  bool Step(TLife next) noexcept;
+
+  TLife life_ = TLife::kOneRun;
   std::vector<TSQLMemFieldLink> savedColumns_;
-  bool stateSaved_ = false;
-  bool isRerun_ = false;
   TSQLMemHeldOperators* keeper_ = nullptr;
   Integer keptEntry_ = -1;
   std::vector<std::unique_ptr<TSQLMemExpression>> ownedExpressions_;

@@ -1,5 +1,7 @@
 #include "engine/sql/SQLMemRelationalAlgebraTable.h"
 
+#include <algorithm>
+
 #include "engine/dataset/SQLMemDefinitions.h"
 #include "engine/dataset/SQLMemQuery.h"
 #include "engine/dataset/SQLMemTable.h"
@@ -45,6 +47,9 @@ TSQLMemAOTable::TSQLMemAOTable(const AnsiString& databaseName, bool live, bool i
 }
 
 void TSQLMemAOTable::SaveState() {
+  // A sub-query's operator is held only with the statement's query, which it takes back at every run.
+  if (query_ != nullptr && heldQuery_ == nullptr) return;
+  savedQuery_ = query_;
   const TSQLMemCursor* cursor = table_ != nullptr ? table_->Cursor() : nullptr;
   savedStamp_ = cursor != nullptr ? cursor->TableStructureStamp() : 0;
   TSQLMemAO::SaveState();
@@ -64,6 +69,7 @@ void TSQLMemAOTable::EndRun() noexcept {
 }
 
 bool TSQLMemAOTable::RestoreState() {
+  if (savedQuery_ != nullptr) return RestoreSubQuery();
   if (parkedSource_ == nullptr || savedStamp_ == 0 || !TSQLMemAO::RestoreState()) return false;
   table_ = parkedSource_.get();
   source_ = std::move(parkedSource_);
@@ -83,6 +89,31 @@ bool TSQLMemAOTable::RestoreState() {
   }
   const TSQLMemCursor* cursor = table_->Cursor();
   return cursor != nullptr && cursor->TableStructureStamp() == savedStamp_;
+}
+
+bool TSQLMemAOTable::RestoreSubQuery() {
+  if (source_ != nullptr || heldQuery_ == nullptr || !TSQLMemAO::RestoreState()) return false;
+  query_ = heldQuery_->Take();
+  if (query_ == nullptr) return false;
+  source_.reset(query_);
+  resultIsSource_ = false;
+  // The columns read the same query object; it runs again with this run's values.
+  if (query_ != savedQuery_) return false;
+  try {
+    source_->Open();
+  } catch (...) {
+    // A new operator runs it again and raises what a new statement would.
+    return false;
+  }
+  // Its result's fields must be the ones the plan was made over: a column of another name, type or
+  // size (a parameter's text of another length) is another layout, and the tree is built anew.
+  const std::vector<TSQLMemFieldLink> now = SourceColumns();
+  return std::equal(now.begin(), now.end(), sourceColumns_.begin(), sourceColumns_.end(),
+                    [](const TSQLMemFieldLink& a, const TSQLMemFieldLink& b) {
+                      return a.Name == b.Name && a.FieldType == b.FieldType && a.Size == b.Size &&
+                             a.BlobCompressionAlgorithm == b.BlobCompressionAlgorithm &&
+                             a.BlobCompressionMode == b.BlobCompressionMode && a.BlobBlockSize == b.BlobBlockSize;
+                    });
 }
 
 void TSQLMemAOTable::LetGoOfSource() noexcept {
@@ -145,6 +176,16 @@ void TSQLMemAOTable::OpenSource(const AnsiString& databaseName, const AnsiString
     SQLMemError(SQLMemCode::AOTableOpenSourceCannotOpenTableOrSubQuery, SQLMemCannotOpenTableOrSubQuery,
                 {tableName_, databaseName, sessionName, inMemory ? 1 : 0, subQuerySQL_, e.Message()});
   }
+  std::vector<TSQLMemFieldLink> columns = SourceColumns();
+  for (const TSQLMemFieldLink& link : columns) {
+    columns_.push_back(link);
+    fieldNames_.push_back(link.Name);
+  }
+  if (query_ != nullptr) sourceColumns_ = std::move(columns);
+}
+
+std::vector<TSQLMemFieldLink> TSQLMemAOTable::SourceColumns() const {
+  std::vector<TSQLMemFieldLink> columns;
   const auto addColumn = [&](const AnsiString& name, Byte fieldType, Integer size, Byte algorithm, Byte mode,
                              Integer blockSize) {
     TSQLMemFieldLink link;
@@ -158,9 +199,8 @@ void TSQLMemAOTable::OpenSource(const AnsiString& databaseName, const AnsiString
     link.BlobCompressionMode = mode;
     link.BlobBlockSize = blockSize;
     link.DataSet = source_.get();
-    link.SourceIndex = ColumnCount();
-    columns_.push_back(link);
-    fieldNames_.push_back(name);
+    link.SourceIndex = static_cast<Integer>(columns.size());
+    columns.push_back(link);
   };
   if (table_ != nullptr) {
     const TSQLMemAdvFieldDefs& fields = table_->AdvFieldDefs();
@@ -169,7 +209,7 @@ void TSQLMemAOTable::OpenSource(const AnsiString& databaseName, const AnsiString
       addColumn(field.Name, field.FieldType, field.Size, field.BlobCompressionAlgorithm, field.BlobCompressionMode,
                 field.BlobBlockSize);
     }
-    return;
+    return columns;
   }
   const TSQLMemFieldDefs& fields = source_->EngineFieldDefs();
   for (Integer i = 0; i < fields.GetCount(); ++i) {
@@ -177,6 +217,7 @@ void TSQLMemAOTable::OpenSource(const AnsiString& databaseName, const AnsiString
     addColumn(field.Name, field.FieldType, field.Size, field.BLOBCompressionAlgorithm, field.BLOBCompressionLevel,
               field.BLOBBlockSize);
   }
+  return columns;
 }
 
 TSQLMemAOTable::~TSQLMemAOTable() {
@@ -194,8 +235,8 @@ void TSQLMemAOTable::FreeSource() noexcept {
   parkedSource_.reset();
   if (source_ == nullptr) return;
   if (heldQuery_ != nullptr) {
+    // Kept for a held operator's next run, which takes the query again.
     heldQuery_->Give(static_cast<TSQLMemQuery*>(source_.release()));
-    heldQuery_.reset();
     query_ = nullptr;
     return;
   }

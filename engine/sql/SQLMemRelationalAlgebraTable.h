@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/sql/SQLMemRelationalAlgebra.h"
 #include "engine/sql/SQLMemRelationalAlgebraTableSeek.h"
@@ -49,6 +50,11 @@ class TSQLMemAOTable : public TSQLMemAO {
   // the columns and the component's definitions are then those of the table as it is, and are not
   // read again. A table that went or changed meanwhile is not taken back: a new operator raises the
   // fresh statement's error or reads the table as it is now.
+  // A FROM sub-query's operator is held with the statement's query for it (one made with held): between
+  // runs the query is given back closed, and RestoreState takes it again and runs it with this run's
+  // values. It holds while the result's fields are the ones the operator opened with (names, types,
+  // sizes); another layout (a parameter's text of another length, a changed table under the sub-query)
+  // or a failing run is left to a new operator, which answers or raises as a fresh statement does.
   void SaveState() override;
   void EndRun() noexcept override;
   bool RestoreState() override;
@@ -93,6 +99,10 @@ class TSQLMemAOTable : public TSQLMemAO {
   // Columns from the source's fields; then SQLMemCode::AOTableOpenSourceCannotOpenTableOrSubQuery for
   // a source that does not open.
   void OpenSource(const AnsiString& databaseName, const AnsiString& sessionName, bool inMemory);
+  // One hidden column per field of the open source.
+  std::vector<TSQLMemFieldLink> SourceColumns() const;
+  // RestoreState of a held sub-query's operator.
+  bool RestoreSubQuery();
 
   std::unique_ptr<TSQLMemDataSet> source_;
   // A held operator's table component between runs (closed), and its table's stamp as it opened first.
@@ -104,8 +114,11 @@ class TSQLMemAOTable : public TSQLMemAO {
   // Where the table component goes back to, under its key (nullptr: it is freed).
   TSQLMemSourceTables* keptSources_ = nullptr;
   AnsiString keptKey_;
-  // Where the sub-query's query goes back to (nullptr: the operator's own, freed).
+  // Where the sub-query's query goes back to (nullptr: the operator's own, freed); a held operator's
+  // query as it read it first (identity only), and the columns its result gave then.
   std::shared_ptr<TSQLMemNestedQuery> heldQuery_;
+  const TSQLMemQuery* savedQuery_ = nullptr;
+  std::vector<TSQLMemFieldLink> sourceColumns_;
   std::vector<AnsiString> fieldNames_;
   // The comparisons of the table's filter that seek by key, with their kept key buffers.
   TSQLMemTableKeySeek keySeek_;

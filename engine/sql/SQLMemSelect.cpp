@@ -465,14 +465,18 @@ std::vector<const TSQLMemTableReference*> TSQLMemSQLSelect::SourceEntries() cons
 std::unique_ptr<TSQLMemAO> TSQLMemSQLSelect::SourceOperator(const TSQLMemTableReference& ref, bool live) {
   for (auto& [opened, source] : openedSources_)
     if (opened == &ref && source != nullptr) return std::move(source);
+  std::unique_ptr<TSQLMemAOTable> table;
   if (ref.Kind == TSQLMemTableReference::kSubQuery) {
     TSQLMemSQLContext context = context_;
     context.RequestLive = live;
-    return std::make_unique<TSQLMemAOTable>(context, ref.SubQuerySQL, ref.Alias, ref.SubQuery);
+    table = std::make_unique<TSQLMemAOTable>(context, ref.SubQuerySQL, ref.Alias, ref.SubQuery);
+    // A kept block's sub-query operator is held with the statement's query (when it has it).
+    if (keeper_ != nullptr) table->SaveState();
+  } else {
+    table = std::make_unique<TSQLMemAOTable>(ref.DatabaseName.empty() ? context_.DatabaseName : ref.DatabaseName,
+                                             live, ref.InMemory, ref.Alias, ref.TableName, ref.SessionName,
+                                             context_.SourceTables);
   }
-  auto table = std::make_unique<TSQLMemAOTable>(ref.DatabaseName.empty() ? context_.DatabaseName : ref.DatabaseName,
-                                                live, ref.InMemory, ref.Alias, ref.TableName, ref.SessionName,
-                                                context_.SourceTables);
   // A kept block's run holds it for the next run, under the entry's number.
   if (keeper_ != nullptr && table->StateSaved()) {
     const std::vector<const TSQLMemTableReference*> entries = SourceEntries();

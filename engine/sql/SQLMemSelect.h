@@ -51,9 +51,10 @@ struct TSQLMemTableReference {
 // A copy of a FROM entry for one run: its joins' ON conditions copied without a run's state.
 std::unique_ptr<TSQLMemTableReference> CopyOf(const TSQLMemTableReference& ref);
 
-// One SELECT block. It keeps its parsed expressions: each run builds its tree from a copy of them
-// (the run copy), which the tree takes over, so that nothing a run binds, counts or sums is seen by
-// the next one and the parameter constants live in the parsed block alone.
+// One SELECT block. It keeps its parsed expressions, and a kept block holds its tree planned between
+// runs (see SQLMemLocalSQLProcessor.h for the whole of a kept statement). A tree built for a run is
+// built from a copy of them (the run copy), which the tree takes over, so that nothing a run binds,
+// counts or sums is seen by the next one and the parameter constants live in the parsed block alone.
 class TSQLMemSQLSelect : public TSQLMemSQLCursorCommand {
  public:
   TSQLMemSQLSelect(TSQLMemLexer& lexer, const TSQLMemSQLContext& context);
@@ -61,7 +62,7 @@ class TSQLMemSQLSelect : public TSQLMemSQLCursorCommand {
 
   // Reads the block from SELECT on; the lexer is left on the first token after it.
   void Parse() override;
-  // The block's operator tree, built from a new run copy.
+  // The block's operator tree: the held plan restored, or built from a new run copy.
   std::unique_ptr<TSQLMemAO> BuildOperatorTree() override;
   // Likewise; withOrderBy false leaves the block's ORDER BY to the set operation over the block.
   std::unique_ptr<TSQLMemAO> BuildRunTree(bool withOrderBy);

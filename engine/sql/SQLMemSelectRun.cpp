@@ -1,5 +1,7 @@
-// The runs of a query statement: each run builds its operator tree from a copy of the parsed blocks,
-// so that the statement can run again for other parameter values without being read again.
+// The runs of a query statement: a run restores the tree held planned from the last run, or builds its
+// operator tree from a copy of the parsed blocks (on the table operators held from the last run), so
+// that the statement can run again for other parameter values without being read again. The whole of
+// it, with what makes a run fall back from one way to the next, is told in SQLMemLocalSQLProcessor.h.
 #include <algorithm>
 
 #include "engine/sql/SQLMemExprNodeConst.h"
@@ -135,15 +137,10 @@ std::unique_ptr<TSQLMemAO> TSQLMemSQLSelect::BuildRunTree(bool withOrderBy) {
 }
 
 void TSQLMemSQLSelect::KeepPlan(TSQLMemAO& root, bool withOrderBy) {
-  // The whole tree is the one table operator of a block over one table, or joins over tables only,
-  // with or without a group operator over them.
-  if (root.Left() == nullptr && root.Right() == nullptr) {
-    if (root.Keeper() != &held_ || root.KeptEntry() != 0) return;
-    if (FromList.size() != 1 || FromList[0]->Kind != TSQLMemTableReference::kTable) return;
-  } else {
-    for (const TSQLMemTableReference* entry : SourceEntries())
-      if (entry->Kind != TSQLMemTableReference::kTable) return;
-  }
+  // The whole tree is the one table operator of a block over one table or FROM sub-query, or joins
+  // over them, with or without a group operator over them; every leaf's state is saved (SavePlan).
+  if (root.Left() == nullptr && root.Right() == nullptr && (root.Keeper() != &held_ || root.KeptEntry() != 0))
+    return;
   if (!root.SavePlan()) return;
   // A join holds its tables inside it: the whole tree is held as the first entry's.
   if (root.Keeper() == nullptr) root.HoldIn(held_, 0);
@@ -168,7 +165,7 @@ void TSQLMemSQLSelect::OfferHeldSources() {
   const bool oneSource = runCopy_->FromList.size() == 1 && runCopy_->FromList[0]->Kind != TSQLMemTableReference::kJoin;
   for (std::size_t entry = 0; entry < entries.size(); ++entry) {
     std::unique_ptr<TSQLMemAO> held = held_.Take(static_cast<Integer>(entry));
-    if (held == nullptr || held->PlanSaved() || entries[entry]->Kind != TSQLMemTableReference::kTable) continue;
+    if (held == nullptr || held->PlanSaved()) continue;
     if (held->RequestsLive() != (oneSource && runCopy_->RequestLive)) continue;
     if (held->RestoreState()) runCopy_->openedSources_.emplace_back(entries[entry], std::move(held));
   }

@@ -914,6 +914,9 @@ TEST_F(KeptStatementTest, AKeptQueryHoldsNoMoreAfterThousandsOfRunsThanAfterTwo)
       // A set operation held planned as a whole, its blocks' results taken and given back every run.
       "select :s as x, K from pairs where K = :n union select S, V from pairs where V >= :n "
       "except select S, K from pairs where K > :n + 3",
+      // A FROM sub-query whose column is the parameter's text: its layout changes at every run, and every
+      // run builds its tree anew over the sub-query's kept query.
+      "select s.x, s.K, t.S from (select :s as x, K from pairs where V >= :n) s join pairs t on t.K = s.K",
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);
@@ -1229,14 +1232,16 @@ TEST_F(HeldTreeTest, AKeptQueryOfEveryShapeHoldsTheTableOperatorsOfItsTreeFromRu
   }
 }
 
-// Between runs the held operators of a join or a set operation block no statement: either table can
-// be dropped, made again, altered, indexed or renamed, and the next run answers or fails as a fresh
-// reading does.
+// Between runs the held operators of a join, a set operation or a FROM sub-query block no statement:
+// either table can be dropped, made again, altered, indexed or renamed, and the next run answers or
+// fails as a fresh reading does (a derived table of all of a table's columns changes its layout with it).
 TEST_F(HeldTreeTest, HeldOperatorsOfAJoinOrASetOperationSeeEveryChangeOfTheirTables) {
   const char* texts[] = {
       "select * from pairs p join tags t on t.K = p.K where p.V >= :n",
       "select K, S from pairs where V >= :n union select K, T from tags where K <> :n order by 1",
       "select K from tags where K > :n except select K from pairs where V >= :n",
+      "select s.K, t.T from (select K from pairs where V >= :n) s join tags t on t.K = s.K",
+      "select * from (select * from tags where K > :n) d",
   };
   const char* changes[] = {
       "update tags set T = 'eight' where K = 2",
@@ -1299,7 +1304,8 @@ TEST_F(HeldTreeTest, EveryRunOfAHeldTreeStartsAfresh) {
 // conditions, grouping, aggregates, HAVING, sort, TOP, DISTINCT), and every run restores that plan with
 // the run's values instead of building a tree. Running sums and scalar, IN and EXISTS sub-queries stay
 // with the plan and start anew at every run, as do the aggregates of a group operator (their groups,
-// DISTINCT sets and a separator given by a parameter); FROM sub-queries keep their block built per run.
+// DISTINCT sets and a separator given by a parameter); a FROM sub-query's operator stays with the plan and
+// runs its query again with the run's values.
 // Each run answers as a fresh reading does, with the same column names and sizes: a parameter's text
 // (and a sub-query's answer) sets its column's size anew at every run. The runs include one over no rows
 // (n = 9), groups of NULLs only and a HAVING that no group passes.
@@ -1359,7 +1365,14 @@ TEST_F(HeldTreeTest, ABlockOfTablesIsHeldPlannedAndAnswersEachRunsValues) {
       {"select p.K, t.T, cumsum(t.K) as C from pairs p join tags t on t.K = p.K "
        "where p.V + t.K > (select min(K) from tags where T like :s) - :n",
        {true}},
-      {"select s.K, t.T from (select K from pairs where V >= :n) s join tags t on t.K = s.K", {false}},
+      // FROM sub-queries: a derived table alone, joined, and under a group operator, its query run again
+      // with the run's values under the same plan.
+      {"select s.K, t.T from (select K from pairs where V >= :n) s join tags t on t.K = s.K", {true}},
+      {"select * from (select K, S from pairs where V >= :n) s where s.K <> :n + 1 order by s.K desc", {true}},
+      {"select s.V, count(*) as C, max(s.S) as M from (select V, S from pairs where K > :n) s group by s.V", {true}},
+      {"select p.K, d.T from pairs p left join (select K, T from tags where T like :s) d on d.K = p.K "
+       "where p.V >= :n",
+       {true}},
       // Grouping over joins.
       {"select t.T, sum(p.V) as C from pairs p join tags t on t.K = p.K where p.K <= :n group by t.T", {true}},
       {"select t.T, count(*) as C, max(p.S) as M from pairs p left join tags t on t.K = p.K where p.V >= :n "
@@ -1442,6 +1455,10 @@ TEST_F(HeldTreeTest, ASetOperationOverPlannedBlocksIsHeldPlannedAndAnswersEachRu
       {"select V, count(*) as C from pairs where K >= :n group by V having count(*) >= 1 except select K, 1 from tags "
        "where T like :s",
        true},
+      {"select s.K from (select K from pairs where V >= :n) s union select K from tags where T like :s", true},
+      {"select s.K, t.T from (select K from pairs where V >= :n) s join tags t on t.K = s.K except "
+       "select K, T from tags where T like :s",
+       true},
   };
   // Texts of other lengths from run to run; the same types throughout.
   const RunValues runs[] = {{2, "%o%"}, {1, "a much longer text value"}, {4, "%e%"}, {9, "x"}, {3, "%"}, {0, "t%"}};
@@ -1473,6 +1490,43 @@ TEST_F(HeldTreeTest, ASetOperationOverPlannedBlocksIsHeldPlannedAndAnswersEachRu
       }
       EXPECT_EQ(now, held) << "the first run's operators, restored and held again";
       EXPECT_TRUE(tree->IsRerun());
+    }
+  }
+}
+
+// A FROM sub-query's columns are its result's: a column that is a parameter's text is as wide as this
+// run's text. A run whose text has the length of the last run's restores the held plan; one of another
+// length finds the derived table's layout changed and builds the tree anew (and holds that one planned
+// for the next run). Every run answers as a fresh reading does, with its column sizes.
+TEST_F(HeldTreeTest, AHeldDerivedTableWhoseLayoutChangedIsBuiltAnew) {
+  const char* texts[] = {
+      "select s.X, t.T from (select K, :s as X from pairs where V >= :n) s join tags t on t.K = s.K",
+      "select * from (select :s as X, K from pairs where K <= :n) s",
+      "select X, K from (select :s as X, K from pairs where K <= :n) s union select T, K from tags where K > :n",
+  };
+  const struct {
+    RunValues values;
+    bool restored;  // the run restored the plan of the run before
+  } runs[] = {
+      {{2, "ab"}, false}, {{1, "cd"}, true},  {{3, "a longer text"}, false}, {{4, "the same size"}, true},
+      {{0, "x"}, false},  {{9, "y"}, true},   {{2, "ab"}, false},
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    TSQLMemLocalSQLProcessor processor(Context());
+    processor.SetSQLText(text);
+    for (const auto& run : runs) {
+      SCOPED_TRACE(run.values.s);
+      SetRunValues(processor, run.values);
+      processor.Prepare();
+      ExpectNamesRowsAndSizesAsFresh(processor, text, run.values, false);
+      processor.ReleaseResult();
+      const TSQLMemAO* held = HeldSetOperation(processor);
+      const std::vector<const TSQLMemSQLSelect*> blocks = Blocks(processor);
+      if (held == nullptr && !blocks.empty()) held = blocks[0]->HeldOperator(0);
+      ASSERT_NE(held, nullptr);
+      EXPECT_TRUE(held->PlanSaved());
+      EXPECT_EQ(held->IsRerun(), run.restored);
     }
   }
 }

@@ -211,6 +211,14 @@ const std::vector<Shape>& Shapes() {
        {IntIn("age", 10, 60)}},
       {"from_sub_query_group", "select s.city, count(*) from (select city from people where age > :age) s group by s.city",
        {IntIn("age", 10, 60)}},
+      // A derived table's column that is a parameter's text: a run of another length builds anew.
+      {"from_sub_query_param_text",
+       "select s.label, s.id, o.amount from (select :t as label, id from people where age > :age) s "
+       "join orders o on o.person = s.id",
+       {OneOf("t", {"a", "a much longer label than the first", "mid"}), IntIn("age", 10, 60)}},
+      {"union_of_from_sub_query",
+       "select s.id from (select id from people where age > :age) s union select person from orders where amount > :v",
+       {IntIn("age", 10, 60), IntIn("v", 0, 400)}},
       {"group_over_join_sub_query",
        "select s.person, max(s.amount) from (select o.person, o.amount from orders o join people p on p.id = o.person "
        "where p.age > :age) s group by s.person",
@@ -456,6 +464,7 @@ const SchemaShape kSchemaShapes[] = {
     {"except_join", "select p.id from people p join orders o on o.person = p.id where o.amount > :v except select x from a"},
     {"intersect_all_columns", "select * from a where x < :v intersect select x, y from a"},
     {"from_sub_query_join", "select s.x, p.name from (select x from a where x < :v) s join people p on p.id = s.x"},
+    {"union_from_sub_query", "select s.x from (select x from a where x < :v) s union select id from people"},
     {"join_sub_queries",
      "select p.id, o.amount, (select max(x) from a) as m from people p join orders o on o.person = p.id "
      "where o.amount > :v and p.id not in (select x from a where x > :v)"},
