@@ -23,7 +23,9 @@ class TSQLMemBaseFieldManager {
 
   // Writes each field's default value (never more than its slot) into a new record buffer and clears
   // its null bit; with withAutoinc, also the next value of each autoincrement field's sequence (the
-  // low bytes, as many as the field's slot holds). A table with neither leaves the buffer untouched.
+  // low bytes, as many as the field's slot holds); a next value the field's type cannot hold raises
+  // SQLMemCode::FieldManagerApplyDefaultsAutoincRange, which names the field. A table with neither
+  // leaves the buffer untouched.
   void ApplyDefaults(TSQLMemBaseSession* session, Byte* recordBuffer, bool withAutoinc);
 
   TSQLMemFieldDefs FieldDefs;
