@@ -201,7 +201,7 @@ inline constexpr TSQLMemErrorCode CursorRenameFieldFieldNotFound{30345};
 inline constexpr TSQLMemErrorCode CursorRenameFieldCannotRenameFieldNameExists{30346};
 
 // SQLMemFieldManager
-inline constexpr TSQLMemErrorCode FieldManagerApplyDefaultsAutoincRange{30413};
+inline constexpr TSQLMemErrorCode FieldManagerCheckAutoincFilledOutOfRange{30413};
 
 // SQLMemIndexManager
 inline constexpr TSQLMemErrorCode BaseIndexManagerCompareRecordsByIndex{11497};

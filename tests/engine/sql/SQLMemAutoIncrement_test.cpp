@@ -62,7 +62,7 @@ TEST_F(AutoIncrementTest, AGeneratedValuePastTheColumnsRangeIsRefusedByName) {
     EXPECT_EQ(Change("insert into ar (v) values ('g')"), 1);
     for (int attempt = 0; attempt < 2; ++attempt) {
       const auto refused = Refusal("insert into ar (v) values ('h')");
-      EXPECT_EQ(refused.first, SQLMemCode::FieldManagerApplyDefaultsAutoincRange);
+      EXPECT_EQ(refused.first, SQLMemCode::FieldManagerCheckAutoincFilledOutOfRange);
       EXPECT_NE(refused.second.find("'id'"), std::string::npos) << refused.second;
     }
     EXPECT_EQ(Change("insert into ar values (7, 'x')"), 1);

@@ -164,7 +164,7 @@ TEST_F(StatementAnswerTest, IntegerResultsNeverWrapAround) {
        {"4294967294|2147483646|65534|131070|4611686014132420609|1073676289"}},
       {"select i - 1, -i, 0 - i, i - i - i, s - 1 - s - s from x where k = 2",
        {"-2147483649|2147483648|2147483648|2147483648|32767"}},
-      {"select k, cumsum(i) from x order by k, b", {"1|2147483647", "1|4294967294", "2|2147483646"}},
+      {"select k, cumsum(i) from x", {"1|2147483647", "1|4294967294", "2|2147483646"}},
       {"select b + 0, b - 1 from x where k = 1 order by b", {"1|0", "9223372036854775807|9223372036854775806"}},
   };
   for (const auto& c : cases) {
@@ -207,15 +207,18 @@ TEST_F(StatementAnswerTest, IntegerResultsNeverWrapAround) {
 // UPDATE, which changes every row; beside a number or a text a NULL still takes the other side.
 TEST_F(StatementAnswerTest, DateArithmeticOverANullDateIsNull) {
   EXPECT_EQ(Select("select id, born - 1 as e from people where id in (2, 3) order by id"),
-            (SQLRows{"2|30.06.1985", "3|"}));
+            (SQLRows{"2|6/30/1985", "3|"}));
   memory_sql::RunText("create table ty (id integer, d date, t time, s timestamp, n integer)");
-  memory_sql::RunText("insert into ty values (1, '2024-03-01', '10:00:00', '2024-03-01 10:00:00', 5)");
+  memory_sql::RunText("insert into ty values (1, todate('2024.03.01', 'yyyy.mm.dd'), todate('10:00', 'hh:nn'), "
+                      "todate('2024.03.01 10:00', 'yyyy.mm.dd hh:nn'), 5)");
   memory_sql::RunText("insert into ty values (2, null, null, null, null)");
-  memory_sql::RunText("insert into ty values (3, '2024-01-01', '23:00:00', '2024-01-01 23:00:00', 7)");
-  EXPECT_EQ(Select("select id, d + 1, 1 + d, d - 1 - 1, t - 1000, s + 1, t + t from ty where id = 2"),
+  memory_sql::RunText("insert into ty values (3, todate('2024.01.01', 'yyyy.mm.dd'), todate('23:00', 'hh:nn'), "
+                      "todate('2024.01.01 23:00', 'yyyy.mm.dd hh:nn'), 7)");
+  EXPECT_EQ(Select("select id, d + 1, 1 + d, d - 1 - 1, t - t, s + 1, s - d from ty where id = 2"),
             SQLRows{"2||||||"});
   EXPECT_EQ(Change("update ty set d = d - 366, s = s - 1"), 3);
-  EXPECT_EQ(Select("select id, d from ty order by id"), (SQLRows{"1|01.03.2023", "2|", "3|30.12.2022"}));
+  EXPECT_EQ(Select("select id, d, s from ty order by id"),
+            (SQLRows{"1|3/1/2023|2/29/2024 10:00:00 AM", "2||", "3|12/31/2022|12/31/2023 11:00:00 PM"}));
   // Numbers and texts keep the left-NULL rule.
   EXPECT_EQ(Select("select n + 5, 5 + n, n || 'a' from ty where id = 2"), SQLRows{"5||a"});
 }

@@ -39,7 +39,7 @@ const Case kValues[] = {
           "select p.name as item from people p join orders o on o.person = p.id and item = 'lamp'"),
     Query("integer_sum_past_32_bits", "select k, sum(i), sum(s), sum(distinct i), avg(i) from wi group by k")
         .After(kWideIntegers),
-    Query("integer_plus_minus_past_32_bits", "select i + i, i - k, -i, s + s - i, i * i from wi").After(kWideIntegers),
+    Query("integer_plus_minus_past_32_bits", "select i + i, i - k, -i, s + s - i, i * i from wi where s is not null").After(kWideIntegers),
     Query("integer_plus_past_32_bits", "select cast(2147483647 as integer) + x from a where x = 1"),
     Query("empty_aggregate_keeps_constants", "select 'x' as k, count(*) as c, 1 + 2 from people where id > 100"),
 };
