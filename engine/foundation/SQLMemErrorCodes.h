@@ -200,6 +200,9 @@ inline constexpr TSQLMemErrorCode CursorSetFieldValueBlobFieldValueNotAllowedPro
 inline constexpr TSQLMemErrorCode CursorRenameFieldFieldNotFound{30345};
 inline constexpr TSQLMemErrorCode CursorRenameFieldCannotRenameFieldNameExists{30346};
 
+// SQLMemFieldManager
+inline constexpr TSQLMemErrorCode FieldManagerCheckAutoincFilledOutOfRange{30413};
+
 // SQLMemIndexManager
 inline constexpr TSQLMemErrorCode BaseIndexManagerCompareRecordsByIndex{11497};
 inline constexpr TSQLMemErrorCode TableDataIndexNotFound{20018};
@@ -976,6 +979,7 @@ inline constexpr TSQLMemErrorCode ExprNodeAggregatedMakeTemporaryTableNoChildren
 inline constexpr TSQLMemErrorCode ExprNodeAggregatedAccumulateNotNumericArgumentSum{30132};
 inline constexpr TSQLMemErrorCode ExprNodeAggregatedAccumulateNotNumericArgumentAvg{30133};
 inline constexpr TSQLMemErrorCode ExprNodeAggregatedAccumulateUnknownOperator{30134};
+inline constexpr TSQLMemErrorCode ExprNodeAggregatedAccumulateIntegerOverflow{30412};
 
 // SQLMemExprNodeArithmetic
 inline constexpr TSQLMemErrorCode ExprNodeArithmeticEvaluateRunningNotNumericArgumentCumSum{11765};
@@ -983,6 +987,8 @@ inline constexpr TSQLMemErrorCode ExprNodeArithmeticEvaluateRunningInvalidOperan
 inline constexpr TSQLMemErrorCode ExprNodeArithmeticEvaluateRunningInvalidOperandCountOther{11767};
 inline constexpr TSQLMemErrorCode ExprNodeArithmeticEvaluateRunningNotNumericArgumentOther{11768};
 inline constexpr TSQLMemErrorCode ExprNodeArithmeticEvaluateUnknownOperator{30121};
+inline constexpr TSQLMemErrorCode ExprNodeArithmeticIntegerOverflow{30410};
+inline constexpr TSQLMemErrorCode ExprNodeArithmeticEvaluateRunningIntegerOverflow{30411};
 
 // SQLMemExprNodeBLOB
 inline constexpr TSQLMemErrorCode ExprNodeBLOBFunctionEvaluateUnknownOperator{11343};

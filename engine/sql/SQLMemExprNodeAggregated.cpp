@@ -10,6 +10,7 @@
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/foundation/SQLMemValueConvert.h"
+#include "engine/sql/SQLMemIntegerResult.h"
 #include "vcl/rtl/CheckedInt.h"
 
 TSQLMemExprNodeAggregated::TSQLMemExprNodeAggregated(Byte op) : TSQLMemExprNode(op, true, false) {}
@@ -149,12 +150,21 @@ void TSQLMemExprNodeAggregated::Accumulate(Integer weight) {
         break;
       }
       if (distinct_ && !Remember(work_)) break;
-      if (sum) {
-        state_->value.Add(work_);
+      if (!work_.IsInteger()) {
+        (sum ? state_->value : state_->sum).Add(work_);
+      } else if (sum) {
+        // Integers of every width are summed in 64 bits.
+        const Int64 before = state_->value.IsNull() ? 0 : state_->value.GetAsLargeInt();
+        StoreLargeInt(state_->value, IntegerResult(before, work_.GetAsLargeInt(), false,
+                                                   SQLMemCode::ExprNodeAggregatedAccumulateIntegerOverflow,
+                                                   OperatorName(operator_)));
       } else {
-        state_->sum.Add(work_);
-        state_->count = CheckedAdd(state_->count, weight);
+        // The mean needs no sum that 64 bits hold: Extended keeps every integer sum below 2^64 exact.
+        const long double before = state_->sum.IsNull() ? 0.0L : state_->sum.GetAsExtended();
+        if (state_->sum.DataType() != edtExtended) state_->sum.Clear(edtExtended);
+        state_->sum.SetAsExtended(before + static_cast<long double>(work_.GetAsLargeInt()));
       }
+      if (!sum) state_->count = CheckedAdd(state_->count, weight);
       break;
     }
     case opMin:

@@ -30,7 +30,8 @@ class TSQLMemExprNodeAggregated : public TSQLMemExprNode {
   // SQLMemCode::ExprNodeAggregatedAccumulateNotNumericArgumentAvg; another code raises
   // SQLMemCode::ExprNodeAggregatedAccumulateUnknownOperator.
   void Accumulate(Integer weight) override;
-  // SUM of no row is NULL and of NULLs only 0; AVG divides as a Double; COUNT is an Integer;
+  // SUM of no row is NULL and of NULLs only 0; SUM of integers is a LargeInt (beyond 64 bits
+  // SQLMemCode::ExprNodeAggregatedAccumulateIntegerOverflow); AVG divides as a Double; COUNT is an Integer;
   // GROUP_CONCAT joins the values in index order with the separator.
   TSQLMemVariant& Evaluate() override;
   bool KeepsRunState() const override { return true; }

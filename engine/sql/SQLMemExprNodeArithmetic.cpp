@@ -7,6 +7,15 @@
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
+#include "engine/sql/SQLMemIntegerResult.h"
+
+namespace {
+
+// A NULL date, time or time stamp: arithmetic over it is NULL whatever the other side is (a NULL
+// number or text counts as nothing on the left of "+" instead).
+bool IsNullDateTime(const TSQLMemVariant& v) { return v.IsNull() && v.IsDateTime(); }
+
+}  // namespace
 
 TSQLMemExprNodeArithmetic::TSQLMemExprNodeArithmetic(Byte op, std::unique_ptr<TSQLMemExprNode> first)
     : TSQLMemExprNode(op, true, false) {
@@ -18,16 +27,29 @@ void TSQLMemExprNodeArithmetic::TakeChild(Integer index) { value_.Assign(Child(i
 TSQLMemVariant& TSQLMemExprNodeArithmetic::Evaluate() {
   switch (operator_) {
     case opPlus:
-    case opMultiply:
+    case opMultiply: {
+      // A difference is a sum with a negated operand (the parser's form of "-").
+      const bool multiply = operator_ == opMultiply;
       TakeChild(0);
+      WidenToLargeInt(value_);
       for (std::size_t i = 1; i < children_.size(); ++i) {
         const TSQLMemVariant& operand = children_[i]->Evaluate();
-        if (operator_ == opPlus)
-          value_.Add(operand);
-        else
-          value_.Multiply(operand);
+        if (IsNullDateTime(value_) || IsNullDateTime(operand)) {
+          if (!value_.IsDateTime()) value_.Clear(operand.DataType());
+          value_.SetNull();
+        } else if (AreIntegers(value_, operand)) {
+          StoreLargeInt(value_, IntegerResult(value_.GetAsLargeInt(), operand.GetAsLargeInt(), multiply,
+                                              SQLMemCode::ExprNodeArithmeticIntegerOverflow, OperatorName(operator_)));
+        } else {
+          if (multiply)
+            value_.Multiply(operand);
+          else
+            value_.Add(operand);
+          WidenToLargeInt(value_);
+        }
       }
       break;
+    }
     case opRandom:
       value_.Clear();
       value_.Random(children_.size() == 1 ? &Child(0).Evaluate() : nullptr);
@@ -43,7 +65,13 @@ TSQLMemVariant& TSQLMemExprNodeArithmetic::Evaluate() {
       auto second = [this]() -> const TSQLMemVariant& { return Child(1).Evaluate(); };
       auto optional = [this]() -> const TSQLMemVariant* { return children_.size() > 1 ? &Child(1).Evaluate() : nullptr; };
       switch (operator_) {
-        case opNegate: value_.Negate(); break;
+        case opNegate:
+          WidenToLargeInt(value_);
+          if (value_.DataType() == edtLargeInt && !value_.IsNull() &&
+              value_.GetAsLargeInt() == std::numeric_limits<Int64>::min())
+            RaiseIntegerResultOverflow(SQLMemCode::ExprNodeArithmeticIntegerOverflow, "-");
+          value_.Negate();
+          break;
         case opDivide: value_.Divide(second()); break;
         case opAbs: value_.Abs(); break;
         case opCeil: value_.Ceiling(); break;
@@ -124,6 +152,7 @@ void TSQLMemExprNodeArithmetic::EvaluateRunning() {
     running_ = true;
     if (!x.IsNull()) {
       value_.Assign(x, true);
+      WidenToLargeInt(value_);
     } else if (x.IsInteger()) {
       value_.Clear(edtLargeInt);
       value_.SetAsLargeInt(sum ? 0 : 1);
@@ -134,7 +163,11 @@ void TSQLMemExprNodeArithmetic::EvaluateRunning() {
     return;
   }
   if (x.IsNull()) return;
-  if (sum)
+  if (AreIntegers(value_, x))
+    StoreLargeInt(value_, IntegerResult(value_.GetAsLargeInt(), x.GetAsLargeInt(), !sum,
+                                        SQLMemCode::ExprNodeArithmeticEvaluateRunningIntegerOverflow,
+                                        OperatorName(operator_)));
+  else if (sum)
     value_.Add(x);
   else
     value_.Multiply(x);
@@ -158,6 +191,13 @@ Integer TSQLMemExprNodeArithmetic::GetResultType() const {
       if (children_.empty()) return 0;
       const Integer type = Child(0).GetResultType();
       return IsFloatOrCurrencyFieldType(type) ? type : sftLargeInt;
+    }
+    case opPlus:
+    case opMultiply:
+    case opNegate: {
+      // Integers of every width are carried in 64 bits.
+      const Integer type = TSQLMemExprNode::GetResultType();
+      return IsIntegerDataType(FieldTypeToDataType(type)) ? sftLargeInt : type;
     }
     default: return TSQLMemExprNode::GetResultType();
   }

@@ -1,6 +1,8 @@
 // The arithmetic node: "+" over two or more operands, unary "-", "*", "/", the numeric functions
 // (ABS, CEIL, FLOOR, MOD, POWER, RANDOM, ROUND, SIGN, TRUNC), the bit operators, HEX and the running
-// CUMSUM and CUMPROD. The arithmetic is the value type's, done in place on the node's value.
+// CUMSUM and CUMPROD. The arithmetic is the value type's, done in place on the node's value, except
+// that integers of every width are carried in 64 bits by "+", "-", "*" and the running sums and
+// products (SQLMemIntegerResult.h), and that arithmetic over a NULL date, time or time stamp is NULL.
 #pragma once
 #include "engine/sql/SQLMemExprNode.h"
 
@@ -17,8 +19,8 @@ class TSQLMemExprNodeArithmetic : public TSQLMemExprNode {
   TSQLMemVariant& Evaluate() override;
   // CEIL and FLOOR Integer; MOD LargeInt; POWER LargeInt of two integers, else Extended; RANDOM
   // Extended, Integer with a range; ROUND and TRUNC LargeInt, Extended with digits; HEX Char; CUMSUM
-  // and CUMPROD their operand's float or Currency type, else LargeInt; the others the operands'
-  // common type.
+  // and CUMPROD their operand's float or Currency type, else LargeInt; "+", "*" and unary "-" LargeInt
+  // where the operands' common type is an integer; the others the operands' common type.
   Integer GetResultType() const override;
   // CUMSUM and CUMPROD carry their running value from row to row.
   bool KeepsRunState() const override;

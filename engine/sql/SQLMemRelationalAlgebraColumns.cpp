@@ -245,9 +245,13 @@ Integer TSQLMemAO::FindColumns(const AnsiString& fieldName, const AnsiString& ta
     }
     return found;
   }
+  // A column of an input named so is that column: the alias of another column (its display name) is
+  // found only where no input column has the name, so that `col1 AS col2 ... HAVING col2 > 0` reads col2.
+  const bool foundInInputs = found > 0;
   for (Integer c = 0; c < ColumnCount(); ++c) {
     const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(c)];
-    if (!SameName(link.Name, fieldName) && !SameName(link.DisplayName, fieldName)) continue;
+    const bool named = SameName(link.Name, fieldName);
+    if (!named && (foundInInputs || !SameName(link.DisplayName, fieldName))) continue;
     if (!tableName.empty() && !SameName(link.TableName, tableName) && !SameName(link.TableAlias, tableName)) continue;
     add(c);
     break;

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
+#include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/storage/SQLMemRecordBuffer.h"
 #include "engine/storage/SQLMemSequenceManager.h"
-#include "vcl/rtl/CheckedInt.h"
+#include "vcl/rtl/NumConv.h"
 
 namespace {
 
@@ -52,14 +54,29 @@ void TSQLMemBaseFieldManager::ApplyDefaults(TSQLMemBaseSession* session, Byte* r
       SetRecordFieldNull(fieldNo, false, recordBuffer);
     }
     if (withAutoinc && IsAutoIncFieldType(field.FieldType)) {
-      // A value the field cannot hold is a range error: cut to the field's bytes it would repeat a
-      // value handed out before. The value is drawn all the same, so it is never handed out later.
+      // A value the field cannot hold is not written: cut to the field's bytes it would repeat a value
+      // handed out before. The field stays NULL for an explicit value, and a record posted without
+      // one is refused (CheckAutoincFilled). The value is drawn all the same, so it is never handed
+      // out later.
       const Int64 value = Sequences->GetNextValue(session, field.SequenceId);
-      if (!AutoincValueFits(field.FieldType, value)) RaiseRangeError();
+      if (!AutoincValueFits(field.FieldType, value)) continue;
       Byte bytes[sizeof(Int64)];
       for (std::size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<Byte>(static_cast<UInt64>(value) >> (8 * i));
       std::memcpy(slot, bytes, static_cast<std::size_t>(std::clamp<Integer>(field.DataSize, 0, sizeof bytes)));
       SetRecordFieldNull(fieldNo, false, recordBuffer);
     }
+  }
+}
+
+void TSQLMemBaseFieldManager::CheckAutoincFilled(const Byte* recordBuffer) const {
+  if (!FieldDefs.HasAutoInc || Sequences == nullptr) return;
+  for (Integer fieldNo = 0; fieldNo < FieldDefs.GetCount(); ++fieldNo) {
+    const TSQLMemFieldDef& field = FieldDefs.GetFieldDef(fieldNo);
+    if (!IsAutoIncFieldType(field.FieldType) || !IsRecordFieldNull(fieldNo, recordBuffer)) continue;
+    const auto* sequence = dynamic_cast<const TSQLMemSequenceDef*>(Sequences->SequenceDefs.FindByObjectID(field.SequenceId));
+    if (sequence == nullptr || AutoincValueFits(field.FieldType, sequence->CurrentValue)) continue;
+    SQLMemError(SQLMemCode::FieldManagerCheckAutoincFilledOutOfRange,
+                "Auto-increment column '%s' has no value left: its counter, %s, is past the column's type",
+                {field.Name, IntToStr(sequence->CurrentValue)});
   }
 }

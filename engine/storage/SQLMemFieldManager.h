@@ -23,8 +23,14 @@ class TSQLMemBaseFieldManager {
 
   // Writes each field's default value (never more than its slot) into a new record buffer and clears
   // its null bit; with withAutoinc, also the next value of each autoincrement field's sequence (the
-  // low bytes, as many as the field's slot holds). A table with neither leaves the buffer untouched.
+  // low bytes, as many as the field's slot holds; a next value the field's type cannot hold is drawn
+  // but not written). A table with neither leaves the buffer untouched.
   void ApplyDefaults(TSQLMemBaseSession* session, Byte* recordBuffer, bool withAutoinc);
+  // Refuses a new record that leaves an auto-increment field NULL while the field's counter is past
+  // the field's type, so that no value was generated for it:
+  // SQLMemCode::FieldManagerCheckAutoincFilledOutOfRange, with the field's name. An explicit value
+  // fills the field and goes in.
+  void CheckAutoincFilled(const Byte* recordBuffer) const;
 
   TSQLMemFieldDefs FieldDefs;
   TSQLMemTableServices* Table;            // borrowed

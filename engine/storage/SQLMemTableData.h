@@ -218,7 +218,8 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   bool HasBLOBFields() const { return hasBLOBFields_; }
 
   // ---- record operations ----
-  // The constraint check of a record about to be stored (nothing for a table without constraints).
+  // The constraint check of a record about to be stored (nothing for a table without constraints); a
+  // new record also needs a value in each auto-increment field whose counter is past its type.
   virtual void CheckConstraints(TSQLMemCursor& cursor, Integer sessionId, bool skipForeignKeys,
                                 const TSQLMemRecordID& recordId, bool insert, const Byte* oldRecordBuffer,
                                 const Byte* newRecordBuffer);

@@ -88,6 +88,7 @@ bool TSQLMemTableData::HasDuplicateKey(Integer sessionId, Integer indexId, const
 void TSQLMemTableData::CheckConstraints(TSQLMemCursor& cursor, Integer sessionId, bool skipForeignKeys,
                                         const TSQLMemRecordID& recordId, bool insert, const Byte* oldRecordBuffer,
                                         const Byte* newRecordBuffer) {
+  if (insert && fieldManager_ != nullptr) fieldManager_->CheckAutoincFilled(newRecordBuffer);
   if (constraintManager_ == nullptr || constraintManager_->NoConstraints != 0) return;
   constraintManager_->CheckRecord(&cursor, sessionId, skipForeignKeys, recordId, insert, oldRecordBuffer,
                                   newRecordBuffer);

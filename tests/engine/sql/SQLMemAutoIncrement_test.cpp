@@ -43,4 +43,38 @@ TEST_F(AutoIncrementTest, AnExplicitValueNeverMakesAGeneratedOneCollideWithAKey)
   EXPECT_EQ(Select("select id, v from ak order by id"), (SQLRows{"1|a", "2|b", "3|c"}));
 }
 
+// A counter moved to the end of its column's range by an explicit value: the next generated INSERT
+// is refused with the engine's error, which names the column; explicit values still go in, and
+// so does every generated value of a wider column.
+TEST_F(AutoIncrementTest, AGeneratedValuePastTheColumnsRangeIsRefusedByName) {
+  const struct {
+    const char* type;
+    const char* last;  // the largest value the column holds
+  } cases[] = {
+      {"autoinc", "2147483647"},
+      {"autoinc(smallint)", "32767"},
+      {"autoinc(byte)", "255"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    memory_sql::RunText(std::string("create table ar (id ") + c.type + ", v varchar(5))");
+    Change("insert into ar values (" + std::to_string(std::stoll(c.last) - 1) + ", 'e')");
+    EXPECT_EQ(Change("insert into ar (v) values ('g')"), 1);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      const auto refused = Refusal("insert into ar (v) values ('h')");
+      EXPECT_EQ(refused.first, SQLMemCode::FieldManagerCheckAutoincFilledOutOfRange);
+      EXPECT_NE(refused.second.find("'id'"), std::string::npos) << refused.second;
+    }
+    EXPECT_EQ(Change("insert into ar values (7, 'x')"), 1);
+    EXPECT_EQ(Select("select id, v from ar order by id"),
+              (SQLRows{"7|x", std::to_string(std::stoll(c.last) - 1) + "|e", std::string(c.last) + "|g"}));
+    memory_sql::RunText("drop table ar");
+  }
+  memory_sql::RunText("create table aw (id autoinc(largeint), v varchar(5))");
+  Change("insert into aw values (2147483646, 'e')");
+  Change("insert into aw (v) values ('g')");
+  Change("insert into aw (v) values ('h')");
+  EXPECT_EQ(Select("select id from aw order by id"), (SQLRows{"2147483646", "2147483647", "2147483648"}));
+}
+
 }  // namespace

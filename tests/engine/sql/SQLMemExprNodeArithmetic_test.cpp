@@ -26,15 +26,19 @@ TEST_F(ArithmeticTest, OperatorsGiveTheirValuesAndResultTypes) {
     const char* value;
     Integer type;
   } cases[] = {
-      {"1 + 2 + 3", [] { return Op(opPlus, Int(1), Int(2), Int(3)); }, "6", sftInteger},
-      {"Age + 1", [this] { return Op(opPlus, Field("Age"), Int(1)); }, "31", sftInteger},
-      {"NULL + 5", [] { return Op(opPlus, NullOf(edtInteger), Int(5)); }, "5", sftInteger},
-      {"5 + NULL", [] { return Op(opPlus, Int(5), NullOf(edtInteger)); }, "NULL", sftInteger},
+      {"1 + 2 + 3", [] { return Op(opPlus, Int(1), Int(2), Int(3)); }, "6", sftLargeInt},
+      {"Age + 1", [this] { return Op(opPlus, Field("Age"), Int(1)); }, "31", sftLargeInt},
+      {"NULL + 5", [] { return Op(opPlus, NullOf(edtInteger), Int(5)); }, "5", sftLargeInt},
+      {"5 + NULL", [] { return Op(opPlus, Int(5), NullOf(edtInteger)); }, "NULL", sftLargeInt},
       {"1 + '2' concatenates", [] { return Op(opPlus, Int(1), Text("2")); }, "12", sftVarchar},
       {"1 + 2.5", [] { return Op(opPlus, Int(1), Dbl(2.5)); }, "3.5", sftDouble},
-      {"-Age", [this] { return Op(opNegate, Field("Age")); }, "-30", sftInteger},
-      {"6 * 7", [] { return Op(opMultiply, Int(6), Int(7)); }, "42", sftInteger},
+      {"-Age", [this] { return Op(opNegate, Field("Age")); }, "-30", sftLargeInt},
+      {"6 * 7", [] { return Op(opMultiply, Int(6), Int(7)); }, "42", sftLargeInt},
       {"7 / 2", [] { return Op(opDivide, Int(7), Int(2)); }, "3", sftInteger},
+      // Integers of every width are carried in 64 bits by "+", "-" and "*".
+      {"2147483647 + 2147483647", [] { return Op(opPlus, Int(2147483647), Int(2147483647)); }, "4294967294", sftLargeInt},
+      {"65536 * 65536", [] { return Op(opMultiply, Int(65536), Int(65536)); }, "4294967296", sftLargeInt},
+      {"-(-2147483648)", [] { return Op(opNegate, Int(-2147483647 - 1)); }, "2147483648", sftLargeInt},
       {"ABS(-4)", [] { return Op(opAbs, Int(-4)); }, "4", sftInteger},
       {"CEIL(2.1)", [] { return Op(opCeil, Dbl(2.1)); }, "3", sftInteger},
       {"FLOOR(2.9)", [] { return Op(opFloor, Dbl(2.9)); }, "2", sftInteger},

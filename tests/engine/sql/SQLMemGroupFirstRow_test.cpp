@@ -143,4 +143,9 @@ TEST_F(GroupFirstRowTest, OnePassSortedWalkAndServingIndexGiveTheSameRows) {
   ExpectEveryWayAlikeOverRandomStatements(20261213, 90, 30);
 }
 
+// One statement, one answer, whichever index form the table has: a few hundred random statements.
+TEST_F(GroupFirstRowTest, EveryIndexFormGivesTheSameRows) {
+  ExpectOneAnswerOverEveryIndexForm(20261214, 100, 200);
+}
+
 }  // namespace

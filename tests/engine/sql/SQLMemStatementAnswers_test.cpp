@@ -1,8 +1,9 @@
 // Statements that ran, reported success and answered or stored the wrong thing, through the query
 // component on "MEMORY" as the diary runs them: memo values read by conditions and UPDATE, a memo
 // stored into a text column, rounded numbers compared with the number they show, a select-list alias
-// named like a source column, constants in the one row of an aggregate over no rows, and the errors
-// that named internals or the wrong place.
+// named like a source column, constants in the one row of an aggregate over no rows, integer sums and
+// differences that wrapped around, date arithmetic over a NULL date, and the errors that named
+// internals or the wrong place.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -129,6 +130,10 @@ TEST_F(StatementAnswerTest, ASourceColumnWinsOverAnAliasOfItsName) {
        {"Bob|Gyor"}},
       {"select p.name as remark from people p join visits v on v.person = p.id and remark = 'rain'", {"ann"}},
       {"select city as c, count(*) from people group by city having c = 1", {"1|2"}},
+      // HAVING reads the source column, not the grouped column the alias names (a group shows its
+      // first row's value of a column neither grouped nor aggregated), whichever comes first in the table.
+      {"select city as id from people group by city having id > 3 order by 1", {"", "3", "4"}},
+      {"select name as city from people where id < 5 group by name having city = 1 order by 1", {"ann", "cid"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sql);
@@ -136,6 +141,83 @@ TEST_F(StatementAnswerTest, ASourceColumnWinsOverAnAliasOfItsName) {
   }
   // DELETE and UPDATE conditions have no aliases at all: the column.
   EXPECT_EQ(Change("update people set note = 'moved' where city = 4"), 1);
+}
+
+// Integer sums, differences, products and running sums are carried in 64 bits, as SQLite carries
+// them: none wraps around, and a SMALLINT sum is no range error. A result beyond 64 bits is the
+// engine's overflow error, with its code, instead of a wrapped number.
+TEST_F(StatementAnswerTest, IntegerResultsNeverWrapAround) {
+  memory_sql::RunText("create table x (k integer, i integer, s smallint, b largeint, c word)");
+  memory_sql::RunText("insert into x values (1, 2147483647, 32767, 9223372036854775807, 65535)");
+  memory_sql::RunText("insert into x values (1, 2147483647, 32767, 1, 65535)");
+  memory_sql::RunText("insert into x values (2, -2147483648, -32768, -9223372036854775807, 1)");
+  const struct {
+    const char* sql;
+    SQLRows rows;
+  } cases[] = {
+      {"select k, sum(i) from x group by k", {"1|4294967294", "2|-2147483648"}},
+      {"select k, avg(i), sum(distinct i), count(*) from x group by k", {"1|2147483647|2147483647|2", "2|-2147483648|-2147483648|1"}},
+      {"select sum(distinct i), sum(s), sum(c), avg(s) from x where k = 1 or i > 0", {"2147483647|65534|131070|32767"}},
+      {"select sum(distinct i) from x where i > 0 or k = 2", {"-1"}},
+      {"select sum(i), sum(distinct s) from x where k = 2 or s < 0", {"-2147483648|-32768"}},
+      {"select i + i, i - k, s + s, c + c, i * i, s * s from x where k = 1 and b = 1",
+       {"4294967294|2147483646|65534|131070|4611686014132420609|1073676289"}},
+      {"select i - 1, -i, 0 - i, i - i - i, s - 1 - s - s from x where k = 2",
+       {"-2147483649|2147483648|2147483648|2147483648|32767"}},
+      {"select k, cumsum(i) from x", {"1|2147483647", "1|4294967294", "2|2147483646"}},
+      {"select b + 0, b - 1 from x where k = 1 order by b", {"1|0", "9223372036854775807|9223372036854775806"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    EXPECT_EQ(Select(c.sql), c.rows);
+  }
+  // A sum of 0..99 999 over many rows.
+  memory_sql::RunText("create table n (id integer)");
+  memory_sql::RunText("insert into n values (0)");
+  for (int step = 1; step < 100000; step *= 2)
+    Change("insert into n select id + " + std::to_string(step) + " from n where id + " + std::to_string(step) + " < 100000");
+  EXPECT_EQ(Select("select count(*), sum(id), avg(id) from n"), SQLRows{"100000|4999950000|49999.5"});
+
+  EXPECT_EQ(Select("select i + i as w from x where k = 2"), SQLRows{"-4294967296"});
+
+  // Beyond 64 bits: refused with the overflow code, in every place the sum is taken.
+  const struct {
+    const char* sql;
+    TSQLMemErrorCode code;
+  } overflows[] = {
+      {"select b + 1 from x where b > 1", SQLMemCode::ExprNodeArithmeticIntegerOverflow},
+      {"select b - 2 from x where b < 0", SQLMemCode::ExprNodeArithmeticIntegerOverflow},
+      {"select -b - 2 from x where b > 1", SQLMemCode::ExprNodeArithmeticIntegerOverflow},
+      {"select b * 2 from x where b > 1", SQLMemCode::ExprNodeArithmeticIntegerOverflow},
+      {"select sum(b) from x where k = 1", SQLMemCode::ExprNodeAggregatedAccumulateIntegerOverflow},
+      {"select sum(distinct b + 0) from x where k = 1", SQLMemCode::ExprNodeAggregatedAccumulateIntegerOverflow},
+      {"select cumsum(b) from x where k = 1", SQLMemCode::ExprNodeArithmeticEvaluateRunningIntegerOverflow},
+  };
+  for (const auto& o : overflows) {
+    SCOPED_TRACE(o.sql);
+    const auto refused = Refusal(o.sql);
+    EXPECT_EQ(refused.first, o.code);
+    EXPECT_NE(refused.second.find("Integer overflow"), std::string::npos) << refused.second;
+  }
+  // The mean is no sum that 64 bits must hold.
+  EXPECT_EQ(Select("select avg(b) from x where k = 1"), SQLRows{"4.61168601842739E18"});
+}
+
+// Date and time arithmetic over a NULL date, time or time stamp is NULL, in a select list and in an
+// UPDATE, which changes every row; a NULL number on the left of "+" still takes the other side.
+TEST_F(StatementAnswerTest, DateArithmeticOverANullDateIsNull) {
+  EXPECT_EQ(Select("select id, born - 1 as e from people where id in (2, 3) order by id"),
+            (SQLRows{"2|6/30/1985", "3|"}));
+  memory_sql::RunText("create table ty (id integer, d date, t time, s timestamp, n integer)");
+  memory_sql::RunText("insert into ty values (1, todate('2024.03.01', 'yyyy.mm.dd'), null, null, 5)");
+  memory_sql::RunText("insert into ty values (2, null, null, null, null)");
+  memory_sql::RunText("insert into ty values (3, todate('2024.01.01', 'yyyy.mm.dd'), null, null, 7)");
+  EXPECT_EQ(Select("select id, d + 1, 1 + d, d - 1 - 1, t - 1, s + 1, s - 1 from ty where id = 2"),
+            SQLRows{"2||||||"});
+  EXPECT_EQ(Change("update ty set d = d - 366, s = s - 1, t = t + 1"), 3);
+  EXPECT_EQ(Select("select id, d, s, t from ty order by id"), (SQLRows{"1|3/1/2023||", "2|||", "3|12/31/2022||"}));
+  // Numbers keep the left-NULL rule.
+  EXPECT_EQ(Select("select n + 5, 5 + n from ty where id = 2"), SQLRows{"5|"});
 }
 
 // The one row of an aggregate over no rows keeps the values of its items that read no column.

@@ -34,8 +34,9 @@ const Case kDeviations[] = {
     // Arithmetic and types.
     Golden("plus_beside_text_concatenates", "select 1 + '2' from a where x = 1", {"'12'"}),
     Refused("division_by_zero", "select x / 0 from a", SQLMemCode::VariantDivideDivisionError),
-    Golden("integer_wraps", "select cast(2147483647 as integer) + x from a where x = 1", {"-2147483648"}),
-    Golden("largeint_wraps", "select 9223372036854775807 + 1 from a where x = 1", {"-9223372036854775808"}),
+    // An integer result beyond 64 bits is refused; SQLite gives the nearest real.
+    Refused("largeint_overflow_refused", "select 9223372036854775807 + 1 from a where x = 1",
+            SQLMemCode::ExprNodeArithmeticIntegerOverflow, "Integer overflow in '+'"),
     Golden("round_half_even", "select round(2.5), round(3.5), round(-2.5) from a where x = 1", {"2|4|-2"}),
     Golden("round_digits_half_up", "select round(2.25, 1) from a where x = 1", {"2.3"}),
     // A number beside a text compares as text.

@@ -1,7 +1,8 @@
 // Corpus: values that a statement reads in one place and compares or stores in another: memo text read
 // by WHERE and UPDATE, memo text copied into text columns, the length of a wide memo, rounded numbers
-// compared with the number they show, select-list aliases named like source columns, and the constants
-// of an aggregate over no rows, and CAST of a fraction to an integer (truncated toward zero).
+// compared with the number they show, select-list aliases named like source columns, the constants
+// of an aggregate over no rows, CAST of a fraction to an integer (truncated toward zero), and integer
+// sums and differences past 32 bits.
 #include "tests/engine/sql/conformance/Conformance.h"
 
 namespace conformance {
@@ -10,6 +11,11 @@ namespace {
 constexpr char kMemoTable[] =
     "create table mm (id integer, t memo, u memo, v varchar(20)); insert into mm values (1, 'abc', 'UU', 'vv');"
     "insert into mm values (2, 'abcd', null, 'ww')";
+
+constexpr char kWideIntegers[] =
+    "create table wi (k integer, i integer, s smallint); insert into wi values (1, 2147483647, 32767);"
+    "insert into wi values (1, 2147483647, 32767); insert into wi values (2, -2147483648, -32768);"
+    "insert into wi values (2, 1, null)";
 
 const Case kValues[] = {
     Changes("memo_concat_in_update", "update mm set t = t || 'def'", "mm").After(kMemoTable),
@@ -36,6 +42,10 @@ const Case kValues[] = {
     Query("where_alias_without_source_column", "select name as who from people where who = 'eve'"),
     Query("on_source_column_wins_over_alias",
           "select p.name as item from people p join orders o on o.person = p.id and item = 'lamp'"),
+    Query("integer_sum_past_32_bits", "select k, sum(i), sum(s), sum(distinct i), avg(i) from wi group by k")
+        .After(kWideIntegers),
+    Query("integer_plus_minus_past_32_bits", "select i + i, i - k, -i, s + s - i, i * i from wi where s is not null").After(kWideIntegers),
+    Query("integer_plus_past_32_bits", "select cast(2147483647 as integer) + x from a where x = 1"),
     Query("empty_aggregate_keeps_constants", "select 'x' as k, count(*) as c, 1 + 2 from people where id > 100"),
 };
 

@@ -1,5 +1,6 @@
-// The three ways of GROUP BY (one pass, sorted walk, serving index) compared over larger random
-// tables, whose indexes span several pages, and more statements than the quick test runs.
+// The three ways of GROUP BY (one pass, sorted walk, serving index), and the index forms of one
+// table, compared over larger random tables, whose indexes span several pages, and more statements
+// than the quick tests run.
 #include "tests/engine/sql/GroupingWays.h"
 
 namespace {
@@ -9,6 +10,10 @@ TEST_F(GroupingWaysTest, EveryWayGivesTheSameRowsOverLargerTables) {
     ExpectEveryWayAlikeOverRandomStatements(seed, 500, 60);
     memory_sql::DropAllTables();
   }
+}
+
+TEST_F(GroupingWaysTest, EveryIndexFormGivesTheSameRowsOverLargerTables) {
+  for (const unsigned seed : {11u, 90210u}) ExpectOneAnswerOverEveryIndexForm(seed, 600, 300);
 }
 
 }  // namespace
