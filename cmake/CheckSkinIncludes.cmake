@@ -3,7 +3,8 @@
 # once an object compiles. So an include only the compiler resolves (`skin/manager/../forms/x.h`, a path
 # through another include folder, a macro) is caught as well as the plain ones the text check
 # (skin/CheckLayers.cmake) refuses before the compile. Each offence names the file and line of the
-# include, found among the files the object read, and the object's source.
+# include, found among the files the object read, and the object's source; an include no line spells
+# (a macro) names the object's source and the header.
 #
 # Run after a skin library's objects compile (a POST_BUILD step of skin/CMakeLists.txt) as
 #   cmake -DFLOOR=manager -DOBJECTS_FILE=<file listing the objects, one a line> -DSOURCE_DIR=...
