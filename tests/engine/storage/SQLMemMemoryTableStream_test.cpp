@@ -71,20 +71,7 @@ class MemoryTableStreamTest : public MemoryTableTest {
     bool operator==(const Row&) const = default;
   };
 
-  bool InsertDiaryDay(TableCursor& cursor, int i) {
-    Byte* buffer = cursor.CurrentRecordBuffer;
-    cursor.InitRecordBuffer(buffer);
-    cursor.table->InitNewRecord(cursor, buffer, true);
-    PutText(cursor, kShortDateDay, Day(i));
-    PutText(cursor, kTitle, "title " + std::to_string(i));
-    const std::string memo = Memo(i);
-    auto stream = cursor.table->OpenBLOB(cursor, bomWrite, kText);
-    if (!memo.empty()) stream->WriteBuffer64(memo.data(), static_cast<Int64>(memo.size()));
-    cursor.table->StoreBLOB(cursor, kText, *stream);
-    const TSQLMemRecordID position{cursor.PageNo, static_cast<Word>(cursor.ItemNo)};
-    cursor.table->CheckConstraints(cursor, session.SessionId, false, position, true, nullptr, buffer);
-    return cursor.table->InsertRecord(cursor);
-  }
+  bool InsertDiaryDay(TableCursor& cursor, int i) { return InsertDay(cursor, Day(i), "title " + std::to_string(i), Memo(i)); }
 
   // 1000 days posted out of day order, then every 13th slot and the slots 400..449 deleted.
   void BuildDiary(TableCursor& cursor) {
@@ -305,8 +292,11 @@ TEST_F(MemoryTableStreamTest, MemosKeepThePiecesTheyWereDecodedIntoAndGiveThemBa
   auto* loaded = static_cast<TSQLMemMemoryTableData*>(copyCursor.table);
   TSQLMemBLOBBlockTable& blocks = loaded->RecordBLOBs().Blocks();
   EXPECT_GE(blocks.AdoptedBuffers(), 5) << "the memos lie in the decoded pieces";
-  // The records and the few memos across a joint take engine memory; the memos' 6 MB do not.
-  EXPECT_LT(MemoryManager().Allocated() - engineBefore, 2 * kDeflateStreamPieceBytes);
+  // The pieces the memos lie in are the table's memory, beside its records and the few memos across a
+  // joint.
+  const Int64 pieces = Int64{blocks.AdoptedBuffers()} * kDeflateStreamPieceBytes;
+  EXPECT_GE(MemoryManager().Allocated() - engineBefore, pieces);
+  EXPECT_LT(MemoryManager().Allocated() - engineBefore, pieces + 2 * kDeflateStreamPieceBytes);
   EXPECT_EQ(RowsBySlot(copyCursor), rows);
   // Written again, the memos kept in the pieces give the stored form of the table that was saved.
   EXPECT_EQ(Save(*loaded, 0), Save(table, 0));
@@ -338,6 +328,57 @@ TEST_F(MemoryTableStreamTest, MemosKeepThePiecesTheyWereDecodedIntoAndGiveThemBa
   EXPECT_EQ(NativeErrorOf([&] { Load(target, damaged); }), SQLMemCode::TableStreamDecompressFailed);
   EXPECT_EQ(target.GetRecordCount(), 1);
   EXPECT_EQ(target.RecordBLOBs().Blocks().AdoptedBuffers(), 0);
+}
+
+// The memos of a load are engine memory in either body form: kept in the pieces they were decoded
+// into, or copied out of a body decoded as one block. A stream whose table needs more than the memory
+// limit leaves is refused with the limit's error in both forms, and the load leaves nothing behind: no
+// memory counted, the table it was to replace as it was.
+TEST_F(MemoryTableStreamTest, ALoadPastTheMemoryLimitIsRefusedInEitherBodyForm) {
+  struct Scope {
+    Integer threads = CompressionThreads;
+    ~Scope() {
+      CompressionThreads = threads;
+      MemoryManager().SetMemoryLimit(0);
+    }
+  } scope;
+  TableCursor& cursor = NewCursor();
+  TSQLMemMemoryTableData& table = Create(cursor);
+  for (int i = 0; i < 2600; ++i) ASSERT_TRUE(InsertDiaryDay(cursor, i == 500 ? 2600 : i));
+  CompressionThreads = 3;
+  const std::vector<Byte> pieced = Save(table, 1);
+  CompressionThreads = 1;
+  const std::vector<Byte> whole = Save(table, 1);
+  ASSERT_GT(LoadValue<Int64>(pieced.data() + 20), 5 * kDeflateStreamPieceBytes) << "too small a body for pieces";
+  CompressionThreads = 3;
+
+  TableCursor& other = NewCursor("other");
+  TSQLMemMemoryTableData& target = Create(other);
+  for (int i = 100; i < 140; ++i) ASSERT_TRUE(InsertDiaryDay(other, i));
+  const std::vector<Row> rows = RowsBySlot(other);
+  target.DetachCursor(other);
+  const std::vector<Byte> targetStored = Save(target, 0);
+  const Int64 before = MemoryManager().Allocated();
+  // Room for the records and the index, not for 6 MB of memos.
+  MemoryManager().SetMemoryLimit(before + 2 * kDeflateStreamPieceBytes);
+  for (const std::vector<Byte>* stream : {&pieced, &whole}) {
+    SCOPED_TRACE(stream == &pieced ? "pieced" : "one block");
+    EXPECT_EQ(NativeErrorOf([&] { Load(target, *stream); }), SQLMemCode::MemoryManagerRefill);
+    EXPECT_EQ(MemoryManager().Allocated(), before) << "the load left nothing behind";
+    EXPECT_EQ(target.GetTableName(), "other");
+    EXPECT_EQ(Save(target, 0), targetStored);
+    EXPECT_EQ(target.RecordBLOBs().Blocks().AdoptedBuffers(), 0);
+  }
+  Attach(other, target);
+  EXPECT_EQ(RowsBySlot(other), rows);
+  target.DetachCursor(other);
+
+  // Without the limit the pieced stream loads, and its memos are counted where they lie.
+  MemoryManager().SetMemoryLimit(0);
+  Load(target, pieced);
+  const Integer buffers = target.RecordBLOBs().Blocks().AdoptedBuffers();
+  EXPECT_GE(buffers, 5);
+  EXPECT_GE(MemoryManager().Allocated() - before, Int64{buffers} * kDeflateStreamPieceBytes);
 }
 
 TEST_F(MemoryTableStreamTest, GuardsRefuseLoadAndSaveOfAnOpenTable) {
