@@ -358,24 +358,32 @@ TEST_F(MemoryTableStreamTest, ALoadPastTheMemoryLimitIsRefusedInEitherBodyForm) 
   const std::vector<Row> rows = RowsBySlot(other);
   target.DetachCursor(other);
   const std::vector<Byte> targetStored = Save(target, 0);
+  // The streams are engine memory too: they are made before the limit is set.
+  TSQLMemMemoryStream streams[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::vector<Byte>& bytes = i == 0 ? pieced : whole;
+    streams[i].WriteBuffer64(bytes.data(), static_cast<Int64>(bytes.size()));
+  }
   const Int64 before = MemoryManager().Allocated();
   // Room for the records and the index, not for 6 MB of memos.
   MemoryManager().SetMemoryLimit(before + 2 * kDeflateStreamPieceBytes);
-  for (const std::vector<Byte>* stream : {&pieced, &whole}) {
-    SCOPED_TRACE(stream == &pieced ? "pieced" : "one block");
-    EXPECT_EQ(NativeErrorOf([&] { Load(target, *stream); }), SQLMemCode::MemoryManagerRefill);
+  for (TSQLMemMemoryStream& stream : streams) {
+    SCOPED_TRACE(&stream == &streams[0] ? "pieced" : "one block");
+    stream.Seek(0, TSeekOrigin::soBeginning);
+    EXPECT_EQ(NativeErrorOf([&] { target.LoadFromStream(stream); }), SQLMemCode::MemoryManagerRefill);
     EXPECT_EQ(MemoryManager().Allocated(), before) << "the load left nothing behind";
-    EXPECT_EQ(target.GetTableName(), "other");
-    EXPECT_EQ(Save(target, 0), targetStored);
     EXPECT_EQ(target.RecordBLOBs().Blocks().AdoptedBuffers(), 0);
   }
+  MemoryManager().SetMemoryLimit(0);
+  EXPECT_EQ(target.GetTableName(), "other");
+  EXPECT_EQ(Save(target, 0), targetStored);
   Attach(other, target);
   EXPECT_EQ(RowsBySlot(other), rows);
   target.DetachCursor(other);
 
   // Without the limit the pieced stream loads, and its memos are counted where they lie.
-  MemoryManager().SetMemoryLimit(0);
-  Load(target, pieced);
+  streams[0].Seek(0, TSeekOrigin::soBeginning);
+  target.LoadFromStream(streams[0]);
   const Integer buffers = target.RecordBLOBs().Blocks().AdoptedBuffers();
   EXPECT_GE(buffers, 5);
   EXPECT_GE(MemoryManager().Allocated() - before, Int64{buffers} * kDeflateStreamPieceBytes);
