@@ -10,11 +10,11 @@
 #include "engine/dataset/SQLMemDataFile.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemParallelDeflate.h"
-#include "engine/foundation/SQLMemSettings.h"
 #include "engine/foundation/SQLMemStreams.h"
 #include "engine/foundation/SQLMemValueBytes.h"
 #include "engine/storage/SQLMemTableStream.h"
 #include "common/ZlibReference.h"
+#include "tests/engine/foundation/CompressionThreadsScope.h"
 #include "tests/engine/dataset/SQLMemTableTestSupport.h"
 #include "vcl/rtl/Exceptions.h"
 #include "vcl/rtl/TextConv.h"
@@ -363,10 +363,6 @@ TEST_F(TableFiles, FailedLoadLeavesTheTableAndTheFileUntouched) {
 // was read. Both forms a save writes: the body coded as one stream (one coding thread), and in pieces
 // (several threads, a body past 4 MB), whose memos the load keeps in the pieces it decodes.
 TEST_F(TableFiles, ALoadWhoseBodyFailsLeavesTheTableAndItsRowsAsTheyWere) {
-  struct Threads {
-    Integer before = CompressionThreads;
-    ~Threads() { CompressionThreads = before; }
-  } threads;
   // 320 days of 20 KB memos: a body of 6.5 MB.
   std::vector<DiaryDay> days;
   for (int i = 0; i < 320; ++i) {
@@ -379,13 +375,13 @@ TEST_F(TableFiles, ALoadWhoseBodyFailsLeavesTheTableAndItsRowsAsTheyWere) {
   const WideString file = dir / u"qnt.dat";
   std::string saved[2];
   for (bool pieced : {false, true}) {
-    CompressionThreads = pieced ? 3 : 1;
+    const CompressionThreadsScope threads(pieced ? 3 : 1);
     table->SaveToFile("", 1, 9, 0, file);
     saved[pieced] = ReadFileBytes(file);
     ASSERT_EQ(saved[pieced].find(std::string("\0\0\xFF\xFF", 4), kBodyAt) != std::string::npos, pieced)
         << "pieces are joined by empty stored blocks";
   }
-  CompressionThreads = 3;
+  const CompressionThreadsScope threads(3);
   // The table changes after the saves: a failed load must leave these rows, not the file's.
   AddDays({{"2050.01.01", "Later", "not in the file"}});
   const std::vector<std::string> before = Rows(*table);

@@ -18,6 +18,7 @@
 #include "engine/storage/SQLMemBTreeIndex.h"
 #include "engine/storage/SQLMemLocalBLOBStream.h"
 #include "engine/storage/SQLMemMemoryTable.h"
+#include "tests/engine/foundation/CompressionThreadsScope.h"
 #include "tests/engine/storage/TableTestSupport.h"
 
 namespace {
@@ -273,11 +274,7 @@ TEST_F(MemoryTableStreamTest, ADamagedStreamLeavesTheTableAsItWas) {
 // bytes. Each piece goes back exactly once: when the last memo in it is freed, with the table, or with
 // a load that fails after some memos took their share (run under the address sanitizer).
 TEST_F(MemoryTableStreamTest, MemosKeepThePiecesTheyWereDecodedIntoAndGiveThemBackOnce) {
-  struct Threads {
-    Integer before = CompressionThreads;
-    ~Threads() { CompressionThreads = before; }
-  } threads;
-  CompressionThreads = 3;
+  const CompressionThreadsScope threads(3);
   TableCursor& cursor = NewCursor();
   TSQLMemMemoryTableData& table = Create(cursor);
   for (int i = 0; i < 2600; ++i) ASSERT_TRUE(InsertDiaryDay(cursor, i == 500 ? 2600 : i));
@@ -335,22 +332,23 @@ TEST_F(MemoryTableStreamTest, MemosKeepThePiecesTheyWereDecodedIntoAndGiveThemBa
 // limit leaves is refused with the limit's error in both forms, and the load leaves nothing behind: no
 // memory counted, the table it was to replace as it was.
 TEST_F(MemoryTableStreamTest, ALoadPastTheMemoryLimitIsRefusedInEitherBodyForm) {
-  struct Scope {
-    Integer threads = CompressionThreads;
-    ~Scope() {
-      CompressionThreads = threads;
-      MemoryManager().SetMemoryLimit(0);
-    }
-  } scope;
+  struct NoLimitAfter {
+    ~NoLimitAfter() { MemoryManager().SetMemoryLimit(0); }
+  } noLimitAfter;
   TableCursor& cursor = NewCursor();
   TSQLMemMemoryTableData& table = Create(cursor);
   for (int i = 0; i < 2600; ++i) ASSERT_TRUE(InsertDiaryDay(cursor, i == 500 ? 2600 : i));
-  CompressionThreads = 3;
-  const std::vector<Byte> pieced = Save(table, 1);
-  CompressionThreads = 1;
-  const std::vector<Byte> whole = Save(table, 1);
+  std::vector<Byte> pieced, whole;
+  {
+    const CompressionThreadsScope threads(3);
+    pieced = Save(table, 1);
+  }
+  {
+    const CompressionThreadsScope threads(1);
+    whole = Save(table, 1);
+  }
   ASSERT_GT(LoadValue<Int64>(pieced.data() + 20), 5 * kDeflateStreamPieceBytes) << "too small a body for pieces";
-  CompressionThreads = 3;
+  const CompressionThreadsScope threads(3);
 
   TableCursor& other = NewCursor("other");
   TSQLMemMemoryTableData& target = Create(other);

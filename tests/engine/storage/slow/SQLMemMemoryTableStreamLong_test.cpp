@@ -8,11 +8,11 @@
 
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/foundation/SQLMemParallelDeflate.h"
-#include "engine/foundation/SQLMemSettings.h"
 #include "engine/foundation/SQLMemStreams.h"
 #include "engine/foundation/SQLMemValueBytes.h"
 #include "engine/storage/SQLMemMemoryTable.h"
 #include "engine/storage/SQLMemRecordBLOB.h"
+#include "tests/engine/foundation/CompressionThreadsScope.h"
 #include "tests/engine/storage/TableTestSupport.h"
 
 namespace {
@@ -37,11 +37,7 @@ std::string Memo(int n) {
 }
 
 TEST_F(MemoryTableStreamLongTest, ManySmallMemosSettleIntoFarMoreChunksThanThereWerePieces) {
-  struct Threads {
-    Integer before = CompressionThreads;
-    ~Threads() { CompressionThreads = before; }
-  } threads;
-  CompressionThreads = 3;
+  const CompressionThreadsScope threads(3);
   constexpr int kDays = 60000;
   constexpr Int64 kMemoRoom = 216;  // a memo's block, 12 + 200 bytes, as a chunk holds it
   // Titles of 250 characters beside the memos of 200: a day takes about 500 bytes of the body, of
