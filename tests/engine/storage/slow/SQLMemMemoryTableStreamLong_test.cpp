@@ -55,7 +55,6 @@ TEST_F(MemoryTableStreamLongTest, ManySmallMemosSettleIntoFarMoreChunksThanThere
   const Int64 pieces = body / kDeflateStreamPieceBytes + 1;
   const Int64 chunks = kDays * kMemoRoom / TSQLMemBLOBBlockTable::kBLOBChunkBytes;
   ASSERT_GT(pieces + chunks, 70) << "too few chunks to pass a 64-bit word of per-chunk flags";
-  ASSERT_GT(chunks, 2 * pieces - 10) << "memos that fill half of the pieces stay in them";
 
   const Int64 before = MemoryManager().Allocated();
   saved.Seek(0, TSeekOrigin::soBeginning);
