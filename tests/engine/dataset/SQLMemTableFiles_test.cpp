@@ -386,6 +386,7 @@ TEST_F(TableFiles, ALoadWhoseBodyFailsLeavesTheTableAndItsRowsAsTheyWere) {
   AddDays({{"2050.01.01", "Later", "not in the file"}});
   const std::vector<std::string> before = Rows(*table);
   ASSERT_EQ(before.size(), 321u);
+  const std::vector<Int64> beforeIds = RecIDs(*table);
 
   for (bool pieced : {false, true}) {
     SCOPED_TRACE(pieced ? "pieced" : "one stream");
@@ -417,8 +418,10 @@ TEST_F(TableFiles, ALoadWhoseBodyFailsLeavesTheTableAndItsRowsAsTheyWere) {
       WriteFileBytes(damaged, content);
       EXPECT_THROW(NewTable("before")->LoadFromFile("", damaged), ESQLMemException);
       ASSERT_TRUE(TableExists("fans"));
-      EXPECT_EQ(Rows(*NewTable()), before);
+      EXPECT_EQ(RecIDs(*NewTable()), beforeIds);
     }
+    // Every row whole, memos included, after all of the form's failed loads.
+    EXPECT_EQ(Rows(*NewTable()), before);
   }
   // The sound files load over the table, in both forms.
   for (bool pieced : {false, true}) {
