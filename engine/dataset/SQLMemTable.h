@@ -136,7 +136,8 @@ class TSQLMemTable : public TSQLMemDataSet {
   void SaveToStream(TStream& stream, Byte compressionAlgorithm, Byte compressionLevel, Integer blockSize);
   // Loads whatever table the file holds: an existing table of that name is replaced, and TableName
   // becomes the stored name. The file is opened for reading with others denied writing and is never
-  // changed; a load that fails leaves no table of the stored name behind. The component stays closed.
+  // changed. A load that fails, wherever in the file, changes no table: an existing table of the stored
+  // name keeps its rows, and no half-built one is left. The component stays closed.
   void LoadFromFile(const AnsiString& fileName, const WideString& wideFileName = {});
   void LoadFromStream(TStream& stream);
   // Hears how far each of the four above has got through the table's stream (TSQLMemStreamProgress), on

@@ -574,6 +574,21 @@ bool TSQLMemMemoryManager::ReallocInPlace(CallTally& tally, void*& p, bool zeroF
   return true;
 }
 
+void TSQLMemMemoryManager::CountHeldMemory(Int64 size) {
+  if (size <= 0) return;
+  CallTally& tally = ThreadTally();
+  if (AddAllocated(tally, size) > 0) RaisePeak(tally);  // raises 30004 past the limit
+}
+
+void TSQLMemMemoryManager::UncountHeldMemory(Int64 size) noexcept {
+  if (size <= 0) return;
+  try {
+    SubtractAllocated(ThreadTally(), size);
+  } catch (...) {
+    // A thread that cannot get its tally (no memory for it) leaves the count where it was.
+  }
+}
+
 Int64 TSQLMemMemoryManager::GetBlockSize(const void* p) const {
   if (p == nullptr) return 0;
   if (!HasHeaderSignature(p)) SQLMemError(SQLMemCode::MemoryManagerGetBlockSize, "Invalid pointer");

@@ -81,6 +81,14 @@ class TSQLMemMemoryManager {
   // block without the header.
   Int64 GetBlockSize(const void* p) const;
 
+  // Memory the engine keeps that is no block of this manager (a buffer the runtime heap gave a decoder,
+  // in which a table keeps the values decoded into it): counted in the totals, in use and at peak, and
+  // held to the limit as a block of size bytes is. Past the limit it raises SQLMemCode::MemoryManagerRefill
+  // as GetMem does and counts nothing. The holder of the memory takes the count back exactly once, with
+  // UncountHeldMemory, when the memory goes. Sizes of 0 and below count nothing.
+  void CountHeldMemory(Int64 size);
+  void UncountHeldMemory(Int64 size) noexcept;
+
   // Reads the available physical memory (see SetAvailableMemorySource), remembers it and returns it,
   // or the memory limit when one is set and smaller.
   Int64 GetAvailableMemory();

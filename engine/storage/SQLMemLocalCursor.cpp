@@ -437,16 +437,24 @@ void TSQLMemLocalCursor::LoadTableFromStream(TStream& stream) {
   } loading{Loading};
   TSQLMemDatabaseData& database = SessionDatabase(SQLMemCode::LocalCursorTableNotFound);
   TSQLMemTableData* table = nullptr;
+  TSQLMemTableData* replaced = nullptr;
   if (database.Temporary() != 0) {
     // A temporary table's stream has no header and names no table: the load always makes a new table,
     // so that a stream loaded twice gives two tables and no other table is replaced.
     table = static_cast<TSQLMemTableData*>(database.CreateTableData(*this));
   } else {
     // The header is checked before anything is replaced: a foreign or damaged stream leaves the table
-    // of that name alone.
+    // of that name alone. So does a body that fails anywhere: the stream loads into a new table beside
+    // the one of its name (which lookups by name still find first), and that one is dropped only once
+    // the whole stream has loaded. Its guards run before the load, so a table that cannot go is not
+    // loaded for nothing.
     TableName = CheckTableStreamHeader(stream).TableName;
-    if (database.FindTableData(*this) != nullptr) DeleteTable(true);
-    table = static_cast<TSQLMemTableData*>(database.GetTableData(*this));
+    replaced = static_cast<TSQLMemTableData*>(database.FindTableData(*this));
+    if (replaced != nullptr) {
+      CloseTable();
+      replaced->CheckCanDelete(true, false);
+    }
+    table = static_cast<TSQLMemTableData*>(database.CreateTableData(*this));
   }
   if (table == nullptr) SQLMemError(SQLMemCode::LocalCursorTableNotFound, SQLMemTableNotFound, {TableName});
   // The load never drops the table itself: a half-loaded table goes here, once.
@@ -461,6 +469,9 @@ void TSQLMemLocalCursor::LoadTableFromStream(TStream& stream) {
     } else {
       table->CheckCanLoad(stream);
     }
+    // The old table goes with the foreign keys that tie it, as a delete of it does; should it refuse
+    // now, the loaded table goes instead.
+    DropTableData(replaced, Session, true, false);
   } catch (...) {
     halfLoaded.reset();
     table_ = nullptr;

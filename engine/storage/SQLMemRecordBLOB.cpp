@@ -169,17 +169,27 @@ TSQLMemBLOBHandle TSQLMemBLOBBlockTable::AdoptBlock(Byte* block, Int64 dataLengt
   const Int64 size = CheckedAdd<Int64>(kBLOBBlockHeadSize, dataLength);
   std::lock_guard guard(lock_);
   const bool newBuffer = adopting_ < 0 || chunks_[static_cast<std::size_t>(adopting_)].holder != holder;
+  Int64 counted = 0;
   if (newBuffer) {
     if (chunks_.size() >= static_cast<std::size_t>(INT32_MAX)) RaiseIntOverflow();
     chunks_.reserve(chunks_.size() + 1);
+    counted = static_cast<Int64>(holder->Size());
+    MemoryManager().CountHeldMemory(counted);  // raises past the memory limit
   }
   // Nothing can fail after the entry is taken: the chunk has its room reserved.
   const Integer chunkNo = newBuffer ? static_cast<Integer>(chunks_.size()) : adopting_;
-  const TSQLMemBLOBHandle handle = AddEntry(block, size, chunkNo);
+  TSQLMemBLOBHandle handle = kNoBLOBBlock;
+  try {
+    handle = AddEntry(block, size, chunkNo);
+  } catch (...) {
+    MemoryManager().UncountHeldMemory(counted);
+    throw;
+  }
   if (newBuffer) {
     Chunk adopted;
     adopted.memory = holder->Data();
     adopted.holder = holder;
+    adopted.counted = counted;
     chunks_.push_back(std::move(adopted));
     adopting_ = chunkNo;
   }
@@ -190,47 +200,49 @@ TSQLMemBLOBHandle TSQLMemBLOBBlockTable::AdoptBlock(Byte* block, Int64 dataLengt
 }
 
 void TSQLMemBLOBBlockTable::SettleAdoptedBlocks() noexcept {
-  std::vector<Chunk> gone;
-  {
-    std::lock_guard guard(lock_);
-    std::vector<bool> moving(chunks_.size(), false);
-    bool any = false;
-    for (std::size_t i = 0; i < chunks_.size(); ++i) {
-      const Chunk& chunk = chunks_[i];
-      moving[i] = chunk.holder != nullptr && chunk.memory != nullptr &&
-                  chunk.liveBytes * 2 < static_cast<Int64>(chunk.holder->Size());
-      any = any || moving[i];
-    }
-    if (!any) return;
-    try {
-      for (Entry& entry : blocks_) {
-        if (entry.block == nullptr || entry.chunk < 0 || !moving[static_cast<std::size_t>(entry.chunk)]) continue;
-        Integer to = -1;
-        Byte* p = nullptr;
-        if (entry.size > kBLOBChunkBytes / 16) {
-          p = static_cast<Byte*>(MemoryManager().GetMem(entry.size));
-        } else {
-          p = Carve(entry.size, to);
-          TakeCarved(to, entry.size);
-        }
-        std::memcpy(p, entry.block, static_cast<std::size_t>(entry.size));
-        Chunk& from = chunks_[static_cast<std::size_t>(entry.chunk)];
-        --from.live;
-        from.liveBytes -= entry.size;
-        entry.block = p;
-        entry.chunk = to;
-      }
-    } catch (...) {
-      // No memory for a move: the blocks not moved stay where they are, their buffers with them.
-    }
-    for (std::size_t i = 0; i < chunks_.size(); ++i) {
-      if (!moving[i] || chunks_[i].live > 0) continue;
-      if (adopting_ == static_cast<Integer>(i)) adopting_ = -1;
-      gone.push_back(std::move(chunks_[i]));
-      chunks_[i] = Chunk{};
-    }
+  std::lock_guard guard(lock_);
+  // The buffers to let go are chosen among the chunks there are now; the moves carve chunks of the
+  // table's own behind them, which are never moved.
+  const std::size_t settling = chunks_.size();
+  std::vector<bool> moving(settling, false);
+  bool any = false;
+  for (std::size_t i = 0; i < settling; ++i) {
+    const Chunk& chunk = chunks_[i];
+    moving[i] = chunk.holder != nullptr && chunk.memory != nullptr &&
+                chunk.liveBytes * 2 < static_cast<Int64>(chunk.holder->Size());
+    any = any || moving[i];
   }
-  for (Chunk& chunk : gone) ReleaseChunk(chunk);
+  if (!any) return;
+  try {
+    for (Entry& entry : blocks_) {
+      if (entry.block == nullptr || entry.chunk < 0) continue;
+      const auto fromNo = static_cast<std::size_t>(entry.chunk);
+      if (fromNo >= settling || !moving[fromNo]) continue;
+      Integer to = -1;
+      Byte* p = nullptr;
+      if (entry.size > kBLOBChunkBytes / 16) {
+        p = static_cast<Byte*>(MemoryManager().GetMem(entry.size));
+      } else {
+        p = Carve(entry.size, to);
+        TakeCarved(to, entry.size);
+      }
+      std::memcpy(p, entry.block, static_cast<std::size_t>(entry.size));
+      entry.block = p;
+      entry.chunk = to;
+      // Taken after Carve, which may have moved the chunks.
+      Chunk& from = chunks_[fromNo];
+      --from.live;
+      from.liveBytes -= entry.size;
+      if (from.live > 0) continue;
+      // The buffer's last block has moved: it goes now, making room for the next buffer's moves.
+      if (adopting_ == static_cast<Integer>(fromNo)) adopting_ = -1;
+      Chunk gone = std::move(from);
+      from = Chunk{};
+      ReleaseChunk(gone);
+    }
+  } catch (...) {
+    // No memory for a move: the blocks not moved stay where they are, their buffers with them.
+  }
 }
 
 Integer TSQLMemBLOBBlockTable::AdoptedBuffers() const {
@@ -273,6 +285,8 @@ TSQLMemBLOBBlockTable::Chunk TSQLMemBLOBBlockTable::ReleaseChunkBlock(Integer ch
 void TSQLMemBLOBBlockTable::ReleaseChunk(Chunk& chunk) noexcept {
   if (chunk.holder != nullptr) {
     chunk.holder.reset();  // the table's share; the last share gives the buffer back
+    if (chunk.counted > 0 && MemoryManagerExists()) MemoryManager().UncountHeldMemory(chunk.counted);
+    chunk.counted = 0;
   } else if (chunk.memory != nullptr) {
     try {
       ReleaseBlock(chunk.memory);

@@ -73,7 +73,9 @@ void SetBLOBSlotMark(Byte* recordBuffer, const TSQLMemFieldDef& field, Word mark
 // Blocks made in bulk (a load's values, thousands at once) share chunks of kBLOBChunkBytes instead of
 // taking one memory-manager block each; a chunk goes back when its last block is freed, or with the
 // table. A load may also hand over blocks that already lie in memory it decoded (AdoptBlock): the table
-// takes a share in that buffer as a chunk of its own, so the values are not copied.
+// takes a share in that buffer as a chunk of its own, so the values are not copied. Such a buffer is
+// the table's memory as much as its own chunks are: the engine's memory manager counts its bytes in
+// its totals and holds them to its limit while the table keeps its share.
 class TSQLMemBLOBBlockTable {
  public:
   TSQLMemBLOBBlockTable() = default;
@@ -90,11 +92,15 @@ class TSQLMemBLOBBlockTable {
   // A block that already lies in memory: its head and dataLength stored bytes at block, inside the
   // buffer that holder shares. The table keeps a share in the buffer while any block in it is live (or
   // until SettleAdoptedBlocks moves them out), so the buffer goes back exactly once, with its last share.
-  // Raises only for no memory, and then takes no share.
+  // The first block of a buffer counts the whole buffer in the memory manager's totals; past its limit
+  // that raises SQLMemCode::MemoryManagerRefill. Raises only for no memory or the limit, and then takes
+  // no share and counts nothing.
   TSQLMemBLOBHandle AdoptBlock(Byte* block, Int64 dataLength, const std::shared_ptr<THeapBlock>& holder);
   // A buffer whose live blocks fill less than half of it holds the rest for nothing: its blocks move
-  // into blocks of the table's own (their handles stay) and the table lets the buffer go. A load calls
-  // it once its values are placed. No memory for a move leaves that block (and its buffer) as it is.
+  // into blocks of the table's own (their handles stay) and the table lets the buffer go as soon as its
+  // last block has moved, so that the moves need room for one buffer's blocks at a time beside the
+  // buffers. A load calls it once its values are placed. No memory for a move (or the memory limit)
+  // leaves that block, and its buffer, as it is.
   void SettleAdoptedBlocks() noexcept;
   Integer AdoptedBuffers() const;  // buffers the table holds a share in
   // The block of handle; a handle that names no live block raises code, "Nil pointer occured".
@@ -121,6 +127,7 @@ class TSQLMemBLOBBlockTable {
     Integer live = 0;    // blocks in it not yet freed
     Int64 liveBytes = 0;  // their bytes
     std::shared_ptr<THeapBlock> holder;  // an adopted buffer's share; empty for an engine block
+    Int64 counted = 0;  // the adopted buffer's bytes, counted in the memory manager's totals
   };
 
   const Entry& Find(TSQLMemBLOBHandle handle, TSQLMemErrorCode code) const;  // under lock_

@@ -366,12 +366,16 @@ void TSQLMemTableData::EmptyTable(TSQLMemCursor* cursor, bool /*force*/) {
 
 
 
-bool TSQLMemTableData::DeleteTable(TSQLMemBaseSession* session, bool dropForeignKeys, bool force) {
+void TSQLMemTableData::CheckCanDelete(bool dropForeignKeys, bool force) {
   if (!force && IsOpen())
     SQLMemError(SQLMemCode::TableDataDeleteTableCannotDeleteOpenTable, SQLMemCannotDeleteOpenTable, {tableName_});
   if (!dropForeignKeys && HasForeignKeys())
     SQLMemError(SQLMemCode::TableDataDeleteTableDeleteTableViolatesForeignKeys, SQLMemDeleteTableViolatesForeignKeys,
                 {tableName_});
+}
+
+bool TSQLMemTableData::DeleteTable(TSQLMemBaseSession* session, bool dropForeignKeys, bool force) {
+  CheckCanDelete(dropForeignKeys, force);
   if (session != nullptr && HasForeignKeys()) DropForeignKeyCounterparts(session);
   if (constraintManager_ != nullptr) {
     constraintManager_->ConstraintDefs.HasForeignKeys = false;

@@ -69,6 +69,8 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   // and dropForeignKeys is off), then the foreign-key clean-up. The answer says whether the table must
   // now be dropped; the table never drops itself: DropTableData does, after the call.
   virtual bool DeleteTable(TSQLMemBaseSession* session, bool dropForeignKeys, bool force);
+  // DeleteTable's guards alone: raises as it would, changes nothing.
+  void CheckCanDelete(bool dropForeignKeys, bool force);
   // SQLMemCode::TableDataEmptyTableCannotDeleteOpenTable while cursors are attached; then every
   // index's storage is discarded for the cursor's session (-2 without a cursor).
   virtual void EmptyTable(TSQLMemCursor* cursor, bool force);

@@ -1,6 +1,7 @@
 // The table component's data files: what a save writes, that a load brings the table back whole, and
 // that no failed save or load costs the file on the disk.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -8,8 +9,12 @@
 
 #include "engine/dataset/SQLMemDataFile.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
+#include "engine/foundation/SQLMemParallelDeflate.h"
 #include "engine/foundation/SQLMemStreams.h"
+#include "engine/foundation/SQLMemValueBytes.h"
 #include "engine/storage/SQLMemTableStream.h"
+#include "common/ZlibReference.h"
+#include "tests/engine/foundation/CompressionThreadsScope.h"
 #include "tests/engine/dataset/SQLMemTableTestSupport.h"
 #include "vcl/rtl/Exceptions.h"
 #include "vcl/rtl/TextConv.h"
@@ -51,6 +56,39 @@ class FailingWrites {
   FailingWrites(const FailingWrites&) = delete;
   FailingWrites& operator=(const FailingWrites&) = delete;
 };
+
+// A zlib data file of the table "fans": header, the name and the object-id value come before the body.
+constexpr std::size_t kBodyAt = 43 + 4 + 8;
+
+// The body of a zlib data file, as zlib itself inflates it.
+std::string Inflated(const std::string& file) {
+  const auto size = static_cast<std::size_t>(LoadValue<Int64>(reinterpret_cast<const Byte*>(file.data()) + 20));
+  std::string plain(size, '\0');
+  uLongf produced = static_cast<uLongf>(size);
+  EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(plain.data()), &produced,
+                       reinterpret_cast<const Bytef*>(file.data()) + kBodyAt, static_cast<uLong>(file.size() - kBodyAt)),
+            Z_OK);
+  EXPECT_EQ(produced, size);
+  return plain;
+}
+
+// plain coded as a save codes it: as one stream, or in pieces on several threads.
+std::string Deflated(const std::string& plain, bool pieced) {
+  if (!pieced) return ZlibCompress(plain, 1);
+  TSQLMemMemoryStream out;
+  TPiecedDeflateWriter writer(out, 1, 3, static_cast<Int64>(plain.size()));
+  writer.WriteBuffer(plain.data(), static_cast<Integer>(plain.size()));
+  writer.Finish();
+  return std::string(reinterpret_cast<const char*>(out.Memory()), static_cast<std::size_t>(out.GetSize()));
+}
+
+// The file with another coded body, the header's two sizes set for it: its header stays sound.
+std::string WithBody(const std::string& file, const std::string& packed, std::size_t plainSize) {
+  std::string result = file.substr(0, kBodyAt);
+  StoreValue<Int64>(reinterpret_cast<Byte*>(result.data()) + 20, static_cast<Int64>(plainSize));
+  StoreValue<Integer>(reinterpret_cast<Byte*>(result.data()) + 36, static_cast<Integer>(packed.size()));
+  return result + packed;
+}
 
 TSQLMemTableStreamHeader ReadHeader(const WideString& path) {
   TSQLMemFileStream file(path, 0x20);
@@ -309,7 +347,7 @@ TEST_F(TableFiles, AFileWhoseIndexDisagreesWithItsRecordsLoadsRepairedAndSaysSo)
   table->Close();
 }
 
-TEST_F(TableFiles, FailedLoadLeavesNoTableAndTheFileUntouched) {
+TEST_F(TableFiles, FailedLoadLeavesTheTableAndTheFileUntouched) {
   AddNumberedDays(30);
   TSQLMemTable* table = NewTable();
   const WideString file = dir / u"qnt.dat";
@@ -319,14 +357,14 @@ TEST_F(TableFiles, FailedLoadLeavesNoTableAndTheFileUntouched) {
   struct Case {
     const char* what;
     std::string content;
-    bool oldTableStays;  // a header the engine refuses leaves the existing table alone
+    bool oldTableStays;  // a stream the engine refuses leaves the existing table alone
   };
   std::string damagedBody = bytes;
   damagedBody[damagedBody.size() - 10] ^= 0x5A;
   std::string foreign = bytes;
   foreign[0] = 'X';
   const Case cases[] = {
-      {"damaged compressed block", damagedBody, false},
+      {"damaged compressed block", damagedBody, true},
       {"cut short", bytes.substr(0, bytes.size() - 100), true},
       {"foreign signature", foreign, true},
       {"empty file", "", true},
@@ -347,6 +385,80 @@ TEST_F(TableFiles, FailedLoadLeavesNoTableAndTheFileUntouched) {
   EXPECT_EQ(ReadFileBytes(file), bytes);
   // A missing file is an open error and nothing more.
   EXPECT_EQ(ErrorText([&] { NewTable()->LoadFromFile("", dir / u"none.dat"); }).rfind("Cannot open file.", 0), 0u);
+}
+
+// A file whose header is sound but whose body fails, wherever it fails, is refused and leaves the table
+// of its name with the rows it had: a body that ends early (cut at points along it), a memo whose head
+// is damaged, damaged coded bytes, and a check sum that differs only at the very end, after every row
+// was read. Both forms a save writes: the body coded as one stream (one coding thread), and in pieces
+// (several threads, a body past 4 MB), whose memos the load keeps in the pieces it decodes.
+TEST_F(TableFiles, ALoadWhoseBodyFailsLeavesTheTableAndItsRowsAsTheyWere) {
+  // 320 days of 20 KB memos: a body of 6.5 MB.
+  std::vector<DiaryDay> days;
+  for (int i = 0; i < 320; ++i) {
+    DiaryDay day = NumberedDay(i);
+    day.text = std::string(20000, static_cast<char>('a' + i % 26)) + day.text;
+    days.push_back(day);
+  }
+  AddDays(days);
+  TSQLMemTable* table = NewTable();
+  const WideString file = dir / u"qnt.dat";
+  std::string saved[2];
+  for (bool pieced : {false, true}) {
+    const CompressionThreadsScope threads(pieced ? 3 : 1);
+    table->SaveToFile("", 1, 9, 0, file);
+    saved[pieced] = ReadFileBytes(file);
+    ASSERT_EQ(saved[pieced].find(std::string("\0\0\xFF\xFF", 4), kBodyAt) != std::string::npos, pieced)
+        << "pieces are joined by empty stored blocks";
+  }
+  const CompressionThreadsScope threads(3);
+  // The table changes after the saves: a failed load must leave these rows, not the file's.
+  AddDays({{"2050.01.01", "Later", "not in the file"}});
+  const std::vector<std::string> before = Rows(*table);
+  ASSERT_EQ(before.size(), 321u);
+  const std::vector<Int64> beforeIds = RecIDs(*table);
+
+  for (bool pieced : {false, true}) {
+    SCOPED_TRACE(pieced ? "pieced" : "one stream");
+    const std::string& good = saved[pieced];
+    const std::string plain = Inflated(good);
+    ASSERT_GT(plain.size(), 6u << 20);
+    std::vector<std::pair<std::string, std::string>> cases;
+    for (double at : {0.1, 0.5, 0.7, 0.85, 0.99}) {
+      const std::string cut = plain.substr(0, static_cast<std::size_t>(static_cast<double>(plain.size()) * at));
+      cases.push_back({"the body ends at " + std::to_string(at), WithBody(good, Deflated(cut, pieced), cut.size())});
+    }
+    // The head of day 250's memo claims one byte more than its bytes.
+    std::string memoHead = plain;
+    const std::size_t memoAt = memoHead.find("Text 250") - 20000;
+    memoHead[memoAt - 20 + 4] = static_cast<char>(memoHead[memoAt - 20 + 4] + 1);
+    cases.push_back({"a memo's head", WithBody(good, Deflated(memoHead, pieced), plain.size())});
+    for (double at : {0.3, 0.8}) {
+      std::string coded = good;
+      coded[kBodyAt + static_cast<std::size_t>(static_cast<double>(good.size() - kBodyAt) * at)] ^= 0x10;
+      cases.push_back({"a coded byte at " + std::to_string(at), coded});
+    }
+    std::string trailer = good;
+    trailer.back() ^= 0x01;
+    cases.push_back({"the check sum", trailer});
+
+    const WideString damaged = dir / u"damaged.dat";
+    for (const auto& [what, content] : cases) {
+      SCOPED_TRACE(what);
+      WriteFileBytes(damaged, content);
+      EXPECT_THROW(NewTable("before")->LoadFromFile("", damaged), ESQLMemException);
+      ASSERT_TRUE(TableExists("fans"));
+      EXPECT_EQ(RecIDs(*NewTable()), beforeIds);
+    }
+    // Every row whole, memos included, after all of the form's failed loads.
+    EXPECT_EQ(Rows(*NewTable()), before);
+  }
+  // The sound files load over the table, in both forms.
+  for (bool pieced : {false, true}) {
+    WriteFileBytes(file, saved[pieced]);
+    NewTable("before")->LoadFromFile("", file);
+    EXPECT_EQ(Rows(*NewTable()).size(), 320u);
+  }
 }
 
 TEST_F(TableFiles, WideAndHungarianFileNamesReachTheDisk) {

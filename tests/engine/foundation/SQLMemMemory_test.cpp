@@ -140,6 +140,31 @@ TEST_F(MemoryManagerTest, LimitAdmitsExactlyTheLimitAndNotOneByteMore) {
   EXPECT_THROW(mm_.SetMemoryLimit(-1), ERangeError);
 }
 
+// Memory the engine keeps outside its blocks counts beside them: in the totals, and against the limit,
+// which refuses it as it refuses a block, counting nothing.
+TEST_F(MemoryManagerTest, HeldMemoryCountsInTheTotalsAndAgainstTheLimit) {
+  mm_.SetMemoryLimit(1000);
+  void* a = mm_.GetMem(300);
+  mm_.CountHeldMemory(600);
+  EXPECT_EQ(mm_.Allocated(), 900);
+  EXPECT_EQ(mm_.PeakAllocated(), 900);
+  EXPECT_EQ(EngineErrorOf([&] { mm_.CountHeldMemory(101); }),
+            std::make_pair(SQLMemCode::MemoryManagerRefill.Value(),
+                           AnsiString("Memory limit exceeded (Limit = 1000 bytes) - Native error: 30004")));
+  EXPECT_EQ(EngineErrorOf([&] { mm_.GetMem(101); }).first, SQLMemCode::MemoryManagerRefill);
+  EXPECT_EQ(mm_.Allocated(), 900);
+  mm_.UncountHeldMemory(600);
+  EXPECT_EQ(mm_.Allocated(), 300);
+  void* b = mm_.GetMem(700);  // the room the held memory gave back
+  mm_.FreeMem(a);
+  mm_.FreeMem(b);
+  mm_.CountHeldMemory(0);
+  EXPECT_EQ(mm_.Allocated(), 0);
+  EXPECT_EQ(mm_.PeakAllocated(), 1000);
+  EXPECT_EQ(mm_.CallCounters().getMem, 3) << "no call of its own";
+  mm_.SetMemoryLimit(0);
+}
+
 TEST_F(MemoryManagerTest, FailureToAllocateIsWrappedAndLeavesTotalsAlone) {
   mm_.ForceAllocationMethod(3);
   EXPECT_EQ(EngineErrorOf([&] { mm_.GetMem(10); }),

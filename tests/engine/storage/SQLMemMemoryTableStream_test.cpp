@@ -18,6 +18,7 @@
 #include "engine/storage/SQLMemBTreeIndex.h"
 #include "engine/storage/SQLMemLocalBLOBStream.h"
 #include "engine/storage/SQLMemMemoryTable.h"
+#include "tests/engine/foundation/CompressionThreadsScope.h"
 #include "tests/engine/storage/TableTestSupport.h"
 
 namespace {
@@ -71,20 +72,7 @@ class MemoryTableStreamTest : public MemoryTableTest {
     bool operator==(const Row&) const = default;
   };
 
-  bool InsertDiaryDay(TableCursor& cursor, int i) {
-    Byte* buffer = cursor.CurrentRecordBuffer;
-    cursor.InitRecordBuffer(buffer);
-    cursor.table->InitNewRecord(cursor, buffer, true);
-    PutText(cursor, kShortDateDay, Day(i));
-    PutText(cursor, kTitle, "title " + std::to_string(i));
-    const std::string memo = Memo(i);
-    auto stream = cursor.table->OpenBLOB(cursor, bomWrite, kText);
-    if (!memo.empty()) stream->WriteBuffer64(memo.data(), static_cast<Int64>(memo.size()));
-    cursor.table->StoreBLOB(cursor, kText, *stream);
-    const TSQLMemRecordID position{cursor.PageNo, static_cast<Word>(cursor.ItemNo)};
-    cursor.table->CheckConstraints(cursor, session.SessionId, false, position, true, nullptr, buffer);
-    return cursor.table->InsertRecord(cursor);
-  }
+  bool InsertDiaryDay(TableCursor& cursor, int i) { return InsertDay(cursor, Day(i), "title " + std::to_string(i), Memo(i)); }
 
   // 1000 days posted out of day order, then every 13th slot and the slots 400..449 deleted.
   void BuildDiary(TableCursor& cursor) {
@@ -286,11 +274,7 @@ TEST_F(MemoryTableStreamTest, ADamagedStreamLeavesTheTableAsItWas) {
 // bytes. Each piece goes back exactly once: when the last memo in it is freed, with the table, or with
 // a load that fails after some memos took their share (run under the address sanitizer).
 TEST_F(MemoryTableStreamTest, MemosKeepThePiecesTheyWereDecodedIntoAndGiveThemBackOnce) {
-  struct Threads {
-    Integer before = CompressionThreads;
-    ~Threads() { CompressionThreads = before; }
-  } threads;
-  CompressionThreads = 3;
+  const CompressionThreadsScope threads(3);
   TableCursor& cursor = NewCursor();
   TSQLMemMemoryTableData& table = Create(cursor);
   for (int i = 0; i < 2600; ++i) ASSERT_TRUE(InsertDiaryDay(cursor, i == 500 ? 2600 : i));
@@ -305,8 +289,11 @@ TEST_F(MemoryTableStreamTest, MemosKeepThePiecesTheyWereDecodedIntoAndGiveThemBa
   auto* loaded = static_cast<TSQLMemMemoryTableData*>(copyCursor.table);
   TSQLMemBLOBBlockTable& blocks = loaded->RecordBLOBs().Blocks();
   EXPECT_GE(blocks.AdoptedBuffers(), 5) << "the memos lie in the decoded pieces";
-  // The records and the few memos across a joint take engine memory; the memos' 6 MB do not.
-  EXPECT_LT(MemoryManager().Allocated() - engineBefore, 2 * kDeflateStreamPieceBytes);
+  // The pieces the memos lie in are the table's memory, beside its records and the few memos across a
+  // joint.
+  const Int64 pieces = Int64{blocks.AdoptedBuffers()} * kDeflateStreamPieceBytes;
+  EXPECT_GE(MemoryManager().Allocated() - engineBefore, pieces);
+  EXPECT_LT(MemoryManager().Allocated() - engineBefore, pieces + 2 * kDeflateStreamPieceBytes);
   EXPECT_EQ(RowsBySlot(copyCursor), rows);
   // Written again, the memos kept in the pieces give the stored form of the table that was saved.
   EXPECT_EQ(Save(*loaded, 0), Save(table, 0));
@@ -338,6 +325,66 @@ TEST_F(MemoryTableStreamTest, MemosKeepThePiecesTheyWereDecodedIntoAndGiveThemBa
   EXPECT_EQ(NativeErrorOf([&] { Load(target, damaged); }), SQLMemCode::TableStreamDecompressFailed);
   EXPECT_EQ(target.GetRecordCount(), 1);
   EXPECT_EQ(target.RecordBLOBs().Blocks().AdoptedBuffers(), 0);
+}
+
+// The memos of a load are engine memory in either body form: kept in the pieces they were decoded
+// into, or copied out of a body decoded as one block. A stream whose table needs more than the memory
+// limit leaves is refused with the limit's error in both forms, and the load leaves nothing behind: no
+// memory counted, the table it was to replace as it was.
+TEST_F(MemoryTableStreamTest, ALoadPastTheMemoryLimitIsRefusedInEitherBodyForm) {
+  struct NoLimitAfter {
+    ~NoLimitAfter() { MemoryManager().SetMemoryLimit(0); }
+  } noLimitAfter;
+  TableCursor& cursor = NewCursor();
+  TSQLMemMemoryTableData& table = Create(cursor);
+  for (int i = 0; i < 2600; ++i) ASSERT_TRUE(InsertDiaryDay(cursor, i == 500 ? 2600 : i));
+  std::vector<Byte> pieced, whole;
+  {
+    const CompressionThreadsScope threads(3);
+    pieced = Save(table, 1);
+  }
+  {
+    const CompressionThreadsScope threads(1);
+    whole = Save(table, 1);
+  }
+  ASSERT_GT(LoadValue<Int64>(pieced.data() + 20), 5 * kDeflateStreamPieceBytes) << "too small a body for pieces";
+  const CompressionThreadsScope threads(3);
+
+  TableCursor& other = NewCursor("other");
+  TSQLMemMemoryTableData& target = Create(other);
+  for (int i = 100; i < 140; ++i) ASSERT_TRUE(InsertDiaryDay(other, i));
+  const std::vector<Row> rows = RowsBySlot(other);
+  target.DetachCursor(other);
+  const std::vector<Byte> targetStored = Save(target, 0);
+  // The streams are engine memory too: they are made before the limit is set.
+  TSQLMemMemoryStream streams[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::vector<Byte>& bytes = i == 0 ? pieced : whole;
+    streams[i].WriteBuffer64(bytes.data(), static_cast<Int64>(bytes.size()));
+  }
+  const Int64 before = MemoryManager().Allocated();
+  // Room for the records and the index, not for 6 MB of memos.
+  MemoryManager().SetMemoryLimit(before + 2 * kDeflateStreamPieceBytes);
+  for (TSQLMemMemoryStream& stream : streams) {
+    SCOPED_TRACE(&stream == &streams[0] ? "pieced" : "one block");
+    stream.Seek(0, TSeekOrigin::soBeginning);
+    EXPECT_EQ(NativeErrorOf([&] { target.LoadFromStream(stream); }), SQLMemCode::MemoryManagerRefill);
+    EXPECT_EQ(MemoryManager().Allocated(), before) << "the load left nothing behind";
+    EXPECT_EQ(target.RecordBLOBs().Blocks().AdoptedBuffers(), 0);
+  }
+  MemoryManager().SetMemoryLimit(0);
+  EXPECT_EQ(target.GetTableName(), "other");
+  EXPECT_EQ(Save(target, 0), targetStored);
+  Attach(other, target);
+  EXPECT_EQ(RowsBySlot(other), rows);
+  target.DetachCursor(other);
+
+  // Without the limit the pieced stream loads, and its memos are counted where they lie.
+  streams[0].Seek(0, TSeekOrigin::soBeginning);
+  target.LoadFromStream(streams[0]);
+  const Integer buffers = target.RecordBLOBs().Blocks().AdoptedBuffers();
+  EXPECT_GE(buffers, 5);
+  EXPECT_GE(MemoryManager().Allocated() - before, Int64{buffers} * kDeflateStreamPieceBytes);
 }
 
 TEST_F(MemoryTableStreamTest, GuardsRefuseLoadAndSaveOfAnOpenTable) {

@@ -589,7 +589,7 @@ TEST_F(RecordBLOBTest, AdoptedBlocksKeepTheirBufferUntilTheLastOfThemGoes) {
   EXPECT_EQ(table.Block(handles[1], kAnyCode), full->Data() + 3000) << "the block stays where it lies";
   EXPECT_EQ(full.use_count(), 2);
   EXPECT_EQ(table.AdoptedBuffers(), 1);
-  EXPECT_EQ(MemoryManager().Allocated(), before) << "adopting takes no memory of the table's own";
+  EXPECT_EQ(MemoryManager().Allocated() - before, 8192) << "the adopted buffer counts once, whole";
 
   // A sparse one (100 bytes of 8192) and another full one, adopted after it.
   std::shared_ptr<THeapBlock> sparse = buffer(2);
@@ -600,8 +600,12 @@ TEST_F(RecordBLOBTest, AdoptedBlocksKeepTheirBufferUntilTheLastOfThemGoes) {
   EXPECT_EQ(table.AdoptedBuffers(), 3);
   EXPECT_EQ(table.Count(), 5);
 
+  EXPECT_EQ(MemoryManager().Allocated() - before, 3 * 8192);
+
   table.SettleAdoptedBlocks();
   EXPECT_EQ(sparse.use_count(), 1) << "the sparse buffer is let go";
+  EXPECT_EQ(MemoryManager().Allocated() - before, 2 * 8192 + TSQLMemBLOBBlockTable::kBLOBChunkBytes)
+      << "its count went with it; its block lies in a chunk of the table's own";
   EXPECT_EQ(bytesOf(small), smallBytes) << "its block moved under its handle";
   EXPECT_NE(table.Block(small, kAnyCode), sparse->Data() + 50);
   EXPECT_EQ(full.use_count(), 2);
@@ -622,6 +626,86 @@ TEST_F(RecordBLOBTest, AdoptedBlocksKeepTheirBufferUntilTheLastOfThemGoes) {
   table.Clear();
   EXPECT_EQ(second.use_count(), 1);
   EXPECT_EQ(table.AdoptedBuffers(), 0);
+  EXPECT_EQ(MemoryManager().Allocated(), before);
+}
+
+// A load of many small memos from sparse buffers moves them into so many chunks of the table's own
+// that the chunks it carves outnumber the ones it started with many times over (past a 64-bit word of
+// per-chunk flags); every block keeps its handle and bytes, and every buffer goes.
+TEST_F(RecordBLOBTest, SettlingCarvesFarMoreChunksThanItStartedWith) {
+  TSQLMemBLOBBlockTable& table = blobs_->Blocks();
+  constexpr Int64 kChunk = TSQLMemBLOBBlockTable::kBLOBChunkBytes;
+  constexpr Int64 kBlock = kChunk / 16;  // the largest block carved from a chunk: 16 to a chunk
+  constexpr Int64 kChunks = 70;
+  constexpr Int64 kBlocks = kChunks * 16;
+  const Int64 before = MemoryManager().Allocated();
+  // Two buffers, each with its blocks in less than half of it.
+  std::vector<std::shared_ptr<THeapBlock>> buffers;
+  std::vector<TSQLMemBLOBHandle> handles;
+  for (int b = 0; b < 2; ++b) {
+    buffers.push_back(std::make_shared<THeapBlock>(THeapBlock::Allocate(static_cast<std::size_t>(kBlocks * kBlock + 64), false)));
+    for (Int64 i = 0; i < kBlocks / 2; ++i) {
+      Byte* block = buffers.back()->Data() + i * kBlock;
+      std::memset(block, static_cast<int>(b * kBlocks / 2 + i) & 0xFF, static_cast<std::size_t>(kBlock));
+      handles.push_back(table.AdoptBlock(block, kBlock - kBLOBBlockHeadSize, buffers.back()));
+    }
+  }
+  ASSERT_EQ(table.AdoptedBuffers(), 2);
+
+  table.SettleAdoptedBlocks();
+  EXPECT_EQ(table.AdoptedBuffers(), 0);
+  for (const auto& buffer : buffers) EXPECT_EQ(buffer.use_count(), 1);
+  EXPECT_EQ(MemoryManager().Allocated() - before, kChunks * kChunk) << "the blocks fill their chunks";
+  ASSERT_EQ(table.Count(), kBlocks);
+  for (std::size_t i = 0; i < handles.size(); ++i) {
+    const Byte* block = table.Block(handles[i], kAnyCode);
+    ASSERT_EQ(table.DataLength(handles[i], kAnyCode), kBlock - kBLOBBlockHeadSize);
+    ASSERT_EQ(block[0], static_cast<Byte>(i & 0xFF)) << i;
+    ASSERT_EQ(block[kBlock - 1], static_cast<Byte>(i & 0xFF)) << i;
+  }
+  for (TSQLMemBLOBHandle handle : handles) table.FreeBlock(handle, kAnyCode);
+  table.Clear();
+  EXPECT_EQ(MemoryManager().Allocated(), before);
+}
+
+// An adopted buffer is engine memory held to the memory limit: past it the block is refused with the
+// limit's error and the table takes no share. Settling makes room as it goes, so a limit that holds the
+// buffers and one buffer's moved blocks at a time lets every buffer go.
+TEST_F(RecordBLOBTest, AdoptedBuffersAreHeldToTheMemoryLimit) {
+  TSQLMemBLOBBlockTable& table = blobs_->Blocks();
+  constexpr Int64 kChunk = TSQLMemBLOBBlockTable::kBLOBChunkBytes;
+  constexpr Int64 kBuffer = 4 * kChunk;
+  constexpr Int64 kBlock = kChunk / 16;
+  struct LimitScope {
+    ~LimitScope() { MemoryManager().SetMemoryLimit(0); }
+  } limit;
+  const Int64 before = MemoryManager().Allocated();
+  const auto buffer = [] { return std::make_shared<THeapBlock>(THeapBlock::Allocate(static_cast<std::size_t>(kBuffer), true)); };
+  // Each buffer holds 25 blocks (400 KB of its 1 MB): moved, they take two chunks of 256 KB.
+  MemoryManager().SetMemoryLimit(before + 3 * kBuffer + 2 * kChunk);
+  std::vector<std::shared_ptr<THeapBlock>> buffers;
+  std::vector<TSQLMemBLOBHandle> handles;
+  for (int b = 0; b < 3; ++b) {
+    buffers.push_back(buffer());
+    for (Int64 i = 0; i < 25; ++i)
+      handles.push_back(table.AdoptBlock(buffers.back()->Data() + i * kBlock, kBlock - kBLOBBlockHeadSize, buffers.back()));
+  }
+  EXPECT_EQ(MemoryManager().Allocated() - before, 3 * kBuffer);
+  EXPECT_GE(MemoryManager().PeakAllocated() - before, 3 * kBuffer);
+
+  std::shared_ptr<THeapBlock> fourth = buffer();
+  ExpectEngineError([&] { table.AdoptBlock(fourth->Data(), 100, fourth); }, SQLMemCode::MemoryManagerRefill,
+                    "Memory limit exceeded (Limit = " + std::to_string(before + 3 * kBuffer + 2 * kChunk) +
+                        " bytes) - Native error: 30004");
+  EXPECT_EQ(fourth.use_count(), 1) << "no share taken";
+  EXPECT_EQ(table.Count(), 75);
+  EXPECT_EQ(MemoryManager().Allocated() - before, 3 * kBuffer);
+
+  table.SettleAdoptedBlocks();
+  EXPECT_EQ(table.AdoptedBuffers(), 0) << "each buffer went once its blocks had moved";
+  EXPECT_EQ(MemoryManager().Allocated() - before, 5 * kChunk);
+  for (TSQLMemBLOBHandle handle : handles) table.FreeBlock(handle, kAnyCode);
+  table.Clear();
   EXPECT_EQ(MemoryManager().Allocated(), before);
 }
 

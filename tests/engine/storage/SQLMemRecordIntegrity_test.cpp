@@ -398,10 +398,14 @@ TEST_F(RecordIntegrityTest, ALoadRebuildsAnIndexThatDisagreesWithTheRecordsAndRe
   EXPECT_EQ(Table(cursor).RebuiltIndexes(), (std::vector<AnsiString>{"ByShortDate"}));
   EXPECT_EQ(DiaryRows(cursor).front(), "2024.09.10|t|memo");
 
-  // Two records of one day: the file is refused (the cursor's load then leaves no table of the name).
+  // Two records of one day: the file is refused, and the table of its name keeps the rows it had.
+  const std::vector<std::string> rows = DiaryRows(cursor);
   ExpectEngineError([&] { load(withRecordDay("2024.09.25", "2024.09.26")); }, SQLMemCode::BTreeIndexPrimaryKeyDuplicate,
                     "Primary Key constraint 'ByShortDate' violated. Duplicate found. - Native error: 30319");
-  EXPECT_FALSE(Database().TableExists("Days"));
+  ASSERT_TRUE(Database().TableExists("Days"));
+  cursor.OpenTable(nullptr, nullptr, nullptr);
+  cursor.SetIndexName("ByShortDate");
+  EXPECT_EQ(DiaryRows(cursor), rows);
 }
 
 // A table that goes while a page of its store belongs to no index reports the leak.

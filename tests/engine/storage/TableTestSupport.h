@@ -8,6 +8,7 @@
 
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/storage/SQLMemDatasetServices.h"
+#include "engine/storage/SQLMemLocalBLOBStream.h"
 #include "engine/storage/SQLMemMemoryTable.h"
 #include "engine/storage/SQLMemSession.h"
 #include "tests/engine/storage/TableCursor.h"
@@ -82,6 +83,21 @@ class MemoryTableTest : public EngineBlocksTest {
     cursor.table->InitNewRecord(cursor, buffer, true);
     PutText(cursor, kShortDateDay, day);
     PutText(cursor, kTitle, title);
+    const TSQLMemRecordID position{cursor.PageNo, static_cast<Word>(cursor.ItemNo)};
+    cursor.table->CheckConstraints(cursor, session.SessionId, false, position, true, nullptr, buffer);
+    return cursor.table->InsertRecord(cursor);
+  }
+  // The same with the day's memo, written through a BLOB stream as a cursor writes it (an empty memo
+  // stays NULL).
+  bool InsertDay(TableCursor& cursor, const std::string& day, const std::string& title, const std::string& memo) {
+    Byte* buffer = cursor.CurrentRecordBuffer;
+    cursor.InitRecordBuffer(buffer);
+    cursor.table->InitNewRecord(cursor, buffer, true);
+    PutText(cursor, kShortDateDay, day);
+    PutText(cursor, kTitle, title);
+    auto stream = cursor.table->OpenBLOB(cursor, bomWrite, kText);
+    if (!memo.empty()) stream->WriteBuffer64(memo.data(), static_cast<Int64>(memo.size()));
+    cursor.table->StoreBLOB(cursor, kText, *stream);
     const TSQLMemRecordID position{cursor.PageNo, static_cast<Word>(cursor.ItemNo)};
     cursor.table->CheckConstraints(cursor, session.SessionId, false, position, true, nullptr, buffer);
     return cursor.table->InsertRecord(cursor);
