@@ -26,6 +26,16 @@ TEST_F(WriteConversionTest, NumbersDatesBooleansAndMemosGoInAsTheCastGivesThemEv
   EXPECT_TRUE(differences.empty()) << differences.size() << " writes differ from the cast:\n" << Report(differences);
 }
 
+// The slow variant's two cheap halves run here too: dates, times and time stamps their own kind cannot
+// hold are refused by CAST and by every write, changing no row, and the conversion's edge answers
+// (300 into BYTE refused, 'yes' FALSE, a Boolean no amount) keep their pinned results.
+TEST_F(WriteConversionTest, OutOfRangeDatesAndTimesAreRefusedEveryWayAndEdgeCastsKeepTheirAnswers) {
+  const std::vector<std::string> outOfRange = OutOfRangeDifferences();
+  EXPECT_TRUE(outOfRange.empty()) << outOfRange.size() << " out-of-range values not refused:\n" << Report(outOfRange);
+  const std::vector<std::string> pinned = PinnedCastDifferences();
+  EXPECT_TRUE(pinned.empty()) << pinned.size() << " casts differ from their pinned answers:\n" << Report(pinned);
+}
+
 // What the one conversion stores, whichever way: numbers as their text in memos, fractions rounded
 // half to even in every integer kind, memo text by its characters in the other width.
 TEST_F(WriteConversionTest, StoresNumbersAsTextRoundsHalvesToEvenAndKeepsMemoCharacters) {
