@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/foundation/SQLMemErrorCodes.h"
+#include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/foundation/SQLMemValueBytes.h"
 #include "engine/storage/SQLMemSequenceManager.h"
@@ -97,9 +99,10 @@ TEST_F(FieldManagerTest, SmallIntAutoincWritesItsTwoBytesAndLeavesTheNextFieldAl
   EXPECT_EQ(sequences_.GetCurrentValue(&session_, 2), 0x1234);
 }
 
-// A narrow autoincrement field takes values up to its range and then refuses: cut to its bytes, the
-// next value would repeat one handed out before.
-TEST(AutoincRange, ANarrowFieldRaisesPastItsRangeAndNeverRepeatsAValue) {
+// A narrow autoincrement field takes values up to its range and then writes none: cut to its bytes,
+// the next value would repeat one handed out before. A new record left so is refused by name, while an
+// explicit value fills the field and goes in.
+TEST(AutoincRange, ANarrowFieldWritesNoValuePastItsRangeAndNeverRepeatsOne) {
   StartEngineForTests();
   const struct {
     Byte fieldType;
@@ -128,12 +131,18 @@ TEST(AutoincRange, ANarrowFieldRaisesPastItsRangeAndNeverRepeatsAValue) {
     std::vector<Int64> handedOut;
     for (int i = 0; i < 4; ++i) {
       SetRecordFieldNull(0, true, buffer.data());
-      try {
-        fields.ApplyDefaults(nullptr, buffer.data(), true);
-      } catch (const ERangeError&) {
-        EXPECT_TRUE(IsRecordFieldNull(0, buffer.data())) << "a refused value is not written";
+      fields.ApplyDefaults(nullptr, buffer.data(), true);
+      if (IsRecordFieldNull(0, buffer.data())) {  // drawn, but the field's type cannot hold it
+        try {
+          fields.CheckAutoincFilled(buffer.data());
+          ADD_FAILURE() << "a record without a value past the range is let in";
+        } catch (const ESQLMemException& e) {
+          EXPECT_EQ(e.NativeError(), SQLMemCode::FieldManagerCheckAutoincFilledOutOfRange) << e.Message();
+          EXPECT_NE(std::string(e.Message()).find("'ID'"), std::string::npos) << e.Message();
+        }
         continue;
       }
+      EXPECT_NO_THROW(fields.CheckAutoincFilled(buffer.data()));
       Byte bytes[8] = {};
       std::memcpy(bytes, buffer.data() + laidOut.RecordOffset, static_cast<std::size_t>(laidOut.DataSize));
       Int64 value = 0;
