@@ -103,6 +103,9 @@ void TSQLMemRecordBitmap::RemoveRecord(const TSQLMemRecordID& id) {
     SQLMemError(SQLMemCode::RecordBitmapRemoveRecordRecordDoesNotExist, SQLMemRecordDoesNotExist,
                 {id.RecordNo, id.ItemNo});
   ids_->Delete(index);
+  // A sorted list guards its appends with its last id: once that id is gone, the new last one guards, so a
+  // record stored again in the freed slot is taken in order instead of refused as met twice.
+  if (ids_->Sorted() && index == ids_->Count() && index > 0) lastId_ = ids_->GetItem(index - 1);
 }
 
 void TSQLMemRecordBitmap::Navigate(TSQLMemNavigationRequest& request) const {

@@ -187,6 +187,35 @@ TEST_F(RecordBitmapTest, InsertAndRemovePlaceNewRecords) {
                     "Record does not exist, ID = 20, 0 - Native error: 11327");
 }
 
+// A filtered scan's list forgets a removed last id: a record stored again under that id (the table reuses
+// a freed slot) or under any id past the new last one is taken in order, not as a duplicate.
+TEST_F(RecordBitmapTest, RemovingTheLastIdLetsTheNextAddTakeItsPlace) {
+  const struct {
+    const char* what;
+    std::initializer_list<Integer> filled;
+    Integer removed, added;
+    bool sorted;
+  } cases[] = {
+      {"the same id again", {10, 20, 30}, 30, 30, true},
+      {"an id between the new last and the removed one", {10, 20, 30}, 30, 25, true},
+      {"the only id, then the same again", {10}, 10, 10, true},
+      {"a middle id removed, the last still guards", {10, 20, 30}, 20, 20, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Filled(c.filled);
+    bitmap_.RemoveRecord(Id(c.removed));
+    bitmap_.AddRecord(Id(c.added));
+    EXPECT_EQ(bitmap_.Sorted(), c.sorted);
+    EXPECT_TRUE(bitmap_.CheckRecord(Id(c.added)));
+    EXPECT_EQ(bitmap_.GetCount(), static_cast<Int64>(c.filled.size()));
+  }
+  Filled({10, 20, 30});
+  bitmap_.RemoveRecord(Id(30));
+  ExpectEngineError([&] { bitmap_.AddRecord(Id(20)); }, SQLMemCode::RecordBitmapAddRecordDuplicateRecordIDInMap,
+                    "Error adding record to record map - duplicate record ID = 20 0 - Native error: 11328");
+}
+
 TEST_F(RecordBitmapTest, GrowthFollowsTheTablesSize) {
   const struct {
     Int64 records;
