@@ -1091,6 +1091,7 @@ TEST_F(DiaryWindows, AKeyInTheMiddleOfAnEditIsTheMemosAlone) {
   TfrmMain& f = *frmMain;
   AddDay(EncodeDate(2024, 1, 7));
   SetForegroundWindow(f.Handle());
+  ASSERT_EQ(GetForegroundWindow(), f.Handle()) << "the keyboard's keys go to the foreground window";
   f.Memo1->SetFocus();
   guitest::Pump();
   HandleKeyUpToItsPaints(L'Á');
