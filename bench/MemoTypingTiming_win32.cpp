@@ -29,6 +29,7 @@
 #include "PaintCount_win32.h"
 #include "PlainWindow_win32.h"
 #include "ProcessCpuTime.h"
+#include "SendCharacter_win32.h"
 #include "app/DiaryProgram.h"
 #include "app/uMain.h"
 #include "app/uNew.h"
@@ -82,18 +83,6 @@ struct Timing {
   KeySpread later;    // the keys after it (in the diary typed into the day being edited)
 };
 
-// The character as the keyboard sends it for a layout that has it: a key down and a key up carrying it.
-void SendCharacter(wchar_t c) {
-  INPUT input[2] = {};
-  for (INPUT& i : input) {
-    i.type = INPUT_KEYBOARD;
-    i.ki.wScan = c;
-    i.ki.dwFlags = KEYEVENTF_UNICODE;
-  }
-  input[1].ki.dwFlags |= KEYEVENTF_KEYUP;
-  SendInput(2, input, sizeof(INPUT));
-}
-
 std::wstring WindowText(HWND window) {
   std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
   text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
@@ -124,7 +113,7 @@ Timing Type(HWND target, HWND top, int keys, PumpOneFn pumpOne, bench::PaintCoun
     bench::PaintCount* paints = i == 0 ? firstKey : laterKeys;
     if (paints != nullptr) paints->Start();
     const double start = bench::WallMs();
-    SendCharacter(c);
+    bench::SendCharacter(c);
     // The character is in the window once its WM_CHAR was handled, and on screen once the window has
     // nothing left to paint after that (no message is sent to the window to find out: the counts of
     // messages per key stay the key's own).

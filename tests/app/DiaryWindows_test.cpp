@@ -19,6 +19,7 @@
 #include "app/uNew.h"
 #include "app/uReadme.h"
 #include "bench/PaintCount_win32.h"
+#include "bench/SendCharacter_win32.h"
 #include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
@@ -1050,14 +1051,7 @@ namespace {
 // by the program's message loop up to where only paints are left in the queue (posted and input
 // messages come before paints): the key's own work, without the paints it leaves for later.
 void HandleKeyUpToItsPaints(wchar_t character) {
-  INPUT input[2] = {};
-  for (INPUT& i : input) {
-    i.type = INPUT_KEYBOARD;
-    i.ki.wScan = character;
-    i.ki.dwFlags = KEYEVENTF_UNICODE;
-  }
-  input[1].ki.dwFlags |= KEYEVENTF_KEYUP;
-  ASSERT_EQ(SendInput(2, input, sizeof(INPUT)), 2u);
+  ASSERT_EQ(bench::SendCharacter(character), 2u);
   const auto keyWorkWaiting = [] {
     MSG msg;
     return PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_INPUT | (QS_POSTMESSAGE << 16)) != FALSE;
