@@ -1079,8 +1079,8 @@ class TCountingLink : public TDataLink {
 // A key typed into a day already being edited is the memo's alone, as a key of a plain text box:
 // while the key is handled the data source tells its links nothing (the memo only marks its text as
 // changed) and no window paints; once the queue is empty the memo has painted the character and
-// neither the grid, nor the tool bar, nor the status bar has painted. The text reaches the field when
-// the day is saved.
+// no other part of the window (the grid, the tool bar, the status bar...) has painted. The text
+// reaches the field when the day is saved.
 TEST_F(DiaryWindows, AKeyInTheMiddleOfAnEditIsTheMemosAlone) {
   TfrmMain& f = *frmMain;
   AddDay(EncodeDate(2024, 1, 7));
@@ -1096,8 +1096,9 @@ TEST_F(DiaryWindows, AKeyInTheMiddleOfAnEditIsTheMemosAlone) {
   TCountingLink link;
   link.SetDataSource(f.DS1);
   TPaintLog log({{f.Memo1->Handle(), "memo"}});
+  // The window's other parts, by name where it helps; the window itself last, for all the rest.
   for (const auto& [name, control] : {std::pair<const char*, TWinControl*>{"grid", f.DBG1},
-                                      {"tool bar", f.ToolBar1}, {"status bar", f.StatusBar1}, {"left panel", f.PanelLeft}})
+                                      {"tool bar", f.ToolBar1}, {"status bar", f.StatusBar1}, {"main window", &f}})
     log.Watch(control->Handle(), name);
   for (const wchar_t c : std::wstring(L"rvíztűrő")) {
     SCOPED_TRACE(testing::Message() << "key U+" << std::hex << static_cast<int>(c));
