@@ -19,6 +19,7 @@
 #include "app/uNew.h"
 #include "app/uReadme.h"
 #include "bench/PaintCount_win32.h"
+#include "bench/SendCharacter_win32.h"
 #include "engine/SQLMemStartup.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
@@ -945,6 +946,7 @@ class TPaintLog {
 
   void Watch(HWND window, const std::string& name) { windows_.emplace_back(window, name); }
   void Note(const std::string& note) { events_.push_back(note); }
+  void Clear() { events_.clear(); }
   const std::vector<std::string>& Events() const { return events_; }
   // The position of the first event of the window named (any of its paints), or of the note; the
   // number of events when there is none.
@@ -1041,4 +1043,77 @@ TEST_F(DiaryWindows, TheKeyThatStartsAnEditReachesTheMemoBeforeTheEditStateIsDra
     EXPECT_TRUE(repainted == drained[i])
         << "the " << watched[i].name << " differs from its full repaint: " << Difference(repainted, drained[i]);
   }
+}
+
+namespace {
+
+// A key as the keyboard gives it to the program (a key down and up carrying the character), handled
+// by the program's message loop up to where only paints are left in the queue (posted and input
+// messages come before paints): the key's own work, without the paints it leaves for later.
+void HandleKeyUpToItsPaints(wchar_t character) {
+  ASSERT_EQ(bench::SendCharacter(character), 2u);
+  const auto keyWorkWaiting = [] {
+    MSG msg;
+    return PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_INPUT | (QS_POSTMESSAGE << 16)) != FALSE;
+  };
+  while (keyWorkWaiting()) {
+    MSG msg;
+    Application->ProcessMessage(msg);
+  }
+}
+
+// Counts every event a data source sends its links (state, record, field and data-set changes).
+class TCountingLink : public TDataLink {
+ public:
+  int events = 0;
+
+ protected:
+  void DataEvent(TDataEvent event, NativeInt info) override {
+    ++events;
+    TDataLink::DataEvent(event, info);
+  }
+};
+
+}  // namespace
+
+// A key typed into a day already being edited is the memo's alone, as a key of a plain text box:
+// while the key is handled the data source tells its links nothing (the memo only marks its text as
+// changed) and no window paints; once the queue is empty the memo has painted the character and
+// no other part of the window (the grid, the tool bar, the status bar...) has painted. The text
+// reaches the field when the day is saved.
+TEST_F(DiaryWindows, AKeyInTheMiddleOfAnEditIsTheMemosAlone) {
+  TfrmMain& f = *frmMain;
+  AddDay(EncodeDate(2024, 1, 7));
+  SetForegroundWindow(f.Handle());
+  ASSERT_EQ(GetForegroundWindow(), f.Handle()) << "the keyboard's keys go to the foreground window";
+  f.Memo1->SetFocus();
+  guitest::Pump();
+  HandleKeyUpToItsPaints(L'Á');
+  guitest::Pump();
+  ASSERT_EQ(table_->State(), dsEdit);
+  const AnsiString statusText = f.StatusBar1->SimpleText();
+
+  TCountingLink link;
+  link.SetDataSource(f.DS1);
+  TPaintLog log({{f.Memo1->Handle(), "memo"}});
+  // The window's other parts, by name where it helps; the window itself last, for all the rest.
+  for (const auto& [name, control] : {std::pair<const char*, TWinControl*>{"grid", f.DBG1},
+                                      {"tool bar", f.ToolBar1}, {"status bar", f.StatusBar1}, {"main window", &f}})
+    log.Watch(control->Handle(), name);
+  for (const wchar_t c : std::wstring(L"rvíztűrő")) {
+    SCOPED_TRACE(testing::Message() << "key U+" << std::hex << static_cast<int>(c));
+    HandleKeyUpToItsPaints(c);
+    EXPECT_EQ(link.events, 0) << "the data source told its links of the key";
+    EXPECT_EQ(log.Text(), "") << "painted while the key was handled";
+    EXPECT_TRUE(f.Memo1->DataLink().IsModified());
+    guitest::Pump();
+    EXPECT_LT(log.First("memo WM_PAINT"), log.Events().size()) << "the memo painted the character";
+    for (const std::string& event : log.Events()) EXPECT_EQ(event.rfind("memo ", 0), 0u) << log.Text();
+    log.Clear();
+  }
+  EXPECT_EQ(f.Memo1->Text(), Hu("Árvíztűrő"));
+  EXPECT_EQ(f.StatusBar1->SimpleText(), statusText);
+  EXPECT_EQ(table_->State(), dsEdit);
+  f.mnuPostClick(nullptr);
+  EXPECT_EQ(table_->FieldByName("Text")->AsString(), Hu("Árvíztűrő"));
 }
