@@ -12,6 +12,7 @@
 #include "skin/forms/sFormPlacement.h"
 #include "skin/forms/sFramePainter.h"
 #include "skin/forms/sFrameGeometry.h"
+#include "skin/forms/sMDIButtons.h"
 #include "skin/forms/sMessageArgs.h"
 #include "skin/forms/sProviderAdapters.h"
 #include "skin/forms/sShadowBand.h"
@@ -19,6 +20,7 @@
 #include "skin/forms/sSystemMenu.h"
 #include "skin/forms/sTitleButtonAnim.h"
 #include "skin/forms/sTitleGeometry.h"
+#include "skin/forms/sTitleExtras.h"
 #include "skin/manager/sPixelView.h"
 #include "skin/manager/skThreadedTimer.h"
 #include "vcl/gui/Form.h"
@@ -60,7 +62,9 @@ class TsSkinProvider : public TComponent,
                        public IskBorderOwner,
                        public IskFadeOwner,
                        private IskTitleButtons,
-                       private IskFramePainterHost {
+                       private IskFramePainterHost,
+                       private IskMDIButtonsHost,
+                       private IskTitleExtrasHost {
  public:
   // EAbort "TsSkinProvider component may be used with forms only!" unless the owner is a form. At run
   // time a provider of a form that already has one frees a run-time provider, or else stays inert
@@ -100,8 +104,8 @@ class TsSkinProvider : public TComponent,
   Integer SnapBuffer = 10;
   bool ShowAppIcon() const { return showAppIcon_; }
   void SetShowAppIcon(bool value);
-  TsTitleButtons& TitleButtons() { return *titleButtons_; }
-  void SetTitleButtons(const TsTitleButtons* value) { titleButtons_->Assign(value); }
+  TsTitleButtons& TitleButtons() { return items_.Buttons(); }
+  void SetTitleButtons(const TsTitleButtons* value) { items_.Buttons().Assign(value); }
   TsTitleIcon& TitleIcon() { return *titleIcon_; }
   const AnsiString& TitleSkin() const { return titleSkin_; }
   void SetTitleSkin(const AnsiString& value);
@@ -284,8 +288,8 @@ class TsSkinProvider : public TComponent,
   // ---- a maximized MDI child's buttons on the frame's menu line (sSkinProviderMDI.cpp) ----
   // The frame's active MDI child while it is maximized; nil otherwise (and for other forms).
   TCustomForm* MaximizedMDIChild() const;
-  // One state of the MDI close mask (16 without the mask or with no state image in it).
-  TPoint MDIButtonSize() const;
+  // The maximized child's buttons on the menu line.
+  const TskMDIButtons& MDIButtons() const { return mdiButtons_; }
   // An MDI frame's companion (HookMDI), else nil.
   TsMDIForm* MDIHelper() const { return mdiHelper_.get(); }
 
@@ -321,17 +325,16 @@ class TsSkinProvider : public TComponent,
   HWND FadeOwnerWindow() const override { return OwnerWindow(); }
   HWND FadeBorderWindow() const override { return extBorder_ ? extBorder_->BorderHandle() : nullptr; }
   TsSkinManager* FadeManager() const override { return Manager(); }
-  TBitmap* FadeGlyph(Integer hitCode) const override;
+  TBitmap* FadeGlyph(Integer hitCode) const override { return items_.Glyph(hitCode); }
 
-  // ---- user title buttons and the title bar (sSkinProviderTitleItems.cpp) ----
+  // ---- user title buttons and the title bar (TskTitleExtras; the bar's setter in sSkinProviderTitle.cpp) ----
   // The form's title bar component (adopted when it is inserted or at run-time creation; nil when removed).
-  TsTitleBar* TitleBar() const { return titleBar_; }
+  TsTitleBar* TitleBar() const { return items_.Bar(); }
   void SetTitleBar(TsTitleBar* value);
-  // The painter of every item (the frame painter's item painting with this form's inputs): into the
-  // target's rectangle in the item's state.
-  void PaintTitleItem(TskTitleBarItem* item, const TRect& rect, TBitmap* target);
+  // The user buttons and the title bar's items as the title shows them.
+  const TskTitleExtras& TitleExtras() const { return items_; }
   // A double-click on an item through the border window: it becomes hot again and clicks.
-  void OwnerTitleItemDblClick(Integer code) override;
+  void OwnerTitleItemDblClick(Integer code) override { items_.DoubleClick(code); }
 
   // ---- the frame's numbers (sSkinProviderFrame.cpp); the painting is the painter's ----
   // The frame's numbers as the pure geometry takes them (no border window, no right-to-left reading:
@@ -372,7 +375,6 @@ class TsSkinProvider : public TComponent,
   bool DrawnActive() const { return drawnActive_; }
   TskSysButtonData& SysButton(int index) { return sysButtons_[index]; }
   Integer TitleSectionIndex() const { return titleSectionIndex_; }
-  const TskSysButtonData& MDIButton(int index) const { return mdiButtons_[index]; }
   Integer CaptionSectionIndex() const { return captionSectionIndex_; }
   TRect CaptionIconRect() const { return captionIconRect_; }
   // WM_SETREDRAW locks held on the form's window; the form's main menu attached to the skinned menus;
@@ -397,7 +399,7 @@ class TsSkinProvider : public TComponent,
   bool skipAnimation_ = false;
   TskTitleModel title_{*this, TitleButtonPressFlag()};
   TskSysButtonData sysButtons_[4];
-  TskSysButtonData mdiButtons_[3];
+  TskMDIButtons mdiButtons_{*this, title_};
   TRect captionIconRect_;
   bool drawnActive_ = false;
   Integer titleSectionIndex_ = -1;
@@ -501,6 +503,26 @@ class TsSkinProvider : public TComponent,
   void SetControlsChanged(bool value) override { controlsChanged_ = value; }
   void NonClientPainted() override { regionChanging_ = false; }
 
+  // ---- IskMDIButtonsHost: the frame of a maximized MDI child's buttons (sSkinProviderMDI.cpp) ----
+  const TsSkinManager* MDIButtonsSkin() const override { return Manager(); }
+  bool ChildMaximized() const override { return MaximizedMDIChild() != nullptr; }
+  bool ChildAllows(TskHitCode code) const override;
+  bool FramePainted() const override { return drawNonClientArea_; }
+  bool FrameDrawnActive() const override { return drawnActive_; }
+  TskFrameInput ButtonsFrame() const override { return FrameInput(); }
+  TPoint ButtonsFormPoint(TPoint screen) const override { return ScreenToFormPoint(screen.X, screen.Y); }
+  void RunButtonEffects(const TskTitleEffects& effects) override { RunTitleEffects(effects); }
+  void RepaintButtonsFrame() override;
+
+  // ---- IskTitleExtrasHost: the form of the title's user buttons and items (sSkinProviderTitle.cpp) ----
+  const TsSkinManager* ItemsSkin() const override { return Manager(); }
+  TCustomForm* ItemsForm() const override { return form_; }
+  TPoint ItemsPictureOrigin() const override;
+  TskTitleItemPaintInput ItemPaintInput() override;
+  IskFadeOwner& ItemsFadeOwner() override { return *this; }
+  void RunItemEffects(const TskTitleEffects& effects) override { RunTitleEffects(effects); }
+  void RepaintItemsFrame() override { RepaintFrame(); }
+
   // ---- (sSkinProviderAdapter.cpp) ----
   // After a skin command: the adapter made or walking again (commands 1, 3, 25).
   void AdapterAfterCommand(const TskSkinRequest& request, const TskMessageReply& reply);
@@ -511,31 +533,6 @@ class TsSkinProvider : public TComponent,
   // The message to every adapted control.
   void AdapterCommand(const TMessage& message);
 
-  // ---- user title buttons and the title bar's items (sSkinProviderTitleItems.cpp) ----
-  // Every item gets its skin data (section chosen) and the provider's painter.
-  void InitTitleItems();
-  // The item's section: its SkinSection, else by style "TB_BTN", "TB_MENUBTN", "TB_TAB", else
-  // "TOOLBUTTON" (buttons) or "TABTOP" (tabs); with a section its border mask.
-  void InitTitleItemSection(int index);
-  // The visible item of a title-bar item's hit-test code; nil otherwise.
-  TskTitleBarItem* TitleItemOfCode(Integer code) const;
-  // The user buttons' rectangles, masks and states from the layout.
-  void PlaceUserButtons(const TskTitleLayout& layout);
-  void ShowUserButtonHint(Integer code, bool show);
-  // The title bar's area from the title's layout; the bar places its items there.
-  void LayoutTitleBarIn(const TskTitleInput& in, const TskTitleLayout& layout);
-  // The title bar's items as the hit test takes them.
-  void AddTitleItemSpots(TskTitleInput& in) const;
-  // An item hears the mouse come (its enter event, its hint) or go (its leave event, the hint gone); the
-  // title model has set its state.
-  void SetItemHot(TskTitleBarItem* item, bool hot);
-  // An item shows its state: it fades into a hot or pressed state over the picture; back to normal
-  // the faded picture goes at once and the frame is painted again when it shows the item otherwise.
-  void RepaintTitleItem(TskTitleBarItem& item);
-  void StopTitleItemFades();
-  // The bar's items keep nothing of this provider (its painter, its section handler, its fading): the
-  // provider goes, or shows another bar.
-  void ReleaseTitleItems();
 
   // ---- MDI (sSkinProviderMDI.cpp, sSkinProviderMDILife.cpp) ----
   // WM_SYSCOMMAND of an MDI child: its frame's menu line and buttons follow the child's new state.
@@ -544,13 +541,6 @@ class TsSkinProvider : public TComponent,
   void RefreshFrameOfChild();
   // The right end of the menu line (60 pixels, the maximized child's buttons) into a form's canvas.
   void CopyMenuLineEnd(TCustomForm* form);
-  // MDIButtons (minimize, restore, close) at the menu line's right end, their masks chosen.
-  void PlaceMDIButtons(const TskFrameInput& frame);
-  // The placed MDI buttons as the menu line shows them: enabled as the maximized child's system menu
-  // allows, all dimmed on an inactive frame (none without a maximized child).
-  std::vector<TskTitleButtonLook> MDIButtonLooks(const TskFrameInput& frame);
-  // 103, 102 or 101 for a point (form coordinates) on the minimize, restore or close button, else 0.
-  Integer MDIButtonAt(TPoint p) const;
 
   // ---- (sSkinProviderTitle.cpp, sSkinProviderLifeCycle.cpp) ----
   // With on: WS_SYSMENU follows DrawNonClientArea (off while the provider paints the frame). Without:
@@ -690,12 +680,8 @@ class TsSkinProvider : public TComponent,
   bool OnMouseEnter(TControl* control, TskMessageReply& reply);
   void OnEnabledChanged();
   bool OnMenuChanged(TskMessageReply& reply);
-  // A maximized MDI child's buttons on its frame's menu line (sSkinProviderMDI.cpp): hit test, press
-  // and release; the MDI messages (sSkinProviderMDILife.cpp); the Window menu (sSkinProviderMenus.cpp).
-  bool MDIButtonsShown() const;
-  bool OnMDIButtonHitTest(TPoint screen, TskMessageReply& reply);
-  bool OnMDIButtonDown(const TskFrameMouse& mouse);
-  bool OnMDIButtonUp(const TskFrameMouse& mouse);
+  // The MDI messages (sSkinProviderMDILife.cpp); the Window menu (sSkinProviderMenus.cpp). A maximized
+  // MDI child's buttons answer their own messages (mdiButtons_).
   bool OnMDIActivate(TskMessageReply& reply);
   void OnChildActivate();
   bool OnEnterMenuLoop(TskMessageReply& reply);
@@ -746,9 +732,10 @@ class TsSkinProvider : public TComponent,
   std::unique_ptr<IskControlAdapter> controlAdapter_;
   std::unique_ptr<TskAddedTitle> addedTitle_;
   std::unique_ptr<TsTitleIcon> titleIcon_;
-  std::unique_ptr<TsTitleButtons> titleButtons_;
+  // The user buttons and the title bar's items (declared where the user buttons' collection was: it
+  // goes after the title model, as before).
+  TskTitleExtras items_{*this, title_, this};
   TskSysSubMenu sysSubMenu_;
-  TsTitleBar* titleBar_ = nullptr;
   TRect lastClient_;  // the client rectangle of the last WM_SIZE (empty before the first)
   TWndMethod captFormProc_;  // before captForm_: the form's messages during its destruction need it
   std::unique_ptr<TForm> captForm_;

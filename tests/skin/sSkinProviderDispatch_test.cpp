@@ -373,7 +373,7 @@ TEST_F(DispatchTest, AMaximizedMDIChildsButtonsOnTheMenuLineTurnHotAndBack) {
   ASSERT_NE(provider_->MaximizedMDIChild(), nullptr);
   provider_->SkinData().BackgroundDirty = true;
   ASSERT_TRUE(provider_->Painter().PaintFormFrame());
-  const TRect close = provider_->MDIButton(2).Rect;
+  const TRect close = provider_->MDIButtons().Button(2).Rect;
   ASSERT_FALSE(close.IsEmpty());
   RECT r{};
   GetWindowRect(Window(), &r);
@@ -382,11 +382,11 @@ TEST_F(DispatchTest, AMaximizedMDIChildsButtonsOnTheMenuLineTurnHotAndBack) {
   ASSERT_EQ(code, 101);
   SendMessageW(Window(), WM_NCMOUSEMOVE, static_cast<WPARAM>(code), at);
   EXPECT_EQ(provider_->Title().Hot().Value(), 101);
-  EXPECT_EQ(provider_->Title().State(TskHitCode(provider_->MDIButton(2).HitCode)), 1);
-  EXPECT_EQ(provider_->Title().State(TskHitCode(provider_->MDIButton(0).HitCode)), 0);
+  EXPECT_EQ(provider_->Title().State(TskHitCode(provider_->MDIButtons().Button(2).HitCode)), 1);
+  EXPECT_EQ(provider_->Title().State(TskHitCode(provider_->MDIButtons().Button(0).HitCode)), 0);
   Command(scMouseLeave);
   EXPECT_EQ(provider_->Title().Hot().Value(), -1);
-  EXPECT_EQ(provider_->Title().State(TskHitCode(provider_->MDIButton(2).HitCode)), 0);
+  EXPECT_EQ(provider_->Title().State(TskHitCode(provider_->MDIButtons().Button(2).HitCode)), 0);
 }
 
 // A press on a maximized MDI child's button holds it down; its release runs the child's command only on
@@ -415,13 +415,13 @@ TEST_F(DispatchTest, AMaximizedMDIChildsButtonRunsItsCommandOnlyWhenReleasedWher
     RECT w{};
     GetWindowRect(Window(), &w);
     auto at = [&](int index) {
-      const TRect b = provider_->MDIButton(index).Rect;
+      const TRect b = provider_->MDIButtons().Button(index).Rect;
       return MAKELPARAM(w.left + (b.Left + b.Right) / 2, w.top + (b.Top + b.Bottom) / 2);
     };
     const LRESULT down = SendMessageW(Window(), WM_NCHITTEST, 0, at(c.press));
     SendMessageW(Window(), WM_NCMOUSEMOVE, static_cast<WPARAM>(down), at(c.press));
     SendMessageW(Window(), WM_NCLBUTTONDOWN, static_cast<WPARAM>(down), at(c.press));
-    EXPECT_EQ(provider_->Title().State(TskHitCode(provider_->MDIButton(c.press).HitCode)), btsPressed);
+    EXPECT_EQ(provider_->Title().State(TskHitCode(provider_->MDIButtons().Button(c.press).HitCode)), btsPressed);
     EXPECT_TRUE(provider_->Title().Pressed());
     const LRESULT up = SendMessageW(Window(), WM_NCHITTEST, 0, at(c.release));
     SendMessageW(Window(), WM_NCLBUTTONUP, static_cast<WPARAM>(up), at(c.release));
@@ -429,7 +429,7 @@ TEST_F(DispatchTest, AMaximizedMDIChildsButtonRunsItsCommandOnlyWhenReleasedWher
     EXPECT_FALSE(provider_->Title().Pressed());
     EXPECT_EQ(IsZoomed(child->Handle()) == FALSE, c.restored);
     for (int i = 0; i < 3; ++i)
-      EXPECT_NE(provider_->Title().State(TskHitCode(provider_->MDIButton(i).HitCode)), btsPressed) << i;
+      EXPECT_NE(provider_->Title().State(TskHitCode(provider_->MDIButtons().Button(i).HitCode)), btsPressed) << i;
   }
 }
 

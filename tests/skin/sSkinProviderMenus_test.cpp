@@ -295,15 +295,15 @@ TEST_F(MenuLineTest, AMaximizedChildsButtonsSitAtTheLinesRightEndAndCommandTheCh
   EXPECT_EQ(recorder_.calls[0].rect, BarRect(1));
 
   const TskFrameInput frame = provider_->FrameInput();
-  const TRect min = provider_->MDIButton(0).Rect, restore = provider_->MDIButton(1).Rect,
-              close = provider_->MDIButton(2).Rect;
-  const Integer w = provider_->MDIButtonSize().X;
+  const TRect min = provider_->MDIButtons().Button(0).Rect, restore = provider_->MDIButtons().Button(1).Rect,
+              close = provider_->MDIButtons().Button(2).Rect;
+  const Integer w = provider_->MDIButtons().ButtonSize().X;
   EXPECT_EQ(close.Right, FrameCacheWidth(frame) - FrameSysBorderWidth(frame, true) - 1);
   EXPECT_EQ(restore.Right, close.Left - 1);
   EXPECT_EQ(min.Right, restore.Left - 1);
   for (const TRect& r : {min, restore, close}) {
     EXPECT_EQ(r.Width(), w);
-    EXPECT_EQ(r.Height(), provider_->MDIButtonSize().Y);
+    EXPECT_EQ(r.Height(), provider_->MDIButtons().ButtonSize().Y);
     EXPECT_GE(r.Top, FrameTitleBottom(frame));  // on the menu line
     EXPECT_LE(r.Bottom, FrameClientOffsetY(frame));
   }
@@ -395,7 +395,7 @@ TEST_F(MDIFrameTest, AChildsSystemCommandsRepaintTheFramesMenuLineWithItsButtons
   TForm* second = SkinnedChild("Second", {{"Second edit", 1}});
   Paint();
   ASSERT_EQ(form_->ActiveMDIChild(), second);
-  EXPECT_TRUE(provider_->MDIButton(2).Rect.IsEmpty());
+  EXPECT_TRUE(provider_->MDIButtons().Button(2).Rect.IsEmpty());
   // Activating a child repaints the frame's line with that child's merged items.
   childRecorder_.calls.clear();
   first->BringToFront();
@@ -413,7 +413,7 @@ TEST_F(MDIFrameTest, AChildsSystemCommandsRepaintTheFramesMenuLineWithItsButtons
   EXPECT_EQ(provider_->MaximizedMDIChild(), second);
   ASSERT_FALSE(recorder_.calls.empty());
   EXPECT_EQ(recorder_.calls.back().rect, BarRect(1));
-  EXPECT_FALSE(provider_->MDIButton(2).Rect.IsEmpty());
+  EXPECT_FALSE(provider_->MDIButtons().Button(2).Rect.IsEmpty());
   // The maximized child covers its sibling: the sibling's frame is not painted meanwhile.
   TsSkinProvider* firstProvider = FormProvider(first);
   ASSERT_NE(firstProvider, nullptr);
@@ -449,7 +449,7 @@ TEST_F(MDIFrameTest, AChildsSystemCommandsRepaintTheFramesMenuLineWithItsButtons
   EXPECT_EQ(provider_->MaximizedMDIChild(), first);
   provider_->SkinData().BackgroundDirty = true;
   SendMessageW(form_->Handle(), WM_NCPAINT, 1, 0);
-  EXPECT_FALSE(provider_->MDIButton(2).Rect.IsEmpty());
+  EXPECT_FALSE(provider_->MDIButtons().Button(2).Rect.IsEmpty());
 
   // Restored: the bar loses the icon and the buttons.
   recorder_.calls.clear();
@@ -458,7 +458,7 @@ TEST_F(MDIFrameTest, AChildsSystemCommandsRepaintTheFramesMenuLineWithItsButtons
   EXPECT_FALSE(IsZoomed(second->Handle()));
   ASSERT_FALSE(recorder_.calls.empty());
   EXPECT_EQ(recorder_.calls.back().rect, BarRect(0));
-  EXPECT_TRUE(provider_->MDIButton(2).Rect.IsEmpty());
+  EXPECT_TRUE(provider_->MDIButtons().Button(2).Rect.IsEmpty());
   // The child draws its own frame without the system's menu style.
   EXPECT_EQ(GetWindowLongPtrW(first->Handle(), GWL_STYLE) & WS_SYSMENU, 0);
 
@@ -470,7 +470,7 @@ TEST_F(MDIFrameTest, AChildsSystemCommandsRepaintTheFramesMenuLineWithItsButtons
   EXPECT_FALSE(recorder_.calls.empty());
   Settle();
   EXPECT_FALSE(provider_->MenuLineDirty());
-  EXPECT_TRUE(provider_->MDIButton(2).Rect.IsEmpty());
+  EXPECT_TRUE(provider_->MDIButtons().Button(2).Rect.IsEmpty());
 }
 
 namespace {
@@ -522,7 +522,7 @@ TEST_F(MDIFrameTest, TheFramesPictureWaitsWhileAMaximizedChildIsComingUp) {
   provider_->SkinData().BackgroundDirty = true;
   EXPECT_TRUE(provider_->Painter().PaintFormFrame());
   EXPECT_FALSE(provider_->MenuLineDirty());
-  EXPECT_FALSE(provider_->MDIButton(2).Rect.IsEmpty());
+  EXPECT_FALSE(provider_->MDIButtons().Button(2).Rect.IsEmpty());
 }
 
 namespace {
@@ -585,7 +585,7 @@ TEST_F(MDIFrameTest, AMenuOpenedOnTheSkinnedLineChoosesItsItemWhileTheHelperShow
   Paint();
   // The helper shows the line's last 60 pixels: the close button's middle lies there too.
   const TskFrameInput frame = provider_->FrameInput();
-  const TRect close = provider_->MDIButton(2).Rect;
+  const TRect close = provider_->MDIButtons().Button(2).Rect;
   ASSERT_FALSE(close.IsEmpty());
   const Integer lineEnd = FrameCacheWidth(frame) - FrameSysBorderWidth(frame, true);
   const TPoint mid{(close.Left + close.Right) / 2, (close.Top + close.Bottom) / 2};

@@ -487,7 +487,7 @@ TEST_F(TitleBarTest, TheDefaultCharsetSwitchGivesItemCaptionsTheDefaultCharacter
     TBitmap target;
     target.SetPixelFormat(pf32bit);
     target.SetSize(item->Rect.Width(), item->Rect.Height());
-    provider_->PaintTitleItem(item, TRect{0, 0, item->Rect.Width(), item->Rect.Height()}, &target);
+    provider_->TitleExtras().PaintItem(item, TRect{0, 0, item->Rect.Width(), item->Rect.Height()}, &target);
     EXPECT_EQ(target.Canvas().Font().Charset(), on ? DEFAULT_CHARSET : EASTEUROPE_CHARSET);
   }
 }
