@@ -358,7 +358,40 @@ class TsSkinProvider : public TComponent,
   // line lies 4 pixels lower.
   bool TallMaxTitle() const { return tallMaxTitle_; }
 
+  // ---- what the units around the provider (animations, menus, adapters, the MDI frame) do with it ----
+  // The form's skin manager (nil without one), and the picture of the whole form (nil before the first).
+  TsSkinManager* SkinManager() const { return Manager(); }
+  TBitmap* CachePicture() const { return skinData_->CacheBitmap.get(); }
+  // The picture is made again on the frame's next painting.
+  void MarkPictureDirty() { skinData_->BackgroundDirty = true; }
+  // The form's own section ("FORM" for an empty name).
+  void SetFormSkinSection(const AnsiString& section) { skinData_->SetSkinSection(section.empty() ? AnsiString("FORM") : section); }
+  // The painter's work: the frame painted into the picture and onto the screen; the menu bar's picture;
+  // the caption's glow gone; the picture shown through the border window.
+  void PaintFormFrame() { painter_->PaintFormFrame(); }
+  TBitmap* MenuBarPicture() const { return painter_->MenuBar(); }
+  void DropCaptionGlow() { painter_->DropCaptionGlow(); }
+  void ShowThroughBorderWindow(bool whole) { painter_->ShowThroughBorderWindow(whole); }
+  // No title button is hot any more (the mouse is taken to be off the form).
+  void ForgetHotButton() { title_.SetHot(kHitOutside); }
+  // The animations' marks: the show animation ended; the form covered by its old look (a skin change)
+  // and uncovered; a minimise or restore animation ended; the system asks for the iconic pictures; the
+  // hide animation's cover form dropped or taken; a hide animation starting (held while the guard lives).
+  void EndShowAnimation() { anim_.EndShowAnimation(); }
+  void CoverWithOldLook(std::unique_ptr<TBitmap> picture) { anim_.CoverWithOldLook(std::move(picture)); }
+  void DropOldLookCover() { anim_.DropOldLookCover(); }
+  void EndMinimize() { anim_.EndMinimize(); }
+  void EndRestore() { anim_.EndRestore(); }
+  void SetIconicBitmap(bool on) {
+    if (on) anim_.State.Include(TskFormState::IconicBitmap);
+    else anim_.State.Exclude(TskFormState::IconicBitmap);
+  }
+  void DropCoverForm() { anim_.DropCoverForm(); }
+  std::unique_ptr<TForm> TakeCoverForm() { return anim_.TakeCoverForm(); }
+  [[nodiscard]] TFlagHold GuardHideStart() { return anim_.GuardHideStart(); }
+
   // ---- the provider's state as other units read it ----
+  const TskFormAnimState& AnimState() const { return anim_; }
   // Made by CreateRunTime and not set up yet (the form's first showing or hit test does it); a second
   // provider of a form that has one does nothing (EmptyProvider).
   bool RunTimeCreated() const { return runTimeCreated_; }
