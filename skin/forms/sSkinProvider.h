@@ -162,8 +162,6 @@ class TsSkinProvider : public TComponent,
   bool HasBorderWindow() const;
 
   // ---- the non-client area on the screen (sSkinProviderOutput.cpp) ----
-  // The frame painter: the cached pictures and how they reach the screen.
-  TskFramePainter& Painter() { return *painter_; }
   // The non-client area painted now, as WM_NCPAINT paints it (the message the system sends); a form
   // whose frame the provider does not paint gets the system's frame.
   void PaintNonClientNow();
@@ -316,8 +314,6 @@ class TsSkinProvider : public TComponent,
   void SetHotButton(Integer code, bool repaint);
   void SetPressedButton(Integer code);
   void NCMouseMove(TPoint screen, TskMessageReply& reply);
-  // The title's hot button and the held press (the press flag is one for the whole process).
-  TskTitleModel& Title() { return title_; }
   // The process-wide flag of a held title-button press that every provider's model shares.
   static bool& TitleButtonPressFlag();
 
@@ -391,22 +387,17 @@ class TsSkinProvider : public TComponent,
   [[nodiscard]] TFlagHold GuardHideStart() { return anim_.GuardHideStart(); }
 
   // ---- the provider's state as other units read it ----
+  // The state word and everything else the form's animations keep.
   const TskFormAnimState& AnimState() const { return anim_; }
   // Made by CreateRunTime and not set up yet (the form's first showing or hit test does it); a second
   // provider of a form that has one does nothing (EmptyProvider).
   bool RunTimeCreated() const { return runTimeCreated_; }
   bool EmptyProvider() const { return emptyProvider_; }
-  // The state word and everything else the form's animations keep; a minimise from the system menu
-  // runs without the animation while SetSkipAnimation holds it off.
-  TskFormAnimState& Anim() { return anim_; }
-  const TskFormAnimState& Anim() const { return anim_; }
+  // A minimise from the system menu runs without the animation while SetSkipAnimation holds it off.
   void SetSkipAnimation(bool value) { skipAnimation_ = value; }
-  // The title's look: the frame drawn active, a system button (TskSysButton order: close, maximize,
-  // minimize, help), the title's section, a maximized MDI child's button on the frame's menu line
-  // (minimize, restore, close), the caption's section (the sections -1 before the skin's first look-up
+  // The title's look: the frame drawn active, the title's section, the caption's section (the sections -1 before the skin's first look-up
   // or without one) and the caption icon's place.
   bool DrawnActive() const { return drawnActive_; }
-  TskSysButtonData& SysButton(int index) { return sysButtons_[index]; }
   Integer TitleSectionIndex() const { return titleSectionIndex_; }
   Integer CaptionSectionIndex() const { return captionSectionIndex_; }
   TRect CaptionIconRect() const { return captionIconRect_; }

@@ -151,16 +151,16 @@ TEST_F(MenuLineTest, TheBarsItemsArePaintedIntoTheCacheByTheirHandlersAtTheBarsR
   }
   // The items lie on the menu line's section: the line beyond the last item shows MENULINE, and
   // The menu bar picture keeps the line as it was before the items.
-  ASSERT_TRUE(provider_->Painter().MenuBar());
-  EXPECT_EQ(provider_->Painter().MenuBar()->Width(), cache.Width());
-  EXPECT_EQ(provider_->Painter().MenuBar()->Height(), provider_->MenuLineHeight() + 1);
+  ASSERT_TRUE(TskSkinTestAccess::Painter(*provider_).MenuBar());
+  EXPECT_EQ(TskSkinTestAccess::Painter(*provider_).MenuBar()->Width(), cache.Width());
+  EXPECT_EQ(TskSkinTestAccess::Painter(*provider_).MenuBar()->Height(), provider_->MenuLineHeight() + 1);
   const TRecorder::Call& file = recorder_.calls[0];
   const Integer barX = FrameClientOffsetX(frame), barY = FrameClientOffsetY(frame) - provider_->MenuLineHeight() - 1;
   EXPECT_EQ(barY, FrameTitleBottom(frame));
   const Integer inside = (file.rect.Top + file.rect.Bottom) / 2 - barY;
-  EXPECT_NE(PixelOf(*provider_->Painter().MenuBar(), file.rect.Left + 2 - barX, inside) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_NE(PixelOf(*TskSkinTestAccess::Painter(*provider_).MenuBar(), file.rect.Left + 2 - barX, inside) & 0xFFFFFF, 0xFF0000u);
   const Integer beyond = recorder_.calls[2].rect.Right + 20;
-  EXPECT_EQ(PixelOf(*provider_->Painter().MenuBar(), beyond - barX, inside) & 0xFFFFFF, PixelOf(cache, beyond, barY + inside) & 0xFFFFFF);
+  EXPECT_EQ(PixelOf(*TskSkinTestAccess::Painter(*provider_).MenuBar(), beyond - barX, inside) & 0xFFFFFF, PixelOf(cache, beyond, barY + inside) & 0xFFFFFF);
 
   // A hidden item is neither on the bar nor painted.
   menu_->Items()->Items(1)->SetVisible(false);
@@ -178,8 +178,8 @@ TEST_F(MenuLineTest, WithoutAMenuLineSectionTheMenuBarPictureStillComesFromTheCa
   ASSERT_EQ(recorder_.Captions(), (Strings{"File"}));
   const TskFrameInput frame = provider_->FrameInput();
   const Integer barX = FrameClientOffsetX(frame), barY = FrameClientOffsetY(frame) - provider_->MenuLineHeight() - 1;
-  ASSERT_TRUE(provider_->Painter().MenuBar());
-  TBitmap& bar = *provider_->Painter().MenuBar();
+  ASSERT_TRUE(TskSkinTestAccess::Painter(*provider_).MenuBar());
+  TBitmap& bar = *TskSkinTestAccess::Painter(*provider_).MenuBar();
   ASSERT_EQ(bar.Height(), provider_->MenuLineHeight() + 1);
   // Every pixel right of the item equals the cache's there (the form's own section shows through).
   const Integer from = recorder_.calls[0].rect.Right + 2 - barX;
@@ -491,7 +491,7 @@ LRESULT CALLBACK PaintWhileShowing(int code, WPARAM wParam, LPARAM lParam) {
       probe->child->FormState().Contains(fsShowing) && probe->frame->MaximizedMDIChild() == probe->child) {
     TskSkinTestAccess::SetMenuLineDirty(*probe->frame, true);
     probe->frame->SkinData().BackgroundDirty = true;
-    probe->painted.push_back(probe->frame->Painter().PaintFormFrame());
+    probe->painted.push_back(TskSkinTestAccess::Painter(*probe->frame).PaintFormFrame());
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -520,7 +520,7 @@ TEST_F(MDIFrameTest, TheFramesPictureWaitsWhileAMaximizedChildIsComingUp) {
   for (bool painted : probe.painted) EXPECT_FALSE(painted);
   // Once shown the picture is painted again, with the child's buttons.
   provider_->SkinData().BackgroundDirty = true;
-  EXPECT_TRUE(provider_->Painter().PaintFormFrame());
+  EXPECT_TRUE(TskSkinTestAccess::Painter(*provider_).PaintFormFrame());
   EXPECT_FALSE(provider_->MenuLineDirty());
   EXPECT_FALSE(provider_->MDIButtons().Button(2).Rect.IsEmpty());
 }
