@@ -395,8 +395,8 @@ class TsSkinProvider : public TComponent,
   bool EmptyProvider() const { return emptyProvider_; }
   // A minimise from the system menu runs without the animation while SetSkipAnimation holds it off.
   void SetSkipAnimation(bool value) { skipAnimation_ = value; }
-  // The title's look: the frame drawn active, the title's section, the caption's section (the sections -1 before the skin's first look-up
-  // or without one) and the caption icon's place.
+  // The title's look: the frame drawn active, the title's section, the caption's section (the sections
+  // -1 before the skin's first look-up or without one) and the caption icon's place.
   bool DrawnActive() const { return drawnActive_; }
   Integer TitleSectionIndex() const { return titleSectionIndex_; }
   Integer CaptionSectionIndex() const { return captionSectionIndex_; }
