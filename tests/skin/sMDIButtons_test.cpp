@@ -11,6 +11,7 @@
 
 #include "skin/SkinFixture.h"
 #include "skin/manager/sConst.h"
+#include "skin/portable/FrameInputs.h"
 
 using namespace skintest;
 
@@ -45,13 +46,9 @@ class FakeFrame : public IskMDIButtonsHost, public IskTitleButtons {
   bool ButtonFades(TskHitCode) override { return false; }
 };
 
-// A sizeable 400 x 300 frame with one menu row (19 pixels), or a border window's frame with shadows.
+// A sizeable 400 x 300 frame with menu rows of 19 pixels, or a border window's frame with shadows.
 TskFrameInput PlainFrame(Integer menuLines) {
-  TskFrameInput f;
-  f.PlainFrame = 4;
-  f.CaptionHeight = f.CaptionHeightExt = 19;
-  f.FormWidth = f.WindowWidth = 400;
-  f.FormHeight = f.WindowHeight = 300;
+  TskFrameInput f = SizeableFrame();
   f.MenuLineHeight = 19;
   f.MenuLines = menuLines;
   return f;
