@@ -154,7 +154,7 @@ TskCtrlAdapter::~TskCtrlAdapter() {
 }
 
 TsSkinManager* TskCtrlAdapter::Manager() const {
-  return OwnerProvider != nullptr ? OwnerProvider->SkinData().GetSkinManager() : nullptr;
+  return OwnerProvider != nullptr ? OwnerProvider->SkinManager() : nullptr;
 }
 
 void TskCtrlAdapter::AskProvider(TComponent* item, bool& canBeAdded, AnsiString& section) {
@@ -232,7 +232,7 @@ void TskCtrlAdapter::AddItem(TWinControl* control, const AnsiString& section) {
 void TskCtrlAdapter::AdaptEmbeddedForm(TWinControl* control, const AnsiString& section) {
   auto* form = static_cast<TCustomForm*>(control);
   TsSkinProvider* provider = New<TsSkinProvider>(form);
-  provider->SkinData().SetSkinSection(section.empty() ? AnsiString("FORM") : section);
+  provider->SetFormSkinSection(section);
   provider->InitializeSkin();
   if (form->HandleAllocated()) DisableDwmTransitions(form->Handle(), true);
 }

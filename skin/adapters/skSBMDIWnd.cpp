@@ -28,10 +28,10 @@ bool HasClientEdge(HWND window) { return (GetWindowLongPtrW(window, GWL_EXSTYLE)
 }  // namespace
 
 TskMDIWnd::TskMDIWnd(HWND window, TsSkinProvider* provider)
-    : TskBaseWnd(window, false, "MDIAREA", provider != nullptr ? provider->SkinData().GetSkinManager() : nullptr,
+    : TskBaseWnd(window, false, "MDIAREA", provider != nullptr ? provider->SkinManager() : nullptr,
                  nullptr),
       MDIForm(provider != nullptr ? provider->ProviderForm() : nullptr),
-      FormSkinData(provider != nullptr ? &provider->SkinData() : nullptr),
+      FormSkinData(provider != nullptr ? provider->OwnerSkinData() : nullptr),
       Provider(provider) {}
 
 bool TskMDIWnd::FormSkinned() const {
@@ -68,7 +68,7 @@ void TskMDIWnd::PaintMDIArea(HDC dc, bool printing) {
   }
   if (!FormSkinData->CacheBitmap || FormSkinData->BackgroundDirty || Provider->CacheSizeChanged()) {
     FormSkinData->BackgroundDirty = true;
-    Provider->Painter().PaintFormFrame();
+    Provider->PaintFormFrame();
   }
   TBitmap* picture = FormSkinData->CacheBitmap.get();
   if (picture == nullptr) return;
@@ -132,7 +132,7 @@ bool TskMDIWnd::ThumbScroll(int bar, Integer pos) {
 void TskMDIWnd::TileOrCascade(TskMessageReply& reply) {
   reply.CallDefault();
   FormSkinData->BackgroundDirty = true;
-  Provider->Title().SetHot(kHitOutside);
+  Provider->ForgetHotButton();
   if (TCustomForm* child = MDIForm->ActiveMDIChild(); child != nullptr && WindowIsSkinned(child->Handle())) {
     const LONG_PTR style = GetWindowLongPtrW(child->Handle(), GWL_STYLE);
     if ((style & WS_SYSMENU) != 0) SetWindowLongPtrW(child->Handle(), GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_SYSMENU));

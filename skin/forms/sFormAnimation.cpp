@@ -77,7 +77,7 @@ void RestoreBorderRegion(TskBorderForm& border) {
 }  // namespace
 
 std::unique_ptr<TBitmap> FormAnimationImage(TsSkinProvider& provider) {
-  TBitmap* cache = provider.SkinData().CacheBitmap.get();
+  TBitmap* cache = provider.CachePicture();
   TCustomForm* form = provider.ProviderForm();
   if (cache == nullptr || cache->Width() == 0 || form == nullptr || !form->HandleAllocated()) return nullptr;
   std::unique_ptr<TBitmap> image = CopyAnimBitmap(*cache);
@@ -108,7 +108,7 @@ void StartFormShowAnimation(TsSkinProvider& provider, Integer time, Byte finalAl
   auto* form = dynamic_cast<TForm*>(provider.ProviderForm());
   if (form == nullptr || !form->HandleAllocated()) return;
   const HWND window = form->Handle();
-  provider.Painter().PaintFormFrame();
+  provider.PaintFormFrame();
   std::unique_ptr<TBitmap> image = FormAnimationImage(provider);
   if (!image) return;
   TskAnimationScope scope;
@@ -122,7 +122,7 @@ void StartFormShowAnimation(TsSkinProvider& provider, Integer time, Byte finalAl
   const HWND anim = target.Window;
   SetWindowPos(anim, nullptr, position.X, position.Y, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
   if (steps > 0) ShowAnimImage(anim, *image, finalAlpha, position);
-  provider.Anim().EndShowAnimation();
+  provider.EndShowAnimation();
   if (form->AlphaBlend()) form->SetAlphaBlendValue(finalAlpha);
   SetWindowPos(window, anim, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
   SendMessageW(window, WM_SETREDRAW, TRUE, 0);
@@ -136,8 +136,8 @@ void StartFormShowAnimation(TsSkinProvider& provider, Integer time, Byte finalAl
   PutBelow(anim, window);
   if (target.Border != nullptr) {
     RestoreBorderRegion(*border);
-    TsSkinManager* manager = provider.SkinData().GetSkinManager();
-    TBitmap* cache = provider.SkinData().CacheBitmap.get();
+    TsSkinManager* manager = provider.SkinManager();
+    TBitmap* cache = provider.CachePicture();
     if (manager != nullptr && manager->SkinData.AeroBlur && cache != nullptr) ShowAnimImage(anim, *cache, 255, position);
   }
   target.Form.reset();

@@ -48,14 +48,14 @@ class TFormServices final : public IskFormServices {
   void CoverWithOldLook(TForm* form) override {
     TsSkinProvider* provider = ProviderOf(form);
     if (BorderWindowOf(provider) == nullptr) return;
-    provider->Anim().CoverWithOldLook(FormAnimationImage(*provider));
+    provider->CoverWithOldLook(FormAnimationImage(*provider));
   }
 
   void ShowOldLook(TForm* form) override {
     TsSkinProvider* provider = ProviderOf(form);
     const HWND border = BorderWindowOf(provider);
     if (border == nullptr) return;
-    if (TBitmap* oldLook = provider->Anim().OldLookCover()) {
+    if (TBitmap* oldLook = provider->AnimState().OldLookCover()) {
       const Byte alpha = form->AlphaBlend() ? form->AlphaBlendValue() : 255;
       ShowAnimImage(border, *oldLook, alpha, FormImagePosition(*provider));
     }
@@ -69,16 +69,16 @@ class TFormServices final : public IskFormServices {
     TsSkinProvider* provider = ProviderOf(form);
     const bool frame = provider != nullptr && provider->DrawNonClientArea();
     if (changing.Active) AnimShowForm(form, frame ? changing.Time : 0, 255, frame ? changing.Mode : atFading);
-    if (provider != nullptr) provider->Anim().DropOldLookCover();
+    if (provider != nullptr) provider->DropOldLookCover();
     RedrawWindow(form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
     if (frame && provider->ExtBorder()) {
-      provider->SkinData().BackgroundDirty = true;
+      provider->MarkPictureDirty();
       provider->ExtBorder()->UpdateExBorders(true, 255);
     }
   }
 
   void DropOldLook(TForm* form) override {
-    if (TsSkinProvider* provider = ProviderOf(form)) provider->Anim().DropOldLookCover();
+    if (TsSkinProvider* provider = ProviderOf(form)) provider->DropOldLookCover();
   }
 
   bool HideMainFormAtExit(TCustomForm* main) override {

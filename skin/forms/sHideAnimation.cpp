@@ -29,7 +29,7 @@ std::unique_ptr<TBitmap> HideImage(TsSkinProvider& provider) {
   if (cache == nullptr) return nullptr;
   // A form being destroyed may have lost children already: its cache alone is what is left to show.
   const bool destroying = provider.ProviderForm() == nullptr || provider.ProviderForm()->ComponentState().Contains(csDestroying);
-  if (!provider.Anim().Hiding() && !destroying) {
+  if (!provider.AnimState().Hiding() && !destroying) {
     if (std::unique_ptr<TBitmap> image = FormAnimationImage(provider)) return image;
   }
   std::unique_ptr<TBitmap> image = CopyAnimBitmap(*cache);
@@ -129,14 +129,14 @@ void StartFormHideAnimation(TsSkinProvider& provider) {
   const TskFormAnimation& effect = *manager->AnimEffects().FormHide;
   if (AnimStepCount(effect.Time) == 0) {
     // Nothing to show: no window is made for it, and a prepared cover goes.
-    provider.Anim().DropCoverForm();
+    provider.DropCoverForm();
     return;
   }
   TskAnimationScope scope;
-  if (!provider.Anim().Hiding()) provider.Painter().PaintFormFrame();
+  if (!provider.AnimState().Hiding()) provider.PaintFormFrame();
   std::unique_ptr<TBitmap> image = HideImage(provider);
   std::unique_ptr<TForm> animForm = TakeBorderWindow(provider.ExtBorder());
-  if (!animForm) animForm = provider.Anim().TakeCoverForm();
+  if (!animForm) animForm = provider.TakeCoverForm();
   if (!animForm && form->HandleAllocated()) animForm = CreateAnimForm(form->Handle());
   StartHideTimer(std::move(animForm), std::move(image), effect.Time, effect.Mode, 255);
   if (Terminating()) provider.DropBorderWindow();
@@ -168,14 +168,14 @@ void HideAfterWindowPosChanged(TsSkinProvider& provider, const WINDOWPOS* pos) {
   TsSkinManager* manager = data != nullptr ? data->GetSkinManager() : nullptr;
   TCustomForm* form = provider.ProviderForm();
   if (manager == nullptr || form == nullptr || !LayeredWindowsAvailable() || (pos->flags & SWP_HIDEWINDOW) == 0) return;
-  if (!provider.AllowAnimation || provider.Anim().HideStarting() || !manager->Active() || !provider.DrawNonClientArea() ||
+  if (!provider.AllowAnimation || provider.AnimState().HideStarting() || !manager->Active() || !provider.DrawNonClientArea() ||
       !manager->AnimEffects().FormHide->Active)
     return;
   if (form->HandleAllocated() && IsIconic(form->Handle())) return;
   // An animation already on its way (an outer show or hide) is not waited for: the form just hides.
   if (SkinSession().InAnimationProcess()) return;
   ForgetHideTimer();
-  const TFlagHold guard = provider.Anim().GuardHideStart();
+  const TFlagHold guard = provider.GuardHideStart();
   StartFormHideAnimation(provider);
   if (form->HandleAllocated()) RemoveLayeredStyle(form->Handle());
 }

@@ -47,6 +47,20 @@ bool Route(typename TskHandlerOwner<decltype(Handler)>::Type& owner, TMessage& m
   }
 }
 
+// A row of a part of the owner (a member object with handlers of its own): the part's handler takes
+// the message as Route hands it.
+template <class Member>
+struct TskPartOwner;
+template <class P, class C>
+struct TskPartOwner<P C::*> {
+  using Type = C;
+};
+
+template <auto Part, auto Handler, auto Unpack = nullptr>
+bool RouteToPart(typename TskPartOwner<decltype(Part)>::Type& owner, TMessage& message, TskMessageReply& reply) {
+  return Route<Handler, Unpack>(owner.*Part, message, reply);
+}
+
 // The saved procedure runs first, then the handler (which may still change the answer).
 template <auto Handler, auto Unpack = nullptr>
 bool AfterDefault(typename TskHandlerOwner<decltype(Handler)>::Type& owner, TMessage& message,

@@ -63,7 +63,7 @@ HWND TskMinTimer::AnimWindow() const {
 
 void TskMinTimer::Prepare() {
   SetInterval(kMinimizeTickTime);
-  TsSkinManager* manager = provider_->SkinData().GetSkinManager();
+  TsSkinManager* manager = provider_->SkinManager();
   const Integer steps = MinimizeStepCount(manager != nullptr ? manager->AnimEffects().Minimizing->Time : 0);
   const TCustomForm* form = provider_->ProviderForm();
   restoreAlpha_ = form != nullptr && form->AlphaBlend() ? form->AlphaBlendValue() : 255;
@@ -86,7 +86,7 @@ void TskMinTimer::Prepare() {
 void TskMinTimer::ComputeTarget() { steps_.Retarget(MinimizeTargetRect(steps_.Start())); }
 
 void TskMinTimer::TimerHandler() {
-  const TskFormStateFlags state = provider_->Anim().State;
+  const TskFormStateFlags state = provider_->AnimState().State;
   const HWND window = AnimWindow();
   if (!state.HasAny({TskFormState::Minimizing, TskFormState::Restoring})) {
     SetEnabled(false);
@@ -131,8 +131,8 @@ void TskMinTimer::DrawFrame(HWND window) {
 void TskMinTimer::EndMinimize(HWND window) {
   SetEnabled(false);
   TsSkinProvider& provider = *provider_;
-  provider.Anim().EndMinimize();
-  provider.Title().SetHot(kHitOutside);
+  provider.EndMinimize();
+  provider.ForgetHotButton();
   // The form stays minimised opaque: the system and the taskbar show it as a normal window again.
   if (form_ != nullptr && IsWindow(form_) != FALSE) RemoveLayeredStyle(form_);
   minimized_ = true;
@@ -171,11 +171,11 @@ void TskMinTimer::EndRestore(HWND window) {
       RemoveLayeredStyle(form);
     }
   }
-  provider.Anim().EndRestore();
+  provider.EndRestore();
   minimized_ = false;
   SavedImage.reset();  // later thumbnails show the form's own picture again
   if (provider.HasMenuLine() && provider.ExtBorder() == nullptr && AeroIsEnabled())
-    provider.SkinData().BackgroundDirty = true;
+    provider.MarkPictureDirty();
   if (form != nullptr && IsWindow(form) != FALSE) RedrawWindow(form, nullptr, nullptr, kRedrawRestored);
   if (provider.ExtBorder() != nullptr) {
     provider.ExtBorder()->Busy = false;

@@ -51,7 +51,7 @@ void FadeInOnLayeredWindow(TCustomForm& form, TsSkinProvider* provider, Integer 
   std::unique_ptr<TBitmap> image;
   TPoint position;
   if (provider != nullptr) {
-    provider->Painter().PaintFormFrame();
+    provider->PaintFormFrame();
     image = FormAnimationImage(*provider);
     position = FormImagePosition(*provider);
   }
@@ -65,7 +65,7 @@ void FadeInOnLayeredWindow(TCustomForm& form, TsSkinProvider* provider, Integer 
   }
   TskBorderForm* border = provider != nullptr ? provider->ExtBorder() : nullptr;
   const HWND borderWindow = border != nullptr ? border->BorderHandle() : nullptr;
-  TBitmap* oldLook = provider != nullptr ? provider->Anim().OldLookCover() : nullptr;
+  TBitmap* oldLook = provider != nullptr ? provider->AnimState().OldLookCover() : nullptr;
   const bool topmost = (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
   std::unique_ptr<TForm> animForm =
       NewAnimForm(TRect{position.X, position.Y, position.X + image->Width(), position.Y + image->Height()}, topmost);
@@ -80,7 +80,7 @@ void FadeInOnLayeredWindow(TCustomForm& form, TsSkinProvider* provider, Integer 
     if (HRGN region = border->FormRegion()) {
       if (SetWindowRgn(borderWindow, region, TRUE) == 0) DeleteObject(region);
     }
-    if (TBitmap* cache = provider->SkinData().CacheBitmap.get()) ShowAnimImage(borderWindow, *cache, 255, position);
+    if (TBitmap* cache = provider->CachePicture()) ShowAnimImage(borderWindow, *cache, 255, position);
   }
 }
 
@@ -93,7 +93,7 @@ void CrossFadeOnCover(TControl& control, TsSkinProvider* provider, Integer steps
   if (cover == nullptr || old == nullptr) return;
   std::unique_ptr<TBitmap> fresh;
   if (provider != nullptr && provider->ExtBorder() == nullptr) {
-    provider->Painter().PaintFormFrame();
+    provider->PaintFormFrame();
     fresh = FormAnimationImage(*provider);
     auto* form = provider->ProviderForm();
     if (form != nullptr && form->HandleAllocated()) {

@@ -34,10 +34,10 @@ TsSkinProvider::TsSkinProvider(TComponent* owner, bool runTimeCreated) : TCompon
       }
     }
     // A title bar already on the designed form is the one the provider draws.
-    for (int i = form->ComponentCount() - 1; i >= 0 && titleBar_ == nullptr; --i)
-      titleBar_ = dynamic_cast<TsTitleBar*>(form->Components(i));
+    for (int i = form->ComponentCount() - 1; i >= 0 && items_.Bar() == nullptr; --i)
+      items_.SetBar(dynamic_cast<TsTitleBar*>(form->Components(i)));
     // The form frees its components quietly unless asked: the provider must hear the bar go.
-    if (titleBar_ != nullptr) titleBar_->FreeNotification(this);
+    if (items_.Bar() != nullptr) items_.Bar()->FreeNotification(this);
   } else {
     auto* other = reinterpret_cast<TsSkinProvider*>(form->Perform(SkinCommandMessage, SkinCommandWParam(scGetProvider), 0));
     if (other != nullptr && other != this) {
@@ -59,7 +59,6 @@ TsSkinProvider::TsSkinProvider(TComponent* owner, bool runTimeCreated) : TCompon
   addedTitle_ = std::make_unique<TskAddedTitle>(this);
   aeroAtCreation_ = AeroIsEnabled();
   titleIcon_ = std::make_unique<TsTitleIcon>(this);
-  titleButtons_ = std::make_unique<TsTitleButtons>(this);
 
   if (!Designing() && !emptyProvider_) {
     painter_->KeepPictures();
@@ -79,7 +78,7 @@ TsSkinProvider* TsSkinProvider::CreateRunTime(TCustomForm* form) {
   // The form's last title bar becomes the provider's.
   for (int i = form->ComponentCount() - 1; i >= 0; --i) {
     if (auto* bar = dynamic_cast<TsTitleBar*>(form->Components(i))) {
-      provider->titleBar_ = bar;
+      provider->items_.SetBar(bar);
       bar->FreeNotification(provider);
       break;
     }
@@ -95,7 +94,7 @@ TsSkinProvider::~TsSkinProvider() {
   mdiHelper_.reset();
   FormsSession().Forget(this);
   KillCaptForm();
-  ReleaseTitleItems();
+  items_.Release();
   if (mdiIcons_) mdiIcons_->SetWindowProc(mdiIconsProc_);
   mdiIcons_.reset();
   extBorder_.reset();
@@ -109,7 +108,7 @@ TsSkinProvider::~TsSkinProvider() {
     if (form_->FormStyle() == fsMDIChild && form_->Menu() != nullptr && frame != nullptr && frame != this &&
         frame->form_ != nullptr && !frame->ComponentState().Contains(csDestroying) &&
         !frame->form_->ComponentState().Contains(csDestroying)) {
-      frame->SkinData().BackgroundDirty = true;
+      frame->MarkPictureDirty();
       frame->menuRowCount_ = -1;
       frame->PaintNonClientNow();
     }
@@ -143,9 +142,9 @@ void TsSkinProvider::Notification(TComponent* component, TOperation operation) {
   if (operation == opRemove && component == skinSysMenu_) skinSysMenu_ = nullptr;
   // A bar that goes is no longer a title bar by its type (its own destructor has run): it is known by
   // its address.
-  if (operation == opRemove && component == titleBar_) titleBar_ = nullptr;
-  if (auto* bar = dynamic_cast<TsTitleBar*>(component); bar != nullptr && operation == opInsert && titleBar_ == nullptr) {
-    titleBar_ = bar;
+  if (operation == opRemove && component == items_.Bar()) items_.SetBar(nullptr);
+  if (auto* bar = dynamic_cast<TsTitleBar*>(component); bar != nullptr && operation == opInsert && items_.Bar() == nullptr) {
+    items_.SetBar(bar);
     bar->FreeNotification(this);
   }
   if (operation == opInsert && controlAdapter_ != nullptr) {
@@ -283,7 +282,7 @@ void TsSkinProvider::InitializeSkin() {
       FormsSession().MDIFrameProvider() != this && FormsSession().MDIFrameProvider()->form_ != nullptr &&
       !FormsSession().MDIFrameProvider()->form_->ComponentState().Contains(csDestroying) &&
       FormsSession().MDIFrameProvider()->FormSkinned()) {
-    FormsSession().MDIFrameProvider()->SkinData().BackgroundDirty = true;
+    FormsSession().MDIFrameProvider()->MarkPictureDirty();
     FormsSession().MDIFrameProvider()->menuRowCount_ = -1;
   }
   const bool beingMade = form_->ControlState().Contains(csCreating) ||
@@ -302,8 +301,8 @@ void TsSkinProvider::PrepareForm() {
   if (controlAdapter_ == nullptr) NewControlAdapter();
   if (TsSkinManager* manager = Manager()) {
     const Integer mask = manager->GetMaskIndexByNames("GLOBALINFO", "TITLEBUTTON");
-    for (int i = 0; i < titleButtons_->Count(); ++i) {
-      TsTitleButton* button = titleButtons_->Items(i);
+    for (int i = 0; i < items_.Buttons().Count(); ++i) {
+      TsTitleButton* button = items_.Buttons().Items(i);
       button->MaskIndex = button->UseSkinData() ? mask : -1;
     }
   }

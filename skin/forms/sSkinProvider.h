@@ -12,6 +12,7 @@
 #include "skin/forms/sFormPlacement.h"
 #include "skin/forms/sFramePainter.h"
 #include "skin/forms/sFrameGeometry.h"
+#include "skin/forms/sMDIButtons.h"
 #include "skin/forms/sMessageArgs.h"
 #include "skin/forms/sProviderAdapters.h"
 #include "skin/forms/sShadowBand.h"
@@ -19,6 +20,7 @@
 #include "skin/forms/sSystemMenu.h"
 #include "skin/forms/sTitleButtonAnim.h"
 #include "skin/forms/sTitleGeometry.h"
+#include "skin/forms/sTitleExtras.h"
 #include "skin/manager/sPixelView.h"
 #include "skin/manager/skThreadedTimer.h"
 #include "vcl/gui/Form.h"
@@ -60,7 +62,9 @@ class TsSkinProvider : public TComponent,
                        public IskBorderOwner,
                        public IskFadeOwner,
                        private IskTitleButtons,
-                       private IskFramePainterHost {
+                       private IskFramePainterHost,
+                       private IskMDIButtonsHost,
+                       private IskTitleExtrasHost {
  public:
   // EAbort "TsSkinProvider component may be used with forms only!" unless the owner is a form. At run
   // time a provider of a form that already has one frees a run-time provider, or else stays inert
@@ -100,8 +104,8 @@ class TsSkinProvider : public TComponent,
   Integer SnapBuffer = 10;
   bool ShowAppIcon() const { return showAppIcon_; }
   void SetShowAppIcon(bool value);
-  TsTitleButtons& TitleButtons() { return *titleButtons_; }
-  void SetTitleButtons(const TsTitleButtons* value) { titleButtons_->Assign(value); }
+  TsTitleButtons& TitleButtons() { return items_.Buttons(); }
+  void SetTitleButtons(const TsTitleButtons* value) { items_.Buttons().Assign(value); }
   TsTitleIcon& TitleIcon() { return *titleIcon_; }
   const AnsiString& TitleSkin() const { return titleSkin_; }
   void SetTitleSkin(const AnsiString& value);
@@ -158,8 +162,6 @@ class TsSkinProvider : public TComponent,
   bool HasBorderWindow() const;
 
   // ---- the non-client area on the screen (sSkinProviderOutput.cpp) ----
-  // The frame painter: the cached pictures and how they reach the screen.
-  TskFramePainter& Painter() { return *painter_; }
   // The non-client area painted now, as WM_NCPAINT paints it (the message the system sends); a form
   // whose frame the provider does not paint gets the system's frame.
   void PaintNonClientNow();
@@ -284,8 +286,8 @@ class TsSkinProvider : public TComponent,
   // ---- a maximized MDI child's buttons on the frame's menu line (sSkinProviderMDI.cpp) ----
   // The frame's active MDI child while it is maximized; nil otherwise (and for other forms).
   TCustomForm* MaximizedMDIChild() const;
-  // One state of the MDI close mask (16 without the mask or with no state image in it).
-  TPoint MDIButtonSize() const;
+  // The maximized child's buttons on the menu line.
+  const TskMDIButtons& MDIButtons() const { return mdiButtons_; }
   // An MDI frame's companion (HookMDI), else nil.
   TsMDIForm* MDIHelper() const { return mdiHelper_.get(); }
 
@@ -312,8 +314,6 @@ class TsSkinProvider : public TComponent,
   void SetHotButton(Integer code, bool repaint);
   void SetPressedButton(Integer code);
   void NCMouseMove(TPoint screen, TskMessageReply& reply);
-  // The title's hot button and the held press (the press flag is one for the whole process).
-  TskTitleModel& Title() { return title_; }
   // The process-wide flag of a held title-button press that every provider's model shares.
   static bool& TitleButtonPressFlag();
 
@@ -321,17 +321,16 @@ class TsSkinProvider : public TComponent,
   HWND FadeOwnerWindow() const override { return OwnerWindow(); }
   HWND FadeBorderWindow() const override { return extBorder_ ? extBorder_->BorderHandle() : nullptr; }
   TsSkinManager* FadeManager() const override { return Manager(); }
-  TBitmap* FadeGlyph(Integer hitCode) const override;
+  TBitmap* FadeGlyph(Integer hitCode) const override { return items_.Glyph(hitCode); }
 
-  // ---- user title buttons and the title bar (sSkinProviderTitleItems.cpp) ----
+  // ---- user title buttons and the title bar (TskTitleExtras; the bar's setter in sSkinProviderTitle.cpp) ----
   // The form's title bar component (adopted when it is inserted or at run-time creation; nil when removed).
-  TsTitleBar* TitleBar() const { return titleBar_; }
+  TsTitleBar* TitleBar() const { return items_.Bar(); }
   void SetTitleBar(TsTitleBar* value);
-  // The painter of every item (the frame painter's item painting with this form's inputs): into the
-  // target's rectangle in the item's state.
-  void PaintTitleItem(TskTitleBarItem* item, const TRect& rect, TBitmap* target);
+  // The user buttons and the title bar's items as the title shows them.
+  const TskTitleExtras& TitleExtras() const { return items_; }
   // A double-click on an item through the border window: it becomes hot again and clicks.
-  void OwnerTitleItemDblClick(Integer code) override;
+  void OwnerTitleItemDblClick(Integer code) override { items_.DoubleClick(code); }
 
   // ---- the frame's numbers (sSkinProviderFrame.cpp); the painting is the painter's ----
   // The frame's numbers as the pure geometry takes them (no border window, no right-to-left reading:
@@ -355,24 +354,51 @@ class TsSkinProvider : public TComponent,
   // line lies 4 pixels lower.
   bool TallMaxTitle() const { return tallMaxTitle_; }
 
+  // ---- what the units around the provider (animations, menus, adapters, the MDI frame) do with it ----
+  // The form's skin manager (nil without one), and the picture of the whole form (nil before the first).
+  TsSkinManager* SkinManager() const { return Manager(); }
+  TBitmap* CachePicture() const { return skinData_->CacheBitmap.get(); }
+  // The picture is made again on the frame's next painting.
+  void MarkPictureDirty() { skinData_->BackgroundDirty = true; }
+  // The form's own section ("FORM" for an empty name).
+  void SetFormSkinSection(const AnsiString& section) { skinData_->SetSkinSection(section.empty() ? AnsiString("FORM") : section); }
+  // The painter's work: the frame painted into the picture and onto the screen; the menu bar's picture;
+  // the caption's glow gone; the picture shown through the border window.
+  void PaintFormFrame() { painter_->PaintFormFrame(); }
+  TBitmap* MenuBarPicture() const { return painter_->MenuBar(); }
+  void DropCaptionGlow() { painter_->DropCaptionGlow(); }
+  void ShowThroughBorderWindow(bool whole) { painter_->ShowThroughBorderWindow(whole); }
+  // No title button is hot any more (the mouse is taken to be off the form).
+  void ForgetHotButton() { title_.SetHot(kHitOutside); }
+  // The animations' marks: the show animation ended; the form covered by its old look (a skin change)
+  // and uncovered; a minimise or restore animation ended; the system asks for the iconic pictures; the
+  // hide animation's cover form dropped or taken; a hide animation starting (held while the guard lives).
+  void EndShowAnimation() { anim_.EndShowAnimation(); }
+  void CoverWithOldLook(std::unique_ptr<TBitmap> picture) { anim_.CoverWithOldLook(std::move(picture)); }
+  void DropOldLookCover() { anim_.DropOldLookCover(); }
+  void EndMinimize() { anim_.EndMinimize(); }
+  void EndRestore() { anim_.EndRestore(); }
+  void SetIconicBitmap(bool on) {
+    if (on) anim_.State.Include(TskFormState::IconicBitmap);
+    else anim_.State.Exclude(TskFormState::IconicBitmap);
+  }
+  void DropCoverForm() { anim_.DropCoverForm(); }
+  std::unique_ptr<TForm> TakeCoverForm() { return anim_.TakeCoverForm(); }
+  [[nodiscard]] TFlagHold GuardHideStart() { return anim_.GuardHideStart(); }
+
   // ---- the provider's state as other units read it ----
+  // The state word and everything else the form's animations keep.
+  const TskFormAnimState& AnimState() const { return anim_; }
   // Made by CreateRunTime and not set up yet (the form's first showing or hit test does it); a second
   // provider of a form that has one does nothing (EmptyProvider).
   bool RunTimeCreated() const { return runTimeCreated_; }
   bool EmptyProvider() const { return emptyProvider_; }
-  // The state word and everything else the form's animations keep; a minimise from the system menu
-  // runs without the animation while SetSkipAnimation holds it off.
-  TskFormAnimState& Anim() { return anim_; }
-  const TskFormAnimState& Anim() const { return anim_; }
+  // A minimise from the system menu runs without the animation while SetSkipAnimation holds it off.
   void SetSkipAnimation(bool value) { skipAnimation_ = value; }
-  // The title's look: the frame drawn active, a system button (TskSysButton order: close, maximize,
-  // minimize, help), the title's section, a maximized MDI child's button on the frame's menu line
-  // (minimize, restore, close), the caption's section (the sections -1 before the skin's first look-up
-  // or without one) and the caption icon's place.
+  // The title's look: the frame drawn active, the title's section, the caption's section (the sections
+  // -1 before the skin's first look-up or without one) and the caption icon's place.
   bool DrawnActive() const { return drawnActive_; }
-  TskSysButtonData& SysButton(int index) { return sysButtons_[index]; }
   Integer TitleSectionIndex() const { return titleSectionIndex_; }
-  const TskSysButtonData& MDIButton(int index) const { return mdiButtons_[index]; }
   Integer CaptionSectionIndex() const { return captionSectionIndex_; }
   TRect CaptionIconRect() const { return captionIconRect_; }
   // WM_SETREDRAW locks held on the form's window; the form's main menu attached to the skinned menus;
@@ -397,7 +423,7 @@ class TsSkinProvider : public TComponent,
   bool skipAnimation_ = false;
   TskTitleModel title_{*this, TitleButtonPressFlag()};
   TskSysButtonData sysButtons_[4];
-  TskSysButtonData mdiButtons_[3];
+  TskMDIButtons mdiButtons_{*this, title_};
   TRect captionIconRect_;
   bool drawnActive_ = false;
   Integer titleSectionIndex_ = -1;
@@ -501,6 +527,26 @@ class TsSkinProvider : public TComponent,
   void SetControlsChanged(bool value) override { controlsChanged_ = value; }
   void NonClientPainted() override { regionChanging_ = false; }
 
+  // ---- IskMDIButtonsHost: the frame of a maximized MDI child's buttons (sSkinProviderMDI.cpp) ----
+  const TsSkinManager* MDIButtonsSkin() const override { return Manager(); }
+  bool ChildMaximized() const override { return MaximizedMDIChild() != nullptr; }
+  bool ChildAllows(TskHitCode code) const override;
+  bool FramePainted() const override { return drawNonClientArea_; }
+  bool FrameDrawnActive() const override { return drawnActive_; }
+  TskFrameInput ButtonsFrame() const override { return FrameInput(); }
+  TPoint ButtonsFormPoint(TPoint screen) const override { return ScreenToFormPoint(screen.X, screen.Y); }
+  void RunButtonEffects(const TskTitleEffects& effects) override { RunTitleEffects(effects); }
+  void RepaintButtonsFrame() override;
+
+  // ---- IskTitleExtrasHost: the form of the title's user buttons and items (sSkinProviderTitle.cpp) ----
+  const TsSkinManager* ItemsSkin() const override { return Manager(); }
+  TCustomForm* ItemsForm() const override { return form_; }
+  TPoint ItemsPictureOrigin() const override;
+  TskTitleItemPaintInput ItemPaintInput() override;
+  IskFadeOwner& ItemsFadeOwner() override { return *this; }
+  void RunItemEffects(const TskTitleEffects& effects) override { RunTitleEffects(effects); }
+  void RepaintItemsFrame() override { RepaintFrame(); }
+
   // ---- (sSkinProviderAdapter.cpp) ----
   // After a skin command: the adapter made or walking again (commands 1, 3, 25).
   void AdapterAfterCommand(const TskSkinRequest& request, const TskMessageReply& reply);
@@ -511,31 +557,6 @@ class TsSkinProvider : public TComponent,
   // The message to every adapted control.
   void AdapterCommand(const TMessage& message);
 
-  // ---- user title buttons and the title bar's items (sSkinProviderTitleItems.cpp) ----
-  // Every item gets its skin data (section chosen) and the provider's painter.
-  void InitTitleItems();
-  // The item's section: its SkinSection, else by style "TB_BTN", "TB_MENUBTN", "TB_TAB", else
-  // "TOOLBUTTON" (buttons) or "TABTOP" (tabs); with a section its border mask.
-  void InitTitleItemSection(int index);
-  // The visible item of a title-bar item's hit-test code; nil otherwise.
-  TskTitleBarItem* TitleItemOfCode(Integer code) const;
-  // The user buttons' rectangles, masks and states from the layout.
-  void PlaceUserButtons(const TskTitleLayout& layout);
-  void ShowUserButtonHint(Integer code, bool show);
-  // The title bar's area from the title's layout; the bar places its items there.
-  void LayoutTitleBarIn(const TskTitleInput& in, const TskTitleLayout& layout);
-  // The title bar's items as the hit test takes them.
-  void AddTitleItemSpots(TskTitleInput& in) const;
-  // An item hears the mouse come (its enter event, its hint) or go (its leave event, the hint gone); the
-  // title model has set its state.
-  void SetItemHot(TskTitleBarItem* item, bool hot);
-  // An item shows its state: it fades into a hot or pressed state over the picture; back to normal
-  // the faded picture goes at once and the frame is painted again when it shows the item otherwise.
-  void RepaintTitleItem(TskTitleBarItem& item);
-  void StopTitleItemFades();
-  // The bar's items keep nothing of this provider (its painter, its section handler, its fading): the
-  // provider goes, or shows another bar.
-  void ReleaseTitleItems();
 
   // ---- MDI (sSkinProviderMDI.cpp, sSkinProviderMDILife.cpp) ----
   // WM_SYSCOMMAND of an MDI child: its frame's menu line and buttons follow the child's new state.
@@ -544,13 +565,6 @@ class TsSkinProvider : public TComponent,
   void RefreshFrameOfChild();
   // The right end of the menu line (60 pixels, the maximized child's buttons) into a form's canvas.
   void CopyMenuLineEnd(TCustomForm* form);
-  // MDIButtons (minimize, restore, close) at the menu line's right end, their masks chosen.
-  void PlaceMDIButtons(const TskFrameInput& frame);
-  // The placed MDI buttons as the menu line shows them: enabled as the maximized child's system menu
-  // allows, all dimmed on an inactive frame (none without a maximized child).
-  std::vector<TskTitleButtonLook> MDIButtonLooks(const TskFrameInput& frame);
-  // 103, 102 or 101 for a point (form coordinates) on the minimize, restore or close button, else 0.
-  Integer MDIButtonAt(TPoint p) const;
 
   // ---- (sSkinProviderTitle.cpp, sSkinProviderLifeCycle.cpp) ----
   // With on: WS_SYSMENU follows DrawNonClientArea (off while the provider paints the frame). Without:
@@ -690,12 +704,8 @@ class TsSkinProvider : public TComponent,
   bool OnMouseEnter(TControl* control, TskMessageReply& reply);
   void OnEnabledChanged();
   bool OnMenuChanged(TskMessageReply& reply);
-  // A maximized MDI child's buttons on its frame's menu line (sSkinProviderMDI.cpp): hit test, press
-  // and release; the MDI messages (sSkinProviderMDILife.cpp); the Window menu (sSkinProviderMenus.cpp).
-  bool MDIButtonsShown() const;
-  bool OnMDIButtonHitTest(TPoint screen, TskMessageReply& reply);
-  bool OnMDIButtonDown(const TskFrameMouse& mouse);
-  bool OnMDIButtonUp(const TskFrameMouse& mouse);
+  // The MDI messages (sSkinProviderMDILife.cpp); the Window menu (sSkinProviderMenus.cpp). A maximized
+  // MDI child's buttons answer their own messages (mdiButtons_).
   bool OnMDIActivate(TskMessageReply& reply);
   void OnChildActivate();
   bool OnEnterMenuLoop(TskMessageReply& reply);
@@ -746,9 +756,10 @@ class TsSkinProvider : public TComponent,
   std::unique_ptr<IskControlAdapter> controlAdapter_;
   std::unique_ptr<TskAddedTitle> addedTitle_;
   std::unique_ptr<TsTitleIcon> titleIcon_;
-  std::unique_ptr<TsTitleButtons> titleButtons_;
+  // The user buttons and the title bar's items (declared where the user buttons' collection was: it
+  // goes after the title model, as before).
+  TskTitleExtras items_{*this, title_, this};
   TskSysSubMenu sysSubMenu_;
-  TsTitleBar* titleBar_ = nullptr;
   TRect lastClient_;  // the client rectangle of the last WM_SIZE (empty before the first)
   TWndMethod captFormProc_;  // before captForm_: the form's messages during its destruction need it
   std::unique_ptr<TForm> captForm_;

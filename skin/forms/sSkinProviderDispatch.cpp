@@ -91,9 +91,9 @@ bool TsSkinProvider::DispatchSkinned(TMessage& message) {
       {kSwallowedMessage, AnswerZero<P>},
       {kKeepRegionQuestion, AnswerZero<P>},
       // A maximised MDI child's buttons on its frame's menu line, and the MDI messages.
-      {WM_NCHITTEST, Route<&P::OnMDIButtonHitTest, UnpackScreenPoint>},
-      {WM_NCLBUTTONDOWN, Route<&P::OnMDIButtonDown, UnpackFrameMouse>},
-      {WM_NCLBUTTONUP, Route<&P::OnMDIButtonUp, UnpackFrameMouse>},
+      {WM_NCHITTEST, RouteToPart<&P::mdiButtons_, &TskMDIButtons::OnHitTest, UnpackScreenPoint>},
+      {WM_NCLBUTTONDOWN, RouteToPart<&P::mdiButtons_, &TskMDIButtons::OnDown, UnpackFrameMouse>},
+      {WM_NCLBUTTONUP, RouteToPart<&P::mdiButtons_, &TskMDIButtons::OnUp, UnpackFrameMouse>},
       {WM_MDIACTIVATE, Route<&P::OnMDIActivate>},
       {WM_MDIDESTROY, Route<&P::OnMDIActivate>},
       {WM_CHILDACTIVATE, AfterDefault<&P::OnChildActivate>},
@@ -335,7 +335,7 @@ void TsSkinProvider::ReinitializeForNewSkin(TsSkinManager& manager) {
   const bool zoomed = form_->HandleAllocated() && IsZoomed(form_->Handle()) != FALSE;
   tallMaxTitle_ = extBorder_ != nullptr && zoomed && SysCaptionHeight() + 4 < MaximizedTitleHeight();
   SetSysMenuStyle(true);
-  InitTitleItems();
+  items_.Init();
   if (form_->FormStyle() == fsMDIForm) {
     TCustomForm* child = form_->ActiveMDIChild();
     if (child != nullptr && child->HandleAllocated() && child->Handle() == GetActiveWindow()) drawnActive_ = true;
@@ -366,7 +366,7 @@ void TsSkinProvider::RefreshSkin(TsSkinManager& manager) {
     SkinFormMenus(FormSkinned());
   }
   if (form_->BorderStyle() != bsNone) regionRectsChanged_ = true;
-  InitTitleItems();
+  items_.Init();
   if (!FormShowing()) return;
   skinData_->BackgroundDirty = true;
   UpdateExtBorders(manager.ExtendedBorders());
@@ -426,7 +426,7 @@ void TsSkinProvider::AnswerSkinned(const TskSkinRequest& request, TskMessageRepl
       skinData_->UpdateIndexes();
       titleSectionIndex_ = ResolveTitleSection();
       captionSectionIndex_ = manager->GetSkinIndex("CAPTION");
-      InitTitleItems();
+      items_.Init();
       SkinAdapterServices().ClearPopupRecords();
       SetSysMenuStyle(true);
       manager->MenuEngine().SyncActive();

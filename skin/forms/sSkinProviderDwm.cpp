@@ -44,12 +44,12 @@ struct TskBlurBehind {
 // The picture a thumbnail or a live preview shows: the one saved by a minimise with the animation,
 // else the cache (fromCache then set).
 TBitmap* IconicSource(TsSkinProvider& provider, bool& fromCache) {
-  if (TskMinTimer* timer = provider.Anim().MinTimer(); timer != nullptr && timer->SavedImage) {
+  if (TskMinTimer* timer = provider.AnimState().MinTimer(); timer != nullptr && timer->SavedImage) {
     fromCache = false;
     return timer->SavedImage.get();
   }
   fromCache = true;
-  return provider.SkinData().CacheBitmap.get();
+  return provider.CachePicture();
 }
 
 void StretchInto(TBitmap& source, TBitmap& target) {
@@ -124,11 +124,11 @@ bool SendIconicThumbnail(HWND window, TsSkinProvider& provider, Integer maxWidth
     h = static_cast<Integer>(std::lround(w * sh / sw));
   }
   if (w <= 0 || h <= 0) return false;
-  provider.Anim().State.Include(TskFormState::IconicBitmap);
+  provider.SetIconicBitmap(true);
   std::unique_ptr<TBitmap> thumbnail = NewAnimBitmap(w, h);
   StretchInto(*source, *thumbnail);
   if (FAILED(dwm.SetIconicThumbnail(window, thumbnail->Handle(), 0))) {
-    provider.Anim().State.Exclude(TskFormState::IconicBitmap);
+    provider.SetIconicBitmap(false);
     return false;
   }
   if (fromCache) {
@@ -137,9 +137,9 @@ bool SendIconicThumbnail(HWND window, TsSkinProvider& provider, Integer maxWidth
       StretchInto(*whole, *thumbnail);
       dwm.SetIconicThumbnail(window, thumbnail->Handle(), 0);
     }
-    provider.Painter().ShowThroughBorderWindow(false);
+    provider.ShowThroughBorderWindow(false);
   }
-  provider.Anim().State.Exclude(TskFormState::IconicBitmap);
+  provider.SetIconicBitmap(false);
   return true;
 }
 
@@ -149,7 +149,7 @@ bool SendIconicLivePreview(HWND window, TsSkinProvider& provider) {
   bool fromCache = true;
   TBitmap* source = IconicSource(provider, fromCache);
   if (source == nullptr || source->Width() <= 0 || source->Height() <= 0) return false;
-  provider.Anim().State.Include(TskFormState::IconicBitmap);
+  provider.SetIconicBitmap(true);
   std::unique_ptr<TBitmap> whole;
   if (fromCache) {
     whole = provider.CopyCacheBmp(false);
@@ -158,8 +158,8 @@ bool SendIconicLivePreview(HWND window, TsSkinProvider& provider) {
   POINT offset{0, 0};
   constexpr DWORD kDisplayFrame = 1;  // DWM_SIT_DISPLAYFRAME
   const bool done = SUCCEEDED(dwm.SetIconicLivePreviewBitmap(window, source->Handle(), &offset, kDisplayFrame));
-  if (fromCache) provider.Painter().ShowThroughBorderWindow(false);
-  provider.Anim().State.Exclude(TskFormState::IconicBitmap);
+  if (fromCache) provider.ShowThroughBorderWindow(false);
+  provider.SetIconicBitmap(false);
   return done;
 }
 
@@ -224,7 +224,7 @@ std::unique_ptr<TForm> CreateAnimForm(HWND window) {
 }
 
 std::unique_ptr<TBitmap> TsSkinProvider::CopyCacheBmp(bool freeCache) {
-  TBitmap* cache = SkinData().CacheBitmap.get();
+  TBitmap* cache = skinData_->CacheBitmap.get();
   if (cache == nullptr || form_ == nullptr) return nullptr;
   std::unique_ptr<TBitmap> picture;
   if (extBorder_ != nullptr) {
@@ -239,6 +239,6 @@ std::unique_ptr<TBitmap> TsSkinProvider::CopyCacheBmp(bool freeCache) {
     PaintWindowImage(*picture, form_, 0, 0);
     MakeOpaque(*picture);  // no extended border window: the whole picture is the form
   }
-  if (freeCache) SkinData().CacheBitmap.reset();
+  if (freeCache) skinData_->CacheBitmap.reset();
   return picture;
 }

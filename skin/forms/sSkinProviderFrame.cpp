@@ -107,15 +107,16 @@ TskTitlePaintInput TsSkinProvider::TitlePaintInput() {
   in.VisibleSysButtons = skinSysMenu_ != nullptr ? ::VisibleSysButtonCount(in.Title) : 0;
   in.ButtonsWidth = ::ButtonsWidth(in.Title);
   in.CaptionAlignment = captionAlignment_;
-  in.ShowCaption = titleBar_ != nullptr ? titleBar_->ShowCaption() : addedTitle_->ShowMainCaption();
+  const TsTitleBar* bar = items_.Bar();
+  in.ShowCaption = bar != nullptr ? bar->ShowCaption() : addedTitle_->ShowMainCaption();
   in.AddedText = addedTitle_->Text();
   in.AddedFont = &addedTitle_->Font();
-  if (titleBar_ != nullptr) {
+  if (bar != nullptr) {
     in.TitleBar = true;
-    in.BarLeft = titleBar_->Area.Left;
-    in.BarRight = titleBar_->Area.Right;
-    in.BarLeftWidth = titleBar_->AlignedWidth(tbaLeft);
-    in.BarRightWidth = titleBar_->AlignedWidth(tbaRight);
+    in.BarLeft = bar->Area.Left;
+    in.BarRight = bar->Area.Right;
+    in.BarLeftWidth = bar->AlignedWidth(tbaLeft);
+    in.BarRightWidth = bar->AlignedWidth(tbaRight);
   }
   if (in.IconVisible) {
     TBitmap& glyph = TitleIcon().Glyph();
@@ -140,13 +141,6 @@ TskTitlePaintInput TsSkinProvider::TitlePaintInput() {
                                          title_.State(kSysButtonCodes[b])};
     }
   }
-  for (int i = 0; i < titleButtons_->Count(); ++i) {
-    TsTitleButton* button = titleButtons_->Items(i);
-    const TskSysButtonData& data = button->Data;
-    if (button->Visible())
-      in.UserButtons.push_back(TskTitleButtonLook{true, button->Enabled(), data.ImageIndex, data.Rect,
-                                                  title_.State(TskHitCode(UserButtonCode(i))), &button->Glyph()});
-  }
-  in.Bar = titleBar_;
+  items_.AddLooks(in);
   return in;
 }

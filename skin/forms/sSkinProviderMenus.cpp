@@ -204,7 +204,7 @@ TskMenuLinePaintInput TsSkinProvider::LayOutMenuLine(const TskFrameInput& frame)
   // 5. The child's items after the frame's last group, and a maximized child's buttons.
   if (frameOfChildren) {
     LayOutMDIChildMenuItems(pass, INT_MAX, line.Entries);
-    line.MDIButtons = MDIButtonLooks(frame);
+    line.MDIButtons = mdiButtons_.Looks(frame);
   }
   return line;
 }

@@ -128,14 +128,11 @@ void TsSkinProvider::NCLButtonDown(const TskFrameMouse& mouse, TskMessageReply& 
   }
   if (IsUserButtonCode(code)) {
     SetPressedButton(code);
-    if (UserButtonIndex(code) < titleButtons_->Count()) {
-      const TPoint p = ScreenToFormPoint(screen.X, screen.Y);
-      titleButtons_->Items(UserButtonIndex(code))->MouseDown(mbLeft, TShiftState{}, p.X, p.Y);
-    }
+    items_.ButtonDown(code, ScreenToFormPoint(screen.X, screen.Y));
     return;
   }
   if (IsTitleItemCode(code)) {
-    TskTitleBarItem* item = TitleItemOfCode(code);
+    TskTitleBarItem* item = items_.ItemOfCode(code);
     if (item == nullptr) return;
     SetPressedButton(code);
     const TPoint p = ScreenToFormPoint(screen.X, screen.Y);
@@ -299,14 +296,14 @@ void TsSkinProvider::NCLButtonUp(const TskFrameMouse& mouse, TskMessageReply& re
       break;
     default:
       if (IsUserButtonCode(code)) {
-        if (UserButtonIndex(code) < titleButtons_->Count()) {
+        if (UserButtonIndex(code) < items_.Buttons().Count()) {
           title_.SetPressed(false);
           SetHotButton(code, true);
-          titleButtons_->Items(UserButtonIndex(code))->MouseUp(mbLeft, TShiftState{}, at.X, at.Y);
+          items_.ButtonUp(code, at);
           if (watch->Gone()) return;
         }
       } else if (IsTitleItemCode(code)) {
-        if (TskTitleBarItem* item = TitleItemOfCode(code)) {
+        if (TskTitleBarItem* item = items_.ItemOfCode(code)) {
           const TskTitleEffects released = title_.ReleaseItem(TskHitCode(code));
           item->MouseUp(mbLeft, TShiftState{}, at.X, at.Y);
           if (watch->Gone()) return;

@@ -251,17 +251,7 @@ TskTitleInput TsSkinProvider::TitleInput() const {
   in.MaxMask = maskOf(sysButtons_[sbMax].ImageIndex);
   in.MinMask = maskOf(sysButtons_[sbMin].ImageIndex);
   in.HelpMask = maskOf(sysButtons_[sbHelp].ImageIndex);
-  const TskTitleMask userMask = maskOf(manager->GetMaskIndexByNames(kTitleMaskSection, "TITLEBUTTON"));
-  for (int i = 0; i < titleButtons_->Count(); ++i) {
-    TsTitleButton* button = titleButtons_->Items(i);
-    TskUserTitleButton user;
-    const Integer glyph = button->Glyph().Empty() ? 0 : button->Glyph().Width() + 2;
-    user.Width = std::max<Integer>(glyph, userMask.Valid() ? userMask.StateWidth : 21);
-    user.Visible = button->Visible();
-    user.Enabled = button->Enabled();
-    in.UserButtons.push_back(user);
-  }
-  AddTitleItemSpots(in);
+  items_.AddTo(in);
   return in;
 }
 
@@ -311,8 +301,8 @@ void TsSkinProvider::UpdateTitleLayout() {
   }
   in.IconRect = {captionIconRect_.Left, captionIconRect_.Top, captionIconRect_.Right, captionIconRect_.Bottom};
   const TskTitleLayout layout = ::UpdateTitleLayout(in);
-  PlaceUserButtons(layout);
-  LayoutTitleBarIn(in, layout);
+  items_.PlaceButtons(layout);
+  items_.LayOutBar(in, layout, captionIconRect_.Right, IconVisible());
   for (int b = sbClose; b <= sbHelp; ++b) {
     const TskTitleRect& r = layout.Buttons[b];
     TskSysButtonData& button = sysButtons_[b];
@@ -333,14 +323,11 @@ Integer TsSkinProvider::HitTest(TPoint screen) {
       const TRect& r = sysButtons_[b].Rect;
       layout.Buttons[b] = {r.Left, r.Top, r.Right, r.Bottom};
     }
-  for (int i = 0; i < titleButtons_->Count(); ++i) {
-    const TRect& r = titleButtons_->Items(i)->Data.Rect;
-    layout.UserButtons.push_back({r.Left, r.Top, r.Right, r.Bottom});
-  }
+  items_.AddButtonRects(layout);
   Integer code = TitleHitTest(in, layout, p.X, p.Y);
   // A maximized MDI child's buttons on the frame's menu line.
   if (code == HTMENU && MaximizedMDIChild() != nullptr) {
-    if (const Integer mdi = MDIButtonAt(p); mdi != 0) code = mdi;
+    if (const Integer mdi = mdiButtons_.At(p); mdi != 0) code = mdi;
   }
   if (code != HTCLIENT || p.Y <= in.SysCaptionHeight + in.SysBorderWidthNoExt) return code;
   // The grip in the bottom-right corner of the client area answers as the sizing corner; without a grip
@@ -376,25 +363,12 @@ TskSysButtonData* TsSkinProvider::ButtonOfCode(Integer code) {
     case HTMINBUTTON: return &sysButtons_[sbMin];
     case HTHELP: return &sysButtons_[sbHelp];
     // A maximized MDI child's close, restore and minimize buttons on the frame's menu line.
-    case kHitMDIClose.Value(): return MaximizedMDIChild() != nullptr ? &mdiButtons_[2] : nullptr;
-    case kHitMDIRestore.Value(): return MaximizedMDIChild() != nullptr ? &mdiButtons_[1] : nullptr;
-    case kHitMDIMinimize.Value(): return MaximizedMDIChild() != nullptr ? &mdiButtons_[0] : nullptr;
+    case kHitMDIClose.Value(): case kHitMDIRestore.Value(): case kHitMDIMinimize.Value():
+      return mdiButtons_.ButtonOfCode(code);
     default: break;
   }
   // A user button (laid out by the title layout) while it is shown.
-  const Integer index = UserButtonIndex(code);
-  if (index < 0 || index >= titleButtons_->Count()) return nullptr;
-  TsTitleButton* item = titleButtons_->Items(index);
-  if (!item->Visible()) return nullptr;
-  item->Data.HitCode = code;
-  return &item->Data;
-}
-
-TBitmap* TsSkinProvider::FadeGlyph(Integer hitCode) const {
-  const Integer index = UserButtonIndex(hitCode);
-  if (index < 0 || index >= titleButtons_->Count()) return nullptr;
-  TBitmap& glyph = titleButtons_->Items(index)->Glyph();
-  return glyph.Empty() ? nullptr : &glyph;
+  return items_.ButtonOfCode(code);
 }
 
 // With glowing allowed (or a border window, whose picture cannot show a single button at once) a
@@ -416,9 +390,9 @@ void TsSkinProvider::FreeOwnerButtonEffects() {
     if (button.GlowID >= 0) CloseGlowEffect(button.GlowID);
   };
   for (TskSysButtonData& button : sysButtons_) free(button);
-  for (TskSysButtonData& button : mdiButtons_) free(button);
-  for (int i = 0; i < titleButtons_->Count(); ++i) free(titleButtons_->Items(i)->Data);
-  StopTitleItemFades();
+  for (TskSysButtonData& button : mdiButtons_.Records()) free(button);
+  items_.FreeButtonEffects(free);
+  items_.StopFades();
 }
 
 void TsSkinProvider::RepaintButton(Integer code) {
@@ -428,7 +402,7 @@ void TsSkinProvider::RepaintButton(Integer code) {
 
 void TsSkinProvider::ShowButtonState(Integer code, const TskTitleEffect* fade) {
   if (IsTitleItemCode(code)) {
-    if (TskTitleBarItem* item = TitleItemOfCode(code)) RepaintTitleItem(*item);
+    items_.ShowItemState(code);
     return;
   }
   TskSysButtonData* button = ButtonOfCode(code);
@@ -464,12 +438,7 @@ void TsSkinProvider::ShowButtonState(Integer code, const TskTitleEffect* fade) {
   if (state == btsHot && mayGlow) {
     if (button->GlowID < 0) {
       // The button's rectangle is in the picture: the border window's, when the form has one.
-      TPoint origin = FormScreenOrigin();
-      if (const HWND border = extBorder_ ? extBorder_->BorderHandle() : nullptr) {
-        RECT b{};
-        GetWindowRect(border, &b);
-        origin = TPoint{b.left, b.top};
-      }
+      const TPoint origin = ItemsPictureOrigin();
       const TRect screen{origin.X + r.Left, origin.Y + r.Top, origin.X + r.Right, origin.Y + r.Bottom};
       const AnsiString name = manager->ma[static_cast<size_t>(button->ImageIndex)].PropertyName + "GLOW";
       button->GlowID = OpenGlowEffect(screen, TRect{0, 0, r.Width(), r.Height()}, kTitleMaskSection, manager,
@@ -490,10 +459,10 @@ void TsSkinProvider::SetPressedButton(Integer code) { RunTitleEffects(title_.Pre
 
 bool TsSkinProvider::HasButton(TskHitCode code) { return ButtonOfCode(code.Value()) != nullptr; }
 
-bool TsSkinProvider::HasItem(TskHitCode code) { return TitleItemOfCode(code.Value()) != nullptr; }
+bool TsSkinProvider::HasItem(TskHitCode code) { return items_.ItemOfCode(code.Value()) != nullptr; }
 
 bool TsSkinProvider::ItemIsTab(TskHitCode code) {
-  const TskTitleBarItem* item = TitleItemOfCode(code.Value());
+  const TskTitleBarItem* item = items_.ItemOfCode(code.Value());
   return item != nullptr && item->Style() == bsTab;
 }
 
@@ -512,13 +481,11 @@ bool TsSkinProvider::RunTitleEffects(const TskTitleEffects& effects, TPoint at) 
       case TskTitleEffectKind::Repaint:
       case TskTitleEffectKind::Paint: ShowButtonState(code, nullptr); break;
       case TskTitleEffectKind::Fade: ShowButtonState(code, &effect); break;
-      case TskTitleEffectKind::ShowHint: ShowUserButtonHint(code, true); break;
-      case TskTitleEffectKind::HideHint: ShowUserButtonHint(code, false); break;
-      case TskTitleEffectKind::ItemEnter: SetItemHot(TitleItemOfCode(code), true); break;
-      case TskTitleEffectKind::ItemLeave: SetItemHot(TitleItemOfCode(code), false); break;
-      case TskTitleEffectKind::DropTabPicture:
-        if (TskTitleBarItem* item = TitleItemOfCode(code); item != nullptr && item->Animation) item->Animation->FreeImage();
-        break;
+      case TskTitleEffectKind::ShowHint: items_.ShowHint(code, true); break;
+      case TskTitleEffectKind::HideHint: items_.ShowHint(code, false); break;
+      case TskTitleEffectKind::ItemEnter: items_.SetItemHot(code, true); break;
+      case TskTitleEffectKind::ItemLeave: items_.SetItemHot(code, false); break;
+      case TskTitleEffectKind::DropTabPicture: items_.DropTabPicture(code); break;
       case TskTitleEffectKind::SysCommand: {
         SendMessageW(form_->Handle(), WM_SYSCOMMAND, kCommands[static_cast<int>(effect.Command)], 0);
         if (watch->Gone()) return false;
@@ -543,4 +510,29 @@ void TsSkinProvider::NCMouseMove(TPoint screen, TskMessageReply& reply) {
   }
   SetHotButton(0, true);
   reply.CallDefault();
+}
+
+// ---- the title bar and the host of the title's items ----
+
+void TsSkinProvider::SetTitleBar(TsTitleBar* value) {
+  if (items_.Bar() == value) return;
+  items_.Release();
+  items_.SetBar(value);
+  if (value != nullptr) value->FreeNotification(this);
+  if (value != nullptr && FormSkinned()) items_.Init();
+  if (!LoadingOrDesigning()) RepaintFrame();
+}
+
+TPoint TsSkinProvider::ItemsPictureOrigin() const {
+  if (const HWND border = extBorder_ ? extBorder_->BorderHandle() : nullptr) {
+    RECT r{};
+    GetWindowRect(border, &r);
+    return TPoint{r.left, r.top};
+  }
+  return FormScreenOrigin();
+}
+
+TskTitleItemPaintInput TsSkinProvider::ItemPaintInput() {
+  return TskTitleItemPaintInput{Manager(), skinData_->CacheBitmap.get(), drawnActive_, TitleSkinIndex(),
+                                FormsSession().UseDefaultCharset()};
 }

@@ -183,7 +183,7 @@ void TsSystemMenu::UpdateItems(bool rebuild) {
 }
 
 void TsSystemMenu::AddSkinItems() {
-  TsSkinManager* manager = provider_->SkinData().GetSkinManager();
+  TsSkinManager* manager = provider_->SkinManager();
   if (manager == nullptr) manager = TsSkinManager::DefaultManager();
   if (manager == nullptr || FindComponent("SkinSelectItem") != nullptr) return;
   TStringList names;

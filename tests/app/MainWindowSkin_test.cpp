@@ -105,7 +105,7 @@ TEST(MainWindowSkin, TheDefinitionsProviderSkinsTheMainWindowAndPaintsItsFrameIn
   ASSERT_TRUE(provider->FormSkinned());
   EXPECT_EQ(form->WindowProc(), TWndMethod(provider, &TsSkinProvider::FormWndProc));
   TskSkinTestAccess::SetDrawnActive(*provider, true);
-  ASSERT_TRUE(provider->Painter().PaintFormFrame());
+  ASSERT_TRUE(TskSkinTestAccess::Painter(*provider).PaintFormFrame());
   TBitmap* cache = provider->SkinData().CacheBitmap.get();
   ASSERT_NE(cache, nullptr);
   RECT outer{};
@@ -114,15 +114,15 @@ TEST(MainWindowSkin, TheDefinitionsProviderSkinsTheMainWindowAndPaintsItsFrameIn
   EXPECT_EQ(cache->Height(), outer.bottom - outer.top);
   // The diary's caption, its close button and the title section beside them.
   EXPECT_FALSE(form->Caption().empty());
-  EXPECT_FALSE(provider->Painter().CaptionTextBounds.IsEmpty());
-  const TskSysButtonData& close = provider->SysButton(sbClose);
-  EXPECT_EQ(provider->Title().State(kHitClose), 0);
+  EXPECT_FALSE(TskSkinTestAccess::Painter(*provider).CaptionTextBounds.IsEmpty());
+  const TskSysButtonData& close = TskSkinTestAccess::SysButton(*provider, sbClose);
+  EXPECT_EQ(TskSkinTestAccess::Title(*provider).State(kHitClose), 0);
   EXPECT_GE(close.ImageIndex, 0);
   TsSkinManager& m = *form->sSkinManager1;
   const TskFrameInput frame = provider->FrameInput();
   const Integer y = FrameTitleBottom(frame) / 2;
-  const Integer x = provider->SysButton(sbMin).Rect.Left - 6;
-  ASSERT_GT(x, provider->Painter().CaptionTextBounds.Right);
+  const Integer x = TskSkinTestAccess::SysButton(*provider, sbMin).Rect.Left - 6;
+  ASSERT_GT(x, TskSkinTestAccess::Painter(*provider).CaptionTextBounds.Right);
   TBitmap title;
   title.SetPixelFormat(pf32bit);
   title.SetSize(cache->Width(), cache->Height());
@@ -204,7 +204,7 @@ TEST(MainWindowSkin, ARunTimeProviderOnTheNewDayDialogPaintsAtItsFirstNonClientP
   EXPECT_EQ(cache.Width(), FrameCacheWidth(frame));
   EXPECT_EQ(cache.Height(), FrameCacheHeight(frame));
   // The dialog's caption and its close button are in the picture.
-  EXPECT_FALSE(provider->Painter().CaptionTextBounds.IsEmpty());
-  EXPECT_EQ(provider->Title().State(kHitClose), 0);
+  EXPECT_FALSE(TskSkinTestAccess::Painter(*provider).CaptionTextBounds.IsEmpty());
+  EXPECT_EQ(TskSkinTestAccess::Title(*provider).State(kHitClose), 0);
   ShowWindow(dialog->Handle(), SW_HIDE);
 }

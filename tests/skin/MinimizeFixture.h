@@ -16,6 +16,7 @@
 #include "skin/forms/sSkinProviderDwm.h"
 #include "skin/forms/sSystemAnimation.h"
 #include "vcl/gui/Form.h"
+#include "skin/SkinTestAccess.h"
 
 namespace skintest {
 
@@ -61,7 +62,7 @@ class MinimizeFixture : public SkinFixture {
     recorder_->calls.clear();
   }
   HWND Window() const { return form_->Handle(); }
-  TskMinTimer* Timer() const { return provider_->Anim().MinTimer(); }
+  TskMinTimer* Timer() const { return TskSkinTestAccess::Anim(*provider_).MinTimer(); }
   TRect WindowBounds(HWND window) const {
     RECT r{};
     GetWindowRect(window, &r);

@@ -14,7 +14,7 @@ namespace skintest {
 inline TBitmap& RepaintPicture(TsSkinProvider& provider) {
   TskSkinTestAccess::SetDrawnActive(provider, true);
   provider.SkinData().BackgroundDirty = true;
-  EXPECT_TRUE(provider.Painter().PaintFormFrame());
+  EXPECT_TRUE(TskSkinTestAccess::Painter(provider).PaintFormFrame());
   return *provider.SkinData().CacheBitmap;
 }
 

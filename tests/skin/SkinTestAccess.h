@@ -5,6 +5,13 @@
 #include "skin/forms/sSkinProvider.h"
 
 struct TskSkinTestAccess {
+  // The provider's parts as only tests take them: the frame painter (the cached pictures), the title
+  // model (the hot button and the held press), the animations' state, a system button's record
+  // (TskSysButton order: close, maximize, minimize, help).
+  static TskFramePainter& Painter(TsSkinProvider& provider) { return *provider.painter_; }
+  static TskTitleModel& Title(TsSkinProvider& provider) { return provider.title_; }
+  static TskFormAnimState& Anim(TsSkinProvider& provider) { return provider.anim_; }
+  static TskSysButtonData& SysButton(TsSkinProvider& provider, int index) { return provider.sysButtons_[index]; }
   static void SetDrawnActive(TsSkinProvider& provider, bool value) { provider.drawnActive_ = value; }
   static void SetMenuLineDirty(TsSkinProvider& provider, bool value) { provider.menuLineDirty_ = value; }
   static void SetMenuRowCount(TsSkinProvider& provider, Integer value) { provider.menuRowCount_ = value; }

@@ -20,6 +20,7 @@
 #include "skin/manager/sControlPaint.h"
 #include "skin/manager/sSkinLibrary.h"
 #include "vcl/gui/Bitmap.h"
+#include "skin/SkinTestAccess.h"
 
 using namespace skintest;
 
@@ -258,7 +259,7 @@ TEST_F(BorderFormTest, HitCodes) {
   EXPECT_EQ(SendMessageW(Border(), WM_NCHITTEST, 0, At(1, h / 2)), HTCLIENT);
   EXPECT_EQ(SendMessageW(Border(), WM_NCHITTEST, 0, At(w / 2, shadow.Top + 8)), 19);
   const TRect icon = provider_->CaptionIconRect();
-  const TRect close = provider_->SysButton(sbClose).Rect;
+  const TRect close = TskSkinTestAccess::SysButton(*provider_, sbClose).Rect;
   ASSERT_FALSE(close.IsEmpty());
   struct Case { Integer x, y, code; };
   const Case cases[] = {
@@ -318,7 +319,7 @@ TEST_F(BorderFormTest, TheFormsExtHitTestHandlerAnswersFirst) {
 // button in a window of its own (the border window's picture stays), and a frame repaint (a new
 // caption) goes through the border window.
 TEST_F(BorderFormTest, RepaintsGoThroughTheBorderWindow) {
-  const TRect close = provider_->SysButton(sbClose).Rect;
+  const TRect close = TskSkinTestAccess::SysButton(*provider_, sbClose).Rect;
   ASSERT_FALSE(close.IsEmpty());
   const TLayeredCall* before = LastUpdate();
   ASSERT_NE(before, nullptr);
@@ -326,10 +327,10 @@ TEST_F(BorderFormTest, RepaintsGoThroughTheBorderWindow) {
   const TPoint size = before->Size;
   recorder_->calls.clear();
   SendMessageW(Border(), WM_NCMOUSEMOVE, 19, At((close.Left + close.Right) / 2, (close.Top + close.Bottom) / 2));
-  ASSERT_EQ(provider_->Title().Hot().Value(), HTCLOSE);
+  ASSERT_EQ(TskSkinTestAccess::Title(*provider_).Hot().Value(), HTCLOSE);
   EXPECT_EQ(recorder_->CountFor(Border()), 0u) << "the border window's picture stays";
-  ASSERT_NE(provider_->SysButton(sbClose).Anim, nullptr);
-  const HWND fade = provider_->SysButton(sbClose).Anim->FadeWindow();
+  ASSERT_NE(TskSkinTestAccess::SysButton(*provider_, sbClose).Anim, nullptr);
+  const HWND fade = TskSkinTestAccess::SysButton(*provider_, sbClose).Anim->FadeWindow();
   ASSERT_EQ(recorder_->CountFor(fade), 1u);
   RECT border{};
   GetWindowRect(Border(), &border);
@@ -345,7 +346,7 @@ TEST_F(BorderFormTest, RepaintsGoThroughTheBorderWindow) {
   provider_->RepaintFrame();
   const TLayeredCall* repainted = LastUpdate();
   ASSERT_NE(repainted, nullptr) << "the repaint reaches the screen through the border window";
-  const TRect caption = provider_->Painter().CaptionTextBounds;
+  const TRect caption = TskSkinTestAccess::Painter(*provider_).CaptionTextBounds;
   ASSERT_FALSE(caption.IsEmpty());
   Integer newText = 0;
   for (Integer y = caption.Top; y < caption.Bottom; ++y)
@@ -392,7 +393,7 @@ TEST_F(BorderFormTest, UserTitleButtonsAnswerTheirCodes) {
   ASSERT_EQ(layout.UserButtons.size(), 2u);
   const TskTitleRect a = layout.UserButtons[0], b = layout.UserButtons[1];
   ASSERT_GT(a.Width(), 0);
-  EXPECT_LT(a.Right, provider_->SysButton(sbMin).Rect.Left) << "left of the system buttons";
+  EXPECT_LT(a.Right, TskSkinTestAccess::SysButton(*provider_, sbMin).Rect.Left) << "left of the system buttons";
   EXPECT_EQ(Hit((a.Left + a.Right) / 2, (a.Top + a.Bottom) / 2), 1000);
   EXPECT_EQ(Hit((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2), -1) << "disabled";
   second->SetVisible(false);
@@ -448,13 +449,13 @@ TEST_F(BorderFormTest, LeftBorderDoubleClickStretchesAndRestores) {
   EXPECT_EQ(after.left, 40 + side);
   EXPECT_EQ(after.right - after.left, 860 - 2 * side);
   EXPECT_EQ(after.top, before.top);
-  EXPECT_TRUE(provider_->Anim().State.Has(TskFormState::WidthStretched));
+  EXPECT_TRUE(TskSkinTestAccess::Anim(*provider_).State.Has(TskFormState::WidthStretched));
   const RECT r2 = BorderRect();
   SendMessageW(Border(), WM_NCLBUTTONDBLCLK, HTLEFT, At(shadow.Left + 1, (r2.bottom - r2.top) / 2));
   GetWindowRect(form_->Handle(), &after);
   EXPECT_EQ(after.left, before.left);
   EXPECT_EQ(after.right, before.right);
-  EXPECT_FALSE(provider_->Anim().State.Has(TskFormState::WidthStretched));
+  EXPECT_FALSE(TskSkinTestAccess::Anim(*provider_).State.Has(TskFormState::WidthStretched));
 }
 
 TEST_F(BorderFormTest, TopAndBottomBorderDoubleClicksStretchTheHeightAndRestore) {
@@ -474,12 +475,12 @@ TEST_F(BorderFormTest, TopAndBottomBorderDoubleClicksStretchTheHeightAndRestore)
     EXPECT_EQ(after.bottom - after.top, 670 - top - side);
     EXPECT_EQ(after.left, before.left);
     EXPECT_EQ(after.right, before.right);
-    EXPECT_TRUE(provider_->Anim().State.Has(TskFormState::HeightStretched));
+    EXPECT_TRUE(TskSkinTestAccess::Anim(*provider_).State.Has(TskFormState::HeightStretched));
     SendMessageW(Border(), WM_NCLBUTTONDBLCLK, static_cast<WPARAM>(code), At((r.right - r.left) / 2, shadow.Top + 1));
     GetWindowRect(form_->Handle(), &after);
     EXPECT_EQ(after.top, before.top);
     EXPECT_EQ(after.bottom, before.bottom);
-    EXPECT_FALSE(provider_->Anim().State.Has(TskFormState::HeightStretched));
+    EXPECT_FALSE(TskSkinTestAccess::Anim(*provider_).State.Has(TskFormState::HeightStretched));
   }
 }
 
@@ -566,12 +567,12 @@ TEST_F(BorderFormTest, MovingBorderSnapsToTheWorkArea) {
   const TskBorderGeometry g = provider_->OwnerGeometry();
   const TRect visible = BorderVisibleRect(g);
   // The visible left edge 6 pixels right of the work area's left: snapped onto it.
-  provider_->Anim().State.Include(TskFormState::BlendMoving);
+  TskSkinTestAccess::Anim(*provider_).State.Include(TskFormState::BlendMoving);
   SetWindowPos(Border(), nullptr, 40 + 6 - visible.Left, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   EXPECT_EQ(BorderRect().left, 40 - visible.Left);
   EXPECT_EQ(provider_->ExtBorder()->SavedPoint, (TPoint{40 - visible.Left, 300}));
   // Not moving: no snapping.
-  provider_->Anim().State.Exclude(TskFormState::BlendMoving);
+  TskSkinTestAccess::Anim(*provider_).State.Exclude(TskFormState::BlendMoving);
   SetWindowPos(Border(), nullptr, 40 + 6 - visible.Left, 320, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   EXPECT_EQ(BorderRect().left, 40 + 6 - visible.Left);
 }

@@ -22,6 +22,7 @@
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Panel.h"
+#include "skin/SkinTestAccess.h"
 
 using namespace skintest;
 
@@ -107,7 +108,7 @@ TEST_F(FormAnimationTest, ShowRisesInElevenRoundsToTheFinalAlphaOnAWindowThatThe
   EXPECT_EQ(frames_[1].Opaque, (TRect{0, 0, r.right - r.left, r.bottom - r.top}));
   EXPECT_FALSE(IsWindow(frames_[0].Window)) << "the animation form is freed";
   EXPECT_FALSE(SkinSession().InAnimationProcess());
-  EXPECT_FALSE(provider_->Anim().ShowAnimating());
+  EXPECT_FALSE(TskSkinTestAccess::Anim(*provider_).ShowAnimating());
   EXPECT_EQ(events, std::vector<TskAnimEvent>{aeShowing});
 }
 
@@ -188,13 +189,13 @@ TEST_F(FormAnimationTest, ASkinChangeKeepsTheOldLookOnTheBorderWindowAndCrossFad
   EXPECT_FALSE(FormIsAnimating(form_));
   CaptureFormsBeforeChange(*manager_);
   EXPECT_TRUE(FormIsAnimating(form_));
-  ASSERT_TRUE(provider_->Anim().OldLookCover());
-  EXPECT_TRUE(provider_->Anim().State.Has(TskFormState::Animating));
+  ASSERT_TRUE(TskSkinTestAccess::Anim(*provider_).OldLookCover());
+  EXPECT_TRUE(TskSkinTestAccess::Anim(*provider_).State.Has(TskFormState::Animating));
   frames_.clear();
   CaptureFormsBeforeRefresh(*manager_);
   ASSERT_EQ(frames_.size(), 1u);
   EXPECT_EQ(frames_[0].Window, border);
-  EXPECT_EQ(frames_[0].Size, (TPoint{provider_->Anim().OldLookCover()->Width(), provider_->Anim().OldLookCover()->Height()}));
+  EXPECT_EQ(frames_[0].Size, (TPoint{TskSkinTestAccess::Anim(*provider_).OldLookCover()->Width(), TskSkinTestAccess::Anim(*provider_).OldLookCover()->Height()}));
 
   frames_.clear();
   manager_->AnimEffects().SkinChanging->Time = 48;
@@ -209,8 +210,8 @@ TEST_F(FormAnimationTest, ASkinChangeKeepsTheOldLookOnTheBorderWindowAndCrossFad
   EXPECT_EQ(fading[0], std::min(255, (255 - expected[1]) * 3));
   EXPECT_EQ(fading[4], 0);
   EXPECT_EQ(fading.back(), 255) << "the border window shows the form again";
-  EXPECT_FALSE(provider_->Anim().State.Has(TskFormState::Animating));
-  EXPECT_FALSE(provider_->Anim().OldLookCover());
+  EXPECT_FALSE(TskSkinTestAccess::Anim(*provider_).State.Has(TskFormState::Animating));
+  EXPECT_FALSE(TskSkinTestAccess::Anim(*provider_).OldLookCover());
   EXPECT_FALSE(SkinSession().InAnimationProcess());
 }
 

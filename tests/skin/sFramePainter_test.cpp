@@ -18,6 +18,7 @@
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"
 #include "vcl/gui/Menus.h"
+#include "skin/SkinTestAccess.h"
 
 using namespace skintest;
 
@@ -121,12 +122,12 @@ TEST_F(FramePainterTest, AFrameTheProviderDoesNotPaintGoesToTheSystemsProcedure)
   provider_->PaintNonClientNow();
   EXPECT_EQ(below_->Count(WM_NCPAINT), 1);
   EXPECT_TRUE(provider_->SkinData().BackgroundDirty) << "nothing was painted into the cache";
-  EXPECT_FALSE(provider_->Painter().NCPaint()) << "the painter declines the frame too";
+  EXPECT_FALSE(TskSkinTestAccess::Painter(*provider_).NCPaint()) << "the painter declines the frame too";
 }
 
 TEST_F(FramePainterTest, ARepaintedRectangleOfTheCacheLandsExactlyAtItsPlaceInTheWindow) {
   MakeForm();
-  ASSERT_FALSE(provider_->Painter().ShowThroughBorderWindow(false)) << "no border window: the form's own window";
+  ASSERT_FALSE(TskSkinTestAccess::Painter(*provider_).ShowThroughBorderWindow(false)) << "no border window: the form's own window";
   MarkWindowTitle();
   const TRect r{30, 1, 50, 5};
   const Cardinal before = PixelOf(Cache(), r.Left - 1, 3) & 0xFFFFFF;
@@ -135,7 +136,7 @@ TEST_F(FramePainterTest, ARepaintedRectangleOfTheCacheLandsExactlyAtItsPlaceInTh
   canvas.Brush().SetColor(static_cast<TColor>(0xFF00FF));  // magenta in the cache's rectangle
   canvas.FillRect(r);
   GdiFlush();
-  provider_->Painter().ShowRect(r);
+  TskSkinTestAccess::Painter(*provider_).ShowRect(r);
   for (const TPoint p : {TPoint{r.Left, r.Top}, TPoint{r.Right - 1, r.Bottom - 1}, TPoint{(r.Left + r.Right) / 2, 3}})
     EXPECT_EQ(WindowPixel(p.X, p.Y), 0xFF00FFu) << p.X << "," << p.Y;
   // Around it the window keeps what it showed: only the rectangle was copied.

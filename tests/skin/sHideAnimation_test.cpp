@@ -17,6 +17,7 @@
 #include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
+#include "skin/SkinTestAccess.h"
 
 using namespace skintest;
 using guitest::PumpUntil;
@@ -140,7 +141,7 @@ TEST_F(HideAnimationTest, AnUnskinnedFormHidesThroughTheAnimationButNeverWaitsFo
   alphas_.clear();
   ShowWindow(Window(), SW_HIDE);
   ASSERT_TRUE(Animating());
-  EXPECT_FALSE(provider_->Anim().HideStarting());
+  EXPECT_FALSE(TskSkinTestAccess::Anim(*provider_).HideStarting());
   EXPECT_EQ(GetWindowLongPtrW(Window(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
   EXPECT_EQ(alphas_.front(), 255);
   ASSERT_TRUE(PumpUntil([&] { return !Animating(); }));
@@ -234,7 +235,7 @@ TEST_F(MainFormBorderHideTest, TheBorderWindowShowsTheFullPictureOnceAsTheFormHi
   manager_->AnimEffects().FormHide->Time = 0;
   SendMessageW(border, WM_SHOWWINDOW, FALSE, SW_PARENTCLOSING);
   EXPECT_EQ(recorder.CountFor(border), 0u);
-  EXPECT_EQ(provider_->Anim().State.Bits() & 0x200, 0u);
+  EXPECT_EQ(TskSkinTestAccess::Anim(*provider_).State.Bits() & 0x200, 0u);
 
   ShowWindow(border, SW_SHOWNOACTIVATE);
   manager_->AnimEffects().FormHide->Time = 120;
@@ -246,7 +247,7 @@ TEST_F(MainFormBorderHideTest, TheBorderWindowShowsTheFullPictureOnceAsTheFormHi
   const Integer cx = provider_->ClientOffsetX() + form_->ClientWidth() / 2;
   const Integer cy = provider_->ClientOffsetY() + form_->ClientHeight() / 2;
   EXPECT_EQ(shown.PixelAt(cx, cy) >> 24, 0xFFu) << "the form is opaque";
-  EXPECT_NE(provider_->Anim().State.Bits() & 0x200, 0u);
+  EXPECT_NE(TskSkinTestAccess::Anim(*provider_).State.Bits() & 0x200, 0u);
   EXPECT_TRUE(provider_->ExtBorder()->Busy);
   EXPECT_TRUE(IsWindowVisible(border));
   HRGN region = CreateRectRgn(0, 0, 0, 0);
@@ -256,7 +257,7 @@ TEST_F(MainFormBorderHideTest, TheBorderWindowShowsTheFullPictureOnceAsTheFormHi
 
   SendMessageW(border, WM_SHOWWINDOW, FALSE, SW_PARENTCLOSING);
   EXPECT_EQ(recorder.CountFor(border), 1u);
-  provider_->Anim().State.Exclude(TskFormState::AnimHiding);
+  TskSkinTestAccess::Anim(*provider_).State.Exclude(TskFormState::AnimHiding);
   provider_->ExtBorder()->Busy = false;
 }
 

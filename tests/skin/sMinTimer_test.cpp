@@ -15,6 +15,7 @@
 #include "skin/MinimizeFixture.h"
 #include "skin/forms/sTaskbarButton.h"
 #include "vcl/gui/Application.h"
+#include "skin/SkinTestAccess.h"
 
 using namespace skintest;
 using guitest::PumpUntil;
@@ -91,7 +92,7 @@ TEST_F(MinimizeTest, WithoutATaskbarThePictureShrinksAndFadesIntoTheScreensCorne
 
   EXPECT_NE(IsIconic(Window()), FALSE);
   EXPECT_FALSE(Layered(Window())) << "minimised, the form is a normal window again";
-  EXPECT_FALSE(provider_->Anim().State.HasAny({TskFormState::Minimizing, TskFormState::Animating}));
+  EXPECT_FALSE(TskSkinTestAccess::Anim(*provider_).State.HasAny({TskFormState::Minimizing, TskFormState::Animating}));
   EXPECT_FALSE(IsWindowVisible(anim_));
   EXPECT_EQ(systemAnimation_, 1) << "the system's own animation is on again";
 }
@@ -129,8 +130,8 @@ TEST_F(MinimizeTest, RestoringGrowsThePictureBackAndEndsOpaque) {
   Minimize();
   recorder_->calls.clear();
   SendMessageW(Window(), WM_SYSCOMMAND, SC_RESTORE, 0);
-  EXPECT_TRUE(provider_->Anim().State.Has(TskFormState::Restoring));
-  ASSERT_TRUE(PumpUntil([&] { return !provider_->Anim().State.Has(TskFormState::Restoring); }));
+  EXPECT_TRUE(TskSkinTestAccess::Anim(*provider_).State.Has(TskFormState::Restoring));
+  ASSERT_TRUE(PumpUntil([&] { return !TskSkinTestAccess::Anim(*provider_).State.Has(TskFormState::Restoring); }));
   const std::vector<TLayeredCall> all = FramesOn(anim_);
   ASSERT_GE(all.size(), 2u);
   std::vector<TLayeredCall> growing(all.begin(), all.end() - 1);
@@ -144,7 +145,7 @@ TEST_F(MinimizeTest, RestoringGrowsThePictureBackAndEndsOpaque) {
   EXPECT_NE(IsWindowVisible(Window()), FALSE);
   EXPECT_FALSE(Layered(Window()));
   EXPECT_EQ(WindowBounds(Window()), start);
-  EXPECT_FALSE(provider_->Anim().State.HasAny({TskFormState::Minimizing, TskFormState::Restoring, TskFormState::Animating}));
+  EXPECT_FALSE(TskSkinTestAccess::Anim(*provider_).State.HasAny({TskFormState::Minimizing, TskFormState::Restoring, TskFormState::Animating}));
   EXPECT_EQ(systemAnimation_, 1);
   EXPECT_FALSE(Timer()->Minimized());
 }
@@ -158,12 +159,12 @@ TEST_F(MinimizeTest, ARestoreWhoseWindowIsGoneStillShowsTheForm) {
   SendMessageW(Window(), WM_SYSCOMMAND, SC_RESTORE, 0);
   ASSERT_TRUE(PumpUntil([&] { return TickFrames().size() >= 3; }));
   DestroyWindow(anim_);
-  ASSERT_TRUE(PumpUntil([&] { return !provider_->Anim().State.Has(TskFormState::Restoring); }));
+  ASSERT_TRUE(PumpUntil([&] { return !TskSkinTestAccess::Anim(*provider_).State.Has(TskFormState::Restoring); }));
   EXPECT_LT(TickFrames().size(), 12u) << "no frames after the window went";
   EXPECT_EQ(IsIconic(Window()), FALSE);
   EXPECT_NE(IsWindowVisible(Window()), FALSE);
   EXPECT_FALSE(Layered(Window()));
-  EXPECT_FALSE(provider_->Anim().State.HasAny({TskFormState::Restoring, TskFormState::Animating}));
+  EXPECT_FALSE(TskSkinTestAccess::Anim(*provider_).State.HasAny({TskFormState::Restoring, TskFormState::Animating}));
 }
 
 TEST_F(MinimizeTest, ASecondMinimiseDoesNotStartAgain) {
@@ -201,7 +202,7 @@ TEST_F(MinimizeTest, ABorderWindowCarriesThePictureThereAndBack) {
   SendMessageW(Window(), WM_SYSCOMMAND, SC_RESTORE, 0);
   anim_ = provider_->ExtBorder()->BorderHandle();
   ASSERT_NE(anim_, nullptr) << "made again for the restore";
-  ASSERT_TRUE(PumpUntil([&] { return !provider_->Anim().State.Has(TskFormState::Restoring); }));
+  ASSERT_TRUE(PumpUntil([&] { return !TskSkinTestAccess::Anim(*provider_).State.Has(TskFormState::Restoring); }));
   EXPECT_EQ(TickFrames().size(), 12u);
   EXPECT_NE(IsWindowVisible(Window()), FALSE);
   EXPECT_FALSE(Layered(Window()));
@@ -217,7 +218,7 @@ TEST_F(MinimizeTest, WithoutTheEffectTheSystemMinimises) {
   MakeForm();
   SendMessageW(Window(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
   EXPECT_NE(IsIconic(Window()), FALSE);
-  EXPECT_FALSE(provider_->Anim().HasTimer());
+  EXPECT_FALSE(TskSkinTestAccess::Anim(*provider_).HasTimer());
   EXPECT_TRUE(AttributeAlphas(Window()).empty());
   manager_->AnimEffects().Minimizing->Active = true;
 }
@@ -262,7 +263,7 @@ void MainFormMinimizeTest::MinimizeAndRestore(bool extendedBorders) {
   recorder_->calls.clear();
   SendMessageW(Window(), WM_SYSCOMMAND, SC_RESTORE, 0);
   if (extendedBorders) anim_ = provider_->ExtBorder()->BorderHandle();
-  ASSERT_TRUE(PumpUntil([&] { return !provider_->Anim().State.Has(TskFormState::Restoring) && !IsIconic(Window()); }));
+  ASSERT_TRUE(PumpUntil([&] { return !TskSkinTestAccess::Anim(*provider_).State.Has(TskFormState::Restoring) && !IsIconic(Window()); }));
   EXPECT_EQ(TickFrames().size(), 12u);
   EXPECT_NE(IsWindowVisible(Window()), FALSE);
   EXPECT_FALSE(Layered(Window()));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "skin/MinimizeFixture.h"
+#include "skin/SkinTestAccess.h"
 
 using namespace skintest;
 
@@ -78,8 +79,8 @@ TEST_F(BlendOnMovingTest, TheFormFadesToTheBlendValueInEqualSteps) {
     MakeForm();
     EXPECT_EQ(Drag(c.blend), c.alphas);
     EXPECT_FALSE(Layered(Window())) << "opaque after the move";
-    EXPECT_FALSE(provider_->Anim().State.Has(TskFormState::BlendMoving));
-    EXPECT_FALSE(provider_->Anim().HasTimer());
+    EXPECT_FALSE(TskSkinTestAccess::Anim(*provider_).State.Has(TskFormState::BlendMoving));
+    EXPECT_FALSE(TskSkinTestAccess::Anim(*provider_).HasTimer());
     delete form_;
     form_ = nullptr;
   }
@@ -121,6 +122,6 @@ TEST_F(BlendOnMovingTest, ABorderWindowFadesInTheFormsPlace) {
   EXPECT_FALSE(Layered(Window()));
   EXPECT_EQ(WindowBounds(Window()), before) << "an ended move leaves the form where the border window is";
   EXPECT_FALSE(provider_->ExtBorder()->Busy);
-  EXPECT_FALSE(provider_->Anim().State.Has(TskFormState::BlendMoving));
+  EXPECT_FALSE(TskSkinTestAccess::Anim(*provider_).State.Has(TskFormState::BlendMoving));
   manager_->SetExtendedBorders(false);
 }

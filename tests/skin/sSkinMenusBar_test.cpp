@@ -21,6 +21,7 @@
 #include "vcl/gui/ImageList.h"
 #include "vcl/gui/MainMenu.h"
 #include "vcl/gui/Screen.h"
+#include "skin/SkinTestAccess.h"
 
 using namespace skintest;
 
@@ -55,7 +56,7 @@ class BarItems : public SkinFixture {
     const TskFrameInput frame = provider_->FrameInput();
     const Integer barX = FrameClientOffsetX(frame);
     const Integer barY = FrameClientOffsetY(frame) - frame.MenuLines * frame.MenuLineHeight - 1;
-    return PixelOf(*provider_->Painter().MenuBar(), x - barX, y - barY) & 0xFFFFFF;
+    return PixelOf(*TskSkinTestAccess::Painter(*provider_).MenuBar(), x - barX, y - barY) & 0xFFFFFF;
   }
   // The pixels of the rect in the picture.
   std::vector<Cardinal> Pixels(TBitmap& picture, const TRect& r) {
@@ -225,7 +226,7 @@ TEST_F(BarItems, ASkinnedFormsBarItemsAreDrawnOverTheMenuLineHotWhenSelectedAndF
   Skin();
   TBitmap& cache = Paint();
   ASSERT_TRUE(file->OnAdvancedDrawItem == TAdvancedMenuDrawItemEvent(&Menus(), &TsSkinableMenus::DrawBarItem));
-  ASSERT_TRUE(provider_->Painter().MenuBar());
+  ASSERT_TRUE(TskSkinTestAccess::Painter(*provider_).MenuBar());
   const Cardinal hot = DibColor(ColorToRGB(SectionData("MENUITEM").Props[1].Color));
   ASSERT_NE(hot, LineAt(BarRect(0).Left + 1, BarRect(0).Top + 1));
 

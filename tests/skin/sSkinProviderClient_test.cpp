@@ -19,6 +19,7 @@
 #include "skin/forms/sFormsSession.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"
+#include "skin/SkinTestAccess.h"
 
 using namespace skintest;
 
@@ -227,7 +228,7 @@ TEST_F(ClientTest, ACaptionFormCoversTheTitleWhileTheTextChangesAndGoesAfterward
     ASSERT_NE(cover, nullptr);
     EXPECT_EQ(cover->Tag(), -98);
   };
-  const Integer before = provider_->Painter().CaptionTextBounds.Width();
+  const Integer before = TskSkinTestAccess::Painter(*provider_).CaptionTextBounds.Width();
   form_->SetCaption("Quillnote - 2026. december 11., péntek");
   ASSERT_NE(covering, nullptr) << "no caption form during the change";
   EXPECT_TRUE(EqualRect(&covered, &title));
@@ -235,7 +236,7 @@ TEST_F(ClientTest, ACaptionFormCoversTheTitleWhileTheTextChangesAndGoesAfterward
   EXPECT_EQ(provider_->CaptFormHandle(), nullptr);
   // The frame was painted again with the new, longer caption.
   EXPECT_FALSE(provider_->SkinData().BackgroundDirty);
-  EXPECT_GT(provider_->Painter().CaptionTextBounds.Width(), before);
+  EXPECT_GT(TskSkinTestAccess::Painter(*provider_).CaptionTextBounds.Width(), before);
   EXPECT_EQ(WindowPixel(form_->Width() / 2, 3), PixelOf(Cache(), form_->Width() / 2, 3) & 0xFFFFFF);
 }
 

@@ -22,6 +22,7 @@
 #include "skin/manager/skntSystem.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/MainMenu.h"
+#include "skin/SkinTestAccess.h"
 
 using namespace skintest;
 
@@ -56,7 +57,7 @@ class DispatchTest : public StillFormFixture {
   // The frame painted anew into the cache; the pixels of the rectangle there.
   std::vector<Cardinal> PaintedPixels(const TRect& r) {
     provider_->SkinData().BackgroundDirty = true;
-    EXPECT_TRUE(provider_->Painter().PaintFormFrame());
+    EXPECT_TRUE(TskSkinTestAccess::Painter(*provider_).PaintFormFrame());
     TBitmap& cache = *provider_->SkinData().CacheBitmap;
     std::vector<Cardinal> pixels;
     for (Integer y = r.Top; y < r.Bottom; ++y)
@@ -73,7 +74,7 @@ class DispatchTest : public StillFormFixture {
 TEST_F(DispatchTest, MouseLeavingTheTitleDrawsTheHotButtonNormalAgain) {
   MakeForm(false);
   provider_->UpdateTitleLayout();
-  TskSysButtonData& close = provider_->SysButton(sbClose);
+  TskSysButtonData& close = TskSkinTestAccess::SysButton(*provider_, sbClose);
   ASSERT_FALSE(close.Rect.IsEmpty());
   const std::vector<Cardinal> normal = PaintedPixels(close.Rect);
   RECT window{};
@@ -81,14 +82,14 @@ TEST_F(DispatchTest, MouseLeavingTheTitleDrawsTheHotButtonNormalAgain) {
   const LPARAM at = MAKELPARAM(window.left + (close.Rect.Left + close.Rect.Right) / 2,
                                window.top + (close.Rect.Top + close.Rect.Bottom) / 2);
   SendMessageW(Window(), WM_NCMOUSEMOVE, HTCLOSE, at);
-  ASSERT_EQ(provider_->Title().Hot().Value(), HTCLOSE);
-  ASSERT_EQ(provider_->Title().State(kHitClose), 1);
+  ASSERT_EQ(TskSkinTestAccess::Title(*provider_).Hot().Value(), HTCLOSE);
+  ASSERT_EQ(TskSkinTestAccess::Title(*provider_).State(kHitClose), 1);
   ASSERT_NE(PaintedPixels(close.Rect), normal) << "the skin draws a hot close button differently";
 
   TsSkinProvider::TitleButtonPressFlag() = true;  // a press that was dragged off the button
   Command(scMouseLeave);
-  EXPECT_EQ(provider_->Title().Hot().Value(), -1);
-  EXPECT_EQ(provider_->Title().State(kHitClose), 0);
+  EXPECT_EQ(TskSkinTestAccess::Title(*provider_).Hot().Value(), -1);
+  EXPECT_EQ(TskSkinTestAccess::Title(*provider_).State(kHitClose), 0);
   EXPECT_FALSE(TsSkinProvider::TitleButtonPressFlag());
   EXPECT_EQ(PaintedPixels(close.Rect), normal);
 }
@@ -349,7 +350,7 @@ TEST_F(DispatchTest, AnMDIChildsTitleButtonsTakeTheSystemMenuStyleAwayAgain) {
   ShowWindow(child->Handle(), SW_SHOWNORMAL);
   childProvider->SkinSysMenu()->UpdateItems(false);
   childProvider->UpdateTitleLayout();
-  const TRect close = childProvider->SysButton(sbClose).Rect;
+  const TRect close = TskSkinTestAccess::SysButton(*childProvider, sbClose).Rect;
   ASSERT_FALSE(close.IsEmpty());
   const HWND window = child->Handle();
   SetWindowLongPtrW(window, GWL_STYLE, GetWindowLongPtrW(window, GWL_STYLE) | WS_SYSMENU);
@@ -372,8 +373,8 @@ TEST_F(DispatchTest, AMaximizedMDIChildsButtonsOnTheMenuLineTurnHotAndBack) {
   guitest::Pump();
   ASSERT_NE(provider_->MaximizedMDIChild(), nullptr);
   provider_->SkinData().BackgroundDirty = true;
-  ASSERT_TRUE(provider_->Painter().PaintFormFrame());
-  const TRect close = provider_->MDIButton(2).Rect;
+  ASSERT_TRUE(TskSkinTestAccess::Painter(*provider_).PaintFormFrame());
+  const TRect close = provider_->MDIButtons().Button(2).Rect;
   ASSERT_FALSE(close.IsEmpty());
   RECT r{};
   GetWindowRect(Window(), &r);
@@ -381,12 +382,12 @@ TEST_F(DispatchTest, AMaximizedMDIChildsButtonsOnTheMenuLineTurnHotAndBack) {
   const LRESULT code = SendMessageW(Window(), WM_NCHITTEST, 0, at);
   ASSERT_EQ(code, 101);
   SendMessageW(Window(), WM_NCMOUSEMOVE, static_cast<WPARAM>(code), at);
-  EXPECT_EQ(provider_->Title().Hot().Value(), 101);
-  EXPECT_EQ(provider_->Title().State(TskHitCode(provider_->MDIButton(2).HitCode)), 1);
-  EXPECT_EQ(provider_->Title().State(TskHitCode(provider_->MDIButton(0).HitCode)), 0);
+  EXPECT_EQ(TskSkinTestAccess::Title(*provider_).Hot().Value(), 101);
+  EXPECT_EQ(TskSkinTestAccess::Title(*provider_).State(TskHitCode(provider_->MDIButtons().Button(2).HitCode)), 1);
+  EXPECT_EQ(TskSkinTestAccess::Title(*provider_).State(TskHitCode(provider_->MDIButtons().Button(0).HitCode)), 0);
   Command(scMouseLeave);
-  EXPECT_EQ(provider_->Title().Hot().Value(), -1);
-  EXPECT_EQ(provider_->Title().State(TskHitCode(provider_->MDIButton(2).HitCode)), 0);
+  EXPECT_EQ(TskSkinTestAccess::Title(*provider_).Hot().Value(), -1);
+  EXPECT_EQ(TskSkinTestAccess::Title(*provider_).State(TskHitCode(provider_->MDIButtons().Button(2).HitCode)), 0);
 }
 
 // A press on a maximized MDI child's button holds it down; its release runs the child's command only on
@@ -411,25 +412,25 @@ TEST_F(DispatchTest, AMaximizedMDIChildsButtonRunsItsCommandOnlyWhenReleasedWher
     guitest::Pump();
     ASSERT_NE(provider_->MaximizedMDIChild(), nullptr);
     provider_->SkinData().BackgroundDirty = true;
-    ASSERT_TRUE(provider_->Painter().PaintFormFrame());
+    ASSERT_TRUE(TskSkinTestAccess::Painter(*provider_).PaintFormFrame());
     RECT w{};
     GetWindowRect(Window(), &w);
     auto at = [&](int index) {
-      const TRect b = provider_->MDIButton(index).Rect;
+      const TRect b = provider_->MDIButtons().Button(index).Rect;
       return MAKELPARAM(w.left + (b.Left + b.Right) / 2, w.top + (b.Top + b.Bottom) / 2);
     };
     const LRESULT down = SendMessageW(Window(), WM_NCHITTEST, 0, at(c.press));
     SendMessageW(Window(), WM_NCMOUSEMOVE, static_cast<WPARAM>(down), at(c.press));
     SendMessageW(Window(), WM_NCLBUTTONDOWN, static_cast<WPARAM>(down), at(c.press));
-    EXPECT_EQ(provider_->Title().State(TskHitCode(provider_->MDIButton(c.press).HitCode)), btsPressed);
-    EXPECT_TRUE(provider_->Title().Pressed());
+    EXPECT_EQ(TskSkinTestAccess::Title(*provider_).State(TskHitCode(provider_->MDIButtons().Button(c.press).HitCode)), btsPressed);
+    EXPECT_TRUE(TskSkinTestAccess::Title(*provider_).Pressed());
     const LRESULT up = SendMessageW(Window(), WM_NCHITTEST, 0, at(c.release));
     SendMessageW(Window(), WM_NCLBUTTONUP, static_cast<WPARAM>(up), at(c.release));
     guitest::Pump();
-    EXPECT_FALSE(provider_->Title().Pressed());
+    EXPECT_FALSE(TskSkinTestAccess::Title(*provider_).Pressed());
     EXPECT_EQ(IsZoomed(child->Handle()) == FALSE, c.restored);
     for (int i = 0; i < 3; ++i)
-      EXPECT_NE(provider_->Title().State(TskHitCode(provider_->MDIButton(i).HitCode)), btsPressed) << i;
+      EXPECT_NE(TskSkinTestAccess::Title(*provider_).State(TskHitCode(provider_->MDIButtons().Button(i).HitCode)), btsPressed) << i;
   }
 }
 

@@ -17,6 +17,7 @@
 #include "skin/manager/sMessages.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Form.h"
+#include "skin/SkinTestAccess.h"
 
 using namespace skintest;
 
@@ -271,7 +272,7 @@ struct TFakeIconic {
   static void Record(HWND window, HBITMAP bitmap) {
     BITMAP info{};
     GetObjectW(bitmap, sizeof(info), &info);
-    calls.push_back({window, bitmap, info.bmWidth, info.bmHeight, (provider->Anim().State.Bits() & 0x800) != 0});
+    calls.push_back({window, bitmap, info.bmWidth, info.bmHeight, (TskSkinTestAccess::Anim(*provider).State.Bits() & 0x800) != 0});
   }
   static HRESULT WINAPI SetIconicThumbnail(HWND window, HBITMAP bitmap, DWORD) {
     Record(window, bitmap);
@@ -318,7 +319,7 @@ TEST_F(IconicBitmaps, AThumbnailKeepsThePicturesAspectInsideTheBox) {
     EXPECT_EQ(call.Height, 100);
     EXPECT_TRUE(call.Making);
   }
-  EXPECT_EQ(provider_->Anim().State.Bits() & 0x800, 0u);
+  EXPECT_EQ(TskSkinTestAccess::Anim(*provider_).State.Bits() & 0x800, 0u);
   EXPECT_EQ(GetObjectType(TFakeIconic::calls.back().Bitmap), 0u) << "freed after the answer";
 
   TFakeIconic::calls.clear();
@@ -335,16 +336,16 @@ TEST_F(IconicBitmaps, AFailedCallLeavesNoBitmapAndNoState) {
   ASSERT_EQ(TFakeIconic::calls.size(), 1u);
   EXPECT_TRUE(TFakeIconic::calls[0].Making);
   EXPECT_EQ(GetObjectType(TFakeIconic::calls[0].Bitmap), 0u);
-  EXPECT_EQ(provider_->Anim().State.Bits() & 0x800, 0u);
+  EXPECT_EQ(TskSkinTestAccess::Anim(*provider_).State.Bits() & 0x800, 0u);
   EXPECT_EQ(SendMessageW(form_->Handle(), 0x326, 0, 0), 0);
-  EXPECT_EQ(provider_->Anim().State.Bits() & 0x800, 0u);
+  EXPECT_EQ(TskSkinTestAccess::Anim(*provider_).State.Bits() & 0x800, 0u);
 }
 
 // Minimised with the animation, the form's thumbnail and live preview show the picture saved then.
 TEST_F(IconicBitmaps, WhileMinimisedThePictureSavedThenIsShown) {
   TLayeredRecorder recorder;  // the animation's frames are not looked at here
   SendMessageW(form_->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
-  auto* timer = provider_->Anim().MinTimer();
+  auto* timer = TskSkinTestAccess::Anim(*provider_).MinTimer();
   ASSERT_NE(timer, nullptr);
   ASSERT_TRUE(timer->SavedImage);
   EXPECT_EQ(timer->SavedImage->Width(), 400);

@@ -52,7 +52,7 @@ class FrameTest : public SkinFixture {
   TBitmap& Paint(bool active = true) {
     TskSkinTestAccess::SetDrawnActive(*provider_, active);
     provider_->SkinData().BackgroundDirty = true;
-    EXPECT_TRUE(provider_->Painter().PaintFormFrame());
+    EXPECT_TRUE(TskSkinTestAccess::Painter(*provider_).PaintFormFrame());
     return *provider_->SkinData().CacheBitmap;
   }
   std::unique_ptr<TBitmap> Snapshot(bool active = true) {
@@ -129,11 +129,11 @@ TEST_F(FrameTest, TheCacheHoldsTheFormsBorderAndTheTitleInBothStates) {
 TEST_F(FrameTest, TheSystemButtonsLieOverTheSavedTitleAtTheirRectangles) {
   MakeForm();
   const auto painted = Snapshot();
-  provider_->Painter().RestoreButtonsArea();  // the title as it lay under the buttons
+  TskSkinTestAccess::Painter(*provider_).RestoreButtonsArea();  // the title as it lay under the buttons
   TBitmap& cache = *provider_->SkinData().CacheBitmap;
   for (TskSysButton b : {sbClose, sbMax, sbMin}) {
     SCOPED_TRACE(b);
-    const TskSysButtonData& button = provider_->SysButton(b);
+    const TskSysButtonData& button = TskSkinTestAccess::SysButton(*provider_, b);
     ASSERT_GE(button.ImageIndex, 0);
     auto expected = std::make_unique<TBitmap>();
     expected->Assign(&cache);
@@ -163,7 +163,7 @@ TEST_F(FrameTest, TheCaptionMovesWithItsAlignmentAndStaysInItsRectangle) {
     TBitmap& cache = Paint();
     boxes[i] = Changed(*empty, cache);
     ASSERT_FALSE(boxes[i].IsEmpty());
-    EXPECT_TRUE(Inside(boxes[i], provider_->Painter().CaptionTextBounds));
+    EXPECT_TRUE(Inside(boxes[i], TskSkinTestAccess::Painter(*provider_).CaptionTextBounds));
     EXPECT_LE(boxes[i].Bottom, TitleBottom());
   }
   EXPECT_LT(boxes[0].Left, boxes[1].Left);
@@ -192,7 +192,7 @@ TEST_F(FrameTest, TheCaptionTakesItsWholeWidthInTheCaptionFontInsideTheTitle) {
   SelectObject(dc, previous);
   DeleteDC(dc);
   DeleteObject(font);
-  const TRect text = provider_->Painter().CaptionTextBounds;
+  const TRect text = TskSkinTestAccess::Painter(*provider_).CaptionTextBounds;
   EXPECT_EQ(text.Width(), measured.right - measured.left);
   const TskFrameInput frame = provider_->FrameInput();
   EXPECT_GE(text.Top, FrameRect(frame).Top);
@@ -203,19 +203,19 @@ TEST_F(FrameTest, TheCaptionTakesItsWholeWidthInTheCaptionFontInsideTheTitle) {
 TEST_F(FrameTest, TheAddedTitleFollowsTheCaption) {
   MakeForm("Quillnote diary");
   const auto plain = Snapshot();
-  const TRect caption = provider_->Painter().CaptionTextBounds;
+  const TRect caption = TskSkinTestAccess::Painter(*provider_).CaptionTextBounds;
   provider_->AddedTitle().SetText("second text");
   TBitmap& cache = Paint();
   const TRect box = Changed(*plain, cache);
   ASSERT_FALSE(box.IsEmpty());
   EXPECT_GE(box.Left, caption.Right + 4) << "after the caption, 4 pixels on";
-  EXPECT_EQ(provider_->Painter().CaptionTextBounds, caption) << "the caption itself stays";
+  EXPECT_EQ(TskSkinTestAccess::Painter(*provider_).CaptionTextBounds, caption) << "the caption itself stays";
 }
 
 TEST_F(FrameTest, ACaptionSectionLiesUnderTheCaptionWhichStartsTwoPixelsFurtherRight) {
   MakeForm("Quillnote diary");
   Paint(false);
-  const TRect plain = provider_->Painter().CaptionTextBounds;
+  const TRect plain = TskSkinTestAccess::Painter(*provider_).CaptionTextBounds;
   delete form_;
   form_ = nullptr;
   TSkinVariant variant;
@@ -225,7 +225,7 @@ TEST_F(FrameTest, ACaptionSectionLiesUnderTheCaptionWhichStartsTwoPixelsFurtherR
   MakeForm("Quillnote diary");
   ASSERT_GE(provider_->CaptionSectionIndex(), 0);
   TBitmap& cache = Paint(false);  // the section's normal state carries the colour
-  const TRect withSection = provider_->Painter().CaptionTextBounds;
+  const TRect withSection = TskSkinTestAccess::Painter(*provider_).CaptionTextBounds;
   EXPECT_EQ(withSection.Left, plain.Left + 2);
   // The section's colour shows around the text (4 to the left, inside the title).
   EXPECT_EQ(PixelOf(cache, withSection.Left - 2, (withSection.Top + withSection.Bottom) / 2) & 0xFFFFFF, 0xFF0000u);
@@ -239,14 +239,14 @@ TEST_F(FrameTest, ATitleWithAGlowSpreadsItAroundTheCaption) {
   const auto empty = Snapshot(true);
   form_->SetCaption("Quillnote diary");
   TBitmap& cache = Paint(true);
-  const TRect text = provider_->Painter().CaptionTextBounds;
+  const TRect text = TskSkinTestAccess::Painter(*provider_).CaptionTextBounds;
   const TRect box = Changed(*empty, cache);
   ASSERT_FALSE(text.IsEmpty());
   EXPECT_LT(box.Left, text.Left) << "the glow reaches beyond the text";
   EXPECT_GT(box.Bottom, text.Bottom);
   // Inactive, the title has no glow: the caption's pixels stay inside its rectangle.
   const auto withCaption = Snapshot(false);
-  const TRect inactiveText = provider_->Painter().CaptionTextBounds;
+  const TRect inactiveText = TskSkinTestAccess::Painter(*provider_).CaptionTextBounds;
   form_->SetCaption("");
   const auto withoutCaption = Snapshot(false);
   EXPECT_TRUE(Inside(Changed(*withoutCaption, *withCaption), inactiveText));
@@ -256,17 +256,17 @@ TEST_F(FrameTest, TheCacheIsPaintedAgainOnlyWhileTheBackgroundIsMarkedChanged) {
   MakeForm("Quillnote diary");
   const auto first = Snapshot();
   EXPECT_FALSE(provider_->SkinData().BackgroundDirty);
-  EXPECT_TRUE(provider_->Painter().FirstInitialized);
-  const TRect before = provider_->Painter().CaptionTextBounds;
+  EXPECT_TRUE(TskSkinTestAccess::Painter(*provider_).FirstInitialized);
+  const TRect before = TskSkinTestAccess::Painter(*provider_).CaptionTextBounds;
   TskSkinTestAccess::SetDrawnActive(*provider_, false);  // another look asked for, but nothing marked: the picture stays
-  EXPECT_TRUE(provider_->Painter().PaintFormFrame());
+  EXPECT_TRUE(TskSkinTestAccess::Painter(*provider_).PaintFormFrame());
   EXPECT_EQ(Changed(*first, *provider_->SkinData().CacheBitmap), TRect{});
   TskSkinTestAccess::SetDrawnActive(*provider_, true);
   // A shown form's new caption marks the picture and paints it again at once.
   form_->SetCaption("Another caption, much longer");
   EXPECT_FALSE(provider_->SkinData().BackgroundDirty);
   EXPECT_NE(Changed(*first, *provider_->SkinData().CacheBitmap), TRect{});
-  EXPECT_GT(provider_->Painter().CaptionTextBounds.Width(), before.Width()) << "the longer text takes more room";
+  EXPECT_GT(TskSkinTestAccess::Painter(*provider_).CaptionTextBounds.Width(), before.Width()) << "the longer text takes more room";
 }
 
 TEST_F(FrameTest, TheGripLiesAtItsPosition) {
@@ -312,7 +312,7 @@ TEST_F(FrameTest, WithBorderWindowInputsTheCacheGrowsAndCarriesTheShadowImageAtI
   TLibraryRun library;
   manager_->SetExtendedBorders(true);
   MakeForm("Quillnote diary");
-  provider_->Painter().PaintsForBorderWindow = true;
+  TskSkinTestAccess::Painter(*provider_).PaintsForBorderWindow = true;
   const std::shared_ptr<TBitmap> image = manager_->ShadowTemplates[1];
   if (!image || image->Empty()) GTEST_SKIP() << "no shadow image loaded";
   const TsShadowSize shadow = manager_->ShadowSize;
@@ -352,7 +352,7 @@ TEST_F(FrameTest, WithABorderWindowTheTitleLiesInsideTheShadowAndItsCaptionIsOpa
   TLibraryRun library;
   manager_->SetExtendedBorders(true);
   MakeForm();
-  provider_->Painter().PaintsForBorderWindow = true;
+  TskSkinTestAccess::Painter(*provider_).PaintsForBorderWindow = true;
   const auto empty = Snapshot();
   form_->SetCaption("Quillnote diary");
   TBitmap& cache = Paint(true);
@@ -369,7 +369,7 @@ TEST_F(FrameTest, WithABorderWindowTheTitleLiesInsideTheShadowAndItsCaptionIsOpa
   EXPECT_EQ(clear, 0) << "caption pixels the border window would not show";
   const TRect icon = provider_->CaptionIconRect();
   EXPECT_EQ(icon.Left, manager_->SkinData.BorderWidth + shadow.Left + manager_->SkinData.BILeftMargin);
-  const TRect close = provider_->SysButton(sbClose).Rect;
+  const TRect close = TskSkinTestAccess::SysButton(*provider_, sbClose).Rect;
   ASSERT_FALSE(close.IsEmpty());
   EXPECT_TRUE(Inside(close, title));
   if (!icon.IsEmpty()) {
@@ -416,7 +416,7 @@ TEST_F(FrameTest, TheFramesSeeThroughCornersShowTheBorderImageAndBorderModeOnePa
   LoadVariant(RoundedCornersVariant());
   manager_->SetExtendedBorders(true);
   MakeForm();
-  provider_->Painter().PaintsForBorderWindow = true;
+  TskSkinTestAccess::Painter(*provider_).PaintsForBorderWindow = true;
   manager_->ShadowTemplates[1] = std::shared_ptr<TBitmap>(Filled(40, 40, kImageColour).release());
   const TsShadowSize shadow = manager_->ShadowSize;
   TBitmap& cache = Paint(true);
@@ -476,7 +476,7 @@ TEST_F(FrameTest, APlainColouredFrameWithABorderWindowFillsTheFrameRectangleOpaq
   manager_->SetExtendedBorders(true);
   MakeForm();
   form_->SetColor(static_cast<TColor>(0x3366CC));  // red 0xCC, green 0x66, blue 0x33
-  provider_->Painter().PaintsForBorderWindow = true;
+  TskSkinTestAccess::Painter(*provider_).PaintsForBorderWindow = true;
   Paint(true);
   provider_->SkinData().StateBits |= ssPlainBackground;
   TBitmap& cache = Paint(true);
@@ -516,12 +516,12 @@ TEST_F(FrameTest, AParentThatCannotTellItsBackgroundLeavesTheCacheUntouched) {
   panel->unsure = true;
   TskSkinTestAccess::SetDrawnActive(*provider_, false);
   provider_->SkinData().BackgroundDirty = true;
-  EXPECT_FALSE(provider_->Painter().PaintFormFrame());
+  EXPECT_FALSE(TskSkinTestAccess::Painter(*provider_).PaintFormFrame());
   EXPECT_TRUE(provider_->SkinData().UpdatingFlag) << "the next painting tries again";
   EXPECT_EQ(Changed(*before, *provider_->SkinData().CacheBitmap), TRect{});
   panel->unsure = false;
   provider_->SkinData().SetUpdating(false);
-  EXPECT_TRUE(provider_->Painter().PaintFormFrame());
+  EXPECT_TRUE(TskSkinTestAccess::Painter(*provider_).PaintFormFrame());
   EXPECT_NE(Changed(*before, *provider_->SkinData().CacheBitmap), TRect{}) << "the inactive title";
   form_->SetParent(nullptr);
 }

@@ -361,9 +361,9 @@ TEST_F(LifeCycleTest, ParentClosingRemembersHowTheFormComesBack) {
     SCOPED_TRACE(c.show);
     ShowWindow(Window(), c.show);
     guitest::Pump();
-    TskSkinTestAccess::SetShowAction(provider_->Anim(), c.before);
+    TskSkinTestAccess::SetShowAction(TskSkinTestAccess::Anim(*provider_), c.before);
     SendMessageW(Window(), WM_SHOWWINDOW, FALSE, SW_PARENTCLOSING);
-    EXPECT_EQ(provider_->Anim().ShowAction(), c.after);
+    EXPECT_EQ(TskSkinTestAccess::Anim(*provider_).ShowAction(), c.after);
   }
 }
 
@@ -395,11 +395,11 @@ TEST_F(LifeCycleTest, BorderWindowFollowsMouseEntryLayeredStyleAndSizing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const TskFormStateFlags saved = provider_->Anim().State;
-    provider_->Anim().State.Include(TskFormStateFlags::FromBits(c.state));
+    const TskFormStateFlags saved = TskSkinTestAccess::Anim(*provider_).State;
+    TskSkinTestAccess::Anim(*provider_).State.Include(TskFormStateFlags::FromBits(c.state));
     TLayeredRecorder recorder;
     form_->Perform(c.msg, c.wParam, c.lParam);
-    provider_->Anim().State = saved;
+    TskSkinTestAccess::Anim(*provider_).State = saved;
     EXPECT_EQ(recorder.CountFor(border), c.pictures);
   }
 }
@@ -416,10 +416,10 @@ TEST_F(LifeCycleTest, MovingAStretchedFormGivesBackItsBounds) {
   const TRect shadow = provider_->GetShadowMargins();
   SendMessageW(border, WM_NCLBUTTONDBLCLK, HTTOP,
                MAKELPARAM(r.left + (r.right - r.left) / 2, r.top + shadow.Top + 1));
-  ASSERT_NE(provider_->Anim().State.Bits() & 0x2000, 0u) << "stretched by the double-click";
+  ASSERT_NE(TskSkinTestAccess::Anim(*provider_).State.Bits() & 0x2000, 0u) << "stretched by the double-click";
   ASSERT_NE(Bounds().Height(), before.Height());
   SetWindowPos(Window(), nullptr, before.Left + 30, before.Top + 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  EXPECT_EQ(provider_->Anim().State.Bits() & 0x2000, 0u);
+  EXPECT_EQ(TskSkinTestAccess::Anim(*provider_).State.Bits() & 0x2000, 0u);
   EXPECT_EQ(Bounds().Height(), before.Height());
   EXPECT_EQ(Bounds().Top, before.Top);
   EXPECT_EQ(Bounds().Width(), before.Width());
@@ -501,7 +501,7 @@ TEST_F(LifeCycleTest, ShowingRunsTheShowAnimationAndLeavesTheFormPlain) {
     EXPECT_TRUE(IsWindowVisible(Window()));
     EXPECT_EQ(GetWindowLongPtrW(Window(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
     EXPECT_FALSE(SkinSession().InAnimationProcess());
-    EXPECT_FALSE(provider_->Anim().ShowAnimating());
+    EXPECT_FALSE(TskSkinTestAccess::Anim(*provider_).ShowAnimating());
     EXPECT_FALSE(provider_->SkinData().UpdatingFlag);
     EXPECT_NE(provider_->ExtBorder(), nullptr);
     delete form_;
@@ -520,11 +520,11 @@ TEST_F(LifeCycleTest, HidingHandsTheBorderWindowToTheHideAnimation) {
   ASSERT_NE(HideTimer(), nullptr);
   ASSERT_NE(HideTimer()->AnimForm(), nullptr);
   EXPECT_EQ(HideTimer()->AnimForm()->Handle(), border);
-  EXPECT_NE(provider_->Anim().State.Bits() & 0x200, 0u);
+  EXPECT_NE(TskSkinTestAccess::Anim(*provider_).State.Bits() & 0x200, 0u);
   HideTimer()->Stop();
   form_->Show();
   guitest::Pump();
-  EXPECT_EQ(provider_->Anim().State.Bits() & 0x200, 0u) << "showing again clears the hiding state";
+  EXPECT_EQ(TskSkinTestAccess::Anim(*provider_).State.Bits() & 0x200, 0u) << "showing again clears the hiding state";
 }
 
 // The menu being shown: what the test's timer saw, and the window class names a CBT hook saw made.
@@ -766,7 +766,7 @@ TEST_F(LifeCycleTest, ScrollAdapterComesOnlyForAFormPublishingAutoScroll) {
 TEST_F(LifeCycleTest, MovingTheFormTakesAwayATitleButtonsFading) {
   MakeForm(false);
   provider_->UpdateTitleLayout();
-  TskSysButtonData& close = provider_->SysButton(sbClose);
+  TskSysButtonData& close = TskSkinTestAccess::SysButton(*provider_, sbClose);
   ASSERT_FALSE(close.Rect.IsEmpty());
   StartTitleButtonAnim(close, 1, kFadeSteps, provider_, true);
   ASSERT_TRUE(close.Anim);
@@ -889,10 +889,10 @@ TEST_F(LifeCycleTest, PaintingShowsAMissingOrHiddenBorderWindowAgain) {
   paint();
   EXPECT_TRUE(borderShown()) << "missing";
   provider_->DropBorderWindow();
-  provider_->Anim().State.Include(TskFormState::Animating);
+  TskSkinTestAccess::Anim(*provider_).State.Include(TskFormState::Animating);
   paint();
   EXPECT_FALSE(provider_->ExtBorder()) << "an animation runs";
-  provider_->Anim().State.Exclude(TskFormState::Animating);
+  TskSkinTestAccess::Anim(*provider_).State.Exclude(TskFormState::Animating);
 }
 
 // A form whose frame the system draws gets its menu bar drawn again after the client: the client's
@@ -936,12 +936,12 @@ TEST_F(LifeCycleTest, AnActivationDuringTheMinimiseAnimationLeavesTheFrameUnpain
   MakeForm(false);
   for (const bool minimizing : {false, true}) {
     SCOPED_TRACE(minimizing ? "minimising" : "shown");
-    if (minimizing) provider_->Anim().State.Include(TskFormState::Minimizing);
+    if (minimizing) TskSkinTestAccess::Anim(*provider_).State.Include(TskFormState::Minimizing);
     const WPARAM active = provider_->DrawnActive() ? FALSE : TRUE;
     SendMessageW(Window(), WM_NCACTIVATE, active, 0);
     EXPECT_EQ(provider_->DrawnActive(), active != FALSE);
     EXPECT_EQ(provider_->SkinData().BackgroundDirty, minimizing) << "the frame's picture was painted";
-    provider_->Anim().State.Exclude(TskFormState::Minimizing);
+    TskSkinTestAccess::Anim(*provider_).State.Exclude(TskFormState::Minimizing);
   }
 }
 

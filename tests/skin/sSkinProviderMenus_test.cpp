@@ -151,16 +151,16 @@ TEST_F(MenuLineTest, TheBarsItemsArePaintedIntoTheCacheByTheirHandlersAtTheBarsR
   }
   // The items lie on the menu line's section: the line beyond the last item shows MENULINE, and
   // The menu bar picture keeps the line as it was before the items.
-  ASSERT_TRUE(provider_->Painter().MenuBar());
-  EXPECT_EQ(provider_->Painter().MenuBar()->Width(), cache.Width());
-  EXPECT_EQ(provider_->Painter().MenuBar()->Height(), provider_->MenuLineHeight() + 1);
+  ASSERT_TRUE(TskSkinTestAccess::Painter(*provider_).MenuBar());
+  EXPECT_EQ(TskSkinTestAccess::Painter(*provider_).MenuBar()->Width(), cache.Width());
+  EXPECT_EQ(TskSkinTestAccess::Painter(*provider_).MenuBar()->Height(), provider_->MenuLineHeight() + 1);
   const TRecorder::Call& file = recorder_.calls[0];
   const Integer barX = FrameClientOffsetX(frame), barY = FrameClientOffsetY(frame) - provider_->MenuLineHeight() - 1;
   EXPECT_EQ(barY, FrameTitleBottom(frame));
   const Integer inside = (file.rect.Top + file.rect.Bottom) / 2 - barY;
-  EXPECT_NE(PixelOf(*provider_->Painter().MenuBar(), file.rect.Left + 2 - barX, inside) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_NE(PixelOf(*TskSkinTestAccess::Painter(*provider_).MenuBar(), file.rect.Left + 2 - barX, inside) & 0xFFFFFF, 0xFF0000u);
   const Integer beyond = recorder_.calls[2].rect.Right + 20;
-  EXPECT_EQ(PixelOf(*provider_->Painter().MenuBar(), beyond - barX, inside) & 0xFFFFFF, PixelOf(cache, beyond, barY + inside) & 0xFFFFFF);
+  EXPECT_EQ(PixelOf(*TskSkinTestAccess::Painter(*provider_).MenuBar(), beyond - barX, inside) & 0xFFFFFF, PixelOf(cache, beyond, barY + inside) & 0xFFFFFF);
 
   // A hidden item is neither on the bar nor painted.
   menu_->Items()->Items(1)->SetVisible(false);
@@ -178,8 +178,8 @@ TEST_F(MenuLineTest, WithoutAMenuLineSectionTheMenuBarPictureStillComesFromTheCa
   ASSERT_EQ(recorder_.Captions(), (Strings{"File"}));
   const TskFrameInput frame = provider_->FrameInput();
   const Integer barX = FrameClientOffsetX(frame), barY = FrameClientOffsetY(frame) - provider_->MenuLineHeight() - 1;
-  ASSERT_TRUE(provider_->Painter().MenuBar());
-  TBitmap& bar = *provider_->Painter().MenuBar();
+  ASSERT_TRUE(TskSkinTestAccess::Painter(*provider_).MenuBar());
+  TBitmap& bar = *TskSkinTestAccess::Painter(*provider_).MenuBar();
   ASSERT_EQ(bar.Height(), provider_->MenuLineHeight() + 1);
   // Every pixel right of the item equals the cache's there (the form's own section shows through).
   const Integer from = recorder_.calls[0].rect.Right + 2 - barX;
@@ -295,15 +295,15 @@ TEST_F(MenuLineTest, AMaximizedChildsButtonsSitAtTheLinesRightEndAndCommandTheCh
   EXPECT_EQ(recorder_.calls[0].rect, BarRect(1));
 
   const TskFrameInput frame = provider_->FrameInput();
-  const TRect min = provider_->MDIButton(0).Rect, restore = provider_->MDIButton(1).Rect,
-              close = provider_->MDIButton(2).Rect;
-  const Integer w = provider_->MDIButtonSize().X;
+  const TRect min = provider_->MDIButtons().Button(0).Rect, restore = provider_->MDIButtons().Button(1).Rect,
+              close = provider_->MDIButtons().Button(2).Rect;
+  const Integer w = provider_->MDIButtons().ButtonSize().X;
   EXPECT_EQ(close.Right, FrameCacheWidth(frame) - FrameSysBorderWidth(frame, true) - 1);
   EXPECT_EQ(restore.Right, close.Left - 1);
   EXPECT_EQ(min.Right, restore.Left - 1);
   for (const TRect& r : {min, restore, close}) {
     EXPECT_EQ(r.Width(), w);
-    EXPECT_EQ(r.Height(), provider_->MDIButtonSize().Y);
+    EXPECT_EQ(r.Height(), provider_->MDIButtons().ButtonSize().Y);
     EXPECT_GE(r.Top, FrameTitleBottom(frame));  // on the menu line
     EXPECT_LE(r.Bottom, FrameClientOffsetY(frame));
   }
@@ -395,7 +395,7 @@ TEST_F(MDIFrameTest, AChildsSystemCommandsRepaintTheFramesMenuLineWithItsButtons
   TForm* second = SkinnedChild("Second", {{"Second edit", 1}});
   Paint();
   ASSERT_EQ(form_->ActiveMDIChild(), second);
-  EXPECT_TRUE(provider_->MDIButton(2).Rect.IsEmpty());
+  EXPECT_TRUE(provider_->MDIButtons().Button(2).Rect.IsEmpty());
   // Activating a child repaints the frame's line with that child's merged items.
   childRecorder_.calls.clear();
   first->BringToFront();
@@ -413,7 +413,7 @@ TEST_F(MDIFrameTest, AChildsSystemCommandsRepaintTheFramesMenuLineWithItsButtons
   EXPECT_EQ(provider_->MaximizedMDIChild(), second);
   ASSERT_FALSE(recorder_.calls.empty());
   EXPECT_EQ(recorder_.calls.back().rect, BarRect(1));
-  EXPECT_FALSE(provider_->MDIButton(2).Rect.IsEmpty());
+  EXPECT_FALSE(provider_->MDIButtons().Button(2).Rect.IsEmpty());
   // The maximized child covers its sibling: the sibling's frame is not painted meanwhile.
   TsSkinProvider* firstProvider = FormProvider(first);
   ASSERT_NE(firstProvider, nullptr);
@@ -449,7 +449,7 @@ TEST_F(MDIFrameTest, AChildsSystemCommandsRepaintTheFramesMenuLineWithItsButtons
   EXPECT_EQ(provider_->MaximizedMDIChild(), first);
   provider_->SkinData().BackgroundDirty = true;
   SendMessageW(form_->Handle(), WM_NCPAINT, 1, 0);
-  EXPECT_FALSE(provider_->MDIButton(2).Rect.IsEmpty());
+  EXPECT_FALSE(provider_->MDIButtons().Button(2).Rect.IsEmpty());
 
   // Restored: the bar loses the icon and the buttons.
   recorder_.calls.clear();
@@ -458,7 +458,7 @@ TEST_F(MDIFrameTest, AChildsSystemCommandsRepaintTheFramesMenuLineWithItsButtons
   EXPECT_FALSE(IsZoomed(second->Handle()));
   ASSERT_FALSE(recorder_.calls.empty());
   EXPECT_EQ(recorder_.calls.back().rect, BarRect(0));
-  EXPECT_TRUE(provider_->MDIButton(2).Rect.IsEmpty());
+  EXPECT_TRUE(provider_->MDIButtons().Button(2).Rect.IsEmpty());
   // The child draws its own frame without the system's menu style.
   EXPECT_EQ(GetWindowLongPtrW(first->Handle(), GWL_STYLE) & WS_SYSMENU, 0);
 
@@ -470,7 +470,7 @@ TEST_F(MDIFrameTest, AChildsSystemCommandsRepaintTheFramesMenuLineWithItsButtons
   EXPECT_FALSE(recorder_.calls.empty());
   Settle();
   EXPECT_FALSE(provider_->MenuLineDirty());
-  EXPECT_TRUE(provider_->MDIButton(2).Rect.IsEmpty());
+  EXPECT_TRUE(provider_->MDIButtons().Button(2).Rect.IsEmpty());
 }
 
 namespace {
@@ -491,7 +491,7 @@ LRESULT CALLBACK PaintWhileShowing(int code, WPARAM wParam, LPARAM lParam) {
       probe->child->FormState().Contains(fsShowing) && probe->frame->MaximizedMDIChild() == probe->child) {
     TskSkinTestAccess::SetMenuLineDirty(*probe->frame, true);
     probe->frame->SkinData().BackgroundDirty = true;
-    probe->painted.push_back(probe->frame->Painter().PaintFormFrame());
+    probe->painted.push_back(TskSkinTestAccess::Painter(*probe->frame).PaintFormFrame());
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -520,9 +520,9 @@ TEST_F(MDIFrameTest, TheFramesPictureWaitsWhileAMaximizedChildIsComingUp) {
   for (bool painted : probe.painted) EXPECT_FALSE(painted);
   // Once shown the picture is painted again, with the child's buttons.
   provider_->SkinData().BackgroundDirty = true;
-  EXPECT_TRUE(provider_->Painter().PaintFormFrame());
+  EXPECT_TRUE(TskSkinTestAccess::Painter(*provider_).PaintFormFrame());
   EXPECT_FALSE(provider_->MenuLineDirty());
-  EXPECT_FALSE(provider_->MDIButton(2).Rect.IsEmpty());
+  EXPECT_FALSE(provider_->MDIButtons().Button(2).Rect.IsEmpty());
 }
 
 namespace {
@@ -585,7 +585,7 @@ TEST_F(MDIFrameTest, AMenuOpenedOnTheSkinnedLineChoosesItsItemWhileTheHelperShow
   Paint();
   // The helper shows the line's last 60 pixels: the close button's middle lies there too.
   const TskFrameInput frame = provider_->FrameInput();
-  const TRect close = provider_->MDIButton(2).Rect;
+  const TRect close = provider_->MDIButtons().Button(2).Rect;
   ASSERT_FALSE(close.IsEmpty());
   const Integer lineEnd = FrameCacheWidth(frame) - FrameSysBorderWidth(frame, true);
   const TPoint mid{(close.Left + close.Right) / 2, (close.Top + close.Bottom) / 2};

@@ -24,6 +24,7 @@
 #include "vcl/gui/Canvas.h"
 #include "vcl/gui/Colors.h"
 #include "vcl/gui/GuiTestSupport.h"
+#include "skin/SkinTestAccess.h"
 
 using namespace skintest;
 
@@ -135,9 +136,9 @@ class MouseTest : public StillFormFixture {
 // A press and a release at points of the layout: the system commands that reach the form.
 TEST_F(MouseTest, TitleButtonsActOnlyWhenPressedAndReleasedOnThemselves) {
   MakeForm();
-  ASSERT_EQ(HitCode(ButtonPoint(provider_->SysButton(sbClose))), HTCLOSE);
-  ASSERT_EQ(HitCode(ButtonPoint(provider_->SysButton(sbMax))), HTMAXBUTTON);
-  ASSERT_EQ(HitCode(ButtonPoint(provider_->SysButton(sbMin))), HTMINBUTTON);
+  ASSERT_EQ(HitCode(ButtonPoint(TskSkinTestAccess::SysButton(*provider_, sbClose))), HTCLOSE);
+  ASSERT_EQ(HitCode(ButtonPoint(TskSkinTestAccess::SysButton(*provider_, sbMax))), HTMAXBUTTON);
+  ASSERT_EQ(HitCode(ButtonPoint(TskSkinTestAccess::SysButton(*provider_, sbMin))), HTMINBUTTON);
   saved_->keepCommands = true;
   struct Case {
     const char* name;
@@ -147,21 +148,21 @@ TEST_F(MouseTest, TitleButtonsActOnlyWhenPressedAndReleasedOnThemselves) {
   };
   const Case cases[] = {
       {"close, released on the caption", sbClose, [&] { return CaptionPoint(); }, {}},
-      {"close, released on minimise", sbClose, [&] { return ButtonPoint(provider_->SysButton(sbMin)); }, {}},
-      {"minimise", sbMin, [&] { return ButtonPoint(provider_->SysButton(sbMin)); }, {SC_MINIMIZE}},
-      {"maximise", sbMax, [&] { return ButtonPoint(provider_->SysButton(sbMax)); }, {SC_MAXIMIZE}},
-      {"close", sbClose, [&] { return ButtonPoint(provider_->SysButton(sbClose)); }, {SC_CLOSE}},
+      {"close, released on minimise", sbClose, [&] { return ButtonPoint(TskSkinTestAccess::SysButton(*provider_, sbMin)); }, {}},
+      {"minimise", sbMin, [&] { return ButtonPoint(TskSkinTestAccess::SysButton(*provider_, sbMin)); }, {SC_MINIMIZE}},
+      {"maximise", sbMax, [&] { return ButtonPoint(TskSkinTestAccess::SysButton(*provider_, sbMax)); }, {SC_MAXIMIZE}},
+      {"close", sbClose, [&] { return ButtonPoint(TskSkinTestAccess::SysButton(*provider_, sbClose)); }, {SC_CLOSE}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     saved_->commands.clear();
-    Mouse(WM_NCLBUTTONDOWN, ButtonPoint(provider_->SysButton(c.press)));
-    EXPECT_EQ(provider_->Title().State(kSysButtonCodes[c.press]), 2);
+    Mouse(WM_NCLBUTTONDOWN, ButtonPoint(TskSkinTestAccess::SysButton(*provider_, c.press)));
+    EXPECT_EQ(TskSkinTestAccess::Title(*provider_).State(kSysButtonCodes[c.press]), 2);
     EXPECT_TRUE(TsSkinProvider::TitleButtonPressFlag());
     Mouse(WM_NCLBUTTONUP, c.release());
     EXPECT_EQ(saved_->commands, c.commands);
     EXPECT_FALSE(TsSkinProvider::TitleButtonPressFlag());
-    EXPECT_NE(provider_->Title().State(kSysButtonCodes[c.press]), 2) << "the press ends with the release";
+    EXPECT_NE(TskSkinTestAccess::Title(*provider_).State(kSysButtonCodes[c.press]), 2) << "the press ends with the release";
   }
   EXPECT_EQ(saved_->Count(WM_NCLBUTTONDOWN), 0) << "button presses stay with the provider";
 
@@ -169,7 +170,7 @@ TEST_F(MouseTest, TitleButtonsActOnlyWhenPressedAndReleasedOnThemselves) {
   saved_->keepCommands = false;
   saved_->commands.clear();
   for (int i = 0; i < 2; ++i) {
-    const POINT p = ButtonPoint(provider_->SysButton(sbMax));
+    const POINT p = ButtonPoint(TskSkinTestAccess::SysButton(*provider_, sbMax));
     Mouse(WM_NCLBUTTONDOWN, p);
     Mouse(WM_NCLBUTTONUP, p);
     guitest::Pump();
@@ -186,7 +187,7 @@ TEST_F(MouseTest, TitleButtonsOfABorderWindowActOnPressAndReleaseThere) {
   const HWND border = provider_->ExtBorder() ? provider_->ExtBorder()->BorderHandle() : nullptr;
   if (border == nullptr) GTEST_SKIP() << "no border window here";
   saved_->keepCommands = true;
-  const POINT close = ButtonPoint(provider_->SysButton(sbClose));
+  const POINT close = ButtonPoint(TskSkinTestAccess::SysButton(*provider_, sbClose));
   RECT r{};
   GetWindowRect(border, &r);
   const POINT title{r.left + (r.right - r.left) / 3, close.y};
@@ -199,7 +200,7 @@ TEST_F(MouseTest, TitleButtonsOfABorderWindowActOnPressAndReleaseThere) {
     SCOPED_TRACE(c.name);
     saved_->commands.clear();
     SendMessageW(border, WM_NCLBUTTONDOWN, 19, At(close));
-    EXPECT_EQ(provider_->Title().State(kSysButtonCodes[sbClose]), 2);
+    EXPECT_EQ(TskSkinTestAccess::Title(*provider_).State(kSysButtonCodes[sbClose]), 2);
     SendMessageW(border, WM_NCLBUTTONUP, 19, At(c.release));
     EXPECT_EQ(saved_->commands, c.commands);
     EXPECT_FALSE(TsSkinProvider::TitleButtonPressFlag());
@@ -245,13 +246,13 @@ TEST_F(MouseTest, ASecondQuickClickOnATitleButtonActsAsTheFirstDid) {
     saved_->keepCommands = true;
     for (const TskSysButton b : {sbMin, sbClose}) {
       saved_->commands.clear();
-      const POINT p = ButtonPoint(provider_->SysButton(b));
+      const POINT p = ButtonPoint(TskSkinTestAccess::SysButton(*provider_, b));
       click(WM_NCLBUTTONDOWN, p);
       click(WM_NCLBUTTONDBLCLK, p);
       const WPARAM command = b == sbMin ? SC_MINIMIZE : SC_CLOSE;
       EXPECT_EQ(saved_->commands, (std::vector<WPARAM>{command, command}));
       EXPECT_FALSE(TsSkinProvider::TitleButtonPressFlag());
-      EXPECT_NE(provider_->Title().State(kSysButtonCodes[b]), 2) << "the button does not stay pressed";
+      EXPECT_NE(TskSkinTestAccess::Title(*provider_).State(kSysButtonCodes[b]), 2) << "the button does not stay pressed";
     }
     delete form_;
     form_ = nullptr;
@@ -275,12 +276,12 @@ TEST_F(MouseTest, DoubleClicksOnTheCaptionMaximiseAndOnTheIconClose) {
   // (the hot maximise button goes back to normal).
   provider_->UpdateTitleLayout();
   provider_->SetHotButton(HTMAXBUTTON, false);
-  ASSERT_EQ(provider_->Title().State(kSysButtonCodes[sbMax]), 1);
+  ASSERT_EQ(TskSkinTestAccess::Title(*provider_).State(kSysButtonCodes[sbMax]), 1);
   SendMessageW(Window(), WM_SYSCOMMAND, SC_MAXIMIZE | 2, 0);
   guitest::Pump();
   EXPECT_NE(IsZoomed(Window()), FALSE);
-  EXPECT_EQ(provider_->Title().State(kSysButtonCodes[sbMax]), 0);
-  EXPECT_EQ(provider_->Title().Hot().Value(), -1);
+  EXPECT_EQ(TskSkinTestAccess::Title(*provider_).State(kSysButtonCodes[sbMax]), 0);
+  EXPECT_EQ(TskSkinTestAccess::Title(*provider_).Hot().Value(), -1);
 
   Mouse(WM_NCLBUTTONDBLCLK, IconPoint());
   guitest::Pump();
@@ -378,7 +379,7 @@ TEST_F(MouseTest, MenuLoopMessagesAndTheirAnswers) {
     provider_->SetHotButton(HTCLOSE, true);
     const int before = saved_->Count(l.msg);
     SendMessageW(Window(), l.msg, 0, l.lParam);
-    EXPECT_EQ(provider_->Title().Hot().Value(), l.clears ? -1 : HTCLOSE);
+    EXPECT_EQ(TskSkinTestAccess::Title(*provider_).Hot().Value(), l.clears ? -1 : HTCLOSE);
     EXPECT_EQ(saved_->Count(l.msg), before + 1);
   }
   provider_->SetHotButton(0, true);
@@ -415,7 +416,7 @@ TEST_F(MouseTest, MinimisingSwitchesTheSystemAnimationOffMeanwhile) {
   SendMessageW(Window(), WM_SYSCOMMAND, SC_RESTORE, 0);
   guitest::Pump();
   EXPECT_EQ(IsIconic(Window()), FALSE);
-  ASSERT_TRUE(guitest::PumpUntil([&] { return (provider_->Anim().State.Bits() & 0x400) == 0; }));
+  ASSERT_TRUE(guitest::PumpUntil([&] { return (TskSkinTestAccess::Anim(*provider_).State.Bits() & 0x400) == 0; }));
   ASSERT_FALSE(writes.empty());
   EXPECT_EQ(writes.front(), 0);
   EXPECT_EQ(setting, 1) << "restored afterwards";
@@ -478,7 +479,7 @@ class FadeTest : public MouseTest {
 TEST_F(FadeTest, AHotCloseButtonFadesInOverTenTicksAndOutWhenTheMouseLeaves) {
   MakeForm();
   if (!manager_->Effects().AllowGlowing()) GTEST_SKIP() << "no layered windows here";
-  TskSysButtonData& close = provider_->SysButton(sbClose);
+  TskSysButtonData& close = TskSkinTestAccess::SysButton(*provider_, sbClose);
   const POINT p = ButtonPoint(close);
   SetCursorPos(p.x, p.y);
   TLayeredRecorder recorder;
@@ -512,8 +513,8 @@ TEST_F(FadeTest, AHotCloseButtonFadesInOverTenTicksAndOutWhenTheMouseLeaves) {
   SetCursorPos(5, 5);
   guitest::PumpFor(300);
   EXPECT_EQ(saved_->Count(WM_MOUSELEAVE), 1);
-  EXPECT_EQ(provider_->Title().Hot().Value(), -1);
-  EXPECT_EQ(provider_->Title().State(kHitClose), 0);
+  EXPECT_EQ(TskSkinTestAccess::Title(*provider_).Hot().Value(), -1);
+  EXPECT_EQ(TskSkinTestAccess::Title(*provider_).State(kHitClose), 0);
   const std::vector<int> out = Alphas(recorder, fade);
   ASSERT_FALSE(out.empty());
   EXPECT_TRUE(std::is_sorted(out.rbegin(), out.rend())) << "falling";
@@ -529,7 +530,7 @@ TEST_F(FadeTest, AHotCloseButtonFadesInTheSkinsGlowAroundIt) {
   LoadVariant(CloseGlowVariant(3, 30, 26, 0x80FF0000u));
   MakeForm();
   if (!manager_->Effects().AllowGlowing()) GTEST_SKIP() << "no layered windows here";
-  TskSysButtonData& close = provider_->SysButton(sbClose);
+  TskSysButtonData& close = TskSkinTestAccess::SysButton(*provider_, sbClose);
   TLayeredRecorder recorder;
   provider_->SetHotButton(HTCLOSE, true);
   ASSERT_FALSE(recorder.calls.empty());
@@ -548,7 +549,7 @@ TEST_F(FadeTest, OneStepOrNoneShowsTheWholeImageAtOnce) {
   if (!manager_->Effects().AllowGlowing()) GTEST_SKIP() << "no layered windows here";
   for (const Integer steps : {1, 0}) {
     SCOPED_TRACE(steps);
-    TskSysButtonData& close = provider_->SysButton(sbClose);
+    TskSysButtonData& close = TskSkinTestAccess::SysButton(*provider_, sbClose);
     close.Anim.reset();
     TLayeredRecorder recorder;
     StartTitleButtonAnim(close, 2, steps, provider_, true);
@@ -578,7 +579,7 @@ TEST_F(FadeTest, APressKeepsTheButtonsEffectWindowUntilTheRelease) {
         else Mouse(msg, p);
       };
       saved_->keepCommands = true;
-      TskSysButtonData& data = provider_->SysButton(button);
+      TskSysButtonData& data = TskSkinTestAccess::SysButton(*provider_, button);
       const POINT p = ButtonPoint(data);
       SetCursorPos(p.x, p.y);
       send(WM_NCMOUSEMOVE, p);
@@ -587,7 +588,7 @@ TEST_F(FadeTest, APressKeepsTheButtonsEffectWindowUntilTheRelease) {
       ASSERT_NE(hot, nullptr);
       TLayeredRecorder recorder;
       send(WM_NCLBUTTONDOWN, p);
-      EXPECT_EQ(provider_->Title().State(kSysButtonCodes[button]), 2);
+      EXPECT_EQ(TskSkinTestAccess::Title(*provider_).State(kSysButtonCodes[button]), 2);
       EXPECT_EQ(data.Anim->FadeWindow(), hot) << "the pressed picture in the same window";
       EXPECT_TRUE(IsWindow(hot));
       EXPECT_EQ(Alphas(recorder, hot), std::vector<int>{255});
@@ -616,7 +617,7 @@ TEST_F(FadeTest, APressOnTheFadingButtonActsWhateverLiesUnderTheFadingsWindow) {
     const HWND border = provider_->ExtBorder() ? provider_->ExtBorder()->BorderHandle() : nullptr;
     if (extended && border == nullptr) GTEST_SKIP() << "no border window here";
     saved_->keepCommands = true;
-    TskSysButtonData& close = provider_->SysButton(sbClose);
+    TskSysButtonData& close = TskSkinTestAccess::SysButton(*provider_, sbClose);
     const POINT p = ButtonPoint(close);
     SetCursorPos(p.x, p.y);
     SendMessageW(border != nullptr ? border : Window(), WM_NCMOUSEMOVE, border != nullptr ? 19 : HTCLOSE, At(p));
@@ -657,8 +658,8 @@ TEST_F(FadeTest, AUserButtonsGlyphLeavesItsBackgroundOut) {
   glyph.Canvas().FillRect(TRect{3, 3, 9, 9});
   button->SetGlyph(&glyph);
   button->Data.Rect = TRect{100, 4, 120, 24};
-  provider_->Title().Place(TskHitCode(1000), true);
-  provider_->Title().Hover(TskHitCode(1000), false);
+  TskSkinTestAccess::Title(*provider_).Place(TskHitCode(1000), true);
+  TskSkinTestAccess::Title(*provider_).Hover(TskHitCode(1000), false);
   TskSysButtonData* data = &button->Data;
   TLayeredRecorder recorder;
   provider_->RepaintButton(1000);

@@ -57,10 +57,10 @@ class TitleTest : public SkinFixture {
     auto centreOf = [](const TRect& b) { return TPoint{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2}; };
     switch (spot) {
       case kTitleRight: return TPoint{w - frame - 12, frame + provider_->SysCaptionHeight() / 2};
-      case kClose: return centreOf(provider_->SysButton(sbClose).Rect);
-      case kMax: return centreOf(provider_->SysButton(sbMax).Rect);
-      case kMin: return centreOf(provider_->SysButton(sbMin).Rect);
-      case kHelp: return centreOf(provider_->SysButton(sbHelp).Rect);
+      case kClose: return centreOf(TskSkinTestAccess::SysButton(*provider_, sbClose).Rect);
+      case kMax: return centreOf(TskSkinTestAccess::SysButton(*provider_, sbMax).Rect);
+      case kMin: return centreOf(TskSkinTestAccess::SysButton(*provider_, sbMin).Rect);
+      case kHelp: return centreOf(TskSkinTestAccess::SysButton(*provider_, sbHelp).Rect);
       case kIcon: return TPoint{provider_->CaptionIconRect().Left + 4, provider_->CaptionIconRect().Top + 4};
       case kCaption: return TPoint{w / 3, frame + provider_->SysCaptionHeight() / 2};
       case kClient: return TPoint{w / 2, h / 2};
@@ -93,10 +93,10 @@ class TitleTest : public SkinFixture {
     provider_->SkinData().CacheBitmap = std::move(cache);
     TskSkinTestAccess::SetDrawnActive(*provider_, true);
     provider_->UpdateTitleLayout();
-    provider_->Painter().SaveButtonsArea(true);
+    TskSkinTestAccess::Painter(*provider_).SaveButtonsArea(true);
     title_ = std::make_unique<TBitmap>();
     title_->Assign(provider_->SkinData().CacheBitmap.get());
-    provider_->Painter().PaintTitleButtons();
+    TskSkinTestAccess::Painter(*provider_).PaintTitleButtons();
   }
   // What a button in a state looks like: its mask's state image over the saved title.
   std::unique_ptr<TBitmap> Expected(const TskSysButtonData& button, Integer state) {
@@ -138,16 +138,16 @@ TEST_F(TitleTest, ButtonsArePlacedByTheSystemMetricsAndTheSkinsMasks) {
   const int frame = GetSystemMetrics(SM_CXFRAME);
   const int caption = GetSystemMetrics(SM_CYCAPTION);
   MakeForm(bsSizeable, kAllIcons);
-  const TsMaskData& close = manager_->ma.at(static_cast<size_t>(provider_->SysButton(sbClose).ImageIndex));
+  const TsMaskData& close = manager_->ma.at(static_cast<size_t>(TskSkinTestAccess::SysButton(*provider_, sbClose).ImageIndex));
   EXPECT_EQ(close.PropertyName, "BICONCLOSE");
   const int w = MaskStateWidth(close), h = MaskStateHeight(close);
   const int right = 320 - manager_->SkinData.BIRightMargin - frame;
   const int top = caption / 2 + frame / 2 - h / 2;
-  EXPECT_EQ(provider_->SysButton(sbClose).Rect, (TRect{right - w, top, right, top + h}));
+  EXPECT_EQ(TskSkinTestAccess::SysButton(*provider_, sbClose).Rect, (TRect{right - w, top, right, top + h}));
   const int maxRight = right - w - manager_->SkinData.BISpacing;
-  EXPECT_EQ(provider_->SysButton(sbMax).Rect.Right, maxRight);
-  EXPECT_EQ(provider_->Title().State(kSysButtonCodes[sbMax]), 0);
-  EXPECT_EQ(provider_->Title().State(kSysButtonCodes[sbHelp]), -1) << "no help icon: not shown";
+  EXPECT_EQ(TskSkinTestAccess::SysButton(*provider_, sbMax).Rect.Right, maxRight);
+  EXPECT_EQ(TskSkinTestAccess::Title(*provider_).State(kSysButtonCodes[sbMax]), 0);
+  EXPECT_EQ(TskSkinTestAccess::Title(*provider_).State(kSysButtonCodes[sbHelp]), -1) << "no help icon: not shown";
   EXPECT_EQ(VisibleSysButtonCount(provider_->TitleInput()), 3);
   // The icon is 16 pixels for a caption above 16, after the frame and the skin's left margin.
   EXPECT_EQ(provider_->CaptionIconRect().Left, frame + manager_->SkinData.BILeftMargin);
@@ -156,7 +156,7 @@ TEST_F(TitleTest, ButtonsArePlacedByTheSystemMetricsAndTheSkinsMasks) {
   // A tool window takes the small masks and the small caption, with no space between its buttons.
   delete form_;
   MakeForm(bsToolWindow, TBorderIcons{biSystemMenu});
-  const TskSysButtonData& small = provider_->SysButton(sbClose);
+  const TskSysButtonData& small = TskSkinTestAccess::SysButton(*provider_, sbClose);
   EXPECT_EQ(manager_->ma.at(static_cast<size_t>(small.ImageIndex)).PropertyName, "SICONCLOSE");
   EXPECT_FALSE(small.Big);
   EXPECT_EQ(provider_->CaptionHeight(true), GetSystemMetrics(SM_CYSMCAPTION));
@@ -229,9 +229,9 @@ TEST_F(TitleTest, ASkinWithoutTheCloseMaskGivesButtonsOf21By21) {
   ASSERT_LT(manager_->GetMaskIndexByNames("GLOBALINFO", "BICONCLOSE"), 0);
   MakeForm(bsSizeable, kAllIcons);
   EXPECT_EQ(SysButtonHeight(provider_->TitleInput()), 21);
-  EXPECT_EQ(provider_->SysButton(sbClose).Rect.Width(), 21);
-  EXPECT_EQ(provider_->SysButton(sbClose).Rect.Height(), 21);
-  EXPECT_EQ(provider_->SysButton(sbMax).Rect.Height(), 21) << "every button takes the close button's height";
+  EXPECT_EQ(TskSkinTestAccess::SysButton(*provider_, sbClose).Rect.Width(), 21);
+  EXPECT_EQ(TskSkinTestAccess::SysButton(*provider_, sbClose).Rect.Height(), 21);
+  EXPECT_EQ(TskSkinTestAccess::SysButton(*provider_, sbMax).Rect.Height(), 21) << "every button takes the close button's height";
   EXPECT_EQ(provider_->HitTest(UnpackScreenPoint(HitMessage(SpotPoint(kClose)))), HTCLOSE);
 }
 
@@ -241,7 +241,7 @@ TEST_F(TitleTest, RepaintButtonLeavesEachStatesImageInTheCacheAndOnTheWindow) {
   MakeForm(bsSizeable, kAllIcons);
   PrepareCache();
   TBitmap& cache = *provider_->SkinData().CacheBitmap;
-  const TskSysButtonData& close = provider_->SysButton(sbClose);
+  const TskSysButtonData& close = TskSkinTestAccess::SysButton(*provider_, sbClose);
   const TRect r = close.Rect;
   ASSERT_FALSE(r.IsEmpty());
   EXPECT_EQ(Differences(cache, *Expected(close, 0), r), 0) << "the buttons painted in their normal state";
@@ -262,13 +262,13 @@ TEST_F(TitleTest, RepaintButtonLeavesEachStatesImageInTheCacheAndOnTheWindow) {
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
     s.act();
-    EXPECT_EQ(provider_->Title().State(kHitClose), s.state);
+    EXPECT_EQ(TskSkinTestAccess::Title(*provider_).State(kHitClose), s.state);
     const auto expected = Expected(close, s.state);
     EXPECT_EQ(Differences(cache, *expected, r), 0);
     EXPECT_EQ(Differences(*Screen(r), *expected, r), 0) << "the window shows the cache's button";
   }
   // The rest of the title is untouched: the maximize button is still in its normal state.
-  EXPECT_EQ(Differences(cache, *Expected(provider_->SysButton(sbMax), 0), provider_->SysButton(sbMax).Rect), 0);
+  EXPECT_EQ(Differences(cache, *Expected(TskSkinTestAccess::SysButton(*provider_, sbMax), 0), TskSkinTestAccess::SysButton(*provider_, sbMax).Rect), 0);
 }
 
 TEST_F(TitleTest, AHotButtonGlowsWhenTheSkinGivesItAGlow) {
@@ -277,9 +277,9 @@ TEST_F(TitleTest, AHotButtonGlowsWhenTheSkinGivesItAGlow) {
   TLayeredRecorder recorder;
   MakeForm(bsSizeable, kAllIcons);
   PrepareCache();
-  TskSysButtonData& close = provider_->SysButton(sbClose);
+  TskSysButtonData& close = TskSkinTestAccess::SysButton(*provider_, sbClose);
   // While the form animates its buttons do not fade: a hot one is painted at once and glows.
-  provider_->Anim().State = TskFormState::Animating;
+  TskSkinTestAccess::Anim(*provider_).State = TskFormState::Animating;
 
   provider_->SetHotButton(HTCLOSE, true);
   ASSERT_GE(close.GlowID, 0);
@@ -293,7 +293,7 @@ TEST_F(TitleTest, AHotButtonGlowsWhenTheSkinGivesItAGlow) {
   provider_->SetHotButton(HTMAXBUTTON, true);  // the maximize button has no glow in this skin
   EXPECT_EQ(close.GlowID, -1);
   EXPECT_EQ(GlowEffectAt(id), nullptr);
-  EXPECT_EQ(provider_->SysButton(sbMax).GlowID, -1);
+  EXPECT_EQ(TskSkinTestAccess::SysButton(*provider_, sbMax).GlowID, -1);
 }
 
 TEST_F(TitleTest, TheHotButtonFollowsTheMouseOverTheTitle) {
@@ -304,23 +304,23 @@ TEST_F(TitleTest, TheHotButtonFollowsTheMouseOverTheTitle) {
     return SendMessageW(Window(), WM_NCMOUSEMOVE, HTNOWHERE, m.LParam);
   };
   EXPECT_EQ(move(kMin), HTMINBUTTON);
-  EXPECT_EQ(provider_->Title().Hot().Value(), HTMINBUTTON);
-  EXPECT_EQ(provider_->Title().State(kSysButtonCodes[sbMin]), 1);
+  EXPECT_EQ(TskSkinTestAccess::Title(*provider_).Hot().Value(), HTMINBUTTON);
+  EXPECT_EQ(TskSkinTestAccess::Title(*provider_).State(kSysButtonCodes[sbMin]), 1);
   move(kClose);
-  EXPECT_EQ(provider_->Title().Hot().Value(), HTCLOSE);
-  EXPECT_EQ(provider_->Title().State(kSysButtonCodes[sbMin]), 0);
-  EXPECT_EQ(provider_->Title().State(kSysButtonCodes[sbClose]), 1);
+  EXPECT_EQ(TskSkinTestAccess::Title(*provider_).Hot().Value(), HTCLOSE);
+  EXPECT_EQ(TskSkinTestAccess::Title(*provider_).State(kSysButtonCodes[sbMin]), 0);
+  EXPECT_EQ(TskSkinTestAccess::Title(*provider_).State(kSysButtonCodes[sbClose]), 1);
   move(kCaption);
-  EXPECT_EQ(provider_->Title().Hot().Value(), 0);
-  EXPECT_EQ(provider_->Title().State(kSysButtonCodes[sbClose]), 0);
+  EXPECT_EQ(TskSkinTestAccess::Title(*provider_).Hot().Value(), 0);
+  EXPECT_EQ(TskSkinTestAccess::Title(*provider_).State(kSysButtonCodes[sbClose]), 0);
 
   // A disabled maximize cannot be pressed; while a button is held the others do not light up.
   provider_->SetPressedButton(HTMINBUTTON);
   EXPECT_TRUE(TsSkinProvider::TitleButtonPressFlag());
-  EXPECT_EQ(provider_->Title().State(kSysButtonCodes[sbMin]), 2);
+  EXPECT_EQ(TskSkinTestAccess::Title(*provider_).State(kSysButtonCodes[sbMin]), 2);
   provider_->SetHotButton(HTCLOSE, true);
-  EXPECT_EQ(provider_->Title().State(kSysButtonCodes[sbClose]), 0);
-  EXPECT_EQ(provider_->Title().State(kSysButtonCodes[sbMin]), 0);
+  EXPECT_EQ(TskSkinTestAccess::Title(*provider_).State(kSysButtonCodes[sbClose]), 0);
+  EXPECT_EQ(TskSkinTestAccess::Title(*provider_).State(kSysButtonCodes[sbMin]), 0);
 }
 
 TEST_F(TitleTest, TheCaptionIconKeepsTheTitleWhereTheGlyphIsTransparent) {
@@ -333,7 +333,7 @@ TEST_F(TitleTest, TheCaptionIconKeepsTheTitleWhereTheGlyphIsTransparent) {
   glyph->Canvas().FillRect(TRect{0, 0, 4, 4});
   provider_->TitleIcon().SetGlyph(glyph.get());
   PrepareCache();
-  provider_->Painter().PaintTitleIcon();
+  TskSkinTestAccess::Painter(*provider_).PaintTitleIcon();
   const TRect r = provider_->CaptionIconRect();
   ASSERT_EQ(r.Width(), 16);
   TBitmap* cache = provider_->SkinData().CacheBitmap.get();
@@ -345,7 +345,7 @@ TEST_F(TitleTest, TheCaptionIconKeepsTheTitleWhereTheGlyphIsTransparent) {
   const TBitmap none;
   provider_->TitleIcon().SetGlyph(&none);
   PrepareCache();
-  provider_->Painter().PaintTitleIcon();
+  TskSkinTestAccess::Painter(*provider_).PaintTitleIcon();
   cache = provider_->SkinData().CacheBitmap.get();
   int changed = 0;
   for (Integer y = r.Top; y < r.Bottom; ++y)
@@ -388,7 +388,7 @@ TEST_F(TitleTest, TheCaptionIconOfAFormWithoutOneIsTheApplications) {
   MakeForm(bsSizeable, kAllIcons);
   ASSERT_TRUE(form_->Icon().Empty());
   PrepareCache();
-  provider_->Painter().PaintTitleIcon();
+  TskSkinTestAccess::Painter(*provider_).PaintTitleIcon();
   const TRect r = provider_->CaptionIconRect();
   ASSERT_EQ(r.Width(), 16);
 

@@ -251,7 +251,7 @@ TEST_F(MDIClient, TilingAndANewMenuMarkTheFramesPictureForRepainting) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RedrawWindow(frame_->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
-    provider_->Title().SetHot(kHitClose);
+    TskSkinTestAccess::Title(*provider_).SetHot(kHitClose);
     // A mark in the picture's title: gone once the picture is painted again.
     TBitmap& picture = *provider_->SkinData().CacheBitmap;
     const Integer markY = GetSystemMetrics(SM_CYCAPTION) / 2;
@@ -260,7 +260,7 @@ TEST_F(MDIClient, TilingAndANewMenuMarkTheFramesPictureForRepainting) {
     const Integer secondTop = ChildTop(children_[1]);
     SendMessageW(client_, c.msg, c.wParam, 0);
     EXPECT_TRUE(ChildTop(children_[0]) != firstTop || ChildTop(children_[1]) != secondTop);  // the client placed them
-    EXPECT_EQ(provider_->Title().Hot().Value(), -1);
+    EXPECT_EQ(TskSkinTestAccess::Title(*provider_).Hot().Value(), -1);
     EXPECT_NE(static_cast<const Cardinal*>(provider_->SkinData().CacheBitmap->ScanLine(markY))[40] & 0xFFFFFF,
               0x010203u);
   }

@@ -28,6 +28,7 @@
 #include "vcl/gui/PopupMenu.h"
 #include "vcl/gui/UtilWindow.h"
 #include "vcl/rtl/Reader.h"
+#include "skin/SkinTestAccess.h"
 
 using namespace skintest;
 
@@ -85,7 +86,7 @@ class TitleBarTest : public SkinFixture {
   // The frame painted again; the cache's pixel (0x00RRGGBB).
   void Repaint() {
     provider_->SkinData().BackgroundDirty = true;
-    provider_->Painter().PaintFormFrame();
+    TskSkinTestAccess::Painter(*provider_).PaintFormFrame();
   }
   Cardinal CachePixel(TPoint p) const {
     TBitmap& cache = *provider_->SkinData().CacheBitmap;
@@ -106,7 +107,7 @@ TEST_F(TitleBarTest, UserButtonsStandLeftOfTheSystemButtonsAndAnswerOnlyWhenEnab
   TsTitleButton* third = AddButton();
   hidden->SetVisible(false);
   Layout();
-  const TRect minimize = provider_->SysButton(sbMin).Rect;
+  const TRect minimize = TskSkinTestAccess::SysButton(*provider_, sbMin).Rect;
   const TskTitleInput in = provider_->TitleInput();
   const int space = UsesBigButtons(in) ? in.BISpace : 0;
   // The first user button ends the 6-pixel gap (and the skin's spacing) left of the minimize button.
@@ -138,7 +139,7 @@ TEST_F(TitleBarTest, AButtonOrItemPastTheHundredthIsHotLikeTheFirst) {
     SCOPED_TRACE(c.code);
     ASSERT_EQ(Hit(c.at), c.code);
     SendMessageW(form_->Handle(), WM_NCMOUSEMOVE, static_cast<WPARAM>(c.code), ScreenAt(c.at));
-    EXPECT_EQ(provider_->Title().Hot().Value(), c.code);
+    EXPECT_EQ(TskSkinTestAccess::Title(*provider_).Hot().Value(), c.code);
   }
 }
 
@@ -177,7 +178,7 @@ TEST_F(TitleBarTest, ItemsAnswer2000PlusTheirIndexSpacingAndInfoNever) {
   EXPECT_EQ(Hit(Centre(right->Rect)), 2004);
   // The bar lies between the icon and the buttons: its right items end 6 left of the system buttons.
   EXPECT_GE(button->Rect.Left, provider_->CaptionIconRect().Right);
-  EXPECT_EQ(right->Rect.Right, provider_->SysButton(sbMin).Rect.Left - provider_->TitleInput().BISpace - 6);
+  EXPECT_EQ(right->Rect.Right, TskSkinTestAccess::SysButton(*provider_, sbMin).Rect.Left - provider_->TitleInput().BISpace - 6);
 }
 
 TEST_F(TitleBarTest, ADisabledItemIsPaintedAtHalfStrengthOverTheTitle) {
@@ -217,7 +218,7 @@ TEST_F(TitleBarTest, ATabThatIsDownIsPaintedAfterTheOthers) {
   std::vector<TskTitleBarItem*> order;
   for (TskTitleBarItem* item : {first, down, last})
     item->PaintHandler = [&order](TskTitleBarItem* it, const TRect&, TBitmap*) { order.push_back(it); };
-  provider_->Painter().PaintTitleItems();
+  TskSkinTestAccess::Painter(*provider_).PaintTitleItems();
   EXPECT_EQ(order, (std::vector<TskTitleBarItem*>{last, first, down}));
 }
 
@@ -311,7 +312,7 @@ TEST_F(TitleBarTest, TheMouseEntersAndLeavesItemsOnce) {
   moveTo(Centre(first->Rect));
   moveTo(TPoint{Centre(first->Rect).X + 1, Centre(first->Rect).Y});
   EXPECT_EQ(first->MouseState(), 1);
-  EXPECT_EQ(provider_->Title().Hot().Value(), 2000);
+  EXPECT_EQ(TskSkinTestAccess::Title(*provider_).Hot().Value(), 2000);
   moveTo(Centre(second->Rect));
   EXPECT_EQ(first->MouseState(), 0);
   EXPECT_EQ(second->MouseState(), 1);
@@ -325,13 +326,13 @@ TEST_F(TitleBarTest, TheCaptionStandsBetweenTheLeftAndRightItems) {
   AddItem(bsButton, "Jobb", tbaRight);
   Layout();
   Repaint();
-  EXPECT_TRUE(provider_->Painter().CaptionTextBounds.IsEmpty()) << "ShowCaption off";
+  EXPECT_TRUE(TskSkinTestAccess::Painter(*provider_).CaptionTextBounds.IsEmpty()) << "ShowCaption off";
   bar_->SetShowCaption(true);
   Layout();
   Repaint();
-  ASSERT_FALSE(provider_->Painter().CaptionTextBounds.IsEmpty());
-  EXPECT_EQ(provider_->Painter().CaptionTextBounds.Left, bar_->Area.Left + bar_->AlignedWidth(tbaLeft) + 8);
-  EXPECT_LE(provider_->Painter().CaptionTextBounds.Right, bar_->Area.Right - bar_->AlignedWidth(tbaRight) - 8);
+  ASSERT_FALSE(TskSkinTestAccess::Painter(*provider_).CaptionTextBounds.IsEmpty());
+  EXPECT_EQ(TskSkinTestAccess::Painter(*provider_).CaptionTextBounds.Left, bar_->Area.Left + bar_->AlignedWidth(tbaLeft) + 8);
+  EXPECT_LE(TskSkinTestAccess::Painter(*provider_).CaptionTextBounds.Right, bar_->Area.Right - bar_->AlignedWidth(tbaRight) - 8);
 }
 
 TEST(TitleBarAdoption, ARunTimeProviderTakesTheFormsLastTitleBar) {
@@ -487,7 +488,7 @@ TEST_F(TitleBarTest, TheDefaultCharsetSwitchGivesItemCaptionsTheDefaultCharacter
     TBitmap target;
     target.SetPixelFormat(pf32bit);
     target.SetSize(item->Rect.Width(), item->Rect.Height());
-    provider_->PaintTitleItem(item, TRect{0, 0, item->Rect.Width(), item->Rect.Height()}, &target);
+    provider_->TitleExtras().PaintItem(item, TRect{0, 0, item->Rect.Width(), item->Rect.Height()}, &target);
     EXPECT_EQ(target.Canvas().Font().Charset(), on ? DEFAULT_CHARSET : EASTEUROPE_CHARSET);
   }
 }
@@ -626,17 +627,17 @@ TEST_F(TitleItemFadeTest, AHotItemFadesInOverTenTicksAndGoesAtOnceWhenTheMouseLe
   item->SetAutoSize(false);
   Layout();
   const TPoint p = Centre(item->Rect);
-  provider_->Title().Hover(item->Code(), false);  // hot by the model's own hover
+  TskSkinTestAccess::Title(*provider_).Hover(item->Code(), false);  // hot by the model's own hover
   Repaint();
   const Cardinal hot = CachePixel(p);
-  provider_->Title().Hover(kHitNone, false);
+  TskSkinTestAccess::Title(*provider_).Hover(kHitNone, false);
   Repaint();
   const Cardinal normal = CachePixel(p);
   ASSERT_NE(hot, normal);
 
   TLayeredRecorder recorder;
   MoveTo(p);
-  ASSERT_EQ(provider_->Title().Hot().Value(), 2000);
+  ASSERT_EQ(TskSkinTestAccess::Title(*provider_).Hot().Value(), 2000);
   ASSERT_NE(item->Animation, nullptr);
   const HWND fade = item->Animation->FadeWindow();
   ASSERT_NE(fade, nullptr);
@@ -684,7 +685,7 @@ TEST_F(TitleItemFadeTest, AHotItemFadesInOverTenTicksAndGoesAtOnceWhenTheMouseLe
   recorder.calls.clear();
   SetCursorPos(5, 5);
   guitest::PumpFor(300);
-  EXPECT_EQ(provider_->Title().Hot().Value(), -1);
+  EXPECT_EQ(TskSkinTestAccess::Title(*provider_).Hot().Value(), -1);
   EXPECT_EQ(item->MouseState(), 0);
   EXPECT_TRUE(Alphas(recorder, window).empty()) << "no fading out";
   EXPECT_EQ(item->Animation->FadeWindow(), nullptr);
@@ -725,7 +726,7 @@ TEST_F(TitleItemFadeTest, AProviderThatGoesLeavesTheItemsNothingOfItself) {
   MakeForm();
   TskTitleBarItem* item = AddItem(bsButton, "Elem");
   Layout();
-  provider_->Title().Hover(item->Code(), false);  // hot by the model's own hover
+  TskSkinTestAccess::Title(*provider_).Hover(item->Code(), false);  // hot by the model's own hover
   item->StartFade(btsHot, provider_, true);
   ASSERT_NE(item->Animation, nullptr);
   ASSERT_TRUE(item->PaintHandler);
@@ -748,7 +749,7 @@ TEST_F(TitleItemFadeTest, AnItemWithoutAPainterFadesInYellow) {
   TskTitleBarItem* item = AddItem(bsButton, "Elem");
   Layout();
   item->PaintHandler = nullptr;
-  provider_->Title().Hover(item->Code(), false);  // hot by the model's own hover
+  TskSkinTestAccess::Title(*provider_).Hover(item->Code(), false);  // hot by the model's own hover
   TLayeredRecorder recorder;
   item->StartFade(btsHot, provider_, true);
   ASSERT_FALSE(recorder.calls.empty());

@@ -4,19 +4,11 @@
 
 #include <functional>
 
+#include "skin/portable/FrameInputs.h"
+
 namespace {
 
-// A 400 x 300 sizeable form (frame 4, caption 19) whose client area is 392 x 273.
-TskFrameInput Bordered() {
-  TskFrameInput in;
-  in.PlainFrame = 4;
-  in.CaptionHeight = in.CaptionHeightExt = 19;
-  in.FormWidth = in.WindowWidth = 400;
-  in.FormHeight = in.WindowHeight = 300;
-  in.ClientWidth = 392;
-  in.ClientHeight = 273;
-  return in;
-}
+TskFrameInput Bordered() { return skintest::SizeableFrame(); }
 
 TEST(FrameGeometry, CacheAndClientPlacesFollowTheFrame) {
   struct Case {
