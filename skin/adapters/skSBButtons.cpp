@@ -164,111 +164,119 @@ TRect TskBtnWnd::CaptionRect() {
 
 Integer TskBtnWnd::MaxCaptionWidth() { return ButtonMaxCaptionWidth(!WindowText.empty(), WndSize.X, GlyphSize().X); }
 
+// The push button's message table; what no row handles, and every message without a skin state, goes
+// to TskMainWnd.
 void TskBtnWnd::WndProc(TMessage& message) {
-  if (SkinData == nullptr) {
-    TskMainWnd::WndProc(message);
-    return;
+  using B = TskBtnWnd;
+  static constexpr TskRouteEntry<B> kTable[] = {
+      {WM_PAINT, Route<&B::OnPaint, UnpackDC>},
+      {WM_PRINT, Route<&B::OnPrint, UnpackDC>},
+      {WM_ERASEBKGND, AnswerOne<B>},
+      {WM_NCPAINT, AnswerOne<B>},
+      {WM_UPDATEUISTATE, AnswerOne<B>},
+      {WM_SETFOCUS, Inherited<TskMainWnd, Route<&B::OnFocusChanged<true>>>},
+      {WM_KILLFOCUS, Inherited<TskMainWnd, Route<&B::OnFocusChanged<false>>>},
+      {WM_ENABLE, Inherited<TskMainWnd, Route<&B::OnLookChanged>>},
+      {WM_SETTEXT, Inherited<TskMainWnd, Route<&B::OnLookChanged>>},
+      {BM_SETSTATE, Route<&B::OnLookChanged>},  // the button's own procedure changes the state
+      {WM_MOVE, Inherited<TskMainWnd, AfterDefault<&B::AfterMove>>},
+      {WM_MOUSEHOVER, Route<&B::OnMouseHover>},
+      {WM_MOUSELEAVE, Route<&B::OnMouseLeave>},
+      {WM_MOUSEMOVE, Inherited<TskMainWnd, AfterDefault<&B::AfterMouseMove>>},
+      {SkinCommandMessage, Route<&B::OnSkinCommand, UnpackSkinRequest>},
+  };
+  TskMessageReply reply = ReplyTo(message);
+  if (SkinData == nullptr || !RouteThroughTable(kTable, *this, message, reply)) TskMainWnd::WndProc(message);
+}
+
+bool TskBtnWnd::OnPaint(const TskDCArgs& paint, TskMessageReply& reply) {
+  if (!IsWindowVisible(Window) && (SkinData->StateBits & ssPrinting) == 0) return false;
+  const TPaintScope scope(Window);
+  Paint(scope.Or(paint.DC));
+  reply.Answer(0);
+  return true;
+}
+
+void TskBtnWnd::OnPrint(const TskDCArgs& print) { Paint(print.DC); }
+
+template <bool Focused>
+bool TskBtnWnd::OnFocusChanged(TskMessageReply& inherited) {
+  if (!IsWindowEnabled(Window)) return false;
+  WithoutRedraw(Window, [&] { inherited.CallDefault(); });
+  SkinData->FocusFlag = Focused;
+  SkinData->BackgroundDirty = true;
+  RedrawWindow(Window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+  return true;
+}
+
+bool TskBtnWnd::OnLookChanged(TskMessageReply& reply) {
+  if (!IsWindowVisible(Window)) return false;
+  WithoutRedraw(Window, [&] { reply.CallDefault(); });
+  SkinData->BackgroundDirty = true;
+  Repaint();
+  return true;
+}
+
+void TskBtnWnd::AfterMove() {
+  const TsSkinManager* own = SkinData->GetSkinManager();
+  if (own == nullptr || !own->IsValidSkinIndex(SkinData->SectionIndex)) return;
+  const TsGeneralData& section = own->gd[static_cast<size_t>(SkinData->SectionIndex)];
+  if (section.Props[0].Transparency > 0 || (section.Props[1].Transparency > 0 && WindowIsActive(*SkinData, Window))) {
+    SkinData->BackgroundDirty = true;
+    Repaint();
   }
-  const bool visible = IsWindowVisible(Window) != FALSE;
+}
+
+bool TskBtnWnd::OnMouseHover() {
+  SendSkinCommand(Window, scMouseEnter, reinterpret_cast<LPARAM>(TsSkinManager::DefaultManager()));
+  return false;
+}
+
+bool TskBtnWnd::OnMouseLeave() {
+  if (TsSkinManager* manager = TsSkinManager::DefaultManager(); manager != nullptr && manager->ActiveWindow() == Window)
+    manager->SetActiveControl(static_cast<HWND>(nullptr));
+  return false;
+}
+
+// The button stays hot while the cursor is over it and gives it up once it is not.
+void TskBtnWnd::AfterMouseMove() {
   TsSkinManager* manager = TsSkinManager::DefaultManager();
-  switch (message.Msg) {
-    case WM_PAINT: {
-      if (!visible && (SkinData->StateBits & ssPrinting) == 0) break;
-      const TPaintScope scope(Window);
-      Paint(scope.Or(UnpackDC(message).DC));
-      message.Result = 0;
-      return;
-    }
-    case WM_PRINT:
-      Paint(UnpackDC(message).DC);
-      return;
-    case WM_ERASEBKGND:
-    case WM_NCPAINT:
-    case WM_UPDATEUISTATE:
-      message.Result = 1;
-      return;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      if (!IsWindowEnabled(Window)) break;
-      WithoutRedraw(Window, [&] { TskMainWnd::WndProc(message); });
-      SkinData->FocusFlag = message.Msg == WM_SETFOCUS;
-      SkinData->BackgroundDirty = true;
-      RedrawWindow(Window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
-      return;
-    case WM_ENABLE:
-    case WM_SETTEXT:
-      if (!visible) break;
-      WithoutRedraw(Window, [&] { TskMainWnd::WndProc(message); });
-      SkinData->BackgroundDirty = true;
-      Repaint();
-      return;
-    case BM_SETSTATE:
-      if (!visible) break;
-      WithoutRedraw(Window, [&] { CallOldProc(message); });
-      SkinData->BackgroundDirty = true;
-      Repaint();
-      return;
-    case WM_MOVE: {
-      TskMainWnd::WndProc(message);
-      const TsSkinManager* own = SkinData->GetSkinManager();
-      if (own == nullptr || !own->IsValidSkinIndex(SkinData->SectionIndex)) return;
-      const TsGeneralData& section = own->gd[static_cast<size_t>(SkinData->SectionIndex)];
-      if (section.Props[0].Transparency > 0 || (section.Props[1].Transparency > 0 && WindowIsActive(*SkinData, Window))) {
-        SkinData->BackgroundDirty = true;
-        Repaint();
-      }
-      return;
-    }
-    case WM_MOUSEHOVER:
-      SendSkinCommand(Window, scMouseEnter, reinterpret_cast<LPARAM>(manager));
-      break;
-    case WM_MOUSELEAVE:
-      if (manager != nullptr && manager->ActiveWindow() == Window) manager->SetActiveControl(static_cast<HWND>(nullptr));
-      break;
-    case WM_MOUSEMOVE: {
-      TskMainWnd::WndProc(message);
-      // The button stays hot while the cursor is over it and gives it up once it is not.
+  POINT cursor{};
+  if (manager != nullptr && GetCursorPos(&cursor)) {
+    RECT rect{};
+    GetWindowRect(Window, &rect);
+    if (!PtInRect(&rect, cursor) && manager->ActiveWindow() == Window) manager->SetActiveControl(static_cast<HWND>(nullptr));
+  }
+}
+
+// The hot look comes and goes with the mouse; the commands go on to TskMainWnd afterwards.
+bool TskBtnWnd::OnSkinCommand(const TskSkinRequest& request) {
+  switch (request.Command) {
+    case scMouseEnter: {
+      if (SkinData->MouseInside || !IsHotWindow(Window)) return false;
       POINT cursor{};
-      if (manager != nullptr && GetCursorPos(&cursor)) {
-        RECT rect{};
-        GetWindowRect(Window, &rect);
-        if (!PtInRect(&rect, cursor) && manager->ActiveWindow() == Window)
-          manager->SetActiveControl(static_cast<HWND>(nullptr));
-      }
-      return;
+      RECT rect{};
+      GetWindowRect(Window, &rect);
+      if (!GetCursorPos(&cursor) || !PtInRect(&rect, cursor)) return false;
+      SkinData->MouseInside = true;
+      SkinData->BackgroundDirty = true;
+      SkinData->UpdatingFlag = false;
+      Repaint();
+      SkinData->ShowGlow(false, Window);
+      return false;
     }
+    case scMouseLeave:
+      if (!SkinData->MouseInside) return false;
+      SkinData->CloseGlow();
+      CloseAllGlowEffects(false);
+      SkinData->MouseInside = false;
+      SkinData->UpdatingFlag = false;
+      SkinData->BackgroundDirty = true;
+      Repaint();
+      return false;
     default:
-      break;
+      return false;
   }
-  if (message.Msg == SkinCommandMessage) {
-    switch (UnpackSkinRequest(message).Command) {
-      case scMouseEnter: {
-        if (SkinData->MouseInside || !IsHotWindow(Window)) break;
-        POINT cursor{};
-        RECT rect{};
-        GetWindowRect(Window, &rect);
-        if (!GetCursorPos(&cursor) || !PtInRect(&rect, cursor)) break;
-        SkinData->MouseInside = true;
-        SkinData->BackgroundDirty = true;
-        SkinData->UpdatingFlag = false;
-        Repaint();
-        SkinData->ShowGlow(false, Window);
-        break;
-      }
-      case scMouseLeave:
-        if (!SkinData->MouseInside) break;
-        SkinData->CloseGlow();
-        CloseAllGlowEffects(false);
-        SkinData->MouseInside = false;
-        SkinData->UpdatingFlag = false;
-        SkinData->BackgroundDirty = true;
-        Repaint();
-        break;
-      default:
-        break;
-    }
-  }
-  TskMainWnd::WndProc(message);
 }
 
 // ---- glyph buttons ----

@@ -40,6 +40,22 @@ class TskBtnWnd : public TskMainWnd {
   // The cache canvas's font: the owner control's, else the system's message font.
   void TakeFont();
   bool Multiline() const;
+
+ private:
+  // The rows of the message table (WndProc). A reply named inherited has TskMainWnd's handling as its
+  // default.
+  bool OnPaint(const TskDCArgs& paint, TskMessageReply& reply);
+  void OnPrint(const TskDCArgs& print);
+  template <bool Focused>
+  bool OnFocusChanged(TskMessageReply& inherited);
+  // The enabled state, the text or the pressed state changes: the button is painted anew once the
+  // change is made, without the window's own drawing in between.
+  bool OnLookChanged(TskMessageReply& reply);
+  void AfterMove();
+  bool OnMouseHover();
+  bool OnMouseLeave();
+  void AfterMouseMove();
+  bool OnSkinCommand(const TskSkinRequest& request);
 };
 
 class TskBitBtnWnd : public TskBtnWnd {
