@@ -519,7 +519,7 @@ void TskCheckBoxWnd::WndProc(TMessage& message) {
     case WM_KEYDOWN:
     case WM_KEYUP:
       TskMainWnd::WndProc(message);
-      if (message.WParam == VK_SPACE) RedrawNow(Window);
+      if (UnpackVirtualKey(message) == VK_SPACE) RedrawNow(Window);
       return;
     default:
       break;

@@ -426,8 +426,7 @@ void TskListViewWnd::WndProc(TMessage& message) {
       }
       break;
     case WM_PRINT:
-      if (header_ != nullptr && ListViewStyle() == 3 && message.WParam != 0) {
-        const auto dc = UnpackDC(message).DC;
+      if (const HDC dc = UnpackDC(message).DC; header_ != nullptr && ListViewStyle() == 3 && dc != nullptr) {
         const TRect client = ClientRect();
         const int saved = SaveDC(dc);
         POINT origin{};

@@ -146,12 +146,12 @@ class TskMainWnd : public TObject, public IskWindowAdapter {
 template <class Row>
 struct TskRowOwner;
 template <class O>
-struct TskRowOwner<bool (*)(O&, TMessage&, TskMessageReply&)> {
+struct TskRowOwner<TskRouteOf<O>> {
   using Type = O;
 };
 template <class Base, auto Row>
 bool Inherited(typename TskRowOwner<decltype(Row)>::Type& owner, TMessage& message, TskMessageReply&) {
-  auto inherited = [&owner](TMessage& m) { owner.Base::WndProc(m); };
+  auto inherited = [&owner](auto& m) { owner.Base::WndProc(m); };
   TskMessageReply reply(message, inherited);
   return Row(owner, message, reply);
 }

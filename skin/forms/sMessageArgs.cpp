@@ -103,4 +103,6 @@ const SCROLLINFO* UnpackSetScrollInfo(const TMessage& message) { return PointerI
 
 UINT_PTR UnpackTimer(const TMessage& message) { return static_cast<UINT_PTR>(message.WParam); }
 
+WPARAM UnpackVirtualKey(const TMessage& message) { return message.WParam; }
+
 WPARAM UnpackRequest(const TMessage& message) { return message.WParam; }

@@ -214,5 +214,9 @@ const SCROLLINFO* UnpackSetScrollInfo(const TMessage& message);
 // WM_TIMER: the timer's id.
 UINT_PTR UnpackTimer(const TMessage& message);
 
+// WM_KEYDOWN, WM_KEYUP (and the system keys): the virtual key; LParam's repeat count and scan code are
+// not read.
+WPARAM UnpackVirtualKey(const TMessage& message);
+
 // The skin editor's request number (its message's WParam).
 WPARAM UnpackRequest(const TMessage& message);

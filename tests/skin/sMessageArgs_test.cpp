@@ -208,6 +208,8 @@ TEST(MessageArgs, EveryFamilyDecodesItsParametersOnce) {
       {"skin command's scroll code beside the scroll message", SkinCommandMessage, SkinCommandWParam(scScrollBegin),
        MAKELPARAM(SB_THUMBTRACK, WM_VSCROLL), [](const TMessage& m) { return std::to_string(UnpackSkinRequest(m).ScrollCode()); },
        "5"},
+      {"key: the virtual key, not the repeat count and scan code beside it", WM_KEYUP, VK_SPACE,
+       static_cast<LPARAM>(0xC0390001u), [](const TMessage& m) { return std::to_string(UnpackVirtualKey(m)); }, "32"},
       {"the skin editor's request", 0xA400, 2, 0, [](const TMessage& m) { return std::to_string(UnpackRequest(m)); },
        "2"},
       {"set cursor: the window, a negative hit code and the mouse message that asks", WM_SETCURSOR, kHighPointerW,
