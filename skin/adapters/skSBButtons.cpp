@@ -467,72 +467,83 @@ void TskCheckBoxWnd::Paint(HDC given) {
   BitBlt(dc, 0, 0, WndSize.X, WndSize.Y, SkinData->CacheBitmap->Canvas().Handle(), 0, 0, SRCCOPY);
 }
 
+// The check box's message table; what no row handles, and every message without a skin state, goes to
+// TskMainWnd.
 void TskCheckBoxWnd::WndProc(TMessage& message) {
-  if (SkinData == nullptr) {
-    TskMainWnd::WndProc(message);
-    return;
-  }
-  const bool visible = IsWindowVisible(Window) != FALSE;
-  switch (message.Msg) {
-    case WM_PAINT: {
-      const TPaintScope scope(Window);
-      Paint(scope.Or(UnpackDC(message).DC));
-      message.Result = 0;
-      return;
-    }
-    case WM_ERASEBKGND:
-      if (OwnerDrawn) {
-        GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
-        const TskBgInfo background = GetParentBgOfWnd(Window);
-        const HDC dc = UnpackDC(message).DC;
-        if (background.IsBitmap && background.Bitmap != nullptr) {
-          BitBlt(dc, 0, 0, WndSize.X, WndSize.Y, background.Bitmap->Canvas().Handle(), WndPos.X + background.OffsetX,
-                 WndPos.Y + background.OffsetY, SRCCOPY);
-        } else {
-          FillDCColor(dc, TRect{0, 0, WndSize.X, WndSize.Y}, background.Color);
-        }
-      }
-      message.Result = 1;
-      return;
-    case WM_NCPAINT:
-      return;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      TskMainWnd::WndProc(message);
-      SkinData->FocusFlag = message.Msg == WM_SETFOCUS;
-      RedrawNow(Window);
-      return;
-    case WM_ENABLE:
-    case BM_SETSTATE:
-    case BM_SETCHECK:
-    case CM_TEXTCHANGED_MSG:
-      if (!visible) break;
-      WithoutRedraw(Window, [&] { TskMainWnd::WndProc(message); });
-      RedrawNow(Window);
-      return;
-    case WM_NCHITTEST:
-      TskMainWnd::WndProc(message);
-      if (TsSkinManager* manager = TsSkinManager::DefaultManager();
-          manager != nullptr && IsWindowEnabled(Window) && manager->ActiveWindow() != Window)
-        manager->SetActiveControl(Window);
-      return;
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-      TskMainWnd::WndProc(message);
-      if (UnpackVirtualKey(message) == VK_SPACE) RedrawNow(Window);
-      return;
-    default:
-      break;
-  }
-  if (message.Msg == SkinCommandMessage) {
-    const Word command = UnpackSkinRequest(message).Command;
-    if (command == scMouseEnter || command == scMouseLeave) {
-      SkinData->MouseInside = command == scMouseEnter;
-      SkinData->UpdatingFlag = false;
-      RedrawNow(Window);
+  using K = TskCheckBoxWnd;
+  static constexpr TskRouteEntry<K> kTable[] = {
+      {WM_PAINT, Route<&K::OnPaint, UnpackDC>},
+      {WM_ERASEBKGND, Route<&K::OnEraseBkgnd, UnpackDC>},
+      {WM_NCPAINT, Consume<K>},
+      {WM_SETFOCUS, Inherited<TskMainWnd, AfterDefault<&K::AfterFocusChanged<true>>>},
+      {WM_KILLFOCUS, Inherited<TskMainWnd, AfterDefault<&K::AfterFocusChanged<false>>>},
+      {WM_ENABLE, Inherited<TskMainWnd, Route<&K::OnLookChanged>>},
+      {BM_SETSTATE, Inherited<TskMainWnd, Route<&K::OnLookChanged>>},
+      {BM_SETCHECK, Inherited<TskMainWnd, Route<&K::OnLookChanged>>},
+      {CM_TEXTCHANGED_MSG, Inherited<TskMainWnd, Route<&K::OnLookChanged>>},
+      {WM_NCHITTEST, Inherited<TskMainWnd, AfterDefault<&K::AfterHitTest>>},
+      {WM_KEYDOWN, Inherited<TskMainWnd, AfterDefault<&K::AfterKey, UnpackVirtualKey>>},
+      {WM_KEYUP, Inherited<TskMainWnd, AfterDefault<&K::AfterKey, UnpackVirtualKey>>},
+      {SkinCommandMessage, Route<&K::OnSkinCommand, UnpackSkinRequest>},
+  };
+  TskMessageReply reply = ReplyTo(message);
+  if (SkinData == nullptr || !RouteThroughTable(kTable, *this, message, reply)) TskMainWnd::WndProc(message);
+}
+
+void TskCheckBoxWnd::OnPaint(const TskDCArgs& paint, TskMessageReply& reply) {
+  const TPaintScope scope(Window);
+  Paint(scope.Or(paint.DC));
+  reply.Answer(0);
+}
+
+// An owner-drawn box shows its parent's background; any other paints all of itself.
+void TskCheckBoxWnd::OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply) {
+  if (OwnerDrawn) {
+    GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
+    const TskBgInfo background = GetParentBgOfWnd(Window);
+    const HDC dc = erase.DC;
+    if (background.IsBitmap && background.Bitmap != nullptr) {
+      BitBlt(dc, 0, 0, WndSize.X, WndSize.Y, background.Bitmap->Canvas().Handle(), WndPos.X + background.OffsetX,
+             WndPos.Y + background.OffsetY, SRCCOPY);
+    } else {
+      FillDCColor(dc, TRect{0, 0, WndSize.X, WndSize.Y}, background.Color);
     }
   }
-  TskMainWnd::WndProc(message);
+  reply.Answer(1);
+}
+
+template <bool Focused>
+void TskCheckBoxWnd::AfterFocusChanged() {
+  SkinData->FocusFlag = Focused;
+  RedrawNow(Window);
+}
+
+bool TskCheckBoxWnd::OnLookChanged(TskMessageReply& inherited) {
+  if (!IsWindowVisible(Window)) return false;
+  WithoutRedraw(Window, [&] { inherited.CallDefault(); });
+  RedrawNow(Window);
+  return true;
+}
+
+void TskCheckBoxWnd::AfterHitTest() {
+  if (TsSkinManager* manager = TsSkinManager::DefaultManager();
+      manager != nullptr && IsWindowEnabled(Window) && manager->ActiveWindow() != Window)
+    manager->SetActiveControl(Window);
+}
+
+// The space bar presses and lets go of the box.
+void TskCheckBoxWnd::AfterKey(WPARAM key) {
+  if (key == VK_SPACE) RedrawNow(Window);
+}
+
+// The hot look comes and goes with the mouse; the commands go on to TskMainWnd afterwards.
+bool TskCheckBoxWnd::OnSkinCommand(const TskSkinRequest& request) {
+  if (request.Command == scMouseEnter || request.Command == scMouseLeave) {
+    SkinData->MouseInside = request.Command == scMouseEnter;
+    SkinData->UpdatingFlag = false;
+    RedrawNow(Window);
+  }
+  return false;
 }
 
 // ---- group boxes ----

@@ -92,6 +92,16 @@ class TskCheckBoxWnd : public TskMainWnd {
   void Paint(HDC given);
   void DrawCaption(Integer boxWidth);
   void DrawCheckGlyph();
+  // The rows of the message table (WndProc). A reply named inherited has TskMainWnd's handling as its
+  // default.
+  void OnPaint(const TskDCArgs& paint, TskMessageReply& reply);
+  void OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply);
+  template <bool Focused>
+  void AfterFocusChanged();
+  bool OnLookChanged(TskMessageReply& inherited);
+  void AfterHitTest();
+  void AfterKey(WPARAM key);
+  bool OnSkinCommand(const TskSkinRequest& request);
 };
 
 class TskGroupBoxWnd : public TskMainWnd {

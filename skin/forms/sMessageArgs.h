@@ -207,6 +207,8 @@ struct TskScroll {
   Integer FullPosition() const { return Detail != 0 ? static_cast<Integer>(Detail) : Position; }
 };
 TskScroll UnpackScroll(const TMessage& message);
+// The other way, for a scroll message sent on: the code and the 16-bit position as WParam.
+WPARAM PackScroll(const TskScroll& scroll);
 
 // SBM_SETSCROLLINFO: the new scroll data (nil only in a broken message).
 const SCROLLINFO* UnpackSetScrollInfo(const TMessage& message);
