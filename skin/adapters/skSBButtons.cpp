@@ -635,78 +635,89 @@ void TskGroupBoxWnd::Paint(HDC given, bool useGiven) {
   EndChildWindowsUpdate(Window);
 }
 
+// The group box's message table; what no row handles, and every message without a skin state, goes to
+// TskMainWnd.
 void TskGroupBoxWnd::WndProc(TMessage& message) {
-  if (SkinData == nullptr) {
-    TskMainWnd::WndProc(message);
-    return;
-  }
-  switch (message.Msg) {
-    case WM_PAINT: {
-      if (DialogMode) break;
-      const TPaintScope scope(Window);
-      const TskDCArgs paint = UnpackDC(message);
-      Paint(paint.DC, paint.Detail == 1);
-      message.Result = 0;
-      return;
+  using G = TskGroupBoxWnd;
+  static constexpr TskRouteEntry<G> kTable[] = {
+      {WM_PAINT, Route<&G::OnPaint, UnpackDC>},
+      {WM_PRINT, Route<&G::OnPrint, UnpackDC>},
+      {WM_ERASEBKGND, Route<&G::OnEraseBkgnd, UnpackDC>},
+      {WM_NCPAINT, Route<&G::OnNCPaint>},
+      {WM_SETFOCUS, Inherited<TskMainWnd, Route<&G::OnFocusChanged>>},
+      {WM_KILLFOCUS, Inherited<TskMainWnd, Route<&G::OnFocusChanged>>},
+      {WM_SETTEXT, Inherited<TskMainWnd, AfterDefault<&G::RepaintWhole>>},
+      {WM_PARENTNOTIFY, Inherited<TskMainWnd, AfterDefault<&G::AfterParentNotify, UnpackParentNotify>>},
+      {SkinCommandMessage, Route<&G::OnSkinCommand, UnpackSkinRequest>},
+  };
+  TskMessageReply reply = ReplyTo(message);
+  if (SkinData == nullptr || !RouteThroughTable(kTable, *this, message, reply)) TskMainWnd::WndProc(message);
+}
+
+// In dialog mode the box's own procedure paints it, and the adapter paints over it at WM_NCPAINT.
+bool TskGroupBoxWnd::OnPaint(const TskDCArgs& paint, TskMessageReply& reply) {
+  if (DialogMode) return false;
+  const TPaintScope scope(Window);
+  Paint(paint.DC, paint.Detail == 1);
+  reply.Answer(0);
+  return true;
+}
+
+void TskGroupBoxWnd::OnPrint(const TskDCArgs& print) {
+  SkinData->BackgroundDirty = true;
+  Paint(print.DC, true);
+}
+
+bool TskGroupBoxWnd::OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply) {
+  if (DialogMode) return false;
+  if (erase.AskedByChild()) {
+    // A child asks for its background.
+    const HDC dc = erase.DC;
+    if (SkinData->BackgroundDirty) PrepareCache();
+    if (SkinData->StateClearOrActive() && SkinData->CacheBitmap) {
+      BitBlt(dc, 0, 0, WndSize.X, WndSize.Y, SkinData->CacheBitmap->Canvas().Handle(), 0, 0, SRCCOPY);
+    } else {
+      FillDCColor(dc, TRect{0, 0, WndSize.X, WndSize.Y}, WindowBackgroundColor(Window));
     }
-    case WM_PRINT:
-      SkinData->BackgroundDirty = true;
-      Paint(UnpackDC(message).DC, true);
-      return;
-    case WM_ERASEBKGND: {
-      if (DialogMode) break;
-      const TskDCArgs erase = UnpackDC(message);
-      const HDC dc = erase.DC;
-      if (erase.AskedByChild()) {
-        // A child asks for its background.
-        if (SkinData->BackgroundDirty) PrepareCache();
-        if (SkinData->StateClearOrActive() && SkinData->CacheBitmap) {
-          BitBlt(dc, 0, 0, WndSize.X, WndSize.Y, SkinData->CacheBitmap->Canvas().Handle(), 0, 0, SRCCOPY);
-        } else {
-          FillDCColor(dc, TRect{0, 0, WndSize.X, WndSize.Y}, WindowBackgroundColor(Window));
-        }
+  }
+  reply.Answer(1);
+  return true;
+}
+
+bool TskGroupBoxWnd::OnNCPaint(TskMessageReply& reply) {
+  if (!DialogMode) return false;
+  Paint(nullptr, false);
+  reply.Answer(1);
+  return true;
+}
+
+void TskGroupBoxWnd::OnFocusChanged(TskMessageReply& inherited) {
+  WithoutRedraw(Window, [&] { inherited.CallDefault(); });
+  RepaintWhole();
+}
+
+void TskGroupBoxWnd::RepaintWhole() {
+  SkinData->BackgroundDirty = true;
+  RedrawWindow(Window, nullptr, nullptr, RDW_FRAME | RDW_ERASE | RDW_INVALIDATE);
+}
+
+void TskGroupBoxWnd::AfterParentNotify(const TskParentNotify& notify) {
+  if (notify.Event == WM_CREATE && SkinData->HostControl != nullptr) NotifyParentForm(SkinData->HostControl);
+}
+
+bool TskGroupBoxWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& reply) {
+  switch (request.Command) {
+    case scGroupBoxCaptionHeight:
+      reply.Answer(CaptionRect().Height());
+      return true;
+    case scRemoveSkin:
+      if (TControl* owner = SkinData->HostControl) {
+        TControlStyle style = owner->ControlStyle();
+        style.Exclude(csOpaque);
+        owner->SetControlStyle(style);
       }
-      message.Result = 1;
-      return;
-    }
-    case WM_NCPAINT:
-      if (!DialogMode) break;
-      Paint(nullptr, false);
-      message.Result = 1;
-      return;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      WithoutRedraw(Window, [&] { TskMainWnd::WndProc(message); });
-      SkinData->BackgroundDirty = true;
-      RedrawWindow(Window, nullptr, nullptr, RDW_FRAME | RDW_ERASE | RDW_INVALIDATE);
-      return;
-    case WM_SETTEXT:
-      TskMainWnd::WndProc(message);
-      SkinData->BackgroundDirty = true;
-      RedrawWindow(Window, nullptr, nullptr, RDW_FRAME | RDW_ERASE | RDW_INVALIDATE);
-      return;
-    case WM_PARENTNOTIFY:
-      TskMainWnd::WndProc(message);
-      if (UnpackParentNotify(message).Event == WM_CREATE && SkinData->HostControl != nullptr) NotifyParentForm(SkinData->HostControl);
-      return;
+      return false;
     default:
-      break;
+      return false;
   }
-  if (message.Msg == SkinCommandMessage) {
-    switch (UnpackSkinRequest(message).Command) {
-      case scGroupBoxCaptionHeight:
-        message.Result = CaptionRect().Height();
-        return;
-      case scRemoveSkin:
-        if (TControl* owner = SkinData->HostControl) {
-          TControlStyle style = owner->ControlStyle();
-          style.Exclude(csOpaque);
-          owner->SetControlStyle(style);
-        }
-        break;
-      default:
-        break;
-    }
-  }
-  TskMainWnd::WndProc(message);
 }

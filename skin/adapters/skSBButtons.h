@@ -115,4 +115,15 @@ class TskGroupBoxWnd : public TskMainWnd {
  private:
   void Paint(HDC given, bool windowDc);
   void ExcludeSiblingsInside(HDC dc) const;
+  // The rows of the message table (WndProc). A reply named inherited has TskMainWnd's handling as its
+  // default.
+  bool OnPaint(const TskDCArgs& paint, TskMessageReply& reply);
+  void OnPrint(const TskDCArgs& print);
+  bool OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply);
+  bool OnNCPaint(TskMessageReply& reply);
+  void OnFocusChanged(TskMessageReply& inherited);
+  // The box and its frame are painted again from a new picture.
+  void RepaintWhole();
+  void AfterParentNotify(const TskParentNotify& notify);
+  bool OnSkinCommand(const TskSkinRequest& request, TskMessageReply& reply);
 };
