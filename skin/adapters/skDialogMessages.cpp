@@ -20,143 +20,137 @@
 namespace {
 constexpr UINT kVisibleChanged = 0xB00B;  // the class library's CM_VISIBLECHANGED
 constexpr UINT kReadapt = 0x52E;
+
+// A row that holds only while the dialog is visible; a hidden dialog's message goes on to the next row
+// of the message or to the inherited handling.
+template <auto Row>
+bool WhenVisible(TskDialogWnd& dialog, TMessage& message, TskMessageReply& reply) {
+  return IsWindowVisible(dialog.Window) && Row(dialog, message, reply);
+}
 }  // namespace
 
+// The dialog adapter's message table; what no row handles goes to the inherited handling (the scroll
+// adapter's).
 void TskDialogWnd::WndProc(TMessage& message) {
+  using D = TskDialogWnd;
+  static constexpr TskRouteEntry<D> kTable[] = {
+      {SkinCommandMessage, Route<&D::SkinCommand, UnpackSkinRequest>},
+      {WM_DESTROY, Inherited<TskScrollWnd, Route<&D::OnDestroy>>},
+      {WM_SIZE, Route<&D::SizeChanged, UnpackSize>},
+      {WM_KILLFOCUS, Route<&D::OnKillFocus>},
+      {WM_ENABLE, WhenVisible<Route<&D::OnTextOrEnabledChanged>>},
+      {WM_SETTEXT, WhenVisible<Route<&D::OnTextOrEnabledChanged>>},
+      {WM_PAINT, Route<&D::OnPaint>},
+      {WM_ERASEBKGND, Route<&D::EraseBackground, UnpackDC>},
+      {WM_SHOWWINDOW, Route<&D::ShowWindowMessage, UnpackShowWindow>},
+      {WM_DRAWITEM, Route<&D::OnDrawItem, UnpackDrawItem>},
+      {WM_WINDOWPOSCHANGED, Route<&D::WindowPosChanged, UnpackWindowPos>},
+      {WM_NCHITTEST, Route<&D::OnNCHitTest, UnpackScreenPoint>},
+      {WM_LBUTTONUP, Route<&D::ClientLButtonUp, UnpackClientMouse>},
+      {WM_NCLBUTTONDOWN, Route<&D::OnFrameMouse<WM_NCLBUTTONDOWN>, UnpackFrameMouse>},
+      {WM_NCLBUTTONUP, Route<&D::OnFrameMouse<WM_NCLBUTTONUP>, UnpackFrameMouse>},
+      {WM_NCLBUTTONDBLCLK, Route<&D::OnFrameMouse<WM_NCLBUTTONDBLCLK>, UnpackFrameMouse>},
+      {WM_NCRBUTTONDOWN, Route<&D::OnFrameMouse<WM_NCRBUTTONDOWN>, UnpackFrameMouse>},
+      {WM_NCRBUTTONUP, Route<&D::OnFrameMouse<WM_NCRBUTTONUP>, UnpackFrameMouse>},
+      {WM_NCPAINT, WhenVisible<Route<&D::NCPaint>>},
+      {WM_NCACTIVATE, WhenVisible<Route<&D::NCActivate, UnpackSwitch>>},
+      {WM_GETDLGCODE, AnswerZero<D>},
+      {WM_COMMAND, Route<&D::CommandMessage, UnpackCommand>},
+      {WM_CTLCOLORDLG, Route<&D::CtlColorDlg>},
+      {WM_MOUSEMOVE, Route<&D::OnMouseMove>},
+      {WM_NCMOUSELEAVE, Route<&D::OnMouseLeave>},
+      {WM_MOUSELEAVE, Route<&D::OnMouseLeave>},  // also from a button's fading once the cursor has left it
+      {WM_USER + 1, Inherited<TskScrollWnd, AfterDefault<&D::AdaptDialogChildren>>},
+      {kReadapt, Route<&D::OnReadapt>},
+      {kVisibleChanged, Inherited<TskScrollWnd, AfterDefault<&D::OnVisibleChanged, UnpackSwitch>>},
+      {WM_SYSCOMMAND, Inherited<TskScrollWnd, AfterDefault<&D::AfterSysCommand, UnpackSysCommand>>},
+      {WM_SIZING, Inherited<TskScrollWnd, AfterDefault<&D::AfterSizing>>},
+  };
   // The dialog's own procedure as the handlers reach it.
-  auto callOld = [this](TMessage& m) { CallOldProc(m); };
-  TskMessageReply reply(message, callOld);
-  if (message.Msg == SkinCommandMessage && SkinManager != nullptr && SkinData != nullptr &&
-      SkinCommand(UnpackSkinRequest(message), reply))
-    return;
-  switch (message.Msg) {
-    case WM_DESTROY:
-      // The border window is owned by the dialog: it goes first. The inherited handling passes the
-      // message on (DefWindowProcW when nothing was replaced) and detaches the adapter.
-      BorderForm.reset();
-      TskScrollWnd::WndProc(message);
-      return;
-    case WM_SIZE:
-      SizeChanged(UnpackSize(message), reply);
-      return;
-    case WM_KILLFOCUS:
-      CallOldProc(message);
-      if (const HWND active = GetActiveWindow(); active != nullptr)
-        RedrawWindow(active, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
-      return;
-    case WM_ENABLE:
-    case WM_SETTEXT:
-      if (!IsWindowVisible(Window)) break;
-      CallOldProc(message);
-      SkinData->BackgroundDirty = true;
-      if (BorderForm) RefreshBorderWindow();
-      else SendMessageW(Window, WM_NCPAINT, 0, 0);
-      return;
-    case WM_PAINT:
-      if (NoClientPaint) {
-        const TPaintScope scope(Window);
-        message.Result = 0;
-      } else {
-        CallOldProc(message);
-      }
-      return;
-    case WM_ERASEBKGND:
-      EraseBackground(UnpackDC(message).DC, reply);
-      return;
-    case WM_SHOWWINDOW:
-      ShowWindowMessage(UnpackShowWindow(message), reply);
-      return;
-    case WM_DRAWITEM:
-      if (const DRAWITEMSTRUCT* item = UnpackDrawItem(message); item != nullptr && item->CtlType == ODT_STATIC)
-        SetBkMode(item->hDC, TRANSPARENT);
-      break;
-    case WM_WINDOWPOSCHANGED:
-      WindowPosChanged(UnpackWindowPos(message), reply);
-      return;
-    case WM_NCHITTEST: {
-      const Integer code = HitTest(UnpackScreenPoint(message));
-      if (code == HTNOWHERE || code == HTCAPTION) {
-        CallOldProc(message);
-        SetHotTitleButton(HTNOWHERE, true);
-      } else {
-        message.Result = code;
-      }
-      return;
-    }
-    case WM_LBUTTONUP:
-      ClientLButtonUp(UnpackClientMouse(message), reply);
-      return;
-    case WM_NCLBUTTONDOWN:
-    case WM_NCLBUTTONUP:
-    case WM_NCLBUTTONDBLCLK:
-    case WM_NCRBUTTONDOWN:
-    case WM_NCRBUTTONUP: {
-      const TskFrameMouse mouse = UnpackFrameMouse(message);
-      // The skinned scroll bars take their own clicks.
-      if (mouse.Code.Value() == HTHSCROLL || mouse.Code.Value() == HTVSCROLL) break;
-      if (FrameMouse(message.Msg, mouse, reply)) return;
-      break;
-    }
-    case WM_NCPAINT:
-      if (!IsWindowVisible(Window)) break;
-      NCPaint(reply);
-      return;
-    case WM_NCACTIVATE:
-      if (!IsWindowVisible(Window)) break;
-      NCActivate(UnpackSwitch(message), reply);
-      return;
-    case WM_GETDLGCODE:
-      message.Result = 0;
-      return;
-    case WM_COMMAND:
-      if (CommandMessage(UnpackCommand(message), reply)) return;
-      break;
-    case WM_CTLCOLORDLG:
-      CtlColorDlg(reply);
-      return;
-    case WM_MOUSEMOVE:
-      if (IsWindowEnabled(Window) && SkinManager != nullptr) SkinManager->SetActiveControl(static_cast<TControl*>(nullptr));
-      break;
-    case WM_NCMOUSELEAVE:
-    case WM_MOUSELEAVE:  // also from a button's fading once the cursor has left it
-      SetHotTitleButton(HTNOWHERE, true);
-      break;
-    case WM_USER + 1:
-      TskScrollWnd::WndProc(message);
-      AdaptDialogChildren();
-      return;
-    case kReadapt:
-      CallOldProc(message);
-      AdaptDialogChildren();
-      RedrawWindow(Window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
-      return;
-    case kVisibleChanged: {
-      const bool visible = UnpackSwitch(message);
-      TskScrollWnd::WndProc(message);
-      if (!visible) FreeTitleButtons();
-      return;
-    }
-    default:
-      break;
-  }
-  const UINT msg = message.Msg;
-  const TskSysCommand sys = msg == WM_SYSCOMMAND ? UnpackSysCommand(message) : TskSysCommand{};
-  TskScrollWnd::WndProc(message);
-  // After the inherited handling.
-  if (msg == WM_SYSCOMMAND) {
-    if (sys.Code == kDragMove) {
-      UpdateWindow(Window);
-      RefreshBorderWindow();
-    } else if (sys.Code == SC_MAXIMIZE || sys.Code == SC_RESTORE) {
-      if ((SavedStyle & WS_MAXIMIZEBOX) != 0) Title().SetHot(kHitMaximize);
-      SetHotTitleButton(HTNOWHERE, true);
-    }
-  } else if (msg == WM_SIZING && !MoveState.Has(TskFormState::BlendMoving)) {
-    RefreshBorderWindow();
+  TskMessageReply reply = ReplyTo(message);
+  if (!RouteThroughTable(kTable, *this, message, reply)) TskScrollWnd::WndProc(message);
+}
+
+// The border window is owned by the dialog: it goes first. The inherited handling passes the message
+// on (DefWindowProcW when nothing was replaced) and detaches the adapter.
+void TskDialogWnd::OnDestroy(TskMessageReply& inherited) {
+  BorderForm.reset();
+  inherited.CallDefault();
+}
+
+void TskDialogWnd::OnKillFocus(TskMessageReply& reply) {
+  reply.CallDefault();
+  if (const HWND active = GetActiveWindow(); active != nullptr)
+    RedrawWindow(active, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+void TskDialogWnd::OnTextOrEnabledChanged(TskMessageReply& reply) {
+  reply.CallDefault();
+  SkinData->BackgroundDirty = true;
+  if (BorderForm) RefreshBorderWindow();
+  else SendMessageW(Window, WM_NCPAINT, 0, 0);
+}
+
+void TskDialogWnd::OnPaint(TskMessageReply& reply) {
+  if (NoClientPaint) {
+    const TPaintScope scope(Window);
+    reply.Answer(0);
+  } else {
+    reply.CallDefault();
   }
 }
 
+bool TskDialogWnd::OnDrawItem(const DRAWITEMSTRUCT* item) {
+  if (item != nullptr && item->CtlType == ODT_STATIC) SetBkMode(item->hDC, TRANSPARENT);
+  return false;
+}
+
+void TskDialogWnd::OnNCHitTest(TPoint screen, TskMessageReply& reply) {
+  const Integer code = HitTest(screen);
+  if (code == HTNOWHERE || code == HTCAPTION) {
+    reply.CallDefault();
+    SetHotTitleButton(HTNOWHERE, true);
+  } else {
+    reply.Answer(code);
+  }
+}
+
+bool TskDialogWnd::OnMouseMove() {
+  if (IsWindowEnabled(Window) && SkinManager != nullptr) SkinManager->SetActiveControl(static_cast<TControl*>(nullptr));
+  return false;
+}
+
+bool TskDialogWnd::OnMouseLeave() {
+  SetHotTitleButton(HTNOWHERE, true);
+  return false;
+}
+
+void TskDialogWnd::OnReadapt(TskMessageReply& reply) {
+  reply.CallDefault();
+  AdaptDialogChildren();
+  RedrawWindow(Window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
+}
+
+void TskDialogWnd::OnVisibleChanged(bool visible) {
+  if (!visible) FreeTitleButtons();
+}
+
+void TskDialogWnd::AfterSysCommand(const TskSysCommand& command) {
+  if (command.Code == kDragMove) {
+    UpdateWindow(Window);
+    RefreshBorderWindow();
+  } else if (command.Code == SC_MAXIMIZE || command.Code == SC_RESTORE) {
+    if ((SavedStyle & WS_MAXIMIZEBOX) != 0) Title().SetHot(kHitMaximize);
+    SetHotTitleButton(HTNOWHERE, true);
+  }
+}
+
+void TskDialogWnd::AfterSizing() {
+  if (!MoveState.Has(TskFormState::BlendMoving)) RefreshBorderWindow();
+}
+
 bool TskDialogWnd::SkinCommand(const TskSkinRequest& request, TskMessageReply& reply) {
+  if (SkinManager == nullptr || SkinData == nullptr) return false;
   TsSkinManager& manager = *SkinManager;
   TsCommonData& data = *SkinData;
   switch (request.Command) {
@@ -286,10 +280,10 @@ void TskDialogWnd::NCPaint(TskMessageReply& reply) {
   reply.Answer(1);
 }
 
-void TskDialogWnd::EraseBackground(HDC given, TskMessageReply& reply) {
+void TskDialogWnd::EraseBackground(const TskDCArgs& erase, TskMessageReply& reply) {
   RefreshGeometry();
   if (!ChildrenAdapted) AdaptDialogChildren();
-  const TWindowDC windowDC(Window, given, TWindowDC::Client);
+  const TWindowDC windowDC(Window, erase.DC, TWindowDC::Client);
   const bool ownDC = windowDC.Owned();
   const HDC dc = windowDC.Handle();
   if (dc == nullptr) return;

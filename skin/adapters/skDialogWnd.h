@@ -216,9 +216,30 @@ class TskDialogWnd : public TskScrollWnd, public IskAnimatedDialog, public IskFa
   bool StartTitleButtonFade(Integer hitCode, const TskTitleEffect& effect);
   void SaveTitleBackground();
   void UpdateRegionRects();
+  // The rows of the message table (WndProc; the clicks in the frame are skDialogMouse.cpp's).
+  void OnDestroy(TskMessageReply& inherited);
+  void OnKillFocus(TskMessageReply& reply);
+  void OnTextOrEnabledChanged(TskMessageReply& reply);
+  void OnPaint(TskMessageReply& reply);
+  // A static's owner-drawn text goes on the dialog's background; false: the inherited handling follows.
+  bool OnDrawItem(const DRAWITEMSTRUCT* item);
+  void OnNCHitTest(TPoint screen, TskMessageReply& reply);
+  bool OnMouseMove();
+  bool OnMouseLeave();
+  void OnReadapt(TskMessageReply& reply);
+  void OnVisibleChanged(bool visible);
+  void AfterSysCommand(const TskSysCommand& command);
+  void AfterSizing();
+  // A click in the frame; the skinned scroll bars take their own clicks (false, as for FrameMouse's).
+  template <UINT Msg>
+  bool OnFrameMouse(const TskFrameMouse& mouse, TskMessageReply& reply) {
+    if (mouse.Code.Value() == HTHSCROLL || mouse.Code.Value() == HTVSCROLL) return false;
+    return FrameMouse(Msg, mouse, reply);
+  }
+
   void NCPaint(TskMessageReply& reply);
   // WM_ERASEBKGND into the DC given (nil: the window's client DC).
-  void EraseBackground(HDC given, TskMessageReply& reply);
+  void EraseBackground(const TskDCArgs& erase, TskMessageReply& reply);
   void SizeChanged(const TskSize& size, TskMessageReply& reply);
   // The corner images at the client's old bottom-right, painted again when the client shrank.
   void InvalidateSizedCorners(Integer width, Integer height);

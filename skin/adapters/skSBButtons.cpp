@@ -164,111 +164,119 @@ TRect TskBtnWnd::CaptionRect() {
 
 Integer TskBtnWnd::MaxCaptionWidth() { return ButtonMaxCaptionWidth(!WindowText.empty(), WndSize.X, GlyphSize().X); }
 
+// The push button's message table; what no row handles, and every message without a skin state, goes
+// to TskMainWnd.
 void TskBtnWnd::WndProc(TMessage& message) {
-  if (SkinData == nullptr) {
-    TskMainWnd::WndProc(message);
-    return;
+  using B = TskBtnWnd;
+  static constexpr TskRouteEntry<B> kTable[] = {
+      {WM_PAINT, Route<&B::OnPaint, UnpackDC>},
+      {WM_PRINT, Route<&B::OnPrint, UnpackDC>},
+      {WM_ERASEBKGND, AnswerOne<B>},
+      {WM_NCPAINT, AnswerOne<B>},
+      {WM_UPDATEUISTATE, AnswerOne<B>},
+      {WM_SETFOCUS, Inherited<TskMainWnd, Route<&B::OnFocusChanged<true>>>},
+      {WM_KILLFOCUS, Inherited<TskMainWnd, Route<&B::OnFocusChanged<false>>>},
+      {WM_ENABLE, Inherited<TskMainWnd, Route<&B::OnLookChanged>>},
+      {WM_SETTEXT, Inherited<TskMainWnd, Route<&B::OnLookChanged>>},
+      {BM_SETSTATE, Route<&B::OnLookChanged>},  // the button's own procedure changes the state
+      {WM_MOVE, Inherited<TskMainWnd, AfterDefault<&B::AfterMove>>},
+      {WM_MOUSEHOVER, Route<&B::OnMouseHover>},
+      {WM_MOUSELEAVE, Route<&B::OnMouseLeave>},
+      {WM_MOUSEMOVE, Inherited<TskMainWnd, AfterDefault<&B::AfterMouseMove>>},
+      {SkinCommandMessage, Route<&B::OnSkinCommand, UnpackSkinRequest>},
+  };
+  TskMessageReply reply = ReplyTo(message);
+  if (SkinData == nullptr || !RouteThroughTable(kTable, *this, message, reply)) TskMainWnd::WndProc(message);
+}
+
+bool TskBtnWnd::OnPaint(const TskDCArgs& paint, TskMessageReply& reply) {
+  if (!IsWindowVisible(Window) && (SkinData->StateBits & ssPrinting) == 0) return false;
+  const TPaintScope scope(Window);
+  Paint(scope.Or(paint.DC));
+  reply.Answer(0);
+  return true;
+}
+
+void TskBtnWnd::OnPrint(const TskDCArgs& print) { Paint(print.DC); }
+
+template <bool Focused>
+bool TskBtnWnd::OnFocusChanged(TskMessageReply& inherited) {
+  if (!IsWindowEnabled(Window)) return false;
+  WithoutRedraw(Window, [&] { inherited.CallDefault(); });
+  SkinData->FocusFlag = Focused;
+  SkinData->BackgroundDirty = true;
+  RedrawWindow(Window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+  return true;
+}
+
+bool TskBtnWnd::OnLookChanged(TskMessageReply& reply) {
+  if (!IsWindowVisible(Window)) return false;
+  WithoutRedraw(Window, [&] { reply.CallDefault(); });
+  SkinData->BackgroundDirty = true;
+  Repaint();
+  return true;
+}
+
+void TskBtnWnd::AfterMove() {
+  const TsSkinManager* own = SkinData->GetSkinManager();
+  if (own == nullptr || !own->IsValidSkinIndex(SkinData->SectionIndex)) return;
+  const TsGeneralData& section = own->gd[static_cast<size_t>(SkinData->SectionIndex)];
+  if (section.Props[0].Transparency > 0 || (section.Props[1].Transparency > 0 && WindowIsActive(*SkinData, Window))) {
+    SkinData->BackgroundDirty = true;
+    Repaint();
   }
-  const bool visible = IsWindowVisible(Window) != FALSE;
+}
+
+bool TskBtnWnd::OnMouseHover() {
+  SendSkinCommand(Window, scMouseEnter, reinterpret_cast<LPARAM>(TsSkinManager::DefaultManager()));
+  return false;
+}
+
+bool TskBtnWnd::OnMouseLeave() {
+  if (TsSkinManager* manager = TsSkinManager::DefaultManager(); manager != nullptr && manager->ActiveWindow() == Window)
+    manager->SetActiveControl(static_cast<HWND>(nullptr));
+  return false;
+}
+
+// The button stays hot while the cursor is over it and gives it up once it is not.
+void TskBtnWnd::AfterMouseMove() {
   TsSkinManager* manager = TsSkinManager::DefaultManager();
-  switch (message.Msg) {
-    case WM_PAINT: {
-      if (!visible && (SkinData->StateBits & ssPrinting) == 0) break;
-      const TPaintScope scope(Window);
-      Paint(scope.Or(UnpackDC(message).DC));
-      message.Result = 0;
-      return;
-    }
-    case WM_PRINT:
-      Paint(UnpackDC(message).DC);
-      return;
-    case WM_ERASEBKGND:
-    case WM_NCPAINT:
-    case WM_UPDATEUISTATE:
-      message.Result = 1;
-      return;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      if (!IsWindowEnabled(Window)) break;
-      WithoutRedraw(Window, [&] { TskMainWnd::WndProc(message); });
-      SkinData->FocusFlag = message.Msg == WM_SETFOCUS;
-      SkinData->BackgroundDirty = true;
-      RedrawWindow(Window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
-      return;
-    case WM_ENABLE:
-    case WM_SETTEXT:
-      if (!visible) break;
-      WithoutRedraw(Window, [&] { TskMainWnd::WndProc(message); });
-      SkinData->BackgroundDirty = true;
-      Repaint();
-      return;
-    case BM_SETSTATE:
-      if (!visible) break;
-      WithoutRedraw(Window, [&] { CallOldProc(message); });
-      SkinData->BackgroundDirty = true;
-      Repaint();
-      return;
-    case WM_MOVE: {
-      TskMainWnd::WndProc(message);
-      const TsSkinManager* own = SkinData->GetSkinManager();
-      if (own == nullptr || !own->IsValidSkinIndex(SkinData->SectionIndex)) return;
-      const TsGeneralData& section = own->gd[static_cast<size_t>(SkinData->SectionIndex)];
-      if (section.Props[0].Transparency > 0 || (section.Props[1].Transparency > 0 && WindowIsActive(*SkinData, Window))) {
-        SkinData->BackgroundDirty = true;
-        Repaint();
-      }
-      return;
-    }
-    case WM_MOUSEHOVER:
-      SendSkinCommand(Window, scMouseEnter, reinterpret_cast<LPARAM>(manager));
-      break;
-    case WM_MOUSELEAVE:
-      if (manager != nullptr && manager->ActiveWindow() == Window) manager->SetActiveControl(static_cast<HWND>(nullptr));
-      break;
-    case WM_MOUSEMOVE: {
-      TskMainWnd::WndProc(message);
-      // The button stays hot while the cursor is over it and gives it up once it is not.
+  POINT cursor{};
+  if (manager != nullptr && GetCursorPos(&cursor)) {
+    RECT rect{};
+    GetWindowRect(Window, &rect);
+    if (!PtInRect(&rect, cursor) && manager->ActiveWindow() == Window) manager->SetActiveControl(static_cast<HWND>(nullptr));
+  }
+}
+
+// The hot look comes and goes with the mouse; the commands go on to TskMainWnd afterwards.
+bool TskBtnWnd::OnSkinCommand(const TskSkinRequest& request) {
+  switch (request.Command) {
+    case scMouseEnter: {
+      if (SkinData->MouseInside || !IsHotWindow(Window)) return false;
       POINT cursor{};
-      if (manager != nullptr && GetCursorPos(&cursor)) {
-        RECT rect{};
-        GetWindowRect(Window, &rect);
-        if (!PtInRect(&rect, cursor) && manager->ActiveWindow() == Window)
-          manager->SetActiveControl(static_cast<HWND>(nullptr));
-      }
-      return;
+      RECT rect{};
+      GetWindowRect(Window, &rect);
+      if (!GetCursorPos(&cursor) || !PtInRect(&rect, cursor)) return false;
+      SkinData->MouseInside = true;
+      SkinData->BackgroundDirty = true;
+      SkinData->UpdatingFlag = false;
+      Repaint();
+      SkinData->ShowGlow(false, Window);
+      return false;
     }
+    case scMouseLeave:
+      if (!SkinData->MouseInside) return false;
+      SkinData->CloseGlow();
+      CloseAllGlowEffects(false);
+      SkinData->MouseInside = false;
+      SkinData->UpdatingFlag = false;
+      SkinData->BackgroundDirty = true;
+      Repaint();
+      return false;
     default:
-      break;
+      return false;
   }
-  if (message.Msg == SkinCommandMessage) {
-    switch (UnpackSkinRequest(message).Command) {
-      case scMouseEnter: {
-        if (SkinData->MouseInside || !IsHotWindow(Window)) break;
-        POINT cursor{};
-        RECT rect{};
-        GetWindowRect(Window, &rect);
-        if (!GetCursorPos(&cursor) || !PtInRect(&rect, cursor)) break;
-        SkinData->MouseInside = true;
-        SkinData->BackgroundDirty = true;
-        SkinData->UpdatingFlag = false;
-        Repaint();
-        SkinData->ShowGlow(false, Window);
-        break;
-      }
-      case scMouseLeave:
-        if (!SkinData->MouseInside) break;
-        SkinData->CloseGlow();
-        CloseAllGlowEffects(false);
-        SkinData->MouseInside = false;
-        SkinData->UpdatingFlag = false;
-        SkinData->BackgroundDirty = true;
-        Repaint();
-        break;
-      default:
-        break;
-    }
-  }
-  TskMainWnd::WndProc(message);
 }
 
 // ---- glyph buttons ----
@@ -459,72 +467,83 @@ void TskCheckBoxWnd::Paint(HDC given) {
   BitBlt(dc, 0, 0, WndSize.X, WndSize.Y, SkinData->CacheBitmap->Canvas().Handle(), 0, 0, SRCCOPY);
 }
 
+// The check box's message table; what no row handles, and every message without a skin state, goes to
+// TskMainWnd.
 void TskCheckBoxWnd::WndProc(TMessage& message) {
-  if (SkinData == nullptr) {
-    TskMainWnd::WndProc(message);
-    return;
-  }
-  const bool visible = IsWindowVisible(Window) != FALSE;
-  switch (message.Msg) {
-    case WM_PAINT: {
-      const TPaintScope scope(Window);
-      Paint(scope.Or(UnpackDC(message).DC));
-      message.Result = 0;
-      return;
-    }
-    case WM_ERASEBKGND:
-      if (OwnerDrawn) {
-        GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
-        const TskBgInfo background = GetParentBgOfWnd(Window);
-        const HDC dc = UnpackDC(message).DC;
-        if (background.IsBitmap && background.Bitmap != nullptr) {
-          BitBlt(dc, 0, 0, WndSize.X, WndSize.Y, background.Bitmap->Canvas().Handle(), WndPos.X + background.OffsetX,
-                 WndPos.Y + background.OffsetY, SRCCOPY);
-        } else {
-          FillDCColor(dc, TRect{0, 0, WndSize.X, WndSize.Y}, background.Color);
-        }
-      }
-      message.Result = 1;
-      return;
-    case WM_NCPAINT:
-      return;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      TskMainWnd::WndProc(message);
-      SkinData->FocusFlag = message.Msg == WM_SETFOCUS;
-      RedrawNow(Window);
-      return;
-    case WM_ENABLE:
-    case BM_SETSTATE:
-    case BM_SETCHECK:
-    case CM_TEXTCHANGED_MSG:
-      if (!visible) break;
-      WithoutRedraw(Window, [&] { TskMainWnd::WndProc(message); });
-      RedrawNow(Window);
-      return;
-    case WM_NCHITTEST:
-      TskMainWnd::WndProc(message);
-      if (TsSkinManager* manager = TsSkinManager::DefaultManager();
-          manager != nullptr && IsWindowEnabled(Window) && manager->ActiveWindow() != Window)
-        manager->SetActiveControl(Window);
-      return;
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-      TskMainWnd::WndProc(message);
-      if (message.WParam == VK_SPACE) RedrawNow(Window);
-      return;
-    default:
-      break;
-  }
-  if (message.Msg == SkinCommandMessage) {
-    const Word command = UnpackSkinRequest(message).Command;
-    if (command == scMouseEnter || command == scMouseLeave) {
-      SkinData->MouseInside = command == scMouseEnter;
-      SkinData->UpdatingFlag = false;
-      RedrawNow(Window);
+  using K = TskCheckBoxWnd;
+  static constexpr TskRouteEntry<K> kTable[] = {
+      {WM_PAINT, Route<&K::OnPaint, UnpackDC>},
+      {WM_ERASEBKGND, Route<&K::OnEraseBkgnd, UnpackDC>},
+      {WM_NCPAINT, Consume<K>},
+      {WM_SETFOCUS, Inherited<TskMainWnd, AfterDefault<&K::AfterFocusChanged<true>>>},
+      {WM_KILLFOCUS, Inherited<TskMainWnd, AfterDefault<&K::AfterFocusChanged<false>>>},
+      {WM_ENABLE, Inherited<TskMainWnd, Route<&K::OnLookChanged>>},
+      {BM_SETSTATE, Inherited<TskMainWnd, Route<&K::OnLookChanged>>},
+      {BM_SETCHECK, Inherited<TskMainWnd, Route<&K::OnLookChanged>>},
+      {CM_TEXTCHANGED_MSG, Inherited<TskMainWnd, Route<&K::OnLookChanged>>},
+      {WM_NCHITTEST, Inherited<TskMainWnd, AfterDefault<&K::AfterHitTest>>},
+      {WM_KEYDOWN, Inherited<TskMainWnd, AfterDefault<&K::AfterKey, UnpackVirtualKey>>},
+      {WM_KEYUP, Inherited<TskMainWnd, AfterDefault<&K::AfterKey, UnpackVirtualKey>>},
+      {SkinCommandMessage, Route<&K::OnSkinCommand, UnpackSkinRequest>},
+  };
+  TskMessageReply reply = ReplyTo(message);
+  if (SkinData == nullptr || !RouteThroughTable(kTable, *this, message, reply)) TskMainWnd::WndProc(message);
+}
+
+void TskCheckBoxWnd::OnPaint(const TskDCArgs& paint, TskMessageReply& reply) {
+  const TPaintScope scope(Window);
+  Paint(scope.Or(paint.DC));
+  reply.Answer(0);
+}
+
+// An owner-drawn box shows its parent's background; any other paints all of itself.
+void TskCheckBoxWnd::OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply) {
+  if (OwnerDrawn) {
+    GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
+    const TskBgInfo background = GetParentBgOfWnd(Window);
+    const HDC dc = erase.DC;
+    if (background.IsBitmap && background.Bitmap != nullptr) {
+      BitBlt(dc, 0, 0, WndSize.X, WndSize.Y, background.Bitmap->Canvas().Handle(), WndPos.X + background.OffsetX,
+             WndPos.Y + background.OffsetY, SRCCOPY);
+    } else {
+      FillDCColor(dc, TRect{0, 0, WndSize.X, WndSize.Y}, background.Color);
     }
   }
-  TskMainWnd::WndProc(message);
+  reply.Answer(1);
+}
+
+template <bool Focused>
+void TskCheckBoxWnd::AfterFocusChanged() {
+  SkinData->FocusFlag = Focused;
+  RedrawNow(Window);
+}
+
+bool TskCheckBoxWnd::OnLookChanged(TskMessageReply& inherited) {
+  if (!IsWindowVisible(Window)) return false;
+  WithoutRedraw(Window, [&] { inherited.CallDefault(); });
+  RedrawNow(Window);
+  return true;
+}
+
+void TskCheckBoxWnd::AfterHitTest() {
+  if (TsSkinManager* manager = TsSkinManager::DefaultManager();
+      manager != nullptr && IsWindowEnabled(Window) && manager->ActiveWindow() != Window)
+    manager->SetActiveControl(Window);
+}
+
+// The space bar presses and lets go of the box.
+void TskCheckBoxWnd::AfterKey(WPARAM key) {
+  if (key == VK_SPACE) RedrawNow(Window);
+}
+
+// The hot look comes and goes with the mouse; the commands go on to TskMainWnd afterwards.
+bool TskCheckBoxWnd::OnSkinCommand(const TskSkinRequest& request) {
+  if (request.Command == scMouseEnter || request.Command == scMouseLeave) {
+    SkinData->MouseInside = request.Command == scMouseEnter;
+    SkinData->UpdatingFlag = false;
+    RedrawNow(Window);
+  }
+  return false;
 }
 
 // ---- group boxes ----
@@ -616,78 +635,89 @@ void TskGroupBoxWnd::Paint(HDC given, bool useGiven) {
   EndChildWindowsUpdate(Window);
 }
 
+// The group box's message table; what no row handles, and every message without a skin state, goes to
+// TskMainWnd.
 void TskGroupBoxWnd::WndProc(TMessage& message) {
-  if (SkinData == nullptr) {
-    TskMainWnd::WndProc(message);
-    return;
-  }
-  switch (message.Msg) {
-    case WM_PAINT: {
-      if (DialogMode) break;
-      const TPaintScope scope(Window);
-      const TskDCArgs paint = UnpackDC(message);
-      Paint(paint.DC, paint.Detail == 1);
-      message.Result = 0;
-      return;
+  using G = TskGroupBoxWnd;
+  static constexpr TskRouteEntry<G> kTable[] = {
+      {WM_PAINT, Route<&G::OnPaint, UnpackDC>},
+      {WM_PRINT, Route<&G::OnPrint, UnpackDC>},
+      {WM_ERASEBKGND, Route<&G::OnEraseBkgnd, UnpackDC>},
+      {WM_NCPAINT, Route<&G::OnNCPaint>},
+      {WM_SETFOCUS, Inherited<TskMainWnd, Route<&G::OnFocusChanged>>},
+      {WM_KILLFOCUS, Inherited<TskMainWnd, Route<&G::OnFocusChanged>>},
+      {WM_SETTEXT, Inherited<TskMainWnd, AfterDefault<&G::RepaintWhole>>},
+      {WM_PARENTNOTIFY, Inherited<TskMainWnd, AfterDefault<&G::AfterParentNotify, UnpackParentNotify>>},
+      {SkinCommandMessage, Route<&G::OnSkinCommand, UnpackSkinRequest>},
+  };
+  TskMessageReply reply = ReplyTo(message);
+  if (SkinData == nullptr || !RouteThroughTable(kTable, *this, message, reply)) TskMainWnd::WndProc(message);
+}
+
+// In dialog mode the box's own procedure paints it, and the adapter paints over it at WM_NCPAINT.
+bool TskGroupBoxWnd::OnPaint(const TskDCArgs& paint, TskMessageReply& reply) {
+  if (DialogMode) return false;
+  const TPaintScope scope(Window);
+  Paint(paint.DC, paint.Detail == 1);
+  reply.Answer(0);
+  return true;
+}
+
+void TskGroupBoxWnd::OnPrint(const TskDCArgs& print) {
+  SkinData->BackgroundDirty = true;
+  Paint(print.DC, true);
+}
+
+bool TskGroupBoxWnd::OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply) {
+  if (DialogMode) return false;
+  if (erase.AskedByChild()) {
+    // A child asks for its background.
+    const HDC dc = erase.DC;
+    if (SkinData->BackgroundDirty) PrepareCache();
+    if (SkinData->StateClearOrActive() && SkinData->CacheBitmap) {
+      BitBlt(dc, 0, 0, WndSize.X, WndSize.Y, SkinData->CacheBitmap->Canvas().Handle(), 0, 0, SRCCOPY);
+    } else {
+      FillDCColor(dc, TRect{0, 0, WndSize.X, WndSize.Y}, WindowBackgroundColor(Window));
     }
-    case WM_PRINT:
-      SkinData->BackgroundDirty = true;
-      Paint(UnpackDC(message).DC, true);
-      return;
-    case WM_ERASEBKGND: {
-      if (DialogMode) break;
-      const TskDCArgs erase = UnpackDC(message);
-      const HDC dc = erase.DC;
-      if (erase.AskedByChild()) {
-        // A child asks for its background.
-        if (SkinData->BackgroundDirty) PrepareCache();
-        if (SkinData->StateClearOrActive() && SkinData->CacheBitmap) {
-          BitBlt(dc, 0, 0, WndSize.X, WndSize.Y, SkinData->CacheBitmap->Canvas().Handle(), 0, 0, SRCCOPY);
-        } else {
-          FillDCColor(dc, TRect{0, 0, WndSize.X, WndSize.Y}, WindowBackgroundColor(Window));
-        }
+  }
+  reply.Answer(1);
+  return true;
+}
+
+bool TskGroupBoxWnd::OnNCPaint(TskMessageReply& reply) {
+  if (!DialogMode) return false;
+  Paint(nullptr, false);
+  reply.Answer(1);
+  return true;
+}
+
+void TskGroupBoxWnd::OnFocusChanged(TskMessageReply& inherited) {
+  WithoutRedraw(Window, [&] { inherited.CallDefault(); });
+  RepaintWhole();
+}
+
+void TskGroupBoxWnd::RepaintWhole() {
+  SkinData->BackgroundDirty = true;
+  RedrawWindow(Window, nullptr, nullptr, RDW_FRAME | RDW_ERASE | RDW_INVALIDATE);
+}
+
+void TskGroupBoxWnd::AfterParentNotify(const TskParentNotify& notify) {
+  if (notify.Event == WM_CREATE && SkinData->HostControl != nullptr) NotifyParentForm(SkinData->HostControl);
+}
+
+bool TskGroupBoxWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& reply) {
+  switch (request.Command) {
+    case scGroupBoxCaptionHeight:
+      reply.Answer(CaptionRect().Height());
+      return true;
+    case scRemoveSkin:
+      if (TControl* owner = SkinData->HostControl) {
+        TControlStyle style = owner->ControlStyle();
+        style.Exclude(csOpaque);
+        owner->SetControlStyle(style);
       }
-      message.Result = 1;
-      return;
-    }
-    case WM_NCPAINT:
-      if (!DialogMode) break;
-      Paint(nullptr, false);
-      message.Result = 1;
-      return;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      WithoutRedraw(Window, [&] { TskMainWnd::WndProc(message); });
-      SkinData->BackgroundDirty = true;
-      RedrawWindow(Window, nullptr, nullptr, RDW_FRAME | RDW_ERASE | RDW_INVALIDATE);
-      return;
-    case WM_SETTEXT:
-      TskMainWnd::WndProc(message);
-      SkinData->BackgroundDirty = true;
-      RedrawWindow(Window, nullptr, nullptr, RDW_FRAME | RDW_ERASE | RDW_INVALIDATE);
-      return;
-    case WM_PARENTNOTIFY:
-      TskMainWnd::WndProc(message);
-      if (UnpackParentNotify(message).Event == WM_CREATE && SkinData->HostControl != nullptr) NotifyParentForm(SkinData->HostControl);
-      return;
+      return false;
     default:
-      break;
+      return false;
   }
-  if (message.Msg == SkinCommandMessage) {
-    switch (UnpackSkinRequest(message).Command) {
-      case scGroupBoxCaptionHeight:
-        message.Result = CaptionRect().Height();
-        return;
-      case scRemoveSkin:
-        if (TControl* owner = SkinData->HostControl) {
-          TControlStyle style = owner->ControlStyle();
-          style.Exclude(csOpaque);
-          owner->SetControlStyle(style);
-        }
-        break;
-      default:
-        break;
-    }
-  }
-  TskMainWnd::WndProc(message);
 }

@@ -40,6 +40,22 @@ class TskBtnWnd : public TskMainWnd {
   // The cache canvas's font: the owner control's, else the system's message font.
   void TakeFont();
   bool Multiline() const;
+
+ private:
+  // The rows of the message table (WndProc). A reply named inherited has TskMainWnd's handling as its
+  // default.
+  bool OnPaint(const TskDCArgs& paint, TskMessageReply& reply);
+  void OnPrint(const TskDCArgs& print);
+  template <bool Focused>
+  bool OnFocusChanged(TskMessageReply& inherited);
+  // The enabled state, the text or the pressed state changes: the button is painted anew once the
+  // change is made, without the window's own drawing in between.
+  bool OnLookChanged(TskMessageReply& reply);
+  void AfterMove();
+  bool OnMouseHover();
+  bool OnMouseLeave();
+  void AfterMouseMove();
+  bool OnSkinCommand(const TskSkinRequest& request);
 };
 
 class TskBitBtnWnd : public TskBtnWnd {
@@ -76,6 +92,16 @@ class TskCheckBoxWnd : public TskMainWnd {
   void Paint(HDC given);
   void DrawCaption(Integer boxWidth);
   void DrawCheckGlyph();
+  // The rows of the message table (WndProc). A reply named inherited has TskMainWnd's handling as its
+  // default.
+  void OnPaint(const TskDCArgs& paint, TskMessageReply& reply);
+  void OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply);
+  template <bool Focused>
+  void AfterFocusChanged();
+  bool OnLookChanged(TskMessageReply& inherited);
+  void AfterHitTest();
+  void AfterKey(WPARAM key);
+  bool OnSkinCommand(const TskSkinRequest& request);
 };
 
 class TskGroupBoxWnd : public TskMainWnd {
@@ -89,4 +115,15 @@ class TskGroupBoxWnd : public TskMainWnd {
  private:
   void Paint(HDC given, bool windowDc);
   void ExcludeSiblingsInside(HDC dc) const;
+  // The rows of the message table (WndProc). A reply named inherited has TskMainWnd's handling as its
+  // default.
+  bool OnPaint(const TskDCArgs& paint, TskMessageReply& reply);
+  void OnPrint(const TskDCArgs& print);
+  bool OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply);
+  bool OnNCPaint(TskMessageReply& reply);
+  void OnFocusChanged(TskMessageReply& inherited);
+  // The box and its frame are painted again from a new picture.
+  void RepaintWhole();
+  void AfterParentNotify(const TskParentNotify& notify);
+  bool OnSkinCommand(const TskSkinRequest& request, TskMessageReply& reply);
 };

@@ -218,158 +218,159 @@ void TskComboBoxWnd::ColorListBox(const TskCtlColor& color, TskMessageReply& inh
   inherited.Answer(reinterpret_cast<LRESULT>(listBrush_));
 }
 
+// The combo box's message table; what no row handles goes to the inherited handling (the edit
+// adapter's).
 void TskComboBoxWnd::WndProc(TMessage& message) {
   if (HandedOnUnskinned(message)) return;
-  switch (message.Msg) {
-    case SkinCommandMessage: {
-      const TskSkinRequest request = UnpackSkinRequest(message);
-      switch (request.Command) {
-        case scNewSkin:
-        case scRefresh:
-          if (request.SentBy(SkinManager)) DeleteListBrush();
-          break;
-        case scRemoveSkin:
-          if (!request.SentBy(SkinManager)) break;
-          TskEditWnd::WndProc(message);
-          DeleteListBrush();
-          if (listWindow_ != nullptr) {
-            const HWND list = listWindow_;
-            SetWindowLongPtrW(list, GWL_STYLE, (StyleOf(list) & ~static_cast<LONG_PTR>(WS_THICKFRAME)) | WS_BORDER);
-            ReleaseList();
-          }
-          return;
-        case scMouseEnter:
-        case scMouseLeave:
-          TskEditWnd::WndProc(message);
-          PaintButtonToWindow();
-          return;
-        default:
-          break;
-      }
-      break;
-    }
-    case WM_SETFOCUS:
-    case WM_LBUTTONUP:
-      TskEditWnd::WndProc(message);
-      PaintButtonToWindow();
-      return;
-    case WM_KILLFOCUS:
-    case CM_FOCUSCHANGED_MSG: {
-      auto* control = dynamic_cast<TWinControl*>(SkinData->HostControl);
-      SkinData->FocusFlag = control != nullptr && control->HandleAllocated() && GetFocus() == control->Handle();
-      SkinData->BackgroundDirty = true;
-      CallOldProc(message);
-      if (IsMultiStateSection(SkinData) && control != nullptr && control->CanFocus() && control->TabStop())
-        SendMessageW(Window, WM_NCPAINT, 0, 0);
-      PaintButtonToWindow();
-      return;
-    }
-    case WM_PAINT: {
-      if (!SkinParamsApplied) SetSkinParams();
-      GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
-      CallOldProc(message);
-      const auto given = UnpackDC(message).DC;
-      const TWindowDC windowDC(Window, given, TWindowDC::Whole);
-      const HDC dc = windowDC.Handle();
-      if (dc == nullptr) return;
-      if (IsSimple()) {
-        PaintSimpleFrame();
-        CopyFrameStrips(dc, 0, 0, WndSize.X, SkinData->CacheBitmap->Height(), SkinData->CacheBitmap->Canvas().Handle(),
-                        0, 0, 3);
-      } else {
-        SkinData->BackgroundDirty = true;
-        SendSkinCommand(Window, scRebuildCache, 0);
-        if (SkinData->CacheBitmap)
-          CopyFrameStrips(dc, 0, 0, WndSize.X, WndSize.Y, SkinData->CacheBitmap->Canvas().Handle(), 0, 0, 3);
-        PaintButton(dc);
-      }
-      return;
-    }
-    case WM_ERASEBKGND:
-      message.Result = 1;
-      return;
-    case WM_DRAWITEM:
-      CallOldProc(message);
-      if (SkinData->HostControl != nullptr) {
-        InvalidateRect(Window, nullptr, TRUE);
-        UpdateWindow(Window);
-      }
-      return;
-    case WM_NCCALCSIZE:
-      TskEditWnd::WndProc(message);
-      Edges.Left = 3;
-      return;
-    case WM_COMMAND:
-    case CN_COMMAND:
-      if (message.Msg == CN_COMMAND || !IsSimple()) {
-        if (UnpackCommand(message).Code == CBN_CLOSEUP) {
-          SkinData->BackgroundDirty = true;
-          TskEditWnd::WndProc(message);
-          PaintButtonToWindow();
-          return;
-        }
-      }
-      break;
-    case WM_CTLCOLORLISTBOX: {
+  using C = TskComboBoxWnd;
+  static constexpr TskRouteEntry<C> kTable[] = {
+      {SkinCommandMessage, Inherited<TskEditWnd, Route<&C::OnSkinCommand, UnpackSkinRequest>>},
+      {WM_SETFOCUS, Inherited<TskEditWnd, AfterDefault<&C::PaintButtonToWindow>>},
+      {WM_LBUTTONUP, Inherited<TskEditWnd, AfterDefault<&C::PaintButtonToWindow>>},
+      {WM_KILLFOCUS, Route<&C::OnFocusChanged>},
+      {CM_FOCUSCHANGED_MSG, Route<&C::OnFocusChanged>},
+      {WM_PAINT, Route<&C::OnPaint, UnpackDC>},
+      {WM_ERASEBKGND, AnswerOne<C>},
+      {WM_DRAWITEM, Route<&C::OnDrawItem>},
+      {WM_NCCALCSIZE, Inherited<TskEditWnd, AfterDefault<&C::AfterNCCalcSize>>},
+      {WM_COMMAND, Inherited<TskEditWnd, Route<&C::OnCommand, UnpackCommand>>},
+      {CN_COMMAND, Inherited<TskEditWnd, Route<&C::OnCloseUp, UnpackCommand>>},
       // The combo box's inherited handling runs first: it answers with the list's brush.
-      auto inherited = [this](TMessage& m) { TskEditWnd::WndProc(m); };
-      TskMessageReply reply(message, inherited);
-      ColorListBox(UnpackCtlColor(message), reply);
-      return;
-    }
-    case WM_PRINT: {
-      GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
-      SkinData->SetUpdating(true);
-      if (!SkinParamsApplied) SetSkinParams();
-      if (Detached()) return;
-      SkinData->SetUpdating(false);
-      SkinData->BackgroundDirty = true;
-      if (IsSimple()) {
-        PaintSimpleFrame();
-      } else {
-        SendSkinCommand(Window, scRebuildCache, 0);
+      {WM_CTLCOLORLISTBOX, Inherited<TskEditWnd, Route<&C::ColorListBox, UnpackCtlColor>>},
+      {WM_PRINT, Route<&C::OnPrint, UnpackDC>},
+      {CM_MOUSEENTER, Inherited<TskEditWnd, Route<&C::OnMouseEnter>>},
+      {CM_MOUSELEAVE, Inherited<TskEditWnd, Route<&C::OnMouseLeave>>},
+  };
+  TskMessageReply reply = ReplyTo(message);
+  if (!RouteThroughTable(kTable, *this, message, reply)) TskEditWnd::WndProc(message);
+}
+
+bool TskComboBoxWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& inherited) {
+  switch (request.Command) {
+    case scNewSkin:
+    case scRefresh:
+      if (request.SentBy(SkinManager)) DeleteListBrush();
+      return false;
+    case scRemoveSkin:
+      if (!request.SentBy(SkinManager)) return false;
+      inherited.CallDefault();
+      DeleteListBrush();
+      if (listWindow_ != nullptr) {
+        const HWND list = listWindow_;
+        SetWindowLongPtrW(list, GWL_STYLE, (StyleOf(list) & ~static_cast<LONG_PTR>(WS_THICKFRAME)) | WS_BORDER);
+        ReleaseList();
       }
-      SkinData->BackgroundDirty = true;
-      RebuildWindowBg(SkinData, Window, DialogMode);
-      PaintText();
-      FillBorderCorners(SkinData, 0, this);
-      const auto dc = UnpackDC(message).DC;
-      if (dc != nullptr && SkinData->CacheBitmap) {
-        BitBlt(dc, 0, 0, SkinData->CacheBitmap->Width(), SkinData->CacheBitmap->Height(),
-               SkinData->CacheBitmap->Canvas().Handle(), 0, 0, SRCCOPY);
-        PaintButton(dc);
-      }
-      return;
-    }
-    case CM_MOUSEENTER:
-      if (!mouseAbove_) {
-        mouseAbove_ = true;
-        SkinData->BackgroundDirty = true;
-        TskEditWnd::WndProc(message);
-        InvalidateRect(Window, nullptr, TRUE);
-        return;
-      }
-      break;
-    case CM_MOUSELEAVE:
-      if (mouseAbove_) {
-        if (auto* control = dynamic_cast<TWinControl*>(SkinData->HostControl))
-          SkinData->FocusFlag = control->Focused();
-        POINT cursor{};
-        RECT r{};
-        GetCursorPos(&cursor);
-        GetWindowRect(Window, &r);
-        if (PtInRect(&r, cursor)) return;
-        mouseAbove_ = false;
-        SkinData->BackgroundDirty = true;
-        TskEditWnd::WndProc(message);
-        InvalidateRect(Window, nullptr, TRUE);
-        return;
-      }
-      break;
+      return true;
+    case scMouseEnter:
+    case scMouseLeave:
+      inherited.CallDefault();
+      PaintButtonToWindow();
+      return true;
     default:
-      break;
+      return false;
   }
-  TskEditWnd::WndProc(message);
+}
+
+void TskComboBoxWnd::OnFocusChanged(TskMessageReply& reply) {
+  auto* control = dynamic_cast<TWinControl*>(SkinData->HostControl);
+  SkinData->FocusFlag = control != nullptr && control->HandleAllocated() && GetFocus() == control->Handle();
+  SkinData->BackgroundDirty = true;
+  reply.CallDefault();
+  if (IsMultiStateSection(SkinData) && control != nullptr && control->CanFocus() && control->TabStop())
+    SendMessageW(Window, WM_NCPAINT, 0, 0);
+  PaintButtonToWindow();
+}
+
+void TskComboBoxWnd::OnPaint(const TskDCArgs& paint, TskMessageReply& reply) {
+  if (!SkinParamsApplied) SetSkinParams();
+  GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
+  reply.CallDefault();
+  const TWindowDC windowDC(Window, paint.DC, TWindowDC::Whole);
+  const HDC dc = windowDC.Handle();
+  if (dc == nullptr) return;
+  if (IsSimple()) {
+    PaintSimpleFrame();
+    CopyFrameStrips(dc, 0, 0, WndSize.X, SkinData->CacheBitmap->Height(), SkinData->CacheBitmap->Canvas().Handle(),
+                    0, 0, 3);
+  } else {
+    SkinData->BackgroundDirty = true;
+    SendSkinCommand(Window, scRebuildCache, 0);
+    if (SkinData->CacheBitmap)
+      CopyFrameStrips(dc, 0, 0, WndSize.X, WndSize.Y, SkinData->CacheBitmap->Canvas().Handle(), 0, 0, 3);
+    PaintButton(dc);
+  }
+}
+
+void TskComboBoxWnd::OnDrawItem(TskMessageReply& reply) {
+  reply.CallDefault();
+  if (SkinData->HostControl != nullptr) {
+    InvalidateRect(Window, nullptr, TRUE);
+    UpdateWindow(Window);
+  }
+}
+
+void TskComboBoxWnd::AfterNCCalcSize() { Edges.Left = 3; }
+
+// A simple combo's list is its own: only the other styles close up.
+bool TskComboBoxWnd::OnCommand(const TskCommand& command, TskMessageReply& inherited) {
+  return !IsSimple() && OnCloseUp(command, inherited);
+}
+
+bool TskComboBoxWnd::OnCloseUp(const TskCommand& command, TskMessageReply& inherited) {
+  if (command.Code != CBN_CLOSEUP) return false;
+  SkinData->BackgroundDirty = true;
+  inherited.CallDefault();
+  PaintButtonToWindow();
+  return true;
+}
+
+void TskComboBoxWnd::OnPrint(const TskDCArgs& print) {
+  GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
+  SkinData->SetUpdating(true);
+  if (!SkinParamsApplied) SetSkinParams();
+  if (Detached()) return;
+  SkinData->SetUpdating(false);
+  SkinData->BackgroundDirty = true;
+  if (IsSimple()) {
+    PaintSimpleFrame();
+  } else {
+    SendSkinCommand(Window, scRebuildCache, 0);
+  }
+  SkinData->BackgroundDirty = true;
+  RebuildWindowBg(SkinData, Window, DialogMode);
+  PaintText();
+  FillBorderCorners(SkinData, 0, this);
+  const HDC dc = print.DC;
+  if (dc != nullptr && SkinData->CacheBitmap) {
+    BitBlt(dc, 0, 0, SkinData->CacheBitmap->Width(), SkinData->CacheBitmap->Height(),
+           SkinData->CacheBitmap->Canvas().Handle(), 0, 0, SRCCOPY);
+    PaintButton(dc);
+  }
+}
+
+bool TskComboBoxWnd::OnMouseEnter(TskMessageReply& inherited) {
+  if (mouseAbove_) return false;
+  mouseAbove_ = true;
+  SkinData->BackgroundDirty = true;
+  inherited.CallDefault();
+  InvalidateRect(Window, nullptr, TRUE);
+  return true;
+}
+
+bool TskComboBoxWnd::OnMouseLeave(TskMessageReply& inherited) {
+  if (!mouseAbove_) return false;
+  if (auto* control = dynamic_cast<TWinControl*>(SkinData->HostControl)) SkinData->FocusFlag = control->Focused();
+  POINT cursor{};
+  RECT r{};
+  GetCursorPos(&cursor);
+  GetWindowRect(Window, &r);
+  // Still over the combo (the mouse went onto its own edit or button): nothing changes.
+  if (PtInRect(&r, cursor)) return true;
+  mouseAbove_ = false;
+  SkinData->BackgroundDirty = true;
+  inherited.CallDefault();
+  InvalidateRect(Window, nullptr, TRUE);
+  return true;
 }
 
 // ---- the combo's list ----
@@ -478,59 +479,76 @@ void TskComboListWnd::Print(HDC dc, TskMessageReply& reply) {
   PaintScrollBars(dc);
 }
 
+// The combo list's message table; what no row handles goes to the inherited handling (the edit
+// adapter's).
 void TskComboListWnd::WndProc(TMessage& message) {
   if (HandedOnUnskinned(message)) return;
+  using L = TskComboListWnd;
+  static constexpr TskRouteEntry<L> kTable[] = {
+      {WM_ERASEBKGND, Route<&L::OnEraseBkgnd, UnpackDC>},
+      {WM_NCPAINT, Route<&L::OnNCPaint>},
+      {WM_NCLBUTTONDOWN, Route<&L::NCButtonDownOnList, UnpackScreenPoint>},
+      {WM_NCLBUTTONDBLCLK, Route<&L::NCButtonDownOnList, UnpackScreenPoint>},
+      {WM_LBUTTONUP, Route<&L::OnLButtonUp, UnpackClientMouse>},
+      {WM_PRINT, Route<&L::OnPrint, UnpackDC>},
+      {WM_PRINTCLIENT, Route<&L::OnPrint, UnpackDC>},
+      {WM_HSCROLL, DefaultOnly<L>},
+      {WM_VSCROLL, DefaultOnly<L>},
+      {kListStartTrack, Route<&L::OnStartTrack>},
+      {kListEndTrack, Route<&L::OnEndTrack>},
+      {WM_WINDOWPOSCHANGED, Inherited<TskEditWnd, AfterDefault<&L::AfterWindowPosChanged>>},
+  };
   TskMessageReply reply = ReplyTo(message);
-  switch (message.Msg) {
-    case WM_ERASEBKGND:
-      if (const HDC dc = UnpackDC(message).DC; dc != nullptr) {
-        RECT r{};
-        GetWindowRect(Window, &r);
-        FillDCColor(dc, TRect{0, 0, r.right - r.left, r.bottom - r.top}, Color);
-        reply.Answer(1);
-        return;
-      }
-      break;
-    case WM_NCPAINT:
-      if (Scrolling) break;
-      NCPaint(reply);
-      return;
-    case WM_NCLBUTTONDOWN:
-    case WM_NCLBUTTONDBLCLK:
-      NCButtonDownOnList(UnpackFrameMouse(message).Screen, reply);
-      return;
-    case WM_LBUTTONUP:
-      if (BarPressed()) {
-        const LRESULT hit = EndPressOnBar(UnpackClientMouse(message).Client);
-        reply.Answer(0);
-        if (!simple_ || hit == HTHSCROLL || hit == HTVSCROLL) return;
-        // A simple list's own procedure takes the button-up with the code of the place it came at.
-        message.WParam = static_cast<WPARAM>(hit);
-      }
-      break;
-    case WM_PRINT:
-    case WM_PRINTCLIENT:
-      if (const HDC dc = UnpackDC(message).DC; dc != nullptr && IsWindowVisible(Window)) {
-        Print(dc, reply);
-        return;
-      }
-      break;
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-      CallOldProc(message);
-      return;
-    case kListStartTrack:
-      tracking_ = true;
-      break;
-    case kListEndTrack:
-      tracking_ = false;
-      SkinData->BackgroundDirty = true;
-      break;
-    default:
-      break;
-  }
-  TskEditWnd::WndProc(message);
-  if (message.Msg == WM_WINDOWPOSCHANGED && !Detached()) UpdateScrollInfo(true);
+  if (!RouteThroughTable(kTable, *this, message, reply)) TskEditWnd::WndProc(message);
+}
+
+bool TskComboListWnd::OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply) {
+  if (erase.DC == nullptr) return false;
+  RECT r{};
+  GetWindowRect(Window, &r);
+  FillDCColor(erase.DC, TRect{0, 0, r.right - r.left, r.bottom - r.top}, Color);
+  reply.Answer(1);
+  return true;
+}
+
+bool TskComboListWnd::OnNCPaint(TskMessageReply& reply) {
+  if (Scrolling) return false;
+  NCPaint(reply);
+  return true;
+}
+
+bool TskComboListWnd::OnLButtonUp(const TskClientMouse& mouse, TskMessageReply& reply) {
+  if (!BarPressed()) return false;
+  const LRESULT hit = EndPressOnBar(mouse.Client);
+  reply.Answer(0);
+  if (!simple_ || hit == HTHSCROLL || hit == HTVSCROLL) return true;
+  // A simple list's own procedure takes the button-up with the code of the place it came at in place of
+  // the keys: the release is sent on so to the inherited handling.
+  TMessage release{WM_LBUTTONUP, static_cast<WPARAM>(hit), PackScreenPoint(mouse.Client), 0};
+  TskEditWnd::WndProc(release);
+  reply.Answer(release.Result);
+  return true;
+}
+
+bool TskComboListWnd::OnPrint(const TskDCArgs& print, TskMessageReply& reply) {
+  if (print.DC == nullptr || !IsWindowVisible(Window)) return false;
+  Print(print.DC, reply);
+  return true;
+}
+
+bool TskComboListWnd::OnStartTrack() {
+  tracking_ = true;
+  return false;
+}
+
+bool TskComboListWnd::OnEndTrack() {
+  tracking_ = false;
+  SkinData->BackgroundDirty = true;
+  return false;
+}
+
+void TskComboListWnd::AfterWindowPosChanged() {
+  if (!Detached()) UpdateScrollInfo(true);
 }
 
 // ---- another vendor's combo box ----

@@ -38,7 +38,20 @@ class TskComboBoxWnd : public TskEditWnd {
   void PaintSimpleFrame();
 
  private:
-  // WM_CTLCOLORLISTBOX: the reply's default is the inherited handling.
+  // The rows of the message table (WndProc). A reply named inherited has the edit adapter's handling
+  // as its default.
+  bool OnSkinCommand(const TskSkinRequest& request, TskMessageReply& inherited);
+  void OnFocusChanged(TskMessageReply& reply);
+  void OnPaint(const TskDCArgs& paint, TskMessageReply& reply);
+  void OnDrawItem(TskMessageReply& reply);
+  void AfterNCCalcSize();
+  bool OnCommand(const TskCommand& command, TskMessageReply& inherited);
+  // CBN_CLOSEUP: the button is painted up again.
+  bool OnCloseUp(const TskCommand& command, TskMessageReply& inherited);
+  void OnPrint(const TskDCArgs& print);
+  bool OnMouseEnter(TskMessageReply& inherited);
+  bool OnMouseLeave(TskMessageReply& inherited);
+  // WM_CTLCOLORLISTBOX.
   void ColorListBox(const TskCtlColor& color, TskMessageReply& inherited);
   void ReleaseList();
   void DeleteListBrush();
@@ -64,6 +77,15 @@ class TskComboListWnd : public TskEditWnd {
   bool Tracking() const { return tracking_; }
 
  private:
+  // The rows of the message table (WndProc).
+  bool OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply);
+  bool OnNCPaint(TskMessageReply& reply);
+  bool OnLButtonUp(const TskClientMouse& mouse, TskMessageReply& reply);
+  bool OnPrint(const TskDCArgs& print, TskMessageReply& reply);
+  bool OnStartTrack();
+  bool OnEndTrack();
+  void AfterWindowPosChanged();
+
   void PaintListFrame();
   void NCPaint(TskMessageReply& reply);
   void PaintStripBelow();

@@ -392,15 +392,25 @@ void TskListViewWnd::WndProc(TMessage& message) {
       message.Result = 0;
       break;
     case WM_HSCROLL:
-    case WM_VSCROLL:
-      if (const TskScroll scroll = UnpackScroll(message); scroll.Code == SB_THUMBTRACK) {
+    case WM_VSCROLL: {
+      const TskScroll scroll = UnpackScroll(message);
+      if (scroll.Code == SB_THUMBTRACK) {
         if (ThumbScroll(scroll.FullPosition(), message.Msg == WM_VSCROLL)) message.Result = 0;
         return;
-      } else if (scroll.Code == SB_THUMBPOSITION || scroll.Code == SB_ENDSCROLL)
+      }
+      if (scroll.Code == SB_THUMBPOSITION || scroll.Code == SB_ENDSCROLL)
         lastThumbPos_[message.Msg == WM_VSCROLL ? 1 : 0] =
             GetScrollPos(Window, message.Msg == WM_VSCROLL ? SB_VERT : SB_HORZ);
-      if (message.Msg == WM_VSCROLL) message.LParam = 0;
+      if (message.Msg == WM_VSCROLL) {
+        // The list's own procedure gets the vertical scroll as the system's bar sends it: the code and
+        // the 16-bit position, no bar control (nor the full position the skinned bar may have put there).
+        TMessage sent{WM_VSCROLL, PackScroll(scroll), 0, message.Result};
+        TskEditWnd::WndProc(sent);
+        message.Result = sent.Result;
+        return;
+      }
       break;
+    }
     default:
       break;
   }
@@ -426,8 +436,7 @@ void TskListViewWnd::WndProc(TMessage& message) {
       }
       break;
     case WM_PRINT:
-      if (header_ != nullptr && ListViewStyle() == 3 && message.WParam != 0) {
-        const auto dc = UnpackDC(message).DC;
+      if (const HDC dc = UnpackDC(message).DC; header_ != nullptr && ListViewStyle() == 3 && dc != nullptr) {
         const TRect client = ClientRect();
         const int saved = SaveDC(dc);
         POINT origin{};

@@ -17,6 +17,7 @@
 #include <memory>
 #include "skin/forms/sCommonData.h"
 #include "skin/forms/sMessageArgs.h"
+#include "skin/forms/sMessageRoute.h"
 #include "skin/forms/sProviderAdapters.h"
 #include "skin/forms/sSkinCommandArgs.h"
 #include "vcl/gui/Control.h"
@@ -137,6 +138,23 @@ class TskMainWnd : public TObject, public IskWindowAdapter {
   };
   TskOldProc oldProc_{this};
 };
+
+// An adapter's message table takes the rows of sMessageRoute.h; their reply's default is the procedure
+// the window had before (ReplyTo). A row wrapped in Inherited gets a reply whose default is the
+// handling of the adapter's base class instead (Base::WndProc, which runs the rows of the base's own
+// table): Inherited<TskMainWnd, AfterDefault<&T::H>> lets the base handle the message first, then H.
+template <class Row>
+struct TskRowOwner;
+template <class O>
+struct TskRowOwner<TskRouteOf<O>> {
+  using Type = O;
+};
+template <class Base, auto Row>
+bool Inherited(typename TskRowOwner<decltype(Row)>::Type& owner, TMessage& message, TskMessageReply&) {
+  auto inherited = [&owner](auto& m) { owner.Base::WndProc(m); };
+  TskMessageReply reply(message, inherited);
+  return Row(owner, message, reply);
+}
 
 // Stores the adapter on the window and hooks the window (the control's WindowProc, or GWLP_WNDPROC).
 void AttachAdapter(TskMainWnd* adapter, HWND window);

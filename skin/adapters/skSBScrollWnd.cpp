@@ -583,160 +583,168 @@ void TskScrollWnd::EndPress(bool releaseCapture) {
   UpdateScrollInfo(true);
 }
 
+// The scroll adapter's message table. What no row handles, and every message while the bars are not
+// skinned, goes to the inherited handling.
 void TskScrollWnd::WndProc(TMessage& message) {
-  const bool tracking = Tracking.Window == Window && Tracking.Pressed != spNone;
-  switch (message.Msg) {
-    case WM_DESTROY:
-    case WM_NCDESTROY:
-      // The tracking state never outlives its window.
-      if (Tracking.Window == Window) ResetTracking();
-      TskMainWnd::WndProc(message);
-      return;
-    case CM_RECREATEWND:
-      // A hidden unnamed combo box (a list made at run time by another control) keeps its window.
-      if (!IsWindowVisible(Window) && SkinData != nullptr)
-        if (auto* combo = dynamic_cast<TCustomComboBox*>(SkinData->HostControl); combo != nullptr && combo->Name().empty())
-          return;
-      break;
-    default:
-      break;
-  }
-  if (Detached() || !horz_ || !vert_ || SkinManager == nullptr || !SkinManager->Active()) {
-    TskMainWnd::WndProc(message);
-    return;
-  }
-  TskMessageReply reply = ReplyTo(message);
-  if (message.Msg == SkinCommandMessage && SkinData != nullptr) {
-    const TskSkinRequest request = UnpackSkinRequest(message);
-    switch (request.Command) {
-      case scSetUpdating:
-        SkinData->SetUpdating(request.On);
-        break;
-      case scFillBgRequest: {
-        // The window may answer for itself (a window that paints its own background); the skin's
-        // answer only where it does not. The request is an address: taken from this thread only.
-        TskBgRequest* bg = request.BgRequest();
-        if (bg == nullptr || (InSendMessageEx(nullptr) & ISMEX_SEND) != 0) break;
-        bg->AnswerKind = bgNotAnswered;
-        reply.CallDefault();
-        if (bg->AnswerKind != bgNotAnswered) return;
-        break;
-      }
-      default:
-        break;
-    }
-  }
-  switch (message.Msg) {
-    case CM_MOUSEWHEEL:
-      TskMainWnd::WndProc(message);
-      if (!Scrolling) UpdateScrollInfo(true);
-      return;
-    case CM_FOCUSCHANGED:
-      TskMainWnd::WndProc(message);
-      UpdateScrollInfo(true);
-      return;
-    case WM_NCCALCSIZE:
-      NCCalcSize(UnpackNCCalcSize(message), reply);
-      return;
-    case WM_NCHITTEST:
-      NCHitTest(UnpackScreenPoint(message), reply);
-      return;
-    case WM_NCLBUTTONDOWN:
-    case WM_NCLBUTTONDBLCLK: {
-      const TskFrameMouse mouse = UnpackFrameMouse(message);
-      if (IsBarCode(mouse.Code)) {
-        NCButtonDown(mouse, reply);
-        return;
-      }
-      if (message.Msg == WM_NCLBUTTONDOWN && mouse.Code.Value() == HTBOTTOMRIGHT && IsAtParentCorner()) {
-        SizeParentFromCorner(mouse.Screen, reply);
-        return;
-      }
-      break;
-    }
-    case WM_NCMOUSEMOVE: {
+  using S = TskScrollWnd;
+  // Rows that hold whether or not the bars are skinned.
+  static constexpr TskRouteEntry<S> kAlways[] = {
+      {WM_DESTROY, Inherited<TskMainWnd, Route<&S::OnDestroy>>},
+      {WM_NCDESTROY, Inherited<TskMainWnd, Route<&S::OnDestroy>>},
+      {CM_RECREATEWND, Route<&S::OnRecreateWnd>},
+  };
+  static constexpr TskRouteEntry<S> kSkinned[] = {
+      {SkinCommandMessage, Route<&S::OnSkinCommand, UnpackSkinRequest>},
+      {CM_MOUSEWHEEL, Inherited<TskMainWnd, AfterDefault<&S::RepaintBarsUnlessScrolling>>},
+      {CM_FOCUSCHANGED, Inherited<TskMainWnd, AfterDefault<&S::RepaintBars>>},
+      {WM_NCCALCSIZE, Route<&S::NCCalcSize, UnpackNCCalcSize>},
+      {WM_NCHITTEST, Route<&S::NCHitTest, UnpackScreenPoint>},
+      {WM_NCLBUTTONDOWN, Route<&S::OnNCLButtonDown, UnpackFrameMouse>},
+      {WM_NCLBUTTONDBLCLK, Route<&S::OnBarPress, UnpackFrameMouse>},
       // Passed on first: the system tracks its own bar's hot parts and paints them over the skinned
       // bar; the skinned one is painted after it.
-      const TskFrameMouse mouse = UnpackFrameMouse(message);
-      TskMainWnd::WndProc(message);
-      if (IsBarCode(mouse.Code)) {
-        NCMouseMove(mouse.Code);
-        PaintScrollBars(nullptr);
-      }
-      return;
-    }
-    case WM_NCRBUTTONDOWN:
-    case WM_NCRBUTTONUP:
-    case WM_NCMBUTTONDOWN:
-    case WM_NCMBUTTONUP:
-      if (IsBarCode(UnpackFrameMouse(message).Code)) {
-        reply.Answer(0);
-        return;
-      }
-      break;
-    case WM_SYSCOMMAND:
-      // SC_VSCROLL: the system's own tracking of its bar, which the skinned one replaces.
-      if (const TskSysCommand sys = UnpackSysCommand(message); sys.Command == 0xF070 && (sys.Code & 0xF) == 7) return;
-      break;
-    case WM_TIMER:
-      if (const UINT_PTR timer = UnpackTimer(message); timer == kScrollHoverTimer) {
-        HoverTimer();
-        return;
-      } else if (timer == kScrollRepeatDelayTimer || timer == kScrollRepeatTimer) {
-        RepeatTimer(timer);
-        return;
-      }
-      break;
-    case WM_MOUSEMOVE:
-      if (tracking && Tracking.Pressed == spThumb && ThumbTracking) {
-        TrackThumb(UnpackClientMouse(message).Client, reply);
-        return;
-      }
-      break;
-    case WM_LBUTTONUP:
-      if (tracking) {
-        ButtonUp(reply);
-        return;
-      }
-      break;
-    case WM_STYLECHANGED:
-      if (PreventStyleChange) {
-        reply.Answer(0);
-        return;
-      }
-      if (const TskStyleChange change = UnpackStyleChange(message); change.Which == GWL_EXSTYLE)
-        LeftScrollBar = (change.Styles->styleNew & WS_EX_LEFTSCROLLBAR) != 0;
-      break;
-    case WM_NCPAINT:
+      {WM_NCMOUSEMOVE, Inherited<TskMainWnd, AfterDefault<&S::OnNCMouseMove, UnpackFrameMouse>>},
+      {WM_NCRBUTTONDOWN, Route<&S::OnOtherBarButton, UnpackFrameMouse>},
+      {WM_NCRBUTTONUP, Route<&S::OnOtherBarButton, UnpackFrameMouse>},
+      {WM_NCMBUTTONDOWN, Route<&S::OnOtherBarButton, UnpackFrameMouse>},
+      {WM_NCMBUTTONUP, Route<&S::OnOtherBarButton, UnpackFrameMouse>},
+      {WM_SYSCOMMAND, Route<&S::OnSysCommand, UnpackSysCommand>},
+      {WM_TIMER, Route<&S::OnTimer, UnpackTimer>},
+      {WM_MOUSEMOVE, Route<&S::OnMouseMove, UnpackClientMouse>},
+      {WM_LBUTTONUP, Route<&S::OnLButtonUp>},
+      {WM_STYLECHANGED, Route<&S::OnStyleChanged, UnpackStyleChange>},
       // The window's own frame first: its procedure would paint the system's bars over the skinned ones.
-      TskMainWnd::WndProc(message);
-      if (IsWindowVisible(Window) && !Scrolling) UpdateScrollInfo(true);
-      return;
-    case WM_MOUSEWHEEL:
-    case WM_NCMOUSELEAVE:
-    case WM_KEYDOWN:
-    case WM_CHAR:
-    case WM_SETTEXT:
-    case WM_SETFONT:
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-    case EM_LINESCROLL:
-    case EM_SCROLL:
-    case EM_SCROLLCARET:
-    case EM_REPLACESEL:
-    case EM_SETSEL:
-    case LB_SETTOPINDEX:
-    case LB_SETCURSEL:
-      // The window moves its own scroll state here (a new font lays its lines out anew), and the
-      // system repaints its own bar over the skinned one when it does: the skinned bar is painted
-      // again afterwards.
-      TskMainWnd::WndProc(message);
-      if (!Scrolling) UpdateScrollInfo(true);
-      return;
-    default:
-      break;
-  }
+      {WM_NCPAINT, Inherited<TskMainWnd, AfterDefault<&S::RepaintVisibleBars>>},
+      // The window moves its own scroll state here (a new font lays its lines out anew), and the system
+      // repaints its own bar over the skinned one when it does: the skinned bar is painted again
+      // afterwards.
+      {WM_MOUSEWHEEL, Inherited<TskMainWnd, AfterDefault<&S::RepaintBarsUnlessScrolling>>},
+      {WM_NCMOUSELEAVE, Inherited<TskMainWnd, AfterDefault<&S::RepaintBarsUnlessScrolling>>},
+      {WM_KEYDOWN, Inherited<TskMainWnd, AfterDefault<&S::RepaintBarsUnlessScrolling>>},
+      {WM_CHAR, Inherited<TskMainWnd, AfterDefault<&S::RepaintBarsUnlessScrolling>>},
+      {WM_SETTEXT, Inherited<TskMainWnd, AfterDefault<&S::RepaintBarsUnlessScrolling>>},
+      {WM_SETFONT, Inherited<TskMainWnd, AfterDefault<&S::RepaintBarsUnlessScrolling>>},
+      {WM_HSCROLL, Inherited<TskMainWnd, AfterDefault<&S::RepaintBarsUnlessScrolling>>},
+      {WM_VSCROLL, Inherited<TskMainWnd, AfterDefault<&S::RepaintBarsUnlessScrolling>>},
+      {EM_LINESCROLL, Inherited<TskMainWnd, AfterDefault<&S::RepaintBarsUnlessScrolling>>},
+      {EM_SCROLL, Inherited<TskMainWnd, AfterDefault<&S::RepaintBarsUnlessScrolling>>},
+      {EM_SCROLLCARET, Inherited<TskMainWnd, AfterDefault<&S::RepaintBarsUnlessScrolling>>},
+      {EM_REPLACESEL, Inherited<TskMainWnd, AfterDefault<&S::RepaintBarsUnlessScrolling>>},
+      {EM_SETSEL, Inherited<TskMainWnd, AfterDefault<&S::RepaintBarsUnlessScrolling>>},
+      {LB_SETTOPINDEX, Inherited<TskMainWnd, AfterDefault<&S::RepaintBarsUnlessScrolling>>},
+      {LB_SETCURSEL, Inherited<TskMainWnd, AfterDefault<&S::RepaintBarsUnlessScrolling>>},
+  };
+  TskMessageReply reply = ReplyTo(message);
+  const bool skinned = !Detached() && horz_ && vert_ && SkinManager != nullptr && SkinManager->Active();
+  if (RouteThroughTable(kAlways, *this, message, reply)) return;
+  if (skinned && RouteThroughTable(kSkinned, *this, message, reply)) return;
   TskMainWnd::WndProc(message);
+}
+
+// The tracking state never outlives its window.
+void TskScrollWnd::OnDestroy(TskMessageReply& inherited) {
+  if (Tracking.Window == Window) ResetTracking();
+  inherited.CallDefault();
+}
+
+// A hidden unnamed combo box (a list made at run time by another control) keeps its window.
+bool TskScrollWnd::OnRecreateWnd() {
+  if (IsWindowVisible(Window) || SkinData == nullptr) return false;
+  auto* combo = dynamic_cast<TCustomComboBox*>(SkinData->HostControl);
+  return combo != nullptr && combo->Name().empty();
+}
+
+bool TskScrollWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& reply) {
+  if (SkinData == nullptr) return false;
+  switch (request.Command) {
+    case scSetUpdating:
+      SkinData->SetUpdating(request.On);
+      return false;
+    case scFillBgRequest: {
+      // The window may answer for itself (a window that paints its own background); the skin's
+      // answer only where it does not. The request is an address: taken from this thread only.
+      TskBgRequest* bg = request.BgRequest();
+      if (bg == nullptr || (InSendMessageEx(nullptr) & ISMEX_SEND) != 0) return false;
+      bg->AnswerKind = bgNotAnswered;
+      reply.CallDefault();
+      return bg->AnswerKind != bgNotAnswered;
+    }
+    default:
+      return false;
+  }
+}
+
+void TskScrollWnd::RepaintBars() { UpdateScrollInfo(true); }
+
+void TskScrollWnd::RepaintBarsUnlessScrolling() {
+  if (!Scrolling) UpdateScrollInfo(true);
+}
+
+void TskScrollWnd::RepaintVisibleBars() {
+  if (IsWindowVisible(Window) && !Scrolling) UpdateScrollInfo(true);
+}
+
+bool TskScrollWnd::OnBarPress(const TskFrameMouse& mouse, TskMessageReply& reply) {
+  if (!IsBarCode(mouse.Code)) return false;
+  NCButtonDown(mouse, reply);
+  return true;
+}
+
+bool TskScrollWnd::OnNCLButtonDown(const TskFrameMouse& mouse, TskMessageReply& reply) {
+  if (OnBarPress(mouse, reply)) return true;
+  if (mouse.Code.Value() != HTBOTTOMRIGHT || !IsAtParentCorner()) return false;
+  SizeParentFromCorner(mouse.Screen, reply);
+  return true;
+}
+
+void TskScrollWnd::OnNCMouseMove(const TskFrameMouse& mouse) {
+  if (!IsBarCode(mouse.Code)) return;
+  NCMouseMove(mouse.Code);
+  PaintScrollBars(nullptr);
+}
+
+bool TskScrollWnd::OnOtherBarButton(const TskFrameMouse& mouse, TskMessageReply& reply) {
+  if (!IsBarCode(mouse.Code)) return false;
+  reply.Answer(0);
+  return true;
+}
+
+// SC_VSCROLL: the system's own tracking of its bar, which the skinned one replaces.
+bool TskScrollWnd::OnSysCommand(const TskSysCommand& command) {
+  return command.Command == 0xF070 && (command.Code & 0xF) == 7;
+}
+
+bool TskScrollWnd::OnTimer(UINT_PTR timer) {
+  if (timer == kScrollHoverTimer) {
+    HoverTimer();
+    return true;
+  }
+  if (timer == kScrollRepeatDelayTimer || timer == kScrollRepeatTimer) {
+    RepeatTimer(timer);
+    return true;
+  }
+  return false;
+}
+
+bool TskScrollWnd::OnMouseMove(const TskClientMouse& mouse, TskMessageReply& reply) {
+  if (!BarPressed() || Tracking.Pressed != spThumb || !ThumbTracking) return false;
+  TrackThumb(mouse.Client, reply);
+  return true;
+}
+
+bool TskScrollWnd::OnLButtonUp(TskMessageReply& reply) {
+  if (!BarPressed()) return false;
+  ButtonUp(reply);
+  return true;
+}
+
+bool TskScrollWnd::OnStyleChanged(const TskStyleChange& change, TskMessageReply& reply) {
+  if (PreventStyleChange) {
+    reply.Answer(0);
+    return true;
+  }
+  if (change.Which == GWL_EXSTYLE) LeftScrollBar = (change.Styles->styleNew & WS_EX_LEFTSCROLLBAR) != 0;
+  return false;
 }
 
 // ---- attaching and detaching ----

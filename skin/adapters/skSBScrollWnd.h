@@ -66,6 +66,26 @@ class TskScrollWnd : public TskMainWnd, public IskClientScrollBars {
   void EndPress(bool releaseCapture);
 
  private:
+  // The rows of the message table (WndProc).
+  void OnDestroy(TskMessageReply& inherited);
+  bool OnRecreateWnd();
+  bool OnSkinCommand(const TskSkinRequest& request, TskMessageReply& reply);
+  void RepaintBars();
+  void RepaintBarsUnlessScrolling();
+  void RepaintVisibleBars();
+  // A left press or double click on a bar; false off the bars.
+  bool OnBarPress(const TskFrameMouse& mouse, TskMessageReply& reply);
+  // A press on a bar, or on the sizing corner the window shares with its parent.
+  bool OnNCLButtonDown(const TskFrameMouse& mouse, TskMessageReply& reply);
+  void OnNCMouseMove(const TskFrameMouse& mouse);
+  // The right and middle buttons do nothing on a bar.
+  bool OnOtherBarButton(const TskFrameMouse& mouse, TskMessageReply& reply);
+  bool OnSysCommand(const TskSysCommand& command);
+  bool OnTimer(UINT_PTR timer);
+  bool OnMouseMove(const TskClientMouse& mouse, TskMessageReply& reply);
+  bool OnLButtonUp(TskMessageReply& reply);
+  bool OnStyleChanged(const TskStyleChange& change, TskMessageReply& reply);
+
   void NCCalcSize(const TskNCCalcSize& calc, TskMessageReply& reply);
   void SizeParentFromCorner(TPoint screen, TskMessageReply& reply);
   void NCMouseMove(TskHitCode code);

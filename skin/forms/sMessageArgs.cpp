@@ -99,8 +99,12 @@ TskScroll UnpackScroll(const TMessage& message) {
   return {LOWORD(message.WParam), HIWORD(message.WParam), message.LParam};
 }
 
+WPARAM PackScroll(const TskScroll& scroll) { return MAKEWPARAM(scroll.Code, scroll.Position); }
+
 const SCROLLINFO* UnpackSetScrollInfo(const TMessage& message) { return PointerIn<const SCROLLINFO>(message.LParam); }
 
 UINT_PTR UnpackTimer(const TMessage& message) { return static_cast<UINT_PTR>(message.WParam); }
+
+WPARAM UnpackVirtualKey(const TMessage& message) { return message.WParam; }
 
 WPARAM UnpackRequest(const TMessage& message) { return message.WParam; }

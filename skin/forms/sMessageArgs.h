@@ -207,12 +207,18 @@ struct TskScroll {
   Integer FullPosition() const { return Detail != 0 ? static_cast<Integer>(Detail) : Position; }
 };
 TskScroll UnpackScroll(const TMessage& message);
+// The other way, for a scroll message sent on: the code and the 16-bit position as WParam.
+WPARAM PackScroll(const TskScroll& scroll);
 
 // SBM_SETSCROLLINFO: the new scroll data (nil only in a broken message).
 const SCROLLINFO* UnpackSetScrollInfo(const TMessage& message);
 
 // WM_TIMER: the timer's id.
 UINT_PTR UnpackTimer(const TMessage& message);
+
+// WM_KEYDOWN, WM_KEYUP (and the system keys): the virtual key; LParam's repeat count and scan code are
+// not read.
+WPARAM UnpackVirtualKey(const TMessage& message);
 
 // The skin editor's request number (its message's WParam).
 WPARAM UnpackRequest(const TMessage& message);

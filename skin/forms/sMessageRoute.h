@@ -70,14 +70,26 @@ bool AfterDefault(typename TskHandlerOwner<decltype(Handler)>::Type& owner, TMes
   return true;
 }
 
-// Rows that need no handler: the answer 0, or the message taken with the answer it has.
+// Rows that need no handler: the answer 0 or 1, the message taken with the answer it has, or the
+// saved procedure alone.
 template <class Owner>
 bool AnswerZero(Owner&, TMessage&, TskMessageReply& reply) {
   reply.Answer(0);
   return true;
 }
 template <class Owner>
+bool AnswerOne(Owner&, TMessage&, TskMessageReply& reply) {
+  reply.Answer(1);
+  return true;
+}
+template <class Owner>
 bool Consume(Owner&, TMessage&, TskMessageReply&) {
+  return true;
+}
+// The saved procedure alone: none of the owner's own handling.
+template <class Owner>
+bool DefaultOnly(Owner&, TMessage&, TskMessageReply& reply) {
+  reply.CallDefault();
   return true;
 }
 

@@ -208,6 +208,16 @@ TEST(MessageArgs, EveryFamilyDecodesItsParametersOnce) {
       {"skin command's scroll code beside the scroll message", SkinCommandMessage, SkinCommandWParam(scScrollBegin),
        MAKELPARAM(SB_THUMBTRACK, WM_VSCROLL), [](const TMessage& m) { return std::to_string(UnpackSkinRequest(m).ScrollCode()); },
        "5"},
+      {"a scroll message sent on: the code and the 16-bit position, not the full one beside them", WM_VSCROLL,
+       MAKEWPARAM(SB_THUMBPOSITION, 0xFFFF), 70000,
+       [](const TMessage& m) {
+         std::ostringstream out;
+         out << std::hex << PackScroll(UnpackScroll(m));
+         return out.str();
+       },
+       "ffff0004"},
+      {"key: the virtual key, not the repeat count and scan code beside it", WM_KEYUP, VK_SPACE,
+       static_cast<LPARAM>(0xC0390001u), [](const TMessage& m) { return std::to_string(UnpackVirtualKey(m)); }, "32"},
       {"the skin editor's request", 0xA400, 2, 0, [](const TMessage& m) { return std::to_string(UnpackRequest(m)); },
        "2"},
       {"set cursor: the window, a negative hit code and the mouse message that asks", WM_SETCURSOR, kHighPointerW,
