@@ -663,7 +663,9 @@ bool TSQLMemMemoryManager::ReallocInPlace(CallTally& tally, void*& p, bool zeroF
   }
   if (reinterpret_cast<std::uintptr_t>(bytes) != oldAddress) CountBytes(tally.reallocMovedBytes, newSize < oldSize ? newSize : Int64{oldSize});
   if (!heap && growth > 0) AdviseLargeBlock(bytes, total);
-  if (growth > 0 && newTotal >= kLargeBlockBytes) CountBytes(tally.systemLargeBytes, growth);
+  const std::size_t oldBytes = HeapBytes(static_cast<std::size_t>(oldSize) + static_cast<std::size_t>(kBlockOverhead));
+  if (total >= static_cast<std::size_t>(kLargeBlockBytes) && HeapBytes(total) > oldBytes)
+    CountBytes(tally.systemLargeBytes, static_cast<Int64>(HeapBytes(total) - oldBytes));
   const auto stored = static_cast<Cardinal>(newSize);
   StoreU32(bytes + kSizeOffset, stored);
   StoreU32(bytes + kBlockHeaderSize + stored, kBlockTailSignature);
