@@ -31,6 +31,7 @@
 #include "DiaryBenchTable.h"
 #include "ProcessCpuTime.h"
 #include "RealText.h"
+#include "WholeFile.h"
 #include "engine/SQLMemStartup.h"
 #include "engine/dataset/SQLMemTable.h"
 #include "engine/foundation/SQLMemCompression.h"
@@ -94,26 +95,13 @@ int LoadOnce(const char* fileName) {
   return 0;
 }
 
-// The whole file in a new buffer.
-std::vector<Byte> ReadWholeFile(const char* fileName) {
-  std::FILE* f = std::fopen(fileName, "rb");
-  if (f == nullptr) throw std::runtime_error(std::string("cannot read ") + fileName);
-  std::fseek(f, 0, SEEK_END);
-  std::vector<Byte> bytes(static_cast<std::size_t>(std::ftell(f)));
-  std::fseek(f, 0, SEEK_SET);
-  const bool complete = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  std::fclose(f);
-  if (!complete) throw std::runtime_error(std::string("cannot read ") + fileName);
-  return bytes;
-}
-
 // Reads the zlib file and decodes it into a new buffer of plainSize bytes once, as a program that
 // starts by loading it does, and prints the clock and CPU milliseconds on one line.
 int ZlibLoadOnce(const char* fileName, long long plainSize) {
   Timing once;
   bool decoded = false;
   Time(once, [&] {
-    const std::vector<Byte> packed = ReadWholeFile(fileName);
+    const std::vector<Byte> packed = bench::ReadWholeFile(fileName);
     const std::unique_ptr<Byte[]> plain(new Byte[static_cast<std::size_t>(plainSize)]);
     uLongf size = static_cast<uLongf>(plainSize);
     decoded = uncompress(plain.get(), &size, packed.data(), static_cast<uLong>(packed.size())) == Z_OK &&

@@ -27,6 +27,7 @@
 #include "RealText.h"
 #include "ScratchFolder.h"
 #include "TableComponent.h"
+#include "WholeFile.h"
 #include "engine/SQLMemStartup.h"
 #include "engine/dataset/SQLMemMain.h"
 #include "engine/dataset/SQLMemTable.h"
@@ -250,19 +251,6 @@ void WriteFile(const std::string& path, const Byte* data, std::size_t size) {
   std::fclose(f);
 }
 
-// The whole file in one read.
-std::vector<Byte> ReadFile(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) throw std::runtime_error("cannot read " + path);
-  std::fseek(f, 0, SEEK_END);
-  std::vector<Byte> bytes(static_cast<std::size_t>(std::ftell(f)));
-  std::fseek(f, 0, SEEK_SET);
-  const bool complete = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  std::fclose(f);
-  if (!complete) throw std::runtime_error("cannot read " + path);
-  return bytes;
-}
-
 void ZlibSave(benchmark::State& state) {
   const std::vector<Byte> bytes = StoredTable();
   const std::string file = TheEngine().File("zlib.dat");
@@ -289,7 +277,7 @@ void ZlibLoad(benchmark::State& state) {
   }
   const bench::PageFaults faults(state);
   for (auto _ : state) {
-    const std::vector<Byte> packed = ReadFile(file);
+    const std::vector<Byte> packed = bench::ReadWholeFile(file);
     // A new output buffer at every iteration, not zero-filled, as a program that loads a file makes one:
     // like the table that our load builds anew each time, its pages are fresh and fault in as the
     // output is written (neither side reuses the memory of the iteration before, as at start-up).
