@@ -7,7 +7,9 @@
 // earlier ones gave back, while a starting diary has only fresh pages, each of which costs a fault the
 // first time it is written (tens of microseconds in a virtual machine): so the load is also timed in a
 // fresh process of its own (the program started again with --once FILE), as the diary loads at its
-// start. A program, not a test.
+// start, beside zlib's uncompress of the same table stored uncompressed and coded at level 9 in a fresh
+// process too (--once-zlib FILE SIZE: the file read whole, then decoded into a new buffer), both in the
+// CPU of every thread. A program, not a test.
 //
 //   build/native-release/bench/diary_load_timing [days] [rounds]
 //   build/win64/wine-run build/win64/bench/diary_load_timing.exe [days] [rounds]
@@ -19,12 +21,17 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 #include "DiaryBenchTable.h"
 #include "ProcessCpuTime.h"
 #include "RealText.h"
+#include "WholeFile.h"
 #include "engine/SQLMemStartup.h"
 #include "engine/dataset/SQLMemTable.h"
 #include "engine/foundation/SQLMemCompression.h"
@@ -88,19 +95,53 @@ int LoadOnce(const char* fileName) {
   return 0;
 }
 
-// Writes the data file of `days` days: the days in a shuffled order, as a diary written over years is.
-void WriteDataFile(const std::string& fileName, int days) {
+// Reads the zlib file and decodes it into a new buffer of plainSize bytes once, as a program that
+// starts by loading it does, and prints the clock and CPU milliseconds on one line.
+int ZlibLoadOnce(const char* fileName, long long plainSize) {
+  Timing once;
+  bool decoded = false;
+  Time(once, [&] {
+    const std::vector<Byte> packed = bench::ReadWholeFile(fileName);
+    const std::unique_ptr<Byte[]> plain(new Byte[static_cast<std::size_t>(plainSize)]);
+    uLongf size = static_cast<uLongf>(plainSize);
+    decoded = uncompress(plain.get(), &size, packed.data(), static_cast<uLong>(packed.size())) == Z_OK &&
+              size == static_cast<uLongf>(plainSize);
+  });
+  if (!decoded) return 1;
+  std::printf("%.1f %.1f\n", once.wall.front(), once.cpu.front());
+  return 0;
+}
+
+// Writes the data file of `days` days: the days in a shuffled order, as a diary written over years is;
+// and beside it, at zlibFileName, the same table stored uncompressed and coded by zlib's compress2 at
+// level 9. Returns the stored table's size.
+long long WriteDataFile(const std::string& fileName, int days, const std::string& zlibFileName = {}) {
   TSQLMemMemoryDatabaseData database(kDatabase);
   TSQLMemLocalSession session;
   bench::ConnectInMemory(session, kDatabase);
   bench::WriteDiaryDays(session, "fans", days);
   TComponent owner(nullptr);
-  DiaryComponent(owner, "fans")->SaveToFile(fileName, 1, 9, 2097152);
+  TSQLMemTable* table = DiaryComponent(owner, "fans");
+  table->SaveToFile(fileName, 1, 9, 2097152);
+  if (zlibFileName.empty()) return 0;
+  TMemoryStream stored;
+  table->SaveToStream(stored, 0, 0, 2097152);
+  const auto plainSize = static_cast<uLong>(stored.GetSize());
+  std::vector<Byte> packed(compressBound(plainSize));
+  uLongf packedSize = static_cast<uLongf>(packed.size());
+  if (compress2(packed.data(), &packedSize, static_cast<const Bytef*>(stored.Memory()), plainSize, 9) != Z_OK)
+    throw std::runtime_error("compress2 failed");
+  std::FILE* f = std::fopen(zlibFileName.c_str(), "wb");
+  if (f == nullptr || std::fwrite(packed.data(), 1, packedSize, f) != packedSize)
+    throw std::runtime_error("cannot write " + zlibFileName);
+  std::fclose(f);
+  return static_cast<long long>(plainSize);
 }
 
-// The load in a fresh process of this program, `rounds` times: false when a child gave no figures.
-bool TimeInFreshProcesses(const char* self, const std::filesystem::path& file, int rounds, Timing& timing) {
-  const std::string command = "\"" + std::string(self) + "\" --once \"" + file.string() + "\"";
+// A load in a fresh process of this program (started with `arguments`), `rounds` times: false when a
+// child gave no figures.
+bool TimeInFreshProcesses(const char* self, const std::string& arguments, int rounds, Timing& timing) {
+  const std::string command = "\"" + std::string(self) + "\" " + arguments;
   for (int round = 0; round < rounds; ++round) {
 #ifdef _WIN32
     // cmd /c takes off the outer quotes of a command that starts with one.
@@ -127,6 +168,7 @@ bool TimeInFreshProcesses(const char* self, const std::filesystem::path& file, i
 
 int main(int argc, char** argv) {
   if (argc > 2 && std::string(argv[1]) == "--once") return LoadOnce(argv[2]);
+  if (argc > 3 && std::string(argv[1]) == "--once-zlib") return ZlibLoadOnce(argv[2], std::atoll(argv[3]));
   if (argc > 2 && std::string(argv[1]) == "--write") {
     InitializeEngineFoundation();
     WriteDataFile(argv[2], argc > 3 ? std::atoi(argv[3]) : 20000);
@@ -139,7 +181,8 @@ int main(int argc, char** argv) {
   // GlobalAlloc), to see what the allocators cost on this system.
   if (const char* method = std::getenv("QN_ALLOCATION_METHOD")) MemoryManager().ForceAllocationMethod(std::atoi(method));
   const std::filesystem::path file = std::filesystem::temp_directory_path() / "qn-diary-load-timing.dat";
-  WriteDataFile(file.string(), days);
+  const std::filesystem::path zlibFile = std::filesystem::temp_directory_path() / "qn-diary-load-timing.zlib";
+  const long long storedSize = WriteDataFile(file.string(), days, zlibFile.string());
   TSQLMemMemoryDatabaseData database(kDatabase);
 
   Timing whole, read, inflate, fromMemory;
@@ -183,14 +226,23 @@ int main(int argc, char** argv) {
     std::printf("  %-26s %10.1f %12.1f\n", what, Median(t.wall), Median(t.cpu));
   };
   print("load as the diary starts:", whole);
-  Timing fresh;
-  if (TimeInFreshProcesses(argv[0], file, rounds, fresh))
+  Timing fresh, zlibFresh;
+  if (TimeInFreshProcesses(argv[0], "--once \"" + file.string() + "\"", rounds, fresh))
     print("  in a fresh process:", fresh);
   else
     std::printf("  the load in a fresh process could not be timed\n");
+  const std::string zlibArguments = "--once-zlib \"" + zlibFile.string() + "\" " + std::to_string(storedSize);
+  if (TimeInFreshProcesses(argv[0], zlibArguments, rounds, zlibFresh)) {
+    print("  zlib's, in a fresh process:", zlibFresh);
+    if (!fresh.cpu.empty())
+      std::printf("  fresh-process CPU ratio, ours / zlib's: %.2f\n", Median(fresh.cpu) / Median(zlibFresh.cpu));
+  } else {
+    std::printf("  zlib's load in a fresh process could not be timed\n");
+  }
   print("file read alone:", read);
   print("body decompressed alone:", inflate);
   print("load from memory:", fromMemory);
   std::filesystem::remove(file);
+  std::filesystem::remove(zlibFile);
   return 0;
 }

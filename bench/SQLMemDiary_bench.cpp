@@ -5,8 +5,9 @@
 // memo (SQLite inserting the run's rows in one transaction, committed at the last row, as ours keeps
 // them until the table is saved), saving the table with zlib
 // at level 9 on 8 and on 2 cores (zlib's compress2 at level 9 on one core over the bytes of the same table
-// stored uncompressed, written to a file) and loading it back (reading that file and zlib's uncompress),
-// the load timed by the CPU of every thread of the process and, on all cores and on 2, by the clock.
+// stored uncompressed, written to a file) and loading it back (reading that file and zlib's uncompress
+// into a new buffer), the load timed by the CPU of every thread of the process and, on all cores and on
+// 2, by the clock.
 // 20000 days, about 2 KB of real Hungarian text each in cp1250. tools/bench prints ours / anchor for each
 // "pair:diary/..." path.
 #include <benchmark/benchmark.h>
@@ -26,6 +27,7 @@
 #include "RealText.h"
 #include "ScratchFolder.h"
 #include "TableComponent.h"
+#include "WholeFile.h"
 #include "engine/SQLMemStartup.h"
 #include "engine/dataset/SQLMemMain.h"
 #include "engine/dataset/SQLMemTable.h"
@@ -213,7 +215,9 @@ void OursSave(benchmark::State& state, Integer threads) {
   state.SetItemsProcessed(state.iterations() * kDays);
 }
 
-// The body is inflated on `threads` threads (0: one per core).
+// The body is inflated on `threads` threads (0: one per core). Each iteration loads the table anew in
+// place of the one the iteration before loaded, which goes when the new one stands: the decoded bytes
+// are written into new memory every time, as the anchor writes into a new buffer.
 void OursLoad(benchmark::State& state, Integer threads) {
   const AnsiString file = TheEngine().File("load.dat");
   Table(DiaryTable()).table->SaveToFile(file, 1, 9, 2097152);
@@ -247,19 +251,6 @@ void WriteFile(const std::string& path, const Byte* data, std::size_t size) {
   std::fclose(f);
 }
 
-// The whole file in one read.
-std::vector<Byte> ReadFile(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) throw std::runtime_error("cannot read " + path);
-  std::fseek(f, 0, SEEK_END);
-  std::vector<Byte> bytes(static_cast<std::size_t>(std::ftell(f)));
-  std::fseek(f, 0, SEEK_SET);
-  const bool complete = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  std::fclose(f);
-  if (!complete) throw std::runtime_error("cannot read " + path);
-  return bytes;
-}
-
 void ZlibSave(benchmark::State& state) {
   const std::vector<Byte> bytes = StoredTable();
   const std::string file = TheEngine().File("zlib.dat");
@@ -284,15 +275,18 @@ void ZlibLoad(benchmark::State& state) {
     compress2(out.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()), 9);
     WriteFile(file, out.data(), size);
   }
-  std::vector<Byte> table(bytes.size());
   const bench::PageFaults faults(state);
   for (auto _ : state) {
-    const std::vector<Byte> packed = ReadFile(file);
-    uLongf size = static_cast<uLongf>(table.size());
-    if (uncompress(table.data(), &size, reinterpret_cast<const Bytef*>(packed.data()),
+    const std::vector<Byte> packed = bench::ReadWholeFile(file);
+    // A new output buffer at every iteration, not zero-filled, as a program that loads a file makes one:
+    // like the table that our load builds anew each time, its pages are fresh and fault in as the
+    // output is written (neither side reuses the memory of the iteration before, as at start-up).
+    const std::unique_ptr<Byte[]> table(new Byte[bytes.size()]);
+    uLongf size = static_cast<uLongf>(bytes.size());
+    if (uncompress(table.get(), &size, reinterpret_cast<const Bytef*>(packed.data()),
                    static_cast<uLong>(packed.size())) != Z_OK)
       state.SkipWithError("uncompress failed");
-    benchmark::DoNotOptimize(table.data());
+    benchmark::DoNotOptimize(table.get());
   }
   state.SetItemsProcessed(state.iterations() * kDays);
 }

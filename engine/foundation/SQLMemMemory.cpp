@@ -28,11 +28,18 @@ constexpr std::size_t kSizeOffset = 0;
 constexpr std::size_t kMethodOffset = 4;
 constexpr std::size_t kSignatureOffset = 5;
 
-// Runtime-heap blocks are asked for in whole steps of kHeapStep bytes, so that a small block freed
+// Runtime-heap blocks (and large GlobalAlloc ones) are asked for in whole steps of kHeapStep bytes, so that a small block freed
 // for one size can serve any later request of its size class, and a block resized where it lies
 // keeps that capacity.
 constexpr std::size_t kHeapStep = 16;
-constexpr std::size_t HeapBytes(std::size_t total) noexcept { return (total + kHeapStep - 1) & ~(kHeapStep - 1); }
+// A large block is asked for in whole steps of a sixteenth to an eighth of its size (a power of two),
+// so that requests a little apart (a result of a row more or less than at the last run) ask for the
+// same bytes, and a kept block of the last run's request serves the next one.
+constexpr std::size_t HeapBytes(std::size_t total) noexcept {
+  if (total < static_cast<std::size_t>(kLargeBlockBytes)) return (total + kHeapStep - 1) & ~(kHeapStep - 1);
+  const std::size_t step = std::bit_floor(total / 16);
+  return (total + step - 1) & ~(step - 1);
+}
 // Small blocks (up to kSmallBlockBytes with header and tail) freed on a thread wait in that thread's
 // lists, one per size class, for the thread's next request of their class, so that the common
 // allocation skips the runtime heap. A thread keeps at most kSmallBlockCacheBytes of them.
@@ -158,7 +165,7 @@ void CountCall(std::atomic<Int64>& counter) noexcept {
   counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
-void CountMoved(std::atomic<Int64>& counter, Int64 bytes) noexcept {
+void CountBytes(std::atomic<Int64>& counter, Int64 bytes) noexcept {
   counter.store(counter.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
 }
 
@@ -196,6 +203,7 @@ struct alignas(64) TSQLMemMemoryManager::CallTally {
   std::atomic<Int64> freeMem{0};
   std::atomic<Int64> reallocMem{0};
   std::atomic<Int64> reallocMovedBytes{0};
+  std::atomic<Int64> systemLargeBytes{0};
   // Bytes of the blocks this thread allocated less those it freed (negative when it freed blocks
   // of other threads); the sum over the threads is the total in use.
   std::atomic<Int64> inUse{0};
@@ -238,6 +246,71 @@ struct alignas(64) TSQLMemMemoryManager::CallTally {
       while (Byte* raw = TakeWaiting(heapBytes)) std::free(raw);
     }
   }
+};
+
+// Freed large blocks waiting for reuse, oldest first, shared by the threads under a lock (a large
+// block is rare beside its own writing, and the lock is held for a few comparisons). A waiting block's
+// header signature is cleared, so that freeing or sizing it again is refused as a foreign pointer.
+class TSQLMemMemoryManager::KeptLargeBlocks {
+ public:
+  KeptLargeBlocks() = default;
+  KeptLargeBlocks(const KeptLargeBlocks&) = delete;
+  KeptLargeBlocks& operator=(const KeptLargeBlocks&) = delete;
+  ~KeptLargeBlocks() {
+    while (count_ > 0) Drop(0);
+  }
+
+  // The smallest waiting block by method of at least bytes and less than twice as many (a bigger one
+  // would hold its rest idle); nullptr when none fits.
+  Byte* Take(Byte method, std::size_t bytes) noexcept {
+    std::lock_guard guard(lock_);
+    int best = -1;
+    for (int i = 0; i < count_; ++i) {
+      const Block& b = blocks_[i];
+      if (b.method != method || b.bytes < bytes || b.bytes / 2 >= bytes) continue;
+      if (best < 0 || b.bytes < blocks_[best].bytes) best = i;
+    }
+    if (best < 0) return nullptr;
+    Byte* raw = blocks_[best].raw;
+    UnpoisonWaiting(raw, blocks_[best].bytes);
+    Remove(best);
+    return raw;
+  }
+
+  // Keeps the block, freeing the oldest waiting ones as far as it needs room; false (nothing kept)
+  // for a block past the whole allowance.
+  bool Keep(Byte method, Byte* raw, std::size_t bytes) noexcept {
+    if (bytes > static_cast<std::size_t>(kKeptLargeBlockBytes)) return false;
+    std::lock_guard guard(lock_);
+    while (count_ == kKeptLargeBlocks || keptBytes_ + bytes > static_cast<std::size_t>(kKeptLargeBlockBytes)) Drop(0);
+    raw[kSignatureOffset + 3] = 0;
+    PoisonWaiting(raw, bytes);
+    blocks_[count_++] = {raw, bytes, method};
+    keptBytes_ += bytes;
+    return true;
+  }
+
+ private:
+  struct Block {
+    Byte* raw;
+    std::size_t bytes;
+    Byte method;
+  };
+  void Remove(int i) noexcept {
+    keptBytes_ -= blocks_[i].bytes;
+    for (int j = i + 1; j < count_; ++j) blocks_[j - 1] = blocks_[j];
+    --count_;
+  }
+  void Drop(int i) noexcept {
+    const Block b = blocks_[i];
+    Remove(i);
+    UnpoisonWaiting(b.raw, b.bytes);
+    ReleaseRaw(b.method, b.raw, b.bytes);
+  }
+  std::mutex lock_;
+  Block blocks_[kKeptLargeBlocks] = {};
+  int count_ = 0;
+  std::size_t keptBytes_ = 0;
 };
 
 namespace {
@@ -310,7 +383,8 @@ struct ThreadTallyCache {
 thread_local ThreadTallyCache::Entry ThreadTallyCache::entries[ThreadTallyCache::kCached] = {};
 thread_local int ThreadTallyCache::nextSlot = 0;
 
-TSQLMemMemoryManager::TSQLMemMemoryManager() : id_(nextManagerId.fetch_add(1, std::memory_order_relaxed)) {
+TSQLMemMemoryManager::TSQLMemMemoryManager()
+    : id_(nextManagerId.fetch_add(1, std::memory_order_relaxed)), keptLarge_(std::make_unique<KeptLargeBlocks>()) {
   std::lock_guard guard(RegistryLock());
   Registry().emplace_back(id_, this);
 }
@@ -447,7 +521,10 @@ inline void* TSQLMemMemoryManager::DoGetMem(CallTally& tally, Int64 size) {
   void* raw = nullptr;
   if (method == static_cast<int>(TSQLMemAllocMethod::RuntimeHeap)) [[likely]] {
     const std::size_t heapBytes = HeapBytes(total);
-    if (heapBytes <= kSmallBlockBytes) raw = tally.TakeWaiting(heapBytes);
+    if (heapBytes <= kSmallBlockBytes)
+      raw = tally.TakeWaiting(heapBytes);
+    else if (heapBytes >= static_cast<std::size_t>(kLargeBlockBytes))
+      raw = ObtainLargeBlock(tally, method, heapBytes);
     if (raw == nullptr) raw = std::malloc(heapBytes);
   }
   if (raw == nullptr) raw = AllocateOtherwise(tally, method, total, size, taken);
@@ -463,7 +540,11 @@ inline void* TSQLMemMemoryManager::DoGetMem(CallTally& tally, Int64 size) {
 void* TSQLMemMemoryManager::AllocateOtherwise(CallTally& tally, int method, std::size_t total, Int64 size,
                                               Int64 taken) {
   try {
-    void* raw = method == static_cast<int>(TSQLMemAllocMethod::RuntimeHeap) ? nullptr : AllocateRaw(method, total);
+    void* raw = nullptr;
+    if (method == static_cast<int>(TSQLMemAllocMethod::GlobalAlloc) && total >= static_cast<std::size_t>(kLargeBlockBytes))
+      raw = ObtainLargeBlock(tally, method, HeapBytes(total));
+    else if (method != static_cast<int>(TSQLMemAllocMethod::RuntimeHeap))
+      raw = AllocateRaw(method, total);
     if (raw == nullptr) throw EOutOfMemory("Out of memory");
     return raw;
   } catch (const Exception& e) {
@@ -502,12 +583,32 @@ inline void TSQLMemMemoryManager::DoFreeMem(CallTally& tally, void*& p) {
     // Every runtime-heap block holds at least its size rounded to the heap step (see HeapBytes). An
     // overrun block goes back to the heap, which may have checks of its own.
     const std::size_t heapBytes = HeapBytes(static_cast<std::size_t>(size) + static_cast<std::size_t>(kBlockOverhead));
-    if (overrun || heapBytes > kSmallBlockBytes || !tally.KeepWaiting(raw, heapBytes)) std::free(raw);
-  } else
-    ReleaseRaw(method, raw, static_cast<std::size_t>(size) + static_cast<std::size_t>(kBlockOverhead));
+    if (!overrun && heapBytes >= static_cast<std::size_t>(kLargeBlockBytes))
+      ReleaseLargeBlock(method, raw, heapBytes);
+    else if (overrun || heapBytes > kSmallBlockBytes || !tally.KeepWaiting(raw, heapBytes))
+      std::free(raw);
+  } else {
+    const std::size_t total = static_cast<std::size_t>(size) + static_cast<std::size_t>(kBlockOverhead);
+    if (!overrun && method == static_cast<Byte>(TSQLMemAllocMethod::GlobalAlloc) &&
+        total >= static_cast<std::size_t>(kLargeBlockBytes))
+      ReleaseLargeBlock(method, raw, HeapBytes(total));
+    else
+      ReleaseRaw(method, raw, total);
+  }
   p = nullptr;
   // Reported only now: the damaged block is gone and the caller's reference is cleared.
   if (overrun) RaiseOverrun();
+}
+
+Byte* TSQLMemMemoryManager::ObtainLargeBlock(CallTally& tally, int method, std::size_t bytes) {
+  if (Byte* kept = keptLarge_->Take(static_cast<Byte>(method), bytes)) return kept;
+  void* raw = method == static_cast<int>(TSQLMemAllocMethod::RuntimeHeap) ? std::malloc(bytes) : AllocateRaw(method, bytes);
+  if (raw != nullptr) CountBytes(tally.systemLargeBytes, static_cast<Int64>(bytes));
+  return static_cast<Byte*>(raw);
+}
+
+void TSQLMemMemoryManager::ReleaseLargeBlock(Byte method, Byte* raw, std::size_t bytes) noexcept {
+  if (!keptLarge_->Keep(method, raw, bytes)) ReleaseRaw(method, raw, bytes);
 }
 
 void TSQLMemMemoryManager::ReallocMem(void*& p, bool zeroFill, Int64 newSize) {
@@ -521,7 +622,7 @@ void TSQLMemMemoryManager::ReallocMem(void*& p, bool zeroFill, Int64 newSize) {
     void* q = DoGetMem(tally, newSize);
     const Int64 kept = oldSize < newSize ? oldSize : newSize;
     std::memcpy(q, p, static_cast<std::size_t>(kept));
-    CountMoved(tally.reallocMovedBytes, kept);
+    CountBytes(tally.reallocMovedBytes, kept);
     if (zeroFill && newSize > oldSize) {
       std::memset(static_cast<Byte*>(q) + oldSize, 0, static_cast<std::size_t>(newSize - oldSize));
     }
@@ -555,13 +656,16 @@ bool TSQLMemMemoryManager::ReallocInPlace(CallTally& tally, void*& p, bool zeroF
   const Int64 taken = growth > 0 ? AddAllocated(tally, growth) : 0;  // raises 30004 past the limit
   const auto oldAddress = reinterpret_cast<std::uintptr_t>(raw);
   const auto total = static_cast<std::size_t>(newTotal);
-  auto* bytes = static_cast<Byte*>(heap ? std::realloc(raw, HeapBytes(total)) : os::GlobalReAllocBlock(raw, total));
+  auto* bytes = static_cast<Byte*>(heap ? std::realloc(raw, HeapBytes(total)) : os::GlobalReAllocBlock(raw, HeapBytes(total)));
   if (bytes == nullptr) {  // the old block stays
     if (growth > 0) UndoAddAllocated(tally, growth, taken);
     SQLMemError(SQLMemCode::MemoryManager, "GetMem error: %s", {"Out of memory"});
   }
-  if (reinterpret_cast<std::uintptr_t>(bytes) != oldAddress) CountMoved(tally.reallocMovedBytes, newSize < oldSize ? newSize : Int64{oldSize});
+  if (reinterpret_cast<std::uintptr_t>(bytes) != oldAddress) CountBytes(tally.reallocMovedBytes, newSize < oldSize ? newSize : Int64{oldSize});
   if (!heap && growth > 0) AdviseLargeBlock(bytes, total);
+  const std::size_t oldBytes = HeapBytes(static_cast<std::size_t>(oldSize) + static_cast<std::size_t>(kBlockOverhead));
+  if (total >= static_cast<std::size_t>(kLargeBlockBytes) && HeapBytes(total) > oldBytes)
+    CountBytes(tally.systemLargeBytes, static_cast<Int64>(HeapBytes(total) - oldBytes));
   const auto stored = static_cast<Cardinal>(newSize);
   StoreU32(bytes + kSizeOffset, stored);
   StoreU32(bytes + kBlockHeaderSize + stored, kBlockTailSignature);
@@ -626,6 +730,7 @@ TSQLMemCallCounters TSQLMemMemoryManager::CallCounters() const noexcept {
     n.freeMem += t->freeMem.load(std::memory_order_relaxed);
     n.reallocMem += t->reallocMem.load(std::memory_order_relaxed);
     n.reallocMovedBytes += t->reallocMovedBytes.load(std::memory_order_relaxed);
+    n.systemLargeBytes += t->systemLargeBytes.load(std::memory_order_relaxed);
   }
   return n;
 }

@@ -4,11 +4,15 @@
 // Each thread takes its share of the total in reservations of at most kMemoryReservationGrain bytes
 // beyond its blocks, so that most calls touch no memory shared with other threads, and keeps the small
 // blocks it frees (up to 32 KiB of them) for its next requests of their size, so that most small
-// blocks skip the runtime heap; those kept blocks are not in use and count in no total.
+// blocks skip the runtime heap; those kept blocks are not in use and count in no total. Freed large
+// blocks are kept as well, up to kKeptLargeBlockBytes shared by the threads, so that a statement run
+// again (a join's result tables, sized for the run) writes into memory it had before instead of pages
+// the system heap maps afresh at every run.
 #pragma once
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include "vcl/rtl/SysTypes.h"
@@ -31,6 +35,14 @@ inline constexpr Cardinal kBlockTailSignature = 0xACCEACCE;
 // use (exact on one thread; threads asking at the same moment may each pass it by their request),
 // and the peak may exceed the real highest total by up to this many bytes per thread.
 inline constexpr Int64 kMemoryReservationGrain = 64 * 1024;
+// Blocks of this many bytes and more (header and tail included) are large: the system's heaps map
+// them on their own (glibc from 128 KiB, the Windows heap from about 512 KiB) and give them back to
+// the system when they are freed.
+inline constexpr Int64 kLargeBlockBytes = 128 * 1024;
+// The most the manager keeps of freed large blocks, in bytes and in blocks, for later requests of
+// their size; kept blocks are not in use and count in no total.
+inline constexpr Int64 kKeptLargeBlockBytes = 16 * 1024 * 1024;
+inline constexpr int kKeptLargeBlocks = 16;
 
 // Calls made by the manager's users, each counted once under its own operation (an AllocMem is
 // not also a GetMem, a ReallocMem is neither a GetMem nor a FreeMem).
@@ -43,6 +55,11 @@ struct TSQLMemCallCounters {
   // sizes, each time a block moved), whoever copied them: the manager, or the runtime heap resizing a
   // block it could not grow where it lay. A store that grows often shows here what its growth costs.
   Int64 reallocMovedBytes = 0;
+  // The bytes of large blocks (kLargeBlockBytes and more) the manager asked the system's heaps for: a
+  // new block in full, the growth of a resized one. Those heaps map such blocks afresh and unmap them
+  // when they are freed, so each new one costs a page fault per page at its first touch; a large block
+  // the manager kept from an earlier free (see TSQLMemMemoryManager) counts nothing.
+  Int64 systemLargeBytes = 0;
 };
 
 class TSQLMemMemoryManager {
@@ -118,6 +135,8 @@ class TSQLMemMemoryManager {
  private:
   // One thread's call counters and share of the total.
   struct CallTally;
+  // The freed large blocks waiting for reuse.
+  class KeptLargeBlocks;
   // The operations without counting, so that an operation built on another is counted once.
   // Inlined into the counted operations: a GetMem or FreeMem costs one call.
   [[gnu::always_inline]] inline void* DoGetMem(CallTally& tally, Int64 size);
@@ -146,6 +165,11 @@ class TSQLMemMemoryManager {
   // memory.
   bool ReallocInPlace(CallTally& tally, void*& p, bool zeroFill, Int64 newSize);
   void SubtractAllocated(CallTally& tally, Int64 size) noexcept;
+  // A large block of at least bytes by method: a kept one, else one asked of the system (counted);
+  // nullptr when the system has none.
+  [[gnu::noinline]] Byte* ObtainLargeBlock(CallTally& tally, int method, std::size_t bytes);
+  // Frees a large block of bytes by method, or keeps it for a later request.
+  [[gnu::noinline]] void ReleaseLargeBlock(Byte method, Byte* raw, std::size_t bytes) noexcept;
 
   // The calling thread's call counters and reservation for this manager.
   CallTally& ThreadTally();
@@ -169,6 +193,7 @@ class TSQLMemMemoryManager {
   // grows: a thread's counts stay in the sums after the thread has ended; its reservation returns.
   std::atomic<CallTally*> tallies_{nullptr};
   std::atomic<int> forcedMethod_{-1};
+  const std::unique_ptr<KeptLargeBlocks> keptLarge_;
 };
 
 // Where GetAvailableMemory reads the available physical memory from: by default the operating

@@ -11,6 +11,7 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <new>
 #include <system_error>
 #include <vector>
 #include "engine/foundation/SQLMemDeflate.h"
@@ -480,12 +481,23 @@ namespace {
 struct TInflateJob {
   std::vector<Byte> in;  // coded bytes only
   bool last = false;
+  // Where the piece decodes: a room of its own (out), or a piece's room in the reader's body block,
+  // which the job then shares (body).
   THeapBlock out;
+  Byte* room = nullptr;
+  std::shared_ptr<THeapBlock> body;
   std::size_t produced = 0;
   uLong adler = 1;
   bool decoded = false;
   TSQLMemWorkerCrew::TTicket ticket;
 };
+
+// A job without a room (none was free when it was started) gets one of its own.
+void GiveOwnRoom(TInflateJob& job) {
+  if (job.room != nullptr) return;
+  if (job.out.Size() < kPiece) job.out = THeapBlock::Allocate(kPiece, false);
+  job.room = job.out.Data();
+}
 
 // A piece other than the last decodes to exactly kPiece bytes, the last to at most kPiece; either must
 // use every coded byte.
@@ -495,14 +507,14 @@ void DecodeJob(TInflateJob& job) noexcept {
     if (!decompressor) return;
     const std::size_t coded = job.in.size();
     if (!job.last) job.in.insert(job.in.end(), std::begin(kEmptyFinalStoredBlock), std::end(kEmptyFinalStoredBlock));
-    if (job.out.Size() < kPiece) job.out = THeapBlock::Allocate(kPiece, false);
+    GiveOwnRoom(job);
     std::size_t used = 0;
     const libdeflate_result result = libdeflate_deflate_decompress_ex(
-        decompressor.get(), job.in.data(), job.in.size(), job.out.Data(), kPiece, &used, &job.produced);
+        decompressor.get(), job.in.data(), job.in.size(), job.room, kPiece, &used, &job.produced);
     const bool whole = result == LIBDEFLATE_SUCCESS && used == job.in.size() && (job.last || job.produced == kPiece);
     job.in.resize(coded);
     if (!whole) return;
-    job.adler = static_cast<uLong>(libdeflate_adler32(1, job.out.Data(), job.produced));
+    job.adler = static_cast<uLong>(libdeflate_adler32(1, job.room, job.produced));
     job.decoded = true;
   } catch (...) {
     // No memory for the piece: it stays undecoded, which the reader reports.
@@ -527,6 +539,16 @@ struct TPiecedInflateReader::TState {
   std::unique_ptr<TInflateJob> current;           // the piece being read
   // The current piece's decoded bytes once ReadInPlace has shared them (current->out is then empty).
   std::shared_ptr<THeapBlock> shared;
+  // Once a piece has been lent, the pieces cut after it decode side by side into one block, a piece's
+  // room each in stream order (a piece cut where bytes only looked like a joint leaves its room unused;
+  // pieces past the block get rooms of their own). The lent values then lie in the block they were
+  // decoded into, and that block, of many megabytes, faults its fresh pages in 2 MiB at a time where the
+  // system grants huge pages (a piece's room of 1 MiB never does): in a process that starts by loading
+  // a table, the first touch of the decoded bytes costs more than decoding them.
+  std::shared_ptr<THeapBlock> body;
+  std::size_t bodyRooms = 0;  // rooms of the body block given to pieces so far
+  bool lent = false;          // a piece has been lent
+  bool bodyAsked = false;
   // Rooms of pieces read, for pieces to come: fresh memory costs a page fault per page, and under Wine
   // a block of a piece's size is fresh memory at every allocation.
   std::vector<THeapBlock> spare;            // decoded bytes
@@ -537,8 +559,10 @@ struct TPiecedInflateReader::TState {
   bool ended = false;  // the last piece is the current one and the stream checked
   std::unique_ptr<TSQLMemWorkerCrew> crew;        // decodes the pieces in flight
 
-  TState(TStream& s, Int64 packed) : source(s), packedSize(packed) {}
-  Byte* CurrentBytes() { return shared ? shared->Data() : current->out.Data(); }
+  Int64 plainSize;
+
+  TState(TStream& s, Int64 packed, Int64 plain) : source(s), packedSize(packed), plainSize(plain) {}
+  Byte* CurrentBytes() { return current->room; }
   ~TState() {
     for (auto& job : jobs) crew->Wait(job->ticket);
   }
@@ -595,7 +619,11 @@ struct TPiecedInflateReader::TState {
       std::unique_ptr<TInflateJob> job = Cut();
       if (!job) return;
       TInflateJob& started = *job;
-      if (!spare.empty()) {
+      if (lent && !bodyAsked && !started.last) MakeBody();
+      if (body && (bodyRooms + 1) * kPiece <= body->Size()) {
+        started.body = body;
+        started.room = body->Data() + bodyRooms++ * kPiece;
+      } else if (!spare.empty()) {
         started.out = std::move(spare.back());
         spare.pop_back();
       } else {
@@ -604,8 +632,24 @@ struct TPiecedInflateReader::TState {
         // memory already in place instead of faulting in fresh pages.
         started.out = THeapBlock::Allocate(kPiece, false);
       }
+      if (started.room == nullptr) started.room = started.out.Data();
       jobs.push_back(std::move(job));
       crew->Run(started.ticket, [&started] { DecodeJob(started); });
+    }
+  }
+
+  // The body block for the pieces from the one just cut on: a room for each piece the stream's plain
+  // size leaves for them. None when the memory can't be had: the pieces get rooms of their own.
+  void MakeBody() {
+    bodyAsked = true;
+    const Int64 cut = decodedBefore + static_cast<Int64>(current->produced + jobs.size() * kPiece);
+    const Int64 left = plainSize - cut;
+    if (left <= static_cast<Int64>(kPiece)) return;
+    const std::size_t rooms = static_cast<std::size_t>((left + static_cast<Int64>(kPiece) - 1) / static_cast<Int64>(kPiece));
+    try {
+      body = std::make_shared<THeapBlock>(THeapBlock::Allocate(rooms * kPiece, false));
+    } catch (const EOutOfMemory&) {
+    } catch (const std::bad_alloc&) {
     }
   }
 
@@ -639,8 +683,8 @@ struct TPiecedInflateReader::TState {
     z_stream z{};
     if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return;
     const std::unique_ptr<z_stream, int (*)(z_stream*)> end(&z, inflateEnd);
-    if (job.out.Size() < kPiece) job.out = THeapBlock::Allocate(kPiece, false);
-    z.next_out = job.out.Data();
+    GiveOwnRoom(job);
+    z.next_out = job.room;
     z.avail_out = static_cast<uInt>(kPiece);
     std::vector<Byte> in = std::move(job.in);
     std::size_t fed = 0;  // bytes of `in` the decoder has been given
@@ -687,13 +731,13 @@ struct TPiecedInflateReader::TState {
     job.in = std::move(in);
     job.last = last;
     job.produced = z.total_out;
-    job.adler = static_cast<uLong>(libdeflate_adler32(1, job.out.Data(), job.produced));
+    job.adler = static_cast<uLong>(libdeflate_adler32(1, job.room, job.produced));
     job.decoded = true;
   }
 };
 
 TPiecedInflateReader::TPiecedInflateReader(TStream& source, Int64 packedSize, Int64 plainSize, Integer threads)
-    : state_(std::make_unique<TState>(source, packedSize)), plainSize_(plainSize) {
+    : state_(std::make_unique<TState>(source, packedSize, plainSize)), plainSize_(plainSize) {
   // Pieces decoded ahead run beside the reading thread: no more of them than processors free just now.
   if (threads <= 0) threads = static_cast<Integer>(os::FreeProcessorCount());
   // As the writer does: at most one piece ahead per ten pieces of the stream, so that the pieces in
@@ -743,9 +787,10 @@ bool TPiecedInflateReader::NextPiece() {
   }
   s.adler = adler;
   s.decodedBefore = before;
-  // A shared piece belongs to its holders now; only an unshared one is decoded into again.
+  // A shared piece belongs to its holders now; only an unshared one is decoded into again (a room of
+  // the body block is never decoded into twice).
   if (s.shared) s.shared.reset();
-  else s.spare.push_back(std::move(s.current->out));
+  else if (!s.current->body) s.spare.push_back(std::move(s.current->out));
   s.spareIn.push_back(std::move(s.current->in));
   s.current = std::move(job);
   s.currentAt = 0;
@@ -773,11 +818,16 @@ Byte* TPiecedInflateReader::ReadInPlace(Integer count, Integer before, std::shar
   if (count < 0 || before < 0 || !s.current || static_cast<std::size_t>(before) > s.currentAt ||
       static_cast<std::size_t>(count) > s.current->produced - s.currentAt)
     return nullptr;
-  if (!s.shared) s.shared = std::make_shared<THeapBlock>(std::move(s.current->out));
-  Byte* at = s.shared->Data() + s.currentAt;
+  if (s.current->body) {
+    piece = s.current->body;
+  } else {
+    if (!s.shared) s.shared = std::make_shared<THeapBlock>(std::move(s.current->out));
+    piece = s.shared;
+  }
+  s.lent = true;
+  Byte* at = s.current->room + s.currentAt;
   s.currentAt += static_cast<std::size_t>(count);
   position_ += count;
-  piece = s.shared;
   return at;
 }
 

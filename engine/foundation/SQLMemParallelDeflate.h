@@ -107,10 +107,11 @@ class TPiecedInflateReader : public TStream {
   Integer Read(void* buffer, Integer count) override;
   // The next count bytes where they lie, in the decoded piece being read, read past as Read reads them;
   // the `before` bytes read just before them lie in that piece too, and the caller may write over all of
-  // them. piece receives a share in the piece's memory, which keeps the bytes where they are for as long
-  // as it is held, also after the reader is gone: a reader never decodes into a piece it shared, so the
-  // piece goes back exactly once, with its last share. nullptr, with nothing read, when the bytes do not
-  // all lie in the current piece; the caller then reads them with Read.
+  // them. piece receives a share in the memory the piece lies in (its own block, or once a piece has
+  // been lent, one block that the pieces after it decode into side by side), which keeps the bytes where
+  // they are for as long as it is held, also after the reader is gone: a reader never decodes into memory
+  // it shared, so that memory goes back exactly once, with its last share. nullptr, with nothing read,
+  // when the bytes do not all lie in the current piece; the caller then reads them with Read.
   Byte* ReadInPlace(Integer count, Integer before, std::shared_ptr<THeapBlock>& piece);
   Integer Write(const void*, Integer) override { return 0; }
   using TStream::Seek;

@@ -253,6 +253,14 @@ Integer TSQLMemBLOBBlockTable::AdoptedBuffers() const {
   return count;
 }
 
+Int64 TSQLMemBLOBBlockTable::AdoptedBytes() const {
+  std::lock_guard guard(lock_);
+  Int64 bytes = 0;
+  for (const Chunk& chunk : chunks_)
+    if (chunk.holder != nullptr && chunk.memory != nullptr) bytes += chunk.counted;
+  return bytes;
+}
+
 const TSQLMemBLOBBlockTable::Entry& TSQLMemBLOBBlockTable::Find(TSQLMemBLOBHandle handle, TSQLMemErrorCode code) const {
   if (handle == kNoBLOBBlock || handle > blocks_.size() || blocks_[handle - 1].block == nullptr) {
     SQLMemError(code, SQLMemNilPointer);

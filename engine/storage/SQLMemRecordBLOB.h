@@ -103,6 +103,7 @@ class TSQLMemBLOBBlockTable {
   // leaves that block, and its buffer, as it is.
   void SettleAdoptedBlocks() noexcept;
   Integer AdoptedBuffers() const;  // buffers the table holds a share in
+  Int64 AdoptedBytes() const;      // their bytes, as the memory manager counts them
   // The block of handle; a handle that names no live block raises code, "Nil pointer occured".
   Byte* Block(TSQLMemBLOBHandle handle, TSQLMemErrorCode code) const;
   // The stored bytes of the block after its head.

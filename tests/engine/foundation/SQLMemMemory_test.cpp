@@ -496,6 +496,46 @@ TEST_F(MemoryManagerTest, EachCallIsCountedOnceUnderItsOwnOperation) {
   EXPECT_EQ(n.freeMem, 2);
 }
 
+// A freed large block waits for the next request of about its size (from the runtime heap's band and
+// from GlobalAlloc's): that request asks the system for nothing, and the block behaves as a new one.
+// A kept block freed again is refused as a foreign pointer.
+TEST_F(MemoryManagerTest, AFreedLargeBlockServesTheNextRequestOfAboutItsSize) {
+  for (const Int64 size : {Int64{200000}, Int64{3000000}}) {
+    SCOPED_TRACE(size);
+    void* first = mm_.GetMem(size);
+    const Int64 asked = mm_.CallCounters().systemLargeBytes;
+    void* stale = first;
+    mm_.FreeMem(first);
+    EXPECT_EQ(EngineErrorOf([&] { mm_.FreeMem(stale); }).first, SQLMemCode::MemoryManagerDoFreeMemRaiseInvalidPointer);
+    for (const Int64 next : {size, size - 100, size + 100}) {
+      void* p = mm_.GetMem(next);
+      EXPECT_EQ(mm_.CallCounters().systemLargeBytes, asked) << next;
+      EXPECT_EQ(mm_.GetBlockSize(p), next);
+      FillPattern(p, next, 3);
+      mm_.ReallocMem(p, false, next + 1000);
+      EXPECT_TRUE(HasPattern(p, next, 3));
+      mm_.FreeMem(p);
+    }
+    EXPECT_EQ(mm_.Allocated(), 0);
+  }
+}
+
+// What waits is bounded: of six blocks of a quarter of the allowance freed, fewer than four wait
+// (each asks a little more than its size of the system), and the fourth request asks the system again.
+TEST_F(MemoryManagerTest, KeptLargeBlocksStayWithinTheirAllowance) {
+  constexpr Int64 kSize = kKeptLargeBlockBytes / 4;
+  std::vector<void*> blocks;
+  for (int i = 0; i < 6; ++i) blocks.push_back(mm_.GetMem(kSize));
+  for (void*& p : blocks) mm_.FreeMem(p);
+  const Int64 asked = mm_.CallCounters().systemLargeBytes;
+  blocks.clear();
+  for (int i = 0; i < 3; ++i) blocks.push_back(mm_.GetMem(kSize));
+  EXPECT_EQ(mm_.CallCounters().systemLargeBytes, asked);
+  blocks.push_back(mm_.GetMem(kSize));
+  EXPECT_GT(mm_.CallCounters().systemLargeBytes, asked);
+  for (void*& p : blocks) mm_.FreeMem(p);
+}
+
 TEST_F(MemoryManagerTest, ConcurrentUseKeepsTotalsAndCountersExact) {
   constexpr int kThreads = 4;
   constexpr int kRounds = 2000;

@@ -437,3 +437,65 @@ TEST(ParallelDeflate, StreamReaderLendsThePieceBeingReadAndNeverDecodesIntoItAga
               return l.piece == lent.back().piece;
             })));
 }
+
+// Once a piece has been lent, the pieces after it are decoded side by side into one block, in stream
+// order: a value lent from any of them lies in that block at its distance in the stream from the others,
+// and the block (of several pieces, so that the system may map it in huge pages) is shared by them all.
+// Before the first lend nothing changes: a stream nobody lends from never holds such a block.
+TEST(ParallelDeflate, StreamReaderDecodesThePiecesAfterALentOneIntoOneBlock) {
+  std::string text;
+  for (int i = 0; text.size() < 8 * kDeflateStreamPieceBytes + 777; ++i)
+    text += samples::HungarianText(300000, 90 + static_cast<std::uint64_t>(i % 3));
+  const std::string packed = Streamed(text, 6, 4, 1 << 16);
+  constexpr std::size_t kPiece = kDeflateStreamPieceBytes;
+  constexpr Integer kValue = 5003;
+  struct Lent {
+    std::size_t at;
+    const Byte* bytes;
+    std::shared_ptr<THeapBlock> piece;
+  };
+  std::vector<Lent> lent;
+  std::string out;
+  {
+    TMemoryStream source;
+    source.WriteBuffer(packed.data(), static_cast<Integer>(packed.size()));
+    source.Seek(Int64{0}, TSeekOrigin::soBeginning);
+    TPiecedInflateReader reader(source, static_cast<Int64>(packed.size()), static_cast<Int64>(text.size()), 3);
+    ASSERT_TRUE(reader.Start());
+    std::string head(16, '\0');
+    for (;;) {
+      const Integer n = reader.Read(head.data(), 16);
+      out.append(head, 0, static_cast<std::size_t>(n));
+      if (n < 16) break;
+      std::shared_ptr<THeapBlock> piece;
+      const std::size_t at = out.size();
+      if (Byte* bytes = reader.ReadInPlace(kValue, 0, piece)) {
+        out.append(reinterpret_cast<const char*>(bytes), kValue);
+        lent.push_back({at, bytes, std::move(piece)});
+      } else {
+        std::string value(kValue, '\0');
+        out.append(value, 0, static_cast<std::size_t>(reader.Read(value.data(), kValue)));
+      }
+    }
+    reader.Finish();
+  }
+  ASSERT_TRUE(out == text);
+  ASSERT_FALSE(lent.empty());
+  const Lent& last = lent.back();
+  ASSERT_GE(last.piece->Size(), 4 * kPiece) << "the later pieces share one block of several pieces";
+  std::size_t inBlock = 0;
+  for (const Lent& l : lent) {
+    if (l.at < 3 * kPiece) continue;  // the pieces decoded before the first lend keep rooms of their own
+    SCOPED_TRACE(l.at);
+    ASSERT_EQ(l.piece, last.piece);
+    EXPECT_EQ(l.bytes - last.bytes, static_cast<std::ptrdiff_t>(l.at) - static_cast<std::ptrdiff_t>(last.at))
+        << "side by side in stream order";
+    EXPECT_TRUE(std::memcmp(l.bytes, text.data() + l.at, kValue) == 0);
+    ++inBlock;
+  }
+  EXPECT_GT(inBlock, 4 * kPiece / (kValue + 16));
+  EXPECT_EQ(last.piece.use_count(), static_cast<long>(inBlock + std::count_if(lent.begin(), lent.end(), [&](const Lent& l) {
+                                                         return l.at < 3 * kPiece && l.piece == last.piece;
+                                                       })))
+      << "the reader's share is gone";
+}

@@ -84,4 +84,59 @@ TEST_F(ResultTableSizeTest, AKeptPointJoinHoldsAboutItsRowBetweenRuns) {
   }
 }
 
+// A join's result table of a few thousand rows is a large block. A query reopened, and a kept one run
+// again with a new parameter, writes its rows into blocks it had at its first run: after that run
+// nothing more of that size is asked of the system, whose heap would map fresh pages for each run.
+TEST_F(ResultTableSizeTest, ARepeatedChainJoinAsksTheSystemForNoNewLargeBlocks) {
+  constexpr int kTables = 10;
+  constexpr int kRows = 2048;
+  for (int t = 0; t < kTables; ++t) {
+    const std::string name = "c" + std::to_string(t);
+    Change("create table " + name + " (id integer, code integer, name varchar(20), primary key (id))");
+    Change("insert into " + name + " values (1, 1, 'name of row one')");
+    for (int count = 1; count < kRows; count *= 2)
+      Change("insert into " + name + " select id + " + std::to_string(count) + ", code + " + std::to_string(count) +
+             ", name from " + name);
+  }
+  std::string chain = "select * from c0";
+  for (int t = 1; t < kTables; ++t) chain += ", c" + std::to_string(t);
+  chain += " where c0.code = c1.id";
+  for (int t = 1; t + 1 < kTables; ++t)
+    chain += " and c" + std::to_string(t) + ".code = c" + std::to_string(t + 1) + ".id";
+  const struct {
+    const char* what;
+    std::string sql;
+    int rows;
+  } cases[] = {
+      {"reopened", chain, kRows},
+      {"kept, run with a new parameter", chain + " and c0.id > :from", kRows - 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSQLMemQuery query(nullptr);
+    query.SetDatabaseName("MEMORY");
+    query.SQL().SetText(c.sql);
+    const bool kept = c.sql.find(':') != std::string::npos;
+    Int64 afterFirst = 0;
+    for (int run = 0; run < 4; ++run) {
+      if (kept) query.ParamByName("from")->SetAsInteger(2 - run % 2);
+      const Int64 closed = MemoryManager().Allocated();
+      query.Open();
+      // The last join's table holds a record of every row: the fixture's results are large blocks.
+      if (run == 0) {
+        EXPECT_GT(MemoryManager().Allocated() - closed, 4 * kLargeBlockBytes);
+      }
+      int rows = 0;
+      for (query.First(); !query.Eof(); query.Next()) ++rows;
+      EXPECT_EQ(rows, c.rows + (kept && run % 2 == 1 ? 1 : 0));
+      query.Close();
+      const Int64 asked = MemoryManager().CallCounters().systemLargeBytes;
+      if (run == 0)
+        afterFirst = asked;
+      else
+        EXPECT_EQ(asked - afterFirst, 0) << "run " << run;
+    }
+  }
+}
+
 }  // namespace

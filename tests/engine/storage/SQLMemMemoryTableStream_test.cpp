@@ -270,9 +270,10 @@ TEST_F(MemoryTableStreamTest, ADamagedStreamLeavesTheTableAsItWas) {
   EXPECT_EQ(withoutObjectIdValue(Save(target, 0)), withoutObjectIdValue(stored));
 }
 
-// A body saved in pieces is decoded into pieces that the loaded memos keep instead of copies of their
-// bytes. Each piece goes back exactly once: when the last memo in it is freed, with the table, or with
-// a load that fails after some memos took their share (run under the address sanitizer).
+// A body saved in pieces is decoded into memory that the loaded memos keep instead of copies of their
+// bytes: the first pieces' rooms, then one block the later pieces were decoded into side by side. Each
+// buffer goes back exactly once: when the last memo in it is freed, with the table, or with a load that
+// fails after some memos took their share (run under the address sanitizer).
 TEST_F(MemoryTableStreamTest, MemosKeepThePiecesTheyWereDecodedIntoAndGiveThemBackOnce) {
   const CompressionThreadsScope threads(3);
   TableCursor& cursor = NewCursor();
@@ -288,10 +289,11 @@ TEST_F(MemoryTableStreamTest, MemosKeepThePiecesTheyWereDecodedIntoAndGiveThemBa
   TableCursor& copyCursor = LoadIntoCopy(copy, copySession, saved);
   auto* loaded = static_cast<TSQLMemMemoryTableData*>(copyCursor.table);
   TSQLMemBLOBBlockTable& blocks = loaded->RecordBLOBs().Blocks();
-  EXPECT_GE(blocks.AdoptedBuffers(), 5) << "the memos lie in the decoded pieces";
-  // The pieces the memos lie in are the table's memory, beside its records and the few memos across a
+  EXPECT_GE(blocks.AdoptedBytes(), 5 * kDeflateStreamPieceBytes) << "the memos lie in the decoded body";
+  EXPECT_LE(blocks.AdoptedBuffers(), 3) << "the pieces after the first lent one lie in one block";
+  // The memory the memos lie in is the table's memory, beside its records and the few memos across a
   // joint.
-  const Int64 pieces = Int64{blocks.AdoptedBuffers()} * kDeflateStreamPieceBytes;
+  const Int64 pieces = blocks.AdoptedBytes();
   EXPECT_GE(MemoryManager().Allocated() - engineBefore, pieces);
   EXPECT_LT(MemoryManager().Allocated() - engineBefore, pieces + 2 * kDeflateStreamPieceBytes);
   EXPECT_EQ(RowsBySlot(copyCursor), rows);
@@ -382,9 +384,9 @@ TEST_F(MemoryTableStreamTest, ALoadPastTheMemoryLimitIsRefusedInEitherBodyForm) 
   // Without the limit the pieced stream loads, and its memos are counted where they lie.
   streams[0].Seek(0, TSeekOrigin::soBeginning);
   target.LoadFromStream(streams[0]);
-  const Integer buffers = target.RecordBLOBs().Blocks().AdoptedBuffers();
-  EXPECT_GE(buffers, 5);
-  EXPECT_GE(MemoryManager().Allocated() - before, Int64{buffers} * kDeflateStreamPieceBytes);
+  const Int64 adopted = target.RecordBLOBs().Blocks().AdoptedBytes();
+  EXPECT_GE(adopted, 5 * kDeflateStreamPieceBytes);
+  EXPECT_GE(MemoryManager().Allocated() - before, adopted);
 }
 
 TEST_F(MemoryTableStreamTest, GuardsRefuseLoadAndSaveOfAnOpenTable) {
