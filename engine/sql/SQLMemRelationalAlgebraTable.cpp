@@ -330,6 +330,11 @@ void TSQLMemAOTable::CreateResultTable() {
 bool TSQLMemAOTable::ReadsSourceInPlace() const {
   // Only a kept statement's table, whose component stays with the statement from run to run.
   if (!resultMayBeSource_ || table_ == nullptr || keptSources_ == nullptr || source_->Cursor() == nullptr) return false;
+  // A memo or BLOB that the projection leaves out cannot be read by the table's filter: such a table
+  // is copied.
+  const TSQLMemAdvFieldDefs& fields = table_->AdvFieldDefs();
+  for (Integer i = 0; i < fields.Count(); ++i)
+    if (IsBLOBFieldType(fields[i]->FieldType)) return false;
   // One record is copied for less than the table's component costs to open again for the next run.
   const TSQLMemExpression* condition =
       condition_ != nullptr ? condition_.get() : conditionWithheld_ ? PlannedCondition() : nullptr;
