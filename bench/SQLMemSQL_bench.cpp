@@ -341,18 +341,21 @@ void OursDiarySearch(benchmark::State& state) {
 
 // Opens, reads and closes the query once per look-up key, setKey giving it the key (a parameter, or
 // new text) before each open.
+// Not inlined, so that a profile can collect exactly the runs (callgrind --toggle-collect).
+[[gnu::noinline]] std::size_t OursLookupRuns(Query& q, const std::function<void(int key)>& setKey) {
+  std::size_t sum = 0;
+  for (int key : TheKeys().ids) {
+    setKey(key);
+    q.query->Open();
+    sum += q.ReadAll();
+    q.query->Close();
+  }
+  return sum;
+}
+
 void OursLookups(benchmark::State& state, Query& q, const std::function<void(int key)>& setKey) {
   const bench::PageFaults faults(state);
-  for (auto _ : state) {
-    std::size_t sum = 0;
-    for (int key : TheKeys().ids) {
-      setKey(key);
-      q.query->Open();
-      sum += q.ReadAll();
-      q.query->Close();
-    }
-    benchmark::DoNotOptimize(sum);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(OursLookupRuns(q, setKey));
   CheckRows(state, q.rows, static_cast<std::size_t>(kLookups));
   state.SetItemsProcessed(state.iterations() * kLookups);
 }
@@ -706,17 +709,20 @@ void SqliteDiarySearch(benchmark::State& state) {
 }
 
 // Steps through the prepared statement once per look-up key, bound as its one parameter.
+// Not inlined, so that a profile can collect exactly the runs (callgrind --toggle-collect).
+[[gnu::noinline]] std::size_t SqliteLookupRuns(Statement& s) {
+  std::size_t sum = 0;
+  for (int key : TheKeys().ids) {
+    sqlite3_bind_int(s.statement, 1, key);
+    sum += s.ReadAll();
+  }
+  return sum;
+}
+
 void SqliteLookups(benchmark::State& state, const char* text) {
   Statement s(text);
   const bench::PageFaults faults(state);
-  for (auto _ : state) {
-    std::size_t sum = 0;
-    for (int key : TheKeys().ids) {
-      sqlite3_bind_int(s.statement, 1, key);
-      sum += s.ReadAll();
-    }
-    benchmark::DoNotOptimize(sum);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(SqliteLookupRuns(s));
   CheckRows(state, s.rows, static_cast<std::size_t>(kLookups));
   state.SetItemsProcessed(state.iterations() * kLookups);
 }
@@ -743,18 +749,21 @@ void SqlitePointSelectText(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kLookups);
 }
 
+// Not inlined, so that a profile can collect exactly the runs (callgrind --toggle-collect).
+[[gnu::noinline]] std::size_t SqliteRangeRuns(Statement& s, int width) {
+  std::size_t sum = 0;
+  for (int start : TheKeys().starts) {
+    sqlite3_bind_int(s.statement, 1, start);
+    sqlite3_bind_int(s.statement, 2, start + width);
+    sum += s.ReadAll();
+  }
+  return sum;
+}
+
 void SqliteRangeScanText(benchmark::State& state, const char* text, int width = kRangeWidth) {
   Statement s(text);
   const bench::PageFaults faults(state);
-  for (auto _ : state) {
-    std::size_t sum = 0;
-    for (int start : TheKeys().starts) {
-      sqlite3_bind_int(s.statement, 1, start);
-      sqlite3_bind_int(s.statement, 2, start + width);
-      sum += s.ReadAll();
-    }
-    benchmark::DoNotOptimize(sum);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(SqliteRangeRuns(s, width));
   CheckRows(state, s.rows, static_cast<std::size_t>(kRanges * width));
   state.SetItemsProcessed(state.iterations() * kRanges * width);
 }

@@ -191,6 +191,7 @@ void TSQLMemQuery::PrepareSQL(const AnsiString& text) {
   processor_ = std::make_unique<TSQLMemLocalSQLProcessor>(context);
   processor_->Query = this;
   processor_->RequestLive = requestLive_;
+  processor_->ResultMayBeSource = resultMayBeSource_;
   processor_->KeepStatements = keepStatements_;
   // The processor reads the named markers; ":name" stays in the text it receives.
   processor_->SetSQLText(text.c_str());

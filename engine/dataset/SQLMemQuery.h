@@ -53,6 +53,11 @@ class TSQLMemQuery : public TSQLMemDataSet {
   void SetParamCheck(bool value) { paramCheck_ = value; }
   bool RequestLive() const { return requestLive_; }
   void SetRequestLive(bool value) { requestLive_ = value; }
+  // Whether a read-only result of a statement with parameters over one table, that needs no copy, is
+  // read from the table itself (on by default; a sub-query's query turns it off). Takes effect at the
+  // next preparation.
+  bool ResultMayBeSource() const { return resultMayBeSource_; }
+  void SetResultMayBeSource(bool value) { resultMayBeSource_ = value; }
   // The master: every parameter that is not bound takes the value of the master's field of its name at
   // each run. A source linked to this query raises "Circular datalinks are not allowed".
   TDataSource* MasterSource() const { return dataLink_->DataSource(); }
@@ -133,6 +138,7 @@ class TSQLMemQuery : public TSQLMemDataSet {
   std::unique_ptr<TSQLMemQueryDataLink> dataLink_;
   Integer rowsAffected_ = -1;
   bool requestLive_ = false;
+  bool resultMayBeSource_ = true;
   bool paramCheck_ = true;
   bool rowsPending_ = false;
   bool ran_ = false;  // a run since the last preparation

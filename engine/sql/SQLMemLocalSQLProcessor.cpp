@@ -213,6 +213,8 @@ void TSQLMemLocalSQLProcessor::Prepare() {
 }
 
 void TSQLMemLocalSQLProcessor::RunCurrentCommand(bool rerun) {
+  if (auto* cursorCommand = dynamic_cast<TSQLMemSQLCursorCommand*>(CurrentCommand))
+    cursorCommand->ResultMayBeSource = ResultMayBeSource;
   if (rerun)
     CurrentCommand->Rerun(true, ResultIsReadOnly, RequestLive);
   else

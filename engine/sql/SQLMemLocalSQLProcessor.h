@@ -104,6 +104,9 @@ class TSQLMemLocalSQLProcessor : public TSQLMemSQLProcessor {
   TSQLMemDataSet* ResultDataSet() const;
   bool ResultIsReadOnly = true;
   bool RequestLive = false;
+  // A read-only result of a kept SELECT over one table may be the table itself (see
+  // TSQLMemSQLCursorCommand::ResultMayBeSource); off for a sub-query's processor.
+  bool ResultMayBeSource = false;
   // Keeps the statements of a text without parameters too (a statement's sub-query held across the
   // statement's runs).
   bool KeepStatements = false;

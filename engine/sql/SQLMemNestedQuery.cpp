@@ -47,6 +47,7 @@ std::unique_ptr<TSQLMemQuery> NewNestedQuery(const AnsiString& sql, const TSQLMe
   if (!context.DatabaseName.empty()) query->SetDatabaseName(context.DatabaseName);
   if (!context.SessionName.empty()) query->SetSessionName(context.SessionName);
   query->SetRequestLive(live);
+  query->SetResultMayBeSource(false);
   BindNestedParams(*query, context.Params);
   return query;
 }

@@ -62,6 +62,9 @@ void TSQLMemAOTable::EndRun() noexcept {
     // The count goes with the cursor when it closes below.
   }
   if (result_ == source_.get()) result_ = nullptr;
+  // The run marked the cursor of a read-only result read-only; the table component reads on as it opened.
+  if (resultIsSource_ && !requestLive_ && table_ != nullptr && table_->Cursor() != nullptr)
+    table_->Cursor()->ReadOnly = table_->ReadOnly() ? 1 : 0;
   resultIsSource_ = false;
   conditionWithheld_ = false;
   TSQLMemAO::EndRun();
@@ -324,8 +327,22 @@ void TSQLMemAOTable::CreateResultTable() {
   if (condition_->IsEmpty()) condition_.reset();
 }
 
+bool TSQLMemAOTable::ReadsSourceInPlace() const {
+  // Only a kept statement's table, whose component stays with the statement from run to run.
+  if (!resultMayBeSource_ || table_ == nullptr || keptSources_ == nullptr || source_->Cursor() == nullptr) return false;
+  // A memo or BLOB that the projection leaves out cannot be read by the table's filter: such a table
+  // is copied.
+  const TSQLMemAdvFieldDefs& fields = table_->AdvFieldDefs();
+  for (Integer i = 0; i < fields.Count(); ++i)
+    if (IsBLOBFieldType(fields[i]->FieldType)) return false;
+  // One record is copied for less than the table's component costs to open again for the next run.
+  const TSQLMemExpression* condition =
+      condition_ != nullptr ? condition_.get() : conditionWithheld_ ? PlannedCondition() : nullptr;
+  return condition == nullptr || !TSQLMemTableKeySeek::FindsOneRecordAtMost(*condition, *source_->Cursor());
+}
+
 bool TSQLMemAOTable::NeedsCopy() {
-  bool needed = (isTopLevel_ && !requestLive_) || topCount_ >= 0 || hasExpressionColumns_ || distinct_ ||
+  bool needed = (isTopLevel_ && !requestLive_ && !ReadsSourceInPlace()) || topCount_ >= 0 || hasExpressionColumns_ || distinct_ ||
                 !resultTableName_.empty();
   // A sub-query's result may be a table's cursor that holds the sub-query's own WHERE as its filter:
   // only a top-level result that nothing filters or sorts any further is read as it is.

@@ -69,6 +69,9 @@ class TSQLMemAOTable : public TSQLMemAO {
   // The sub-query's query while the operator reads it (nullptr once a copy was made, and for a table).
   TSQLMemQuery* SubQuery() const { return query_; }
   bool ResultIsSource() const { return resultIsSource_; }
+  // A read-only top-level result that needs no copy is the table itself, as a live one is (the
+  // statement's reader is a query component, which refuses to change it); not for a sub-query.
+  void SetResultMayBeSource(bool value) { resultMayBeSource_ = value; }
   bool TableUseCounted() const { return tableUseCounted_; }
 
  protected:
@@ -87,6 +90,9 @@ class TSQLMemAOTable : public TSQLMemAO {
  private:
   // Whether the output must be copied; an ORDER BY that an index serves selects that index.
   bool NeedsCopy();
+  // A read-only result that may be the source (SetResultMayBeSource) is, unless its condition finds one
+  // record at most by a unique key.
+  bool ReadsSourceInPlace() const;
   void MaterializeLive();
   void FreeSource() noexcept;
   // The run's copy of a withheld condition after all, bound and with its sub-queries asked, as a
@@ -124,6 +130,7 @@ class TSQLMemAOTable : public TSQLMemAO {
   TSQLMemTableKeySeek keySeek_;
   bool tableUseCounted_ = false;
   bool resultIsSource_ = false;
+  bool resultMayBeSource_ = false;
   // The last run of the held plan, as the top operator copying its result, sought its whole condition
   // by key; this run's copy of the condition is withheld until it is needed.
   bool keysOnly_ = false;

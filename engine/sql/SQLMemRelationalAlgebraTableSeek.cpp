@@ -152,6 +152,25 @@ bool TSQLMemTableKeySeek::Reuse(const std::vector<TSQLMemExprNode*>& conjuncts, 
   return true;
 }
 
+bool TSQLMemTableKeySeek::FindsOneRecordAtMost(const TSQLMemExpression& filter, const TSQLMemCursor& cursor) {
+  const TSQLMemExprNode* root = filter.Root();
+  if (root == nullptr) return false;
+  const bool conjunction = root->Operator() == opAnd;
+  for (Integer i = 0; i < (conjunction ? root->ChildCount() : 1); ++i) {
+    const TSQLMemExprNode& node = conjunction ? root->Child(i) : *root;
+    if (!SeeksAsIs(node) || node.Operator() != opEqual) continue;
+    const auto& comparison = static_cast<const TSQLMemExprNodeComparison&>(node);
+    const TSQLMemExprNodeField* field = comparison.FieldOperand();
+    if (field == nullptr || comparison.ConstOperand() == nullptr) continue;
+    const Integer fieldNo = cursor.FieldDefs->IndexOfName(field->FieldName());
+    if (fieldNo < 0) continue;
+    const TSQLMemIndexDef* index =
+        IndexLedBy(cursor, cursor.FieldDefs->GetFieldDef(fieldNo), opEqual, comparison.CaseInsensitive);
+    if (index != nullptr && (index->Unique != 0 || index->Primary != 0) && index->GetColumnCount() == 1) return true;
+  }
+  return false;
+}
+
 void TSQLMemTableKeySeek::ListConjuncts(TSQLMemExprNode* root) {
   conjuncts_.clear();
   if (root != nullptr && root->Operator() == opAnd) {

@@ -46,6 +46,10 @@ class TSQLMemTableKeySeek {
   // cursor with the new values and answers true. False, with the cursor untouched, otherwise.
   bool Retake(TSQLMemExpression& filter, TSQLMemCursor& cursor);
 
+  // Whether filter finds one record at most by key: one of its AND's terms compares a field with a
+  // value for equality, and a unique index of that field alone serves the comparison.
+  static bool FindsOneRecordAtMost(const TSQLMemExpression& filter, const TSQLMemCursor& cursor);
+
  private:
   // One taken comparison as the last run found it: a comparison's, or one of a BETWEEN's two bounds.
   struct TShape {

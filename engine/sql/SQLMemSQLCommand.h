@@ -201,6 +201,11 @@ class TSQLMemSQLCursorCommand : public TSQLMemSQLCommand {
   // The tree with its result and inputs.
   void FreeTempObjects() noexcept override;
   bool RequestLive = false;
+  // The statement's result goes to its reader only (a query component's own, not an INSERT's source
+  // nor a sub-query): a read-only result of one table that needs no copy (no TOP, DISTINCT, INTO,
+  // expression column, group or an order no index serves) is the table itself, filtered and projected,
+  // as a live one is. Set by the processor for each run.
+  bool ResultMayBeSource = false;
   // Hands the last run's tree over (for a statement that holds part of it for its next run).
   std::unique_ptr<TSQLMemAO> ReleaseOperator() noexcept;
 

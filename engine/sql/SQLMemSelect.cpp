@@ -524,6 +524,8 @@ std::unique_ptr<TSQLMemAO> TSQLMemSQLSelect::BuildFromParse() {
   const bool oneSource = FromList.size() == 1 && FromList[0]->Kind != TSQLMemTableReference::kJoin;
   ResolveConditionAliases(oneSource);
   std::unique_ptr<TSQLMemAO> root = oneSource ? SourceOperator(*FromList[0], RequestLive) : BuildJoinTree();
+  if (oneSource && !aggregation && ResultMayBeSource && !RequestLive)
+    if (auto* table = dynamic_cast<TSQLMemAOTable*>(root.get())) table->SetResultMayBeSource(true);
   if (Where != nullptr) PushDownConditions(*Where, *root, false);
   if (aggregation) root = std::make_unique<TSQLMemAOGroupBy>(std::move(root), &GroupBy);
   if (TopCount >= 0) root->SetTop(TopFirstRow, TopCount);
@@ -663,6 +665,7 @@ void TSQLMemSQLUnion::TakeOverInto() {
 std::unique_ptr<TSQLMemAO> TSQLMemSQLUnion::BuildOperatorTree() {
   if (Root->Select != nullptr) {
     Root->Select->RequestLive = RequestLive;
+    Root->Select->ResultMayBeSource = ResultMayBeSource;
     return Root->Select->BuildRunTree(true);
   }
   // An ORDER BY after the last block sorts the whole set operation.

@@ -90,6 +90,7 @@ std::unique_ptr<TSQLMemTableReference> CopyOf(const TSQLMemTableReference& ref) 
 std::unique_ptr<TSQLMemSQLSelect> TSQLMemSQLSelect::CopyForRun() const {
   auto copy = std::make_unique<TSQLMemSQLSelect>(lexer_, context_);
   copy->RequestLive = RequestLive;
+  copy->ResultMayBeSource = ResultMayBeSource;
   copy->InMemory = InMemory;
   copy->IntoDatabaseName = IntoDatabaseName;
   copy->IntoTableName = IntoTableName;

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "engine/SQLMemStartup.h"
+#include "engine/dataset/SQLMemTable.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemSettings.h"
 #include "engine/sql/SQLMemLocalSQLProcessor.h"
@@ -93,6 +94,46 @@ TEST_F(QueryTest, ARerunAfterAFilteredReadAnswersForItsOwnValue) {
   open("C");
   EXPECT_EQ(Titles(), "Cherry,Elder");
   query->Close();
+}
+
+// A prepared query over one table that needs no copy reads the table itself and stays read-only: it
+// refuses every change, answers as a copy does, and between runs it holds nothing, so the next run
+// sees what other statements did meanwhile. A table with a memo is copied: its filter could not read
+// a memo the projection leaves out.
+TEST_F(QueryTest, APreparedQueryOverOneTableReadsTheTableItselfReadOnly) {
+  Run("select ShortDateDay, Title into Days from fans");
+  processor_.reset();
+  query->SQL().SetText("select ShortDateDay from Days where Title >= :p");
+  query->ParamByName("p")->SetAsString("C");
+  query->Open();
+  const auto* table = dynamic_cast<const TSQLMemTable*>(query->Processor()->ResultDataSet());
+  ASSERT_NE(table, nullptr);
+  EXPECT_FALSE(table->Temporary()) << "the result is the table itself";
+  EXPECT_EQ(query->FieldCount(), 1);
+  EXPECT_FALSE(query->CanModify());
+  EXPECT_THROW(query->Edit(), Exception);
+  EXPECT_THROW(query->Insert(), Exception);
+  EXPECT_THROW(query->Delete(), Exception);
+  query->Close();
+  Run("update Days set Title = 'Avocado' where Title = 'Cherry'");
+  Run("insert into Days (ShortDateDay, Title) values ('2024.01.07', 'Fig')");
+  query->Open();
+  std::string days;
+  for (query->First(); !query->Eof(); query->Next()) days += query->Fields()[0]->AsString() + ",";
+  EXPECT_EQ(days, "2024.01.05,2024.01.07,");
+  EXPECT_EQ(query->RecordCount(), 2);
+  query->Close();
+  EXPECT_EQ(Run("select count(*) from Days"), SQLRows{"5"}) << "the table was not changed";
+
+  query->SQL().SetText("select ShortDateDay, Title from fans where lower(Text) like :p");
+  query->ParamByName("p")->SetAsString("%rain%");
+  query->Open();
+  table = dynamic_cast<const TSQLMemTable*>(query->Processor()->ResultDataSet());
+  EXPECT_TRUE(table == nullptr || table->Temporary()) << "a table with a memo is copied";
+  EXPECT_EQ(Titles(), "Cherry,Apple,Elder");
+  query->Close();
+  query->Unprepare();
+  Run("drop table Days");
 }
 
 // Two prepared queries over one table, both open: each rerun answers for its own value and for the

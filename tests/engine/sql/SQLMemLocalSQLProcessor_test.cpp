@@ -977,6 +977,92 @@ TEST_F(KeptStatementTest, AKeptQueryOverOneTableHoldsItsTableOperatorFromRunToRu
   }
 }
 
+// A processor whose result only its reader reads (a query component's) answers a kept query over one
+// table that needs no copy from the table itself, read-only; a query that needs a copy (TOP, DISTINCT,
+// an expression column, a group, a join, an order no index serves) still copies. Either way every run
+// answers as a fresh copying reading does, whatever other statements changed between runs, and an
+// INSERT reading its own table through such a query never reads the rows it inserts.
+TEST_F(KeptStatementTest, AReadOnlyKeptQueryOverOneTableReadsTheTableItselfAndAnswersAsACopy) {
+  const struct {
+    const char* text;
+    bool inPlace;
+  } cases[] = {
+      {"select * from pairs where K >= :n and K < :n + 3", true},
+      {"select S, K from pairs where S like :s", true},
+      {"select K from pairs where S like :s or V = :n", true},
+      {"select K as Number, V from pairs where V <> :n", true},
+      {"select top 2 K, S from pairs where V >= :n", false},
+      {"select distinct V from pairs where K > :n", false},
+      {"select K * :n as P from pairs", false},
+      {"select count(*), max(S) from pairs where K > :n", false},
+      {"select S from pairs where K > :n order by S", false},
+      {"select a.K, b.S from pairs a, pairs b where a.V = b.K and a.K > :n", false},
+      {"select K from pairs where K < :n union select V from pairs where S like :s", false},
+  };
+  const struct {
+    const char* before;  // a change of the rows before the run
+    RunValues values;
+  } runs[] = {
+      {"", {2, "a%"}},
+      {"insert into pairs (K, V, S) values (7, 2, 'apricot')", {3, "%b%"}},
+      {"update pairs set V = V + 1, S = 'beet' where K <= 3", {1, "b%"}},
+      {"delete from pairs where K = 4 or K = 7", {2, "%"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    TSQLMemLocalSQLProcessor processor(Context());
+    processor.ResultMayBeSource = true;
+    processor.SetSQLText(c.text);
+    for (const auto& run : runs) {
+      SCOPED_TRACE(run.before);
+      if (*run.before != '\0') Run(run.before);
+      processor_.reset();
+      SetRunValues(processor, run.values);
+      processor.Prepare();
+      auto* table = dynamic_cast<TSQLMemTable*>(processor.ResultDataSet());
+      EXPECT_EQ(table != nullptr && !table->Temporary(), c.inPlace) << "the result is the table itself";
+      EXPECT_TRUE(processor.ResultIsReadOnly);
+      // A copy names an expression column anew at each reading: the names are compared where there is none.
+      if (c.inPlace)
+        EXPECT_EQ(NamesAndRows(*processor.ResultDataSet()), FreshNamesAndRows(c.text, run.values));
+      else
+        EXPECT_EQ(ResultRows(processor), Fresh(c.text, run.values));
+      processor.ReleaseResult();
+    }
+    processor.ReleaseResult();
+    // The rows go back for the next case.
+    Run("drop table pairs");
+    processor_.reset();
+    CreatePairs();
+  }
+  TSQLMemLocalSQLProcessor insert(Context());
+  insert.ResultMayBeSource = true;
+  insert.SetSQLText("insert into pairs select * from pairs where K >= :n");
+  SetRunValues(insert, {5, ""});
+  insert.Prepare();
+  EXPECT_EQ(insert.RowsTotal, 2) << "the rows it inserts are not read again";
+  processor_.reset();
+  EXPECT_EQ(Run("select count(*) from pairs where K >= 5"), SQLRows{"4"});
+  // One record found by a unique key is copied; a range of that key is read in place.
+  Run("drop table pairs");
+  processor_.reset();
+  CreatePairs();
+  Run("create unique index ByK on pairs (K)");
+  processor_.reset();
+  for (const auto& [text, inPlace] : {std::pair{"select * from pairs where K = :n", false},
+                                      std::pair{"select * from pairs where K >= :n and V > 1", true}}) {
+    SCOPED_TRACE(text);
+    TSQLMemLocalSQLProcessor processor(Context());
+    processor.ResultMayBeSource = true;
+    processor.SetSQLText(text);
+    SetRunValues(processor, {3, ""});
+    processor.Prepare();
+    auto* table = dynamic_cast<TSQLMemTable*>(processor.ResultDataSet());
+    EXPECT_EQ(table != nullptr && !table->Temporary(), inPlace);
+    EXPECT_EQ(NamesAndRows(*processor.ResultDataSet()), FreshNamesAndRows(text, {3, ""}));
+  }
+}
+
 // Between runs the held operator blocks no statement: the table can be dropped, made again with other
 // columns or altered, and the next run sees it as a fresh reading would (its error, or the table as it
 // is now, through a new operator).
