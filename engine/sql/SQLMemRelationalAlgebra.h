@@ -139,8 +139,10 @@ class TSQLMemAO : public TSQLMemColumnSource {
   //               refused is dropped by whoever took it from its keeper.
   // EndRun between runs changes nothing. What a kept operator keeps is its plan (PlanSaved: the statement
   // builds nothing on it) or else its source's columns (a source that a block's tree is built on). The
-  // plan is kept apart from each run's state: a run writes only its parameter values into it, and the
-  // run state its expressions carry (sub-query answers, sums) ends with the run.
+  // plan (TPlan) is held apart from each run's state and read-only: every run reads its DISTINCT, TOP
+  // and sort there and makes its own columns, output and condition copies from it (RestoreState); a
+  // run writes only its parameter values into the plan's constants, and the run state its expressions
+  // carry (sub-query answers, sums) ends with the run.
   enum class TLife : Byte { kOneRun, kFirstRun, kHeld, kRerun, kHeldAgain };
 
   // The sort: per key, the column, its direction and case mode; the source field names of the keys; the
@@ -186,11 +188,11 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // open): the operator is then dropped and a new one made, which reads the sources as they are now.
   virtual bool RestoreState();
   bool StateSaved() const { return life_ != TLife::kOneRun; }
-  // For an operator built and planned for a run but not yet run, whose leaves' state is saved: keeps it
-  // as it stands (its planned form: columns, select list and its expressions, the condition handed to
-  // it, sort, TOP and DISTINCT, and what an operator adds of its own, as a join its match condition),
-  // and its inputs likewise, so that RestoreState gives the tree back planned and the statement builds
-  // nothing for the next run. An operator held planned keeps its inputs through a run (they end their
+  // For an operator built and planned for a run but not yet run, whose leaves' state is saved: holds its
+  // plan as it stands, read-only (TPlan: the plan as built, with the columns, the select list's
+  // expressions and the condition handed to it; and what an operator adds of its own, as a join its
+  // match condition), and its inputs likewise, so that RestoreState gives the tree back planned and the
+  // statement builds nothing for the next run. This run already reads the held plan. An operator held planned keeps its inputs through a run (they end their
   // run once its result exists) instead of letting go of them. The select list's expressions stay with
   // the operator, bound to its columns; the conditions are kept aside and each run gets new copies of
   // them (the run moves them into cursors and binds them). False, and nothing kept, where any operator
@@ -302,7 +304,7 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // makes values of its own says when).
   virtual bool MakesValue(Integer /*column*/) { return false; }
   // What an operator keeps in its plan beyond the base's (SavePlan): whether it can be kept, keeping
-  // it, giving this run a copy of it back, and the parameter constants in it.
+  // it, making this run's state from it (RestoreState), and the parameter constants in it.
   virtual bool CanKeepOwnPlan() const { return true; }
   virtual void SaveOwnPlan() {}
   virtual void RestoreOwnPlan() {}
