@@ -181,7 +181,7 @@ void TSQLMemAO::ResetRunState() noexcept {
   result_ = nullptr;
   isTopLevel_ = false;
   // An operator not held planned is built anew for its next run (on its restored columns).
-  building_ = TPlan{};
+  if (plan_ == nullptr) building_ = TPlan{};
   distinctThisRun_ = false;
   sortedBySource_ = false;
   materialized_ = false;
@@ -473,7 +473,8 @@ void TSQLMemAO::AppendRow(const std::vector<std::unique_ptr<TSQLMemVariant>>& va
   rowPointers_.clear();
   for (const auto& value : values) rowPointers_.push_back(value.get());
   const auto count = static_cast<Integer>(rowPointers_.size());
-  if (storesRows_ && !IsDistinct()) {
+  // Never under DISTINCT, which compares the values (Materialize).
+  if (storesRows_) {
     if (result_->AppendStoredRecord(rowPointers_.data(), count, storedFields_.data())) return;
     // Values after all: the stored fields are read as any other.
     for (std::size_t i = 0; i < storedFields_.size(); ++i)
@@ -528,7 +529,8 @@ bool TSQLMemAO::TakeStoredField(std::size_t position) {
 
 void TSQLMemAO::InsertResultRecord(Int64& qualifying, Int64& written) {
   const Integer visible = visibleCount_ > 0 ? visibleCount_ : static_cast<Integer>(outputColumns_.size());
-  if (IsDistinct()) {
+  // DISTINCT: PrepareExecution made the run's comparison.
+  if (recordComparison_ != nullptr) {
     for (std::size_t i = 0; i < outputColumns_.size(); ++i) {
       GetColumnValue(*rowValues_[i], outputColumns_[i], true, 0);
       if (static_cast<Integer>(i) < visible) recordComparison_->SetItem(*rowValues_[i], static_cast<Integer>(i));
