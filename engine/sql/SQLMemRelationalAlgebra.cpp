@@ -158,7 +158,8 @@ void TSQLMemAO::StartRunFromPlan() {
 bool TSQLMemAO::HasSubQueries() const {
   const auto has = [](const std::unique_ptr<TSQLMemExpression>& e) { return e != nullptr && e->HasSubQueries(); };
   if (has(condition_) || std::any_of(ownedExpressions_.begin(), ownedExpressions_.end(), has)) return true;
-  if (plan_ != nullptr && (has(plan_->Condition) || std::any_of(plan_->Expressions.begin(), plan_->Expressions.end(), has)))
+  if (plan_ != nullptr &&
+      (has(plan_->Condition) || std::any_of(plan_->Expressions.begin(), plan_->Expressions.end(), has)))
     return true;
   return (left_ != nullptr && left_->HasSubQueries()) || (right_ != nullptr && right_->HasSubQueries());
 }

@@ -192,10 +192,11 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // plan as it stands, read-only (TPlan: the plan as built, with the columns, the select list's
   // expressions and the condition handed to it; and what an operator adds of its own, as a join its
   // match condition), and its inputs likewise, so that RestoreState gives the tree back planned and the
-  // statement builds nothing for the next run. This run already reads the held plan. An operator held planned keeps its inputs through a run (they end their
-  // run once its result exists) instead of letting go of them. The select list's expressions stay with
-  // the operator, bound to its columns; the conditions are kept aside and each run gets new copies of
-  // them (the run moves them into cursors and binds them). False, and nothing kept, where any operator
+  // statement builds nothing for the next run; the run it was built for reads the held plan too. An
+  // operator held planned keeps its inputs through a run (they end their run once its result exists)
+  // instead of letting go of them. The select list's expressions stay with the plan, the columns bound
+  // to them; the conditions are kept aside and each run gets new copies of them (the run moves them
+  // into cursors and binds them). False, and nothing kept, where any operator
   // of the tree has a condition that cannot be copied or an expression whose run state does not end in
   // place (EndsRunInPlace: an aggregate), or a leaf whose state is not saved. A tree is held with its
   // sub-queries, running sums and system functions: the run's end lets go of their answers, queries
