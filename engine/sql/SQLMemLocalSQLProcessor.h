@@ -22,22 +22,26 @@
 //
 // 2. The held planned tree (SELECT blocks, an UPDATE's or DELETE's row finder among them, and set
 //    operations: TSQLMemSQLSelect and TSQLMemSQLUnion KeepPlan / TakePlannedTree in SQLMemSelectRun.cpp;
-//    TSQLMemAO::SavePlan). Kept: the whole operator
-//    tree of a block (its table operators, FROM sub-queries, joins, group operator) or of a set operation
-//    over such blocks, each operator with its plan: columns, select-list expressions, the condition
-//    handed to it (kept aside, copied for each run), join match conditions, sort, TOP, DISTINCT,
-//    aggregates. Between runs every source is parked (a table's cursor detached from its data, a
+//    TSQLMemAO::SavePlan). Kept: the whole operator tree of a block (its table operators, FROM
+//    sub-queries, joins, group operator) or of a set operation over such blocks, each operator with its
+//    plan (TSQLMemAO::TPlan), held read-only: DISTINCT, TOP, the sort, the columns and output as
+//    planned, the condition handed to it, the select-list expressions; a join keeps its match
+//    condition, a set operation its columns' names. Every run reads DISTINCT, TOP and the sort where the
+//    plan holds them. Between runs every source is parked (a table's cursor detached from its data, a
 //    sub-query's query closed), so the kept tree is in no other statement's way. Per run: the run's
-//    values go into the plan's own parameter constants, RestoreState reattaches each table, runs each
-//    FROM sub-query's query again, copies and binds the conditions, types each expression column anew
-//    (a parameter's text sets its size) and the set operation pairs its inputs' columns anew; EndRun at
-//    the run's end clears what the run made (groups, DISTINCT sets, sums, sub-query answers, positions,
-//    the result). Falls back to building the tree anew from the parse (and holding that one planned)
-//    when a table went or its structure stamp changed, a FROM sub-query's result has another layout
-//    (field names, types, sizes), a set operation's inputs pair into other columns, the statement asks
-//    for a live result where it did not (or the reverse), or restoring raises; a tree that cannot be
-//    planned (a condition that cannot be copied, an expression whose run state does not end in place)
-//    falls back to 3.
+//    values go into the plan's own parameter constants (the expressions carry their run state in
+//    place), RestoreState reattaches each table, runs each FROM sub-query's query again, and makes the
+//    run's own state from the plan: the run's columns and output (an expression column typed for this
+//    run's values, a parameter's text sets its size), new copies of the conditions that the run moves
+//    into cursors and binds, and the set operation pairs its inputs' columns anew. What the run decides
+//    on its own (DISTINCT that a set operation asks of the input it searches, an order a source's index
+//    gives, a copy's row range) stays in the run's state. EndRun at the run's end clears what the run
+//    made (groups, DISTINCT sets, sums, sub-query answers, positions, the result). Falls back to
+//    building the tree anew from the parse (and holding that one planned) when a table went or its
+//    structure stamp changed, a FROM sub-query's result has another layout (field names, types,
+//    sizes), a set operation's inputs pair into other columns, the statement asks for a live result
+//    where it did not (or the reverse), or restoring raises; a tree that cannot be planned (a condition
+//    that cannot be copied, an expression whose run state does not end in place) falls back to 3.
 //
 // 3. Held table operators under a block built per run (TSQLMemHeldOperators; TSQLMemSQLSelect::
 //    OfferHeldSources). Kept: the table operator of each FROM entry of a block that is not held planned,

@@ -70,7 +70,7 @@ void TSQLMemAO::EndRun() noexcept {
   // The kept plan's expressions let go of what the run left in them: sub-query answers and queries,
   // running sums, open system tables.
   if (plan_ != nullptr)
-    for (const auto& expression : plan_->expressions) expression->EndRun();
+    for (const auto& expression : plan_->Expressions) expression->EndRun();
 }
 
 bool TSQLMemAO::RestoreState() {
@@ -85,7 +85,7 @@ bool TSQLMemAO::RestoreState() {
     columns_ = savedColumns_;
   } else {
     try {
-      RestorePlan();
+      StartRunFromPlan();
     } catch (...) {
       // No room for the copy, or an expression that no longer types: a new operator built from the
       // statement raises what a fresh run would.
@@ -122,31 +122,27 @@ void TSQLMemAO::KeepPlanned() {
     if (input != nullptr && !input->PlanSaved()) input->KeepPlanned();
   // An operator over inputs has nothing of a source to keep: its state is its plan.
   if (life_ == TLife::kOneRun) TSQLMemAO::SaveState();
-  auto plan = std::make_unique<TPlan>();
+  // The plan as built goes to the held plan whole; from now on every run reads it there.
+  auto plan = std::make_shared<TPlan>(std::exchange(building_, TPlan{}));
   if (condition_ != nullptr) {
-    plan->condition = condition_->Clone();
+    plan->Condition = condition_->Clone();
     // Only its copies run; the kept one holds no source between runs.
-    plan->condition->EndRun();
+    plan->Condition->EndRun();
   }
-  plan->columns = columns_;
-  plan->outputColumns = outputColumns_;
-  plan->visibleCount = visibleCount_;
-  plan->hasExpressionColumns = hasExpressionColumns_;
-  plan->distinct = distinct_;
-  plan->topCount = topCount_;
-  plan->topFirstRow = topFirstRow_;
-  plan->sort = sort_;
+  plan->Columns = columns_;
+  plan->OutputColumns = outputColumns_;
+  plan->VisibleCount = visibleCount_;
   // The run's columns point into these; the plan owns them from now on, across runs.
-  plan->expressions = std::move(ownedExpressions_);
+  plan->Expressions = std::move(ownedExpressions_);
   ownedExpressions_.clear();
   plan_ = std::move(plan);
   SaveOwnPlan();
 }
 
-void TSQLMemAO::RestorePlan() {
-  condition_ = plan_->condition != nullptr && !WithholdsPlannedCondition() ? plan_->condition->Clone() : nullptr;
-  columns_ = plan_->columns;
-  for (const auto& expression : plan_->expressions) {
+void TSQLMemAO::StartRunFromPlan() {
+  condition_ = plan_->Condition != nullptr && !WithholdsPlannedCondition() ? plan_->Condition->Clone() : nullptr;
+  columns_ = plan_->Columns;
+  for (const auto& expression : plan_->Expressions) {
     expression->EndRun();
     expression->StartRun();
     expression->Reset();
@@ -154,20 +150,16 @@ void TSQLMemAO::RestorePlan() {
   // A parameter's value may have another length this run: its column takes the size it has now.
   for (TSQLMemFieldLink& link : columns_)
     if (link.Expression != nullptr) TakeTypeOfExpression(link, *link.Expression);
-  outputColumns_ = plan_->outputColumns;
-  visibleCount_ = plan_->visibleCount;
-  hasExpressionColumns_ = plan_->hasExpressionColumns;
-  distinct_ = plan_->distinct;
-  topCount_ = plan_->topCount;
-  topFirstRow_ = plan_->topFirstRow;
-  sort_ = plan_->sort;
+  outputColumns_ = plan_->OutputColumns;
+  visibleCount_ = plan_->VisibleCount;
   RestoreOwnPlan();
 }
 
 bool TSQLMemAO::HasSubQueries() const {
   const auto has = [](const std::unique_ptr<TSQLMemExpression>& e) { return e != nullptr && e->HasSubQueries(); };
   if (has(condition_) || std::any_of(ownedExpressions_.begin(), ownedExpressions_.end(), has)) return true;
-  if (plan_ != nullptr && (has(plan_->condition) || std::any_of(plan_->expressions.begin(), plan_->expressions.end(), has)))
+  if (plan_ != nullptr &&
+      (has(plan_->Condition) || std::any_of(plan_->Expressions.begin(), plan_->Expressions.end(), has)))
     return true;
   return (left_ != nullptr && left_->HasSubQueries()) || (right_ != nullptr && right_->HasSubQueries());
 }
@@ -176,8 +168,8 @@ void TSQLMemAO::CollectPlanParameters(std::vector<TSQLMemExprNodeConst*>& list) 
   if (plan_ == nullptr) return;
   for (TSQLMemAO* input : {left_.get(), right_.get()})
     if (input != nullptr) input->CollectPlanParameters(list);
-  if (plan_->condition != nullptr) plan_->condition->CollectParameters(list);
-  for (const auto& expression : plan_->expressions) expression->CollectParameters(list);
+  if (plan_->Condition != nullptr) plan_->Condition->CollectParameters(list);
+  for (const auto& expression : plan_->Expressions) expression->CollectParameters(list);
   CollectOwnPlanParameters(list);
 }
 
@@ -189,10 +181,11 @@ void TSQLMemAO::ResetRunState() noexcept {
   DropOwnedResult();
   result_ = nullptr;
   isTopLevel_ = false;
-  distinct_ = false;
+  // An operator not held planned is built anew for its next run (on its restored columns).
+  if (plan_ == nullptr) building_ = TPlan{};
+  distinctThisRun_ = false;
+  sortedBySource_ = false;
   materialized_ = false;
-  topCount_ = -1;
-  topFirstRow_ = -1;
   hasTop_ = false;
   topDuringScan_ = false;
   copyIntoResult_ = false;
@@ -202,8 +195,6 @@ void TSQLMemAO::ResetRunState() noexcept {
   condition_.reset();
   outputColumns_.clear();
   visibleCount_ = 0;
-  hasExpressionColumns_ = false;
-  sort_ = TSortPlan{};
   resultFieldNames_.clear();
   resultReadOnly_ = false;
   ownedExpressions_.clear();
@@ -228,8 +219,15 @@ void TSQLMemAO::SetResultTable(bool inMemory, const AnsiString& tableName, const
 }
 
 void TSQLMemAO::SetTop(Integer firstRow, Integer rowCount) {
-  topCount_ = rowCount;
-  topFirstRow_ = firstRow < 0 ? 1 : firstRow;
+  building_.TopCount = rowCount;
+  building_.TopFirstRow = firstRow < 0 ? 1 : firstRow;
+}
+
+void TSQLMemAO::SetDistinctFlag() {
+  if (plan_ != nullptr)
+    distinctThisRun_ = true;
+  else
+    building_.Distinct = true;
 }
 
 bool TSQLMemAO::PassesConditionsTo(const TSQLMemAO&) const { return true; }
@@ -284,7 +282,7 @@ void TSQLMemAO::PrepareExecution() {
     for (Integer c = 0; c < ColumnCount(); ++c)
       if (!columns_[static_cast<std::size_t>(c)].Hidden) outputColumns_.push_back(c);
   }
-  if (distinct_) {
+  if (IsDistinct()) {
     rowValues_.clear();
     for (std::size_t i = 0; i < outputColumns_.size(); ++i) rowValues_.push_back(std::make_unique<TSQLMemVariant>());
     recordComparison_ = std::make_unique<TSQLMemRecordComparison>(static_cast<Integer>(outputColumns_.size()),
@@ -442,12 +440,13 @@ void TSQLMemAO::CreateResultTable() {
   if (HasSort()) {
     // The index names the result's own fields, which carry the aliases.
     std::vector<AnsiString> fields, directions, cases;
-    for (std::size_t k = 0; k < sort_.Columns.size(); ++k) {
+    const TSortPlan& sort = Plan().Sort;
+    for (std::size_t k = 0; k < sort.Columns.size(); ++k) {
       std::size_t position = 0;
-      while (outputColumns_[position] != sort_.Columns[k]) ++position;
+      while (outputColumns_[position] != sort.Columns[k]) ++position;
       fields.push_back(resultFieldNames_[position]);
-      directions.push_back(sort_.Descending[k] ? "DESC" : "ASC");
-      cases.push_back(sort_.CaseInsensitive[k] ? "NO_CASE" : "CASE");
+      directions.push_back(sort.Descending[k] ? "DESC" : "ASC");
+      cases.push_back(sort.CaseInsensitive[k] ? "NO_CASE" : "CASE");
     }
     AnsiString fieldsText, descText, caseInsText;
     JoinSortLists(fieldsText, descText, caseInsText, cases, directions, fields);
@@ -475,7 +474,8 @@ void TSQLMemAO::AppendRow(const std::vector<std::unique_ptr<TSQLMemVariant>>& va
   rowPointers_.clear();
   for (const auto& value : values) rowPointers_.push_back(value.get());
   const auto count = static_cast<Integer>(rowPointers_.size());
-  if (storesRows_ && !distinct_) {
+  // Never under DISTINCT, which compares the values (Materialize).
+  if (storesRows_) {
     if (result_->AppendStoredRecord(rowPointers_.data(), count, storedFields_.data())) return;
     // Values after all: the stored fields are read as any other.
     for (std::size_t i = 0; i < storedFields_.size(); ++i)
@@ -530,7 +530,8 @@ bool TSQLMemAO::TakeStoredField(std::size_t position) {
 
 void TSQLMemAO::InsertResultRecord(Int64& qualifying, Int64& written) {
   const Integer visible = visibleCount_ > 0 ? visibleCount_ : static_cast<Integer>(outputColumns_.size());
-  if (distinct_) {
+  // DISTINCT: PrepareExecution made the run's comparison.
+  if (recordComparison_ != nullptr) {
     for (std::size_t i = 0; i < outputColumns_.size(); ++i) {
       GetColumnValue(*rowValues_[i], outputColumns_[i], true, 0);
       if (static_cast<Integer>(i) < visible) recordComparison_->SetItem(*rowValues_[i], static_cast<Integer>(i));
@@ -548,7 +549,7 @@ void TSQLMemAO::InsertResultRecord(Int64& qualifying, Int64& written) {
     }
   }
   // TOP n, m during the scan: the first m - 1 qualifying rows are skipped, and only appended rows count.
-  if (topDuringScan_ && topFirstRow_ >= 0 && ++qualifying < topFirstRow_) return;
+  if (topDuringScan_ && Plan().TopFirstRow >= 0 && ++qualifying < Plan().TopFirstRow) return;
   AppendRow(rowValues_);
   ++written;
 }
@@ -566,7 +567,8 @@ void TSQLMemAO::ReserveResultRows() {
   } catch (const Exception&) {
     return;  // a count past the integer range: no room is made ahead
   }
-  if (topDuringScan_ && topCount_ >= 0 && topCount_ < expected) expected = topCount_;
+  const Int64 topCount = Plan().TopCount;
+  if (topDuringScan_ && topCount >= 0 && topCount < expected) expected = topCount;
   table->Cursor()->ReserveRecords(expected);
 }
 
@@ -578,13 +580,14 @@ void TSQLMemAO::Materialize() {
     ReserveResultRows();
     // Fields are copied as stored only into the operator's own table, and never for DISTINCT, which
     // compares the values.
-    storesRows_ = (resultTableName_.empty() || copyIntoResult_) && !distinct_ && result_->AppendsDirect();
+    storesRows_ = (resultTableName_.empty() || copyIntoResult_) && !IsDistinct() && result_->AppendsDirect();
     storedPlans_.assign(outputColumns_.size(), TStoredPlan{});
     storedFields_.assign(outputColumns_.size(), TSQLMemStoredField{});
     Int64 qualifying = 0;
     Int64 written = 0;
+    const Int64 topCount = Plan().TopCount;
     for (First(); !Eof(); Next()) {
-      if (topDuringScan_ && topCount_ >= 0 && written >= topCount_) break;
+      if (topDuringScan_ && topCount >= 0 && written >= topCount) break;
       if (RecordMatches()) InsertResultRecord(qualifying, written);
     }
     // The rows went in past the dataset: it reads them from the start.
@@ -601,11 +604,9 @@ void TSQLMemAO::Materialize() {
       result_->SetProjection(shown, shown);
     }
     if (copyIntoResult_ && !hasTop_) {
-      topFirstRow_ = 1;
-      topCount_ = result_->RecordCount();
-      CopyWithLimit();
+      CopyWithLimit(1, -1);
     } else if (hasTop_ && !topDuringScan_) {
-      CopyWithLimit();
+      CopyWithLimit(Plan().TopFirstRow, Plan().TopCount);
     }
     materialized_ = true;
     ReleaseInputs();
@@ -624,7 +625,7 @@ void TSQLMemAO::FinishExecution() noexcept {
   storedFields_.clear();
 }
 
-void TSQLMemAO::CopyWithLimit() {
+void TSQLMemAO::CopyWithLimit(Int64 firstRow, Int64 count) {
   std::unique_ptr<TSQLMemTable> copy = NewResultTable(copyIntoResult_);
   const auto outputCount = static_cast<Integer>(outputColumns_.size());
   const Integer shown = visibleCount_ > 0 && visibleCount_ < outputCount ? visibleCount_ : outputCount;
@@ -640,8 +641,8 @@ void TSQLMemAO::CopyWithLimit() {
     Int64 row = 0;
     Int64 copied = 0;
     for (result_->First(); !result_->Eof(); result_->Next()) {
-      if (topCount_ >= 0 && copied >= topCount_) break;
-      if (++row < topFirstRow_) continue;
+      if (count >= 0 && copied >= count) break;
+      if (++row < firstRow) continue;
       copy->Append();
       for (Integer i = 0; i < shown; ++i) {
         result_->GetFieldValue(value, i);

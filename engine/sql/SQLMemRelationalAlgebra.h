@@ -94,7 +94,9 @@ class TSQLMemAO : public TSQLMemColumnSource {
   void SetResultTable(bool inMemory, const AnsiString& tableName, const AnsiString& databaseName);
   // TOP rowCount, firstRow (1-based; negative: from the first row).
   void SetTop(Integer firstRow, Integer rowCount);
-  void SetDistinctFlag() { distinct_ = true; }
+  // DISTINCT: in the plan being built, or for this run only on an operator held planned (a set
+  // operation asks it of the input it searches at every run).
+  void SetDistinctFlag();
   // The run's operators (this one and every input below it) take their temporary result tables from
   // tables, where one of the layout is kept, and give them back there when they go (nullptr: each
   // creates and drops its own). tables outlives the operators.
@@ -137,9 +139,41 @@ class TSQLMemAO : public TSQLMemColumnSource {
   //               refused is dropped by whoever took it from its keeper.
   // EndRun between runs changes nothing. What a kept operator keeps is its plan (PlanSaved: the statement
   // builds nothing on it) or else its source's columns (a source that a block's tree is built on). The
-  // plan is kept apart from each run's state: a run writes only its parameter values into it, and the
-  // run state its expressions carry (sub-query answers, sums) ends with the run.
+  // plan (TPlan) is held apart from each run's state and read-only: every run reads its DISTINCT, TOP
+  // and sort there and makes its own columns, output and condition copies from it (RestoreState); a
+  // run writes only its parameter values into the plan's constants, and the run state its expressions
+  // carry (sub-query answers, sums) ends with the run.
   enum class TLife : Byte { kOneRun, kFirstRun, kHeld, kRerun, kHeldAgain };
+
+  // The sort: per key, the column, its direction and case mode; the source field names of the keys; the
+  // index of the result table that sorts it.
+  struct TSortPlan {
+    std::vector<Integer> Columns;
+    std::vector<bool> Descending;
+    std::vector<bool> CaseInsensitive;
+    std::vector<AnsiString> Fields;
+    AnsiString IndexName;
+  };
+  // What a statement builds on an operator for a run: DISTINCT, TOP, the sort and whether a column is an
+  // expression, read by every run as they stand here. A held planned operator (SavePlan) holds its plan
+  // read-only, with what it needs to make each run's own state: the columns and output columns as
+  // planned, the condition handed to it, and the select list's expressions (the planned columns point
+  // into them; they carry their run state in place: parameter values, sub-query answers, sums).
+  struct TPlan {
+    bool Distinct = false;
+    Int64 TopCount = -1;
+    Int64 TopFirstRow = -1;
+    TSortPlan Sort;
+    bool HasExpressionColumns = false;
+    // Kept by SavePlan only.
+    std::vector<TSQLMemFieldLink> Columns;
+    std::vector<Integer> OutputColumns;
+    Integer VisibleCount = 0;
+    std::unique_ptr<TSQLMemExpression> Condition;
+    std::vector<std::unique_ptr<TSQLMemExpression>> Expressions;
+  };
+  // The plan the operator runs by: the one it holds (SavePlan), else the one the statement builds on it.
+  const TPlan& Plan() const { return plan_ != nullptr ? *plan_ : building_; }
   TLife Life() const { return life_; }
   // Keeps the state the operator has before any run: its columns as its sources gave them.
   virtual void SaveState();
@@ -154,14 +188,15 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // open): the operator is then dropped and a new one made, which reads the sources as they are now.
   virtual bool RestoreState();
   bool StateSaved() const { return life_ != TLife::kOneRun; }
-  // For an operator built and planned for a run but not yet run, whose leaves' state is saved: keeps it
-  // as it stands (its planned form: columns, select list and its expressions, the condition handed to
-  // it, sort, TOP and DISTINCT, and what an operator adds of its own, as a join its match condition),
-  // and its inputs likewise, so that RestoreState gives the tree back planned and the statement builds
-  // nothing for the next run. An operator held planned keeps its inputs through a run (they end their
-  // run once its result exists) instead of letting go of them. The select list's expressions stay with
-  // the operator, bound to its columns; the conditions are kept aside and each run gets new copies of
-  // them (the run moves them into cursors and binds them). False, and nothing kept, where any operator
+  // For an operator built and planned for a run but not yet run, whose leaves' state is saved: holds its
+  // plan as it stands, read-only (TPlan: the plan as built, with the columns, the select list's
+  // expressions and the condition handed to it; and what an operator adds of its own, as a join its
+  // match condition), and its inputs likewise, so that RestoreState gives the tree back planned and the
+  // statement builds nothing for the next run; the run it was built for reads the held plan too. An
+  // operator held planned keeps its inputs through a run (they end their run once its result exists)
+  // instead of letting go of them. The select list's expressions stay with the plan, the columns bound
+  // to them; the conditions are kept aside and each run gets new copies of them (the run moves them
+  // into cursors and binds them). False, and nothing kept, where any operator
   // of the tree has a condition that cannot be copied or an expression whose run state does not end in
   // place (EndsRunInPlace: an aggregate), or a leaf whose state is not saved. A tree is held with its
   // sub-queries, running sums and system functions: the run's end lets go of their answers, queries
@@ -223,7 +258,7 @@ class TSQLMemAO : public TSQLMemColumnSource {
   const AnsiString& TableName() const { return tableName_; }
   const AnsiString& TableAlias() const { return tableAlias_; }
   // The sort the operator was given: the source's field names (";"-separated) it orders by.
-  const std::vector<AnsiString>& SortFields() const { return sort_.Fields; }
+  const std::vector<AnsiString>& SortFields() const { return Plan().Sort.Fields; }
 
  protected:
   // The operator's own input (none in the base).
@@ -238,7 +273,8 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // The rows it makes room for: the record count (a join's own bound); raises past the integer range.
   virtual Int64 ExpectedResultRows() { return DoGetRecordCount(); }
   virtual bool RecordMatches();
-  bool HasLimit() const { return topCount_ >= 0 || topFirstRow_ >= 0; }
+  bool HasLimit() const { return Plan().TopCount >= 0 || Plan().TopFirstRow >= 0; }
+  bool IsDistinct() const { return Plan().Distinct || distinctThisRun_; }
   virtual void PrepareExecution();
   // Runs the operator once: prepare, create the result, scan the input into it, finish.
   virtual void Materialize();
@@ -247,7 +283,8 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // column expressions once the result exists; the output columns read the result from then on (each
   // at its position), every other column reads nothing.
   void ReleaseInputs();
-  bool HasSort() const { return !sort_.Columns.empty(); }
+  // Whether the result table sorts the rows: the plan sorts and no index of the source gives the order.
+  bool HasSort() const { return !Plan().Sort.Columns.empty() && !sortedBySource_; }
   // A new, empty result table for the target: the INTO table, else a temporary one of "TEMP".
   std::unique_ptr<TSQLMemTable> NewResultTable(bool intoTarget) const;
   void SetResult(std::unique_ptr<TSQLMemDataSet> result);
@@ -257,8 +294,9 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // empty where the result is not kept. Needs the result's field names. Built again only when a
   // column's name or attributes differ from the last call's (a held operator's next run).
   const AnsiString& KeptResultLayout();
-  // Copies the current result from row TopFirstRow on, at most TopCount rows, into a new table.
-  void CopyWithLimit();
+  // Copies the current result from row firstRow on (1-based), at most count rows (negative: all), into a
+  // new table.
+  void CopyWithLimit(Int64 firstRow, Int64 count);
   // Where the column's value comes from, when it is a field of a dataset's current record read as it
   // is stored (no expression; an input's column only from an input whose result exists): that
   // dataset and its field. Holds for the whole run, except on the rows where MakesValue.
@@ -267,7 +305,7 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // makes values of its own says when).
   virtual bool MakesValue(Integer /*column*/) { return false; }
   // What an operator keeps in its plan beyond the base's (SavePlan): whether it can be kept, keeping
-  // it, giving this run a copy of it back, and the parameter constants in it.
+  // it, making this run's state from it (RestoreState), and the parameter constants in it.
   virtual bool CanKeepOwnPlan() const { return true; }
   virtual void SaveOwnPlan() {}
   virtual void RestoreOwnPlan() {}
@@ -277,15 +315,17 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // one (PlannedCondition).
   virtual bool WithholdsPlannedCondition() { return false; }
   // The kept plan's condition (nullptr without a plan or condition); only its copies run.
-  TSQLMemExpression* PlannedCondition() const { return plan_ != nullptr ? plan_->condition.get() : nullptr; }
+  TSQLMemExpression* PlannedCondition() const { return plan_ != nullptr ? plan_->Condition.get() : nullptr; }
 
+  // ---- the run's own state: made or reset for each run ----
   bool isTopLevel_ = false;
   bool isTableOperator_ = false;
   bool requestLive_ = false;
-  bool distinct_ = false;
   bool materialized_ = false;
-  Int64 topCount_ = -1;
-  Int64 topFirstRow_ = -1;
+  // DISTINCT asked for this run only (SetDistinctFlag on an operator held planned).
+  bool distinctThisRun_ = false;
+  // The source's index gives the plan's order this run: the result table makes no sort index.
+  bool sortedBySource_ = false;
   bool hasTop_ = false;
   bool topDuringScan_ = false;
   bool copyIntoResult_ = false;
@@ -294,21 +334,15 @@ class TSQLMemAO : public TSQLMemColumnSource {
   AnsiString resultDatabaseName_;
   AnsiString tableName_;
   AnsiString tableAlias_;
+  // The run's copy of the planned condition (the run moves it into cursors and binds it).
   std::unique_ptr<TSQLMemExpression> condition_;
+  // The run's columns and output: as the statement builds them, or made from the held plan's for each
+  // run, since a run changes them in place (an expression column takes this run's type and size, a
+  // condition bound to the operator marks the columns it reads, a set operation pairs its inputs' columns
+  // anew, and once the result exists every column reads it).
   std::vector<TSQLMemFieldLink> columns_;
   std::vector<Integer> outputColumns_;
   Integer visibleCount_ = 0;
-  bool hasExpressionColumns_ = false;
-  // The sort: per key, the column, its direction and case mode; the source field names of the keys; the
-  // index of the result table that sorts it.
-  struct TSortPlan {
-    std::vector<Integer> Columns;
-    std::vector<bool> Descending;
-    std::vector<bool> CaseInsensitive;
-    std::vector<AnsiString> Fields;
-    AnsiString IndexName;
-  };
-  TSortPlan sort_;
   // The name of each output column's field in the result table (set by CreateResultTable).
   std::vector<AnsiString> resultFieldNames_;
   // Where the result table is taken from and given back to; the layout of the owned result when it
@@ -346,25 +380,15 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // SavePlan for the whole tree: whether it can be kept, and keeping it (inputs first).
   bool CanSavePlan() const;
   void KeepPlanned();
-  // The kept plan back in place (SavePlan): the columns with their expressions' types for this run's
-  // values, a new copy of the condition.
-  void RestorePlan();
+  // This run's state made from the held plan (SavePlan): the run's columns with their expressions'
+  // types for this run's values, its output, a new copy of the condition. DISTINCT, TOP and the sort
+  // are read from the plan.
+  void StartRunFromPlan();
 
-  // The operator as planned for a run (SavePlan).
-  struct TPlan {
-    std::vector<TSQLMemFieldLink> columns;
-    std::vector<Integer> outputColumns;
-    Integer visibleCount = 0;
-    bool hasExpressionColumns = false;
-    bool distinct = false;
-    Int64 topCount = -1;
-    Int64 topFirstRow = -1;
-    TSortPlan sort;
-    std::unique_ptr<TSQLMemExpression> condition;
-    // The select list's expressions, the columns' Expression pointers point into them.
-    std::vector<std::unique_ptr<TSQLMemExpression>> expressions;
-  };
-  std::unique_ptr<TPlan> plan_;
+  // The plan the statement builds on an operator not held planned (reset between runs).
+  TPlan building_;
+  // The plan held from run to run (SavePlan), read-only.
+  std::shared_ptr<const TPlan> plan_;
 
   // Takes the step to next where the life allows it (see TLife); false, and no step, where not.
   bool Step(TLife next) noexcept;

@@ -70,7 +70,7 @@ void TSQLMemAO::SetSelectList(std::vector<TSQLMemSelectListItem> items, bool dis
       link.Hidden = false;
       link.IsAggregate = expression.Root()->IsAggregated();
       link.Expression = &expression;
-      hasExpressionColumns_ = true;
+      building_.HasExpressionColumns = true;
       columns_.push_back(link);
       outputColumns_.push_back(ColumnCount() - 1);
       continue;
@@ -125,7 +125,7 @@ void TSQLMemAO::ShowAllColumns() {
 void TSQLMemAO::SetOrderBy(std::span<const TSQLMemSortSpecification> specifications, const AnsiString& indexName) {
   if (!indexName.empty()) {
     SetSort({}, {}, {});
-    sort_.IndexName = indexName;
+    building_.Sort.IndexName = indexName;
     return;
   }
   std::vector<Integer> keys;
@@ -169,12 +169,13 @@ void TSQLMemAO::SetOrderBy(std::span<const TSQLMemSortSpecification> specificati
 }
 
 void TSQLMemAO::SetSort(std::vector<Integer> columns, std::vector<bool> descending, std::vector<bool> caseInsensitive) {
-  sort_.Columns = std::move(columns);
-  sort_.Descending = std::move(descending);
-  sort_.CaseInsensitive = std::move(caseInsensitive);
-  sort_.IndexName.clear();
-  sort_.Fields.clear();
-  for (Integer column : sort_.Columns) sort_.Fields.push_back(GetColumnName(column, false));
+  TSortPlan& sort = building_.Sort;
+  sort.Columns = std::move(columns);
+  sort.Descending = std::move(descending);
+  sort.CaseInsensitive = std::move(caseInsensitive);
+  sort.IndexName.clear();
+  sort.Fields.clear();
+  for (Integer column : sort.Columns) sort.Fields.push_back(GetColumnName(column, false));
 }
 
 // ---- names ----

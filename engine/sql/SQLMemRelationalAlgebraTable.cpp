@@ -342,7 +342,9 @@ bool TSQLMemAOTable::ReadsSourceInPlace() const {
 }
 
 bool TSQLMemAOTable::NeedsCopy() {
-  bool needed = (isTopLevel_ && !requestLive_ && !ReadsSourceInPlace()) || topCount_ >= 0 || hasExpressionColumns_ || distinct_ ||
+  const TPlan& plan = Plan();
+  bool needed = (isTopLevel_ && !requestLive_ && !ReadsSourceInPlace()) || plan.TopCount >= 0 ||
+                plan.HasExpressionColumns || IsDistinct() ||
                 !resultTableName_.empty();
   // A sub-query's result may be a table's cursor that holds the sub-query's own WHERE as its filter:
   // only a top-level result that nothing filters or sorts any further is read as it is.
@@ -351,19 +353,17 @@ bool TSQLMemAOTable::NeedsCopy() {
   if (HasSort()) {
     // Per sort column: "ASC" or "DESC", "CASE" or "NO_CASE".
     std::vector<AnsiString> directions, cases;
-    for (std::size_t k = 0; k < sort_.Fields.size(); ++k) {
-      directions.push_back(sort_.Descending[k] ? "DESC" : "ASC");
-      cases.push_back(sort_.CaseInsensitive[k] ? "NO_CASE" : "CASE");
+    for (std::size_t k = 0; k < plan.Sort.Fields.size(); ++k) {
+      directions.push_back(plan.Sort.Descending[k] ? "DESC" : "ASC");
+      cases.push_back(plan.Sort.CaseInsensitive[k] ? "NO_CASE" : "CASE");
     }
-    const AnsiString index = table_->FindIndexForSort(sort_.Fields, directions, cases);
+    const AnsiString index = table_->FindIndexForSort(plan.Sort.Fields, directions, cases);
     table_->SetIndexName(index);
     if (index.empty()) {
       needed = true;
     } else {
       // The source's index gives the order: the rows are read (and copied) in it, no sort index is made.
-      sort_.Columns.clear();
-      sort_.Descending.clear();
-      sort_.CaseInsensitive.clear();
+      sortedBySource_ = true;
     }
   }
   return needed;
@@ -373,14 +373,15 @@ void TSQLMemAOTable::Materialize() {
   if (materialized_) return;
   if (conditionWithheld_ && table_ == nullptr) TakePlannedCondition();
   if (condition_ != nullptr && !condition_->IsEmpty()) RunSubQueries(*condition_->Root());
-  if (!sort_.IndexName.empty()) {
+  const AnsiString& indexName = Plan().Sort.IndexName;
+  if (!indexName.empty()) {
     bool exists = false;
     for (int i = 0; i < source_->IndexDefs().Count(); ++i)
-      exists = exists || AnsiUpperCase(source_->IndexDefs().Items(i)->Name()) == AnsiUpperCase(sort_.IndexName);
+      exists = exists || AnsiUpperCase(source_->IndexDefs().Items(i)->Name()) == AnsiUpperCase(indexName);
     if (!exists)
       SQLMemError(SQLMemCode::AOTableMaterialize, "Error - index '%s' does not exist in table '%s'",
-                  {sort_.IndexName, tableName_});
-    if (table_ != nullptr) table_->SetIndexName(sort_.IndexName);
+                  {indexName, tableName_});
+    if (table_ != nullptr) table_->SetIndexName(indexName);
   }
   if (!NeedsCopy()) {
     if (conditionWithheld_) TakePlannedCondition();

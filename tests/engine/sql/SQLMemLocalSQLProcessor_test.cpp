@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <span>
+#include <sstream>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -1253,6 +1254,26 @@ class HeldTreeTest : public KeptStatementTest {
       EXPECT_EQ(processor.ResultDataSet()->Fields()[f]->Size(), fields[f]->Size()) << fields[f]->FieldName();
   }
 
+  // Everything a plan holds that a run reads, as text: DISTINCT, TOP, the sort, the planned columns
+  // (name, type, size, whether shown) and the output.
+  static std::string PlanText(const TSQLMemAO::TPlan& plan) {
+    std::ostringstream text;
+    text << "distinct " << plan.Distinct << " top " << plan.TopFirstRow << "," << plan.TopCount << " expressions "
+         << plan.HasExpressionColumns << " sort";
+    for (std::size_t k = 0; k < plan.Sort.Columns.size(); ++k)
+      text << " " << plan.Sort.Columns[k] << (plan.Sort.Descending[k] ? " desc" : "")
+           << (plan.Sort.CaseInsensitive[k] ? " nocase" : "");
+    for (const AnsiString& field : plan.Sort.Fields) text << " " << field;
+    text << " index " << plan.Sort.IndexName << " columns";
+    for (const TSQLMemFieldLink& link : plan.Columns)
+      text << " " << link.Name << ":" << int{link.FieldType} << ":" << link.Size << (link.Hidden ? "h" : "");
+    text << " output";
+    for (Integer column : plan.OutputColumns) text << " " << column;
+    text << " visible " << plan.VisibleCount << " condition " << (plan.Condition != nullptr) << " expressions "
+         << plan.Expressions.size();
+    return text.str();
+  }
+
   // The operators under op, depth first.
   static std::vector<const TSQLMemAO*> InputsOf(const TSQLMemAO& op) {
     std::vector<const TSQLMemAO*> inputs;
@@ -1576,6 +1597,53 @@ TEST_F(HeldTreeTest, ASetOperationOverPlannedBlocksIsHeldPlannedAndAnswersEachRu
       }
       EXPECT_EQ(now, held) << "the first run's operators, restored and held again";
       EXPECT_TRUE(tree->IsRerun());
+    }
+  }
+}
+
+// A held planned operator reads its plan (columns, sort, TOP, DISTINCT) where the plan is kept: no run
+// copies it into the operator or changes it, also a run whose values make it read fewer or other rows,
+// or whose sort a table's own index gives. Between runs and after each the held operator still shows
+// the first run's plan, in the same object.
+TEST_F(HeldTreeTest, AHeldOperatorReadsItsPlanWhichNoRunCopiesOrChanges) {
+  const char* const texts[] = {
+      "select K, V from pairs where K >= :n order by K",
+      "select K, S from pairs where V >= :n or S like :s order by S desc, K",
+      "select top 2, 2 K, S from pairs where V >= :n order by K desc",
+      "select distinct V from pairs where K > :n order by V",
+      "select p.K, t.T from pairs p join tags t on t.K = p.K where p.K > :n or t.T like :s order by t.T",
+  };
+  const RunValues runs[] = {{0, "a%"}, {3, "x"}, {1, "%e%"}, {9, "zz"}, {2, "c%"}};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    TSQLMemLocalSQLProcessor processor(Context());
+    processor.SetSQLText(text);
+    const TSQLMemAO* held = nullptr;
+    const TSQLMemAO::TPlan* plan = nullptr;
+    std::vector<AnsiString> sortFields;
+    std::string planned;
+    for (const RunValues& values : runs) {
+      SCOPED_TRACE(values.n);
+      SetRunValues(processor, values);
+      processor.Prepare();
+      ExpectNamesRowsAndSizesAsFresh(processor, text, values, false);
+      processor.ReleaseResult();
+      const std::vector<const TSQLMemSQLSelect*> blocks = Blocks(processor);
+      ASSERT_EQ(blocks.size(), 1U);
+      const TSQLMemAO* op = blocks[0]->HeldOperator(0);
+      ASSERT_NE(op, nullptr);
+      ASSERT_TRUE(op->PlanSaved());
+      if (held == nullptr) {
+        held = op;
+        plan = &op->Plan();
+        planned = PlanText(*plan);
+        sortFields = op->SortFields();
+        EXPECT_FALSE(sortFields.empty()) << "the held operator shows its plan's sort";
+      }
+      ASSERT_EQ(op, held);
+      EXPECT_EQ(&op->Plan(), plan) << "the same plan object";
+      EXPECT_EQ(PlanText(op->Plan()), planned);
+      EXPECT_EQ(op->SortFields(), sortFields);
     }
   }
 }
