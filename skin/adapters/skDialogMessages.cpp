@@ -148,7 +148,7 @@ void TskDialogWnd::WndProc(TMessage& message) {
       UpdateWindow(Window);
       RefreshBorderWindow();
     } else if (sys.Code == SC_MAXIMIZE || sys.Code == SC_RESTORE) {
-      if ((SavedStyle & WS_MAXIMIZEBOX) != 0) Title().SetHot(kHitMaximize);
+      Title().ZoomChanged((SavedStyle & WS_MAXIMIZEBOX) != 0);
       SetHotTitleButton(HTNOWHERE, true);
     }
   } else if (msg == WM_SIZING && !MoveState.Has(TskFormState::BlendMoving)) {

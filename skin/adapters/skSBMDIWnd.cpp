@@ -132,7 +132,7 @@ bool TskMDIWnd::ThumbScroll(int bar, Integer pos) {
 void TskMDIWnd::TileOrCascade(TskMessageReply& reply) {
   reply.CallDefault();
   FormSkinData->BackgroundDirty = true;
-  Provider->Title().SetHot(kHitOutside);
+  Provider->Title().ChildrenArranged();
   if (TCustomForm* child = MDIForm->ActiveMDIChild(); child != nullptr && WindowIsSkinned(child->Handle())) {
     const LONG_PTR style = GetWindowLongPtrW(child->Handle(), GWL_STYLE);
     if ((style & WS_SYSMENU) != 0) SetWindowLongPtrW(child->Handle(), GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_SYSMENU));

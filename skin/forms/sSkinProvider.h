@@ -307,9 +307,15 @@ class TsSkinProvider : public TComponent,
   void UpdateTitleLayout();
   // The hit-test code of a screen point.
   Integer HitTest(TPoint screen);
+  // The rectangles of the system and user buttons as the last UpdateTitleLayout placed them.
+  TskTitleLayout PlacedTitleLayout() const;
   // Shows one button or item in its state as the title model answers (a fade or a painting).
   void RepaintButton(Integer code);
   void SetHotButton(Integer code, bool repaint);
+  // Carries out a transition that moves the hot button (a pending menu item is painted normal first).
+  void RunTitleHover(const TskTitleEffects& effects);
+  // The mouse left the form: the title's hot button and the held press go.
+  void MouseLeftTitle();
   void SetPressedButton(Integer code);
   void NCMouseMove(TPoint screen, TskMessageReply& reply);
   // The title's hot button and the held press (the press flag is one for the whole process).

@@ -174,11 +174,7 @@ Integer TsSkinProvider::OwnerHitAt(TPoint screen, TPoint p) {
   if (skinSysMenu_ != nullptr) {
     UpdateTitleLayout();
     const TskTitleInput in = TitleInput();
-    TskTitleLayout layout = ::UpdateTitleLayout(in);
-    for (int b = sbClose; b <= sbHelp; ++b) {
-      const TRect& r = sysButtons_[b].Rect;
-      layout.Buttons[b] = {r.Left, r.Top, r.Right, r.Bottom};
-    }
+    const TskTitleLayout layout = PlacedTitleLayout();
     if (const Integer code = SysButtonHitCode(in, layout, p.X, p.Y); code != 0) return code;
     if (const Integer code = UserButtonHitCode(in, layout, p.X, p.Y); code != 0) return code;
     if (const Integer code = TitleItemHitCode(in, p.X, p.Y); code != 0) return code;

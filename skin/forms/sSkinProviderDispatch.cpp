@@ -475,8 +475,7 @@ void TsSkinProvider::AnswerSkinned(const TskSkinRequest& request, TskMessageRepl
       return;
     case scMouseLeave:
       // The hot button is drawn normal again at once: a later frame painting draws the states it finds.
-      SetHotButton(-1, true);
-      title_.SetPressed(false);
+      MouseLeftTitle();
       return;
     case scScrollBegin:
       if (skinData_->ParentBgState() == 1 && window != nullptr) SendMessageW(window, WM_SETREDRAW, 0, 0);

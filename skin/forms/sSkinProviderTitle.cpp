@@ -321,12 +321,7 @@ void TsSkinProvider::UpdateTitleLayout() {
   }
 }
 
-Integer TsSkinProvider::HitTest(TPoint screen) {
-  if (skinSysMenu_ == nullptr) InitializeSkin();
-  if (form_ == nullptr || !form_->HandleAllocated()) return HTNOWHERE;
-  const TPoint p = ScreenToFormPoint(screen.X, screen.Y);
-  UpdateTitleLayout();
-  const TskTitleInput in = TitleInput();
+TskTitleLayout TsSkinProvider::PlacedTitleLayout() const {
   TskTitleLayout layout;  // no system menu object: no buttons to hit
   if (skinSysMenu_ != nullptr)
     for (int b = sbClose; b <= sbHelp; ++b) {
@@ -337,6 +332,16 @@ Integer TsSkinProvider::HitTest(TPoint screen) {
     const TRect& r = titleButtons_->Items(i)->Data.Rect;
     layout.UserButtons.push_back({r.Left, r.Top, r.Right, r.Bottom});
   }
+  return layout;
+}
+
+Integer TsSkinProvider::HitTest(TPoint screen) {
+  if (skinSysMenu_ == nullptr) InitializeSkin();
+  if (form_ == nullptr || !form_->HandleAllocated()) return HTNOWHERE;
+  const TPoint p = ScreenToFormPoint(screen.X, screen.Y);
+  UpdateTitleLayout();
+  const TskTitleInput in = TitleInput();
+  const TskTitleLayout layout = PlacedTitleLayout();
   Integer code = TitleHitTest(in, layout, p.X, p.Y);
   // A maximized MDI child's buttons on the frame's menu line.
   if (code == HTMENU && MaximizedMDIChild() != nullptr) {
@@ -482,8 +487,17 @@ void TsSkinProvider::ShowButtonState(Integer code, const TskTitleEffect* fade) {
 
 void TsSkinProvider::SetHotButton(Integer code, bool repaint) {
   if (!drawNonClientArea_) return;
+  RunTitleHover(title_.Hover(TskHitCode(code), repaint));
+}
+
+void TsSkinProvider::RunTitleHover(const TskTitleEffects& effects) {
   RepaintPendingMenuItem();
-  RunTitleEffects(title_.Hover(TskHitCode(code), repaint));
+  RunTitleEffects(effects);
+}
+
+void TsSkinProvider::MouseLeftTitle() {
+  if (drawNonClientArea_) RepaintPendingMenuItem();
+  RunTitleEffects(title_.Leave(drawNonClientArea_));
 }
 
 void TsSkinProvider::SetPressedButton(Integer code) { RunTitleEffects(title_.Press(TskHitCode(code))); }
