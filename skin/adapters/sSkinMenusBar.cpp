@@ -53,7 +53,7 @@ TPoint MenuBarPlace(TsSkinProvider& provider, TCanvas& canvas, const TRect& rect
   const TPoint origin{FrameClientOffsetX(frame) - frame.BorderWidth,
                       FrameClientOffsetY(frame) - frame.MenuLines * frame.MenuLineHeight - frame.BorderWidth - 1};
   TPoint inCache{rect.Left, rect.Top};
-  if (canvas.Handle() != provider.SkinData().CacheBitmap->Canvas().Handle()) {
+  if (canvas.Handle() != provider.Painter().Picture()->Canvas().Handle()) {
     inCache.X += BorderFormSideOffset(frame) + frame.Shadow.Left;
     inCache.Y += BorderFormTopOffset(frame) + frame.Shadow.Top + (provider.TallMaxTitle() ? 4 : 0);
   }
@@ -90,7 +90,7 @@ void TsSkinableMenus::DrawBarItem(TObject* sender, TCanvas& canvas, const TRect&
   auto* item = dynamic_cast<TMenuItem*>(sender);
   if (item == nullptr || manager_ == nullptr || rect.Width() <= 0 || rect.Height() <= 0) return;
   TsSkinProvider* provider = BarProvider(item);
-  if (provider == nullptr || !provider->SkinData().CacheBitmap || provider->Painter().MenuBar() == nullptr) return;
+  if (provider == nullptr || !provider->Painter().HasPicture() || provider->Painter().MenuBar() == nullptr) return;
   TBitmap& line = *provider->Painter().MenuBar();
   const TPoint at = MenuBarPlace(*provider, canvas, rect);
   const Integer w = rect.Width();
@@ -159,7 +159,7 @@ void TsSkinableMenus::DrawBarItem(TObject* sender, TCanvas& canvas, const TRect&
     BlendBitmapRect(view, lineView, 102, 0, 0, TRect{at.X, at.Y, at.X + w, at.Y + h});
   }
   BitBlt(canvas.Handle(), rect.Left, rect.Top, w, h, bitmap->Canvas().Handle(), 0, 0, SRCCOPY);
-  if (canvas.Handle() == provider->SkinData().CacheBitmap->Canvas().Handle()) return;
+  if (canvas.Handle() == provider->Painter().Picture()->Canvas().Handle()) return;
   if (highlighted) {
     PendingBarItem = item;
     PendingBarRect = rect;

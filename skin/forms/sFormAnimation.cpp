@@ -77,7 +77,7 @@ void RestoreBorderRegion(TskBorderForm& border) {
 }  // namespace
 
 std::unique_ptr<TBitmap> FormAnimationImage(TsSkinProvider& provider) {
-  TBitmap* cache = provider.SkinData().CacheBitmap.get();
+  TBitmap* cache = provider.Painter().Picture();
   TCustomForm* form = provider.ProviderForm();
   if (cache == nullptr || cache->Width() == 0 || form == nullptr || !form->HandleAllocated()) return nullptr;
   std::unique_ptr<TBitmap> image = CopyAnimBitmap(*cache);
@@ -137,7 +137,7 @@ void StartFormShowAnimation(TsSkinProvider& provider, Integer time, Byte finalAl
   if (target.Border != nullptr) {
     RestoreBorderRegion(*border);
     TsSkinManager* manager = provider.SkinData().GetSkinManager();
-    TBitmap* cache = provider.SkinData().CacheBitmap.get();
+    TBitmap* cache = provider.Painter().Picture();
     if (manager != nullptr && manager->SkinData.AeroBlur && cache != nullptr) ShowAnimImage(anim, *cache, 255, position);
   }
   target.Form.reset();

@@ -80,7 +80,7 @@ void FadeInOnLayeredWindow(TCustomForm& form, TsSkinProvider* provider, Integer 
     if (HRGN region = border->FormRegion()) {
       if (SetWindowRgn(borderWindow, region, TRUE) == 0) DeleteObject(region);
     }
-    if (TBitmap* cache = provider->SkinData().CacheBitmap.get()) ShowAnimImage(borderWindow, *cache, 255, position);
+    if (TBitmap* cache = provider->Painter().Picture()) ShowAnimImage(borderWindow, *cache, 255, position);
   }
 }
 

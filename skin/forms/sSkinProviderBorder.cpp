@@ -125,9 +125,9 @@ void TsSkinProvider::ShowBorderWindowAgain() {
 }
 
 bool TsSkinProvider::OwnerTakeHidePicture() {
-  if (!HideAnimationWanted() || !skinData_->CacheBitmap) return false;
+  if (!HideAnimationWanted() || !painter_->HasPicture()) return false;
   anim_.BeginHiding();
-  if (std::unique_ptr<TBitmap> picture = CopyCacheBmp(false)) skinData_->CacheBitmap = std::move(picture);
+  if (std::unique_ptr<TBitmap> picture = CopyCacheBmp(false)) painter_->ReplacePicture(std::move(picture));
   return true;
 }
 

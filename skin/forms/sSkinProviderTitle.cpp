@@ -452,7 +452,7 @@ void TsSkinProvider::ShowButtonState(Integer code, const TskTitleEffect* fade) {
   }
   const TRect r = button->Rect;
   const TskButtonState state = title_.State(TskHitCode(code));
-  if (state != btsHidden && r.Left > captionIconRect_.Right && skinData_->CacheBitmap) {
+  if (state != btsHidden && r.Left > captionIconRect_.Right && painter_->HasPicture()) {
     const bool iconic = IsIconic(form_->Handle()) != FALSE;
     const bool disabled = code == HTMAXBUTTON && iconic && skinSysMenu_ != nullptr && !skinSysMenu_->EnabledMax();
     painter_->ShowButton(TskTitleButtonLook{true, !disabled, button->ImageIndex, r, state}, *manager,

@@ -150,7 +150,7 @@ void TsSkinProvider::InitTitleItemSection(int index) {
 
 void TsSkinProvider::PaintTitleItem(TskTitleBarItem* item, const TRect& rect, TBitmap* target) {
   if (item == nullptr || target == nullptr) return;
-  const TskTitleItemPaintInput in{Manager(), skinData_->CacheBitmap.get(), drawnActive_, TitleSkinIndex(),
+  const TskTitleItemPaintInput in{Manager(), painter_->Picture(), drawnActive_, TitleSkinIndex(),
                                   FormsSession().UseDefaultCharset()};
   ::PaintTitleItem(in, *item, rect, *target);
 }
