@@ -141,6 +141,7 @@ class TsSkinProvider : public TComponent,
   TskFormStateFlags OwnerStateWord() const override { return anim_.State; }
   void SetOwnerStateWord(TskFormStateFlags value) override { anim_.State = value; }
   TsCommonData* OwnerSkinData() const override { return skinData_.get(); }
+  TBitmap* OwnerPicture() const override { return painter_->Picture(); }
   TskBorderGeometry OwnerGeometry() const override;
   Integer OwnerSideOffset() const override { return BorderFormSideOffset(FrameInput()); }
   Integer OwnerTopOffset() const override { return BorderFormTopOffset(FrameInput()); }
