@@ -308,15 +308,9 @@ class TsSkinProvider : public TComponent,
   void UpdateTitleLayout();
   // The hit-test code of a screen point.
   Integer HitTest(TPoint screen);
-  // The rectangles of the system and user buttons as the last UpdateTitleLayout placed them.
-  TskTitleLayout PlacedTitleLayout() const;
   // Shows one button or item in its state as the title model answers (a fade or a painting).
   void RepaintButton(Integer code);
   void SetHotButton(Integer code, bool repaint);
-  // Carries out a transition that moves the hot button (a pending menu item is painted normal first).
-  void RunTitleHover(const TskTitleEffects& effects);
-  // The mouse left the form: the title's hot button and the held press go.
-  void MouseLeftTitle();
   void SetPressedButton(Integer code);
   void NCMouseMove(TPoint screen, TskMessageReply& reply);
   // The title's hot button and the held press (the press flag is one for the whole process).
@@ -584,6 +578,12 @@ class TsSkinProvider : public TComponent,
   // Carries out the title model's effects in their order; false when a system command freed the
   // provider (nothing more may be done then). at: the screen point a system menu shows at.
   bool RunTitleEffects(const TskTitleEffects& effects, TPoint at = TPoint{});
+  // Carries out a transition that moves the hot button (a pending menu item is painted normal first).
+  void RunTitleHover(const TskTitleEffects& effects);
+  // The mouse left the form: the title's hot button and the held press go.
+  void MouseLeftTitle();
+  // The rectangles of the system and user buttons as the last UpdateTitleLayout placed them.
+  TskTitleLayout PlacedTitleLayout() const;
   // Carries out the model's answer for the button or item of the code: the fade given, else painted
   // into the cache and onto the window (an item by its own fade, an MDI child's button with the frame).
   void ShowButtonState(Integer code, const TskTitleEffect* fade);

@@ -260,7 +260,7 @@ TEST(FramePicture, ARegionDrawsInsideItsRectangleOnly) {
 TEST(FramePicture, CopiesLandWhereAsked) {
   PictureFixture f;
   f.Fill(TRect{10, 5, 20, 15}, clRed);
-  const std::unique_ptr<TBitmap> target = Filled(30, 20, 0);
+  const std::unique_ptr<TBitmap> target = Filled(50, 25, 0);
   f.painter.CopyTo(target->Canvas().Handle(), TRect{10, 5, 20, 15}, TPoint{2, 1});
   EXPECT_EQ(target->Canvas().Pixels(2, 1), clRed);
   EXPECT_EQ(target->Canvas().Pixels(11, 10), clRed);
@@ -270,7 +270,8 @@ TEST(FramePicture, CopiesLandWhereAsked) {
   f.painter.CopyTo(target->Canvas().Handle());
   EXPECT_EQ(target->Canvas().Pixels(0, 0), clBlue);
   EXPECT_EQ(target->Canvas().Pixels(15, 10), clRed);
-  EXPECT_EQ(target->Canvas().Pixels(29, 19), clBlack) << "past the picture";
+  EXPECT_EQ(target->Canvas().Pixels(39, 19), clBlue);
+  EXPECT_EQ(target->Canvas().Pixels(45, 22), clBlack) << "past the picture";
 }
 
 // The picture's size and life change only through the painter.
