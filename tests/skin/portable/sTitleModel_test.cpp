@@ -37,6 +37,13 @@ class FakeTitle : public IskTitleButtons {
   TskButtonState StateOf(const TskTitleModel& model, int code) { return model.State(TskHitCode(code)); }
 };
 
+// A laid-out title and its model, fresh for each case of a table.
+struct Fresh {
+  FakeTitle title;
+  bool pressed = false;
+  TskTitleModel model = title.Model(pressed);
+};
+
 TskTitleEffect E(K kind, int code) {
   TskTitleEffect e;
   e.Kind = kind;
@@ -410,41 +417,32 @@ TEST(TitleModel, TheSystemMenuComesWithTheHotButtonNormal) {
   EXPECT_EQ(title.StateOf(model, 20), btsNormal);
 }
 
-// A form that paints its own frame shows nothing of its title: leaving it and its system menu only end
-// the press, the states and the hot code stay for the day the title is drawn again.
-TEST(TitleModel, AnUndrawnTitleOnlyEndsThePress) {
+// Each of these ends a held press (here another form's). A press on the icon lets the hot button go
+// normal; a form that paints its own frame shows nothing of its title: leaving it and its system menu
+// only end the press, the states and the hot code stay for the day the title is drawn again.
+TEST(TitleModel, TheIconAndAnUndrawnTitleEndThePress) {
   struct Case {
     const char* name;
     TskTitleEffects (*step)(TskTitleModel&);
     std::string effects;
+    TskHitCode hotAfter;
+    TskButtonState closeAfter;
   } cases[] = {
-      {"leave", [](TskTitleModel& m) { return m.Leave(false); }, ""},
-      {"system menu", [](TskTitleModel& m) { return m.SystemMenu(false); }, "ShowSystemMenu 0\n"},
+      {"icon pressed", [](TskTitleModel& m) { return m.IconPressed(); }, "Repaint 20\n", kHitNone, btsNormal},
+      {"undrawn: leave", [](TskTitleModel& m) { return m.Leave(false); }, "", kHitClose, btsHot},
+      {"undrawn: system menu", [](TskTitleModel& m) { return m.SystemMenu(false); }, "ShowSystemMenu 0\n", kHitClose,
+       btsHot},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeTitle title;
-    bool pressed = false;
-    TskTitleModel model = title.Model(pressed);
-    StartHot(model, 20);
-    pressed = true;
-    EXPECT_EQ(Text(c.step(model)), c.effects);
-    EXPECT_FALSE(pressed);
-    EXPECT_EQ(model.Hot(), kHitClose);
-    EXPECT_EQ(title.StateOf(model, 20), btsHot);
+    Fresh f;
+    StartHot(f.model, 20);
+    f.pressed = true;
+    EXPECT_EQ(Text(c.step(f.model)), c.effects);
+    EXPECT_FALSE(f.pressed);
+    EXPECT_EQ(f.model.Hot(), c.hotAfter);
+    EXPECT_EQ(f.title.StateOf(f.model, 20), c.closeAfter);
   }
-}
-
-TEST(TitleModel, APressOnTheIconLetsTheHotButtonGo) {
-  FakeTitle title;
-  bool pressed = false;
-  TskTitleModel model = title.Model(pressed);
-  StartHot(model, 20);
-  pressed = true;  // a press of another form is held
-  EXPECT_EQ(Text(model.IconPressed()), "Repaint 20\n");
-  EXPECT_FALSE(pressed);
-  EXPECT_EQ(model.Hot(), kHitNone);
-  EXPECT_EQ(title.StateOf(model, 20), btsNormal);
 }
 
 TEST(TitleModel, AReleasedUserButtonIsHotAgain) {
@@ -459,16 +457,14 @@ TEST(TitleModel, AReleasedUserButtonIsHotAgain) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeTitle title;
-    bool pressed = false;
-    TskTitleModel model = title.Model(pressed);
-    model.Press(TskHitCode(1000));
+    Fresh f;
+    f.model.Press(TskHitCode(1000));
     // The press holds: the drag does not turn the button under the mouse hot.
-    model.Hover(TskHitCode(c.releasedOn), false);
-    EXPECT_EQ(Text(model.ReleaseUserButton(TskHitCode(c.releasedOn))), c.effects);
-    EXPECT_FALSE(pressed);
-    EXPECT_EQ(model.Hot(), TskHitCode(c.releasedOn));
-    for (const auto& [code, state] : c.after) EXPECT_EQ(title.StateOf(model, code), state) << code;
+    f.model.Hover(TskHitCode(c.releasedOn), false);
+    EXPECT_EQ(Text(f.model.ReleaseUserButton(TskHitCode(c.releasedOn))), c.effects);
+    EXPECT_FALSE(f.pressed);
+    EXPECT_EQ(f.model.Hot(), TskHitCode(c.releasedOn));
+    for (const auto& [code, state] : c.after) EXPECT_EQ(f.title.StateOf(f.model, code), state) << code;
   }
 }
 
@@ -498,14 +494,12 @@ TEST(TitleModel, AZoomChangeLetsTheMaximiseButtonGoNormalOnTheNextHover) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeTitle title;
-    bool pressed = false;
-    TskTitleModel model = title.Model(pressed);
-    StartHot(model, 0);
-    model.ZoomChanged(c.maximizeShown);
-    EXPECT_EQ(model.Hot(), c.maximizeShown ? kHitMaximize : kHitNone);
-    EXPECT_EQ(Text(model.Hover(kHitOutside, true)), c.effects);
-    EXPECT_EQ(title.StateOf(model, 9), btsNormal);
+    Fresh f;
+    StartHot(f.model, 0);
+    f.model.ZoomChanged(c.maximizeShown);
+    EXPECT_EQ(f.model.Hot(), c.maximizeShown ? kHitMaximize : kHitNone);
+    EXPECT_EQ(Text(f.model.Hover(kHitOutside, true)), c.effects);
+    EXPECT_EQ(f.title.StateOf(f.model, 9), btsNormal);
   }
 }
 
@@ -521,14 +515,12 @@ TEST(TitleModel, ArrangingOrMinimisingForgetsTheHotCode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeTitle title;
-    bool pressed = false;
-    TskTitleModel model = title.Model(pressed);
-    StartHot(model, 20);
-    c.step(model);
-    EXPECT_EQ(model.Hot(), kHitOutside);
-    EXPECT_EQ(title.StateOf(model, 20), btsHot);
-    EXPECT_EQ(Text(model.Hover(kHitClose, true)), "Repaint 20\n") << "the mouse comes back to the button";
+    Fresh f;
+    StartHot(f.model, 20);
+    c.step(f.model);
+    EXPECT_EQ(f.model.Hot(), kHitOutside);
+    EXPECT_EQ(f.title.StateOf(f.model, 20), btsHot);
+    EXPECT_EQ(Text(f.model.Hover(kHitClose, true)), "Repaint 20\n") << "the mouse comes back to the button";
   }
 }
 
