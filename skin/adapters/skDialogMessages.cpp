@@ -140,7 +140,7 @@ void TskDialogWnd::AfterSysCommand(const TskSysCommand& command) {
     UpdateWindow(Window);
     RefreshBorderWindow();
   } else if (command.Code == SC_MAXIMIZE || command.Code == SC_RESTORE) {
-    if ((SavedStyle & WS_MAXIMIZEBOX) != 0) Title().SetHot(kHitMaximize);
+    Title().ZoomChanged((SavedStyle & WS_MAXIMIZEBOX) != 0);
     SetHotTitleButton(HTNOWHERE, true);
   }
 }

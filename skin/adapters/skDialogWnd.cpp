@@ -102,7 +102,6 @@ TskDialogWnd::TskDialogWnd(HWND window, bool repaint, const AnsiString& section,
                            TsCommonData* data)
     : TskScrollWnd(window, repaint, section.empty() ? AnsiString("DIALOG") : section, manager, data),
       title_(*this, AdaptersSession().DialogPress(), TskTitleRules::Dialog()) {
-  title_.SetHot(kHitNone);
   // A dialog's four buttons are always there (the layout may leave one out of sight).
   for (const TskHitCode code : kSysButtonCodes) title_.Place(code, true);
   WorkBitmap = std::make_unique<TBitmap>();

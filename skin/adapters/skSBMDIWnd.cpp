@@ -66,15 +66,12 @@ void TskMDIWnd::PaintMDIArea(HDC dc, bool printing) {
     FillDCColor(dc, TRect{0, 0, area.Width(), area.Height()}, Provider->FormColor());
     return;
   }
-  if (!FormSkinData->CacheBitmap || FormSkinData->BackgroundDirty || Provider->CacheSizeChanged()) {
+  if (!Provider->Painter().HasPicture() || FormSkinData->BackgroundDirty || Provider->CacheSizeChanged()) {
     FormSkinData->BackgroundDirty = true;
     Provider->PaintFormFrame();
   }
-  TBitmap* picture = FormSkinData->CacheBitmap.get();
-  if (picture == nullptr) return;
   const Integer shift = !printing && HasClientEdge(Window) ? kClientEdge : 0;
-  BitBlt(dc, 0, 0, area.Width() - shift, area.Height() - shift, picture->Canvas().Handle(), area.Left + shift,
-         area.Top + shift, SRCCOPY);
+  Provider->Painter().CopyTo(dc, TRect{area.Left + shift, area.Top + shift, area.Right, area.Bottom}, TPoint{0, 0});
 }
 
 void TskMDIWnd::PaintClientFrame(HDC dc) {
@@ -82,9 +79,8 @@ void TskMDIWnd::PaintClientFrame(HDC dc) {
   const TRect area = AreaInPicture();
   const Integer edge = HasClientEdge(Window) ? kClientEdge : 0;
   if (edge == 0) return;
-  if (PictureShowsArea() && FormSkinData->CacheBitmap) {
-    CopyFrameStrips(dc, 0, 0, area.Width(), area.Height(), FormSkinData->CacheBitmap->Canvas().Handle(), area.Left,
-                    area.Top, edge);
+  if (TBitmap* picture = Provider->Painter().Picture(); PictureShowsArea() && picture != nullptr) {
+    CopyFrameStrips(dc, 0, 0, area.Width(), area.Height(), picture->Canvas().Handle(), area.Left, area.Top, edge);
   } else {
     const Integer color = Provider->FormColor();
     FillDCBorders(dc, TRect{0, 0, area.Width(), area.Height()}, edge, color, edge, edge, edge);
@@ -132,7 +128,7 @@ bool TskMDIWnd::ThumbScroll(int bar, Integer pos) {
 void TskMDIWnd::TileOrCascade(TskMessageReply& reply) {
   reply.CallDefault();
   FormSkinData->BackgroundDirty = true;
-  Provider->ForgetHotButton();
+  Provider->TitleChildrenArranged();
   if (TCustomForm* child = MDIForm->ActiveMDIChild(); child != nullptr && WindowIsSkinned(child->Handle())) {
     const LONG_PTR style = GetWindowLongPtrW(child->Handle(), GWL_STYLE);
     if ((style & WS_SYSMENU) != 0) SetWindowLongPtrW(child->Handle(), GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_SYSMENU));

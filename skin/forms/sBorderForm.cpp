@@ -211,11 +211,11 @@ void TskBorderForm::UpdateExBorders(bool repaint, Byte alpha) {
   if (window == nullptr) return;
   const TFlagHold busy(Busy);
 
-  if (data->BackgroundDirty || !data->CacheBitmap) {
+  if (data->BackgroundDirty || owner_->OwnerPicture() == nullptr) {
     owner_->RepaintOwnerFrame();
     repaint = true;
   }
-  TBitmap* cache = data->CacheBitmap.get();
+  TBitmap* cache = owner_->OwnerPicture();
   const bool topmost = (GetWindowLongPtrW(ownerWindow, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
   // Right behind the owner, or topmost beside a topmost owner.
   const HWND insertAfter = topmost ? HWND_TOPMOST : ownerWindow;
@@ -272,9 +272,13 @@ bool TskBorderForm::ShowPicture(TBitmap& picture, POINT position, Byte alpha) {
   return true;
 }
 
+TBitmap* IskBorderOwner::OwnerPicture() const {
+  const TsCommonData* data = OwnerSkinData();
+  return data != nullptr ? data->CacheBitmap.get() : nullptr;
+}
+
 void TskBorderForm::ShowHidePicture() {
-  TsCommonData* data = owner_->OwnerSkinData();
-  TBitmap* picture = data != nullptr ? data->CacheBitmap.get() : nullptr;
+  TBitmap* picture = owner_->OwnerPicture();
   const HWND window = BorderHandle();
   if (picture == nullptr || picture->Width() == 0 || window == nullptr) return;
   Busy = true;  // the animation's picture stays until the form shows again

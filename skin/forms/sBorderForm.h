@@ -83,6 +83,8 @@ class IskBorderOwner {
   virtual void SetOwnerStateWord(TskFormStateFlags value) = 0;
   // The owner's skin state: its manager and its cache picture.
   virtual TsCommonData* OwnerSkinData() const = 0;
+  // The picture the border window shows (by default the skin data's cache; nil without one).
+  virtual TBitmap* OwnerPicture() const;
   // The picture's geometry in border-window coordinates.
   virtual TskBorderGeometry OwnerGeometry() const = 0;
   // The extended border's offsets outside the form's window: beside it and above it.

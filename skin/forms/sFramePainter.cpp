@@ -92,7 +92,7 @@ void TskFramePainter::DropCaptionGlow() {
 void TskFramePainter::PaintExtBorderImage(const TskFramePaintInput& in, const TskTitlePaintInput& title, Integer state) {
   const TskFrameInput& frame = in.Frame;
   TsSkinManager* manager = in.Manager;
-  TBitmap* cache = skinData_.CacheBitmap.get();
+  TBitmap* cache = Picture();
   if (manager == nullptr || cache == nullptr || !frame.BorderWindow) return;
   const TskShadowOwner owner{skinData_.SectionIndex, skinData_.SkinSection(), skinData_.BorderMaskIndex,
                              in.TitleSection, in.DrawnActive};
@@ -120,10 +120,8 @@ bool TskFramePainter::PaintFormFrame() {
   if (width <= 0 || height <= 0) return false;
   const TsGeneralData& section = manager->gd[static_cast<size_t>(skinData_.SectionIndex)];
   const Integer state = std::min<Integer>(in.DrawnActive ? 1 : 0, section.States - 1);
-  if (!skinData_.CacheBitmap) {
-    skinData_.CacheBitmap = std::make_unique<TBitmap>();
-    skinData_.CacheBitmap->SetPixelFormat(pf32bit);
-    skinData_.CacheBitmap->SetSize(width, height);
+  if (!HasPicture()) {
+    MakePicture(width, height);
     skinData_.UpdateSkinState(false);
     if (!form->ComponentState().Contains(csLoading)) {
       TMessage repaint{SkinCommandMessage, SkinCommandWParam(scGetSkinState), 1, 0};
@@ -135,7 +133,7 @@ bool TskFramePainter::PaintFormFrame() {
   if (in.WaitsForMaximizedChild) return false;
   if (!skinData_.BackgroundDirty) return true;
 
-  TBitmap& cache = *skinData_.CacheBitmap;
+  TBitmap& cache = *Picture();
   const TskTitlePaintInput title = host_.LayOutTitle();
   host_.FramePaintBegins();
   cache.SetSize(width, height);
@@ -229,7 +227,7 @@ bool TskFramePainter::PaintFormFrame() {
 void TskFramePainter::PaintTitle(const TskFramePaintInput& in, const TskTitlePaintInput& titleIn, Integer state) {
   const TskFrameInput& frame = in.Frame;
   TsSkinManager* manager = in.Manager;
-  TBitmap* cache = skinData_.CacheBitmap.get();
+  TBitmap* cache = Picture();
   if (manager == nullptr || cache == nullptr || frame.CaptionHeightExt <= 0 || !in.DrawNonClientArea) return;
   const Integer title = in.TitleSection;
   const TRect frameRect = FrameRect(frame);
@@ -265,7 +263,7 @@ void TskFramePainter::PaintCaptionText(const TskFramePaintInput& frameIn, const 
   const TskFrameInput& frame = frameIn.Frame;
   CaptionTextBounds = TRect{};
   TsSkinManager* manager = frameIn.Manager;
-  TBitmap* cache = skinData_.CacheBitmap.get();
+  TBitmap* cache = Picture();
   if (manager == nullptr || cache == nullptr || frame.CaptionHeightExt <= 0 || !frameIn.DrawNonClientArea) return;
   const bool active = frameIn.DrawnActive;
   TCanvas& canvas = cache->Canvas();
@@ -364,7 +362,7 @@ void TskFramePainter::PaintCaptionText(const TskFramePaintInput& frameIn, const 
 void TskFramePainter::SaveButtonsArea(bool whole) { SaveButtonsArea(whole, host_.TitlePaintInput().Title); }
 
 void TskFramePainter::SaveButtonsArea(bool whole, const TskTitleInput& in) {
-  TBitmap* cache = skinData_.CacheBitmap.get();
+  TBitmap* cache = Picture();
   if (cache == nullptr || titleBg_ == nullptr) return;
   const Integer width = std::min<Integer>(in.SysBorderWidth + ::ButtonsWidth(in) + 10, cache->Width() - 1);
   const Integer height = std::min<Integer>(in.SysBorderWidthNoExt + in.CaptionHeight + in.FrameWidth, cache->Height());
@@ -378,14 +376,14 @@ void TskFramePainter::SaveButtonsArea(bool whole, const TskTitleInput& in) {
 
 // Only the rows that were saved go back: the rest of the bitmap holds nothing of this cache.
 void TskFramePainter::RestoreButtonsArea() {
-  TBitmap* cache = skinData_.CacheBitmap.get();
+  TBitmap* cache = Picture();
   if (cache == nullptr || titleBg_ == nullptr || titleBg_->Empty() || savedTitleRows_ <= 0) return;
   BitBlt(cache->Canvas().Handle(), cache->Width() - titleBg_->Width() - 1, 0, titleBg_->Width(), savedTitleRows_,
          titleBg_->Canvas().Handle(), 0, 0, SRCCOPY);
 }
 
 void TskFramePainter::RestoreButtonBackground(const TRect& r) {
-  TBitmap* cache = skinData_.CacheBitmap.get();
+  TBitmap* cache = Picture();
   if (cache == nullptr || titleBg_ == nullptr || titleBg_->Empty()) return;
   const Integer stripLeft = cache->Width() - titleBg_->Width() - 1;
   BitBlt(cache->Canvas().Handle(), r.Left, r.Top, r.Width(), r.Height(), titleBg_->Canvas().Handle(), r.Left - stripLeft,
@@ -393,7 +391,7 @@ void TskFramePainter::RestoreButtonBackground(const TRect& r) {
 }
 
 void TskFramePainter::KeepMenuBar(Integer width, Integer height, TPoint from) {
-  TBitmap* cache = skinData_.CacheBitmap.get();
+  TBitmap* cache = Picture();
   if (cache == nullptr) return;
   if (!menuBar_) {
     menuBar_ = std::make_unique<TBitmap>();

@@ -12,8 +12,27 @@
 #include "vcl/rtl/Types.h"
 
 class TBitmap;
+class TCanvas;
 class TsCommonData;
 class TskTitleBarItem;
+
+// A rectangle of the frame's picture handed out for drawing: the picture's canvas clipped to the
+// rectangle (coordinates stay the picture's); the clip the canvas had comes back when the region goes.
+// Empty (false) when there is no picture to draw into.
+class TskPictureRegion {
+ public:
+  TskPictureRegion(TBitmap* picture, const TRect& r);
+  ~TskPictureRegion();
+  TskPictureRegion(const TskPictureRegion&) = delete;
+  TskPictureRegion& operator=(const TskPictureRegion&) = delete;
+  explicit operator bool() const { return picture_ != nullptr; }
+  TCanvas& Canvas() const;
+  HDC DC() const;
+
+ private:
+  TBitmap* picture_;
+  HRGN priorClip_ = nullptr;  // the canvas's clip before the region, nil when it had none
+};
 
 class TskFramePainter {
  public:
@@ -26,6 +45,28 @@ class TskFramePainter {
   // Makes the title strip's and the menu line's pictures (a provider that skins its form; an inert or
   // design-time one keeps none, and nothing is saved or restored for it).
   void KeepPictures();
+
+  // ---- the frame's picture (sFramePainterPicture.cpp) ----
+  // The picture is the form's skin data's CacheBitmap. The painter alone makes, sizes, frees and hands
+  // it out: the others read it through Picture, draw into a rectangle of it through Region, or have a
+  // part of it copied to a DC.
+  // The picture as last painted (nil before the first painting and after FreePicture); for reading.
+  TBitmap* Picture() const;
+  bool HasPicture() const { return Picture() != nullptr; }
+  // The picture's rectangle `from` copied to the DC with its top-left corner at `to`; the whole
+  // picture at (0, 0). Nothing without a picture.
+  void CopyTo(HDC dc, const TRect& from, TPoint to) const;
+  void CopyTo(HDC dc) const;
+  // The rectangle of the picture to draw into, for the region's lifetime.
+  TskPictureRegion Region(const TRect& r) { return TskPictureRegion(Picture(), r); }
+  // The picture goes; the next painting makes it anew.
+  void FreePicture();
+  // The picture stays made at 0 x 0: a hidden form's picture is painted again when it shows.
+  void EmptyPicture();
+  // The picture's rows from the height on go (a shorter picture only); the rest is painted anew.
+  void KeepTopRows(Integer height);
+  // An image of the whole form takes the picture's place: the hide animation shows it.
+  void ReplacePicture(std::unique_ptr<TBitmap> image);
 
   // ---- the frame painted into the cache (sFramePainter.cpp) ----
   // Repaints the cache (the form's skin data's CacheBitmap, made and sized here) while the background-
@@ -99,6 +140,8 @@ class TskFramePainter {
   TRect CaptionTextBounds;  // where the last painting put the caption text (empty: none)
 
  private:
+  // A new 32-bit picture of the size.
+  void MakePicture(Integer width, Integer height);
   void PaintNonClientToDC(HDC dc, const TskFramePaintInput& in);
   // The four wide strips of a borderless sizeable form.
   void PaintBorderlessFrame(HDC dc, const TskFramePaintInput& in);

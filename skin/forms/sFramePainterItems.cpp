@@ -262,7 +262,7 @@ void PaintTitleItem(const TskTitleItemPaintInput& in, TskTitleBarItem& itemRef, 
 void TskFramePainter::PaintTitleItems() { PaintTitleItems(host_.TitlePaintInput()); }
 
 void TskFramePainter::PaintTitleItems(const TskTitlePaintInput& title) {
-  TBitmap* cache = skinData_.CacheBitmap.get();
+  TBitmap* cache = Picture();
   if (title.Bar == nullptr || cache == nullptr) return;
   TskTitleItems& items = title.Bar->Items();
   // The selected tab lies over its neighbours: tabs that are down come last.
@@ -279,7 +279,7 @@ void TskFramePainter::PaintTitleItems(const TskTitlePaintInput& title) {
 }
 
 void TskFramePainter::PaintUserButtons(const TskFramePaintInput& in, const TskTitlePaintInput& title) {
-  TBitmap* cache = skinData_.CacheBitmap.get();
+  TBitmap* cache = Picture();
   if (cache == nullptr) return;
   for (const TskTitleButtonLook& button : title.UserButtons) {
     if (in.Manager != nullptr) PaintTitleButtonGlyph(*cache, *in.Manager, button, TitleButtonPaintMode(button, in.DrawnActive));

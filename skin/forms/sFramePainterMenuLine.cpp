@@ -13,7 +13,7 @@
 
 void TskFramePainter::PaintMenuLine(const TskFramePaintInput& in, const TskMenuLinePaintInput& line, Integer state) {
   TsSkinManager* manager = in.Manager;
-  TBitmap* cache = skinData_.CacheBitmap.get();
+  TBitmap* cache = Picture();
   if (!line.Shown || manager == nullptr || cache == nullptr) return;
   if (manager->IsValidSkinIndex(line.Section)) {
     GdiFlush();
@@ -36,7 +36,7 @@ void TskFramePainter::PaintMenuLine(const TskFramePaintInput& in, const TskMenuL
 
 void TskFramePainter::PaintMDIArea(const TskFramePaintInput& in) {
   TsSkinManager* manager = in.Manager;
-  TBitmap* cache = skinData_.CacheBitmap.get();
+  TBitmap* cache = Picture();
   if (manager == nullptr || cache == nullptr || !manager->IsValidSkinIndex(in.MDIAreaSection) || in.MDIArea.IsEmpty()) return;
   TskBgInfo background;
   background.Bitmap = cache;

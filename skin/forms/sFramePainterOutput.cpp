@@ -20,7 +20,7 @@ void TskFramePainter::PaintNonClientToDC(HDC dc, const TskFramePaintInput& in) {
     if (in.RemadeRepaintsControls) host_.SetControlsChanged(!FirstInitialized);
     PaintFormFrame();
   }
-  TBitmap* cache = skinData_.CacheBitmap.get();
+  TBitmap* cache = Picture();
   if (cache == nullptr || dc == nullptr || in.Form == nullptr) return;
   // The painting may have changed the frame: its numbers are read again for the copy.
   const TskFrameInput frame = host_.FramePaintInput().Frame;
@@ -50,7 +50,7 @@ bool TskFramePainter::NCPaint() {
   if (iconic && (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_APPWINDOW) != 0) return true;
   if (host_.UpdateRegionOnPaint()) return true;
   skinData_.SetUpdating(false);
-  if (!skinData_.CacheBitmap || skinData_.CacheBitmap->Width() == 0) skinData_.BackgroundDirty = true;
+  if (!HasPicture() || Picture()->Width() == 0) skinData_.BackgroundDirty = true;
   if (skinData_.BackgroundDirty && !PaintFormFrame()) return true;
   const TWindowDC windowDC(window, TWindowDC::Whole);
   const HDC dc = windowDC.Handle();
@@ -74,7 +74,7 @@ bool TskFramePainter::NCPaint() {
 // A borderless sizeable form: its sizing frame, widened by the form's border and 3 pixels, on all four
 // sides, each strip from the same place of the cache.
 void TskFramePainter::PaintBorderlessFrame(HDC dc, const TskFramePaintInput& in) {
-  TBitmap* cache = skinData_.CacheBitmap.get();
+  TBitmap* cache = Picture();
   if (cache == nullptr) return;
   const TskFrameInput& frame = in.Frame;
   const Integer b = FrameSysBorderWidth(frame, true) + frame.BorderWidth + 3;
@@ -85,7 +85,7 @@ void TskFramePainter::PaintBorderlessFrame(HDC dc, const TskFramePaintInput& in)
 }
 
 void TskFramePainter::PaintInnerStripsToDC(HDC dc, const TskFramePaintInput& in) {
-  TBitmap* cache = skinData_.CacheBitmap.get();
+  TBitmap* cache = Picture();
   if (cache == nullptr || dc == nullptr || in.Form == nullptr) return;
   const TskFrameInput& frame = in.Frame;
   const HDC from = cache->Canvas().Handle();
@@ -121,7 +121,7 @@ bool TskFramePainter::ShowThroughBorderWindow(bool repaint, Byte alpha) {
 
 void TskFramePainter::ShowRect(const TRect& r) {
   if (ShowThroughBorderWindow(false)) return;
-  TBitmap* cache = skinData_.CacheBitmap.get();
+  TBitmap* cache = Picture();
   TCustomForm* form = host_.FramePaintInput().Form;
   if (cache == nullptr || form == nullptr || !form->HandleAllocated()) return;
   const TWindowDC windowDC(form->Handle(), TWindowDC::Whole);
@@ -129,7 +129,7 @@ void TskFramePainter::ShowRect(const TRect& r) {
 }
 
 void TskFramePainter::CopyInnerRectToWindow(const TRect& r) {
-  TBitmap* cache = skinData_.CacheBitmap.get();
+  TBitmap* cache = Picture();
   const TskFramePaintInput in = host_.FramePaintInput();
   if (cache == nullptr || in.Form == nullptr || !in.Form->HandleAllocated()) return;
   const TskFrameInput& frame = in.Frame;

@@ -74,7 +74,7 @@ Integer TitleButtonPaintMode(const TskTitleButtonLook& button, bool drawnActive)
 void TskFramePainter::PaintTitleIcon() { PaintTitleIcon(host_.TitlePaintInput()); }
 
 void TskFramePainter::PaintTitleIcon(const TskTitlePaintInput& title) {
-  TBitmap* cache = skinData_.CacheBitmap.get();
+  TBitmap* cache = Picture();
   if (!title.IconVisible || cache == nullptr) return;
   const TRect r = title.CaptionIcon;
   if (r.IsEmpty()) return;
@@ -108,7 +108,7 @@ void TskFramePainter::PaintTitleButtons() { PaintTitleButtons(host_.FramePaintIn
 void TskFramePainter::PaintTitleButtons(const TskFramePaintInput& in, const TskTitlePaintInput& title) {
   if (!in.Bordered) return;
   RestoreButtonsArea();
-  TBitmap* cache = skinData_.CacheBitmap.get();
+  TBitmap* cache = Picture();
   if (title.PaintsSysButtons && cache != nullptr && in.Manager != nullptr) {
     for (const TskTitleButtonLook& button : title.SysButtons)
       if (button.Shown) PaintTitleButtonGlyph(*cache, *in.Manager, button, TitleButtonPaintMode(button, in.DrawnActive));
@@ -118,7 +118,7 @@ void TskFramePainter::PaintTitleButtons(const TskFramePaintInput& in, const TskT
 }
 
 void TskFramePainter::ShowButton(const TskTitleButtonLook& button, const TsSkinManager& manager, bool dimmed) {
-  TBitmap* cache = skinData_.CacheBitmap.get();
+  TBitmap* cache = Picture();
   if (cache == nullptr) return;
   // The title under the button comes back from the saved strip first.
   RestoreButtonBackground(button.Rect);

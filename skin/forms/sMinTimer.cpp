@@ -132,7 +132,7 @@ void TskMinTimer::EndMinimize(HWND window) {
   SetEnabled(false);
   TsSkinProvider& provider = *provider_;
   provider.EndMinimize();
-  provider.ForgetHotButton();
+  provider.TitleMinimized();
   // The form stays minimised opaque: the system and the taskbar show it as a normal window again.
   if (form_ != nullptr && IsWindow(form_) != FALSE) RemoveLayeredStyle(form_);
   minimized_ = true;

@@ -16,8 +16,7 @@ void TskMoveTimer::TimerHandler() {
   const Byte alpha = steps_.Next();
   if (border_ != nullptr) {
     const HWND window = border_->BorderHandle();
-    TsCommonData* data = border_->Owner() != nullptr ? border_->Owner()->OwnerSkinData() : nullptr;
-    TBitmap* picture = Picture != nullptr ? Picture.get() : data != nullptr ? data->CacheBitmap.get() : nullptr;
+    TBitmap* picture = Picture != nullptr ? Picture.get() : border_->Owner() != nullptr ? border_->Owner()->OwnerPicture() : nullptr;
     if (window != nullptr && picture != nullptr) SetLayeredImage(window, picture, alpha);
     return;
   }

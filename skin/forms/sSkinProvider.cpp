@@ -359,7 +359,7 @@ void TsSkinProvider::RepaintFrame() {
   skinData_->BackgroundDirty = true;
   if (painter_->ShowThroughBorderWindow(true)) return;  // a border window exists only while the form shows
   // The first picture of a form with extended borders is the border window's.
-  if (!skinData_->CacheBitmap) {
+  if (!painter_->HasPicture()) {
     if (TsSkinManager* manager = Manager(); manager != nullptr && manager->ExtendedBorders()) {
       UpdateExtBorders(true);
       if (extBorder_) return;

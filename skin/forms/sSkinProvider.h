@@ -145,6 +145,7 @@ class TsSkinProvider : public TComponent,
   TskFormStateFlags OwnerStateWord() const override { return anim_.State; }
   void SetOwnerStateWord(TskFormStateFlags value) override { anim_.State = value; }
   TsCommonData* OwnerSkinData() const override { return skinData_.get(); }
+  TBitmap* OwnerPicture() const override { return painter_->Picture(); }
   TskBorderGeometry OwnerGeometry() const override;
   Integer OwnerSideOffset() const override { return BorderFormSideOffset(FrameInput()); }
   Integer OwnerTopOffset() const override { return BorderFormTopOffset(FrameInput()); }
@@ -357,7 +358,7 @@ class TsSkinProvider : public TComponent,
   // ---- what the units around the provider (animations, menus, adapters, the MDI frame) do with it ----
   // The form's skin manager (nil without one), and the picture of the whole form (nil before the first).
   TsSkinManager* SkinManager() const { return Manager(); }
-  TBitmap* CachePicture() const { return skinData_->CacheBitmap.get(); }
+  TBitmap* CachePicture() const { return painter_->Picture(); }
   // The picture is made again on the frame's next painting.
   void MarkPictureDirty() { skinData_->BackgroundDirty = true; }
   // The form's own section ("FORM" for an empty name).
@@ -368,8 +369,9 @@ class TsSkinProvider : public TComponent,
   TBitmap* MenuBarPicture() const { return painter_->MenuBar(); }
   void DropCaptionGlow() { painter_->DropCaptionGlow(); }
   void ShowThroughBorderWindow(bool whole) { painter_->ShowThroughBorderWindow(whole); }
-  // No title button is hot any more (the mouse is taken to be off the form).
-  void ForgetHotButton() { title_.SetHot(kHitOutside); }
+  // The title forgets its hot button: the MDI children were arranged, the form was minimized.
+  void TitleChildrenArranged() { title_.ChildrenArranged(); }
+  void TitleMinimized() { title_.Minimized(); }
   // The animations' marks: the show animation ended; the form covered by its old look (a skin change)
   // and uncovered; a minimise or restore animation ended; the system asks for the iconic pictures; the
   // hide animation's cover form dropped or taken; a hide animation starting (held while the guard lives).
@@ -591,6 +593,12 @@ class TsSkinProvider : public TComponent,
   // Carries out the title model's effects in their order; false when a system command freed the
   // provider (nothing more may be done then). at: the screen point a system menu shows at.
   bool RunTitleEffects(const TskTitleEffects& effects, TPoint at = TPoint{});
+  // Carries out a transition that moves the hot button (a pending menu item is painted normal first).
+  void RunTitleHover(const TskTitleEffects& effects);
+  // The mouse left the form: the title's hot button and the held press go.
+  void MouseLeftTitle();
+  // The rectangles of the system and user buttons as the last UpdateTitleLayout placed them.
+  TskTitleLayout PlacedTitleLayout() const;
   // Carries out the model's answer for the button or item of the code: the fade given, else painted
   // into the cache and onto the window (an item by its own fade, an MDI child's button with the frame).
   void ShowButtonState(Integer code, const TskTitleEffect* fade);

@@ -125,9 +125,9 @@ void TsSkinProvider::ShowBorderWindowAgain() {
 }
 
 bool TsSkinProvider::OwnerTakeHidePicture() {
-  if (!HideAnimationWanted() || !skinData_->CacheBitmap) return false;
+  if (!HideAnimationWanted() || !painter_->HasPicture()) return false;
   anim_.BeginHiding();
-  if (std::unique_ptr<TBitmap> picture = CopyCacheBmp(false)) skinData_->CacheBitmap = std::move(picture);
+  if (std::unique_ptr<TBitmap> picture = CopyCacheBmp(false)) painter_->ReplacePicture(std::move(picture));
   return true;
 }
 
@@ -174,11 +174,7 @@ Integer TsSkinProvider::OwnerHitAt(TPoint screen, TPoint p) {
   if (skinSysMenu_ != nullptr) {
     UpdateTitleLayout();
     const TskTitleInput in = TitleInput();
-    TskTitleLayout layout = ::UpdateTitleLayout(in);
-    for (int b = sbClose; b <= sbHelp; ++b) {
-      const TRect& r = sysButtons_[b].Rect;
-      layout.Buttons[b] = {r.Left, r.Top, r.Right, r.Bottom};
-    }
+    const TskTitleLayout layout = PlacedTitleLayout();
     if (const Integer code = SysButtonHitCode(in, layout, p.X, p.Y); code != 0) return code;
     if (const Integer code = UserButtonHitCode(in, layout, p.X, p.Y); code != 0) return code;
     if (const Integer code = TitleItemHitCode(in, p.X, p.Y); code != 0) return code;

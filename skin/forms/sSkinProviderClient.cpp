@@ -82,7 +82,7 @@ void TsSkinProvider::PaintClientArea(HDC dc, bool endUpdate) {
   } else {
     const bool forced = controlsChanged_ || skinData_->BackgroundDirty;
     if (!skinData_->UrgentPaint && skinData_->BackgroundDirty) RepaintFrame();
-    if (form_->FormStyle() != fsMDIForm && skinData_->CacheBitmap) {
+    if (form_->FormStyle() != fsMDIForm && painter_->HasPicture()) {
       const Integer x = ClientOffsetX(), y = ClientOffsetY();
       CopyControlCache(form_, *skinData_, TRect{x, y, x + client.Width(), y + client.Height()}, 0, 0, false, dc, client);
       PaintControlImage(dc, form_, !forced, TPoint{0, 0});
@@ -96,8 +96,7 @@ void TsSkinProvider::PaintClientArea(HDC dc, bool endUpdate) {
 // part that lies inside the client area comes from the cache.
 void TsSkinProvider::PaintSingleBorderEdges(HDC dc, const TRect& client) {
   TsSkinManager* manager = Manager();
-  TBitmap* cache = skinData_->CacheBitmap.get();
-  if (form_->BorderStyle() != bsSingle || manager == nullptr || cache == nullptr || !drawNonClientArea_ ||
+  if (form_->BorderStyle() != bsSingle || manager == nullptr || !painter_->HasPicture() || !drawNonClientArea_ ||
       !manager->IsValidMaskIndex(skinData_->BorderMaskIndex))
     return;
   const TsMaskData& mask = manager->ma[static_cast<size_t>(skinData_->BorderMaskIndex)];
@@ -108,10 +107,9 @@ void TsSkinProvider::PaintSingleBorderEdges(HDC dc, const TRect& client) {
   const Integer top = MaskTopHeight(mask) - inside, left = MaskLeftWidth(mask) - inside;
   const Integer right = MaskRightWidth(mask) - inside, bottom = MaskBottomHeight(mask) - inside;
   const TRect strips[] = {{0, 0, w, top}, {0, 0, left, h}, {w - right, 0, w, h}, {0, h - bottom, w, h}};
-  const HDC from = cache->Canvas().Handle();
   for (const TRect& r : strips)
     if (r.Width() > 0 && r.Height() > 0)
-      BitBlt(dc, r.Left, r.Top, r.Width(), r.Height(), from, r.Left + ox, r.Top + oy, SRCCOPY);
+      painter_->CopyTo(dc, TRect{r.Left + ox, r.Top + oy, r.Right + ox, r.Bottom + oy}, TPoint{r.Left, r.Top});
 }
 
 void TsSkinProvider::PaintForm(HDC given) {
@@ -171,7 +169,6 @@ void TsSkinProvider::PaintClient(HDC dc) {
 // state), in window coordinates of the DC.
 void TsSkinProvider::PaintGrip(HDC dc) {
   TsSkinManager* manager = Manager();
-  TBitmap* cache = skinData_->CacheBitmap.get();
   if (manager == nullptr || !manager->IsValidMaskIndex(manager->ConstData.GripImage)) return;
   const TsMaskData& mask = manager->ma[static_cast<size_t>(manager->ConstData.GripImage)];
   const Integer w = MaskStateWidth(mask), h = MaskStateHeight(mask);
@@ -181,8 +178,8 @@ void TsSkinProvider::PaintGrip(HDC dc) {
   grip.SetPixelFormat(pf32bit);
   grip.SetSize(w, h);
   const bool plain = (skinData_->StateBits & ssPlainBackground) != 0;
-  if (!plain && cache != nullptr) {
-    BitBlt(grip.Canvas().Handle(), 0, 0, w, h, cache->Canvas().Handle(), at.X, at.Y, SRCCOPY);
+  if (!plain && painter_->HasPicture()) {
+    painter_->CopyTo(grip.Canvas().Handle(), TRect{at.X, at.Y, at.X + w, at.Y + h}, TPoint{0, 0});
   } else {
     grip.Canvas().Brush().SetColor(FormColor());
     grip.Canvas().FillRect(TRect{0, 0, w, h});
@@ -202,11 +199,9 @@ void TsSkinProvider::PrintForm(HDC dc) {
   DisableDwmTransitions(window, true);
   skinData_->PrintTarget = dc;
   skinData_->SetUpdating(false);
-  TBitmap* cache = nullptr;
   if (extBorder_) {
     if (skinData_->BackgroundDirty) painter_->PaintFormFrame();
-    cache = skinData_->CacheBitmap.get();
-    if (cache != nullptr) BitBlt(dc, 0, 0, cache->Width(), cache->Height(), cache->Canvas().Handle(), 0, 0, SRCCOPY);
+    painter_->CopyTo(dc);
   } else if (drawNonClientArea_) {
     painter_->PaintNonClientToDC(dc);
   }
@@ -254,8 +249,7 @@ void TsSkinProvider::PrintMDIClient(HDC dc) {
 // A child wholly inside the frame's client window keeps only its title and menu rows of the picture,
 // so that its client part is painted anew.
 void TsSkinProvider::CutChildCache() {
-  TBitmap* cache = skinData_->CacheBitmap.get();
-  if (cache == nullptr || form_->FormStyle() != fsMDIChild || FormsSession().MDIFrameProvider() == nullptr ||
+  if (!painter_->HasPicture() || form_->FormStyle() != fsMDIChild || FormsSession().MDIFrameProvider() == nullptr ||
       FormsSession().MDIFrameProvider()->form_ == nullptr ||
       FormsSession().MDIFrameProvider()->form_->ClientHandle() == nullptr)
     return;
@@ -266,7 +260,7 @@ void TsSkinProvider::CutChildCache() {
   MapWindowPoints(client, nullptr, reinterpret_cast<POINT*>(&area), 2);
   if (own.left < area.left || own.top < area.top || own.right > area.right || own.bottom > area.bottom) return;
   const Integer height = SysBorderWidth() + CaptionHeight(false) + MenuLinesCount() * MenuLineHeight() + 1;
-  if (height < cache->Height()) cache->SetHeight(height);
+  painter_->KeepTopRows(height);
   skinData_->BackgroundDirty = true;
 }
 
@@ -308,7 +302,7 @@ bool TsSkinProvider::OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply
     const TDCState state(dc);
     ExcludeGraphicChildren(dc, form_);
     PaintClientArea(dc, false);
-  } else if (skinData_->CacheBitmap && !skinData_->BackgroundDirty) {
+  } else if (painter_->HasPicture() && !skinData_->BackgroundDirty) {
     const TRect client = ClientBounds();
     const Integer x = ClientOffsetX(), y = ClientOffsetY();
     CopyControlCache(form_, *skinData_, TRect{x, y, x + client.Width(), y + client.Height()}, 0, 0, false, dc, client);

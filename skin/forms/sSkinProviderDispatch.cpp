@@ -262,7 +262,7 @@ void TsSkinProvider::FillBackground(TskBgRequest& request) {
     request.OffsetX = request.OffsetY = 0;
   }
   if (form_->OnPaint) {
-    request.Bitmap = skinData_->CacheBitmap.get();
+    request.Bitmap = painter_->Picture();
     request.OffsetX = dx;
     request.OffsetY = dy;
     request.AnswerKind = bgBitmap;
@@ -276,11 +276,11 @@ void TsSkinProvider::FillBackground(TskBgRequest& request) {
   skinData_->FillBgRequest(request, std::max<Integer>(state, 0), form_->HandleAllocated() ? form_->Handle() : nullptr);
   if (paint) return;
   if (request.AnswerKind == bgBitmap && request.Bitmap == nullptr) {
-    if (!skinData_->CacheBitmap) {
+    if (!painter_->HasPicture()) {
       skinData_->BackgroundDirty = true;
       painter_->PaintFormFrame();
     }
-    request.Bitmap = skinData_->CacheBitmap.get();
+    request.Bitmap = painter_->Picture();
   }
   request.OffsetX += dx;
   request.OffsetY += dy;
@@ -321,7 +321,7 @@ void TsSkinProvider::RemoveSkin(const TskSkinRequest& request, TskMessageReply& 
   for (int i = 0; i < form_->ControlCount(); ++i)
     if (auto* label = dynamic_cast<TLabel*>(form_->Controls(i))) label->Font().SetColor(clWindowText);
   if (UseGlobalColor() && !skinData_->CustomColor) form_->SetColor(clBtnFace);
-  skinData_->CacheBitmap.reset();
+  painter_->FreePicture();
 }
 
 // A new skin reaches a form that is not skinned yet (or whose skin was taken away): everything the
@@ -475,8 +475,7 @@ void TsSkinProvider::AnswerSkinned(const TskSkinRequest& request, TskMessageRepl
       return;
     case scMouseLeave:
       // The hot button is drawn normal again at once: a later frame painting draws the states it finds.
-      SetHotButton(-1, true);
-      title_.SetPressed(false);
+      MouseLeftTitle();
       return;
     case scScrollBegin:
       if (skinData_->ParentBgState() == 1 && window != nullptr) SendMessageW(window, WM_SETREDRAW, 0, 0);

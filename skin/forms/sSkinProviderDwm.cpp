@@ -224,7 +224,7 @@ std::unique_ptr<TForm> CreateAnimForm(HWND window) {
 }
 
 std::unique_ptr<TBitmap> TsSkinProvider::CopyCacheBmp(bool freeCache) {
-  TBitmap* cache = skinData_->CacheBitmap.get();
+  TBitmap* cache = painter_->Picture();
   if (cache == nullptr || form_ == nullptr) return nullptr;
   std::unique_ptr<TBitmap> picture;
   if (extBorder_ != nullptr) {
@@ -239,6 +239,6 @@ std::unique_ptr<TBitmap> TsSkinProvider::CopyCacheBmp(bool freeCache) {
     PaintWindowImage(*picture, form_, 0, 0);
     MakeOpaque(*picture);  // no extended border window: the whole picture is the form
   }
-  if (freeCache) skinData_->CacheBitmap.reset();
+  if (freeCache) painter_->FreePicture();
   return picture;
 }

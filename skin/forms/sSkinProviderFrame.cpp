@@ -83,7 +83,7 @@ TskFramePaintInput TsSkinProvider::FramePaintInput() {
   in.GripVisible = GripVisible();
   if (in.GripVisible && manager != nullptr) in.GripAt = GripPosition(manager->ConstData.GripImage);
   in.TitleSection = TitleSkinIndex();
-  in.RemadeRepaintsControls = menuLineDirty_ || !skinData_->CacheBitmap || MaskIsSingleState() || CacheSizeChanged() ||
+  in.RemadeRepaintsControls = menuLineDirty_ || !painter_->HasPicture() || MaskIsSingleState() || CacheSizeChanged() ||
                               form_->BorderStyle() == bsNone;
   in.CoveredByMaximizedSibling = CoveredByMaximizedSibling();
   in.ClientOffsetX = ClientOffsetX();

@@ -300,7 +300,7 @@ bool TsSkinProvider::OnClose(TskMessageReply& reply) {
   if (HideAnimationWanted() && !anim_.Hiding() && window != nullptr && IsWindowVisible(window) &&
       !form_->ComponentState().Contains(csDestroying)) {
     anim_.BeginHiding();
-    if (std::unique_ptr<TBitmap> image = FormAnimationImage(*this)) skinData_->CacheBitmap = std::move(image);
+    if (std::unique_ptr<TBitmap> image = FormAnimationImage(*this)) painter_->ReplacePicture(std::move(image));
     skinData_->BackgroundDirty = false;
   }
   return true;
@@ -324,9 +324,9 @@ bool TsSkinProvider::OnWindowPosChanging(WINDOWPOS* pos, TskMessageReply& reply)
     }
     ReshapeBorderForSize(*pos);
     if ((pos->flags & SWP_HIDEWINDOW) != 0 && HideAnimationWanted() && !anim_.Hiding() &&
-        skinData_->CacheBitmap && !IsIconic(window) && form_->FormStyle() != fsMDIChild && IsWindowVisible(window)) {
+        painter_->HasPicture() && !IsIconic(window) && form_->FormStyle() != fsMDIChild && IsWindowVisible(window)) {
       anim_.BeginHiding();
-      if (std::unique_ptr<TBitmap> image = FormAnimationImage(*this)) skinData_->CacheBitmap = std::move(image);
+      if (std::unique_ptr<TBitmap> image = FormAnimationImage(*this)) painter_->ReplacePicture(std::move(image));
     }
   }
   reply.CallDefault();
@@ -454,7 +454,7 @@ bool TsSkinProvider::OnVisibleChanged(bool showing, TskMessageReply& reply) {
     EndChildrenUpdate(form_);
   } else if (!showing && !form_->ComponentState().Contains(csDestroying)) {
     // A hidden form's picture is made again when it shows.
-    if (skinData_->CacheBitmap) skinData_->CacheBitmap->SetSize(0, 0);
+    painter_->EmptyPicture();
     FreeOwnerButtonEffects();
   }
   return true;

@@ -206,10 +206,9 @@ HWND TsSkinProvider::MDIIconsHandle() const {
 // The piece is the one under the helper form: the menu line's last 60 pixels inside the frame, below
 // the title, in the picture's coordinates.
 void TsSkinProvider::CopyMenuLineEnd(TCustomForm* form) {
-  TBitmap* cache = skinData_->CacheBitmap.get();
-  if (form == nullptr || cache == nullptr || form_ == nullptr) return;
+  if (form == nullptr || !painter_->HasPicture() || form_ == nullptr) return;
   const TskFrameInput frame = FrameInput();
   const Integer x = FrameCacheWidth(frame) - FrameSysBorderWidth(frame, true) - frame.Shadow.Right - kMenuLineEndWidth;
   const Integer y = FrameTitleBottom(frame);
-  BitBlt(form->Canvas().Handle(), 0, 0, kMenuLineEndWidth, MenuLineEndHeight(), cache->Canvas().Handle(), x, y, SRCCOPY);
+  painter_->CopyTo(form->Canvas().Handle(), TRect{x, y, x + kMenuLineEndWidth, y + MenuLineEndHeight()}, TPoint{0, 0});
 }

@@ -147,7 +147,7 @@ TskMenuLinePaintInput TsSkinProvider::LayOutMenuLine(const TskFrameInput& frame)
   TMainMenu* menu = FormMenu();
   const Integer lineHeight = frame.MenuLineHeight;
   const Integer lines = frame.MenuLines;
-  if (manager == nullptr || !skinData_->CacheBitmap || menu == nullptr || lineHeight <= 0 || lines <= 0) return line;
+  if (manager == nullptr || !painter_->HasPicture() || menu == nullptr || lineHeight <= 0 || lines <= 0) return line;
   line.Shown = true;
   const Integer cacheWidth = FrameCacheWidth(frame);
   const Integer titleBottom = FrameTitleBottom(frame);
@@ -327,13 +327,15 @@ void TsSkinProvider::HookMDI(bool on) {
 
 void TsSkinProvider::RepaintMenuItem(TMenuItem* item, const TRect& rect, TOwnerDrawState state) {
   TMainMenu* menu = FormMenu();
-  TBitmap* cache = skinData_->CacheBitmap.get();
-  if (item == nullptr || menu == nullptr || cache == nullptr || !MenuPresent() || !HasDrawHandlers(item) ||
+  if (item == nullptr || menu == nullptr || !painter_->HasPicture() || !MenuPresent() || !HasDrawHandlers(item) ||
       !form_->HandleAllocated())
     return;
   const std::vector<TMenuItem*> bar = menu->BarItems();
   if (std::find(bar.begin(), bar.end(), item) == bar.end()) return;
-  item->OnAdvancedDrawItem(item, cache->Canvas(), rect, state);
+  {
+    const TskPictureRegion region = painter_->Region(rect);
+    item->OnAdvancedDrawItem(item, region.Canvas(), rect, state);
+  }
   painter_->CopyInnerRectToWindow(rect);
 }
 

@@ -132,7 +132,7 @@ void TsSkinProvider::StopBlendOnMoving() {
   const Byte own = OwnAlpha(*form_);
   const HWND border = extBorder_ != nullptr ? extBorder_->BorderHandle() : nullptr;
   if (border != nullptr) {
-    if (TBitmap* cache = skinData_->CacheBitmap.get()) SetLayeredImage(border, cache, own);
+    if (TBitmap* cache = painter_->Picture()) SetLayeredImage(border, cache, own);
     // The form goes where the border window's picture shows it.
     RECT b{}, w{};
     GetWindowRect(border, &b);

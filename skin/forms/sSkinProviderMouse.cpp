@@ -44,8 +44,7 @@ bool TsSkinProvider::OnControlMouseLeave(TControl* control, TskMessageReply& rep
 }
 
 bool TsSkinProvider::OnMouseLeave(TskMessageReply& reply) {
-  SetHotButton(-1, true);
-  title_.SetPressed(false);
+  MouseLeftTitle();
   reply.CallDefault();
   return true;
 }
@@ -140,11 +139,7 @@ void TsSkinProvider::NCLButtonDown(const TskFrameMouse& mouse, TskMessageReply& 
     item->MouseDown(mbLeft, TShiftState{}, p.X, p.Y);
     if (watch->Gone()) return;
     // A tab or a drop-down menu has clicked already: the press is over.
-    if (!item->Pressed && title_.Pressed()) {
-      title_.SetPressed(false);
-      title_.SetHot(kHitNone);
-      RepaintButton(code);
-    }
+    if (!item->Pressed && title_.Pressed()) RunTitleEffects(title_.ItemClickedOnPress(TskHitCode(code)));
     return;
   }
   const HWND window = form_->Handle();
@@ -187,8 +182,7 @@ void TsSkinProvider::NCLButtonDown(const TskFrameMouse& mouse, TskMessageReply& 
 // The press on the icon: without the skinned popups it waits a moment so that a double-click closes
 // the form instead; the form may be gone afterwards.
 void TsSkinProvider::PressedIconClick() {
-  SetHotButton(0, true);
-  title_.SetPressed(false);
+  RunTitleHover(title_.IconPressed());
   TsSkinManager* manager = Manager();
   if (manager == nullptr || !manager->SkinnedPopups()) {
     const auto watch = Watch(this);
@@ -297,8 +291,7 @@ void TsSkinProvider::NCLButtonUp(const TskFrameMouse& mouse, TskMessageReply& re
     default:
       if (IsUserButtonCode(code)) {
         if (UserButtonIndex(code) < items_.Buttons().Count()) {
-          title_.SetPressed(false);
-          SetHotButton(code, true);
+          RunTitleHover(title_.ReleaseUserButton(TskHitCode(code)));
           items_.ButtonUp(code, at);
           if (watch->Gone()) return;
         }
@@ -361,13 +354,7 @@ void TsSkinProvider::NCRButtonUp(const TskFrameMouse& mouse, TskMessageReply& re
     return;
   }
   const TPoint at = mouse.Screen;
-  if (drawNonClientArea_) {
-    RepaintPendingMenuItem();
-    RunTitleEffects(title_.SystemMenu(), at);
-  } else {
-    // Nothing of the title is hot while the form paints its own frame: the menu alone.
-    title_.SetPressed(false);
-    ShowSystemMenu(at.X, at.Y);
-  }
+  if (drawNonClientArea_) RepaintPendingMenuItem();
+  RunTitleEffects(title_.SystemMenu(drawNonClientArea_), at);
   reply.Answer(0);
 }

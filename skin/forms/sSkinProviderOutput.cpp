@@ -75,7 +75,7 @@ bool TsSkinProvider::NCPaintMessage(TskMessageReply& reply) {
   }
   if (controlAdapter_ == nullptr) NewControlAdapter();
   // A form without a picture yet decides on its border window before the first painting.
-  if (!skinData_->CacheBitmap) {
+  if (!painter_->HasPicture()) {
     if (TsSkinManager* manager = Manager()) UpdateExtBorders(manager->ExtendedBorders());
   }
   // A composed desktop draws moving and sizing itself: the outline drag would paint under it.
@@ -123,7 +123,7 @@ void TsSkinProvider::NCActivate(bool active, TskMessageReply& reply) {
   const bool holdPlain = !composed && (anim_.ShowAnimating() || runTimeCreated_);
   const bool cover = !composed && !holdPlain && !form_->OnPaint;
   if (holdComposed || holdPlain) SendMessageW(window, WM_SETREDRAW, FALSE, 0);
-  if (showing && composed && extBorder_ && skinData_->CacheBitmap && MenuLinesCount() > 0)
+  if (showing && composed && extBorder_ && painter_->HasPicture() && MenuLinesCount() > 0)
     painter_->ShowThroughBorderWindow(false, OwnerAlpha(255));
   if (cover) UpdateCaptForm(false);
   TryFinally([&] { reply.CallDefault(); },

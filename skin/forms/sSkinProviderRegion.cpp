@@ -15,7 +15,7 @@ namespace {
 }  // namespace
 
 bool TsSkinProvider::CacheSizeChanged() const {
-  const TBitmap* cache = skinData_->CacheBitmap.get();
+  const TBitmap* cache = painter_->Picture();
   if (cache == nullptr) return true;
   const TskFrameInput frame = FrameInput();
   return cache->Width() != FrameCacheWidth(frame) || cache->Height() != FrameCacheHeight(frame);

@@ -119,7 +119,7 @@ void TsSkinProvider::SysCommandAfterDefault(WPARAM command, LPARAM key) {
   // Alt+Space opens the skinned system menu under the icon.
   if (command == SC_KEYMENU && key == VK_SPACE && IsBordered() && HasSysMenu()) ShowSystemMenuAtIcon();
   if (command == SC_MAXIMIZE || command == SC_RESTORE) {
-    if (skinSysMenu_ != nullptr && skinSysMenu_->VisibleMax()) title_.SetHot(kHitMaximize);
+    title_.ZoomChanged(skinSysMenu_ != nullptr && skinSysMenu_->VisibleMax());
     SetHotButton(-1, true);
   }
   if (command == SC_RESTORE) {

@@ -311,12 +311,7 @@ void TsSkinProvider::UpdateTitleLayout() {
   }
 }
 
-Integer TsSkinProvider::HitTest(TPoint screen) {
-  if (skinSysMenu_ == nullptr) InitializeSkin();
-  if (form_ == nullptr || !form_->HandleAllocated()) return HTNOWHERE;
-  const TPoint p = ScreenToFormPoint(screen.X, screen.Y);
-  UpdateTitleLayout();
-  const TskTitleInput in = TitleInput();
+TskTitleLayout TsSkinProvider::PlacedTitleLayout() const {
   TskTitleLayout layout;  // no system menu object: no buttons to hit
   if (skinSysMenu_ != nullptr)
     for (int b = sbClose; b <= sbHelp; ++b) {
@@ -324,6 +319,16 @@ Integer TsSkinProvider::HitTest(TPoint screen) {
       layout.Buttons[b] = {r.Left, r.Top, r.Right, r.Bottom};
     }
   items_.AddButtonRects(layout);
+  return layout;
+}
+
+Integer TsSkinProvider::HitTest(TPoint screen) {
+  if (skinSysMenu_ == nullptr) InitializeSkin();
+  if (form_ == nullptr || !form_->HandleAllocated()) return HTNOWHERE;
+  const TPoint p = ScreenToFormPoint(screen.X, screen.Y);
+  UpdateTitleLayout();
+  const TskTitleInput in = TitleInput();
+  const TskTitleLayout layout = PlacedTitleLayout();
   Integer code = TitleHitTest(in, layout, p.X, p.Y);
   // A maximized MDI child's buttons on the frame's menu line.
   if (code == HTMENU && MaximizedMDIChild() != nullptr) {
@@ -421,7 +426,7 @@ void TsSkinProvider::ShowButtonState(Integer code, const TskTitleEffect* fade) {
   }
   const TRect r = button->Rect;
   const TskButtonState state = title_.State(TskHitCode(code));
-  if (state != btsHidden && r.Left > captionIconRect_.Right && skinData_->CacheBitmap) {
+  if (state != btsHidden && r.Left > captionIconRect_.Right && painter_->HasPicture()) {
     const bool iconic = IsIconic(form_->Handle()) != FALSE;
     const bool disabled = code == HTMAXBUTTON && iconic && skinSysMenu_ != nullptr && !skinSysMenu_->EnabledMax();
     painter_->ShowButton(TskTitleButtonLook{true, !disabled, button->ImageIndex, r, state}, *manager,
@@ -451,8 +456,17 @@ void TsSkinProvider::ShowButtonState(Integer code, const TskTitleEffect* fade) {
 
 void TsSkinProvider::SetHotButton(Integer code, bool repaint) {
   if (!drawNonClientArea_) return;
+  RunTitleHover(title_.Hover(TskHitCode(code), repaint));
+}
+
+void TsSkinProvider::RunTitleHover(const TskTitleEffects& effects) {
   RepaintPendingMenuItem();
-  RunTitleEffects(title_.Hover(TskHitCode(code), repaint));
+  RunTitleEffects(effects);
+}
+
+void TsSkinProvider::MouseLeftTitle() {
+  if (drawNonClientArea_) RepaintPendingMenuItem();
+  RunTitleEffects(title_.Leave(drawNonClientArea_));
 }
 
 void TsSkinProvider::SetPressedButton(Integer code) { RunTitleEffects(title_.Press(TskHitCode(code))); }
@@ -533,6 +547,6 @@ TPoint TsSkinProvider::ItemsPictureOrigin() const {
 }
 
 TskTitleItemPaintInput TsSkinProvider::ItemPaintInput() {
-  return TskTitleItemPaintInput{Manager(), skinData_->CacheBitmap.get(), drawnActive_, TitleSkinIndex(),
+  return TskTitleItemPaintInput{Manager(), painter_->Picture(), drawnActive_, TitleSkinIndex(),
                                 FormsSession().UseDefaultCharset()};
 }

@@ -133,11 +133,37 @@ TskTitleEffects TskTitleModel::Hover(TskHitCode code, bool repaint) {
   return out;
 }
 
-TskTitleEffects TskTitleModel::Leave() {
-  TskTitleEffects out = Hover(kHitOutside, true);
+TskTitleEffects TskTitleModel::Leave(bool titleShown) {
+  TskTitleEffects out;
+  if (titleShown) out = Hover(kHitOutside, true);
   *pressed_ = false;
   return out;
 }
+
+TskTitleEffects TskTitleModel::IconPressed() {
+  TskTitleEffects out = Hover(kHitNone, true);
+  *pressed_ = false;
+  return out;
+}
+
+TskTitleEffects TskTitleModel::ReleaseUserButton(TskHitCode code) {
+  *pressed_ = false;
+  return Hover(code, true);
+}
+
+TskTitleEffects TskTitleModel::ItemClickedOnPress(TskHitCode code) {
+  *pressed_ = false;
+  hot_ = kHitNone;
+  return {EffectOf(TskTitleEffectKind::Repaint, code)};
+}
+
+void TskTitleModel::ZoomChanged(bool maximizeShown) {
+  if (maximizeShown) hot_ = kHitMaximize;
+}
+
+void TskTitleModel::ChildrenArranged() { ForgetHot(); }
+
+void TskTitleModel::Minimized() { ForgetHot(); }
 
 TskTitleEffects TskTitleModel::Press(TskHitCode code) {
   TskTitleEffects out;
@@ -221,8 +247,9 @@ TskTitleEffects TskTitleModel::EndPress() {
   return out;
 }
 
-TskTitleEffects TskTitleModel::SystemMenu() {
-  TskTitleEffects out = Hover(kHitNone, true);
+TskTitleEffects TskTitleModel::SystemMenu(bool titleShown) {
+  TskTitleEffects out;
+  if (titleShown) out = IconPressed();
   *pressed_ = false;
   out.push_back(EffectOf(TskTitleEffectKind::ShowSystemMenu, kHitNone));
   return out;

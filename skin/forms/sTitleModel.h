@@ -111,8 +111,10 @@ struct TskTitleRules {
   bool HoverEndsPress = false;
   // The help button's command runs with the press still held (a dialog's ends it).
   bool HelpKeepsPress = true;
+  // Where the mouse is before the first hover: off the form (a dialog's starts on its frame, no button).
+  TskHitCode FirstHot = kHitOutside;
   static constexpr TskTitleRules Form() { return {}; }
-  static constexpr TskTitleRules Dialog() { return {false, true, false}; }
+  static constexpr TskTitleRules Dialog() { return {false, true, false, kHitNone}; }
 };
 
 class TskTitleModel {
@@ -120,14 +122,12 @@ class TskTitleModel {
   // pressed: the "a title button is held down" flag that the owner keeps (shared by every title of the
   // process that takes one press at a time).
   TskTitleModel(IskTitleButtons& buttons, bool& pressed, TskTitleRules rules = TskTitleRules::Form())
-      : buttons_(&buttons), pressed_(&pressed), rules_(rules) {}
+      : buttons_(&buttons), pressed_(&pressed), rules_(rules), hot_(rules.FirstHot) {}
 
   TskHitCode Hot() const { return hot_; }
   // The state of the button of a code as the model last set it; hidden for a code never laid out.
   TskButtonState State(TskHitCode code) const;
-  void SetHot(TskHitCode code) { hot_ = code; }
   bool Pressed() const { return *pressed_; }
-  void SetPressed(bool value) { *pressed_ = value; }
   // The button of the code is the one held down.
   bool HeldDown(TskHitCode code) const;
 
@@ -156,8 +156,9 @@ class TskTitleModel {
   // button that was hot goes normal; the new one becomes hot unless a press is held. repaint: the
   // buttons that changed are shown again (a hot item only when it became hot).
   TskTitleEffects Hover(TskHitCode code, bool repaint);
-  // The mouse left the form: nothing is hot and no press is held any more.
-  TskTitleEffects Leave();
+  // The mouse left the form: nothing is hot and no press is held any more. titleShown false: the form
+  // paints its own frame, nothing of the title is hot and only the press ends.
+  TskTitleEffects Leave(bool titleShown = true);
   // A left press on the code: the hot button goes normal, the pressed one shows pressed and the press is
   // held. A tab is not pressed by the title; neither is the maximise button while it does not answer.
   TskTitleEffects Press(TskHitCode code);
@@ -175,8 +176,27 @@ class TskTitleModel {
   TskTitleEffects ReleaseItem(TskHitCode code);
   // The owner's double-click on an item: the item becomes the hot one and shows hot.
   TskTitleEffects DoubleClickItem(TskHitCode code);
-  // A right release on the caption or the icon, or the task bar's request: the system menu.
-  TskTitleEffects SystemMenu();
+  // A right release on the caption or the icon, or the task bar's request: the system menu. titleShown
+  // false: the form paints its own frame, the press ends and the menu comes alone.
+  TskTitleEffects SystemMenu(bool titleShown = true);
+  // A left press on the icon (its system menu or, by a double click, the close follows): the hot
+  // button goes normal and no press is held.
+  TskTitleEffects IconPressed();
+  // The release of a left press on a user button: the press ends and the button under the mouse is
+  // the hot one (the button hears its release from the owner).
+  TskTitleEffects ReleaseUserButton(TskHitCode code);
+  // A pressed title-bar item (a tab, or one with a drop-down menu) clicked on its own press and is up
+  // again: the press ends, nothing is hot and the item shows its state again.
+  TskTitleEffects ItemClickedOnPress(TskHitCode code);
+  // The form was maximised or restored by a command: the mouse that clicked the maximise button was on
+  // it, so when the button is shown it is the hot one until the owner's next hover lets it go normal.
+  void ZoomChanged(bool maximizeShown);
+  // The MDI children were tiled or cascaded: the frame is painted anew and no button is hot until the
+  // mouse moves again (the button states stay as they were).
+  void ChildrenArranged();
+  // The form's minimising ended: it is out from under the mouse and no button is hot (as
+  // ChildrenArranged, the states stay).
+  void Minimized();
   // How a button shows its state: a fade when the owner fades the button's changes (hot and pressed
   // fade in, a press shows at once), else painted. Nothing for an unknown or hidden button.
   TskTitleEffects Show(TskHitCode code, bool fades);
@@ -192,10 +212,13 @@ class TskTitleModel {
   // The button of the code shows its changed state: a fade when it fades its changes, else at once.
   void ShowChange(TskHitCode code, TskTitleEffects& out);
 
+  // The hot code goes without showing anything: the owner paints the whole frame anew.
+  void ForgetHot() { hot_ = kHitOutside; }
+
   IskTitleButtons* buttons_;
   bool* pressed_;
   TskTitleRules rules_;
-  TskHitCode hot_ = kHitOutside;
+  TskHitCode hot_;
   std::map<int, TskButtonState> states_;  // by hit code
 };
 

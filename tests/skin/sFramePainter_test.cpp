@@ -206,3 +206,104 @@ TEST_F(SkinFixture, TheMenuLinePictureIsKeptBeforeItsItemsAreDrawnInTheLayoutsOr
   EXPECT_EQ(painter.MenuBar()->Canvas().Pixels(10, 5), static_cast<TColor>(0xFF0000));
   EXPECT_EQ(painter.MenuBar()->Canvas().Pixels(50, 5), static_cast<TColor>(0xFF0000));
 }
+
+namespace {
+
+// A painter over a 40 x 20 picture painted blue.
+struct PictureFixture {
+  PictureFixture() {
+    skinData.CacheBitmap->SetSize(40, 20);
+    Fill(TRect{0, 0, 40, 20}, clBlue);
+  }
+  void Fill(const TRect& r, TColor color) {
+    TCanvas& canvas = painter.Picture()->Canvas();
+    canvas.Brush().SetColor(color);
+    canvas.FillRect(r);
+  }
+  TColor At(Integer x, Integer y) { return painter.Picture()->Canvas().Pixels(x, y); }
+
+  TsCommonData skinData{nullptr, true};
+  TQuietHost host;
+  TskFramePainter painter{skinData, host};
+};
+
+}  // namespace
+
+// A region hands out one rectangle of the picture: drawing over the whole picture through it lands
+// inside the rectangle only, and once it goes the canvas has the clip it had before.
+TEST(FramePicture, ARegionDrawsInsideItsRectangleOnly) {
+  PictureFixture f;
+  {
+    const TskPictureRegion region = f.painter.Region(TRect{10, 5, 20, 15});
+    ASSERT_TRUE(region);
+    region.Canvas().Brush().SetColor(clRed);
+    region.Canvas().FillRect(TRect{0, 0, 40, 20});
+  }
+  for (const TPoint p : {TPoint{10, 5}, TPoint{19, 14}}) EXPECT_EQ(f.At(p.X, p.Y), clRed) << p.X << "," << p.Y;
+  for (const TPoint p : {TPoint{9, 5}, TPoint{20, 10}, TPoint{10, 15}, TPoint{0, 0}})
+    EXPECT_EQ(f.At(p.X, p.Y), clBlue) << p.X << "," << p.Y;
+  f.Fill(TRect{0, 0, 40, 20}, clLime);
+  EXPECT_EQ(f.At(0, 0), clLime) << "no clip is left behind";
+
+  // A clip the canvas had before the region comes back as it was.
+  const HDC dc = f.painter.Picture()->Canvas().Handle();
+  IntersectClipRect(dc, 0, 0, 30, 20);
+  { const TskPictureRegion region = f.painter.Region(TRect{0, 0, 5, 5}); }
+  f.Fill(TRect{0, 0, 40, 20}, clRed);
+  EXPECT_EQ(f.At(10, 10), clRed);
+  EXPECT_EQ(f.At(35, 10), clLime) << "the earlier clip still holds";
+  SelectClipRgn(dc, nullptr);
+
+  f.painter.FreePicture();
+  EXPECT_FALSE(f.painter.Region(TRect{0, 0, 5, 5})) << "no picture, nothing to draw into";
+}
+
+TEST(FramePicture, CopiesLandWhereAsked) {
+  PictureFixture f;
+  f.Fill(TRect{10, 5, 20, 15}, clRed);
+  const std::unique_ptr<TBitmap> target = Filled(50, 25, 0);
+  f.painter.CopyTo(target->Canvas().Handle(), TRect{10, 5, 20, 15}, TPoint{2, 1});
+  EXPECT_EQ(target->Canvas().Pixels(2, 1), clRed);
+  EXPECT_EQ(target->Canvas().Pixels(11, 10), clRed);
+  EXPECT_EQ(target->Canvas().Pixels(1, 1), clBlack);
+  EXPECT_EQ(target->Canvas().Pixels(12, 1), clBlack) << "the rectangle's width only";
+  // The whole picture at (0, 0).
+  f.painter.CopyTo(target->Canvas().Handle());
+  EXPECT_EQ(target->Canvas().Pixels(0, 0), clBlue);
+  EXPECT_EQ(target->Canvas().Pixels(15, 10), clRed);
+  EXPECT_EQ(target->Canvas().Pixels(39, 19), clBlue);
+  EXPECT_EQ(target->Canvas().Pixels(45, 22), clBlack) << "past the picture";
+}
+
+// The picture's size and life change only through the painter.
+TEST(FramePicture, ShrinksEmptiesGoesAndIsReplacedByThePainter) {
+  PictureFixture f;
+  TBitmap* const picture = f.painter.Picture();
+  ASSERT_EQ(picture, f.skinData.CacheBitmap.get());
+  f.painter.KeepTopRows(30);
+  EXPECT_EQ(picture->Height(), 20) << "a taller height keeps the picture";
+  f.painter.KeepTopRows(8);
+  EXPECT_EQ(picture->Height(), 8);
+  EXPECT_EQ(picture->Width(), 40);
+  EXPECT_EQ(f.At(0, 7), clBlue) << "the top rows stay";
+  f.painter.EmptyPicture();
+  EXPECT_TRUE(f.painter.HasPicture());
+  EXPECT_TRUE(picture->Empty());
+
+  std::unique_ptr<TBitmap> image = Filled(5, 6, 0);
+  TBitmap* const given = image.get();
+  f.painter.ReplacePicture(std::move(image));
+  EXPECT_EQ(f.painter.Picture(), given);
+  EXPECT_EQ(f.skinData.CacheBitmap.get(), given);
+
+  f.painter.FreePicture();
+  EXPECT_FALSE(f.painter.HasPicture());
+  EXPECT_EQ(f.skinData.CacheBitmap, nullptr);
+  // Without a picture nothing happens.
+  f.painter.EmptyPicture();
+  f.painter.KeepTopRows(1);
+  const std::unique_ptr<TBitmap> target = Filled(2, 2, 0x00123456);
+  f.painter.CopyTo(target->Canvas().Handle());
+  EXPECT_EQ(PixelOf(*target, 0, 0), 0x00123456u);
+  EXPECT_FALSE(f.painter.HasPicture());
+}

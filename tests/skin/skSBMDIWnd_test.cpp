@@ -251,7 +251,7 @@ TEST_F(MDIClient, TilingAndANewMenuMarkTheFramesPictureForRepainting) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RedrawWindow(frame_->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
-    TskSkinTestAccess::Title(*provider_).SetHot(kHitClose);
+    TskSkinTestAccess::Title(*provider_).Hover(kHitClose, false);
     // A mark in the picture's title: gone once the picture is painted again.
     TBitmap& picture = *provider_->SkinData().CacheBitmap;
     const Integer markY = GetSystemMetrics(SM_CYCAPTION) / 2;

@@ -37,6 +37,13 @@ class FakeTitle : public IskTitleButtons {
   TskButtonState StateOf(const TskTitleModel& model, int code) { return model.State(TskHitCode(code)); }
 };
 
+// A laid-out title and its model, fresh for each case of a table.
+struct Fresh {
+  FakeTitle title;
+  bool pressed = false;
+  TskTitleModel model = title.Model(pressed);
+};
+
 TskTitleEffect E(K kind, int code) {
   TskTitleEffect e;
   e.Kind = kind;
@@ -46,10 +53,7 @@ TskTitleEffect E(K kind, int code) {
 
 // The mouse came to rest on the code before the step (no press held): the model's own hover makes a
 // button or item there hot.
-void StartHot(TskTitleModel& model, int code) {
-  if (code > 0) model.Hover(TskHitCode(code), false);
-  else model.SetHot(TskHitCode(code));
-}
+void StartHot(TskTitleModel& model, int code) { model.Hover(TskHitCode(code), false); }
 
 // Brings a laid-out button into a state by the model's own transitions.
 void Bring(TskTitleModel& model, int code, TskButtonState state) {
@@ -411,6 +415,128 @@ TEST(TitleModel, TheSystemMenuComesWithTheHotButtonNormal) {
   EXPECT_FALSE(pressed);
   EXPECT_EQ(model.Hot(), kHitNone);
   EXPECT_EQ(title.StateOf(model, 20), btsNormal);
+}
+
+// Each of these ends a held press (here another form's). A press on the icon lets the hot button go
+// normal; a form that paints its own frame shows nothing of its title: leaving it and its system menu
+// only end the press, the states and the hot code stay for the day the title is drawn again.
+TEST(TitleModel, TheIconAndAnUndrawnTitleEndThePress) {
+  struct Case {
+    const char* name;
+    TskTitleEffects (*step)(TskTitleModel&);
+    std::string effects;
+    TskHitCode hotAfter;
+    TskButtonState closeAfter;
+  } cases[] = {
+      {"icon pressed", [](TskTitleModel& m) { return m.IconPressed(); }, "Repaint 20\n", kHitNone, btsNormal},
+      {"undrawn: leave", [](TskTitleModel& m) { return m.Leave(false); }, "", kHitClose, btsHot},
+      {"undrawn: system menu", [](TskTitleModel& m) { return m.SystemMenu(false); }, "ShowSystemMenu 0\n", kHitClose,
+       btsHot},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh f;
+    StartHot(f.model, 20);
+    f.pressed = true;
+    EXPECT_EQ(Text(c.step(f.model)), c.effects);
+    EXPECT_FALSE(f.pressed);
+    EXPECT_EQ(f.model.Hot(), c.hotAfter);
+    EXPECT_EQ(f.title.StateOf(f.model, 20), c.closeAfter);
+  }
+}
+
+TEST(TitleModel, AReleasedUserButtonIsHotAgain) {
+  struct Case {
+    const char* name;
+    int releasedOn;  // where the mouse is at the release
+    std::string effects;
+    std::map<int, TskButtonState> after;
+  } cases[] = {
+      {"on the button", 1000, "Repaint 1000\n", {{1000, btsHot}}},
+      {"dragged onto the close button", 20, "Repaint 20\n", {{1000, btsNormal}, {20, btsHot}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh f;
+    f.model.Press(TskHitCode(1000));
+    // The press holds: the drag does not turn the button under the mouse hot.
+    f.model.Hover(TskHitCode(c.releasedOn), false);
+    EXPECT_EQ(Text(f.model.ReleaseUserButton(TskHitCode(c.releasedOn))), c.effects);
+    EXPECT_FALSE(f.pressed);
+    EXPECT_EQ(f.model.Hot(), TskHitCode(c.releasedOn));
+    for (const auto& [code, state] : c.after) EXPECT_EQ(f.title.StateOf(f.model, code), state) << code;
+  }
+}
+
+TEST(TitleModel, AnItemThatClickedOnItsPressEndsThePress) {
+  FakeTitle title;
+  bool pressed = false;
+  TskTitleModel model = title.Model(pressed);
+  model.Press(TskHitCode(2000));
+  ASSERT_TRUE(pressed);
+  EXPECT_EQ(Text(model.ItemClickedOnPress(TskHitCode(2000))), "Repaint 2000\n");
+  EXPECT_FALSE(pressed);
+  EXPECT_EQ(model.Hot(), kHitNone);
+  // Nothing is hot: the mouse still on the item makes it hot again and the item hears it come.
+  EXPECT_EQ(Text(model.Hover(TskHitCode(2000), true)), "ItemEnter 2000\nRepaint 2000\n");
+}
+
+// After a maximise or restore the mouse is elsewhere: the next hover lets the maximise button go
+// normal, when it is shown.
+TEST(TitleModel, AZoomChangeLetsTheMaximiseButtonGoNormalOnTheNextHover) {
+  struct Case {
+    const char* name;
+    bool maximizeShown;
+    std::string effects;
+  } cases[] = {
+      {"shown", true, "Repaint 9\n"},
+      {"not shown", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh f;
+    StartHot(f.model, 0);
+    f.model.ZoomChanged(c.maximizeShown);
+    EXPECT_EQ(f.model.Hot(), c.maximizeShown ? kHitMaximize : kHitNone);
+    EXPECT_EQ(Text(f.model.Hover(kHitOutside, true)), c.effects);
+    EXPECT_EQ(f.title.StateOf(f.model, 9), btsNormal);
+  }
+}
+
+// Tiling the MDI children or the end of a minimise forget the hot code without a repaint (the whole
+// frame is painted anew); the button that was hot keeps its state until a hover shows it again.
+TEST(TitleModel, ArrangingOrMinimisingForgetsTheHotCode) {
+  struct Case {
+    const char* name;
+    void (*step)(TskTitleModel&);
+  } cases[] = {
+      {"children arranged", [](TskTitleModel& m) { m.ChildrenArranged(); }},
+      {"minimised", [](TskTitleModel& m) { m.Minimized(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh f;
+    StartHot(f.model, 20);
+    c.step(f.model);
+    EXPECT_EQ(f.model.Hot(), kHitOutside);
+    EXPECT_EQ(f.title.StateOf(f.model, 20), btsHot);
+    EXPECT_EQ(Text(f.model.Hover(kHitClose, true)), "Repaint 20\n") << "the mouse comes back to the button";
+  }
+}
+
+// A dialog hit-tests its title on every move: its mouse starts on the frame, so a first hover there
+// is no change and does not end a held press; a form's mouse starts off the form.
+TEST(TitleModel, ADialogsMouseStartsOnItsFrame) {
+  FakeTitle title;
+  bool pressed = false;
+  EXPECT_EQ(title.Model(pressed).Hot(), kHitOutside);
+  TskTitleModel dialog = title.Model(pressed, TskTitleRules::Dialog());
+  EXPECT_EQ(dialog.Hot(), kHitNone);
+  pressed = true;  // held by another dialog
+  EXPECT_EQ(Text(dialog.Hover(kHitNone, true)), "");
+  EXPECT_TRUE(pressed);
+  dialog.Hover(kHitOutside, true);
+  EXPECT_FALSE(pressed) << "a move off the frame ends it";
 }
 
 TEST(TitleModel, TheFlagIsSharedByEveryModelOfTheProcess) {
