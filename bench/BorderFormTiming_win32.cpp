@@ -18,6 +18,7 @@
 #include "SkinTiming.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/manager/sSkinLibrary.h"
+#include "tests/skin/SkinTestAccess.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
     });
     const double paint = MedianMs(rounds, [&] {
       provider->SkinData().BackgroundDirty = true;
-      provider->Painter().PaintFormFrame();
+      TskSkinTestAccess::Painter(*provider).PaintFormFrame();
     });
     const double show = MedianMs(rounds, [&] { provider->ExtBorder()->UpdateExBorders(false, 255); });
     // The anchor: the ready picture blended onto a target of its size.

@@ -25,7 +25,7 @@ bool Terminating() { return Application != nullptr && Application->Terminated();
 // The picture of a form's cache as the hide animation shows it: a fresh image of the whole form was
 // prepared into the cache already (form state 0x200), or the form's picture is taken now.
 std::unique_ptr<TBitmap> HideImage(TsSkinProvider& provider) {
-  TBitmap* cache = provider.Painter().Picture();
+  TBitmap* cache = provider.CachePicture();
   if (cache == nullptr) return nullptr;
   // A form being destroyed may have lost children already: its cache alone is what is left to show.
   const bool destroying = provider.ProviderForm() == nullptr || provider.ProviderForm()->ComponentState().Contains(csDestroying);
@@ -125,7 +125,7 @@ void StartFormHideAnimation(TsSkinProvider& provider) {
   TCustomForm* form = provider.ProviderForm();
   TsCommonData* data = provider.OwnerSkinData();
   TsSkinManager* manager = data != nullptr ? data->GetSkinManager() : nullptr;
-  if (form == nullptr || manager == nullptr || form->FormStyle() == fsMDIChild || !provider.Painter().HasPicture()) return;
+  if (form == nullptr || manager == nullptr || form->FormStyle() == fsMDIChild || provider.CachePicture() == nullptr) return;
   const TskFormAnimation& effect = *manager->AnimEffects().FormHide;
   if (AnimStepCount(effect.Time) == 0) {
     // Nothing to show: no window is made for it, and a prepared cover goes.

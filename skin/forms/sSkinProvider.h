@@ -359,6 +359,8 @@ class TsSkinProvider : public TComponent,
   // The form's skin manager (nil without one), and the picture of the whole form (nil before the first).
   TsSkinManager* SkinManager() const { return Manager(); }
   TBitmap* CachePicture() const { return painter_->Picture(); }
+  // A rectangle of the picture copied to a DC (nothing before the first picture).
+  void CopyPictureTo(HDC dc, const TRect& from, TPoint to) const { painter_->CopyTo(dc, from, to); }
   // The picture is made again on the frame's next painting.
   void MarkPictureDirty() { skinData_->BackgroundDirty = true; }
   // The form's own section ("FORM" for an empty name).
