@@ -499,6 +499,8 @@ bool TSQLMemAO::StoredSource(Integer column, TSQLMemDataSet*& dataSet, Integer& 
   return link.Owner->StoredSource(link.SourceIndex, dataSet, field);
 }
 
+const Byte* TSQLMemAO::StoredRecord(TSQLMemDataSet& source) { return source.RecordForRead(); }
+
 bool TSQLMemAO::TakeStoredField(std::size_t position) {
   TSQLMemStoredField& stored = storedFields_[position];
   stored.record = nullptr;
@@ -522,7 +524,7 @@ bool TSQLMemAO::TakeStoredField(std::size_t position) {
   if (!plan.asIs) return false;
   if (plan.source != rowSource_) {
     rowSource_ = plan.source;
-    rowRecord_ = plan.source->RecordForRead();
+    rowRecord_ = StoredRecord(*plan.source);
   }
   stored = {rowRecord_, plan.fieldDef, plan.tableFieldNo};
   return stored.record != nullptr;

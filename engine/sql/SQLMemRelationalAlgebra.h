@@ -304,6 +304,10 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // Whether GetColumnValue makes the column's value itself on the current row (an operator that
   // makes values of its own says when).
   virtual bool MakesValue(Integer /*column*/) { return false; }
+  // The record of source that the current row's fields stored there are copied from (StoredSource's
+  // dataset): its current record, unless the operator keeps the row's record of it elsewhere (a join's
+  // hashed lookup rows). nullptr: none.
+  virtual const Byte* StoredRecord(TSQLMemDataSet& source);
   // What an operator keeps in its plan beyond the base's (SavePlan): whether it can be kept, keeping
   // it, making this run's state from it (RestoreState), and the parameter constants in it.
   virtual bool CanKeepOwnPlan() const { return true; }

@@ -112,6 +112,11 @@ void TSQLMemAOJoin::DropLookupHash() noexcept {
   hashed_ = false;
   hashedRow_ = -1;
   lookupHash_.Reset(0, 0);
+  hashedColumns_ = {};
+  recordSource_ = nullptr;
+  recordBytes_ = 0;
+  lookupRecords_ = {};
+  cellsPerRow_ = 0;
   lookupCells_ = {};
   lookupBytes_ = {};
   lookupPositions_ = {};
@@ -184,25 +189,55 @@ void TSQLMemAOJoin::GetColumnValue(TSQLMemVariant& value, Integer columnIndex, b
     const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(columnIndex)];
     if (link.Owner == &Lookup() && link.Expression == nullptr && link.DataSet == nullptr &&
         (allowHidden || !link.Hidden) && link.SourceIndex >= 0 && link.SourceIndex < lookupWidth_) {
-      const LookupCell& cell = lookupCells_[static_cast<std::size_t>(hashedRow_) * static_cast<std::size_t>(lookupWidth_) +
-                                            static_cast<std::size_t>(link.SourceIndex)];
-      // Borrowed: the cells outlive every read of the run.
-      if (cell.null)
-        value.Clear(cell.type);
-      else
-        value.SetData(lookupBytes_.data() + cell.offset, cell.size, cell.type, false, false);
+      ReadHashedValue(value, hashedRow_, link.SourceIndex);
       return;
     }
   }
   TSQLMemAO::GetColumnValue(value, columnIndex, allowHidden, option);
 }
 
+void TSQLMemAOJoin::ReadHashedValue(TSQLMemVariant& value, Integer row, Integer column) {
+  const HashedColumn& held = hashedColumns_[static_cast<std::size_t>(column)];
+  // Borrowed, from a cell or a record: they outlive every read of the run.
+  if (held.field < 0) {
+    const LookupCell& cell = lookupCells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(cellsPerRow_) +
+                                          static_cast<std::size_t>(held.cell)];
+    if (cell.null)
+      value.Clear(cell.type);
+    else
+      value.SetData(lookupBytes_.data() + cell.offset, cell.size, cell.type, false, false);
+    return;
+  }
+  // The source's cursor reads the copy as its own record for the moment of the read.
+  TSQLMemCursor& cursor = *recordSource_->Cursor();
+  Byte* const current = cursor.CurrentRecordBuffer;
+  cursor.CurrentRecordBuffer = lookupRecords_.data() + static_cast<std::size_t>(row) * recordBytes_;
+  try {
+    cursor.GetFieldValue(value, held.field, false, false);
+  } catch (...) {
+    cursor.CurrentRecordBuffer = current;
+    throw;
+  }
+  cursor.CurrentRecordBuffer = current;
+}
+
 bool TSQLMemAOJoin::MakesValue(Integer column) {
+  // Asked for every field of every row written: most rows have both sides and no cells.
+  if (!drivingNull_ && !lookupNull_ && (hashedRow_ < 0 || cellsPerRow_ == 0)) return false;
   if (column < 0 || column >= ColumnCount()) return false;
   const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(column)];
-  // As GetColumnValue decides: the NULLs of a side without a match, the hashed cells.
-  return (link.Owner != nullptr && (drivingNull_ || lookupNull_)) ||
-         (hashedRow_ >= 0 && !materialized_ && link.Owner == &Lookup());
+  // As GetColumnValue decides: the NULLs of a side without a match, the hashed cells (a field of the
+  // hashed records is stored: StoredRecord hands out its record).
+  if (link.Owner != nullptr && (drivingNull_ || lookupNull_)) return true;
+  if (hashedRow_ < 0 || materialized_ || link.Owner != &Lookup()) return false;
+  return link.SourceIndex < 0 || link.SourceIndex >= lookupWidth_ ||
+         hashedColumns_[static_cast<std::size_t>(link.SourceIndex)].field < 0;
+}
+
+const Byte* TSQLMemAOJoin::StoredRecord(TSQLMemDataSet& source) {
+  if (hashedRow_ >= 0 && !materialized_ && &source == recordSource_)
+    return lookupRecords_.data() + static_cast<std::size_t>(hashedRow_) * recordBytes_;
+  return TSQLMemAO::StoredRecord(source);
 }
 
 // ---- running ----
@@ -410,14 +445,62 @@ void TSQLMemAOJoin::HashKey(const std::vector<Integer>& columns) {
 }
 
 void TSQLMemAOJoin::BuildLookupHash() {
+  lookupWidth_ = Lookup().ColumnCount();
+  ChooseLookupRecordSource(true);
+  if (!FillLookupHash()) {
+    // A row without a record: every column is read into the cells.
+    ChooseLookupRecordSource(false);
+    FillLookupHash();
+  }
+  hashed_ = true;
+}
+
+void TSQLMemAOJoin::ChooseLookupRecordSource(bool copyRecords) {
   TSQLMemAO& lookup = Lookup();
-  lookupHash_.Reset(static_cast<Integer>(LookupColumns().size()), static_cast<std::size_t>(lookup.RecordCount()));
+  hashedColumns_.assign(static_cast<std::size_t>(lookupWidth_), HashedColumn{});
+  recordSource_ = nullptr;
+  std::vector<TSQLMemDataSet*> drivingSources;
+  for (Integer c = 0; copyRecords && c < ColumnCount(); ++c) {
+    const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(c)];
+    TSQLMemDataSet* dataSet = nullptr;
+    Integer field = -1;
+    if (!StoredSource(c, dataSet, field)) continue;
+    if (link.Owner != &lookup) {
+      drivingSources.push_back(dataSet);
+      continue;
+    }
+    if (link.SourceIndex < 0 || link.SourceIndex >= lookupWidth_ || dataSet->Cursor() == nullptr) continue;
+    if (recordSource_ == nullptr) recordSource_ = dataSet;
+    if (dataSet == recordSource_) hashedColumns_[static_cast<std::size_t>(link.SourceIndex)].field = field;
+  }
+  // A driving row's fields read from the same dataset would take the hashed record for theirs.
+  if (std::find(drivingSources.begin(), drivingSources.end(), recordSource_) != drivingSources.end())
+    recordSource_ = nullptr;
+  recordBytes_ = recordSource_ != nullptr ? static_cast<std::size_t>(recordSource_->Cursor()->RecordDataSize) : 0;
+  cellsPerRow_ = 0;
+  for (HashedColumn& held : hashedColumns_) {
+    if (recordSource_ == nullptr) held.field = -1;
+    if (held.field < 0) held.cell = cellsPerRow_++;
+  }
+}
+
+bool TSQLMemAOJoin::FillLookupHash() {
+  TSQLMemAO& lookup = Lookup();
+  const auto count = static_cast<std::size_t>(lookup.RecordCount());
+  lookupHash_.Reset(static_cast<Integer>(LookupColumns().size()), count);
   lookupCells_.clear();
   lookupBytes_.clear();
   lookupPositions_.clear();
-  lookupWidth_ = lookup.ColumnCount();
+  lookupRecords_.clear();
+  if (recordSource_ != nullptr) lookupRecords_.reserve(count * recordBytes_);
   for (lookup.First(); !lookup.Eof(); lookup.Next()) {
+    if (recordSource_ != nullptr) {
+      const Byte* record = recordSource_->RecordForRead();
+      if (record == nullptr) return false;
+      lookupRecords_.insert(lookupRecords_.end(), record, record + recordBytes_);
+    }
     for (Integer c = 0; c < lookupWidth_; ++c) {
+      if (hashedColumns_[static_cast<std::size_t>(c)].field >= 0) continue;
       lookup.GetColumnValue(rightKey_, c, true, 0);
       LookupCell& cell = lookupCells_.emplace_back();
       cell.type = rightKey_.DataType();
@@ -432,7 +515,7 @@ void TSQLMemAOJoin::BuildLookupHash() {
     HashKey(LookupColumns());
     lookupHash_.Add(probe_.data());
   }
-  hashed_ = true;
+  return true;
 }
 
 bool TSQLMemAOJoin::PairMatches() {

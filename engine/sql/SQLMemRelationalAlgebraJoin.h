@@ -6,7 +6,9 @@
 // each other. Where every join column holds integers and the lookup side has no BLOB column, the
 // lookup rows are instead read once into a hash by key (unless an index serves a driving side much
 // smaller than the lookup side), and each driving row finds its matches there, in the lookup side's
-// order as the filter finds them. An outer join produces a driving row without a match once, with the lookup side null; a
+// order as the filter finds them. The hash keeps a copy of each lookup row's stored record, from which
+// the join's own result takes those fields byte for byte as it takes the driving side's; only the
+// lookup columns that are no field of that record are read into values. An outer join produces a driving row without a match once, with the lookup side null; a
 // full join then produces every lookup row no driving row matched, the driving side null.
 #pragma once
 #include <cstddef>
@@ -59,8 +61,10 @@ class TSQLMemAOJoin : public TSQLMemAO {
   // column is unique (plus the unmatched rows of an outer side), otherwise no more than a few thousand
   // (the table grows past them as rows come).
   Int64 ExpectedResultRows() override;
-  // A column null-extended now, or read from the lookup side's hash.
+  // A column null-extended now, or read from the lookup side's hash as a value.
   bool MakesValue(Integer column) override;
+  // On a hashed lookup row, the record of the lookup side's stored fields is the hash's copy of it.
+  const Byte* StoredRecord(TSQLMemDataSet& source) override;
   // The match condition is part of the plan: each run gets a new copy of it.
   bool CanKeepOwnPlan() const override;
   void SaveOwnPlan() override;
@@ -104,6 +108,14 @@ class TSQLMemAOJoin : public TSQLMemAO {
   bool UseLookupHash();
   // Reads every lookup row (through the lookup side's own filter) into the hash.
   void BuildLookupHash();
+  // Which lookup columns are fields of one stored record that the hash can copy whole per row (the
+  // others are read into cells): the lookup input's dataset, where the driving side reads none of its
+  // columns from that same dataset. Without copyRecords every column is read into cells.
+  void ChooseLookupRecordSource(bool copyRecords);
+  // One pass over the lookup rows into the hash; false where a row has no record to copy.
+  bool FillLookupHash();
+  // The value of lookup column column on the hashed row row.
+  void ReadHashedValue(TSQLMemVariant& value, Integer row, Integer column);
   // The hash and its cells go; the columns no longer read from it.
   void DropLookupHash() noexcept;
   // The hash key of the current row's join columns of the given side, into probe_.
@@ -157,8 +169,9 @@ class TSQLMemAOJoin : public TSQLMemAO {
   TSQLMemVariant leftKey_;
   TSQLMemVariant rightKey_;
   // The hashed lookup: the lookup rows (numbered in the lookup side's order) by key, each row's values
-  // of the lookup input's columns (row r, column c in cell r * lookupWidth_ + c, the bytes of the values
-  // one after the other in lookupBytes_, so that a row's values lie together) and record position. The
+  // of the lookup input's columns that its record does not hold (row r, cell k in r * cellsPerRow_ + k,
+  // the bytes of the values one after the other in lookupBytes_, so that a row's values lie together)
+  // and record position. The
   // join stands on hashedRow_ (-1: on the lookup cursor's row) among the driving row's matches.
   struct LookupCell {
     std::size_t offset = 0;
@@ -166,8 +179,20 @@ class TSQLMemAOJoin : public TSQLMemAO {
     Byte type = 0;
     bool null = true;
   };
+  // Per lookup column: its field in the copied records, or else its cell among a row's cells.
+  struct HashedColumn {
+    Integer field = -1;
+    Integer cell = -1;
+  };
   bool hashed_ = false;
   TSQLMemIntegerKeyHash lookupHash_;
+  std::vector<HashedColumn> hashedColumns_;
+  // The dataset whose records the hash copies (nullptr: none), the bytes copied of each (its null
+  // marks and fields), the copies row after row, and the cells each row has.
+  TSQLMemDataSet* recordSource_ = nullptr;
+  std::size_t recordBytes_ = 0;
+  std::vector<Byte> lookupRecords_;
+  Integer cellsPerRow_ = 0;
   std::vector<LookupCell> lookupCells_;
   std::vector<Byte> lookupBytes_;
   std::vector<Int64> lookupPositions_;

@@ -392,6 +392,50 @@ TEST_F(JoinTest, RowsCopiedAsStoredReadBackAsTheTablesHoldThem) {
   EXPECT_EQ(Sorted("select * from typed join plain p1 on typed.id = p1.id join plain p2 on p1.id = p2.id"), tripled);
 }
 
+// A hashed lookup keeps each lookup row's record: the join's result copies its fields from there, and
+// every other reading of a lookup value (DISTINCT, an expression, a condition over both sides, an outer
+// join's ON, a SELECT INTO table) reads them from that copy. Each statement answers as the same join
+// over text keys, whose lookup side is searched row by row instead of hashed.
+TEST_F(JoinTest, HashedLookupRowsReadAsTheSearchedOnes) {
+  CreateTable("typed",
+              {{"id", sftInteger}, {"tid", sftVarchar, 4}, {"s", sftVarchar, 5}, {"w", sftWideVarchar, 4},
+               {"d", sftDouble}, {"c", sftCurrency}, {"yes", sftBoolean}, {"big", sftLargeInt}},
+              {{"1", "1", "abcde", "wxyz", "1.25", "3.5", "1", "9000000000"},
+               {"2", "2", "x", std::nullopt, "-0.5", std::nullopt, "0", "-1"},
+               {"3", "3", std::nullopt, "w", std::nullopt, "-12.75", std::nullopt, std::nullopt},
+               {"4", "4", "b", "v", "2", "1", "1", "4"}});
+  const char* shapes[] = {
+      "select * from typed t1 join typed t2 on t1.$k = t2.$k",
+      "select distinct t2.s, t2.w, t2.d, t2.c, t2.yes, t2.big from typed t1 join typed t2 on t1.$k = t2.$k",
+      "select t1.id, t2.s || '.', t2.w || '', t2.d * 2, t2.c + 1, t2.big - 1 from typed t1 join typed t2 "
+      "on t1.$k = t2.$k",
+      "select t1.id, t2.* from typed t1 join typed t2 on t1.$k = t2.$k where t2.s >= t1.w or t2.d < t1.c or "
+      "t2.yes = t1.yes",
+      "select t1.id, t2.* from typed t1 left join typed t2 on t1.$k = t2.$k and (t2.d > 0 or t2.w = 'w')",
+      "select t2.* from typed t1 full join typed t2 on t1.$k = t2.$k and t2.c > 0",
+  };
+  const auto withKey = [](const std::string& shape, const char* key) {
+    std::string text = shape;
+    for (std::size_t at; (at = text.find("$k")) != std::string::npos;) text.replace(at, 2, key);
+    return text;
+  };
+  for (const char* shape : shapes) {
+    SCOPED_TRACE(shape);
+    const SQLRows searched = Sorted(withKey(shape, "tid").c_str());
+    ASSERT_FALSE(searched.empty());
+    EXPECT_EQ(Sorted(withKey(shape, "id").c_str()), searched);
+    // Into a table of the database: the rows are posted as values.
+    for (const char* key : {"tid", "id"}) {
+      std::string into = withKey(shape, key);
+      into.insert(into.find(" from "), std::string(" into copied_") + key);
+      Run(into.c_str());
+    }
+    EXPECT_EQ(Sorted(TableRows("copied_id")), Sorted(TableRows("copied_tid")));
+    Run("drop table copied_id");
+    Run("drop table copied_tid");
+  }
+}
+
 // A few driving rows look their matches up through the lookup table's key, one seek per driving row,
 // kept from run to run: every run answers as the same join over a copy of the table without indexes.
 // The driving keys include NULL (matching the lookup's NULL), a value past the key's range, a text
