@@ -125,6 +125,7 @@ void TSQLMemAOJoin::DropLookupHash() noexcept {
 void TSQLMemAOJoin::EndRun() noexcept {
   // The lookup condition lives in the lookup cursor, which parks or closes with its input.
   lookupKeyed_ = false;
+  lookupUnique_ = false;
   lookupSought_ = false;
   lookupFiltered_ = false;
   lookupConstants_.clear();
@@ -389,6 +390,7 @@ bool TSQLMemAOJoin::UseLookupKeySeek() {
   const AnsiString name = ResultFieldName(lookup, LookupColumns()[0]);
   lookupKeyFieldNo_ = name.empty() ? -1 : dataSet->Cursor()->FieldDefs->IndexOfName(name);
   lookupKeyed_ = lookupKeyFieldNo_ >= 0;
+  lookupUnique_ = lookupKeyed_ && HasUniqueKey(lookup);
   return lookupKeyed_;
 }
 
@@ -402,6 +404,7 @@ void TSQLMemAOJoin::SeekLookupKey() {
 void TSQLMemAOJoin::ClearLookupFilter() {
   if (lookupKeyed_) {
     lookupKeyed_ = false;
+    lookupUnique_ = false;
     lookupSought_ = false;
     Lookup().ResultDataSet()->Cursor()->SetKeyConditions({});
   }
@@ -552,6 +555,8 @@ bool TSQLMemAOJoin::SeekMatch(bool fromStart) {
     return false;
   }
   TSQLMemAO& lookup = Lookup();
+  // A key sought in a unique column has no row after its first.
+  if (!fromStart && lookupSought_ && lookupUnique_) return false;
   if (fromStart) {
     if (lookupKeyed_) SeekLookupKey();
     if (lookupFiltered_) {
@@ -570,9 +575,11 @@ bool TSQLMemAOJoin::SeekMatch(bool fromStart) {
     lookup.Next();
   }
   for (; !lookup.Eof(); lookup.Next()) {
-    if (!PairMatches()) continue;
-    if (joinType_ == kFull) RecordMatchedLookupRow();
-    return true;
+    if (PairMatches()) {
+      if (joinType_ == kFull) RecordMatchedLookupRow();
+      return true;
+    }
+    if (lookupSought_ && lookupUnique_) return false;
   }
   return false;
 }

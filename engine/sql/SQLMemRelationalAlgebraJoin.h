@@ -156,6 +156,7 @@ class TSQLMemAOJoin : public TSQLMemAO {
   // index it chose from one driving row (and one run) to the next.
   bool lookupKeyed_ = false;
   bool lookupSought_ = false;  // the driving row's key is sought: the lookup cursor finds equal keys only
+  bool lookupUnique_ = false;  // the sought column is unique: the driving row's one candidate is the first row
   Integer lookupKeyFieldNo_ = -1;
   TSQLMemTableKeySeek lookupSeek_;
   std::vector<TSQLMemExprNodeComparison*> lookupComparisons_;
