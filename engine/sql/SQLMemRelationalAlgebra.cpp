@@ -53,6 +53,15 @@ bool TSQLMemAO::Step(TLife next) noexcept {
 void TSQLMemAO::SaveState() {
   if (!Step(TLife::kFirstRun)) return;
   savedColumns_ = columns_;
+  savedPlannedColumns_ = building_.Columns;
+}
+
+void TSQLMemAO::AddColumn(TSQLMemColumn column) {
+  // A held plan's columns are the same for every run.
+  if (plan_ != nullptr)
+    SQLMemError(SQLMemCode::AO, "Cannot add column '%s' to a planned operator", {column.Planned.Name});
+  building_.Columns.push_back(std::move(column.Planned));
+  columns_.push_back(column.Link);
 }
 
 void TSQLMemAO::HoldIn(TSQLMemHeldOperators& keeper, Integer entry) {
@@ -83,6 +92,7 @@ bool TSQLMemAO::RestoreState() {
   ResetRunState();
   if (plan_ == nullptr) {
     columns_ = savedColumns_;
+    building_.Columns = savedPlannedColumns_;
   } else {
     try {
       StartRunFromPlan();
@@ -122,6 +132,10 @@ void TSQLMemAO::KeepPlanned() {
     if (input != nullptr && !input->PlanSaved()) input->KeepPlanned();
   // An operator over inputs has nothing of a source to keep: its state is its plan.
   if (life_ == TLife::kOneRun) TSQLMemAO::SaveState();
+  // A column without a name of its own to show under is shown under its name: a join shows every
+  // column of an input at each run (ShowAllColumns), which then writes nothing into the held plan.
+  for (TSQLMemPlannedColumn& column : building_.Columns)
+    if (column.DisplayName.empty()) column.DisplayName = column.Name;
   // The plan as built goes to the held plan whole; from now on every run reads it there.
   auto plan = std::make_shared<TPlan>(std::exchange(building_, TPlan{}));
   if (condition_ != nullptr) {
@@ -129,7 +143,7 @@ void TSQLMemAO::KeepPlanned() {
     // Only its copies run; the kept one holds no source between runs.
     plan->Condition->EndRun();
   }
-  plan->Columns = columns_;
+  plan->Links = columns_;
   plan->OutputColumns = outputColumns_;
   plan->VisibleCount = visibleCount_;
   // The run's columns point into these; the plan owns them from now on, across runs.
@@ -141,7 +155,7 @@ void TSQLMemAO::KeepPlanned() {
 
 void TSQLMemAO::StartRunFromPlan() {
   condition_ = plan_->Condition != nullptr && !WithholdsPlannedCondition() ? plan_->Condition->Clone() : nullptr;
-  columns_ = plan_->Columns;
+  columns_ = plan_->Links;
   for (const auto& expression : plan_->Expressions) {
     expression->EndRun();
     expression->StartRun();
@@ -181,8 +195,13 @@ void TSQLMemAO::ResetRunState() noexcept {
   DropOwnedResult();
   result_ = nullptr;
   isTopLevel_ = false;
-  // An operator not held planned is built anew for its next run (on its restored columns).
-  if (plan_ == nullptr) building_ = TPlan{};
+  // An operator not held planned is built anew for its next run (on its restored columns); its columns
+  // stay named until then.
+  if (plan_ == nullptr) {
+    std::vector<TSQLMemPlannedColumn> planned = std::move(building_.Columns);
+    building_ = TPlan{};
+    building_.Columns = std::move(planned);
+  }
   distinctThisRun_ = false;
   sortedBySource_ = false;
   materialized_ = false;
@@ -358,13 +377,14 @@ Integer ResultFieldSize(const TSQLMemFieldLink& link) {
 }
 
 // Defines one field per name with the column's result type, size and BLOB attributes.
-void DefineField(TSQLMemTable& table, const AnsiString& name, const TSQLMemFieldLink& link) {
+void DefineField(TSQLMemTable& table, const AnsiString& name, const TSQLMemPlannedColumn& planned,
+                 const TSQLMemFieldLink& link) {
   TSQLMemAdvFieldDef* field = table.AdvFieldDefs().Add();
   field->Name = name;
   field->FieldType = ResultFieldType(link);
   field->Size = ResultFieldSize(link);
-  field->BlobCompressionAlgorithm = link.BlobCompressionAlgorithm;
-  field->BlobCompressionMode = link.BlobCompressionMode;
+  field->BlobCompressionAlgorithm = planned.BlobCompressionAlgorithm;
+  field->BlobCompressionMode = planned.BlobCompressionMode;
   if (link.BlobBlockSize > 0) field->BlobBlockSize = link.BlobBlockSize;
 }
 
@@ -380,16 +400,22 @@ const AnsiString& TSQLMemAO::KeptResultLayout() {
     return none;
   const auto shapeOf = [this](std::size_t i) {
     const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(outputColumns_[i])];
-    return TResultColumnShape{resultFieldNames_[i],        ResultFieldType(link),       ResultFieldSize(link),
-                              link.BlobCompressionAlgorithm, link.BlobCompressionMode, link.BlobBlockSize};
+    const TSQLMemPlannedColumn& planned = PlannedColumn(outputColumns_[i]);
+    return TResultColumnShape{resultFieldNames_[i],
+                              ResultFieldType(link),
+                              ResultFieldSize(link),
+                              planned.BlobCompressionAlgorithm,
+                              planned.BlobCompressionMode,
+                              link.BlobBlockSize};
   };
   bool same = !layoutKey_.empty() && layoutShapes_.size() == outputColumns_.size();
   for (std::size_t i = 0; same && i < outputColumns_.size(); ++i) {
     const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(outputColumns_[i])];
+    const TSQLMemPlannedColumn& planned = PlannedColumn(outputColumns_[i]);
     const TResultColumnShape& last = layoutShapes_[i];
     same = last.Name == resultFieldNames_[i] && last.FieldType == ResultFieldType(link) &&
-           last.Size == ResultFieldSize(link) && last.BlobCompressionAlgorithm == link.BlobCompressionAlgorithm &&
-           last.BlobCompressionMode == link.BlobCompressionMode && last.BlobBlockSize == link.BlobBlockSize;
+           last.Size == ResultFieldSize(link) && last.BlobCompressionAlgorithm == planned.BlobCompressionAlgorithm &&
+           last.BlobCompressionMode == planned.BlobCompressionMode && last.BlobBlockSize == link.BlobBlockSize;
   }
   if (same) return layoutKey_;
   // Compared only for equality, at every run: each field's name after its length, then its attributes'
@@ -413,8 +439,8 @@ const AnsiString& TSQLMemAO::KeptResultLayout() {
 void TSQLMemAO::CreateResultTable() {
   resultFieldNames_.clear();
   for (Integer column : outputColumns_) {
-    const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(column)];
-    const AnsiString base = link.DisplayName.empty() ? link.Name : link.DisplayName;
+    const TSQLMemPlannedColumn& planned = PlannedColumn(column);
+    const AnsiString base = planned.DisplayName.empty() ? planned.Name : planned.DisplayName;
     AnsiString name = base;
     const auto taken = [this](const AnsiString& candidate) {
       for (const AnsiString& other : resultFieldNames_)
@@ -436,7 +462,8 @@ void TSQLMemAO::CreateResultTable() {
   }
   std::unique_ptr<TSQLMemTable> table = NewResultTable(!resultTableName_.empty() && !copyIntoResult_);
   for (std::size_t i = 0; i < outputColumns_.size(); ++i)
-    DefineField(*table, resultFieldNames_[i], columns_[static_cast<std::size_t>(outputColumns_[i])]);
+    DefineField(*table, resultFieldNames_[i], PlannedColumn(outputColumns_[i]),
+                columns_[static_cast<std::size_t>(outputColumns_[i])]);
   if (HasSort()) {
     // The index names the result's own fields, which carry the aliases.
     std::vector<AnsiString> fields, directions, cases;
@@ -629,9 +656,11 @@ void TSQLMemAO::CopyWithLimit(Int64 firstRow, Int64 count) {
   std::unique_ptr<TSQLMemTable> copy = NewResultTable(copyIntoResult_);
   const auto outputCount = static_cast<Integer>(outputColumns_.size());
   const Integer shown = visibleCount_ > 0 && visibleCount_ < outputCount ? visibleCount_ : outputCount;
-  for (Integer i = 0; i < shown; ++i)
-    DefineField(*copy, resultFieldNames_[static_cast<std::size_t>(i)],
-                columns_[static_cast<std::size_t>(outputColumns_[static_cast<std::size_t>(i)])]);
+  for (Integer i = 0; i < shown; ++i) {
+    const Integer column = outputColumns_[static_cast<std::size_t>(i)];
+    DefineField(*copy, resultFieldNames_[static_cast<std::size_t>(i)], PlannedColumn(column),
+                columns_[static_cast<std::size_t>(column)]);
+  }
   bool created = false;
   try {
     copy->CreateTable();
@@ -667,14 +696,15 @@ void TSQLMemAO::CopyWithLimit(Int64 firstRow, Int64 count) {
   outputColumns_.resize(static_cast<std::size_t>(shown));
 }
 
-TSQLMemFieldLink ColumnOfInput(TSQLMemAO& input, Integer index) {
-  TSQLMemFieldLink link = input.Column(index);
+TSQLMemColumn ColumnOfInput(TSQLMemAO& input, Integer index) {
+  TSQLMemColumn column{input.PlannedColumn(index), input.Column(index)};
+  TSQLMemFieldLink& link = column.Link;
   link.Owner = &input;
   link.DataSet = nullptr;
   link.SourceIndex = index;
   link.Expression = nullptr;
   link.IsAggregate = false;
-  return link;
+  return column;
 }
 
 void TSQLMemAO::ReleaseInputs() {

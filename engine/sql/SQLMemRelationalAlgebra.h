@@ -42,19 +42,26 @@ struct TSQLMemSortSpecification {
 
 class TSQLMemAO;
 
-// One column of an operator and where its value comes from: a field of a dataset (DataSet,
-// SourceIndex), a column of an input operator (Owner, SourceIndex) or an expression.
-struct TSQLMemFieldLink {
+// A column of an operator in two parts. Its planned part says what it is called and how its values
+// are stored: it is made while the operator is built, and a held plan keeps it read-only for every
+// run. Its link (TSQLMemFieldLink) says where its value comes from and what type this run's values
+// give it: small, and made for each run from the plan's, since a run changes it in place.
+struct TSQLMemPlannedColumn {
   AnsiString Name;         // the column's name inside the operator
   AnsiString DisplayName;  // the name it is shown under (the alias)
   AnsiString BaseName;     // the name before it was made unique
   AnsiString TableName;
   AnsiString TableAlias;
+  Byte BlobCompressionAlgorithm = 0;
+  Byte BlobCompressionMode = 0;
+};
+
+// Where a column's value comes from: a field of a dataset (DataSet, SourceIndex), a column of an input
+// operator (Owner, SourceIndex) or an expression; and its type, size and precision for the run.
+struct TSQLMemFieldLink {
   Byte FieldType = 0;  // SQL field type
   Integer Precision = 0;
   Integer Size = 0;
-  Byte BlobCompressionAlgorithm = 0;
-  Byte BlobCompressionMode = 0;
   Integer BlobBlockSize = 0;
   TSQLMemAO* Owner = nullptr;           // input operator that supplies the value
   TSQLMemDataSet* DataSet = nullptr;    // dataset that supplies the value
@@ -62,6 +69,12 @@ struct TSQLMemFieldLink {
   Integer SourceIndex = -1;             // field number in DataSet, or column index in Owner
   bool IsAggregate = false;
   TSQLMemExpression* Expression = nullptr;  // expression column; the operator owns the expression
+};
+
+// A column whole, as an operator is built from it.
+struct TSQLMemColumn {
+  TSQLMemPlannedColumn Planned;
+  TSQLMemFieldLink Link;
 };
 
 // A growable list of select-list items (the parser's select list, the join's field lists).
@@ -154,19 +167,23 @@ class TSQLMemAO : public TSQLMemColumnSource {
     std::vector<AnsiString> Fields;
     AnsiString IndexName;
   };
-  // What a statement builds on an operator for a run: DISTINCT, TOP, the sort and whether a column is an
-  // expression, read by every run as they stand here. A held planned operator (SavePlan) holds its plan
-  // read-only, with what it needs to make each run's own state: the columns and output columns as
-  // planned, the condition handed to it, and the select list's expressions (the planned columns point
-  // into them; they carry their run state in place: parameter values, sub-query answers, sums).
+  // What a statement builds on an operator for a run: DISTINCT, TOP, the sort, whether a column is an
+  // expression and the columns' planned parts, read by every run as they stand here. A held planned
+  // operator (SavePlan) holds its plan read-only, with what it needs to make each run's own state: the
+  // columns' links and the output columns as planned, the condition handed to it, and the select list's
+  // expressions (the planned links point into them; they carry their run state in place: parameter
+  // values, sub-query answers, sums).
   struct TPlan {
     bool Distinct = false;
     Int64 TopCount = -1;
     Int64 TopFirstRow = -1;
     TSortPlan Sort;
     bool HasExpressionColumns = false;
+    // One per column, in column order (a set operation held planned pairs its inputs into these at
+    // every run).
+    std::vector<TSQLMemPlannedColumn> Columns;
     // Kept by SavePlan only.
-    std::vector<TSQLMemFieldLink> Columns;
+    std::vector<TSQLMemFieldLink> Links;
     std::vector<Integer> OutputColumns;
     Integer VisibleCount = 0;
     std::unique_ptr<TSQLMemExpression> Condition;
@@ -248,7 +265,11 @@ class TSQLMemAO : public TSQLMemColumnSource {
   AnsiString GetColumnName(Integer index, bool own) const;
 
   Integer ColumnCount() const { return static_cast<Integer>(columns_.size()); }
+  // A column's link for this run, and its planned part (read where the plan keeps it).
   const TSQLMemFieldLink& Column(Integer index) const { return columns_.at(static_cast<std::size_t>(index)); }
+  const TSQLMemPlannedColumn& PlannedColumn(Integer index) const {
+    return Plan().Columns.at(static_cast<std::size_t>(index));
+  }
   const std::vector<Integer>& OutputColumns() const { return outputColumns_; }
   Integer VisibleCount() const { return visibleCount_; }
   TSQLMemAO* Left() const { return left_.get(); }
@@ -316,6 +337,10 @@ class TSQLMemAO : public TSQLMemColumnSource {
   virtual bool WithholdsPlannedCondition() { return false; }
   // The kept plan's condition (nullptr without a plan or condition); only its copies run.
   TSQLMemExpression* PlannedCondition() const { return plan_ != nullptr ? plan_->Condition.get() : nullptr; }
+  // While the operator is built: a new last column, and a column's planned part to write (names, the
+  // alias). A held plan's columns are never written.
+  void AddColumn(TSQLMemColumn column);
+  TSQLMemPlannedColumn& BuildingColumn(Integer index) { return building_.Columns.at(static_cast<std::size_t>(index)); }
 
   // ---- the run's own state: made or reset for each run ----
   bool isTopLevel_ = false;
@@ -336,10 +361,11 @@ class TSQLMemAO : public TSQLMemColumnSource {
   AnsiString tableAlias_;
   // The run's copy of the planned condition (the run moves it into cursors and binds it).
   std::unique_ptr<TSQLMemExpression> condition_;
-  // The run's columns and output: as the statement builds them, or made from the held plan's for each
-  // run, since a run changes them in place (an expression column takes this run's type and size, a
-  // condition bound to the operator marks the columns it reads, a set operation pairs its inputs' columns
-  // anew, and once the result exists every column reads it).
+  // The run's column links and output: as the statement builds them, or made from the held plan's for
+  // each run, since a run changes them in place (an expression column takes this run's type and size, a
+  // condition bound to the operator marks the columns it reads, a set operation pairs its inputs'
+  // columns anew, and once the result exists every column reads it). The columns' planned parts are
+  // read in the plan (PlannedColumn).
   std::vector<TSQLMemFieldLink> columns_;
   std::vector<Integer> outputColumns_;
   Integer visibleCount_ = 0;
@@ -394,7 +420,9 @@ class TSQLMemAO : public TSQLMemColumnSource {
   bool Step(TLife next) noexcept;
 
   TLife life_ = TLife::kOneRun;
+  // SaveState of an operator not held planned: its columns as its source gave them.
   std::vector<TSQLMemFieldLink> savedColumns_;
+  std::vector<TSQLMemPlannedColumn> savedPlannedColumns_;
   TSQLMemHeldOperators* keeper_ = nullptr;
   Integer keptEntry_ = -1;
   std::vector<std::unique_ptr<TSQLMemExpression>> ownedExpressions_;
@@ -428,6 +456,6 @@ class TSQLMemAO : public TSQLMemColumnSource {
 // holds now (a parameter's text length sets the size).
 void TakeTypeOfExpression(TSQLMemFieldLink& link, const TSQLMemExpression& expression);
 
-// Column index of input as a column of an operator over it: read from input by position, with no
-// expression of its own and not an aggregate.
-TSQLMemFieldLink ColumnOfInput(TSQLMemAO& input, Integer index);
+// Column index of input as a column of an operator over it: named as there, read from input by
+// position, with no expression of its own and not an aggregate.
+TSQLMemColumn ColumnOfInput(TSQLMemAO& input, Integer index);

@@ -106,7 +106,7 @@ class TSQLMemAOTable : public TSQLMemAO {
   // a source that does not open.
   void OpenSource(const AnsiString& databaseName, const AnsiString& sessionName, bool inMemory);
   // One hidden column per field of the open source.
-  std::vector<TSQLMemFieldLink> SourceColumns() const;
+  std::vector<TSQLMemColumn> SourceColumns() const;
   // RestoreState of a held sub-query's operator.
   bool RestoreSubQuery();
 
@@ -124,7 +124,7 @@ class TSQLMemAOTable : public TSQLMemAO {
   // query as it read it first (identity only), and the columns its result gave then.
   std::shared_ptr<TSQLMemNestedQuery> heldQuery_;
   const TSQLMemQuery* savedQuery_ = nullptr;
-  std::vector<TSQLMemFieldLink> sourceColumns_;
+  std::vector<TSQLMemColumn> sourceColumns_;
   std::vector<AnsiString> fieldNames_;
   // The comparisons of the table's filter that seek by key, with their kept key buffers.
   TSQLMemTableKeySeek keySeek_;
