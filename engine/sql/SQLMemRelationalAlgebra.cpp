@@ -56,6 +56,14 @@ void TSQLMemAO::SaveState() {
   savedPlannedColumns_ = building_.Columns;
 }
 
+std::vector<Integer>& TSQLMemAO::OwnOutput() {
+  if (outputFromPlan_) {
+    ownOutput_ = plan_->OutputColumns;
+    outputFromPlan_ = false;
+  }
+  return ownOutput_;
+}
+
 void TSQLMemAO::AddColumn(TSQLMemColumn column) {
   // A held plan's columns are the same for every run.
   if (plan_ != nullptr)
@@ -144,12 +152,14 @@ void TSQLMemAO::KeepPlanned() {
     plan->Condition->EndRun();
   }
   plan->Links = columns_;
-  plan->OutputColumns = outputColumns_;
+  plan->OutputColumns = std::move(ownOutput_);
+  ownOutput_.clear();
   plan->VisibleCount = visibleCount_;
   // The run's columns point into these; the plan owns them from now on, across runs.
   plan->Expressions = std::move(ownedExpressions_);
   ownedExpressions_.clear();
   plan_ = std::move(plan);
+  outputFromPlan_ = true;
   SaveOwnPlan();
 }
 
@@ -164,7 +174,7 @@ void TSQLMemAO::StartRunFromPlan() {
   // A parameter's value may have another length this run: its column takes the size it has now.
   for (TSQLMemFieldLink& link : columns_)
     if (link.Expression != nullptr) TakeTypeOfExpression(link, *link.Expression);
-  outputColumns_ = plan_->OutputColumns;
+  outputFromPlan_ = true;
   visibleCount_ = plan_->VisibleCount;
   RestoreOwnPlan();
 }
@@ -212,7 +222,8 @@ void TSQLMemAO::ResetRunState() noexcept {
   resultTableName_.clear();
   resultDatabaseName_.clear();
   condition_.reset();
-  outputColumns_.clear();
+  ownOutput_.clear();
+  outputFromPlan_ = false;
   visibleCount_ = 0;
   resultFieldNames_.clear();
   resultReadOnly_ = false;
@@ -297,14 +308,15 @@ void TSQLMemAO::Execute(bool topLevel) {
 
 void TSQLMemAO::PrepareExecution() {
   if (visibleCount_ == 0) {
-    outputColumns_.clear();
+    std::vector<Integer>& output = OwnOutput();
+    output.clear();
     for (Integer c = 0; c < ColumnCount(); ++c)
-      if (!columns_[static_cast<std::size_t>(c)].Hidden) outputColumns_.push_back(c);
+      if (!columns_[static_cast<std::size_t>(c)].Hidden) output.push_back(c);
   }
   if (IsDistinct()) {
     rowValues_.clear();
-    for (std::size_t i = 0; i < outputColumns_.size(); ++i) rowValues_.push_back(std::make_unique<TSQLMemVariant>());
-    recordComparison_ = std::make_unique<TSQLMemRecordComparison>(static_cast<Integer>(outputColumns_.size()),
+    for (std::size_t i = 0; i < Output().size(); ++i) rowValues_.push_back(std::make_unique<TSQLMemVariant>());
+    recordComparison_ = std::make_unique<TSQLMemRecordComparison>(static_cast<Integer>(Output().size()),
                                                                   DoGetRecordCount());
   }
   hasTop_ = HasLimit();
@@ -394,13 +406,13 @@ const AnsiString& TSQLMemAO::KeptResultLayout() {
   static const AnsiString none;
   // Only a plain temporary result is kept: an INTO table is the application's, a sorted one has an
   // index, and a projected or copied one is not the table the operator filled.
-  const auto outputCount = static_cast<Integer>(outputColumns_.size());
+  const auto outputCount = static_cast<Integer>(Output().size());
   if (resultTables_ == nullptr || !resultTableName_.empty() || HasSort() || (hasTop_ && !topDuringScan_) ||
-      (visibleCount_ > 0 && visibleCount_ < outputCount) || outputColumns_.empty())
+      (visibleCount_ > 0 && visibleCount_ < outputCount) || Output().empty())
     return none;
   const auto shapeOf = [this](std::size_t i) {
-    const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(outputColumns_[i])];
-    const TSQLMemPlannedColumn& planned = PlannedColumn(outputColumns_[i]);
+    const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(Output()[i])];
+    const TSQLMemPlannedColumn& planned = PlannedColumn(Output()[i]);
     return TResultColumnShape{resultFieldNames_[i],
                               ResultFieldType(link),
                               ResultFieldSize(link),
@@ -408,10 +420,10 @@ const AnsiString& TSQLMemAO::KeptResultLayout() {
                               planned.BlobCompressionMode,
                               link.BlobBlockSize};
   };
-  bool same = !layoutKey_.empty() && layoutShapes_.size() == outputColumns_.size();
-  for (std::size_t i = 0; same && i < outputColumns_.size(); ++i) {
-    const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(outputColumns_[i])];
-    const TSQLMemPlannedColumn& planned = PlannedColumn(outputColumns_[i]);
+  bool same = !layoutKey_.empty() && layoutShapes_.size() == Output().size();
+  for (std::size_t i = 0; same && i < Output().size(); ++i) {
+    const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(Output()[i])];
+    const TSQLMemPlannedColumn& planned = PlannedColumn(Output()[i]);
     const TResultColumnShape& last = layoutShapes_[i];
     same = last.Name == resultFieldNames_[i] && last.FieldType == ResultFieldType(link) &&
            last.Size == ResultFieldSize(link) && last.BlobCompressionAlgorithm == planned.BlobCompressionAlgorithm &&
@@ -422,7 +434,7 @@ const AnsiString& TSQLMemAO::KeptResultLayout() {
   // bytes, with no number written out as text.
   layoutShapes_.clear();
   layoutKey_.clear();
-  for (std::size_t i = 0; i < outputColumns_.size(); ++i) {
+  for (std::size_t i = 0; i < Output().size(); ++i) {
     const TResultColumnShape& shape = layoutShapes_.emplace_back(shapeOf(i));
     const auto put = [this](auto value) { layoutKey_.append(reinterpret_cast<const char*>(&value), sizeof value); };
     put(static_cast<std::uint32_t>(shape.Name.size()));
@@ -438,7 +450,7 @@ const AnsiString& TSQLMemAO::KeptResultLayout() {
 
 void TSQLMemAO::CreateResultTable() {
   resultFieldNames_.clear();
-  for (Integer column : outputColumns_) {
+  for (Integer column : Output()) {
     const TSQLMemPlannedColumn& planned = PlannedColumn(column);
     const AnsiString base = planned.DisplayName.empty() ? planned.Name : planned.DisplayName;
     AnsiString name = base;
@@ -461,16 +473,16 @@ void TSQLMemAO::CreateResultTable() {
     }
   }
   std::unique_ptr<TSQLMemTable> table = NewResultTable(!resultTableName_.empty() && !copyIntoResult_);
-  for (std::size_t i = 0; i < outputColumns_.size(); ++i)
-    DefineField(*table, resultFieldNames_[i], PlannedColumn(outputColumns_[i]),
-                columns_[static_cast<std::size_t>(outputColumns_[i])]);
+  for (std::size_t i = 0; i < Output().size(); ++i)
+    DefineField(*table, resultFieldNames_[i], PlannedColumn(Output()[i]),
+                columns_[static_cast<std::size_t>(Output()[i])]);
   if (HasSort()) {
     // The index names the result's own fields, which carry the aliases.
     std::vector<AnsiString> fields, directions, cases;
     const TSortPlan& sort = Plan().Sort;
     for (std::size_t k = 0; k < sort.Columns.size(); ++k) {
       std::size_t position = 0;
-      while (outputColumns_[position] != sort.Columns[k]) ++position;
+      while (Output()[position] != sort.Columns[k]) ++position;
       fields.push_back(resultFieldNames_[position]);
       directions.push_back(sort.Descending[k] ? "DESC" : "ASC");
       cases.push_back(sort.CaseInsensitive[k] ? "NO_CASE" : "CASE");
@@ -506,7 +518,7 @@ void TSQLMemAO::AppendRow(const std::vector<std::unique_ptr<TSQLMemVariant>>& va
     if (result_->AppendStoredRecord(rowPointers_.data(), count, storedFields_.data())) return;
     // Values after all: the stored fields are read as any other.
     for (std::size_t i = 0; i < storedFields_.size(); ++i)
-      if (storedFields_[i].record != nullptr) GetColumnValue(*values[i], outputColumns_[i], true, 0);
+      if (storedFields_[i].record != nullptr) GetColumnValue(*values[i], Output()[i], true, 0);
   }
   result_->AppendRecordDirect(rowPointers_.data(), count);
 }
@@ -529,7 +541,7 @@ bool TSQLMemAO::StoredSource(Integer column, TSQLMemDataSet*& dataSet, Integer& 
 bool TSQLMemAO::TakeStoredField(std::size_t position) {
   TSQLMemStoredField& stored = storedFields_[position];
   stored.record = nullptr;
-  const Integer column = outputColumns_[position];
+  const Integer column = Output()[position];
   if (MakesValue(column)) return false;
   TStoredPlan& plan = storedPlans_[position];
   const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(column)];
@@ -556,23 +568,24 @@ bool TSQLMemAO::TakeStoredField(std::size_t position) {
 }
 
 void TSQLMemAO::InsertResultRecord(Int64& qualifying, Int64& written) {
-  const Integer visible = visibleCount_ > 0 ? visibleCount_ : static_cast<Integer>(outputColumns_.size());
+  const std::vector<Integer>& output = Output();
+  const Integer visible = visibleCount_ > 0 ? visibleCount_ : static_cast<Integer>(output.size());
   // DISTINCT: PrepareExecution made the run's comparison.
   if (recordComparison_ != nullptr) {
-    for (std::size_t i = 0; i < outputColumns_.size(); ++i) {
-      GetColumnValue(*rowValues_[i], outputColumns_[i], true, 0);
+    for (std::size_t i = 0; i < output.size(); ++i) {
+      GetColumnValue(*rowValues_[i], output[i], true, 0);
       if (static_cast<Integer>(i) < visible) recordComparison_->SetItem(*rowValues_[i], static_cast<Integer>(i));
     }
     recordComparison_->CombineHashes();
     if (!recordComparison_->IsNew()) return;
   } else {
-    rowValues_.resize(outputColumns_.size());
+    rowValues_.resize(output.size());
     rowSource_ = nullptr;
-    for (std::size_t i = 0; i < outputColumns_.size(); ++i) {
+    for (std::size_t i = 0; i < output.size(); ++i) {
       if (rowValues_[i] == nullptr) rowValues_[i] = std::make_unique<TSQLMemVariant>();
       // A field that the result stores as its source does is copied as stored when the row goes in.
       if (storesRows_ && TakeStoredField(i)) continue;
-      GetColumnValue(*rowValues_[i], outputColumns_[i], true, 0);
+      GetColumnValue(*rowValues_[i], output[i], true, 0);
     }
   }
   // TOP n, m during the scan: the first m - 1 qualifying rows are skipped, and only appended rows count.
@@ -608,8 +621,8 @@ void TSQLMemAO::Materialize() {
     // Fields are copied as stored only into the operator's own table, and never for DISTINCT, which
     // compares the values.
     storesRows_ = (resultTableName_.empty() || copyIntoResult_) && !IsDistinct() && result_->AppendsDirect();
-    storedPlans_.assign(outputColumns_.size(), TStoredPlan{});
-    storedFields_.assign(outputColumns_.size(), TSQLMemStoredField{});
+    storedPlans_.assign(Output().size(), TStoredPlan{});
+    storedFields_.assign(Output().size(), TSQLMemStoredField{});
     Int64 qualifying = 0;
     Int64 written = 0;
     const Int64 topCount = Plan().TopCount;
@@ -625,7 +638,7 @@ void TSQLMemAO::Materialize() {
         SQLMemError(SQLMemCode::AOMaterialize, "Invalid index count = %d", {table->IndexDefs().Count()});
       table->SetIndexName(table->IndexDefs().Items(0)->Name());
     }
-    const auto outputCount = static_cast<Integer>(outputColumns_.size());
+    const auto outputCount = static_cast<Integer>(Output().size());
     if (visibleCount_ > 0 && visibleCount_ < outputCount) {
       const std::vector<AnsiString> shown(resultFieldNames_.begin(), resultFieldNames_.begin() + visibleCount_);
       result_->SetProjection(shown, shown);
@@ -654,10 +667,10 @@ void TSQLMemAO::FinishExecution() noexcept {
 
 void TSQLMemAO::CopyWithLimit(Int64 firstRow, Int64 count) {
   std::unique_ptr<TSQLMemTable> copy = NewResultTable(copyIntoResult_);
-  const auto outputCount = static_cast<Integer>(outputColumns_.size());
+  const auto outputCount = static_cast<Integer>(Output().size());
   const Integer shown = visibleCount_ > 0 && visibleCount_ < outputCount ? visibleCount_ : outputCount;
   for (Integer i = 0; i < shown; ++i) {
-    const Integer column = outputColumns_[static_cast<std::size_t>(i)];
+    const Integer column = Output()[static_cast<std::size_t>(i)];
     DefineField(*copy, resultFieldNames_[static_cast<std::size_t>(i)], PlannedColumn(column),
                 columns_[static_cast<std::size_t>(column)]);
   }
@@ -693,7 +706,7 @@ void TSQLMemAO::CopyWithLimit(Int64 firstRow, Int64 count) {
   }
   SetResult(std::move(copy));
   // Every output column is a shown field of the copy now.
-  outputColumns_.resize(static_cast<std::size_t>(shown));
+  if (Output().size() > static_cast<std::size_t>(shown)) OwnOutput().resize(static_cast<std::size_t>(shown));
 }
 
 TSQLMemColumn ColumnOfInput(TSQLMemAO& input, Integer index) {
@@ -717,9 +730,9 @@ void TSQLMemAO::ReleaseInputs() {
     link.IsAggregate = false;
     link.SourceIndex = -1;
   }
-  for (std::size_t p = 0; p < outputColumns_.size(); ++p) {
+  for (std::size_t p = 0; p < Output().size(); ++p) {
     if (static_cast<Integer>(p) >= shownFields) break;
-    TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(outputColumns_[p])];
+    TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(Output()[p])];
     link.DataSet = result_;
     link.SourceIndex = static_cast<Integer>(p);
   }

@@ -270,7 +270,7 @@ class TSQLMemAO : public TSQLMemColumnSource {
   const TSQLMemPlannedColumn& PlannedColumn(Integer index) const {
     return Plan().Columns.at(static_cast<std::size_t>(index));
   }
-  const std::vector<Integer>& OutputColumns() const { return outputColumns_; }
+  const std::vector<Integer>& OutputColumns() const { return Output(); }
   Integer VisibleCount() const { return visibleCount_; }
   TSQLMemAO* Left() const { return left_.get(); }
   TSQLMemAO* Right() const { return right_.get(); }
@@ -367,7 +367,10 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // columns anew, and once the result exists every column reads it). The columns' planned parts are
   // read in the plan (PlannedColumn).
   std::vector<TSQLMemFieldLink> columns_;
-  std::vector<Integer> outputColumns_;
+  // The run's output columns: a held planned operator reads the plan's list until the run changes it
+  // (OwnOutput: the run's copy from then on).
+  const std::vector<Integer>& Output() const { return outputFromPlan_ ? plan_->OutputColumns : ownOutput_; }
+  std::vector<Integer>& OwnOutput();
   Integer visibleCount_ = 0;
   // The name of each output column's field in the result table (set by CreateResultTable).
   std::vector<AnsiString> resultFieldNames_;
@@ -420,6 +423,8 @@ class TSQLMemAO : public TSQLMemColumnSource {
   bool Step(TLife next) noexcept;
 
   TLife life_ = TLife::kOneRun;
+  std::vector<Integer> ownOutput_;
+  bool outputFromPlan_ = false;
   // SaveState of an operator not held planned: its columns as its source gave them.
   std::vector<TSQLMemFieldLink> savedColumns_;
   std::vector<TSQLMemPlannedColumn> savedPlannedColumns_;

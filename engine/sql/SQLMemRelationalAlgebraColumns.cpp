@@ -33,14 +33,14 @@ void TakeTypeOfExpression(TSQLMemFieldLink& link, const TSQLMemExpression& expre
 }
 
 void TSQLMemAO::AddOutputColumn(Integer column) {
-  for (Integer existing : outputColumns_) {
+  for (Integer existing : Output()) {
     if (existing != column) continue;
     // A column shown twice gets a second column of its own, so that each can carry its own alias.
     AddColumn({PlannedColumn(column), columns_[static_cast<std::size_t>(column)]});
     column = ColumnCount() - 1;
     break;
   }
-  outputColumns_.push_back(column);
+  OwnOutput().push_back(column);
 }
 
 void TSQLMemAO::SetSelectList(std::vector<TSQLMemSelectListItem> items, bool distinct) {
@@ -76,7 +76,7 @@ void TSQLMemAO::SetSelectList(std::vector<TSQLMemSelectListItem> items, bool dis
       link.Expression = &expression;
       building_.HasExpressionColumns = true;
       AddColumn(std::move(column));
-      outputColumns_.push_back(ColumnCount() - 1);
+      OwnOutput().push_back(ColumnCount() - 1);
       continue;
     }
     const bool star = item.AllColumns;
@@ -88,30 +88,30 @@ void TSQLMemAO::SetSelectList(std::vector<TSQLMemSelectListItem> items, bool dis
       const Integer column = matches.GetItem(i);
       if (star && items.size() > 1 && columns_[static_cast<std::size_t>(column)].Expression != nullptr) continue;
       AddOutputColumn(column);
-      TSQLMemPlannedColumn& planned = BuildingColumn(outputColumns_.back());
+      TSQLMemPlannedColumn& planned = BuildingColumn(Output().back());
       if (!item.Alias.empty())
-        aliases.emplace_back(outputColumns_.back(), item.Alias);
+        aliases.emplace_back(Output().back(), item.Alias);
       else if (!star)
         planned.DisplayName = SameName(item.FieldName, planned.Name) ? item.FieldName : planned.Name;
     }
   }
   for (const auto& [column, alias] : aliases) BuildingColumn(column).DisplayName = alias;
-  for (Integer column : outputColumns_) {
+  for (Integer column : Output()) {
     TSQLMemPlannedColumn& planned = BuildingColumn(column);
     if (planned.DisplayName.empty()) planned.DisplayName = planned.Name;
   }
   if (distinct) SetDistinctFlag();
   // A column renamed to be unique (a join's ID_1) is shown under its own name again when no other
   // shown column has that name.
-  for (Integer column : outputColumns_) {
+  for (Integer column : Output()) {
     TSQLMemPlannedColumn& planned = BuildingColumn(column);
     if (planned.DisplayName != planned.Name || planned.Name == planned.BaseName || planned.BaseName.empty()) continue;
     bool taken = false;
-    for (Integer other : outputColumns_)
+    for (Integer other : Output())
       if (other != column && SameName(PlannedColumn(other).BaseName, planned.BaseName)) taken = true;
     if (!taken) planned.DisplayName = planned.BaseName;
   }
-  visibleCount_ = static_cast<Integer>(outputColumns_.size());
+  visibleCount_ = static_cast<Integer>(Output().size());
 }
 
 void TSQLMemAO::ShowAllColumns() {
@@ -124,7 +124,7 @@ void TSQLMemAO::ShowAllColumns() {
     }
     AddOutputColumn(c);
   }
-  visibleCount_ = static_cast<Integer>(outputColumns_.size());
+  visibleCount_ = static_cast<Integer>(Output().size());
 }
 
 // ---- ORDER BY ----
@@ -141,12 +141,12 @@ void TSQLMemAO::SetOrderBy(std::span<const TSQLMemSortSpecification> specificati
   for (const TSQLMemSortSpecification& spec : specifications) {
     Integer column;
     if (spec.FieldNo > 0) {
-      const auto outputCount = static_cast<Integer>(outputColumns_.size());
+      const auto outputCount = static_cast<Integer>(Output().size());
       if (spec.FieldNo - 1 >= outputCount)
         SQLMemError(SQLMemCode::AOSetOrderByInvalidFieldNumber,
                     "Invalid field number in ORDER BY clause. FieldNo = %d, number of fields = %d",
                     {spec.FieldNo - 1, outputCount});
-      column = outputColumns_[static_cast<std::size_t>(spec.FieldNo - 1)];
+      column = Output()[static_cast<std::size_t>(spec.FieldNo - 1)];
     } else {
       TSQLMemIntegerArray matches(0, 4, 64);
       if (FindColumns(spec.FieldName, spec.TableName, matches, true) == 0)
@@ -162,11 +162,11 @@ void TSQLMemAO::SetOrderBy(std::span<const TSQLMemSortSpecification> specificati
       SQLMemError(SQLMemCode::BLOBSortColumn, kBLOBSortColumnText, {name});
     }
     bool shown = false;
-    for (Integer existing : outputColumns_) shown = shown || existing == column;
+    for (Integer existing : Output()) shown = shown || existing == column;
     if (!shown) {
       // Read for sorting only: after the shown columns, and kept out of the result's visible fields.
       columns_[static_cast<std::size_t>(column)].Hidden = false;
-      outputColumns_.push_back(column);
+      OwnOutput().push_back(column);
     }
     keys.push_back(column);
     descending.push_back(spec.Descending);

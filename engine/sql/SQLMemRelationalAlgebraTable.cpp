@@ -329,9 +329,21 @@ void TSQLMemAOTable::CreateResultTable() {
   if (condition_->IsEmpty()) condition_.reset();
 }
 
-bool TSQLMemAOTable::ReadsSourceInPlace() const {
+bool TSQLMemAOTable::ReadsSourceInPlace() {
   // Only a kept statement's table, whose component stays with the statement from run to run.
   if (!resultMayBeSource_ || table_ == nullptr || keptSources_ == nullptr || source_->Cursor() == nullptr) return false;
+  // The answer reads the table's fields and unique indexes and the planned condition's form, none of
+  // which a run changes: a held plan decides once for each structure of its table.
+  if (!PlanSaved()) return DecideReadsSourceInPlace();
+  const std::uint64_t stamp = source_->Cursor()->TableStructureStamp();
+  if (stamp == 0 || stamp != inPlaceStamp_) {
+    readsInPlace_ = DecideReadsSourceInPlace();
+    inPlaceStamp_ = stamp;
+  }
+  return readsInPlace_;
+}
+
+bool TSQLMemAOTable::DecideReadsSourceInPlace() const {
   // A memo or BLOB that the projection leaves out cannot be read by the table's filter: such a table
   // is copied.
   const TSQLMemAdvFieldDefs& fields = table_->AdvFieldDefs();
@@ -345,9 +357,8 @@ bool TSQLMemAOTable::ReadsSourceInPlace() const {
 
 bool TSQLMemAOTable::NeedsCopy() {
   const TPlan& plan = Plan();
-  bool needed = (isTopLevel_ && !requestLive_ && !ReadsSourceInPlace()) || plan.TopCount >= 0 ||
-                plan.HasExpressionColumns || IsDistinct() ||
-                !resultTableName_.empty();
+  bool needed = plan.TopCount >= 0 || plan.HasExpressionColumns || IsDistinct() || !resultTableName_.empty() ||
+                (isTopLevel_ && !requestLive_ && !ReadsSourceInPlace());
   // A sub-query's result may be a table's cursor that holds the sub-query's own WHERE as its filter:
   // only a top-level result that nothing filters or sorts any further is read as it is.
   if (query_ != nullptr)
@@ -413,14 +424,16 @@ void TSQLMemAOTable::Materialize() {
 
 void TSQLMemAOTable::MaterializeLive() {
   if (visibleCount_ == 0) {
-    outputColumns_.clear();
+    std::vector<Integer>& output = OwnOutput();
+    output.clear();
     for (Integer c = 0; c < ColumnCount(); ++c)
-      if (!columns_[static_cast<std::size_t>(c)].Hidden) outputColumns_.push_back(c);
+      if (!columns_[static_cast<std::size_t>(c)].Hidden) output.push_back(c);
   }
   // Columns read only for an ORDER BY stay out of the projection: the table's index gives the order.
-  if (visibleCount_ > 0) outputColumns_.resize(static_cast<std::size_t>(visibleCount_));
+  if (visibleCount_ > 0 && Output().size() > static_cast<std::size_t>(visibleCount_))
+    OwnOutput().resize(static_cast<std::size_t>(visibleCount_));
   std::vector<AnsiString> names, aliases;
-  for (Integer column : outputColumns_) {
+  for (Integer column : Output()) {
     const TSQLMemPlannedColumn& planned = PlannedColumn(column);
     if (columns_[static_cast<std::size_t>(column)].Hidden)
       SQLMemError(SQLMemCode::AOTableMaterializeLiveHiddenField,
@@ -458,8 +471,8 @@ void TSQLMemAOTable::MaterializeLive() {
     link.DataSet = nullptr;
     link.SourceIndex = -1;
   }
-  for (std::size_t p = 0; p < outputColumns_.size(); ++p) {
-    TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(outputColumns_[p])];
+  for (std::size_t p = 0; p < Output().size(); ++p) {
+    TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(Output()[p])];
     link.DataSet = source_.get();
     link.SourceIndex = static_cast<Integer>(p);
   }

@@ -69,8 +69,12 @@ void TSQLMemAOUnion::PrepareAndRunInputs() {
     UnlockTables();
     throw;
   }
-  outputColumns_.clear();
-  for (Integer c = 0; c < ColumnCount(); ++c) outputColumns_.push_back(c);
+  // Every column is an output, in its order: held planned, as the plan has them.
+  if (!PlanSaved()) {
+    std::vector<Integer>& output = OwnOutput();
+    output.clear();
+    for (Integer c = 0; c < ColumnCount(); ++c) output.push_back(c);
+  }
   visibleCount_ = ColumnCount();
 }
 

@@ -1064,6 +1064,40 @@ TEST_F(KeptStatementTest, AReadOnlyKeptQueryOverOneTableReadsTheTableItselfAndAn
   }
 }
 
+// Whether a kept query reads its table in place follows the table's shape as it is at each run: a
+// unique index on the sought column makes the one record a copy, dropping it reads in place again, and
+// a memo column (which the filter cannot read once projected away) makes a copy.
+TEST_F(KeptStatementTest, AKeptQueryReadsItsTableInPlaceAsTheTablesShapeAllowsAtEachRun) {
+  const struct {
+    const char* before;  // a change of the table before the run
+    Integer key;
+    bool inPlace;
+  } runs[] = {
+      {"", 2, true},
+      {"", 5, true},
+      {"create unique index pairs_k on pairs (K)", 3, false},
+      {"", 4, false},
+      {"drop index pairs.pairs_k", 1, true},
+      {"alter table pairs add (M memo)", 6, false},
+      {"", 2, false},
+  };
+  const char* text = "select K, S from pairs where K = :n";
+  TSQLMemLocalSQLProcessor processor(Context());
+  processor.ResultMayBeSource = true;
+  processor.SetSQLText(text);
+  for (const auto& run : runs) {
+    SCOPED_TRACE(std::string(run.before) + " / " + std::to_string(run.key));
+    if (*run.before != '\0') Run(run.before);
+    processor_.reset();
+    SetRunValues(processor, {run.key, "x"});
+    processor.Prepare();
+    auto* table = dynamic_cast<TSQLMemTable*>(processor.ResultDataSet());
+    EXPECT_EQ(table != nullptr && !table->Temporary(), run.inPlace) << "the result is the table itself";
+    EXPECT_EQ(ResultRows(processor), Fresh(text, {run.key, "x"}));
+    processor.ReleaseResult();
+  }
+}
+
 // Between runs the held operator blocks no statement: the table can be dropped, made again with other
 // columns or altered, and the next run sees it as a fresh reading would (its error, or the table as it
 // is now, through a new operator).
