@@ -152,10 +152,11 @@ class TSQLMemAO : public TSQLMemColumnSource {
   //               refused is dropped by whoever took it from its keeper.
   // EndRun between runs changes nothing. What a kept operator keeps is its plan (PlanSaved: the statement
   // builds nothing on it) or else its source's columns (a source that a block's tree is built on). The
-  // plan (TPlan) is held apart from each run's state and read-only: every run reads its DISTINCT, TOP
-  // and sort there and makes its own columns, output and condition copies from it (RestoreState); a
-  // run writes only its parameter values into the plan's constants, and the run state its expressions
-  // carry (sub-query answers, sums) ends with the run.
+  // plan (TPlan) is held apart from each run's state and read-only: every run reads its DISTINCT, TOP,
+  // sort, columns' planned parts and output list there, and makes its own column links and condition
+  // copies from it (RestoreState; its own output list only where the run changes it); a run writes
+  // only its parameter values into the plan's constants, and the run state its expressions carry
+  // (sub-query answers, sums) ends with the run.
   enum class TLife : Byte { kOneRun, kFirstRun, kHeld, kRerun, kHeldAgain };
 
   // The sort: per key, the column, its direction and case mode; the source field names of the keys; the
@@ -206,8 +207,9 @@ class TSQLMemAO : public TSQLMemColumnSource {
   virtual bool RestoreState();
   bool StateSaved() const { return life_ != TLife::kOneRun; }
   // For an operator built and planned for a run but not yet run, whose leaves' state is saved: holds its
-  // plan as it stands, read-only (TPlan: the plan as built, with the columns, the select list's
-  // expressions and the condition handed to it; and what an operator adds of its own, as a join its
+  // plan as it stands, read-only (TPlan: the plan as built, with the columns (each shown under its
+  // name where it has no alias), the output list, the select list's expressions and the condition
+  // handed to it; and what an operator adds of its own, as a join its
   // match condition), and its inputs likewise, so that RestoreState gives the tree back planned and the
   // statement builds nothing for the next run; the run it was built for reads the held plan too. An
   // operator held planned keeps its inputs through a run (they end their run once its result exists)
@@ -409,9 +411,9 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // SavePlan for the whole tree: whether it can be kept, and keeping it (inputs first).
   bool CanSavePlan() const;
   void KeepPlanned();
-  // This run's state made from the held plan (SavePlan): the run's columns with their expressions'
-  // types for this run's values, its output, a new copy of the condition. DISTINCT, TOP and the sort
-  // are read from the plan.
+  // This run's state made from the held plan (SavePlan): the run's column links with their
+  // expressions' types for this run's values, a new copy of the condition. DISTINCT, TOP, the sort,
+  // the columns' planned parts and the output list are read from the plan.
   void StartRunFromPlan();
 
   // The plan the statement builds on an operator not held planned (reset between runs).
