@@ -24,19 +24,25 @@
 //    operations: TSQLMemSQLSelect and TSQLMemSQLUnion KeepPlan / TakePlannedTree in SQLMemSelectRun.cpp;
 //    TSQLMemAO::SavePlan). Kept: the whole operator tree of a block (its table operators, FROM
 //    sub-queries, joins, group operator) or of a set operation over such blocks, each operator with its
-//    plan (TSQLMemAO::TPlan), held read-only: DISTINCT, TOP, the sort, the columns and output as
-//    planned, the condition handed to it, the select-list expressions; a join keeps its match
-//    condition, a set operation its columns' names. Every run reads DISTINCT, TOP and the sort where the
-//    plan holds them. Between runs every source is parked (a table's cursor detached from its data, a
-//    sub-query's query closed), so the kept tree is in no other statement's way. Per run: the run's
-//    values go into the plan's own parameter constants (the expressions carry their run state in
-//    place), RestoreState reattaches each table, runs each FROM sub-query's query again, and makes the
-//    run's own state from the plan: the run's columns and output (an expression column typed for this
-//    run's values, a parameter's text sets its size), new copies of the conditions that the run moves
-//    into cursors and binds, and the set operation pairs its inputs' columns anew. What the run decides
-//    on its own (DISTINCT that a set operation asks of the input it searches, an order a source's index
-//    gives, a copy's row range) stays in the run's state. EndRun at the run's end clears what the run
-//    made (groups, DISTINCT sets, sums, sub-query answers, positions, the result). Falls back to
+//    plan (TSQLMemAO::TPlan), held read-only: DISTINCT, TOP, the sort, each column's planned part
+//    (TSQLMemPlannedColumn: names, alias, table, BLOB compression) and link as planned, the output
+//    columns, the condition handed to it, the select-list expressions; a join keeps its match
+//    condition. Every run reads DISTINCT, TOP, the sort, the columns' planned parts and the output
+//    list where the plan holds them; a held table operator decides once per structure stamp of its
+//    table whether a read-only result may be the table itself. Between runs every source is parked (a
+//    table's cursor detached from its data, a sub-query's query closed), so the kept tree is in no
+//    other statement's way. Per run: the run's values go into the plan's own parameter constants (the
+//    expressions carry their run state in place), RestoreState reattaches each table, runs each FROM
+//    sub-query's query again, and makes the run's own state from the plan: the columns' links
+//    (TSQLMemFieldLink, small: an expression column typed for this run's values, a parameter's text
+//    sets its size; a condition bound to the operator marks the columns it reads; once the result
+//    exists every link reads it), new copies of the conditions that the run moves into cursors and
+//    binds, and a set operation pairs its inputs anew into the plan's columns. A run that changes the
+//    output list (a copy under TOP, a projection, a join showing every column of an input) takes its
+//    own copy of it first. What the run decides on its own (DISTINCT that a set operation asks of the
+//    input it searches, an order a source's index gives, a copy's row range) stays in the run's state.
+//    EndRun at the run's end clears what the run made (groups, DISTINCT sets, sums, sub-query
+//    answers, positions, the result). Falls back to
 //    building the tree anew from the parse (and holding that one planned) when a table went or its
 //    structure stamp changed, a FROM sub-query's result has another layout (field names, types,
 //    sizes), a set operation's inputs pair into other columns, the statement asks for a live result
@@ -45,8 +51,10 @@
 //
 // 3. Held table operators under a block built per run (TSQLMemHeldOperators; TSQLMemSQLSelect::
 //    OfferHeldSources). Kept: the table operator of each FROM entry of a block that is not held planned,
-//    parked as in 2. Per run: the block's tree is built from a copy of its parse (the run copy) on the
-//    restored operators. Falls back to a new table operator for an entry whose table went or changed.
+//    parked as in 2, with its columns as its table gave them. Per run: the operator's columns (planned
+//    parts and links) are copied back from those kept, since the run's build names them anew (aliases),
+//    and the block's tree is built from a copy of its parse (the run copy) on the restored operators.
+//    Falls back to a new table operator for an entry whose table went or changed.
 //
 // 4. The pools (TSQLMemResultTables, TSQLMemSourceTables). Kept: the temporary result tables of the last
 //    run by layout, and the table components with their definitions by table, closed. Per run: an

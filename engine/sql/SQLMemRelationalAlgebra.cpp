@@ -53,6 +53,23 @@ bool TSQLMemAO::Step(TLife next) noexcept {
 void TSQLMemAO::SaveState() {
   if (!Step(TLife::kFirstRun)) return;
   savedColumns_ = columns_;
+  savedPlannedColumns_ = building_.Columns;
+}
+
+std::vector<Integer>& TSQLMemAO::OwnOutput() {
+  if (outputFromPlan_) {
+    ownOutput_ = plan_->OutputColumns;
+    outputFromPlan_ = false;
+  }
+  return ownOutput_;
+}
+
+void TSQLMemAO::AddColumn(TSQLMemColumn column) {
+  // A held plan's columns are the same for every run.
+  if (plan_ != nullptr)
+    SQLMemError(SQLMemCode::AO, "Cannot add column '%s' to a planned operator", {column.Planned.Name});
+  building_.Columns.push_back(std::move(column.Planned));
+  columns_.push_back(column.Link);
 }
 
 void TSQLMemAO::HoldIn(TSQLMemHeldOperators& keeper, Integer entry) {
@@ -83,6 +100,7 @@ bool TSQLMemAO::RestoreState() {
   ResetRunState();
   if (plan_ == nullptr) {
     columns_ = savedColumns_;
+    building_.Columns = savedPlannedColumns_;
   } else {
     try {
       StartRunFromPlan();
@@ -122,6 +140,10 @@ void TSQLMemAO::KeepPlanned() {
     if (input != nullptr && !input->PlanSaved()) input->KeepPlanned();
   // An operator over inputs has nothing of a source to keep: its state is its plan.
   if (life_ == TLife::kOneRun) TSQLMemAO::SaveState();
+  // A column without a name of its own to show under is shown under its name: a join shows every
+  // column of an input at each run (ShowAllColumns), which then writes nothing into the held plan.
+  for (TSQLMemPlannedColumn& column : building_.Columns)
+    if (column.DisplayName.empty()) column.DisplayName = column.Name;
   // The plan as built goes to the held plan whole; from now on every run reads it there.
   auto plan = std::make_shared<TPlan>(std::exchange(building_, TPlan{}));
   if (condition_ != nullptr) {
@@ -129,19 +151,21 @@ void TSQLMemAO::KeepPlanned() {
     // Only its copies run; the kept one holds no source between runs.
     plan->Condition->EndRun();
   }
-  plan->Columns = columns_;
-  plan->OutputColumns = outputColumns_;
+  plan->Links = columns_;
+  plan->OutputColumns = std::move(ownOutput_);
+  ownOutput_.clear();
   plan->VisibleCount = visibleCount_;
   // The run's columns point into these; the plan owns them from now on, across runs.
   plan->Expressions = std::move(ownedExpressions_);
   ownedExpressions_.clear();
   plan_ = std::move(plan);
+  outputFromPlan_ = true;
   SaveOwnPlan();
 }
 
 void TSQLMemAO::StartRunFromPlan() {
   condition_ = plan_->Condition != nullptr && !WithholdsPlannedCondition() ? plan_->Condition->Clone() : nullptr;
-  columns_ = plan_->Columns;
+  columns_ = plan_->Links;
   for (const auto& expression : plan_->Expressions) {
     expression->EndRun();
     expression->StartRun();
@@ -150,7 +174,7 @@ void TSQLMemAO::StartRunFromPlan() {
   // A parameter's value may have another length this run: its column takes the size it has now.
   for (TSQLMemFieldLink& link : columns_)
     if (link.Expression != nullptr) TakeTypeOfExpression(link, *link.Expression);
-  outputColumns_ = plan_->OutputColumns;
+  outputFromPlan_ = true;
   visibleCount_ = plan_->VisibleCount;
   RestoreOwnPlan();
 }
@@ -181,8 +205,13 @@ void TSQLMemAO::ResetRunState() noexcept {
   DropOwnedResult();
   result_ = nullptr;
   isTopLevel_ = false;
-  // An operator not held planned is built anew for its next run (on its restored columns).
-  if (plan_ == nullptr) building_ = TPlan{};
+  // An operator not held planned is built anew for its next run (on its restored columns); its columns
+  // stay named until then.
+  if (plan_ == nullptr) {
+    std::vector<TSQLMemPlannedColumn> planned = std::move(building_.Columns);
+    building_ = TPlan{};
+    building_.Columns = std::move(planned);
+  }
   distinctThisRun_ = false;
   sortedBySource_ = false;
   materialized_ = false;
@@ -193,7 +222,8 @@ void TSQLMemAO::ResetRunState() noexcept {
   resultTableName_.clear();
   resultDatabaseName_.clear();
   condition_.reset();
-  outputColumns_.clear();
+  ownOutput_.clear();
+  outputFromPlan_ = false;
   visibleCount_ = 0;
   resultFieldNames_.clear();
   resultReadOnly_ = false;
@@ -278,14 +308,15 @@ void TSQLMemAO::Execute(bool topLevel) {
 
 void TSQLMemAO::PrepareExecution() {
   if (visibleCount_ == 0) {
-    outputColumns_.clear();
+    std::vector<Integer>& output = OwnOutput();
+    output.clear();
     for (Integer c = 0; c < ColumnCount(); ++c)
-      if (!columns_[static_cast<std::size_t>(c)].Hidden) outputColumns_.push_back(c);
+      if (!columns_[static_cast<std::size_t>(c)].Hidden) output.push_back(c);
   }
   if (IsDistinct()) {
     rowValues_.clear();
-    for (std::size_t i = 0; i < outputColumns_.size(); ++i) rowValues_.push_back(std::make_unique<TSQLMemVariant>());
-    recordComparison_ = std::make_unique<TSQLMemRecordComparison>(static_cast<Integer>(outputColumns_.size()),
+    for (std::size_t i = 0; i < Output().size(); ++i) rowValues_.push_back(std::make_unique<TSQLMemVariant>());
+    recordComparison_ = std::make_unique<TSQLMemRecordComparison>(static_cast<Integer>(Output().size()),
                                                                   DoGetRecordCount());
   }
   hasTop_ = HasLimit();
@@ -358,13 +389,14 @@ Integer ResultFieldSize(const TSQLMemFieldLink& link) {
 }
 
 // Defines one field per name with the column's result type, size and BLOB attributes.
-void DefineField(TSQLMemTable& table, const AnsiString& name, const TSQLMemFieldLink& link) {
+void DefineField(TSQLMemTable& table, const AnsiString& name, const TSQLMemPlannedColumn& planned,
+                 const TSQLMemFieldLink& link) {
   TSQLMemAdvFieldDef* field = table.AdvFieldDefs().Add();
   field->Name = name;
   field->FieldType = ResultFieldType(link);
   field->Size = ResultFieldSize(link);
-  field->BlobCompressionAlgorithm = link.BlobCompressionAlgorithm;
-  field->BlobCompressionMode = link.BlobCompressionMode;
+  field->BlobCompressionAlgorithm = planned.BlobCompressionAlgorithm;
+  field->BlobCompressionMode = planned.BlobCompressionMode;
   if (link.BlobBlockSize > 0) field->BlobBlockSize = link.BlobBlockSize;
 }
 
@@ -374,29 +406,35 @@ const AnsiString& TSQLMemAO::KeptResultLayout() {
   static const AnsiString none;
   // Only a plain temporary result is kept: an INTO table is the application's, a sorted one has an
   // index, and a projected or copied one is not the table the operator filled.
-  const auto outputCount = static_cast<Integer>(outputColumns_.size());
+  const auto outputCount = static_cast<Integer>(Output().size());
   if (resultTables_ == nullptr || !resultTableName_.empty() || HasSort() || (hasTop_ && !topDuringScan_) ||
-      (visibleCount_ > 0 && visibleCount_ < outputCount) || outputColumns_.empty())
+      (visibleCount_ > 0 && visibleCount_ < outputCount) || Output().empty())
     return none;
   const auto shapeOf = [this](std::size_t i) {
-    const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(outputColumns_[i])];
-    return TResultColumnShape{resultFieldNames_[i],        ResultFieldType(link),       ResultFieldSize(link),
-                              link.BlobCompressionAlgorithm, link.BlobCompressionMode, link.BlobBlockSize};
+    const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(Output()[i])];
+    const TSQLMemPlannedColumn& planned = PlannedColumn(Output()[i]);
+    return TResultColumnShape{resultFieldNames_[i],
+                              ResultFieldType(link),
+                              ResultFieldSize(link),
+                              planned.BlobCompressionAlgorithm,
+                              planned.BlobCompressionMode,
+                              link.BlobBlockSize};
   };
-  bool same = !layoutKey_.empty() && layoutShapes_.size() == outputColumns_.size();
-  for (std::size_t i = 0; same && i < outputColumns_.size(); ++i) {
-    const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(outputColumns_[i])];
+  bool same = !layoutKey_.empty() && layoutShapes_.size() == Output().size();
+  for (std::size_t i = 0; same && i < Output().size(); ++i) {
+    const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(Output()[i])];
+    const TSQLMemPlannedColumn& planned = PlannedColumn(Output()[i]);
     const TResultColumnShape& last = layoutShapes_[i];
     same = last.Name == resultFieldNames_[i] && last.FieldType == ResultFieldType(link) &&
-           last.Size == ResultFieldSize(link) && last.BlobCompressionAlgorithm == link.BlobCompressionAlgorithm &&
-           last.BlobCompressionMode == link.BlobCompressionMode && last.BlobBlockSize == link.BlobBlockSize;
+           last.Size == ResultFieldSize(link) && last.BlobCompressionAlgorithm == planned.BlobCompressionAlgorithm &&
+           last.BlobCompressionMode == planned.BlobCompressionMode && last.BlobBlockSize == link.BlobBlockSize;
   }
   if (same) return layoutKey_;
   // Compared only for equality, at every run: each field's name after its length, then its attributes'
   // bytes, with no number written out as text.
   layoutShapes_.clear();
   layoutKey_.clear();
-  for (std::size_t i = 0; i < outputColumns_.size(); ++i) {
+  for (std::size_t i = 0; i < Output().size(); ++i) {
     const TResultColumnShape& shape = layoutShapes_.emplace_back(shapeOf(i));
     const auto put = [this](auto value) { layoutKey_.append(reinterpret_cast<const char*>(&value), sizeof value); };
     put(static_cast<std::uint32_t>(shape.Name.size()));
@@ -412,9 +450,9 @@ const AnsiString& TSQLMemAO::KeptResultLayout() {
 
 void TSQLMemAO::CreateResultTable() {
   resultFieldNames_.clear();
-  for (Integer column : outputColumns_) {
-    const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(column)];
-    const AnsiString base = link.DisplayName.empty() ? link.Name : link.DisplayName;
+  for (Integer column : Output()) {
+    const TSQLMemPlannedColumn& planned = PlannedColumn(column);
+    const AnsiString base = planned.DisplayName.empty() ? planned.Name : planned.DisplayName;
     AnsiString name = base;
     const auto taken = [this](const AnsiString& candidate) {
       for (const AnsiString& other : resultFieldNames_)
@@ -435,15 +473,16 @@ void TSQLMemAO::CreateResultTable() {
     }
   }
   std::unique_ptr<TSQLMemTable> table = NewResultTable(!resultTableName_.empty() && !copyIntoResult_);
-  for (std::size_t i = 0; i < outputColumns_.size(); ++i)
-    DefineField(*table, resultFieldNames_[i], columns_[static_cast<std::size_t>(outputColumns_[i])]);
+  for (std::size_t i = 0; i < Output().size(); ++i)
+    DefineField(*table, resultFieldNames_[i], PlannedColumn(Output()[i]),
+                columns_[static_cast<std::size_t>(Output()[i])]);
   if (HasSort()) {
     // The index names the result's own fields, which carry the aliases.
     std::vector<AnsiString> fields, directions, cases;
     const TSortPlan& sort = Plan().Sort;
     for (std::size_t k = 0; k < sort.Columns.size(); ++k) {
       std::size_t position = 0;
-      while (outputColumns_[position] != sort.Columns[k]) ++position;
+      while (Output()[position] != sort.Columns[k]) ++position;
       fields.push_back(resultFieldNames_[position]);
       directions.push_back(sort.Descending[k] ? "DESC" : "ASC");
       cases.push_back(sort.CaseInsensitive[k] ? "NO_CASE" : "CASE");
@@ -479,7 +518,7 @@ void TSQLMemAO::AppendRow(const std::vector<std::unique_ptr<TSQLMemVariant>>& va
     if (result_->AppendStoredRecord(rowPointers_.data(), count, storedFields_.data())) return;
     // Values after all: the stored fields are read as any other.
     for (std::size_t i = 0; i < storedFields_.size(); ++i)
-      if (storedFields_[i].record != nullptr) GetColumnValue(*values[i], outputColumns_[i], true, 0);
+      if (storedFields_[i].record != nullptr) GetColumnValue(*values[i], Output()[i], true, 0);
   }
   result_->AppendRecordDirect(rowPointers_.data(), count);
 }
@@ -504,7 +543,7 @@ const Byte* TSQLMemAO::StoredRecord(TSQLMemDataSet& source) { return source.Reco
 bool TSQLMemAO::TakeStoredField(std::size_t position) {
   TSQLMemStoredField& stored = storedFields_[position];
   stored.record = nullptr;
-  const Integer column = outputColumns_[position];
+  const Integer column = Output()[position];
   if (MakesValue(column)) return false;
   TStoredPlan& plan = storedPlans_[position];
   const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(column)];
@@ -531,23 +570,24 @@ bool TSQLMemAO::TakeStoredField(std::size_t position) {
 }
 
 void TSQLMemAO::InsertResultRecord(Int64& qualifying, Int64& written) {
-  const Integer visible = visibleCount_ > 0 ? visibleCount_ : static_cast<Integer>(outputColumns_.size());
+  const std::vector<Integer>& output = Output();
+  const Integer visible = visibleCount_ > 0 ? visibleCount_ : static_cast<Integer>(output.size());
   // DISTINCT: PrepareExecution made the run's comparison.
   if (recordComparison_ != nullptr) {
-    for (std::size_t i = 0; i < outputColumns_.size(); ++i) {
-      GetColumnValue(*rowValues_[i], outputColumns_[i], true, 0);
+    for (std::size_t i = 0; i < output.size(); ++i) {
+      GetColumnValue(*rowValues_[i], output[i], true, 0);
       if (static_cast<Integer>(i) < visible) recordComparison_->SetItem(*rowValues_[i], static_cast<Integer>(i));
     }
     recordComparison_->CombineHashes();
     if (!recordComparison_->IsNew()) return;
   } else {
-    rowValues_.resize(outputColumns_.size());
+    rowValues_.resize(output.size());
     rowSource_ = nullptr;
-    for (std::size_t i = 0; i < outputColumns_.size(); ++i) {
+    for (std::size_t i = 0; i < output.size(); ++i) {
       if (rowValues_[i] == nullptr) rowValues_[i] = std::make_unique<TSQLMemVariant>();
       // A field that the result stores as its source does is copied as stored when the row goes in.
       if (storesRows_ && TakeStoredField(i)) continue;
-      GetColumnValue(*rowValues_[i], outputColumns_[i], true, 0);
+      GetColumnValue(*rowValues_[i], output[i], true, 0);
     }
   }
   // TOP n, m during the scan: the first m - 1 qualifying rows are skipped, and only appended rows count.
@@ -583,8 +623,8 @@ void TSQLMemAO::Materialize() {
     // Fields are copied as stored only into the operator's own table, and never for DISTINCT, which
     // compares the values.
     storesRows_ = (resultTableName_.empty() || copyIntoResult_) && !IsDistinct() && result_->AppendsDirect();
-    storedPlans_.assign(outputColumns_.size(), TStoredPlan{});
-    storedFields_.assign(outputColumns_.size(), TSQLMemStoredField{});
+    storedPlans_.assign(Output().size(), TStoredPlan{});
+    storedFields_.assign(Output().size(), TSQLMemStoredField{});
     Int64 qualifying = 0;
     Int64 written = 0;
     const Int64 topCount = Plan().TopCount;
@@ -600,7 +640,7 @@ void TSQLMemAO::Materialize() {
         SQLMemError(SQLMemCode::AOMaterialize, "Invalid index count = %d", {table->IndexDefs().Count()});
       table->SetIndexName(table->IndexDefs().Items(0)->Name());
     }
-    const auto outputCount = static_cast<Integer>(outputColumns_.size());
+    const auto outputCount = static_cast<Integer>(Output().size());
     if (visibleCount_ > 0 && visibleCount_ < outputCount) {
       const std::vector<AnsiString> shown(resultFieldNames_.begin(), resultFieldNames_.begin() + visibleCount_);
       result_->SetProjection(shown, shown);
@@ -629,11 +669,13 @@ void TSQLMemAO::FinishExecution() noexcept {
 
 void TSQLMemAO::CopyWithLimit(Int64 firstRow, Int64 count) {
   std::unique_ptr<TSQLMemTable> copy = NewResultTable(copyIntoResult_);
-  const auto outputCount = static_cast<Integer>(outputColumns_.size());
+  const auto outputCount = static_cast<Integer>(Output().size());
   const Integer shown = visibleCount_ > 0 && visibleCount_ < outputCount ? visibleCount_ : outputCount;
-  for (Integer i = 0; i < shown; ++i)
-    DefineField(*copy, resultFieldNames_[static_cast<std::size_t>(i)],
-                columns_[static_cast<std::size_t>(outputColumns_[static_cast<std::size_t>(i)])]);
+  for (Integer i = 0; i < shown; ++i) {
+    const Integer column = Output()[static_cast<std::size_t>(i)];
+    DefineField(*copy, resultFieldNames_[static_cast<std::size_t>(i)], PlannedColumn(column),
+                columns_[static_cast<std::size_t>(column)]);
+  }
   bool created = false;
   try {
     copy->CreateTable();
@@ -666,17 +708,18 @@ void TSQLMemAO::CopyWithLimit(Int64 firstRow, Int64 count) {
   }
   SetResult(std::move(copy));
   // Every output column is a shown field of the copy now.
-  outputColumns_.resize(static_cast<std::size_t>(shown));
+  if (Output().size() > static_cast<std::size_t>(shown)) OwnOutput().resize(static_cast<std::size_t>(shown));
 }
 
-TSQLMemFieldLink ColumnOfInput(TSQLMemAO& input, Integer index) {
-  TSQLMemFieldLink link = input.Column(index);
+TSQLMemColumn ColumnOfInput(TSQLMemAO& input, Integer index) {
+  TSQLMemColumn column{input.PlannedColumn(index), input.Column(index)};
+  TSQLMemFieldLink& link = column.Link;
   link.Owner = &input;
   link.DataSet = nullptr;
   link.SourceIndex = index;
   link.Expression = nullptr;
   link.IsAggregate = false;
-  return link;
+  return column;
 }
 
 void TSQLMemAO::ReleaseInputs() {
@@ -689,9 +732,9 @@ void TSQLMemAO::ReleaseInputs() {
     link.IsAggregate = false;
     link.SourceIndex = -1;
   }
-  for (std::size_t p = 0; p < outputColumns_.size(); ++p) {
+  for (std::size_t p = 0; p < Output().size(); ++p) {
     if (static_cast<Integer>(p) >= shownFields) break;
-    TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(outputColumns_[p])];
+    TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(Output()[p])];
     link.DataSet = result_;
     link.SourceIndex = static_cast<Integer>(p);
   }

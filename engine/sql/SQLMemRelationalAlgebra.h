@@ -42,19 +42,26 @@ struct TSQLMemSortSpecification {
 
 class TSQLMemAO;
 
-// One column of an operator and where its value comes from: a field of a dataset (DataSet,
-// SourceIndex), a column of an input operator (Owner, SourceIndex) or an expression.
-struct TSQLMemFieldLink {
+// A column of an operator in two parts. Its planned part says what it is called and how its values
+// are stored: it is made while the operator is built, and a held plan keeps it read-only for every
+// run. Its link (TSQLMemFieldLink) says where its value comes from and what type this run's values
+// give it: small, and made for each run from the plan's, since a run changes it in place.
+struct TSQLMemPlannedColumn {
   AnsiString Name;         // the column's name inside the operator
   AnsiString DisplayName;  // the name it is shown under (the alias)
   AnsiString BaseName;     // the name before it was made unique
   AnsiString TableName;
   AnsiString TableAlias;
+  Byte BlobCompressionAlgorithm = 0;
+  Byte BlobCompressionMode = 0;
+};
+
+// Where a column's value comes from: a field of a dataset (DataSet, SourceIndex), a column of an input
+// operator (Owner, SourceIndex) or an expression; and its type, size and precision for the run.
+struct TSQLMemFieldLink {
   Byte FieldType = 0;  // SQL field type
   Integer Precision = 0;
   Integer Size = 0;
-  Byte BlobCompressionAlgorithm = 0;
-  Byte BlobCompressionMode = 0;
   Integer BlobBlockSize = 0;
   TSQLMemAO* Owner = nullptr;           // input operator that supplies the value
   TSQLMemDataSet* DataSet = nullptr;    // dataset that supplies the value
@@ -62,6 +69,12 @@ struct TSQLMemFieldLink {
   Integer SourceIndex = -1;             // field number in DataSet, or column index in Owner
   bool IsAggregate = false;
   TSQLMemExpression* Expression = nullptr;  // expression column; the operator owns the expression
+};
+
+// A column whole, as an operator is built from it.
+struct TSQLMemColumn {
+  TSQLMemPlannedColumn Planned;
+  TSQLMemFieldLink Link;
 };
 
 // A growable list of select-list items (the parser's select list, the join's field lists).
@@ -139,10 +152,11 @@ class TSQLMemAO : public TSQLMemColumnSource {
   //               refused is dropped by whoever took it from its keeper.
   // EndRun between runs changes nothing. What a kept operator keeps is its plan (PlanSaved: the statement
   // builds nothing on it) or else its source's columns (a source that a block's tree is built on). The
-  // plan (TPlan) is held apart from each run's state and read-only: every run reads its DISTINCT, TOP
-  // and sort there and makes its own columns, output and condition copies from it (RestoreState); a
-  // run writes only its parameter values into the plan's constants, and the run state its expressions
-  // carry (sub-query answers, sums) ends with the run.
+  // plan (TPlan) is held apart from each run's state and read-only: every run reads its DISTINCT, TOP,
+  // sort, columns' planned parts and output list there, and makes its own column links and condition
+  // copies from it (RestoreState; its own output list only where the run changes it); a run writes
+  // only its parameter values into the plan's constants, and the run state its expressions carry
+  // (sub-query answers, sums) ends with the run.
   enum class TLife : Byte { kOneRun, kFirstRun, kHeld, kRerun, kHeldAgain };
 
   // The sort: per key, the column, its direction and case mode; the source field names of the keys; the
@@ -154,19 +168,23 @@ class TSQLMemAO : public TSQLMemColumnSource {
     std::vector<AnsiString> Fields;
     AnsiString IndexName;
   };
-  // What a statement builds on an operator for a run: DISTINCT, TOP, the sort and whether a column is an
-  // expression, read by every run as they stand here. A held planned operator (SavePlan) holds its plan
-  // read-only, with what it needs to make each run's own state: the columns and output columns as
-  // planned, the condition handed to it, and the select list's expressions (the planned columns point
-  // into them; they carry their run state in place: parameter values, sub-query answers, sums).
+  // What a statement builds on an operator for a run: DISTINCT, TOP, the sort, whether a column is an
+  // expression and the columns' planned parts, read by every run as they stand here. A held planned
+  // operator (SavePlan) holds its plan read-only, with what it needs to make each run's own state: the
+  // columns' links and the output columns as planned, the condition handed to it, and the select list's
+  // expressions (the planned links point into them; they carry their run state in place: parameter
+  // values, sub-query answers, sums).
   struct TPlan {
     bool Distinct = false;
     Int64 TopCount = -1;
     Int64 TopFirstRow = -1;
     TSortPlan Sort;
     bool HasExpressionColumns = false;
+    // One per column, in column order (a set operation held planned pairs its inputs into these at
+    // every run).
+    std::vector<TSQLMemPlannedColumn> Columns;
     // Kept by SavePlan only.
-    std::vector<TSQLMemFieldLink> Columns;
+    std::vector<TSQLMemFieldLink> Links;
     std::vector<Integer> OutputColumns;
     Integer VisibleCount = 0;
     std::unique_ptr<TSQLMemExpression> Condition;
@@ -189,8 +207,9 @@ class TSQLMemAO : public TSQLMemColumnSource {
   virtual bool RestoreState();
   bool StateSaved() const { return life_ != TLife::kOneRun; }
   // For an operator built and planned for a run but not yet run, whose leaves' state is saved: holds its
-  // plan as it stands, read-only (TPlan: the plan as built, with the columns, the select list's
-  // expressions and the condition handed to it; and what an operator adds of its own, as a join its
+  // plan as it stands, read-only (TPlan: the plan as built, with the columns (each shown under its
+  // name where it has no alias), the output list, the select list's expressions and the condition
+  // handed to it; and what an operator adds of its own, as a join its
   // match condition), and its inputs likewise, so that RestoreState gives the tree back planned and the
   // statement builds nothing for the next run; the run it was built for reads the held plan too. An
   // operator held planned keeps its inputs through a run (they end their run once its result exists)
@@ -248,8 +267,12 @@ class TSQLMemAO : public TSQLMemColumnSource {
   AnsiString GetColumnName(Integer index, bool own) const;
 
   Integer ColumnCount() const { return static_cast<Integer>(columns_.size()); }
+  // A column's link for this run, and its planned part (read where the plan keeps it).
   const TSQLMemFieldLink& Column(Integer index) const { return columns_.at(static_cast<std::size_t>(index)); }
-  const std::vector<Integer>& OutputColumns() const { return outputColumns_; }
+  const TSQLMemPlannedColumn& PlannedColumn(Integer index) const {
+    return Plan().Columns.at(static_cast<std::size_t>(index));
+  }
+  const std::vector<Integer>& OutputColumns() const { return Output(); }
   Integer VisibleCount() const { return visibleCount_; }
   TSQLMemAO* Left() const { return left_.get(); }
   TSQLMemAO* Right() const { return right_.get(); }
@@ -320,6 +343,10 @@ class TSQLMemAO : public TSQLMemColumnSource {
   virtual bool WithholdsPlannedCondition() { return false; }
   // The kept plan's condition (nullptr without a plan or condition); only its copies run.
   TSQLMemExpression* PlannedCondition() const { return plan_ != nullptr ? plan_->Condition.get() : nullptr; }
+  // While the operator is built: a new last column, and a column's planned part to write (names, the
+  // alias). A held plan's columns are never written.
+  void AddColumn(TSQLMemColumn column);
+  TSQLMemPlannedColumn& BuildingColumn(Integer index) { return building_.Columns.at(static_cast<std::size_t>(index)); }
 
   // ---- the run's own state: made or reset for each run ----
   bool isTopLevel_ = false;
@@ -340,12 +367,16 @@ class TSQLMemAO : public TSQLMemColumnSource {
   AnsiString tableAlias_;
   // The run's copy of the planned condition (the run moves it into cursors and binds it).
   std::unique_ptr<TSQLMemExpression> condition_;
-  // The run's columns and output: as the statement builds them, or made from the held plan's for each
-  // run, since a run changes them in place (an expression column takes this run's type and size, a
-  // condition bound to the operator marks the columns it reads, a set operation pairs its inputs' columns
-  // anew, and once the result exists every column reads it).
+  // The run's column links and output: as the statement builds them, or made from the held plan's for
+  // each run, since a run changes them in place (an expression column takes this run's type and size, a
+  // condition bound to the operator marks the columns it reads, a set operation pairs its inputs'
+  // columns anew, and once the result exists every column reads it). The columns' planned parts are
+  // read in the plan (PlannedColumn).
   std::vector<TSQLMemFieldLink> columns_;
-  std::vector<Integer> outputColumns_;
+  // The run's output columns: a held planned operator reads the plan's list until the run changes it
+  // (OwnOutput: the run's copy from then on).
+  const std::vector<Integer>& Output() const { return outputFromPlan_ ? plan_->OutputColumns : ownOutput_; }
+  std::vector<Integer>& OwnOutput();
   Integer visibleCount_ = 0;
   // The name of each output column's field in the result table (set by CreateResultTable).
   std::vector<AnsiString> resultFieldNames_;
@@ -384,9 +415,9 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // SavePlan for the whole tree: whether it can be kept, and keeping it (inputs first).
   bool CanSavePlan() const;
   void KeepPlanned();
-  // This run's state made from the held plan (SavePlan): the run's columns with their expressions'
-  // types for this run's values, its output, a new copy of the condition. DISTINCT, TOP and the sort
-  // are read from the plan.
+  // This run's state made from the held plan (SavePlan): the run's column links with their
+  // expressions' types for this run's values, a new copy of the condition. DISTINCT, TOP, the sort,
+  // the columns' planned parts and the output list are read from the plan.
   void StartRunFromPlan();
 
   // The plan the statement builds on an operator not held planned (reset between runs).
@@ -398,7 +429,11 @@ class TSQLMemAO : public TSQLMemColumnSource {
   bool Step(TLife next) noexcept;
 
   TLife life_ = TLife::kOneRun;
+  std::vector<Integer> ownOutput_;
+  bool outputFromPlan_ = false;
+  // SaveState of an operator not held planned: its columns as its source gave them.
   std::vector<TSQLMemFieldLink> savedColumns_;
+  std::vector<TSQLMemPlannedColumn> savedPlannedColumns_;
   TSQLMemHeldOperators* keeper_ = nullptr;
   Integer keptEntry_ = -1;
   std::vector<std::unique_ptr<TSQLMemExpression>> ownedExpressions_;
@@ -432,6 +467,6 @@ class TSQLMemAO : public TSQLMemColumnSource {
 // holds now (a parameter's text length sets the size).
 void TakeTypeOfExpression(TSQLMemFieldLink& link, const TSQLMemExpression& expression);
 
-// Column index of input as a column of an operator over it: read from input by position, with no
-// expression of its own and not an aggregate.
-TSQLMemFieldLink ColumnOfInput(TSQLMemAO& input, Integer index);
+// Column index of input as a column of an operator over it: named as there, read from input by
+// position, with no expression of its own and not an aggregate.
+TSQLMemColumn ColumnOfInput(TSQLMemAO& input, Integer index);

@@ -1,4 +1,6 @@
 // The columns of an operator: the select list, ORDER BY, names and the look-up and read of a column.
+#include <utility>
+
 #include "engine/dataset/SQLMemDataSet.h"
 #include "engine/dataset/SQLMemDefinitions.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
@@ -31,14 +33,14 @@ void TakeTypeOfExpression(TSQLMemFieldLink& link, const TSQLMemExpression& expre
 }
 
 void TSQLMemAO::AddOutputColumn(Integer column) {
-  for (Integer existing : outputColumns_) {
+  for (Integer existing : Output()) {
     if (existing != column) continue;
-    // A column shown twice gets a second link of its own, so that each can carry its own alias.
-    columns_.push_back(columns_[static_cast<std::size_t>(column)]);
+    // A column shown twice gets a second column of its own, so that each can carry its own alias.
+    AddColumn({PlannedColumn(column), columns_[static_cast<std::size_t>(column)]});
     column = ColumnCount() - 1;
     break;
   }
-  outputColumns_.push_back(column);
+  OwnOutput().push_back(column);
 }
 
 void TSQLMemAO::SetSelectList(std::vector<TSQLMemSelectListItem> items, bool distinct) {
@@ -57,22 +59,24 @@ void TSQLMemAO::SetSelectList(std::vector<TSQLMemSelectListItem> items, bool dis
     if (item.IsExpression) {
       TSQLMemExpression& expression = *expressions[i];
       expression.BindToOperator(this);
-      TSQLMemFieldLink link;
-      link.Name = !item.Alias.empty()           ? item.Alias
-                  : !item.GeneratedName.empty() ? item.GeneratedName
-                                                : MakeUniqueName("Expr");
-      link.DisplayName = link.Name;
-      link.BaseName = link.Name;
-      link.TableName = tableName_;
-      link.TableAlias = tableAlias_;
+      TSQLMemColumn column;
+      TSQLMemPlannedColumn& planned = column.Planned;
+      planned.Name = !item.Alias.empty()           ? item.Alias
+                     : !item.GeneratedName.empty() ? item.GeneratedName
+                                                   : MakeUniqueName("Expr");
+      planned.DisplayName = planned.Name;
+      planned.BaseName = planned.Name;
+      planned.TableName = tableName_;
+      planned.TableAlias = tableAlias_;
+      TSQLMemFieldLink& link = column.Link;
       TakeTypeOfExpression(link, expression);
       link.Owner = this;
       link.Hidden = false;
       link.IsAggregate = expression.Root()->IsAggregated();
       link.Expression = &expression;
       building_.HasExpressionColumns = true;
-      columns_.push_back(link);
-      outputColumns_.push_back(ColumnCount() - 1);
+      AddColumn(std::move(column));
+      OwnOutput().push_back(ColumnCount() - 1);
       continue;
     }
     const bool star = item.AllColumns;
@@ -84,40 +88,43 @@ void TSQLMemAO::SetSelectList(std::vector<TSQLMemSelectListItem> items, bool dis
       const Integer column = matches.GetItem(i);
       if (star && items.size() > 1 && columns_[static_cast<std::size_t>(column)].Expression != nullptr) continue;
       AddOutputColumn(column);
-      TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(outputColumns_.back())];
+      TSQLMemPlannedColumn& planned = BuildingColumn(Output().back());
       if (!item.Alias.empty())
-        aliases.emplace_back(outputColumns_.back(), item.Alias);
+        aliases.emplace_back(Output().back(), item.Alias);
       else if (!star)
-        link.DisplayName = SameName(item.FieldName, link.Name) ? item.FieldName : link.Name;
+        planned.DisplayName = SameName(item.FieldName, planned.Name) ? item.FieldName : planned.Name;
     }
   }
-  for (const auto& [column, alias] : aliases) columns_[static_cast<std::size_t>(column)].DisplayName = alias;
-  for (Integer column : outputColumns_) {
-    TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(column)];
-    if (link.DisplayName.empty()) link.DisplayName = link.Name;
+  for (const auto& [column, alias] : aliases) BuildingColumn(column).DisplayName = alias;
+  for (Integer column : Output()) {
+    TSQLMemPlannedColumn& planned = BuildingColumn(column);
+    if (planned.DisplayName.empty()) planned.DisplayName = planned.Name;
   }
   if (distinct) SetDistinctFlag();
   // A column renamed to be unique (a join's ID_1) is shown under its own name again when no other
   // shown column has that name.
-  for (Integer column : outputColumns_) {
-    TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(column)];
-    if (link.DisplayName != link.Name || link.Name == link.BaseName || link.BaseName.empty()) continue;
+  for (Integer column : Output()) {
+    TSQLMemPlannedColumn& planned = BuildingColumn(column);
+    if (planned.DisplayName != planned.Name || planned.Name == planned.BaseName || planned.BaseName.empty()) continue;
     bool taken = false;
-    for (Integer other : outputColumns_)
-      if (other != column && SameName(columns_[static_cast<std::size_t>(other)].BaseName, link.BaseName)) taken = true;
-    if (!taken) link.DisplayName = link.BaseName;
+    for (Integer other : Output())
+      if (other != column && SameName(PlannedColumn(other).BaseName, planned.BaseName)) taken = true;
+    if (!taken) planned.DisplayName = planned.BaseName;
   }
-  visibleCount_ = static_cast<Integer>(outputColumns_.size());
+  visibleCount_ = static_cast<Integer>(Output().size());
 }
 
 void TSQLMemAO::ShowAllColumns() {
   for (Integer c = 0; c < ColumnCount(); ++c) {
-    TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(c)];
-    link.Hidden = false;
-    if (link.DisplayName.empty()) link.DisplayName = link.Name;
+    columns_[static_cast<std::size_t>(c)].Hidden = false;
+    // A held plan's columns have their shown names already (SavePlan).
+    if (!PlanSaved()) {
+      TSQLMemPlannedColumn& planned = BuildingColumn(c);
+      if (planned.DisplayName.empty()) planned.DisplayName = planned.Name;
+    }
     AddOutputColumn(c);
   }
-  visibleCount_ = static_cast<Integer>(outputColumns_.size());
+  visibleCount_ = static_cast<Integer>(Output().size());
 }
 
 // ---- ORDER BY ----
@@ -134,12 +141,12 @@ void TSQLMemAO::SetOrderBy(std::span<const TSQLMemSortSpecification> specificati
   for (const TSQLMemSortSpecification& spec : specifications) {
     Integer column;
     if (spec.FieldNo > 0) {
-      const auto outputCount = static_cast<Integer>(outputColumns_.size());
+      const auto outputCount = static_cast<Integer>(Output().size());
       if (spec.FieldNo - 1 >= outputCount)
         SQLMemError(SQLMemCode::AOSetOrderByInvalidFieldNumber,
                     "Invalid field number in ORDER BY clause. FieldNo = %d, number of fields = %d",
                     {spec.FieldNo - 1, outputCount});
-      column = outputColumns_[static_cast<std::size_t>(spec.FieldNo - 1)];
+      column = Output()[static_cast<std::size_t>(spec.FieldNo - 1)];
     } else {
       TSQLMemIntegerArray matches(0, 4, 64);
       if (FindColumns(spec.FieldName, spec.TableName, matches, true) == 0)
@@ -147,19 +154,19 @@ void TSQLMemAO::SetOrderBy(std::span<const TSQLMemSortSpecification> specificati
                     {spec.FieldName});
       column = matches.GetItem(0);
     }
-    const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(column)];
-    if (!IsScalarFieldType(link.FieldType)) {
+    if (!IsScalarFieldType(columns_[static_cast<std::size_t>(column)].FieldType)) {
       // Named as the statement wrote it.
-      AnsiString name = link.DisplayName.empty() ? link.Name : link.DisplayName;
+      const TSQLMemPlannedColumn& planned = PlannedColumn(column);
+      AnsiString name = planned.DisplayName.empty() ? planned.Name : planned.DisplayName;
       if (spec.FieldNo <= 0) name = spec.TableName.empty() ? spec.FieldName : spec.TableName + "." + spec.FieldName;
       SQLMemError(SQLMemCode::BLOBSortColumn, kBLOBSortColumnText, {name});
     }
     bool shown = false;
-    for (Integer existing : outputColumns_) shown = shown || existing == column;
+    for (Integer existing : Output()) shown = shown || existing == column;
     if (!shown) {
       // Read for sorting only: after the shown columns, and kept out of the result's visible fields.
       columns_[static_cast<std::size_t>(column)].Hidden = false;
-      outputColumns_.push_back(column);
+      OwnOutput().push_back(column);
     }
     keys.push_back(column);
     descending.push_back(spec.Descending);
@@ -184,29 +191,29 @@ AnsiString TSQLMemAO::GetColumnName(Integer index, bool own) const {
   if (index < 0 || index >= ColumnCount()) SQLMemError(SQLMemCode::AO, kInvalidFieldNumber, {index, ColumnCount()});
   const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(index)];
   if (link.Owner != nullptr && link.Owner != this && !own) return link.Owner->GetColumnName(link.SourceIndex, false);
-  return link.Name;
+  return PlannedColumn(index).Name;
 }
 
 void TSQLMemAO::SetColumnName(Integer column, const AnsiString& name) {
   if (column < 0 || column >= ColumnCount()) SQLMemError(SQLMemCode::AO, kInvalidFieldNumber, {column, ColumnCount()});
-  columns_[static_cast<std::size_t>(column)].Name = name;
+  BuildingColumn(column).Name = name;
 }
 
 void TSQLMemAO::MakeColumnNamesUnique() {
   for (Integer i = 0; i < ColumnCount(); ++i) {
-    TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(i)];
-    link.Name = GetColumnName(i, false);
-    if (link.Name.empty()) link.Name = MakeUniqueName("Expr");
+    AnsiString name = GetColumnName(i, false);
+    BuildingColumn(i).Name = name.empty() ? MakeUniqueName("Expr") : std::move(name);
   }
   for (Integer i = 1; i < ColumnCount(); ++i) {
-    TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(i)];
-    link.BaseName = link.Name;
+    TSQLMemPlannedColumn& planned = BuildingColumn(i);
+    planned.BaseName = planned.Name;
     const auto collides = [&](const AnsiString& name) {
       for (Integer j = 0; j < i; ++j)
-        if (SameName(columns_[static_cast<std::size_t>(j)].Name, name)) return true;
+        if (SameName(PlannedColumn(j).Name, name)) return true;
       return false;
     };
-    for (Integer retry = 1; collides(link.Name); ++retry) link.Name += retry == 1 ? AnsiString("_1") : IntToStr(retry);
+    for (Integer retry = 1; collides(planned.Name); ++retry)
+      planned.Name += retry == 1 ? AnsiString("_1") : IntToStr(retry);
   }
 }
 
@@ -250,10 +257,11 @@ Integer TSQLMemAO::FindColumns(const AnsiString& fieldName, const AnsiString& ta
   // found only where no input column has the name, so that `col1 AS col2 ... HAVING col2 > 0` reads col2.
   const bool foundInInputs = found > 0;
   for (Integer c = 0; c < ColumnCount(); ++c) {
-    const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(c)];
-    const bool named = SameName(link.Name, fieldName);
-    if (!named && (foundInInputs || !SameName(link.DisplayName, fieldName))) continue;
-    if (!tableName.empty() && !SameName(link.TableName, tableName) && !SameName(link.TableAlias, tableName)) continue;
+    const TSQLMemPlannedColumn& planned = PlannedColumn(c);
+    const bool named = SameName(planned.Name, fieldName);
+    if (!named && (foundInInputs || !SameName(planned.DisplayName, fieldName))) continue;
+    if (!tableName.empty() && !SameName(planned.TableName, tableName) && !SameName(planned.TableAlias, tableName))
+      continue;
     add(c);
     break;
   }
@@ -272,7 +280,7 @@ void TSQLMemAO::GetColumnValue(TSQLMemVariant& value, Integer columnIndex, bool 
   if (!allowHidden && link.Hidden)
     SQLMemError(SQLMemCode::AOGetColumnValueHiddenField,
                 "Cannot access hidden field: table name = %s, field name = %s, display name = %s, FieldNo = %d",
-                {tableName_, link.Name, link.DisplayName, columnIndex});
+                {tableName_, PlannedColumn(columnIndex).Name, PlannedColumn(columnIndex).DisplayName, columnIndex});
   if (link.Expression != nullptr)
     value.Assign(link.Expression->Root()->Evaluate(), true);
   else if (link.DataSet != nullptr)

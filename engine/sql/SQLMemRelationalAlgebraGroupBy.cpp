@@ -31,9 +31,9 @@ TSQLMemAOGroupBy::TSQLMemAOGroupBy(std::unique_ptr<TSQLMemAO> input, const TSQLM
     : TSQLMemAO(std::move(input), nullptr, AnsiString(), AnsiString()),
       noGrouping_(groupByFields == nullptr || groupByFields->Count() == 0) {
   for (Integer i = 0; i < Input().ColumnCount(); ++i) {
-    TSQLMemFieldLink link = ColumnOfInput(Input(), i);
-    link.Hidden = true;
-    columns_.push_back(link);
+    TSQLMemColumn column = ColumnOfInput(Input(), i);
+    column.Link.Hidden = true;
+    AddColumn(std::move(column));
   }
   if (noGrouping_) return;
   AnsiString sortText;
@@ -90,7 +90,7 @@ void TSQLMemAOGroupBy::CheckSelectList(std::span<const TSQLMemSelectListItem> it
       SQLMemError(SQLMemCode::AOGroupByCheckSelectListFieldNotGrouped,
                   "Field is not included in GROUP BY list. Table name = '%s', Field name = '%s', FieldNo = %d, "
                   "Found field name = '%s'",
-                  {item.TableName, name, column, Column(column).Name});
+                  {item.TableName, name, column, PlannedColumn(column).Name});
     }
   }
 }

@@ -37,7 +37,7 @@ TSQLMemAOJoin::TSQLMemAOJoin(std::unique_ptr<TSQLMemAO> left, std::unique_ptr<TS
     SQLMemError(SQLMemCode::AOJoinCreateDifferentFieldCounts, kDifferentLengths,
                 {firstFields.Count(), secondFields.Count()});
   for (TSQLMemAO* input : {left_.get(), right_.get()})
-    for (Integer i = 0; i < input->ColumnCount(); ++i) columns_.push_back(ColumnOfInput(*input, i));
+    for (Integer i = 0; i < input->ColumnCount(); ++i) AddColumn(ColumnOfInput(*input, i));
   const Integer leftCount = left_->ColumnCount();
   if (natural_ && !cross) {
     for (Integer r = leftCount; r < ColumnCount(); ++r)
@@ -69,7 +69,7 @@ TSQLMemAOJoin::TSQLMemAOJoin(std::unique_ptr<TSQLMemAO> left, std::unique_ptr<TS
       if (columns_[static_cast<std::size_t>(a)].Owner == columns_[static_cast<std::size_t>(b)].Owner)
         SQLMemError(SQLMemCode::AOJoinCreateFieldsFromSameTable,
                     "Both join fields are from the same table. Field1 = '%s', Field2 = '%s', No1 = %d, No2 = %d.",
-                    {Column(a).Name, Column(b).Name, a, b});
+                    {PlannedColumn(a).Name, PlannedColumn(b).Name, a, b});
       if (a >= leftCount) std::swap(a, b);
     }
   }

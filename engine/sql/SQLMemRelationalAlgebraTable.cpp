@@ -110,12 +110,14 @@ bool TSQLMemAOTable::RestoreSubQuery() {
   }
   // Its result's fields must be the ones the plan was made over: a column of another name, type or
   // size (a parameter's text of another length) is another layout, and the tree is built anew.
-  const std::vector<TSQLMemFieldLink> now = SourceColumns();
+  const std::vector<TSQLMemColumn> now = SourceColumns();
   return std::equal(now.begin(), now.end(), sourceColumns_.begin(), sourceColumns_.end(),
-                    [](const TSQLMemFieldLink& a, const TSQLMemFieldLink& b) {
-                      return a.Name == b.Name && a.FieldType == b.FieldType && a.Size == b.Size &&
-                             a.BlobCompressionAlgorithm == b.BlobCompressionAlgorithm &&
-                             a.BlobCompressionMode == b.BlobCompressionMode && a.BlobBlockSize == b.BlobBlockSize;
+                    [](const TSQLMemColumn& a, const TSQLMemColumn& b) {
+                      return a.Planned.Name == b.Planned.Name && a.Link.FieldType == b.Link.FieldType &&
+                             a.Link.Size == b.Link.Size &&
+                             a.Planned.BlobCompressionAlgorithm == b.Planned.BlobCompressionAlgorithm &&
+                             a.Planned.BlobCompressionMode == b.Planned.BlobCompressionMode &&
+                             a.Link.BlobBlockSize == b.Link.BlobBlockSize;
                     });
 }
 
@@ -179,31 +181,31 @@ void TSQLMemAOTable::OpenSource(const AnsiString& databaseName, const AnsiString
     SQLMemError(SQLMemCode::AOTableOpenSourceCannotOpenTableOrSubQuery, SQLMemCannotOpenTableOrSubQuery,
                 {tableName_, databaseName, sessionName, inMemory ? 1 : 0, subQuerySQL_, e.Message()});
   }
-  std::vector<TSQLMemFieldLink> columns = SourceColumns();
-  for (const TSQLMemFieldLink& link : columns) {
-    columns_.push_back(link);
-    fieldNames_.push_back(link.Name);
+  std::vector<TSQLMemColumn> columns = SourceColumns();
+  for (const TSQLMemColumn& column : columns) {
+    AddColumn(column);
+    fieldNames_.push_back(column.Planned.Name);
   }
   if (query_ != nullptr) sourceColumns_ = std::move(columns);
 }
 
-std::vector<TSQLMemFieldLink> TSQLMemAOTable::SourceColumns() const {
-  std::vector<TSQLMemFieldLink> columns;
+std::vector<TSQLMemColumn> TSQLMemAOTable::SourceColumns() const {
+  std::vector<TSQLMemColumn> columns;
   const auto addColumn = [&](const AnsiString& name, Byte fieldType, Integer size, Byte algorithm, Byte mode,
                              Integer blockSize) {
-    TSQLMemFieldLink link;
-    link.Name = name;
-    link.BaseName = name;
-    link.TableName = tableName_;
-    link.TableAlias = tableAlias_;
+    TSQLMemColumn& column = columns.emplace_back();
+    column.Planned.Name = name;
+    column.Planned.BaseName = name;
+    column.Planned.TableName = tableName_;
+    column.Planned.TableAlias = tableAlias_;
+    column.Planned.BlobCompressionAlgorithm = algorithm;
+    column.Planned.BlobCompressionMode = mode;
+    TSQLMemFieldLink& link = column.Link;
     link.FieldType = fieldType;
     link.Size = size;
-    link.BlobCompressionAlgorithm = algorithm;
-    link.BlobCompressionMode = mode;
     link.BlobBlockSize = blockSize;
     link.DataSet = source_.get();
-    link.SourceIndex = static_cast<Integer>(columns.size());
-    columns.push_back(link);
+    link.SourceIndex = static_cast<Integer>(columns.size()) - 1;
   };
   if (table_ != nullptr) {
     const TSQLMemAdvFieldDefs& fields = table_->AdvFieldDefs();
@@ -327,9 +329,21 @@ void TSQLMemAOTable::CreateResultTable() {
   if (condition_->IsEmpty()) condition_.reset();
 }
 
-bool TSQLMemAOTable::ReadsSourceInPlace() const {
+bool TSQLMemAOTable::ReadsSourceInPlace() {
   // Only a kept statement's table, whose component stays with the statement from run to run.
   if (!resultMayBeSource_ || table_ == nullptr || keptSources_ == nullptr || source_->Cursor() == nullptr) return false;
+  // The answer reads the table's fields and unique indexes and the planned condition's form, none of
+  // which a run changes: a held plan decides once for each structure of its table.
+  if (!PlanSaved()) return DecideReadsSourceInPlace();
+  const std::uint64_t stamp = source_->Cursor()->TableStructureStamp();
+  if (stamp == 0 || stamp != inPlaceStamp_) {
+    readsInPlace_ = DecideReadsSourceInPlace();
+    inPlaceStamp_ = stamp;
+  }
+  return readsInPlace_;
+}
+
+bool TSQLMemAOTable::DecideReadsSourceInPlace() const {
   // A memo or BLOB that the projection leaves out cannot be read by the table's filter: such a table
   // is copied.
   const TSQLMemAdvFieldDefs& fields = table_->AdvFieldDefs();
@@ -343,9 +357,8 @@ bool TSQLMemAOTable::ReadsSourceInPlace() const {
 
 bool TSQLMemAOTable::NeedsCopy() {
   const TPlan& plan = Plan();
-  bool needed = (isTopLevel_ && !requestLive_ && !ReadsSourceInPlace()) || plan.TopCount >= 0 ||
-                plan.HasExpressionColumns || IsDistinct() ||
-                !resultTableName_.empty();
+  bool needed = plan.TopCount >= 0 || plan.HasExpressionColumns || IsDistinct() || !resultTableName_.empty() ||
+                (isTopLevel_ && !requestLive_ && !ReadsSourceInPlace());
   // A sub-query's result may be a table's cursor that holds the sub-query's own WHERE as its filter:
   // only a top-level result that nothing filters or sorts any further is read as it is.
   if (query_ != nullptr)
@@ -411,25 +424,28 @@ void TSQLMemAOTable::Materialize() {
 
 void TSQLMemAOTable::MaterializeLive() {
   if (visibleCount_ == 0) {
-    outputColumns_.clear();
+    std::vector<Integer>& output = OwnOutput();
+    output.clear();
     for (Integer c = 0; c < ColumnCount(); ++c)
-      if (!columns_[static_cast<std::size_t>(c)].Hidden) outputColumns_.push_back(c);
+      if (!columns_[static_cast<std::size_t>(c)].Hidden) output.push_back(c);
   }
   // Columns read only for an ORDER BY stay out of the projection: the table's index gives the order.
-  if (visibleCount_ > 0) outputColumns_.resize(static_cast<std::size_t>(visibleCount_));
+  if (visibleCount_ > 0 && Output().size() > static_cast<std::size_t>(visibleCount_))
+    OwnOutput().resize(static_cast<std::size_t>(visibleCount_));
   std::vector<AnsiString> names, aliases;
-  for (Integer column : outputColumns_) {
-    const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(column)];
-    if (link.Hidden)
+  for (Integer column : Output()) {
+    const TSQLMemPlannedColumn& planned = PlannedColumn(column);
+    if (columns_[static_cast<std::size_t>(column)].Hidden)
       SQLMemError(SQLMemCode::AOTableMaterializeLiveHiddenField,
                   "Cannot access hidden field: table name = %s, field name = %s, display name = %s, FieldNo = %d",
-                  {tableName_, link.Name, link.DisplayName, column});
+                  {tableName_, planned.Name, planned.DisplayName, column});
     // Without a select list (the input of a group-by) the columns others use show under their names.
-    const AnsiString& shown = link.DisplayName.empty() && visibleCount_ == 0 ? link.Name : link.DisplayName;
+    const AnsiString& shown =
+        planned.DisplayName.empty() && visibleCount_ == 0 ? planned.Name : planned.DisplayName;
     if (shown.empty())
       SQLMemError(SQLMemCode::AOTableMaterializeLiveEmptyDisplayName,
                   "Error - empty field display name, table name = %s, field name = %s, field no = %d",
-                  {tableName_, link.Name, column});
+                  {tableName_, planned.Name, column});
     names.push_back(GetColumnName(column, false));
     aliases.push_back(shown);
   }
@@ -455,8 +471,8 @@ void TSQLMemAOTable::MaterializeLive() {
     link.DataSet = nullptr;
     link.SourceIndex = -1;
   }
-  for (std::size_t p = 0; p < outputColumns_.size(); ++p) {
-    TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(outputColumns_[p])];
+  for (std::size_t p = 0; p < Output().size(); ++p) {
+    TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(Output()[p])];
     link.DataSet = source_.get();
     link.SourceIndex = static_cast<Integer>(p);
   }

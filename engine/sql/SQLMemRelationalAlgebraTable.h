@@ -91,8 +91,10 @@ class TSQLMemAOTable : public TSQLMemAO {
   // Whether the output must be copied; an ORDER BY that an index serves selects that index.
   bool NeedsCopy();
   // A read-only result that may be the source (SetResultMayBeSource) is, unless its condition finds one
-  // record at most by a unique key.
-  bool ReadsSourceInPlace() const;
+  // record at most by a unique key (or the table has a memo or BLOB field). Held planned, the operator
+  // decides once per structure stamp of its table (DecideReadsSourceInPlace).
+  bool ReadsSourceInPlace();
+  bool DecideReadsSourceInPlace() const;
   void MaterializeLive();
   void FreeSource() noexcept;
   // The run's copy of a withheld condition after all, bound and with its sub-queries asked, as a
@@ -106,7 +108,7 @@ class TSQLMemAOTable : public TSQLMemAO {
   // a source that does not open.
   void OpenSource(const AnsiString& databaseName, const AnsiString& sessionName, bool inMemory);
   // One hidden column per field of the open source.
-  std::vector<TSQLMemFieldLink> SourceColumns() const;
+  std::vector<TSQLMemColumn> SourceColumns() const;
   // RestoreState of a held sub-query's operator.
   bool RestoreSubQuery();
 
@@ -124,7 +126,7 @@ class TSQLMemAOTable : public TSQLMemAO {
   // query as it read it first (identity only), and the columns its result gave then.
   std::shared_ptr<TSQLMemNestedQuery> heldQuery_;
   const TSQLMemQuery* savedQuery_ = nullptr;
-  std::vector<TSQLMemFieldLink> sourceColumns_;
+  std::vector<TSQLMemColumn> sourceColumns_;
   std::vector<AnsiString> fieldNames_;
   // The comparisons of the table's filter that seek by key, with their kept key buffers.
   TSQLMemTableKeySeek keySeek_;
@@ -135,4 +137,7 @@ class TSQLMemAOTable : public TSQLMemAO {
   // by key; this run's copy of the condition is withheld until it is needed.
   bool keysOnly_ = false;
   bool conditionWithheld_ = false;
+  // ReadsSourceInPlace of the held plan, decided under the table's structure stamp inPlaceStamp_.
+  bool readsInPlace_ = false;
+  std::uint64_t inPlaceStamp_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "engine/sql/SQLMemRelationalAlgebraUnion.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/dataset/SQLMemDataSet.h"
 #include "engine/dataset/SQLMemTable.h"
@@ -21,13 +22,17 @@ const TSQLMemFieldLink& OutputLink(const TSQLMemAO& input, Integer position) {
   return input.Column(input.OutputColumns().at(static_cast<std::size_t>(position)));
 }
 
+const TSQLMemPlannedColumn& OutputPlannedColumn(const TSQLMemAO& input, Integer position) {
+  return input.PlannedColumn(input.OutputColumns().at(static_cast<std::size_t>(position)));
+}
+
 Integer OutputCount(const TSQLMemAO& input) {
   return input.VisibleCount() > 0 ? input.VisibleCount() : static_cast<Integer>(input.OutputColumns().size());
 }
 
 const AnsiString& OutputName(const TSQLMemAO& input, Integer position) {
-  const TSQLMemFieldLink& link = OutputLink(input, position);
-  return link.DisplayName.empty() ? link.Name : link.DisplayName;
+  const TSQLMemPlannedColumn& column = OutputPlannedColumn(input, position);
+  return column.DisplayName.empty() ? column.Name : column.DisplayName;
 }
 
 // The position of the output column named name (upper-cased comparison), -1 when there is none.
@@ -64,8 +69,12 @@ void TSQLMemAOUnion::PrepareAndRunInputs() {
     UnlockTables();
     throw;
   }
-  outputColumns_.clear();
-  for (Integer c = 0; c < ColumnCount(); ++c) outputColumns_.push_back(c);
+  // Every column is an output, in its order: held planned, as the plan has them.
+  if (!PlanSaved()) {
+    std::vector<Integer>& output = OwnOutput();
+    output.clear();
+    for (Integer c = 0; c < ColumnCount(); ++c) output.push_back(c);
+  }
   visibleCount_ = ColumnCount();
 }
 
@@ -73,23 +82,20 @@ bool TSQLMemAOUnion::CanKeepOwnPlan() const {
   return left_ != nullptr && right_ != nullptr && left_->PlanSaved() && right_->PlanSaved();
 }
 
-void TSQLMemAOUnion::SaveOwnPlan() {
-  plannedNames_.clear();
-  for (const TSQLMemFieldLink& link : columns_) plannedNames_.push_back(link.Name);
-}
-
 void TSQLMemAOUnion::RestoreOwnPlan() {
   columns_.clear();
   leftNumbers_.clear();
   rightNumbers_.clear();
   PrepareAndRunInputs();
-  bool same = columns_.size() == plannedNames_.size();
-  for (std::size_t c = 0; same && c < columns_.size(); ++c) same = columns_[c].Name == plannedNames_[c];
-  if (!same) {
+  if (columns_.size() != Plan().Columns.size()) {
     UnlockTables();
-    SQLMemError(SQLMemCode::AOUnionPairColumnsDifferentListsLength, "Error - different lists length. L1 = %d, L2 = %d",
-                {static_cast<Integer>(columns_.size()), static_cast<Integer>(plannedNames_.size())});
+    RaiseNotAsPlanned(ColumnCount());
   }
+}
+
+void TSQLMemAOUnion::RaiseNotAsPlanned(Integer count) const {
+  SQLMemError(SQLMemCode::AOUnionPairColumnsDifferentListsLength, "Error - different lists length. L1 = %d, L2 = %d",
+              {count, static_cast<Integer>(Plan().Columns.size())});
 }
 
 void TSQLMemAOUnion::EndRun() noexcept {
@@ -150,21 +156,32 @@ void TSQLMemAOUnion::AddPair(Integer leftField, Integer rightField) {
     SQLMemError(SQLMemCode::BLOBInSetSearch, kBLOBInSetSearchText,
                 {IsScalarFieldType(l.FieldType) ? OutputName(*right_, rightField) : OutputName(*left_, leftField)});
   TSQLMemFieldLink link;
-  link.Name = OutputName(*left_, leftField);
-  link.DisplayName = link.Name;
-  link.BaseName = link.Name;
-  link.TableName = l.TableName;
-  link.TableAlias = l.TableAlias;
   link.FieldType = l.FieldType;
   link.Precision = l.Precision;
   link.Size = std::max(l.Size, r.Size);
-  link.BlobCompressionAlgorithm = l.BlobCompressionAlgorithm;
-  link.BlobCompressionMode = l.BlobCompressionMode;
   link.BlobBlockSize = std::max(l.BlobBlockSize, r.BlobBlockSize);
   link.Hidden = false;
   link.DataSet = left_->ResultDataSet();
   link.SourceIndex = leftField;
-  columns_.push_back(link);
+  const AnsiString& name = OutputName(*left_, leftField);
+  if (PlanSaved()) {
+    // The run's pairs link the plan's columns, which keep their names.
+    const Integer column = ColumnCount();
+    if (column >= static_cast<Integer>(Plan().Columns.size()) || PlannedColumn(column).Name != name)
+      RaiseNotAsPlanned(column + 1);
+    columns_.push_back(link);
+  } else {
+    const TSQLMemPlannedColumn& left = OutputPlannedColumn(*left_, leftField);
+    TSQLMemPlannedColumn planned;
+    planned.Name = name;
+    planned.DisplayName = name;
+    planned.BaseName = name;
+    planned.TableName = left.TableName;
+    planned.TableAlias = left.TableAlias;
+    planned.BlobCompressionAlgorithm = left.BlobCompressionAlgorithm;
+    planned.BlobCompressionMode = left.BlobCompressionMode;
+    AddColumn({std::move(planned), link});
+  }
   leftNumbers_.push_back(leftField);
   rightNumbers_.push_back(rightField);
 }

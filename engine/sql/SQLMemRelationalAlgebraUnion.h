@@ -47,9 +47,9 @@ class TSQLMemAOUnion : public TSQLMemAO {
   Integer DoGetRecordCount() override;
   // Every input must be held planned already (their blocks planned them before the operator ran them).
   bool CanKeepOwnPlan() const override;
-  void SaveOwnPlan() override;
-  // The next run's inputs run again and are paired again, as when the operator was built; raises where
-  // they pair into other columns than planned (the statement then builds the operator anew).
+  // The next run's inputs run again and are paired again, as when the operator was built, into the
+  // plan's columns; raises where they pair into other columns than planned (the statement then builds
+  // the operator anew).
   void RestoreOwnPlan() override;
 
  private:
@@ -58,8 +58,13 @@ class TSQLMemAOUnion : public TSQLMemAO {
   void PrepareAndRunInputs();
   void RunInputs();
   void PairColumns(bool corresponding, const std::vector<AnsiString>& correspondingNames);
-  // SQLMemCode::BLOBInSetSearch for a memo or BLOB pair of INTERSECT or EXCEPT.
+  // SQLMemCode::BLOBInSetSearch for a memo or BLOB pair of INTERSECT or EXCEPT. Held planned, the pair
+  // links the plan's next column, and SQLMemCode::AOUnionPairColumnsDifferentListsLength where that
+  // column has another name.
   void AddPair(Integer leftField, Integer rightField);
+  // SQLMemCode::AOUnionPairColumnsDifferentListsLength: the inputs paired into count columns, not into
+  // the plan's.
+  [[noreturn]] void RaiseNotAsPlanned(Integer count) const;
   // Every column reads the left (true) or the right input's result.
   void ReadFrom(bool left);
   TSQLMemAO& Searched() const { return searchedIsLeft_ ? *left_ : *right_; }
@@ -75,8 +80,6 @@ class TSQLMemAOUnion : public TSQLMemAO {
   Byte operation_;
   bool corresponding_;
   std::vector<AnsiString> correspondingNames_;
-  // The columns' names as planned: a run whose inputs pair otherwise is not the planned one.
-  std::vector<AnsiString> plannedNames_;
   std::vector<Integer> leftNumbers_;
   std::vector<Integer> rightNumbers_;
   bool readingLeft_ = true;

@@ -18,8 +18,8 @@ TSQLMemSelectListItem UsingField(TSQLMemAO& input, const AnsiString& name, const
   item.FieldName = name;
   TSQLMemIntegerArray matches(0, 4, 64);
   if (input.FindColumns(name, AnsiString(), matches, false) == 1) {
-    const TSQLMemFieldLink& link = input.Column(matches.GetItem(0));
-    item.TableName = link.TableAlias.empty() ? link.TableName : link.TableAlias;
+    const TSQLMemPlannedColumn& column = input.PlannedColumn(matches.GetItem(0));
+    item.TableName = column.TableAlias.empty() ? column.TableName : column.TableAlias;
   } else {
     // Not in this input: a qualifier naming the other side's table only keeps the look-up there.
     item.TableName = otherTable;
@@ -29,9 +29,9 @@ TSQLMemSelectListItem UsingField(TSQLMemAO& input, const AnsiString& name, const
 
 AnsiString AnyTableOf(TSQLMemAO& input) {
   for (Integer i = 0; i < input.ColumnCount(); ++i) {
-    const TSQLMemFieldLink& link = input.Column(i);
-    if (!link.TableAlias.empty()) return link.TableAlias;
-    if (!link.TableName.empty()) return link.TableName;
+    const TSQLMemPlannedColumn& column = input.PlannedColumn(i);
+    if (!column.TableAlias.empty()) return column.TableAlias;
+    if (!column.TableName.empty()) return column.TableName;
   }
   return AnsiString();
 }

@@ -1064,6 +1064,40 @@ TEST_F(KeptStatementTest, AReadOnlyKeptQueryOverOneTableReadsTheTableItselfAndAn
   }
 }
 
+// Whether a kept query reads its table in place follows the table's shape as it is at each run: a
+// unique index on the sought column makes the one record a copy, dropping it reads in place again, and
+// a memo column (which the filter cannot read once projected away) makes a copy.
+TEST_F(KeptStatementTest, AKeptQueryReadsItsTableInPlaceAsTheTablesShapeAllowsAtEachRun) {
+  const struct {
+    const char* before;  // a change of the table before the run
+    Integer key;
+    bool inPlace;
+  } runs[] = {
+      {"", 2, true},
+      {"", 5, true},
+      {"create unique index pairs_k on pairs (K)", 3, false},
+      {"", 4, false},
+      {"drop index pairs.pairs_k", 1, true},
+      {"alter table pairs add (M memo)", 6, false},
+      {"", 2, false},
+  };
+  const char* text = "select K, S from pairs where K = :n";
+  TSQLMemLocalSQLProcessor processor(Context());
+  processor.ResultMayBeSource = true;
+  processor.SetSQLText(text);
+  for (const auto& run : runs) {
+    SCOPED_TRACE(std::string(run.before) + " / " + std::to_string(run.key));
+    if (*run.before != '\0') Run(run.before);
+    processor_.reset();
+    SetRunValues(processor, {run.key, "x"});
+    processor.Prepare();
+    auto* table = dynamic_cast<TSQLMemTable*>(processor.ResultDataSet());
+    EXPECT_EQ(table != nullptr && !table->Temporary(), run.inPlace) << "the result is the table itself";
+    EXPECT_EQ(ResultRows(processor), Fresh(text, {run.key, "x"}));
+    processor.ReleaseResult();
+  }
+}
+
 // Between runs the held operator blocks no statement: the table can be dropped, made again with other
 // columns or altered, and the next run sees it as a fresh reading would (its error, or the table as it
 // is now, through a new operator).
@@ -1265,8 +1299,11 @@ class HeldTreeTest : public KeptStatementTest {
            << (plan.Sort.CaseInsensitive[k] ? " nocase" : "");
     for (const AnsiString& field : plan.Sort.Fields) text << " " << field;
     text << " index " << plan.Sort.IndexName << " columns";
-    for (const TSQLMemFieldLink& link : plan.Columns)
-      text << " " << link.Name << ":" << int{link.FieldType} << ":" << link.Size << (link.Hidden ? "h" : "");
+    for (const TSQLMemPlannedColumn& column : plan.Columns)
+      text << " " << column.Name << "/" << column.DisplayName << "/" << column.TableName << "/" << column.TableAlias;
+    text << " links";
+    for (const TSQLMemFieldLink& link : plan.Links)
+      text << " " << int{link.FieldType} << ":" << link.Size << (link.Hidden ? "h" : "");
     text << " output";
     for (Integer column : plan.OutputColumns) text << " " << column;
     text << " visible " << plan.VisibleCount << " condition " << (plan.Condition != nullptr) << " expressions "
@@ -1644,6 +1681,68 @@ TEST_F(HeldTreeTest, AHeldOperatorReadsItsPlanWhichNoRunCopiesOrChanges) {
       EXPECT_EQ(&op->Plan(), plan) << "the same plan object";
       EXPECT_EQ(PlanText(op->Plan()), planned);
       EXPECT_EQ(op->SortFields(), sortFields);
+    }
+  }
+}
+
+// Every operator of a held tree reads its columns' names where its plan keeps them: the same objects
+// from run to run, which no run copies or changes, also where a run types an expression column for a
+// text of another length, binds a condition to the columns, pairs a set operation's inputs anew or
+// relinks the columns to its result.
+TEST_F(HeldTreeTest, AHeldTreesColumnsAreReadInItsPlanAndNoRunChangesThem) {
+  const char* const texts[] = {
+      "select K, :s as X, V + :n as W from pairs where K >= :n order by K",
+      "select p.K, t.T, :s as X from pairs p join tags t on t.K = p.K where p.V > :n or t.T like :s",
+      "select V, count(*) as C, max(:s) as M from pairs where K >= :n group by V",
+      "select :s as X, K from pairs where K <= :n union select T, K from tags where K >= :n order by 1 desc, 2",
+      "select K from pairs where V >= :n except select K from tags where T like :s",
+  };
+  const RunValues runs[] = {{1, "a"}, {3, "a much longer text"}, {0, "%e%"}, {9, "z"}, {2, "t%"}};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    TSQLMemLocalSQLProcessor processor(Context());
+    processor.SetSQLText(text);
+    struct THeldColumns {
+      const TSQLMemAO* op;
+      const void* storage;
+      std::string planned;
+    };
+    std::vector<THeldColumns> first;
+    for (const RunValues& values : runs) {
+      SCOPED_TRACE(values.s);
+      SetRunValues(processor, values);
+      processor.Prepare();
+      ExpectNamesRowsAndSizesAsFresh(processor, text, values, false);
+      processor.ReleaseResult();
+      const TSQLMemAO* root = HeldSetOperation(processor);
+      if (root == nullptr) {
+        const std::vector<const TSQLMemSQLSelect*> blocks = Blocks(processor);
+        ASSERT_EQ(blocks.size(), 1U);
+        root = blocks[0]->HeldOperator(0);
+      }
+      ASSERT_NE(root, nullptr);
+      std::vector<const TSQLMemAO*> tree = InputsOf(*root);
+      tree.insert(tree.begin(), root);
+      std::vector<THeldColumns> now;
+      for (const TSQLMemAO* op : tree) {
+        ASSERT_TRUE(op->PlanSaved());
+        const TSQLMemAO::TPlan& plan = op->Plan();
+        ASSERT_EQ(op->ColumnCount(), static_cast<Integer>(plan.Columns.size()));
+        for (Integer c = 0; c < op->ColumnCount(); ++c)
+          EXPECT_EQ(&op->PlannedColumn(c), &plan.Columns[static_cast<std::size_t>(c)])
+              << "column " << c << " is named where the plan keeps it";
+        now.push_back({op, plan.Columns.data(), PlanText(plan)});
+      }
+      if (first.empty()) {
+        first = now;
+        continue;
+      }
+      ASSERT_EQ(now.size(), first.size());
+      for (std::size_t i = 0; i < now.size(); ++i) {
+        EXPECT_EQ(now[i].op, first[i].op) << "the first run's operators, held";
+        EXPECT_EQ(now[i].storage, first[i].storage) << "the same planned columns";
+        EXPECT_EQ(now[i].planned, first[i].planned) << "as the first run planned them";
+      }
     }
   }
 }

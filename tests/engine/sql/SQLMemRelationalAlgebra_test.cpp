@@ -662,13 +662,7 @@ class SideBySide : public TSQLMemAO {
   SideBySide(std::unique_ptr<TSQLMemAO> left, std::unique_ptr<TSQLMemAO> right)
       : TSQLMemAO(std::move(left), std::move(right), "", "") {
     for (TSQLMemAO* input : {Left(), Right()})
-      for (Integer i = 0; i < input->ColumnCount(); ++i) {
-        TSQLMemFieldLink link = input->Column(i);
-        link.Owner = input;
-        link.DataSet = nullptr;
-        link.SourceIndex = i;
-        columns_.push_back(link);
-      }
+      for (Integer i = 0; i < input->ColumnCount(); ++i) AddColumn(ColumnOfInput(*input, i));
     MakeColumnNamesUnique();
   }
 };
@@ -679,12 +673,12 @@ TEST_F(RelationalAlgebraTest, ColumnsOfTwoInputsGetUniqueNamesAndShowTheirOwnWhe
   };
   const auto names = [](const TSQLMemAO& op) {
     std::vector<std::string> result;
-    for (Integer i = 0; i < op.ColumnCount(); ++i) result.push_back(op.Column(i).Name);
+    for (Integer i = 0; i < op.ColumnCount(); ++i) result.push_back(op.PlannedColumn(i).Name);
     return result;
   };
   const auto shown = [](const TSQLMemAO& op) {
     std::vector<std::string> result;
-    for (Integer column : op.OutputColumns()) result.push_back(op.Column(column).DisplayName);
+    for (Integer column : op.OutputColumns()) result.push_back(op.PlannedColumn(column).DisplayName);
     return result;
   };
   {
