@@ -161,33 +161,41 @@ void TskVirtualTreeViewWnd::NCPaint(TskMessageReply& reply) {
   PaintScrollBars(dc.Handle());
 }
 
+// The tree's message table, for a skinned tree; what no row handles goes to TskEditWnd.
 void TskVirtualTreeViewWnd::WndProc(TMessage& message) {
   if (HandedOnUnskinned(message)) return;
+  using T = TskVirtualTreeViewWnd;
+  static constexpr TskRouteEntry<T> kTable[] = {
+      {WM_ERASEBKGND, AnswerOne<T>},
+      {WM_NCPAINT, Route<&T::OnNCPaint>},
+      {WM_HSCROLL, Route<&T::OnHScroll, UnpackScroll>},
+      {WM_VSCROLL, Route<&T::OnVScroll, UnpackScroll>},
+      {WM_PRINT, Route<&T::OnPrint, UnpackDC>},
+  };
   TskMessageReply reply = ReplyTo(message);
-  switch (message.Msg) {
-    case WM_ERASEBKGND:
-      reply.Answer(1);
-      return;
-    case WM_NCPAINT:
-      if (!IsWindowVisible(Window)) break;
-      NCPaint(reply);
-      return;
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-      if (const TskScroll scroll = UnpackScroll(message); scroll.Code == SB_THUMBTRACK)
-        TakeTrackPosition(Window, message.Msg == WM_VSCROLL ? SB_VERT : SB_HORZ,
-                          scroll.Detail != 0 ? static_cast<int>(scroll.Detail) : scroll.Position);
-      break;
-    case WM_PRINT:
-      if (const TskDCArgs print = UnpackDC(message); print.DC != nullptr) {
-        Print(print, reply);
-        return;
-      }
-      break;
-    default:
-      break;
-  }
-  TskEditWnd::WndProc(message);
+  if (!RouteThroughTable(kTable, *this, message, reply)) TskEditWnd::WndProc(message);
+}
+
+bool TskVirtualTreeViewWnd::OnNCPaint(TskMessageReply& reply) {
+  if (!IsWindowVisible(Window)) return false;
+  NCPaint(reply);
+  return true;
+}
+
+bool TskVirtualTreeViewWnd::OnHScroll(const TskScroll& scroll) { return TakeThumbTrack(SB_HORZ, scroll); }
+
+bool TskVirtualTreeViewWnd::OnVScroll(const TskScroll& scroll) { return TakeThumbTrack(SB_VERT, scroll); }
+
+// The thumb's track position becomes the bar's before the tree reads it; the message goes on.
+bool TskVirtualTreeViewWnd::TakeThumbTrack(int bar, const TskScroll& scroll) {
+  if (scroll.Code == SB_THUMBTRACK) TakeTrackPosition(Window, bar, scroll.FullPosition());
+  return false;
+}
+
+bool TskVirtualTreeViewWnd::OnPrint(const TskDCArgs& print, TskMessageReply& reply) {
+  if (print.DC == nullptr) return false;
+  Print(print, reply);
+  return true;
 }
 
 void TskVirtualTreeViewWnd::Print(const TskDCArgs& print, TskMessageReply& reply) {
