@@ -121,6 +121,14 @@ class TskMainWnd : public TObject, public IskWindowAdapter {
   bool Unhook();
   bool SkinManagerActive() const;
   void HandleSkinCommandMessage(const TskSkinRequest& request, TskMessageReply& reply);
+  // The rows of the message table (WndProc). A reply's default is the replaced procedure.
+  void OnDestroy(TskMessageReply& reply);
+  void OnNCDestroy(TskMessageReply& reply);
+  void OnPrint(const TskDCArgs& print, TskMessageReply& reply);
+  bool MarkSized();
+  bool HookContextMenuOfHost();
+  bool BecomeActiveControl();
+  void OnSkinCommand(const TskSkinRequest& request, TskMessageReply& reply);
 
   std::shared_ptr<TskHookLink> link_;
   TWndMethod entry_;
