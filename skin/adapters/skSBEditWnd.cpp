@@ -119,12 +119,6 @@ bool TskEditWnd::SkinnedNow() const {
   return !Detached() && SkinData != nullptr && SkinManager != nullptr && SkinManager->Active() && SkinData->Skinned();
 }
 
-bool TskEditWnd::HandedOnUnskinned(TMessage& message) {
-  if (SkinnedNow()) return false;
-  TskEditWnd::WndProc(message);
-  return true;
-}
-
 Integer TskEditWnd::SectionColor(Integer state) const {
   if (SkinManager == nullptr || !SkinManager->IsValidSkinIndex(SkinData->SectionIndex)) return 0;
   const TsGeneralData& section = SkinManager->gd[static_cast<size_t>(SkinData->SectionIndex)];

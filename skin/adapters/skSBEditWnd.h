@@ -44,9 +44,6 @@ class TskEditWnd : public TskBaseWnd {
  protected:
   // The skin state is painted with a skin of its manager (the family's painting runs only then).
   bool SkinnedNow() const;
-  // A derived adapter's first step: while the window is not skinned the edit family's own handling
-  // takes the message. True when it did, and the caller is done.
-  bool HandedOnUnskinned(TMessage& message);
   // The section's colour and font colour for a state (0 when the section is not valid).
   Integer SectionColor(Integer state) const;
   Integer SectionFontColor(Integer state) const;

@@ -362,7 +362,6 @@ bool TskListViewWnd::ThumbScroll(Integer position, bool vertical) {
 
 // The list's message table, for a skinned list; what no row handles goes to TskEditWnd.
 void TskListViewWnd::WndProc(TMessage& message) {
-  if (HandedOnUnskinned(message)) return;
   using L = TskListViewWnd;
   static constexpr TskRouteEntry<L> kTable[] = {
       {SkinCommandMessage, Inherited<TskEditWnd, Route<&L::OnSkinCommand, UnpackSkinRequest>>},
@@ -381,7 +380,8 @@ void TskListViewWnd::WndProc(TMessage& message) {
       {WM_PRINT, Inherited<TskEditWnd, AfterDefault<&L::AfterPrint, UnpackDC>>},
   };
   TskMessageReply reply = ReplyTo(message);
-  if (!RouteThroughTable(kTable, *this, message, reply)) TskEditWnd::WndProc(message);
+  // While the window is not skinned the edit family's own handling takes every message.
+  if (!SkinnedNow() || !RouteThroughTable(kTable, *this, message, reply)) TskEditWnd::WndProc(message);
 }
 
 bool TskListViewWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& inherited) {

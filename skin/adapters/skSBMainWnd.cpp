@@ -239,6 +239,11 @@ LRESULT TskMainWnd::CallOldProc(HWND window, UINT msg, WPARAM wParam, LPARAM& lP
   return DefWindowProcW(window, msg, wParam, lParam);
 }
 
+// The replaced procedure's answer (and the LParam it gives back) into the message.
+void TskMainWnd::TskOldProc::operator()(TMessage& message) const {
+  message.Result = Adapter->CallOldProc(Adapter->Window, message.Msg, message.WParam, message.LParam);
+}
+
 // The base adapter's message table; what no row handles goes to the replaced procedure.
 void TskMainWnd::WndProc(TMessage& message) {
   using M = TskMainWnd;
@@ -254,7 +259,7 @@ void TskMainWnd::WndProc(TMessage& message) {
       {SkinCommandMessage, Route<&M::OnSkinCommand, UnpackSkinRequest>},
   };
   TskMessageReply reply = ReplyTo(message);
-  if (!RouteThroughTable(kTable, *this, message, reply)) CallOldProc(message);
+  if (!RouteThroughTable(kTable, *this, message, reply)) reply.CallDefault();
 }
 
 // The window's own procedure ends it first; a window that did not refuse its end loses the adapter.
@@ -317,7 +322,7 @@ void TskMainWnd::HandleSkinCommandMessage(const TskSkinRequest& request, TskMess
       if (fromManager) {
         data.UpdateIndexes();
         data.BackgroundDirty = true;
-        NotifyChildren(data.HostControl, Window, reply.Message());
+        NotifyChildren(data.HostControl, Window, request);
       }
       break;
     case scRemoveSkin:
@@ -330,7 +335,7 @@ void TskMainWnd::HandleSkinCommandMessage(const TskSkinRequest& request, TskMess
       data.SetUpdating(false);
       if (IsWindowVisible(Window)) {
         SendMessageW(Window, WM_PAINT, 0, 0);
-        NotifyChildren(data.HostControl, Window, reply.Message());
+        NotifyChildren(data.HostControl, Window, request);
       }
       return;
     case scParentUpdated:
@@ -457,7 +462,8 @@ void RefreshFrame(HWND window, bool frameChanged) {
   }
 }
 
-void NotifyChildren(TControl* control, HWND window, const TMessage& message) {
+void NotifyChildren(TControl* control, HWND window, const TskSkinRequest& request) {
+  const TMessage message{SkinCommandMessage, SkinCommandWParam(request.Command, request.On ? 1 : 0), request.Argument, 0};
   if (auto* container = dynamic_cast<TWinControl*>(control)) {
     BroadcastToChildControls(container, message);
   } else if (control == nullptr) {

@@ -179,7 +179,7 @@ bool TskPanelWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& 
     case scNewSkin:
     case scRefresh:
       inherited.CallDefault();
-      NotifyChildren(SkinData->HostControl, Window, inherited.Message());
+      NotifyChildren(SkinData->HostControl, Window, request);
       return true;
     case scRemoveSkin:
       SkinData->SectionIndex = -1;
@@ -269,8 +269,8 @@ bool TskPanelWnd::OnShowingChanged() {
   if (owner != nullptr && owner->Visible()) {
     NotifyParentForm(owner);
     const auto manager = reinterpret_cast<LPARAM>(SkinManager);
-    NotifyChildren(owner, Window, TMessage{SkinCommandMessage, SkinCommandWParam(scNewSkin), manager, 0});
-    NotifyChildren(owner, Window, TMessage{SkinCommandMessage, SkinCommandWParam(scRefresh), manager, 0});
+    NotifyChildren(owner, Window, TskSkinRequest{scNewSkin, false, manager});
+    NotifyChildren(owner, Window, TskSkinRequest{scRefresh, false, manager});
   }
   return false;
 }

@@ -380,17 +380,17 @@ bool TskTabControlWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageRe
   switch (request.Command) {
     case scNewSkin:
       if (own) AnswerSkinCommand(request, reply, SkinData);
-      NotifyChildren(owner, Window, reply.Message());
+      NotifyChildren(owner, Window, request);
       return true;
     case scRemoveSkin:
       if (own) {
         AnswerSkinCommand(request, reply, SkinData);
         UpdateSpinButtons();
-        NotifyChildren(owner, Window, reply.Message());
+        NotifyChildren(owner, Window, request);
         InvalidateRect(Window, nullptr, TRUE);
         RedrawWindow(Window, nullptr, nullptr, kRedrawAll);
       } else {
-        NotifyChildren(owner, Window, reply.Message());
+        NotifyChildren(owner, Window, request);
       }
       return true;
     case scRefresh:
@@ -399,7 +399,7 @@ bool TskTabControlWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageRe
         InvalidateRect(Window, nullptr, TRUE);
         UpdateSpinButtons();
       }
-      NotifyChildren(owner, Window, reply.Message());
+      NotifyChildren(owner, Window, request);
       return true;
     case scParentUpdated:
       SkinData->UpdatingFlag = false;
@@ -592,7 +592,7 @@ bool TskPageWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& r
   if (AnswerQuestion(request, reply, *SkinData)) return true;
   switch (request.Command) {
     case scNewSkin:
-      NotifyChildren(Page, Window, reply.Message());
+      NotifyChildren(Page, Window, request);
       if (request.SentBy(SkinManager)) AnswerSkinCommand(request, reply, SkinData);
       return true;
     case scRemoveSkin:
@@ -601,7 +601,7 @@ bool TskPageWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& r
         AnswerSkinCommand(request, reply, SkinData);
         InvalidateRect(Window, nullptr, TRUE);
       }
-      NotifyChildren(Page, Window, reply.Message());
+      NotifyChildren(Page, Window, request);
       // A removed skin also goes on to the inherited handling.
       return request.Command != scRemoveSkin;
     case scParentUpdated:

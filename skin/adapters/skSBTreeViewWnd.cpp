@@ -156,14 +156,13 @@ void TskVirtualTreeViewWnd::NCPaint(TskMessageReply& reply) {
   if (dc.Handle() == nullptr || !SkinData->CacheBitmap) return;
   if (Edges.Left > 0)
     CopyFrameStrips(dc.Handle(), 0, 0, WndSize.X, WndSize.Y, SkinData->CacheBitmap->Canvas().Handle(), 0, 0, Edges.Left);
-  TMessage print{WM_PRINT, reinterpret_cast<WPARAM>(dc.Handle()), 0, 0};
-  CallOldProc(print);
+  LPARAM noFlags = 0;
+  CallOldProc(Window, WM_PRINT, reinterpret_cast<WPARAM>(dc.Handle()), noFlags);
   PaintScrollBars(dc.Handle());
 }
 
 // The tree's message table, for a skinned tree; what no row handles goes to TskEditWnd.
 void TskVirtualTreeViewWnd::WndProc(TMessage& message) {
-  if (HandedOnUnskinned(message)) return;
   using T = TskVirtualTreeViewWnd;
   static constexpr TskRouteEntry<T> kTable[] = {
       {WM_ERASEBKGND, AnswerOne<T>},
@@ -173,7 +172,8 @@ void TskVirtualTreeViewWnd::WndProc(TMessage& message) {
       {WM_PRINT, Route<&T::OnPrint, UnpackDC>},
   };
   TskMessageReply reply = ReplyTo(message);
-  if (!RouteThroughTable(kTable, *this, message, reply)) TskEditWnd::WndProc(message);
+  // While the window is not skinned the edit family's own handling takes every message.
+  if (!SkinnedNow() || !RouteThroughTable(kTable, *this, message, reply)) TskEditWnd::WndProc(message);
 }
 
 bool TskVirtualTreeViewWnd::OnNCPaint(TskMessageReply& reply) {
@@ -211,8 +211,8 @@ void TskVirtualTreeViewWnd::Print(const TskDCArgs& print, TskMessageReply& reply
       top += static_cast<Integer>(GetOrdPropByName(header, "Height"));
   POINT origin{};
   OffsetViewportOrgEx(dc, Edges.Left, top, &origin);
-  TMessage client{WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), print.Detail, 0};
-  CallOldProc(client);
+  LPARAM flags = print.Detail;
+  CallOldProc(Window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), flags);
   reply.CallDefault();
   SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
   FillBorderCorners(SkinData, 0, this);

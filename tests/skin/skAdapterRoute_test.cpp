@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "skin/adapters/skSBTabWnd.h"
 #include "skin/adapters/skSBTrackWnd.h"
 #include "skin/forms/sMessageRoute.h"
+#include "skin/manager/sMessages.h"
 #include "vcl/rtl/TextConv.h"
 
 namespace {
@@ -259,6 +261,45 @@ TEST_F(AdapterRouteOnWindows, RowsPassTheMessageOnDecodedAsItCame) {
     if (c.afterwards) c.afterwards(adapter);
   }
   DeleteDC(printDC);
+}
+
+// The manager's new skin and refresh reach a foreign window's child windows as they came: the command,
+// its switch and the manager; another manager's reach none of them.
+TEST_F(AdapterRouteOnWindows, SkinCommandsGoOnToTheChildWindowsAsTheyCame) {
+  const HWND parent = Child(L"Static", L"", 0, 20, 20, 200, 80);
+  ASSERT_NE(parent, nullptr);
+  const HWND child = CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE, 5, 5, 50, 20, parent, nullptr,
+                                     GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(child, nullptr);
+  Record(child);
+  TskMainWnd* adapter = Adapt<TskMainWnd>(parent, "CHECKBOX");
+  const auto manager = reinterpret_cast<LPARAM>(adapter->SkinManager);
+  ASSERT_NE(manager, 0);
+  struct BroadcastCase {
+    const char* command;
+    WPARAM wParam;
+    LPARAM lParam;
+    bool reachesChild;
+  };
+  const BroadcastCase cases[] = {
+      {"the manager's new skin", SkinCommandWParam(scNewSkin), manager, true},
+      {"the manager's refresh", SkinCommandWParam(scRefresh), manager, true},
+      {"another manager's new skin", SkinCommandWParam(scNewSkin), manager + 8, false},
+  };
+  for (const BroadcastCase& c : cases) {
+    SCOPED_TRACE(c.command);
+    watched = SkinCommandMessage;
+    arrived.clear();
+    SendMessageW(parent, SkinCommandMessage, c.wParam, c.lParam);
+    watched = 0;
+    if (!c.reachesChild) {
+      EXPECT_TRUE(arrived.empty());
+      continue;
+    }
+    ASSERT_EQ(arrived.size(), 1u);
+    EXPECT_EQ(Described(arrived[0].Msg, arrived[0].WParam, arrived[0].LParam),
+              Described(SkinCommandMessage, c.wParam, c.lParam));
+  }
 }
 
 }  // namespace
