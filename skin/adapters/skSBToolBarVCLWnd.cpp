@@ -94,30 +94,32 @@ void TskToolBarVCLWnd::WndProc(TMessage& message) {
   TskMessageReply reply = ReplyTo(message);
   if (RouteThroughTable(kTable, *this, message, reply)) return;
   // The bar's skin state sees the control's own messages first (moves, sizes, focus, showing).
-  if (message.Msg != SkinCommandMessage && HandleControlMessage(message, SkinData)) return;
+  if (HandleControlMessage(message, SkinData)) return;
   TskMainWnd::WndProc(message);
 }
 
-bool TskToolBarVCLWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& inherited) {
+// Every skin command is the row's: what the bar does not answer goes on to the inherited handling.
+void TskToolBarVCLWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& inherited) {
   const Word command = request.Command;
   if (command == scFillBgRequest) {
     // The bar's children ask in client coordinates; the cache is the whole window's.
     TskBgRequest* bg = request.BgRequest();
-    if (bg == nullptr || SentFromOtherThread()) return true;
+    if (bg == nullptr || SentFromOtherThread()) return;
     GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
     SkinData->FillBgRequest(*bg, 0, Window);
     const TRect client = ClientRectInWindow(Window);
     bg->OffsetX += client.Left;
     bg->OffsetY += client.Top;
     inherited.Answer(1);
-    return true;
+    return;
   }
   const bool own = request.SentBy(SkinManager);
   if (command == scNewSkin) AssignEvents(true);
   if (own && (command == scRemoveSkin || command == scRefresh)) droppedButton_ = nullptr;
   if (own && command == scRemoveSkin) AssignEvents(false);
   // The end of the parent's update is the bar's own skin state's to handle first.
-  return command == scParentUpdated && AnswerSkinCommand(request, inherited, SkinData);
+  if (command == scParentUpdated && AnswerSkinCommand(request, inherited, SkinData)) return;
+  inherited.CallDefault();
 }
 
 // While the bar's skin state is updating, the paint is only validated; otherwise the bar paints itself.

@@ -36,7 +36,7 @@ class TskToolBarVCLWnd : public TskMainWnd {
   void AssignEvents(bool skinned);
   // The rows of the message table (WndProc). A reply named inherited has TskMainWnd's handling as its
   // default.
-  bool OnSkinCommand(const TskSkinRequest& request, TskMessageReply& inherited);
+  void OnSkinCommand(const TskSkinRequest& request, TskMessageReply& inherited);
   void OnPaint(TskMessageReply& inherited);
   void OnNCPaint(TskMessageReply& reply);
   void OnPrint(const TskDCArgs& print, TskMessageReply& reply);

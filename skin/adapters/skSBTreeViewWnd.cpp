@@ -47,28 +47,34 @@ void TskTreeViewWnd::RestoreStdLook() {
   if (IsWindowVisible(Window)) SendMessageW(Window, TVM_SETBKCOLOR, 0, static_cast<LPARAM>(ColorToRGB(clWindow)));
 }
 
+// The tree's message table, for a skinned tree; what no row handles goes to TskEditWnd.
 void TskTreeViewWnd::WndProc(TMessage& message) {
-  if (SkinData == nullptr || !SkinnedNow()) {
-    TskEditWnd::WndProc(message);
-    return;
-  }
-  // The component layer has no tree view that erases its own background: the erase is always the
-  // adapter's.
-  if (message.Msg == WM_ERASEBKGND) {
-    if (SkinData->UpdatingFlag) return;
-    if (!SkinParamsApplied) SetSkinParams();
-    RebuildWindowBg(SkinData, Window, DialogMode);
-    const auto given = UnpackDC(message).DC;
-    const TWindowDC dc(Window, given, TWindowDC::Whole);
-    RECT r{};
-    GetWindowRect(Window, &r);
-    const TColor colour = DialogMode ? clWindow : static_cast<TColor>(SectionColor(0));
-    FillDCColor(dc.Handle(), TRect{0, 0, r.right - r.left, r.bottom - r.top}, colour);
-    message.Result = 0;
-    return;
-  }
-  TskEditWnd::WndProc(message);
-  if (message.Msg == WM_LBUTTONUP && !Detached()) ReleaseCapture();
+  using T = TskTreeViewWnd;
+  static constexpr TskRouteEntry<T> kTable[] = {
+      {WM_ERASEBKGND, Route<&T::OnEraseBkgnd, UnpackDC>},
+      {WM_LBUTTONUP, Inherited<TskEditWnd, AfterDefault<&T::AfterLButtonUp>>},
+  };
+  TskMessageReply reply = ReplyTo(message);
+  const bool skinned = SkinData != nullptr && SkinnedNow();
+  if (!skinned || !RouteThroughTable(kTable, *this, message, reply)) TskEditWnd::WndProc(message);
+}
+
+// The component layer has no tree view that erases its own background: the erase is always the
+// adapter's (none while the tree's skin state is updating).
+void TskTreeViewWnd::OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply) {
+  if (SkinData->UpdatingFlag) return;
+  if (!SkinParamsApplied) SetSkinParams();
+  RebuildWindowBg(SkinData, Window, DialogMode);
+  const TWindowDC dc(Window, erase.DC, TWindowDC::Whole);
+  RECT r{};
+  GetWindowRect(Window, &r);
+  const TColor colour = DialogMode ? clWindow : static_cast<TColor>(SectionColor(0));
+  FillDCColor(dc.Handle(), TRect{0, 0, r.right - r.left, r.bottom - r.top}, colour);
+  reply.Answer(0);
+}
+
+void TskTreeViewWnd::AfterLButtonUp() {
+  if (!Detached()) ReleaseCapture();
 }
 
 // ---- virtual trees of another vendor ----

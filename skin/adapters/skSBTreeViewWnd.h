@@ -20,6 +20,9 @@ class TskTreeViewWnd : public TskEditWnd {
   TColor TreeColor() const { return treeColor_; }
 
  private:
+  // The rows of the message table (WndProc).
+  void OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply);
+  void AfterLButtonUp();
   TColor treeColor_ = clNone;
 };
 
