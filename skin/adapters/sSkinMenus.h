@@ -28,6 +28,7 @@ class TFont;
 class TMainMenu;
 class TPopupMenu;
 class TsSkinManager;
+struct TskMenuBorder;
 
 // Called after the engine painted an item: the item, the item bitmap's canvas and rect, the state and
 // the kind of item.
@@ -171,6 +172,9 @@ class TsSkinableMenus : public TPersistent, public IskMenuEngine {
   TBitmap* ItemBitmap(Integer width, Integer height, TBitmap* popup, Integer x, Integer y);
   void ApplyBorderOfItem(TMenuItem* item, HMENU menu);
   void ApplyBorderOfWindow(HWND window);
+  // The rows of the application-message table (HandleApplicationMessage).
+  void ApplyBorderOfCommand(const TskMenuBorder& border);
+  void ApplyBorderOfSubject(const TskMenuBorder& border);
 
   TMenuMeasureItemEvent measure_;
   TAdvancedMenuDrawItemEvent draw_;

@@ -9,6 +9,7 @@
 #include "skin/forms/sBitmapRoutines.h"
 #include "skin/forms/sCommonData.h"
 #include "skin/forms/sMessageArgs.h"
+#include "skin/forms/sMessageRoute.h"
 #include "skin/forms/sSectionPaint.h"
 #include "skin/forms/sVclUtils.h"
 #include "skin/manager/sMessages.h"
@@ -277,17 +278,21 @@ void TsSkinableMenus::ApplyBorderOfWindow(HWND window) {
   if (TskPopupRecord* record = FindPopupData(nullptr, 0, window, 0)) ApplyPopupBorder(window, record->Bitmap.get());
 }
 
+// The requests the skinned menus post to the application (they come back here once the menu's window
+// exists): a popup's border, named by an item's command or by the popup window.
 bool TsSkinableMenus::HandleApplicationMessage(TMessage& message) {
-  switch (message.Msg) {
-    case WM_SKINMENUITEMBORDER: {
-      const TskMenuBorder border = UnpackMenuBorder(message);
-      if (TMenuItem* item = FindMenuItemByCommand(border.Command())) ApplyBorderOfItem(item, border.Menu);
-      return true;
-    }
-    case WM_SKINMENUWINDOWBORDER:
-      ApplyBorderOfWindow(UnpackMenuBorder(message).Window());
-      return true;
-    default:
-      return false;
-  }
+  using S = TsSkinableMenus;
+  static constexpr TskRouteEntry<S> kTable[] = {
+      {WM_SKINMENUITEMBORDER, Route<&S::ApplyBorderOfCommand, UnpackMenuBorder>},
+      {WM_SKINMENUWINDOWBORDER, Route<&S::ApplyBorderOfSubject, UnpackMenuBorder>},
+  };
+  auto nothingBefore = [](TMessage&) {};
+  TskMessageReply reply(message, nothingBefore);
+  return RouteThroughTable(kTable, *this, message, reply);
 }
+
+void TsSkinableMenus::ApplyBorderOfCommand(const TskMenuBorder& border) {
+  if (TMenuItem* item = FindMenuItemByCommand(border.Command())) ApplyBorderOfItem(item, border.Menu);
+}
+
+void TsSkinableMenus::ApplyBorderOfSubject(const TskMenuBorder& border) { ApplyBorderOfWindow(border.Window()); }

@@ -31,40 +31,47 @@ TskStatusBarWnd::TskStatusBarWnd(HWND window, bool repaint, const AnsiString& se
   if (SkinData != nullptr) statusBar_ = dynamic_cast<TStatusBar*>(SkinData->HostControl);
 }
 
+// The bar's message table, for a skinned bar; what no row handles goes to TskMainWnd.
 void TskStatusBarWnd::WndProc(TMessage& message) {
   if (Detached() || SkinData == nullptr || !SkinData->Skinned()) {
     TskMainWnd::WndProc(message);
     return;
   }
-  switch (message.Msg) {
-    case WM_PAINT: {
-      // The bar is painted whole in the erase that BeginPaint sends.
-      InvalidateRect(Window, nullptr, TRUE);
-      const TPaintScope scope(Window);
-      message.Result = 0;
-      return;
-    }
-    case WM_ERASEBKGND:
-      PaintStatusBar(UnpackDC(message).DC, true);
-      message.Result = 1;
-      return;
-    case WM_PRINT:
-      PaintStatusBar(UnpackDC(message).DC, false);
-      message.Result = 1;
-      return;
-    case WM_NCPAINT:
-      if (!SkinSession().InAnimationProcess()) PaintStatusFrame(nullptr);
-      message.Result = 0;
-      return;
-    case WM_SIZE:
-      TskMainWnd::WndProc(message);
-      RedrawWindow(Window, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE);
-      return;
-    default:
-      break;
-  }
-  TskMainWnd::WndProc(message);
+  using S = TskStatusBarWnd;
+  static constexpr TskRouteEntry<S> kTable[] = {
+      {WM_PAINT, Route<&S::OnPaint>},
+      {WM_ERASEBKGND, Route<&S::OnEraseBkgnd, UnpackDC>},
+      {WM_PRINT, Route<&S::OnPrint, UnpackDC>},
+      {WM_NCPAINT, Route<&S::OnNCPaint>},
+      {WM_SIZE, Inherited<TskMainWnd, AfterDefault<&S::AfterSize>>},
+  };
+  TskMessageReply reply = ReplyTo(message);
+  if (!RouteThroughTable(kTable, *this, message, reply)) TskMainWnd::WndProc(message);
 }
+
+// The bar is painted whole in the erase that BeginPaint sends.
+void TskStatusBarWnd::OnPaint(TskMessageReply& reply) {
+  InvalidateRect(Window, nullptr, TRUE);
+  const TPaintScope scope(Window);
+  reply.Answer(0);
+}
+
+void TskStatusBarWnd::OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply) {
+  PaintStatusBar(erase.DC, true);
+  reply.Answer(1);
+}
+
+void TskStatusBarWnd::OnPrint(const TskDCArgs& print, TskMessageReply& reply) {
+  PaintStatusBar(print.DC, false);
+  reply.Answer(1);
+}
+
+void TskStatusBarWnd::OnNCPaint(TskMessageReply& reply) {
+  if (!SkinSession().InAnimationProcess()) PaintStatusFrame(nullptr);
+  reply.Answer(0);
+}
+
+void TskStatusBarWnd::AfterSize() { RedrawWindow(Window, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE); }
 
 void TskStatusBarWnd::PaintStatusBar(HDC given, bool clientDc) {
   GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
@@ -182,31 +189,34 @@ AnsiString TskStatusBarWnd::PanelText(Integer index, bool simple) {
 
 // ---- size grip ----
 
+// The grip's message table, for a skinned grip; what no row handles goes to TskMainWnd.
 void TskSizerWnd::WndProc(TMessage& message) {
   if (SkinOff()) {
     TskMainWnd::WndProc(message);
     return;
   }
-  switch (message.Msg) {
-    case WM_PAINT:
-      Paint();
-      message.Result = 0;
-      return;
-    case WM_ERASEBKGND:
-    case WM_NCPAINT:
-      message.Result = 1;
-      return;
-    case WM_NCHITTEST:
-      TskMainWnd::WndProc(message);
-      if (IsWindowEnabled(Window))
-        if (TsSkinManager* manager = TsSkinManager::DefaultManager(); manager != nullptr && manager->ActiveWindow() == Window)
-          manager->SetActiveControl(static_cast<HWND>(nullptr));
-      message.Result = HTBOTTOMRIGHT;
-      return;
-    default:
-      break;
-  }
-  TskMainWnd::WndProc(message);
+  using S = TskSizerWnd;
+  static constexpr TskRouteEntry<S> kTable[] = {
+      {WM_PAINT, Route<&S::OnPaint>},
+      {WM_ERASEBKGND, AnswerOne<S>},
+      {WM_NCPAINT, AnswerOne<S>},
+      {WM_NCHITTEST, Inherited<TskMainWnd, AfterDefault<&S::AfterHitTest>>},
+  };
+  TskMessageReply reply = ReplyTo(message);
+  if (!RouteThroughTable(kTable, *this, message, reply)) TskMainWnd::WndProc(message);
+}
+
+void TskSizerWnd::OnPaint(TskMessageReply& reply) {
+  Paint();
+  reply.Answer(0);
+}
+
+// The grip sizes the window from every point; the mouse over it is no control's hot state.
+void TskSizerWnd::AfterHitTest(TskMessageReply& inherited) {
+  if (IsWindowEnabled(Window))
+    if (TsSkinManager* manager = TsSkinManager::DefaultManager(); manager != nullptr && manager->ActiveWindow() == Window)
+      manager->SetActiveControl(static_cast<HWND>(nullptr));
+  inherited.Answer(HTBOTTOMRIGHT);
 }
 
 void TskSizerWnd::Paint() {

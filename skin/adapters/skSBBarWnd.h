@@ -26,6 +26,12 @@ class TskStatusBarWnd : public TskMainWnd {
   void PaintPanels();
   void PaintPanel(Integer index, const TRect& rect, bool simple, bool last);
   AnsiString PanelText(Integer index, bool simple);
+  // The rows of the message table (WndProc).
+  void OnPaint(TskMessageReply& reply);
+  void OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply);
+  void OnPrint(const TskDCArgs& print, TskMessageReply& reply);
+  void OnNCPaint(TskMessageReply& reply);
+  void AfterSize();
   TStatusBar* statusBar_ = nullptr;
 };
 
@@ -36,4 +42,7 @@ class TskSizerWnd : public TskMainWnd {
 
  private:
   void Paint();
+  // The rows of the message table (WndProc).
+  void OnPaint(TskMessageReply& reply);
+  void AfterHitTest(TskMessageReply& inherited);
 };

@@ -221,7 +221,6 @@ void TskComboBoxWnd::ColorListBox(const TskCtlColor& color, TskMessageReply& inh
 // The combo box's message table; what no row handles goes to the inherited handling (the edit
 // adapter's).
 void TskComboBoxWnd::WndProc(TMessage& message) {
-  if (HandedOnUnskinned(message)) return;
   using C = TskComboBoxWnd;
   static constexpr TskRouteEntry<C> kTable[] = {
       {SkinCommandMessage, Inherited<TskEditWnd, Route<&C::OnSkinCommand, UnpackSkinRequest>>},
@@ -242,7 +241,8 @@ void TskComboBoxWnd::WndProc(TMessage& message) {
       {CM_MOUSELEAVE, Inherited<TskEditWnd, Route<&C::OnMouseLeave>>},
   };
   TskMessageReply reply = ReplyTo(message);
-  if (!RouteThroughTable(kTable, *this, message, reply)) TskEditWnd::WndProc(message);
+  // While the window is not skinned the edit family's own handling takes every message.
+  if (!SkinnedNow() || !RouteThroughTable(kTable, *this, message, reply)) TskEditWnd::WndProc(message);
 }
 
 bool TskComboBoxWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& inherited) {
@@ -482,7 +482,6 @@ void TskComboListWnd::Print(HDC dc, TskMessageReply& reply) {
 // The combo list's message table; what no row handles goes to the inherited handling (the edit
 // adapter's).
 void TskComboListWnd::WndProc(TMessage& message) {
-  if (HandedOnUnskinned(message)) return;
   using L = TskComboListWnd;
   static constexpr TskRouteEntry<L> kTable[] = {
       {WM_ERASEBKGND, Route<&L::OnEraseBkgnd, UnpackDC>},
@@ -499,7 +498,8 @@ void TskComboListWnd::WndProc(TMessage& message) {
       {WM_WINDOWPOSCHANGED, Inherited<TskEditWnd, AfterDefault<&L::AfterWindowPosChanged>>},
   };
   TskMessageReply reply = ReplyTo(message);
-  if (!RouteThroughTable(kTable, *this, message, reply)) TskEditWnd::WndProc(message);
+  // While the window is not skinned the edit family's own handling takes every message.
+  if (!SkinnedNow() || !RouteThroughTable(kTable, *this, message, reply)) TskEditWnd::WndProc(message);
 }
 
 bool TskComboListWnd::OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply) {
@@ -572,13 +572,21 @@ TRect TskWWComboBoxWnd::ButtonRect() {
   return ComboButtonRect(r.right - r.left, r.bottom - r.top, showButton_, left, GetSystemMetrics(SM_CXVSCROLL));
 }
 
+// The combo box's message table; what no row handles goes to the combo box adapter's.
 void TskWWComboBoxWnd::WndProc(TMessage& message) {
-  if (message.Msg == WM_CTLCOLORLISTBOX) {
-    CallOldProc(message);
-    return;
-  }
-  TskComboBoxWnd::WndProc(message);
-  if (message.Msg != WM_PARENTNOTIFY || UnpackParentNotify(message).Event != WM_CREATE || Detached()) return;
+  using W = TskWWComboBoxWnd;
+  static constexpr TskRouteEntry<W> kTable[] = {
+      // The control colours its own list.
+      {WM_CTLCOLORLISTBOX, DefaultOnly<W>},
+      {WM_PARENTNOTIFY, Inherited<TskComboBoxWnd, AfterDefault<&W::AfterParentNotify, UnpackParentNotify>>},
+  };
+  TskMessageReply reply = ReplyTo(message);
+  if (!RouteThroughTable(kTable, *this, message, reply)) TskComboBoxWnd::WndProc(message);
+}
+
+// A list box the control makes gets an edit adapter of its own.
+void TskWWComboBoxWnd::AfterParentNotify(const TskParentNotify& notify) {
+  if (notify.Event != WM_CREATE || Detached()) return;
   auto* owner = dynamic_cast<TWinControl*>(SkinData->HostControl);
   if (owner == nullptr) return;
   for (int i = 0; i < owner->ControlCount(); ++i) {

@@ -110,6 +110,7 @@ class TskWWComboBoxWnd : public TskComboBoxWnd {
   TskMainWnd* ListBoxAdapter() const { return listBoxAdapter_; }
 
  private:
+  void AfterParentNotify(const TskParentNotify& notify);
   TCustomListBox* listBox_ = nullptr;  // the control's child
   TskMainWnd* listBoxAdapter_ = nullptr;
   TsCommonData* listBoxData_ = nullptr;  // owned

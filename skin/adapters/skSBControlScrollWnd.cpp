@@ -70,86 +70,101 @@ void TskSBWnd::RepaintIfNeeded() {
   if (RepaintNeeded) Repaint();
 }
 
+// The bar's message table, for a skinned bar whose control is not going; what no row handles goes to
+// TskMainWnd.
 void TskSBWnd::WndProc(TMessage& message) {
   if (SkinOff() || (Control != nullptr && Control->ComponentState().Contains(csDestroying))) {
     TskMainWnd::WndProc(message);
     return;
   }
-  if (AnswerEraseAndFramePaint(message)) return;
+  using S = TskSBWnd;
+  static constexpr TskRouteEntry<S> kTable[] = {
+      // WM_PAINT covers the bar whole.
+      {WM_ERASEBKGND, AnswerOne<S>},
+      {WM_NCPAINT, AnswerZero<S>},
+      {WM_PAINT, Route<&S::OnPaint, UnpackDC>},
+      {WM_PRINT, Route<&S::OnPrint, UnpackDC>},
+      {CM_CHANGED, Route<&S::HandOnLocked>},
+      {WM_SETREDRAW, Route<&S::CountRedrawSwitch, UnpackSwitch>},
+      {SBM_SETSCROLLINFO, Route<&S::SetScrollInfoMessage, UnpackSetScrollInfo>},
+      {WM_LBUTTONDOWN, Route<&S::OnClientPress, UnpackClientMouse>},
+      {WM_NCLBUTTONDOWN, Route<&S::OnFramePress, UnpackScreenPoint>},
+      {WM_LBUTTONUP, Route<&S::OnRelease>},
+      {WM_NCLBUTTONUP, Route<&S::OnRelease>},
+      {WM_CAPTURECHANGED, Route<&S::OnRelease>},
+      {WM_LBUTTONDBLCLK, Route<&S::DoubleClick>},
+      {WM_NCLBUTTONDBLCLK, Route<&S::DoubleClick>},
+      {WM_NCHITTEST, Inherited<TskMainWnd, AfterDefault<&S::AfterHitTest, UnpackScreenPoint>>},
+      {CM_MOUSEENTER, Route<&S::OnMouseEnter>},
+      {CM_MOUSELEAVE, Route<&S::OnMouseLeave>},
+      {CM_ENABLEDCHANGED, Inherited<TskMainWnd, AfterDefault<&S::AfterEnabledChanged>>},
+      {SkinCommandMessage, Route<&S::OnSkinCommand, UnpackSkinRequest>},
+  };
   TskMessageReply reply = ReplyTo(message);
-  switch (message.Msg) {
-    case WM_PAINT: {
-      const TPaintScope scope(Window);
-      Paint(UnpackDC(message).DC);
-      message.Result = 0;
-      return;
-    }
-    case WM_PRINT:
-      Paint(UnpackDC(message).DC);
-      return;
-    case CM_CHANGED:
-      HandOnLocked(reply);
-      return;
-    case WM_SETREDRAW:
-      if (!Repainting) LockCount += UnpackSwitch(message) ? -1 : 1;
-      break;
-    case SBM_SETSCROLLINFO:
-      SetScrollInfoMessage(UnpackSetScrollInfo(message), reply);
-      return;
-    case WM_LBUTTONDOWN:
-      MouseDown(UnpackClientMouse(message).Client, reply);
-      return;
-    case WM_NCLBUTTONDOWN:
-      MouseDown(ScreenPointInClient(UnpackScreenPoint(message)), reply);
-      return;
-    case WM_LBUTTONUP:
-    case WM_NCLBUTTONUP:
-    case WM_CAPTURECHANGED:
-      CallOldProc(message);
-      MouseUp();
-      return;
-    case WM_LBUTTONDBLCLK:
-    case WM_NCLBUTTONDBLCLK:
-      DoubleClick(reply);
-      return;
-    case WM_NCHITTEST:
-      TskMainWnd::WndProc(message);
-      TrackMouse(ScreenPointInClient(UnpackScreenPoint(message)));
-      return;
-    case CM_MOUSEENTER:
-      Bar1State = Bar2State = 1;
+  if (!RouteThroughTable(kTable, *this, message, reply)) TskMainWnd::WndProc(message);
+}
+
+void TskSBWnd::OnPaint(const TskDCArgs& paint, TskMessageReply& reply) {
+  const TPaintScope scope(Window);
+  Paint(paint.DC);
+  reply.Answer(0);
+}
+
+void TskSBWnd::OnPrint(const TskDCArgs& print) { Paint(print.DC); }
+
+// The application's redraw switches lock the bar's painting (counted, so that they nest); the message
+// goes on to the system bar.
+bool TskSBWnd::CountRedrawSwitch(bool on) {
+  if (!Repainting) LockCount += on ? -1 : 1;
+  return false;
+}
+
+void TskSBWnd::OnClientPress(const TskClientMouse& mouse, TskMessageReply& reply) { MouseDown(mouse.Client, reply); }
+
+void TskSBWnd::OnFramePress(TPoint screen, TskMessageReply& reply) { MouseDown(ScreenPointInClient(screen), reply); }
+
+// The system bar ends its own tracking first.
+void TskSBWnd::OnRelease(TskMessageReply& reply) {
+  reply.CallDefault();
+  MouseUp();
+}
+
+void TskSBWnd::AfterHitTest(TPoint screen) { TrackMouse(ScreenPointInClient(screen)); }
+
+bool TskSBWnd::OnMouseEnter() {
+  Bar1State = Bar2State = 1;
+  Repaint();
+  return false;
+}
+
+// A dragged slider stays pressed while the mouse is away.
+bool TskSBWnd::OnMouseLeave() {
+  Btn1State = Btn2State = 0;
+  if (SliderState != 2) SliderState = Bar1State = Bar2State = 0;
+  Repaint();
+  return false;
+}
+
+void TskSBWnd::AfterEnabledChanged() {
+  SkinData->BackgroundDirty = true;
+  Repaint();
+}
+
+bool TskSBWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& reply) {
+  switch (request.Command) {
+    case scParentUpdated:
+      SkinData->UpdatingFlag = false;
       Repaint();
-      break;
-    case CM_MOUSELEAVE:
-      Btn1State = Btn2State = 0;
-      if (SliderState != 2) SliderState = Bar1State = Bar2State = 0;
+      return true;
+    case scIsSkinned:
+      reply.Answer(1);
+      return true;
+    case scRepaintNow:
       Repaint();
-      break;
-    case CM_ENABLEDCHANGED:
-      TskMainWnd::WndProc(message);
-      SkinData->BackgroundDirty = true;
-      Repaint();
-      return;
-    case SkinCommandMessage:
-      switch (UnpackSkinRequest(message).Command) {
-        case scParentUpdated:
-          SkinData->UpdatingFlag = false;
-          Repaint();
-          return;
-        case scIsSkinned:
-          reply.Answer(1);
-          return;
-        case scRepaintNow:
-          Repaint();
-          break;
-        default:
-          break;
-      }
-      break;
+      return false;
     default:
-      break;
+      return false;
   }
-  TskMainWnd::WndProc(message);
 }
 
 void TskSBWnd::PassOnWithoutRedraw(TskMessageReply& reply) {

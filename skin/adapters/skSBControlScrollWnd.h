@@ -67,5 +67,17 @@ class TskSBWnd : public TskMainWnd {
   void SetPartState(Integer* part, Integer state);
   void Repaint();
   void RepaintIfNeeded();
+  // The rows of the message table (WndProc). A reply's default is the system bar's procedure.
+  void OnPaint(const TskDCArgs& paint, TskMessageReply& reply);
+  void OnPrint(const TskDCArgs& print);
+  bool CountRedrawSwitch(bool on);
+  void OnClientPress(const TskClientMouse& mouse, TskMessageReply& reply);
+  void OnFramePress(TPoint screen, TskMessageReply& reply);
+  void OnRelease(TskMessageReply& reply);
+  void AfterHitTest(TPoint screen);
+  bool OnMouseEnter();
+  bool OnMouseLeave();
+  void AfterEnabledChanged();
+  bool OnSkinCommand(const TskSkinRequest& request, TskMessageReply& reply);
   bool pushing_ = false;
 };

@@ -41,48 +41,57 @@ bool Visible(HWND window) { return IsWindowVisible(window) != FALSE; }
 
 // ---- TskBaseWnd ----
 
+// The family's message table, for a skinned window; what no row handles goes to TskScrollWnd.
 void TskBaseWnd::WndProc(TMessage& message) {
   if (Detached() || SkinData == nullptr || !SkinData->Skinned()) {
     TskScrollWnd::WndProc(message);
     return;
   }
-  const TskSkinRequest request = message.Msg == SkinCommandMessage ? UnpackSkinRequest(message) : TskSkinRequest{};
-  switch (message.Msg) {
-    case SkinCommandMessage:
-      if (request.Command == scRefresh && request.SentBy(SkinManager)) {
-        TskScrollWnd::WndProc(message);
-        if (Visible(Window)) SendMessageW(Window, WM_NCPAINT, 0, 0);
-        return;
-      }
-      if (request.Command == scRebuildCache) RebuildWindowBg(SkinData, Window, false);
-      break;
-    case WM_SIZE:
-    case WM_EXITSIZEMOVE:
-      SkinData->BackgroundDirty = true;
-      break;
-    case WM_SETCURSOR:
-      CallOldProc(message);
-      return;
-    case kFontChangedWhileHidden:
-      return;
-    default:
-      break;
+  using B = TskBaseWnd;
+  static constexpr TskRouteEntry<B> kTable[] = {
+      {SkinCommandMessage, Inherited<TskScrollWnd, Route<&B::OnSkinCommand, UnpackSkinRequest>>},
+      {WM_SIZE, Inherited<TskScrollWnd, Route<&B::OnSize>>},
+      {WM_EXITSIZEMOVE, Route<&B::MarkBackgroundDirty>},
+      {WM_SETCURSOR, DefaultOnly<B>},
+      {kFontChangedWhileHidden, Consume<B>},
+      {WM_HSCROLL, Inherited<TskScrollWnd, AfterDefault<&B::AfterScroll>>},
+      {WM_VSCROLL, Inherited<TskScrollWnd, AfterDefault<&B::AfterScroll>>},
+      {WM_ENABLE, Inherited<TskScrollWnd, AfterDefault<&B::AfterEnable>>},
+      {CM_ENABLEDCHANGED, Inherited<TskScrollWnd, AfterDefault<&B::AfterEnable>>},
+  };
+  TskMessageReply reply = ReplyTo(message);
+  if (!RouteThroughTable(kTable, *this, message, reply)) TskScrollWnd::WndProc(message);
+}
+
+bool TskBaseWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& inherited) {
+  if (request.Command == scRefresh && request.SentBy(SkinManager)) {
+    inherited.CallDefault();
+    if (Visible(Window)) SendMessageW(Window, WM_NCPAINT, 0, 0);
+    return true;
   }
-  TskScrollWnd::WndProc(message);
-  if (Detached()) return;
-  switch (message.Msg) {
-    case WM_SIZE:
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-      if (!Scrolling) UpdateScrollInfo(true);
-      break;
-    case WM_ENABLE:
-    case CM_ENABLEDCHANGED:
-      if (Visible(Window)) SendMessageW(Window, WM_NCPAINT, 0, 0);
-      break;
-    default:
-      break;
-  }
+  if (request.Command == scRebuildCache) RebuildWindowBg(SkinData, Window, false);
+  return false;
+}
+
+void TskBaseWnd::OnSize(TskMessageReply& inherited) {
+  SkinData->BackgroundDirty = true;
+  inherited.CallDefault();
+  AfterScroll();
+}
+
+bool TskBaseWnd::MarkBackgroundDirty() {
+  SkinData->BackgroundDirty = true;
+  return false;
+}
+
+// The bars follow the window's scroll data (not while the adapter scrolls it itself).
+void TskBaseWnd::AfterScroll() {
+  if (!Detached() && !Scrolling) UpdateScrollInfo(true);
+}
+
+// The frame shows the new state.
+void TskBaseWnd::AfterEnable() {
+  if (!Detached() && Visible(Window)) SendMessageW(Window, WM_NCPAINT, 0, 0);
 }
 
 // ---- TskEditWnd ----
@@ -108,12 +117,6 @@ bool TskEditWnd::DropsTheme() const {
 
 bool TskEditWnd::SkinnedNow() const {
   return !Detached() && SkinData != nullptr && SkinManager != nullptr && SkinManager->Active() && SkinData->Skinned();
-}
-
-bool TskEditWnd::HandedOnUnskinned(TMessage& message) {
-  if (SkinnedNow()) return false;
-  TskEditWnd::WndProc(message);
-  return true;
 }
 
 Integer TskEditWnd::SectionColor(Integer state) const {
@@ -285,13 +288,8 @@ void TskEditWnd::Print(HDC dc, TskMessageReply& reply) {
   PrintClient(dc);
 }
 
-bool TskEditWnd::HandleCommand(const TskSkinRequest& request, TskMessageReply& reply, TskMessageReply& inherited) {
+bool TskEditWnd::HandleCommand(const TskSkinRequest& request, TskMessageReply& reply) {
   switch (request.Command) {
-    case scRefresh:
-      if (!request.SentBy(SkinManager)) return false;
-      inherited.CallDefault();
-      if (!Detached()) SetSkinParams();
-      return true;
     case scParentUpdated:
       if (!SkinData->IsUpdating()) RedrawWindow(Window, nullptr, nullptr, kRedrawAll);
       return false;
@@ -338,90 +336,118 @@ bool TskEditWnd::HandleCommand(const TskSkinRequest& request, TskMessageReply& r
   }
 }
 
+// The edit family's message table, for a window skinned now; what no row handles goes to TskBaseWnd.
+// The painting rows' reply has the inherited handling as its default.
 void TskEditWnd::WndProc(TMessage& message) {
   if (!SkinnedNow()) {
     TskBaseWnd::WndProc(message);
     return;
   }
-  const bool drawing = Visible(Window) && !PreventStyleChange;
+  using E = TskEditWnd;
+  static constexpr TskRouteEntry<E> kTable[] = {
+      {SkinCommandMessage, Inherited<TskBaseWnd, Route<&E::OnRefresh, UnpackSkinRequest>>},
+      {SkinCommandMessage, Route<&E::HandleCommand, UnpackSkinRequest>},
+      {WM_SETFOCUS, Inherited<TskBaseWnd, Route<&E::OnSetFocus>>},
+      {WM_KILLFOCUS, Inherited<TskBaseWnd, Route<&E::OnKillFocus>>},
+      {WM_PAINT, Inherited<TskBaseWnd, Route<&E::OnPaint, UnpackDC>>},
+      {WM_ERASEBKGND, Inherited<TskBaseWnd, Route<&E::OnEraseBkgnd, UnpackDC>>},
+      {WM_NCPAINT, Route<&E::OnNCPaint>},
+      {WM_PRINT, Route<&E::OnPrint, UnpackDC>},
+      {CM_FONTCHANGED, Route<&E::OnFontChanged>},
+      // After the inherited handling (while the adapter is still attached):
+      {WM_SIZE, Inherited<TskBaseWnd, AfterDefault<&E::AfterSize>>},
+      // WM_SETFONT's bars are painted again by the scroll-window adapter.
+      {WM_KEYDOWN, Inherited<TskBaseWnd, AfterDefault<&E::AfterCaretMove>>},
+      {WM_KEYUP, Inherited<TskBaseWnd, AfterDefault<&E::AfterCaretMove>>},
+      {WM_LBUTTONDOWN, Inherited<TskBaseWnd, AfterDefault<&E::AfterCaretMove>>},
+      {CN_KEYDOWN, Inherited<TskBaseWnd, AfterDefault<&E::AfterCaretMove>>},
+      {CN_KEYUP, Inherited<TskBaseWnd, AfterDefault<&E::AfterCaretMove>>},
+      {EM_REPLACESEL, Inherited<TskBaseWnd, AfterDefault<&E::AfterContentChange>>},
+      {LB_ADDSTRING, Inherited<TskBaseWnd, AfterDefault<&E::AfterContentChange>>},
+      {LB_INSERTSTRING, Inherited<TskBaseWnd, AfterDefault<&E::AfterContentChange>>},
+      {LB_SETCURSEL, Inherited<TskBaseWnd, AfterDefault<&E::AfterContentChange>>},
+      {LB_SETTOPINDEX, Inherited<TskBaseWnd, AfterDefault<&E::AfterContentChange>>},
+      {LB_GETTOPINDEX, Inherited<TskBaseWnd, AfterDefault<&E::AfterGetTopIndex>>},
+      {WM_MOUSEMOVE, Inherited<TskBaseWnd, AfterDefault<&E::AfterMouseMove>>},
+  };
   TskMessageReply reply = ReplyTo(message);
-  // The painting handlers' default is the inherited handling.
-  auto base = [this](TMessage& m) { TskBaseWnd::WndProc(m); };
-  TskMessageReply inherited(message, base);
-  switch (message.Msg) {
-    case SkinCommandMessage:
-      if (HandleCommand(UnpackSkinRequest(message), reply, inherited)) return;
-      break;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS: {
-      TskBaseWnd::WndProc(message);
-      auto* control = dynamic_cast<TWinControl*>(SkinData->HostControl);
-      if (!Detached() && IsMultiStateSection(SkinData) && control != nullptr && control->CanFocus() &&
-          control->TabStop()) {
-        SkinData->BackgroundDirty = true;
-        SkinData->FocusFlag = message.Msg == WM_SETFOCUS;
-        SendMessageW(Window, WM_NCPAINT, 0, 0);
-      }
-      return;
-    }
-    case WM_PAINT:
-      if (!drawing) break;
-      Paint(UnpackDC(message).DC, inherited);
-      return;
-    case WM_ERASEBKGND:
-      if (!drawing) break;
-      EraseBackground(UnpackDC(message).DC, inherited);
-      return;
-    case WM_NCPAINT:
-      if (!drawing) break;
-      NCPaint(reply);
-      return;
-    case WM_PRINT:
-      Print(UnpackDC(message).DC, reply);
-      return;
-    case CM_FONTCHANGED:
-      // The component layer's font change: the frame (the cache's strips) is drawn again with it.
-      if (!SkinData->UpdatingFlag) RedrawWindow(Window, nullptr, nullptr, RDW_FRAME | RDW_ERASE | RDW_INVALIDATE);
-      break;
-    default:
-      break;
-  }
-  inherited.CallDefault();
-  if (!Detached()) AfterBase(message.Msg, reply);
+  if (!RouteThroughTable(kTable, *this, message, reply)) TskBaseWnd::WndProc(message);
 }
 
-void TskEditWnd::AfterBase(UINT msg, TskMessageReply& reply) {
-  switch (msg) {
-    case WM_SIZE:
-      if (Visible(Window)) SendMessageW(Window, WM_NCPAINT, 0, 0);
-      break;
-    // WM_SETFONT's bars are painted again by the scroll-window adapter.
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-    case WM_LBUTTONDOWN:
-    case CN_KEYDOWN:
-    case CN_KEYUP:
-      if (!Scrolling) UpdateScrollInfo(true);
-      break;
-    case EM_REPLACESEL:
-    case LB_ADDSTRING:
-    case LB_INSERTSTRING:
-    case LB_SETCURSEL:
-    case LB_SETTOPINDEX:
-      UpdateScrollInfo(true);
-      break;
-    case LB_GETTOPINDEX:
-      // An empty list box has no top item.
-      if (auto* box = dynamic_cast<TCustomListBox*>(SkinData->HostControl);
-          box != nullptr && reply.Result() == 0 && box->Items().Count() == 0)
-        reply.Answer(-1);
-      break;
-    case WM_MOUSEMOVE:
-      if (!SkinData->UpdatingFlag && GetCapture() != nullptr) UpdateScrollInfo(true);
-      break;
-    default:
-      break;
+// The window is painted by the adapter only while it shows and its style is not being changed.
+bool TskEditWnd::Drawing() const { return Visible(Window) && !PreventStyleChange; }
+
+// The manager's own refresh: the inherited handling first, then the skin's parameters anew.
+bool TskEditWnd::OnRefresh(const TskSkinRequest& request, TskMessageReply& inherited) {
+  if (request.Command != scRefresh || !request.SentBy(SkinManager)) return false;
+  inherited.CallDefault();
+  if (!Detached()) SetSkinParams();
+  return true;
+}
+
+void TskEditWnd::OnSetFocus(TskMessageReply& inherited) { FocusChanged(true, inherited); }
+
+void TskEditWnd::OnKillFocus(TskMessageReply& inherited) { FocusChanged(false, inherited); }
+
+// A focusable control with a multi-state section shows its focus in its frame.
+void TskEditWnd::FocusChanged(bool focused, TskMessageReply& inherited) {
+  inherited.CallDefault();
+  auto* control = dynamic_cast<TWinControl*>(SkinData->HostControl);
+  if (!Detached() && IsMultiStateSection(SkinData) && control != nullptr && control->CanFocus() && control->TabStop()) {
+    SkinData->BackgroundDirty = true;
+    SkinData->FocusFlag = focused;
+    SendMessageW(Window, WM_NCPAINT, 0, 0);
   }
+}
+
+bool TskEditWnd::OnPaint(const TskDCArgs& paint, TskMessageReply& inherited) {
+  if (!Drawing()) return false;
+  Paint(paint.DC, inherited);
+  return true;
+}
+
+bool TskEditWnd::OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& inherited) {
+  if (!Drawing()) return false;
+  EraseBackground(erase.DC, inherited);
+  return true;
+}
+
+bool TskEditWnd::OnNCPaint(TskMessageReply& reply) {
+  if (!Drawing()) return false;
+  NCPaint(reply);
+  return true;
+}
+
+void TskEditWnd::OnPrint(const TskDCArgs& print, TskMessageReply& reply) { Print(print.DC, reply); }
+
+// The component layer's font change: the frame (the cache's strips) is drawn again with it.
+bool TskEditWnd::OnFontChanged() {
+  if (!SkinData->UpdatingFlag) RedrawWindow(Window, nullptr, nullptr, RDW_FRAME | RDW_ERASE | RDW_INVALIDATE);
+  return false;
+}
+
+void TskEditWnd::AfterSize() {
+  if (!Detached() && Visible(Window)) SendMessageW(Window, WM_NCPAINT, 0, 0);
+}
+
+void TskEditWnd::AfterCaretMove() {
+  if (!Detached() && !Scrolling) UpdateScrollInfo(true);
+}
+
+void TskEditWnd::AfterContentChange() {
+  if (!Detached()) UpdateScrollInfo(true);
+}
+
+// An empty list box has no top item.
+void TskEditWnd::AfterGetTopIndex(TskMessageReply& inherited) {
+  if (Detached()) return;
+  if (auto* box = dynamic_cast<TCustomListBox*>(SkinData->HostControl);
+      box != nullptr && inherited.Result() == 0 && box->Items().Count() == 0)
+    inherited.Answer(-1);
+}
+
+void TskEditWnd::AfterMouseMove() {
+  if (!Detached() && !SkinData->UpdatingFlag && GetCapture() != nullptr) UpdateScrollInfo(true);
 }
 
 // ---- shared routines ----

@@ -12,6 +12,15 @@ class TskBaseWnd : public TskScrollWnd {
  public:
   using TskScrollWnd::TskScrollWnd;
   void WndProc(TMessage& message) override;
+
+ private:
+  // The rows of the message table (WndProc). A reply named inherited has TskScrollWnd's handling as
+  // its default.
+  bool OnSkinCommand(const TskSkinRequest& request, TskMessageReply& inherited);
+  void OnSize(TskMessageReply& inherited);
+  bool MarkBackgroundDirty();
+  void AfterScroll();
+  void AfterEnable();
 };
 
 class TskEditWnd : public TskBaseWnd {
@@ -35,9 +44,6 @@ class TskEditWnd : public TskBaseWnd {
  protected:
   // The skin state is painted with a skin of its manager (the family's painting runs only then).
   bool SkinnedNow() const;
-  // A derived adapter's first step: while the window is not skinned the edit family's own handling
-  // takes the message. True when it did, and the caller is done.
-  bool HandedOnUnskinned(TMessage& message);
   // The section's colour and font colour for a state (0 when the section is not valid).
   Integer SectionColor(Integer state) const;
   Integer SectionFontColor(Integer state) const;
@@ -54,10 +60,26 @@ class TskEditWnd : public TskBaseWnd {
   void EraseBackground(HDC dc, TskMessageReply& inherited);
   void NCPaint(TskMessageReply& reply);
   void Print(HDC dc, TskMessageReply& reply);
-  // A skin command; true when answered. reply reaches the old procedure, inherited the base adapter.
-  bool HandleCommand(const TskSkinRequest& request, TskMessageReply& reply, TskMessageReply& inherited);
-  // After the inherited handling of msg; the reply holds its answer.
-  void AfterBase(UINT msg, TskMessageReply& reply);
+  // A skin command other than the manager's refresh; true when answered. reply reaches the old
+  // procedure.
+  bool HandleCommand(const TskSkinRequest& request, TskMessageReply& reply);
+  // The rows of the message table (WndProc). A reply named inherited has TskBaseWnd's handling as its
+  // default; the After rows run after it.
+  bool Drawing() const;
+  bool OnRefresh(const TskSkinRequest& request, TskMessageReply& inherited);
+  void OnSetFocus(TskMessageReply& inherited);
+  void OnKillFocus(TskMessageReply& inherited);
+  void FocusChanged(bool focused, TskMessageReply& inherited);
+  bool OnPaint(const TskDCArgs& paint, TskMessageReply& inherited);
+  bool OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& inherited);
+  bool OnNCPaint(TskMessageReply& reply);
+  void OnPrint(const TskDCArgs& print, TskMessageReply& reply);
+  bool OnFontChanged();
+  void AfterSize();
+  void AfterCaretMove();
+  void AfterContentChange();
+  void AfterGetTopIndex(TskMessageReply& inherited);
+  void AfterMouseMove();
 
   TRect clientRect_{0, -1, 0, 0};
   bool inSetSkinParams_ = false;

@@ -104,59 +104,64 @@ void TskGridWnd::SetSkinParams() {
     if (saved_[row] != -1) WriteColorPath(control, ColorPaths[row], skin[row]);
 }
 
+// The grid's message tables: the skin commands always, the rest while the grid is skinned; what no
+// row handles goes to TskEditWnd.
 void TskGridWnd::WndProc(TMessage& message) {
-  if (!SkinnedNow()) {
-    TskEditWnd::WndProc(message);
-    if (message.Msg == SkinCommandMessage) RemakeScrollBarsWithoutSkin(UnpackSkinRequest(message));
-    return;
-  }
-  TControl* control = SkinData->HostControl;
-  switch (message.Msg) {
-    case WM_ERASEBKGND:
-      // The grid paints every cell itself.
-      SkinData->SetUpdating(false);
-      SkinData->SetUpdating(SkinData->IsUpdating());
-      message.Result = 1;
-      return;
-    case WM_VSCROLL:
-      if (control != nullptr && HasPropByName(control, "DataSource")) {
-        const TskScroll scroll = UnpackScroll(message);
-        const Integer code = scroll.Code;
-        if (code == SB_THUMBPOSITION || code == SB_THUMBTRACK) {
-          // The skinned bar does not move the system's track position: the position sent is it.
-          SCROLLINFO si{};
-          si.cbSize = sizeof si;
-          si.fMask = SIF_ALL;
-          GetScrollInfo(Window, SB_VERT, &si);
-          si.nPos = scroll.FullPosition();
-          si.nTrackPos = si.nPos;
-          si.fMask = SIF_POS;
-          SetScrollInfo(Window, SB_VERT, &si, FALSE);
-        } else if (code == SB_ENDSCROLL && control->ClassNameIs("TwwDBGrid")) {
-          SCROLLINFO si{};
-          si.cbSize = sizeof si;
-          si.fMask = SIF_TRACKPOS;
-          GetScrollInfo(Window, SB_VERT, &si);
-          SendScrollMsg(Window, WM_VSCROLL, SB_THUMBPOSITION, si.nTrackPos);
-        }
-      }
-      break;
-    default:
-      break;
-  }
+  using G = TskGridWnd;
+  static constexpr TskRouteEntry<G> kAlways[] = {
+      {SkinCommandMessage, Inherited<TskEditWnd, AfterDefault<&G::RemakeScrollBarsWithoutSkin, UnpackSkinRequest>>},
+  };
+  static constexpr TskRouteEntry<G> kSkinned[] = {
+      {WM_ERASEBKGND, Route<&G::OnEraseBkgnd>},
+      {WM_VSCROLL, Route<&G::OnVScroll, UnpackScroll>},
+      // After the inherited handling (while the adapter is still attached):
+      {WM_PAINT, Inherited<TskEditWnd, AfterDefault<&G::AfterPaint>>},
+      {WM_WINDOWPOSCHANGED, Inherited<TskEditWnd, AfterDefault<&G::AfterPosChanged>>},
+  };
+  TskMessageReply reply = ReplyTo(message);
+  if (RouteThroughTable(kAlways, *this, message, reply)) return;
+  if (SkinnedNow() && RouteThroughTable(kSkinned, *this, message, reply)) return;
   TskEditWnd::WndProc(message);
-  if (message.Msg == SkinCommandMessage) RemakeScrollBarsWithoutSkin(UnpackSkinRequest(message));
-  if (Detached()) return;
-  switch (message.Msg) {
-    case WM_PAINT:
-      UpdateScrollInfo(true);
-      break;
-    case WM_WINDOWPOSCHANGED:
-      if (IsWindowVisible(Window)) SendMessageW(Window, WM_NCPAINT, 0, 0);
-      break;
-    default:
-      break;
+}
+
+// The grid paints every cell itself.
+void TskGridWnd::OnEraseBkgnd(TskMessageReply& reply) {
+  SkinData->SetUpdating(false);
+  SkinData->SetUpdating(SkinData->IsUpdating());
+  reply.Answer(1);
+}
+
+// A data-aware grid's thumb: the skinned bar does not move the system's track position, so the
+// position sent is set as it; the message goes on to the grid.
+bool TskGridWnd::OnVScroll(const TskScroll& scroll) {
+  TControl* control = SkinData->HostControl;
+  if (control == nullptr || !HasPropByName(control, "DataSource")) return false;
+  const Integer code = scroll.Code;
+  if (code == SB_THUMBPOSITION || code == SB_THUMBTRACK) {
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_ALL;
+    GetScrollInfo(Window, SB_VERT, &si);
+    si.nPos = scroll.FullPosition();
+    si.nTrackPos = si.nPos;
+    si.fMask = SIF_POS;
+    SetScrollInfo(Window, SB_VERT, &si, FALSE);
+  } else if (code == SB_ENDSCROLL && control->ClassNameIs("TwwDBGrid")) {
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_TRACKPOS;
+    GetScrollInfo(Window, SB_VERT, &si);
+    SendScrollMsg(Window, WM_VSCROLL, SB_THUMBPOSITION, si.nTrackPos);
   }
+  return false;
+}
+
+void TskGridWnd::AfterPaint() {
+  if (!Detached()) UpdateScrollInfo(true);
+}
+
+void TskGridWnd::AfterPosChanged() {
+  if (!Detached() && IsWindowVisible(Window)) SendMessageW(Window, WM_NCPAINT, 0, 0);
 }
 
 void TskGridWnd::RemakeScrollBarsWithoutSkin(const TskSkinRequest& request) {
@@ -244,10 +249,19 @@ void TskGridEhWnd::SetSkinParams() {
   if (savedFixed3D_ != -1) ChangeSetPropByName(control, kEhOptions, kFixed3D, false);
 }
 
+// The grid's message table; what no row handles goes to TskGridWnd.
 void TskGridEhWnd::WndProc(TMessage& message) {
-  TskGridWnd::WndProc(message);
-  // A child the grid makes (an editor, a panel) is skinned by the form when foreign controls are.
-  if (message.Msg == WM_PARENTNOTIFY && UnpackParentNotify(message).Event == WM_CREATE && !Detached() && SkinManager != nullptr &&
+  using E = TskGridEhWnd;
+  static constexpr TskRouteEntry<E> kTable[] = {
+      {WM_PARENTNOTIFY, Inherited<TskGridWnd, AfterDefault<&E::AfterParentNotify, UnpackParentNotify>>},
+  };
+  TskMessageReply reply = ReplyTo(message);
+  if (!RouteThroughTable(kTable, *this, message, reply)) TskGridWnd::WndProc(message);
+}
+
+// A child the grid makes (an editor, a panel) is skinned by the form when foreign controls are.
+void TskGridEhWnd::AfterParentNotify(const TskParentNotify& notify) {
+  if (notify.Event == WM_CREATE && !Detached() && SkinManager != nullptr &&
       SkinManager->SkinningRules().Contains(srThirdParty))
     NotifyParentForm(SkinData->HostControl);
 }

@@ -26,6 +26,12 @@ class TskGridWnd : public TskEditWnd {
  private:
   // After the skin's removal by the own manager: a grid publishing "ScrollBars" makes its bars again.
   void RemakeScrollBarsWithoutSkin(const TskSkinRequest& request);
+  // The rows of the message tables (WndProc). A reply named inherited has TskEditWnd's handling as its
+  // default.
+  void OnEraseBkgnd(TskMessageReply& reply);
+  bool OnVScroll(const TskScroll& scroll);
+  void AfterPaint();
+  void AfterPosChanged();
   // The colour each present property had before skinning; -1 while absent.
   std::array<Integer, kColorCount> saved_{};
 };
@@ -42,6 +48,7 @@ class TskGridEhWnd : public TskGridWnd {
   static const std::array<const char*, kEhColorCount> EhColorPaths;
 
  private:
+  void AfterParentNotify(const TskParentNotify& notify);
   std::array<Integer, kEhColorCount> savedEh_{};
   // "dghFixed3D" before skinning: 1 or 0 where the adapter takes it away, -1 where it leaves it alone.
   Integer savedFixed3D_ = -1;

@@ -360,96 +360,121 @@ bool TskListViewWnd::ThumbScroll(Integer position, bool vertical) {
   return true;
 }
 
+// The list's message table, for a skinned list; what no row handles goes to TskEditWnd.
 void TskListViewWnd::WndProc(TMessage& message) {
-  if (HandedOnUnskinned(message)) return;
-  switch (message.Msg) {
-    case SkinCommandMessage: {
-      const TskSkinRequest request = UnpackSkinRequest(message);
-      switch (request.Command) {
-        case scRefresh:
-          TskEditWnd::WndProc(message);
-          if (header_ != nullptr && request.SentBy(SkinManager)) RepaintHeader();
-          return;
-        case scScrollBegin:
-          // The list scrolls itself: the position comes in lParam.
-          message.Result = 1;
-          return;
-        default:
-          break;
-      }
-      break;
-    }
-    case WM_PAINT:
-      if (!SkinParamsApplied) SetSkinParams();
-      break;
-    case WM_NCHITTEST:
-      if (hotColumn_ >= 0 || pressedColumn_ >= 0) {
-        hotColumn_ = pressedColumn_ = -1;
-        RepaintHeader();
-      }
-      break;
-    case WM_NCPAINT:
-      message.Result = 0;
-      break;
-    case WM_HSCROLL:
-    case WM_VSCROLL: {
-      const TskScroll scroll = UnpackScroll(message);
-      if (scroll.Code == SB_THUMBTRACK) {
-        if (ThumbScroll(scroll.FullPosition(), message.Msg == WM_VSCROLL)) message.Result = 0;
-        return;
-      }
-      if (scroll.Code == SB_THUMBPOSITION || scroll.Code == SB_ENDSCROLL)
-        lastThumbPos_[message.Msg == WM_VSCROLL ? 1 : 0] =
-            GetScrollPos(Window, message.Msg == WM_VSCROLL ? SB_VERT : SB_HORZ);
-      if (message.Msg == WM_VSCROLL) {
-        // The list's own procedure gets the vertical scroll as the system's bar sends it: the code and
-        // the 16-bit position, no bar control (nor the full position the skinned bar may have put there).
-        TMessage sent{WM_VSCROLL, PackScroll(scroll), 0, message.Result};
-        TskEditWnd::WndProc(sent);
-        message.Result = sent.Result;
-        return;
-      }
-      break;
-    }
+  using L = TskListViewWnd;
+  static constexpr TskRouteEntry<L> kTable[] = {
+      {SkinCommandMessage, Inherited<TskEditWnd, Route<&L::OnSkinCommand, UnpackSkinRequest>>},
+      {WM_PAINT, Route<&L::ApplyParamsBeforePaint>},
+      {WM_NCHITTEST, Route<&L::LeaveHeaderBeforeHitTest>},
+      {WM_NCPAINT, Route<&L::OnNCPaint>},
+      {WM_HSCROLL, Inherited<TskEditWnd, Route<&L::OnHScroll, UnpackScroll>>},
+      {WM_VSCROLL, Inherited<TskEditWnd, Route<&L::OnVScroll, UnpackScroll>>},
+      // After the inherited handling (while the adapter is still attached):
+      {WM_STYLECHANGED, Inherited<TskEditWnd, AfterDefault<&L::AfterItemsChanged>>},
+      {LVM_ARRANGE, Inherited<TskEditWnd, AfterDefault<&L::AfterItemsChanged>>},
+      {LVM_INSERTITEMA, Inherited<TskEditWnd, AfterDefault<&L::AfterItemsChanged>>},
+      {LVM_INSERTITEMW, Inherited<TskEditWnd, AfterDefault<&L::AfterItemsChanged>>},
+      {WM_LBUTTONUP, Inherited<TskEditWnd, AfterDefault<&L::AfterLButtonUp>>},
+      {WM_PARENTNOTIFY, Inherited<TskEditWnd, AfterDefault<&L::AfterParentNotify, UnpackParentNotify>>},
+      {WM_PRINT, Inherited<TskEditWnd, AfterDefault<&L::AfterPrint, UnpackDC>>},
+  };
+  TskMessageReply reply = ReplyTo(message);
+  // While the window is not skinned the edit family's own handling takes every message.
+  if (!SkinnedNow() || !RouteThroughTable(kTable, *this, message, reply)) TskEditWnd::WndProc(message);
+}
+
+bool TskListViewWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& inherited) {
+  switch (request.Command) {
+    case scRefresh:
+      inherited.CallDefault();
+      if (header_ != nullptr && request.SentBy(SkinManager)) RepaintHeader();
+      return true;
+    case scScrollBegin:
+      // The list scrolls itself: the position comes in lParam.
+      inherited.Answer(1);
+      return true;
     default:
-      break;
+      return false;
   }
-  TskEditWnd::WndProc(message);
-  if (Detached()) return;
-  switch (message.Msg) {
-    case WM_STYLECHANGED:
-    case LVM_ARRANGE:
-    case LVM_INSERTITEMA:
-    case LVM_INSERTITEMW:
-      if (!SkinData->UpdatingFlag) UpdateScrollInfo(true);
-      break;
-    case WM_LBUTTONUP:
-      ReleaseCapture();
-      break;
-    case WM_PARENTNOTIFY:
-      if (const TskParentNotify notify = UnpackParentNotify(message); notify.Event == WM_CREATE) {
-        const HWND child = notify.Child;
-        if (child != nullptr && IsHeaderClass(child)) {
-          ReleaseHeader();
-          HookHeader(child);
-        }
-      }
-      break;
-    case WM_PRINT:
-      if (const HDC dc = UnpackDC(message).DC; header_ != nullptr && ListViewStyle() == 3 && dc != nullptr) {
-        const TRect client = ClientRect();
-        const int saved = SaveDC(dc);
-        POINT origin{};
-        GetViewportOrgEx(dc, &origin);
-        SetViewportOrgEx(dc, origin.x + client.Left, origin.y + client.Top, nullptr);
-        RECT headerRect{};
-        GetClientRect(header_, &headerRect);
-        IntersectClipRect(dc, 0, 0, headerRect.right, headerRect.bottom);
-        PaintHeader(dc);
-        RestoreDC(dc, saved);
-      }
-      break;
-    default:
-      break;
+}
+
+bool TskListViewWnd::ApplyParamsBeforePaint() {
+  if (!SkinParamsApplied) SetSkinParams();
+  return false;
+}
+
+// The mouse has left the header: no column stays hot or pressed.
+bool TskListViewWnd::LeaveHeaderBeforeHitTest() {
+  if (hotColumn_ >= 0 || pressedColumn_ >= 0) {
+    hotColumn_ = pressedColumn_ = -1;
+    RepaintHeader();
   }
+  return false;
+}
+
+// The answer 0 stands unless the inherited handling gives another.
+bool TskListViewWnd::OnNCPaint(TskMessageReply& reply) {
+  reply.Answer(0);
+  return false;
+}
+
+bool TskListViewWnd::OnHScroll(const TskScroll& scroll, TskMessageReply& inherited) {
+  return OnScroll(false, scroll, inherited);
+}
+
+bool TskListViewWnd::OnVScroll(const TskScroll& scroll, TskMessageReply& inherited) {
+  return OnScroll(true, scroll, inherited);
+}
+
+// The thumb's track moves the list by the adapter's own position; its release and the scroll's end
+// keep the position the list took.
+bool TskListViewWnd::OnScroll(bool vertical, const TskScroll& scroll, TskMessageReply& inherited) {
+  if (scroll.Code == SB_THUMBTRACK) {
+    if (ThumbScroll(scroll.FullPosition(), vertical)) inherited.Answer(0);
+    return true;
+  }
+  if (scroll.Code == SB_THUMBPOSITION || scroll.Code == SB_ENDSCROLL)
+    lastThumbPos_[vertical ? 1 : 0] = GetScrollPos(Window, vertical ? SB_VERT : SB_HORZ);
+  if (!vertical) return false;
+  // The list's own procedure gets the vertical scroll as the system's bar sends it: the code and the
+  // 16-bit position, no bar control (nor the full position the skinned bar may have put there).
+  TMessage sent{WM_VSCROLL, PackScroll(scroll), 0, inherited.Result()};
+  TskEditWnd::WndProc(sent);
+  inherited.Answer(sent.Result);
+  return true;
+}
+
+void TskListViewWnd::AfterItemsChanged() {
+  if (!Detached() && !SkinData->UpdatingFlag) UpdateScrollInfo(true);
+}
+
+void TskListViewWnd::AfterLButtonUp() {
+  if (!Detached()) ReleaseCapture();
+}
+
+// A header made after the list was taken over is subclassed in place of the old one.
+void TskListViewWnd::AfterParentNotify(const TskParentNotify& notify) {
+  if (Detached() || notify.Event != WM_CREATE) return;
+  const HWND child = notify.Child;
+  if (child != nullptr && IsHeaderClass(child)) {
+    ReleaseHeader();
+    HookHeader(child);
+  }
+}
+
+// The list prints its items; the header of a report view is painted over them.
+void TskListViewWnd::AfterPrint(const TskDCArgs& print) {
+  const HDC dc = print.DC;
+  if (Detached() || header_ == nullptr || ListViewStyle() != 3 || dc == nullptr) return;
+  const TRect client = ClientRect();
+  const int saved = SaveDC(dc);
+  POINT origin{};
+  GetViewportOrgEx(dc, &origin);
+  SetViewportOrgEx(dc, origin.x + client.Left, origin.y + client.Top, nullptr);
+  RECT headerRect{};
+  GetClientRect(header_, &headerRect);
+  IntersectClipRect(dc, 0, 0, headerRect.right, headerRect.bottom);
+  PaintHeader(dc);
+  RestoreDC(dc, saved);
 }

@@ -50,6 +50,19 @@ class TskListViewWnd : public TskEditWnd {
   // SB_THUMBTRACK's position (TskScroll::FullPosition).
   // False when the list did not move.
   bool ThumbScroll(Integer position, bool vertical);
+  // The rows of the message table (WndProc). A reply named inherited has TskEditWnd's handling as its
+  // default.
+  bool OnSkinCommand(const TskSkinRequest& request, TskMessageReply& inherited);
+  bool ApplyParamsBeforePaint();
+  bool LeaveHeaderBeforeHitTest();
+  bool OnNCPaint(TskMessageReply& reply);
+  bool OnHScroll(const TskScroll& scroll, TskMessageReply& inherited);
+  bool OnVScroll(const TskScroll& scroll, TskMessageReply& inherited);
+  bool OnScroll(bool vertical, const TskScroll& scroll, TskMessageReply& inherited);
+  void AfterItemsChanged();
+  void AfterLButtonUp();
+  void AfterParentNotify(const TskParentNotify& notify);
+  void AfterPrint(const TskDCArgs& print);
 
   HWND header_ = nullptr;
   // The pressed column (-1 none) is also the state of a press under way: no separate flag is kept.

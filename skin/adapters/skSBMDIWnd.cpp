@@ -140,98 +140,123 @@ void TskMDIWnd::TileOrCascade(TskMessageReply& reply) {
   reply.Answer(0);
 }
 
+// The client's message tables: the skin commands while attached, the rest while the frame is skinned;
+// what no row handles goes to TskBaseWnd.
 void TskMDIWnd::WndProc(TMessage& message) {
+  using M = TskMDIWnd;
+  static constexpr TskRouteEntry<M> kAlways[] = {
+      {SkinCommandMessage, Route<&M::OnSkinCommand, UnpackSkinRequest>},
+  };
+  static constexpr TskRouteEntry<M> kSkinned[] = {
+      {WM_PAINT, Route<&M::SkipPaintWhileAnimating>},
+      {WM_ERASEBKGND, Route<&M::OnEraseBkgnd, UnpackDC>},
+      {WM_WINDOWPOSCHANGING, Route<&M::OnPosChanging>},
+      {WM_WINDOWPOSCHANGED, Route<&M::OnPosChanged>},
+      {WM_STYLECHANGED, DefaultOnly<M>},
+      {WM_NCPAINT, Route<&M::OnNCPaint>},
+      {WM_HSCROLL, Route<&M::OnHScroll, UnpackScroll>},
+      {WM_VSCROLL, Route<&M::OnVScroll, UnpackScroll>},
+      {WM_MDICREATE, Route<&M::OnMDICreate>},
+      {WM_MDITILE, Route<&M::TileOrCascade>},
+      {WM_MDICASCADE, Route<&M::TileOrCascade>},
+      {WM_MDISETMENU, AfterDefault<&M::AfterSetMenu>},
+      {WM_PRINT, Route<&M::OnPrint, UnpackDC>},
+      {kMDICalcScroll, Inherited<TskBaseWnd, AfterDefault<&M::AfterScrollStyleChange>>},
+      {WM_PARENTNOTIFY, Inherited<TskBaseWnd, AfterDefault<&M::AfterScrollStyleChange>>},
+      {WM_MDIREFRESHMENU, Inherited<TskBaseWnd, AfterDefault<&M::AfterRefreshMenu>>},
+  };
   TskMessageReply reply = ReplyTo(message);
-  if (!Detached() && message.Msg == SkinCommandMessage && HandleSkinCommand(UnpackSkinRequest(message), reply)) return;
-  if (!FormSkinned() || MDIForm == nullptr || !MDIForm->HandleAllocated()) {
-    TskBaseWnd::WndProc(message);
-    return;
-  }
-  switch (message.Msg) {
-    case WM_PAINT:
-      if (SkinSession().InAnimationProcess()) return;
-      break;
-    case WM_ERASEBKGND:
-      // A maximized child covers the client, which keeps its own background behind it.
-      if (UnpackDC(message).DC == nullptr || (!SkinSession().InAnimationProcess() && ChildMaximized())) break;
-      if (!SkinSession().InAnimationProcess()) {
-        const HDC dc = UnpackDC(message).DC;
-        const int saved = SaveDC(dc);
-        PaintMDIArea(dc, false);
-        RestoreDC(dc, saved);
-      }
-      message.Result = 1;
-      return;
-    case WM_WINDOWPOSCHANGING:
-      FormSkinData->BackgroundDirty = true;
-      break;
-    case WM_WINDOWPOSCHANGED:
-      RedrawWindow(MDIForm->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
-      break;
-    case WM_STYLECHANGED:
-      CallOldProc(message);
-      return;
-    case WM_NCPAINT:
-      if (ChildMaximized() || SkinSession().InAnimationProcess()) break;
-      if (const TWindowDC dc(Window, TWindowDC::Whole); dc.Handle() != nullptr) {
-        PaintClientFrame(dc.Handle());
-        PaintScrollBars(dc.Handle());
-      }
-      message.Result = 1;
-      return;
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-      if (const TskScroll scroll = UnpackScroll(message); scroll.Code == SB_THUMBTRACK) {
-        message.Result = 0;
-        return;
-      } else if (scroll.Code == SB_THUMBPOSITION) {
-        if (ThumbScroll(message.Msg == WM_HSCROLL ? SB_HORZ : SB_VERT, scroll.FullPosition())) message.Result = 0;
-        return;
-      }
-      break;
-    case WM_MDICREATE: {
-      CallOldProc(message);
-      if (const auto child = reinterpret_cast<HWND>(message.Result)) SkinTopLevelWindow(child);
-      return;
-    }
-    case WM_MDITILE:
-    case WM_MDICASCADE:
-      TileOrCascade(reply);
-      return;
-    case WM_MDISETMENU:
-      CallOldProc(message);
-      FormSkinData->BackgroundDirty = true;
-      Provider->MarkMenuLineChanged();
-      return;
-    case WM_PRINT: {
-      if (UnpackDC(message).DC == nullptr) break;
-      message.Result = 0;
-      if (Provider->HasBorderWindow() || ChildMaximized()) return;
-      const HDC dc = UnpackDC(message).DC;
-      const int saved = SaveDC(dc);
-      PaintMDIArea(dc, true);
-      PaintScrollBars(dc);
-      RestoreDC(dc, saved);
-      return;
-    }
-    default:
-      break;
-  }
+  if (RouteThroughTable(kAlways, *this, message, reply)) return;
+  const bool skinned = FormSkinned() && MDIForm != nullptr && MDIForm->HandleAllocated();
+  if (skinned && RouteThroughTable(kSkinned, *this, message, reply)) return;
   TskBaseWnd::WndProc(message);
-  if (Detached()) return;
-  switch (message.Msg) {
-    case kMDICalcScroll:
-    case WM_PARENTNOTIFY: {
-      const LONG_PTR style = GetWindowLongPtrW(Window, GWL_STYLE);
-      if (HorzBar() != nullptr) HorzBar()->State.Shown = (style & WS_HSCROLL) != 0;
-      if (VertBar() != nullptr) VertBar()->State.Shown = (style & WS_VSCROLL) != 0;
-      UpdateScrollInfo(true);
-      break;
-    }
-    case WM_MDIREFRESHMENU:
-      Provider->RepaintFrame();
-      break;
-    default:
-      break;
+}
+
+bool TskMDIWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& reply) {
+  return !Detached() && HandleSkinCommand(request, reply);
+}
+
+// The form's animation paints the client: its own paints wait.
+bool TskMDIWnd::SkipPaintWhileAnimating() { return SkinSession().InAnimationProcess(); }
+
+bool TskMDIWnd::OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply) {
+  // A maximized child covers the client, which keeps its own background behind it.
+  if (erase.DC == nullptr || (!SkinSession().InAnimationProcess() && ChildMaximized())) return false;
+  if (!SkinSession().InAnimationProcess()) {
+    const int saved = SaveDC(erase.DC);
+    PaintMDIArea(erase.DC, false);
+    RestoreDC(erase.DC, saved);
   }
+  reply.Answer(1);
+  return true;
+}
+
+bool TskMDIWnd::OnPosChanging() {
+  FormSkinData->BackgroundDirty = true;
+  return false;
+}
+
+bool TskMDIWnd::OnPosChanged() {
+  RedrawWindow(MDIForm->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+  return false;
+}
+
+bool TskMDIWnd::OnNCPaint(TskMessageReply& reply) {
+  if (ChildMaximized() || SkinSession().InAnimationProcess()) return false;
+  if (const TWindowDC dc(Window, TWindowDC::Whole); dc.Handle() != nullptr) {
+    PaintClientFrame(dc.Handle());
+    PaintScrollBars(dc.Handle());
+  }
+  reply.Answer(1);
+  return true;
+}
+
+bool TskMDIWnd::OnHScroll(const TskScroll& scroll, TskMessageReply& reply) { return OnThumb(SB_HORZ, scroll, reply); }
+
+bool TskMDIWnd::OnVScroll(const TskScroll& scroll, TskMessageReply& reply) { return OnThumb(SB_VERT, scroll, reply); }
+
+// The thumb's track is left alone; its release moves the children. Other codes go on to the client.
+bool TskMDIWnd::OnThumb(int bar, const TskScroll& scroll, TskMessageReply& reply) {
+  if (scroll.Code == SB_THUMBTRACK) {
+    reply.Answer(0);
+    return true;
+  }
+  if (scroll.Code != SB_THUMBPOSITION) return false;
+  if (ThumbScroll(bar, scroll.FullPosition())) reply.Answer(0);
+  return true;
+}
+
+// The new child is skinned as a top-level window.
+void TskMDIWnd::OnMDICreate(TskMessageReply& reply) {
+  reply.CallDefault();
+  if (const auto child = reinterpret_cast<HWND>(reply.Result())) SkinTopLevelWindow(child);
+}
+
+void TskMDIWnd::AfterSetMenu() {
+  FormSkinData->BackgroundDirty = true;
+  Provider->MarkMenuLineChanged();
+}
+
+bool TskMDIWnd::OnPrint(const TskDCArgs& print, TskMessageReply& reply) {
+  if (print.DC == nullptr) return false;
+  reply.Answer(0);
+  if (Provider->HasBorderWindow() || ChildMaximized()) return true;
+  const int saved = SaveDC(print.DC);
+  PaintMDIArea(print.DC, true);
+  PaintScrollBars(print.DC);
+  RestoreDC(print.DC, saved);
+  return true;
+}
+
+// The client shows or hides its bars itself: the skinned bars follow its style.
+void TskMDIWnd::AfterScrollStyleChange() {
+  if (Detached()) return;
+  const LONG_PTR style = GetWindowLongPtrW(Window, GWL_STYLE);
+  if (HorzBar() != nullptr) HorzBar()->State.Shown = (style & WS_HSCROLL) != 0;
+  if (VertBar() != nullptr) VertBar()->State.Shown = (style & WS_VSCROLL) != 0;
+  UpdateScrollInfo(true);
+}
+
+void TskMDIWnd::AfterRefreshMenu() {
+  if (!Detached()) Provider->RepaintFrame();
 }

@@ -41,4 +41,19 @@ class TskMDIWnd : public TskBaseWnd {
   // False when the bar has no scroll data.
   bool ThumbScroll(int bar, Integer pos);
   void TileOrCascade(TskMessageReply& reply);
+  // The rows of the message tables (WndProc). A reply's default is the client's own procedure.
+  bool OnSkinCommand(const TskSkinRequest& request, TskMessageReply& reply);
+  bool SkipPaintWhileAnimating();
+  bool OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply);
+  bool OnPosChanging();
+  bool OnPosChanged();
+  bool OnNCPaint(TskMessageReply& reply);
+  bool OnHScroll(const TskScroll& scroll, TskMessageReply& reply);
+  bool OnVScroll(const TskScroll& scroll, TskMessageReply& reply);
+  bool OnThumb(int bar, const TskScroll& scroll, TskMessageReply& reply);
+  void OnMDICreate(TskMessageReply& reply);
+  void AfterSetMenu();
+  bool OnPrint(const TskDCArgs& print, TskMessageReply& reply);
+  void AfterScrollStyleChange();
+  void AfterRefreshMenu();
 };

@@ -239,53 +239,79 @@ LRESULT TskMainWnd::CallOldProc(HWND window, UINT msg, WPARAM wParam, LPARAM& lP
   return DefWindowProcW(window, msg, wParam, lParam);
 }
 
+// The replaced procedure's answer (and the LParam it gives back) into the message.
+void TskMainWnd::TskOldProc::operator()(TMessage& message) const {
+  message.Result = Adapter->CallOldProc(Adapter->Window, message.Msg, message.WParam, message.LParam);
+}
+
+// The base adapter's message table; what no row handles goes to the replaced procedure.
 void TskMainWnd::WndProc(TMessage& message) {
-  switch (message.Msg) {
-    case WM_DESTROY:
-    case WM_NCDESTROY: {
-      // Closed, never shown: a glow whose index went stale would be opened anew for a dying window.
-      if (SkinData != nullptr && SkinData->GlowIndex != -1) SkinData->CloseGlow();
-      CallOldProc(message);
-      if (message.Result == 0) {
-        try {
-          TskMainWnd* self = this;
-          DetachAdapter(Window, false, false, self);
-        } catch (...) {
-        }
-      }
-      if (message.Msg == WM_NCDESTROY) RemoveOwnProperty(Window, this);
-      return;
+  using M = TskMainWnd;
+  static constexpr TskRouteEntry<M> kTable[] = {
+      {WM_DESTROY, Route<&M::OnDestroy>},
+      {WM_NCDESTROY, Route<&M::OnNCDestroy>},
+      {WM_UPDATEUISTATE, Consume<M>},
+      {WM_PRINT, Route<&M::OnPrint, UnpackDC>},
+      {WM_SIZE, Route<&M::MarkSized>},
+      {WM_CONTEXTMENU, Route<&M::HookContextMenuOfHost>},
+      {WM_SETTEXT, AfterDefault<&M::ReadWindowText>},
+      {WM_MOUSEMOVE, Route<&M::BecomeActiveControl>},
+      {SkinCommandMessage, Route<&M::OnSkinCommand, UnpackSkinRequest>},
+  };
+  TskMessageReply reply = ReplyTo(message);
+  if (!RouteThroughTable(kTable, *this, message, reply)) reply.CallDefault();
+}
+
+// The window's own procedure ends it first; a window that did not refuse its end loses the adapter.
+void TskMainWnd::OnDestroy(TskMessageReply& reply) {
+  // Closed, never shown: a glow whose index went stale would be opened anew for a dying window.
+  if (SkinData != nullptr && SkinData->GlowIndex != -1) SkinData->CloseGlow();
+  reply.CallDefault();
+  if (reply.Result() == 0) {
+    try {
+      TskMainWnd* self = this;
+      DetachAdapter(Window, false, false, self);
+    } catch (...) {
     }
-    case WM_UPDATEUISTATE:
-      return;
-    case WM_PRINT:
-      message.Result = SendMessageW(Window, WM_PAINT, message.WParam, message.LParam);
-      return;
-    case WM_SIZE:
-      if (SkinData != nullptr) SkinData->BackgroundDirty = true;
-      break;
-    case WM_CONTEXTMENU:
-      if (SkinData != nullptr) HookContextMenu(SkinData->HostControl, SkinManager);
-      break;
-    case WM_SETTEXT:
-      CallOldProc(message);
-      ReadWindowText();
-      return;
-    case WM_MOUSEMOVE:
-      if (TsSkinManager* manager = TsSkinManager::DefaultManager();
-          manager != nullptr && !manager->ComponentState().Contains(csDesigning) && IsWindowEnabled(Window) &&
-          manager->ActiveWindow() != Window)
-        manager->SetActiveControl(Window);
-      break;
-    default:
-      break;
   }
-  if (SkinData == nullptr || SkinManager == nullptr || !SkinManager->Active() || message.Msg != SkinCommandMessage) {
-    CallOldProc(message);
+}
+
+void TskMainWnd::OnNCDestroy(TskMessageReply& reply) {
+  OnDestroy(reply);
+  RemoveOwnProperty(Window, this);
+}
+
+// The window's painting into the DC, answered as the window answers it.
+void TskMainWnd::OnPrint(const TskDCArgs& print, TskMessageReply& reply) {
+  reply.Answer(SendMessageW(Window, WM_PAINT, reinterpret_cast<WPARAM>(print.DC), print.Detail));
+}
+
+bool TskMainWnd::MarkSized() {
+  if (SkinData != nullptr) SkinData->BackgroundDirty = true;
+  return false;
+}
+
+bool TskMainWnd::HookContextMenuOfHost() {
+  if (SkinData != nullptr) HookContextMenu(SkinData->HostControl, SkinManager);
+  return false;
+}
+
+// An enabled window under the mouse becomes the manager's active control.
+bool TskMainWnd::BecomeActiveControl() {
+  if (TsSkinManager* manager = TsSkinManager::DefaultManager();
+      manager != nullptr && !manager->ComponentState().Contains(csDesigning) && IsWindowEnabled(Window) &&
+      manager->ActiveWindow() != Window)
+    manager->SetActiveControl(Window);
+  return false;
+}
+
+// The skin commands are the adapter's while its manager's skin is on; else the window's own.
+void TskMainWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& reply) {
+  if (SkinData == nullptr || SkinManager == nullptr || !SkinManager->Active()) {
+    reply.CallDefault();
     return;
   }
-  TskMessageReply reply = ReplyTo(message);
-  HandleSkinCommandMessage(UnpackSkinRequest(message), reply);
+  HandleSkinCommandMessage(request, reply);
 }
 
 void TskMainWnd::HandleSkinCommandMessage(const TskSkinRequest& request, TskMessageReply& reply) {
@@ -296,7 +322,7 @@ void TskMainWnd::HandleSkinCommandMessage(const TskSkinRequest& request, TskMess
       if (fromManager) {
         data.UpdateIndexes();
         data.BackgroundDirty = true;
-        NotifyChildren(data.HostControl, Window, reply.Message());
+        NotifyChildren(data.HostControl, Window, request);
       }
       break;
     case scRemoveSkin:
@@ -309,7 +335,7 @@ void TskMainWnd::HandleSkinCommandMessage(const TskSkinRequest& request, TskMess
       data.SetUpdating(false);
       if (IsWindowVisible(Window)) {
         SendMessageW(Window, WM_PAINT, 0, 0);
-        NotifyChildren(data.HostControl, Window, reply.Message());
+        NotifyChildren(data.HostControl, Window, request);
       }
       return;
     case scParentUpdated:
@@ -436,7 +462,8 @@ void RefreshFrame(HWND window, bool frameChanged) {
   }
 }
 
-void NotifyChildren(TControl* control, HWND window, const TMessage& message) {
+void NotifyChildren(TControl* control, HWND window, const TskSkinRequest& request) {
+  const TMessage message{SkinCommandMessage, SkinCommandWParam(request.Command, request.On ? 1 : 0), request.Argument, 0};
   if (auto* container = dynamic_cast<TWinControl*>(control)) {
     BroadcastToChildControls(container, message);
   } else if (control == nullptr) {

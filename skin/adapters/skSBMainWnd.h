@@ -63,7 +63,6 @@ class TskMainWnd : public TObject, public IskWindowAdapter {
   // Passes a message to the replaced procedure: the saved WindowProc, else the saved window procedure,
   // else DefWindowProcW.
   LRESULT CallOldProc(HWND window, UINT msg, WPARAM wParam, LPARAM& lParam);
-  LRESULT CallOldProc(TMessage& message) { return message.Result = CallOldProc(Window, message.Msg, message.WParam, message.LParam); }
   // A message's reply as the adapter's handlers take it: the replaced procedure is its default.
   TskMessageReply ReplyTo(TMessage& message) { return TskMessageReply(message, oldProc_); }
 
@@ -121,6 +120,14 @@ class TskMainWnd : public TObject, public IskWindowAdapter {
   bool Unhook();
   bool SkinManagerActive() const;
   void HandleSkinCommandMessage(const TskSkinRequest& request, TskMessageReply& reply);
+  // The rows of the message table (WndProc). A reply's default is the replaced procedure.
+  void OnDestroy(TskMessageReply& reply);
+  void OnNCDestroy(TskMessageReply& reply);
+  void OnPrint(const TskDCArgs& print, TskMessageReply& reply);
+  bool MarkSized();
+  bool HookContextMenuOfHost();
+  bool BecomeActiveControl();
+  void OnSkinCommand(const TskSkinRequest& request, TskMessageReply& reply);
 
   std::shared_ptr<TskHookLink> link_;
   TWndMethod entry_;
@@ -134,7 +141,7 @@ class TskMainWnd : public TObject, public IskWindowAdapter {
   // The default of the adapter's replies.
   struct TskOldProc {
     TskMainWnd* Adapter;
-    void operator()(TMessage& message) const { Adapter->CallOldProc(message); }
+    void operator()(TMessage& message) const;
   };
   TskOldProc oldProc_{this};
 };
@@ -168,8 +175,9 @@ void FreeAdapter(TskMainWnd*& adapter);
 TskMainWnd* FindAdapter(HWND window);
 // Makes the window's frame paint again: SetWindowPos with SWP_FRAMECHANGED, or WM_NCPAINT.
 void RefreshFrame(HWND window, bool frameChanged);
-// The message to the control's child controls when a control is given, else to the window's children.
-void NotifyChildren(TControl* control, HWND window, const TMessage& message);
+// The skin command (with its switch and argument) to the control's child controls when a control is
+// given, else to the window's children.
+void NotifyChildren(TControl* control, HWND window, const TskSkinRequest& request);
 // Paints the skin state's cache again when its background is marked changed (a no-op otherwise).
 void RebuildWindowBg(TsCommonData* data, HWND window, bool dialogMode);
 

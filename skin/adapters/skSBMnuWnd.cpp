@@ -32,51 +32,42 @@ void SetLayeredAlpha(HWND window, Byte alpha) {
 
 }  // namespace
 
+// The popup's message tables: its end, its timers and the skin commands always, its painting once the
+// skinned menus have taken it over (until then it stays as the system draws it); what no row handles
+// goes to TskScrollWnd.
 void TskMnuWnd::WndProc(TMessage& message) {
-  switch (message.Msg) {
-    case WM_DESTROY:
-    case WM_NCDESTROY: {
-      TskMessageReply reply = ReplyTo(message);
-      Destroyed(reply);
-      return;
-    }
-    case WM_TIMER:
-      CallOldProc(message);
-      return;
-    default:
-      break;
-  }
-  if (message.Msg == SkinCommandMessage) {
-    TskMessageReply reply = ReplyTo(message);
-    SkinCommand(UnpackSkinRequest(message), reply);
-    return;
-  }
-  // Until the skinned menus have taken the popup over, it stays as the system draws it.
-  if (!AdaptersSession().SkinnedMenuPainted() && !AdaptersSession().PopupMeasured()) {
-    TskScrollWnd::WndProc(message);
-    return;
-  }
-  switch (message.Msg) {
-    case WM_ERASEBKGND: {
-      TskMessageReply reply = ReplyTo(message);
-      Erase(UnpackDC(message).DC, reply);
-      return;
-    }
-    case WM_WINDOWPOSCHANGING: {
-      const WINDOWPOS* pos = UnpackWindowPos(message);
-      TskScrollWnd::WndProc(message);
-      AfterPositionChanging(pos);
-      return;
-    }
-    case WM_NCPAINT:
-      // Every system this program runs on is of the NT family.
-      PaintFrame();
-      if (AeroIsEnabled() && !Shown) RedrawWindow(Window, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
-      ApplyAlpha();
-      return;
-    default:
-      TskScrollWnd::WndProc(message);
-  }
+  using M = TskMnuWnd;
+  static constexpr TskRouteEntry<M> kAlways[] = {
+      {WM_DESTROY, Route<&M::Destroyed>},
+      {WM_NCDESTROY, Route<&M::Destroyed>},
+      {WM_TIMER, DefaultOnly<M>},
+      {SkinCommandMessage, Route<&M::SkinCommand, UnpackSkinRequest>},
+  };
+  static constexpr TskRouteEntry<M> kTakenOver[] = {
+      {WM_ERASEBKGND, Route<&M::OnErase, UnpackDC>},
+      {WM_WINDOWPOSCHANGING, Inherited<TskScrollWnd, Route<&M::OnPositionChanging, UnpackWindowPos>>},
+      {WM_NCPAINT, Route<&M::OnNCPaint>},
+  };
+  TskMessageReply reply = ReplyTo(message);
+  if (RouteThroughTable(kAlways, *this, message, reply)) return;
+  const bool takenOver = AdaptersSession().SkinnedMenuPainted() || AdaptersSession().PopupMeasured();
+  if (takenOver && RouteThroughTable(kTakenOver, *this, message, reply)) return;
+  TskScrollWnd::WndProc(message);
+}
+
+void TskMnuWnd::OnErase(const TskDCArgs& erase, TskMessageReply& reply) { Erase(erase.DC, reply); }
+
+// The position as it came, read before the inherited handling.
+void TskMnuWnd::OnPositionChanging(WINDOWPOS* pos, TskMessageReply& inherited) {
+  inherited.CallDefault();
+  AfterPositionChanging(pos);
+}
+
+void TskMnuWnd::OnNCPaint() {
+  // Every system this program runs on is of the NT family.
+  PaintFrame();
+  if (AeroIsEnabled() && !Shown) RedrawWindow(Window, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+  ApplyAlpha();
 }
 
 void TskMnuWnd::SkinCommand(const TskSkinRequest& request, TskMessageReply& reply) {

@@ -29,5 +29,10 @@ class TskMnuWnd : public TskScrollWnd {
   // The skin's opacity from the first paint on: opaque windows lose WS_EX_LAYERED.
   void ApplyAlpha();
   void SkinCommand(const TskSkinRequest& request, TskMessageReply& reply);
+  // The rows of the message tables (WndProc). A reply named inherited has TskScrollWnd's handling as
+  // its default.
+  void OnErase(const TskDCArgs& erase, TskMessageReply& reply);
+  void OnPositionChanging(WINDOWPOS* pos, TskMessageReply& inherited);
+  void OnNCPaint();
   bool settingLayered_ = false;
 };

@@ -149,97 +149,130 @@ void TskPanelWnd::PaintBorder(HDC given) {
   CopyFrameStrips(dc, 0, 0, width, window.bottom - window.top, SkinData->CacheBitmap->Canvas().Handle(), 0, 0, b);
 }
 
+// The panel's message table; what no row handles goes to TskMainWnd.
 void TskPanelWnd::WndProc(TMessage& message) {
   if (!Handles()) {
     TskMainWnd::WndProc(message);
     return;
   }
-  TControl* owner = SkinData->HostControl;
-  const bool visible = IsWindowVisible(Window) != FALSE;
-  switch (message.Msg) {
-    case SkinCommandMessage:
-      switch (UnpackSkinRequest(message).Command) {
-        case scNewSkin:
-        case scRefresh:
-          TskMainWnd::WndProc(message);
-          NotifyChildren(owner, Window, message);
-          return;
-        case scRemoveSkin:
-          SkinData->SectionIndex = -1;
-          if (owner != nullptr) {
-            TControlStyle style = owner->ControlStyle();
-            owner->SetControlStyle(style.Exclude(csOpaque));
-          }
-          TskMainWnd::WndProc(message);
-          return;
-        case scIsSkinned:
-          message.Result = 1;
-          return;
-        case scRebuildCache:
-          return;
-        case scGetApplication:
-          message.Result = reinterpret_cast<LRESULT>(Application);
-          return;
-        default:
-          break;
+  using P = TskPanelWnd;
+  static constexpr TskRouteEntry<P> kTable[] = {
+      {SkinCommandMessage, Inherited<TskMainWnd, Route<&P::OnSkinCommand, UnpackSkinRequest>>},
+      {WM_PAINT, Route<&P::OnPaint>},
+      {WM_ERASEBKGND, Route<&P::OnEraseBkgnd, UnpackDC>},
+      {WM_NCPAINT, Route<&P::OnNCPaint>},
+      {WM_PRINT, Route<&P::OnPrint, UnpackDC>},
+      {WM_SETTEXT, Inherited<TskMainWnd, Route<&P::OnSetText>>},
+      {WM_WINDOWPOSCHANGING, Inherited<TskMainWnd, Route<&P::OnPosChanging>>},
+      {WM_WINDOWPOSCHANGED, Inherited<TskMainWnd, Route<&P::OnPosChanged>>},
+      {WM_UPDATEUISTATE, AnswerOne<P>},
+      {WM_PARENTNOTIFY, Inherited<TskMainWnd, AfterDefault<&P::AfterParentNotify, UnpackParentNotify>>},
+      {CM_TEXTCHANGED, Route<&P::OnTextChanged>},
+      {CM_SHOWINGCHANGED, Route<&P::OnShowingChanged>},
+  };
+  TskMessageReply reply = ReplyTo(message);
+  if (!RouteThroughTable(kTable, *this, message, reply)) TskMainWnd::WndProc(message);
+}
+
+bool TskPanelWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& inherited) {
+  switch (request.Command) {
+    case scNewSkin:
+    case scRefresh:
+      inherited.CallDefault();
+      NotifyChildren(SkinData->HostControl, Window, request);
+      return true;
+    case scRemoveSkin:
+      SkinData->SectionIndex = -1;
+      if (TControl* owner = SkinData->HostControl) {
+        TControlStyle style = owner->ControlStyle();
+        owner->SetControlStyle(style.Exclude(csOpaque));
       }
-      break;
-    case WM_PAINT:
-      PaintOnErase(Window);
-      message.Result = 0;
-      return;
-    case WM_ERASEBKGND:
-      PaintPanel(UnpackDC(message).DC);
-      message.Result = 1;
-      return;
-    case WM_NCPAINT:
-      PaintBorder(nullptr);
-      message.Result = 0;
-      return;
-    case WM_PRINT:
-      PaintPanel(UnpackDC(message).DC);
-      PaintBorder(UnpackDC(message).DC);
-      return;
-    case WM_SETTEXT:
-      if (!visible) break;
-      SendMessageW(Window, WM_SETREDRAW, FALSE, 0);
-      TskMainWnd::WndProc(message);
-      SendMessageW(Window, WM_SETREDRAW, TRUE, 0);
-      SkinData->BackgroundDirty = true;
-      SendMessageW(Window, WM_PAINT, 0, 0);
-      return;
-    case WM_WINDOWPOSCHANGING:
-    case WM_WINDOWPOSCHANGED: {
-      const TsSkinManager* manager = SkinData->GetSkinManager();
-      if (manager != nullptr && manager->IsValidSkinIndex(SkinData->SectionIndex) &&
-          manager->gd[static_cast<size_t>(SkinData->SectionIndex)].Props[0].Transparency != 0)
-        SkinData->BackgroundDirty = true;
-      TskMainWnd::WndProc(message);
-      if (message.Msg == WM_WINDOWPOSCHANGING) SendMessageW(Window, WM_NCPAINT, 0, 0);
-      return;
-    }
-    case WM_UPDATEUISTATE:
-      message.Result = 1;
-      return;
-    case WM_PARENTNOTIFY:
-      TskMainWnd::WndProc(message);
-      if (UnpackParentNotify(message).Event == WM_CREATE) NotifyParentForm(owner);
-      return;
-    case CM_TEXTCHANGED:
-      SkinData->BackgroundDirty = true;
-      break;
-    case CM_SHOWINGCHANGED:
-      if (owner != nullptr && owner->Visible()) {
-        NotifyParentForm(owner);
-        const auto manager = reinterpret_cast<LPARAM>(SkinManager);
-        NotifyChildren(owner, Window, TMessage{SkinCommandMessage, SkinCommandWParam(scNewSkin), manager, 0});
-        NotifyChildren(owner, Window, TMessage{SkinCommandMessage, SkinCommandWParam(scRefresh), manager, 0});
-      }
-      break;
+      inherited.CallDefault();
+      return true;
+    case scIsSkinned:
+      inherited.Answer(1);
+      return true;
+    case scRebuildCache:
+      return true;
+    case scGetApplication:
+      inherited.Answer(reinterpret_cast<LRESULT>(Application));
+      return true;
     default:
-      break;
+      return false;
   }
-  TskMainWnd::WndProc(message);
+}
+
+void TskPanelWnd::OnPaint(TskMessageReply& reply) {
+  PaintOnErase(Window);
+  reply.Answer(0);
+}
+
+void TskPanelWnd::OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply) {
+  PaintPanel(erase.DC);
+  reply.Answer(1);
+}
+
+void TskPanelWnd::OnNCPaint(TskMessageReply& reply) {
+  PaintBorder(nullptr);
+  reply.Answer(0);
+}
+
+void TskPanelWnd::OnPrint(const TskDCArgs& print) {
+  PaintPanel(print.DC);
+  PaintBorder(print.DC);
+}
+
+// A visible panel takes its new text without painting in between, then paints it from a new picture.
+void TskPanelWnd::OnSetText(TskMessageReply& inherited) {
+  if (IsWindowVisible(Window) == FALSE) {
+    inherited.CallDefault();
+    return;
+  }
+  SendMessageW(Window, WM_SETREDRAW, FALSE, 0);
+  inherited.CallDefault();
+  SendMessageW(Window, WM_SETREDRAW, TRUE, 0);
+  SkinData->BackgroundDirty = true;
+  SendMessageW(Window, WM_PAINT, 0, 0);
+}
+
+// A panel whose section is see-through shows what is behind it: a move makes its picture stale.
+void TskPanelWnd::MarkSeeThroughMoved() {
+  const TsSkinManager* manager = SkinData->GetSkinManager();
+  if (manager != nullptr && manager->IsValidSkinIndex(SkinData->SectionIndex) &&
+      manager->gd[static_cast<size_t>(SkinData->SectionIndex)].Props[0].Transparency != 0)
+    SkinData->BackgroundDirty = true;
+}
+
+void TskPanelWnd::OnPosChanging(TskMessageReply& inherited) {
+  MarkSeeThroughMoved();
+  inherited.CallDefault();
+  SendMessageW(Window, WM_NCPAINT, 0, 0);
+}
+
+void TskPanelWnd::OnPosChanged(TskMessageReply& inherited) {
+  MarkSeeThroughMoved();
+  inherited.CallDefault();
+}
+
+void TskPanelWnd::AfterParentNotify(const TskParentNotify& notify) {
+  if (notify.Event == WM_CREATE) NotifyParentForm(SkinData->HostControl);
+}
+
+bool TskPanelWnd::OnTextChanged() {
+  SkinData->BackgroundDirty = true;
+  return false;
+}
+
+// A panel shown again tells its form, and its children take the skin anew.
+bool TskPanelWnd::OnShowingChanged() {
+  TControl* owner = SkinData->HostControl;
+  if (owner != nullptr && owner->Visible()) {
+    NotifyParentForm(owner);
+    const auto manager = reinterpret_cast<LPARAM>(SkinManager);
+    NotifyChildren(owner, Window, TskSkinRequest{scNewSkin, false, manager});
+    NotifyChildren(owner, Window, TskSkinRequest{scRefresh, false, manager});
+  }
+  return false;
 }
 
 // ---- the pane with its parent's look ----
@@ -256,21 +289,22 @@ void TskTransPanelWnd::Paint(const TskDCArgs& paint) {
   }
 }
 
+// The pane's message table, for a skinned pane; what no row handles goes to TskMainWnd.
 void TskTransPanelWnd::WndProc(TMessage& message) {
   if (Detached() || SkinData == nullptr || !SkinData->Skinned()) {
     TskMainWnd::WndProc(message);
     return;
   }
-  switch (message.Msg) {
-    case WM_ERASEBKGND:
-      Paint(UnpackDC(message));
-      message.Result = 1;
-      return;
-    case WM_NCPAINT:
-      message.Result = 0;
-      return;
-    default:
-      break;
-  }
-  TskMainWnd::WndProc(message);
+  using T = TskTransPanelWnd;
+  static constexpr TskRouteEntry<T> kTable[] = {
+      {WM_ERASEBKGND, Route<&T::OnEraseBkgnd, UnpackDC>},
+      {WM_NCPAINT, AnswerZero<T>},
+  };
+  TskMessageReply reply = ReplyTo(message);
+  if (!RouteThroughTable(kTable, *this, message, reply)) TskMainWnd::WndProc(message);
+}
+
+void TskTransPanelWnd::OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply) {
+  Paint(erase);
+  reply.Answer(1);
 }

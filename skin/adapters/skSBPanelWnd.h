@@ -30,6 +30,20 @@ class TskPanelWnd : public TskMainWnd {
   void PaintBorder(HDC dc);
   void DrawCaption(const TRect& rect);
   bool Handles() const;
+  // The rows of the message table (WndProc). A reply named inherited has TskMainWnd's handling as its
+  // default.
+  bool OnSkinCommand(const TskSkinRequest& request, TskMessageReply& inherited);
+  void OnPaint(TskMessageReply& reply);
+  void OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply);
+  void OnNCPaint(TskMessageReply& reply);
+  void OnPrint(const TskDCArgs& print);
+  void OnSetText(TskMessageReply& inherited);
+  void MarkSeeThroughMoved();
+  void OnPosChanging(TskMessageReply& inherited);
+  void OnPosChanged(TskMessageReply& inherited);
+  void AfterParentNotify(const TskParentNotify& notify);
+  bool OnTextChanged();
+  bool OnShowingChanged();
 };
 
 class TskTransPanelWnd : public TskMainWnd {
@@ -39,6 +53,9 @@ class TskTransPanelWnd : public TskMainWnd {
   // The parent's background behind the window, child windows left out, into the message's DC (wParam;
   // 0: the window's own DC).
   virtual void Paint(const TskDCArgs& paint);
+
+ private:
+  void OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply);
 };
 
 inline constexpr TskAdapterFactory kPanelWndFactory = &MakeWindowAdapter<TskPanelWnd>;

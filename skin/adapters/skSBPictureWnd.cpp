@@ -28,40 +28,49 @@ bool HasAlpha(HBITMAP bitmap, const BITMAP& info) {
 
 // ---- links ----
 
+// The link's message table; what no row handles goes to TskStaticWnd, as does every message of a
+// link with a static edge.
 void TskLinkWnd::WndProc(TMessage& message) {
   if ((GetWindowLongPtrW(Window, GWL_EXSTYLE) & WS_EX_STATICEDGE) != 0 || SkinData == nullptr) {
     TskStaticWnd::WndProc(message);
     return;
   }
-  switch (message.Msg) {
-    case WM_MOVE:
-      SkinData->BackgroundDirty = true;
-      CallOldProc(message);
-      RedrawWindow(Window, nullptr, nullptr, kRedrawNow);
-      return;
-    case WM_SETTEXT:
-      CallOldProc(message);
-      ReadWindowText();
-      SkinData->BackgroundDirty = true;
-      RedrawWindow(Window, nullptr, nullptr, kRedrawNow);
-      return;
-    case WM_PAINT: {
-      // The text is drawn with the background (on erase).
-      const TPaintScope scope(Window);
-      message.Result = 0;
-      return;
-    }
-    case WM_ERASEBKGND:
-      if (!IsWindowVisible(Window)) break;
-      Paint(UnpackDC(message));
-      message.Result = 1;
-      return;
-    case WM_NCPAINT:
-      return;
-    default:
-      break;
-  }
-  TskStaticWnd::WndProc(message);
+  using L = TskLinkWnd;
+  static constexpr TskRouteEntry<L> kTable[] = {
+      {WM_MOVE, Route<&L::OnMove>},
+      {WM_SETTEXT, Route<&L::OnSetText>},
+      {WM_PAINT, Route<&L::OnPaint>},
+      {WM_ERASEBKGND, Route<&L::OnEraseBkgnd, UnpackDC>},
+      {WM_NCPAINT, Consume<L>},
+  };
+  TskMessageReply reply = ReplyTo(message);
+  if (!RouteThroughTable(kTable, *this, message, reply)) TskStaticWnd::WndProc(message);
+}
+
+void TskLinkWnd::OnMove(TskMessageReply& reply) {
+  SkinData->BackgroundDirty = true;
+  reply.CallDefault();
+  RedrawWindow(Window, nullptr, nullptr, kRedrawNow);
+}
+
+void TskLinkWnd::OnSetText(TskMessageReply& reply) {
+  reply.CallDefault();
+  ReadWindowText();
+  SkinData->BackgroundDirty = true;
+  RedrawWindow(Window, nullptr, nullptr, kRedrawNow);
+}
+
+// The text is drawn with the background (on erase).
+void TskLinkWnd::OnPaint(TskMessageReply& reply) {
+  const TPaintScope scope(Window);
+  reply.Answer(0);
+}
+
+bool TskLinkWnd::OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply) {
+  if (!IsWindowVisible(Window)) return false;
+  Paint(erase);
+  reply.Answer(1);
+  return true;
 }
 
 bool TskLinkWnd::DrawCaption() {

@@ -11,6 +11,13 @@ class TskLinkWnd : public TskStaticWnd {
   using TskStaticWnd::TskStaticWnd;
   void WndProc(TMessage& message) override;
   bool DrawCaption() override;
+
+ private:
+  // The rows of the message table (WndProc). A reply's default is the link's own procedure.
+  void OnMove(TskMessageReply& reply);
+  void OnSetText(TskMessageReply& reply);
+  void OnPaint(TskMessageReply& reply);
+  bool OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply);
 };
 
 class TskIconWnd : public TskStaticWnd {

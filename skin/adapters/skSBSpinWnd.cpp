@@ -73,64 +73,82 @@ void TskSpinWnd::Paint(const TskDCArgs& paint) {
   }
 }
 
+// The control's message table, for a skinned control; what no row handles goes to TskMainWnd. A
+// reply's default is the control's own procedure, which still tracks the mouse and the buttons.
 void TskSpinWnd::WndProc(TMessage& message) {
   if (SkinOff()) {
     TskMainWnd::WndProc(message);
     return;
   }
-  switch (message.Msg) {
-    case WM_PAINT:
-      Paint(UnpackDC(message));
-      message.Result = 0;
-      return;
-    case WM_ERASEBKGND:
-    case WM_NCPAINT:
-      message.Result = 0;
-      return;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-      mouseDown_ = message.Msg == WM_LBUTTONDOWN;
-      CallOldProc(message);
+  using S = TskSpinWnd;
+  static constexpr TskRouteEntry<S> kTable[] = {
+      {WM_PAINT, Route<&S::OnPaint, UnpackDC>},
+      {WM_ERASEBKGND, AnswerZero<S>},
+      {WM_NCPAINT, AnswerZero<S>},
+      {WM_LBUTTONDOWN, Route<&S::OnPress>},
+      {WM_LBUTTONUP, Route<&S::OnRelease>},
+      {WM_LBUTTONDBLCLK, Route<&S::OnDoubleClick>},
+      {WM_MOUSEMOVE, AfterDefault<&S::AfterMouseMove>},
+      {WM_MOUSELEAVE, Route<&S::OnMouseLeave>},
+      {SkinCommandMessage, Route<&S::OnSkinCommand, UnpackSkinRequest>},
+  };
+  TskMessageReply reply = ReplyTo(message);
+  if (!RouteThroughTable(kTable, *this, message, reply)) TskMainWnd::WndProc(message);
+}
+
+void TskSpinWnd::OnPaint(const TskDCArgs& paint, TskMessageReply& reply) {
+  Paint(paint);
+  reply.Answer(0);
+}
+
+void TskSpinWnd::OnPress(TskMessageReply& reply) {
+  mouseDown_ = true;
+  reply.CallDefault();
+  Redraw();
+}
+
+void TskSpinWnd::OnRelease(TskMessageReply& reply) {
+  mouseDown_ = false;
+  reply.CallDefault();
+  Redraw();
+}
+
+// A double click shows the half pressed for one paint.
+void TskSpinWnd::OnDoubleClick(TskMessageReply& reply) {
+  reply.CallDefault();
+  mouseDown_ = true;
+  Redraw();
+  mouseDown_ = false;
+}
+
+// The control under the cursor becomes the manager's active one (and is redrawn hot); leaving it
+// gives that up.
+void TskSpinWnd::AfterMouseMove() {
+  TsSkinManager* manager = TsSkinManager::DefaultManager();
+  if (manager == nullptr || manager->ComponentState().Contains(csDesigning) || !IsWindowEnabled(Window)) return;
+  POINT cursor{};
+  RECT r{};
+  GetCursorPos(&cursor);
+  GetWindowRect(Window, &r);
+  if (PtInRect(&r, cursor)) {
+    if (manager->ActiveWindow() == Window) {
       Redraw();
-      return;
-    case WM_LBUTTONDBLCLK:
-      CallOldProc(message);
-      mouseDown_ = true;
-      Redraw();
-      mouseDown_ = false;
-      return;
-    case WM_MOUSEMOVE: {
-      CallOldProc(message);
-      TsSkinManager* manager = TsSkinManager::DefaultManager();
-      if (manager == nullptr || manager->ComponentState().Contains(csDesigning) || !IsWindowEnabled(Window)) return;
-      POINT cursor{};
-      RECT r{};
-      GetCursorPos(&cursor);
-      GetWindowRect(Window, &r);
-      if (PtInRect(&r, cursor)) {
-        if (manager->ActiveWindow() == Window) {
-          Redraw();
-        } else {
-          manager->SetActiveControl(Window);
-        }
-      } else if (manager->ActiveWindow() == Window) {
-        manager->SetActiveControl(static_cast<HWND>(nullptr));
-      }
-      return;
+    } else {
+      manager->SetActiveControl(Window);
     }
-    case WM_MOUSELEAVE:
-      InvalidateRect(Window, nullptr, FALSE);
-      CallOldProc(message);
-      return;
-    case SkinCommandMessage:
-      if (UnpackSkinRequest(message).Command == scMouseLeave) {
-        Redraw();
-        CallOldProc(message);
-        return;
-      }
-      break;
-    default:
-      break;
+  } else if (manager->ActiveWindow() == Window) {
+    manager->SetActiveControl(static_cast<HWND>(nullptr));
   }
-  TskMainWnd::WndProc(message);
+}
+
+void TskSpinWnd::OnMouseLeave(TskMessageReply& reply) {
+  InvalidateRect(Window, nullptr, FALSE);
+  reply.CallDefault();
+}
+
+bool TskSpinWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& reply) {
+  if (request.Command != scMouseLeave) return false;
+  Redraw();
+  reply.CallDefault();
+  return true;
 }

@@ -22,6 +22,14 @@ class TskSpinWnd : public TskMainWnd {
  private:
   void Paint(const TskDCArgs& paint);
   void Redraw();
+  // The rows of the message table (WndProc).
+  void OnPaint(const TskDCArgs& paint, TskMessageReply& reply);
+  void OnPress(TskMessageReply& reply);
+  void OnRelease(TskMessageReply& reply);
+  void OnDoubleClick(TskMessageReply& reply);
+  void AfterMouseMove();
+  void OnMouseLeave(TskMessageReply& reply);
+  bool OnSkinCommand(const TskSkinRequest& request, TskMessageReply& reply);
   bool mouseDown_ = false;
   Integer firstState_ = 0;
   Integer secondState_ = 0;

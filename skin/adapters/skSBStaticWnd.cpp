@@ -14,6 +14,8 @@ constexpr UINT kRedrawNow = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW;
 
 }  // namespace
 
+// The static's message table, for plain text; what no row handles goes to TskMainWnd. A hidden
+// static is left to its own procedure.
 void TskStaticWnd::WndProc(TMessage& message) {
   const LONG_PTR style = GetWindowLongPtrW(Window, GWL_STYLE);
   const LONG_PTR exStyle = GetWindowLongPtrW(Window, GWL_EXSTYLE);
@@ -21,45 +23,55 @@ void TskStaticWnd::WndProc(TMessage& message) {
     TskMainWnd::WndProc(message);
     return;
   }
-  const bool visible = IsWindowVisible(Window) != FALSE;
-  switch (message.Msg) {
-    case WM_PAINT: {
-      const TPaintScope scope(Window);
-      // The window's DC covers the whole window, as the cache does; a DC given in wParam (from
-      // WM_PRINT) is painted into instead.
-      if (visible && scope.Handle() != nullptr) Paint(UnpackDC(message));
-      message.Result = 0;
-      return;
-    }
-    case WM_PRINT:
-      Paint(UnpackDC(message));
-      return;
-    case WM_ERASEBKGND:
-      if (!visible) break;
-      message.Result = 1;
-      return;
-    case WM_NCPAINT:
-      return;
-    case WM_MOVE:
-    case WM_ENABLE:
-      if (!visible || SkinData == nullptr) break;
-      SkinData->BackgroundDirty = true;
-      CallOldProc(message);
-      RedrawWindow(Window, nullptr, nullptr, kRedrawNow);
-      return;
-    case WM_SETTEXT:
-      if (!visible || SkinData == nullptr) break;
-      SendMessageW(Window, WM_SETREDRAW, 0, 0);
-      CallOldProc(message);
-      ReadWindowText();
-      SkinData->BackgroundDirty = true;
-      SendMessageW(Window, WM_SETREDRAW, 1, 0);
-      RedrawWindow(Window, nullptr, nullptr, kRedrawNow);
-      return;
-    default:
-      break;
-  }
-  TskMainWnd::WndProc(message);
+  using S = TskStaticWnd;
+  static constexpr TskRouteEntry<S> kTable[] = {
+      {WM_PAINT, Route<&S::OnPaint, UnpackDC>},
+      {WM_PRINT, Route<&S::Paint, UnpackDC>},
+      {WM_ERASEBKGND, Route<&S::OnEraseBkgnd>},
+      {WM_NCPAINT, Consume<S>},
+      {WM_MOVE, Route<&S::OnMoveOrEnable>},
+      {WM_ENABLE, Route<&S::OnMoveOrEnable>},
+      {WM_SETTEXT, Route<&S::OnSetText>},
+  };
+  TskMessageReply reply = ReplyTo(message);
+  if (!RouteThroughTable(kTable, *this, message, reply)) TskMainWnd::WndProc(message);
+}
+
+bool TskStaticWnd::Shown() const { return IsWindowVisible(Window) != FALSE; }
+
+void TskStaticWnd::OnPaint(const TskDCArgs& paint, TskMessageReply& reply) {
+  const TPaintScope scope(Window);
+  // The window's DC covers the whole window, as the cache does; a DC given in wParam (from WM_PRINT)
+  // is painted into instead.
+  if (Shown() && scope.Handle() != nullptr) Paint(paint);
+  reply.Answer(0);
+}
+
+bool TskStaticWnd::OnEraseBkgnd(TskMessageReply& reply) {
+  if (!Shown()) return false;
+  reply.Answer(1);
+  return true;
+}
+
+// The static's own procedure moves or enables it; the adapter paints it at once from a new picture.
+bool TskStaticWnd::OnMoveOrEnable(TskMessageReply& reply) {
+  if (!Shown() || SkinData == nullptr) return false;
+  SkinData->BackgroundDirty = true;
+  reply.CallDefault();
+  RedrawWindow(Window, nullptr, nullptr, kRedrawNow);
+  return true;
+}
+
+// The new text is taken without painting in between, then painted from a new picture.
+bool TskStaticWnd::OnSetText(TskMessageReply& reply) {
+  if (!Shown() || SkinData == nullptr) return false;
+  SendMessageW(Window, WM_SETREDRAW, 0, 0);
+  reply.CallDefault();
+  ReadWindowText();
+  SkinData->BackgroundDirty = true;
+  SendMessageW(Window, WM_SETREDRAW, 1, 0);
+  RedrawWindow(Window, nullptr, nullptr, kRedrawNow);
+  return true;
 }
 
 void TskStaticWnd::Paint(const TskDCArgs& paint) {

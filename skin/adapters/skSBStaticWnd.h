@@ -12,4 +12,12 @@ class TskStaticWnd : public TskMainWnd {
   virtual void Paint(const TskDCArgs& paint);
   // Draws the window text into the cache; true when the cache is to be copied.
   virtual bool DrawCaption();
+
+ private:
+  bool Shown() const;
+  // The rows of the message table (WndProc). A reply's default is the static's own procedure.
+  void OnPaint(const TskDCArgs& paint, TskMessageReply& reply);
+  bool OnEraseBkgnd(TskMessageReply& reply);
+  bool OnMoveOrEnable(TskMessageReply& reply);
+  bool OnSetText(TskMessageReply& reply);
 };

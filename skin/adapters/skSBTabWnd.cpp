@@ -350,91 +350,103 @@ void TskTabControlWnd::DrawTabText(TCanvas& canvas, Integer index, Integer state
   DeleteObject(rotated);
 }
 
+// The control's message table, for a skinned control; what no row handles goes to TskMainWnd.
 void TskTabControlWnd::WndProc(TMessage& message) {
   if (Detached() || SkinData == nullptr || SkinManager == nullptr || !SkinData->Skinned()) {
     TskMainWnd::WndProc(message);
     return;
   }
+  using T = TskTabControlWnd;
+  static constexpr TskRouteEntry<T> kTable[] = {
+      {SkinCommandMessage, Route<&T::OnSkinCommand, UnpackSkinRequest>},
+      {WM_PAINT, Route<&T::OnPaint>},
+      {WM_ERASEBKGND, Route<&T::OnEraseBkgnd, UnpackDC>},
+      {WM_NCPAINT, Consume<T>},
+      {WM_PRINT, Route<&T::OnPrint, UnpackDC>},
+      {WM_SIZE, Inherited<TskMainWnd, Route<&T::OnSize>>},
+      {TCM_SETCURSEL, Inherited<TskMainWnd, Route<&T::OnSetCurSel>>},
+      {CM_CONTROLLISTCHANGE, Inherited<TskMainWnd, AfterDefault<&T::UpdateSpinButtons>>},
+  };
+  TskMessageReply reply = ReplyTo(message);
+  if (!RouteThroughTable(kTable, *this, message, reply)) TskMainWnd::WndProc(message);
+}
+
+// The skin's changes reach the control's skin state when its own manager sends them, and its children
+// always.
+bool TskTabControlWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& reply) {
+  if (AnswerQuestion(request, reply, *SkinData)) return true;
   TControl* owner = SkinData->HostControl;
-  switch (message.Msg) {
-    case SkinCommandMessage: {
-      const TskSkinRequest request = UnpackSkinRequest(message);
-      if (AnswerQuestion(request, ReplyTo(message), *SkinData)) return;
-      switch (request.Command) {
-        case scNewSkin:
-          if (request.SentBy(SkinManager)) HandleControlMessage(message, SkinData);
-          NotifyChildren(owner, Window, message);
-          return;
-        case scRemoveSkin:
-          if (request.SentBy(SkinManager)) {
-            HandleControlMessage(message, SkinData);
-            UpdateSpinButtons();
-            NotifyChildren(owner, Window, message);
-            InvalidateRect(Window, nullptr, TRUE);
-            RedrawWindow(Window, nullptr, nullptr, kRedrawAll);
-          } else {
-            NotifyChildren(owner, Window, message);
-          }
-          return;
-        case scRefresh:
-          if (request.SentBy(SkinManager)) {
-            HandleControlMessage(message, SkinData);
-            InvalidateRect(Window, nullptr, TRUE);
-            UpdateSpinButtons();
-          }
-          NotifyChildren(owner, Window, message);
-          return;
-        case scParentUpdated:
-          SkinData->UpdatingFlag = false;
-          InvalidateRect(Window, nullptr, TRUE);
-          return;
-        case scGetSkinManager:
-          message.Result = reinterpret_cast<LRESULT>(SkinManager);
-          return;
-        default:
-          break;
+  const bool own = request.SentBy(SkinManager);
+  switch (request.Command) {
+    case scNewSkin:
+      if (own) AnswerSkinCommand(request, reply, SkinData);
+      NotifyChildren(owner, Window, request);
+      return true;
+    case scRemoveSkin:
+      if (own) {
+        AnswerSkinCommand(request, reply, SkinData);
+        UpdateSpinButtons();
+        NotifyChildren(owner, Window, request);
+        InvalidateRect(Window, nullptr, TRUE);
+        RedrawWindow(Window, nullptr, nullptr, kRedrawAll);
+      } else {
+        NotifyChildren(owner, Window, request);
       }
-      break;
-    }
-    case WM_PAINT:
-      PaintOnErase(Window);
-      message.Result = 0;
-      return;
-    case WM_ERASEBKGND:
-      if (!IsWindowVisible(Window)) break;
-      if (!SkinSession().InAnimationProcess()) Paint(UnpackDC(message));
-      UpdateSpinButtons();
-      message.Result = 0;
-      return;
-    case WM_NCPAINT:
-      return;
-    case WM_PRINT:
-      UpdateSpinButtons();
-      Paint(UnpackDC(message));
-      return;
-    case WM_SIZE: {
-      const TPoint before = WndSize;
-      TskMainWnd::WndProc(message);
-      UpdateSpinButtons();
-      const TPoint now = WindowSize(Window);
-      if (now.X < before.X || now.Y < before.Y) RedrawWindow(Window, nullptr, nullptr, kRedrawShrunk);
-      return;
-    }
-    case TCM_SETCURSEL:
-      SendMessageW(Window, WM_SETREDRAW, FALSE, 0);
-      TskMainWnd::WndProc(message);
-      SendMessageW(Window, WM_SETREDRAW, TRUE, 0);
-      // Redrawing was off while the control marked the tabs to paint: they are marked now.
+      return true;
+    case scRefresh:
+      if (own) {
+        AnswerSkinCommand(request, reply, SkinData);
+        InvalidateRect(Window, nullptr, TRUE);
+        UpdateSpinButtons();
+      }
+      NotifyChildren(owner, Window, request);
+      return true;
+    case scParentUpdated:
+      SkinData->UpdatingFlag = false;
       InvalidateRect(Window, nullptr, TRUE);
-      return;
-    case CM_CONTROLLISTCHANGE:
-      TskMainWnd::WndProc(message);
-      UpdateSpinButtons();
-      return;
+      return true;
+    case scGetSkinManager:
+      reply.Answer(reinterpret_cast<LRESULT>(SkinManager));
+      return true;
     default:
-      break;
+      return false;
   }
-  TskMainWnd::WndProc(message);
+}
+
+void TskTabControlWnd::OnPaint(TskMessageReply& reply) {
+  PaintOnErase(Window);
+  reply.Answer(0);
+}
+
+// A hidden control erases as it would unskinned.
+bool TskTabControlWnd::OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply) {
+  if (!IsWindowVisible(Window)) return false;
+  if (!SkinSession().InAnimationProcess()) Paint(erase);
+  UpdateSpinButtons();
+  reply.Answer(0);
+  return true;
+}
+
+void TskTabControlWnd::OnPrint(const TskDCArgs& print) {
+  UpdateSpinButtons();
+  Paint(print);
+}
+
+// A control that shrank repaints what is left of it.
+void TskTabControlWnd::OnSize(TskMessageReply& inherited) {
+  const TPoint before = WndSize;
+  inherited.CallDefault();
+  UpdateSpinButtons();
+  const TPoint now = WindowSize(Window);
+  if (now.X < before.X || now.Y < before.Y) RedrawWindow(Window, nullptr, nullptr, kRedrawShrunk);
+}
+
+void TskTabControlWnd::OnSetCurSel(TskMessageReply& inherited) {
+  SendMessageW(Window, WM_SETREDRAW, FALSE, 0);
+  inherited.CallDefault();
+  SendMessageW(Window, WM_SETREDRAW, TRUE, 0);
+  // Redrawing was off while the control marked the tabs to paint: they are marked now.
+  InvalidateRect(Window, nullptr, TRUE);
 }
 
 // ---- the page control ----
@@ -468,39 +480,49 @@ void TskPageControlWnd::CreatePages() {
   }
 }
 
+// The page control's message table, for a skinned control; what no row handles goes to the tab
+// control's.
 void TskPageControlWnd::WndProc(TMessage& message) {
   if (Detached() || SkinData == nullptr || SkinManager == nullptr || !SkinData->Skinned()) {
     TskTabControlWnd::WndProc(message);
     return;
   }
-  switch (message.Msg) {
-    case WM_ERASEBKGND:
-      if (!IsWindowVisible(Window)) break;
-      if (!SkinSession().InAnimationProcess()) Paint(UnpackDC(message));
-      message.Result = 1;
-      return;
-    case WM_NCPAINT:
-      CreatePages();
-      return;
-    case WM_PRINT:
-      UpdateSpinButtons();
-      CreatePages();
-      Paint(UnpackDC(message));
-      return;
-    case WM_PARENTNOTIFY:
-      if (const Word event = UnpackParentNotify(message).Event; event == WM_CREATE || event == WM_DESTROY) CreatePages();
-      break;
-    case TCM_SETCURSEL:
-      TskTabControlWnd::WndProc(message);
-      if (TControl* owner = SkinData->HostControl) {
-        CreatePages();
-        NotifyParentForm(owner);
-      }
-      return;
-    default:
-      break;
+  using P = TskPageControlWnd;
+  static constexpr TskRouteEntry<P> kTable[] = {
+      {WM_ERASEBKGND, Route<&P::OnEraseBkgnd, UnpackDC>},
+      {WM_NCPAINT, Route<&P::CreatePages>},
+      {WM_PRINT, Route<&P::OnPrint, UnpackDC>},
+      {WM_PARENTNOTIFY, Route<&P::OnParentNotify, UnpackParentNotify>},
+      {TCM_SETCURSEL, Inherited<TskTabControlWnd, AfterDefault<&P::AfterSetCurSel>>},
+  };
+  TskMessageReply reply = ReplyTo(message);
+  if (!RouteThroughTable(kTable, *this, message, reply)) TskTabControlWnd::WndProc(message);
+}
+
+bool TskPageControlWnd::OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply) {
+  if (!IsWindowVisible(Window)) return false;
+  if (!SkinSession().InAnimationProcess()) Paint(erase);
+  reply.Answer(1);
+  return true;
+}
+
+void TskPageControlWnd::OnPrint(const TskDCArgs& print) {
+  UpdateSpinButtons();
+  CreatePages();
+  Paint(print);
+}
+
+// A page window made or gone changes the pages; the message goes on to the tab control either way.
+bool TskPageControlWnd::OnParentNotify(const TskParentNotify& notify) {
+  if (notify.Event == WM_CREATE || notify.Event == WM_DESTROY) CreatePages();
+  return false;
+}
+
+void TskPageControlWnd::AfterSetCurSel() {
+  if (TControl* owner = SkinData->HostControl) {
+    CreatePages();
+    NotifyParentForm(owner);
   }
-  TskTabControlWnd::WndProc(message);
 }
 
 // ---- the pages ----
@@ -547,78 +569,86 @@ void TskPageWnd::PaintPage(HDC dc) {
   }
 }
 
+// The page's message table, for a skinned page; what no row handles goes to TskMainWnd.
 void TskPageWnd::WndProc(TMessage& message) {
   if (Detached() || SkinData == nullptr || SkinManager == nullptr || !SkinData->Skinned()) {
     TskMainWnd::WndProc(message);
     return;
   }
-  const bool visible = IsWindowVisible(Window) != FALSE;
-  switch (message.Msg) {
-    case SkinCommandMessage: {
-      const TskSkinRequest request = UnpackSkinRequest(message);
-      if (AnswerQuestion(request, ReplyTo(message), *SkinData)) return;
-      switch (request.Command) {
-        case scNewSkin:
-          NotifyChildren(Page, Window, message);
-          if (request.SentBy(SkinManager)) HandleControlMessage(message, SkinData);
-          return;
-        case scRemoveSkin:
-        case scRefresh:
-          if (request.SentBy(SkinManager)) {
-            HandleControlMessage(message, SkinData);
-            InvalidateRect(Window, nullptr, TRUE);
-          }
-          NotifyChildren(Page, Window, message);
-          // A removed skin also goes on to the inherited handling.
-          if (request.Command == scRemoveSkin) break;
-          return;
-        case scParentUpdated:
-          if (!SkinData->UpdatingFlag) break;
-          SkinData->UpdatingFlag = false;
-          InvalidateRect(Window, nullptr, TRUE);
-          return;
-        case scFillBgRequest: {
-          // A child's background is the page control's, moved by the page's place in it.
-          TskBgRequest* bg = request.BgRequest();
-          if (bg == nullptr || SentFromOtherThread()) return;
-          GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
-          if (ParentWnd != nullptr) GetParentBgFromWindow(*bg, ParentWnd, bg->PaintFlag != 0);
-          bg->OffsetX += Page != nullptr ? Page->Left() : WndPos.X;
-          bg->OffsetY += Page != nullptr ? Page->Top() : WndPos.Y;
-          message.Result = 1;
-          return;
-        }
-        default:
-          break;
+  using P = TskPageWnd;
+  static constexpr TskRouteEntry<P> kTable[] = {
+      {SkinCommandMessage, Route<&P::OnSkinCommand, UnpackSkinRequest>},
+      {WM_PAINT, Route<&P::OnPaint, UnpackDC>},
+      {WM_ERASEBKGND, Route<&P::OnEraseBkgnd, UnpackDC>},
+      {WM_NCPAINT, Consume<P>},
+      {WM_PRINT, Route<&P::OnPrint, UnpackDC>},
+      {WM_PARENTNOTIFY, Inherited<TskMainWnd, AfterDefault<&P::AfterParentNotify, UnpackParentNotify>>},
+  };
+  TskMessageReply reply = ReplyTo(message);
+  if (!RouteThroughTable(kTable, *this, message, reply)) TskMainWnd::WndProc(message);
+}
+
+bool TskPageWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& reply) {
+  if (AnswerQuestion(request, reply, *SkinData)) return true;
+  switch (request.Command) {
+    case scNewSkin:
+      NotifyChildren(Page, Window, request);
+      if (request.SentBy(SkinManager)) AnswerSkinCommand(request, reply, SkinData);
+      return true;
+    case scRemoveSkin:
+    case scRefresh:
+      if (request.SentBy(SkinManager)) {
+        AnswerSkinCommand(request, reply, SkinData);
+        InvalidateRect(Window, nullptr, TRUE);
       }
-      break;
+      NotifyChildren(Page, Window, request);
+      // A removed skin also goes on to the inherited handling.
+      return request.Command != scRemoveSkin;
+    case scParentUpdated:
+      if (!SkinData->UpdatingFlag) return false;
+      SkinData->UpdatingFlag = false;
+      InvalidateRect(Window, nullptr, TRUE);
+      return true;
+    case scFillBgRequest: {
+      // A child's background is the page control's, moved by the page's place in it.
+      TskBgRequest* bg = request.BgRequest();
+      if (bg == nullptr || SentFromOtherThread()) return true;
+      GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
+      if (ParentWnd != nullptr) GetParentBgFromWindow(*bg, ParentWnd, bg->PaintFlag != 0);
+      bg->OffsetX += Page != nullptr ? Page->Left() : WndPos.X;
+      bg->OffsetY += Page != nullptr ? Page->Top() : WndPos.Y;
+      reply.Answer(1);
+      return true;
     }
-    case WM_PAINT: {
-      if (!visible) break;
-      const TPaintScope scope(Window);
-      PaintPage(scope.Or(UnpackDC(message).DC));
-      message.Result = 0;
-      return;
-    }
-    case WM_ERASEBKGND:
-      if (!visible) break;
-      PaintPage(UnpackDC(message).DC);
-      message.Result = 1;
-      return;
-    case WM_NCPAINT:
-      return;
-    case WM_PRINT:
-      PaintPage(UnpackDC(message).DC);
-      message.Result = SendMessageW(Window, WM_PAINT, message.WParam, message.LParam);
-      return;
-    case WM_PARENTNOTIFY:
-      TskMainWnd::WndProc(message);
-      if (UnpackParentNotify(message).Event == WM_CREATE) SendToTopLevel(Window);
-      return;
     default:
-      break;
+      return false;
   }
-  TskMainWnd::WndProc(message);
+}
+
+// A hidden page paints and erases as it would unskinned.
+bool TskPageWnd::OnPaint(const TskDCArgs& paint, TskMessageReply& reply) {
+  if (!IsWindowVisible(Window)) return false;
+  const TPaintScope scope(Window);
+  PaintPage(scope.Or(paint.DC));
+  reply.Answer(0);
+  return true;
+}
+
+bool TskPageWnd::OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply) {
+  if (!IsWindowVisible(Window)) return false;
+  PaintPage(erase.DC);
+  reply.Answer(1);
+  return true;
+}
+
+// The background into the DC, then the page's own painting over it, answered as the page answers.
+void TskPageWnd::OnPrint(const TskDCArgs& print, TskMessageReply& reply) {
+  PaintPage(print.DC);
+  reply.Answer(SendMessageW(Window, WM_PAINT, reinterpret_cast<WPARAM>(print.DC), print.Detail));
+}
+
+void TskPageWnd::AfterParentNotify(const TskParentNotify& notify) {
+  if (notify.Event == WM_CREATE) SendToTopLevel(Window);
 }
 
 const std::vector<TskPageWnd*>& PageAdapters() { return PageList(); }

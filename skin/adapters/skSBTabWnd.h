@@ -56,6 +56,14 @@ class TskTabControlWnd : public TskMainWnd {
 
  private:
   void DrawTabText(TCanvas& canvas, Integer index, Integer state, const TRect& rect, Integer section);
+  // The rows of the message table (WndProc). A reply named inherited has TskMainWnd's handling as its
+  // default.
+  bool OnSkinCommand(const TskSkinRequest& request, TskMessageReply& reply);
+  void OnPaint(TskMessageReply& reply);
+  bool OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply);
+  void OnPrint(const TskDCArgs& print);
+  void OnSize(TskMessageReply& inherited);
+  void OnSetCurSel(TskMessageReply& inherited);
   TskMainWnd* spin_ = nullptr;
   bool updatingSpin_ = false;
 };
@@ -71,6 +79,13 @@ class TskPageControlWnd : public TskTabControlWnd {
   // adapter from the skin manager the control names (command 27); first drops the adapters of pages
   // whose window is gone.
   void CreatePages();
+
+ private:
+  // The rows of the message table (WndProc).
+  bool OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply);
+  void OnPrint(const TskDCArgs& print);
+  bool OnParentNotify(const TskParentNotify& notify);
+  void AfterSetCurSel();
 };
 
 class TskPageWnd : public TskMainWnd {
@@ -81,6 +96,15 @@ class TskPageWnd : public TskMainWnd {
   void PaintPage(HDC dc);
   // The class-library page (nil for a foreign page window).
   TTabSheet* Page = nullptr;
+
+ private:
+  // The rows of the message table (WndProc). A reply named inherited has TskMainWnd's handling as its
+  // default.
+  bool OnSkinCommand(const TskSkinRequest& request, TskMessageReply& reply);
+  bool OnPaint(const TskDCArgs& paint, TskMessageReply& reply);
+  bool OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply);
+  void OnPrint(const TskDCArgs& print, TskMessageReply& reply);
+  void AfterParentNotify(const TskParentNotify& notify);
 };
 
 // The page adapters made by page controls, in the order made.

@@ -71,101 +71,121 @@ void TskToolBarVCLWnd::AssignEvents(bool skinned) {
   };
 }
 
+// The bar's message table, for a skinned bar; what no row handles goes to the bar's skin state first
+// (moves, sizes, focus, showing), then to TskMainWnd.
 void TskToolBarVCLWnd::WndProc(TMessage& message) {
   if (SkinOff() || toolBar_ == nullptr || !SkinData->Skinned()) {
     TskMainWnd::WndProc(message);
     return;
   }
-  switch (message.Msg) {
-    case SkinCommandMessage: {
-      const TskSkinRequest request = UnpackSkinRequest(message);
-      const bool own = request.SentBy(SkinManager);
-      const Word command = request.Command;
-      if (command == scFillBgRequest) {
-        // The bar's children ask in client coordinates; the cache is the whole window's.
-        TskBgRequest* bg = request.BgRequest();
-        if (bg == nullptr || SentFromOtherThread()) return;
-        GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
-        SkinData->FillBgRequest(*bg, 0, Window);
-        const TRect client = ClientRectInWindow(Window);
-        bg->OffsetX += client.Left;
-        bg->OffsetY += client.Top;
-        message.Result = 1;
-        return;
-      }
-      if (command == scNewSkin) AssignEvents(true);
-      if (own && (command == scRemoveSkin || command == scRefresh)) droppedButton_ = nullptr;
-      if (own && command == scRemoveSkin) AssignEvents(false);
-      // The end of the parent's update is the bar's own skin state's to handle first.
-      if (command == scParentUpdated && HandleControlMessage(message, SkinData)) return;
-      break;
-    }
-    case WM_ERASEBKGND:
-      message.Result = 1;
-      return;
-    case WM_PAINT:
-      if (!SkinData->IsUpdating()) break;
-      {
-        const TPaintScope scope(Window);
-      }
-      message.Result = 0;
-      return;
-    case WM_NCPAINT:
-      if (!SkinSession().InAnimationProcess()) PaintToolBarFrame(nullptr);
-      message.Result = 0;
-      return;
-    case WM_PRINT:
-      Print(UnpackDC(message).DC);
-      message.Result = 0;
-      return;
-    case WM_SIZE:
-      TskMainWnd::WndProc(message);
-      if (!SkinData->IsUpdating()) {
-        RedrawWindow(Window, nullptr, nullptr, RDW_INVALIDATE);
-        // The bar draws its edges at the new size itself, without a frame message.
-        if (!SkinSession().InAnimationProcess()) PaintToolBarFrame(nullptr);
-      }
-      return;
-    case WM_MOUSEMOVE: {
-      TskMainWnd::WndProc(message);
-      if (toolBar_->Flat()) return;
-      const Integer index = ButtonAtPoint(UnpackClientMouse(message).Client);
-      if (index == hotIndex_ || (index >= 0 && !toolBar_->Buttons(index)->Enabled())) return;
-      const Integer old = hotIndex_;
-      hotIndex_ = index;
-      // A button removed since it was hot has no place left to repaint.
-      for (const Integer i : {old, index})
-        if (i >= 0 && i < toolBar_->ButtonCount() && !toolBar_->Buttons(i)->Down()) RepaintButton(i);
-      return;
-    }
-    case CN_NOTIFY:
-      Notify(UnpackNotify(message));
-      break;
-    case CN_DROPDOWNCLOSED:
-      if (droppedButton_ != nullptr) {
-        hotIndex_ = -1;
-        // The button may have gone while its menu was open: it is looked for among the bar's.
-        const TToolButton* dropped = droppedButton_;
-        droppedButton_ = nullptr;
-        for (int i = 0; i < toolBar_->ButtonCount(); ++i)
-          if (toolBar_->Buttons(i) == dropped) RepaintButton(i);
-      }
-      break;
-    case CM_MOUSELEAVE: {
-      // A button's own leave passed up to the bar (the button in lParam) leaves the bar's hot place.
-      if (UnpackMouseControl(message) != nullptr) break;
-      TskMainWnd::WndProc(message);
-      const Integer old = hotIndex_;
-      hotIndex_ = -1;
-      if (old >= 0 && old < toolBar_->ButtonCount() && !toolBar_->Buttons(old)->Down()) RepaintButton(old);
-      return;
-    }
-    default:
-      // The bar's skin state sees the control's own messages first (moves, sizes, focus, showing).
-      if (message.Msg != SkinCommandMessage && HandleControlMessage(message, SkinData)) return;
-      break;
-  }
+  using T = TskToolBarVCLWnd;
+  static constexpr TskRouteEntry<T> kTable[] = {
+      {SkinCommandMessage, Inherited<TskMainWnd, Route<&T::OnSkinCommand, UnpackSkinRequest>>},
+      {WM_ERASEBKGND, AnswerOne<T>},
+      {WM_PAINT, Inherited<TskMainWnd, Route<&T::OnPaint>>},
+      {WM_NCPAINT, Route<&T::OnNCPaint>},
+      {WM_PRINT, Route<&T::OnPrint, UnpackDC>},
+      {WM_SIZE, Inherited<TskMainWnd, AfterDefault<&T::AfterSize>>},
+      {WM_MOUSEMOVE, Inherited<TskMainWnd, AfterDefault<&T::AfterMouseMove, UnpackClientMouse>>},
+      {CN_NOTIFY, Inherited<TskMainWnd, Route<&T::OnNotify, UnpackNotify>>},
+      {CN_DROPDOWNCLOSED, Inherited<TskMainWnd, Route<&T::OnDropDownClosed>>},
+      {CM_MOUSELEAVE, Inherited<TskMainWnd, Route<&T::OnMouseLeave, UnpackMouseControl>>},
+  };
+  TskMessageReply reply = ReplyTo(message);
+  if (RouteThroughTable(kTable, *this, message, reply)) return;
+  // The bar's skin state sees the control's own messages first (moves, sizes, focus, showing).
+  if (HandleControlMessage(message, SkinData)) return;
   TskMainWnd::WndProc(message);
+}
+
+// Every skin command is the row's: what the bar does not answer goes on to the inherited handling.
+void TskToolBarVCLWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& inherited) {
+  const Word command = request.Command;
+  if (command == scFillBgRequest) {
+    // The bar's children ask in client coordinates; the cache is the whole window's.
+    TskBgRequest* bg = request.BgRequest();
+    if (bg == nullptr || SentFromOtherThread()) return;
+    GetWindowGeometry(Window, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
+    SkinData->FillBgRequest(*bg, 0, Window);
+    const TRect client = ClientRectInWindow(Window);
+    bg->OffsetX += client.Left;
+    bg->OffsetY += client.Top;
+    inherited.Answer(1);
+    return;
+  }
+  const bool own = request.SentBy(SkinManager);
+  if (command == scNewSkin) AssignEvents(true);
+  if (own && (command == scRemoveSkin || command == scRefresh)) droppedButton_ = nullptr;
+  if (own && command == scRemoveSkin) AssignEvents(false);
+  // The end of the parent's update is the bar's own skin state's to handle first.
+  if (command == scParentUpdated && AnswerSkinCommand(request, inherited, SkinData)) return;
+  inherited.CallDefault();
+}
+
+// While the bar's skin state is updating, the paint is only validated; otherwise the bar paints itself.
+void TskToolBarVCLWnd::OnPaint(TskMessageReply& inherited) {
+  if (!SkinData->IsUpdating()) {
+    inherited.CallDefault();
+    return;
+  }
+  {
+    const TPaintScope scope(Window);
+  }
+  inherited.Answer(0);
+}
+
+void TskToolBarVCLWnd::OnNCPaint(TskMessageReply& reply) {
+  if (!SkinSession().InAnimationProcess()) PaintToolBarFrame(nullptr);
+  reply.Answer(0);
+}
+
+void TskToolBarVCLWnd::OnPrint(const TskDCArgs& print, TskMessageReply& reply) {
+  Print(print.DC);
+  reply.Answer(0);
+}
+
+void TskToolBarVCLWnd::AfterSize() {
+  if (SkinData->IsUpdating()) return;
+  RedrawWindow(Window, nullptr, nullptr, RDW_INVALIDATE);
+  // The bar draws its edges at the new size itself, without a frame message.
+  if (!SkinSession().InAnimationProcess()) PaintToolBarFrame(nullptr);
+}
+
+void TskToolBarVCLWnd::AfterMouseMove(const TskClientMouse& mouse) {
+  if (toolBar_->Flat()) return;
+  const Integer index = ButtonAtPoint(mouse.Client);
+  if (index == hotIndex_ || (index >= 0 && !toolBar_->Buttons(index)->Enabled())) return;
+  const Integer old = hotIndex_;
+  hotIndex_ = index;
+  // A button removed since it was hot has no place left to repaint.
+  for (const Integer i : {old, index})
+    if (i >= 0 && i < toolBar_->ButtonCount() && !toolBar_->Buttons(i)->Down()) RepaintButton(i);
+}
+
+void TskToolBarVCLWnd::OnNotify(const NMHDR* header, TskMessageReply& inherited) {
+  Notify(header);
+  inherited.CallDefault();
+}
+
+void TskToolBarVCLWnd::OnDropDownClosed(TskMessageReply& inherited) {
+  if (droppedButton_ != nullptr) {
+    hotIndex_ = -1;
+    // The button may have gone while its menu was open: it is looked for among the bar's.
+    const TToolButton* dropped = droppedButton_;
+    droppedButton_ = nullptr;
+    for (int i = 0; i < toolBar_->ButtonCount(); ++i)
+      if (toolBar_->Buttons(i) == dropped) RepaintButton(i);
+  }
+  inherited.CallDefault();
+}
+
+// A button's own leave passed up to the bar (the button in lParam) leaves the bar's hot place alone.
+void TskToolBarVCLWnd::OnMouseLeave(TControl* control, TskMessageReply& inherited) {
+  inherited.CallDefault();
+  if (control != nullptr) return;
+  const Integer old = hotIndex_;
+  hotIndex_ = -1;
+  if (old >= 0 && old < toolBar_->ButtonCount() && !toolBar_->Buttons(old)->Down()) RepaintButton(old);
 }
 
 void TskToolBarVCLWnd::Notify(const NMHDR* header) {

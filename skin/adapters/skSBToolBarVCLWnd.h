@@ -34,8 +34,19 @@ class TskToolBarVCLWnd : public TskMainWnd {
  private:
   class TBarWatch;
   void AssignEvents(bool skinned);
+  // The rows of the message table (WndProc). A reply named inherited has TskMainWnd's handling as its
+  // default.
+  void OnSkinCommand(const TskSkinRequest& request, TskMessageReply& inherited);
+  void OnPaint(TskMessageReply& inherited);
+  void OnNCPaint(TskMessageReply& reply);
+  void OnPrint(const TskDCArgs& print, TskMessageReply& reply);
+  void AfterSize();
+  void AfterMouseMove(const TskClientMouse& mouse);
+  // CN_NOTIFY: the bar's notifications before the inherited handling.
+  void OnNotify(const NMHDR* header, TskMessageReply& inherited);
+  void OnDropDownClosed(TskMessageReply& inherited);
+  void OnMouseLeave(TControl* control, TskMessageReply& inherited);
   // The bar's notifications: a drop-down opening, a button going.
-  // CN_NOTIFY, before the inherited handling.
   void Notify(const NMHDR* header);
   void PrepareCache();
   // The cache's client part into the rect of the DC (client coordinates), leaving out the children

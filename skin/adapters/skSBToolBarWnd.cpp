@@ -37,49 +37,57 @@ bool TskToolBarWnd::IsUpdating() const {
   return (parent != nullptr && SendSkinCommand(parent, scIsUpdating) == 1) || SkinData->IsUpdating();
 }
 
+// The bar's message table, for a skinned bar; what no row handles goes to TskMainWnd.
 void TskToolBarWnd::WndProc(TMessage& message) {
   if (SkinOff()) {
     TskMainWnd::WndProc(message);
     return;
   }
-  switch (message.Msg) {
-    case WM_PAINT: {
-      if (!IsWindowVisible(Window)) break;
-      const TPaintScope scope(Window);
-      if (!IsUpdating()) PaintButtons(UnpackDC(message));
-      message.Result = 0;
-      return;
-    }
-    case WM_ERASEBKGND:
-      message.Result = 1;
-      return;
-    case WM_NCPAINT:
-      PaintBorder();
-      message.Result = 0;
-      return;
-    case WM_SIZE:
-    case WM_WINDOWPOSCHANGED:
-      SkinData->BackgroundDirty = true;
-      TskMainWnd::WndProc(message);
-      SendMessageW(Window, WM_NCPAINT, 0, 0);
-      return;
-    case WM_PRINT:
-      PaintButtons(UnpackDC(message));
-      return;
-    case SkinCommandMessage:
-      if (UnpackSkinRequest(message).Command == scParentUpdated) {
-        if (SkinData->UpdatingFlag) {
-          SkinData->UpdatingFlag = false;
-          RedrawWindow(Window, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_INVALIDATE);
-        }
-        message.Result = 0;
-        return;
-      }
-      break;
-    default:
-      break;
+  using T = TskToolBarWnd;
+  static constexpr TskRouteEntry<T> kTable[] = {
+      {WM_PAINT, Route<&T::OnPaint, UnpackDC>},
+      {WM_ERASEBKGND, AnswerOne<T>},
+      {WM_NCPAINT, Route<&T::OnNCPaint>},
+      {WM_SIZE, Inherited<TskMainWnd, Route<&T::OnResized>>},
+      {WM_WINDOWPOSCHANGED, Inherited<TskMainWnd, Route<&T::OnResized>>},
+      {WM_PRINT, Route<&T::PaintButtons, UnpackDC>},
+      {SkinCommandMessage, Route<&T::OnSkinCommand, UnpackSkinRequest>},
+  };
+  TskMessageReply reply = ReplyTo(message);
+  if (!RouteThroughTable(kTable, *this, message, reply)) TskMainWnd::WndProc(message);
+}
+
+// A hidden bar paints as it would unskinned; while the bar or its parent updates, the paint is only
+// validated.
+bool TskToolBarWnd::OnPaint(const TskDCArgs& paint, TskMessageReply& reply) {
+  if (!IsWindowVisible(Window)) return false;
+  const TPaintScope scope(Window);
+  if (!IsUpdating()) PaintButtons(paint);
+  reply.Answer(0);
+  return true;
+}
+
+void TskToolBarWnd::OnNCPaint(TskMessageReply& reply) {
+  PaintBorder();
+  reply.Answer(0);
+}
+
+// The bar's border follows its new size from a new picture.
+void TskToolBarWnd::OnResized(TskMessageReply& inherited) {
+  SkinData->BackgroundDirty = true;
+  inherited.CallDefault();
+  SendMessageW(Window, WM_NCPAINT, 0, 0);
+}
+
+// The end of the parent's update paints a bar that waited for it.
+bool TskToolBarWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& reply) {
+  if (request.Command != scParentUpdated) return false;
+  if (SkinData->UpdatingFlag) {
+    SkinData->UpdatingFlag = false;
+    RedrawWindow(Window, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_INVALIDATE);
   }
-  TskMainWnd::WndProc(message);
+  reply.Answer(0);
+  return true;
 }
 
 void TskToolBarWnd::UpdateCache() {

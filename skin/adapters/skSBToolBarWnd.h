@@ -21,5 +21,11 @@ class TskToolBarWnd : public TskMainWnd {
   void DrawToolButton(Integer index, const TRect& rect, TBitmap& target);
   void DrawCaption(TBitmap& bitmap, const AnsiString& text, const TRect& rect, Integer state);
   void PaintBorder();
+  // The rows of the message table (WndProc). A reply named inherited has TskMainWnd's handling as its
+  // default.
+  bool OnPaint(const TskDCArgs& paint, TskMessageReply& reply);
+  void OnNCPaint(TskMessageReply& reply);
+  void OnResized(TskMessageReply& inherited);
+  bool OnSkinCommand(const TskSkinRequest& request, TskMessageReply& reply);
   Integer borderOffset_ = 0;
 };

@@ -42,27 +42,39 @@ TskTrackWnd::TskTrackWnd(HWND window, bool repaint, const AnsiString& section, T
 
 bool TskTrackWnd::IsVertical() const { return (GetWindowLongPtrW(Window, GWL_STYLE) & kTbsVert) != 0; }
 
+// The bar's message table, for a skinned bar; what no row handles goes to TskMainWnd.
 void TskTrackWnd::WndProc(TMessage& message) {
   if (SkinOff()) {
     TskMainWnd::WndProc(message);
     return;
   }
-  if (AnswerEraseAndFramePaint(message)) return;
-  switch (message.Msg) {
-    case WM_PAINT:
-      Paint(UnpackDC(message));
-      message.Result = 0;
-      return;
-    case WM_LBUTTONDOWN:
-      MousePressed = true;
-      break;
-    case WM_LBUTTONUP:
-      MousePressed = false;
-      break;
-    default:
-      break;
-  }
-  TskMainWnd::WndProc(message);
+  using T = TskTrackWnd;
+  static constexpr TskRouteEntry<T> kTable[] = {
+      // WM_PAINT covers the bar whole.
+      {WM_ERASEBKGND, AnswerOne<T>},
+      {WM_NCPAINT, AnswerZero<T>},
+      {WM_PAINT, Route<&T::OnPaint, UnpackDC>},
+      {WM_LBUTTONDOWN, Route<&T::OnPress>},
+      {WM_LBUTTONUP, Route<&T::OnRelease>},
+  };
+  TskMessageReply reply = ReplyTo(message);
+  if (!RouteThroughTable(kTable, *this, message, reply)) TskMainWnd::WndProc(message);
+}
+
+void TskTrackWnd::OnPaint(const TskDCArgs& paint, TskMessageReply& reply) {
+  Paint(paint);
+  reply.Answer(0);
+}
+
+// The thumb shows pressed while the left button is down; the bar itself still tracks the mouse.
+bool TskTrackWnd::OnPress() {
+  MousePressed = true;
+  return false;
+}
+
+bool TskTrackWnd::OnRelease() {
+  MousePressed = false;
+  return false;
 }
 
 void TskTrackWnd::Paint(const TskDCArgs& paint) {
@@ -193,22 +205,22 @@ void TskTrackWnd::PaintThumb(const TsPixelView& view, const TRect& thumb) {
 TskEdgeWnd::TskEdgeWnd(HWND window, bool repaint, const AnsiString& section, TsSkinManager* manager, TsCommonData* data)
     : TskStaticWnd(window, repaint, SectionOrDefault(section, "EDIT"), manager, data) {}
 
+// The edge's message table, for a skinned edge; what no row handles goes to TskMainWnd (not to the
+// static's table: the edge paints over what the static's own procedure paints).
 void TskEdgeWnd::WndProc(TMessage& message) {
   if (SkinOff()) {
     TskMainWnd::WndProc(message);
     return;
   }
-  if (AnswerEraseAndFramePaint(message)) return;
-  switch (message.Msg) {
-    case WM_PAINT:
-      // The static paints its content; the edge goes over it.
-      CallOldProc(message);
-      Paint(UnpackDC(message));
-      return;
-    default:
-      break;
-  }
-  TskMainWnd::WndProc(message);
+  using E = TskEdgeWnd;
+  static constexpr TskRouteEntry<E> kTable[] = {
+      // WM_PAINT covers the window whole.
+      {WM_ERASEBKGND, AnswerOne<E>},
+      {WM_NCPAINT, AnswerZero<E>},
+      {WM_PAINT, AfterDefault<&E::Paint, UnpackDC>},
+  };
+  TskMessageReply reply = ReplyTo(message);
+  if (!RouteThroughTable(kTable, *this, message, reply)) TskMainWnd::WndProc(message);
 }
 
 void TskEdgeWnd::Paint(const TskDCArgs& paint) {

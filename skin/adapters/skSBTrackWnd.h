@@ -23,6 +23,10 @@ class TskTrackWnd : public TskMainWnd {
 
  private:
   void Paint(const TskDCArgs& paint);
+  // The rows of the message table (WndProc).
+  void OnPaint(const TskDCArgs& paint, TskMessageReply& reply);
+  bool OnPress();
+  bool OnRelease();
   void PaintTicks(const TsPixelView& view, const TRect& channel, const TRect& thumb);
   void PaintThumb(const TsPixelView& view, const TRect& thumb);
 };

@@ -47,28 +47,34 @@ void TskTreeViewWnd::RestoreStdLook() {
   if (IsWindowVisible(Window)) SendMessageW(Window, TVM_SETBKCOLOR, 0, static_cast<LPARAM>(ColorToRGB(clWindow)));
 }
 
+// The tree's message table, for a skinned tree; what no row handles goes to TskEditWnd.
 void TskTreeViewWnd::WndProc(TMessage& message) {
-  if (SkinData == nullptr || !SkinnedNow()) {
-    TskEditWnd::WndProc(message);
-    return;
-  }
-  // The component layer has no tree view that erases its own background: the erase is always the
-  // adapter's.
-  if (message.Msg == WM_ERASEBKGND) {
-    if (SkinData->UpdatingFlag) return;
-    if (!SkinParamsApplied) SetSkinParams();
-    RebuildWindowBg(SkinData, Window, DialogMode);
-    const auto given = UnpackDC(message).DC;
-    const TWindowDC dc(Window, given, TWindowDC::Whole);
-    RECT r{};
-    GetWindowRect(Window, &r);
-    const TColor colour = DialogMode ? clWindow : static_cast<TColor>(SectionColor(0));
-    FillDCColor(dc.Handle(), TRect{0, 0, r.right - r.left, r.bottom - r.top}, colour);
-    message.Result = 0;
-    return;
-  }
-  TskEditWnd::WndProc(message);
-  if (message.Msg == WM_LBUTTONUP && !Detached()) ReleaseCapture();
+  using T = TskTreeViewWnd;
+  static constexpr TskRouteEntry<T> kTable[] = {
+      {WM_ERASEBKGND, Route<&T::OnEraseBkgnd, UnpackDC>},
+      {WM_LBUTTONUP, Inherited<TskEditWnd, AfterDefault<&T::AfterLButtonUp>>},
+  };
+  TskMessageReply reply = ReplyTo(message);
+  const bool skinned = SkinData != nullptr && SkinnedNow();
+  if (!skinned || !RouteThroughTable(kTable, *this, message, reply)) TskEditWnd::WndProc(message);
+}
+
+// The component layer has no tree view that erases its own background: the erase is always the
+// adapter's (none while the tree's skin state is updating).
+void TskTreeViewWnd::OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply) {
+  if (SkinData->UpdatingFlag) return;
+  if (!SkinParamsApplied) SetSkinParams();
+  RebuildWindowBg(SkinData, Window, DialogMode);
+  const TWindowDC dc(Window, erase.DC, TWindowDC::Whole);
+  RECT r{};
+  GetWindowRect(Window, &r);
+  const TColor colour = DialogMode ? clWindow : static_cast<TColor>(SectionColor(0));
+  FillDCColor(dc.Handle(), TRect{0, 0, r.right - r.left, r.bottom - r.top}, colour);
+  reply.Answer(0);
+}
+
+void TskTreeViewWnd::AfterLButtonUp() {
+  if (!Detached()) ReleaseCapture();
 }
 
 // ---- virtual trees of another vendor ----
@@ -156,38 +162,46 @@ void TskVirtualTreeViewWnd::NCPaint(TskMessageReply& reply) {
   if (dc.Handle() == nullptr || !SkinData->CacheBitmap) return;
   if (Edges.Left > 0)
     CopyFrameStrips(dc.Handle(), 0, 0, WndSize.X, WndSize.Y, SkinData->CacheBitmap->Canvas().Handle(), 0, 0, Edges.Left);
-  TMessage print{WM_PRINT, reinterpret_cast<WPARAM>(dc.Handle()), 0, 0};
-  CallOldProc(print);
+  LPARAM noFlags = 0;
+  CallOldProc(Window, WM_PRINT, reinterpret_cast<WPARAM>(dc.Handle()), noFlags);
   PaintScrollBars(dc.Handle());
 }
 
+// The tree's message table, for a skinned tree; what no row handles goes to TskEditWnd.
 void TskVirtualTreeViewWnd::WndProc(TMessage& message) {
-  if (HandedOnUnskinned(message)) return;
+  using T = TskVirtualTreeViewWnd;
+  static constexpr TskRouteEntry<T> kTable[] = {
+      {WM_ERASEBKGND, AnswerOne<T>},
+      {WM_NCPAINT, Route<&T::OnNCPaint>},
+      {WM_HSCROLL, Route<&T::OnHScroll, UnpackScroll>},
+      {WM_VSCROLL, Route<&T::OnVScroll, UnpackScroll>},
+      {WM_PRINT, Route<&T::OnPrint, UnpackDC>},
+  };
   TskMessageReply reply = ReplyTo(message);
-  switch (message.Msg) {
-    case WM_ERASEBKGND:
-      reply.Answer(1);
-      return;
-    case WM_NCPAINT:
-      if (!IsWindowVisible(Window)) break;
-      NCPaint(reply);
-      return;
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-      if (const TskScroll scroll = UnpackScroll(message); scroll.Code == SB_THUMBTRACK)
-        TakeTrackPosition(Window, message.Msg == WM_VSCROLL ? SB_VERT : SB_HORZ,
-                          scroll.Detail != 0 ? static_cast<int>(scroll.Detail) : scroll.Position);
-      break;
-    case WM_PRINT:
-      if (const TskDCArgs print = UnpackDC(message); print.DC != nullptr) {
-        Print(print, reply);
-        return;
-      }
-      break;
-    default:
-      break;
-  }
-  TskEditWnd::WndProc(message);
+  // While the window is not skinned the edit family's own handling takes every message.
+  if (!SkinnedNow() || !RouteThroughTable(kTable, *this, message, reply)) TskEditWnd::WndProc(message);
+}
+
+bool TskVirtualTreeViewWnd::OnNCPaint(TskMessageReply& reply) {
+  if (!IsWindowVisible(Window)) return false;
+  NCPaint(reply);
+  return true;
+}
+
+bool TskVirtualTreeViewWnd::OnHScroll(const TskScroll& scroll) { return TakeThumbTrack(SB_HORZ, scroll); }
+
+bool TskVirtualTreeViewWnd::OnVScroll(const TskScroll& scroll) { return TakeThumbTrack(SB_VERT, scroll); }
+
+// The thumb's track position becomes the bar's before the tree reads it; the message goes on.
+bool TskVirtualTreeViewWnd::TakeThumbTrack(int bar, const TskScroll& scroll) {
+  if (scroll.Code == SB_THUMBTRACK) TakeTrackPosition(Window, bar, scroll.FullPosition());
+  return false;
+}
+
+bool TskVirtualTreeViewWnd::OnPrint(const TskDCArgs& print, TskMessageReply& reply) {
+  if (print.DC == nullptr) return false;
+  Print(print, reply);
+  return true;
 }
 
 void TskVirtualTreeViewWnd::Print(const TskDCArgs& print, TskMessageReply& reply) {
@@ -203,8 +217,8 @@ void TskVirtualTreeViewWnd::Print(const TskDCArgs& print, TskMessageReply& reply
       top += static_cast<Integer>(GetOrdPropByName(header, "Height"));
   POINT origin{};
   OffsetViewportOrgEx(dc, Edges.Left, top, &origin);
-  TMessage client{WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), print.Detail, 0};
-  CallOldProc(client);
+  LPARAM flags = print.Detail;
+  CallOldProc(Window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), flags);
   reply.CallDefault();
   SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
   FillBorderCorners(SkinData, 0, this);

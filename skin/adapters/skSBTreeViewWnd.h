@@ -20,6 +20,9 @@ class TskTreeViewWnd : public TskEditWnd {
   TColor TreeColor() const { return treeColor_; }
 
  private:
+  // The rows of the message table (WndProc).
+  void OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply);
+  void AfterLButtonUp();
   TColor treeColor_ = clNone;
 };
 
@@ -75,6 +78,12 @@ class TskVirtualTreeViewWnd : public TskEditWnd {
   // WM_PRINT: the tree's own printing moved past the frame (and its visible header), then the frame
   // and the bars.
   void Print(const TskDCArgs& print, TskMessageReply& reply);
+  // The rows of the message table (WndProc). A reply's default is the tree's own procedure.
+  bool OnNCPaint(TskMessageReply& reply);
+  bool OnHScroll(const TskScroll& scroll);
+  bool OnVScroll(const TskScroll& scroll);
+  bool TakeThumbTrack(int bar, const TskScroll& scroll);
+  bool OnPrint(const TskDCArgs& print, TskMessageReply& reply);
   std::array<Integer, 3> savedTextColors_{-1, -1, -1};
   bool headerOwnerDraw_ = false;
 };
