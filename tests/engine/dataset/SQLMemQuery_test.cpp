@@ -137,13 +137,9 @@ TEST_F(QueryTest, APreparedQueryOverOneTableReadsTheTableItselfReadOnly) {
 }
 
 // A kept query whose WHERE reads a memo that its select list leaves out answers, run after run, as the
-// same text run afresh (a copy) does: live and read-only, by a pattern and by a comparison.
+// same text run afresh (a copy) does: live and read-only, by a pattern and by a comparison, over a memo
+// whose bytes the table lends as they are and over a compressed one, read through a stream.
 TEST_F(QueryTest, AKeptQueryFiltersByAMemoItsSelectListLeavesOut) {
-  Run("create table t (id integer, m memo, x integer, primary key (id))");
-  Run("insert into t values (1, 'apple', 10)");
-  Run("insert into t values (2, 'banana', 20)");
-  Run("insert into t values (3, 'avocado', 30)");
-  Run("insert into t (id, x) values (4, 40)");
   struct Case {
     const char* kept;   // the parameter :p
     const char* value;  // its value
@@ -157,24 +153,32 @@ TEST_F(QueryTest, AKeptQueryFiltersByAMemoItsSelectListLeavesOut) {
       {"select id from t where id = :p and m like 'b%'", "2", "select id from t where id = 2 and m like 'b%'", 1},
       {"select id from t where id = :p and m like 'b%'", "3", "select id from t where id = 3 and m like 'b%'", 0},
   };
-  for (const bool live : {true, false}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.fresh) + (live ? ", live" : ", read-only"));
-      const SQLRows fresh = Run(c.fresh);
-      ASSERT_EQ(fresh.size(), c.rows);
-      query->SetRequestLive(live);
-      query->SQL().SetText(c.kept);
-      for (int run = 0; run < 3; ++run) {
-        query->ParamByName("p")->SetAsString(c.value);
-        query->Open();
-        EXPECT_EQ(RowsOf(*query), fresh) << "run " << run;
-        query->Close();
+  for (const char* memo : {"m memo", "m memo blobcompressionalgorithm zlib"}) {
+    SCOPED_TRACE(memo);
+    Run((std::string("create table t (id integer, ") + memo + ", x integer, primary key (id))").c_str());
+    Run("insert into t values (1, 'apple', 10)");
+    Run("insert into t values (2, 'banana', 20)");
+    Run("insert into t values (3, 'avocado', 30)");
+    Run("insert into t (id, x) values (4, 40)");
+    for (const bool live : {true, false}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fresh) + (live ? ", live" : ", read-only"));
+        const SQLRows fresh = Run(c.fresh);
+        ASSERT_EQ(fresh.size(), c.rows);
+        query->SetRequestLive(live);
+        query->SQL().SetText(c.kept);
+        for (int run = 0; run < 3; ++run) {
+          query->ParamByName("p")->SetAsString(c.value);
+          query->Open();
+          EXPECT_EQ(RowsOf(*query), fresh) << "run " << run;
+          query->Close();
+        }
+        query->Unprepare();
       }
-      query->Unprepare();
     }
+    processor_.reset();
+    Run("drop table t");
   }
-  processor_.reset();
-  Run("drop table t");
 }
 
 // Two prepared queries over one table, both open: each rerun answers for its own value and for the
