@@ -121,7 +121,10 @@ void TSQLMemCursor::GetFieldValue(TSQLMemVariant& value, Integer fieldNo, bool c
       for (Integer i = 0; i < ProjectedFieldDefs().GetCount(); ++i)
         if (ProjectedFieldDefs().GetFieldDef(i).TableFieldNo == tableFieldNo) projectedNo = i;
     }
-    ReadBLOBValue(value, projectedNo, field);
+    if (projectedNo < 0)
+      ReadUnprojectedBLOBValue(value, tableFieldNo, field);
+    else
+      ReadBLOBValue(value, projectedNo, field);
     return;
   }
   Byte* slot = CurrentRecordBuffer + field.RecordOffset;
@@ -143,15 +146,10 @@ void TSQLMemCursor::GetFieldValue(TSQLMemVariant& value, Integer fieldNo, bool c
 }
 
 void TSQLMemCursor::ReadBLOBValue(TSQLMemVariant& value, Integer fieldNo, const TSQLMemFieldDef& field) {
-  const Integer zeros = field.DataType == edtWideMemo ? 2 : 1;
   const Byte* stored = nullptr;
   Int64 storedSize = 0;
   if (StoredBLOBBytes(fieldNo, stored, storedSize) && storedSize > 0) {
-    const Integer n = CheckedAdd<Integer>(CheckedCast<Integer>(storedSize), zeros);
-    value.Clear(field.DataType);
-    value.SetDataSize(n);
-    std::memcpy(value.Data(), stored, static_cast<std::size_t>(storedSize));
-    std::memset(static_cast<Byte*>(value.Data()) + storedSize, 0, static_cast<std::size_t>(zeros));
+    TakeBLOBBytes(value, field, stored, storedSize);
     return;
   }
   TStream* stream = OpenBLOB(fieldNo, 1);
@@ -166,7 +164,27 @@ void TSQLMemCursor::ReadBLOBValue(TSQLMemVariant& value, Integer fieldNo, const 
       }
     }
   } closer{*this, fieldNo};
-  const Int64 size = stream->GetSize();
+  ReadBLOBStream(value, field, *stream);
+}
+
+void TSQLMemCursor::ReadUnprojectedBLOBValue(TSQLMemVariant& value, Integer /*tableFieldNo*/,
+                                             const TSQLMemFieldDef& field) {
+  // OpenBLOB numbers the projected fields only: it raises for the field that has no number there.
+  ReadBLOBValue(value, -1, field);
+}
+
+void TSQLMemCursor::TakeBLOBBytes(TSQLMemVariant& value, const TSQLMemFieldDef& field, const Byte* data, Int64 size) {
+  const Integer zeros = field.DataType == edtWideMemo ? 2 : 1;
+  const Integer n = CheckedAdd<Integer>(CheckedCast<Integer>(size), zeros);
+  value.Clear(field.DataType);
+  value.SetDataSize(n);
+  std::memcpy(value.Data(), data, static_cast<std::size_t>(size));
+  std::memset(static_cast<Byte*>(value.Data()) + size, 0, static_cast<std::size_t>(zeros));
+}
+
+void TSQLMemCursor::ReadBLOBStream(TSQLMemVariant& value, const TSQLMemFieldDef& field, TStream& stream) {
+  const Integer zeros = field.DataType == edtWideMemo ? 2 : 1;
+  const Int64 size = stream.GetSize();
   if (size <= 0) {
     value.Clear(field.DataType);
     return;
@@ -174,8 +192,8 @@ void TSQLMemCursor::ReadBLOBValue(TSQLMemVariant& value, Integer fieldNo, const 
   const Integer n = CheckedAdd<Integer>(CheckedCast<Integer>(size), zeros);
   value.Clear(field.DataType);
   value.SetDataSize(n);
-  stream->SetPosition(0);
-  stream->ReadBuffer(value.Data(), n - zeros);
+  stream.SetPosition(0);
+  stream.ReadBuffer(value.Data(), n - zeros);
   std::memset(static_cast<Byte*>(value.Data()) + (n - zeros), 0, static_cast<std::size_t>(zeros));
 }
 

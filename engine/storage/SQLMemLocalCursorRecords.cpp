@@ -277,6 +277,22 @@ bool TSQLMemLocalCursor::StoredBLOBBytes(Integer fieldNo, const Byte*& data, Int
   return OpenTableData(SQLMemCode::LocalCursorTableNotFound).StoredBLOBBytes(*this, tableFieldNo, data, size);
 }
 
+void TSQLMemLocalCursor::ReadUnprojectedBLOBValue(TSQLMemVariant& value, Integer tableFieldNo,
+                                                  const TSQLMemFieldDef& field) {
+  TSQLMemTableData& table = OpenTableData(SQLMemCode::LocalCursorTableNotFound);
+  const Byte* stored = nullptr;
+  Int64 storedSize = 0;
+  if (table.StoredBLOBBytes(*this, tableFieldNo, stored, storedSize) && storedSize > 0) {
+    TakeBLOBBytes(value, field, stored, storedSize);
+    return;
+  }
+  // Nothing can write the field through this cursor (OpenBLOB numbers the projection): a reader
+  // released right after the read stores nothing.
+  const std::unique_ptr<TSQLMemLocalBLOBStream> stream = table.OpenBLOB(*this, bomRead, tableFieldNo);
+  if (stream == nullptr) SQLMemError(SQLMemCode::ExprNodeFieldNilPointer, SQLMemNilPointer);
+  ReadBLOBStream(value, field, *stream);
+}
+
 bool TSQLMemLocalCursor::StoreBLOBBytes(Integer fieldNo, const Byte* data, Int64 size) {
   Integer tableFieldNo = -1;
   ProjectedField(fieldNo, SQLMemCode::LocalCursorOpenBLOBInvalidFieldNumber, tableFieldNo);

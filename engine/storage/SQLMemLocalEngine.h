@@ -155,6 +155,8 @@ class TSQLMemLocalCursor : public TSQLMemCursor {
   void CloseBLOB(Integer fieldNo) override;
   void CloseBLOBStreams(bool writersOnly) override;         // SQLMemCode::LocalCursorCloseBLOBStreamsNilPointer
   Integer OpenBLOBCount() const { return static_cast<Integer>(blobStreams_.size()); }
+  // Reads the field from the table by its number, through a reader of its own that no list holds.
+  void ReadUnprojectedBLOBValue(TSQLMemVariant& value, Integer tableFieldNo, const TSQLMemFieldDef& field) override;
 
   // ---- sequences and use counts ----
   Int64 GetLastAutoincValue(Integer tableFieldNo) override;

@@ -34,11 +34,11 @@ void TSQLMemRecordBitmap::SetActive(bool active) {
   }
 }
 
-void TSQLMemRecordBitmap::TuneGrowth() {
+void TSQLMemRecordBitmap::TuneGrowth(Integer expected) {
   Integer n = CheckedCast<Integer>(table_->GetRecordCount() / 10);
   if (n < 1) n = 1000;
   // The list's steps are fixed when it is made, so a list with the new steps takes over the ids.
-  auto ids = NewIdList(*table_, std::max(n / 100, 10), n);
+  auto ids = NewIdList(*table_, expected > 0 ? expected : std::max(n / 100, 10), n);
   ids->SetSize(ids_->Count());
   for (Integer i = 0; i < ids_->Count(); ++i) ids->SetItem(i, ids_->GetItem(i));
   ids->SetSorted(ids_->Sorted());

@@ -31,12 +31,14 @@ class TSQLMemRecordBitmap {
   void SetIndexed(bool indexed) { indexed_ = indexed; }
   bool Indexed() const { return indexed_; }
   // Sizes the list's growth for the table: n = record count div 10 (1000 when below 1); growth step
-  // max(n div 100, 10), largest step n.
-  void TuneGrowth();
+  // max(n div 100, 10), largest step n. expected > 0: the records a look-up finds at most (a unique
+  // key's one), the first step, so that the list takes no room for a scan it will not hold.
+  void TuneGrowth(Integer expected = 0);
 
   Int64 GetCount() const { return ids_->Count(); }
   bool Sorted() const { return ids_->Sorted(); }
   Integer GrowStep() const { return ids_->GrowStep(); }
+  Integer Capacity() const { return ids_->Capacity(); }
   // 1-based position of the id; -1 when absent.
   Int64 GetRecordNo(const TSQLMemRecordID& id) const;
   // The id at 1-based position number; outside 1..count raises

@@ -538,7 +538,7 @@ Byte TSQLMemTableData::MoveSoughtCursor(TSQLMemCursor& cursor, const TSQLMemScan
   TSQLMemRecordBitmap& bitmap = *cursor.FilterBitmap;
   bitmap.SetActive(false);
   bitmap.SetIndexed(cursor.HasIndex());
-  bitmap.TuneGrowth();
+  bitmap.TuneGrowth(1);
   TSQLMemRecordID found;
   const bool seen = SeekUniqueKey(cursor, seek, cursor.CurrentRecordBuffer, found);
   if (seen) bitmap.AddRecord(found);

@@ -136,6 +136,51 @@ TEST_F(QueryTest, APreparedQueryOverOneTableReadsTheTableItselfReadOnly) {
   Run("drop table Days");
 }
 
+// A kept query whose WHERE reads a memo that its select list leaves out answers, run after run, as the
+// same text run afresh (a copy) does: live and read-only, by a pattern and by a comparison, over a memo
+// whose bytes the table lends as they are and over a compressed one, read through a stream.
+TEST_F(QueryTest, AKeptQueryFiltersByAMemoItsSelectListLeavesOut) {
+  struct Case {
+    const char* kept;   // the parameter :p
+    const char* value;  // its value
+    const char* fresh;  // the same text with the value written in
+    std::size_t rows;   // how many rows it finds
+  };
+  const Case cases[] = {
+      {"select id, x from t where m like :p", "a%", "select id, x from t where m like 'a%'", 2},
+      {"select id, x from t where m like :p", "b%", "select id, x from t where m like 'b%'", 1},
+      {"select x from t where m > :p and id > 1", "apple", "select x from t where m > 'apple' and id > 1", 2},
+      {"select id from t where id = :p and m like 'b%'", "2", "select id from t where id = 2 and m like 'b%'", 1},
+      {"select id from t where id = :p and m like 'b%'", "3", "select id from t where id = 3 and m like 'b%'", 0},
+  };
+  for (const char* memo : {"m memo", "m memo blobcompressionalgorithm zlib"}) {
+    SCOPED_TRACE(memo);
+    Run((std::string("create table t (id integer, ") + memo + ", x integer, primary key (id))").c_str());
+    Run("insert into t values (1, 'apple', 10)");
+    Run("insert into t values (2, 'banana', 20)");
+    Run("insert into t values (3, 'avocado', 30)");
+    Run("insert into t (id, x) values (4, 40)");
+    for (const bool live : {true, false}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fresh) + (live ? ", live" : ", read-only"));
+        const SQLRows fresh = Run(c.fresh);
+        ASSERT_EQ(fresh.size(), c.rows);
+        query->SetRequestLive(live);
+        query->SQL().SetText(c.kept);
+        for (int run = 0; run < 3; ++run) {
+          query->ParamByName("p")->SetAsString(c.value);
+          query->Open();
+          EXPECT_EQ(RowsOf(*query), fresh) << "run " << run;
+          query->Close();
+        }
+        query->Unprepare();
+      }
+    }
+    processor_.reset();
+    Run("drop table t");
+  }
+}
+
 // Two prepared queries over one table, both open: each rerun answers for its own value and for the
 // rows as they are at its open, the other query's open result untouched; changing the text reads it anew.
 TEST_F(QueryTest, TwoPreparedQueriesOverOneTableRerunIndependently) {

@@ -228,6 +228,13 @@ TEST_F(RecordBitmapTest, GrowthFollowsTheTablesSize) {
     bitmap_.SetActive(false);
     bitmap_.TuneGrowth();
     EXPECT_EQ(bitmap_.GrowStep(), c.step);
+    // A look-up that finds one record at most starts the list at one, whatever the table's size.
+    bitmap_.TuneGrowth(1);
+    EXPECT_EQ(bitmap_.GrowStep(), 1);
+    bitmap_.AddRecord(Id(7));
+    EXPECT_EQ(bitmap_.GetRecordNo(Id(7)), 1);
+    EXPECT_LE(bitmap_.Capacity(), 2);
+    bitmap_.SetActive(false);
   }
   // Tuning a filled list keeps its ids and its order.
   Filled({5, 3});
