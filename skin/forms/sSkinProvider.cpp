@@ -90,7 +90,7 @@ TsSkinProvider* TsSkinProvider::CreateRunTime(TCustomForm* form) {
 // inert second provider installed neither, and the form's procedure is still the other provider's.
 TsSkinProvider::~TsSkinProvider() {
   anim_.DropTimer();  // its animation window may be the border window
-  FreeOwnerButtonEffects();
+  FreeButtonEffects();
   mdiHelper_.reset();
   FormsSession().Forget(this);
   KillCaptForm();
@@ -108,7 +108,7 @@ TsSkinProvider::~TsSkinProvider() {
     if (form_->FormStyle() == fsMDIChild && form_->Menu() != nullptr && frame != nullptr && frame != this &&
         frame->form_ != nullptr && !frame->ComponentState().Contains(csDestroying) &&
         !frame->form_->ComponentState().Contains(csDestroying)) {
-      frame->MarkPictureDirty();
+      frame->SkinData().BackgroundDirty = true;
       frame->menuRowCount_ = -1;
       frame->PaintNonClientNow();
     }
@@ -282,7 +282,7 @@ void TsSkinProvider::InitializeSkin() {
       FormsSession().MDIFrameProvider() != this && FormsSession().MDIFrameProvider()->form_ != nullptr &&
       !FormsSession().MDIFrameProvider()->form_->ComponentState().Contains(csDestroying) &&
       FormsSession().MDIFrameProvider()->FormSkinned()) {
-    FormsSession().MDIFrameProvider()->MarkPictureDirty();
+    FormsSession().MDIFrameProvider()->SkinData().BackgroundDirty = true;
     FormsSession().MDIFrameProvider()->menuRowCount_ = -1;
   }
   const bool beingMade = form_->ControlState().Contains(csCreating) ||

@@ -16,16 +16,3 @@ TCustomForm* TsSkinProvider::MaximizedMDIChild() const {
   return child != nullptr && child->HandleAllocated() && IsZoomed(child->Handle()) ? child : nullptr;
 }
 
-bool TsSkinProvider::ChildAllows(TskHitCode code) const {
-  const TsSkinProvider* childProvider = FormProvider(MaximizedMDIChild());
-  TsSystemMenu* menu = childProvider != nullptr ? childProvider->skinSysMenu_ : nullptr;
-  if (menu == nullptr) return true;
-  if (code == kHitMDIMinimize) return menu->EnabledMin();
-  if (code == kHitMDIRestore) return menu->EnabledRestore();
-  return true;
-}
-
-void TsSkinProvider::RepaintButtonsFrame() {
-  skinData_->BackgroundDirty = true;
-  RepaintFrame();
-}

@@ -768,7 +768,7 @@ TEST_F(LifeCycleTest, MovingTheFormTakesAwayATitleButtonsFading) {
   provider_->UpdateTitleLayout();
   TskSysButtonData& close = TskSkinTestAccess::SysButton(*provider_, sbClose);
   ASSERT_FALSE(close.Rect.IsEmpty());
-  StartTitleButtonAnim(close, 1, kFadeSteps, provider_, true);
+  StartTitleButtonAnim(close, 1, kFadeSteps, &TskSkinTestAccess::FadeOwner(*provider_), true);
   ASSERT_TRUE(close.Anim);
   const HWND fade = close.Anim->FadeWindow();
   ASSERT_NE(fade, nullptr);

@@ -552,7 +552,7 @@ TEST_F(FadeTest, OneStepOrNoneShowsTheWholeImageAtOnce) {
     TskSysButtonData& close = TskSkinTestAccess::SysButton(*provider_, sbClose);
     close.Anim.reset();
     TLayeredRecorder recorder;
-    StartTitleButtonAnim(close, 2, steps, provider_, true);
+    StartTitleButtonAnim(close, 2, steps, &TskSkinTestAccess::FadeOwner(*provider_), true);
     ASSERT_NE(close.Anim, nullptr);
     EXPECT_EQ(Alphas(recorder, close.Anim->FadeWindow()), std::vector<int>{255});
     EXPECT_FALSE(close.Anim->Enabled());
