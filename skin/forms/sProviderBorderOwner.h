@@ -3,14 +3,11 @@
 // provider. The provider holds one and hands it to the border window it makes.
 #pragma once
 #include "skin/forms/sBorderForm.h"
+#include "skin/forms/sProviderPart.h"
 
-class TsSkinProvider;
-
-class TskProviderBorderOwner final : public IskBorderOwner {
+class TskProviderBorderOwner final : public TskProviderPart<IskBorderOwner> {
  public:
-  explicit TskProviderBorderOwner(TsSkinProvider& provider) : provider_(provider) {}
-  TskProviderBorderOwner(const TskProviderBorderOwner&) = delete;
-  TskProviderBorderOwner& operator=(const TskProviderBorderOwner&) = delete;
+  using TskProviderPart::TskProviderPart;
 
   HWND OwnerWindow() const override;
   void RepaintOwnerFrame() override;
@@ -34,7 +31,4 @@ class TskProviderBorderOwner final : public IskBorderOwner {
   Integer OwnerSnapBuffer() const override;
   // With the hide animation wanted and a picture: the picture becomes the whole form's.
   bool OwnerTakeHidePicture() override;
-
- private:
-  TsSkinProvider& provider_;
 };

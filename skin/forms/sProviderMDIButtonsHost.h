@@ -2,14 +2,11 @@
 // and what its system menu allows, the frame's numbers and look, and the frame painted again.
 #pragma once
 #include "skin/forms/sMDIButtons.h"
+#include "skin/forms/sProviderPart.h"
 
-class TsSkinProvider;
-
-class TskProviderMDIButtonsHost final : public IskMDIButtonsHost {
+class TskProviderMDIButtonsHost final : public TskProviderPart<IskMDIButtonsHost> {
  public:
-  explicit TskProviderMDIButtonsHost(TsSkinProvider& provider) : provider_(provider) {}
-  TskProviderMDIButtonsHost(const TskProviderMDIButtonsHost&) = delete;
-  TskProviderMDIButtonsHost& operator=(const TskProviderMDIButtonsHost&) = delete;
+  using TskProviderPart::TskProviderPart;
 
   const TsSkinManager* MDIButtonsSkin() const override;
   bool ChildMaximized() const override;
@@ -21,7 +18,4 @@ class TskProviderMDIButtonsHost final : public IskMDIButtonsHost {
   TPoint ButtonsFormPoint(TPoint screen) const override;
   void RunButtonEffects(const TskTitleEffects& effects) override;
   void RepaintButtonsFrame() override;
-
- private:
-  TsSkinProvider& provider_;
 };

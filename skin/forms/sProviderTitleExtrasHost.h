@@ -2,15 +2,12 @@
 // picture lies on the screen, what an item is painted with, the fadings' owner and the frame painted
 // again.
 #pragma once
+#include "skin/forms/sProviderPart.h"
 #include "skin/forms/sTitleExtras.h"
 
-class TsSkinProvider;
-
-class TskProviderTitleExtrasHost final : public IskTitleExtrasHost {
+class TskProviderTitleExtrasHost final : public TskProviderPart<IskTitleExtrasHost> {
  public:
-  explicit TskProviderTitleExtrasHost(TsSkinProvider& provider) : provider_(provider) {}
-  TskProviderTitleExtrasHost(const TskProviderTitleExtrasHost&) = delete;
-  TskProviderTitleExtrasHost& operator=(const TskProviderTitleExtrasHost&) = delete;
+  using TskProviderPart::TskProviderPart;
 
   const TsSkinManager* ItemsSkin() const override;
   TCustomForm* ItemsForm() const override;
@@ -20,7 +17,4 @@ class TskProviderTitleExtrasHost final : public IskTitleExtrasHost {
   IskFadeOwner& ItemsFadeOwner() override;
   void RunItemEffects(const TskTitleEffects& effects) override;
   void RepaintItemsFrame() override;
-
- private:
-  TsSkinProvider& provider_;
 };

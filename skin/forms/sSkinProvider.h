@@ -12,6 +12,7 @@
 #include "skin/forms/sFormPlacement.h"
 #include "skin/forms/sFramePainter.h"
 #include "skin/forms/sFrameGeometry.h"
+#include "skin/forms/sFrameShape.h"
 #include "skin/forms/sMDIButtons.h"
 #include "skin/forms/sMessageArgs.h"
 #include "skin/forms/sProviderAdapters.h"
@@ -401,7 +402,7 @@ class TsSkinProvider : public TComponent,
   bool drawnActive_ = false;
   Integer titleSectionIndex_ = -1;
   Integer captionSectionIndex_ = -1;
-  std::vector<TRect> regionRects_;
+  TskFrameShape shape_;  // the key-colour runs of the frame's masks (UpdateRegionRects)
   bool regionChanging_ = false;
   IskWindowAdapter* clientScrollAdapter_ = nullptr;  // owned (ReleaseWindowAdapter)
   bool runTimeCreated_ = false;
@@ -581,9 +582,6 @@ class TsSkinProvider : public TComponent,
   bool ActiveLook(bool active) const;
 
   // ---- (sSkinProviderRegion.cpp) ----
-  // The form's rectangle at (x, y) less the key-colour runs (UpdateRegionRects) moved there; the caller
-  // owns the region.
-  HRGN BuildFrameRegion(Integer x, Integer y) const;
   // Gives the form's window its region: a maximized form without size limits loses the system frame,
   // any other the key-colour corners of UpdateRegionRects.
   void UpdateFormRegion(bool redraw);
