@@ -437,21 +437,13 @@ TEST_F(DispatchTest, AMaximizedMDIChildsButtonRunsItsCommandOnlyWhenReleasedWher
 // The frame's minimize button for a maximized MDI child runs only when the child's own system menu
 // lets it minimize: a child without the minimize icon stays maximized under a click on it.
 TEST_F(DispatchTest, AMaximizedMDIChildsMinimizeButtonRunsOnlyWhenTheChildMayMinimize) {
-  struct Case {
-    const char* name;
-    bool minimizeIcon;
-    bool minimized;
-  } cases[] = {
-      {"the child may minimize", true, true},
-      {"the child has no minimize icon", false, false},
-  };
   MakeForm(false, fsMDIForm);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const bool mayMinimize : {true, false}) {
+    SCOPED_TRACE(mayMinimize ? "the child may minimize" : "the child has no minimize icon");
     auto* child = New<TForm>(form_);
     child->SetFormStyle(fsMDIChild);
     child->SetBounds(10, 10, 220, 140);
-    if (!c.minimizeIcon) child->SetBorderIcons(TBorderIcons(child->BorderIcons()).Exclude(biMinimize));
+    if (!mayMinimize) child->SetBorderIcons(TBorderIcons(child->BorderIcons()).Exclude(biMinimize));
     child->Show();
     New<TsSkinProvider>(child);
     ShowWindow(child->Handle(), SW_MAXIMIZE);
@@ -469,8 +461,8 @@ TEST_F(DispatchTest, AMaximizedMDIChildsMinimizeButtonRunsOnlyWhenTheChildMayMin
     SendMessageW(Window(), WM_NCLBUTTONDOWN, static_cast<WPARAM>(code), at);
     SendMessageW(Window(), WM_NCLBUTTONUP, static_cast<WPARAM>(code), at);
     guitest::Pump();
-    EXPECT_EQ(IsIconic(child->Handle()) != FALSE, c.minimized);
-    EXPECT_EQ(IsZoomed(child->Handle()) != FALSE, !c.minimized);
+    EXPECT_EQ(IsIconic(child->Handle()) != FALSE, mayMinimize);
+    EXPECT_EQ(IsZoomed(child->Handle()) != FALSE, !mayMinimize);
     delete child;
     guitest::Pump();
   }
