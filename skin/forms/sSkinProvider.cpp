@@ -62,7 +62,6 @@ TsSkinProvider::TsSkinProvider(TComponent* owner, bool runTimeCreated) : TCompon
 
   if (!Designing() && !emptyProvider_) {
     painter_->KeepPictures();
-    clearButtons_ = true;
     menuRowCount_ = -1;
     savedWindowProc_ = form->WindowProc();
     ownWindowProc_ = TWndMethod(this, &TsSkinProvider::FormWndProc);
@@ -271,12 +270,11 @@ void TsSkinProvider::InitializeSkin() {
     skinSysMenu_->UpdateItems(false);
   }
   SetSysMenuStyle(true);
-  if (clearButtons_) clearButtons_ = false;
   if (form_->FormStyle() == fsMDIForm) HookMDI(true);  // the MDI frame's companion
   titleSectionIndex_ = ResolveTitleSection();
   captionSectionIndex_ = manager->GetSkinIndex("CAPTION");
   InitTitleButtonMasks();
-  regionChanged_ = captionChanged_ = captionRegionChanged_ = true;
+  regionChanged_ = true;
   // A new MDI child changes what its frame's menu line shows.
   if (form_->FormStyle() == fsMDIChild && FormsSession().MDIFrameProvider() != nullptr &&
       FormsSession().MDIFrameProvider() != this && FormsSession().MDIFrameProvider()->form_ != nullptr &&

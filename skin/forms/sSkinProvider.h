@@ -737,12 +737,8 @@ class TsSkinProvider : public TComponent,
   // Kept between the messages of the form's own window procedure and painter; nothing else reads them.
   bool shownAsIcon_ = false;  // IconShownBySystem at the last move or size of the form
   bool controlsChanged_ = false;  // the child controls are painted again, wherever they are
-  bool regionRectsChanged_ = true;
   bool regionChanged_ = false;
-  bool captionChanged_ = false;
-  bool captionRegionChanged_ = false;
   bool menuOwnerDraw_ = false;
-  bool clearButtons_ = false;
   bool aeroAtCreation_ = false;
 };
 

@@ -365,7 +365,6 @@ void TsSkinProvider::RefreshSkin(TsSkinManager& manager) {
     RefreshMenuBar();
     SkinFormMenus(FormSkinned());
   }
-  if (form_->BorderStyle() != bsNone) regionRectsChanged_ = true;
   items_.Init();
   if (!FormShowing()) return;
   skinData_->BackgroundDirty = true;

@@ -1,5 +1,5 @@
-// The frame of a maximized MDI child's buttons (TskMDIButtons): the provider of a form's window, the
-// maximized child, and what the buttons ask of the frame.
+// The provider of a form's window, and an MDI frame's maximized child (whose buttons the frame shows on
+// its menu line; sProviderMDIButtonsHost.cpp answers what they ask of the frame).
 
 #include "skin/forms/sSkinProvider.h"
 #include "skin/manager/sMessages.h"
