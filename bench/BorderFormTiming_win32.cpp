@@ -18,7 +18,6 @@
 #include "SkinTiming.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/manager/sSkinLibrary.h"
-#include "tests/skin/SkinTestAccess.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
@@ -46,7 +45,7 @@ int main(int argc, char** argv) {
     });
     const double paint = MedianMs(rounds, [&] {
       provider->SkinData().BackgroundDirty = true;
-      TskSkinTestAccess::Painter(*provider).PaintFormFrame();
+      provider->FramePainter().PaintFormFrame();
     });
     const double show = MedianMs(rounds, [&] { provider->ExtBorder()->UpdateExBorders(false, 255); });
     // The anchor: the ready picture blended onto a target of its size.

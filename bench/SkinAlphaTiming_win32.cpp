@@ -18,7 +18,6 @@
 #include "SkinTiming.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/manager/sSkinLibrary.h"
-#include "tests/skin/SkinTestAccess.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
@@ -87,7 +86,7 @@ bool TimeFormPainting(int rounds) {
     form->SetVisible(true);
     provider->SkinData().StateBits &= static_cast<Word>(~ssPlainBackground);  // the client comes from the picture
     provider->SkinData().BackgroundDirty = true;
-    if (!TskSkinTestAccess::Painter(*provider).PaintFormFrame() || !provider->SkinData().CacheBitmap) {
+    if (!provider->FramePainter().PaintFormFrame() || !provider->SkinData().CacheBitmap) {
       std::fprintf(stderr, "the form's picture was not painted\n");
       return false;
     }
@@ -97,11 +96,11 @@ bool TimeFormPainting(int rounds) {
     const HDC cacheDC = cache.Canvas().Handle();
     const double repaint = MedianMs(rounds, [&] {
       provider->SkinData().BackgroundDirty = true;
-      TskSkinTestAccess::Painter(*provider).PaintNonClientToDC(targetDC);
+      provider->FramePainter().PaintNonClientToDC(targetDC);
     });
     // The strip copies take microseconds: more rounds, so that the median stands still.
     const int copyRounds = std::max(rounds, 101);
-    const double steady = MedianMs(copyRounds, [&] { TskSkinTestAccess::Painter(*provider).PaintNonClientToDC(targetDC); });
+    const double steady = MedianMs(copyRounds, [&] { provider->FramePainter().PaintNonClientToDC(targetDC); });
     const double geometry = MedianMs(rounds, [&] { provider->FrameInput(); });
     const double client = MedianMs(rounds, [&] {
       const int saved = SaveDC(targetDC);

@@ -72,6 +72,11 @@ class TskFormAnimState {
   void BeginRestore() { State.Exclude(TskFormState::Minimizing).Include({TskFormState::Restoring, TskFormState::Animating}); }
   // The restore animation ended: the form is neither restoring nor animating.
   void EndRestore() { State.Exclude({TskFormState::Restoring, TskFormState::Animating}); }
+  // The system asks the form for its iconic pictures while this is set.
+  void SetIconicBitmap(bool on) {
+    if (on) State.Include(TskFormState::IconicBitmap);
+    else State.Exclude(TskFormState::IconicBitmap);
+  }
   // The minimise timer, kept from a minimise until the form shows normally again; else null.
   TskMinTimer* MinTimer() const;
 

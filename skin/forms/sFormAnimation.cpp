@@ -122,7 +122,7 @@ void StartFormShowAnimation(TsSkinProvider& provider, Integer time, Byte finalAl
   const HWND anim = target.Window;
   SetWindowPos(anim, nullptr, position.X, position.Y, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
   if (steps > 0) ShowAnimImage(anim, *image, finalAlpha, position);
-  provider.EndShowAnimation();
+  provider.AnimState().EndShowAnimation();
   if (form->AlphaBlend()) form->SetAlphaBlendValue(finalAlpha);
   SetWindowPos(window, anim, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
   SendMessageW(window, WM_SETREDRAW, TRUE, 0);

@@ -48,7 +48,7 @@ class TFormServices final : public IskFormServices {
   void CoverWithOldLook(TForm* form) override {
     TsSkinProvider* provider = ProviderOf(form);
     if (BorderWindowOf(provider) == nullptr) return;
-    provider->CoverWithOldLook(FormAnimationImage(*provider));
+    provider->AnimState().CoverWithOldLook(FormAnimationImage(*provider));
   }
 
   void ShowOldLook(TForm* form) override {
@@ -69,16 +69,16 @@ class TFormServices final : public IskFormServices {
     TsSkinProvider* provider = ProviderOf(form);
     const bool frame = provider != nullptr && provider->DrawNonClientArea();
     if (changing.Active) AnimShowForm(form, frame ? changing.Time : 0, 255, frame ? changing.Mode : atFading);
-    if (provider != nullptr) provider->DropOldLookCover();
+    if (provider != nullptr) provider->AnimState().DropOldLookCover();
     RedrawWindow(form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
     if (frame && provider->ExtBorder()) {
-      provider->MarkPictureDirty();
+      provider->SkinData().BackgroundDirty = true;
       provider->ExtBorder()->UpdateExBorders(true, 255);
     }
   }
 
   void DropOldLook(TForm* form) override {
-    if (TsSkinProvider* provider = ProviderOf(form)) provider->DropOldLookCover();
+    if (TsSkinProvider* provider = ProviderOf(form)) provider->AnimState().DropOldLookCover();
   }
 
   bool HideMainFormAtExit(TCustomForm* main) override {

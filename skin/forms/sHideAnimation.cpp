@@ -129,14 +129,14 @@ void StartFormHideAnimation(TsSkinProvider& provider) {
   const TskFormAnimation& effect = *manager->AnimEffects().FormHide;
   if (AnimStepCount(effect.Time) == 0) {
     // Nothing to show: no window is made for it, and a prepared cover goes.
-    provider.DropCoverForm();
+    provider.AnimState().DropCoverForm();
     return;
   }
   TskAnimationScope scope;
   if (!provider.AnimState().Hiding()) provider.PaintFormFrame();
   std::unique_ptr<TBitmap> image = HideImage(provider);
   std::unique_ptr<TForm> animForm = TakeBorderWindow(provider.ExtBorder());
-  if (!animForm) animForm = provider.TakeCoverForm();
+  if (!animForm) animForm = provider.AnimState().TakeCoverForm();
   if (!animForm && form->HandleAllocated()) animForm = CreateAnimForm(form->Handle());
   StartHideTimer(std::move(animForm), std::move(image), effect.Time, effect.Mode, 255);
   if (Terminating()) provider.DropBorderWindow();
@@ -175,7 +175,7 @@ void HideAfterWindowPosChanged(TsSkinProvider& provider, const WINDOWPOS* pos) {
   // An animation already on its way (an outer show or hide) is not waited for: the form just hides.
   if (SkinSession().InAnimationProcess()) return;
   ForgetHideTimer();
-  const TFlagHold guard = provider.GuardHideStart();
+  const TFlagHold guard = provider.AnimState().GuardHideStart();
   StartFormHideAnimation(provider);
   if (form->HandleAllocated()) RemoveLayeredStyle(form->Handle());
 }

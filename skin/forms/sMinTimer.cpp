@@ -131,7 +131,7 @@ void TskMinTimer::DrawFrame(HWND window) {
 void TskMinTimer::EndMinimize(HWND window) {
   SetEnabled(false);
   TsSkinProvider& provider = *provider_;
-  provider.EndMinimize();
+  provider.AnimState().EndMinimize();
   provider.TitleMinimized();
   // The form stays minimised opaque: the system and the taskbar show it as a normal window again.
   if (form_ != nullptr && IsWindow(form_) != FALSE) RemoveLayeredStyle(form_);
@@ -171,11 +171,11 @@ void TskMinTimer::EndRestore(HWND window) {
       RemoveLayeredStyle(form);
     }
   }
-  provider.EndRestore();
+  provider.AnimState().EndRestore();
   minimized_ = false;
   SavedImage.reset();  // later thumbnails show the form's own picture again
   if (provider.HasMenuLine() && provider.ExtBorder() == nullptr && AeroIsEnabled())
-    provider.MarkPictureDirty();
+    provider.SkinData().BackgroundDirty = true;
   if (form != nullptr && IsWindow(form) != FALSE) RedrawWindow(form, nullptr, nullptr, kRedrawRestored);
   if (provider.ExtBorder() != nullptr) {
     provider.ExtBorder()->Busy = false;

@@ -62,7 +62,6 @@ TsSkinProvider::TsSkinProvider(TComponent* owner, bool runTimeCreated) : TCompon
 
   if (!Designing() && !emptyProvider_) {
     painter_->KeepPictures();
-    clearButtons_ = true;
     menuRowCount_ = -1;
     savedWindowProc_ = form->WindowProc();
     ownWindowProc_ = TWndMethod(this, &TsSkinProvider::FormWndProc);
@@ -90,7 +89,7 @@ TsSkinProvider* TsSkinProvider::CreateRunTime(TCustomForm* form) {
 // inert second provider installed neither, and the form's procedure is still the other provider's.
 TsSkinProvider::~TsSkinProvider() {
   anim_.DropTimer();  // its animation window may be the border window
-  FreeOwnerButtonEffects();
+  FreeButtonEffects();
   mdiHelper_.reset();
   FormsSession().Forget(this);
   KillCaptForm();
@@ -108,7 +107,7 @@ TsSkinProvider::~TsSkinProvider() {
     if (form_->FormStyle() == fsMDIChild && form_->Menu() != nullptr && frame != nullptr && frame != this &&
         frame->form_ != nullptr && !frame->ComponentState().Contains(csDestroying) &&
         !frame->form_->ComponentState().Contains(csDestroying)) {
-      frame->MarkPictureDirty();
+      frame->SkinData().BackgroundDirty = true;
       frame->menuRowCount_ = -1;
       frame->PaintNonClientNow();
     }
@@ -271,18 +270,17 @@ void TsSkinProvider::InitializeSkin() {
     skinSysMenu_->UpdateItems(false);
   }
   SetSysMenuStyle(true);
-  if (clearButtons_) clearButtons_ = false;
   if (form_->FormStyle() == fsMDIForm) HookMDI(true);  // the MDI frame's companion
   titleSectionIndex_ = ResolveTitleSection();
   captionSectionIndex_ = manager->GetSkinIndex("CAPTION");
   InitTitleButtonMasks();
-  regionChanged_ = captionChanged_ = captionRegionChanged_ = true;
+  regionChanged_ = true;
   // A new MDI child changes what its frame's menu line shows.
   if (form_->FormStyle() == fsMDIChild && FormsSession().MDIFrameProvider() != nullptr &&
       FormsSession().MDIFrameProvider() != this && FormsSession().MDIFrameProvider()->form_ != nullptr &&
       !FormsSession().MDIFrameProvider()->form_->ComponentState().Contains(csDestroying) &&
       FormsSession().MDIFrameProvider()->FormSkinned()) {
-    FormsSession().MDIFrameProvider()->MarkPictureDirty();
+    FormsSession().MDIFrameProvider()->SkinData().BackgroundDirty = true;
     FormsSession().MDIFrameProvider()->menuRowCount_ = -1;
   }
   const bool beingMade = form_->ControlState().Contains(csCreating) ||

@@ -12,9 +12,14 @@
 #include "skin/forms/sFormPlacement.h"
 #include "skin/forms/sFramePainter.h"
 #include "skin/forms/sFrameGeometry.h"
+#include "skin/forms/sFrameShape.h"
 #include "skin/forms/sMDIButtons.h"
 #include "skin/forms/sMessageArgs.h"
 #include "skin/forms/sProviderAdapters.h"
+#include "skin/forms/sProviderBorderOwner.h"
+#include "skin/forms/sProviderFadeOwner.h"
+#include "skin/forms/sProviderMDIButtonsHost.h"
+#include "skin/forms/sProviderTitleExtrasHost.h"
 #include "skin/forms/sShadowBand.h"
 #include "skin/forms/sSkinProviderTitle.h"
 #include "skin/forms/sSystemMenu.h"
@@ -59,12 +64,8 @@ enum : Word {
 
 class TsSkinProvider : public TComponent,
                        public IskProviderHost,
-                       public IskBorderOwner,
-                       public IskFadeOwner,
                        private IskTitleButtons,
-                       private IskFramePainterHost,
-                       private IskMDIButtonsHost,
-                       private IskTitleExtrasHost {
+                       private IskFramePainterHost {
  public:
   // EAbort "TsSkinProvider component may be used with forms only!" unless the owner is a form. At run
   // time a provider of a form that already has one frees a run-time provider, or else stays inert
@@ -139,25 +140,8 @@ class TsSkinProvider : public TComponent,
   void DropBorderWindow() { extBorder_.reset(); }
   // The picture's shadow margins (empty without a border window).
   TRect GetShadowMargins() const;
-  HWND OwnerWindow() const override;
-  void RepaintOwnerFrame() override;
-  void SetOwnerHotButton(Integer code) override { SetHotButton(code, true); }
-  TskFormStateFlags OwnerStateWord() const override { return anim_.State; }
-  void SetOwnerStateWord(TskFormStateFlags value) override { anim_.State = value; }
-  TsCommonData* OwnerSkinData() const override { return skinData_.get(); }
-  TBitmap* OwnerPicture() const override { return painter_->Picture(); }
-  TskBorderGeometry OwnerGeometry() const override;
-  Integer OwnerSideOffset() const override { return BorderFormSideOffset(FrameInput()); }
-  Integer OwnerTopOffset() const override { return BorderFormTopOffset(FrameInput()); }
-  TPoint OwnerClientOffset() const override { return TPoint{ClientOffsetX(), ClientOffsetY()}; }
-  // The border window's one question: OnExtHitTest's answer, else the title's buttons and items laid out
-  // now, else the frame.
-  Integer OwnerHitAt(TPoint screen, TPoint p) override;
-  // The title buttons' fading windows and glows go (their animations stay idle).
-  void FreeOwnerButtonEffects() override;
-  Byte OwnerAlpha(Byte alpha) const override;
-  Integer OwnerSnapBuffer() const override { return ScreenSnap ? SnapBuffer : 0; }
-  bool OwnerTakeHidePicture() override;
+  // The form's skin state (its manager and its cache picture), as the border window also reads it.
+  TsCommonData* OwnerSkinData() const { return skinData_.get(); }
   // The picture is painted with a border window's geometry: the form has one, or the painter paints
   // for one (PaintsForBorderWindow).
   bool HasBorderWindow() const;
@@ -318,20 +302,12 @@ class TsSkinProvider : public TComponent,
   // The process-wide flag of a held title-button press that every provider's model shares.
   static bool& TitleButtonPressFlag();
 
-  // IskFadeOwner: the form's window, its border window, the manager and the user buttons' glyphs.
-  HWND FadeOwnerWindow() const override { return OwnerWindow(); }
-  HWND FadeBorderWindow() const override { return extBorder_ ? extBorder_->BorderHandle() : nullptr; }
-  TsSkinManager* FadeManager() const override { return Manager(); }
-  TBitmap* FadeGlyph(Integer hitCode) const override { return items_.Glyph(hitCode); }
-
   // ---- user title buttons and the title bar (TskTitleExtras; the bar's setter in sSkinProviderTitle.cpp) ----
   // The form's title bar component (adopted when it is inserted or at run-time creation; nil when removed).
   TsTitleBar* TitleBar() const { return items_.Bar(); }
   void SetTitleBar(TsTitleBar* value);
   // The user buttons and the title bar's items as the title shows them.
   const TskTitleExtras& TitleExtras() const { return items_; }
-  // A double-click on an item through the border window: it becomes hot again and clicks.
-  void OwnerTitleItemDblClick(Integer code) override { items_.DoubleClick(code); }
 
   // ---- the frame's numbers (sSkinProviderFrame.cpp); the painting is the painter's ----
   // The frame's numbers as the pure geometry takes them (no border window, no right-to-left reading:
@@ -361,37 +337,21 @@ class TsSkinProvider : public TComponent,
   TBitmap* CachePicture() const { return painter_->Picture(); }
   // A rectangle of the picture copied to a DC (nothing before the first picture).
   void CopyPictureTo(HDC dc, const TRect& from, TPoint to) const { painter_->CopyTo(dc, from, to); }
-  // The picture is made again on the frame's next painting.
-  void MarkPictureDirty() { skinData_->BackgroundDirty = true; }
   // The form's own section ("FORM" for an empty name).
   void SetFormSkinSection(const AnsiString& section) { skinData_->SetSkinSection(section.empty() ? AnsiString("FORM") : section); }
-  // The painter's work: the frame painted into the picture and onto the screen; the menu bar's picture;
-  // the caption's glow gone; the picture shown through the border window.
+  // The frame painter: the form's picture, its painting and how it reaches the screen.
+  TskFramePainter& FramePainter() { return *painter_; }
+  // The painter's work for the window adapters: the frame painted into the picture and onto the screen;
+  // the menu bar's picture.
   void PaintFormFrame() { painter_->PaintFormFrame(); }
   TBitmap* MenuBarPicture() const { return painter_->MenuBar(); }
-  void DropCaptionGlow() { painter_->DropCaptionGlow(); }
-  void ShowThroughBorderWindow(bool whole) { painter_->ShowThroughBorderWindow(whole); }
   // The title forgets its hot button: the MDI children were arranged, the form was minimized.
   void TitleChildrenArranged() { title_.ChildrenArranged(); }
   void TitleMinimized() { title_.Minimized(); }
-  // The animations' marks: the show animation ended; the form covered by its old look (a skin change)
-  // and uncovered; a minimise or restore animation ended; the system asks for the iconic pictures; the
-  // hide animation's cover form dropped or taken; a hide animation starting (held while the guard lives).
-  void EndShowAnimation() { anim_.EndShowAnimation(); }
-  void CoverWithOldLook(std::unique_ptr<TBitmap> picture) { anim_.CoverWithOldLook(std::move(picture)); }
-  void DropOldLookCover() { anim_.DropOldLookCover(); }
-  void EndMinimize() { anim_.EndMinimize(); }
-  void EndRestore() { anim_.EndRestore(); }
-  void SetIconicBitmap(bool on) {
-    if (on) anim_.State.Include(TskFormState::IconicBitmap);
-    else anim_.State.Exclude(TskFormState::IconicBitmap);
-  }
-  void DropCoverForm() { anim_.DropCoverForm(); }
-  std::unique_ptr<TForm> TakeCoverForm() { return anim_.TakeCoverForm(); }
-  [[nodiscard]] TFlagHold GuardHideStart() { return anim_.GuardHideStart(); }
 
   // ---- the provider's state as other units read it ----
-  // The state word and everything else the form's animations keep.
+  // The state word and everything else the form's animations keep (their marks are set there).
+  TskFormAnimState& AnimState() { return anim_; }
   const TskFormAnimState& AnimState() const { return anim_; }
   // Made by CreateRunTime and not set up yet (the form's first showing or hit test does it); a second
   // provider of a form that has one does nothing (EmptyProvider).
@@ -412,6 +372,16 @@ class TsSkinProvider : public TComponent,
   bool MDIMenuLoop() const { return mdiMenuLoop_; }
 
  private:
+  // What the border window, the title buttons' fadings, the MDI child's buttons and the title's extras
+  // ask of the form, each answered by a part of its own; they outlive everything that asks them.
+  friend class TskProviderBorderOwner;
+  friend class TskProviderFadeOwner;
+  friend class TskProviderMDIButtonsHost;
+  friend class TskProviderTitleExtrasHost;
+  TskProviderBorderOwner borderOwner_{*this};
+  TskProviderFadeOwner fadeOwner_{*this};
+  TskProviderMDIButtonsHost mdiButtonsHost_{*this};
+  TskProviderTitleExtrasHost titleExtrasHost_{*this};
   // The form, its border window, the MDI companion and the system menu go after the animations' state.
   std::unique_ptr<TskBorderForm> extBorder_;
   std::unique_ptr<TsMDIForm> mdiHelper_;
@@ -427,12 +397,12 @@ class TsSkinProvider : public TComponent,
   bool skipAnimation_ = false;
   TskTitleModel title_{*this, TitleButtonPressFlag()};
   TskSysButtonData sysButtons_[4];
-  TskMDIButtons mdiButtons_{*this, title_};
+  TskMDIButtons mdiButtons_{mdiButtonsHost_, title_};
   TRect captionIconRect_;
   bool drawnActive_ = false;
   Integer titleSectionIndex_ = -1;
   Integer captionSectionIndex_ = -1;
-  std::vector<TRect> regionRects_;
+  TskFrameShape shape_;  // the key-colour runs of the frame's masks (UpdateRegionRects)
   bool regionChanging_ = false;
   IskWindowAdapter* clientScrollAdapter_ = nullptr;  // owned (ReleaseWindowAdapter)
   bool runTimeCreated_ = false;
@@ -531,26 +501,6 @@ class TsSkinProvider : public TComponent,
   void SetControlsChanged(bool value) override { controlsChanged_ = value; }
   void NonClientPainted() override { regionChanging_ = false; }
 
-  // ---- IskMDIButtonsHost: the frame of a maximized MDI child's buttons (sSkinProviderMDI.cpp) ----
-  const TsSkinManager* MDIButtonsSkin() const override { return Manager(); }
-  bool ChildMaximized() const override { return MaximizedMDIChild() != nullptr; }
-  bool ChildAllows(TskHitCode code) const override;
-  bool FramePainted() const override { return drawNonClientArea_; }
-  bool FrameDrawnActive() const override { return drawnActive_; }
-  TskFrameInput ButtonsFrame() const override { return FrameInput(); }
-  TPoint ButtonsFormPoint(TPoint screen) const override { return ScreenToFormPoint(screen.X, screen.Y); }
-  void RunButtonEffects(const TskTitleEffects& effects) override { RunTitleEffects(effects); }
-  void RepaintButtonsFrame() override;
-
-  // ---- IskTitleExtrasHost: the form of the title's user buttons and items (sSkinProviderTitle.cpp) ----
-  const TsSkinManager* ItemsSkin() const override { return Manager(); }
-  TCustomForm* ItemsForm() const override { return form_; }
-  TPoint ItemsPictureOrigin() const override;
-  TskTitleItemPaintInput ItemPaintInput() override;
-  IskFadeOwner& ItemsFadeOwner() override { return *this; }
-  void RunItemEffects(const TskTitleEffects& effects) override { RunTitleEffects(effects); }
-  void RepaintItemsFrame() override { RepaintFrame(); }
-
   // ---- (sSkinProviderAdapter.cpp) ----
   // After a skin command: the adapter made or walking again (commands 1, 3, 25).
   void AdapterAfterCommand(const TskSkinRequest& request, const TskMessageReply& reply);
@@ -599,6 +549,8 @@ class TsSkinProvider : public TComponent,
   void RunTitleHover(const TskTitleEffects& effects);
   // The mouse left the form: the title's hot button and the held press go.
   void MouseLeftTitle();
+  // The title buttons' fading windows and glows go (their animations stay idle).
+  void FreeButtonEffects();
   // The rectangles of the system and user buttons as the last UpdateTitleLayout placed them.
   TskTitleLayout PlacedTitleLayout() const;
   // Carries out the model's answer for the button or item of the code: the fade given, else painted
@@ -630,9 +582,6 @@ class TsSkinProvider : public TComponent,
   bool ActiveLook(bool active) const;
 
   // ---- (sSkinProviderRegion.cpp) ----
-  // The form's rectangle at (x, y) less the key-colour runs (UpdateRegionRects) moved there; the caller
-  // owns the region.
-  HRGN BuildFrameRegion(Integer x, Integer y) const;
   // Gives the form's window its region: a maximized form without size limits loses the system frame,
   // any other the key-colour corners of UpdateRegionRects.
   void UpdateFormRegion(bool redraw);
@@ -768,7 +717,7 @@ class TsSkinProvider : public TComponent,
   std::unique_ptr<TsTitleIcon> titleIcon_;
   // The user buttons and the title bar's items (declared where the user buttons' collection was: it
   // goes after the title model, as before).
-  TskTitleExtras items_{*this, title_, this};
+  TskTitleExtras items_{titleExtrasHost_, title_, this};
   TskSysSubMenu sysSubMenu_;
   TRect lastClient_;  // the client rectangle of the last WM_SIZE (empty before the first)
   TWndMethod captFormProc_;  // before captForm_: the form's messages during its destruction need it
@@ -788,12 +737,8 @@ class TsSkinProvider : public TComponent,
   // Kept between the messages of the form's own window procedure and painter; nothing else reads them.
   bool shownAsIcon_ = false;  // IconShownBySystem at the last move or size of the form
   bool controlsChanged_ = false;  // the child controls are painted again, wherever they are
-  bool regionRectsChanged_ = true;
   bool regionChanged_ = false;
-  bool captionChanged_ = false;
-  bool captionRegionChanged_ = false;
   bool menuOwnerDraw_ = false;
-  bool clearButtons_ = false;
   bool aeroAtCreation_ = false;
 };
 

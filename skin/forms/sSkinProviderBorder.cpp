@@ -26,7 +26,7 @@ void TsSkinProvider::UpdateExtBorders(bool flag) {
     return;
   }
   const bool made = !extBorder_;
-  if (made) extBorder_ = std::make_unique<TskBorderForm>(this);
+  if (made) extBorder_ = std::make_unique<TskBorderForm>(&borderOwner_);
   // A picture of the right size is up to date: the size message painted it already.
   if (made || CacheSizeChanged()) skinData_->BackgroundDirty = true;
   KeepClientRegion(made);
@@ -124,13 +124,6 @@ void TsSkinProvider::ShowBorderWindowAgain() {
   UpdateExtBorders(manager->ExtendedBorders());
 }
 
-bool TsSkinProvider::OwnerTakeHidePicture() {
-  if (!HideAnimationWanted() || !painter_->HasPicture()) return false;
-  anim_.BeginHiding();
-  if (std::unique_ptr<TBitmap> picture = CopyCacheBmp(false)) painter_->ReplacePicture(std::move(picture));
-  return true;
-}
-
 TRect TsSkinProvider::GetShadowMargins() const {
   const TsSkinManager* manager = Manager();
   if (!HasBorderWindow() || manager == nullptr) return TRect{};
@@ -138,55 +131,4 @@ TRect TsSkinProvider::GetShadowMargins() const {
   return TRect{s.Left, s.Top, s.Right, s.Bottom};
 }
 
-HWND TsSkinProvider::OwnerWindow() const {
-  return form_ != nullptr && form_->HandleAllocated() ? form_->Handle() : nullptr;
-}
-
-void TsSkinProvider::RepaintOwnerFrame() {
-  skinData_->BackgroundDirty = true;
-  painter_->PaintFormFrame();
-}
-
-TskBorderGeometry TsSkinProvider::OwnerGeometry() const {
-  const TskFrameInput frame = FrameInput();
-  const TsSkinManager* manager = Manager();
-  TskBorderGeometry g = BorderGeometryOfFrame(frame, manager != nullptr ? manager->SkinData.ExtShadow : 0, CaptionHeight(true));
-  if (form_ != nullptr && form_->HandleAllocated())
-    g.Sizeable = (GetWindowLongPtrW(form_->Handle(), GWL_STYLE) & WS_THICKFRAME) != 0;
-  g.IconRect = captionIconRect_;
-  const Integer cx = FrameClientOffsetX(frame), cy = FrameClientOffsetY(frame);
-  g.Client = TRect{cx, cy, cx + frame.ClientWidth + frame.VScrollWidth, cy + frame.ClientHeight + frame.HScrollHeight};
-  if (GripVisible() && manager != nullptr && manager->IsValidMaskIndex(manager->ConstData.GripImage)) {
-    const TsMaskData& grip = manager->ma[static_cast<size_t>(manager->ConstData.GripImage)];
-    const TPoint at = GripPosition(manager->ConstData.GripImage);
-    g.GripRect = TRect{at.X, at.Y, at.X + MaskStateWidth(grip), at.Y + MaskStateHeight(grip)};
-  }
-  return g;
-}
-
-Integer TsSkinProvider::OwnerHitAt(TPoint screen, TPoint p) {
-  if (OnExtHitTest) {
-    TskNCHitTestArgs asked{screen};
-    OnExtHitTest(asked);
-    if (const auto own = static_cast<Integer>(asked.Result); own != 0) return own;
-  }
-  if (const HWND window = OwnerWindow(); window == nullptr || IsWindowEnabled(window) == FALSE) return bhNone;
-  if (skinSysMenu_ != nullptr) {
-    UpdateTitleLayout();
-    const TskTitleInput in = TitleInput();
-    const TskTitleLayout layout = PlacedTitleLayout();
-    if (const Integer code = SysButtonHitCode(in, layout, p.X, p.Y); code != 0) return code;
-    if (const Integer code = UserButtonHitCode(in, layout, p.X, p.Y); code != 0) return code;
-    if (const Integer code = TitleItemHitCode(in, p.X, p.Y); code != 0) return code;
-  }
-  TskBorderGeometry g = OwnerGeometry();
-  g.CaptionHeight = CaptionHeight(true);
-  g.MenuHeight = MenuPresent() ? MenuLinesCount() * MenuLineHeight() : 0;
-  g.IconRect = captionIconRect_;
-  return BorderFrameHitTest(g, p);
-}
-
-Byte TsSkinProvider::OwnerAlpha(Byte alpha) const {
-  return form_ != nullptr && form_->AlphaBlend() ? form_->AlphaBlendValue() : alpha;
-}
 

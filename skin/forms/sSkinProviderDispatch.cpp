@@ -303,7 +303,7 @@ void TsSkinProvider::RemoveSkin(const TskSkinRequest& request, TskMessageReply& 
   SkinAdapterServices().ClearPopupRecords();
   if (destroying) return;
   // The form's own window shows the system's frame again: nothing of the skin may stay around it.
-  FreeOwnerButtonEffects();
+  FreeButtonEffects();
   extBorder_.reset();
   if (manager != nullptr) {
     SkinFormMenus(false);
@@ -327,7 +327,7 @@ void TsSkinProvider::RemoveSkin(const TskSkinRequest& request, TskMessageReply& 
 // A new skin reaches a form that is not skinned yet (or whose skin was taken away): everything the
 // skin's look depends on is set up again before the form is painted with it.
 void TsSkinProvider::ReinitializeForNewSkin(TsSkinManager& manager) {
-  FreeOwnerButtonEffects();
+  FreeButtonEffects();
   SkinAdapterServices().ClearPopupRecords();
   skinData_->UpdateIndexes();
   titleSectionIndex_ = ResolveTitleSection();
@@ -365,7 +365,6 @@ void TsSkinProvider::RefreshSkin(TsSkinManager& manager) {
     RefreshMenuBar();
     SkinFormMenus(FormSkinned());
   }
-  if (form_->BorderStyle() != bsNone) regionRectsChanged_ = true;
   items_.Init();
   if (!FormShowing()) return;
   skinData_->BackgroundDirty = true;

@@ -124,11 +124,11 @@ bool SendIconicThumbnail(HWND window, TsSkinProvider& provider, Integer maxWidth
     h = static_cast<Integer>(std::lround(w * sh / sw));
   }
   if (w <= 0 || h <= 0) return false;
-  provider.SetIconicBitmap(true);
+  provider.AnimState().SetIconicBitmap(true);
   std::unique_ptr<TBitmap> thumbnail = NewAnimBitmap(w, h);
   StretchInto(*source, *thumbnail);
   if (FAILED(dwm.SetIconicThumbnail(window, thumbnail->Handle(), 0))) {
-    provider.SetIconicBitmap(false);
+    provider.AnimState().SetIconicBitmap(false);
     return false;
   }
   if (fromCache) {
@@ -137,9 +137,9 @@ bool SendIconicThumbnail(HWND window, TsSkinProvider& provider, Integer maxWidth
       StretchInto(*whole, *thumbnail);
       dwm.SetIconicThumbnail(window, thumbnail->Handle(), 0);
     }
-    provider.ShowThroughBorderWindow(false);
+    provider.FramePainter().ShowThroughBorderWindow(false);
   }
-  provider.SetIconicBitmap(false);
+  provider.AnimState().SetIconicBitmap(false);
   return true;
 }
 
@@ -149,7 +149,7 @@ bool SendIconicLivePreview(HWND window, TsSkinProvider& provider) {
   bool fromCache = true;
   TBitmap* source = IconicSource(provider, fromCache);
   if (source == nullptr || source->Width() <= 0 || source->Height() <= 0) return false;
-  provider.SetIconicBitmap(true);
+  provider.AnimState().SetIconicBitmap(true);
   std::unique_ptr<TBitmap> whole;
   if (fromCache) {
     whole = provider.CopyCacheBmp(false);
@@ -158,8 +158,8 @@ bool SendIconicLivePreview(HWND window, TsSkinProvider& provider) {
   POINT offset{0, 0};
   constexpr DWORD kDisplayFrame = 1;  // DWM_SIT_DISPLAYFRAME
   const bool done = SUCCEEDED(dwm.SetIconicLivePreviewBitmap(window, source->Handle(), &offset, kDisplayFrame));
-  if (fromCache) provider.ShowThroughBorderWindow(false);
-  provider.SetIconicBitmap(false);
+  if (fromCache) provider.FramePainter().ShowThroughBorderWindow(false);
+  provider.AnimState().SetIconicBitmap(false);
   return done;
 }
 

@@ -344,7 +344,7 @@ bool TsSkinProvider::OnWindowPosChanged(const WINDOWPOS* pos, TskMessageReply& r
 
 bool TsSkinProvider::OnMove(TskMessageReply& reply) {
   // A title button's fading window and glow lie over the button's old place on the screen.
-  FreeOwnerButtonEffects();
+  FreeButtonEffects();
   CloseAllGlowEffects(true);
   reply.CallDefault();
   return true;
@@ -455,7 +455,7 @@ bool TsSkinProvider::OnVisibleChanged(bool showing, TskMessageReply& reply) {
   } else if (!showing && !form_->ComponentState().Contains(csDestroying)) {
     // A hidden form's picture is made again when it shows.
     painter_->EmptyPicture();
-    FreeOwnerButtonEffects();
+    FreeButtonEffects();
   }
   return true;
 }
@@ -581,8 +581,8 @@ void TsSkinProvider::SnapPosition(WINDOWPOS& pos) const {
   Integer e = 0, top = 0;
   if (extBorder_ != nullptr) {
     const Integer shadow = Manager() != nullptr ? Manager()->SkinData.ExtShadow : 0;
-    e = OwnerSideOffset() + shadow;
-    top = -(OwnerTopOffset() + shadow);
+    e = borderOwner_.OwnerSideOffset() + shadow;
+    top = -(borderOwner_.OwnerTopOffset() + shadow);
   }
   const auto snap = [this](Integer value, Integer edge, Integer offset) {
     return SnapCoord(value + offset, edge, SnapBuffer) - offset;

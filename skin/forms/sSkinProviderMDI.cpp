@@ -1,5 +1,5 @@
-// The frame of a maximized MDI child's buttons (TskMDIButtons): the provider of a form's window, the
-// maximized child, and what the buttons ask of the frame.
+// The provider of a form's window, and an MDI frame's maximized child (whose buttons the frame shows on
+// its menu line; sProviderMDIButtonsHost.cpp answers what they ask of the frame).
 
 #include "skin/forms/sSkinProvider.h"
 #include "skin/manager/sMessages.h"
@@ -16,16 +16,3 @@ TCustomForm* TsSkinProvider::MaximizedMDIChild() const {
   return child != nullptr && child->HandleAllocated() && IsZoomed(child->Handle()) ? child : nullptr;
 }
 
-bool TsSkinProvider::ChildAllows(TskHitCode code) const {
-  const TsSkinProvider* childProvider = FormProvider(MaximizedMDIChild());
-  TsSystemMenu* menu = childProvider != nullptr ? childProvider->skinSysMenu_ : nullptr;
-  if (menu == nullptr) return true;
-  if (code == kHitMDIMinimize) return menu->EnabledMin();
-  if (code == kHitMDIRestore) return menu->EnabledRestore();
-  return true;
-}
-
-void TsSkinProvider::RepaintButtonsFrame() {
-  skinData_->BackgroundDirty = true;
-  RepaintFrame();
-}

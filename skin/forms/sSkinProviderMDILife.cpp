@@ -23,7 +23,7 @@ bool Zoomed(TCustomForm* form) { return form != nullptr && form->HandleAllocated
 
 // The frame's menu line is measured and painted again.
 void MarkFrameMenuLine(TsSkinProvider& frame) {
-  frame.MarkPictureDirty();
+  frame.SkinData().BackgroundDirty = true;
   frame.MarkMenuLineChanged();
 }
 
@@ -42,7 +42,7 @@ void RefreshMDIFrame(bool withBorder) {
   TryFinally(
       [&] {
         if (frame->MDIHelper() != nullptr) frame->MDIHelper()->RefreshProviderFrame();
-        frame->DropCaptionGlow();
+        frame->FramePainter().DropCaptionGlow();
         MarkFrameMenuLine(*frame);
       },
       [&] { data.EndUpdate(false); });
@@ -61,7 +61,7 @@ bool TsSkinProvider::OnMDIActivate(TskMessageReply& reply) {
       FormsSession().MDIFrameProvider()->form_->HandleAllocated()) {
     TsSkinProvider& frame = *FormsSession().MDIFrameProvider();
     if (Zoomed(form_)) {
-      frame.MarkPictureDirty();
+      frame.SkinData().BackgroundDirty = true;
       SendMessageW(frame.form_->Handle(), WM_NCPAINT, 1, 0);
       RefreshMDIFrame(false);
     } else {
@@ -140,7 +140,7 @@ void TsSkinProvider::MDIChildSysCommand(WPARAM command, TskMessageReply& reply) 
         TCustomForm* sibling = frameForm->MDIChildren(i);
         if (sibling == form_ || !sibling->HandleAllocated()) continue;
         if (IsZoomed(sibling->Handle())) ShowWindow(sibling->Handle(), SW_SHOWNOACTIVATE);
-        if (TsSkinProvider* provider = FormProvider(sibling)) provider->MarkPictureDirty();
+        if (TsSkinProvider* provider = FormProvider(sibling)) provider->SkinData().BackgroundDirty = true;
         RedrawWindow(sibling->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
       }
       return;

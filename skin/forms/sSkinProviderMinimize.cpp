@@ -25,7 +25,7 @@ void TsSkinProvider::StartMinimizeAnimation() {
   const HWND window = form_->Handle();
   TsSkinManager* manager = Manager();
   if (manager != nullptr && manager->AnimEffects().Minimizing->Active && LayeredWindowsAvailable()) {
-    FreeOwnerButtonEffects();
+    FreeButtonEffects();
     TskMinTimer* timer = anim_.BeginMinimize(this);
     if (timer == nullptr) return;
     if (!timer->RunInProgress()) {
@@ -139,7 +139,7 @@ void TsSkinProvider::StopBlendOnMoving() {
     GetWindowRect(window, &w);
     POINT client{0, 0};
     ClientToScreen(window, &client);
-    const TPoint offset = OwnerClientOffset();
+    const TPoint offset = borderOwner_.OwnerClientOffset();
     SetWindowPos(window, nullptr, b.left + offset.X - (client.x - w.left), b.top + offset.Y - (client.y - w.top), 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING);
     anim_.EndBlendMoving();

@@ -248,7 +248,7 @@ void TsSkinProvider::NCLButtonUp(const TskFrameMouse& mouse, TskMessageReply& re
       }
       if (!RunTitleEffects(effects)) return;
       if (!form_->ComponentState().Contains(csDestroying)) {
-        FreeOwnerButtonEffects();
+        FreeButtonEffects();
         if (form_->HandleAllocated() && IsWindowVisible(form_->Handle()) != FALSE) {
           SetHotButton(-1, false);
           RepaintFrame();

@@ -124,7 +124,7 @@ void TsSkinProvider::NCActivate(bool active, TskMessageReply& reply) {
   const bool cover = !composed && !holdPlain && !form_->OnPaint;
   if (holdComposed || holdPlain) SendMessageW(window, WM_SETREDRAW, FALSE, 0);
   if (showing && composed && extBorder_ && painter_->HasPicture() && MenuLinesCount() > 0)
-    painter_->ShowThroughBorderWindow(false, OwnerAlpha(255));
+    painter_->ShowThroughBorderWindow(false, borderOwner_.OwnerAlpha(255));
   if (cover) UpdateCaptForm(false);
   TryFinally([&] { reply.CallDefault(); },
              [&] {

@@ -2,17 +2,11 @@
 // border masks are left out of the window, and a maximized form loses the system frame that would
 // otherwise show beyond the screen's edge on a neighbouring monitor.
 #include "skin/forms/sSkinProvider.h"
-#include "skin/forms/sSectionPaint.h"
 #include "skin/forms/sVclUtils.h"
-#include "skin/manager/sAlphaPaint.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
 #include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Bitmap.h"
-
-namespace {
-
-}  // namespace
 
 bool TsSkinProvider::CacheSizeChanged() const {
   const TBitmap* cache = painter_->Picture();
@@ -22,34 +16,12 @@ bool TsSkinProvider::CacheSizeChanged() const {
 }
 
 void TsSkinProvider::UpdateRegionRects() {
-  regionRects_.clear();
   TsSkinManager* manager = Manager();
-  if (manager == nullptr || form_ == nullptr) return;
-  const Integer width = CacheWidth();
-  const TsSkinPixels pixels = SkinPixelsOf(*manager);
-  if (manager->IsValidMaskIndex(skinData_->BorderMaskIndex)) {
-    const TsMaskData& mask = manager->ma[static_cast<size_t>(skinData_->BorderMaskIndex)];
-    const TsPixelView image = pixels.ImageOf(mask);
-    AddMaskRegionRects(regionRects_, width, mask, image, false, 0);
-    AddMaskRegionRects(regionRects_, width, mask, image, true, form_->Height() - MaskBottomHeight(mask));
+  if (manager == nullptr || form_ == nullptr) {
+    shape_.Clear();
+    return;
   }
-  const Integer title = TitleSkinIndex();
-  if (!manager->IsValidSkinIndex(title)) return;
-  const Integer titleMask = manager->gd[static_cast<size_t>(title)].BorderMask;
-  if (!manager->IsValidMaskIndex(titleMask)) return;
-  const TsMaskData& mask = manager->ma[static_cast<size_t>(titleMask)];
-  AddMaskRegionRects(regionRects_, width, mask, pixels.ImageOf(mask), false, 0);
-}
-
-HRGN TsSkinProvider::BuildFrameRegion(Integer x, Integer y) const {
-  const Integer height = form_ != nullptr ? form_->Height() : 0;
-  HRGN region = CreateRectRgn(x, y, x + CacheWidth(), y + height);
-  for (const TRect& r : regionRects_) {
-    HRGN cut = CreateRectRgn(x + r.Left, y + r.Top, x + r.Right, y + r.Bottom);
-    CombineRgn(region, region, cut, RGN_DIFF);
-    DeleteObject(cut);
-  }
-  return region;
+  shape_.Update(*manager, skinData_->BorderMaskIndex, TitleSkinIndex(), CacheWidth(), form_->Height());
 }
 
 void TsSkinProvider::UpdateFormRegion(bool redraw) {
@@ -78,7 +50,7 @@ void TsSkinProvider::UpdateFormRegion(bool redraw) {
     GetWindowRect(window, &r);
     region = CreateRectRgn(side, top, r.right - r.left - side, r.bottom - r.top - top);
   } else {
-    region = BuildFrameRegion(0, 0);
+    region = shape_.Region(0, 0, CacheWidth(), form_->Height());
   }
   regionChanged_ = false;
   // The system owns the region once it is set.

@@ -385,7 +385,7 @@ bool TsSkinProvider::ButtonFades(TskHitCode code) {
          form_->FormStyle() != fsMDIChild;
 }
 
-void TsSkinProvider::FreeOwnerButtonEffects() {
+void TsSkinProvider::FreeButtonEffects() {
   auto free = [](TskSysButtonData& button) {
     if (button.Anim) {
       button.Anim->SetEnabled(false);
@@ -421,7 +421,7 @@ void TsSkinProvider::ShowButtonState(Integer code, const TskTitleEffect* fade) {
   // The model's answer: a fade, else a painting; a hidden button is not painted (its glow still closes).
   if (fade != nullptr) {
     if (button->GlowID >= 0) CloseGlowEffect(button->GlowID);
-    StartTitleButtonAnim(*button, fade->State, fade->Steps, this, fade->FadingIn);
+    StartTitleButtonAnim(*button, fade->State, fade->Steps, &fadeOwner_, fade->FadingIn);
     return;
   }
   const TRect r = button->Rect;
@@ -443,7 +443,7 @@ void TsSkinProvider::ShowButtonState(Integer code, const TskTitleEffect* fade) {
   if (state == btsHot && mayGlow) {
     if (button->GlowID < 0) {
       // The button's rectangle is in the picture: the border window's, when the form has one.
-      const TPoint origin = ItemsPictureOrigin();
+      const TPoint origin = titleExtrasHost_.ItemsPictureOrigin();
       const TRect screen{origin.X + r.Left, origin.Y + r.Top, origin.X + r.Right, origin.Y + r.Bottom};
       const AnsiString name = manager->ma[static_cast<size_t>(button->ImageIndex)].PropertyName + "GLOW";
       button->GlowID = OpenGlowEffect(screen, TRect{0, 0, r.Width(), r.Height()}, kTitleMaskSection, manager,
@@ -537,16 +537,3 @@ void TsSkinProvider::SetTitleBar(TsTitleBar* value) {
   if (!LoadingOrDesigning()) RepaintFrame();
 }
 
-TPoint TsSkinProvider::ItemsPictureOrigin() const {
-  if (const HWND border = extBorder_ ? extBorder_->BorderHandle() : nullptr) {
-    RECT r{};
-    GetWindowRect(border, &r);
-    return TPoint{r.left, r.top};
-  }
-  return FormScreenOrigin();
-}
-
-TskTitleItemPaintInput TsSkinProvider::ItemPaintInput() {
-  return TskTitleItemPaintInput{Manager(), painter_->Picture(), drawnActive_, TitleSkinIndex(),
-                                FormsSession().UseDefaultCharset()};
-}

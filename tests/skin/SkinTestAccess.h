@@ -12,6 +12,8 @@ struct TskSkinTestAccess {
   static TskTitleModel& Title(TsSkinProvider& provider) { return provider.title_; }
   static TskFormAnimState& Anim(TsSkinProvider& provider) { return provider.anim_; }
   static TskSysButtonData& SysButton(TsSkinProvider& provider, int index) { return provider.sysButtons_[index]; }
+  // The owner the provider gives its title buttons' fadings.
+  static IskFadeOwner& FadeOwner(TsSkinProvider& provider) { return provider.fadeOwner_; }
   static void SetDrawnActive(TsSkinProvider& provider, bool value) { provider.drawnActive_ = value; }
   static void SetMenuLineDirty(TsSkinProvider& provider, bool value) { provider.menuLineDirty_ = value; }
   static void SetMenuRowCount(TsSkinProvider& provider, Integer value) { provider.menuRowCount_ = value; }

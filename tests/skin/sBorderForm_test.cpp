@@ -534,7 +534,7 @@ TEST_F(BorderFormTest, BlurBehindTheFrameOnlyWhenTheManagerAndTheSkinAskForIt) {
   // Asked for: the frame grown by a pixel, less the pure black pixels of its corners.
   manager_->SkinData.AeroBlur = true;
   manager_->SkinData.ExtShadow = 3;
-  const TskBorderGeometry g = provider_->OwnerGeometry();
+  const TskBorderGeometry g = provider_->ExtBorder()->Owner()->OwnerGeometry();
   TBitmap& cache = *provider_->SkinData().CacheBitmap;
   blurProbe = TPoint{g.Shadow.Left, g.Shadow.Top};
   static_cast<Cardinal*>(cache.ScanLine(blurProbe.Y))[blurProbe.X] = 0xFF000000u;
@@ -564,7 +564,7 @@ TEST_F(BorderFormTest, BlurBehindTheFrameOnlyWhenTheManagerAndTheSkinAskForIt) {
 TEST_F(BorderFormTest, MovingBorderSnapsToTheWorkArea) {
   provider_->ScreenSnap = true;
   provider_->SnapBuffer = 10;
-  const TskBorderGeometry g = provider_->OwnerGeometry();
+  const TskBorderGeometry g = provider_->ExtBorder()->Owner()->OwnerGeometry();
   const TRect visible = BorderVisibleRect(g);
   // The visible left edge 6 pixels right of the work area's left: snapped onto it.
   TskSkinTestAccess::Anim(*provider_).State.Include(TskFormState::BlendMoving);

@@ -498,6 +498,16 @@ using TBgPanel = TBgHost<TPanel>;
 
 constexpr Cardinal CachePixel(Integer x, Integer y) { return 0xFF000000u | static_cast<Cardinal>(x) << 8 | static_cast<Cardinal>(y); }
 
+// A request to paint the parent's background into the whole of target, for a requester at the offset.
+TskBgRequest PaintRequest(TBitmap& target, Integer offsetX, Integer offsetY) {
+  TskBgRequest paint;
+  paint.TargetDC = target.Canvas().Handle();
+  paint.Rect = TRect{0, 0, target.Width(), target.Height()};
+  paint.OffsetX = offsetX;
+  paint.OffsetY = offsetY;
+  return paint;
+}
+
 // A 32-bit bitmap whose every pixel tells its place.
 std::unique_ptr<TBitmap> Patterned(Integer width, Integer height) {
   auto bitmap = Filled(width, height, 0);
@@ -555,11 +565,7 @@ TEST_F(BgRequests, ASeeThroughChildOfASeeThroughParentGetsTheGrandparentsCache) 
 
   // Paint mode: the grandparent's pixels at the requester's place (1, 2) inside the child.
   auto target = Filled(8, 6, 0);
-  TskBgRequest paint;
-  paint.TargetDC = target->Canvas().Handle();
-  paint.Rect = TRect{0, 0, 8, 6};
-  paint.OffsetX = 1;
-  paint.OffsetY = 2;
+  TskBgRequest paint = PaintRequest(*target, 1, 2);
   ASSERT_TRUE(GetParentBgFromControl(paint, child_, true));
   EXPECT_EQ(paint.AnswerKind, bgBitmap);
   GdiFlush();
@@ -629,11 +635,7 @@ TEST_F(CommonData, AnUnansweredRequestPaintsThroughAMovedViewportOrAnswersTheGlo
   EXPECT_EQ(colour.Color, manager_->GetGlobalColor());
 
   auto target = Filled(8, 6, 0);
-  TskBgRequest paint;
-  paint.TargetDC = target->Canvas().Handle();
-  paint.Rect = TRect{0, 0, 8, 6};
-  paint.OffsetX = 18;
-  paint.OffsetY = 8;
+  TskBgRequest paint = PaintRequest(*target, 18, 8);
   paint.PaintFlag = 1;
   EXPECT_FALSE(GetParentBgFromWindow(paint, window, true));
   EXPECT_EQ(paint.Rect, (TRect{18, 8, 26, 14})) << "Rect stays moved";

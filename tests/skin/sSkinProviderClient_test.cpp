@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "skin/FormProcSpy.h"
 #include "skin/SkinFixture.h"
 #include "skin/SkinTestBitmaps.h"
 #include "skin/SkinTestControls.h"
@@ -27,22 +28,20 @@ namespace {
 
 // The form's procedure before the provider: it records the messages that reach it, and what it
 // finds on the screen when a new text arrives.
-class TRecorder {
+class TRecorder : public TFormProcSpy {
  public:
-  explicit TRecorder(TForm* form) : form_(form) {}
-  void WndProc(TMessage& message) {
-    messages.push_back(message.Msg);
-    if (message.Msg == WM_SETTEXT && onSetText) onSetText();
-    form_->WndProc(message);
-  }
-  TWndMethod Method() { return TWndMethod(this, &TRecorder::WndProc); }
+  using TFormProcSpy::TFormProcSpy;
   long Count(UINT msg) const { return std::count(messages.begin(), messages.end(), msg); }
 
   std::vector<UINT> messages;
   std::function<void()> onSetText;
 
  private:
-  TForm* form_;
+  bool Keep(TMessage& message) override {
+    messages.push_back(message.Msg);
+    if (message.Msg == WM_SETTEXT && onSetText) onSetText();
+    return false;
+  }
 };
 
 // A graphic control that paints itself in one colour.

@@ -434,6 +434,40 @@ TEST_F(DispatchTest, AMaximizedMDIChildsButtonRunsItsCommandOnlyWhenReleasedWher
   }
 }
 
+// The frame's minimize button for a maximized MDI child runs only when the child's own system menu
+// lets it minimize: a child without the minimize icon stays maximized under a click on it.
+TEST_F(DispatchTest, AMaximizedMDIChildsMinimizeButtonRunsOnlyWhenTheChildMayMinimize) {
+  MakeForm(false, fsMDIForm);
+  for (const bool mayMinimize : {true, false}) {
+    SCOPED_TRACE(mayMinimize ? "the child may minimize" : "the child has no minimize icon");
+    auto* child = New<TForm>(form_);
+    child->SetFormStyle(fsMDIChild);
+    child->SetBounds(10, 10, 220, 140);
+    if (!mayMinimize) child->SetBorderIcons(TBorderIcons(child->BorderIcons()).Exclude(biMinimize));
+    child->Show();
+    New<TsSkinProvider>(child);
+    ShowWindow(child->Handle(), SW_MAXIMIZE);
+    guitest::Pump();
+    ASSERT_EQ(provider_->MaximizedMDIChild(), child);
+    provider_->SkinData().BackgroundDirty = true;
+    ASSERT_TRUE(provider_->FramePainter().PaintFormFrame());
+    const TRect b = provider_->MDIButtons().Button(TskMDIButtons::kMinimize).Rect;
+    ASSERT_FALSE(b.IsEmpty());
+    RECT w{};
+    GetWindowRect(Window(), &w);
+    const LPARAM at = MAKELPARAM(w.left + (b.Left + b.Right) / 2, w.top + (b.Top + b.Bottom) / 2);
+    const LRESULT code = SendMessageW(Window(), WM_NCHITTEST, 0, at);
+    SendMessageW(Window(), WM_NCMOUSEMOVE, static_cast<WPARAM>(code), at);
+    SendMessageW(Window(), WM_NCLBUTTONDOWN, static_cast<WPARAM>(code), at);
+    SendMessageW(Window(), WM_NCLBUTTONUP, static_cast<WPARAM>(code), at);
+    guitest::Pump();
+    EXPECT_EQ(IsIconic(child->Handle()) != FALSE, mayMinimize);
+    EXPECT_EQ(IsZoomed(child->Handle()) != FALSE, !mayMinimize);
+    delete child;
+    guitest::Pump();
+  }
+}
+
 // Without a grip, the box between the form's two skinned scroll bars still answers as the sizing
 // corner; the bars themselves do not.
 TEST_F(DispatchTest, TheBoxBetweenTheSkinnedScrollBarsAnswersAsTheSizingCorner) {

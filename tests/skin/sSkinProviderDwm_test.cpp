@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "skin/FormProcSpy.h"
 #include "skin/SkinFixture.h"
 #include "skin/SkinTestBitmaps.h"
 #include "skin/forms/sMinTimer.h"
@@ -115,19 +116,17 @@ TEST_F(SkinProviderDwm, TheProviderSwitchesTheFormsTransitionsWithTheSkin) {
 // Outline moving and sizing draws on the desktop's DC, which a composed desktop does not show: the
 // first frame painting under composition turns it back to the standard mode.
 // The form's procedure before the provider: the order of activation and redraw switches it sees.
-class TActivationOrder {
+class TActivationOrder : public TFormProcSpy {
  public:
-  explicit TActivationOrder(TForm* form) : form_(form) {}
-  void WndProc(TMessage& message) {
-    if (message.Msg == WM_NCACTIVATE) seen.push_back("activate");
-    if (message.Msg == WM_SETREDRAW) seen.push_back(message.WParam != 0 ? "redraw on" : "redraw off");
-    form_->WndProc(message);
-  }
-  TWndMethod Method() { return TWndMethod(this, &TActivationOrder::WndProc); }
+  using TFormProcSpy::TFormProcSpy;
   std::vector<std::string> seen;
 
  private:
-  TForm* form_;
+  bool Keep(TMessage& message) override {
+    if (message.Msg == WM_NCACTIVATE) seen.push_back("activate");
+    if (message.Msg == WM_SETREDRAW) seen.push_back(message.WParam != 0 ? "redraw on" : "redraw off");
+    return false;
+  }
 };
 
 // With composition the system's caption drawing for an activation happens while the form's drawing is

@@ -32,6 +32,7 @@
 #include "vcl/gui/Panel.h"
 #include "vcl/rtl/FormResource.h"
 #include "vcl/rtl/PropertyTable.h"
+#include "tests/skin/FormProcSpy.h"
 #include "tests/skin/SkinTestAccess.h"
 
 using namespace skintest;
@@ -40,29 +41,9 @@ namespace {
 
 // The form's procedure before the provider: records each message and what the test asks to look at
 // the moment it runs.
-class TRecorder {
+class TRecorder : public TFormProcSpy {
  public:
-  explicit TRecorder(TForm* form) : form_(form) {}
-  void WndProc(TMessage& message) {
-    if (message.Msg == watched) {
-      ++calls;
-      if (probe) seen.push_back(probe());
-    }
-    if (message.Msg == WM_SYSCOMMAND && keepCommands) {
-      commands.push_back(message.WParam & 0xFFF0);
-      return;
-    }
-    if (message.Msg == WM_COPYDATA && answerCopyData) {
-      message.Result = 1;
-      return;
-    }
-    if (message.Msg == WM_NCACTIVATE && answerNcActivate) {
-      message.Result = 1;
-      return;
-    }
-    form_->WndProc(message);
-  }
-  TWndMethod Method() { return TWndMethod(this, &TRecorder::WndProc); }
+  using TFormProcSpy::TFormProcSpy;
 
   UINT watched = 0;
   int calls = 0;
@@ -74,7 +55,21 @@ class TRecorder {
   bool answerNcActivate = false;  // the activation is answered here, not passed to the default procedure
 
  private:
-  TForm* form_;
+  bool Keep(TMessage& message) override {
+    if (message.Msg == watched) {
+      ++calls;
+      if (probe) seen.push_back(probe());
+    }
+    if (message.Msg == WM_SYSCOMMAND && keepCommands) {
+      commands.push_back(message.WParam & 0xFFF0);
+      return true;
+    }
+    if ((message.Msg == WM_COPYDATA && answerCopyData) || (message.Msg == WM_NCACTIVATE && answerNcActivate)) {
+      message.Result = 1;
+      return true;
+    }
+    return false;
+  }
 };
 
 // The desktop's composition as the test says, for the scope's life.
@@ -768,7 +763,7 @@ TEST_F(LifeCycleTest, MovingTheFormTakesAwayATitleButtonsFading) {
   provider_->UpdateTitleLayout();
   TskSysButtonData& close = TskSkinTestAccess::SysButton(*provider_, sbClose);
   ASSERT_FALSE(close.Rect.IsEmpty());
-  StartTitleButtonAnim(close, 1, kFadeSteps, provider_, true);
+  StartTitleButtonAnim(close, 1, kFadeSteps, &TskSkinTestAccess::FadeOwner(*provider_), true);
   ASSERT_TRUE(close.Anim);
   const HWND fade = close.Anim->FadeWindow();
   ASSERT_NE(fade, nullptr);

@@ -24,6 +24,7 @@
 #include "vcl/gui/Canvas.h"
 #include "vcl/gui/Colors.h"
 #include "vcl/gui/GuiTestSupport.h"
+#include "skin/FormProcSpy.h"
 #include "skin/SkinTestAccess.h"
 
 using namespace skintest;
@@ -31,19 +32,9 @@ using namespace skintest;
 namespace {
 
 // The form's procedure before the provider: counts the messages it sees and records system commands.
-class TSavedProc {
+class TSavedProc : public TFormProcSpy {
  public:
-  explicit TSavedProc(TForm* form) : form_(form) {}
-  void WndProc(TMessage& message) {
-    ++counts[message.Msg];
-    if (message.Msg == WM_SYSCOMMAND) {
-      commands.push_back(message.WParam & 0xFFF0);
-      if (probe) probed.push_back(probe());
-      if (keepCommands) return;
-    }
-    form_->WndProc(message);
-  }
-  TWndMethod Method() { return TWndMethod(this, &TSavedProc::WndProc); }
+  using TFormProcSpy::TFormProcSpy;
   int Count(UINT msg) const {
     const auto it = counts.find(msg);
     return it == counts.end() ? 0 : it->second;
@@ -56,7 +47,13 @@ class TSavedProc {
   bool keepCommands = false;
 
  private:
-  TForm* form_;
+  bool Keep(TMessage& message) override {
+    ++counts[message.Msg];
+    if (message.Msg != WM_SYSCOMMAND) return false;
+    commands.push_back(message.WParam & 0xFFF0);
+    if (probe) probed.push_back(probe());
+    return keepCommands;
+  }
 };
 
 // Popup menus made while a test runs (a CBT hook sees each window made); a timer ends every menu.
@@ -552,7 +549,7 @@ TEST_F(FadeTest, OneStepOrNoneShowsTheWholeImageAtOnce) {
     TskSysButtonData& close = TskSkinTestAccess::SysButton(*provider_, sbClose);
     close.Anim.reset();
     TLayeredRecorder recorder;
-    StartTitleButtonAnim(close, 2, steps, provider_, true);
+    StartTitleButtonAnim(close, 2, steps, &TskSkinTestAccess::FadeOwner(*provider_), true);
     ASSERT_NE(close.Anim, nullptr);
     EXPECT_EQ(Alphas(recorder, close.Anim->FadeWindow()), std::vector<int>{255});
     EXPECT_FALSE(close.Anim->Enabled());

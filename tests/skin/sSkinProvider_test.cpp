@@ -23,6 +23,7 @@
 #include "vcl/gui/GuiClasses.h"
 #include "vcl/rtl/Exceptions.h"
 #include "vcl/rtl/PropertyTable.h"
+#include "tests/skin/FormProcSpy.h"
 #include "tests/skin/SkinTestAccess.h"
 
 using namespace skintest;
@@ -30,22 +31,20 @@ using namespace skintest;
 namespace {
 
 // The form's procedure before any provider: it records what reaches it and passes it on to the form.
-class TSentinel {
+class TSentinel : public TFormProcSpy {
  public:
-  explicit TSentinel(TForm* form) : form_(form) {}
-  void WndProc(TMessage& message) {
-    if (message.Msg == SkinCommandMessage) commands.push_back(SkinCommandOf(message.WParam));
-    if (message.Msg == kProbe) ++probes;
-    form_->WndProc(message);
-  }
-  TWndMethod Method() { return TWndMethod(this, &TSentinel::WndProc); }
+  using TFormProcSpy::TFormProcSpy;
 
   static constexpr UINT kProbe = WM_APP + 17;
   std::vector<Word> commands;
   int probes = 0;
 
  private:
-  TForm* form_;
+  bool Keep(TMessage& message) override {
+    if (message.Msg == SkinCommandMessage) commands.push_back(SkinCommandOf(message.WParam));
+    if (message.Msg == kProbe) ++probes;
+    return false;
+  }
 };
 
 // Whether the action repainted the form's frame on the screen: a marked pixel of the title is put back

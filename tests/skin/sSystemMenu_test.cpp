@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "skin/FormProcSpy.h"
 #include "skin/SkinFixture.h"
 #include "skin/forms/sSkinProvider.h"
 #include "vcl/gui/GuiTestSupport.h"
@@ -18,21 +19,17 @@ using namespace skintest;
 namespace {
 
 // The form's procedure before the provider: records the system commands that reach it.
-class TCommandLog {
+class TCommandLog : public TFormProcSpy {
  public:
-  explicit TCommandLog(TForm* form) : form_(form) {}
-  void WndProc(TMessage& message) {
-    if (message.Msg == WM_SYSCOMMAND) {
-      commands.push_back(message.WParam);
-      return;  // kept from the system: a move or size command would start its modal loop
-    }
-    form_->WndProc(message);
-  }
-  TWndMethod Method() { return TWndMethod(this, &TCommandLog::WndProc); }
+  using TFormProcSpy::TFormProcSpy;
   std::vector<WPARAM> commands;
 
  private:
-  TForm* form_;
+  bool Keep(TMessage& message) override {
+    if (message.Msg != WM_SYSCOMMAND) return false;
+    commands.push_back(message.WParam);
+    return true;  // kept from the system: a move or size command would start its modal loop
+  }
 };
 
 class SystemMenuTest : public SkinFixture {

@@ -727,7 +727,7 @@ TEST_F(TitleItemFadeTest, AProviderThatGoesLeavesTheItemsNothingOfItself) {
   TskTitleBarItem* item = AddItem(bsButton, "Elem");
   Layout();
   TskSkinTestAccess::Title(*provider_).Hover(item->Code(), false);  // hot by the model's own hover
-  item->StartFade(btsHot, provider_, true);
+  item->StartFade(btsHot, &TskSkinTestAccess::FadeOwner(*provider_), true);
   ASSERT_NE(item->Animation, nullptr);
   ASSERT_TRUE(item->PaintHandler);
   delete provider_;
@@ -751,7 +751,7 @@ TEST_F(TitleItemFadeTest, AnItemWithoutAPainterFadesInYellow) {
   item->PaintHandler = nullptr;
   TskSkinTestAccess::Title(*provider_).Hover(item->Code(), false);  // hot by the model's own hover
   TLayeredRecorder recorder;
-  item->StartFade(btsHot, provider_, true);
+  item->StartFade(btsHot, &TskSkinTestAccess::FadeOwner(*provider_), true);
   ASSERT_FALSE(recorder.calls.empty());
   const TLayeredCall& first = recorder.calls.front();
   EXPECT_EQ(first.Alpha, 25);
