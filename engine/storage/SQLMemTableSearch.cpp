@@ -587,19 +587,26 @@ Byte TSQLMemTableData::MoveFilteredCursor(TSQLMemCursor& cursor, Byte direction)
       return MoveSoughtCursor(cursor, *seek, direction);
     BuildFilterBitmap(cursor);
   }
+  TSQLMemNavigationRequest from;
+  from.Direction = direction;
+  from.RecordId = CursorRecordId(cursor);
+  from.First = cursor.Bof;
+  from.Last = cursor.Eof;
   TSQLMemNavigationRequest request;
-  request.Direction = direction;
-  request.RecordId = CursorRecordId(cursor);
-  request.First = cursor.Bof;
-  request.Last = cursor.Eof;
-  cursor.FilterBitmap->Navigate(request);
-  if (request.Result == nrFound) {
+  for (;;) {
+    request = from;
+    cursor.FilterBitmap->Navigate(request);
+    if (request.Result != nrFound) break;
     TSQLMemNavigationRequest read;
     read.Direction = ndCurrent;
     read.RecordId = request.RecordId;
     read.RecordBuffer = cursor.CurrentRecordBuffer;
     FetchRecord(SessionIdOf(&cursor), read);
     request.Result = read.Result;
+    if (read.Result != nrNotFound || direction == ndCurrent) break;
+    // Another writer deleted the record since the view was built: the view drops it and the move goes
+    // on past it, as a view built now would.
+    cursor.FilterBitmap->RemoveRecord(request.RecordId);
   }
   switch (request.Result) {
     case nrFound: PlaceCursor(cursor, request.RecordId); break;
