@@ -143,12 +143,12 @@ inline void DataSetPostWindow::RunPostRounds(unsigned seed, int rounds) {
 
     std::string log;  // the round's steps, shown with a failure
     // The table's window holds what it read before the other component's last write: it goes to an
-    // end or changes the table next, but does not move from its rows (a move onto a row another
-    // component deleted is not what these rounds try).
+    // end, scrolls (past its rows, over rows the other component may have deleted) or changes the
+    // table next, but does not stand still on one of its rows.
     bool othersWrote = false;
     // One step: a move, then a change through the table or the other component; false ends the round.
     const auto step = [&]() -> bool {
-      switch (othersWrote ? pick(2) * 5 : pick(6)) {
+      switch (othersWrote ? pick(3) * 2 : pick(6)) {
         case 0: table->First(); log += "First; "; break;
         case 1: table->Last(); log += "Last; "; break;
         case 2:
