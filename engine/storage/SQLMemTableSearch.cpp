@@ -587,14 +587,12 @@ Byte TSQLMemTableData::MoveFilteredCursor(TSQLMemCursor& cursor, Byte direction)
       return MoveSoughtCursor(cursor, *seek, direction);
     BuildFilterBitmap(cursor);
   }
-  TSQLMemNavigationRequest from;
-  from.Direction = direction;
-  from.RecordId = CursorRecordId(cursor);
-  from.First = cursor.Bof;
-  from.Last = cursor.Eof;
   TSQLMemNavigationRequest request;
+  request.Direction = direction;
+  request.RecordId = CursorRecordId(cursor);
+  request.First = cursor.Bof;
+  request.Last = cursor.Eof;
   for (;;) {
-    request = from;
     cursor.FilterBitmap->Navigate(request);
     if (request.Result != nrFound) break;
     TSQLMemNavigationRequest read;
@@ -604,9 +602,11 @@ Byte TSQLMemTableData::MoveFilteredCursor(TSQLMemCursor& cursor, Byte direction)
     FetchRecord(SessionIdOf(&cursor), read);
     request.Result = read.Result;
     if (read.Result != nrNotFound || direction == ndCurrent) break;
-    // Another writer deleted the record since the view was built: the view drops it and the move goes
-    // on past it, as a view built now would.
-    cursor.FilterBitmap->RemoveRecord(request.RecordId);
+    // Another writer deleted the record since the view was built: the move goes on past it, as over a
+    // view built now. The view keeps its place, so that a move from a record that is gone (a grid's
+    // row read before) still finds its neighbours.
+    request.First = 0;
+    request.Last = 0;
   }
   switch (request.Result) {
     case nrFound: PlaceCursor(cursor, request.RecordId); break;
