@@ -285,9 +285,7 @@ TEST_F(DataSetPostWindow, APostOfAStoredRowOnAFilteredTableRaisesNothing) {
     else
       table->Insert();
     const int above = link.ActiveRecord();
-    table->FieldByName("Day")->SetAsString(Day(c.day));
-    table->FieldByName("Grp")->SetAsInteger(c.group);
-    table->FieldByName("Title")->SetAsString(Title(c.day));
+    WriteDay(*table, c.day, c.group);
     ASSERT_NO_THROW(table->Post());
     const std::vector<Shown> fresh = Scan(filtered);
     const std::vector<Shown> all = Scan(byDay);
@@ -353,9 +351,7 @@ TEST_F(DataSetPostWindow, AFilteredTableStoresANewRowInTheSlotItsOwnDeleteFreed)
       else
         table->Insert();
       const int above = link.ActiveRecord();
-      table->FieldByName("Day")->SetAsString(Day(c.day));
-      table->FieldByName("Grp")->SetAsInteger(c.group);
-      table->FieldByName("Title")->SetAsString(Title(c.day));
+      WriteDay(*table, c.day, c.group);
       ASSERT_NO_THROW(table->Post());
       const std::vector<Shown> fresh = Scan(*setting);
       const std::vector<Shown> all = Scan({"all days", [setting](TSQLMemTable& t) {
