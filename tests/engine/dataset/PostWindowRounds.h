@@ -143,14 +143,15 @@ inline void DataSetPostWindow::RunPostRounds(unsigned seed, int rounds) {
 
     std::string log;  // the round's steps, shown with a failure
     // The table's window holds what it read before the other component's last write: it goes to an
-    // end or changes the table next. It scrolls only from a row that is still stored as it was read,
-    // after the other component inserted or deleted a row (past its window, over rows the other
-    // component deleted); a move from a row that is gone or edited is not what these rounds try.
+    // end or changes the table next. A filtered table also scrolls from a row that is still stored as
+    // it was read, after the other component inserted or deleted a row (past its window, over rows the
+    // other component deleted); other moves from a window another writer changed are not what these
+    // rounds try.
     bool othersWrote = false;
     bool othersEdited = false;
     // One step: a move, then a change through the table or the other component; false ends the round.
     const auto step = [&]() -> bool {
-      const bool mayScroll = !othersEdited && currentIsStored();
+      const bool mayScroll = (!filter.empty() || eventFilter) && !othersEdited && currentIsStored();
       switch (othersWrote ? (mayScroll ? pick(3) * 2 : pick(2) * 5) : pick(6)) {
         case 0: table->First(); log += "First; "; break;
         case 1: table->Last(); log += "Last; "; break;
