@@ -378,6 +378,9 @@ class TSQLMemDataSet : public TDataSet,
   // Before the dataset's own write: a filtered view that another writer may have left behind is built
   // again, so that the refresh after the write reads no record that is gone and misses none that came.
   void BringViewInStep(TSQLMemCursor& cursor);
+  // After the cursor's own write (stampBefore: the records stamp before it): the cursor kept its view
+  // in step with that write, so a view that was in step stays so.
+  void KeepViewInStep(TSQLMemCursor& cursor, std::uint64_t stampBefore);
   // After the cursor stored the active record (shownBefore: the view's count before an insert;
   // postedId: the record an edit wrote; stampBefore: the records stamp before the write): notes
   // whether the dataset shows the record, and where it does not, leaves the cursor where the refresh

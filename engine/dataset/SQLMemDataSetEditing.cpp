@@ -277,6 +277,10 @@ bool TSQLMemDataSet::AppendStoredRecord(const TSQLMemVariant* const* values, Int
     }
     SetRecordFieldNull(tableFieldNo, isNull, record.buffer);
   }
+  // The cursor places the new record in its filtered view: a view another writer left behind may hold
+  // a record that is gone, whose slot the new record can take, and would then hold that slot twice.
+  BringViewInStep(cursor);
+  const std::uint64_t stampBefore = cursor.TableRecordsStamp();
   try {
     cursor.PostRecord(true);
   } catch (const Exception& e) {
@@ -285,6 +289,7 @@ bool TSQLMemDataSet::AppendStoredRecord(const TSQLMemVariant* const* values, Int
   }
   if (cursor.ResultCode != SQLMemCursorResult::Ok)
     RaiseCursorFailure(cursor, SQLMemErrorInsertingRecord, raisesEngineErrors_);
+  KeepViewInStep(cursor, stampBefore);
   return true;
 }
 
@@ -350,6 +355,7 @@ void TSQLMemDataSet::InternalDelete() {
   if (HasBeforeDeleteRecordEvent() && database_->DoBeforeDeleteRecord(this, tableName, Filled(oldValues_)))
     DatabaseError(SQLMemDeleteBlockedByEvent);
   BringViewInStep(cursor);
+  const std::uint64_t stampBefore = cursor.TableRecordsStamp();
   try {
     cursor.DeleteRecord();
   } catch (const Exception& e) {
@@ -369,10 +375,8 @@ void TSQLMemDataSet::InternalDelete() {
     default:
       RaiseCursorFailure(cursor, SQLMemErrorDeletingRecord);
   }
-  // The view drops the record but still takes it for the last one it was given, and a table gives the
-  // slot of its last record to its next new record, which the view would then refuse as met twice: it
-  // is built again before the next write.
-  viewStamp_ = 0;
+  // The cursor's own delete drops the record from its view, which stays in step.
+  KeepViewInStep(cursor, stampBefore);
   repositioned_ = true;
   if (HasAfterDeleteRecordEvent()) database_->DoAfterDeleteRecord(this, tableName, Filled(oldValues_));
 }
@@ -394,10 +398,14 @@ void TSQLMemDataSet::BringViewInStep(TSQLMemCursor& cursor) {
   viewStamp_ = stamp;
 }
 
+void TSQLMemDataSet::KeepViewInStep(TSQLMemCursor& cursor, std::uint64_t stampBefore) {
+  // The cursor's own write keeps its view in step: a view in step before is in step after.
+  if (stampBefore != 0 && stampBefore == viewStamp_) viewStamp_ = cursor.TableRecordsStamp();
+}
+
 void TSQLMemDataSet::NoteWritten(TSQLMemCursor& cursor, bool inserting, Int64 shownBefore,
                                  const TSQLMemRecordID& postedId, std::uint64_t stampBefore) {
-  // The cursor's own write keeps its view in step.
-  if (stampBefore != 0 && stampBefore == viewStamp_) viewStamp_ = cursor.TableRecordsStamp();
+  KeepViewInStep(cursor, stampBefore);
   const Int64 shown = ViewCount(cursor);
   postedShown_ = shown < 0 || (inserting ? shown > shownBefore : cursor.FilterBitmap->CheckRecord(postedId));
   // The refresh reads the written record from the cursor's buffer, where the dataset shows it.

@@ -592,14 +592,21 @@ Byte TSQLMemTableData::MoveFilteredCursor(TSQLMemCursor& cursor, Byte direction)
   request.RecordId = CursorRecordId(cursor);
   request.First = cursor.Bof;
   request.Last = cursor.Eof;
-  cursor.FilterBitmap->Navigate(request);
-  if (request.Result == nrFound) {
+  for (;;) {
+    cursor.FilterBitmap->Navigate(request);
+    if (request.Result != nrFound) break;
     TSQLMemNavigationRequest read;
     read.Direction = ndCurrent;
     read.RecordId = request.RecordId;
     read.RecordBuffer = cursor.CurrentRecordBuffer;
     FetchRecord(SessionIdOf(&cursor), read);
     request.Result = read.Result;
+    if (read.Result != nrNotFound || direction == ndCurrent) break;
+    // Another writer deleted the record since the view was built: the move goes on past it, as over a
+    // view built now. The view keeps its place, so that a move from a record that is gone (a grid's
+    // row read before) still finds its neighbours.
+    request.First = 0;
+    request.Last = 0;
   }
   switch (request.Result) {
     case nrFound: PlaceCursor(cursor, request.RecordId); break;

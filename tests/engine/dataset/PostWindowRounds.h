@@ -143,12 +143,16 @@ inline void DataSetPostWindow::RunPostRounds(unsigned seed, int rounds) {
 
     std::string log;  // the round's steps, shown with a failure
     // The table's window holds what it read before the other component's last write: it goes to an
-    // end or changes the table next, but does not move from its rows (a move onto a row another
-    // component deleted is not what these rounds try).
+    // end or changes the table next. A filtered table also scrolls from a row that is still stored as
+    // it was read, after the other component inserted or deleted a row (past its window, over rows the
+    // other component deleted); other moves from a window another writer changed are not what these
+    // rounds try.
     bool othersWrote = false;
+    bool othersEdited = false;
     // One step: a move, then a change through the table or the other component; false ends the round.
     const auto step = [&]() -> bool {
-      switch (othersWrote ? pick(2) * 5 : pick(6)) {
+      const bool mayScroll = (!filter.empty() || eventFilter) && !othersEdited && currentIsStored();
+      switch (othersWrote ? (mayScroll ? pick(3) * 2 : pick(2) * 5) : pick(6)) {
         case 0: table->First(); log += "First; "; break;
         case 1: table->Last(); log += "Last; "; break;
         case 2:
@@ -162,6 +166,7 @@ inline void DataSetPostWindow::RunPostRounds(unsigned seed, int rounds) {
       }
       const int action = pick(20);
       othersWrote = action >= 16;
+      othersEdited = false;
       if (othersWrote) {
         // The other component writes: a new day, a changed one or a deleted one.
         const std::string day = Day(pick(kDays));
@@ -173,6 +178,7 @@ inline void DataSetPostWindow::RunPostRounds(unsigned seed, int rounds) {
           other->FieldByName("Grp")->SetAsInteger(pick(3));
           other->FieldByName("Title")->SetAsString(titleOf(pick(30)));
           other->Post();
+          othersEdited = true;
           log += "other edits " + day + "\n";
         } else if (stored(day)) {
           other->Delete();

@@ -177,6 +177,13 @@ class DataSetPostWindow : public TableIndexTest {
     return text;
   }
 
+  // Writes a day's row into the table's active record: the day, its group and the day's title.
+  static void WriteDay(TDataSet& table, int day, int group) {
+    table.FieldByName("Day")->SetAsString(Day(day));
+    table.FieldByName("Grp")->SetAsInteger(group);
+    table.FieldByName("Title")->SetAsString(Title(day));
+  }
+
   TCountingTable* OpenDays(const Setting& setting, TComponent* owner = nullptr) {
     auto* table = New<TCountingTable>(owner != nullptr ? owner : owner_.get());
     table->SetDatabaseName(kDataSetTestDatabase);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/dataset/SQLMemBatchMove.h"
 #include "tests/engine/dataset/PostWindowRounds.h"
 #include "tests/engine/dataset/PostWindowSupport.h"
 
@@ -284,9 +285,7 @@ TEST_F(DataSetPostWindow, APostOfAStoredRowOnAFilteredTableRaisesNothing) {
     else
       table->Insert();
     const int above = link.ActiveRecord();
-    table->FieldByName("Day")->SetAsString(Day(c.day));
-    table->FieldByName("Grp")->SetAsInteger(c.group);
-    table->FieldByName("Title")->SetAsString(Title(c.day));
+    WriteDay(*table, c.day, c.group);
     ASSERT_NO_THROW(table->Post());
     const std::vector<Shown> fresh = Scan(filtered);
     const std::vector<Shown> all = Scan(byDay);
@@ -296,6 +295,176 @@ TEST_F(DataSetPostWindow, APostOfAStoredRowOnAFilteredTableRaisesNothing) {
     const Window expected = Refreshed(fresh, *landing, above, 6);
     const Window shown = Shows(*table, link);
     EXPECT_EQ(shown, expected) << "shown:\n" << Text(shown) << "a fresh table:\n" << Text(expected);
+    link.SetDataSource(nullptr);
+    table->Close();
+    EmptyDays();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+const Setting kGroupOne{"filtered to group 1", [](TSQLMemTable& t) {
+                          t.SetFilter("Grp = 1");
+                          t.SetFiltered(true);
+                        }};
+const Setting kGroupOneNatural{"filtered to group 1, natural order", [](TSQLMemTable& t) {
+                                 t.SetIndexName("");
+                                 kGroupOne.apply(t);
+                               }};
+
+std::vector<std::string> ValuesIn(const std::vector<Shown>& rows) {
+  std::vector<std::string> values;
+  for (const Shown& row : rows) values.push_back(row.values);
+  return values;
+}
+
+// A filtered table that deletes the table's last record and then stores a new one: the table hands the
+// freed slot to the new record, which the filtered view takes as a new record, not as one met twice.
+TEST_F(DataSetPostWindow, AFilteredTableStoresANewRowInTheSlotItsOwnDeleteFreed) {
+  const struct {
+    const char* what;
+    bool append;
+    int day;
+    int group;
+  } cases[] = {
+      {"an append the filter shows", true, 500, 1},
+      {"an insert the filter shows", false, 500, 1},
+      {"an append the filter hides", true, 500, 2},
+      {"an insert sorting before the deleted day", false, 15, 1},
+  };
+  for (const auto& c : cases) {
+    for (const Setting* setting : {&kGroupOne, &kGroupOneNatural}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + setting->name);
+      Fill(40);  // d400, the table's last record, is in group 1
+      TCountingTable* table = OpenDays(*setting);
+      TDataSource* source = New<TDataSource>(owner_.get());
+      source->SetDataSet(table);
+      TWindowLink link(5);
+      link.SetDataSource(source);
+      table->Last();
+      ASSERT_EQ(std::string(table->FieldByName("Day")->AsString()), Day(400));
+      ASSERT_NO_THROW(table->Delete());
+      if (c.append)
+        table->Append();
+      else
+        table->Insert();
+      const int above = link.ActiveRecord();
+      WriteDay(*table, c.day, c.group);
+      ASSERT_NO_THROW(table->Post());
+      const std::vector<Shown> fresh = Scan(*setting);
+      const std::vector<Shown> all = Scan({"all days", [setting](TSQLMemTable& t) {
+                                             setting->apply(t);
+                                             t.SetFiltered(false);
+                                           }});
+      const TBookmark* landing = LandingOfNewRecord(fresh, all, Day(c.day));
+      ASSERT_NE(landing, nullptr);
+      const Window expected = Refreshed(fresh, *landing, above, 5);
+      const Window shown = Shows(*table, link);
+      EXPECT_EQ(shown, expected) << "shown:\n" << Text(shown) << "a fresh table:\n" << Text(expected);
+      EXPECT_EQ(table->RecordCount(), static_cast<int>(fresh.size()));
+      link.SetDataSource(nullptr);
+      table->Close();
+      EmptyDays();
+    }
+  }
+}
+
+// Rows a batch move appends to a filtered table whose view another component left behind (it deleted
+// the table's last record, whose slot the first appended row takes): every row is stored without an
+// error, and the table then shows what a fresh one shows.
+TEST_F(DataSetPostWindow, ABatchMoveIntoAFilteredTableAfterAnotherWritersDeleteStoresEveryRow) {
+  for (const bool engineValues : {true, false}) {
+    for (const Setting* setting : {&kGroupOne, &kGroupOneNatural}) {
+      SCOPED_TRACE(std::string(engineValues ? "engine values straight through the cursor" : "through the insert state") +
+                   ", " + setting->name);
+      Fill(40);
+      TSQLMemTable* creator = NewTable("moved");
+      creator->FieldDefs().Add("Day", ftString, 10);
+      creator->FieldDefs().Add("Grp", ftInteger);
+      creator->FieldDefs().Add("Title", ftString, 20);
+      creator->CreateTable();
+      creator->Open();
+      for (int day : {500, 510, 25})
+        creator->AppendRecord({Variant(Day(day)), Variant(day == 510 ? 2 : 1), Variant(Title(day))});
+
+      TCountingTable* table = OpenDays(*setting);
+      TDataSource* source = New<TDataSource>(owner_.get());
+      source->SetDataSet(table);
+      TWindowLink link(5);
+      link.SetDataSource(source);
+      table->Last();  // the view is built and ends at d400
+      TSQLMemTable* other = NewTable("days");
+      other->Open();
+      ASSERT_TRUE(other->Locate("Day", Variant(Day(400)), {}));
+      other->Delete();
+      other->Close();
+
+      TSQLMemBatchMoveOptions options;
+      options.CopyEngineValues = engineValues;
+      AnsiString errors = "not run";
+      BatchMoveRecords(*creator, *table, options, errors);
+      EXPECT_EQ(std::string(errors), "");
+      // Counted before anything reads the table again: the view the appends kept is the one counted.
+      const std::vector<Shown> fresh = Scan(*setting);
+      EXPECT_EQ(table->RecordCount(), static_cast<int>(fresh.size()));
+      std::vector<std::string> shown;
+      for (table->First(); !table->Eof(); table->Next()) shown.push_back(ValuesOf(*table));
+      EXPECT_EQ(shown, ValuesIn(fresh));
+      link.SetDataSource(nullptr);
+      table->Close();
+      creator->Close();
+      creator->DeleteTable();
+      EmptyDays();
+    }
+  }
+}
+
+// Scrolling a filtered table past its window onto rows another component deleted: the rows are gone,
+// so the table moves on to the rows a fresh table shows there and raises nothing.
+TEST_F(DataSetPostWindow, MoveByOverRowsAnotherComponentDeletedLandsWhereAFreshTableShows) {
+  const struct {
+    const char* what;
+    std::vector<int> deleted;  // days another component deletes once the window is read
+    bool fromLast;
+    int by;
+    int landsOn;
+  } cases[] = {
+      {"the next row below the window", {130}, false, 1, 160},
+      {"two rows in a row below the window", {130, 160}, false, 1, 190},
+      {"the window's last row and the one after it", {100, 130}, false, 1, 160},
+      {"rows further down", {190, 250}, false, 4, 280},
+      {"the row above the window, scrolling up", {280}, true, -1, 250},
+      {"every row below the window", {310, 340, 370, 400}, false, 20, 280},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fill(40);  // group 1: d010, d040, d070, ... d400
+    TCountingTable* table = OpenDays(kGroupOne);
+    TDataSource* source = New<TDataSource>(owner_.get());
+    source->SetDataSet(table);
+    TWindowLink link(4);
+    link.SetDataSource(source);
+    if (c.fromLast) {
+      table->Last();
+      table->MoveBy(-3);  // the window shows d310 .. d400, standing on d310
+    } else {
+      table->First();
+      table->MoveBy(3);  // the window shows d010 .. d100, standing on d100
+    }
+    TSQLMemTable* other = NewTable("days");
+    other->Open();
+    for (int day : c.deleted) {
+      ASSERT_TRUE(other->Locate("Day", Variant(Day(day)), {}));
+      other->Delete();
+    }
+    other->Close();
+    EXPECT_NO_THROW(table->MoveBy(c.by));
+    EXPECT_EQ(std::string(table->FieldByName("Day")->AsString()), Day(c.landsOn));
+    std::vector<std::string> seen;
+    for (table->First(); !table->Eof(); table->Next()) seen.push_back(ValuesOf(*table));
+    EXPECT_EQ(seen, ValuesIn(Scan(kGroupOne)));
     link.SetDataSource(nullptr);
     table->Close();
     EmptyDays();
