@@ -29,6 +29,15 @@ std::string Pieces(const std::string& data, Byte level, Integer pieces) {
   return std::string(reinterpret_cast<const char*>(packed.Data()), packed.Size());
 }
 
+// Hungarian text of at least `size` bytes, of samples seeded in turn from seed up to seed + seeds - 1,
+// so that a long text is not one sample over and over.
+std::string SampledText(std::size_t size, std::uint64_t seed, int seeds) {
+  std::string text;
+  for (int i = 0; text.size() < size; ++i)
+    text += samples::HungarianText(300000, seed + static_cast<std::uint64_t>(i % seeds));
+  return text;
+}
+
 // zlib's streaming decoder, fed in small portions so that piece joints fall inside and between them.
 std::string ZlibInflate(const std::string& packed, std::size_t expected) {
   z_stream z{};
@@ -195,9 +204,7 @@ std::string Streamed(const std::string& data, Byte level, Integer threads, std::
 TEST(ParallelDeflate, StreamWriterCodesWhileWritingAndEveryReaderTakesItBack) {
   constexpr std::size_t piece = kDeflateStreamPieceBytes;
   constexpr std::size_t oneGo = 2 * static_cast<std::size_t>(kMinDeflatePieceBytes);
-  std::string text;
-  for (int i = 0; text.size() < oneGo + 3 * piece + 12345; ++i)
-    text += samples::HungarianText(300000, 30 + static_cast<std::uint64_t>(i % 4));
+  const std::string text = SampledText(oneGo + 3 * piece + 12345, 30, 4);
   const std::string mixed = text.substr(0, oneGo) + samples::RandomBytes(piece + 7) + std::string(piece, 'a');
   const struct {
     const char* name;
@@ -312,6 +319,19 @@ ReaderRun ReadPieces(const std::string& packed, Int64 plainSize, Integer threads
   return run;
 }
 
+// A stream that holds just the packed bytes, positioned at their start.
+void FillFromStart(TMemoryStream& source, const std::string& packed) {
+  source.WriteBuffer(packed.data(), static_cast<Integer>(packed.size()));
+  source.Seek(Int64{0}, TSeekOrigin::soBeginning);
+}
+
+// A value a reader lent: where it stands in the plain stream, its bytes, and the piece they lie in.
+struct Lent {
+  std::size_t at;
+  const Byte* bytes;
+  std::shared_ptr<THeapBlock> piece;
+};
+
 }  // namespace
 
 // The stream writer's pieces are decoded as they are read: the bytes come back whatever the portions,
@@ -320,8 +340,7 @@ ReaderRun ReadPieces(const std::string& packed, Int64 plainSize, Integer threads
 // damaged stream raises instead of ending as if it were whole.
 TEST(ParallelDeflate, StreamReaderGivesThePiecesBackAsTheyAreRead) {
   constexpr std::size_t piece = kDeflateStreamPieceBytes;
-  std::string text;
-  for (int i = 0; text.size() < 5 * piece + 4321; ++i) text += samples::HungarianText(300000, 40 + static_cast<std::uint64_t>(i % 3));
+  const std::string text = SampledText(5 * piece + 4321, 40, 3);
   std::string marks;
   while (marks.size() < 5 * piece + 99) marks += std::string("\0\0\xFF\xFFjoint?", 10) + samples::RandomBytes(97, marks.size());
   const struct {
@@ -381,22 +400,14 @@ TEST(ParallelDeflate, StreamReaderGivesThePiecesBackAsTheyAreRead) {
 // after the reader has gone on and is gone, and are read past as Read would read them. Bytes that run
 // past the piece, or whose `before` bytes do not lie in it, are not lent and nothing is read.
 TEST(ParallelDeflate, StreamReaderLendsThePieceBeingReadAndNeverDecodesIntoItAgain) {
-  std::string text;
-  for (int i = 0; text.size() < 4 * kDeflateStreamPieceBytes + 777; ++i)
-    text += samples::HungarianText(300000, 70 + static_cast<std::uint64_t>(i % 3));
+  const std::string text = SampledText(4 * kDeflateStreamPieceBytes + 777, 70, 3);
   const std::string packed = Streamed(text, 9, 4, 1 << 16);
-  struct Lent {
-    std::size_t at;
-    const Byte* bytes;
-    std::shared_ptr<THeapBlock> piece;
-  };
   std::vector<Lent> lent;
   std::string out;
   int refused = 0;
   {
     TMemoryStream source;
-    source.WriteBuffer(packed.data(), static_cast<Integer>(packed.size()));
-    source.Seek(Int64{0}, TSeekOrigin::soBeginning);
+    FillFromStart(source, packed);
     TPiecedInflateReader reader(source, static_cast<Int64>(packed.size()), static_cast<Int64>(text.size()), 3);
     ASSERT_TRUE(reader.Start());
     std::shared_ptr<THeapBlock> none;
@@ -443,23 +454,15 @@ TEST(ParallelDeflate, StreamReaderLendsThePieceBeingReadAndNeverDecodesIntoItAga
 // and the block (of several pieces, so that the system may map it in huge pages) is shared by them all.
 // Before the first lend nothing changes: a stream nobody lends from never holds such a block.
 TEST(ParallelDeflate, StreamReaderDecodesThePiecesAfterALentOneIntoOneBlock) {
-  std::string text;
-  for (int i = 0; text.size() < 8 * kDeflateStreamPieceBytes + 777; ++i)
-    text += samples::HungarianText(300000, 90 + static_cast<std::uint64_t>(i % 3));
+  const std::string text = SampledText(8 * kDeflateStreamPieceBytes + 777, 90, 3);
   const std::string packed = Streamed(text, 6, 4, 1 << 16);
   constexpr std::size_t kPiece = kDeflateStreamPieceBytes;
   constexpr Integer kValue = 5003;
-  struct Lent {
-    std::size_t at;
-    const Byte* bytes;
-    std::shared_ptr<THeapBlock> piece;
-  };
   std::vector<Lent> lent;
   std::string out;
   {
     TMemoryStream source;
-    source.WriteBuffer(packed.data(), static_cast<Integer>(packed.size()));
-    source.Seek(Int64{0}, TSeekOrigin::soBeginning);
+    FillFromStart(source, packed);
     TPiecedInflateReader reader(source, static_cast<Int64>(packed.size()), static_cast<Int64>(text.size()), 3);
     ASSERT_TRUE(reader.Start());
     std::string head(16, '\0');
