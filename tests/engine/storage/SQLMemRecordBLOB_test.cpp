@@ -107,6 +107,19 @@ class RecordBLOBTest : public EngineBlocksTest {
   }
   void StartEdit() { edit_ = stored_; }
 
+  // Posts a new record whose memo is "memo" and whose blob is "blob" and starts an edit of it: the
+  // handles the record stored them under.
+  struct StoredHandles {
+    TSQLMemBLOBHandle memo, blob;
+  };
+  StoredHandles InsertMemoAndBlobThenEdit() {
+    Write(edit_, kMemo, "memo");
+    Write(edit_, kBlob, "blob");
+    Insert();
+    StartEdit();
+    return {Handle(stored_, kMemo), Handle(stored_, kBlob)};
+  }
+
   TSQLMemFieldDefs fields_;
   std::unique_ptr<TSQLMemRecordBLOBs> blobs_;
   std::vector<Byte> edit_, stored_;
@@ -274,12 +287,7 @@ TEST_F(RecordBLOBTest, WritingTwiceInOneEditFreesTheFirstEditBlock) {
 }
 
 TEST_F(RecordBLOBTest, CancellingAnEditFreesExactlyTheEditBlocks) {
-  Write(edit_, kMemo, "memo");
-  Write(edit_, kBlob, "blob");
-  Insert();
-  const TSQLMemBLOBHandle storedMemo = Handle(stored_, kMemo), storedBlob = Handle(stored_, kBlob);
-
-  StartEdit();
+  const auto [storedMemo, storedBlob] = InsertMemoAndBlobThenEdit();
   Write(edit_, kMemo, "changed memo");
   const TSQLMemBLOBHandle editMemo = Handle(edit_, kMemo);
   EXPECT_EQ(BlockCount(), 3);
@@ -332,11 +340,7 @@ TEST_F(RecordBLOBTest, PostedValuesAreNeverFreedByALaterEdit) {
 }
 
 TEST_F(RecordBLOBTest, PostingAnEditFreesOnlyTheStoredBlocksItReplaced) {
-  Write(edit_, kMemo, "memo");
-  Write(edit_, kBlob, "blob");
-  Insert();
-  const TSQLMemBLOBHandle storedMemo = Handle(stored_, kMemo), storedBlob = Handle(stored_, kBlob);
-  StartEdit();
+  const auto [storedMemo, storedBlob] = InsertMemoAndBlobThenEdit();
   Write(edit_, kMemo, "new memo");
   Update();
   EXPECT_FALSE(Live(storedMemo));
