@@ -22,7 +22,24 @@
 
 namespace {
 
-using TableFiles = TableComponentTest;
+class TableFiles : public TableComponentTest {
+ protected:
+  // The file the tests save the diary's table in.
+  WideString SavedFile() const { return dir / u"qnt.dat"; }
+  // Saves the diary's table, holding `days` numbered days, in the saved file with the given coding.
+  TSQLMemTable* SaveNumberedDays(int days, Byte algorithm, Byte level, Integer blockSize) {
+    AddNumberedDays(days);
+    TSQLMemTable* table = NewTable();
+    table->SaveToFile("", algorithm, level, blockSize, SavedFile());
+    return table;
+  }
+  // The number of rows a fresh table holds after loading the file.
+  std::size_t RowsLoadedFrom(const WideString& file) {
+    TSQLMemTable* loader = NewTable("whatever");
+    loader->LoadFromFile("", file);
+    return Rows(*loader).size();
+  }
+};
 
 // Passes bytes on to the file until its budget is spent, then writes nothing: a disk that fills up
 // in the middle of a save.
@@ -103,7 +120,7 @@ TEST_F(TableFiles, DiaryTableSavesAndLoadsBackWhole) {
   AddDays({{"2030.01.01", "Hosszú nap", longText}});
   TSQLMemTable* table = NewTable();
   const std::vector<std::string> before = Rows(*table);
-  const WideString file = dir / u"qnt.dat";
+  const WideString file = SavedFile();
   table->SaveToFile(Utf16ToCp1250(file), 1, 9, 2097152);
 
   const TSQLMemTableStreamHeader header = ReadHeader(file);
@@ -137,7 +154,7 @@ TEST_F(TableFiles, SaveAndLoadTellHowFarTheyHaveGot) {
   AddNumberedDays(3000);
   TSQLMemTable* table = NewTable();
   const std::vector<std::string> before = Rows(*table);
-  const WideString file = dir / u"qnt.dat";
+  const WideString file = SavedFile();
   auto expectFollowed = [](const std::vector<double>& fractions, const char* what) {
     SCOPED_TRACE(what);
     ASSERT_FALSE(fractions.empty());
@@ -162,10 +179,8 @@ TEST_F(TableFiles, SaveAndLoadTellHowFarTheyHaveGot) {
 }
 
 TEST_F(TableFiles, LoadReplacesTheTableOfTheStoredName) {
-  AddNumberedDays(5);
-  TSQLMemTable* table = NewTable();
-  const WideString file = dir / u"qnt.dat";
-  table->SaveToFile("", 1, 9, 0, file);
+  TSQLMemTable* table = SaveNumberedDays(5, 1, 9, 0);
+  const WideString file = SavedFile();
   const std::vector<std::string> saved = Rows(*table);
   AddDays({{"2050.01.01", "Later", "not in the file"}, {"2050.01.02", "Later", "nor this"}});
   ASSERT_EQ(Rows(*table).size(), 7u);
@@ -205,17 +220,13 @@ TEST_F(TableFiles, HeaderTakesLevelAndBlockSizeAsTheEngineStoresThem) {
     EXPECT_EQ(header.Level, c.storedLevel);
     if (c.blockSizeStored) EXPECT_EQ(header.CompressedSize, c.blockSize);
     else EXPECT_NE(header.CompressedSize, c.blockSize);
-    TSQLMemTable* loader = NewTable("x");
-    loader->LoadFromFile("", file);
-    EXPECT_EQ(Rows(*loader).size(), 5u);
+    EXPECT_EQ(RowsLoadedFrom(file), 5u);
   }
 }
 
 TEST_F(TableFiles, SaveWhileAnotherDatasetHasTheTableOpenKeepsTheOldFile) {
-  AddNumberedDays(3);
-  TSQLMemTable* table = NewTable();
-  const WideString file = dir / u"qnt.dat";
-  table->SaveToFile("", 1, 9, 2097152, file);
+  TSQLMemTable* table = SaveNumberedDays(3, 1, 9, 2097152);
+  const WideString file = SavedFile();
   const std::string old = ReadFileBytes(file);
 
   dataSet->Open();  // another dataset on "fans"
@@ -235,10 +246,9 @@ TEST_F(TableFiles, SaveWhileAnotherDatasetHasTheTableOpenKeepsTheOldFile) {
 }
 
 TEST_F(TableFiles, SaveThatBreaksMidwayLeavesTheOldFileByteForByte) {
-  AddNumberedDays(200);
-  TSQLMemTable* table = NewTable();
-  const WideString file = dir / u"qnt.dat";
-  table->SaveToFile("", 0, 1, 0, file);  // uncompressed, so that the write is long
+  // Uncompressed, so that the write is long.
+  TSQLMemTable* table = SaveNumberedDays(200, 0, 1, 0);
+  const WideString file = SavedFile();
   const std::string old = ReadFileBytes(file);
   ASSERT_GT(old.size(), 1000u);
   AddDays({{"2099.12.31", "Changed", "a day the old file does not have"}});
@@ -257,10 +267,8 @@ TEST_F(TableFiles, SaveThatBreaksMidwayLeavesTheOldFileByteForByte) {
 }
 
 TEST_F(TableFiles, SaveThatCannotReplaceTheFileReportsItAndKeepsBoth) {
-  AddNumberedDays(2);
-  TSQLMemTable* table = NewTable();
-  const WideString file = dir / u"qnt.dat";
-  table->SaveToFile("", 1, 9, 0, file);
+  TSQLMemTable* table = SaveNumberedDays(2, 1, 9, 0);
+  const WideString file = SavedFile();
   const std::string old = ReadFileBytes(file);
   {
     // A reader that denies deleting (another program reading the file) keeps it in place.
@@ -286,10 +294,8 @@ TEST_F(TableFiles, AFullDiskIsReportedWithTheSystemsReasonAndKeepsTheOldFile) {
 #ifdef _WIN32
   GTEST_SKIP() << "the full device is a POSIX one";
 #else
-  AddNumberedDays(2);
-  TSQLMemTable* table = NewTable();
-  const WideString file = dir / u"qnt.dat";
-  table->SaveToFile("", 1, 9, 0, file);
+  TSQLMemTable* table = SaveNumberedDays(2, 1, 9, 0);
+  const WideString file = SavedFile();
   const std::string old = ReadFileBytes(file);
   // The temporary file lands on a device that is always full.
   std::filesystem::create_symlink("/dev/full", std::filesystem::path(ReplacementFileName(file)));
@@ -303,10 +309,8 @@ TEST_F(TableFiles, AFullDiskIsReportedWithTheSystemsReasonAndKeepsTheOldFile) {
 }
 
 TEST_F(TableFiles, AFolderFlushThatFailsAfterTheReplaceSaysTheFileWasNotConfirmed) {
-  AddNumberedDays(3);
-  TSQLMemTable* table = NewTable();
-  const WideString file = dir / u"qnt.dat";
-  table->SaveToFile("", 1, 9, 0, file);
+  TSQLMemTable* table = SaveNumberedDays(3, 1, 9, 0);
+  const WideString file = SavedFile();
   AddDays({{"2031.01.01", "new", "the day the saved file must hold"}});
   // The rename goes through; what fails after it is the flush (a missing file stands in for its
   // error).
@@ -322,16 +326,12 @@ TEST_F(TableFiles, AFolderFlushThatFailsAfterTheReplaceSaysTheFileWasNotConfirme
   // The file was replaced: the new content is there and loads.
   EXPECT_FALSE(os::FileExists(ReplacementFileName(file)));
   table->DeleteTable();
-  TSQLMemTable* loader = NewTable("whatever");
-  loader->LoadFromFile("", file);
-  EXPECT_EQ(Rows(*loader).size(), 4u);
+  EXPECT_EQ(RowsLoadedFrom(file), 4u);
 }
 
 TEST_F(TableFiles, AFileWhoseIndexDisagreesWithItsRecordsLoadsRepairedAndSaysSo) {
-  AddNumberedDays(20);
-  TSQLMemTable* table = NewTable();
-  const WideString file = dir / u"qnt.dat";
-  table->SaveToFile("", 0, 1, 0, file);
+  TSQLMemTable* table = SaveNumberedDays(20, 0, 1, 0);
+  const WideString file = SavedFile();
   table->LoadFromFile("", file);
   EXPECT_TRUE(table->RebuiltIndexes().empty());
   // Day 5's record (the last copy of the day in the file; its index key comes before it) now says
@@ -348,10 +348,8 @@ TEST_F(TableFiles, AFileWhoseIndexDisagreesWithItsRecordsLoadsRepairedAndSaysSo)
 }
 
 TEST_F(TableFiles, FailedLoadLeavesTheTableAndTheFileUntouched) {
-  AddNumberedDays(30);
-  TSQLMemTable* table = NewTable();
-  const WideString file = dir / u"qnt.dat";
-  table->SaveToFile("", 1, 9, 0, file);
+  SaveNumberedDays(30, 1, 9, 0);
+  const WideString file = SavedFile();
   std::string bytes = ReadFileBytes(file);
 
   struct Case {
@@ -402,7 +400,7 @@ TEST_F(TableFiles, ALoadWhoseBodyFailsLeavesTheTableAndItsRowsAsTheyWere) {
   }
   AddDays(days);
   TSQLMemTable* table = NewTable();
-  const WideString file = dir / u"qnt.dat";
+  const WideString file = SavedFile();
   std::string saved[2];
   for (bool pieced : {false, true}) {
     const CompressionThreadsScope threads(pieced ? 3 : 1);
@@ -479,7 +477,7 @@ TEST_F(TableFiles, FileOperationsRefuseAnOpenTable) {
   AddNumberedDays(1);
   TSQLMemTable* table = NewTable();
   table->Open();
-  const WideString file = dir / u"qnt.dat";
+  const WideString file = SavedFile();
   EXPECT_EQ(ErrorText([&] { table->SaveToFile("", 1, 9, 0, file); }),
             std::string(table->Name()) + (table->Name().empty() ? "" : ": ") +
                 "Cannot perform this operation on an open dataset");
