@@ -77,6 +77,12 @@ inline Window Shows(TDataSet& table, TWindowLink& link) {
   return window;
 }
 
+// Expects the link to show the window a fresh table shows; prints both windows where it does not.
+inline void ExpectShowsAsFresh(TDataSet& table, TWindowLink& link, const Window& expected) {
+  const Window shown = Shows(table, link);
+  EXPECT_EQ(shown, expected) << "shown:\n" << Text(shown) << "a fresh table:\n" << Text(expected);
+}
+
 // A refresh around a record of `order`: as many records before it as stood above the active row,
 // the window then filled after it and, where the records end, before it. No rows where the record is
 // not in the order.
@@ -165,6 +171,12 @@ class DataSetPostWindow : public TableIndexTest {
     emptier->SetDatabaseName(kDataSetTestDatabase);
     emptier->SetTableName("days");
     emptier->EmptyTable();
+  }
+  // Ends a case: the grid lets the table go, the table closes and the days are emptied for the next.
+  void EndCase(TWindowLink& link, TDataSet& table) {
+    link.SetDataSource(nullptr);
+    table.Close();
+    EmptyDays();
   }
   static std::string Day(int n) {
     char text[16];

@@ -138,9 +138,7 @@ TEST_F(DataSetPostWindow, ShowsWhatAFreshTableShowsAroundTheNewRecordReadingOnly
         EXPECT_LE(reads, 1 + c.mostReads) << "records read again after the post";
       }
     }
-    link.SetDataSource(nullptr);
-    table->Close();
-    EmptyDays();
+    EndCase(link, *table);
   }
 }
 
@@ -219,20 +217,16 @@ TEST_F(DataSetPostWindow, AfterARefusedPostTheNextPostOrCancelShowsWhatAFreshTab
       // The refresh stands where the dataset stood before: the edited record, the record the new
       // row went in before, or after an append the last record.
       const Window expected = Refreshed(fresh, c.append ? fresh.back().bookmark : before, above, 8);
-      const Window shown = Shows(*table, link);
-      EXPECT_EQ(shown, expected) << "shown:\n" << Text(shown) << "a fresh table:\n" << Text(expected);
+      ExpectShowsAsFresh(*table, link, expected);
     } else {
       table->FieldByName("Day")->SetAsString(Day(c.freeDay));
       ASSERT_NO_THROW(table->Post());
       const std::vector<Shown> after = Scan(c.setting);
       const Window expected = Refreshed(after, table->GetBookmark(), above, 8);
-      const Window shown = Shows(*table, link);
+      ExpectShowsAsFresh(*table, link, expected);
       EXPECT_EQ(ValuesOf(*table), Day(c.freeDay) + "|1|" + Title(c.takenDay));
-      EXPECT_EQ(shown, expected) << "shown:\n" << Text(shown) << "a fresh table:\n" << Text(expected);
     }
-    link.SetDataSource(nullptr);
-    table->Close();
-    EmptyDays();
+    EndCase(link, *table);
   }
 }
 
@@ -293,11 +287,8 @@ TEST_F(DataSetPostWindow, APostOfAStoredRowOnAFilteredTableRaisesNothing) {
         c.edit && c.group != 1 ? LandingOfLeavingRecord(before, edited) : LandingOfNewRecord(fresh, all, Day(c.day));
     ASSERT_NE(landing, nullptr);
     const Window expected = Refreshed(fresh, *landing, above, 6);
-    const Window shown = Shows(*table, link);
-    EXPECT_EQ(shown, expected) << "shown:\n" << Text(shown) << "a fresh table:\n" << Text(expected);
-    link.SetDataSource(nullptr);
-    table->Close();
-    EmptyDays();
+    ExpectShowsAsFresh(*table, link, expected);
+    EndCase(link, *table);
   }
 }
 
@@ -361,12 +352,9 @@ TEST_F(DataSetPostWindow, AFilteredTableStoresANewRowInTheSlotItsOwnDeleteFreed)
       const TBookmark* landing = LandingOfNewRecord(fresh, all, Day(c.day));
       ASSERT_NE(landing, nullptr);
       const Window expected = Refreshed(fresh, *landing, above, 5);
-      const Window shown = Shows(*table, link);
-      EXPECT_EQ(shown, expected) << "shown:\n" << Text(shown) << "a fresh table:\n" << Text(expected);
+      ExpectShowsAsFresh(*table, link, expected);
       EXPECT_EQ(table->RecordCount(), static_cast<int>(fresh.size()));
-      link.SetDataSource(nullptr);
-      table->Close();
-      EmptyDays();
+      EndCase(link, *table);
     }
   }
 }
@@ -465,9 +453,7 @@ TEST_F(DataSetPostWindow, MoveByOverRowsAnotherComponentDeletedLandsWhereAFreshT
     std::vector<std::string> seen;
     for (table->First(); !table->Eof(); table->Next()) seen.push_back(ValuesOf(*table));
     EXPECT_EQ(seen, ValuesIn(Scan(kGroupOne)));
-    link.SetDataSource(nullptr);
-    table->Close();
-    EmptyDays();
+    EndCase(link, *table);
   }
 }
 
