@@ -172,6 +172,12 @@ class DataSetPostWindow : public TableIndexTest {
     emptier->SetTableName("days");
     emptier->EmptyTable();
   }
+  // A data source over the table, owned by the test, for a grid's link to show it.
+  TDataSource* SourceFor(TDataSet* table) {
+    TDataSource* source = New<TDataSource>(owner_.get());
+    source->SetDataSet(table);
+    return source;
+  }
   // Ends a case: the grid lets the table go, the table closes and the days are emptied for the next.
   void EndCase(TWindowLink& link, TDataSet& table) {
     link.SetDataSource(nullptr);

@@ -104,10 +104,8 @@ TEST_F(DataSetPostWindow, ShowsWhatAFreshTableShowsAroundTheNewRecordReadingOnly
     SCOPED_TRACE(c.what);
     Fill(c.days);
     TCountingTable* table = OpenDays(c.setting);
-    TDataSource* source = New<TDataSource>(owner_.get());
-    source->SetDataSet(table);
     TWindowLink link(c.gridRows);
-    link.SetDataSource(source);
+    link.SetDataSource(SourceFor(table));
     for (std::size_t i = 0; i < c.posts.size(); ++i) {
       const Post& post = c.posts[i];
       SCOPED_TRACE("post " + std::to_string(i) + " of " + Day(post.day));
@@ -188,10 +186,8 @@ TEST_F(DataSetPostWindow, AfterARefusedPostTheNextPostOrCancelShowsWhatAFreshTab
     SCOPED_TRACE(c.what);
     Fill(40);
     TCountingTable* table = OpenDays(c.setting);
-    TDataSource* source = New<TDataSource>(owner_.get());
-    source->SetDataSet(table);
     TWindowLink link(8);
-    link.SetDataSource(source);
+    link.SetDataSource(SourceFor(table));
     c.standAt(*table);
     const TBookmark before = table->GetBookmark();
     if (c.takenByOther) {
@@ -260,10 +256,8 @@ TEST_F(DataSetPostWindow, APostOfAStoredRowOnAFilteredTableRaisesNothing) {
     SCOPED_TRACE(c.what);
     Fill(40);
     TCountingTable* table = OpenDays(filtered);
-    TDataSource* source = New<TDataSource>(owner_.get());
-    source->SetDataSet(table);
     TWindowLink link(6);
-    link.SetDataSource(source);
+    link.SetDataSource(SourceFor(table));
     After(1)(*table);
     if (c.deletedByOther != 0) {
       TSQLMemTable* other = NewTable("days");
@@ -330,10 +324,8 @@ TEST_F(DataSetPostWindow, AFilteredTableStoresANewRowInTheSlotItsOwnDeleteFreed)
       SCOPED_TRACE(std::string(c.what) + ", " + setting->name);
       Fill(40);  // d400, the table's last record, is in group 1
       TCountingTable* table = OpenDays(*setting);
-      TDataSource* source = New<TDataSource>(owner_.get());
-      source->SetDataSet(table);
       TWindowLink link(5);
-      link.SetDataSource(source);
+      link.SetDataSource(SourceFor(table));
       table->Last();
       ASSERT_EQ(std::string(table->FieldByName("Day")->AsString()), Day(400));
       ASSERT_NO_THROW(table->Delete());
@@ -378,10 +370,8 @@ TEST_F(DataSetPostWindow, ABatchMoveIntoAFilteredTableAfterAnotherWritersDeleteS
         creator->AppendRecord({Variant(Day(day)), Variant(day == 510 ? 2 : 1), Variant(Title(day))});
 
       TCountingTable* table = OpenDays(*setting);
-      TDataSource* source = New<TDataSource>(owner_.get());
-      source->SetDataSet(table);
       TWindowLink link(5);
-      link.SetDataSource(source);
+      link.SetDataSource(SourceFor(table));
       table->Last();  // the view is built and ends at d400
       TSQLMemTable* other = NewTable("days");
       other->Open();
@@ -430,10 +420,8 @@ TEST_F(DataSetPostWindow, MoveByOverRowsAnotherComponentDeletedLandsWhereAFreshT
     SCOPED_TRACE(c.what);
     Fill(40);  // group 1: d010, d040, d070, ... d400
     TCountingTable* table = OpenDays(kGroupOne);
-    TDataSource* source = New<TDataSource>(owner_.get());
-    source->SetDataSet(table);
     TWindowLink link(4);
-    link.SetDataSource(source);
+    link.SetDataSource(SourceFor(table));
     if (c.fromLast) {
       table->Last();
       table->MoveBy(-3);  // the window shows d310 .. d400, standing on d310
