@@ -232,7 +232,7 @@ void TskCtrlAdapter::AddItem(TWinControl* control, const AnsiString& section) {
 void TskCtrlAdapter::AdaptEmbeddedForm(TWinControl* control, const AnsiString& section) {
   auto* form = static_cast<TCustomForm*>(control);
   TsSkinProvider* provider = New<TsSkinProvider>(form);
-  provider->SetFormSkinSection(section);
+  provider->SkinData().SetSkinSection(section.empty() ? AnsiString("FORM") : section);
   provider->InitializeSkin();
   if (form->HandleAllocated()) DisableDwmTransitions(form->Handle(), true);
 }

@@ -53,7 +53,7 @@ TPoint MenuBarPlace(TsSkinProvider& provider, TCanvas& canvas, const TRect& rect
   const TPoint origin{FrameClientOffsetX(frame) - frame.BorderWidth,
                       FrameClientOffsetY(frame) - frame.MenuLines * frame.MenuLineHeight - frame.BorderWidth - 1};
   TPoint inCache{rect.Left, rect.Top};
-  if (canvas.Handle() != provider.CachePicture()->Canvas().Handle()) {
+  if (canvas.Handle() != provider.FramePainter().Picture()->Canvas().Handle()) {
     inCache.X += BorderFormSideOffset(frame) + frame.Shadow.Left;
     inCache.Y += BorderFormTopOffset(frame) + frame.Shadow.Top + (provider.TallMaxTitle() ? 4 : 0);
   }
@@ -90,8 +90,10 @@ void TsSkinableMenus::DrawBarItem(TObject* sender, TCanvas& canvas, const TRect&
   auto* item = dynamic_cast<TMenuItem*>(sender);
   if (item == nullptr || manager_ == nullptr || rect.Width() <= 0 || rect.Height() <= 0) return;
   TsSkinProvider* provider = BarProvider(item);
-  if (provider == nullptr || provider->CachePicture() == nullptr || provider->MenuBarPicture() == nullptr) return;
-  TBitmap& line = *provider->MenuBarPicture();
+  if (provider == nullptr) return;
+  const TskFramePainter& painter = provider->FramePainter();
+  if (painter.Picture() == nullptr || painter.MenuBar() == nullptr) return;
+  TBitmap& line = *painter.MenuBar();
   const TPoint at = MenuBarPlace(*provider, canvas, rect);
   const Integer w = rect.Width();
   const Integer h = rect.Height();
@@ -159,7 +161,7 @@ void TsSkinableMenus::DrawBarItem(TObject* sender, TCanvas& canvas, const TRect&
     BlendBitmapRect(view, lineView, 102, 0, 0, TRect{at.X, at.Y, at.X + w, at.Y + h});
   }
   BitBlt(canvas.Handle(), rect.Left, rect.Top, w, h, bitmap->Canvas().Handle(), 0, 0, SRCCOPY);
-  if (canvas.Handle() == provider->CachePicture()->Canvas().Handle()) return;
+  if (canvas.Handle() == provider->FramePainter().Picture()->Canvas().Handle()) return;
   if (highlighted) {
     PendingBarItem = item;
     PendingBarRect = rect;

@@ -66,12 +66,12 @@ void TskMDIWnd::PaintMDIArea(HDC dc, bool printing) {
     FillDCColor(dc, TRect{0, 0, area.Width(), area.Height()}, Provider->FormColor());
     return;
   }
-  if (Provider->CachePicture() == nullptr || FormSkinData->BackgroundDirty || Provider->CacheSizeChanged()) {
+  if (Provider->FramePainter().Picture() == nullptr || FormSkinData->BackgroundDirty || Provider->CacheSizeChanged()) {
     FormSkinData->BackgroundDirty = true;
-    Provider->PaintFormFrame();
+    Provider->FramePainter().PaintFormFrame();
   }
   const Integer shift = !printing && HasClientEdge(Window) ? kClientEdge : 0;
-  Provider->CopyPictureTo(dc, TRect{area.Left + shift, area.Top + shift, area.Right, area.Bottom}, TPoint{0, 0});
+  Provider->FramePainter().CopyTo(dc, TRect{area.Left + shift, area.Top + shift, area.Right, area.Bottom}, TPoint{0, 0});
 }
 
 void TskMDIWnd::PaintClientFrame(HDC dc) {
@@ -79,7 +79,7 @@ void TskMDIWnd::PaintClientFrame(HDC dc) {
   const TRect area = AreaInPicture();
   const Integer edge = HasClientEdge(Window) ? kClientEdge : 0;
   if (edge == 0) return;
-  if (TBitmap* picture = Provider->CachePicture(); PictureShowsArea() && picture != nullptr) {
+  if (TBitmap* picture = Provider->FramePainter().Picture(); PictureShowsArea() && picture != nullptr) {
     CopyFrameStrips(dc, 0, 0, area.Width(), area.Height(), picture->Canvas().Handle(), area.Left, area.Top, edge);
   } else {
     const Integer color = Provider->FormColor();

@@ -463,7 +463,7 @@ void RefreshFrame(HWND window, bool frameChanged) {
 }
 
 void NotifyChildren(TControl* control, HWND window, const TskSkinRequest& request) {
-  const TMessage message{SkinCommandMessage, SkinCommandWParam(request.Command, request.On ? 1 : 0), request.Argument, 0};
+  const TMessage message = PackSkinRequest(request);
   if (auto* container = dynamic_cast<TWinControl*>(control)) {
     BroadcastToChildControls(container, message);
   } else if (control == nullptr) {

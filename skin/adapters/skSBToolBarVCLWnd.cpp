@@ -94,7 +94,7 @@ void TskToolBarVCLWnd::WndProc(TMessage& message) {
   TskMessageReply reply = ReplyTo(message);
   if (RouteThroughTable(kTable, *this, message, reply)) return;
   // The bar's skin state sees the control's own messages first (moves, sizes, focus, showing).
-  if (HandleControlMessage(message, SkinData)) return;
+  if (HandleControlMessage(UnpackControlEvent(message), SkinData)) return;
   TskMainWnd::WndProc(message);
 }
 

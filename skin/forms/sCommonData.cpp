@@ -946,13 +946,6 @@ void DropChildCaches(TWinControl* windowed, bool graphicToo) {
 
 }  // namespace
 
-bool HandleSkinCommand(TMessage& message, TsCommonData* data) {
-  if (data == nullptr || message.Msg != SkinCommandMessage) return false;
-  auto noDefault = [](TMessage&) {};
-  TskMessageReply reply(message, noDefault);
-  return AnswerSkinCommand(UnpackSkinRequest(message), reply, data);
-}
-
 bool AnswerSkinCommand(const TskSkinRequest& request, TskMessageReply& reply, TsCommonData* data) {
   if (data == nullptr) return false;
   const Word command = request.Command;
@@ -1073,13 +1066,20 @@ bool MultiState(const TsCommonData& data) {
 
 }  // namespace
 
-bool HandleControlMessage(TMessage& message, TsCommonData* data) {
+TskControlEvent UnpackControlEvent(const TMessage& message) {
+  TskControlEvent event;
+  event.Msg = message.Msg;
+  if (message.Msg == CM_VISIBLECHANGED) event.Shown = UnpackSwitch(message);
+  if (message.Msg == WM_PARENTNOTIFY) event.ChildEvent = UnpackParentNotify(message).Event;
+  return event;
+}
+
+bool HandleControlMessage(const TskControlEvent& event, TsCommonData* data) {
   if (data == nullptr) return false;
-  if (message.Msg == SkinCommandMessage) return HandleSkinCommand(message, data);
   TControl* host = data->HostControl;
   auto* windowed = dynamic_cast<TWinControl*>(host);
   const bool editLike = InKindSet(EditLikeKinds(), data->ControlKind);
-  switch (message.Msg) {
+  switch (event.Msg) {
     case WM_MOVE:
       if (data->ParentBgState() == 1) {
         data->BackgroundDirty = true;
@@ -1103,7 +1103,7 @@ bool HandleControlMessage(TMessage& message, TsCommonData* data) {
     case WM_SETFOCUS:
     case WM_KILLFOCUS: {
       if (windowed == nullptr || !windowed->CanFocus() || !windowed->TabStop()) return false;
-      const bool focused = message.Msg == WM_SETFOCUS;
+      const bool focused = event.Msg == WM_SETFOCUS;
       data->BackgroundDirty = true;
       data->FocusFlag = focused;
       const bool redraw = focused ? data->Skinned() && editLike && MultiState(*data) : editLike && windowed->Visible();
@@ -1123,11 +1123,11 @@ bool HandleControlMessage(TMessage& message, TsCommonData* data) {
         SetWindowThemeProc(windowed->Handle(), nullptr, nullptr);
       return false;
     case WM_PARENTNOTIFY:
-      if (windowed != nullptr && UnpackParentNotify(message).Event == WM_CREATE) NotifyParentForm(host);
+      if (windowed != nullptr && event.ChildEvent == WM_CREATE) NotifyParentForm(host);
       return false;
     case CM_VISIBLECHANGED:
       if (host == nullptr || Destroying(host) || !data->CacheBitmap) return false;
-      if (UnpackSwitch(message)) {
+      if (event.Shown) {
         data->SetUpdating(false);
       } else {
         data->CacheBitmap->SetSize(0, 0);

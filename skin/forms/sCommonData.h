@@ -237,17 +237,23 @@ void CopyGroupBoxCache(HWND window, TsCommonData& data, const TRect& sourceRect,
 // lParam from elsewhere is not ours to read or write.
 bool SentFromOtherThread();
 
-// The common receiver of the skin command message. Returns true when the command counts as handled
-// (the host then does not pass it on): 7, 10, 11, 19, 26, 34, 36, 37, 38, and 21 for a host control.
-// Commands 1, 2 and 3 act only when lParam is the host's manager. Commands whose lParam is an address
-// (15, 26, 34) sent from another thread are swallowed unread. False for anything else, for another
-// message and for nil data.
-bool HandleSkinCommand(TMessage& message, TsCommonData* data);
-// The same for a command already decoded, answering through the receiver's reply.
+// The common receiver of a decoded skin command, answering through the receiver's reply. Returns true
+// when the command counts as handled (the host then does not pass it on): 7, 10, 11, 19, 26, 34, 36,
+// 37, 38, and 21 for a host control. Commands 1, 2 and 3 act only when the request's argument is the
+// host's manager. Commands whose argument is an address (15, 26, 34) sent from another thread are
+// swallowed unread. False for anything else and for nil data.
 bool AnswerSkinCommand(const TskSkinRequest& request, TskMessageReply& reply, TsCommonData* data);
+// What the common control reaction reads of a window or control message: which message, CM_VISIBLECHANGED's
+// switch (shown) and WM_PARENTNOTIFY's event (WM_CREATE, WM_DESTROY, a button press...).
+struct TskControlEvent {
+  UINT Msg = 0;
+  bool Shown = false;
+  Word ChildEvent = 0;
+};
+TskControlEvent UnpackControlEvent(const TMessage& message);
 // The common reaction of skinned hosts to window and control messages: moves and sizes mark the
 // background dirty (telling children whose gradient background stretches), focus and the mouse set
 // FocusFlag and MouseInside (edit-like hosts repaint their frame: WM_NCPAINT on mouse enter and leave),
 // the glow closes, a hidden host drops its caches. True only for WM_UPDATEUISTATE of a skinned host
-// (swallowed) and where HandleSkinCommand says so for the skin command message; false for nil data.
-bool HandleControlMessage(TMessage& message, TsCommonData* data);
+// (swallowed); false for nil data. The skin command message is AnswerSkinCommand's, not this one's.
+bool HandleControlMessage(const TskControlEvent& event, TsCommonData* data);

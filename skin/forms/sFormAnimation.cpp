@@ -77,7 +77,7 @@ void RestoreBorderRegion(TskBorderForm& border) {
 }  // namespace
 
 std::unique_ptr<TBitmap> FormAnimationImage(TsSkinProvider& provider) {
-  TBitmap* cache = provider.CachePicture();
+  TBitmap* cache = provider.FramePainter().Picture();
   TCustomForm* form = provider.ProviderForm();
   if (cache == nullptr || cache->Width() == 0 || form == nullptr || !form->HandleAllocated()) return nullptr;
   std::unique_ptr<TBitmap> image = CopyAnimBitmap(*cache);
@@ -108,7 +108,7 @@ void StartFormShowAnimation(TsSkinProvider& provider, Integer time, Byte finalAl
   auto* form = dynamic_cast<TForm*>(provider.ProviderForm());
   if (form == nullptr || !form->HandleAllocated()) return;
   const HWND window = form->Handle();
-  provider.PaintFormFrame();
+  provider.FramePainter().PaintFormFrame();
   std::unique_ptr<TBitmap> image = FormAnimationImage(provider);
   if (!image) return;
   TskAnimationScope scope;
@@ -137,7 +137,7 @@ void StartFormShowAnimation(TsSkinProvider& provider, Integer time, Byte finalAl
   if (target.Border != nullptr) {
     RestoreBorderRegion(*border);
     TsSkinManager* manager = provider.SkinManager();
-    TBitmap* cache = provider.CachePicture();
+    TBitmap* cache = provider.FramePainter().Picture();
     if (manager != nullptr && manager->SkinData.AeroBlur && cache != nullptr) ShowAnimImage(anim, *cache, 255, position);
   }
   target.Form.reset();

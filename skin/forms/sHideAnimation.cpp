@@ -25,7 +25,7 @@ bool Terminating() { return Application != nullptr && Application->Terminated();
 // The picture of a form's cache as the hide animation shows it: a fresh image of the whole form was
 // prepared into the cache already (form state 0x200), or the form's picture is taken now.
 std::unique_ptr<TBitmap> HideImage(TsSkinProvider& provider) {
-  TBitmap* cache = provider.CachePicture();
+  TBitmap* cache = provider.FramePainter().Picture();
   if (cache == nullptr) return nullptr;
   // A form being destroyed may have lost children already: its cache alone is what is left to show.
   const bool destroying = provider.ProviderForm() == nullptr || provider.ProviderForm()->ComponentState().Contains(csDestroying);
@@ -125,7 +125,7 @@ void StartFormHideAnimation(TsSkinProvider& provider) {
   TCustomForm* form = provider.ProviderForm();
   TsCommonData* data = provider.OwnerSkinData();
   TsSkinManager* manager = data != nullptr ? data->GetSkinManager() : nullptr;
-  if (form == nullptr || manager == nullptr || form->FormStyle() == fsMDIChild || provider.CachePicture() == nullptr) return;
+  if (form == nullptr || manager == nullptr || form->FormStyle() == fsMDIChild || provider.FramePainter().Picture() == nullptr) return;
   const TskFormAnimation& effect = *manager->AnimEffects().FormHide;
   if (AnimStepCount(effect.Time) == 0) {
     // Nothing to show: no window is made for it, and a prepared cover goes.
@@ -133,7 +133,7 @@ void StartFormHideAnimation(TsSkinProvider& provider) {
     return;
   }
   TskAnimationScope scope;
-  if (!provider.AnimState().Hiding()) provider.PaintFormFrame();
+  if (!provider.AnimState().Hiding()) provider.FramePainter().PaintFormFrame();
   std::unique_ptr<TBitmap> image = HideImage(provider);
   std::unique_ptr<TForm> animForm = TakeBorderWindow(provider.ExtBorder());
   if (!animForm) animForm = provider.AnimState().TakeCoverForm();

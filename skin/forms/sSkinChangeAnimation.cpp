@@ -51,7 +51,7 @@ void FadeInOnLayeredWindow(TCustomForm& form, TsSkinProvider* provider, Integer 
   std::unique_ptr<TBitmap> image;
   TPoint position;
   if (provider != nullptr) {
-    provider->PaintFormFrame();
+    provider->FramePainter().PaintFormFrame();
     image = FormAnimationImage(*provider);
     position = FormImagePosition(*provider);
   }
@@ -80,7 +80,7 @@ void FadeInOnLayeredWindow(TCustomForm& form, TsSkinProvider* provider, Integer 
     if (HRGN region = border->FormRegion()) {
       if (SetWindowRgn(borderWindow, region, TRUE) == 0) DeleteObject(region);
     }
-    if (TBitmap* cache = provider->CachePicture()) ShowAnimImage(borderWindow, *cache, 255, position);
+    if (TBitmap* cache = provider->FramePainter().Picture()) ShowAnimImage(borderWindow, *cache, 255, position);
   }
 }
 
@@ -93,7 +93,7 @@ void CrossFadeOnCover(TControl& control, TsSkinProvider* provider, Integer steps
   if (cover == nullptr || old == nullptr) return;
   std::unique_ptr<TBitmap> fresh;
   if (provider != nullptr && provider->ExtBorder() == nullptr) {
-    provider->PaintFormFrame();
+    provider->FramePainter().PaintFormFrame();
     fresh = FormAnimationImage(*provider);
     auto* form = provider->ProviderForm();
     if (form != nullptr && form->HandleAllocated()) {

@@ -5,6 +5,10 @@ TskSkinRequest UnpackSkinRequest(const TMessage& message) {
   return {SkinCommandOf(message.WParam), SkinSwitchOf(message.WParam) == 1, message.LParam};
 }
 
+TMessage PackSkinRequest(const TskSkinRequest& request) {
+  return TMessage{SkinCommandMessage, SkinCommandWParam(request.Command, request.On ? 1 : 0), request.Argument, 0};
+}
+
 bool TskSkinRequest::SentBy(const TsSkinManager* manager) const {
   return Argument == reinterpret_cast<LPARAM>(manager);
 }

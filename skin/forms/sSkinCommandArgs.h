@@ -34,3 +34,5 @@ struct TskSkinRequest {
 };
 
 TskSkinRequest UnpackSkinRequest(const TMessage& message);
+// The other way: the command as a message to send on (the switch 1 when on, 0 when off).
+TMessage PackSkinRequest(const TskSkinRequest& request);

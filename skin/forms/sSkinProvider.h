@@ -332,19 +332,12 @@ class TsSkinProvider : public TComponent,
   bool TallMaxTitle() const { return tallMaxTitle_; }
 
   // ---- what the units around the provider (animations, menus, adapters, the MDI frame) do with it ----
-  // The form's skin manager (nil without one), and the picture of the whole form (nil before the first).
+  // The form's skin manager (nil without one).
   TsSkinManager* SkinManager() const { return Manager(); }
-  TBitmap* CachePicture() const { return painter_->Picture(); }
-  // A rectangle of the picture copied to a DC (nothing before the first picture).
-  void CopyPictureTo(HDC dc, const TRect& from, TPoint to) const { painter_->CopyTo(dc, from, to); }
-  // The form's own section ("FORM" for an empty name).
-  void SetFormSkinSection(const AnsiString& section) { skinData_->SetSkinSection(section.empty() ? AnsiString("FORM") : section); }
-  // The frame painter: the form's picture, its painting and how it reaches the screen.
+  // The frame painter: the form's picture, its painting and how it reaches the screen, the menu bar's
+  // picture.
   TskFramePainter& FramePainter() { return *painter_; }
-  // The painter's work for the window adapters: the frame painted into the picture and onto the screen;
-  // the menu bar's picture.
-  void PaintFormFrame() { painter_->PaintFormFrame(); }
-  TBitmap* MenuBarPicture() const { return painter_->MenuBar(); }
+  const TskFramePainter& FramePainter() const { return *painter_; }
   // The title forgets its hot button: the MDI children were arranged, the form was minimized.
   void TitleChildrenArranged() { title_.ChildrenArranged(); }
   void TitleMinimized() { title_.Minimized(); }
@@ -503,13 +496,13 @@ class TsSkinProvider : public TComponent,
 
   // ---- (sSkinProviderAdapter.cpp) ----
   // After a skin command: the adapter made or walking again (commands 1, 3, 25).
-  void AdapterAfterCommand(const TskSkinRequest& request, const TskMessageReply& reply);
+  void AdapterAfterCommand(const TskSkinRequest& request);
   // The control adapter is made, or walks the form again when it exists.
   void AdaptAllControls();
   // The adapted controls hear that the skin goes (command 2 with the manager); the adapter is freed.
   void RemoveAdapter();
-  // The message to every adapted control.
-  void AdapterCommand(const TMessage& message);
+  // The skin command to every adapted control.
+  void AdapterCommand(const TskSkinRequest& request);
 
 
   // ---- MDI (sSkinProviderMDI.cpp, sSkinProviderMDILife.cpp) ----

@@ -52,18 +52,18 @@ void TsSkinProvider::RemoveAdapter() {
   controlAdapter_.reset();
 }
 
-void TsSkinProvider::AdapterCommand(const TMessage& message) {
+void TsSkinProvider::AdapterCommand(const TskSkinRequest& request) {
   if (Designing() || controlAdapter_ == nullptr) return;
-  controlAdapter_->BroadcastMessage(message);
+  controlAdapter_->BroadcastMessage(PackSkinRequest(request));
 }
 
 void TsSkinProvider::EndChildrenPainting() {
   if (form_ == nullptr) return;
   EndChildrenUpdate(form_);
-  AdapterCommand(TMessage{SkinCommandMessage, SkinCommandWParam(scParentUpdated), 0, 0});
+  AdapterCommand(TskSkinRequest{scParentUpdated});
 }
 
-void TsSkinProvider::AdapterAfterCommand(const TskSkinRequest& request, const TskMessageReply& reply) {
+void TsSkinProvider::AdapterAfterCommand(const TskSkinRequest& request) {
   const bool destroying = form_ == nullptr || form_->ComponentState().Contains(csDestroying);
   if (destroying || skinData_ == nullptr) return;
   const bool ownManager = Manager() != nullptr && request.SentBy(Manager());
@@ -74,7 +74,7 @@ void TsSkinProvider::AdapterAfterCommand(const TskSkinRequest& request, const Ts
     case scRefresh:
       if (!ownManager || !FormSkinned()) return;
       AdaptAllControls();
-      if (FormShowing()) AdapterCommand(reply.Message());
+      if (FormShowing()) AdapterCommand(request);
       return;
     case scControlAdded: {
       if (!FormSkinned() || form_->ComponentState().Contains(csLoading) || controlAdapter_ == nullptr) return;

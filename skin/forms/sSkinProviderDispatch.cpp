@@ -149,7 +149,7 @@ void TsSkinProvider::FormWndProc(TMessage& message) {
     } else {
       AnswerSkinned(request, reply);
     }
-    AdapterAfterCommand(request, reply);
+    AdapterAfterCommand(request);
     return;
   }
   if (form_ == nullptr || form_->ComponentState().Contains(csDestroying) || !FormSkinned()) {

@@ -49,7 +49,7 @@ TBitmap* IconicSource(TsSkinProvider& provider, bool& fromCache) {
     return timer->SavedImage.get();
   }
   fromCache = true;
-  return provider.CachePicture();
+  return provider.FramePainter().Picture();
 }
 
 void StretchInto(TBitmap& source, TBitmap& target) {

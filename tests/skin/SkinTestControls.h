@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "skin/forms/sCommonData.h"
+#include "skin/forms/sMessageArgs.h"
+#include "skin/forms/sSkinCommandArgs.h"
 #include "skin/manager/sMessages.h"
 #include "vcl/gui/Edit.h"
 #include "vcl/gui/Form.h"
@@ -18,8 +20,8 @@
 
 namespace skintest {
 
-// Records every skin command (and its wParam), answers through HandleSkinCommand and leaves the rest to
-// the control's own procedure, as a skinned host does.
+// Records every skin command (and its wParam), answers it through the common receiver and leaves the
+// rest to the control's own procedure, as a skinned host does.
 template <class Base>
 class TSkinned : public Base {
  public:
@@ -29,8 +31,10 @@ class TSkinned : public Base {
       commands.push_back(SkinCommandOf(message.WParam));
       lastWParam = message.WParam;
       lastLParam = message.LParam;
+      auto toBase = [this](TMessage& m) { Base::WndProc(m); };
+      TskMessageReply reply(message, toBase);
+      if (AnswerSkinCommand(UnpackSkinRequest(message), reply, data.get())) return;
     }
-    if (HandleSkinCommand(message, data.get())) return;
     Base::WndProc(message);
   }
   bool Saw(Word command) const { return std::find(commands.begin(), commands.end(), command) != commands.end(); }

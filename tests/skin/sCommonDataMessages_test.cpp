@@ -23,15 +23,24 @@ using namespace skintest;
 
 namespace {
 
-// A host that passes every message through the common control-message reaction first, and counts the
-// WM_NCPAINT messages that reach it.
+// The skin command as a host's procedure hands it to the common receiver, with no previous procedure.
+bool AnswerCommand(TMessage& message, TsCommonData* data) {
+  auto none = [](TMessage&) {};
+  TskMessageReply reply(message, none);
+  return AnswerSkinCommand(UnpackSkinRequest(message), reply, data);
+}
+
+// A host that passes every message through the common receivers first (the skin command to its own,
+// the rest to the control-message reaction), and counts the WM_NCPAINT messages that reach it.
 template <class Base>
 class TMessageHost : public Base {
  public:
   explicit TMessageHost(TComponent* owner) : Base(owner), data(new TsCommonData(this, true)) {}
   void WndProc(TMessage& message) override {
     if (message.Msg == WM_NCPAINT) ++ncPaints;
-    if (HandleControlMessage(message, data.get())) return;
+    const bool handled = message.Msg == SkinCommandMessage ? AnswerCommand(message, data.get())
+                                                           : HandleControlMessage(UnpackControlEvent(message), data.get());
+    if (handled) return;
     Base::WndProc(message);
   }
   std::unique_ptr<TsCommonData> data;
@@ -159,7 +168,7 @@ TEST_F(SkinCommands, EveryCommandAnswersAndChangesWhatItSays) {
     c.before();
     TMessage message{SkinCommandMessage, SkinCommandWParam(c.command, c.switchValue), c.lParam, 0};
     const Word bits = d.StateBits;
-    EXPECT_EQ(HandleSkinCommand(message, &d), c.handled);
+    EXPECT_EQ(AnswerCommand(message, &d), c.handled);
     if (c.result == -1) {
       EXPECT_EQ(message.Result, d.StateBits) << "answers the state word it computed (was " << bits << ")";
     } else {
@@ -167,10 +176,8 @@ TEST_F(SkinCommands, EveryCommandAnswersAndChangesWhatItSays) {
     }
     c.check();
   }
-  TMessage other{WM_USER, SkinCommandWParam(scIsSkinned), 0, 0};
-  EXPECT_FALSE(HandleSkinCommand(other, &d)) << "another message";
   TMessage nil{SkinCommandMessage, SkinCommandWParam(scIsSkinned), 0, 0};
-  EXPECT_FALSE(HandleSkinCommand(nil, nullptr));
+  EXPECT_FALSE(AnswerCommand(nil, nullptr));
   EXPECT_EQ(nil.Result, 0);
   delete foreign;
 }
@@ -179,22 +186,22 @@ TEST_F(SkinCommands, ComplexBackgroundAndColourFollowTheSection) {
   // The edit's section has an image share: its background is not one colour. The answer also lands
   // in lParam.
   TMessage m{SkinCommandMessage, SkinCommandWParam(scParentBgNeeded), 0, 0};
-  EXPECT_TRUE(HandleSkinCommand(m, edit_->data.get()));
+  EXPECT_TRUE(AnswerCommand(m, edit_->data.get()));
   EXPECT_EQ(m.Result, 1);
   EXPECT_EQ(m.LParam, 1);
   // Opaque: the section's own colour; unskinned: the control's Color.
   TMessage c{SkinCommandMessage, SkinCommandWParam(scGetBgColor), 0, 0};
-  EXPECT_TRUE(HandleSkinCommand(c, edit_->data.get()));
+  EXPECT_TRUE(AnswerCommand(c, edit_->data.get()));
   EXPECT_EQ(c.Result, SectionData("EDIT").Props[0].Color);
   edit_->data->SetSkinSection("NOSUCH");
   edit_->SetColor(static_cast<TColor>(0x123456));
   c.Result = 0;
-  EXPECT_TRUE(HandleSkinCommand(c, edit_->data.get()));
+  EXPECT_TRUE(AnswerCommand(c, edit_->data.get()));
   EXPECT_EQ(c.Result, 0x123456);
   // Without a host control there is nothing to answer for.
   TsCommonData loose(nullptr);
   c.Result = 0;
-  EXPECT_FALSE(HandleSkinCommand(c, &loose));
+  EXPECT_FALSE(AnswerCommand(c, &loose));
   // Through the window, as other controls ask: the same 0x313131.
   EXPECT_EQ(SendSkinCommand(panel_->Handle(), scGetBgColor), 0x313131);
 }
@@ -295,10 +302,8 @@ TEST_F(SkinCommands, MovesSizesAndHidingMarkTheBackground) {
   EXPECT_TRUE(d.BackgroundDirty);
   // A skinned host swallows the UI-state message.
   EXPECT_EQ(SendMessageW(panel_->Handle(), WM_UPDATEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS), 0), 0);
-  TMessage ui{WM_UPDATEUISTATE, 0, 0, 0};
-  EXPECT_TRUE(HandleControlMessage(ui, &d));
-  TMessage nothing{WM_UPDATEUISTATE, 0, 0, 0};
-  EXPECT_FALSE(HandleControlMessage(nothing, nullptr));
+  EXPECT_TRUE(HandleControlMessage(TskControlEvent{WM_UPDATEUISTATE}, &d));
+  EXPECT_FALSE(HandleControlMessage(TskControlEvent{WM_UPDATEUISTATE}, nullptr));
 }
 
 }  // namespace

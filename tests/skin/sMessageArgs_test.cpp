@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "skin/forms/sCommonData.h"
 #include "skin/forms/sMessageArgs.h"
 #include "skin/forms/sSkinCommandArgs.h"
 #include "skin/manager/sSkinMenuEngine.h"
@@ -33,6 +34,11 @@ std::string CommandAndSwitch(const TMessage& m) {
 // Whether the command names the manager at the given address as its sender.
 std::string SentBy(const TMessage& m, LPARAM manager) {
   return std::to_string(UnpackSkinRequest(m).SentBy(reinterpret_cast<const TsSkinManager*>(manager)));
+}
+// What the common control reaction reads, as "message shown child-event".
+std::string ControlEvent(const TMessage& m) {
+  const TskControlEvent e = UnpackControlEvent(m);
+  return std::to_string(e.Msg) + " " + std::to_string(e.Shown) + " " + std::to_string(e.ChildEvent);
 }
 
 struct DecoderCase {
@@ -227,6 +233,19 @@ TEST(MessageArgs, EveryFamilyDecodesItsParametersOnce) {
          return Hex(c.Window) + " " + std::to_string(c.HitCode) + " " + std::to_string(c.MouseMessage);
        },
        high + " -2 513"},
+      {"control event: a host shown", CM_VISIBLECHANGED, 1, 0, ControlEvent, std::to_string(CM_VISIBLECHANGED) + " 1 0"},
+      {"control event: a host hidden", CM_VISIBLECHANGED, 0, kHighPointer, ControlEvent,
+       std::to_string(CM_VISIBLECHANGED) + " 0 0"},
+      {"control event: a child's press, its id in the high word", WM_PARENTNOTIFY, MAKEWPARAM(WM_LBUTTONDOWN, 7),
+       MAKELPARAM(3, 4), ControlEvent, "528 0 513"},
+      {"control event: only the visible change reads the switch", WM_SETFOCUS, kHighPointerW, 0, ControlEvent, "7 0 0"},
+      {"a skin command sent on decodes as it came", SkinCommandMessage, SkinCommandWParam(scSetUpdating, 1), kHighPointer,
+       [](const TMessage& m) {
+         const TMessage again = PackSkinRequest(UnpackSkinRequest(m));
+         return std::to_string(again.Msg == SkinCommandMessage) + " " + CommandAndSwitch(again) + " " +
+                Hex(reinterpret_cast<const void*>(again.LParam));
+       },
+       "1 8 1 " + high},
       {"a screen point sent on is packed as the system packs it", WM_NCLBUTTONDOWN, 0, MAKELPARAM(-5, -300),
        [](const TMessage& m) {
          std::ostringstream out;

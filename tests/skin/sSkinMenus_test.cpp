@@ -133,7 +133,7 @@ TEST_F(SkinMenus, AContextMenuIsHookedWhenItsSkinnedControlOrAdaptedWindowIsAske
       {"a skinned control's common message handling",
        [&] {
          TMessage m{WM_CONTEXTMENU, reinterpret_cast<WPARAM>(panel->Handle()), at, 0};
-         HandleControlMessage(m, &data);
+         HandleControlMessage(UnpackControlEvent(m), &data);
        }},
       {"the window adapter of the control's window",
        [&] {
