@@ -173,28 +173,30 @@ void TSQLMemCursor::ReadUnprojectedBLOBValue(TSQLMemVariant& value, Integer /*ta
   ReadBLOBValue(value, -1, field);
 }
 
-void TSQLMemCursor::TakeBLOBBytes(TSQLMemVariant& value, const TSQLMemFieldDef& field, const Byte* data, Int64 size) {
+Byte* TSQLMemCursor::SizeBLOBValue(TSQLMemVariant& value, const TSQLMemFieldDef& field, Int64 size) {
+  // A memo's value ends in its zero character (two bytes for a wide memo), past the stored bytes.
   const Integer zeros = field.DataType == edtWideMemo ? 2 : 1;
   const Integer n = CheckedAdd<Integer>(CheckedCast<Integer>(size), zeros);
   value.Clear(field.DataType);
   value.SetDataSize(n);
-  std::memcpy(value.Data(), data, static_cast<std::size_t>(size));
-  std::memset(static_cast<Byte*>(value.Data()) + size, 0, static_cast<std::size_t>(zeros));
+  Byte* const data = static_cast<Byte*>(value.Data());
+  std::memset(data + size, 0, static_cast<std::size_t>(zeros));
+  return data;
+}
+
+void TSQLMemCursor::TakeBLOBBytes(TSQLMemVariant& value, const TSQLMemFieldDef& field, const Byte* data, Int64 size) {
+  std::memcpy(SizeBLOBValue(value, field, size), data, static_cast<std::size_t>(size));
 }
 
 void TSQLMemCursor::ReadBLOBStream(TSQLMemVariant& value, const TSQLMemFieldDef& field, TStream& stream) {
-  const Integer zeros = field.DataType == edtWideMemo ? 2 : 1;
   const Int64 size = stream.GetSize();
   if (size <= 0) {
     value.Clear(field.DataType);
     return;
   }
-  const Integer n = CheckedAdd<Integer>(CheckedCast<Integer>(size), zeros);
-  value.Clear(field.DataType);
-  value.SetDataSize(n);
+  Byte* const data = SizeBLOBValue(value, field, size);
   stream.SetPosition(0);
-  stream.ReadBuffer(value.Data(), n - zeros);
-  std::memset(static_cast<Byte*>(value.Data()) + (n - zeros), 0, static_cast<std::size_t>(zeros));
+  stream.ReadBuffer(data, static_cast<Integer>(size));  // fits: SizeBLOBValue checked it
 }
 
 void TSQLMemCursor::SetFieldValue(Byte* recordBuffer, const TSQLMemVariant& value, Integer fieldNo, bool byTableField) {

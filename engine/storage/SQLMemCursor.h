@@ -270,6 +270,8 @@ class TSQLMemCursor {
   virtual void ReadUnprojectedBLOBValue(TSQLMemVariant& value, Integer tableFieldNo, const TSQLMemFieldDef& field);
   // A BLOB's value from its whole stored bytes, or from a stream over them, with its terminating zeros
   // (two for a wide memo, one for the others); an empty stream gives NULL.
+  // Sizes value for a memo or BLOB of size stored bytes with its closing zeros; returns where they go.
+  static Byte* SizeBLOBValue(TSQLMemVariant& value, const TSQLMemFieldDef& field, Int64 size);
   static void TakeBLOBBytes(TSQLMemVariant& value, const TSQLMemFieldDef& field, const Byte* data, Int64 size);
   static void ReadBLOBStream(TSQLMemVariant& value, const TSQLMemFieldDef& field, TStream& stream);
 
