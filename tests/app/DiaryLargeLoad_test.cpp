@@ -87,8 +87,10 @@ bool Answers(HWND window) {
 
 }  // namespace
 
+// The file is coded as one stream: read whole, then decoded on one thread, it is the slowest file to
+// load by far, so that the read still runs seconds after the window shows, however fast the machine.
 TEST(DiaryLargeLoad, WhileTheFileIsReadTheWindowAnswersAndEndingItWritesNothing) {
-  const std::string file = LargeDiaryFile(kDays);
+  const std::string file = LargeDiaryFile(kDays, true);
   ASSERT_GT(file.size(), 100000u);
   struct Case {
     const char* name;
