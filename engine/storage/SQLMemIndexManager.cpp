@@ -204,14 +204,8 @@ void TSQLMemBaseIndexManager::UndoKeySteps(Integer done, const std::function<voi
 }
 
 void TSQLMemBaseIndexManager::DeleteRecordKeys(Integer sessionId, const TSQLMemRecordID& recordId, Byte* recordBuffer) {
-  TSQLMemNavigationRequest request;
-  request.SessionId = sessionId;
-  request.Direction = ndCurrent;
-  request.RecordId = recordId;
-  request.RecordBuffer = recordBuffer;
-  table_.TableRecordManager().NavigateRecord(request);
   // Another session may have removed the record already; its keys went with it.
-  if (request.Result == nrNotFound) return;
+  if (!table_.TableRecordManager().ReadStoredRecord(sessionId, recordId, recordBuffer)) return;
   TSQLMemIndexedRecord record;
   record.SessionId = sessionId;
   record.RecordBuffer = recordBuffer;

@@ -128,6 +128,17 @@ Byte* TSQLMemRecordBufferCache::GetBuffer() {
   return buffer;
 }
 
+bool TSQLMemBaseRecordManager::ReadStoredRecord(Integer sessionId, const TSQLMemRecordID& recordId,
+                                                Byte* recordBuffer) {
+  TSQLMemNavigationRequest request;
+  request.SessionId = sessionId;
+  request.Direction = ndCurrent;
+  request.RecordId = recordId;
+  request.RecordBuffer = recordBuffer;
+  NavigateRecord(request);
+  return request.Result == nrFound;
+}
+
 void TSQLMemRecordBufferCache::ReleaseBuffer(const Byte* buffer) {
   TSQLMemLockHold hold(lock_, true);
   for (std::size_t i = 0; i < buffers_.size(); ++i) {

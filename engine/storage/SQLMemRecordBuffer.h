@@ -87,6 +87,9 @@ class TSQLMemBaseRecordManager {
   virtual bool DeleteRecord(const TSQLMemRecordID& /*recordId*/, Integer /*sessionId*/) { return false; }
   virtual bool RecordExists(const TSQLMemRecordID& recordId, Integer sessionId) = 0;
   virtual void NavigateRecord(TSQLMemNavigationRequest& request) = 0;
+  // Copies the session's view of the record at recordId into recordBuffer (an ndCurrent navigation);
+  // false when the record is gone.
+  bool ReadStoredRecord(Integer sessionId, const TSQLMemRecordID& recordId, Byte* recordBuffer);
   // 1-based position of the record; -1 when there is none.
   virtual Int64 GetRecordNo(const TSQLMemRecordID& recordId, Integer sessionId) = 0;
   virtual void LoadFromStream(TStream& /*stream*/) {}

@@ -57,13 +57,7 @@ bool TSQLMemTableData::RecordExists(TSQLMemCursor& cursor) {
 }
 
 bool TSQLMemTableData::ReadStoredRecord(Integer sessionId, const TSQLMemRecordID& recordId, Byte* buffer) {
-  TSQLMemNavigationRequest request;
-  request.SessionId = sessionId;
-  request.Direction = ndCurrent;
-  request.RecordId = recordId;
-  request.RecordBuffer = buffer;
-  TableRecordManager().NavigateRecord(request);
-  return request.Result == nrFound;
+  return TableRecordManager().ReadStoredRecord(sessionId, recordId, buffer);
 }
 
 void TSQLMemTableData::FlushPages(Integer sessionId) {

@@ -302,13 +302,7 @@ class TRecordScan {
   bool PassesOthers(Byte* record) { return Passes(driving_, partner_, record); }
 
   bool ReadRecord(const TSQLMemRecordID& id, Byte* buffer) {
-    TSQLMemNavigationRequest request;
-    request.SessionId = sessionId_;
-    request.Direction = ndCurrent;
-    request.RecordId = id;
-    request.RecordBuffer = buffer;
-    table_.RecordManager()->NavigateRecord(request);
-    return request.Result == nrFound;
+    return table_.RecordManager()->ReadStoredRecord(sessionId_, id, buffer);
   }
 
   bool WalkNatural(TSQLMemRecordID& found) {

@@ -323,21 +323,14 @@ class TPropertyTableOf : public TPropertyTable {
   // A string list "( ... )" read into the TStrings the getter returns (cleared first).
   template <class F>
   void StringsProp(const char* name, F getter) {
-    AnsiString prop = name;
-    Add(name, TPropKind::Strings, [=](T& obj, const TDefValue& v, TReader& r) {
-      detail::RequireKind(v, TDefValueKind::StringList, r, prop);
-      r.ReadStrings(*detail::GetPointer<TStrings>(obj, getter), v);
-    });
+    ReadIntoProp<TStrings>(name, TPropKind::Strings, TDefValueKind::StringList, getter, &TReader::ReadStrings);
   }
   // A collection "< item ... end >" read into the TCollection the getter returns (cleared first);
   // each item's properties come from the table of the item's class.
   template <class F>
   void CollectionProp(const char* name, F getter) {
-    AnsiString prop = name;
-    Add(name, TPropKind::Collection, [=](T& obj, const TDefValue& v, TReader& r) {
-      detail::RequireKind(v, TDefValueKind::Collection, r, prop);
-      r.ReadCollection(*detail::GetPointer<TCollection>(obj, getter), v);
-    });
+    ReadIntoProp<TCollection>(name, TPropKind::Collection, TDefValueKind::Collection, getter,
+                              &TReader::ReadCollection);
   }
   // A nested persistent object (Font, Constraints, Padding, Title); its own table gives the properties
   // that dotted names reach.
@@ -419,6 +412,16 @@ class TPropertyTableOf : public TPropertyTable {
   TPropInfo& ConvertedProp(const char* name, TPropKind kind, F setter, R read) {
     AnsiString prop = name;
     return Add(name, kind, [=](T& obj, const TDefValue& v, TReader& r) { detail::Put(obj, setter, read(v, r, prop)); });
+  }
+  // A list value of valueKind that read (a TReader member) fills into the Target the getter returns.
+  template <class Target, class F>
+  void ReadIntoProp(const char* name, TPropKind kind, TDefValueKind valueKind, F getter,
+                    void (TReader::*read)(Target&, const TDefValue&)) {
+    AnsiString prop = name;
+    Add(name, kind, [=](T& obj, const TDefValue& v, TReader& r) {
+      detail::RequireKind(v, valueKind, r, prop);
+      (r.*read)(*detail::GetPointer<Target>(obj, getter), v);
+    });
   }
   template <class G>
   TPropInfo& Add(const char* name, TPropKind kind, G apply) {

@@ -64,20 +64,21 @@ using VA = VariantAccess;
 
 [[noreturn]] void RaiseBadIndex() { throw EVariantBadIndexError("Variant or safe array index out of bounds"); }
 
-bool IsOrdinalType(TVarType t) {
+// The integer codes whose value is held as a signed 64-bit number (varUInt64 is held as its bits).
+bool IsSignedIntType(TVarType t) {
   switch (t) {
     case varSmallint:
     case varInteger:
-    case varBoolean:
     case varShortInt:
     case varByte:
     case varWord:
     case varLongWord:
-    case varInt64:
-    case varUInt64: return true;
+    case varInt64: return true;
     default: return false;
   }
 }
+
+bool IsOrdinalType(TVarType t) { return IsSignedIntType(t) || t == varBoolean || t == varUInt64; }
 
 bool IsFloatType(TVarType t) { return t == varSingle || t == varDouble || t == varCurrency; }
 
@@ -133,17 +134,11 @@ AnsiString StringOf(const Variant& v) {
 // The number in a variant, for conversion into `target`.
 Num ToNum(const Variant& v, TVarType target) {
   TVarType t = v.VarType();
+  if (IsSignedIntType(t)) return Num::OfInt(VA::Int(v));
   switch (t) {
     case varEmpty: return Num::OfInt(0);
     case varBoolean: return Num::OfInt(VA::Int(v) != 0 ? -1 : 0);
     case varUInt64: return Num::OfInt(static_cast<UInt64>(VA::Int(v)));
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64: return Num::OfInt(VA::Int(v));
     case varSingle:
     case varDouble:
     case varDate: return Num::OfFloat(VA::Real(v));
@@ -366,19 +361,13 @@ TDateTime Variant::AsDateTime() const {
 }
 
 AnsiString Variant::AsString() const {
+  if (IsSignedIntType(type_)) return IntToStr(int_);
   switch (type_) {
     case varEmpty: return AnsiString();
     case varString: return str_;
     case varOleStr: return Utf16ToCp1250(wstr_);
     case varBoolean: return int_ != 0 ? "True" : "False";
     case varUInt64: return IntToStr(static_cast<UInt64>(int_));
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64: return IntToStr(int_);
     case varSingle: return SingleToStr(static_cast<float>(real_));
     case varDouble: return FloatToStr(real_);
     case varCurrency: return CurrToStr(Currency::FromRaw(int_));
