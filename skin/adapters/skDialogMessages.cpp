@@ -66,9 +66,7 @@ void TskDialogWnd::WndProc(TMessage& message) {
       {WM_SYSCOMMAND, Inherited<TskScrollWnd, AfterDefault<&D::AfterSysCommand, UnpackSysCommand>>},
       {WM_SIZING, Inherited<TskScrollWnd, AfterDefault<&D::AfterSizing>>},
   };
-  // The dialog's own procedure as the handlers reach it.
-  TskMessageReply reply = ReplyTo(message);
-  if (!RouteThroughTable(kTable, *this, message, reply)) TskScrollWnd::WndProc(message);
+  RouteOrInherit<TskScrollWnd>(kTable, message);
 }
 
 // The border window is owned by the dialog: it goes first. The inherited handling passes the message

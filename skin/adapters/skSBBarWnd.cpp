@@ -33,10 +33,6 @@ TskStatusBarWnd::TskStatusBarWnd(HWND window, bool repaint, const AnsiString& se
 
 // The bar's message table, for a skinned bar; what no row handles goes to TskMainWnd.
 void TskStatusBarWnd::WndProc(TMessage& message) {
-  if (Detached() || SkinData == nullptr || !SkinData->Skinned()) {
-    TskMainWnd::WndProc(message);
-    return;
-  }
   using S = TskStatusBarWnd;
   static constexpr TskRouteEntry<S> kTable[] = {
       {WM_PAINT, Route<&S::OnPaint>},
@@ -45,8 +41,7 @@ void TskStatusBarWnd::WndProc(TMessage& message) {
       {WM_NCPAINT, Route<&S::OnNCPaint>},
       {WM_SIZE, Inherited<TskMainWnd, AfterDefault<&S::AfterSize>>},
   };
-  TskMessageReply reply = ReplyTo(message);
-  if (!RouteThroughTable(kTable, *this, message, reply)) TskMainWnd::WndProc(message);
+  RouteOrInherit<TskMainWnd>(StateSkinned(), kTable, message);
 }
 
 // The bar is painted whole in the erase that BeginPaint sends.
@@ -191,10 +186,6 @@ AnsiString TskStatusBarWnd::PanelText(Integer index, bool simple) {
 
 // The grip's message table, for a skinned grip; what no row handles goes to TskMainWnd.
 void TskSizerWnd::WndProc(TMessage& message) {
-  if (SkinOff()) {
-    TskMainWnd::WndProc(message);
-    return;
-  }
   using S = TskSizerWnd;
   static constexpr TskRouteEntry<S> kTable[] = {
       {WM_PAINT, Route<&S::OnPaint>},
@@ -202,8 +193,7 @@ void TskSizerWnd::WndProc(TMessage& message) {
       {WM_NCPAINT, AnswerOne<S>},
       {WM_NCHITTEST, Inherited<TskMainWnd, AfterDefault<&S::AfterHitTest>>},
   };
-  TskMessageReply reply = ReplyTo(message);
-  if (!RouteThroughTable(kTable, *this, message, reply)) TskMainWnd::WndProc(message);
+  RouteOrInherit<TskMainWnd>(!SkinOff(), kTable, message);
 }
 
 void TskSizerWnd::OnPaint(TskMessageReply& reply) {

@@ -185,8 +185,7 @@ void TskBtnWnd::WndProc(TMessage& message) {
       {WM_MOUSEMOVE, Inherited<TskMainWnd, AfterDefault<&B::AfterMouseMove>>},
       {SkinCommandMessage, Route<&B::OnSkinCommand, UnpackSkinRequest>},
   };
-  TskMessageReply reply = ReplyTo(message);
-  if (SkinData == nullptr || !RouteThroughTable(kTable, *this, message, reply)) TskMainWnd::WndProc(message);
+  RouteOrInherit<TskMainWnd>(SkinData != nullptr, kTable, message);
 }
 
 bool TskBtnWnd::OnPaint(const TskDCArgs& paint, TskMessageReply& reply) {
@@ -486,8 +485,7 @@ void TskCheckBoxWnd::WndProc(TMessage& message) {
       {WM_KEYUP, Inherited<TskMainWnd, AfterDefault<&K::AfterKey, UnpackVirtualKey>>},
       {SkinCommandMessage, Route<&K::OnSkinCommand, UnpackSkinRequest>},
   };
-  TskMessageReply reply = ReplyTo(message);
-  if (SkinData == nullptr || !RouteThroughTable(kTable, *this, message, reply)) TskMainWnd::WndProc(message);
+  RouteOrInherit<TskMainWnd>(SkinData != nullptr, kTable, message);
 }
 
 void TskCheckBoxWnd::OnPaint(const TskDCArgs& paint, TskMessageReply& reply) {
@@ -650,8 +648,7 @@ void TskGroupBoxWnd::WndProc(TMessage& message) {
       {WM_PARENTNOTIFY, Inherited<TskMainWnd, AfterDefault<&G::AfterParentNotify, UnpackParentNotify>>},
       {SkinCommandMessage, Route<&G::OnSkinCommand, UnpackSkinRequest>},
   };
-  TskMessageReply reply = ReplyTo(message);
-  if (SkinData == nullptr || !RouteThroughTable(kTable, *this, message, reply)) TskMainWnd::WndProc(message);
+  RouteOrInherit<TskMainWnd>(SkinData != nullptr, kTable, message);
 }
 
 // In dialog mode the box's own procedure paints it, and the adapter paints over it at WM_NCPAINT.

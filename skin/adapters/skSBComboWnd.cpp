@@ -240,9 +240,8 @@ void TskComboBoxWnd::WndProc(TMessage& message) {
       {CM_MOUSEENTER, Inherited<TskEditWnd, Route<&C::OnMouseEnter>>},
       {CM_MOUSELEAVE, Inherited<TskEditWnd, Route<&C::OnMouseLeave>>},
   };
-  TskMessageReply reply = ReplyTo(message);
   // While the window is not skinned the edit family's own handling takes every message.
-  if (!SkinnedNow() || !RouteThroughTable(kTable, *this, message, reply)) TskEditWnd::WndProc(message);
+  RouteOrInherit<TskEditWnd>(SkinnedNow(), kTable, message);
 }
 
 bool TskComboBoxWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& inherited) {
@@ -497,9 +496,8 @@ void TskComboListWnd::WndProc(TMessage& message) {
       {kListEndTrack, Route<&L::OnEndTrack>},
       {WM_WINDOWPOSCHANGED, Inherited<TskEditWnd, AfterDefault<&L::AfterWindowPosChanged>>},
   };
-  TskMessageReply reply = ReplyTo(message);
   // While the window is not skinned the edit family's own handling takes every message.
-  if (!SkinnedNow() || !RouteThroughTable(kTable, *this, message, reply)) TskEditWnd::WndProc(message);
+  RouteOrInherit<TskEditWnd>(SkinnedNow(), kTable, message);
 }
 
 bool TskComboListWnd::OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply) {
@@ -580,8 +578,7 @@ void TskWWComboBoxWnd::WndProc(TMessage& message) {
       {WM_CTLCOLORLISTBOX, DefaultOnly<W>},
       {WM_PARENTNOTIFY, Inherited<TskComboBoxWnd, AfterDefault<&W::AfterParentNotify, UnpackParentNotify>>},
   };
-  TskMessageReply reply = ReplyTo(message);
-  if (!RouteThroughTable(kTable, *this, message, reply)) TskComboBoxWnd::WndProc(message);
+  RouteOrInherit<TskComboBoxWnd>(kTable, message);
 }
 
 // A list box the control makes gets an edit adapter of its own.

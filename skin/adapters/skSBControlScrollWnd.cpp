@@ -73,10 +73,6 @@ void TskSBWnd::RepaintIfNeeded() {
 // The bar's message table, for a skinned bar whose control is not going; what no row handles goes to
 // TskMainWnd.
 void TskSBWnd::WndProc(TMessage& message) {
-  if (SkinOff() || (Control != nullptr && Control->ComponentState().Contains(csDestroying))) {
-    TskMainWnd::WndProc(message);
-    return;
-  }
   using S = TskSBWnd;
   static constexpr TskRouteEntry<S> kTable[] = {
       // WM_PAINT covers the bar whole.
@@ -100,8 +96,8 @@ void TskSBWnd::WndProc(TMessage& message) {
       {CM_ENABLEDCHANGED, Inherited<TskMainWnd, AfterDefault<&S::AfterEnabledChanged>>},
       {SkinCommandMessage, Route<&S::OnSkinCommand, UnpackSkinRequest>},
   };
-  TskMessageReply reply = ReplyTo(message);
-  if (!RouteThroughTable(kTable, *this, message, reply)) TskMainWnd::WndProc(message);
+  const bool destroying = Control != nullptr && Control->ComponentState().Contains(csDestroying);
+  RouteOrInherit<TskMainWnd>(!SkinOff() && !destroying, kTable, message);
 }
 
 void TskSBWnd::OnPaint(const TskDCArgs& paint, TskMessageReply& reply) {

@@ -43,10 +43,6 @@ bool Visible(HWND window) { return IsWindowVisible(window) != FALSE; }
 
 // The family's message table, for a skinned window; what no row handles goes to TskScrollWnd.
 void TskBaseWnd::WndProc(TMessage& message) {
-  if (Detached() || SkinData == nullptr || !SkinData->Skinned()) {
-    TskScrollWnd::WndProc(message);
-    return;
-  }
   using B = TskBaseWnd;
   static constexpr TskRouteEntry<B> kTable[] = {
       {SkinCommandMessage, Inherited<TskScrollWnd, Route<&B::OnSkinCommand, UnpackSkinRequest>>},
@@ -59,8 +55,7 @@ void TskBaseWnd::WndProc(TMessage& message) {
       {WM_ENABLE, Inherited<TskScrollWnd, AfterDefault<&B::AfterEnable>>},
       {CM_ENABLEDCHANGED, Inherited<TskScrollWnd, AfterDefault<&B::AfterEnable>>},
   };
-  TskMessageReply reply = ReplyTo(message);
-  if (!RouteThroughTable(kTable, *this, message, reply)) TskScrollWnd::WndProc(message);
+  RouteOrInherit<TskScrollWnd>(StateSkinned(), kTable, message);
 }
 
 bool TskBaseWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& inherited) {
@@ -339,10 +334,6 @@ bool TskEditWnd::HandleCommand(const TskSkinRequest& request, TskMessageReply& r
 // The edit family's message table, for a window skinned now; what no row handles goes to TskBaseWnd.
 // The painting rows' reply has the inherited handling as its default.
 void TskEditWnd::WndProc(TMessage& message) {
-  if (!SkinnedNow()) {
-    TskBaseWnd::WndProc(message);
-    return;
-  }
   using E = TskEditWnd;
   static constexpr TskRouteEntry<E> kTable[] = {
       {SkinCommandMessage, Inherited<TskBaseWnd, Route<&E::OnRefresh, UnpackSkinRequest>>},
@@ -370,8 +361,7 @@ void TskEditWnd::WndProc(TMessage& message) {
       {LB_GETTOPINDEX, Inherited<TskBaseWnd, AfterDefault<&E::AfterGetTopIndex>>},
       {WM_MOUSEMOVE, Inherited<TskBaseWnd, AfterDefault<&E::AfterMouseMove>>},
   };
-  TskMessageReply reply = ReplyTo(message);
-  if (!RouteThroughTable(kTable, *this, message, reply)) TskBaseWnd::WndProc(message);
+  RouteOrInherit<TskBaseWnd>(SkinnedNow(), kTable, message);
 }
 
 // The window is painted by the adapter only while it shows and its style is not being changed.

@@ -118,10 +118,8 @@ void TskGridWnd::WndProc(TMessage& message) {
       {WM_PAINT, Inherited<TskEditWnd, AfterDefault<&G::AfterPaint>>},
       {WM_WINDOWPOSCHANGED, Inherited<TskEditWnd, AfterDefault<&G::AfterPosChanged>>},
   };
-  TskMessageReply reply = ReplyTo(message);
-  if (RouteThroughTable(kAlways, *this, message, reply)) return;
-  if (SkinnedNow() && RouteThroughTable(kSkinned, *this, message, reply)) return;
-  TskEditWnd::WndProc(message);
+  if (RouteFirst(kAlways, message)) return;
+  RouteOrInherit<TskEditWnd>(SkinnedNow(), kSkinned, message);
 }
 
 // The grid paints every cell itself.
@@ -255,8 +253,7 @@ void TskGridEhWnd::WndProc(TMessage& message) {
   static constexpr TskRouteEntry<E> kTable[] = {
       {WM_PARENTNOTIFY, Inherited<TskGridWnd, AfterDefault<&E::AfterParentNotify, UnpackParentNotify>>},
   };
-  TskMessageReply reply = ReplyTo(message);
-  if (!RouteThroughTable(kTable, *this, message, reply)) TskGridWnd::WndProc(message);
+  RouteOrInherit<TskGridWnd>(kTable, message);
 }
 
 // A child the grid makes (an editor, a panel) is skinned by the form when foreign controls are.

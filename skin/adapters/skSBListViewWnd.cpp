@@ -379,9 +379,8 @@ void TskListViewWnd::WndProc(TMessage& message) {
       {WM_PARENTNOTIFY, Inherited<TskEditWnd, AfterDefault<&L::AfterParentNotify, UnpackParentNotify>>},
       {WM_PRINT, Inherited<TskEditWnd, AfterDefault<&L::AfterPrint, UnpackDC>>},
   };
-  TskMessageReply reply = ReplyTo(message);
   // While the window is not skinned the edit family's own handling takes every message.
-  if (!SkinnedNow() || !RouteThroughTable(kTable, *this, message, reply)) TskEditWnd::WndProc(message);
+  RouteOrInherit<TskEditWnd>(SkinnedNow(), kTable, message);
 }
 
 bool TskListViewWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& inherited) {

@@ -165,11 +165,9 @@ void TskMDIWnd::WndProc(TMessage& message) {
       {WM_PARENTNOTIFY, Inherited<TskBaseWnd, AfterDefault<&M::AfterScrollStyleChange>>},
       {WM_MDIREFRESHMENU, Inherited<TskBaseWnd, AfterDefault<&M::AfterRefreshMenu>>},
   };
-  TskMessageReply reply = ReplyTo(message);
-  if (RouteThroughTable(kAlways, *this, message, reply)) return;
+  if (RouteFirst(kAlways, message)) return;
   const bool skinned = FormSkinned() && MDIForm != nullptr && MDIForm->HandleAllocated();
-  if (skinned && RouteThroughTable(kSkinned, *this, message, reply)) return;
-  TskBaseWnd::WndProc(message);
+  RouteOrInherit<TskBaseWnd>(skinned, kSkinned, message);
 }
 
 bool TskMDIWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& reply) {

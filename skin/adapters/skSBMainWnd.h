@@ -66,6 +66,26 @@ class TskMainWnd : public TObject, public IskWindowAdapter {
   // A message's reply as the adapter's handlers take it: the replaced procedure is its default.
   TskMessageReply ReplyTo(TMessage& message) { return TskMessageReply(message, oldProc_); }
 
+  // The body of an adapter's table-driven WndProc: while skinned, the first row of the table that
+  // handles the message answers it (the rows' default is the replaced procedure, see ReplyTo); a
+  // message no row handles, and every message while not skinned, goes to Base's WndProc.
+  template <class Base, class Owner, size_t N>
+  void RouteOrInherit(bool skinned, const TskRouteEntry<Owner> (&table)[N], TMessage& message) {
+    if (skinned && RouteFirst(table, message)) return;
+    static_cast<Owner&>(*this).Base::WndProc(message);
+  }
+  // The same for an adapter whose table holds whatever the skin's state.
+  template <class Base, class Owner, size_t N>
+  void RouteOrInherit(const TskRouteEntry<Owner> (&table)[N], TMessage& message) {
+    RouteOrInherit<Base>(true, table, message);
+  }
+  // The first row of the table that handles the message; false when none does.
+  template <class Owner, size_t N>
+  bool RouteFirst(const TskRouteEntry<Owner> (&table)[N], TMessage& message) {
+    TskMessageReply reply = ReplyTo(message);
+    return RouteThroughTable(table, static_cast<Owner&>(*this), message, reply);
+  }
+
   // The control whose WindowProc the adapter holds (the owner control, or a provider's form); nil for a
   // foreign window.
   TControl* HookedControl() const;
@@ -75,6 +95,8 @@ class TskMainWnd : public TObject, public IskWindowAdapter {
   // Nothing for the adapter to paint with: it is detached, lacks a skin state or a manager, or the
   // manager's skin is off. Painting adapters then leave every message to the base.
   bool SkinOff() const { return detached_ || SkinData == nullptr || SkinManager == nullptr || !SkinManagerActive(); }
+  // The adapter is attached and its skin state is skinned (the manager is not asked).
+  bool StateSkinned() const { return !detached_ && SkinData != nullptr && SkinData->Skinned(); }
   bool Running() const { return callDepth_ > 0; }
   // A free was asked while the adapter ran: it is detached and goes when its outermost call returns.
   bool FreePending() const { return freePending_; }

@@ -48,11 +48,9 @@ void TskMnuWnd::WndProc(TMessage& message) {
       {WM_WINDOWPOSCHANGING, Inherited<TskScrollWnd, Route<&M::OnPositionChanging, UnpackWindowPos>>},
       {WM_NCPAINT, Route<&M::OnNCPaint>},
   };
-  TskMessageReply reply = ReplyTo(message);
-  if (RouteThroughTable(kAlways, *this, message, reply)) return;
+  if (RouteFirst(kAlways, message)) return;
   const bool takenOver = AdaptersSession().SkinnedMenuPainted() || AdaptersSession().PopupMeasured();
-  if (takenOver && RouteThroughTable(kTakenOver, *this, message, reply)) return;
-  TskScrollWnd::WndProc(message);
+  RouteOrInherit<TskScrollWnd>(takenOver, kTakenOver, message);
 }
 
 void TskMnuWnd::OnErase(const TskDCArgs& erase, TskMessageReply& reply) { Erase(erase.DC, reply); }

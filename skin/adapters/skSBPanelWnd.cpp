@@ -50,7 +50,7 @@ TskPanelWnd::TskPanelWnd(HWND window, bool repaint, const AnsiString& section, T
 TPanel* TskPanelWnd::Panel() const { return PanelOf(SkinData); }
 
 bool TskPanelWnd::Handles() const {
-  if (Detached() || SkinData == nullptr || !SkinData->Skinned()) return false;
+  if (!StateSkinned()) return false;
   // A foreign panel window has no control to ask: it is a container.
   const TControl* owner = SkinData->HostControl;
   return owner == nullptr || owner->ControlStyle().Contains(csAcceptsControls);
@@ -151,10 +151,6 @@ void TskPanelWnd::PaintBorder(HDC given) {
 
 // The panel's message table; what no row handles goes to TskMainWnd.
 void TskPanelWnd::WndProc(TMessage& message) {
-  if (!Handles()) {
-    TskMainWnd::WndProc(message);
-    return;
-  }
   using P = TskPanelWnd;
   static constexpr TskRouteEntry<P> kTable[] = {
       {SkinCommandMessage, Inherited<TskMainWnd, Route<&P::OnSkinCommand, UnpackSkinRequest>>},
@@ -170,8 +166,7 @@ void TskPanelWnd::WndProc(TMessage& message) {
       {CM_TEXTCHANGED, Route<&P::OnTextChanged>},
       {CM_SHOWINGCHANGED, Route<&P::OnShowingChanged>},
   };
-  TskMessageReply reply = ReplyTo(message);
-  if (!RouteThroughTable(kTable, *this, message, reply)) TskMainWnd::WndProc(message);
+  RouteOrInherit<TskMainWnd>(Handles(), kTable, message);
 }
 
 bool TskPanelWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& inherited) {
@@ -291,17 +286,12 @@ void TskTransPanelWnd::Paint(const TskDCArgs& paint) {
 
 // The pane's message table, for a skinned pane; what no row handles goes to TskMainWnd.
 void TskTransPanelWnd::WndProc(TMessage& message) {
-  if (Detached() || SkinData == nullptr || !SkinData->Skinned()) {
-    TskMainWnd::WndProc(message);
-    return;
-  }
   using T = TskTransPanelWnd;
   static constexpr TskRouteEntry<T> kTable[] = {
       {WM_ERASEBKGND, Route<&T::OnEraseBkgnd, UnpackDC>},
       {WM_NCPAINT, AnswerZero<T>},
   };
-  TskMessageReply reply = ReplyTo(message);
-  if (!RouteThroughTable(kTable, *this, message, reply)) TskMainWnd::WndProc(message);
+  RouteOrInherit<TskMainWnd>(StateSkinned(), kTable, message);
 }
 
 void TskTransPanelWnd::OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply) {

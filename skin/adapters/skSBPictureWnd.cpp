@@ -31,10 +31,6 @@ bool HasAlpha(HBITMAP bitmap, const BITMAP& info) {
 // The link's message table; what no row handles goes to TskStaticWnd, as does every message of a
 // link with a static edge.
 void TskLinkWnd::WndProc(TMessage& message) {
-  if ((GetWindowLongPtrW(Window, GWL_EXSTYLE) & WS_EX_STATICEDGE) != 0 || SkinData == nullptr) {
-    TskStaticWnd::WndProc(message);
-    return;
-  }
   using L = TskLinkWnd;
   static constexpr TskRouteEntry<L> kTable[] = {
       {WM_MOVE, Route<&L::OnMove>},
@@ -43,8 +39,8 @@ void TskLinkWnd::WndProc(TMessage& message) {
       {WM_ERASEBKGND, Route<&L::OnEraseBkgnd, UnpackDC>},
       {WM_NCPAINT, Consume<L>},
   };
-  TskMessageReply reply = ReplyTo(message);
-  if (!RouteThroughTable(kTable, *this, message, reply)) TskStaticWnd::WndProc(message);
+  const bool edged = (GetWindowLongPtrW(Window, GWL_EXSTYLE) & WS_EX_STATICEDGE) != 0;
+  RouteOrInherit<TskStaticWnd>(!edged && SkinData != nullptr, kTable, message);
 }
 
 void TskLinkWnd::OnMove(TskMessageReply& reply) {

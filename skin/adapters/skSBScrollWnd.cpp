@@ -634,11 +634,9 @@ void TskScrollWnd::WndProc(TMessage& message) {
       {LB_SETTOPINDEX, Inherited<TskMainWnd, AfterDefault<&S::RepaintBarsUnlessScrolling>>},
       {LB_SETCURSEL, Inherited<TskMainWnd, AfterDefault<&S::RepaintBarsUnlessScrolling>>},
   };
-  TskMessageReply reply = ReplyTo(message);
+  if (RouteFirst(kAlways, message)) return;
   const bool skinned = !Detached() && horz_ && vert_ && SkinManager != nullptr && SkinManager->Active();
-  if (RouteThroughTable(kAlways, *this, message, reply)) return;
-  if (skinned && RouteThroughTable(kSkinned, *this, message, reply)) return;
-  TskMainWnd::WndProc(message);
+  RouteOrInherit<TskMainWnd>(skinned, kSkinned, message);
 }
 
 // The tracking state never outlives its window.

@@ -76,10 +76,6 @@ void TskSpinWnd::Paint(const TskDCArgs& paint) {
 // The control's message table, for a skinned control; what no row handles goes to TskMainWnd. A
 // reply's default is the control's own procedure, which still tracks the mouse and the buttons.
 void TskSpinWnd::WndProc(TMessage& message) {
-  if (SkinOff()) {
-    TskMainWnd::WndProc(message);
-    return;
-  }
   using S = TskSpinWnd;
   static constexpr TskRouteEntry<S> kTable[] = {
       {WM_PAINT, Route<&S::OnPaint, UnpackDC>},
@@ -92,8 +88,7 @@ void TskSpinWnd::WndProc(TMessage& message) {
       {WM_MOUSELEAVE, Route<&S::OnMouseLeave>},
       {SkinCommandMessage, Route<&S::OnSkinCommand, UnpackSkinRequest>},
   };
-  TskMessageReply reply = ReplyTo(message);
-  if (!RouteThroughTable(kTable, *this, message, reply)) TskMainWnd::WndProc(message);
+  RouteOrInherit<TskMainWnd>(!SkinOff(), kTable, message);
 }
 
 void TskSpinWnd::OnPaint(const TskDCArgs& paint, TskMessageReply& reply) {

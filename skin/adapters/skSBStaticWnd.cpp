@@ -19,10 +19,6 @@ constexpr UINT kRedrawNow = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW;
 void TskStaticWnd::WndProc(TMessage& message) {
   const LONG_PTR style = GetWindowLongPtrW(Window, GWL_STYLE);
   const LONG_PTR exStyle = GetWindowLongPtrW(Window, GWL_EXSTYLE);
-  if ((style & WS_TABSTOP) != 0 || (exStyle & WS_EX_STATICEDGE) != 0) {
-    TskMainWnd::WndProc(message);
-    return;
-  }
   using S = TskStaticWnd;
   static constexpr TskRouteEntry<S> kTable[] = {
       {WM_PAINT, Route<&S::OnPaint, UnpackDC>},
@@ -33,8 +29,7 @@ void TskStaticWnd::WndProc(TMessage& message) {
       {WM_ENABLE, Route<&S::OnMoveOrEnable>},
       {WM_SETTEXT, Route<&S::OnSetText>},
   };
-  TskMessageReply reply = ReplyTo(message);
-  if (!RouteThroughTable(kTable, *this, message, reply)) TskMainWnd::WndProc(message);
+  RouteOrInherit<TskMainWnd>((style & WS_TABSTOP) == 0 && (exStyle & WS_EX_STATICEDGE) == 0, kTable, message);
 }
 
 bool TskStaticWnd::Shown() const { return IsWindowVisible(Window) != FALSE; }

@@ -352,10 +352,6 @@ void TskTabControlWnd::DrawTabText(TCanvas& canvas, Integer index, Integer state
 
 // The control's message table, for a skinned control; what no row handles goes to TskMainWnd.
 void TskTabControlWnd::WndProc(TMessage& message) {
-  if (Detached() || SkinData == nullptr || SkinManager == nullptr || !SkinData->Skinned()) {
-    TskMainWnd::WndProc(message);
-    return;
-  }
   using T = TskTabControlWnd;
   static constexpr TskRouteEntry<T> kTable[] = {
       {SkinCommandMessage, Route<&T::OnSkinCommand, UnpackSkinRequest>},
@@ -367,8 +363,7 @@ void TskTabControlWnd::WndProc(TMessage& message) {
       {TCM_SETCURSEL, Inherited<TskMainWnd, Route<&T::OnSetCurSel>>},
       {CM_CONTROLLISTCHANGE, Inherited<TskMainWnd, AfterDefault<&T::UpdateSpinButtons>>},
   };
-  TskMessageReply reply = ReplyTo(message);
-  if (!RouteThroughTable(kTable, *this, message, reply)) TskMainWnd::WndProc(message);
+  RouteOrInherit<TskMainWnd>(StateSkinned() && SkinManager != nullptr, kTable, message);
 }
 
 // The skin's changes reach the control's skin state when its own manager sends them, and its children
@@ -483,10 +478,6 @@ void TskPageControlWnd::CreatePages() {
 // The page control's message table, for a skinned control; what no row handles goes to the tab
 // control's.
 void TskPageControlWnd::WndProc(TMessage& message) {
-  if (Detached() || SkinData == nullptr || SkinManager == nullptr || !SkinData->Skinned()) {
-    TskTabControlWnd::WndProc(message);
-    return;
-  }
   using P = TskPageControlWnd;
   static constexpr TskRouteEntry<P> kTable[] = {
       {WM_ERASEBKGND, Route<&P::OnEraseBkgnd, UnpackDC>},
@@ -495,8 +486,7 @@ void TskPageControlWnd::WndProc(TMessage& message) {
       {WM_PARENTNOTIFY, Route<&P::OnParentNotify, UnpackParentNotify>},
       {TCM_SETCURSEL, Inherited<TskTabControlWnd, AfterDefault<&P::AfterSetCurSel>>},
   };
-  TskMessageReply reply = ReplyTo(message);
-  if (!RouteThroughTable(kTable, *this, message, reply)) TskTabControlWnd::WndProc(message);
+  RouteOrInherit<TskTabControlWnd>(StateSkinned() && SkinManager != nullptr, kTable, message);
 }
 
 bool TskPageControlWnd::OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply) {
@@ -571,10 +561,6 @@ void TskPageWnd::PaintPage(HDC dc) {
 
 // The page's message table, for a skinned page; what no row handles goes to TskMainWnd.
 void TskPageWnd::WndProc(TMessage& message) {
-  if (Detached() || SkinData == nullptr || SkinManager == nullptr || !SkinData->Skinned()) {
-    TskMainWnd::WndProc(message);
-    return;
-  }
   using P = TskPageWnd;
   static constexpr TskRouteEntry<P> kTable[] = {
       {SkinCommandMessage, Route<&P::OnSkinCommand, UnpackSkinRequest>},
@@ -584,8 +570,7 @@ void TskPageWnd::WndProc(TMessage& message) {
       {WM_PRINT, Route<&P::OnPrint, UnpackDC>},
       {WM_PARENTNOTIFY, Inherited<TskMainWnd, AfterDefault<&P::AfterParentNotify, UnpackParentNotify>>},
   };
-  TskMessageReply reply = ReplyTo(message);
-  if (!RouteThroughTable(kTable, *this, message, reply)) TskMainWnd::WndProc(message);
+  RouteOrInherit<TskMainWnd>(StateSkinned() && SkinManager != nullptr, kTable, message);
 }
 
 bool TskPageWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& reply) {

@@ -74,10 +74,6 @@ void TskToolBarVCLWnd::AssignEvents(bool skinned) {
 // The bar's message table, for a skinned bar; what no row handles goes to the bar's skin state first
 // (moves, sizes, focus, showing), then to TskMainWnd.
 void TskToolBarVCLWnd::WndProc(TMessage& message) {
-  if (SkinOff() || toolBar_ == nullptr || !SkinData->Skinned()) {
-    TskMainWnd::WndProc(message);
-    return;
-  }
   using T = TskToolBarVCLWnd;
   static constexpr TskRouteEntry<T> kTable[] = {
       {SkinCommandMessage, Inherited<TskMainWnd, Route<&T::OnSkinCommand, UnpackSkinRequest>>},
@@ -91,10 +87,10 @@ void TskToolBarVCLWnd::WndProc(TMessage& message) {
       {CN_DROPDOWNCLOSED, Inherited<TskMainWnd, Route<&T::OnDropDownClosed>>},
       {CM_MOUSELEAVE, Inherited<TskMainWnd, Route<&T::OnMouseLeave, UnpackMouseControl>>},
   };
-  TskMessageReply reply = ReplyTo(message);
-  if (RouteThroughTable(kTable, *this, message, reply)) return;
+  const bool skinned = !SkinOff() && toolBar_ != nullptr && SkinData->Skinned();
   // The bar's skin state sees the control's own messages first (moves, sizes, focus, showing).
-  if (HandleControlMessage(UnpackControlEvent(message), SkinData)) return;
+  if (skinned && (RouteFirst(kTable, message) || HandleControlMessage(UnpackControlEvent(message), SkinData)))
+    return;
   TskMainWnd::WndProc(message);
 }
 

@@ -39,10 +39,6 @@ bool TskToolBarWnd::IsUpdating() const {
 
 // The bar's message table, for a skinned bar; what no row handles goes to TskMainWnd.
 void TskToolBarWnd::WndProc(TMessage& message) {
-  if (SkinOff()) {
-    TskMainWnd::WndProc(message);
-    return;
-  }
   using T = TskToolBarWnd;
   static constexpr TskRouteEntry<T> kTable[] = {
       {WM_PAINT, Route<&T::OnPaint, UnpackDC>},
@@ -53,8 +49,7 @@ void TskToolBarWnd::WndProc(TMessage& message) {
       {WM_PRINT, Route<&T::PaintButtons, UnpackDC>},
       {SkinCommandMessage, Route<&T::OnSkinCommand, UnpackSkinRequest>},
   };
-  TskMessageReply reply = ReplyTo(message);
-  if (!RouteThroughTable(kTable, *this, message, reply)) TskMainWnd::WndProc(message);
+  RouteOrInherit<TskMainWnd>(!SkinOff(), kTable, message);
 }
 
 // A hidden bar paints as it would unskinned; while the bar or its parent updates, the paint is only

@@ -44,10 +44,6 @@ bool TskTrackWnd::IsVertical() const { return (GetWindowLongPtrW(Window, GWL_STY
 
 // The bar's message table, for a skinned bar; what no row handles goes to TskMainWnd.
 void TskTrackWnd::WndProc(TMessage& message) {
-  if (SkinOff()) {
-    TskMainWnd::WndProc(message);
-    return;
-  }
   using T = TskTrackWnd;
   static constexpr TskRouteEntry<T> kTable[] = {
       // WM_PAINT covers the bar whole.
@@ -57,8 +53,7 @@ void TskTrackWnd::WndProc(TMessage& message) {
       {WM_LBUTTONDOWN, Route<&T::OnPress>},
       {WM_LBUTTONUP, Route<&T::OnRelease>},
   };
-  TskMessageReply reply = ReplyTo(message);
-  if (!RouteThroughTable(kTable, *this, message, reply)) TskMainWnd::WndProc(message);
+  RouteOrInherit<TskMainWnd>(!SkinOff(), kTable, message);
 }
 
 void TskTrackWnd::OnPaint(const TskDCArgs& paint, TskMessageReply& reply) {
@@ -208,10 +203,6 @@ TskEdgeWnd::TskEdgeWnd(HWND window, bool repaint, const AnsiString& section, TsS
 // The edge's message table, for a skinned edge; what no row handles goes to TskMainWnd (not to the
 // static's table: the edge paints over what the static's own procedure paints).
 void TskEdgeWnd::WndProc(TMessage& message) {
-  if (SkinOff()) {
-    TskMainWnd::WndProc(message);
-    return;
-  }
   using E = TskEdgeWnd;
   static constexpr TskRouteEntry<E> kTable[] = {
       // WM_PAINT covers the window whole.
@@ -219,8 +210,7 @@ void TskEdgeWnd::WndProc(TMessage& message) {
       {WM_NCPAINT, AnswerZero<E>},
       {WM_PAINT, AfterDefault<&E::Paint, UnpackDC>},
   };
-  TskMessageReply reply = ReplyTo(message);
-  if (!RouteThroughTable(kTable, *this, message, reply)) TskMainWnd::WndProc(message);
+  RouteOrInherit<TskMainWnd>(!SkinOff(), kTable, message);
 }
 
 void TskEdgeWnd::Paint(const TskDCArgs& paint) {

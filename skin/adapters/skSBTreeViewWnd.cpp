@@ -54,9 +54,7 @@ void TskTreeViewWnd::WndProc(TMessage& message) {
       {WM_ERASEBKGND, Route<&T::OnEraseBkgnd, UnpackDC>},
       {WM_LBUTTONUP, Inherited<TskEditWnd, AfterDefault<&T::AfterLButtonUp>>},
   };
-  TskMessageReply reply = ReplyTo(message);
-  const bool skinned = SkinData != nullptr && SkinnedNow();
-  if (!skinned || !RouteThroughTable(kTable, *this, message, reply)) TskEditWnd::WndProc(message);
+  RouteOrInherit<TskEditWnd>(SkinData != nullptr && SkinnedNow(), kTable, message);
 }
 
 // The component layer has no tree view that erases its own background: the erase is always the
@@ -177,9 +175,8 @@ void TskVirtualTreeViewWnd::WndProc(TMessage& message) {
       {WM_VSCROLL, Route<&T::OnVScroll, UnpackScroll>},
       {WM_PRINT, Route<&T::OnPrint, UnpackDC>},
   };
-  TskMessageReply reply = ReplyTo(message);
   // While the window is not skinned the edit family's own handling takes every message.
-  if (!SkinnedNow() || !RouteThroughTable(kTable, *this, message, reply)) TskEditWnd::WndProc(message);
+  RouteOrInherit<TskEditWnd>(SkinnedNow(), kTable, message);
 }
 
 bool TskVirtualTreeViewWnd::OnNCPaint(TskMessageReply& reply) {
