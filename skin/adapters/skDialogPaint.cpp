@@ -272,22 +272,11 @@ void TskDialogWnd::RepaintTitleButton(Integer hitCode, const TskTitleEffect* fad
 }
 
 void TskDialogWnd::UpdateRegionRects() {
-  RegionRects.clear();
-  if (SkinManager == nullptr || SkinData == nullptr) return;
-  const TsSkinManager& manager = *SkinManager;
-  const TsSkinPixels pixels = SkinPixelsOf(manager);
-  const Integer width = WindowSize.X;
-  if (manager.IsValidMaskIndex(SkinData->BorderMaskIndex)) {
-    const TsMaskData& mask = manager.ma[static_cast<size_t>(SkinData->BorderMaskIndex)];
-    const TsPixelView image = pixels.ImageOf(mask);
-    AddMaskRegionRects(RegionRects, width, mask, image, false, 0);
-    AddMaskRegionRects(RegionRects, width, mask, image, true, WindowSize.Y - MaskBottomHeight(mask));
+  if (SkinManager == nullptr || SkinData == nullptr) {
+    Shape.Clear();
+    return;
   }
-  if (!manager.IsValidSkinIndex(TitleIndex)) return;
-  const Integer titleMask = manager.gd[static_cast<size_t>(TitleIndex)].BorderMask;
-  if (!manager.IsValidMaskIndex(titleMask)) return;
-  const TsMaskData& mask = manager.ma[static_cast<size_t>(titleMask)];
-  AddMaskRegionRects(RegionRects, width, mask, pixels.ImageOf(mask), false, 0);
+  Shape.Update(*SkinManager, SkinData->BorderMaskIndex, TitleIndex, WindowSize.X, WindowSize.Y);
 }
 
 void TskDialogWnd::UpdateRegion(bool redraw) {
@@ -300,12 +289,7 @@ void TskDialogWnd::UpdateRegion(bool redraw) {
     const Integer side = SysBorderWidth(false);
     region = CreateRectRgn(side, SysBorderWidthNoExt() + CaptionHeight() + side, WindowSize.X - side, WindowSize.Y - side);
   } else {
-    region = CreateRectRgn(0, 0, WindowSize.X, WindowSize.Y);
-    for (const TRect& r : RegionRects) {
-      const HRGN cut = CreateRectRgn(r.Left, r.Top, r.Right, r.Bottom);
-      CombineRgn(region, region, cut, RGN_DIFF);
-      DeleteObject(cut);
-    }
+    region = Shape.Region(0, 0, WindowSize.X, WindowSize.Y);
   }
   if (SetWindowRgn(Window, region, redraw ? TRUE : FALSE) == 0) DeleteObject(region);
   AdaptersSession().SetRegionUpdating(false);

@@ -18,6 +18,7 @@
 #include "skin/adapters/skSBScrollWnd.h"
 #include "skin/forms/sFormAnimation.h"
 #include "skin/forms/sFrameGeometry.h"
+#include "skin/forms/sFrameShape.h"
 #include "skin/forms/sMessageArgs.h"
 #include "skin/forms/sShadowBand.h"
 #include "skin/forms/sSystemMenu.h"
@@ -157,7 +158,7 @@ class TskDialogWnd : public TskScrollWnd, public IskAnimatedDialog, public IskFa
   TBitmap* FadeGlyph(Integer) const override { return nullptr; }
 
   // ---- state ----
-  std::vector<TRect> RegionRects;
+  TskFrameShape Shape;  // the key-colour corners cut out of the window's region (UpdateRegionRects)
   bool FormActive = true;
   bool NoClientPaint = false;
   Integer CaptionIndex = -1;

@@ -11,30 +11,36 @@ TskTabLook TabLookOfStyle(Cardinal style) {
   return (style & kTabStyleButtons) != 0 ? tlButtons : tlTabs;
 }
 
-TRect TabFrameRect(Integer width, Integer height, const TRect& display, Integer tabCount, TsTabSide position) {
-  TRect r{0, 0, width, height};
-  if (tabCount <= 0) return r;
+namespace {
+
+// The window cut in two at the line between the tabs and the frame: the frame on the display's side of
+// it, the strip on the tabs' side. Without tabs both are the whole window.
+struct TskTabSplit {
+  TRect Frame;
+  TRect Strip;
+};
+
+TskTabSplit SplitAtTabs(Integer width, Integer height, const TRect& display, Integer tabCount, TsTabSide position) {
+  TskTabSplit split{{0, 0, width, height}, {0, 0, width, height}};
+  if (tabCount <= 0) return split;
   switch (position) {
-    case tsTop: r.Top = display.Top - 4; break;
-    case tsBottom: r.Bottom = display.Bottom + 2; break;
-    case tsLeft: r.Left = display.Left - 1; break;
-    case tsRight: r.Right = display.Right + 1; break;
+    case tsTop: split.Frame.Top = split.Strip.Bottom = display.Top - 4; break;
+    case tsBottom: split.Frame.Bottom = split.Strip.Top = display.Bottom + 2; break;
+    case tsLeft: split.Frame.Left = split.Strip.Right = display.Left - 1; break;
+    case tsRight: split.Frame.Right = split.Strip.Left = display.Right + 1; break;
     default: break;
   }
-  return r;
+  return split;
+}
+
+}  // namespace
+
+TRect TabFrameRect(Integer width, Integer height, const TRect& display, Integer tabCount, TsTabSide position) {
+  return SplitAtTabs(width, height, display, tabCount, position).Frame;
 }
 
 TRect TabStripRect(Integer width, Integer height, const TRect& display, Integer tabCount, TsTabSide position) {
-  TRect r{0, 0, width, height};
-  if (tabCount <= 0) return r;
-  switch (position) {
-    case tsTop: r.Bottom = display.Top - 4; break;
-    case tsBottom: r.Top = display.Bottom + 2; break;
-    case tsLeft: r.Right = display.Left - 1; break;
-    case tsRight: r.Left = display.Right + 1; break;
-    default: break;
-  }
-  return r;
+  return SplitAtTabs(width, height, display, tabCount, position).Strip;
 }
 
 namespace {

@@ -87,15 +87,7 @@ void TsTitleButton::MouseUp(TMouseButton button, TShiftState shift, Integer x, I
   if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
 }
 
-void TsTitleButton::ShowHint(TCustomForm* form) {
-  if (hint_.empty() || hintWindow_ != nullptr) return;
-  hintWindow_ = ShowTitleHint(form, hint_);
-}
-
-void TsTitleButton::HideHint() { hintWindow_.reset(); }
-
-TsTitleButtons::TsTitleButtons(TsSkinProvider* provider)
-    : TOwnedCollection(provider, TCollectionItemClass::Of<TsTitleButton>()), provider_(provider) {}
+TsTitleButtons::TsTitleButtons(TsSkinProvider* provider) : TskOwnedItems(provider) {}
 
 // ---- TskAddedTitle ----
 

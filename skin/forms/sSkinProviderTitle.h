@@ -3,7 +3,9 @@
 // when the frame must be painted again; the frame painter reads them.
 #pragma once
 #include <memory>
+#include "skin/forms/sOwnedItems.h"
 #include "skin/forms/sTitleButtonAnim.h"
+#include "skin/forms/sTitleHint.h"
 #include "vcl/gui/Control.h"
 #include "vcl/rtl/Collection.h"
 
@@ -70,9 +72,9 @@ class TsTitleButton : public TCollectionItem {
   void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y);
   // The hint at the cursor (a non-empty Hint, none shown yet), kept inside the form's work area;
   // HideHint frees it.
-  void ShowHint(TCustomForm* form);
-  void HideHint();
-  THintWindow* HintWindow() const { return hintWindow_.get(); }
+  void ShowHint(TCustomForm* form) { titleHint_.Show(form, hint_); }
+  void HideHint() { titleHint_.Hide(); }
+  THintWindow* HintWindow() const { return titleHint_.Window(); }
 
   // The skin mask of the button's image, -1 none (set when the provider prepares the form).
   Integer MaskIndex = -1;
@@ -89,17 +91,13 @@ class TsTitleButton : public TCollectionItem {
   AnsiString name_;
   bool useSkinData_ = true;
   bool visible_ = true;
-  std::unique_ptr<THintWindow> hintWindow_;
+  TskTitleHint titleHint_;
 };
 
-class TsTitleButtons : public TOwnedCollection {
+class TsTitleButtons : public TskOwnedItems<TsTitleButton, TsSkinProvider> {
  public:
   explicit TsTitleButtons(TsSkinProvider* provider);
-  TsSkinProvider* Provider() const { return provider_; }
-  TsTitleButton* Items(int index) const { return static_cast<TsTitleButton*>(TCollection::Items(index)); }
-
- private:
-  TsSkinProvider* provider_;
+  TsSkinProvider* Provider() const { return OwnerOfItems(); }
 };
 
 // A second text in the title, in its own font (its colour clNone: the caption's colour).

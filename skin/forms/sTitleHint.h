@@ -21,3 +21,19 @@ bool TitleHintFades(const AnsiString& hint);
 TRect TitleHintRect(TPoint cursor, TPoint size, const TRect& workArea);
 // Makes and shows the hint window (owned by the application) for the form; nil for an empty hint.
 std::unique_ptr<THintWindow> ShowTitleHint(TCustomForm* form, const AnsiString& hint);
+
+// The hint window of one title button or title-bar item: shown once, until hidden.
+class TskTitleHint {
+ public:
+  // Shows the hint for the form unless its text is empty or it shows already.
+  void Show(TCustomForm* form, const AnsiString& hint) {
+    if (hint.empty() || window_ != nullptr) return;
+    window_ = ShowTitleHint(form, hint);
+  }
+  // Frees the window.
+  void Hide() { window_.reset(); }
+  THintWindow* Window() const { return window_.get(); }
+
+ private:
+  std::unique_ptr<THintWindow> window_;
+};

@@ -316,12 +316,10 @@ void TskTitleBarItem::Click() {
 }
 
 void TskTitleBarItem::PopupHint() {
-  if (!ShowHint || hint_.empty() || hintWindow_ != nullptr) return;
+  if (!ShowHint) return;
   TsTitleBar* bar = TitleBar();
-  hintWindow_ = ShowTitleHint(HostForm != nullptr ? HostForm : bar != nullptr ? bar->Form() : nullptr, hint_);
+  titleHint_.Show(HostForm != nullptr ? HostForm : bar != nullptr ? bar->Form() : nullptr, hint_);
 }
-
-void TskTitleBarItem::HideHint() { hintWindow_.reset(); }
 
 void TskTitleBarItem::StartFade(TskButtonState state, IskFadeOwner* owner, bool fadingIn) {
   if (state == btsNormal) {
@@ -346,8 +344,7 @@ void TskTitleBarItem::StartFade(TskButtonState state, IskFadeOwner* owner, bool 
   Animation->ChangeState(state, fadingIn);
 }
 
-TskTitleItems::TskTitleItems(TsTitleBar* owner)
-    : TOwnedCollection(owner, TCollectionItemClass::Of<TskTitleBarItem>()), titleBar_(owner) {}
+TskTitleItems::TskTitleItems(TsTitleBar* owner) : TskOwnedItems(owner) {}
 
 // ---- TsTitleBar ----
 

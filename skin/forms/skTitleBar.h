@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+#include "skin/forms/sOwnedItems.h"
+#include "skin/forms/sTitleHint.h"
 #include "skin/forms/sTitleModel.h"
 #include "skin/forms/skTitleBarLayout.h"
 #include "vcl/gui/Control.h"
@@ -151,8 +153,8 @@ class TskTitleBarItem : public TCollectionItem {
   void Click();
   // Shows the item's hint (ShowHint, a hint, none shown yet); HideHint frees it.
   void PopupHint();
-  void HideHint();
-  THintWindow* HintWindow() const { return hintWindow_.get(); }
+  void HideHint() { titleHint_.Hide(); }
+  THintWindow* HintWindow() const { return titleHint_.Window(); }
   // Starts or redirects the item's fading towards a state (10 steps, a press 1) over the owner's
   // picture; nothing new without an owner. State 0 takes the faded picture away at once.
   void StartFade(TskButtonState state, IskFadeOwner* owner, bool fadingIn);
@@ -189,17 +191,13 @@ class TskTitleBarItem : public TCollectionItem {
   bool visible_ = true;
   Integer width_ = 22;
   Integer groupIndex_ = 0;
-  std::unique_ptr<THintWindow> hintWindow_;
+  TskTitleHint titleHint_;
 };
 
-class TskTitleItems : public TOwnedCollection {
+class TskTitleItems : public TskOwnedItems<TskTitleBarItem, TsTitleBar> {
  public:
   explicit TskTitleItems(TsTitleBar* owner);
-  TsTitleBar* TitleBar() const { return titleBar_; }
-  TskTitleBarItem* Items(int index) const { return static_cast<TskTitleBarItem*>(TCollection::Items(index)); }
-
- private:
-  TsTitleBar* titleBar_;
+  TsTitleBar* TitleBar() const { return OwnerOfItems(); }
 };
 
 class TsTitleBar : public TComponent {

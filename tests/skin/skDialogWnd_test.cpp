@@ -108,10 +108,10 @@ TEST_F(DialogAdapterTest, PaintsTheMessageBoxFrameAndAnswersItsGeometry) {
     EXPECT_EQ(HIWORD(offsets), height - client.bottom - frame);
 
     // The region leaves out the border mask's key-colour corners.
-    ASSERT_FALSE(a.RegionRects.empty()) << "the skin's dialog border has key-colour corners";
+    ASSERT_FALSE(a.Shape.Runs().empty()) << "the skin's dialog border has key-colour corners";
     const HRGN region = CreateRectRgn(0, 0, 0, 0);
     ASSERT_NE(GetWindowRgn(box, region), ERROR);
-    for (const TRect& r : a.RegionRects) EXPECT_FALSE(PtInRegion(region, r.Left, r.Top)) << r.Left << "," << r.Top;
+    for (const TRect& r : a.Shape.Runs()) EXPECT_FALSE(PtInRegion(region, r.Left, r.Top)) << r.Left << "," << r.Top;
     EXPECT_TRUE(PtInRegion(region, width / 2, height / 2));
     DeleteObject(region);
 
