@@ -41,7 +41,7 @@ void TskStatusBarWnd::WndProc(TMessage& message) {
       {WM_NCPAINT, Route<&S::OnNCPaint>},
       {WM_SIZE, Inherited<TskMainWnd, AfterDefault<&S::AfterSize>>},
   };
-  RouteOrInherit<TskMainWnd>(StateSkinned(), kTable, message);
+  RouteOrInherit<TskMainWnd>(kTable, message, StateSkinned());
 }
 
 // The bar is painted whole in the erase that BeginPaint sends.
@@ -193,7 +193,7 @@ void TskSizerWnd::WndProc(TMessage& message) {
       {WM_NCPAINT, AnswerOne<S>},
       {WM_NCHITTEST, Inherited<TskMainWnd, AfterDefault<&S::AfterHitTest>>},
   };
-  RouteOrInherit<TskMainWnd>(!SkinOff(), kTable, message);
+  RouteOrInherit<TskMainWnd>(kTable, message, !SkinOff());
 }
 
 void TskSizerWnd::OnPaint(TskMessageReply& reply) {

@@ -185,7 +185,7 @@ void TskBtnWnd::WndProc(TMessage& message) {
       {WM_MOUSEMOVE, Inherited<TskMainWnd, AfterDefault<&B::AfterMouseMove>>},
       {SkinCommandMessage, Route<&B::OnSkinCommand, UnpackSkinRequest>},
   };
-  RouteOrInherit<TskMainWnd>(SkinData != nullptr, kTable, message);
+  RouteOrInherit<TskMainWnd>(kTable, message, SkinData != nullptr);
 }
 
 bool TskBtnWnd::OnPaint(const TskDCArgs& paint, TskMessageReply& reply) {
@@ -485,7 +485,7 @@ void TskCheckBoxWnd::WndProc(TMessage& message) {
       {WM_KEYUP, Inherited<TskMainWnd, AfterDefault<&K::AfterKey, UnpackVirtualKey>>},
       {SkinCommandMessage, Route<&K::OnSkinCommand, UnpackSkinRequest>},
   };
-  RouteOrInherit<TskMainWnd>(SkinData != nullptr, kTable, message);
+  RouteOrInherit<TskMainWnd>(kTable, message, SkinData != nullptr);
 }
 
 void TskCheckBoxWnd::OnPaint(const TskDCArgs& paint, TskMessageReply& reply) {
@@ -648,7 +648,7 @@ void TskGroupBoxWnd::WndProc(TMessage& message) {
       {WM_PARENTNOTIFY, Inherited<TskMainWnd, AfterDefault<&G::AfterParentNotify, UnpackParentNotify>>},
       {SkinCommandMessage, Route<&G::OnSkinCommand, UnpackSkinRequest>},
   };
-  RouteOrInherit<TskMainWnd>(SkinData != nullptr, kTable, message);
+  RouteOrInherit<TskMainWnd>(kTable, message, SkinData != nullptr);
 }
 
 // In dialog mode the box's own procedure paints it, and the adapter paints over it at WM_NCPAINT.

@@ -241,7 +241,7 @@ void TskComboBoxWnd::WndProc(TMessage& message) {
       {CM_MOUSELEAVE, Inherited<TskEditWnd, Route<&C::OnMouseLeave>>},
   };
   // While the window is not skinned the edit family's own handling takes every message.
-  RouteOrInherit<TskEditWnd>(SkinnedNow(), kTable, message);
+  RouteOrInherit<TskEditWnd>(kTable, message, SkinnedNow());
 }
 
 bool TskComboBoxWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& inherited) {
@@ -497,7 +497,7 @@ void TskComboListWnd::WndProc(TMessage& message) {
       {WM_WINDOWPOSCHANGED, Inherited<TskEditWnd, AfterDefault<&L::AfterWindowPosChanged>>},
   };
   // While the window is not skinned the edit family's own handling takes every message.
-  RouteOrInherit<TskEditWnd>(SkinnedNow(), kTable, message);
+  RouteOrInherit<TskEditWnd>(kTable, message, SkinnedNow());
 }
 
 bool TskComboListWnd::OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply) {

@@ -97,7 +97,7 @@ void TskSBWnd::WndProc(TMessage& message) {
       {SkinCommandMessage, Route<&S::OnSkinCommand, UnpackSkinRequest>},
   };
   const bool destroying = Control != nullptr && Control->ComponentState().Contains(csDestroying);
-  RouteOrInherit<TskMainWnd>(!SkinOff() && !destroying, kTable, message);
+  RouteOrInherit<TskMainWnd>(kTable, message, !SkinOff() && !destroying);
 }
 
 void TskSBWnd::OnPaint(const TskDCArgs& paint, TskMessageReply& reply) {

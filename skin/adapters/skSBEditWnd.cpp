@@ -55,7 +55,7 @@ void TskBaseWnd::WndProc(TMessage& message) {
       {WM_ENABLE, Inherited<TskScrollWnd, AfterDefault<&B::AfterEnable>>},
       {CM_ENABLEDCHANGED, Inherited<TskScrollWnd, AfterDefault<&B::AfterEnable>>},
   };
-  RouteOrInherit<TskScrollWnd>(StateSkinned(), kTable, message);
+  RouteOrInherit<TskScrollWnd>(kTable, message, StateSkinned());
 }
 
 bool TskBaseWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& inherited) {
@@ -361,7 +361,7 @@ void TskEditWnd::WndProc(TMessage& message) {
       {LB_GETTOPINDEX, Inherited<TskBaseWnd, AfterDefault<&E::AfterGetTopIndex>>},
       {WM_MOUSEMOVE, Inherited<TskBaseWnd, AfterDefault<&E::AfterMouseMove>>},
   };
-  RouteOrInherit<TskBaseWnd>(SkinnedNow(), kTable, message);
+  RouteOrInherit<TskBaseWnd>(kTable, message, SkinnedNow());
 }
 
 // The window is painted by the adapter only while it shows and its style is not being changed.

@@ -119,7 +119,7 @@ void TskGridWnd::WndProc(TMessage& message) {
       {WM_WINDOWPOSCHANGED, Inherited<TskEditWnd, AfterDefault<&G::AfterPosChanged>>},
   };
   if (RouteFirst(kAlways, message)) return;
-  RouteOrInherit<TskEditWnd>(SkinnedNow(), kSkinned, message);
+  RouteOrInherit<TskEditWnd>(kSkinned, message, SkinnedNow());
 }
 
 // The grid paints every cell itself.

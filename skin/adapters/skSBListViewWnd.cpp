@@ -35,24 +35,11 @@ constexpr int kHeaderImageFormats = HDF_IMAGE | 0x8000;
 WNDPROC HeaderSavedProc(HWND header) { return reinterpret_cast<WNDPROC>(GetPropW(header, kHeaderProcProperty)); }
 
 LRESULT CALLBACK HeaderWindowProc(HWND header, UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = 0;
-  try {
-    if (auto* adapter = static_cast<TskListViewWnd*>(GetPropW(header, kHeaderAdapterProperty))) {
-      result = adapter->HeaderProc(msg, wParam, lParam);
-    } else if (const WNDPROC saved = HeaderSavedProc(header)) {
-      // The adapter let the header go while another subclass sat above this procedure.
-      result = CallWindowProcW(saved, header, msg, wParam, lParam);
-    } else {
-      result = DefWindowProcW(header, msg, wParam, lParam);
-    }
-  } catch (...) {
-    HandleApplicationException(nullptr);
-  }
-  if (msg == WM_NCDESTROY) {
-    RemovePropW(header, kHeaderAdapterProperty);
-    RemovePropW(header, kHeaderProcProperty);
-  }
-  return result;
+  auto handle = [](void* owner, HWND, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    result = static_cast<TskListViewWnd*>(owner)->HeaderProc(msg, wParam, lParam);
+    return true;
+  };
+  return SubclassProcedure(header, msg, wParam, lParam, kHeaderAdapterProperty, kHeaderProcProperty, handle);
 }
 
 TRect ToTs(const RECT& r) { return TRect{r.left, r.top, r.right, r.bottom}; }
@@ -380,7 +367,7 @@ void TskListViewWnd::WndProc(TMessage& message) {
       {WM_PRINT, Inherited<TskEditWnd, AfterDefault<&L::AfterPrint, UnpackDC>>},
   };
   // While the window is not skinned the edit family's own handling takes every message.
-  RouteOrInherit<TskEditWnd>(SkinnedNow(), kTable, message);
+  RouteOrInherit<TskEditWnd>(kTable, message, SkinnedNow());
 }
 
 bool TskListViewWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& inherited) {

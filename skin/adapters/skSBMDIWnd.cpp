@@ -167,7 +167,7 @@ void TskMDIWnd::WndProc(TMessage& message) {
   };
   if (RouteFirst(kAlways, message)) return;
   const bool skinned = FormSkinned() && MDIForm != nullptr && MDIForm->HandleAllocated();
-  RouteOrInherit<TskBaseWnd>(skinned, kSkinned, message);
+  RouteOrInherit<TskBaseWnd>(kSkinned, message, skinned);
 }
 
 bool TskMDIWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& reply) {

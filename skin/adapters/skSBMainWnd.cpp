@@ -95,25 +95,33 @@ void RemoveOwnProperty(HWND window, const TskMainWnd* adapter) {
 // ---- the static procedure of foreign windows ----
 
 LRESULT CALLBACK AdapterWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto handle = [](void* owner, HWND, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    auto* adapter = static_cast<TskMainWnd*>(owner);
+    if (adapter->SavedWndProc == nullptr || adapter->detached_) return false;
+    TMessage message{msg, wParam, lParam, 0};
+    TskAdapterCall::Dispatch(*adapter, message);
+    result = message.Result;
+    return true;
+  };
+  return SubclassProcedure(window, msg, wParam, lParam, kAdapterProperty, kReplacedProcProperty, handle);
+}
+
+LRESULT SubclassProcedure(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, const wchar_t* ownerProperty,
+                          const wchar_t* procProperty, TskOwnerHandle handle) {
   LRESULT result = 0;
   try {
-    TskMainWnd* adapter = FindAdapter(window);
-    if (adapter != nullptr && adapter->SavedWndProc != nullptr && !adapter->detached_) {
-      TMessage message{msg, wParam, lParam, 0};
-      TskAdapterCall::Dispatch(*adapter, message);
-      result = message.Result;
-    } else if (const WNDPROC replaced = ReplacedProcedure(window); replaced != nullptr) {
-      // The adapter is gone but this procedure still sits in a chain under another subclass.
-      result = CallWindowProcW(replaced, window, msg, wParam, lParam);
-    } else {
-      result = DefWindowProcW(window, msg, wParam, lParam);
+    void* owner = window != nullptr ? GetPropW(window, ownerProperty) : nullptr;
+    if (owner == nullptr || !handle(owner, window, msg, wParam, lParam, result)) {
+      const auto replaced = reinterpret_cast<WNDPROC>(GetPropW(window, procProperty));
+      result = replaced != nullptr ? CallWindowProcW(replaced, window, msg, wParam, lParam)
+                                   : DefWindowProcW(window, msg, wParam, lParam);
     }
   } catch (...) {
     HandleApplicationException(nullptr);
   }
   if (msg == WM_NCDESTROY) {
-    RemovePropW(window, kReplacedProcProperty);
-    RemovePropW(window, kAdapterProperty);
+    RemovePropW(window, procProperty);
+    RemovePropW(window, ownerProperty);
   }
   return result;
 }

@@ -70,14 +70,9 @@ class TskMainWnd : public TObject, public IskWindowAdapter {
   // handles the message answers it (the rows' default is the replaced procedure, see ReplyTo); a
   // message no row handles, and every message while not skinned, goes to Base's WndProc.
   template <class Base, class Owner, size_t N>
-  void RouteOrInherit(bool skinned, const TskRouteEntry<Owner> (&table)[N], TMessage& message) {
+  void RouteOrInherit(const TskRouteEntry<Owner> (&table)[N], TMessage& message, bool skinned = true) {
     if (skinned && RouteFirst(table, message)) return;
     static_cast<Owner&>(*this).Base::WndProc(message);
-  }
-  // The same for an adapter whose table holds whatever the skin's state.
-  template <class Base, class Owner, size_t N>
-  void RouteOrInherit(const TskRouteEntry<Owner> (&table)[N], TMessage& message) {
-    RouteOrInherit<Base>(true, table, message);
   }
   // The first row of the table that handles the message; false when none does.
   template <class Owner, size_t N>
@@ -205,3 +200,12 @@ void RebuildWindowBg(TsCommonData* data, HWND window, bool dialogMode);
 
 // The procedure that foreign windows get in place of theirs.
 LRESULT CALLBACK AdapterWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// The body of a window procedure an adapter puts in place of a window's, which finds its owner again
+// through the window property ownerProperty: the owner's handle takes the message when it returns
+// true (with the result set); otherwise the procedure saved in procProperty gets it (the owner is gone
+// while the procedure still sits in a chain under another subclass), else DefWindowProcW. No exception
+// leaves it; WM_NCDESTROY takes both properties off the window.
+using TskOwnerHandle = bool (*)(void* owner, HWND window, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+LRESULT SubclassProcedure(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, const wchar_t* ownerProperty,
+                          const wchar_t* procProperty, TskOwnerHandle handle);

@@ -50,7 +50,7 @@ void TskMnuWnd::WndProc(TMessage& message) {
   };
   if (RouteFirst(kAlways, message)) return;
   const bool takenOver = AdaptersSession().SkinnedMenuPainted() || AdaptersSession().PopupMeasured();
-  RouteOrInherit<TskScrollWnd>(takenOver, kTakenOver, message);
+  RouteOrInherit<TskScrollWnd>(kTakenOver, message, takenOver);
 }
 
 void TskMnuWnd::OnErase(const TskDCArgs& erase, TskMessageReply& reply) { Erase(erase.DC, reply); }

@@ -166,7 +166,7 @@ void TskPanelWnd::WndProc(TMessage& message) {
       {CM_TEXTCHANGED, Route<&P::OnTextChanged>},
       {CM_SHOWINGCHANGED, Route<&P::OnShowingChanged>},
   };
-  RouteOrInherit<TskMainWnd>(Handles(), kTable, message);
+  RouteOrInherit<TskMainWnd>(kTable, message, Handles());
 }
 
 bool TskPanelWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& inherited) {
@@ -291,7 +291,7 @@ void TskTransPanelWnd::WndProc(TMessage& message) {
       {WM_ERASEBKGND, Route<&T::OnEraseBkgnd, UnpackDC>},
       {WM_NCPAINT, AnswerZero<T>},
   };
-  RouteOrInherit<TskMainWnd>(StateSkinned(), kTable, message);
+  RouteOrInherit<TskMainWnd>(kTable, message, StateSkinned());
 }
 
 void TskTransPanelWnd::OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply) {

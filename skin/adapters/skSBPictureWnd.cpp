@@ -40,7 +40,7 @@ void TskLinkWnd::WndProc(TMessage& message) {
       {WM_NCPAINT, Consume<L>},
   };
   const bool edged = (GetWindowLongPtrW(Window, GWL_EXSTYLE) & WS_EX_STATICEDGE) != 0;
-  RouteOrInherit<TskStaticWnd>(!edged && SkinData != nullptr, kTable, message);
+  RouteOrInherit<TskStaticWnd>(kTable, message, !edged && SkinData != nullptr);
 }
 
 void TskLinkWnd::OnMove(TskMessageReply& reply) {

@@ -636,7 +636,7 @@ void TskScrollWnd::WndProc(TMessage& message) {
   };
   if (RouteFirst(kAlways, message)) return;
   const bool skinned = !Detached() && horz_ && vert_ && SkinManager != nullptr && SkinManager->Active();
-  RouteOrInherit<TskMainWnd>(skinned, kSkinned, message);
+  RouteOrInherit<TskMainWnd>(kSkinned, message, skinned);
 }
 
 // The tracking state never outlives its window.

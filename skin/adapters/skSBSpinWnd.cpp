@@ -88,7 +88,7 @@ void TskSpinWnd::WndProc(TMessage& message) {
       {WM_MOUSELEAVE, Route<&S::OnMouseLeave>},
       {SkinCommandMessage, Route<&S::OnSkinCommand, UnpackSkinRequest>},
   };
-  RouteOrInherit<TskMainWnd>(!SkinOff(), kTable, message);
+  RouteOrInherit<TskMainWnd>(kTable, message, !SkinOff());
 }
 
 void TskSpinWnd::OnPaint(const TskDCArgs& paint, TskMessageReply& reply) {

@@ -29,7 +29,7 @@ void TskStaticWnd::WndProc(TMessage& message) {
       {WM_ENABLE, Route<&S::OnMoveOrEnable>},
       {WM_SETTEXT, Route<&S::OnSetText>},
   };
-  RouteOrInherit<TskMainWnd>((style & WS_TABSTOP) == 0 && (exStyle & WS_EX_STATICEDGE) == 0, kTable, message);
+  RouteOrInherit<TskMainWnd>(kTable, message, (style & WS_TABSTOP) == 0 && (exStyle & WS_EX_STATICEDGE) == 0);
 }
 
 bool TskStaticWnd::Shown() const { return IsWindowVisible(Window) != FALSE; }

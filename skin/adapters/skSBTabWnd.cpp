@@ -363,7 +363,7 @@ void TskTabControlWnd::WndProc(TMessage& message) {
       {TCM_SETCURSEL, Inherited<TskMainWnd, Route<&T::OnSetCurSel>>},
       {CM_CONTROLLISTCHANGE, Inherited<TskMainWnd, AfterDefault<&T::UpdateSpinButtons>>},
   };
-  RouteOrInherit<TskMainWnd>(StateSkinned() && SkinManager != nullptr, kTable, message);
+  RouteOrInherit<TskMainWnd>(kTable, message, StateSkinned() && SkinManager != nullptr);
 }
 
 // The skin's changes reach the control's skin state when its own manager sends them, and its children
@@ -486,7 +486,7 @@ void TskPageControlWnd::WndProc(TMessage& message) {
       {WM_PARENTNOTIFY, Route<&P::OnParentNotify, UnpackParentNotify>},
       {TCM_SETCURSEL, Inherited<TskTabControlWnd, AfterDefault<&P::AfterSetCurSel>>},
   };
-  RouteOrInherit<TskTabControlWnd>(StateSkinned() && SkinManager != nullptr, kTable, message);
+  RouteOrInherit<TskTabControlWnd>(kTable, message, StateSkinned() && SkinManager != nullptr);
 }
 
 bool TskPageControlWnd::OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply) {
@@ -570,7 +570,7 @@ void TskPageWnd::WndProc(TMessage& message) {
       {WM_PRINT, Route<&P::OnPrint, UnpackDC>},
       {WM_PARENTNOTIFY, Inherited<TskMainWnd, AfterDefault<&P::AfterParentNotify, UnpackParentNotify>>},
   };
-  RouteOrInherit<TskMainWnd>(StateSkinned() && SkinManager != nullptr, kTable, message);
+  RouteOrInherit<TskMainWnd>(kTable, message, StateSkinned() && SkinManager != nullptr);
 }
 
 bool TskPageWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& reply) {

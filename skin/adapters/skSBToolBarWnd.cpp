@@ -49,7 +49,7 @@ void TskToolBarWnd::WndProc(TMessage& message) {
       {WM_PRINT, Route<&T::PaintButtons, UnpackDC>},
       {SkinCommandMessage, Route<&T::OnSkinCommand, UnpackSkinRequest>},
   };
-  RouteOrInherit<TskMainWnd>(!SkinOff(), kTable, message);
+  RouteOrInherit<TskMainWnd>(kTable, message, !SkinOff());
 }
 
 // A hidden bar paints as it would unskinned; while the bar or its parent updates, the paint is only

@@ -53,7 +53,7 @@ void TskTrackWnd::WndProc(TMessage& message) {
       {WM_LBUTTONDOWN, Route<&T::OnPress>},
       {WM_LBUTTONUP, Route<&T::OnRelease>},
   };
-  RouteOrInherit<TskMainWnd>(!SkinOff(), kTable, message);
+  RouteOrInherit<TskMainWnd>(kTable, message, !SkinOff());
 }
 
 void TskTrackWnd::OnPaint(const TskDCArgs& paint, TskMessageReply& reply) {
@@ -210,7 +210,7 @@ void TskEdgeWnd::WndProc(TMessage& message) {
       {WM_NCPAINT, AnswerZero<E>},
       {WM_PAINT, AfterDefault<&E::Paint, UnpackDC>},
   };
-  RouteOrInherit<TskMainWnd>(!SkinOff(), kTable, message);
+  RouteOrInherit<TskMainWnd>(kTable, message, !SkinOff());
 }
 
 void TskEdgeWnd::Paint(const TskDCArgs& paint) {

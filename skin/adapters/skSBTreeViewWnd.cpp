@@ -54,7 +54,7 @@ void TskTreeViewWnd::WndProc(TMessage& message) {
       {WM_ERASEBKGND, Route<&T::OnEraseBkgnd, UnpackDC>},
       {WM_LBUTTONUP, Inherited<TskEditWnd, AfterDefault<&T::AfterLButtonUp>>},
   };
-  RouteOrInherit<TskEditWnd>(SkinData != nullptr && SkinnedNow(), kTable, message);
+  RouteOrInherit<TskEditWnd>(kTable, message, SkinData != nullptr && SkinnedNow());
 }
 
 // The component layer has no tree view that erases its own background: the erase is always the
@@ -176,7 +176,7 @@ void TskVirtualTreeViewWnd::WndProc(TMessage& message) {
       {WM_PRINT, Route<&T::OnPrint, UnpackDC>},
   };
   // While the window is not skinned the edit family's own handling takes every message.
-  RouteOrInherit<TskEditWnd>(SkinnedNow(), kTable, message);
+  RouteOrInherit<TskEditWnd>(kTable, message, SkinnedNow());
 }
 
 bool TskVirtualTreeViewWnd::OnNCPaint(TskMessageReply& reply) {

@@ -101,28 +101,31 @@ Integer SkinEditFontColor(const TsGeneralDataArray& sections, const TsSystemColo
   return edit != nullptr ? edit->Props[0].TextColor : system.WindowText;
 }
 
-Integer SkinHighlightColor(const TsGeneralDataArray& sections, bool hot, const TsSystemColors& system) {
+namespace {
+
+// A highlight colour (the state's colour field given): the "SELECTION" section's state, else the
+// "MENUITEM" section's hot state unless it is white and white is refused, else the system's.
+Integer HighlightOf(const TsGeneralDataArray& sections, bool hot, Integer TsStateValues::*field, bool refuseWhite,
+                    Integer system) {
   if (const TsGeneralData* selection = SectionNamed(sections, "SELECTION")) {
-    const Integer c = StateOf(*selection, hot).Color;
+    const Integer c = StateOf(*selection, hot).*field;
     if (!IsNoColor(c)) return c;
   }
   if (const TsGeneralData* item = SectionNamed(sections, "MENUITEM")) {
-    const Integer c = item->Props[1].Color;
-    if (!IsNoColor(c) && c != 0xFFFFFF) return c;
+    const Integer c = item->Props[1].*field;
+    if (!IsNoColor(c) && !(refuseWhite && c == 0xFFFFFF)) return c;
   }
-  return system.Highlight;
+  return system;
+}
+
+}  // namespace
+
+Integer SkinHighlightColor(const TsGeneralDataArray& sections, bool hot, const TsSystemColors& system) {
+  return HighlightOf(sections, hot, &TsStateValues::Color, true, system.Highlight);
 }
 
 Integer SkinHighlightFontColor(const TsGeneralDataArray& sections, bool hot, const TsSystemColors& system) {
-  if (const TsGeneralData* selection = SectionNamed(sections, "SELECTION")) {
-    const Integer c = StateOf(*selection, hot).TextColor;
-    if (!IsNoColor(c)) return c;
-  }
-  if (const TsGeneralData* item = SectionNamed(sections, "MENUITEM")) {
-    const Integer c = item->Props[1].TextColor;
-    if (!IsNoColor(c)) return c;
-  }
-  return system.HighlightText;
+  return HighlightOf(sections, hot, &TsStateValues::TextColor, false, system.HighlightText);
 }
 
 // ---- border widths ----
