@@ -269,6 +269,26 @@ TEST_F(ListViewHeaderTest, IconViewLeavesTheHeaderToTheSystemAndDetachGivesItBac
   EXPECT_NE(paintedFace(), Ref(kHeaderFace[0]));
 }
 
+// A subclass put over the header after the adapter: the adapter's header procedure stays under it when
+// the adapter goes, and passes the header's messages on to the header's own procedure.
+WNDPROC underForeignHeaderProc = nullptr;
+LRESULT CALLBACK ForeignHeaderProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return CallWindowProcW(underForeignHeaderProc, window, msg, wParam, lParam);
+}
+
+TEST_F(ListViewHeaderTest, DetachUnderASubclassAboveLeavesTheHeaderWorking) {
+  underForeignHeaderProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(header_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ForeignHeaderProc)));
+  ASSERT_NE(underForeignHeaderProc, nullptr);
+  TskMainWnd* adapter = adapter_;
+  adapters_.clear();
+  DetachScrollWnd(list_, true, false, adapter);
+  EXPECT_EQ(GetWindowLongPtrW(header_, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&ForeignHeaderProc));
+  EXPECT_EQ(GetPropW(header_, L"SKSBHDR"), nullptr) << "the adapter is no longer found on the header";
+  EXPECT_EQ(SendMessageW(header_, HDM_GETITEMCOUNT, 0, 0), 3);
+  EXPECT_EQ(ItemRect(1).Width(), 110);
+}
+
 // The client area of a disabled box painted through its adapter, as pixels.
 std::vector<Cardinal> DisabledClient(TWinControl* parent, TEdit* edit, const char* text, int top,
                                      std::vector<TskMainWnd*>& adapters, std::vector<std::unique_ptr<TsCommonData>>& data) {
