@@ -235,6 +235,7 @@ TEST_F(AdapterTest, DetachUnderForeignSubclassKeepsTheChain) {
   wchar_t text[16] = {};
   GetWindowTextW(edit, text, 16);
   EXPECT_STREQ(text, L"tükör") << "the EDIT's own procedure got the text";
+  EXPECT_GT(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0), 0) << "an edit message reaches the EDIT's procedure";
   EXPECT_EQ(Command(edit, scIsSkinned), 0);
   EXPECT_GE(Spies()[edit].Count(WM_SETTEXT), 1u);
 
