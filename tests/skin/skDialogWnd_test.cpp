@@ -11,6 +11,7 @@
 
 #include "AdapterFixture.h"
 #include "DialogBoxFixture.h"
+#include "ScreenCanvas.h"
 #include "skin/adapters/skDialogWnd.h"
 #include "skin/forms/sBorderForm.h"
 #include "skin/forms/sSkinProviderDwm.h"
@@ -375,18 +376,11 @@ TEST_F(DialogAdapterTest, AnEraseWithAStaleFramePictureFillsTheRestWithTheDialog
   adapter->SkinData->BackgroundDirty = false;
   RECT client{};
   GetClientRect(dialog, &client);
-  const HDC screen = GetDC(nullptr);
-  const HDC dc = CreateCompatibleDC(screen);
-  const HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
-  const HGDIOBJ old = SelectObject(dc, bitmap);
-  PatBlt(dc, 0, 0, client.right, client.bottom, BLACKNESS);
+  const skintest::TScreenCanvas canvas(client.right, client.bottom);
+  const HDC dc = canvas.DC();
   SendMessageW(dialog, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
   EXPECT_EQ(GetPixel(dc, client.right - 4, client.bottom - 4),
             ColorToRGB(static_cast<TColor>(SectionData("DIALOG").Props[0].Color)));
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
   DestroyWindow(dialog);
   FreeAdapter(adapter);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AdapterFixture.h"
+#include "ScreenCanvas.h"
 #include "skin/adapters/skSBComboWnd.h"
 #include "skin/adapters/skSBPictureWnd.h"
 #include "skin/adapters/skSBScrollGeometry.h"
@@ -142,11 +143,8 @@ TEST_F(SmallAdapterTest, APrintedComboShowsItsTextBesideTheButtonOnEitherSide) {
     RECT r{};
     GetWindowRect(combo, &r);
     const int w = r.right - r.left, h = r.bottom - r.top;
-    const HDC screen = GetDC(nullptr);
-    const HDC dc = CreateCompatibleDC(screen);
-    const HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
-    const HGDIOBJ old = SelectObject(dc, bitmap);
-    PatBlt(dc, 0, 0, w, h, BLACKNESS);
+    const skintest::TScreenCanvas canvas(w, h);
+    const HDC dc = canvas.DC();
     SendMessageW(combo, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_NONCLIENT);
     const TRect button = adapter->ButtonRect();
     EXPECT_EQ(GetPixel(dc, button.Left + 2, button.Top + 2), Ref(kButtonFace[0]));
@@ -165,10 +163,6 @@ TEST_F(SmallAdapterTest, APrintedComboShowsItsTextBesideTheButtonOnEitherSide) {
     } else {
       EXPECT_LE(inkRight, button.Left);
     }
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
   }
 }
 
@@ -270,11 +264,8 @@ TEST_F(SmallAdapterTest, APrintedListShowsItsFrameAndItsBar) {
   const int w = r.right - r.left, h = r.bottom - r.top;
   TRect bar;
   adapter->BarRect(1, bar);
-  const HDC screen = GetDC(nullptr);
-  const HDC dc = CreateCompatibleDC(screen);
-  const HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
-  const HGDIOBJ old = SelectObject(dc, bitmap);
-  PatBlt(dc, 0, 0, w, h, BLACKNESS);
+  const skintest::TScreenCanvas canvas(w, h);
+  const HDC dc = canvas.DC();
   SendMessageW(list, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_NONCLIENT);
   const Cardinal frame = GetPixel(dc, w / 2, 0);
   EXPECT_EQ(frame, static_cast<Cardinal>(ColorToRGB(static_cast<TColor>(adapter->FrameColor))));
@@ -283,10 +274,6 @@ TEST_F(SmallAdapterTest, APrintedListShowsItsFrameAndItsBar) {
   const int bx = bar.Left - r.left + bar.Width() / 2, by = bar.Top - r.top + bar.Height() / 2;
   EXPECT_EQ(GetPixel(dc, bx, by), WindowPixel(list, bx, by));
   EXPECT_NE(GetPixel(dc, bx, by), 0u);
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
   DropDown(combo, false);
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AdapterFixture.h"
+#include "ScreenCanvas.h"
 #include "VendorHeaderOptions.h"
 #include "skin/adapters/skSBEditWnd.h"
 #include "skin/adapters/skSBGridWnd.h"
@@ -648,11 +649,8 @@ TEST_F(EditFamilyTest, APrintedVendorTreePrintsItselfPastItsFrameAndHeader) {
   for (const bool headerShown : {false, true}) {
     SCOPED_TRACE(headerShown ? "header shown" : "no header");
     tree->Header().Options = headerShown ? THeaderOptions{hoVisible} : THeaderOptions{};
-    const HDC screen = GetDC(nullptr);
-    const HDC dc = CreateCompatibleDC(screen);
-    const HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 120);
-    const HGDIOBJ old = SelectObject(dc, bitmap);
-    PatBlt(dc, 0, 0, 200, 120, BLACKNESS);
+    const skintest::TScreenCanvas canvas(200, 120);
+    const HDC dc = canvas.DC();
     SendMessageW(tree->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_NONCLIENT);
     TRect marker{200, 120, 0, 0};
     for (int y = 0; y < 120; ++y)
@@ -662,10 +660,6 @@ TEST_F(EditFamilyTest, APrintedVendorTreePrintsItselfPastItsFrameAndHeader) {
                          std::max(marker.Bottom, y + 1)};
     EXPECT_EQ(marker, (TRect{2, headerShown ? 22 : 2, 10, headerShown ? 30 : 10}));
     EXPECT_NE(GetPixel(dc, 0, 60), 0u) << "the frame";
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
   }
 }
 
