@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "AdapterFixture.h"
+#include "ScreenCanvas.h"
 #include "skin/adapters/skSBControlScrollWnd.h"
 #include "skin/forms/sCommonData.h"
 #include "skin/manager/sSkinManager.h"
@@ -272,12 +273,8 @@ TEST_F(ControlScrollTest, NothingIsPaintedWhileTheSystemBarTakesItsData) {
   bar->SetParent(form_);
   bar->SetBounds(20, 330, 240, 17);
   TskSBWnd* adapter = AdaptControl<TskSBWnd>(bar);
-  const HDC screen = GetDC(nullptr);
-  const HDC dc = CreateCompatibleDC(screen);
-  const HBITMAP bitmap = CreateCompatibleBitmap(screen, 240, 17);
-  ReleaseDC(nullptr, screen);
-  const HGDIOBJ old = SelectObject(dc, bitmap);
-  PatBlt(dc, 0, 0, 240, 17, WHITENESS);
+  const skintest::TScreenCanvas canvas(240, 17, WHITENESS);
+  const HDC dc = canvas.DC();
   const int trackX = GetSystemMetrics(SM_CXHSCROLL) + 2;
 
   bar->PrintTo = dc;
@@ -294,9 +291,6 @@ TEST_F(ControlScrollTest, NothingIsPaintedWhileTheSystemBarTakesItsData) {
 
   SendMessageW(bar->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
   EXPECT_EQ(GetPixel(dc, trackX, 8), ColorToRGB(static_cast<TColor>(kTrack))) << "printed at another time";
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
 }
 
 }  // namespace

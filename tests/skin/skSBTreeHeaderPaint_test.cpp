@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "AdapterFixture.h"
+#include "ScreenCanvas.h"
 #include "VendorHeaderOptions.h"
 #include "skin/adapters/skSBTreeViewWnd.h"
 #include "vcl/gui/CustomControl.h"
@@ -81,20 +82,8 @@ void Register() {
 }
 
 // A memory DC of its own bitmap, white.
-struct TTarget {
-  TTarget(int w, int h) : width(w), height(h) {
-    const HDC screen = GetDC(nullptr);
-    dc = CreateCompatibleDC(screen);
-    bitmap = CreateCompatibleBitmap(screen, w, h);
-    ReleaseDC(nullptr, screen);
-    old = SelectObject(dc, bitmap);
-    PatBlt(dc, 0, 0, w, h, WHITENESS);
-  }
-  ~TTarget() {
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-  }
+struct TTarget : skintest::TScreenCanvas {
+  TTarget(int w, int h) : TScreenCanvas(w, h, WHITENESS), dc(DC()) {}
   // The box of the pixels that are not white inside the rect (empty when none).
   TRect Ink(const TRect& r) const {
     TRect box{r.Right, r.Bottom, r.Left, r.Top};
@@ -109,10 +98,7 @@ struct TTarget {
     for (int x = x0; x < x1; ++x) count += GetPixel(dc, x, y) != RGB(255, 255, 255) ? 1 : 0;
     return count;
   }
-  int width, height;
-  HDC dc = nullptr;
-  HBITMAP bitmap = nullptr;
-  HGDIOBJ old = nullptr;
+  const HDC dc;
 };
 
 class TreeHeaderPaintTest : public AdapterFixture {
