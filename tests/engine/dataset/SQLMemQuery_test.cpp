@@ -25,10 +25,7 @@ class QueryTest : public SQLStatementTest {
  protected:
   void SetUp() override {
     SQLStatementTest::SetUp();
-    AddDays({{"2024.01.03", "Cherry", "Rain all day"},
-             {"2024.01.01", "Banana", "Sunny"},
-             {"2024.01.02", "Apple", "rain, then sun"},
-             {"2024.01.05", "Elder", "no RAIN"}});
+    AddDays(FanDays(4));
     query = std::make_unique<TSQLMemQuery>(nullptr);
     query->SetDatabaseName(kDataSetTestDatabase);
   }

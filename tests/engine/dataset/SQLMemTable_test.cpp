@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/engine/dataset/SQLMemTableTestSupport.h"
+#include "tests/engine/dataset/TableModuleReading.h"
 #include "vcl/rtl/Exceptions.h"
 #include "vcl/rtl/PropertyTable.h"
 #include "vcl/rtl/Reader.h"
@@ -172,11 +173,7 @@ class TdmTableTest : public TComponent {
 };
 
 TEST_F(TableOperations, TableIsReadFromAFormDefinition) {
-  RegisterSQLMemDatabaseComponents();
-  RegisterSQLMemTable();
-  RegisterStreamedClass<TdmTableTest, TComponent>("TdmTableTest");
-  std::unique_ptr<TdmTableTest> module(New<TdmTableTest>(nullptr));
-  ReadComponentFromText(*module, R"(object dmData: TdmTableTest
+  const std::unique_ptr<TdmTableTest> module = ReadTableModule<TdmTableTest>("TdmTableTest", R"(object dmData: TdmTableTest
   object tblDays: TSQLMemTable
     DatabaseName = 'DATASETTEST'
     TableName = 'fans'

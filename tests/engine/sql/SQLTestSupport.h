@@ -190,16 +190,23 @@ class SQLStatementTest : public DiaryDataSetTest {
   std::unique_ptr<TSQLMemLocalSQLProcessor> processor_;
 };
 
+// The first count of the statement tests' five days of "fans", added in this order (RecID 1..5).
+inline std::vector<DiaryDay> FanDays(std::size_t count) {
+  std::vector<DiaryDay> days = {{"2024.01.03", "Cherry", "Rain all day"},
+                                {"2024.01.01", "Banana", "Sunny"},
+                                {"2024.01.02", "Apple", "rain, then sun"},
+                                {"2024.01.05", "Elder", "no RAIN"},
+                                {"2024.01.04", "Date", "Snow"}};
+  days.resize(count);
+  return days;
+}
+
 // The statement tests' five days of "fans", RecID 1..5 in this order.
 class FiveDaysSQLTest : public SQLStatementTest {
  protected:
   void SetUp() override {
     SQLStatementTest::SetUp();
-    AddDays({{"2024.01.03", "Cherry", "Rain all day"},
-             {"2024.01.01", "Banana", "Sunny"},
-             {"2024.01.02", "Apple", "rain, then sun"},
-             {"2024.01.05", "Elder", "no RAIN"},
-             {"2024.01.04", "Date", "Snow"}});
+    AddDays(FanDays(5));
   }
 };
 
