@@ -13,6 +13,7 @@
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemSettings.h"
 #include "engine/sql/SQLMemLocalSQLProcessor.h"
+#include "tests/engine/dataset/FoundComponent.h"
 #include "tests/engine/sql/SQLTestSupport.h"
 #include "vcl/db/Fields.h"
 #include "vcl/rtl/PropertyTable.h"
@@ -663,9 +664,7 @@ std::unique_ptr<TdmQueryTest> ReadQueryModule(const std::string& body) {
 }
 
 TSQLMemQuery& SearchOf(TdmQueryTest& module) {
-  auto* query = dynamic_cast<TSQLMemQuery*>(module.FindComponent("qrySearch"));
-  if (query == nullptr) throw std::runtime_error("no qrySearch");
-  return *query;
+  return *FoundComponent<TSQLMemQuery>(module, "qrySearch");
 }
 
 TEST_F(QueryTest, AFormDefinitionRestoresParametersAndKeepsTheStoredDataThroughASave) {

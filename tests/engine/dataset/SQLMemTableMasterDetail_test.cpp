@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/dataset/FoundComponent.h"
 #include "tests/engine/dataset/TableIndexTestSupport.h"
 #include "tests/engine/dataset/TableModuleReading.h"
 #include "vcl/rtl/PropertyTable.h"
@@ -190,10 +191,8 @@ TEST_F(TableMasterDetail, IndexAndMasterAreReadFromAFormDefinition) {
     MasterSource = dsDays
   end
 end)");
-  auto* days = dynamic_cast<TSQLMemTable*>(module->FindComponent("tblDays"));
-  auto* notes = dynamic_cast<TSQLMemTable*>(module->FindComponent("tblNotes"));
-  ASSERT_NE(days, nullptr);
-  ASSERT_NE(notes, nullptr);
+  auto* days = FoundComponent<TSQLMemTable>(*module, "tblDays");
+  auto* notes = FoundComponent<TSQLMemTable>(*module, "tblNotes");
   EXPECT_EQ(days->IndexName(), "ByShortDate");
   EXPECT_EQ(notes->IndexFieldNames(), "Day");
   EXPECT_EQ(notes->MasterSource(), module->FindComponent("dsDays"));

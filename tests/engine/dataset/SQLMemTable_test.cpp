@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "tests/engine/dataset/FoundComponent.h"
 #include "tests/engine/dataset/SQLMemTableTestSupport.h"
 #include "tests/engine/dataset/TableModuleReading.h"
 #include "vcl/rtl/Exceptions.h"
@@ -198,8 +199,7 @@ TEST_F(TableOperations, TableIsReadFromAFormDefinition) {
       end>
   end
 end)");
-  auto* table = dynamic_cast<TSQLMemTable*>(module->FindComponent("tblDays"));
-  ASSERT_NE(table, nullptr);
+  auto* table = FoundComponent<TSQLMemTable>(*module, "tblDays");
   EXPECT_EQ(table->DatabaseName(), "DATASETTEST");
   EXPECT_EQ(table->TableName(), "fans");
   EXPECT_TRUE(table->Exclusive());
