@@ -189,6 +189,12 @@ class DataSetEditingTest : public DiaryDataSetTest {
   }
 
   std::string Current(const char* field = "Title") { return edited->FieldByName(field)->AsString(); }
+  // Every title from the first record on, as the edited set shows them.
+  std::vector<std::string> Titles() {
+    std::vector<std::string> titles;
+    for (edited->First(); !edited->Eof(); edited->Next()) titles.push_back(Current());
+    return titles;
+  }
 
   TSQLMemDatabase* database = nullptr;
   TCountingDataSet* edited = nullptr;

@@ -21,12 +21,6 @@ class DataSetSearch : public DataSetEditingTest {
              {"2024.02.10", "Feast", "Cake"},
              {"2024.Nov.5", "Odd key", "Letters in the key"}});
   }
-  // Every title from the first record on, as the dataset shows them.
-  std::vector<std::string> Titles() {
-    std::vector<std::string> titles;
-    for (edited->First(); !edited->Eof(); edited->Next()) titles.push_back(Current());
-    return titles;
-  }
 };
 
 struct LocateCase {

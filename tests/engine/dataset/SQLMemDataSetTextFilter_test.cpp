@@ -22,11 +22,6 @@ class DataSetTextFilter : public DataSetEditingTest {
              {"2024.02.10", "Feast", "Cake"},
              {"2024.02.11", "", "Untitled"}});
   }
-  std::vector<std::string> Titles() {
-    std::vector<std::string> titles;
-    for (edited->First(); !edited->Eof(); edited->Next()) titles.push_back(Current());
-    return titles;
-  }
 };
 
 struct TextFilterCase {

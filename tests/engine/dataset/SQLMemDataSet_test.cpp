@@ -9,6 +9,7 @@
 
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "tests/engine/dataset/DataSetTestSupport.h"
+#include "tests/engine/dataset/FoundComponent.h"
 #include "vcl/db/DataSource.h"
 #include "vcl/rtl/PropertyTable.h"
 #include "vcl/rtl/Reader.h"
@@ -245,10 +246,8 @@ TEST_F(DataSetOpen, AFormDefinitionOpensItsDatasetOnceReadAndQuietlyWhenTheDatab
     DatabaseName = 'NOSUCHDB'
   end
 end)");
-  auto* days = dynamic_cast<TDiaryDataSet*>(form->FindComponent("Days"));
-  auto* missing = dynamic_cast<TDiaryDataSet*>(form->FindComponent("Missing"));
-  ASSERT_NE(days, nullptr);
-  ASSERT_NE(missing, nullptr);
+  auto* days = FoundComponent<TDiaryDataSet>(*form, "Days");
+  auto* missing = FoundComponent<TDiaryDataSet>(*form, "Missing");
   EXPECT_TRUE(days->Active());
   EXPECT_EQ(form->opens, 1);
   EXPECT_TRUE(days->ReadOnly());

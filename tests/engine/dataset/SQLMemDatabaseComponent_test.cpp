@@ -14,6 +14,7 @@
 #include "engine/storage/SQLMemLocalSession.h"
 #include "tests/engine/dataset/DataSetLinkDouble.h"
 #include "tests/engine/dataset/DatabaseErrorText.h"
+#include "tests/engine/dataset/FoundComponent.h"
 #include "tests/engine/foundation/EngineTestSupport.h"
 #include "tests/engine/storage/TableTestSupport.h"
 #include "vcl/rtl/PropertyTable.h"
@@ -233,10 +234,8 @@ TEST_F(DatabaseTest, ComponentsAreReadFromAFormDefinition) {
     BeforeInsertRecord = DbBeforeInsert
   end
 end)");
-  auto* session = dynamic_cast<TSQLMemSession*>(module->FindComponent("Session1"));
-  auto* database = dynamic_cast<TSQLMemDatabase*>(module->FindComponent("Db1"));
-  ASSERT_NE(session, nullptr);
-  ASSERT_NE(database, nullptr);
+  auto* session = FoundComponent<TSQLMemSession>(*module, "Session1");
+  auto* database = FoundComponent<TSQLMemDatabase>(*module, "Db1");
   EXPECT_EQ(session->SessionName(), "Diary");
   EXPECT_FALSE(session->KeepConnections());
   EXPECT_TRUE(database->Connected());

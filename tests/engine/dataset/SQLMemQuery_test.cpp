@@ -13,6 +13,7 @@
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemSettings.h"
 #include "engine/sql/SQLMemLocalSQLProcessor.h"
+#include "tests/engine/dataset/FoundComponent.h"
 #include "tests/engine/sql/SQLTestSupport.h"
 #include "vcl/db/Fields.h"
 #include "vcl/rtl/PropertyTable.h"
@@ -25,10 +26,7 @@ class QueryTest : public SQLStatementTest {
  protected:
   void SetUp() override {
     SQLStatementTest::SetUp();
-    AddDays({{"2024.01.03", "Cherry", "Rain all day"},
-             {"2024.01.01", "Banana", "Sunny"},
-             {"2024.01.02", "Apple", "rain, then sun"},
-             {"2024.01.05", "Elder", "no RAIN"}});
+    AddDays(FanDays(4));
     query = std::make_unique<TSQLMemQuery>(nullptr);
     query->SetDatabaseName(kDataSetTestDatabase);
   }
@@ -666,9 +664,7 @@ std::unique_ptr<TdmQueryTest> ReadQueryModule(const std::string& body) {
 }
 
 TSQLMemQuery& SearchOf(TdmQueryTest& module) {
-  auto* query = dynamic_cast<TSQLMemQuery*>(module.FindComponent("qrySearch"));
-  if (query == nullptr) throw std::runtime_error("no qrySearch");
-  return *query;
+  return *FoundComponent<TSQLMemQuery>(module, "qrySearch");
 }
 
 TEST_F(QueryTest, AFormDefinitionRestoresParametersAndKeepsTheStoredDataThroughASave) {

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/dataset/FoundComponent.h"
 #include "tests/engine/dataset/TableIndexTestSupport.h"
+#include "tests/engine/dataset/TableModuleReading.h"
 #include "vcl/rtl/PropertyTable.h"
 #include "vcl/rtl/Reader.h"
 
@@ -168,14 +170,11 @@ class TdmMasterDetail : public TComponent {
 // The diary's kind of definition: the order and the master link come from the stored properties, and
 // the detail follows its master once both are open.
 TEST_F(TableMasterDetail, IndexAndMasterAreReadFromAFormDefinition) {
-  RegisterSQLMemDatabaseComponents();
-  RegisterSQLMemTable();
   RegisterStreamedClass<TDataSource, TComponent>("TDataSource", [](TPropertyTableOf<TDataSource>& p) {
     p.ComponentProp("DataSet", &TDataSource::SetDataSet);
   });
-  RegisterStreamedClass<TdmMasterDetail, TComponent>("TdmMasterDetail");
-  std::unique_ptr<TdmMasterDetail> module(New<TdmMasterDetail>(nullptr));
-  ReadComponentFromText(*module, R"(object dmData: TdmMasterDetail
+  const std::unique_ptr<TdmMasterDetail> module =
+      ReadTableModule<TdmMasterDetail>("TdmMasterDetail", R"(object dmData: TdmMasterDetail
   object tblDays: TSQLMemTable
     DatabaseName = 'DATASETTEST'
     TableName = 'fans'
@@ -192,10 +191,8 @@ TEST_F(TableMasterDetail, IndexAndMasterAreReadFromAFormDefinition) {
     MasterSource = dsDays
   end
 end)");
-  auto* days = dynamic_cast<TSQLMemTable*>(module->FindComponent("tblDays"));
-  auto* notes = dynamic_cast<TSQLMemTable*>(module->FindComponent("tblNotes"));
-  ASSERT_NE(days, nullptr);
-  ASSERT_NE(notes, nullptr);
+  auto* days = FoundComponent<TSQLMemTable>(*module, "tblDays");
+  auto* notes = FoundComponent<TSQLMemTable>(*module, "tblNotes");
   EXPECT_EQ(days->IndexName(), "ByShortDate");
   EXPECT_EQ(notes->IndexFieldNames(), "Day");
   EXPECT_EQ(notes->MasterSource(), module->FindComponent("dsDays"));

@@ -6,7 +6,9 @@
 
 #include <string>
 
+#include "tests/engine/dataset/FoundComponent.h"
 #include "tests/engine/dataset/SQLMemTableTestSupport.h"
+#include "tests/engine/dataset/TableModuleReading.h"
 #include "vcl/rtl/Exceptions.h"
 #include "vcl/rtl/PropertyTable.h"
 #include "vcl/rtl/Reader.h"
@@ -172,11 +174,7 @@ class TdmTableTest : public TComponent {
 };
 
 TEST_F(TableOperations, TableIsReadFromAFormDefinition) {
-  RegisterSQLMemDatabaseComponents();
-  RegisterSQLMemTable();
-  RegisterStreamedClass<TdmTableTest, TComponent>("TdmTableTest");
-  std::unique_ptr<TdmTableTest> module(New<TdmTableTest>(nullptr));
-  ReadComponentFromText(*module, R"(object dmData: TdmTableTest
+  const std::unique_ptr<TdmTableTest> module = ReadTableModule<TdmTableTest>("TdmTableTest", R"(object dmData: TdmTableTest
   object tblDays: TSQLMemTable
     DatabaseName = 'DATASETTEST'
     TableName = 'fans'
@@ -201,8 +199,7 @@ TEST_F(TableOperations, TableIsReadFromAFormDefinition) {
       end>
   end
 end)");
-  auto* table = dynamic_cast<TSQLMemTable*>(module->FindComponent("tblDays"));
-  ASSERT_NE(table, nullptr);
+  auto* table = FoundComponent<TSQLMemTable>(*module, "tblDays");
   EXPECT_EQ(table->DatabaseName(), "DATASETTEST");
   EXPECT_EQ(table->TableName(), "fans");
   EXPECT_TRUE(table->Exclusive());

@@ -27,53 +27,56 @@ class DDLTest : public SQLStatementTest {
     table.Close();
   }
 
-  // "name TYPE size", then " NOT NULL" and " DEFAULT value" when they apply.
-  SchemaLines Columns(const char* tableName) {
+  // A line per definition of the open table: lineOf(table, i) for each i below countOf(table).
+  template <class CountOf, class LineOf>
+  SchemaLines DefinitionLines(const char* tableName, CountOf countOf, LineOf lineOf) {
     SchemaLines lines;
     WithTable(tableName, [&](TSQLMemTable& table) {
-      for (Integer i = 0; i < table.AdvFieldDefs().Count(); ++i) {
-        const TSQLMemAdvFieldDef& def = *table.AdvFieldDefs()[i];
-        std::string line = def.Name + " " + FieldTypeName(def.FieldType) + " " + std::to_string(def.Size);
-        if (def.Required) line += " NOT NULL";
-        if (!def.DefaultValue.IsNull()) line += " DEFAULT " + def.DefaultValue.GetAsString();
-        lines.push_back(line);
-      }
+      for (Integer i = 0; i < countOf(table); ++i) lines.push_back(lineOf(table, i));
     });
     return lines;
+  }
+
+  // "name TYPE size", then " NOT NULL" and " DEFAULT value" when they apply.
+  SchemaLines Columns(const char* tableName) {
+    return DefinitionLines(
+        tableName, [](TSQLMemTable& table) { return table.AdvFieldDefs().Count(); },
+        [](TSQLMemTable& table, Integer i) {
+          const TSQLMemAdvFieldDef& def = *table.AdvFieldDefs()[i];
+          std::string line = def.Name + " " + FieldTypeName(def.FieldType) + " " + std::to_string(def.Size);
+          if (def.Required) line += " NOT NULL";
+          if (!def.DefaultValue.IsNull()) line += " DEFAULT " + def.DefaultValue.GetAsString();
+          return line;
+        });
   }
 
   // "name|fields|descending fields|case-insensitive fields|options", options P (primary), U (unique),
   // D (every field descending), C (every field case-insensitive). A generated name shows as its
   // prefix followed by "*": the suffix is random.
   SchemaLines Indexes(const char* tableName) {
-    SchemaLines lines;
-    WithTable(tableName, [&](TSQLMemTable& table) {
-      for (int i = 0; i < table.IndexDefs().Count(); ++i) {
-        const TIndexDef& def = *table.IndexDefs().Items(i);
-        std::string options;
-        if (def.Options().Contains(ixPrimary)) options += "P";
-        if (def.Options().Contains(ixUnique)) options += "U";
-        if (def.Options().Contains(ixDescending)) options += "D";
-        if (def.Options().Contains(ixCaseInsensitive)) options += "C";
-        lines.push_back(ShownIndexName(def.Name()) + "|" + def.Fields() + "|" + def.DescFields() + "|" +
-                        def.CaseInsFields() + "|" + options);
-      }
-    });
-    return lines;
+    return DefinitionLines(
+        tableName, [](TSQLMemTable& table) { return table.IndexDefs().Count(); },
+        [](TSQLMemTable& table, Integer i) {
+          const TIndexDef& def = *table.IndexDefs().Items(i);
+          std::string options;
+          if (def.Options().Contains(ixPrimary)) options += "P";
+          if (def.Options().Contains(ixUnique)) options += "U";
+          if (def.Options().Contains(ixDescending)) options += "D";
+          if (def.Options().Contains(ixCaseInsensitive)) options += "C";
+          return ShownIndexName(def.Name()) + "|" + def.Fields() + "|" + def.DescFields() + "|" +
+                 def.CaseInsFields() + "|" + options;
+        });
   }
 
   // "name|fields|referenced table|match|on delete|on update".
   SchemaLines ForeignKeys(const char* tableName) {
-    SchemaLines lines;
-    WithTable(tableName, [&](TSQLMemTable& table) {
-      for (Integer i = 0; i < table.ForeignKeyDefs().Count(); ++i) {
-        const TSQLMemForeignKeyDef& def = *table.ForeignKeyDefs().Items(i);
-        lines.push_back(def.Name + "|" + def.Fields + "|" + def.ReferenceTableName + "|" +
-                        std::to_string(def.MatchType) + "|" + std::to_string(def.DeleteAction) + "|" +
-                        std::to_string(def.UpdateAction));
-      }
-    });
-    return lines;
+    return DefinitionLines(
+        tableName, [](TSQLMemTable& table) { return table.ForeignKeyDefs().Count(); },
+        [](TSQLMemTable& table, Integer i) {
+          const TSQLMemForeignKeyDef& def = *table.ForeignKeyDefs().Items(i);
+          return def.Name + "|" + def.Fields + "|" + def.ReferenceTableName + "|" + std::to_string(def.MatchType) +
+                 "|" + std::to_string(def.DeleteAction) + "|" + std::to_string(def.UpdateAction);
+        });
   }
 
   // Appends rows through the table component, the values in field order; nullptr leaves a field null.

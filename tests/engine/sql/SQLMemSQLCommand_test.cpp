@@ -37,6 +37,12 @@ class SQLCommandServicesTest : public ::testing::Test {
     command_ = std::make_unique<TServiceCommand>(*lexer_, context_);
     return *command_;
   }
+  // Points table at the table named by text, as a statement does.
+  void SetupTableNamedBy(const char* text, TSQLMemTable& table) {
+    TServiceCommand& command = Command(text);
+    command.ParseTableName();
+    command.SetupTable(table);
+  }
 
   TSQLMemSQLContext context_;
   std::unique_ptr<TSQLMemLexer> lexer_;
@@ -144,25 +150,19 @@ TEST_F(SQLCommandServicesTest, NameAndColumnListsStopAtTheFirstTokenAfterThem) {
 }
 
 TEST_F(SQLCommandServicesTest, SetupTablePointsATableAtTheStatementsTable) {
-  TServiceCommand& command = Command("other.fans");
-  command.ParseTableName();
   TSQLMemTable table(nullptr);
-  command.SetupTable(table);
+  SetupTableNamedBy("other.fans", table);
   EXPECT_EQ(table.TableName(), "fans");
   EXPECT_EQ(table.DatabaseName(), "other");
   EXPECT_EQ(table.SessionName(), "") << "the context's session serves only the context's database";
 
-  TServiceCommand& same = Command("DB.fans");
-  same.ParseTableName();
   TSQLMemTable sameTable(nullptr);
-  same.SetupTable(sameTable);
+  SetupTableNamedBy("DB.fans", sameTable);
   EXPECT_EQ(sameTable.DatabaseName(), "DB");
   EXPECT_EQ(sameTable.SessionName(), "S");
 
-  TServiceCommand& memory = Command("MEMORY fans");
-  memory.ParseTableName();
   TSQLMemTable memoryTable(nullptr);
-  memory.SetupTable(memoryTable);
+  SetupTableNamedBy("MEMORY fans", memoryTable);
   EXPECT_TRUE(memoryTable.InMemory());
   EXPECT_EQ(memoryTable.DatabaseName(), "MEMORY");
   EXPECT_EQ(memoryTable.SessionName(), "");

@@ -125,18 +125,11 @@ class SQLStatementTest : public DiaryDataSetTest {
     cursor.CloseTable();
     cursor.OpenTable(nullptr, nullptr, nullptr);
     cursor.CurrentRecordBuffer = cursor.AllocRecordBuffer();
-    for (const TextRow& row : rows) {
-      cursor.InitRecordBuffer(cursor.CurrentRecordBuffer);
-      cursor.ClearRecordBuffer(cursor.CurrentRecordBuffer, true);
-      for (std::size_t i = 0; i < row.size(); ++i) {
-        if (!row[i].has_value()) continue;
-        TSQLMemVariant value(fields.GetFieldDef(static_cast<Integer>(i)).DataType);
-        value.SetAsString(*row[i]);
-        cursor.SetFieldValue(nullptr, value, static_cast<Integer>(i), false);
-      }
-      cursor.PostRecord(true);
-      ASSERT_EQ(cursor.ResultCode, 0) << cursor.ErrorText;
-    }
+    PostRows(cursor, rows, [&](Integer fieldNo, const std::string& text) {
+      TSQLMemVariant value(fields.GetFieldDef(fieldNo).DataType);
+      value.SetAsString(text);
+      cursor.SetFieldValue(nullptr, value, fieldNo, false);
+    });
     cursor.FreeRecordBuffer(cursor.CurrentRecordBuffer);
     cursor.CloseTable();
   }
@@ -171,35 +164,52 @@ class SQLStatementTest : public DiaryDataSetTest {
     cursor.DeleteAllRecords();
     cursor.FreeRecordBuffer(cursor.CurrentRecordBuffer);
     cursor.CurrentRecordBuffer = cursor.AllocRecordBuffer();
-    for (const IntRow& row : rows) {
-      cursor.InitRecordBuffer(cursor.CurrentRecordBuffer);
-      cursor.ClearRecordBuffer(cursor.CurrentRecordBuffer, true);
-      for (std::size_t i = 0; i < row.size(); ++i) {
-        if (!row[i].has_value()) continue;
-        TSQLMemVariant value;
-        value.SetAsInteger(*row[i]);
-        cursor.SetFieldValue(nullptr, value, static_cast<Integer>(i), false);
-      }
-      cursor.PostRecord(true);
-      ASSERT_EQ(cursor.ResultCode, 0) << cursor.ErrorText;
-    }
+    PostRows(cursor, rows, [&](Integer fieldNo, Integer number) {
+      TSQLMemVariant value;
+      value.SetAsInteger(number);
+      cursor.SetFieldValue(nullptr, value, fieldNo, false);
+    });
     cursor.FreeRecordBuffer(cursor.CurrentRecordBuffer);
     cursor.CloseTable();
   }
 
   std::unique_ptr<TSQLMemLocalSQLProcessor> processor_;
+
+ private:
+  // Posts rows through the open cursor's record buffer, each present value put into its field by
+  // put(field number, value); a missing value stays NULL.
+  template <class Row, class Put>
+  static void PostRows(TSQLMemLocalCursor& cursor, const std::vector<Row>& rows, Put put) {
+    for (const Row& row : rows) {
+      cursor.InitRecordBuffer(cursor.CurrentRecordBuffer);
+      cursor.ClearRecordBuffer(cursor.CurrentRecordBuffer, true);
+      for (std::size_t i = 0; i < row.size(); ++i) {
+        if (!row[i].has_value()) continue;
+        put(static_cast<Integer>(i), *row[i]);
+      }
+      cursor.PostRecord(true);
+      ASSERT_EQ(cursor.ResultCode, 0) << cursor.ErrorText;
+    }
+  }
 };
+
+// The first count of the statement tests' five days of "fans", added in this order (RecID 1..5).
+inline std::vector<DiaryDay> FanDays(std::size_t count) {
+  std::vector<DiaryDay> days = {{"2024.01.03", "Cherry", "Rain all day"},
+                                {"2024.01.01", "Banana", "Sunny"},
+                                {"2024.01.02", "Apple", "rain, then sun"},
+                                {"2024.01.05", "Elder", "no RAIN"},
+                                {"2024.01.04", "Date", "Snow"}};
+  days.resize(count);
+  return days;
+}
 
 // The statement tests' five days of "fans", RecID 1..5 in this order.
 class FiveDaysSQLTest : public SQLStatementTest {
  protected:
   void SetUp() override {
     SQLStatementTest::SetUp();
-    AddDays({{"2024.01.03", "Cherry", "Rain all day"},
-             {"2024.01.01", "Banana", "Sunny"},
-             {"2024.01.02", "Apple", "rain, then sun"},
-             {"2024.01.05", "Elder", "no RAIN"},
-             {"2024.01.04", "Date", "Snow"}});
+    AddDays(FanDays(5));
   }
 };
 

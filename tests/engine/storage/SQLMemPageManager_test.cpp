@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/storage/SQLMemMemoryPageManager.h"
 #include "engine/storage/SQLMemTemporaryPageManager.h"
@@ -376,30 +378,32 @@ TEST_F(PageManagerTest, CachedPageIsRereadWhenOutdated) {
   manager.Close();
 }
 
+// Either store refuses to close over a page whose change is pending (naming its class), then over
+// the page's number still in use; it closes once the page is freed.
+void ExpectCloseRefusedUntilThePageIsFreed(TSQLMemPageManager& manager, const std::string& className,
+                                           TSQLMemErrorCode inUseCode, const std::string& inUseMessage) {
+  AddStampedPage(manager, 1);
+  ExpectEngineError([&] { manager.Close(); }, SQLMemCode::PageManagerCannotFreeUncommittedPages,
+                    "Cannot free not commited pages, page manager classname = " + className +
+                        " - Native error: 20097");
+  manager.ApplyChanges(1);
+  ExpectEngineError([&] { manager.Close(); }, inUseCode, inUseMessage);
+  FreeAllPages(manager, 1, {0});
+  manager.Close();
+}
+
 TEST_F(PageManagerTest, CloseRefusesUncommittedPagesAndNumbersInUse) {
   {
     TSQLMemMemoryPageManager manager;
-    AddStampedPage(manager, 1);
-    ExpectEngineError(
-        [&] { manager.Close(); }, SQLMemCode::PageManagerCannotFreeUncommittedPages,
-        "Cannot free not commited pages, page manager classname = TSQLMemMemoryPageManager - Native error: 20097");
-    manager.ApplyChanges(1);
-    ExpectEngineError([&] { manager.Close(); }, SQLMemCode::MemoryPageManagerCheckStoreCanCloseIndexPagesNotReleased,
-                      "Index pages are not released - Native error: 20023");
-    FreeAllPages(manager, 1, {0});
-    manager.Close();
+    ExpectCloseRefusedUntilThePageIsFreed(manager, "TSQLMemMemoryPageManager",
+                                          SQLMemCode::MemoryPageManagerCheckStoreCanCloseIndexPagesNotReleased,
+                                          "Index pages are not released - Native error: 20023");
   }
   {
     TSQLMemTemporaryPageManager manager(4096, 200, 2);
-    AddStampedPage(manager, 1);
-    ExpectEngineError(
-        [&] { manager.Close(); }, SQLMemCode::PageManagerCannotFreeUncommittedPages,
-        "Cannot free not commited pages, page manager classname = TSQLMemTemporaryPageManager - Native error: 20097");
-    manager.ApplyChanges(1);
-    ExpectEngineError([&] { manager.Close(); }, SQLMemCode::TemporaryPageManagerCheckStoreCanCloseIndexPagesNotReleased,
-                      "Index pages are not released - Native error: 20036");
-    FreeAllPages(manager, 1, {0});
-    manager.Close();
+    ExpectCloseRefusedUntilThePageIsFreed(manager, "TSQLMemTemporaryPageManager",
+                                          SQLMemCode::TemporaryPageManagerCheckStoreCanCloseIndexPagesNotReleased,
+                                          "Index pages are not released - Native error: 20036");
   }
   // A manager destroyed without Close frees its memory without raising.
   TSQLMemMemoryPageManager dropped;
