@@ -468,11 +468,7 @@ void TDataSet::NoteRead(bool freshWindow) {
 
 bool TDataSet::GetNextRecord() {
   Byte* from = recordCount_ > 0 ? buffers_[static_cast<std::size_t>(recordCount_ - 1)] : nullptr;
-  if (from != nullptr && TakeHeldRow(from, true)) {
-    AddNextBuffer();
-    CursorPosChanged();  // the cursor did not move
-    return true;
-  }
+  if (TakeHeldEdgeRecord(from, true)) return true;
   TGetMode mode = gmNext;
   if (recordCount_ > 0) {
     SetCurrentRecord(recordCount_ - 1);
@@ -480,37 +476,41 @@ bool TDataSet::GetNextRecord() {
     if (state_ == dsInsert && currentRecord_ == activeRecord_ && GetBookmarkFlag(ActiveBuffer()) == bfCurrent)
       mode = gmCurrent;
   }
-  Byte* buffer = buffers_[static_cast<std::size_t>(recordCount_)];
-  if (GetRecord(buffer, mode, true) != grOK) {
-    CursorPosChanged();
-    NoteHeldRead(from, true, nullptr);
-    return false;
-  }
-  NoteRead(recordCount_ == 0);
-  NoteHeldRead(from, true, buffer);
-  AddNextBuffer();
-  currentRecord_ = recordCount_ - 1;
-  return true;
+  return ReadEdgeRecord(from, true, mode);
 }
 
 bool TDataSet::GetPriorRecord() {
   Byte* from = recordCount_ > 0 ? buffers_[0] : nullptr;
-  if (from != nullptr && TakeHeldRow(from, false)) {
-    AddPriorBuffer();
-    CursorPosChanged();
-    return true;
-  }
+  if (TakeHeldEdgeRecord(from, false)) return true;
   if (recordCount_ > 0) SetCurrentRecord(0);
+  return ReadEdgeRecord(from, false, gmPrior);
+}
+
+void TDataSet::AddEdgeBuffer(bool forward) {
+  if (forward)
+    AddNextBuffer();
+  else
+    AddPriorBuffer();
+}
+
+bool TDataSet::TakeHeldEdgeRecord(const Byte* from, bool forward) {
+  if (from == nullptr || !TakeHeldRow(from, forward)) return false;
+  AddEdgeBuffer(forward);
+  CursorPosChanged();  // the cursor did not move
+  return true;
+}
+
+bool TDataSet::ReadEdgeRecord(const Byte* from, bool forward, TGetMode mode) {
   Byte* buffer = buffers_[static_cast<std::size_t>(recordCount_)];
-  if (GetRecord(buffer, gmPrior, true) != grOK) {
+  if (GetRecord(buffer, mode, true) != grOK) {
     CursorPosChanged();
-    NoteHeldRead(from, false, nullptr);
+    NoteHeldRead(from, forward, nullptr);
     return false;
   }
   NoteRead(recordCount_ == 0);
-  NoteHeldRead(from, false, buffer);
-  AddPriorBuffer();
-  currentRecord_ = 0;
+  NoteHeldRead(from, forward, buffer);
+  AddEdgeBuffer(forward);
+  currentRecord_ = forward ? recordCount_ - 1 : 0;
   return true;
 }
 
@@ -780,11 +780,11 @@ Integer TDataSet::CompareBookmarks(const Byte* /*bookmark1*/, const Byte* /*book
 
 // ---- editing ----
 
-void TDataSet::CheckOperation(void (TDataSet::*operation)(), const TDataSetErrorEvent& errorEvent) {
+void TDataSet::CheckOperation(const std::function<void()>& operation, const TDataSetErrorEvent& errorEvent) {
   for (;;) {
     try {
       UpdateCursorPos();
-      (this->*operation)();
+      operation();
       return;
     } catch (EAbort&) {
       throw;
@@ -806,18 +806,22 @@ void TDataSet::Edit() {
   CheckBrowseMode();
   CheckCanModify();
   DoBeforeEdit();
-  CheckOperation(&TDataSet::InternalEdit, OnEditError);
+  CheckOperation([this] { InternalEdit(); }, OnEditError);
   GetCalcFields(ActiveBuffer());
   SetState(dsEdit);
   DataEvent(deRecordChange, 0);
   DoAfterEdit();
 }
 
-void TDataSet::BeginInsertAppend() {
+void TDataSet::BeginInsertAppend(bool append) {
   CheckBrowseMode();
   CheckCanModify();
   DoBeforeInsert();
   DoBeforeScroll();
+  if (append)
+    PrepareAppendBuffer();
+  else
+    PrepareInsertBuffer();
 }
 
 void TDataSet::EndInsertAppend() {
@@ -866,15 +870,13 @@ void TDataSet::PrepareAppendBuffer() {
 }
 
 void TDataSet::Insert() {
-  BeginInsertAppend();
-  PrepareInsertBuffer();
+  BeginInsertAppend(false);
   InternalInsert();
   EndInsertAppend();
 }
 
 void TDataSet::Append() {
-  BeginInsertAppend();
-  PrepareAppendBuffer();
+  BeginInsertAppend(true);
   InternalInsert();
   EndInsertAppend();
 }
@@ -885,7 +887,7 @@ void TDataSet::Post() {
   DataEvent(deCheckBrowseMode, 0);
   DoBeforePost();
   const std::uint64_t keepFrom = state_ == dsInsert ? RecordsVersion() : 0;
-  CheckOperation(&TDataSet::InternalPost, OnPostError);
+  CheckOperation([this] { InternalPost(); }, OnPostError);
   FreeFieldBuffers();
   SetState(dsBrowse);
   ResyncPosted(keepFrom);
@@ -917,7 +919,7 @@ void TDataSet::Delete() {
   DataEvent(deCheckBrowseMode, 0);
   DoBeforeDelete();
   DoBeforeScroll();
-  CheckOperation(&TDataSet::InternalDelete, OnDeleteError);
+  CheckOperation([this] { InternalDelete(); }, OnDeleteError);
   FreeFieldBuffers();
   SetState(dsBrowse);
   Resync(TResyncMode{});
@@ -969,30 +971,13 @@ void TDataSet::SetFields(std::initializer_list<Variant> values) {
 }
 
 void TDataSet::AddRecord(std::initializer_list<Variant> values, bool append) {
-  BeginInsertAppend();
-  if (append)
-    PrepareAppendBuffer();
-  else
-    PrepareInsertBuffer();
+  BeginInsertAppend(append);
   SetState(dsInsert);
   TryFinally(
       [&] {
         SetFields(values);
         DoBeforePost();
-        for (;;) {
-          try {
-            UpdateCursorPos();
-            InternalAddRecord(ActiveBuffer(), append);
-            break;
-          } catch (EAbort&) {
-            throw;
-          } catch (Exception& error) {
-            TDataAction action = daFail;
-            if (OnPostError) OnPostError(this, error, action);
-            if (action == daFail) throw;
-            if (action == daAbort) throw EAbort(kOperationAborted);
-          }
-        }
+        CheckOperation([&] { InternalAddRecord(ActiveBuffer(), append); }, OnPostError);
       },
       [&] {
         FreeFieldBuffers();

@@ -426,7 +426,9 @@ class TDataSet : public TComponent {
   void MoveBuffer(int curIndex, int newIndex);
   void OpenCursorComplete();
   void DoInternalOpen();
-  void BeginInsertAppend();
+  // The checks and Before events of a new record, then its buffer: after the last record (append) or
+  // at the active row.
+  void BeginInsertAppend(bool append);
   void PrepareInsertBuffer();
   void PrepareAppendBuffer();
   void EndInsertAppend();
@@ -446,9 +448,17 @@ class TDataSet : public TComponent {
   void NoteRead(bool freshWindow);
   void AddNextBuffer();
   void AddPriorBuffer();
+  void AddEdgeBuffer(bool forward);  // AddNextBuffer or AddPriorBuffer
+  // The record beside the window's edge record `from` (nil for an empty window) added to the window:
+  // from the held rows (false when they do not give it), or read from the cursor with `mode` (false
+  // when there is none).
+  bool TakeHeldEdgeRecord(const Byte* from, bool forward);
+  bool ReadEdgeRecord(const Byte* from, bool forward, TGetMode mode);
   void FillAround(int count);
   void FreeSetAside() noexcept;
-  void CheckOperation(void (TDataSet::*operation)(), const TDataSetErrorEvent& errorEvent);
+  // Runs the operation at the cursor's record, asking errorEvent what to do when it fails: raise the
+  // error (daFail), abort silently (daAbort) or try again (daRetry).
+  void CheckOperation(const std::function<void()>& operation, const TDataSetErrorEvent& errorEvent);
   void AddDataSource(TDataSource* dataSource);
   void RemoveDataSource(TDataSource* dataSource);
   void DetachFields() noexcept;

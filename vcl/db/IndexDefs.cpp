@@ -82,12 +82,8 @@ void TIndexDef::SetGroupingLevel(Integer value) {
 }
 
 void TIndexDef::Assign(const TPersistent* source) {
-  const auto* other = dynamic_cast<const TIndexDef*>(source);
-  if (other == nullptr) {
-    TCollectionItem::Assign(source);
-    return;
-  }
-  if (other == this) return;
+  const TIndexDef* other = SourceToCopy<TCollectionItem>(*this, source);
+  if (other == nullptr) return;
   WhileUpdating(Collection(), [&] {
     if (!other->Name().empty()) SetName(other->Name());
     fields_ = other->fields_;

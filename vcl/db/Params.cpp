@@ -263,12 +263,8 @@ WideString TParam::AsWideString() const { return IsNull() ? WideString() : value
 void TParam::SetAsWideString(const WideString& value) { SetTyped(ftWideString, Variant(value)); }
 
 void TParam::Assign(const TPersistent* source) {
-  const auto* other = dynamic_cast<const TParam*>(source);
-  if (other == nullptr) {
-    TCollectionItem::Assign(source);
-    return;
-  }
-  if (other == this) return;
+  const TParam* other = SourceToCopy<TCollectionItem>(*this, source);
+  if (other == nullptr) return;
   name_ = other->name_;
   nameKey_ = other->nameKey_;
   dataType_ = other->dataType_;

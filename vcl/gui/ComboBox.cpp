@@ -1,17 +1,11 @@
 #include "vcl/gui/ComboBox.h"
 
-TCustomComboBox::TCustomComboBox(TComponent* owner)
-    : TWinControl(owner), items_(std::make_unique<TWindowStrings>(*this, ComboBoxItemMessages)) {
-  SetControlStyle(TControlStyle{csSetCaption, csDoubleClicks});
+TCustomComboBox::TCustomComboBox(TComponent* owner) : TCustomListControl(owner, ComboBoxItemMessages) {
   StoreBounds(0, 0, 145, 21);
-  SetTabStop(true);
-  SetColor(clWindow);
 }
 
-TCustomComboBox::~TCustomComboBox() = default;
-
 void TCustomComboBox::CreateParams(TCreateParams& params) {
-  TWinControl::CreateParams(params);
+  TCustomListControl::CreateParams(params);
   CreateSubClass(params, L"COMBOBOX");
   params.Style |= WS_VSCROLL | CBS_AUTOHSCROLL;
   switch (style_) {
@@ -21,13 +15,6 @@ void TCustomComboBox::CreateParams(TCreateParams& params) {
   }
   // The height a drop-down combo is made with is that of its open list as well.
   if (style_ != csSimple) params.Height += dropDownCount_ * 16;
-}
-
-void TCustomComboBox::AfterCreateWnd() { items_->GiveToWindow(); }
-
-void TCustomComboBox::DestroyWnd() {
-  items_->TakeFromWindow();
-  TWinControl::DestroyWnd();
 }
 
 void TCustomComboBox::SetStyle(TComboBoxStyle value) {

@@ -896,6 +896,7 @@ void TDBGrid::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer
 // ---- messages ----
 
 void TDBGrid::WndProc(TMessage& m) {
+  if (AnswerGetDataLink(m, link_.get())) return;
   switch (m.Msg) {
     case WM_GETDLGCODE:
       m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | (options_.Contains(dgTabs) ? DLGC_WANTTAB : 0);
@@ -938,9 +939,6 @@ void TDBGrid::WndProc(TMessage& m) {
     case CM_EXIT:
       DoExit();
       break;
-    case CM_GETDATALINK:
-      m.Result = reinterpret_cast<LRESULT>(link_.get());
-      return;
     default:
       break;
   }

@@ -133,6 +133,7 @@ void TDBMemo::KeyPress(char& key) {
 }
 
 void TDBMemo::WndProc(TMessage& m) {
+  if (AnswerGetDataLink(m, link_.get())) return;
   switch (m.Msg) {
     case WM_GETDLGCODE:
       TCustomMemo::WndProc(m);
@@ -147,9 +148,6 @@ void TDBMemo::WndProc(TMessage& m) {
       // Leaving the memo hands the text to the field (the record stays in edit state).
       link_->UpdateRecord();
       break;
-    case CM_GETDATALINK:
-      m.Result = reinterpret_cast<LRESULT>(link_.get());
-      return;
     default:
       break;
   }

@@ -128,12 +128,8 @@ void TJPEGImage::SaveToStream(TStream& stream) {
 }
 
 void TJPEGImage::Assign(const TPersistent* source) {
-  const auto* other = dynamic_cast<const TJPEGImage*>(source);
-  if (other == nullptr) {
-    TGraphic::Assign(source);
-    return;
-  }
-  if (other == this) return;
+  const TJPEGImage* other = SourceToCopy<TGraphic>(*this, source);
+  if (other == nullptr) return;
   auto bitmap = std::make_unique<TBitmap>();
   bitmap->Assign(other->bitmap_.get());
   data_ = other->data_;

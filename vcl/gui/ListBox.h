@@ -4,31 +4,21 @@
 // is made again) in the control. ItemIndex is the selected item, -1 for none. Text is Windows-1250 on
 // this side and UTF-16 in the window.
 #pragma once
-#include <memory>
-#include "vcl/gui/WindowStrings.h"
+#include "vcl/gui/ListControl.h"
 
-class TCustomListBox : public TWinControl {
+class TCustomListBox : public TCustomListControl {
  public:
   explicit TCustomListBox(TComponent* owner);
-  ~TCustomListBox() override;
 
-  TStrings& Items() const { return *items_; }
-  void SetItems(const TStrings& value) { items_->Assign(&value); }
-  // The selected item; -1 for none. A value outside the items selects nothing.
-  Integer ItemIndex() const { return items_->ItemIndex(); }
-  void SetItemIndex(Integer value) { items_->SetItemIndex(value); }
   TBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TBorderStyle value);
-  void Clear() { items_->Clear(); }
+  void Clear() { Items().Clear(); }
 
  protected:
   void CreateParams(TCreateParams& params) override;
-  void DestroyWnd() override;
-  void AfterCreateWnd() override;
 
  private:
   TBorderStyle borderStyle_ = bsSingle;
-  std::unique_ptr<TWindowStrings> items_;
 };
 
 class TListBox : public TCustomListBox {

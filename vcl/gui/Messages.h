@@ -174,6 +174,15 @@ inline constexpr UINT CM_DESTROYHANDLE = CM_BASE + 74;
 inline constexpr UINT CM_MOUSEACTIVATE = CM_BASE + 75;
 inline constexpr UINT CM_CONTROLLISTCHANGING = CM_BASE + 76;
 
+class TDataLink;
+// A data-aware control's answer to CM_GETDATALINK: its data link in Result. True when the message was
+// that one (and is answered), false for any other.
+inline bool AnswerGetDataLink(TMessage& message, const TDataLink* link) {
+  if (message.Msg != CM_GETDATALINK) return false;
+  message.Result = reinterpret_cast<LRESULT>(link);
+  return true;
+}
+
 // ---- notifications reflected to the control they concern, and pre-dispatched keys ----
 inline constexpr UINT CN_BASE = 0xBC00;
 inline constexpr UINT CN_CHARTOITEM = CN_BASE + WM_CHARTOITEM;

@@ -684,36 +684,28 @@ void TWinControl::SelectNext(TWinControl* current, bool goForward, bool checkTab
 
 // ---- keyboard ----
 
-bool TWinControl::DoKeyDown(TMessage& m) {
+bool TWinControl::FormPreviewsKey(TMessage& m, TDoKey doKey) {
   TCustomForm* form = GetParentForm(this);
-  if (form != nullptr && form != this && form->KeyPreview() && static_cast<TWinControl*>(form)->DoKeyDown(m))
-    return true;
+  return form != nullptr && form != this && form->KeyPreview() && (static_cast<TWinControl*>(form)->*doKey)(m);
+}
+
+bool TWinControl::DoVirtualKey(TMessage& m, TDoKey doKey, void (TWinControl::*keyEvent)(Word&, TShiftState)) {
+  if (FormPreviewsKey(m, doKey)) return true;
   if (!ControlStyle().Contains(csNoStdEvents)) {
     Word key = static_cast<Word>(m.WParam);
-    KeyDown(key, KeyDataToShiftState(m.LParam));
+    (this->*keyEvent)(key, KeyDataToShiftState(m.LParam));
     if (key == 0) return true;
     m.WParam = key;
   }
   return false;
 }
 
-bool TWinControl::DoKeyUp(TMessage& m) {
-  TCustomForm* form = GetParentForm(this);
-  if (form != nullptr && form != this && form->KeyPreview() && static_cast<TWinControl*>(form)->DoKeyUp(m))
-    return true;
-  if (!ControlStyle().Contains(csNoStdEvents)) {
-    Word key = static_cast<Word>(m.WParam);
-    KeyUp(key, KeyDataToShiftState(m.LParam));
-    if (key == 0) return true;
-    m.WParam = key;
-  }
-  return false;
-}
+bool TWinControl::DoKeyDown(TMessage& m) { return DoVirtualKey(m, &TWinControl::DoKeyDown, &TWinControl::KeyDown); }
+
+bool TWinControl::DoKeyUp(TMessage& m) { return DoVirtualKey(m, &TWinControl::DoKeyUp, &TWinControl::KeyUp); }
 
 bool TWinControl::DoKeyPress(TMessage& m) {
-  TCustomForm* form = GetParentForm(this);
-  if (form != nullptr && form != this && form->KeyPreview() && static_cast<TWinControl*>(form)->DoKeyPress(m))
-    return true;
+  if (FormPreviewsKey(m, &TWinControl::DoKeyPress)) return true;
   if (!ControlStyle().Contains(csNoStdEvents)) {
     const auto wide = static_cast<char16_t>(m.WParam);
     const unsigned char narrow = wide < 0x80 ? static_cast<unsigned char>(wide) : Utf16CharToCp1250(wide);

@@ -159,6 +159,12 @@ class TWinControl : public TControl {
   void Unbind() noexcept;
   void FreeChildren() noexcept;
   bool DoControlMsg(HWND child, TMessage& message);
+  using TDoKey = bool (TWinControl::*)(TMessage&);
+  // The parent form's doKey first when the form previews keys; true when the form swallowed the key.
+  bool FormPreviewsKey(TMessage& message, TDoKey doKey);
+  // A key-down or key-up message: the form's preview, then keyEvent (KeyDown or KeyUp), whose change to
+  // the key goes back into the message; true when either swallowed it.
+  bool DoVirtualKey(TMessage& message, TDoKey doKey, void (TWinControl::*keyEvent)(Word&, TShiftState));
   void CNKeyDown(TMessage& message);
   void CNSysKeyDown(TMessage& message);
   bool IsControlMouseMsg(TMessage& message);

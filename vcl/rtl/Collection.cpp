@@ -135,12 +135,8 @@ TCollectionItem* TCollection::FindItemID(int id) const {
 }
 
 void TCollection::Assign(const TPersistent* source) {
-  const auto* other = dynamic_cast<const TCollection*>(source);
-  if (other == nullptr) {
-    TPersistent::Assign(source);
-    return;
-  }
-  if (other == this) return;  // clearing first would lose the source
+  const TCollection* other = SourceToCopy<TPersistent>(*this, source);
+  if (other == nullptr) return;  // nil for itself too: clearing first would lose the source
   WhileUpdating(*this, [&] {
     Clear();
     for (const TCollectionItem* item : other->items_) Add()->Assign(item);

@@ -67,6 +67,11 @@ class DateTimeFormatter {
     }
   }
   void Number(unsigned value, int digits) { out_ += PaddedNumber(value, digits); }
+  // A part of the time (minutes, seconds, milliseconds) padded to the token's length, at most maxDigits.
+  void TimeNumber(Word DateTimeFormatter::*part, int tokenLength, int maxDigits) {
+    GetTime();
+    Number(this->*part, std::min(tokenLength, maxDigits));
+  }
   void MonthName(const std::array<AnsiString, 12>& names) {
     GetDate();
     if (month_ >= 1 && month_ <= 12) out_ += names[month_ - 1];
@@ -160,24 +165,9 @@ class DateTimeFormatter {
           Number(h, std::min(n, 2));
           break;
         }
-        case 'N': {
-          int n = count();
-          GetTime();
-          Number(min_, std::min(n, 2));
-          break;
-        }
-        case 'S': {
-          int n = count();
-          GetTime();
-          Number(sec_, std::min(n, 2));
-          break;
-        }
-        case 'Z': {
-          int n = count();
-          GetTime();
-          Number(msec_, std::min(n, 3));
-          break;
-        }
+        case 'N': TimeNumber(&DateTimeFormatter::min_, count(), 2); break;
+        case 'S': TimeNumber(&DateTimeFormatter::sec_, count(), 2); break;
+        case 'Z': TimeNumber(&DateTimeFormatter::msec_, count(), 3); break;
         case 'T': {
           int n = count();
           Append(n == 1 ? fs_.ShortTimeFormat : fs_.LongTimeFormat);
@@ -594,35 +584,47 @@ AnsiString DateTimeToStr(TDateTime value, const TFormatSettings& settings) {
 }
 AnsiString DateTimeToStr(TDateTime value) { return DateTimeToStr(value, FormatSettings()); }
 
-bool TryStrToDate(std::string_view text, TDateTime& value, const TFormatSettings& settings) {
+namespace {
+
+// The whole text read by one part of the scanner (a date or a time); value is left alone on failure.
+bool TryScanWhole(std::string_view text, TDateTime& value, const TFormatSettings& settings,
+                  bool (Scanner::*part)(TDateTime&)) {
   Scanner scan(text, settings);
-  TDateTime d;
-  if (!scan.Date(d) || !scan.AtEnd()) return false;
-  value = d;
+  TDateTime read;
+  if (!(scan.*part)(read) || !scan.AtEnd()) return false;
+  value = read;
   return true;
+}
+
+using TTryStrToDateTime = bool (*)(std::string_view, TDateTime&, const TFormatSettings&);
+
+// The value tryParse reads from the text; EConvertError "'<text>' is not a valid <what>" when it fails.
+TDateTime ParseOrRaise(std::string_view text, const TFormatSettings& settings, TTryStrToDateTime tryParse,
+                       const char* what) {
+  TDateTime value;
+  if (!tryParse(text, value, settings)) RaiseConvert(what, text);
+  return value;
+}
+
+}  // namespace
+
+bool TryStrToDate(std::string_view text, TDateTime& value, const TFormatSettings& settings) {
+  return TryScanWhole(text, value, settings, &Scanner::Date);
 }
 bool TryStrToDate(std::string_view text, TDateTime& value) { return TryStrToDate(text, value, FormatSettings()); }
 
 TDateTime StrToDate(std::string_view text, const TFormatSettings& settings) {
-  TDateTime d;
-  if (!TryStrToDate(text, d, settings)) RaiseConvert("date", text);
-  return d;
+  return ParseOrRaise(text, settings, TryStrToDate, "date");
 }
 TDateTime StrToDate(std::string_view text) { return StrToDate(text, FormatSettings()); }
 
 bool TryStrToTime(std::string_view text, TDateTime& value, const TFormatSettings& settings) {
-  Scanner scan(text, settings);
-  TDateTime t;
-  if (!scan.Time(t) || !scan.AtEnd()) return false;
-  value = t;
-  return true;
+  return TryScanWhole(text, value, settings, &Scanner::Time);
 }
 bool TryStrToTime(std::string_view text, TDateTime& value) { return TryStrToTime(text, value, FormatSettings()); }
 
 TDateTime StrToTime(std::string_view text, const TFormatSettings& settings) {
-  TDateTime t;
-  if (!TryStrToTime(text, t, settings)) RaiseConvert("time", text);
-  return t;
+  return ParseOrRaise(text, settings, TryStrToTime, "time");
 }
 TDateTime StrToTime(std::string_view text) { return StrToTime(text, FormatSettings()); }
 
@@ -640,8 +642,6 @@ bool TryStrToDateTime(std::string_view text, TDateTime& value) {
 }
 
 TDateTime StrToDateTime(std::string_view text, const TFormatSettings& settings) {
-  TDateTime v;
-  if (!TryStrToDateTime(text, v, settings)) RaiseConvert("date and time", text);
-  return v;
+  return ParseOrRaise(text, settings, TryStrToDateTime, "date and time");
 }
 TDateTime StrToDateTime(std::string_view text) { return StrToDateTime(text, FormatSettings()); }

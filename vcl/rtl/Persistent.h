@@ -31,6 +31,16 @@ class TPersistent : public TObject {
   [[noreturn]] void AssignError(const TPersistent* source) const;
 };
 
+// The first step of T::Assign for a class T derived from Base: the source when it is another T, whose
+// state T then copies; nil when nothing is left to do, because the source is this object itself, or is
+// not a T and Base's Assign has taken it (copied what it knows of it, or raised).
+template <class Base, class T>
+const T* SourceToCopy(T& self, const TPersistent* source) {
+  const auto* other = dynamic_cast<const T*>(source);
+  if (other == nullptr) self.Base::Assign(source);
+  return other == &self ? nullptr : other;
+}
+
 // A reader or writer of form definitions, as DefineProperties sees it. A definition names each piece of
 // data; on reading, the filer calls readData when the definition holds data of that name; on writing, it
 // calls writeData when hasData is true. Either procedure may be empty (a read-only or write-only item).

@@ -300,12 +300,8 @@ void TStrings::SetTextStr(std::string_view text) {
 }
 
 void TStrings::Assign(const TPersistent* source) {
-  const auto* other = dynamic_cast<const TStrings*>(source);
-  if (other == nullptr) {
-    TPersistent::Assign(source);
-    return;
-  }
-  if (other == this) return;  // clearing first would lose the source
+  const TStrings* other = SourceToCopy<TPersistent>(*this, source);
+  if (other == nullptr) return;  // nil for itself too: clearing first would lose the source
   WithUpdate([&] {
     Clear();
     delimiter_ = other->delimiter_;

@@ -37,10 +37,8 @@ class TDiaryLikeForm : public TForm {
 }  // namespace
 
 TEST(DBControlDefinitions, GridAndMemoAreReadWithTheirColumnsAndFields) {
-  RegisterGuiClasses();
   if (FindStreamedClass("TDataSource") == nullptr) RegisterStreamedClass<TDataSource, TComponent>("TDataSource");
-  RegisterStreamedClass<TDiaryLikeForm, TForm>("TDiaryLikeForm");
-  RegisterDefinitionText("TDiaryLikeForm", R"(
+  std::unique_ptr<TDiaryLikeForm> form = guitest::FormFromDefinition<TDiaryLikeForm>("TDiaryLikeForm", R"(
     object DiaryLikeForm: TDiaryLikeForm
       ClientWidth = 400
       ClientHeight = 300
@@ -83,8 +81,6 @@ TEST(DBControlDefinitions, GridAndMemoAreReadWithTheirColumnsAndFields) {
         ReadOnly = True
       end
     end)");
-  std::unique_ptr<TDiaryLikeForm> form(New<TDiaryLikeForm>(nullptr));
-  UnregisterDefinitionText("TDiaryLikeForm");
   ASSERT_NE(form->Grid, nullptr);
   ASSERT_NE(form->Memo, nullptr);
 

@@ -22,13 +22,6 @@ namespace {
 
 AnsiString Hu(const char* utf8) { return Utf8ToCp1250(utf8); }
 
-std::u16string WindowText(HWND window) {
-  std::u16string text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, u'\0');
-  text.resize(static_cast<std::size_t>(
-      GetWindowTextW(window, reinterpret_cast<wchar_t*>(text.data()), static_cast<int>(text.size()))));
-  return text;
-}
-
 class TfrmDBMemo : public TForm {
  public:
   explicit TfrmDBMemo(TComponent* owner) : TForm(owner) {
@@ -80,7 +73,7 @@ struct DBMemoFixture : ::testing::Test {
 
 TEST_F(DBMemoFixture, RecordChangesReloadTheText) {
   EXPECT_EQ(memo.Text(), first);
-  EXPECT_EQ(WindowText(memo.Handle()), u"Első nap\r\nárvíztűrő tükörfúrógép");
+  EXPECT_EQ(guitest::WindowText(memo.Handle()), u"Első nap\r\nárvíztűrő tükörfúrógép");
   EXPECT_TRUE(WindowReadOnly());  // browsing: nothing is edited yet
   ds.Next();
   EXPECT_EQ(memo.Text(), "second\r\nline");  // shown with the window's line breaks
@@ -108,7 +101,7 @@ TEST_F(DBMemoFixture, TypingEntersEditStateAndPostWritesTheText) {
   EXPECT_TRUE(WindowReadOnly());
   ds.Next();
   ds.Prior();
-  EXPECT_EQ(WindowText(memo.Handle()), u"Első őr nap\r\nárvíztűrő tükörfúrógép");
+  EXPECT_EQ(guitest::WindowText(memo.Handle()), u"Első őr nap\r\nárvíztűrő tükörfúrógép");
 }
 
 TEST_F(DBMemoFixture, EveryKindOfChangeStartsTheEdit) {
@@ -225,7 +218,7 @@ TEST_F(DBMemoFixture, LeavingTheMemoHandsTheTextToTheField) {
 
 TEST_F(DBMemoFixture, DataFieldChangesAtRunTime) {
   memo.SetDataField("Title");
-  EXPECT_EQ(WindowText(memo.Handle()), u"2024.01.07 - Vasárnap");
+  EXPECT_EQ(guitest::WindowText(memo.Handle()), u"2024.01.07 - Vasárnap");
   memo.SetSelStart(0);
   memo.SetSelLength(21);
   Type(u'é');

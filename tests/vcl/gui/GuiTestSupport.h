@@ -1,16 +1,22 @@
 // Helpers of the GUI tests: pumping the message queue, running code from inside a modal loop, faking
-// the keyboard's modifier state, a private Application for tests that end the message loop, and pixel
-// reads.
+// the keyboard's modifier state, a private Application for tests that end the message loop, pixel
+// and window text reads, and forms read from a definition text.
 #pragma once
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Button.h"
 #include "vcl/gui/Form.h"
+#include "vcl/gui/GuiClasses.h"
 #include "vcl/gui/UtilWindow.h"
+#include "vcl/rtl/FormResource.h"
+#include "vcl/rtl/PropertyTable.h"
 
 namespace guitest {
 
@@ -147,6 +153,44 @@ inline void RegisterWindowClass(const wchar_t* name, WNDPROC proc) {
   cls.hInstance = GetModuleHandleW(nullptr);
   cls.lpszClassName = name;
   RegisterClassW(&cls);
+}
+
+// The window's text as the window holds it (UTF-16).
+inline std::u16string WindowText(HWND window) {
+  std::u16string text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, u'\0');
+  text.resize(static_cast<std::size_t>(
+      GetWindowTextW(window, reinterpret_cast<wchar_t*>(text.data()), static_cast<int>(text.size()))));
+  return text;
+}
+
+// A component name as a template argument.
+template <std::size_t N>
+struct TFieldName {
+  constexpr TFieldName(const char (&name)[N]) { std::copy_n(name, N, text); }  // NOLINT: implicit on purpose
+  char text[N];
+};
+
+// A form whose definition holds one control of class C under the component name `name`.
+template <class C, TFieldName name>
+class TOneControlForm : public TForm {
+ public:
+  using TForm::TForm;
+  C* control = nullptr;
+  void DefineFields(TFieldTable& fields) override { fields.Add(name.text, control); }
+};
+
+// A form of class F read from a definition text: F is registered under className (with the GUI
+// classes), and the text only for as long as the form is being made.
+template <class F>
+std::unique_ptr<F> FormFromDefinition(const char* className, std::string text) {
+  RegisterGuiClasses();
+  RegisterStreamedClass<F, TForm>(className);
+  RegisterDefinitionText(className, std::move(text));
+  struct Unregister {
+    const char* name;
+    ~Unregister() { UnregisterDefinitionText(name); }
+  } unregister{className};
+  return std::unique_ptr<F>(New<F>(nullptr));
 }
 
 inline std::wstring WindowClassOf(HWND window) {

@@ -88,15 +88,8 @@ TEST_F(ListBoxFixture, IndexesOutsideTheItemsRaise) {
 }
 
 TEST(ListBoxDefinition, ItemsAndIndexComeFromTheText) {
-  class TListForm : public TForm {
-   public:
-    using TForm::TForm;
-    TListBox* Days = nullptr;
-    void DefineFields(TFieldTable& fields) override { fields.Add("Days", Days); }
-  };
-  RegisterGuiClasses();
-  RegisterStreamedClass<TListForm, TForm>("TListForm");
-  RegisterDefinitionText("TListForm", R"(
+  using TListForm = guitest::TOneControlForm<TListBox, "Days">;
+  std::unique_ptr<TListForm> f = guitest::FormFromDefinition<TListForm>("TListForm", R"(
     object ListForm: TListForm
       object Days: TListBox
         Left = 8
@@ -107,12 +100,10 @@ TEST(ListBoxDefinition, ItemsAndIndexComeFromTheText) {
         ItemIndex = 1
       end
     end)");
-  std::unique_ptr<TListForm> f(New<TListForm>(nullptr));
-  UnregisterDefinitionText("TListForm");
-  ASSERT_NE(f->Days, nullptr);
-  ASSERT_EQ(f->Days->Items().Count(), 2);
-  EXPECT_EQ(f->Days->Items().Strings(0), Hu("hétfő"));
-  EXPECT_EQ(GetOrdPropByName(f->Days, "ItemIndex"), 1);
+  ASSERT_NE(f->control, nullptr);
+  ASSERT_EQ(f->control->Items().Count(), 2);
+  EXPECT_EQ(f->control->Items().Strings(0), Hu("hétfő"));
+  EXPECT_EQ(GetOrdPropByName(f->control, "ItemIndex"), 1);
   f->Show();
-  EXPECT_EQ(SendMessageW(f->Days->Handle(), LB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(SendMessageW(f->control->Handle(), LB_GETCURSEL, 0, 0), 1);
 }

@@ -17,12 +17,6 @@ namespace {
 
 AnsiString Hu(const char* utf8) { return Utf8ToCp1250(utf8); }
 
-std::u16string WindowText(HWND window) {
-  std::u16string text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, u'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(window, reinterpret_cast<wchar_t*>(text.data()), static_cast<int>(text.size()))));
-  return text;
-}
-
 // A memo as a data-aware one uses it: it hears every change the user is about to make and may
 // refuse it.
 class TGuardedMemo : public TMemo {
@@ -109,7 +103,7 @@ TEST_F(MemoFixture, LinesFollowTheWindowBothWays) {
   EXPECT_FALSE(late->HandleAllocated());
   late->SetParent(form.get());
   ASSERT_TRUE(late->HandleAllocated());
-  EXPECT_EQ(Utf16ToUtf8(WindowText(late->Handle())), "első sor\r\nmásodik sor");
+  EXPECT_EQ(Utf16ToUtf8(guitest::WindowText(late->Handle())), "első sor\r\nmásodik sor");
 
   // Changes through Lines reach the window, and fire OnChange.
   int changes = 0;
@@ -117,7 +111,7 @@ TEST_F(MemoFixture, LinesFollowTheWindowBothWays) {
   late->Lines().Insert(1, Hu("közbülső"));
   late->Lines().SetStrings(0, Hu("ÁRVÍZ"));
   late->Lines().Delete(2);
-  EXPECT_EQ(Utf16ToUtf8(WindowText(late->Handle())), "ÁRVÍZ\r\nközbülső");
+  EXPECT_EQ(Utf16ToUtf8(guitest::WindowText(late->Handle())), "ÁRVÍZ\r\nközbülső");
   EXPECT_EQ(changes, 3);
   EXPECT_THROW(late->Lines().Delete(5), EStringListError);
 
@@ -213,7 +207,7 @@ TEST_F(MemoFixture, ClipboardRoundTripOfHungarianText) {
   form->other->Clear();
   form->other->PasteFromClipboard();
   EXPECT_EQ(form->other->Text(), Hu("árvíztűrő"));
-  EXPECT_EQ(Utf16ToUtf8(WindowText(form->other->Handle())), "árvíztűrő");
+  EXPECT_EQ(Utf16ToUtf8(guitest::WindowText(form->other->Handle())), "árvíztűrő");
 
   // Text put on the clipboard by code pastes as the user's; there is no length cap of the window's own.
   std::vector<AnsiString> manyLines(500, AnsiString(78, 'x'));
@@ -331,15 +325,8 @@ TEST_F(MemoFixture, DialogKeysReachTheFormWhenTheMemoDoesNotUseThem) {
 }
 
 TEST(MemoDefinition, PropertiesAndLinesComeFromTheText) {
-  class TMemoForm : public TForm {
-   public:
-    using TForm::TForm;
-    TMemo* MemoReadme = nullptr;
-    void DefineFields(TFieldTable& fields) override { fields.Add("MemoReadme", MemoReadme); }
-  };
-  RegisterGuiClasses();
-  RegisterStreamedClass<TMemoForm, TForm>("TMemoForm");
-  RegisterDefinitionText("TMemoForm", R"(
+  using TMemoForm = guitest::TOneControlForm<TMemo, "MemoReadme">;
+  std::unique_ptr<TMemoForm> f = guitest::FormFromDefinition<TMemoForm>("TMemoForm", R"(
     object MemoForm: TMemoForm
       ClientWidth = 554
       ClientHeight = 288
@@ -358,10 +345,8 @@ TEST(MemoDefinition, PropertiesAndLinesComeFromTheText) {
           'Kilépés: CTRL+ALT+E')
       end
     end)");
-  std::unique_ptr<TMemoForm> f(New<TMemoForm>(nullptr));
-  UnregisterDefinitionText("TMemoForm");
-  ASSERT_NE(f->MemoReadme, nullptr);
-  TMemo& m = *f->MemoReadme;
+  ASSERT_NE(f->control, nullptr);
+  TMemo& m = *f->control;
   EXPECT_EQ(m.BoundsRect(), Bounds(8, 8, 515, 221));
   EXPECT_EQ(m.BorderStyle(), bsNone);
   EXPECT_TRUE(m.ReadOnly());
@@ -371,5 +356,5 @@ TEST(MemoDefinition, PropertiesAndLinesComeFromTheText) {
   EXPECT_EQ(m.Lines().Strings(0), Hu("A napló egy nap egy bejegyzés."));
   EXPECT_EQ(m.Lines().Strings(1), "");
   f->Show();
-  EXPECT_EQ(Utf16ToUtf8(WindowText(m.Handle())), "A napló egy nap egy bejegyzés.\r\n\r\nKilépés: CTRL+ALT+E");
+  EXPECT_EQ(Utf16ToUtf8(guitest::WindowText(m.Handle())), "A napló egy nap egy bejegyzés.\r\n\r\nKilépés: CTRL+ALT+E");
 }
