@@ -20,54 +20,63 @@ const std::string& Sample(int kind) {
 
 const char* SampleName(int kind) { return kind == 0 ? "English" : kind == 1 ? "Hungarian" : "records"; }
 
-void SetRatio(benchmark::State& state, std::size_t original, Integer packed) {
-  state.counters["ratio"] = static_cast<double>(packed) / static_cast<double>(original);
-  state.counters["bpc"] = 8.0 * static_cast<double>(packed) / static_cast<double>(original);
-}
+// One run's arguments: algorithm, mode, sample kind (0 English, 1 Hungarian, 2 records).
+struct CompressionRun {
+  explicit CompressionRun(const benchmark::State& state)
+      : algorithm(static_cast<Byte>(state.range(0))),
+        mode(static_cast<Byte>(state.range(1))),
+        kind(static_cast<int>(state.range(2))),
+        data(Sample(kind)) {}
 
-// Arguments: algorithm, mode, sample kind (0 English, 1 Hungarian, 2 records).
+  // The run's label, its bytes per second over the original, and "ratio" (compressed size / original
+  // size) and "bpc" (compressed bits per byte).
+  void Report(benchmark::State& state, Integer packed) const {
+    state.SetLabel(CompressionAlgorithmName(algorithm) + " " + std::to_string(mode) + " " + SampleName(kind));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+    state.counters["ratio"] = static_cast<double>(packed) / static_cast<double>(data.size());
+    state.counters["bpc"] = 8.0 * static_cast<double>(packed) / static_cast<double>(data.size());
+  }
+
+  const Byte algorithm;
+  const Byte mode;
+  const int kind;
+  const std::string& data;
+};
+
 void BM_Compress(benchmark::State& state) {
-  const auto algorithm = static_cast<Byte>(state.range(0));
-  const auto mode = static_cast<Byte>(state.range(1));
-  const std::string& data = Sample(static_cast<int>(state.range(2)));
+  const CompressionRun run(state);
   Integer packed = 0;
   for (auto _ : state) {
     THeapBlock out;
-    if (!CompressBuffer(algorithm, mode, data.data(), static_cast<Integer>(data.size()), out, packed)) {
+    if (!CompressBuffer(run.algorithm, run.mode, run.data.data(), static_cast<Integer>(run.data.size()), out,
+                        packed)) {
       state.SkipWithError("compression failed");
       return;
     }
     benchmark::DoNotOptimize(out.Data());
   }
-  state.SetLabel(CompressionAlgorithmName(algorithm) + " " + std::to_string(mode) + " " +
-                 SampleName(static_cast<int>(state.range(2))));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
-  SetRatio(state, data.size(), packed);
+  run.Report(state, packed);
 }
 
 void BM_Decompress(benchmark::State& state) {
-  const auto algorithm = static_cast<Byte>(state.range(0));
-  const auto mode = static_cast<Byte>(state.range(1));
-  const std::string& data = Sample(static_cast<int>(state.range(2)));
+  const CompressionRun run(state);
   THeapBlock packed;
   Integer packedSize = 0;
-  if (!CompressBuffer(algorithm, mode, data.data(), static_cast<Integer>(data.size()), packed, packedSize)) {
+  if (!CompressBuffer(run.algorithm, run.mode, run.data.data(), static_cast<Integer>(run.data.size()), packed,
+                      packedSize)) {
     state.SkipWithError("compression failed");
     return;
   }
   for (auto _ : state) {
     THeapBlock out;
-    Integer size = static_cast<Integer>(data.size());
-    if (!DecompressBuffer(algorithm, packed.Data(), packedSize, size, out)) {
+    Integer size = static_cast<Integer>(run.data.size());
+    if (!DecompressBuffer(run.algorithm, packed.Data(), packedSize, size, out)) {
       state.SkipWithError("decompression failed");
       return;
     }
     benchmark::DoNotOptimize(out.Data());
   }
-  state.SetLabel(CompressionAlgorithmName(algorithm) + " " + std::to_string(mode) + " " +
-                 SampleName(static_cast<int>(state.range(2))));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
-  SetRatio(state, data.size(), packedSize);
+  run.Report(state, packedSize);
 }
 
 void Modes(benchmark::internal::Benchmark* b) {

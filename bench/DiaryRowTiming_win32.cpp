@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "DiaryTiming_win32.h"
 #include "PaintCount_win32.h"
 #include "PlainWindow_win32.h"
 #include "app/DiaryProgram.h"
@@ -136,9 +137,7 @@ Times TimeDiary(int days, RECT& bounds, bench::PaintCount& paints) {
 
 int main(int argc, char** argv) {
   const int days = argc > 1 ? std::max(std::atoi(argv[1]), 2) : 200;
-  int exitCode = 0;
-  try {
-    StartDiary();
+  RunDiaryTiming("diary_row_timing", [days] {
     RECT bounds{};
     bench::PaintCount paints;
     const Times diary = TimeDiary(days, bounds, paints);
@@ -149,15 +148,5 @@ int main(int argc, char** argv) {
     std::printf("  ratio (target <= 2): %.2f CPU, %.2f wall\n", diary.cpuMs / plain.cpuMs, diary.wallMs / plain.wallMs);
     std::printf("  the diary's paints in %d changes:", kChanges);
     paints.Print("change", kChanges);
-    // Nothing is saved: the table goes before the window closes, and the Data folder made for it too.
-    frmMain->SQLMemTable1->Close();
-    frmMain->SQLMemTable1->DeleteTable();
-    RemoveDir(DataFolder);
-  } catch (const Exception& e) {
-    std::fprintf(stderr, "diary_row_timing: %s\n", Cp1250ToUtf8(e.Message()).c_str());
-    exitCode = 1;
-  }
-  std::fflush(stdout);
-  // The windows would save on the way out; the process ends here instead.
-  ExitProcess(static_cast<UINT>(exitCode));
+  });
 }

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "DiaryTiming_win32.h"
 #include "PaintCount_win32.h"
 #include "PlainWindow_win32.h"
 #include "ProcessCpuTime.h"
@@ -208,9 +209,7 @@ void PrintKeyTable(const Timing& memo, const Timing& plain) {
 
 int main(int argc, char** argv) {
   const int keys = argc > 1 ? std::max(std::atoi(argv[1]), 1) : 200;
-  int exitCode = 0;
-  try {
-    StartDiary();
+  RunDiaryTiming("memo_typing_timing", [keys] {
     RECT bounds{};
     bench::PaintCount firstKey, laterKeys, plainKeys;
     const Timing memo = TypeDiaryMemo(keys, bounds, firstKey, laterKeys);
@@ -229,16 +228,7 @@ int main(int argc, char** argv) {
     laterKeys.PrintMessages(std::max(keys - 1, 1));
     std::printf("  messages per key in the plain EDIT:");
     plainKeys.PrintMessages(keys);
-    // Nothing is saved: the table goes before the window closes, and the Data folder made for it too.
+    // The memo's edit is still open: it is dropped before the table goes.
     frmMain->SQLMemTable1->Cancel();
-    frmMain->SQLMemTable1->Close();
-    frmMain->SQLMemTable1->DeleteTable();
-    RemoveDir(DataFolder);
-  } catch (const Exception& e) {
-    std::fprintf(stderr, "memo_typing_timing: %s\n", Cp1250ToUtf8(e.Message()).c_str());
-    exitCode = 1;
-  }
-  std::fflush(stdout);
-  // The windows would save on the way out; the process ends here instead.
-  ExitProcess(static_cast<UINT>(exitCode));
+  });
 }

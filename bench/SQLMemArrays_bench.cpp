@@ -53,23 +53,24 @@ void BM_RecordIdSortedIndexOf(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordIdSortedIndexOf)->Arg(1000)->Arg(100000);
 
-void BM_LockReadRoundTrip(benchmark::State& state) {
+// An uncontended lock taken by take(lock) and given back.
+template <class Take>
+void LockRoundTrip(benchmark::State& state, Take take) {
   InitializeEngineFoundation();
   TSQLMemReadWriteThreadSyncByCriticalSections lock;
   for (auto _ : state) {
-    lock.BeginRead();
+    take(lock);
     lock.EndLock();
   }
+}
+
+void BM_LockReadRoundTrip(benchmark::State& state) {
+  LockRoundTrip(state, [](auto& lock) { lock.BeginRead(); });
 }
 BENCHMARK(BM_LockReadRoundTrip);
 
 void BM_LockWriteRoundTrip(benchmark::State& state) {
-  InitializeEngineFoundation();
-  TSQLMemReadWriteThreadSyncByCriticalSections lock;
-  for (auto _ : state) {
-    lock.BeginWrite();
-    lock.EndLock();
-  }
+  LockRoundTrip(state, [](auto& lock) { lock.BeginWrite(); });
 }
 BENCHMARK(BM_LockWriteRoundTrip);
 

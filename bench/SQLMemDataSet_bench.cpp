@@ -85,28 +85,24 @@ struct OpenDataSet {
   std::unique_ptr<TGridLink> grid;  // goes before the owner frees the source and the dataset
 };
 
-void BM_ScrollGridThroughTheDays(benchmark::State& state) {
+// Walks every day of an open dataset reading one field's text at each, per iteration; the bytes read.
+std::size_t ReadThroughTheDays(benchmark::State& state, const char* fieldName) {
   OpenDataSet set;
-  TField* title = set.ds->FieldByName("Title");
+  TField* field = set.ds->FieldByName(fieldName);
   std::size_t bytes = 0;
   for (auto _ : state) {
-    for (set.ds->First(); !set.ds->Eof(); set.ds->Next()) bytes += title->AsString().size();
+    for (set.ds->First(); !set.ds->Eof(); set.ds->Next()) bytes += field->AsString().size();
   }
   benchmark::DoNotOptimize(bytes);
   state.SetItemsProcessed(state.iterations() * kDays);
+  return bytes;
 }
+
+void BM_ScrollGridThroughTheDays(benchmark::State& state) { ReadThroughTheDays(state, "Title"); }
 BENCHMARK(BM_ScrollGridThroughTheDays)->Unit(benchmark::kMillisecond);
 
 void BM_ReadEveryMemo(benchmark::State& state) {
-  OpenDataSet set;
-  TField* text = set.ds->FieldByName("Text");
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    for (set.ds->First(); !set.ds->Eof(); set.ds->Next()) bytes += text->AsString().size();
-  }
-  benchmark::DoNotOptimize(bytes);
-  state.SetItemsProcessed(state.iterations() * kDays);
-  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+  state.SetBytesProcessed(static_cast<int64_t>(ReadThroughTheDays(state, "Text")));
 }
 BENCHMARK(BM_ReadEveryMemo)->Unit(benchmark::kMillisecond);
 

@@ -29,9 +29,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DiaryBenchTable.h"
@@ -873,73 +875,64 @@ void SqlitePrepare(benchmark::State& state) {
 }
 #endif
 
+// The anchor of a pair: the same work in SQLite, where the program is built with it; without it each
+// pair runs ours alone.
+#ifdef QN_BENCH_SQLITE
+#define QN_SQLITE_ANCHOR(f) f
+constexpr bool kWithSqlite = true;
+#else
+#define QN_SQLITE_ANCHOR(f) nullptr
+constexpr bool kWithSqlite = false;
+#endif
+
+using BenchFunction = void (*)(benchmark::State&);
+
+// "pair:<group>/<what>/ours" and, with an anchor, ".../anchor"; with an argument both run with it.
+void AddPair(const std::string& what, BenchFunction ours, BenchFunction anchor, const char* group = "sql",
+             benchmark::TimeUnit unit = benchmark::kMillisecond, std::optional<int> argument = std::nullopt) {
+  const std::string name = std::string("pair:") + group + "/" + what;
+  for (const auto& [side, function] : {std::pair{"/ours", ours}, std::pair{"/anchor", anchor}}) {
+    if (function == nullptr) continue;
+    auto* bench = benchmark::RegisterBenchmark((name + side).c_str(), function)->Unit(unit);
+    if (argument) bench->Arg(*argument);
+  }
+}
+
 void Register() {
-  const auto add = [](const std::string& what, void (*ours)(benchmark::State&), void (*anchor)(benchmark::State&),
-                      const char* group = "sql", benchmark::TimeUnit unit = benchmark::kMillisecond) {
-    const std::string name = std::string("pair:") + group + "/" + what;
-    benchmark::RegisterBenchmark((name + "/ours").c_str(), ours)->Unit(unit);
-    if (anchor != nullptr) benchmark::RegisterBenchmark((name + "/anchor").c_str(), anchor)->Unit(unit);
-  };
   // Both ORDER BY pairs hold ours against SQLite sorting by the same collation as ours (ICU's
   // Hungarian): SQLite's byte order would compare a cheaper sort. They differ only by their targets.
   // Outside "sql/": tools/bench shows these ratios without a target.
   const char* fixedCost = "sql_fixed_cost";
-#ifdef QN_BENCH_SQLITE
-  add("point_select_pk", OursPointSelect, SqlitePointSelect);
-  add("point_select_new_text", OursPointSelectText, SqlitePointSelectText);
-  add("point_join_pk", OursPointJoin, SqlitePointJoin);
-  add("range_scan_pk", OursRangeScanKey, SqliteRangeScanKey);
-  add("range_scan_pk_100", OursShortRangeScanKey, SqliteShortRangeScanKey);
-  add("range_between_pk_100", OursShortBetweenRangeKey, OursShortClosedRangeKey);
-  add("update_one_row", OursUpdateOneRow, SqliteUpdateOneRow);
-  add("range_scan_index", OursRangeScan, SqliteRangeScan);
-  add("order_by_no_index", OursOrderBy, SqliteOrderByCollated);
-  add("order_by_text_collated", OursOrderBy, SqliteOrderByCollated);
-  add("group_by_no_index", OursGroupBy, SqliteGroupBy);
-  for (int days : {kDiaryDays, 100000}) {
-    const std::string name = "pair:sql/diary_search/" + std::to_string(days) + "_days";
-    benchmark::RegisterBenchmark((name + "/ours").c_str(), OursDiarySearch)->Arg(days)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((name + "/anchor").c_str(), SqliteDiarySearch)->Arg(days)->Unit(benchmark::kMillisecond);
-  }
-  add("join_indexed_key", OursJoin, SqliteJoin);
-  for (int rows : {kRows, 10 * kRows}) {
-    benchmark::RegisterBenchmark("pair:sql/insert_select/ours", OursInsertSelect)->Arg(rows)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("pair:sql/insert_select/anchor", SqliteInsertSelect)->Arg(rows)->Unit(benchmark::kMillisecond);
-  }
-  add("insert_select_two_indexes", OursInsertSelectTwoIndexes, SqliteInsertSelectTwoIndexes);
-  add("update_tenth", OursUpdateTenth, SqliteUpdateTenth);
-  add("delete_tenth", OursDeleteTenth, SqliteDeleteTenth);
-  add("chain_join_10", OursChainJoin, SqliteChainJoin);
-  add("statement_run_vs_prepare", OursStatementRun, SqlitePrepare, fixedCost, benchmark::kMicrosecond);
-  add("point_select_scalar_subquery", OursPointSelectScalarSub, SqlitePointSelectScalarSub, "sql_subquery");
-  add("point_select_in_subquery", OursPointSelectInSub, SqlitePointSelectInSub, "sql_subquery");
-  add("lexer_parser_vs_prepare", OursStatementParse, SqlitePrepare, fixedCost, benchmark::kMicrosecond);
-#else
-  add("point_select_pk", OursPointSelect, nullptr);
-  add("point_select_new_text", OursPointSelectText, nullptr);
-  add("point_join_pk", OursPointJoin, nullptr);
-  add("range_scan_pk", OursRangeScanKey, nullptr);
-  add("range_scan_pk_100", OursShortRangeScanKey, nullptr);
-  add("range_between_pk_100", OursShortBetweenRangeKey, OursShortClosedRangeKey);
-  add("update_one_row", OursUpdateOneRow, nullptr);
-  add("range_scan_index", OursRangeScan, nullptr);
-  add("order_by_no_index", OursOrderBy, nullptr);
-  add("group_by_no_index", OursGroupBy, nullptr);
+  const auto ms = benchmark::kMillisecond;
+  AddPair("point_select_pk", OursPointSelect, QN_SQLITE_ANCHOR(SqlitePointSelect));
+  AddPair("point_select_new_text", OursPointSelectText, QN_SQLITE_ANCHOR(SqlitePointSelectText));
+  AddPair("point_join_pk", OursPointJoin, QN_SQLITE_ANCHOR(SqlitePointJoin));
+  AddPair("range_scan_pk", OursRangeScanKey, QN_SQLITE_ANCHOR(SqliteRangeScanKey));
+  AddPair("range_scan_pk_100", OursShortRangeScanKey, QN_SQLITE_ANCHOR(SqliteShortRangeScanKey));
+  AddPair("range_between_pk_100", OursShortBetweenRangeKey, OursShortClosedRangeKey);
+  AddPair("update_one_row", OursUpdateOneRow, QN_SQLITE_ANCHOR(SqliteUpdateOneRow));
+  AddPair("range_scan_index", OursRangeScan, QN_SQLITE_ANCHOR(SqliteRangeScan));
+  AddPair("order_by_no_index", OursOrderBy, QN_SQLITE_ANCHOR(SqliteOrderByCollated));
+  // Ours alone it would only repeat order_by_no_index.
+  if (kWithSqlite) AddPair("order_by_text_collated", OursOrderBy, QN_SQLITE_ANCHOR(SqliteOrderByCollated));
+  AddPair("group_by_no_index", OursGroupBy, QN_SQLITE_ANCHOR(SqliteGroupBy));
   for (int days : {kDiaryDays, 100000})
-    benchmark::RegisterBenchmark(("pair:sql/diary_search/" + std::to_string(days) + "_days/ours").c_str(), OursDiarySearch)
-        ->Arg(days)->Unit(benchmark::kMillisecond);
-  add("join_indexed_key", OursJoin, nullptr);
+    AddPair("diary_search/" + std::to_string(days) + "_days", OursDiarySearch, QN_SQLITE_ANCHOR(SqliteDiarySearch),
+            "sql", ms, days);
+  AddPair("join_indexed_key", OursJoin, QN_SQLITE_ANCHOR(SqliteJoin));
   for (int rows : {kRows, 10 * kRows})
-    benchmark::RegisterBenchmark("pair:sql/insert_select/ours", OursInsertSelect)->Arg(rows)->Unit(benchmark::kMillisecond);
-  add("insert_select_two_indexes", OursInsertSelectTwoIndexes, nullptr);
-  add("update_tenth", OursUpdateTenth, nullptr);
-  add("delete_tenth", OursDeleteTenth, nullptr);
-  add("chain_join_10", OursChainJoin, nullptr);
-  add("statement_run_vs_prepare", OursStatementRun, nullptr, fixedCost, benchmark::kMicrosecond);
-  add("point_select_scalar_subquery", OursPointSelectScalarSub, nullptr, "sql_subquery");
-  add("point_select_in_subquery", OursPointSelectInSub, nullptr, "sql_subquery");
-  add("lexer_parser_vs_prepare", OursStatementParse, nullptr, fixedCost, benchmark::kMicrosecond);
-#endif
+    AddPair("insert_select", OursInsertSelect, QN_SQLITE_ANCHOR(SqliteInsertSelect), "sql", ms, rows);
+  AddPair("insert_select_two_indexes", OursInsertSelectTwoIndexes, QN_SQLITE_ANCHOR(SqliteInsertSelectTwoIndexes));
+  AddPair("update_tenth", OursUpdateTenth, QN_SQLITE_ANCHOR(SqliteUpdateTenth));
+  AddPair("delete_tenth", OursDeleteTenth, QN_SQLITE_ANCHOR(SqliteDeleteTenth));
+  AddPair("chain_join_10", OursChainJoin, QN_SQLITE_ANCHOR(SqliteChainJoin));
+  AddPair("statement_run_vs_prepare", OursStatementRun, QN_SQLITE_ANCHOR(SqlitePrepare), fixedCost,
+          benchmark::kMicrosecond);
+  AddPair("point_select_scalar_subquery", OursPointSelectScalarSub, QN_SQLITE_ANCHOR(SqlitePointSelectScalarSub),
+          "sql_subquery");
+  AddPair("point_select_in_subquery", OursPointSelectInSub, QN_SQLITE_ANCHOR(SqlitePointSelectInSub), "sql_subquery");
+  AddPair("lexer_parser_vs_prepare", OursStatementParse, QN_SQLITE_ANCHOR(SqlitePrepare), fixedCost,
+          benchmark::kMicrosecond);
   // Ours alone: the cost of a run of a kept statement with a group operator.
   benchmark::RegisterBenchmark("sql_kept/range_aggregates_100", OursKeptRangeAggregates)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("sql_kept/range_group_by_100", OursKeptRangeGroupBy)->Unit(benchmark::kMillisecond);

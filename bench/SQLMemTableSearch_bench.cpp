@@ -14,6 +14,7 @@
 #include "engine/sql/SQLMemExpression.h"
 #include "engine/storage/SQLMemMemoryTable.h"
 #include "engine/storage/SQLMemSession.h"
+#include "tests/engine/storage/SchemaTestSupport.h"
 #include "tests/engine/storage/TableCursor.h"
 
 namespace {
@@ -22,21 +23,11 @@ namespace {
 struct BenchTable {
   explicit BenchTable(Integer n) : cursor(&session, "bench") {
     database.AddSession(&session);
-    TSQLMemFieldDefs fields;
-    for (const char* name : {"ID", "Plain"}) {
-      TSQLMemFieldDef& field = fields.AddFieldDef();
-      field.Name = name;
-      field.SetDataType(sftInteger, 0);
-    }
-    TSQLMemIndexDefs indexes;
-    TSQLMemIndexDef& index = indexes.AddIndexDef();
-    index.Name = "ById";
-    index.Primary = index.Unique = 1;
-    index.SetColumnCount(1);
-    index.GetColumn(0).Name = "ID";
-    TSQLMemConstraintDefs constraints;
+    TableSchema schema;
+    for (const char* name : {"ID", "Plain"}) schema.AddField(name, sftInteger, 0);
+    schema.AddIndex("ById", 1, 1, {{"ID"}});
     table = static_cast<TSQLMemMemoryTableData*>(database.CreateTableData(cursor));
-    table->CreateTable(cursor, fields, constraints, indexes);
+    table->CreateTable(cursor, schema.fields, schema.constraints, schema.indexes);
     cursor.table = table;
     table->AttachCursor(cursor);
     for (Integer i = 0; i < n; ++i) {

@@ -10,22 +10,24 @@
 
 namespace {
 
-void BM_CompareIntegers(benchmark::State& state) {
+// The integer 12345 compared with the value set by setRight.
+template <class SetRight>
+void CompareWithInteger(benchmark::State& state, SetRight setRight) {
   InitializeEngineFoundation();
   TSQLMemVariant a, b;
   a.SetAsInteger(12345);
-  b.SetAsInteger(12346);
+  setRight(b);
   for (auto _ : state) benchmark::DoNotOptimize(a.Compare(b, false, false, false));
+}
+
+void BM_CompareIntegers(benchmark::State& state) {
+  CompareWithInteger(state, [](TSQLMemVariant& b) { b.SetAsInteger(12346); });
 }
 BENCHMARK(BM_CompareIntegers);
 
 // Integer against Double: the first operand is converted into a temporary block on every call.
 void BM_CompareMixedNumbers(benchmark::State& state) {
-  InitializeEngineFoundation();
-  TSQLMemVariant a, b;
-  a.SetAsInteger(12345);
-  b.SetAsDouble(12345.5);
-  for (auto _ : state) benchmark::DoNotOptimize(a.Compare(b, false, false, false));
+  CompareWithInteger(state, [](TSQLMemVariant& b) { b.SetAsDouble(12345.5); });
 }
 BENCHMARK(BM_CompareMixedNumbers);
 

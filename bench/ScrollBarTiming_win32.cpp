@@ -54,8 +54,7 @@ LPARAM At(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WO
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 400;
-  try {
-    std::unique_ptr<TsSkinManager> manager = StartBuiltinSkin(QN_BUILTIN_SKIN);
+  return RunSkinTiming("scroll_bar_timing", QN_BUILTIN_SKIN, [rounds](TsSkinManager& manager) {
     const HWND frame = CreateWindowExW(0, L"STATIC", L"scroll timing", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 480,
                                        360, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     const HWND skinned = MakeEdit(frame, 10);
@@ -68,7 +67,7 @@ int main(int argc, char** argv) {
     // The drag: the thumb is grabbed at its top, then the mouse swings between two places on the track.
     TRect bar;
     scroll->BarRect(1, bar);
-    const TskThumb thumb = ThumbGeometry(scroll->VertBar()->State, bar, CurrentScrollMetrics(manager.get()));
+    const TskThumb thumb = ThumbGeometry(scroll->VertBar()->State, bar, CurrentScrollMetrics(&manager));
     const int x = bar.Left + bar.Width() / 2;
     SendMessageW(skinned, WM_NCLBUTTONDOWN, HTVSCROLL, At(x, thumb.Start + 2));
     const double drag = MedianMs(rounds, [&](int i) {
@@ -97,12 +96,5 @@ int main(int argc, char** argv) {
     std::printf("first visible line after the drag: %lld\n", static_cast<long long>(firstLine));
     FreeAdapter(adapter);
     DestroyWindow(frame);
-  } catch (const Exception& e) {
-    std::fprintf(stderr, "scroll_bar_timing: %s\n", Cp1250ToUtf8(e.Message()).c_str());
-    return 1;
-  }
-  std::fflush(stdout);
-  DoneApplication();
-  SkinLibraryShutdown();
-  return 0;
+  });
 }

@@ -103,13 +103,12 @@ TPopupMenu* MakeMenu(TComponent* owner) {
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
-  try {
-    RegisterSkinDialogs();  // before the skin loads: the manager's hook takes the adapters' procedure
-    std::unique_ptr<TsSkinManager> manager = StartBuiltinSkin(QN_BUILTIN_SKIN);
+  // The dialogs are registered before the skin loads: the manager's hook takes the adapters' procedure.
+  return RunSkinTiming("skin_menu_timing", QN_BUILTIN_SKIN, [rounds](TsSkinManager& manager) {
     std::unique_ptr<TComponent> owner(new TComponent(nullptr));
     TPopupMenu* plain = MakeMenu(owner.get());
     TPopupMenu* skinned = MakeMenu(owner.get());
-    SkinableMenus(*manager).HookPopupMenu(skinned, true);
+    SkinableMenus(manager).HookPopupMenu(skinned, true);
     plain->SetMenuAnimation(TMenuAnimations{maNone});
 
     // The two menus take turns, five times each, so that a busy phase of the machine weighs on both;
@@ -134,12 +133,5 @@ int main(int argc, char** argv) {
     if (!system.done || !skin.done) std::printf("a popup never showed\n");
     owner.reset();
     UnregisterSkinDialogs();
-  } catch (const Exception& e) {
-    std::fprintf(stderr, "skin_menu_timing: %s\n", Cp1250ToUtf8(e.Message()).c_str());
-    return 1;
-  }
-  std::fflush(stdout);
-  DoneApplication();
-  SkinLibraryShutdown();
-  return 0;
+  }, RegisterSkinDialogs);
 }

@@ -14,6 +14,8 @@
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/GuiClasses.h"
+#include "vcl/rtl/Exceptions.h"
+#include "vcl/rtl/TextConv.h"
 
 inline std::unique_ptr<TsSkinManager> StartBuiltinSkin(const char* path) {
   RegisterGuiClasses();
@@ -42,4 +44,24 @@ int RunWithBuiltinSkin(const char* path, Body body) {
     return 1;
   }
   return code;
+}
+
+// Runs a timing program's measure(manager) with the built-in skin started (path: the skin file), after
+// beforeSkin (what must be in place before the skin loads). The manager goes after measure, then the
+// application and the skin library end, and the exit code is 0. An error is printed under the
+// program's name and exits with 1.
+template <class Measure, class BeforeSkin = void (*)()>
+int RunSkinTiming(const char* program, const char* path, Measure measure, BeforeSkin beforeSkin = [] {}) {
+  try {
+    beforeSkin();
+    std::unique_ptr<TsSkinManager> manager = StartBuiltinSkin(path);
+    measure(*manager);
+  } catch (const Exception& e) {
+    std::fprintf(stderr, "%s: %s\n", program, Cp1250ToUtf8(e.Message()).c_str());
+    return 1;
+  }
+  std::fflush(stdout);
+  DoneApplication();
+  SkinLibraryShutdown();
+  return 0;
 }

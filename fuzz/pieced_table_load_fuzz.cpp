@@ -28,6 +28,7 @@
 #include "engine/storage/SQLMemMemoryTable.h"
 #include "engine/storage/SQLMemTableStream.h"
 #include "fuzz/FuzzInput.h"
+#include "tests/engine/storage/SchemaTestSupport.h"
 
 namespace {
 
@@ -92,26 +93,14 @@ void PutText(TSQLMemLocalCursor& cursor, Integer fieldNo, const std::string& tex
 
 // The diary's table with kDays days, memos of 0..8 KB of letters (empty every fifth day).
 void BuildDiary(TFuzzDatabase& database) {
-  TSQLMemFieldDefs fields;
-  const auto add = [&fields](const char* name, Byte type, Integer size) {
-    TSQLMemFieldDef& field = fields.AddFieldDef();
-    field.Name = name;
-    field.SetDataType(type, size);
-  };
-  add("RecID", sftAutoInc, 0);
-  add("ShortDateDay", sftVarchar, 10);
-  add("Title", sftVarchar, 25);
-  add("Text", sftMemo, 0);
-  TSQLMemIndexDefs indexes;
-  TSQLMemIndexDef& index = indexes.AddIndexDef();
-  index.Name = "ByShortDate";
-  index.Primary = index.Unique = 1;
-  index.SetColumnCount(1);
-  index.GetColumn(0).Name = "ShortDateDay";
-  TSQLMemConstraintDefs constraints;
-  ConstraintFromIndexDef(index, constraints);
+  TableSchema schema;
+  schema.AddField("RecID", sftAutoInc, 0);
+  schema.AddField("ShortDateDay", sftVarchar, 10);
+  schema.AddField("Title", sftVarchar, 25);
+  schema.AddField("Text", sftMemo, 0);
+  ConstraintFromIndexDef(schema.AddIndex("ByShortDate", 1, 1, {{"ShortDateDay"}}), schema.constraints);
   TSQLMemLocalCursor& cursor = database.Cursor();
-  cursor.CreateTable(fields, indexes, constraints);
+  cursor.CreateTable(schema.fields, schema.indexes, schema.constraints);
   cursor.CloseTable();
   cursor.OpenTable(nullptr, nullptr, nullptr);
   cursor.CurrentRecordBuffer = cursor.AllocRecordBuffer();

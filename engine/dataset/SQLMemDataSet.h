@@ -284,6 +284,9 @@ class TSQLMemDataSet : public TDataSet,
   // Removes the cursor's text filter and the OnFilterRecord callback
   // (SQLMemCode::DataSetDeactivateFiltersCheckCursor).
   void DeactivateFilters();
+  // After the filter text or its options were set: an open filtered dataset whose filter changed
+  // applies it anew and goes to its first record.
+  void ReapplyChangedFilter(bool changed);
 
  private:
   // Gives the cursor the Filter text with the FilterOptions, or clears its text filter.

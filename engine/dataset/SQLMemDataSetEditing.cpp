@@ -40,6 +40,25 @@ namespace {
   DatabaseError(action + "result code " + IntToStr(cursor.ResultCode));
 }
 
+// Runs one record operation of the cursor; an exception it raises is reported as a database error
+// whose text is action followed by the exception's. With engineErrors, the engine's own exception (a
+// broken key, a constraint) passes on as it came, with its code.
+template <class Operation>
+void ReportingErrors(const AnsiString& action, Operation operation, bool engineErrors = false) {
+  try {
+    operation();
+  } catch (const Exception& e) {
+    if (engineErrors && dynamic_cast<const ESQLMemException*>(&e) != nullptr) throw;
+    DatabaseError(action + e.Message());
+  }
+}
+
+// Whether the database is there and has the handler.
+template <class Handler>
+bool HasHandler(const TSQLMemDatabase* database, Handler TSQLMemDatabase::*handler) {
+  return database != nullptr && static_cast<bool>(database->*handler);
+}
+
 // Clears the value arrays a step filled, on every way out of it.
 class TValueArraysGuard {
  public:
@@ -73,30 +92,14 @@ AnsiString TSQLMemDataSet::EventTableName() const {
   return "Unknown table";
 }
 
-bool TSQLMemDataSet::HasBeforeInsertRecordEvent() const {
-  return database_ != nullptr && static_cast<bool>(database_->BeforeInsertRecord);
-}
-bool TSQLMemDataSet::HasAfterInsertRecordEvent() const {
-  return database_ != nullptr && static_cast<bool>(database_->AfterInsertRecord);
-}
-bool TSQLMemDataSet::HasBeforeUpdateRecordEvent() const {
-  return database_ != nullptr && static_cast<bool>(database_->BeforeUpdateRecord);
-}
-bool TSQLMemDataSet::HasAfterUpdateRecordEvent() const {
-  return database_ != nullptr && static_cast<bool>(database_->AfterUpdateRecord);
-}
-bool TSQLMemDataSet::HasBeforeDeleteRecordEvent() const {
-  return database_ != nullptr && static_cast<bool>(database_->BeforeDeleteRecord);
-}
-bool TSQLMemDataSet::HasAfterDeleteRecordEvent() const {
-  return database_ != nullptr && static_cast<bool>(database_->AfterDeleteRecord);
-}
-bool TSQLMemDataSet::HasBeforeExecuteSQLEvent() const {
-  return database_ != nullptr && static_cast<bool>(database_->BeforeExecuteSQL);
-}
-bool TSQLMemDataSet::HasAfterExecuteSQLEvent() const {
-  return database_ != nullptr && static_cast<bool>(database_->AfterExecuteSQL);
-}
+bool TSQLMemDataSet::HasBeforeInsertRecordEvent() const { return HasHandler(database_, &TSQLMemDatabase::BeforeInsertRecord); }
+bool TSQLMemDataSet::HasAfterInsertRecordEvent() const { return HasHandler(database_, &TSQLMemDatabase::AfterInsertRecord); }
+bool TSQLMemDataSet::HasBeforeUpdateRecordEvent() const { return HasHandler(database_, &TSQLMemDatabase::BeforeUpdateRecord); }
+bool TSQLMemDataSet::HasAfterUpdateRecordEvent() const { return HasHandler(database_, &TSQLMemDatabase::AfterUpdateRecord); }
+bool TSQLMemDataSet::HasBeforeDeleteRecordEvent() const { return HasHandler(database_, &TSQLMemDatabase::BeforeDeleteRecord); }
+bool TSQLMemDataSet::HasAfterDeleteRecordEvent() const { return HasHandler(database_, &TSQLMemDatabase::AfterDeleteRecord); }
+bool TSQLMemDataSet::HasBeforeExecuteSQLEvent() const { return HasHandler(database_, &TSQLMemDatabase::BeforeExecuteSQL); }
+bool TSQLMemDataSet::HasAfterExecuteSQLEvent() const { return HasHandler(database_, &TSQLMemDatabase::AfterExecuteSQL); }
 
 void TSQLMemDataSet::ReadFieldValues(TSQLMemArrayOfTSQLMemVariant& values) {
   TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetReadFieldNilPointer);
@@ -129,11 +132,7 @@ void TSQLMemDataSet::InternalEdit() {
   if (active == nullptr) SQLMemError(SQLMemCode::DataSetInternalEditNilPointer, SQLMemNilPointer);
   cursor.CurrentRecordBuffer = active;
   // The memory tables take no record locks; the call tells whether the table can be edited at all.
-  try {
-    cursor.CancelRecord();
-  } catch (const Exception& e) {
-    DatabaseError(AnsiString(SQLMemErrorEditingRecord) + e.Message());
-  }
+  ReportingErrors(SQLMemErrorEditingRecord, [&cursor] { cursor.CancelRecord(); });
   switch (cursor.ResultCode) {
     case SQLMemCursorResult::Ok:
       break;
@@ -197,12 +196,8 @@ void TSQLMemDataSet::InternalPost() {
   const Int64 shownBefore = ViewCount(cursor);
   const TSQLMemRecordID postedId = cursor.GetTrailerPosition(ActiveBuffer());
   const std::uint64_t stampBefore = cursor.TableRecordsStamp();
-  try {
-    cursor.PostRecord(inserting);
-  } catch (const Exception& e) {
-    if (raisesEngineErrors_ && dynamic_cast<const ESQLMemException*>(&e) != nullptr) throw;
-    DatabaseError(AnsiString(inserting ? SQLMemErrorInsertingRecord : SQLMemErrorUpdatingRecord) + e.Message());
-  }
+  ReportingErrors(inserting ? SQLMemErrorInsertingRecord : SQLMemErrorUpdatingRecord,
+                  [&cursor, inserting] { cursor.PostRecord(inserting); }, raisesEngineErrors_);
   cursor.PreviousRecordBuffer = nullptr;
   if (cursor.ResultCode != SQLMemCursorResult::Ok)
     RaiseCursorFailure(cursor, inserting ? SQLMemErrorInsertingRecord : SQLMemErrorUpdatingRecord,
@@ -281,12 +276,7 @@ bool TSQLMemDataSet::AppendStoredRecord(const TSQLMemVariant* const* values, Int
   // a record that is gone, whose slot the new record can take, and would then hold that slot twice.
   BringViewInStep(cursor);
   const std::uint64_t stampBefore = cursor.TableRecordsStamp();
-  try {
-    cursor.PostRecord(true);
-  } catch (const Exception& e) {
-    if (raisesEngineErrors_ && dynamic_cast<const ESQLMemException*>(&e) != nullptr) throw;
-    DatabaseError(AnsiString(SQLMemErrorInsertingRecord) + e.Message());
-  }
+  ReportingErrors(SQLMemErrorInsertingRecord, [&cursor] { cursor.PostRecord(true); }, raisesEngineErrors_);
   if (cursor.ResultCode != SQLMemCursorResult::Ok)
     RaiseCursorFailure(cursor, SQLMemErrorInsertingRecord, raisesEngineErrors_);
   KeepViewInStep(cursor, stampBefore);
@@ -356,11 +346,7 @@ void TSQLMemDataSet::InternalDelete() {
     DatabaseError(SQLMemDeleteBlockedByEvent);
   BringViewInStep(cursor);
   const std::uint64_t stampBefore = cursor.TableRecordsStamp();
-  try {
-    cursor.DeleteRecord();
-  } catch (const Exception& e) {
-    DatabaseError(AnsiString(SQLMemErrorDeletingRecord) + e.Message());
-  }
+  ReportingErrors(SQLMemErrorDeletingRecord, [&cursor] { cursor.DeleteRecord(); });
   switch (cursor.ResultCode) {
     case SQLMemCursorResult::Ok:
       break;

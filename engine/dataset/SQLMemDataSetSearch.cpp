@@ -108,26 +108,24 @@ void TSQLMemDataSet::SetFiltered(bool value) {
   First();
 }
 
+void TSQLMemDataSet::ReapplyChangedFilter(bool changed) {
+  if (!Active() || !Filtered() || !changed) return;
+  CheckCursor(SQLMemCode::DataSetSetFilterCheckCursor);
+  CheckBrowseMode();
+  ActivateFilters();
+  First();
+}
+
 void TSQLMemDataSet::SetFilterText(const AnsiString& value) {
   const bool changed = value != Filter();
   TDataSet::SetFilterText(value);
-  if (Active() && Filtered() && changed) {
-    CheckCursor(SQLMemCode::DataSetSetFilterCheckCursor);
-    CheckBrowseMode();
-    ActivateFilters();
-    First();
-  }
+  ReapplyChangedFilter(changed);
 }
 
 void TSQLMemDataSet::SetFilterOptions(TFilterOptions value) {
   const bool changed = !(value == FilterOptions());
   TDataSet::SetFilterOptions(value);
-  if (Active() && Filtered() && changed) {
-    CheckCursor(SQLMemCode::DataSetSetFilterCheckCursor);
-    CheckBrowseMode();
-    ActivateFilters();
-    First();
-  }
+  ReapplyChangedFilter(changed);
 }
 
 void TSQLMemDataSet::SetOnFilterRecord(const TFilterRecordEvent& value) {

@@ -228,25 +228,28 @@ void TSQLMemDatabase::CheckCanChange() {
   if (Connected()) DatabaseError(SDatabaseOpen, this);
 }
 
+void TSQLMemDatabase::DisconnectForChange(const AnsiString& name) {
+  Disconnect();
+  if (ComponentState().Contains(csReading)) return;
+  CheckCanChange();
+  CheckNameConflict(name);
+}
+
+void TSQLMemDatabase::CheckForDatabaseOperation() {
+  CheckDatabaseName();
+  AttachSession(true);
+  CheckCanChange();
+}
+
 void TSQLMemDatabase::SetDatabaseName(const AnsiString& value) {
   if (value == databaseName_) return;
-  if (!forced_) {
-    Disconnect();
-    if (!ComponentState().Contains(csReading)) {
-      CheckCanChange();
-      CheckNameConflict(value);
-    }
-  }
+  if (!forced_) DisconnectForChange(value);
   databaseName_ = value;
 }
 
 void TSQLMemDatabase::SetInMemory(bool value) {
   if (value == inMemory_) return;
-  Disconnect();
-  if (!ComponentState().Contains(csReading)) {
-    CheckCanChange();
-    CheckNameConflict(databaseName_);
-  }
+  DisconnectForChange(databaseName_);
   inMemory_ = value;
 }
 
@@ -295,9 +298,7 @@ void TSQLMemDatabase::RemoveDataSet(TSQLMemDataSetLink* dataSet) { dataSets_.Rem
 // ---- database operations ----
 
 void TSQLMemDatabase::CreateDatabase() {
-  CheckDatabaseName();
-  AttachSession(true);
-  if (Connected()) DatabaseError(SDatabaseOpen, this);
+  CheckForDatabaseOperation();
   TSessionHold hold(*session_);
   std::unique_ptr<TSQLMemLocalSession> connection = MakeConnection();
   if (connection == nullptr) DatabaseError(SQLMemCannotCreateDatabase, this);
@@ -305,11 +306,7 @@ void TSQLMemDatabase::CreateDatabase() {
 }
 
 void TSQLMemDatabase::DeleteDatabase() {
-  if (!forced_) {
-    CheckDatabaseName();
-    AttachSession(true);
-    if (Connected()) DatabaseError(SDatabaseOpen, this);
-  }
+  if (!forced_) CheckForDatabaseOperation();
   if (!inMemory_) {
     if (!databaseFileNameUnicode_.empty())
       DeleteFile(databaseFileNameUnicode_);

@@ -139,6 +139,12 @@ class TSQLMemDatabase : public TComponent {
   void AttachSession(bool mustExist);
   void CheckNameConflict(const AnsiString& name);
   void CheckCanChange();
+  // Before the name or the kind of the database changes: disconnects and, unless the component is
+  // being read, refuses the change while connected or where name is taken (CheckNameConflict).
+  void DisconnectForChange(const AnsiString& name);
+  // Before the database itself is made or removed: its name is set, its session attached and active,
+  // and the database not connected.
+  void CheckForDatabaseOperation();
   std::unique_ptr<TSQLMemLocalSession> MakeConnection();
 
   TList<TSQLMemDataSetLink> dataSets_;  // borrowed: each dataset leaves when it lets the database go

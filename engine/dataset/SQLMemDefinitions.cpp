@@ -40,6 +40,18 @@ Integer FrameworkSize(Integer fieldType, Integer size) {
 // Only the algorithms the engine knows are kept; anything else stores uncompressed.
 Byte KnownCompressionAlgorithm(Byte algorithm) { return algorithm >= 1 && algorithm <= 3 ? algorithm : 0; }
 
+// The source of an Assign as the target's own class; nil when there is nothing more to copy: a source
+// of another class goes to TPersistent (which refuses it), and a target is its own source.
+template <class T>
+const T* SameClassSource(T& target, const TPersistent* source) {
+  const auto* other = dynamic_cast<const T*>(source);
+  if (other == nullptr) {
+    target.TPersistent::Assign(source);
+    return nullptr;
+  }
+  return other == &target ? nullptr : other;
+}
+
 }  // namespace
 
 // ---- TSQLMemAdvFieldDef ----
@@ -113,12 +125,8 @@ bool TSQLMemAdvFieldDefs::AdvFieldDefsHaveWideChar() const {
 // ---- TSQLMemForeignKeyDef(s) ----
 
 void TSQLMemForeignKeyDef::Assign(const TPersistent* source) {
-  const auto* other = dynamic_cast<const TSQLMemForeignKeyDef*>(source);
-  if (other == nullptr) {
-    TPersistent::Assign(source);
-    return;
-  }
-  if (other == this) return;
+  const TSQLMemForeignKeyDef* other = SameClassSource(*this, source);
+  if (other == nullptr) return;
   Name = other->Name;
   MatchType = other->MatchType;
   DeleteAction = other->DeleteAction;
@@ -143,12 +151,8 @@ TSQLMemForeignKeyDef* TSQLMemForeignKeyDefs::Add() {
 void TSQLMemForeignKeyDefs::Clear() { items_.clear(); }
 
 void TSQLMemForeignKeyDefs::Assign(const TPersistent* source) {
-  const auto* other = dynamic_cast<const TSQLMemForeignKeyDefs*>(source);
-  if (other == nullptr) {
-    TPersistent::Assign(source);
-    return;
-  }
-  if (other == this) return;
+  const TSQLMemForeignKeyDefs* other = SameClassSource(*this, source);
+  if (other == nullptr) return;
   Clear();
   for (const auto& item : other->items_) Add()->Assign(item.get());
 }

@@ -219,10 +219,7 @@ void TSQLMemReadWriteThreadSyncBySingleCriticalSection::EndLock() {
 // TSQLMemLockHold
 
 TSQLMemLockHold::TSQLMemLockHold(TSQLMemReadWriteThreadSync& lock, bool exclusive) : lock_(lock) {
-  if (exclusive)
-    lock_.BeginWrite();
-  else
-    lock_.BeginRead();
+  lock_.BeginLock(exclusive);
 }
 
 TSQLMemLockHold::~TSQLMemLockHold() {

@@ -24,6 +24,13 @@ class TSQLMemReadWriteThreadSync {
   virtual void BeginWrite() = 0;
   // Releases one hold of the calling thread; a thread that holds nothing gets SQLMemCode::Yield.
   virtual void EndLock() = 0;
+  // BeginWrite for a writer, else BeginRead.
+  void BeginLock(bool write) {
+    if (write)
+      BeginWrite();
+    else
+      BeginRead();
+  }
 
   // The guarded object, for diagnostics only; a nil owner is named "NULL Pointer".
   void SetOwner(const void* owner, std::string_view ownerClassName);

@@ -75,12 +75,7 @@ TSQLMemReadWriteThreadSyncByCriticalSections& TSQLMemStream::TheLock() {
 }
 
 void TSQLMemStream::Lock(bool exclusive) {
-  if (!lockable_) return;
-  if (exclusive) {
-    TheLock().BeginWrite();
-  } else {
-    TheLock().BeginRead();
-  }
+  if (lockable_) TheLock().BeginLock(exclusive);
 }
 
 void TSQLMemStream::Unlock() {

@@ -330,12 +330,33 @@ void Arithmetic(TSQLMemVariant& v, const TSQLMemVariant& right, TArithOp op) {
 
 enum class TBitOp { And, Or, Xor, ShiftLeft, ShiftRight };
 
-// Bitwise operators and shifts on non-null sides; the null rules are the caller's.
-void BitOperation(TSQLMemVariant& v, const TSQLMemVariant& right, TBitOp op, TSQLMemErrorCode code, const char* text) {
+// The error code and operator text of each operator, in TBitOp order, for a side that is no number.
+struct TBitOpError {
+  TSQLMemErrorCode code;
+  const char* text;
+};
+constexpr TBitOpError kBitOpErrors[] = {
+    {SQLMemCode::VariantBitAndBitOperation, "&"},
+    {SQLMemCode::VariantBitOrBitOperation, "|"},
+    {SQLMemCode::VariantBitXorBitOperation, "^"},
+    {SQLMemCode::VariantShiftLeftBitOperation, "<<"},
+    {SQLMemCode::VariantShiftRightBitOperation, ">>"},
+};
+
+// Bitwise operators and shifts. A null left side stays null; a null right side makes the result null.
+void BitOperation(TSQLMemVariant& v, const TSQLMemVariant& right, TBitOp op) {
+  if (v.IsNull()) return;
+  if (right.IsNull()) {
+    v.SetNull();
+    return;
+  }
   const Integer t = OperationResultType(v.DataType(), right.DataType());
   if (t == edtNone) RaiseNoCommonType(v);
   const bool isShift = op == TBitOp::ShiftLeft || op == TBitOp::ShiftRight;
-  if (!IsIntegerDataType(t) && (isShift || t != edtBoolean)) RaiseNotNumeric(code, text);
+  if (!IsIntegerDataType(t) && (isShift || t != edtBoolean)) {
+    const TBitOpError& error = kBitOpErrors[static_cast<std::size_t>(op)];
+    RaiseNotNumeric(error.code, error.text);
+  }
   const Int64 a = ReadInteger(v, t), b = ReadInteger(right, t);
   if (t == edtBoolean) {
     const bool x = a != 0, y = b != 0;
@@ -582,6 +603,33 @@ void IntegerOfFloat(TSQLMemVariant& v, F whole) {
   StoreInteger(v, edtInteger, static_cast<Integer>(r));
 }
 
+// The null rules of MOD and POWER: a null left side stays null, a side that is no number makes the
+// result null, a null right number raises. False when the result is settled by them.
+bool TakesNumbers(TSQLMemVariant& v, const TSQLMemVariant& right) {
+  if (v.IsNull()) return false;
+  if (!v.IsNumeric() || !right.IsNumeric()) {
+    v.SetNull();
+    return false;
+  }
+  right.CheckNotNull();
+  return true;
+}
+
+// ROUND and TRUNCATE: without digits the whole number (toWhole) as a 64-bit integer, else the value
+// cut at the digits (atDigits) as a float.
+template <class ToWhole, class AtDigits>
+void CutAtDigits(TSQLMemVariant& v, const TSQLMemVariant* digits, ToWhole toWhole, AtDigits atDigits) {
+  v.CheckNotNull();
+  const long double x = v.GetAsExtended();
+  if (digits == nullptr) {
+    StoreInteger(v, edtLargeInt, FloatToInt64(toWhole(x)));
+    return;
+  }
+  Integer scale = 1;
+  const Integer d = ReadDigits(*digits, scale);
+  StoreFloat(v, edtExtended, ApplyAtDigits(x, d, scale, atDigits));
+}
+
 }  // namespace
 
 void TSQLMemVariant::Ceiling() {
@@ -593,24 +641,14 @@ void TSQLMemVariant::Floor() {
 }
 
 void TSQLMemVariant::Modulo(const TSQLMemVariant& right) {
-  if (IsNull()) return;
-  if (!IsNumeric() || !right.IsNumeric()) {
-    SetNull();
-    return;
-  }
-  right.CheckNotNull();
+  if (!TakesNumbers(*this, right)) return;
   const Int64 a = GetAsLargeInt(), b = right.GetAsLargeInt();
   if (b == 0) RaiseDivByZero();
   StoreInteger(*this, edtLargeInt, b == -1 ? 0 : a % b);  // the minimum % -1 would trap
 }
 
 void TSQLMemVariant::Power(const TSQLMemVariant& right) {
-  if (IsNull()) return;
-  if (!IsNumeric() || !right.IsNumeric()) {
-    SetNull();
-    return;
-  }
-  right.CheckNotNull();
+  if (!TakesNumbers(*this, right)) return;
   if (IsInteger() && right.IsInteger()) {
     const Int64 r = IntegerPower(GetAsLargeInt(), right.GetAsLargeInt());
     StoreInteger(*this, edtLargeInt, r);
@@ -630,75 +668,27 @@ void TSQLMemVariant::Random(const TSQLMemVariant* range) {
 }
 
 void TSQLMemVariant::Round(const TSQLMemVariant* digits) {
-  CheckNotNull();
-  const long double x = GetAsExtended();
-  if (digits == nullptr) {
-    StoreInteger(*this, edtLargeInt, FloatToInt64(std::nearbyint(x)));  // halves to even
-    return;
-  }
-  Integer scale = 1;
-  const Integer d = ReadDigits(*digits, scale);
-  StoreFloat(*this, edtExtended, ApplyAtDigits(x, d, scale, [](long double y) { return std::round(y); }));
+  // The whole number rounds halves to even, digits round halves away from zero.
+  CutAtDigits(*this, digits, [](long double y) { return std::nearbyint(y); },
+              [](long double y) { return std::round(y); });
 }
 
 void TSQLMemVariant::Truncate(const TSQLMemVariant* digits) {
-  CheckNotNull();
-  const long double x = GetAsExtended();
-  if (digits == nullptr) {
-    StoreInteger(*this, edtLargeInt, FloatToInt64(std::trunc(x)));
-    return;
-  }
-  Integer scale = 1;
-  const Integer d = ReadDigits(*digits, scale);
-  StoreFloat(*this, edtExtended, ApplyAtDigits(x, d, scale, [](long double y) { return std::trunc(y); }));
+  const auto cut = [](long double y) { return std::trunc(y); };
+  CutAtDigits(*this, digits, cut, cut);
 }
 
 // ---- bitwise ----
 
-void TSQLMemVariant::BitAnd(const TSQLMemVariant& right) {
-  if (IsNull()) return;
-  if (right.IsNull()) {
-    SetNull();
-    return;
-  }
-  BitOperation(*this, right, TBitOp::And, SQLMemCode::VariantBitAndBitOperation, "&");
-}
+void TSQLMemVariant::BitAnd(const TSQLMemVariant& right) { BitOperation(*this, right, TBitOp::And); }
 
-void TSQLMemVariant::BitOr(const TSQLMemVariant& right) {
-  if (IsNull()) return;
-  if (right.IsNull()) {
-    SetNull();
-    return;
-  }
-  BitOperation(*this, right, TBitOp::Or, SQLMemCode::VariantBitOrBitOperation, "|");
-}
+void TSQLMemVariant::BitOr(const TSQLMemVariant& right) { BitOperation(*this, right, TBitOp::Or); }
 
-void TSQLMemVariant::BitXor(const TSQLMemVariant& right) {
-  if (IsNull()) return;
-  if (right.IsNull()) {
-    SetNull();
-    return;
-  }
-  BitOperation(*this, right, TBitOp::Xor, SQLMemCode::VariantBitXorBitOperation, "^");
-}
+void TSQLMemVariant::BitXor(const TSQLMemVariant& right) { BitOperation(*this, right, TBitOp::Xor); }
 
-void TSQLMemVariant::ShiftLeft(const TSQLMemVariant& right) {
-  if (IsNull()) return;
-  if (right.IsNull()) {
-    SetNull();
-    return;
-  }
-  BitOperation(*this, right, TBitOp::ShiftLeft, SQLMemCode::VariantShiftLeftBitOperation, "<<");
-}
+void TSQLMemVariant::ShiftLeft(const TSQLMemVariant& right) { BitOperation(*this, right, TBitOp::ShiftLeft); }
 
-void TSQLMemVariant::ShiftRight(const TSQLMemVariant& right) {
-  if (IsNull()) return;
-  if (right.IsNull()) {
-    SetNull();
-    return;
-  }
-  BitOperation(*this, right, TBitOp::ShiftRight, SQLMemCode::VariantShiftRightBitOperation, ">>");
-}
+void TSQLMemVariant::ShiftRight(const TSQLMemVariant& right) { BitOperation(*this, right, TBitOp::ShiftRight); }
 
 void TSQLMemVariant::BitNot() {
   if (IsNull()) return;

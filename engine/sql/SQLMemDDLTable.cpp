@@ -43,12 +43,7 @@ void TSQLMemDDLCreateTable::Execute(bool, bool&, bool) {
 void TSQLMemDDLDropTable::Parse() {
   if (!ReadNextToken()) SQLMemError(SQLMemCode::DDLDropTableParseBlankSQLCommand, SQLMemBlankSQLCommand);
   ParseTableName();
-  if (IsWord("CASCADE")) {
-    Cascade = true;
-    ReadNextToken();
-  } else if (IsWord("RESTRICT")) {
-    ReadNextToken();
-  }
+  ReadRestrictOrCascade(Cascade);
   TSQLMemDDLTableManipulation::Parse();
 }
 
@@ -121,6 +116,14 @@ void TSQLMemDDLAlterTable::ParseAdd() {
   }
 }
 
+AnsiString TSQLMemDDLAlterTable::ReadNextName(TSQLMemErrorCode code, const char* message) {
+  Next(SQLMemCode::UnexpectedEndOfCommand);
+  if (!IsName()) TokenError(code, message);
+  AnsiString name = token_.Text;
+  ReadNextToken();
+  return name;
+}
+
 // DROP [COLUMN] names, the names optionally in parentheses before or after COLUMN; DROP ["("]
 // CONSTRAINT name [RESTRICT | CASCADE].
 void TSQLMemDDLAlterTable::ParseDrop() {
@@ -129,18 +132,10 @@ void TSQLMemDDLAlterTable::ParseDrop() {
   if (ListOpened) Next(SQLMemCode::UnexpectedEndOfCommand);
   if (IsWord("CONSTRAINT")) {
     Action = aaDropConstraint;
-    Next(SQLMemCode::UnexpectedEndOfCommand);
-    if (!IsName()) TokenError(SQLMemCode::DDLAlterTableParseDropConstraintNameExpected, SQLMemConstraintNameExpected);
-    ConstraintName = token_.Text;
-    ReadNextToken();
-    if (IsWord("CASCADE")) {
-      Cascade = true;
-      ReadNextToken();
-    } else if (IsWord("RESTRICT")) {
-      ReadNextToken();
-    } else if (!AtEnd() && !(ListOpened && token_.TokenType == tktRightParenthesis)) {
+    ConstraintName =
+        ReadNextName(SQLMemCode::DDLAlterTableParseDropConstraintNameExpected, SQLMemConstraintNameExpected);
+    if (!ReadRestrictOrCascade(Cascade) && !AtEnd() && !(ListOpened && token_.TokenType == tktRightParenthesis))
       TokenExpectedError(SQLMemCode::DDLAlterTableParseDropTokenExpected, "CASCADE or RESTRICT");
-    }
   } else {
     Action = aaDropColumns;
     if (IsWord("COLUMN")) {
@@ -160,10 +155,7 @@ void TSQLMemDDLAlterTable::ParseRename() {
   Next(SQLMemCode::UnexpectedEndOfCommand);
   if (IsWord("TO")) {
     Action = aaRenameTable;
-    Next(SQLMemCode::UnexpectedEndOfCommand);
-    if (!IsName()) TokenError(SQLMemCode::DDLTableTableNameExpected, SQLMemTableNameExpected);
-    NewTableName = token_.Text;
-    ReadNextToken();
+    NewTableName = ReadNextName(SQLMemCode::DDLTableTableNameExpected, SQLMemTableNameExpected);
     return;
   }
   Action = aaRenameColumn;

@@ -62,6 +62,9 @@ class TSQLMemDDLAlterTable : public TSQLMemDDLTableManipulation {
   void ParseAdd();
   void ParseDrop();
   void ParseRename();
+  // The name that follows the current token, Token then past it; another token raises code with
+  // message, the end of the command SQLMemCode::UnexpectedEndOfCommand.
+  AnsiString ReadNextName(TSQLMemErrorCode code, const char* message);
   void ExpectCloseOfOpenedList();
   void Alter(TSQLMemTable& table);
 };

@@ -140,6 +140,15 @@ void TSQLMemDDLTableManipulation::Next(TSQLMemErrorCode endCode) {
   if (!ReadNextToken()) EndOfCommandError(endCode);
 }
 
+bool TSQLMemDDLTableManipulation::ReadRestrictOrCascade(bool& cascade) {
+  if (IsWord("CASCADE"))
+    cascade = true;
+  else if (!IsWord("RESTRICT"))
+    return false;
+  ReadNextToken();
+  return true;
+}
+
 Int64 TSQLMemDDLTableManipulation::ReadInt64(TSQLMemErrorCode endCode) {
   Next(endCode);
   const bool negative = token_.TokenType == tktString && token_.Text == "-";
@@ -349,28 +358,36 @@ void TSQLMemDDLTableManipulation::ParseKeyModifiers(TSQLMemDDLKeyColumn& column,
 
 // ---------------------------------------------------------------- PRIMARY KEY and FOREIGN KEY
 
+void TSQLMemDDLTableManipulation::ParseKeyColumns(AnsiString& name, const TKeyListCodes& codes,
+                                                  const std::function<void()>& column) {
+  if (IsName()) {
+    name = token_.Text;
+    Next(codes.end);
+  }
+  if (!IsOpen(token_)) TokenError(codes.openParen, SQLMemOpenParenExpected);
+  for (;;) {
+    Next(codes.end);
+    if (!IsNameOrWord(token_)) TokenError(codes.fieldName, SQLMemFieldNameExpected);
+    column();
+    if (IsClose(token_)) break;
+    if (!IsComma(token_)) TokenError(codes.closeOrComma, SQLMemCloseParenOrCommaExpected);
+  }
+}
+
 void TSQLMemDDLTableManipulation::ParsePrimaryKey() {
   Next(SQLMemCode::DDLTableManipulationParseEndOfCommand);
   if (IsWord("KEY")) Next(SQLMemCode::DDLTableManipulationParseEndOfCommand);
-  if (IsName()) {
-    PrimaryKeyName = token_.Text;
-    Next(SQLMemCode::DDLTableManipulationParseEndOfCommand);
-  }
-  if (!IsOpen(token_))
-    TokenError(SQLMemCode::DDLTableManipulationParsePrimaryKeyOpenParenExpected, SQLMemOpenParenExpected);
-  for (;;) {
-    Next(SQLMemCode::DDLTableManipulationParseEndOfCommand);
-    if (!IsNameOrWord(token_))
-      TokenError(SQLMemCode::DDLTableManipulationParsePrimaryKeyFieldNameExpected, SQLMemFieldNameExpected);
-    TSQLMemDDLKeyColumn column{token_.Text};
-    Next(SQLMemCode::DDLTableManipulationParseEndOfCommand);
-    ParseKeyModifiers(column, SQLMemCode::DDLTableManipulationParseEndOfCommand);
-    PrimaryKeyColumns.push_back(column);
-    if (IsClose(token_)) break;
-    if (!IsComma(token_))
-      TokenError(SQLMemCode::DDLTableManipulationParsePrimaryKeyCloseParenOrCommaExpected,
-                 SQLMemCloseParenOrCommaExpected);
-  }
+  ParseKeyColumns(PrimaryKeyName,
+                  {SQLMemCode::DDLTableManipulationParseEndOfCommand,
+                   SQLMemCode::DDLTableManipulationParsePrimaryKeyOpenParenExpected,
+                   SQLMemCode::DDLTableManipulationParsePrimaryKeyFieldNameExpected,
+                   SQLMemCode::DDLTableManipulationParsePrimaryKeyCloseParenOrCommaExpected},
+                  [this] {
+                    TSQLMemDDLKeyColumn column{token_.Text};
+                    Next(SQLMemCode::DDLTableManipulationParseEndOfCommand);
+                    ParseKeyModifiers(column, SQLMemCode::DDLTableManipulationParseEndOfCommand);
+                    PrimaryKeyColumns.push_back(column);
+                  });
   ReadNextToken();
 }
 
@@ -410,24 +427,15 @@ void TSQLMemDDLTableManipulation::ParseForeignKey() {
   Next(SQLMemCode::UnexpectedEndOfCommand);
   if (!IsWord("KEY")) TokenExpectedError(SQLMemCode::DDLTableManipulationParseForeignKeyKeyExpected, "KEY");
   Next(SQLMemCode::UnexpectedEndOfCommand);
-  if (IsName()) {
-    key.Name = token_.Text;
-    Next(SQLMemCode::UnexpectedEndOfCommand);
-  }
-  if (!IsOpen(token_))
-    TokenError(SQLMemCode::DDLTableManipulationParseForeignKeyOpenParenExpected, SQLMemOpenParenExpected);
-  for (;;) {
-    Next(SQLMemCode::UnexpectedEndOfCommand);
-    if (!IsNameOrWord(token_))
-      TokenError(SQLMemCode::DDLTableManipulationParseForeignKeyFieldNameExpected, SQLMemFieldNameExpected);
-    if (!key.Fields.empty()) key.Fields += ";";
-    key.Fields += token_.Text;
-    Next(SQLMemCode::UnexpectedEndOfCommand);
-    if (IsClose(token_)) break;
-    if (!IsComma(token_))
-      TokenError(SQLMemCode::DDLTableManipulationParseForeignKeyCloseParenOrCommaExpected,
-                 SQLMemCloseParenOrCommaExpected);
-  }
+  ParseKeyColumns(key.Name,
+                  {SQLMemCode::UnexpectedEndOfCommand, SQLMemCode::DDLTableManipulationParseForeignKeyOpenParenExpected,
+                   SQLMemCode::DDLTableManipulationParseForeignKeyFieldNameExpected,
+                   SQLMemCode::DDLTableManipulationParseForeignKeyCloseParenOrCommaExpected},
+                  [this, &key] {
+                    if (!key.Fields.empty()) key.Fields += ";";
+                    key.Fields += token_.Text;
+                    Next(SQLMemCode::UnexpectedEndOfCommand);
+                  });
   Next(SQLMemCode::UnexpectedEndOfCommand);
   if (!IsWord("REFERENCES"))
     TokenExpectedError(SQLMemCode::DDLTableManipulationParseForeignKeyReferencesExpected, "REFERENCES");

@@ -3,6 +3,7 @@
 // statement gave; only those reach the table's definition, the rest keep the table's defaults. Also the
 // steps both statements take on a table component: the primary-key and UNIQUE indexes.
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -99,6 +100,9 @@ class TSQLMemDDLTableManipulation : public TSQLMemSQLCommand {
 
   // Reads the next token; none raises the end-of-command error code at the last token read.
   void Next(TSQLMemErrorCode endCode);
+  // An optional RESTRICT or CASCADE where Token stands: read past it (CASCADE sets cascade); false
+  // when Token is neither.
+  bool ReadRestrictOrCascade(bool& cascade);
   // An integer token read as a 64-bit value (a "-" before it negates it):
   // SQLMemCode::DDLTableManipulationReadInt64IntegerExpected for another token,
   // SQLMemCode::DDLTableManipulationIntegerExpected for one that does not fit; none raises endCode.
@@ -114,6 +118,15 @@ class TSQLMemDDLTableManipulation : public TSQLMemSQLCommand {
   void NextOption();
   // ASC, DESC, CASE and NOCASE after a key column; the last word wins.
   void ParseKeyModifiers(TSQLMemDDLKeyColumn& column, TSQLMemErrorCode endCode);
+  // The error codes of a key's column list: the end of the command, and a missing "(", column name,
+  // and ")" or ",".
+  struct TKeyListCodes {
+    TSQLMemErrorCode end, openParen, fieldName, closeOrComma;
+  };
+  // Token stands on a key's optional name: reads [name] "(" column {"," column} ")" and leaves Token
+  // on the ")". column is called with Token on each column's name, and reads past it (and what
+  // belongs to the column).
+  void ParseKeyColumns(AnsiString& name, const TKeyListCodes& codes, const std::function<void()>& column);
   // After ON: the word first (or second, when given; else code), then the action, whose stored value
   // is returned; isUpdate says whether the action is the one on update.
   Byte ParseReferentialAction(TSQLMemErrorCode code, const char* first, const char* second, bool& isUpdate);

@@ -13,27 +13,6 @@
 #include "vcl/rtl/Strings.h"
 #include "vcl/rtl/TextConv.h"
 
-namespace {
-
-// Holds a database lock for one scope.
-class TDatabaseLock {
- public:
-  TDatabaseLock(TSQLMemReadWriteThreadSync& lock, bool write) : lock_(lock) {
-    if (write)
-      lock_.BeginWrite();
-    else
-      lock_.BeginRead();
-  }
-  ~TDatabaseLock() { lock_.EndLock(); }
-  TDatabaseLock(const TDatabaseLock&) = delete;
-  TDatabaseLock& operator=(const TDatabaseLock&) = delete;
-
- private:
-  TSQLMemReadWriteThreadSync& lock_;
-};
-
-}  // namespace
-
 TSQLMemDatabaseData::TSQLMemDatabaseData(const AnsiString& name, bool inMemory, bool temporary)
     : name_(name), inMemory_(inMemory ? 1 : 0), temporary_(temporary ? 1 : 0) {
   lock_.SetOwner(this, "TSQLMemDatabaseData");
@@ -46,18 +25,18 @@ TSQLMemDatabaseData::~TSQLMemDatabaseData() {
 }
 
 void TSQLMemDatabaseData::AddSession(TSQLMemBaseSession* session) {
-  TDatabaseLock guard(lock_, true);
+  TSQLMemLockHold guard(lock_, true);
   sessions_.push_back(session);
 }
 
 void TSQLMemDatabaseData::RemoveSession(TSQLMemBaseSession* session) {
-  TDatabaseLock guard(lock_, true);
+  TSQLMemLockHold guard(lock_, true);
   auto it = std::find(sessions_.begin(), sessions_.end(), session);
   if (it != sessions_.end()) sessions_.erase(it);
 }
 
 void TSQLMemDatabaseData::GetTableNames(TStrings& names) {
-  TDatabaseLock guard(lock_, false);
+  TSQLMemLockHold guard(lock_, false);
   for (const auto& table : tables_) names.Add(table->GetTableName());
 }
 
@@ -74,7 +53,7 @@ bool IsNamed(const TSQLMemDatabaseTable& table, Cardinal hash, const AnsiString&
 bool TSQLMemDatabaseData::TableExists(const AnsiString& name) {
   if (name.empty()) return false;
   const Cardinal hash = NameHash(name, true);
-  TDatabaseLock guard(lock_, false);
+  TSQLMemLockHold guard(lock_, false);
   return std::any_of(tables_.begin(), tables_.end(), [&](const auto& t) { return IsNamed(*t, hash, name); });
 }
 
@@ -93,7 +72,7 @@ TSQLMemDatabaseTable* TSQLMemDatabaseData::CreateTableData(TSQLMemCursor& /*curs
 
 TSQLMemDatabaseTable* TSQLMemDatabaseData::FindTableData(TSQLMemCursor& cursor) {
   const Cardinal hash = NameHash(cursor.TableName, true);
-  TDatabaseLock guard(lock_, false);
+  TSQLMemLockHold guard(lock_, false);
   for (const auto& table : tables_)
     if (IsNamed(*table, hash, cursor.TableName)) return table.get();
   return nullptr;
@@ -104,25 +83,20 @@ TSQLMemDatabaseTable* TSQLMemDatabaseData::GetTableData(TSQLMemCursor& cursor) {
   return table != nullptr ? table : CreateTableData(cursor);
 }
 
-void TSQLMemDatabaseData::LockTables(bool write) {
-  if (write)
-    lock_.BeginWrite();
-  else
-    lock_.BeginRead();
-}
+void TSQLMemDatabaseData::LockTables(bool write) { lock_.BeginLock(write); }
 
 void TSQLMemDatabaseData::UnlockTables() { lock_.EndLock(); }
 
 void TSQLMemDatabaseData::AddTable(std::unique_ptr<TSQLMemDatabaseTable> table) {
   if (table == nullptr) return;
-  TDatabaseLock guard(lock_, true);
+  TSQLMemLockHold guard(lock_, true);
   tables_.push_back(std::move(table));
 }
 
 void TSQLMemDatabaseData::DropTable(TSQLMemDatabaseTable* table) noexcept {
   std::unique_ptr<TSQLMemDatabaseTable> going;
   try {
-    TDatabaseLock guard(lock_, true);
+    TSQLMemLockHold guard(lock_, true);
     auto it = std::find_if(tables_.begin(), tables_.end(), [&](const auto& t) { return t.get() == table; });
     if (it == tables_.end()) return;
     going = std::move(*it);
@@ -135,7 +109,7 @@ void TSQLMemDatabaseData::DropTable(TSQLMemDatabaseTable* table) noexcept {
 void TSQLMemDatabaseData::FreeAllTables() noexcept {
   std::vector<std::unique_ptr<TSQLMemDatabaseTable>> going;
   try {
-    TDatabaseLock guard(lock_, true);
+    TSQLMemLockHold guard(lock_, true);
     going.swap(tables_);
   } catch (...) {  // the lock itself failed: nothing can be taken out safely
   }
@@ -143,17 +117,17 @@ void TSQLMemDatabaseData::FreeAllTables() noexcept {
 }
 
 void TSQLMemDatabaseData::ForEachTable(const std::function<void(TSQLMemDatabaseTable&)>& visit) {
-  TDatabaseLock guard(lock_, false);
+  TSQLMemLockHold guard(lock_, false);
   for (const auto& table : tables_) visit(*table);
 }
 
 Integer TSQLMemDatabaseData::GetTableCount() {
-  TDatabaseLock guard(lock_, false);
+  TSQLMemLockHold guard(lock_, false);
   return static_cast<Integer>(tables_.size());
 }
 
 Integer TSQLMemDatabaseData::GetSessionCount() {
-  TDatabaseLock guard(lock_, false);
+  TSQLMemLockHold guard(lock_, false);
   return static_cast<Integer>(sessions_.size());
 }
 

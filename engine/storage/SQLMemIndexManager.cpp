@@ -157,38 +157,44 @@ Integer TSQLMemBaseIndexManager::FindMatchingIndex(const std::vector<AnsiString>
   return IndexDefs.FindIndexByColumns(columns, directions, cases);
 }
 
-void TSQLMemBaseIndexManager::InsertRecordKeys(const TSQLMemIndexedRecord& record) {
+template <class Step, class Undo>
+void TSQLMemBaseIndexManager::ApplyKeySteps(Step step, Undo undo) {
   Integer done = 0;
   try {
     for (; done < IndexDefs.GetCount(); ++done) {
       TSQLMemIndexDef& stored = IndexDefs.GetItem(done);
-      TSQLMemIndex& index = GetIndex(stored.ObjectId);
-      // The remembered paths go before the insert, which may leave the new key's own.
-      index.ReleaseCache(-1);
-      index.InsertKey(record);
-      // The index records a root it had to create only in its own copy; the stored definition is the
-      // one the table saves and the index is opened from again.
-      if (index.IndexDef().RootPageNo != stored.RootPageNo) stored.RootPageNo = index.IndexDef().RootPageNo;
+      step(stored, GetIndex(stored.ObjectId));
     }
   } catch (...) {
-    UndoKeySteps(done, [&](TSQLMemIndex& index) { index.DeleteKey(record); });
+    UndoKeySteps(done, undo);
     throw;
   }
 }
 
+void TSQLMemBaseIndexManager::InsertRecordKeys(const TSQLMemIndexedRecord& record) {
+  ApplyKeySteps(
+      [&record](TSQLMemIndexDef& stored, TSQLMemIndex& index) {
+        // The remembered paths go before the insert, which may leave the new key's own.
+        index.ReleaseCache(-1);
+        index.InsertKey(record);
+        // The index records a root it had to create only in its own copy; the stored definition is
+        // the one the table saves and the index is opened from again.
+        if (index.IndexDef().RootPageNo != stored.RootPageNo) stored.RootPageNo = index.IndexDef().RootPageNo;
+      },
+      [&record](TSQLMemIndex& index) { index.DeleteKey(record); });
+}
+
 void TSQLMemBaseIndexManager::UpdateRecordKeys(const TSQLMemIndexedRecord& record) {
-  Integer done = 0;
-  try {
-    for (; done < IndexDefs.GetCount(); ++done) {
-      TSQLMemIndex& index = GetIndex(IndexDefs.GetItem(done).ObjectId);
-      index.UpdateKey(record);
-      index.ReleaseCache(-1);
-    }
-  } catch (...) {
-    const TSQLMemIndexedRecord back{record.SessionId, record.OldRecordBuffer, record.RecordBuffer, record.RecordId};
-    UndoKeySteps(done, [&](TSQLMemIndex& index) { index.UpdateKey(back); });
-    throw;
-  }
+  ApplyKeySteps(
+      [&record](TSQLMemIndexDef&, TSQLMemIndex& index) {
+        index.UpdateKey(record);
+        index.ReleaseCache(-1);
+      },
+      [&record](TSQLMemIndex& index) {
+        const TSQLMemIndexedRecord back{record.SessionId, record.OldRecordBuffer, record.RecordBuffer,
+                                        record.RecordId};
+        index.UpdateKey(back);
+      });
 }
 
 void TSQLMemBaseIndexManager::UndoKeySteps(Integer done, const std::function<void(TSQLMemIndex&)>& undo) noexcept {
@@ -210,15 +216,10 @@ void TSQLMemBaseIndexManager::DeleteRecordKeys(Integer sessionId, const TSQLMemR
   record.SessionId = sessionId;
   record.RecordBuffer = recordBuffer;
   record.RecordId = recordId;
-  Integer done = 0;
-  try {
-    for (; done < IndexDefs.GetCount(); ++done) {
-      TSQLMemIndex& index = GetIndex(IndexDefs.GetItem(done).ObjectId);
-      index.DeleteKey(record);
-      index.ReleaseCache(-1);
-    }
-  } catch (...) {
-    UndoKeySteps(done, [&](TSQLMemIndex& index) { index.InsertKey(record); });
-    throw;
-  }
+  ApplyKeySteps(
+      [&record](TSQLMemIndexDef&, TSQLMemIndex& index) {
+        index.DeleteKey(record);
+        index.ReleaseCache(-1);
+      },
+      [&record](TSQLMemIndex& index) { index.InsertKey(record); });
 }

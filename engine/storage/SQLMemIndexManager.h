@@ -141,6 +141,10 @@ class TSQLMemBaseIndexManager {
  private:
   TSQLMemIndex* FindOpenIndex(Integer indexId) const;
   std::unique_ptr<TSQLMemIndex> NewIndex();
+  // Runs step(definition, index) on every index in definition order; when one raises, undo runs on the
+  // indexes done before it (UndoKeySteps) and the error passes on.
+  template <class Step, class Undo>
+  void ApplyKeySteps(Step step, Undo undo);
   // Runs undo on the first done indexes, the last first; their errors are swallowed.
   void UndoKeySteps(Integer done, const std::function<void(TSQLMemIndex&)>& undo) noexcept;
 

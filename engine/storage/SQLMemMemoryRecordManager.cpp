@@ -209,53 +209,39 @@ void TSQLMemMemoryRecordManager::CopyOut(Integer slot, TSQLMemNavigationRequest&
   request.Result = nrFound;
 }
 
+void TSQLMemMemoryRecordManager::EnterFromEnd(TSQLMemNavigationRequest& request) const {
+  const bool fromFirst = request.First != 0;
+  const Byte inward = fromFirst ? ndNext : ndPrior;
+  if (request.Direction == inward) {
+    CopyOut(fromFirst ? minSlot_ : maxSlot_, request);
+    (fromFirst ? request.First : request.Last) = 0;
+  } else if (request.Direction == (fromFirst ? ndPrior : ndNext)) {
+    request.Result = fromFirst ? nrBeforeFirst : nrAfterLast;
+  } else {
+    request.Result = nrNotFound;
+  }
+}
+
 void TSQLMemMemoryRecordManager::NavigateRecord(TSQLMemNavigationRequest& request) {
   if (recordCount_ == 0) {
     request.Result = nrAfterLast;
     return;
   }
-  if (request.First != 0) {
-    if (request.Direction == ndNext) {
-      CopyOut(minSlot_, request);
-      request.First = 0;
-    } else {
-      request.Result = request.Direction == ndPrior ? nrBeforeFirst : nrNotFound;
-    }
-    return;
-  }
-  if (request.Last != 0) {
-    if (request.Direction == ndPrior) {
-      CopyOut(maxSlot_, request);
-      request.Last = 0;
-    } else {
-      request.Result = request.Direction == ndNext ? nrAfterLast : nrNotFound;
-    }
+  if (request.First != 0 || request.Last != 0) {
+    EnterFromEnd(request);
     return;
   }
   const Integer from = request.RecordId.RecordNo;
   switch (request.Direction) {
     case ndCurrent:
-      if (IsUsed(from))
-        CopyOut(from, request);
-      else
-        request.Result = nrNotFound;
+      CopyOutOr(IsUsed(from) ? from : -1, request, nrNotFound);
       return;
-    case ndNext: {
-      const Integer slot = NextUsed(from);
-      if (slot < 0)
-        request.Result = nrAfterLast;
-      else
-        CopyOut(slot, request);
+    case ndNext:
+      CopyOutOr(NextUsed(from), request, nrAfterLast);
       return;
-    }
-    case ndPrior: {
-      const Integer slot = PriorUsed(from);
-      if (slot < 0)
-        request.Result = nrBeforeFirst;
-      else
-        CopyOut(slot, request);
+    case ndPrior:
+      CopyOutOr(PriorUsed(from), request, nrBeforeFirst);
       return;
-    }
     default:
       request.Result = nrNotFound;
   }

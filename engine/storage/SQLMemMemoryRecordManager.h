@@ -102,6 +102,17 @@ class TSQLMemMemoryRecordManager : public TSQLMemBaseRecordManager {
   Integer NextUsed(Int64 from) const;
   Integer PriorUsed(Int64 from) const;
   void CopyOut(Integer slot, TSQLMemNavigationRequest& request) const;
+  // The record of slot into the request, or Result none where slot is -1.
+  void CopyOutOr(Integer slot, TSQLMemNavigationRequest& request, Byte none) const {
+    if (slot < 0)
+      request.Result = none;
+    else
+      CopyOut(slot, request);
+  }
+  // A request standing before the first record (First) or after the last (Last, when First is clear):
+  // a move inward reads the record at that end and leaves the end, a move outward stays outside, any
+  // other finds nothing.
+  void EnterFromEnd(TSQLMemNavigationRequest& request) const;
 
   TSQLMemMemoryRecordTable* table_;  // borrowed; may be nil
   TSQLMemBlockHolder slots_;     // capacity_ x recordSize_ bytes

@@ -44,6 +44,13 @@ class TSQLMemPageManager::LockScope {
 
 namespace {
 std::atomic<Integer> pageLeakReports{0};
+
+// A session's changed page leaves its list when the changes are applied or cancelled: it must be dirty
+// (notDirtyCode) and no longer in use (usedCode).
+void CheckChangedPageLeaves(const TSQLMemPage& page, TSQLMemErrorCode notDirtyCode, TSQLMemErrorCode usedCode) {
+  if (!page.Dirty()) SQLMemError(notDirtyCode, SQLMemPageNotDirty, {page.PageNo()});
+  if (page.UseCount() > 0) SQLMemError(usedCode, SQLMemCannotRemoveUsedPage, {page.PageNo(), page.UseCount()});
+}
 }  // namespace
 
 void ReportPageLeak() noexcept { ++pageLeakReports; }
@@ -227,11 +234,8 @@ void TSQLMemPageManager::ApplyChanges(Integer sessionId) {
   if (changes == nullptr) return;
   const Integer version = NextVersion(kPageVersionKindApply);
   while (TSQLMemPage* page = changes->pages.First()) {
-    if (!page->dirty_)
-      SQLMemError(SQLMemCode::PageManagerApplyChangesPageNotDirty, SQLMemPageNotDirty, {page->pageNo_});
-    if (page->useCount_ > 0)
-      SQLMemError(SQLMemCode::PageManagerApplyChangesCannotRemoveUsedPage, SQLMemCannotRemoveUsedPage,
-                  {page->pageNo_, page->useCount_});
+    CheckChangedPageLeaves(*page, SQLMemCode::PageManagerApplyChangesPageNotDirty,
+                           SQLMemCode::PageManagerApplyChangesCannotRemoveUsedPage);
     WritePage(page);
     page->dirty_ = false;
     page->version_ = version;
@@ -258,11 +262,8 @@ void TSQLMemPageManager::CancelChanges(Integer sessionId) {
     changes->allocated.Delete(0);
   }
   while (TSQLMemPage* page = changes->pages.First()) {
-    if (!page->dirty_)
-      SQLMemError(SQLMemCode::PageManagerCancelChangesPageNotDirty, SQLMemPageNotDirty, {page->pageNo_});
-    if (page->useCount_ > 0)
-      SQLMemError(SQLMemCode::PageManagerCancelChangesCannotRemoveUsedPage, SQLMemCannotRemoveUsedPage,
-                  {page->pageNo_, page->useCount_});
+    CheckChangedPageLeaves(*page, SQLMemCode::PageManagerCancelChangesPageNotDirty,
+                           SQLMemCode::PageManagerCancelChangesCannotRemoveUsedPage);
     changes->pages.Extract(page);
   }
   changes->freed.SetSize(0);

@@ -310,12 +310,7 @@ bool TSQLMemTableData::HasIndexes() const {
 // ---------------------------------------------------------------------------------------------
 // Locks, cursors and guards
 
-void TSQLMemTableData::Lock(bool write) {
-  if (write)
-    tableLock_.BeginWrite();
-  else
-    tableLock_.BeginRead();
-}
+void TSQLMemTableData::Lock(bool write) { tableLock_.BeginLock(write); }
 
 void TSQLMemTableData::Unlock() { tableLock_.EndLock(); }
 
