@@ -288,7 +288,7 @@ bool TsSkinableMenus::HandleApplicationMessage(TMessage& message) {
   };
   auto nothingBefore = [](TMessage&) {};
   TskMessageReply reply(message, nothingBefore);
-  return RouteThroughTable(kTable, *this, message, reply);
+  return RouteThroughTable(kTable, *this, reply);
 }
 
 void TsSkinableMenus::ApplyBorderOfCommand(const TskMenuBorder& border) {

@@ -24,8 +24,8 @@ constexpr UINT kReadapt = 0x52E;
 // A row that holds only while the dialog is visible; a hidden dialog's message goes on to the next row
 // of the message or to the inherited handling.
 template <auto Row>
-bool WhenVisible(TskDialogWnd& dialog, TMessage& message, TskMessageReply& reply) {
-  return IsWindowVisible(dialog.Window) && Row(dialog, message, reply);
+bool WhenVisible(TskDialogWnd& dialog, TskMessageReply& reply) {
+  return IsWindowVisible(dialog.Window) && Row(dialog, reply);
 }
 }  // namespace
 

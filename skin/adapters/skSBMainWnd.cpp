@@ -267,7 +267,7 @@ void TskMainWnd::WndProc(TMessage& message) {
       {SkinCommandMessage, Route<&M::OnSkinCommand, UnpackSkinRequest>},
   };
   TskMessageReply reply = ReplyTo(message);
-  if (!RouteThroughTable(kTable, *this, message, reply)) reply.CallDefault();
+  if (!RouteThroughTable(kTable, *this, reply)) reply.CallDefault();
 }
 
 // The window's own procedure ends it first; a window that did not refuse its end loses the adapter.

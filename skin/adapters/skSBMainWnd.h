@@ -78,7 +78,7 @@ class TskMainWnd : public TObject, public IskWindowAdapter {
   template <class Owner, size_t N>
   bool RouteFirst(const TskRouteEntry<Owner> (&table)[N], TMessage& message) {
     TskMessageReply reply = ReplyTo(message);
-    return RouteThroughTable(table, static_cast<Owner&>(*this), message, reply);
+    return RouteThroughTable(table, static_cast<Owner&>(*this), reply);
   }
 
   // The control whose WindowProc the adapter holds (the owner control, or a provider's form); nil for a
@@ -174,10 +174,10 @@ struct TskRowOwner<TskRouteOf<O>> {
   using Type = O;
 };
 template <class Base, auto Row>
-bool Inherited(typename TskRowOwner<decltype(Row)>::Type& owner, TMessage& message, TskMessageReply&) {
+bool Inherited(typename TskRowOwner<decltype(Row)>::Type& owner, TskMessageReply& reply) {
   auto inherited = [&owner](auto& m) { owner.Base::WndProc(m); };
-  TskMessageReply reply(message, inherited);
-  return Row(owner, message, reply);
+  TskMessageReply toBase = reply.WithDefault(inherited);
+  return Row(owner, toBase);
 }
 
 // Stores the adapter on the window and hooks the window (the control's WindowProc, or GWLP_WNDPROC).

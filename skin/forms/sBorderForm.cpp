@@ -404,9 +404,9 @@ void TskBorderForm::WndProc(TMessage& message) {
   TskMessageReply reply(message, callSaved);
   try {
     const bool handled = BorderHandle() != nullptr && owner_->OwnerWindow() != nullptr &&
-                         (RouteThroughTable(kTable, *this, message, reply) ||
+                         (RouteThroughTable(kTable, *this, reply) ||
                           (message.Msg >= WM_MOUSEMOVE && message.Msg <= WM_MBUTTONDBLCLK &&
-                           Route<&B::OnClientMouse, UnpackClientMouse>(*this, message, reply)));
+                           Route<&B::OnClientMouse, UnpackClientMouse>(*this, reply)));
     if (!handled) reply.CallDefault();
   } catch (...) {
     // Nothing escapes a window procedure; the border simply stays as it was.

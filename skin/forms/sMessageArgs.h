@@ -11,8 +11,9 @@
 
 class TControl;
 
-// What a handler answers and how it reaches the window's previous procedure. The message itself stays
-// with the table; Message() gives it whole only to be handed on (a broadcast, a follow-up).
+// What a handler answers and how it reaches the window's previous procedure. A table's rows reach their
+// message through it: a row decodes Message() once; Message() gives it whole otherwise only to be
+// handed on (a broadcast, a follow-up).
 class TskMessageReply {
  public:
   // callDefault(message) runs the previous procedure; it must outlive the reply.
@@ -31,6 +32,11 @@ class TskMessageReply {
   }
   LRESULT Result() const { return message_.Result; }
   const TMessage& Message() const { return message_; }
+  // A reply to the same message whose default is callDefault (which must outlive it).
+  template <class CallDefault>
+  TskMessageReply WithDefault(CallDefault& callDefault) const {
+    return TskMessageReply(message_, callDefault);
+  }
 
  private:
   TMessage& message_;

@@ -17,7 +17,7 @@ struct TskHandlerOwner<R (C::*)(A...)> {
 
 // What a table of the owner's rows holds.
 template <class Owner>
-using TskRouteOf = bool (*)(Owner&, TMessage&, TskMessageReply&);
+using TskRouteOf = bool (*)(Owner&, TskMessageReply&);
 
 template <class Owner>
 struct TskRouteEntry {
@@ -26,13 +26,14 @@ struct TskRouteEntry {
 };
 
 template <auto Handler, auto Unpack = nullptr>
-bool Route(typename TskHandlerOwner<decltype(Handler)>::Type& owner, TMessage& message, TskMessageReply& reply) {
+bool Route(typename TskHandlerOwner<decltype(Handler)>::Type& owner, TskMessageReply& reply) {
   using O = typename TskHandlerOwner<decltype(Handler)>::Type&;
   auto call = [&]() -> decltype(auto) {
     if constexpr (std::is_null_pointer_v<decltype(Unpack)>) {
       if constexpr (std::is_invocable_v<decltype(Handler), O, TskMessageReply&>) return (owner.*Handler)(reply);
       else return (owner.*Handler)();
     } else {
+      const TMessage& message = reply.Message();
       using Args = decltype(Unpack(message));
       if constexpr (std::is_invocable_v<decltype(Handler), O, Args, TskMessageReply&>)
         return (owner.*Handler)(Unpack(message), reply);
@@ -57,47 +58,46 @@ struct TskPartOwner<P C::*> {
 };
 
 template <auto Part, auto Handler, auto Unpack = nullptr>
-bool RouteToPart(typename TskPartOwner<decltype(Part)>::Type& owner, TMessage& message, TskMessageReply& reply) {
-  return Route<Handler, Unpack>(owner.*Part, message, reply);
+bool RouteToPart(typename TskPartOwner<decltype(Part)>::Type& owner, TskMessageReply& reply) {
+  return Route<Handler, Unpack>(owner.*Part, reply);
 }
 
 // The saved procedure runs first, then the handler (which may still change the answer).
 template <auto Handler, auto Unpack = nullptr>
-bool AfterDefault(typename TskHandlerOwner<decltype(Handler)>::Type& owner, TMessage& message,
-                  TskMessageReply& reply) {
+bool AfterDefault(typename TskHandlerOwner<decltype(Handler)>::Type& owner, TskMessageReply& reply) {
   reply.CallDefault();
-  Route<Handler, Unpack>(owner, message, reply);
+  Route<Handler, Unpack>(owner, reply);
   return true;
 }
 
 // Rows that need no handler: the answer 0 or 1, the message taken with the answer it has, or the
 // saved procedure alone.
 template <class Owner>
-bool AnswerZero(Owner&, TMessage&, TskMessageReply& reply) {
+bool AnswerZero(Owner&, TskMessageReply& reply) {
   reply.Answer(0);
   return true;
 }
 template <class Owner>
-bool AnswerOne(Owner&, TMessage&, TskMessageReply& reply) {
+bool AnswerOne(Owner&, TskMessageReply& reply) {
   reply.Answer(1);
   return true;
 }
 template <class Owner>
-bool Consume(Owner&, TMessage&, TskMessageReply&) {
+bool Consume(Owner&, TskMessageReply&) {
   return true;
 }
 // The saved procedure alone: none of the owner's own handling.
 template <class Owner>
-bool DefaultOnly(Owner&, TMessage&, TskMessageReply& reply) {
+bool DefaultOnly(Owner&, TskMessageReply& reply) {
   reply.CallDefault();
   return true;
 }
 
-// The first row of the message whose handler handles it; false when none does.
+// The first row of the reply's message whose handler handles it; false when none does.
 template <class Owner, size_t N>
-bool RouteThroughTable(const TskRouteEntry<Owner> (&table)[N], Owner& owner, TMessage& message,
-                       TskMessageReply& reply) {
+bool RouteThroughTable(const TskRouteEntry<Owner> (&table)[N], Owner& owner, TskMessageReply& reply) {
+  const UINT msg = reply.Message().Msg;
   for (const TskRouteEntry<Owner>& entry : table)
-    if (entry.Msg == message.Msg && entry.Handle(owner, message, reply)) return true;
+    if (entry.Msg == msg && entry.Handle(owner, reply)) return true;
   return false;
 }

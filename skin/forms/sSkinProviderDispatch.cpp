@@ -125,7 +125,7 @@ bool TsSkinProvider::DispatchSkinned(TMessage& message) {
   // The saved procedure as the handlers reach it (through their reply).
   auto callSaved = [this](TMessage& m) { CallSavedProc(m); };
   TskMessageReply reply(message, callSaved);
-  return RouteThroughTable(kTable, *this, message, reply);
+  return RouteThroughTable(kTable, *this, reply);
 }
 
 void TsSkinProvider::CallSavedProc(TMessage& message) {

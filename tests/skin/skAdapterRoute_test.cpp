@@ -61,7 +61,7 @@ class FakeAdapter : public FakeBase {
       m.Result = 3;
     };
     TskMessageReply reply(message, oldProc);
-    if (!RouteThroughTable(kTable, *this, message, reply)) FakeBase::WndProc(message);
+    if (!RouteThroughTable(kTable, *this, reply)) FakeBase::WndProc(message);
   }
 
  private:
