@@ -11,7 +11,7 @@
 
 #include "AdapterFixture.h"
 #include "DialogBoxFixture.h"
-#include "ScreenCanvas.h"
+#include "vcl/gui/ScreenCanvas.h"
 #include "skin/adapters/skDialogWnd.h"
 #include "skin/forms/sBorderForm.h"
 #include "skin/forms/sSkinProviderDwm.h"
@@ -376,7 +376,7 @@ TEST_F(DialogAdapterTest, AnEraseWithAStaleFramePictureFillsTheRestWithTheDialog
   adapter->SkinData->BackgroundDirty = false;
   RECT client{};
   GetClientRect(dialog, &client);
-  const skintest::TScreenCanvas canvas(client.right, client.bottom);
+  const guitest::TScreenCanvas canvas(client.right, client.bottom);
   const HDC dc = canvas.DC();
   SendMessageW(dialog, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
   EXPECT_EQ(GetPixel(dc, client.right - 4, client.bottom - 4),

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "AdapterFixture.h"
-#include "ScreenCanvas.h"
+#include "vcl/gui/ScreenCanvas.h"
 #include "skin/adapters/skSBComboWnd.h"
 #include "skin/adapters/skSBPictureWnd.h"
 #include "skin/adapters/skSBScrollGeometry.h"
@@ -143,7 +143,7 @@ TEST_F(SmallAdapterTest, APrintedComboShowsItsTextBesideTheButtonOnEitherSide) {
     RECT r{};
     GetWindowRect(combo, &r);
     const int w = r.right - r.left, h = r.bottom - r.top;
-    const skintest::TScreenCanvas canvas(w, h);
+    const guitest::TScreenCanvas canvas(w, h);
     const HDC dc = canvas.DC();
     SendMessageW(combo, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_NONCLIENT);
     const TRect button = adapter->ButtonRect();
@@ -264,7 +264,7 @@ TEST_F(SmallAdapterTest, APrintedListShowsItsFrameAndItsBar) {
   const int w = r.right - r.left, h = r.bottom - r.top;
   TRect bar;
   adapter->BarRect(1, bar);
-  const skintest::TScreenCanvas canvas(w, h);
+  const guitest::TScreenCanvas canvas(w, h);
   const HDC dc = canvas.DC();
   SendMessageW(list, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_NONCLIENT);
   const Cardinal frame = GetPixel(dc, w / 2, 0);

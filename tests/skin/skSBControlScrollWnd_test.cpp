@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "AdapterFixture.h"
-#include "ScreenCanvas.h"
+#include "vcl/gui/ScreenCanvas.h"
 #include "skin/adapters/skSBControlScrollWnd.h"
 #include "skin/forms/sCommonData.h"
 #include "skin/manager/sSkinManager.h"
@@ -273,7 +273,7 @@ TEST_F(ControlScrollTest, NothingIsPaintedWhileTheSystemBarTakesItsData) {
   bar->SetParent(form_);
   bar->SetBounds(20, 330, 240, 17);
   TskSBWnd* adapter = AdaptControl<TskSBWnd>(bar);
-  const skintest::TScreenCanvas canvas(240, 17, WHITENESS);
+  const guitest::TScreenCanvas canvas(240, 17, WHITENESS);
   const HDC dc = canvas.DC();
   const int trackX = GetSystemMetrics(SM_CXHSCROLL) + 2;
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "AdapterFixture.h"
-#include "ScreenCanvas.h"
+#include "vcl/gui/ScreenCanvas.h"
 #include "VendorHeaderOptions.h"
 #include "skin/adapters/skSBEditWnd.h"
 #include "skin/adapters/skSBGridWnd.h"
@@ -649,7 +649,7 @@ TEST_F(EditFamilyTest, APrintedVendorTreePrintsItselfPastItsFrameAndHeader) {
   for (const bool headerShown : {false, true}) {
     SCOPED_TRACE(headerShown ? "header shown" : "no header");
     tree->Header().Options = headerShown ? THeaderOptions{hoVisible} : THeaderOptions{};
-    const skintest::TScreenCanvas canvas(200, 120);
+    const guitest::TScreenCanvas canvas(200, 120);
     const HDC dc = canvas.DC();
     SendMessageW(tree->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_NONCLIENT);
     TRect marker{200, 120, 0, 0};

@@ -12,7 +12,7 @@
 #include <functional>
 
 #include "AdapterFixture.h"
-#include "ScreenCanvas.h"
+#include "vcl/gui/ScreenCanvas.h"
 #include "VendorHeaderOptions.h"
 #include "skin/adapters/skSBTreeViewWnd.h"
 #include "vcl/gui/CustomControl.h"
@@ -82,7 +82,7 @@ void Register() {
 }
 
 // A memory DC of its own bitmap, white.
-struct TTarget : skintest::TScreenCanvas {
+struct TTarget : guitest::TScreenCanvas {
   TTarget(int w, int h) : TScreenCanvas(w, h, WHITENESS), dc(DC()) {}
   // The box of the pixels that are not white inside the rect (empty when none).
   TRect Ink(const TRect& r) const {

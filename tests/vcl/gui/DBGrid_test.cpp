@@ -10,6 +10,7 @@
 #include <string>
 
 #include "GuiTestSupport.h"
+#include "ScreenCanvas.h"
 #include "vcl/db/ArrayDataSet.h"
 #include "vcl/gui/Button.h"
 #include "vcl/gui/Memo.h"
@@ -47,44 +48,26 @@ class TfrmDBGrid : public TForm {
 // A bitmap of a window's client area as the window paints it (WM_PRINTCLIENT).
 class ClientImage {
  public:
-  explicit ClientImage(HWND window) {
-    RECT r{};
-    GetClientRect(window, &r);
-    width_ = r.right;
-    height_ = r.bottom;
-    HDC screen = GetDC(nullptr);
-    dc_ = CreateCompatibleDC(screen);
-    bitmap_ = CreateCompatibleBitmap(screen, width_, height_);
-    ReleaseDC(nullptr, screen);
-    old_ = SelectObject(dc_, bitmap_);
-    SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc_), PRF_CLIENT);
+  explicit ClientImage(HWND window) : ClientImage(ClientSize(window)) {
+    SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas_.DC()), PRF_CLIENT);
   }
   // An image of the same size to draw the expected picture on.
-  ClientImage(int width, int height) : width_(width), height_(height) {
-    HDC screen = GetDC(nullptr);
-    dc_ = CreateCompatibleDC(screen);
-    bitmap_ = CreateCompatibleBitmap(screen, width_, height_);
-    ReleaseDC(nullptr, screen);
-    old_ = SelectObject(dc_, bitmap_);
-  }
-  ~ClientImage() {
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  ClientImage(const ClientImage&) = delete;
-  ClientImage& operator=(const ClientImage&) = delete;
-  HDC Dc() const { return dc_; }
+  ClientImage(int width, int height) : width_(width), height_(height), canvas_(width, height) {}
+  HDC Dc() const { return canvas_.DC(); }
   int Width() const { return width_; }
   int Height() const { return height_; }
-  COLORREF Pixel(int x, int y) const { return GetPixel(dc_, x, y); }
+  COLORREF Pixel(int x, int y) const { return GetPixel(canvas_.DC(), x, y); }
 
  private:
+  explicit ClientImage(RECT client) : ClientImage(client.right, client.bottom) {}
+  static RECT ClientSize(HWND window) {
+    RECT r{};
+    GetClientRect(window, &r);
+    return r;
+  }
   int width_ = 0;
   int height_ = 0;
-  HDC dc_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ old_ = nullptr;
+  guitest::TScreenCanvas canvas_;
 };
 
 struct DBGridFixture : ::testing::Test {

@@ -1,10 +1,10 @@
-// A memory DC over a bitmap of the screen's format for the skin tests to print or paint a window into:
-// cleared black (or with another raster operation) so that the pixels a painting leaves alone are
-// known; everything is given back with the object.
+// A memory DC over a bitmap of the screen's format for a test to print or paint a window into: cleared
+// black (or with another raster operation) so that the pixels a painting leaves alone are known;
+// everything is given back with the object.
 #pragma once
 #include <windows.h>
 
-namespace skintest {
+namespace guitest {
 
 class TScreenCanvas {
  public:
@@ -32,4 +32,4 @@ class TScreenCanvas {
   HGDIOBJ old_ = nullptr;
 };
 
-}  // namespace skintest
+}  // namespace guitest
