@@ -42,14 +42,15 @@ namespace {
 
 // Runs one record operation of the cursor; an exception it raises is reported as a database error
 // whose text is action followed by the exception's. With engineErrors, the engine's own exception (a
-// broken key, a constraint) passes on as it came, with its code.
+// broken key, a constraint) passes on as it came, with its code. The text is made only on an error:
+// posts and appended rows pass here once each.
 template <class Operation>
-void ReportingErrors(const AnsiString& action, Operation operation, bool engineErrors = false) {
+void ReportingErrors(const char* action, Operation operation, bool engineErrors = false) {
   try {
     operation();
   } catch (const Exception& e) {
     if (engineErrors && dynamic_cast<const ESQLMemException*>(&e) != nullptr) throw;
-    DatabaseError(action + e.Message());
+    DatabaseError(AnsiString(action) + e.Message());
   }
 }
 

@@ -268,10 +268,10 @@ class TSQLMemCursor {
   // A value read by table field number from a BLOB field that the projection leaves out (a filter's
   // column): the base cursor reaches BLOBs through the projection only and raises as OpenBLOB does.
   virtual void ReadUnprojectedBLOBValue(TSQLMemVariant& value, Integer tableFieldNo, const TSQLMemFieldDef& field);
-  // A BLOB's value from its whole stored bytes, or from a stream over them, with its terminating zeros
-  // (two for a wide memo, one for the others); an empty stream gives NULL.
   // Sizes value for a memo or BLOB of size stored bytes with its closing zeros; returns where they go.
   static Byte* SizeBLOBValue(TSQLMemVariant& value, const TSQLMemFieldDef& field, Int64 size);
+  // A BLOB's value from its whole stored bytes, or from a stream over them, with its terminating zeros
+  // (two for a wide memo, one for the others); an empty stream gives NULL.
   static void TakeBLOBBytes(TSQLMemVariant& value, const TSQLMemFieldDef& field, const Byte* data, Int64 size);
   static void ReadBLOBStream(TSQLMemVariant& value, const TSQLMemFieldDef& field, TStream& stream);
 
