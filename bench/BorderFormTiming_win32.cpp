@@ -40,12 +40,12 @@ int main(int argc, char** argv) {
     }
     TBitmap& cache = *provider->SkinData().CacheBitmap;
     const double update = MedianMs(rounds, [&] {
-      provider->SkinData().BackgroundDirty = true;
+      provider->MarkFrameChanged();
       provider->ExtBorder()->UpdateExBorders(true, 255);
     });
     const double paint = MedianMs(rounds, [&] {
-      provider->SkinData().BackgroundDirty = true;
-      provider->FramePainter().PaintFormFrame();
+      provider->MarkFrameChanged();
+      provider->UpdateFramePicture();
     });
     const double show = MedianMs(rounds, [&] { provider->ExtBorder()->UpdateExBorders(false, 255); });
     // The anchor: the ready picture blended onto a target of its size.

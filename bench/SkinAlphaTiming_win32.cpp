@@ -16,6 +16,7 @@
 #include "GuiTiming.h"
 #include "SkinAlphaCases.h"
 #include "SkinTiming.h"
+#include "tests/skin/SkinTestAccess.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/manager/sSkinLibrary.h"
 #include "skin/manager/sSkinManager.h"
@@ -85,8 +86,8 @@ bool TimeFormPainting(int rounds) {
     auto* provider = New<TsSkinProvider>(form.get());
     form->SetVisible(true);
     provider->SkinData().StateBits &= static_cast<Word>(~ssPlainBackground);  // the client comes from the picture
-    provider->SkinData().BackgroundDirty = true;
-    if (!provider->FramePainter().PaintFormFrame() || !provider->SkinData().CacheBitmap) {
+    provider->MarkFrameChanged();
+    if (!TskSkinTestAccess::Painter(*provider).PaintFormFrame() || !provider->SkinData().CacheBitmap) {
       std::fprintf(stderr, "the form's picture was not painted\n");
       return false;
     }
@@ -95,12 +96,12 @@ bool TimeFormPainting(int rounds) {
     const HDC targetDC = target->Canvas().Handle();
     const HDC cacheDC = cache.Canvas().Handle();
     const double repaint = MedianMs(rounds, [&] {
-      provider->SkinData().BackgroundDirty = true;
-      provider->FramePainter().PaintNonClientToDC(targetDC);
+      provider->MarkFrameChanged();
+      TskSkinTestAccess::Painter(*provider).PaintNonClientToDC(targetDC);
     });
     // The strip copies take microseconds: more rounds, so that the median stands still.
     const int copyRounds = std::max(rounds, 101);
-    const double steady = MedianMs(copyRounds, [&] { provider->FramePainter().PaintNonClientToDC(targetDC); });
+    const double steady = MedianMs(copyRounds, [&] { TskSkinTestAccess::Painter(*provider).PaintNonClientToDC(targetDC); });
     const double geometry = MedianMs(rounds, [&] { provider->FrameInput(); });
     const double client = MedianMs(rounds, [&] {
       const int saved = SaveDC(targetDC);

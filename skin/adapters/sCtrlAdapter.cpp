@@ -19,6 +19,7 @@
 #include "skin/forms/sSkinProviderDwm.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
+#include "skin/manager/sWindowMessageArgs.h"
 #include "vcl/gui/Form.h"
 #include "vcl/gui/GraphicControl.h"
 #include "vcl/gui/Label.h"
@@ -252,7 +253,7 @@ void TskCtrlAdapter::BroadcastMessage(const TMessage& message) {
     if (item == nullptr || WndAdapterDead(item->WndAdapter) || item->Control == nullptr ||
         item->Control->Parent() == nullptr)
       continue;
-    SendMessageW(item->WndAdapter->Window, message.Msg, message.WParam, message.LParam);
+    SendOnTo(item->WndAdapter->Window, message);
   }
 }
 

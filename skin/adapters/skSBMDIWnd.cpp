@@ -67,8 +67,8 @@ void TskMDIWnd::PaintMDIArea(HDC dc, bool printing) {
     return;
   }
   if (Provider->FramePainter().Picture() == nullptr || FormSkinData->BackgroundDirty || Provider->CacheSizeChanged()) {
-    FormSkinData->BackgroundDirty = true;
-    Provider->FramePainter().PaintFormFrame();
+    Provider->MarkFrameChanged();
+    Provider->UpdateFramePicture();
   }
   const Integer shift = !printing && HasClientEdge(Window) ? kClientEdge : 0;
   Provider->FramePainter().CopyTo(dc, TRect{area.Left + shift, area.Top + shift, area.Right, area.Bottom}, TPoint{0, 0});
@@ -127,8 +127,7 @@ bool TskMDIWnd::ThumbScroll(int bar, Integer pos) {
 
 void TskMDIWnd::TileOrCascade(TskMessageReply& reply) {
   reply.CallDefault();
-  FormSkinData->BackgroundDirty = true;
-  Provider->TitleChildrenArranged();
+  Provider->MDIChildrenArranged();
   if (TCustomForm* child = MDIForm->ActiveMDIChild(); child != nullptr && WindowIsSkinned(child->Handle())) {
     const LONG_PTR style = GetWindowLongPtrW(child->Handle(), GWL_STYLE);
     if ((style & WS_SYSMENU) != 0) SetWindowLongPtrW(child->Handle(), GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_SYSMENU));
@@ -190,7 +189,7 @@ bool TskMDIWnd::OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply) {
 }
 
 bool TskMDIWnd::OnPosChanging() {
-  FormSkinData->BackgroundDirty = true;
+  Provider->MarkFrameChanged();
   return false;
 }
 
@@ -231,7 +230,7 @@ void TskMDIWnd::OnMDICreate(TskMessageReply& reply) {
 }
 
 void TskMDIWnd::AfterSetMenu() {
-  FormSkinData->BackgroundDirty = true;
+  Provider->MarkFrameChanged();
   Provider->MarkMenuLineChanged();
 }
 

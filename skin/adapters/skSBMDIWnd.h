@@ -25,7 +25,7 @@ class TskMDIWnd : public TskBaseWnd {
   static constexpr Integer kScrollStep = 8;
 
   TCustomForm* MDIForm = nullptr;
-  TsCommonData* FormSkinData = nullptr;
+  const TsCommonData* FormSkinData = nullptr;
   TsSkinProvider* Provider = nullptr;
 
  private:

@@ -104,11 +104,12 @@ std::unique_ptr<TBitmap> FormAnimationImage(TsSkinProvider& provider) {
   return image;
 }
 
-void StartFormShowAnimation(TsSkinProvider& provider, Integer time, Byte finalAlpha, TskAnimType mode) {
+void StartFormShowAnimation(TsSkinProvider& provider, TskFormAnimState& state, Integer time, Byte finalAlpha,
+                            TskAnimType mode) {
   auto* form = dynamic_cast<TForm*>(provider.ProviderForm());
   if (form == nullptr || !form->HandleAllocated()) return;
   const HWND window = form->Handle();
-  provider.FramePainter().PaintFormFrame();
+  provider.UpdateFramePicture();
   std::unique_ptr<TBitmap> image = FormAnimationImage(provider);
   if (!image) return;
   TskAnimationScope scope;
@@ -122,7 +123,7 @@ void StartFormShowAnimation(TsSkinProvider& provider, Integer time, Byte finalAl
   const HWND anim = target.Window;
   SetWindowPos(anim, nullptr, position.X, position.Y, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
   if (steps > 0) ShowAnimImage(anim, *image, finalAlpha, position);
-  provider.AnimState().EndShowAnimation();
+  state.EndShowAnimation();
   if (form->AlphaBlend()) form->SetAlphaBlendValue(finalAlpha);
   SetWindowPos(window, anim, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
   SendMessageW(window, WM_SETREDRAW, TRUE, 0);

@@ -17,6 +17,7 @@ class TBitmap;
 class TControl;
 class TForm;
 class TsSkinProvider;
+class TskFormAnimState;
 
 // What the dialog animations ask of a skinned dialog's adapter beside what its border window asks:
 // its window, cache picture and client offset come through the border-owner questions.
@@ -40,8 +41,10 @@ std::unique_ptr<TBitmap> FormAnimationImage(TsSkinProvider& provider);
 // Shows the provider's form through the show animation: time in ms, the alpha the form ends with,
 // the mode. Nothing without a cache picture or a window. The form ends shown right under where the
 // animation window was, redrawn; a form with AlphaBlend keeps the final alpha as its AlphaBlendValue;
-// the provider's OnAfterAnimation hears aeShowing.
-void StartFormShowAnimation(TsSkinProvider& provider, Integer time, Byte finalAlpha, TskAnimType mode);
+// the provider's OnAfterAnimation hears aeShowing. state: the provider's animation state, which the
+// provider hands over as it starts the animation (its show mark ends here).
+void StartFormShowAnimation(TsSkinProvider& provider, TskFormAnimState& state, Integer time, Byte finalAlpha,
+                            TskAnimType mode);
 // The same for a skinned dialog (its picture: its cache with the client area printed in).
 void AnimShowDialog(IskAnimatedDialog& dialog, Integer time, Byte finalAlpha, TskAnimType mode);
 // The dialog's client area into its picture at the client offset. wholeWindow: copied from what the

@@ -48,7 +48,7 @@ class TFormServices final : public IskFormServices {
   void CoverWithOldLook(TForm* form) override {
     TsSkinProvider* provider = ProviderOf(form);
     if (BorderWindowOf(provider) == nullptr) return;
-    provider->AnimState().CoverWithOldLook(FormAnimationImage(*provider));
+    provider->CoverWithOldLook();
   }
 
   void ShowOldLook(TForm* form) override {
@@ -69,22 +69,22 @@ class TFormServices final : public IskFormServices {
     TsSkinProvider* provider = ProviderOf(form);
     const bool frame = provider != nullptr && provider->DrawNonClientArea();
     if (changing.Active) AnimShowForm(form, frame ? changing.Time : 0, 255, frame ? changing.Mode : atFading);
-    if (provider != nullptr) provider->AnimState().DropOldLookCover();
+    if (provider != nullptr) provider->DropOldLookCover();
     RedrawWindow(form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
     if (frame && provider->ExtBorder()) {
-      provider->SkinData().BackgroundDirty = true;
+      provider->MarkFrameChanged();
       provider->ExtBorder()->UpdateExBorders(true, 255);
     }
   }
 
   void DropOldLook(TForm* form) override {
-    if (TsSkinProvider* provider = ProviderOf(form)) provider->AnimState().DropOldLookCover();
+    if (TsSkinProvider* provider = ProviderOf(form)) provider->DropOldLookCover();
   }
 
   bool HideMainFormAtExit(TCustomForm* main) override {
     TsSkinProvider* provider = ProviderOf(main);
     if (provider == nullptr || !provider->DrawNonClientArea() || !provider->AllowAnimation) return false;
-    StartFormHideAnimation(*provider);
+    provider->StartHideAnimation();
     return true;
   }
 
@@ -112,11 +112,11 @@ class TFormServices final : public IskFormServices {
   bool AnswersIconicRequests(TCustomForm* main) override { return ProviderOf(main) != nullptr && AeroIsEnabled(); }
 
   bool SendIconicThumbnail(TCustomForm* main, Integer maxWidth, Integer maxHeight) override {
-    return ::SendIconicThumbnail(main->Handle(), *ProviderOf(main), maxWidth, maxHeight);
+    return ProviderOf(main)->SendIconicThumbnail(main->Handle(), maxWidth, maxHeight);
   }
 
   bool SendIconicLivePreview(TCustomForm* main) override {
-    return ::SendIconicLivePreview(main->Handle(), *ProviderOf(main));
+    return ProviderOf(main)->SendIconicLivePreview(main->Handle());
   }
 };
 

@@ -120,23 +120,23 @@ void StartHideTimer(std::unique_ptr<TForm> animForm, std::unique_ptr<TBitmap> im
   timer->SetEnabled(true);
 }
 
-void StartFormHideAnimation(TsSkinProvider& provider) {
+void StartFormHideAnimation(TsSkinProvider& provider, TskFormAnimState& state) {
   CloseAllGlowEffects(true);
   TCustomForm* form = provider.ProviderForm();
-  TsCommonData* data = provider.OwnerSkinData();
+  const TsCommonData* data = provider.OwnerSkinData();
   TsSkinManager* manager = data != nullptr ? data->GetSkinManager() : nullptr;
   if (form == nullptr || manager == nullptr || form->FormStyle() == fsMDIChild || provider.FramePainter().Picture() == nullptr) return;
   const TskFormAnimation& effect = *manager->AnimEffects().FormHide;
   if (AnimStepCount(effect.Time) == 0) {
     // Nothing to show: no window is made for it, and a prepared cover goes.
-    provider.AnimState().DropCoverForm();
+    state.DropCoverForm();
     return;
   }
   TskAnimationScope scope;
-  if (!provider.AnimState().Hiding()) provider.FramePainter().PaintFormFrame();
+  if (!state.Hiding()) provider.UpdateFramePicture();
   std::unique_ptr<TBitmap> image = HideImage(provider);
   std::unique_ptr<TForm> animForm = TakeBorderWindow(provider.ExtBorder());
-  if (!animForm) animForm = provider.AnimState().TakeCoverForm();
+  if (!animForm) animForm = state.TakeCoverForm();
   if (!animForm && form->HandleAllocated()) animForm = CreateAnimForm(form->Handle());
   StartHideTimer(std::move(animForm), std::move(image), effect.Time, effect.Mode, 255);
   if (Terminating()) provider.DropBorderWindow();
@@ -162,20 +162,20 @@ void StartDialogHideAnimation(IskAnimatedDialog& dialog) {
   dialog.FreeDialogBorderForm();
 }
 
-void HideAfterWindowPosChanged(TsSkinProvider& provider, const WINDOWPOS* pos) {
+void HideAfterWindowPosChanged(TsSkinProvider& provider, TskFormAnimState& state, const WINDOWPOS* pos) {
   if (pos == nullptr) return;
-  TsCommonData* data = provider.OwnerSkinData();
+  const TsCommonData* data = provider.OwnerSkinData();
   TsSkinManager* manager = data != nullptr ? data->GetSkinManager() : nullptr;
   TCustomForm* form = provider.ProviderForm();
   if (manager == nullptr || form == nullptr || !LayeredWindowsAvailable() || (pos->flags & SWP_HIDEWINDOW) == 0) return;
-  if (!provider.AllowAnimation || provider.AnimState().HideStarting() || !manager->Active() || !provider.DrawNonClientArea() ||
+  if (!provider.AllowAnimation || state.HideStarting() || !manager->Active() || !provider.DrawNonClientArea() ||
       !manager->AnimEffects().FormHide->Active)
     return;
   if (form->HandleAllocated() && IsIconic(form->Handle())) return;
   // An animation already on its way (an outer show or hide) is not waited for: the form just hides.
   if (SkinSession().InAnimationProcess()) return;
   ForgetHideTimer();
-  const TFlagHold guard = provider.AnimState().GuardHideStart();
-  StartFormHideAnimation(provider);
+  const TFlagHold guard = state.GuardHideStart();
+  StartFormHideAnimation(provider, state);
   if (form->HandleAllocated()) RemoveLayeredStyle(form->Handle());
 }

@@ -16,6 +16,7 @@ class IskAnimatedDialog;
 class TBitmap;
 class TForm;
 class TsSkinProvider;
+class TskFormAnimState;
 
 // The timer of the hide animations: one per process, owned by the application, made on first use. It
 // outlives its animation and frees the picture and the animation window at the last tick, or when the
@@ -68,12 +69,13 @@ void StartHideTimer(std::unique_ptr<TForm> animForm, std::unique_ptr<TBitmap> im
 
 // The provider's form (hidden now, or about to be) fades out with the manager's FormHide time and mode:
 // on its border window (handed over, so that it outlives the form) or on its cover form or a new one.
-// Nothing for an MDI child or without a cache picture.
-void StartFormHideAnimation(TsSkinProvider& provider);
+// Nothing for an MDI child or without a cache picture. state: the provider's animation state, which the
+// provider hands over as it starts the animation (the cover form prepared for hiding is taken from it).
+void StartFormHideAnimation(TsSkinProvider& provider, TskFormAnimState& state);
 // The same for a skinned dialog with the DialogHide effect; its border form is freed afterwards.
 void StartDialogHideAnimation(IskAnimatedDialog& dialog);
 
 // A form that is not skinned (or is being destroyed) was hidden: when the manager's FormHide effect
 // is active and the provider allows it, the hide animation runs once (no re-entry) and the form is
 // not layered afterwards. When another animation runs already the form just hides.
-void HideAfterWindowPosChanged(TsSkinProvider& provider, const WINDOWPOS* pos);
+void HideAfterWindowPosChanged(TsSkinProvider& provider, TskFormAnimState& state, const WINDOWPOS* pos);

@@ -131,8 +131,7 @@ void TskMinTimer::DrawFrame(HWND window) {
 void TskMinTimer::EndMinimize(HWND window) {
   SetEnabled(false);
   TsSkinProvider& provider = *provider_;
-  provider.AnimState().EndMinimize();
-  provider.TitleMinimized();
+  provider.MinimizeAnimationEnded();
   // The form stays minimised opaque: the system and the taskbar show it as a normal window again.
   if (form_ != nullptr && IsWindow(form_) != FALSE) RemoveLayeredStyle(form_);
   minimized_ = true;
@@ -171,11 +170,9 @@ void TskMinTimer::EndRestore(HWND window) {
       RemoveLayeredStyle(form);
     }
   }
-  provider.AnimState().EndRestore();
+  provider.RestoreAnimationEnded();
   minimized_ = false;
   SavedImage.reset();  // later thumbnails show the form's own picture again
-  if (provider.HasMenuLine() && provider.ExtBorder() == nullptr && AeroIsEnabled())
-    provider.SkinData().BackgroundDirty = true;
   if (form != nullptr && IsWindow(form) != FALSE) RedrawWindow(form, nullptr, nullptr, kRedrawRestored);
   if (provider.ExtBorder() != nullptr) {
     provider.ExtBorder()->Busy = false;

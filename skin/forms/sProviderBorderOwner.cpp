@@ -20,7 +20,7 @@ TskFormStateFlags TskProviderBorderOwner::OwnerStateWord() const { return provid
 
 void TskProviderBorderOwner::SetOwnerStateWord(TskFormStateFlags value) { provider_.anim_.State = value; }
 
-TsCommonData* TskProviderBorderOwner::OwnerSkinData() const { return provider_.OwnerSkinData(); }
+TsCommonData* TskProviderBorderOwner::OwnerSkinData() const { return provider_.skinData_.get(); }
 
 TBitmap* TskProviderBorderOwner::OwnerPicture() const { return provider_.painter_->Picture(); }
 

@@ -51,7 +51,7 @@ void FadeInOnLayeredWindow(TCustomForm& form, TsSkinProvider* provider, Integer 
   std::unique_ptr<TBitmap> image;
   TPoint position;
   if (provider != nullptr) {
-    provider->FramePainter().PaintFormFrame();
+    provider->UpdateFramePicture();
     image = FormAnimationImage(*provider);
     position = FormImagePosition(*provider);
   }
@@ -93,7 +93,7 @@ void CrossFadeOnCover(TControl& control, TsSkinProvider* provider, Integer steps
   if (cover == nullptr || old == nullptr) return;
   std::unique_ptr<TBitmap> fresh;
   if (provider != nullptr && provider->ExtBorder() == nullptr) {
-    provider->FramePainter().PaintFormFrame();
+    provider->UpdateFramePicture();
     fresh = FormAnimationImage(*provider);
     auto* form = provider->ProviderForm();
     if (form != nullptr && form->HandleAllocated()) {

@@ -107,7 +107,7 @@ TsSkinProvider::~TsSkinProvider() {
     if (form_->FormStyle() == fsMDIChild && form_->Menu() != nullptr && frame != nullptr && frame != this &&
         frame->form_ != nullptr && !frame->ComponentState().Contains(csDestroying) &&
         !frame->form_->ComponentState().Contains(csDestroying)) {
-      frame->SkinData().BackgroundDirty = true;
+      frame->MarkFrameChanged();
       frame->menuRowCount_ = -1;
       frame->PaintNonClientNow();
     }
@@ -280,7 +280,7 @@ void TsSkinProvider::InitializeSkin() {
       FormsSession().MDIFrameProvider() != this && FormsSession().MDIFrameProvider()->form_ != nullptr &&
       !FormsSession().MDIFrameProvider()->form_->ComponentState().Contains(csDestroying) &&
       FormsSession().MDIFrameProvider()->FormSkinned()) {
-    FormsSession().MDIFrameProvider()->SkinData().BackgroundDirty = true;
+    FormsSession().MDIFrameProvider()->MarkFrameChanged();
     FormsSession().MDIFrameProvider()->menuRowCount_ = -1;
   }
   const bool beingMade = form_->ControlState().Contains(csCreating) ||

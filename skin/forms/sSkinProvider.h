@@ -140,8 +140,10 @@ class TsSkinProvider : public TComponent,
   void DropBorderWindow() { extBorder_.reset(); }
   // The picture's shadow margins (empty without a border window).
   TRect GetShadowMargins() const;
-  // The form's skin state (its manager and its cache picture), as the border window also reads it.
-  TsCommonData* OwnerSkinData() const { return skinData_.get(); }
+  // The form's skin state (its manager, its section and its cache picture), for reading.
+  const TsCommonData* OwnerSkinData() const { return skinData_.get(); }
+  // The frame's picture is to be painted anew at its next painting (the background-changed mark).
+  void MarkFrameChanged() { skinData_->BackgroundDirty = true; }
   // The picture is painted with a border window's geometry: the form has one, or the painter paints
   // for one (PaintsForBorderWindow).
   bool HasBorderWindow() const;
@@ -194,6 +196,14 @@ class TsSkinProvider : public TComponent,
   std::unique_ptr<TBitmap> CopyCacheBmp(bool freeCache);
   // The form is skinned by an active skin.
   bool FormSkinned() const { return skinData_ && skinData_->Skinned(true); }
+  // The answer to the system's request for a taskbar thumbnail of the form's window of at most width x
+  // height: the picture saved when the form minimised with the animation, else the cache, stretched into
+  // that box with its aspect ratio kept. False (and no bitmap left behind) below Windows 6, without the
+  // entry, for an empty box or picture, or when the call fails. The IconicBitmap state is set meanwhile.
+  bool SendIconicThumbnail(HWND window, Integer maxWidth, Integer maxHeight);
+  // The answer to the request for the live preview: the same picture at its own size (a cache as the
+  // whole picture with child controls); true when the call succeeded.
+  bool SendIconicLivePreview(HWND window);
 
   // ---- life cycle, maximising and the system menu (sSkinProviderLifeCycle.cpp) ----
   // The hide animation of this form would run (effect active with steps, animations allowed).
@@ -334,17 +344,34 @@ class TsSkinProvider : public TComponent,
   // ---- what the units around the provider (animations, menus, adapters, the MDI frame) do with it ----
   // The form's skin manager (nil without one).
   TsSkinManager* SkinManager() const { return Manager(); }
-  // The frame painter: the form's picture, its painting and how it reaches the screen, the menu bar's
-  // picture.
-  TskFramePainter& FramePainter() { return *painter_; }
+  // The frame painter, for reading: the form's picture (read, or copied to a DC) and the menu bar's
+  // picture. Whatever paints goes through the provider (UpdateFramePicture, RepaintFrame).
   const TskFramePainter& FramePainter() const { return *painter_; }
-  // The title forgets its hot button: the MDI children were arranged, the form was minimized.
-  void TitleChildrenArranged() { title_.ChildrenArranged(); }
-  void TitleMinimized() { title_.Minimized(); }
+  // The frame's picture brought up to date now (painted again where it is marked changed); false when
+  // nothing could be painted (PaintFormFrame's answer).
+  bool UpdateFramePicture() { return painter_->PaintFormFrame(); }
+
+  // ---- what the animations and the MDI client tell the form (sSkinProviderMinimize.cpp, ----
+  // ---- sSkinProviderMDILife.cpp, sSkinProviderLifeCycle.cpp) ----
+  // The MDI client arranged the children (tile, cascade): the frame is painted anew and the title
+  // forgets its hot button.
+  void MDIChildrenArranged();
+  // The minimise animation ended: the form no longer minimises or animates, and its title forgets its
+  // hot button.
+  void MinimizeAnimationEnded();
+  // The restore animation ended: the form no longer restores or animates; a menu line under
+  // composition without a border window is painted anew.
+  void RestoreAnimationEnded();
+  // The form's hide animation starts now, where one is wanted and possible (the main form at exit).
+  void StartHideAnimation();
+  // A skin change: the border window shows a picture of the old look while the form takes the new
+  // one, until the cover is dropped.
+  void CoverWithOldLook();
+  void DropOldLookCover() { anim_.DropOldLookCover(); }
 
   // ---- the provider's state as other units read it ----
-  // The state word and everything else the form's animations keep (their marks are set there).
-  TskFormAnimState& AnimState() { return anim_; }
+  // The state word and everything else the form's animations keep; they change only through the
+  // provider, which hands the state to the animation it starts.
   const TskFormAnimState& AnimState() const { return anim_; }
   // Made by CreateRunTime and not set up yet (the form's first showing or hit test does it); a second
   // provider of a form that has one does nothing (EmptyProvider).
@@ -512,6 +539,9 @@ class TsSkinProvider : public TComponent,
   void RefreshFrameOfChild();
   // The right end of the menu line (60 pixels, the maximized child's buttons) into a form's canvas.
   void CopyMenuLineEnd(TCustomForm* form);
+  // The MDI frame's frame, menu line and client window painted again (withBorder: the client now, and
+  // the border window too); nothing without a skinned MDI frame.
+  static void RefreshMDIFrame(bool withBorder);
 
   // ---- (sSkinProviderTitle.cpp, sSkinProviderLifeCycle.cpp) ----
   // With on: WS_SYSMENU follows DrawNonClientArea (off while the provider paints the frame). Without:
@@ -737,9 +767,6 @@ class TsSkinProvider : public TComponent,
 
 // The provider of a form's window (the one that answers the provider command), nil when none.
 TsSkinProvider* FormProvider(TCustomForm* form);
-// The MDI frame's frame, menu line and client window painted again (withBorder: the client now, and
-// the border window too); nothing without a skinned MDI frame.
-void RefreshMDIFrame(bool withBorder);
 // One step of attaching (flag) or detaching a form's menus to the skinned menus: a frame's components, a
 // main menu (owner-drawn with drawNonClientArea) with its items, a popup menu, or a menu item; through
 // the manager's menu engine, as far as its SkinnedPopups allows.

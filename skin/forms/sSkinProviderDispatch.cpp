@@ -154,7 +154,7 @@ void TsSkinProvider::FormWndProc(TMessage& message) {
   }
   if (form_ == nullptr || form_->ComponentState().Contains(csDestroying) || !FormSkinned()) {
     CallSavedProc(message);
-    if (message.Msg == WM_WINDOWPOSCHANGED) HideAfterWindowPosChanged(*this, UnpackWindowPos(message));
+    if (message.Msg == WM_WINDOWPOSCHANGED) HideAfterWindowPosChanged(*this, anim_, UnpackWindowPos(message));
     if (message.Msg == WM_NCDESTROY) RepaintFrameOfGoneChild();
     return;
   }

@@ -43,7 +43,7 @@ struct TskBlurBehind {
 
 // The picture a thumbnail or a live preview shows: the one saved by a minimise with the animation,
 // else the cache (fromCache then set).
-TBitmap* IconicSource(TsSkinProvider& provider, bool& fromCache) {
+TBitmap* IconicSource(const TsSkinProvider& provider, bool& fromCache) {
   if (TskMinTimer* timer = provider.AnimState().MinTimer(); timer != nullptr && timer->SavedImage) {
     fromCache = false;
     return timer->SavedImage.get();
@@ -108,12 +108,12 @@ void InvalidateIconicBitmaps(HWND window) {
   DwmEntries().InvalidateIconicBitmaps(window);
 }
 
-bool SendIconicThumbnail(HWND window, TsSkinProvider& provider, Integer maxWidth, Integer maxHeight) {
+bool TsSkinProvider::SendIconicThumbnail(HWND window, Integer maxWidth, Integer maxHeight) {
   if (!WindowsSixOrLater() || maxWidth <= 0 || maxHeight <= 0) return false;
   TskDwmEntries& dwm = DwmEntries();
   if (!Bind(dwm.SetIconicThumbnail, "DwmSetIconicThumbnail")) return false;
   bool fromCache = true;
-  TBitmap* source = IconicSource(provider, fromCache);
+  TBitmap* source = IconicSource(*this, fromCache);
   // The resampler needs two pixels each way.
   if (source == nullptr || source->Width() < 2 || source->Height() < 2) return false;
   const double sw = source->Width(), sh = source->Height();
@@ -124,42 +124,42 @@ bool SendIconicThumbnail(HWND window, TsSkinProvider& provider, Integer maxWidth
     h = static_cast<Integer>(std::lround(w * sh / sw));
   }
   if (w <= 0 || h <= 0) return false;
-  provider.AnimState().SetIconicBitmap(true);
+  anim_.SetIconicBitmap(true);
   std::unique_ptr<TBitmap> thumbnail = NewAnimBitmap(w, h);
   StretchInto(*source, *thumbnail);
   if (FAILED(dwm.SetIconicThumbnail(window, thumbnail->Handle(), 0))) {
-    provider.AnimState().SetIconicBitmap(false);
+    anim_.SetIconicBitmap(false);
     return false;
   }
   if (fromCache) {
     // The cache holds the frame only: the whole picture with the child controls follows.
-    if (std::unique_ptr<TBitmap> whole = provider.CopyCacheBmp(false)) {
+    if (std::unique_ptr<TBitmap> whole = CopyCacheBmp(false)) {
       StretchInto(*whole, *thumbnail);
       dwm.SetIconicThumbnail(window, thumbnail->Handle(), 0);
     }
-    provider.FramePainter().ShowThroughBorderWindow(false);
+    painter_->ShowThroughBorderWindow(false);
   }
-  provider.AnimState().SetIconicBitmap(false);
+  anim_.SetIconicBitmap(false);
   return true;
 }
 
-bool SendIconicLivePreview(HWND window, TsSkinProvider& provider) {
+bool TsSkinProvider::SendIconicLivePreview(HWND window) {
   TskDwmEntries& dwm = DwmEntries();
   if (!WindowsSixOrLater() || !Bind(dwm.SetIconicLivePreviewBitmap, "DwmSetIconicLivePreviewBitmap")) return false;
   bool fromCache = true;
-  TBitmap* source = IconicSource(provider, fromCache);
+  TBitmap* source = IconicSource(*this, fromCache);
   if (source == nullptr || source->Width() <= 0 || source->Height() <= 0) return false;
-  provider.AnimState().SetIconicBitmap(true);
+  anim_.SetIconicBitmap(true);
   std::unique_ptr<TBitmap> whole;
   if (fromCache) {
-    whole = provider.CopyCacheBmp(false);
+    whole = CopyCacheBmp(false);
     if (whole != nullptr) source = whole.get();
   }
   POINT offset{0, 0};
   constexpr DWORD kDisplayFrame = 1;  // DWM_SIT_DISPLAYFRAME
   const bool done = SUCCEEDED(dwm.SetIconicLivePreviewBitmap(window, source->Handle(), &offset, kDisplayFrame));
-  if (fromCache) provider.FramePainter().ShowThroughBorderWindow(false);
-  provider.AnimState().SetIconicBitmap(false);
+  if (fromCache) painter_->ShowThroughBorderWindow(false);
+  anim_.SetIconicBitmap(false);
   return done;
 }
 

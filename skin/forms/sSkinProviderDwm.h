@@ -38,14 +38,6 @@ void DisableDwmTransitions(HWND window, bool flag);
 HRESULT EnableBlurBehind(HWND window, bool enable, HRGN region = nullptr);
 // Windows 6 or later: the system asks for the window's iconic pictures again.
 void InvalidateIconicBitmaps(HWND window);
-// The answer to the system's request for a taskbar thumbnail of the provider's form of at most width x
-// height: the picture saved when the form minimised with the animation, else the cache, stretched into
-// that box with its aspect ratio kept. False (and no bitmap left behind) below Windows 6, without the
-// entry, for an empty box or picture, or when the call fails. the provider's IconicBitmap state is set meanwhile.
-bool SendIconicThumbnail(HWND window, TsSkinProvider& provider, Integer maxWidth, Integer maxHeight);
-// The answer to the request for the live preview: the same picture at its own size (a cache as the
-// whole picture with child controls); true when the call succeeded.
-bool SendIconicLivePreview(HWND window, TsSkinProvider& provider);
 // Makes the window layered and shows the 32-bit bitmap on it with the constant alpha, at the position
 // (the window's own when nil); without a bitmap a blank one of the window's size.
 void SetLayeredImage(HWND window, TBitmap* bitmap, Byte alpha, const TPoint* position = nullptr);

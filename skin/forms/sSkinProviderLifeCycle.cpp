@@ -246,7 +246,7 @@ bool TsSkinProvider::OnShowingChanged(TskMessageReply& reply) {
   RemoveLayeredStyle(window);
   anim_.EndShowAnimation();
   const Byte alpha = form_->AlphaBlend() ? form_->AlphaBlendValue() : 255;
-  StartFormShowAnimation(*this, effect.Time, alpha, effect.Mode);
+  StartFormShowAnimation(*this, anim_, effect.Time, alpha, effect.Mode);
   SkinSession().SetInAnimationProcess(false);
   regionChanging_ = false;
   return true;
@@ -337,7 +337,7 @@ bool TsSkinProvider::OnWindowPosChanged(const WINDOWPOS* pos, TskMessageReply& r
   const HWND window = form_->HandleAllocated() ? form_->Handle() : nullptr;
   reply.CallDefault();
   if (pos == nullptr || window == nullptr) return true;
-  if ((pos->flags & SWP_HIDEWINDOW) != 0) HideAfterWindowPosChanged(*this, pos);
+  if ((pos->flags & SWP_HIDEWINDOW) != 0) HideAfterWindowPosChanged(*this, anim_, pos);
   tallMaxTitle_ = extBorder_ != nullptr && IsZoomed(window) && SysCaptionHeight() + 4 < MaximizedTitleHeight();
   return true;
 }
@@ -364,14 +364,14 @@ bool TsSkinProvider::OnIconicThumbnail(const TskThumbnailSize& size, TskMessageR
   // The largest size the system takes: the width in the high word, the height in the low one.
   if (window != nullptr && AeroIsEnabled()) {
     const Integer width = size.Width, height = size.Height;
-    reply.Answer(width != 0 && height != 0 && SendIconicThumbnail(window, *this, width, height) ? 1 : 0);
+    reply.Answer(width != 0 && height != 0 && SendIconicThumbnail(window, width, height) ? 1 : 0);
   }
   return true;
 }
 
 bool TsSkinProvider::OnLivePreview(TskMessageReply& reply) {
   const HWND window = form_->HandleAllocated() ? form_->Handle() : nullptr;
-  if (window != nullptr && AeroIsEnabled()) reply.Answer(SendIconicLivePreview(window, *this) ? 1 : 0);
+  if (window != nullptr && AeroIsEnabled()) reply.Answer(SendIconicLivePreview(window) ? 1 : 0);
   return true;
 }
 
@@ -683,3 +683,7 @@ void TsSkinProvider::UpdateScrollAdapter() {
       },
       [&] { anim_.State.Exclude(TskFormState::ScrollSetup); });
 }
+
+void TsSkinProvider::StartHideAnimation() { StartFormHideAnimation(*this, anim_); }
+
+void TsSkinProvider::CoverWithOldLook() { anim_.CoverWithOldLook(FormAnimationImage(*this)); }

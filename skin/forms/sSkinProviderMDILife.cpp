@@ -23,13 +23,13 @@ bool Zoomed(TCustomForm* form) { return form != nullptr && form->HandleAllocated
 
 // The frame's menu line is measured and painted again.
 void MarkFrameMenuLine(TsSkinProvider& frame) {
-  frame.SkinData().BackgroundDirty = true;
+  frame.MarkFrameChanged();
   frame.MarkMenuLineChanged();
 }
 
 }  // namespace
 
-void RefreshMDIFrame(bool withBorder) {
+void TsSkinProvider::RefreshMDIFrame(bool withBorder) {
   TsSkinProvider* frame = FormsSession().MDIFrameProvider();
   if (frame == nullptr || frame->ProviderForm() == nullptr || !frame->ProviderForm()->HandleAllocated()) return;
   const HWND window = frame->ProviderForm()->Handle();
@@ -37,12 +37,12 @@ void RefreshMDIFrame(bool withBorder) {
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
     return;
   }
-  TsCommonData& data = *frame->OwnerSkinData();
+  TsCommonData& data = *frame->skinData_;
   data.BeginUpdate();
   TryFinally(
       [&] {
         if (frame->MDIHelper() != nullptr) frame->MDIHelper()->RefreshProviderFrame();
-        frame->FramePainter().DropCaptionGlow();
+        frame->painter_->DropCaptionGlow();
         MarkFrameMenuLine(*frame);
       },
       [&] { data.EndUpdate(false); });
@@ -61,7 +61,7 @@ bool TsSkinProvider::OnMDIActivate(TskMessageReply& reply) {
       FormsSession().MDIFrameProvider()->form_->HandleAllocated()) {
     TsSkinProvider& frame = *FormsSession().MDIFrameProvider();
     if (Zoomed(form_)) {
-      frame.SkinData().BackgroundDirty = true;
+      frame.MarkFrameChanged();
       SendMessageW(frame.form_->Handle(), WM_NCPAINT, 1, 0);
       RefreshMDIFrame(false);
     } else {
@@ -140,7 +140,7 @@ void TsSkinProvider::MDIChildSysCommand(WPARAM command, TskMessageReply& reply) 
         TCustomForm* sibling = frameForm->MDIChildren(i);
         if (sibling == form_ || !sibling->HandleAllocated()) continue;
         if (IsZoomed(sibling->Handle())) ShowWindow(sibling->Handle(), SW_SHOWNOACTIVATE);
-        if (TsSkinProvider* provider = FormProvider(sibling)) provider->SkinData().BackgroundDirty = true;
+        if (TsSkinProvider* provider = FormProvider(sibling)) provider->MarkFrameChanged();
         RedrawWindow(sibling->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
       }
       return;
@@ -211,4 +211,9 @@ void TsSkinProvider::CopyMenuLineEnd(TCustomForm* form) {
   const Integer x = FrameCacheWidth(frame) - FrameSysBorderWidth(frame, true) - frame.Shadow.Right - kMenuLineEndWidth;
   const Integer y = FrameTitleBottom(frame);
   painter_->CopyTo(form->Canvas().Handle(), TRect{x, y, x + kMenuLineEndWidth, y + MenuLineEndHeight()}, TPoint{0, 0});
+}
+
+void TsSkinProvider::MDIChildrenArranged() {
+  MarkFrameChanged();
+  title_.ChildrenArranged();
 }

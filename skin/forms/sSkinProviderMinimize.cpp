@@ -173,3 +173,13 @@ void TsSkinProvider::StopBlendOnMoving() {
   }
   anim_.DropMoveTimer();
 }
+
+void TsSkinProvider::MinimizeAnimationEnded() {
+  anim_.EndMinimize();
+  title_.Minimized();
+}
+
+void TsSkinProvider::RestoreAnimationEnded() {
+  anim_.EndRestore();
+  if (HasMenuLine() && ExtBorder() == nullptr && AeroIsEnabled()) MarkFrameChanged();
+}

@@ -183,7 +183,7 @@ void TsSkinProvider::SetTextMessage(TskMessageReply& reply) {
     // The frame's caption shows the maximized child's text: the system draws it there, under the
     // frame's caption form.
     TsSkinProvider& frame = *FormsSession().MDIFrameProvider();
-    frame.SkinData().BackgroundDirty = true;
+    frame.MarkFrameChanged();
     frame.UpdateCaptForm(false);
     TryFinally([&] { reply.CallDefault(); }, [&] { frame.KillCaptForm(); });
     RepaintFrame();

@@ -8,6 +8,7 @@
 #include "skin/manager/sAlphaPaint.h"
 #include "skin/manager/sPixelRoutines.h"
 #include "skin/manager/sSkinManager.h"
+#include "skin/manager/sWindowMessageArgs.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Form.h"
 #include "vcl/gui/WindowDC.h"
@@ -79,7 +80,7 @@ class TskFadeWindow : public TForm {
       case WM_NCRBUTTONDOWN:
       case WM_NCRBUTTONUP:
         // Screen coordinates and the title's own hit code: the message means the same there.
-        message.Result = SendMessageW(title, message.Msg, message.WParam, message.LParam);
+        message.Result = SendOnTo(title, message);
         return true;
       case WM_MOUSEACTIVATE:
         message.Result = MA_NOACTIVATE;

@@ -7,6 +7,7 @@
 #include "skin/manager/sAlphaPaint.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinSession.h"
+#include "skin/manager/sWindowMessageArgs.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Colors.h"
 #include "vcl/gui/Form.h"
@@ -41,7 +42,7 @@ struct TChildWindowsBroadcast {
 BOOL CALLBACK SendToDirectChild(HWND child, LPARAM data) {
   const auto* broadcast = reinterpret_cast<const TChildWindowsBroadcast*>(data);
   if (GetParent(child) == broadcast->parent) {
-    SendMessageW(child, broadcast->message->Msg, broadcast->message->WParam, broadcast->message->LParam);
+    SendOnTo(child, *broadcast->message);
   }
   return TRUE;
 }
@@ -57,7 +58,7 @@ void BroadcastToChildControls(TWinControl* control, const TMessage& message) {
     if (windowed == nullptr || !windowed->HandleAllocated()) {
       child->Perform(message.Msg, message.WParam, message.LParam);
     } else if ((SendSkinCommandToControl(windowed, scIsSkinned) & 0xFF) != 0) {
-      SendMessageW(windowed->Handle(), message.Msg, message.WParam, message.LParam);
+      SendOnTo(windowed->Handle(), message);
     } else {
       BroadcastToChildControls(windowed, message);
     }

@@ -46,7 +46,7 @@ bool Destroying(const TComponent* c) { return c->ComponentState().Contains(csDes
 
 void SendToForm(TCustomForm* form, const TMessage& message) {
   if (!form->HandleAllocated()) return;
-  SendMessageW(form->Handle(), message.Msg, message.WParam, message.LParam);
+  SendOnTo(form->Handle(), message);
   SkinFormServices().BroadcastToChildControls(form, message);
 }
 
@@ -118,7 +118,7 @@ void BroadcastToForms(const TMessage& message) {
   for (TForm* form : skinned)
     if (!Destroying(form)) SendToForm(form, message);
   const std::vector<HWND> hooked = VisibleHookedWindows();  // a receiver may change the list
-  for (HWND window : hooked) SendMessageW(window, message.Msg, message.WParam, message.LParam);
+  for (HWND window : hooked) SendOnTo(window, message);
 }
 
 bool WaitForSkinChangeAnimation(Cardinal milliseconds) {

@@ -4,6 +4,9 @@
 #pragma once
 #include "vcl/gui/Messages.h"
 
+// The message sent on to another window as it stands; the receiver's answer.
+LRESULT SendOnTo(HWND window, const TMessage& message);
+
 // WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED: the position (nil only in a broken message).
 WINDOWPOS* UnpackWindowPos(const TMessage& message);
 

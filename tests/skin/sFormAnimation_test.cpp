@@ -87,7 +87,7 @@ TEST_F(FormAnimationTest, ShowRisesInElevenRoundsToTheFinalAlphaOnAWindowThatThe
   MakeForm();
   std::vector<TskAnimEvent> events;
   provider_->OnAfterAnimation = [&](TskAnimEvent e) { events.push_back(e); };
-  StartFormShowAnimation(*provider_, 120, 255, atFading);
+  StartFormShowAnimation(*provider_, TskSkinTestAccess::Anim(*provider_), 120, 255, atFading);
 
   ASSERT_EQ(frames_.size(), 13u) << "placed at 0, 11 rounds, the final picture";
   std::vector<int> expected{0};
@@ -114,7 +114,7 @@ TEST_F(FormAnimationTest, ShowRisesInElevenRoundsToTheFinalAlphaOnAWindowThatThe
 
 TEST_F(FormAnimationTest, AeroFramesGrowFromThreeQuartersOfTheSize) {
   MakeForm();
-  StartFormShowAnimation(*provider_, 48, 255, atAero);
+  StartFormShowAnimation(*provider_, TskSkinTestAccess::Anim(*provider_), 48, 255, atAero);
   ASSERT_EQ(frames_.size(), 7u);
   const TPoint size = frames_[1].Size;
   // The first round is the picture at 3/4 of its size, centred; each round is larger; the last whole.
@@ -129,7 +129,7 @@ TEST_F(FormAnimationTest, BelowTwelveMillisecondsOneFinalFrameAndTheFormShownOpa
   MakeForm();
   for (Integer time : {0, 11}) {
     frames_.clear();
-    StartFormShowAnimation(*provider_, time, 200, atAero);
+    StartFormShowAnimation(*provider_, TskSkinTestAccess::Anim(*provider_), time, 200, atAero);
     ASSERT_EQ(frames_.size(), 1u) << time;
     EXPECT_EQ(frames_[0].Alpha, 200);
     EXPECT_TRUE(IsWindowVisible(Window()));
@@ -142,7 +142,7 @@ TEST_F(FormAnimationTest, TopmostFormsAnimateTopmostAndAlphaBlendKeepsTheFinalAl
   MakeForm();
   form_->SetFormStyle(fsStayOnTop);
   form_->SetAlphaBlend(true);
-  StartFormShowAnimation(*provider_, 24, 180, atFading);
+  StartFormShowAnimation(*provider_, TskSkinTestAccess::Anim(*provider_), 24, 180, atFading);
   ASSERT_FALSE(frames_.empty());
   for (const TFrame& f : frames_) EXPECT_TRUE(f.Topmost);
   EXPECT_EQ(frames_.back().Alpha, 180);
@@ -154,7 +154,7 @@ TEST_F(FormAnimationTest, WithABorderWindowItIsTheAnimationWindowAndGetsItsRegio
   ASSERT_TRUE(provider_->ExtBorder());
   const HWND border = provider_->ExtBorder()->BorderHandle();
   ASSERT_NE(border, nullptr);
-  StartFormShowAnimation(*provider_, 36, 255, atFading);
+  StartFormShowAnimation(*provider_, TskSkinTestAccess::Anim(*provider_), 36, 255, atFading);
   ASSERT_EQ(frames_.size(), 6u);
   for (const TFrame& f : frames_) EXPECT_EQ(f.Window, border);
   // The picture reaches beyond the form by the shadow; its client area is opaque.

@@ -60,7 +60,7 @@ TEST_F(HideAnimationTest, TicksFadeToZeroAndTheWindowGoesAfterTheLast) {
   ShowWindow(Window(), SW_HIDE);
   alphas_.clear();
   windows_.clear();
-  StartFormHideAnimation(*provider_);
+  provider_->StartHideAnimation();
   EXPECT_FALSE(SkinSession().InAnimationProcess()) << "cleared once the timer runs";
   ASSERT_TRUE(Animating());
   const HWND anim = HideTimer()->AnimForm()->Handle();
@@ -80,7 +80,7 @@ TEST_F(HideAnimationTest, ABorderWindowIsHandedOverAndOutlivesTheForm) {
   const HWND border = provider_->ExtBorder()->BorderHandle();
   ASSERT_NE(border, nullptr);
   manager_->AnimEffects().FormHide->Mode = atAero;
-  StartFormHideAnimation(*provider_);
+  provider_->StartHideAnimation();
   ASSERT_TRUE(Animating());
   EXPECT_EQ(HideTimer()->AnimForm()->Handle(), border);
   EXPECT_EQ(provider_->ExtBorder()->BorderHandle(), nullptr) << "the border form forgot it";
@@ -105,7 +105,7 @@ TEST_F(HideAnimationTest, AFormFreedWhileShownFadesOutFromItsPicture) {
 TEST_F(HideAnimationTest, NoStepsShowNothing) {
   MakeForm();
   manager_->AnimEffects().FormHide->Time = 11;
-  StartFormHideAnimation(*provider_);
+  provider_->StartHideAnimation();
   EXPECT_FALSE(Animating());
   EXPECT_TRUE(alphas_.empty());
   EXPECT_FALSE(SkinSession().InAnimationProcess());
@@ -118,7 +118,7 @@ TEST_F(HideAnimationTest, WhileTheApplicationTerminatesTheTicksRunAtOnce) {
   app->ProcessMessages();
   ASSERT_TRUE(app->Terminated());
   ForgetHideTimer();  // a timer made now has no message timer behind it
-  StartFormHideAnimation(*provider_);
+  provider_->StartHideAnimation();
   EXPECT_FALSE(Animating()) << "finished before returning";
   EXPECT_EQ(alphas_, (std::vector<int>{255, 255, 191, 128, 64, 0, 0}));
   EXPECT_FALSE(provider_->ExtBorder());

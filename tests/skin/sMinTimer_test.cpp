@@ -97,6 +97,17 @@ TEST_F(MinimizeTest, WithoutATaskbarThePictureShrinksAndFadesIntoTheScreensCorne
   EXPECT_EQ(systemAnimation_, 1) << "the system's own animation is on again";
 }
 
+// The title hears of the minimise's end: a button that was hot when the form went is not hot when it
+// comes back.
+TEST_F(MinimizeTest, AButtonHotBeforeTheMinimiseIsNotHotAfterIt) {
+  MakeForm();
+  provider_->SetHotButton(HTCLOSE, false);
+  ASSERT_EQ(TskSkinTestAccess::Title(*provider_).Hot().Value(), HTCLOSE);
+  Minimize();
+  ASSERT_TRUE(Timer() != nullptr && Timer()->Minimized());
+  EXPECT_EQ(TskSkinTestAccess::Title(*provider_).Hot().Value(), -1);
+}
+
 TEST_F(MinimizeTest, ALeftTaskbarWithoutTheButtonTakesThePictureToItsEdge) {
   TFakeTaskbar taskbar(TRect{0, 0, 40, 768});
   ASSERT_NE(FindTaskbarWindow(), nullptr);

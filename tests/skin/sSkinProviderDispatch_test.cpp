@@ -450,7 +450,7 @@ TEST_F(DispatchTest, AMaximizedMDIChildsMinimizeButtonRunsOnlyWhenTheChildMayMin
     guitest::Pump();
     ASSERT_EQ(provider_->MaximizedMDIChild(), child);
     provider_->SkinData().BackgroundDirty = true;
-    ASSERT_TRUE(provider_->FramePainter().PaintFormFrame());
+    ASSERT_TRUE(provider_->UpdateFramePicture());
     const TRect b = provider_->MDIButtons().Button(TskMDIButtons::kMinimize).Rect;
     ASSERT_FALSE(b.IsEmpty());
     RECT w{};
