@@ -214,19 +214,11 @@ class TsSkinProvider : public TComponent,
   // Pops the system menu at a screen point (the standard one; the chosen command is posted).
   void ShowSystemMenu(Integer x, Integer y);
   IskWindowAdapter* ClientScrollAdapter() const { return clientScrollAdapter_; }
-  // Outline moving and sizing (ResizeMode rmBorder): an inverted outline on the desktop follows the
-  // mouse and the form takes its place at the end. Start: moving keeps the offset of the screen point
-  // in the form; sizing keeps the form's left and top. Draw: the outline for the screen point (moving:
-  // the form's corner less the offset; sizing: the bottom-right corner, never below the minimum size).
-  // End: capture released, the outline removed, the form moved or sized (not when cancelled).
-  // direction: the hit-test code of the dragged edge or corner (sizing; 0 or HTBOTTOMRIGHT: the
-  // bottom-right corner); the edges it names follow the mouse.
+  // Outline moving and sizing (ResizeMode rmBorder, an enabled form): the process's outline drag
+  // (sResizeOutline.h) starts for the form, and ends with the form moved or sized. The outline follows
+  // the mouse through ResizeOutline().Draw.
   void StartBorderResize(Integer x, Integer y, bool moving, Integer direction = 0);
-  void DrawResizeOutline(Integer x, Integer y);
   void EndBorderResize();
-  // The running outline sizing ends without changing the form's size.
-  static void CancelBorderResize();
-  static bool BorderResizing();
 
   // ---- minimising, restoring and blend on moving (sSkinProviderMinimize.cpp) ----
   // With the manager's Minimizing effect: the form turns invisible at once and a picture of it flies to

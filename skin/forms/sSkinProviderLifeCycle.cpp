@@ -11,6 +11,7 @@
 #include "skin/forms/sFormPlacement.h"
 #include "skin/forms/sHideAnimation.h"
 #include "skin/forms/sMinTimer.h"
+#include "skin/forms/sResizeOutline.h"
 #include "skin/forms/sSkinProviderDwm.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sVclUtils.h"
@@ -67,39 +68,6 @@ void SetChildrenRedraw(TCustomForm* form, bool on) {
     if (child != nullptr && child->Visible() && child->HandleAllocated())
       SendMessageW(child->Handle(), WM_SETREDRAW, on ? TRUE : FALSE, 0);
   }
-}
-
-// The outline of a move or size: one at a time in the process.
-struct TOutline {
-  bool Resizing = false;
-  bool Moving = false;
-  bool Cancelled = false;
-  HWND Desktop = nullptr;
-  HDC DC = nullptr;
-  int SavedDC = 0;
-  Integer Left = 0, Top = 0, Width = 0, Height = 0;  // the form's bounds at the start
-  TPoint Offset;                                     // moving: the mouse point in the form
-  Integer Right = 0, Bottom = 0;                     // sizing: the form's right and bottom edges
-  Integer Direction = HTBOTTOMRIGHT;                 // sizing: the dragged edge or corner (hit-test code)
-  Integer MinWidth = 0, MinHeight = 0;
-  bool Drawn = false;
-  TRect Last;                                        // the outline on the screen now
-};
-TOutline gOutline;
-
-// Drawing the same outline twice removes it (R2_NOT).
-void InvertOutline(const TRect& r) {
-  if (gOutline.DC == nullptr) return;
-  const POINT points[5] = {{r.Left, r.Top}, {r.Right - 1, r.Top}, {r.Right - 1, r.Bottom - 1}, {r.Left, r.Bottom - 1},
-                           {r.Left, r.Top}};
-  Polyline(gOutline.DC, points, 5);
-}
-
-void ShowOutline(const TRect& r) {
-  if (gOutline.Drawn) InvertOutline(gOutline.Last);
-  InvertOutline(r);
-  gOutline.Last = r;
-  gOutline.Drawn = true;
 }
 
 // EnableMenuItem of a system-menu command: enabled, or grayed.
@@ -594,74 +562,13 @@ void TsSkinProvider::SnapPosition(WINDOWPOS& pos) const {
 }
 
 void TsSkinProvider::StartBorderResize(Integer x, Integer y, bool moving, Integer direction) {
-  if (ResizeMode != rmBorder || form_ == nullptr || !form_->Enabled() || gOutline.Resizing) return;
-  gOutline = TOutline{};
-  gOutline.Resizing = true;
-  gOutline.Moving = moving;
-  if (direction >= HTLEFT && direction <= HTBOTTOMRIGHT) gOutline.Direction = direction;
-  gOutline.Desktop = GetDesktopWindow();
-  gOutline.DC = GetWindowDC(gOutline.Desktop);
-  if (gOutline.DC != nullptr) {
-    gOutline.SavedDC = SaveDC(gOutline.DC);
-    SetROP2(gOutline.DC, R2_NOT);
-  }
-  gOutline.Left = form_->Left();
-  gOutline.Top = form_->Top();
-  gOutline.Width = form_->Width();
-  gOutline.Height = form_->Height();
-  if (moving) {
-    gOutline.Offset = TPoint{x - gOutline.Left, y - gOutline.Top};
-    ShowOutline(TRect{gOutline.Left, gOutline.Top, gOutline.Left + gOutline.Width, gOutline.Top + gOutline.Height});
-    return;
-  }
-  gOutline.MinWidth = form_->Constraints().MinWidth();
-  gOutline.MinHeight = form_->Constraints().MinHeight();
-  gOutline.Right = gOutline.Left + gOutline.Width;
-  gOutline.Bottom = gOutline.Top + gOutline.Height;
-  ShowOutline(TRect{gOutline.Left, gOutline.Top, gOutline.Right, gOutline.Bottom});
-}
-
-void TsSkinProvider::DrawResizeOutline(Integer x, Integer y) {
-  if (!gOutline.Resizing) return;
-  if (gOutline.Moving) {
-    gOutline.Left = x - gOutline.Offset.X;
-    gOutline.Top = y - gOutline.Offset.Y;
-    ShowOutline(TRect{gOutline.Left, gOutline.Top, gOutline.Left + gOutline.Width, gOutline.Top + gOutline.Height});
-    return;
-  }
-  // The edges the direction names follow the point; one dragged past the opposite edge still leaves
-  // the smallest allowed form (1 x 1 without constraints).
-  const Integer d = gOutline.Direction;
-  const Integer minWidth = std::max<Integer>(gOutline.MinWidth, 1), minHeight = std::max<Integer>(gOutline.MinHeight, 1);
-  if (d == HTRIGHT || d == HTTOPRIGHT || d == HTBOTTOMRIGHT) gOutline.Right = std::max<Integer>(x, gOutline.Left + minWidth);
-  if (d == HTLEFT || d == HTTOPLEFT || d == HTBOTTOMLEFT) gOutline.Left = std::min<Integer>(x, gOutline.Right - minWidth);
-  if (d == HTBOTTOM || d == HTBOTTOMLEFT || d == HTBOTTOMRIGHT) gOutline.Bottom = std::max<Integer>(y, gOutline.Top + minHeight);
-  if (d == HTTOP || d == HTTOPLEFT || d == HTTOPRIGHT) gOutline.Top = std::min<Integer>(y, gOutline.Bottom - minHeight);
-  ShowOutline(TRect{gOutline.Left, gOutline.Top, gOutline.Right, gOutline.Bottom});
+  if (ResizeMode != rmBorder || form_ == nullptr || !form_->Enabled()) return;
+  ResizeOutline().Start(*form_, x, y, moving, direction);
 }
 
 void TsSkinProvider::EndBorderResize() {
-  if (ResizeMode != rmBorder || !gOutline.Resizing) return;
-  ReleaseCapture();
-  gOutline.Resizing = false;
-  if (gOutline.Drawn) InvertOutline(gOutline.Last);
-  if (gOutline.DC != nullptr) {
-    RestoreDC(gOutline.DC, gOutline.SavedDC);
-    ReleaseDC(gOutline.Desktop, gOutline.DC);
-  }
-  const TOutline done = gOutline;
-  gOutline = TOutline{};
-  if (form_ == nullptr || !form_->HandleAllocated()) return;
-  if (done.Moving) {
-    MoveWindow(form_->Handle(), done.Left, done.Top, done.Width, done.Height, TRUE);
-  } else if (!done.Cancelled) {
-    form_->SetBounds(done.Left, done.Top, done.Right - done.Left, done.Bottom - done.Top);
-  }
+  if (ResizeMode == rmBorder) ResizeOutline().End(form_);
 }
-
-void TsSkinProvider::CancelBorderResize() { gOutline.Cancelled = true; }
-
-bool TsSkinProvider::BorderResizing() { return gOutline.Resizing; }
 
 void TsSkinProvider::UpdateScrollAdapter() {
   if (form_ == nullptr || form_->ComponentState().Contains(csDestroying) || !form_->HandleAllocated() ||

@@ -8,6 +8,7 @@
 #include "skin/forms/sSkinProvider.h"
 #include "skin/forms/sVclUtils.h"
 #include "skin/forms/skTitleBar.h"
+#include "skin/forms/sResizeOutline.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
 #include "skin/manager/sSkinMenuEngine.h"
@@ -71,10 +72,10 @@ bool TsSkinProvider::OnPopupSystemMenu(TskMessageReply& reply) {
 void TsSkinProvider::OnMouseMove(const TskClientMouse& mouse) {
   if (TsSkinManager* manager = TsSkinManager::DefaultManager(); manager != nullptr && !manager->ComponentState().Contains(csDesigning))
     manager->SetActiveControl(static_cast<TControl*>(nullptr));
-  if (ResizeMode == rmBorder && form_->Enabled() && BorderResizing()) {
+  if (ResizeMode == rmBorder && form_->Enabled() && ResizeOutline().Running()) {
     POINT p{mouse.Client.X, mouse.Client.Y};
     ClientToScreen(form_->Handle(), &p);
-    DrawResizeOutline(p.x, p.y);
+    ResizeOutline().Draw(p.x, p.y);
   }
 }
 
@@ -302,7 +303,7 @@ void TsSkinProvider::NCLButtonUp(const TskFrameMouse& mouse, TskMessageReply& re
           if (watch->Gone()) return;
           RunTitleEffects(released);
         }
-      } else if (ResizeMode == rmBorder && BorderResizing()) {
+      } else if (ResizeMode == rmBorder && ResizeOutline().Running()) {
         EndBorderResize();
       } else {
         reply.CallDefault();
@@ -314,7 +315,7 @@ void TsSkinProvider::NCLButtonUp(const TskFrameMouse& mouse, TskMessageReply& re
 }
 
 void TsSkinProvider::NCLButtonDblClk(const TskFrameMouse& mouse, TskMessageReply& reply) {
-  if (BorderResizing()) EndBorderResize();
+  if (ResizeOutline().Running()) EndBorderResize();
   const Integer code = mouse.Code.Value();
   const HWND window = form_->Handle();
   // The system reports a press that follows another one quickly as a double-click: on a title button

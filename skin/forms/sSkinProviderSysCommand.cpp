@@ -4,6 +4,7 @@
 #include "skin/forms/sMinTimer.h"
 #include "skin/forms/sSkinProviderDwm.h"
 #include "skin/forms/sSystemAnimation.h"
+#include "skin/forms/sResizeOutline.h"
 #include "skin/manager/sMessages.h"
 #include "skin/manager/sSkinManager.h"
 #include "vcl/gui/Application.h"
@@ -99,7 +100,7 @@ bool TsSkinProvider::SysCommandBeforeDefault(const TskSysCommand& sys, TskMessag
   if (ResizeMode == rmBorder && form_->Enabled() && (command == SC_MOVE || command == SC_SIZE)) {
     // The provider's outline dragging, not the system's move loop; a press on the frame has started it
     // already, a menu or key command starts it at the cursor.
-    if (!BorderResizing()) {
+    if (!ResizeOutline().Running()) {
       POINT p{};
       GetCursorPos(&p);
       StartBorderResize(p.x, p.y, command == SC_MOVE);

@@ -26,6 +26,7 @@
 #include "skin/manager/sSkinLookups.h"
 #include "skin/manager/sSkinSession.h"
 #include "skin/forms/sFormsSession.h"
+#include "skin/forms/sResizeOutline.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/GuiClasses.h"
 #include "vcl/gui/MainMenu.h"
@@ -711,12 +712,12 @@ TEST_F(LifeCycleTest, OutlineMovingAndSizingEndAtTheOutlinesBounds) {
     provider_->ResizeMode = c.mode;
     SetCapture(Window());
     provider_->StartBorderResize(260, 160, c.moving);
-    EXPECT_EQ(TsSkinProvider::BorderResizing(), c.mode == rmBorder);
-    provider_->DrawResizeOutline(c.to.X - 30, c.to.Y - 30);
-    provider_->DrawResizeOutline(c.to.X, c.to.Y);
-    if (c.cancel) TsSkinProvider::CancelBorderResize();
+    EXPECT_EQ(ResizeOutline().Running(), c.mode == rmBorder);
+    ResizeOutline().Draw(c.to.X - 30, c.to.Y - 30);
+    ResizeOutline().Draw(c.to.X, c.to.Y);
+    if (c.cancel) ResizeOutline().Cancel();
     provider_->EndBorderResize();
-    EXPECT_FALSE(TsSkinProvider::BorderResizing());
+    EXPECT_FALSE(ResizeOutline().Running());
     if (c.mode == rmBorder) {
       EXPECT_EQ(GetCapture(), nullptr);
     } else {

@@ -19,6 +19,7 @@
 #include "skin/forms/sSystemAnimation.h"
 #include "skin/forms/sTitleButtonAnim.h"
 #include "skin/forms/sVclUtils.h"
+#include "skin/forms/sResizeOutline.h"
 #include "skin/manager/sSkinSession.h"
 #include "vcl/gui/Bitmap.h"
 #include "vcl/gui/Canvas.h"
@@ -435,7 +436,7 @@ TEST_F(MouseTest, OutlineSizingFromTheLeftBorderMovesTheLeftEdge) {
   ASSERT_EQ(HitCode(edge), HTLEFT);
   if (nowOn == FALSE) GTEST_SKIP() << "full-window dragging cannot be switched on here";
   Mouse(WM_NCLBUTTONDOWN, edge);
-  EXPECT_TRUE(TsSkinProvider::BorderResizing());
+  EXPECT_TRUE(ResizeOutline().Running());
   EXPECT_EQ(GetCapture(), Window());
   POINT to{edge.x - 40, edge.y + 15};
   POINT client = to;
@@ -445,7 +446,7 @@ TEST_F(MouseTest, OutlineSizingFromTheLeftBorderMovesTheLeftEdge) {
   guitest::Pump();
   RECT after{};
   GetWindowRect(Window(), &after);
-  EXPECT_FALSE(TsSkinProvider::BorderResizing());
+  EXPECT_FALSE(ResizeOutline().Running());
   EXPECT_EQ(GetCapture(), nullptr);
   EXPECT_EQ(after.left, to.x);
   EXPECT_EQ(after.right, r.right);
