@@ -523,9 +523,9 @@ bool TskComboListWnd::OnLButtonUp(const TskClientMouse& mouse, TskMessageReply& 
   // A simple list's own procedure takes the button-up with the code of the place it came at in place of
   // the keys: the release is sent on so to the inherited handling.
   TMessage release{WM_LBUTTONUP, static_cast<WPARAM>(hit), PackScreenPoint(mouse.Client), 0};
-  TskMessageReply releaseReply = ReplyTo(release);
-  TskEditWnd::AnswerMessage(releaseReply);
-  reply.Answer(release.Result);
+  TskMessageReply released = ReplyTo(release);
+  TskEditWnd::AnswerMessage(released);
+  reply.Answer(released.Result());
   return true;
 }
 

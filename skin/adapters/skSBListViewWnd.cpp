@@ -426,9 +426,9 @@ bool TskListViewWnd::OnScroll(bool vertical, const TskScroll& scroll, TskMessage
   // The list's own procedure gets the vertical scroll as the system's bar sends it: the code and the
   // 16-bit position, no bar control (nor the full position the skinned bar may have put there).
   TMessage sent{WM_VSCROLL, PackScroll(scroll), 0, inherited.Result()};
-  TskMessageReply sentReply = ReplyTo(sent);
-  TskEditWnd::AnswerMessage(sentReply);
-  inherited.Answer(sent.Result);
+  TskMessageReply sentOn = ReplyTo(sent);
+  TskEditWnd::AnswerMessage(sentOn);
+  inherited.Answer(sentOn.Result());
   return true;
 }
 
