@@ -31,7 +31,7 @@ bool WhenVisible(TskDialogWnd& dialog, TskMessageReply& reply) {
 
 // The dialog adapter's message table; what no row handles goes to the inherited handling (the scroll
 // adapter's).
-void TskDialogWnd::WndProc(TMessage& message) {
+void TskDialogWnd::AnswerMessage(TskMessageReply& reply) {
   using D = TskDialogWnd;
   static constexpr TskRouteEntry<D> kTable[] = {
       {SkinCommandMessage, Route<&D::SkinCommand, UnpackSkinRequest>},
@@ -66,7 +66,7 @@ void TskDialogWnd::WndProc(TMessage& message) {
       {WM_SYSCOMMAND, Inherited<TskScrollWnd, AfterDefault<&D::AfterSysCommand, UnpackSysCommand>>},
       {WM_SIZING, Inherited<TskScrollWnd, AfterDefault<&D::AfterSizing>>},
   };
-  RouteOrInherit<TskScrollWnd>(kTable, message);
+  RouteOrInherit<TskScrollWnd>(kTable, reply);
 }
 
 // The border window is owned by the dialog: it goes first. The inherited handling passes the message

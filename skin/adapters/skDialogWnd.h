@@ -78,7 +78,7 @@ class TskDialogWnd : public TskScrollWnd, public IskAnimatedDialog, public IskFa
                TsSkinManager* manager = nullptr, TsCommonData* data = nullptr);
   ~TskDialogWnd() override;
   void AfterConstruction() override;
-  void WndProc(TMessage& message) override;
+  void AnswerMessage(TskMessageReply& reply) override;
 
   // Reads the styles, the border kind, the icon, the title sections and the caption font, and takes
   // WS_SYSMENU off the window (once its children are adapted).
@@ -217,7 +217,7 @@ class TskDialogWnd : public TskScrollWnd, public IskAnimatedDialog, public IskFa
   bool StartTitleButtonFade(Integer hitCode, const TskTitleEffect& effect);
   void SaveTitleBackground();
   void UpdateRegionRects();
-  // The rows of the message table (WndProc; the clicks in the frame are skDialogMouse.cpp's).
+  // The rows of the message table (AnswerMessage; the clicks in the frame are skDialogMouse.cpp's).
   void OnDestroy(TskMessageReply& inherited);
   void OnKillFocus(TskMessageReply& reply);
   void OnTextOrEnabledChanged(TskMessageReply& reply);

@@ -32,7 +32,7 @@ TskStatusBarWnd::TskStatusBarWnd(HWND window, bool repaint, const AnsiString& se
 }
 
 // The bar's message table, for a skinned bar; what no row handles goes to TskMainWnd.
-void TskStatusBarWnd::WndProc(TMessage& message) {
+void TskStatusBarWnd::AnswerMessage(TskMessageReply& reply) {
   using S = TskStatusBarWnd;
   static constexpr TskRouteEntry<S> kTable[] = {
       {WM_PAINT, Route<&S::OnPaint>},
@@ -41,7 +41,7 @@ void TskStatusBarWnd::WndProc(TMessage& message) {
       {WM_NCPAINT, Route<&S::OnNCPaint>},
       {WM_SIZE, Inherited<TskMainWnd, AfterDefault<&S::AfterSize>>},
   };
-  RouteOrInherit<TskMainWnd>(kTable, message, StateSkinned());
+  RouteOrInherit<TskMainWnd>(kTable, reply, StateSkinned());
 }
 
 // The bar is painted whole in the erase that BeginPaint sends.
@@ -185,7 +185,7 @@ AnsiString TskStatusBarWnd::PanelText(Integer index, bool simple) {
 // ---- size grip ----
 
 // The grip's message table, for a skinned grip; what no row handles goes to TskMainWnd.
-void TskSizerWnd::WndProc(TMessage& message) {
+void TskSizerWnd::AnswerMessage(TskMessageReply& reply) {
   using S = TskSizerWnd;
   static constexpr TskRouteEntry<S> kTable[] = {
       {WM_PAINT, Route<&S::OnPaint>},
@@ -193,7 +193,7 @@ void TskSizerWnd::WndProc(TMessage& message) {
       {WM_NCPAINT, AnswerOne<S>},
       {WM_NCHITTEST, Inherited<TskMainWnd, AfterDefault<&S::AfterHitTest>>},
   };
-  RouteOrInherit<TskMainWnd>(kTable, message, !SkinOff());
+  RouteOrInherit<TskMainWnd>(kTable, reply, !SkinOff());
 }
 
 void TskSizerWnd::OnPaint(TskMessageReply& reply) {

@@ -12,7 +12,7 @@ class TStatusBar;
 class TskStatusBarWnd : public TskMainWnd {
  public:
   TskStatusBarWnd(HWND window, bool repaint, const AnsiString& section, TsSkinManager* manager, TsCommonData* data);
-  void WndProc(TMessage& message) override;
+  void AnswerMessage(TskMessageReply& reply) override;
   // The bar into its cache (section, parts, texts).
   void PrepareCache();
   // The layer's status bar behind the window; nil for a foreign one.
@@ -26,7 +26,7 @@ class TskStatusBarWnd : public TskMainWnd {
   void PaintPanels();
   void PaintPanel(Integer index, const TRect& rect, bool simple, bool last);
   AnsiString PanelText(Integer index, bool simple);
-  // The rows of the message table (WndProc).
+  // The rows of the message table (AnswerMessage).
   void OnPaint(TskMessageReply& reply);
   void OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply);
   void OnPrint(const TskDCArgs& print, TskMessageReply& reply);
@@ -38,11 +38,11 @@ class TskStatusBarWnd : public TskMainWnd {
 class TskSizerWnd : public TskMainWnd {
  public:
   using TskMainWnd::TskMainWnd;
-  void WndProc(TMessage& message) override;
+  void AnswerMessage(TskMessageReply& reply) override;
 
  private:
   void Paint();
-  // The rows of the message table (WndProc).
+  // The rows of the message table (AnswerMessage).
   void OnPaint(TskMessageReply& reply);
   void AfterHitTest(TskMessageReply& inherited);
 };

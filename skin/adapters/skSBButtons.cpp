@@ -166,7 +166,7 @@ Integer TskBtnWnd::MaxCaptionWidth() { return ButtonMaxCaptionWidth(!WindowText.
 
 // The push button's message table; what no row handles, and every message without a skin state, goes
 // to TskMainWnd.
-void TskBtnWnd::WndProc(TMessage& message) {
+void TskBtnWnd::AnswerMessage(TskMessageReply& reply) {
   using B = TskBtnWnd;
   static constexpr TskRouteEntry<B> kTable[] = {
       {WM_PAINT, Route<&B::OnPaint, UnpackDC>},
@@ -185,7 +185,7 @@ void TskBtnWnd::WndProc(TMessage& message) {
       {WM_MOUSEMOVE, Inherited<TskMainWnd, AfterDefault<&B::AfterMouseMove>>},
       {SkinCommandMessage, Route<&B::OnSkinCommand, UnpackSkinRequest>},
   };
-  RouteOrInherit<TskMainWnd>(kTable, message, SkinData != nullptr);
+  RouteOrInherit<TskMainWnd>(kTable, reply, SkinData != nullptr);
 }
 
 bool TskBtnWnd::OnPaint(const TskDCArgs& paint, TskMessageReply& reply) {
@@ -468,7 +468,7 @@ void TskCheckBoxWnd::Paint(HDC given) {
 
 // The check box's message table; what no row handles, and every message without a skin state, goes to
 // TskMainWnd.
-void TskCheckBoxWnd::WndProc(TMessage& message) {
+void TskCheckBoxWnd::AnswerMessage(TskMessageReply& reply) {
   using K = TskCheckBoxWnd;
   static constexpr TskRouteEntry<K> kTable[] = {
       {WM_PAINT, Route<&K::OnPaint, UnpackDC>},
@@ -485,7 +485,7 @@ void TskCheckBoxWnd::WndProc(TMessage& message) {
       {WM_KEYUP, Inherited<TskMainWnd, AfterDefault<&K::AfterKey, UnpackVirtualKey>>},
       {SkinCommandMessage, Route<&K::OnSkinCommand, UnpackSkinRequest>},
   };
-  RouteOrInherit<TskMainWnd>(kTable, message, SkinData != nullptr);
+  RouteOrInherit<TskMainWnd>(kTable, reply, SkinData != nullptr);
 }
 
 void TskCheckBoxWnd::OnPaint(const TskDCArgs& paint, TskMessageReply& reply) {
@@ -635,7 +635,7 @@ void TskGroupBoxWnd::Paint(HDC given, bool useGiven) {
 
 // The group box's message table; what no row handles, and every message without a skin state, goes to
 // TskMainWnd.
-void TskGroupBoxWnd::WndProc(TMessage& message) {
+void TskGroupBoxWnd::AnswerMessage(TskMessageReply& reply) {
   using G = TskGroupBoxWnd;
   static constexpr TskRouteEntry<G> kTable[] = {
       {WM_PAINT, Route<&G::OnPaint, UnpackDC>},
@@ -648,7 +648,7 @@ void TskGroupBoxWnd::WndProc(TMessage& message) {
       {WM_PARENTNOTIFY, Inherited<TskMainWnd, AfterDefault<&G::AfterParentNotify, UnpackParentNotify>>},
       {SkinCommandMessage, Route<&G::OnSkinCommand, UnpackSkinRequest>},
   };
-  RouteOrInherit<TskMainWnd>(kTable, message, SkinData != nullptr);
+  RouteOrInherit<TskMainWnd>(kTable, reply, SkinData != nullptr);
 }
 
 // In dialog mode the box's own procedure paints it, and the adapter paints over it at WM_NCPAINT.

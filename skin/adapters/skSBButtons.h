@@ -17,7 +17,7 @@ inline constexpr Word scGroupBoxCaptionHeight = scGetSkinManager;
 class TskBtnWnd : public TskMainWnd {
  public:
   TskBtnWnd(HWND window, bool repaint, const AnsiString& section, TsSkinManager* manager, TsCommonData* data);
-  void WndProc(TMessage& message) override;
+  void AnswerMessage(TskMessageReply& reply) override;
 
   // 0 normal, 1 hot (hot, focused, or a default button), 2 pressed (which closes the glow); a
   // disabled button is 0.
@@ -42,7 +42,7 @@ class TskBtnWnd : public TskMainWnd {
   bool Multiline() const;
 
  private:
-  // The rows of the message table (WndProc). A reply named inherited has TskMainWnd's handling as its
+  // The rows of the message table (AnswerMessage). A reply named inherited has TskMainWnd's handling as its
   // default.
   bool OnPaint(const TskDCArgs& paint, TskMessageReply& reply);
   void OnPrint(const TskDCArgs& print);
@@ -77,7 +77,7 @@ class TskBitBtnWnd : public TskBtnWnd {
 class TskCheckBoxWnd : public TskMainWnd {
  public:
   TskCheckBoxWnd(HWND window, bool repaint, const AnsiString& section, TsSkinManager* manager, TsCommonData* data);
-  void WndProc(TMessage& message) override;
+  void AnswerMessage(TskMessageReply& reply) override;
   void PrepareCache();
   // The GLOBALINFO mask for the window's current type and check state (-1 when the skin lacks it).
   Integer CheckMaskIndex() const;
@@ -92,7 +92,7 @@ class TskCheckBoxWnd : public TskMainWnd {
   void Paint(HDC given);
   void DrawCaption(Integer boxWidth);
   void DrawCheckGlyph();
-  // The rows of the message table (WndProc). A reply named inherited has TskMainWnd's handling as its
+  // The rows of the message table (AnswerMessage). A reply named inherited has TskMainWnd's handling as its
   // default.
   void OnPaint(const TskDCArgs& paint, TskMessageReply& reply);
   void OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply);
@@ -107,7 +107,7 @@ class TskCheckBoxWnd : public TskMainWnd {
 class TskGroupBoxWnd : public TskMainWnd {
  public:
   TskGroupBoxWnd(HWND window, bool repaint, const AnsiString& section, TsSkinManager* manager, TsCommonData* data);
-  void WndProc(TMessage& message) override;
+  void AnswerMessage(TskMessageReply& reply) override;
   void PrepareCache();
   // The caption strip: the caption measured in the message font, 6 pixels in, never past W - 1.
   TRect CaptionRect();
@@ -115,7 +115,7 @@ class TskGroupBoxWnd : public TskMainWnd {
  private:
   void Paint(HDC given, bool windowDc);
   void ExcludeSiblingsInside(HDC dc) const;
-  // The rows of the message table (WndProc). A reply named inherited has TskMainWnd's handling as its
+  // The rows of the message table (AnswerMessage). A reply named inherited has TskMainWnd's handling as its
   // default.
   bool OnPaint(const TskDCArgs& paint, TskMessageReply& reply);
   void OnPrint(const TskDCArgs& print);

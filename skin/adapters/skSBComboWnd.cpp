@@ -220,7 +220,7 @@ void TskComboBoxWnd::ColorListBox(const TskCtlColor& color, TskMessageReply& inh
 
 // The combo box's message table; what no row handles goes to the inherited handling (the edit
 // adapter's).
-void TskComboBoxWnd::WndProc(TMessage& message) {
+void TskComboBoxWnd::AnswerMessage(TskMessageReply& reply) {
   using C = TskComboBoxWnd;
   static constexpr TskRouteEntry<C> kTable[] = {
       {SkinCommandMessage, Inherited<TskEditWnd, Route<&C::OnSkinCommand, UnpackSkinRequest>>},
@@ -241,7 +241,7 @@ void TskComboBoxWnd::WndProc(TMessage& message) {
       {CM_MOUSELEAVE, Inherited<TskEditWnd, Route<&C::OnMouseLeave>>},
   };
   // While the window is not skinned the edit family's own handling takes every message.
-  RouteOrInherit<TskEditWnd>(kTable, message, SkinnedNow());
+  RouteOrInherit<TskEditWnd>(kTable, reply, SkinnedNow());
 }
 
 bool TskComboBoxWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& inherited) {
@@ -480,7 +480,7 @@ void TskComboListWnd::Print(HDC dc, TskMessageReply& reply) {
 
 // The combo list's message table; what no row handles goes to the inherited handling (the edit
 // adapter's).
-void TskComboListWnd::WndProc(TMessage& message) {
+void TskComboListWnd::AnswerMessage(TskMessageReply& reply) {
   using L = TskComboListWnd;
   static constexpr TskRouteEntry<L> kTable[] = {
       {WM_ERASEBKGND, Route<&L::OnEraseBkgnd, UnpackDC>},
@@ -497,7 +497,7 @@ void TskComboListWnd::WndProc(TMessage& message) {
       {WM_WINDOWPOSCHANGED, Inherited<TskEditWnd, AfterDefault<&L::AfterWindowPosChanged>>},
   };
   // While the window is not skinned the edit family's own handling takes every message.
-  RouteOrInherit<TskEditWnd>(kTable, message, SkinnedNow());
+  RouteOrInherit<TskEditWnd>(kTable, reply, SkinnedNow());
 }
 
 bool TskComboListWnd::OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply) {
@@ -523,8 +523,9 @@ bool TskComboListWnd::OnLButtonUp(const TskClientMouse& mouse, TskMessageReply& 
   // A simple list's own procedure takes the button-up with the code of the place it came at in place of
   // the keys: the release is sent on so to the inherited handling.
   TMessage release{WM_LBUTTONUP, static_cast<WPARAM>(hit), PackScreenPoint(mouse.Client), 0};
-  TskEditWnd::WndProc(release);
-  reply.Answer(release.Result);
+  TskMessageReply released = ReplyTo(release);
+  TskEditWnd::AnswerMessage(released);
+  reply.Answer(released.Result());
   return true;
 }
 
@@ -571,14 +572,14 @@ TRect TskWWComboBoxWnd::ButtonRect() {
 }
 
 // The combo box's message table; what no row handles goes to the combo box adapter's.
-void TskWWComboBoxWnd::WndProc(TMessage& message) {
+void TskWWComboBoxWnd::AnswerMessage(TskMessageReply& reply) {
   using W = TskWWComboBoxWnd;
   static constexpr TskRouteEntry<W> kTable[] = {
       // The control colours its own list.
       {WM_CTLCOLORLISTBOX, DefaultOnly<W>},
       {WM_PARENTNOTIFY, Inherited<TskComboBoxWnd, AfterDefault<&W::AfterParentNotify, UnpackParentNotify>>},
   };
-  RouteOrInherit<TskComboBoxWnd>(kTable, message);
+  RouteOrInherit<TskComboBoxWnd>(kTable, reply);
 }
 
 // A list box the control makes gets an edit adapter of its own.

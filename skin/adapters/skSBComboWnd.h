@@ -16,7 +16,7 @@ class TskComboBoxWnd : public TskEditWnd {
   // section: "COMBOBOX" when empty.
   TskComboBoxWnd(HWND window, bool repaint, const AnsiString& section, TsSkinManager* manager, TsCommonData* data);
   ~TskComboBoxWnd() override;
-  void WndProc(TMessage& message) override;
+  void AnswerMessage(TskMessageReply& reply) override;
 
   // The drop-down button in window coordinates (0 wide for a combo without one).
   virtual TRect ButtonRect();
@@ -38,7 +38,7 @@ class TskComboBoxWnd : public TskEditWnd {
   void PaintSimpleFrame();
 
  private:
-  // The rows of the message table (WndProc). A reply named inherited has the edit adapter's handling
+  // The rows of the message table (AnswerMessage). A reply named inherited has the edit adapter's handling
   // as its default.
   bool OnSkinCommand(const TskSkinRequest& request, TskMessageReply& inherited);
   void OnFocusChanged(TskMessageReply& reply);
@@ -71,13 +71,13 @@ class TskComboListWnd : public TskEditWnd {
   // Makes the adapter of a combo's list; a drop-down list has its frame calculated again.
   static TskComboListWnd* CreateForCombo(HWND list, bool simple, bool hasItems, const AnsiString& section,
                                          TsSkinManager* manager);
-  void WndProc(TMessage& message) override;
+  void AnswerMessage(TskMessageReply& reply) override;
   bool DropsTheme() const override;
   bool Simple() const { return simple_; }
   bool Tracking() const { return tracking_; }
 
  private:
-  // The rows of the message table (WndProc).
+  // The rows of the message table (AnswerMessage).
   bool OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply);
   bool OnNCPaint(TskMessageReply& reply);
   bool OnLButtonUp(const TskClientMouse& mouse, TskMessageReply& reply);
@@ -104,7 +104,7 @@ class TskWWComboBoxWnd : public TskComboBoxWnd {
   TskWWComboBoxWnd(TWinControl* control, bool repaint, const AnsiString& section, TsSkinManager* manager,
                    TsCommonData* data);
   ~TskWWComboBoxWnd() override;
-  void WndProc(TMessage& message) override;
+  void AnswerMessage(TskMessageReply& reply) override;
   TRect ButtonRect() override;
   TCustomListBox* ListBox() const { return listBox_; }
   TskMainWnd* ListBoxAdapter() const { return listBoxAdapter_; }

@@ -72,7 +72,7 @@ void TskSBWnd::RepaintIfNeeded() {
 
 // The bar's message table, for a skinned bar whose control is not going; what no row handles goes to
 // TskMainWnd.
-void TskSBWnd::WndProc(TMessage& message) {
+void TskSBWnd::AnswerMessage(TskMessageReply& reply) {
   using S = TskSBWnd;
   static constexpr TskRouteEntry<S> kTable[] = {
       // WM_PAINT covers the bar whole.
@@ -97,7 +97,7 @@ void TskSBWnd::WndProc(TMessage& message) {
       {SkinCommandMessage, Route<&S::OnSkinCommand, UnpackSkinRequest>},
   };
   const bool destroying = Control != nullptr && Control->ComponentState().Contains(csDestroying);
-  RouteOrInherit<TskMainWnd>(kTable, message, !SkinOff() && !destroying);
+  RouteOrInherit<TskMainWnd>(kTable, reply, !SkinOff() && !destroying);
 }
 
 void TskSBWnd::OnPaint(const TskDCArgs& paint, TskMessageReply& reply) {

@@ -16,7 +16,7 @@ struct TsPixelView;
 class TskSBWnd : public TskMainWnd {
  public:
   TskSBWnd(HWND window, bool repaint, const AnsiString& section, TsSkinManager* manager, TsCommonData* data);
-  void WndProc(TMessage& message) override;
+  void AnswerMessage(TskMessageReply& reply) override;
   // The control's position, minimum, maximum and page into the adapter's copy.
   void ReadControlScrollInfo();
   bool IsVertical() const;
@@ -67,7 +67,7 @@ class TskSBWnd : public TskMainWnd {
   void SetPartState(Integer* part, Integer state);
   void Repaint();
   void RepaintIfNeeded();
-  // The rows of the message table (WndProc). A reply's default is the system bar's procedure.
+  // The rows of the message table (AnswerMessage). A reply's default is the system bar's procedure.
   void OnPaint(const TskDCArgs& paint, TskMessageReply& reply);
   void OnPrint(const TskDCArgs& print);
   bool CountRedrawSwitch(bool on);

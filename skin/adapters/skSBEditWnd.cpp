@@ -42,7 +42,7 @@ bool Visible(HWND window) { return IsWindowVisible(window) != FALSE; }
 // ---- TskBaseWnd ----
 
 // The family's message table, for a skinned window; what no row handles goes to TskScrollWnd.
-void TskBaseWnd::WndProc(TMessage& message) {
+void TskBaseWnd::AnswerMessage(TskMessageReply& reply) {
   using B = TskBaseWnd;
   static constexpr TskRouteEntry<B> kTable[] = {
       {SkinCommandMessage, Inherited<TskScrollWnd, Route<&B::OnSkinCommand, UnpackSkinRequest>>},
@@ -55,7 +55,7 @@ void TskBaseWnd::WndProc(TMessage& message) {
       {WM_ENABLE, Inherited<TskScrollWnd, AfterDefault<&B::AfterEnable>>},
       {CM_ENABLEDCHANGED, Inherited<TskScrollWnd, AfterDefault<&B::AfterEnable>>},
   };
-  RouteOrInherit<TskScrollWnd>(kTable, message, StateSkinned());
+  RouteOrInherit<TskScrollWnd>(kTable, reply, StateSkinned());
 }
 
 bool TskBaseWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& inherited) {
@@ -333,7 +333,7 @@ bool TskEditWnd::HandleCommand(const TskSkinRequest& request, TskMessageReply& r
 
 // The edit family's message table, for a window skinned now; what no row handles goes to TskBaseWnd.
 // The painting rows' reply has the inherited handling as its default.
-void TskEditWnd::WndProc(TMessage& message) {
+void TskEditWnd::AnswerMessage(TskMessageReply& reply) {
   using E = TskEditWnd;
   static constexpr TskRouteEntry<E> kTable[] = {
       {SkinCommandMessage, Inherited<TskBaseWnd, Route<&E::OnRefresh, UnpackSkinRequest>>},
@@ -361,7 +361,7 @@ void TskEditWnd::WndProc(TMessage& message) {
       {LB_GETTOPINDEX, Inherited<TskBaseWnd, AfterDefault<&E::AfterGetTopIndex>>},
       {WM_MOUSEMOVE, Inherited<TskBaseWnd, AfterDefault<&E::AfterMouseMove>>},
   };
-  RouteOrInherit<TskBaseWnd>(kTable, message, SkinnedNow());
+  RouteOrInherit<TskBaseWnd>(kTable, reply, SkinnedNow());
 }
 
 // The window is painted by the adapter only while it shows and its style is not being changed.

@@ -11,10 +11,10 @@
 class TskBaseWnd : public TskScrollWnd {
  public:
   using TskScrollWnd::TskScrollWnd;
-  void WndProc(TMessage& message) override;
+  void AnswerMessage(TskMessageReply& reply) override;
 
  private:
-  // The rows of the message table (WndProc). A reply named inherited has TskScrollWnd's handling as
+  // The rows of the message table (AnswerMessage). A reply named inherited has TskScrollWnd's handling as
   // its default.
   bool OnSkinCommand(const TskSkinRequest& request, TskMessageReply& inherited);
   void OnSize(TskMessageReply& inherited);
@@ -30,7 +30,7 @@ class TskEditWnd : public TskBaseWnd {
   void SaveStdLook() override;
   void RestoreStdLook() override;
   void SetSkinParams() override;
-  void WndProc(TMessage& message) override;
+  void AnswerMessage(TskMessageReply& reply) override;
   bool DropsTheme() const override;
 
   // The client area in window coordinates, read once.
@@ -63,7 +63,7 @@ class TskEditWnd : public TskBaseWnd {
   // A skin command other than the manager's refresh; true when answered. reply reaches the old
   // procedure.
   bool HandleCommand(const TskSkinRequest& request, TskMessageReply& reply);
-  // The rows of the message table (WndProc). A reply named inherited has TskBaseWnd's handling as its
+  // The rows of the message table (AnswerMessage). A reply named inherited has TskBaseWnd's handling as its
   // default; the After rows run after it.
   bool Drawing() const;
   bool OnRefresh(const TskSkinRequest& request, TskMessageReply& inherited);

@@ -106,7 +106,7 @@ void TskGridWnd::SetSkinParams() {
 
 // The grid's message tables: the skin commands always, the rest while the grid is skinned; what no
 // row handles goes to TskEditWnd.
-void TskGridWnd::WndProc(TMessage& message) {
+void TskGridWnd::AnswerMessage(TskMessageReply& reply) {
   using G = TskGridWnd;
   static constexpr TskRouteEntry<G> kAlways[] = {
       {SkinCommandMessage, Inherited<TskEditWnd, AfterDefault<&G::RemakeScrollBarsWithoutSkin, UnpackSkinRequest>>},
@@ -118,8 +118,8 @@ void TskGridWnd::WndProc(TMessage& message) {
       {WM_PAINT, Inherited<TskEditWnd, AfterDefault<&G::AfterPaint>>},
       {WM_WINDOWPOSCHANGED, Inherited<TskEditWnd, AfterDefault<&G::AfterPosChanged>>},
   };
-  if (RouteFirst(kAlways, message)) return;
-  RouteOrInherit<TskEditWnd>(kSkinned, message, SkinnedNow());
+  if (RouteFirst(kAlways, reply)) return;
+  RouteOrInherit<TskEditWnd>(kSkinned, reply, SkinnedNow());
 }
 
 // The grid paints every cell itself.
@@ -248,12 +248,12 @@ void TskGridEhWnd::SetSkinParams() {
 }
 
 // The grid's message table; what no row handles goes to TskGridWnd.
-void TskGridEhWnd::WndProc(TMessage& message) {
+void TskGridEhWnd::AnswerMessage(TskMessageReply& reply) {
   using E = TskGridEhWnd;
   static constexpr TskRouteEntry<E> kTable[] = {
       {WM_PARENTNOTIFY, Inherited<TskGridWnd, AfterDefault<&E::AfterParentNotify, UnpackParentNotify>>},
   };
-  RouteOrInherit<TskGridWnd>(kTable, message);
+  RouteOrInherit<TskGridWnd>(kTable, reply);
 }
 
 // A child the grid makes (an editor, a panel) is skinned by the form when foreign controls are.

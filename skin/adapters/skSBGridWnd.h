@@ -16,7 +16,7 @@ class TskGridWnd : public TskEditWnd {
   void SaveStdLook() override;
   void RestoreStdLook() override;
   void SetSkinParams() override;
-  void WndProc(TMessage& message) override;
+  void AnswerMessage(TskMessageReply& reply) override;
   bool DropsTheme() const override { return false; }
 
   // The rows of the colour table: the path of each colour property the adapter looks for.
@@ -26,7 +26,7 @@ class TskGridWnd : public TskEditWnd {
  private:
   // After the skin's removal by the own manager: a grid publishing "ScrollBars" makes its bars again.
   void RemakeScrollBarsWithoutSkin(const TskSkinRequest& request);
-  // The rows of the message tables (WndProc). A reply named inherited has TskEditWnd's handling as its
+  // The rows of the message tables (AnswerMessage). A reply named inherited has TskEditWnd's handling as its
   // default.
   void OnEraseBkgnd(TskMessageReply& reply);
   bool OnVScroll(const TskScroll& scroll);
@@ -42,7 +42,7 @@ class TskGridEhWnd : public TskGridWnd {
   void SaveStdLook() override;
   void RestoreStdLook() override;
   void SetSkinParams() override;
-  void WndProc(TMessage& message) override;
+  void AnswerMessage(TskMessageReply& reply) override;
 
   static constexpr size_t kEhColorCount = 7;
   static const std::array<const char*, kEhColorCount> EhColorPaths;

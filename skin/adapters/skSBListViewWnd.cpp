@@ -348,7 +348,7 @@ bool TskListViewWnd::ThumbScroll(Integer position, bool vertical) {
 }
 
 // The list's message table, for a skinned list; what no row handles goes to TskEditWnd.
-void TskListViewWnd::WndProc(TMessage& message) {
+void TskListViewWnd::AnswerMessage(TskMessageReply& reply) {
   using L = TskListViewWnd;
   static constexpr TskRouteEntry<L> kTable[] = {
       {SkinCommandMessage, Inherited<TskEditWnd, Route<&L::OnSkinCommand, UnpackSkinRequest>>},
@@ -367,7 +367,7 @@ void TskListViewWnd::WndProc(TMessage& message) {
       {WM_PRINT, Inherited<TskEditWnd, AfterDefault<&L::AfterPrint, UnpackDC>>},
   };
   // While the window is not skinned the edit family's own handling takes every message.
-  RouteOrInherit<TskEditWnd>(kTable, message, SkinnedNow());
+  RouteOrInherit<TskEditWnd>(kTable, reply, SkinnedNow());
 }
 
 bool TskListViewWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& inherited) {
@@ -426,8 +426,9 @@ bool TskListViewWnd::OnScroll(bool vertical, const TskScroll& scroll, TskMessage
   // The list's own procedure gets the vertical scroll as the system's bar sends it: the code and the
   // 16-bit position, no bar control (nor the full position the skinned bar may have put there).
   TMessage sent{WM_VSCROLL, PackScroll(scroll), 0, inherited.Result()};
-  TskEditWnd::WndProc(sent);
-  inherited.Answer(sent.Result);
+  TskMessageReply sentOn = ReplyTo(sent);
+  TskEditWnd::AnswerMessage(sentOn);
+  inherited.Answer(sentOn.Result());
   return true;
 }
 

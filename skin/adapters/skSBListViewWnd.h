@@ -23,7 +23,7 @@ class TskListViewWnd : public TskEditWnd {
   void SaveStdLook() override;
   void RestoreStdLook() override;
   void SetSkinParams() override;
-  void WndProc(TMessage& message) override;
+  void AnswerMessage(TskMessageReply& reply) override;
 
   // 0 icon, 1 small icon, 2 list, 3 report.
   Integer ListViewStyle() const;
@@ -50,7 +50,7 @@ class TskListViewWnd : public TskEditWnd {
   // SB_THUMBTRACK's position (TskScroll::FullPosition).
   // False when the list did not move.
   bool ThumbScroll(Integer position, bool vertical);
-  // The rows of the message table (WndProc). A reply named inherited has TskEditWnd's handling as its
+  // The rows of the message table (AnswerMessage). A reply named inherited has TskEditWnd's handling as its
   // default.
   bool OnSkinCommand(const TskSkinRequest& request, TskMessageReply& inherited);
   bool ApplyParamsBeforePaint();

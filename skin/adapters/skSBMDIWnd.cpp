@@ -141,7 +141,7 @@ void TskMDIWnd::TileOrCascade(TskMessageReply& reply) {
 
 // The client's message tables: the skin commands while attached, the rest while the frame is skinned;
 // what no row handles goes to TskBaseWnd.
-void TskMDIWnd::WndProc(TMessage& message) {
+void TskMDIWnd::AnswerMessage(TskMessageReply& reply) {
   using M = TskMDIWnd;
   static constexpr TskRouteEntry<M> kAlways[] = {
       {SkinCommandMessage, Route<&M::OnSkinCommand, UnpackSkinRequest>},
@@ -164,9 +164,9 @@ void TskMDIWnd::WndProc(TMessage& message) {
       {WM_PARENTNOTIFY, Inherited<TskBaseWnd, AfterDefault<&M::AfterScrollStyleChange>>},
       {WM_MDIREFRESHMENU, Inherited<TskBaseWnd, AfterDefault<&M::AfterRefreshMenu>>},
   };
-  if (RouteFirst(kAlways, message)) return;
+  if (RouteFirst(kAlways, reply)) return;
   const bool skinned = FormSkinned() && MDIForm != nullptr && MDIForm->HandleAllocated();
-  RouteOrInherit<TskBaseWnd>(kSkinned, message, skinned);
+  RouteOrInherit<TskBaseWnd>(kSkinned, reply, skinned);
 }
 
 bool TskMDIWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& reply) {

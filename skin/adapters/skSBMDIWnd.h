@@ -13,7 +13,7 @@ class TskMDIWnd : public TskBaseWnd {
  public:
   // window: the frame's client window; provider: the frame's skin provider.
   TskMDIWnd(HWND window, TsSkinProvider* provider);
-  void WndProc(TMessage& message) override;
+  void AnswerMessage(TskMessageReply& reply) override;
 
   // The client's area of the provider's picture into a DC: client coordinates (shifted past the
   // client edge), or window coordinates when printing. Nothing while the skin changes.
@@ -41,7 +41,7 @@ class TskMDIWnd : public TskBaseWnd {
   // False when the bar has no scroll data.
   bool ThumbScroll(int bar, Integer pos);
   void TileOrCascade(TskMessageReply& reply);
-  // The rows of the message tables (WndProc). A reply's default is the client's own procedure.
+  // The rows of the message tables (AnswerMessage). A reply's default is the client's own procedure.
   bool OnSkinCommand(const TskSkinRequest& request, TskMessageReply& reply);
   bool SkipPaintWhileAnimating();
   bool OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply);

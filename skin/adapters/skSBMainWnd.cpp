@@ -252,8 +252,13 @@ void TskMainWnd::TskOldProc::operator()(TMessage& message) const {
   message.Result = Adapter->CallOldProc(Adapter->Window, message.Msg, message.WParam, message.LParam);
 }
 
-// The base adapter's message table; what no row handles goes to the replaced procedure.
 void TskMainWnd::WndProc(TMessage& message) {
+  TskMessageReply reply = ReplyTo(message);
+  AnswerMessage(reply);
+}
+
+// The base adapter's message table; what no row handles goes to the replaced procedure.
+void TskMainWnd::AnswerMessage(TskMessageReply& reply) {
   using M = TskMainWnd;
   static constexpr TskRouteEntry<M> kTable[] = {
       {WM_DESTROY, Route<&M::OnDestroy>},
@@ -266,7 +271,6 @@ void TskMainWnd::WndProc(TMessage& message) {
       {WM_MOUSEMOVE, Route<&M::BecomeActiveControl>},
       {SkinCommandMessage, Route<&M::OnSkinCommand, UnpackSkinRequest>},
   };
-  TskMessageReply reply = ReplyTo(message);
   if (!RouteThroughTable(kTable, *this, reply)) reply.CallDefault();
 }
 

@@ -53,7 +53,13 @@ class TskMainWnd : public TObject, public IskWindowAdapter {
   virtual void SaveStdLook() {}
   virtual void RestoreStdLook() {}
   virtual void SetSkinParams() { SkinParamsApplied = true; }
-  virtual void WndProc(TMessage& message);
+  // The one entry of a message from the window (the adapters' static procedure, or the control's
+  // WindowProc): the message's reply is made here, once, and AnswerMessage answers it.
+  void WndProc(TMessage& message);
+  // Answers a message through its reply, whose default is the replaced procedure. An adapter
+  // overrides it with its own message table and passes what the table leaves to its base class's
+  // AnswerMessage with the same reply; the base answers from its own table, else the replaced procedure.
+  virtual void AnswerMessage(TskMessageReply& reply);
   // The popup-menu adapter keeps the window's theme.
   virtual bool IsMenuAdapter() const { return false; }
   // Whether taking the window over drops its visual theme (the popup-menu adapter and some controls
@@ -66,18 +72,17 @@ class TskMainWnd : public TObject, public IskWindowAdapter {
   // A message's reply as the adapter's handlers take it: the replaced procedure is its default.
   TskMessageReply ReplyTo(TMessage& message) { return TskMessageReply(message, oldProc_); }
 
-  // The body of an adapter's table-driven WndProc: while skinned, the first row of the table that
-  // handles the message answers it (the rows' default is the replaced procedure, see ReplyTo); a
-  // message no row handles, and every message while not skinned, goes to Base's WndProc.
+  // The body of an adapter's table-driven AnswerMessage: while skinned, the first row of the table
+  // that handles the message answers it (the rows' default is the replaced procedure, see ReplyTo); a
+  // message no row handles, and every message while not skinned, goes to Base's AnswerMessage.
   template <class Base, class Owner, size_t N>
-  void RouteOrInherit(const TskRouteEntry<Owner> (&table)[N], TMessage& message, bool skinned = true) {
-    if (skinned && RouteFirst(table, message)) return;
-    static_cast<Owner&>(*this).Base::WndProc(message);
+  void RouteOrInherit(const TskRouteEntry<Owner> (&table)[N], TskMessageReply& reply, bool skinned = true) {
+    if (skinned && RouteFirst(table, reply)) return;
+    static_cast<Owner&>(*this).Base::AnswerMessage(reply);
   }
   // The first row of the table that handles the message; false when none does.
   template <class Owner, size_t N>
-  bool RouteFirst(const TskRouteEntry<Owner> (&table)[N], TMessage& message) {
-    TskMessageReply reply = ReplyTo(message);
+  bool RouteFirst(const TskRouteEntry<Owner> (&table)[N], TskMessageReply& reply) {
     return RouteThroughTable(table, static_cast<Owner&>(*this), reply);
   }
 
@@ -137,7 +142,7 @@ class TskMainWnd : public TObject, public IskWindowAdapter {
   bool Unhook();
   bool SkinManagerActive() const;
   void HandleSkinCommandMessage(const TskSkinRequest& request, TskMessageReply& reply);
-  // The rows of the message table (WndProc). A reply's default is the replaced procedure.
+  // The rows of the message table (AnswerMessage). A reply's default is the replaced procedure.
   void OnDestroy(TskMessageReply& reply);
   void OnNCDestroy(TskMessageReply& reply);
   void OnPrint(const TskDCArgs& print, TskMessageReply& reply);
@@ -165,8 +170,9 @@ class TskMainWnd : public TObject, public IskWindowAdapter {
 
 // An adapter's message table takes the rows of sMessageRoute.h; their reply's default is the procedure
 // the window had before (ReplyTo). A row wrapped in Inherited gets a reply whose default is the
-// handling of the adapter's base class instead (Base::WndProc, which runs the rows of the base's own
-// table): Inherited<TskMainWnd, AfterDefault<&T::H>> lets the base handle the message first, then H.
+// handling of the adapter's base class instead (Base::AnswerMessage with the row's own reply, which
+// runs the rows of the base's own table): Inherited<TskMainWnd, AfterDefault<&T::H>> lets the base
+// handle the message first, then H.
 template <class Row>
 struct TskRowOwner;
 template <class O>
@@ -175,7 +181,7 @@ struct TskRowOwner<TskRouteOf<O>> {
 };
 template <class Base, auto Row>
 bool Inherited(typename TskRowOwner<decltype(Row)>::Type& owner, TskMessageReply& reply) {
-  auto inherited = [&owner](auto& m) { owner.Base::WndProc(m); };
+  auto inherited = [&owner, &reply](auto&) { owner.Base::AnswerMessage(reply); };
   TskMessageReply toBase = reply.WithDefault(inherited);
   return Row(owner, toBase);
 }

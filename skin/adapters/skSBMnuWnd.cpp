@@ -35,7 +35,7 @@ void SetLayeredAlpha(HWND window, Byte alpha) {
 // The popup's message tables: its end, its timers and the skin commands always, its painting once the
 // skinned menus have taken it over (until then it stays as the system draws it); what no row handles
 // goes to TskScrollWnd.
-void TskMnuWnd::WndProc(TMessage& message) {
+void TskMnuWnd::AnswerMessage(TskMessageReply& reply) {
   using M = TskMnuWnd;
   static constexpr TskRouteEntry<M> kAlways[] = {
       {WM_DESTROY, Route<&M::Destroyed>},
@@ -48,9 +48,9 @@ void TskMnuWnd::WndProc(TMessage& message) {
       {WM_WINDOWPOSCHANGING, Inherited<TskScrollWnd, Route<&M::OnPositionChanging, UnpackWindowPos>>},
       {WM_NCPAINT, Route<&M::OnNCPaint>},
   };
-  if (RouteFirst(kAlways, message)) return;
+  if (RouteFirst(kAlways, reply)) return;
   const bool takenOver = AdaptersSession().SkinnedMenuPainted() || AdaptersSession().PopupMeasured();
-  RouteOrInherit<TskScrollWnd>(kTakenOver, message, takenOver);
+  RouteOrInherit<TskScrollWnd>(kTakenOver, reply, takenOver);
 }
 
 void TskMnuWnd::OnErase(const TskDCArgs& erase, TskMessageReply& reply) { Erase(erase.DC, reply); }

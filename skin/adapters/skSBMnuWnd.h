@@ -9,7 +9,7 @@
 class TskMnuWnd : public TskScrollWnd {
  public:
   using TskScrollWnd::TskScrollWnd;
-  void WndProc(TMessage& message) override;
+  void AnswerMessage(TskMessageReply& reply) override;
   bool IsMenuAdapter() const override { return true; }
   // Paints the skin's section and border mask into the cache when its background is marked changed.
   virtual void PrepareCache();
@@ -29,7 +29,7 @@ class TskMnuWnd : public TskScrollWnd {
   // The skin's opacity from the first paint on: opaque windows lose WS_EX_LAYERED.
   void ApplyAlpha();
   void SkinCommand(const TskSkinRequest& request, TskMessageReply& reply);
-  // The rows of the message tables (WndProc). A reply named inherited has TskScrollWnd's handling as
+  // The rows of the message tables (AnswerMessage). A reply named inherited has TskScrollWnd's handling as
   // its default.
   void OnErase(const TskDCArgs& erase, TskMessageReply& reply);
   void OnPositionChanging(WINDOWPOS* pos, TskMessageReply& inherited);

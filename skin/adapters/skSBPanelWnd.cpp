@@ -150,7 +150,7 @@ void TskPanelWnd::PaintBorder(HDC given) {
 }
 
 // The panel's message table; what no row handles goes to TskMainWnd.
-void TskPanelWnd::WndProc(TMessage& message) {
+void TskPanelWnd::AnswerMessage(TskMessageReply& reply) {
   using P = TskPanelWnd;
   static constexpr TskRouteEntry<P> kTable[] = {
       {SkinCommandMessage, Inherited<TskMainWnd, Route<&P::OnSkinCommand, UnpackSkinRequest>>},
@@ -166,7 +166,7 @@ void TskPanelWnd::WndProc(TMessage& message) {
       {CM_TEXTCHANGED, Route<&P::OnTextChanged>},
       {CM_SHOWINGCHANGED, Route<&P::OnShowingChanged>},
   };
-  RouteOrInherit<TskMainWnd>(kTable, message, Handles());
+  RouteOrInherit<TskMainWnd>(kTable, reply, Handles());
 }
 
 bool TskPanelWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& inherited) {
@@ -285,13 +285,13 @@ void TskTransPanelWnd::Paint(const TskDCArgs& paint) {
 }
 
 // The pane's message table, for a skinned pane; what no row handles goes to TskMainWnd.
-void TskTransPanelWnd::WndProc(TMessage& message) {
+void TskTransPanelWnd::AnswerMessage(TskMessageReply& reply) {
   using T = TskTransPanelWnd;
   static constexpr TskRouteEntry<T> kTable[] = {
       {WM_ERASEBKGND, Route<&T::OnEraseBkgnd, UnpackDC>},
       {WM_NCPAINT, AnswerZero<T>},
   };
-  RouteOrInherit<TskMainWnd>(kTable, message, StateSkinned());
+  RouteOrInherit<TskMainWnd>(kTable, reply, StateSkinned());
 }
 
 void TskTransPanelWnd::OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply) {

@@ -15,7 +15,7 @@ AnsiString PanelSectionOfBevels(TBevelCut outer, TBevelCut inner, bool bordered)
 class TskPanelWnd : public TskMainWnd {
  public:
   TskPanelWnd(HWND window, bool repaint, const AnsiString& section, TsSkinManager* manager, TsCommonData* data);
-  void WndProc(TMessage& message) override;
+  void AnswerMessage(TskMessageReply& reply) override;
   // The panel image (section, caption) in the cache.
   virtual void PrepareCache();
   // The panel's client area into the DC (nil: the window's own DC) from the cache, graphic children
@@ -30,7 +30,7 @@ class TskPanelWnd : public TskMainWnd {
   void PaintBorder(HDC dc);
   void DrawCaption(const TRect& rect);
   bool Handles() const;
-  // The rows of the message table (WndProc). A reply named inherited has TskMainWnd's handling as its
+  // The rows of the message table (AnswerMessage). A reply named inherited has TskMainWnd's handling as its
   // default.
   bool OnSkinCommand(const TskSkinRequest& request, TskMessageReply& inherited);
   void OnPaint(TskMessageReply& reply);
@@ -49,7 +49,7 @@ class TskPanelWnd : public TskMainWnd {
 class TskTransPanelWnd : public TskMainWnd {
  public:
   using TskMainWnd::TskMainWnd;
-  void WndProc(TMessage& message) override;
+  void AnswerMessage(TskMessageReply& reply) override;
   // The parent's background behind the window, child windows left out, into the message's DC (wParam;
   // 0: the window's own DC).
   virtual void Paint(const TskDCArgs& paint);

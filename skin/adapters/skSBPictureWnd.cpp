@@ -30,7 +30,7 @@ bool HasAlpha(HBITMAP bitmap, const BITMAP& info) {
 
 // The link's message table; what no row handles goes to TskStaticWnd, as does every message of a
 // link with a static edge.
-void TskLinkWnd::WndProc(TMessage& message) {
+void TskLinkWnd::AnswerMessage(TskMessageReply& reply) {
   using L = TskLinkWnd;
   static constexpr TskRouteEntry<L> kTable[] = {
       {WM_MOVE, Route<&L::OnMove>},
@@ -40,7 +40,7 @@ void TskLinkWnd::WndProc(TMessage& message) {
       {WM_NCPAINT, Consume<L>},
   };
   const bool edged = (GetWindowLongPtrW(Window, GWL_EXSTYLE) & WS_EX_STATICEDGE) != 0;
-  RouteOrInherit<TskStaticWnd>(kTable, message, !edged && SkinData != nullptr);
+  RouteOrInherit<TskStaticWnd>(kTable, reply, !edged && SkinData != nullptr);
 }
 
 void TskLinkWnd::OnMove(TskMessageReply& reply) {

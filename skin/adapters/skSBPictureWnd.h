@@ -9,11 +9,11 @@
 class TskLinkWnd : public TskStaticWnd {
  public:
   using TskStaticWnd::TskStaticWnd;
-  void WndProc(TMessage& message) override;
+  void AnswerMessage(TskMessageReply& reply) override;
   bool DrawCaption() override;
 
  private:
-  // The rows of the message table (WndProc). A reply's default is the link's own procedure.
+  // The rows of the message table (AnswerMessage). A reply's default is the link's own procedure.
   void OnMove(TskMessageReply& reply);
   void OnSetText(TskMessageReply& reply);
   void OnPaint(TskMessageReply& reply);

@@ -585,7 +585,7 @@ void TskScrollWnd::EndPress(bool releaseCapture) {
 
 // The scroll adapter's message table. What no row handles, and every message while the bars are not
 // skinned, goes to the inherited handling.
-void TskScrollWnd::WndProc(TMessage& message) {
+void TskScrollWnd::AnswerMessage(TskMessageReply& reply) {
   using S = TskScrollWnd;
   // Rows that hold whether or not the bars are skinned.
   static constexpr TskRouteEntry<S> kAlways[] = {
@@ -634,9 +634,9 @@ void TskScrollWnd::WndProc(TMessage& message) {
       {LB_SETTOPINDEX, Inherited<TskMainWnd, AfterDefault<&S::RepaintBarsUnlessScrolling>>},
       {LB_SETCURSEL, Inherited<TskMainWnd, AfterDefault<&S::RepaintBarsUnlessScrolling>>},
   };
-  if (RouteFirst(kAlways, message)) return;
+  if (RouteFirst(kAlways, reply)) return;
   const bool skinned = !Detached() && horz_ && vert_ && SkinManager != nullptr && SkinManager->Active();
-  RouteOrInherit<TskMainWnd>(kSkinned, message, skinned);
+  RouteOrInherit<TskMainWnd>(kSkinned, reply, skinned);
 }
 
 // The tracking state never outlives its window.

@@ -31,7 +31,7 @@ class TskScrollWnd : public TskMainWnd, public IskClientScrollBars {
   ~TskScrollWnd() override;
   // Makes the bars and reads the window's scroll state (runs before the window is hooked).
   void SaveStdLook() override;
-  void WndProc(TMessage& message) override;
+  void AnswerMessage(TskMessageReply& reply) override;
 
   TskScrollBar* HorzBar() const { return horz_.get(); }
   TskScrollBar* VertBar() const { return vert_.get(); }
@@ -66,7 +66,7 @@ class TskScrollWnd : public TskMainWnd, public IskClientScrollBars {
   void EndPress(bool releaseCapture);
 
  private:
-  // The rows of the message table (WndProc).
+  // The rows of the message table (AnswerMessage).
   void OnDestroy(TskMessageReply& inherited);
   bool OnRecreateWnd();
   bool OnSkinCommand(const TskSkinRequest& request, TskMessageReply& reply);

@@ -75,7 +75,7 @@ void TskSpinWnd::Paint(const TskDCArgs& paint) {
 
 // The control's message table, for a skinned control; what no row handles goes to TskMainWnd. A
 // reply's default is the control's own procedure, which still tracks the mouse and the buttons.
-void TskSpinWnd::WndProc(TMessage& message) {
+void TskSpinWnd::AnswerMessage(TskMessageReply& reply) {
   using S = TskSpinWnd;
   static constexpr TskRouteEntry<S> kTable[] = {
       {WM_PAINT, Route<&S::OnPaint, UnpackDC>},
@@ -88,7 +88,7 @@ void TskSpinWnd::WndProc(TMessage& message) {
       {WM_MOUSELEAVE, Route<&S::OnMouseLeave>},
       {SkinCommandMessage, Route<&S::OnSkinCommand, UnpackSkinRequest>},
   };
-  RouteOrInherit<TskMainWnd>(kTable, message, !SkinOff());
+  RouteOrInherit<TskMainWnd>(kTable, reply, !SkinOff());
 }
 
 void TskSpinWnd::OnPaint(const TskDCArgs& paint, TskMessageReply& reply) {

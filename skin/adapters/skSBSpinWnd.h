@@ -8,7 +8,7 @@
 class TskSpinWnd : public TskMainWnd {
  public:
   using TskMainWnd::TskMainWnd;
-  void WndProc(TMessage& message) override;
+  void AnswerMessage(TskMessageReply& reply) override;
   // Without UDS_HORZ.
   bool IsVertical() const;
   // The whole control into the cache, the buttons in their current states.
@@ -22,7 +22,7 @@ class TskSpinWnd : public TskMainWnd {
  private:
   void Paint(const TskDCArgs& paint);
   void Redraw();
-  // The rows of the message table (WndProc).
+  // The rows of the message table (AnswerMessage).
   void OnPaint(const TskDCArgs& paint, TskMessageReply& reply);
   void OnPress(TskMessageReply& reply);
   void OnRelease(TskMessageReply& reply);

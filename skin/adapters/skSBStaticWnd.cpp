@@ -16,7 +16,7 @@ constexpr UINT kRedrawNow = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW;
 
 // The static's message table, for plain text; what no row handles goes to TskMainWnd. A hidden
 // static is left to its own procedure.
-void TskStaticWnd::WndProc(TMessage& message) {
+void TskStaticWnd::AnswerMessage(TskMessageReply& reply) {
   const LONG_PTR style = GetWindowLongPtrW(Window, GWL_STYLE);
   const LONG_PTR exStyle = GetWindowLongPtrW(Window, GWL_EXSTYLE);
   using S = TskStaticWnd;
@@ -29,7 +29,7 @@ void TskStaticWnd::WndProc(TMessage& message) {
       {WM_ENABLE, Route<&S::OnMoveOrEnable>},
       {WM_SETTEXT, Route<&S::OnSetText>},
   };
-  RouteOrInherit<TskMainWnd>(kTable, message, (style & WS_TABSTOP) == 0 && (exStyle & WS_EX_STATICEDGE) == 0);
+  RouteOrInherit<TskMainWnd>(kTable, reply, (style & WS_TABSTOP) == 0 && (exStyle & WS_EX_STATICEDGE) == 0);
 }
 
 bool TskStaticWnd::Shown() const { return IsWindowVisible(Window) != FALSE; }

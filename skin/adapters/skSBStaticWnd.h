@@ -7,7 +7,7 @@
 class TskStaticWnd : public TskMainWnd {
  public:
   using TskMainWnd::TskMainWnd;
-  void WndProc(TMessage& message) override;
+  void AnswerMessage(TskMessageReply& reply) override;
   // Paints the window from the cache into the message's DC (wParam), else into the window's own DC.
   virtual void Paint(const TskDCArgs& paint);
   // Draws the window text into the cache; true when the cache is to be copied.
@@ -15,7 +15,7 @@ class TskStaticWnd : public TskMainWnd {
 
  private:
   bool Shown() const;
-  // The rows of the message table (WndProc). A reply's default is the static's own procedure.
+  // The rows of the message table (AnswerMessage). A reply's default is the static's own procedure.
   void OnPaint(const TskDCArgs& paint, TskMessageReply& reply);
   bool OnEraseBkgnd(TskMessageReply& reply);
   bool OnMoveOrEnable(TskMessageReply& reply);

@@ -351,7 +351,7 @@ void TskTabControlWnd::DrawTabText(TCanvas& canvas, Integer index, Integer state
 }
 
 // The control's message table, for a skinned control; what no row handles goes to TskMainWnd.
-void TskTabControlWnd::WndProc(TMessage& message) {
+void TskTabControlWnd::AnswerMessage(TskMessageReply& reply) {
   using T = TskTabControlWnd;
   static constexpr TskRouteEntry<T> kTable[] = {
       {SkinCommandMessage, Route<&T::OnSkinCommand, UnpackSkinRequest>},
@@ -363,7 +363,7 @@ void TskTabControlWnd::WndProc(TMessage& message) {
       {TCM_SETCURSEL, Inherited<TskMainWnd, Route<&T::OnSetCurSel>>},
       {CM_CONTROLLISTCHANGE, Inherited<TskMainWnd, AfterDefault<&T::UpdateSpinButtons>>},
   };
-  RouteOrInherit<TskMainWnd>(kTable, message, StateSkinned() && SkinManager != nullptr);
+  RouteOrInherit<TskMainWnd>(kTable, reply, StateSkinned() && SkinManager != nullptr);
 }
 
 // The skin's changes reach the control's skin state when its own manager sends them, and its children
@@ -477,7 +477,7 @@ void TskPageControlWnd::CreatePages() {
 
 // The page control's message table, for a skinned control; what no row handles goes to the tab
 // control's.
-void TskPageControlWnd::WndProc(TMessage& message) {
+void TskPageControlWnd::AnswerMessage(TskMessageReply& reply) {
   using P = TskPageControlWnd;
   static constexpr TskRouteEntry<P> kTable[] = {
       {WM_ERASEBKGND, Route<&P::OnEraseBkgnd, UnpackDC>},
@@ -486,7 +486,7 @@ void TskPageControlWnd::WndProc(TMessage& message) {
       {WM_PARENTNOTIFY, Route<&P::OnParentNotify, UnpackParentNotify>},
       {TCM_SETCURSEL, Inherited<TskTabControlWnd, AfterDefault<&P::AfterSetCurSel>>},
   };
-  RouteOrInherit<TskTabControlWnd>(kTable, message, StateSkinned() && SkinManager != nullptr);
+  RouteOrInherit<TskTabControlWnd>(kTable, reply, StateSkinned() && SkinManager != nullptr);
 }
 
 bool TskPageControlWnd::OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply) {
@@ -560,7 +560,7 @@ void TskPageWnd::PaintPage(HDC dc) {
 }
 
 // The page's message table, for a skinned page; what no row handles goes to TskMainWnd.
-void TskPageWnd::WndProc(TMessage& message) {
+void TskPageWnd::AnswerMessage(TskMessageReply& reply) {
   using P = TskPageWnd;
   static constexpr TskRouteEntry<P> kTable[] = {
       {SkinCommandMessage, Route<&P::OnSkinCommand, UnpackSkinRequest>},
@@ -570,7 +570,7 @@ void TskPageWnd::WndProc(TMessage& message) {
       {WM_PRINT, Route<&P::OnPrint, UnpackDC>},
       {WM_PARENTNOTIFY, Inherited<TskMainWnd, AfterDefault<&P::AfterParentNotify, UnpackParentNotify>>},
   };
-  RouteOrInherit<TskMainWnd>(kTable, message, StateSkinned() && SkinManager != nullptr);
+  RouteOrInherit<TskMainWnd>(kTable, reply, StateSkinned() && SkinManager != nullptr);
 }
 
 bool TskPageWnd::OnSkinCommand(const TskSkinRequest& request, TskMessageReply& reply) {

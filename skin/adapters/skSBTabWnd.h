@@ -21,7 +21,7 @@ class TskTabControlWnd : public TskMainWnd {
   // The section is "PAGECONTROL" when none is given.
   TskTabControlWnd(HWND window, bool repaint, const AnsiString& section, TsSkinManager* manager, TsCommonData* data);
   ~TskTabControlWnd() override;
-  void WndProc(TMessage& message) override;
+  void AnswerMessage(TskMessageReply& reply) override;
 
   // The page area: the window adjusted by TCM_ADJUSTRECT, two pixels lower at the top.
   virtual TRect DisplayRect();
@@ -56,7 +56,7 @@ class TskTabControlWnd : public TskMainWnd {
 
  private:
   void DrawTabText(TCanvas& canvas, Integer index, Integer state, const TRect& rect, Integer section);
-  // The rows of the message table (WndProc). A reply named inherited has TskMainWnd's handling as its
+  // The rows of the message table (AnswerMessage). A reply named inherited has TskMainWnd's handling as its
   // default.
   bool OnSkinCommand(const TskSkinRequest& request, TskMessageReply& reply);
   void OnPaint(TskMessageReply& reply);
@@ -74,14 +74,14 @@ class TskPageControlWnd : public TskTabControlWnd {
   TskPageControlWnd(HWND window, bool repaint, const AnsiString& section, TsSkinManager* manager,
                     TsCommonData* data);
   void AfterConstruction() override;
-  void WndProc(TMessage& message) override;
+  void AnswerMessage(TskMessageReply& reply) override;
   // Gives every direct child window that is not skinned yet (and is no up-down control) a page
   // adapter from the skin manager the control names (command 27); first drops the adapters of pages
   // whose window is gone.
   void CreatePages();
 
  private:
-  // The rows of the message table (WndProc).
+  // The rows of the message table (AnswerMessage).
   bool OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply);
   void OnPrint(const TskDCArgs& print);
   bool OnParentNotify(const TskParentNotify& notify);
@@ -91,14 +91,14 @@ class TskPageControlWnd : public TskTabControlWnd {
 class TskPageWnd : public TskMainWnd {
  public:
   TskPageWnd(HWND window, bool repaint, const AnsiString& section, TsSkinManager* manager, TsCommonData* data);
-  void WndProc(TMessage& message) override;
+  void AnswerMessage(TskMessageReply& reply) override;
   // The page control's background behind the page into the DC, the page's graphic children over it.
   void PaintPage(HDC dc);
   // The class-library page (nil for a foreign page window).
   TTabSheet* Page = nullptr;
 
  private:
-  // The rows of the message table (WndProc). A reply named inherited has TskMainWnd's handling as its
+  // The rows of the message table (AnswerMessage). A reply named inherited has TskMainWnd's handling as its
   // default.
   bool OnSkinCommand(const TskSkinRequest& request, TskMessageReply& reply);
   bool OnPaint(const TskDCArgs& paint, TskMessageReply& reply);

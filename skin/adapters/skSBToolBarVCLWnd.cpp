@@ -73,7 +73,7 @@ void TskToolBarVCLWnd::AssignEvents(bool skinned) {
 
 // The bar's message table, for a skinned bar; what no row handles goes to the bar's skin state first
 // (moves, sizes, focus, showing), then to TskMainWnd.
-void TskToolBarVCLWnd::WndProc(TMessage& message) {
+void TskToolBarVCLWnd::AnswerMessage(TskMessageReply& reply) {
   using T = TskToolBarVCLWnd;
   static constexpr TskRouteEntry<T> kTable[] = {
       {SkinCommandMessage, Inherited<TskMainWnd, Route<&T::OnSkinCommand, UnpackSkinRequest>>},
@@ -89,9 +89,9 @@ void TskToolBarVCLWnd::WndProc(TMessage& message) {
   };
   const bool skinned = !SkinOff() && toolBar_ != nullptr && SkinData->Skinned();
   // The bar's skin state sees the control's own messages first (moves, sizes, focus, showing).
-  if (skinned && (RouteFirst(kTable, message) || HandleControlMessage(UnpackControlEvent(message), SkinData)))
+  if (skinned && (RouteFirst(kTable, reply) || HandleControlMessage(UnpackControlEvent(reply.Message()), SkinData)))
     return;
-  TskMainWnd::WndProc(message);
+  TskMainWnd::AnswerMessage(reply);
 }
 
 // Every skin command is the row's: what the bar does not answer goes on to the inherited handling.

@@ -18,7 +18,7 @@ class TskToolBarVCLWnd : public TskMainWnd {
   TskToolBarVCLWnd(HWND window, bool repaint, const AnsiString& section, TsSkinManager* manager, TsCommonData* data);
   ~TskToolBarVCLWnd() override;
   void BeforeDestruction() override;
-  void WndProc(TMessage& message) override;
+  void AnswerMessage(TskMessageReply& reply) override;
 
   void DrawToolBarBg(TToolBar* sender, const TRect& rect, TCustomDrawStage stage, bool& defaultDraw);
   void DrawToolBarButton(TToolBar* sender, TToolButton* button, TCustomDrawState state, TCustomDrawStage stage,
@@ -34,7 +34,7 @@ class TskToolBarVCLWnd : public TskMainWnd {
  private:
   class TBarWatch;
   void AssignEvents(bool skinned);
-  // The rows of the message table (WndProc). A reply named inherited has TskMainWnd's handling as its
+  // The rows of the message table (AnswerMessage). A reply named inherited has TskMainWnd's handling as its
   // default.
   void OnSkinCommand(const TskSkinRequest& request, TskMessageReply& inherited);
   void OnPaint(TskMessageReply& inherited);

@@ -38,7 +38,7 @@ bool TskToolBarWnd::IsUpdating() const {
 }
 
 // The bar's message table, for a skinned bar; what no row handles goes to TskMainWnd.
-void TskToolBarWnd::WndProc(TMessage& message) {
+void TskToolBarWnd::AnswerMessage(TskMessageReply& reply) {
   using T = TskToolBarWnd;
   static constexpr TskRouteEntry<T> kTable[] = {
       {WM_PAINT, Route<&T::OnPaint, UnpackDC>},
@@ -49,7 +49,7 @@ void TskToolBarWnd::WndProc(TMessage& message) {
       {WM_PRINT, Route<&T::PaintButtons, UnpackDC>},
       {SkinCommandMessage, Route<&T::OnSkinCommand, UnpackSkinRequest>},
   };
-  RouteOrInherit<TskMainWnd>(kTable, message, !SkinOff());
+  RouteOrInherit<TskMainWnd>(kTable, reply, !SkinOff());
 }
 
 // A hidden bar paints as it would unskinned; while the bar or its parent updates, the paint is only

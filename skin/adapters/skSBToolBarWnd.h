@@ -11,7 +11,7 @@ class TBitmap;
 class TskToolBarWnd : public TskMainWnd {
  public:
   using TskMainWnd::TskMainWnd;
-  void WndProc(TMessage& message) override;
+  void AnswerMessage(TskMessageReply& reply) override;
   // The buttons over the cached bar into the message's DC, else (nil) into the window's client DC.
   void PaintButtons(const TskDCArgs& paint);
 
@@ -21,7 +21,7 @@ class TskToolBarWnd : public TskMainWnd {
   void DrawToolButton(Integer index, const TRect& rect, TBitmap& target);
   void DrawCaption(TBitmap& bitmap, const AnsiString& text, const TRect& rect, Integer state);
   void PaintBorder();
-  // The rows of the message table (WndProc). A reply named inherited has TskMainWnd's handling as its
+  // The rows of the message table (AnswerMessage). A reply named inherited has TskMainWnd's handling as its
   // default.
   bool OnPaint(const TskDCArgs& paint, TskMessageReply& reply);
   void OnNCPaint(TskMessageReply& reply);

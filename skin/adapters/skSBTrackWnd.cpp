@@ -43,7 +43,7 @@ TskTrackWnd::TskTrackWnd(HWND window, bool repaint, const AnsiString& section, T
 bool TskTrackWnd::IsVertical() const { return (GetWindowLongPtrW(Window, GWL_STYLE) & kTbsVert) != 0; }
 
 // The bar's message table, for a skinned bar; what no row handles goes to TskMainWnd.
-void TskTrackWnd::WndProc(TMessage& message) {
+void TskTrackWnd::AnswerMessage(TskMessageReply& reply) {
   using T = TskTrackWnd;
   static constexpr TskRouteEntry<T> kTable[] = {
       // WM_PAINT covers the bar whole.
@@ -53,7 +53,7 @@ void TskTrackWnd::WndProc(TMessage& message) {
       {WM_LBUTTONDOWN, Route<&T::OnPress>},
       {WM_LBUTTONUP, Route<&T::OnRelease>},
   };
-  RouteOrInherit<TskMainWnd>(kTable, message, !SkinOff());
+  RouteOrInherit<TskMainWnd>(kTable, reply, !SkinOff());
 }
 
 void TskTrackWnd::OnPaint(const TskDCArgs& paint, TskMessageReply& reply) {
@@ -202,7 +202,7 @@ TskEdgeWnd::TskEdgeWnd(HWND window, bool repaint, const AnsiString& section, TsS
 
 // The edge's message table, for a skinned edge; what no row handles goes to TskMainWnd (not to the
 // static's table: the edge paints over what the static's own procedure paints).
-void TskEdgeWnd::WndProc(TMessage& message) {
+void TskEdgeWnd::AnswerMessage(TskMessageReply& reply) {
   using E = TskEdgeWnd;
   static constexpr TskRouteEntry<E> kTable[] = {
       // WM_PAINT covers the window whole.
@@ -210,7 +210,7 @@ void TskEdgeWnd::WndProc(TMessage& message) {
       {WM_NCPAINT, AnswerZero<E>},
       {WM_PAINT, AfterDefault<&E::Paint, UnpackDC>},
   };
-  RouteOrInherit<TskMainWnd>(kTable, message, !SkinOff());
+  RouteOrInherit<TskMainWnd>(kTable, reply, !SkinOff());
 }
 
 void TskEdgeWnd::Paint(const TskDCArgs& paint) {

@@ -12,7 +12,7 @@ struct TsPixelView;
 class TskTrackWnd : public TskMainWnd {
  public:
   TskTrackWnd(HWND window, bool repaint, const AnsiString& section, TsSkinManager* manager, TsCommonData* data);
-  void WndProc(TMessage& message) override;
+  void AnswerMessage(TskMessageReply& reply) override;
   virtual bool IsVertical() const;
   // The whole control into the cache.
   void PrepareCache();
@@ -23,7 +23,7 @@ class TskTrackWnd : public TskMainWnd {
 
  private:
   void Paint(const TskDCArgs& paint);
-  // The rows of the message table (WndProc).
+  // The rows of the message table (AnswerMessage).
   void OnPaint(const TskDCArgs& paint, TskMessageReply& reply);
   bool OnPress();
   bool OnRelease();
@@ -34,7 +34,7 @@ class TskTrackWnd : public TskMainWnd {
 class TskEdgeWnd : public TskStaticWnd {
  public:
   TskEdgeWnd(HWND window, bool repaint, const AnsiString& section, TsSkinManager* manager, TsCommonData* data);
-  void WndProc(TMessage& message) override;
+  void AnswerMessage(TskMessageReply& reply) override;
   // The edge from the cache into the message's DC (wParam), else into the window's DC.
   void Paint(const TskDCArgs& paint) override;
 };

@@ -48,13 +48,13 @@ void TskTreeViewWnd::RestoreStdLook() {
 }
 
 // The tree's message table, for a skinned tree; what no row handles goes to TskEditWnd.
-void TskTreeViewWnd::WndProc(TMessage& message) {
+void TskTreeViewWnd::AnswerMessage(TskMessageReply& reply) {
   using T = TskTreeViewWnd;
   static constexpr TskRouteEntry<T> kTable[] = {
       {WM_ERASEBKGND, Route<&T::OnEraseBkgnd, UnpackDC>},
       {WM_LBUTTONUP, Inherited<TskEditWnd, AfterDefault<&T::AfterLButtonUp>>},
   };
-  RouteOrInherit<TskEditWnd>(kTable, message, SkinData != nullptr && SkinnedNow());
+  RouteOrInherit<TskEditWnd>(kTable, reply, SkinData != nullptr && SkinnedNow());
 }
 
 // The component layer has no tree view that erases its own background: the erase is always the
@@ -166,7 +166,7 @@ void TskVirtualTreeViewWnd::NCPaint(TskMessageReply& reply) {
 }
 
 // The tree's message table, for a skinned tree; what no row handles goes to TskEditWnd.
-void TskVirtualTreeViewWnd::WndProc(TMessage& message) {
+void TskVirtualTreeViewWnd::AnswerMessage(TskMessageReply& reply) {
   using T = TskVirtualTreeViewWnd;
   static constexpr TskRouteEntry<T> kTable[] = {
       {WM_ERASEBKGND, AnswerOne<T>},
@@ -176,7 +176,7 @@ void TskVirtualTreeViewWnd::WndProc(TMessage& message) {
       {WM_PRINT, Route<&T::OnPrint, UnpackDC>},
   };
   // While the window is not skinned the edit family's own handling takes every message.
-  RouteOrInherit<TskEditWnd>(kTable, message, SkinnedNow());
+  RouteOrInherit<TskEditWnd>(kTable, reply, SkinnedNow());
 }
 
 bool TskVirtualTreeViewWnd::OnNCPaint(TskMessageReply& reply) {

@@ -15,12 +15,12 @@ class TskTreeViewWnd : public TskEditWnd {
   using TskEditWnd::TskEditWnd;
   void RestoreStdLook() override;
   void SetSkinParams() override;
-  void WndProc(TMessage& message) override;
+  void AnswerMessage(TskMessageReply& reply) override;
   // The background colour the adapter gives the tree.
   TColor TreeColor() const { return treeColor_; }
 
  private:
-  // The rows of the message table (WndProc).
+  // The rows of the message table (AnswerMessage).
   void OnEraseBkgnd(const TskDCArgs& erase, TskMessageReply& reply);
   void AfterLButtonUp();
   TColor treeColor_ = clNone;
@@ -33,7 +33,7 @@ class TskVirtualTreeViewWnd : public TskEditWnd {
   void SaveStdLook() override;
   void RestoreStdLook() override;
   void SetSkinParams() override;
-  void WndProc(TMessage& message) override;
+  void AnswerMessage(TskMessageReply& reply) override;
   bool DropsTheme() const override { return false; }
 
   // The colours of "VETColors" the adapter sets to the section's font colour.
@@ -78,7 +78,7 @@ class TskVirtualTreeViewWnd : public TskEditWnd {
   // WM_PRINT: the tree's own printing moved past the frame (and its visible header), then the frame
   // and the bars.
   void Print(const TskDCArgs& print, TskMessageReply& reply);
-  // The rows of the message table (WndProc). A reply's default is the tree's own procedure.
+  // The rows of the message table (AnswerMessage). A reply's default is the tree's own procedure.
   bool OnNCPaint(TskMessageReply& reply);
   bool OnHScroll(const TskScroll& scroll);
   bool OnVScroll(const TskScroll& scroll);

@@ -36,17 +36,26 @@ std::string Pt(TPoint p) { return std::to_string(p.X) + "," + std::to_string(p.Y
 class FakeBase {
  public:
   virtual ~FakeBase() = default;
-  virtual void WndProc(TMessage& message) {
+  virtual void AnswerMessage(TskMessageReply& reply) {
     log.push_back("base");
-    message.Result = 7;
+    reply.Answer(7);
   }
   std::vector<std::string> log;
 };
 
-// The adapter: its table, the procedure the window had before (answers 3) and its handlers.
+// The adapter: its entry, its table and its handlers.
 class FakeAdapter : public FakeBase {
  public:
-  void WndProc(TMessage& message) override {
+  // The entry of a message: its reply's default is the procedure the window had before (answers 3).
+  void WndProc(TMessage& message) {
+    auto oldProc = [this](TMessage& m) {
+      log.push_back("old");
+      m.Result = 3;
+    };
+    TskMessageReply reply(message, oldProc);
+    AnswerMessage(reply);
+  }
+  void AnswerMessage(TskMessageReply& reply) override {
     using A = FakeAdapter;
     static constexpr TskRouteEntry<A> kTable[] = {
         {WM_SIZE, Inherited<FakeBase, AfterDefault<&A::AfterSize, UnpackSize>>},
@@ -56,12 +65,7 @@ class FakeAdapter : public FakeBase {
         {WM_ERASEBKGND, AnswerOne<A>},
         {WM_GETDLGCODE, AnswerZero<A>},
     };
-    auto oldProc = [this](TMessage& m) {
-      log.push_back("old");
-      m.Result = 3;
-    };
-    TskMessageReply reply(message, oldProc);
-    if (!RouteThroughTable(kTable, *this, reply)) FakeBase::WndProc(message);
+    if (!RouteThroughTable(kTable, *this, reply)) FakeBase::AnswerMessage(reply);
   }
 
  private:

@@ -79,17 +79,18 @@ class TWatchedAdapter : public TskMainWnd {
     TskMainWnd::AfterConstruction();
   }
   ~TWatchedAdapter() override { Live().erase(this); }
-  void WndProc(TMessage& message) override {
+  void AnswerMessage(TskMessageReply& reply) override {
     if (Live().count(this) == 0) ++CallsWhileDead();
     ++calls;
-    if (throwOn != 0 && message.Msg == throwOn) throw Exception("adapter failure");
-    if (message.Msg == WM_DESTROY && freeOnDestroy) {
+    const UINT msg = reply.Message().Msg;
+    if (throwOn != 0 && msg == throwOn) throw Exception("adapter failure");
+    if (msg == WM_DESTROY && freeOnDestroy) {
       TskMainWnd* self = this;
       FreeAdapter(self);
       EXPECT_EQ(self, nullptr);
       EXPECT_TRUE(FreePending());
     }
-    TskMainWnd::WndProc(message);  // still safe: the free waits for this call to end
+    TskMainWnd::AnswerMessage(reply);  // still safe: the free waits for this call to end
   }
   void RestoreStdLook() override { ++restored; }
 
