@@ -163,13 +163,21 @@ TGetResult TSQLMemDataSet::GetRecord(Byte* buffer, TGetMode getMode, bool doChec
     return grOK;
   }
   const bool freshStart = cursor.Bof != 0 || cursor.Eof != 0;
+  // The record a next or prior move starts from, as this dataset read it: the move still finds its
+  // place in an index after another writer deleted it.
+  const Byte* start = nullptr;
   // Next and prior move from the framework's current record (the edge of the ring it is filling),
   // not from wherever another operation left the cursor.
-  if (!repositioned_ && !freshStart && BufferCount() > 1 && CurrentRecord() >= 0) {
+  // With one buffer the cursor stands there already.
+  if (!repositioned_ && !freshStart && CurrentRecord() >= 0) {
     const Byte* current = Buffers(CurrentRecord());
-    if (current != buffer && GetBookmarkFlag(current) == bfCurrent) PositionCursorAt(current + BookmarkOffset());
+    if (current != buffer && GetBookmarkFlag(current) == bfCurrent) {
+      if (BufferCount() > 1) PositionCursorAt(current + BookmarkOffset());
+      start = current;
+    }
   }
   cursor.CurrentRecordBuffer = buffer;
+  cursor.MoveStartRecord = getMode != gmCurrent ? start : nullptr;
   // A move from either end needs no record of the view: one that another writer may have left behind
   // is built again, and a view this move builds holds the table's records as they are now.
   if (freshStart && getMode != gmCurrent && cursor.NeedsRecordFiltering() && ViewCount(cursor) >= 0 &&
@@ -197,12 +205,14 @@ TGetResult TSQLMemDataSet::GetRecord(Byte* buffer, TGetMode getMode, bool doChec
     // A checked read reports the cause itself (a filter's failed CAST, a sub-query's error) rather
     // than 10026, which would hide what went wrong.
     if (doCheck) {
+      cursor.MoveStartRecord = nullptr;
       recordWritten_ = false;
       repositioned_ = false;
       throw;
     }
     result = grError;
   }
+  cursor.MoveStartRecord = nullptr;
   recordWritten_ = false;
   repositioned_ = false;
   if (buildsView && ViewCount(cursor) >= 0) viewStamp_ = stamp;

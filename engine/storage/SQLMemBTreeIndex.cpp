@@ -400,6 +400,13 @@ void TSQLMemBTreeIndex::Navigate(TSQLMemNavigationRequest& request) {
       cache_.SetLookedUpPath(sessionId, request.RecordId, path);
     }
     moved = found && (request.Direction == ndNext ? MoveNext(sessionId, path) : MovePrior(sessionId, path));
+    if (!found && request.StartRecord != nullptr) {
+      // The record is gone from the index (another writer deleted it): the move lands on the first
+      // key at or after its key going forward, at or before it going backward. Keys equal to it
+      // come again rather than being skipped.
+      found = true;
+      moved = FindFromKey(sessionId, request.StartRecord, request.Direction == ndNext, path);
+    }
   }
   if (!found) {
     // An index without items has no first or last record: the cursor stands after the end.
@@ -517,6 +524,15 @@ void TSQLMemBTreeIndex::RemoveDuplicates(Integer sessionId, TSQLMemRecordBitmap*
 
 // ---------------------------------------------------------------------------------------------
 // Range scans and estimates
+
+bool TSQLMemBTreeIndex::FindFromKey(Integer sessionId, const Byte* record, bool forward, TSQLMemKeyPath& path) {
+  if (RootPageNo() == -1) return false;
+  path.Clear();
+  TakenKey key(keyRef_, record);
+  return TakePage(sessionId, RootPageNo())
+      .Controller()
+      .FindByCondition(sessionId, forward, path, forward ? ckGreaterOrEqual : ckLessOrEqual, key.Get());
+}
 
 bool TSQLMemBTreeIndex::FindByCondition(Integer sessionId, bool forward, TSQLMemKeyPath& path,
                                         const TSQLMemScanSearchCondition& condition) {

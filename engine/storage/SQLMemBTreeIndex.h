@@ -192,6 +192,8 @@ class TSQLMemBTreeIndex : public TSQLMemIndex {
   // The first item of the leftmost leaf; false for an empty tree.
   bool FirstLeafPage(Integer sessionId, Integer& pageNo);
   bool FindByCondition(Integer sessionId, bool forward, TSQLMemKeyPath& path, const TSQLMemScanSearchCondition& condition);
+  // The first item whose key is at or after the record's key (forward), else the last at or before it.
+  bool FindFromKey(Integer sessionId, const Byte* record, bool forward, TSQLMemKeyPath& path);
   bool PositionScan(Integer sessionId, bool first, TSQLMemIndexScanState& state, const TSQLMemRecordID& recordId,
                     const Byte* recordBuffer, const TSQLMemScanSearchCondition* startCondition, bool forward,
                     bool& skipMove);

@@ -220,6 +220,7 @@ class TSQLMemCursor {
   TSQLMemLocalSession* Session = nullptr;  // borrowed
   Byte Open = 0;
   Byte* CurrentRecordBuffer = nullptr;     // borrowed from the table or allocated by the dataset
+  const Byte* MoveStartRecord = nullptr;   // borrowed for one move: the record it starts from, as read
   Byte* ContinuationKeyBuffer = nullptr;   // borrowed
   Byte* PreviousRecordBuffer = nullptr;    // borrowed: the record as it was before an edit
   std::unique_ptr<TSQLMemConstraintDefs> ConstraintDefs;

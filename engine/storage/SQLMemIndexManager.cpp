@@ -121,7 +121,9 @@ void TSQLMemBaseIndexManager::NavigateByIndex(TSQLMemNavigationRequest& request)
     TSQLMemNavigationRequest current = request;
     current.Direction = ndCurrent;
     table_.TableRecordManager().NavigateRecord(current);
-    if (current.Result == nrNotFound) {
+    // A record another writer deleted is not in the index any more: the index moves from its key's
+    // place when the caller still has the record as it read it.
+    if (current.Result == nrNotFound && (request.StartRecord == nullptr || request.Direction == ndCurrent)) {
       request.Result = nrNotFound;
       return;
     }

@@ -64,6 +64,9 @@ struct TSQLMemNavigationRequest {
   Integer IndexId = -1;              // the serving index (index navigation only)
   TSQLMemRecordID RecordId;          // in: where to move from; out: the record found
   Byte* RecordBuffer = nullptr;      // receives the found record's data
+  // The record the move starts from as its reader last saw it (nil when unknown): an index move from
+  // a record another writer deleted since starts from this record's key.
+  const Byte* StartRecord = nullptr;
   Byte First = 0;
   Byte Last = 0;
   Byte Result = nrNotFound;

@@ -30,6 +30,7 @@ Byte TSQLMemTableData::MoveCursor(TSQLMemCursor& cursor, Byte direction) {
   request.IndexId = cursor.CurrentIndexId();
   request.RecordId = TSQLMemRecordID{cursor.PageNo, static_cast<Word>(cursor.ItemNo)};
   request.RecordBuffer = cursor.CurrentRecordBuffer;
+  request.StartRecord = cursor.MoveStartRecord;
   request.First = cursor.Bof;
   request.Last = cursor.Eof;
   FetchRecord(SessionIdOf(&cursor), request);

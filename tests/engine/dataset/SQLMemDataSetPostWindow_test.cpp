@@ -5,6 +5,8 @@
 // refresh stands on the record shown after its place, else the one before it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -442,6 +444,70 @@ TEST_F(DataSetPostWindow, MoveByOverRowsAnotherComponentDeletedLandsWhereAFreshT
     for (table->First(); !table->Eof(); table->Next()) seen.push_back(ValuesOf(*table));
     EXPECT_EQ(seen, ValuesIn(Scan(kGroupOne)));
     EndCase(link, *table);
+  }
+}
+
+// The same moves on a table that hides nothing, in the order of an index, with a grid and without one:
+// the rows another component deleted are gone, so the move counts only the rows a fresh table shows,
+// from the place of a current row that is gone too, and raises nothing.
+TEST_F(DataSetPostWindow, MoveByInIndexOrderOverRowsAnotherComponentDeletedLandsWhereAFreshTableShows) {
+  const Setting byDay{"by day", [](TSQLMemTable&) {}};
+  const Setting byTitle{"by title", [](TSQLMemTable& t) { t.SetIndexName("ByTitle"); }};
+  const Setting byDayDown{"by day, descending", [](TSQLMemTable& t) { t.SetIndexName("ByDayDown"); }};
+  const struct {
+    const char* what;
+    bool fromLast;
+    int standBy;               // rows from the first (or the last) the table stands on
+    std::vector<int> deleted;  // rows another component deletes, counted from the one the table stands on
+    int by;
+  } cases[] = {
+      {"the next row", false, 3, {1}, 1},
+      {"the current row and the next", false, 3, {0, 1}, 1},
+      {"two rows further down", false, 3, {3, 4}, 4},
+      {"the row above, scrolling up", true, 3, {-1}, -1},
+      {"the current row, scrolling up", true, 3, {0}, -1},
+  };
+  for (const Setting* setting : {&byDay, &byTitle, &byDayDown}) for (const int gridRows : {4, 0}) {
+    SCOPED_TRACE(setting->name + (gridRows > 0 ? ", a grid" : ", no grid"));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      Fill(12);
+      const std::vector<Shown> before = Scan(*setting);
+      TCountingTable* table = OpenDays(*setting);
+      TWindowLink link(std::max(gridRows, 1));
+      if (gridRows > 0) link.SetDataSource(SourceFor(table));
+      if (c.fromLast) {
+        table->Last();
+        table->MoveBy(-c.standBy);
+      } else {
+        table->First();
+        table->MoveBy(c.standBy);
+      }
+      const int at = c.fromLast ? static_cast<int>(before.size()) - 1 - c.standBy : c.standBy;
+      ASSERT_EQ(ValuesOf(*table), before[static_cast<std::size_t>(at)].values);
+      std::vector<bool> gone(before.size(), false);
+      TSQLMemTable* other = NewTable("days");
+      other->Open();
+      for (int offset : c.deleted) {
+        const std::string day = before[static_cast<std::size_t>(at + offset)].values.substr(0, 4);
+        gone[static_cast<std::size_t>(at + offset)] = true;
+        ASSERT_TRUE(other->Locate("Day", Variant(day), {}));
+        other->Delete();
+      }
+      other->Close();
+      // The row a fresh table shows `by` rows away from the place the table stood on.
+      int landing = at;
+      for (int left = std::abs(c.by); left > 0;) {
+        landing += c.by > 0 ? 1 : -1;
+        if (!gone[static_cast<std::size_t>(landing)]) --left;
+      }
+      EXPECT_NO_THROW(table->MoveBy(c.by));
+      EXPECT_EQ(ValuesOf(*table), before[static_cast<std::size_t>(landing)].values);
+      std::vector<std::string> seen;
+      for (table->First(); !table->Eof(); table->Next()) seen.push_back(ValuesOf(*table));
+      EXPECT_EQ(seen, ValuesIn(Scan(*setting)));
+      EndCase(link, *table);
+    }
   }
 }
 
