@@ -121,9 +121,12 @@ void TSQLMemBaseIndexManager::NavigateByIndex(TSQLMemNavigationRequest& request)
     TSQLMemNavigationRequest current = request;
     current.Direction = ndCurrent;
     table_.TableRecordManager().NavigateRecord(current);
-    // A record another writer deleted is not in the index any more: the index moves from its key's
-    // place when the caller still has the record as it read it.
-    if (current.Result == nrNotFound && (request.StartRecord == nullptr || request.Direction == ndCurrent)) {
+    if (current.Result != nrNotFound) {
+      // The record is there: the index finds it by its stored key, never by an older copy's.
+      request.StartRecord = nullptr;
+    } else if (request.StartRecord == nullptr || request.Direction == ndCurrent) {
+      // A record another writer deleted is not in the index any more: the index moves from its key's
+      // place only when the caller still has the record as it read it.
       request.Result = nrNotFound;
       return;
     }
