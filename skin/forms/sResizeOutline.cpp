@@ -16,18 +16,16 @@ void TskResizeOutline::Invert(const TRect& r) const {
   Polyline(dc_, points, 5);
 }
 
-void TskResizeOutline::Show(const TRect& r) {
-  if (drawn_) Invert(last_);
-  Invert(r);
-  last_ = r;
+void TskResizeOutline::MoveTo(const TRect& r) {
+  if (drawn_) Invert(rect_);
+  rect_ = r;
+  Invert(rect_);
   drawn_ = true;
 }
 
-void TskResizeOutline::Reset() { *this = TskResizeOutline{}; }
-
 void TskResizeOutline::Start(TCustomForm& form, Integer x, Integer y, bool moving, Integer direction) {
   if (running_) return;
-  Reset();
+  *this = TskResizeOutline{};  // a cancel asked while no drag ran is forgotten
   running_ = true;
   moving_ = moving;
   if (direction >= HTLEFT && direction <= HTBOTTOMRIGHT) direction_ = direction;
@@ -37,55 +35,49 @@ void TskResizeOutline::Start(TCustomForm& form, Integer x, Integer y, bool movin
     savedDC_ = SaveDC(dc_);
     SetROP2(dc_, R2_NOT);
   }
-  left_ = form.Left();
-  top_ = form.Top();
-  width_ = form.Width();
-  height_ = form.Height();
+  const TRect bounds{form.Left(), form.Top(), form.Left() + form.Width(), form.Top() + form.Height()};
   if (moving) {
-    offset_ = TPoint{x - left_, y - top_};
-    Show(TRect{left_, top_, left_ + width_, top_ + height_});
-    return;
+    offset_ = TPoint{x - bounds.Left, y - bounds.Top};
+  } else {
+    minWidth_ = form.Constraints().MinWidth();
+    minHeight_ = form.Constraints().MinHeight();
   }
-  minWidth_ = form.Constraints().MinWidth();
-  minHeight_ = form.Constraints().MinHeight();
-  right_ = left_ + width_;
-  bottom_ = top_ + height_;
-  Show(TRect{left_, top_, right_, bottom_});
+  MoveTo(bounds);
 }
 
 void TskResizeOutline::Draw(Integer x, Integer y) {
   if (!running_) return;
   if (moving_) {
-    left_ = x - offset_.X;
-    top_ = y - offset_.Y;
-    Show(TRect{left_, top_, left_ + width_, top_ + height_});
+    const Integer left = x - offset_.X, top = y - offset_.Y;
+    MoveTo(TRect{left, top, left + rect_.Width(), top + rect_.Height()});
     return;
   }
   // An edge dragged past the opposite one still leaves the smallest allowed form.
   const Integer d = direction_;
   const Integer minWidth = std::max<Integer>(minWidth_, 1), minHeight = std::max<Integer>(minHeight_, 1);
-  if (d == HTRIGHT || d == HTTOPRIGHT || d == HTBOTTOMRIGHT) right_ = std::max<Integer>(x, left_ + minWidth);
-  if (d == HTLEFT || d == HTTOPLEFT || d == HTBOTTOMLEFT) left_ = std::min<Integer>(x, right_ - minWidth);
-  if (d == HTBOTTOM || d == HTBOTTOMLEFT || d == HTBOTTOMRIGHT) bottom_ = std::max<Integer>(y, top_ + minHeight);
-  if (d == HTTOP || d == HTTOPLEFT || d == HTTOPRIGHT) top_ = std::min<Integer>(y, bottom_ - minHeight);
-  Show(TRect{left_, top_, right_, bottom_});
+  TRect r = rect_;
+  if (d == HTRIGHT || d == HTTOPRIGHT || d == HTBOTTOMRIGHT) r.Right = std::max<Integer>(x, r.Left + minWidth);
+  if (d == HTLEFT || d == HTTOPLEFT || d == HTBOTTOMLEFT) r.Left = std::min<Integer>(x, r.Right - minWidth);
+  if (d == HTBOTTOM || d == HTBOTTOMLEFT || d == HTBOTTOMRIGHT) r.Bottom = std::max<Integer>(y, r.Top + minHeight);
+  if (d == HTTOP || d == HTTOPLEFT || d == HTTOPRIGHT) r.Top = std::min<Integer>(y, r.Bottom - minHeight);
+  MoveTo(r);
 }
 
 void TskResizeOutline::End(TCustomForm* form) {
   if (!running_) return;
   ReleaseCapture();
-  running_ = false;
-  if (drawn_) Invert(last_);
+  if (drawn_) Invert(rect_);
   if (dc_ != nullptr) {
     RestoreDC(dc_, savedDC_);
     ReleaseDC(desktop_, dc_);
   }
   const TskResizeOutline done = *this;
-  Reset();
+  *this = TskResizeOutline{};
   if (form == nullptr || !form->HandleAllocated()) return;
+  const TRect& r = done.rect_;
   if (done.moving_) {
-    MoveWindow(form->Handle(), done.left_, done.top_, done.width_, done.height_, TRUE);
+    MoveWindow(form->Handle(), r.Left, r.Top, r.Width(), r.Height(), TRUE);
   } else if (!done.cancelled_) {
-    form->SetBounds(done.left_, done.top_, done.right_ - done.left_, done.bottom_ - done.top_);
+    form->SetBounds(r.Left, r.Top, r.Width(), r.Height());
   }
 }

@@ -28,9 +28,8 @@ class TskResizeOutline {
  private:
   // Drawing the same outline twice removes it (R2_NOT).
   void Invert(const TRect& r) const;
-  void Show(const TRect& r);
-  // Back to the state of no drag, the desktop's DC released.
-  void Reset();
+  // The outline on the desktop moves to r (the form's bounds as dragged so far).
+  void MoveTo(const TRect& r);
 
   bool running_ = false;
   bool moving_ = false;
@@ -38,13 +37,11 @@ class TskResizeOutline {
   HWND desktop_ = nullptr;
   HDC dc_ = nullptr;
   int savedDC_ = 0;
-  Integer left_ = 0, top_ = 0, width_ = 0, height_ = 0;  // the form's bounds at the start
-  TPoint offset_;                                          // moving: the mouse point in the form
-  Integer right_ = 0, bottom_ = 0;                         // sizing: the form's right and bottom edges
-  Integer direction_ = HTBOTTOMRIGHT;                      // sizing: the dragged edge or corner
+  TRect rect_;                          // the form's bounds as dragged so far (the outline once drawn)
+  bool drawn_ = false;                  // the outline of rect_ is on the desktop
+  TPoint offset_;                       // moving: the mouse point in the form
+  Integer direction_ = HTBOTTOMRIGHT;   // sizing: the dragged edge or corner (hit-test code)
   Integer minWidth_ = 0, minHeight_ = 0;
-  bool drawn_ = false;
-  TRect last_;  // the outline on the screen now
 };
 
 // The process's one outline drag.
