@@ -357,6 +357,14 @@ class TSQLMemDataSet : public TDataSet,
   // while a filtered view may be out of step with it (see viewStamp_).
   std::uint64_t RecordsVersion() override;
   bool PostedRecordShown() override { return postedShown_; }
+  // Builds again a filtered view another writer left behind and, in browse state, reads the window
+  // again around the active record: on it where the table still shows it, else on the record shown
+  // after its place (towards >= 0) or before it, from the key the dataset read.
+  int FollowRecords(int towards) override;
+  // FollowRecords where the window was read under another state of the table than the present one.
+  void FollowTable() {
+    if (!WindowInStep()) FollowRecords(0);
+  }
 
   // ---- helpers for the derived components and the editing units ----
   // The cursor; without one ESQLMemException "Nil pointer occured" with the given code.

@@ -154,9 +154,16 @@ void TSQLMemDataSet::InternalCancel() {
   TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetInternalCancelCheckCursor);
   const bool inserting = State() == dsInsert;
   if (State() == dsEdit && HasUpdateHandler()) ClearFieldValues(oldValues_);
-  editCopy_.FreeChecked();
-  if (Byte* active = ActiveBuffer()) cursor.CurrentRecordBuffer = active;
+  // The refresh that follows reads the view as the table is now, whoever wrote it.
+  BringViewInStep(cursor);
+  Byte* active = ActiveBuffer();
+  if (active != nullptr) cursor.CurrentRecordBuffer = active;
   cursor.DiscardRecordChanges();
+  // The record as it was read is where the refresh finds its place, should another writer have taken
+  // it away meanwhile: not the key the edit typed.
+  if (State() == dsEdit && active != nullptr && editCopy_)
+    std::memcpy(active, editCopy_.Get(), static_cast<std::size_t>(GetRecordSize()));
+  editCopy_.FreeChecked();
   // A temporary table keeps nothing to discard: cancelling there is done when the buffer is dropped.
   if (cursor.ResultCode != SQLMemCursorResult::Ok && cursor.ResultCode != SQLMemCursorResult::TemporaryDiscard)
     RaiseCursorFailure(cursor, inserting ? SQLMemErrorInsertingRecord : SQLMemErrorUpdatingRecord);

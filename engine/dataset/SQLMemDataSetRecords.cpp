@@ -146,6 +146,21 @@ std::uint64_t TSQLMemDataSet::RecordsVersion() {
   return cursor_->NeedsRecordFiltering() && stamp != viewStamp_ ? 0 : stamp;
 }
 
+int TSQLMemDataSet::FollowRecords(int towards) {
+  if (cursor_ == nullptr || !Active()) return 0;
+  TSQLMemCursor& cursor = *cursor_;
+  BringViewInStep(cursor);
+  if (State() != dsBrowse) return 0;
+  if (!IsEmpty()) {
+    if (GetBookmarkFlag(ActiveBuffer()) != bfCurrent) return 0;
+    // The cursor on the active record, the moves from it starting from the record as read.
+    CursorPosChanged();
+    UpdateCursorPos();
+  }
+  repositioned_ = false;
+  return ResyncAround(towards);
+}
+
 // ---- navigation ----
 
 void TSQLMemDataSet::InternalFirst() { CheckCursor(SQLMemCode::DataSetFirstOrPostCheckCursor).SetBeginOfData(); }
@@ -263,6 +278,7 @@ void TSQLMemDataSet::SetRecNo(Integer value) {
 Integer TSQLMemDataSet::GetRecordCount() {
   if (!Active()) return 0;
   TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetGetRecordCountCheckCursor);
+  FollowTable();
   try {
     return NarrowCount(cursor.GetRecordCount());
   } catch (const Exception&) {

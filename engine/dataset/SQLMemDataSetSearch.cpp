@@ -153,6 +153,7 @@ void TSQLMemDataSet::SetOnFilterRecord(const TFilterRecordEvent& value) {
 bool TSQLMemDataSet::FindRecord(bool restart, bool goForward) {
   CheckBrowseMode();
   DoBeforeScroll();
+  FollowTable();
   SetFound(false);
   TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetFindRecordCheckCursor);
   // The search starts at the active record and then walks the cursor on its own: the framework's
@@ -228,8 +229,9 @@ bool TSQLMemDataSet::LocateRecord(const AnsiString& keyFields, const Variant& ke
 bool TSQLMemDataSet::Locate(const AnsiString& keyFields, const Variant& keyValues, TLocateOptions options) {
   DoBeforeScroll();
   CheckBrowseMode();
-  CursorPosChanged();
   CheckCursor(SQLMemCode::DataSetLocateNilPointer);
+  FollowTable();
+  CursorPosChanged();
   const bool found = LocateRecord(keyFields, keyValues, options);
   if (found) {
     Resync(TResyncMode{rmExact, rmCenter});
@@ -241,8 +243,9 @@ bool TSQLMemDataSet::Locate(const AnsiString& keyFields, const Variant& keyValue
 Variant TSQLMemDataSet::Lookup(const AnsiString& keyFields, const Variant& keyValues, const AnsiString& resultFields) {
   Variant result = Null();
   CheckBrowseMode();
-  CursorPosChanged();
   CheckCursor(SQLMemCode::DataSetLocateNilPointer);
+  FollowTable();
+  CursorPosChanged();
   if (!LocateRecord(keyFields, keyValues, TLocateOptions{})) return result;
   const TDataSetState saved = SetTempState(dsCalcFields);
   TryFinally(

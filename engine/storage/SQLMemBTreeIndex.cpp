@@ -394,8 +394,9 @@ void TSQLMemBTreeIndex::Navigate(TSQLMemNavigationRequest& request) {
   } else {
     // A remembered path still belongs to the request's record; else the record is looked up, and its
     // path kept for the next move from the same record.
-    found = path.Count() > 0;
-    if (!found && FindRecordPath(sessionId, request.RecordId, path, request.RecordBuffer)) {
+    const bool fromKey = request.FromStartKey != 0 && request.StartRecord != nullptr;
+    found = !fromKey && path.Count() > 0;
+    if (!found && !fromKey && FindRecordPath(sessionId, request.RecordId, path, request.RecordBuffer)) {
       found = true;
       cache_.SetLookedUpPath(sessionId, request.RecordId, path);
     }

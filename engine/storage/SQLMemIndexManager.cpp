@@ -122,8 +122,9 @@ void TSQLMemBaseIndexManager::NavigateByIndex(TSQLMemNavigationRequest& request)
     current.Direction = ndCurrent;
     table_.TableRecordManager().NavigateRecord(current);
     if (current.Result != nrNotFound) {
-      // The record is there: the index finds it by its stored key, never by an older copy's.
-      request.StartRecord = nullptr;
+      // The record is there: the index finds it by its stored key, never by an older copy's, unless
+      // the caller asks for the copy's key.
+      if (request.FromStartKey == 0) request.StartRecord = nullptr;
     } else if (request.StartRecord == nullptr || request.Direction == ndCurrent) {
       // A record another writer deleted is not in the index any more: the index moves from its key's
       // place only when the caller still has the record as it read it.

@@ -67,6 +67,10 @@ struct TSQLMemNavigationRequest {
   // The record the move starts from as its reader last saw it (nil when unknown): an index move from
   // a record another writer deleted since starts from this record's key.
   const Byte* StartRecord = nullptr;
+  // Set: an index move starts from StartRecord's key even where the stored record is there (another
+  // writer may have changed its key since it was read); the first record at or after that key
+  // (forward), else at or before it, is the answer, not a step past it.
+  Byte FromStartKey = 0;
   Byte First = 0;
   Byte Last = 0;
   Byte Result = nrNotFound;

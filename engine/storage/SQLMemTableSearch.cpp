@@ -571,6 +571,39 @@ void TSQLMemTableData::BuildFilterBitmap(TSQLMemCursor& cursor) {
   bitmap.SetActive(true);
 }
 
+namespace {
+
+// The record the cursor's view shows next after (or before) the place of a record it does not hold:
+// one another writer deleted, or changed out of the view, since the move's reader read it. In index
+// order the place is the key the reader read (the cursor's MoveStartRecord), else the stored record's;
+// in natural order it is the record's position. The records in between are walked in the cursor's
+// order until one the view holds.
+Byte ViewNeighbour(TSQLMemTableData& table, TSQLMemCursor& cursor, Byte direction, TSQLMemRecordID& recordId) {
+  const TSQLMemRecordBitmap& bitmap = *cursor.FilterBitmap;
+  std::vector<Byte> buffer(static_cast<std::size_t>(std::max(cursor.RecordBufferSize, table.RecordSize())));
+  TSQLMemNavigationRequest walk;
+  walk.IndexId = cursor.CurrentIndexId();
+  walk.RecordId = recordId;
+  walk.RecordBuffer = buffer.data();
+  walk.StartRecord = cursor.MoveStartRecord;
+  walk.FromStartKey = walk.StartRecord != nullptr && cursor.HasIndex() ? 1 : 0;
+  for (;;) {
+    walk.Direction = direction;
+    walk.First = walk.Last = 0;
+    table.FetchRecord(TSQLMemTableData::SessionIdOf(&cursor), walk);
+    if (walk.Result != nrFound) return walk.Result;
+    if (bitmap.CheckRecord(walk.RecordId)) {
+      recordId = walk.RecordId;
+      return nrFound;
+    }
+    // From a stored record on, each step goes from its stored key.
+    walk.StartRecord = nullptr;
+    walk.FromStartKey = 0;
+  }
+}
+
+}  // namespace
+
 Byte TSQLMemTableData::MoveFilteredCursor(TSQLMemCursor& cursor, Byte direction) {
   TTableLock lock(*this, true);
   if (cursor.FilterBitmap == nullptr || !cursor.FilterBitmap->Active()) {
@@ -588,6 +621,8 @@ Byte TSQLMemTableData::MoveFilteredCursor(TSQLMemCursor& cursor, Byte direction)
   request.Last = cursor.Eof;
   for (;;) {
     cursor.FilterBitmap->Navigate(request);
+    if (request.Result == nrNotFound && direction != ndCurrent && request.First == 0 && request.Last == 0)
+      request.Result = ViewNeighbour(*this, cursor, direction, request.RecordId);
     if (request.Result != nrFound) break;
     TSQLMemNavigationRequest read;
     read.Direction = ndCurrent;

@@ -353,6 +353,8 @@ void TDataSet::SetBufListSize(int value) {
 
 void TDataSet::SetBufferCount(int value) {
   if (bufferCount_ == value) return;
+  // The window is cut or filled from where it stands in the records as they are now.
+  if (state_ == dsBrowse && !ComponentState().Contains(csDestroying) && !WindowInStep()) FollowRecords(0);
   auto adjustFirstRecord = [&](int delta) {
     if (delta == 0) return;
     for (TDataSource* source : dataSources_)
@@ -545,6 +547,47 @@ void TDataSet::Resync(TResyncMode mode) {
   TryFinally([&] { FillAround(count); }, [&] { DataEvent(deDataSetChange, 0); });
 }
 
+int TDataSet::ResyncAround(int towards) {
+  Byte* spare = TempBuffer();
+  if (spare == nullptr) return 0;
+  if (recordCount_ == 0) {
+    // Nothing stood in the window: it shows what a fresh open shows.
+    windowVersion_ = RecordsVersion();
+    TryFinally(
+        [&] {
+          InternalFirst();
+          GetNextRecord();
+          GetNextRecords();
+        },
+        [&] {
+          bof_ = true;
+          DataEvent(deDataSetChange, 0);
+        });
+    return 0;
+  }
+  int landed = 0;
+  if (GetRecord(spare, gmCurrent, false) != grOK) {
+    const TGetMode first = towards < 0 ? gmPrior : gmNext;
+    const TGetMode second = towards < 0 ? gmNext : gmPrior;
+    if (GetRecord(spare, first, false) == grOK) {
+      landed = first == gmNext ? 1 : -1;
+    } else if (GetRecord(spare, second, false) == grOK) {
+      landed = second == gmNext ? 1 : -1;
+    } else {
+      ClearBuffers();
+      windowVersion_ = RecordsVersion();
+      DataEvent(deDataSetChange, 0);
+      return 0;
+    }
+  }
+  windowVersion_ = RecordsVersion();
+  const int count = activeRecord_;
+  MoveBuffer(recordCount_, 0);
+  ActivateBuffers();
+  TryFinally([&] { FillAround(count); }, [&] { DataEvent(deDataSetChange, 0); });
+  return landed;
+}
+
 void TDataSet::FillAround(int count) {
   while (count > 0 && GetPriorRecord()) --count;
   GetNextRecords();
@@ -701,9 +744,22 @@ int TDataSet::MoveBy(int distance) {
   CheckBrowseMode();
   int result = 0;
   DoBeforeScroll();
-  if ((distance > 0 && !eof_) || (distance < 0 && !bof_)) {
-    bof_ = false;
-    eof_ = false;
+  // A window read before another writer changed the records is read again first. Where its active
+  // record is not shown any more, the record shown after (before) its place is the first step.
+  const int landed = distance != 0 && !WindowInStep() ? FollowRecords(distance) : 0;
+  if (landed != 0 && (landed > 0) == (distance > 0)) {
+    distance -= landed;
+    result += landed;
+  } else if (landed != 0) {
+    // Nothing is shown that way from the record's place.
+    distance = 0;
+    (landed > 0 ? bof_ : eof_) = true;
+  }
+  if (landed != 0 || (distance > 0 && !eof_) || (distance < 0 && !bof_)) {
+    if (landed == 0 || distance != 0) {
+      bof_ = false;
+      eof_ = false;
+    }
     int scrollCount = 0;
     TryFinally(
         [&] {
@@ -769,6 +825,7 @@ void TDataSet::GotoBookmark(const TBookmark& bookmark) {
   if (bookmark.IsNull()) return;
   CheckBrowseMode();
   DoBeforeScroll();
+  if (!WindowInStep()) FollowRecords(0);
   InternalGotoBookmark(bookmark.Data());
   Resync(TResyncMode{rmExact, rmCenter});
   DoAfterScroll();

@@ -341,6 +341,22 @@ class TDataSet : public TComponent {
   // link may hide it). Only then is the window refilled around it from the rows it held; otherwise
   // the full refresh reads it around where the descendant left its cursor.
   virtual bool PostedRecordShown() { return true; }
+  // Whether every record of the window was read under the records' present version (never where the
+  // descendant cannot tell it).
+  bool WindowInStep() {
+    const std::uint64_t version = RecordsVersion();
+    return version != 0 && version == windowVersion_;
+  }
+  // Called before an operation reads the window while WindowInStep is false: brings in step whatever
+  // the descendant keeps of the records (a view under a filter, a range or a master's link) and, in
+  // browse state, the window, as ResyncAround(towards) does around the cursor's record. Answers where
+  // the active record stands then (see ResyncAround). The default does nothing.
+  virtual int FollowRecords(int /*towards*/) { return 0; }
+  // As Resync([]) around the cursor's record; where the cursor cannot read it any more, around the
+  // record it reads after it (towards >= 0) else before it, or before it first (towards < 0). Answers
+  // 0 when the window stands on the record itself (or is empty), 1 on the one after it, -1 before it.
+  // An empty window is read from the first record.
+  int ResyncAround(int towards);
 
   // ---- open/close steps a descendant may extend ----
   // InfoQuery: only the field definitions are wanted (FieldDefs.Update on a closed dataset).

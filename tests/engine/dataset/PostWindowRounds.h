@@ -1,10 +1,13 @@
 // Random rounds of posts against fresh tables: each round fills "days" with random rows, opens a
 // table component under a random setting (natural order or an index in either direction, a text or
-// event filter, a range, a master's link, some together) with a grid's window of random height, and
-// inserts, appends, edits and deletes through it while another component writes to the same table.
-// After every Post and Delete the window (rows, order, bookmarks, active row) must be the one a fresh
-// table with the same setting shows around where the refresh stands; a Post is refused exactly when
-// the day is taken, and a refused Post leaves the window a Cancel or a second Post can refresh.
+// event filter, a range, a master's link, some together) with a grid's window of random height or none,
+// and moves, locates, refreshes, scans, inserts, appends, edits, cancels and deletes through it while a
+// second writer (another component or SQL statements) inserts, edits (the filter's, range's and
+// master's fields too) and deletes rows of the same table. After every Post and Delete the window
+// (rows, order, bookmarks, active row) must be the one a fresh table with the same setting shows
+// around where the refresh stands; a Post is refused exactly when the day is taken. After every step
+// of either writer the component's current record, window and record count are those of a fresh
+// table standing on the same record, and nothing is raised for a stored row.
 #pragma once
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/dataset/SQLMemQuery.h"
 #include "tests/engine/dataset/PostWindowSupport.h"
 
 namespace post_rounds {
@@ -27,6 +31,14 @@ inline unsigned SeedOr(unsigned fallback) {
 inline bool EvenTitle(TDataSet& table) {
   const std::string title = table.FieldByName("Title")->AsString();
   return !title.empty() && (title.back() - '0') % 2 == 0;
+}
+
+// Runs one statement on the test database.
+inline void RunStatement(const std::string& sql) {
+  TSQLMemQuery query(nullptr);
+  query.SetDatabaseName(kDataSetTestDatabase);
+  query.SQL().SetText(sql);
+  query.ExecuteSQL();
 }
 
 }  // namespace post_rounds
@@ -110,15 +122,25 @@ inline void DataSetPostWindow::RunPostRounds(unsigned seed, int rounds) {
                               t.ApplyRange();
                             }
                           }};
-    const int gridRows = 1 + pick(9);
+    // No grid, a grid of one row, or of several.
+    const int gridKind = pick(3);
+    const int gridRows = gridKind == 0 ? 0 : gridKind == 1 ? 1 : 2 + pick(8);
     SCOPED_TRACE("seed " + std::to_string(seed) + " (QN_POST_WINDOW_SEED), round " + std::to_string(round) + ": " +
                  name + ", a window of " + std::to_string(gridRows) + " rows");
     StandMasterOn(master);
     TCountingTable* table = OpenDays(setting, roundOwner.get());
     TDataSource* source = New<TDataSource>(roundOwner.get());
     source->SetDataSet(table);
-    TWindowLink link(gridRows);
-    link.SetDataSource(source);
+    TWindowLink link(std::max(gridRows, 1));
+    if (gridRows > 0) link.SetDataSource(source);
+    // The rows a window shows: the grid's, else the current record alone.
+    const int windowRows = std::max(gridRows, 1);
+    const auto shows = [&]() -> Window {
+      if (gridRows > 0) return Shows(*table, link);
+      if (table->IsEmpty()) return {};
+      return Window{{{table->GetBookmark(), ValuesOf(*table)}}, 0};
+    };
+    const auto rowAboveActive = [&] { return gridRows > 0 ? link.ActiveRecord() : 0; };
     TSQLMemTable* other = newDays();
     other->SetIndexName("ByDay");
     other->Open();
@@ -132,68 +154,145 @@ inline void DataSetPostWindow::RunPostRounds(unsigned seed, int rounds) {
     };
     const auto expectWindow = [&](const TBookmark* landing, int above, const std::vector<Shown>& fresh,
                                   const std::string& what) {
-      const Window shown = Shows(*table, link);
+      const Window shown = shows();
       if (landing == nullptr) {
         EXPECT_TRUE(table->IsEmpty()) << what << ": shown:\n" << Text(shown) << "a fresh table shows no rows";
         return;
       }
-      const Window expected = Refreshed(fresh, *landing, above, gridRows);
+      const Window expected = Refreshed(fresh, *landing, above, windowRows);
       EXPECT_EQ(shown, expected) << what << ": shown:\n" << Text(shown) << "a fresh table:\n" << Text(expected);
     };
 
     std::string log;  // the round's steps, shown with a failure
-    // The table's window holds what it read before the other component's last write: it goes to an
-    // end or changes the table next. A filtered table also scrolls from a row that is still stored as
-    // it was read, after the other component inserted or deleted a row (past its window, over rows the
-    // other component deleted); other moves from a window another writer changed are not what these
-    // rounds try.
-    bool othersWrote = false;
-    bool othersEdited = false;
-    // One step: a move, then a change through the table or the other component; false ends the round.
+    // What a fresh table standing on the table's current record shows: the record count (read first,
+    // as an operation that reads the view), the record itself and the window around it.
+    const auto expectInStep = [&](const std::string& what) {
+      const Integer count = table->RecordCount();
+      const std::vector<Shown> fresh = Scan(setting);
+      EXPECT_EQ(count, static_cast<Integer>(fresh.size())) << what << ": the record count";
+      if (fresh.empty()) {
+        EXPECT_TRUE(table->IsEmpty()) << what << ": shown:\n" << Text(shows()) << "a fresh table shows no rows";
+        return;
+      }
+      if (table->IsEmpty()) {
+        ADD_FAILURE() << what << ": no rows shown, a fresh table shows " << fresh.size();
+        return;
+      }
+      const Window shown = shows();
+      const Window expected = Refreshed(fresh, table->GetBookmark(), rowAboveActive(), windowRows);
+      EXPECT_EQ(shown, expected) << what << ": shown:\n" << Text(shown) << "a fresh table on the same record:\n"
+                                 << Text(expected);
+    };
+    // The second writer: another component or SQL statements, on a random day.
+    const auto otherWrites = [&] {
+      const std::string day = Day(pick(kDays));
+      const bool bySQL = pick(2) == 0;
+      const std::string by = bySQL ? " by SQL" : "";
+      const int kind = pick(3);
+      if (kind == 0 && !stored(day)) {
+        const int group = pick(3);
+        const std::string title = titleOf(pick(30));
+        if (bySQL)
+          RunStatement("INSERT INTO days ([Day], Grp, Title) VALUES ('" + day + "', " + std::to_string(group) + ", '" +
+                       title + "')");
+        else
+          other->AppendRecord({Variant(day), Variant(group), Variant(title)});
+        log += "other inserts " + day + by + "\n";
+      } else if (kind == 1 && stored(day)) {
+        // The group (the master's and the filters' field), the title (a filter's and an index's) and
+        // sometimes the day itself (the key, a range's field).
+        const int group = pick(3);
+        const std::string title = titleOf(pick(30));
+        std::string newDay = day;
+        if (pick(3) == 0) {
+          const std::string free = Day(pick(kDays));
+          if (!stored(free)) newDay = free;
+          ASSERT_TRUE(stored(day));
+        }
+        if (bySQL) {
+          RunStatement("UPDATE days SET [Day] = '" + newDay + "', Grp = " + std::to_string(group) + ", Title = '" + title +
+                       "' WHERE [Day] = '" + day + "'");
+        } else {
+          other->Edit();
+          other->FieldByName("Day")->SetAsString(newDay);
+          other->FieldByName("Grp")->SetAsInteger(group);
+          other->FieldByName("Title")->SetAsString(title);
+          other->Post();
+        }
+        log += "other edits " + day + " to " + newDay + "|" + std::to_string(group) + "|" + title + by + "\n";
+      } else if (stored(day)) {
+        if (bySQL)
+          RunStatement("DELETE FROM days WHERE [Day] = '" + day + "'");
+        else
+          other->Delete();
+        log += "other deletes " + day + by + "\n";
+      }
+    };
+    // One step: a move, a search or a scan, then a change through the table or the second writer;
+    // false ends the round.
     const auto step = [&]() -> bool {
-      const bool mayScroll = (!filter.empty() || eventFilter) && !othersEdited && currentIsStored();
-      switch (othersWrote ? (mayScroll ? pick(3) * 2 : pick(2) * 5) : pick(6)) {
+      switch (pick(10)) {
         case 0: table->First(); log += "First; "; break;
         case 1: table->Last(); log += "Last; "; break;
         case 2:
-        case 3: {
+        case 3:
+        case 4: {
           const int by = pick(9) - 4;
           table->MoveBy(by);
           log += "MoveBy(" + std::to_string(by) + "); ";
           break;
         }
+        case 5: {
+          const std::string day = Day(pick(kDays));
+          const std::vector<Shown> fresh = Scan(setting);
+          const bool shown = std::any_of(fresh.begin(), fresh.end(), [&](const Shown& r) { return r.values.rfind(day + "|", 0) == 0; });
+          log += "Locate " + day + "; ";
+          const bool found = table->Locate("Day", Variant(day), {});
+          EXPECT_EQ(found, shown) << "Locate " << day;
+          if (found) {
+            EXPECT_EQ(std::string(table->FieldByName("Day")->AsString()), day);
+          }
+          break;
+        }
+        case 6: table->Refresh(); log += "Refresh; "; break;
+        case 7: {
+          log += "scan; ";
+          std::vector<Shown> rows;
+          for (table->First(); !table->Eof(); table->Next()) rows.push_back({table->GetBookmark(), ValuesOf(*table)});
+          const std::vector<Shown> fresh = Scan(setting);
+          EXPECT_EQ(rows.size(), fresh.size()) << "a full scan";
+          EXPECT_TRUE(rows == fresh) << "a full scan differs from a fresh table's";
+          break;
+        }
         default: break;
       }
+      expectInStep("after the move");
       const int action = pick(20);
-      othersWrote = action >= 16;
-      othersEdited = false;
-      if (othersWrote) {
-        // The other component writes: a new day, a changed one or a deleted one.
-        const std::string day = Day(pick(kDays));
-        if (action == 16 && !stored(day)) {
-          other->AppendRecord({Variant(day), Variant(pick(3)), Variant(titleOf(pick(30)))});
-          log += "other inserts " + day + "\n";
-        } else if (action == 17 && stored(day)) {
-          other->Edit();
-          other->FieldByName("Grp")->SetAsInteger(pick(3));
-          other->FieldByName("Title")->SetAsString(titleOf(pick(30)));
-          other->Post();
-          othersEdited = true;
-          log += "other edits " + day + "\n";
-        } else if (stored(day)) {
-          other->Delete();
-          log += "other deletes " + day + "\n";
-        }
+      if (action >= 16) {
+        otherWrites();
+        expectInStep("after the second writer's step");
+        return true;
+      }
+      if (action == 15 && !table->IsEmpty()) {
+        // An edit the second writer cuts across, then cancelled.
+        table->Edit();
+        table->FieldByName("Title")->SetAsString(titleOf(pick(30)));
+        log += "Edit " + std::string(table->FieldByName("Day")->AsString()) + "; ";
+        otherWrites();
+        log += "Cancel\n";
+        table->Cancel();
+        expectInStep("after Cancel");
         return true;
       }
       const bool canChange = currentIsStored();
-      const int above = link.ActiveRecord();
+      const int above = rowAboveActive();
       if (action >= 13 && canChange) {
         const std::vector<Shown> before = Scan(setting);
         const TBookmark leaving = table->GetBookmark();
         log += "Delete " + std::string(table->FieldByName("Day")->AsString()) + "\n";
         table->Delete();
         expectWindow(LandingOfLeavingRecord(before, leaving), above, Scan(setting), "after Delete");
+        expectInStep("after Delete");
         return true;
       }
       const bool editing = action >= 9 && canChange;
@@ -208,7 +307,7 @@ inline void DataSetPostWindow::RunPostRounds(unsigned seed, int rounds) {
         table->Append();
       else
         table->Insert();
-      const int rowAbove = link.ActiveRecord();
+      const int rowAbove = rowAboveActive();
       std::string day = editing && pick(2) == 0 ? oldDay : Day(pick(kDays));
       table->FieldByName("Day")->SetAsString(day);
       table->FieldByName("Grp")->SetAsInteger(pick(3));
@@ -238,6 +337,7 @@ inline void DataSetPostWindow::RunPostRounds(unsigned seed, int rounds) {
             expectWindow(fresh.empty() ? nullptr : &fresh.back().bookmark, rowAbove, fresh,
                          "after a refused Post and Cancel");
           }
+          expectInStep("after a refused Post and Cancel");
           return true;
         }
         // The day is changed to a free one and posted again.
@@ -266,9 +366,10 @@ inline void DataSetPostWindow::RunPostRounds(unsigned seed, int rounds) {
         if (!shownNow) landing = LandingOfLeavingRecord(before, edited);
       }
       expectWindow(landing, rowAbove, fresh, editing ? "after an edit's Post" : "after a new row's Post");
+      expectInStep("after the Post");
       return true;
     };
-    for (int steps = 0; steps < 12 && !HasFailure(); ++steps) {
+    for (int steps = 0; steps < 16 && !HasFailure(); ++steps) {
       bool goOn = false;
       try {
         goOn = step();
@@ -278,7 +379,7 @@ inline void DataSetPostWindow::RunPostRounds(unsigned seed, int rounds) {
       if (HasFailure()) ADD_FAILURE() << "the round's steps, the failing one last:\n" << log;
       if (!goOn) break;
     }
-    link.SetDataSource(nullptr);
+    EXPECT_NO_THROW(link.SetDataSource(nullptr)) << log;
     table->Close();
     other->Close();
     roundOwner.reset();

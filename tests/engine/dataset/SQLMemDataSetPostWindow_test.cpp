@@ -144,7 +144,7 @@ TEST_F(DataSetPostWindow, ShowsWhatAFreshTableShowsAroundTheNewRecordReadingOnly
 
 // A shorter run of the rounds the slow suite runs by the thousand (engine_dataset_slow_tests).
 TEST_F(DataSetPostWindow, AfterEveryPostAndDeleteTheWindowIsWhatAFreshTableShowsInRandomRounds) {
-  RunPostRounds(post_rounds::SeedOr(20261214), 100);
+  RunPostRounds(post_rounds::SeedOr(20261214), 200);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The post-window rounds by the thousand: random settings, inserts, appends, edits, deletes and
-// another component's writes, each Post and Delete compared with fresh tables.
+// The post-window rounds by the ten thousand: random settings, moves, searches, inserts, appends,
+// edits, cancels and deletes, and a second writer's (a component's or SQL's) inserts, edits and
+// deletes, each step compared with fresh tables.
 #include <gtest/gtest.h>
 
 #include "tests/engine/dataset/PostWindowRounds.h"
@@ -7,7 +8,7 @@
 namespace {
 
 TEST_F(DataSetPostWindow, AfterEveryPostAndDeleteTheWindowIsWhatAFreshTableShowsInThousandsOfRounds) {
-  RunPostRounds(post_rounds::SeedOr(7121), 3000);
+  RunPostRounds(post_rounds::SeedOr(7121), 10000);
 }
 
 }  // namespace
