@@ -10,6 +10,7 @@
 // table standing on the same record, and nothing is raised for a stored row.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -47,6 +48,8 @@ inline void DataSetPostWindow::RunPostRounds(unsigned seed, int rounds) {
   using namespace post_rounds;
   constexpr int kDays = 60;  // days are drawn from d000 .. d059, titles from t000 .. t029
   const auto titleOf = [](int n) { return Title(1000 - n); };  // "t" and the number
+  std::printf("post-window rounds: seed %u (QN_POST_WINDOW_SEED), %d rounds\n", seed, rounds);
+  RecordProperty("seed", static_cast<int>(seed));
   for (int round = 0; round < rounds && !HasFailure(); ++round) {
     std::mt19937 random(seed * 7919u + static_cast<unsigned>(round));
     const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
