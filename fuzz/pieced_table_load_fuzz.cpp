@@ -71,11 +71,20 @@ class TFuzzDatabase {
     cursor_->TableName = "fans";
     return *cursor_;
   }
-  void Load(const std::string& bytes) {
+  // Loads the bytes; with limitAbove > 0 under a memory limit of that many bytes beside what the engine
+  // holds once the bytes are in their stream (the stream is engine memory too).
+  void Load(const std::string& bytes, Int64 limitAbove = 0) {
     TSQLMemMemoryStream stream;
     if (!bytes.empty()) stream.WriteBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
     stream.SetPosition(0);
-    Cursor().LoadTableFromStream(stream);
+    TSQLMemLocalCursor& cursor = Cursor();
+    struct Limit {
+      explicit Limit(Int64 above) {
+        if (above > 0) MemoryManager().SetMemoryLimit(MemoryManager().Allocated() + above);
+      }
+      ~Limit() { MemoryManager().SetMemoryLimit(0); }
+    } limit(limitAbove);
+    cursor.LoadTableFromStream(stream);
   }
   std::string Save(Byte algorithm) {
     TSQLMemMemoryStream stream;
@@ -212,10 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TFuzzDatabase database;
     database.Load(seeds.stored);
     try {
-      if (eighths > 0)
-        MemoryManager().SetMemoryLimit(MemoryManager().Allocated() + eighths * static_cast<Int64>(seeds.plain.size()) / 8);
-      database.Load(bytes);
-      MemoryManager().SetMemoryLimit(0);
+      database.Load(bytes, eighths * static_cast<Int64>(seeds.plain.size()) / 8);
       TSQLMemMemoryStream stream;
       stream.WriteBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
       stream.SetPosition(0);
@@ -226,7 +232,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(cursor.GetRecordCount() == header.RecordCount);
       cursor.CloseTable();
     } catch (const ESQLMemException&) {
-      MemoryManager().SetMemoryLimit(0);
       // The table the stream was to replace is as it was, byte for byte.
       FUZZ_CHECK(database.HasDiary());
       FUZZ_CHECK(database.Save(0) == seeds.stored);
