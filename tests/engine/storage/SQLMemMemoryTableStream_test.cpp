@@ -277,6 +277,12 @@ TEST_F(MemoryTableStreamTest, ADamagedStreamLeavesTheTableAsItWas) {
 // fails after some memos took their share (run under the address sanitizer).
 TEST_F(MemoryTableStreamTest, MemosKeepThePiecesTheyWereDecodedIntoAndGiveThemBackOnce) {
   const CompressionThreadsScope threads(3);
+  // As a diary's start decodes, whatever earlier tests gave back.
+  struct OneBlockScope {
+    TSQLMemLoadMemory before = LoadMemory;
+    OneBlockScope() { LoadMemory = TSQLMemLoadMemory::OneBlock; }
+    ~OneBlockScope() { LoadMemory = before; }
+  } oneBlock;
   TableCursor& cursor = NewCursor();
   TSQLMemMemoryTableData& table = Create(cursor);
   for (int i = 0; i < 2600; ++i) ASSERT_TRUE(InsertDiaryDay(cursor, i == 500 ? 2600 : i));
