@@ -232,6 +232,23 @@ void OursLoad(benchmark::State& state, Integer threads) {
   state.SetItemsProcessed(state.iterations() * kDays);
 }
 
+// The load after a delete, as a reload or a second diary does it: the table loaded before is deleted
+// first, so its memory is given back before the load, which may take it again.
+void OursLoadAfterDelete(benchmark::State& state) {
+  const AnsiString file = TheEngine().File("load-after-delete.dat");
+  Table(DiaryTable()).table->SaveToFile(file, 1, 9, 2097152);
+  Table t("reloaded");
+  t.table->LoadFromFile(file);
+  {
+    const bench::PageFaults faults(state);
+    for (auto _ : state) {
+      t.table->DeleteTable();
+      t.table->LoadFromFile(file);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kDays);
+}
+
 // ---- zlib: the same table's bytes stored uncompressed ----
 
 std::vector<Byte> StoredTable() {
@@ -419,6 +436,9 @@ void Register() {
   // The load by the CPU of all the process's threads, and by the clock on all cores and on 2.
   benchmark::RegisterBenchmark("pair:diary/load/ours", OursLoad, Integer{0})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
   benchmark::RegisterBenchmark("pair:diary/load/anchor", ZlibLoad)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+  // The same after the table loaded before was deleted, as a reload does it.
+  benchmark::RegisterBenchmark("pair:diary/load_after_delete/ours", OursLoadAfterDelete)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+  benchmark::RegisterBenchmark("pair:diary/load_after_delete/anchor", ZlibLoad)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
   for (Integer threads : {0, 2}) {
     const std::string name = threads == 0 ? "pair:diary/load_wall" : "pair:diary/load_wall_2cores";
     benchmark::RegisterBenchmark((name + "/ours").c_str(), OursLoad, threads)->Unit(benchmark::kMillisecond)->UseRealTime();

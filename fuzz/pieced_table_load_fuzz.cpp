@@ -5,11 +5,15 @@
 // engine error and the table of its name is left byte for byte as it was; either way every engine byte
 // (the kept pieces included) is given back with the database, and nothing crashes, hangs, leaks or
 // raises anything else.
-// The input edits a diary of 1600 days with memos up to 8 KB, saved in pieces at start. First byte:
-// bit 0 set, the edits go to the coded stream; clear, to the decoded body, which is then coded again in
-// pieces under a header with its new sizes. Bit 1: the bytes are cut first, after a uint32 length (taken
-// modulo their size). Bit 2: the offsets of the edits count back from the end. Then (uint32 offset, xor
-// byte) edits, offsets taken modulo the size.
+// The input edits a diary of 1600 days with memos up to 8 KB (every third stretch of days with memos of
+// a few bytes, so that some pieces hold mostly records and the load moves their memos out), saved in
+// pieces once at start; each input loads it in place of a small table of the same name, also saved once.
+// First byte: bit 0 set, the edits go to the coded stream; clear, to the decoded body, which is then
+// coded again in pieces under a header with its new sizes. Bit 1: the bytes are cut first, after a
+// uint32 length (taken modulo their size). Bit 2: the offsets of the edits count back from the end.
+// Bit 3: the pieces decode into rooms of their own, else into one block. Bits 4-6: a memory limit of
+// that many eighths of the body beside what the engine holds (0: none). Then (uint32 offset, xor byte)
+// edits, offsets taken modulo the size.
 #include <memory>
 #include <string>
 
@@ -23,6 +27,7 @@
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/foundation/SQLMemValueBytes.h"
 #include "engine/storage/SQLMemDatasetServices.h"
+#include "engine/storage/SQLMemLoadMemory.h"
 #include "engine/storage/SQLMemLocalEngine.h"
 #include "engine/storage/SQLMemLocalSession.h"
 #include "engine/storage/SQLMemMemoryTable.h"
@@ -66,11 +71,20 @@ class TFuzzDatabase {
     cursor_->TableName = "fans";
     return *cursor_;
   }
-  void Load(const std::string& bytes) {
+  // Loads the bytes; with limitAbove > 0 under a memory limit of that many bytes beside what the engine
+  // holds once the bytes are in their stream (the stream is engine memory too).
+  void Load(const std::string& bytes, Int64 limitAbove = 0) {
     TSQLMemMemoryStream stream;
     if (!bytes.empty()) stream.WriteBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
     stream.SetPosition(0);
-    Cursor().LoadTableFromStream(stream);
+    TSQLMemLocalCursor& cursor = Cursor();
+    struct Limit {
+      explicit Limit(Int64 above) {
+        if (above > 0) MemoryManager().SetMemoryLimit(MemoryManager().Allocated() + above);
+      }
+      ~Limit() { MemoryManager().SetMemoryLimit(0); }
+    } limit(limitAbove);
+    cursor.LoadTableFromStream(stream);
   }
   std::string Save(Byte algorithm) {
     TSQLMemMemoryStream stream;
@@ -91,8 +105,9 @@ void PutText(TSQLMemLocalCursor& cursor, Integer fieldNo, const std::string& tex
   cursor.SetFieldValue(nullptr, value, fieldNo, false);
 }
 
-// The diary's table with kDays days, memos of 0..8 KB of letters (empty every fifth day).
-void BuildDiary(TFuzzDatabase& database) {
+// The diary's table with `days` days, memos of 0..8 KB of letters (empty every fifth day, a few bytes
+// in every third stretch of 200 days).
+void BuildDiary(TFuzzDatabase& database, int days) {
   TableSchema schema;
   schema.AddField("RecID", sftAutoInc, 0);
   schema.AddField("ShortDateDay", sftVarchar, 10);
@@ -105,7 +120,7 @@ void BuildDiary(TFuzzDatabase& database) {
   cursor.OpenTable(nullptr, nullptr, nullptr);
   cursor.CurrentRecordBuffer = cursor.AllocRecordBuffer();
   unsigned x = 20261214u;
-  for (int d = 0; d < kDays; ++d) {
+  for (int d = 0; d < days; ++d) {
     char day[16];
     std::snprintf(day, sizeof day, "%04d.%02d.%02d", 2020 + d / 372, 1 + d / 31 % 12, 1 + d % 31);
     cursor.InitRecordBuffer(cursor.CurrentRecordBuffer);
@@ -113,7 +128,7 @@ void BuildDiary(TFuzzDatabase& database) {
     PutText(cursor, 1, day);
     PutText(cursor, 2, "Nap " + std::to_string(d));
     x = x * 1103515245u + 12345u;
-    std::string memo(d % 5 == 0 ? 0 : (x >> 8) % 8192, ' ');
+    std::string memo(d % 5 == 0 ? 0 : d / 200 % 3 == 2 ? (x >> 8) % 16 : (x >> 8) % 8192, ' ');
     for (char& c : memo) {
       x = x * 1103515245u + 12345u;
       c = "abcdefgh \xF5\xFB\xE1\xE9.\r\n"[(x >> 16) % 15];
@@ -147,19 +162,23 @@ std::string WithPiecedBody(const std::string& stream, const std::string& plain) 
 struct TSeeds {
   std::string pieced;  // the diary saved in pieces
   std::string plain;   // its decoded body
-  std::string stored;  // the diary with its body stored as it is, to start each input from
+  std::string stored;  // a small table of the same name stored as it is, to start each input from
 };
 
 const TSeeds& Seeds() {
   static const TSeeds seeds = [] {
     TSeeds s;
+    {
+      TFuzzDatabase small;
+      BuildDiary(small, 12);
+      s.stored = small.Save(0);
+    }
     TFuzzDatabase database;
-    BuildDiary(database);
+    BuildDiary(database, kDays);
     const Integer threads = CompressionThreads;
     CompressionThreads = 3;
     s.pieced = database.Save(1);
     CompressionThreads = threads;
-    s.stored = database.Save(0);
     const Int64 plainSize = LoadValue<Int64>(s.pieced.data() + 20);
     FUZZ_CHECK(plainSize > 4 * kDeflateStreamPieceBytes);
     THeapBlock plain;
@@ -195,11 +214,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!coded) bytes = WithPiecedBody(seeds.pieced, bytes);
 
   const Int64 engineBefore = MemoryManager().Allocated();
+  const TSQLMemLoadMemory memoryBefore = LoadMemory;
+  LoadMemory = (form & 8) != 0 ? TSQLMemLoadMemory::Rooms : TSQLMemLoadMemory::OneBlock;
+  const Int64 eighths = form >> 4 & 7;
   {
     TFuzzDatabase database;
     database.Load(seeds.stored);
     try {
-      database.Load(bytes);
+      database.Load(bytes, eighths * static_cast<Int64>(seeds.plain.size()) / 8);
       TSQLMemMemoryStream stream;
       stream.WriteBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
       stream.SetPosition(0);
@@ -215,6 +237,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(database.Save(0) == seeds.stored);
     }
   }
+  LoadMemory = memoryBefore;
   FUZZ_CHECK(MemoryManager().Allocated() == engineBefore);
   return 0;
 }

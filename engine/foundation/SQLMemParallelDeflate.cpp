@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 #include "engine/foundation/SQLMemDeflate.h"
+#include "engine/foundation/SQLMemHeldBytes.h"
 #include "engine/foundation/SQLMemWorkerCrew.h"
 #include "engine/foundation/SQLMemZlib.h"
 #include "vcl/rtl/Exceptions.h"
@@ -484,24 +485,28 @@ struct TInflateJob {
   // Where the piece decodes: a room of its own (out), or a piece's room in the reader's body block,
   // which the job then shares (body).
   THeapBlock out;
+  TSQLMemHeldBytes outCount;  // out, counted while the reader holds it
+  TSQLMemHeldBytes inCount;   // in's capacity
   Byte* room = nullptr;
   std::shared_ptr<THeapBlock> body;
   std::size_t produced = 0;
   uLong adler = 1;
   bool decoded = false;
+  bool oversized = false;  // longer than any piece can be: never decoded
   TSQLMemWorkerCrew::TTicket ticket;
 };
 
 // A job without a room (none was free when it was started) gets one of its own.
 void GiveOwnRoom(TInflateJob& job) {
   if (job.room != nullptr) return;
-  if (job.out.Size() < kPiece) job.out = THeapBlock::Allocate(kPiece, false);
+  if (job.out.Size() < kPiece) job.out = AllocateCountedBlock(kPiece, job.outCount);
   job.room = job.out.Data();
 }
 
 // A piece other than the last decodes to exactly kPiece bytes, the last to at most kPiece; either must
 // use every coded byte.
 void DecodeJob(TInflateJob& job) noexcept {
+  if (job.oversized) return;
   try {
     const std::unique_ptr<libdeflate_decompressor, FreeDecompressor> decompressor(libdeflate_alloc_decompressor());
     if (!decompressor) return;
@@ -533,6 +538,7 @@ struct TPiecedInflateReader::TState {
   Int64 codedLeft = 0;  // coded bytes of the pieces not yet read from the source
   std::size_t inFlight = 1;
   std::vector<Byte> carry;  // coded bytes read but not yet given to a piece
+  TSQLMemHeldBytes carryCount;
   std::size_t scanned = 0;  // carry before this holds no joint mark
   bool cutAll = false;      // the last piece has been cut
   std::deque<std::unique_ptr<TInflateJob>> jobs;  // oldest first
@@ -549,10 +555,20 @@ struct TPiecedInflateReader::TState {
   std::size_t bodyRooms = 0;  // rooms of the body block given to pieces so far
   bool lent = false;          // a piece has been lent
   bool bodyAsked = false;
+  bool oneBlock = true;       // the pieces after the first lent one decode into one block
+  TSQLMemHeldBytes bodyCount;  // the body block's bytes until the first of them is lent
   // Rooms of pieces read, for pieces to come: fresh memory costs a page fault per page, and under Wine
   // a block of a piece's size is fresh memory at every allocation.
-  std::vector<THeapBlock> spare;            // decoded bytes
-  std::vector<std::vector<Byte>> spareIn;  // coded bytes
+  struct TSpareRoom {
+    THeapBlock block;
+    TSQLMemHeldBytes count;
+  };
+  struct TSpareCoded {
+    std::vector<Byte> bytes;
+    TSQLMemHeldBytes count;
+  };
+  std::vector<TSpareRoom> spare;     // decoded bytes
+  std::vector<TSpareCoded> spareIn;  // coded bytes
   std::size_t currentAt = 0;
   Int64 decodedBefore = 0;  // plain bytes of the pieces before the current one
   uLong adler = 1;
@@ -584,9 +600,11 @@ struct TPiecedInflateReader::TState {
             auto job = std::make_unique<TInflateJob>();
             // The coded bytes go into the room of a piece already read where there is one.
             if (!spareIn.empty()) {
-              job->in = std::move(spareIn.back());
+              job->in = std::move(spareIn.back().bytes);
+              job->inCount = std::move(spareIn.back().count);
               spareIn.pop_back();
             }
+            job->inCount.Set(static_cast<Int64>(std::max(job->in.capacity(), end + sizeof kEmptyFinalStoredBlock)));
             job->in.reserve(end + sizeof kEmptyFinalStoredBlock);
             job->in.assign(carry.begin(), carry.begin() + static_cast<std::ptrdiff_t>(end));
             carry.erase(carry.begin(), carry.begin() + static_cast<std::ptrdiff_t>(end));
@@ -597,9 +615,21 @@ struct TPiecedInflateReader::TState {
         }
         scanned = carry.size() - 3;
       }
+      // No piece of the writer's codes to more bytes than this: a stream without a joint among them is
+      // not in its pieces (a stream coded in one go), and is not read any further.
+      if (carry.size() > kMaxCodedPiece + sizeof kEmptyStoredLengths) {
+        auto job = std::make_unique<TInflateJob>();
+        job->in = std::move(carry);
+        job->inCount = std::move(carryCount);
+        job->oversized = true;
+        carry.clear();
+        cutAll = true;
+        return job;
+      }
       if (codedLeft == 0) {
         auto job = std::make_unique<TInflateJob>();
         job->in = std::move(carry);
+        job->inCount = std::move(carryCount);
         job->last = true;
         carry.clear();
         cutAll = true;
@@ -607,6 +637,11 @@ struct TPiecedInflateReader::TState {
       }
       const auto n = static_cast<std::size_t>(std::min<Int64>(codedLeft, kSourceChunk));
       const std::size_t had = carry.size();
+      if (carry.capacity() < had + n) {
+        const std::size_t room = std::max(had + n, 2 * carry.capacity());
+        carryCount.Set(static_cast<Int64>(room));
+        carry.reserve(room);
+      }
       carry.resize(had + n);
       source.ReadBuffer(carry.data() + had, static_cast<Integer>(n));
       codedLeft -= static_cast<Int64>(n);
@@ -619,18 +654,19 @@ struct TPiecedInflateReader::TState {
       std::unique_ptr<TInflateJob> job = Cut();
       if (!job) return;
       TInflateJob& started = *job;
-      if (lent && !bodyAsked && !started.last) MakeBody();
+      if (lent && oneBlock && !bodyAsked && !started.last) MakeBody();
       if (body && (bodyRooms + 1) * kPiece <= body->Size()) {
         started.body = body;
         started.room = body->Data() + bodyRooms++ * kPiece;
       } else if (!spare.empty()) {
-        started.out = std::move(spare.back());
+        started.out = std::move(spare.back().block);
+        started.outCount = std::move(spare.back().count);
         spare.pop_back();
       } else {
         // Taken here rather than on the decoding thread: the reading thread's heap keeps what earlier
         // loads gave back (a decoding thread's heap gives it to the system), so a later load reuses
         // memory already in place instead of faulting in fresh pages.
-        started.out = THeapBlock::Allocate(kPiece, false);
+        started.out = AllocateCountedBlock(kPiece, started.outCount);
       }
       if (started.room == nullptr) started.room = started.out.Data();
       jobs.push_back(std::move(job));
@@ -647,7 +683,8 @@ struct TPiecedInflateReader::TState {
     if (left <= static_cast<Int64>(kPiece)) return;
     const std::size_t rooms = static_cast<std::size_t>((left + static_cast<Int64>(kPiece) - 1) / static_cast<Int64>(kPiece));
     try {
-      body = std::make_shared<THeapBlock>(THeapBlock::Allocate(rooms * kPiece, false));
+      THeapBlock block = AllocateCountedBlock(rooms * kPiece, bodyCount);
+      body = std::make_shared<THeapBlock>(std::move(block));
     } catch (const EOutOfMemory&) {
     } catch (const std::bad_alloc&) {
     }
@@ -671,7 +708,7 @@ struct TPiecedInflateReader::TState {
     std::unique_ptr<TInflateJob> job = std::move(jobs.front());
     jobs.pop_front();
     crew->Wait(job->ticket);
-    if (!job->decoded && !job->last) DecodeAcrossCuts(*job);
+    if (!job->decoded && !job->last && !job->oversized) DecodeAcrossCuts(*job);
     return job;
   }
 
@@ -728,6 +765,7 @@ struct TPiecedInflateReader::TState {
         if (closing && at == in.size() && !last) break;
       }
     }
+    job.inCount.Set(static_cast<Int64>(in.capacity()));
     job.in = std::move(in);
     job.last = last;
     job.produced = z.total_out;
@@ -736,8 +774,10 @@ struct TPiecedInflateReader::TState {
   }
 };
 
-TPiecedInflateReader::TPiecedInflateReader(TStream& source, Int64 packedSize, Int64 plainSize, Integer threads)
+TPiecedInflateReader::TPiecedInflateReader(TStream& source, Int64 packedSize, Int64 plainSize, Integer threads,
+                                           bool oneBlock)
     : state_(std::make_unique<TState>(source, packedSize, plainSize)), plainSize_(plainSize) {
+  state_->oneBlock = oneBlock;
   // Pieces decoded ahead run beside the reading thread: no more of them than processors free just now.
   if (threads <= 0) threads = static_cast<Integer>(os::FreeProcessorCount());
   // As the writer does: at most one piece ahead per ten pieces of the stream, so that the pieces in
@@ -790,8 +830,8 @@ bool TPiecedInflateReader::NextPiece() {
   // A shared piece belongs to its holders now; only an unshared one is decoded into again (a room of
   // the body block is never decoded into twice).
   if (s.shared) s.shared.reset();
-  else if (!s.current->body) s.spare.push_back(std::move(s.current->out));
-  s.spareIn.push_back(std::move(s.current->in));
+  else if (!s.current->body) s.spare.push_back({std::move(s.current->out), std::move(s.current->outCount)});
+  s.spareIn.push_back({std::move(s.current->in), std::move(s.current->inCount)});
   s.current = std::move(job);
   s.currentAt = 0;
   return true;
@@ -818,10 +858,16 @@ Byte* TPiecedInflateReader::ReadInPlace(Integer count, Integer before, std::shar
   if (count < 0 || before < 0 || !s.current || static_cast<std::size_t>(before) > s.currentAt ||
       static_cast<std::size_t>(count) > s.current->produced - s.currentAt)
     return nullptr;
+  // A lent block is the borrower's memory from here on: the table that keeps values in it counts it
+  // while it holds a share, so the reader stops counting it.
   if (s.current->body) {
     piece = s.current->body;
+    s.bodyCount.Clear();
   } else {
-    if (!s.shared) s.shared = std::make_shared<THeapBlock>(std::move(s.current->out));
+    if (!s.shared) {
+      s.shared = std::make_shared<THeapBlock>(std::move(s.current->out));
+      s.current->outCount.Clear();
+    }
     piece = s.shared;
   }
   s.lent = true;

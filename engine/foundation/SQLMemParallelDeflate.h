@@ -94,8 +94,12 @@ class TPiecedInflateReader : public TStream {
  public:
   // source stands at the stream's first byte; packedSize bytes belong to the stream, which decodes to
   // plainSize bytes. At most `threads` pieces are decoded ahead (0: one per core free when the reader
-  // is made), and at most one per ten pieces of the stream.
-  TPiecedInflateReader(TStream& source, Int64 packedSize, Int64 plainSize, Integer threads);
+  // is made), and at most one per ten pieces of the stream. With oneBlock the pieces cut after the first
+  // lent one decode side by side into one block (fresh memory faults in fewer, larger steps); without,
+  // each piece decodes into a room of its own, taken from the heap (memory a process already holds). The
+  // reader's rooms, coded bytes and body block count in the engine memory manager's totals and limit
+  // (SQLMemCode::MemoryManagerRefill past it) until they are lent, when the borrower counts them.
+  TPiecedInflateReader(TStream& source, Int64 packedSize, Int64 plainSize, Integer threads, bool oneBlock = true);
   ~TPiecedInflateReader() override;  // waits for the pieces being decoded
 
   // Reads the zlib header and decodes the first piece. False when the stream is not in the writer's

@@ -5,7 +5,7 @@
 
 // The fraction of the work done (0..1), called on the thread that runs the load or save, with fractions
 // that only grow, a thousand times at most. A load's fraction is the share of the table stream's body
-// read (decoding included, for a body decoded as it is read; a body that is read whole and then decoded
-// whole fills the first 30% with its read, reaches 50% once decoded, and its records make the rest), a
+// read (decoding included: a zlib body, in pieces or in one stream, is decoded as it is read; a bzip2 or
+// PPM body, read whole and decoded whole, fills 30% with its read and 50% decoded, its records the rest), a
 // save's the share of the records written; a finished load reports 1.
 using TSQLMemStreamProgress = std::function<void(double fraction)>;

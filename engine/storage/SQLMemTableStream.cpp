@@ -9,6 +9,9 @@
 #include "engine/foundation/SQLMemCompression.h"
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
+#include "engine/foundation/SQLMemHeldBytes.h"
+#include "engine/foundation/SQLMemInflateReader.h"
+#include "engine/foundation/SQLMemMemory.h"
 #include "engine/foundation/SQLMemParallelDeflate.h"
 #include "engine/foundation/SQLMemSettings.h"
 #include "engine/foundation/SQLMemExcept.h"
@@ -18,6 +21,7 @@
 #include "engine/foundation/SQLMemZlib.h"
 #include "engine/storage/SQLMemBTreeKey.h"
 #include "engine/storage/SQLMemBTreePage.h"
+#include "engine/storage/SQLMemLoadMemory.h"
 #include "engine/storage/SQLMemMemoryPageManager.h"
 #include "vcl/rtl/CheckedInt.h"
 #include "vcl/rtl/Exceptions.h"
@@ -646,7 +650,8 @@ const Byte* StreamMemory(TStream& stream) {
 }
 
 // The compressed body, read as one block (in pieces, each reported) and decompressed as one block.
-THeapBlock ReadCompressedBody(TStream& stream, const TSQLMemTableStreamHeader& header, TProgressReport& report) {
+THeapBlock ReadCompressedBody(TStream& stream, const TSQLMemTableStreamHeader& header, TProgressReport& report,
+                              TSQLMemHeldBytes& counted) {
   const Int64 at = stream.GetPosition();
   if (header.CompressedSize <= 0 || header.CompressedSize > BytesLeft(stream))
     SQLMemError(SQLMemCode::TableStreamCompressedBody, SQLMemCannotReadBlockFromStream,
@@ -656,11 +661,12 @@ THeapBlock ReadCompressedBody(TStream& stream, const TSQLMemTableStreamHeader& h
   // A stream in memory is decompressed where it lies; any other is read into one block first.
   const Byte* packed = StreamMemory(stream);
   THeapBlock copy;
+  TSQLMemHeldBytes copyCount;
   if (packed != nullptr) {
     packed += at;
     stream.Seek(header.CompressedSize, TSeekOrigin::soCurrent);
   } else {
-    copy = THeapBlock::Allocate(static_cast<std::size_t>(header.CompressedSize), false);
+    copy = AllocateCountedBlock(static_cast<std::size_t>(header.CompressedSize), copyCount);
     constexpr Integer kReadPiece = 1 << 20;
     for (Integer done = 0; done < header.CompressedSize;) {
       const Integer n = std::min(kReadPiece, header.CompressedSize - done);
@@ -680,12 +686,34 @@ THeapBlock ReadCompressedBody(TStream& stream, const TSQLMemTableStreamHeader& h
   // of them is damaged.
   if (size != expected)
     SQLMemError(SQLMemCode::TableStreamDecompressFailed, SQLMemDecompressSizeMismatch, {size, expected});
+  counted.Set(static_cast<Int64>(body.Size()));  // the decoded body, while the caller reads it
   return body;
 }
 
 [[noreturn]] void RaiseUndecodableBody(const TSQLMemTableStreamHeader& header) {
   SQLMemError(SQLMemCode::TableStreamDecompressFailed, SQLMemDecompressBufferFailed,
               {header.Algorithm, header.CompressedSize, header.UncompressedSize});
+}
+
+// Reads a body decoded as it is read. A stream that does not decode is refused as an undecodable body,
+// also when its damage first shows as a damaged record: as a body decoded whole before it is read, the
+// decoding's verdict comes first.
+template <class Decoder>
+void ReadDecodedBody(Decoder& body, const TSQLMemTableStreamHeader& header, TSQLMemTableStreamSink& table,
+                     TProgressReport& report) {
+  try {
+    try {
+      ReadBody(body, header, table, report);
+    } catch (const ESQLMemException&) {
+      body.Finish();  // raises when the body does not decode
+      throw;
+    }
+    body.Finish();
+  } catch (const ECompressionError&) {
+    RaiseUndecodableBody(header);
+  } catch (const EReadError&) {
+    RaiseUndecodableBody(header);  // the coded bytes ended early
+  }
 }
 
 // A zlib body that the saver wrote in its fixed pieces is decoded as it is read, so that the load never
@@ -700,7 +728,8 @@ bool ReadPiecedBody(TStream& stream, const TSQLMemTableStreamHeader& header, TSQ
   if (header.CompressedSize <= 0 || header.CompressedSize > BytesLeft(stream) || header.UncompressedSize <= 0 ||
       header.UncompressedSize > kMaxBodySize || header.UncompressedSize > kZlibMaxInflateRatio * header.CompressedSize)
     return false;
-  TPiecedInflateReader body(stream, header.CompressedSize, header.UncompressedSize, CompressionThreads);
+  TPiecedInflateReader body(stream, header.CompressedSize, header.UncompressedSize, CompressionThreads,
+                            LoadDecodesIntoOneBlock(header.UncompressedSize));
   bool pieced = false;
   try {
     pieced = body.Start();
@@ -711,14 +740,24 @@ bool ReadPiecedBody(TStream& stream, const TSQLMemTableStreamHeader& header, TSQ
     stream.Seek(at, TSeekOrigin::soBeginning);
     return false;
   }
-  try {
-    ReadBody(body, header, table, report);
-    body.Finish();
-  } catch (const ECompressionError&) {
-    RaiseUndecodableBody(header);
-  } catch (const EReadError&) {
-    RaiseUndecodableBody(header);  // the coded bytes ended early
-  }
+  ReadDecodedBody(body, header, table, report);
+  stream.Seek(at + header.CompressedSize, TSeekOrigin::soBeginning);
+  return true;
+}
+
+// A zlib body coded in one go (as a save on one thread, and every earlier version, wrote it) is decoded
+// as it is read too, so that the load holds neither the coded body nor the decoded one whole, and its
+// progress follows the decoding. False for another algorithm or an implausible header, which the
+// one-block way refuses with the errors it has always given.
+bool ReadStreamedBody(TStream& stream, const TSQLMemTableStreamHeader& header, TSQLMemTableStreamSink& table,
+                      TProgressReport& report) {
+  if (header.Algorithm != static_cast<Byte>(CompressionAlgorithm::Zlib)) return false;
+  const Int64 at = stream.GetPosition();
+  if (header.CompressedSize <= 0 || header.CompressedSize > BytesLeft(stream) || header.UncompressedSize <= 0 ||
+      header.UncompressedSize > kMaxBodySize || header.UncompressedSize > kZlibMaxInflateRatio * header.CompressedSize)
+    return false;
+  TZlibInflateReader body(stream, header.CompressedSize, header.UncompressedSize);
+  ReadDecodedBody(body, header, table, report);
   stream.Seek(at + header.CompressedSize, TSeekOrigin::soBeginning);
   return true;
 }
@@ -969,10 +1008,11 @@ void LoadTableStreamBody(TStream& stream, const TSQLMemTableStreamHeader& header
   TProgressReport report(progress);
   if (header.Algorithm == 0) {
     ReadBody(stream, header, table, report);
-  } else if (!ReadPiecedBody(stream, header, table, report)) {
+  } else if (!ReadPiecedBody(stream, header, table, report) && !ReadStreamedBody(stream, header, table, report)) {
     // Read whole, then decoded whole, then the records: rough shares of the time each takes.
     report.Part(0, 300);
-    const THeapBlock body = ReadCompressedBody(stream, header, report);
+    TSQLMemHeldBytes counted;
+    const THeapBlock body = ReadCompressedBody(stream, header, report, counted);
     report.Part(500, 1000);
     report.Report(0, 1);
     TBodyView view(body.Data(), static_cast<Int64>(body.Size()));
@@ -980,6 +1020,27 @@ void LoadTableStreamBody(TStream& stream, const TSQLMemTableStreamHeader& header
     report.Part(0, 1000);
   }
   report.Report(1, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Load memory
+
+TSQLMemLoadMemory LoadMemory = TSQLMemLoadMemory::Auto;
+
+bool LoadDecodesIntoOneBlock(Int64 plainSize) {
+  switch (LoadMemory) {
+    case TSQLMemLoadMemory::OneBlock:
+      return true;
+    case TSQLMemLoadMemory::Rooms:
+      return false;
+    case TSQLMemLoadMemory::Auto:
+      break;
+  }
+  // What the engine held at its highest and no longer holds is what its heap most likely keeps: half
+  // the body's worth of it (a table of that body deleted gave back its values and records, a little
+  // less than the body) is taken as a heap that holds the rooms.
+  const TSQLMemMemoryManager& memory = MemoryManager();
+  return memory.PeakAllocated() - memory.Allocated() < plainSize / 2;
 }
 
 // ---------------------------------------------------------------------------------------------

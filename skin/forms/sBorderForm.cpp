@@ -69,6 +69,18 @@ HRGN RegionOf(const TskBorderRegionShape& shape, Integer width, Integer height) 
 
 TskWorkAreaSource BorderWorkAreaSource = DefaultWorkArea;
 
+Integer OwnerFrameHitAt(HWND owner, TPoint screen, Integer frameCode) {
+  RECT r{};
+  if (owner == nullptr || IsZoomed(owner) != FALSE || (GetWindowLongPtrW(owner, GWL_STYLE) & WS_THICKFRAME) == 0 ||
+      GetWindowRect(owner, &r) == FALSE || r.right <= r.left || r.bottom <= r.top)
+    return frameCode;
+  const bool onOwner = screen.X >= r.left && screen.X < r.right && screen.Y >= r.top && screen.Y < r.bottom;
+  if (!onOwner && !TskHitCode(frameCode).IsSizing()) return frameCode;
+  const TPoint nearest{std::clamp<Integer>(screen.X, r.left, r.right - 1), std::clamp<Integer>(screen.Y, r.top, r.bottom - 1)};
+  const auto own = static_cast<Integer>(SendMessageW(owner, WM_NCHITTEST, 0, PackScreenPoint(nearest)));
+  return TskHitCode(own).IsSizing() ? own : frameCode;
+}
+
 TskBorderForm::TskBorderForm(IskBorderOwner* owner) : owner_(owner) { CreateBorderWnd(); }
 
 TskBorderForm::~TskBorderForm() {

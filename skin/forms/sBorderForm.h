@@ -94,7 +94,8 @@ class IskBorderOwner {
   virtual TPoint OwnerClientOffset() const = 0;
   // The hit-test code of a border-window point (p, at the screen point screen), the owner's whole
   // answer to one question: bhNone while the owner is disabled, else its title's buttons and items,
-  // else the frame (BorderFrameHitTest).
+  // else the frame (BorderFrameHitTest; a sizeable owner's sizing frame where its own hit test puts
+  // it: OwnerFrameHitAt).
   virtual Integer OwnerHitAt(TPoint screen, TPoint p) = 0;
   // A double-click on the owner's title-bar item of the code (TitleItemCode of its index).
   virtual void OwnerTitleItemDblClick(Integer /*code*/) {}
@@ -108,6 +109,14 @@ class IskBorderOwner {
   // (the shadow kept, the form opaque) and true is answered; false when no hide animation runs.
   virtual bool OwnerTakeHidePicture() { return false; }
 };
+
+// A border-window point's code as far as sizing goes: the owner window's own hit test decides where its
+// sizing frame lies (its edges' depth, its corners' length), so that a press sizes wherever the owner
+// says it does. A point on the owner's window, or in the border's sizing band beside it (frameCode, the
+// BorderFrameHitTest answer, a sizing code), is asked at its nearest point of the owner's window; its
+// sizing answer wins. frameCode elsewhere, where the owner answers no sizing code, and for an owner that
+// is zoomed or has no sizing frame.
+Integer OwnerFrameHitAt(HWND owner, TPoint screen, Integer frameCode);
 
 // The work area of the monitor a window is on; replaceable so that tests can give one smaller than the
 // monitor.

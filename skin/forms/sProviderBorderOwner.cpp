@@ -68,7 +68,7 @@ Integer TskProviderBorderOwner::OwnerHitAt(TPoint screen, TPoint p) {
   g.CaptionHeight = provider_.CaptionHeight(true);
   g.MenuHeight = provider_.MenuPresent() ? provider_.MenuLinesCount() * provider_.MenuLineHeight() : 0;
   g.IconRect = provider_.captionIconRect_;
-  return BorderFrameHitTest(g, p);
+  return OwnerFrameHitAt(OwnerWindow(), screen, BorderFrameHitTest(g, p));
 }
 
 void TskProviderBorderOwner::OwnerTitleItemDblClick(Integer code) { provider_.items_.DoubleClick(code); }

@@ -22,7 +22,8 @@ class TskProviderBorderOwner final : public TskProviderPart<IskBorderOwner> {
   Integer OwnerSideOffset() const override;
   Integer OwnerTopOffset() const override;
   TPoint OwnerClientOffset() const override;
-  // OnExtHitTest's answer, else the title's buttons and items laid out now, else the frame.
+  // OnExtHitTest's answer, else the title's buttons and items laid out now, else the frame, sized where
+  // the form's own hit test says (OwnerFrameHitAt).
   Integer OwnerHitAt(TPoint screen, TPoint p) override;
   void OwnerTitleItemDblClick(Integer code) override;
   void FreeOwnerButtonEffects() override;

@@ -31,6 +31,8 @@ class TskHitCode {
   constexpr bool IsUserButton() const { return IsUserButtonCode(value_); }
   // Title-bar item j answers 2000 + j, up to 256 items.
   constexpr bool IsTitleItem() const { return IsTitleItemCode(value_); }
+  // The system's sizing edges and corners (left 10 to bottom-right 17).
+  constexpr bool IsSizing() const { return value_ >= 10 && value_ <= 17; }
   // Any button or item of the title that shows a state of its own.
   constexpr bool IsButton() const { return IsSysButton() || IsMDIChildButton() || IsUserButton() || IsTitleItem(); }
   // A code that names a button (codes below 1 name none).

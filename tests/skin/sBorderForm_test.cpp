@@ -283,6 +283,92 @@ TEST_F(BorderFormTest, HitCodes) {
   EnableWindow(form_->Handle(), TRUE);
 }
 
+// What reaches the form's window from a press on its border window, seen at the window's own procedure
+// before anything of the form: the non-client press handed on and the system command it becomes (a
+// sizing or moving command is kept here, so that no system loop runs).
+struct THandedOn {
+  std::vector<WPARAM> presses, commands;
+};
+THandedOn* gHandedOn = nullptr;
+WNDPROC gFormNext = nullptr;
+LRESULT CALLBACK HandedOnSpy(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (gHandedOn != nullptr && msg == WM_NCLBUTTONDOWN) gHandedOn->presses.push_back(wParam);
+  if (gHandedOn != nullptr && msg == WM_SYSCOMMAND) {
+    gHandedOn->commands.push_back(wParam);
+    const WPARAM command = wParam & 0xFFF0;
+    if (command == SC_SIZE || command == SC_MOVE) return 0;
+  }
+  return CallWindowProcW(gFormNext, window, msg, wParam, lParam);
+}
+// Puts the spy before the form's procedure while it lives.
+class THandedOnWatch {
+ public:
+  THandedOnWatch(HWND form, THandedOn& into) : form_(form) {
+    gHandedOn = &into;
+    gFormNext = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(form, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&HandedOnSpy)));
+  }
+  ~THandedOnWatch() {
+    SetWindowLongPtrW(form_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gFormNext));
+    gHandedOn = nullptr;
+  }
+  THandedOnWatch(const THandedOnWatch&) = delete;
+  THandedOnWatch& operator=(const THandedOnWatch&) = delete;
+
+ private:
+  HWND form_;
+};
+
+// Pressed 0 to 3 pixels in from any edge or corner of the form's window, the border window that lies
+// over the frame takes the press and hands it on with the code the form's own hit test answers there,
+// and the system sizes the form from that edge: the pointer's sizing arrow and the press agree.
+TEST_F(BorderFormTest, EveryEdgeAndCornerPressSizesTheFormAsItsHitTestSays) {
+  const HWND form = form_->Handle();
+  ASSERT_NE(Border(), nullptr);
+  RECT r{};
+  GetWindowRect(form, &r);
+  const LONG midX = (r.left + r.right) / 2, midY = (r.top + r.bottom) / 2;
+  struct Place {
+    const char* name;
+    Integer code;
+    WPARAM edge;
+    std::function<POINT(LONG)> at;  // the point d pixels in
+  };
+  const Place places[] = {
+      {"top", HTTOP, WMSZ_TOP, [&](LONG d) { return POINT{midX, r.top + d}; }},
+      {"bottom", HTBOTTOM, WMSZ_BOTTOM, [&](LONG d) { return POINT{midX, r.bottom - 1 - d}; }},
+      {"left", HTLEFT, WMSZ_LEFT, [&](LONG d) { return POINT{r.left + d, midY}; }},
+      {"right", HTRIGHT, WMSZ_RIGHT, [&](LONG d) { return POINT{r.right - 1 - d, midY}; }},
+      {"top left", HTTOPLEFT, WMSZ_TOPLEFT, [&](LONG d) { return POINT{r.left + d, r.top + d}; }},
+      {"top right", HTTOPRIGHT, WMSZ_TOPRIGHT, [&](LONG d) { return POINT{r.right - 1 - d, r.top + d}; }},
+      {"bottom left", HTBOTTOMLEFT, WMSZ_BOTTOMLEFT, [&](LONG d) { return POINT{r.left + d, r.bottom - 1 - d}; }},
+      {"bottom right", HTBOTTOMRIGHT, WMSZ_BOTTOMRIGHT, [&](LONG d) { return POINT{r.right - 1 - d, r.bottom - 1 - d}; }},
+  };
+  THandedOn handed;
+  const THandedOnWatch watch(form, handed);
+  for (const Place& place : places)
+    for (LONG d = 0; d <= 3; ++d) {
+      SCOPED_TRACE(testing::Message() << place.name << ", " << d << " px in");
+      const POINT p = place.at(d);
+      const LPARAM at = MAKELPARAM(p.x, p.y);
+      EXPECT_EQ(SendMessageW(form, WM_NCHITTEST, 0, at), place.code) << "the form's own hit test";
+      ASSERT_EQ(SendMessageW(Border(), WM_NCHITTEST, 0, at), 19) << "the border window takes the press";
+      handed = THandedOn{};
+      SendMessageW(Border(), WM_NCLBUTTONDOWN, 19, at);
+      EXPECT_EQ(handed.presses, std::vector<WPARAM>{static_cast<WPARAM>(place.code)}) << "the press handed on";
+      EXPECT_EQ(handed.commands, std::vector<WPARAM>{SC_SIZE | place.edge}) << "the system command it becomes";
+    }
+  // The visible frame begins above the form's window (the skin's title is higher than the system's):
+  // from there down, a point sizes as the form's top row at its x does, corners as long as the form's.
+  const RECT b = BorderRect();
+  const Integer visibleTop = b.top + provider_->GetShadowMargins().Top;
+  ASSERT_LT(visibleTop, r.top);
+  for (const LONG x : {r.left + 1, r.left + 10, midX, r.right - 11, r.right - 2}) {
+    const auto top = static_cast<Integer>(SendMessageW(form, WM_NCHITTEST, 0, MAKELPARAM(x, r.top)));
+    ASSERT_TRUE(top == HTTOPLEFT || top == HTTOP || top == HTTOPRIGHT) << x;
+    for (Integer y = visibleTop; y < r.top; ++y) EXPECT_EQ(Hit(x - b.left, y - b.top), top) << x << "," << y;
+  }
+}
+
 // The form's own hit-test handler is asked before anything else, with the screen point of the message:
 // its answer wins over the frame's, also on a disabled form; an answer of 0 leaves the border window's.
 TEST_F(BorderFormTest, TheFormsExtHitTestHandlerAnswersFirst) {

@@ -16,6 +16,7 @@
 #include "engine/foundation/SQLMemValueBytes.h"
 #include "engine/foundation/SQLMemStreams.h"
 #include "engine/storage/SQLMemBTreeIndex.h"
+#include "engine/storage/SQLMemLoadMemory.h"
 #include "engine/storage/SQLMemLocalBLOBStream.h"
 #include "engine/storage/SQLMemMemoryTable.h"
 #include "tests/engine/foundation/CompressionThreadsScope.h"
@@ -276,6 +277,12 @@ TEST_F(MemoryTableStreamTest, ADamagedStreamLeavesTheTableAsItWas) {
 // fails after some memos took their share (run under the address sanitizer).
 TEST_F(MemoryTableStreamTest, MemosKeepThePiecesTheyWereDecodedIntoAndGiveThemBackOnce) {
   const CompressionThreadsScope threads(3);
+  // As a diary's start decodes, whatever earlier tests gave back.
+  struct OneBlockScope {
+    TSQLMemLoadMemory before = LoadMemory;
+    OneBlockScope() { LoadMemory = TSQLMemLoadMemory::OneBlock; }
+    ~OneBlockScope() { LoadMemory = before; }
+  } oneBlock;
   TableCursor& cursor = NewCursor();
   TSQLMemMemoryTableData& table = Create(cursor);
   for (int i = 0; i < 2600; ++i) ASSERT_TRUE(InsertDiaryDay(cursor, i == 500 ? 2600 : i));
@@ -404,3 +411,94 @@ TEST_F(MemoryTableStreamTest, GuardsRefuseLoadAndSaveOfAnOpenTable) {
                     "Cannot load table 'fans'. Table is open by another dataset - Native error: 10152");
   EXPECT_EQ(table.GetRecordCount(), 1);
 }
+
+namespace {
+
+// A table of days with memos of about 2 KB, large enough that its body is saved in pieces.
+std::string RoomsDay(int n) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d.%02d.%02d", 2000 + n / 372, 1 + n / 31 % 12, 1 + n % 31);
+  return text;
+}
+
+std::string RoomsMemo(int n) {
+  std::string text(2000, ' ');
+  unsigned x = static_cast<unsigned>(n) * 2654435761u + 7;
+  for (char& c : text) {
+    x = x * 1103515245u + 12345u;
+    c = "abcdefgh \xF5\xFB\xE1\xE9."[(x >> 16) % 13];
+  }
+  return text;
+}
+
+using LoadMemoryTest = MemoryTableTest;
+
+// A load into a process that held a table and gave its memory back (the table deleted, then loaded from
+// its file) decodes into piece-sized rooms taken from that memory, and the table keeps its values in
+// them; one that never held that much decodes into one fresh block. The rooms, like every decode
+// buffer, count in the memory manager while the load runs.
+TEST_F(LoadMemoryTest, LoadAfterADeleteDecodesIntoRoomsOfTheMemoryGivenBack) {
+  const CompressionThreadsScope threads(3);
+  constexpr int kDays = 3000;
+  TableCursor& cursor = NewCursor();
+  TSQLMemMemoryTableData& table = Create(cursor, DiarySchema{});
+  for (int n = 0; n < kDays; ++n) ASSERT_TRUE(InsertDay(cursor, RoomsDay(n), "t", RoomsMemo(n)));
+  table.DetachCursor(cursor);
+  TSQLMemMemoryStream saved;
+  table.SaveToStream(saved, 1, 9, 0, true);
+  const Int64 body = LoadValue<Int64>(saved.Memory() + 20);
+  ASSERT_GT(body, 4 * kDeflateStreamPieceBytes) << "too small a body for pieces";
+
+  struct Case {
+    TSQLMemLoadMemory memory;
+    bool rooms;
+  };
+  for (const Case c : {Case{TSQLMemLoadMemory::Auto, true}, Case{TSQLMemLoadMemory::OneBlock, false},
+                       Case{TSQLMemLoadMemory::Rooms, true}}) {
+    SCOPED_TRACE(static_cast<int>(c.memory));
+    const TSQLMemLoadMemory before = LoadMemory;
+    LoadMemory = c.memory;
+    // The table's memory goes back before the load: the engine has held the body's worth and no longer does.
+    table.EmptyTable(nullptr, true);
+    ASSERT_GE(MemoryManager().PeakAllocated() - MemoryManager().Allocated(), body / 2);
+    const Int64 emptied = MemoryManager().Allocated();
+    Int64 highest = 0;
+    saved.Seek(0, TSeekOrigin::soBeginning);
+    table.LoadFromStream(saved, [&](double) { highest = std::max(highest, MemoryManager().Allocated() - emptied); });
+    LoadMemory = before;
+    const Integer buffers = table.RecordBLOBs().Blocks().AdoptedBuffers();
+    if (c.rooms) EXPECT_GE(buffers, body / kDeflateStreamPieceBytes - 2) << "a room of its own per piece";
+    else EXPECT_LE(buffers, 2) << "the first lent piece and one block for the rest";
+    EXPECT_EQ(table.GetRecordCount(), kDays);
+    // While it ran, the load counted its table so far and its decode buffers: more than the table
+    // holds once loaded by at least a piece's room.
+    const Int64 loaded = MemoryManager().Allocated() - emptied;
+    EXPECT_GE(highest, std::min<Int64>(loaded, body) / 2) << "the decoded values counted as they came";
+  }
+}
+
+// The decode buffers are held to the memory limit: a limit that leaves room for the loaded table but
+// not for its decoding refuses the load with the memory error, and the table stays as it was.
+TEST_F(LoadMemoryTest, DecodeBuffersAreHeldToTheMemoryLimit) {
+  constexpr int kDays = 600;
+  const CompressionThreadsScope coding(1);
+  const Int64 empty = MemoryManager().Allocated();
+  TableCursor& cursor = NewCursor();
+  TSQLMemMemoryTableData& table = Create(cursor, DiarySchema{});
+  for (int n = 0; n < kDays; ++n) ASSERT_TRUE(InsertDay(cursor, RoomsDay(n), "t", RoomsMemo(n)));
+  table.DetachCursor(cursor);
+  TSQLMemMemoryStream saved;
+  table.SaveToStream(saved, 1, 9, 0, true);
+  // The stream is held outside the limit: only the load's own memory counts against it.
+  const Int64 withTable = MemoryManager().Allocated();
+  const Int64 tableBytes = withTable - empty;
+  // The old table stays until the new one stands: room for both, and an eighth of one to spare.
+  MemoryManager().SetMemoryLimit(withTable + tableBytes + tableBytes / 8);
+  saved.Seek(0, TSeekOrigin::soBeginning);
+  EXPECT_EQ(NativeErrorOf([&] { table.LoadFromStream(saved); }), SQLMemCode::MemoryManagerRefill);
+  MemoryManager().SetMemoryLimit(0);
+  EXPECT_EQ(table.GetRecordCount(), kDays);
+  EXPECT_EQ(MemoryManager().Allocated(), withTable) << "the refused load gave back what it counted";
+}
+
+}  // namespace

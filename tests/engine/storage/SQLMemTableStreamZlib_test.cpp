@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/ZlibReference.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
@@ -167,6 +171,62 @@ TEST_F(TableStreamZlib, DamagedBodyIsRefusedWithTheBodysReadError) {
        }()},
   };
   for (const auto& c : cases) EXPECT_EQ(LoadOutcome(c.file), SQLMemCode::TableStreamDecompressFailed) << c.name;
+}
+
+// A file as a load reads it: bytes held here, read through a stream that counts what is read.
+class CountingFile : public TStream {
+ public:
+  explicit CountingFile(const std::string& bytes) : bytes_(bytes) {}
+  using TStream::Seek;
+  Integer Read(void* buffer, Integer count) override {
+    const Int64 n = std::clamp<Int64>(static_cast<Int64>(bytes_.size()) - position_, 0, count);
+    std::memcpy(buffer, bytes_.data() + position_, static_cast<std::size_t>(n));
+    position_ += n;
+    read_ += n;
+    return static_cast<Integer>(n);
+  }
+  Integer Write(const void*, Integer) override { return 0; }
+  Int64 Seek(Int64 offset, TSeekOrigin origin) override {
+    position_ = SeekTarget(offset, origin, position_, static_cast<Int64>(bytes_.size()));
+    return position_;
+  }
+  Int64 GetSize() override { return static_cast<Int64>(bytes_.size()); }
+  Int64 BytesRead() const { return read_; }
+
+ private:
+  const std::string& bytes_;
+  Int64 position_ = 0;
+  Int64 read_ = 0;
+};
+
+// The load's progress moves through every phase of both forms of a zlib body, the one coded in one go
+// (as a save on one thread and every earlier version wrote it) and the one in pieces: the file is read
+// once, as the fraction grows (a body coded in one go is not first read whole in search of pieces it
+// does not have), and no phase passes without the fraction moving (its decoding included).
+TEST_F(TableStreamZlib, LoadProgressMovesThroughEveryPhaseOfBothForms) {
+  StreamTable source;
+  BuildDiary(source, 7000, 2500, 68);
+  for (Integer threads : {1, 3}) {
+    SCOPED_TRACE(threads == 1 ? "one stream" : "pieces");
+    const std::string saved = SavedOnThreads(source, threads);
+    CountingFile file(saved);
+    TSQLMemTableStreamHeader header;
+    ReadTableStreamHeader(file, header);
+    std::vector<std::pair<double, Int64>> reports;  // fraction, bytes read by then
+    StreamTable loaded;
+    loaded.name = header.TableName;
+    LoadTableStreamBody(file, header, loaded, [&](double f) { reports.emplace_back(f, file.BytesRead()); });
+    // Once, but for the first piece's worth (read in chunks) that the search for pieces looks at.
+    const auto size = static_cast<Int64>(saved.size());
+    EXPECT_LE(file.BytesRead(), size + kDeflateStreamPieceBytes * 3 / 2) << "the file is read once";
+    ASSERT_FALSE(reports.empty());
+    EXPECT_LT(reports.front().second, size) << "the fraction moves before the whole file is read";
+    EXPECT_LE(reports.front().first, 0.1);
+    EXPECT_DOUBLE_EQ(reports.back().first, 1.0);
+    double step = 0;
+    for (std::size_t i = 1; i < reports.size(); ++i) step = std::max(step, reports[i].first - reports[i - 1].first);
+    EXPECT_LE(step, 0.05) << "a phase passed without the fraction moving";
+  }
 }
 
 }  // namespace
