@@ -94,7 +94,7 @@ TEST(Diary, KeepsItsDaysAndTheirTextsFromOneStartToTheNext) {
     PressKey('S', {VK_CONTROL, VK_MENU});
     ASSERT_TRUE(diary.WaitFor([&] { return Exists(folder.DataFile()); }));
     EXPECT_EQ(Diary::ReadFile(folder.DataFile()).substr(0, 4), "ACS1");
-    EXPECT_EQ(diary.Status(), sunday);
+    EXPECT_TRUE(diary.WaitFor([&] { return diary.Status() == sunday; })) << U8(diary.Status());
     EXPECT_EQ(diary.MemoText(), text);
     DWORD code = 99;
     ASSERT_TRUE(diary.Close(code));
