@@ -351,6 +351,9 @@ TEST(Diary, SearchListsTheDaysThatHoldTheTermInAnyCaseAndEveryCloseEndsIt) {
   PressKey(VK_ESCAPE);
   ASSERT_TRUE(diary.WaitFor([&] { return !IsWindowVisible(found); }));
   EXPECT_EQ(apptest::FindProcessWindow(diary.Process().Id(), L"TMessageForm"), nullptr) << "an error box";
+  // The key goes to the foreground window, which the main window becomes again only some time after
+  // the result window went.
+  ASSERT_TRUE(diary.Activate());
   PressKey('P', {VK_CONTROL, VK_MENU});
   EXPECT_TRUE(diary.WaitFor([&] { return diary.Status() == ExpectedTitle(2024, 1, 8); })) << U8(diary.Status());
   EXPECT_EQ(diary.MemoText(), loud + L"!");
