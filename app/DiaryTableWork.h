@@ -1,4 +1,4 @@
-// Work on the diary's table on a thread of its own (the start's read of the data file, the close's
+// Work on the diary's table on a thread of its own (the start's read of the data file, a save's
 // write of it), so that the window answers while a large diary is read or written: it repaints, moves,
 // shows the progress and takes a close. The work goes through a table component of its own, in the
 // diary's database under the diary's table name, which no data source shows; it touches no window, and

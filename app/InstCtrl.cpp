@@ -180,10 +180,18 @@ std::unique_ptr<TMappedView> TInstanceMapping::Map(std::size_t size) const {
 
 // ---- names ----
 
-WideString InstanceRecordName() {
+namespace {
+
+std::uint32_t InstanceRecordNumber() {
   std::uint32_t size = 0;
   if (!ExecutableFileSize(size)) size = 0;
-  return AsciiToWide("TOneInstance::" + std::to_string(static_cast<std::int32_t>(size)));
+  return size;
+}
+
+}  // namespace
+
+WideString InstanceRecordName() {
+  return AsciiToWide("TOneInstance::" + std::to_string(static_cast<std::int32_t>(InstanceRecordNumber())));
 }
 
 WideString HandOverSizeBlockName(HWND appWindow) {
@@ -200,6 +208,11 @@ UINT InstanceBringToFrontMessage() {
   return message;
 }
 
+UINT InstanceFirstCopyQueryMessage() {
+  static const UINT message = RegisterWindowMessageW(L"TOneInstance::FirstCopyOf");
+  return message;
+}
+
 // ---- the component ----
 
 TOneInstance::TLiveCount::TLiveCount() { ++gLiveComponents; }
@@ -211,6 +224,7 @@ TOneInstance::TOneInstance(TComponent* owner) : TComponent(owner) {
   if (liveCount_.Value() > 1) {
     throw Exception(Format("Only one copy of %s can be used on one application", {ClassName()}));
   }
+  recordNumber_ = InstanceRecordNumber();
   mappingName_ = InstanceRecordName();
   if (Designing()) return;
 
@@ -260,10 +274,23 @@ HWND TOneInstance::AwaitFirstCopy() const {
   const ULONGLONG deadline = GetTickCount64() + kPublishWaitMs;
   for (;;) {
     const HWND window = Int32ToHandle(static_cast<std::int32_t>(RecordWindow(*record_).load()));
-    if (window != nullptr) return IsReceiverWindow(window) ? window : nullptr;
+    if (window != nullptr) return IsLiveFirstCopy(window) ? window : nullptr;
     if (GetTickCount64() >= deadline) return nullptr;
     Sleep(10);
   }
+}
+
+bool TOneInstance::IsLiveFirstCopy(HWND window) const {
+  // Any handle may stand in a damaged record, and one made up may name a live window of any kind; a
+  // receiver may be another program's, or that of a copy that is ending and no longer takes messages.
+  // Only an answer of the first copy of this record counts.
+  if (!IsReceiverWindow(window)) return false;
+  const UINT timeout = msgTransportTimeout_ > 0 ? static_cast<UINT>(msgTransportTimeout_) : 0;
+  DWORD_PTR answer = 0;
+  if (SendMessageTimeoutW(window, InstanceFirstCopyQueryMessage(), static_cast<WPARAM>(recordNumber_), 0,
+                          SMTO_BLOCK | SMTO_ABORTIFHUNG, timeout, &answer) == 0)
+    return false;
+  return static_cast<LRESULT>(answer) == kInstanceFirstCopyAnswer;
 }
 
 void TOneInstance::Publish() {
@@ -339,6 +366,11 @@ void TOneInstance::WndProc(TMessage& message) {
   }
   if (message.Msg == InstanceBringToFrontMessage()) {
     BringMainFormToFront();
+    return;
+  }
+  if (message.Msg == InstanceFirstCopyQueryMessage()) {
+    const bool first = record_ != nullptr && static_cast<std::uint32_t>(message.WParam) == recordNumber_;
+    message.Result = first ? kInstanceFirstCopyAnswer : 0;
     return;
   }
   message.Result = DefWindowProcW(window_, message.Msg, message.WParam, message.LParam);

@@ -12,8 +12,10 @@
 // code 0 before its own main form is shown. With MaxNewInstances 0 nothing is handed over.
 //
 // Everything read from the shared blocks is checked first: any process can create them under their
-// predictable names. A record whose window is no live receiver of this kind (damaged, foreign, or left
-// behind by a copy that died) is taken over by the starting copy, which then runs as the first.
+// predictable names. The record's window counts as a first copy only when it is a receiver of this kind
+// in another process that answers, within the hand-over's time-out, that it is the first copy of this
+// same record; any other (damaged, foreign, a receiver of another program, left behind by a copy that
+// died or is ending) is taken over by the starting copy, which then runs as the first.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -79,6 +81,8 @@ class TOneInstance : public TComponent {
   // The first copy's receiver window once it has published one (bounded wait); nil when the record
   // names no live receiver.
   HWND AwaitFirstCopy() const;
+  // Whether the window is a receiver in another process that answers as the first copy of this record.
+  bool IsLiveFirstCopy(HWND window) const;
   [[noreturn]] void EndAsLaterCopy(HWND firstCopy);
   void HandOverCommandLine(HWND firstCopy);
   void Publish();
@@ -88,6 +92,7 @@ class TOneInstance : public TComponent {
   ShortInt storedMax_ = 0;
   Integer msgTransportTimeout_ = 3000;
   WideString mappingName_;
+  std::uint32_t recordNumber_ = 0;  // the number in mappingName_
   std::unique_ptr<TInstanceMapping> mapping_;
   std::unique_ptr<TMappedView> record_;
   HWND window_ = nullptr;
@@ -101,6 +106,11 @@ WideString HandOverSizeBlockName(HWND appWindow);
 WideString HandOverTextBlockName(HWND appWindow);
 // The private message (registered by name) that asks the first copy to bring its main form to the front.
 UINT InstanceBringToFrontMessage();
+// The private message (registered by name) that asks a receiver whether it is the first copy of the
+// record whose number (the low 32 bits of the executable's size) is wParam; it answers
+// kInstanceFirstCopyAnswer when it is, 0 otherwise.
+UINT InstanceFirstCopyQueryMessage();
+inline constexpr LRESULT kInstanceFirstCopyAnswer = 0x51A1;
 
 // Registers TOneInstance with the definition reader.
 void RegisterInstCtrl();

@@ -8,6 +8,7 @@
 #include "app/uReadme.h"
 #include "skin/adapters/skSkinFloors.h"
 #include "vcl/db/Fields.h"
+#include "vcl/gui/Application.h"
 #include "vcl/gui/Clipbrd.h"
 #include "vcl/gui/Dialogs.h"
 #include "vcl/gui/Screen.h"
@@ -90,7 +91,7 @@ class THourGlass {
 }  // namespace
 
 void TfrmMain::btnFindClick(TObject*) {
-  if (loading_ || closeSave_ != nullptr) return;
+  if (loading_ || save_ != nullptr) return;
   AnsiString term;
   if (!InputQuery(Utf8ToCp1250("Keresés"), Utf8ToCp1250("Írja be a keresendő szöveget:"), term)) return;
   const THourGlass hourglass;
@@ -116,7 +117,14 @@ void TfrmMain::btnFindClick(TObject*) {
 
 void TfrmMain::btnHomePageClick(TObject*) { OpenHomePage(); }
 
-void TfrmMain::btnHelpClick(TObject*) { frmReadme->ShowModal(); }
+void TfrmMain::btnHelpClick(TObject*) {
+  // A modal window shown during a save would hold the save's end (and the close's) until it closed.
+  if (save_ != nullptr) {
+    helpAfterSave_ = true;
+    return;
+  }
+  frmReadme->ShowModal();
+}
 
 void TfrmMain::btnExitClick(TObject*) { Close(); }
 
@@ -173,6 +181,20 @@ void TfrmMain::WndProc(TMessage& m) {
   if (m.Msg == kLoadDoneMessage || (m.Msg == WM_TIMER && m.WParam == kLoadTimer)) {
     ShowLoadProgress();
     FinishLoadWhenDone();
+    m.Result = 0;
+    return;
+  }
+  if (m.Msg == kSaveDoneMessage || (m.Msg == WM_TIMER && m.WParam == kSaveTimer)) {
+    ShowSaveProgress();
+    m.Result = 0;
+    return;
+  }
+  if (m.Msg == kShowHelpMessage) {
+    try {
+      if (!frmReadme->Visible() && IsWindowEnabled(Handle())) btnHelpClick(this);
+    } catch (...) {
+      Application->HandleException(this);
+    }
     m.Result = 0;
     return;
   }

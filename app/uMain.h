@@ -9,9 +9,14 @@
 // takes nothing, and nothing is written: a close or the end of the Windows session in that time ends
 // the program at once and leaves the file as it was.
 //
-// The close writes the file on a thread of its own too (TDiaryTableWork), the table closed meanwhile:
-// the window answers and its status bar shows how far the save has got; a second close waits for the
-// save, and so does the end of the Windows session.
+// Every save that the user starts (the tool bar's, the close's) writes the file on a thread of its own
+// too (TDiaryTableWork), the table closed meanwhile: the window answers, its status bar shows how far
+// the save has got (from a timer, so also under a menu or a drag), and the day list and the memo keep
+// showing what they showed, read-only. A close during the tool bar's save waits for it and then
+// closes; a second close during the close's save waits for it; the end of the Windows session waits
+// for either; the help asked for during a save waits until the save is over (after the close's, the
+// program ends instead). The close saves only a diary changed since its file was read or written (or
+// whose file is gone), so that a close after a save does not write the same days again.
 //
 // Data safety: the file is written through a temporary file that replaces the old one only once it
 // is complete, and a file of that temporary name that the diary did not write is first set aside
@@ -171,10 +176,15 @@ class TfrmMain : public TForm {
   // The user reads why; saveLoaded tells that the save's temporary file loaded instead.
   void KeepUnreadableDataFile(TDataFileDamage damage, const AnsiString& reason, bool saveLoaded);
   // Writes the table into the data file and opens it again on the same day, also when the write
-  // fails (the error passes on). answering: the close's save, written on a thread of its own while the
-  // window's messages flow and the status bar shows the progress (WriteDataFileAnswering).
+  // fails (the error passes on). answering: the user's save (the tool bar's, the close's), written on
+  // a thread of its own while the window's messages flow and the status bar shows the progress
+  // (WriteDataFileAnswering); the grid and the memo hold what they show meanwhile.
   void SaveDataFile(bool answering = false);
   void WriteDataFileAnswering();
+  void ShowSaveProgress();
+  // Whether a close (or the session's end) has anything to write: days posted or deleted since the
+  // file was read or written, or no data file where it belongs.
+  bool NeedsSave() const;
   // The checks before any save: a session that may not save raises, a removed Data folder is made
   // again, and a file of the save's temporary name that is not the diary's is set aside
   // (SetAsideForeignSaveFile).
@@ -195,7 +205,19 @@ class TfrmMain : public TForm {
   bool saveBlocked_ = false;
   // Set while the session ends: nothing is shown.
   bool sessionEnding_ = false;
-  std::unique_ptr<TDiaryTableWork> closeSave_;  // while the close's save runs
+  std::unique_ptr<TDiaryTableWork> save_;  // while a save that lets the messages flow runs
+  // Set by a close during the tool bar's save (the close follows the save), and by the help asked for
+  // during a save (it shows after the tool bar's).
+  bool closeAfterSave_ = false;
+  bool helpAfterSave_ = false;
+  // Days posted or deleted since the file was read or written.
+  bool changed_ = false;
+  // While a save runs: posted by its thread at its end, and a timer for the status bar's progress.
+  static constexpr UINT kSaveDoneMessage = WM_APP + 0x129;
+  static constexpr UINT_PTR kSaveTimer = 0x129;
+  static constexpr UINT kSaveTimerMs = 100;
+  // Posted after the tool bar's save when the help was asked for during it.
+  static constexpr UINT kShowHelpMessage = WM_APP + 0x12A;
   // Posted to the window by the loader when the read of the files is over; and while the files are
   // read, a timer for the status bar's progress (and for the end of the read, should that message be lost).
   static constexpr UINT kLoadDoneMessage = WM_APP + 0x127;
@@ -214,7 +236,7 @@ class TfrmMain : public TForm {
 // thousandths, its percentage follows.
 AnsiString LoadingText();
 AnsiString LoadingText(int progress);
-// The text of the status bar while the close writes the data file, with the save's progress.
+// The text of the status bar while a save writes the data file, with the save's progress.
 AnsiString SavingText(int progress);
 
 // The main window, once Application->CreateForm has made it.

@@ -53,9 +53,6 @@ void WriteDiaryTable(TSQLMemTable& table, const AnsiString& fileName, TLoadProgr
   table.SaveToFile(fileName, kZlib, kBestCompression, kBlockSize);
 }
 
-// How often the close's save shows its progress, at the latest.
-constexpr DWORD kSaveProgressMs = 100;
-
 // The first bytes of a file (up to 4) and its size; false when it cannot be opened or read.
 bool ReadFileHead(const AnsiString& fileName, char (&head)[4], Int64& size) {
   try {
@@ -78,6 +75,9 @@ void TfrmMain::FormCreate(TObject*) {
   SQLMemTable1->IndexDefs().Clear();
   SQLMemTable1->IndexDefs().Add("ByShortDate", "ShortDateDay", TIndexOptions{ixPrimary});
   SQLMemTable1->SetIndexName("ByShortDate");
+  // What a close has to write: every day posted or deleted after the file was read or written.
+  SQLMemTable1->AfterPost = [this](TDataSet*) { changed_ = true; };
+  SQLMemTable1->AfterDelete = [this](TDataSet*) { changed_ = true; };
   if (!FileExists(fileName) && !FileExists(SaveFileOf(fileName))) {
     OpenDiary();
     return;
@@ -276,20 +276,33 @@ void TfrmMain::SaveDataFile(bool answering) {
   PrepareSave();
   // The table is closed for the write and opened again on the same day, whether the write worked or
   // not: after a failed save the diary stays usable and can be saved again. A save that lets the
-  // window's messages flow closes it as the controls see it (they show nothing and read nothing while
-  // the file is written); any other keeps them as they were meanwhile.
+  // window's messages flow has the grid and the memo hold what they show (they would show an empty
+  // diary while the table is closed) and take nothing; any other keeps the controls as they were.
   TBookmark bookmark = SQLMemTable1->Active() ? SQLMemTable1->GetBookmark() : TBookmark();
-  if (!answering) SQLMemTable1->DisableControls();
+  if (answering) {
+    DBG1->SetRowsHeld(true);
+    Memo1->SetTextHeld(true);
+  } else {
+    SQLMemTable1->DisableControls();
+  }
+  auto release = [&] {
+    if (answering) {
+      DBG1->SetRowsHeld(false);
+      Memo1->SetTextHeld(false);
+    } else {
+      SQLMemTable1->EnableControls();
+    }
+  };
   auto reopen = [&] {
     try {
       SQLMemTable1->Open();
       if (!bookmark.IsNull() && SQLMemTable1->BookmarkValid(bookmark)) SQLMemTable1->GotoBookmark(bookmark);
     } catch (...) {
-      if (!answering) SQLMemTable1->EnableControls();
+      release();
       SQLMemTable1->FreeBookmark(bookmark);
       throw;
     }
-    if (!answering) SQLMemTable1->EnableControls();
+    release();
     SQLMemTable1->FreeBookmark(bookmark);
   };
   try {
@@ -307,8 +320,11 @@ void TfrmMain::SaveDataFile(bool answering) {
     }
     throw;
   }
+  changed_ = false;
   reopen();
 }
+
+bool TfrmMain::NeedsSave() const { return changed_ || !FileExists(DataFileName()); }
 
 void TfrmMain::PrepareSave() {
   if (saveBlocked_) {
@@ -344,24 +360,34 @@ void TfrmMain::SetAsideForeignSaveFile() {
 void TfrmMain::WriteDataFileAnswering() {
   StatusBar1->SetSimpleText(SavingText(0));
   const AnsiString fileName = DataFileName();
-  closeSave_ = std::make_unique<TDiaryTableWork>(
+  save_ = std::make_unique<TDiaryTableWork>(
       *SQLMemTable1, [fileName](TSQLMemTable& table, TLoadProgress& progress) { WriteDiaryTable(table, fileName, &progress); });
-  // The window's messages flow until the save is over: it repaints and moves, a second close waits
-  // (FormClose), the end of the session waits (SaveAtSessionEnd), and the message that the save's
-  // thread posts at its end wakes the wait at once.
-  if (HandleAllocated()) closeSave_->NotifyWhenDone(Handle(), WM_NULL);
+  // The window's messages flow until the save is over: it repaints and moves, a close waits
+  // (FormClose), the end of the session waits (SaveAtSessionEnd), the help waits (btnHelpClick), and
+  // the message that the save's thread posts at its end wakes the wait at once. The progress is shown
+  // from the timer, which any message loop runs (a menu's, a drag's), not from this one.
+  if (HandleAllocated()) {
+    save_->NotifyWhenDone(Handle(), kSaveDoneMessage);
+    SetTimer(Handle(), kSaveTimer, kSaveTimerMs, nullptr);
+  }
   try {
-    while (!closeSave_->Done()) {
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, kSaveProgressMs, QS_ALLINPUT);
+    while (!save_->Done()) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, kSaveTimerMs, QS_ALLINPUT);
       Application->ProcessMessages();
-      StatusBar1->SetSimpleText(SavingText(closeSave_->Progress()));
     }
   } catch (...) {
-    closeSave_.reset();  // waits for the save
+    if (HandleAllocated()) KillTimer(Handle(), kSaveTimer);
+    save_.reset();  // waits for the save
     throw;
   }
-  const std::unique_ptr<TDiaryTableWork> save = std::move(closeSave_);
+  if (HandleAllocated()) KillTimer(Handle(), kSaveTimer);
+  ShowSaveProgress();
+  const std::unique_ptr<TDiaryTableWork> save = std::move(save_);
   save->Finish();
+}
+
+void TfrmMain::ShowSaveProgress() {
+  if (save_ != nullptr) StatusBar1->SetSimpleText(SavingText(save_->Progress()));
 }
 
 bool TfrmMain::PostOrDropEdit() {
@@ -385,8 +411,10 @@ void TfrmMain::FormClose(TObject*, TCloseAction& action) {
     EndWhileLoading();
     return;
   }
-  // A close while the close's save runs: the first close ends the program once the file is written.
-  if (closeSave_ != nullptr) {
+  // A close while a save runs waits for it: the close's own save ends the program once the file is
+  // written, the tool bar's is followed by this close (btnSaveClick).
+  if (save_ != nullptr) {
+    closeAfterSave_ = true;
     action = caNone;
     return;
   }
@@ -397,8 +425,8 @@ void TfrmMain::FormClose(TObject*, TCloseAction& action) {
     return;
   }
   // The user was told at start-up that this session cannot be saved; or the file is not read yet, and
-  // nothing has changed since.
-  if (saveBlocked_ || loading_) return;
+  // nothing has changed since; or the file holds every day already.
+  if (saveBlocked_ || loading_ || !NeedsSave()) return;
   try {
     SaveDataFile(true);
   } catch (const Exception& e) {
@@ -407,14 +435,17 @@ void TfrmMain::FormClose(TObject*, TCloseAction& action) {
                             Utf8ToCp1250("Kilép mentés nélkül? A legutóbbi mentés óta bevitt változások elvesznek.");
     if (MessageDlg(text, mtWarning, TMsgDlgButtons{mbYes, mbNo}, 0, mbNo) != mrYes) action = caNone;
   }
+  // Whatever came during this save, this close decides.
+  closeAfterSave_ = false;
+  helpAfterSave_ = false;
 }
 
 void TfrmMain::SaveAtSessionEnd() noexcept {
   // The system ends the process after this message: nothing can be asked, and what cannot be posted
-  // is dropped so that the days before it are still saved. A close's save under way is waited for: the
-  // close takes its result, and the table stays closed for it.
-  if (closeSave_ != nullptr) {
-    closeSave_->Wait();
+  // is dropped so that the days before it are still saved. A save under way is waited for: it writes
+  // every day (the table stays closed for it, so nothing has changed since it began).
+  if (save_ != nullptr) {
+    save_->Wait();
     return;
   }
   sessionEnding_ = true;
@@ -428,7 +459,7 @@ void TfrmMain::SaveAtSessionEnd() noexcept {
           SQLMemTable1->Cancel();
         }
       }
-      SaveDataFile();
+      if (NeedsSave()) SaveDataFile();
     }
   } catch (...) {
     // Nowhere to report it: the session is ending.
@@ -437,7 +468,22 @@ void TfrmMain::SaveAtSessionEnd() noexcept {
 }
 
 void TfrmMain::btnSaveClick(TObject*) {
-  if (loading_ || closeSave_ != nullptr || SQLMemTable1->RecordCount() < 1) return;
+  if (loading_ || save_ != nullptr || SQLMemTable1->RecordCount() < 1) return;
   if (SQLMemTable1->State() != dsBrowse) return;
-  SaveDataFile();
+  // What came while the save ran follows it, whether it worked or not: a close (which saves again
+  // only when this save failed, asking then) and the help.
+  struct AfterSave {
+    TfrmMain& form;
+    ~AfterSave() {
+      if (form.closeAfterSave_) {
+        form.closeAfterSave_ = false;
+        form.helpAfterSave_ = false;
+        if (form.HandleAllocated()) PostMessageW(form.Handle(), WM_CLOSE, 0, 0);
+      } else if (form.helpAfterSave_) {
+        form.helpAfterSave_ = false;
+        if (form.HandleAllocated()) PostMessageW(form.Handle(), kShowHelpMessage, 0, 0);
+      }
+    }
+  } after{*this};
+  SaveDataFile(true);
 }

@@ -201,6 +201,34 @@ TEST(DiaryLargeLoad, TheClosesSaveAnswersShowsItsProgressAndLosesNothing) {
          PostMessageW(diary.Main(), WM_CLOSE, 0, 0);
          return true;
        }},
+      {"the help asked for: it waits, and the program ends as the close asked",
+       [](Diary& diary) {
+         EXPECT_TRUE(diary.Activate());
+         PressKey('R', {VK_CONTROL, VK_MENU});
+         const std::wstring saving = W("A napló mentése... ");
+         int last = -1, moves = 0;
+         bool helpShown = false;
+         ULONGLONG moved = GetTickCount64();
+         // Until the program ends, or its progress stands still for a minute (a help over the save holds it).
+         diary.WaitFor(
+             [&] {
+               if (apptest::FindProcessWindow(diary.Process().Id(), L"TfrmReadme") != nullptr) helpShown = true;
+               if (!diary.Process().Running()) return true;
+               const int percent = PercentIn(diary.Status(), saving);
+               if (percent > last) {
+                 if (last >= 0) ++moves;
+                 last = percent;
+                 moved = GetTickCount64();
+               }
+               return GetTickCount64() - moved > 60000;
+             },
+             kLargeLoadMs);
+         EXPECT_FALSE(helpShown) << "the help showed during the save";
+         EXPECT_FALSE(diary.Process().Running()) << "the program did not end; the status stood at " << last << "%";
+         EXPECT_GE(moves, 1) << "the progress stood still";
+         diary.Process().Kill();  // one that did not end
+         return true;
+       }},
       {"the end of the Windows session",
        [](Diary& diary) {
          DWORD_PTR answer = 0;
@@ -241,6 +269,86 @@ TEST(DiaryLargeLoad, TheClosesSaveAnswersShowsItsProgressAndLosesNothing) {
       ASSERT_TRUE(diary.Process().WaitForExit(kLargeLoadMs, code)) << "the program ends once the file is written";
       EXPECT_EQ(code, 0u);
     }
+    EXPECT_EQ(folder.DataFiles(), std::vector<std::wstring>{L"qnt.dat"});
+    EXPECT_EQ(DaysInFile(folder.DataFile()), kDays + 1);
+  }
+}
+
+namespace {
+
+// The last time the file was written; 0 when there is no such file.
+ULONGLONG LastWriteOf(const std::wstring& file) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+}  // namespace
+
+// The tool bar's save of a large diary writes with the window answering and its progress in the status
+// bar, the memo showing the day's text and taking no typing; a close during it waits for it, a close
+// after it writes nothing again (the diary is not changed): the file holds every day, written once.
+TEST(DiaryLargeLoad, TheToolBarsSaveAnswersAndTheCloseDoesNotWriteAgain) {
+  const std::string file = LargeDiaryFile(kDays);
+  const std::wstring text = W("Nagy napló, kis nap.");
+  const std::wstring saving = W("A napló mentése... ");
+  for (const bool closeDuring : {true, false}) {
+    SCOPED_TRACE(closeDuring ? "a close during the save" : "a close after it");
+    DiaryFolder folder;
+    PutDataFile(folder, file);
+    Diary diary(folder, false);
+    ASSERT_TRUE(diary.WaitForShown());
+    ASSERT_TRUE(diary.WaitFor([&] { return IsWindowEnabled(diary.ToolBar()) != FALSE; }, kLargeLoadMs));
+    const std::wstring added = diary.AddDay(2999, 12, 31);
+    ASSERT_EQ(added, ExpectedTitle(2999, 12, 31));
+    ASSERT_TRUE(diary.WaitFor([&] { return diary.Status() == added; }));
+    TypeText(text);
+    ASSERT_TRUE(diary.WaitFor([&] { return diary.MemoText() == text; })) << U8(diary.MemoText());
+    PressKey('P', {VK_CONTROL, VK_MENU});
+    ASSERT_TRUE(diary.WaitFor([&] { return diary.Status() == added; })) << U8(diary.Status());
+    ASSERT_TRUE(diary.Activate());
+    PressKey('S', {VK_CONTROL, VK_MENU});
+    std::wstring status;
+    ASSERT_TRUE(diary.WaitFor([&] {
+      if (!Answers(diary.Main())) return false;
+      status = diary.Status();
+      return PercentIn(status, saving) >= 0;
+    })) << "status: " << U8(status);
+    // While it writes: the window answers, the memo shows the day's text and takes no typing.
+    diary.ClickOn(diary.Memo());
+    TypeText(L"x");
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(Answers(diary.Main())) << "no answer while saving";
+    EXPECT_EQ(diary.MemoText(), text);
+    ASSERT_GE(PercentIn(diary.Status(), saving), 0) << "the save is over: the file is too small to test";
+    DWORD code = 99;
+    if (closeDuring) {
+      // The close waits for the save, then ends the program without a second save (whose progress
+      // would start again from the beginning).
+      PostMessageW(diary.Main(), WM_CLOSE, 0, 0);
+      int last = -1;
+      bool restarted = false;
+      ASSERT_TRUE(diary.WaitFor(
+          [&] {
+            if (!diary.Process().Running()) return true;
+            const int percent = PercentIn(diary.Status(), saving);
+            if (percent >= 0 && percent < last) restarted = true;
+            if (percent >= 0) last = percent;
+            return false;
+          },
+          kLargeLoadMs))
+          << "the program did not end after the save";
+      EXPECT_FALSE(restarted) << "the close saved again";
+      ASSERT_TRUE(diary.Process().WaitForExit(1000, code));
+    } else {
+      ASSERT_TRUE(diary.WaitFor([&] { return diary.Status() == added; }, kLargeLoadMs)) << U8(diary.Status());
+      EXPECT_EQ(diary.MemoText(), text);
+      EXPECT_TRUE(IsWindowEnabled(diary.ToolBar()));
+      const ULONGLONG written = LastWriteOf(folder.DataFile());
+      ASSERT_NE(written, 0u);
+      ASSERT_TRUE(diary.Close(code)) << "the close after the save did not end the program";
+      EXPECT_EQ(LastWriteOf(folder.DataFile()), written) << "the close wrote the unchanged diary again";
+    }
+    EXPECT_EQ(code, 0u);
     EXPECT_EQ(folder.DataFiles(), std::vector<std::wstring>{L"qnt.dat"});
     EXPECT_EQ(DaysInFile(folder.DataFile()), kDays + 1);
   }

@@ -212,7 +212,8 @@ TEST(DiaryUse, AFailedSaveOnExitAsksAndLeavesTheDiaryUsableOnTheSameDay) {
   PressKey('S', {VK_CONTROL, VK_MENU});
   ASSERT_TRUE(diary.WaitFor([&] { return Exists(folder.DataFile()); })) << "Save wrote nothing";
   EXPECT_EQ(Diary::ReadFile(folder.DataFile()).substr(0, 4), "ACS1");
-  EXPECT_EQ(diary.Status(), title);
+  // The save's progress gives way to the day's title again once the diary is open.
+  EXPECT_TRUE(diary.WaitFor([&] { return diary.Status() == title; })) << U8(diary.Status());
 
   // Failing again: "Yes" leaves without saving, and the saved file stays as it was.
   const std::string saved = Diary::ReadFile(folder.DataFile());

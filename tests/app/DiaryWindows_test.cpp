@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <climits>
 #include <memory>
 #include <string>
@@ -21,6 +24,7 @@
 #include "bench/PaintCount_win32.h"
 #include "bench/SendCharacter_win32.h"
 #include "engine/SQLMemStartup.h"
+#include "engine/dataset/SQLMemDataFile.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemSettings.h"
@@ -708,7 +712,7 @@ TEST(DiaryDataFile, NothingIsWrittenOverTheFileBeforeItIsRead) {
   EXPECT_EQ(frmMain->StatusBar1->SimpleText(), Hu("2024.03.20 - Szerda"));
   EXPECT_TRUE(frmMain->ToolBar1->Enabled());
   EXPECT_FALSE(frmMain->Memo1->ReadOnly());
-  // Read, the diary saves again: what it writes holds the same days.
+  // Read and unchanged, the diary closes without writing: the file holds the same days.
   frmMain->Close();
   table->Close();
   table->DeleteTable();
@@ -775,6 +779,159 @@ TEST_F(DiaryWindows, ADataFileThatDoesNotLoadIsToldByItsKindOfDamage) {
   EXPECT_EQ(DamageOfDataFile(DataFileName(), SQLMemCode::FileStreamOpenCannotOpenFile.Value()),
             TDataFileDamage::CannotOpen);
   table->CreateTable();
+}
+
+namespace {
+
+// A window's client area as painted (one COLORREF-like value a pixel), read back from its DC.
+std::vector<std::uint32_t> ClientPixels(HWND window) {
+  RECT r{};
+  GetClientRect(window, &r);
+  const int width = r.right, height = r.bottom;
+  std::vector<std::uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(std::max(height, 0)));
+  if (pixels.empty()) return pixels;
+  HDC dc = GetDC(window);
+  HDC memory = CreateCompatibleDC(dc);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, dc, 0, 0, SRCCOPY);
+  GdiFlush();
+  std::memcpy(pixels.data(), bits, pixels.size() * 4);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(window, dc);
+  return pixels;
+}
+
+// The grid painted anew, as it looks now.
+std::vector<std::uint32_t> RepaintedGrid() {
+  HWND grid = frmMain->DBG1->Handle();
+  InvalidateRect(grid, nullptr, TRUE);
+  UpdateWindow(grid);
+  return ClientPixels(grid);
+}
+
+// The temporary file of a save, passed through; with goOn, its first write waits until the test lets
+// it go on (at most a few seconds: a save on the window's own thread would wait for nothing).
+class THeldWrite : public TStream {
+ public:
+  THeldWrite(TStream& file, std::atomic<bool>& writing, HANDLE goOn) : file_(file), writing_(writing), goOn_(goOn) {}
+  Integer Read(void* buffer, Integer count) override { return file_.Read(buffer, count); }
+  Integer Write(const void* buffer, Integer count) override {
+    if (goOn_ != nullptr && !writing_.exchange(true)) WaitForSingleObject(goOn_, 5000);
+    return file_.Write(buffer, count);
+  }
+  using TStream::Seek;
+  Int64 Seek(Int64 offset, TSeekOrigin origin) override { return file_.Seek(offset, origin); }
+
+ private:
+  TStream& file_;
+  std::atomic<bool>& writing_;
+  HANDLE goOn_;
+};
+
+}  // namespace
+
+// The tool bar's save writes on a thread of its own: meanwhile the window's messages flow, the status
+// bar shows the save's progress, the grid and the memo show what they showed and take nothing, the
+// help waits, and a close waits for the save. After it the diary is open on the same day and not
+// changed, so that the close writes nothing again.
+TEST_F(DiaryWindows, TheToolBarsSaveAnswersAndHoldsWhatTheWindowShows) {
+  TSQLMemTable* table = frmMain->SQLMemTable1;
+  frmMain->DS1->SetDataSet(table);
+  for (int day = 1; day <= 6; ++day) SelectOrInsertDay(*table, DayTitle(EncodeDate(2024, 4, static_cast<Word>(day))));
+  table->Prior();
+  table->Edit();
+  table->FieldByName("Text")->SetAsString(Hu("Áprilisi nap"));
+  table->Post();
+  frmMain->SQLMemTable1AfterScroll(table);
+  const AnsiString title = table->FieldByName("Title")->AsString();
+  ASSERT_EQ(title, DayTitle(EncodeDate(2024, 4, 5)));
+  guitest::Pump();
+  const std::vector<std::uint32_t> gridBefore = RepaintedGrid();
+  ASSERT_EQ(frmMain->Memo1->Text(), Hu("Áprilisi nap"));
+
+  struct During {
+    bool seen = false;
+    std::vector<std::uint32_t> grid;
+    AnsiString memo, memoAfterTyping, status;
+    bool closed = false, helpShown = false;
+  } during;
+  std::atomic<bool> writing{false};
+  HANDLE goOn = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  int saves = 0;
+  SetFileWriteWrapper([&](TStream& file) {
+    ++saves;
+    return std::make_unique<THeldWrite>(file, writing, goOn);
+  });
+  guitest::RunLater([&] {
+    // Inside the window's message loop, while the save's thread waits at its first write.
+    const ULONGLONG deadline = GetTickCount64() + 5000;
+    while (!writing.load() && GetTickCount64() < deadline) Sleep(10);
+    during.seen = writing.load();
+    guitest::PumpFor(250);  // a few of the progress timer's ticks
+    during.status = frmMain->StatusBar1->SimpleText();
+    during.grid = RepaintedGrid();
+    during.memo = frmMain->Memo1->Text();
+    guitest::TypeInto(frmMain->Memo1->Handle(), u'x');
+    during.memoAfterTyping = frmMain->Memo1->Text();
+    guitest::PressIn(frmMain->DBG1->Handle(), VK_DOWN);
+    // A help shown modally over the save is seen (and closed) from its own message loop.
+    guitest::RunLater([&] {
+      during.helpShown = during.helpShown || frmReadme->Visible();
+      if (frmReadme->Visible()) frmReadme->Close();
+    });
+    frmMain->btnHelpClick(frmMain->btnHelp);
+    during.helpShown = during.helpShown || frmReadme->Visible();
+    frmMain->Close();
+    during.closed = !frmMain->Visible();
+    SetEvent(goOn);
+  });
+  frmMain->btnSaveClick(frmMain->btnSave);
+  SetFileWriteWrapper(nullptr);
+  CloseHandle(goOn);
+  EXPECT_TRUE(during.seen) << "the save ran on the window's thread: nothing answered during it";
+  EXPECT_EQ(during.status.rfind(Hu("A napló mentése... "), 0), 0u) << Cp1250ToUtf8(during.status);
+  EXPECT_TRUE(during.grid == gridBefore) << "the grid showed something else during the save";
+  EXPECT_EQ(during.memo, Hu("Áprilisi nap"));
+  EXPECT_EQ(during.memoAfterTyping, Hu("Áprilisi nap")) << "the memo took typing during the save";
+  EXPECT_FALSE(during.helpShown) << "the help showed over the save";
+  EXPECT_FALSE(during.closed) << "the close did not wait for the save";
+  // After it: the same day, its text, the grid as before; then the close that came meanwhile, which
+  // writes nothing more; the help asked for during the save is dropped with the close.
+  EXPECT_EQ(saves, 1);
+  EXPECT_TRUE(table->Active());
+  EXPECT_EQ(table->FieldByName("Title")->AsString(), title);
+  EXPECT_EQ(frmMain->StatusBar1->SimpleText(), title);
+  EXPECT_EQ(frmMain->Memo1->Text(), Hu("Áprilisi nap"));
+  EXPECT_TRUE(RepaintedGrid() == gridBefore) << "the grid shows something else after the save";
+  EXPECT_TRUE(guitest::PumpUntil([] { return !frmMain->Visible(); })) << "the close after the save did not come";
+  EXPECT_EQ(saves, 1) << "the close saved the unchanged diary again";
+  EXPECT_FALSE(frmReadme->Visible());
+  EXPECT_TRUE(FileExists(DataFileName()));
+  // A change after a save is written by the close.
+  frmMain->Show();
+  guitest::Pump();
+  SetFileWriteWrapper([&](TStream& file) {
+    ++saves;
+    return std::make_unique<THeldWrite>(file, writing, nullptr);
+  });
+  SelectOrInsertDay(*table, DayTitle(EncodeDate(2024, 4, 9)));
+  frmMain->Close();
+  SetFileWriteWrapper(nullptr);
+  EXPECT_EQ(saves, 2);
+  EXPECT_FALSE(frmMain->Visible());
+  DeleteFile(DataFileName());
+  table->Close();
+  table->DeleteTable();
 }
 
 TEST_F(DiaryWindows, AFailedSaveKeepsTheDiaryOpenOnTheSameDay) {

@@ -94,7 +94,7 @@ TEST(Diary, KeepsItsDaysAndTheirTextsFromOneStartToTheNext) {
     PressKey('S', {VK_CONTROL, VK_MENU});
     ASSERT_TRUE(diary.WaitFor([&] { return Exists(folder.DataFile()); }));
     EXPECT_EQ(Diary::ReadFile(folder.DataFile()).substr(0, 4), "ACS1");
-    EXPECT_EQ(diary.Status(), sunday);
+    EXPECT_TRUE(diary.WaitFor([&] { return diary.Status() == sunday; })) << U8(diary.Status());
     EXPECT_EQ(diary.MemoText(), text);
     DWORD code = 99;
     ASSERT_TRUE(diary.Close(code));
@@ -351,6 +351,9 @@ TEST(Diary, SearchListsTheDaysThatHoldTheTermInAnyCaseAndEveryCloseEndsIt) {
   PressKey(VK_ESCAPE);
   ASSERT_TRUE(diary.WaitFor([&] { return !IsWindowVisible(found); }));
   EXPECT_EQ(apptest::FindProcessWindow(diary.Process().Id(), L"TMessageForm"), nullptr) << "an error box";
+  // The key goes to the foreground window, which the main window becomes again only some time after
+  // the result window went.
+  ASSERT_TRUE(diary.Activate());
   PressKey('P', {VK_CONTROL, VK_MENU});
   EXPECT_TRUE(diary.WaitFor([&] { return diary.Status() == ExpectedTitle(2024, 1, 8); })) << U8(diary.Status());
   EXPECT_EQ(diary.MemoText(), loud + L"!");

@@ -3,20 +3,45 @@
 // neither copy.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "DiaryDriver.h"
 #include "ProcessSupport.h"
 #include "app/InstCtrl.h"
+#include "vcl/gui/Form.h"
+#include "vcl/gui/GuiClasses.h"
 
 namespace {
 
-// The program runs from a copy in a folder of the test's own: its data folder, made beside the
-// program, never lands in the build tree (where tools/run keeps the diary it shows).
-std::wstring ProgramExe() {
-  static const diarytest::DiaryFolder folder;
-  return folder.Exe();
-}
+// The program runs from a copy in a folder of its own (its data folder, made beside the program, never
+// lands in the build tree, where tools/run keeps the diary it shows), made a few bytes longer than the
+// program and than every other copy: the single-instance record is named after the program's size, so
+// each copy has a record of its own, which no copy started by another test (one still ending, one
+// killed) and no record another test left behind can reach. Bytes after the last section of an
+// executable are not loaded.
+class ProgramCopy {
+ public:
+  ProgramCopy() {
+    static int copies = 0;
+    const DWORD extra = 16 * (1 + static_cast<DWORD>(copies++)) + 4096 * (GetCurrentProcessId() % 64);
+    HANDLE file = CreateFileW(folder_.Exe().c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    const std::string padding(extra, '\0');
+    DWORD written = 0;
+    if (file != INVALID_HANDLE_VALUE) {
+      WriteFile(file, padding.data(), extra, &written, nullptr);
+      CloseHandle(file);
+    }
+    valid_ = written == extra;
+  }
+  bool Valid() const { return valid_; }
+  std::wstring Exe() const { return folder_.Exe(); }
+  std::wstring RecordName() const { return apptest::RecordNameFor(Exe()); }
+
+ private:
+  diarytest::DiaryFolder folder_;
+  bool valid_ = false;
+};
 
 constexpr DWORD kStartMs = 30000;  // a first start under Wine may be slow
 constexpr DWORD kEndMs = 15000;
@@ -58,9 +83,10 @@ class ForegroundWindow {
   int protocolMessages_ = 0;
 };
 
-// A running first copy of the program with its main window up.
+// A running first copy of the program with its main window up; at the end it is closed, and waited
+// for until it has ended (or killed).
 struct FirstCopy {
-  FirstCopy() : process(ProgramExe()) {
+  explicit FirstCopy(const ProgramCopy& program) : process(program.Exe()) {
     if (process.Started()) {
       apptest::WaitUntil([&] { return (mainWindow = apptest::FindProcessWindow(process.Id(), L"TfrmMain")) != nullptr; },
                          kStartMs);
@@ -70,7 +96,7 @@ struct FirstCopy {
     if (mainWindow != nullptr && process.Running()) {
       PostMessageW(mainWindow, WM_CLOSE, 0, 0);
       DWORD code = 0;
-      process.WaitForExit(kEndMs, code);
+      if (!process.WaitForExit(kEndMs, code)) process.Kill();
     }
   }
   apptest::Process process;
@@ -79,9 +105,9 @@ struct FirstCopy {
 
 // Starts the program again and expects it to end by itself with exit code 0, leaving the first copy
 // running and in front.
-void ExpectSecondStartEndsAndRaises(FirstCopy& first, ForegroundWindow& other) {
+void ExpectSecondStartEndsAndRaises(const ProgramCopy& program, FirstCopy& first, ForegroundWindow& other) {
   ASSERT_TRUE(other.TakeForeground());
-  apptest::Process second(ProgramExe());
+  apptest::Process second(program.Exe());
   ASSERT_TRUE(second.Started());
   DWORD code = 999;
   ASSERT_TRUE(second.WaitForExit(kEndMs, code)) << "the second copy did not end";
@@ -94,12 +120,14 @@ void ExpectSecondStartEndsAndRaises(FirstCopy& first, ForegroundWindow& other) {
 }  // namespace
 
 TEST(Program, SecondStartEndsAtOnceAndBringsTheFirstCopyToTheFront) {
-  FirstCopy first;
+  const ProgramCopy program;
+  ASSERT_TRUE(program.Valid());
+  FirstCopy first(program);
   ASSERT_NE(first.mainWindow, nullptr) << "the program did not show its main window";
   ForegroundWindow other;
-  ExpectSecondStartEndsAndRaises(first, other);
+  ExpectSecondStartEndsAndRaises(program, first, other);
   // The record belongs to the first copy: maximum 0 from the main window's definition, nobody handing over.
-  apptest::SharedRecord record = apptest::SharedRecord::Open(apptest::RecordNameFor(ProgramExe()));
+  apptest::SharedRecord record = apptest::SharedRecord::Open(program.RecordName());
   ASSERT_TRUE(record.Valid());
   DWORD owner = 0;
   GetWindowThreadProcessId(record.WindowHandle(), &owner);
@@ -109,12 +137,20 @@ TEST(Program, SecondStartEndsAtOnceAndBringsTheFirstCopyToTheFront) {
   // Minimized, it is restored as well.
   ShowWindow(first.mainWindow, SW_MINIMIZE);
   ASSERT_TRUE(apptest::WaitUntil([&] { return IsIconic(first.mainWindow) != FALSE; }, 5000));
-  ExpectSecondStartEndsAndRaises(first, other);
+  ExpectSecondStartEndsAndRaises(program, first, other);
   EXPECT_FALSE(IsIconic(first.mainWindow));
 }
 
 TEST(Program, ARecordWithoutALiveFirstCopyIsTakenOver) {
   ForegroundWindow foreign;
+  // A live receiver of the same kind, but the first copy of another program's record (this test
+  // program's): it answers that it is not this record's.
+  RegisterGuiClasses();
+  RegisterInstCtrl();
+  const std::unique_ptr<TForm> owner(New<TForm>(nullptr));
+  auto* otherProgram = New<TOneInstance>(owner.get());
+  ASSERT_NE(otherProgram->WindowHandle(), nullptr);
+  auto handle = [](HWND window) { return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(window)); };
   struct Case {
     const char* name;
     std::int32_t window;
@@ -123,33 +159,38 @@ TEST(Program, ARecordWithoutALiveFirstCopyIsTakenOver) {
   };
   const Case cases[] = {
       {"zeroed, as a copy that never published its window", 0, 0, 0},
-      {"a window of another program", static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(foreign.Handle())), -1, 0},
+      {"a window of another program", handle(foreign.Handle()), -1, 0},
       {"a handle of no window, counts full", 0x7FFF1234, 5, 255},
+      {"the receiver of another program's first copy", handle(otherProgram->WindowHandle()), 3, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    apptest::SharedRecord record = apptest::SharedRecord::Create(apptest::RecordNameFor(ProgramExe()));
+    const ProgramCopy program;
+    ASSERT_TRUE(program.Valid());
+    apptest::SharedRecord record = apptest::SharedRecord::Create(program.RecordName());
     ASSERT_TRUE(record.Valid());
     record.Set(c.window, c.max, c.count);
     {
-      FirstCopy first;
+      FirstCopy first(program);
       ASSERT_NE(first.mainWindow, nullptr) << "the program did not start over a damaged record";
       DWORD owner = 0;
       GetWindowThreadProcessId(record.WindowHandle(), &owner);
       EXPECT_EQ(owner, first.process.Id());
       EXPECT_EQ(record.Max(), 0);
       EXPECT_EQ(record.Count(), 0);
-      ExpectSecondStartEndsAndRaises(first, foreign);
+      ExpectSecondStartEndsAndRaises(program, first, foreign);
     }
     EXPECT_EQ(foreign.ProtocolMessages(), 0);
   }
 }
 
 TEST(Program, ARunningCopysRecordDamagedMeanwhileHarmsNeitherCopy) {
-  FirstCopy first;
+  const ProgramCopy program;
+  ASSERT_TRUE(program.Valid());
+  FirstCopy first(program);
   ASSERT_NE(first.mainWindow, nullptr);
   ForegroundWindow other;
-  apptest::SharedRecord record = apptest::SharedRecord::Open(apptest::RecordNameFor(ProgramExe()));
+  apptest::SharedRecord record = apptest::SharedRecord::Open(program.RecordName());
   ASSERT_TRUE(record.Valid());
   struct Case {
     const char* name;
@@ -164,7 +205,7 @@ TEST(Program, ARunningCopysRecordDamagedMeanwhileHarmsNeitherCopy) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     record.Set(record.Window(), c.max, c.count);
-    ExpectSecondStartEndsAndRaises(first, other);
+    ExpectSecondStartEndsAndRaises(program, first, other);
     EXPECT_EQ(record.Count(), c.count);
   }
   record.Set(record.Window(), 0, 0);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <optional>
 
 #include "vcl/gui/Form.h"
 #include "vcl/gui/ScrollLoopEnd.h"
@@ -259,12 +260,25 @@ void TDBGridColumns::Update(TCollectionItem* /*item*/) { grid_.ColumnsChanged();
 
 // ---- TGridDataLink ----
 
-void TGridDataLink::ActiveChanged() { grid_.LinkActive(Active()); }
-void TGridDataLink::DataSetChanged() { grid_.DataChanged(); }
-void TGridDataLink::DataSetScrolled(int distance) { grid_.DataScrolled(distance); }
-void TGridDataLink::LayoutChanged() { grid_.LayoutChanged(); }
-void TGridDataLink::RecordChanged(TField* field) { grid_.RecordChanged(field); }
-void TGridDataLink::EditingChanged() { grid_.EditingChanged(); }
+// Held rows follow nothing the link reports; letting them go takes the link's state as it is then.
+void TGridDataLink::ActiveChanged() {
+  if (!grid_.RowsHeld()) grid_.LinkActive(Active());
+}
+void TGridDataLink::DataSetChanged() {
+  if (!grid_.RowsHeld()) grid_.DataChanged();
+}
+void TGridDataLink::DataSetScrolled(int distance) {
+  if (!grid_.RowsHeld()) grid_.DataScrolled(distance);
+}
+void TGridDataLink::LayoutChanged() {
+  if (!grid_.RowsHeld()) grid_.LayoutChanged();
+}
+void TGridDataLink::RecordChanged(TField* field) {
+  if (!grid_.RowsHeld()) grid_.RecordChanged(field);
+}
+void TGridDataLink::EditingChanged() {
+  if (!grid_.RowsHeld()) grid_.EditingChanged();
+}
 
 void TGridDataLink::FocusControl(TField** field) {
   if (field != nullptr && *field != nullptr && grid_.FocusField(*field)) *field = nullptr;
@@ -540,6 +554,8 @@ void TDBGrid::UpdateScrollBars() {
 }
 
 void TDBGrid::UpdateVerticalScrollBar() {
+  // Held rows keep the bar where it stood for them.
+  if (held_ != nullptr) return;
   SCROLLINFO si{};
   si.cbSize = sizeof(si);
   si.fMask = SIF_POS;
@@ -673,7 +689,35 @@ bool TDBGrid::FocusField(TField* field) {
 
 // ---- navigation ----
 
-bool TDBGrid::Browsing() const { return link_->Active() && link_->DataSet() != nullptr; }
+bool TDBGrid::Browsing() const { return held_ == nullptr && link_->Active() && link_->DataSet() != nullptr; }
+
+void TDBGrid::SetRowsHeld(bool held) {
+  if (held == (held_ != nullptr)) return;
+  if (!held) {
+    held_.reset();
+    wheelDelta_ = 0;
+    LayoutChanged();
+    return;
+  }
+  auto rows = std::make_unique<HeldRows>();
+  if (Browsing()) {
+    const std::vector<TColumn*> columns = VisibleColumns();
+    const int count = std::min(link_->RecordCount(), VisibleRowCount());
+    rows->current = link_->ActiveRecord();
+    ActiveRecordScope restore(*link_);
+    for (int row = 0; row < count; ++row) {
+      link_->SetActiveRecord(row);
+      std::vector<AnsiString>& cells = rows->cells.emplace_back();
+      for (TColumn* column : columns) {
+        TField* field = column->Field();
+        cells.push_back(field != nullptr ? field->DisplayText() : AnsiString());
+      }
+    }
+  }
+  held_ = std::move(rows);
+  sizingColumn_ = -1;
+  Invalidate();
+}
 
 void TDBGrid::MoveBy(int distance) {
   if (Browsing()) link_->DataSet()->MoveBy(distance);
@@ -964,7 +1008,7 @@ void TDBGrid::WndProc(TMessage& m) {
 void TDBGrid::Paint() {
   const TRect client = ClientRect();
   if (client.IsEmpty()) return;
-  paintedActiveRow_ = link_->Active() ? link_->ActiveRecord() : -1;
+  paintedActiveRow_ = held_ == nullptr && link_->Active() ? link_->ActiveRecord() : -1;
   HDC target = Canvas().Handle();
   OffscreenBuffer buffer(target, client.Width(), client.Height());
   if (!buffer.Valid()) {
@@ -1008,6 +1052,15 @@ void TDBGrid::DrawIndicator(TCanvas& canvas, const TRect& r, bool current) {
   }
 }
 
+AnsiString TDBGrid::CellTextAt(int row, int column, TColumn& field) const {
+  if (held_ != nullptr) {
+    const std::vector<AnsiString>& cells = held_->cells[static_cast<std::size_t>(row)];
+    return column < static_cast<int>(cells.size()) ? cells[static_cast<std::size_t>(column)] : AnsiString();
+  }
+  TField* f = field.Field();
+  return f != nullptr ? f->DisplayText() : AnsiString();
+}
+
 void TDBGrid::PaintGrid(TCanvas& canvas, const TRect& client) {
   const Metrics m = GetMetrics();
   const std::vector<TColumn*> columns = VisibleColumns();
@@ -1049,13 +1102,15 @@ void TDBGrid::PaintGrid(TCanvas& canvas, const TRect& client) {
     if (m.rowLine > 0) FillSolid(canvas, Rect(0, m.rowHeight, columnsRight, m.dataTop), fixedLine);
   }
 
-  // Record rows, each painted from its own buffer.
-  const int rows = Browsing() ? std::min(link_->RecordCount(), VisibleRowCount()) : 0;
+  // Record rows, each painted from its own buffer (or from the texts held for it).
+  const int shown = held_ != nullptr ? static_cast<int>(held_->cells.size()) : Browsing() ? link_->RecordCount() : 0;
+  const int rows = std::min(shown, VisibleRowCount());
   if (rows <= 0) return;
-  const int current = link_->ActiveRecord();
-  ActiveRecordScope restore(*link_);
+  const int current = held_ != nullptr ? held_->current : link_->ActiveRecord();
+  std::optional<ActiveRecordScope> restore;
+  if (held_ == nullptr) restore.emplace(*link_);
   for (int row = 0; row < rows; ++row) {
-    link_->SetActiveRecord(row);
+    if (held_ == nullptr) link_->SetActiveRecord(row);
     const Integer top = m.RowTop(row);
     const Integer bottom = top + m.rowHeight;
     if (m.indicatorWidth > 0) {
@@ -1071,9 +1126,7 @@ void TDBGrid::PaintGrid(TCanvas& canvas, const TRect& client) {
       const bool selected = showSelection && row == current && (rowSelect || i == selectedIndex_);
       canvas.Brush().SetColor(selected ? clHighlight : Color());
       canvas.Font().SetColor(selected ? clHighlightText : Font().Color());
-      TField* field = column->Field();
-      CellText(canvas, r, Rect(span.left, top, span.right, bottom), field != nullptr ? field->DisplayText() : AnsiString(),
-               column->Alignment());
+      CellText(canvas, r, Rect(span.left, top, span.right, bottom), CellTextAt(row, i, *column), column->Alignment());
       if (m.colLine > 0) FillSolid(canvas, Rect(r.Right, top, std::min(r.Right + 1, m.clientWidth), bottom + m.rowLine), gridLine);
     }
     if (m.rowLine > 0) FillSolid(canvas, Rect(m.dataLeft, bottom, columnsRight, bottom + 1), gridLine);

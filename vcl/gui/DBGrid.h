@@ -9,6 +9,11 @@
 // five positions (first, page up, middle, page down, last). Columns come from the Columns collection;
 // while it is empty the grid shows every visible field of the dataset ("default columns", rebuilt when
 // the dataset's layout changes, and given up as soon as the columns are changed).
+//
+// Held rows (SetRowsHeld): while its dataset cannot be read (closed for a while, its table written
+// elsewhere), the grid can go on showing the rows it showed, as texts taken when it was held; it then
+// follows nothing its data link reports and moves nothing (keys, clicks, the wheel and the vertical
+// scroll bar are ignored), and letting go shows the link's records again.
 #pragma once
 #include <memory>
 #include <vector>
@@ -161,6 +166,10 @@ class TDBGrid : public TCustomControl {
 
   // The rows of records that fit the client area entirely (at least 1).
   int VisibleRowCount();
+  // Holds the rows shown now (their cells' texts and the current row) until released; see the top.
+  void SetRowsHeld(bool held);
+  bool RowsHeld() const { return held_ != nullptr; }
+
   // Height of a row (and of the title row) in pixels, without the line below it.
   Integer DefaultRowHeight();
   // A cell's rectangle in client coordinates: column is an index into the visible columns (-1: the
@@ -192,6 +201,11 @@ class TDBGrid : public TCustomControl {
   friend class TGridDataLink;
   friend class TDBGridColumns;
   struct Metrics;
+  // The rows shown when the grid was held: each row's cell texts by visible column, and the current row.
+  struct HeldRows {
+    std::vector<std::vector<AnsiString>> cells;
+    int current = -1;
+  };
   // A column's extent in client coordinates (scrolled, not clipped); the line follows at right.
   struct Span {
     Integer left;
@@ -240,11 +254,15 @@ class TDBGrid : public TCustomControl {
   void DoExit();
 
   // ---- painting ----
+  // The text of a record row's cell (column among the visible ones): the held text while held, else
+  // the field's of the link's active record.
+  AnsiString CellTextAt(int row, int column, TColumn& field) const;
   void PaintGrid(TCanvas& canvas, const TRect& client);
   void DrawIndicator(TCanvas& canvas, const TRect& r, bool current);
 
   std::unique_ptr<TGridDataLink> link_;
   std::unique_ptr<TDBGridColumns> columns_;
+  std::unique_ptr<HeldRows> held_;  // while the rows are held
   TDBGridOptions options_;
   TBorderStyle borderStyle_ = bsSingle;
   int selectedIndex_ = 0;

@@ -68,6 +68,17 @@ void TDBMemo::SetReadOnly(bool value) {
   EditingChange(nullptr);
 }
 
+void TDBMemo::SetTextHeld(bool held) {
+  if (held == held_) return;
+  held_ = held;
+  if (held) {
+    TCustomEdit::SetReadOnly(true);
+    return;
+  }
+  LoadText();
+  EditingChange(nullptr);
+}
+
 // ---- the field link ----
 
 void TDBMemo::LoadText() {
@@ -94,12 +105,12 @@ void TDBMemo::LoadText() {
 }
 
 void TDBMemo::DataChange(TObject* /*sender*/) {
-  if (ComponentState().Contains(csDestroying)) return;
+  if (held_ || ComponentState().Contains(csDestroying)) return;
   LoadText();
 }
 
 void TDBMemo::EditingChange(TObject* /*sender*/) {
-  if (ComponentState().Contains(csDestroying)) return;
+  if (held_ || ComponentState().Contains(csDestroying)) return;
   TCustomEdit::SetReadOnly(!link_->Editing());
 }
 
@@ -116,7 +127,7 @@ void TDBMemo::UpdateData(TObject* /*sender*/) {
 
 // ---- the user's changes ----
 
-bool TDBMemo::BeginUserChange() { return !link_->ReadOnly() && link_->Edit(); }
+bool TDBMemo::BeginUserChange() { return !held_ && !link_->ReadOnly() && link_->Edit(); }
 
 void TDBMemo::Change() {
   if (!loading_) link_->Modified();
@@ -125,7 +136,7 @@ void TDBMemo::Change() {
 
 void TDBMemo::KeyPress(char& key) {
   TCustomMemo::KeyPress(key);
-  if (key == 27) {
+  if (key == 27 && !held_) {
     // Esc that no one else took: back to the field's value.
     link_->Reset();
     key = 0;
@@ -146,7 +157,7 @@ void TDBMemo::WndProc(TMessage& m) {
       return;
     case CM_EXIT:
       // Leaving the memo hands the text to the field (the record stays in edit state).
-      link_->UpdateRecord();
+      if (!held_) link_->UpdateRecord();
       break;
     default:
       break;

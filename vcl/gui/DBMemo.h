@@ -5,6 +5,10 @@
 // it cannot edit (read-only memo, field or dataset, AutoEdit off, no field) the change is refused and
 // the text stays as it was. The window stays read-only while the link is not editing, so that no way
 // of changing the text gets past that rule.
+//
+// Held text (SetTextHeld): while its dataset cannot be read (closed for a while, its table written
+// elsewhere), the memo can go on showing the text it shows; it then follows nothing its field link
+// reports and takes no change, and letting go shows the field's text again.
 #pragma once
 #include <memory>
 #include "vcl/db/DataSource.h"
@@ -25,6 +29,9 @@ class TDBMemo : public TCustomMemo {
   bool ReadOnly() const { return link_->ReadOnly(); }
   void SetReadOnly(bool value);
   TFieldDataLink& DataLink() { return *link_; }
+  // Holds the text shown now, read-only, until released; see the top.
+  void SetTextHeld(bool held);
+  bool TextHeld() const { return held_; }
 
   void WndProc(TMessage& message) override;
   void Notification(TComponent* component, TOperation operation) override;
@@ -43,4 +50,5 @@ class TDBMemo : public TCustomMemo {
 
   std::unique_ptr<TFieldDataLink> link_;
   bool loading_ = false;  // the text being set from the field is no change of the user's
+  bool held_ = false;
 };
