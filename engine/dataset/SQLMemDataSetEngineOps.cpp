@@ -99,8 +99,10 @@ void TSQLMemDataSet::WriteCursorField(TSQLMemCursor& cursor, const TSQLMemVarian
     return;
   }
   // A memo takes any other value converted as every write into a column converts it: numbers, dates and
-  // Booleans as their text, text of the other width by its characters.
-  if (field.DataType != value.DataType() && (field.DataType == edtMemo || field.DataType == edtWideMemo)) {
+  // Booleans as their text, text of the other width by its characters. A BLOB takes text and BLOBs as
+  // their bytes; anything else goes through the same conversion, which refuses it.
+  const bool memo = field.DataType == edtMemo || field.DataType == edtWideMemo;
+  if (field.DataType != value.DataType() && (memo || (!value.IsText() && !value.IsBLOB()))) {
     TSQLMemVariant converted;
     converted.Assign(value, true);
     ConvertForColumnNamed(converted, field.DataType, field.Name);

@@ -7,7 +7,10 @@
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/sql/SQLMemLexer.h"
 #include "engine/sql/SQLMemLocalSQLProcessor.h"
+#include "engine/dataset/SQLMemTable.h"
 #include "engine/storage/SQLMemCursor.h"
+#include "engine/storage/SQLMemLocalEngine.h"
+#include "engine/storage/SQLMemTableData.h"
 #include "vcl/db/DBConsts.h"
 #include "vcl/rtl/CheckedInt.h"
 #include "vcl/rtl/PropertyTable.h"
@@ -58,6 +61,7 @@ TSQLMemQuery::~TSQLMemQuery() {
   } catch (...) {
     // A destructor never raises; the processor goes with the query either way.
   }
+  StopWatching();
   sql_->OnChange = nullptr;
   dataLink_->SetDataSource(nullptr);
 }
@@ -176,6 +180,8 @@ void TSQLMemQuery::SetPrepared(bool value) {
     // The processor owns the result: a dataset still reading it closes before it goes.
     if (cursor_ != nullptr) Close();
     if (rowsPending_ && processor_ != nullptr) rowsAffected_ = RowsAffected();
+    StopWatching();
+    detachedResult_.reset();
     processor_.reset();
     keptCursor_ = nullptr;
   }
@@ -239,7 +245,9 @@ Integer TSQLMemQuery::RowsAffected() const {
 
 TSQLMemCursor* TSQLMemQuery::CreateCursorHandle() {
   if (keptCursor_ != nullptr) return keptCursor_;
-  return ExecuteQuery(true);
+  TSQLMemCursor* cursor = ExecuteQuery(true);
+  WatchResultTable();
+  return cursor;
 }
 
 void TSQLMemQuery::DestroyCursorHandle() {
@@ -252,6 +260,8 @@ void TSQLMemQuery::DestroyCursorHandle() {
   // processor that owns it. A processor kept for its parameters lets its result go: a live result is
   // the table itself, which a closed query must not hold open.
   if (kept != nullptr) return;
+  StopWatching();
+  detachedResult_.reset();
   if (params_->Count() == 0 && !keepStatements_)
     SetPrepared(false);
   else if (processor_ != nullptr)
@@ -276,6 +286,61 @@ TSQLMemCursor* TSQLMemQuery::ExecuteQuery(bool wantCursor) {
   if (database_ != nullptr) database_->DoAfterExecuteSQL(this);
   rowsPending_ = processor_->ResultCursor() == nullptr;
   return cursor;
+}
+
+// ---- a read-only result in place ----
+
+void TSQLMemQuery::WatchResultTable() {
+  StopWatching();
+  if (requestLive_ || processor_ == nullptr || !processor_->ResultIsReadOnly) return;
+  auto* table = dynamic_cast<TSQLMemTable*>(processor_->ResultDataSet());
+  if (table == nullptr || table->Temporary()) return;
+  auto* cursor = dynamic_cast<TSQLMemLocalCursor*>(processor_->ResultCursor());
+  if (cursor == nullptr || cursor->TableData() == nullptr) return;
+  cursor->TableData()->AddWriteWatcher(*this);
+  watchedTable_ = cursor->TableData();
+}
+
+void TSQLMemQuery::StopWatching() noexcept {
+  if (watchedTable_ == nullptr) return;
+  watchedTable_->RemoveWriteWatcher(*this);
+  watchedTable_ = nullptr;
+}
+
+void TSQLMemQuery::BeforeRecordsChange() noexcept {
+  watchedTable_ = nullptr;
+  DetachResult();
+}
+
+void TSQLMemQuery::DetachResult() noexcept {
+  if (cursor_ == nullptr || processor_ == nullptr || detachedResult_ != nullptr) return;
+  try {
+    TSQLMemSQLContext context;
+    context.DatabaseName = DatabaseName();
+    context.SessionName = SessionName();
+    context.InMemory = InMemory();
+    auto copy = std::make_unique<TSQLMemLocalSQLProcessor>(context);
+    copy->Query = this;
+    copy->SetSQLText(processor_->SQLText.c_str());
+    for (Integer i = 0; i < processor_->Params.GetCount(); ++i) copy->Params.Add().Assign(processor_->Params.GetItem(i), true);
+    copy->Prepare();
+    TSQLMemCursor* result = copy->ResultCursor();
+    if (result == nullptr) return;
+    const Integer recNo = RecNo();
+    keptCursor_ = result;
+    try {
+      Close();
+      Open();
+    } catch (...) {
+      keptCursor_ = nullptr;
+      throw;
+    }
+    keptCursor_ = nullptr;
+    detachedResult_ = std::move(copy);
+    if (recNo > 1) MoveBy(recNo - 1);
+  } catch (...) {
+    // The table is read in place still; the write goes on.
+  }
 }
 
 void TSQLMemQuery::HandOverParams() {

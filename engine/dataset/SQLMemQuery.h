@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "engine/dataset/SQLMemDataSet.h"
+#include "engine/storage/SQLMemTableWriteWatcher.h"
 #include "vcl/db/DataSource.h"
 #include "vcl/db/Params.h"
 #include "vcl/rtl/Strings.h"
 
 class TSQLMemLocalSQLProcessor;
 class TSQLMemQuery;
+class TSQLMemTableData;
 
 // The link through which a query follows its master data source: a new master record or a master that
 // opens runs the query again, so that its parameters take the master's values.
@@ -35,7 +37,11 @@ class TSQLMemQueryDataLink : public TDetailDataLink {
   TSQLMemQuery& query_;
 };
 
-class TSQLMemQuery : public TSQLMemDataSet {
+// A read-only result is its rows at open. A kept query over one table may answer from the table
+// itself while nothing writes the table: the query watches the table, and before its first write the
+// query runs its statement again into a copy (the table still as it was at open) and reads on from that
+// copy at the same record. A closed query watches nothing.
+class TSQLMemQuery : public TSQLMemDataSet, private TSQLMemTableWriteWatcher {
  public:
   explicit TSQLMemQuery(TComponent* owner);
   ~TSQLMemQuery() override;
@@ -129,8 +135,21 @@ class TSQLMemQuery : public TSQLMemDataSet {
   void PrepareSQL(const AnsiString& text);
   void HandOverParams();
   void BindMasterValues();
+  // A read-only result that is the table itself: the table is watched from now on.
+  void WatchResultTable();
+  void StopWatching() noexcept;
+  // TSQLMemTableWriteWatcher: the result becomes the copy of its rows (DetachResult).
+  void BeforeRecordsChange() noexcept override;
+  void TableGone() noexcept override { watchedTable_ = nullptr; }
+  // Runs the statement once more, never in place, with the run's values, and reads on from its result
+  // at the current record; a copy that cannot be made leaves the result as it is.
+  void DetachResult() noexcept;
 
   std::unique_ptr<TSQLMemLocalSQLProcessor> processor_;
+  // The table a result in place reads while it is watched, and the processor whose result is the copy
+  // the query reads after a write (nullptr: none).
+  TSQLMemTableData* watchedTable_ = nullptr;
+  std::unique_ptr<TSQLMemLocalSQLProcessor> detachedResult_;
   std::unique_ptr<TStringList> sql_;
   bool prepared_ = false;
   std::unique_ptr<TParams> params_;

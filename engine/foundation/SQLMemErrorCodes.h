@@ -989,6 +989,8 @@ inline constexpr TSQLMemErrorCode ExprNodeArithmeticEvaluateRunningNotNumericArg
 inline constexpr TSQLMemErrorCode ExprNodeArithmeticEvaluateUnknownOperator{30121};
 inline constexpr TSQLMemErrorCode ExprNodeArithmeticIntegerOverflow{30410};
 inline constexpr TSQLMemErrorCode ExprNodeArithmeticEvaluateRunningIntegerOverflow{30411};
+inline constexpr TSQLMemErrorCode ExprNodeArithmeticFloatOverflow{30414};
+inline constexpr TSQLMemErrorCode ExprNodeArithmeticInvalidOperation{30415};
 
 // SQLMemExprNodeBLOB
 inline constexpr TSQLMemErrorCode ExprNodeBLOBFunctionEvaluateUnknownOperator{11343};

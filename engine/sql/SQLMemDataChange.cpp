@@ -4,8 +4,8 @@
 #include <cstring>
 #include <exception>
 
-#include "engine/dataset/SQLMemBatchMove.h"
 #include "engine/dataset/SQLMemTable.h"
+#include "engine/foundation/SQLMemColumnConvert.h"
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
@@ -129,7 +129,95 @@ Integer FieldIndex(TSQLMemDataSet& dataSet, const AnsiString& name) {
   return dataSet.FieldDefs().IndexOf(dataSet.FieldByName(name)->FieldName());
 }
 
+// One column of INSERT ... SELECT: the result's field and the target's field it goes into, and whether
+// the stored bytes are the value (same type and size, no BLOB), so that they are copied as they are.
+struct TInsertColumn {
+  Integer sourceNo = -1;
+  Integer targetNo = -1;
+  const TSQLMemFieldDef* stored = nullptr;  // the source's table field when copied as it is
+  Integer storedFieldNo = -1;
+};
+
+std::vector<TInsertColumn> PlanInsertColumns(TSQLMemDataSet& source, TSQLMemDataSet& target,
+                                             const std::vector<AnsiString>& targetNames) {
+  std::vector<TInsertColumn> columns;
+  const TSQLMemFieldDefs& from = source.Cursor()->ProjectedFieldDefs();
+  const TSQLMemFieldDefs& to = target.Cursor()->ProjectedFieldDefs();
+  for (std::size_t i = 0; i < targetNames.size(); ++i) {
+    TInsertColumn column;
+    column.sourceNo = static_cast<Integer>(i);
+    column.targetNo = FieldIndex(target, targetNames[i]);
+    const TSQLMemFieldDef& a = from.GetFieldDef(column.sourceNo);
+    const TSQLMemFieldDef& b = to.GetFieldDef(column.targetNo);
+    Integer tableFieldNo = -1;
+    const TSQLMemFieldDef* stored = source.StoredFieldDef(column.sourceNo, tableFieldNo);
+    if (a.DataType == b.DataType && a.DataSize == b.DataSize && !IsBLOBDataType(a.DataType) && stored != nullptr &&
+        target.StoresAsIs(column.targetNo, *stored)) {
+      column.stored = stored;
+      column.storedFieldNo = tableFieldNo;
+    }
+    columns.push_back(column);
+  }
+  return columns;
+}
+
 }  // namespace
+
+// Every row of the query's result, in order, into the target: each value converted as every write into
+// a column converts it. A value the column refuses refuses its row: nothing of it is stored, the rows
+// before it stay (a statement is not atomic) and the statement stops with the row and the field named.
+// A row the table refuses (a broken key) is left out and reported once all rows are read.
+void TSQLMemSQLInsert::InsertRows(TSQLMemDataSet& source, TSQLMemTable& target, const std::vector<AnsiString>& names) {
+  const std::vector<TInsertColumn> columns = PlanInsertColumns(source, target, names);
+  const std::size_t n = columns.size();
+  std::vector<TSQLMemVariant> values(n);
+  std::vector<const TSQLMemVariant*> pointers;
+  std::vector<Integer> targetNos;
+  std::vector<TSQLMemStoredField> stored(n);
+  bool anyStored = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    pointers.push_back(&values[i]);
+    targetNos.push_back(columns[i].targetNo);
+    anyStored = anyStored || columns[i].stored != nullptr;
+  }
+  const TSQLMemFieldDefs& to = target.Cursor()->ProjectedFieldDefs();
+  target.Cursor()->ReserveRecords(source.RecordCount());
+  AnsiString refusedRows;
+  Int64 recordNo = 1;
+  for (source.First(); !source.Eof(); source.Next(), ++recordNo) {
+    const Byte* record = anyStored ? source.RecordForRead() : nullptr;
+    for (std::size_t i = 0; i < n; ++i) {
+      const TInsertColumn& column = columns[i];
+      if (column.stored != nullptr && record != nullptr) {
+        stored[i] = {record, column.stored, column.storedFieldNo};
+        continue;
+      }
+      stored[i].record = nullptr;
+      const TSQLMemFieldDef& field = to.GetFieldDef(column.targetNo);
+      try {
+        source.GetFieldValue(values[i], column.sourceNo);
+        ConvertForColumnNamed(values[i], field.DataType, field.Name);
+      } catch (const Exception& e) {
+        SQLMemError(SQLMemCode::SQLInsertExecuteInsertFromSelectFailed,
+                    "Error - INSERT from SELECT failed, table name = %s, error log: %s",
+                    {TableName, Format("Record #%d, field '%s' was not stored: %s", {recordNo, field.Name, e.Message()})});
+      }
+    }
+    try {
+      if (!target.AppendStoredRecord(pointers.data(), static_cast<Integer>(n), stored.data(), targetNos.data())) {
+        // Through the insert state: the stored bytes go as values.
+        for (std::size_t i = 0; i < n; ++i)
+          if (stored[i].record != nullptr) source.GetFieldValue(values[i], columns[i].sourceNo);
+        target.AppendRecordDirect(pointers.data(), static_cast<Integer>(n), targetNos.data());
+      }
+    } catch (const Exception& e) {
+      refusedRows += Format("Error copying table. Record #%d was not imported due to error: %s\r\n", {recordNo, e.Message()});
+    }
+  }
+  if (!refusedRows.empty())
+    SQLMemError(SQLMemCode::SQLInsertExecuteInsertFromSelectFailed,
+                "Error - INSERT from SELECT failed, table name = %s, error log: %s", {TableName, refusedRows});
+}
 
 // ---- INSERT ----
 
@@ -222,22 +310,26 @@ void TSQLMemSQLInsert::Execute(bool makeDataSet, bool& readOnly, bool /*requestL
     Source->Execute(makeDataSet, readOnly, readsOtherTable);
     TDataSet& result = *Source->GetResultDataSet();
     // SQL pairs the result's columns with the target's by position, whatever their names.
-    TSQLMemBatchMoveOptions options;
-    options.CopyEngineValues = true;  // the statement's own table component: no application handles its fields
     const Integer targetCount = Columns.empty() ? target->FieldCount() : static_cast<Integer>(Columns.size());
     if (result.Fields().Count() > targetCount)
       SQLMemError(SQLMemCode::SQLInsert,
                   "Error - INSERT lists %d columns but the query returns %d columns at line %d, column %d",
                   {targetCount, static_cast<Integer>(result.Fields().Count()), sourceLine_, sourceColumn_});
+    std::vector<AnsiString> names;
     for (int i = 0; i < result.Fields().Count(); ++i)
-      options.DestinationFields.push_back(Columns.empty() ? target->Fields()[i]->FieldName()
-                                                          : target->FieldByName(Columns[static_cast<std::size_t>(i)])->FieldName());
+      names.push_back(Columns.empty() ? target->Fields()[i]->FieldName()
+                                      : target->FieldByName(Columns[static_cast<std::size_t>(i)])->FieldName());
     const Integer before = target->RecordCount();
-    AnsiString errorLog;
-    BatchMoveRecords(result, *target, options, errorLog);
-    if (!errorLog.empty())
+    auto* engineResult = dynamic_cast<TSQLMemDataSet*>(&result);
+    if (engineResult == nullptr || engineResult->Cursor() == nullptr)
       SQLMemError(SQLMemCode::SQLInsertExecuteInsertFromSelectFailed,
-                  "Error - INSERT from SELECT failed, table name = %s, error log: %s", {TableName, errorLog});
+                  "Error - INSERT from SELECT failed, table name = %s, error log: %s", {TableName, "no result"});
+    try {
+      InsertRows(*engineResult, *target, names);
+    } catch (...) {
+      RowsAffected = target->RecordCount() - before;
+      throw;
+    }
     RowsAffected = target->RecordCount() - before;
     return;
   }

@@ -13,7 +13,9 @@ class TField;
 class TSQLMemExprNodeConst;
 class TSQLMemExpression;
 class TSQLMemSQLSelect;
+class TSQLMemDataSet;
 class TSQLMemSQLUnion;
+class TSQLMemTable;
 class TSQLMemVariant;
 
 class TSQLMemSQLInsert : public TSQLMemSQLCommand {
@@ -36,6 +38,8 @@ class TSQLMemSQLInsert : public TSQLMemSQLCommand {
   std::unique_ptr<TSQLMemSQLUnion> Source;
 
  private:
+  // The rows of the query's result into the target's fields of those names, by position.
+  void InsertRows(TSQLMemDataSet& source, TSQLMemTable& target, const std::vector<AnsiString>& names);
   // Where the query of INSERT ... SELECT starts, for the column count error.
   Integer sourceLine_ = 0;
   Integer sourceColumn_ = 0;

@@ -17,10 +17,15 @@ class TSQLMemExprNodeArithmetic : public TSQLMemExprNode {
   // that is not a number SQLMemCode::ExprNodeArithmeticEvaluateRunningNotNumericArgumentCumSum /
   // SQLMemCode::ExprNodeArithmeticEvaluateRunningNotNumericArgumentOther.
   TSQLMemVariant& Evaluate() override;
-  // CEIL and FLOOR Integer; MOD LargeInt; POWER LargeInt of two integers, else Extended; RANDOM
+  // CEIL, FLOOR and MOD LargeInt; POWER LargeInt of two integers, else Extended; RANDOM
   // Extended, Integer with a range; ROUND and TRUNC LargeInt, Extended with digits; HEX Char; CUMSUM
-  // and CUMPROD their operand's float or Currency type, else LargeInt; "+", "*" and unary "-" LargeInt
-  // where the operands' common type is an integer; the others the operands' common type.
+  // and CUMPROD their operand's float or Currency type, else LargeInt; "+", "*", unary "-" and ABS
+  // LargeInt where the operands' common type is an integer, except that the difference of two dates is
+  // INTEGER days and of two times or time stamps LARGEINT milliseconds; the others the operands'
+  // common type. Every error of a value is the engine's: an integer result beyond 64 bits
+  // SQLMemCode::ExprNodeArithmeticIntegerOverflow, MOD by zero SQLMemCode::VariantDivideDivisionError, a
+  // DOUBLE overflow SQLMemCode::ExprNodeArithmeticFloatOverflow and an invalid operation
+  // SQLMemCode::ExprNodeArithmeticInvalidOperation.
   Integer GetResultType() const override;
   // CUMSUM and CUMPROD carry their running value from row to row.
   bool KeepsRunState() const override;
@@ -39,6 +44,11 @@ class TSQLMemExprNodeArithmetic : public TSQLMemExprNode {
   void EvaluateRunning();
   void TakeAsDouble();  // an Extended result of ROUND, TRUNC or POWER becomes the Double it shows as
   void TakeChild(Integer index);  // borrows child index's value
+  // Evaluate without its translation of the value type's platform errors into the engine's.
+  TSQLMemVariant& EvaluateOperator();
+  // The operand a "+" subtracts at index (the operand of the negation the parser made of "-"), else nullptr.
+  TSQLMemExprNode* SubtractedOperand(std::size_t index) const;
 
   bool running_ = false;
+  TSQLMemVariant negated_;  // a subtracted operand that is not an integer, negated for the sum
 };

@@ -1,6 +1,7 @@
 #include "engine/sql/SQLMemRelationalAlgebraUnion.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "engine/dataset/SQLMemDataSet.h"
@@ -145,6 +146,35 @@ void TSQLMemAOUnion::PairColumns(bool corresponding, const std::vector<AnsiStrin
                 {static_cast<Integer>(leftNumbers_.size())});
 }
 
+namespace {
+
+// The values an integer data type holds.
+std::pair<Int64, Int64> IntegerRange(Integer dataType) {
+  switch (dataType) {
+    case edtShortInt: return {-128, 127};
+    case edtSmallInt: return {-32768, 32767};
+    case edtInteger: return {-2147483648LL, 2147483647LL};
+    case edtByte: return {0, 255};
+    case edtWord: return {0, 65535};
+    case edtCardinal: return {0, 4294967295LL};
+    default: return {std::numeric_limits<Int64>::min(), std::numeric_limits<Int64>::max()};
+  }
+}
+
+// A set operation's column type: the left block's, unless both blocks give integers and the right
+// one's reach past it; then the narrowest of the two that holds both, else LARGEINT.
+Integer WidestColumnType(Integer left, Integer right) {
+  const Integer l = FieldTypeToDataType(left), r = FieldTypeToDataType(right);
+  if (l == r || !IsIntegerDataType(l) || !IsIntegerDataType(r)) return left;
+  const auto [lMin, lMax] = IntegerRange(l);
+  const auto [rMin, rMax] = IntegerRange(r);
+  if (lMin <= rMin && rMax <= lMax) return left;
+  if (rMin <= lMin && lMax <= rMax) return DataTypeToFieldType(r);
+  return sftLargeInt;
+}
+
+}  // namespace
+
 void TSQLMemAOUnion::AddPair(Integer leftField, Integer rightField) {
   const TSQLMemFieldLink& l = OutputLink(*left_, leftField);
   const TSQLMemFieldLink& r = OutputLink(*right_, rightField);
@@ -156,7 +186,7 @@ void TSQLMemAOUnion::AddPair(Integer leftField, Integer rightField) {
     SQLMemError(SQLMemCode::BLOBInSetSearch, kBLOBInSetSearchText,
                 {IsScalarFieldType(l.FieldType) ? OutputName(*right_, rightField) : OutputName(*left_, leftField)});
   TSQLMemFieldLink link;
-  link.FieldType = l.FieldType;
+  link.FieldType = WidestColumnType(l.FieldType, r.FieldType);
   link.Precision = l.Precision;
   link.Size = std::max(l.Size, r.Size);
   link.BlobBlockSize = std::max(l.BlobBlockSize, r.BlobBlockSize);

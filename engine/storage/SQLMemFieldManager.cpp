@@ -8,6 +8,7 @@
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/storage/SQLMemRecordBuffer.h"
 #include "engine/storage/SQLMemSequenceManager.h"
+#include "vcl/rtl/Exceptions.h"
 #include "vcl/rtl/NumConv.h"
 
 namespace {
@@ -58,7 +59,14 @@ void TSQLMemBaseFieldManager::ApplyDefaults(TSQLMemBaseSession* session, Byte* r
       // handed out before. The field stays NULL for an explicit value, and a record posted without
       // one is refused (CheckAutoincFilled). The value is drawn all the same, so it is never handed
       // out later.
-      const Int64 value = Sequences->GetNextValue(session, field.SequenceId);
+      // A counter at the end of 64 bits has no next value: the field stays NULL as above, and the
+      // counter stays where it is, so that an explicit value still goes in.
+      Int64 value = 0;
+      try {
+        value = Sequences->GetNextValue(session, field.SequenceId);
+      } catch (const EIntOverflow&) {
+        continue;
+      }
       if (!AutoincValueFits(field.FieldType, value)) continue;
       Byte bytes[sizeof(Int64)];
       for (std::size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<Byte>(static_cast<UInt64>(value) >> (8 * i));
@@ -74,7 +82,10 @@ void TSQLMemBaseFieldManager::CheckAutoincFilled(const Byte* recordBuffer) const
     const TSQLMemFieldDef& field = FieldDefs.GetFieldDef(fieldNo);
     if (!IsAutoIncFieldType(field.FieldType) || !IsRecordFieldNull(fieldNo, recordBuffer)) continue;
     const auto* sequence = dynamic_cast<const TSQLMemSequenceDef*>(Sequences->SequenceDefs.FindByObjectID(field.SequenceId));
-    if (sequence == nullptr || AutoincValueFits(field.FieldType, sequence->CurrentValue)) continue;
+    Int64 next = 0;
+    const bool hasNext = !__builtin_add_overflow(sequence != nullptr ? sequence->CurrentValue : 0,
+                                                 sequence != nullptr ? sequence->Increment : 0, &next);
+    if (sequence == nullptr || (AutoincValueFits(field.FieldType, sequence->CurrentValue) && hasNext)) continue;
     SQLMemError(SQLMemCode::FieldManagerCheckAutoincFilledOutOfRange,
                 "Auto-increment column '%s' has no value left: its counter, %s, is past the column's type",
                 {field.Name, IntToStr(sequence->CurrentValue)});

@@ -68,7 +68,38 @@ TSQLMemTableData::TSQLMemTableData(TSQLMemDatabaseData& database) : database_(da
   useCountLock_.SetOwner(this, "TSQLMemTableData");
 }
 
-TSQLMemTableData::~TSQLMemTableData() { FreeManagers(); }
+TSQLMemTableData::~TSQLMemTableData() {
+  for (TSQLMemTableWriteWatcher* watcher : writeWatchers_) watcher->TableGone();
+  FreeManagers();
+}
+
+void TSQLMemTableData::AddWriteWatcher(TSQLMemTableWriteWatcher& watcher) {
+  TSQLMemLockHold hold(cursorListLock_, true);
+  writeWatchers_.push_back(&watcher);
+  writeWatcherCount_.store(static_cast<int>(writeWatchers_.size()), std::memory_order_release);
+}
+
+void TSQLMemTableData::RemoveWriteWatcher(TSQLMemTableWriteWatcher& watcher) noexcept {
+  try {
+    TSQLMemLockHold hold(cursorListLock_, true);
+    writeWatchers_.erase(std::remove(writeWatchers_.begin(), writeWatchers_.end(), &watcher), writeWatchers_.end());
+    writeWatcherCount_.store(static_cast<int>(writeWatchers_.size()), std::memory_order_release);
+  } catch (...) {
+    // Taking the lock does not fail on the holder's own thread.
+  }
+}
+
+void TSQLMemTableData::TellWriteWatchers() noexcept {
+  std::vector<TSQLMemTableWriteWatcher*> watchers;
+  try {
+    TSQLMemLockHold hold(cursorListLock_, true);
+    watchers.swap(writeWatchers_);
+    writeWatcherCount_.store(0, std::memory_order_release);
+  } catch (...) {
+    return;
+  }
+  for (TSQLMemTableWriteWatcher* watcher : watchers) watcher->BeforeRecordsChange();
+}
 
 void TSQLMemTableData::FreeManagers() noexcept {
   bufferCache_.reset();

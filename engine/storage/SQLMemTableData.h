@@ -31,6 +31,7 @@
 #include "engine/storage/SQLMemSequenceManager.h"
 #include "engine/storage/SQLMemTableServices.h"
 #include "engine/storage/SQLMemTableToDrop.h"
+#include "engine/storage/SQLMemTableWriteWatcher.h"
 
 class TStream;
 class TSQLMemBaseSession;
@@ -308,7 +309,15 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   // emptying and loading, and with the structure stamp. One change raises it by exactly one, so a
   // holder of records read under one value can tell its own single change from any other as well.
   std::uint64_t RecordsStamp() const noexcept { return recordsStamp_.load(std::memory_order_relaxed); }
-  void RaiseRecordsStamp() noexcept { recordsStamp_.fetch_add(1, std::memory_order_relaxed); }
+  // Every change of the records raises it before it changes anything, and tells the write watchers first.
+  void RaiseRecordsStamp() noexcept {
+    if (writeWatcherCount_.load(std::memory_order_acquire) != 0) TellWriteWatchers();
+    recordsStamp_.fetch_add(1, std::memory_order_relaxed);
+  }
+  // A watcher told once, before the next change of the records (TSQLMemTableWriteWatcher); removing one
+  // that is not watching does nothing.
+  void AddWriteWatcher(TSQLMemTableWriteWatcher& watcher);
+  void RemoveWriteWatcher(TSQLMemTableWriteWatcher& watcher) noexcept;
   // The table's record size: the last field's offset plus its size
   // (SQLMemCode::SchemaCreateTableNoFieldsSpecified without fields).
   Integer RecordSize() const;
@@ -394,12 +403,17 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   Integer useCount_ = 0;
   std::uint64_t structureStamp_ = 0;
   std::atomic<std::uint64_t> recordsStamp_{0};
+  // The write watchers, under the cursor list's lock, and their number for a check without it.
+  std::vector<TSQLMemTableWriteWatcher*> writeWatchers_;  // borrowed
+  std::atomic<int> writeWatcherCount_{0};
   Int64 recordCountSnapshot_ = 0;  // the record count as the last bulk delete read it
   // The records whose referential actions are running: a cycle of foreign keys that leads back to one
   // of them does not select it again.
   std::vector<TSQLMemRecordID> actionRecords_;
 
  private:
+  // Hands the watchers their one call, each after it stopped watching.
+  void TellWriteWatchers() noexcept;
   // The cursor's key condition that seeks one value on a unique index of one column, where nothing
   // else of the cursor bounds the search (no range, text filter or continuation key); nil otherwise.
   const TSQLMemScanSearchCondition* UniqueKeySeek(const TSQLMemCursor& cursor);

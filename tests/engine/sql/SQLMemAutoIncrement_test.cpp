@@ -54,6 +54,7 @@ TEST_F(AutoIncrementTest, AGeneratedValuePastTheColumnsRangeIsRefusedByName) {
       {"autoinc", "2147483647"},
       {"autoinc(smallint)", "32767"},
       {"autoinc(byte)", "255"},
+      {"autoinc(largeint)", "9223372036854775807"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
@@ -75,6 +76,22 @@ TEST_F(AutoIncrementTest, AGeneratedValuePastTheColumnsRangeIsRefusedByName) {
   Change("insert into aw (v) values ('g')");
   Change("insert into aw (v) values ('h')");
   EXPECT_EQ(Select("select id from aw order by id"), (SQLRows{"2147483646", "2147483647", "2147483648"}));
+}
+
+// A counter that steps past the 64-bit maximum: reached by an increment of 2 from an even value, the
+// next generated value would leave the range, so it is refused by name while explicit ids go in.
+TEST_F(AutoIncrementTest, ALargeIntCounterSteppingPastTheMaximumRefusesOnlyGeneratedValues) {
+  memory_sql::RunText("create table ai (id autoinc(largeint, increment 2), v varchar(5))");
+  Change("insert into ai values (9223372036854775804, 'e')");
+  Change("insert into ai (v) values ('g')");
+  const auto refused = Refusal("insert into ai (v) values ('h')");
+  EXPECT_EQ(refused.first, SQLMemCode::FieldManagerCheckAutoincFilledOutOfRange);
+  EXPECT_NE(refused.second.find("'id'"), std::string::npos) << refused.second;
+  EXPECT_EQ(Change("insert into ai values (9223372036854775807, 'm')"), 1);
+  EXPECT_EQ(Change("insert into ai values (-4, 'x')"), 1);
+  EXPECT_EQ(Refusal("insert into ai (v) values ('k')").first, SQLMemCode::FieldManagerCheckAutoincFilledOutOfRange);
+  EXPECT_EQ(Select("select id, v from ai order by id"),
+            (SQLRows{"-4|x", "9223372036854775804|e", "9223372036854775806|g", "9223372036854775807|m"}));
 }
 
 }  // namespace

@@ -254,8 +254,8 @@ TEST_F(InsertSelectWaysTest, ColumnsOfOtherTypesTakeTheSameValuesWhicheverWayThe
       {"date", "d", {"", "1/3/2024"}, false},
       {"boolean", "b", {"", "True"}, false},
       // Conversions through the fields: a longer text is cut, a number out of range or a text that is
-      // no number is refused.
-      {"integer", "l", {"", ""}, true},
+      // no number is refused, and with it its row (the first here, so the statement stores nothing).
+      {"integer", "l", {}, true},
       {"integer", "f", {"", "3"}, false},
       {"varchar(4)", "s", {"", "abcd"}, false},
       {"varchar(10)", "m", {"", "memo text"}, false},
@@ -264,7 +264,7 @@ TEST_F(InsertSelectWaysTest, ColumnsOfOtherTypesTakeTheSameValuesWhicheverWayThe
       {"varchar(20)", "i", {"", "42"}, false},
       {"varchar(20)", "f", {"", "2.75"}, false},
       {"integer", "n", {"", "17"}, false},
-      {"integer", "s", {"", ""}, true},
+      {"integer", "s", {}, true},
       {"timestamp", "d", {"", "1/3/2024"}, false},
       {"varchar(20)", "d", {"", "1/3/2024"}, false},
       {"integer", "b", {"", "1"}, false},

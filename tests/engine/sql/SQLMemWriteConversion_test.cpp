@@ -182,14 +182,35 @@ TEST_F(WriteConversionTest, DaysAndTimesOutsideTheirRangeAreRefusedEvenInTheirOw
     EXPECT_EQ(Refusal(write).first, SQLMemCode::DataChange.Value());
   }
   EXPECT_EQ(Select("select dt, tm, ts from d"), before);
-  // INSERT ... SELECT reports the refusal in its log and leaves the field NULL.
+  // INSERT ... SELECT names the refusal and stores nothing of the row.
   const auto [code, message] = Refusal("insert into d (id, dt) select 2, cast(4294967297 as largeint) from d");
   EXPECT_EQ(code, SQLMemCode::SQLInsertExecuteInsertFromSelectFailed.Value());
   EXPECT_NE(message.find("Cannot cast from 'SIGNEDINT64' to 'DATE'"), std::string::npos) << message;
-  EXPECT_EQ(Select("select id, dt from d where id = 2"), SQLRows{"2|"});
-  Change("delete from d where id = 2");
+  EXPECT_EQ(Select("select id, dt from d where id = 2"), SQLRows{});
   Change("update d set dt = dt + 10");
   EXPECT_EQ(Select("select dt from d"), SQLRows{"1/12/2026"});
+}
+
+// A number, Boolean, date or time has no bytes a BLOB column takes: every write refuses it as CAST does,
+// and the row keeps what it held; text goes in as its bytes.
+TEST_F(WriteConversionTest, NumbersBooleansDatesAndTimesAreRefusedByABlobColumnEveryWay) {
+  memory_sql::RunText("create table b (id integer, c blob)");
+  memory_sql::RunText("create table bs (id integer, n integer, f boolean, d date, t time)");
+  Change("insert into bs values (1, 5, true, todate('2026.01.02', 'yyyy.mm.dd'), cast('12:00:00' as time))");
+  Change("insert into b values (1, 'abc')");
+  for (const char* value : {"5", "true", "2.5", "todate('2026.01.02', 'yyyy.mm.dd')", "cast('12:00:00' as time)"}) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(Refusal(std::string("select cast(") + value + " as blob) from b").first,
+              SQLMemCode::CastCannotConvertExpression.Value());
+    EXPECT_EQ(Refusal(std::string("insert into b values (2, ") + value + ")").first, SQLMemCode::DataChange.Value());
+    EXPECT_EQ(Refusal(std::string("update b set c = ") + value).first, SQLMemCode::DataChange.Value());
+  }
+  for (const char* column : {"n", "f", "d", "t"}) {
+    SCOPED_TRACE(column);
+    EXPECT_EQ(Refusal(std::string("insert into b select id + 1, ") + column + " from bs").first,
+              SQLMemCode::SQLInsertExecuteInsertFromSelectFailed.Value());
+  }
+  EXPECT_EQ(Select("select id, c from b"), SQLRows{"1|abc"});
 }
 
 // The cursor's writes (an edited row of a live result) refuse a date past 9999 as the statements do.

@@ -52,6 +52,31 @@ TEST_F(WriteErrorsTest, BrokenKeysRaiseTheEnginesCodeFromEveryWrite) {
   EXPECT_EQ(Select("select a, b from k order by a"), (SQLRows{"1|vx", "3|vz", "5|vw"}));
 }
 
+// A value the column refuses refuses its whole row in every write: INSERT ... SELECT keeps the rows
+// before it (a statement is not atomic), stores nothing of it, stops there and names the row and the
+// field; INSERT VALUES and UPDATE store nothing of theirs.
+TEST_F(WriteErrorsTest, ARefusedValueRefusesItsWholeRowInEveryWrite) {
+  memory_sql::RunText("create table src (id integer, i integer)");
+  for (const char* row : {"(1, 5)", "(2, 70000)", "(3, 7)"}) Change(std::string("insert into src values ") + row);
+  memory_sql::RunText("create table w (id integer, s smallint)");
+  const auto [code, message] = Refusal("insert into w (id, s) select id, i from src");
+  EXPECT_EQ(code, SQLMemCode::SQLInsertExecuteInsertFromSelectFailed.Value());
+  EXPECT_NE(message.find("#2"), std::string::npos) << message;
+  EXPECT_NE(message.find("'s'"), std::string::npos) << message;
+  EXPECT_EQ(Select("select id, s from w"), SQLRows{"1|5"});
+  EXPECT_EQ(Refusal("insert into w values (4, 70000)").first, SQLMemCode::DataChange.Value());
+  EXPECT_EQ(Refusal("update w set id = 9, s = 70000").first, SQLMemCode::DataChange.Value());
+  EXPECT_EQ(Select("select id, s from w"), SQLRows{"1|5"});
+  // A 64-bit sum that an INTEGER column cannot hold, the only row of its query.
+  memory_sql::RunText("create table y (n integer, m integer)");
+  Change("update src set i = 2147483647");
+  EXPECT_EQ(Refusal("insert into y (m, n) select 1, sum(i) from src").first,
+            SQLMemCode::SQLInsertExecuteInsertFromSelectFailed.Value());
+  EXPECT_EQ(Select("select count(*) from y"), SQLRows{"0"});
+  EXPECT_EQ(Change("insert into y (m, n) select 1, sum(i) - 4294967294 from src"), 1);
+  EXPECT_EQ(Select("select m, n from y"), SQLRows{"1|2147483647"});
+}
+
 TEST_F(WriteErrorsTest, ANullParameterInTheSelectListIsANullColumn) {
   memory_sql::RunText("create table pk (a integer)");
   Change("insert into pk values (7)");
