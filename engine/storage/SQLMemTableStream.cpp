@@ -716,18 +716,22 @@ void ReadDecodedBody(Decoder& body, const TSQLMemTableStreamHeader& header, TSQL
   }
 }
 
+// Whether a zlib body's sizes are plausible before anything is decoded: a damaged header goes the
+// one-block way, which refuses it with the errors it has always given.
+bool PlausibleZlibBody(TStream& stream, const TSQLMemTableStreamHeader& header) {
+  return header.Algorithm == static_cast<Byte>(CompressionAlgorithm::Zlib) && header.CompressedSize > 0 &&
+         header.CompressedSize <= BytesLeft(stream) && header.UncompressedSize > 0 &&
+         header.UncompressedSize <= kMaxBodySize &&
+         header.UncompressedSize <= kZlibMaxInflateRatio * header.CompressedSize;
+}
+
 // A zlib body that the saver wrote in its fixed pieces is decoded as it is read, so that the load never
 // holds the whole coded or decoded body beside the table it builds. False for any other body (the
 // stream is back where it was): it is decoded as one block.
 bool ReadPiecedBody(TStream& stream, const TSQLMemTableStreamHeader& header, TSQLMemTableStreamSink& table,
                     TProgressReport& report) {
-  if (header.Algorithm != static_cast<Byte>(CompressionAlgorithm::Zlib)) return false;
   const Int64 at = stream.GetPosition();
-  // The sizes must be plausible before anything is decoded: a damaged header goes the one-block way,
-  // which refuses it with the errors it has always given.
-  if (header.CompressedSize <= 0 || header.CompressedSize > BytesLeft(stream) || header.UncompressedSize <= 0 ||
-      header.UncompressedSize > kMaxBodySize || header.UncompressedSize > kZlibMaxInflateRatio * header.CompressedSize)
-    return false;
+  if (!PlausibleZlibBody(stream, header)) return false;
   TPiecedInflateReader body(stream, header.CompressedSize, header.UncompressedSize, CompressionThreads,
                             LoadDecodesIntoOneBlock(header.UncompressedSize));
   bool pieced = false;
@@ -751,11 +755,8 @@ bool ReadPiecedBody(TStream& stream, const TSQLMemTableStreamHeader& header, TSQ
 // one-block way refuses with the errors it has always given.
 bool ReadStreamedBody(TStream& stream, const TSQLMemTableStreamHeader& header, TSQLMemTableStreamSink& table,
                       TProgressReport& report) {
-  if (header.Algorithm != static_cast<Byte>(CompressionAlgorithm::Zlib)) return false;
   const Int64 at = stream.GetPosition();
-  if (header.CompressedSize <= 0 || header.CompressedSize > BytesLeft(stream) || header.UncompressedSize <= 0 ||
-      header.UncompressedSize > kMaxBodySize || header.UncompressedSize > kZlibMaxInflateRatio * header.CompressedSize)
-    return false;
+  if (!PlausibleZlibBody(stream, header)) return false;
   TZlibInflateReader body(stream, header.CompressedSize, header.UncompressedSize);
   ReadDecodedBody(body, header, table, report);
   stream.Seek(at + header.CompressedSize, TSeekOrigin::soBeginning);
