@@ -10,6 +10,7 @@
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
+#include "engine/foundation/SQLMemWorkCounters.h"
 #include "engine/storage/SQLMemCursor.h"
 #include "engine/sql/SQLMemExpression.h"
 #include "engine/sql/SQLMemHeldOperators.h"
@@ -462,6 +463,7 @@ void TSQLMemAO::CreateResultTable() {
     for (Integer n = 1; taken(name); ++n) name = base + "_" + IntToStr(n);
     resultFieldNames_.push_back(name);
   }
+  ++WorkCounters().ResultTables;
   const AnsiString& layout = KeptResultLayout();
   if (!layout.empty()) {
     if (std::unique_ptr<TSQLMemTable> kept = resultTables_->Take(layout)) {
@@ -632,6 +634,7 @@ void TSQLMemAO::Materialize() {
       if (topDuringScan_ && topCount >= 0 && written >= topCount) break;
       if (RecordMatches()) InsertResultRecord(qualifying, written);
     }
+    WorkCounters().RowsCopied += written;
     // The rows went in past the dataset: it reads them from the start.
     if (written > 0) result_->First();
     auto* table = dynamic_cast<TSQLMemTable*>(result_);
@@ -695,6 +698,9 @@ void TSQLMemAO::CopyWithLimit(Int64 firstRow, Int64 count) {
       copy->Post();
       ++copied;
     }
+    TSQLMemWorkCounters& counters = WorkCounters();
+    ++counters.ResultTables;
+    counters.RowsCopied += copied;
   } catch (...) {
     if (created && copy->Temporary()) {
       try {

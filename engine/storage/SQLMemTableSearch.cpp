@@ -15,6 +15,7 @@
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
+#include "engine/foundation/SQLMemWorkCounters.h"
 #include "engine/storage/SQLMemRowCondition.h"
 #include "engine/storage/SQLMemBTreeIndex.h"
 #include "engine/storage/SQLMemCursorPosition.h"
@@ -569,6 +570,9 @@ void TSQLMemTableData::BuildFilterBitmap(TSQLMemCursor& cursor) {
     ScanRecords(cursor, nullptr, false, true, &bitmap, nullptr, true, true, nullptr);
   }
   bitmap.SetActive(true);
+  TSQLMemWorkCounters& counters = WorkCounters();
+  ++counters.FilterViewsBuilt;
+  counters.RecordsInViews += bitmap.GetCount();
 }
 
 namespace {

@@ -1,0 +1,17 @@
+// Counts of the work that the engine's faster paths exist to avoid: result tables a statement's
+// operators make (or take back from a kept statement), the rows copied into them, and the filtered
+// views a cursor builds by visiting records into a bitmap. They are the calling thread's, counted from
+// its start, and nothing in the engine reads them: a test reads them before and after the statement it
+// watches to see which path that statement took.
+#pragma once
+#include "vcl/rtl/SysTypes.h"
+
+struct TSQLMemWorkCounters {
+  Int64 ResultTables = 0;      // result tables an operator filled (its own, an INTO table, a TOP's copy)
+  Int64 RowsCopied = 0;        // rows written into those tables
+  Int64 FilterViewsBuilt = 0;  // filtered views built by visiting the records that could qualify
+  Int64 RecordsInViews = 0;    // records those views hold
+};
+
+// The calling thread's counters.
+TSQLMemWorkCounters& WorkCounters() noexcept;
