@@ -11,6 +11,9 @@ struct TSQLMemWorkCounters {
   Int64 RowsCopied = 0;        // rows written into those tables
   Int64 FilterViewsBuilt = 0;  // filtered views built by visiting the records that could qualify
   Int64 RecordsInViews = 0;    // records those views hold
+  // Moves of a filtered or keyed cursor to its first (or last) record: a seek by its key, or the
+  // start of its filtered view.
+  Int64 FilteredSeeks = 0;
 };
 
 // The calling thread's counters.

@@ -214,6 +214,8 @@ void TSQLMemAO::ResetRunState() noexcept {
     building_.Columns = std::move(planned);
   }
   distinctThisRun_ = false;
+  readFromFirst_ = false;
+  atFirst_ = false;
   sortedBySource_ = false;
   materialized_ = false;
   hasTop_ = false;
@@ -268,13 +270,16 @@ bool TSQLMemAO::PassesConditionsTo(const TSQLMemAO&) const { return true; }
 Integer TSQLMemAO::DoGetRecordCount() { return materialized_ && result_ != nullptr ? result_->RecordCount() : 0; }
 
 void TSQLMemAO::First() {
-  if (materialized_)
+  if (atFirst_)
+    atFirst_ = false;
+  else if (materialized_)
     result_->First();
   else
     DoFirst();
 }
 
 void TSQLMemAO::Next() {
+  atFirst_ = false;
   if (materialized_)
     result_->Next();
   else

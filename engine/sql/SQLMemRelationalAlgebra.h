@@ -132,6 +132,12 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // Renames a column of this operator's own (its source keeps its name).
   void SetColumnName(Integer column, const AnsiString& name);
   void SetRequestLive(bool value) { requestLive_ = value; }
+  // The operator is an input that its reader moves to the first row before it reads a row (a join): a
+  // result that is its source, positioned on its first row when it opens, stays there at the reader's
+  // first First instead of being sought again. A reader that changes the result's filter or keys
+  // first forgets that place (ForgetPosition).
+  void SetReadFromFirst() { readFromFirst_ = true; }
+  void ForgetPosition() { atFirst_ = false; }
 
   // ---- an operator's life across the runs of a kept statement ----
   // An operator is in one of these states, and only the steps drawn here lead from one to another
@@ -352,6 +358,9 @@ class TSQLMemAO : public TSQLMemColumnSource {
   bool isTopLevel_ = false;
   bool isTableOperator_ = false;
   bool requestLive_ = false;
+  bool readFromFirst_ = false;
+  // The result stands on its first row as it opened, for a reader that reads from the first row.
+  bool atFirst_ = false;
   bool materialized_ = false;
   // DISTINCT asked for this run only (SetDistinctFlag on an operator held planned).
   bool distinctThisRun_ = false;

@@ -98,8 +98,11 @@ void TSQLMemAOJoin::Execute(bool topLevel) {
   if (condition_ != nullptr && !condition_->IsEmpty()) condition_->BindToOperator(this);
   // Every column of an input is an output of that input, under its own name: the join reads its
   // keys, its shown columns and the fields of its conditions from them.
-  for (TSQLMemAO* input : {left_.get(), right_.get()})
+  for (TSQLMemAO* input : {left_.get(), right_.get()}) {
     if (input->VisibleCount() == 0) input->ShowAllColumns();
+    // The join moves each input to its first row before it reads one.
+    input->SetReadFromFirst();
+  }
   left_->Execute(false);
   right_->Execute(false);
   Materialize();
@@ -644,11 +647,14 @@ void TSQLMemAOJoin::DoFirst() {
   hashed_ = false;
   hashedRow_ = -1;
   lookupEmpty_ = Lookup().RecordCount() <= 0;
+  // A lookup side searched by key or filter is read from its first row anew for every driving row.
   if (!lookupEmpty_) {
-    if (UseLookupHash())
+    if (UseLookupHash()) {
       BuildLookupHash();
-    else if (!UseLookupKeySeek())
-      SetLookupFilter();
+    } else {
+      Lookup().ForgetPosition();
+      if (!UseLookupKeySeek()) SetLookupFilter();
+    }
   }
   Driving().First();
   AdvanceDriving();

@@ -465,6 +465,7 @@ void TSQLMemAOTable::MaterializeLive() {
   }
   resultIsSource_ = true;
   result_ = source_.get();
+  atFirst_ = readFromFirst_;
   for (Integer c = 0; c < ColumnCount(); ++c) {
     TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(c)];
     link.Owner = nullptr;

@@ -610,10 +610,11 @@ Byte ViewNeighbour(TSQLMemTableData& table, TSQLMemCursor& cursor, Byte directio
 
 Byte TSQLMemTableData::MoveFilteredCursor(TSQLMemCursor& cursor, Byte direction) {
   TTableLock lock(*this, true);
+  const bool fromEnd = (cursor.Bof != 0 || cursor.Eof != 0) && direction != ndCurrent;
+  if (fromEnd) ++WorkCounters().FilteredSeeks;
   if (cursor.FilterBitmap == nullptr || !cursor.FilterBitmap->Active()) {
     // A key that finds one record places the cursor on it at once, without a scan into the bitmap
     // and a second read.
-    const bool fromEnd = (cursor.Bof != 0 || cursor.Eof != 0) && direction != ndCurrent;
     if (const TSQLMemScanSearchCondition* seek = fromEnd && GetRecordCount() > 0 ? UniqueKeySeek(cursor) : nullptr)
       return MoveSoughtCursor(cursor, *seek, direction);
     BuildFilterBitmap(cursor);
