@@ -199,7 +199,16 @@ void TSQLMemAO::CollectPlanParameters(std::vector<TSQLMemExprNodeConst*>& list) 
 }
 
 void TSQLMemAO::LetGo(std::unique_ptr<TSQLMemAO> op) noexcept {
-  if (op != nullptr && op->keeper_ != nullptr) op->keeper_->Hold(std::move(op));
+  if (op == nullptr) return;
+  if (op->keeper_ != nullptr) {
+    op->keeper_->Hold(std::move(op));
+    return;
+  }
+  // A streamed input never let go of its own inputs: they go now as they would have.
+  if (op->streamed_) {
+    LetGo(std::move(op->left_));
+    LetGo(std::move(op->right_));
+  }
 }
 
 void TSQLMemAO::ResetRunState() noexcept {
@@ -216,6 +225,7 @@ void TSQLMemAO::ResetRunState() noexcept {
   distinctThisRun_ = false;
   readFromFirst_ = false;
   atFirst_ = false;
+  streamed_ = false;
   sortedBySource_ = false;
   materialized_ = false;
   hasTop_ = false;
@@ -270,20 +280,29 @@ bool TSQLMemAO::PassesConditionsTo(const TSQLMemAO&) const { return true; }
 Integer TSQLMemAO::DoGetRecordCount() { return materialized_ && result_ != nullptr ? result_->RecordCount() : 0; }
 
 void TSQLMemAO::First() {
-  if (atFirst_)
+  if (atFirst_) {
     atFirst_ = false;
-  else if (materialized_)
+  } else if (materialized_) {
     result_->First();
-  else
+  } else {
     DoFirst();
+    if (streamed_) SkipRejected();
+  }
 }
 
 void TSQLMemAO::Next() {
   atFirst_ = false;
-  if (materialized_)
+  if (materialized_) {
     result_->Next();
-  else
+  } else {
     DoNext();
+    if (streamed_) SkipRejected();
+  }
+}
+
+void TSQLMemAO::SkipRejected() {
+  if (condition_ == nullptr || condition_->IsEmpty()) return;
+  while (!DoEof() && !RecordMatches()) DoNext();
 }
 
 bool TSQLMemAO::Eof() { return materialized_ ? result_->Eof() : DoEof(); }
@@ -541,7 +560,8 @@ bool TSQLMemAO::StoredSource(Integer column, TSQLMemDataSet*& dataSet, Integer& 
     return true;
   }
   // An input whose result exists reads its columns from there, whatever its GetColumnValue adds.
-  if (link.Owner == nullptr || link.Owner == this || !link.Owner->IsMaterialized()) return false;
+  if (link.Owner == nullptr || link.Owner == this || (!link.Owner->IsMaterialized() && !link.Owner->IsStreamed()))
+    return false;
   return link.Owner->StoredSource(link.SourceIndex, dataSet, field);
 }
 

@@ -260,6 +260,16 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // The output: the result table, or the source table for a table operator without a copy.
   TSQLMemDataSet* ResultDataSet() const { return result_; }
   bool IsMaterialized() const { return materialized_; }
+  // Whether the operator runs as an input that its reader reads row by row (First/Next/Eof, and each
+  // column's value on the current row), without a result of its own: a join below a join.
+  bool IsStreamed() const { return streamed_; }
+  // Whether GetColumnValue makes the column's value itself on the current row (an operator that
+  // makes values of its own says when).
+  virtual bool MakesValue(Integer /*column*/) { return false; }
+  // The record of source that the current row's fields stored there are copied from (StoredSource's
+  // dataset): its current record, unless the operator keeps the row's record of it elsewhere (a join's
+  // hashed lookup rows). nullptr: none.
+  virtual const Byte* StoredRecord(TSQLMemDataSet& source);
 
   // ---- the column source ----
   Integer FindColumns(const AnsiString& fieldName, const AnsiString& tableName, TSQLMemIntegerArray& result,
@@ -308,6 +318,8 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // Runs the operator once: prepare, create the result, scan the input into it, finish.
   virtual void Materialize();
   void FinishExecution() noexcept;
+  // A streamed operator's move past the rows its condition rejects.
+  void SkipRejected();
   // Frees the inputs (a kept block's held table operator goes back to its keeper instead, LetGo) and the
   // column expressions once the result exists; the output columns read the result from then on (each
   // at its position), every other column reads nothing.
@@ -327,16 +339,10 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // new table.
   void CopyWithLimit(Int64 firstRow, Int64 count);
   // Where the column's value comes from, when it is a field of a dataset's current record read as it
-  // is stored (no expression; an input's column only from an input whose result exists): that
-  // dataset and its field. Holds for the whole run, except on the rows where MakesValue.
+  // is stored (no expression; an input's column only from an input whose result exists or that is
+  // streamed): that dataset and its field. Holds for the whole run, except on the rows where
+  // MakesValue.
   bool StoredSource(Integer column, TSQLMemDataSet*& dataSet, Integer& field);
-  // Whether GetColumnValue makes the column's value itself on the current row (an operator that
-  // makes values of its own says when).
-  virtual bool MakesValue(Integer /*column*/) { return false; }
-  // The record of source that the current row's fields stored there are copied from (StoredSource's
-  // dataset): its current record, unless the operator keeps the row's record of it elsewhere (a join's
-  // hashed lookup rows). nullptr: none.
-  virtual const Byte* StoredRecord(TSQLMemDataSet& source);
   // What an operator keeps in its plan beyond the base's (SavePlan): whether it can be kept, keeping
   // it, making this run's state from it (RestoreState), and the parameter constants in it.
   virtual bool CanKeepOwnPlan() const { return true; }
@@ -362,6 +368,8 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // The result stands on its first row as it opened, for a reader that reads from the first row.
   bool atFirst_ = false;
   bool materialized_ = false;
+  // Streamed this run (IsStreamed): First and Next pass over the rows the condition rejects.
+  bool streamed_ = false;
   // DISTINCT asked for this run only (SetDistinctFlag on an operator held planned).
   bool distinctThisRun_ = false;
   // The source's index gives the plan's order this run: the result table makes no sort index.

@@ -93,6 +93,14 @@ void TSQLMemAOJoin::SetMatchCondition(std::unique_ptr<TSQLMemExpression> conditi
 }
 
 void TSQLMemAOJoin::Execute(bool topLevel) {
+  StartRun(topLevel);
+  Materialize();
+  matchCondition_.reset();
+  // The inputs are gone: the columns read the result from now on, also after a scan that TOP ended.
+  DropLookupHash();
+}
+
+void TSQLMemAOJoin::StartRun(bool topLevel) {
   isTopLevel_ = topLevel;
   if (matchCondition_ != nullptr && !matchCondition_->IsEmpty()) matchCondition_->BindToOperator(this);
   if (condition_ != nullptr && !condition_->IsEmpty()) condition_->BindToOperator(this);
@@ -103,12 +111,38 @@ void TSQLMemAOJoin::Execute(bool topLevel) {
     // The join moves each input to its first row before it reads one.
     input->SetReadFromFirst();
   }
-  left_->Execute(false);
-  right_->Execute(false);
-  Materialize();
-  matchCondition_.reset();
-  // The inputs are gone: the columns read the result from now on, also after a scan that TOP ended.
-  DropLookupHash();
+  // A join below hands its rows up one at a time, written only where this join must search it.
+  streamsInput_ = false;
+  for (TSQLMemAO* input : {left_.get(), right_.get()}) {
+    auto* join = dynamic_cast<TSQLMemAOJoin*>(input);
+    if (join != nullptr && join->MayStream()) {
+      join->Stream();
+      streamsInput_ = true;
+    } else {
+      input->Execute(false);
+    }
+  }
+}
+
+bool TSQLMemAOJoin::MayStream() const {
+  const TPlan& plan = Plan();
+  return !IsDistinct() && !HasLimit() && plan.Sort.Columns.empty() && plan.Sort.IndexName.empty() &&
+         resultTableName_.empty() && !plan.HasExpressionColumns && !materialized_;
+}
+
+void TSQLMemAOJoin::Stream() {
+  StartRun(false);
+  streamedCount_.reset();
+  streamed_ = true;
+}
+
+void TSQLMemAOJoin::Write(TSQLMemAO& input) {
+  if (!input.IsStreamed()) return;
+  auto& join = static_cast<TSQLMemAOJoin&>(input);
+  join.streamed_ = false;
+  join.Materialize();
+  join.matchCondition_.reset();
+  join.DropLookupHash();
 }
 
 void TSQLMemAOJoin::DropLookupHash() noexcept {
@@ -143,6 +177,9 @@ void TSQLMemAOJoin::EndRun() noexcept {
   inMatches_ = false;
   unmatchedPass_ = false;
   lookupEmpty_ = false;
+  streamsInput_ = false;
+  inputMakesValues_ = false;
+  streamedCount_.reset();
   DropLookupHash();
   TSQLMemAO::EndRun();
 }
@@ -226,6 +263,10 @@ void TSQLMemAOJoin::ReadHashedValue(TSQLMemVariant& value, Integer row, Integer 
 }
 
 bool TSQLMemAOJoin::MakesValue(Integer column) {
+  if (inputMakesValues_ && !materialized_ && column >= 0 && column < ColumnCount()) {
+    const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(column)];
+    if (link.Owner != nullptr && link.Owner->IsStreamed() && link.Owner->MakesValue(link.SourceIndex)) return true;
+  }
   // Asked for every field of every row written: most rows have both sides and no cells.
   if (!drivingNull_ && !lookupNull_ && (hashedRow_ < 0 || cellsPerRow_ == 0)) return false;
   if (column < 0 || column >= ColumnCount()) return false;
@@ -238,9 +279,19 @@ bool TSQLMemAOJoin::MakesValue(Integer column) {
          hashedColumns_[static_cast<std::size_t>(link.SourceIndex)].field < 0;
 }
 
-const Byte* TSQLMemAOJoin::StoredRecord(TSQLMemDataSet& source) {
-  if (hashedRow_ >= 0 && !materialized_ && &source == recordSource_)
+const Byte* TSQLMemAOJoin::HeldRecord(const TSQLMemDataSet& source) const {
+  if (materialized_) return nullptr;
+  if (hashedRow_ >= 0 && &source == recordSource_)
     return lookupRecords_.data() + static_cast<std::size_t>(hashedRow_) * recordBytes_;
+  if (!streamsInput_) return nullptr;
+  for (const TSQLMemAO* input : {left_.get(), right_.get()})
+    if (input != nullptr && input->IsStreamed())
+      if (const Byte* held = static_cast<const TSQLMemAOJoin*>(input)->HeldRecord(source)) return held;
+  return nullptr;
+}
+
+const Byte* TSQLMemAOJoin::StoredRecord(TSQLMemDataSet& source) {
+  if (const Byte* held = HeldRecord(source)) return held;
   return TSQLMemAO::StoredRecord(source);
 }
 
@@ -452,7 +503,8 @@ void TSQLMemAOJoin::HashKey(const std::vector<Integer>& columns) {
 
 void TSQLMemAOJoin::BuildLookupHash() {
   lookupWidth_ = Lookup().ColumnCount();
-  ChooseLookupRecordSource(true);
+  // A streamed lookup side's records may be its own hash's or null-extended: its values are read.
+  ChooseLookupRecordSource(!Lookup().IsStreamed());
   if (!FillLookupHash()) {
     // A row without a record: every column is read into the cells.
     ChooseLookupRecordSource(false);
@@ -637,8 +689,11 @@ void TSQLMemAOJoin::DoFirst() {
   inMatches_ = false;
   unmatchedPass_ = false;
   if (joinType_ == kCross) {
+    // The right side is walked again for every left row.
+    Write(*right_);
     left_->First();
     right_->First();
+    inputMakesValues_ = left_->IsStreamed() && static_cast<TSQLMemAOJoin&>(*left_).MayMakeValues();
     return;
   }
   ClearLookupFilter();
@@ -646,7 +701,11 @@ void TSQLMemAOJoin::DoFirst() {
   matchedLookupRows_.clear();
   hashed_ = false;
   hashedRow_ = -1;
-  lookupEmpty_ = Lookup().RecordCount() <= 0;
+  // A streamed lookup side is read once into the hash; one that must be searched by filter or key,
+  // or whose rows a full join marks by their records, writes its result first.
+  if (Lookup().IsStreamed() && (joinType_ == kFull || !UseLookupHash())) Write(Lookup());
+  // A streamed side's count is an estimate: it may hold rows where its count says none.
+  lookupEmpty_ = !Lookup().IsStreamed() && Lookup().RecordCount() <= 0;
   // A lookup side searched by key or filter is read from its first row anew for every driving row.
   if (!lookupEmpty_) {
     if (UseLookupHash()) {
@@ -657,7 +716,14 @@ void TSQLMemAOJoin::DoFirst() {
     }
   }
   Driving().First();
+  inputMakesValues_ = false;
+  for (TSQLMemAO* input : {left_.get(), right_.get()})
+    if (input->IsStreamed() && static_cast<TSQLMemAOJoin*>(input)->MayMakeValues()) inputMakesValues_ = true;
   AdvanceDriving();
+}
+
+bool TSQLMemAOJoin::MayMakeValues() const {
+  return (joinType_ != kInner && joinType_ != kCross) || (hashed_ && cellsPerRow_ > 0) || inputMakesValues_;
 }
 
 void TSQLMemAOJoin::DoNext() {
@@ -689,6 +755,15 @@ bool TSQLMemAOJoin::DoEof() {
 
 Integer TSQLMemAOJoin::DoGetRecordCount() {
   if (materialized_) return TSQLMemAO::DoGetRecordCount();
+  // A streamed join's reader asks it several times, each asking its inputs: once a run is enough.
+  if (streamed_) {
+    if (!streamedCount_.has_value()) streamedCount_ = EstimateRecordCount();
+    return *streamedCount_;
+  }
+  return EstimateRecordCount();
+}
+
+Integer TSQLMemAOJoin::EstimateRecordCount() {
   const Int64 leftCount = left_ != nullptr ? left_->RecordCount() : 0;
   const Int64 rightCount = right_ != nullptr ? right_->RecordCount() : 0;
   if (joinType_ == kCross) {

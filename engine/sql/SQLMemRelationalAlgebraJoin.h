@@ -46,6 +46,12 @@ class TSQLMemAOJoin : public TSQLMemAO {
   void EndRun() noexcept override;
   bool PassesConditionsTo(const TSQLMemAO& input) const override;
   void GetColumnValue(TSQLMemVariant& value, Integer columnIndex, bool allowHidden, Integer option) override;
+  // A column null-extended now, or read from the lookup side's hash as a value (also by a streamed
+  // input below).
+  bool MakesValue(Integer column) override;
+  // On a hashed lookup row (of this join or of a streamed input below), the record of the lookup side's
+  // stored fields is the hash's copy of it.
+  const Byte* StoredRecord(TSQLMemDataSet& source) override;
 
   Byte JoinType() const { return joinType_; }
   bool LeftDrives() const { return leftDrives_; }
@@ -61,10 +67,6 @@ class TSQLMemAOJoin : public TSQLMemAO {
   // column is unique (plus the unmatched rows of an outer side), otherwise no more than a few thousand
   // (the table grows past them as rows come).
   Int64 ExpectedResultRows() override;
-  // A column null-extended now, or read from the lookup side's hash as a value.
-  bool MakesValue(Integer column) override;
-  // On a hashed lookup row, the record of the lookup side's stored fields is the hash's copy of it.
-  const Byte* StoredRecord(TSQLMemDataSet& source) override;
   // The match condition is part of the plan: each run gets a new copy of it.
   bool CanKeepOwnPlan() const override;
   void SaveOwnPlan() override;
@@ -74,6 +76,20 @@ class TSQLMemAOJoin : public TSQLMemAO {
  private:
   void AddPairColumn(const TSQLMemSelectListItem& field, std::vector<Integer>& target, Integer index,
                      TSQLMemErrorCode code);
+  // The run's start: the conditions bound, the inputs run (a join input that may be streamed is
+  // streamed; any other writes its result).
+  void StartRun(bool topLevel);
+  // Whether the join may run streamed under a join: nothing of its own to write (no INTO, sort, TOP,
+  // DISTINCT or expression column).
+  bool MayStream() const;
+  // Runs as a streamed input (IsStreamed): its inputs run, it writes nothing.
+  void Stream();
+  // A streamed input that the join must search, walk again or mark by record writes its result now.
+  static void Write(TSQLMemAO& input);
+  // The hashed record of source that this join or a streamed input below it stands on; nullptr: none.
+  const Byte* HeldRecord(const TSQLMemDataSet& source) const;
+  // The rows of the inputs' counts that the join gives at most, as far as they tell (DoGetRecordCount).
+  Integer EstimateRecordCount();
   void ChooseDrivingSide();
   // Whether an index of the input's result can serve the search on one of the input's join columns.
   bool HasUsableIndex(const TSQLMemAO& input, const std::vector<Integer>& joinColumns) const;
@@ -141,6 +157,15 @@ class TSQLMemAOJoin : public TSQLMemAO {
   std::unique_ptr<TSQLMemExpression> matchCondition_;
   std::unique_ptr<TSQLMemExpression> plannedMatchCondition_;
   bool leftDrives_ = true;
+  // An input is streamed this run: its columns' values may be made by it (MakesValue).
+  bool streamsInput_ = false;
+  // A streamed input may make a column's value itself (null-extended, or a hashed cell): asked
+  // through MakesValue. Known once the inputs stand on their first rows.
+  bool inputMakesValues_ = false;
+  // Whether the join may make a column's value itself on some row (MakesValue).
+  bool MayMakeValues() const;
+  // A streamed join's count, estimated once a run.
+  std::optional<Integer> streamedCount_;
   std::optional<bool> indexed_[2];  // per input, left and right: whether an index serves it, once asked
   std::optional<bool> uniqueKeyed_[2];  // per input: whether a unique index holds a join column, once asked
   bool drivingNull_ = false;

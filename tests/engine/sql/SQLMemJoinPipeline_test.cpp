@@ -3,6 +3,7 @@
 // taken; every answer equals the same join over tables without indexes, written in another order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/dataset/SQLMemQuery.h"
@@ -56,6 +57,62 @@ TEST_F(JoinPipelineTest, ThePointJoinSeeksItsDrivingRowAndItsLookupOnce) {
     // The driving row is sought once and its lookup once; a driving view that holds no row is looked
     // at from both of its ends, and nothing is looked up.
     EXPECT_EQ(grown.FilteredSeeks, 2);
+  }
+}
+
+// A chain of joins hands its rows up one at a time: only the statement's result is written, and only
+// its rows are copied; a group by above the joins reads them written once. The answers are the same
+// chain's over tables without indexes, joined in another order.
+TEST_F(JoinPipelineTest, AChainOfJoinsWritesOnlyTheStatementsResult) {
+  const char* names[] = {"c0", "c1", "c2", "c3", "c4"};
+  for (const char* name : names) {
+    std::vector<TextRow> rows;
+    for (int id = 1; id <= 40; ++id)
+      rows.push_back({std::to_string(id), std::to_string((id * 7) % 45 + 1), std::to_string(id % 3)});
+    const std::vector<Column> columns = {{"ID", sftInteger}, {"Code", sftInteger}, {"Grp", sftInteger}};
+    CreateTable(name, columns, rows);
+    CreateTable((std::string("p") + name).c_str(), columns, rows);
+    Run(("create unique index " + std::string(name) + "_id on " + name + " (ID)").c_str());
+  }
+  const struct {
+    const char* sql;    // over the indexed tables c0..c4
+    const char* plain;  // the same over p0..p4, written in another order
+    Int64 tables;       // result tables at most
+  } cases[] = {
+      {"select * from c0, c1, c2, c3, c4 where c0.Code = c1.ID and c1.Code = c2.ID and c2.Code = c3.ID and "
+       "c3.Code = c4.ID",
+       "select * from pc0 c0, pc1 c1, pc2 c2, pc3 c3, pc4 c4 where c3.Code = c4.ID and c2.Code = c3.ID and "
+       "c1.Code = c2.ID and c0.Code = c1.ID",
+       1},
+      {"select c0.ID, c3.Grp from c0 join c1 on c1.ID = c0.Code join c2 on c2.ID = c1.Code join c3 on c3.ID = "
+       "c2.Code order by c3.Grp, c0.ID",
+       "select c0.ID, c3.Grp from pc3 c3 join pc2 c2 on c3.ID = c2.Code join pc1 c1 on c2.ID = c1.Code join pc0 c0 "
+       "on c1.ID = c0.Code order by c3.Grp, c0.ID",
+       1},
+      {"select c0.ID, c2.Code from c0 left join c1 on c1.ID = c0.Code left join c2 on c2.ID = c1.Code where "
+       "c0.Grp = 1",
+       "select c0.ID, c2.Code from pc0 c0 left join pc1 c1 on c1.ID = c0.Code left join pc2 c2 on c2.ID = c1.Code "
+       "where c0.Grp = 1",
+       1},
+      // The group by reads the joins' rows written once.
+      {"select c2.Grp, count(*) from c0 join c1 on c1.ID = c0.Code join c2 on c2.ID = c1.Code group by c2.Grp",
+       "select c2.Grp, count(*) from pc2 c2 join pc1 c1 on c2.ID = c1.Code join pc0 c0 on c1.ID = c0.Code group by "
+       "c2.Grp",
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    SQLRows rows;
+    const TSQLMemWorkCounters grown = Growth([&] { rows = Run(c.sql); });
+    std::sort(rows.begin(), rows.end());
+    SQLRows expected = Run(c.plain);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(rows, expected);
+    EXPECT_FALSE(rows.empty());
+    EXPECT_LE(grown.ResultTables, c.tables);
+    if (c.tables == 1) {
+      EXPECT_EQ(grown.RowsCopied, static_cast<Int64>(rows.size()));
+    }
   }
 }
 
