@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "engine/dataset/SQLMemQuery.h"
@@ -113,6 +115,155 @@ TEST_F(JoinPipelineTest, AChainOfJoinsWritesOnlyTheStatementsResult) {
     if (c.tables == 1) {
       EXPECT_EQ(grown.RowsCopied, static_cast<Int64>(rows.size()));
     }
+  }
+}
+
+// Three tables joined two at a time by every kind, the first join read row by row by the second (or
+// written where the second must search it), against nested loops over the same rows: NULL keys (which
+// match each other in a join), duplicate keys, a match condition in an outer join's ON and an empty
+// table. Each row is (k, v), v telling the rows apart.
+class JoinKindsTest : public JoinPipelineTest {
+ protected:
+  using Rows = std::vector<IntRow>;
+  void SetUp() override {
+    JoinPipelineTest::SetUp();
+    tables_ = {{"a", {{1, 10}, {2, 11}, {std::nullopt, 12}, {4, 13}, {1, 14}}},
+               {"b", {{1, 20}, {std::nullopt, 21}, {3, 22}, {1, 23}, {5, 24}}},
+               {"c", {{1, 30}, {3, 31}, {std::nullopt, 32}, {6, 33}}},
+               {"e", {}}};
+    for (const auto& [name, rows] : tables_) CreateTable(name.c_str(), {"k", "v"}, rows);
+  }
+
+  // The rows of left joined with right by kind: left's column leftKey with right's column 0, and
+  // matchOn on the right row where it is given. A row of left has a column per two of its key.
+  static Rows Join(const Rows& left, const Rows& right, const std::string& kind, std::size_t leftKey,
+                   const std::function<bool(const IntRow&)>& matchOn) {
+    const std::size_t leftWidth = leftKey + 2;
+    Rows out;
+    std::vector<bool> rightMatched(right.size(), false);
+    for (const IntRow& l : left) {
+      bool matched = false;
+      for (std::size_t r = 0; r < right.size(); ++r) {
+        const bool keys = kind == "cross" || l[leftKey] == right[r][0];
+        if (!keys || (matchOn && !matchOn(right[r]))) continue;
+        matched = true;
+        rightMatched[r] = true;
+        IntRow row = l;
+        row.insert(row.end(), right[r].begin(), right[r].end());
+        out.push_back(row);
+      }
+      if (!matched && (kind == "left" || kind == "full")) {
+        IntRow row = l;
+        row.resize(leftWidth + 2);
+        out.push_back(row);
+      }
+    }
+    if (kind == "right" || kind == "full")
+      for (std::size_t r = 0; r < right.size(); ++r) {
+        if (rightMatched[r]) continue;
+        IntRow row(leftWidth);
+        row.insert(row.end(), right[r].begin(), right[r].end());
+        out.push_back(row);
+      }
+    return out;
+  }
+
+  static SQLRows Texts(const Rows& rows, const std::vector<std::size_t>& columns) {
+    SQLRows texts;
+    for (const IntRow& row : rows) {
+      std::string text;
+      for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (i > 0) text += "|";
+        if (row[columns[i]].has_value()) text += std::to_string(*row[columns[i]]);
+      }
+      texts.push_back(text);
+    }
+    std::sort(texts.begin(), texts.end());
+    return texts;
+  }
+
+  std::map<std::string, Rows> tables_;
+};
+
+TEST_F(JoinKindsTest, EveryKindOfJoinOverAJoinAnswersAsNestedLoops) {
+  const char* kinds[] = {"inner", "left", "right", "full", "cross"};
+  const struct {
+    const char *first, *second, *third;
+  } tableSets[] = {{"a", "b", "c"}, {"a", "e", "c"}, {"a", "b", "e"}, {"e", "b", "c"}};
+  for (const auto& set : tableSets)
+    for (const char* k1 : kinds)
+      for (const char* k2 : kinds)
+        for (bool withMatch : {false, true}) {
+          const std::string t1 = set.first, t2 = set.second, t3 = set.third;
+          std::string sql = "select " + t1 + ".v, " + t2 + ".v, " + t3 + ".v from " + t1 + " " + k1 + " join " + t2;
+          if (std::string(k1) != "cross") sql += " on " + t1 + ".k = " + t2 + ".k";
+          sql += std::string(" ") + k2 + " join " + t3;
+          // The second join's ON reads the first join's row: its key and (in the match) its values.
+          std::function<bool(const IntRow&)> match;
+          if (std::string(k2) != "cross") {
+            sql += " on " + t2 + ".k = " + t3 + ".k";
+            if (withMatch) sql += " and " + t3 + ".v <> 31";
+            if (withMatch) match = [](const IntRow& r) { return r[1] != 31; };
+          } else if (withMatch) {
+            continue;
+          }
+          // An inner join's ON with a second term is a filter of its own: only the outer ones match.
+          if (withMatch && (std::string(k2) == "inner")) continue;
+          SCOPED_TRACE(sql);
+          const Rows first = Join(tables_[t1], tables_[t2], k1, 0, nullptr);
+          const Rows all = Join(first, tables_[t3], k2, 2, match);
+          SQLRows rows;
+          const TSQLMemWorkCounters grown = Growth([&] { rows = Run(sql.c_str()); });
+          std::sort(rows.begin(), rows.end());
+          EXPECT_EQ(rows, Texts(all, {1, 3, 5}));
+          // The first join is written only where the second searches it: a full or cross join's
+          // second side, or a lookup side not hashed.
+          EXPECT_LE(grown.ResultTables, 2);
+        }
+}
+
+// TOP, DISTINCT and ORDER BY above a chain of joins, and a kept statement run again with new
+// parameters and after another statement wrote one of its tables.
+TEST_F(JoinKindsTest, WhatIsAboveAChainAndAKeptChainAnswerAsNestedLoops) {
+  const Rows abc = Join(Join(tables_["a"], tables_["b"], "inner", 0, nullptr), tables_["c"], "left", 2, nullptr);
+  SQLRows distinct = Texts(abc, {3});
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  SQLRows rows = Run("select distinct b.v from a join b on a.k = b.k left join c on b.k = c.k");
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, distinct);
+  SQLRows ordered = Texts(abc, {1, 3});
+  EXPECT_EQ(Run("select a.v, b.v from a join b on a.k = b.k left join c on b.k = c.k order by a.v, b.v"), ordered);
+  ordered.resize(2);
+  EXPECT_EQ(Run("select top 2 a.v, b.v from a join b on a.k = b.k left join c on b.k = c.k order by a.v, b.v"),
+            ordered);
+
+  TSQLMemLocalSQLProcessor kept(Context());
+  kept.SetSQLText("select a.v, b.v, c.v from a join b on a.k = b.k left join c on b.k = c.k where a.v > :p");
+  kept.Params.Add("p");
+  const auto run = [&kept](Integer p) {
+    kept.Params.FindParam("p")->Value.SetAsInteger(p);
+    kept.Prepare();
+    SQLRows rows = RowsOf(*kept.ResultDataSet());
+    kept.ReleaseResult();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  };
+  const auto expected = [this](Integer p) {
+    Rows rows = Join(Join(tables_["a"], tables_["b"], "inner", 0, nullptr), tables_["c"], "left", 2, nullptr);
+    std::erase_if(rows, [p](const IntRow& row) { return !row[1].has_value() || *row[1] <= p; });
+    return Texts(rows, {1, 3, 5});
+  };
+  for (Integer p : {0, 12, 13, 0}) {
+    SCOPED_TRACE(p);
+    EXPECT_EQ(run(p), expected(p));
+  }
+  Run("insert into c values (1, 34)");
+  tables_["c"].push_back({1, 34});
+  Run("delete from b where v = 23");
+  std::erase_if(tables_["b"], [](const IntRow& row) { return row[1] == 23; });
+  for (Integer p : {0, 13}) {
+    SCOPED_TRACE(p);
+    EXPECT_EQ(run(p), expected(p));
   }
 }
 
