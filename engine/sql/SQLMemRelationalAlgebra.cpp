@@ -280,24 +280,34 @@ bool TSQLMemAO::PassesConditionsTo(const TSQLMemAO&) const { return true; }
 Integer TSQLMemAO::DoGetRecordCount() { return materialized_ && result_ != nullptr ? result_->RecordCount() : 0; }
 
 void TSQLMemAO::First() {
-  if (atFirst_) {
+  if (atFirst_)
     atFirst_ = false;
-  } else if (materialized_) {
+  else if (materialized_)
     result_->First();
-  } else {
+  else if (!streamed_)
     DoFirst();
-    if (streamed_) SkipRejected();
-  }
+  else
+    FirstOwnRow();
 }
 
 void TSQLMemAO::Next() {
-  atFirst_ = false;
-  if (materialized_) {
+  // A reader moves from the first row of a result that opened there only after its First.
+  if (materialized_)
     result_->Next();
-  } else {
+  else if (!streamed_)
     DoNext();
-    if (streamed_) SkipRejected();
-  }
+  else
+    NextOwnRow();
+}
+
+void TSQLMemAO::FirstOwnRow() {
+  DoFirst();
+  SkipRejected();
+}
+
+void TSQLMemAO::NextOwnRow() {
+  DoNext();
+  SkipRejected();
 }
 
 void TSQLMemAO::SkipRejected() {

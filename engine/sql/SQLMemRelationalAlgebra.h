@@ -249,6 +249,9 @@ class TSQLMemAO : public TSQLMemColumnSource {
 
   // ---- running ----
   virtual void Execute(bool topLevel);
+  // Runs the operator as an input that its reader reads row by row (IsStreamed), where it can: true.
+  // False, and nothing done, where it writes its result instead (the reader runs it: Execute(false)).
+  virtual bool RunStreamed() { return false; }
   virtual void LockTables();
   virtual void UnlockTables();
 
@@ -318,7 +321,10 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // Runs the operator once: prepare, create the result, scan the input into it, finish.
   virtual void Materialize();
   void FinishExecution() noexcept;
-  // A streamed operator's move past the rows its condition rejects.
+  // A streamed operator's moves over its own rows (DoFirst, DoNext) and past the rows its condition
+  // rejects. Out of line, so that First and Next stay a jump on the paths of every other operator.
+  [[gnu::noinline]] void FirstOwnRow();
+  [[gnu::noinline]] void NextOwnRow();
   void SkipRejected();
   // Frees the inputs (a kept block's held table operator goes back to its keeper instead, LetGo) and the
   // column expressions once the result exists; the output columns read the result from then on (each

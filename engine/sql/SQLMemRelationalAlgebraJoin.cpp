@@ -114,13 +114,10 @@ void TSQLMemAOJoin::StartRun(bool topLevel) {
   // A join below hands its rows up one at a time, written only where this join must search it.
   streamsInput_ = false;
   for (TSQLMemAO* input : {left_.get(), right_.get()}) {
-    auto* join = dynamic_cast<TSQLMemAOJoin*>(input);
-    if (join != nullptr && join->MayStream()) {
-      join->Stream();
+    if (input->RunStreamed())
       streamsInput_ = true;
-    } else {
+    else
       input->Execute(false);
-    }
   }
 }
 
@@ -130,10 +127,12 @@ bool TSQLMemAOJoin::MayStream() const {
          resultTableName_.empty() && !plan.HasExpressionColumns && !materialized_;
 }
 
-void TSQLMemAOJoin::Stream() {
+bool TSQLMemAOJoin::RunStreamed() {
+  if (!MayStream()) return false;
   StartRun(false);
   streamedCount_.reset();
   streamed_ = true;
+  return true;
 }
 
 void TSQLMemAOJoin::Write(TSQLMemAO& input) {
@@ -263,14 +262,12 @@ void TSQLMemAOJoin::ReadHashedValue(TSQLMemVariant& value, Integer row, Integer 
 }
 
 bool TSQLMemAOJoin::MakesValue(Integer column) {
-  if (inputMakesValues_ && !materialized_ && column >= 0 && column < ColumnCount()) {
-    const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(column)];
-    if (link.Owner != nullptr && link.Owner->IsStreamed() && link.Owner->MakesValue(link.SourceIndex)) return true;
-  }
-  // Asked for every field of every row written: most rows have both sides and no cells.
-  if (!drivingNull_ && !lookupNull_ && (hashedRow_ < 0 || cellsPerRow_ == 0)) return false;
+  // Asked for every field of every row written: most rows have both sides, no cells and no input
+  // that makes values.
+  if (!(drivingNull_ | lookupNull_ | inputMakesValues_) && (hashedRow_ < 0 || cellsPerRow_ == 0)) return false;
   if (column < 0 || column >= ColumnCount()) return false;
   const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(column)];
+  if (inputMakesValues_ && InputMakesValue(link)) return true;
   // As GetColumnValue decides: the NULLs of a side without a match, the hashed cells (a field of the
   // hashed records is stored: StoredRecord hands out its record).
   if (link.Owner != nullptr && (drivingNull_ || lookupNull_)) return true;
@@ -279,11 +276,14 @@ bool TSQLMemAOJoin::MakesValue(Integer column) {
          hashedColumns_[static_cast<std::size_t>(link.SourceIndex)].field < 0;
 }
 
+bool TSQLMemAOJoin::InputMakesValue(const TSQLMemFieldLink& link) {
+  return !materialized_ && link.Owner != nullptr && link.Owner->IsStreamed() && link.Owner->MakesValue(link.SourceIndex);
+}
+
 const Byte* TSQLMemAOJoin::HeldRecord(const TSQLMemDataSet& source) const {
-  if (materialized_) return nullptr;
-  if (hashedRow_ >= 0 && &source == recordSource_)
+  if (hashedRow_ >= 0 && !materialized_ && &source == recordSource_)
     return lookupRecords_.data() + static_cast<std::size_t>(hashedRow_) * recordBytes_;
-  if (!streamsInput_) return nullptr;
+  if (!streamsInput_ || materialized_) return nullptr;
   for (const TSQLMemAO* input : {left_.get(), right_.get()})
     if (input != nullptr && input->IsStreamed())
       if (const Byte* held = static_cast<const TSQLMemAOJoin*>(input)->HeldRecord(source)) return held;

@@ -41,6 +41,8 @@ class TSQLMemAOJoin : public TSQLMemAO {
   // The part of an outer join's ON that is tested on every candidate pair (never on produced rows).
   void SetMatchCondition(std::unique_ptr<TSQLMemExpression> condition);
   void Execute(bool topLevel) override;
+  // Streamed where it has nothing of its own to write (MayStream): its inputs run, it writes nothing.
+  bool RunStreamed() override;
   // Held planned between runs: besides the base's, the lookups, the hash and the marks of matched rows
   // go, without touching the inputs' cursors (they end their own run).
   void EndRun() noexcept override;
@@ -82,8 +84,6 @@ class TSQLMemAOJoin : public TSQLMemAO {
   // Whether the join may run streamed under a join: nothing of its own to write (no INTO, sort, TOP,
   // DISTINCT or expression column).
   bool MayStream() const;
-  // Runs as a streamed input (IsStreamed): its inputs run, it writes nothing.
-  void Stream();
   // A streamed input that the join must search, walk again or mark by record writes its result now.
   static void Write(TSQLMemAO& input);
   // The hashed record of source that this join or a streamed input below it stands on; nullptr: none.
@@ -159,17 +159,21 @@ class TSQLMemAOJoin : public TSQLMemAO {
   bool leftDrives_ = true;
   // An input is streamed this run: its columns' values may be made by it (MakesValue).
   bool streamsInput_ = false;
-  // A streamed input may make a column's value itself (null-extended, or a hashed cell): asked
-  // through MakesValue. Known once the inputs stand on their first rows.
-  bool inputMakesValues_ = false;
   // Whether the join may make a column's value itself on some row (MakesValue).
   bool MayMakeValues() const;
+  // Whether the streamed input that the column reads makes its value on its current row. Out of line:
+  // MakesValue stays cheap on the rows where nothing makes a value.
+  [[gnu::noinline]] bool InputMakesValue(const TSQLMemFieldLink& link);
   // A streamed join's count, estimated once a run.
   std::optional<Integer> streamedCount_;
   std::optional<bool> indexed_[2];  // per input, left and right: whether an index serves it, once asked
   std::optional<bool> uniqueKeyed_[2];  // per input: whether a unique index holds a join column, once asked
   bool drivingNull_ = false;
   bool lookupNull_ = false;
+  // A streamed input may make a column's value itself (null-extended, or a hashed cell): asked
+  // through MakesValue. Known once the inputs stand on their first rows. (Beside the two above, which
+  // MakesValue tests with it on every field of every row written.)
+  bool inputMakesValues_ = false;
   bool inMatches_ = false;
   bool unmatchedPass_ = false;
   bool lookupEmpty_ = false;
