@@ -2,7 +2,8 @@
 // union and group by above), each with its columns, an optional condition on its input rows, DISTINCT,
 // TOP and ORDER BY, and a result table into which it writes its output. The result is a table of the
 // temporary database "TEMP", the table named by SELECT ... INTO, or, for a table operator that needs
-// no copy, the source table itself. Ordering comes from an index: one of the source's, or a temporary
+// no copy, the source table itself. A join below a join writes no result: it is streamed (IsStreamed),
+// read row by row by the join above. Ordering comes from an index: one of the source's, or a temporary
 // index made on the result table.
 //
 // A statement drives an operator tree in this order: build it; hand the WHERE to the operators

@@ -277,7 +277,8 @@ bool TSQLMemAOJoin::MakesValue(Integer column) {
 }
 
 bool TSQLMemAOJoin::InputMakesValue(const TSQLMemFieldLink& link) {
-  return !materialized_ && link.Owner != nullptr && link.Owner->IsStreamed() && link.Owner->MakesValue(link.SourceIndex);
+  return !materialized_ && link.Owner != nullptr && link.Owner->IsStreamed() &&
+         link.Owner->MakesValue(link.SourceIndex);
 }
 
 const Byte* TSQLMemAOJoin::HeldRecord(const TSQLMemDataSet& source) const {

@@ -10,6 +10,15 @@
 // the join's own result takes those fields byte for byte as it takes the driving side's; only the
 // lookup columns that are no field of that record are read into values. An outer join produces a driving row without a match once, with the lookup side null; a
 // full join then produces every lookup row no driving row matched, the driving side null.
+//
+// A join below a join writes no result of its own (unless it has an INTO, a sort, TOP, DISTINCT or an
+// expression column): it is streamed, its reader moving it row by row and reading each column's value
+// on its current row, down to the inputs' rows. The join above drives by it, or reads it once into its
+// hash; where it must search it by filter or key, walk it again (the right side of a cross join) or
+// mark its rows by record (the lookup side of a full join), the streamed join writes its result first.
+// The result written at the top still copies stored fields byte for byte, from the records the
+// streamed joins stand on (their hashed records included). A group by or a set operation reads its
+// input's result by position, and so still has its input join written.
 #pragma once
 #include <cstddef>
 #include <memory>

@@ -1,6 +1,7 @@
 // Joins hand their rows on one at a time: a chain of joins writes only the statement's result, and the
 // point join seeks its driving row and its lookup row once each. The work counters say which path was
-// taken; every answer equals the same join over tables without indexes, written in another order.
+// taken; every answer equals the same join over tables without indexes written in another order, or
+// nested loops over the same rows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,7 +33,8 @@ TEST_F(JoinPipelineTest, ThePointJoinSeeksItsDrivingRowAndItsLookupOnce) {
   // Enough rows that the lookup seeks its key rather than reading the table into a hash.
   std::vector<TextRow> rows;
   for (int id = 1; id <= 100; ++id)
-    rows.push_back({std::to_string(id), std::to_string(id % 100 + 1), "n" + std::to_string(id), std::to_string(10 * id)});
+    rows.push_back(
+        {std::to_string(id), std::to_string(id % 100 + 1), "n" + std::to_string(id), std::to_string(10 * id)});
   CreateTable("items", {{"ID", sftInteger}, {"Code", sftInteger}, {"Name", sftVarchar, 10}, {"Amount", sftInteger}},
               rows);
   Run("create unique index items_id on items (ID)");
@@ -56,8 +58,8 @@ TEST_F(JoinPipelineTest, ThePointJoinSeeksItsDrivingRowAndItsLookupOnce) {
       kept.Close();
     });
     EXPECT_EQ(rows, run.rows);
-    // The driving row is sought once and its lookup once; a driving view that holds no row is looked
-    // at from both of its ends, and nothing is looked up.
+    // The driving row is sought once and its lookup once; a driving view that holds no row is sought
+    // twice by its dataset (its first move and the filling of its buffers), and nothing is looked up.
     EXPECT_EQ(grown.FilteredSeeks, 2);
   }
 }
