@@ -254,6 +254,7 @@ class TSQLMemCursor {
     TSQLMemRecordID RecordId;
     std::uint64_t Stamp = 0;
     Integer IndexId = -1;
+    Integer OrderIndexId = -1;  // the cursor's own index then
   };
   TStreamPlace StreamPlace;
   std::vector<Byte> StreamBuffer;

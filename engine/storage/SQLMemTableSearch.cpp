@@ -644,7 +644,7 @@ Byte TSQLMemTableData::MoveStreamedCursor(TSQLMemCursor& cursor, Integer indexId
   auto show = [&](const TSQLMemRecordID& id) {
     std::memcpy(cursor.CurrentRecordBuffer, record, size);
     PlaceCursor(cursor, id);
-    cursor.StreamPlace = {true, id, stamp, indexId};
+    cursor.StreamPlace = {true, id, stamp, indexId, cursor.CurrentIndexId()};
     return static_cast<Byte>(nrFound);
   };
   // The walk's end: past the far bound, or the index's end.
@@ -784,7 +784,8 @@ Byte TSQLMemTableData::MoveFilteredCursor(TSQLMemCursor& cursor, Byte direction)
     // A move from the record the last streamed move showed, nothing written since, streams on.
     const TSQLMemCursor::TStreamPlace& place = cursor.StreamPlace;
     const bool streaming = place.Valid && place.Stamp == RecordsStamp() && !fromEnd &&
-                           place.RecordId == CursorRecordId(cursor);
+                           place.RecordId == CursorRecordId(cursor) && place.OrderIndexId == cursor.CurrentIndexId() &&
+                           cursor.TextFilter == nullptr && !cursor.IsRanged() && cursor.ContinuationKeyFieldCount == 0;
     if (const Integer indexId = streaming ? place.IndexId : StreamedIndex(cursor); indexId != -1) {
       const Byte result = MoveStreamedCursor(cursor, indexId, direction);
       if (result != kNotStreamed) return result;
