@@ -230,7 +230,8 @@ TGetResult TSQLMemDataSet::GetRecord(Byte* buffer, TGetMode getMode, bool doChec
   cursor.MoveStartRecord = nullptr;
   recordWritten_ = false;
   repositioned_ = false;
-  if (buildsView && ViewCount(cursor) >= 0) viewStamp_ = stamp;
+  // A move that streamed its records from an index read the table as it is: no view to fall behind.
+  if (buildsView && (ViewCount(cursor) >= 0 || result != grError)) viewStamp_ = stamp;
   if (result == grOK) {
     ClearCalcFields(buffer);
     GetCalcFields(buffer);

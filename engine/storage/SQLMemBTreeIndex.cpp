@@ -9,6 +9,7 @@
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/storage/SQLMemScanConditions.h"
+#include "engine/storage/SQLMemTableData.h"
 #include "vcl/rtl/CheckedInt.h"
 
 // A key block of the index's key size, freed on every path. A short key (every key of a few columns)
@@ -105,6 +106,8 @@ void TSQLMemBTreeIndex::TreeChanges() noexcept {
 
 void TSQLMemBTreeIndex::OpenIndex(const TSQLMemIndexDef& indexDef) {
   TreeChanges();
+  recordOrder_ = TRecordOrder::Unknown;
+  emptyChecked_ = false;
   indexDef_.Assign(indexDef);
   keyRef_.Build(indexDef_, &table_);
   keyRef_.SetReferenceSize(kReferenceSize);
@@ -120,6 +123,7 @@ void TSQLMemBTreeIndex::CreateIndex(Integer sessionId, TSQLMemIndexDef& indexDef
   std::vector<Byte> buffer(static_cast<std::size_t>(fields->RecordSize()), 0);
   indexDef_.RootPageNo = NewRoot(sessionId);
   indexDef.RootPageNo = indexDef_.RootPageNo;
+  recordOrder_ = TRecordOrder::Natural;
   TSQLMemIndexedRecord record;
   record.SessionId = sessionId;
   record.RecordBuffer = buffer.data();
@@ -139,6 +143,7 @@ void TSQLMemBTreeIndex::CreateIndex(Integer sessionId, TSQLMemIndexDef& indexDef
 
 void TSQLMemBTreeIndex::DropIndex(Integer sessionId) {
   TreeChanges();
+  recordOrder_ = TRecordOrder::Unknown;
   if (RootPageNo() == -1) return;
   TakePage(sessionId, RootPageNo()).Controller().FreePages(sessionId);
   // Nothing may reach the freed pages through this index or a remembered path.
@@ -165,6 +170,22 @@ void TSQLMemBTreeIndex::InsertKey(const TSQLMemIndexedRecord& record) {
   if (placed) {
     TSQLMemBTreePage leaf = TakePage(record.SessionId, hint_.LeafPageNo);
     if (leaf.IsLeaf() && leaf.Count() == hint_.LeafCount) {
+      // The first key of an empty tree: its order is known from here on.
+      if (recordOrder_ == TRecordOrder::Unknown && hint_.LeafCount == 0 && hint_.Path.Count() == 0)
+        recordOrder_ = TRecordOrder::Natural;
+      if (recordOrder_ == TRecordOrder::Natural) {
+        // The order stays natural when the item goes after the last item of the last leaf, and its
+        // record after that item's (or into the empty root).
+        bool last = hint_.Position == hint_.LeafCount;
+        for (Integer i = 0; last && i < hint_.Path.Count(); ++i)
+          last = hint_.Path.At(i).EntryNo == hint_.Path.At(i).EntryCount - 1;
+        int order = -1;
+        if (last && hint_.Position > 0)
+          last = CompareInTableOrder(ItemRecordId(leaf, hint_.Position - 1), record.RecordId, order) && order < 0;
+        else if (last)
+          last = hint_.Path.Count() == 0;
+        if (!last) recordOrder_ = TRecordOrder::Other;
+      }
       leaf.Leaf().InsertAt(record.SessionId, key.Get(), hint_.Path, reference, hint_.Position);
       KeepRightEdge(record.SessionId, leaf);
       if (leaf.Count() == hint_.LeafCount + 1) {
@@ -178,9 +199,62 @@ void TSQLMemBTreeIndex::InsertKey(const TSQLMemIndexedRecord& record) {
       return;
     }
   }
+  if (recordOrder_ == TRecordOrder::Unknown && !emptyChecked_) {
+    // Once after the tree was opened: into an empty tree the keys' order is known from the first on.
+    TSQLMemKeyPath last;
+    emptyChecked_ = true;
+    if (RootPageNo() == -1 || !MoveLast(record.SessionId, last)) recordOrder_ = TRecordOrder::Natural;
+  }
   if (RootPageNo() == -1) indexDef_.RootPageNo = NewRoot(record.SessionId);
+  if (recordOrder_ == TRecordOrder::Natural) NoteInsertByDescent(record.SessionId, key.Get(), record.RecordId);
   TSQLMemKeyPath path;
   TakePage(record.SessionId, RootPageNo()).Controller().InsertKey(record.SessionId, key.Get(), path, reference);
+}
+
+bool TSQLMemBTreeIndex::CompareInTableOrder(const TSQLMemRecordID& a, const TSQLMemRecordID& b, int& order) {
+  const TSQLMemTableData* table = table_.IndexTableData();
+  if (table == nullptr) return false;
+  order = table->CompareRecordIds(a, b);
+  return true;
+}
+
+void TSQLMemBTreeIndex::NoteInsertByDescent(Integer sessionId, const Byte* key, const TSQLMemRecordID& recordId) {
+  TSQLMemKeyPath path;
+  if (!MoveLast(sessionId, path)) return;  // an empty tree: the item is the only one
+  const TSQLMemKeyPath::Level& level = path.At(path.Count() - 1);
+  const TSQLMemBTreePage leaf = TakePage(sessionId, level.PageNo);
+  int order = 0;
+  // A key equal to the last one may go before it: only a greater key is sure to go last.
+  if (keyRef_.Compare(key, leaf.ItemKey(level.EntryNo)) > 0 &&
+      CompareInTableOrder(ItemRecordId(leaf, level.EntryNo), recordId, order) && order < 0)
+    return;
+  recordOrder_ = TRecordOrder::Other;
+}
+
+bool TSQLMemBTreeIndex::InNaturalOrder(Integer sessionId) {
+  if (recordOrder_ != TRecordOrder::Unknown) return recordOrder_ == TRecordOrder::Natural;
+  TRecordOrder found = TRecordOrder::Natural;
+  Integer pageNo;
+  bool havePrior = false;
+  TSQLMemRecordID prior;
+  if (FirstLeafPage(sessionId, pageNo)) {
+    while (pageNo != -1 && found == TRecordOrder::Natural) {
+      const TSQLMemBTreePage leaf = TakePage(sessionId, pageNo);
+      for (Integer i = 0; i < leaf.Count(); ++i) {
+        const TSQLMemRecordID id = ItemRecordId(leaf, i);
+        int order = -1;
+        if (havePrior && (!CompareInTableOrder(prior, id, order) || order >= 0)) {
+          found = TRecordOrder::Other;
+          break;
+        }
+        prior = id;
+        havePrior = true;
+      }
+      pageNo = leaf.NextPageNo();
+    }
+  }
+  recordOrder_ = found;
+  return found == TRecordOrder::Natural;
 }
 
 void TSQLMemBTreeIndex::DeleteKey(const TSQLMemIndexedRecord& record) {
@@ -201,6 +275,8 @@ void TSQLMemBTreeIndex::UpdateKey(const TSQLMemIndexedRecord& record) {
   TakenKey newKey(keyRef_, record.RecordBuffer);
   if (keyRef_.Compare(oldKey.Get(), newKey.Get()) == 0) return;
   TreeChanges();
+  // The record takes another place among the keys.
+  if (recordOrder_ == TRecordOrder::Natural) recordOrder_ = TRecordOrder::Other;
   if (RootPageNo() == -1)
     SQLMemError(SQLMemCode::BTreeIndexDeleteEntryNotFound, "Index error: cannot delete entry. Entry not found");
   Byte reference[TSQLMemRecordID::kSize];

@@ -150,6 +150,10 @@ class TSQLMemBTreeIndex : public TSQLMemIndex {
   // SQLMemCode::QueryNoSQLStatementAvailable).
   void Validate(Integer sessionId) override;
 
+  // Known from the inserts since the tree was made; after the tree was opened as it stood, found by one
+  // walk of the leaves at the first question.
+  bool InNaturalOrder(Integer sessionId) override;
+
  private:
   class TakenKey;
   class ColumnsInUse;
@@ -173,7 +177,17 @@ class TSQLMemBTreeIndex : public TSQLMemIndex {
     TSQLMemKeyPath Path;
   };
 
+  // Whether the items' record ids ascend in the table's natural order: known to hold (an empty tree,
+  // and every insert since went after the last item with a later record), known not to, or not known
+  // (a tree opened as it stood).
+  enum class TRecordOrder { Unknown, Natural, Other };
+
   TSQLMemBTreePage TakePage(Integer sessionId, Integer pageNo);
+  // -1, 0 or 1 as the table orders two records naturally; false where the index has no table to ask.
+  bool CompareInTableOrder(const TSQLMemRecordID& a, const TSQLMemRecordID& b, int& order);
+  // Before a key goes in by a descent: the order stays natural only when the key sorts after the tree's
+  // last item and its record comes after that item's.
+  void NoteInsertByDescent(Integer sessionId, const Byte* key, const TSQLMemRecordID& recordId);
   // Descends from the root as InsertKey does, recording the node levels in hint.Path and the leaf and
   // position where the key goes; answers whether an equal key is stored. sure is false when a separator
   // on the way equals the key: an equal key may then stand in a neighbouring leaf as well.
@@ -217,4 +231,6 @@ class TSQLMemBTreeIndex : public TSQLMemIndex {
   // shows instead of a descent (rows that come in key order). Valid while hint_.Path still holds the
   // levels above that leaf.
   TLeafPlace edge_;
+  TRecordOrder recordOrder_ = TRecordOrder::Unknown;
+  bool emptyChecked_ = false;  // whether an insert by descent looked whether the opened tree was empty
 };

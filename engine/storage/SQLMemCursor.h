@@ -245,6 +245,19 @@ class TSQLMemCursor {
   // one (with the filters), and the search walks the index from them without taking them out of an
   // expression. Their key buffers are borrowed: closing or parking the cursor drops them.
   std::vector<TSQLMemCursorKeyCondition> KeyConditions;
+  // Where the records streamed from the index of the key conditions stand
+  // (TSQLMemTableData::MoveStreamedCursor): the record the last move showed from which index, under the
+  // table's records stamp then (Valid only while the key conditions are those it was shown under), and the buffer the
+  // moves read into, which holds that record.
+  struct TStreamPlace {
+    bool Valid = false;
+    TSQLMemRecordID RecordId;
+    std::uint64_t Stamp = 0;
+    Integer IndexId = -1;
+    Integer OrderIndexId = -1;  // the cursor's own index then
+  };
+  TStreamPlace StreamPlace;
+  std::vector<Byte> StreamBuffer;
   Byte* KeyBuffer = nullptr;
   Byte* RangeStartKeyBuffer = nullptr;  // borrowed
   Byte* RangeEndKeyBuffer = nullptr;    // borrowed

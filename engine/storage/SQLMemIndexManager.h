@@ -70,6 +70,10 @@ class TSQLMemIndex {
   virtual void UpdateKey(const TSQLMemIndexedRecord& record) = 0;
   // Checks the structure of the index (integrity errors).
   virtual void Validate(Integer sessionId) = 0;
+  // Whether the index holds its records in the table's natural order (key order and record order agree,
+  // as for keys that came in ascending): a walk of the index then gives a cursor without an index its
+  // records in its own order. False where the index cannot tell.
+  virtual bool InNaturalOrder(Integer /*sessionId*/) { return false; }
 };
 
 class TSQLMemBaseIndexManager {

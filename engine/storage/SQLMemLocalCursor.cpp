@@ -223,6 +223,7 @@ void TSQLMemLocalCursor::CloseTable() {
   TextFilter.reset();
   FilterExpression.reset();
   KeyConditions.clear();
+  StreamPlace.Valid = false;
   FieldDefs = std::make_unique<TSQLMemFieldDefs>();
   if (!ProjectionSupplied()) ProjectedFieldDefs().Clear();
   IndexDefs = std::make_unique<TSQLMemIndexDefs>();
@@ -250,6 +251,7 @@ bool TSQLMemLocalCursor::Park() {
   parkedStamp_ = stamp;
   FilterExpression.reset();
   KeyConditions.clear();
+  StreamPlace.Valid = false;
   // Emptied, the bitmap stays for the same table object, which a resume finds again.
   if (FilterBitmap != nullptr) FilterBitmap->SetActive(false);
   FreeSpareRecordBuffer();

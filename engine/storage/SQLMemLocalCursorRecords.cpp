@@ -169,6 +169,7 @@ void TSQLMemLocalCursor::UpdateAllRecords(const std::vector<AnsiString>& fieldNa
 // ---- projection, filters, ranges, search ----
 
 void TSQLMemLocalCursor::ResetFilterBitmap() {
+  StreamPlace.Valid = false;
   if (FilterBitmap != nullptr) FilterBitmap->SetActive(false);
 }
 

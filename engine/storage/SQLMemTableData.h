@@ -174,8 +174,23 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   // Fills the cursor's filter bitmap with the records it sees, in its order, and makes it active; the
   // cursor's position and buffer are kept.
   void BuildFilterBitmap(TSQLMemCursor& cursor);
-  // The moves of a cursor that needs filtering: over its filter bitmap (built on demand).
+  // The moves of a cursor that needs filtering: a cursor whose range is its key conditions on one index
+  // streams its records from that index (MoveStreamedCursor) until something asks for their positions
+  // (a count, a record number, a write through the cursor: the dataset brings its view in step first);
+  // every other one moves over its filter bitmap, built on demand.
   Byte MoveFilteredCursor(TSQLMemCursor& cursor, Byte direction);
+  // The index whose order a cursor's records stream in: a cursor filtered by key conditions on one
+  // index (and a row condition or record callback tested on each record, without a range, a
+  // text filter or a continuation key), in that index's order or in natural order where the index holds
+  // its records in natural order. -1 where the cursor moves over a bitmap.
+  Integer StreamedIndex(TSQLMemCursor& cursor);
+  // A move of such a cursor: from either end it seeks the range's near bound in the index, from a
+  // record it steps in the index, each record tested against the cursor's conditions, the walk ending
+  // at the range's far bound; the record found is read into the cursor's buffer. kNotStreamed where the
+  // move needs the cursor's view (a move from a record another writer deleted, a move off an end
+  // towards it, ndCurrent at an end).
+  static constexpr Byte kNotStreamed = 0xFF;
+  Byte MoveStreamedCursor(TSQLMemCursor& cursor, Integer indexId, Byte direction);
   // The records the cursor sees: a filtered cursor's bitmap count, else the table's record count.
   Int64 GetCursorRecordCount(TSQLMemCursor& cursor);
   // Places the cursor on its n-th record (1-based; above the count the last, below 1 the first) and

@@ -550,6 +550,171 @@ Byte TSQLMemTableData::MoveSoughtCursor(TSQLMemCursor& cursor, const TSQLMemScan
   return nrAfterLast;
 }
 
+// ---------------------------------------------------------------------------------------------
+// A range streamed from its index
+
+namespace {
+
+// What a streamed walk does with a record: shows it, steps over it, or ends (it lies past the range's
+// far bound in the walk's direction, and so does every record after it).
+enum class TStreamStep { Show, Skip, End };
+
+TStreamStep StreamStep(TSQLMemCursor& cursor, TSQLMemIndex& index, Byte* record, bool forward, bool nearHolds) {
+  for (const TSQLMemCursorKeyCondition& key : cursor.KeyConditions) {
+    const TSQLMemScanSearchCondition& c = key.Condition;
+    const bool upperBound = c.Kind == ckEqual || c.Kind == ckLess || c.Kind == ckLessOrEqual;
+    const bool lowerBound = c.Kind == ckEqual || c.Kind == ckGreater || c.Kind == ckGreaterOrEqual;
+    // A walk from a record inside the range's near bound stays inside it.
+    if (nearHolds && c.Kind != ckEqual && (forward ? lowerBound : upperBound)) continue;
+    // A comparison is false for NULL, which the index sorts among the values.
+    if (IsRecordFieldNull(key.FieldNo, record)) return TStreamStep::Skip;
+    const int order = index.CompareKeys(record, static_cast<const Byte*>(c.KeyBuffer), c.KeyFieldCount);
+    if (KindHolds(c.Kind, order)) continue;
+    return (forward ? order > 0 && upperBound : order < 0 && lowerBound) ? TStreamStep::End : TStreamStep::Skip;
+  }
+  if (cursor.FilterExpression != nullptr) {
+    cursor.FilterExpression->SetRecordBuffer(record);
+    if (!cursor.FilterExpression->GetBooleanValue()) return TStreamStep::Skip;
+  }
+  if (cursor.RecordFilter && !cursor.RecordFilter(cursor, record)) return TStreamStep::Skip;
+  return TStreamStep::Show;
+}
+
+// The key condition a walk in the given direction starts from: a bound on its near side (an equality
+// bounds both sides); nil where the walk starts at the index's end.
+const TSQLMemScanSearchCondition* NearBound(const TSQLMemCursor& cursor, bool forward) {
+  for (const TSQLMemCursorKeyCondition& key : cursor.KeyConditions) {
+    const int side = TSQLMemBTreeIndex::ConditionSide(key.Condition);
+    if (key.Condition.Kind == ckEqual || side == (forward ? -1 : 1)) return &key.Condition;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Integer TSQLMemTableData::StreamedIndex(TSQLMemCursor& cursor) {
+  if (cursor.KeyConditions.empty() || cursor.TextFilter != nullptr || cursor.IsRanged() ||
+      cursor.ContinuationKeyFieldCount > 0)
+    return -1;
+  const Integer indexId = cursor.KeyConditions.front().Condition.IndexID;
+  for (const TSQLMemCursorKeyCondition& key : cursor.KeyConditions) {
+    const TSQLMemScanSearchCondition& c = key.Condition;
+    if (c.IndexID != indexId || c.KeyBuffer == nullptr || c.KeyFieldCount < 1 || c.Kind < ckEqual ||
+        c.Kind > ckGreaterOrEqual)
+      return -1;
+  }
+  if (cursor.HasIndex()) return cursor.CurrentIndexId() == indexId ? indexId : -1;
+  return TableIndexManager().GetIndex(indexId).InNaturalOrder(SessionIdOf(&cursor)) ? indexId : -1;
+}
+
+Byte TSQLMemTableData::MoveStreamedCursor(TSQLMemCursor& cursor, Integer indexId, Byte direction) {
+  const bool fromEnd = cursor.Bof != 0 || cursor.Eof != 0;
+  if (fromEnd && (direction == ndCurrent || (direction == ndNext) != (cursor.Bof != 0))) {
+    // A move off an end away from the records, or a read at an end, finds no record; as over a view,
+    // the cursor then stands where it stood, or after the end when no record passes at all.
+    Byte found;
+    {
+      TCursorPositionKeeper state(cursor);
+      std::vector<Byte> scratch(static_cast<std::size_t>(std::max(cursor.RecordBufferSize, RecordSize())));
+      cursor.CurrentRecordBuffer = scratch.data();
+      cursor.SetBeginOfData();
+      found = MoveStreamedCursor(cursor, indexId, ndNext);
+      cursor.StreamPlace.Valid = false;
+    }
+    if (found == kNotStreamed) return kNotStreamed;
+    if (found != nrFound) {
+      cursor.SetEndOfData();
+      return nrAfterLast;
+    }
+    if (direction == ndCurrent) return nrNotFound;
+    return cursor.Bof != 0 ? nrBeforeFirst : nrAfterLast;
+  }
+  const Integer sessionId = SessionIdOf(&cursor);
+  TSQLMemIndex& index = TableIndexManager().GetIndex(indexId);
+  const auto size = static_cast<std::size_t>(RecordSize());
+  if (cursor.StreamBuffer.size() < size) cursor.StreamBuffer.resize(size);
+  Byte* record = cursor.StreamBuffer.data();
+  const bool forward = direction != ndPrior;
+  const std::uint64_t stamp = RecordsStamp();
+  // A move from the record the last move showed, with nothing written since: that record is in the
+  // buffer and inside the range.
+  const bool fromShown = !fromEnd && cursor.StreamPlace.Valid && cursor.StreamPlace.Stamp == stamp &&
+                         cursor.StreamPlace.RecordId == CursorRecordId(cursor);
+  cursor.StreamPlace.Valid = false;
+  auto show = [&](const TSQLMemRecordID& id) {
+    std::memcpy(cursor.CurrentRecordBuffer, record, size);
+    PlaceCursor(cursor, id);
+    cursor.StreamPlace = {true, id, stamp, indexId, cursor.CurrentIndexId()};
+    return static_cast<Byte>(nrFound);
+  };
+  // The walk's end: past the far bound, or the index's end.
+  auto end = [&cursor, forward, fromEnd]() {
+    // From an end, a walk that shows nothing found no records at all: the cursor stands after the end,
+    // as over an empty view.
+    if (forward || fromEnd) {
+      cursor.SetEndOfData();
+      return static_cast<Byte>(nrAfterLast);
+    }
+    cursor.SetBeginOfData();
+    return static_cast<Byte>(nrBeforeFirst);
+  };
+  if (direction == ndCurrent) {
+    const TSQLMemRecordID id = CursorRecordId(cursor);
+    if (!ReadStoredRecord(sessionId, id, record) ||
+        StreamStep(cursor, index, record, true, false) != TStreamStep::Show)
+      return nrNotFound;
+    return show(id);
+  }
+  TSQLMemNavigationRequest request;
+  request.SessionId = sessionId;
+  request.IndexId = indexId;
+  request.Direction = direction;
+  request.RecordBuffer = record;
+  bool nearHolds = fromShown;
+  if (!fromEnd) {
+    request.RecordId = CursorRecordId(cursor);
+    request.StartRecord = cursor.MoveStartRecord;
+  } else if (const TSQLMemScanSearchCondition* near = NearBound(cursor, forward)) {
+    // One descent to the first key inside the near bound; the index keeps where it stands, so that the
+    // next step from that record needs none.
+    std::unique_ptr<TSQLMemIndexScanState> state = index.CreateScanState();
+    TSQLMemRecordID id;
+    if (!index.ScanNext(sessionId, true, state.get(), id, record, near, nullptr, forward)) return end();
+    index.KeepScanPosition(sessionId, id, *state);
+    if (!ReadStoredRecord(sessionId, id, record)) return kNotStreamed;
+    switch (StreamStep(cursor, index, record, forward, false)) {
+      case TStreamStep::Show: return show(id);
+      case TStreamStep::End: return end();
+      case TStreamStep::Skip: break;
+    }
+    request.RecordId = id;
+  } else {
+    request.First = forward ? 1 : 0;
+    request.Last = forward ? 0 : 1;
+  }
+  // The records stepped from lie on the walk's side of the near bound once one of them is inside it.
+  for (bool stored = fromShown;;) {
+    if (stored) {
+      // The record stepped from is stored as the buffer holds it: the index steps from it directly.
+      request.StartRecord = nullptr;
+      index.Navigate(request);
+    } else {
+      FetchRecord(sessionId, request);
+    }
+    if (request.Result == nrNotFound) return kNotStreamed;
+    if (request.Result != nrFound) return end();
+    switch (StreamStep(cursor, index, record, forward, nearHolds)) {
+      case TStreamStep::Show: return show(request.RecordId);
+      case TStreamStep::End: return end();
+      case TStreamStep::Skip: break;
+    }
+    stored = true;
+    request.StartRecord = nullptr;
+    request.First = request.Last = 0;
+    request.Direction = direction;
+  }
+}
+
 void TSQLMemTableData::BuildFilterBitmap(TSQLMemCursor& cursor) {
   TTableLock lock(*this, true);
   if (cursor.FilterBitmap == nullptr) cursor.FilterBitmap = std::make_unique<TSQLMemRecordBitmap>(this);
@@ -617,6 +782,15 @@ Byte TSQLMemTableData::MoveFilteredCursor(TSQLMemCursor& cursor, Byte direction)
     // and a second read.
     if (const TSQLMemScanSearchCondition* seek = fromEnd && GetRecordCount() > 0 ? UniqueKeySeek(cursor) : nullptr)
       return MoveSoughtCursor(cursor, *seek, direction);
+    // A move from the record the last streamed move showed, nothing written since, streams on.
+    const TSQLMemCursor::TStreamPlace& place = cursor.StreamPlace;
+    const bool streaming = place.Valid && place.Stamp == RecordsStamp() && !fromEnd &&
+                           place.RecordId == CursorRecordId(cursor) && place.OrderIndexId == cursor.CurrentIndexId() &&
+                           cursor.TextFilter == nullptr && !cursor.IsRanged() && cursor.ContinuationKeyFieldCount == 0;
+    if (const Integer indexId = streaming ? place.IndexId : StreamedIndex(cursor); indexId != -1) {
+      const Byte result = MoveStreamedCursor(cursor, indexId, direction);
+      if (result != kNotStreamed) return result;
+    }
     BuildFilterBitmap(cursor);
   }
   TSQLMemNavigationRequest request;
