@@ -13,6 +13,7 @@
 #include "engine/storage/SQLMemSchema.h"
 #include "vcl/db/DBConsts.h"
 #include "vcl/db/Fields.h"
+#include "vcl/rtl/CheckedInt.h"
 #include "vcl/rtl/PropertyTable.h"
 
 namespace {
@@ -71,6 +72,13 @@ bool TSQLMemTable::Exists() {
 
 bool TSQLMemTable::ParkForNextRun() {
   auto* cursor = dynamic_cast<TSQLMemLocalCursor*>(Cursor());
+  // A cursor that a query read as its result and let go of comes back to this component as it was.
+  if (Active() && cursor != nullptr && cursor->OwnerDataSet == nullptr && cursor->CurrentRecordBuffer == nullptr &&
+      cursorBuffer_) {
+    cursor->OwnerDataSet = this;
+    cursor->RecordBufferSize = CheckedAdd<Integer>(cursor->TrailerOffset + kSQLMemBookmarkSize, CalcFieldsSize());
+    cursor->CurrentRecordBuffer = cursorBuffer_.Get();
+  }
   // A cursor that a query read as its live result and let go of is the query's no more, nor this one's.
   if (!Active() || State() != dsBrowse || cursor == nullptr || Filtered() || cursor->OwnerDataSet != this ||
       cursor->CurrentRecordBuffer == nullptr)
