@@ -85,12 +85,12 @@ bool TSQLMemTable::ParkForNextRun() {
     return false;
   // The next run finds the table in its own order, as an open does.
   if (!indexSelection_.empty()) SelectIndex(AnsiString(), false);
-  return cursor->Park();
+  return cursor->Rest();
 }
 
 bool TSQLMemTable::ResumeRun() {
   auto* cursor = dynamic_cast<TSQLMemLocalCursor*>(Cursor());
-  return Active() && cursor != nullptr && cursor->Parked() && cursor->Unpark();
+  return Active() && cursor != nullptr && (cursor->Resting() || cursor->Parked()) && cursor->Wake();
 }
 
 std::unique_ptr<TSQLMemLocalCursor> TSQLMemTable::CreateOperationCursor() {

@@ -11,6 +11,9 @@ struct TSQLMemWorkCounters {
   Int64 RowsCopied = 0;        // rows written into those tables
   Int64 FilterViewsBuilt = 0;  // filtered views built by visiting the records that could qualify
   Int64 RecordsInViews = 0;    // records those views hold
+  // Kept statements' table sources attached to their table again for a run (opened again, or attached
+  // again after leaving it) where they did not stay attached between runs
+  Int64 SourcesReattached = 0;
 };
 
 // The calling thread's counters.

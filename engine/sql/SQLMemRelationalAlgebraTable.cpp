@@ -9,6 +9,7 @@
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
+#include "engine/foundation/SQLMemWorkCounters.h"
 #include "engine/sql/SQLMemExprNodeSubQuery.h"
 #include "engine/sql/SQLMemNestedQuery.h"
 #include "engine/sql/SQLMemExpression.h"
@@ -30,6 +31,8 @@ TSQLMemAOTable::TSQLMemAOTable(const AnsiString& databaseName, bool live, bool i
     keptKey_ = TSQLMemSourceTables::Key(databaseName, sessionName, inMemory, tableName);
     source_ = keptSources->Take(keptKey_);
     keptSources_ = keptSources;
+    // A kept component of the table, closed between runs, opens again below.
+    if (source_ != nullptr) ++WorkCounters().SourcesReattached;
   }
   if (source_ == nullptr) {
     table_ = New<TSQLMemTable>(nullptr);
@@ -86,6 +89,7 @@ bool TSQLMemAOTable::RestoreState() {
       if (table_->ResumeRun()) return table_->Cursor()->TableStructureStamp() == savedStamp_;
       return false;
     }
+    ++WorkCounters().SourcesReattached;
     source_->Open();
   } catch (...) {
     // Dropped, renamed or otherwise not to be opened as it was: as above.

@@ -45,7 +45,8 @@ class TSQLMemAOTable : public TSQLMemAO {
 
   // A kept statement's table operator (made with keptSources) keeps its columns and its table's
   // structure stamp as it opened; between runs the table component stays with the operator, parked
-  // (open, holding no table: TSQLMemTable::ParkForNextRun) or, where it cannot park, closed.
+  // (open, resting on its table in no one's way: TSQLMemTable::ParkForNextRun) or, where it cannot
+  // park, closed.
   // RestoreState takes the table back (or opens it again) and holds while the stamp is the one kept:
   // the columns and the component's definitions are then those of the table as it is, and are not
   // read again. A table that went or changed meanwhile is not taken back: a new operator raises the

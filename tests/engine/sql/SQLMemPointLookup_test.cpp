@@ -27,6 +27,8 @@ class PointLookupTest : public MemoryQueryTest {
     auto query = std::make_unique<TSQLMemQuery>(nullptr);
     query->SetDatabaseName("MEMORY");
     query->SQL().SetText(sql);
+    // Prepared, a text with parameters keeps its statement from run to run, as the diary's queries do.
+    if (query->Params().Count() > 0) query->Prepare();
     return query;
   }
 
@@ -130,6 +132,31 @@ TEST_F(PointLookupTest, AKeptLookUpAnswersTheTableAsItIsAfterAWriteOrAChangeOfIt
   Change("create table p (id integer, w varchar(3), primary key (id))");
   Change("insert into p values (4, 'w4')");
   EXPECT_EQ(RunWith(*query, 4).rows, SQLRows{"4|w4"});
+}
+
+// Between runs a kept statement's table stays attached while no other statement writes or changes
+// it: the next run reads it at once. Another statement's write makes the next run attach again (once),
+// and nothing another statement does to the table is refused because of it.
+TEST_F(PointLookupTest, AKeptRunStaysAttachedToItsTableWhileNoOtherStatementChangesIt) {
+  std::unique_ptr<TSQLMemQuery> query = NewQuery("select * from p where id = :v");
+  const auto reattachedBy = [&](int value, const SQLRows& expected) {
+    const Int64 before = WorkCounters().SourcesReattached;
+    EXPECT_EQ(RunWith(*query, value).rows, expected) << value;
+    return WorkCounters().SourcesReattached - before;
+  };
+  reattachedBy(1, {"1|n1|1"});
+  EXPECT_EQ(reattachedBy(2, {"2|n2|2"}), 0);
+  EXPECT_EQ(reattachedBy(3, {"3|n3|0"}), 0);
+  Change("update p set n = 9 where id = 8");
+  EXPECT_EQ(reattachedBy(8, {"8|n8|9"}), 1) << "another statement wrote the table";
+  EXPECT_EQ(reattachedBy(8, {"8|n8|9"}), 0);
+  // A whole-table change meets no open table: the resting cursor goes out of its way.
+  Change("delete from p where id > 6");
+  EXPECT_NO_THROW(memory_sql::RunText("alter table p rename to q"));
+  EXPECT_THROW(RunWith(*query, 2), ESQLMemException);
+  EXPECT_NO_THROW(memory_sql::RunText("alter table q rename to p"));
+  EXPECT_EQ(reattachedBy(2, {"2|n2|2"}), 0) << "a new statement opens the table";
+  EXPECT_EQ(reattachedBy(5, {"5|n5|2"}), 0);
 }
 
 }  // namespace
