@@ -14,6 +14,8 @@ struct TSQLMemWorkCounters {
   // Kept statements' table sources attached to their table again for a run (opened again, or attached
   // again after leaving it) where they did not stay attached between runs
   Int64 SourcesReattached = 0;
+  // Opens of a dataset component that bound its field objects to its definitions (made or taken back)
+  Int64 FieldsBound = 0;
 };
 
 // The calling thread's counters.

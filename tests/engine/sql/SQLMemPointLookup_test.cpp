@@ -159,4 +159,33 @@ TEST_F(PointLookupTest, AKeptRunStaysAttachedToItsTableWhileNoOtherStatementChan
   EXPECT_EQ(reattachedBy(5, {"5|n5|2"}), 0);
 }
 
+// A kept query's open takes back its field objects still bound while its result shows the columns it
+// showed before; a result of another shape makes them anew.
+TEST_F(PointLookupTest, AKeptQuerysOpenKeepsItsFieldsBoundWhileItsResultKeepsItsShape) {
+  std::unique_ptr<TSQLMemQuery> query = NewQuery("select * from p where id = :v");
+  EXPECT_EQ(RunWith(*query, 1).rows, SQLRows{"1|n1|1"});
+  query->Params().Items(0)->SetAsInteger(2);
+  query->Open();
+  TField* const name = query->FieldByName("name");
+  query->Close();
+  EXPECT_EQ(query->FieldCount(), 0) << "a closed query shows no fields";
+  const Int64 before = WorkCounters().FieldsBound;
+  for (int id : {3, 5, 42, 4}) {
+    query->Params().Items(0)->SetAsInteger(id);
+    query->Open();
+    EXPECT_EQ(query->FieldByName("name"), name);
+    EXPECT_EQ(RowsOf(*query), id == 42 ? SQLRows{} : SQLRows{std::to_string(id) + "|n" + std::to_string(id) + "|" +
+                                                             std::to_string(id % 3)});
+    query->Close();
+  }
+  EXPECT_EQ(WorkCounters().FieldsBound - before, 0);
+  Change("alter table p add (extra integer default 7)");
+  const Int64 beforeNewShape = WorkCounters().FieldsBound;
+  query->Open();
+  EXPECT_GT(WorkCounters().FieldsBound - beforeNewShape, 0);
+  ASSERT_NE(query->FindField("extra"), nullptr);
+  EXPECT_EQ(RowsOf(*query), SQLRows{"4|n4|1|7"});
+  query->Close();
+}
+
 }  // namespace
