@@ -3,6 +3,7 @@
 #include "engine/dataset/SQLMemDataSet.h"
 
 #include <cstring>
+#include <utility>
 
 #include "engine/dataset/SQLMemDefinitions.h"
 #include "engine/dataset/SQLMemMain.h"
@@ -12,6 +13,7 @@
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemSettings.h"
 #include "engine/foundation/SQLMemTypes.h"
+#include "engine/foundation/SQLMemWorkCounters.h"
 #include "engine/storage/SQLMemCursor.h"
 #include "engine/storage/SQLMemDatabaseData.h"
 #include "engine/storage/SQLMemSchema.h"
@@ -226,8 +228,15 @@ void TSQLMemDataSet::InternalOpen() {
     LoadKeyFieldData();
     FreeEditCopy();
     if (!DefaultFields()) spareFields_.Drop();
-    if (newFields || (DefaultFields() && !spareFields_.Restore(*this, definitionsKept_))) CreateFields();
-    BindFields(true);
+    // Field objects parked at the last close stay bound to the definitions read then: while the cursor
+    // shows what that reading read (definitionsKept_), they come back bound.
+    const bool parkedBound = std::exchange(spareFieldsBound_, false) && definitionsKept_ && !newFields;
+    bool restored = false;
+    if (newFields || (DefaultFields() && !(restored = spareFields_.Restore(*this, definitionsKept_)))) CreateFields();
+    if (!restored || !parkedBound) {
+      BindFields(true);
+      ++WorkCounters().FieldsBound;
+    }
     cursor_->OwnerDataSet = this;
     // The calculated-fields area lies behind the trailer; the size is set, never added to, so that a
     // cursor kept across a close does not grow on every open.
@@ -255,12 +264,15 @@ void TSQLMemDataSet::InternalClose() {
   if (!KeepsOwnBuffers()) FreeKeyBuffers();
   filterBuffer_ = nullptr;
   setKeyBuffer_ = nullptr;
-  BindFields(false);
-  if (DefaultFields() && !keepDefinitions_) {
-    if (keepFields_ && !ComponentState().Contains(csDestroying))
-      spareFields_.Park(*this);
-    else
-      DestroyFields();
+  const bool park = DefaultFields() && !keepDefinitions_ && keepFields_ && !ComponentState().Contains(csDestroying);
+  if (park) {
+    // Parked as they are bound (default fields are data fields, bound by their definitions' numbers):
+    // the next open of the same shape takes them back without binding them again.
+    spareFields_.Park(*this);
+    spareFieldsBound_ = true;
+  } else {
+    BindFields(false);
+    if (DefaultFields() && !keepDefinitions_) DestroyFields();
   }
   ClearKeyFieldData();
 }

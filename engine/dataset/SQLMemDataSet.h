@@ -480,6 +480,8 @@ class TSQLMemDataSet : public TDataSet,
   // This open kept the last reading's definitions: the fields made for them fit.
   bool definitionsKept_ = false;
   TSQLMemSpareFields spareFields_;
+  // The parked fields were parked bound (InternalClose), to the definitions read before.
+  bool spareFieldsBound_ = false;
 };
 
 // Registers the dataset's published properties for form definitions (tables and queries register

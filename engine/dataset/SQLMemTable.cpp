@@ -13,6 +13,7 @@
 #include "engine/storage/SQLMemSchema.h"
 #include "vcl/db/DBConsts.h"
 #include "vcl/db/Fields.h"
+#include "vcl/rtl/CheckedInt.h"
 #include "vcl/rtl/PropertyTable.h"
 
 namespace {
@@ -71,18 +72,25 @@ bool TSQLMemTable::Exists() {
 
 bool TSQLMemTable::ParkForNextRun() {
   auto* cursor = dynamic_cast<TSQLMemLocalCursor*>(Cursor());
+  // A cursor that a query read as its result and let go of comes back to this component as it was.
+  if (Active() && cursor != nullptr && cursor->OwnerDataSet == nullptr && cursor->CurrentRecordBuffer == nullptr &&
+      cursorBuffer_) {
+    cursor->OwnerDataSet = this;
+    cursor->RecordBufferSize = CheckedAdd<Integer>(cursor->TrailerOffset + kSQLMemBookmarkSize, CalcFieldsSize());
+    cursor->CurrentRecordBuffer = cursorBuffer_.Get();
+  }
   // A cursor that a query read as its live result and let go of is the query's no more, nor this one's.
   if (!Active() || State() != dsBrowse || cursor == nullptr || Filtered() || cursor->OwnerDataSet != this ||
       cursor->CurrentRecordBuffer == nullptr)
     return false;
   // The next run finds the table in its own order, as an open does.
   if (!indexSelection_.empty()) SelectIndex(AnsiString(), false);
-  return cursor->Park();
+  return cursor->Rest();
 }
 
 bool TSQLMemTable::ResumeRun() {
   auto* cursor = dynamic_cast<TSQLMemLocalCursor*>(Cursor());
-  return Active() && cursor != nullptr && cursor->Parked() && cursor->Unpark();
+  return Active() && cursor != nullptr && (cursor->Resting() || cursor->Parked()) && cursor->Wake();
 }
 
 std::unique_ptr<TSQLMemLocalCursor> TSQLMemTable::CreateOperationCursor() {

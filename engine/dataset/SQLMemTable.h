@@ -92,8 +92,9 @@ class TSQLMemTable : public TSQLMemDataSet {
   bool Exists();
 
   // Between two runs of a kept statement an open table in browse state can stay open without holding
-  // its table: its cursor lets go of the table's data (TSQLMemLocalCursor::Park) and keeps what it read,
-  // and the component keeps its fields and buffers. Nothing but ResumeRun and Close may use it then.
+  // its table: its cursor rests on the table's data, in no one's way (TSQLMemLocalCursor::Rest; sent
+  // away, it lets go of the table), and keeps what it read, and the component keeps its fields and
+  // buffers. Nothing but ResumeRun and Close may use it then.
   // ParkForNextRun: false, and nothing changed, where it cannot (the caller closes it). ResumeRun:
   // false where the table went or its definitions changed meanwhile (the caller closes it); else it
   // reads as after an open, before its first record.

@@ -14,6 +14,11 @@ struct TSQLMemWorkCounters {
   // Moves of a filtered or keyed cursor to its first (or last) record: a seek by its key, or the
   // start of its filtered view.
   Int64 FilteredSeeks = 0;
+  // Kept statements' table sources attached to their table again for a run (opened again, or attached
+  // again after leaving it) where they did not stay attached between runs
+  Int64 SourcesReattached = 0;
+  // Opens of a dataset component that bound its field objects to its definitions (made or taken back)
+  Int64 FieldsBound = 0;
 };
 
 // The calling thread's counters.

@@ -9,6 +9,7 @@
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
+#include "engine/foundation/SQLMemWorkCounters.h"
 #include "engine/sql/SQLMemExprNodeSubQuery.h"
 #include "engine/sql/SQLMemNestedQuery.h"
 #include "engine/sql/SQLMemExpression.h"
@@ -30,6 +31,8 @@ TSQLMemAOTable::TSQLMemAOTable(const AnsiString& databaseName, bool live, bool i
     keptKey_ = TSQLMemSourceTables::Key(databaseName, sessionName, inMemory, tableName);
     source_ = keptSources->Take(keptKey_);
     keptSources_ = keptSources;
+    // A kept component of the table, closed between runs, opens again below.
+    if (source_ != nullptr) ++WorkCounters().SourcesReattached;
   }
   if (source_ == nullptr) {
     table_ = New<TSQLMemTable>(nullptr);
@@ -67,6 +70,7 @@ void TSQLMemAOTable::EndRun() noexcept {
     table_->Cursor()->ReadOnly = table_->ReadOnly() ? 1 : 0;
   resultIsSource_ = false;
   conditionWithheld_ = false;
+  keysRetaken_ = false;
   TSQLMemAO::EndRun();
   LetGoOfSource();
 }
@@ -85,6 +89,7 @@ bool TSQLMemAOTable::RestoreState() {
       if (table_->ResumeRun()) return table_->Cursor()->TableStructureStamp() == savedStamp_;
       return false;
     }
+    ++WorkCounters().SourcesReattached;
     source_->Open();
   } catch (...) {
     // Dropped, renamed or otherwise not to be opened as it was: as above.
@@ -330,10 +335,11 @@ void TSQLMemAOTable::CreateResultTable() {
 }
 
 bool TSQLMemAOTable::ReadsSourceInPlace() {
-  // Only a kept statement's table, whose component stays with the statement from run to run.
-  if (!resultMayBeSource_ || table_ == nullptr || keptSources_ == nullptr || source_->Cursor() == nullptr) return false;
-  // The answer reads the table's fields and unique indexes and the planned condition's form, none of
-  // which a run changes: a held plan decides once for each structure of its table.
+  // A fresh statement's table component lives as long as its result, which the statement's reader
+  // reads through the component's cursor as a kept one does.
+  if (!resultMayBeSource_ || table_ == nullptr || source_->Cursor() == nullptr) return false;
+  // The answer reads the table's fields and the names the plan shows, none of which a run changes: a
+  // held plan decides once for each structure of its table.
   if (!PlanSaved()) return DecideReadsSourceInPlace();
   const std::uint64_t stamp = source_->Cursor()->TableStructureStamp();
   if (stamp == 0 || stamp != inPlaceStamp_) {
@@ -343,16 +349,35 @@ bool TSQLMemAOTable::ReadsSourceInPlace() {
   return readsInPlace_;
 }
 
+bool TSQLMemAOTable::ShownNamesUnique() const {
+  // As MaterializeLive shows them: the select list's names, or without one every column's own.
+  const auto shownName = [this](Integer column) -> const AnsiString& {
+    const TSQLMemPlannedColumn& planned = PlannedColumn(column);
+    return planned.DisplayName.empty() && visibleCount_ == 0 ? planned.Name : planned.DisplayName;
+  };
+  std::vector<Integer> shown;
+  if (visibleCount_ == 0) {
+    for (Integer c = 0; c < ColumnCount(); ++c)
+      if (!columns_[static_cast<std::size_t>(c)].Hidden) shown.push_back(c);
+  } else {
+    const std::size_t count = std::min(Output().size(), static_cast<std::size_t>(visibleCount_));
+    shown.assign(Output().begin(), Output().begin() + static_cast<std::ptrdiff_t>(count));
+  }
+  for (std::size_t i = 0; i < shown.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      if (SameNameText(shownName(shown[i]), shownName(shown[j]))) return false;
+  return true;
+}
+
 bool TSQLMemAOTable::DecideReadsSourceInPlace() const {
   // A memo or BLOB that the projection leaves out cannot be read by the table's filter: such a table
-  // is copied.
+  // is copied. Any other is read where it lies, a point look-up by a unique key as much as a range or
+  // a scan: the table's component stays with the statement (parked between runs), so reading it in
+  // place costs no open, and the cursor seeks the sought record itself.
   const TSQLMemAdvFieldDefs& fields = table_->AdvFieldDefs();
   for (Integer i = 0; i < fields.Count(); ++i)
     if (IsBLOBFieldType(fields[i]->FieldType)) return false;
-  // One record is copied for less than the table's component costs to open again for the next run.
-  const TSQLMemExpression* condition =
-      condition_ != nullptr ? condition_.get() : conditionWithheld_ ? PlannedCondition() : nullptr;
-  return condition == nullptr || !TSQLMemTableKeySeek::FindsOneRecordAtMost(*condition, *source_->Cursor());
+  return ShownNamesUnique();
 }
 
 bool TSQLMemAOTable::NeedsCopy() {
@@ -397,7 +422,15 @@ void TSQLMemAOTable::Materialize() {
     if (table_ != nullptr) table_->SetIndexName(indexName);
   }
   if (!NeedsCopy()) {
-    if (conditionWithheld_) TakePlannedCondition();
+    // A held plan whose last run sought its whole condition by key hands this run's values to the
+    // cursor's keys as they are; else the run takes its copy of the condition.
+    if (conditionWithheld_) {
+      conditionWithheld_ = false;
+      TSQLMemExpression* planned = PlannedCondition();
+      keysRetaken_ = isTopLevel_ && table_ != nullptr && source_->Cursor() != nullptr && planned != nullptr &&
+                     keySeek_.Retake(*planned, *source_->Cursor());
+      if (!keysRetaken_) TakePlannedCondition();
+    }
     MaterializeLive();
     return;
   }
@@ -449,14 +482,26 @@ void TSQLMemAOTable::MaterializeLive() {
     names.push_back(GetColumnName(column, false));
     aliases.push_back(shown);
   }
-  // The whole WHERE becomes the table's filter; the cursor owns it from now on.
+  // The whole WHERE becomes the table's filter; the cursor owns it from now on. The comparisons an
+  // index serves become the cursor's keys: a condition that is only such comparisons leaves no
+  // filter, and a held plan's next run hands its new values to those keys (Retake) with no copy of
+  // the condition.
   try {
-    if (condition_ != nullptr && !condition_->IsEmpty() && table_ != nullptr && source_->Cursor() != nullptr)
+    bool keysOnly = keysRetaken_;
+    if (condition_ != nullptr && !condition_->IsEmpty() && table_ != nullptr && source_->Cursor() != nullptr) {
       keySeek_.Take(*condition_, *source_->Cursor());
-    if (condition_ != nullptr && !condition_->IsEmpty()) source_->SetFilterExpression(std::move(condition_));
+      keysOnly = condition_->IsEmpty();
+    }
+    keysRetaken_ = false;
+    keysOnly_ = keysOnly && isTopLevel_ && PlanSaved();
+    const bool filtered = condition_ != nullptr && !condition_->IsEmpty();
+    if (filtered) source_->SetFilterExpression(std::move(condition_));
     condition_.reset();
     source_->SetProjection(names, aliases);
-    source_->First();
+    // A read-only result's reader starts from the first record itself: a result read only by key has no
+    // filter whose first test could fail here, and is not read twice. Any other result's first
+    // record is read now, so that its filter raises as the run's.
+    if (!isTopLevel_ || requestLive_ || filtered || table_ == nullptr) source_->First();
   } catch (...) {
     resultIsSource_ = true;
     result_ = source_.get();

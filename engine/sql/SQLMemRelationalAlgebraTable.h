@@ -45,7 +45,8 @@ class TSQLMemAOTable : public TSQLMemAO {
 
   // A kept statement's table operator (made with keptSources) keeps its columns and its table's
   // structure stamp as it opened; between runs the table component stays with the operator, parked
-  // (open, holding no table: TSQLMemTable::ParkForNextRun) or, where it cannot park, closed.
+  // (open, resting on its table in no one's way: TSQLMemTable::ParkForNextRun) or, where it cannot
+  // park, closed.
   // RestoreState takes the table back (or opens it again) and holds while the stamp is the one kept:
   // the columns and the component's definitions are then those of the table as it is, and are not
   // read again. A table that went or changed meanwhile is not taken back: a new operator raises the
@@ -90,11 +91,14 @@ class TSQLMemAOTable : public TSQLMemAO {
  private:
   // Whether the output must be copied; an ORDER BY that an index serves selects that index.
   bool NeedsCopy();
-  // A read-only result that may be the source (SetResultMayBeSource) is, unless its condition finds one
-  // record at most by a unique key (or the table has a memo or BLOB field). Held planned, the operator
+  // A read-only result that may be the source (SetResultMayBeSource) is, unless the table has a memo
+  // or BLOB field or the result shows two columns under one name. Held planned, the operator
   // decides once per structure stamp of its table (DecideReadsSourceInPlace).
   bool ReadsSourceInPlace();
   bool DecideReadsSourceInPlace() const;
+  // Whether the names the result shows differ from each other (a projection of the table cannot show
+  // two fields under one name; a result table makes them unique instead).
+  bool ShownNamesUnique() const;
   void MaterializeLive();
   void FreeSource() noexcept;
   // The run's copy of a withheld condition after all, bound and with its sub-queries asked, as a
@@ -137,6 +141,8 @@ class TSQLMemAOTable : public TSQLMemAO {
   // by key; this run's copy of the condition is withheld until it is needed.
   bool keysOnly_ = false;
   bool conditionWithheld_ = false;
+  // This run handed the withheld condition's values to the cursor's keys (a result read in place).
+  bool keysRetaken_ = false;
   // ReadsSourceInPlace of the held plan, decided under the table's structure stamp inPlaceStamp_.
   bool readsInPlace_ = false;
   std::uint64_t inPlaceStamp_ = 0;

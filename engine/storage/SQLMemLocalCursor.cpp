@@ -11,6 +11,8 @@
 #include "engine/storage/SQLMemRowCondition.h"
 #include "engine/storage/SQLMemLocalBLOBStream.h"
 #include "engine/storage/SQLMemLocalEngine.h"
+
+#include "engine/foundation/SQLMemWorkCounters.h"
 #include "engine/storage/SQLMemMemoryTable.h"
 #include "engine/storage/SQLMemTableData.h"
 #include "engine/storage/SQLMemTableStream.h"
@@ -211,6 +213,7 @@ void TSQLMemLocalCursor::OpenTable(const TSQLMemFieldDefs* fieldDefs, const TSQL
 
 void TSQLMemLocalCursor::CloseTable() {
   parkedStamp_ = 0;
+  resting_ = false;
   FreeSavedPosition();
   FreeSpareRecordBuffer();
   TSQLMemTableData* table = table_;
@@ -259,8 +262,48 @@ bool TSQLMemLocalCursor::Park() {
   return true;
 }
 
+bool TSQLMemLocalCursor::Rest() {
+  if (table_ == nullptr || Open == 0 || borrowedTable_ || InMemory == 0 || Temporary != 0 || !blobStreams_.empty() ||
+      HasSavedPosition() || ProjectionSupplied() || !ShowsAllFieldsAsTheyAre() || TextFilter != nullptr ||
+      RecordFilter != nullptr || IsRanged() || resting_)
+    return false;
+  restStructureStamp_ = table_->StructureStamp();
+  restRecordsStamp_ = table_->RecordsStamp();
+  table_->AddRestingCursor(*this);
+  resting_ = true;
+  FilterExpression.reset();
+  KeyConditions.clear();
+  if (FilterBitmap != nullptr) FilterBitmap->SetActive(false);
+  FreeSpareRecordBuffer();
+  SetBeginOfData();
+  return true;
+}
+
+void TSQLMemLocalCursor::SentAway() noexcept {
+  // The table took the cursor off its lists: it is parked now, as Park leaves it.
+  table_ = nullptr;
+  resting_ = false;
+  parkedStamp_ = restStructureStamp_;
+}
+
+bool TSQLMemLocalCursor::Wake() {
+  if (!resting_) return Unpark();
+  if (table_ == nullptr || !table_->WakeRestingCursor(*this)) return Unpark();  // sent away meanwhile
+  resting_ = false;
+  // Attached, it would read the definitions it has, which are no longer the table's.
+  if (table_->StructureStamp() != restStructureStamp_) return false;
+  if (table_->RecordsStamp() != restRecordsStamp_) {
+    // Another writer changed the records: the cursor leaves and attaches again, as a parked one does.
+    DetachTableCursor(table_, *this);
+    parkedStamp_ = restStructureStamp_;
+    return Unpark();
+  }
+  StartRecordState(true);
+  return true;
+}
+
 bool TSQLMemLocalCursor::Unpark() {
-  if (parkedStamp_ == 0) return false;
+  if (parkedStamp_ == 0 || table_ != nullptr) return false;
   TSQLMemDatabaseData* database = Session != nullptr ? Session->DatabaseData() : nullptr;
   auto* table = database != nullptr ? static_cast<TSQLMemTableData*>(database->FindTableData(*this)) : nullptr;
   // Stamps are never given twice: the same stamp is the same table object with the same definitions.
@@ -277,6 +320,7 @@ bool TSQLMemLocalCursor::Unpark() {
   }
   parkedStamp_ = 0;
   StartRecordState(true);
+  ++WorkCounters().SourcesReattached;
   return true;
 }
 

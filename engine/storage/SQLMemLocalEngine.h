@@ -99,6 +99,16 @@ class TSQLMemLocalCursor : public TSQLMemCursor {
   bool Park();
   bool Unpark();
   bool Parked() const { return parkedStamp_ != 0; }
+  // Rest is Park that stays attached to the table (TSQLMemTableData::AddRestingCursor): the cursor
+  // reads nothing until it wakes, and the table sends it away (SentAway: it is parked then) before
+  // anything that needs the table without cursors, and when the table goes. Wake reads as after an
+  // open: at no cost while nothing changed the table meanwhile; after another writer's change of its
+  // records the cursor leaves the table and attaches again as a parked one does (Unpark); false where
+  // the table went or its definitions changed (the caller then closes the cursor).
+  bool Rest();
+  bool Wake();
+  bool Resting() const { return resting_; }
+  void SentAway() noexcept;
   // Detaches from the table (a temporary table goes when this was its last cursor) and frees the
   // cursor's definitions, filters and BLOB streams.
   void CloseTable() override;
@@ -225,5 +235,9 @@ class TSQLMemLocalCursor : public TSQLMemCursor {
   // While parked: the structure stamp of the table the cursor left (0: not parked).
   std::uint64_t parkedStamp_ = 0;
   bool unparking_ = false;  // the attach of Unpark reads no definitions
+  // While resting: the table's structure and records stamps as the cursor left them.
+  bool resting_ = false;
+  std::uint64_t restStructureStamp_ = 0;
+  std::uint64_t restRecordsStamp_ = 0;
   std::vector<std::unique_ptr<TSQLMemLocalBLOBStream>> blobStreams_;
 };

@@ -15,6 +15,7 @@
 #include "engine/foundation/SQLMemValueBytes.h"
 #include "engine/storage/SQLMemBTreeKey.h"
 #include "engine/storage/SQLMemDatasetServices.h"
+#include "engine/storage/SQLMemLocalEngine.h"
 #include "engine/storage/SQLMemRecordBuffer.h"
 #include "engine/storage/SQLMemSequenceManager.h"
 #include "engine/storage/SQLMemSession.h"
@@ -69,6 +70,8 @@ TSQLMemTableData::TSQLMemTableData(TSQLMemDatabaseData& database) : database_(da
 }
 
 TSQLMemTableData::~TSQLMemTableData() {
+  // A resting cursor finds the table gone at its next run, as a parked one does.
+  for (TSQLMemLocalCursor* cursor : std::exchange(restingCursors_, {})) cursor->SentAway();
   for (TSQLMemTableWriteWatcher* watcher : writeWatchers_) watcher->TableGone();
   FreeManagers();
 }
@@ -353,13 +356,48 @@ void TSQLMemTableData::AttachCursor(TSQLMemCursor& cursor) {
 
 std::vector<TSQLMemCursor*> TSQLMemTableData::AttachedCursors() {
   TSQLMemLockHold hold(cursorListLock_, false);
-  return cursors_;
+  std::vector<TSQLMemCursor*> reading = cursors_;
+  for (const TSQLMemLocalCursor* resting : restingCursors_)
+    std::erase(reading, static_cast<const TSQLMemCursor*>(resting));
+  return reading;
+}
+
+void TSQLMemTableData::AddRestingCursor(TSQLMemLocalCursor& cursor) {
+  TSQLMemLockHold hold(cursorListLock_, true);
+  restingCursors_.push_back(&cursor);
+}
+
+bool TSQLMemTableData::WakeRestingCursor(TSQLMemLocalCursor& cursor) {
+  TSQLMemLockHold hold(cursorListLock_, true);
+  const auto found = std::find(restingCursors_.begin(), restingCursors_.end(), &cursor);
+  if (found == restingCursors_.end()) return false;
+  restingCursors_.erase(found);
+  return true;
+}
+
+void TSQLMemTableData::LetRestingCursorsGo() noexcept {
+  try {
+    // Under the list's lock throughout, so that a cursor's wake finds it either resting or gone.
+    TSQLMemLockHold hold(cursorListLock_, true);
+    for (TSQLMemLocalCursor* cursor : std::exchange(restingCursors_, {})) {
+      try {
+        DetachCursor(*cursor);
+      } catch (...) {
+        std::erase(cursors_, static_cast<TSQLMemCursor*>(cursor));
+      }
+      cursor->SentAway();
+    }
+  } catch (...) {
+    // Taking the lock does not fail on the holder's own thread.
+  }
 }
 
 void TSQLMemTableData::DetachCursor(TSQLMemCursor& cursor) {
   const TSQLMemBaseSession* session = cursor.StorageSession();
   if (session == nullptr) SQLMemError(SQLMemCode::TableDataDetachCursorNilPointer, SQLMemNilPointer);
   std::erase(cursors_, &cursor);
+  for (auto it = restingCursors_.begin(); it != restingCursors_.end();)
+    it = static_cast<TSQLMemCursor*>(*it) == &cursor ? restingCursors_.erase(it) : it + 1;
   if (HasIndexes()) {
     bool sessionStays = false;
     for (const TSQLMemCursor* other : cursors_)

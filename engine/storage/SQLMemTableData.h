@@ -35,6 +35,7 @@
 
 class TStream;
 class TSQLMemBaseSession;
+class TSQLMemLocalCursor;
 
 // The session id of table work outside any session.
 inline constexpr Integer kNoSessionId = -2;
@@ -308,10 +309,23 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   TSQLMemBaseSequenceManager* SequenceManager() const { return sequenceManager_.get(); }
   TSQLMemBaseRecordManager* RecordManager() const { return recordManager_.get(); }
   TSQLMemRecordBufferCache* RecordBufferCache() const { return bufferCache_.get(); }
-  Integer CursorCount() const { return static_cast<Integer>(cursors_.size()); }
-  // A copy of the cursor list, taken under the cursor list lock.
+  // The cursors that read the table (a resting one, see below, reads nothing and is not counted).
+  Integer CursorCount() const { return static_cast<Integer>(cursors_.size() - restingCursors_.size()); }
+  // A copy of the list of the cursors that read the table, taken under the cursor list lock.
   std::vector<TSQLMemCursor*> AttachedCursors();
-  bool IsOpen() const { return !cursors_.empty(); }
+  // Whether a cursor reads the table; the resting ones are sent away first.
+  bool IsOpen() {
+    if (!restingCursors_.empty()) LetRestingCursorsGo();
+    return !cursors_.empty();
+  }
+  // Kept statements' cursors that stay attached to the table between their runs
+  // (TSQLMemLocalCursor::Rest): they read nothing and stand in no one's way, since whatever needs the
+  // table without cursors (IsOpen), and the table's end, sends them away first: each leaves the table
+  // as a parked cursor does (TSQLMemLocalCursor::Park) and attaches again at its next run. A resting
+  // cursor is taken off the list by its wake (true) or by a detach; false when it was sent away.
+  void AddRestingCursor(TSQLMemLocalCursor& cursor);
+  bool WakeRestingCursor(TSQLMemLocalCursor& cursor);
+  void LetRestingCursorsGo() noexcept;
   bool HasIndexes() const;
   Integer UseCount() const { return useCount_; }
   // The stamp of the table's structure: raised by every change of its name, fields, indexes or
@@ -410,6 +424,8 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   std::unique_ptr<TSQLMemBaseIndexManager> indexManager_;
   std::unique_ptr<TSQLMemBaseRecordManager> recordManager_;
   std::vector<TSQLMemCursor*> cursors_;  // borrowed
+  // The resting ones among them, under the cursor list's lock.
+  std::vector<TSQLMemLocalCursor*> restingCursors_;  // borrowed
   std::unique_ptr<TSQLMemRecordBufferCache> bufferCache_;
   std::unique_ptr<TSQLMemRecordBLOBs> recordBLOBs_;  // the blocks of BLOB values, kept over schema rebuilds
   bool hasBLOBFields_ = false;

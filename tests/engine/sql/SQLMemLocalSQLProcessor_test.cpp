@@ -1044,13 +1044,13 @@ TEST_F(KeptStatementTest, AReadOnlyKeptQueryOverOneTableReadsTheTableItselfAndAn
   EXPECT_EQ(insert.RowsTotal, 2) << "the rows it inserts are not read again";
   processor_.reset();
   EXPECT_EQ(Run("select count(*) from pairs where K >= 5"), SQLRows{"4"});
-  // One record found by a unique key is copied; a range of that key is read in place.
+  // One record found by a unique key is read in place, as a range of that key is.
   Run("drop table pairs");
   processor_.reset();
   CreatePairs();
   Run("create unique index ByK on pairs (K)");
   processor_.reset();
-  for (const auto& [text, inPlace] : {std::pair{"select * from pairs where K = :n", false},
+  for (const auto& [text, inPlace] : {std::pair{"select * from pairs where K = :n", true},
                                       std::pair{"select * from pairs where K >= :n and V > 1", true}}) {
     SCOPED_TRACE(text);
     TSQLMemLocalSQLProcessor processor(Context());
@@ -1065,8 +1065,8 @@ TEST_F(KeptStatementTest, AReadOnlyKeptQueryOverOneTableReadsTheTableItselfAndAn
 }
 
 // Whether a kept query reads its table in place follows the table's shape as it is at each run: a
-// unique index on the sought column makes the one record a copy, dropping it reads in place again, and
-// a memo column (which the filter cannot read once projected away) makes a copy.
+// unique index on the sought column seeks the one record in place, dropping it reads in place still,
+// and a memo column (which the filter cannot read once projected away) makes a copy.
 TEST_F(KeptStatementTest, AKeptQueryReadsItsTableInPlaceAsTheTablesShapeAllowsAtEachRun) {
   const struct {
     const char* before;  // a change of the table before the run
@@ -1075,8 +1075,8 @@ TEST_F(KeptStatementTest, AKeptQueryReadsItsTableInPlaceAsTheTablesShapeAllowsAt
   } runs[] = {
       {"", 2, true},
       {"", 5, true},
-      {"create unique index pairs_k on pairs (K)", 3, false},
-      {"", 4, false},
+      {"create unique index pairs_k on pairs (K)", 3, true},
+      {"", 4, true},
       {"drop index pairs.pairs_k", 1, true},
       {"alter table pairs add (M memo)", 6, false},
       {"", 2, false},

@@ -1,0 +1,191 @@
+// A one-table read-only result that the table answers row by row (a look-up by a unique key, a range of
+// a key, a condition tested on each record) is read through the table's own cursor over the sought
+// rows: no result table is made and no row is copied, for a kept statement's every run and for a fresh
+// statement alike. The answers stay those of a copy: the rows at open, whatever another statement
+// writes meanwhile, and the table as it is at each new run, after a write or a change of its structure.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/foundation/SQLMemWorkCounters.h"
+#include "tests/engine/sql/MemoryQueryTest.h"
+
+namespace {
+
+class PointLookupTest : public MemoryQueryTest {
+ protected:
+  void SetUp() override {
+    MemoryQueryTest::SetUp();
+    memory_sql::RunText("create table p (id integer, name varchar(10), n integer, primary key pk (id))");
+    for (int id = 1; id <= 8; ++id)
+      Change("insert into p values (" + std::to_string(id) + ", 'n" + std::to_string(id) + "', " +
+             std::to_string(id % 3) + ")");
+  }
+
+  static std::unique_ptr<TSQLMemQuery> NewQuery(const std::string& sql) {
+    auto query = std::make_unique<TSQLMemQuery>(nullptr);
+    query->SetDatabaseName("MEMORY");
+    query->SQL().SetText(sql);
+    // Prepared, a text with parameters keeps its statement from run to run, as the diary's queries do.
+    if (query->Params().Count() > 0) query->Prepare();
+    return query;
+  }
+
+  // One open of query with every parameter set to value: its rows, and the result tables made and the
+  // rows copied meanwhile.
+  struct Run {
+    SQLRows rows;
+    Int64 tables = 0;
+    Int64 copied = 0;
+  };
+  static Run RunWith(TSQLMemQuery& query, int value) {
+    for (int i = 0; i < query.Params().Count(); ++i) query.Params().Items(i)->SetAsInteger(value);
+    const TSQLMemWorkCounters before = WorkCounters();
+    query.Open();
+    Run run;
+    run.rows = RowsOf(query);
+    query.Close();
+    run.tables = WorkCounters().ResultTables - before.ResultTables;
+    run.copied = WorkCounters().RowsCopied - before.RowsCopied;
+    return run;
+  }
+};
+
+TEST_F(PointLookupTest, AKeptOrFreshRowByRowResultMakesNoResultTableAndCopiesNoRow) {
+  const struct {
+    const char* kept;   // run with :v = 3, then 5, then 42
+    SQLRows at3, at5, at42;
+  } cases[] = {
+      {"select * from p where id = :v", {"3|n3|0"}, {"5|n5|2"}, {}},
+      {"select name from p where id = :v", {"n3"}, {"n5"}, {}},
+      {"select id, name from p where :v = id and n = 0", {"3|n3"}, {}, {}},
+      {"select id from p where id >= :v and id < 7", {"3", "4", "5", "6"}, {"5", "6"}, {}},
+      {"select id, n from p where n = :v - 3", {"3|0", "6|0"}, {"2|2", "5|2", "8|2"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kept);
+    std::unique_ptr<TSQLMemQuery> query = NewQuery(c.kept);
+    // The first run builds the statement, the others rerun it kept.
+    for (const auto& [value, expected] : {std::pair{3, c.at3}, {5, c.at5}, {42, c.at42}, {3, c.at3}}) {
+      const Run run = RunWith(*query, value);
+      EXPECT_EQ(run.rows, expected) << value;
+      EXPECT_EQ(run.tables, 0) << value;
+      EXPECT_EQ(run.copied, 0) << value;
+    }
+  }
+  // The same look-ups as text without parameters: a fresh statement at every run.
+  for (const char* fresh : {"select * from p where id = 4", "select name from p where id = 4"}) {
+    SCOPED_TRACE(fresh);
+    std::unique_ptr<TSQLMemQuery> query = NewQuery(fresh);
+    for (int pass = 0; pass < 2; ++pass) {
+      const Run run = RunWith(*query, 0);
+      EXPECT_EQ(run.rows, std::string(fresh).find('*') != std::string::npos ? SQLRows{"4|n4|1"} : SQLRows{"n4"});
+      EXPECT_EQ(run.tables, 0);
+      EXPECT_EQ(run.copied, 0);
+    }
+  }
+}
+
+TEST_F(PointLookupTest, AnOpenLookUpShowsTheRowAtOpenWhileAnotherStatementWritesIt) {
+  for (const char* sql : {"select id, name from p where id = :v", "select id, name from p where id = 3"}) {
+    SCOPED_TRACE(sql);
+    std::unique_ptr<TSQLMemQuery> query = NewQuery(sql);
+    if (query->Params().Count() > 0) query->Params().Items(0)->SetAsInteger(3);
+    query->Open();
+    query->Close();
+    query->Open();  // a parameter's text runs kept now
+    Change("update p set name = 'changed' where id = 3");
+    Change("delete from p where id = 3");
+    EXPECT_EQ(RowsOf(*query), SQLRows{"3|n3"});
+    EXPECT_EQ(query->RecordCount(), 1);
+    query->Close();
+    query->Open();
+    EXPECT_EQ(RowsOf(*query), SQLRows{});
+    query->Close();
+    Change("insert into p values (3, 'n3', 0)");
+  }
+}
+
+TEST_F(PointLookupTest, AKeptLookUpAnswersTheTableAsItIsAfterAWriteOrAChangeOfItsStructure) {
+  std::unique_ptr<TSQLMemQuery> query = NewQuery("select * from p where id = :v");
+  EXPECT_EQ(RunWith(*query, 2).rows, SQLRows{"2|n2|2"});
+  EXPECT_EQ(RunWith(*query, 2).rows, SQLRows{"2|n2|2"});
+  // Another statement's writes between runs.
+  Change("update p set name = 'two' where id = 2");
+  EXPECT_EQ(RunWith(*query, 2).rows, SQLRows{"2|two|2"});
+  Change("insert into p values (9, 'n9', 0)");
+  EXPECT_EQ(RunWith(*query, 9).rows, SQLRows{"9|n9|0"});
+  Change("delete from p where id = 9");
+  EXPECT_EQ(RunWith(*query, 9).rows, SQLRows{});
+  // A new column shows in the next run; so does the loss of the key's index.
+  Change("alter table p add (extra integer default 7)");
+  EXPECT_EQ(RunWith(*query, 4).rows, SQLRows{"4|n4|1|7"});
+  Change("alter table p drop constraint pk");
+  const Run unindexed = RunWith(*query, 4);
+  EXPECT_EQ(unindexed.rows, SQLRows{"4|n4|1|7"});
+  EXPECT_EQ(unindexed.tables, 0);
+  // A table gone is refused as a fresh statement refuses it; made again, it is read as the new one.
+  Change("drop table p");
+  EXPECT_THROW(RunWith(*query, 4), ESQLMemException);
+  EXPECT_FALSE(query->Active());
+  Change("create table p (id integer, w varchar(3), primary key (id))");
+  Change("insert into p values (4, 'w4')");
+  EXPECT_EQ(RunWith(*query, 4).rows, SQLRows{"4|w4"});
+}
+
+// Between runs a kept statement's table stays attached while no other statement writes or changes
+// it: the next run reads it at once. Another statement's write makes the next run attach again (once),
+// and nothing another statement does to the table is refused because of it.
+TEST_F(PointLookupTest, AKeptRunStaysAttachedToItsTableWhileNoOtherStatementChangesIt) {
+  std::unique_ptr<TSQLMemQuery> query = NewQuery("select * from p where id = :v");
+  const auto reattachedBy = [&](int value, const SQLRows& expected) {
+    const Int64 before = WorkCounters().SourcesReattached;
+    EXPECT_EQ(RunWith(*query, value).rows, expected) << value;
+    return WorkCounters().SourcesReattached - before;
+  };
+  reattachedBy(1, {"1|n1|1"});
+  EXPECT_EQ(reattachedBy(2, {"2|n2|2"}), 0);
+  EXPECT_EQ(reattachedBy(3, {"3|n3|0"}), 0);
+  Change("update p set n = 9 where id = 8");
+  EXPECT_EQ(reattachedBy(8, {"8|n8|9"}), 1) << "another statement wrote the table";
+  EXPECT_EQ(reattachedBy(8, {"8|n8|9"}), 0);
+  // A whole-table change meets no open table: the resting cursor goes out of its way.
+  Change("delete from p where id > 6");
+  EXPECT_NO_THROW(memory_sql::RunText("alter table p rename to q"));
+  EXPECT_THROW(RunWith(*query, 2), ESQLMemException);
+  EXPECT_NO_THROW(memory_sql::RunText("alter table q rename to p"));
+  EXPECT_EQ(reattachedBy(2, {"2|n2|2"}), 0) << "a new statement opens the table";
+  EXPECT_EQ(reattachedBy(5, {"5|n5|2"}), 0);
+}
+
+// A kept query's open takes back its field objects still bound while its result shows the columns it
+// showed before; a result of another shape makes them anew.
+TEST_F(PointLookupTest, AKeptQuerysOpenKeepsItsFieldsBoundWhileItsResultKeepsItsShape) {
+  std::unique_ptr<TSQLMemQuery> query = NewQuery("select * from p where id = :v");
+  EXPECT_EQ(RunWith(*query, 1).rows, SQLRows{"1|n1|1"});
+  query->Params().Items(0)->SetAsInteger(2);
+  query->Open();
+  TField* const name = query->FieldByName("name");
+  query->Close();
+  EXPECT_EQ(query->FieldCount(), 0) << "a closed query shows no fields";
+  const Int64 before = WorkCounters().FieldsBound;
+  for (int id : {3, 5, 42, 4}) {
+    query->Params().Items(0)->SetAsInteger(id);
+    query->Open();
+    EXPECT_EQ(query->FieldByName("name"), name);
+    EXPECT_EQ(RowsOf(*query), id == 42 ? SQLRows{} : SQLRows{std::to_string(id) + "|n" + std::to_string(id) + "|" +
+                                                             std::to_string(id % 3)});
+    query->Close();
+  }
+  EXPECT_EQ(WorkCounters().FieldsBound - before, 0);
+  Change("alter table p add (extra integer default 7)");
+  const Int64 beforeNewShape = WorkCounters().FieldsBound;
+  query->Open();
+  EXPECT_GT(WorkCounters().FieldsBound - beforeNewShape, 0);
+  ASSERT_NE(query->FindField("extra"), nullptr);
+  EXPECT_EQ(RowsOf(*query), SQLRows{"4|n4|1|7"});
+  query->Close();
+}
+
+}  // namespace
