@@ -195,9 +195,15 @@ TGetResult TSQLMemDataSet::GetRecord(Byte* buffer, TGetMode getMode, bool doChec
   cursor.MoveStartRecord = getMode != gmCurrent ? start : nullptr;
   // A move from either end needs no record of the view: one that another writer may have left behind
   // is built again, and a view this move builds holds the table's records as they are now.
+  // A view that another reader of the cursor (the table component a statement read its result through)
+  // built over the table's records as they are now is in step and is not built twice.
   if (freshStart && getMode != gmCurrent && cursor.NeedsRecordFiltering() && ViewCount(cursor) >= 0 &&
-      cursor.TableRecordsStamp() != viewStamp_)
-    cursor.ResetFilterBitmap();
+      cursor.TableRecordsStamp() != viewStamp_) {
+    if (cursor.FilterViewStamp != 0 && cursor.FilterViewStamp == cursor.TableRecordsStamp())
+      viewStamp_ = cursor.FilterViewStamp;
+    else
+      cursor.ResetFilterBitmap();
+  }
   const bool buildsView = cursor.NeedsRecordFiltering() && ViewCount(cursor) < 0;
   const std::uint64_t stamp = buildsView ? cursor.TableRecordsStamp() : 0;
   TGetResult result = grError;

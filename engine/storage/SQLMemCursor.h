@@ -227,6 +227,9 @@ class TSQLMemCursor {
   std::unique_ptr<TSQLMemFieldDefs> FieldDefs;  // every field of the table
   std::unique_ptr<TSQLMemIndexDefs> IndexDefs;
   std::unique_ptr<TSQLMemRecordBitmap> FilterBitmap;
+  // The table's records stamp the filter bitmap was last built under by a visit of the records (0:
+  // none): a reader that takes the cursor over finds the view in step while the stamp is the table's.
+  std::uint64_t FilterViewStamp = 0;
   Byte OwnsSession = 0, Loading = 0;
   Integer ResultCode = 0;  // outcome of the last record operation
   AnsiString ErrorText;

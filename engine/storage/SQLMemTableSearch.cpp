@@ -564,10 +564,11 @@ TStreamStep StreamStep(TSQLMemCursor& cursor, TSQLMemIndex& index, Byte* record,
     const TSQLMemScanSearchCondition& c = key.Condition;
     const bool upperBound = c.Kind == ckEqual || c.Kind == ckLess || c.Kind == ckLessOrEqual;
     const bool lowerBound = c.Kind == ckEqual || c.Kind == ckGreater || c.Kind == ckGreaterOrEqual;
+    // A comparison is false for NULL, which the index sorts among the values: a walk away from a
+    // bound it is inside of still meets NULLs where the index sorts them at its far end.
+    if (IsRecordFieldNull(key.FieldNo, record)) return TStreamStep::Skip;
     // A walk from a record inside the range's near bound stays inside it.
     if (nearHolds && c.Kind != ckEqual && (forward ? lowerBound : upperBound)) continue;
-    // A comparison is false for NULL, which the index sorts among the values.
-    if (IsRecordFieldNull(key.FieldNo, record)) return TStreamStep::Skip;
     const int order = index.CompareKeys(record, static_cast<const Byte*>(c.KeyBuffer), c.KeyFieldCount);
     if (KindHolds(c.Kind, order)) continue;
     return (forward ? order > 0 && upperBound : order < 0 && lowerBound) ? TStreamStep::End : TStreamStep::Skip;
@@ -735,6 +736,7 @@ void TSQLMemTableData::BuildFilterBitmap(TSQLMemCursor& cursor) {
     ScanRecords(cursor, nullptr, false, true, &bitmap, nullptr, true, true, nullptr);
   }
   bitmap.SetActive(true);
+  cursor.FilterViewStamp = cursor.TableRecordsStamp();
   TSQLMemWorkCounters& counters = WorkCounters();
   ++counters.FilterViewsBuilt;
   counters.RecordsInViews += bitmap.GetCount();
