@@ -400,6 +400,9 @@ class TSQLMemDataSet : public TDataSet,
                    std::uint64_t stampBefore);
   // The number of records the cursor's filtered view holds; -1 without one.
   static Int64 ViewCount(const TSQLMemCursor& cursor);
+  // Closes and opens again on cursor, its fields made anew from it: the close keeps the cursor it
+  // stands on, and the open reads cursor from its first record. A failed open raises with nothing kept.
+  void ReopenOn(TSQLMemCursor* cursor);
 
   // ---- state shared with the table, the query and the editing units ----
   TSQLMemCursor* cursor_ = nullptr;      // owned unless it is keptCursor_

@@ -152,15 +152,23 @@ void TSQLMemDataSet::SetProjection(const std::vector<AnsiString>& fieldNames, co
   // which keeps its table and filters meanwhile. Like any open, it starts at the first record.
   cursor.SetBeginOfData();
   TSQLMemCursor* kept = cursor_;
-  keptCursor_ = kept;
+  try {
+    ReopenOn(kept);
+  } catch (...) {
+    // An open that failed has let go of the cursor without freeing it.
+    if (cursor_ != kept) delete kept;
+    if (!Active() && HoldsDatabase(hrOpen)) HoldDatabase(hrOpen, false);
+    throw;
+  }
+}
+
+void TSQLMemDataSet::ReopenOn(TSQLMemCursor* cursor) {
+  keptCursor_ = cursor;
   try {
     Close();
     Open();
   } catch (...) {
     keptCursor_ = nullptr;
-    // An open that failed has let go of the cursor without freeing it.
-    if (cursor_ != kept) delete kept;
-    if (!Active() && HoldsDatabase(hrOpen)) HoldDatabase(hrOpen, false);
     throw;
   }
   keptCursor_ = nullptr;

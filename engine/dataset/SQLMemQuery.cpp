@@ -327,15 +327,7 @@ void TSQLMemQuery::DetachResult() noexcept {
     TSQLMemCursor* result = copy->ResultCursor();
     if (result == nullptr) return;
     const Integer recNo = RecNo();
-    keptCursor_ = result;
-    try {
-      Close();
-      Open();
-    } catch (...) {
-      keptCursor_ = nullptr;
-      throw;
-    }
-    keptCursor_ = nullptr;
+    ReopenOn(result);
     detachedResult_ = std::move(copy);
     if (recNo > 1) MoveBy(recNo - 1);
   } catch (...) {
