@@ -1,7 +1,7 @@
 #include "app/DiaryLoader.h"
 
 TDiaryLoader::TDiaryLoader(const TSQLMemTable& diary, const AnsiString& dataFileName)
-    : work_(diary, [this, dataFileName](TSQLMemTable& table, TLoadProgress& progress) {
+    : work_(diary, "load", [this, dataFileName](TSQLMemTable& table, TLoadProgress& progress) {
         load_ = LoadDiaryFiles(table, dataFileName, &progress);
       }) {}
 

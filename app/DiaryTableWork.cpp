@@ -1,5 +1,7 @@
 #include "app/DiaryTableWork.h"
 
+#include "app/WorkHold.h"
+
 namespace {
 
 // The work's hold on its database for its whole time: a reason beside the one each table operation
@@ -9,7 +11,8 @@ constexpr Byte kWholeWorkHold = hrTableOperation + 1;
 
 }  // namespace
 
-TDiaryTableWork::TDiaryTableWork(const TSQLMemTable& diary, TWork work) : table_(New<TSQLMemTable>(nullptr)) {
+TDiaryTableWork::TDiaryTableWork(const TSQLMemTable& diary, const char* name, TWork work)
+    : name_(name), table_(New<TSQLMemTable>(nullptr)) {
   table_->SetDatabaseName(diary.DatabaseName());
   table_->SetTableName(diary.TableName());
   table_->HoldDatabase(kWholeWorkHold, true);
@@ -26,11 +29,13 @@ TDiaryTableWork::~TDiaryTableWork() {
 }
 
 void TDiaryTableWork::Run(const TWork& work) noexcept {
+  WaitWhileWorkHeld(name_, TWorkHoldPoint::Begin);
   try {
     work(*table_, progress_);
   } catch (...) {
     failure_ = std::current_exception();
   }
+  WaitWhileWorkHeld(name_, TWorkHoldPoint::End);
   done_.store(true);
   const HWND window = window_.load();
   if (window != nullptr) PostMessageW(window, message_.load(), 0, 0);

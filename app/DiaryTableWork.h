@@ -20,8 +20,9 @@ class TDiaryTableWork {
   // What the thread runs: the work's own component, and where it tells how far it has got.
   using TWork = std::function<void(TSQLMemTable& table, TLoadProgress& progress)>;
 
-  // Starts work on the database of `diary`, under its table name.
-  TDiaryTableWork(const TSQLMemTable& diary, TWork work);
+  // Starts work on the database of `diary`, under its table name; `name` ("load", "save") names it
+  // for a test's hold (WorkHold.h).
+  TDiaryTableWork(const TSQLMemTable& diary, const char* name, TWork work);
   ~TDiaryTableWork();  // waits for the work to end
   TDiaryTableWork(const TDiaryTableWork&) = delete;
   TDiaryTableWork& operator=(const TDiaryTableWork&) = delete;
@@ -42,6 +43,7 @@ class TDiaryTableWork {
  private:
   void Run(const TWork& work) noexcept;
 
+  const char* name_;
   std::unique_ptr<TSQLMemTable> table_;
   TLoadProgress progress_{0};
   std::atomic<bool> done_{false};

@@ -171,6 +171,12 @@ void TfrmMain::UpdateMemoAccess() {
   Memo1->SetReadOnly(!day);
 }
 
+void TfrmMain::HoldCommands(bool held) {
+  for (TAction* action : {acNewDay, acDeleteDay, acFind, acSave}) action->SetEnabled(!held);
+  mnuNewDay->SetEnabled(!held);
+  mnuDeleteDay->SetEnabled(!held);
+}
+
 void TfrmMain::WndProc(TMessage& m) {
   if (m.Msg == WM_ENDSESSION) {
     if (m.WParam != 0 && ReadShownUnderWay()) EndWhileLoading();
@@ -226,9 +232,11 @@ void TfrmMain::mnuSelectAllClick(TObject*) { Memo1->SelectAll(); }
 
 void TfrmMain::PopupMenu1Popup(TObject*) {
   const bool selected = !Memo1->SelText().empty();
-  mnuCut->SetEnabled(selected);
+  // A held text (during a save) can be copied but not changed.
+  const bool changeable = !Memo1->TextHeld();
+  mnuCut->SetEnabled(selected && changeable);
   mnuCopy->SetEnabled(selected);
-  mnuPaste->SetEnabled(Clipboard().HasFormat(CF_TEXT));
+  mnuPaste->SetEnabled(changeable && Clipboard().HasFormat(CF_TEXT));
   mnuSelectAll->SetEnabled(!Memo1->Text().empty());
 }
 

@@ -12,7 +12,8 @@
 // Every save that the user starts (the tool bar's, the close's) writes the file on a thread of its own
 // too (TDiaryTableWork), the table closed meanwhile: the window answers, its status bar shows how far
 // the save has got (from a timer, so also under a menu or a drag), and the day list and the memo keep
-// showing what they showed, read-only. A close during the tool bar's save waits for it and then
+// showing what they showed, read-only (the memo as a read-only box: no caret, a key refused with a
+// beep); what the save holds is shown disabled, in the menus as in the tool bar. A close during the tool bar's save waits for it and then
 // closes; a second close during the close's save waits for it; the end of the Windows session waits
 // for either; the help asked for during a save waits until the save is over (after the close's, the
 // program ends instead). The close saves only a diary changed since its file was read or written (or
@@ -198,6 +199,11 @@ class TfrmMain : public TForm {
   bool PostOrDropEdit();
   // The memo takes typing only while there is a current day.
   void UpdateMemoAccess();
+  // While a save that lets the messages flow runs, the commands it holds (a new day, a day's deletion,
+  // the search, another save) are shown disabled where the user chooses them, as the tool bar is: the
+  // day list's menu items, and the actions behind the shortcuts (which then do nothing); the memo's
+  // cut and paste are disabled by its menu's showing (PopupMenu1Popup). The save's end gives them back.
+  void HoldCommands(bool held);
   // WM_ENDSESSION: post (or drop) the edit and save, without asking anything; errors are swallowed.
   void SaveAtSessionEnd() noexcept;
 

@@ -282,11 +282,13 @@ void TfrmMain::SaveDataFile(bool answering) {
   if (answering) {
     DBG1->SetRowsHeld(true);
     Memo1->SetTextHeld(true);
+    HoldCommands(true);
   } else {
     SQLMemTable1->DisableControls();
   }
   auto release = [&] {
     if (answering) {
+      HoldCommands(false);
       DBG1->SetRowsHeld(false);
       Memo1->SetTextHeld(false);
     } else {
@@ -361,7 +363,8 @@ void TfrmMain::WriteDataFileAnswering() {
   StatusBar1->SetSimpleText(SavingText(0));
   const AnsiString fileName = DataFileName();
   save_ = std::make_unique<TDiaryTableWork>(
-      *SQLMemTable1, [fileName](TSQLMemTable& table, TLoadProgress& progress) { WriteDiaryTable(table, fileName, &progress); });
+      *SQLMemTable1, "save",
+      [fileName](TSQLMemTable& table, TLoadProgress& progress) { WriteDiaryTable(table, fileName, &progress); });
   // The window's messages flow until the save is over: it repaints and moves, a close waits
   // (FormClose), the end of the session waits (SaveAtSessionEnd), the help waits (btnHelpClick), and
   // the message that the save's thread posts at its end wakes the wait at once. The progress is shown

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <climits>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "DiaryForms.h"
+#include "WorkHolds.h"
 #include "app/DiaryImages.h"
 #include "app/uFind.h"
 #include "app/uMain.h"
@@ -30,7 +32,9 @@
 #include "engine/foundation/SQLMemSettings.h"
 #include "vcl/db/ArrayDataSet.h"
 #include "vcl/gui/Application.h"
+#include "vcl/gui/Clipbrd.h"
 #include "vcl/gui/Dialogs.h"
+#include "vcl/gui/Edit.h"
 #include "vcl/gui/GuiClasses.h"
 #include "vcl/gui/GuiTestSupport.h"
 #include "vcl/gui/Screen.h"
@@ -929,6 +933,165 @@ TEST_F(DiaryWindows, TheToolBarsSaveAnswersAndHoldsWhatTheWindowShows) {
   SetFileWriteWrapper(nullptr);
   EXPECT_EQ(saves, 2);
   EXPECT_FALSE(frmMain->Visible());
+  DeleteFile(DataFileName());
+  table->Close();
+  table->DeleteTable();
+}
+
+namespace {
+
+// Runs `during` inside the window's message loop while the tool bar's save of the diary's table is
+// held before it writes anything (WorkHolds), then lets the save go on to its end.
+void DuringToolBarSave(const std::function<void()>& during) {
+  apptest::WorkHolds holds;
+  holds.Hold("save", TWorkHoldPoint::Begin);
+  guitest::RunLater([&] {
+    during();
+    holds.Release("save", TWorkHoldPoint::Begin);
+  });
+  frmMain->btnSaveClick(frmMain->btnSave);
+}
+
+// Whether the menu's window handle shows the item greyed (as the menu then draws it).
+bool Greyed(TMenu& menu, const TMenuItem& item) {
+  return (GetMenuState(menu.Handle(), item.Command(), MF_BYCOMMAND) & MF_GRAYED) != 0;
+}
+
+// Counts the beeps of refused keys while it lives.
+struct RefusedKeyBeeps {
+  int count = 0;
+  TRefusedKeyBeepHook previous;
+  RefusedKeyBeeps() {
+    previous = SetRefusedKeyBeepHook([this] { ++count; });
+  }
+  ~RefusedKeyBeeps() { SetRefusedKeyBeepHook(std::move(previous)); }
+  RefusedKeyBeeps(const RefusedKeyBeeps&) = delete;
+  RefusedKeyBeeps& operator=(const RefusedKeyBeeps&) = delete;
+};
+
+}  // namespace
+
+// While the tool bar's save runs, what it holds is shown disabled where it is chosen: the day list's
+// menu greys "Új nap..." and "Nap törlése" (whose shortcuts Ctrl+Alt+N and Ctrl+Alt+D are the
+// actions'), the actions of Ctrl+Alt+N, D, F and S are off, and the memo's menu offers no cut or
+// paste of its held text, only its copy. The save's end gives every one of them back.
+TEST_F(DiaryWindows, ASaveShowsTheCommandsItHoldsDisabledInTheMenusAndGivesThemBack) {
+  TfrmMain& f = *frmMain;
+  TSQLMemTable* table = f.SQLMemTable1;
+  f.DS1->SetDataSet(table);
+  for (int day = 1; day <= 3; ++day) SelectOrInsertDay(*table, DayTitle(EncodeDate(2024, 5, static_cast<Word>(day))));
+  table->Edit();
+  table->FieldByName("Text")->SetAsString(Hu("Májusi nap"));
+  table->Post();
+  guitest::Pump();
+  Clipboard().SetAsText("beilleszteni");
+  struct Command {
+    const char* name;
+    std::function<bool()> on;  // offered to the user
+  };
+  const auto menuItem = [](TPopupMenu* menu, TMenuItem* item) {
+    return [menu, item] { return item->Enabled() && !Greyed(*menu, *item); };
+  };
+  const auto action = [](TAction* a) { return [a] { return a->Enabled(); }; };
+  const auto memoMenuItem = [&f](TMenuItem* item) {
+    return [&f, item] {
+      f.Memo1->SelectAll();
+      f.PopupMenu1->OnPopup(f.PopupMenu1);  // as the menu's showing runs it
+      return item->Enabled() && !Greyed(*f.PopupMenu1, *item);
+    };
+  };
+  const Command held[] = {
+      {"the day list's Új nap...", menuItem(f.PopupMenu2, f.mnuNewDay)},
+      {"the day list's Nap törlése", menuItem(f.PopupMenu2, f.mnuDeleteDay)},
+      {"Ctrl+Alt+N", action(f.acNewDay)},
+      {"Ctrl+Alt+D", action(f.acDeleteDay)},
+      {"Ctrl+Alt+F", action(f.acFind)},
+      {"Ctrl+Alt+S", action(f.acSave)},
+      {"the memo's cut", memoMenuItem(f.mnuCut)},
+      {"the memo's paste", memoMenuItem(f.mnuPaste)},
+  };
+  const Command kept[] = {
+      {"the memo's copy", memoMenuItem(f.mnuCopy)},
+      {"the help, which waits for the save", action(f.acReadme)},
+      {"the exit, which waits for the save", action(f.acExit)},
+  };
+  for (const Command& c : held) EXPECT_TRUE(c.on()) << c.name << " is off before the save";
+  bool saving = false;
+  DuringToolBarSave([&] {
+    saving = f.StatusBar1->SimpleText().rfind(Hu("A napló mentése... "), 0) == 0;
+    for (const Command& c : held) EXPECT_FALSE(c.on()) << c.name << " is offered during the save";
+    for (const Command& c : kept) EXPECT_TRUE(c.on()) << c.name << " is off during the save";
+  });
+  EXPECT_TRUE(saving) << "the save was over before the test looked";
+  for (const Command& c : held) EXPECT_TRUE(c.on()) << c.name << " is not given back after the save";
+  for (const Command& c : kept) EXPECT_TRUE(c.on()) << c.name << " is off after the save";
+  DeleteFile(DataFileName());
+  table->Close();
+  table->DeleteTable();
+}
+
+// During the tool bar's save the memo is a read-only box: it shows no caret for typing, and every key
+// that would change its text is refused as a read-only box refuses it, with a beep, the text, its
+// selection and its modified flag left as they were. After the save the caret is back and a key
+// starts the day's edit again.
+TEST_F(DiaryWindows, AKeyRefusedDuringASaveBeepsAndLeavesTheMemoAsItWas) {
+  TfrmMain& f = *frmMain;
+  TSQLMemTable* table = f.SQLMemTable1;
+  f.DS1->SetDataSet(table);
+  SelectOrInsertDay(*table, DayTitle(EncodeDate(2024, 6, 1)));
+  table->Edit();
+  table->FieldByName("Text")->SetAsString(Hu("Júniusi nap"));
+  table->Post();
+  guitest::Pump();
+  const HWND memo = f.Memo1->Handle();
+  SetForegroundWindow(f.Handle());
+  SetFocus(memo);
+  guitest::Pump();
+  ASSERT_EQ(GetFocus(), memo);
+  ASSERT_TRUE(guitest::CaretIn(memo)) << "no caret before the save";
+  Clipboard().SetAsText("beilleszteni");
+  struct Key {
+    const char* name;
+    std::function<void()> press;
+  };
+  const Key keys[] = {
+      {"a letter", [memo] { guitest::TypeInto(memo, u'x'); }},
+      {"Backspace", [memo] { guitest::TypeInto(memo, u'\b'); }},
+      {"Delete", [memo] { guitest::PressIn(memo, VK_DELETE); }},
+      {"Ctrl+V", [memo] { guitest::TypeInto(memo, 0x16); }},
+      {"Ctrl+X", [memo] { guitest::TypeInto(memo, 0x18); }},
+      {"Shift+Insert", [memo] { guitest::PressIn(memo, VK_INSERT, {VK_SHIFT}); }},
+  };
+  RefusedKeyBeeps beeps;
+  bool caretDuring = true, readOnlyStyle = false;
+  DuringToolBarSave([&] {
+    caretDuring = guitest::CaretIn(memo);
+    readOnlyStyle = (GetWindowLongPtrW(memo, GWL_STYLE) & ES_READONLY) != 0;
+    SendMessageW(memo, EM_SETSEL, 2, 5);
+    for (const Key& k : keys) {
+      SCOPED_TRACE(k.name);
+      const int before = beeps.count;
+      k.press();
+      EXPECT_EQ(f.Memo1->Text(), Hu("Júniusi nap"));
+      EXPECT_EQ(f.Memo1->SelStart(), 2);
+      EXPECT_EQ(f.Memo1->SelLength(), 3);
+      EXPECT_FALSE(f.Memo1->Modified());
+      EXPECT_EQ(beeps.count, before + 1) << "the refused key was not answered with a beep";
+    }
+    EXPECT_EQ(table->State(), dsInactive);
+    // A focus that leaves and comes back brings no caret either.
+    SetFocus(f.DBG1->Handle());
+    SetFocus(memo);
+    caretDuring = caretDuring || guitest::CaretIn(memo);
+  });
+  EXPECT_FALSE(caretDuring) << "the memo showed a caret for typing during the save";
+  EXPECT_TRUE(readOnlyStyle) << "the memo's window was not read-only during the save";
+  EXPECT_TRUE(guitest::CaretIn(memo)) << "the caret did not come back after the save";
+  const int beepsAfter = beeps.count;
+  guitest::TypeInto(memo, u'x');
+  EXPECT_EQ(table->State(), dsEdit) << "a key after the save does not start the edit";
+  EXPECT_EQ(beeps.count, beepsAfter);
+  table->Cancel();
   DeleteFile(DataFileName());
   table->Close();
   table->DeleteTable();

@@ -73,10 +73,27 @@ void TDBMemo::SetTextHeld(bool held) {
   held_ = held;
   if (held) {
     TCustomEdit::SetReadOnly(true);
+    TakeTypingCaret();
     return;
   }
+  GiveTypingCaretBack();
   LoadText();
   EditingChange(nullptr);
+}
+
+void TDBMemo::TakeTypingCaret() {
+  if (!HandleAllocated() || GetFocus() != Handle()) return;
+  caretTaken_ = DestroyCaret() != FALSE;
+}
+
+void TDBMemo::GiveTypingCaretBack() {
+  if (!caretTaken_) return;
+  caretTaken_ = false;
+  if (!HandleAllocated() || GetFocus() != Handle()) return;
+  // The window's own focus handling makes the caret at the selection's end and shows it; the control's
+  // (the form's focused control, the enter events) has nothing to do: the focus did not move.
+  TMessage focus{WM_SETFOCUS, 0, 0, 0};
+  DefaultHandler(focus);
 }
 
 // ---- the field link ----
@@ -158,6 +175,15 @@ void TDBMemo::WndProc(TMessage& m) {
     case CM_EXIT:
       // Leaving the memo hands the text to the field (the record stays in edit state).
       if (!held_) link_->UpdateRecord();
+      break;
+    case WM_SETFOCUS:
+      // The window makes its caret anew and shows it.
+      TCustomMemo::WndProc(m);
+      if (held_) TakeTypingCaret();
+      return;
+    case WM_KILLFOCUS:
+      // The window's caret goes with the focus.
+      caretTaken_ = false;
       break;
     default:
       break;

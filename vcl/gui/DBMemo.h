@@ -8,7 +8,9 @@
 //
 // Held text (SetTextHeld): while its dataset cannot be read (closed for a while, its table written
 // elsewhere), the memo can go on showing the text it shows; it then follows nothing its field link
-// reports and takes no change, and letting go shows the field's text again.
+// reports and takes no change, as a read-only box: no caret is shown for typing (the text can still be
+// selected and copied), and a key that would change it is refused with the box's beep. Letting go
+// shows the field's text again, and the caret where the memo has the focus.
 #pragma once
 #include <memory>
 #include "vcl/db/DataSource.h"
@@ -47,8 +49,13 @@ class TDBMemo : public TCustomMemo {
   void EditingChange(TObject* sender);
   void UpdateData(TObject* sender);
   void LoadText();
+  // While the text is held the focused window has no caret (the window makes one at every focus it
+  // gets: taken again then); letting go has the window make it as at a focus.
+  void TakeTypingCaret();
+  void GiveTypingCaretBack();
 
   std::unique_ptr<TFieldDataLink> link_;
   bool loading_ = false;  // the text being set from the field is no change of the user's
   bool held_ = false;
+  bool caretTaken_ = false;  // by TakeTypingCaret, while the window has the focus
 };

@@ -2,6 +2,29 @@
 
 #include "vcl/rtl/TextConv.h"
 
+namespace {
+
+TRefusedKeyBeepHook& BeepHook() {
+  static TRefusedKeyBeepHook hook;
+  return hook;
+}
+
+}  // namespace
+
+TRefusedKeyBeepHook SetRefusedKeyBeepHook(TRefusedKeyBeepHook hook) {
+  TRefusedKeyBeepHook previous = std::move(BeepHook());
+  BeepHook() = std::move(hook);
+  return previous;
+}
+
+void RefusedKeyBeep() {
+  if (BeepHook()) {
+    BeepHook()();
+  } else {
+    MessageBeep(MB_OK);
+  }
+}
+
 TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner) {
   SetControlStyle(TControlStyle{csClickEvents, csSetCaption, csDoubleClicks});
   StoreBounds(0, 0, 121, 21);
@@ -160,16 +183,23 @@ bool TCustomEdit::IsModifyingChar(char key) const {
 
 void TCustomEdit::KeyDown(Word& key, TShiftState shift) {
   TWinControl::KeyDown(key, shift);
-  if (key != 0 && IsModifyingKey(key, shift) && !BeginUserChange()) key = 0;
+  if (key != 0 && IsModifyingKey(key, shift) && !BeginUserChange()) {
+    key = 0;
+    RefusedKeyBeep();
+  }
 }
 
 void TCustomEdit::KeyPress(char& key) {
   TWinControl::KeyPress(key);
-  if (key != 0 && IsModifyingChar(key) && !BeginUserChange()) key = 0;
+  if (key != 0 && IsModifyingChar(key) && !BeginUserChange()) {
+    key = 0;
+    RefusedKeyBeep();
+  }
 }
 
 bool TCustomEdit::UserCommand(TMessage& m) {
   if (BeginUserChange()) return false;
+  RefusedKeyBeep();
   if (m.Msg == WM_CUT) {
     // A refused cut leaves the text alone but still copies, as the read-only window itself does.
     TMessage copy{WM_COPY, 0, 0, 0};

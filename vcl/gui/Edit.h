@@ -9,9 +9,17 @@
 // may refuse them: a data-aware descendant puts its dataset into edit state there and refuses when it
 // cannot. Changes made by code (Text, SelText, Lines) are not asked about. Every change of the text,
 // from the user or from code, then arrives at Change (OnChange), except while the window is being made
-// and while the control is read from a definition.
+// and while the control is read from a definition. A refused key is answered as Windows answers a key
+// in a read-only box: with the default beep (RefusedKeyBeep), and the text stays as it was.
 #pragma once
+#include <functional>
 #include "vcl/gui/WinControl.h"
+
+// The sound of a key that a text box refused: MessageBeep(MB_OK) unless a test set a hook (nil gives
+// the system's sound back); returns the hook it replaced.
+using TRefusedKeyBeepHook = std::function<void()>;
+TRefusedKeyBeepHook SetRefusedKeyBeepHook(TRefusedKeyBeepHook hook);
+void RefusedKeyBeep();
 
 class TCustomEdit : public TWinControl {
  public:
@@ -65,15 +73,15 @@ class TCustomEdit : public TWinControl {
   // ---- the surface for descendants ----
   // The text changed (the window's EN_CHANGE, from the user or from code); fires OnChange.
   virtual void Change();
-  // Asked before a change the user makes; false refuses it (the key or the command is dropped; a
-  // refused cut still copies). The default refuses nothing while the box is editable.
+  // Asked before a change the user makes; false refuses it (the key or the command is dropped, with
+  // RefusedKeyBeep; a refused cut still copies). The default refuses nothing while the box is editable.
   virtual bool BeginUserChange();
   // Whether a key (WM_KEYDOWN) or a typed character (WM_CHAR, Windows-1250; control characters
   // included) changes the text when the window handles it.
   virtual bool IsModifyingKey(Word key, TShiftState shift) const;
   virtual bool IsModifyingChar(char key) const;
   // Key events: the handlers (OnKeyDown, OnKeyPress) first, then a modifying key is announced to
-  // BeginUserChange and dropped when it is refused.
+  // BeginUserChange and dropped (with RefusedKeyBeep) when it is refused.
   void KeyDown(Word& key, TShiftState shift) override;
   void KeyPress(char& key) override;
 

@@ -13,6 +13,7 @@
 #include "vcl/db/ArrayDataSet.h"
 #include "vcl/gui/Button.h"
 #include "vcl/gui/Clipbrd.h"
+#include "vcl/gui/Edit.h"
 #include "vcl/rtl/TextConv.h"
 
 using dbtest::Column;
@@ -160,9 +161,14 @@ TEST_F(DBMemoFixture, ChangesAreRefusedWhenNothingCanBeEdited) {
       {"AutoEdit off", [](DBMemoFixture& f) { f.form->source->SetAutoEdit(false); },
        [](DBMemoFixture& f) { f.form->source->SetAutoEdit(true); }},
       {"no field", [](DBMemoFixture& f) { f.memo.SetDataField(""); }, [](DBMemoFixture& f) { f.memo.SetDataField("Text"); }},
+      {"held text", [](DBMemoFixture& f) { f.memo.SetTextHeld(true); }, [](DBMemoFixture& f) { f.memo.SetTextHeld(false); }},
   };
+  // Each refused change is answered as a read-only box answers a key: with a beep.
+  int beeps = 0;
+  const TRefusedKeyBeepHook previous = SetRefusedKeyBeepHook([&beeps] { ++beeps; });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    beeps = 0;
     c.refuse(*this);
     const AnsiString before = memo.Text();
     memo.SetSelStart(3);
@@ -176,17 +182,44 @@ TEST_F(DBMemoFixture, ChangesAreRefusedWhenNothingCanBeEdited) {
     EXPECT_EQ(memo.Text(), before);
     EXPECT_EQ(ds.State(), dsBrowse);
     EXPECT_EQ(Clipboard().AsText(), before.substr(std::min<std::size_t>(3, before.size()), 2));  // a refused cut still copies
+    EXPECT_EQ(beeps, 4) << "a letter, Delete, a paste and a cut";
     c.allow(*this);
     EXPECT_EQ(memo.Text(), first);
     Type(u'x');
     EXPECT_EQ(ds.State(), dsEdit);
+    EXPECT_EQ(beeps, 4) << "an allowed key beeped";
     ds.Cancel();
   }
+  SetRefusedKeyBeepHook(previous);
   // A read-only memo leaves Return to the form's default button.
   memo.SetReadOnly(true);
   Key(VK_RETURN);
   EXPECT_EQ(form->oks, 1);
   EXPECT_EQ(memo.Text(), first);
+}
+
+// A held text shows no caret for typing, also after the focus left and came back; letting it go
+// shows the caret again where the memo has the focus.
+TEST_F(DBMemoFixture, AHeldTextShowsNoCaretUntilItIsLetGo) {
+  const HWND window = memo.Handle();
+  ASSERT_EQ(GetFocus(), window);
+  ASSERT_TRUE(guitest::CaretIn(window)) << "no caret to begin with";
+  memo.SetTextHeld(true);
+  EXPECT_TRUE(WindowReadOnly());
+  EXPECT_FALSE(guitest::CaretIn(window)) << "the held memo shows a caret";
+  form->ok->SetFocus();
+  memo.SetFocus();
+  guitest::Pump();
+  EXPECT_FALSE(guitest::CaretIn(window)) << "the focus brought the caret back";
+  memo.SetTextHeld(false);
+  EXPECT_TRUE(guitest::CaretIn(window)) << "no caret after the hold";
+  // Let go without the focus: the caret comes with the next focus, as usual.
+  memo.SetTextHeld(true);
+  form->ok->SetFocus();
+  memo.SetTextHeld(false);
+  memo.SetFocus();
+  guitest::Pump();
+  EXPECT_TRUE(guitest::CaretIn(window)) << "no caret at the focus after the hold";
 }
 
 TEST_F(DBMemoFixture, EscAndCancelBringTheFieldsTextBack) {

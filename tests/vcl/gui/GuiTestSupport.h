@@ -80,6 +80,13 @@ inline void RunLater(std::function<void()> action) {
   PostMessageW(runner->window, WM_USER + 1, 0, 0);
 }
 
+// Whether the window's thread has its caret in that window (the window made one and kept it).
+inline bool CaretIn(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) != FALSE && info.hwndCaret == window;
+}
+
 // Posts a key press (down and up) to a window, as the keyboard would.
 inline void PostKey(HWND window, WORD key) {
   const UINT scan = MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
