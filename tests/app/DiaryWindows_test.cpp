@@ -941,15 +941,27 @@ TEST_F(DiaryWindows, TheToolBarsSaveAnswersAndHoldsWhatTheWindowShows) {
 namespace {
 
 // Runs `during` inside the window's message loop while the tool bar's save of the diary's table is
-// held before it writes anything (WorkHolds), then lets the save go on to its end.
+// held before it writes anything (WorkHolds), then lets the save go on to its end. A save that fails
+// or does not start runs `during` afterwards, so that nothing is left to run on this frame's locals.
 void DuringToolBarSave(const std::function<void()>& during) {
   apptest::WorkHolds holds;
   holds.Hold("save", TWorkHoldPoint::Begin);
+  bool ran = false;
   guitest::RunLater([&] {
+    ran = true;
     during();
     holds.Release("save", TWorkHoldPoint::Begin);
   });
-  frmMain->btnSaveClick(frmMain->btnSave);
+  try {
+    frmMain->btnSaveClick(frmMain->btnSave);
+  } catch (...) {
+    guitest::PumpUntil([&] { return ran; });
+    throw;
+  }
+  if (!ran) {
+    guitest::PumpUntil([&] { return ran; });
+    ADD_FAILURE() << "the save let no message through";
+  }
 }
 
 // Whether the menu's window handle shows the item greyed (as the menu then draws it).

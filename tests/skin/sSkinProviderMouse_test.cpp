@@ -257,6 +257,35 @@ TEST_F(MouseTest, ASecondQuickClickOnATitleButtonActsAsTheFirstDid) {
   }
 }
 
+// The title's maximise button clicked, and right after it (nothing in between, the pointer where it
+// was) the restore button that now stands there: each click reaches the window the system finds at
+// the pointer and acts, so the form ends as it began, with a border window or without.
+TEST_F(MouseTest, ARestoreClickedRightAfterAMaximiseRestores) {
+  for (const bool extended : {false, true}) {
+    SCOPED_TRACE(extended ? "border window" : "own frame");
+    const TsFreshSkinSession session;
+    MakeForm(extended);
+    if (extended && (provider_->ExtBorder() == nullptr || provider_->ExtBorder()->BorderHandle() == nullptr))
+      GTEST_SKIP() << "no border window here";
+    // A press and a release at the point, as the system sends them: to the window at the point, with
+    // the code that window answers there.
+    const auto click = [&](POINT p) {
+      const HWND target = WindowFromPoint(p);
+      const auto code = static_cast<WPARAM>(SendMessageW(target, WM_NCHITTEST, 0, At(p)));
+      SendMessageW(target, WM_NCMOUSEMOVE, code, At(p));
+      SendMessageW(target, WM_NCLBUTTONDOWN, code, At(p));
+      SendMessageW(target, WM_NCLBUTTONUP, code, At(p));
+      guitest::Pump();
+    };
+    click(ButtonPoint(TskSkinTestAccess::SysButton(*provider_, sbMax)));
+    ASSERT_TRUE(IsZoomed(Window())) << "the maximise button did not maximise";
+    click(ButtonPoint(TskSkinTestAccess::SysButton(*provider_, sbMax)));
+    EXPECT_FALSE(IsZoomed(Window())) << "the restore button left the form maximised";
+    delete form_;
+    form_ = nullptr;
+  }
+}
+
 TEST_F(MouseTest, DoubleClicksOnTheCaptionMaximiseAndOnTheIconClose) {
   MakeForm();
   ASSERT_EQ(HitCode(CaptionPoint()), HTCAPTION);
