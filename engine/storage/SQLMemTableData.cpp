@@ -99,16 +99,10 @@ void TSQLMemTableData::TellWriteWatchers() {
       TSQLMemLockHold hold(cursorListLock_, true);
       if (writeWatchers_.empty()) return;
       watcher = writeWatchers_.back();
-      writeWatchers_.pop_back();
-      writeWatcherCount_.store(static_cast<int>(writeWatchers_.size()), std::memory_order_release);
     }
-    try {
-      watcher->BeforeRecordsChange();
-    } catch (...) {
-      // It still reads the table in place: it watches on, and the change does not run.
-      AddWriteWatcher(*watcher);
-      throw;
-    }
+    // One that raises still reads the table in place: it stays on the list, and the change does not run.
+    watcher->BeforeRecordsChange();
+    RemoveWriteWatcher(*watcher);
   }
 }
 

@@ -455,8 +455,8 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   std::vector<TSQLMemRecordID> actionRecords_;
 
  private:
-  // Hands the watchers their one call, each taken off the list first and put back when it raises;
-  // the first one that raises stops the round with its error.
+  // Hands the watchers their one call, each taken off the list once it answered; the first one that
+  // raises stays on the list and stops the round with its error.
   void TellWriteWatchers();
   // The cursor's key condition that seeks one value on a unique index of one column, where nothing
   // else of the cursor bounds the search (no range, text filter or continuation key); nil otherwise.

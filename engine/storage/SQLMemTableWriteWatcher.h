@@ -8,8 +8,9 @@ class TSQLMemCursor;
 
 class TSQLMemTableWriteWatcher {
  public:
-  // Before the change, on the writer's thread. The watcher no longer watches once it returns; when it
-  // raises (its copy cannot be made) it still watches, and the change must not run.
+  // Before the change, on the writer's thread. The watcher no longer watches once it returns (the
+  // table takes it off its list); when it raises (its copy cannot be made) it still watches, and the
+  // change must not run.
   virtual void BeforeRecordsChange() = 0;
   // The table goes: the watcher no longer watches.
   virtual void TableGone() noexcept = 0;

@@ -1,5 +1,6 @@
 // Random rounds over open read-only results: a result of one of the shapes the diary and programs use
-// (a point, a range, a scan, a text filter, IN and scalar sub-queries over another table, ORDER BY),
+// (a point, a range, a scan, a text filter, IN and scalar sub-queries over another table, ORDER BY, a
+// join, a FROM sub-query),
 // kept or fresh, read to some depth (none, one row, several, past its end, back before its start),
 // then one change of its table or of the sub-query's table by a statement, a table component, a bulk
 // statement, EMPTY, ALTER, DROP, RENAME, a load over it or a save, while the result's handlers count,
@@ -84,6 +85,8 @@ inline Outcome RunRounds(unsigned seed, int rounds) {
       "select id, name from k where id in (select x from o)",
       "select id, name from k where id > (select min(x) from o)",
       "select id, name from k where id > 1 order by name desc",
+      "select k.id, k.name from k, o where k.id = o.x",
+      "select id, name from (select id, name from k where id > 2) t where id < 10",
   };
   TMemoryStream saved;
   const std::vector<std::pair<const char*, std::function<void()>>> writers = {

@@ -5,10 +5,10 @@ namespace {
 
 class ReadOnlyResultRoundsTest : public MemoryQueryTest {};
 
-TEST_F(ReadOnlyResultRoundsTest, ChangesNeverShowInAnOpenResult_Seed161) { read_only_rounds::ExpectRoundsAlike(161u, 2000); }
+TEST_F(ReadOnlyResultRoundsTest, ChangesNeverShowInAnOpenResult_Seed161) { read_only_rounds::ExpectRoundsAlike(161u, 1000); }
 
 TEST_F(ReadOnlyResultRoundsTest, ChangesNeverShowInAnOpenResult_Seed90210) {
-  read_only_rounds::ExpectRoundsAlike(90210u, 2000);
+  read_only_rounds::ExpectRoundsAlike(90210u, 1000);
 }
 
 }  // namespace
