@@ -25,13 +25,14 @@ namespace {
 
 // The cursor's own text; when it has none, what was being done and the code, so that the message
 // never comes out empty. With engineErrors, a refusal the table raised as the engine's exception (a
-// broken key, a constraint) is raised again as it came, with its code.
+// broken key, a constraint) is raised again as it came, with its code; the memory error (a copy an open
+// result could not take before the change) always is.
 [[noreturn]] void RaiseCursorFailure(const TSQLMemCursor& cursor, const AnsiString& action, bool engineErrors = false) {
-  if (engineErrors && cursor.Failure != nullptr) {
+  if (cursor.Failure != nullptr) {
     try {
       std::rethrow_exception(cursor.Failure);
-    } catch (const ESQLMemException&) {
-      throw;
+    } catch (const ESQLMemException& e) {
+      if (engineErrors || e.NativeError() == SQLMemCode::MemoryManagerRefill.Value()) throw;
     } catch (...) {
       // Any other failure is reported by its text below.
     }
@@ -42,14 +43,16 @@ namespace {
 
 // Runs one record operation of the cursor; an exception it raises is reported as a database error
 // whose text is action followed by the exception's. With engineErrors, the engine's own exception (a
-// broken key, a constraint) passes on as it came, with its code. The text is made only on an error:
-// posts and appended rows pass here once each.
+// broken key, a constraint) passes on as it came, with its code; the memory error always does. The
+// text is made only on an error: posts and appended rows pass here once each.
 template <class Operation>
 void ReportingErrors(const char* action, Operation operation, bool engineErrors = false) {
   try {
     operation();
   } catch (const Exception& e) {
-    if (engineErrors && dynamic_cast<const ESQLMemException*>(&e) != nullptr) throw;
+    const auto* engineError = dynamic_cast<const ESQLMemException*>(&e);
+    if (engineError != nullptr && (engineErrors || engineError->NativeError() == SQLMemCode::MemoryManagerRefill.Value()))
+      throw;
     DatabaseError(AnsiString(action) + e.Message());
   }
 }

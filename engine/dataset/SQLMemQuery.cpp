@@ -10,6 +10,7 @@
 #include "engine/dataset/SQLMemTable.h"
 #include "engine/storage/SQLMemCursor.h"
 #include "engine/storage/SQLMemLocalEngine.h"
+#include "engine/storage/SQLMemResultCopy.h"
 #include "engine/storage/SQLMemTableData.h"
 #include "vcl/db/DBConsts.h"
 #include "vcl/rtl/CheckedInt.h"
@@ -181,7 +182,8 @@ void TSQLMemQuery::SetPrepared(bool value) {
     if (cursor_ != nullptr) Close();
     if (rowsPending_ && processor_ != nullptr) rowsAffected_ = RowsAffected();
     StopWatching();
-    detachedResult_.reset();
+    ReleaseRetiredSource();
+    resultCopy_.reset();
     processor_.reset();
     keptCursor_ = nullptr;
   }
@@ -261,7 +263,8 @@ void TSQLMemQuery::DestroyCursorHandle() {
   // the table itself, which a closed query must not hold open.
   if (kept != nullptr) return;
   StopWatching();
-  detachedResult_.reset();
+  ReleaseRetiredSource();
+  resultCopy_.reset();
   if (params_->Count() == 0 && !keepStatements_)
     SetPrepared(false);
   else if (processor_ != nullptr)
@@ -299,40 +302,80 @@ void TSQLMemQuery::WatchResultTable() {
   if (cursor == nullptr || cursor->TableData() == nullptr) return;
   cursor->TableData()->AddWriteWatcher(*this);
   watchedTable_ = cursor->TableData();
+  readingCursor_ = cursor;
 }
 
 void TSQLMemQuery::StopWatching() noexcept {
+  readingCursor_ = nullptr;
   if (watchedTable_ == nullptr) return;
   watchedTable_->RemoveWriteWatcher(*this);
   watchedTable_ = nullptr;
 }
 
-void TSQLMemQuery::BeforeRecordsChange() noexcept {
+void TSQLMemQuery::TableGone() noexcept {
   watchedTable_ = nullptr;
-  DetachResult();
+  readingCursor_ = nullptr;
 }
 
-void TSQLMemQuery::DetachResult() noexcept {
-  if (cursor_ == nullptr || processor_ == nullptr || detachedResult_ != nullptr) return;
-  try {
-    TSQLMemSQLContext context;
-    context.DatabaseName = DatabaseName();
-    context.SessionName = SessionName();
-    context.InMemory = InMemory();
-    auto copy = std::make_unique<TSQLMemLocalSQLProcessor>(context);
-    copy->Query = this;
-    copy->SetSQLText(processor_->SQLText.c_str());
-    for (Integer i = 0; i < processor_->Params.GetCount(); ++i) copy->Params.Add().Assign(processor_->Params.GetItem(i), true);
-    copy->Prepare();
-    TSQLMemCursor* result = copy->ResultCursor();
-    if (result == nullptr) return;
-    const Integer recNo = RecNo();
-    ReopenOn(result);
-    detachedResult_ = std::move(copy);
-    if (recNo > 1) MoveBy(recNo - 1);
-  } catch (...) {
-    // The table is read in place still; the write goes on.
+void TSQLMemQuery::BeforeRecordsChange() {
+  if (cursor_ != nullptr && cursor_ == readingCursor_) TakeCopyBeneath();
+  watchedTable_ = nullptr;
+  readingCursor_ = nullptr;
+}
+
+void TSQLMemQuery::TakeCopyBeneath() {
+  auto* source = dynamic_cast<TSQLMemLocalCursor*>(cursor_);
+  if (source == nullptr) return;
+  const bool windowInStep = WindowInStep();
+  auto copy = std::make_unique<TSQLMemResultCopy>(*source);
+  // Nothing below raises: the dataset goes over to the copy whole.
+  TSQLMemLocalCursor& target = copy->Cursor();
+  const Integer offset = BookmarkOffset();
+  const auto movePosition = [&](Byte* buffer) {
+    if (buffer == nullptr || buffer[offset + kSQLMemPositionSize] != bfCurrent) return;
+    TSQLMemRecordID moved;
+    if (copy->PositionOf(LoadRecordID(buffer + offset), moved)) StoreRecordID(buffer + offset, moved);
+  };
+  // The window's buffers and the spare one after them.
+  for (int i = 0; i <= BufferCount(); ++i) {
+    try {
+      movePosition(Buffers(i));
+    } catch (...) {
+      break;  // fewer buffers made so far
+    }
   }
+  movePosition(cursorBuffer_.Get());
+  TSQLMemRecordID moved;
+  if (source->Bof == 0 && source->Eof == 0 &&
+      copy->PositionOf(TSQLMemRecordID{source->PageNo, static_cast<Word>(source->ItemNo)}, moved)) {
+    target.PageNo = moved.RecordNo;
+    target.ItemNo = static_cast<SmallInt>(moved.ItemNo);
+    target.Bof = target.Eof = 0;
+  } else {
+    target.Bof = source->Bof;
+    target.Eof = source->Eof;
+  }
+  // The dataset's buffers are the source's size (its calculated fields behind the record).
+  target.RecordBufferSize = source->RecordBufferSize;
+  target.CurrentRecordBuffer = source->CurrentRecordBuffer;
+  target.OwnerDataSet = source->OwnerDataSet;
+  cursor_ = &target;
+  viewStamp_ = 0;
+  resultCopy_ = std::move(copy);
+  if (windowInStep) WindowReadUnderPresentRecords();
+  // The statement's result (the table's cursor) is not needed any more; inside a read of the dataset's
+  // own, the read still stands on it, and it goes when the query closes.
+  retiredSource_ = source;
+  if (State() == dsBrowse) ReleaseRetiredSource();
+}
+
+void TSQLMemQuery::ReleaseRetiredSource() noexcept {
+  if (retiredSource_ == nullptr) return;
+  // Let go of as a close lets go of its result cursor.
+  retiredSource_->OwnerDataSet = nullptr;
+  retiredSource_->CurrentRecordBuffer = nullptr;
+  retiredSource_ = nullptr;
+  if (processor_ != nullptr) processor_->ReleaseResult();
 }
 
 void TSQLMemQuery::HandOverParams() {

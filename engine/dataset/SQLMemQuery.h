@@ -19,6 +19,7 @@
 
 class TSQLMemLocalSQLProcessor;
 class TSQLMemQuery;
+class TSQLMemResultCopy;
 class TSQLMemTableData;
 
 // The link through which a query follows its master data source: a new master record or a master that
@@ -37,10 +38,12 @@ class TSQLMemQueryDataLink : public TDetailDataLink {
   TSQLMemQuery& query_;
 };
 
-// A read-only result is its rows at open. A kept query over one table may answer from the table
-// itself while nothing writes the table: the query watches the table, and before its first write the
-// query runs its statement again into a copy (the table still as it was at open) and reads on from that
-// copy at the same record. A closed query watches nothing.
+// A read-only result is its rows at open. A result over one table may be read from the table itself
+// while nothing changes the table: the query watches the table, and before anything changes it (a write
+// by anyone, emptying, a load over it, ALTER, RENAME, DROP) the query copies the rows it shows, the
+// table still as it was at open, and reads on from the copy beneath the open dataset: no close or open,
+// no event, the same current record, Bof/Eof, record number and window. A copy that cannot be made
+// refuses the change (SQLMemCode::MemoryManagerRefill). A closed query watches nothing.
 class TSQLMemQuery : public TSQLMemDataSet, private TSQLMemTableWriteWatcher {
  public:
   explicit TSQLMemQuery(TComponent* owner);
@@ -138,18 +141,26 @@ class TSQLMemQuery : public TSQLMemDataSet, private TSQLMemTableWriteWatcher {
   // A read-only result that is the table itself: the table is watched from now on.
   void WatchResultTable();
   void StopWatching() noexcept;
-  // TSQLMemTableWriteWatcher: the result becomes the copy of its rows (DetachResult).
-  void BeforeRecordsChange() noexcept override;
-  void TableGone() noexcept override { watchedTable_ = nullptr; }
-  // Runs the statement once more, never in place, with the run's values, and reads on from its result
-  // at the current record; a copy that cannot be made leaves the result as it is.
-  void DetachResult() noexcept;
+  // TSQLMemTableWriteWatcher: the result takes its copy (TakeCopyBeneath); raises when it cannot.
+  void BeforeRecordsChange() override;
+  void TableGone() noexcept override;
+  const TSQLMemCursor* ReadingCursor() const noexcept override { return readingCursor_; }
+  // Copies the rows the result shows and puts the copy's cursor beneath the open dataset, every record
+  // buffer's position moved to its row in the copy; the statement's own result (the table's cursor)
+  // goes now, or, while the dataset is inside a read of its own (a calculated field's or a filter's
+  // handler wrote the table), when the query closes. Raises, changing nothing, when the copy cannot be
+  // made.
+  void TakeCopyBeneath();
+  // Lets go of the statement's result that a copy replaced (retiredSource_, its table's cursor).
+  void ReleaseRetiredSource() noexcept;
 
   std::unique_ptr<TSQLMemLocalSQLProcessor> processor_;
-  // The table a result in place reads while it is watched, and the processor whose result is the copy
-  // the query reads after a write (nullptr: none).
+  // The table a result in place reads while it is watched and the cursor it reads it through, and the
+  // copy the query reads once the table was about to change (nullptr: none).
   TSQLMemTableData* watchedTable_ = nullptr;
-  std::unique_ptr<TSQLMemLocalSQLProcessor> detachedResult_;
+  TSQLMemCursor* readingCursor_ = nullptr;
+  std::unique_ptr<TSQLMemResultCopy> resultCopy_;
+  TSQLMemCursor* retiredSource_ = nullptr;  // the statement's result cursor the copy replaced
   std::unique_ptr<TStringList> sql_;
   bool prepared_ = false;
   std::unique_ptr<TParams> params_;

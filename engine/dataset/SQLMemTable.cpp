@@ -70,7 +70,7 @@ bool TSQLMemTable::Exists() {
 
 // ---- cursors ----
 
-bool TSQLMemTable::ParkForNextRun() {
+bool TSQLMemTable::RestAttachedForNextRun() {
   auto* cursor = dynamic_cast<TSQLMemLocalCursor*>(Cursor());
   // A cursor that a query read as its result and let go of comes back to this component as it was.
   if (Active() && cursor != nullptr && cursor->OwnerDataSet == nullptr && cursor->CurrentRecordBuffer == nullptr &&

@@ -91,14 +91,14 @@ class TSQLMemTable : public TSQLMemDataSet {
   // has the table (looked up and held for the question when none is held).
   bool Exists();
 
-  // Between two runs of a kept statement an open table in browse state can stay open without holding
-  // its table: its cursor rests on the table's data, in no one's way (TSQLMemLocalCursor::Rest; sent
+  // Between two runs of a kept statement an open table in browse state can stay open, its cursor
+  // resting attached to the table's data in no one's way (TSQLMemLocalCursor::Rest; sent
   // away, it lets go of the table), and keeps what it read, and the component keeps its fields and
   // buffers. Nothing but ResumeRun and Close may use it then.
-  // ParkForNextRun: false, and nothing changed, where it cannot (the caller closes it). ResumeRun:
+  // RestAttachedForNextRun: false, and nothing changed, where it cannot (the caller closes it). ResumeRun:
   // false where the table went or its definitions changed meanwhile (the caller closes it); else it
   // reads as after an open, before its first record.
-  bool ParkForNextRun();
+  bool RestAttachedForNextRun();
   bool ResumeRun();
 
   // The columns and foreign keys as the component holds them (loaded with the field definitions when the

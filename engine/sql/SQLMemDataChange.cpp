@@ -79,7 +79,7 @@ struct TRunRelease {
 };
 
 // An UPDATE's or DELETE's finder when the statement's run ends: a kept statement's finder holds its
-// table operator for the next run (parked, it holds no table meanwhile), unless the run raised; then
+// table operator for the next run (resting attached, in no one's way meanwhile), unless the run raised; then
 // the run goes as above.
 struct TFinderRelease {
   TSQLMemSQLSelect& finder;

@@ -29,9 +29,10 @@
 //    columns, the condition handed to it, the select-list expressions; a join keeps its match
 //    condition. Every run reads DISTINCT, TOP, the sort, the columns' planned parts and the output
 //    list where the plan holds them; a held table operator decides once per structure stamp of its
-//    table whether a read-only result may be the table itself. Between runs every source is parked (a
-//    table's cursor detached from its data, a sub-query's query closed), so the kept tree is in no
-//    other statement's way. Per run: the run's values go into the plan's own parameter constants (the
+//    table whether a read-only result may be the table itself. Between runs a table's cursor rests attached
+//    to its table's data (TSQLMemTable::RestAttachedForNextRun: it reads nothing, whatever needs the
+//    table without cursors sends it away first, and another writer's change makes the next run attach
+//    again) and a sub-query's query is closed, so the kept tree is in no other statement's way. Per run: the run's values go into the plan's own parameter constants (the
 //    expressions carry their run state in place), RestoreState reattaches each table, runs each FROM
 //    sub-query's query again, and makes the run's own state from the plan: the columns' links
 //    (TSQLMemFieldLink, small: an expression column typed for this run's values, a parameter's text
@@ -51,7 +52,7 @@
 //
 // 3. Held table operators under a block built per run (TSQLMemHeldOperators; TSQLMemSQLSelect::
 //    OfferHeldSources). Kept: the table operator of each FROM entry of a block that is not held planned,
-//    parked as in 2, with its columns as its table gave them. Per run: the operator's columns (planned
+//    its cursor resting attached as in 2, with its columns as its table gave them. Per run: the operator's columns (planned
 //    parts and links) are copied back from those kept, since the run's build names them anew (aliases),
 //    and the block's tree is built from a copy of its parse (the run copy) on the restored operators.
 //    Falls back to a new table operator for an entry whose table went or changed.

@@ -153,7 +153,7 @@ class TSQLMemAO : public TSQLMemColumnSource {
   //   kFirstRun   kept (SaveState: its columns as its source gave them; SavePlan: its whole plan) and
   //               in the run it was built for. Marked for a keeper (HoldIn), it goes there when the run
   //               lets go of it; the keeper ends its run.
-  //   kHeld       between runs (EndRun): its result gone, its sources parked or closed, nothing of the
+  //   kHeld       between runs (EndRun): its result gone, its sources resting or closed, nothing of the
   //   kHeldAgain  run left on it. (kHeldAgain: after a restored run.)
   //   kRerun      restored for a later run (RestoreState true). An operator whose RestoreState is
   //               refused is dropped by whoever took it from its keeper.

@@ -77,13 +77,13 @@ void TSQLMemAOTable::EndRun() noexcept {
 
 bool TSQLMemAOTable::RestoreState() {
   if (savedQuery_ != nullptr) return RestoreSubQuery();
-  if (parkedSource_ == nullptr || savedStamp_ == 0 || !TSQLMemAO::RestoreState()) return false;
-  table_ = parkedSource_.get();
-  source_ = std::move(parkedSource_);
+  if (restingSource_ == nullptr || savedStamp_ == 0 || !TSQLMemAO::RestoreState()) return false;
+  table_ = restingSource_.get();
+  source_ = std::move(restingSource_);
   resultIsSource_ = false;
   tableUseCounted_ = false;
   try {
-    // A parked table takes its table back as it left it; one that went or changed its definitions
+    // A resting table takes its table back as it left it; one that went or changed its definitions
     // meanwhile is closed, and a new operator opens it and raises what a new statement would.
     if (source_->Active()) {
       if (table_->ResumeRun()) return table_->Cursor()->TableStructureStamp() == savedStamp_;
@@ -133,9 +133,9 @@ void TSQLMemAOTable::LetGoOfSource() noexcept {
     return;
   }
   try {
-    // Parked, the table stays open for the next run without holding the table it reads; where it
-    // cannot park it is closed and opened again by the next run.
-    if (!source_->Active() || !table_->ParkForNextRun()) {
+    // Resting attached, the table stays open for the next run in no one's way; where it cannot rest
+    // it is closed and opened again by the next run.
+    if (!source_->Active() || !table_->RestAttachedForNextRun()) {
       if (source_->Active()) source_->Close();
       table_->SetIndexName(AnsiString());
       table_->SetReadOnly(false);
@@ -145,7 +145,7 @@ void TSQLMemAOTable::LetGoOfSource() noexcept {
     return;
   }
   static_cast<void>(source_.release());
-  parkedSource_.reset(table_);
+  restingSource_.reset(table_);
   table_ = nullptr;
 }
 
@@ -241,8 +241,8 @@ TSQLMemAOTable::~TSQLMemAOTable() {
 }
 
 void TSQLMemAOTable::FreeSource() noexcept {
-  if (parkedSource_ != nullptr && keptSources_ != nullptr) keptSources_->Give(keptKey_, std::move(parkedSource_));
-  parkedSource_.reset();
+  if (restingSource_ != nullptr && keptSources_ != nullptr) keptSources_->Give(keptKey_, std::move(restingSource_));
+  restingSource_.reset();
   if (source_ == nullptr) return;
   if (heldQuery_ != nullptr) {
     // Kept for a held operator's next run, which takes the query again.
@@ -372,11 +372,14 @@ bool TSQLMemAOTable::ShownNamesUnique() const {
 bool TSQLMemAOTable::DecideReadsSourceInPlace() const {
   // A memo or BLOB that the projection leaves out cannot be read by the table's filter: such a table
   // is copied. Any other is read where it lies, a point look-up by a unique key as much as a range or
-  // a scan: the table's component stays with the statement (parked between runs), so reading it in
+  // a scan: the table's component stays with the statement (resting attached between runs), so reading it in
   // place costs no open, and the cursor seeks the sought record itself.
   const TSQLMemAdvFieldDefs& fields = table_->AdvFieldDefs();
   for (Integer i = 0; i < fields.Count(); ++i)
     if (IsBLOBFieldType(fields[i]->FieldType)) return false;
+  // Rows that depend on another table's (a sub-query's) are copied at open: a copy taken later, before
+  // a change of this table, would meet the other table as it is then.
+  if (HasSubQueries()) return false;
   return ShownNamesUnique();
 }
 

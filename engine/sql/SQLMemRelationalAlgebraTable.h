@@ -44,9 +44,9 @@ class TSQLMemAOTable : public TSQLMemAO {
   ~TSQLMemAOTable() override;
 
   // A kept statement's table operator (made with keptSources) keeps its columns and its table's
-  // structure stamp as it opened; between runs the table component stays with the operator, parked
-  // (open, resting on its table in no one's way: TSQLMemTable::ParkForNextRun) or, where it cannot
-  // park, closed.
+  // structure stamp as it opened; between runs the table component stays with the operator, open,
+  // its cursor resting attached to its table in no one's way (TSQLMemTable::RestAttachedForNextRun)
+  // or, where it cannot rest, closed.
   // RestoreState takes the table back (or opens it again) and holds while the stamp is the one kept:
   // the columns and the component's definitions are then those of the table as it is, and are not
   // read again. A table that went or changed meanwhile is not taken back: a new operator raises the
@@ -117,8 +117,9 @@ class TSQLMemAOTable : public TSQLMemAO {
   bool RestoreSubQuery();
 
   std::unique_ptr<TSQLMemDataSet> source_;
-  // A held operator's table component between runs (closed), and its table's stamp as it opened first.
-  std::unique_ptr<TSQLMemTable> parkedSource_;
+  // A held operator's table component between runs (resting attached, or closed), and its table's
+  // stamp as it opened first.
+  std::unique_ptr<TSQLMemTable> restingSource_;
   std::uint64_t savedStamp_ = 0;
   TSQLMemTable* table_ = nullptr;  // source_ when it is a table
   TSQLMemQuery* query_ = nullptr;  // source_ when it is a sub-query

@@ -118,7 +118,7 @@ class TSQLMemMemoryTableData::TLoadedInPlace {
     if (withRecords_) {
       std::unique_ptr<TSQLMemBaseRecordManager> own = std::move(table_.recordManager_);
       table_.recordManager_.reset(loaded_.records.release());
-      table_.RaiseRecordsStamp();
+      table_.BumpRecordsStamp();
       loaded_.records.reset(static_cast<TSQLMemMemoryRecordManager*>(own.release()));
     }
   }
@@ -223,7 +223,8 @@ void TSQLMemMemoryTableData::TakeLoadedTable(TLoadedTable& loaded, const AnsiStr
   std::swap(pageManager_, loaded.pages);
   std::unique_ptr<TSQLMemBaseRecordManager> oldRecords = std::move(recordManager_);
   recordManager_ = std::move(loaded.records);
-  RaiseRecordsStamp();
+  // The readers in place took their copies at CheckCanLoad: nothing here may raise.
+  BumpRecordsStamp();
   std::swap(recordBLOBs_, loaded.blobs);  // the old blocks go with the old table block
   std::swap(constraintManager_, loaded.constraints);
   std::swap(fieldManager_, loaded.fields);

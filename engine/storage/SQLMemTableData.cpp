@@ -92,16 +92,31 @@ void TSQLMemTableData::RemoveWriteWatcher(TSQLMemTableWriteWatcher& watcher) noe
   }
 }
 
-void TSQLMemTableData::TellWriteWatchers() noexcept {
-  std::vector<TSQLMemTableWriteWatcher*> watchers;
-  try {
-    TSQLMemLockHold hold(cursorListLock_, true);
-    watchers.swap(writeWatchers_);
-    writeWatcherCount_.store(0, std::memory_order_release);
-  } catch (...) {
-    return;
+void TSQLMemTableData::TellWriteWatchers() {
+  for (;;) {
+    TSQLMemTableWriteWatcher* watcher = nullptr;
+    {
+      TSQLMemLockHold hold(cursorListLock_, true);
+      if (writeWatchers_.empty()) return;
+      watcher = writeWatchers_.back();
+    }
+    // One that raises still reads the table in place: it stays on the list, and the change does not run.
+    watcher->BeforeRecordsChange();
+    RemoveWriteWatcher(*watcher);
   }
-  for (TSQLMemTableWriteWatcher* watcher : watchers) watcher->BeforeRecordsChange();
+}
+
+bool TSQLMemTableData::IsOpenBesideReadersInPlace() {
+  TSQLMemLockHold hold(cursorListLock_, true);
+  for (const TSQLMemCursor* cursor : cursors_) {
+    const bool resting = std::any_of(restingCursors_.begin(), restingCursors_.end(),
+                                     [cursor](const TSQLMemLocalCursor* r) { return static_cast<const TSQLMemCursor*>(r) == cursor; });
+    const bool readsInPlace =
+        std::any_of(writeWatchers_.begin(), writeWatchers_.end(),
+                    [cursor](const TSQLMemTableWriteWatcher* w) { return w->ReadingCursor() == cursor; });
+    if (!resting && !readsInPlace) return true;
+  }
+  return false;
 }
 
 void TSQLMemTableData::FreeManagers() noexcept {
@@ -132,7 +147,7 @@ void TSQLMemTableData::SetTableName(const AnsiString& name) {
 void TSQLMemTableData::RaiseStructureStamp() noexcept {
   static std::atomic<std::uint64_t> lastStamp{0};
   structureStamp_ = lastStamp.fetch_add(1, std::memory_order_relaxed) + 1;
-  RaiseRecordsStamp();
+  BumpRecordsStamp();
 }
 
 void TSQLMemTableData::AssignObjectIds(TSQLMemMetaObjectDefs& defs) {
@@ -418,7 +433,7 @@ void TSQLMemTableData::CheckCanLoad(TStream& /*stream*/) {
 
 void TSQLMemTableData::CheckCanSave(TStream& /*stream*/, Byte /*algorithm*/, Byte /*level*/, Int64 /*headerSizeValue*/,
                                     bool ignoreOpenCursors) {
-  if (!ignoreOpenCursors && IsOpen())
+  if (!ignoreOpenCursors && IsOpenBesideReadersInPlace())
     SQLMemError(SQLMemCode::TableDataCheckCanSaveCannotSaveOpenTable, SQLMemCannotSaveOpenTable, {tableName_});
 }
 

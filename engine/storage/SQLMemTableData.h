@@ -313,11 +313,18 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   Integer CursorCount() const { return static_cast<Integer>(cursors_.size() - restingCursors_.size()); }
   // A copy of the list of the cursors that read the table, taken under the cursor list lock.
   std::vector<TSQLMemCursor*> AttachedCursors();
-  // Whether a cursor reads the table; the resting ones are sent away first.
+  // Whether a cursor reads the table, asked by whatever needs the table without readers (a drop,
+  // rename, emptying, load or restructure): the results that read it in place take their copies first
+  // (TSQLMemTableWriteWatcher; one that cannot raises and nothing changes), and the resting ones are
+  // sent away.
   bool IsOpen() {
+    if (writeWatcherCount_.load(std::memory_order_acquire) != 0) TellWriteWatchers();
     if (!restingCursors_.empty()) LetRestingCursorsGo();
     return !cursors_.empty();
   }
+  // Whether a cursor reads the table other than a resting one or one through which a result reads it in
+  // place: what a save of the table, which changes nothing, must not run beside.
+  bool IsOpenBesideReadersInPlace();
   // Kept statements' cursors that stay attached to the table between their runs
   // (TSQLMemLocalCursor::Rest): they read nothing and stand in no one's way, since whatever needs the
   // table without cursors (IsOpen), and the table's end, sends them away first: each leaves the table
@@ -338,12 +345,17 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   // emptying and loading, and with the structure stamp. One change raises it by exactly one, so a
   // holder of records read under one value can tell its own single change from any other as well.
   std::uint64_t RecordsStamp() const noexcept { return recordsStamp_.load(std::memory_order_relaxed); }
-  // Every change of the records raises it before it changes anything, and tells the write watchers first.
-  void RaiseRecordsStamp() noexcept {
+  // Every change of the records raises it before it changes anything, and tells the write watchers
+  // first: a watcher that cannot take its copy raises (SQLMemCode::MemoryManagerRefill past the memory
+  // limit), the stamp stays, and the change must not run.
+  void RaiseRecordsStamp() {
     if (writeWatcherCount_.load(std::memory_order_acquire) != 0) TellWriteWatchers();
     recordsStamp_.fetch_add(1, std::memory_order_relaxed);
   }
-  // A watcher told once, before the next change of the records (TSQLMemTableWriteWatcher); removing one
+  // The stamp alone, where the watchers were told already (IsOpen's callers) or nothing of the records
+  // that a reader shows changes (a new index, a structure stamp).
+  void BumpRecordsStamp() noexcept { recordsStamp_.fetch_add(1, std::memory_order_relaxed); }
+  // A watcher told once, before the next change of the table (TSQLMemTableWriteWatcher); removing one
   // that is not watching does nothing.
   void AddWriteWatcher(TSQLMemTableWriteWatcher& watcher);
   void RemoveWriteWatcher(TSQLMemTableWriteWatcher& watcher) noexcept;
@@ -443,8 +455,9 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   std::vector<TSQLMemRecordID> actionRecords_;
 
  private:
-  // Hands the watchers their one call, each after it stopped watching.
-  void TellWriteWatchers() noexcept;
+  // Hands the watchers their one call, each taken off the list once it answered; the first one that
+  // raises stays on the list and stops the round with its error.
+  void TellWriteWatchers();
   // The cursor's key condition that seeks one value on a unique index of one column, where nothing
   // else of the cursor bounds the search (no range, text filter or continuation key); nil otherwise.
   const TSQLMemScanSearchCondition* UniqueKeySeek(const TSQLMemCursor& cursor);

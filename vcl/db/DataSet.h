@@ -347,6 +347,9 @@ class TDataSet : public TComponent {
     const std::uint64_t version = RecordsVersion();
     return version != 0 && version == windowVersion_;
   }
+  // For a descendant whose records moved beneath the window unchanged (another store of the same
+  // rows): the window, in step before, stays in step under the present version.
+  void WindowReadUnderPresentRecords() { windowVersion_ = RecordsVersion(); }
   // Called before an operation reads the window while WindowInStep is false: brings in step whatever
   // the descendant keeps of the records (a view under a filter, a range or a master's link) and, in
   // browse state, the window, as ResyncAround(towards) does around the cursor's record. Answers where
