@@ -43,8 +43,12 @@ TSQLMemVariant& TSQLMemExprNodeDateFunction::Evaluate() {
       value_.Clear(type);
       const TSQLMemVariant& text = Child(0).Evaluate();
       if (text.IsNull()) break;
+      TSQLMemTimeStamp stamp;
+      DateTimeToTimeStamp(formatter_->StrToDateTime(text.GetAsString()), stamp);
+      // Midnight is kept as a date's time stamp is (no time), so that it meets stamps made from dates.
+      if (stamp.time == 0) stamp.time = NullTime;
       value_.Clear(edtTimeStamp);
-      value_.SetAsDateTime(formatter_->StrToDateTime(text.GetAsString()));
+      value_.SetAsTimeStampValue(stamp);
       if (type != edtTimeStamp) value_.ConvertTo(type);
       break;
     }

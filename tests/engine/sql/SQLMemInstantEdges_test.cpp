@@ -169,6 +169,13 @@ TEST_F(InstantEdgesTest, TodateHasOneTypeAndEveryWriteStoresItAlike) {
             (SQLRows{"1|12:00:00 AM|1/12/2026|1/12/2026", "2|12:00:00 AM|1/12/2026|1/12/2026",
                      "3|12:00:00 AM|1/12/2026|1/12/2026", "4|12:00:00 AM|1/12/2026|1/12/2026"}));
   EXPECT_EQ(Select("select count(*) from tw where t = cast('00:00:00' as time) and ts - d = 0"), SQLRows{"4"});
+  // A date is its midnight's instant when it meets a time stamp.
+  EXPECT_EQ(Select("select count(*) from tw where d = todate('2026.01.12 00:00', 'yyyy.mm.dd hh24:nn')"
+                   " and ts = todate('2026.01.12 00:00', 'yyyy.mm.dd hh24:nn')"),
+            SQLRows{"4"});
+  Change("insert into tw (way, t) values (5, todate('2026.01.12 00:00', 'yyyy.mm.dd hh24:nn'))");
+  Change("insert into tw (way, t) select 6, todate('2026.01.12 00:00', 'yyyy.mm.dd hh24:nn') from one");
+  EXPECT_EQ(Select("select way, t from tw where way > 4 order by way"), (SQLRows{"5|12:00:00 AM", "6|12:00:00 AM"}));
   const struct {
     const char* item;
     TFieldType type;
