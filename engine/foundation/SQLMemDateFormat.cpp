@@ -390,6 +390,17 @@ TDateTime TDateFormater::StrToDateTime(std::string_view text, const TFormatSetti
   return date >= 0 ? date + time : date - time;
 }
 
+bool TDateFormater::ReadsDate() const noexcept {
+  return std::any_of(items_.begin(), items_.end(), [](const TItem& item) {
+    return item.token <= dftD && item.token != dftDAY && item.token != dftDY && item.token != dftDW;
+  });
+}
+
+bool TDateFormater::ReadsTime() const noexcept {
+  return std::any_of(items_.begin(), items_.end(),
+                     [](const TItem& item) { return item.token >= dftHH12 && item.token <= dftAMPM; });
+}
+
 // ---- result length ----
 
 Integer TDateFormater::GetResultLength() const { return GetResultLength(FormatSettings()); }

@@ -80,6 +80,10 @@ class TDateFormater {
   Integer GetResultLength(const TFormatSettings& settings) const;
 
   const std::vector<TItem>& Items() const noexcept { return items_; }
+  // Whether the pattern reads a part of the date (year, quarter, month, day or day of the year; day
+  // names and the weekday digit are read over) and whether it reads a part of the time of day.
+  bool ReadsDate() const noexcept;
+  bool ReadsTime() const noexcept;
 
  private:
   std::vector<TItem> items_;

@@ -341,7 +341,8 @@ TSQLMemBlock FromTimeStamp(const TSQLMemTimeStamp& ts, Integer target) {
   }
   switch (target) {
     case edtDate: return FixedBlock(target, ts.date);
-    case edtTime: return FixedBlock(target, ts.time);
+    // A date's time stamp has no time: it is midnight, as a DATE is into TIME.
+    case edtTime: return FixedBlock(target, ts.time == NullTime && ts.date != NullDate ? 0 : ts.time);
     case edtTimeStamp: return StoreTimeStamp(ts.date, ts.time);
     default: return StoreBoolean(!(ts.date == NullDate && ts.time == NullTime));
   }

@@ -166,7 +166,8 @@ std::vector<TInsertColumn> PlanInsertColumns(TSQLMemDataSet& source, TSQLMemData
 // Every row of the query's result, in order, into the target: each value converted as every write into
 // a column converts it. A value the column refuses refuses its row: nothing of it is stored, the rows
 // before it stay (a statement is not atomic) and the statement stops with the row and the field named.
-// A row the table refuses (a broken key) is left out and reported once all rows are read.
+// A row the table refuses (a broken key) is left out and reported once all rows are read, or with the
+// refused value when one stops the statement first.
 void TSQLMemSQLInsert::InsertRows(TSQLMemDataSet& source, TSQLMemTable& target, const std::vector<AnsiString>& names) {
   const std::vector<TInsertColumn> columns = PlanInsertColumns(source, target, names);
   const std::size_t n = columns.size();
@@ -198,9 +199,11 @@ void TSQLMemSQLInsert::InsertRows(TSQLMemDataSet& source, TSQLMemTable& target, 
         source.GetFieldValue(values[i], column.sourceNo);
         ConvertForColumnNamed(values[i], field.DataType, field.Name);
       } catch (const Exception& e) {
+        // The rows left out before it are reported with it.
         SQLMemError(SQLMemCode::SQLInsertExecuteInsertFromSelectFailed,
                     "Error - INSERT from SELECT failed, table name = %s, error log: %s",
-                    {TableName, Format("Record #%d, field '%s' was not stored: %s", {recordNo, field.Name, e.Message()})});
+                    {TableName, refusedRows + Format("Record #%d, field '%s' was not stored: %s",
+                                                     {recordNo, field.Name, e.Message()})});
       }
     }
     try {

@@ -1,6 +1,8 @@
 #include "engine/sql/SQLMemExprNodeAggregated.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 
 #include "engine/dataset/SQLMemDefinitions.h"
 #include "engine/dataset/SQLMemTable.h"
@@ -12,6 +14,7 @@
 #include "engine/foundation/SQLMemValueConvert.h"
 #include "engine/sql/SQLMemIntegerResult.h"
 #include "vcl/rtl/CheckedInt.h"
+#include "vcl/rtl/Exceptions.h"
 
 TSQLMemExprNodeAggregated::TSQLMemExprNodeAggregated(Byte op) : TSQLMemExprNode(op, true, false) {}
 
@@ -151,7 +154,7 @@ void TSQLMemExprNodeAggregated::Accumulate(Integer weight) {
       }
       if (distinct_ && !Remember(work_)) break;
       if (!work_.IsInteger()) {
-        (sum ? state_->value : state_->sum).Add(work_);
+        AddFloat(sum ? state_->value : state_->sum);
       } else if (sum) {
         // Integers of every width are summed in 64 bits.
         const Int64 before = state_->value.IsNull() ? 0 : state_->value.GetAsLargeInt();
@@ -195,6 +198,18 @@ void TSQLMemExprNodeAggregated::Accumulate(Integer weight) {
       SQLMemError(SQLMemCode::ExprNodeAggregatedAccumulateUnknownOperator, SQLMemUnknownOperator,
                   {OperatorName(operator_)});
   }
+}
+
+void TSQLMemExprNodeAggregated::AddFloat(TSQLMemVariant& total) const {
+  try {
+    total.Add(work_);
+  } catch (const EOverflow&) {
+    RaiseFloatResultOverflow(OperatorName(operator_));
+  }
+  // A total carried wider than its column (Extended after a NULL first value) is held to the column's range.
+  const long double limit = FieldTypeToDataType(GetResultType()) == edtSingle ? FLT_MAX : DBL_MAX;
+  if (!total.IsNull() && total.IsNumeric() && !total.IsInteger() && std::fabs(total.GetAsExtended()) > limit)
+    RaiseFloatResultOverflow(OperatorName(operator_));
 }
 
 void TSQLMemExprNodeAggregated::BuildConcatenation() {

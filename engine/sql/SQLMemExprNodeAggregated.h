@@ -72,6 +72,9 @@ class TSQLMemExprNodeAggregated : public TSQLMemExprNode {
   bool Remember(const TSQLMemVariant& value);
   void BuildConcatenation();
   void BuildConcatenationOfBLOBs();
+  // The float argument of SUM or AVG into the running total; a total past its column's range is the
+  // engine's float overflow.
+  void AddFloat(TSQLMemVariant& total) const;
 
   // The running state: COUNT's and AVG's count, the running value of SUM, MIN and MAX, AVG's sum.
   struct TGroupState {

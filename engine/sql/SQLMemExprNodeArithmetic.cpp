@@ -28,6 +28,9 @@ Integer DifferenceType(Integer left, Integer right) {
   return 0;
 }
 
+// The milliseconds of a time of day; a date without a time (NullTime, -1) is at midnight.
+Int64 TimeOfDay(const TSQLMemTimeStamp& t) { return t.time == NullTime ? 0 : t.time; }
+
 // a - b for two dates, times or time stamps of a DifferenceType, into v.
 void StoreDifference(TSQLMemVariant& v, const TSQLMemVariant& a, const TSQLMemVariant& b, Integer type) {
   const TSQLMemTimeStamp x = a.GetAsTimeStampValue();
@@ -38,7 +41,7 @@ void StoreDifference(TSQLMemVariant& v, const TSQLMemVariant& a, const TSQLMemVa
     v.SetAsInteger(static_cast<Integer>(days));
     return;
   }
-  StoreLargeInt(v, days * MSecsPerDay + (Int64{x.time} - Int64{y.time}));
+  StoreLargeInt(v, days * MSecsPerDay + (TimeOfDay(x) - TimeOfDay(y)));
 }
 
 // Unary "-": integers of every width in 64 bits, whose minimum has no negative.
@@ -121,8 +124,7 @@ TSQLMemVariant& TSQLMemExprNodeArithmetic::Evaluate() {
     SQLMemError(SQLMemCode::VariantDivideDivisionError, SQLMemDivisionError, {e.Message()});
   } catch (const EOverflow&) {
     const char* name = ErrorName(operator_);
-    SQLMemError(SQLMemCode::ExprNodeArithmeticFloatOverflow, "Floating point overflow in '%s'",
-                {name != nullptr ? AnsiString(name) : OperatorName(operator_)});
+    RaiseFloatResultOverflow(name != nullptr ? AnsiString(name) : OperatorName(operator_));
   } catch (const EInvalidOp&) {
     const char* name = ErrorName(operator_);
     SQLMemError(SQLMemCode::ExprNodeArithmeticInvalidOperation, "Invalid floating point operation in '%s'",
@@ -253,10 +255,12 @@ TSQLMemVariant& TSQLMemExprNodeArithmetic::EvaluateOperator() {
 void TSQLMemExprNodeArithmetic::TakeAsDouble() {
   // The value computed wider (Extended) is cut to the Double the result column holds, so that a
   // comparison sees what the select list shows: round(1.234, 2) is the Double 1.23, not an Extended a
-  // little beside it. A value beyond the Double range stays as it is and fails where it is stored.
+  // little beside it. A value beyond the Double range is the engine's overflow, as for "*".
   if (value_.DataType() != edtExtended || value_.IsNull()) return;
   const long double x = value_.GetAsExtended();
-  if (!std::isfinite(x) || std::fabs(x) > static_cast<long double>(std::numeric_limits<double>::max())) return;
+  if (std::isnan(x)) return;
+  if (std::fabs(x) > static_cast<long double>(std::numeric_limits<double>::max()))
+    RaiseFloatResultOverflow(ErrorName(operator_));
   value_.Clear(edtDouble);
   value_.SetAsDouble(static_cast<double>(x));
 }

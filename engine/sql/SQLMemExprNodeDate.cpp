@@ -1,7 +1,5 @@
 #include "engine/sql/SQLMemExprNodeDate.h"
 
-#include <cmath>
-
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
@@ -40,15 +38,18 @@ TSQLMemVariant& TSQLMemExprNodeDateFunction::Evaluate() {
       value_.SetAsTime(Time());
       break;
     case opToDate: {
-      value_.Clear(edtTimeStamp);
+      // Of the one type its pattern gives, whatever the text holds (a time stamp at midnight too).
+      const Integer type = FieldTypeToDataType(GetResultType());
+      value_.Clear(type);
       const TSQLMemVariant& text = Child(0).Evaluate();
       if (text.IsNull()) break;
-      const TDateTime t = formatter_->StrToDateTime(text.GetAsString());
-      value_.SetAsDateTime(t);
-      double whole = 0;
-      const double fraction = std::modf(t, &whole);
-      if (t != 0 && whole == 0) value_.ConvertTo(edtTime);
-      if (fraction == 0) value_.ConvertTo(edtDate);
+      TSQLMemTimeStamp stamp;
+      DateTimeToTimeStamp(formatter_->StrToDateTime(text.GetAsString()), stamp);
+      // Midnight is kept as a date's time stamp is (no time), so that it meets stamps made from dates.
+      if (stamp.time == 0) stamp.time = NullTime;
+      value_.Clear(edtTimeStamp);
+      value_.SetAsTimeStampValue(stamp);
+      if (type != edtTimeStamp) value_.ConvertTo(type);
       break;
     }
     case opToString: {
@@ -107,8 +108,11 @@ Integer TSQLMemExprNodeDateFunction::GetResultType() const {
   switch (operator_) {
     case opSysDate:
     case opCurrentDate:
-    case opCurrentTime:
-    case opToDate: return sftDateTime;
+    case opCurrentTime: return sftDateTime;
+    // A date for a pattern of date parts only, a time for time parts only, else a time stamp.
+    case opToDate:
+      if (formatter_->ReadsDate() != formatter_->ReadsTime()) return formatter_->ReadsDate() ? sftDate : sftTime;
+      return sftDateTime;
     case opToString:
     case opDayName:
     case opMonthName: return sftVarchar;

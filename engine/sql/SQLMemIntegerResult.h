@@ -3,12 +3,19 @@
 // overflow error, "Integer overflow in '<operator>'", with the code of the place that computed it.
 #pragma once
 #include "engine/foundation/SQLMemErrorCode.h"
+#include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/foundation/SQLMemVariant.h"
 
 [[noreturn]] inline void RaiseIntegerResultOverflow(TSQLMemErrorCode code, const AnsiString& operatorName) {
   SQLMemError(code, "Integer overflow in '%s'", {operatorName});
+}
+
+// A float result past its type's range (DOUBLE's for the operators and aggregates) is the engine's
+// overflow too, with the one code of float overflow.
+[[noreturn]] inline void RaiseFloatResultOverflow(const AnsiString& operatorName) {
+  SQLMemError(SQLMemCode::ExprNodeArithmeticFloatOverflow, "Floating point overflow in '%s'", {operatorName});
 }
 
 // a + b, or a * b when multiply.

@@ -173,6 +173,16 @@ Integer WidestColumnType(Integer left, Integer right) {
   return sftLargeInt;
 }
 
+// Whether a column of the field type can hold the value: false only for an integer outside an
+// integer type's range (70000 against SMALLINT), which therefore equals none of the column's values.
+bool IntegerFits(Integer fieldType, const TSQLMemVariant& value) {
+  const Integer type = FieldTypeToDataType(fieldType);
+  if (!value.IsInteger() || !IsIntegerDataType(type)) return true;
+  const auto [low, high] = IntegerRange(type);
+  const Int64 v = value.GetAsLargeInt();
+  return low <= v && v <= high;
+}
+
 }  // namespace
 
 void TSQLMemAOUnion::AddPair(Integer leftField, Integer rightField) {
@@ -310,6 +320,10 @@ bool TSQLMemAOUnion::FoundInSearched() {
     for (std::size_t c = 0; c < scannedNumbers.size(); ++c) {
       scanned.GetFieldValue(keyValue_, scannedNumbers[c]);
       if (keyValue_.IsNull()) continue;
+      if (!IntegerFits(OutputLink(Searched(), searchedNumbers[c]).FieldType, keyValue_)) {
+        searched.Cancel();
+        return false;
+      }
       searched.SetFieldValue(keyValue_, searchedNumbers[c]);
       // A value that the searched field's type cannot hold (1.5 in an Integer column) equals none of
       // its values; as the key would hold it converted, it must not be looked up.

@@ -78,16 +78,20 @@ TEST_F(DateFunctionTest, TheClockAndConversionsByPattern) {
   EXPECT_EQ(Fn(opCurrentTime)->Evaluate().DataType(), edtTime);
   EXPECT_EQ(Fn(opCurrentTime)->GetResultType(), sftDateTime);
 
+  // One type for one pattern, whatever the text holds: a date, a time, or a time stamp of both.
   const struct {
     const char* text;
     const char* pattern;
     Byte dataType;
+    Integer resultType;
     TDateTime value;
   } toDate[] = {
-      {"2024-01-14 15:04:05", "YYYY-MM-DD HH24:NN:SS", edtTimeStamp, EncodeDateTime(2024, 1, 14, 15, 4, 5, 0)},
-      {"2024-01-14", "YYYY-MM-DD", edtDate, EncodeDate(2024, 1, 14)},
-      {"15:04", "HH24:NN", edtTime, EncodeTime(15, 4, 0, 0)},
-      {"00:00", "HH24:NN", edtDate, 0},  // exactly 0 is a date
+      {"2024-01-14 15:04:05", "YYYY-MM-DD HH24:NN:SS", edtTimeStamp, sftDateTime, EncodeDateTime(2024, 1, 14, 15, 4, 5, 0)},
+      {"2024-01-14 00:00:00", "YYYY-MM-DD HH24:NN:SS", edtTimeStamp, sftDateTime, EncodeDate(2024, 1, 14)},
+      {"2024-01-14", "YYYY-MM-DD", edtDate, sftDate, EncodeDate(2024, 1, 14)},
+      {"Sunday 2024-01-14", "DAY YYYY-MM-DD", edtDate, sftDate, EncodeDate(2024, 1, 14)},
+      {"15:04", "HH24:NN", edtTime, sftTime, EncodeTime(15, 4, 0, 0)},
+      {"00:00", "HH24:NN", edtTime, sftTime, 0},
   };
   for (const auto& c : toDate) {
     SCOPED_TRACE(c.text);
@@ -95,11 +99,11 @@ TEST_F(DateFunctionTest, TheClockAndConversionsByPattern) {
     const TSQLMemVariant& value = node->Evaluate();
     EXPECT_EQ(value.DataType(), c.dataType);
     EXPECT_DOUBLE_EQ(value.GetAsDateTime(), c.value);
-    EXPECT_EQ(node->GetResultType(), sftDateTime);
+    EXPECT_EQ(node->GetResultType(), c.resultType);
   }
   Node nullDate = Fn(opToDate, NullOf(edtVarchar), "YYYY");
   EXPECT_TRUE(nullDate->Evaluate().IsNull());
-  EXPECT_EQ(nullDate->Evaluate().DataType(), edtTimeStamp);
+  EXPECT_EQ(nullDate->Evaluate().DataType(), edtDate);
 
   Node text = Fn(opToString, Sunday(), "DD.MM.YYYY HH24:NN");
   EXPECT_EQ(TextOf(text->Evaluate()), "14.01.2024 15:04");

@@ -59,8 +59,28 @@ TEST_F(ArithmeticEdgesTest, FunctionsAnswerWhatFitsSixtyFourBitsAndRaiseEngineCo
       {"d * 10", SQLMemCode::ExprNodeArithmeticFloatOverflow.Value()},
       {"d + d", SQLMemCode::ExprNodeArithmeticFloatOverflow.Value()},
       {"-d - d", SQLMemCode::ExprNodeArithmeticFloatOverflow.Value()},
+      {"power(d, 2)", SQLMemCode::ExprNodeArithmeticFloatOverflow.Value()},
+      {"power(-d, 3)", SQLMemCode::ExprNodeArithmeticFloatOverflow.Value()},
   };
   for (const auto& c : cases) EXPECT_EQ(CodeOf(c.item), c.code) << c.item;
+}
+
+// SUM and AVG over floats past the Double range raise the engine's overflow error, as "+" does, from
+// every form of the aggregate; within the range they answer.
+TEST_F(ValueEdgesTest, AFloatSumPastTheRangeRaisesTheEnginesOverflow) {
+  memory_sql::RunText("create table fl (id integer, d double, c currency, g integer)");
+  Change("insert into fl values (1, 1e308, 1e308, 1)");
+  Change("insert into fl values (2, 1.5e308, 1.5e308, 1)");
+  Change("insert into fl values (3, -1.5e308, 2, 2)");
+  EXPECT_EQ(Select("select sum(d), avg(d) from fl where id <> 2"), SQLRows{"-5E307|-2.5E307"});
+  const Integer overflow = SQLMemCode::ExprNodeArithmeticFloatOverflow.Value();
+  for (const char* sql : {"select sum(d) from fl", "select avg(d) from fl where id < 3", "select sum(c) from fl",
+                          "select avg(c) from fl", "select sum(distinct d) from fl where id < 3",
+                          "select g, sum(d) from fl group by g", "select g, avg(c) from fl group by g",
+                          "select id from fl where id = 1 union select sum(c) from fl"}) {
+    const auto [code, message] = Refusal(sql);
+    EXPECT_EQ(code, overflow) << sql << ": " << message;
+  }
 }
 
 // A difference is checked as a difference: the 64-bit minimum less itself is 0, while one less than
@@ -115,6 +135,37 @@ TEST_F(ValueEdgesTest, ASetOperationsColumnTakesItsWidestBlocksIntegers) {
   EXPECT_EQ(Select("select sum(i) from bg union all select i from bg where id = 1"),
             (SQLRows{"4294967294", "2147483647"}));
   EXPECT_EQ(Select("select i from bg where id = 1 except select sum(i) from bg"), SQLRows{"2147483647"});
+}
+
+// EXCEPT and INTERSECT pair values as UNION does, whichever block holds the wider integers: a value the
+// other block's type cannot hold matches none of its values instead of being refused.
+TEST_F(ValueEdgesTest, ExceptAndIntersectWidenIntegersAsUnionDoes) {
+  memory_sql::RunText("create table wt (id integer, v largeint, s smallint, c cardinal, i integer, b byte, h shortint)");
+  Change("insert into wt values (1, 5, 5, 5, 5, 5, 5)");
+  Change("insert into wt values (2, 70000, 7, 4000000000, -1, 200, -100)");
+  const struct {
+    const char* sql;
+    SQLRows rows;
+  } cases[] = {
+      {"select v from wt except select s from wt", {"70000"}},
+      {"select v from wt intersect select s from wt", {"5"}},
+      {"select s from wt except select v from wt", {"7"}},
+      {"select s from wt intersect select v from wt", {"5"}},
+      {"select c from wt except select i from wt", {"4000000000"}},
+      {"select i from wt except select c from wt", {"-1"}},
+      {"select c from wt intersect select i from wt", {"5"}},
+      {"select b from wt except select h from wt", {"200"}},
+      {"select h from wt except select b from wt", {"-100"}},
+      {"select h from wt intersect select b from wt", {"5"}},
+      {"select id, v from wt except select id, s from wt", {"2|70000"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Select(c.sql), c.rows) << c.sql;
+  TSQLMemQuery query(nullptr);
+  query.SetDatabaseName("MEMORY");
+  query.SQL().SetText("select s from wt intersect select v from wt");
+  query.Open();
+  EXPECT_EQ(query.Fields()[0]->DataType(), ftLargeint);
+  query.Close();
 }
 
 }  // namespace

@@ -143,7 +143,9 @@ TEST_F(WriteConversionTest, TextIsTrueOnlyForOneAndTrueAndBooleansHaveNoAmountOr
 TEST_F(WriteConversionTest, TimesDatesAndDoublesMeetTimeKindsAsTheirTimeOfDay) {
   memory_sql::RunText("create table dt (id integer, tm time, ts timestamp)");
   Change("insert into dt (id) values (1)");
-  EXPECT_EQ(Select("select todate('13:45:30', 'HH24:NN:SS') as b from dt"), SQLRows{"12/30/1899 1:45:30 PM"});
+  EXPECT_EQ(Select("select todate('13:45:30', 'HH24:NN:SS') as b, cast(todate('13:45:30', 'HH24:NN:SS') as timestamp)"
+                   " from dt"),
+            SQLRows{"1:45:30 PM|12/30/1899 1:45:30 PM"});
   Change("update dt set ts = cast('13:45:30' as time)");
   EXPECT_EQ(Select("select ts, cast(ts as time), cast(cast('13:45:30' as time) as timestamp) from dt"),
             SQLRows{"12/30/1899 1:45:30 PM|1:45:30 PM|12/30/1899 1:45:30 PM"});

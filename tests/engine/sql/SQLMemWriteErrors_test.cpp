@@ -77,6 +77,30 @@ TEST_F(WriteErrorsTest, ARefusedValueRefusesItsWholeRowInEveryWrite) {
   EXPECT_EQ(Select("select m, n from y"), SQLRows{"1|2147483647"});
 }
 
+// A row a key leaves out is reported at the end; when a later row's value is refused, the error the
+// statement stops with reports both, the left-out row first, each in its own form.
+TEST_F(WriteErrorsTest, AnInsertFromSelectReportsEveryRowLeftOut) {
+  memory_sql::RunText("create table src (id integer, i integer)");
+  for (const char* row : {"(1, 5)", "(2, 6)", "(3, 70000)", "(4, 8)"}) Change(std::string("insert into src values ") + row);
+  memory_sql::RunText("create table w (id integer, s smallint, primary key (id))");
+  Change("insert into w values (1, 0)");
+  const auto [code, message] = Refusal("insert into w (id, s) select id, i from src");
+  EXPECT_EQ(code, SQLMemCode::SQLInsertExecuteInsertFromSelectFailed.Value());
+  const std::size_t first = message.find("Record #1 was not imported due to error: ");
+  const std::size_t third = message.find("Record #3, field 's' was not stored: ");
+  EXPECT_NE(first, std::string::npos) << message;
+  EXPECT_NE(third, std::string::npos) << message;
+  EXPECT_LT(first, third) << message;
+  EXPECT_EQ(message.find("Record #2"), std::string::npos) << message;
+  EXPECT_EQ(message.find("Record #4"), std::string::npos) << message;
+  EXPECT_EQ(Select("select id, s from w order by id"), (SQLRows{"1|0", "2|6"}));
+  // The refused value alone: the log is its one line.
+  Change("delete from w");
+  const std::string alone = Refusal("insert into w (id, s) select id, i from src").second;
+  EXPECT_EQ(alone.substr(0, alone.find(": Record #")), "Error - INSERT from SELECT failed, table name = w, error log");
+  EXPECT_EQ(alone.find("not imported"), std::string::npos) << alone;
+}
+
 TEST_F(WriteErrorsTest, ANullParameterInTheSelectListIsANullColumn) {
   memory_sql::RunText("create table pk (a integer)");
   Change("insert into pk values (7)");
