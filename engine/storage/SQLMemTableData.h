@@ -154,6 +154,8 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   virtual Byte MoveCursor(TSQLMemCursor& cursor, Byte direction);
   // Whether the cursor's position holds a live record for its session.
   virtual bool RecordExists(TSQLMemCursor& cursor);
+  // The record at recordId into buffer; false when it is gone.
+  bool ReadStoredRecord(Integer sessionId, const TSQLMemRecordID& recordId, Byte* buffer);
   // Whether storing the record would duplicate a key of a unique index (see TSQLMemTableServices).
   bool HasDuplicateKey(Integer sessionId, Integer indexId, const TSQLMemRecordID& recordId, bool insert,
                        const Byte* oldRecordBuffer, const Byte* newRecordBuffer) override;
@@ -398,8 +400,6 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   virtual void KeepFilterBitmapAfterUpdate(TSQLMemCursor& cursor, const TSQLMemRecordID& recordId);
   // Frees the managers (index manager first: its open indexes hold the page manager). Never raises.
   void FreeManagers() noexcept;
-  // The record at recordId into buffer; false when it is gone.
-  bool ReadStoredRecord(Integer sessionId, const TSQLMemRecordID& recordId, Byte* buffer);
   // Writes the session's changed index pages to the page store (when the table has indexes).
   void FlushPages(Integer sessionId);
   // Builds the index's tree again over the table's records (see TSQLMemBaseIndexManager::RebuildIndex).
