@@ -17,18 +17,6 @@ namespace {
 
 AnsiString FlagText(Byte flag) { return flag != 0 ? "-1" : "0"; }
 
-// Holds the table's write lock for one record operation that reads the stored record before it writes.
-class TRecordWriteHold {
- public:
-  explicit TRecordWriteHold(TSQLMemTableData& table) : table_(table) { table_.Lock(true); }
-  ~TRecordWriteHold() { table_.Unlock(); }
-  TRecordWriteHold(const TRecordWriteHold&) = delete;
-  TRecordWriteHold& operator=(const TRecordWriteHold&) = delete;
-
- private:
-  TSQLMemTableData& table_;
-};
-
 // Whether the stored record holds the values of the record as read: the same NULL fields and, in each
 // other field, the same bytes (a BLOB field's: the same value block).
 bool SameStoredValues(const TSQLMemFieldDefs& fields, const Byte* stored, const Byte* read) {
@@ -62,7 +50,7 @@ void TSQLMemLocalCursor::ClearRecordBuffer(Byte* recordBuffer, bool applyDefault
 bool TSQLMemLocalCursor::ReadRecordAsStored() {
   TSQLMemTableData& table = OpenTableData(SQLMemCode::LocalCursorTableNotFound);
   if (CurrentRecordBuffer == nullptr) SQLMemError(SQLMemCode::ExprNodeFieldNilPointer, SQLMemNilPointer);
-  TRecordWriteHold hold(table);
+  TSQLMemTableData::TTableLockHold hold(table);
   const TSQLMemRecordID id = GetTrailerPosition(CurrentRecordBuffer);
   std::vector<Byte> stored(static_cast<std::size_t>(table.RecordSize()));
   if (!table.ReadStoredRecord(TSQLMemTableData::SessionIdOf(this), id, stored.data())) return false;
@@ -131,7 +119,7 @@ void TSQLMemLocalCursor::PostRecord(bool insert) {
   TSQLMemTableData& table = OpenTableData(SQLMemCode::LocalCursorTableNotFound);
   // An edit writes over the record it read only while the table holds that record as it was read:
   // another writer's delete or change since is refused, never overwritten unseen.
-  TRecordWriteHold hold(table);
+  TSQLMemTableData::TTableLockHold hold(table);
   if (!insert && !UpdatesRecordAsRead(table)) return;
   const TSQLMemRecordID position{PageNo, static_cast<Word>(ItemNo)};
   try {
@@ -206,7 +194,7 @@ void TSQLMemLocalCursor::DeleteRecord() {
   PageNo = id.RecordNo;
   ItemNo = static_cast<SmallInt>(id.ItemNo);
   ResultCode = 0;
-  TRecordWriteHold hold(table);
+  TSQLMemTableData::TTableLockHold hold(table);
   if (!table.RecordExists(*this)) {
     ResultCode = SQLMemCursorResult::DeletedByOther;
     ErrorText = SQLMemDeleteRecordDeletedByOther;

@@ -61,6 +61,17 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   // The table lock: write takes it exclusively, otherwise shared. Re-entrant on one thread.
   virtual void Lock(bool write);
   virtual void Unlock();
+  // Holds the table lock for writing while it lives.
+  class TTableLockHold {
+   public:
+    explicit TTableLockHold(TSQLMemTableData& table) : table_(table) { table_.Lock(true); }
+    ~TTableLockHold() { table_.Unlock(); }
+    TTableLockHold(const TTableLockHold&) = delete;
+    TTableLockHold& operator=(const TTableLockHold&) = delete;
+
+   private:
+    TSQLMemTableData& table_;
+  };
 
   // ---- table-level operations ----
   virtual void CreateTable(TSQLMemCursor& cursor, const TSQLMemFieldDefs& fieldDefs,

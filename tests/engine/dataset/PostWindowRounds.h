@@ -28,6 +28,7 @@
 
 #include "engine/dataset/SQLMemQuery.h"
 #include "tests/engine/dataset/PostWindowSupport.h"
+#include "tests/engine/dataset/SQLMemTableTestSupport.h"
 
 namespace post_rounds {
 
@@ -48,16 +49,8 @@ inline constexpr char kDeleteOfDeleted[] = "Error deleting record - record was d
 inline constexpr char kUpdateOfDeleted[] = "Error updating record - record was deleted by other process";
 inline constexpr char kUpdateOfModified[] = "Error updating record - record was modified by other process";
 
-// The message a write raises (empty when it goes through).
-template <class Write>
-std::string RefusalOf(Write write) {
-  try {
-    write();
-  } catch (const Exception& e) {
-    return std::string(e.Message());
-  }
-  return {};
-}
+// What ErrorText answers for a write that goes through.
+inline constexpr char kNoError[] = "<no error>";
 
 // The day of a row's values ("day|group|title").
 inline std::string DayOfValues(const std::string& values) { return values.substr(0, values.find('|')); }
@@ -385,16 +378,16 @@ inline void DataSetPostWindow::RunPostRounds(unsigned seed, int rounds) {
         }
         const std::string now = storedNow(mine);
         const std::string posted = ValuesOf(*table);
-        const std::string refusal = RefusalOf([&] { table->Post(); });
-        log += "Post" + std::string(refusal.empty() ? "" : " refused") + "\n";
+        const std::string refusal = ErrorText([&] { table->Post(); });
+        log += "Post" + std::string(refusal == kNoError ? "" : " refused") + "\n";
         if (now != read) {
           EXPECT_EQ(refusal, now.empty() ? kUpdateOfDeleted : kUpdateOfModified) << "a Post over the other's write";
           EXPECT_EQ(table->State(), dsEdit) << "the refused edit stays open";
           log += "Cancel\n";
           table->Cancel();
         } else {
-          EXPECT_EQ(refusal, "") << "a Post of a row as stored";
-          if (refusal.empty()) model[DayOfValues(posted)] = posted;
+          EXPECT_EQ(refusal, kNoError) << "a Post of a row as stored";
+          if (refusal == kNoError) model[DayOfValues(posted)] = posted;
           if (table->State() != dsBrowse) table->Cancel();
         }
         expectInStep("after the cut-across edit");
@@ -415,16 +408,16 @@ inline void DataSetPostWindow::RunPostRounds(unsigned seed, int rounds) {
         const int kind = empty ? 2 + pick(2) : pick(4);
         if (kind == 0) {
           log += "Delete " + ValuesOf(*table);
-          const std::string refusal = RefusalOf([&] { table->Delete(); });
-          log += (refusal.empty() ? "" : " refused") + std::string("\n");
-          EXPECT_EQ(refusal, now.empty() ? std::string(kDeleteOfDeleted) : std::string()) << "a Delete";
-          if (refusal.empty()) model.erase(DayOfValues(now));
+          const std::string refusal = ErrorText([&] { table->Delete(); });
+          log += (refusal == kNoError ? "" : " refused") + std::string("\n");
+          EXPECT_EQ(refusal, now.empty() ? kDeleteOfDeleted : kNoError) << "a Delete";
+          if (refusal == kNoError) model.erase(DayOfValues(now));
         } else if (kind == 1) {
           log += "Edit " + ValuesOf(*table);
-          const std::string refusal = RefusalOf([&] { table->Edit(); });
-          if (!refusal.empty()) {
+          const std::string refusal = ErrorText([&] { table->Edit(); });
+          if (refusal != kNoError) {
             log += " refused\n";
-            EXPECT_EQ(refusal, now.empty() ? std::string(kUpdateOfDeleted) : std::string()) << "an Edit";
+            EXPECT_EQ(refusal, now.empty() ? kUpdateOfDeleted : kNoError) << "an Edit";
             EXPECT_EQ(table->State(), dsBrowse);
           } else {
             EXPECT_EQ(ValuesOf(*table), now) << "an Edit starts from the row as stored";
@@ -432,9 +425,9 @@ inline void DataSetPostWindow::RunPostRounds(unsigned seed, int rounds) {
             table->FieldByName("Title")->SetAsString(titleOf(pick(30)));
             const std::string posted = ValuesOf(*table);
             log += " to " + posted + "; Post\n";
-            const std::string postRefusal = RefusalOf([&] { table->Post(); });
-            EXPECT_EQ(postRefusal, "") << "a Post of a row as stored";
-            if (postRefusal.empty())
+            const std::string postRefusal = ErrorText([&] { table->Post(); });
+            EXPECT_EQ(postRefusal, kNoError) << "a Post of a row as stored";
+            if (postRefusal == kNoError)
               model[DayOfValues(posted)] = posted;
             else
               table->Cancel();
@@ -450,7 +443,7 @@ inline void DataSetPostWindow::RunPostRounds(unsigned seed, int rounds) {
             const std::string taken = std::next(model.begin(), pick(static_cast<int>(model.size())))->first;
             table->FieldByName("Day")->SetAsString(taken);
             log += " " + taken + "; Post refused";
-            EXPECT_NE(RefusalOf([&] { table->Post(); }), "") << "a Post of a taken day went through";
+            EXPECT_NE(ErrorText([&] { table->Post(); }), kNoError) << "a Post of a taken day went through";
           }
           log += "; Cancel\n";
           table->Cancel();

@@ -11,37 +11,17 @@
 
 #include "engine/dataset/SQLMemQuery.h"
 #include "tests/engine/dataset/PostWindowSupport.h"
+#include "tests/engine/dataset/SQLMemTableTestSupport.h"
 
 namespace {
 
-class DataSetWritesUnderOtherWriter : public DataSetPostWindow {
+class DataSetWritesUnderOtherWriter : public DataSetWithOtherWriter {
  public:
-  // Rows of "days" appended in the order given, as day|group pairs (the day's title).
-  void Rows(const std::vector<std::pair<int, int>>& rows) {
-    TSQLMemTable* filler = NewTable("days");
-    filler->Open();
-    for (const auto& [day, group] : rows) filler->AppendRecord({Variant(Day(day)), Variant(group), Variant(Title(day))});
-    filler->Close();
-  }
   static void Run(const std::string& sql) {
     TSQLMemQuery query(nullptr);
     query.SetDatabaseName(kDataSetTestDatabase);
     query.SQL().SetText(sql);
     query.ExecuteSQL();
-  }
-  // The other writer: a second component on the same table.
-  void OtherDeletes(int day) {
-    TComponent owner(nullptr);
-    TSQLMemTable* other = OpenDays({"other", [](TSQLMemTable&) {}}, &owner);
-    ASSERT_TRUE(other->Locate("Day", Variant(Day(day)), {}));
-    other->Delete();
-    other->Close();
-  }
-  void OtherAppends(int day, int group) {
-    TComponent owner(nullptr);
-    TSQLMemTable* other = OpenDays({"other", [](TSQLMemTable&) {}}, &owner);
-    other->AppendRecord({Variant(Day(day)), Variant(group), Variant(Title(day))});
-    other->Close();
   }
   // Every stored row, in day order, as the values a component shows.
   std::vector<std::string> Stored() {
@@ -49,22 +29,10 @@ class DataSetWritesUnderOtherWriter : public DataSetPostWindow {
     for (const Shown& s : Scan({"index only", [](TSQLMemTable& t) { t.SetIndexName("ByDay"); }})) rows.push_back(s.values);
     return rows;
   }
-  static std::string DayOf(TDataSet& table) { return std::string(table.FieldByName("Day")->AsString()); }
-
-  // Expects the table (and its grid's link) to show what a fresh table with the setting shows around
-  // the same record, and that record to be one a fresh table shows.
+  // As a fresh table (see DataSetWithOtherWriter), and so is a full scan through the component.
   void ExpectAsFresh(TDataSet& table, TWindowLink& link, const Setting& setting) {
+    DataSetWithOtherWriter::ExpectAsFresh(table, link, true, setting);
     const std::vector<Shown> fresh = Scan(setting);
-    EXPECT_EQ(table.RecordCount(), static_cast<Integer>(fresh.size()));
-    if (fresh.empty()) {
-      EXPECT_TRUE(table.IsEmpty());
-      return;
-    }
-    ASSERT_FALSE(table.IsEmpty()) << "a fresh table shows " << fresh.size() << " rows";
-    const TBookmark at = table.GetBookmark();
-    EXPECT_TRUE(std::any_of(fresh.begin(), fresh.end(), [&](const Shown& s) { return s.bookmark == at; }))
-        << ValuesOf(table) << " is not shown by a fresh table";
-    ExpectShowsAsFresh(table, link, Refreshed(fresh, at, link.ActiveRecord(), link.BufferCount()));
     std::vector<Shown> scanned;
     for (table.First(); !table.Eof(); table.Next()) scanned.push_back({table.GetBookmark(), ValuesOf(table)});
     EXPECT_TRUE(scanned == fresh) << "a full scan differs from a fresh table's";
@@ -75,16 +43,6 @@ class DataSetWritesUnderOtherWriter : public DataSetPostWindow {
 constexpr char kDeleteOfDeleted[] = "Error deleting record - record was deleted by other process";
 constexpr char kUpdateOfDeleted[] = "Error updating record - record was deleted by other process";
 constexpr char kUpdateOfModified[] = "Error updating record - record was modified by other process";
-
-// The message a refused write raises (empty when it passes).
-std::string Refusal(const std::function<void()>& write) {
-  try {
-    write();
-  } catch (const Exception& e) {
-    return std::string(e.Message());
-  }
-  return {};
-}
 
 std::vector<Setting> EveryOrder() {
   std::vector<Setting> settings;
@@ -122,7 +80,7 @@ TEST_F(DataSetWritesUnderOtherWriter, ARowStoredAfterTheCurrentRowsDeleteIsNever
     ASSERT_TRUE(table->Locate("Day", Variant(Day(38)), {}));
     OtherDeletes(38);
     OtherAppends(37, 1);
-    EXPECT_EQ(Refusal([&] { w.write(*table); }), w.text);
+    EXPECT_EQ(ErrorText([&] { w.write(*table); }), w.text);
     if (table->State() != dsBrowse) table->Cancel();
     EXPECT_EQ(Stored(), (std::vector<std::string>{"d005|0|" + Title(5), "d006|0|" + Title(6), "d037|1|" + Title(37)}));
     // In every order d037 is shown next to d038's place with nothing beyond it.
@@ -169,7 +127,7 @@ TEST_F(DataSetWritesUnderOtherWriter, AnEditNeverWritesOverAnotherWritersChangeU
       link.SetDataSource(SourceFor(table));
       ASSERT_TRUE(table->Locate("Day", Variant(Day(40)), {}));
       if (when == When::BeforeEdit) Run(w.sql);
-      const std::string refusal = Refusal([&] {
+      const std::string refusal = ErrorText([&] {
         table->Edit();
         if (when == When::BeforePost) Run(w.sql);
         // The component changes the field the other writer did not.
@@ -189,7 +147,7 @@ TEST_F(DataSetWritesUnderOtherWriter, AnEditNeverWritesOverAnotherWritersChangeU
         EXPECT_EQ(table->State(), dsBrowse);
       } else {
         // The edit started from the row as stored: the other writer's change stays beside the component's.
-        EXPECT_EQ(refusal, "");
+        EXPECT_EQ(refusal, "<no error>");
         expectedStored = w.sql.find("Title") != std::string::npos ? "d040|0|theirs" : "d040|2|mine";
       }
       const std::vector<std::string> stored = Stored();
@@ -222,7 +180,7 @@ TEST_F(DataSetWritesUnderOtherWriter, InsertOrAppendAndCancelAfterTheCurrentRows
         table->Insert();
       if (refusedPost) {
         WriteDay(*table, 20, 1);
-        EXPECT_NE(Refusal([&] { table->Post(); }), "");
+        EXPECT_NE(ErrorText([&] { table->Post(); }), "<no error>");
       }
       table->Cancel();
       EXPECT_FALSE(table->IsEmpty());
@@ -256,7 +214,7 @@ TEST_F(DataSetWritesUnderOtherWriter, ARefusedDeleteLeavesTheComponentWhereAFres
     else
       OtherDeletes(30);
     const std::vector<Shown> fresh = Scan(setting);
-    EXPECT_EQ(Refusal([&] { table->Delete(); }), kDeleteOfDeleted);
+    EXPECT_EQ(ErrorText([&] { table->Delete(); }), kDeleteOfDeleted);
     EXPECT_EQ(Stored().size(), 4u);
     // The row after d030's place in the component's order.
     const bool down = setting.name.find("Down") != std::string::npos || setting.name.find("ByTitle") != std::string::npos;
