@@ -2,6 +2,7 @@
 // the projection, filters, ranges and Locate, the BLOB streams of the current record, and the table's
 // sequences and use counts.
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "engine/foundation/SQLMemConst.h"
@@ -119,8 +120,11 @@ void TSQLMemLocalCursor::PostRecord(bool insert) {
   TSQLMemTableData& table = OpenTableData(SQLMemCode::LocalCursorTableNotFound);
   // An edit writes over the record it read only while the table holds that record as it was read:
   // another writer's delete or change since is refused, never overwritten unseen.
-  TSQLMemTableData::TTableLockHold hold(table);
-  if (!insert && !UpdatesRecordAsRead(table)) return;
+  std::optional<TSQLMemTableData::TTableLockHold> hold;
+  if (!insert) {
+    hold.emplace(table);
+    if (!UpdatesRecordAsRead(table)) return;
+  }
   const TSQLMemRecordID position{PageNo, static_cast<Word>(ItemNo)};
   try {
     table.CheckConstraints(*this, TSQLMemTableData::SessionIdOf(this), false, position, insert, PreviousRecordBuffer,
