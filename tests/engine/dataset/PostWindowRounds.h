@@ -458,8 +458,14 @@ inline void DataSetPostWindow::RunPostRounds(unsigned seed, int rounds) {
         if (!empty && now.empty() && kind != 3) {
           const std::vector<Shown> fresh = Scan(setting);
           // Where the other writer deleted only the component's row from the rows shown.
-          const bool wasShown = std::any_of(before.begin(), before.end(), [&](const Shown& r) { return r.bookmark == mine; });
-          if (wasShown && fresh.size() + 1 == before.size()) {
+          const auto at = std::find_if(before.begin(), before.end(), [&](const Shown& r) { return r.bookmark == mine; });
+          // The place of a row among rows of the same title (the title index is not unique) is where
+          // the first of them stands: only a key no other row shares names one place.
+          const auto titlePart = [](const std::string& values) { return values.substr(values.rfind('|') + 1); };
+          const bool keyShared =
+              at != before.end() && index == "ByTitle" &&
+              std::count_if(before.begin(), before.end(), [&](const Shown& r) { return titlePart(r.values) == titlePart(at->values); }) > 1;
+          if (at != before.end() && !keyShared && fresh.size() + 1 == before.size()) {
             const TBookmark* landing = LandingOfLeavingRecord(before, mine);
             if (landing == nullptr) {
               EXPECT_TRUE(table->IsEmpty()) << "nothing is left to stand on";
