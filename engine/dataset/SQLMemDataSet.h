@@ -361,6 +361,15 @@ class TSQLMemDataSet : public TDataSet,
   // again around the active record: on it where the table still shows it, else on the record shown
   // after its place (towards >= 0) or before it, from the key the dataset read.
   int FollowRecords(int towards) override;
+  // Where another writer wrote since the window was read: reads the active record (the cursor's current
+  // buffer) again as the table holds it now, or, where that writer deleted it, refuses with goneText
+  // (RefuseAsGone).
+  void StartFromStoredRecord(TSQLMemCursor& cursor, const char* goneText);
+  // On cancelling a new record put in before the dataset's record (Insert): the new record's buffer
+  // becomes that record as read, which the insert moved one place on.
+  void StandOnRecordBeforeInsert(Byte* active);
+  // Raises text as a database error once the dataset, in browse state, stands where a fresh one would.
+  [[noreturn]] void RefuseAsGone(const char* text);
   // FollowRecords where the window was read under another state of the table than the present one.
   void FollowTable() {
     if (!WindowInStep()) FollowRecords(0);

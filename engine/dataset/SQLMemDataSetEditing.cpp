@@ -145,6 +145,9 @@ void TSQLMemDataSet::InternalEdit() {
     default:
       RaiseCursorFailure(cursor, SQLMemErrorEditingRecord);
   }
+  // The edit starts from the record as the table holds it now: a record read before another writer's
+  // change is read again, and one that writer deleted is not edited at all.
+  StartFromStoredRecord(cursor, SQLMemUpdateRecordDeletedByOther);
   const Integer size = GetRecordSize();
   TSQLMemBlockHolder copy(static_cast<Byte*>(MemoryManager().GetMem(size)));
   std::memcpy(copy.Get(), active, static_cast<std::size_t>(size));
@@ -166,10 +169,25 @@ void TSQLMemDataSet::InternalCancel() {
   // it away meanwhile: not the key the edit typed.
   if (State() == dsEdit && active != nullptr && editCopy_)
     std::memcpy(active, editCopy_.Get(), static_cast<std::size_t>(GetRecordSize()));
+  // A new record stood before the record the dataset stood on, whose position it carries: that record
+  // as read (moved one place on by the insert) is where the refresh finds its place, should another
+  // writer have taken it away meanwhile, not the values typed into the new one.
+  if (inserting && active != nullptr) StandOnRecordBeforeInsert(active);
   editCopy_.FreeChecked();
   // A temporary table keeps nothing to discard: cancelling there is done when the buffer is dropped.
   if (cursor.ResultCode != SQLMemCursorResult::Ok && cursor.ResultCode != SQLMemCursorResult::TemporaryDiscard)
     RaiseCursorFailure(cursor, inserting ? SQLMemErrorInsertingRecord : SQLMemErrorUpdatingRecord);
+}
+
+void TSQLMemDataSet::StandOnRecordBeforeInsert(Byte* active) {
+  if (GetBookmarkFlag(active) != bfInserted || ActiveRecord() + 1 > BufferCount()) return;
+  const Byte* before = Buffers(ActiveRecord() + 1);
+  const Integer offset = BookmarkOffset();
+  if (GetBookmarkFlag(before) != bfCurrent ||
+      std::memcmp(before + offset, active + offset, static_cast<std::size_t>(kSQLMemPositionSize)) != 0)
+    return;
+  std::memcpy(active, before, static_cast<std::size_t>(GetRecordSize()));
+  SetBookmarkFlag(active, bfCurrent);
 }
 
 // ---- post ----
@@ -348,6 +366,7 @@ void TSQLMemDataSet::InternalDelete() {
 
   TValueArraysGuard cleared;
   cursor.CurrentRecordBuffer = active;
+  StartFromStoredRecord(cursor, SQLMemDeleteRecordDeletedByOther);
   const AnsiString tableName = EventTableName();
   if (HasDeleteHandler()) {
     cleared.Add(oldValues_);
@@ -368,7 +387,7 @@ void TSQLMemDataSet::InternalDelete() {
     case SQLMemCursorResult::ModifiedByOther:
       DatabaseError(SQLMemDeleteRecordModifiedByOther);
     case SQLMemCursorResult::DeletedByOther:
-      DatabaseError(SQLMemDeleteRecordDeletedByOther);
+      RefuseAsGone(SQLMemDeleteRecordDeletedByOther);
     default:
       RaiseCursorFailure(cursor, SQLMemErrorDeletingRecord);
   }
@@ -376,6 +395,20 @@ void TSQLMemDataSet::InternalDelete() {
   KeepViewInStep(cursor, stampBefore);
   repositioned_ = true;
   if (HasAfterDeleteRecordEvent()) database_->DoAfterDeleteRecord(this, tableName, Filled(oldValues_));
+}
+
+// ---- a record another writer changed or deleted ----
+
+void TSQLMemDataSet::StartFromStoredRecord(TSQLMemCursor& cursor, const char* goneText) {
+  // A window read under the table's present state holds the records as stored.
+  if (WindowInStep()) return;
+  if (!cursor.ReadRecordAsStored()) RefuseAsGone(goneText);
+}
+
+void TSQLMemDataSet::RefuseAsGone(const char* text) {
+  // The dataset stands where a fresh one would: on the record shown after the gone one's place.
+  if (State() == dsBrowse) FollowRecords(0);
+  DatabaseError(text);
 }
 
 // ---- the filtered view around the dataset's own writes ----

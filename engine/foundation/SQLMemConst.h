@@ -289,6 +289,10 @@ inline constexpr char SQLMemDatasetReadOnly[] = "Dataset is in read only mode";
 inline constexpr char SQLMemErrorAddingRecord[] = "Error adding record, table name = %s, InMemory = %s, Temporary = %s";
 inline constexpr char SQLMemDeleteRecordModifiedByOther[] = "Error deleting record - record was modified by other process";
 inline constexpr char SQLMemDeleteRecordDeletedByOther[] = "Error deleting record - record was deleted by other process";
+// An edit's post refused for the same reasons: the same words after "Error updating record - " (the
+// message table holds only the delete's texts).
+inline constexpr char SQLMemUpdateRecordModifiedByOther[] = "Error updating record - record was modified by other process";
+inline constexpr char SQLMemUpdateRecordDeletedByOther[] = "Error updating record - record was deleted by other process";
 inline constexpr char SQLMemCannotOpenTableOrSubQuery[] = "Cannot open table or sub-query. \r\nTableName = %s\r\nDatabaseName = %s\r\nSessionName = %s\r\nInMemory = %d\r\nQuery SQL: \r\n%s\r\nError: \r\n%s";
 inline constexpr char SQLMemCannotAccessIndexField[] = "Cannot access index field '%s'";
 inline constexpr char SQLMemFieldIndexOutOfRange[] = "Field index out of range";

@@ -363,6 +363,7 @@ AnsiString TSQLMemCursor::FindIndexForSort(const std::vector<AnsiString>&, const
   NotSupported();
 }
 bool TSQLMemCursor::RecordExists() { NotSupported(); }
+bool TSQLMemCursor::ReadRecordAsStored() { NotSupported(); }
 Int64 TSQLMemCursor::GetRecordCount() { NotSupported(); }
 Byte TSQLMemCursor::GetRecord(Byte) { NotSupported(); }
 void TSQLMemCursor::SetRecNo(Int64) { NotSupported(); }

@@ -95,6 +95,10 @@ class TSQLMemCursor {
   virtual bool IsTemporaryTable() { return false; }
   virtual bool IsInMemoryTable() { return false; }
   virtual bool RecordExists();
+  // Reads the record that the trailer of CurrentRecordBuffer names into that buffer as the table holds
+  // it now, whatever the cursor's filter, range or index (the trailer and what follows the record stay);
+  // false, with the buffer unchanged, where the table holds no such record (another writer deleted it).
+  virtual bool ReadRecordAsStored();
   virtual Int64 GetRecordCount();
   virtual Byte GetRecord(Byte mode);
   virtual void SetRecNo(Int64 recordNo);

@@ -2,6 +2,8 @@
 // the projection, filters, ranges and Locate, the BLOB streams of the current record, and the table's
 // sequences and use counts.
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
@@ -16,6 +18,24 @@ namespace {
 
 AnsiString FlagText(Byte flag) { return flag != 0 ? "-1" : "0"; }
 
+// Whether the stored record holds the values of the record as read: the same NULL fields and, in each
+// other field, the same bytes (a BLOB field's: the same value block).
+bool SameStoredValues(const TSQLMemFieldDefs& fields, const Byte* stored, const Byte* read) {
+  for (Integer i = 0; i < fields.GetCount(); ++i) {
+    const bool isNull = IsRecordFieldNull(i, stored);
+    if (isNull != IsRecordFieldNull(i, read)) return false;
+    if (isNull) continue;
+    const TSQLMemFieldDef& field = fields.GetFieldDef(i);
+    if (IsBLOBDataType(field.DataType)) {
+      if (GetBLOBSlotHandle(stored, field) != GetBLOBSlotHandle(read, field)) return false;
+    } else if (std::memcmp(stored + field.RecordOffset, read + field.RecordOffset,
+                           static_cast<std::size_t>(field.DataSize)) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool IsWriter(const TSQLMemLocalBLOBStream& stream) { return stream.Mode() == bomWrite || stream.Mode() == bomReadWrite; }
 
 }  // namespace
@@ -26,6 +46,17 @@ void TSQLMemLocalCursor::ClearRecordBuffer(Byte* recordBuffer, bool applyDefault
   std::memset(recordBuffer, 0xFF, static_cast<std::size_t>(FieldDefs->NullBitmapSize()));
   if (Temporary == 0 && applyDefaults)
     OpenTableData(SQLMemCode::LocalCursorTableNotFound).InitNewRecord(*this, recordBuffer, true);
+}
+
+bool TSQLMemLocalCursor::ReadRecordAsStored() {
+  TSQLMemTableData& table = OpenTableData(SQLMemCode::LocalCursorTableNotFound);
+  if (CurrentRecordBuffer == nullptr) SQLMemError(SQLMemCode::ExprNodeFieldNilPointer, SQLMemNilPointer);
+  TSQLMemTableData::TTableLockHold hold(table);
+  const TSQLMemRecordID id = GetTrailerPosition(CurrentRecordBuffer);
+  std::vector<Byte> stored(static_cast<std::size_t>(table.RecordSize()));
+  if (!table.ReadStoredRecord(TSQLMemTableData::SessionIdOf(this), id, stored.data())) return false;
+  std::memcpy(CurrentRecordBuffer, stored.data(), stored.size());
+  return true;
 }
 
 bool TSQLMemLocalCursor::RecordExists() {
@@ -87,6 +118,13 @@ void TSQLMemLocalCursor::PostRecord(bool insert) {
   ErrorText.clear();
   Failure = nullptr;
   TSQLMemTableData& table = OpenTableData(SQLMemCode::LocalCursorTableNotFound);
+  // An edit writes over the record it read only while the table holds that record as it was read:
+  // another writer's delete or change since is refused, never overwritten unseen.
+  std::optional<TSQLMemTableData::TTableLockHold> hold;
+  if (!insert) {
+    hold.emplace(table);
+    if (!UpdatesRecordAsRead(table)) return;
+  }
   const TSQLMemRecordID position{PageNo, static_cast<Word>(ItemNo)};
   try {
     table.CheckConstraints(*this, TSQLMemTableData::SessionIdOf(this), false, position, insert, PreviousRecordBuffer,
@@ -133,6 +171,22 @@ void TSQLMemLocalCursor::PostRecord(bool insert) {
   }
 }
 
+bool TSQLMemLocalCursor::UpdatesRecordAsRead(TSQLMemTableData& table) {
+  const TSQLMemRecordID id = GetTrailerPosition(CurrentRecordBuffer);
+  std::vector<Byte> stored(static_cast<std::size_t>(table.RecordSize()));
+  if (!table.ReadStoredRecord(TSQLMemTableData::SessionIdOf(this), id, stored.data())) {
+    ResultCode = SQLMemCursorResult::DeletedByOther;
+    ErrorText = SQLMemUpdateRecordDeletedByOther;
+    return false;
+  }
+  if (PreviousRecordBuffer != nullptr && !SameStoredValues(*FieldDefs, stored.data(), PreviousRecordBuffer)) {
+    ResultCode = SQLMemCursorResult::ModifiedByOther;
+    ErrorText = SQLMemUpdateRecordModifiedByOther;
+    return false;
+  }
+  return true;
+}
+
 void TSQLMemLocalCursor::DeleteRecord() {
   ErrorText.clear();
   if (Temporary != 0) {
@@ -144,6 +198,12 @@ void TSQLMemLocalCursor::DeleteRecord() {
   PageNo = id.RecordNo;
   ItemNo = static_cast<SmallInt>(id.ItemNo);
   ResultCode = 0;
+  TSQLMemTableData::TTableLockHold hold(table);
+  if (!table.RecordExists(*this)) {
+    ResultCode = SQLMemCursorResult::DeletedByOther;
+    ErrorText = SQLMemDeleteRecordDeletedByOther;
+    return;
+  }
   try {
     if (!table.DeleteRecord(*this)) ResultCode = SQLMemCursorResult::DeleteFailed;
   } catch (const Exception& e) {

@@ -125,6 +125,7 @@ class TSQLMemLocalCursor : public TSQLMemCursor {
 
   // ---- records ----
   bool RecordExists() override;
+  bool ReadRecordAsStored() override;
   Int64 GetRecordCount() override;
   Byte GetRecord(Byte mode) override;  // 0 current, 1 next, 2 prior -> 0 ok, 1 BOF, 2 EOF, 3 error
   void SetRecNo(Int64 recordNo) override;
@@ -218,6 +219,10 @@ class TSQLMemLocalCursor : public TSQLMemCursor {
                                  bool findOrCreate, TSQLMemTableToDrop& forTheCall);
   TSQLMemTableData& OpenTableData(TSQLMemErrorCode code) const;  // the attached table, else code "Table not found"
   void RefreshIndexAndConstraintDefs();
+  // Before an edit's post, with the table's write lock held: whether the table still holds the record
+  // the buffer's trailer names as PreviousRecordBuffer (where set) read it. Otherwise sets ResultCode
+  // and ErrorText to the refusal (another writer deleted or changed it) and answers false.
+  bool UpdatesRecordAsRead(TSQLMemTableData& table);
   // BOF, a fresh stream list and an empty filter bitmap; sameTable: the cursor's table is the object its
   // bitmap was made for (a resume after a park), whose bitmap is emptied instead of made anew.
   void StartRecordState(bool sameTable = false);

@@ -50,6 +50,7 @@ void TSQLMemMemoryRecordManager::EmptyRecords(Integer /*sessionId*/) {
   recordCount_ = 0;
   SetCapacity(0);
   minSlot_ = maxSlot_ = 0;
+  nextSlot_ = 0;
 }
 
 void TSQLMemMemoryRecordManager::SetCapacity(Integer n) {
@@ -120,7 +121,7 @@ void TSQLMemMemoryRecordManager::GrowFor(Integer slot) {
 void TSQLMemMemoryRecordManager::ReserveRecords(Int64 count) noexcept {
   if (count <= 0) return;
   try {
-    const Int64 wanted = (recordCount_ == 0 ? 0 : Int64{maxSlot_} + 1) + count;
+    const Int64 wanted = Int64{nextSlot_} + count;
     if (wanted <= capacity_ || wanted > MaxCapacity()) return;
     SetCapacity(static_cast<Integer>(wanted));
   } catch (...) {
@@ -132,13 +133,15 @@ bool TSQLMemMemoryRecordManager::AppendRecord(const Byte* recordBuffer, TSQLMemR
                                               Integer /*sessionId*/) {
   if (recordBuffer == nullptr) return false;
   try {
-    const Integer slot = recordCount_ == 0 ? 0 : CheckedAdd(maxSlot_, 1);
+    const Integer slot = nextSlot_;
+    const Integer next = CheckedAdd(slot, 1);
     if (slot >= capacity_) GrowFor(slot);
     std::memcpy(Slot(slot), recordBuffer, static_cast<std::size_t>(recordSize_));
     SetFree(slot, false);
     if (recordCount_ == 0 || slot < minSlot_) minSlot_ = slot;
     if (recordCount_ == 0 || slot > maxSlot_) maxSlot_ = slot;
     recordCount_ = CheckedAdd<Int64>(recordCount_, 1);
+    nextSlot_ = next;
     recordId = TSQLMemRecordID{slot, 0};
     return true;
   } catch (const Exception&) {
@@ -172,7 +175,10 @@ bool TSQLMemMemoryRecordManager::DeleteRecord(const TSQLMemRecordID& recordId, I
   try {
     dense_ = 0;
     if (recordCount_ == 1) {
+      // The memory goes, the numbering does not: a later record never takes this one's id.
+      const Integer next = nextSlot_;
       EmptyRecords(sessionId);
+      nextSlot_ = next;
       return true;
     }
     SetFree(slot, true);
@@ -367,6 +373,7 @@ void TSQLMemMemoryRecordManager::LoadRecord(Byte* recordBuffer, Int64& slot) {
   if (dense_ != 0) SetFree(static_cast<Integer>(next), false);
   slot = next;
   recordCount_ = CheckedAdd<Int64>(recordCount_, 1);
+  nextSlot_ = std::max(nextSlot_, static_cast<Integer>(next + 1));
 }
 
 void TSQLMemMemoryRecordManager::CheckLoadedSlots() const {

@@ -1,7 +1,9 @@
 // The record store of an in-memory table: one contiguous block of fixed-size slots and a free-slot
-// bitmap. A record's id is its slot number (item number 0); records are only appended, a deleted slot
-// stays free for ever (until the table is emptied), so slot numbers are stable for a record's life and
-// survive a save and load.
+// bitmap. A record's id is its slot number (item number 0); records are only appended after the highest
+// slot ever given, a deleted slot stays free for ever (until the table is emptied), so slot numbers are
+// stable for a record's life, survive a save and load, and never name a later record: an id kept from a
+// record that another writer deleted is known as gone, also where the deleted record was the last one
+// or the only one.
 //
 // Invariants: bit i of the free map is set for every slot that holds no record, including every slot
 // at or above the highest used one and the bits of the map's last byte beyond the capacity; MinSlot and
@@ -31,15 +33,16 @@ class TSQLMemMemoryRecordManager : public TSQLMemBaseRecordManager {
   TSQLMemMemoryRecordManager(TSQLMemMemoryRecordTable* table, Integer allocBy, Integer recordSize);
   ~TSQLMemMemoryRecordManager() override;
 
-  // Frees every slot: count, capacity, MinSlot and MaxSlot become 0; Dense keeps its value.
+  // Frees every slot: count, capacity, MinSlot and MaxSlot become 0 and the slots are numbered from 0
+  // again (the table is emptied only while no cursor holds it open); Dense keeps its value.
   void EmptyRecords(Integer sessionId) override;
-  // Copies the buffer into the slot after the highest used one (slot 0 when empty); false, with nothing
-  // changed, when the store cannot grow.
+  // Copies the buffer into the slot after the highest one ever given since the store was emptied or
+  // loaded (slot 0 in a new store); false, with nothing changed, when the store cannot grow.
   bool AppendRecord(const Byte* recordBuffer, TSQLMemRecordID& recordId, Integer sessionId) override;
   // Overwrites a live record; false for a slot that holds no record.
   bool UpdateRecord(const Byte* recordBuffer, const TSQLMemRecordID& recordId, Integer sessionId) override;
   // Frees a live record's slot (false for one that holds none) and clears Dense; the last record
-  // going empties the store.
+  // going frees the store's memory, the numbering going on where it stood.
   bool DeleteRecord(const TSQLMemRecordID& recordId, Integer sessionId) override;
   bool RecordExists(const TSQLMemRecordID& recordId, Integer sessionId) override;
   // Natural (slot) order. A found record is copied into the request's buffer; a request without a
@@ -64,7 +67,7 @@ class TSQLMemMemoryRecordManager : public TSQLMemBaseRecordManager {
   // disagree).
   void CheckLoadedSlots() const;
 
-  // Room for count more records after the highest used slot.
+  // Room for count more records after the highest slot given.
   void ReserveRecords(Int64 count) noexcept override;
 
   // N = 0 frees both blocks; otherwise resizes them to N slots. Slots added are marked free.
@@ -121,6 +124,8 @@ class TSQLMemMemoryRecordManager : public TSQLMemBaseRecordManager {
   Integer allocBy_;
   Integer minSlot_ = 0;
   Integer maxSlot_ = 0;
+  // One past the highest slot given since the store was emptied or loaded: the next record's slot.
+  Integer nextSlot_ = 0;
   Byte dense_ = 255;
   // Where LoadRecord stands in the free map.
   Integer loadByte_ = 0;

@@ -131,17 +131,6 @@ class TSQLMemMemoryTableData : public TSQLMemTableData, public TSQLMemMemoryReco
   void MarkStoredBLOBs(Byte* storedRecord) override { MarkBLOBs(storedRecord, false); }
 
  private:
-  // Holds the table lock for writing while it lives.
-  class TTableLockHold {
-   public:
-    explicit TTableLockHold(TSQLMemTableData& table) : table_(table) { table_.Lock(true); }
-    ~TTableLockHold() { table_.Unlock(); }
-    TTableLockHold(const TTableLockHold&) = delete;
-    TTableLockHold& operator=(const TTableLockHold&) = delete;
-
-   private:
-    TSQLMemTableData& table_;
-  };
   // What a load builds beside the table until the stream has been read (SQLMemMemoryTableStream.cpp).
   class TStreamSink;
   struct TLoadedTable;

@@ -61,6 +61,17 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   // The table lock: write takes it exclusively, otherwise shared. Re-entrant on one thread.
   virtual void Lock(bool write);
   virtual void Unlock();
+  // Holds the table lock for writing while it lives.
+  class TTableLockHold {
+   public:
+    explicit TTableLockHold(TSQLMemTableData& table) : table_(table) { table_.Lock(true); }
+    ~TTableLockHold() { table_.Unlock(); }
+    TTableLockHold(const TTableLockHold&) = delete;
+    TTableLockHold& operator=(const TTableLockHold&) = delete;
+
+   private:
+    TSQLMemTableData& table_;
+  };
 
   // ---- table-level operations ----
   virtual void CreateTable(TSQLMemCursor& cursor, const TSQLMemFieldDefs& fieldDefs,
@@ -154,6 +165,8 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   virtual Byte MoveCursor(TSQLMemCursor& cursor, Byte direction);
   // Whether the cursor's position holds a live record for its session.
   virtual bool RecordExists(TSQLMemCursor& cursor);
+  // The record at recordId into buffer; false when it is gone.
+  bool ReadStoredRecord(Integer sessionId, const TSQLMemRecordID& recordId, Byte* buffer);
   // Whether storing the record would duplicate a key of a unique index (see TSQLMemTableServices).
   bool HasDuplicateKey(Integer sessionId, Integer indexId, const TSQLMemRecordID& recordId, bool insert,
                        const Byte* oldRecordBuffer, const Byte* newRecordBuffer) override;
@@ -410,8 +423,6 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   virtual void KeepFilterBitmapAfterUpdate(TSQLMemCursor& cursor, const TSQLMemRecordID& recordId);
   // Frees the managers (index manager first: its open indexes hold the page manager). Never raises.
   void FreeManagers() noexcept;
-  // The record at recordId into buffer; false when it is gone.
-  bool ReadStoredRecord(Integer sessionId, const TSQLMemRecordID& recordId, Byte* buffer);
   // Writes the session's changed index pages to the page store (when the table has indexes).
   void FlushPages(Integer sessionId);
   // Builds the index's tree again over the table's records (see TSQLMemBaseIndexManager::RebuildIndex).

@@ -8,10 +8,19 @@
 // around where the refresh stands; a Post is refused exactly when the day is taken. After every step
 // of either writer the component's current record, window and record count are those of a fresh
 // table standing on the same record, and nothing is raised for a stored row.
+// The component also writes over rows the second writer changed since it read them: the second writer
+// inserts, edits or deletes the component's current row or a neighbour (or deletes the row stored last
+// and appends one, whose record then comes after it), and the component deletes, edits and posts, or
+// inserts or appends (perhaps posting a taken day) and cancels; or the second writer cuts across the
+// component's edit before its Post. A write over a row the second writer deleted, and the Post of an
+// edit whose row it changed or deleted, are refused with the texts that say so (the refused edit stays
+// open for Cancel); every other write goes through, starting from the row as stored. After every step
+// the table's rows are those of a model that follows both writers: no write is lost or made twice.
 #pragma once
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -19,6 +28,7 @@
 
 #include "engine/dataset/SQLMemQuery.h"
 #include "tests/engine/dataset/PostWindowSupport.h"
+#include "tests/engine/dataset/SQLMemTableTestSupport.h"
 
 namespace post_rounds {
 
@@ -33,6 +43,17 @@ inline bool EvenTitle(TDataSet& table) {
   const std::string title = table.FieldByName("Title")->AsString();
   return !title.empty() && (title.back() - '0') % 2 == 0;
 }
+
+// The texts of a write refused over another writer's change.
+inline constexpr char kDeleteOfDeleted[] = "Error deleting record - record was deleted by other process";
+inline constexpr char kUpdateOfDeleted[] = "Error updating record - record was deleted by other process";
+inline constexpr char kUpdateOfModified[] = "Error updating record - record was modified by other process";
+
+// What ErrorText answers for a write that goes through.
+inline constexpr char kNoError[] = "<no error>";
+
+// The day of a row's values ("day|group|title").
+inline std::string DayOfValues(const std::string& values) { return values.substr(0, values.find('|')); }
 
 // Runs one statement on the test database.
 inline void RunStatement(const std::string& sql) {
@@ -55,6 +76,8 @@ inline void DataSetPostWindow::RunPostRounds(unsigned seed, int rounds) {
     const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
 
     EmptyDays();
+    // The rows the table holds, day -> values, as both writers' writes that went through leave them.
+    std::map<std::string, std::string> model;
     // What a round makes goes with it.
     auto roundOwner = std::make_unique<TComponent>(nullptr);
     const auto newDays = [&] {
@@ -70,8 +93,13 @@ inline void DataSetPostWindow::RunPostRounds(unsigned seed, int rounds) {
       for (int d = 0; d < kDays; ++d) days[static_cast<std::size_t>(d)] = d;
       std::shuffle(days.begin(), days.end(), random);
       const int count = pick(25);
-      for (int i = 0; i < count; ++i)
-        filler->AppendRecord({Variant(Day(days[static_cast<std::size_t>(i)])), Variant(pick(3)), Variant(titleOf(pick(30)))});
+      for (int i = 0; i < count; ++i) {
+        const std::string day = Day(days[static_cast<std::size_t>(i)]);
+        const int group = pick(3);
+        const std::string title = titleOf(pick(30));
+        filler->AppendRecord({Variant(day), Variant(group), Variant(title)});
+        model[day] = day + "|" + std::to_string(group) + "|" + title;
+      }
       filler->Close();
     }
 
@@ -186,12 +214,13 @@ inline void DataSetPostWindow::RunPostRounds(unsigned seed, int rounds) {
       EXPECT_EQ(shown, expected) << what << ": shown:\n" << Text(shown) << "a fresh table on the same record:\n"
                                  << Text(expected);
     };
-    // The second writer: another component or SQL statements, on a random day.
-    const auto otherWrites = [&] {
-      const std::string day = Day(pick(kDays));
+    // The second writer: another component or SQL statements, on the given day (a random one when
+    // empty) in a random way (insert, edit, delete) or the given one.
+    const auto otherWritesOn = [&](std::string day, int kind) {
+      if (day.empty()) day = Day(pick(kDays));
       const bool bySQL = pick(2) == 0;
       const std::string by = bySQL ? " by SQL" : "";
-      const int kind = pick(3);
+      if (kind < 0) kind = pick(3);
       if (kind == 0 && !stored(day)) {
         const int group = pick(3);
         const std::string title = titleOf(pick(30));
@@ -200,6 +229,7 @@ inline void DataSetPostWindow::RunPostRounds(unsigned seed, int rounds) {
                        title + "')");
         else
           other->AppendRecord({Variant(day), Variant(group), Variant(title)});
+        model[day] = day + "|" + std::to_string(group) + "|" + title;
         log += "other inserts " + day + by + "\n";
       } else if (kind == 1 && stored(day)) {
         // The group (the master's and the filters' field), the title (a filter's and an index's) and
@@ -222,14 +252,64 @@ inline void DataSetPostWindow::RunPostRounds(unsigned seed, int rounds) {
           other->FieldByName("Title")->SetAsString(title);
           other->Post();
         }
+        model.erase(day);
+        model[newDay] = newDay + "|" + std::to_string(group) + "|" + title;
         log += "other edits " + day + " to " + newDay + "|" + std::to_string(group) + "|" + title + by + "\n";
       } else if (stored(day)) {
         if (bySQL)
           RunStatement("DELETE FROM days WHERE [Day] = '" + day + "'");
         else
           other->Delete();
+        model.erase(day);
         log += "other deletes " + day + by + "\n";
       }
+    };
+    const auto otherWrites = [&] { otherWritesOn("", -1); };
+    // The table's rows against the model.
+    const Setting byDay{"by day", [](TSQLMemTable& t) { t.SetIndexName("ByDay"); }};
+    const auto expectModel = [&](const std::string& what) {
+      std::vector<std::string> rows, expected;
+      for (const Shown& s : Scan(byDay)) rows.push_back(s.values);
+      for (const auto& [day, values] : model) expected.push_back(values);
+      EXPECT_EQ(rows, expected) << what << ": the table's rows differ from the model's";
+    };
+    // The table's current record as stored now (found by its bookmark), empty when it is gone.
+    const auto storedNow = [&](const TBookmark& mine) -> std::string {
+      for (const Shown& s : Scan(unrestricted))
+        if (s.bookmark == mine) return s.values;
+      return {};
+    };
+    // The second writer writes the component's current row or one next to it: an edit or a delete of
+    // the row itself, of the row before or after it as the component shows them, or an insert next to it.
+    const auto otherWritesNear = [&] {
+      if (table->IsEmpty()) {
+        otherWritesOn("", 0);
+        return;
+      }
+      const std::vector<Shown> fresh = Scan(setting);
+      const TBookmark mine = table->GetBookmark();
+      const auto at = std::find_if(fresh.begin(), fresh.end(), [&](const Shown& s) { return s.bookmark == mine; });
+      std::string day = DayOfValues(ValuesOf(*table));
+      const int which = pick(3);
+      if (which == 1 && at != fresh.end() && at != fresh.begin()) day = DayOfValues((at - 1)->values);
+      if (which == 2 && at != fresh.end() && at + 1 != fresh.end()) day = DayOfValues((at + 1)->values);
+      const int kind = pick(3);
+      if (kind == 0) {
+        // A free day next to the chosen one.
+        const int n = std::atoi(day.c_str() + 1) + (pick(2) == 0 ? -1 : 1);
+        if (n < 0 || n >= kDays) return;
+        day = Day(n);
+      }
+      otherWritesOn(day, kind);
+    };
+    // The second writer deletes the row stored last (the last in natural order) and appends a row, whose
+    // record comes after the deleted one.
+    const auto otherRestoresLast = [&] {
+      const std::vector<Shown> natural = Scan({"natural", [](TSQLMemTable& t) { t.SetIndexName(""); }});
+      if (!natural.empty()) otherWritesOn(DayOfValues(natural.back().values), 2);
+      std::string day = Day(pick(kDays));
+      while (model.count(day) > 0) day = Day(pick(kDays));
+      otherWritesOn(day, 0);
     };
     // One step: a move, a search or a scan, then a change through the table or the second writer;
     // false ends the round.
@@ -270,21 +350,132 @@ inline void DataSetPostWindow::RunPostRounds(unsigned seed, int rounds) {
         default: break;
       }
       expectInStep("after the move");
-      const int action = pick(20);
-      if (action >= 16) {
+      const int action = pick(24);
+      if (action >= 20) {
         otherWrites();
         expectInStep("after the second writer's step");
+        expectModel("after the second writer's step");
         return true;
       }
-      if (action == 15 && !table->IsEmpty()) {
-        // An edit the second writer cuts across, then cancelled.
+      if (action >= 18 && !table->IsEmpty()) {
+        // An edit the second writer cuts across (on its row, a neighbour or anywhere), then cancelled or
+        // posted: the Post is refused where that writer changed or deleted the row since the Edit.
         table->Edit();
+        const std::string read = ValuesOf(*table);
+        const TBookmark mine = table->GetBookmark();
         table->FieldByName("Title")->SetAsString(titleOf(pick(30)));
-        log += "Edit " + std::string(table->FieldByName("Day")->AsString()) + "; ";
-        otherWrites();
-        log += "Cancel\n";
-        table->Cancel();
-        expectInStep("after Cancel");
+        log += "Edit " + read + "; ";
+        if (action == 18)
+          otherWrites();
+        else
+          otherWritesNear();
+        if (pick(2) == 0) {
+          log += "Cancel\n";
+          table->Cancel();
+          expectInStep("after Cancel");
+          expectModel("after Cancel");
+          return true;
+        }
+        const std::string now = storedNow(mine);
+        const std::string posted = ValuesOf(*table);
+        const std::string refusal = ErrorText([&] { table->Post(); });
+        log += "Post" + std::string(refusal == kNoError ? "" : " refused") + "\n";
+        if (now != read) {
+          EXPECT_EQ(refusal, now.empty() ? kUpdateOfDeleted : kUpdateOfModified) << "a Post over the other's write";
+          EXPECT_EQ(table->State(), dsEdit) << "the refused edit stays open";
+          log += "Cancel\n";
+          table->Cancel();
+        } else {
+          EXPECT_EQ(refusal, kNoError) << "a Post of a row as stored";
+          if (refusal == kNoError) model[DayOfValues(posted)] = posted;
+          if (table->State() != dsBrowse) table->Cancel();
+        }
+        expectInStep("after the cut-across edit");
+        expectModel("after the cut-across edit");
+        return true;
+      }
+      if (action >= 16) {
+        // The second writer writes near the component's row (or deletes the row stored last and appends
+        // one), then the component writes from where it stood.
+        const bool empty = table->IsEmpty();
+        const TBookmark mine = empty ? TBookmark{} : table->GetBookmark();
+        const std::vector<Shown> before = Scan(setting);
+        if (action == 16)
+          otherWritesNear();
+        else
+          otherRestoresLast();
+        const std::string now = empty ? std::string() : storedNow(mine);
+        const int kind = empty ? 2 + pick(2) : pick(4);
+        if (kind == 0) {
+          log += "Delete " + ValuesOf(*table);
+          const std::string refusal = ErrorText([&] { table->Delete(); });
+          log += (refusal == kNoError ? "" : " refused") + std::string("\n");
+          EXPECT_EQ(refusal, now.empty() ? kDeleteOfDeleted : kNoError) << "a Delete";
+          if (refusal == kNoError) model.erase(DayOfValues(now));
+        } else if (kind == 1) {
+          log += "Edit " + ValuesOf(*table);
+          const std::string refusal = ErrorText([&] { table->Edit(); });
+          if (refusal != kNoError) {
+            log += " refused\n";
+            EXPECT_EQ(refusal, now.empty() ? kUpdateOfDeleted : kNoError) << "an Edit";
+            EXPECT_EQ(table->State(), dsBrowse);
+          } else {
+            EXPECT_EQ(ValuesOf(*table), now) << "an Edit starts from the row as stored";
+            table->FieldByName("Grp")->SetAsInteger(pick(3));
+            table->FieldByName("Title")->SetAsString(titleOf(pick(30)));
+            const std::string posted = ValuesOf(*table);
+            log += " to " + posted + "; Post\n";
+            const std::string postRefusal = ErrorText([&] { table->Post(); });
+            EXPECT_EQ(postRefusal, kNoError) << "a Post of a row as stored";
+            if (postRefusal == kNoError)
+              model[DayOfValues(posted)] = posted;
+            else
+              table->Cancel();
+          }
+        } else {
+          const bool append = kind == 3;
+          log += append ? "Append" : "Insert";
+          if (append)
+            table->Append();
+          else
+            table->Insert();
+          if (!model.empty() && pick(2) == 0) {
+            const std::string taken = std::next(model.begin(), pick(static_cast<int>(model.size())))->first;
+            table->FieldByName("Day")->SetAsString(taken);
+            log += " " + taken + "; Post refused";
+            EXPECT_NE(ErrorText([&] { table->Post(); }), kNoError) << "a Post of a taken day went through";
+          }
+          log += "; Cancel\n";
+          table->Cancel();
+          const std::vector<Shown> fresh = Scan(setting);
+          if (append && !fresh.empty()) {
+            EXPECT_TRUE(!table->IsEmpty() && table->GetBookmark() == fresh.back().bookmark)
+                << "after an Append and Cancel: on the last row";
+          }
+        }
+        // A write refused over a deleted row, or an insert cancelled before it, leaves the component on
+        // the row shown after the row's place (else before it), as a fresh one standing there.
+        if (!empty && now.empty() && kind != 3) {
+          const std::vector<Shown> fresh = Scan(setting);
+          // Where the other writer deleted only the component's row from the rows shown.
+          const auto at = std::find_if(before.begin(), before.end(), [&](const Shown& r) { return r.bookmark == mine; });
+          // The place of a row among rows of the same title (the title index is not unique) is where
+          // the first of them stands: only a key no other row shares names one place.
+          const auto titlePart = [](const std::string& values) { return values.substr(values.rfind('|') + 1); };
+          const bool keyShared =
+              at != before.end() && index == "ByTitle" &&
+              std::count_if(before.begin(), before.end(), [&](const Shown& r) { return titlePart(r.values) == titlePart(at->values); }) > 1;
+          if (at != before.end() && !keyShared && fresh.size() + 1 == before.size()) {
+            const TBookmark* landing = LandingOfLeavingRecord(before, mine);
+            if (landing == nullptr) {
+              EXPECT_TRUE(table->IsEmpty()) << "nothing is left to stand on";
+            } else {
+              EXPECT_TRUE(!table->IsEmpty() && table->GetBookmark() == *landing) << "where a fresh component stands";
+            }
+          }
+        }
+        expectInStep("after a write over the other's");
+        expectModel("after a write over the other's");
         return true;
       }
       const bool canChange = currentIsStored();
@@ -293,9 +484,11 @@ inline void DataSetPostWindow::RunPostRounds(unsigned seed, int rounds) {
         const std::vector<Shown> before = Scan(setting);
         const TBookmark leaving = table->GetBookmark();
         log += "Delete " + std::string(table->FieldByName("Day")->AsString()) + "\n";
+        model.erase(std::string(table->FieldByName("Day")->AsString()));
         table->Delete();
         expectWindow(LandingOfLeavingRecord(before, leaving), above, Scan(setting), "after Delete");
         expectInStep("after Delete");
+        expectModel("after Delete");
         return true;
       }
       const bool editing = action >= 9 && canChange;
@@ -312,9 +505,11 @@ inline void DataSetPostWindow::RunPostRounds(unsigned seed, int rounds) {
         table->Insert();
       const int rowAbove = rowAboveActive();
       std::string day = editing && pick(2) == 0 ? oldDay : Day(pick(kDays));
+      const int group = pick(3);
+      const std::string title = titleOf(pick(30));
       table->FieldByName("Day")->SetAsString(day);
-      table->FieldByName("Grp")->SetAsInteger(pick(3));
-      table->FieldByName("Title")->SetAsString(titleOf(pick(30)));
+      table->FieldByName("Grp")->SetAsInteger(group);
+      table->FieldByName("Title")->SetAsString(title);
       log += std::string(editing ? "Edit " + oldDay + " to " : appending ? "Append " : "Insert ") + ValuesOf(*table) + "; Post";
       const bool taken = day != oldDay && stored(day);
       std::string refusal;
@@ -341,6 +536,7 @@ inline void DataSetPostWindow::RunPostRounds(unsigned seed, int rounds) {
                          "after a refused Post and Cancel");
           }
           expectInStep("after a refused Post and Cancel");
+          expectModel("after a refused Post and Cancel");
           return true;
         }
         // The day is changed to a free one and posted again.
@@ -361,6 +557,8 @@ inline void DataSetPostWindow::RunPostRounds(unsigned seed, int rounds) {
                       << (stored(day) ? " although the row was stored" : "");
         return false;
       }
+      if (editing) model.erase(oldDay);
+      model[day] = day + "|" + std::to_string(group) + "|" + title;
       const std::vector<Shown> fresh = Scan(setting);
       const std::vector<Shown> all = Scan(unrestricted);
       const TBookmark* landing = LandingOfNewRecord(fresh, all, day);
@@ -370,6 +568,7 @@ inline void DataSetPostWindow::RunPostRounds(unsigned seed, int rounds) {
       }
       expectWindow(landing, rowAbove, fresh, editing ? "after an edit's Post" : "after a new row's Post");
       expectInStep("after the Post");
+      expectModel("after the Post");
       return true;
     };
     for (int steps = 0; steps < 16 && !HasFailure(); ++steps) {

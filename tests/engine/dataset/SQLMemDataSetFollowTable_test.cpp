@@ -31,58 +31,7 @@ Setting EventFiltered(const std::string& index, int hiddenGroup) {
           }};
 }
 
-class DataSetFollowsTable : public DataSetPostWindow {
- public:
-  // Rows of "days" as day|group pairs.
-  void Rows(const std::vector<std::pair<int, int>>& rows) {
-    TSQLMemTable* filler = NewTable("days");
-    filler->Open();
-    for (const auto& [day, group] : rows) filler->AppendRecord({Variant(Day(day)), Variant(group), Variant(Title(day))});
-    filler->Close();
-  }
-  // The other writer: a second component on the same table.
-  TSQLMemTable* Other() {
-    TSQLMemTable* other = NewTable("days");
-    other->Open();
-    return other;
-  }
-  void OtherDeletes(int day) {
-    TSQLMemTable* other = Other();
-    ASSERT_TRUE(other->Locate("Day", Variant(Day(day)), {}));
-    other->Delete();
-    other->Close();
-  }
-  void OtherSetsGroup(int day, int group) {
-    TSQLMemTable* other = Other();
-    ASSERT_TRUE(other->Locate("Day", Variant(Day(day)), {}));
-    other->Edit();
-    other->FieldByName("Grp")->SetAsInteger(group);
-    other->Post();
-    other->Close();
-  }
-  void OtherAppends(int day, int group) {
-    TSQLMemTable* other = Other();
-    other->AppendRecord({Variant(Day(day)), Variant(group), Variant(Title(day))});
-    other->Close();
-  }
-  static std::string DayOf(TDataSet& table) { return std::string(table.FieldByName("Day")->AsString()); }
-
-  // Expects the table (and the grid's link, where it has one) to show what a fresh table with the
-  // setting shows around the same record, with as many rows above it as the link shows.
-  void ExpectAsFresh(TDataSet& table, TWindowLink& link, bool grid, const Setting& setting) {
-    const std::vector<Shown> fresh = Scan(setting);
-    EXPECT_EQ(table.RecordCount(), static_cast<Integer>(fresh.size()));
-    if (fresh.empty()) {
-      EXPECT_TRUE(table.IsEmpty());
-      return;
-    }
-    ASSERT_FALSE(table.IsEmpty()) << "a fresh table shows " << fresh.size() << " rows";
-    const TBookmark at = table.GetBookmark();
-    EXPECT_TRUE(std::any_of(fresh.begin(), fresh.end(), [&](const Shown& s) { return s.bookmark == at; }))
-        << ValuesOf(table) << " is not shown by a fresh table";
-    if (grid) ExpectShowsAsFresh(table, link, Refreshed(fresh, at, link.ActiveRecord(), link.BufferCount()));
-  }
-};
+class DataSetFollowsTable : public DataSetWithOtherWriter {};
 
 // The settings each case runs under: every index order, a text or an event filter, a detail of group 0.
 std::vector<Setting> HidingGroupTwo(TDataSource* groups) {

@@ -65,7 +65,7 @@ TEST_F(LocalCursorTest, TheDiaryLivesThroughTheCursor) {
   cursor.PostRecord(false);
   ASSERT_EQ(cursor.ResultCode, 0) << cursor.ErrorText;
 
-  // Delete a day; deleting it again reports -3.
+  // Delete a day; deleting it again reports -7, a record that is gone.
   ASSERT_TRUE(cursor.Locate("ShortDateDay", Variant("2024.03.03"), false, false));
   MarkCurrent(cursor);
   const std::vector<Byte> deleted(cursor.CurrentRecordBuffer, cursor.CurrentRecordBuffer + cursor.RecordBufferSize);
@@ -74,7 +74,7 @@ TEST_F(LocalCursorTest, TheDiaryLivesThroughTheCursor) {
   std::copy(deleted.begin(), deleted.end(), cursor.CurrentRecordBuffer);
   EXPECT_FALSE(cursor.RecordExists());
   cursor.DeleteRecord();
-  EXPECT_EQ(cursor.ResultCode, -3);
+  EXPECT_EQ(cursor.ResultCode, -7);
 
   const std::vector<std::string> expected{"2024.03.01|first, edited|short now", "2024.03.02|second|<null>"};
   EXPECT_EQ(DiaryRows(cursor), expected);

@@ -165,19 +165,30 @@ TEST_F(MemoryRecordManagerTest, SlotRulesOfAppendAndDelete) {
   EXPECT_EQ(manager.SlotToRecordNo(1), 1);
   EXPECT_FALSE(manager.DeleteRecord(Id(0), 1)) << "a free slot cannot be deleted twice";
 
-  // Deleting the last: MaxSlot moves back, so the next append lands right after the new last record.
+  // Deleting the last: MaxSlot moves back, and the next append takes a slot never given before, so an
+  // id kept from the deleted record never names the new one.
   EXPECT_TRUE(manager.DeleteRecord(Id(2), 1));
   EXPECT_EQ(manager.MaxSlot(), 1);
-  EXPECT_EQ(Append(manager, 20), 2);
+  EXPECT_EQ(Append(manager, 20), 3);
+  EXPECT_FALSE(manager.RecordExists(Id(2), 1));
 
-  // Deleting every record empties the store; the next append starts at slot 0 again.
+  // Deleting every record frees the store's memory; the numbering goes on where it stood.
   EXPECT_TRUE(manager.DeleteRecord(Id(1), 1));
-  EXPECT_TRUE(manager.DeleteRecord(Id(2), 1));
+  EXPECT_TRUE(manager.DeleteRecord(Id(3), 1));
   EXPECT_EQ(manager.GetRecordCount(), 0);
   EXPECT_EQ(manager.Capacity(), 0);
   EXPECT_EQ(manager.MaxSlot(), 0);
   EXPECT_FALSE(manager.DeleteRecord(Id(0), 1));
-  EXPECT_EQ(Append(manager, 30), 0);
+  EXPECT_EQ(Append(manager, 30), 4);
+  EXPECT_FALSE(manager.RecordExists(Id(3), 1));
+  EXPECT_EQ(manager.MinSlot(), 4);
+  EXPECT_EQ(manager.RecordNoToSlot(0), 4);
+  EXPECT_EQ(manager.SlotToRecordNo(4), 1);
+  EXPECT_EQ(manager.Dense(), 0);
+
+  // Emptying the table (only done while no cursor holds it) numbers from slot 0 again.
+  manager.EmptyRecords(1);
+  EXPECT_EQ(Append(manager, 40), 0);
   EXPECT_EQ(manager.Dense(), 0) << "an emptied store keeps its Dense flag";
 }
 
@@ -274,7 +285,7 @@ TEST_F(MemoryRecordManagerTest, RecordNumbersAgainstAModel) {
     if (op < 6 || model.empty()) {
       const Byte value = static_cast<Byte>(random());
       const Integer slot = Append(manager, value);
-      ASSERT_EQ(slot, model.empty() ? 0 : model.rbegin()->first + 1);
+      ASSERT_EQ(slot, nextSlot) << "a slot is never given twice";
       model[slot] = value;
       nextSlot = slot + 1;
     } else {
