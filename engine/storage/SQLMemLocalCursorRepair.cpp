@@ -13,6 +13,7 @@
 #include "engine/storage/SQLMemLocalEngine.h"
 #include "engine/storage/SQLMemMemoryTable.h"
 #include "engine/storage/SQLMemRecordBuffer.h"
+#include "engine/storage/SQLMemScratchRecordBuffer.h"
 #include "vcl/rtl/Exceptions.h"
 #include "vcl/rtl/Format.h"
 #include "vcl/rtl/Stream.h"
@@ -20,24 +21,6 @@
 namespace {
 
 constexpr char kCrLf[] = "\r\n";
-
-// A fresh record buffer for the copy; the cursor's own comes back afterwards.
-class BufferSwap {
- public:
-  explicit BufferSwap(TSQLMemLocalCursor& cursor) : cursor_(cursor), saved_(cursor.CurrentRecordBuffer) {
-    cursor.CurrentRecordBuffer = cursor.AllocRecordBuffer();
-  }
-  ~BufferSwap() {
-    cursor_.FreeRecordBuffer(cursor_.CurrentRecordBuffer);
-    cursor_.CurrentRecordBuffer = saved_;
-  }
-  BufferSwap(const BufferSwap&) = delete;
-  BufferSwap& operator=(const BufferSwap&) = delete;
-
- private:
-  TSQLMemLocalCursor& cursor_;
-  Byte* saved_;
-};
 
 // Copies the readable records of source into target: forwards until a read fails, then backwards
 // from the end up to where the forward pass stopped. Read and insert failures are logged; anything
@@ -136,8 +119,8 @@ void RecordCopier::Run() {
     ~RepairFlag() { cursor.Repair = 0; }
   } repairFlag{source_};
   source_.Repair = 1;
-  const BufferSwap sourceBuffer(source_);
-  const BufferSwap targetBuffer(target_);
+  const TSQLMemScratchRecordBuffer sourceBuffer(source_);
+  const TSQLMemScratchRecordBuffer targetBuffer(target_);
   if (source_.FieldDefs->HasAutoInc) kept_.assign(static_cast<std::size_t>(source_.FieldDefs->GetCount()), 0);
 
   bool leftBeginning = false;

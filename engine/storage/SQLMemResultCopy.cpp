@@ -8,6 +8,7 @@
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/storage/SQLMemSchema.h"
+#include "engine/storage/SQLMemScratchRecordBuffer.h"
 
 namespace {
 
@@ -53,22 +54,6 @@ class TCursorPlace {
   TSQLMemCursor::TStreamPlace streamPlace_;
 };
 
-// A record buffer of the cursor's, freed on every path.
-class TOwnRecordBuffer {
- public:
-  explicit TOwnRecordBuffer(TSQLMemCursor& cursor) : cursor_(cursor), buffer_(cursor.AllocRecordBuffer()) {
-    cursor.InitRecordBuffer(buffer_);
-  }
-  ~TOwnRecordBuffer() { cursor_.FreeRecordBuffer(buffer_); }
-  TOwnRecordBuffer(const TOwnRecordBuffer&) = delete;
-  TOwnRecordBuffer& operator=(const TOwnRecordBuffer&) = delete;
-  Byte* Get() const { return buffer_; }
-
- private:
-  TSQLMemCursor& cursor_;
-  Byte* buffer_;
-};
-
 }  // namespace
 
 TSQLMemResultCopy::TSQLMemResultCopy(TSQLMemLocalCursor& source) {
@@ -110,8 +95,7 @@ void TSQLMemResultCopy::CreateTable(TSQLMemLocalCursor& source) {
     throw;
   }
   // Made from the source's field definitions, the copy's records have the source's layout: they are
-  // copied byte for byte.
-  // The same fields shown under the same names, at the same places of the record.
+  // copied byte for byte, and show the same fields under the same names, at the same places of the record.
   TSQLMemFieldDefs& shown = cursor_.ProjectedFieldDefs();
   const TSQLMemFieldDefs& sourceShown = source.ProjectedFieldDefs();
   shown.Assign(sourceShown);
@@ -123,14 +107,14 @@ void TSQLMemResultCopy::CreateTable(TSQLMemLocalCursor& source) {
 
 void TSQLMemResultCopy::CopyRows(TSQLMemLocalCursor& source) {
   const TCursorPlace place(source);
-  const TOwnRecordBuffer read(source);
-  const TOwnRecordBuffer write(cursor_);
+  const TSQLMemScratchRecordBuffer read(source);
+  const TSQLMemScratchRecordBuffer write(cursor_);
+  source.InitRecordBuffer(read.Get());
+  cursor_.InitRecordBuffer(write.Get());
   // The record and its trailer's place; a dataset may keep more of its own behind them.
   const std::size_t size = static_cast<std::size_t>(source.TrailerOffset);
-  source.CurrentRecordBuffer = read.Get();
   source.MoveStartRecord = nullptr;
   source.SetBeginOfData();
-  cursor_.CurrentRecordBuffer = write.Get();
   for (Byte result = source.GetRecord(1); result == 0; result = source.GetRecord(1)) {
     positions_.emplace_back(PositionOfCursor(source), TSQLMemRecordID{});
     std::memcpy(write.Get(), read.Get(), size);
@@ -140,17 +124,17 @@ void TSQLMemResultCopy::CopyRows(TSQLMemLocalCursor& source) {
       SQLMemError(SQLMemCode::MemoryManagerRefill, cursor_.ErrorText);
     }
   }
-  cursor_.CurrentRecordBuffer = nullptr;
 }
 
 void TSQLMemResultCopy::ReadCopyPositions() {
-  const TOwnRecordBuffer read(cursor_);
-  cursor_.CurrentRecordBuffer = read.Get();
-  cursor_.SetBeginOfData();
-  std::size_t row = 0;
-  for (Byte result = cursor_.GetRecord(1); result == 0 && row < positions_.size(); result = cursor_.GetRecord(1))
-    positions_[row++].second = PositionOfCursor(cursor_);
-  cursor_.CurrentRecordBuffer = nullptr;
+  {
+    const TSQLMemScratchRecordBuffer read(cursor_);
+    cursor_.InitRecordBuffer(read.Get());
+    cursor_.SetBeginOfData();
+    std::size_t row = 0;
+    for (Byte result = cursor_.GetRecord(1); result == 0 && row < positions_.size(); result = cursor_.GetRecord(1))
+      positions_[row++].second = PositionOfCursor(cursor_);
+  }
   cursor_.SetBeginOfData();
   std::sort(positions_.begin(), positions_.end(),
             [](const auto& a, const auto& b) { return PositionBefore(a.first, b.first); });
