@@ -553,16 +553,7 @@ int TDataSet::ResyncAround(int towards) {
   if (recordCount_ == 0) {
     // Nothing stood in the window: it shows what a fresh open shows.
     windowVersion_ = RecordsVersion();
-    TryFinally(
-        [&] {
-          InternalFirst();
-          GetNextRecord();
-          GetNextRecords();
-        },
-        [&] {
-          bof_ = true;
-          DataEvent(deDataSetChange, 0);
-        });
+    FillFromFirst(false);
     return 0;
   }
   int landed = 0;
@@ -586,6 +577,20 @@ int TDataSet::ResyncAround(int towards) {
   ActivateBuffers();
   TryFinally([&] { FillAround(count); }, [&] { DataEvent(deDataSetChange, 0); });
   return landed;
+}
+
+void TDataSet::FillFromFirst(bool scrolled) {
+  TryFinally(
+      [&] {
+        InternalFirst();
+        GetNextRecord();
+        GetNextRecords();
+      },
+      [&] {
+        bof_ = true;
+        DataEvent(deDataSetChange, 0);
+        if (scrolled) DoAfterScroll();
+      });
 }
 
 void TDataSet::FillAround(int count) {
@@ -710,17 +715,7 @@ void TDataSet::First() {
   CheckBrowseMode();
   DoBeforeScroll();
   ClearBuffers();
-  TryFinally(
-      [&] {
-        InternalFirst();
-        GetNextRecord();
-        GetNextRecords();
-      },
-      [&] {
-        bof_ = true;
-        DataEvent(deDataSetChange, 0);
-        DoAfterScroll();
-      });
+  FillFromFirst(true);
 }
 
 void TDataSet::Last() {

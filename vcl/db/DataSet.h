@@ -473,6 +473,9 @@ class TDataSet : public TComponent {
   // when there is none).
   bool TakeHeldEdgeRecord(const Byte* from, bool forward);
   bool ReadEdgeRecord(const Byte* from, bool forward, TGetMode mode);
+  // The empty window filled from the first record on, as an open shows it: bof, then the change
+  // announced (and, for a scroll, AfterScroll) also when a read raises.
+  void FillFromFirst(bool scrolled);
   void FillAround(int count);
   void FreeSetAside() noexcept;
   // Runs the operation at the cursor's record, asking errorEvent what to do when it fails: raise the

@@ -106,6 +106,12 @@ TEST_F(DataSetTest, NavigationMovesThroughTheRecordsAndSetsBofEof) {
   ds->Prior();  // at Bof already: only BeforeScroll, the position stays
   EXPECT_EQ(Take(), (Log{"L:CheckBrowseMode", "BeforeScroll"}));
   EXPECT_EQ(Id(), 1);
+  ds->MoveBy(2);
+  Take();
+  ds->First();
+  EXPECT_EQ(Take(), (Log{"L:CheckBrowseMode", "BeforeScroll", "L:DataSetChanged", "AfterScroll"}));
+  EXPECT_TRUE(ds->Bof());
+  EXPECT_EQ(Id(), 1);
 
   // Walking forward visits every record once.
   std::vector<int> seen;
