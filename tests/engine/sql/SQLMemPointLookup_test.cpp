@@ -9,24 +9,21 @@
 #include <string>
 
 #include "engine/foundation/SQLMemWorkCounters.h"
-#include "tests/engine/sql/MemoryQueryTest.h"
+#include "tests/engine/sql/NumberedTableTest.h"
 
 namespace {
 
-class PointLookupTest : public MemoryQueryTest {
+class PointLookupTest : public NumberedTableTest {
  protected:
   void SetUp() override {
-    MemoryQueryTest::SetUp();
-    memory_sql::RunText("create table p (id integer, name varchar(10), n integer, primary key pk (id))");
-    for (int id = 1; id <= 8; ++id)
-      Change("insert into p values (" + std::to_string(id) + ", 'n" + std::to_string(id) + "', " +
-             std::to_string(id % 3) + ")");
+    NumberedTableTest::SetUp();
+    MakeNumberedTable("p", "id integer, name varchar(10), n integer, primary key pk (id)", 8, [](int id) {
+      return std::to_string(id) + ", 'n" + std::to_string(id) + "', " + std::to_string(id % 3);
+    });
   }
 
   static std::unique_ptr<TSQLMemQuery> NewQuery(const std::string& sql) {
-    auto query = std::make_unique<TSQLMemQuery>(nullptr);
-    query->SetDatabaseName("MEMORY");
-    query->SQL().SetText(sql);
+    std::unique_ptr<TSQLMemQuery> query = NumberedTableTest::NewQuery(sql);
     // Prepared, a text with parameters keeps its statement from run to run, as the diary's queries do.
     if (query->Params().Count() > 0) query->Prepare();
     return query;

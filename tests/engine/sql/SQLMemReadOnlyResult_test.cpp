@@ -13,7 +13,7 @@
 #include "engine/dataset/SQLMemTable.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemMemory.h"
-#include "tests/engine/sql/MemoryQueryTest.h"
+#include "tests/engine/sql/NumberedTableTest.h"
 #include "vcl/db/DataSource.h"
 #include "vcl/rtl/Stream.h"
 #include "vcl/rtl/Exceptions.h"
@@ -21,19 +21,16 @@
 
 namespace {
 
-class ReadOnlyResultTest : public MemoryQueryTest {
+class ReadOnlyResultTest : public NumberedTableTest {
  protected:
   void SetUp() override {
-    MemoryQueryTest::SetUp();
-    memory_sql::RunText("create table k (id integer, name varchar(10))");
-    for (int id = 1; id <= 5; ++id)
-      Change("insert into k values (" + std::to_string(id) + ", 'n" + std::to_string(id) + "')");
+    NumberedTableTest::SetUp();
+    MakeNumberedTable("k", "id integer, name varchar(10)", 5,
+                      [](int id) { return std::to_string(id) + ", 'n" + std::to_string(id) + "'"; });
   }
 
   static std::unique_ptr<TSQLMemQuery> OpenQuery(const std::string& sql) {
-    auto query = std::make_unique<TSQLMemQuery>(nullptr);
-    query->SetDatabaseName("MEMORY");
-    query->SQL().SetText(sql);
+    std::unique_ptr<TSQLMemQuery> query = NewQuery(sql);
     if (query->Params().Count() > 0) query->ParamByName("n")->SetAsInteger(2);
     query->Open();
     return query;
@@ -138,9 +135,7 @@ std::vector<ResultKind> KindsOf(const std::string& condition) {
 }
 
 std::unique_ptr<TSQLMemQuery> OpenKind(const ResultKind& kind) {
-  auto query = std::make_unique<TSQLMemQuery>(nullptr);
-  query->SetDatabaseName("MEMORY");
-  query->SQL().SetText(kind.text);
+  std::unique_ptr<TSQLMemQuery> query = NumberedTableTest::NewQuery(kind.text);
   if (query->Params().Count() > 0) {
     query->ParamByName("n")->SetAsInteger(2);
     query->Open();
@@ -292,9 +287,7 @@ TEST_F(ReadOnlyResultTest, AChangeWhoseCopyCannotBeMadeIsRefusedWithTheMemoryErr
   for (const auto& writer : writers) {
     for (const char* text : {"select id, name from big where id > :n", "select id, name from big where id > 2"}) {
       SCOPED_TRACE(std::string(writer.name) + ", " + text);
-      auto query = std::make_unique<TSQLMemQuery>(nullptr);
-      query->SetDatabaseName("MEMORY");
-      query->SQL().SetText(text);
+      std::unique_ptr<TSQLMemQuery> query = NewQuery(text);
       if (query->Params().Count() > 0) query->ParamByName("n")->SetAsInteger(2);
       query->Open();
       query->Next();

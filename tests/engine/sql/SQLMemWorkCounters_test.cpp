@@ -6,18 +6,17 @@
 #include <string>
 
 #include "engine/foundation/SQLMemWorkCounters.h"
-#include "tests/engine/sql/MemoryQueryTest.h"
+#include "tests/engine/sql/NumberedTableTest.h"
 
 namespace {
 
-class WorkCountersTest : public MemoryQueryTest {
+class WorkCountersTest : public NumberedTableTest {
  protected:
   void SetUp() override {
-    MemoryQueryTest::SetUp();
-    memory_sql::RunText("create table w (id integer, grp integer, name varchar(10))");
-    for (int id = 1; id <= 20; ++id)
-      Change("insert into w values (" + std::to_string(id) + ", " + std::to_string(id % 4) + ", 'n" +
-             std::to_string(21 - id) + "')");
+    NumberedTableTest::SetUp();
+    MakeNumberedTable("w", "id integer, grp integer, name varchar(10)", 20, [](int id) {
+      return std::to_string(id) + ", " + std::to_string(id % 4) + ", 'n" + std::to_string(21 - id) + "'";
+    });
   }
 
   // The counters' growth while sql's result is read whole, and the rows it read.
