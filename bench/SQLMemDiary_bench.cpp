@@ -137,37 +137,57 @@ struct OpenDiary : bench::TableComponent {
 
 // ---- ours ----
 
+// The grid's walk through every day reading the title; the bytes read. Not inlined, so that a profile can
+// collect exactly the runs (callgrind --toggle-collect).
+[[gnu::noinline]] std::size_t OursScrollRun(TSQLMemTable& table, TField& title) {
+  std::size_t bytes = 0;
+  for (table.First(); !table.Eof(); table.Next()) bytes += title.AsString().size();
+  return bytes;
+}
+
 void OursScroll(benchmark::State& state) {
   OpenDiary diary(DiaryTable());
   TField* title = diary.table->FieldByName("Title");
   const bench::PageFaults faults(state);
-  for (auto _ : state) {
-    std::size_t bytes = 0;
-    for (diary.table->First(); !diary.table->Eof(); diary.table->Next()) bytes += title->AsString().size();
-    benchmark::DoNotOptimize(bytes);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(OursScrollRun(*diary.table, *title));
   state.SetItemsProcessed(state.iterations() * kDays);
 }
 
-void OursLocate(benchmark::State& state) {
-  const Data& data = TheData();
-  OpenDiary diary(DiaryTable(), false);
-  TField* columns[] = {diary.table->FieldByName("RecID"), diary.table->FieldByName("ShortDateDay"),
-                       diary.table->FieldByName("Title")};
-  const bench::PageFaults faults(state);
-  for (auto _ : state) {
-    int found = 0;
-    std::size_t bytes = 0;
-    for (const std::string& day : data.lookups) {
-      if (!diary.table->Locate("ShortDateDay", Variant(day), {})) continue;
-      ++found;
-      bytes += static_cast<std::size_t>(columns[0]->AsInteger());
-      for (TField* column : {columns[1], columns[2]}) bytes += column->AsString().size();
-    }
-    benchmark::DoNotOptimize(bytes);
-    if (found != kLocates) state.SkipWithError("a day was not found");
+// One Locate per looked-up day reading the day's columns; the days found. Not inlined, so that a profile
+// can collect exactly the runs (callgrind --toggle-collect).
+[[gnu::noinline]] int OursLocateRuns(TSQLMemTable& table, TField* const (&columns)[3]) {
+  int found = 0;
+  std::size_t bytes = 0;
+  for (const std::string& day : TheData().lookups) {
+    if (!table.Locate("ShortDateDay", Variant(day), {})) continue;
+    ++found;
+    bytes += static_cast<std::size_t>(columns[0]->AsInteger());
+    for (TField* column : {columns[1], columns[2]}) bytes += column->AsString().size();
   }
+  benchmark::DoNotOptimize(bytes);
+  return found;
+}
+
+void OursLocate(benchmark::State& state) {
+  OpenDiary diary(DiaryTable(), false);
+  TField* const columns[] = {diary.table->FieldByName("RecID"), diary.table->FieldByName("ShortDateDay"),
+                             diary.table->FieldByName("Title")};
+  const bench::PageFaults faults(state);
+  for (auto _ : state)
+    if (OursLocateRuns(*diary.table, columns) != kLocates) state.SkipWithError("a day was not found");
   state.SetItemsProcessed(state.iterations() * kLocates);
+}
+
+// Inserts and posts day n with its title and memo. Not inlined, so that a profile can collect exactly
+// the runs (callgrind --toggle-collect).
+[[gnu::noinline]] void OursInsertRun(TSQLMemTable& table, TField& day, TField& title, TField& text, const Data& data,
+                                     int n) {
+  const std::string key = Day(n);
+  table.Insert();
+  day.SetAsString(key);
+  title.SetAsString(Title(key));
+  text.SetAsString(data.Memo(static_cast<std::size_t>(n)));
+  table.Post();
 }
 
 void OursInsert(benchmark::State& state) {
@@ -182,15 +202,7 @@ void OursInsert(benchmark::State& state) {
     TField* text = diary.table->FieldByName("Text");
     int n = kDays;
     const bench::PageFaults faults(state);
-    for (auto _ : state) {
-      const std::string key = Day(n);
-      diary.table->Insert();
-      day->SetAsString(key);
-      title->SetAsString(Title(key));
-      text->SetAsString(data.Memo(static_cast<std::size_t>(n)));
-      diary.table->Post();
-      ++n;
-    }
+    for (auto _ : state) OursInsertRun(*diary.table, *day, *title, *text, data, n++);
     diary.table->Close();
   }
   const bench::TableComponent drop(kDatabase, name);
@@ -347,48 +359,65 @@ struct SqliteDiary {
   sqlite3* db = nullptr;
 };
 
-void SqliteScroll(benchmark::State& state) {
-  SqliteDiary diary;
-  sqlite3_stmt* scan = diary.Prepare("SELECT Title FROM days ORDER BY ShortDateDay");
-  const bench::PageFaults faults(state);
-  for (auto _ : state) {
-    std::size_t bytes = 0;
-    while (sqlite3_step(scan) == SQLITE_ROW) {
-      sqlite3_column_text(scan, 0);
-      bytes += static_cast<std::size_t>(sqlite3_column_bytes(scan, 0));
-    }
-    sqlite3_reset(scan);
-    benchmark::DoNotOptimize(bytes);
+// As OursScrollRun. Not inlined, so that a profile can collect exactly the runs (callgrind --toggle-collect).
+[[gnu::noinline]] std::size_t SqliteScrollRun(sqlite3_stmt* scan) {
+  std::size_t bytes = 0;
+  while (sqlite3_step(scan) == SQLITE_ROW) {
+    sqlite3_column_text(scan, 0);
+    bytes += static_cast<std::size_t>(sqlite3_column_bytes(scan, 0));
   }
-  sqlite3_finalize(scan);
-  state.SetItemsProcessed(state.iterations() * kDays);
+  sqlite3_reset(scan);
+  return bytes;
+}
+
+// The diary's table in SQLite with the text prepared, run(statement) once an iteration, `items` an iteration.
+template <class Run>
+void SqliteDiaryRuns(benchmark::State& state, const char* text, int items, const Run& run) {
+  SqliteDiary diary;
+  sqlite3_stmt* statement = diary.Prepare(text);
+  const bench::PageFaults faults(state);
+  for (auto _ : state) run(statement);
+  sqlite3_finalize(statement);
+  state.SetItemsProcessed(state.iterations() * items);
+}
+
+void SqliteScroll(benchmark::State& state) {
+  SqliteDiaryRuns(state, "SELECT Title FROM days ORDER BY ShortDateDay", kDays,
+                  [](sqlite3_stmt* scan) { benchmark::DoNotOptimize(SqliteScrollRun(scan)); });
+}
+
+// As OursLocateRuns. Not inlined, so that a profile can collect exactly the runs (callgrind --toggle-collect).
+[[gnu::noinline]] int SqliteLocateRuns(sqlite3_stmt* find) {
+  int found = 0;
+  std::size_t bytes = 0;
+  for (const std::string& day : TheData().lookups) {
+    sqlite3_bind_text(find, 1, day.data(), static_cast<int>(day.size()), SQLITE_STATIC);
+    if (sqlite3_step(find) == SQLITE_ROW) {
+      ++found;
+      bytes += static_cast<std::size_t>(sqlite3_column_int64(find, 0));
+      for (int column = 1; column < 3; ++column) {
+        sqlite3_column_text(find, column);
+        bytes += static_cast<std::size_t>(sqlite3_column_bytes(find, column));
+      }
+    }
+    sqlite3_reset(find);
+  }
+  benchmark::DoNotOptimize(bytes);
+  return found;
 }
 
 void SqliteLocate(benchmark::State& state) {
-  const Data& data = TheData();
-  SqliteDiary diary;
-  sqlite3_stmt* find = diary.Prepare("SELECT RecID, ShortDateDay, Title FROM days WHERE ShortDateDay = ?");
-  const bench::PageFaults faults(state);
-  for (auto _ : state) {
-    int found = 0;
-    std::size_t bytes = 0;
-    for (const std::string& day : data.lookups) {
-      sqlite3_bind_text(find, 1, day.data(), static_cast<int>(day.size()), SQLITE_STATIC);
-      if (sqlite3_step(find) == SQLITE_ROW) {
-        ++found;
-        bytes += static_cast<std::size_t>(sqlite3_column_int64(find, 0));
-        for (int column = 1; column < 3; ++column) {
-          sqlite3_column_text(find, column);
-          bytes += static_cast<std::size_t>(sqlite3_column_bytes(find, column));
-        }
-      }
-      sqlite3_reset(find);
-    }
-    benchmark::DoNotOptimize(bytes);
-    if (found != kLocates) state.SkipWithError("a day was not found");
-  }
-  sqlite3_finalize(find);
-  state.SetItemsProcessed(state.iterations() * kLocates);
+  SqliteDiaryRuns(state, "SELECT RecID, ShortDateDay, Title FROM days WHERE ShortDateDay = ?", kLocates,
+                  [&state](sqlite3_stmt* find) {
+                    if (SqliteLocateRuns(find) != kLocates) state.SkipWithError("a day was not found");
+                  });
+}
+
+// Inserts day n; the insert of the run's last day (kDays + runs - 1) commits. Not inlined, so that a
+// profile can collect exactly the runs (callgrind --toggle-collect).
+[[gnu::noinline]] void SqliteInsertRun(SqliteDiary& diary, sqlite3_stmt* insert, int n, int runs) {
+  diary.Insert(insert, n);
+  if (n + 1 - kDays == runs) diary.Exec("COMMIT");
 }
 
 void SqliteInsert(benchmark::State& state) {
@@ -398,10 +427,7 @@ void SqliteInsert(benchmark::State& state) {
   const bench::PageFaults faults(state);
   // One transaction for the run's rows, committed with the last one inside the timing.
   diary.Exec("BEGIN");
-  for (auto _ : state) {
-    diary.Insert(insert, n++);
-    if (n - kDays == static_cast<int>(state.max_iterations)) diary.Exec("COMMIT");
-  }
+  for (auto _ : state) SqliteInsertRun(diary, insert, n++, static_cast<int>(state.max_iterations));
   sqlite3_finalize(insert);
   state.SetItemsProcessed(state.iterations());
 }

@@ -451,6 +451,18 @@ void OursKeptRangeDerivedJoin(benchmark::State& state) { OursKeptGrouping(state,
 void OursKeptPointJoin(benchmark::State& state) { OursKeptGrouping(state, kPointRangeJoin, 1); }
 void OursKeptPointDerivedJoin(benchmark::State& state) { OursKeptGrouping(state, kPointRangeDerivedJoin, 1); }
 
+// Runs the prepared UPDATE q once per look-up key, given as its parameter id; the rows it changed.
+// Not inlined, so that a profile can collect exactly the runs (callgrind --toggle-collect).
+[[gnu::noinline]] std::size_t OursUpdateRuns(Query& q, TParam& id) {
+  std::size_t changed = 0;
+  for (int key : TheKeys().ids) {
+    id.SetAsInteger(key);
+    q.query->ExecuteSQL();
+    changed += static_cast<std::size_t>(q.query->RowsAffected());
+  }
+  return changed;
+}
+
 // One prepared UPDATE of one row by its key, run once per look-up key.
 void OursUpdateOneRow(benchmark::State& state) {
   RowsTable("updated_one", kRows);
@@ -459,26 +471,25 @@ void OursUpdateOneRow(benchmark::State& state) {
   q.query->Prepare();
   const bench::PageFaults faults(state);
   std::size_t changed = 0;
-  for (auto _ : state) {
-    for (int key : TheKeys().ids) {
-      id->SetAsInteger(key);
-      q.query->ExecuteSQL();
-      changed += static_cast<std::size_t>(q.query->RowsAffected());
-    }
-  }
+  for (auto _ : state) changed += OursUpdateRuns(q, *id);
   CheckRows(state, changed, static_cast<std::size_t>(kLookups));
   state.SetItemsProcessed(state.iterations() * kLookups);
+}
+
+// One open, read and close of q. Not inlined, so that a profile can collect exactly the runs (callgrind
+// --toggle-collect).
+[[gnu::noinline]] std::size_t OursWholeTableRun(Query& q) {
+  q.query->Open();
+  const std::size_t sum = q.ReadAll();
+  q.query->Close();
+  return sum;
 }
 
 // One statement without parameters giving `rows` rows, counted as `items` items per run.
 void OursWholeTable(benchmark::State& state, const char* text, int rows, int items = kRows) {
   Query q(text);
   const bench::PageFaults faults(state);
-  for (auto _ : state) {
-    q.query->Open();
-    benchmark::DoNotOptimize(q.ReadAll());
-    q.query->Close();
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(OursWholeTableRun(q));
   CheckRows(state, q.rows, static_cast<std::size_t>(rows));
   state.SetItemsProcessed(state.iterations() * items);
 }
@@ -491,6 +502,13 @@ void OursJoin(benchmark::State& state) {
   OursWholeTable(state, kJoin, kJoinRows, kJoinRows);
 }
 
+// One run of the changing statement q; the rows it changed. Not inlined, so that a profile can collect
+// exactly the runs (callgrind --toggle-collect), without the restore between them.
+[[gnu::noinline]] std::size_t OursChangeRun(Query& q) {
+  q.query->ExecuteSQL();
+  return static_cast<std::size_t>(q.query->RowsAffected());
+}
+
 // A statement that changes `expected` rows of table `name` (kRows rows, or none when empty), run once
 // per iteration; `restore`, when given, puts the table back outside the timing.
 void OursChange(benchmark::State& state, const char* name, bool empty, const char* text, const char* restore,
@@ -501,8 +519,7 @@ void OursChange(benchmark::State& state, const char* name, bool empty, const cha
   const bench::PageFaults faults(state);
   std::size_t changed = 0;
   for (auto _ : state) {
-    change.query->ExecuteSQL();
-    changed += static_cast<std::size_t>(change.query->RowsAffected());
+    changed += OursChangeRun(change);
     if (back == nullptr) continue;
     state.PauseTiming();
     back->query->ExecuteSQL();
@@ -774,27 +791,36 @@ void SqliteRangeScan(benchmark::State& state) { SqliteRangeScanText(state, kRang
 void SqliteRangeScanKey(benchmark::State& state) { SqliteRangeScanText(state, kRangeScanKey); }
 void SqliteShortRangeScanKey(benchmark::State& state) { SqliteRangeScanText(state, kRangeScanKey, kShortRange); }
 
+// As OursUpdateRuns. Not inlined, so that a profile can collect exactly the runs (callgrind --toggle-collect).
+[[gnu::noinline]] std::size_t SqliteUpdateRuns(Statement& s, sqlite3* db) {
+  std::size_t changed = 0;
+  for (int key : TheKeys().ids) {
+    sqlite3_bind_int(s.statement, 1, key);
+    s.ReadAll();
+    changed += static_cast<std::size_t>(sqlite3_changes(db));
+  }
+  return changed;
+}
+
 void SqliteUpdateOneRow(benchmark::State& state) {
   Sqlite& sqlite = TheSqlite();
   sqlite.RowsTable("updated_one");
   Statement s(kUpdateOneRow);
   const bench::PageFaults faults(state);
   std::size_t changed = 0;
-  for (auto _ : state) {
-    for (int key : TheKeys().ids) {
-      sqlite3_bind_int(s.statement, 1, key);
-      s.ReadAll();
-      changed += static_cast<std::size_t>(sqlite3_changes(sqlite.db));
-    }
-  }
+  for (auto _ : state) changed += SqliteUpdateRuns(s, sqlite.db);
   CheckRows(state, changed, static_cast<std::size_t>(kLookups));
   state.SetItemsProcessed(state.iterations() * kLookups);
 }
 
+// As OursWholeTableRun. Not inlined, so that a profile can collect exactly the runs (callgrind
+// --toggle-collect).
+[[gnu::noinline]] std::size_t SqliteWholeTableRun(Statement& s) { return s.ReadAll(); }
+
 void SqliteWholeTable(benchmark::State& state, const char* text, int rows, int items = kRows) {
   Statement s(text);
   const bench::PageFaults faults(state);
-  for (auto _ : state) benchmark::DoNotOptimize(s.ReadAll());
+  for (auto _ : state) benchmark::DoNotOptimize(SqliteWholeTableRun(s));
   CheckRows(state, s.rows, static_cast<std::size_t>(rows));
   state.SetItemsProcessed(state.iterations() * items);
 }
@@ -807,6 +833,15 @@ void SqliteJoin(benchmark::State& state) {
   SqliteWholeTable(state, kJoin, kJoinRows, kJoinRows);
 }
 
+// One INSERT ... SELECT in a transaction of its own; the rows it inserted. Not inlined, so that a profile
+// can collect exactly the runs (callgrind --toggle-collect), without the emptying between them.
+[[gnu::noinline]] std::size_t SqliteInsertSelectRun(Sqlite& sqlite, const std::string& text) {
+  sqlite.Exec("BEGIN");
+  sqlite.Exec(text.c_str());
+  sqlite.Exec("COMMIT");
+  return static_cast<std::size_t>(sqlite3_changes(sqlite.db));
+}
+
 void SqliteInsertSelectInto(benchmark::State& state, const char* table, bool codeIndex, const std::string& text,
                             const char* empty, int rows = kRows) {
   Sqlite& sqlite = TheSqlite();
@@ -814,10 +849,7 @@ void SqliteInsertSelectInto(benchmark::State& state, const char* table, bool cod
   const bench::PageFaults faults(state);
   std::size_t inserted = 0;
   for (auto _ : state) {
-    sqlite.Exec("BEGIN");
-    sqlite.Exec(text.c_str());
-    sqlite.Exec("COMMIT");
-    inserted += static_cast<std::size_t>(sqlite3_changes(sqlite.db));
+    inserted += SqliteInsertSelectRun(sqlite, text);
     state.PauseTiming();
     sqlite.Exec(empty);
     state.ResumeTiming();
