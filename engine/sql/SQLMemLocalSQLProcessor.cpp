@@ -153,6 +153,30 @@ void TSQLMemLocalSQLProcessor::ReleaseResult() noexcept {
   for (TKeptCommand& kept : KeptCommands) ReleaseRun(kept);
 }
 
+void TSQLMemLocalSQLProcessor::SetResultAside() noexcept {
+  TSQLMemSQLCommand* const current = CurrentCommand;
+  const bool pause = current != nullptr && resultCursor_ != nullptr && KeptCommands.size() == 1 &&
+                     KeptCommands.front().Rerunnable && KeptCommands.front().Command.get() == current;
+  auto* command = pause ? dynamic_cast<TSQLMemSQLCursorCommand*>(current) : nullptr;
+  if (command == nullptr || !command->PauseRun()) {
+    ReleaseResult();
+    return;
+  }
+  resultCursor_ = nullptr;
+  CurrentCommand = nullptr;
+  ownCommand_.reset();
+}
+
+bool TSQLMemLocalSQLProcessor::ResumePausedRun() {
+  if (KeptCommands.size() != 1 || !KeptCommands.front().Rerunnable) return false;
+  auto* command = dynamic_cast<TSQLMemSQLCursorCommand*>(KeptCommands.front().Command.get());
+  if (command == nullptr || !command->RunPaused() || !command->ResumeRun(Params)) return false;
+  CurrentCommand = command;
+  RowsTotal += command->RowsAffected;
+  resultCursor_ = command->GetResultCursor();
+  return resultCursor_ != nullptr;
+}
+
 std::vector<TSQLMemLocalSQLProcessor::TParamShape> TSQLMemLocalSQLProcessor::ParamShapes() const {
   std::vector<TParamShape> shapes(static_cast<std::size_t>(Params.GetCount()));
   for (Integer i = 0; i < Params.GetCount(); ++i) {
@@ -260,6 +284,7 @@ void TSQLMemLocalSQLProcessor::ParseAndRun(bool keep) {
 void TSQLMemLocalSQLProcessor::RerunKept() {
   context_.ResultTables = &resultTables_;
   context_.SourceTables = &sourceTables_;
+  if (ResumePausedRun()) return;
   // The last run's commands and everything they made go first, as a first run finds nothing of them.
   resultCursor_ = nullptr;
   CurrentCommand = nullptr;

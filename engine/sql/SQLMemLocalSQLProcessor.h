@@ -112,6 +112,11 @@ class TSQLMemLocalSQLProcessor : public TSQLMemSQLProcessor {
   // Frees the last run's commands with their results (a live result is the table itself, open), so
   // that a closed query holds no table; what is kept for the next run stays. Never raises.
   void ReleaseResult() noexcept;
+  // As ReleaseResult, when the reader closes: a kept statement's run that reads its table in place by
+  // its keys alone stays as it is instead, its table's cursor resting attached as between any two runs
+  // (TSQLMemSQLCursorCommand::PauseRun), so that the next run with new values of the same types only
+  // binds them and seeks again. Never raises.
+  void SetResultAside() noexcept;
   // The result of the last run; valid until the next run, ReleaseResult or the processor's end.
   TSQLMemCursor* ResultCursor() const { return resultCursor_; }
   TSQLMemDataSet* ResultDataSet() const;
@@ -161,6 +166,9 @@ class TSQLMemLocalSQLProcessor : public TSQLMemSQLProcessor {
   void ParseAndRun(bool keep);
   // Runs the kept statements again with this run's parameter values.
   void RerunKept();
+  // The paused run of the one kept statement, seeking again with this run's values; false where it
+  // cannot (the paused run has ended then, and the statement runs again the ordinary way).
+  bool ResumePausedRun();
   // Runs the current command (again from its parse when rerun); its rows add to RowsTotal, its cursor
   // becomes the result.
   void RunCurrentCommand(bool rerun);
