@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
@@ -147,6 +148,8 @@ void TSQLMemLocalSQLProcessor::ReleaseRun(TKeptCommand& kept) noexcept {
 }
 
 void TSQLMemLocalSQLProcessor::ReleaseResult() noexcept {
+  // A paused run ends with its command's run below.
+  pausedCommand_ = nullptr;
   resultCursor_ = nullptr;
   CurrentCommand = nullptr;
   ownCommand_.reset();
@@ -157,20 +160,19 @@ void TSQLMemLocalSQLProcessor::SetResultAside() noexcept {
   TSQLMemSQLCommand* const current = CurrentCommand;
   const bool pause = current != nullptr && resultCursor_ != nullptr && KeptCommands.size() == 1 &&
                      KeptCommands.front().Rerunnable && KeptCommands.front().Command.get() == current;
-  auto* command = pause ? dynamic_cast<TSQLMemSQLCursorCommand*>(current) : nullptr;
-  if (command == nullptr || !command->PauseRun()) {
+  if (!pause || !current->PauseRun()) {
     ReleaseResult();
     return;
   }
   resultCursor_ = nullptr;
   CurrentCommand = nullptr;
   ownCommand_.reset();
+  pausedCommand_ = current;
 }
 
 bool TSQLMemLocalSQLProcessor::ResumePausedRun() {
-  if (KeptCommands.size() != 1 || !KeptCommands.front().Rerunnable) return false;
-  auto* command = dynamic_cast<TSQLMemSQLCursorCommand*>(KeptCommands.front().Command.get());
-  if (command == nullptr || !command->RunPaused() || !command->ResumeRun(Params)) return false;
+  TSQLMemSQLCommand* const command = std::exchange(pausedCommand_, nullptr);
+  if (command == nullptr || !command->ResumeRun(Params)) return false;
   CurrentCommand = command;
   RowsTotal += command->RowsAffected;
   resultCursor_ = command->GetResultCursor();
@@ -216,7 +218,11 @@ void TSQLMemLocalSQLProcessor::Unprepare() {
 }
 
 void TSQLMemLocalSQLProcessor::Prepare() {
-  TSQLMemSQLProcessor::Prepare();
+  // As the base's, without the signature of the values: nothing here reads it, since every run binds
+  // every value anew.
+  NeedsPreparation = 0;
+  FirstPreparation = 0;
+  RowsTotal = 0;
   context_.RequestLive = RequestLive;
   context_.Query = Query;
   try {

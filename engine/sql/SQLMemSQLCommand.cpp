@@ -1,6 +1,7 @@
 #include "engine/sql/SQLMemSQLCommand.h"
 
 #include <cstring>
+#include <typeinfo>
 
 #include "engine/dataset/SQLMemTable.h"
 #include "engine/foundation/SQLMemConst.h"
@@ -213,6 +214,7 @@ TSQLMemSQLCursorCommand::~TSQLMemSQLCursorCommand() = default;
 
 void TSQLMemSQLCursorCommand::Execute(bool makeDataSet, bool& readOnly, bool requestLive) {
   pausedTable_ = nullptr;
+  constantsGathered_ = false;
   ++WorkCounters().OperatorTreesReadied;
   RowsAffected = 0;
   RequestLive = requestLive;
@@ -249,13 +251,11 @@ void TSQLMemSQLCursorCommand::FreeTempObjects() noexcept {
   operator_.reset();
 }
 
-bool TSQLMemSQLCursorCommand::PauseRun() noexcept {
-  pausedTable_ = nullptr;
-  auto* table = dynamic_cast<TSQLMemAOTable*>(operator_.get());
-  if (table == nullptr || !table->SeeksInPlace() || context_.Params == nullptr) return false;
+bool TSQLMemSQLCursorCommand::GatherPausedConstants(TSQLMemAOTable& table) noexcept {
+  if (constantsGathered_) return true;
   try {
     std::vector<TSQLMemExprNodeConst*> constants;
-    table->CollectPlanParameters(constants);
+    table.CollectPlanParameters(constants);
     pausedConstants_.clear();
     for (TSQLMemExprNodeConst* constant : constants) {
       const TSQLMemSQLParam* param = context_.Params->FindParam(constant->ParamName());
@@ -267,7 +267,16 @@ bool TSQLMemSQLCursorCommand::PauseRun() noexcept {
   } catch (...) {
     return false;
   }
-  if (!table->PauseInPlace()) return false;
+  constantsGathered_ = true;
+  return true;
+}
+
+bool TSQLMemSQLCursorCommand::PauseRun() noexcept {
+  pausedTable_ = nullptr;
+  // Only the table operator itself can be the whole tree of such a run.
+  if (operator_ == nullptr || typeid(*operator_) != typeid(TSQLMemAOTable) || context_.Params == nullptr) return false;
+  auto* table = static_cast<TSQLMemAOTable*>(operator_.get());
+  if (!table->SeeksInPlace() || !GatherPausedConstants(*table) || !table->PauseInPlace()) return false;
   pausedTable_ = table;
   return true;
 }
