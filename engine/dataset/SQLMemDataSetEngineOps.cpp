@@ -10,6 +10,7 @@
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "engine/foundation/SQLMemTypes.h"
+#include "engine/foundation/SQLMemWorkCounters.h"
 #include "engine/sql/SQLMemExpression.h"
 #include "engine/storage/SQLMemCursor.h"
 #include "engine/storage/SQLMemLocalBLOBStream.h"
@@ -136,6 +137,7 @@ void TSQLMemDataSet::SetFilterExpression(std::unique_ptr<TSQLMemExpression> expr
 
 void TSQLMemDataSet::SetProjection(const std::vector<AnsiString>& fieldNames, const std::vector<AnsiString>& aliases) {
   TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetSetProjectionCheckCursor);
+  ++WorkCounters().ProjectionsCompared;
   // Nothing to do when the lists name the fields shown already, in that order and under those names.
   const TSQLMemFieldDefs& shown = cursor.ProjectedFieldDefs();
   bool same = fieldNames.size() == aliases.size() && static_cast<Integer>(fieldNames.size()) == shown.GetCount();

@@ -268,7 +268,7 @@ void TSQLMemQuery::DestroyCursorHandle() {
   if (params_->Count() == 0 && !keepStatements_)
     SetPrepared(false);
   else if (processor_ != nullptr)
-    processor_->ReleaseResult();
+    processor_->SetResultAside();
 }
 
 TSQLMemCursor* TSQLMemQuery::ExecuteQuery(bool wantCursor) {

@@ -6,7 +6,8 @@
 // The processor exists while the query is prepared and owns the result cursor; the dataset borrows
 // that cursor. So unpreparing an open query closes it first, and a query without parameters unprepares
 // when it closes, while one with parameters keeps its processor so that a new run with new values
-// reuses it (the processor parses the text again at every run).
+// reuses the statements it keeps; its close sets the run's result aside (a result that is its table
+// read by key alone stays for the next open to seek again in place, see SQLMemLocalSQLProcessor.h).
 #pragma once
 #include <memory>
 #include <vector>

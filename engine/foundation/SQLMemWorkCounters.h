@@ -17,6 +17,11 @@ struct TSQLMemWorkCounters {
   // Kept statements' table sources attached to their table again for a run (opened again, or attached
   // again after leaving it) where they did not stay attached between runs
   Int64 SourcesReattached = 0;
+  // Runs of a query statement that readied an operator tree (built it, or restored the one held from
+  // the last run); a kept query that only seeks again with new values readies none
+  Int64 OperatorTreesReadied = 0;
+  // Projections of a table component compared by name with the one it shows
+  Int64 ProjectionsCompared = 0;
   // Opens of a dataset component that bound its field objects to its definitions (made or taken back)
   Int64 FieldsBound = 0;
 };

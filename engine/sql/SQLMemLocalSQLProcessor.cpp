@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
@@ -147,10 +148,35 @@ void TSQLMemLocalSQLProcessor::ReleaseRun(TKeptCommand& kept) noexcept {
 }
 
 void TSQLMemLocalSQLProcessor::ReleaseResult() noexcept {
+  // A paused run ends with its command's run below.
+  pausedCommand_ = nullptr;
   resultCursor_ = nullptr;
   CurrentCommand = nullptr;
   ownCommand_.reset();
   for (TKeptCommand& kept : KeptCommands) ReleaseRun(kept);
+}
+
+void TSQLMemLocalSQLProcessor::SetResultAside() noexcept {
+  TSQLMemSQLCommand* const current = CurrentCommand;
+  const bool pause = current != nullptr && resultCursor_ != nullptr && KeptCommands.size() == 1 &&
+                     KeptCommands.front().Rerunnable && KeptCommands.front().Command.get() == current;
+  if (!pause || !current->PauseRun()) {
+    ReleaseResult();
+    return;
+  }
+  resultCursor_ = nullptr;
+  CurrentCommand = nullptr;
+  ownCommand_.reset();
+  pausedCommand_ = current;
+}
+
+bool TSQLMemLocalSQLProcessor::ResumePausedRun() {
+  TSQLMemSQLCommand* const command = std::exchange(pausedCommand_, nullptr);
+  if (command == nullptr || !command->ResumeRun(Params)) return false;
+  CurrentCommand = command;
+  RowsTotal += command->RowsAffected;
+  resultCursor_ = command->GetResultCursor();
+  return resultCursor_ != nullptr;
 }
 
 std::vector<TSQLMemLocalSQLProcessor::TParamShape> TSQLMemLocalSQLProcessor::ParamShapes() const {
@@ -192,7 +218,11 @@ void TSQLMemLocalSQLProcessor::Unprepare() {
 }
 
 void TSQLMemLocalSQLProcessor::Prepare() {
-  TSQLMemSQLProcessor::Prepare();
+  // As the base's, without the signature of the values: nothing here reads it, since every run binds
+  // every value anew.
+  NeedsPreparation = 0;
+  FirstPreparation = 0;
+  RowsTotal = 0;
   context_.RequestLive = RequestLive;
   context_.Query = Query;
   try {
@@ -260,6 +290,7 @@ void TSQLMemLocalSQLProcessor::ParseAndRun(bool keep) {
 void TSQLMemLocalSQLProcessor::RerunKept() {
   context_.ResultTables = &resultTables_;
   context_.SourceTables = &sourceTables_;
+  if (ResumePausedRun()) return;
   // The last run's commands and everything they made go first, as a first run finds nothing of them.
   resultCursor_ = nullptr;
   CurrentCommand = nullptr;

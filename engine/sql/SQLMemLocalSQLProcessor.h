@@ -9,8 +9,22 @@
 // A text with parameters (or any text under KeepStatements) is read once and kept; a text without
 // parameters is read anew at every run. Every later run of a kept text answers exactly what a fresh
 // reading with this run's values gives over the data as it is now, and nothing a run makes (results,
-// sub-query answers, sums, DISTINCT sets, positions, locks) outlives it. Four mechanisms reuse work
+// sub-query answers, sums, DISTINCT sets, positions, locks) outlives it. Five mechanisms reuse work
 // from one run to the next, each falling back to the one below it:
+//
+// 0. The paused run (SetResultAside; TSQLMemSQLCursorCommand::PauseRun and ResumeRun;
+//    TSQLMemAOTable::PauseInPlace and ReseekInPlace). A text of one SELECT whose last run, restored from
+//    its held plan (2), read its one table in place by the plan's key comparisons alone (no filter, no
+//    order of an index, nothing copied, read-only) differs from its next run only in the keys' values.
+//    Kept: that run as it is when the reader closes (the table operator, its result, projection,
+//    columns and key buffers), the table's cursor resting attached as between any two runs, holding no
+//    lock. Per run: each parameter's value goes once into the plan's constant that stands for it, the
+//    cursor wakes and its keys take the new values, and the reader opens on the same cursor before its
+//    first record; no operator is readied and no projection compared by names. Falls back to ending
+//    that run and running the statement through 1 and 2 when the table went or its structure stamp
+//    changed, a value does not go into its key (the plan then answers it by its filter), or the text
+//    must be read anew (a parameter's type or null-ness changed); a write by another statement
+//    meanwhile only makes the cursor attach again, as in 2.
 //
 // 1. The kept parse (TKeptCommand below; TSQLMemSQLCommand::SetParams, Rerun). Kept: each statement's
 //    lexer, tokens and parsed command. Per run: every parameter's value is written into every parameter
@@ -112,6 +126,11 @@ class TSQLMemLocalSQLProcessor : public TSQLMemSQLProcessor {
   // Frees the last run's commands with their results (a live result is the table itself, open), so
   // that a closed query holds no table; what is kept for the next run stays. Never raises.
   void ReleaseResult() noexcept;
+  // As ReleaseResult, when the reader closes: a kept statement's run that reads its table in place by
+  // its keys alone stays as it is instead, its table's cursor resting attached as between any two runs
+  // (TSQLMemSQLCursorCommand::PauseRun), so that the next run with new values of the same types only
+  // binds them and seeks again. Never raises.
+  void SetResultAside() noexcept;
   // The result of the last run; valid until the next run, ReleaseResult or the processor's end.
   TSQLMemCursor* ResultCursor() const { return resultCursor_; }
   TSQLMemDataSet* ResultDataSet() const;
@@ -161,6 +180,9 @@ class TSQLMemLocalSQLProcessor : public TSQLMemSQLProcessor {
   void ParseAndRun(bool keep);
   // Runs the kept statements again with this run's parameter values.
   void RerunKept();
+  // The paused run of the one kept statement, seeking again with this run's values; false where it
+  // cannot (the paused run has ended then, and the statement runs again the ordinary way).
+  bool ResumePausedRun();
   // Runs the current command (again from its parse when rerun); its rows add to RowsTotal, its cursor
   // becomes the result.
   void RunCurrentCommand(bool rerun);
@@ -180,4 +202,6 @@ class TSQLMemLocalSQLProcessor : public TSQLMemSQLProcessor {
   std::unique_ptr<TSQLMemSQLCommand> ownCommand_;  // the command of a run that keeps nothing
   bool needsParse_ = true;
   TSQLMemCursor* resultCursor_ = nullptr;
+  // The one kept statement whose last run was set aside paused (SetResultAside), for the next run.
+  TSQLMemSQLCommand* pausedCommand_ = nullptr;
 };

@@ -99,6 +99,37 @@ bool TSQLMemAOTable::RestoreState() {
   return cursor != nullptr && cursor->TableStructureStamp() == savedStamp_;
 }
 
+bool TSQLMemAOTable::SeeksInPlace() const {
+  const TPlan& plan = Plan();
+  return PlanSaved() && isTopLevel_ && materialized_ && resultIsSource_ && keysOnly_ && !requestLive_ &&
+         table_ != nullptr && result_ == source_.get() && condition_ == nullptr && table_->Cursor() != nullptr &&
+         table_->Cursor()->FilterExpression == nullptr && plan.Sort.Fields.empty() && plan.Sort.IndexName.empty() &&
+         PlannedCondition() != nullptr && keySeek_.RetakenFrom(*PlannedCondition());
+}
+
+bool TSQLMemAOTable::PauseInPlace() noexcept {
+  if (!SeeksInPlace()) return false;
+  try {
+    UnlockTables();
+    return table_->RestAttachedForNextRun();
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TSQLMemAOTable::ReseekInPlace() {
+  if (!SeeksInPlace()) return false;
+  // A table that went or changed its definitions meanwhile is closed, as RestoreState leaves it.
+  if (!table_->ResumeRun() || table_->Cursor()->TableStructureStamp() != savedStamp_) {
+    source_->Close();
+    return false;
+  }
+  TSQLMemCursor& cursor = *table_->Cursor();
+  if (!keySeek_.Rewrite(*PlannedCondition(), cursor)) return false;
+  cursor.SetBeginOfData();
+  return true;
+}
+
 bool TSQLMemAOTable::RestoreSubQuery() {
   if (source_ != nullptr || heldQuery_ == nullptr || !TSQLMemAO::RestoreState()) return false;
   query_ = heldQuery_->Take();

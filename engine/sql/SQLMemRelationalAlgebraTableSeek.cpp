@@ -181,13 +181,35 @@ void TSQLMemTableKeySeek::ListConjuncts(TSQLMemExprNode* root) {
 }
 
 bool TSQLMemTableKeySeek::Retake(TSQLMemExpression& filter, TSQLMemCursor& cursor) {
+  retakenFrom_ = nullptr;
   ListConjuncts(filter.Root());
   if (conjuncts_.empty() || shapesTaken_ != conjuncts_.size() || !Reuse(conjuncts_, cursor)) return false;
+  cursor.SetKeyConditions(conditions_);
+  retakenFrom_ = &filter;
+  return true;
+}
+
+bool TSQLMemTableKeySeek::Rewrite(const TSQLMemExpression& filter, TSQLMemCursor& cursor) {
+  if (retakenFrom_ != &filter || shapesStamp_ != cursor.TableStructureStamp() ||
+      constants_.size() != shapes_.size() || conditions_.size() != shapes_.size())
+    return false;
+  for (std::size_t slot = 0; slot < shapes_.size(); ++slot) {
+    const Integer fieldNo = shapes_[slot].Key.FieldNo;
+    const TSQLMemFieldDef& fieldDef = cursor.FieldDefs->GetFieldDef(fieldNo);
+    const TSQLMemVariant& value = constants_[slot]->Value();
+    // A key half written seeks nothing: the caller runs the statement the ordinary way.
+    if (!KeyHoldsExactly(fieldDef.DataType, fieldDef.Size, value) || !WriteKey(slot, value, cursor, fieldNo)) {
+      retakenFrom_ = nullptr;
+      return false;
+    }
+    conditions_[slot].Condition.KeyBuffer = buffers_[slot].data();
+  }
   cursor.SetKeyConditions(conditions_);
   return true;
 }
 
 void TSQLMemTableKeySeek::Take(TSQLMemExpression& filter, TSQLMemCursor& cursor) {
+  retakenFrom_ = nullptr;
   TSQLMemExprNode* root = filter.Root();
   conditions_.clear();
   ListConjuncts(root);
@@ -220,6 +242,7 @@ void TSQLMemTableKeySeek::Take(TSQLMemExpression& filter, TSQLMemCursor& cursor)
 }
 
 bool TSQLMemTableKeySeek::SeekEqual(TSQLMemCursor& cursor, Integer fieldNo, const TSQLMemVariant& value) {
+  retakenFrom_ = nullptr;
   const std::uint64_t stamp = cursor.TableStructureStamp();
   const TSQLMemFieldDef& fieldDef = cursor.FieldDefs->GetFieldDef(fieldNo);
   if (equal_.Stamp == 0 || equal_.Stamp != stamp || equal_.FieldNo != fieldNo) {

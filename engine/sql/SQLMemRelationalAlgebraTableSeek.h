@@ -45,6 +45,13 @@ class TSQLMemTableKeySeek {
   // it is) still has those comparisons in those places, with values the keys hold, hands them to the
   // cursor with the new values and answers true. False, with the cursor untouched, otherwise.
   bool Retake(TSQLMemExpression& filter, TSQLMemCursor& cursor);
+  // The next run of the same kept condition after a Retake: the comparisons found then, in filter (the
+  // same object, which no run changes), hand their constants' values now to the cursor's keys, without
+  // looking for them again. False, with the cursor untouched, where the last keys did not come from
+  // filter, the table's structure changed or a value does not go into its key.
+  bool Rewrite(const TSQLMemExpression& filter, TSQLMemCursor& cursor);
+  // Whether the last keys came from filter by Retake, so that Rewrite may serve the next run.
+  bool RetakenFrom(const TSQLMemExpression& filter) const { return retakenFrom_ == &filter; }
 
   // Whether filter finds one record at most by key: one of its AND's terms compares a field with a
   // value for equality, and a unique index of that field alone serves the comparison.
@@ -89,6 +96,9 @@ class TSQLMemTableKeySeek {
   std::vector<TSQLMemExprNode*> taken_;
   std::vector<const TSQLMemExprNodeConst*> constants_;
   std::uint64_t shapesStamp_ = 0;  // 0: nothing kept
+  // The kept condition whose comparisons' constants (constants_) the last Retake found; nullptr when the
+  // keys came from anywhere else since.
+  const TSQLMemExpression* retakenFrom_ = nullptr;
 
   // SeekEqual's lookup: the field and the index chosen for it under the structure stamp (0: none
   // chosen yet), its key in the first kept buffer.

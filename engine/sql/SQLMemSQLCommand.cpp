@@ -1,14 +1,17 @@
 #include "engine/sql/SQLMemSQLCommand.h"
 
 #include <cstring>
+#include <typeinfo>
 
 #include "engine/dataset/SQLMemTable.h"
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
+#include "engine/foundation/SQLMemWorkCounters.h"
 #include "engine/sql/SQLMemExprNodeConst.h"
 #include "engine/sql/SQLMemExpression.h"
 #include "engine/sql/SQLMemRelationalAlgebra.h"
+#include "engine/sql/SQLMemRelationalAlgebraTable.h"
 #include "engine/storage/SQLMemCursor.h"
 #include "engine/storage/SQLMemSQLProcessor.h"
 #include "vcl/rtl/FlagHold.h"
@@ -210,6 +213,9 @@ TSQLMemSQLCursorCommand::TSQLMemSQLCursorCommand(TSQLMemLexer& lexer, const TSQL
 TSQLMemSQLCursorCommand::~TSQLMemSQLCursorCommand() = default;
 
 void TSQLMemSQLCursorCommand::Execute(bool makeDataSet, bool& readOnly, bool requestLive) {
+  pausedTable_ = nullptr;
+  constantsGathered_ = false;
+  ++WorkCounters().OperatorTreesReadied;
   RowsAffected = 0;
   RequestLive = requestLive;
   operator_.reset();
@@ -240,7 +246,66 @@ void TSQLMemSQLCursorCommand::Execute(bool makeDataSet, bool& readOnly, bool req
   operator_->UnlockTables();
 }
 
-void TSQLMemSQLCursorCommand::FreeTempObjects() noexcept { operator_.reset(); }
+void TSQLMemSQLCursorCommand::FreeTempObjects() noexcept {
+  pausedTable_ = nullptr;
+  operator_.reset();
+}
+
+bool TSQLMemSQLCursorCommand::GatherPausedConstants(TSQLMemAOTable& table) noexcept {
+  if (constantsGathered_) return true;
+  try {
+    std::vector<TSQLMemExprNodeConst*> constants;
+    table.CollectPlanParameters(constants);
+    pausedConstants_.clear();
+    for (TSQLMemExprNodeConst* constant : constants) {
+      const TSQLMemSQLParam* param = context_.Params->FindParam(constant->ParamName());
+      if (param == nullptr) return false;
+      Integer index = 0;
+      while (index < context_.Params->GetCount() && &context_.Params->GetItem(index) != param) ++index;
+      pausedConstants_.emplace_back(constant, index);
+    }
+  } catch (...) {
+    return false;
+  }
+  constantsGathered_ = true;
+  return true;
+}
+
+bool TSQLMemSQLCursorCommand::PauseRun() noexcept {
+  pausedTable_ = nullptr;
+  // Only the table operator itself can be the whole tree of such a run.
+  if (operator_ == nullptr || typeid(*operator_) != typeid(TSQLMemAOTable) || context_.Params == nullptr) return false;
+  auto* table = static_cast<TSQLMemAOTable*>(operator_.get());
+  if (!table->SeeksInPlace() || !GatherPausedConstants(*table) || !table->PauseInPlace()) return false;
+  pausedTable_ = table;
+  return true;
+}
+
+bool TSQLMemSQLCursorCommand::ResumeRun(const TSQLMemSQLParams& params) {
+  TSQLMemAOTable* table = pausedTable_;
+  pausedTable_ = nullptr;
+  if (table == nullptr) return false;
+  bool resumed = false;
+  try {
+    bool bound = true;
+    for (const auto& [constant, index] : pausedConstants_) {
+      if (index >= params.GetCount() || params.GetItem(index).NameHashValue != constant->ParamNameHash()) {
+        bound = false;
+        break;
+      }
+      constant->SetValue(params.GetItem(index).Value);
+    }
+    resumed = bound && table->ReseekInPlace();
+  } catch (...) {
+    resumed = false;
+  }
+  if (!resumed) {
+    FreeTempObjects();
+    return false;
+  }
+  RowsAffected = 0;
+  return true;
+}
 
 std::unique_ptr<TSQLMemAO> TSQLMemSQLCursorCommand::ReleaseOperator() noexcept { return std::move(operator_); }
 

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/foundation/SQLMemErrorCode.h"
@@ -15,6 +16,7 @@
 #include "vcl/rtl/SysTypes.h"
 
 class TSQLMemAO;
+class TSQLMemAOTable;
 class TSQLMemCursor;
 class TSQLMemDataSet;
 class TSQLMemExprNodeConst;
@@ -100,6 +102,9 @@ class TSQLMemSQLCommand {
   virtual void FreeTempObjects() noexcept {}
   // Adds the parameter constants of the statement's parsed expressions.
   virtual void CollectParameters(std::vector<TSQLMemExprNodeConst*>& /*list*/) {}
+  // A run kept open for the next one (see TSQLMemSQLCursorCommand): none for this statement kind.
+  virtual bool PauseRun() noexcept { return false; }
+  virtual bool ResumeRun(const TSQLMemSQLParams& /*params*/) { return false; }
 
   Integer RowsAffected = 0;
   bool InMemory = true;
@@ -209,6 +214,29 @@ class TSQLMemSQLCursorCommand : public TSQLMemSQLCommand {
   // Hands the last run's tree over (for a statement that holds part of it for its next run).
   std::unique_ptr<TSQLMemAO> ReleaseOperator() noexcept;
 
+  // ---- a run kept open for the next one: reset, bind, seek ----
+  // A run whose tree is one table operator reading its table in place by the held plan's keys alone
+  // (TSQLMemAOTable::SeeksInPlace) differs from the next run of the same parse and parameter types
+  // only in the keys' values. PauseRun keeps such a run as it is after its reader let go of the result,
+  // the table resting attached as between any two runs; false, and nothing changed, for any other run.
+  bool PauseRun() noexcept override;
+  bool RunPaused() const { return pausedTable_ != nullptr; }
+  // The paused run's next run: each parameter's value goes once into the plan's constant that stands
+  // for it, and the table's cursor seeks again by them, before its first record; the result is the one
+  // the paused run had. False where that does not hold (the table went or changed, a value does not go
+  // into its key): the paused run has ended then (FreeTempObjects), and the caller runs the statement
+  // the ordinary way (SetParams, Rerun), which answers or raises as a fresh statement would.
+  bool ResumeRun(const TSQLMemSQLParams& params) override;
+
  private:
   std::unique_ptr<TSQLMemAO> operator_;
+  // The paused run's table operator (the tree itself) and its plan's parameter constants, each with the
+  // parameter it takes its value from (an index into the statement's parameters), gathered once for
+  // the tree (constantsGathered_; every run that readies a tree gathers them anew).
+  TSQLMemAOTable* pausedTable_ = nullptr;
+  std::vector<std::pair<TSQLMemExprNodeConst*, Integer>> pausedConstants_;
+  bool constantsGathered_ = false;
+  // Gathers pausedConstants_ for table's plan where they are not yet; false where a constant names no
+  // parameter.
+  bool GatherPausedConstants(TSQLMemAOTable& table) noexcept;
 };

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/foundation/SQLMemWorkCounters.h"
 #include "tests/engine/sql/NumberedTableTest.h"
@@ -182,6 +183,104 @@ TEST_F(PointLookupTest, AKeptQuerysOpenKeepsItsFieldsBoundWhileItsResultKeepsIts
   EXPECT_GT(WorkCounters().FieldsBound - beforeNewShape, 0);
   ASSERT_NE(query->FindField("extra"), nullptr);
   EXPECT_EQ(RowsOf(*query), SQLRows{"4|n4|1|7"});
+  query->Close();
+}
+
+// A kept query that closes and opens again with new values of the same types, its result the table read
+// by the key comparisons alone, seeks again in place: the run readies no operator tree and compares no
+// projection by names. It answers what a fresh statement with those values answers, also after another
+// statement's write between runs; a change of the table's structure, or a value that no longer goes into
+// the key, makes the run take the ordinary way, which answers as the fresh statement does too.
+TEST_F(PointLookupTest, AKeptQuerySeeksAgainInPlaceAndAnswersAsAFreshStatement) {
+  memory_sql::RunText("create index pname on p (name)");
+  struct Step {
+    std::vector<std::string> values;
+    const char* before = nullptr;  // another statement run before this step
+    bool inPlace = true;           // the run seeks again without readying a tree
+  };
+  const struct {
+    const char* kept;
+    const char* fresh;  // the kept text with the values written in for :a and :b
+    std::vector<Step> steps;
+  } cases[] = {
+      {"select * from p where id = :a",
+       "select * from p where id = {a}",
+       {{{"3"}}, {{"5"}}, {{"42"}}, {{"1"}, "update p set name = 'one' where id = 1"}, {{"8"}}}},
+      {"select id, name, n from p where :a = id", "select id, name, n from p where {a} = id",
+       {{{"3"}}, {{"5"}}, {{"7"}, "delete from p where id = 7"}, {{"6"}}}},
+      {"select * from p where id >= :a and id < :b",
+       "select * from p where id >= {a} and id < {b}",
+       {{{"2", "5"}}, {{"6", "9"}}, {{"7", "7"}}, {{"1", "3"}, "insert into p (id, name, n) values (0, 'n0', 0)"}, {{"0", "2"}}}},
+      {"select * from p where id between :a and :b",
+       "select * from p where id between {a} and {b}",
+       {{{"1", "3"}}, {{"8", "8"}}, {{"5", "2"}}, {{"2", "4"}}}},
+      {"select * from p where name = :a",
+       "select * from p where name = '{a}'",
+       {{{"n3"}}, {{"n5"}}, {{"a name too long for the key"}, nullptr, false}, {{"n2"}, nullptr, false},
+        {{"n8"}, nullptr, false}, {{"n4"}}, {{"n6"}}}},
+      // A new tree after a change of structure seeks by its keys from its second run on.
+      {"select * from p where id = :a",
+       "select * from p where id = {a}",
+       {{{"2"}}, {{"3"}}, {{"4"}}, {{"2"}, "alter table p add (extra integer default 7)", false},
+        {{"4"}, nullptr, false}, {{"5"}}, {{"6"}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kept);
+    std::unique_ptr<TSQLMemQuery> query = NewQuery(c.kept);
+    int run = 0;
+    for (const Step& step : c.steps) {
+      if (step.before != nullptr) Change(step.before);
+      std::string fresh = c.fresh;
+      for (std::size_t i = 0; i < step.values.size(); ++i) {
+        const std::string marker = i == 0 ? "{a}" : "{b}";
+        fresh.replace(fresh.find(marker), marker.size(), step.values[i]);
+        TParam* param = query->ParamByName(i == 0 ? "a" : "b");
+        if (step.values[i][0] >= '0' && step.values[i][0] <= '9')
+          param->SetAsInteger(std::stoi(step.values[i]));
+        else
+          param->SetAsString(step.values[i]);
+      }
+      SCOPED_TRACE(fresh);
+      const TSQLMemWorkCounters before = WorkCounters();
+      query->Open();
+      const SQLRows rows = RowsOf(*query);
+      query->Close();
+      const Int64 readied = WorkCounters().OperatorTreesReadied - before.OperatorTreesReadied;
+      const Int64 compared = WorkCounters().ProjectionsCompared - before.ProjectionsCompared;
+      EXPECT_EQ(rows, Select(fresh));
+      // The first run builds the tree and the second restores it from the held plan: both ready one, as
+      // the ordinary way does and the runs after it until the held plan seeks by its keys again.
+      if (run++ < 2 || !step.inPlace) {
+        EXPECT_EQ(readied, 1);
+      } else {
+        EXPECT_EQ(readied, 0);
+        EXPECT_EQ(compared, 0);
+      }
+    }
+  }
+}
+
+// An open result read in place by a kept query that sought again in place still shows its rows at open
+// when another statement writes the table; the next run answers the table as it is then.
+TEST_F(PointLookupTest, AResultSoughtAgainInPlaceShowsItsRowsAtOpenWhileAnotherStatementWrites) {
+  std::unique_ptr<TSQLMemQuery> query = NewQuery("select * from p where id >= :v and id < 5");
+  for (int v : {1, 2, 3}) {
+    query->Params().Items(0)->SetAsInteger(v);
+    query->Open();
+    query->Close();
+  }
+  query->Params().Items(0)->SetAsInteger(3);
+  const Int64 before = WorkCounters().OperatorTreesReadied;
+  query->Open();
+  EXPECT_EQ(WorkCounters().OperatorTreesReadied - before, 0);
+  query->Next();
+  Change("update p set name = 'changed' where id >= 3");
+  Change("delete from p where id = 4");
+  EXPECT_EQ(query->FieldByName("id")->AsInteger(), 4);
+  EXPECT_EQ(RowsOf(*query), (SQLRows{"3|n3|0", "4|n4|1"}));
+  query->Close();
+  query->Open();
+  EXPECT_EQ(RowsOf(*query), SQLRows{"3|changed|0"});
   query->Close();
 }
 
