@@ -43,7 +43,8 @@
 //    columns, the condition handed to it, the select-list expressions; a join keeps its match
 //    condition. Every run reads DISTINCT, TOP, the sort, the columns' planned parts and the output
 //    list where the plan holds them; a held table operator decides once per structure stamp of its
-//    table whether a read-only result may be the table itself. Between runs a table's cursor rests attached
+//    table whether a read-only result may be the table itself (whether its plan holds a sub-query,
+//    once per plan). Between runs a table's cursor rests attached
 //    to its table's data (TSQLMemTable::RestAttachedForNextRun: it reads nothing, whatever needs the
 //    table without cursors sends it away first, and another writer's change makes the next run attach
 //    again) and a sub-query's query is closed, so the kept tree is in no other statement's way. Per run: the run's values go into the plan's own parameter constants (the
@@ -56,8 +57,13 @@
 //    output list (a copy under TOP, a projection, a join showing every column of an input) takes its
 //    own copy of it first. What the run decides on its own (DISTINCT that a set operation asks of the
 //    input it searches, an order a source's index gives, a copy's row range) stays in the run's state.
-//    EndRun at the run's end clears what the run made (groups, DISTINCT sets, sums, sub-query
-//    answers, positions, the result). Falls back to
+//    Kept on an operator: its plan, its life, its columns' links as planned. A run's: everything the
+//    run builds or sets on it is one run object (TSQLMemAORun: where the run's rows are, written, the
+//    source itself, streamed or not yet; its result table; its output list; its INTO target; its
+//    condition's copy; a join's lookups, hash and marks in a run object of the join's nested beside
+//    it), made when the run starts and destroyed by EndRun at the run's end: that is the reset, the
+//    result going back to the pool or dropped. The plan's expressions end their run in place (groups,
+//    DISTINCT sets, sums, sub-query answers). Falls back to
 //    building the tree anew from the parse (and holding that one planned) when a table went or its
 //    structure stamp changed, a FROM sub-query's result has another layout (field names, types,
 //    sizes), a set operation's inputs pair into other columns, the statement asks for a live result

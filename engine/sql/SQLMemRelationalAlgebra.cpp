@@ -16,6 +16,7 @@
 #include "engine/sql/SQLMemHeldOperators.h"
 #include "engine/sql/SQLMemRecordComparison.h"
 #include "engine/sql/SQLMemResultTables.h"
+#include "engine/sql/SQLMemRelationalAlgebraWrite.h"
 #include "engine/sql/SQLMemRelationalAlgebraSortLists.h"
 #include "vcl/db/IndexDefs.h"
 #include "vcl/rtl/AnsiStrings.h"
@@ -23,9 +24,57 @@
 
 TSQLMemAO::TSQLMemAO(std::unique_ptr<TSQLMemAO> left, std::unique_ptr<TSQLMemAO> right, const AnsiString& tableAlias,
                      const AnsiString& tableName)
-    : tableName_(tableName), tableAlias_(tableAlias), left_(std::move(left)), right_(std::move(right)) {}
+    : tableName_(tableName), tableAlias_(tableAlias), left_(std::move(left)), right_(std::move(right)) {
+  // Its first run is the one it is built for.
+  run_.emplace(*this, room_);
+}
 
-TSQLMemAO::~TSQLMemAO() { DropOwnedResult(); }
+TSQLMemAO::~TSQLMemAO() = default;
+
+void TSQLMemAORunRoom::Clear() noexcept {
+  Output.clear();
+  FieldNames.clear();
+  Values.clear();
+  Pointers.clear();
+  StoredPlans.clear();
+  StoredFields.clear();
+}
+
+TSQLMemAORun::TSQLMemAORun(const TSQLMemAO& owner, TSQLMemAORunRoom& room) : Room(room), Owned(owner) {}
+
+TSQLMemAORun::~TSQLMemAORun() { Room.Clear(); }
+
+TSQLMemAORunResult::TSQLMemAORunResult(const TSQLMemAO& owner) : owner_(&owner) {}
+
+TSQLMemAORunResult::~TSQLMemAORunResult() { Drop(); }
+
+void TSQLMemAORunResult::Own(std::unique_ptr<TSQLMemDataSet> table, TSQLMemResultTables* tables,
+                             const AnsiString& layout, bool readOnly) {
+  Drop();
+  table_ = std::move(table);
+  tables_ = tables;
+  layout_ = layout;
+  readOnly_ = readOnly;
+}
+
+void TSQLMemAORunResult::Drop() noexcept {
+  if (table_ == nullptr) return;
+  const AnsiString layout = std::exchange(layout_, AnsiString());
+  auto* table = dynamic_cast<TSQLMemTable*>(table_.get());
+  if (table == nullptr) {
+    table_.reset();
+    return;
+  }
+  static_cast<void>(table_.release());
+  std::unique_ptr<TSQLMemTable> owned(table);
+  // A kept statement's temporary result goes back for its next run; else a result of "TEMP" goes with
+  // the run and an INTO table stays.
+  if (!layout.empty() && tables_ != nullptr) {
+    tables_->Give(owner_, layout, std::move(owned), readOnly_);
+  } else {
+    DropTemporaryTable(owned);
+  }
+}
 
 namespace {
 
@@ -57,12 +106,19 @@ void TSQLMemAO::SaveState() {
   savedPlannedColumns_ = building_.Columns;
 }
 
+const std::vector<Integer>& TSQLMemAO::OutputColumns() const {
+  if (run_.has_value()) return Output();
+  static const std::vector<Integer> none;
+  return plan_ != nullptr ? plan_->OutputColumns : none;
+}
+
 std::vector<Integer>& TSQLMemAO::OwnOutput() {
-  if (outputFromPlan_) {
-    ownOutput_ = plan_->OutputColumns;
-    outputFromPlan_ = false;
+  TSQLMemAORun& run = *run_;
+  if (run.OutputFromPlan) {
+    run.Room.Output = plan_->OutputColumns;
+    run.OutputFromPlan = false;
   }
-  return ownOutput_;
+  return run.Room.Output;
 }
 
 void TSQLMemAO::AddColumn(TSQLMemColumn column) {
@@ -82,7 +138,15 @@ void TSQLMemAO::HoldIn(TSQLMemHeldOperators& keeper, Integer entry) {
 void TSQLMemAO::EndRun() noexcept {
   // Between runs a kept operator is held; one built for one run only ends it.
   static_cast<void>(Step(life_ == TLife::kRerun || life_ == TLife::kHeldAgain ? TLife::kHeldAgain : TLife::kHeld));
-  ResetRunState();
+  // The run's end: its result goes back (or is dropped), and nothing it built or set stays.
+  run_.reset();
+  // An operator not held planned is built anew for its next run (on its restored columns); its columns
+  // stay named until then.
+  if (plan_ == nullptr) {
+    std::vector<TSQLMemPlannedColumn> planned = std::move(building_.Columns);
+    building_ = TPlan{};
+    building_.Columns = std::move(planned);
+  }
   if (left_ != nullptr) left_->EndRun();
   if (right_ != nullptr) right_->EndRun();
   // The kept plan's expressions let go of what the run left in them: sub-query answers and queries,
@@ -98,7 +162,8 @@ bool TSQLMemAO::RestoreState() {
     for (TSQLMemAO* input : {left_.get(), right_.get()})
       if (input != nullptr && !input->RestoreState()) return false;
   }
-  ResetRunState();
+  // The next run starts here.
+  run_.emplace(*this, room_);
   if (plan_ == nullptr) {
     columns_ = savedColumns_;
     building_.Columns = savedPlannedColumns_;
@@ -116,12 +181,12 @@ bool TSQLMemAO::RestoreState() {
 
 bool TSQLMemAO::CanSavePlan() const {
   const bool hasInputs = left_ != nullptr || right_ != nullptr;
-  if ((life_ == TLife::kOneRun && !hasInputs) || plan_ != nullptr || materialized_) return false;
+  if ((life_ == TLife::kOneRun && !hasInputs) || plan_ != nullptr || HasResult(run_->Rows)) return false;
   // Sub-queries, running sums, system functions and a group operator's aggregates stay with the plan
   // (their run's state ends in place: EndRun, StartRun).
   const auto keepable = [](const TSQLMemExpression& e) { return e.EndsRunInPlace(); };
-  if (condition_ != nullptr && (!condition_->IsCopyable() || !keepable(*condition_))) return false;
-  for (const auto& expression : ownedExpressions_)
+  if (run_->Condition != nullptr && (!run_->Condition->IsCopyable() || !keepable(*run_->Condition))) return false;
+  for (const auto& expression : run_->OwnedExpressions)
     if (!keepable(*expression)) return false;
   if (!CanKeepOwnPlan()) return false;
   // An input held planned already (a set operation's block) stays as its own plan keeps it.
@@ -147,25 +212,25 @@ void TSQLMemAO::KeepPlanned() {
     if (column.DisplayName.empty()) column.DisplayName = column.Name;
   // The plan as built goes to the held plan whole; from now on every run reads it there.
   auto plan = std::make_shared<TPlan>(std::exchange(building_, TPlan{}));
-  if (condition_ != nullptr) {
-    plan->Condition = condition_->Clone();
+  if (run_->Condition != nullptr) {
+    plan->Condition = run_->Condition->Clone();
     // Only its copies run; the kept one holds no source between runs.
     plan->Condition->EndRun();
   }
   plan->Links = columns_;
-  plan->OutputColumns = std::move(ownOutput_);
-  ownOutput_.clear();
-  plan->VisibleCount = visibleCount_;
+  plan->OutputColumns = std::move(run_->Room.Output);
+  run_->Room.Output.clear();
+  plan->VisibleCount = run_->VisibleCount;
   // The run's columns point into these; the plan owns them from now on, across runs.
-  plan->Expressions = std::move(ownedExpressions_);
-  ownedExpressions_.clear();
+  plan->Expressions = std::move(run_->OwnedExpressions);
+  run_->OwnedExpressions.clear();
   plan_ = std::move(plan);
-  outputFromPlan_ = true;
+  run_->OutputFromPlan = true;
   SaveOwnPlan();
 }
 
 void TSQLMemAO::StartRunFromPlan() {
-  condition_ = plan_->Condition != nullptr && !WithholdsPlannedCondition() ? plan_->Condition->Clone() : nullptr;
+  run_->Condition = plan_->Condition != nullptr && !WithholdsPlannedCondition() ? plan_->Condition->Clone() : nullptr;
   columns_ = plan_->Links;
   for (const auto& expression : plan_->Expressions) {
     expression->EndRun();
@@ -175,18 +240,28 @@ void TSQLMemAO::StartRunFromPlan() {
   // A parameter's value may have another length this run: its column takes the size it has now.
   for (TSQLMemFieldLink& link : columns_)
     if (link.Expression != nullptr) TakeTypeOfExpression(link, *link.Expression);
-  outputFromPlan_ = true;
-  visibleCount_ = plan_->VisibleCount;
+  run_->OutputFromPlan = true;
+  run_->VisibleCount = plan_->VisibleCount;
   RestoreOwnPlan();
 }
 
 bool TSQLMemAO::HasSubQueries() const {
   const auto has = [](const std::unique_ptr<TSQLMemExpression>& e) { return e != nullptr && e->HasSubQueries(); };
-  if (has(condition_) || std::any_of(ownedExpressions_.begin(), ownedExpressions_.end(), has)) return true;
+  if (run_.has_value() &&
+      (has(run_->Condition) || std::any_of(run_->OwnedExpressions.begin(), run_->OwnedExpressions.end(), has)))
+    return true;
   if (plan_ != nullptr &&
       (has(plan_->Condition) || std::any_of(plan_->Expressions.begin(), plan_->Expressions.end(), has)))
     return true;
   return (left_ != nullptr && left_->HasSubQueries()) || (right_ != nullptr && right_->HasSubQueries());
+}
+
+bool TSQLMemAO::PlanHasSubQueries() {
+  if (plan_ == nullptr) return HasSubQueries();
+  // The run's condition and expressions are copies of the held plan's, and the inputs are held planned
+  // with it: the answer holds for every run of the plan.
+  if (!planHasSubQueries_.has_value()) planHasSubQueries_ = HasSubQueries();
+  return *planHasSubQueries_;
 }
 
 void TSQLMemAO::CollectPlanParameters(std::vector<TSQLMemExprNodeConst*>& list) {
@@ -205,60 +280,20 @@ void TSQLMemAO::LetGo(std::unique_ptr<TSQLMemAO> op) noexcept {
     return;
   }
   // A streamed input never let go of its own inputs: they go now as they would have.
-  if (op->streamed_) {
+  if (op->Rows() == TSQLMemAORows::kStreamed) {
     LetGo(std::move(op->left_));
     LetGo(std::move(op->right_));
   }
 }
 
-void TSQLMemAO::ResetRunState() noexcept {
-  DropOwnedResult();
-  result_ = nullptr;
-  isTopLevel_ = false;
-  // An operator not held planned is built anew for its next run (on its restored columns); its columns
-  // stay named until then.
-  if (plan_ == nullptr) {
-    std::vector<TSQLMemPlannedColumn> planned = std::move(building_.Columns);
-    building_ = TPlan{};
-    building_.Columns = std::move(planned);
-  }
-  distinctThisRun_ = false;
-  readFromFirst_ = false;
-  atFirst_ = false;
-  streamed_ = false;
-  sortedBySource_ = false;
-  materialized_ = false;
-  hasTop_ = false;
-  topDuringScan_ = false;
-  copyIntoResult_ = false;
-  resultInMemory_ = false;
-  resultTableName_.clear();
-  resultDatabaseName_.clear();
-  condition_.reset();
-  ownOutput_.clear();
-  outputFromPlan_ = false;
-  visibleCount_ = 0;
-  resultFieldNames_.clear();
-  resultReadOnly_ = false;
-  ownedExpressions_.clear();
-  recordComparison_.reset();
-  rowValues_.clear();
-  rowPointers_.clear();
-  storesRows_ = false;
-  rowSource_ = nullptr;
-  rowRecord_ = nullptr;
-  storedPlans_.clear();
-  storedFields_.clear();
-}
+void TSQLMemAO::SetCondition(std::unique_ptr<TSQLMemExpression> condition) { run_->Condition = std::move(condition); }
 
-void TSQLMemAO::SetCondition(std::unique_ptr<TSQLMemExpression> condition) { condition_ = std::move(condition); }
-
-std::unique_ptr<TSQLMemExpression> TSQLMemAO::ReleaseCondition() { return std::move(condition_); }
+std::unique_ptr<TSQLMemExpression> TSQLMemAO::ReleaseCondition() { return std::move(run_->Condition); }
 
 void TSQLMemAO::SetResultTable(bool inMemory, const AnsiString& tableName, const AnsiString& databaseName) {
-  resultInMemory_ = inMemory;
-  resultTableName_ = tableName;
-  resultDatabaseName_ = databaseName;
+  run_->IntoInMemory = inMemory;
+  run_->IntoTable = tableName;
+  run_->IntoDatabase = databaseName;
 }
 
 void TSQLMemAO::SetTop(Integer firstRow, Integer rowCount) {
@@ -268,7 +303,7 @@ void TSQLMemAO::SetTop(Integer firstRow, Integer rowCount) {
 
 void TSQLMemAO::SetDistinctFlag() {
   if (plan_ != nullptr)
-    distinctThisRun_ = true;
+    run_->DistinctThisRun = true;
   else
     building_.Distinct = true;
 }
@@ -277,49 +312,52 @@ bool TSQLMemAO::PassesConditionsTo(const TSQLMemAO&) const { return true; }
 
 // ---- reading ----
 
-Integer TSQLMemAO::DoGetRecordCount() { return materialized_ && result_ != nullptr ? result_->RecordCount() : 0; }
+Integer TSQLMemAO::DoGetRecordCount() { return HasResult(run_->Rows) && run_->Result != nullptr ? run_->Result->RecordCount() : 0; }
 
 void TSQLMemAO::First() {
-  if (atFirst_)
-    atFirst_ = false;
-  else if (materialized_)
-    result_->First();
-  else if (!streamed_)
-    DoFirst();
-  else
-    FirstOwnRow();
+  TSQLMemAORun& run = *run_;
+  switch (run.Rows) {
+    case TSQLMemAORows::kWritten:
+      run.Result->First();
+      return;
+    case TSQLMemAORows::kSource:
+      // A result that opened on its first row stays there for the reader's first First.
+      if (run.AtFirst)
+        run.AtFirst = false;
+      else
+        run.Result->First();
+      return;
+    case TSQLMemAORows::kNone:
+      DoFirst();
+      return;
+    case TSQLMemAORows::kStreamed:
+      DoFirst();
+      SkipRejected();
+      return;
+  }
 }
 
 void TSQLMemAO::Next() {
-  // A reader moves from the first row of a result that opened there only after its First.
-  if (materialized_)
-    result_->Next();
-  else if (!streamed_)
-    DoNext();
-  else
-    NextOwnRow();
-}
-
-void TSQLMemAO::FirstOwnRow() {
-  DoFirst();
-  SkipRejected();
-}
-
-void TSQLMemAO::NextOwnRow() {
+  TSQLMemAORun& run = *run_;
+  // (Tested in the order of the rows read most: a result, then an operator's own input.)
+  if (HasResult(run.Rows)) {
+    run.Result->Next();
+    return;
+  }
   DoNext();
-  SkipRejected();
+  if (run.Rows == TSQLMemAORows::kStreamed) SkipRejected();
 }
 
 void TSQLMemAO::SkipRejected() {
-  if (condition_ == nullptr || condition_->IsEmpty()) return;
+  if (run_->Condition == nullptr || run_->Condition->IsEmpty()) return;
   while (!DoEof() && !RecordMatches()) DoNext();
 }
 
-bool TSQLMemAO::Eof() { return materialized_ ? result_->Eof() : DoEof(); }
+bool TSQLMemAO::Eof() { return HasResult(run_->Rows) ? run_->Result->Eof() : DoEof(); }
 
-Integer TSQLMemAO::RecordCount() { return materialized_ ? result_->RecordCount() : DoGetRecordCount(); }
+Integer TSQLMemAO::RecordCount() { return HasResult(run_->Rows) ? run_->Result->RecordCount() : DoGetRecordCount(); }
 
-bool TSQLMemAO::RecordMatches() { return condition_ == nullptr || condition_->GetBooleanValue(); }
+bool TSQLMemAO::RecordMatches() { return run_->Condition == nullptr || run_->Condition->GetBooleanValue(); }
 
 // ---- running ----
 
@@ -334,79 +372,23 @@ void TSQLMemAO::UnlockTables() {
 }
 
 void TSQLMemAO::Execute(bool topLevel) {
-  isTopLevel_ = topLevel;
-  if (condition_ != nullptr && !condition_->IsEmpty()) condition_->BindToOperator(this);
+  run_->TopLevel = topLevel;
+  if (run_->Condition != nullptr && !run_->Condition->IsEmpty()) run_->Condition->BindToOperator(this);
   if (left_ != nullptr) left_->Execute(false);
   if (right_ != nullptr) right_->Execute(false);
   Materialize();
 }
 
-void TSQLMemAO::PrepareExecution() {
-  if (visibleCount_ == 0) {
-    std::vector<Integer>& output = OwnOutput();
-    output.clear();
-    for (Integer c = 0; c < ColumnCount(); ++c)
-      if (!columns_[static_cast<std::size_t>(c)].Hidden) output.push_back(c);
-  }
-  if (IsDistinct()) {
-    rowValues_.clear();
-    for (std::size_t i = 0; i < Output().size(); ++i) rowValues_.push_back(std::make_unique<TSQLMemVariant>());
-    recordComparison_ = std::make_unique<TSQLMemRecordComparison>(static_cast<Integer>(Output().size()),
-                                                                  DoGetRecordCount());
-  }
-  hasTop_ = HasLimit();
-  topDuringScan_ = hasTop_ && !HasSort();
-  copyIntoResult_ = !resultTableName_.empty() && ((hasTop_ && !topDuringScan_) || HasSort());
-}
-
-std::unique_ptr<TSQLMemTable> TSQLMemAO::NewResultTable(bool intoTarget) const {
-  std::unique_ptr<TSQLMemTable> table(New<TSQLMemTable>(nullptr));
-  if (intoTarget) {
-    table->SetInMemory(resultInMemory_);
-    table->SetDatabaseName(resultDatabaseName_);
-    table->SetTableName(resultTableName_);
-  } else {
-    table->SetTemporary(true);
-    do table->SetTableName(MakeUniqueName("TEMPORARY_TABLE_"));
-    while (table->Exists());
-  }
-  table->FieldDefs().Clear();
-  table->IndexDefs().Clear();
-  table->AdvFieldDefs().Clear();
-  table->ForeignKeyDefs().Clear();
-  return table;
-}
-
-void TSQLMemAO::SetResult(std::unique_ptr<TSQLMemDataSet> result) {
-  DropOwnedResult();
-  ownedResult_ = std::move(result);
-  result_ = ownedResult_.get();
+void TSQLMemAO::SetResult(std::unique_ptr<TSQLMemDataSet> table, const AnsiString& layout, bool readOnly) {
+  run_->Result = nullptr;
+  run_->Owned.Own(std::move(table), resultTables_, layout, readOnly);
+  run_->Result = run_->Owned.Get();
 }
 
 void TSQLMemAO::UseResultTables(TSQLMemResultTables* tables) {
   resultTables_ = tables;
   if (left_ != nullptr) left_->UseResultTables(tables);
   if (right_ != nullptr) right_->UseResultTables(tables);
-}
-
-void TSQLMemAO::DropOwnedResult() noexcept {
-  if (ownedResult_ == nullptr) return;
-  if (result_ == ownedResult_.get()) result_ = nullptr;
-  const AnsiString layout = std::exchange(resultLayout_, AnsiString());
-  auto* table = dynamic_cast<TSQLMemTable*>(ownedResult_.get());
-  if (table == nullptr) {
-    ownedResult_.reset();
-    return;
-  }
-  static_cast<void>(ownedResult_.release());
-  std::unique_ptr<TSQLMemTable> owned(table);
-  // A kept statement's temporary result goes back for its next run; else a result of "TEMP" goes with
-  // the operator and an INTO table stays.
-  if (!layout.empty() && resultTables_ != nullptr) {
-    resultTables_->Give(this, layout, std::move(owned), resultReadOnly_);
-  } else {
-    DropTemporaryTable(owned);
-  }
 }
 
 namespace {
@@ -435,6 +417,25 @@ void DefineField(TSQLMemTable& table, const AnsiString& name, const TSQLMemPlann
   if (link.BlobBlockSize > 0) field->BlobBlockSize = link.BlobBlockSize;
 }
 
+// A new, empty result table for the run's target: its INTO table, else a temporary one of "TEMP".
+std::unique_ptr<TSQLMemTable> NewResultTable(const TSQLMemAORun& run, bool intoTarget) {
+  std::unique_ptr<TSQLMemTable> table(New<TSQLMemTable>(nullptr));
+  if (intoTarget) {
+    table->SetInMemory(run.IntoInMemory);
+    table->SetDatabaseName(run.IntoDatabase);
+    table->SetTableName(run.IntoTable);
+  } else {
+    table->SetTemporary(true);
+    do table->SetTableName(MakeUniqueName("TEMPORARY_TABLE_"));
+    while (table->Exists());
+  }
+  table->FieldDefs().Clear();
+  table->IndexDefs().Clear();
+  table->AdvFieldDefs().Clear();
+  table->ForeignKeyDefs().Clear();
+  return table;
+}
+
 }  // namespace
 
 const AnsiString& TSQLMemAO::KeptResultLayout() {
@@ -442,13 +443,13 @@ const AnsiString& TSQLMemAO::KeptResultLayout() {
   // Only a plain temporary result is kept: an INTO table is the application's, a sorted one has an
   // index, and a projected or copied one is not the table the operator filled.
   const auto outputCount = static_cast<Integer>(Output().size());
-  if (resultTables_ == nullptr || !resultTableName_.empty() || HasSort() || (hasTop_ && !topDuringScan_) ||
-      (visibleCount_ > 0 && visibleCount_ < outputCount) || Output().empty())
+  if (resultTables_ == nullptr || !run_->IntoTable.empty() || HasSort() || (run_->HasTop && !run_->TopDuringScan) ||
+      (run_->VisibleCount > 0 && run_->VisibleCount < outputCount) || Output().empty())
     return none;
   const auto shapeOf = [this](std::size_t i) {
     const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(Output()[i])];
     const TSQLMemPlannedColumn& planned = PlannedColumn(Output()[i]);
-    return TResultColumnShape{resultFieldNames_[i],
+    return TResultColumnShape{run_->Room.FieldNames[i],
                               ResultFieldType(link),
                               ResultFieldSize(link),
                               planned.BlobCompressionAlgorithm,
@@ -460,7 +461,7 @@ const AnsiString& TSQLMemAO::KeptResultLayout() {
     const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(Output()[i])];
     const TSQLMemPlannedColumn& planned = PlannedColumn(Output()[i]);
     const TResultColumnShape& last = layoutShapes_[i];
-    same = last.Name == resultFieldNames_[i] && last.FieldType == ResultFieldType(link) &&
+    same = last.Name == run_->Room.FieldNames[i] && last.FieldType == ResultFieldType(link) &&
            last.Size == ResultFieldSize(link) && last.BlobCompressionAlgorithm == planned.BlobCompressionAlgorithm &&
            last.BlobCompressionMode == planned.BlobCompressionMode && last.BlobBlockSize == link.BlobBlockSize;
   }
@@ -484,33 +485,31 @@ const AnsiString& TSQLMemAO::KeptResultLayout() {
 }
 
 void TSQLMemAO::CreateResultTable() {
-  resultFieldNames_.clear();
+  run_->Room.FieldNames.clear();
   for (Integer column : Output()) {
     const TSQLMemPlannedColumn& planned = PlannedColumn(column);
     const AnsiString base = planned.DisplayName.empty() ? planned.Name : planned.DisplayName;
     AnsiString name = base;
     const auto taken = [this](const AnsiString& candidate) {
-      for (const AnsiString& other : resultFieldNames_)
+      for (const AnsiString& other : run_->Room.FieldNames)
         if (SameNameText(other, candidate)) return true;
       return false;
     };
     for (Integer n = 1; taken(name); ++n) name = base + "_" + IntToStr(n);
-    resultFieldNames_.push_back(name);
+    run_->Room.FieldNames.push_back(name);
   }
   ++WorkCounters().ResultTables;
   const AnsiString& layout = KeptResultLayout();
   if (!layout.empty()) {
     if (std::unique_ptr<TSQLMemTable> kept = resultTables_->Take(layout)) {
       const bool readOnly = kept->Cursor()->ReadOnly != 0;
-      SetResult(std::move(kept));
-      resultLayout_ = layout;
-      resultReadOnly_ = readOnly;
+      SetResult(std::move(kept), layout, readOnly);
       return;
     }
   }
-  std::unique_ptr<TSQLMemTable> table = NewResultTable(!resultTableName_.empty() && !copyIntoResult_);
+  std::unique_ptr<TSQLMemTable> table = NewResultTable(*run_, !run_->IntoTable.empty() && !run_->CopyIntoResult);
   for (std::size_t i = 0; i < Output().size(); ++i)
-    DefineField(*table, resultFieldNames_[i], PlannedColumn(Output()[i]),
+    DefineField(*table, run_->Room.FieldNames[i], PlannedColumn(Output()[i]),
                 columns_[static_cast<std::size_t>(Output()[i])]);
   if (HasSort()) {
     // The index names the result's own fields, which carry the aliases.
@@ -519,7 +518,7 @@ void TSQLMemAO::CreateResultTable() {
     for (std::size_t k = 0; k < sort.Columns.size(); ++k) {
       std::size_t position = 0;
       while (Output()[position] != sort.Columns[k]) ++position;
-      fields.push_back(resultFieldNames_[position]);
+      fields.push_back(run_->Room.FieldNames[position]);
       directions.push_back(sort.Descending[k] ? "DESC" : "ASC");
       cases.push_back(sort.CaseInsensitive[k] ? "NO_CASE" : "CASE");
     }
@@ -532,31 +531,7 @@ void TSQLMemAO::CreateResultTable() {
   table->CreateTable();
   table->Open();
   const bool readOnly = table->Cursor() != nullptr && table->Cursor()->ReadOnly != 0;
-  SetResult(std::move(table));
-  resultLayout_ = layout;
-  resultReadOnly_ = readOnly;
-}
-
-void TSQLMemAO::AppendRow(const std::vector<std::unique_ptr<TSQLMemVariant>>& values) {
-  if (!resultTableName_.empty() && !copyIntoResult_) {
-    // An INTO table filled here is the application's: its rows are posted as any other's.
-    result_->Append();
-    for (std::size_t i = 0; i < values.size(); ++i) result_->SetFieldValue(*values[i], static_cast<Integer>(i));
-    result_->Post();
-    return;
-  }
-  // The operator's own table: the record goes straight through its cursor (read from First later).
-  rowPointers_.clear();
-  for (const auto& value : values) rowPointers_.push_back(value.get());
-  const auto count = static_cast<Integer>(rowPointers_.size());
-  // Never under DISTINCT, which compares the values (Materialize).
-  if (storesRows_) {
-    if (result_->AppendStoredRecord(rowPointers_.data(), count, storedFields_.data())) return;
-    // Values after all: the stored fields are read as any other.
-    for (std::size_t i = 0; i < storedFields_.size(); ++i)
-      if (storedFields_[i].record != nullptr) GetColumnValue(*values[i], Output()[i], true, 0);
-  }
-  result_->AppendRecordDirect(rowPointers_.data(), count);
+  SetResult(std::move(table), layout, readOnly);
 }
 
 bool TSQLMemAO::StoredSource(Integer column, TSQLMemDataSet*& dataSet, Integer& field) {
@@ -570,149 +545,67 @@ bool TSQLMemAO::StoredSource(Integer column, TSQLMemDataSet*& dataSet, Integer& 
     return true;
   }
   // An input whose result exists reads its columns from there, whatever its GetColumnValue adds.
-  if (link.Owner == nullptr || link.Owner == this || (!link.Owner->IsMaterialized() && !link.Owner->IsStreamed()))
+  if (link.Owner == nullptr || link.Owner == this || link.Owner->Rows() == TSQLMemAORows::kNone)
     return false;
   return link.Owner->StoredSource(link.SourceIndex, dataSet, field);
 }
 
 const Byte* TSQLMemAO::StoredRecord(TSQLMemDataSet& source) { return source.RecordForRead(); }
 
-bool TSQLMemAO::TakeStoredField(std::size_t position) {
-  TSQLMemStoredField& stored = storedFields_[position];
-  stored.record = nullptr;
-  const Integer column = Output()[position];
-  if (MakesValue(column)) return false;
-  TStoredPlan& plan = storedPlans_[position];
-  const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(column)];
-  if (!plan.resolved || plan.linkDataSet != link.DataSet || plan.linkOwner != link.Owner ||
-      plan.linkIndex != link.SourceIndex) {
-    plan = TStoredPlan{};
-    plan.resolved = true;
-    plan.linkDataSet = link.DataSet;
-    plan.linkOwner = link.Owner;
-    plan.linkIndex = link.SourceIndex;
-    Integer field = -1;
-    if (StoredSource(column, plan.source, field)) {
-      plan.fieldDef = plan.source->StoredFieldDef(field, plan.tableFieldNo);
-      plan.asIs = plan.fieldDef != nullptr && result_->StoresAsIs(static_cast<Integer>(position), *plan.fieldDef);
-    }
+// The parts of the writing that make and fill tables, beside the result table's making.
+TSQLMemAOWrite::TSQLMemAOWrite(TSQLMemAO& op)
+    : op_(op),
+      values_(op.run_->Room.Values),
+      pointers_(op.run_->Room.Pointers),
+      storedPlans_(op.run_->Room.StoredPlans),
+      storedFields_(op.run_->Room.StoredFields) {
+  TSQLMemAORun& run = *op.run_;
+  values_.clear();
+  if (run.VisibleCount == 0) {
+    std::vector<Integer>& output = op.OwnOutput();
+    output.clear();
+    for (Integer c = 0; c < op.ColumnCount(); ++c)
+      if (!op.columns_[static_cast<std::size_t>(c)].Hidden) output.push_back(c);
   }
-  if (!plan.asIs) return false;
-  if (plan.source != rowSource_) {
-    rowSource_ = plan.source;
-    rowRecord_ = StoredRecord(*plan.source);
-  }
-  stored = {rowRecord_, plan.fieldDef, plan.tableFieldNo};
-  return stored.record != nullptr;
+  run.HasTop = op.HasLimit();
+  run.TopDuringScan = run.HasTop && !op.HasSort();
+  run.CopyIntoResult = !run.IntoTable.empty() && ((run.HasTop && !run.TopDuringScan) || op.HasSort());
+  if (!op.IsDistinct()) return;
+  const std::size_t width = op.Output().size();
+  for (std::size_t i = 0; i < width; ++i) values_.push_back(std::make_unique<TSQLMemVariant>());
+  comparison_ = std::make_unique<TSQLMemRecordComparison>(static_cast<Integer>(width), op.DoGetRecordCount());
 }
 
-void TSQLMemAO::InsertResultRecord(Int64& qualifying, Int64& written) {
-  const std::vector<Integer>& output = Output();
-  const Integer visible = visibleCount_ > 0 ? visibleCount_ : static_cast<Integer>(output.size());
-  // DISTINCT: PrepareExecution made the run's comparison.
-  if (recordComparison_ != nullptr) {
-    for (std::size_t i = 0; i < output.size(); ++i) {
-      GetColumnValue(*rowValues_[i], output[i], true, 0);
-      if (static_cast<Integer>(i) < visible) recordComparison_->SetItem(*rowValues_[i], static_cast<Integer>(i));
-    }
-    recordComparison_->CombineHashes();
-    if (!recordComparison_->IsNew()) return;
-  } else {
-    rowValues_.resize(output.size());
-    rowSource_ = nullptr;
-    for (std::size_t i = 0; i < output.size(); ++i) {
-      if (rowValues_[i] == nullptr) rowValues_[i] = std::make_unique<TSQLMemVariant>();
-      // A field that the result stores as its source does is copied as stored when the row goes in.
-      if (storesRows_ && TakeStoredField(i)) continue;
-      GetColumnValue(*rowValues_[i], output[i], true, 0);
-    }
-  }
-  // TOP n, m during the scan: the first m - 1 qualifying rows are skipped, and only appended rows count.
-  if (topDuringScan_ && Plan().TopFirstRow >= 0 && ++qualifying < Plan().TopFirstRow) return;
-  AppendRow(rowValues_);
-  ++written;
-}
-
-void TSQLMemAO::ReserveResultRows() {
+void TSQLMemAOWrite::Reserve() {
+  TSQLMemAO& op = op_;
+  const TSQLMemAORun& run = *op.run_;
   // A sort writes as many rows as its input counts, a join as many as it expects: its own table makes
   // room for them at once instead of growing step by step.
-  const bool join = left_ != nullptr && right_ != nullptr;
-  if (!resultTableName_.empty() || (!HasSort() && !join)) return;
-  auto* table = dynamic_cast<TSQLMemTable*>(result_);
+  const bool join = op.left_ != nullptr && op.right_ != nullptr;
+  if (!run.IntoTable.empty() || (!op.HasSort() && !join)) return;
+  auto* table = dynamic_cast<TSQLMemTable*>(run.Result);
   if (table == nullptr || table->Cursor() == nullptr) return;
   Int64 expected = 0;
   try {
-    expected = ExpectedResultRows();
+    expected = op.ExpectedResultRows();
   } catch (const Exception&) {
     return;  // a count past the integer range: no room is made ahead
   }
-  const Int64 topCount = Plan().TopCount;
-  if (topDuringScan_ && topCount >= 0 && topCount < expected) expected = topCount;
+  const Int64 topCount = op.Plan().TopCount;
+  if (run.TopDuringScan && topCount >= 0 && topCount < expected) expected = topCount;
   table->Cursor()->ReserveRecords(expected);
 }
 
-void TSQLMemAO::Materialize() {
-  if (materialized_) return;
-  try {
-    PrepareExecution();
-    CreateResultTable();
-    ReserveResultRows();
-    // Fields are copied as stored only into the operator's own table, and never for DISTINCT, which
-    // compares the values.
-    storesRows_ = (resultTableName_.empty() || copyIntoResult_) && !IsDistinct() && result_->AppendsDirect();
-    storedPlans_.assign(Output().size(), TStoredPlan{});
-    storedFields_.assign(Output().size(), TSQLMemStoredField{});
-    Int64 qualifying = 0;
-    Int64 written = 0;
-    const Int64 topCount = Plan().TopCount;
-    for (First(); !Eof(); Next()) {
-      if (topDuringScan_ && topCount >= 0 && written >= topCount) break;
-      if (RecordMatches()) InsertResultRecord(qualifying, written);
-    }
-    WorkCounters().RowsCopied += written;
-    // The rows went in past the dataset: it reads them from the start.
-    if (written > 0) result_->First();
-    auto* table = dynamic_cast<TSQLMemTable*>(result_);
-    if (HasSort() && table != nullptr) {
-      if (table->IndexDefs().Count() != 1)
-        SQLMemError(SQLMemCode::AOMaterialize, "Invalid index count = %d", {table->IndexDefs().Count()});
-      table->SetIndexName(table->IndexDefs().Items(0)->Name());
-    }
-    const auto outputCount = static_cast<Integer>(Output().size());
-    if (visibleCount_ > 0 && visibleCount_ < outputCount) {
-      const std::vector<AnsiString> shown(resultFieldNames_.begin(), resultFieldNames_.begin() + visibleCount_);
-      result_->SetProjection(shown, shown);
-    }
-    if (copyIntoResult_ && !hasTop_) {
-      CopyWithLimit(1, -1);
-    } else if (hasTop_ && !topDuringScan_) {
-      CopyWithLimit(Plan().TopFirstRow, Plan().TopCount);
-    }
-    materialized_ = true;
-    ReleaseInputs();
-  } catch (...) {
-    FinishExecution();
-    throw;
-  }
-  FinishExecution();
-}
-
-void TSQLMemAO::FinishExecution() noexcept {
-  rowValues_.clear();
-  recordComparison_.reset();
-  storesRows_ = false;
-  storedPlans_.clear();
-  storedFields_.clear();
-}
-
-void TSQLMemAO::CopyWithLimit(Int64 firstRow, Int64 count) {
-  std::unique_ptr<TSQLMemTable> copy = NewResultTable(copyIntoResult_);
-  const auto outputCount = static_cast<Integer>(Output().size());
-  const Integer shown = visibleCount_ > 0 && visibleCount_ < outputCount ? visibleCount_ : outputCount;
+void TSQLMemAOWrite::CopyWithLimit(Int64 firstRow, Int64 count) {
+  TSQLMemAO& op = op_;
+  TSQLMemAORun& run = *op.run_;
+  std::unique_ptr<TSQLMemTable> copy = NewResultTable(run, run.CopyIntoResult);
+  const auto outputCount = static_cast<Integer>(op.Output().size());
+  const Integer shown = run.VisibleCount > 0 && run.VisibleCount < outputCount ? run.VisibleCount : outputCount;
   for (Integer i = 0; i < shown; ++i) {
-    const Integer column = Output()[static_cast<std::size_t>(i)];
-    DefineField(*copy, resultFieldNames_[static_cast<std::size_t>(i)], PlannedColumn(column),
-                columns_[static_cast<std::size_t>(column)]);
+    const Integer column = op.Output()[static_cast<std::size_t>(i)];
+    DefineField(*copy, run.Room.FieldNames[static_cast<std::size_t>(i)], op.PlannedColumn(column),
+                op.columns_[static_cast<std::size_t>(column)]);
   }
   bool created = false;
   try {
@@ -722,12 +615,12 @@ void TSQLMemAO::CopyWithLimit(Int64 firstRow, Int64 count) {
     TSQLMemVariant value;
     Int64 row = 0;
     Int64 copied = 0;
-    for (result_->First(); !result_->Eof(); result_->Next()) {
+    for (run.Result->First(); !run.Result->Eof(); run.Result->Next()) {
       if (count >= 0 && copied >= count) break;
       if (++row < firstRow) continue;
       copy->Append();
       for (Integer i = 0; i < shown; ++i) {
-        result_->GetFieldValue(value, i);
+        run.Result->GetFieldValue(value, i);
         copy->SetFieldValue(value, i);
       }
       copy->Post();
@@ -747,9 +640,46 @@ void TSQLMemAO::CopyWithLimit(Int64 firstRow, Int64 count) {
     }
     throw;
   }
-  SetResult(std::move(copy));
+  op.SetResult(std::move(copy));
   // Every output column is a shown field of the copy now.
-  if (Output().size() > static_cast<std::size_t>(shown)) OwnOutput().resize(static_cast<std::size_t>(shown));
+  if (op.Output().size() > static_cast<std::size_t>(shown)) op.OwnOutput().resize(static_cast<std::size_t>(shown));
+}
+
+void TSQLMemAO::Materialize() {
+  if (HasResult(run_->Rows)) return;
+  {
+    TSQLMemAOWrite write(*this);
+    CreateResultTable();
+    write.Start();
+    Int64 qualifying = 0;
+    Int64 written = 0;
+    const Int64 topCount = Plan().TopCount;
+    for (First(); !Eof(); Next()) {
+      if (run_->TopDuringScan && topCount >= 0 && written >= topCount) break;
+      if (RecordMatches()) write.Row(qualifying, written);
+    }
+    WorkCounters().RowsCopied += written;
+    // The rows went in past the dataset: it reads them from the start.
+    if (written > 0) run_->Result->First();
+    auto* table = dynamic_cast<TSQLMemTable*>(run_->Result);
+    if (HasSort() && table != nullptr) {
+      if (table->IndexDefs().Count() != 1)
+        SQLMemError(SQLMemCode::AOMaterialize, "Invalid index count = %d", {table->IndexDefs().Count()});
+      table->SetIndexName(table->IndexDefs().Items(0)->Name());
+    }
+    const auto outputCount = static_cast<Integer>(Output().size());
+    if (run_->VisibleCount > 0 && run_->VisibleCount < outputCount) {
+      const std::vector<AnsiString> shown(run_->Room.FieldNames.begin(), run_->Room.FieldNames.begin() + run_->VisibleCount);
+      run_->Result->SetProjection(shown, shown);
+    }
+    if (run_->CopyIntoResult && !run_->HasTop) {
+      write.CopyWithLimit(1, -1);
+    } else if (run_->HasTop && !run_->TopDuringScan) {
+      write.CopyWithLimit(Plan().TopFirstRow, Plan().TopCount);
+    }
+    run_->Rows = TSQLMemAORows::kWritten;
+  }
+  ReleaseInputs();
 }
 
 TSQLMemColumn ColumnOfInput(TSQLMemAO& input, Integer index) {
@@ -764,7 +694,7 @@ TSQLMemColumn ColumnOfInput(TSQLMemAO& input, Integer index) {
 }
 
 void TSQLMemAO::ReleaseInputs() {
-  const auto shownFields = static_cast<Integer>(result_ != nullptr ? result_->FieldCount() : 0);
+  const auto shownFields = static_cast<Integer>(run_->Result != nullptr ? run_->Result->FieldCount() : 0);
   for (Integer c = 0; c < ColumnCount(); ++c) {
     TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(c)];
     link.Owner = nullptr;
@@ -776,11 +706,11 @@ void TSQLMemAO::ReleaseInputs() {
   for (std::size_t p = 0; p < Output().size(); ++p) {
     if (static_cast<Integer>(p) >= shownFields) break;
     TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(Output()[p])];
-    link.DataSet = result_;
+    link.DataSet = run_->Result;
     link.SourceIndex = static_cast<Integer>(p);
   }
-  condition_.reset();
-  ownedExpressions_.clear();
+  run_->Condition.reset();
+  run_->OwnedExpressions.clear();
   // An operator held planned keeps its inputs for the next run; their sources close now all the same.
   if (plan_ != nullptr) {
     for (TSQLMemAO* input : {left_.get(), right_.get()})

@@ -2,7 +2,7 @@
 // union and group by above), each with its columns, an optional condition on its input rows, DISTINCT,
 // TOP and ORDER BY, and a result table into which it writes its output. The result is a table of the
 // temporary database "TEMP", the table named by SELECT ... INTO, or, for a table operator that needs
-// no copy, the source table itself. A join below a join writes no result: it is streamed (IsStreamed),
+// no copy, the source table itself. A join below a join writes no result: it is streamed (TSQLMemAORows::kStreamed),
 // read row by row by the join above. Ordering comes from an index: one of the source's, or a temporary
 // index made on the result table.
 //
@@ -13,12 +13,14 @@
 // below) takes it from its first run to being held and restored, planned or as a source to build on.
 #pragma once
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "engine/foundation/SQLMemArrays.h"
 #include "engine/foundation/SQLMemVariant.h"
 #include "engine/sql/SQLMemColumnSource.h"
+#include "engine/sql/SQLMemRelationalAlgebraRun.h"
 #include "engine/sql/SQLMemSelectListItem.h"
 #include "vcl/rtl/SysTypes.h"
 
@@ -31,6 +33,7 @@ class TSQLMemExpression;
 class TSQLMemHeldOperators;
 class TSQLMemRecordComparison;
 class TSQLMemExprNodeConst;
+class TSQLMemAOWrite;
 
 // One ORDER BY term: a column by name, or by its 1-based position in the select list (FieldNo > 0).
 struct TSQLMemSortSpecification {
@@ -102,7 +105,7 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // ---- building ----
   // The operator takes the condition over; it is tested on every input row (nullptr: none).
   void SetCondition(std::unique_ptr<TSQLMemExpression> condition);
-  TSQLMemExpression* Condition() const { return condition_.get(); }
+  TSQLMemExpression* Condition() const { return run_.has_value() ? run_->Condition.get() : nullptr; }
   std::unique_ptr<TSQLMemExpression> ReleaseCondition();
   // SELECT ... INTO: the target table, in an in-memory database or in databaseName.
   void SetResultTable(bool inMemory, const AnsiString& tableName, const AnsiString& databaseName);
@@ -137,8 +140,8 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // result that is its source, positioned on its first row when it opens, stays there at the reader's
   // first First instead of being sought again. A reader that changes the result's filter or keys
   // first forgets that place (ForgetPosition).
-  void SetReadFromFirst() { readFromFirst_ = true; }
-  void ForgetPosition() { atFirst_ = false; }
+  void SetReadFromFirst() { run_->ReadFromFirst = true; }
+  void ForgetPosition() { run_->AtFirst = false; }
 
   // ---- an operator's life across the runs of a kept statement ----
   // An operator is in one of these states, and only the steps drawn here lead from one to another
@@ -157,6 +160,11 @@ class TSQLMemAO : public TSQLMemColumnSource {
   //   kHeldAgain  run left on it. (kHeldAgain: after a restored run.)
   //   kRerun      restored for a later run (RestoreState true). An operator whose RestoreState is
   //               refused is dropped by whoever took it from its keeper.
+  // What is kept and what is a run's: the operator object keeps its plan and its life; everything a run
+  // builds or sets (where its rows are, its result table, its condition's copy, its output list, its
+  // INTO target, its scratch) is the run object (TSQLMemAORun, SQLMemRelationalAlgebraRun.h), made when
+  // the run starts (the operator built, or RestoreState) and destroyed by EndRun; a join's own run
+  // (its lookups, hash and marks) is a run object nested in it likewise.
   // EndRun between runs changes nothing. What a kept operator keeps is its plan (PlanSaved: the statement
   // builds nothing on it) or else its source's columns (a source that a block's tree is built on). The
   // plan (TPlan) is held apart from each run's state and read-only: every run reads its DISTINCT, TOP,
@@ -199,7 +207,6 @@ class TSQLMemAO : public TSQLMemColumnSource {
   };
   // The plan the operator runs by: the one it holds (SavePlan), else the one the statement builds on it.
   const TPlan& Plan() const { return plan_ != nullptr ? *plan_ : building_; }
-  TLife Life() const { return life_; }
   // Keeps the state the operator has before any run: its columns as its sources gave them.
   virtual void SaveState();
   // The run is over and the operator is held for the next one: its result goes back (or is dropped),
@@ -238,6 +245,9 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // Whether the operator's condition or expressions, or those of its inputs, hold a scalar, IN or
   // EXISTS sub-query (kept or for this run).
   bool HasSubQueries() const;
+  // HasSubQueries of a held plan, asked once (a run adds none: its condition and expressions are the
+  // plan's copies); of any other operator, asked now.
+  bool PlanHasSubQueries();
   // Marks the operator (a kept one, not kOneRun) as the one of a kept block's FROM entry that keeper
   // holds for the block's next run, when the run lets go of it.
   void HoldIn(TSQLMemHeldOperators& keeper, Integer entry);
@@ -250,9 +260,12 @@ class TSQLMemAO : public TSQLMemColumnSource {
 
   // ---- running ----
   virtual void Execute(bool topLevel);
-  // Runs the operator as an input that its reader reads row by row (IsStreamed), where it can: true.
+  // Runs the operator as an input that its reader reads row by row (streamed), where it can: true.
   // False, and nothing done, where it writes its result instead (the reader runs it: Execute(false)).
   virtual bool RunStreamed() { return false; }
+  // A streamed input that its reader must search, walk again or mark by record writes its result now
+  // (only an operator that runs streamed has anything to do).
+  virtual void WriteStreamed() {}
   virtual void LockTables();
   virtual void UnlockTables();
 
@@ -262,18 +275,24 @@ class TSQLMemAO : public TSQLMemColumnSource {
   bool Eof();
   Integer RecordCount();
   // The output: the result table, or the source table for a table operator without a copy.
-  TSQLMemDataSet* ResultDataSet() const { return result_; }
-  bool IsMaterialized() const { return materialized_; }
-  // Whether the operator runs as an input that its reader reads row by row (First/Next/Eof, and each
-  // column's value on the current row), without a result of its own: a join below a join.
-  bool IsStreamed() const { return streamed_; }
+  TSQLMemDataSet* ResultDataSet() const { return run_.has_value() ? run_->Result : nullptr; }
+  // Where this run's rows are (TSQLMemAORows): kStreamed, an input that its reader reads row by row
+  // (First/Next/Eof, and each column's value on the current row) without a result of its own (a join
+  // below a join); kWritten or kSource once its result exists.
+  // Between runs (no run): kNone.
+  TSQLMemAORows Rows() const { return run_.has_value() ? run_->Rows : TSQLMemAORows::kNone; }
   // Whether GetColumnValue makes the column's value itself on the current row (an operator that
   // makes values of its own says when).
   virtual bool MakesValue(Integer /*column*/) { return false; }
+  // Whether the operator may make a column's value itself on some row of this run (MakesValue).
+  virtual bool MayMakeValues() const { return false; }
   // The record of source that the current row's fields stored there are copied from (StoredSource's
   // dataset): its current record, unless the operator keeps the row's record of it elsewhere (a join's
   // hashed lookup rows). nullptr: none.
   virtual const Byte* StoredRecord(TSQLMemDataSet& source);
+  // The record of source that the operator holds apart for its current row (a join's hashed lookup
+  // row, also of a streamed input below it); nullptr: none, the source's own current record counts.
+  virtual const Byte* HeldRecord(const TSQLMemDataSet& /*source*/) const { return nullptr; }
 
   // ---- the column source ----
   Integer FindColumns(const AnsiString& fieldName, const AnsiString& tableName, TSQLMemIntegerArray& result,
@@ -292,8 +311,9 @@ class TSQLMemAO : public TSQLMemColumnSource {
   const TSQLMemPlannedColumn& PlannedColumn(Integer index) const {
     return Plan().Columns.at(static_cast<std::size_t>(index));
   }
-  const std::vector<Integer>& OutputColumns() const { return Output(); }
-  Integer VisibleCount() const { return visibleCount_; }
+  // Between runs: the held plan's list (none without a plan).
+  const std::vector<Integer>& OutputColumns() const;
+  Integer VisibleCount() const { return run_.has_value() ? run_->VisibleCount : 0; }
   TSQLMemAO* Left() const { return left_.get(); }
   TSQLMemAO* Right() const { return right_.get(); }
   // Whether conditions pushed down the tree may go into input (a join limits this by its kind).
@@ -311,40 +331,30 @@ class TSQLMemAO : public TSQLMemColumnSource {
   virtual Integer DoGetRecordCount();
   // Defines, creates and opens the result table: one field per output column, the sort index.
   virtual void CreateResultTable();
-  // Makes room in the operator's own result table for the rows a sort or a join is about to write.
-  void ReserveResultRows();
-  // The rows it makes room for: the record count (a join's own bound); raises past the integer range.
+  // The rows the writing makes room for ahead (a sort, a join): the record count (a join's own bound);
+  // raises past the integer range.
   virtual Int64 ExpectedResultRows() { return DoGetRecordCount(); }
   virtual bool RecordMatches();
   bool HasLimit() const { return Plan().TopCount >= 0 || Plan().TopFirstRow >= 0; }
-  bool IsDistinct() const { return Plan().Distinct || distinctThisRun_; }
-  virtual void PrepareExecution();
-  // Runs the operator once: prepare, create the result, scan the input into it, finish.
+  bool IsDistinct() const { return Plan().Distinct || run_->DistinctThisRun; }
+  // Runs the operator once: create the result and scan the input into it (TSQLMemAOWrite).
   virtual void Materialize();
-  void FinishExecution() noexcept;
-  // A streamed operator's moves over its own rows (DoFirst, DoNext) and past the rows its condition
-  // rejects. Out of line, so that First and Next stay a jump on the paths of every other operator.
-  [[gnu::noinline]] void FirstOwnRow();
-  [[gnu::noinline]] void NextOwnRow();
-  void SkipRejected();
+  // A streamed operator's move past the rows its condition rejects. Out of line, so that First and
+  // Next stay a jump on the paths of every other operator.
+  [[gnu::noinline]] void SkipRejected();
   // Frees the inputs (a kept block's held table operator goes back to its keeper instead, LetGo) and the
   // column expressions once the result exists; the output columns read the result from then on (each
   // at its position), every other column reads nothing.
   void ReleaseInputs();
   // Whether the result table sorts the rows: the plan sorts and no index of the source gives the order.
-  bool HasSort() const { return !Plan().Sort.Columns.empty() && !sortedBySource_; }
-  // A new, empty result table for the target: the INTO table, else a temporary one of "TEMP".
-  std::unique_ptr<TSQLMemTable> NewResultTable(bool intoTarget) const;
-  void SetResult(std::unique_ptr<TSQLMemDataSet> result);
-  // Drops the owned result table (a temporary one is deleted from "TEMP").
-  void DropOwnedResult() noexcept;
+  bool HasSort() const { return !Plan().Sort.Columns.empty() && !run_->SortedBySource; }
+  // The run's result from now on: table, owned by the run (layout: where it goes back to, see
+  // TSQLMemAORunResult).
+  void SetResult(std::unique_ptr<TSQLMemDataSet> table, const AnsiString& layout = AnsiString(), bool readOnly = false);
   // The layout under which the result table goes back to the result tables (see SQLMemResultTables.h);
   // empty where the result is not kept. Needs the result's field names. Built again only when a
   // column's name or attributes differ from the last call's (a held operator's next run).
   const AnsiString& KeptResultLayout();
-  // Copies the current result from row firstRow on (1-based), at most count rows (negative: all), into a
-  // new table.
-  void CopyWithLimit(Int64 firstRow, Int64 count);
   // Where the column's value comes from, when it is a field of a dataset's current record read as it
   // is stored (no expression; an input's column only from an input whose result exists or that is
   // streamed): that dataset and its field. Holds for the whole run, except on the rows where
@@ -367,75 +377,35 @@ class TSQLMemAO : public TSQLMemColumnSource {
   void AddColumn(TSQLMemColumn column);
   TSQLMemPlannedColumn& BuildingColumn(Integer index) { return building_.Columns.at(static_cast<std::size_t>(index)); }
 
-  // ---- the run's own state: made or reset for each run ----
-  bool isTopLevel_ = false;
+  // ---- what the operator keeps from run to run ----
   bool isTableOperator_ = false;
   bool requestLive_ = false;
-  bool readFromFirst_ = false;
-  // The result stands on its first row as it opened, for a reader that reads from the first row.
-  bool atFirst_ = false;
-  bool materialized_ = false;
-  // Streamed this run (IsStreamed): First and Next pass over the rows the condition rejects.
-  bool streamed_ = false;
-  // DISTINCT asked for this run only (SetDistinctFlag on an operator held planned).
-  bool distinctThisRun_ = false;
-  // The source's index gives the plan's order this run: the result table makes no sort index.
-  bool sortedBySource_ = false;
-  bool hasTop_ = false;
-  bool topDuringScan_ = false;
-  bool copyIntoResult_ = false;
-  bool resultInMemory_ = false;
-  AnsiString resultTableName_;
-  AnsiString resultDatabaseName_;
   AnsiString tableName_;
   AnsiString tableAlias_;
-  // The run's copy of the planned condition (the run moves it into cursors and binds it).
-  std::unique_ptr<TSQLMemExpression> condition_;
-  // The run's column links and output: as the statement builds them, or made from the held plan's for
-  // each run, since a run changes them in place (an expression column takes this run's type and size, a
-  // condition bound to the operator marks the columns it reads, a set operation pairs its inputs'
-  // columns anew, and once the result exists every column reads it). The columns' planned parts are
-  // read in the plan (PlannedColumn).
+  // The run's column links: as the statement builds them, or made from the held plan's (or the saved
+  // columns) for each run, since a run changes them in place (an expression column takes this run's
+  // type and size, a condition bound to the operator marks the columns it reads, a set operation pairs
+  // its inputs' columns anew, and once the result exists every column reads it). The columns' planned
+  // parts are read in the plan (PlannedColumn).
   std::vector<TSQLMemFieldLink> columns_;
-  // The run's output columns: a held planned operator reads the plan's list until the run changes it
-  // (OwnOutput: the run's copy from then on).
-  const std::vector<Integer>& Output() const { return outputFromPlan_ ? plan_->OutputColumns : ownOutput_; }
-  std::vector<Integer>& OwnOutput();
-  Integer visibleCount_ = 0;
-  // The name of each output column's field in the result table (set by CreateResultTable).
-  std::vector<AnsiString> resultFieldNames_;
-  // Where the result table is taken from and given back to; the layout of the owned result when it
-  // goes back there (empty: it is dropped), and its cursor's read-only flag as it was created.
+  // Where the result table is taken from and given back to.
   TSQLMemResultTables* resultTables_ = nullptr;
-  AnsiString resultLayout_;
-  bool resultReadOnly_ = false;
-  // What the last layout was built from, per output column, and the layout built.
-  struct TResultColumnShape {
-    AnsiString Name;
-    Byte FieldType = 0;
-    Integer Size = 0;
-    Byte BlobCompressionAlgorithm = 0;
-    Byte BlobCompressionMode = 0;
-    Integer BlobBlockSize = 0;
-  };
-  std::vector<TResultColumnShape> layoutShapes_;
-  AnsiString layoutKey_;
   std::unique_ptr<TSQLMemAO> left_;
   std::unique_ptr<TSQLMemAO> right_;
-  TSQLMemDataSet* result_ = nullptr;            // the output; owned through ownedResult_ unless the source
-  std::unique_ptr<TSQLMemDataSet> ownedResult_;
+  // The room of the runs' lists (each run empties it as it starts), then this run (TSQLMemAORun): made
+  // when the operator is built and by RestoreState, gone at EndRun.
+  TSQLMemAORunRoom room_;
+  std::optional<TSQLMemAORun> run_;
+  // The run's output columns: the plan's list until the run changes it (OwnOutput: the run's copy
+  // in its room from then on).
+  const std::vector<Integer>& Output() const { return run_->OutputFromPlan ? plan_->OutputColumns : run_->Room.Output; }
+  std::vector<Integer>& OwnOutput();
 
  private:
-  void InsertResultRecord(Int64& qualifying, Int64& written);
-  // Sets the row's stored field at an output position when its value is a field stored as the
-  // result's field stores it (it is then copied as stored, not read); false otherwise.
-  bool TakeStoredField(std::size_t position);
-  void AppendRow(const std::vector<std::unique_ptr<TSQLMemVariant>>& values);
+  friend class TSQLMemAOWrite;
   void AddOutputColumn(Integer column);
   void SetSort(std::vector<Integer> columns, std::vector<bool> descending, std::vector<bool> caseInsensitive);
 
-  // Everything a run built or set on the operator, back as before its first build; the result goes.
-  void ResetRunState() noexcept;
   // SavePlan for the whole tree: whether it can be kept, and keeping it (inputs first).
   bool CanSavePlan() const;
   void KeepPlanned();
@@ -453,38 +423,25 @@ class TSQLMemAO : public TSQLMemColumnSource {
   bool Step(TLife next) noexcept;
 
   TLife life_ = TLife::kOneRun;
-  std::vector<Integer> ownOutput_;
-  bool outputFromPlan_ = false;
   // SaveState of an operator not held planned: its columns as its source gave them.
   std::vector<TSQLMemFieldLink> savedColumns_;
   std::vector<TSQLMemPlannedColumn> savedPlannedColumns_;
   TSQLMemHeldOperators* keeper_ = nullptr;
   Integer keptEntry_ = -1;
-  std::vector<std::unique_ptr<TSQLMemExpression>> ownedExpressions_;
-  std::unique_ptr<TSQLMemRecordComparison> recordComparison_;
-  std::vector<std::unique_ptr<TSQLMemVariant>> rowValues_;
-  std::vector<const TSQLMemVariant*> rowPointers_;  // the row AppendRow hands over
-  // Per run: whether rows go into the operator's own table, where fields may be copied as stored;
-  // per output position the stored source and whether the result stores its field as it is; the
-  // row's stored fields.
-  struct TStoredPlan {
-    bool resolved = false;
-    // The column's own link when resolved (an operator may point it elsewhere during a run, as a
-    // union does for its second input).
-    TSQLMemDataSet* linkDataSet = nullptr;
-    TSQLMemAO* linkOwner = nullptr;
-    Integer linkIndex = -1;
-    TSQLMemDataSet* source = nullptr;
-    bool asIs = false;
-    const TSQLMemFieldDef* fieldDef = nullptr;  // the source's table field
-    Integer tableFieldNo = -1;
+  // PlanHasSubQueries of the held plan, once asked.
+  std::optional<bool> planHasSubQueries_;
+  // The layout of the result last given back (KeptResultLayout): what it was built from, per output
+  // column, and the layout built.
+  struct TResultColumnShape {
+    AnsiString Name;
+    Byte FieldType = 0;
+    Integer Size = 0;
+    Byte BlobCompressionAlgorithm = 0;
+    Byte BlobCompressionMode = 0;
+    Integer BlobBlockSize = 0;
   };
-  bool storesRows_ = false;
-  // The row's current record of the source read last (a row's fields mostly come from one or two).
-  TSQLMemDataSet* rowSource_ = nullptr;
-  const Byte* rowRecord_ = nullptr;
-  std::vector<TStoredPlan> storedPlans_;
-  std::vector<TSQLMemStoredField> storedFields_;
+  std::vector<TResultColumnShape> layoutShapes_;
+  AnsiString layoutKey_;
 };
 
 // The type, size and precision of an expression column: its expression's result for the values it

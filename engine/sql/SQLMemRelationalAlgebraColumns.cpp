@@ -49,7 +49,7 @@ void TSQLMemAO::SetSelectList(std::vector<TSQLMemSelectListItem> items, bool dis
   std::vector<TSQLMemExpression*> expressions;
   for (TSQLMemSelectListItem& item : items) {
     expressions.push_back(item.Expression.get());
-    if (item.IsExpression && item.Expression != nullptr) ownedExpressions_.push_back(std::move(item.Expression));
+    if (item.IsExpression && item.Expression != nullptr) run_->OwnedExpressions.push_back(std::move(item.Expression));
   }
   // An alias names its output column only: the columns get their aliases after the whole list is
   // resolved, so that `id AS age, age` reads the source's age for the second item.
@@ -111,7 +111,7 @@ void TSQLMemAO::SetSelectList(std::vector<TSQLMemSelectListItem> items, bool dis
       if (other != column && SameName(PlannedColumn(other).BaseName, planned.BaseName)) taken = true;
     if (!taken) planned.DisplayName = planned.BaseName;
   }
-  visibleCount_ = static_cast<Integer>(Output().size());
+  run_->VisibleCount = static_cast<Integer>(Output().size());
 }
 
 void TSQLMemAO::ShowAllColumns() {
@@ -124,7 +124,7 @@ void TSQLMemAO::ShowAllColumns() {
     }
     AddOutputColumn(c);
   }
-  visibleCount_ = static_cast<Integer>(Output().size());
+  run_->VisibleCount = static_cast<Integer>(Output().size());
 }
 
 // ---- ORDER BY ----

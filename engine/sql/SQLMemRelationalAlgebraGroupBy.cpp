@@ -132,7 +132,7 @@ Integer TSQLMemAOGroupBy::FindColumns(const AnsiString& fieldName, const AnsiStr
 }
 
 bool TSQLMemAOGroupBy::CountShortcut() const {
-  return countShortcut_ && (condition_ == nullptr || condition_->IsEmpty());
+  return countShortcut_ && (run_->Condition == nullptr || run_->Condition->IsEmpty());
 }
 
 // ---- aggregates ----
@@ -144,13 +144,13 @@ bool TSQLMemAOGroupBy::HasAggregates() const {
 void TSQLMemAOGroupBy::ResetAggregates() {
   for (TSQLMemFieldLink& link : columns_)
     if (link.IsAggregate && link.Expression != nullptr) link.Expression->ResetAggregates();
-  if (condition_ != nullptr && condition_->ContainsAggregate()) condition_->ResetAggregates();
+  if (run_->Condition != nullptr && run_->Condition->ContainsAggregate()) run_->Condition->ResetAggregates();
 }
 
 void TSQLMemAOGroupBy::AccumulateAggregates(Integer count) {
   for (TSQLMemFieldLink& link : columns_)
     if (link.IsAggregate && link.Expression != nullptr) link.Expression->AccumulateAggregates(count);
-  if (condition_ != nullptr && condition_->ContainsAggregate()) condition_->AccumulateAggregates(count);
+  if (run_->Condition != nullptr && run_->Condition->ContainsAggregate()) run_->Condition->AccumulateAggregates(count);
 }
 
 // ---- the one pass ----
@@ -167,7 +167,7 @@ bool TSQLMemAOGroupBy::ChooseOnePass() {
   aggregates_.clear();
   for (const TSQLMemFieldLink& link : columns_)
     if (link.Expression != nullptr && link.Expression->Root() != nullptr) CollectAggregates(*link.Expression->Root());
-  if (condition_ != nullptr && condition_->Root() != nullptr) CollectAggregates(*condition_->Root());
+  if (run_->Condition != nullptr && run_->Condition->Root() != nullptr) CollectAggregates(*run_->Condition->Root());
   if (noGrouping_) return false;
   const bool plain = std::all_of(aggregates_.begin(), aggregates_.end(),
                                  [](const TSQLMemExprNodeAggregated* a) { return a->HasPlainState(); });
@@ -381,7 +381,7 @@ Integer TSQLMemAOGroupBy::DoGetRecordCount() {
 }
 
 void TSQLMemAOGroupBy::GetColumnValue(TSQLMemVariant& value, Integer columnIndex, bool allowHidden, Integer option) {
-  if (!materialized_ && left_ != nullptr && columnIndex >= 0 && columnIndex < ColumnCount()) {
+  if (!HasResult(run_->Rows) && left_ != nullptr && columnIndex >= 0 && columnIndex < ColumnCount()) {
     const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(columnIndex)];
     // The one row over no input: a column read from the input is NULL, an item that reads no column
     // ('x', 1 + 2) keeps its value.

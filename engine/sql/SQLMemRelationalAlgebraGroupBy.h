@@ -67,7 +67,7 @@ class TSQLMemAOGroupBy : public TSQLMemAO {
   bool DoEof() override;
   Integer DoGetRecordCount() override;
   // Until the result is made, every value is the group's.
-  bool MakesValue(Integer) override { return !materialized_; }
+  bool MakesValue(Integer) override { return !HasResult(run_->Rows); }
 
  private:
   TSQLMemAO& Input() const { return *left_; }

@@ -32,6 +32,7 @@ Int64 RecordPosition(const TSQLMemDataSet& dataSet) {
 TSQLMemAOJoin::TSQLMemAOJoin(std::unique_ptr<TSQLMemAO> left, std::unique_ptr<TSQLMemAO> right, Byte joinType,
                              bool natural, const TSQLMemFields& firstFields, const TSQLMemFields& secondFields)
     : TSQLMemAO(std::move(left), std::move(right), AnsiString(), AnsiString()), joinType_(joinType), natural_(natural) {
+  joinRun_.emplace();
   const bool cross = joinType_ == kCross;
   if (!cross && !natural_ && firstFields.Count() != secondFields.Count())
     SQLMemError(SQLMemCode::AOJoinCreateDifferentFieldCounts, kDifferentLengths,
@@ -89,21 +90,26 @@ void TSQLMemAOJoin::AddPairColumn(const TSQLMemSelectListItem& field, std::vecto
 }
 
 void TSQLMemAOJoin::SetMatchCondition(std::unique_ptr<TSQLMemExpression> condition) {
-  matchCondition_ = std::move(condition);
+  joinRun_->MatchCondition = std::move(condition);
 }
 
 void TSQLMemAOJoin::Execute(bool topLevel) {
   StartRun(topLevel);
+  WriteResult();
+}
+
+void TSQLMemAOJoin::WriteResult() {
   Materialize();
-  matchCondition_.reset();
-  // The inputs are gone: the columns read the result from now on, also after a scan that TOP ended.
-  DropLookupHash();
+  joinRun_->MatchCondition.reset();
+  // The inputs are gone: the columns read the result from now on, also after a scan that TOP ended;
+  // the hash and its cells go.
+  joinRun_->Hash = TLookupHash{};
 }
 
 void TSQLMemAOJoin::StartRun(bool topLevel) {
-  isTopLevel_ = topLevel;
-  if (matchCondition_ != nullptr && !matchCondition_->IsEmpty()) matchCondition_->BindToOperator(this);
-  if (condition_ != nullptr && !condition_->IsEmpty()) condition_->BindToOperator(this);
+  run_->TopLevel = topLevel;
+  if (joinRun_->MatchCondition != nullptr && !joinRun_->MatchCondition->IsEmpty()) joinRun_->MatchCondition->BindToOperator(this);
+  if (run_->Condition != nullptr && !run_->Condition->IsEmpty()) run_->Condition->BindToOperator(this);
   // Every column of an input is an output of that input, under its own name: the join reads its
   // keys, its shown columns and the fields of its conditions from them.
   for (TSQLMemAO* input : {left_.get(), right_.get()}) {
@@ -112,10 +118,10 @@ void TSQLMemAOJoin::StartRun(bool topLevel) {
     input->SetReadFromFirst();
   }
   // A join below hands its rows up one at a time, written only where this join must search it.
-  streamsInput_ = false;
+  joinRun_->StreamsInput = false;
   for (TSQLMemAO* input : {left_.get(), right_.get()}) {
     if (input->RunStreamed())
-      streamsInput_ = true;
+      joinRun_->StreamsInput = true;
     else
       input->Execute(false);
   }
@@ -124,75 +130,41 @@ void TSQLMemAOJoin::StartRun(bool topLevel) {
 bool TSQLMemAOJoin::MayStream() const {
   const TPlan& plan = Plan();
   return !IsDistinct() && !HasLimit() && plan.Sort.Columns.empty() && plan.Sort.IndexName.empty() &&
-         resultTableName_.empty() && !plan.HasExpressionColumns && !materialized_;
+         run_->IntoTable.empty() && !plan.HasExpressionColumns && !HasResult(run_->Rows);
 }
 
 bool TSQLMemAOJoin::RunStreamed() {
   if (!MayStream()) return false;
   StartRun(false);
-  streamedCount_.reset();
-  streamed_ = true;
+  joinRun_->StreamedCount.reset();
+  run_->Rows = TSQLMemAORows::kStreamed;
   return true;
 }
 
-void TSQLMemAOJoin::Write(TSQLMemAO& input) {
-  if (!input.IsStreamed()) return;
-  auto& join = static_cast<TSQLMemAOJoin&>(input);
-  join.streamed_ = false;
-  join.Materialize();
-  join.matchCondition_.reset();
-  join.DropLookupHash();
-}
-
-void TSQLMemAOJoin::DropLookupHash() noexcept {
-  hashed_ = false;
-  hashedRow_ = -1;
-  lookupHash_.Reset(0, 0);
-  hashedColumns_ = {};
-  recordSource_ = nullptr;
-  recordBytes_ = 0;
-  lookupRecords_ = {};
-  cellsPerRow_ = 0;
-  lookupCells_ = {};
-  lookupBytes_ = {};
-  lookupPositions_ = {};
+void TSQLMemAOJoin::WriteStreamed() {
+  if (run_->Rows != TSQLMemAORows::kStreamed) return;
+  run_->Rows = TSQLMemAORows::kNone;
+  WriteResult();
 }
 
 void TSQLMemAOJoin::EndRun() noexcept {
-  // The lookup condition lives in the lookup cursor, which parks or closes with its input.
-  lookupKeyed_ = false;
-  lookupUnique_ = false;
-  lookupSought_ = false;
-  lookupFiltered_ = false;
-  lookupConstants_.clear();
-  lookupComparisons_.clear();
-  lookupRoot_ = nullptr;
-  ownFilter_.reset();
-  ownFilterRoot_ = nullptr;
-  matchCondition_.reset();
-  matchedLookupRows_.clear();
-  drivingNull_ = false;
-  lookupNull_ = false;
-  inMatches_ = false;
-  unmatchedPass_ = false;
-  lookupEmpty_ = false;
-  streamsInput_ = false;
-  inputMakesValues_ = false;
-  streamedCount_.reset();
-  DropLookupHash();
+  // The join's own run ends with the operator's: the lookup condition lives in the lookup cursor,
+  // which parks or closes with its input; the hash and the marks of matched rows go.
+  joinRun_.reset();
   TSQLMemAO::EndRun();
 }
 
 bool TSQLMemAOJoin::CanKeepOwnPlan() const {
-  return matchCondition_ == nullptr || (matchCondition_->IsCopyable() && matchCondition_->EndsRunInPlace());
+  return joinRun_->MatchCondition == nullptr || (joinRun_->MatchCondition->IsCopyable() && joinRun_->MatchCondition->EndsRunInPlace());
 }
 
 void TSQLMemAOJoin::SaveOwnPlan() {
-  plannedMatchCondition_ = matchCondition_ != nullptr ? matchCondition_->Clone() : nullptr;
+  plannedMatchCondition_ = joinRun_->MatchCondition != nullptr ? joinRun_->MatchCondition->Clone() : nullptr;
 }
 
 void TSQLMemAOJoin::RestoreOwnPlan() {
-  matchCondition_ = plannedMatchCondition_ != nullptr ? plannedMatchCondition_->Clone() : nullptr;
+  joinRun_.emplace();
+  joinRun_->MatchCondition = plannedMatchCondition_ != nullptr ? plannedMatchCondition_->Clone() : nullptr;
 }
 
 void TSQLMemAOJoin::CollectOwnPlanParameters(std::vector<TSQLMemExprNodeConst*>& list) {
@@ -215,21 +187,21 @@ bool TSQLMemAOJoin::PassesConditionsTo(const TSQLMemAO& input) const {
 }
 
 void TSQLMemAOJoin::GetColumnValue(TSQLMemVariant& value, Integer columnIndex, bool allowHidden, Integer option) {
-  if (columnIndex >= 0 && columnIndex < ColumnCount() && (drivingNull_ || lookupNull_)) {
+  if (columnIndex >= 0 && columnIndex < ColumnCount() && (joinRun_->DrivingNull || joinRun_->LookupNull)) {
     const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(columnIndex)];
-    const bool leftNull = leftDrives_ ? drivingNull_ : lookupNull_;
-    const bool rightNull = leftDrives_ ? lookupNull_ : drivingNull_;
+    const bool leftNull = joinRun_->LeftDrives ? joinRun_->DrivingNull : joinRun_->LookupNull;
+    const bool rightNull = joinRun_->LeftDrives ? joinRun_->LookupNull : joinRun_->DrivingNull;
     if (link.Owner != nullptr &&
         ((leftNull && link.Owner == left_.get()) || (rightNull && link.Owner == right_.get()))) {
       value.Clear(FieldTypeToDataType(link.FieldType));
       return;
     }
   }
-  if (hashedRow_ >= 0 && !materialized_ && columnIndex >= 0 && columnIndex < ColumnCount()) {
+  if (joinRun_->Hash.Row >= 0 && !HasResult(run_->Rows) && columnIndex >= 0 && columnIndex < ColumnCount()) {
     const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(columnIndex)];
     if (link.Owner == &Lookup() && link.Expression == nullptr && link.DataSet == nullptr &&
-        (allowHidden || !link.Hidden) && link.SourceIndex >= 0 && link.SourceIndex < lookupWidth_) {
-      ReadHashedValue(value, hashedRow_, link.SourceIndex);
+        (allowHidden || !link.Hidden) && link.SourceIndex >= 0 && link.SourceIndex < joinRun_->LookupWidth) {
+      ReadHashedValue(value, joinRun_->Hash.Row, link.SourceIndex);
       return;
     }
   }
@@ -237,21 +209,21 @@ void TSQLMemAOJoin::GetColumnValue(TSQLMemVariant& value, Integer columnIndex, b
 }
 
 void TSQLMemAOJoin::ReadHashedValue(TSQLMemVariant& value, Integer row, Integer column) {
-  const HashedColumn& held = hashedColumns_[static_cast<std::size_t>(column)];
+  const THashedColumn& held = joinRun_->Hash.Columns[static_cast<std::size_t>(column)];
   // Borrowed, from a cell or a record: they outlive every read of the run.
   if (held.field < 0) {
-    const LookupCell& cell = lookupCells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(cellsPerRow_) +
+    const TLookupCell& cell = joinRun_->Hash.Cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(joinRun_->Hash.CellsPerRow) +
                                           static_cast<std::size_t>(held.cell)];
     if (cell.null)
       value.Clear(cell.type);
     else
-      value.SetData(lookupBytes_.data() + cell.offset, cell.size, cell.type, false, false);
+      value.SetData(joinRun_->Hash.Bytes.data() + cell.offset, cell.size, cell.type, false, false);
     return;
   }
   // The source's cursor reads the copy as its own record for the moment of the read.
-  TSQLMemCursor& cursor = *recordSource_->Cursor();
+  TSQLMemCursor& cursor = *joinRun_->Hash.RecordSource->Cursor();
   Byte* const current = cursor.CurrentRecordBuffer;
-  cursor.CurrentRecordBuffer = lookupRecords_.data() + static_cast<std::size_t>(row) * recordBytes_;
+  cursor.CurrentRecordBuffer = joinRun_->Hash.Records.data() + static_cast<std::size_t>(row) * joinRun_->Hash.RecordBytes;
   try {
     cursor.GetFieldValue(value, held.field, false, false);
   } catch (...) {
@@ -264,30 +236,34 @@ void TSQLMemAOJoin::ReadHashedValue(TSQLMemVariant& value, Integer row, Integer 
 bool TSQLMemAOJoin::MakesValue(Integer column) {
   // Asked for every field of every row written: most rows have both sides, no cells and no input
   // that makes values.
-  if (!(drivingNull_ | lookupNull_ | inputMakesValues_) && (hashedRow_ < 0 || cellsPerRow_ == 0)) return false;
+  if (!(joinRun_->DrivingNull | joinRun_->LookupNull | joinRun_->InputMakesValues) && (joinRun_->Hash.Row < 0 || joinRun_->Hash.CellsPerRow == 0)) return false;
   if (column < 0 || column >= ColumnCount()) return false;
   const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(column)];
-  if (inputMakesValues_ && InputMakesValue(link)) return true;
+  if (joinRun_->InputMakesValues && InputMakesValue(link)) return true;
   // As GetColumnValue decides: the NULLs of a side without a match, the hashed cells (a field of the
   // hashed records is stored: StoredRecord hands out its record).
-  if (link.Owner != nullptr && (drivingNull_ || lookupNull_)) return true;
-  if (hashedRow_ < 0 || materialized_ || link.Owner != &Lookup()) return false;
-  return link.SourceIndex < 0 || link.SourceIndex >= lookupWidth_ ||
-         hashedColumns_[static_cast<std::size_t>(link.SourceIndex)].field < 0;
+  if (link.Owner != nullptr && (joinRun_->DrivingNull || joinRun_->LookupNull)) return true;
+  if (joinRun_->Hash.Row < 0 || HasResult(run_->Rows) || link.Owner != &Lookup()) return false;
+  return link.SourceIndex < 0 || link.SourceIndex >= joinRun_->LookupWidth ||
+         joinRun_->Hash.Columns[static_cast<std::size_t>(link.SourceIndex)].field < 0;
 }
 
 bool TSQLMemAOJoin::InputMakesValue(const TSQLMemFieldLink& link) {
-  return !materialized_ && link.Owner != nullptr && link.Owner->IsStreamed() &&
+  return !HasResult(run_->Rows) && link.Owner != nullptr && link.Owner->Rows() == TSQLMemAORows::kStreamed &&
          link.Owner->MakesValue(link.SourceIndex);
 }
 
 const Byte* TSQLMemAOJoin::HeldRecord(const TSQLMemDataSet& source) const {
-  if (hashedRow_ >= 0 && !materialized_ && &source == recordSource_)
-    return lookupRecords_.data() + static_cast<std::size_t>(hashedRow_) * recordBytes_;
-  if (!streamsInput_ || materialized_) return nullptr;
+  // Once the result exists the columns read it: nothing is held apart.
+  if (HasResult(run_->Rows)) return nullptr;
+  const TRun& run = *joinRun_;
+  if (run.Hash.Row >= 0 && &source == run.Hash.RecordSource)
+    return run.Hash.Records.data() + static_cast<std::size_t>(run.Hash.Row) * run.Hash.RecordBytes;
+  if (!run.StreamsInput) return nullptr;
+  // Only a streamed input may hold a record apart.
   for (const TSQLMemAO* input : {left_.get(), right_.get()})
-    if (input != nullptr && input->IsStreamed())
-      if (const Byte* held = static_cast<const TSQLMemAOJoin*>(input)->HeldRecord(source)) return held;
+    if (input != nullptr && input->Rows() == TSQLMemAORows::kStreamed)
+      if (const Byte* held = input->HeldRecord(source)) return held;
   return nullptr;
 }
 
@@ -382,15 +358,15 @@ Int64 TSQLMemAOJoin::WeightedCount(TSQLMemAO& input) const {
 
 void TSQLMemAOJoin::ChooseDrivingSide() {
   if (joinType_ == kLeft) {
-    leftDrives_ = true;
+    joinRun_->LeftDrives = true;
   } else if (joinType_ == kRight) {
-    leftDrives_ = false;
+    joinRun_->LeftDrives = false;
   } else {
     // The side an index serves is searched; otherwise each driving row costs a pass over the lookup
     // side, and the smaller side drives.
     const bool leftIndexed = IsIndexed(*left_);
     const bool rightIndexed = IsIndexed(*right_);
-    leftDrives_ = leftIndexed != rightIndexed ? rightIndexed : WeightedCount(*left_) <= WeightedCount(*right_);
+    joinRun_->LeftDrives = leftIndexed != rightIndexed ? rightIndexed : WeightedCount(*left_) <= WeightedCount(*right_);
   }
 }
 
@@ -423,16 +399,16 @@ bool TSQLMemAOJoin::SetLookupFilter() {
   std::unique_ptr<TSQLMemExpression> own = ExpressionOf(std::move(cursor.FilterExpression));
   TSQLMemExprNode* ownRoot = own != nullptr ? own->Root() : nullptr;
   if (ownRoot != nullptr) root->AddChild(own->ReleaseRoot());
-  lookupRoot_ = root.get();
-  ownFilter_ = std::move(own);
-  ownFilterRoot_ = ownRoot;
+  joinRun_->LookupRoot = root.get();
+  joinRun_->OwnFilter = std::move(own);
+  joinRun_->OwnFilterRoot = ownRoot;
   auto condition = std::make_unique<TSQLMemExpression>();
   condition->NullSemantics = false;
   condition->SetRoot(std::move(root));
   dataSet->SetFilterExpression(std::move(condition));
-  lookupConstants_ = std::move(constants);
-  lookupComparisons_ = std::move(comparisons);
-  lookupFiltered_ = true;
+  joinRun_->LookupConstants = std::move(constants);
+  joinRun_->LookupComparisons = std::move(comparisons);
+  joinRun_->LookupFiltered = true;
   return true;
 }
 
@@ -443,34 +419,34 @@ bool TSQLMemAOJoin::UseLookupKeySeek() {
   if (dataSet == nullptr || dataSet->Cursor() == nullptr || !dataSet->Cursor()->KeyConditions.empty()) return false;
   if (!IsIndexed(lookup)) return false;
   const AnsiString name = ResultFieldName(lookup, LookupColumns()[0]);
-  lookupKeyFieldNo_ = name.empty() ? -1 : dataSet->Cursor()->FieldDefs->IndexOfName(name);
-  lookupKeyed_ = lookupKeyFieldNo_ >= 0;
-  lookupUnique_ = lookupKeyed_ && HasUniqueKey(lookup);
-  return lookupKeyed_;
+  joinRun_->LookupKeyFieldNo = name.empty() ? -1 : dataSet->Cursor()->FieldDefs->IndexOfName(name);
+  joinRun_->LookupKeyed = joinRun_->LookupKeyFieldNo >= 0;
+  joinRun_->LookupUnique = joinRun_->LookupKeyed && HasUniqueKey(lookup);
+  return joinRun_->LookupKeyed;
 }
 
 void TSQLMemAOJoin::SeekLookupKey() {
-  TSQLMemAO::GetColumnValue(leftKey_, DrivingColumns()[0], true, 1);
+  TSQLMemAO::GetColumnValue(joinRun_->LeftKey, DrivingColumns()[0], true, 1);
   // Where the key does not hold the value the lookup side is walked and compared row by row (a NULL
   // matches a NULL there, under the join's rule).
-  lookupSought_ = lookupSeek_.SeekEqual(*Lookup().ResultDataSet()->Cursor(), lookupKeyFieldNo_, leftKey_);
+  joinRun_->LookupSought = lookupSeek_.SeekEqual(*Lookup().ResultDataSet()->Cursor(), joinRun_->LookupKeyFieldNo, joinRun_->LeftKey);
 }
 
 void TSQLMemAOJoin::ClearLookupFilter() {
-  if (lookupKeyed_) {
-    lookupKeyed_ = false;
-    lookupUnique_ = false;
-    lookupSought_ = false;
+  if (joinRun_->LookupKeyed) {
+    joinRun_->LookupKeyed = false;
+    joinRun_->LookupUnique = false;
+    joinRun_->LookupSought = false;
     Lookup().ResultDataSet()->Cursor()->SetKeyConditions({});
   }
-  if (!lookupFiltered_) return;
-  lookupFiltered_ = false;
-  lookupConstants_.clear();
-  lookupComparisons_.clear();
-  std::unique_ptr<TSQLMemExpression> own = std::move(ownFilter_);
-  if (ownFilterRoot_ != nullptr) own->SetRoot(lookupRoot_->ReleaseChild(ownFilterRoot_));
-  ownFilterRoot_ = nullptr;
-  lookupRoot_ = nullptr;
+  if (!joinRun_->LookupFiltered) return;
+  joinRun_->LookupFiltered = false;
+  joinRun_->LookupConstants.clear();
+  joinRun_->LookupComparisons.clear();
+  std::unique_ptr<TSQLMemExpression> own = std::move(joinRun_->OwnFilter);
+  if (joinRun_->OwnFilterRoot != nullptr) own->SetRoot(joinRun_->LookupRoot->ReleaseChild(joinRun_->OwnFilterRoot));
+  joinRun_->OwnFilterRoot = nullptr;
+  joinRun_->LookupRoot = nullptr;
   if (own != nullptr && own->IsEmpty()) own.reset();
   Lookup().ResultDataSet()->SetFilterExpression(std::move(own));
 }
@@ -491,33 +467,33 @@ bool TSQLMemAOJoin::UseLookupHash() {
 }
 
 void TSQLMemAOJoin::HashKey(const std::vector<Integer>& columns) {
-  probe_.assign(columns.size() + 1, 0);
+  joinRun_->Probe.assign(columns.size() + 1, 0);
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    TSQLMemAO::GetColumnValue(leftKey_, columns[i], true, 1);
+    TSQLMemAO::GetColumnValue(joinRun_->LeftKey, columns[i], true, 1);
     // A null is a value of its own: null join values match each other.
-    if (leftKey_.IsNull())
-      probe_[0] |= Int64{1} << i;
+    if (joinRun_->LeftKey.IsNull())
+      joinRun_->Probe[0] |= Int64{1} << i;
     else
-      probe_[i + 1] = leftKey_.GetAsLargeInt();
+      joinRun_->Probe[i + 1] = joinRun_->LeftKey.GetAsLargeInt();
   }
 }
 
 void TSQLMemAOJoin::BuildLookupHash() {
-  lookupWidth_ = Lookup().ColumnCount();
+  joinRun_->LookupWidth = Lookup().ColumnCount();
   // A streamed lookup side's records may be its own hash's or null-extended: its values are read.
-  ChooseLookupRecordSource(!Lookup().IsStreamed());
+  ChooseLookupRecordSource(Lookup().Rows() != TSQLMemAORows::kStreamed);
   if (!FillLookupHash()) {
     // A row without a record: every column is read into the cells.
     ChooseLookupRecordSource(false);
     FillLookupHash();
   }
-  hashed_ = true;
+  joinRun_->Hash.On = true;
 }
 
 void TSQLMemAOJoin::ChooseLookupRecordSource(bool copyRecords) {
   TSQLMemAO& lookup = Lookup();
-  hashedColumns_.assign(static_cast<std::size_t>(lookupWidth_), HashedColumn{});
-  recordSource_ = nullptr;
+  joinRun_->Hash.Columns.assign(static_cast<std::size_t>(joinRun_->LookupWidth), THashedColumn{});
+  joinRun_->Hash.RecordSource = nullptr;
   std::vector<TSQLMemDataSet*> drivingSources;
   for (Integer c = 0; copyRecords && c < ColumnCount(); ++c) {
     const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(c)];
@@ -528,101 +504,101 @@ void TSQLMemAOJoin::ChooseLookupRecordSource(bool copyRecords) {
       drivingSources.push_back(dataSet);
       continue;
     }
-    if (link.SourceIndex < 0 || link.SourceIndex >= lookupWidth_ || dataSet->Cursor() == nullptr) continue;
-    if (recordSource_ == nullptr) recordSource_ = dataSet;
-    if (dataSet == recordSource_) hashedColumns_[static_cast<std::size_t>(link.SourceIndex)].field = field;
+    if (link.SourceIndex < 0 || link.SourceIndex >= joinRun_->LookupWidth || dataSet->Cursor() == nullptr) continue;
+    if (joinRun_->Hash.RecordSource == nullptr) joinRun_->Hash.RecordSource = dataSet;
+    if (dataSet == joinRun_->Hash.RecordSource) joinRun_->Hash.Columns[static_cast<std::size_t>(link.SourceIndex)].field = field;
   }
   // A driving row's fields read from the same dataset would take the hashed record for theirs.
-  if (std::find(drivingSources.begin(), drivingSources.end(), recordSource_) != drivingSources.end())
-    recordSource_ = nullptr;
-  recordBytes_ = recordSource_ != nullptr ? static_cast<std::size_t>(recordSource_->Cursor()->RecordDataSize) : 0;
-  cellsPerRow_ = 0;
-  for (HashedColumn& held : hashedColumns_) {
-    if (recordSource_ == nullptr) held.field = -1;
-    if (held.field < 0) held.cell = cellsPerRow_++;
+  if (std::find(drivingSources.begin(), drivingSources.end(), joinRun_->Hash.RecordSource) != drivingSources.end())
+    joinRun_->Hash.RecordSource = nullptr;
+  joinRun_->Hash.RecordBytes = joinRun_->Hash.RecordSource != nullptr ? static_cast<std::size_t>(joinRun_->Hash.RecordSource->Cursor()->RecordDataSize) : 0;
+  joinRun_->Hash.CellsPerRow = 0;
+  for (THashedColumn& held : joinRun_->Hash.Columns) {
+    if (joinRun_->Hash.RecordSource == nullptr) held.field = -1;
+    if (held.field < 0) held.cell = joinRun_->Hash.CellsPerRow++;
   }
 }
 
 bool TSQLMemAOJoin::FillLookupHash() {
   TSQLMemAO& lookup = Lookup();
   const auto count = static_cast<std::size_t>(lookup.RecordCount());
-  lookupHash_.Reset(static_cast<Integer>(LookupColumns().size()), count);
-  lookupCells_.clear();
-  lookupBytes_.clear();
-  lookupPositions_.clear();
-  lookupRecords_.clear();
-  if (recordSource_ != nullptr) lookupRecords_.reserve(count * recordBytes_);
+  joinRun_->Hash.Keys.Reset(static_cast<Integer>(LookupColumns().size()), count);
+  joinRun_->Hash.Cells.clear();
+  joinRun_->Hash.Bytes.clear();
+  joinRun_->Hash.Positions.clear();
+  joinRun_->Hash.Records.clear();
+  if (joinRun_->Hash.RecordSource != nullptr) joinRun_->Hash.Records.reserve(count * joinRun_->Hash.RecordBytes);
   for (lookup.First(); !lookup.Eof(); lookup.Next()) {
-    if (recordSource_ != nullptr) {
-      const Byte* record = recordSource_->RecordForRead();
+    if (joinRun_->Hash.RecordSource != nullptr) {
+      const Byte* record = joinRun_->Hash.RecordSource->RecordForRead();
       if (record == nullptr) return false;
-      lookupRecords_.insert(lookupRecords_.end(), record, record + recordBytes_);
+      joinRun_->Hash.Records.insert(joinRun_->Hash.Records.end(), record, record + joinRun_->Hash.RecordBytes);
     }
-    for (Integer c = 0; c < lookupWidth_; ++c) {
-      if (hashedColumns_[static_cast<std::size_t>(c)].field >= 0) continue;
-      lookup.GetColumnValue(rightKey_, c, true, 0);
-      LookupCell& cell = lookupCells_.emplace_back();
-      cell.type = rightKey_.DataType();
-      cell.null = rightKey_.IsNull();
+    for (Integer c = 0; c < joinRun_->LookupWidth; ++c) {
+      if (joinRun_->Hash.Columns[static_cast<std::size_t>(c)].field >= 0) continue;
+      lookup.GetColumnValue(joinRun_->RightKey, c, true, 0);
+      TLookupCell& cell = joinRun_->Hash.Cells.emplace_back();
+      cell.type = joinRun_->RightKey.DataType();
+      cell.null = joinRun_->RightKey.IsNull();
       if (cell.null) continue;
-      cell.offset = lookupBytes_.size();
-      cell.size = rightKey_.DataSize();
-      const auto* data = static_cast<const Byte*>(rightKey_.Data());
-      lookupBytes_.insert(lookupBytes_.end(), data, data + cell.size);
+      cell.offset = joinRun_->Hash.Bytes.size();
+      cell.size = joinRun_->RightKey.DataSize();
+      const auto* data = static_cast<const Byte*>(joinRun_->RightKey.Data());
+      joinRun_->Hash.Bytes.insert(joinRun_->Hash.Bytes.end(), data, data + cell.size);
     }
-    if (joinType_ == kFull) lookupPositions_.push_back(RecordPosition(*lookup.ResultDataSet()));
+    if (joinType_ == kFull) joinRun_->Hash.Positions.push_back(RecordPosition(*lookup.ResultDataSet()));
     HashKey(LookupColumns());
-    lookupHash_.Add(probe_.data());
+    joinRun_->Hash.Keys.Add(joinRun_->Probe.data());
   }
   return true;
 }
 
 bool TSQLMemAOJoin::PairMatches() {
   // The filter, the hash and a key that holds the driving value exactly find equal keys only.
-  if (!lookupFiltered_ && !hashed_ && !lookupSought_) {
+  if (!joinRun_->LookupFiltered && !joinRun_->Hash.On && !joinRun_->LookupSought) {
     for (std::size_t i = 0; i < leftJoinColumns_.size(); ++i) {
-      TSQLMemAO::GetColumnValue(leftKey_, leftJoinColumns_[i], true, 1);
-      TSQLMemAO::GetColumnValue(rightKey_, rightJoinColumns_[i], true, 1);
+      TSQLMemAO::GetColumnValue(joinRun_->LeftKey, leftJoinColumns_[i], true, 1);
+      TSQLMemAO::GetColumnValue(joinRun_->RightKey, rightJoinColumns_[i], true, 1);
       // Join columns that are both null match each other.
-      if (leftKey_.IsNull() || rightKey_.IsNull()) {
-        if (leftKey_.IsNull() != rightKey_.IsNull()) return false;
+      if (joinRun_->LeftKey.IsNull() || joinRun_->RightKey.IsNull()) {
+        if (joinRun_->LeftKey.IsNull() != joinRun_->RightKey.IsNull()) return false;
         continue;
       }
-      if (leftKey_.Compare(rightKey_, false, false, false) != 0) return false;
+      if (joinRun_->LeftKey.Compare(joinRun_->RightKey, false, false, false) != 0) return false;
     }
   }
-  return matchCondition_ == nullptr || matchCondition_->IsEmpty() || matchCondition_->GetBooleanValue();
+  return joinRun_->MatchCondition == nullptr || joinRun_->MatchCondition->IsEmpty() || joinRun_->MatchCondition->GetBooleanValue();
 }
 
 bool TSQLMemAOJoin::SeekMatch(bool fromStart) {
-  if (hashed_) {
+  if (joinRun_->Hash.On) {
     if (fromStart) {
       HashKey(DrivingColumns());
-      hashedRow_ = lookupHash_.Find(probe_.data());
-    } else if (hashedRow_ >= 0) {
-      hashedRow_ = lookupHash_.Next(hashedRow_);
+      joinRun_->Hash.Row = joinRun_->Hash.Keys.Find(joinRun_->Probe.data());
+    } else if (joinRun_->Hash.Row >= 0) {
+      joinRun_->Hash.Row = joinRun_->Hash.Keys.Next(joinRun_->Hash.Row);
     }
-    for (; hashedRow_ >= 0; hashedRow_ = lookupHash_.Next(hashedRow_)) {
+    for (; joinRun_->Hash.Row >= 0; joinRun_->Hash.Row = joinRun_->Hash.Keys.Next(joinRun_->Hash.Row)) {
       if (!PairMatches()) continue;
-      if (joinType_ == kFull) matchedLookupRows_.push_back(lookupPositions_[static_cast<std::size_t>(hashedRow_)]);
+      if (joinType_ == kFull) joinRun_->MatchedLookupRows.push_back(joinRun_->Hash.Positions[static_cast<std::size_t>(joinRun_->Hash.Row)]);
       return true;
     }
-    hashedRow_ = -1;
+    joinRun_->Hash.Row = -1;
     return false;
   }
   TSQLMemAO& lookup = Lookup();
   // A key sought in a unique column has no row after its first.
-  if (!fromStart && lookupSought_ && lookupUnique_) return false;
+  if (!fromStart && joinRun_->LookupSought && joinRun_->LookupUnique) return false;
   if (fromStart) {
-    if (lookupKeyed_) SeekLookupKey();
-    if (lookupFiltered_) {
+    if (joinRun_->LookupKeyed) SeekLookupKey();
+    if (joinRun_->LookupFiltered) {
       // The driving row's keys become the lookup condition's constants; the cursor's filtered view is
       // built anew from them at the first record.
       const std::vector<Integer>& keys = DrivingColumns();
       for (std::size_t i = 0; i < keys.size(); ++i) {
-        TSQLMemAO::GetColumnValue(leftKey_, keys[i], true, 1);
-        lookupConstants_[i]->SetValue(leftKey_);
-        lookupComparisons_[i]->Reset();  // a wide key meets an 8-bit text field as 8-bit text
+        TSQLMemAO::GetColumnValue(joinRun_->LeftKey, keys[i], true, 1);
+        joinRun_->LookupConstants[i]->SetValue(joinRun_->LeftKey);
+        joinRun_->LookupComparisons[i]->Reset();  // a wide key meets an 8-bit text field as 8-bit text
       }
       lookup.ResultDataSet()->Cursor()->ResetFilterBitmap();
     }
@@ -632,30 +608,23 @@ bool TSQLMemAOJoin::SeekMatch(bool fromStart) {
   }
   for (; !lookup.Eof(); lookup.Next()) {
     if (PairMatches()) {
-      if (joinType_ == kFull) RecordMatchedLookupRow();
+      if (joinType_ == kFull) joinRun_->MatchedLookupRows.push_back(RecordPosition(*lookup.ResultDataSet()));
       return true;
     }
-    if (lookupSought_ && lookupUnique_) return false;
+    if (joinRun_->LookupSought && joinRun_->LookupUnique) return false;
   }
   return false;
 }
 
-void TSQLMemAOJoin::RecordMatchedLookupRow() { matchedLookupRows_.push_back(RecordPosition(*Lookup().ResultDataSet())); }
-
-bool TSQLMemAOJoin::LookupRowMatched() {
-  return std::binary_search(matchedLookupRows_.begin(), matchedLookupRows_.end(),
-                            RecordPosition(*Lookup().ResultDataSet()));
-}
-
 bool TSQLMemAOJoin::StartDrivingRow() {
-  lookupNull_ = false;
-  if (!lookupEmpty_ && SeekMatch(true)) {
-    inMatches_ = true;
+  joinRun_->LookupNull = false;
+  if (!joinRun_->LookupEmpty && SeekMatch(true)) {
+    joinRun_->InMatches = true;
     return true;
   }
-  inMatches_ = false;
+  joinRun_->InMatches = false;
   if (joinType_ == kInner) return false;
-  lookupNull_ = true;
+  joinRun_->LookupNull = true;
   return true;
 }
 
@@ -663,52 +632,54 @@ void TSQLMemAOJoin::AdvanceDriving() {
   TSQLMemAO& driving = Driving();
   for (; !driving.Eof(); driving.Next())
     if (StartDrivingRow()) return;
-  lookupNull_ = false;
+  joinRun_->LookupNull = false;
   if (joinType_ == kFull) StartUnmatchedPass();
 }
 
 void TSQLMemAOJoin::StartUnmatchedPass() {
-  unmatchedPass_ = true;
-  hashedRow_ = -1;
-  drivingNull_ = true;
-  lookupNull_ = false;
+  joinRun_->UnmatchedPass = true;
+  joinRun_->Hash.Row = -1;
+  joinRun_->DrivingNull = true;
+  joinRun_->LookupNull = false;
   ClearLookupFilter();
-  std::sort(matchedLookupRows_.begin(), matchedLookupRows_.end());
-  matchedLookupRows_.erase(std::unique(matchedLookupRows_.begin(), matchedLookupRows_.end()), matchedLookupRows_.end());
+  std::sort(joinRun_->MatchedLookupRows.begin(), joinRun_->MatchedLookupRows.end());
+  joinRun_->MatchedLookupRows.erase(std::unique(joinRun_->MatchedLookupRows.begin(), joinRun_->MatchedLookupRows.end()), joinRun_->MatchedLookupRows.end());
   Lookup().First();
   SkipMatched();
 }
 
 void TSQLMemAOJoin::SkipMatched() {
   TSQLMemAO& lookup = Lookup();
-  while (!lookup.Eof() && LookupRowMatched()) lookup.Next();
+  const std::vector<Int64>& matched = joinRun_->MatchedLookupRows;
+  while (!lookup.Eof() && std::binary_search(matched.begin(), matched.end(), RecordPosition(*lookup.ResultDataSet())))
+    lookup.Next();
 }
 
 void TSQLMemAOJoin::DoFirst() {
-  drivingNull_ = false;
-  lookupNull_ = false;
-  inMatches_ = false;
-  unmatchedPass_ = false;
+  joinRun_->DrivingNull = false;
+  joinRun_->LookupNull = false;
+  joinRun_->InMatches = false;
+  joinRun_->UnmatchedPass = false;
   if (joinType_ == kCross) {
     // The right side is walked again for every left row.
-    Write(*right_);
+    right_->WriteStreamed();
     left_->First();
     right_->First();
-    inputMakesValues_ = left_->IsStreamed() && static_cast<TSQLMemAOJoin&>(*left_).MayMakeValues();
+    joinRun_->InputMakesValues = left_->Rows() == TSQLMemAORows::kStreamed && left_->MayMakeValues();
     return;
   }
   ClearLookupFilter();
   ChooseDrivingSide();
-  matchedLookupRows_.clear();
-  hashed_ = false;
-  hashedRow_ = -1;
+  joinRun_->MatchedLookupRows.clear();
+  joinRun_->Hash.On = false;
+  joinRun_->Hash.Row = -1;
   // A streamed lookup side is read once into the hash; one that must be searched by filter or key,
   // or whose rows a full join marks by their records, writes its result first.
-  if (Lookup().IsStreamed() && (joinType_ == kFull || !UseLookupHash())) Write(Lookup());
+  if (Lookup().Rows() == TSQLMemAORows::kStreamed && (joinType_ == kFull || !UseLookupHash())) Lookup().WriteStreamed();
   // A streamed side's count is an estimate: it may hold rows where its count says none.
-  lookupEmpty_ = !Lookup().IsStreamed() && Lookup().RecordCount() <= 0;
+  joinRun_->LookupEmpty = Lookup().Rows() != TSQLMemAORows::kStreamed && Lookup().RecordCount() <= 0;
   // A lookup side searched by key or filter is read from its first row anew for every driving row.
-  if (!lookupEmpty_) {
+  if (!joinRun_->LookupEmpty) {
     if (UseLookupHash()) {
       BuildLookupHash();
     } else {
@@ -717,14 +688,14 @@ void TSQLMemAOJoin::DoFirst() {
     }
   }
   Driving().First();
-  inputMakesValues_ = false;
+  joinRun_->InputMakesValues = false;
   for (TSQLMemAO* input : {left_.get(), right_.get()})
-    if (input->IsStreamed() && static_cast<TSQLMemAOJoin*>(input)->MayMakeValues()) inputMakesValues_ = true;
+    if (input->Rows() == TSQLMemAORows::kStreamed && input->MayMakeValues()) joinRun_->InputMakesValues = true;
   AdvanceDriving();
 }
 
 bool TSQLMemAOJoin::MayMakeValues() const {
-  return (joinType_ != kInner && joinType_ != kCross) || (hashed_ && cellsPerRow_ > 0) || inputMakesValues_;
+  return (joinType_ != kInner && joinType_ != kCross) || (joinRun_->Hash.On && joinRun_->Hash.CellsPerRow > 0) || joinRun_->InputMakesValues;
 }
 
 void TSQLMemAOJoin::DoNext() {
@@ -735,31 +706,31 @@ void TSQLMemAOJoin::DoNext() {
     if (!left_->Eof()) right_->First();
     return;
   }
-  if (unmatchedPass_) {
+  if (joinRun_->UnmatchedPass) {
     Lookup().Next();
     SkipMatched();
     return;
   }
-  if (inMatches_ && SeekMatch(false)) return;
-  inMatches_ = false;
-  lookupNull_ = false;
+  if (joinRun_->InMatches && SeekMatch(false)) return;
+  joinRun_->InMatches = false;
+  joinRun_->LookupNull = false;
   Driving().Next();
   AdvanceDriving();
 }
 
 bool TSQLMemAOJoin::DoEof() {
   if (joinType_ == kCross) return left_->Eof() || right_->Eof();
-  if (unmatchedPass_) return Lookup().Eof();
-  if (joinType_ == kInner && lookupEmpty_) return true;
+  if (joinRun_->UnmatchedPass) return Lookup().Eof();
+  if (joinType_ == kInner && joinRun_->LookupEmpty) return true;
   return Driving().Eof();
 }
 
 Integer TSQLMemAOJoin::DoGetRecordCount() {
-  if (materialized_) return TSQLMemAO::DoGetRecordCount();
+  if (HasResult(run_->Rows)) return TSQLMemAO::DoGetRecordCount();
   // A streamed join's reader asks it several times, each asking its inputs: once a run is enough.
-  if (streamed_) {
-    if (!streamedCount_.has_value()) streamedCount_ = EstimateRecordCount();
-    return *streamedCount_;
+  if (run_->Rows == TSQLMemAORows::kStreamed) {
+    if (!joinRun_->StreamedCount.has_value()) joinRun_->StreamedCount = EstimateRecordCount();
+    return *joinRun_->StreamedCount;
   }
   return EstimateRecordCount();
 }

@@ -52,6 +52,9 @@ class TSQLMemAOJoin : public TSQLMemAO {
   void Execute(bool topLevel) override;
   // Streamed where it has nothing of its own to write (MayStream): its inputs run, it writes nothing.
   bool RunStreamed() override;
+  // Streamed this run, it writes its result now: its reader must search it, walk it again or mark
+  // its rows by record.
+  void WriteStreamed() override;
   // Held planned between runs: besides the base's, the lookups, the hash and the marks of matched rows
   // go, without touching the inputs' cursors (they end their own run).
   void EndRun() noexcept override;
@@ -65,7 +68,7 @@ class TSQLMemAOJoin : public TSQLMemAO {
   const Byte* StoredRecord(TSQLMemDataSet& source) override;
 
   Byte JoinType() const { return joinType_; }
-  bool LeftDrives() const { return leftDrives_; }
+  bool LeftDrives() const { return !joinRun_.has_value() || joinRun_->LeftDrives; }
   const std::vector<Integer>& LeftJoinColumns() const { return leftJoinColumns_; }
   const std::vector<Integer>& RightJoinColumns() const { return rightJoinColumns_; }
 
@@ -87,16 +90,16 @@ class TSQLMemAOJoin : public TSQLMemAO {
  private:
   void AddPairColumn(const TSQLMemSelectListItem& field, std::vector<Integer>& target, Integer index,
                      TSQLMemErrorCode code);
+  // Writes the join's result (its inputs read, its own run's lookups done with).
+  void WriteResult();
   // The run's start: the conditions bound, the inputs run (a join input that may be streamed is
   // streamed; any other writes its result).
   void StartRun(bool topLevel);
   // Whether the join may run streamed under a join: nothing of its own to write (no INTO, sort, TOP,
   // DISTINCT or expression column).
   bool MayStream() const;
-  // A streamed input that the join must search, walk again or mark by record writes its result now.
-  static void Write(TSQLMemAO& input);
   // The hashed record of source that this join or a streamed input below it stands on; nullptr: none.
-  const Byte* HeldRecord(const TSQLMemDataSet& source) const;
+  const Byte* HeldRecord(const TSQLMemDataSet& source) const final;
   // The rows of the inputs' counts that the join gives at most, as far as they tell (DoGetRecordCount).
   Integer EstimateRecordCount();
   void ChooseDrivingSide();
@@ -113,10 +116,10 @@ class TSQLMemAOJoin : public TSQLMemAO {
   // The name of the table field of the input's result that a join column reads; empty when the
   // column does not read a field of that result.
   AnsiString ResultFieldName(const TSQLMemAO& input, Integer joinColumn) const;
-  TSQLMemAO& Driving() const { return leftDrives_ ? *left_ : *right_; }
-  TSQLMemAO& Lookup() const { return leftDrives_ ? *right_ : *left_; }
-  const std::vector<Integer>& DrivingColumns() const { return leftDrives_ ? leftJoinColumns_ : rightJoinColumns_; }
-  const std::vector<Integer>& LookupColumns() const { return leftDrives_ ? rightJoinColumns_ : leftJoinColumns_; }
+  TSQLMemAO& Driving() const { return joinRun_->LeftDrives ? *left_ : *right_; }
+  TSQLMemAO& Lookup() const { return joinRun_->LeftDrives ? *right_ : *left_; }
+  const std::vector<Integer>& DrivingColumns() const { return joinRun_->LeftDrives ? leftJoinColumns_ : rightJoinColumns_; }
+  const std::vector<Integer>& LookupColumns() const { return joinRun_->LeftDrives ? rightJoinColumns_ : leftJoinColumns_; }
   // Sets the lookup condition as the lookup cursor's filter (the cursor's own filter becomes its last
   // operand); false when a join column reads no field of the lookup result, and the lookup side is
   // then walked and compared row by row.
@@ -141,9 +144,7 @@ class TSQLMemAOJoin : public TSQLMemAO {
   bool FillLookupHash();
   // The value of lookup column column on the hashed row row.
   void ReadHashedValue(TSQLMemVariant& value, Integer row, Integer column);
-  // The hash and its cells go; the columns no longer read from it.
-  void DropLookupHash() noexcept;
-  // The hash key of the current row's join columns of the given side, into probe_.
+  // The hash key of the current row's join columns of the given side, into the run's Probe.
   void HashKey(const std::vector<Integer>& columns);
   // The current lookup row passes: its keys equal the driving row's (when not filtered) and it meets
   // the match condition.
@@ -151,91 +152,101 @@ class TSQLMemAOJoin : public TSQLMemAO {
   // Moves the lookup side to the next row that matches the driving row (from its first match when
   // fromStart); false at its end.
   bool SeekMatch(bool fromStart);
-  void RecordMatchedLookupRow();
-  bool LookupRowMatched();
   // The driving row's first output row: true when there is one.
   bool StartDrivingRow();
   void AdvanceDriving();
   void StartUnmatchedPass();
   void SkipMatched();
 
+  bool MayMakeValues() const final;
+  // Whether the streamed input that the column reads makes its value on its current row. Out of line:
+  // MakesValue stays cheap on the rows where nothing makes a value.
+  [[gnu::noinline]] bool InputMakesValue(const TSQLMemFieldLink& link);
+
+  // ---- kept from run to run ----
   Byte joinType_;
   bool natural_;
   std::vector<Integer> leftJoinColumns_;
   std::vector<Integer> rightJoinColumns_;
-  std::unique_ptr<TSQLMemExpression> matchCondition_;
   std::unique_ptr<TSQLMemExpression> plannedMatchCondition_;
-  bool leftDrives_ = true;
-  // An input is streamed this run: its columns' values may be made by it (MakesValue).
-  bool streamsInput_ = false;
-  // Whether the join may make a column's value itself on some row (MakesValue).
-  bool MayMakeValues() const;
-  // Whether the streamed input that the column reads makes its value on its current row. Out of line:
-  // MakesValue stays cheap on the rows where nothing makes a value.
-  [[gnu::noinline]] bool InputMakesValue(const TSQLMemFieldLink& link);
-  // A streamed join's count, estimated once a run.
-  std::optional<Integer> streamedCount_;
   std::optional<bool> indexed_[2];  // per input, left and right: whether an index serves it, once asked
   std::optional<bool> uniqueKeyed_[2];  // per input: whether a unique index holds a join column, once asked
-  bool drivingNull_ = false;
-  bool lookupNull_ = false;
-  // A streamed input may make a column's value itself (null-extended, or a hashed cell): asked
-  // through MakesValue. Known once the inputs stand on their first rows. (Beside the two above, which
-  // MakesValue tests with it on every field of every row written.)
-  bool inputMakesValues_ = false;
-  bool inMatches_ = false;
-  bool unmatchedPass_ = false;
-  bool lookupEmpty_ = false;
-  // The lookup condition lives in the lookup cursor as its filter while lookupFiltered_; the join keeps
-  // pointers to its constants (one per join pair, in pair order) and comparisons.
-  bool lookupFiltered_ = false;
-  std::vector<TSQLMemExprNodeConst*> lookupConstants_;
-  // The keyed lookup: the lookup cursor's field, and the key seek that keeps its key buffer and the
-  // index it chose from one driving row (and one run) to the next.
-  bool lookupKeyed_ = false;
-  bool lookupSought_ = false;  // the driving row's key is sought: the lookup cursor finds equal keys only
-  bool lookupUnique_ = false;  // the sought column is unique: the driving row's one candidate is the first row
-  Integer lookupKeyFieldNo_ = -1;
+  // The keyed lookup's key seek, which keeps its key buffer and the index it chose from one driving
+  // row (and one run) to the next.
   TSQLMemTableKeySeek lookupSeek_;
-  std::vector<TSQLMemExprNodeComparison*> lookupComparisons_;
-  TSQLMemExprNode* lookupRoot_ = nullptr;
-  // The lookup cursor's own filter: its root is the last operand of the lookup condition meanwhile.
-  std::unique_ptr<TSQLMemExpression> ownFilter_;
-  TSQLMemExprNode* ownFilterRoot_ = nullptr;
-  // Full join: the record positions of the lookup rows that some driving row matched, sorted for the
-  // unmatched pass.
-  std::vector<Int64> matchedLookupRows_;
-  TSQLMemVariant leftKey_;
-  TSQLMemVariant rightKey_;
+
+  // ---- the join's own run, nested in the operator's: made and gone with it ----
   // The hashed lookup: the lookup rows (numbered in the lookup side's order) by key, each row's values
-  // of the lookup input's columns that its record does not hold (row r, cell k in r * cellsPerRow_ + k,
-  // the bytes of the values one after the other in lookupBytes_, so that a row's values lie together)
-  // and record position. The
-  // join stands on hashedRow_ (-1: on the lookup cursor's row) among the driving row's matches.
-  struct LookupCell {
+  // of the lookup input's columns that its record does not hold (row r, cell k in r * CellsPerRow + k,
+  // the bytes of the values one after the other in Bytes, so that a row's values lie together) and
+  // record position. The join stands on Row (-1: on the lookup cursor's row) among the driving row's
+  // matches.
+  struct TLookupCell {
     std::size_t offset = 0;
     Integer size = 0;
     Byte type = 0;
     bool null = true;
   };
   // Per lookup column: its field in the copied records, or else its cell among a row's cells.
-  struct HashedColumn {
+  struct THashedColumn {
     Integer field = -1;
     Integer cell = -1;
   };
-  bool hashed_ = false;
-  TSQLMemIntegerKeyHash lookupHash_;
-  std::vector<HashedColumn> hashedColumns_;
-  // The dataset whose records the hash copies (nullptr: none), the bytes copied of each (its null
-  // marks and fields), the copies row after row, and the cells each row has.
-  TSQLMemDataSet* recordSource_ = nullptr;
-  std::size_t recordBytes_ = 0;
-  std::vector<Byte> lookupRecords_;
-  Integer cellsPerRow_ = 0;
-  std::vector<LookupCell> lookupCells_;
-  std::vector<Byte> lookupBytes_;
-  std::vector<Int64> lookupPositions_;
-  Integer lookupWidth_ = 0;
-  Integer hashedRow_ = -1;
-  std::vector<Int64> probe_;
+  struct TLookupHash {
+    bool On = false;
+    TSQLMemIntegerKeyHash Keys;
+    std::vector<THashedColumn> Columns;
+    // The dataset whose records the hash copies (nullptr: none), the bytes copied of each (its null
+    // marks and fields), the copies row after row, and the cells each row has.
+    TSQLMemDataSet* RecordSource = nullptr;
+    std::size_t RecordBytes = 0;
+    std::vector<Byte> Records;
+    Integer CellsPerRow = 0;
+    std::vector<TLookupCell> Cells;
+    std::vector<Byte> Bytes;
+    std::vector<Int64> Positions;
+    Integer Row = -1;
+  };
+  struct TRun {
+    // The run's copy of the match condition.
+    std::unique_ptr<TSQLMemExpression> MatchCondition;
+    bool LeftDrives = true;
+    // An input is streamed this run: its columns' values may be made by it (MakesValue).
+    bool StreamsInput = false;
+    // A streamed join's count, estimated once a run.
+    std::optional<Integer> StreamedCount;
+    bool DrivingNull = false;
+    bool LookupNull = false;
+    // A streamed input may make a column's value itself (null-extended, or a hashed cell): asked
+    // through MakesValue. Known once the inputs stand on their first rows. (Beside the two above, which
+    // MakesValue tests with it on every field of every row written.)
+    bool InputMakesValues = false;
+    bool InMatches = false;
+    bool UnmatchedPass = false;
+    bool LookupEmpty = false;
+    // The lookup condition lives in the lookup cursor as its filter while LookupFiltered; the join
+    // keeps pointers to its constants (one per join pair, in pair order) and comparisons.
+    bool LookupFiltered = false;
+    std::vector<TSQLMemExprNodeConst*> LookupConstants;
+    std::vector<TSQLMemExprNodeComparison*> LookupComparisons;
+    TSQLMemExprNode* LookupRoot = nullptr;
+    // The lookup cursor's own filter: its root is the last operand of the lookup condition meanwhile.
+    std::unique_ptr<TSQLMemExpression> OwnFilter;
+    TSQLMemExprNode* OwnFilterRoot = nullptr;
+    // The keyed lookup: the lookup cursor's field it seeks.
+    bool LookupKeyed = false;
+    bool LookupSought = false;  // the driving row's key is sought: the lookup cursor finds equal keys only
+    bool LookupUnique = false;  // the sought column is unique: the driving row's one candidate is the first row
+    Integer LookupKeyFieldNo = -1;
+    // Full join: the record positions of the lookup rows that some driving row matched, sorted for the
+    // unmatched pass.
+    std::vector<Int64> MatchedLookupRows;
+    TSQLMemVariant LeftKey;
+    TSQLMemVariant RightKey;
+    std::vector<Int64> Probe;
+    Integer LookupWidth = 0;
+    TLookupHash Hash;
+  };
+  // Made when the operator's run is (built, or RestoreOwnPlan), gone at EndRun: the run's end is the reset.
+  std::optional<TRun> joinRun_;
 };

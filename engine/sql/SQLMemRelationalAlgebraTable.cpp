@@ -64,11 +64,9 @@ void TSQLMemAOTable::EndRun() noexcept {
   } catch (...) {
     // The count goes with the cursor when it closes below.
   }
-  if (result_ == source_.get()) result_ = nullptr;
   // The run marked the cursor of a read-only result read-only; the table component reads on as it opened.
-  if (resultIsSource_ && !requestLive_ && table_ != nullptr && table_->Cursor() != nullptr)
+  if (run_.has_value() && ResultIsSource() && !requestLive_ && table_ != nullptr && table_->Cursor() != nullptr)
     table_->Cursor()->ReadOnly = table_->ReadOnly() ? 1 : 0;
-  resultIsSource_ = false;
   conditionWithheld_ = false;
   keysRetaken_ = false;
   TSQLMemAO::EndRun();
@@ -80,7 +78,6 @@ bool TSQLMemAOTable::RestoreState() {
   if (restingSource_ == nullptr || savedStamp_ == 0 || !TSQLMemAO::RestoreState()) return false;
   table_ = restingSource_.get();
   source_ = std::move(restingSource_);
-  resultIsSource_ = false;
   tableUseCounted_ = false;
   try {
     // A resting table takes its table back as it left it; one that went or changed its definitions
@@ -135,7 +132,6 @@ bool TSQLMemAOTable::RestoreSubQuery() {
   query_ = heldQuery_->Take();
   if (query_ == nullptr) return false;
   source_.reset(query_);
-  resultIsSource_ = false;
   // The columns read the same query object; it runs again with this run's values.
   if (query_ != savedQuery_) return false;
   try {
@@ -267,7 +263,6 @@ TSQLMemAOTable::~TSQLMemAOTable() {
   } catch (...) {
     // The count goes with the table when it cannot be given back now.
   }
-  if (result_ == source_.get()) result_ = nullptr;
   FreeSource();
 }
 
@@ -313,14 +308,14 @@ void TSQLMemAOTable::UnlockTables() {
   source_->DecTableUseCount();
 }
 
-void TSQLMemAOTable::DoFirst() { (source_ != nullptr ? source_.get() : result_)->First(); }
+void TSQLMemAOTable::DoFirst() { (source_ != nullptr ? source_.get() : run_->Result)->First(); }
 
-void TSQLMemAOTable::DoNext() { (source_ != nullptr ? source_.get() : result_)->Next(); }
+void TSQLMemAOTable::DoNext() { (source_ != nullptr ? source_.get() : run_->Result)->Next(); }
 
-bool TSQLMemAOTable::DoEof() { return (source_ != nullptr ? source_.get() : result_)->Eof(); }
+bool TSQLMemAOTable::DoEof() { return (source_ != nullptr ? source_.get() : run_->Result)->Eof(); }
 
 Integer TSQLMemAOTable::DoGetRecordCount() {
-  if (materialized_ || source_ == nullptr) return result_ != nullptr ? result_->RecordCount() : 0;
+  if (HasResult(run_->Rows) || source_ == nullptr) return run_->Result != nullptr ? run_->Result->RecordCount() : 0;
   return source_->RecordCount();
 }
 
@@ -333,10 +328,10 @@ void TSQLMemAOTable::TakePlannedCondition() {
   conditionWithheld_ = false;
   TSQLMemExpression* planned = PlannedCondition();
   if (planned == nullptr) return;
-  condition_ = planned->Clone();
-  if (condition_->IsEmpty()) return;
-  condition_->BindToOperator(this);
-  RunSubQueries(*condition_->Root());
+  run_->Condition = planned->Clone();
+  if (run_->Condition->IsEmpty()) return;
+  run_->Condition->BindToOperator(this);
+  if (PlanHasSubQueries()) RunSubQueries(*run_->Condition->Root());
 }
 
 void TSQLMemAOTable::CreateResultTable() {
@@ -344,25 +339,25 @@ void TSQLMemAOTable::CreateResultTable() {
   if (conditionWithheld_) {
     conditionWithheld_ = false;
     TSQLMemExpression* planned = PlannedCondition();
-    if (isTopLevel_ && table_ != nullptr && source_->Cursor() != nullptr && planned != nullptr &&
+    if (run_->TopLevel && table_ != nullptr && source_->Cursor() != nullptr && planned != nullptr &&
         keySeek_.Retake(*planned, *source_->Cursor()))
       return;
     TakePlannedCondition();
   }
   keysOnly_ = false;
   // A sub-query's cursor may hold its own WHERE as its filter: the condition stays here, row by row.
-  if (table_ == nullptr || condition_ == nullptr || condition_->IsEmpty()) return;
-  std::unique_ptr<TSQLMemExpression> filter = ExtractTableCondition(*condition_, *this);
+  if (table_ == nullptr || run_->Condition == nullptr || run_->Condition->IsEmpty()) return;
+  std::unique_ptr<TSQLMemExpression> filter = ExtractTableCondition(*run_->Condition, *this);
   if (filter != nullptr) {
     if (source_->Cursor() != nullptr) keySeek_.Take(*filter, *source_->Cursor());
     // The base's run reads the source from its first row, under the filter and keys set here.
     if (!filter->IsEmpty()) {
       source_->SetFilterExpression(std::move(filter));
     } else {
-      keysOnly_ = condition_->IsEmpty() && isTopLevel_ && PlanSaved();
+      keysOnly_ = run_->Condition->IsEmpty() && run_->TopLevel && PlanSaved();
     }
   }
-  if (condition_->IsEmpty()) condition_.reset();
+  if (run_->Condition->IsEmpty()) run_->Condition.reset();
 }
 
 bool TSQLMemAOTable::ReadsSourceInPlace() {
@@ -384,14 +379,14 @@ bool TSQLMemAOTable::ShownNamesUnique() const {
   // As MaterializeLive shows them: the select list's names, or without one every column's own.
   const auto shownName = [this](Integer column) -> const AnsiString& {
     const TSQLMemPlannedColumn& planned = PlannedColumn(column);
-    return planned.DisplayName.empty() && visibleCount_ == 0 ? planned.Name : planned.DisplayName;
+    return planned.DisplayName.empty() && run_->VisibleCount == 0 ? planned.Name : planned.DisplayName;
   };
   std::vector<Integer> shown;
-  if (visibleCount_ == 0) {
+  if (run_->VisibleCount == 0) {
     for (Integer c = 0; c < ColumnCount(); ++c)
       if (!columns_[static_cast<std::size_t>(c)].Hidden) shown.push_back(c);
   } else {
-    const std::size_t count = std::min(Output().size(), static_cast<std::size_t>(visibleCount_));
+    const std::size_t count = std::min(Output().size(), static_cast<std::size_t>(run_->VisibleCount));
     shown.assign(Output().begin(), Output().begin() + static_cast<std::ptrdiff_t>(count));
   }
   for (std::size_t i = 0; i < shown.size(); ++i)
@@ -400,7 +395,7 @@ bool TSQLMemAOTable::ShownNamesUnique() const {
   return true;
 }
 
-bool TSQLMemAOTable::DecideReadsSourceInPlace() const {
+bool TSQLMemAOTable::DecideReadsSourceInPlace() {
   // A memo or BLOB that the projection leaves out cannot be read by the table's filter: such a table
   // is copied. Any other is read where it lies, a point look-up by a unique key as much as a range or
   // a scan: the table's component stays with the statement (resting attached between runs), so reading it in
@@ -410,18 +405,18 @@ bool TSQLMemAOTable::DecideReadsSourceInPlace() const {
     if (IsBLOBFieldType(fields[i]->FieldType)) return false;
   // Rows that depend on another table's (a sub-query's) are copied at open: a copy taken later, before
   // a change of this table, would meet the other table as it is then.
-  if (HasSubQueries()) return false;
+  if (PlanHasSubQueries()) return false;
   return ShownNamesUnique();
 }
 
 bool TSQLMemAOTable::NeedsCopy() {
   const TPlan& plan = Plan();
-  bool needed = plan.TopCount >= 0 || plan.HasExpressionColumns || IsDistinct() || !resultTableName_.empty() ||
-                (isTopLevel_ && !requestLive_ && !ReadsSourceInPlace());
+  bool needed = plan.TopCount >= 0 || plan.HasExpressionColumns || IsDistinct() || !run_->IntoTable.empty() ||
+                (run_->TopLevel && !requestLive_ && !ReadsSourceInPlace());
   // A sub-query's result may be a table's cursor that holds the sub-query's own WHERE as its filter:
   // only a top-level result that nothing filters or sorts any further is read as it is.
   if (query_ != nullptr)
-    return needed || !isTopLevel_ || HasSort() || (condition_ != nullptr && !condition_->IsEmpty());
+    return needed || !run_->TopLevel || HasSort() || (run_->Condition != nullptr && !run_->Condition->IsEmpty());
   if (HasSort()) {
     // Per sort column: "ASC" or "DESC", "CASE" or "NO_CASE".
     std::vector<AnsiString> directions, cases;
@@ -435,16 +430,18 @@ bool TSQLMemAOTable::NeedsCopy() {
       needed = true;
     } else {
       // The source's index gives the order: the rows are read (and copied) in it, no sort index is made.
-      sortedBySource_ = true;
+      run_->SortedBySource = true;
     }
   }
   return needed;
 }
 
 void TSQLMemAOTable::Materialize() {
-  if (materialized_) return;
+  if (HasResult(run_->Rows)) return;
   if (conditionWithheld_ && table_ == nullptr) TakePlannedCondition();
-  if (condition_ != nullptr && !condition_->IsEmpty()) RunSubQueries(*condition_->Root());
+  // A held plan without sub-queries (asked once per plan) has none to run in its condition's copy.
+  if (run_->Condition != nullptr && !run_->Condition->IsEmpty() && (!PlanSaved() || PlanHasSubQueries()))
+    RunSubQueries(*run_->Condition->Root());
   const AnsiString& indexName = Plan().Sort.IndexName;
   if (!indexName.empty()) {
     bool exists = false;
@@ -461,7 +458,7 @@ void TSQLMemAOTable::Materialize() {
     if (conditionWithheld_) {
       conditionWithheld_ = false;
       TSQLMemExpression* planned = PlannedCondition();
-      keysRetaken_ = isTopLevel_ && table_ != nullptr && source_->Cursor() != nullptr && planned != nullptr &&
+      keysRetaken_ = run_->TopLevel && table_ != nullptr && source_->Cursor() != nullptr && planned != nullptr &&
                      keySeek_.Retake(*planned, *source_->Cursor());
       if (!keysRetaken_) TakePlannedCondition();
     }
@@ -471,34 +468,32 @@ void TSQLMemAOTable::Materialize() {
   try {
     TSQLMemAO::Materialize();
   } catch (...) {
-    resultIsSource_ = false;
+    run_->Rows = TSQLMemAORows::kWritten;
     try {
       UnlockTables();
     } catch (...) {
       // The first failure is the one reported.
     }
     FreeSource();
-    condition_.reset();
-    materialized_ = true;
+    run_->Condition.reset();
     throw;
   }
-  resultIsSource_ = false;
+  run_->Rows = TSQLMemAORows::kWritten;
   UnlockTables();
   LetGoOfSource();
-  condition_.reset();
-  materialized_ = true;
+  run_->Condition.reset();
 }
 
 void TSQLMemAOTable::MaterializeLive() {
-  if (visibleCount_ == 0) {
+  if (run_->VisibleCount == 0) {
     std::vector<Integer>& output = OwnOutput();
     output.clear();
     for (Integer c = 0; c < ColumnCount(); ++c)
       if (!columns_[static_cast<std::size_t>(c)].Hidden) output.push_back(c);
   }
   // Columns read only for an ORDER BY stay out of the projection: the table's index gives the order.
-  if (visibleCount_ > 0 && Output().size() > static_cast<std::size_t>(visibleCount_))
-    OwnOutput().resize(static_cast<std::size_t>(visibleCount_));
+  if (run_->VisibleCount > 0 && Output().size() > static_cast<std::size_t>(run_->VisibleCount))
+    OwnOutput().resize(static_cast<std::size_t>(run_->VisibleCount));
   std::vector<AnsiString> names, aliases;
   for (Integer column : Output()) {
     const TSQLMemPlannedColumn& planned = PlannedColumn(column);
@@ -508,7 +503,7 @@ void TSQLMemAOTable::MaterializeLive() {
                   {tableName_, planned.Name, planned.DisplayName, column});
     // Without a select list (the input of a group-by) the columns others use show under their names.
     const AnsiString& shown =
-        planned.DisplayName.empty() && visibleCount_ == 0 ? planned.Name : planned.DisplayName;
+        planned.DisplayName.empty() && run_->VisibleCount == 0 ? planned.Name : planned.DisplayName;
     if (shown.empty())
       SQLMemError(SQLMemCode::AOTableMaterializeLiveEmptyDisplayName,
                   "Error - empty field display name, table name = %s, field name = %s, field no = %d",
@@ -522,29 +517,28 @@ void TSQLMemAOTable::MaterializeLive() {
   // the condition.
   try {
     bool keysOnly = keysRetaken_;
-    if (condition_ != nullptr && !condition_->IsEmpty() && table_ != nullptr && source_->Cursor() != nullptr) {
-      keySeek_.Take(*condition_, *source_->Cursor());
-      keysOnly = condition_->IsEmpty();
+    if (run_->Condition != nullptr && !run_->Condition->IsEmpty() && table_ != nullptr && source_->Cursor() != nullptr) {
+      keySeek_.Take(*run_->Condition, *source_->Cursor());
+      keysOnly = run_->Condition->IsEmpty();
     }
     keysRetaken_ = false;
-    keysOnly_ = keysOnly && isTopLevel_ && PlanSaved();
-    const bool filtered = condition_ != nullptr && !condition_->IsEmpty();
-    if (filtered) source_->SetFilterExpression(std::move(condition_));
-    condition_.reset();
+    keysOnly_ = keysOnly && run_->TopLevel && PlanSaved();
+    const bool filtered = run_->Condition != nullptr && !run_->Condition->IsEmpty();
+    if (filtered) source_->SetFilterExpression(std::move(run_->Condition));
+    run_->Condition.reset();
     source_->SetProjection(names, aliases);
     // A read-only result's reader starts from the first record itself: a result read only by key has no
     // filter whose first test could fail here, and is not read twice. Any other result's first
     // record is read now, so that its filter raises as the run's.
-    if (!isTopLevel_ || requestLive_ || filtered || table_ == nullptr) source_->First();
+    if (!run_->TopLevel || requestLive_ || filtered || table_ == nullptr) source_->First();
   } catch (...) {
-    resultIsSource_ = true;
-    result_ = source_.get();
-    materialized_ = true;
+    run_->Rows = TSQLMemAORows::kSource;
+    run_->Result = source_.get();
     throw;
   }
-  resultIsSource_ = true;
-  result_ = source_.get();
-  atFirst_ = readFromFirst_;
+  run_->Rows = TSQLMemAORows::kSource;
+  run_->Result = source_.get();
+  run_->AtFirst = run_->ReadFromFirst;
   for (Integer c = 0; c < ColumnCount(); ++c) {
     TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(c)];
     link.Owner = nullptr;
@@ -556,5 +550,4 @@ void TSQLMemAOTable::MaterializeLive() {
     link.DataSet = source_.get();
     link.SourceIndex = static_cast<Integer>(p);
   }
-  materialized_ = true;
 }

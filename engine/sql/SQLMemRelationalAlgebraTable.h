@@ -83,7 +83,7 @@ class TSQLMemAOTable : public TSQLMemAO {
   TSQLMemTable* SourceDataSet() const { return table_; }
   // The sub-query's query while the operator reads it (nullptr once a copy was made, and for a table).
   TSQLMemQuery* SubQuery() const { return query_; }
-  bool ResultIsSource() const { return resultIsSource_; }
+  bool ResultIsSource() const { return Rows() == TSQLMemAORows::kSource; }
   // A read-only top-level result that needs no copy is the table itself, as a live one is (the
   // statement's reader is a query component, which refuses to change it); not for a sub-query.
   void SetResultMayBeSource(bool value) { resultMayBeSource_ = value; }
@@ -109,7 +109,7 @@ class TSQLMemAOTable : public TSQLMemAO {
   // or BLOB field or the result shows two columns under one name. Held planned, the operator
   // decides once per structure stamp of its table (DecideReadsSourceInPlace).
   bool ReadsSourceInPlace();
-  bool DecideReadsSourceInPlace() const;
+  bool DecideReadsSourceInPlace();
   // Whether the names the result shows differ from each other (a projection of the table cannot show
   // two fields under one name; a result table makes them unique instead).
   bool ShownNamesUnique() const;
@@ -150,7 +150,6 @@ class TSQLMemAOTable : public TSQLMemAO {
   // The comparisons of the table's filter that seek by key, with their kept key buffers.
   TSQLMemTableKeySeek keySeek_;
   bool tableUseCounted_ = false;
-  bool resultIsSource_ = false;
   bool resultMayBeSource_ = false;
   // The last run of the held plan, as the top operator copying its result, sought its whole condition
   // by key; this run's copy of the condition is withheld until it is needed.

@@ -76,7 +76,7 @@ void TSQLMemAOUnion::PrepareAndRunInputs() {
     output.clear();
     for (Integer c = 0; c < ColumnCount(); ++c) output.push_back(c);
   }
-  visibleCount_ = ColumnCount();
+  run_->VisibleCount = ColumnCount();
 }
 
 bool TSQLMemAOUnion::CanKeepOwnPlan() const {
@@ -227,7 +227,7 @@ void TSQLMemAOUnion::AddPair(Integer leftField, Integer rightField) {
 }
 
 void TSQLMemAOUnion::Execute(bool topLevel) {
-  isTopLevel_ = topLevel;
+  run_->TopLevel = topLevel;
   Materialize();
 }
 
@@ -297,7 +297,7 @@ bool TSQLMemAOUnion::DoEof() {
 }
 
 Integer TSQLMemAOUnion::DoGetRecordCount() {
-  if (materialized_) return result_->RecordCount();
+  if (HasResult(run_->Rows)) return run_->Result->RecordCount();
   return left_ != nullptr && right_ != nullptr ? left_->RecordCount() + right_->RecordCount() : 0;
 }
 

@@ -3,6 +3,8 @@
 // choice of the driving side, the order in which three or more tables are joined and the errors of
 // ill-formed join pairs.
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/sql/SQLMemRelationalAlgebraJoin.h"
@@ -35,6 +37,35 @@ class JoinTest : public SQLStatementTest {
 
   // Every statement of JoinCases gives SQLite's rows.
   void ExpectJoinCases();
+
+  // An operator of its own over the table name (its alias the same).
+  static std::unique_ptr<TSQLMemAOTable> TableOperator(const char* name) {
+    return std::make_unique<TSQLMemAOTable>(kDataSetTestDatabase, false, false, name, name);
+  }
+
+  // The join pair left.id = right.id, as the two field lists of a join.
+  static std::pair<TSQLMemFields, TSQLMemFields> IdPair(const char* left, const char* right) {
+    std::pair<TSQLMemFields, TSQLMemFields> pair;
+    for (const char* table : {left, right}) {
+      TSQLMemSelectListItem item;
+      item.FieldName = "id";
+      item.TableName = table;
+      (table == left ? pair.first : pair.second).Add(std::move(item));
+    }
+    return pair;
+  }
+
+  // A select list of "*", runs op as a statement's top operator does.
+  static void RunAllColumns(TSQLMemAO& op) {
+    TSQLMemSelectListItem all;
+    all.AllColumns = true;
+    std::vector<TSQLMemSelectListItem> items;
+    items.push_back(std::move(all));
+    op.SetSelectList(std::move(items), false);
+    op.LockTables();
+    op.Execute(true);
+    op.UnlockTables();
+  }
 };
 
 // Statements over a, b and e with SQLite's rows for them.
@@ -252,24 +283,10 @@ TEST_F(JoinTest, TheDrivingSideIsTheSmallerOneUnlessAnIndexServesTheOther) {
                    (c.indexBig ? ", big indexed" : "") + (c.indexSmall ? ", small indexed" : ""));
       const char* first = bigFirst ? bigName.c_str() : smallName.c_str();
       const char* second = bigFirst ? smallName.c_str() : bigName.c_str();
-      TSQLMemFields firstFields, secondFields;
-      for (const char* table : {first, second}) {
-        TSQLMemSelectListItem item;
-        item.FieldName = "id";
-        item.TableName = table;
-        (table == first ? firstFields : secondFields).Add(std::move(item));
-      }
-      TSQLMemAOJoin op(std::make_unique<TSQLMemAOTable>(kDataSetTestDatabase, false, false, first, first),
-                       std::make_unique<TSQLMemAOTable>(kDataSetTestDatabase, false, false, second, second),
-                       TSQLMemAOJoin::kInner, false, firstFields, secondFields);
-      TSQLMemSelectListItem all;
-      all.AllColumns = true;
-      std::vector<TSQLMemSelectListItem> items;
-      items.push_back(std::move(all));
-      op.SetSelectList(std::move(items), false);
-      op.LockTables();
-      op.Execute(true);
-      op.UnlockTables();
+      const auto [firstFields, secondFields] = IdPair(first, second);
+      TSQLMemAOJoin op(TableOperator(first), TableOperator(second), TSQLMemAOJoin::kInner, false, firstFields,
+                       secondFields);
+      RunAllColumns(op);
       EXPECT_EQ(op.LeftDrives(), bigFirst != c.smallDrives);
       EXPECT_EQ(op.RecordCount(), 10);
     }
@@ -498,6 +515,66 @@ TEST_F(JoinTest, ALookupSoughtByKeyAnswersAsOneOverATableWithoutIndexes) {
       plain.SetSQLText(withTable(shape, "plain").c_str());
       EXPECT_EQ(answer(kept, g), answer(plain, g));
     }
+  }
+}
+
+// A join that notes, on every row it tests, where its inputs' rows are this run.
+class ProbedJoin : public TSQLMemAOJoin {
+ public:
+  using TSQLMemAOJoin::TSQLMemAOJoin;
+  std::vector<std::pair<TSQLMemAORows, TSQLMemAORows>> inputRows;
+
+ protected:
+  bool RecordMatches() override {
+    inputRows.emplace_back(Left()->Rows(), Right()->Rows());
+    return TSQLMemAOJoin::RecordMatches();
+  }
+};
+
+// A run says where its rows are, one place per operator: a join below a join hands its rows up
+// streamed (it writes none), a table under a join is read where it lies, and the top join writes its
+// result. Where a streamed input must be searched by key or filter it writes its result first (the
+// written place then). Every run's place and result go when the run ends, also a streamed input's,
+// and the rows are the same whichever place they came from.
+TEST_F(JoinTest, EachRunSaysWhereItsRowsAreAndTheRunsEndTakesThemAway) {
+  const struct {
+    Byte innerType;
+    bool innerOnLeft;  // the inner join is the outer join's left input (else its right)
+    TSQLMemAORows innerRows;
+  } cases[] = {
+      // Driven by, or read once into the outer join's hash: streamed.
+      {TSQLMemAOJoin::kInner, true, TSQLMemAORows::kStreamed},
+      {TSQLMemAOJoin::kLeft, true, TSQLMemAORows::kStreamed},
+      // The right side of a cross join is walked again for every left row: written first.
+      {TSQLMemAOJoin::kInner, false, TSQLMemAORows::kWritten},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.innerType) + (c.innerOnLeft ? " on the left" : " on the right"));
+    const auto [innerFirst, innerSecond] = IdPair("a", "b");
+    auto inner = std::make_unique<TSQLMemAOJoin>(TableOperator("a"), TableOperator("b"), c.innerType, false,
+                                                 innerFirst, innerSecond);
+    const TSQLMemFields none;
+    std::unique_ptr<ProbedJoin> outer =
+        c.innerOnLeft
+            ? std::make_unique<ProbedJoin>(std::move(inner), TableOperator("e"), TSQLMemAOJoin::kLeft, false, none, none)
+            : std::make_unique<ProbedJoin>(TableOperator("a"), std::move(inner), TSQLMemAOJoin::kCross, false, none,
+                                           none);
+    EXPECT_EQ(outer->Rows(), TSQLMemAORows::kNone) << "not run yet";
+    RunAllColumns(*outer);
+    ASSERT_FALSE(outer->inputRows.empty());
+    const TSQLMemAORows innerRows = c.innerOnLeft ? outer->inputRows.front().first : outer->inputRows.front().second;
+    const TSQLMemAORows tableRows = c.innerOnLeft ? outer->inputRows.front().second : outer->inputRows.front().first;
+    EXPECT_EQ(innerRows, c.innerRows);
+    EXPECT_EQ(tableRows, TSQLMemAORows::kSource) << "a table under a join is read where it lies";
+    EXPECT_EQ(outer->Rows(), TSQLMemAORows::kWritten);
+    ASSERT_NE(outer->ResultDataSet(), nullptr);
+    const Integer count = outer->RecordCount();
+    // a join b on id: ids 1 (twice) and 3; beside e (no rows, left join): 3 rows; crossed with a's 4: 12.
+    EXPECT_EQ(count, c.innerOnLeft ? (c.innerType == TSQLMemAOJoin::kInner ? 3 : 5) : 12);
+    outer->EndRun();
+    EXPECT_EQ(outer->Rows(), TSQLMemAORows::kNone);
+    EXPECT_EQ(outer->ResultDataSet(), nullptr) << "the run's result went with the run";
+    EXPECT_EQ(outer->Condition(), nullptr);
   }
 }
 
