@@ -98,8 +98,9 @@ bool TSQLMemAOTable::RestoreState() {
 
 bool TSQLMemAOTable::SeeksInPlace() const {
   const TPlan& plan = Plan();
-  return PlanSaved() && isTopLevel_ && materialized_ && resultIsSource_ && keysOnly_ && !requestLive_ &&
-         table_ != nullptr && result_ == source_.get() && condition_ == nullptr && table_->Cursor() != nullptr &&
+  return PlanSaved() && run_.has_value() && run_->TopLevel && ResultIsSource() && keysOnly_ && !requestLive_ &&
+         table_ != nullptr && run_->Result == source_.get() && run_->Condition == nullptr &&
+         table_->Cursor() != nullptr &&
          table_->Cursor()->FilterExpression == nullptr && plan.Sort.Fields.empty() && plan.Sort.IndexName.empty() &&
          PlannedCondition() != nullptr && keySeek_.RetakenFrom(*PlannedCondition());
 }
