@@ -9,7 +9,6 @@
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/storage/SQLMemScanConditions.h"
-#include "engine/storage/SQLMemTableData.h"
 #include "vcl/rtl/CheckedInt.h"
 
 // A key block of the index's key size, freed on every path. A short key (every key of a few columns)
@@ -181,7 +180,7 @@ void TSQLMemBTreeIndex::InsertKey(const TSQLMemIndexedRecord& record) {
           last = hint_.Path.At(i).EntryNo == hint_.Path.At(i).EntryCount - 1;
         int order = -1;
         if (last && hint_.Position > 0)
-          last = CompareInTableOrder(ItemRecordId(leaf, hint_.Position - 1), record.RecordId, order) && order < 0;
+          last = table_.CompareInNaturalOrder(ItemRecordId(leaf, hint_.Position - 1), record.RecordId, order) && order < 0;
         else if (last)
           last = hint_.Path.Count() == 0;
         if (!last) recordOrder_ = TRecordOrder::Other;
@@ -211,13 +210,6 @@ void TSQLMemBTreeIndex::InsertKey(const TSQLMemIndexedRecord& record) {
   TakePage(record.SessionId, RootPageNo()).Controller().InsertKey(record.SessionId, key.Get(), path, reference);
 }
 
-bool TSQLMemBTreeIndex::CompareInTableOrder(const TSQLMemRecordID& a, const TSQLMemRecordID& b, int& order) {
-  const TSQLMemTableData* table = table_.IndexTableData();
-  if (table == nullptr) return false;
-  order = table->CompareRecordIds(a, b);
-  return true;
-}
-
 void TSQLMemBTreeIndex::NoteInsertByDescent(Integer sessionId, const Byte* key, const TSQLMemRecordID& recordId) {
   TSQLMemKeyPath path;
   if (!MoveLast(sessionId, path)) return;  // an empty tree: the item is the only one
@@ -226,7 +218,7 @@ void TSQLMemBTreeIndex::NoteInsertByDescent(Integer sessionId, const Byte* key, 
   int order = 0;
   // A key equal to the last one may go before it: only a greater key is sure to go last.
   if (keyRef_.Compare(key, leaf.ItemKey(level.EntryNo)) > 0 &&
-      CompareInTableOrder(ItemRecordId(leaf, level.EntryNo), recordId, order) && order < 0)
+      table_.CompareInNaturalOrder(ItemRecordId(leaf, level.EntryNo), recordId, order) && order < 0)
     return;
   recordOrder_ = TRecordOrder::Other;
 }
@@ -243,7 +235,7 @@ bool TSQLMemBTreeIndex::InNaturalOrder(Integer sessionId) {
       for (Integer i = 0; i < leaf.Count(); ++i) {
         const TSQLMemRecordID id = ItemRecordId(leaf, i);
         int order = -1;
-        if (havePrior && (!CompareInTableOrder(prior, id, order) || order >= 0)) {
+        if (havePrior && (!table_.CompareInNaturalOrder(prior, id, order) || order >= 0)) {
           found = TRecordOrder::Other;
           break;
         }
