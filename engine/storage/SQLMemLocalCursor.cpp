@@ -495,7 +495,7 @@ void TSQLMemLocalCursor::LoadTableFromStream(TStream& stream) {
     // table reads its own stream form there).
     RebuiltIndexes.clear();
     if (auto* memoryTable = dynamic_cast<TSQLMemMemoryTableData*>(table)) {
-      memoryTable->LoadFromStream(stream, StreamProgress);
+      memoryTable->LoadFromStream(stream, StreamProgress, LoadMemory);
       RebuiltIndexes = memoryTable->RebuiltIndexes();
     } else {
       table->CheckCanLoad(stream);

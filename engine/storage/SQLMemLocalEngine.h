@@ -20,6 +20,7 @@
 
 #include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/storage/SQLMemCursor.h"
+#include "engine/storage/SQLMemLoadMemory.h"
 #include "engine/storage/SQLMemLocalSession.h"
 #include "engine/storage/SQLMemStreamProgress.h"
 #include "engine/storage/SQLMemTableToDrop.h"
@@ -69,6 +70,9 @@ class TSQLMemLocalCursor : public TSQLMemCursor {
   // Hears how far LoadTableFromStream and SaveTableToStream have got through a memory table's stream
   // (TSQLMemStreamProgress), on the thread that runs them; empty: nobody listens.
   TSQLMemStreamProgress StreamProgress;
+  // Where LoadTableFromStream decodes a memory table's body saved in pieces (SQLMemLoadMemory.h); tests
+  // and the fuzz target fix it, everyone else leaves it Auto.
+  TSQLMemLoadMemory LoadMemory = TSQLMemLoadMemory::Auto;
   // The indexes the last load built again from the records because the stream's index pages
   // disagreed with them (see TSQLMemMemoryTableData::RebuiltIndexes); empty after a clean load.
   std::vector<AnsiString> RebuiltIndexes;
