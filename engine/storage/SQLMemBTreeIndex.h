@@ -199,9 +199,11 @@ class TSQLMemBTreeIndex : public TSQLMemIndex {
   bool HintHolds(Integer sessionId, const Byte* key) const;
   // Whether the key goes after the right edge's last item; if so, hint_ places it there.
   bool PastRightEdge(Integer sessionId, const Byte* key);
+  // Whether the hint's place is after the last item of the tree's last leaf.
+  bool HintAtTreeEnd() const;
   // After the hint's insert into the leaf: remembers the right edge when the key went to the end of the
-  // tree's last leaf without a split, forgets it otherwise.
-  void KeepRightEdge(Integer sessionId, const TSQLMemBTreePage& leaf);
+  // tree's last leaf (atEnd, HintAtTreeEnd before the insert) without a split, forgets it otherwise.
+  void KeepRightEdge(Integer sessionId, const TSQLMemBTreePage& leaf, bool atEnd);
   // Every change of the tree's items or pages goes through here first: remembered places are void.
   void TreeChanges() noexcept;
   // A new empty root leaf, released again; its page number.

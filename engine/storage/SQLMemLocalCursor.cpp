@@ -239,6 +239,10 @@ void TSQLMemLocalCursor::CloseTable() {
   Open = 0;
 }
 
+bool TSQLMemLocalCursor::Rest() { return LeaveRun(TIdle::Resting); }
+
+bool TSQLMemLocalCursor::Park() { return LeaveRun(TIdle::Parked); }
+
 bool TSQLMemLocalCursor::LeaveRun(TIdle how) {
   if (idle_.Kind != TIdle::No || table_ == nullptr || Open == 0 || borrowedTable_ || InMemory == 0 || Temporary != 0 ||
       !blobStreams_.empty() || HasSavedPosition() || ProjectionSupplied() || !ShowsAllFieldsAsTheyAre() ||

@@ -104,8 +104,8 @@ class TSQLMemLocalCursor : public TSQLMemCursor {
   // Both end the run the same way and answer false, doing nothing, for a cursor that is idle already
   // or cannot be (not open by name on an in-memory table, BLOB streams or a saved position held, a
   // projection other than all fields as they are, a text filter, record filter or range set).
-  bool Rest() { return LeaveRun(TIdle::Resting); }
-  bool Park() { return LeaveRun(TIdle::Parked); }
+  bool Rest();
+  bool Park();
   // Starts the next run from either way of being idle. A resting cursor goes on at no cost while
   // nothing changed the table; after another writer's change of the records, and from parked, it
   // attaches again to the table of its name when that is the table it left with the same structure
