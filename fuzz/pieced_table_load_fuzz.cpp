@@ -63,10 +63,14 @@ class TFuzzDatabase {
   TFuzzDatabase(const TFuzzDatabase&) = delete;
   TFuzzDatabase& operator=(const TFuzzDatabase&) = delete;
 
+  // Where the loads decode a body saved in pieces.
+  TSQLMemLoadMemory LoadMemory = TSQLMemLoadMemory::Auto;
+
   // A fresh cursor on the table "fans".
   TSQLMemLocalCursor& Cursor() {
     cursor_ = std::make_unique<TSQLMemLocalCursor>();
     cursor_->Session = &session_;
+    cursor_->LoadMemory = LoadMemory;
     cursor_->InMemory = 1;
     cursor_->TableName = "fans";
     return *cursor_;
@@ -214,11 +218,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!coded) bytes = WithPiecedBody(seeds.pieced, bytes);
 
   const Int64 engineBefore = MemoryManager().Allocated();
-  const TSQLMemLoadMemory memoryBefore = LoadMemory;
-  LoadMemory = (form & 8) != 0 ? TSQLMemLoadMemory::Rooms : TSQLMemLoadMemory::OneBlock;
+  const TSQLMemLoadMemory memory = (form & 8) != 0 ? TSQLMemLoadMemory::Rooms : TSQLMemLoadMemory::OneBlock;
   const Int64 eighths = form >> 4 & 7;
   {
     TFuzzDatabase database;
+    database.LoadMemory = memory;
     database.Load(seeds.stored);
     try {
       database.Load(bytes, eighths * static_cast<Int64>(seeds.plain.size()) / 8);
@@ -237,7 +241,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(database.Save(0) == seeds.stored);
     }
   }
-  LoadMemory = memoryBefore;
   FUZZ_CHECK(MemoryManager().Allocated() == engineBefore);
   return 0;
 }

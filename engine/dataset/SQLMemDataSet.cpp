@@ -525,7 +525,7 @@ void TSQLMemDataSet::SwitchCursorIndex(const AnsiString& indexName) {
   TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetSwitchCursorIndexCheckCursor);
   DropRange();
   UpdateCursorPos();
-  if (cursor.FilterBitmap != nullptr) cursor.ResetFilterBitmap();
+  if (cursor.View.Bitmap != nullptr) cursor.ResetFilterBitmap();
   if (!indexName.empty() && cursor.GetIndexDefs().FindByName(indexName) == nullptr)
     SQLMemError(SQLMemCode::DataSetCannotFindIndex, SQLMemCannotFindIndex, {indexName});
   cursor.SetIndexName(indexName);

@@ -414,7 +414,7 @@ void TSQLMemDataSet::RefuseAsGone(const char* text) {
 // ---- the filtered view around the dataset's own writes ----
 
 Int64 TSQLMemDataSet::ViewCount(const TSQLMemCursor& cursor) {
-  return cursor.FilterBitmap != nullptr && cursor.FilterBitmap->Active() ? cursor.FilterBitmap->GetCount() : -1;
+  return cursor.View.Built() != nullptr ? cursor.View.Built()->GetCount() : -1;
 }
 
 void TSQLMemDataSet::BringViewInStep(TSQLMemCursor& cursor) {
@@ -437,7 +437,7 @@ void TSQLMemDataSet::NoteWritten(TSQLMemCursor& cursor, bool inserting, Int64 sh
                                  const TSQLMemRecordID& postedId, std::uint64_t stampBefore) {
   KeepViewInStep(cursor, stampBefore);
   const Int64 shown = ViewCount(cursor);
-  postedShown_ = shown < 0 || (inserting ? shown > shownBefore : cursor.FilterBitmap->CheckRecord(postedId));
+  postedShown_ = shown < 0 || (inserting ? shown > shownBefore : cursor.View.Bitmap->CheckRecord(postedId));
   // The refresh reads the written record from the cursor's buffer, where the dataset shows it.
   recordWritten_ = postedShown_;
   if (postedShown_) return;

@@ -199,8 +199,8 @@ TGetResult TSQLMemDataSet::GetRecord(Byte* buffer, TGetMode getMode, bool doChec
   // built over the table's records as they are now is in step and is not built twice.
   if (freshStart && getMode != gmCurrent && cursor.NeedsRecordFiltering() && ViewCount(cursor) >= 0 &&
       cursor.TableRecordsStamp() != viewStamp_) {
-    if (cursor.FilterViewStamp != 0 && cursor.FilterViewStamp == cursor.TableRecordsStamp())
-      viewStamp_ = cursor.FilterViewStamp;
+    if (cursor.View.BuiltStamp() != 0 && cursor.View.BuiltStamp() == cursor.TableRecordsStamp())
+      viewStamp_ = cursor.View.BuiltStamp();
     else
       cursor.ResetFilterBitmap();
   }

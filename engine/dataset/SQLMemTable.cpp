@@ -90,7 +90,7 @@ bool TSQLMemTable::RestAttachedForNextRun() {
 
 bool TSQLMemTable::ResumeRun() {
   auto* cursor = dynamic_cast<TSQLMemLocalCursor*>(Cursor());
-  return Active() && cursor != nullptr && (cursor->Resting() || cursor->Parked()) && cursor->Wake();
+  return Active() && cursor != nullptr && cursor->Resume();
 }
 
 std::unique_ptr<TSQLMemLocalCursor> TSQLMemTable::CreateOperationCursor() {

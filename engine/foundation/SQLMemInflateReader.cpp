@@ -32,8 +32,7 @@ struct TZlibInflateReader::TState {
   TSQLMemHeldBytes roomCount;
   THeapBlock coded;
   THeapBlock room;
-  std::size_t roomFilled = 0;
-  std::size_t roomAt = 0;
+  std::size_t roomFilled = 0;  // the plain bytes in the room
   Int64 decodedBefore = 0;  // plain bytes of the rooms before the current one
 
   TState(TStream& s, Int64 packed) : source(s), codedLeft(packed) {}
@@ -43,7 +42,8 @@ struct TZlibInflateReader::TState {
 };
 
 TZlibInflateReader::TZlibInflateReader(TStream& source, Int64 packedSize, Int64 plainSize)
-    : state_(std::make_unique<TState>(source, std::max<Int64>(packedSize, 0))), plainSize_(std::max<Int64>(plainSize, 0)) {
+    : TDecodedReader(std::max<Int64>(plainSize, 0), "A stream being decoded can go back only within its current room"),
+      state_(std::make_unique<TState>(source, std::max<Int64>(packedSize, 0))) {
   TState& s = *state_;
   s.coded = AllocateCountedBlock(static_cast<std::size_t>(std::min<Int64>(kCodedChunk, std::max<Int64>(s.codedLeft, 1))), s.codedCount);
   s.room = AllocateCountedBlock(static_cast<std::size_t>(std::min<Int64>(kRoomBytes, std::max<Int64>(plainSize_, 1))), s.roomCount);
@@ -59,7 +59,7 @@ bool TZlibInflateReader::NextRoom() {
   TState& s = *state_;
   s.decodedBefore += static_cast<Int64>(s.roomFilled);
   s.roomFilled = 0;
-  s.roomAt = 0;
+  ShowRoom(s.room.Data(), 0);
   if (s.ended) return false;
   const std::size_t want = static_cast<std::size_t>(std::min<Int64>(static_cast<Int64>(s.room.Size()), plainSize_ - s.decodedBefore));
   s.z.next_out = s.room.Data();
@@ -91,41 +91,8 @@ bool TZlibInflateReader::NextRoom() {
     if (s.z.total_in == inBefore && s.z.total_out == outBefore && (s.z.avail_in > 0 || s.codedLeft == 0))
       RaiseInflateError("the stream ends early");
   }
+  ShowRoom(s.room.Data(), s.roomFilled);
   return s.roomFilled > 0;
-}
-
-Integer TZlibInflateReader::Read(void* buffer, Integer count) {
-  TState& s = *state_;
-  if (count <= 0) return 0;
-  Byte* to = static_cast<Byte*>(buffer);
-  Integer done = 0;
-  while (done < count) {
-    if (s.roomAt == s.roomFilled && !NextRoom()) break;
-    const std::size_t n = std::min(s.roomFilled - s.roomAt, static_cast<std::size_t>(count - done));
-    std::memcpy(to + done, s.room.Data() + s.roomAt, n);
-    s.roomAt += n;
-    done += static_cast<Integer>(n);
-  }
-  position_ += done;
-  return done;
-}
-
-Int64 TZlibInflateReader::Seek(Int64 offset, TSeekOrigin origin) {
-  TState& s = *state_;
-  const Int64 target = SeekTarget(offset, origin, position_, plainSize_);
-  if (target < position_) {
-    if (position_ - target > static_cast<Int64>(s.roomAt))
-      throw EStreamError("A stream being decoded can go back only within its current room");
-    s.roomAt -= static_cast<std::size_t>(position_ - target);
-    position_ = target;
-  }
-  while (position_ < target) {
-    if (s.roomAt == s.roomFilled && !NextRoom()) break;
-    const auto n = static_cast<std::size_t>(std::min<Int64>(target - position_, static_cast<Int64>(s.roomFilled - s.roomAt)));
-    s.roomAt += n;
-    position_ += static_cast<Int64>(n);
-  }
-  return position_;
 }
 
 void TZlibInflateReader::Finish() {

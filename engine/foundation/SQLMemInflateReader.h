@@ -4,10 +4,11 @@
 #pragma once
 #include <memory>
 
+#include "engine/foundation/SQLMemDecodedReader.h"
 #include "vcl/rtl/Stream.h"
 #include "vcl/rtl/SysTypes.h"
 
-class TZlibInflateReader : public TStream {
+class TZlibInflateReader : public TDecodedReader {
  public:
   // The bytes decoded at a time: the room Read serves from. Every byte of a room is decoded (and so
   // checked as far as the decoder checks while it goes) before the first of them is given.
@@ -19,16 +20,10 @@ class TZlibInflateReader : public TStream {
   TZlibInflateReader(TStream& source, Int64 packedSize, Int64 plainSize);
   ~TZlibInflateReader() override;
 
-  // The decoded bytes in order. Data the decoder refuses, a stream that decodes to another size than
-  // plainSize or ends before its packed size is read, and a wrong Adler-32 raise ECompressionError
-  // before any byte of the room concerned is given.
-  Integer Read(void* buffer, Integer count) override;
-  Integer Write(const void*, Integer) override { return 0; }
-  using TStream::Seek;
-  // Forward moves skip decoded bytes; a move back is allowed only within the room being read
-  // (EStreamError otherwise).
-  Int64 Seek(Int64 offset, TSeekOrigin origin) override;
-  Int64 GetSize() override { return plainSize_; }
+  // Read gives the decoded bytes in order. Data the decoder refuses, a stream that decodes to another
+  // size than plainSize or ends before its packed size is read, and a wrong Adler-32 raise
+  // ECompressionError before any byte of the room concerned is given. Forward moves skip decoded
+  // bytes; a move back is allowed only within the room being read.
   // Decodes whatever was not read and checks the whole stream (ECompressionError when it fails).
   void Finish();
   // The coded bytes taken from the source so far.
@@ -36,10 +31,7 @@ class TZlibInflateReader : public TStream {
 
  private:
   struct TState;
-  // Decodes the next room; false at the end of the stream.
-  bool NextRoom();
+  bool NextRoom() override;
 
   std::unique_ptr<TState> state_;
-  Int64 plainSize_;
-  Int64 position_ = 0;
 };

@@ -569,7 +569,6 @@ struct TPiecedInflateReader::TState {
   };
   std::vector<TSpareRoom> spare;     // decoded bytes
   std::vector<TSpareCoded> spareIn;  // coded bytes
-  std::size_t currentAt = 0;
   Int64 decodedBefore = 0;  // plain bytes of the pieces before the current one
   uLong adler = 1;
   bool ended = false;  // the last piece is the current one and the stream checked
@@ -578,7 +577,6 @@ struct TPiecedInflateReader::TState {
   Int64 plainSize;
 
   TState(TStream& s, Int64 packed, Int64 plain) : source(s), packedSize(packed), plainSize(plain) {}
-  Byte* CurrentBytes() { return current->room; }
   ~TState() {
     for (auto& job : jobs) crew->Wait(job->ticket);
   }
@@ -776,7 +774,8 @@ struct TPiecedInflateReader::TState {
 
 TPiecedInflateReader::TPiecedInflateReader(TStream& source, Int64 packedSize, Int64 plainSize, Integer threads,
                                            bool oneBlock)
-    : state_(std::make_unique<TState>(source, packedSize, plainSize)), plainSize_(plainSize) {
+    : TDecodedReader(plainSize, "A stream being decoded can go back only within its current piece"),
+      state_(std::make_unique<TState>(source, packedSize, plainSize)) {
   state_->oneBlock = oneBlock;
   // Pieces decoded ahead run beside the reading thread: no more of them than processors free just now.
   if (threads <= 0) threads = static_cast<Integer>(os::FreeProcessorCount());
@@ -800,13 +799,13 @@ bool TPiecedInflateReader::Start() {
   std::unique_ptr<TInflateJob> first = s.Oldest();
   if (!first || !first->decoded || first->last) return false;
   s.current = std::move(first);
-  s.currentAt = 0;
+  ShowRoom(s.current->room, s.current->produced);
   s.adler = adler32_combine(s.adler, s.current->adler, static_cast<z_off_t>(s.current->produced));
   return true;
 }
 
 // Makes the next piece the current one; false at the end of the stream.
-bool TPiecedInflateReader::NextPiece() {
+bool TPiecedInflateReader::NextRoom() {
   TState& s = *state_;
   if (s.ended || !s.current) return false;
   if (s.current->last) {
@@ -833,30 +832,14 @@ bool TPiecedInflateReader::NextPiece() {
   else if (!s.current->body) s.spare.push_back({std::move(s.current->out), std::move(s.current->outCount)});
   s.spareIn.push_back({std::move(s.current->in), std::move(s.current->inCount)});
   s.current = std::move(job);
-  s.currentAt = 0;
+  ShowRoom(s.current->room, s.current->produced);
   return true;
-}
-
-Integer TPiecedInflateReader::Read(void* buffer, Integer count) {
-  TState& s = *state_;
-  if (count <= 0 || !s.current) return 0;
-  Byte* to = static_cast<Byte*>(buffer);
-  Integer done = 0;
-  while (done < count) {
-    if (s.currentAt == s.current->produced && !NextPiece()) break;
-    const std::size_t n = std::min(s.current->produced - s.currentAt, static_cast<std::size_t>(count - done));
-    std::memcpy(to + done, s.CurrentBytes() + s.currentAt, n);
-    s.currentAt += n;
-    done += static_cast<Integer>(n);
-  }
-  position_ += done;
-  return done;
 }
 
 Byte* TPiecedInflateReader::ReadInPlace(Integer count, Integer before, std::shared_ptr<THeapBlock>& piece) {
   TState& s = *state_;
-  if (count < 0 || before < 0 || !s.current || static_cast<std::size_t>(before) > s.currentAt ||
-      static_cast<std::size_t>(count) > s.current->produced - s.currentAt)
+  if (count < 0 || before < 0 || !s.current || static_cast<std::size_t>(before) > RoomRead() ||
+      static_cast<std::size_t>(count) > RoomLeft())
     return nullptr;
   // A lent block is the borrower's memory from here on: the table that keeps values in it counts it
   // while it holds a share, so the reader stops counting it.
@@ -871,33 +854,15 @@ Byte* TPiecedInflateReader::ReadInPlace(Integer count, Integer before, std::shar
     piece = s.shared;
   }
   s.lent = true;
-  Byte* at = s.current->room + s.currentAt;
-  s.currentAt += static_cast<std::size_t>(count);
-  position_ += count;
+  Byte* at = RoomPlace();
+  Pass(static_cast<std::size_t>(count));
   return at;
-}
-
-Int64 TPiecedInflateReader::Seek(Int64 offset, TSeekOrigin origin) {
-  TState& s = *state_;
-  const Int64 target = SeekTarget(offset, origin, position_, plainSize_);
-  if (target < position_) {
-    if (position_ - target > static_cast<Int64>(s.currentAt))
-      throw EStreamError("A stream being decoded can go back only within its current piece");
-    s.currentAt -= static_cast<std::size_t>(position_ - target);
-    position_ = target;
-  }
-  std::vector<Byte> skipped;
-  while (position_ < target) {
-    skipped.resize(static_cast<std::size_t>(std::min<Int64>(target - position_, kSourceChunk)));
-    if (Read(skipped.data(), static_cast<Integer>(skipped.size())) == 0) break;
-  }
-  return position_;
 }
 
 void TPiecedInflateReader::Finish() {
   TState& s = *state_;
   if (!s.current) RaisePieceError("the stream was not started");
-  while (NextPiece()) {
+  while (NextRoom()) {
   }
   if (s.decodedBefore + static_cast<Int64>(s.current->produced) != plainSize_)
     RaisePieceError("the stream decodes to another size");

@@ -7,6 +7,7 @@
 #pragma once
 #include <memory>
 
+#include "engine/foundation/SQLMemDecodedReader.h"
 #include "engine/foundation/SQLMemHeapBlock.h"
 #include "vcl/rtl/Stream.h"
 #include "vcl/rtl/SysTypes.h"
@@ -90,7 +91,7 @@ TPiecedInflateResult InflateZlibPieces(const void* inBuf, Integer inSize, Intege
 // bytes are read, a few ahead on threads of their own, so that neither the whole coded stream nor the
 // whole decoded one is ever held: at most about `threads` pieces in flight and the one being read. Each
 // piece must decode to exactly its share and the whole to the stream's Adler-32 and plain size.
-class TPiecedInflateReader : public TStream {
+class TPiecedInflateReader : public TDecodedReader {
  public:
   // source stands at the stream's first byte; packedSize bytes belong to the stream, which decodes to
   // plainSize bytes. At most `threads` pieces are decoded ahead (0: one per core free when the reader
@@ -106,9 +107,10 @@ class TPiecedInflateReader : public TStream {
   // fixed pieces (a stream coded in one go, in equal shares, or damaged): nothing has been read from
   // this reader then, and the caller decodes the stream another way from where it started.
   bool Start();
-  // The decoded bytes in order. A piece that does not decode to its share, a stream longer or shorter
-  // than plainSize, or a wrong Adler-32 raises ECompressionError before the bytes concerned are given.
-  Integer Read(void* buffer, Integer count) override;
+  // Read gives the decoded bytes in order. A piece that does not decode to its share, a stream longer
+  // or shorter than plainSize, or a wrong Adler-32 raises ECompressionError before the bytes concerned
+  // are given. Forward moves skip decoded bytes; a move back is allowed only within the piece being
+  // read.
   // The next count bytes where they lie, in the decoded piece being read, read past as Read reads them;
   // the `before` bytes read just before them lie in that piece too, and the caller may write over all of
   // them. piece receives a share in the memory the piece lies in (its own block, or once a piece has
@@ -117,21 +119,14 @@ class TPiecedInflateReader : public TStream {
   // it shared, so that memory goes back exactly once, with its last share. nullptr, with nothing read,
   // when the bytes do not all lie in the current piece; the caller then reads them with Read.
   Byte* ReadInPlace(Integer count, Integer before, std::shared_ptr<THeapBlock>& piece);
-  Integer Write(const void*, Integer) override { return 0; }
-  using TStream::Seek;
-  // Forward moves skip decoded bytes; a move back is allowed only within the piece being read
-  // (EStreamError otherwise).
-  Int64 Seek(Int64 offset, TSeekOrigin origin) override;
-  Int64 GetSize() override { return plainSize_; }
   // Decodes whatever was not read and checks the whole stream (ECompressionError when it fails). The
   // source then stands right after the stream.
   void Finish();
 
  private:
   struct TState;
-  bool NextPiece();
+  // Makes the next piece the current one; false at the end of the stream.
+  bool NextRoom() override;
 
   std::unique_ptr<TState> state_;
-  Int64 plainSize_;
-  Int64 position_ = 0;
 };

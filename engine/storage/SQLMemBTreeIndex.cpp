@@ -9,7 +9,6 @@
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "engine/storage/SQLMemScanConditions.h"
-#include "engine/storage/SQLMemTableData.h"
 #include "vcl/rtl/CheckedInt.h"
 
 // A key block of the index's key size, freed on every path. A short key (every key of a few columns)
@@ -170,24 +169,23 @@ void TSQLMemBTreeIndex::InsertKey(const TSQLMemIndexedRecord& record) {
   if (placed) {
     TSQLMemBTreePage leaf = TakePage(record.SessionId, hint_.LeafPageNo);
     if (leaf.IsLeaf() && leaf.Count() == hint_.LeafCount) {
+      const bool atEnd = HintAtTreeEnd();
       // The first key of an empty tree: its order is known from here on.
       if (recordOrder_ == TRecordOrder::Unknown && hint_.LeafCount == 0 && hint_.Path.Count() == 0)
         recordOrder_ = TRecordOrder::Natural;
       if (recordOrder_ == TRecordOrder::Natural) {
         // The order stays natural when the item goes after the last item of the last leaf, and its
         // record after that item's (or into the empty root).
-        bool last = hint_.Position == hint_.LeafCount;
-        for (Integer i = 0; last && i < hint_.Path.Count(); ++i)
-          last = hint_.Path.At(i).EntryNo == hint_.Path.At(i).EntryCount - 1;
         int order = -1;
-        if (last && hint_.Position > 0)
-          last = CompareInTableOrder(ItemRecordId(leaf, hint_.Position - 1), record.RecordId, order) && order < 0;
-        else if (last)
-          last = hint_.Path.Count() == 0;
-        if (!last) recordOrder_ = TRecordOrder::Other;
+        const bool stays =
+            atEnd && (hint_.Position > 0
+                          ? table_.CompareInNaturalOrder(ItemRecordId(leaf, hint_.Position - 1), record.RecordId, order) &&
+                                order < 0
+                          : hint_.Path.Count() == 0);
+        if (!stays) recordOrder_ = TRecordOrder::Other;
       }
       leaf.Leaf().InsertAt(record.SessionId, key.Get(), hint_.Path, reference, hint_.Position);
-      KeepRightEdge(record.SessionId, leaf);
+      KeepRightEdge(record.SessionId, leaf, atEnd);
       if (leaf.Count() == hint_.LeafCount + 1) {
         // No split: the levels of the descent and the leaf position are the new item's path, and the
         // inserting session stands on it (a move from the new record then needs no search).
@@ -211,13 +209,6 @@ void TSQLMemBTreeIndex::InsertKey(const TSQLMemIndexedRecord& record) {
   TakePage(record.SessionId, RootPageNo()).Controller().InsertKey(record.SessionId, key.Get(), path, reference);
 }
 
-bool TSQLMemBTreeIndex::CompareInTableOrder(const TSQLMemRecordID& a, const TSQLMemRecordID& b, int& order) {
-  const TSQLMemTableData* table = table_.IndexTableData();
-  if (table == nullptr) return false;
-  order = table->CompareRecordIds(a, b);
-  return true;
-}
-
 void TSQLMemBTreeIndex::NoteInsertByDescent(Integer sessionId, const Byte* key, const TSQLMemRecordID& recordId) {
   TSQLMemKeyPath path;
   if (!MoveLast(sessionId, path)) return;  // an empty tree: the item is the only one
@@ -226,7 +217,7 @@ void TSQLMemBTreeIndex::NoteInsertByDescent(Integer sessionId, const Byte* key, 
   int order = 0;
   // A key equal to the last one may go before it: only a greater key is sure to go last.
   if (keyRef_.Compare(key, leaf.ItemKey(level.EntryNo)) > 0 &&
-      CompareInTableOrder(ItemRecordId(leaf, level.EntryNo), recordId, order) && order < 0)
+      table_.CompareInNaturalOrder(ItemRecordId(leaf, level.EntryNo), recordId, order) && order < 0)
     return;
   recordOrder_ = TRecordOrder::Other;
 }
@@ -243,7 +234,7 @@ bool TSQLMemBTreeIndex::InNaturalOrder(Integer sessionId) {
       for (Integer i = 0; i < leaf.Count(); ++i) {
         const TSQLMemRecordID id = ItemRecordId(leaf, i);
         int order = -1;
-        if (havePrior && (!CompareInTableOrder(prior, id, order) || order >= 0)) {
+        if (havePrior && (!table_.CompareInNaturalOrder(prior, id, order) || order >= 0)) {
           found = TRecordOrder::Other;
           break;
         }
@@ -334,14 +325,19 @@ bool TSQLMemBTreeIndex::PastRightEdge(Integer sessionId, const Byte* key) {
   return true;
 }
 
-void TSQLMemBTreeIndex::KeepRightEdge(Integer sessionId, const TSQLMemBTreePage& leaf) {
-  edge_.Valid = false;
-  if (hint_.Position != hint_.LeafCount || leaf.Count() != hint_.LeafCount + 1) return;
+bool TSQLMemBTreeIndex::HintAtTreeEnd() const {
+  if (hint_.Position != hint_.LeafCount) return false;
   // The last leaf of the tree is the one reached through the last child of every node above it.
   for (Integer i = 0; i < hint_.Path.Count(); ++i) {
     const TSQLMemKeyPath::Level& level = hint_.Path.At(i);
-    if (level.EntryNo != level.EntryCount - 1) return;
+    if (level.EntryNo != level.EntryCount - 1) return false;
   }
+  return true;
+}
+
+void TSQLMemBTreeIndex::KeepRightEdge(Integer sessionId, const TSQLMemBTreePage& leaf, bool atEnd) {
+  edge_.Valid = false;
+  if (!atEnd || leaf.Count() != hint_.LeafCount + 1) return;
   edge_ = {true, sessionId, changes_, RootPageNo(), hint_.LeafPageNo, leaf.Count()};
 }
 

@@ -22,6 +22,11 @@ class TSQLMemIndexTable : public TSQLMemKeyFieldSource {
   virtual TSQLMemPageManager& IndexPageManager() = 0;
   virtual TSQLMemPageOutdatedCheck IndexPageCheck() const { return nullptr; }
   virtual TSQLMemTableData* IndexTableData() { return nullptr; }
+  // -1, 0 or 1 into order as the table orders two of its records naturally; false where it tells no
+  // order (a stand-in table).
+  virtual bool CompareInNaturalOrder(const TSQLMemRecordID& /*a*/, const TSQLMemRecordID& /*b*/, int& /*order*/) {
+    return false;
+  }
   // Serves the request with direction ndCurrent: copies the record with the request's id into its
   // buffer.
   virtual void ReadIndexedRecord(TSQLMemNavigationRequest& request) = 0;
@@ -183,8 +188,6 @@ class TSQLMemBTreeIndex : public TSQLMemIndex {
   enum class TRecordOrder { Unknown, Natural, Other };
 
   TSQLMemBTreePage TakePage(Integer sessionId, Integer pageNo);
-  // -1, 0 or 1 as the table orders two records naturally; false where the index has no table to ask.
-  bool CompareInTableOrder(const TSQLMemRecordID& a, const TSQLMemRecordID& b, int& order);
   // Before a key goes in by a descent: the order stays natural only when the key sorts after the tree's
   // last item and its record comes after that item's.
   void NoteInsertByDescent(Integer sessionId, const Byte* key, const TSQLMemRecordID& recordId);
@@ -196,9 +199,11 @@ class TSQLMemBTreeIndex : public TSQLMemIndex {
   bool HintHolds(Integer sessionId, const Byte* key) const;
   // Whether the key goes after the right edge's last item; if so, hint_ places it there.
   bool PastRightEdge(Integer sessionId, const Byte* key);
+  // Whether the hint's place is after the last item of the tree's last leaf.
+  bool HintAtTreeEnd() const;
   // After the hint's insert into the leaf: remembers the right edge when the key went to the end of the
-  // tree's last leaf without a split, forgets it otherwise.
-  void KeepRightEdge(Integer sessionId, const TSQLMemBTreePage& leaf);
+  // tree's last leaf (atEnd, HintAtTreeEnd before the insert) without a split, forgets it otherwise.
+  void KeepRightEdge(Integer sessionId, const TSQLMemBTreePage& leaf, bool atEnd);
   // Every change of the tree's items or pages goes through here first: remembered places are void.
   void TreeChanges() noexcept;
   // A new empty root leaf, released again; its page number.

@@ -305,8 +305,7 @@ void TSQLMemCursor::FreeBookmark(void*& bookmark) {
 
 void TSQLMemCursor::SetKeyConditions(const std::vector<TSQLMemCursorKeyCondition>& conditions) {
   KeyConditions = conditions;
-  StreamPlace.Valid = false;
-  if (FilterBitmap != nullptr) FilterBitmap->SetActive(false);
+  View.Forget();
 }
 
 void TSQLMemCursor::NotifyIndexDefsChanged() {

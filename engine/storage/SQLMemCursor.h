@@ -20,6 +20,7 @@
 #include "engine/foundation/SQLMemVariant.h"
 #include "engine/storage/SQLMemScanConditions.h"
 #include "engine/storage/SQLMemDatasetServices.h"
+#include "engine/storage/SQLMemCursorView.h"
 #include "engine/storage/SQLMemRecordBitmap.h"
 #include "engine/storage/SQLMemRowCondition.h"
 #include "engine/storage/SQLMemSchema.h"
@@ -140,6 +141,9 @@ class TSQLMemCursor {
   // local cursor answers its Session.
   virtual TSQLMemBaseSession* StorageSession() const { return nullptr; }
   virtual TSQLMemIndexDefs& GetIndexDefs() { return *IndexDefs; }
+  // A cursor resting on its table between two runs (TSQLMemTableData::AddRestingCursor) hears that the
+  // table took it off its lists: it holds no table from then on. Never raises.
+  virtual void SentAway() noexcept {}
 
   // ---- index ----
   // Stores the name; the current index becomes that definition's object id, -1 when there is none.
@@ -202,6 +206,12 @@ class TSQLMemCursor {
   }
   bool IsRanged() const { return RangeStartKeyBuffer != nullptr || RangeEndKeyBuffer != nullptr; }
   bool NeedsRecordFiltering() const { return IsFiltered() || IsRanged() || ContinuationKeyFieldCount > 0; }
+  // Whether something besides its key conditions bounds what the cursor sees: a text filter, a range or
+  // a continuation key. The index walks that key conditions allow (a unique key's seek, a streamed
+  // range) serve only a cursor without.
+  bool BoundBeyondKeyConditions() const {
+    return TextFilter != nullptr || IsRanged() || ContinuationKeyFieldCount > 0;
+  }
   // Replaces the key conditions (see KeyConditions); the records the filters chose are forgotten.
   void SetKeyConditions(const std::vector<TSQLMemCursorKeyCondition>& conditions);
   // Lets the owner dataset reload its index definitions (after an index was added or deleted).
@@ -230,10 +240,8 @@ class TSQLMemCursor {
   std::unique_ptr<TSQLMemConstraintDefs> ConstraintDefs;
   std::unique_ptr<TSQLMemFieldDefs> FieldDefs;  // every field of the table
   std::unique_ptr<TSQLMemIndexDefs> IndexDefs;
-  std::unique_ptr<TSQLMemRecordBitmap> FilterBitmap;
-  // The table's records stamp the filter bitmap was last built under by a visit of the records (0:
-  // none): a reader that takes the cursor over finds the view in step while the stamp is the table's.
-  std::uint64_t FilterViewStamp = 0;
+  // What the cursor's range and filters let it see, and its streamed walk (TSQLMemCursorView).
+  TSQLMemCursorView View;
   Byte OwnsSession = 0, Loading = 0;
   Integer ResultCode = 0;  // outcome of the last record operation
   AnsiString ErrorText;
@@ -252,19 +260,6 @@ class TSQLMemCursor {
   // one (with the filters), and the search walks the index from them without taking them out of an
   // expression. Their key buffers are borrowed: closing or parking the cursor drops them.
   std::vector<TSQLMemCursorKeyCondition> KeyConditions;
-  // Where the records streamed from the index of the key conditions stand
-  // (TSQLMemTableData::MoveStreamedCursor): the record the last move showed from which index, under the
-  // table's records stamp then (Valid only while the key conditions are those it was shown under), and the buffer the
-  // moves read into, which holds that record.
-  struct TStreamPlace {
-    bool Valid = false;
-    TSQLMemRecordID RecordId;
-    std::uint64_t Stamp = 0;
-    Integer IndexId = -1;
-    Integer OrderIndexId = -1;  // the cursor's own index then
-  };
-  TStreamPlace StreamPlace;
-  std::vector<Byte> StreamBuffer;
   Byte* KeyBuffer = nullptr;
   Byte* RangeStartKeyBuffer = nullptr;  // borrowed
   Byte* RangeEndKeyBuffer = nullptr;    // borrowed

@@ -13,9 +13,6 @@ enum class TSQLMemLoadMemory {
   Rooms      // always rooms of their own
 };
 
-// The choice the loads make; tests and the fuzz target fix it, everyone else leaves it Auto. Set it
-// while no load runs.
-extern TSQLMemLoadMemory LoadMemory;
-
-// Whether a load of a body of plainSize bytes decodes its pieces into one block.
-bool LoadDecodesIntoOneBlock(Int64 plainSize);
+// Whether a load of a body of plainSize bytes decodes its pieces into one block, by the load's own
+// choice (tests and the fuzz target fix it; everyone else leaves it Auto).
+bool LoadDecodesIntoOneBlock(Int64 plainSize, TSQLMemLoadMemory choice);

@@ -87,7 +87,7 @@ void TSQLMemLocalCursor::RefreshIndexAndConstraintDefs() {
 
 void TSQLMemLocalCursor::RefreshDefs() {
   // The table calls this while it attaches the cursor, before the cursor counts as open.
-  if (table_ == nullptr || unparking_) return;
+  if (table_ == nullptr || reattaching_) return;
   RefreshIndexAndConstraintDefs();
   ReadTableDefs();
 }
@@ -138,10 +138,10 @@ void TSQLMemLocalCursor::StartRecordState(bool sameTable) {
   CloseBLOBStreams(false);
   blobListOpen_ = true;
   // A bitmap kept through a park serves the same table object again, emptied.
-  if (sameTable && FilterBitmap != nullptr && FilterBitmap->ServesTable(table_))
-    FilterBitmap->SetActive(false);
+  if (sameTable && View.Bitmap != nullptr && View.Bitmap->ServesTable(table_))
+    View.Forget();
   else
-    FilterBitmap = std::make_unique<TSQLMemRecordBitmap>(table_);
+    View.Bitmap = std::make_unique<TSQLMemRecordBitmap>(table_);
 }
 
 void TSQLMemLocalCursor::OpenTable(const TSQLMemFieldDefs* fieldDefs, const TSQLMemIndexDefs* indexDefs,
@@ -212,8 +212,7 @@ void TSQLMemLocalCursor::OpenTable(const TSQLMemFieldDefs* fieldDefs, const TSQL
 }
 
 void TSQLMemLocalCursor::CloseTable() {
-  parkedStamp_ = 0;
-  resting_ = false;
+  idle_ = {};
   FreeSavedPosition();
   FreeSpareRecordBuffer();
   TSQLMemTableData* table = table_;
@@ -222,11 +221,10 @@ void TSQLMemLocalCursor::CloseTable() {
   // A temporary table that this was the last cursor of is freed here, after the detach.
   if (attachedItself) DetachTableCursor(table, *this);
   borrowedTable_ = false;
-  FilterBitmap.reset();
+  View.Clear();
   TextFilter.reset();
   FilterExpression.reset();
   KeyConditions.clear();
-  StreamPlace.Valid = false;
   FieldDefs = std::make_unique<TSQLMemFieldDefs>();
   if (!ProjectionSupplied()) ProjectedFieldDefs().Clear();
   IndexDefs = std::make_unique<TSQLMemIndexDefs>();
@@ -241,39 +239,28 @@ void TSQLMemLocalCursor::CloseTable() {
   Open = 0;
 }
 
-bool TSQLMemLocalCursor::Park() {
-  if (table_ == nullptr || Open == 0 || borrowedTable_ || InMemory == 0 || Temporary != 0 || !blobStreams_.empty() ||
-      HasSavedPosition() || ProjectionSupplied() || !ShowsAllFieldsAsTheyAre() || TextFilter != nullptr ||
-      RecordFilter != nullptr || IsRanged())
-    return false;
-  const std::uint64_t stamp = table_->StructureStamp();
-  TSQLMemTableData* table = table_;
-  // An in-memory table never goes with its last cursor: the detach leaves it where it is.
-  DetachTableCursor(table, *this);
-  table_ = nullptr;
-  parkedStamp_ = stamp;
-  FilterExpression.reset();
-  KeyConditions.clear();
-  StreamPlace.Valid = false;
-  // Emptied, the bitmap stays for the same table object, which a resume finds again.
-  if (FilterBitmap != nullptr) FilterBitmap->SetActive(false);
-  FreeSpareRecordBuffer();
-  SetBeginOfData();
-  return true;
-}
+bool TSQLMemLocalCursor::Rest() { return LeaveRun(TIdle::Resting); }
 
-bool TSQLMemLocalCursor::Rest() {
-  if (table_ == nullptr || Open == 0 || borrowedTable_ || InMemory == 0 || Temporary != 0 || !blobStreams_.empty() ||
-      HasSavedPosition() || ProjectionSupplied() || !ShowsAllFieldsAsTheyAre() || TextFilter != nullptr ||
-      RecordFilter != nullptr || IsRanged() || resting_)
+bool TSQLMemLocalCursor::Park() { return LeaveRun(TIdle::Parked); }
+
+bool TSQLMemLocalCursor::LeaveRun(TIdle how) {
+  if (idle_.Kind != TIdle::No || table_ == nullptr || Open == 0 || borrowedTable_ || InMemory == 0 || Temporary != 0 ||
+      !blobStreams_.empty() || HasSavedPosition() || ProjectionSupplied() || !ShowsAllFieldsAsTheyAre() ||
+      TextFilter != nullptr || RecordFilter != nullptr || IsRanged())
     return false;
-  restStructureStamp_ = table_->StructureStamp();
-  restRecordsStamp_ = table_->RecordsStamp();
-  table_->AddRestingCursor(*this);
-  resting_ = true;
+  idle_ = {how, table_->StructureStamp(), table_->RecordsStamp()};
+  if (how == TIdle::Resting) {
+    table_->AddRestingCursor(*this);
+  } else {
+    // An in-memory table never goes with its last cursor: the detach leaves it where it is.
+    TSQLMemTableData* table = table_;
+    DetachTableCursor(table, *this);
+    table_ = nullptr;
+  }
   FilterExpression.reset();
   KeyConditions.clear();
-  if (FilterBitmap != nullptr) FilterBitmap->SetActive(false);
+  // The view's bitmap stays for the same table object, which the resume finds again.
+  View.Forget();
   FreeSpareRecordBuffer();
   SetBeginOfData();
   return true;
@@ -282,35 +269,37 @@ bool TSQLMemLocalCursor::Rest() {
 void TSQLMemLocalCursor::SentAway() noexcept {
   // The table took the cursor off its lists: it is parked now, as Park leaves it.
   table_ = nullptr;
-  resting_ = false;
-  parkedStamp_ = restStructureStamp_;
+  idle_.Kind = TIdle::Parked;
 }
 
-bool TSQLMemLocalCursor::Wake() {
-  if (!resting_) return Unpark();
-  if (table_ == nullptr || !table_->WakeRestingCursor(*this)) return Unpark();  // sent away meanwhile
-  resting_ = false;
+bool TSQLMemLocalCursor::Resume() {
+  if (idle_.Kind == TIdle::No) return false;
+  if (idle_.Kind == TIdle::Parked || table_ == nullptr || !table_->TakeBackRestingCursor(*this)) {
+    idle_.Kind = TIdle::Parked;  // sent away meanwhile
+    return Reattach();
+  }
+  idle_.Kind = TIdle::No;
   // Attached, it would read the definitions it has, which are no longer the table's.
-  if (table_->StructureStamp() != restStructureStamp_) return false;
-  if (table_->RecordsStamp() != restRecordsStamp_) {
+  if (table_->StructureStamp() != idle_.StructureStamp) return false;
+  if (table_->RecordsStamp() != idle_.RecordsStamp) {
     // Another writer changed the records: the cursor leaves and attaches again, as a parked one does.
     DetachTableCursor(table_, *this);
-    parkedStamp_ = restStructureStamp_;
-    return Unpark();
+    idle_.Kind = TIdle::Parked;
+    return Reattach();
   }
   StartRecordState(true);
   return true;
 }
 
-bool TSQLMemLocalCursor::Unpark() {
-  if (parkedStamp_ == 0 || table_ != nullptr) return false;
+bool TSQLMemLocalCursor::Reattach() {
+  if (table_ != nullptr) return false;
   TSQLMemDatabaseData* database = Session != nullptr ? Session->DatabaseData() : nullptr;
   auto* table = database != nullptr ? static_cast<TSQLMemTableData*>(database->FindTableData(*this)) : nullptr;
   // Stamps are never given twice: the same stamp is the same table object with the same definitions.
-  if (table == nullptr || table->StructureStamp() != parkedStamp_) return false;
+  if (table == nullptr || table->StructureStamp() != idle_.StructureStamp) return false;
   table_ = table;
   {
-    const TFlagHold quiet(unparking_);
+    const TFlagHold quiet(reattaching_);
     try {
       table->AttachCursor(*this);
     } catch (...) {
@@ -318,7 +307,7 @@ bool TSQLMemLocalCursor::Unpark() {
       throw;
     }
   }
-  parkedStamp_ = 0;
+  idle_.Kind = TIdle::No;
   StartRecordState(true);
   ++WorkCounters().SourcesReattached;
   return true;
@@ -510,7 +499,7 @@ void TSQLMemLocalCursor::LoadTableFromStream(TStream& stream) {
     // table reads its own stream form there).
     RebuiltIndexes.clear();
     if (auto* memoryTable = dynamic_cast<TSQLMemMemoryTableData*>(table)) {
-      memoryTable->LoadFromStream(stream, StreamProgress);
+      memoryTable->LoadFromStream(stream, StreamProgress, LoadMemory);
       RebuiltIndexes = memoryTable->RebuiltIndexes();
     } else {
       table->CheckCanLoad(stream);

@@ -229,8 +229,7 @@ void TSQLMemLocalCursor::UpdateAllRecords(const std::vector<AnsiString>& fieldNa
 // ---- projection, filters, ranges, search ----
 
 void TSQLMemLocalCursor::ResetFilterBitmap() {
-  StreamPlace.Valid = false;
-  if (FilterBitmap != nullptr) FilterBitmap->SetActive(false);
+  View.Forget();
 }
 
 void TSQLMemLocalCursor::SetProjection(const std::vector<AnsiString>& fieldNames,

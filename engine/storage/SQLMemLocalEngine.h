@@ -20,6 +20,7 @@
 
 #include "engine/foundation/SQLMemErrorCode.h"
 #include "engine/storage/SQLMemCursor.h"
+#include "engine/storage/SQLMemLoadMemory.h"
 #include "engine/storage/SQLMemLocalSession.h"
 #include "engine/storage/SQLMemStreamProgress.h"
 #include "engine/storage/SQLMemTableToDrop.h"
@@ -69,6 +70,9 @@ class TSQLMemLocalCursor : public TSQLMemCursor {
   // Hears how far LoadTableFromStream and SaveTableToStream have got through a memory table's stream
   // (TSQLMemStreamProgress), on the thread that runs them; empty: nobody listens.
   TSQLMemStreamProgress StreamProgress;
+  // Where LoadTableFromStream decodes a memory table's body saved in pieces (SQLMemLoadMemory.h); tests
+  // and the fuzz target fix it, everyone else leaves it Auto.
+  TSQLMemLoadMemory LoadMemory = TSQLMemLoadMemory::Auto;
   // The indexes the last load built again from the records because the stream's index pages
   // disagreed with them (see TSQLMemMemoryTableData::RebuiltIndexes); empty after a clean load.
   std::vector<AnsiString> RebuiltIndexes;
@@ -88,27 +92,28 @@ class TSQLMemLocalCursor : public TSQLMemCursor {
   void OpenTable(const TSQLMemFieldDefs* fieldDefs, const TSQLMemIndexDefs* indexDefs,
                  const TSQLMemConstraintDefs* constraintDefs) override;
   void RefreshDefs() override;
-  // Between two runs of a kept statement the cursor lets go of its in-memory table, so that it blocks
-  // nothing another statement does to it, and keeps what it read of it: definitions, projection,
-  // buffer geometry, current index. Park answers false, and does nothing, for a cursor that cannot
-  // (not open by name on an in-memory table, BLOB streams or a saved position held, a projection other
-  // than all fields as they are, a text filter or a range set). Unpark attaches it again to the table
-  // of its name when that is the table it left with the same structure stamp, without reading the
-  // definitions again; false (and the cursor stays parked) when the table went or changed its
-  // definitions: the caller then closes the cursor.
-  bool Park();
-  bool Unpark();
-  bool Parked() const { return parkedStamp_ != 0; }
-  // Rest is Park that stays attached to the table (TSQLMemTableData::AddRestingCursor): the cursor
-  // reads nothing until it wakes, and the table sends it away (SentAway: it is parked then) before
-  // anything that needs the table without cursors, and when the table goes. Wake reads as after an
-  // open: at no cost while nothing changed the table meanwhile; after another writer's change of its
-  // records the cursor leaves the table and attaches again as a parked one does (Unpark); false where
-  // the table went or its definitions changed (the caller then closes the cursor).
+  // Between two runs of a kept statement the cursor is idle: it reads nothing, blocks nothing another
+  // statement does to its in-memory table, and keeps what it read of it (definitions, projection,
+  // buffer geometry, current index), so that the next run needs none of it again. It is idle in one of
+  // two ways:
+  // - resting: still attached to the table (TSQLMemTableData::AddRestingCursor). The table sends it
+  //   away (SentAway: it is parked then) before anything that needs the table without cursors, and
+  //   when the table goes;
+  // - parked: detached from the table.
+  enum class TIdle { No, Resting, Parked };
+  // Both end the run the same way and answer false, doing nothing, for a cursor that is idle already
+  // or cannot be (not open by name on an in-memory table, BLOB streams or a saved position held, a
+  // projection other than all fields as they are, a text filter, record filter or range set).
   bool Rest();
-  bool Wake();
-  bool Resting() const { return resting_; }
-  void SentAway() noexcept;
+  bool Park();
+  // Starts the next run from either way of being idle. A resting cursor goes on at no cost while
+  // nothing changed the table; after another writer's change of the records, and from parked, it
+  // attaches again to the table of its name when that is the table it left with the same structure
+  // stamp, without reading the definitions again. false where the table went or changed its
+  // definitions (the caller then closes the cursor), or the cursor was not idle.
+  bool Resume();
+  TIdle Idle() const { return idle_.Kind; }
+  void SentAway() noexcept override;
   // Detaches from the table (a temporary table goes when this was its last cursor) and frees the
   // cursor's definitions, filters and BLOB streams.
   void CloseTable() override;
@@ -231,18 +236,23 @@ class TSQLMemLocalCursor : public TSQLMemCursor {
                          const TSQLMemConstraintDefs* constraintDefs) const;
   // Releases one stream entry (through its outer stream when it has one) and takes it off the list.
   void ReleaseBLOBStream(std::size_t index);
+  // The one way out of a run into idleness (Rest, Park).
+  bool LeaveRun(TIdle how);
+  // A parked cursor's resume: attaches to the table it left, unchanged in structure.
+  bool Reattach();
 
   TSQLMemTableData* table_ = nullptr;  // borrowed while open
   void* savedBookmark_ = nullptr;      // engine block
   Byte* savedRecordBuffer_ = nullptr;  // engine block
   bool borrowedTable_ = false;
   bool blobListOpen_ = false;
-  // While parked: the structure stamp of the table the cursor left (0: not parked).
-  std::uint64_t parkedStamp_ = 0;
-  bool unparking_ = false;  // the attach of Unpark reads no definitions
-  // While resting: the table's structure and records stamps as the cursor left them.
-  bool resting_ = false;
-  std::uint64_t restStructureStamp_ = 0;
-  std::uint64_t restRecordsStamp_ = 0;
+  // How the cursor is idle, and its table's structure and records stamps as it left the run.
+  struct TIdleState {
+    TIdle Kind = TIdle::No;
+    std::uint64_t StructureStamp = 0;
+    std::uint64_t RecordsStamp = 0;
+  };
+  TIdleState idle_;
+  bool reattaching_ = false;  // the attach of a parked cursor's resume reads no definitions
   std::vector<std::unique_ptr<TSQLMemLocalBLOBStream>> blobStreams_;
 };

@@ -346,8 +346,8 @@ bool TSQLMemMemoryTableData::DeleteRecord(TSQLMemCursor& cursor) {
     return false;
   }
   FreeRecordBLOBs(record.data());
-  if (cursor.FilterBitmap != nullptr && cursor.FilterBitmap->Active() && cursor.FilterBitmap->CheckRecord(recordId))
-    cursor.FilterBitmap->RemoveRecord(recordId);
+  if (TSQLMemRecordBitmap* view = cursor.View.Built(); view != nullptr && view->CheckRecord(recordId))
+    view->RemoveRecord(recordId);
   if (hasNext)
     PlaceCursor(cursor, next);
   else

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/foundation/SQLMemErrorCode.h"
+#include "engine/storage/SQLMemLoadMemory.h"
 #include "engine/storage/SQLMemMemoryPageManager.h"
 #include "engine/storage/SQLMemMemoryRecordManager.h"
 #include "engine/storage/SQLMemStreamProgress.h"
@@ -110,8 +111,10 @@ class TSQLMemMemoryTableData : public TSQLMemTableData, public TSQLMemMemoryReco
   // slots and sequence values; the database's object-id sequence is raised to the stream's value. An
   // index whose pages disagree with the records is built again from them (RebuiltIndexes); records
   // that break a unique index refuse the stream with that index's unique-violation error. progress
-  // hears how far the load has got (the stream's body read, then the indexes checked).
-  virtual void LoadFromStream(TStream& stream, const TSQLMemStreamProgress& progress = {});
+  // hears how far the load has got (the stream's body read, then the indexes checked); memory says where
+  // a body saved in pieces decodes (SQLMemLoadMemory.h).
+  virtual void LoadFromStream(TStream& stream, const TSQLMemStreamProgress& progress = {},
+                              TSQLMemLoadMemory memory = TSQLMemLoadMemory::Auto);
   // headerSizeValue outside the int32 range is a range error. progress hears the share of the records
   // written.
   virtual void SaveToStream(TStream& stream, Byte algorithm, Byte level, Int64 headerSizeValue, bool ignoreOpenCursors,

@@ -233,7 +233,8 @@ void TSQLMemMemoryTableData::TakeLoadedTable(TLoadedTable& loaded, const AnsiStr
   RaiseStructureStamp();
 }
 
-void TSQLMemMemoryTableData::LoadFromStream(TStream& stream, const TSQLMemStreamProgress& progress) {
+void TSQLMemMemoryTableData::LoadFromStream(TStream& stream, const TSQLMemStreamProgress& progress,
+                                            TSQLMemLoadMemory memory) {
   TTableLockHold hold(*this);
   CheckCanLoad(stream);
   TSQLMemTableStreamHeader header;
@@ -241,7 +242,7 @@ void TSQLMemMemoryTableData::LoadFromStream(TStream& stream, const TSQLMemStream
   TLoadedTable loaded;
   loaded.recordCount = header.RecordCount;
   TStreamSink sink(*this, loaded);
-  LoadTableStreamBody(stream, header, sink, progress);
+  LoadTableStreamBody(stream, header, sink, progress, memory);
   if (loaded.blobs != nullptr) loaded.blobs->Blocks().SettleAdoptedBlocks();
   if (header.RecordCount > 0) loaded.records->CheckLoadedSlots();
   std::vector<AnsiString> rebuilt = RepairLoadedIndexes(loaded);

@@ -31,7 +31,7 @@ class TCursorPlace {
         itemNo_(cursor.ItemNo),
         bof_(cursor.Bof),
         eof_(cursor.Eof),
-        streamPlace_(cursor.StreamPlace) {}
+        walk_(cursor.View.Place()) {}
   ~TCursorPlace() {
     cursor_.CurrentRecordBuffer = buffer_;
     cursor_.MoveStartRecord = moveStart_;
@@ -39,7 +39,7 @@ class TCursorPlace {
     cursor_.ItemNo = itemNo_;
     cursor_.Bof = bof_;
     cursor_.Eof = eof_;
-    cursor_.StreamPlace = streamPlace_;
+    cursor_.View.PutBack(walk_);
   }
   TCursorPlace(const TCursorPlace&) = delete;
   TCursorPlace& operator=(const TCursorPlace&) = delete;
@@ -51,7 +51,7 @@ class TCursorPlace {
   Integer pageNo_;
   SmallInt itemNo_;
   Byte bof_, eof_;
-  TSQLMemCursor::TStreamPlace streamPlace_;
+  TSQLMemCursorView::TWalkPlace walk_;
 };
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include "engine/foundation/SQLMemValueBytes.h"
 #include "engine/storage/SQLMemBTreeKey.h"
 #include "engine/storage/SQLMemDatasetServices.h"
-#include "engine/storage/SQLMemLocalEngine.h"
 #include "engine/storage/SQLMemRecordBuffer.h"
 #include "engine/storage/SQLMemSequenceManager.h"
 #include "engine/storage/SQLMemSession.h"
@@ -71,7 +70,7 @@ TSQLMemTableData::TSQLMemTableData(TSQLMemDatabaseData& database) : database_(da
 
 TSQLMemTableData::~TSQLMemTableData() {
   // A resting cursor finds the table gone at its next run, as a parked one does.
-  for (TSQLMemLocalCursor* cursor : std::exchange(restingCursors_, {})) cursor->SentAway();
+  for (TSQLMemCursor* cursor : std::exchange(restingCursors_, {})) cursor->SentAway();
   for (TSQLMemTableWriteWatcher* watcher : writeWatchers_) watcher->TableGone();
   FreeManagers();
 }
@@ -109,8 +108,7 @@ void TSQLMemTableData::TellWriteWatchers() {
 bool TSQLMemTableData::IsOpenBesideReadersInPlace() {
   TSQLMemLockHold hold(cursorListLock_, true);
   for (const TSQLMemCursor* cursor : cursors_) {
-    const bool resting = std::any_of(restingCursors_.begin(), restingCursors_.end(),
-                                     [cursor](const TSQLMemLocalCursor* r) { return static_cast<const TSQLMemCursor*>(r) == cursor; });
+    const bool resting = std::find(restingCursors_.begin(), restingCursors_.end(), cursor) != restingCursors_.end();
     const bool readsInPlace =
         std::any_of(writeWatchers_.begin(), writeWatchers_.end(),
                     [cursor](const TSQLMemTableWriteWatcher* w) { return w->ReadingCursor() == cursor; });
@@ -372,17 +370,16 @@ void TSQLMemTableData::AttachCursor(TSQLMemCursor& cursor) {
 std::vector<TSQLMemCursor*> TSQLMemTableData::AttachedCursors() {
   TSQLMemLockHold hold(cursorListLock_, false);
   std::vector<TSQLMemCursor*> reading = cursors_;
-  for (const TSQLMemLocalCursor* resting : restingCursors_)
-    std::erase(reading, static_cast<const TSQLMemCursor*>(resting));
+  for (const TSQLMemCursor* resting : restingCursors_) std::erase(reading, resting);
   return reading;
 }
 
-void TSQLMemTableData::AddRestingCursor(TSQLMemLocalCursor& cursor) {
+void TSQLMemTableData::AddRestingCursor(TSQLMemCursor& cursor) {
   TSQLMemLockHold hold(cursorListLock_, true);
   restingCursors_.push_back(&cursor);
 }
 
-bool TSQLMemTableData::WakeRestingCursor(TSQLMemLocalCursor& cursor) {
+bool TSQLMemTableData::TakeBackRestingCursor(TSQLMemCursor& cursor) {
   TSQLMemLockHold hold(cursorListLock_, true);
   const auto found = std::find(restingCursors_.begin(), restingCursors_.end(), &cursor);
   if (found == restingCursors_.end()) return false;
@@ -390,15 +387,15 @@ bool TSQLMemTableData::WakeRestingCursor(TSQLMemLocalCursor& cursor) {
   return true;
 }
 
-void TSQLMemTableData::LetRestingCursorsGo() noexcept {
+void TSQLMemTableData::SendRestingCursorsAway() noexcept {
   try {
     // Under the list's lock throughout, so that a cursor's wake finds it either resting or gone.
     TSQLMemLockHold hold(cursorListLock_, true);
-    for (TSQLMemLocalCursor* cursor : std::exchange(restingCursors_, {})) {
+    for (TSQLMemCursor* cursor : std::exchange(restingCursors_, {})) {
       try {
         DetachCursor(*cursor);
       } catch (...) {
-        std::erase(cursors_, static_cast<TSQLMemCursor*>(cursor));
+        std::erase(cursors_, cursor);
       }
       cursor->SentAway();
     }
@@ -411,8 +408,7 @@ void TSQLMemTableData::DetachCursor(TSQLMemCursor& cursor) {
   const TSQLMemBaseSession* session = cursor.StorageSession();
   if (session == nullptr) SQLMemError(SQLMemCode::TableDataDetachCursorNilPointer, SQLMemNilPointer);
   std::erase(cursors_, &cursor);
-  for (auto it = restingCursors_.begin(); it != restingCursors_.end();)
-    it = static_cast<TSQLMemCursor*>(*it) == &cursor ? restingCursors_.erase(it) : it + 1;
+  std::erase(restingCursors_, &cursor);
   if (HasIndexes()) {
     bool sessionStays = false;
     for (const TSQLMemCursor* other : cursors_)
@@ -427,6 +423,7 @@ void TSQLMemTableData::IncUseCount() { useCount_ = CheckedAdd(useCount_, 1); }
 void TSQLMemTableData::DecUseCount() { useCount_ = CheckedSub(useCount_, 1); }
 
 void TSQLMemTableData::CheckCanLoad(TStream& /*stream*/) {
+  SendReadersAway();
   if (IsOpen())
     SQLMemError(SQLMemCode::TableDataCheckCanLoadCannotLoadOpenTable, SQLMemCannotLoadOpenTable, {tableName_});
 }
@@ -438,6 +435,7 @@ void TSQLMemTableData::CheckCanSave(TStream& /*stream*/, Byte /*algorithm*/, Byt
 }
 
 void TSQLMemTableData::EmptyTable(TSQLMemCursor* cursor, bool /*force*/) {
+  SendReadersAway();
   if (IsOpen())
     SQLMemError(SQLMemCode::TableDataEmptyTableCannotDeleteOpenTable, SQLMemCannotDeleteOpenTable, {tableName_});
   DropAllIndexStorage(SessionIdOf(cursor));
@@ -446,8 +444,11 @@ void TSQLMemTableData::EmptyTable(TSQLMemCursor* cursor, bool /*force*/) {
 
 
 void TSQLMemTableData::CheckCanDelete(bool dropForeignKeys, bool force) {
-  if (!force && IsOpen())
-    SQLMemError(SQLMemCode::TableDataDeleteTableCannotDeleteOpenTable, SQLMemCannotDeleteOpenTable, {tableName_});
+  if (!force) {
+    SendReadersAway();
+    if (IsOpen())
+      SQLMemError(SQLMemCode::TableDataDeleteTableCannotDeleteOpenTable, SQLMemCannotDeleteOpenTable, {tableName_});
+  }
   if (!dropForeignKeys && HasForeignKeys())
     SQLMemError(SQLMemCode::TableDataDeleteTableDeleteTableViolatesForeignKeys, SQLMemDeleteTableViolatesForeignKeys,
                 {tableName_});
@@ -460,7 +461,9 @@ bool TSQLMemTableData::DeleteTable(TSQLMemBaseSession* session, bool dropForeign
     constraintManager_->ConstraintDefs.HasForeignKeys = false;
     constraintManager_->ConstraintDefs.HasForeignKeyActions = false;
   }
-  return !force || !IsOpen();
+  if (!force) return true;
+  SendReadersAway();
+  return !IsOpen();
 }
 
 void TSQLMemTableDrop::operator()(TSQLMemTableData* table) const noexcept {

@@ -35,7 +35,6 @@
 
 class TStream;
 class TSQLMemBaseSession;
-class TSQLMemLocalCursor;
 
 // The session id of table work outside any session.
 inline constexpr Integer kNoSessionId = -2;
@@ -82,7 +81,8 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   // and dropForeignKeys is off), then the foreign-key clean-up. The answer says whether the table must
   // now be dropped; the table never drops itself: DropTableData does, after the call.
   virtual bool DeleteTable(TSQLMemBaseSession* session, bool dropForeignKeys, bool force);
-  // DeleteTable's guards alone: raises as it would, changes nothing.
+  // DeleteTable's guards alone: raises as it would, and changes nothing beyond sending the readers away
+  // without force (SendReadersAway), as the delete itself does first.
   void CheckCanDelete(bool dropForeignKeys, bool force);
   // SQLMemCode::TableDataEmptyTableCannotDeleteOpenTable while cursors are attached; then every
   // index's storage is discarded for the cursor's session (-2 without a cursor).
@@ -307,6 +307,10 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   Integer NextObjectId() override { return database_.NextObjectId(); }
   TSQLMemPageManager& IndexPageManager() override { return GetPageManager(); }
   TSQLMemTableData* IndexTableData() override { return this; }
+  bool CompareInNaturalOrder(const TSQLMemRecordID& a, const TSQLMemRecordID& b, int& order) override {
+    order = CompareRecordIds(a, b);
+    return true;
+  }
   void ReadIndexedRecord(TSQLMemNavigationRequest& request) override;
   const TSQLMemFieldDefs* KeyFieldDefs() const override;
 
@@ -326,26 +330,27 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   Integer CursorCount() const { return static_cast<Integer>(cursors_.size() - restingCursors_.size()); }
   // A copy of the list of the cursors that read the table, taken under the cursor list lock.
   std::vector<TSQLMemCursor*> AttachedCursors();
-  // Whether a cursor reads the table, asked by whatever needs the table without readers (a drop,
-  // rename, emptying, load or restructure): the results that read it in place take their copies first
-  // (TSQLMemTableWriteWatcher; one that cannot raises and nothing changes), and the resting ones are
-  // sent away.
-  bool IsOpen() {
+  // Whether a cursor reads the table (a resting one, see below, reads nothing). Only answers: whatever
+  // needs the table without readers sends them away first (SendReadersAway).
+  bool IsOpen() const { return cursors_.size() > restingCursors_.size(); }
+  // Before anything that needs the table without readers (a drop, rename, emptying, load or
+  // restructure): the results that read it in place take their copies (TSQLMemTableWriteWatcher; one
+  // that cannot raises and nothing changes), and the resting cursors are sent away.
+  void SendReadersAway() {
     if (writeWatcherCount_.load(std::memory_order_acquire) != 0) TellWriteWatchers();
-    if (!restingCursors_.empty()) LetRestingCursorsGo();
-    return !cursors_.empty();
+    if (!restingCursors_.empty()) SendRestingCursorsAway();
   }
   // Whether a cursor reads the table other than a resting one or one through which a result reads it in
   // place: what a save of the table, which changes nothing, must not run beside.
   bool IsOpenBesideReadersInPlace();
   // Kept statements' cursors that stay attached to the table between their runs
   // (TSQLMemLocalCursor::Rest): they read nothing and stand in no one's way, since whatever needs the
-  // table without cursors (IsOpen), and the table's end, sends them away first: each leaves the table
-  // as a parked cursor does (TSQLMemLocalCursor::Park) and attaches again at its next run. A resting
-  // cursor is taken off the list by its wake (true) or by a detach; false when it was sent away.
-  void AddRestingCursor(TSQLMemLocalCursor& cursor);
-  bool WakeRestingCursor(TSQLMemLocalCursor& cursor);
-  void LetRestingCursorsGo() noexcept;
+  // table without cursors (SendReadersAway), and the table's end, sends them away first: each leaves the
+  // table (TSQLMemCursor::SentAway) and attaches again at its next run. A resting cursor is taken off the
+  // list by its next run (TakeBackRestingCursor: true) or by a detach; false when it was sent away.
+  void AddRestingCursor(TSQLMemCursor& cursor);
+  bool TakeBackRestingCursor(TSQLMemCursor& cursor);
+  void SendRestingCursorsAway() noexcept;
   bool HasIndexes() const;
   Integer UseCount() const { return useCount_; }
   // The stamp of the table's structure: raised by every change of its name, fields, indexes or
@@ -365,7 +370,7 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
     if (writeWatcherCount_.load(std::memory_order_acquire) != 0) TellWriteWatchers();
     recordsStamp_.fetch_add(1, std::memory_order_relaxed);
   }
-  // The stamp alone, where the watchers were told already (IsOpen's callers) or nothing of the records
+  // The stamp alone, where the watchers were told already (SendReadersAway's callers) or nothing of the records
   // that a reader shows changes (a new index, a structure stamp).
   void BumpRecordsStamp() noexcept { recordsStamp_.fetch_add(1, std::memory_order_relaxed); }
   // A watcher told once, before the next change of the table (TSQLMemTableWriteWatcher); removing one
@@ -448,7 +453,7 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   std::unique_ptr<TSQLMemBaseRecordManager> recordManager_;
   std::vector<TSQLMemCursor*> cursors_;  // borrowed
   // The resting ones among them, under the cursor list's lock.
-  std::vector<TSQLMemLocalCursor*> restingCursors_;  // borrowed
+  std::vector<TSQLMemCursor*> restingCursors_;  // borrowed
   std::unique_ptr<TSQLMemRecordBufferCache> bufferCache_;
   std::unique_ptr<TSQLMemRecordBLOBs> recordBLOBs_;  // the blocks of BLOB values, kept over schema rebuilds
   bool hasBLOBFields_ = false;

@@ -45,8 +45,8 @@ class TRelatedCursor : public TSQLMemLocalCursor {
     FreeRecordBuffer(ownBuffer_);
   }
   TSQLMemBaseSession* StorageSession() const override { return session_; }
-  // Field values are read from record (which the cursor never writes) until the next View.
-  void View(const Byte* record) { CurrentRecordBuffer = const_cast<Byte*>(record); }
+  // Field values are read from record (which the cursor never writes) until the next ReadFrom.
+  void ReadFrom(const Byte* record) { CurrentRecordBuffer = const_cast<Byte*>(record); }
   TSQLMemTableData& Table() const { return *TableData(); }
 
  private:
@@ -197,7 +197,7 @@ bool TSQLMemTableData::ForeignKeyHolds(TSQLMemCursor* cursor, const TSQLMemConst
     SQLMemError(SQLMemCode::TableDataForeignKeyHoldsFKCheckPrimaryKeyColumnCount, SQLMemFKCheckPrimaryKeyColumnCount,
                 {foreignKey.Name, tableName_, primary->Name, parentTable.tableName_});
   TRelatedCursor child(*this, session);
-  child.View(recordBuffer);
+  child.ReadFrom(recordBuffer);
   std::unique_ptr<TSQLMemRowCondition> lookUp = NewRowCondition();
   lookUp->BuildForeignKeyCondition(parent.get(), &child, *primary, foreignKey);
   return parentTable.ScanRecords(*parent, lookUp.get(), true, false, nullptr, nullptr, true, true, nullptr);
@@ -290,13 +290,13 @@ void TSQLMemTableData::RunReferentialAction(TSQLMemCursor& cursor, bool onDelete
   // The children: the child cursor owns the selection condition as its bound filter, and its bitmap
   // holds the selected records, less those whose own actions are running further up.
   TRelatedCursor parent(*this, session);
-  parent.View(oldRecord);
+  parent.ReadFrom(oldRecord);
   std::unique_ptr<TSQLMemRowCondition> selection = NewRowCondition();
   selection->BuildReferencingKeyCondition(&child, &parent, *primary, action);
   if (selection->IsEmpty()) return;
   child.SetFilterExpression(std::move(selection));
   childTable.BuildFilterBitmap(child);
-  TSQLMemRecordBitmap& children = *child.FilterBitmap;
+  TSQLMemRecordBitmap& children = *child.View.Bitmap;
   for (const TSQLMemRecordID& id : childTable.actionRecords_)
     if (children.CheckRecord(id)) children.RemoveRecord(id);
   if (children.GetCount() == 0) return;
@@ -342,7 +342,7 @@ void TSQLMemTableData::RunReferentialAction(TSQLMemCursor& cursor, bool onDelete
         if (keyFieldNo < 0)
           SQLMemError(SQLMemCode::TableDataRunReferentialActionFKDefFieldNotFound, SQLMemFKDefFieldNotFound,
                       {foreignKeyName, tableName_, keyName});
-        parent.View(newRecord);
+        parent.ReadFrom(newRecord);
         parent.GetFieldValue(values[i], keyFieldNo, true, true);
         break;
       }
@@ -430,6 +430,7 @@ void TSQLMemTableData::DropForeignKeyCounterparts(TSQLMemBaseSession* session) {
 // Renaming
 
 void TSQLMemTableData::RenameTable(const AnsiString& newName) {
+  SendReadersAway();
   if (IsOpen())
     SQLMemError(SQLMemCode::TableDataRenameTableCannotRenameOpenTable, SQLMemCannotRenameOpenTable, {tableName_});
   if (constraintManager_ != nullptr && HasForeignKeys()) {

@@ -100,7 +100,7 @@ void TSQLMemTableData::InitNewRecord(TSQLMemCursor& cursor, Byte* recordBuffer, 
 Int64 TSQLMemTableData::RecordsSeenBy(TSQLMemCursor& cursor) {
   // A filtered cursor sees its bitmap's records, built now if need be: never every record of the table.
   if (cursor.NeedsRecordFiltering()) return GetCursorRecordCount(cursor);
-  if (cursor.FilterBitmap != nullptr && cursor.FilterBitmap->Active()) return cursor.FilterBitmap->GetCount();
+  if (const TSQLMemRecordBitmap* view = cursor.View.Built()) return view->GetCount();
   return GetRecordCount();
 }
 
@@ -109,8 +109,8 @@ bool TSQLMemTableData::BulkRecordId(TSQLMemCursor& cursor, Integer sessionId, In
   TSQLMemNavigationRequest request;
   request.SessionId = sessionId;
   request.RecordBuffer = buffer;
-  if (cursor.FilterBitmap != nullptr && cursor.FilterBitmap->Active()) {
-    cursor.FilterBitmap->GetRecordIdByNo(n + 1, recordId);
+  if (TSQLMemRecordBitmap* view = cursor.View.Built()) {
+    view->GetRecordIdByNo(n + 1, recordId);
     request.Direction = ndCurrent;
   } else {
     // The records in natural order: each is read as the next after the one just handled (a deleted

@@ -497,7 +497,7 @@ bool TSQLMemTableData::ScanRecords(TSQLMemCursor& cursor, TSQLMemRowCondition* e
 
 const TSQLMemScanSearchCondition* TSQLMemTableData::UniqueKeySeek(const TSQLMemCursor& cursor) {
   // Ranges, text filters and a continuation key go through the search, which merges them.
-  if (cursor.TextFilter != nullptr || cursor.IsRanged() || cursor.ContinuationKeyFieldCount > 0) return nullptr;
+  if (cursor.BoundBeyondKeyConditions()) return nullptr;
   for (const TSQLMemCursorKeyCondition& key : cursor.KeyConditions) {
     const TSQLMemScanSearchCondition& c = key.Condition;
     if (c.Kind != 1 || c.KeyFieldCount != 1 || c.KeyBuffer == nullptr) continue;
@@ -529,8 +529,8 @@ bool TSQLMemTableData::SeekUniqueKey(TSQLMemCursor& cursor, const TSQLMemScanSea
 Byte TSQLMemTableData::MoveSoughtCursor(TSQLMemCursor& cursor, const TSQLMemScanSearchCondition& seek, Byte direction) {
   // The view holds at most the record the key finds, read straight into the cursor's buffer; the
   // bitmap notes it, so that counts, record numbers, edits and later moves find the view as it is.
-  if (cursor.FilterBitmap == nullptr) cursor.FilterBitmap = std::make_unique<TSQLMemRecordBitmap>(this);
-  TSQLMemRecordBitmap& bitmap = *cursor.FilterBitmap;
+  if (cursor.View.Bitmap == nullptr) cursor.View.Bitmap = std::make_unique<TSQLMemRecordBitmap>(this);
+  TSQLMemRecordBitmap& bitmap = *cursor.View.Bitmap;
   bitmap.SetActive(false);
   bitmap.SetIndexed(cursor.HasIndex());
   bitmap.TuneGrowth(1);
@@ -594,9 +594,7 @@ const TSQLMemScanSearchCondition* NearBound(const TSQLMemCursor& cursor, bool fo
 }  // namespace
 
 Integer TSQLMemTableData::StreamedIndex(TSQLMemCursor& cursor) {
-  if (cursor.KeyConditions.empty() || cursor.TextFilter != nullptr || cursor.IsRanged() ||
-      cursor.ContinuationKeyFieldCount > 0)
-    return -1;
+  if (cursor.KeyConditions.empty() || cursor.BoundBeyondKeyConditions()) return -1;
   const Integer indexId = cursor.KeyConditions.front().Condition.IndexID;
   for (const TSQLMemCursorKeyCondition& key : cursor.KeyConditions) {
     const TSQLMemScanSearchCondition& c = key.Condition;
@@ -620,7 +618,7 @@ Byte TSQLMemTableData::MoveStreamedCursor(TSQLMemCursor& cursor, Integer indexId
       cursor.CurrentRecordBuffer = scratch.data();
       cursor.SetBeginOfData();
       found = MoveStreamedCursor(cursor, indexId, ndNext);
-      cursor.StreamPlace.Valid = false;
+      cursor.View.EndWalk();
     }
     if (found == kNotStreamed) return kNotStreamed;
     if (found != nrFound) {
@@ -633,19 +631,17 @@ Byte TSQLMemTableData::MoveStreamedCursor(TSQLMemCursor& cursor, Integer indexId
   const Integer sessionId = SessionIdOf(&cursor);
   TSQLMemIndex& index = TableIndexManager().GetIndex(indexId);
   const auto size = static_cast<std::size_t>(RecordSize());
-  if (cursor.StreamBuffer.size() < size) cursor.StreamBuffer.resize(size);
-  Byte* record = cursor.StreamBuffer.data();
+  Byte* record = cursor.View.WalkBuffer(size);
   const bool forward = direction != ndPrior;
   const std::uint64_t stamp = RecordsStamp();
   // A move from the record the last move showed, with nothing written since: that record is in the
   // buffer and inside the range.
-  const bool fromShown = !fromEnd && cursor.StreamPlace.Valid && cursor.StreamPlace.Stamp == stamp &&
-                         cursor.StreamPlace.RecordId == CursorRecordId(cursor);
-  cursor.StreamPlace.Valid = false;
+  const bool fromShown = !fromEnd && cursor.View.Showed(CursorRecordId(cursor), stamp);
+  cursor.View.EndWalk();
   auto show = [&](const TSQLMemRecordID& id) {
     std::memcpy(cursor.CurrentRecordBuffer, record, size);
     PlaceCursor(cursor, id);
-    cursor.StreamPlace = {true, id, stamp, indexId, cursor.CurrentIndexId()};
+    cursor.View.Show(id, stamp, indexId, cursor.CurrentIndexId());
     return static_cast<Byte>(nrFound);
   };
   // The walk's end: past the far bound, or the index's end.
@@ -718,8 +714,8 @@ Byte TSQLMemTableData::MoveStreamedCursor(TSQLMemCursor& cursor, Integer indexId
 
 void TSQLMemTableData::BuildFilterBitmap(TSQLMemCursor& cursor) {
   TTableLock lock(*this, true);
-  if (cursor.FilterBitmap == nullptr) cursor.FilterBitmap = std::make_unique<TSQLMemRecordBitmap>(this);
-  TSQLMemRecordBitmap& bitmap = *cursor.FilterBitmap;
+  if (cursor.View.Bitmap == nullptr) cursor.View.Bitmap = std::make_unique<TSQLMemRecordBitmap>(this);
+  TSQLMemRecordBitmap& bitmap = *cursor.View.Bitmap;
   bitmap.SetActive(false);
   bitmap.SetIndexed(cursor.HasIndex());
   bitmap.TuneGrowth();
@@ -736,7 +732,7 @@ void TSQLMemTableData::BuildFilterBitmap(TSQLMemCursor& cursor) {
     ScanRecords(cursor, nullptr, false, true, &bitmap, nullptr, true, true, nullptr);
   }
   bitmap.SetActive(true);
-  cursor.FilterViewStamp = cursor.TableRecordsStamp();
+  cursor.View.BuiltUnder(cursor.TableRecordsStamp());
   TSQLMemWorkCounters& counters = WorkCounters();
   ++counters.FilterViewsBuilt;
   counters.RecordsInViews += bitmap.GetCount();
@@ -750,7 +746,7 @@ namespace {
 // in natural order it is the record's position. The records in between are walked in the cursor's
 // order until one the view holds.
 Byte ViewNeighbour(TSQLMemTableData& table, TSQLMemCursor& cursor, Byte direction, TSQLMemRecordID& recordId) {
-  const TSQLMemRecordBitmap& bitmap = *cursor.FilterBitmap;
+  const TSQLMemRecordBitmap& bitmap = *cursor.View.Bitmap;
   std::vector<Byte> buffer(static_cast<std::size_t>(std::max(cursor.RecordBufferSize, table.RecordSize())));
   TSQLMemNavigationRequest walk;
   walk.IndexId = cursor.CurrentIndexId();
@@ -779,17 +775,16 @@ Byte TSQLMemTableData::MoveFilteredCursor(TSQLMemCursor& cursor, Byte direction)
   TTableLock lock(*this, true);
   const bool fromEnd = (cursor.Bof != 0 || cursor.Eof != 0) && direction != ndCurrent;
   if (fromEnd) ++WorkCounters().FilteredSeeks;
-  if (cursor.FilterBitmap == nullptr || !cursor.FilterBitmap->Active()) {
+  if (cursor.View.Built() == nullptr) {
     // A key that finds one record places the cursor on it at once, without a scan into the bitmap
     // and a second read.
     if (const TSQLMemScanSearchCondition* seek = fromEnd && GetRecordCount() > 0 ? UniqueKeySeek(cursor) : nullptr)
       return MoveSoughtCursor(cursor, *seek, direction);
     // A move from the record the last streamed move showed, nothing written since, streams on.
-    const TSQLMemCursor::TStreamPlace& place = cursor.StreamPlace;
-    const bool streaming = place.Valid && place.Stamp == RecordsStamp() && !fromEnd &&
-                           place.RecordId == CursorRecordId(cursor) && place.OrderIndexId == cursor.CurrentIndexId() &&
-                           cursor.TextFilter == nullptr && !cursor.IsRanged() && cursor.ContinuationKeyFieldCount == 0;
-    if (const Integer indexId = streaming ? place.IndexId : StreamedIndex(cursor); indexId != -1) {
+    const Integer walking = fromEnd || cursor.BoundBeyondKeyConditions()
+                                ? -1
+                                : cursor.View.WalksOnFrom(CursorRecordId(cursor), RecordsStamp(), cursor.CurrentIndexId());
+    if (const Integer indexId = walking != -1 ? walking : StreamedIndex(cursor); indexId != -1) {
       const Byte result = MoveStreamedCursor(cursor, indexId, direction);
       if (result != kNotStreamed) return result;
     }
@@ -801,7 +796,7 @@ Byte TSQLMemTableData::MoveFilteredCursor(TSQLMemCursor& cursor, Byte direction)
   request.First = cursor.Bof;
   request.Last = cursor.Eof;
   for (;;) {
-    cursor.FilterBitmap->Navigate(request);
+    cursor.View.Bitmap->Navigate(request);
     if (request.Result == nrNotFound && direction != ndCurrent && request.First == 0 && request.Last == 0)
       request.Result = ViewNeighbour(*this, cursor, direction, request.RecordId);
     if (request.Result != nrFound) break;
@@ -836,7 +831,7 @@ namespace {
 // The record's key is in the cursor's index already.
 bool BitmapRecordBefore(TSQLMemTableData& table, TSQLMemCursor& cursor, const TSQLMemRecordID& recordId,
                         const Byte* record, TSQLMemRecordID& before) {
-  const TSQLMemRecordBitmap& bitmap = *cursor.FilterBitmap;
+  const TSQLMemRecordBitmap& bitmap = *cursor.View.Bitmap;
   const Integer sessionId = TSQLMemTableData::SessionIdOf(&cursor);
   std::vector<Byte> buffer(static_cast<std::size_t>(table.RecordSize()));
   if (!cursor.HasIndex()) {
@@ -869,7 +864,7 @@ bool BitmapRecordBefore(TSQLMemTableData& table, TSQLMemCursor& cursor, const TS
 
 // Puts the record into the bitmap right after its nearest neighbour before it (none: at the start).
 void PlaceInBitmap(TSQLMemTableData& table, TSQLMemCursor& cursor, const TSQLMemRecordID& recordId, const Byte* record) {
-  TSQLMemRecordBitmap& bitmap = *cursor.FilterBitmap;
+  TSQLMemRecordBitmap& bitmap = *cursor.View.Bitmap;
   TSQLMemRecordID last;
   if (bitmap.GetCount() > 0) bitmap.GetRecordIdByNo(bitmap.GetCount(), last);
   TSQLMemRecordID before;
@@ -884,7 +879,7 @@ void PlaceInBitmap(TSQLMemTableData& table, TSQLMemCursor& cursor, const TSQLMem
 }  // namespace
 
 void TSQLMemTableData::KeepFilterBitmapAfterInsert(TSQLMemCursor& cursor, const TSQLMemRecordID& recordId) {
-  if (cursor.FilterBitmap == nullptr || !cursor.FilterBitmap->Active()) return;
+  if (cursor.View.Built() == nullptr) return;
   Byte* record = cursor.CurrentRecordBuffer;
   if (RecordAccepted(cursor)) {
     PlaceInBitmap(*this, cursor, recordId, record);
@@ -900,8 +895,8 @@ void TSQLMemTableData::KeepFilterBitmapAfterInsert(TSQLMemCursor& cursor, const 
 }
 
 void TSQLMemTableData::KeepFilterBitmapAfterUpdate(TSQLMemCursor& cursor, const TSQLMemRecordID& recordId) {
-  if (cursor.FilterBitmap == nullptr || !cursor.FilterBitmap->Active()) return;
-  TSQLMemRecordBitmap& bitmap = *cursor.FilterBitmap;
+  if (cursor.View.Built() == nullptr) return;
+  TSQLMemRecordBitmap& bitmap = *cursor.View.Bitmap;
   const bool held = bitmap.CheckRecord(recordId);
   if (!RecordAccepted(cursor)) {
     if (!held) return;
@@ -928,8 +923,8 @@ void TSQLMemTableData::KeepFilterBitmapAfterUpdate(TSQLMemCursor& cursor, const 
 Int64 TSQLMemTableData::GetCursorRecordCount(TSQLMemCursor& cursor) {
   TTableLock lock(*this, true);
   if (!cursor.NeedsRecordFiltering()) return GetRecordCount();
-  if (cursor.FilterBitmap == nullptr || !cursor.FilterBitmap->Active()) BuildFilterBitmap(cursor);
-  return cursor.FilterBitmap->GetCount();
+  if (cursor.View.Bitmap == nullptr || !cursor.View.Bitmap->Active()) BuildFilterBitmap(cursor);
+  return cursor.View.Bitmap->GetCount();
 }
 
 void TSQLMemTableData::SetRecNo(TSQLMemCursor& cursor, Int64 recordNo) {
@@ -941,7 +936,7 @@ void TSQLMemTableData::SetRecNo(TSQLMemCursor& cursor, Int64 recordNo) {
   cursor.Bof = cursor.Eof = 0;
   if (cursor.NeedsRecordFiltering()) {
     TSQLMemRecordID id;
-    cursor.FilterBitmap->GetRecordIdByNo(recordNo, id);
+    cursor.View.Bitmap->GetRecordIdByNo(recordNo, id);
     PlaceCursor(cursor, id);
   } else if (cursor.HasIndex()) {
     PlaceCursor(cursor, TableIndexManager().GetIndex(cursor.CurrentIndexId()).GetRecordIdByNo(SessionIdOf(&cursor), nullptr, recordNo));
@@ -955,8 +950,8 @@ Int64 TSQLMemTableData::GetRecNo(TSQLMemCursor& cursor) {
   if (cursor.Bof != 0 || cursor.Eof != 0 || GetRecordCount() == 0) return -1;
   const TSQLMemRecordID id = CursorRecordId(cursor);
   if (cursor.NeedsRecordFiltering()) {
-    if (cursor.FilterBitmap == nullptr || !cursor.FilterBitmap->Active()) BuildFilterBitmap(cursor);
-    return cursor.FilterBitmap->GetRecordNo(id);
+    if (cursor.View.Bitmap == nullptr || !cursor.View.Bitmap->Active()) BuildFilterBitmap(cursor);
+    return cursor.View.Bitmap->GetRecordNo(id);
   }
   if (cursor.HasIndex()) {
     std::vector<Byte> record(static_cast<std::size_t>(RecordSize()));

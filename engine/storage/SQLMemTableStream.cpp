@@ -729,11 +729,11 @@ bool PlausibleZlibBody(TStream& stream, const TSQLMemTableStreamHeader& header) 
 // holds the whole coded or decoded body beside the table it builds. False for any other body (the
 // stream is back where it was): it is decoded as one block.
 bool ReadPiecedBody(TStream& stream, const TSQLMemTableStreamHeader& header, TSQLMemTableStreamSink& table,
-                    TProgressReport& report) {
+                    TProgressReport& report, TSQLMemLoadMemory memory) {
   const Int64 at = stream.GetPosition();
   if (!PlausibleZlibBody(stream, header)) return false;
   TPiecedInflateReader body(stream, header.CompressedSize, header.UncompressedSize, CompressionThreads,
-                            LoadDecodesIntoOneBlock(header.UncompressedSize));
+                            LoadDecodesIntoOneBlock(header.UncompressedSize, memory));
   bool pieced = false;
   try {
     pieced = body.Start();
@@ -1005,11 +1005,11 @@ void SaveTableStream(TStream& stream, TSQLMemTableStreamSource& table, Byte algo
 }
 
 void LoadTableStreamBody(TStream& stream, const TSQLMemTableStreamHeader& header, TSQLMemTableStreamSink& table,
-                         const TSQLMemStreamProgress& progress) {
+                         const TSQLMemStreamProgress& progress, TSQLMemLoadMemory memory) {
   TProgressReport report(progress);
   if (header.Algorithm == 0) {
     ReadBody(stream, header, table, report);
-  } else if (!ReadPiecedBody(stream, header, table, report) && !ReadStreamedBody(stream, header, table, report)) {
+  } else if (!ReadPiecedBody(stream, header, table, report, memory) && !ReadStreamedBody(stream, header, table, report)) {
     // Read whole, then decoded whole, then the records: rough shares of the time each takes.
     report.Part(0, 300);
     TSQLMemHeldBytes counted;
@@ -1026,10 +1026,8 @@ void LoadTableStreamBody(TStream& stream, const TSQLMemTableStreamHeader& header
 // ---------------------------------------------------------------------------------------------
 // Load memory
 
-TSQLMemLoadMemory LoadMemory = TSQLMemLoadMemory::Auto;
-
-bool LoadDecodesIntoOneBlock(Int64 plainSize) {
-  switch (LoadMemory) {
+bool LoadDecodesIntoOneBlock(Int64 plainSize, TSQLMemLoadMemory choice) {
+  switch (choice) {
     case TSQLMemLoadMemory::OneBlock:
       return true;
     case TSQLMemLoadMemory::Rooms:

@@ -21,6 +21,7 @@
 #include "engine/foundation/SQLMemHeapBlock.h"
 
 #include "engine/storage/SQLMemSchema.h"
+#include "engine/storage/SQLMemLoadMemory.h"
 #include "engine/storage/SQLMemStreamProgress.h"
 #include "vcl/rtl/SysTypes.h"
 
@@ -199,9 +200,11 @@ void SaveTableStream(TStream& stream, TSQLMemTableStreamSource& table, Byte algo
 // for a short read, SQLMemCode::TableStreamDecompressFailed when decompression fails or yields another
 // size than the header says); a
 // stored one is read from the stream itself, which must be read at the offset it was written at (its
-// BLOB positions are absolute). Afterwards the stream is at the end of the table stream.
+// BLOB positions are absolute). Afterwards the stream is at the end of the table stream. memory: where
+// a body saved in pieces decodes (SQLMemLoadMemory.h).
 void LoadTableStreamBody(TStream& stream, const TSQLMemTableStreamHeader& header, TSQLMemTableStreamSink& table,
-                         const TSQLMemStreamProgress& progress = {});
+                         const TSQLMemStreamProgress& progress = {},
+                         TSQLMemLoadMemory memory = TSQLMemLoadMemory::Auto);
 
 // The database stream: an int32 table count (written with code
 // SQLMemCode::SaveDatabaseStreamWriteTableCount, read with SQLMemCode::LoadDatabaseStreamReadCount),

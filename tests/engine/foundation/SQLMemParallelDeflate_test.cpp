@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/EngineTestSupport.h"
 #include "engine/foundation/SQLMemCompression.h"
 #include "engine/foundation/SQLMemStreams.h"
 #include "engine/foundation/SQLMemDeflate.h"
+#include "engine/foundation/SQLMemInflateReader.h"
 #include "engine/foundation/SQLMemZlib.h"
 #include "tests/engine/foundation/CompressionSamples.h"
 
@@ -501,4 +503,82 @@ TEST(ParallelDeflate, StreamReaderDecodesThePiecesAfterALentOneIntoOneBlock) {
                                                          return l.at < 3 * kPiece && l.piece == last.piece;
                                                        })))
       << "the reader's share is gone";
+}
+
+// Both readers of a zlib stream, coded in one go or in the writer's pieces, move alike: forward over
+// decoded bytes, back only within the room (the piece) being read. A room that does not decode gives
+// none of its bytes, also to a read after its error (a damage that still decodes is found later, by the
+// sizes or the check sum, so bytes before that room may differ from what was coded).
+using StreamReaders = EngineBlocksTest;
+
+// Both readers of a zlib stream, coded in one go or in the writer's pieces, move alike: forward over
+// decoded bytes, back only within the room (the piece) being read. A room that does not decode gives
+// none of its bytes, also to a read after its error (a damage that still decodes is found later, by the
+// sizes or the check sum, so bytes before that room may differ from what was coded).
+TEST_F(StreamReaders, BothMoveAlikeAndGiveNothingOfARoomThatFails) {
+  const std::string text = SampledText(5 * kDeflateStreamPieceBytes + 999, 50, 2);
+  const auto plain = static_cast<Int64>(text.size());
+  THeapBlock single;
+  Integer singleSize = 0;
+  DeflateZlibCompress(text.data(), static_cast<Integer>(plain), 6, single, singleSize);
+  const std::string oneGo(reinterpret_cast<const char*>(single.Data()), single.Size());
+  const std::string pieced = Streamed(text, 6, 2, 1 << 16);
+  struct Opened {
+    TMemoryStream source;
+    std::unique_ptr<TStream> reader;
+  };
+  const auto open = [plain](Opened& o, const std::string& packed, bool inPieces) {
+    o.source.WriteBuffer(packed.data(), static_cast<Integer>(packed.size()));
+    o.source.Seek(Int64{0}, TSeekOrigin::soBeginning);
+    const auto packedSize = static_cast<Int64>(packed.size());
+    if (!inPieces) {
+      o.reader = std::make_unique<TZlibInflateReader>(o.source, packedSize, plain);
+      return;
+    }
+    auto reader = std::make_unique<TPiecedInflateReader>(o.source, packedSize, plain, 2);
+    if (reader->Start()) o.reader = std::move(reader);
+  };
+  const auto read = [](TStream& reader, std::size_t count) {
+    std::string bytes(count, '\0');
+    bytes.resize(static_cast<std::size_t>(reader.Read(bytes.data(), static_cast<Integer>(count))));
+    return bytes;
+  };
+  for (const bool inPieces : {false, true}) {
+    SCOPED_TRACE(inPieces ? "in pieces" : "in one go");
+    Opened o;
+    open(o, inPieces ? pieced : oneGo, inPieces);
+    ASSERT_NE(o.reader, nullptr);
+    TStream& reader = *o.reader;
+    EXPECT_EQ(reader.GetSize(), plain);
+    EXPECT_EQ(read(reader, 1000), text.substr(0, 1000));
+    EXPECT_EQ(reader.Seek(Int64{-600}, TSeekOrigin::soCurrent), 400) << "back within the first room";
+    EXPECT_EQ(read(reader, 10), text.substr(400, 10));
+    EXPECT_EQ(reader.Seek(Int64{-5}, TSeekOrigin::soEnd), plain - 5) << "forward over every room but the last";
+    EXPECT_EQ(read(reader, 100), text.substr(static_cast<std::size_t>(plain - 5)));
+    EXPECT_EQ(read(reader, 100), "") << "nothing past the end";
+    EXPECT_THROW(reader.Seek(Int64{0}, TSeekOrigin::soBeginning), EStreamError) << "back out of the last room";
+  }
+
+  for (const bool inPieces : {false, true}) {
+    SCOPED_TRACE(inPieces ? "damaged, in pieces" : "damaged, in one go");
+    std::string damaged = inPieces ? pieced : oneGo;
+    damaged[damaged.size() * 9 / 10] ^= 0x40;
+    Opened o;
+    open(o, damaged, inPieces);
+    ASSERT_NE(o.reader, nullptr);
+    std::string got;
+    bool failed = false;
+    try {
+      for (std::string part; !(part = read(*o.reader, 65536)).empty();) got += part;
+    } catch (const ECompressionError&) {
+      failed = true;
+    }
+    ASSERT_TRUE(failed);
+    std::string after;
+    try {
+      after = read(*o.reader, 65536);
+    } catch (const ECompressionError&) {
+    }
+    EXPECT_EQ(after.size(), 0u) << "a read after the error gives nothing of the room that failed";
+  }
 }

@@ -367,7 +367,7 @@ TEST_F(TableSearchTest, BuiltBitmapFollowsInsertsAndUpdates) {
       return ids;
     };
     ASSERT_EQ(Visit(cursor, true), reference());
-    ASSERT_TRUE(cursor.FilterBitmap->Active());
+    ASSERT_TRUE(cursor.View.Bitmap->Active());
     for (int step = 0; step < 60; ++step) {
       if (step % 3 == 0) {
         const Row row{100 + step, static_cast<Integer>(random() % 6), static_cast<Integer>(random() % 6)};
@@ -402,7 +402,7 @@ TEST_F(TableSearchTest, BuiltBitmapFollowsInsertsAndUpdates) {
         PutInt(cursor, cursor.CurrentRecordBuffer, kB, static_cast<Integer>(random() % 6));
         ASSERT_TRUE(table_->UpdateRecord(cursor));
       }
-      ASSERT_TRUE(cursor.FilterBitmap->Active()) << "step " << step;
+      ASSERT_TRUE(cursor.View.Bitmap->Active()) << "step " << step;
       const std::vector<Integer> expected = reference();
       ASSERT_EQ(Visit(cursor, true), expected) << "step " << step;
       ASSERT_EQ(table_->GetCursorRecordCount(cursor), static_cast<Int64>(expected.size()));
@@ -444,7 +444,7 @@ TEST_F(TableSearchTest, RangeBoundsMergeBeforeTheWalk) {
   EXPECT_EQ(reads, 0) << "no record was tested";
 
   cursor.RangeEndKeyBuffer = low.data();
-  cursor.FilterBitmap->SetActive(false);
+  cursor.View.Bitmap->SetActive(false);
   TableCursor& plain = SecondCursor();
   plain.SetIndexName("ByA");
   std::vector<Integer> threes;
@@ -529,7 +529,7 @@ TEST_F(TableSearchTest, APairOfBoundsDrivesOnlyWhenItsRangeIsSmall) {
       c.CurrentRecordBuffer = saved;
       return true;
     };
-    if (cursor.FilterBitmap != nullptr) cursor.FilterBitmap->SetActive(false);
+    if (cursor.View.Bitmap != nullptr) cursor.View.Bitmap->SetActive(false);
     ASSERT_EQ(table_->GetCursorRecordCount(cursor), width);
     ASSERT_EQ(tested.size(), static_cast<std::size_t>(width));
     const bool byA = std::is_sorted(tested.rbegin(), tested.rend());

@@ -328,22 +328,22 @@ TEST_F(LocalCursorTest, AParkedCursorHoldsNoTableAndTakesItBackOnlyAsItLeftIt) {
     ASSERT_EQ(PostDay(days, "2024.01.02", "b", "two"), 0);
     TSQLMemTableData* table = days.TableData();
     ASSERT_TRUE(days.Park());
-    EXPECT_TRUE(days.Parked());
+    EXPECT_EQ(days.Idle(), TSQLMemLocalCursor::TIdle::Parked);
     EXPECT_EQ(days.TableData(), nullptr);
     EXPECT_EQ(table->CursorCount(), 0) << "in no other cursor's way";
     TSQLMemLocalCursor& other = NewCursor();
     EXPECT_NO_THROW(c.change(other));
-    EXPECT_EQ(days.Unpark(), c.takenBack);
+    EXPECT_EQ(days.Resume(), c.takenBack);
     if (c.takenBack) {
-      EXPECT_FALSE(days.Parked());
+      EXPECT_EQ(days.Idle(), TSQLMemLocalCursor::TIdle::No);
       EXPECT_EQ(days.IndexName(), "ByShortDate") << "the index it read by stays";
       EXPECT_EQ(DiaryRows(days), c.rows);
     } else {
-      EXPECT_TRUE(days.Parked());
+      EXPECT_EQ(days.Idle(), TSQLMemLocalCursor::TIdle::Parked);
       EXPECT_EQ(days.TableData(), nullptr);
     }
     days.CloseTable();
-    EXPECT_FALSE(days.Parked());
+    EXPECT_EQ(days.Idle(), TSQLMemLocalCursor::TIdle::No);
     other.CloseTable();
     for (const char* name : {"Days", "Napok"}) {
       TSQLMemLocalCursor& drop = NewCursor(name);
@@ -362,6 +362,47 @@ TEST_F(LocalCursorTest, AParkedCursorHoldsNoTableAndTakesItBackOnlyAsItLeftIt) {
   EXPECT_NE(days.TableData(), nullptr);
   days.CloseTable();
   EXPECT_FALSE(days.Park()) << "a closed cursor has nothing to park";
+}
+
+// A kept cursor is idle in one way at a time: resting (attached, in no one's way) or parked
+// (detached). Asking the table whether it is open changes nothing; sending its readers away turns a
+// rest into a park; either way the next run resumes on the rows as they are.
+TEST_F(LocalCursorTest, AKeptCursorIsIdleOneWayAtATime) {
+  using TIdle = TSQLMemLocalCursor::TIdle;
+  const struct {
+    const char* what;
+    bool (TSQLMemLocalCursor::*leave)();
+    TIdle idle;
+  } cases[] = {{"rest", &TSQLMemLocalCursor::Rest, TIdle::Resting}, {"park", &TSQLMemLocalCursor::Park, TIdle::Parked}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSQLMemLocalCursor& days = CreateAndOpen();
+    ASSERT_EQ(PostDay(days, "2024.01.01", "a", "one"), 0);
+    TSQLMemTableData* table = days.TableData();
+    ASSERT_TRUE((days.*c.leave)());
+    EXPECT_EQ(days.Idle(), c.idle);
+    // An idle cursor ends no run again, whichever way is asked.
+    EXPECT_FALSE(days.Rest());
+    EXPECT_FALSE(days.Park());
+    EXPECT_EQ(days.Idle(), c.idle);
+
+    EXPECT_FALSE(table->IsOpen()) << "an idle cursor reads nothing";
+    EXPECT_EQ(days.Idle(), c.idle) << "the question sends no one away";
+    table->SendReadersAway();
+    EXPECT_EQ(days.Idle(), TIdle::Parked);
+    EXPECT_EQ(days.TableData(), nullptr);
+
+    TSQLMemLocalCursor& other = NewCursor();
+    Open(other);
+    ASSERT_EQ(PostDay(other, "2024.01.02", "b", "two"), 0);
+    other.CloseTable();
+    ASSERT_TRUE(days.Resume());
+    EXPECT_EQ(days.Idle(), TIdle::No);
+    EXPECT_FALSE(days.Resume()) << "a reading cursor has no run to resume";
+    EXPECT_EQ(DiaryRows(days), (std::vector<std::string>{"2024.01.01|a|one", "2024.01.02|b|two"}));
+    days.CloseTable();
+    NewCursor().DeleteTable(false);
+  }
 }
 
 }  // namespace

@@ -111,20 +111,21 @@ class MemoryTableStreamTest : public MemoryTableTest {
     table.SaveToStream(stream, algorithm, 9, 2097152, true);
     return Bytes(stream);
   }
-  static void Load(TSQLMemMemoryTableData& table, const std::vector<Byte>& bytes) {
+  static void Load(TSQLMemMemoryTableData& table, const std::vector<Byte>& bytes,
+                   TSQLMemLoadMemory memory = TSQLMemLoadMemory::Auto) {
     TSQLMemMemoryStream stream;
     stream.WriteBuffer64(bytes.data(), static_cast<Int64>(bytes.size()));
     stream.Seek(0, TSeekOrigin::soBeginning);
-    table.LoadFromStream(stream);
+    table.LoadFromStream(stream, {}, memory);
   }
 
   // A new table of the second database `copy` (its session added), loaded from bytes, with a cursor.
   TableCursor& LoadIntoCopy(TSQLMemMemoryDatabaseData& copy, TableTestSession& copySession,
-                            const std::vector<Byte>& bytes) {
+                            const std::vector<Byte>& bytes, TSQLMemLoadMemory memory = TSQLMemLoadMemory::Auto) {
     copy.AddSession(&copySession);
     TableCursor& copyCursor = NewCursor("fans", &copySession);
     auto* loaded = static_cast<TSQLMemMemoryTableData*>(copy.CreateTableData(copyCursor));
-    Load(*loaded, bytes);
+    Load(*loaded, bytes, memory);
     Attach(copyCursor, *loaded);
     return copyCursor;
   }
@@ -278,11 +279,7 @@ TEST_F(MemoryTableStreamTest, ADamagedStreamLeavesTheTableAsItWas) {
 TEST_F(MemoryTableStreamTest, MemosKeepThePiecesTheyWereDecodedIntoAndGiveThemBackOnce) {
   const CompressionThreadsScope threads(3);
   // As a diary's start decodes, whatever earlier tests gave back.
-  struct OneBlockScope {
-    TSQLMemLoadMemory before = LoadMemory;
-    OneBlockScope() { LoadMemory = TSQLMemLoadMemory::OneBlock; }
-    ~OneBlockScope() { LoadMemory = before; }
-  } oneBlock;
+  constexpr TSQLMemLoadMemory kAsADiaryStartDecodes = TSQLMemLoadMemory::OneBlock;
   TableCursor& cursor = NewCursor();
   TSQLMemMemoryTableData& table = Create(cursor);
   for (int i = 0; i < 2600; ++i) ASSERT_TRUE(InsertDiaryDay(cursor, i == 500 ? 2600 : i));
@@ -293,7 +290,7 @@ TEST_F(MemoryTableStreamTest, MemosKeepThePiecesTheyWereDecodedIntoAndGiveThemBa
 
   TSQLMemMemoryDatabaseData copy("COPY");
   TableTestSession copySession;
-  TableCursor& copyCursor = LoadIntoCopy(copy, copySession, saved);
+  TableCursor& copyCursor = LoadIntoCopy(copy, copySession, saved, kAsADiaryStartDecodes);
   auto* loaded = static_cast<TSQLMemMemoryTableData*>(copyCursor.table);
   TSQLMemBLOBBlockTable& blocks = loaded->RecordBLOBs().Blocks();
   EXPECT_GE(blocks.AdoptedBytes(), 5 * kDeflateStreamPieceBytes) << "the memos lie in the decoded body";
@@ -331,7 +328,7 @@ TEST_F(MemoryTableStreamTest, MemosKeepThePiecesTheyWereDecodedIntoAndGiveThemBa
   TSQLMemMemoryTableData& target = Create(other);
   ASSERT_TRUE(InsertDiaryDay(other, 7));
   target.DetachCursor(other);
-  EXPECT_EQ(NativeErrorOf([&] { Load(target, damaged); }), SQLMemCode::TableStreamDecompressFailed);
+  EXPECT_EQ(NativeErrorOf([&] { Load(target, damaged, kAsADiaryStartDecodes); }), SQLMemCode::TableStreamDecompressFailed);
   EXPECT_EQ(target.GetRecordCount(), 1);
   EXPECT_EQ(target.RecordBLOBs().Blocks().AdoptedBuffers(), 0);
 }
@@ -456,16 +453,14 @@ TEST_F(LoadMemoryTest, LoadAfterADeleteDecodesIntoRoomsOfTheMemoryGivenBack) {
   for (const Case c : {Case{TSQLMemLoadMemory::Auto, true}, Case{TSQLMemLoadMemory::OneBlock, false},
                        Case{TSQLMemLoadMemory::Rooms, true}}) {
     SCOPED_TRACE(static_cast<int>(c.memory));
-    const TSQLMemLoadMemory before = LoadMemory;
-    LoadMemory = c.memory;
     // The table's memory goes back before the load: the engine has held the body's worth and no longer does.
     table.EmptyTable(nullptr, true);
     ASSERT_GE(MemoryManager().PeakAllocated() - MemoryManager().Allocated(), body / 2);
     const Int64 emptied = MemoryManager().Allocated();
     Int64 highest = 0;
     saved.Seek(0, TSeekOrigin::soBeginning);
-    table.LoadFromStream(saved, [&](double) { highest = std::max(highest, MemoryManager().Allocated() - emptied); });
-    LoadMemory = before;
+    table.LoadFromStream(
+        saved, [&](double) { highest = std::max(highest, MemoryManager().Allocated() - emptied); }, c.memory);
     const Integer buffers = table.RecordBLOBs().Blocks().AdoptedBuffers();
     if (c.rooms) EXPECT_GE(buffers, body / kDeflateStreamPieceBytes - 2) << "a room of its own per piece";
     else EXPECT_LE(buffers, 2) << "the first lent piece and one block for the rest";

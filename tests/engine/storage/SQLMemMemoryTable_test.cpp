@@ -232,21 +232,21 @@ TEST_F(MemoryTableRecordsTest, OneByOneDeleteOfTheRecordsABitmapHolds) {
   TSQLMemMemoryTableData& table = Create(cursor);
   for (int i = 0; i < 6; ++i) ASSERT_TRUE(InsertDay(cursor, Day(i), "t"));
   // A filtered cursor's bitmap (as the record search builds it) names slots 1 and 4.
-  cursor.FilterBitmap = std::make_unique<TSQLMemRecordBitmap>(&table);
-  cursor.FilterBitmap->AddRecord({1, 0});
-  cursor.FilterBitmap->AddRecord({4, 0});
-  cursor.FilterBitmap->SetActive(true);
+  cursor.View.Bitmap = std::make_unique<TSQLMemRecordBitmap>(&table);
+  cursor.View.Bitmap->AddRecord({1, 0});
+  cursor.View.Bitmap->AddRecord({4, 0});
+  cursor.View.Bitmap->SetActive(true);
   table.DeleteRecords(cursor);
-  cursor.FilterBitmap.reset();
+  cursor.View.Bitmap.reset();
   EXPECT_EQ(table.GetRecordCount(), 4);
   cursor.SetIndexName("ByShortDate");
   EXPECT_EQ(Days(cursor), (std::vector<std::string>{Day(0), Day(2), Day(3), Day(5)}));
   PrimaryIndex(table).Validate(session.SessionId);
 
   // A bitmap that names more records than the table holds is refused before anything is deleted.
-  cursor.FilterBitmap = std::make_unique<TSQLMemRecordBitmap>(&table);
-  for (Integer slot = 0; slot < 5; ++slot) cursor.FilterBitmap->AddRecord({slot, 0});
-  cursor.FilterBitmap->SetActive(true);
+  cursor.View.Bitmap = std::make_unique<TSQLMemRecordBitmap>(&table);
+  for (Integer slot = 0; slot < 5; ++slot) cursor.View.Bitmap->AddRecord({slot, 0});
+  cursor.View.Bitmap->SetActive(true);
   ExpectEngineError([&] { table.DeleteRecords(cursor); }, SQLMemCode::MemoryTableDataDeleteRecordsInvalidRecordCount,
                     "Invalid record count = 5. Limit is 4 - Native error: 11311");
   EXPECT_EQ(table.GetRecordCount(), 4);
