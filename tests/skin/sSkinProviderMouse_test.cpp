@@ -87,6 +87,41 @@ class TMenuWatch {
   UINT_PTR timer_ = 0;
 };
 
+// A mouse button or move as the system's input (an absolute move lands on the pixel asked for).
+void SendMouse(DWORD flags, POINT at = {}) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flags;
+  if ((flags & MOUSEEVENTF_MOVE) != 0) {
+    input.mi.dwFlags |= MOUSEEVENTF_ABSOLUTE;
+    const LONG width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    input.mi.dx = (at.x * 65536 + width - 1) / width;
+    input.mi.dy = (at.y * 65536 + height - 1) / height;
+  }
+  SendInput(1, &input, sizeof(INPUT));
+}
+
+// The system's dragging with the whole window shown (its sizing loop sizes the window at each move)
+// while it lives; the setting as it was afterwards.
+class TFullWindowDrag {
+ public:
+  TFullWindowDrag() {
+    SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &saved_, 0);
+    SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, TRUE, nullptr, 0);
+  }
+  ~TFullWindowDrag() { SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, saved_, nullptr, 0); }
+  TFullWindowDrag(const TFullWindowDrag&) = delete;
+  TFullWindowDrag& operator=(const TFullWindowDrag&) = delete;
+  bool On() const {
+    BOOL on = FALSE;
+    SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &on, 0);
+    return on != FALSE;
+  }
+
+ private:
+  BOOL saved_ = FALSE;
+};
+
 class MouseTest : public StillFormFixture {
  protected:
   void MakeForm(bool extendedBorders = false) {
@@ -286,6 +321,39 @@ TEST_F(MouseTest, ARestoreClickedRightAfterAMaximiseRestores) {
   }
 }
 
+// The same two clicks as the system's input, the second one within the double-click time (the system
+// reports it as a double-click to whichever window lies at the button then): the form ends restored.
+TEST_F(MouseTest, ARestoreClickedAsASecondClickRightAfterAMaximiseRestores) {
+  struct TDoubleClickTime {
+    UINT saved = GetDoubleClickTime();
+    TDoubleClickTime() { SetDoubleClickTime(5000); }
+    ~TDoubleClickTime() { SetDoubleClickTime(saved); }
+  } doubleClick;
+  for (const bool extended : {false, true}) {
+    SCOPED_TRACE(extended ? "border window" : "own frame");
+    const TsFreshSkinSession session;
+    MakeForm(extended);
+    if (extended && (provider_->ExtBorder() == nullptr || provider_->ExtBorder()->BorderHandle() == nullptr))
+      GTEST_SKIP() << "no border window here";
+    SetForegroundWindow(Window());
+    guitest::Pump();
+    const auto click = [&](POINT p) {
+      SetCursorPos(p.x, p.y);
+      SendMouse(MOUSEEVENTF_MOVE, p);
+      guitest::PumpFor(30);
+      SendMouse(MOUSEEVENTF_LEFTDOWN);
+      SendMouse(MOUSEEVENTF_LEFTUP);
+      guitest::PumpFor(100);
+    };
+    click(ButtonPoint(TskSkinTestAccess::SysButton(*provider_, sbMax)));
+    ASSERT_TRUE(IsZoomed(Window())) << "the maximise button did not maximise";
+    click(ButtonPoint(TskSkinTestAccess::SysButton(*provider_, sbMax)));
+    EXPECT_FALSE(IsZoomed(Window())) << "the restore button left the form maximised";
+    delete form_;
+    form_ = nullptr;
+  }
+}
+
 TEST_F(MouseTest, DoubleClicksOnTheCaptionMaximiseAndOnTheIconClose) {
   MakeForm();
   ASSERT_EQ(HitCode(CaptionPoint()), HTCAPTION);
@@ -452,18 +520,14 @@ TEST_F(MouseTest, MinimisingSwitchesTheSystemAnimationOffMeanwhile) {
 
 // ResizeMode rmBorder: a press on the left border, a move and the release size the left edge.
 TEST_F(MouseTest, OutlineSizingFromTheLeftBorderMovesTheLeftEdge) {
-  BOOL fullDrag = FALSE;
-  SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &fullDrag, 0);
-  SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, TRUE, nullptr, 0);
-  BOOL nowOn = FALSE;
-  SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &nowOn, 0);
+  const TFullWindowDrag fullDrag;
   MakeForm();
   provider_->ResizeMode = rmBorder;
   RECT r{};
   GetWindowRect(Window(), &r);
   const POINT edge{r.left + 1, (r.top + r.bottom) / 2};
   ASSERT_EQ(HitCode(edge), HTLEFT);
-  if (nowOn == FALSE) GTEST_SKIP() << "full-window dragging cannot be switched on here";
+  if (!fullDrag.On()) GTEST_SKIP() << "full-window dragging cannot be switched on here";
   Mouse(WM_NCLBUTTONDOWN, edge);
   EXPECT_TRUE(ResizeOutline().Running());
   EXPECT_EQ(GetCapture(), Window());
@@ -481,24 +545,9 @@ TEST_F(MouseTest, OutlineSizingFromTheLeftBorderMovesTheLeftEdge) {
   EXPECT_EQ(after.right, r.right);
   EXPECT_EQ(after.top, r.top);
   EXPECT_EQ(after.bottom, r.bottom);
-  SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, fullDrag, nullptr, 0);
 }
 
 // ---- sizing drags ----
-
-// A mouse button or move as the system's input (an absolute move lands on the pixel asked for).
-void SendMouse(DWORD flags, POINT at = {}) {
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = flags;
-  if ((flags & MOUSEEVENTF_MOVE) != 0) {
-    input.mi.dwFlags |= MOUSEEVENTF_ABSOLUTE;
-    const LONG width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    input.mi.dx = (at.x * 65536 + width - 1) / width;
-    input.mi.dy = (at.y * 65536 + height - 1) / height;
-  }
-  SendInput(1, &input, sizeof(INPUT));
-}
 
 // The beginnings and ends of the system's sizing loops of one window, seen as they are sent.
 class TSizeMoveWatch {
@@ -545,23 +594,14 @@ class TSizeMoveWatch {
 // up behind the pictures; the press starts the second drag, and the form ends where its pointer left
 // the corner, the border window's picture of that size.
 TEST_F(MouseTest, ACornerPressRightAfterASizingDragSizes) {
-  BOOL fullDrag = FALSE;
-  SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &fullDrag, 0);
-  SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, TRUE, nullptr, 0);
-  BOOL nowOn = FALSE;
-  SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &nowOn, 0);
+  const TFullWindowDrag fullDrag;
   // However long the first drag's drawing takes, the next press counts as the second of a double-click.
-  const UINT doubleClick = GetDoubleClickTime();
-  SetDoubleClickTime(5000);
-  struct TSettings {
-    BOOL fullDrag;
-    UINT doubleClick;
-    ~TSettings() {
-      SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, fullDrag, nullptr, 0);
-      SetDoubleClickTime(doubleClick);
-    }
-  } restore{fullDrag, doubleClick};
-  if (nowOn == FALSE) GTEST_SKIP() << "full-window dragging cannot be switched on here";
+  struct TDoubleClickTime {
+    UINT saved = GetDoubleClickTime();
+    TDoubleClickTime() { SetDoubleClickTime(5000); }
+    ~TDoubleClickTime() { SetDoubleClickTime(saved); }
+  } doubleClick;
+  if (!fullDrag.On()) GTEST_SKIP() << "full-window dragging cannot be switched on here";
   for (const bool extended : {true, false}) {
     SCOPED_TRACE(extended ? "border window" : "own frame");
     const TsFreshSkinSession session;
