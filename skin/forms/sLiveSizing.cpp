@@ -1,22 +1,28 @@
 #include "skin/forms/sLiveSizing.h"
 
 void TskLiveSizing::PutOff(HWND window) {
-  if (due_ || window == nullptr) return;
+  // Armed once for the sizes that follow (a timer set again would start its wait anew at each size and
+  // never come during a steady drag); again where the form's window is another one now.
+  if (window == nullptr || (due_ && window == timerWindow_)) return;
   // The shortest period: the timer's message waits for the queue anyway.
-  if (SetTimer(window, kDrawTimer, USER_TIMER_MINIMUM, nullptr) != 0) due_ = true;
+  if (SetTimer(window, kDrawTimer, USER_TIMER_MINIMUM, nullptr) == 0) return;
+  due_ = true;
+  timerWindow_ = window;
 }
 
-bool TskLiveSizing::TakeDue(HWND window) {
-  KillTimer(window, kDrawTimer);
+bool TskLiveSizing::TakeDue() {
   const bool due = due_;
-  due_ = false;
+  Disarm();
   return due;
 }
 
-bool TskLiveSizing::End(HWND window) {
+bool TskLiveSizing::End() {
   active_ = false;
-  if (!due_) return false;
-  KillTimer(window, kDrawTimer);
+  return TakeDue();
+}
+
+void TskLiveSizing::Disarm() {
+  if (timerWindow_ != nullptr) KillTimer(timerWindow_, kDrawTimer);
+  timerWindow_ = nullptr;
   due_ = false;
-  return true;
 }

@@ -13,15 +13,19 @@ class TskLiveSizing {
 
   void Begin() { active_ = true; }
   bool Active() const { return active_; }
-  bool Due() const { return due_; }
+  // A drawing waits in the loop: the form's own painting leaves the frame to it.
+  bool Due() const { return active_ && due_; }
   // A step's drawing put off until the queue runs empty.
   void PutOff(HWND window);
   // The timer's message came: true when a drawing is due, which the caller does now.
-  bool TakeDue(HWND window);
+  bool TakeDue();
   // The loop ended: true when a drawing is still due, which the caller does now.
-  bool End(HWND window);
+  bool End();
 
  private:
+  void Disarm();
+
   bool active_ = false;
   bool due_ = false;
+  HWND timerWindow_ = nullptr;  // the window the timer is set on
 };

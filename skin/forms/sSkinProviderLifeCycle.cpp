@@ -415,7 +415,7 @@ void TsSkinProvider::OnSizing() {
 
 bool TsSkinProvider::OnTimer(TskMessageReply& reply) {
   if (reply.Message().WParam != TskLiveSizing::kDrawTimer) return false;
-  if (liveSizing_.TakeDue(form_->Handle())) DrawSizedStep();
+  if (liveSizing_.TakeDue()) DrawSizedStep();
   return true;
 }
 
@@ -427,7 +427,7 @@ void TsSkinProvider::DrawSizedStep() {
 
 void TsSkinProvider::OnExitSizeMove() {
   // The last size is drawn now if the queue never ran empty since it came.
-  if (liveSizing_.End(form_->Handle())) DrawSizedStep();
+  if (liveSizing_.End()) DrawSizedStep();
   // The foreign dialogs the skin took over repaint now that the form stopped moving over them.
   if (extBorder_ != nullptr) ProviderAdapters().RepaintHookedDialogs();
 }
