@@ -122,6 +122,18 @@ class TFullWindowDrag {
   BOOL saved_ = FALSE;
 };
 
+// The system's double-click time while it lives; the time as it was afterwards.
+class TDoubleClickTime {
+ public:
+  explicit TDoubleClickTime(UINT ms) { SetDoubleClickTime(ms); }
+  ~TDoubleClickTime() { SetDoubleClickTime(saved_); }
+  TDoubleClickTime(const TDoubleClickTime&) = delete;
+  TDoubleClickTime& operator=(const TDoubleClickTime&) = delete;
+
+ private:
+  UINT saved_ = GetDoubleClickTime();
+};
+
 class MouseTest : public StillFormFixture {
  protected:
   void MakeForm(bool extendedBorders = false) {
@@ -294,64 +306,46 @@ TEST_F(MouseTest, ASecondQuickClickOnATitleButtonActsAsTheFirstDid) {
 
 // The title's maximise button clicked, and right after it (nothing in between, the pointer where it
 // was) the restore button that now stands there: each click reaches the window the system finds at
-// the pointer and acts, so the form ends as it began, with a border window or without.
+// the pointer and acts, so the form ends as it began, with a border window or without. The clicks
+// as the system sends them, and as the system's own input, the second press within the double-click
+// time (reported as a double-click to whichever window lies at the button then).
 TEST_F(MouseTest, ARestoreClickedRightAfterAMaximiseRestores) {
-  for (const bool extended : {false, true}) {
-    SCOPED_TRACE(extended ? "border window" : "own frame");
-    const TsFreshSkinSession session;
-    MakeForm(extended);
-    if (extended && (provider_->ExtBorder() == nullptr || provider_->ExtBorder()->BorderHandle() == nullptr))
-      GTEST_SKIP() << "no border window here";
-    // A press and a release at the point, as the system sends them: to the window at the point, with
-    // the code that window answers there.
-    const auto click = [&](POINT p) {
-      const HWND target = WindowFromPoint(p);
-      const auto code = static_cast<WPARAM>(SendMessageW(target, WM_NCHITTEST, 0, At(p)));
-      SendMessageW(target, WM_NCMOUSEMOVE, code, At(p));
-      SendMessageW(target, WM_NCLBUTTONDOWN, code, At(p));
-      SendMessageW(target, WM_NCLBUTTONUP, code, At(p));
+  const TDoubleClickTime doubleClick(5000);
+  for (const bool input : {false, true})
+    for (const bool extended : {false, true}) {
+      SCOPED_TRACE(std::string(extended ? "border window" : "own frame") + (input ? ", input" : ", sent"));
+      const TsFreshSkinSession session;
+      MakeForm(extended);
+      if (extended && (provider_->ExtBorder() == nullptr || provider_->ExtBorder()->BorderHandle() == nullptr))
+        GTEST_SKIP() << "no border window here";
+      SetForegroundWindow(Window());
       guitest::Pump();
-    };
-    click(ButtonPoint(TskSkinTestAccess::SysButton(*provider_, sbMax)));
-    ASSERT_TRUE(IsZoomed(Window())) << "the maximise button did not maximise";
-    click(ButtonPoint(TskSkinTestAccess::SysButton(*provider_, sbMax)));
-    EXPECT_FALSE(IsZoomed(Window())) << "the restore button left the form maximised";
-    delete form_;
-    form_ = nullptr;
-  }
-}
-
-// The same two clicks as the system's input, the second one within the double-click time (the system
-// reports it as a double-click to whichever window lies at the button then): the form ends restored.
-TEST_F(MouseTest, ARestoreClickedAsASecondClickRightAfterAMaximiseRestores) {
-  struct TDoubleClickTime {
-    UINT saved = GetDoubleClickTime();
-    TDoubleClickTime() { SetDoubleClickTime(5000); }
-    ~TDoubleClickTime() { SetDoubleClickTime(saved); }
-  } doubleClick;
-  for (const bool extended : {false, true}) {
-    SCOPED_TRACE(extended ? "border window" : "own frame");
-    const TsFreshSkinSession session;
-    MakeForm(extended);
-    if (extended && (provider_->ExtBorder() == nullptr || provider_->ExtBorder()->BorderHandle() == nullptr))
-      GTEST_SKIP() << "no border window here";
-    SetForegroundWindow(Window());
-    guitest::Pump();
-    const auto click = [&](POINT p) {
-      SetCursorPos(p.x, p.y);
-      SendMouse(MOUSEEVENTF_MOVE, p);
-      guitest::PumpFor(30);
-      SendMouse(MOUSEEVENTF_LEFTDOWN);
-      SendMouse(MOUSEEVENTF_LEFTUP);
-      guitest::PumpFor(100);
-    };
-    click(ButtonPoint(TskSkinTestAccess::SysButton(*provider_, sbMax)));
-    ASSERT_TRUE(IsZoomed(Window())) << "the maximise button did not maximise";
-    click(ButtonPoint(TskSkinTestAccess::SysButton(*provider_, sbMax)));
-    EXPECT_FALSE(IsZoomed(Window())) << "the restore button left the form maximised";
-    delete form_;
-    form_ = nullptr;
-  }
+      // Sent: a press and a release at the point, to the window at the point, with the code that
+      // window answers there.
+      const auto send = [&](POINT p) {
+        const HWND target = WindowFromPoint(p);
+        const auto code = static_cast<WPARAM>(SendMessageW(target, WM_NCHITTEST, 0, At(p)));
+        SendMessageW(target, WM_NCMOUSEMOVE, code, At(p));
+        SendMessageW(target, WM_NCLBUTTONDOWN, code, At(p));
+        SendMessageW(target, WM_NCLBUTTONUP, code, At(p));
+        guitest::Pump();
+      };
+      const auto press = [&](POINT p) {
+        SetCursorPos(p.x, p.y);
+        SendMouse(MOUSEEVENTF_MOVE, p);
+        guitest::PumpFor(30);
+        SendMouse(MOUSEEVENTF_LEFTDOWN);
+        SendMouse(MOUSEEVENTF_LEFTUP);
+        guitest::PumpFor(100);
+      };
+      const auto click = [&](POINT p) { input ? press(p) : send(p); };
+      click(ButtonPoint(TskSkinTestAccess::SysButton(*provider_, sbMax)));
+      ASSERT_TRUE(IsZoomed(Window())) << "the maximise button did not maximise";
+      click(ButtonPoint(TskSkinTestAccess::SysButton(*provider_, sbMax)));
+      EXPECT_FALSE(IsZoomed(Window())) << "the restore button left the form maximised";
+      delete form_;
+      form_ = nullptr;
+    }
 }
 
 TEST_F(MouseTest, DoubleClicksOnTheCaptionMaximiseAndOnTheIconClose) {
@@ -596,11 +590,7 @@ class TSizeMoveWatch {
 TEST_F(MouseTest, ACornerPressRightAfterASizingDragSizes) {
   const TFullWindowDrag fullDrag;
   // However long the first drag's drawing takes, the next press counts as the second of a double-click.
-  struct TDoubleClickTime {
-    UINT saved = GetDoubleClickTime();
-    TDoubleClickTime() { SetDoubleClickTime(5000); }
-    ~TDoubleClickTime() { SetDoubleClickTime(saved); }
-  } doubleClick;
+  const TDoubleClickTime doubleClick(5000);
   if (!fullDrag.On()) GTEST_SKIP() << "full-window dragging cannot be switched on here";
   for (const bool extended : {true, false}) {
     SCOPED_TRACE(extended ? "border window" : "own frame");
