@@ -2,7 +2,8 @@
 // grows or shrinks by 12 pixels and everything it asks to repaint is painted) against a BitBlt of the
 // window's area. Each runs a warm-up round and then `rounds` timed rounds; the median counts. Target: a
 // step within twice the BitBlt. Also timed: a new bitmap of the picture's size, which each step makes
-// (under Wine its fresh memory costs far more than the copy: see the figure beside the step's).
+// (under Wine its fresh memory costs far more than the copy: see the figure beside the step's). And a
+// dozen sizes taken back to back in the system's sizing loop, with the loop's end.
 // Usage (win64 tree): build/win64/wine-run build/win64/bench/resize_step_timing.exe [rounds]
 #include <windows.h>
 
@@ -56,6 +57,16 @@ int main(int argc, char** argv) {
       UpdateWindow(window);
       Application->ProcessMessages();
     });
+    // The system's sizing loop (WM_ENTERSIZEMOVE to WM_EXITSIZEMOVE) with a dozen sizes taken back to
+    // back, as a fast drag's queue gives them, and its end: what the sizes and their drawing cost.
+    constexpr int kQueuedSizes = 12;
+    const double queued = MedianMs(rounds, [&] {
+      SendMessageW(window, WM_ENTERSIZEMOVE, 0, 0);
+      for (int i = 1; i <= kQueuedSizes; ++i)
+        SetWindowPos(window, nullptr, 0, 0, 1920 + (i % 2) * 12, 1080, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+      SendMessageW(window, WM_EXITSIZEMOVE, 0, 0);
+      Application->ProcessMessages();
+    });
     // The anchor: the window's area copied once between two pictures of its size.
     TBitmap source, target;
     for (TBitmap* b : {&source, &target}) {
@@ -78,6 +89,8 @@ int main(int argc, char** argv) {
                 "a new %ldx%ld picture:         %8.3f ms (the step less this: %.3f ms)\n",
                 resize, blit, resize / blit, static_cast<long>(pictureWidth), static_cast<long>(pictureHeight), fresh,
                 resize - fresh);
+    std::printf("%d sizes queued in the sizing loop, and its end: %8.3f ms (%.3f ms a size)\n", kQueuedSizes, queued,
+                queued / kQueuedSizes);
     return 0;
   });
 }

@@ -324,7 +324,7 @@ void TskBorderForm::LetMouseThrough(TPoint p) {
   restoreRegion_ = true;
 }
 
-void TskBorderForm::DoubleClick(Integer code) {
+void TskBorderForm::DoubleClick(Integer code, TPoint screen) {
   const HWND ownerWindow = owner_->OwnerWindow();
   if (ownerWindow == nullptr) return;
   const LONG_PTR style = GetWindowLongPtrW(ownerWindow, GWL_STYLE);
@@ -345,7 +345,12 @@ void TskBorderForm::DoubleClick(Integer code) {
   }
   const bool horizontal = code == HTLEFT || code == HTRIGHT;
   const bool vertical = code == HTTOP || code == HTBOTTOM;
-  if ((!horizontal && !vertical) || (style & WS_THICKFRAME) == 0 || IsZoomed(ownerWindow) != FALSE) return;
+  if ((style & WS_THICKFRAME) == 0 || IsZoomed(ownerWindow) != FALSE) return;
+  if (!horizontal && !vertical) {
+    // A corner's second press is a press: right after a sizing drag it starts the next one.
+    if (TskHitCode(code).IsSizing()) SendMessageW(ownerWindow, WM_NCLBUTTONDOWN, static_cast<WPARAM>(code), PackScreenPoint(screen));
+    return;
+  }
   RECT r{};
   GetWindowRect(ownerWindow, &r);
   TskFormStateFlags state = owner_->OwnerStateWord();
@@ -477,7 +482,7 @@ bool TskBorderForm::OnNCLButtonDblClk(TPoint screen) {
   if (IsTitleButtonCode(code) && !IsTitleItemCode(code)) {
     SendMessageW(owner_->OwnerWindow(), WM_NCLBUTTONDOWN, static_cast<WPARAM>(code), PackScreenPoint(screen));
   } else {
-    DoubleClick(code);
+    DoubleClick(code, screen);
   }
   return true;
 }

@@ -201,7 +201,9 @@ class TskBorderForm {
   // The main form hiding with its hide animation: the owner's full picture is shown once over the
   // whole window (no client hole) and the border window stays up for the animation.
   void ShowHidePicture();
-  void DoubleClick(Integer code);
+  // A double-click at the screen point, whose code is given: the caption maximises or restores, the
+  // icon closes, an edge stretches the form across the work area and back, a corner presses again.
+  void DoubleClick(Integer code, TPoint screen);
   void SnapPosition(WINDOWPOS& pos);
 
   IskBorderOwner* owner_;

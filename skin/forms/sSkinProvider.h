@@ -13,6 +13,7 @@
 #include "skin/forms/sFramePainter.h"
 #include "skin/forms/sFrameGeometry.h"
 #include "skin/forms/sFrameShape.h"
+#include "skin/forms/sLiveSizing.h"
 #include "skin/forms/sMDIButtons.h"
 #include "skin/forms/sMessageArgs.h"
 #include "skin/forms/sProviderAdapters.h"
@@ -672,8 +673,14 @@ class TsSkinProvider : public TComponent,
   // WM_STYLECHANGED: the system menu follows the new style, the frame shows or hides the help button,
   // and a change of the layered style shows in the border window's picture.
   void StyleChanged(const TskStyleChange& change);
+  // The system's sizing loop: a size step's drawing waits for the queue to run empty (liveSizing_);
+  // the loop's end draws what is still due.
+  void OnEnterSizeMove();
   void OnSizing();
   void OnExitSizeMove();
+  bool OnTimer(TskMessageReply& reply);
+  // The drawing of the form's last size: its frame and its border window's picture.
+  void DrawSizedStep();
   bool OnVisibleChanged(bool showing, TskMessageReply& reply);
   bool OnMouseEnter(TControl* control, TskMessageReply& reply);
   void OnEnabledChanged();
@@ -735,6 +742,7 @@ class TsSkinProvider : public TComponent,
   TskTitleExtras items_{titleExtrasHost_, title_, this};
   TskSysSubMenu sysSubMenu_;
   TRect lastClient_;  // the client rectangle of the last WM_SIZE (empty before the first)
+  TskLiveSizing liveSizing_;
   TWndMethod captFormProc_;  // before captForm_: the form's messages during its destruction need it
   std::unique_ptr<TForm> captForm_;
   TWndMethod mdiIconsProc_;  // before mdiIcons_, as for the caption form

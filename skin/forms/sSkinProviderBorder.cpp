@@ -100,6 +100,12 @@ void TsSkinProvider::FollowWindowPos(const WINDOWPOS* pos) {
       UpdateExtBorders(false);
       return;
     }
+    if (liveSizing_.Active()) {
+      // The form keeps only its client area at once; the border window's picture waits for the drawing.
+      KeepClientRegion(false);
+      liveSizing_.PutOff(form_->Handle());
+      return;
+    }
     UpdateExtBorders(true);
     return;
   }

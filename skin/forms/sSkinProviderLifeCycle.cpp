@@ -405,9 +405,29 @@ bool TsSkinProvider::OnQueryEndSession(TskMessageReply& reply) {
   return true;
 }
 
-void TsSkinProvider::OnSizing() { painter_->ShowThroughBorderWindow(false); }
+void TsSkinProvider::OnEnterSizeMove() { liveSizing_.Begin(); }
+
+// In the sizing loop the size follows at once and its drawing comes when the queue runs empty: the
+// picture of the size being left would be drawn for nothing.
+void TsSkinProvider::OnSizing() {
+  if (!liveSizing_.Active()) painter_->ShowThroughBorderWindow(false);
+}
+
+bool TsSkinProvider::OnTimer(TskMessageReply& reply) {
+  if (reply.Message().WParam != TskLiveSizing::kDrawTimer) return false;
+  if (liveSizing_.TakeDue()) DrawSizedStep();
+  return true;
+}
+
+void TsSkinProvider::DrawSizedStep() {
+  if (form_ == nullptr || !form_->HandleAllocated()) return;
+  PaintNonClientNow();
+  if (extBorder_) UpdateExtBorders(true);
+}
 
 void TsSkinProvider::OnExitSizeMove() {
+  // The last size is drawn now if the queue never ran empty since it came.
+  if (liveSizing_.End()) DrawSizedStep();
   // The foreign dialogs the skin took over repaint now that the form stopped moving over them.
   if (extBorder_ != nullptr) ProviderAdapters().RepaintHookedDialogs();
 }

@@ -324,6 +324,12 @@ void TsSkinProvider::NCLButtonDblClk(const TskFrameMouse& mouse, TskMessageReply
     NCLButtonDown(mouse, reply);
     return;
   }
+  // On an edge or a corner too: the press that comes right after a sizing drag starts the next one
+  // (the system's own answer to the double-click there does nothing).
+  if (TskHitCode(code).IsSizing()) {
+    SendMessageW(window, WM_NCLBUTTONDOWN, static_cast<WPARAM>(code), PackScreenPoint(mouse.Screen));
+    return;
+  }
   switch (code) {
     case HTCAPTION: {
       const bool iconic = IsIconic(window) != FALSE, zoomed = IsZoomed(window) != FALSE;

@@ -60,6 +60,8 @@ bool TsSkinProvider::NCPaintMessage(TskMessageReply& reply) {
   if ((skinData_->StateBits & (ssInUpdate | ssMenuChangePending)) != 0) return true;
   if (HasMenuLine() && form_->HandleAllocated() && GetMenu(form_->Handle()) == nullptr) return true;
   if (anim_.Hiding()) return true;
+  // A size of the sizing loop is drawn once the queue runs empty (DrawSizedStep).
+  if (liveSizing_.Due()) return true;
   if (runTimeCreated_) {
     runTimeCreated_ = false;
     PrepareForm();

@@ -95,7 +95,11 @@ void TsSkinProvider::SizeMessage(const TskSize& size, TskMessageReply& reply) {
         UpdateRegionRects();
         UpdateFormRegion(false);
       }
-      PaintNonClientNow();
+      if (liveSizing_.Active()) {
+        liveSizing_.PutOff(window);
+      } else {
+        PaintNonClientNow();
+      }
       const bool widthChanged = width != lastClient_.Width(), heightChanged = height != lastClient_.Height();
       const bool follows = ((skinData_->BackgroundMode & bmWidth) != 0 && widthChanged) ||
                            ((skinData_->BackgroundMode & bmHeight) != 0 && heightChanged);

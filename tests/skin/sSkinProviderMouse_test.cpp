@@ -87,6 +87,53 @@ class TMenuWatch {
   UINT_PTR timer_ = 0;
 };
 
+// A mouse button or move as the system's input (an absolute move lands on the pixel asked for).
+void SendMouse(DWORD flags, POINT at = {}) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flags;
+  if ((flags & MOUSEEVENTF_MOVE) != 0) {
+    input.mi.dwFlags |= MOUSEEVENTF_ABSOLUTE;
+    const LONG width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    input.mi.dx = (at.x * 65536 + width - 1) / width;
+    input.mi.dy = (at.y * 65536 + height - 1) / height;
+  }
+  SendInput(1, &input, sizeof(INPUT));
+}
+
+// The system's dragging with the whole window shown (its sizing loop sizes the window at each move)
+// while it lives; the setting as it was afterwards.
+class TFullWindowDrag {
+ public:
+  TFullWindowDrag() {
+    SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &saved_, 0);
+    SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, TRUE, nullptr, 0);
+  }
+  ~TFullWindowDrag() { SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, saved_, nullptr, 0); }
+  TFullWindowDrag(const TFullWindowDrag&) = delete;
+  TFullWindowDrag& operator=(const TFullWindowDrag&) = delete;
+  bool On() const {
+    BOOL on = FALSE;
+    SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &on, 0);
+    return on != FALSE;
+  }
+
+ private:
+  BOOL saved_ = FALSE;
+};
+
+// The system's double-click time while it lives; the time as it was afterwards.
+class TDoubleClickTime {
+ public:
+  explicit TDoubleClickTime(UINT ms) { SetDoubleClickTime(ms); }
+  ~TDoubleClickTime() { SetDoubleClickTime(saved_); }
+  TDoubleClickTime(const TDoubleClickTime&) = delete;
+  TDoubleClickTime& operator=(const TDoubleClickTime&) = delete;
+
+ private:
+  UINT saved_ = GetDoubleClickTime();
+};
+
 class MouseTest : public StillFormFixture {
  protected:
   void MakeForm(bool extendedBorders = false) {
@@ -259,31 +306,46 @@ TEST_F(MouseTest, ASecondQuickClickOnATitleButtonActsAsTheFirstDid) {
 
 // The title's maximise button clicked, and right after it (nothing in between, the pointer where it
 // was) the restore button that now stands there: each click reaches the window the system finds at
-// the pointer and acts, so the form ends as it began, with a border window or without.
+// the pointer and acts, so the form ends as it began, with a border window or without. The clicks
+// as the system sends them, and as the system's own input, the second press within the double-click
+// time (reported as a double-click to whichever window lies at the button then).
 TEST_F(MouseTest, ARestoreClickedRightAfterAMaximiseRestores) {
-  for (const bool extended : {false, true}) {
-    SCOPED_TRACE(extended ? "border window" : "own frame");
-    const TsFreshSkinSession session;
-    MakeForm(extended);
-    if (extended && (provider_->ExtBorder() == nullptr || provider_->ExtBorder()->BorderHandle() == nullptr))
-      GTEST_SKIP() << "no border window here";
-    // A press and a release at the point, as the system sends them: to the window at the point, with
-    // the code that window answers there.
-    const auto click = [&](POINT p) {
-      const HWND target = WindowFromPoint(p);
-      const auto code = static_cast<WPARAM>(SendMessageW(target, WM_NCHITTEST, 0, At(p)));
-      SendMessageW(target, WM_NCMOUSEMOVE, code, At(p));
-      SendMessageW(target, WM_NCLBUTTONDOWN, code, At(p));
-      SendMessageW(target, WM_NCLBUTTONUP, code, At(p));
+  const TDoubleClickTime doubleClick(5000);
+  for (const bool input : {false, true})
+    for (const bool extended : {false, true}) {
+      SCOPED_TRACE(std::string(extended ? "border window" : "own frame") + (input ? ", input" : ", sent"));
+      const TsFreshSkinSession session;
+      MakeForm(extended);
+      if (extended && (provider_->ExtBorder() == nullptr || provider_->ExtBorder()->BorderHandle() == nullptr))
+        GTEST_SKIP() << "no border window here";
+      SetForegroundWindow(Window());
       guitest::Pump();
-    };
-    click(ButtonPoint(TskSkinTestAccess::SysButton(*provider_, sbMax)));
-    ASSERT_TRUE(IsZoomed(Window())) << "the maximise button did not maximise";
-    click(ButtonPoint(TskSkinTestAccess::SysButton(*provider_, sbMax)));
-    EXPECT_FALSE(IsZoomed(Window())) << "the restore button left the form maximised";
-    delete form_;
-    form_ = nullptr;
-  }
+      // Sent: a press and a release at the point, to the window at the point, with the code that
+      // window answers there.
+      const auto send = [&](POINT p) {
+        const HWND target = WindowFromPoint(p);
+        const auto code = static_cast<WPARAM>(SendMessageW(target, WM_NCHITTEST, 0, At(p)));
+        SendMessageW(target, WM_NCMOUSEMOVE, code, At(p));
+        SendMessageW(target, WM_NCLBUTTONDOWN, code, At(p));
+        SendMessageW(target, WM_NCLBUTTONUP, code, At(p));
+        guitest::Pump();
+      };
+      const auto press = [&](POINT p) {
+        SetCursorPos(p.x, p.y);
+        SendMouse(MOUSEEVENTF_MOVE, p);
+        guitest::PumpFor(30);
+        SendMouse(MOUSEEVENTF_LEFTDOWN);
+        SendMouse(MOUSEEVENTF_LEFTUP);
+        guitest::PumpFor(100);
+      };
+      const auto click = [&](POINT p) { input ? press(p) : send(p); };
+      click(ButtonPoint(TskSkinTestAccess::SysButton(*provider_, sbMax)));
+      ASSERT_TRUE(IsZoomed(Window())) << "the maximise button did not maximise";
+      click(ButtonPoint(TskSkinTestAccess::SysButton(*provider_, sbMax)));
+      EXPECT_FALSE(IsZoomed(Window())) << "the restore button left the form maximised";
+      delete form_;
+      form_ = nullptr;
+    }
 }
 
 TEST_F(MouseTest, DoubleClicksOnTheCaptionMaximiseAndOnTheIconClose) {
@@ -452,18 +514,14 @@ TEST_F(MouseTest, MinimisingSwitchesTheSystemAnimationOffMeanwhile) {
 
 // ResizeMode rmBorder: a press on the left border, a move and the release size the left edge.
 TEST_F(MouseTest, OutlineSizingFromTheLeftBorderMovesTheLeftEdge) {
-  BOOL fullDrag = FALSE;
-  SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &fullDrag, 0);
-  SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, TRUE, nullptr, 0);
-  BOOL nowOn = FALSE;
-  SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &nowOn, 0);
+  const TFullWindowDrag fullDrag;
   MakeForm();
   provider_->ResizeMode = rmBorder;
   RECT r{};
   GetWindowRect(Window(), &r);
   const POINT edge{r.left + 1, (r.top + r.bottom) / 2};
   ASSERT_EQ(HitCode(edge), HTLEFT);
-  if (nowOn == FALSE) GTEST_SKIP() << "full-window dragging cannot be switched on here";
+  if (!fullDrag.On()) GTEST_SKIP() << "full-window dragging cannot be switched on here";
   Mouse(WM_NCLBUTTONDOWN, edge);
   EXPECT_TRUE(ResizeOutline().Running());
   EXPECT_EQ(GetCapture(), Window());
@@ -481,7 +539,155 @@ TEST_F(MouseTest, OutlineSizingFromTheLeftBorderMovesTheLeftEdge) {
   EXPECT_EQ(after.right, r.right);
   EXPECT_EQ(after.top, r.top);
   EXPECT_EQ(after.bottom, r.bottom);
-  SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, fullDrag, nullptr, 0);
+}
+
+// ---- sizing drags ----
+
+// The beginnings and ends of the system's sizing loops of one window, seen as they are sent.
+class TSizeMoveWatch {
+ public:
+  explicit TSizeMoveWatch(HWND window) : window_(window) {
+    current_ = this;
+    hook_ = SetWindowsHookExW(WH_CALLWNDPROCRET, Hook, nullptr, GetCurrentThreadId());
+  }
+  ~TSizeMoveWatch() {
+    if (hook_ != nullptr) UnhookWindowsHookEx(hook_);
+    current_ = nullptr;
+  }
+  TSizeMoveWatch(const TSizeMoveWatch&) = delete;
+  TSizeMoveWatch& operator=(const TSizeMoveWatch&) = delete;
+
+  std::function<void()> OnEnter, OnExit;  // each called once the window has answered the message
+  int enters = 0, exits = 0;
+
+ private:
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* sent = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && current_ != nullptr && sent->hwnd == current_->window_) {
+      if (sent->message == WM_ENTERSIZEMOVE) {
+        ++current_->enters;
+        if (current_->OnEnter) current_->OnEnter();
+      } else if (sent->message == WM_EXITSIZEMOVE) {
+        ++current_->exits;
+        if (current_->OnExit) current_->OnExit();
+      }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  HWND window_;
+  HHOOK hook_ = nullptr;
+  static inline TSizeMoveWatch* current_ = nullptr;
+};
+
+// Two drags of the bottom-right corner through the system's sizing loop, with the border window and
+// with the form's own frame; each picture the border window shows takes long (as a large one does on a
+// busy display). The first drag's sizes come faster than they can be drawn: a dozen of them (out and
+// back) wait in the queue at once, as the display's size notices of a fast drag do, followed by the
+// release and at once the next press at the corner, which the system reports as a double-click. The
+// sizes are taken as they come and only the last is drawn, so the release and the press are not held
+// up behind the pictures; the press starts the second drag, and the form ends where its pointer left
+// the corner, the border window's picture of that size.
+TEST_F(MouseTest, ACornerPressRightAfterASizingDragSizes) {
+  const TFullWindowDrag fullDrag;
+  // However long the first drag's drawing takes, the next press counts as the second of a double-click.
+  const TDoubleClickTime doubleClick(5000);
+  if (!fullDrag.On()) GTEST_SKIP() << "full-window dragging cannot be switched on here";
+  for (const bool extended : {true, false}) {
+    SCOPED_TRACE(extended ? "border window" : "own frame");
+    const TsFreshSkinSession session;
+    MakeForm(extended);
+    const HWND border = provider_->ExtBorder() ? provider_->ExtBorder()->BorderHandle() : nullptr;
+    if (extended && border == nullptr) GTEST_SKIP() << "no border window here";
+    SetForegroundWindow(Window());
+    guitest::Pump();
+    RECT start{};
+    GetWindowRect(Window(), &start);
+    const POINT corner{start.right - 2, start.bottom - 2};
+    ASSERT_EQ(HitCode(corner), HTBOTTOMRIGHT);
+
+    constexpr int kQueuedSizes = 12, kStep = 6;
+    constexpr DWORD kSlowPictureMs = 15;
+    TLayeredRecorder layered;
+    int pictures = 0;
+    std::vector<TPoint> pictureSizes;
+    layered.OnCall = [&](const TLayeredCall& call) {
+      if (!call.Update || call.Window != border) return;
+      ++pictures;
+      pictureSizes.push_back(call.Size);
+      Sleep(kSlowPictureMs);
+    };
+    TSizeMoveWatch watch(Window());
+    int firstDragPictures = -1;
+    const POINT last{corner.x + 70, corner.y + 45};
+    watch.OnEnter = [&] {
+      if (watch.enters == 1) {
+        // The first drag: its sizes queued at once, then the release and the next press at the corner.
+        // Out and back: the last size is the first one, so that the corner is under the pointer again.
+        for (int i = 1; i <= kQueuedSizes; ++i) {
+          const int grow = std::min(i, kQueuedSizes - i) * kStep;
+          guitest::RunLater([&, grow] {
+            SetWindowPos(Window(), nullptr, 0, 0, (start.right - start.left) + grow, (start.bottom - start.top) + grow,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+          });
+        }
+        guitest::RunLater([] {
+          SendMouse(MOUSEEVENTF_LEFTUP);
+          SendMouse(MOUSEEVENTF_LEFTDOWN);
+        });
+      } else if (watch.enters == 2) {
+        // The second drag: the pointer goes from the corner to its last place and lets go (once the
+        // loop holds the mouse: input before that goes to the window under the pointer).
+        guitest::RunLater([&] {
+          SendMouse(MOUSEEVENTF_MOVE, last);
+          SendMouse(MOUSEEVENTF_LEFTUP);
+        });
+      }
+    };
+    watch.OnExit = [&] {
+      if (watch.exits == 1) firstDragPictures = pictures;
+    };
+    // A drag whose release went astray would hold the test in the system's loop: the button is let go
+    // after a while whatever happens, and at the end in any case.
+    const UINT_PTR rescue = SetTimer(nullptr, 0, 3000, [](HWND, UINT, UINT_PTR, DWORD) { SendMouse(MOUSEEVENTF_LEFTUP); });
+    struct TRelease {
+      UINT_PTR timer;
+      ~TRelease() {
+        KillTimer(nullptr, timer);
+        if ((GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0) SendMouse(MOUSEEVENTF_LEFTUP);
+      }
+    } release{rescue};
+    SetCursorPos(corner.x, corner.y);
+    SendMouse(MOUSEEVENTF_MOVE, corner);
+    guitest::Pump();
+    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    EXPECT_TRUE(guitest::PumpUntil([&] { return watch.exits >= 2; }))
+        << "drags begun " << watch.enters << ", ended " << watch.exits;
+    guitest::PumpFor(100);
+    EXPECT_EQ(watch.enters, 2) << "the press right after the first drag's release starts the second drag";
+    EXPECT_EQ(GetCapture(), nullptr);
+    RECT end{};
+    GetWindowRect(Window(), &end);
+    // The corner keeps its offset from the pointer: the second drag took it where the first left it.
+    EXPECT_EQ(end.right, start.right + (last.x - corner.x));
+    EXPECT_EQ(end.bottom, start.bottom + (last.y - corner.y));
+    EXPECT_EQ(end.left, start.left);
+    EXPECT_EQ(end.top, start.top);
+    if (extended) {
+      EXPECT_LE(firstDragPictures, 2) << "the first drag's queued sizes were each drawn (" << kQueuedSizes << " queued)";
+      RECT shown{};
+      GetWindowRect(border, &shown);
+      ASSERT_FALSE(pictureSizes.empty());
+      EXPECT_EQ(pictureSizes.back().X, shown.right - shown.left) << "the last picture is of the border window's size";
+      EXPECT_EQ(pictureSizes.back().Y, shown.bottom - shown.top);
+      EXPECT_GT(shown.right, end.right) << "the border window lies round the form's last size";
+      EXPECT_GT(shown.bottom, end.bottom);
+    }
+    ASSERT_NE(provider_->SkinData().CacheBitmap, nullptr);
+    EXPECT_EQ(provider_->SkinData().CacheBitmap->Width(), provider_->CacheWidth())
+        << "the picture follows the form's last size";
+    delete form_;
+    form_ = nullptr;
+  }
 }
 
 // ---- fading ----
