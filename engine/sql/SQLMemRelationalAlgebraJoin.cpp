@@ -233,10 +233,16 @@ void TSQLMemAOJoin::ReadHashedValue(TSQLMemVariant& value, Integer row, Integer 
   cursor.CurrentRecordBuffer = current;
 }
 
+// Out of line: the run's members have default initializers, which the enclosing class must be
+// complete to use.
+TSQLMemAOJoin::TRun::TRun() = default;
+
 bool TSQLMemAOJoin::MakesValue(Integer column) {
   // Asked for every field of every row written: most rows have both sides, no cells and no input
   // that makes values.
-  if (!(joinRun_->DrivingNull | joinRun_->LookupNull | joinRun_->InputMakesValues) && (joinRun_->Hash.Row < 0 || joinRun_->Hash.CellsPerRow == 0)) return false;
+  const TRun& run = *joinRun_;
+  if (!(run.DrivingNull | run.LookupNull | run.InputMakesValues) && (run.Hash.Row < 0 || run.Hash.CellsPerRow == 0))
+    return false;
   if (column < 0 || column >= ColumnCount()) return false;
   const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(column)];
   if (joinRun_->InputMakesValues && InputMakesValue(link)) return true;

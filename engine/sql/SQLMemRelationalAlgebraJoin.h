@@ -208,6 +208,7 @@ class TSQLMemAOJoin : public TSQLMemAO {
     Integer Row = -1;
   };
   struct TRun {
+    TRun();
     // The run's copy of the match condition.
     std::unique_ptr<TSQLMemExpression> MatchCondition;
     bool LeftDrives = true;

@@ -274,8 +274,9 @@ bool TSQLMemSQLCursorCommand::GatherPausedConstants(TSQLMemAOTable& table) noexc
 bool TSQLMemSQLCursorCommand::PauseRun() noexcept {
   pausedTable_ = nullptr;
   // Only the table operator itself can be the whole tree of such a run.
-  if (operator_ == nullptr || typeid(*operator_) != typeid(TSQLMemAOTable) || context_.Params == nullptr) return false;
-  auto* table = static_cast<TSQLMemAOTable*>(operator_.get());
+  TSQLMemAO* const root = operator_.get();
+  if (root == nullptr || typeid(*root) != typeid(TSQLMemAOTable) || context_.Params == nullptr) return false;
+  auto* table = static_cast<TSQLMemAOTable*>(root);
   if (!table->SeeksInPlace() || !GatherPausedConstants(*table) || !table->PauseInPlace()) return false;
   pausedTable_ = table;
   return true;

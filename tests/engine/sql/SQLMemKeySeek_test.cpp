@@ -267,7 +267,7 @@ TEST_F(KeySeekTest, ABetweenOnAKeySeeksItsRangeInsteadOfReadingEveryRow) {
       {"select * from keyed where Code between :p and :q", {Text("a"), Text("z")}, {Text("b"), Text("cedarwoods")}, 0, true},
       {"select * from keyed where ID not between :p and :q", ints, {Int(2), Int(8)}, 0, true},
   };
-  const auto open = [this](TSQLMemLocalSQLProcessor& live, const RunParams& run) -> TSQLMemCursor* {
+  const auto open = [](TSQLMemLocalSQLProcessor& live, const RunParams& run) -> TSQLMemCursor* {
     SetValues(live, run);
     live.Prepare();
     auto* result = dynamic_cast<TSQLMemTable*>(live.ResultDataSet());

@@ -482,8 +482,8 @@ const char* const kSchemaChanges[] = {
     "alter table people rename column title to name",
     "rename table orders to orders2",
     "rename table orders2 to orders",
-    "drop table a; create table a (x integer, y varchar(10), z integer); insert into a values (1, 'p', 3);"
-    " insert into a values (40, 'q', 5)",
+    ("drop table a; create table a (x integer, y varchar(10), z integer); insert into a values (1, 'p', 3);"
+     " insert into a values (40, 'q', 5)"),
     "create index a_x on a (x)",
     "alter table people drop age",
     "alter table people add (age integer default 30)",
