@@ -240,6 +240,11 @@ void TSQLMemAOGroupBy::GoToInputRow(const TRowPosition& row) {
   Input().ResultDataSet()->GotoBookmark(TBookmark(bookmark, kSQLMemBookmarkSize));
 }
 
+void TSQLMemAOGroupBy::ReadKey(TSQLMemVariant& value, std::size_t k) {
+  const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(groupColumns_[k])];
+  link.Owner->GetColumnValue(value, link.SourceIndex, true, 0);
+}
+
 void TSQLMemAOGroupBy::AccumulateRow(const TRowPosition& row) {
   for (TSQLMemExprNodeAggregated* aggregate : aggregates_) aggregate->SetRowPlace(row.Order());
   AccumulateAggregates(1);
@@ -253,7 +258,7 @@ void TSQLMemAOGroupBy::GatherGroups() {
   for (TSQLMemExprNodeAggregated* aggregate : aggregates_) aggregate->ClearGroups();
   TSQLMemAO& input = Input();
   for (input.First(); !input.Eof(); input.Next()) {
-    for (std::size_t k = 0; k < groupColumns_.size(); ++k) GetColumnValue(*groupValues_[k], groupColumns_[k], true, 0);
+    for (std::size_t k = 0; k < groupColumns_.size(); ++k) ReadKey(*groupValues_[k], k);
     const std::size_t group = groups_->Find(groupValues_);
     for (TSQLMemExprNodeAggregated* aggregate : aggregates_) aggregate->SelectGroup(group);
     const TRowPosition row = InputRow();
@@ -279,7 +284,7 @@ void TSQLMemAOGroupBy::ShowGroup(std::size_t group) {
 void TSQLMemAOGroupBy::ReadGroup() {
   TSQLMemAO& input = Input();
   ResetAggregates();
-  for (std::size_t k = 0; k < groupColumns_.size(); ++k) GetColumnValue(*groupValues_[k], groupColumns_[k], true, 0);
+  for (std::size_t k = 0; k < groupColumns_.size(); ++k) ReadKey(*groupValues_[k], k);
   // Equal keys come in the order the sort or index keeps them, not in the input's own.
   TRowPosition first = InputRow();
   TRowPosition last = first;
@@ -290,7 +295,7 @@ void TSQLMemAOGroupBy::ReadGroup() {
     bool differs = false;
     // The next group reads its key again, so a differing key needs no storing here.
     for (std::size_t k = 0; k < groupColumns_.size() && !differs; ++k) {
-      GetColumnValue(keyValue_, groupColumns_[k], true, 0);
+      ReadKey(keyValue_, k);
       // Two NULL keys compare equal: NULL keys form one group.
       differs = keyValue_.Compare(*groupValues_[k], false, false, false) != 0;
     }

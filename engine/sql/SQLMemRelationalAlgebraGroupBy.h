@@ -98,6 +98,11 @@ class TSQLMemAOGroupBy : public TSQLMemAO {
   };
   TRowPosition InputRow() const;
   void GoToInputRow(const TRowPosition& row);
+  // Reads grouping column k of the input's current row. A grouping column is a column of the input as
+  // it is (no expression, no aggregate) and the key is read before the result exists, so it is asked of
+  // the input straight away: none of GetColumnValue's checks for the select list's items apply, and
+  // this is the path of every row.
+  void ReadKey(TSQLMemVariant& value, std::size_t k);
   // Adds the input's current row to the aggregates; its place decides between equal MIN and MAX values.
   void AccumulateRow(const TRowPosition& row);
 
