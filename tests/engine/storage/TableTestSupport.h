@@ -13,34 +13,20 @@
 #include "engine/storage/SQLMemLocalBLOBStream.h"
 #include "engine/storage/SQLMemMemoryTable.h"
 #include "engine/storage/SQLMemSession.h"
+#include "tests/engine/storage/SchemaTestSupport.h"
 #include "tests/engine/storage/TableCursor.h"
 #include "tests/engine/foundation/EngineTestSupport.h"
 
 // The diary's table: RecID autoincrement, ShortDateDay string(10) with the primary index
 // "ByShortDate", Title string(25), Text memo.
-struct DiarySchema {
+struct DiarySchema : TableSchema {
   DiarySchema() {
     AddField("RecID", sftAutoInc, 0);
     AddField("ShortDateDay", sftVarchar, 10);
     AddField("Title", sftVarchar, 25);
     AddField("Text", sftMemo, 0);
-    TSQLMemIndexDef& index = indexes.AddIndexDef();
-    index.Name = "ByShortDate";
-    index.Primary = 1;
-    index.Unique = 1;
-    index.SetColumnCount(1);
-    index.GetColumn(0).Name = "ShortDateDay";
-    ConstraintFromIndexDef(index, constraints);
+    ConstraintFromIndexDef(AddIndex("ByShortDate", 1, 1, {{"ShortDateDay", 0, 0}}), constraints);
   }
-  TSQLMemFieldDef& AddField(const char* name, Byte fieldType, Integer size) {
-    TSQLMemFieldDef& field = fields.AddFieldDef();
-    field.Name = name;
-    field.SetDataType(fieldType, size);
-    return field;
-  }
-  TSQLMemFieldDefs fields;
-  TSQLMemIndexDefs indexes;
-  TSQLMemConstraintDefs constraints;
 };
 
 enum DiaryField : Integer { kRecID = 0, kShortDateDay = 1, kTitle = 2, kText = 3 };
