@@ -490,12 +490,18 @@ TEST_F(Definitions, FrameworkIndexesGoThroughTheEngineAndBack) {
   EXPECT_EQ(back.GetIndexForFields("ShortDateDay;Title", false), nullptr);
 }
 
+// Adds a key on fields (a list as the component takes it) that refers to the diary's table.
+TSQLMemForeignKeyDef& AddKeyToFans(TSQLMemForeignKeyDefs& defs, const char* name, const char* fields) {
+  TSQLMemForeignKeyDef& key = *defs.Add();
+  key.Name = name;
+  key.ReferenceTableName = "fans";
+  key.Fields = fields;
+  return key;
+}
+
 TEST_F(Definitions, ForeignKeysBecomeConstraintsAndBack) {
   TSQLMemForeignKeyDefs defs;
-  TSQLMemForeignKeyDef& key = *defs.Add();
-  key.Name = "FK_Day";
-  key.ReferenceTableName = "fans";
-  key.Fields = "Day, Title";
+  TSQLMemForeignKeyDef& key = AddKeyToFans(defs, "FK_Day", "Day, Title");
   key.MatchType = fkmFull;
   key.DeleteAction = fkaCascade;
   key.UpdateAction = fkaSetNull;
@@ -525,10 +531,7 @@ TEST_F(Definitions, ForeignKeysBecomeConstraintsAndBack) {
 
 TEST_F(Definitions, ForeignKeyWithoutColumnsIsRefusedAndNotAppended) {
   TSQLMemForeignKeyDefs defs;
-  TSQLMemForeignKeyDef& key = *defs.Add();
-  key.Name = "FK_Empty";
-  key.ReferenceTableName = "fans";
-  key.Fields = " ; ";
+  AddKeyToFans(defs, "FK_Empty", " ; ");
   TSQLMemConstraintDefs constraints;
   ExpectEngineError(
       [&] { ForeignKeyDefsToConstraintDefs(defs, constraints); }, SQLMemCode::ForeignKeyDefToConstraintDef,

@@ -7,25 +7,18 @@
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/sql/SQLMemExprNodeBLOB.h"
 #include "tests/engine/dataset/DataSetTestSupport.h"
+#include "tests/engine/sql/DiaryTableComponentTest.h"
 
 namespace {
 
-using LastAutoIncTest = DiaryDataSetTest;
+using LastAutoIncTest = DiaryTableComponentTest;
 
 // The last value is the one the session handed out: days are added through a table component of the
 // default session, which the node reads too.
 TEST_F(LastAutoIncTest, LastAutoIncReadsTheSessionsLastValue) {
   AddNumberedDays(2);
-  std::unique_ptr<TSQLMemTable> fans(New<TSQLMemTable>(nullptr));
-  fans->SetDatabaseName(kDataSetTestDatabase);
-  fans->SetTableName("fans");
-  fans->Open();
-  auto addDay = [&](const char* day) {
-    fans->Append();
-    fans->FieldByName("ShortDateDay")->SetAsString(day);
-    fans->FieldByName("Title")->SetAsString("t");
-    fans->Post();
-  };
+  std::unique_ptr<TSQLMemTable> fans = OpenDiaryTable();
+  auto addDay = [&](const char* day) { AppendDay(*fans, day); };
   addDay("2025.01.01");
   TSQLMemExprNodeSystem node(opLastAutoInc, kDataSetTestDatabase, "", true, "RecID", "fans");
   EXPECT_EQ(node.Evaluate().GetAsLargeInt(), 3);

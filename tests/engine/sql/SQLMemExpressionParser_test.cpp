@@ -14,6 +14,7 @@
 #include "engine/storage/SQLMemCursor.h"
 #include "engine/storage/SQLMemSQLProcessor.h"
 #include "tests/engine/dataset/DataSetTestSupport.h"
+#include "tests/engine/sql/DiaryTableComponentTest.h"
 #include "tests/engine/sql/ExprTestSupport.h"
 
 namespace {
@@ -520,20 +521,12 @@ namespace {
 
 // LASTAUTOINC names its table as "[MEMORY] [database] table": a database stands before the table,
 // separated by a blank only; without one the expression's own database is meant.
-using LastAutoIncParse = DiaryDataSetTest;
+using LastAutoIncParse = DiaryTableComponentTest;
 
 TEST_F(LastAutoIncParse, TheTableIsNamedWithOrWithoutItsDatabase) {
   AddNumberedDays(2);
-  std::unique_ptr<TSQLMemTable> fans(New<TSQLMemTable>(nullptr));
-  fans->SetDatabaseName(kDataSetTestDatabase);
-  fans->SetTableName("fans");
-  fans->Open();
-  for (const char* day : {"2025.01.01", "2025.01.02"}) {
-    fans->Append();
-    fans->FieldByName("ShortDateDay")->SetAsString(day);
-    fans->FieldByName("Title")->SetAsString("t");
-    fans->Post();
-  }
+  std::unique_ptr<TSQLMemTable> fans = OpenDiaryTable();
+  for (const char* day : {"2025.01.01", "2025.01.02"}) AppendDay(*fans, day);
   TSQLMemExprNodeSystem direct(opLastAutoInc, kDataSetTestDatabase, "", true, "RecID", "fans");
   const Int64 last = direct.Evaluate().GetAsLargeInt();
   for (const char* text : {"LASTAUTOINC(fans, RecID) + 1", "LASTAUTOINC(MEMORY DATASETTEST fans, RecID) + 1"}) {

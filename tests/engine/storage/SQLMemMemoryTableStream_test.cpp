@@ -26,11 +26,7 @@ namespace {
 
 constexpr int kDays = 1000;
 
-std::string Day(int n) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%04d.%02d.%02d", 2000 + n / 372, 1 + n / 31 % 12, 1 + n % 31);
-  return text;
-}
+std::string Day(int n) { return DiaryDayKey(n); }
 
 // Day i's memo: empty for every tenth day, 1 MB for day 500, otherwise up to some kilobytes of text
 // with Central European letters.
@@ -412,23 +408,26 @@ TEST_F(MemoryTableStreamTest, GuardsRefuseLoadAndSaveOfAnOpenTable) {
 namespace {
 
 // A table of days with memos of about 2 KB, large enough that its body is saved in pieces.
-std::string RoomsDay(int n) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%04d.%02d.%02d", 2000 + n / 372, 1 + n / 31 % 12, 1 + n % 31);
-  return text;
-}
+std::string RoomsMemo(int n) { return DiaryMemoText(n, 2000, 7); }
 
-std::string RoomsMemo(int n) {
-  std::string text(2000, ' ');
-  unsigned x = static_cast<unsigned>(n) * 2654435761u + 7;
-  for (char& c : text) {
-    x = x * 1103515245u + 12345u;
-    c = "abcdefgh \xF5\xFB\xE1\xE9."[(x >> 16) % 13];
+class LoadMemoryTest : public MemoryTableTest {
+ protected:
+  // Fills the table with days of RoomsMemo memos and saves it, compressed, into saved; the cursor that
+  // filled it is detached.
+  TSQLMemMemoryTableData& SavedRoomsTable(int days, TSQLMemMemoryStream& saved) {
+    TableCursor& cursor = NewCursor();
+    TSQLMemMemoryTableData& table = Create(cursor, DiarySchema{});
+    for (int n = 0; n < days; ++n) {
+      if (!InsertDay(cursor, Day(n), "t", RoomsMemo(n))) {
+        ADD_FAILURE() << "day " << n << " not inserted";
+        break;
+      }
+    }
+    table.DetachCursor(cursor);
+    table.SaveToStream(saved, 1, 9, 0, true);
+    return table;
   }
-  return text;
-}
-
-using LoadMemoryTest = MemoryTableTest;
+};
 
 // A load into a process that held a table and gave its memory back (the table deleted, then loaded from
 // its file) decodes into piece-sized rooms taken from that memory, and the table keeps its values in
@@ -437,12 +436,8 @@ using LoadMemoryTest = MemoryTableTest;
 TEST_F(LoadMemoryTest, LoadAfterADeleteDecodesIntoRoomsOfTheMemoryGivenBack) {
   const CompressionThreadsScope threads(3);
   constexpr int kDays = 3000;
-  TableCursor& cursor = NewCursor();
-  TSQLMemMemoryTableData& table = Create(cursor, DiarySchema{});
-  for (int n = 0; n < kDays; ++n) ASSERT_TRUE(InsertDay(cursor, RoomsDay(n), "t", RoomsMemo(n)));
-  table.DetachCursor(cursor);
   TSQLMemMemoryStream saved;
-  table.SaveToStream(saved, 1, 9, 0, true);
+  TSQLMemMemoryTableData& table = SavedRoomsTable(kDays, saved);
   const Int64 body = LoadValue<Int64>(saved.Memory() + 20);
   ASSERT_GT(body, 4 * kDeflateStreamPieceBytes) << "too small a body for pieces";
 
@@ -478,12 +473,8 @@ TEST_F(LoadMemoryTest, DecodeBuffersAreHeldToTheMemoryLimit) {
   constexpr int kDays = 600;
   const CompressionThreadsScope coding(1);
   const Int64 empty = MemoryManager().Allocated();
-  TableCursor& cursor = NewCursor();
-  TSQLMemMemoryTableData& table = Create(cursor, DiarySchema{});
-  for (int n = 0; n < kDays; ++n) ASSERT_TRUE(InsertDay(cursor, RoomsDay(n), "t", RoomsMemo(n)));
-  table.DetachCursor(cursor);
   TSQLMemMemoryStream saved;
-  table.SaveToStream(saved, 1, 9, 0, true);
+  TSQLMemMemoryTableData& table = SavedRoomsTable(kDays, saved);
   // The stream is held outside the limit: only the load's own memory counts against it.
   const Int64 withTable = MemoryManager().Allocated();
   const Int64 tableBytes = withTable - empty;

@@ -3,6 +3,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -11,37 +13,43 @@
 #include "engine/storage/SQLMemLocalBLOBStream.h"
 #include "engine/storage/SQLMemMemoryTable.h"
 #include "engine/storage/SQLMemSession.h"
+#include "tests/engine/storage/SchemaTestSupport.h"
 #include "tests/engine/storage/TableCursor.h"
 #include "tests/engine/foundation/EngineTestSupport.h"
 
 // The diary's table: RecID autoincrement, ShortDateDay string(10) with the primary index
 // "ByShortDate", Title string(25), Text memo.
-struct DiarySchema {
+struct DiarySchema : TableSchema {
   DiarySchema() {
     AddField("RecID", sftAutoInc, 0);
     AddField("ShortDateDay", sftVarchar, 10);
     AddField("Title", sftVarchar, 25);
     AddField("Text", sftMemo, 0);
-    TSQLMemIndexDef& index = indexes.AddIndexDef();
-    index.Name = "ByShortDate";
-    index.Primary = 1;
-    index.Unique = 1;
-    index.SetColumnCount(1);
-    index.GetColumn(0).Name = "ShortDateDay";
-    ConstraintFromIndexDef(index, constraints);
+    ConstraintFromIndexDef(AddIndex("ByShortDate", 1, 1, {{"ShortDateDay", 0, 0}}), constraints);
   }
-  TSQLMemFieldDef& AddField(const char* name, Byte fieldType, Integer size) {
-    TSQLMemFieldDef& field = fields.AddFieldDef();
-    field.Name = name;
-    field.SetDataType(fieldType, size);
-    return field;
-  }
-  TSQLMemFieldDefs fields;
-  TSQLMemIndexDefs indexes;
-  TSQLMemConstraintDefs constraints;
 };
 
 enum DiaryField : Integer { kRecID = 0, kShortDateDay = 1, kTitle = 2, kText = 3 };
+
+// Day n of a run of days from 2000.01.01 on, as the diary keys it ("YYYY.MM.DD"; 31 days a month and
+// 372 a year, so every n gives another key and the keys sort as n does).
+inline std::string DiaryDayKey(int n) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d.%02d.%02d", 2000 + n / 372, 1 + n / 31 % 12, 1 + n % 31);
+  return text;
+}
+
+// length letters of memo text for day n, with Central European letters among them; seed gives each
+// test a text of its own, and the same n and seed always give the same text.
+inline std::string DiaryMemoText(int n, std::size_t length, unsigned seed) {
+  std::string text(length, ' ');
+  unsigned x = static_cast<unsigned>(n) * 2654435761u + seed;
+  for (char& c : text) {
+    x = x * 1103515245u + 12345u;
+    c = "abcdefgh \xF5\xFB\xE1\xE9."[(x >> 16) % 13];
+  }
+  return text;
+}
 
 class MemoryTableTest : public EngineBlocksTest {
  protected:

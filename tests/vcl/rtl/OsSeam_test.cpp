@@ -45,8 +45,19 @@ void WriteFile(const WideString& path, std::string_view bytes) {
             static_cast<Int64>(bytes.size()));
 }
 
+// Writes a file of the folder and gives its path.
+WideString FileWith(const TempDir& dir, std::u16string_view name, std::string_view bytes) {
+  const WideString path = dir / name;
+  WriteFile(path, bytes);
+  return path;
+}
+
+os::FileHandle OpenExisting(const WideString& path, Cardinal access, Cardinal share) {
+  return os::FileOpen(path, access, share, FileCreation::OpenExisting);
+}
+
 std::string ReadAll(const WideString& path) {
-  Handle h(os::FileOpen(path, R, SAll, FileCreation::OpenExisting));
+  Handle h(OpenExisting(path, R, SAll));
   if (!h.valid()) return "<cannot open>";
   std::string s(1024, '\0');
   const Int64 n = os::FileRead(h.get(), s.data(), static_cast<Int64>(s.size()));
@@ -76,18 +87,17 @@ constexpr ShareCase kShareCases[] = {
 
 TEST(OsFiles, ShareModesOfTwoOpensFollowTheWin32Rule) {
   TempDir dir;
-  const WideString path = dir / u"shared.dat";
-  WriteFile(path, "data");
+  const WideString path = FileWith(dir, u"shared.dat", "data");
   for (const ShareCase& c : kShareCases) {
     SCOPED_TRACE(c.what);
-    Handle first(os::FileOpen(path, c.access1, c.share1, FileCreation::OpenExisting));
+    Handle first(OpenExisting(path, c.access1, c.share1));
     ASSERT_TRUE(first.valid()) << os::LastError();
-    Handle second(os::FileOpen(path, c.access2, c.share2, FileCreation::OpenExisting));
+    Handle second(OpenExisting(path, c.access2, c.share2));
     EXPECT_EQ(second.valid(), c.secondOpens);
     if (!c.secondOpens) {
       EXPECT_EQ(os::LastError(), os::kErrorSharingViolation);
       first.Close();  // once the first handle is gone, the same open succeeds
-      Handle again(os::FileOpen(path, c.access2, c.share2, FileCreation::OpenExisting));
+      Handle again(OpenExisting(path, c.access2, c.share2));
       EXPECT_TRUE(again.valid()) << os::LastError();
     }
   }
@@ -97,19 +107,18 @@ TEST(OsFiles, ShareModesApplyToTheFileNotToTheName) {
   TempDir dir;
   ASSERT_TRUE(os::CreateDir(dir / u"sub"));
   WriteFile(dir / u"f.dat", "x");
-  Handle first(os::FileOpen(dir / u"f.dat", RW, SNone, FileCreation::OpenExisting));
+  Handle first(OpenExisting(dir / u"f.dat", RW, SNone));
   ASSERT_TRUE(first.valid());
-  Handle second(os::FileOpen(dir / u"sub/../f.dat", R, SRW, FileCreation::OpenExisting));
+  Handle second(OpenExisting(dir / u"sub/../f.dat", R, SRW));
   EXPECT_FALSE(second.valid());
   EXPECT_EQ(os::LastError(), os::kErrorSharingViolation);
 }
 
 TEST(OsFiles, CreatingOverAnOpenFileIsASharingViolationAndKeepsItsContent) {
   TempDir dir;
-  const WideString path = dir / u"keep.dat";
-  WriteFile(path, "precious");
+  const WideString path = FileWith(dir, u"keep.dat", "precious");
   {
-    Handle reader(os::FileOpen(path, R, SR, FileCreation::OpenExisting));
+    Handle reader(OpenExisting(path, R, SR));
     ASSERT_TRUE(reader.valid());
     Handle creator(os::FileOpen(path, RW, SNone, FileCreation::CreateAlways));
     EXPECT_FALSE(creator.valid());
@@ -120,10 +129,9 @@ TEST(OsFiles, CreatingOverAnOpenFileIsASharingViolationAndKeepsItsContent) {
 
 TEST(OsFiles, DeleteAndRenameNeedTheOpenHandlesToShareDeletion) {
   TempDir dir;
-  const WideString path = dir / u"open.dat";
-  WriteFile(path, "x");
+  const WideString path = FileWith(dir, u"open.dat", "x");
   {
-    Handle h(os::FileOpen(path, R, SRW, FileCreation::OpenExisting));
+    Handle h(OpenExisting(path, R, SRW));
     ASSERT_TRUE(h.valid());
     EXPECT_FALSE(os::DeleteFile(path));
     EXPECT_EQ(os::LastError(), os::kErrorSharingViolation);
@@ -132,7 +140,7 @@ TEST(OsFiles, DeleteAndRenameNeedTheOpenHandlesToShareDeletion) {
     EXPECT_TRUE(os::FileExists(path));
   }
   {
-    Handle h(os::FileOpen(path, R, SAll, FileCreation::OpenExisting));
+    Handle h(OpenExisting(path, R, SAll));
     ASSERT_TRUE(h.valid());
     EXPECT_TRUE(os::DeleteFile(path)) << os::LastError();
   }
@@ -143,8 +151,7 @@ TEST(OsFiles, DeleteAndRenameNeedTheOpenHandlesToShareDeletion) {
 
 TEST(OsFiles, FailuresReportWin32ErrorCodes) {
   TempDir dir;
-  const WideString file = dir / u"f.dat";
-  WriteFile(file, "abc");
+  const WideString file = FileWith(dir, u"f.dat", "abc");
   ASSERT_TRUE(os::CreateDir(dir / u"full"));
   WriteFile(dir / u"full/x", "");
 
@@ -155,16 +162,16 @@ TEST(OsFiles, FailuresReportWin32ErrorCodes) {
   };
   const Case cases[] = {
       {"open a missing file",
-       [](const TempDir& d) { return os::FileOpen(d / u"none.dat", R, SRW, FileCreation::OpenExisting) != -1; },
+       [](const TempDir& d) { return OpenExisting(d / u"none.dat", R, SRW) != -1; },
        os::kErrorFileNotFound},
       {"open in a missing folder",
-       [](const TempDir& d) { return os::FileOpen(d / u"no/f.dat", R, SRW, FileCreation::OpenExisting) != -1; },
+       [](const TempDir& d) { return OpenExisting(d / u"no/f.dat", R, SRW) != -1; },
        os::kErrorPathNotFound},
       {"create new over an existing file",
        [](const TempDir& d) { return os::FileOpen(d / u"f.dat", RW, SRW, FileCreation::CreateNew) != -1; },
        os::kErrorFileExists},
       {"open a folder as a file",
-       [](const TempDir& d) { return os::FileOpen(d / u"full", R, SRW, FileCreation::OpenExisting) != -1; },
+       [](const TempDir& d) { return OpenExisting(d / u"full", R, SRW) != -1; },
        os::kErrorAccessDenied},
       {"create an existing folder", [](const TempDir& d) { return os::CreateDir(d / u"full"); },
        os::kErrorAlreadyExists},
@@ -186,9 +193,8 @@ TEST(OsFiles, FailuresReportWin32ErrorCodes) {
 
 TEST(OsFiles, HandlesKeepToTheirAccess) {
   TempDir dir;
-  const WideString path = dir / u"f.dat";
-  WriteFile(path, "abc");
-  Handle reader(os::FileOpen(path, R, SRW, FileCreation::OpenExisting));
+  const WideString path = FileWith(dir, u"f.dat", "abc");
+  Handle reader(OpenExisting(path, R, SRW));
   ASSERT_TRUE(reader.valid());
   EXPECT_EQ(os::FileWrite(reader.get(), "x", 1), -1);
   EXPECT_EQ(os::LastError(), os::kErrorAccessDenied);
@@ -197,7 +203,7 @@ TEST(OsFiles, HandlesKeepToTheirAccess) {
   EXPECT_EQ(os::LastError(), os::kErrorAccessDenied);  // Wine says 87 where Windows says 5
 #endif
 
-  Handle writer(os::FileOpen(path, W, SRW, FileCreation::OpenExisting));
+  Handle writer(OpenExisting(path, W, SRW));
   ASSERT_TRUE(writer.valid());
   char c;
   EXPECT_EQ(os::FileRead(writer.get(), &c, 1), -1);
@@ -265,8 +271,7 @@ TEST(OsFiles, RenameMovesAndReplacesOnlyWhenAsked) {
 
 TEST(OsFiles, NamesOutsideAsciiReachTheFileSystem) {
   TempDir dir;
-  const WideString path = dir / u"árvíztűrő tükörfúrógép.txt";
-  WriteFile(path, "ő");
+  const WideString path = FileWith(dir, u"árvíztűrő tükörfúrógép.txt", "ő");
   EXPECT_TRUE(os::FileExists(path));
   EXPECT_FALSE(os::DirectoryExists(path));
   EXPECT_EQ(ReadAll(path), "ő");
@@ -367,7 +372,7 @@ TEST(OsTime, TickCountAdvancesAcrossASleep) {
 
 TEST(OsErrors, RaiseLastOSErrorCarriesTheCodeAndText) {
   TempDir dir;
-  ASSERT_EQ(os::FileOpen(dir / u"none", R, SRW, FileCreation::OpenExisting), os::kInvalidFile);
+  ASSERT_EQ(OpenExisting(dir / u"none", R, SRW), os::kInvalidFile);
   try {
     os::RaiseLastOSError();
   } catch (const EOSError& e) {

@@ -3,7 +3,6 @@
 // table's own: far more chunks than there were pieces (run under the address sanitizer).
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "engine/foundation/SQLMemMemory.h"
@@ -19,22 +18,10 @@ namespace {
 
 using MemoryTableStreamLongTest = MemoryTableTest;
 
-std::string Day(int n) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%04d.%02d.%02d", 2000 + n / 372, 1 + n / 31 % 12, 1 + n % 31);
-  return text;
-}
+std::string Day(int n) { return DiaryDayKey(n); }
 
 // Day n's memo: 200 letters of its own.
-std::string Memo(int n) {
-  std::string text(200, ' ');
-  unsigned x = static_cast<unsigned>(n) * 2654435761u + 1;
-  for (char& c : text) {
-    x = x * 1103515245u + 12345u;
-    c = "abcdefgh \xF5\xFB\xE1\xE9."[(x >> 16) % 13];
-  }
-  return text;
-}
+std::string Memo(int n) { return DiaryMemoText(n, 200, 1); }
 
 TEST_F(MemoryTableStreamLongTest, ManySmallMemosSettleIntoFarMoreChunksThanThereWerePieces) {
   const CompressionThreadsScope threads(3);
