@@ -78,47 +78,47 @@ TFieldDef::TFieldDef(TCollection* collection) : TNamedItem(collection) {}
 TFieldDefs* TFieldDef::Defs() const { return dynamic_cast<TFieldDefs*>(Collection()); }
 
 void TFieldDef::SetDataType(TFieldType value) {
-  dataType_ = value;
-  precision_ = value == ftFloat || value == ftCurrency ? 15 : 0;
+  props_.dataType = value;
+  props_.precision = value == ftFloat || value == ftCurrency ? 15 : 0;
   Changed(false);
 }
 
 void TFieldDef::SetSize(int value) {
-  size_ = value;
+  props_.size = value;
   Changed(false);
 }
 
 void TFieldDef::SetPrecision(int value) {
-  precision_ = value;
+  props_.precision = value;
   Changed(false);
 }
 
 void TFieldDef::SetAttributes(TFieldAttributes value) {
-  attributes_ = value;
+  props_.attributes = value;
   Changed(false);
 }
 
 void TFieldDef::SetRequired(bool value) {
   if (value)
-    attributes_.Include(faRequired);
+    props_.attributes.Include(faRequired);
   else
-    attributes_.Exclude(faRequired);
+    props_.attributes.Exclude(faRequired);
   Changed(false);
 }
 
 TField* TFieldDef::CreateField(TComponent* owner) const {
-  const TFieldFactory factory = DefaultFieldClass(dataType_);
+  const TFieldFactory factory = DefaultFieldClass(props_.dataType);
   if (factory == nullptr) DatabaseErrorFmt(SUnknownFieldType, {Name()});
   TField* field = factory(owner);
   try {
-    field->SetSize(size_);
+    field->SetSize(props_.size);
     field->SetFieldName(Name());
-    field->SetFieldType(dataType_);
+    field->SetFieldType(props_.dataType);
     field->SetRequired(Required());
-    if (attributes_.Contains(faReadonly)) field->SetReadOnly(true);
-    if (auto* floatField = dynamic_cast<TFloatField*>(field); floatField != nullptr && precision_ > 0)
-      floatField->SetPrecision(precision_);
-    if (internalCalcField_) field->SetFieldKind(fkInternalCalc);
+    if (props_.attributes.Contains(faReadonly)) field->SetReadOnly(true);
+    if (auto* floatField = dynamic_cast<TFloatField*>(field); floatField != nullptr && props_.precision > 0)
+      floatField->SetPrecision(props_.precision);
+    if (props_.internalCalcField) field->SetFieldKind(fkInternalCalc);
     const TFieldDefs* defs = Defs();
     field->SetDataSet(defs != nullptr ? defs->DataSet() : nullptr);
   } catch (...) {
@@ -129,20 +129,11 @@ TField* TFieldDef::CreateField(TComponent* owner) const {
 }
 
 void TFieldDef::Assign(const TPersistent* source) {
-  const auto* def = dynamic_cast<const TFieldDef*>(source);
-  if (def == nullptr) {
-    TNamedItem::Assign(source);
-    return;
-  }
+  const TFieldDef* other = SourceToCopy<TNamedItem>(*this, source);
+  if (other == nullptr) return;
   WhileUpdating(Collection(), [&] {
-    SetName(def->Name());
-    dataType_ = def->dataType_;
-    size_ = def->size_;
-    precision_ = def->precision_;
-    attributes_ = def->attributes_;
-    internalCalcField_ = def->internalCalcField_;
-    // The column number follows the position in the new collection unless it was set explicitly.
-    fieldNo_ = def->fieldNo_;
+    SetName(other->Name());
+    props_ = other->props_;
   });
 }
 

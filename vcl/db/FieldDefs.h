@@ -91,22 +91,22 @@ class TFieldDef : public TNamedItem {
  public:
   explicit TFieldDef(TCollection* collection);
 
-  TFieldType DataType() const { return dataType_; }
+  TFieldType DataType() const { return props_.dataType; }
   // Also resets Precision to the type's default (15 for floating and currency types).
   void SetDataType(TFieldType value);
-  int Size() const { return size_; }
+  int Size() const { return props_.size; }
   void SetSize(int value);
-  int Precision() const { return precision_; }
+  int Precision() const { return props_.precision; }
   void SetPrecision(int value);
-  TFieldAttributes Attributes() const { return attributes_; }
+  TFieldAttributes Attributes() const { return props_.attributes; }
   void SetAttributes(TFieldAttributes value);
-  bool Required() const { return attributes_.Contains(faRequired); }
+  bool Required() const { return props_.attributes.Contains(faRequired); }
   void SetRequired(bool value);
-  bool InternalCalcField() const { return internalCalcField_; }
-  void SetInternalCalcField(bool value) { internalCalcField_ = value; }
+  bool InternalCalcField() const { return props_.internalCalcField; }
+  void SetInternalCalcField(bool value) { props_.internalCalcField = value; }
   // The column number: set explicitly, else the position + 1.
-  int FieldNo() const { return fieldNo_ > 0 ? fieldNo_ : Index() + 1; }
-  void SetFieldNo(int value) { fieldNo_ = value; }
+  int FieldNo() const { return props_.fieldNo > 0 ? props_.fieldNo : Index() + 1; }
+  void SetFieldNo(int value) { props_.fieldNo = value; }
   TFieldDefs* Defs() const;
 
   // A new field of the type's class owned by `owner`, with this definition's name, size, required
@@ -116,12 +116,16 @@ class TFieldDef : public TNamedItem {
   void Assign(const TPersistent* source) override;
 
  private:
-  TFieldType dataType_ = ftUnknown;
-  int size_ = 0;
-  int precision_ = 0;
-  int fieldNo_ = 0;
-  TFieldAttributes attributes_;
-  bool internalCalcField_ = false;
+  // What a definition holds besides its name; Assign copies it whole.
+  struct Properties {
+    TFieldType dataType = ftUnknown;
+    int size = 0;
+    int precision = 0;
+    int fieldNo = 0;  // 0: the position + 1, which follows the definition when it moves
+    TFieldAttributes attributes;
+    bool internalCalcField = false;
+  };
+  Properties props_;
 };
 
 class TFieldDefs : public TDefCollection {

@@ -43,41 +43,41 @@ const TComponent* OwnerComponent(const TPersistent* owner) { return dynamic_cast
 // ---- TIndexDef ----
 
 void TIndexDef::SetFields(const AnsiString& value) {
-  fields_ = value;
+  props_.fields = value;
   Changed(false);
 }
 
 void TIndexDef::SetOptions(TIndexOptions value) {
-  options_ = value;
+  props_.options = value;
   Changed(false);
 }
 
 void TIndexDef::SetDescFields(const AnsiString& value) {
-  descFields_ = value;
+  props_.descFields = value;
   Changed(false);
 }
 
 void TIndexDef::SetCaseInsFields(const AnsiString& value) {
-  caseInsFields_ = value;
+  props_.caseInsFields = value;
   Changed(false);
 }
 
 void TIndexDef::SetExpression(const AnsiString& value) {
-  expression_ = value;
+  props_.expression = value;
   if (value.empty())
-    options_.Exclude(ixExpression);
+    props_.options.Exclude(ixExpression);
   else
-    options_.Include(ixExpression);
+    props_.options.Include(ixExpression);
   Changed(false);
 }
 
 void TIndexDef::SetSource(const AnsiString& value) {
-  source_ = value;
+  props_.source = value;
   Changed(false);
 }
 
 void TIndexDef::SetGroupingLevel(Integer value) {
-  groupingLevel_ = value;
+  props_.groupingLevel = value;
   Changed(false);
 }
 
@@ -86,13 +86,7 @@ void TIndexDef::Assign(const TPersistent* source) {
   if (other == nullptr) return;
   WhileUpdating(Collection(), [&] {
     if (!other->Name().empty()) SetName(other->Name());
-    fields_ = other->fields_;
-    options_ = other->options_;
-    descFields_ = other->descFields_;
-    caseInsFields_ = other->caseInsFields_;
-    expression_ = other->expression_;
-    source_ = other->source_;
-    groupingLevel_ = other->groupingLevel_;
+    props_ = other->props_;
     Changed(false);
   });
 }

@@ -29,21 +29,21 @@ class TIndexDef : public TNamedItem {
   explicit TIndexDef(TCollection* collection) : TNamedItem(collection) {}
 
   // Field names separated by ";" (the engine also accepts ",").
-  const AnsiString& Fields() const { return fields_; }
+  const AnsiString& Fields() const { return props_.fields; }
   void SetFields(const AnsiString& value);
-  TIndexOptions Options() const { return options_; }
+  TIndexOptions Options() const { return props_.options; }
   void SetOptions(TIndexOptions value);
   // The fields of Fields that sort descending / without regard to case, ";"-separated.
-  const AnsiString& DescFields() const { return descFields_; }
+  const AnsiString& DescFields() const { return props_.descFields; }
   void SetDescFields(const AnsiString& value);
-  const AnsiString& CaseInsFields() const { return caseInsFields_; }
+  const AnsiString& CaseInsFields() const { return props_.caseInsFields; }
   void SetCaseInsFields(const AnsiString& value);
   // An index expression; setting a non-empty one also sets ixExpression, an empty one clears it.
-  const AnsiString& Expression() const { return expression_; }
+  const AnsiString& Expression() const { return props_.expression; }
   void SetExpression(const AnsiString& value);
-  const AnsiString& Source() const { return source_; }
+  const AnsiString& Source() const { return props_.source; }
   void SetSource(const AnsiString& value);
-  Integer GroupingLevel() const { return groupingLevel_; }
+  Integer GroupingLevel() const { return props_.groupingLevel; }
   void SetGroupingLevel(Integer value);
 
   // Copies another TIndexDef (its name only when that is not empty).
@@ -51,13 +51,17 @@ class TIndexDef : public TNamedItem {
   AnsiString DisplayName() const override;
 
  private:
-  AnsiString fields_;
-  TIndexOptions options_;
-  AnsiString descFields_;
-  AnsiString caseInsFields_;
-  AnsiString expression_;
-  AnsiString source_;
-  Integer groupingLevel_ = 0;
+  // What a definition holds besides its name; Assign copies it whole.
+  struct Properties {
+    AnsiString fields;
+    TIndexOptions options;
+    AnsiString descFields;
+    AnsiString caseInsFields;
+    AnsiString expression;
+    AnsiString source;
+    Integer groupingLevel = 0;
+  };
+  Properties props_;
 };
 
 class TIndexDefs : public TDefCollection {

@@ -166,22 +166,22 @@ std::size_t ScanMarker(std::string_view sql, std::size_t colon, AnsiString& name
 TParam::TParam(TParams* params, TParamType paramType) : TCollectionItem(params) { paramType_ = paramType; }
 
 void TParam::SetName(const AnsiString& value) {
-  name_ = value;
-  nameKey_ = NameKeyHash(value);
+  props_.name = value;
+  props_.nameKey = NameKeyHash(value);
   Changed(false);
 }
 
 void TParam::SetDataType(TFieldType value) {
-  dataType_ = value;
+  props_.dataType = value;
   if (!IsNull()) {
     const TVarType target = VarTypeForField(value);
     if (target == varError) {
-      value_ = Null();
-    } else if (target != varEmpty && value_.VarType() != target) {
+      props_.value = Null();
+    } else if (target != varEmpty && props_.value.VarType() != target) {
       try {
-        value_ = VarAsType(value_, target);
+        props_.value = VarAsType(props_.value, target);
       } catch (const Exception&) {
-        value_ = Null();
+        props_.value = Null();
       }
     }
   }
@@ -194,102 +194,96 @@ void TParam::SetParamType(TParamType value) {
 }
 
 void TParam::SetValue(const Variant& value) {
-  if (dataType_ == ftUnknown) dataType_ = FieldTypeForVar(value.VarType());
-  value_ = value;
-  bound_ = !value.IsEmpty();
+  if (props_.dataType == ftUnknown) props_.dataType = FieldTypeForVar(value.VarType());
+  props_.value = value;
+  props_.bound = !value.IsEmpty();
   Changed(false);
 }
 
-bool TParam::IsNull() const { return value_.IsNull() || value_.IsEmpty(); }
+bool TParam::IsNull() const { return props_.value.IsNull() || props_.value.IsEmpty(); }
 
 void TParam::Clear() {
-  value_ = Null();
+  props_.value = Null();
   Changed(false);
 }
 
 void TParam::SetTyped(TFieldType type, Variant value) {
-  dataType_ = type;
-  value_ = std::move(value);
-  bound_ = !value_.IsEmpty();
+  props_.dataType = type;
+  props_.value = std::move(value);
+  props_.bound = !props_.value.IsEmpty();
   Changed(false);
 }
 
 void TParam::AssignField(const TField& field) {
-  name_ = field.FieldName();
-  nameKey_ = NameKeyHash(name_);
-  dataType_ = field.DataType();
-  value_ = field.IsNull() ? Null() : field.AsVariant();
-  bound_ = true;
+  props_.name = field.FieldName();
+  props_.nameKey = NameKeyHash(props_.name);
+  props_.dataType = field.DataType();
+  props_.value = field.IsNull() ? Null() : field.AsVariant();
+  props_.bound = true;
   Changed(false);
 }
 
-AnsiString TParam::AsString() const { return IsNull() ? AnsiString() : value_.AsString(); }
+AnsiString TParam::AsString() const { return IsNull() ? AnsiString() : props_.value.AsString(); }
 
 void TParam::SetAsString(const AnsiString& value) {
-  SetTyped(dataType_ == ftFixedChar ? ftFixedChar : ftString, Variant(value));
+  SetTyped(props_.dataType == ftFixedChar ? ftFixedChar : ftString, Variant(value));
 }
 
-Integer TParam::AsInteger() const { return IsNull() ? 0 : value_.AsInteger(); }
+Integer TParam::AsInteger() const { return IsNull() ? 0 : props_.value.AsInteger(); }
 void TParam::SetAsInteger(Integer value) { SetTyped(ftInteger, Variant(value)); }
 
-SmallInt TParam::AsSmallInt() const { return IsNull() ? SmallInt{0} : value_.AsSmallInt(); }
+SmallInt TParam::AsSmallInt() const { return IsNull() ? SmallInt{0} : props_.value.AsSmallInt(); }
 void TParam::SetAsSmallInt(SmallInt value) { SetTyped(ftSmallint, Variant(value)); }
 
-Word TParam::AsWord() const { return IsNull() ? Word{0} : value_.AsWord(); }
+Word TParam::AsWord() const { return IsNull() ? Word{0} : props_.value.AsWord(); }
 void TParam::SetAsWord(Word value) { SetTyped(ftWord, Variant(value)); }
 
-Int64 TParam::AsLargeInt() const { return IsNull() ? 0 : value_.AsInt64(); }
+Int64 TParam::AsLargeInt() const { return IsNull() ? 0 : props_.value.AsInt64(); }
 void TParam::SetAsLargeInt(Int64 value) { SetTyped(ftLargeint, Variant(value)); }
 
-double TParam::AsFloat() const { return IsNull() ? 0.0 : value_.AsDouble(); }
+double TParam::AsFloat() const { return IsNull() ? 0.0 : props_.value.AsDouble(); }
 void TParam::SetAsFloat(double value) { SetTyped(ftFloat, Variant(value)); }
 
-Currency TParam::AsCurrency() const { return IsNull() ? Currency() : value_.AsCurrency(); }
+Currency TParam::AsCurrency() const { return IsNull() ? Currency() : props_.value.AsCurrency(); }
 void TParam::SetAsCurrency(Currency value) { SetTyped(ftCurrency, Variant(value)); }
 void TParam::SetAsBCD(Currency value) { SetTyped(ftBCD, Variant(value)); }
 
-TDateTime TParam::AsDateTime() const { return IsNull() ? 0.0 : value_.AsDateTime(); }
+TDateTime TParam::AsDateTime() const { return IsNull() ? 0.0 : props_.value.AsDateTime(); }
 void TParam::SetAsDateTime(TDateTime value) { SetTyped(ftDateTime, VarFromDateTime(value)); }
 void TParam::SetAsDate(TDateTime value) { SetTyped(ftDate, VarFromDateTime(value)); }
 void TParam::SetAsTime(TDateTime value) { SetTyped(ftTime, VarFromDateTime(value)); }
 
-bool TParam::AsBoolean() const { return IsNull() ? false : value_.AsBoolean(); }
+bool TParam::AsBoolean() const { return IsNull() ? false : props_.value.AsBoolean(); }
 void TParam::SetAsBoolean(bool value) { SetTyped(ftBoolean, Variant(value)); }
 
 void TParam::SetAsMemo(const AnsiString& value) { SetTyped(ftMemo, Variant(value)); }
 void TParam::SetAsBlob(const TBlobData& value) { SetTyped(ftBlob, Variant(value)); }
 
-WideString TParam::AsWideString() const { return IsNull() ? WideString() : value_.AsWideString(); }
+WideString TParam::AsWideString() const { return IsNull() ? WideString() : props_.value.AsWideString(); }
 void TParam::SetAsWideString(const WideString& value) { SetTyped(ftWideString, Variant(value)); }
 
 void TParam::Assign(const TPersistent* source) {
   const TParam* other = SourceToCopy<TCollectionItem>(*this, source);
   if (other == nullptr) return;
-  name_ = other->name_;
-  nameKey_ = other->nameKey_;
-  dataType_ = other->dataType_;
+  props_ = other->props_;
   if (paramType_ == ptUnknown) paramType_ = other->paramType_;
-  value_ = other->value_;
-  bound_ = other->bound_;
-  size_ = other->size_;
-  precision_ = other->precision_;
-  numericScale_ = other->numericScale_;
   Changed(false);
 }
 
 bool TParam::IsEqual(const TParam& other) const {
-  if (name_ != other.name_ || dataType_ != other.dataType_ || paramType_ != other.paramType_ ||
-      bound_ != other.bound_ || IsNull() != other.IsNull() || value_.VarType() != other.value_.VarType())
+  const Properties& theirs = other.props_;
+  if (props_.name != theirs.name || props_.dataType != theirs.dataType || paramType_ != other.paramType_ ||
+      props_.bound != theirs.bound || IsNull() != other.IsNull() || props_.value.VarType() != theirs.value.VarType())
     return false;
-  if (value_.IsEmpty() || value_.IsNull()) return true;
+  if (props_.value.IsEmpty() || props_.value.IsNull()) return true;
   try {
-    return VarSameValue(value_, other.value_);
+    return VarSameValue(props_.value, theirs.value);
   } catch (const Exception&) {
     return false;  // values that do not compare (arrays) count as different
   }
 }
 
-AnsiString TParam::DisplayName() const { return name_.empty() ? TCollectionItem::DisplayName() : name_; }
+AnsiString TParam::DisplayName() const { return props_.name.empty() ? TCollectionItem::DisplayName() : props_.name; }
 
 // ---- TParams ----
 
@@ -310,7 +304,7 @@ TParam* TParams::CreateParam(TFieldType dataType, const AnsiString& name, TParam
 TParam* TParams::FindParam(std::string_view name) const {
   const std::uint32_t key = NameKeyHash(name);
   for (int i = 0; i < Count(); ++i)
-    if (Items(i)->nameKey_ == key && SameNameKey(Items(i)->Name(), name)) return Items(i);
+    if (Items(i)->props_.nameKey == key && SameNameKey(Items(i)->Name(), name)) return Items(i);
   return nullptr;
 }
 

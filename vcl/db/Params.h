@@ -28,9 +28,9 @@ class TParam : public TCollectionItem {
   explicit TParam(TCollection* collection) : TCollectionItem(collection) {}
   TParam(TParams* params, TParamType paramType);
 
-  const AnsiString& Name() const { return name_; }
+  const AnsiString& Name() const { return props_.name; }
   void SetName(const AnsiString& value);
-  TFieldType DataType() const { return dataType_; }
+  TFieldType DataType() const { return props_.dataType; }
   // Changing the type converts a held value to the variant kind of the new type (text for string and
   // BLOB types, Integer for ftInteger, a date for ftDate/ftTime/ftDateTime/ftTimeStamp, ...); a value
   // that does not convert, or a type without a value kind, leaves the parameter null.
@@ -39,20 +39,20 @@ class TParam : public TCollectionItem {
   void SetParamType(TParamType value);
   // True once a value was given (anything but Unassigned); a query binds master values only to
   // parameters that are not bound.
-  bool Bound() const { return bound_; }
-  void SetBound(bool value) { bound_ = value; }
-  Integer Size() const { return size_; }
-  void SetSize(Integer value) { size_ = value; }
-  Integer Precision() const { return precision_; }
-  void SetPrecision(Integer value) { precision_ = value; }
-  Integer NumericScale() const { return numericScale_; }
-  void SetNumericScale(Integer value) { numericScale_ = value; }
+  bool Bound() const { return props_.bound; }
+  void SetBound(bool value) { props_.bound = value; }
+  Integer Size() const { return props_.size; }
+  void SetSize(Integer value) { props_.size = value; }
+  Integer Precision() const { return props_.precision; }
+  void SetPrecision(Integer value) { props_.precision = value; }
+  Integer NumericScale() const { return props_.numericScale; }
+  void SetNumericScale(Integer value) { props_.numericScale = value; }
 
   // The value as given. Setting it marks the parameter Bound unless it is Unassigned. A parameter of
   // type ftUnknown takes its type from the value (ftSmallint for the small integer kinds, ftInteger,
   // ftLargeint, ftFloat, ftCurrency, ftDateTime, ftBoolean, ftString, ftWideString); a typed one keeps
   // its type.
-  const Variant& Value() const { return value_; }
+  const Variant& Value() const { return props_.value; }
   void SetValue(const Variant& value);
   // Null or Unassigned.
   bool IsNull() const;
@@ -110,15 +110,19 @@ class TParam : public TCollectionItem {
   // Sets type and value together (the typed setters): no type inference, Bound follows the value.
   void SetTyped(TFieldType type, Variant value);
 
-  AnsiString name_;
-  std::uint32_t nameKey_ = kEmptyNameKey;  // NameKeyHash(name_), for TParams::FindParam
-  TFieldType dataType_ = ftUnknown;
+  // Everything Assign copies; the direction is apart, as Assign takes it only into ptUnknown.
+  struct Properties {
+    AnsiString name;
+    std::uint32_t nameKey = kEmptyNameKey;  // NameKeyHash(name), for TParams::FindParam
+    TFieldType dataType = ftUnknown;
+    Variant value;
+    bool bound = false;
+    Integer size = 0;
+    Integer precision = 0;
+    Integer numericScale = 0;
+  };
+  Properties props_;
   TParamType paramType_ = ptUnknown;
-  Variant value_;
-  bool bound_ = false;
-  Integer size_ = 0;
-  Integer precision_ = 0;
-  Integer numericScale_ = 0;
 };
 
 class TParams : public TOwnedCollection {

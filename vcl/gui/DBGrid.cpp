@@ -131,42 +131,36 @@ TDBGrid::Metrics TDBGrid::GetMetrics() {
 // ---- TColumnTitle ----
 
 AnsiString TColumnTitle::Caption() const {
-  if (captionStored_) return caption_;
+  if (props_.captionStored) return props_.caption;
   if (TField* field = column_.Field()) return field->DisplayLabel();
   return column_.FieldName();
 }
 
 void TColumnTitle::SetCaption(const AnsiString& value) {
-  if (captionStored_ && value == caption_) return;
-  caption_ = value;
-  captionStored_ = true;
+  if (props_.captionStored && value == props_.caption) return;
+  props_.caption = value;
+  props_.captionStored = true;
   column_.TitleChanged();
 }
 
 void TColumnTitle::RestoreDefaults() {
-  caption_.clear();
-  captionStored_ = false;
-  alignment_ = taLeftJustify;
+  props_ = {};
   column_.TitleChanged();
 }
 
 void TColumnTitle::SetAlignment(TAlignment value) {
-  if (value == alignment_) return;
-  alignment_ = value;
+  if (value == props_.alignment) return;
+  props_.alignment = value;
   column_.TitleChanged();
 }
 
 TPersistent* TColumnTitle::GetOwner() const { return &column_; }
 
 void TColumnTitle::Assign(const TPersistent* source) {
-  if (const auto* title = dynamic_cast<const TColumnTitle*>(source)) {
-    caption_ = title->caption_;
-    captionStored_ = title->captionStored_;
-    alignment_ = title->alignment_;
+  if (const TColumnTitle* other = SourceToCopy<TPersistent>(*this, source)) {
+    props_ = other->props_;
     column_.TitleChanged();
-    return;
   }
-  TPersistent::Assign(source);
 }
 
 // ---- TColumn ----
@@ -182,74 +176,69 @@ TDBGrid* TColumn::Grid() const {
 }
 
 void TColumn::SetFieldName(const AnsiString& value) {
-  if (value == fieldName_) return;
-  fieldName_ = value;
+  if (value == props_.fieldName) return;
+  props_.fieldName = value;
   Changed(false);
 }
 
 TField* TColumn::Field() const {
   // Looked up on every use rather than kept: the dataset's fields die when it closes.
   TDBGrid* grid = Grid();
-  if (grid == nullptr || fieldName_.empty() || !grid->DataLink().Active()) return nullptr;
+  if (grid == nullptr || props_.fieldName.empty() || !grid->DataLink().Active()) return nullptr;
   TDataSet* dataSet = grid->DataLink().DataSet();
-  return dataSet != nullptr ? dataSet->FindField(fieldName_) : nullptr;
+  return dataSet != nullptr ? dataSet->FindField(props_.fieldName) : nullptr;
 }
 
 Integer TColumn::Width() const {
-  if (widthStored_) return width_;
+  if (props_.widthStored) return props_.width;
   TDBGrid* grid = Grid();
   return grid != nullptr ? grid->DefaultColumnWidth(*this) : kDefaultColumnWidth;
 }
 
 void TColumn::SetWidth(Integer value) {
   if (value < 0) value = 0;
-  if (widthStored_ && value == width_) return;
-  width_ = value;
-  widthStored_ = true;
+  if (props_.widthStored && value == props_.width) return;
+  props_.width = value;
+  props_.widthStored = true;
   Changed(false);
 }
 
 TAlignment TColumn::Alignment() const {
-  if (alignmentStored_) return alignment_;
+  if (props_.alignmentStored) return props_.alignment;
   if (TField* field = Field()) return field->Alignment();
   return taLeftJustify;
 }
 
 void TColumn::SetAlignment(TAlignment value) {
-  if (alignmentStored_ && value == alignment_) return;
-  alignment_ = value;
-  alignmentStored_ = true;
+  if (props_.alignmentStored && value == props_.alignment) return;
+  props_.alignment = value;
+  props_.alignmentStored = true;
   Changed(false);
 }
 
 void TColumn::SetVisible(bool value) {
-  if (value == visible_) return;
-  visible_ = value;
+  if (value == props_.visible) return;
+  props_.visible = value;
   Changed(false);
 }
 
 void TColumn::RestoreDefaults() {
-  widthStored_ = false;
-  alignmentStored_ = false;
+  props_.widthStored = false;
+  props_.alignmentStored = false;
   title_->RestoreDefaults();
   Changed(false);
 }
 
-AnsiString TColumn::DisplayName() const { return fieldName_.empty() ? TCollectionItem::DisplayName() : fieldName_; }
+AnsiString TColumn::DisplayName() const {
+  return props_.fieldName.empty() ? TCollectionItem::DisplayName() : props_.fieldName;
+}
 
 void TColumn::Assign(const TPersistent* source) {
-  if (const auto* column = dynamic_cast<const TColumn*>(source)) {
-    fieldName_ = column->fieldName_;
-    width_ = column->width_;
-    widthStored_ = column->widthStored_;
-    alignment_ = column->alignment_;
-    alignmentStored_ = column->alignmentStored_;
-    visible_ = column->visible_;
-    title_->Assign(column->title_.get());
+  if (const TColumn* other = SourceToCopy<TCollectionItem>(*this, source)) {
+    props_ = other->props_;
+    title_->Assign(other->title_.get());
     Changed(false);
-    return;
   }
-  TCollectionItem::Assign(source);
 }
 
 // ---- TDBGridColumns ----

@@ -54,9 +54,9 @@ class TColumnTitle : public TPersistent {
   AnsiString Caption() const;
   void SetCaption(const AnsiString& value);
   // Whether Caption was set (else it follows the field).
-  bool IsCaptionStored() const { return captionStored_; }
+  bool IsCaptionStored() const { return props_.captionStored; }
   void RestoreDefaults();
-  TAlignment Alignment() const { return alignment_; }
+  TAlignment Alignment() const { return props_.alignment; }
   void SetAlignment(TAlignment value);
   TColumn& Column() const { return column_; }
   TPersistent* GetOwner() const override;
@@ -64,9 +64,13 @@ class TColumnTitle : public TPersistent {
 
  private:
   TColumn& column_;
-  AnsiString caption_;
-  bool captionStored_ = false;
-  TAlignment alignment_ = taLeftJustify;
+  // What Assign copies.
+  struct Properties {
+    AnsiString caption;
+    bool captionStored = false;
+    TAlignment alignment = taLeftJustify;
+  };
+  Properties props_;
 };
 
 // One column of a grid: which field it shows and how wide it is. Every change repaints the grid.
@@ -75,18 +79,18 @@ class TColumn : public TCollectionItem {
   explicit TColumn(TCollection* collection);
   ~TColumn() override;
 
-  const AnsiString& FieldName() const { return fieldName_; }
+  const AnsiString& FieldName() const { return props_.fieldName; }
   void SetFieldName(const AnsiString& value);
   // The field of the grid's dataset named FieldName; nil while the dataset is closed or has none.
   TField* Field() const;
   // The width in pixels: as set, else from the field's DisplayWidth and the grid's font (64 without).
   Integer Width() const;
   void SetWidth(Integer value);
-  bool IsWidthStored() const { return widthStored_; }
+  bool IsWidthStored() const { return props_.widthStored; }
   // The field's alignment unless set.
   TAlignment Alignment() const;
   void SetAlignment(TAlignment value);
-  bool Visible() const { return visible_; }
+  bool Visible() const { return props_.visible; }
   void SetVisible(bool value);
   TColumnTitle& Title() { return *title_; }
   const TColumnTitle& Title() const { return *title_; }
@@ -102,12 +106,16 @@ class TColumn : public TCollectionItem {
   friend class TColumnTitle;
   void TitleChanged() { Changed(false); }
 
-  AnsiString fieldName_;
-  Integer width_ = 0;
-  bool widthStored_ = false;
-  TAlignment alignment_ = taLeftJustify;
-  bool alignmentStored_ = false;
-  bool visible_ = true;
+  // What Assign copies, besides the title.
+  struct Properties {
+    AnsiString fieldName;
+    Integer width = 0;
+    bool widthStored = false;
+    TAlignment alignment = taLeftJustify;
+    bool alignmentStored = false;
+    bool visible = true;
+  };
+  Properties props_;
   std::unique_ptr<TColumnTitle> title_;
 };
 

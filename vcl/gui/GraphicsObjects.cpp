@@ -46,59 +46,60 @@ Integer TFont::PixelsPerInch() {
 }
 
 void TFont::SetName(const AnsiString& value) {
-  if (value == name_ || value.empty()) return;
-  name_ = value;
+  if (value == props_.name || value.empty()) return;
+  props_.name = value;
   Changed();
 }
 
 void TFont::SetHeight(Integer value) {
-  if (value == height_) return;
-  height_ = value;
+  if (value == props_.height) return;
+  props_.height = value;
   Changed();
 }
 
-Integer TFont::Size() const { return MulDiv(-height_, 72, PixelsPerInch()); }
+Integer TFont::Size() const { return MulDiv(-props_.height, 72, PixelsPerInch()); }
 
 void TFont::SetSize(Integer value) { SetHeight(-MulDiv(value, PixelsPerInch(), 72)); }
 
 void TFont::SetStyle(TFontStyles value) {
-  if (value == style_) return;
-  style_ = value;
+  if (value == props_.style) return;
+  props_.style = value;
   Changed();
 }
 
 void TFont::SetColor(TColor value) {
-  if (value == color_) return;
-  color_ = value;
+  if (value == props_.color) return;
+  props_.color = value;
   Changed();
 }
 
 void TFont::SetCharset(Byte value) {
-  if (value == charset_) return;
-  charset_ = value;
+  if (value == props_.charset) return;
+  props_.charset = value;
   Changed();
 }
 
 void TFont::SetPitch(TFontPitch value) {
-  if (value == pitch_) return;
-  pitch_ = value;
+  if (value == props_.pitch) return;
+  props_.pitch = value;
   Changed();
 }
 
 HFONT TFont::Handle() {
   if (CachedHandle() == nullptr) {
     LOGFONTW lf{};
-    lf.lfHeight = height_;
-    lf.lfWeight = style_.Contains(fsBold) ? FW_BOLD : FW_NORMAL;
-    lf.lfItalic = style_.Contains(fsItalic) ? 1 : 0;
-    lf.lfUnderline = style_.Contains(fsUnderline) ? 1 : 0;
-    lf.lfStrikeOut = style_.Contains(fsStrikeOut) ? 1 : 0;
-    lf.lfCharSet = charset_;
+    lf.lfHeight = props_.height;
+    lf.lfWeight = props_.style.Contains(fsBold) ? FW_BOLD : FW_NORMAL;
+    lf.lfItalic = props_.style.Contains(fsItalic) ? 1 : 0;
+    lf.lfUnderline = props_.style.Contains(fsUnderline) ? 1 : 0;
+    lf.lfStrikeOut = props_.style.Contains(fsStrikeOut) ? 1 : 0;
+    lf.lfCharSet = props_.charset;
     lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
     lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
     lf.lfQuality = DEFAULT_QUALITY;
-    lf.lfPitchAndFamily = pitch_ == fpVariable ? VARIABLE_PITCH : pitch_ == fpFixed ? FIXED_PITCH : DEFAULT_PITCH;
-    const WideString face = Cp1250ToUtf16(name_);
+    lf.lfPitchAndFamily =
+        props_.pitch == fpVariable ? VARIABLE_PITCH : props_.pitch == fpFixed ? FIXED_PITCH : DEFAULT_PITCH;
+    const WideString face = Cp1250ToUtf16(props_.name);
     const std::size_t n = std::min<std::size_t>(face.size(), LF_FACESIZE - 1);
     std::copy_n(face.begin(), n, lf.lfFaceName);
     lf.lfFaceName[n] = 0;
@@ -112,47 +113,39 @@ HFONT TFont::Handle() {
 void TFont::SetHandle(HFONT font) {
   LOGFONTW lf{};
   if (font == nullptr || GetObjectW(font, sizeof(lf), &lf) == 0) return;
-  name_ = Utf16ToCp1250(std::u16string_view(reinterpret_cast<const char16_t*>(lf.lfFaceName),
-                                            std::wcslen(lf.lfFaceName)));
-  height_ = lf.lfHeight;
-  style_ = TFontStyles{};
-  if (lf.lfWeight >= FW_BOLD) style_.Include(fsBold);
-  if (lf.lfItalic) style_.Include(fsItalic);
-  if (lf.lfUnderline) style_.Include(fsUnderline);
-  if (lf.lfStrikeOut) style_.Include(fsStrikeOut);
-  charset_ = lf.lfCharSet;
+  props_.name = Utf16ToCp1250(std::u16string_view(reinterpret_cast<const char16_t*>(lf.lfFaceName),
+                                                   std::wcslen(lf.lfFaceName)));
+  props_.height = lf.lfHeight;
+  props_.style = TFontStyles{};
+  if (lf.lfWeight >= FW_BOLD) props_.style.Include(fsBold);
+  if (lf.lfItalic) props_.style.Include(fsItalic);
+  if (lf.lfUnderline) props_.style.Include(fsUnderline);
+  if (lf.lfStrikeOut) props_.style.Include(fsStrikeOut);
+  props_.charset = lf.lfCharSet;
   const int pitch = lf.lfPitchAndFamily & 3;
-  pitch_ = pitch == VARIABLE_PITCH ? fpVariable : pitch == FIXED_PITCH ? fpFixed : fpDefault;
+  props_.pitch = pitch == VARIABLE_PITCH ? fpVariable : pitch == FIXED_PITCH ? fpFixed : fpDefault;
   Changed();
 }
 
 void TFont::Assign(const TPersistent* source) {
-  if (const auto* f = dynamic_cast<const TFont*>(source)) {
-    if (f == this) return;
-    name_ = f->name_;
-    height_ = f->height_;
-    style_ = f->style_;
-    color_ = f->color_;
-    charset_ = f->charset_;
-    pitch_ = f->pitch_;
+  if (const TFont* other = SourceToCopy<TGraphicsObject>(*this, source)) {
+    props_ = other->props_;
     Changed();
-    return;
   }
-  TGraphicsObject::Assign(source);
 }
 
 // ---- TBrush ----
 
 void TBrush::SetColor(TColor value) {
-  if (value == color_ && style_ != bsClear) return;
-  color_ = value;
-  if (style_ == bsClear) style_ = bsSolid;
+  if (value == props_.color && props_.style != bsClear) return;
+  props_.color = value;
+  if (props_.style == bsClear) props_.style = bsSolid;
   Changed();
 }
 
 void TBrush::SetStyle(TBrushStyle value) {
-  if (value == style_) return;
-  style_ = value;
+  if (value == props_.style) return;
+  props_.style = value;
   Changed();
 }
 
@@ -162,13 +155,13 @@ HBRUSH TBrush::Handle() {
                                      HS_DIAGCROSS};
     HBRUSH brush;
     bool owned = true;
-    if (style_ == bsClear) {
+    if (props_.style == bsClear) {
       brush = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
       owned = false;
-    } else if (style_ == bsSolid) {
-      brush = CreateSolidBrush(ColorToRGB(color_));
+    } else if (props_.style == bsSolid) {
+      brush = CreateSolidBrush(ColorToRGB(props_.color));
     } else {
-      brush = CreateHatchBrush(kHatch[style_], ColorToRGB(color_));
+      brush = CreateHatchBrush(kHatch[props_.style], ColorToRGB(props_.color));
     }
     SetCachedHandle(brush, owned);
   }
@@ -176,39 +169,35 @@ HBRUSH TBrush::Handle() {
 }
 
 void TBrush::Assign(const TPersistent* source) {
-  if (const auto* b = dynamic_cast<const TBrush*>(source)) {
-    if (b == this) return;
-    color_ = b->color_;
-    style_ = b->style_;
+  if (const TBrush* other = SourceToCopy<TGraphicsObject>(*this, source)) {
+    props_ = other->props_;
     Changed();
-    return;
   }
-  TGraphicsObject::Assign(source);
 }
 
 // ---- TPen ----
 
 void TPen::SetColor(TColor value) {
-  if (value == color_) return;
-  color_ = value;
+  if (value == props_.color) return;
+  props_.color = value;
   Changed();
 }
 
 void TPen::SetWidth(Integer value) {
-  if (value < 0 || value == width_) return;
-  width_ = value;
+  if (value < 0 || value == props_.width) return;
+  props_.width = value;
   Changed();
 }
 
 void TPen::SetStyle(TPenStyle value) {
-  if (value == style_) return;
-  style_ = value;
+  if (value == props_.style) return;
+  props_.style = value;
   Changed();
 }
 
 void TPen::SetMode(TPenMode value) {
-  if (value == mode_) return;
-  mode_ = value;
+  if (value == props_.mode) return;
+  props_.mode = value;
   Changed();
 }
 
@@ -216,27 +205,21 @@ int TPen::Rop2() const {
   static constexpr int kRop2[] = {R2_BLACK,       R2_WHITE,      R2_NOP,       R2_NOT,          R2_COPYPEN,   R2_NOTCOPYPEN,
                                   R2_MERGEPENNOT, R2_MASKPENNOT, R2_MERGENOTPEN, R2_MASKNOTPEN, R2_MERGEPEN,  R2_NOTMERGEPEN,
                                   R2_MASKPEN,     R2_NOTMASKPEN, R2_XORPEN,    R2_NOTXORPEN};
-  return kRop2[mode_];
+  return kRop2[props_.mode];
 }
 
 HPEN TPen::Handle() {
   if (CachedHandle() == nullptr) {
     static constexpr int kStyle[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL, PS_INSIDEFRAME};
-    HPEN pen = CreatePen(kStyle[style_], width_, ColorToRGB(color_));
+    HPEN pen = CreatePen(kStyle[props_.style], props_.width, ColorToRGB(props_.color));
     SetCachedHandle(pen, true);
   }
   return static_cast<HPEN>(CachedHandle());
 }
 
 void TPen::Assign(const TPersistent* source) {
-  if (const auto* p = dynamic_cast<const TPen*>(source)) {
-    if (p == this) return;
-    color_ = p->color_;
-    width_ = p->width_;
-    style_ = p->style_;
-    mode_ = p->mode_;
+  if (const TPen* other = SourceToCopy<TGraphicsObject>(*this, source)) {
+    props_ = other->props_;
     Changed();
-    return;
   }
-  TGraphicsObject::Assign(source);
 }

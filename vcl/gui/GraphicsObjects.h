@@ -32,21 +32,21 @@ class TFont : public TGraphicsObject {
  public:
   TFont();
 
-  const AnsiString& Name() const { return name_; }
+  const AnsiString& Name() const { return props_.name; }
   void SetName(const AnsiString& value);
   // Height in pixels: negative for the character height (the usual -11), positive for the cell height.
-  Integer Height() const { return height_; }
+  Integer Height() const { return props_.height; }
   void SetHeight(Integer value);
   // Size in points at the screen's pixels per inch (Height = -Size * ppi / 72).
   Integer Size() const;
   void SetSize(Integer value);
-  TFontStyles Style() const { return style_; }
+  TFontStyles Style() const { return props_.style; }
   void SetStyle(TFontStyles value);
-  TColor Color() const { return color_; }
+  TColor Color() const { return props_.color; }
   void SetColor(TColor value);
-  Byte Charset() const { return charset_; }
+  Byte Charset() const { return props_.charset; }
   void SetCharset(Byte value);
-  TFontPitch Pitch() const { return pitch_; }
+  TFontPitch Pitch() const { return props_.pitch; }
   void SetPitch(TFontPitch value);
 
   HFONT Handle();
@@ -57,12 +57,16 @@ class TFont : public TGraphicsObject {
   static Integer PixelsPerInch();  // of the screen (LOGPIXELSY)
 
  private:
-  AnsiString name_ = "Tahoma";
-  Integer height_ = -11;
-  TFontStyles style_;
-  TColor color_ = clWindowText;
-  Byte charset_ = DEFAULT_CHARSET;
-  TFontPitch pitch_ = fpDefault;
+  // What Assign copies.
+  struct Properties {
+    AnsiString name = "Tahoma";
+    Integer height = -11;
+    TFontStyles style;
+    TColor color = clWindowText;
+    Byte charset = DEFAULT_CHARSET;
+    TFontPitch pitch = fpDefault;
+  };
+  Properties props_;
 };
 
 enum TBrushStyle {
@@ -72,16 +76,20 @@ enum TBrushStyle {
 
 class TBrush : public TGraphicsObject {
  public:
-  TColor Color() const { return color_; }
+  TColor Color() const { return props_.color; }
   void SetColor(TColor value);
-  TBrushStyle Style() const { return style_; }
+  TBrushStyle Style() const { return props_.style; }
   void SetStyle(TBrushStyle value);
   HBRUSH Handle();
   void Assign(const TPersistent* source) override;
 
  private:
-  TColor color_ = clWhite;
-  TBrushStyle style_ = bsSolid;
+  // What Assign copies.
+  struct Properties {
+    TColor color = clWhite;
+    TBrushStyle style = bsSolid;
+  };
+  Properties props_;
 };
 
 enum TPenStyle { psSolid = 0, psDash = 1, psDot = 2, psDashDot = 3, psDashDotDot = 4, psClear = 5, psInsideFrame = 6 };
@@ -93,21 +101,25 @@ enum TPenMode {
 
 class TPen : public TGraphicsObject {
  public:
-  TColor Color() const { return color_; }
+  TColor Color() const { return props_.color; }
   void SetColor(TColor value);
-  Integer Width() const { return width_; }
+  Integer Width() const { return props_.width; }
   void SetWidth(Integer value);
-  TPenStyle Style() const { return style_; }
+  TPenStyle Style() const { return props_.style; }
   void SetStyle(TPenStyle value);
-  TPenMode Mode() const { return mode_; }
+  TPenMode Mode() const { return props_.mode; }
   void SetMode(TPenMode value);
   int Rop2() const;  // the R2_ code of Mode
   HPEN Handle();
   void Assign(const TPersistent* source) override;
 
  private:
-  TColor color_ = clBlack;
-  Integer width_ = 1;
-  TPenStyle style_ = psSolid;
-  TPenMode mode_ = pmCopy;
+  // What Assign copies.
+  struct Properties {
+    TColor color = clBlack;
+    Integer width = 1;
+    TPenStyle style = psSolid;
+    TPenMode mode = pmCopy;
+  };
+  Properties props_;
 };

@@ -518,6 +518,34 @@ TEST_F(DBGridFixture, DefaultColumnsComeFromTheFieldsUntilTheColumnsAreChanged) 
   EXPECT_EQ(grid.Columns()[0]->Width(), 30);
 }
 
+TEST_F(DBGridFixture, AnotherGridTakesTheColumnsWithWhatWasSetOnThem) {
+  TColumn& title = *grid.Columns()[0];
+  title.SetAlignment(taCenter);
+  title.Title().SetCaption(Hu("Cím"));
+  title.Title().SetAlignment(taRightJustify);
+  grid.Columns()[1]->SetVisible(false);
+
+  TDBGrid* other = New<TDBGrid>(form.get());
+  other->Columns().Assign(&grid.Columns());
+  ASSERT_EQ(other->Columns().Count(), 2);
+  const TColumn& copy = *other->Columns()[0];
+  EXPECT_EQ(copy.FieldName(), "Title");
+  EXPECT_TRUE(copy.IsWidthStored());
+  EXPECT_EQ(copy.Width(), 120);
+  EXPECT_EQ(copy.Alignment(), taCenter);
+  EXPECT_TRUE(copy.Visible());
+  EXPECT_EQ(copy.Title().Caption(), Hu("Cím"));
+  EXPECT_TRUE(copy.Title().IsCaptionStored());
+  EXPECT_EQ(copy.Title().Alignment(), taRightJustify);
+  EXPECT_EQ(other->Columns()[1]->FieldName(), "ID");
+  EXPECT_FALSE(other->Columns()[1]->Visible());
+  EXPECT_FALSE(other->Columns()[1]->IsWidthStored()) << "a width not set stays the field's";
+
+  // A column refuses anything but a column, and leaves its own settings alone.
+  EXPECT_THROW(other->Columns()[0]->Assign(&title.Title()), EConvertError);
+  EXPECT_EQ(copy.FieldName(), "Title");
+}
+
 TEST_F(DBGridFixture, TabsMoveThroughCellsAndLeaveAtTheEnd) {
   EXPECT_NE(SendMessageW(grid.Handle(), WM_GETDLGCODE, 0, 0) & DLGC_WANTTAB, 0);
   grid.SetOptions(grid.Options().Exclude(dgRowSelect));
