@@ -1,6 +1,9 @@
 // A small set of enumeration values, the counterpart of the component library's "set of" types
 // (component state, options, styles). Elements are the enumerators 0 .. Size-1 of E; an ordinal
 // outside that range raises ERangeError. Copyable value type, one bit per element.
+// An ordinal that comes as a number (read from a stream, counted in a loop) goes in through the
+// ...Ordinal members, which check it before it becomes an E: a number outside E's own range of values
+// is no value of E at all, and converting it to one is already undefined.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -21,17 +24,21 @@ class TSet {
     for (E e : items) Include(e);
   }
 
-  constexpr bool Contains(E e) const {
-    const int o = Ordinal(e);
+  constexpr bool Contains(E e) const { return ContainsOrdinal(static_cast<long long>(e)); }
+  constexpr TSet& Include(E e) { return IncludeOrdinal(static_cast<long long>(e)); }
+  constexpr TSet& Exclude(E e) { return ExcludeOrdinal(static_cast<long long>(e)); }
+
+  constexpr bool ContainsOrdinal(long long ordinal) const {
+    const int o = Checked(ordinal);
     return (words_[o / 64] >> (o % 64)) & 1u;
   }
-  constexpr TSet& Include(E e) {
-    const int o = Ordinal(e);
+  constexpr TSet& IncludeOrdinal(long long ordinal) {
+    const int o = Checked(ordinal);
     words_[o / 64] |= std::uint64_t{1} << (o % 64);
     return *this;
   }
-  constexpr TSet& Exclude(E e) {
-    const int o = Ordinal(e);
+  constexpr TSet& ExcludeOrdinal(long long ordinal) {
+    const int o = Checked(ordinal);
     words_[o / 64] &= ~(std::uint64_t{1} << (o % 64));
     return *this;
   }
@@ -66,10 +73,9 @@ class TSet {
   friend constexpr bool operator==(const TSet&, const TSet&) = default;
 
  private:
-  static constexpr int Ordinal(E e) {
-    const auto o = static_cast<long long>(e);
-    if (o < 0 || o >= Size) RaiseRangeError();
-    return static_cast<int>(o);
+  static constexpr int Checked(long long ordinal) {
+    if (ordinal < 0 || ordinal >= Size) RaiseRangeError();
+    return static_cast<int>(ordinal);
   }
 
   std::array<std::uint64_t, (Size + 63) / 64> words_{};

@@ -436,7 +436,8 @@ TEST_P(BlobAlgorithms, RandomEditsMatchAModelAndReopenByteIdentical) {
         std::vector<Byte> got(static_cast<size_t>(n));
         const Integer expected = static_cast<Integer>(std::clamp<Int64>(size - pos, 0, n));
         ASSERT_EQ(s->Read(got.data(), n), expected);
-        ASSERT_TRUE(std::equal(got.begin(), got.begin() + expected, model.begin() + pos));
+        // A read at or past the end has no model bytes to compare (nor an iterator to point at them).
+        if (expected > 0) ASSERT_TRUE(std::equal(got.begin(), got.begin() + expected, model.begin() + pos));
         pos += expected;
         break;
       }

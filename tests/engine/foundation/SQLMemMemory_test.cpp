@@ -274,19 +274,20 @@ INSTANTIATE_TEST_SUITE_P(MemoryManager, Resizing,
                                          ReallocCase{9 << 20, 3 << 20, false}));
 
 // A block whose new size stays with the allocator that made it is resized by that allocator: a large
-// block shrunk keeps its place and moves no byte, where a new block and a copy of megabytes were taken.
-TEST_F(MemoryManagerTest, ALargeBlockShrunkKeepsItsPlaceAndMovesNothing) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's realloc always moves a block";
-#endif
+// block shrunk takes no new block of megabytes from the system, nor a copy by the manager. Whether the
+// allocator keeps the block where it lies is its own affair (a sanitizer's realloc always moves it); the
+// bytes it moved, if any, are counted.
+TEST_F(MemoryManagerTest, ALargeBlockShrunkIsResizedByItsOwnAllocator) {
   constexpr Int64 kKept = 8 << 20;
   void* p = mm_.GetMem(2 * kKept);
   FillPattern(p, kKept, 4);
-  const void* const before = p;
-  const Int64 movedBefore = mm_.CallCounters().reallocMovedBytes;
+  const auto before = reinterpret_cast<std::uintptr_t>(p);
+  const TSQLMemCallCounters counted = mm_.CallCounters();
   mm_.ReallocMem(p, false, kKept);
-  EXPECT_EQ(p, before);
-  EXPECT_EQ(mm_.CallCounters().reallocMovedBytes - movedBefore, 0);
+  EXPECT_EQ(mm_.CallCounters().systemLargeBytes, counted.systemLargeBytes);
+  EXPECT_EQ(mm_.CallCounters().reallocMovedBytes - counted.reallocMovedBytes,
+            reinterpret_cast<std::uintptr_t>(p) == before ? 0 : kKept);
+  EXPECT_EQ(mm_.GetBlockSize(p), kKept);
   EXPECT_EQ(mm_.Allocated(), kKept);
   EXPECT_TRUE(HasPattern(p, kKept, 4));
   mm_.FreeMem(p);

@@ -73,23 +73,24 @@ std::string Narrow(const WideString& w) {
 void Fill(TSQLMemVariant& x, const V& v) {
   x.Clear(v.type);
   if (v.null) return;
-  const auto n = static_cast<Int64>(v.number);
+  // Only the whole-number types read the number as an integer: a float's (1e308) has none.
+  const auto n = [&v] { return static_cast<Int64>(v.number); };
   switch (v.type) {
-    case edtShortInt: x.SetAsShortInt(static_cast<ShortInt>(n)); break;
-    case edtSmallInt: x.SetAsSmallInt(static_cast<SmallInt>(n)); break;
-    case edtInteger: x.SetAsInteger(static_cast<Integer>(n)); break;
-    case edtLargeInt: x.SetAsLargeInt(n); break;
-    case edtByte: x.SetAsByte(static_cast<Byte>(n)); break;
-    case edtWord: x.SetAsWord(static_cast<Word>(n)); break;
-    case edtCardinal: x.SetAsCardinal(static_cast<Cardinal>(n)); break;
+    case edtShortInt: x.SetAsShortInt(static_cast<ShortInt>(n())); break;
+    case edtSmallInt: x.SetAsSmallInt(static_cast<SmallInt>(n())); break;
+    case edtInteger: x.SetAsInteger(static_cast<Integer>(n())); break;
+    case edtLargeInt: x.SetAsLargeInt(n()); break;
+    case edtByte: x.SetAsByte(static_cast<Byte>(n())); break;
+    case edtWord: x.SetAsWord(static_cast<Word>(n())); break;
+    case edtCardinal: x.SetAsCardinal(static_cast<Cardinal>(n())); break;
     case edtSingle: x.SetAsSingle(static_cast<float>(v.number)); break;
     case edtDouble: x.SetAsDouble(static_cast<double>(v.number)); break;
     case edtExtended: x.SetAsExtended(v.number); break;
     case edtCurrency: x.SetAsCurrency(static_cast<double>(v.number)); break;
-    case edtDate: x.SetAsDateValue(static_cast<Integer>(n)); break;
-    case edtTime: x.SetAsTimeValue(static_cast<Integer>(n)); break;
+    case edtDate: x.SetAsDateValue(static_cast<Integer>(n())); break;
+    case edtTime: x.SetAsTimeValue(static_cast<Integer>(n())); break;
     case edtTimeStamp: x.SetAsTimeStampValue(v.ts); break;
-    case edtBoolean: x.SetAsBoolean(n != 0); break;
+    case edtBoolean: x.SetAsBoolean(n() != 0); break;
     case edtChar:
     case edtVarchar: x.SetAsString(v.text); break;
     case edtWideChar:

@@ -44,6 +44,16 @@ TEST(Set, ElementsAcrossWordBoundaries) {
 
 TEST(Set, OrdinalOutsideTheSetRaises) {
   TColors s;
+  // 3 is still a value of TColor3 (its values reach 3), but no element of the set.
   EXPECT_THROW(s.Include(static_cast<TColor3>(3)), ERangeError);
-  EXPECT_THROW((void)s.Contains(static_cast<TColor3>(-1)), ERangeError);
+  // Numbers are checked before they become a TColor3: -1 and the larger ones are none of its values.
+  for (long long ordinal : {-1LL, 3LL, 4LL, 64LL, 1LL << 40}) {
+    EXPECT_THROW(s.IncludeOrdinal(ordinal), ERangeError) << ordinal;
+    EXPECT_THROW((void)s.ContainsOrdinal(ordinal), ERangeError) << ordinal;
+    EXPECT_THROW(s.ExcludeOrdinal(ordinal), ERangeError) << ordinal;
+  }
+  EXPECT_TRUE(s.Empty());
+  EXPECT_EQ(s.IncludeOrdinal(2), TColors{cBlue});
+  EXPECT_TRUE(s.ContainsOrdinal(2));
+  EXPECT_TRUE(TWideSet{}.IncludeOrdinal(255).Contains(w255));
 }
