@@ -5,10 +5,12 @@
 // than before the input. Its dictionary (sql_query_fuzz.dict) holds the engine's keywords, operators
 // and the fixture's names.
 //
-// A text with ":name" parameters also runs as a kept query: prepared once and run three times. The
-// second run's values are of other kinds than the first's (the text is read again), the third's of the
-// same kinds as the second's (the kept statements run again from their parse). The answers of the
-// second and third runs (rows, or refusal) must equal those of new queries that read the text afresh
+// A text with ":name" parameters also runs as a kept query: prepared once and run four times. The
+// second run's values are of other kinds than the first's (the text is read again), the third's and
+// fourth's of the same kinds as the second's: the third runs the kept statements again from their parse
+// and held plan, and the fourth, where the third only sought its one table by its keys and was paused
+// when the reader closed, seeks that same run again in place with the new values. The answers of the
+// second to fourth runs (rows, or refusal) must equal those of new queries that read the text afresh
 // with the same values over the same data.
 #include <algorithm>
 #include <cctype>
@@ -20,6 +22,7 @@
 #include "engine/SQLMemStartup.h"
 #include "engine/dataset/SQLMemTable.h"
 #include "engine/foundation/SQLMemMemory.h"
+#include "engine/foundation/SQLMemWorkCounters.h"
 #include "engine/dataset/SQLMemQuery.h"
 #include "vcl/db/Fields.h"
 #include "vcl/db/Params.h"
@@ -28,6 +31,10 @@
 #include "vcl/rtl/Exceptions.h"
 #include "vcl/rtl/FormatSettings.h"
 #include "vcl/rtl/Stream.h"
+
+// Kept runs that answered with rows without readying an operator tree: the paused run sought again in
+// place. The replay's own checks read it to see that the rerun mode reaches that path.
+Int64 SQLQueryFuzzRunsSoughtInPlace = 0;
 
 namespace {
 
@@ -48,13 +55,13 @@ void RestoreFixture() {
   }
 }
 
-constexpr int kRuns = 3;
+constexpr int kRuns = 4;
 
 // Gives every parameter of query the value of its run: an integer, a text or NULL, by its position
-// and the run. Runs 0 and 1 bind values of different kinds, runs 1 and 2 other values of the same kinds.
+// and the run. Runs 0 and 1 bind values of different kinds, runs 1 to 3 other values of the same kinds.
 void SetRunValues(TSQLMemQuery& query, int run) {
   static const char* const kTexts[] = {"ann", "%o%", "Pecs", ""};
-  static const int kIntegers[kRuns][2] = {{1, 1}, {4, -1}, {2, 1}};  // base, step by position
+  static const int kIntegers[kRuns][2] = {{1, 1}, {4, -1}, {2, 1}, {5, -2}};  // base, step by position
   for (int i = 0; i < query.Params().Count(); ++i) {
     TParam& param = *query.Params().Items(i);
     switch ((i + (run == 0 ? 0 : 1)) % 3) {
@@ -108,8 +115,11 @@ void CheckRerun(std::string_view text) {
     query.Prepare();
     for (int run = 0; run < kRuns; ++run) {
       SetRunValues(query, run);
+      const Int64 readied = WorkCounters().OperatorTreesReadied;
       const std::string answer = RunOnce(query);
       if (run > 0) kept += answer + "\n--\n";
+      const bool rows = answer != "ran" && answer.rfind("refused: ", 0) != 0;
+      if (rows && WorkCounters().OperatorTreesReadied == readied) ++SQLQueryFuzzRunsSoughtInPlace;
     }
     query.Unprepare();
   }

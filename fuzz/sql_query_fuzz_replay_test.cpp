@@ -1,8 +1,11 @@
 // Checks of the SQL target's own material, run beside its replay: the seeds are statements of the
-// engine's dialect that run over the fixture (a seed that is refused only exercises the parser), and
-// the dictionary holds every keyword of the engine.
+// engine's dialect that run over the fixture (a seed that is refused only exercises the parser), the
+// dictionary holds every keyword of the engine, and the rerun mode reaches a kept query's seek again in
+// place.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +15,9 @@
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "tests/engine/sql/MemorySQLFixture.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+extern Int64 SQLQueryFuzzRunsSoughtInPlace;
 
 namespace {
 
@@ -55,6 +61,17 @@ TEST(SQLQueryFuzzMaterial, TheDictionaryHoldsEveryKeyword) {
     entries.insert(line.substr(open + 1, line.size() - open - 2));
   }
   for (Integer i = 0; i < SQLKeywordCount; ++i) EXPECT_TRUE(entries.count(SQLKeyword(i)) == 1) << SQLKeyword(i);
+}
+
+// A point lookup by an index, kept: its paused run is sought again with the last run's values, and that
+// run's answer is checked against a fresh query's like every other.
+TEST(SQLQueryFuzzMaterial, TheRerunModeReachesTheSeekAgainInPlace) {
+  const std::string text =
+      ReadText(std::filesystem::path(QN_FUZZ_CORPUS) / "rerun-point-by-name-sought-again-in-place");
+  ASSERT_FALSE(text.empty());
+  const Int64 before = SQLQueryFuzzRunsSoughtInPlace;
+  EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), 0);
+  EXPECT_EQ(SQLQueryFuzzRunsSoughtInPlace - before, 1);
 }
 
 }  // namespace
