@@ -437,7 +437,9 @@ TEST_P(BlobAlgorithms, RandomEditsMatchAModelAndReopenByteIdentical) {
         const Integer expected = static_cast<Integer>(std::clamp<Int64>(size - pos, 0, n));
         ASSERT_EQ(s->Read(got.data(), n), expected);
         // A read at or past the end has no model bytes to compare (nor an iterator to point at them).
-        if (expected > 0) ASSERT_TRUE(std::equal(got.begin(), got.begin() + expected, model.begin() + pos));
+        if (expected > 0) {
+          ASSERT_TRUE(std::equal(got.begin(), got.begin() + expected, model.begin() + pos));
+        }
         pos += expected;
         break;
       }
