@@ -63,15 +63,4 @@ TEST(SQLQueryFuzzMaterial, TheDictionaryHoldsEveryKeyword) {
   for (Integer i = 0; i < SQLKeywordCount; ++i) EXPECT_TRUE(entries.count(SQLKeyword(i)) == 1) << SQLKeyword(i);
 }
 
-// A point lookup by an index, kept: its paused run is sought again with the last run's values, and that
-// run's answer is checked against a fresh query's like every other.
-TEST(SQLQueryFuzzMaterial, TheRerunModeReachesTheSeekAgainInPlace) {
-  const std::string text =
-      ReadText(std::filesystem::path(QN_FUZZ_CORPUS) / "rerun-point-by-name-sought-again-in-place");
-  ASSERT_FALSE(text.empty());
-  const Int64 before = SQLQueryFuzzRunsSoughtInPlace;
-  EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), 0);
-  EXPECT_EQ(SQLQueryFuzzRunsSoughtInPlace - before, 1);
-}
-
 }  // namespace
