@@ -1,11 +1,8 @@
 // Checks of the SQL target's own material, run beside its replay: the seeds are statements of the
-// engine's dialect that run over the fixture (a seed that is refused only exercises the parser), the
-// dictionary holds every keyword of the engine, and the rerun mode reaches a kept query's seek again in
-// place.
+// engine's dialect that run over the fixture (a seed that is refused only exercises the parser), and
+// the dictionary holds every keyword of the engine.
 #include <gtest/gtest.h>
 
-#include <cstddef>
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,9 +12,6 @@
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "tests/engine/sql/MemorySQLFixture.h"
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
-extern Int64 SQLQueryFuzzRunsSoughtInPlace;
 
 namespace {
 
