@@ -178,6 +178,7 @@ TSQLMemCursor* TSQLMemDataSet::CreateCursorHandle() { return nullptr; }
 void TSQLMemDataSet::DestroyCursorHandle() {
   TSQLMemCursor* cursor = cursor_;
   cursor_ = nullptr;
+  fieldPlaces_.Clear();
   if (cursor == nullptr) return;
   cursor->OwnerDataSet = nullptr;
   cursor->CurrentRecordBuffer = nullptr;
@@ -238,6 +239,8 @@ void TSQLMemDataSet::InternalOpen() {
       ++WorkCounters().FieldsBound;
     }
     cursor_->OwnerDataSet = this;
+    // The table may have changed its structure since the last open of a kept cursor or query.
+    fieldPlaces_.Renew(*cursor_, Fields());
     // The calculated-fields area lies behind the trailer; the size is set, never added to, so that a
     // cursor kept across a close does not grow on every open.
     cursor_->RecordBufferSize = CheckedAdd<Integer>(cursor_->TrailerOffset + kSQLMemBookmarkSize, CalcFieldsSize());
@@ -259,6 +262,7 @@ void TSQLMemDataSet::InternalOpen() {
 }
 
 void TSQLMemDataSet::InternalClose() {
+  fieldPlaces_.Clear();
   FreeValueArrays();
   FreeEditCopy();
   if (!KeepsOwnBuffers()) FreeKeyBuffers();

@@ -21,6 +21,7 @@
 
 #include "engine/dataset/SQLMemDataSetLink.h"
 #include "engine/dataset/SQLMemDatabaseComponent.h"
+#include "engine/dataset/SQLMemFieldPlaces.h"
 #include "engine/dataset/SQLMemSpareFields.h"
 #include "engine/foundation/SQLMemBlockHolder.h"
 #include "engine/foundation/SQLMemErrorCode.h"
@@ -415,6 +416,9 @@ class TSQLMemDataSet : public TDataSet,
 
   // ---- state shared with the table, the query and the editing units ----
   TSQLMemCursor* cursor_ = nullptr;      // owned unless it is keptCursor_
+  // Where the data fields lie in cursor_'s records: renewed at every open and whenever cursor_ changes
+  // while open, empty while closed.
+  TSQLMemFieldPlaces fieldPlaces_;
   // When set (a query keeps its result), a close keeps this cursor and the database hold, and the next
   // open reuses it.
   TSQLMemCursor* keptCursor_ = nullptr;  // borrowed

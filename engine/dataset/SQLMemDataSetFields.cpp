@@ -7,6 +7,7 @@
 
 #include "engine/dataset/SQLMemBlobStream.h"
 #include "engine/dataset/SQLMemDataSet.h"
+#include "engine/dataset/SQLMemFieldPlaces.h"
 #include "engine/foundation/SQLMemColumnConvert.h"
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
@@ -15,6 +16,7 @@
 #include "engine/foundation/SQLMemValueBytes.h"
 #include "engine/foundation/SQLMemVariant.h"
 #include "engine/storage/SQLMemCursor.h"
+#include "engine/storage/SQLMemRecordBuffer.h"
 #include "engine/storage/SQLMemSchema.h"
 #include "vcl/db/Fields.h"
 #include "vcl/db/SQLTimeStamp.h"
@@ -55,9 +57,9 @@ void StoreEngineInteger(Byte dataType, Int64 value, Byte* slot) {
 
 // Bytes of the 8-bit text at p before its terminator, at most limit.
 Integer NarrowTextLength(const Byte* p, Integer limit) {
-  Integer length = 0;
-  while (length < limit && p[length] != 0) ++length;
-  return length;
+  if (limit <= 0) return 0;
+  const void* end = std::memchr(p, 0, static_cast<std::size_t>(limit));
+  return end != nullptr ? static_cast<Integer>(static_cast<const Byte*>(end) - p) : limit;
 }
 
 // UTF-16 units of the text at p before its terminating zero unit, at most limit.
@@ -267,24 +269,38 @@ bool TSQLMemDataSet::GetFieldData(TField* field, Byte* buffer) {
     if (hasValue && buffer != nullptr) std::memcpy(buffer, area + 1, static_cast<std::size_t>(field->DataSize()));
     return hasValue;
   }
-  const TSQLMemFieldDef* stored = cursor_->ValueFieldDef(field->FieldNo() - 1, record);
-  if (stored == nullptr) return false;
+  // The place found when the dataset opened; a field object made since is found here.
+  const TSQLMemFieldPlace* place = fieldPlaces_.Of(*field);
+  TSQLMemFieldPlace found;
+  if (place == nullptr) place = &(found = TSQLMemFieldPlace::Find(*cursor_, *field));
+  if (place->null.In(record)) return false;
   if (buffer == nullptr) return true;
-  const TSQLMemFieldDef& def = *stored;
-  const Byte* slot = record + def.RecordOffset;
-  const Integer size = field->DataSize();
-  if (MoveNumber(field, def.DataType, slot, buffer, false)) return true;
-  switch (def.DataType) {
-    case edtChar:
-    case edtVarchar: {
-      const Integer length = NarrowTextLength(slot, std::min(def.DataSize, size) - 1);
+  const Byte* slot = record + place->offset;
+  switch (place->move) {
+    case TSQLMemFieldMove::kCopy:
+      // Each width its own fixed-size copy: a plain load and store rather than a call.
+      if (place->length == 4)
+        std::memcpy(buffer, slot, 4);
+      else if (place->length == 8)
+        std::memcpy(buffer, slot, 8);
+      else
+        std::memcpy(buffer, slot, 2);
+      return true;
+    case TSQLMemFieldMove::kNarrowText: {
+      const Integer length = NarrowTextLength(slot, place->length);
       std::memcpy(buffer, slot, static_cast<std::size_t>(length));
       buffer[length] = 0;
-      break;
+      return true;
     }
+    case TSQLMemFieldMove::kConvert:
+      break;
+  }
+  const Integer size = field->DataSize();
+  if (MoveNumber(field, place->engineType, slot, buffer, false)) return true;
+  switch (place->engineType) {
     case edtWideChar:
     case edtWideVarchar: {
-      const Integer units = WideTextUnits(slot, std::min(def.DataSize, size) / 2 - 1);
+      const Integer units = WideTextUnits(slot, std::min(place->engineSize, size) / 2 - 1);
       std::memcpy(buffer, slot, static_cast<std::size_t>(units) * 2);
       buffer[units * 2] = buffer[units * 2 + 1] = 0;
       break;
@@ -307,7 +323,7 @@ bool TSQLMemDataSet::GetFieldData(TField* field, Byte* buffer) {
       break;
     case edtVarBytes: {
       // The engine's slot keeps no length: the value ends with its last non-zero byte.
-      Integer length = std::min(def.DataSize, size - 2);
+      Integer length = std::min(place->engineSize, size - 2);
       while (length > 0 && slot[length - 1] == 0) --length;
       StoreValue(buffer, static_cast<Word>(length));
       std::memcpy(buffer + 2, slot, static_cast<std::size_t>(length));
@@ -318,7 +334,7 @@ bool TSQLMemDataSet::GetFieldData(TField* field, Byte* buffer) {
     case edtWideMemo:
       break;  // read through CreateBlobStream
     default:
-      std::memcpy(buffer, slot, static_cast<std::size_t>(std::min(def.DataSize, size)));
+      std::memcpy(buffer, slot, static_cast<std::size_t>(std::min(place->engineSize, size)));
       break;
   }
   return true;

@@ -1,5 +1,7 @@
 #include "engine/dataset/SQLMemQuery.h"
 
+#include <utility>
+
 #include "engine/dataset/SQLMemFieldTypeNames.h"
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
@@ -328,6 +330,8 @@ void TSQLMemQuery::TakeCopyBeneath() {
   if (source == nullptr) return;
   const bool windowInStep = WindowInStep();
   auto copy = std::make_unique<TSQLMemResultCopy>(*source);
+  TSQLMemFieldPlaces places;
+  places.Renew(copy->Cursor(), Fields());
   // Nothing below raises: the dataset goes over to the copy whole.
   TSQLMemLocalCursor& target = copy->Cursor();
   const Integer offset = BookmarkOffset();
@@ -360,6 +364,7 @@ void TSQLMemQuery::TakeCopyBeneath() {
   target.CurrentRecordBuffer = source->CurrentRecordBuffer;
   target.OwnerDataSet = source->OwnerDataSet;
   cursor_ = &target;
+  fieldPlaces_ = std::move(places);
   viewStamp_ = 0;
   resultCopy_ = std::move(copy);
   if (windowInStep) WindowReadUnderPresentRecords();

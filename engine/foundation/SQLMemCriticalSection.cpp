@@ -196,9 +196,16 @@ TSQLMemReadWriteThreadSyncByCriticalSections::Snapshot TSQLMemReadWriteThreadSyn
 // TSQLMemReadWriteThreadSyncBySingleCriticalSection
 
 void TSQLMemReadWriteThreadSyncBySingleCriticalSection::Enter() {
+  const os::ThreadId me = os::CurrentThreadId();
+  // A thread inside the section already (a table operation inside another) only counts the hold: only
+  // the holder can find its own identifier here, as in EndLock.
+  if (holder_.load(std::memory_order_relaxed) == me) {
+    ++depth_;
+    return;
+  }
   section_.Enter();
   // Inside the section: only this thread touches the holder and the depth now.
-  holder_.store(os::CurrentThreadId(), std::memory_order_relaxed);
+  holder_.store(me, std::memory_order_relaxed);
   ++depth_;
 }
 
@@ -211,7 +218,8 @@ void TSQLMemReadWriteThreadSyncBySingleCriticalSection::EndLock() {
   const os::ThreadId me = os::CurrentThreadId();
   if (holder_.load(std::memory_order_relaxed) != me || depth_ == 0)
     RaiseNotHolding(static_cast<Cardinal>(me), holder_.load(std::memory_order_relaxed) != 0 ? 1 : 0);
-  if (--depth_ == 0) holder_.store(0, std::memory_order_relaxed);
+  if (--depth_ > 0) return;  // the section was entered once, by the outermost hold
+  holder_.store(0, std::memory_order_relaxed);
   section_.Leave();
 }
 

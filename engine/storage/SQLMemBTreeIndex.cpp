@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/foundation/SQLMemArrays.h"
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemExcept.h"
@@ -624,9 +625,25 @@ bool TSQLMemBTreeIndex::FindEqualKey(Integer sessionId, const TSQLMemScanSearchC
 }
 
 int TSQLMemBTreeIndex::CompareKeys(const Byte* recordBuffer1, const Byte* recordBuffer2, Integer columnCount) {
+  ColumnsInUse partial(keyRef_, columnCount);
+  Integer keyOffset = 0;
+  bool descending = false;
+  if (keyRef_.SingleIntegerColumn(keyOffset, descending)) {
+    // One integer column (a numbered key, a range's bound on it, tested at every row of a streamed
+    // walk): only its segment of each key is made, the null flag and the four value bytes.
+    const TSQLMemKeyColumn& column = keyRef_.Column(0);
+    Byte segments[2][5] = {};
+    const Byte* records[2] = {recordBuffer1, recordBuffer2};
+    for (int i = 0; i < 2; ++i) {
+      if (::GetBit(column.FieldNo, records[i]))
+        segments[i][0] = 1;
+      else
+        std::memcpy(segments[i] + 1, records[i] + column.RecordOffset, 4);
+    }
+    return TSQLMemBTreeKeyRef::CompareInteger(segments[0], segments[1], 0, descending);
+  }
   TakenKey key1(keyRef_, recordBuffer1);
   TakenKey key2(keyRef_, recordBuffer2);
-  ColumnsInUse partial(keyRef_, columnCount);
   return keyRef_.Compare(key1.Get(), key2.Get());
 }
 

@@ -84,10 +84,8 @@ bool TSQLMemCursor::GetFieldData(Integer fieldNo, void* destination, const Byte*
   return GetRecordFieldData(tableFieldNo, *FieldDefs, destination, recordBuffer);
 }
 
-const TSQLMemFieldDef* TSQLMemCursor::ValueFieldDef(Integer fieldNo, const Byte* recordBuffer) const {
-  Integer tableFieldNo = -1;
-  const TSQLMemFieldDef& field = ProjectedField(fieldNo, SQLMemCode::CursorGetFieldDataProjectedField, tableFieldNo);
-  return IsRecordFieldNull(tableFieldNo, recordBuffer) ? nullptr : &field;
+const TSQLMemFieldDef& TSQLMemCursor::ProjectedFieldDef(Integer fieldNo, Integer& tableFieldNo) const {
+  return ProjectedField(fieldNo, SQLMemCode::CursorGetFieldDataProjectedField, tableFieldNo);
 }
 
 void TSQLMemCursor::SetFieldData(Integer fieldNo, const void* source, Byte* recordBuffer) const {

@@ -156,9 +156,9 @@ class TSQLMemCursor {
   // Copies field fieldNo out of recordBuffer (as GetRecordFieldData); false when it is NULL. A field
   // number outside the projected fields raises SQLMemCode::CursorGetFieldDataProjectedField.
   bool GetFieldData(Integer fieldNo, void* destination, const Byte* recordBuffer) const;
-  // The table's definition of field fieldNo, where recordBuffer holds a value for it; nullptr where it
-  // is NULL. A number outside the projected fields raises as GetFieldData does.
-  const TSQLMemFieldDef* ValueFieldDef(Integer fieldNo, const Byte* recordBuffer) const;
+  // The table's definition of field fieldNo and its table field number (its bit in a record's null
+  // marks). A number outside the projected fields raises as GetFieldData does.
+  const TSQLMemFieldDef& ProjectedFieldDef(Integer fieldNo, Integer& tableFieldNo) const;
   // Writes field fieldNo (a nil source marks it NULL); outside the projected fields
   // SQLMemCode::CursorSetFieldDataProjectedField.
   void SetFieldData(Integer fieldNo, const void* source, Byte* recordBuffer) const;

@@ -33,6 +33,12 @@ Integer TextByteLength(const Byte* text, bool wide, Integer limit) {
 
 bool IsRecordFieldNull(Integer fieldNo, const Byte* recordBuffer) { return GetBit(fieldNo, recordBuffer); }
 
+TSQLMemNullMark NullMarkOf(Integer fieldNo) {
+  // The bit GetBit reads.
+  if (fieldNo < 0) RaiseRangeError();
+  return {fieldNo / 8, static_cast<Byte>(fieldNo % 8)};
+}
+
 void SetRecordFieldNull(Integer fieldNo, bool isNull, Byte* recordBuffer) { SetBit(isNull, fieldNo, recordBuffer); }
 
 bool GetRecordFieldData(Integer fieldNo, const TSQLMemFieldDefs& fieldDefs, void* destination,

@@ -40,6 +40,14 @@ void PutRecordFieldData(Integer fieldNo, const TSQLMemFieldDefs& fieldDefs, cons
 
 // The null bit of field fieldNo in a record buffer.
 bool IsRecordFieldNull(Integer fieldNo, const Byte* recordBuffer);
+// Where the null bit of one field lies, found once for the many reads of that field (NullMarkOf
+// raises ERangeError for a negative field number, as IsRecordFieldNull does).
+struct TSQLMemNullMark {
+  Integer byte = 0;
+  Byte bit = 0;
+  bool In(const Byte* recordBuffer) const { return ((recordBuffer[byte] >> bit) & 1) != 0; }
+};
+TSQLMemNullMark NullMarkOf(Integer fieldNo);
 void SetRecordFieldNull(Integer fieldNo, bool isNull, Byte* recordBuffer);
 
 enum TSQLMemNavigationDirection : Byte {

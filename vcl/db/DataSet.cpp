@@ -277,7 +277,7 @@ void TDataSet::DataEvent(TDataEvent event, NativeInt info) {
     default:
       break;
   }
-  if (!notify) return;
+  if (!notify || dataSources_.Count() == 0) return;
   // A handler may unhook a source; walk a copy.
   const TPointerSnapshot<TDataSource> sources(dataSources_.begin(), dataSources_.end());
   for (TDataSource* source : sources)
@@ -1192,13 +1192,23 @@ void TDataSet::BindFields(bool binding) {
 
 // ---- field data ----
 
+namespace {
+
+// A field's value in its client form: read natively, then converted. Kept out of the native read, the
+// one grids and loops over a result make.
+[[gnu::noinline]] bool GetClientFieldData(TDataSet& dataSet, TField* field, Byte* buffer) {
+  std::vector<Byte> native(static_cast<std::size_t>(std::max(field->DataSize(), 1)));
+  if (!dataSet.GetFieldData(field, native.data())) return false;
+  dataSet.DataConvert(field, native.data(), buffer, false);
+  return true;
+}
+
+}  // namespace
+
 bool TDataSet::GetFieldData(TField* field, Byte* buffer, bool nativeFormat) {
   if (state_ == dsInactive) return false;
   if (nativeFormat || buffer == nullptr) return GetFieldData(field, buffer);
-  std::vector<Byte> native(static_cast<std::size_t>(std::max(field->DataSize(), 1)));
-  if (!GetFieldData(field, native.data())) return false;
-  DataConvert(field, native.data(), buffer, false);
-  return true;
+  return GetClientFieldData(*this, field, buffer);
 }
 
 void TDataSet::SetFieldData(TField* field, const Byte* buffer, bool nativeFormat) {

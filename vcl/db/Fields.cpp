@@ -212,19 +212,29 @@ void TField::CalcLookupValue() {
 
 // ---- data ----
 
+namespace {
+
+// GetData while OnValidate runs: the new value (nil: null), not the record's. Kept out of the read of
+// a record.
+[[gnu::noinline]] bool GetValidatingData(TField& field, TDataSet& dataSet, const Byte* value, Byte* buffer,
+                                         bool nativeFormat) {
+  if (value == nullptr) return false;
+  if (buffer != nullptr) {
+    if (nativeFormat)
+      std::memcpy(buffer, value, static_cast<std::size_t>(field.DataSize()));
+    else
+      dataSet.DataConvert(&field, value, buffer, false);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool TField::GetData(Byte* buffer, bool nativeFormat) const {
   if (dataSet_ == nullptr) DatabaseErrorFmt(SDataSetMissing, {DisplayName()});
-  if (validating_) {
-    if (valueBuffer_ == nullptr) return false;
-    if (buffer != nullptr) {
-      if (nativeFormat)
-        std::memcpy(buffer, valueBuffer_, static_cast<std::size_t>(DataSize()));
-      else
-        dataSet_->DataConvert(const_cast<TField*>(this), valueBuffer_, buffer, false);
-    }
-    return true;
-  }
-  return dataSet_->GetFieldData(const_cast<TField*>(this), buffer, nativeFormat);
+  auto* self = const_cast<TField*>(this);
+  if (validating_) return GetValidatingData(*self, *dataSet_, valueBuffer_, buffer, nativeFormat);
+  return dataSet_->GetFieldData(self, buffer, nativeFormat);
 }
 
 void TField::SetData(const Byte* buffer, bool nativeFormat) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <tuple>
+#include <vector>
 
 #include "engine/SQLMemStartup.h"
 #include "engine/dataset/SQLMemTable.h"
@@ -349,6 +350,45 @@ TEST_F(QueryTest, AQueryKeepsItsFieldsWhileItsColumnsStayAndMakesThemAnewWhenThe
   EXPECT_EQ(own->AsString(), "a text longer than ten");
   query->Close();
   EXPECT_EQ(query->Fields().Count(), 1) << "persistent fields stay after a close";
+}
+
+// An open query reads each field where the cursor's record holds it, found once when it opens: a table
+// whose columns move between two opens of the same kept query (a column dropped in front of them, a
+// column dropped and added again at the end) is read at their new places through the same field objects.
+TEST_F(QueryTest, AKeptQueryReadsItsColumnsAtTheirNewPlacesAfterTheTableChanges) {
+  Run("create table t (a integer, b varchar(10), c double, d integer)");
+  Run("insert into t values (1, 'one', 1.5, 10)");
+  Run("insert into t values (2, 'two', 2.5, 20)");
+  query->SQL().SetText("select b, c, d from t where d >= :p");
+  query->ParamByName("p")->SetAsInteger(0);
+  const auto rows = [&] {
+    std::string text;
+    for (query->First(); !query->Eof(); query->Next()) {
+      text += query->FieldByName("b")->AsString() + ":" + query->FieldByName("c")->AsString() + ":" +
+              query->FieldByName("d")->AsString() + ";";
+    }
+    return text;
+  };
+  query->Open();
+  TField* b = query->FieldByName("b");
+  EXPECT_EQ(rows(), "one:1.5:10;two:2.5:20;");
+  query->Close();
+  const struct {
+    std::vector<const char*> changes;
+    const char* rows;
+  } cases[] = {
+      {{"alter table t drop column a"}, "one:1.5:10;two:2.5:20;"},
+      {{"alter table t drop column b", "alter table t add column (b varchar(10))"}, ":1.5:10;:2.5:20;"},
+      {{"update t set b = 'new' where d = 20"}, ":1.5:10;new:2.5:20;"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.changes.front());
+    for (const char* change : c.changes) Run(change);
+    query->Open();
+    EXPECT_EQ(query->FieldByName("b"), b) << "the same columns: the field objects are kept";
+    EXPECT_EQ(rows(), c.rows);
+    query->Close();
+  }
 }
 
 // A kept query whose parameter gives the result another type or width at each run: every run reads its
