@@ -22,6 +22,9 @@ struct TSQLMemWorkCounters {
   Int64 OperatorTreesReadied = 0;
   // Projections of a table component compared by name with the one it shows
   Int64 ProjectionsCompared = 0;
+  // Conditions whose comparisons were taken apart into a table cursor's keys; a kept run that hands
+  // new values to the keys its plan found before takes none apart
+  Int64 KeysTakenApart = 0;
   // Opens of a dataset component that bound its field objects to its definitions (made or taken back)
   Int64 FieldsBound = 0;
 };

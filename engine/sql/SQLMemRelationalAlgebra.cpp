@@ -484,7 +484,7 @@ const AnsiString& TSQLMemAO::KeptResultLayout() {
   return layoutKey_;
 }
 
-void TSQLMemAO::CreateResultTable() {
+void TSQLMemAO::NameResultFields() {
   run_->Room.FieldNames.clear();
   for (Integer column : Output()) {
     const TSQLMemPlannedColumn& planned = PlannedColumn(column);
@@ -497,6 +497,17 @@ void TSQLMemAO::CreateResultTable() {
     };
     for (Integer n = 1; taken(name); ++n) name = base + "_" + IntToStr(n);
     run_->Room.FieldNames.push_back(name);
+  }
+}
+
+void TSQLMemAO::CreateResultTable() {
+  // A held plan names the same output columns alike at every run: their names are made once.
+  if (PlanSaved() && namedOutput_ == Output()) {
+    run_->Room.FieldNames = keptFieldNames_;
+  } else {
+    NameResultFields();
+    namedOutput_ = Output();
+    keptFieldNames_ = run_->Room.FieldNames;
   }
   ++WorkCounters().ResultTables;
   const AnsiString& layout = KeptResultLayout();

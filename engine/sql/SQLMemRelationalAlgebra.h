@@ -442,6 +442,11 @@ class TSQLMemAO : public TSQLMemColumnSource {
   };
   std::vector<TResultColumnShape> layoutShapes_;
   AnsiString layoutKey_;
+  // The result's field names, one per output column, made unique (NameResultFields); a held plan's
+  // are kept with the output list they name.
+  void NameResultFields();
+  std::vector<Integer> namedOutput_;
+  std::vector<AnsiString> keptFieldNames_;
 };
 
 // The type, size and precision of an expression column: its expression's result for the values it

@@ -115,6 +115,9 @@ void TSQLMemAO::SetSelectList(std::vector<TSQLMemSelectListItem> items, bool dis
 }
 
 void TSQLMemAO::ShowAllColumns() {
+  // Onto an empty output every column goes once, in column order: none is shown twice.
+  const bool fresh = Output().empty();
+  if (fresh) OwnOutput().reserve(static_cast<std::size_t>(ColumnCount()));
   for (Integer c = 0; c < ColumnCount(); ++c) {
     columns_[static_cast<std::size_t>(c)].Hidden = false;
     // A held plan's columns have their shown names already (SavePlan).
@@ -122,7 +125,10 @@ void TSQLMemAO::ShowAllColumns() {
       TSQLMemPlannedColumn& planned = BuildingColumn(c);
       if (planned.DisplayName.empty()) planned.DisplayName = planned.Name;
     }
-    AddOutputColumn(c);
+    if (fresh)
+      OwnOutput().push_back(c);
+    else
+      AddOutputColumn(c);
   }
   run_->VisibleCount = static_cast<Integer>(Output().size());
 }

@@ -351,8 +351,18 @@ bool TSQLMemAOJoin::IsIndexed(const TSQLMemAO& input) {
   return *known;
 }
 
-Int64 TSQLMemAOJoin::WeightedCount(TSQLMemAO& input) const {
-  const Int64 count = input.RecordCount();
+Int64 TSQLMemAOJoin::InputCount(TSQLMemAO& input) {
+  TRun::TInputCount& known = joinRun_->InputCounts[&input == left_.get() ? 0 : 1];
+  const TSQLMemAORows rows = input.Rows();
+  if (rows == TSQLMemAORows::kNone || known.Rows != rows) {
+    known.Count = input.RecordCount();
+    known.Rows = rows;
+  }
+  return known.Count;
+}
+
+Int64 TSQLMemAOJoin::WeightedCount(TSQLMemAO& input) {
+  const Int64 count = InputCount(input);
   const TSQLMemDataSet* result = input.ResultDataSet();
   if (result == nullptr || result->Cursor() == nullptr || result->InMemory()) return count;
   // Records of a table on disk with wide text cost more to read.
@@ -424,8 +434,14 @@ bool TSQLMemAOJoin::UseLookupKeySeek() {
   TSQLMemDataSet* dataSet = lookup.ResultDataSet();
   if (dataSet == nullptr || dataSet->Cursor() == nullptr || !dataSet->Cursor()->KeyConditions.empty()) return false;
   if (!IsIndexed(lookup)) return false;
-  const AnsiString name = ResultFieldName(lookup, LookupColumns()[0]);
-  joinRun_->LookupKeyFieldNo = name.empty() ? -1 : dataSet->Cursor()->FieldDefs->IndexOfName(name);
+  // The field sought is the same for every run on the same lookup result of the same structure.
+  TKeyField& known = lookupKeyField_[&lookup == left_.get() ? 0 : 1];
+  const std::uint64_t stamp = dataSet->Cursor()->TableStructureStamp();
+  if (stamp == 0 || known.Stamp != stamp || known.Result != dataSet) {
+    const AnsiString name = ResultFieldName(lookup, LookupColumns()[0]);
+    known = {dataSet, stamp, name.empty() ? -1 : dataSet->Cursor()->FieldDefs->IndexOfName(name)};
+  }
+  joinRun_->LookupKeyFieldNo = known.FieldNo;
   joinRun_->LookupKeyed = joinRun_->LookupKeyFieldNo >= 0;
   joinRun_->LookupUnique = joinRun_->LookupKeyed && HasUniqueKey(lookup);
   return joinRun_->LookupKeyed;
@@ -458,18 +474,30 @@ void TSQLMemAOJoin::ClearLookupFilter() {
 }
 
 bool TSQLMemAOJoin::UseLookupHash() {
-  // Without join columns every lookup row is a candidate and the lookup side is walked; past 63 the
-  // null mask has no bits left.
-  if (leftJoinColumns_.empty() || leftJoinColumns_.size() > 63) return false;
-  for (std::size_t i = 0; i < leftJoinColumns_.size(); ++i)
-    for (Integer column : {leftJoinColumns_[i], rightJoinColumns_[i]})
-      if (!IsIntegerDataType(FieldTypeToDataType(columns_[static_cast<std::size_t>(column)].FieldType))) return false;
   TSQLMemAO& lookup = Lookup();
-  for (Integer c = 0; c < lookup.ColumnCount(); ++c)
-    if (IsBLOBFieldType(lookup.Column(c).FieldType)) return false;
+  if (!Hashable(lookup)) return false;
   // An index finds a few driving rows' matches cheaper than a read of the whole lookup side.
   if (!IsIndexed(lookup)) return true;
   return CheckedMul<Int64>(WeightedCount(Driving()), 4) >= WeightedCount(lookup);
+}
+
+bool TSQLMemAOJoin::Hashable(const TSQLMemAO& lookup) {
+  // The columns' types are the plan's: a held plan asks once.
+  std::optional<bool>& known = hashable_[&lookup == left_.get() ? 0 : 1];
+  if (PlanSaved() && known.has_value()) return *known;
+  known = [&] {
+    // Without join columns every lookup row is a candidate and the lookup side is walked; past 63 the
+    // null mask has no bits left.
+    if (leftJoinColumns_.empty() || leftJoinColumns_.size() > 63) return false;
+    for (std::size_t i = 0; i < leftJoinColumns_.size(); ++i)
+      for (Integer column : {leftJoinColumns_[i], rightJoinColumns_[i]})
+        if (!IsIntegerDataType(FieldTypeToDataType(columns_[static_cast<std::size_t>(column)].FieldType)))
+          return false;
+    for (Integer c = 0; c < lookup.ColumnCount(); ++c)
+      if (IsBLOBFieldType(lookup.Column(c).FieldType)) return false;
+    return true;
+  }();
+  return *known;
 }
 
 void TSQLMemAOJoin::HashKey(const std::vector<Integer>& columns) {
@@ -683,7 +711,7 @@ void TSQLMemAOJoin::DoFirst() {
   // or whose rows a full join marks by their records, writes its result first.
   if (Lookup().Rows() == TSQLMemAORows::kStreamed && (joinType_ == kFull || !UseLookupHash())) Lookup().WriteStreamed();
   // A streamed side's count is an estimate: it may hold rows where its count says none.
-  joinRun_->LookupEmpty = Lookup().Rows() != TSQLMemAORows::kStreamed && Lookup().RecordCount() <= 0;
+  joinRun_->LookupEmpty = Lookup().Rows() != TSQLMemAORows::kStreamed && InputCount(Lookup()) <= 0;
   // A lookup side searched by key or filter is read from its first row anew for every driving row.
   if (!joinRun_->LookupEmpty) {
     if (UseLookupHash()) {
@@ -754,8 +782,8 @@ Integer TSQLMemAOJoin::EstimateRecordCount() {
 Int64 TSQLMemAOJoin::ExpectedResultRows() {
   // Rows beyond what is known are not made room for ahead: a kept join holds its table between runs.
   constexpr Int64 kUnforeseenRows = 4096;
-  const Int64 leftCount = left_->RecordCount();
-  const Int64 rightCount = right_->RecordCount();
+  const Int64 leftCount = InputCount(*left_);
+  const Int64 rightCount = InputCount(*right_);
   const bool keepsLeft = joinType_ == kLeft || joinType_ == kFull;
   const bool keepsRight = joinType_ == kRight || joinType_ == kFull;
   Int64 known = -1;

@@ -21,6 +21,7 @@
 // input's result by position, and so still has its input join written.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -111,8 +112,12 @@ class TSQLMemAOJoin : public TSQLMemAO {
   // Whether a unique index of the input's result holds one of its join columns alone: each row of the
   // other side matches at most one of the input's rows. Asked once, as IsIndexed.
   bool HasUniqueKey(const TSQLMemAO& input);
+  // The input's record count, asked once a run for each place of its rows (a streamed input that
+  // writes its result counts anew), before the lookups filter the lookup side: the choices of the
+  // driving side, of the hash and of the room for the result all read it.
+  Int64 InputCount(TSQLMemAO& input);
   // The input's record count, five times over for a table on disk with wide-character fields.
-  Int64 WeightedCount(TSQLMemAO& input) const;
+  Int64 WeightedCount(TSQLMemAO& input);
   // The name of the table field of the input's result that a join column reads; empty when the
   // column does not read a field of that result.
   AnsiString ResultFieldName(const TSQLMemAO& input, Integer joinColumn) const;
@@ -134,6 +139,8 @@ class TSQLMemAOJoin : public TSQLMemAO {
   void SeekLookupKey();
   // Whether the lookups go through the hash of the lookup rows (see the class comment).
   bool UseLookupHash();
+  // Whether the join columns and the lookup input's columns allow the hash (integer keys, no BLOB).
+  bool Hashable(const TSQLMemAO& lookup);
   // Reads every lookup row (through the lookup side's own filter) into the hash.
   void BuildLookupHash();
   // Which lookup columns are fields of one stored record that the hash can copy whole per row (the
@@ -174,6 +181,16 @@ class TSQLMemAOJoin : public TSQLMemAO {
   // The keyed lookup's key seek, which keeps its key buffer and the index it chose from one driving
   // row (and one run) to the next.
   TSQLMemTableKeySeek lookupSeek_;
+  // Per input as the lookup side (left, right): whether its columns allow the hash (a held plan's,
+  // asked once), and the field its key seek seeks in its result, found under the result's structure
+  // stamp.
+  std::optional<bool> hashable_[2];
+  struct TKeyField {
+    const TSQLMemDataSet* Result = nullptr;
+    std::uint64_t Stamp = 0;
+    Integer FieldNo = -1;
+  };
+  TKeyField lookupKeyField_[2];
 
   // ---- the join's own run, nested in the operator's: made and gone with it ----
   // The hashed lookup: the lookup rows (numbered in the lookup side's order) by key, each row's values
@@ -216,6 +233,12 @@ class TSQLMemAOJoin : public TSQLMemAO {
     bool StreamsInput = false;
     // A streamed join's count, estimated once a run.
     std::optional<Integer> StreamedCount;
+    // Each input's count (left, right) and the place of its rows it was counted in (kNone: not yet).
+    struct TInputCount {
+      TSQLMemAORows Rows = TSQLMemAORows::kNone;
+      Int64 Count = 0;
+    };
+    TInputCount InputCounts[2];
     bool DrivingNull = false;
     bool LookupNull = false;
     // A streamed input may make a column's value itself (null-extended, or a hashed cell): asked

@@ -1,6 +1,7 @@
 #include "engine/sql/SQLMemRelationalAlgebraTable.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/dataset/SQLMemDefinitions.h"
 #include "engine/dataset/SQLMemQuery.h"
@@ -79,12 +80,15 @@ bool TSQLMemAOTable::RestoreState() {
   table_ = restingSource_.get();
   source_ = std::move(restingSource_);
   tableUseCounted_ = false;
+  // The projection of the last run stands only on a table that stayed open since.
+  const bool projected = std::exchange(projectionStands_, false);
   try {
     // A resting table takes its table back as it left it; one that went or changed its definitions
     // meanwhile is closed, and a new operator opens it and raises what a new statement would.
     if (source_->Active()) {
-      if (table_->ResumeRun()) return table_->Cursor()->TableStructureStamp() == savedStamp_;
-      return false;
+      if (!table_->ResumeRun() || table_->Cursor()->TableStructureStamp() != savedStamp_) return false;
+      projectionStands_ = projected;
+      return true;
     }
     ++WorkCounters().SourcesReattached;
     source_->Open();
@@ -455,12 +459,16 @@ void TSQLMemAOTable::Materialize() {
   }
   if (!NeedsCopy()) {
     // A held plan whose last run sought its whole condition by key hands this run's values to the
-    // cursor's keys as they are; else the run takes its copy of the condition.
+    // cursor's keys as they are (the comparisons found by the last run's, where it found them in the
+    // kept condition); else the run takes its copy of the condition. A join's input as much as the
+    // statement's result: the table is read in place either way.
     if (conditionWithheld_) {
       conditionWithheld_ = false;
       TSQLMemExpression* planned = PlannedCondition();
-      keysRetaken_ = run_->TopLevel && table_ != nullptr && source_->Cursor() != nullptr && planned != nullptr &&
-                     keySeek_.Retake(*planned, *source_->Cursor());
+      TSQLMemCursor* cursor = table_ != nullptr ? source_->Cursor() : nullptr;
+      keysRetaken_ = cursor != nullptr && planned != nullptr &&
+                     ((keySeek_.RetakenFrom(*planned) && keySeek_.Rewrite(*planned, *cursor)) ||
+                      keySeek_.Retake(*planned, *cursor));
       if (!keysRetaken_) TakePlannedCondition();
     }
     MaterializeLive();
@@ -495,8 +503,19 @@ void TSQLMemAOTable::MaterializeLive() {
   // Columns read only for an ORDER BY stay out of the projection: the table's index gives the order.
   if (run_->VisibleCount > 0 && Output().size() > static_cast<std::size_t>(run_->VisibleCount))
     OwnOutput().resize(static_cast<std::size_t>(run_->VisibleCount));
-  std::vector<AnsiString> names, aliases;
-  for (Integer column : Output()) {
+  // A held plan shows the same columns under the same names at every run: its lists are made once,
+  // and a table that stayed open since it was projected to them shows them still.
+  const bool keptLists = PlanSaved() && shownOutput_ == Output();
+  if (!keptLists) {
+    projectionStands_ = false;
+    shownOutput_.clear();
+    shownNames_.clear();
+    shownAliases_.clear();
+  }
+  std::vector<AnsiString>& names = shownNames_;
+  std::vector<AnsiString>& aliases = shownAliases_;
+  static const std::vector<Integer> none;
+  for (Integer column : keptLists ? none : Output()) {
     const TSQLMemPlannedColumn& planned = PlannedColumn(column);
     if (columns_[static_cast<std::size_t>(column)].Hidden)
       SQLMemError(SQLMemCode::AOTableMaterializeLiveHiddenField,
@@ -516,6 +535,7 @@ void TSQLMemAOTable::MaterializeLive() {
   // index serves become the cursor's keys: a condition that is only such comparisons leaves no
   // filter, and a held plan's next run hands its new values to those keys (Retake) with no copy of
   // the condition.
+  bool readNow = true;
   try {
     bool keysOnly = keysRetaken_;
     if (run_->Condition != nullptr && !run_->Condition->IsEmpty() && table_ != nullptr && source_->Cursor() != nullptr) {
@@ -523,15 +543,26 @@ void TSQLMemAOTable::MaterializeLive() {
       keysOnly = run_->Condition->IsEmpty();
     }
     keysRetaken_ = false;
-    keysOnly_ = keysOnly && run_->TopLevel && PlanSaved();
+    keysOnly_ = keysOnly && PlanSaved();
     const bool filtered = run_->Condition != nullptr && !run_->Condition->IsEmpty();
     if (filtered) source_->SetFilterExpression(std::move(run_->Condition));
     run_->Condition.reset();
-    source_->SetProjection(names, aliases);
+    if (!projectionStands_) {
+      source_->SetProjection(names, aliases);
+      shownOutput_ = Output();
+      // Only an input's table is this operator's alone between its runs: a statement's result is read
+      // by its query, which may show it otherwise.
+      projectionStands_ = PlanSaved() && !run_->TopLevel && table_ != nullptr;
+    }
     // A read-only result's reader starts from the first record itself: a result read only by key has no
-    // filter whose first test could fail here, and is not read twice. Any other result's first
-    // record is read now, so that its filter raises as the run's.
-    if (!run_->TopLevel || requestLive_ || filtered || table_ == nullptr) source_->First();
+    // filter whose first test could fail here, and is not read twice. So does a join's input that
+    // neither filters nor seeks: a lookup side, sought anew for every driving row, is not read from
+    // the table's first record for nothing. Any other result's first record is read now, so that its
+    // filter raises as the run's (and a reader that counts its rows finds them sought).
+    const bool plainInput = !run_->TopLevel && run_->ReadFromFirst && source_->Cursor() != nullptr &&
+                            !source_->Cursor()->IsFiltered() && !source_->Cursor()->IsRanged();
+    readNow = (!run_->TopLevel && !plainInput) || requestLive_ || filtered || table_ == nullptr;
+    if (readNow) source_->First();
   } catch (...) {
     run_->Rows = TSQLMemAORows::kSource;
     run_->Result = source_.get();
@@ -539,7 +570,7 @@ void TSQLMemAOTable::MaterializeLive() {
   }
   run_->Rows = TSQLMemAORows::kSource;
   run_->Result = source_.get();
-  run_->AtFirst = run_->ReadFromFirst;
+  run_->AtFirst = run_->ReadFromFirst && readNow;
   for (Integer c = 0; c < ColumnCount(); ++c) {
     TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(c)];
     link.Owner = nullptr;

@@ -157,6 +157,13 @@ class TSQLMemAOTable : public TSQLMemAO {
   bool conditionWithheld_ = false;
   // This run handed the withheld condition's values to the cursor's keys (a result read in place).
   bool keysRetaken_ = false;
+  // A held plan's projection of its table (MaterializeLive): the output it was made for, the fields'
+  // names and the names they show under; and whether the table shows it still (an input's table
+  // that stayed open since it was projected).
+  std::vector<Integer> shownOutput_;
+  std::vector<AnsiString> shownNames_;
+  std::vector<AnsiString> shownAliases_;
+  bool projectionStands_ = false;
   // ReadsSourceInPlace of the held plan, decided under the table's structure stamp inPlaceStamp_.
   bool readsInPlace_ = false;
   std::uint64_t inPlaceStamp_ = 0;

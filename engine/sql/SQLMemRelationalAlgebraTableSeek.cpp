@@ -2,6 +2,7 @@
 
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/foundation/SQLMemVariant.h"
+#include "engine/foundation/SQLMemWorkCounters.h"
 #include "engine/sql/SQLMemExprNode.h"
 #include "engine/sql/SQLMemExprNodeBoolean.h"
 #include "engine/sql/SQLMemExprNodeComparison.h"
@@ -239,6 +240,7 @@ void TSQLMemTableKeySeek::Take(TSQLMemExpression& filter, TSQLMemCursor& cursor)
   if (filter.Root() != nullptr && filter.Root()->Operator() == opAnd && filter.Root()->ChildCount() == 0)
     static_cast<void>(filter.ReleaseRoot());
   cursor.SetKeyConditions(conditions_);
+  if (!taken.empty()) ++WorkCounters().KeysTakenApart;
 }
 
 bool TSQLMemTableKeySeek::SeekEqual(TSQLMemCursor& cursor, Integer fieldNo, const TSQLMemVariant& value) {

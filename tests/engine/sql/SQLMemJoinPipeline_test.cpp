@@ -27,18 +27,24 @@ class JoinPipelineTest : public SQLStatementTest {
             after.FilterViewsBuilt - before.FilterViewsBuilt, after.RecordsInViews - before.RecordsInViews,
             after.FilteredSeeks - before.FilteredSeeks};
   }
+
+  // items (ID, Code, Name, Amount) of 100 rows, row id pointing by its Code at row id % 100 + 1, with
+  // an index on each of ID (unique) and Code: enough rows that a lookup seeks its key rather than
+  // reading the table into a hash.
+  void MakeItems() {
+    std::vector<TextRow> rows;
+    for (int id = 1; id <= 100; ++id)
+      rows.push_back(
+          {std::to_string(id), std::to_string(id % 100 + 1), "n" + std::to_string(id), std::to_string(10 * id)});
+    CreateTable("items", {{"ID", sftInteger}, {"Code", sftInteger}, {"Name", sftVarchar, 10}, {"Amount", sftInteger}},
+                rows);
+    Run("create unique index items_id on items (ID)");
+    Run("create index items_code on items (Code)");
+  }
 };
 
 TEST_F(JoinPipelineTest, ThePointJoinSeeksItsDrivingRowAndItsLookupOnce) {
-  // Enough rows that the lookup seeks its key rather than reading the table into a hash.
-  std::vector<TextRow> rows;
-  for (int id = 1; id <= 100; ++id)
-    rows.push_back(
-        {std::to_string(id), std::to_string(id % 100 + 1), "n" + std::to_string(id), std::to_string(10 * id)});
-  CreateTable("items", {{"ID", sftInteger}, {"Code", sftInteger}, {"Name", sftVarchar, 10}, {"Amount", sftInteger}},
-              rows);
-  Run("create unique index items_id on items (ID)");
-  Run("create index items_code on items (Code)");
+  MakeItems();
   TSQLMemQuery kept(nullptr);
   kept.SetDatabaseName(kDataSetTestDatabase);
   kept.SQL().SetText("select a.ID, a.Name, b.Amount from items a join items b on b.ID = a.Code where a.ID = :id");
@@ -61,6 +67,62 @@ TEST_F(JoinPipelineTest, ThePointJoinSeeksItsDrivingRowAndItsLookupOnce) {
     // The driving row is sought once and its lookup once; a driving view that holds no row is sought
     // twice by its dataset (its first move and the filling of its buffers), and nothing is looked up.
     EXPECT_EQ(grown.FilteredSeeks, 2);
+  }
+}
+
+// A kept join's reruns read its tables as its plan found them: each table shows the columns it showed
+// (its projection is not compared again), and a WHERE that sought by key hands the new values to the
+// keys found before (no condition is taken apart again). A NULL is a value of another type: its run
+// and the next integer's build their trees anew (a NULL goes into no key; the filter answers it).
+// Every run answers as the same statement written with the value in its text.
+TEST_F(JoinPipelineTest, AKeptJoinsRerunsReadTheirTablesAsThePlanFoundThem) {
+  MakeItems();
+  struct Step {
+    const char* id;
+    const char* hi;
+    Int64 compared;  // projections compared
+    Int64 taken;     // conditions taken apart into keys
+  };
+  const struct {
+    const char* sql;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"select a.ID, a.Name, b.Amount from items a join items b on b.ID = a.Code where a.ID = :id",
+       {{"1", "0", 2, 1}, {"100", "0", 0, 0}, {"null", "0", 2, 0}, {"37", "0", 2, 1}, {"0", "0", 0, 0}}},
+      // Both sides seek by key: the lookup walks its own range for every driving row.
+      {"select a.ID, b.ID, b.Amount from items a join items b on b.ID = a.Code where a.ID >= :id and "
+       "b.ID < :hi",
+       {{"95", "50", 2, 2}, {"90", "95", 0, 0}, {"98", "null", 2, 1}, {"1", "3", 2, 2}, {"99", "101", 0, 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    TSQLMemQuery kept(nullptr);
+    kept.SetDatabaseName(kDataSetTestDatabase);
+    kept.SQL().SetText(c.sql);
+    kept.Prepare();
+    for (const Step& step : c.steps) {
+      SCOPED_TRACE(std::string(step.id) + ", " + step.hi);
+      for (const auto& [name, value] : {std::pair{"id", step.id}, std::pair{"hi", step.hi}}) {
+        if (TParam* param = kept.Params().FindParam(name)) {
+          if (std::string(value) == "null")
+            param->Clear();
+          else
+            param->SetAsInteger(std::stoi(value));
+        }
+      }
+      const TSQLMemWorkCounters before = WorkCounters();
+      kept.Open();
+      const SQLRows rows = RowsOf(kept);
+      kept.Close();
+      const Int64 compared = WorkCounters().ProjectionsCompared - before.ProjectionsCompared;
+      const Int64 taken = WorkCounters().KeysTakenApart - before.KeysTakenApart;
+      std::string text = c.sql;
+      for (const auto& [name, value] : {std::pair{":id", step.id}, std::pair{":hi", step.hi}})
+        if (const std::size_t at = text.find(name); at != std::string::npos) text.replace(at, 3, value);
+      EXPECT_EQ(rows, Run(text.c_str()));
+      EXPECT_EQ(compared, step.compared);
+      EXPECT_EQ(taken, step.taken);
+    }
   }
 }
 
