@@ -218,11 +218,7 @@ void TSQLMemLocalSQLProcessor::Unprepare() {
 }
 
 void TSQLMemLocalSQLProcessor::Prepare() {
-  // As the base's, without the signature of the values: nothing here reads it, since every run binds
-  // every value anew.
-  NeedsPreparation = 0;
-  FirstPreparation = 0;
-  RowsTotal = 0;
+  TSQLMemSQLProcessor::Prepare();
   context_.RequestLive = RequestLive;
   context_.Query = Query;
   try {

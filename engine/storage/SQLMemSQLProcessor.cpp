@@ -62,9 +62,14 @@ TSQLMemSQLParam& TSQLMemSQLParams::GetItem(Integer index) const {
 }
 
 TSQLMemSQLParam* TSQLMemSQLParams::FindParam(std::string_view name) const {
-  for (const auto& param : items_)
-    if (SameNameText(param->Name, name)) return param.get();
-  return nullptr;
+  const Integer index = IndexOfParam(name);
+  return index >= 0 ? items_[static_cast<std::size_t>(index)].get() : nullptr;
+}
+
+Integer TSQLMemSQLParams::IndexOfParam(std::string_view name) const {
+  for (std::size_t i = 0; i < items_.size(); ++i)
+    if (SameNameText(items_[i]->Name, name)) return static_cast<Integer>(i);
+  return -1;
 }
 
 Integer TSQLMemSQLParams::IndexOfHash(Cardinal hash) const {
@@ -83,7 +88,7 @@ Integer TSQLMemSQLParams::GetValueSignature() const {
 
 void TSQLMemSQLProcessor::Prepare() {
   NeedsPreparation = 0;
-  if (Params.GetCount() > 0) {
+  if (Params.GetCount() > 0 && ValuesAskForPreparation()) {
     const Integer signature = Params.GetValueSignature();
     if (FirstPreparation == 0 && signature != ParamSignature) Unprepare();
     ParamSignature = signature;

@@ -46,6 +46,8 @@ class TSQLMemSQLParams {
   // The first parameter whose name equals name after both are upper-cased by the locale; nullptr when
   // none.
   TSQLMemSQLParam* FindParam(std::string_view name) const;
+  // The index of that parameter (as FindParam finds it); -1 when none.
+  Integer IndexOfParam(std::string_view name) const;
   // Index of the first parameter with this NameHashValue; -1 when none.
   Integer IndexOfHash(Cardinal hash) const;
   // Folds the value hash of each parameter (the first 256) from a fixed seed: equal values in equal
@@ -64,9 +66,14 @@ class TSQLMemSQLProcessor {
   TSQLMemSQLProcessor& operator=(const TSQLMemSQLProcessor&) = delete;
 
   // Clears the needs-preparation flag; after the first preparation a changed parameter signature
-  // calls Unprepare. Resets the rows total.
+  // calls Unprepare (where the values ask for preparation: ValuesAskForPreparation). Resets the rows
+  // total.
   virtual void Prepare();
   virtual void Unprepare() { NeedsPreparation = 1; }
+  // Whether other parameter values than the last preparation's ask for preparation again. A processor
+  // that binds every value anew at each run says no: the values' signature is then neither computed
+  // nor kept.
+  virtual bool ValuesAskForPreparation() const { return true; }
   void Execute() { Prepare(); }
   void SetSQLText(const char* text) { SQLText = text != nullptr ? text : ""; }
 
