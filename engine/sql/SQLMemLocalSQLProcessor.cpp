@@ -122,7 +122,7 @@ std::unique_ptr<TSQLMemSQLCommand> CreateSQLCommand(TSQLMemLexer& lexer, const T
 }
 
 TSQLMemLocalSQLProcessor::TSQLMemLocalSQLProcessor(const TSQLMemSQLContext& context)
-    : TSQLMemSQLProcessor(nullptr), RequestLive(context.RequestLive), context_(context) {
+    : TSQLMemSQLProcessor(nullptr, false), RequestLive(context.RequestLive), context_(context) {
   context_.Params = &Params;
 }
 

@@ -118,7 +118,8 @@ std::unique_ptr<TSQLMemSQLCommand> CreateSQLCommand(TSQLMemLexer& lexer, const T
 
 class TSQLMemLocalSQLProcessor : public TSQLMemSQLProcessor {
  public:
-  // context: the statement context; its Params is replaced by the processor's own Params.
+  // context: the statement context; its Params is replaced by the processor's own Params. Every run
+  // binds every value anew: no value asks for preparation.
   explicit TSQLMemLocalSQLProcessor(const TSQLMemSQLContext& context);
   ~TSQLMemLocalSQLProcessor() override;
 
@@ -128,8 +129,6 @@ class TSQLMemLocalSQLProcessor : public TSQLMemSQLProcessor {
   void Prepare() override;
   // Marks the processor for preparation; the kept statements stay, every run binds its values anew.
   void Unprepare() override;
-  // Every run binds every value anew: no value asks for preparation.
-  bool ValuesAskForPreparation() const override { return false; }
 
   // Frees the last run's commands with their results (a live result is the table itself, open), so
   // that a closed query holds no table; what is kept for the next run stays. Never raises.

@@ -320,8 +320,8 @@ void TSQLMemAOGroupBy::DoFirst() {
   TSQLMemAO& input = Input();
   TWalk& walk = Walk();
   walk.AtEnd = false;
-  walk.AggregateNullRow = false;
-  walk.ShortcutCounted = false;
+  groupRun_->AggregateNullRow = false;
+  groupRun_->ShortcutCounted = false;
   if (groupRun_->OnePass) {
     GatherGroups();
     if (!walk.GroupOrder.empty()) {
@@ -334,7 +334,7 @@ void TSQLMemAOGroupBy::DoFirst() {
   }
   if (input.Eof()) {
     if (HasAggregates()) {
-      walk.AggregateNullRow = true;
+      groupRun_->AggregateNullRow = true;
       ResetAggregates();
     } else {
       walk.AtEnd = true;
@@ -359,7 +359,7 @@ void TSQLMemAOGroupBy::DoFirst() {
 
 void TSQLMemAOGroupBy::DoNext() {
   TWalk& walk = Walk();
-  if (noGrouping_ || walk.AggregateNullRow) {
+  if (noGrouping_ || groupRun_->AggregateNullRow) {
     walk.AtEnd = true;
     return;
   }
@@ -389,9 +389,8 @@ void TSQLMemAOGroupBy::GetColumnValue(TSQLMemVariant& value, Integer columnIndex
     // The one row over no input: a column read from the input is NULL, an item that reads no column
     // ('x', 1 + 2) keeps its value.
     const bool columnFree = link.Expression != nullptr && link.Expression->Root()->IsAvailableIn(nullptr);
-    // Outside the walk (before the run reads its input) there is no group yet.
-    TWalk* walk = groupRun_->Walk.has_value() ? &*groupRun_->Walk : nullptr;
-    if (walk != nullptr && walk->AggregateNullRow && !link.IsAggregate && !columnFree) {
+    TRun& run = *groupRun_;
+    if (run.AggregateNullRow && !link.IsAggregate && !columnFree) {
       value.Clear(FieldTypeToDataType(link.FieldType));
       return;
     }
@@ -402,8 +401,8 @@ void TSQLMemAOGroupBy::GetColumnValue(TSQLMemVariant& value, Integer columnIndex
         return;
       }
       // Counted once per row produced, however often the column is read.
-      if (walk == nullptr || !walk->ShortcutCounted) AccumulateAggregates(Input().RecordCount());
-      if (walk != nullptr) walk->ShortcutCounted = true;
+      if (!run.ShortcutCounted) AccumulateAggregates(Input().RecordCount());
+      run.ShortcutCounted = true;
       TSQLMemAO::GetColumnValue(value, columnIndex, allowHidden, 1);
       return;
     }

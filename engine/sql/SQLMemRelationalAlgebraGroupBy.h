@@ -128,16 +128,17 @@ class TSQLMemAOGroupBy : public TSQLMemAO {
     bool InputEnded = false;
     bool ShownIsLastRead = false;  // the shown row is the one before NextGroup
     bool AtEnd = false;
+  };
+  // One run: whether it gathers its groups in one pass, what its row being made reads (asked by
+  // every column read before the result exists), and while it reads its input, the walk. Made when the
+  // run starts (the operator built, or restored from its plan), gone at EndRun.
+  struct TRun {
+    TRun();
+    bool OnePass = false;
     // The empty input's one row: only aggregate columns are read, every other one is NULL.
     bool AggregateNullRow = false;
     // The count shortcut's aggregates took the input's count for the row produced.
     bool ShortcutCounted = false;
-  };
-  // One run: whether it gathers its groups in one pass, and while it reads its input, the walk. Made
-  // when the run starts (the operator built, or restored from its plan), gone at EndRun.
-  struct TRun {
-    TRun();
-    bool OnePass = false;
     std::optional<TWalk> Walk;
   };
   TWalk& Walk() { return *groupRun_->Walk; }

@@ -62,8 +62,10 @@ TSQLMemSQLParam& TSQLMemSQLParams::GetItem(Integer index) const {
 }
 
 TSQLMemSQLParam* TSQLMemSQLParams::FindParam(std::string_view name) const {
-  const Integer index = IndexOfParam(name);
-  return index >= 0 ? items_[static_cast<std::size_t>(index)].get() : nullptr;
+  // On the path of every run of a kept statement (each constant finds its value): its own walk.
+  for (const auto& param : items_)
+    if (SameNameText(param->Name, name)) return param.get();
+  return nullptr;
 }
 
 Integer TSQLMemSQLParams::IndexOfParam(std::string_view name) const {
@@ -86,13 +88,8 @@ Integer TSQLMemSQLParams::GetValueSignature() const {
   return static_cast<Integer>(signature);
 }
 
-void TSQLMemSQLProcessor::Prepare() {
-  NeedsPreparation = 0;
-  if (Params.GetCount() > 0 && ValuesAskForPreparation()) {
-    const Integer signature = Params.GetValueSignature();
-    if (FirstPreparation == 0 && signature != ParamSignature) Unprepare();
-    ParamSignature = signature;
-  }
-  FirstPreparation = 0;
-  RowsTotal = 0;
+void TSQLMemSQLProcessor::SignValues() {
+  const Integer signature = Params.GetValueSignature();
+  if (FirstPreparation == 0 && signature != ParamSignature) Unprepare();
+  ParamSignature = signature;
 }

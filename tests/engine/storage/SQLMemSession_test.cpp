@@ -76,11 +76,7 @@ TEST_F(SQLProcessorTest, AChangedParameterValueAsksForPreparationAgain) {
 // A processor that binds every value anew at each run: other values ask for no preparation, and no
 // signature of them is made; the rest of the preparation is the base's.
 TEST_F(SQLProcessorTest, AProcessorWhoseValuesAskForNothingKeepsNoSignature) {
-  class TBindsEveryRun : public TSQLMemSQLProcessor {
-   public:
-    TBindsEveryRun() : TSQLMemSQLProcessor(nullptr) {}
-    bool ValuesAskForPreparation() const override { return false; }
-  } processor;
+  TSQLMemSQLProcessor processor(nullptr, false);
   TSQLMemSQLParam& day = processor.Params.Add("Day");
   day.Value.SetAsInteger(1);
   processor.RowsTotal = 5;
