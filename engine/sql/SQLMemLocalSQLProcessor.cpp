@@ -122,7 +122,7 @@ std::unique_ptr<TSQLMemSQLCommand> CreateSQLCommand(TSQLMemLexer& lexer, const T
 }
 
 TSQLMemLocalSQLProcessor::TSQLMemLocalSQLProcessor(const TSQLMemSQLContext& context)
-    : TSQLMemSQLProcessor(nullptr), RequestLive(context.RequestLive), context_(context) {
+    : TSQLMemSQLProcessor(nullptr, false), RequestLive(context.RequestLive), context_(context) {
   context_.Params = &Params;
 }
 
@@ -218,11 +218,7 @@ void TSQLMemLocalSQLProcessor::Unprepare() {
 }
 
 void TSQLMemLocalSQLProcessor::Prepare() {
-  // As the base's, without the signature of the values: nothing here reads it, since every run binds
-  // every value anew.
-  NeedsPreparation = 0;
-  FirstPreparation = 0;
-  RowsTotal = 0;
+  TSQLMemSQLProcessor::Prepare();
   context_.RequestLive = RequestLive;
   context_.Query = Query;
   try {

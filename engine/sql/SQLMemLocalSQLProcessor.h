@@ -118,7 +118,8 @@ std::unique_ptr<TSQLMemSQLCommand> CreateSQLCommand(TSQLMemLexer& lexer, const T
 
 class TSQLMemLocalSQLProcessor : public TSQLMemSQLProcessor {
  public:
-  // context: the statement context; its Params is replaced by the processor's own Params.
+  // context: the statement context; its Params is replaced by the processor's own Params. Every run
+  // binds every value anew: no value asks for preparation.
   explicit TSQLMemLocalSQLProcessor(const TSQLMemSQLContext& context);
   ~TSQLMemLocalSQLProcessor() override;
 

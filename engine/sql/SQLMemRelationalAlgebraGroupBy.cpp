@@ -30,6 +30,8 @@ bool CountsRowsOnly(const TSQLMemExprNode& node) {
 TSQLMemAOGroupBy::TSQLMemAOGroupBy(std::unique_ptr<TSQLMemAO> input, const TSQLMemFields* groupByFields)
     : TSQLMemAO(std::move(input), nullptr, AnsiString(), AnsiString()),
       noGrouping_(groupByFields == nullptr || groupByFields->Count() == 0) {
+  // Its first run is the one it is built for.
+  groupRun_.emplace();
   for (Integer i = 0; i < Input().ColumnCount(); ++i) {
     TSQLMemColumn column = ColumnOfInput(Input(), i);
     column.Link.Hidden = true;
@@ -53,7 +55,6 @@ TSQLMemAOGroupBy::TSQLMemAOGroupBy(std::unique_ptr<TSQLMemAO> input, const TSQLM
     }
     const Integer column = matches.GetItem(0);
     groupColumns_.push_back(column);
-    groupValues_.push_back(std::make_unique<TSQLMemVariant>());
     if (!sortText.empty()) sortText += ';';
     sortText += Input().GetColumnName(columns_[static_cast<std::size_t>(column)].SourceIndex, true);
   }
@@ -72,6 +73,10 @@ TSQLMemAOGroupBy::TSQLMemAOGroupBy(std::unique_ptr<TSQLMemAO> input, const TSQLM
 }
 
 TSQLMemAOGroupBy::~TSQLMemAOGroupBy() = default;
+
+TSQLMemAOGroupBy::TWalk::TWalk() = default;
+
+TSQLMemAOGroupBy::TRun::TRun() = default;
 
 // ---- building ----
 
@@ -157,19 +162,19 @@ void TSQLMemAOGroupBy::AccumulateAggregates(Integer count) {
 
 void TSQLMemAOGroupBy::CollectAggregates(TSQLMemExprNode& node) {
   if (auto* aggregate = dynamic_cast<TSQLMemExprNodeAggregated*>(&node)) {
-    aggregates_.push_back(aggregate);
+    Walk().Aggregates.push_back(aggregate);
     return;
   }
   for (Integer i = 0; i < node.ChildCount(); ++i) CollectAggregates(node.Child(i));
 }
 
 bool TSQLMemAOGroupBy::ChooseOnePass() {
-  aggregates_.clear();
   for (const TSQLMemFieldLink& link : columns_)
     if (link.Expression != nullptr && link.Expression->Root() != nullptr) CollectAggregates(*link.Expression->Root());
   if (run_->Condition != nullptr && run_->Condition->Root() != nullptr) CollectAggregates(*run_->Condition->Root());
   if (noGrouping_) return false;
-  const bool plain = std::all_of(aggregates_.begin(), aggregates_.end(),
+  const std::vector<TSQLMemExprNodeAggregated*>& aggregates = Walk().Aggregates;
+  const bool plain = std::all_of(aggregates.begin(), aggregates.end(),
                                  [](const TSQLMemExprNodeAggregated* a) { return a->HasPlainState(); });
   if (!plain) return false;
   // A table read in the order of an index of its own needs neither a sort nor a table of groups.
@@ -184,46 +189,33 @@ bool TSQLMemAOGroupBy::ChooseOnePass() {
 }
 
 void TSQLMemAOGroupBy::Execute(bool topLevel) {
-  onePass_ = ChooseOnePass();
-  if (onePass_) {
+  TRun& run = *groupRun_;
+  TWalk& walk = run.Walk.emplace();
+  walk.GroupValues.resize(groupColumns_.size());
+  for (auto& value : walk.GroupValues) value = std::make_unique<TSQLMemVariant>();
+  run.OnePass = ChooseOnePass();
+  if (run.OnePass) {
     // The input is read as it comes: no sorted copy of it is made.
     Input().SetOrderBy({}, AnsiString());
-    groups_ = std::make_unique<TSQLMemGroupTable>(groupColumns_.size());
+    walk.Groups = std::make_unique<TSQLMemGroupTable>(groupColumns_.size());
   } else if (!noGrouping_ && Input().SortFields().empty()) {
     // An earlier run of this tree went the one pass; this one walks the sorted input again.
     Input().SetOrderBy(groupSort_, AnsiString());
   }
-  const auto dropRunState = [this] {
-    aggregates_.clear();
-    groups_.reset();
-    firstRows_ = {};
-    groupOrder_ = {};
-  };
   try {
     TSQLMemAO::Execute(topLevel);
   } catch (...) {
-    dropRunState();
+    run.Walk.reset();
     throw;
   }
-  // The expressions went with the inputs: nothing of the run is read again.
-  dropRunState();
+  // The expressions went with the inputs: nothing of the walk is read again.
+  run.Walk.reset();
 }
 
+void TSQLMemAOGroupBy::RestoreOwnPlan() { groupRun_.emplace(); }
+
 void TSQLMemAOGroupBy::EndRun() noexcept {
-  onePass_ = false;
-  aggregates_.clear();
-  groups_.reset();
-  firstRows_ = {};
-  groupOrder_ = {};
-  shownGroup_ = 0;
-  for (const auto& value : groupValues_) value->Clear();
-  keyValue_.Clear();
-  nextGroup_ = TRowPosition{};
-  inputEnded_ = false;
-  shownIsLastRead_ = false;
-  atEnd_ = false;
-  aggregateNullRow_ = false;
-  shortcutCounted_ = false;
+  groupRun_.reset();
   TSQLMemAO::EndRun();
 }
 
@@ -246,63 +238,67 @@ void TSQLMemAOGroupBy::ReadKey(TSQLMemVariant& value, std::size_t k) {
 }
 
 void TSQLMemAOGroupBy::AccumulateRow(const TRowPosition& row) {
-  for (TSQLMemExprNodeAggregated* aggregate : aggregates_) aggregate->SetRowPlace(row.Order());
+  for (TSQLMemExprNodeAggregated* aggregate : Walk().Aggregates) aggregate->SetRowPlace(row.Order());
   AccumulateAggregates(1);
 }
 
 void TSQLMemAOGroupBy::GatherGroups() {
-  groups_->Clear();
-  firstRows_.clear();
-  groupOrder_.clear();
-  shownGroup_ = 0;
-  for (TSQLMemExprNodeAggregated* aggregate : aggregates_) aggregate->ClearGroups();
+  // From the input's first row, also where the walk is asked for its first row again.
+  TWalk& walk = Walk();
+  walk.Groups->Clear();
+  walk.FirstRows.clear();
+  walk.GroupOrder.clear();
+  walk.ShownGroup = 0;
+  for (TSQLMemExprNodeAggregated* aggregate : walk.Aggregates) aggregate->ClearGroups();
   TSQLMemAO& input = Input();
   for (input.First(); !input.Eof(); input.Next()) {
-    for (std::size_t k = 0; k < groupColumns_.size(); ++k) ReadKey(*groupValues_[k], k);
-    const std::size_t group = groups_->Find(groupValues_);
-    for (TSQLMemExprNodeAggregated* aggregate : aggregates_) aggregate->SelectGroup(group);
+    for (std::size_t k = 0; k < groupColumns_.size(); ++k) ReadKey(*walk.GroupValues[k], k);
+    const std::size_t group = walk.Groups->Find(walk.GroupValues);
+    for (TSQLMemExprNodeAggregated* aggregate : walk.Aggregates) aggregate->SelectGroup(group);
     const TRowPosition row = InputRow();
-    if (group == firstRows_.size()) {
-      firstRows_.push_back(row);
+    if (group == walk.FirstRows.size()) {
+      walk.FirstRows.push_back(row);
       ResetAggregates();
-    } else if (row.Order() < firstRows_[group].Order()) {
-      firstRows_[group] = row;
+    } else if (row.Order() < walk.FirstRows[group].Order()) {
+      walk.FirstRows[group] = row;
     }
     AccumulateRow(row);
   }
-  groupOrder_ = groups_->InKeyOrder();
+  walk.GroupOrder = walk.Groups->InKeyOrder();
 }
 
 void TSQLMemAOGroupBy::ShowGroup(std::size_t group) {
-  for (TSQLMemExprNodeAggregated* aggregate : aggregates_) aggregate->SelectGroup(group);
+  TWalk& walk = Walk();
+  for (TSQLMemExprNodeAggregated* aggregate : walk.Aggregates) aggregate->SelectGroup(group);
   // The group's plain columns and expressions read its first row.
-  GoToInputRow(firstRows_[group]);
+  GoToInputRow(walk.FirstRows[group]);
 }
 
 // ---- rows ----
 
 void TSQLMemAOGroupBy::ReadGroup() {
+  TWalk& walk = Walk();
   TSQLMemAO& input = Input();
   ResetAggregates();
-  for (std::size_t k = 0; k < groupColumns_.size(); ++k) ReadKey(*groupValues_[k], k);
+  for (std::size_t k = 0; k < groupColumns_.size(); ++k) ReadKey(*walk.GroupValues[k], k);
   // Equal keys come in the order the sort or index keeps them, not in the input's own.
   TRowPosition first = InputRow();
   TRowPosition last = first;
   AccumulateRow(first);
   input.Next();
-  inputEnded_ = true;
+  walk.InputEnded = true;
   while (!input.Eof()) {
     bool differs = false;
     // The next group reads its key again, so a differing key needs no storing here.
     for (std::size_t k = 0; k < groupColumns_.size() && !differs; ++k) {
-      ReadKey(keyValue_, k);
+      ReadKey(walk.KeyValue, k);
       // Two NULL keys compare equal: NULL keys form one group.
-      differs = keyValue_.Compare(*groupValues_[k], false, false, false) != 0;
+      differs = walk.KeyValue.Compare(*walk.GroupValues[k], false, false, false) != 0;
     }
     const TRowPosition row = InputRow();
     if (differs) {
-      nextGroup_ = row;
-      inputEnded_ = false;
+      walk.NextGroup = row;
+      walk.InputEnded = false;
       break;
     }
     if (row.Order() < first.Order()) first = row;
@@ -313,34 +309,35 @@ void TSQLMemAOGroupBy::ReadGroup() {
   // Onto the group's first row: its plain columns are the group's. The group's last row read is its
   // first more often than not (a key of one row, equal keys in the table's order): one step back, or
   // none past the end, instead of a search for it.
-  shownIsLastRead_ = first.Order() == last.Order();
-  if (!shownIsLastRead_)
+  walk.ShownIsLastRead = first.Order() == last.Order();
+  if (!walk.ShownIsLastRead)
     GoToInputRow(first);
-  else if (!inputEnded_)
+  else if (!walk.InputEnded)
     input.ResultDataSet()->Prior();
 }
 
 void TSQLMemAOGroupBy::DoFirst() {
   TSQLMemAO& input = Input();
-  atEnd_ = false;
-  aggregateNullRow_ = false;
-  shortcutCounted_ = false;
-  if (onePass_) {
+  TWalk& walk = Walk();
+  walk.AtEnd = false;
+  groupRun_->AggregateNullRow = false;
+  groupRun_->ShortcutCounted = false;
+  if (groupRun_->OnePass) {
     GatherGroups();
-    if (!groupOrder_.empty()) {
-      ShowGroup(groupOrder_.front());
+    if (!walk.GroupOrder.empty()) {
+      ShowGroup(walk.GroupOrder.front());
       return;
     }
-    for (TSQLMemExprNodeAggregated* aggregate : aggregates_) aggregate->ClearGroups();
+    for (TSQLMemExprNodeAggregated* aggregate : walk.Aggregates) aggregate->ClearGroups();
   } else {
     input.First();
   }
   if (input.Eof()) {
     if (HasAggregates()) {
-      aggregateNullRow_ = true;
+      groupRun_->AggregateNullRow = true;
       ResetAggregates();
     } else {
-      atEnd_ = true;
+      walk.AtEnd = true;
     }
     return;
   }
@@ -361,25 +358,26 @@ void TSQLMemAOGroupBy::DoFirst() {
 }
 
 void TSQLMemAOGroupBy::DoNext() {
-  if (noGrouping_ || aggregateNullRow_) {
-    atEnd_ = true;
+  TWalk& walk = Walk();
+  if (noGrouping_ || groupRun_->AggregateNullRow) {
+    walk.AtEnd = true;
     return;
   }
-  if (onePass_) {
-    atEnd_ = ++shownGroup_ >= groupOrder_.size();
-    if (!atEnd_) ShowGroup(groupOrder_[shownGroup_]);
+  if (groupRun_->OnePass) {
+    walk.AtEnd = ++walk.ShownGroup >= walk.GroupOrder.size();
+    if (!walk.AtEnd) ShowGroup(walk.GroupOrder[walk.ShownGroup]);
     return;
   }
-  atEnd_ = inputEnded_;
-  if (atEnd_) return;
-  if (shownIsLastRead_)
+  walk.AtEnd = walk.InputEnded;
+  if (walk.AtEnd) return;
+  if (walk.ShownIsLastRead)
     Input().Next();
   else
-    GoToInputRow(nextGroup_);
+    GoToInputRow(walk.NextGroup);
   ReadGroup();
 }
 
-bool TSQLMemAOGroupBy::DoEof() { return atEnd_; }
+bool TSQLMemAOGroupBy::DoEof() { return Walk().AtEnd; }
 
 Integer TSQLMemAOGroupBy::DoGetRecordCount() {
   return left_ != nullptr ? Input().RecordCount() : TSQLMemAO::DoGetRecordCount();
@@ -391,7 +389,8 @@ void TSQLMemAOGroupBy::GetColumnValue(TSQLMemVariant& value, Integer columnIndex
     // The one row over no input: a column read from the input is NULL, an item that reads no column
     // ('x', 1 + 2) keeps its value.
     const bool columnFree = link.Expression != nullptr && link.Expression->Root()->IsAvailableIn(nullptr);
-    if (aggregateNullRow_ && !link.IsAggregate && !columnFree) {
+    TRun& run = *groupRun_;
+    if (run.AggregateNullRow && !link.IsAggregate && !columnFree) {
       value.Clear(FieldTypeToDataType(link.FieldType));
       return;
     }
@@ -402,8 +401,8 @@ void TSQLMemAOGroupBy::GetColumnValue(TSQLMemVariant& value, Integer columnIndex
         return;
       }
       // Counted once per row produced, however often the column is read.
-      if (!shortcutCounted_) AccumulateAggregates(Input().RecordCount());
-      shortcutCounted_ = true;
+      if (!run.ShortcutCounted) AccumulateAggregates(Input().RecordCount());
+      run.ShortcutCounted = true;
       TSQLMemAO::GetColumnValue(value, columnIndex, allowHidden, 1);
       return;
     }

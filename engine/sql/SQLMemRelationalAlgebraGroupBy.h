@@ -21,6 +21,7 @@
 // aggregates of no rows and every other column NULL.
 #pragma once
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/sql/SQLMemRelationalAlgebra.h"
@@ -48,12 +49,11 @@ class TSQLMemAOGroupBy : public TSQLMemAO {
   void GetColumnValue(TSQLMemVariant& value, Integer columnIndex, bool allowHidden, Integer option) override;
   // Chooses between the one pass and the sorted walk (see above), then runs as every operator does.
   void Execute(bool topLevel) override;
-  // The run is over: the groups, the rows they were shown on and what the aggregates collected go; the
-  // aggregates of the plan start from no row at the next run, HAVING's are collected again from its
-  // new copy.
+  // The run is over: the way it gathered its groups goes with it (the aggregates of the plan start from
+  // no row at the next run, HAVING's are collected again from its new copy).
   void EndRun() noexcept override;
-  // Whether the latest run gathered its groups in one pass.
-  bool GroupsInOnePass() const { return onePass_; }
+  // Whether this run gathered (or gathers) its groups in one pass.
+  bool GroupsInOnePass() const { return groupRun_.has_value() && groupRun_->OnePass; }
 
   // Whether the input is counted instead of read: a select list of one expression whose aggregates are
   // all COUNT(*), without GROUP BY and without HAVING (whose aggregates must see every row, since HAVING
@@ -68,6 +68,8 @@ class TSQLMemAOGroupBy : public TSQLMemAO {
   Integer DoGetRecordCount() override;
   // Until the result is made, every value is the group's.
   bool MakesValue(Integer) override { return !HasResult(run_->Rows); }
+  // Each run starts from no group.
+  void RestoreOwnPlan() override;
 
  private:
   TSQLMemAO& Input() const { return *left_; }
@@ -106,29 +108,47 @@ class TSQLMemAOGroupBy : public TSQLMemAO {
   // Adds the input's current row to the aggregates; its place decides between equal MIN and MAX values.
   void AccumulateRow(const TRowPosition& row);
 
+  // The reading of the input into groups: made where the run reads its input and gone as soon as the
+  // result is written (the groups and what the aggregates collected; its aggregates point into the
+  // run's expressions, which go with the inputs).
+  struct TWalk {
+    TWalk();
+    // Every aggregate of the select list and HAVING.
+    std::vector<TSQLMemExprNodeAggregated*> Aggregates;
+    // The one pass: the groups, each one's first row, the groups in key order and the one shown.
+    std::unique_ptr<TSQLMemGroupTable> Groups;
+    std::vector<TRowPosition> FirstRows;
+    std::vector<std::size_t> GroupOrder;
+    std::size_t ShownGroup = 0;
+    // The shown group's key (one value per grouping column) and a key read to compare with it.
+    std::vector<std::unique_ptr<TSQLMemVariant>> GroupValues;
+    TSQLMemVariant KeyValue;
+    // The sorted walk: where the group after the one shown starts; none when the input ended.
+    TRowPosition NextGroup;
+    bool InputEnded = false;
+    bool ShownIsLastRead = false;  // the shown row is the one before NextGroup
+    bool AtEnd = false;
+  };
+  // One run: whether it gathers its groups in one pass, what its row being made reads (asked by
+  // every column read before the result exists), and while it reads its input, the walk. Made when the
+  // run starts (the operator built, or restored from its plan), gone at EndRun.
+  struct TRun {
+    TRun();
+    bool OnePass = false;
+    // The empty input's one row: only aggregate columns are read, every other one is NULL.
+    bool AggregateNullRow = false;
+    // The count shortcut's aggregates took the input's count for the row produced.
+    bool ShortcutCounted = false;
+    std::optional<TWalk> Walk;
+  };
+  TWalk& Walk() { return *groupRun_->Walk; }
+
+  // The plan: the grouping, and what the select list allows.
   bool noGrouping_;
   std::vector<TSQLMemSortSpecification> groupSort_;
   std::vector<AnsiString> groupSortFields_;  // the input's field names it sorts by
-  bool onePass_ = false;
-  // Every aggregate of the select list and HAVING, for the run.
-  std::vector<TSQLMemExprNodeAggregated*> aggregates_;
-  // Per run of the one pass, emptied where a run starts (DoFirst): the groups, each one's first row,
-  // the groups in key order and the one shown.
-  std::unique_ptr<TSQLMemGroupTable> groups_;
-  std::vector<TRowPosition> firstRows_;
-  std::vector<std::size_t> groupOrder_;
-  std::size_t shownGroup_ = 0;
   std::vector<Integer> groupColumns_;
-  std::vector<std::unique_ptr<TSQLMemVariant>> groupValues_;
-  TSQLMemVariant keyValue_;
-  // The sorted walk: where the group after the one shown starts; none when the input ended.
-  TRowPosition nextGroup_;
-  bool inputEnded_ = false;
-  bool shownIsLastRead_ = false;  // the shown row is the one before nextGroup_
-  bool atEnd_ = false;
-  // The empty input's one row: only aggregate columns are read, every other one is NULL.
-  bool aggregateNullRow_ = false;
   bool countShortcut_ = false;
   bool countStarOnly_ = false;
-  bool shortcutCounted_ = false;
+  std::optional<TRun> groupRun_;
 };

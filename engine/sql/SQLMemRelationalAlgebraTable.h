@@ -68,11 +68,11 @@ class TSQLMemAOTable : public TSQLMemAO {
   // Between two such runs the run stays as it is (result, projection, columns, key buffers) while its
   // table rests attached as between any two runs (TSQLMemTable::RestAttachedForNextRun). False where the
   // table cannot rest: the caller then ends the run (EndRun).
-  bool PauseInPlace() noexcept;
+  bool PauseInPlace() noexcept override;
   // The next run: the table wakes and the cursor's keys take the plan's constants' values as they are
   // now, before its first record. False where the table went or changed or a value does not go into
   // its key: the caller then ends the run (EndRun) and runs the statement the ordinary way.
-  bool ReseekInPlace();
+  bool ReseekInPlace() override;
 
   // Raises the table's use count for the run (not for a temporary table); UnlockTables gives it back.
   void LockTables() override;

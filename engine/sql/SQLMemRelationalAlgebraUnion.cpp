@@ -52,6 +52,8 @@ TSQLMemAOUnion::TSQLMemAOUnion(std::unique_ptr<TSQLMemAO> left, std::unique_ptr<
       operation_(operation),
       corresponding_(corresponding),
       correspondingNames_(correspondingNames) {
+  // Its first run is the one it is built for.
+  unionRun_.emplace();
   if (operation_ != kUnion)
     searchedIsLeft_ = operation_ == kIntersect && dynamic_cast<TSQLMemAOTable*>(left_.get()) == nullptr;
   PrepareAndRunInputs();
@@ -84,9 +86,9 @@ bool TSQLMemAOUnion::CanKeepOwnPlan() const {
 }
 
 void TSQLMemAOUnion::RestoreOwnPlan() {
+  unionRun_.emplace();
+  // The run's columns are the pairs it makes.
   columns_.clear();
-  leftNumbers_.clear();
-  rightNumbers_.clear();
   PrepareAndRunInputs();
   if (columns_.size() != Plan().Columns.size()) {
     UnlockTables();
@@ -100,10 +102,7 @@ void TSQLMemAOUnion::RaiseNotAsPlanned(Integer count) const {
 }
 
 void TSQLMemAOUnion::EndRun() noexcept {
-  readingLeft_ = true;
-  searchedEmpty_ = false;
-  keyValue_.Clear();
-  storedKey_.Clear();
+  unionRun_.reset();
   TSQLMemAO::EndRun();
 }
 
@@ -138,12 +137,13 @@ void TSQLMemAOUnion::PairColumns(bool corresponding, const std::vector<AnsiStrin
     }
   }
   for (const auto& [l, r] : pairs) AddPair(l, r);
-  if (leftNumbers_.size() != rightNumbers_.size())
+  const TRun& run = *unionRun_;
+  if (run.LeftNumbers.size() != run.RightNumbers.size())
     SQLMemError(SQLMemCode::AOUnionPairColumnsDifferentListsLength, "Error - different lists length. L1 = %d, L2 = %d",
-                {static_cast<Integer>(leftNumbers_.size()), static_cast<Integer>(rightNumbers_.size())});
-  if (leftNumbers_.empty())
+                {static_cast<Integer>(run.LeftNumbers.size()), static_cast<Integer>(run.RightNumbers.size())});
+  if (run.LeftNumbers.empty())
     SQLMemError(SQLMemCode::AOUnionPairColumnsEmptyFieldList, "Empty field list, item count = %d",
-                {static_cast<Integer>(leftNumbers_.size())});
+                {static_cast<Integer>(run.LeftNumbers.size())});
 }
 
 namespace {
@@ -222,8 +222,8 @@ void TSQLMemAOUnion::AddPair(Integer leftField, Integer rightField) {
     planned.BlobCompressionMode = left.BlobCompressionMode;
     AddColumn({std::move(planned), link});
   }
-  leftNumbers_.push_back(leftField);
-  rightNumbers_.push_back(rightField);
+  unionRun_->LeftNumbers.push_back(leftField);
+  unionRun_->RightNumbers.push_back(rightField);
 }
 
 void TSQLMemAOUnion::Execute(bool topLevel) {
@@ -232,9 +232,10 @@ void TSQLMemAOUnion::Execute(bool topLevel) {
 }
 
 void TSQLMemAOUnion::ReadFrom(bool left) {
-  readingLeft_ = left;
+  TRun& run = *unionRun_;
+  run.ReadingLeft = left;
   TSQLMemDataSet* source = (left ? left_ : right_)->ResultDataSet();
-  const std::vector<Integer>& numbers = left ? leftNumbers_ : rightNumbers_;
+  const std::vector<Integer>& numbers = left ? run.LeftNumbers : run.RightNumbers;
   for (std::size_t c = 0; c < numbers.size(); ++c) {
     columns_[c].DataSet = source;
     columns_[c].SourceIndex = numbers[c];
@@ -250,7 +251,7 @@ void TSQLMemAOUnion::IndexSearchedResult() {
   // Only the paired fields: a field without a partner would hold no key value and match nothing.
   AnsiString fields;
   std::vector<Integer> indexed;
-  for (Integer number : searchedIsLeft_ ? leftNumbers_ : rightNumbers_) {
+  for (Integer number : searchedIsLeft_ ? unionRun_->LeftNumbers : unionRun_->RightNumbers) {
     if (std::find(indexed.begin(), indexed.end(), number) != indexed.end()) continue;
     indexed.push_back(number);
     if (!fields.empty()) fields += ';';
@@ -271,7 +272,7 @@ void TSQLMemAOUnion::DoFirst() {
     if (l.Eof()) ReadFrom(false);
     return;
   }
-  searchedEmpty_ = Searched().ResultDataSet()->RecordCount() == 0;
+  unionRun_->SearchedEmpty = Searched().ResultDataSet()->RecordCount() == 0;
   SkipToQualifying();
 }
 
@@ -283,7 +284,7 @@ void TSQLMemAOUnion::DoNext() {
   }
   TSQLMemDataSet& l = *left_->ResultDataSet();
   TSQLMemDataSet& r = *right_->ResultDataSet();
-  if (readingLeft_) {
+  if (unionRun_->ReadingLeft) {
     l.Next();
     if (l.Eof()) ReadFrom(false);
   } else {
@@ -309,26 +310,29 @@ void TSQLMemAOUnion::SkipToQualifying() {
 }
 
 bool TSQLMemAOUnion::FoundInSearched() {
-  if (searchedEmpty_) return false;
+  TRun& run = *unionRun_;
+  if (run.SearchedEmpty) return false;
   TSQLMemDataSet& scanned = *Scanned().ResultDataSet();
   auto& searched = static_cast<TSQLMemTable&>(*Searched().ResultDataSet());
-  const std::vector<Integer>& scannedNumbers = searchedIsLeft_ ? rightNumbers_ : leftNumbers_;
-  const std::vector<Integer>& searchedNumbers = searchedIsLeft_ ? leftNumbers_ : rightNumbers_;
+  const std::vector<Integer>& scannedNumbers = searchedIsLeft_ ? run.RightNumbers : run.LeftNumbers;
+  const std::vector<Integer>& searchedNumbers = searchedIsLeft_ ? run.LeftNumbers : run.RightNumbers;
+  TSQLMemVariant& keyValue = run.KeyValue;
+  TSQLMemVariant& storedKey = run.StoredKey;
   searched.SetKey();
   try {
     // A NULL stays out of the key, whose cleared field then matches a NULL.
     for (std::size_t c = 0; c < scannedNumbers.size(); ++c) {
-      scanned.GetFieldValue(keyValue_, scannedNumbers[c]);
-      if (keyValue_.IsNull()) continue;
-      if (!IntegerFits(OutputLink(Searched(), searchedNumbers[c]).FieldType, keyValue_)) {
+      scanned.GetFieldValue(keyValue, scannedNumbers[c]);
+      if (keyValue.IsNull()) continue;
+      if (!IntegerFits(OutputLink(Searched(), searchedNumbers[c]).FieldType, keyValue)) {
         searched.Cancel();
         return false;
       }
-      searched.SetFieldValue(keyValue_, searchedNumbers[c]);
+      searched.SetFieldValue(keyValue, searchedNumbers[c]);
       // A value that the searched field's type cannot hold (1.5 in an Integer column) equals none of
       // its values; as the key would hold it converted, it must not be looked up.
-      searched.GetFieldValue(storedKey_, searchedNumbers[c]);
-      if (storedKey_.Compare(keyValue_, false, false, false) != 0) {
+      searched.GetFieldValue(storedKey, searchedNumbers[c]);
+      if (storedKey.Compare(keyValue, false, false, false) != 0) {
         searched.Cancel();
         return false;
       }

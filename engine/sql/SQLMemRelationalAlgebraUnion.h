@@ -18,6 +18,7 @@
 // constructor does, so that the run starts from no row, no DISTINCT set and no key of the last run.
 #pragma once
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/sql/SQLMemRelationalAlgebra.h"
@@ -35,7 +36,8 @@ class TSQLMemAOUnion : public TSQLMemAO {
   void Execute(bool topLevel) override;
   // The inputs were locked when they ran.
   void LockTables() override {}
-  // Held planned: the scan's place and key buffers go too; the inputs end their own run.
+  // Held planned: the run's pairs, the scan's place and key buffers go too; the inputs end their own
+  // run.
   void EndRun() noexcept override;
 
   Byte Operation() const { return operation_; }
@@ -77,14 +79,23 @@ class TSQLMemAOUnion : public TSQLMemAO {
   // Looks the scanned row up in the searched result; found, the searched result stands on the match.
   bool FoundInSearched();
 
+  // The plan: the operation, how the inputs' columns pair, and which input is searched.
   Byte operation_;
   bool corresponding_;
   std::vector<AnsiString> correspondingNames_;
-  std::vector<Integer> leftNumbers_;
-  std::vector<Integer> rightNumbers_;
-  bool readingLeft_ = true;
   bool searchedIsLeft_ = false;
-  bool searchedEmpty_ = false;
-  TSQLMemVariant keyValue_;
-  TSQLMemVariant storedKey_;
+  // One run: made when the run starts (the operator built, or restored from its plan, before its
+  // inputs run and pair), gone at EndRun.
+  struct TRun {
+    // Per column, the input's result field it reads in the left and in the right input (paired anew
+    // at every run).
+    std::vector<Integer> LeftNumbers;
+    std::vector<Integer> RightNumbers;
+    bool ReadingLeft = true;
+    bool SearchedEmpty = false;
+    // A scanned row's key value, and the searched field's value after it took it.
+    TSQLMemVariant KeyValue;
+    TSQLMemVariant StoredKey;
+  };
+  std::optional<TRun> unionRun_;
 };

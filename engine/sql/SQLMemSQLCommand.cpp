@@ -1,7 +1,7 @@
 #include "engine/sql/SQLMemSQLCommand.h"
 
 #include <cstring>
-#include <typeinfo>
+#include <utility>
 
 #include "engine/dataset/SQLMemTable.h"
 #include "engine/foundation/SQLMemConst.h"
@@ -11,7 +11,6 @@
 #include "engine/sql/SQLMemExprNodeConst.h"
 #include "engine/sql/SQLMemExpression.h"
 #include "engine/sql/SQLMemRelationalAlgebra.h"
-#include "engine/sql/SQLMemRelationalAlgebraTable.h"
 #include "engine/storage/SQLMemCursor.h"
 #include "engine/storage/SQLMemSQLProcessor.h"
 #include "vcl/rtl/FlagHold.h"
@@ -213,7 +212,7 @@ TSQLMemSQLCursorCommand::TSQLMemSQLCursorCommand(TSQLMemLexer& lexer, const TSQL
 TSQLMemSQLCursorCommand::~TSQLMemSQLCursorCommand() = default;
 
 void TSQLMemSQLCursorCommand::Execute(bool makeDataSet, bool& readOnly, bool requestLive) {
-  pausedTable_ = nullptr;
+  paused_ = false;
   constantsGathered_ = false;
   ++WorkCounters().OperatorTreesReadied;
   RowsAffected = 0;
@@ -247,21 +246,19 @@ void TSQLMemSQLCursorCommand::Execute(bool makeDataSet, bool& readOnly, bool req
 }
 
 void TSQLMemSQLCursorCommand::FreeTempObjects() noexcept {
-  pausedTable_ = nullptr;
+  paused_ = false;
   operator_.reset();
 }
 
-bool TSQLMemSQLCursorCommand::GatherPausedConstants(TSQLMemAOTable& table) noexcept {
+bool TSQLMemSQLCursorCommand::GatherPausedConstants() noexcept {
   if (constantsGathered_) return true;
   try {
     std::vector<TSQLMemExprNodeConst*> constants;
-    table.CollectPlanParameters(constants);
+    operator_->CollectPlanParameters(constants);
     pausedConstants_.clear();
     for (TSQLMemExprNodeConst* constant : constants) {
-      const TSQLMemSQLParam* param = context_.Params->FindParam(constant->ParamName());
-      if (param == nullptr) return false;
-      Integer index = 0;
-      while (index < context_.Params->GetCount() && &context_.Params->GetItem(index) != param) ++index;
+      const Integer index = context_.Params->IndexOfParam(constant->ParamName());
+      if (index < 0) return false;
       pausedConstants_.emplace_back(constant, index);
     }
   } catch (...) {
@@ -272,20 +269,15 @@ bool TSQLMemSQLCursorCommand::GatherPausedConstants(TSQLMemAOTable& table) noexc
 }
 
 bool TSQLMemSQLCursorCommand::PauseRun() noexcept {
-  pausedTable_ = nullptr;
-  // Only the table operator itself can be the whole tree of such a run.
-  TSQLMemAO* const root = operator_.get();
-  if (root == nullptr || typeid(*root) != typeid(TSQLMemAOTable) || context_.Params == nullptr) return false;
-  auto* table = static_cast<TSQLMemAOTable*>(root);
-  if (!table->SeeksInPlace() || !GatherPausedConstants(*table) || !table->PauseInPlace()) return false;
-  pausedTable_ = table;
-  return true;
+  paused_ = false;
+  if (operator_ == nullptr || context_.Params == nullptr || !operator_->PauseInPlace()) return false;
+  // A paused run whose constants cannot take the values is ended by the caller, as one that cannot pause.
+  paused_ = GatherPausedConstants();
+  return paused_;
 }
 
 bool TSQLMemSQLCursorCommand::ResumeRun(const TSQLMemSQLParams& params) {
-  TSQLMemAOTable* table = pausedTable_;
-  pausedTable_ = nullptr;
-  if (table == nullptr) return false;
+  if (!std::exchange(paused_, false)) return false;
   bool resumed = false;
   try {
     bool bound = true;
@@ -296,7 +288,7 @@ bool TSQLMemSQLCursorCommand::ResumeRun(const TSQLMemSQLParams& params) {
       }
       constant->SetValue(params.GetItem(index).Value);
     }
-    resumed = bound && table->ReseekInPlace();
+    resumed = bound && operator_->ReseekInPlace();
   } catch (...) {
     resumed = false;
   }
@@ -308,7 +300,10 @@ bool TSQLMemSQLCursorCommand::ResumeRun(const TSQLMemSQLParams& params) {
   return true;
 }
 
-std::unique_ptr<TSQLMemAO> TSQLMemSQLCursorCommand::ReleaseOperator() noexcept { return std::move(operator_); }
+std::unique_ptr<TSQLMemAO> TSQLMemSQLCursorCommand::ReleaseOperator() noexcept {
+  paused_ = false;
+  return std::move(operator_);
+}
 
 TSQLMemDataSet* TSQLMemSQLCursorCommand::GetResultDataSet() const {
   return operator_ != nullptr ? operator_->ResultDataSet() : nullptr;

@@ -16,7 +16,6 @@
 #include "vcl/rtl/SysTypes.h"
 
 class TSQLMemAO;
-class TSQLMemAOTable;
 class TSQLMemCursor;
 class TSQLMemDataSet;
 class TSQLMemExprNodeConst;
@@ -215,12 +214,13 @@ class TSQLMemSQLCursorCommand : public TSQLMemSQLCommand {
   std::unique_ptr<TSQLMemAO> ReleaseOperator() noexcept;
 
   // ---- a run kept open for the next one: reset, bind, seek ----
-  // A run whose tree is one table operator reading its table in place by the held plan's keys alone
-  // (TSQLMemAOTable::SeeksInPlace) differs from the next run of the same parse and parameter types
-  // only in the keys' values. PauseRun keeps such a run as it is after its reader let go of the result,
-  // the table resting attached as between any two runs; false, and nothing changed, for any other run.
+  // A run whose tree pauses in place (TSQLMemAO::PauseInPlace: one table operator reading its table
+  // in place by the held plan's keys alone) differs from the next run of the same parse and parameter
+  // types only in the keys' values. PauseRun keeps such a run as it is after its reader let go of the
+  // result, the table resting attached as between any two runs; false for any other run, which the
+  // caller ends.
   bool PauseRun() noexcept override;
-  bool RunPaused() const { return pausedTable_ != nullptr; }
+  bool RunPaused() const { return paused_; }
   // The paused run's next run: each parameter's value goes once into the plan's constant that stands
   // for it, and the table's cursor seeks again by them, before its first record; the result is the one
   // the paused run had. False where that does not hold (the table went or changed, a value does not go
@@ -230,13 +230,13 @@ class TSQLMemSQLCursorCommand : public TSQLMemSQLCommand {
 
  private:
   std::unique_ptr<TSQLMemAO> operator_;
-  // The paused run's table operator (the tree itself) and its plan's parameter constants, each with the
-  // parameter it takes its value from (an index into the statement's parameters), gathered once for
-  // the tree (constantsGathered_; every run that readies a tree gathers them anew).
-  TSQLMemAOTable* pausedTable_ = nullptr;
+  // Whether the tree's run is paused, and its plan's parameter constants, each with the parameter it
+  // takes its value from (an index into the statement's parameters), gathered once for the tree
+  // (constantsGathered_; every run that readies a tree gathers them anew).
+  bool paused_ = false;
   std::vector<std::pair<TSQLMemExprNodeConst*, Integer>> pausedConstants_;
   bool constantsGathered_ = false;
-  // Gathers pausedConstants_ for table's plan where they are not yet; false where a constant names no
-  // parameter.
-  bool GatherPausedConstants(TSQLMemAOTable& table) noexcept;
+  // Gathers pausedConstants_ for the tree's plan where they are not yet; false where a constant names
+  // no parameter.
+  bool GatherPausedConstants() noexcept;
 };

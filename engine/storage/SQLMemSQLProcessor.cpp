@@ -62,9 +62,16 @@ TSQLMemSQLParam& TSQLMemSQLParams::GetItem(Integer index) const {
 }
 
 TSQLMemSQLParam* TSQLMemSQLParams::FindParam(std::string_view name) const {
+  // On the path of every run of a kept statement (each constant finds its value): its own walk.
   for (const auto& param : items_)
     if (SameNameText(param->Name, name)) return param.get();
   return nullptr;
+}
+
+Integer TSQLMemSQLParams::IndexOfParam(std::string_view name) const {
+  for (std::size_t i = 0; i < items_.size(); ++i)
+    if (SameNameText(items_[i]->Name, name)) return static_cast<Integer>(i);
+  return -1;
 }
 
 Integer TSQLMemSQLParams::IndexOfHash(Cardinal hash) const {
@@ -81,13 +88,8 @@ Integer TSQLMemSQLParams::GetValueSignature() const {
   return static_cast<Integer>(signature);
 }
 
-void TSQLMemSQLProcessor::Prepare() {
-  NeedsPreparation = 0;
-  if (Params.GetCount() > 0) {
-    const Integer signature = Params.GetValueSignature();
-    if (FirstPreparation == 0 && signature != ParamSignature) Unprepare();
-    ParamSignature = signature;
-  }
-  FirstPreparation = 0;
-  RowsTotal = 0;
+void TSQLMemSQLProcessor::SignValues() {
+  const Integer signature = Params.GetValueSignature();
+  if (FirstPreparation == 0 && signature != ParamSignature) Unprepare();
+  ParamSignature = signature;
 }

@@ -46,6 +46,8 @@ class TSQLMemSQLParams {
   // The first parameter whose name equals name after both are upper-cased by the locale; nullptr when
   // none.
   TSQLMemSQLParam* FindParam(std::string_view name) const;
+  // The index of the parameter FindParam finds; -1 when none.
+  Integer IndexOfParam(std::string_view name) const;
   // Index of the first parameter with this NameHashValue; -1 when none.
   Integer IndexOfHash(Cardinal hash) const;
   // Folds the value hash of each parameter (the first 256) from a fixed seed: equal values in equal
@@ -58,14 +60,23 @@ class TSQLMemSQLParams {
 
 class TSQLMemSQLProcessor {
  public:
-  explicit TSQLMemSQLProcessor(TSQLMemQuery* query) : Query(query) {}
+  // valuesAskForPreparation: whether other parameter values than the last preparation's ask for
+  // preparation again. A processor that binds every value anew at each run says no: the values'
+  // signature is then neither computed nor kept.
+  explicit TSQLMemSQLProcessor(TSQLMemQuery* query, bool valuesAskForPreparation = true)
+      : Query(query), valuesAskForPreparation_(valuesAskForPreparation) {}
   virtual ~TSQLMemSQLProcessor() = default;
   TSQLMemSQLProcessor(const TSQLMemSQLProcessor&) = delete;
   TSQLMemSQLProcessor& operator=(const TSQLMemSQLProcessor&) = delete;
 
   // Clears the needs-preparation flag; after the first preparation a changed parameter signature
-  // calls Unprepare. Resets the rows total.
-  virtual void Prepare();
+  // calls Unprepare (where the values ask for preparation). Resets the rows total.
+  virtual void Prepare() {
+    NeedsPreparation = 0;
+    if (valuesAskForPreparation_ && Params.GetCount() > 0) SignValues();
+    FirstPreparation = 0;
+    RowsTotal = 0;
+  }
   virtual void Unprepare() { NeedsPreparation = 1; }
   void Execute() { Prepare(); }
   void SetSQLText(const char* text) { SQLText = text != nullptr ? text : ""; }
@@ -77,4 +88,9 @@ class TSQLMemSQLProcessor {
   Byte FirstPreparation = 1;
   Integer ParamSignature = 0;
   Byte NeedsPreparation = 0;
+
+ private:
+  // Keeps the values' signature; a changed one after the first preparation calls Unprepare.
+  void SignValues();
+  bool valuesAskForPreparation_;
 };

@@ -133,6 +133,10 @@ TEST_F(SQLParams, FindByNameIgnoresLetterCaseAndTakesTheFirst) {
   EXPECT_EQ(params.FindParam(Utf8ToCp1250("őszi")), &params.GetItem(1));
   EXPECT_EQ(params.FindParam("Da"), nullptr);
   EXPECT_EQ(params.FindParam(""), nullptr);
+  // The index of the one FindParam finds.
+  EXPECT_EQ(params.IndexOfParam("dAY"), 0);
+  EXPECT_EQ(params.IndexOfParam(Utf8ToCp1250("őszi")), 1);
+  EXPECT_EQ(params.IndexOfParam("Da"), -1);
 
   EXPECT_EQ(params.IndexOfHash(NameHash("dAy", true)), 0);
   EXPECT_EQ(params.IndexOfHash(NameHash(Utf8ToCp1250("őSZI"), true)), 1);

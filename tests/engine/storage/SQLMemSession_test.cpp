@@ -73,6 +73,22 @@ TEST_F(SQLProcessorTest, AChangedParameterValueAsksForPreparationAgain) {
   EXPECT_EQ(processor.NeedsPreparation, 0) << "the new signature was kept";
 }
 
+// A processor that binds every value anew at each run: other values ask for no preparation, and no
+// signature of them is made; the rest of the preparation is the base's.
+TEST_F(SQLProcessorTest, AProcessorWhoseValuesAskForNothingKeepsNoSignature) {
+  TSQLMemSQLProcessor processor(nullptr, false);
+  TSQLMemSQLParam& day = processor.Params.Add("Day");
+  day.Value.SetAsInteger(1);
+  processor.RowsTotal = 5;
+  processor.Prepare();
+  EXPECT_EQ(processor.FirstPreparation, 0);
+  EXPECT_EQ(processor.RowsTotal, 0);
+  day.Value.SetAsInteger(2);
+  processor.Prepare();
+  EXPECT_EQ(processor.NeedsPreparation, 0);
+  EXPECT_EQ(processor.ParamSignature, 0) << "no signature made";
+}
+
 TEST_F(SQLProcessorTest, ValueSignatureDependsOnValuesAndTheirOrder) {
   TSQLMemSQLParams a, b;
   EXPECT_EQ(static_cast<Cardinal>(a.GetValueSignature()), 0xF37ADE3Bu) << "no parameters: the seed";
