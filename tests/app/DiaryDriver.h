@@ -24,8 +24,11 @@ inline void Trace(const char* step) {
   if (std::getenv("QN_DIARY_TRACE") != nullptr) std::fprintf(stderr, "diary: %s\n", step);
 }
 
-constexpr DWORD kStartMs = 30000;  // a first start under Wine may be slow
-constexpr DWORD kWaitMs = 10000;
+// Every wait ends as soon as what it waits for is there; the bounds are reached only when it never
+// comes: a start (kStartMs) or an answer of the window (kWaitMs) under Wine on a busy machine may take
+// many times as long as on an idle one.
+constexpr DWORD kStartMs = apptest::kProcessStartMs;
+constexpr DWORD kWaitMs = 30000;
 constexpr DWORD kLastRowMs = 1500;  // how long a Down key may take before the row counts as the last
 
 // The child windows of a window (all levels) with that window class, in Z order.

@@ -19,6 +19,10 @@
 
 namespace apptest {
 
+// How long the window's thread waits for the work of a thread of the diary (the read of its file, a
+// save) to end: only a work that hangs takes it, however busy the machine.
+constexpr DWORD kWorkEndMs = 60000;
+
 // What the windows' definitions need; once per test program is enough, more does no harm.
 inline void RegisterDiaryClasses() {
   InitializeEngineFoundation();

@@ -107,7 +107,7 @@ class StartedWindow {
     });
     frmMain = New<TfrmMain>(Application);
     frmMain->Show();
-    EXPECT_TRUE(guitest::PumpUntil([] { return !frmMain->Loading(); }));
+    EXPECT_TRUE(guitest::PumpUntil([] { return !frmMain->Loading(); }, apptest::kWorkEndMs));
   }
   ~StartedWindow() {
     TSQLMemTable* table = frmMain->SQLMemTable1;

@@ -371,7 +371,7 @@ TEST(DiaryUse, AToolButtonHintDoesNotStayOverTheDeleteQuestion) {
   SetCursorPos(screen.x, screen.y);
   const LPARAM pos = MAKELPARAM(at.x, at.y);
   PostMessageW(bar, WM_MOUSEMOVE, 0, pos);
-  HWND hint = diary.WaitForWindow(L"THintWindow", 3000);
+  HWND hint = diary.WaitForWindow(L"THintWindow");
   ASSERT_NE(hint, nullptr) << "no hint over the delete button";
   PostMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, pos);
   PostMessageW(bar, WM_LBUTTONUP, 0, pos);
@@ -478,9 +478,9 @@ TEST(DiaryUse, AfterAMinimiseAndARestoreTheKeyboardGoesOnInTheGrid) {
     apptest::WaitUntil([] { return false; }, 600);  // the minimise animation ends
     ASSERT_TRUE(way.restore());
     ASSERT_TRUE(diary.WaitFor([&] { return IsIconic(main) == FALSE && GetForegroundWindow() == main; }));
-    apptest::WaitUntil([] { return false; }, 600);  // the restore animation ends
-    EXPECT_EQ(FocusOf(main), diary.Grid());
+    // The focus is given back once the window is active again, which a busy machine may delay.
+    EXPECT_TRUE(diary.WaitFor([&] { return FocusOf(main) == diary.Grid(); })) << "the focus is not on the grid";
     PressKey(VK_DOWN);
-    EXPECT_TRUE(diary.WaitFor([&] { return diary.Status() == second; }, 2000)) << U8(diary.Status());
+    EXPECT_TRUE(diary.WaitFor([&] { return diary.Status() == second; })) << U8(diary.Status());
   }
 }

@@ -642,7 +642,7 @@ TEST(DiaryDataFile, AnUnreadableFileIsKeptAsideAndTheUserToldWhereItIs) {
   // The file is read once the window shows.
   EXPECT_TRUE(messages.empty());
   frmMain->Show();
-  guitest::PumpUntil([] { return !frmMain->Loading(); });
+  guitest::PumpUntil([] { return !frmMain->Loading(); }, apptest::kWorkEndMs);
   SetMessageDlgHook(std::move(previous));
   // The diary is open and empty; the file is under a new name beside it, as it was.
   EXPECT_FALSE(frmMain->Loading());
@@ -710,7 +710,7 @@ TEST(DiaryDataFile, NothingIsWrittenOverTheFileBeforeItIsRead) {
   EXPECT_EQ(FileBytes::Read(DataFileName()).bytes, saved.bytes) << "written over before it was read";
 
   frmMain->Show();
-  EXPECT_TRUE(guitest::PumpUntil([] { return !frmMain->Loading(); }));
+  EXPECT_TRUE(guitest::PumpUntil([] { return !frmMain->Loading(); }, apptest::kWorkEndMs));
   EXPECT_TRUE(table->Active());
   EXPECT_EQ(table->RecordCount(), 20);
   EXPECT_EQ(frmMain->StatusBar1->SimpleText(), Hu("2024.03.20 - Szerda"));
@@ -824,13 +824,13 @@ std::vector<std::uint32_t> RepaintedGrid() {
 }
 
 // The temporary file of a save, passed through; with goOn, its first write waits until the test lets
-// it go on (at most a few seconds: a save on the window's own thread would wait for nothing).
+// it go on (at most kWorkEndMs: a save on the window's own thread would wait for nothing).
 class THeldWrite : public TStream {
  public:
   THeldWrite(TStream& file, std::atomic<bool>& writing, HANDLE goOn) : file_(file), writing_(writing), goOn_(goOn) {}
   Integer Read(void* buffer, Integer count) override { return file_.Read(buffer, count); }
   Integer Write(const void* buffer, Integer count) override {
-    if (goOn_ != nullptr && !writing_.exchange(true)) WaitForSingleObject(goOn_, 5000);
+    if (goOn_ != nullptr && !writing_.exchange(true)) WaitForSingleObject(goOn_, apptest::kWorkEndMs);
     return file_.Write(buffer, count);
   }
   using TStream::Seek;
@@ -878,7 +878,7 @@ TEST_F(DiaryWindows, TheToolBarsSaveAnswersAndHoldsWhatTheWindowShows) {
   });
   guitest::RunLater([&] {
     // Inside the window's message loop, while the save's thread waits at its first write.
-    const ULONGLONG deadline = GetTickCount64() + 5000;
+    const ULONGLONG deadline = GetTickCount64() + apptest::kWorkEndMs;
     while (!writing.load() && GetTickCount64() < deadline) Sleep(10);
     during.seen = writing.load();
     guitest::PumpFor(250);  // a few of the progress timer's ticks
@@ -917,7 +917,8 @@ TEST_F(DiaryWindows, TheToolBarsSaveAnswersAndHoldsWhatTheWindowShows) {
   EXPECT_EQ(frmMain->StatusBar1->SimpleText(), title);
   EXPECT_EQ(frmMain->Memo1->Text(), Hu("Áprilisi nap"));
   EXPECT_TRUE(RepaintedGrid() == gridBefore) << "the grid shows something else after the save";
-  EXPECT_TRUE(guitest::PumpUntil([] { return !frmMain->Visible(); })) << "the close after the save did not come";
+  EXPECT_TRUE(guitest::PumpUntil([] { return !frmMain->Visible(); }, apptest::kWorkEndMs))
+      << "the close after the save did not come";
   EXPECT_EQ(saves, 1) << "the close saved the unchanged diary again";
   EXPECT_FALSE(frmReadme->Visible());
   EXPECT_TRUE(FileExists(DataFileName()));

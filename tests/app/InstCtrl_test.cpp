@@ -89,14 +89,20 @@ constexpr wchar_t kLaterCopyRole[] = L"QN_INSTANCE_LATER_COPY";
 bool InLaterCopyRole() { return GetEnvironmentVariableW(kLaterCopyRole, nullptr, 0) != 0; }
 
 // Starts this test program again as a later copy running only `test` (which then takes the later
-// copy's part), with `arguments` on its command line; returns its exit code (or 999 when it did not end).
+// copy's part), with `arguments` on its command line; returns its exit code (or 999, with a failure
+// saying why, when it did not start or did not end).
 DWORD RunLaterCopy(const char* test, const std::wstring& arguments) {
   SetEnvironmentVariableW(kLaterCopyRole, L"1");
   const std::string filter = std::string("--gtest_filter=") + test;
   apptest::Process copy(apptest::OwnExeName(), std::wstring(filter.begin(), filter.end()) + L" " + arguments);
   SetEnvironmentVariableW(kLaterCopyRole, nullptr);
   DWORD code = 999;
-  if (!copy.Started() || !copy.WaitForExit(20000, code)) return 999;
+  if (!copy.Started()) {
+    ADD_FAILURE() << "the later copy did not start: error " << copy.StartError();
+  } else if (!copy.WaitForExit(apptest::kProcessStartMs, code)) {
+    ADD_FAILURE() << "the later copy did not end" << (copy.Running() ? "" : " (its exit code could not be read)");
+    code = 999;
+  }
   return code;
 }
 

@@ -11,6 +11,11 @@
 
 namespace apptest {
 
+// How long a test waits for a program it started to come up, or to end once asked to: a start under
+// Wine on a machine busy with other work has been seen to take more than half a minute, so only a
+// program that hangs reaches this.
+constexpr DWORD kProcessStartMs = 120000;
+
 // Handles every message waiting for this thread (sent messages included).
 inline void PumpMessages() {
   MSG msg;
@@ -42,6 +47,7 @@ class Process {
     si.cb = sizeof si;
     started_ = CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
                               &info_) != FALSE;
+    if (!started_) startError_ = GetLastError();
   }
   ~Process() {
     if (!started_) return;
@@ -56,6 +62,8 @@ class Process {
   Process& operator=(const Process&) = delete;
 
   bool Started() const { return started_; }
+  // The system's error code of a start that failed (0 once started).
+  DWORD StartError() const { return startError_; }
   DWORD Id() const { return info_.dwProcessId; }
   bool Running() const { return started_ && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
   // Ends the process at once, as the system does after the end of a session or a crash would.
@@ -82,6 +90,7 @@ class Process {
  private:
   PROCESS_INFORMATION info_{};
   bool started_ = false;
+  DWORD startError_ = 0;
 };
 
 // A visible top-level window of the process with that window class; nil when there is none.

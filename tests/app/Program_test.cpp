@@ -43,8 +43,10 @@ class ProgramCopy {
   bool valid_ = false;
 };
 
-constexpr DWORD kStartMs = 30000;  // a first start under Wine may be slow
-constexpr DWORD kEndMs = 15000;
+// A second copy's end follows its start, which may take as long as the first copy's.
+constexpr DWORD kStartMs = apptest::kProcessStartMs;
+constexpr DWORD kEndMs = apptest::kProcessStartMs;
+constexpr DWORD kForegroundMs = diarytest::kWaitMs;
 
 // A window of the test that holds the foreground before a later copy starts, and counts the
 // messages of the single-instance protocol that reach it.
@@ -67,7 +69,7 @@ class ForegroundWindow {
   HWND Handle() const { return window_; }
   bool TakeForeground() {
     SetForegroundWindow(window_);
-    return apptest::WaitUntil([&] { return GetForegroundWindow() == window_; }, 5000);
+    return apptest::WaitUntil([&] { return GetForegroundWindow() == window_; }, kForegroundMs);
   }
   int ProtocolMessages() const { return protocolMessages_; }
 
@@ -108,11 +110,11 @@ struct FirstCopy {
 void ExpectSecondStartEndsAndRaises(const ProgramCopy& program, FirstCopy& first, ForegroundWindow& other) {
   ASSERT_TRUE(other.TakeForeground());
   apptest::Process second(program.Exe());
-  ASSERT_TRUE(second.Started());
+  ASSERT_TRUE(second.Started()) << "error " << second.StartError();
   DWORD code = 999;
   ASSERT_TRUE(second.WaitForExit(kEndMs, code)) << "the second copy did not end";
   EXPECT_EQ(code, 0u);
-  EXPECT_TRUE(apptest::WaitUntil([&] { return GetForegroundWindow() == first.mainWindow; }, 5000))
+  EXPECT_TRUE(apptest::WaitUntil([&] { return GetForegroundWindow() == first.mainWindow; }, kForegroundMs))
       << "the first copy did not come to the front";
   EXPECT_TRUE(first.process.Running());
 }
@@ -136,7 +138,7 @@ TEST(Program, SecondStartEndsAtOnceAndBringsTheFirstCopyToTheFront) {
   EXPECT_EQ(record.Count(), 0);
   // Minimized, it is restored as well.
   ShowWindow(first.mainWindow, SW_MINIMIZE);
-  ASSERT_TRUE(apptest::WaitUntil([&] { return IsIconic(first.mainWindow) != FALSE; }, 5000));
+  ASSERT_TRUE(apptest::WaitUntil([&] { return IsIconic(first.mainWindow) != FALSE; }, kForegroundMs));
   ExpectSecondStartEndsAndRaises(program, first, other);
   EXPECT_FALSE(IsIconic(first.mainWindow));
 }

@@ -37,13 +37,13 @@ inline TButton* AddCountingButton(TForm* form, int left, int top, TButtonRole ro
   return button;
 }
 
-// Pumps messages (waiting for them in between) until the condition holds or about two seconds have
-// passed; false on the time-out.
+// Pumps messages (waiting for them in between) until the condition holds or about `ms` (two seconds
+// unless told) have passed; false on the time-out.
 template <class F>
-bool PumpUntil(F done) {
+bool PumpUntil(F done, DWORD ms = 2000) {
   const DWORD start = GetTickCount();
   while (!done()) {
-    if (GetTickCount() - start > 2000) return false;
+    if (GetTickCount() - start > ms) return false;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     Application->ProcessMessages();
   }
