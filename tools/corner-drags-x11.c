@@ -10,11 +10,13 @@
  * down in six steps 40 ms apart, holds 300 ms, reads the size (held), glides back the same way,
  * waits 100 ms and lets go; after GAP_MS the size is read again (released) and the next drag
  * presses. SHOT_COMMAND runs (through the shell) while the first drag is held.
- * Prints a line per drag: "drag N CORNER in I: pressed WxH held WxH (+DW,+DH) released WxH: VERDICT"
- * and last "summary SIZED LOST PARTIAL UNSETTLED". Verdicts: sized (the held size is the pressed one
- * grown by the way out, within 3 px), lost (the held size within 3 px of the pressed one: the drag
- * did nothing), partial (anything else); " unsettled" is added when the released size is not the
- * pressed one (within 3 px). */
+ * The size is also read every 20 ms of every wait, from the press to the next drag's press.
+ * Prints a line per drag: "drag N CORNER in I: pressed WxH held WxH (+DW,+DH) most +MW,+MH released
+ * WxH: VERDICT" and last "summary SIZED LOST LATE UNSETTLED". Verdicts: sized (the held size is the
+ * pressed one grown by the way out, within 3 px), lost (the size never left the pressed one by more
+ * than 3 px until the next press: the drag did nothing), late (the window followed, but not by the
+ * time the size was read held); " unsettled" is added when the released size is not the pressed
+ * one (within 3 px). */
 #include <X11/Xlib.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -31,6 +33,29 @@ typedef struct {
 static void Pause(int ms) {
   struct timespec t = {ms / 1000, (long)(ms % 1000) * 1000000L};
   while (nanosleep(&t, &t) != 0) {
+  }
+}
+
+static Geometry Read(Display* d, Window w);
+
+/* The pressed size and how far the window's size left it so far (the largest change either way). */
+typedef struct {
+  Display* d;
+  Window w;
+  Geometry pressed;
+  int most_w, most_h;
+} Watch;
+
+static void Note(Watch* watch, Geometry g) {
+  if (abs(g.w - watch->pressed.w) > abs(watch->most_w)) watch->most_w = g.w - watch->pressed.w;
+  if (abs(g.h - watch->pressed.h) > abs(watch->most_h)) watch->most_h = g.h - watch->pressed.h;
+}
+
+/* Waits ms, reading the size every 20 ms. */
+static void Wait(Watch* watch, int ms) {
+  for (; ms > 0; ms -= 20) {
+    Pause(ms < 20 ? ms : 20);
+    Note(watch, Read(watch->d, watch->w));
   }
 }
 
@@ -53,10 +78,10 @@ static void Move(Display* d, int x, int y) {
   XFlush(d);
 }
 
-static void Glide(Display* d, int x1, int y1, int x2, int y2) {
+static void Glide(Watch* watch, int x1, int y1, int x2, int y2) {
   for (int i = 1; i <= 6; ++i) {
-    Move(d, x1 + (x2 - x1) * i / 6, y1 + (y2 - y1) * i / 6);
-    Pause(40);
+    Move(watch->d, x1 + (x2 - x1) * i / 6, y1 + (y2 - y1) * i / 6);
+    Wait(watch, 40);
   }
 }
 
@@ -80,43 +105,46 @@ int main(int argc, char** argv) {
     fprintf(stderr, "corner-drags-x11: no display\n");
     return 2;
   }
-  int sized = 0, lost = 0, partial = 0, unsettled = 0;
+  int sized = 0, lost = 0, late = 0, unsettled = 0;
   for (int i = 0; i < drags; ++i) {
     const Geometry g = Read(d, window);
     const int inset = (i / 2) % 4, right = i % 2 == 0;
     const int px = right ? g.x + g.w - 1 - inset : g.x + inset, py = g.y + g.h - 1 - inset;
     const int dx = right ? out : -out, dy = out * 3 / 4;
+    Watch watch = {d, window, g, 0, 0};
     Move(d, px, py);
     Pause(100);
     Button(d, True);
-    Glide(d, px, py, px + dx, py + dy);
-    Pause(300);
+    Glide(&watch, px, py, px + dx, py + dy);
+    Wait(&watch, 300);
     const Geometry held = Read(d, window);
+    Note(&watch, held);
     if (i == 0 && shot != NULL && system(shot) != 0) fprintf(stderr, "corner-drags-x11: the screenshot failed\n");
-    Glide(d, px + dx, py + dy, px, py);
-    Pause(100);
+    Glide(&watch, px + dx, py + dy, px, py);
+    Wait(&watch, 100);
     Button(d, False);
-    Pause(gap);
+    Wait(&watch, gap);
     const Geometry released = Read(d, window);
     const int gw = held.w - g.w, gh = held.h - g.h;
     const char* verdict;
     if (Near(gw, out) && Near(gh, dy)) {
       verdict = "sized";
       ++sized;
-    } else if (Near(gw, 0) && Near(gh, 0)) {
+    } else if (Near(watch.most_w, 0) && Near(watch.most_h, 0)) {
       verdict = "lost";
       ++lost;
     } else {
-      verdict = "partial";
-      ++partial;
+      verdict = "late";
+      ++late;
     }
     const int settled = Near(released.w, g.w) && Near(released.h, g.h);
     if (!settled) ++unsettled;
-    printf("drag %d %s in %d: pressed %dx%d held %dx%d (%+d,%+d) released %dx%d: %s%s\n", i + 1, right ? "right" : "left",
-           inset, g.w, g.h, held.w, held.h, gw, gh, released.w, released.h, verdict, settled ? "" : " unsettled");
+    printf("drag %d %s in %d: pressed %dx%d held %dx%d (%+d,%+d) most %+d,%+d released %dx%d: %s%s\n", i + 1,
+           right ? "right" : "left", inset, g.w, g.h, held.w, held.h, gw, gh, watch.most_w, watch.most_h, released.w,
+           released.h, verdict, settled ? "" : " unsettled");
     fflush(stdout);
   }
-  printf("summary %d %d %d %d\n", sized, lost, partial, unsettled);
+  printf("summary %d %d %d %d\n", sized, lost, late, unsettled);
   XCloseDisplay(d);
   return 0;
 }

@@ -580,6 +580,26 @@ class TSizeMoveWatch {
   static inline TSizeMoveWatch* current_ = nullptr;
 };
 
+// Presses the left button at a point of the window (through the system's input) and pumps until the
+// window's sizing loops have ended that many times. A drag whose release went astray would hold the
+// test in the system's loop: the button is let go after a while whatever happens, and at the end in
+// any case.
+bool PressUntilLoopsEnd(POINT at, const TSizeMoveWatch& watch, int exits) {
+  const UINT_PTR rescue = SetTimer(nullptr, 0, 3000, [](HWND, UINT, UINT_PTR, DWORD) { SendMouse(MOUSEEVENTF_LEFTUP); });
+  struct TRelease {
+    UINT_PTR timer;
+    ~TRelease() {
+      KillTimer(nullptr, timer);
+      if ((GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0) SendMouse(MOUSEEVENTF_LEFTUP);
+    }
+  } release{rescue};
+  SetCursorPos(at.x, at.y);
+  SendMouse(MOUSEEVENTF_MOVE, at);
+  guitest::Pump();
+  SendMouse(MOUSEEVENTF_LEFTDOWN);
+  return guitest::PumpUntil([&] { return watch.exits >= exits; });
+}
+
 // Two drags of the bottom-right corner through the system's sizing loop, with the border window and
 // with the form's own frame; each picture the border window shows takes long (as a large one does on a
 // busy display). The first drag's sizes come faster than they can be drawn: a dozen of them (out and
@@ -647,22 +667,7 @@ TEST_F(MouseTest, ACornerPressRightAfterASizingDragSizes) {
     watch.OnExit = [&] {
       if (watch.exits == 1) firstDragPictures = pictures;
     };
-    // A drag whose release went astray would hold the test in the system's loop: the button is let go
-    // after a while whatever happens, and at the end in any case.
-    const UINT_PTR rescue = SetTimer(nullptr, 0, 3000, [](HWND, UINT, UINT_PTR, DWORD) { SendMouse(MOUSEEVENTF_LEFTUP); });
-    struct TRelease {
-      UINT_PTR timer;
-      ~TRelease() {
-        KillTimer(nullptr, timer);
-        if ((GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0) SendMouse(MOUSEEVENTF_LEFTUP);
-      }
-    } release{rescue};
-    SetCursorPos(corner.x, corner.y);
-    SendMouse(MOUSEEVENTF_MOVE, corner);
-    guitest::Pump();
-    SendMouse(MOUSEEVENTF_LEFTDOWN);
-    EXPECT_TRUE(guitest::PumpUntil([&] { return watch.exits >= 2; }))
-        << "drags begun " << watch.enters << ", ended " << watch.exits;
+    EXPECT_TRUE(PressUntilLoopsEnd(corner, watch, 2)) << "drags begun " << watch.enters << ", ended " << watch.exits;
     guitest::PumpFor(100);
     EXPECT_EQ(watch.enters, 2) << "the press right after the first drag's release starts the second drag";
     EXPECT_EQ(GetCapture(), nullptr);
@@ -785,19 +790,7 @@ TEST_F(MouseTest, SizesComingFasterThanTheFormLaysOutAreLaidOutOnce) {
         });
       });
     };
-    const UINT_PTR rescue = SetTimer(nullptr, 0, 3000, [](HWND, UINT, UINT_PTR, DWORD) { SendMouse(MOUSEEVENTF_LEFTUP); });
-    struct TRelease {
-      UINT_PTR timer;
-      ~TRelease() {
-        KillTimer(nullptr, timer);
-        if ((GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0) SendMouse(MOUSEEVENTF_LEFTUP);
-      }
-    } release{rescue};
-    SetCursorPos(corner.x, corner.y);
-    SendMouse(MOUSEEVENTF_MOVE, corner);
-    guitest::Pump();
-    SendMouse(MOUSEEVENTF_LEFTDOWN);
-    EXPECT_TRUE(guitest::PumpUntil([&] { return watch.exits >= 1; })) << "drags begun " << watch.enters;
+    EXPECT_TRUE(PressUntilLoopsEnd(corner, watch, 1)) << "drags begun " << watch.enters;
     guitest::PumpFor(50);
     const TSeen end = look(enterLayouts);
 
