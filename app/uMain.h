@@ -140,15 +140,16 @@ class TfrmMain : public TForm {
   // The end of the Windows session saves as closing does (the system may end the process after it);
   // the first showing of the window starts the load of the data file.
   void WndProc(TMessage& message) override;
-  // The form's size handling with the main panel's layout held until OnResize has given the left
-  // panel its share: one layout of the panels per size.
-  void SizeHoldingMainPanelLayout(TMessage& m);
 
   // True from the window's creation until its data file has been read (or found unreadable and kept
   // aside): the diary is incomplete and is neither edited nor saved.
   bool Loading() const { return loading_; }
 
  private:
+  // The form's size handling with the main panel's layout held until OnResize has given the left
+  // panel its share: one layout of the panels per size.
+  void SizeHoldingMainPanelLayout(TMessage& m);
+  // The day list's one column fitted to a list of that width.
   void FitDayColumn(Integer listWidth);
   // The current day's title ("" without one).
   AnsiString CurrentTitle() const;
