@@ -37,18 +37,39 @@ void TfrmMain::DefinitionLoaded() {
 }
 
 void TfrmMain::FormResize(TObject*) {
-  PanelLeft->SetWidth(PanelMain->Width() / 3);
-  FitDayColumn();
+  // Runs inside the form's size handling, while the main panel's own layout is held (WndProc): the
+  // left panel takes its share and its full height in one move, and the held layout places the
+  // splitter and the right panel once, after it.
+  // A narrower list takes its narrower column first: a column wider than the list for a moment would
+  // bring the list's horizontal scroll bar and size the list once more, when it comes and when it goes.
+  const Integer width = PanelMain->Width() / 3;
+  const Integer listWidth = DBG1->Width() + width - PanelLeft->Width();
+  if (listWidth < DBG1->Width()) FitDayColumn(listWidth);
+  PanelLeft->SetBounds(PanelLeft->Left(), PanelLeft->Top(), width, PanelMain->ClientHeight());
+  FitDayColumn(DBG1->Width());
 }
 
-void TfrmMain::Splitter1Moved(TObject*) { FitDayColumn(); }
+void TfrmMain::SizeHoldingMainPanelLayout(TMessage& m) {
+  // Without the hold the main panel would lay out its children at the new size with the left panel's
+  // old width, and again once OnResize has set the width: every control on the right sized twice.
+  PanelMain->DisableAlign();
+  try {
+    TForm::WndProc(m);
+  } catch (...) {
+    PanelMain->EnableAlign();
+    throw;
+  }
+  PanelMain->EnableAlign();
+}
 
-void TfrmMain::FitDayColumn() {
+void TfrmMain::Splitter1Moved(TObject*) { FitDayColumn(DBG1->Width()); }
+
+void TfrmMain::FitDayColumn(Integer listWidth) {
   // The one column fills the grid, which sits inside the panel's padding, beside its vertical scroll
   // bar (there whenever the grid shows days, also when the resize comes before they are loaded) and
   // with the column's line at its right.
   if (DBG1->Columns().Count() > 0)
-    DBG1->Columns()[0]->SetWidth(DBG1->Width() - GetSystemMetrics(SM_CXVSCROLL) - 1);
+    DBG1->Columns()[0]->SetWidth(listWidth - GetSystemMetrics(SM_CXVSCROLL) - 1);
 }
 
 void TfrmMain::btnNewClick(TObject*) {
@@ -207,6 +228,10 @@ void TfrmMain::WndProc(TMessage& m) {
   if (m.Msg == kPaintMemoMessage) {
     if (Memo1->HandleAllocated()) UpdateWindow(Memo1->Handle());
     m.Result = 0;
+    return;
+  }
+  if (m.Msg == WM_SIZE && PanelMain != nullptr) {
+    SizeHoldingMainPanelLayout(m);
     return;
   }
   if (m.Msg == WM_SHOWWINDOW && m.WParam != 0 && loading_ && !loadWatched_) {

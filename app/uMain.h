@@ -146,7 +146,11 @@ class TfrmMain : public TForm {
   bool Loading() const { return loading_; }
 
  private:
-  void FitDayColumn();
+  // The form's size handling with the main panel's layout held until OnResize has given the left
+  // panel its share: one layout of the panels per size.
+  void SizeHoldingMainPanelLayout(TMessage& m);
+  // The day list's one column fitted to a list of that width.
+  void FitDayColumn(Integer listWidth);
   // The current day's title ("" without one).
   AnsiString CurrentTitle() const;
   // After the read of the files: a data file that did not load is kept aside (KeepUnreadableDataFile),

@@ -18,7 +18,8 @@ bool TskLiveSizing::TakeDue() {
 
 bool TskLiveSizing::End() {
   active_ = false;
-  return TakeDue();
+  const bool drawing = TakeDue();
+  return drawing || sizeDue_;
 }
 
 void TskLiveSizing::Disarm() {

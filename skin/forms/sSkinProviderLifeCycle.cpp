@@ -421,12 +421,20 @@ bool TsSkinProvider::OnTimer(TskMessageReply& reply) {
 
 void TsSkinProvider::DrawSizedStep() {
   if (form_ == nullptr || !form_->HandleAllocated()) return;
+  const HWND window = form_->Handle();
+  // The form lays itself out for the size it has now, as a size message of its own would.
+  liveSizing_.LayOut([window] {
+    RECT client{};
+    GetClientRect(window, &client);
+    SendMessageW(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+  });
+  if (form_ == nullptr || !form_->HandleAllocated()) return;
   PaintNonClientNow();
   if (extBorder_) UpdateExtBorders(true);
 }
 
 void TsSkinProvider::OnExitSizeMove() {
-  // The last size is drawn now if the queue never ran empty since it came.
+  // The last size is laid out and drawn now if the queue never ran empty since it came.
   if (liveSizing_.End()) DrawSizedStep();
   // The foreign dialogs the skin took over repaint now that the form stopped moving over them.
   if (extBorder_ != nullptr) ProviderAdapters().RepaintHookedDialogs();

@@ -76,6 +76,19 @@ void TsSkinProvider::SizeMessage(const TskSize& size, TskMessageReply& reply) {
     return;
   }
   const HWND window = form_->Handle();
+  if (liveSizing_.PutsOffSizes() && size.Kind == SIZE_RESTORED) {
+    // In the system's sizing loop the window has taken the size, and takes its shape at once (a press
+    // where it now shows must reach it); the form's own handling of the size waits with the drawing
+    // for the queue to run empty, once for all the sizes that come meanwhile (DrawSizedStep).
+    if (!extBorder_ && IsWindowVisible(window) && CacheSizeChanged()) {
+      regionChanged_ = true;
+      UpdateRegionRects();
+      UpdateFormRegion(false);
+    }
+    liveSizing_.PutOffSize(window);
+    reply.Answer(0);
+    return;
+  }
   const Integer width = size.Width, height = size.Height;
   MendSizedCorners(width, height);
   painter_->DropCaptionGlow();
@@ -95,10 +108,14 @@ void TsSkinProvider::SizeMessage(const TskSize& size, TskMessageReply& reply) {
         UpdateRegionRects();
         UpdateFormRegion(false);
       }
-      if (liveSizing_.Active()) {
-        liveSizing_.PutOff(window);
-      } else {
-        PaintNonClientNow();
+      // In the sizing loop the drawing comes when the queue runs empty; a size that waited for it is
+      // drawn right after its layout (DrawSizedStep).
+      if (!liveSizing_.LayingOut()) {
+        if (liveSizing_.Active()) {
+          liveSizing_.PutOff(window);
+        } else {
+          PaintNonClientNow();
+        }
       }
       const bool widthChanged = width != lastClient_.Width(), heightChanged = height != lastClient_.Height();
       const bool follows = ((skinData_->BackgroundMode & bmWidth) != 0 && widthChanged) ||

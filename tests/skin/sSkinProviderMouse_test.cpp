@@ -25,6 +25,7 @@
 #include "vcl/gui/Canvas.h"
 #include "vcl/gui/Colors.h"
 #include "vcl/gui/GuiTestSupport.h"
+#include "vcl/gui/Panel.h"
 #include "skin/FormProcSpy.h"
 #include "skin/SkinTestAccess.h"
 
@@ -579,6 +580,26 @@ class TSizeMoveWatch {
   static inline TSizeMoveWatch* current_ = nullptr;
 };
 
+// Presses the left button at a point of the window (through the system's input) and pumps until the
+// window's sizing loops have ended that many times. A drag whose release went astray would hold the
+// test in the system's loop: the button is let go after a while whatever happens, and at the end in
+// any case.
+bool PressUntilLoopsEnd(POINT at, const TSizeMoveWatch& watch, int exits) {
+  const UINT_PTR rescue = SetTimer(nullptr, 0, 3000, [](HWND, UINT, UINT_PTR, DWORD) { SendMouse(MOUSEEVENTF_LEFTUP); });
+  struct TRelease {
+    UINT_PTR timer;
+    ~TRelease() {
+      KillTimer(nullptr, timer);
+      if ((GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0) SendMouse(MOUSEEVENTF_LEFTUP);
+    }
+  } release{rescue};
+  SetCursorPos(at.x, at.y);
+  SendMouse(MOUSEEVENTF_MOVE, at);
+  guitest::Pump();
+  SendMouse(MOUSEEVENTF_LEFTDOWN);
+  return guitest::PumpUntil([&] { return watch.exits >= exits; });
+}
+
 // Two drags of the bottom-right corner through the system's sizing loop, with the border window and
 // with the form's own frame; each picture the border window shows takes long (as a large one does on a
 // busy display). The first drag's sizes come faster than they can be drawn: a dozen of them (out and
@@ -646,22 +667,7 @@ TEST_F(MouseTest, ACornerPressRightAfterASizingDragSizes) {
     watch.OnExit = [&] {
       if (watch.exits == 1) firstDragPictures = pictures;
     };
-    // A drag whose release went astray would hold the test in the system's loop: the button is let go
-    // after a while whatever happens, and at the end in any case.
-    const UINT_PTR rescue = SetTimer(nullptr, 0, 3000, [](HWND, UINT, UINT_PTR, DWORD) { SendMouse(MOUSEEVENTF_LEFTUP); });
-    struct TRelease {
-      UINT_PTR timer;
-      ~TRelease() {
-        KillTimer(nullptr, timer);
-        if ((GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0) SendMouse(MOUSEEVENTF_LEFTUP);
-      }
-    } release{rescue};
-    SetCursorPos(corner.x, corner.y);
-    SendMouse(MOUSEEVENTF_MOVE, corner);
-    guitest::Pump();
-    SendMouse(MOUSEEVENTF_LEFTDOWN);
-    EXPECT_TRUE(guitest::PumpUntil([&] { return watch.exits >= 2; }))
-        << "drags begun " << watch.enters << ", ended " << watch.exits;
+    EXPECT_TRUE(PressUntilLoopsEnd(corner, watch, 2)) << "drags begun " << watch.enters << ", ended " << watch.exits;
     guitest::PumpFor(100);
     EXPECT_EQ(watch.enters, 2) << "the press right after the first drag's release starts the second drag";
     EXPECT_EQ(GetCapture(), nullptr);
@@ -685,6 +691,126 @@ TEST_F(MouseTest, ACornerPressRightAfterASizingDragSizes) {
     ASSERT_NE(provider_->SkinData().CacheBitmap, nullptr);
     EXPECT_EQ(provider_->SkinData().CacheBitmap->Width(), provider_->CacheWidth())
         << "the picture follows the form's last size";
+    delete form_;
+    form_ = nullptr;
+  }
+}
+
+// A thread timer whose action runs once when the queue holds nothing else (a timer's message comes
+// only then): inside the system's sizing loop too, which dispatches it.
+class TWhenQueueEmpty {
+ public:
+  TWhenQueueEmpty(UINT ms, std::function<void()> action) {
+    action_ = std::move(action);
+    timer_ = SetTimer(nullptr, 0, ms, [](HWND, UINT, UINT_PTR id, DWORD) {
+      KillTimer(nullptr, id);
+      if (action_) std::exchange(action_, nullptr)();
+    });
+  }
+  ~TWhenQueueEmpty() {
+    KillTimer(nullptr, timer_);
+    action_ = nullptr;
+  }
+  TWhenQueueEmpty(const TWhenQueueEmpty&) = delete;
+  TWhenQueueEmpty& operator=(const TWhenQueueEmpty&) = delete;
+
+ private:
+  UINT_PTR timer_ = 0;
+  static inline std::function<void()> action_;
+};
+
+// A drag whose sizes come faster than the form lays its controls out (a slow OnResize, as a diary's
+// window with a grid and a memo is on a busy display): the window takes each size at once, and the
+// form's own size handling (its controls' layout and OnResize) runs once for them all when the queue
+// runs empty, with the last size; the drag's end lays out what is still due. Each layout of a size
+// about to be left would hold the loop back from the pointer, so that the window lags behind it.
+TEST_F(MouseTest, SizesComingFasterThanTheFormLaysOutAreLaidOutOnce) {
+  const TFullWindowDrag fullDrag;
+  if (!fullDrag.On()) GTEST_SKIP() << "full-window dragging cannot be switched on here";
+  for (const bool extended : {true, false}) {
+    SCOPED_TRACE(extended ? "border window" : "own frame");
+    const TsFreshSkinSession session;
+    MakeForm(extended);
+    auto* panel = New<TPanel>(form_);
+    panel->SetParent(form_);
+    panel->SetAlign(alClient);
+    int layouts = 0;
+    form_->OnResize = [&](TObject*) {
+      ++layouts;
+      Sleep(10);
+    };
+    SetForegroundWindow(Window());
+    guitest::Pump();
+    RECT start{};
+    GetWindowRect(Window(), &start);
+    const POINT corner{start.right - 2, start.bottom - 2};
+    ASSERT_EQ(HitCode(corner), HTBOTTOMRIGHT);
+    const int width = start.right - start.left, height = start.bottom - start.top;
+
+    constexpr int kQueuedSizes = 8, kStep = 5;
+    // Where the layout stood each time the queue ran empty: the layouts so far, the panel's size and
+    // the form's client size then.
+    struct TSeen {
+      int layouts = -1;
+      SIZE panel{}, client{};
+    };
+    auto look = [&](int since) {
+      RECT client{};
+      GetClientRect(Window(), &client);
+      return TSeen{layouts - since, SIZE{panel->Width(), panel->Height()}, SIZE{client.right, client.bottom}};
+    };
+    TSeen idle, last;
+    std::vector<SIZE> taken;  // the window's size after each queued size
+    std::unique_ptr<TWhenQueueEmpty> whenEmpty;
+    TSizeMoveWatch watch(Window());
+    int enterLayouts = 0;
+    watch.OnEnter = [&] {
+      enterLayouts = layouts;
+      // A first batch of sizes, then a pause (the queue runs empty), then a second batch and the release.
+      auto queue = [&](int from, int to) {
+        for (int i = from; i <= to; ++i) {
+          guitest::RunLater([&, i] {
+            SetWindowPos(Window(), nullptr, 0, 0, width + i * kStep, height + i * kStep,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            RECT r{};
+            GetWindowRect(Window(), &r);
+            taken.push_back(SIZE{r.right - r.left, r.bottom - r.top});
+          });
+        }
+      };
+      queue(1, kQueuedSizes / 2);
+      guitest::RunLater([&] {
+        whenEmpty = std::make_unique<TWhenQueueEmpty>(150, [&] {
+          idle = look(enterLayouts);
+          queue(kQueuedSizes / 2 + 1, kQueuedSizes);
+          guitest::RunLater([&] {
+            last = look(enterLayouts);
+            SendMouse(MOUSEEVENTF_LEFTUP);
+          });
+        });
+      });
+    };
+    EXPECT_TRUE(PressUntilLoopsEnd(corner, watch, 1)) << "drags begun " << watch.enters;
+    guitest::PumpFor(50);
+    const TSeen end = look(enterLayouts);
+
+    // The window followed each size at once.
+    ASSERT_EQ(taken.size(), static_cast<size_t>(kQueuedSizes));
+    for (int i = 0; i < kQueuedSizes; ++i) {
+      EXPECT_EQ(taken[i].cx, width + (i + 1) * kStep) << "size " << i + 1;
+      EXPECT_EQ(taken[i].cy, height + (i + 1) * kStep) << "size " << i + 1;
+    }
+    // The first batch was laid out once, when the queue ran empty, at its last size.
+    EXPECT_EQ(idle.layouts, 1) << "layouts of the first " << kQueuedSizes / 2 << " sizes";
+    EXPECT_EQ(idle.panel.cx, idle.client.cx);
+    EXPECT_EQ(idle.panel.cy, idle.client.cy);
+    // The second batch waited (the queue never ran empty) and the drag's end laid it out.
+    EXPECT_EQ(last.layouts, 1) << "the second batch's sizes were laid out one by one";
+    EXPECT_EQ(end.layouts, 2);
+    EXPECT_EQ(end.panel.cx, end.client.cx) << "the last size is laid out";
+    EXPECT_EQ(end.panel.cy, end.client.cy);
+    EXPECT_EQ(form_->Width(), width + kQueuedSizes * kStep);
+    EXPECT_EQ(form_->WindowState(), wsNormal);
     delete form_;
     form_ = nullptr;
   }
