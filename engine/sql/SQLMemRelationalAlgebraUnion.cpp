@@ -108,6 +108,8 @@ void TSQLMemAOUnion::EndRun() noexcept {
 
 TSQLMemAOUnion::~TSQLMemAOUnion() = default;
 
+TSQLMemAOUnion::TRun::TRun() = default;
+
 void TSQLMemAOUnion::RunInputs() {
   try {
     left_->LockTables();

@@ -87,6 +87,7 @@ class TSQLMemAOUnion : public TSQLMemAO {
   // One run: made when the run starts (the operator built, or restored from its plan, before its
   // inputs run and pair), gone at EndRun.
   struct TRun {
+    TRun();  // out of line: the enclosing class is complete there, as its optional needs
     // Per column, the input's result field it reads in the left and in the right input (paired anew
     // at every run).
     std::vector<Integer> LeftNumbers;

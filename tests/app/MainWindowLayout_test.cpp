@@ -16,6 +16,7 @@
 #include "vcl/gui/GuiClasses.h"
 #include "vcl/gui/GuiTestSupport.h"
 #include "vcl/rtl/FileUtils.h"
+#include "tests/app/QuietMainForm.h"
 
 namespace {
 
@@ -75,13 +76,7 @@ struct TSizeStep {
 }  // namespace
 
 TEST(MainWindowLayout, OneSizeLaysEachControlOutOnceWithoutPaintingInside) {
-  InitializeEngineFoundation();
-  RegisterGuiClasses();
-  RegisterMainForm();
-  TskSkinMessageHook previous = SetSkinMessageHook([](const AnsiString&, TMsgDlgType) {});
-  std::unique_ptr<TfrmMain> form(New<TfrmMain>(nullptr));
-  SetSkinMessageHook(std::move(previous));
-  RemoveDir(DataFolder);  // made beside this program by the window's creation (empty: nothing saved)
+  std::unique_ptr<TfrmMain> form = apptest::MakeQuietMainForm();
   form->HandleNeeded();
   const HWND window = form->Handle();
   SetWindowPos(window, nullptr, 100, 80, 640, 480, SWP_NOZORDER | SWP_NOACTIVATE);

@@ -20,6 +20,7 @@
 #include "vcl/gui/Canvas.h"
 #include "vcl/gui/GuiClasses.h"
 #include "vcl/rtl/FileUtils.h"
+#include "tests/app/QuietMainForm.h"
 #include "tests/skin/SkinTestAccess.h"
 
 namespace {
@@ -80,21 +81,8 @@ TEST(MainWindowSkin, TheDefinitionsStoredSkinLoadsAndActivatesWithoutABox) {
          "skin/builtin/builtin-skin.cvz app/uMain.qfm";
 }
 
-// The diary's main form read from its definition, with the skin's message boxes silenced while it
-// loads and no data folder left behind.
-std::unique_ptr<TfrmMain> MakeQuietMainForm() {
-  InitializeEngineFoundation();
-  RegisterGuiClasses();
-  RegisterMainForm();
-  TskSkinMessageHook previous = SetSkinMessageHook([](const AnsiString&, TMsgDlgType) {});
-  std::unique_ptr<TfrmMain> form(New<TfrmMain>(nullptr));
-  SetSkinMessageHook(std::move(previous));
-  RemoveDir(DataFolder);
-  return form;
-}
-
 TEST(MainWindowSkin, TheDefinitionsProviderSkinsTheMainWindowAndPaintsItsFrameIntoTheCache) {
-  std::unique_ptr<TfrmMain> form = MakeQuietMainForm();
+  std::unique_ptr<TfrmMain> form = apptest::MakeQuietMainForm();
   TsSkinProvider* provider = form->sSkinProvider1;
   ASSERT_NE(provider, nullptr);
   EXPECT_EQ(provider->SkinData().SkinSection(), "FORM");
@@ -132,7 +120,7 @@ TEST(MainWindowSkin, TheDefinitionsProviderSkinsTheMainWindowAndPaintsItsFrameIn
 }
 
 TEST(MainWindowSkin, TheShownMainWindowGetsItsBorderWindow) {
-  std::unique_ptr<TfrmMain> form = MakeQuietMainForm();
+  std::unique_ptr<TfrmMain> form = apptest::MakeQuietMainForm();
   form->HandleNeeded();
   TsSkinProvider* provider = form->sSkinProvider1;
   ShowWindow(form->Handle(), SW_SHOWNOACTIVATE);
@@ -188,7 +176,7 @@ TEST(MainWindowSkin, TheShownMainWindowGetsItsBorderWindow) {
 // The new-day dialog has no provider of its own: the thread hook gives it a run-time one, which sets
 // the form up at its first non-client painting and paints the frame there.
 TEST(MainWindowSkin, ARunTimeProviderOnTheNewDayDialogPaintsAtItsFirstNonClientPainting) {
-  std::unique_ptr<TfrmMain> main = MakeQuietMainForm();  // its manager is the default manager
+  std::unique_ptr<TfrmMain> main = apptest::MakeQuietMainForm();  // its manager is the default manager
   std::unique_ptr<TfrmNew> dialog(New<TfrmNew>(nullptr));
   dialog->HandleNeeded();
   TsSkinProvider* provider = TsSkinProvider::CreateRunTime(dialog.get());
