@@ -170,6 +170,14 @@ class MouseTest : public StillFormFixture {
     GetWindowRect(Window(), &r);
     return POINT{r.left + provider_->CaptionIconRect().Left + 3, r.top + provider_->CaptionIconRect().Top + 3};
   }
+  // The form brought to the front, and its window's rectangle there.
+  RECT InFront() {
+    SetForegroundWindow(Window());
+    guitest::Pump();
+    RECT r{};
+    GetWindowRect(Window(), &r);
+    return r;
+  }
   static LPARAM At(POINT p) { return MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)); }
   // The code the form answers for a point, and a mouse message there with that code.
   Integer HitCode(POINT p) { return static_cast<Integer>(SendMessageW(Window(), WM_NCHITTEST, 0, At(p))); }
@@ -619,10 +627,7 @@ TEST_F(MouseTest, ACornerPressRightAfterASizingDragSizes) {
     MakeForm(extended);
     const HWND border = provider_->ExtBorder() ? provider_->ExtBorder()->BorderHandle() : nullptr;
     if (extended && border == nullptr) GTEST_SKIP() << "no border window here";
-    SetForegroundWindow(Window());
-    guitest::Pump();
-    RECT start{};
-    GetWindowRect(Window(), &start);
+    const RECT start = InFront();
     const POINT corner{start.right - 2, start.bottom - 2};
     ASSERT_EQ(HitCode(corner), HTBOTTOMRIGHT);
 
@@ -739,10 +744,7 @@ TEST_F(MouseTest, SizesComingFasterThanTheFormLaysOutAreLaidOutOnce) {
       ++layouts;
       Sleep(10);
     };
-    SetForegroundWindow(Window());
-    guitest::Pump();
-    RECT start{};
-    GetWindowRect(Window(), &start);
+    const RECT start = InFront();
     const POINT corner{start.right - 2, start.bottom - 2};
     ASSERT_EQ(HitCode(corner), HTBOTTOMRIGHT);
     const int width = start.right - start.left, height = start.bottom - start.top;
