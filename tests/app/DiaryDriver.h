@@ -262,7 +262,10 @@ inline DiaryFolder::DiaryFolder() {
   source.assign(program.begin(), program.end());
   for (wchar_t& c : source)
     if (c == L'/') c = L'\\';
-  CopyFileW(source.c_str(), Exe().c_str(), FALSE);
+  // A copy that fails is said at once: otherwise it shows only later, as a program that does not start.
+  if (CopyFileW(source.c_str(), Exe().c_str(), FALSE) == FALSE)
+    std::fprintf(stderr, "the program could not be copied into the test's folder: error %lu\n",
+                 static_cast<unsigned long>(GetLastError()));
 }
 
 inline DiaryFolder::~DiaryFolder() {
@@ -307,7 +310,10 @@ inline bool Diary::WaitForShown() {
 
 template <typename Ready>
 inline bool Diary::WaitForMainWhere(Ready ready) {
-  if (!process_.Started()) return false;
+  if (!process_.Started()) {
+    std::fprintf(stderr, "the diary did not start: error %lu\n", static_cast<unsigned long>(process_.StartError()));
+    return false;
+  }
   return apptest::WaitUntil(
       [&] {
         const HWND main = apptest::FindProcessWindow(process_.Id(), L"TfrmMain");

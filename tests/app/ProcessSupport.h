@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -39,15 +40,28 @@ inline bool WaitUntil(const std::function<bool()>& condition, DWORD ms) {
 class Process {
  public:
   // Starts `exe` with the arguments after its quoted name; the process is not started when the call
-  // fails (Started() false).
+  // fails (Started() false, StartError() says why). Under Wine on a busy machine a start has been seen to
+  // fail now and then in under a second, with the same program starting at the next try: a start that
+  // fails for any reason but a missing or unloadable program is tried again a few times, each failure
+  // reported on stderr with its error code, before the test is told.
   Process(const std::wstring& exe, const std::wstring& arguments = L"") {
     std::wstring commandLine = L"\"" + exe + L"\"";
     if (!arguments.empty()) commandLine += L" " + arguments;
     STARTUPINFOW si{};
     si.cb = sizeof si;
-    started_ = CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                              &info_) != FALSE;
-    if (!started_) startError_ = GetLastError();
+    for (DWORD pause = 250;; pause *= 2) {
+      std::wstring line = commandLine;  // the call may write into it
+      started_ = CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                                &info_) != FALSE;
+      if (started_) break;
+      startError_ = GetLastError();
+      ++failedStarts_;
+      std::fprintf(stderr, "the start of a program failed: error %lu (try %d)\n",
+                   static_cast<unsigned long>(startError_), failedStarts_);
+      if (!MayStartAtAnotherTry(startError_) || failedStarts_ >= kStartTries) break;
+      Sleep(pause);
+    }
+    if (started_) startError_ = 0;
   }
   ~Process() {
     if (!started_) return;
@@ -64,6 +78,8 @@ class Process {
   bool Started() const { return started_; }
   // The system's error code of a start that failed (0 once started).
   DWORD StartError() const { return startError_; }
+  // How many tries to start the program failed (the last one too, when it never started).
+  int FailedStarts() const { return failedStarts_; }
   DWORD Id() const { return info_.dwProcessId; }
   bool Running() const { return started_ && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
   // Ends the process at once, as the system does after the end of a session or a crash would.
@@ -87,10 +103,19 @@ class Process {
     return GetExitCodeProcess(info_.hProcess, &exitCode) != FALSE;
   }
 
+  // A program that is not there or cannot be loaded will not start at another try.
+  static bool MayStartAtAnotherTry(DWORD error) {
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND && error != ERROR_BAD_EXE_FORMAT &&
+           error != ERROR_ACCESS_DENIED;
+  }
+
  private:
+  static constexpr int kStartTries = 5;
+
   PROCESS_INFORMATION info_{};
   bool started_ = false;
   DWORD startError_ = 0;
+  int failedStarts_ = 0;
 };
 
 // A visible top-level window of the process with that window class; nil when there is none.

@@ -212,3 +212,29 @@ TEST(Program, ARunningCopysRecordDamagedMeanwhileHarmsNeitherCopy) {
   }
   record.Set(record.Window(), 0, 0);
 }
+
+// The tests' own start of a program: a start that cannot succeed (no such program, or a file that is no
+// program) is not tried again and says why; a program that is there starts at its first try.
+TEST(Program, AStartThatCannotSucceedIsTriedOnceAndSaysWhy) {
+  const ProgramCopy program;
+  ASSERT_TRUE(program.Valid());
+  const std::wstring missing = program.Exe() + L".missing.exe";
+  const std::wstring notAProgram = program.Exe() + L".txt.exe";
+  HANDLE file = CreateFileW(notAProgram.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, "not a program", 13, &written, nullptr);
+  CloseHandle(file);
+  for (const std::wstring& exe : {missing, notAProgram}) {
+    apptest::Process process(exe);
+    EXPECT_FALSE(process.Started());
+    EXPECT_NE(process.StartError(), 0u);
+    EXPECT_FALSE(apptest::Process::MayStartAtAnotherTry(process.StartError())) << process.StartError();
+    EXPECT_EQ(process.FailedStarts(), 1) << "a start that cannot succeed was tried again";
+  }
+  DeleteFileW(notAProgram.c_str());
+  apptest::Process diary(program.Exe(), L"");
+  EXPECT_TRUE(diary.Started()) << "error " << diary.StartError();
+  EXPECT_EQ(diary.FailedStarts(), 0);
+  diary.Kill();
+}
