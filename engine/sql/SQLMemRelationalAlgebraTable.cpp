@@ -63,7 +63,7 @@ void TSQLMemAOTable::SaveState() {
 
 void TSQLMemAOTable::EndRun() noexcept {
   try {
-    UnlockTables();
+    TSQLMemAOTable::UnlockTables();
   } catch (...) {
     // The count goes with the cursor when it closes below.
   }
@@ -116,7 +116,7 @@ bool TSQLMemAOTable::SeeksInPlace() const {
 bool TSQLMemAOTable::PauseInPlace() noexcept {
   if (!SeeksInPlace()) return false;
   try {
-    UnlockTables();
+    TSQLMemAOTable::UnlockTables();
     return table_->RestAttachedForNextRun();
   } catch (...) {
     return false;
@@ -307,11 +307,11 @@ bool TSQLMemAOTable::TableHasField(const AnsiString& fieldName) const {
 
 void TSQLMemAOTable::LockTables() {
   // A sub-query's tables are its own statement's; its result is held by its open query.
-  if (!tableRun_.has_value() || tableRun_->UseCounted || table_ == nullptr || table_->Cursor() == nullptr ||
-      table_->Temporary())
-    return;
+  // Always inside a run: the statement locks the tree it runs.
+  TRun& run = *tableRun_;
+  if (run.UseCounted || table_ == nullptr || table_->Cursor() == nullptr || table_->Temporary()) return;
   table_->IncTableUseCount();
-  tableRun_->UseCounted = true;
+  run.UseCounted = true;
 }
 
 void TSQLMemAOTable::UnlockTables() {
