@@ -58,13 +58,16 @@ void RestoreFixture() {
 constexpr int kRuns = 4;
 
 // Gives every parameter of query the value of its run: an integer, a text or NULL, by its position
-// and the run. Runs 0 and 1 bind values of different kinds, runs 1 to 3 other values of the same kinds.
+// and the run. Runs 0 and 1 bind values of different kinds, runs 1 to 3 other values of the same kinds:
+// there the first parameter is an integer, the second a text and the third NULL, so that a text of
+// one parameter compared with an integer key (the fixture's indexed columns are mostly integers) is
+// sought by its key in the kept runs and its last run seeks the paused run again in place.
 void SetRunValues(TSQLMemQuery& query, int run) {
   static const char* const kTexts[] = {"ann", "%o%", "Pecs", ""};
   static const int kIntegers[kRuns][2] = {{1, 1}, {4, -1}, {2, 1}, {5, -2}};  // base, step by position
   for (int i = 0; i < query.Params().Count(); ++i) {
     TParam& param = *query.Params().Items(i);
-    switch ((i + (run == 0 ? 0 : 1)) % 3) {
+    switch ((i + (run == 0 ? 1 : 0)) % 3) {
       case 0: param.SetAsInteger(kIntegers[run][0] + kIntegers[run][1] * i); break;
       case 1: param.SetAsString(kTexts[(i + 2 * run) % 4]); break;
       default: param.Clear(); break;

@@ -1,8 +1,11 @@
 // Checks of the SQL target's own material, run beside its replay: the seeds are statements of the
-// engine's dialect that run over the fixture (a seed that is refused only exercises the parser), and
-// the dictionary holds every keyword of the engine.
+// engine's dialect that run over the fixture (a seed that is refused only exercises the parser), the
+// dictionary holds every keyword of the engine, and the rerun mode reaches a kept query's seek again in
+// place.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +15,9 @@
 #include "engine/foundation/SQLMemConst.h"
 #include "engine/foundation/SQLMemExcept.h"
 #include "tests/engine/sql/MemorySQLFixture.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+extern Int64 SQLQueryFuzzRunsSoughtInPlace;
 
 namespace {
 
@@ -55,6 +61,28 @@ TEST(SQLQueryFuzzMaterial, TheDictionaryHoldsEveryKeyword) {
     entries.insert(line.substr(open + 1, line.size() - open - 2));
   }
   for (Integer i = 0; i < SQLKeywordCount; ++i) EXPECT_TRUE(entries.count(SQLKeyword(i)) == 1) << SQLKeyword(i);
+}
+
+// A kept text's last run, whose values differ from the run before only in the keys' values, seeks that
+// paused run again in place where the run before read its table by the key comparisons alone, and its
+// answer is checked against a fresh query's like every other run's; a condition that is no key
+// comparison reaches the ordinary rerun only.
+TEST(SQLQueryFuzzMaterial, TheRerunModeReachesTheSeekAgainInPlace) {
+  const struct {
+    const char* seed;
+    Int64 soughtInPlace;
+  } cases[] = {
+      {"rerun-point-by-key-sought-again-in-place", 1},
+      {"rerun-point-or-like", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seed);
+    const std::string text = ReadText(std::filesystem::path(QN_FUZZ_CORPUS) / c.seed);
+    ASSERT_FALSE(text.empty());
+    const Int64 before = SQLQueryFuzzRunsSoughtInPlace;
+    EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), 0);
+    EXPECT_EQ(SQLQueryFuzzRunsSoughtInPlace - before, c.soughtInPlace);
+  }
 }
 
 }  // namespace

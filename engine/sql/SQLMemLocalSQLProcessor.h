@@ -61,9 +61,12 @@
 //    run builds or sets on it is one run object (TSQLMemAORun: where the run's rows are, written, the
 //    source itself, streamed or not yet; its result table; its output list; its INTO target; its
 //    condition's copy; a join's lookups, hash and marks in a run object of the join's nested beside
-//    it), made when the run starts and destroyed by EndRun at the run's end: that is the reset, the
-//    result going back to the pool or dropped. The plan's expressions end their run in place (groups,
-//    DISTINCT sets, sums, sub-query answers). Falls back to
+//    it, a table operator's table use count and withheld condition in one of its own), made when the
+//    run starts and destroyed by EndRun at the run's end: that is the reset, the result going back to
+//    the pool or dropped. A table operator keeps its table component (resting between runs), its key
+//    seek, its projection and its plan's choices (the result read in place, the keys alone seeking).
+//    The plan's expressions end their run in place (groups, DISTINCT sets, sums, sub-query answers).
+//    Falls back to
 //    building the tree anew from the parse (and holding that one planned) when a table went or its
 //    structure stamp changed, a FROM sub-query's result has another layout (field names, types,
 //    sizes), a set operation's inputs pair into other columns, the statement asks for a live result

@@ -202,6 +202,7 @@ bool TSQLMemAO::SavePlan() {
 }
 
 void TSQLMemAO::KeepPlanned() {
+  SettleInputPlans();
   for (TSQLMemAO* input : {left_.get(), right_.get()})
     if (input != nullptr && !input->PlanSaved()) input->KeepPlanned();
   // An operator over inputs has nothing of a source to keep: its state is its plan.

@@ -370,6 +370,8 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // What an operator keeps in its plan beyond the base's (SavePlan): whether it can be kept, keeping
   // it, making this run's state from it (RestoreState), and the parameter constants in it.
   virtual bool CanKeepOwnPlan() const { return true; }
+  // What the operator settles in its inputs' plans before they are held (first in SavePlan).
+  virtual void SettleInputPlans() {}
   virtual void SaveOwnPlan() {}
   virtual void RestoreOwnPlan() {}
   virtual void CollectOwnPlanParameters(std::vector<TSQLMemExprNodeConst*>& /*list*/) {}

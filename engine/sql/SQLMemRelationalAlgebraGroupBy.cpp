@@ -160,20 +160,24 @@ void TSQLMemAOGroupBy::AccumulateAggregates(Integer count) {
 
 // ---- the one pass ----
 
-void TSQLMemAOGroupBy::CollectAggregates(TSQLMemExprNode& node) {
+void TSQLMemAOGroupBy::CollectAggregates(TSQLMemExprNode& node, std::vector<TSQLMemExprNodeAggregated*>& aggregates) {
   if (auto* aggregate = dynamic_cast<TSQLMemExprNodeAggregated*>(&node)) {
-    Walk().Aggregates.push_back(aggregate);
+    aggregates.push_back(aggregate);
     return;
   }
-  for (Integer i = 0; i < node.ChildCount(); ++i) CollectAggregates(node.Child(i));
+  for (Integer i = 0; i < node.ChildCount(); ++i) CollectAggregates(node.Child(i), aggregates);
 }
 
-bool TSQLMemAOGroupBy::ChooseOnePass() {
+void TSQLMemAOGroupBy::CollectAggregates(std::vector<TSQLMemExprNodeAggregated*>& aggregates) const {
   for (const TSQLMemFieldLink& link : columns_)
-    if (link.Expression != nullptr && link.Expression->Root() != nullptr) CollectAggregates(*link.Expression->Root());
-  if (run_->Condition != nullptr && run_->Condition->Root() != nullptr) CollectAggregates(*run_->Condition->Root());
+    if (link.Expression != nullptr && link.Expression->Root() != nullptr)
+      CollectAggregates(*link.Expression->Root(), aggregates);
+  if (run_->Condition != nullptr && run_->Condition->Root() != nullptr)
+    CollectAggregates(*run_->Condition->Root(), aggregates);
+}
+
+bool TSQLMemAOGroupBy::OnePassApplies(const std::vector<TSQLMemExprNodeAggregated*>& aggregates) const {
   if (noGrouping_) return false;
-  const std::vector<TSQLMemExprNodeAggregated*>& aggregates = Walk().Aggregates;
   const bool plain = std::all_of(aggregates.begin(), aggregates.end(),
                                  [](const TSQLMemExprNodeAggregated* a) { return a->HasPlainState(); });
   if (!plain) return false;
@@ -188,18 +192,29 @@ bool TSQLMemAOGroupBy::ChooseOnePass() {
   return table->SourceDataSet()->FindIndexForSort(groupSortFields_, directions, cases).empty();
 }
 
+void TSQLMemAOGroupBy::SettleInputPlans() {
+  // The choice reads the aggregates and the input's table (its indexes), neither of which changes while
+  // the plan is held: a change of the table's structure drops the held plan.
+  if (Input().PlanSaved()) return;
+  std::vector<TSQLMemExprNodeAggregated*> aggregates;
+  CollectAggregates(aggregates);
+  heldOnePass_ = OnePassApplies(aggregates);
+  if (*heldOnePass_) Input().SetOrderBy({}, AnsiString());
+}
+
 void TSQLMemAOGroupBy::Execute(bool topLevel) {
   TRun& run = *groupRun_;
   TWalk& walk = run.Walk.emplace();
   walk.GroupValues.resize(groupColumns_.size());
   for (auto& value : walk.GroupValues) value = std::make_unique<TSQLMemVariant>();
-  run.OnePass = ChooseOnePass();
+  CollectAggregates(walk.Aggregates);
+  run.OnePass = heldOnePass_.has_value() ? *heldOnePass_ : OnePassApplies(walk.Aggregates);
   if (run.OnePass) {
     // The input is read as it comes: no sorted copy of it is made.
-    Input().SetOrderBy({}, AnsiString());
+    if (!Input().PlanSaved()) Input().SetOrderBy({}, AnsiString());
     walk.Groups = std::make_unique<TSQLMemGroupTable>(groupColumns_.size());
-  } else if (!noGrouping_ && Input().SortFields().empty()) {
-    // An earlier run of this tree went the one pass; this one walks the sorted input again.
+  } else if (!noGrouping_ && !Input().PlanSaved() && Input().SortFields().empty()) {
+    // An earlier choice of this tree went the one pass; this one walks the sorted input again.
     Input().SetOrderBy(groupSort_, AnsiString());
   }
   try {

@@ -70,6 +70,9 @@ class TSQLMemAOGroupBy : public TSQLMemAO {
   bool MakesValue(Integer) override { return !HasResult(run_->Rows); }
   // Each run starts from no group.
   void RestoreOwnPlan() override;
+  // Chooses between the one pass and the sorted walk for every run of the held plan: an input read in
+  // one pass is held without the grouping's order, so that no run sorts a copy of it.
+  void SettleInputPlans() override;
 
  private:
   TSQLMemAO& Input() const { return *left_; }
@@ -81,10 +84,12 @@ class TSQLMemAOGroupBy : public TSQLMemAO {
   // row, and where the next group starts is kept.
   void ReadGroup();
 
-  // The one pass: whether it applies (its aggregates collected on the way), the whole input read into
-  // the groups, and a group's row shown (the input on its last row, its aggregates' states selected).
-  bool ChooseOnePass();
-  void CollectAggregates(TSQLMemExprNode& node);
+  // The one pass: the aggregates of the select list and HAVING, whether it applies with them, the whole
+  // input read into the groups, and a group's row shown (the input on its last row, its aggregates'
+  // states selected).
+  void CollectAggregates(std::vector<TSQLMemExprNodeAggregated*>& aggregates) const;
+  static void CollectAggregates(TSQLMemExprNode& node, std::vector<TSQLMemExprNodeAggregated*>& aggregates);
+  bool OnePassApplies(const std::vector<TSQLMemExprNodeAggregated*>& aggregates) const;
   void GatherGroups();
   void ShowGroup(std::size_t group);
 
@@ -150,5 +155,8 @@ class TSQLMemAOGroupBy : public TSQLMemAO {
   std::vector<Integer> groupColumns_;
   bool countShortcut_ = false;
   bool countStarOnly_ = false;
+  // The held plan's choice of the one pass (SettleInputPlans), which its input's plan was held by;
+  // none: each run chooses.
+  std::optional<bool> heldOnePass_;
   std::optional<TRun> groupRun_;
 };

@@ -26,6 +26,8 @@ TSQLMemAOTable::TSQLMemAOTable(const AnsiString& databaseName, bool live, bool i
                                const AnsiString& tableName, const AnsiString& sessionName,
                                TSQLMemSourceTables* keptSources)
     : TSQLMemAO(nullptr, nullptr, tableAlias, tableName) {
+  // Its first run is the one it is built for.
+  tableRun_.emplace();
   isTableOperator_ = true;
   requestLive_ = live;
   if (keptSources != nullptr) {
@@ -61,25 +63,27 @@ void TSQLMemAOTable::SaveState() {
 
 void TSQLMemAOTable::EndRun() noexcept {
   try {
-    UnlockTables();
+    TSQLMemAOTable::UnlockTables();
   } catch (...) {
     // The count goes with the cursor when it closes below.
   }
   // The run marked the cursor of a read-only result read-only; the table component reads on as it opened.
   if (run_.has_value() && ResultIsSource() && !requestLive_ && table_ != nullptr && table_->Cursor() != nullptr)
     table_->Cursor()->ReadOnly = table_->ReadOnly() ? 1 : 0;
-  conditionWithheld_ = false;
-  keysRetaken_ = false;
   TSQLMemAO::EndRun();
   LetGoOfSource();
+  tableRun_.reset();
 }
 
+TSQLMemAOTable::TRun::TRun() = default;
+
 bool TSQLMemAOTable::RestoreState() {
+  // The next run starts here: the base's restore already asks it whether it withholds the condition.
+  tableRun_.emplace();
   if (savedQuery_ != nullptr) return RestoreSubQuery();
   if (restingSource_ == nullptr || savedStamp_ == 0 || !TSQLMemAO::RestoreState()) return false;
   table_ = restingSource_.get();
   source_ = std::move(restingSource_);
-  tableUseCounted_ = false;
   // The projection of the last run stands only on a table that stayed open since.
   const bool projected = std::exchange(projectionStands_, false);
   try {
@@ -112,7 +116,7 @@ bool TSQLMemAOTable::SeeksInPlace() const {
 bool TSQLMemAOTable::PauseInPlace() noexcept {
   if (!SeeksInPlace()) return false;
   try {
-    UnlockTables();
+    TSQLMemAOTable::UnlockTables();
     return table_->RestAttachedForNextRun();
   } catch (...) {
     return false;
@@ -184,6 +188,7 @@ void TSQLMemAOTable::LetGoOfSource() noexcept {
 TSQLMemAOTable::TSQLMemAOTable(const TSQLMemSQLContext& context, const AnsiString& subQuerySQL,
                                const AnsiString& tableAlias, std::shared_ptr<TSQLMemNestedQuery> held)
     : TSQLMemAO(nullptr, nullptr, tableAlias, AnsiString()), subQuerySQL_(subQuerySQL) {
+  tableRun_.emplace();
   if (tableAlias.empty())
     SQLMemError(SQLMemCode::AOTableCreateSubQueryAliasMissing, AnsiString(SQLMemSubQueryAliasMissing) + subQuerySQL);
   isTableOperator_ = true;
@@ -302,14 +307,16 @@ bool TSQLMemAOTable::TableHasField(const AnsiString& fieldName) const {
 
 void TSQLMemAOTable::LockTables() {
   // A sub-query's tables are its own statement's; its result is held by its open query.
-  if (tableUseCounted_ || table_ == nullptr || table_->Cursor() == nullptr || table_->Temporary()) return;
+  // Always inside a run: the statement locks the tree it runs.
+  TRun& run = *tableRun_;
+  if (run.UseCounted || table_ == nullptr || table_->Cursor() == nullptr || table_->Temporary()) return;
   table_->IncTableUseCount();
-  tableUseCounted_ = true;
+  run.UseCounted = true;
 }
 
 void TSQLMemAOTable::UnlockTables() {
-  if (!tableUseCounted_ || source_ == nullptr || source_->Cursor() == nullptr) return;
-  tableUseCounted_ = false;
+  if (!TableUseCounted() || source_ == nullptr || source_->Cursor() == nullptr) return;
+  tableRun_->UseCounted = false;
   source_->DecTableUseCount();
 }
 
@@ -325,12 +332,12 @@ Integer TSQLMemAOTable::DoGetRecordCount() {
 }
 
 bool TSQLMemAOTable::WithholdsPlannedCondition() {
-  conditionWithheld_ = keysOnly_;
-  return conditionWithheld_;
+  tableRun_->ConditionWithheld = keysOnly_;
+  return keysOnly_;
 }
 
 void TSQLMemAOTable::TakePlannedCondition() {
-  conditionWithheld_ = false;
+  tableRun_->ConditionWithheld = false;
   TSQLMemExpression* planned = PlannedCondition();
   if (planned == nullptr) return;
   run_->Condition = planned->Clone();
@@ -341,8 +348,7 @@ void TSQLMemAOTable::TakePlannedCondition() {
 
 void TSQLMemAOTable::CreateResultTable() {
   TSQLMemAO::CreateResultTable();
-  if (conditionWithheld_) {
-    conditionWithheld_ = false;
+  if (std::exchange(tableRun_->ConditionWithheld, false)) {
     TSQLMemExpression* planned = PlannedCondition();
     if (run_->TopLevel && table_ != nullptr && source_->Cursor() != nullptr && planned != nullptr &&
         keySeek_.Retake(*planned, *source_->Cursor()))
@@ -443,7 +449,8 @@ bool TSQLMemAOTable::NeedsCopy() {
 
 void TSQLMemAOTable::Materialize() {
   if (HasResult(run_->Rows)) return;
-  if (conditionWithheld_ && table_ == nullptr) TakePlannedCondition();
+  TRun& run = *tableRun_;
+  if (run.ConditionWithheld && table_ == nullptr) TakePlannedCondition();
   // A held plan without sub-queries (asked once per plan) has none to run in its condition's copy.
   if (run_->Condition != nullptr && !run_->Condition->IsEmpty() && (!PlanSaved() || PlanHasSubQueries()))
     RunSubQueries(*run_->Condition->Root());
@@ -462,14 +469,13 @@ void TSQLMemAOTable::Materialize() {
     // cursor's keys as they are (the comparisons found by the last run's, where it found them in the
     // kept condition); else the run takes its copy of the condition. A join's input as much as the
     // statement's result: the table is read in place either way.
-    if (conditionWithheld_) {
-      conditionWithheld_ = false;
+    if (std::exchange(run.ConditionWithheld, false)) {
       TSQLMemExpression* planned = PlannedCondition();
       TSQLMemCursor* cursor = table_ != nullptr ? source_->Cursor() : nullptr;
-      keysRetaken_ = cursor != nullptr && planned != nullptr &&
-                     ((keySeek_.RetakenFrom(*planned) && keySeek_.Rewrite(*planned, *cursor)) ||
-                      keySeek_.Retake(*planned, *cursor));
-      if (!keysRetaken_) TakePlannedCondition();
+      run.KeysRetaken = cursor != nullptr && planned != nullptr &&
+                        ((keySeek_.RetakenFrom(*planned) && keySeek_.Rewrite(*planned, *cursor)) ||
+                         keySeek_.Retake(*planned, *cursor));
+      if (!run.KeysRetaken) TakePlannedCondition();
     }
     MaterializeLive();
     return;
@@ -537,12 +543,11 @@ void TSQLMemAOTable::MaterializeLive() {
   // the condition.
   bool readNow = true;
   try {
-    bool keysOnly = keysRetaken_;
+    bool keysOnly = std::exchange(tableRun_->KeysRetaken, false);
     if (run_->Condition != nullptr && !run_->Condition->IsEmpty() && table_ != nullptr && source_->Cursor() != nullptr) {
       keySeek_.Take(*run_->Condition, *source_->Cursor());
       keysOnly = run_->Condition->IsEmpty();
     }
-    keysRetaken_ = false;
     keysOnly_ = keysOnly && PlanSaved();
     const bool filtered = run_->Condition != nullptr && !run_->Condition->IsEmpty();
     if (filtered) source_->SetFilterExpression(std::move(run_->Condition));

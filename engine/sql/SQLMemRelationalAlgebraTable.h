@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/sql/SQLMemRelationalAlgebra.h"
@@ -87,7 +88,7 @@ class TSQLMemAOTable : public TSQLMemAO {
   // A read-only top-level result that needs no copy is the table itself, as a live one is (the
   // statement's reader is a query component, which refuses to change it); not for a sub-query.
   void SetResultMayBeSource(bool value) { resultMayBeSource_ = value; }
-  bool TableUseCounted() const { return tableUseCounted_; }
+  bool TableUseCounted() const { return tableRun_.has_value() && tableRun_->UseCounted; }
 
  protected:
   void DoFirst() override;
@@ -130,6 +131,21 @@ class TSQLMemAOTable : public TSQLMemAO {
   // RestoreState of a held sub-query's operator.
   bool RestoreSubQuery();
 
+  // One run of the table operator, beside the base's: made when the run starts (the operator built, or
+  // restored before its plan makes the run's state) and gone at EndRun, so that the next run starts
+  // from none of it. What the operator keeps from run to run is below: its table component (reading
+  // for the run, or resting between runs), the key seek, the projection and the choices of the plan.
+  struct TRun {
+    TRun();  // out of line: the enclosing class is complete there, as its optional needs
+    // The run raised its table's use count (LockTables); UnlockTables gives it back.
+    bool UseCounted = false;
+    // The run left the held plan's condition where it is (WithholdsPlannedCondition) and has no copy
+    // of it yet: it hands its values to the cursor's keys, or takes its copy when it needs one.
+    bool ConditionWithheld = false;
+    // The run handed the withheld condition's values to the cursor's keys (a result read in place).
+    bool KeysRetaken = false;
+  };
+
   std::unique_ptr<TSQLMemDataSet> source_;
   // A held operator's table component between runs (resting attached, or closed), and its table's
   // stamp as it opened first.
@@ -149,14 +165,12 @@ class TSQLMemAOTable : public TSQLMemAO {
   std::vector<AnsiString> fieldNames_;
   // The comparisons of the table's filter that seek by key, with their kept key buffers.
   TSQLMemTableKeySeek keySeek_;
-  bool tableUseCounted_ = false;
   bool resultMayBeSource_ = false;
-  // The last run of the held plan, as the top operator copying its result, sought its whole condition
-  // by key; this run's copy of the condition is withheld until it is needed.
+  // The last run of the held plan sought its whole condition by key: the next run withholds its copy
+  // of the condition until it is needed (WithholdsPlannedCondition).
   bool keysOnly_ = false;
-  bool conditionWithheld_ = false;
-  // This run handed the withheld condition's values to the cursor's keys (a result read in place).
-  bool keysRetaken_ = false;
+  // This run's (TRun above): made when the run starts, gone at EndRun.
+  std::optional<TRun> tableRun_;
   // A held plan's projection of its table (MaterializeLive): the output it was made for, the fields'
   // names and the names they show under; and whether the table shows it still (an input's table
   // that stayed open since it was projected).

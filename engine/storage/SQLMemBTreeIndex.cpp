@@ -625,23 +625,26 @@ bool TSQLMemBTreeIndex::FindEqualKey(Integer sessionId, const TSQLMemScanSearchC
 }
 
 int TSQLMemBTreeIndex::CompareKeys(const Byte* recordBuffer1, const Byte* recordBuffer2, Integer columnCount) {
-  ColumnsInUse partial(keyRef_, columnCount);
-  Integer keyOffset = 0;
-  bool descending = false;
-  if (keyRef_.SingleIntegerColumn(keyOffset, descending)) {
+  const TSQLMemKeyColumn* lead = keyRef_.IntegerLead();
+  if (columnCount == 1 && lead != nullptr) {
     // One integer column (a numbered key, a range's bound on it, tested at every row of a streamed
-    // walk): only its segment of each key is made, the null flag and the four value bytes.
-    const TSQLMemKeyColumn& column = keyRef_.Column(0);
-    Byte segments[2][5] = {};
-    const Byte* records[2] = {recordBuffer1, recordBuffer2};
-    for (int i = 0; i < 2; ++i) {
-      if (::GetBit(column.FieldNo, records[i]))
-        segments[i][0] = 1;
-      else
-        std::memcpy(segments[i] + 1, records[i] + column.RecordOffset, 4);
+    // walk): the two records' values are compared in place, as the key compares that column's
+    // segment (NULL first), with no key made.
+    const TSQLMemKeyColumn& column = *lead;
+    const bool null1 = ::GetBit(column.FieldNo, recordBuffer1);
+    const bool null2 = ::GetBit(column.FieldNo, recordBuffer2);
+    int result = 0;
+    if (null1 || null2) {
+      result = (null1 ? 0 : 1) - (null2 ? 0 : 1);
+    } else {
+      Integer x = 0, y = 0;
+      std::memcpy(&x, recordBuffer1 + column.RecordOffset, sizeof x);
+      std::memcpy(&y, recordBuffer2 + column.RecordOffset, sizeof y);
+      result = x < y ? -1 : (x > y ? 1 : 0);
     }
-    return TSQLMemBTreeKeyRef::CompareInteger(segments[0], segments[1], 0, descending);
+    return column.Descending ? -result : result;
   }
+  ColumnsInUse partial(keyRef_, columnCount);
   TakenKey key1(keyRef_, recordBuffer1);
   TakenKey key2(keyRef_, recordBuffer2);
   return keyRef_.Compare(key1.Get(), key2.Get());

@@ -53,6 +53,7 @@ void TSQLMemBTreeKeyRef::AddColumn(Integer recordOffset, Integer fieldNo, Intege
   column.Descending = descending;
   column.CaseInsensitive = caseInsensitive;
   const Integer keySize = CheckedAdd(keySize_, column.SegmentSize);
+  if (columns_.empty()) integerLead_ = column.DataType == edtInteger && column.SegmentSize >= 5;
   columns_.push_back(column);
   keySize_ = keySize;
   columnsInUse_ = ColumnCount();
@@ -84,6 +85,7 @@ void TSQLMemBTreeKeyRef::Build(const TSQLMemIndexDef& indexDef, const TSQLMemKey
   }
   columns_ = std::move(built.columns_);
   keySize_ = built.keySize_;
+  integerLead_ = built.integerLead_;
   columnsInUse_ = ColumnCount();
 }
 
@@ -141,14 +143,6 @@ int TSQLMemBTreeKeyRef::Compare(const Byte* key1, const Byte* key2) const {
   return 0;
 }
 
-bool TSQLMemBTreeKeyRef::SingleIntegerColumn(Integer& keyOffset, bool& descending) const noexcept {
-  if (columnsInUse_ != 1) return false;
-  const TSQLMemKeyColumn& column = columns_.front();
-  if (column.DataType != edtInteger || column.SegmentSize < 5) return false;
-  keyOffset = column.KeyOffset;
-  descending = column.Descending;
-  return true;
-}
 
 bool TSQLMemBTreeKeyRef::ReferencesEqual(const Byte* ref1, const Byte* ref2, Integer size) noexcept {
   return std::memcmp(ref1, ref2, static_cast<std::size_t>(size)) == 0;

@@ -78,7 +78,16 @@ class TSQLMemBTreeKeyRef : public TObject {
   int Compare(const Byte* key1, const Byte* key2) const;
   // Whether the comparison uses one column of 32-bit integers alone (where it starts in the key and
   // whether it runs descending): a page's search then compares the values in place (CompareInteger).
-  bool SingleIntegerColumn(Integer& keyOffset, bool& descending) const noexcept;
+  // Asked at every search of a page: the first column's kind is found as the key is built.
+  bool SingleIntegerColumn(Integer& keyOffset, bool& descending) const noexcept {
+    if (columnsInUse_ != 1 || !integerLead_) return false;
+    keyOffset = columns_.front().KeyOffset;
+    descending = columns_.front().Descending;
+    return true;
+  }
+  // The first column where it holds 32-bit integers whole (its segment: the null flag and the four
+  // value bytes); nullptr otherwise.
+  const TSQLMemKeyColumn* IntegerLead() const noexcept { return integerLead_ ? &columns_.front() : nullptr; }
   // Compare's answer for two keys of such a column at keyOffset: NULL (flag byte 1) orders first.
   static int CompareInteger(const Byte* key1, const Byte* key2, Integer keyOffset, bool descending) noexcept {
     const Byte* a = key1 + keyOffset;
@@ -101,6 +110,7 @@ class TSQLMemBTreeKeyRef : public TObject {
   Integer keySize_ = 0;
   Word referenceSize_ = 6;
   Integer columnsInUse_ = 0;
+  bool integerLead_ = false;
 };
 
 // The route from the root to one item: per level the page, the item's position in it and the page's

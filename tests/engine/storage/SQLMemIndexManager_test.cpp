@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -244,6 +246,36 @@ TEST_F(IndexManagerTest, ComparingRecordsByAnIndexLeavesNoIndexOpenThatWasNotOpe
   EXPECT_EQ(NativeErrorOf([&] { table_.Indexes().CompareRecordsByIndex(99, a.data(), b.data(), 1); }),
             SQLMemCode::TableDataIndexNotFound);
   EXPECT_EQ(table_.Indexes().OpenIndexCount(), 0);
+}
+
+// A comparison over an index's leading integer column alone (a numbered key's, a range bound's on it)
+// orders two records as their keys do over that column: NULL first, then by value, turned round by a
+// descending column; over the key's next column too, equal texts leave the same order.
+TEST_F(IndexManagerTest, ComparingByALeadingIntegerColumnOrdersAsTheKeysDo) {
+  const Integer ascending = table_.AddIndex("ByNumName", {"Num", "Name"});
+  TSQLMemIndexDef def;
+  def.Name = "ByNumDown";
+  def.SetColumnCount(1);
+  def.GetColumn(0).Name = "Num";
+  def.GetColumn(0).Descending = 1;
+  const Integer descending = table_.Indexes().AddIndex(kSession, table_.AllRecords(), def);
+  const std::optional<Integer> values[] = {std::nullopt, std::numeric_limits<Integer>::min(), -5, -1, 0, 1, 7,
+                                           std::numeric_limits<Integer>::max()};
+  const auto row = [&](const std::optional<Integer>& v) { return table_.Buffer(0, v ? &*v : nullptr, 1, "x"); };
+  const auto sign = [](Integer n) { return (n > 0) - (n < 0); };
+  for (std::size_t i = 0; i < std::size(values); ++i) {
+    for (std::size_t j = 0; j < std::size(values); ++j) {
+      SCOPED_TRACE(std::to_string(i) + " against " + std::to_string(j));
+      const std::vector<Byte> a = row(values[i]);
+      const std::vector<Byte> b = row(values[j]);
+      // The values are listed in ascending order, NULL first.
+      const int expected = (i > j) - (i < j);
+      TSQLMemBaseIndexManager& indexes = table_.Indexes();
+      EXPECT_EQ(sign(indexes.CompareRecordsByIndex(ascending, a.data(), b.data(), 1)), expected);
+      EXPECT_EQ(sign(indexes.CompareRecordsByIndex(ascending, a.data(), b.data(), 2)), expected);
+      EXPECT_EQ(sign(indexes.CompareRecordsByIndex(descending, a.data(), b.data(), 1)), -expected);
+    }
+  }
 }
 
 TEST_F(IndexManagerTest, DefinitionsAndPagesRoundTripThroughTheStreamForm) {
