@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "vcl/gui/DeferredErase.h"
 #include "vcl/gui/Form.h"
 #include "vcl/gui/ScrollLoopEnd.h"
 #include "vcl/rtl/CheckedInt.h"
@@ -529,6 +530,10 @@ int TDBGrid::SizingColumnAt(Integer x, Integer y) {
 
 // ---- scroll bars ----
 
+// In a layout whose frames are painted afterwards (TDeferredErase), the bars are drawn with the frame
+// then, not at each change of their numbers.
+BOOL TDBGrid::BarsDrawnNow() const { return TDeferredErase::Active() ? FALSE : TRUE; }
+
 void TDBGrid::UpdateScrollBars() {
   if (!HandleAllocated() || updatingScrollBars_ || ComponentState().Contains(csDestroying)) return;
   updatingScrollBars_ = true;
@@ -540,6 +545,7 @@ void TDBGrid::UpdateScrollBars() {
     throw;
   }
   updatingScrollBars_ = false;
+  if (!BarsDrawnNow()) RedrawWindow(Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
 }
 
 void TDBGrid::UpdateVerticalScrollBar() {
@@ -569,7 +575,7 @@ void TDBGrid::UpdateVerticalScrollBar() {
     si.nPage = 0;
     si.nPos = dataSet->Bof() ? 0 : dataSet->Eof() ? 4 : 2;
   }
-  SetScrollInfo(Handle(), SB_VERT, &si, TRUE);
+  SetScrollInfo(Handle(), SB_VERT, &si, BarsDrawnNow());
 }
 
 void TDBGrid::UpdateHorizontalScrollBar() {
@@ -589,7 +595,7 @@ void TDBGrid::UpdateHorizontalScrollBar() {
     si.nMax = total - 1;
     si.nPage = static_cast<UINT>(available);
     si.nPos = leftOffset_;
-    SetScrollInfo(Handle(), SB_HORZ, &si, TRUE);
+    SetScrollInfo(Handle(), SB_HORZ, &si, BarsDrawnNow());
   }
 }
 

@@ -244,6 +244,7 @@ class TDBGrid : public TCustomControl {
   void UpdateRowCount();
   void UpdateScrollBars();
   void UpdateVerticalScrollBar();
+  BOOL BarsDrawnNow() const;
   void UpdateHorizontalScrollBar();
   void MakeColumnVisible(int index);
   void InvalidateRow(int row);
