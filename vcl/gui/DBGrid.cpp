@@ -10,6 +10,7 @@
 #include "vcl/gui/Form.h"
 #include "vcl/gui/ScrollLoopEnd.h"
 #include "vcl/rtl/CheckedInt.h"
+#include "vcl/rtl/FlagHold.h"
 #include "vcl/rtl/TextConv.h"
 #include "vcl/rtl/UpdateScope.h"
 
@@ -343,6 +344,7 @@ void TDBGrid::Loaded() {
 void TDBGrid::Resize() {
   TCustomControl::Resize();
   UpdateRowCount();
+  const TFlagHold resizing(resizing_);
   UpdateScrollBars();
 }
 
@@ -530,9 +532,9 @@ int TDBGrid::SizingColumnAt(Integer x, Integer y) {
 
 // ---- scroll bars ----
 
-// In a layout whose frames are painted afterwards (TDeferredErase), the bars are drawn with the frame
-// then, not at each change of their numbers.
-BOOL TDBGrid::BarsDrawnNow() const { return TDeferredErase::Active() ? FALSE : TRUE; }
+// A size change in a layout whose frames are painted afterwards (TDeferredErase) leaves the bars to
+// that painting of the frame, which the size change brings; any other change draws them at once.
+BOOL TDBGrid::BarsDrawnNow() const { return resizing_ && TDeferredErase::Active() ? FALSE : TRUE; }
 
 void TDBGrid::UpdateScrollBars() {
   if (!HandleAllocated() || updatingScrollBars_ || ComponentState().Contains(csDestroying)) return;
@@ -545,7 +547,6 @@ void TDBGrid::UpdateScrollBars() {
     throw;
   }
   updatingScrollBars_ = false;
-  if (!BarsDrawnNow()) RedrawWindow(Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
 }
 
 void TDBGrid::UpdateVerticalScrollBar() {
