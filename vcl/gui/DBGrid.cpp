@@ -10,7 +10,6 @@
 #include "vcl/gui/Form.h"
 #include "vcl/gui/ScrollLoopEnd.h"
 #include "vcl/rtl/CheckedInt.h"
-#include "vcl/rtl/FlagHold.h"
 #include "vcl/rtl/TextConv.h"
 #include "vcl/rtl/UpdateScope.h"
 
@@ -343,8 +342,9 @@ void TDBGrid::Loaded() {
 
 void TDBGrid::Resize() {
   TCustomControl::Resize();
+  // Sized in a layout that leaves the frames to one painting afterwards: that painting is due.
+  if (TDeferredErase::Active()) frameDue_ = true;
   UpdateRowCount();
-  const TFlagHold resizing(resizing_);
   UpdateScrollBars();
 }
 
@@ -532,9 +532,10 @@ int TDBGrid::SizingColumnAt(Integer x, Integer y) {
 
 // ---- scroll bars ----
 
-// A size change in a layout whose frames are painted afterwards (TDeferredErase) leaves the bars to
-// that painting of the frame, which the size change brings; any other change draws them at once.
-BOOL TDBGrid::BarsDrawnNow() const { return resizing_ && TDeferredErase::Active() ? FALSE : TRUE; }
+// In a layout whose frames are painted afterwards (TDeferredErase), the bars of a grid whose frame is
+// due to be painted (its size changed there) are left to that painting; otherwise, and outside such a
+// layout, they are drawn at once.
+BOOL TDBGrid::BarsDrawnNow() const { return frameDue_ && TDeferredErase::Active() ? FALSE : TRUE; }
 
 void TDBGrid::UpdateScrollBars() {
   if (!HandleAllocated() || updatingScrollBars_ || ComponentState().Contains(csDestroying)) return;
@@ -975,6 +976,9 @@ void TDBGrid::WndProc(TMessage& m) {
       break;
     case WM_CAPTURECHANGED:
       sizingColumn_ = -1;
+      break;
+    case WM_NCPAINT:
+      frameDue_ = false;  // the frame and its bars are drawn now
       break;
     case CM_EXIT:
       DoExit();

@@ -642,9 +642,9 @@ std::vector<COLORREF> VerticalBarPixels(HWND grid) {
 }
 
 // In a layout whose frames are painted afterwards (TDeferredErase), the grid's bars take their new
-// numbers at once; a size change leaves their drawing to the frame's painting after the layout, any
-// other change draws them at once. Either way the bar on the screen once the window has painted is
-// the bar of the new numbers (the bar drawn whole from them).
+// numbers at once; once its size changed there, their drawing is left to the frame's painting after
+// the layout; before that (its frame not due) a change draws them at once. Either way the bar on the
+// screen once the window has painted is the bar of the new numbers (the bar drawn whole from them).
 TEST_F(DBGridFixture, InALayoutThatPaintsFramesAfterwardsTheBarsShowTheirNewNumbers) {
   auto expectWholeBar = [&](const char* what) {
     const std::vector<COLORREF> shown = VerticalBarPixels(grid.Handle());
@@ -659,10 +659,12 @@ TEST_F(DBGridFixture, InALayoutThatPaintsFramesAfterwardsTheBarsShowTheirNewNumb
     ExpectInStep();
     EXPECT_TRUE(VerticalBarPixels(grid.Handle()) != before) << "the thumb did not move";
     expectWholeBar("a record moved in the layout");
-    // A size change, and the first record.
+    // A size change, and then the first record.
     grid.SetHeight(grid.Height() - 3 * (grid.DefaultRowHeight() + 1));
+    const std::vector<COLORREF> sized = VerticalBarPixels(grid.Handle());
     ds.First();
     ExpectInStep();
+    EXPECT_TRUE(VerticalBarPixels(grid.Handle()) == sized) << "the bar was drawn before the frame's painting";
   }
   UpdateWindow(grid.Handle());
   expectWholeBar("a size changed in the layout");
