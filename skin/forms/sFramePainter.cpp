@@ -136,8 +136,18 @@ bool TskFramePainter::PaintFormFrame() {
   TBitmap& cache = *Picture();
   const TskTitlePaintInput title = host_.LayOutTitle();
   host_.FramePaintBegins();
-  cache.SetSize(width, height);
   const TRect frameRect = FrameRect(frame);
+  const Integer stateBits = skinData_.StateBits;
+  // A picture that is painted whole below (cleared around a border window's frame, or the section
+  // over all of it) keeps nothing of its last size: each size step of a drag would copy it for nothing.
+  const bool paintedWhole = frame.BorderWindow || ((stateBits & ssPlainBackground) == 0 && frameRect.Left == 0 &&
+                                                   frameRect.Top == 0 && frameRect.Right == width &&
+                                                   frameRect.Bottom == height);
+  if (paintedWhole) {
+    cache.SetSizeUnkept(width, height);
+  } else {
+    cache.SetSize(width, height);
+  }
   // Behind the frame: what the parent shows (a form inside another control), else nothing.
   TskBgInfo background{};
   if (form->Parent() != nullptr) {
@@ -155,7 +165,6 @@ bool TskFramePainter::PaintFormFrame() {
     const TsPixelView view = PixelViewOf(cache);
     for (Integer y = 0; y < view.Height; ++y) std::fill_n(view.Row(y), view.Width, 0u);
   }
-  const Integer stateBits = skinData_.StateBits;
   const bool modeOne = BorderModeOne(*manager, frame);
   if ((stateBits & ssPlainBackground) != 0) {
     bool border = true;

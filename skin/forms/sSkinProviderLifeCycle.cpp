@@ -25,6 +25,7 @@
 #include "skin/manager/skntSystem.h"
 #include "vcl/gui/Application.h"
 #include "vcl/gui/Bitmap.h"
+#include "vcl/gui/DeferredErase.h"
 #include "vcl/rtl/FlagHold.h"
 #include "vcl/rtl/PropertyAccess.h"
 #include "vcl/rtl/TryFinally.h"
@@ -424,6 +425,7 @@ void TsSkinProvider::DrawSizedStep() {
   const HWND window = form_->Handle();
   // The form lays itself out for the size it has now, as a size message of its own would.
   liveSizing_.LayOut([window] {
+    const TDeferredErase eraseOnce;
     RECT client{};
     GetClientRect(window, &client);
     SendMessageW(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));

@@ -260,6 +260,21 @@ void TBitmap::SetSize(Integer width, Integer height) {
   Changed();
 }
 
+void TBitmap::SetSizeUnkept(Integer width, Integer height) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  if (width == width_ && height == height_) return;
+  if (width == 0 || height == 0) {
+    SetSize(width, height);
+    return;
+  }
+  const std::vector<RGBQUAD> palette = bitmap_ != nullptr ? ColorTable() : pendingPalette_;
+  void* bits = nullptr;
+  HBITMAP dib = NewDib(width, height, pixelFormat_, &bits, &palette);
+  Replace(dib, bits, width, height, pixelFormat_);
+  Changed();
+}
+
 void TBitmap::SetPixelFormat(TPixelFormat value) {
   if (value == pfCustom) throw EInvalidGraphicOperation("Cannot change to a custom pixel format");
   if (value == pixelFormat_) return;

@@ -29,6 +29,9 @@ class TBitmap : public TGraphic {
   void SetWidth(Integer value) override { SetSize(value, height_); }
   void SetHeight(Integer value) override { SetSize(width_, value); }
   void SetSize(Integer width, Integer height);
+  // Resizing for a picture that is painted whole afterwards: at a new size nothing is kept, nor
+  // painted white (a new bitmap's pixels are 0); at the same size the pixels stay as they are.
+  void SetSizeUnkept(Integer width, Integer height);
 
   TPixelFormat PixelFormat() const { return pixelFormat_; }
   // Converts the pixels to the new format (8 bits and fewer get a grey / fixed palette).

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "vcl/gui/DeferredErase.h"
 #include "vcl/gui/Form.h"
 #include "vcl/gui/ScrollLoopEnd.h"
 #include "vcl/rtl/CheckedInt.h"
@@ -341,6 +342,8 @@ void TDBGrid::Loaded() {
 
 void TDBGrid::Resize() {
   TCustomControl::Resize();
+  // Sized in a layout that leaves the frames to one painting afterwards: that painting is due.
+  if (TDeferredErase::Active()) frameDue_ = true;
   UpdateRowCount();
   UpdateScrollBars();
 }
@@ -529,6 +532,11 @@ int TDBGrid::SizingColumnAt(Integer x, Integer y) {
 
 // ---- scroll bars ----
 
+// In a layout whose frames are painted afterwards (TDeferredErase), the bars of a grid whose frame is
+// due to be painted (its size changed there) are left to that painting; otherwise, and outside such a
+// layout, they are drawn at once.
+BOOL TDBGrid::BarsDrawnNow() const { return frameDue_ && TDeferredErase::Active() ? FALSE : TRUE; }
+
 void TDBGrid::UpdateScrollBars() {
   if (!HandleAllocated() || updatingScrollBars_ || ComponentState().Contains(csDestroying)) return;
   updatingScrollBars_ = true;
@@ -569,7 +577,7 @@ void TDBGrid::UpdateVerticalScrollBar() {
     si.nPage = 0;
     si.nPos = dataSet->Bof() ? 0 : dataSet->Eof() ? 4 : 2;
   }
-  SetScrollInfo(Handle(), SB_VERT, &si, TRUE);
+  SetScrollInfo(Handle(), SB_VERT, &si, BarsDrawnNow());
 }
 
 void TDBGrid::UpdateHorizontalScrollBar() {
@@ -589,7 +597,7 @@ void TDBGrid::UpdateHorizontalScrollBar() {
     si.nMax = total - 1;
     si.nPage = static_cast<UINT>(available);
     si.nPos = leftOffset_;
-    SetScrollInfo(Handle(), SB_HORZ, &si, TRUE);
+    SetScrollInfo(Handle(), SB_HORZ, &si, BarsDrawnNow());
   }
 }
 
@@ -968,6 +976,9 @@ void TDBGrid::WndProc(TMessage& m) {
       break;
     case WM_CAPTURECHANGED:
       sizingColumn_ = -1;
+      break;
+    case WM_NCPAINT:
+      frameDue_ = false;  // the frame and its bars are drawn now
       break;
     case CM_EXIT:
       DoExit();

@@ -244,6 +244,7 @@ class TDBGrid : public TCustomControl {
   void UpdateRowCount();
   void UpdateScrollBars();
   void UpdateVerticalScrollBar();
+  BOOL BarsDrawnNow() const;
   void UpdateHorizontalScrollBar();
   void MakeColumnVisible(int index);
   void InvalidateRow(int row);
@@ -278,6 +279,7 @@ class TDBGrid : public TCustomControl {
   bool defaultColumns_ = false;  // the columns were made from the dataset's fields
   bool buildingColumns_ = false;
   bool updatingScrollBars_ = false;
+  bool frameDue_ = false;  // sized in a layout whose frames are painted afterwards, not painted since
   int wheelDelta_ = 0;           // wheel movement not yet turned into records
   int paintedActiveRow_ = -1;    // the row the last paint drew as current (-1: none, or not known)
   int sizingColumn_ = -1;        // the column whose border is being dragged

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "vcl/gui/Application.h"
+#include "vcl/gui/DeferredErase.h"
 #include "vcl/gui/Form.h"
 #include "vcl/gui/PopupMenuBase.h"
 #include "vcl/gui/Screen.h"
@@ -515,7 +516,8 @@ void TWinControl::SetBounds(Integer left, Integer top, Integer width, Integer he
   const bool resized = width != Width() || height != Height();
   if (handle_ != nullptr && !IsIconic(handle_)) {
     // The window's WM_WINDOWPOSCHANGED stores the bounds; its WM_SIZE realigns and fires OnResize.
-    SetWindowPos(handle_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    const UINT erase = TDeferredErase::Active() ? SWP_DEFERERASE : 0;
+    SetWindowPos(handle_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE | erase);
     if (Left() != left || Top() != top || Width() != width || Height() != height) {
       // The system kept another size (a top-level window's limits): that is the size now.
       UpdateBounds();

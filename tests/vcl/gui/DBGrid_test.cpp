@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "GuiTestSupport.h"
 #include "ScreenCanvas.h"
 #include "vcl/db/ArrayDataSet.h"
 #include "vcl/gui/Button.h"
+#include "vcl/gui/DeferredErase.h"
 #include "vcl/gui/Memo.h"
 #include "vcl/gui/PopupMenuBase.h"
 #include "vcl/rtl/TextConv.h"
@@ -620,6 +622,52 @@ TEST_F(DBGridFixture, ColumnBordersInTheTitleRowCanBeDragged) {
   Mouse(WM_MOUSEMOVE, Point(border2.X + 30, 3), MK_LBUTTON);
   Mouse(WM_LBUTTONUP, Point(border2.X + 30, 3));
   EXPECT_EQ(grid.Columns()[0]->Width(), width + 25);
+}
+
+// The pixels of the grid's vertical bar as the screen shows them, top row first.
+std::vector<COLORREF> VerticalBarPixels(HWND grid) {
+  RECT window{}, client{};
+  GetWindowRect(grid, &window);
+  GetClientRect(grid, &client);
+  POINT origin{0, 0};
+  ClientToScreen(grid, &origin);
+  const int left = origin.x - window.left + client.right, top = origin.y - window.top;
+  const int width = GetSystemMetrics(SM_CXVSCROLL);
+  std::vector<COLORREF> pixels;
+  const HDC dc = GetWindowDC(grid);
+  for (int y = top; y < top + client.bottom; ++y)
+    for (int x = left; x < left + width; ++x) pixels.push_back(GetPixel(dc, x, y));
+  ReleaseDC(grid, dc);
+  return pixels;
+}
+
+// In a layout whose frames are painted afterwards (TDeferredErase), the grid's bars take their new
+// numbers at once; once its size changed there, their drawing is left to the frame's painting after
+// the layout; before that (its frame not due) a change draws them at once. Either way the bar on the
+// screen once the window has painted is the bar of the new numbers (the bar drawn whole from them).
+TEST_F(DBGridFixture, InALayoutThatPaintsFramesAfterwardsTheBarsShowTheirNewNumbers) {
+  auto expectWholeBar = [&](const char* what) {
+    const std::vector<COLORREF> shown = VerticalBarPixels(grid.Handle());
+    RedrawWindow(grid.Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_TRUE(shown == VerticalBarPixels(grid.Handle())) << what << ": the bar on the screen is not the new one";
+  };
+  {
+    const TDeferredErase layout;
+    // The last record, no size change: the thumb goes from the top to the bottom of the bar.
+    const std::vector<COLORREF> before = VerticalBarPixels(grid.Handle());
+    ds.Last();
+    ExpectInStep();
+    EXPECT_TRUE(VerticalBarPixels(grid.Handle()) != before) << "the thumb did not move";
+    expectWholeBar("a record moved in the layout");
+    // A size change, and then the first record.
+    grid.SetHeight(grid.Height() - 3 * (grid.DefaultRowHeight() + 1));
+    const std::vector<COLORREF> sized = VerticalBarPixels(grid.Handle());
+    ds.First();
+    ExpectInStep();
+    EXPECT_TRUE(VerticalBarPixels(grid.Handle()) == sized) << "the bar was drawn before the frame's painting";
+  }
+  UpdateWindow(grid.Handle());
+  expectWholeBar("a size changed in the layout");
 }
 
 TEST_F(DBGridFixture, WideColumnsScrollSideways) {
