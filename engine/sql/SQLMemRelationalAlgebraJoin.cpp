@@ -147,7 +147,25 @@ void TSQLMemAOJoin::WriteStreamed() {
   WriteResult();
 }
 
+TSQLMemCursor* TSQLMemAOJoin::RunStreamedToReader() {
+  run_->TopLevel = true;
+  if (!MayStream() || requestLive_ || run_->VisibleCount <= 0 ||
+      static_cast<std::size_t>(run_->VisibleCount) != Output().size())
+    return nullptr;
+  for (const Integer column : Output())
+    if (IsBLOBFieldType(Column(column).FieldType)) return nullptr;
+  if (PlanHasSubQueries()) return nullptr;
+  StartRun(true);
+  if (readerCursor_ == nullptr) readerCursor_ = std::make_unique<TSQLMemStreamedCursor>(*this);
+  ShapeStreamedCursor(*readerCursor_, readerLayout_);
+  joinRun_->StreamedCount.reset();
+  run_->Rows = TSQLMemAORows::kStreamed;
+  readerCursor_->StartRun();
+  return readerCursor_.get();
+}
+
 void TSQLMemAOJoin::EndRun() noexcept {
+  if (readerCursor_ != nullptr) readerCursor_->EndRun();
   // The join's own run ends with the operator's: the lookup condition lives in the lookup cursor,
   // which parks or closes with its input; the hash and the marks of matched rows go.
   joinRun_.reset();
