@@ -1,6 +1,7 @@
 #include "engine/sql/SQLMemStreamedResult.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "engine/dataset/SQLMemDataSet.h"
@@ -36,6 +37,13 @@ void CollectTablesReadInPlace(const TSQLMemAO& op, std::vector<TSQLMemDataSet*>&
   }
 }
 
+// Stamps of their own, apart from the tables' (which count up from 1): a stream's stamps never equal
+// a table's.
+std::uint64_t NextStreamStamp() noexcept {
+  static std::atomic<std::uint64_t> last{0};
+  return (std::uint64_t{1} << 63) | (last.fetch_add(1, std::memory_order_relaxed) + 1);
+}
+
 }  // namespace
 
 TSQLMemStreamedCursor::TSQLMemStreamedCursor(TSQLMemAO& op) : op_(op) {
@@ -56,6 +64,7 @@ void TSQLMemStreamedCursor::TakeShape(const TSQLMemCursor& written) {
   RecordDataSize = written.RecordDataSize;
   FirstFieldOffset = written.FirstFieldOffset;
   TrailerOffset = written.TrailerOffset;
+  structureStamp_ = NextStreamStamp();
 }
 
 void TSQLMemStreamedCursor::StartRun() noexcept {
@@ -65,6 +74,7 @@ void TSQLMemStreamedCursor::StartRun() noexcept {
   written_ = nullptr;
   writtenPositions_.clear();
   Reader = nullptr;
+  recordsStamp_ = NextStreamStamp();
   OwnerDataSet = nullptr;
   CurrentRecordBuffer = nullptr;
   MoveStartRecord = nullptr;

@@ -79,6 +79,10 @@ class TSQLMemStreamedCursor final : public TSQLMemCursor {
   void ResetFilterBitmap() override;
   void SetProjection(const std::vector<AnsiString>& fieldNames, const std::vector<AnsiString>& aliases) override;
   void CloseBLOBStreams(bool /*writersOnly*/) override {}
+  // The layout's stamp, new for each shape taken; the rows' stamp, new for each run (a stream's rows
+  // do not change while it runs).
+  std::uint64_t TableStructureStamp() const override { return structureStamp_; }
+  std::uint64_t TableRecordsStamp() const override { return recordsStamp_; }
 
  private:
   // The operator's current row into CurrentRecordBuffer, at the stream's place, and kept.
@@ -95,6 +99,8 @@ class TSQLMemStreamedCursor final : public TSQLMemCursor {
   void TakeBack(const TSQLMemCursor& written);
 
   TSQLMemAO& op_;
+  std::uint64_t structureStamp_ = 0;
+  std::uint64_t recordsStamp_ = 0;
   // The number of the row read last (-1: none yet), whether the operator is past its last row, and
   // that row's record (its fields and trailer).
   Integer row_ = -1;
