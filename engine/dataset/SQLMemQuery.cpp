@@ -37,29 +37,35 @@ bool IsBlobParamType(TFieldType type) { return type >= ftBlob && type <= ftFmtMe
 
 }  // namespace
 
-// One table that a streamed result reads in place, watched for it: before the table changes, the
-// result is made written.
+// One cursor through which a streamed result reads a table in place, watched for it: before the table
+// changes, the result is made written. A save of the table, which changes nothing, runs beside it.
 class TSQLMemQuery::TStreamedTableWatch final : public TSQLMemTableWriteWatcher {
  public:
-  TStreamedTableWatch(TSQLMemQuery& query, TSQLMemTableData& table) : query_(query), table_(&table) {
-    table.AddWriteWatcher(*this);
-  }
+  explicit TStreamedTableWatch(TSQLMemQuery& query) : query_(query) {}
   ~TStreamedTableWatch() { Stop(); }
   TStreamedTableWatch(const TStreamedTableWatch&) = delete;
   TStreamedTableWatch& operator=(const TStreamedTableWatch&) = delete;
 
-  TSQLMemTableData* Table() const { return table_; }
+  void Watch(TSQLMemTableData& table, const TSQLMemCursor& reading) {
+    table.AddWriteWatcher(*this);
+    table_ = &table;
+    reading_ = &reading;
+  }
   void Stop() noexcept {
+    reading_ = nullptr;
     if (table_ != nullptr) std::exchange(table_, nullptr)->RemoveWriteWatcher(*this);
   }
   void BeforeRecordsChange() override { query_.BeforeStreamedTableChange(); }
-  void TableGone() noexcept override { table_ = nullptr; }
-  // The stream reads through its operators' own cursors, none of them the query's.
-  const TSQLMemCursor* ReadingCursor() const noexcept override { return nullptr; }
+  void TableGone() noexcept override {
+    table_ = nullptr;
+    reading_ = nullptr;
+  }
+  const TSQLMemCursor* ReadingCursor() const noexcept override { return reading_; }
 
  private:
   TSQLMemQuery& query_;
-  TSQLMemTableData* table_;
+  TSQLMemTableData* table_ = nullptr;
+  const TSQLMemCursor* reading_ = nullptr;
 };
 
 TDataSet* TSQLMemQueryDataLink::GetDetailDataSet() { return &query_; }
@@ -325,13 +331,14 @@ TSQLMemCursor* TSQLMemQuery::ExecuteQuery(bool wantCursor) {
 
 void TSQLMemQuery::WatchResultTable() {
   StopWatching();
-  streamWatches_.clear();
   if (requestLive_ || processor_ == nullptr || !processor_->ResultIsReadOnly) return;
-  if (auto* stream = dynamic_cast<TSQLMemStreamedCursor*>(processor_->ResultCursor())) {
-    WatchStreamedTables(*stream);
+  TSQLMemDataSet* result = processor_->ResultDataSet();
+  // A result without a dataset of its own is streamed.
+  if (result == nullptr) {
+    if (auto* stream = dynamic_cast<TSQLMemStreamedCursor*>(processor_->ResultCursor())) WatchStreamedTables(*stream);
     return;
   }
-  auto* table = dynamic_cast<TSQLMemTable*>(processor_->ResultDataSet());
+  auto* table = dynamic_cast<TSQLMemTable*>(result);
   if (table == nullptr || table->Temporary()) return;
   auto* cursor = dynamic_cast<TSQLMemLocalCursor*>(processor_->ResultCursor());
   if (cursor == nullptr || cursor->TableData() == nullptr) return;
@@ -343,13 +350,15 @@ void TSQLMemQuery::WatchResultTable() {
 void TSQLMemQuery::WatchStreamedTables(TSQLMemStreamedCursor& stream) {
   stream.Reader = this;
   streamedCursor_ = &stream;
-  for (TSQLMemDataSet* table : stream.TablesReadInPlace()) {
+  stream.TablesReadInPlace(streamedTables_);
+  // The watches of the last runs are taken again (one run after another of a kept statement).
+  std::size_t used = 0;
+  for (TSQLMemDataSet* table : streamedTables_) {
     auto* cursor = dynamic_cast<TSQLMemLocalCursor*>(table->Cursor());
     TSQLMemTableData* data = cursor != nullptr ? cursor->TableData() : nullptr;
-    if (data == nullptr || std::any_of(streamWatches_.begin(), streamWatches_.end(),
-                                       [data](const auto& watch) { return watch->Table() == data; }))
-      continue;
-    streamWatches_.push_back(std::make_unique<TStreamedTableWatch>(*this, *data));
+    if (data == nullptr) continue;
+    if (used == streamWatches_.size()) streamWatches_.push_back(std::make_unique<TStreamedTableWatch>(*this));
+    streamWatches_[used++]->Watch(*data, *cursor);
   }
 }
 
@@ -362,8 +371,8 @@ void TSQLMemQuery::StopWatching() noexcept {
   readingCursor_ = nullptr;
   if (streamedCursor_ != nullptr) streamedCursor_->Reader = nullptr;
   streamedCursor_ = nullptr;
-  // Taken off their tables; the watch objects themselves go at the next watching (one of them may be
-  // telling its table's change right now).
+  // Taken off their tables; the watch objects stay for the next watching (one of them may be telling
+  // its table's change right now).
   for (const auto& watch : streamWatches_) watch->Stop();
   if (watchedTable_ == nullptr) return;
   watchedTable_->RemoveWriteWatcher(*this);

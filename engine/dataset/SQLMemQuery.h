@@ -167,7 +167,7 @@ class TSQLMemQuery : public TSQLMemDataSet, private TSQLMemTableWriteWatcher, pr
   // Never raises once the field places are read.
   void PutCursorBeneath(TSQLMemCursor& source, TSQLMemCursor& target,
                         const std::function<bool(const TSQLMemRecordID&, TSQLMemRecordID&)>& positionOf);
-  // A streamed result's tables are watched, each by a watch of its own.
+  // A streamed result's tables are watched, each cursor it reads one through by a watch of its own.
   class TStreamedTableWatch;
   void WatchStreamedTables(TSQLMemStreamedCursor& stream);
   void BeforeStreamedTableChange();
@@ -180,9 +180,10 @@ class TSQLMemQuery : public TSQLMemDataSet, private TSQLMemTableWriteWatcher, pr
   TSQLMemTableData* watchedTable_ = nullptr;
   TSQLMemCursor* readingCursor_ = nullptr;
   std::unique_ptr<TSQLMemResultCopy> resultCopy_;
-  // The streamed result read now and the watches of the tables it reads (each taken off its table when
-  // watching stops, and gone at the next watching).
+  // The streamed result read now, the tables it reads and their watches (each taken off its table when
+  // watching stops, and taken again by the next watching).
   TSQLMemStreamedCursor* streamedCursor_ = nullptr;
+  std::vector<TSQLMemDataSet*> streamedTables_;
   std::vector<std::unique_ptr<TStreamedTableWatch>> streamWatches_;
   TSQLMemCursor* retiredSource_ = nullptr;  // the statement's result cursor the copy replaced
   std::unique_ptr<TStringList> sql_;

@@ -156,8 +156,12 @@ TSQLMemCursor* TSQLMemAOJoin::RunStreamedToReader() {
     if (IsBLOBFieldType(Column(column).FieldType)) return nullptr;
   if (PlanHasSubQueries()) return nullptr;
   StartRun(true);
-  if (readerCursor_ == nullptr) readerCursor_ = std::make_unique<TSQLMemStreamedCursor>(*this);
-  ShapeStreamedCursor(*readerCursor_, readerLayout_);
+  // A held plan's output keeps its layout for the join's life (it shows no expression column): the
+  // cursor is shaped at its first run.
+  if (readerCursor_ == nullptr || !PlanSaved() || readerLayout_.empty()) {
+    if (readerCursor_ == nullptr) readerCursor_ = std::make_unique<TSQLMemStreamedCursor>(*this);
+    ShapeStreamedCursor(*readerCursor_, readerLayout_);
+  }
   joinRun_->StreamedCount.reset();
   run_->Rows = TSQLMemAORows::kStreamed;
   readerCursor_->StartRun();

@@ -90,10 +90,9 @@ void TSQLMemStreamedCursor::EndRun() noexcept {
   Reader = nullptr;
 }
 
-std::vector<TSQLMemDataSet*> TSQLMemStreamedCursor::TablesReadInPlace() const {
-  std::vector<TSQLMemDataSet*> tables;
+void TSQLMemStreamedCursor::TablesReadInPlace(std::vector<TSQLMemDataSet*>& tables) const {
+  tables.clear();
   if (running_ && written_ == nullptr) CollectTablesReadInPlace(op_, tables);
-  return tables;
 }
 
 // ---- the stream ----

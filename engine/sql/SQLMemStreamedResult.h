@@ -55,8 +55,9 @@ class TSQLMemStreamedCursor final : public TSQLMemCursor {
   TSQLMemCursor* Written() const { return written_; }
   // The written result's place of the row the stream showed at position; false for no such row.
   bool PositionOf(const TSQLMemRecordID& position, TSQLMemRecordID& written) const;
-  // The tables the operator reads in place while it streams (each once): what may not change under it.
-  std::vector<TSQLMemDataSet*> TablesReadInPlace() const;
+  // The tables the operator reads in place while it streams, into tables (emptied first): what may not
+  // change under it (a table read twice is there twice, once per reading dataset).
+  void TablesReadInPlace(std::vector<TSQLMemDataSet*>& tables) const;
 
   // ---- the cursor ----
   void ClearRecordBuffer(Byte* recordBuffer, bool applyDefaults) override;

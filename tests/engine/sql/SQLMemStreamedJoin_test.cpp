@@ -14,6 +14,7 @@
 #include "engine/foundation/SQLMemWorkCounters.h"
 #include "tests/engine/sql/SQLTestSupport.h"
 #include "vcl/db/DataSource.h"
+#include "vcl/rtl/Stream.h"
 #include "vcl/rtl/Variant.h"
 
 namespace {
@@ -208,7 +209,8 @@ TEST_F(StreamedJoinTest, AGridsWindowOverAStreamedJoinIsTheWrittenOnes) {
 }
 
 // A write of a table the streamed join reads, by a statement or a table component, emptying, ALTER or
-// DROP, between the open and the reading, leaves the open result as it was: its place, then its rows.
+// DROP, between the open and the reading, leaves the open result as it was: its place, then its rows;
+// a save of the table runs beside it.
 TEST_F(StreamedJoinTest, AWriterBetweenOpenAndReadingChangesNoRowOfAStreamedJoin) {
   const auto withItems = [](const std::function<void(TSQLMemTable&)>& use) {
     TSQLMemTable table(nullptr);
@@ -236,6 +238,13 @@ TEST_F(StreamedJoinTest, AWriterBetweenOpenAndReadingChangesNoRowOfAStreamedJoin
       {"EMPTY", [&withItems] { withItems([](TSQLMemTable& t) { t.EmptyTable(); }); }},
       {"ALTER", [this] { Run("alter table items add (Extra integer)"); }},
       {"DROP", [this] { Run("drop table items"); }},
+      // Changes nothing, and runs beside the stream's readers.
+      {"save",
+       [&withItems] {
+         TMemoryStream out;
+         withItems([&out](TSQLMemTable& t) { t.SaveToStream(out, 0, 0, 0); });
+         EXPECT_GT(out.GetSize(), 0);
+       }},
   };
   for (const bool kept : {false, true}) {
     for (const auto& writer : writers) {
