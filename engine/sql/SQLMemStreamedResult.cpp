@@ -246,6 +246,7 @@ TSQLMemCursor& TSQLMemStreamedCursor::HandOver() {
   TSQLMemCursor& written = *written_;
   written.CurrentRecordBuffer = CurrentRecordBuffer;
   written.MoveStartRecord = MoveStartRecord;
+  written.RecordFilter = RecordFilter;
   return written;
 }
 
@@ -336,8 +337,11 @@ void TSQLMemStreamedCursor::SetFilterExpression(std::unique_ptr<TSQLMemRowCondit
 }
 
 void TSQLMemStreamedCursor::ResetFilterBitmap() {
-  // The stream has no view to build again.
-  if (written_ != nullptr) written_->ResetFilterBitmap();
+  // The stream has no view to build again. A reader that went over to the written result within the
+  // same step (its text filter) set its record filter here: the written result takes it.
+  if (written_ == nullptr) return;
+  written_->RecordFilter = RecordFilter;
+  written_->ResetFilterBitmap();
 }
 
 void TSQLMemStreamedCursor::SetProjection(const std::vector<AnsiString>& fieldNames,
