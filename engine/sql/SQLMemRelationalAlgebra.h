@@ -278,8 +278,8 @@ class TSQLMemAO : public TSQLMemColumnSource {
   virtual void WriteStreamed() {}
   // Runs the operator at the top of its query for a reader that reads its rows one by one (a dataset
   // that reads the query's result), where it can: the cursor through which the reader reads them
-  // (TSQLMemStreamedCursor), no result table written. nullptr, and nothing done, where the operator
-  // writes its result instead (the caller runs Execute(true)).
+  // (TSQLMemStreamedCursor), no result table written. nullptr where the operator writes its result
+  // instead: the caller runs Execute(true) unless the result exists already (HasResult(Rows())).
   virtual TSQLMemCursor* RunStreamedToReader() { return nullptr; }
   virtual void LockTables();
   virtual void UnlockTables();

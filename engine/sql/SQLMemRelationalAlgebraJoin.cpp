@@ -156,6 +156,12 @@ TSQLMemCursor* TSQLMemAOJoin::RunStreamedToReader() {
     if (IsBLOBFieldType(Column(column).FieldType)) return nullptr;
   if (PlanHasSubQueries()) return nullptr;
   StartRun(true);
+  // Over a streamed join each value would be read down the chain: the written result copies the
+  // stored fields of the rows below as they are, which costs less. Written here, as Execute would.
+  if (joinRun_->StreamsInput) {
+    WriteResult();
+    return nullptr;
+  }
   // A held plan's output keeps its layout for the join's life (it shows no expression column): the
   // cursor is shaped at its first run.
   if (readerCursor_ == nullptr || !PlanSaved() || readerLayout_.empty()) {

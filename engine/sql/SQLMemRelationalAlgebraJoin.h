@@ -58,8 +58,9 @@ class TSQLMemAOJoin : public TSQLMemAO {
   // its rows by record.
   void WriteStreamed() override;
   // At the top of a query read row by row: streamed to its reader where it may stream at all, shows
-  // every column it outputs, none of them a memo or BLOB, and holds no sub-query (whose answers a
-  // stream would ask while the reader reads).
+  // every column it outputs, none of them a memo or BLOB, holds no sub-query (whose answers a stream
+  // would ask while the reader reads) and streams no input (a chain: it writes its result then, run
+  // as Execute(true) runs it, and answers nullptr).
   TSQLMemCursor* RunStreamedToReader() override;
   // Held planned between runs: besides the base's, the lookups, the hash and the marks of matched rows
   // go, without touching the inputs' cursors (they end their own run).

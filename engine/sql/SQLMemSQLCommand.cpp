@@ -235,7 +235,7 @@ void TSQLMemSQLCursorCommand::Execute(bool makeDataSet, bool& readOnly, bool req
     streamed_ = makeDataSet && ResultMayBeSource && context_.Query != nullptr && !RequestLive && IntoTableName.empty()
                     ? operator_->RunStreamedToReader()
                     : nullptr;
-    if (streamed_ == nullptr) operator_->Execute(true);
+    if (streamed_ == nullptr && !HasResult(operator_->Rows())) operator_->Execute(true);
     if (makeDataSet) {
       TSQLMemCursor* cursor = GetResultCursor();
       readOnly = !RequestLive || cursor == nullptr || cursor->ReadOnly != 0;
