@@ -381,9 +381,10 @@ TEST_F(JoinPipelineTest, AJoinReadByAQueryWritesNoResultTableAndAnswersAsAWritte
       {kPointJoin, {1, 100, 0, 37}, true},
       {"select a.ID, a.Name, b.Amount from items a join items b on b.ID = a.Code where a.ID = 5", {}, true},
       {"select a.ID, a.Name, b.ID from items a join items b on b.ID = a.Code where a.ID > :id", {96, 100}, true},
+      // A join over a streamed join writes its result (the chain's stored fields copied as they are).
       {"select a.ID, a.Name, c.Name from items a join items b on b.ID = a.Code join items c on c.ID = b.Code "
        "where a.ID >= :id",
-       {98}, true},
+       {98}, false},
       {"select a.ID, a.Name, b.Name from items a left join items b on b.ID = a.Code + 1000 where a.ID < 3", {}, true},
       // What a join has to write itself: its order, TOP.
       {"select a.ID, a.Name from items a join items b on b.ID = a.Code where a.ID < :id order by a.Name desc", {4},
