@@ -1,5 +1,7 @@
 #include "engine/dataset/SQLMemQuery.h"
 
+#include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "engine/dataset/SQLMemFieldTypeNames.h"
@@ -9,6 +11,7 @@
 #include "engine/foundation/SQLMemTypes.h"
 #include "engine/sql/SQLMemLexer.h"
 #include "engine/sql/SQLMemLocalSQLProcessor.h"
+#include "engine/sql/SQLMemStreamedResult.h"
 #include "engine/dataset/SQLMemTable.h"
 #include "engine/storage/SQLMemCursor.h"
 #include "engine/storage/SQLMemLocalEngine.h"
@@ -33,6 +36,37 @@ AnsiString TextOf(const TStrings& lines) {
 bool IsBlobParamType(TFieldType type) { return type >= ftBlob && type <= ftFmtMemo; }
 
 }  // namespace
+
+// One cursor through which a streamed result reads a table in place, watched for it: before the table
+// changes, the result is made written. A save of the table, which changes nothing, runs beside it.
+class TSQLMemQuery::TStreamedTableWatch final : public TSQLMemTableWriteWatcher {
+ public:
+  explicit TStreamedTableWatch(TSQLMemQuery& query) : query_(query) {}
+  ~TStreamedTableWatch() { Stop(); }
+  TStreamedTableWatch(const TStreamedTableWatch&) = delete;
+  TStreamedTableWatch& operator=(const TStreamedTableWatch&) = delete;
+
+  void Watch(TSQLMemTableData& table, const TSQLMemCursor& reading) {
+    table.AddWriteWatcher(*this);
+    table_ = &table;
+    reading_ = &reading;
+  }
+  void Stop() noexcept {
+    reading_ = nullptr;
+    if (table_ != nullptr) std::exchange(table_, nullptr)->RemoveWriteWatcher(*this);
+  }
+  void BeforeRecordsChange() override { query_.BeforeStreamedTableChange(); }
+  void TableGone() noexcept override {
+    table_ = nullptr;
+    reading_ = nullptr;
+  }
+  const TSQLMemCursor* ReadingCursor() const noexcept override { return reading_; }
+
+ private:
+  TSQLMemQuery& query_;
+  TSQLMemTableData* table_ = nullptr;
+  const TSQLMemCursor* reading_ = nullptr;
+};
 
 TDataSet* TSQLMemQueryDataLink::GetDetailDataSet() { return &query_; }
 
@@ -298,7 +332,13 @@ TSQLMemCursor* TSQLMemQuery::ExecuteQuery(bool wantCursor) {
 void TSQLMemQuery::WatchResultTable() {
   StopWatching();
   if (requestLive_ || processor_ == nullptr || !processor_->ResultIsReadOnly) return;
-  auto* table = dynamic_cast<TSQLMemTable*>(processor_->ResultDataSet());
+  TSQLMemDataSet* result = processor_->ResultDataSet();
+  // A result without a dataset of its own is streamed.
+  if (result == nullptr) {
+    if (auto* stream = dynamic_cast<TSQLMemStreamedCursor*>(processor_->ResultCursor())) WatchStreamedTables(*stream);
+    return;
+  }
+  auto* table = dynamic_cast<TSQLMemTable*>(result);
   if (table == nullptr || table->Temporary()) return;
   auto* cursor = dynamic_cast<TSQLMemLocalCursor*>(processor_->ResultCursor());
   if (cursor == nullptr || cursor->TableData() == nullptr) return;
@@ -307,8 +347,33 @@ void TSQLMemQuery::WatchResultTable() {
   readingCursor_ = cursor;
 }
 
+void TSQLMemQuery::WatchStreamedTables(TSQLMemStreamedCursor& stream) {
+  stream.Reader = this;
+  streamedCursor_ = &stream;
+  stream.TablesReadInPlace(streamedTables_);
+  // The watches of the last runs are taken again (one run after another of a kept statement).
+  std::size_t used = 0;
+  for (TSQLMemDataSet* table : streamedTables_) {
+    auto* cursor = dynamic_cast<TSQLMemLocalCursor*>(table->Cursor());
+    TSQLMemTableData* data = cursor != nullptr ? cursor->TableData() : nullptr;
+    if (data == nullptr) continue;
+    if (used == streamWatches_.size()) streamWatches_.push_back(std::make_unique<TStreamedTableWatch>(*this));
+    streamWatches_[used++]->Watch(*data, *cursor);
+  }
+}
+
+void TSQLMemQuery::BeforeStreamedTableChange() {
+  if (cursor_ != nullptr && streamedCursor_ != nullptr && cursor_ == streamedCursor_) PutWrittenBeneath(*streamedCursor_);
+  StopWatching();
+}
+
 void TSQLMemQuery::StopWatching() noexcept {
   readingCursor_ = nullptr;
+  if (streamedCursor_ != nullptr) streamedCursor_->Reader = nullptr;
+  streamedCursor_ = nullptr;
+  // Taken off their tables; the watch objects stay for the next watching (one of them may be telling
+  // its table's change right now).
+  for (const auto& watch : streamWatches_) watch->Stop();
   if (watchedTable_ == nullptr) return;
   watchedTable_->RemoveWriteWatcher(*this);
   watchedTable_ = nullptr;
@@ -328,17 +393,43 @@ void TSQLMemQuery::BeforeRecordsChange() {
 void TSQLMemQuery::TakeCopyBeneath() {
   auto* source = dynamic_cast<TSQLMemLocalCursor*>(cursor_);
   if (source == nullptr) return;
-  const bool windowInStep = WindowInStep();
   auto copy = std::make_unique<TSQLMemResultCopy>(*source);
+  const TSQLMemResultCopy& positions = *copy;
+  PutCursorBeneath(*source, copy->Cursor(), [&](const TSQLMemRecordID& from, TSQLMemRecordID& to) {
+    return positions.PositionOf(from, to);
+  });
+  resultCopy_ = std::move(copy);
+  // The statement's result (the table's cursor) is not needed any more; inside a read of the dataset's
+  // own, the read still stands on it, and it goes when the query closes.
+  retiredSource_ = source;
+  if (State() == dsBrowse) ReleaseRetiredSource();
+}
+
+void TSQLMemQuery::PutWrittenBeneath(TSQLMemStreamedCursor& stream) {
+  if (cursor_ != &stream) return;
+  // The written result reads nothing in place: no table is watched from now on.
+  StopWatching();
+  // Writing reads the tables the stream read: still as they were at open (a writer waits for this).
+  TSQLMemCursor& written = stream.WriteRows();
+  PutCursorBeneath(stream, written, [&](const TSQLMemRecordID& from, TSQLMemRecordID& to) {
+    return stream.PositionOf(from, to);
+  });
+  // The stream stays with its operator until the run ends; nothing reads it any more.
+  stream.Reader = nullptr;
+}
+
+void TSQLMemQuery::PutCursorBeneath(
+    TSQLMemCursor& source, TSQLMemCursor& target,
+    const std::function<bool(const TSQLMemRecordID&, TSQLMemRecordID&)>& positionOf) {
+  const bool windowInStep = WindowInStep();
   TSQLMemFieldPlaces places;
-  places.Renew(copy->Cursor(), Fields());
-  // Nothing below raises: the dataset goes over to the copy whole.
-  TSQLMemLocalCursor& target = copy->Cursor();
+  places.Renew(target, Fields());
+  // Nothing below raises: the dataset goes over to the target whole.
   const Integer offset = BookmarkOffset();
   const auto movePosition = [&](Byte* buffer) {
     if (buffer == nullptr || buffer[offset + kSQLMemPositionSize] != bfCurrent) return;
     TSQLMemRecordID moved;
-    if (copy->PositionOf(LoadRecordID(buffer + offset), moved)) StoreRecordID(buffer + offset, moved);
+    if (positionOf(LoadRecordID(buffer + offset), moved)) StoreRecordID(buffer + offset, moved);
   };
   // The window's buffers and the spare one after them.
   for (int i = 0; i <= BufferCount(); ++i) {
@@ -350,28 +441,23 @@ void TSQLMemQuery::TakeCopyBeneath() {
   }
   movePosition(cursorBuffer_.Get());
   TSQLMemRecordID moved;
-  if (source->Bof == 0 && source->Eof == 0 &&
-      copy->PositionOf(TSQLMemRecordID{source->PageNo, static_cast<Word>(source->ItemNo)}, moved)) {
+  if (source.Bof == 0 && source.Eof == 0 &&
+      positionOf(TSQLMemRecordID{source.PageNo, static_cast<Word>(source.ItemNo)}, moved)) {
     target.PageNo = moved.RecordNo;
     target.ItemNo = static_cast<SmallInt>(moved.ItemNo);
     target.Bof = target.Eof = 0;
   } else {
-    target.Bof = source->Bof;
-    target.Eof = source->Eof;
+    target.Bof = source.Bof;
+    target.Eof = source.Eof;
   }
   // The dataset's buffers are the source's size (its calculated fields behind the record).
-  target.RecordBufferSize = source->RecordBufferSize;
-  target.CurrentRecordBuffer = source->CurrentRecordBuffer;
-  target.OwnerDataSet = source->OwnerDataSet;
+  target.RecordBufferSize = source.RecordBufferSize;
+  target.CurrentRecordBuffer = source.CurrentRecordBuffer;
+  target.OwnerDataSet = source.OwnerDataSet;
   cursor_ = &target;
   fieldPlaces_ = std::move(places);
   viewStamp_ = 0;
-  resultCopy_ = std::move(copy);
   if (windowInStep) WindowReadUnderPresentRecords();
-  // The statement's result (the table's cursor) is not needed any more; inside a read of the dataset's
-  // own, the read still stands on it, and it goes when the query closes.
-  retiredSource_ = source;
-  if (State() == dsBrowse) ReleaseRetiredSource();
 }
 
 void TSQLMemQuery::ReleaseRetiredSource() noexcept {

@@ -9,10 +9,12 @@
 // reuses the statements it keeps; its close sets the run's result aside (a result that is its table
 // read by key alone stays for the next open to seek again in place, see SQLMemLocalSQLProcessor.h).
 #pragma once
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "engine/dataset/SQLMemDataSet.h"
+#include "engine/sql/SQLMemStreamedResult.h"
 #include "engine/storage/SQLMemTableWriteWatcher.h"
 #include "vcl/db/DataSource.h"
 #include "vcl/db/Params.h"
@@ -45,7 +47,12 @@ class TSQLMemQueryDataLink : public TDetailDataLink {
 // table still as it was at open, and reads on from the copy beneath the open dataset: no close or open,
 // no event, the same current record, Bof/Eof, record number and window. A copy that cannot be made
 // refuses the change (SQLMemCode::MemoryManagerRefill). A closed query watches nothing.
-class TSQLMemQuery : public TSQLMemDataSet, private TSQLMemTableWriteWatcher {
+//
+// A result streamed from its operator (TSQLMemStreamedCursor: a join at the top hands its rows over one
+// by one) reads its tables live: the query watches each of them, and before anything changes one it
+// has the operator write its result and reads on from that beneath the open dataset, as above. So it
+// does where the reader asks what a stream cannot answer (a move back, a count, a search).
+class TSQLMemQuery : public TSQLMemDataSet, private TSQLMemTableWriteWatcher, private TSQLMemStreamedRowsReader {
  public:
   explicit TSQLMemQuery(TComponent* owner);
   ~TSQLMemQuery() override;
@@ -152,6 +159,18 @@ class TSQLMemQuery : public TSQLMemDataSet, private TSQLMemTableWriteWatcher {
   // handler wrote the table), when the query closes. Raises, changing nothing, when the copy cannot be
   // made.
   void TakeCopyBeneath();
+  // TSQLMemStreamedRowsReader: the streamed result's operator writes its rows, and the written
+  // result's cursor goes beneath the open dataset as a copy does.
+  void PutWrittenBeneath(TSQLMemStreamedCursor& stream) override;
+  // Puts target beneath the open dataset in place of source: every record buffer's position and the
+  // cursor's own moved to their rows there (positionOf), the same current record, Bof/Eof and window.
+  // Never raises once the field places are read.
+  void PutCursorBeneath(TSQLMemCursor& source, TSQLMemCursor& target,
+                        const std::function<bool(const TSQLMemRecordID&, TSQLMemRecordID&)>& positionOf);
+  // A streamed result's tables are watched, each cursor it reads one through by a watch of its own.
+  class TStreamedTableWatch;
+  void WatchStreamedTables(TSQLMemStreamedCursor& stream);
+  void BeforeStreamedTableChange();
   // Lets go of the statement's result that a copy replaced (retiredSource_, its table's cursor).
   void ReleaseRetiredSource() noexcept;
 
@@ -161,6 +180,11 @@ class TSQLMemQuery : public TSQLMemDataSet, private TSQLMemTableWriteWatcher {
   TSQLMemTableData* watchedTable_ = nullptr;
   TSQLMemCursor* readingCursor_ = nullptr;
   std::unique_ptr<TSQLMemResultCopy> resultCopy_;
+  // The streamed result read now, the tables it reads and their watches (each taken off its table when
+  // watching stops, and taken again by the next watching).
+  TSQLMemStreamedCursor* streamedCursor_ = nullptr;
+  std::vector<TSQLMemDataSet*> streamedTables_;
+  std::vector<std::unique_ptr<TStreamedTableWatch>> streamWatches_;
   TSQLMemCursor* retiredSource_ = nullptr;  // the statement's result cursor the copy replaced
   std::unique_ptr<TStringList> sql_;
   bool prepared_ = false;

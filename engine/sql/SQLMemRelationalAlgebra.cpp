@@ -16,6 +16,7 @@
 #include "engine/sql/SQLMemHeldOperators.h"
 #include "engine/sql/SQLMemRecordComparison.h"
 #include "engine/sql/SQLMemResultTables.h"
+#include "engine/sql/SQLMemStreamedResult.h"
 #include "engine/sql/SQLMemRelationalAlgebraWrite.h"
 #include "engine/sql/SQLMemRelationalAlgebraSortLists.h"
 #include "vcl/db/IndexDefs.h"
@@ -502,6 +503,11 @@ void TSQLMemAO::NameResultFields() {
 }
 
 void TSQLMemAO::CreateResultTable() {
+  ++WorkCounters().ResultTables;
+  MakeResultTable();
+}
+
+void TSQLMemAO::NameResultColumns() {
   // A held plan names the same output columns alike at every run: their names are made once.
   if (PlanSaved() && namedOutput_ == Output()) {
     run_->Room.FieldNames = keptFieldNames_;
@@ -510,7 +516,29 @@ void TSQLMemAO::CreateResultTable() {
     namedOutput_ = Output();
     keptFieldNames_ = run_->Room.FieldNames;
   }
-  ++WorkCounters().ResultTables;
+}
+
+void TSQLMemAO::ShapeStreamedCursor(TSQLMemStreamedCursor& cursor, AnsiString& shapedLayout) {
+  NameResultColumns();
+  const AnsiString& layout = KeptResultLayout();
+  if (!layout.empty() && layout == shapedLayout) return;
+  // A result table of the layout, empty, lends its definitions; it goes back to the kept result
+  // tables (or is dropped) at once.
+  MakeResultTable();
+  try {
+    cursor.TakeShape(*run_->Result->Cursor());
+  } catch (...) {
+    run_->Result = nullptr;
+    run_->Owned.Drop();
+    throw;
+  }
+  run_->Result = nullptr;
+  run_->Owned.Drop();
+  shapedLayout = layout;
+}
+
+void TSQLMemAO::MakeResultTable() {
+  NameResultColumns();
   const AnsiString& layout = KeptResultLayout();
   if (!layout.empty()) {
     if (std::unique_ptr<TSQLMemTable> kept = resultTables_->Take(layout)) {

@@ -34,6 +34,8 @@ class TSQLMemHeldOperators;
 class TSQLMemRecordComparison;
 class TSQLMemExprNodeConst;
 class TSQLMemAOWrite;
+class TSQLMemCursor;
+class TSQLMemStreamedCursor;
 
 // One ORDER BY term: a column by name, or by its 1-based position in the select list (FieldNo > 0).
 struct TSQLMemSortSpecification {
@@ -271,8 +273,14 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // False, and nothing done, where it writes its result instead (the reader runs it: Execute(false)).
   virtual bool RunStreamed() { return false; }
   // A streamed input that its reader must search, walk again or mark by record writes its result now
-  // (only an operator that runs streamed has anything to do).
+  // (only an operator that runs streamed has anything to do); so does the top operator whose reader
+  // asks what its rows' stream cannot answer.
   virtual void WriteStreamed() {}
+  // Runs the operator at the top of its query for a reader that reads its rows one by one (a dataset
+  // that reads the query's result), where it can: the cursor through which the reader reads them
+  // (TSQLMemStreamedCursor), no result table written. nullptr where the operator writes its result
+  // instead: the caller runs Execute(true) unless the result exists already (HasResult(Rows())).
+  virtual TSQLMemCursor* RunStreamedToReader() { return nullptr; }
   virtual void LockTables();
   virtual void UnlockTables();
 
@@ -338,6 +346,10 @@ class TSQLMemAO : public TSQLMemColumnSource {
   virtual Integer DoGetRecordCount();
   // Defines, creates and opens the result table: one field per output column, the sort index.
   virtual void CreateResultTable();
+  // The field definitions and record layout of the result this run would write, into cursor: taken
+  // from a result table of that layout, made (or taken from the kept ones) and given back at once;
+  // nothing where shapedLayout, the layout the cursor was shaped for last, is this run's kept layout.
+  void ShapeStreamedCursor(TSQLMemStreamedCursor& cursor, AnsiString& shapedLayout);
   // The rows the writing makes room for ahead (a sort, a join): the record count (a join's own bound);
   // raises past the integer range.
   virtual Int64 ExpectedResultRows() { return DoGetRecordCount(); }
@@ -412,6 +424,11 @@ class TSQLMemAO : public TSQLMemColumnSource {
 
  private:
   friend class TSQLMemAOWrite;
+  // The streamed top operator's rows are read through its output list and columns, as the writing does.
+  friend class TSQLMemStreamedCursor;
+  // CreateResultTable without counting a result written; its columns' names first (NameResultColumns).
+  void MakeResultTable();
+  void NameResultColumns();
   void AddOutputColumn(Integer column);
   void SetSort(std::vector<Integer> columns, std::vector<bool> descending, std::vector<bool> caseInsensitive);
 

@@ -147,7 +147,35 @@ void TSQLMemAOJoin::WriteStreamed() {
   WriteResult();
 }
 
+TSQLMemCursor* TSQLMemAOJoin::RunStreamedToReader() {
+  run_->TopLevel = true;
+  if (!MayStream() || requestLive_ || run_->VisibleCount <= 0 ||
+      static_cast<std::size_t>(run_->VisibleCount) != Output().size())
+    return nullptr;
+  for (const Integer column : Output())
+    if (IsBLOBFieldType(Column(column).FieldType)) return nullptr;
+  if (PlanHasSubQueries()) return nullptr;
+  StartRun(true);
+  // Over a streamed join each value would be read down the chain: the written result copies the
+  // stored fields of the rows below as they are, which costs less. Written here, as Execute would.
+  if (joinRun_->StreamsInput) {
+    WriteResult();
+    return nullptr;
+  }
+  // A held plan's output keeps its layout for the join's life (it shows no expression column): the
+  // cursor is shaped at its first run.
+  if (readerCursor_ == nullptr || !PlanSaved() || readerLayout_.empty()) {
+    if (readerCursor_ == nullptr) readerCursor_ = std::make_unique<TSQLMemStreamedCursor>(*this);
+    ShapeStreamedCursor(*readerCursor_, readerLayout_);
+  }
+  joinRun_->StreamedCount.reset();
+  run_->Rows = TSQLMemAORows::kStreamed;
+  readerCursor_->StartRun();
+  return readerCursor_.get();
+}
+
 void TSQLMemAOJoin::EndRun() noexcept {
+  if (readerCursor_ != nullptr) readerCursor_->EndRun();
   // The join's own run ends with the operator's: the lookup condition lives in the lookup cursor,
   // which parks or closes with its input; the hash and the marks of matched rows go.
   joinRun_.reset();

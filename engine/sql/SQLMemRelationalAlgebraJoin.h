@@ -30,6 +30,7 @@
 #include "engine/sql/SQLMemIntegerKeyHash.h"
 #include "engine/sql/SQLMemRelationalAlgebra.h"
 #include "engine/sql/SQLMemRelationalAlgebraTableSeek.h"
+#include "engine/sql/SQLMemStreamedResult.h"
 
 class TSQLMemExprNode;
 class TSQLMemExprNodeComparison;
@@ -56,6 +57,11 @@ class TSQLMemAOJoin : public TSQLMemAO {
   // Streamed this run, it writes its result now: its reader must search it, walk it again or mark
   // its rows by record.
   void WriteStreamed() override;
+  // At the top of a query read row by row: streamed to its reader where it may stream at all, shows
+  // every column it outputs, none of them a memo or BLOB, holds no sub-query (whose answers a stream
+  // would ask while the reader reads) and streams no input (a chain: it writes its result then, run
+  // as Execute(true) runs it, and answers nullptr).
+  TSQLMemCursor* RunStreamedToReader() override;
   // Held planned between runs: besides the base's, the lookups, the hash and the marks of matched rows
   // go, without touching the inputs' cursors (they end their own run).
   void EndRun() noexcept override;
@@ -191,6 +197,11 @@ class TSQLMemAOJoin : public TSQLMemAO {
     Integer FieldNo = -1;
   };
   TKeyField lookupKeyField_[2];
+
+  // The cursor through which a reader reads the join's rows streamed at the top (RunStreamedToReader),
+  // kept with the record layout it was shaped for, so that a kept join's runs shape it once.
+  std::unique_ptr<TSQLMemStreamedCursor> readerCursor_;
+  AnsiString readerLayout_;
 
   // ---- the join's own run, nested in the operator's: made and gone with it ----
   // The hashed lookup: the lookup rows (numbered in the lookup side's order) by key, each row's values

@@ -231,13 +231,18 @@ void TSQLMemSQLCursorCommand::Execute(bool makeDataSet, bool& readOnly, bool req
       if (IntoDatabaseName.empty()) IntoDatabaseName = InMemory ? AnsiString("MEMORY") : context_.DatabaseName;
       operator_->SetResultTable(InMemory, IntoTableName, IntoDatabaseName);
     }
-    operator_->Execute(true);
+    // A result that goes to its reader only is streamed to it where the tree can (no result table).
+    streamed_ = makeDataSet && ResultMayBeSource && context_.Query != nullptr && !RequestLive && IntoTableName.empty()
+                    ? operator_->RunStreamedToReader()
+                    : nullptr;
+    if (streamed_ == nullptr && !HasResult(operator_->Rows())) operator_->Execute(true);
     if (makeDataSet) {
       TSQLMemCursor* cursor = GetResultCursor();
       readOnly = !RequestLive || cursor == nullptr || cursor->ReadOnly != 0;
       if (cursor != nullptr) cursor->ReadOnly = readOnly ? 1 : 0;
     }
   } catch (...) {
+    streamed_ = nullptr;
     operator_->UnlockTables();
     operator_.reset();
     throw;
@@ -247,6 +252,7 @@ void TSQLMemSQLCursorCommand::Execute(bool makeDataSet, bool& readOnly, bool req
 
 void TSQLMemSQLCursorCommand::FreeTempObjects() noexcept {
   paused_ = false;
+  streamed_ = nullptr;
   operator_.reset();
 }
 
@@ -302,6 +308,7 @@ bool TSQLMemSQLCursorCommand::ResumeRun(const TSQLMemSQLParams& params) {
 
 std::unique_ptr<TSQLMemAO> TSQLMemSQLCursorCommand::ReleaseOperator() noexcept {
   paused_ = false;
+  streamed_ = nullptr;
   return std::move(operator_);
 }
 
@@ -310,6 +317,8 @@ TSQLMemDataSet* TSQLMemSQLCursorCommand::GetResultDataSet() const {
 }
 
 TSQLMemCursor* TSQLMemSQLCursorCommand::GetResultCursor() const {
+  // Streamed until its reader asks for more than the stream answers; the written result from then on.
+  if (streamed_ != nullptr && operator_ != nullptr && operator_->Rows() == TSQLMemAORows::kStreamed) return streamed_;
   TSQLMemDataSet* result = GetResultDataSet();
   return result != nullptr ? result->Cursor() : nullptr;
 }

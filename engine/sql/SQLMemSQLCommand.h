@@ -209,6 +209,10 @@ class TSQLMemSQLCursorCommand : public TSQLMemSQLCommand {
   // nor a sub-query): a read-only result of one table that needs no copy (no TOP, DISTINCT, INTO,
   // expression column, group or an order no index serves) is the table itself, filtered and projected,
   // as a live one is. Set by the processor for each run.
+  // Such a result of a query component's (the context's Query, which reads on from the written result
+  // where the stream cannot answer) is also streamed to it where the tree can
+  // (TSQLMemAO::RunStreamedToReader): the join at its top hands its rows over one by one, writing no
+  // result table.
   bool ResultMayBeSource = false;
   // Hands the last run's tree over (for a statement that holds part of it for its next run).
   std::unique_ptr<TSQLMemAO> ReleaseOperator() noexcept;
@@ -230,6 +234,8 @@ class TSQLMemSQLCursorCommand : public TSQLMemSQLCommand {
 
  private:
   std::unique_ptr<TSQLMemAO> operator_;
+  // The cursor the tree streams its rows to the reader through, this run (nullptr: written).
+  TSQLMemCursor* streamed_ = nullptr;
   // Whether the tree's run is paused, and its plan's parameter constants, each with the parameter it
   // takes its value from (an index into the statement's parameters), gathered once for the tree
   // (constantsGathered_; every run that readies a tree gathers them anew).

@@ -1,6 +1,6 @@
 // Random rounds over open read-only results: a result of one of the shapes the diary and programs use
 // (a point, a range, a scan, a text filter, IN and scalar sub-queries over another table, ORDER BY, a
-// join, a FROM sub-query),
+// join, joins streamed to the query, a FROM sub-query),
 // kept or fresh, read to some depth (none, one row, several, past its end, back before its start),
 // then one change of its table or of the sub-query's table by a statement, a table component, a bulk
 // statement, EMPTY, ALTER, DROP, RENAME, a load over it or a save, while the result's handlers count,
@@ -86,6 +86,9 @@ inline Outcome RunRounds(unsigned seed, int rounds) {
       "select id, name from k where id > (select min(x) from o)",
       "select id, name from k where id > 1 order by name desc",
       "select k.id, k.name from k, o where k.id = o.x",
+      // Joins that stream their rows to the query: a point join and a self join over a range.
+      "select a.id, a.name from k a join k b on b.id = a.id where a.id = 5",
+      "select a.id, a.name from k a join k b on b.grp = a.grp where a.id >= 3 and a.id <= 5",
       "select id, name from (select id, name from k where id > 2) t where id < 10",
   };
   TMemoryStream saved;

@@ -14,6 +14,7 @@
 #include "engine/foundation/SQLMemErrorCodes.h"
 #include "engine/foundation/SQLMemMemory.h"
 #include "tests/engine/sql/NumberedTableTest.h"
+#include "tests/engine/sql/ThreeRowWindow.h"
 #include "vcl/db/DataSource.h"
 #include "vcl/rtl/Stream.h"
 #include "vcl/rtl/Exceptions.h"
@@ -313,25 +314,6 @@ TEST_F(ReadOnlyResultTest, AChangeWhoseCopyCannotBeMadeIsRefusedWithTheMemoryErr
       Change("delete from big where id = 999");
     }
   }
-}
-
-// A data link that shows three rows, as a grid of three lines does.
-class ThreeRowLink : public TDataLink {
- public:
-  ThreeRowLink() { SetBufferCount(3); }
-  using TDataLink::ActiveRecord;
-  using TDataLink::SetActiveRecord;
-};
-
-std::string WindowOf(TDataSet& query, ThreeRowLink& link) {
-  std::string text = "[";
-  const int active = link.ActiveRecord();
-  for (int i = 0; i < link.RecordCount(); ++i) {
-    link.SetActiveRecord(i);
-    text += (i > 0 ? " " : "") + std::string(i == active ? "*" : "") + std::string(query.FieldByName("id")->AsString());
-  }
-  link.SetActiveRecord(active);
-  return text + "]";
 }
 
 TEST_F(ReadOnlyResultTest, TheCopyIsTakenBeneathTheOpenDatasetWithoutAnEventAndWithItsWindowInPlace) {

@@ -85,7 +85,7 @@ TEST_F(ResultTableSizeTest, AKeptPointJoinHoldsAboutItsRowBetweenRuns) {
 }
 
 // A join's result table of a few thousand rows is a large block. A query reopened, and a kept one run
-// again with a new parameter, writes its rows into blocks it had at its first run: after that run
+// again with a new parameter, that has its rows written (it counts them) writes them into blocks it had at its first run: after that run
 // nothing more of that size is asked of the system, whose heap would map fresh pages for each run.
 TEST_F(ResultTableSizeTest, ARepeatedChainJoinAsksTheSystemForNoNewLargeBlocks) {
   constexpr int kTables = 10;
@@ -122,13 +122,17 @@ TEST_F(ResultTableSizeTest, ARepeatedChainJoinAsksTheSystemForNoNewLargeBlocks) 
       if (kept) query.ParamByName("from")->SetAsInteger(2 - run % 2);
       const Int64 closed = MemoryManager().Allocated();
       query.Open();
-      // The last join's table holds a record of every row: the fixture's results are large blocks.
+      // A join streams its rows to the query until the query asks what a stream cannot answer, as a
+      // count: then it writes them. The last join's table holds a record of every row: the fixture's
+      // results are large blocks.
+      const int expectedRows = c.rows + (kept && run % 2 == 1 ? 1 : 0);
+      EXPECT_EQ(query.RecordCount(), expectedRows);
       if (run == 0) {
         EXPECT_GT(MemoryManager().Allocated() - closed, 4 * kLargeBlockBytes);
       }
       int rows = 0;
       for (query.First(); !query.Eof(); query.Next()) ++rows;
-      EXPECT_EQ(rows, c.rows + (kept && run % 2 == 1 ? 1 : 0));
+      EXPECT_EQ(rows, expectedRows);
       query.Close();
       const Int64 asked = MemoryManager().CallCounters().systemLargeBytes;
       if (run == 0)
