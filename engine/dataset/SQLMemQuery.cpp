@@ -407,10 +407,12 @@ void TSQLMemQuery::TakeCopyBeneath() {
 
 void TSQLMemQuery::PutWrittenBeneath(TSQLMemStreamedCursor& stream) {
   if (cursor_ != &stream) return;
+  // Writing reads the tables the stream read: still as they were at open (a writer waits for this).
+  // A write that fails leaves the stream as it was, still watching its tables: the change that asked
+  // for it is refused, and the next one asks again.
+  TSQLMemCursor& written = stream.WriteRows();
   // The written result reads nothing in place: no table is watched from now on.
   StopWatching();
-  // Writing reads the tables the stream read: still as they were at open (a writer waits for this).
-  TSQLMemCursor& written = stream.WriteRows();
   PutCursorBeneath(stream, written, [&](const TSQLMemRecordID& from, TSQLMemRecordID& to) {
     return stream.PositionOf(from, to);
   });

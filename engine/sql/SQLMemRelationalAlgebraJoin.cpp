@@ -144,7 +144,14 @@ bool TSQLMemAOJoin::RunStreamed() {
 void TSQLMemAOJoin::WriteStreamed() {
   if (run_->Rows != TSQLMemAORows::kStreamed) return;
   run_->Rows = TSQLMemAORows::kNone;
-  WriteResult();
+  try {
+    WriteResult();
+  } catch (...) {
+    // The inputs are still there (they go only once the result is whole): the rows stream on from
+    // them, and a later write starts again from the first row.
+    run_->Rows = TSQLMemAORows::kStreamed;
+    throw;
+  }
 }
 
 TSQLMemCursor* TSQLMemAOJoin::RunStreamedToReader() {

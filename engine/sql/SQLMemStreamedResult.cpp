@@ -198,7 +198,14 @@ Int64 TSQLMemStreamedCursor::GetRecNo() {
 TSQLMemCursor& TSQLMemStreamedCursor::WriteRows() {
   if (written_ != nullptr) return *written_;
   if (!running_) NotSupported();
-  op_.WriteStreamed();
+  try {
+    op_.WriteStreamed();
+  } catch (...) {
+    // The write walked the operator from its first row: back to the row the stream stands on, so that
+    // it streams on as before (the rows are the same: nothing changed the tables meanwhile).
+    WalkBackToRow();
+    throw;
+  }
   TSQLMemDataSet* result = op_.ResultDataSet();
   if (result == nullptr || result->Cursor() == nullptr) NotSupported();
   TSQLMemCursor& written = *result->Cursor();
@@ -227,6 +234,13 @@ TSQLMemCursor& TSQLMemStreamedCursor::WriteRows() {
   written.ReadOnly = 1;
   written_ = &written;
   return written;
+}
+
+void TSQLMemStreamedCursor::WalkBackToRow() {
+  op_.First();
+  for (Integer r = 0; r < row_ && !op_.Eof(); ++r) op_.Next();
+  if (ended_)
+    while (!op_.Eof()) op_.Next();
 }
 
 bool TSQLMemStreamedCursor::PositionOf(const TSQLMemRecordID& position, TSQLMemRecordID& written) const {

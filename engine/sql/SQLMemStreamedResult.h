@@ -97,6 +97,8 @@ class TSQLMemStreamedCursor final : public TSQLMemCursor {
   // Beyond the stream: the reader goes over to the written result, and this one call is answered
   // there, the cursor's place and buffer handed over and taken back.
   TSQLMemCursor& HandOver();
+  // After a write that failed: the operator back on the row read last (or past its end, as it was).
+  void WalkBackToRow();
   void TakeBack(const TSQLMemCursor& written);
 
   TSQLMemAO& op_;

@@ -286,7 +286,16 @@ TEST_F(ReadOnlyResultTest, AChangeWhoseCopyCannotBeMadeIsRefusedWithTheMemoryErr
     ~NoLimitAfter() { MemoryManager().SetMemoryLimit(0); }
   } noLimitAfter;
   for (const auto& writer : writers) {
-    for (const char* text : {"select id, name from big where id > :n", "select id, name from big where id > 2"}) {
+    // A table read in place (copied when it changes: the memory error itself), and a join streamed to
+    // the query (its rows written when the table changes: the write's error, which names the result
+    // table it could not fill).
+    const struct {
+      const char* text;
+      bool streamedJoin;
+    } results[] = {{"select id, name from big where id > :n", false},
+                   {"select id, name from big where id > 2", false},
+                   {"select b.id, b.name from big b join big c on c.id = b.id where b.id > :n", true}};
+    for (const auto& [text, streamedJoin] : results) {
       SCOPED_TRACE(std::string(writer.name) + ", " + text);
       std::unique_ptr<TSQLMemQuery> query = NewQuery(text);
       if (query->Params().Count() > 0) query->ParamByName("n")->SetAsInteger(2);
@@ -295,15 +304,21 @@ TEST_F(ReadOnlyResultTest, AChangeWhoseCopyCannotBeMadeIsRefusedWithTheMemoryErr
       // Room for the writer's own work, not for a copy of 398 rows of 150 characters.
       MemoryManager().SetMemoryLimit(MemoryManager().Allocated() + 48 * 1024);
       Integer code = 0;
+      AnsiString refusal;
       try {
         writer.write();
       } catch (const ESQLMemException& e) {
         code = e.NativeError();
       } catch (const Exception& e) {
-        ADD_FAILURE() << "refused with another error: " << e.Message();
+        refusal = e.Message();
       }
       MemoryManager().SetMemoryLimit(0);
-      EXPECT_EQ(code, SQLMemCode::MemoryManagerRefill.Value());
+      if (streamedJoin) {
+        EXPECT_NE(refusal.find("TEMPORARY_TABLE"), AnsiString::npos) << "refused with: " << refusal;
+      } else {
+        EXPECT_EQ(code, SQLMemCode::MemoryManagerRefill.Value());
+        EXPECT_TRUE(refusal.empty()) << "refused with another error: " << refusal;
+      }
       EXPECT_EQ(query->FieldByName("id")->AsInteger(), 4);
       EXPECT_EQ(query->RecordCount(), 398);
       EXPECT_EQ(Select("select count(*) from big where id = 999 or name = 'changed'"), SQLRows{"0"});
