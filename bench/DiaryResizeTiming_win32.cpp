@@ -95,18 +95,6 @@ class TSentMessageTimes {
   std::map<std::pair<std::wstring, UINT>, TTotal> totals_;
 };
 
-double CpuMs() {
-  FILETIME created, exited, kernel, user;
-  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-  auto ms = [](const FILETIME& t) {
-    ULARGE_INTEGER v;
-    v.LowPart = t.dwLowDateTime;
-    v.HighPart = t.dwHighDateTime;
-    return static_cast<double>(v.QuadPart) / 10000.0;
-  };
-  return ms(kernel) + ms(user);
-}
-
 void FillDays(int days) {
   TDataSet* table = frmMain->Table();
   TDateTime day = EncodeDate(2020, 1, 1);
@@ -138,12 +126,12 @@ template <class SizeFn>
 TStepTimes TimeDrag(HWND window, int rounds, SizeFn size) {
   SendMessageW(window, WM_ENTERSIZEMOVE, 0, 0);
   int i = 0;
-  const double cpu0 = CpuMs();
+  const double cpu0 = bench::CpuMs();
   const double wall = MedianMs(rounds, [&] {
     const SIZE s = size(i++);
     SizeStep(window, s.cx, s.cy);
   });
-  const double cpu = (CpuMs() - cpu0) / (rounds + 1);
+  const double cpu = (bench::CpuMs() - cpu0) / (rounds + 1);
   SendMessageW(window, WM_EXITSIZEMOVE, 0, 0);
   Application->ProcessMessages();
   return TStepTimes{wall, cpu};

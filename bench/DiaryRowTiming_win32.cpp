@@ -38,18 +38,6 @@ struct Times {
   double wallMs = 0;
 };
 
-double CpuMs() {
-  FILETIME created, exited, kernel, user;
-  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-  auto ms = [](const FILETIME& t) {
-    ULARGE_INTEGER v;
-    v.LowPart = t.dwLowDateTime;
-    v.HighPart = t.dwHighDateTime;
-    return static_cast<double>(v.QuadPart) / 10000.0;
-  };
-  return ms(kernel) + ms(user);
-}
-
 using bench::WallMs;
 
 // Presses Down in `target` kChanges times (Down and Up by turns when there are not enough rows),
@@ -58,7 +46,7 @@ template <class PumpFn>
 Times PressDown(HWND target, HWND top, int rows, PumpFn pump) {
   pump();
   RedrawWindow(top, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-  const double cpu0 = CpuMs(), wall0 = WallMs();
+  const double cpu0 = bench::CpuMs(), wall0 = WallMs();
   for (int i = 0; i < kChanges; ++i) {
     const WPARAM key = rows > kChanges || i % 2 == 0 ? VK_DOWN : VK_UP;
     PostMessageW(target, WM_KEYDOWN, key, 1);
@@ -66,7 +54,7 @@ Times PressDown(HWND target, HWND top, int rows, PumpFn pump) {
     pump();
     RedrawWindow(top, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   }
-  return Times{(CpuMs() - cpu0) / kChanges, (WallMs() - wall0) / kChanges};
+  return Times{(bench::CpuMs() - cpu0) / kChanges, (WallMs() - wall0) / kChanges};
 }
 
 // ---- the plain window: a LISTBOX and an EDIT that shows the selected item ----

@@ -1,5 +1,5 @@
 // What the Windows timing programs share when they set the diary beside the system's plainest
-// equivalent: the wall clock in milliseconds, a message pump without the component layer, and a plain
+// equivalent: the wall clock and the process's CPU in milliseconds, a message pump without the component layer, and a plain
 // top-level window (button-face background) to hold the system's own controls.
 #pragma once
 #include <windows.h>
@@ -11,6 +11,19 @@ inline double WallMs() {
   QueryPerformanceCounter(&now);
   QueryPerformanceFrequency(&frequency);
   return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+// The CPU this process has used (user and kernel, all its threads), in milliseconds.
+inline double CpuMs() {
+  FILETIME created, exited, kernel, user;
+  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+  auto ms = [](const FILETIME& t) {
+    ULARGE_INTEGER v;
+    v.LowPart = t.dwLowDateTime;
+    v.HighPart = t.dwHighDateTime;
+    return static_cast<double>(v.QuadPart) / 10000.0;
+  };
+  return ms(kernel) + ms(user);
 }
 
 // Handles one message of the queue; false when it is empty.
