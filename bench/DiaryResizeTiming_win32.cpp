@@ -95,19 +95,6 @@ class TSentMessageTimes {
   std::map<std::pair<std::wstring, UINT>, TTotal> totals_;
 };
 
-void FillDays(int days) {
-  TDataSet* table = frmMain->Table();
-  TDateTime day = EncodeDate(2020, 1, 1);
-  for (int i = 0; i < days; ++i, day += 1) {
-    SelectOrInsertDay(*table, DayTitle(day));
-    table->Edit();
-    table->FieldByName("Text")->SetAsString(Utf8ToCp1250("Árvíztűrő tükörfúrógép, a nap szövege: ") +
-                                            std::to_string(i));
-    table->Post();
-  }
-  table->First();
-}
-
 // One step of the sizing loop: the size, the form's drawing of it, and whatever is left to paint.
 void SizeStep(HWND window, int width, int height) {
   SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
@@ -143,7 +130,7 @@ int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(std::atoi(argv[1]), 3) : 40;
   const int days = argc > 2 ? std::max(std::atoi(argv[2]), 1) : 400;
   RunDiaryTiming("diary_resize_timing", [rounds, days] {
-    FillDays(days);
+    FillDiaryDays(days);
     // Within the screen of Wine's headless driver (1024 x 768), so that no size is cut by the system.
     constexpr int kWidth = 760, kHeight = 560, kStep = 6;
     frmMain->SetBounds(20, 20, kWidth, kHeight);

@@ -99,16 +99,7 @@ Times TimePlainWindow(int days, RECT bounds) {
 // ---- the diary ----
 
 Times TimeDiary(int days, RECT& bounds, bench::PaintCount& paints) {
-  TDataSet* table = frmMain->Table();
-  TDateTime day = EncodeDate(2020, 1, 1);
-  for (int i = 0; i < days; ++i, day += 1) {
-    SelectOrInsertDay(*table, DayTitle(day));
-    table->Edit();
-    table->FieldByName("Text")->SetAsString(Utf8ToCp1250("Árvíztűrő tükörfúrógép, a nap szövege: ") +
-                                            std::to_string(i));
-    table->Post();
-  }
-  table->First();
+  FillDiaryDays(days);
   frmMain->SetBounds(40, 40, 800, 600);
   frmMain->Show();
   frmMain->DBG1->SetFocus();
@@ -117,7 +108,7 @@ Times TimeDiary(int days, RECT& bounds, bench::PaintCount& paints) {
   const Times t =
       PressDown(frmMain->DBG1->Handle(), frmMain->Handle(), days, [] { Application->ProcessMessages(); });
   paints.Stop();
-  if (table->RecNo() != (days > kChanges ? kChanges + 1 : 1)) std::printf("  (the diary did not move %d days)\n", kChanges);
+  if (frmMain->Table()->RecNo() != (days > kChanges ? kChanges + 1 : 1)) std::printf("  (the diary did not move %d days)\n", kChanges);
   return t;
 }
 
