@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DiaryDriver.h"
@@ -31,8 +33,8 @@ constexpr DWORD kLargeLoadMs = 240000;  // a large diary's read under Wine on a 
 // pieces on several threads), or with `oneStream` coded as one stream as every earlier file was (read
 // whole, then decoded whole): large enough that its read and its save take several seconds under Wine.
 std::string LargeDiaryFile(int days, bool oneStream = false) {
-  static std::string bytes[2];
-  std::string& cached = bytes[oneStream ? 1 : 0];
+  static std::map<std::pair<int, bool>, std::string> bytes;
+  std::string& cached = bytes[{days, oneStream}];
   if (!cached.empty()) return cached;
   bench::InMemoryDatabase memory(kDatabase);
   bench::WriteDiaryDays(memory.session, "fans", days);
@@ -161,7 +163,9 @@ TEST(DiaryLargeLoad, WhileTheFileIsReadTheWindowAnswersAndEndingItWritesNothing)
 // stands there for a small part of the load only (measured as a share of the load's own time, which a
 // slow machine stretches alike). A file coded as one stream is read whole before anything is decoded.
 TEST(DiaryLargeLoad, ThePercentageFollowsTheWholeReadUpToTheReadyDiary) {
-  const std::string file = LargeDiaryFile(kDays, true);
+  // The status bar shows the percentage ten times a second: the read must last long enough on a fast
+  // machine to show several of them.
+  const std::string file = LargeDiaryFile(4 * kDays, true);
   DiaryFolder folder;
   PutDataFile(folder, file);
   Diary diary(folder, false);

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "vcl/rtl/OsSeam.h"
 #include "vcl/rtl/TextConv.h"
@@ -14,18 +16,32 @@ class TempDir {
   TempDir() {
     // The reserved unique file stays until the end, so that no test program running beside this one is
     // given the same name; the folder beside it carries the name plus ".d". (Deleting the file to make a
-    // folder of its name let a parallel program take the name in between.)
-    reserved_ = os::CreateTempFileName(os::TempFolder(), u"QNT");
-    path_ = reserved_ + u".d";
-    if (reserved_.empty() || !os::CreateDir(path_)) {
-      ADD_FAILURE() << "cannot make a test folder, error " << os::LastError();
+    // folder of its name let a parallel program take the name in between.) A folder of that name may
+    // be left over from a program that could not remove it (a file still open in it): the name is
+    // then kept reserved too, and the next one is tried.
+    std::vector<WideString> leftOver;
+    for (int tries = 0; tries < 16 && path_.empty(); ++tries) {
+      reserved_ = os::CreateTempFileName(os::TempFolder(), u"QNT");
+      if (reserved_.empty()) break;
+      if (os::CreateDir(reserved_ + u".d")) {
+        path_ = reserved_ + u".d";
+      } else {
+        leftOver.push_back(std::exchange(reserved_, WideString()));
+      }
+    }
+    const Cardinal error = os::LastError();
+    for (const WideString& name : leftOver) os::DeleteFile(name);
+    if (path_.empty()) {
+      ADD_FAILURE() << "cannot make a test folder, error " << error;
+      path_ = reserved_ + u".d";
     }
     path_ += os::PathDelimiter();
   }
   ~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(std::filesystem::path(path_), ec);
-    if (!reserved_.empty()) os::DeleteFile(reserved_);
+    // A folder that stays keeps its name reserved, so that no later test is given it.
+    if (!reserved_.empty() && !os::DirectoryExists(path_)) os::DeleteFile(reserved_);
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
