@@ -348,7 +348,7 @@ void TSQLMemQuery::WatchResultTable() {
 }
 
 void TSQLMemQuery::WatchStreamedTables(TSQLMemStreamedCursor& stream) {
-  stream.Reader = this;
+  stream.SetReader(this);
   streamedCursor_ = &stream;
   stream.TablesReadInPlace(streamedTables_);
   // The watches of the last runs are taken again (one run after another of a kept statement).
@@ -369,7 +369,7 @@ void TSQLMemQuery::BeforeStreamedTableChange() {
 
 void TSQLMemQuery::StopWatching() noexcept {
   readingCursor_ = nullptr;
-  if (streamedCursor_ != nullptr) streamedCursor_->Reader = nullptr;
+  if (streamedCursor_ != nullptr) streamedCursor_->SetReader(nullptr);
   streamedCursor_ = nullptr;
   // Taken off their tables; the watch objects stay for the next watching (one of them may be telling
   // its table's change right now).
@@ -417,7 +417,7 @@ void TSQLMemQuery::PutWrittenBeneath(TSQLMemStreamedCursor& stream) {
     return stream.PositionOf(from, to);
   });
   // The stream stays with its operator until the run ends; nothing reads it any more.
-  stream.Reader = nullptr;
+  stream.SetReader(nullptr);
 }
 
 void TSQLMemQuery::PutCursorBeneath(

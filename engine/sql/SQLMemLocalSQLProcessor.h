@@ -13,17 +13,20 @@
 // from one run to the next, each falling back to the one below it:
 //
 // 0. The paused run (SetResultAside; TSQLMemSQLCursorCommand::PauseRun and ResumeRun;
-//    TSQLMemAOTable::PauseInPlace and ReseekInPlace). A text of one SELECT whose last run, restored from
+//    TSQLMemAO::PauseInPlace and ReseekInPlace). A text of one SELECT whose last run, restored from
 //    its held plan (2), read its one table in place by the plan's key comparisons alone (no filter, no
 //    order of an index, nothing copied, read-only) differs from its next run only in the keys' values.
-//    Kept: that run as it is when the reader closes (the table operator, its result, projection,
-//    columns and key buffers), the table's cursor resting attached as between any two runs, holding no
-//    lock. Per run: each parameter's value goes once into the plan's constant that stands for it, the
-//    cursor wakes and its keys take the new values, and the reader opens on the same cursor before its
-//    first record; no operator is readied and no projection compared by names. Falls back to ending
+//    So does one whose last run streamed a join to its reader (TSQLMemAOJoin) over two tables read in
+//    place so, or whole where the join looks them up itself, with no condition of the join's own.
+//    Kept: that run as it is when the reader closes (the table operators, their results, projections,
+//    columns and key buffers; a join's streamed cursor), each table's cursor resting attached as
+//    between any two runs, holding no lock. Per run: each parameter's value goes once into the plan's
+//    constant that stands for it, the cursors wake and their keys take the new values, a join makes its
+//    own run (lookups, hash) anew, and the reader opens on the same cursor before its first record; no
+//    operator is readied and no projection compared by names. Falls back to ending
 //    that run and running the statement through 1 and 2 when the table went or its structure stamp
-//    changed, a value does not go into its key (the plan then answers it by its filter), or the text
-//    must be read anew (a parameter's type or null-ness changed); a write by another statement
+//    changed, a value does not go into its key (the plan then answers it by its filter), a join's
+//    reader made it write its result (a count, a move back, a search), or the text must be read anew (a parameter's type or null-ness changed); a write by another statement
 //    meanwhile only makes the cursor attach again, as in 2.
 //
 // 1. The kept parse (TKeptCommand below; TSQLMemSQLCommand::SetParams, Rerun). Kept: each statement's

@@ -222,10 +222,13 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // open): the operator is then dropped and a new one made, which reads the sources as they are now.
   virtual bool RestoreState();
   // A run that stays as it is for the next run of its plan, which differs from it only in its keys'
-  // values (TSQLMemAOTable: a kept query that reads its one table in place by its keys alone).
-  // PauseInPlace: whether this run can, and if so it does, its sources resting in no one's way;
-  // ReseekInPlace: the next run, seeking again with the plan's values as they are now. False where
-  // the operator cannot (no other operator can): the caller then ends the run.
+  // values (TSQLMemAOTable: a kept query that reads its one table in place by its keys alone, or a
+  // join's input read in place; TSQLMemAOJoin: a join streamed to its reader over two such inputs).
+  // SeeksInPlace: whether this run could, asking nothing of its sources; PauseInPlace: whether this
+  // run can, and if so it does, its sources resting in no one's way; ReseekInPlace: the next run,
+  // seeking again with the plan's values as they are now. False where the operator cannot (no other
+  // operator can): the caller then ends the run.
+  virtual bool SeeksInPlace() const { return false; }
   virtual bool PauseInPlace() noexcept { return false; }
   virtual bool ReseekInPlace() { return false; }
   bool StateSaved() const { return life_ != TLife::kOneRun; }

@@ -181,6 +181,40 @@ TSQLMemCursor* TSQLMemAOJoin::RunStreamedToReader() {
   return readerCursor_.get();
 }
 
+bool TSQLMemAOJoin::StreamsInPlace() const {
+  return PlanSaved() && run_.has_value() && run_->TopLevel && run_->Rows == TSQLMemAORows::kStreamed &&
+         readerCursor_ != nullptr && joinRun_.has_value() && !joinRun_->StreamsInput &&
+         (joinType_ == kInner || joinType_ == kLeft || joinType_ == kRight) && plannedMatchCondition_ == nullptr &&
+         (run_->Condition == nullptr || run_->Condition->IsEmpty());
+}
+
+bool TSQLMemAOJoin::SeeksInPlace() const {
+  return StreamsInPlace() && left_->SeeksInPlace() && right_->SeeksInPlace();
+}
+
+bool TSQLMemAOJoin::PauseInPlace() noexcept {
+  if (!StreamsInPlace()) return false;
+  try {
+    // The lookup side's cursor gets its own filter back (the next run's first row sets the lookups
+    // again); then both inputs are asked before either rests.
+    ClearLookupFilter();
+    if (!left_->SeeksInPlace() || !right_->SeeksInPlace()) return false;
+  } catch (...) {
+    return false;
+  }
+  readerCursor_->EndRun();
+  return left_->PauseInPlace() && right_->PauseInPlace();
+}
+
+bool TSQLMemAOJoin::ReseekInPlace() {
+  if (!SeeksInPlace() || !left_->ReseekInPlace() || !right_->ReseekInPlace()) return false;
+  // The join's own run starts afresh, as a restored one does (no match condition to copy): the first
+  // row chooses the driving side and sets the lookups again.
+  joinRun_.emplace();
+  readerCursor_->StartRun();
+  return true;
+}
+
 void TSQLMemAOJoin::EndRun() noexcept {
   if (readerCursor_ != nullptr) readerCursor_->EndRun();
   // The join's own run ends with the operator's: the lookup condition lives in the lookup cursor,

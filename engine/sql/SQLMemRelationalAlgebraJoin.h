@@ -62,6 +62,16 @@ class TSQLMemAOJoin : public TSQLMemAO {
   // would ask while the reader reads) and streams no input (a chain: it writes its result then, run
   // as Execute(true) runs it, and answers nullptr).
   TSQLMemCursor* RunStreamedToReader() override;
+  // A kept join streamed to its reader pauses between runs where its next run differs only in its
+  // inputs' keys: an inner or one-sided outer join of a held plan, still streamed (its reader asked
+  // for no written result), with no condition or match condition of its own, over two tables read in
+  // place, each by its keys alone or whole (the lookup side the join seeks itself). Its inputs rest
+  // attached between runs; the next run seeks them again with the plan's values as they are now, and
+  // the stream starts again at the first row with a run of the join's own made anew: no tree is
+  // restored, no cursor shaped, no result written.
+  bool SeeksInPlace() const override;
+  bool PauseInPlace() noexcept override;
+  bool ReseekInPlace() override;
   // Held planned between runs: besides the base's, the lookups, the hash and the marks of matched rows
   // go, without touching the inputs' cursors (they end their own run).
   void EndRun() noexcept override;
@@ -105,6 +115,8 @@ class TSQLMemAOJoin : public TSQLMemAO {
   // Whether the join may run streamed under a join: nothing of its own to write (no INTO, sort, TOP,
   // DISTINCT or expression column).
   bool MayStream() const;
+  // SeeksInPlace asked of the join alone, not of its inputs.
+  bool StreamsInPlace() const;
   // The hashed record of source that this join or a streamed input below it stands on; nullptr: none.
   const Byte* HeldRecord(const TSQLMemDataSet& source) const final;
   // The rows of the inputs' counts that the join gives at most, as far as they tell (DoGetRecordCount).

@@ -106,11 +106,13 @@ bool TSQLMemAOTable::RestoreState() {
 
 bool TSQLMemAOTable::SeeksInPlace() const {
   const TPlan& plan = Plan();
-  return PlanSaved() && run_.has_value() && run_->TopLevel && ResultIsSource() && keysOnly_ && !requestLive_ &&
-         table_ != nullptr && run_->Result == source_.get() && run_->Condition == nullptr &&
-         table_->Cursor() != nullptr &&
-         table_->Cursor()->FilterExpression == nullptr && plan.Sort.Fields.empty() && plan.Sort.IndexName.empty() &&
-         PlannedCondition() != nullptr && keySeek_.RetakenFrom(*PlannedCondition());
+  if (!PlanSaved() || !run_.has_value() || !ResultIsSource() || requestLive_ || table_ == nullptr ||
+      run_->Result != source_.get() || run_->Condition != nullptr || table_->Cursor() == nullptr ||
+      table_->Cursor()->FilterExpression != nullptr || !plan.Sort.Fields.empty() || !plan.Sort.IndexName.empty())
+    return false;
+  const TSQLMemExpression* planned = PlannedCondition();
+  if (planned == nullptr) return !run_->TopLevel;
+  return keysOnly_ && keySeek_.RetakenFrom(*planned);
 }
 
 bool TSQLMemAOTable::PauseInPlace() noexcept {
@@ -131,8 +133,11 @@ bool TSQLMemAOTable::ReseekInPlace() {
     return false;
   }
   TSQLMemCursor& cursor = *table_->Cursor();
-  if (!keySeek_.Rewrite(*PlannedCondition(), cursor)) return false;
+  const TSQLMemExpression* planned = PlannedCondition();
+  if (planned != nullptr && !keySeek_.Rewrite(*planned, cursor)) return false;
   cursor.SetBeginOfData();
+  // Not standing on a first record read at open: the reader's first First reads it.
+  run_->AtFirst = false;
   return true;
 }
 

@@ -64,14 +64,15 @@ class TSQLMemAOTable : public TSQLMemAO {
   // ---- a kept query's next run that only seeks again ----
   // Whether this run's result is the table itself, read-only, found by the held plan's key comparisons
   // alone (no filter, no order of an index, nothing copied): then the next run of the same plan differs
-  // from this one only in the keys' values.
-  bool SeeksInPlace() const;
+  // from this one only in the keys' values. A join's input may also have no condition of its own: the
+  // join then reads it whole or seeks it itself (its lookup side).
+  bool SeeksInPlace() const override;
   // Between two such runs the run stays as it is (result, projection, columns, key buffers) while its
   // table rests attached as between any two runs (TSQLMemTable::RestAttachedForNextRun). False where the
   // table cannot rest: the caller then ends the run (EndRun).
   bool PauseInPlace() noexcept override;
   // The next run: the table wakes and the cursor's keys take the plan's constants' values as they are
-  // now, before its first record. False where the table went or changed or a value does not go into
+  // now, before its first record (a join's input: the join moves it to its first record). False where the table went or changed or a value does not go into
   // its key: the caller then ends the run (EndRun) and runs the statement the ordinary way.
   bool ReseekInPlace() override;
 

@@ -73,7 +73,7 @@ void TSQLMemStreamedCursor::StartRun() noexcept {
   running_ = true;
   written_ = nullptr;
   writtenPositions_.clear();
-  Reader = nullptr;
+  reader_ = nullptr;
   recordsStamp_ = NextStreamStamp();
   OwnerDataSet = nullptr;
   CurrentRecordBuffer = nullptr;
@@ -87,7 +87,7 @@ void TSQLMemStreamedCursor::EndRun() noexcept {
   running_ = false;
   written_ = nullptr;
   writtenPositions_.clear();
-  Reader = nullptr;
+  reader_ = nullptr;
 }
 
 void TSQLMemStreamedCursor::TablesReadInPlace(std::vector<TSQLMemDataSet*>& tables) const {
@@ -253,8 +253,8 @@ bool TSQLMemStreamedCursor::PositionOf(const TSQLMemRecordID& position, TSQLMemR
 
 TSQLMemCursor& TSQLMemStreamedCursor::HandOver() {
   if (written_ == nullptr) {
-    if (Reader == nullptr) NotSupported();
-    Reader->PutWrittenBeneath(*this);
+    if (reader_ == nullptr) NotSupported();
+    reader_->PutWrittenBeneath(*this);
     if (written_ == nullptr) NotSupported();
   }
   TSQLMemCursor& written = *written_;

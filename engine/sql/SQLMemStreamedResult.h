@@ -45,8 +45,8 @@ class TSQLMemStreamedCursor final : public TSQLMemCursor {
   // The run is over: nothing of it may be read any more (the operator's rows are gone).
   void EndRun() noexcept;
   // The reader that puts the written result beneath itself (nullptr: none; then nothing can be
-  // answered beyond the stream).
-  TSQLMemStreamedRowsReader* Reader = nullptr;
+  // answered beyond the stream). A new run has none.
+  void SetReader(TSQLMemStreamedRowsReader* reader) noexcept { reader_ = reader; }
 
   // The operator's result, written now if it is not yet (the rows it streamed and the rest), and its
   // cursor; where each row the stream showed lies there (PositionOf). Raises as the writing does.
@@ -102,6 +102,7 @@ class TSQLMemStreamedCursor final : public TSQLMemCursor {
   void TakeBack(const TSQLMemCursor& written);
 
   TSQLMemAO& op_;
+  TSQLMemStreamedRowsReader* reader_ = nullptr;
   std::uint64_t structureStamp_ = 0;
   std::uint64_t recordsStamp_ = 0;
   // The number of the row read last (-1: none yet), whether the operator is past its last row, and

@@ -187,16 +187,21 @@ TEST_F(PointLookupTest, AKeptQuerysOpenKeepsItsFieldsBoundWhileItsResultKeepsIts
 }
 
 // A kept query that closes and opens again with new values of the same types, its result the table read
-// by the key comparisons alone, seeks again in place: the run readies no operator tree and compares no
+// by the key comparisons alone (or a join streamed over two tables so read, or read whole where the join
+// looks them up itself), seeks again in place: the run readies no operator tree and compares no
 // projection by names. It answers what a fresh statement with those values answers, also after another
 // statement's write between runs; a change of the table's structure, or a value that no longer goes into
 // the key, makes the run take the ordinary way, which answers as the fresh statement does too.
 TEST_F(PointLookupTest, AKeptQuerySeeksAgainInPlaceAndAnswersAsAFreshStatement) {
   memory_sql::RunText("create index pname on p (name)");
+  MakeNumberedTable("q", "id integer, pid integer, w varchar(8), primary key (id)", 6, [](int id) {
+    return std::to_string(id) + ", " + std::to_string(id % 4) + ", 'w" + std::to_string(id) + "'";
+  });
   struct Step {
     std::vector<std::string> values;
     const char* before = nullptr;  // another statement run before this step
     bool inPlace = true;           // the run seeks again without readying a tree
+    bool count = false;            // the reader asks the count (a streamed join writes its result)
   };
   const struct {
     const char* kept;
@@ -218,10 +223,32 @@ TEST_F(PointLookupTest, AKeptQuerySeeksAgainInPlaceAndAnswersAsAFreshStatement) 
        "select * from p where name = '{a}'",
        {{{"n3"}}, {{"n5"}}, {{"a name too long for the key"}, nullptr, false}, {{"n2"}, nullptr, false},
         {{"n8"}, nullptr, false}, {{"n4"}}, {{"n6"}}}},
+      // A kept join streamed to its query over two tables read in place (the driving side by its keys
+      // alone, the other looked up by the join) seeks both again in place too. A reader that asks
+      // the count makes the join write its result: that run does not pause.
+      {"select a.id, a.name, b.name from p a join p b on b.id = a.n where a.id = :a",
+       "select a.id, a.name, b.name from p a join p b on b.id = a.n where a.id = {a}",
+       {{{"4"}}, {{"5"}}, {{"2"}}, {{"42"}}, {{"1"}, "update p set name = 'one' where id = 1"},
+        {{"3"}, "update p set n = 1 where id = 3"}, {{"7"}, "delete from p where id = 1"},
+        {{"9"}, "insert into p values (9, 'n9', 2)"}, {{"2"}, nullptr, true, true}, {{"2"}, nullptr, false}, {{"5"}}}},
+      // A left join whose lookup side has no index on its join column, over a range of the driving key.
+      {"select p.id, q.w from p left join q on q.pid = p.id where p.id >= :a and p.id < :b",
+       "select p.id, q.w from p left join q on q.pid = p.id where p.id >= {a} and p.id < {b}",
+       {{{"1", "4"}}, {{"2", "6"}}, {{"5", "5"}}, {{"0", "9"}, "insert into q values (7, 3, 'w7')"},
+        {{"3", "4"}, "delete from q where pid = 3"}, {{"1", "3"}}}},
+      // Both sides sought by keys of their own, the lookup side read into a hash (no index on n).
+      {"select a.id, b.id from p a join p b on b.n = a.n where a.id = :a and b.id <= :b",
+       "select a.id, b.id from p a join p b on b.n = a.n where a.id = {a} and b.id <= {b}",
+       {{{"1", "4"}}, {{"2", "8"}}, {{"3", "3"}}, {{"5", "6"}, "update p set n = 2 where id = 4"}, {{"4", "8"}},
+        {{"42", "8"}}, {{"6", "7"}}}},
       // A new tree after a change of structure seeks by its keys from its second run on.
       {"select * from p where id = :a",
        "select * from p where id = {a}",
        {{{"2"}}, {{"3"}}, {{"4"}}, {{"2"}, "alter table p add (extra integer default 7)", false},
+        {{"4"}, nullptr, false}, {{"5"}}, {{"6"}}}},
+      {"select a.id, b.id from p a join p b on b.id = a.n where a.id = :a",
+       "select a.id, b.id from p a join p b on b.id = a.n where a.id = {a}",
+       {{{"4"}}, {{"5"}}, {{"7"}}, {{"8"}, "alter table p add (extra2 integer default 7)", false},
         {{"4"}, nullptr, false}, {{"5"}}, {{"6"}}}},
   };
   for (const auto& c : cases) {
@@ -243,11 +270,16 @@ TEST_F(PointLookupTest, AKeptQuerySeeksAgainInPlaceAndAnswersAsAFreshStatement) 
       SCOPED_TRACE(fresh);
       const TSQLMemWorkCounters before = WorkCounters();
       query->Open();
+      const Integer count = step.count ? query->RecordCount() : -1;
       const SQLRows rows = RowsOf(*query);
       query->Close();
       const Int64 readied = WorkCounters().OperatorTreesReadied - before.OperatorTreesReadied;
       const Int64 compared = WorkCounters().ProjectionsCompared - before.ProjectionsCompared;
+      EXPECT_EQ(WorkCounters().ResultTables - before.ResultTables, step.count ? 1 : 0);
       EXPECT_EQ(rows, Select(fresh));
+      if (step.count) {
+        EXPECT_EQ(count, static_cast<Integer>(rows.size()));
+      }
       // The first run builds the tree and the second restores it from the held plan: both ready one, as
       // the ordinary way does and the runs after it until the held plan seeks by its keys again.
       if (run++ < 2 || !step.inPlace) {
@@ -260,28 +292,51 @@ TEST_F(PointLookupTest, AKeptQuerySeeksAgainInPlaceAndAnswersAsAFreshStatement) 
   }
 }
 
-// An open result read in place by a kept query that sought again in place still shows its rows at open
-// when another statement writes the table; the next run answers the table as it is then.
+// An open result read in place by a kept query that sought again in place (one table, or a join streamed
+// over two) still shows its rows at open when another statement writes its tables; the next run answers
+// the tables as they are then.
 TEST_F(PointLookupTest, AResultSoughtAgainInPlaceShowsItsRowsAtOpenWhileAnotherStatementWrites) {
-  std::unique_ptr<TSQLMemQuery> query = NewQuery("select * from p where id >= :v and id < 5");
-  for (int v : {1, 2, 3}) {
-    query->Params().Items(0)->SetAsInteger(v);
+  const struct {
+    const char* kept;
+    int value;  // after runs with 1, 2 and 3
+    const char* update;
+    const char* remove;
+    int secondId;  // the id of the second row, where the reader stands while the others write
+    SQLRows atOpen, next;
+  } cases[] = {
+      {"select * from p where id >= :v and id < 5", 3, "update p set name = 'changed' where id >= 3",
+       "delete from p where id = 4", 4, {"3|n3|0", "4|n4|1"}, {"3|changed|0"}},
+      {"select a.id, a.name, b.name from p a join p b on b.id = a.n where a.id >= :v and a.id < 7", 4,
+       "update p set name = 'changed' where id >= 1", "delete from p where id = 5", 5, {"4|n4|n1", "5|n5|n2"},
+       {"4|changed|changed"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kept);
+    std::unique_ptr<TSQLMemQuery> query = NewQuery(c.kept);
+    for (int v : {1, 2, 3}) {
+      query->Params().Items(0)->SetAsInteger(v);
+      query->Open();
+      query->Close();
+    }
+    query->Params().Items(0)->SetAsInteger(c.value);
+    const Int64 before = WorkCounters().OperatorTreesReadied;
     query->Open();
+    EXPECT_EQ(WorkCounters().OperatorTreesReadied - before, 0);
+    query->Next();
+    Change(c.update);
+    Change(c.remove);
+    EXPECT_EQ(query->FieldByName("id")->AsInteger(), c.secondId);
+    EXPECT_EQ(RowsOf(*query), c.atOpen);
     query->Close();
+    query->Open();
+    EXPECT_EQ(RowsOf(*query), c.next);
+    query->Close();
+    // The next case starts from the table as the fixture made it.
+    Change("delete from p");
+    for (int id = 1; id <= 8; ++id)
+      Change("insert into p values (" + std::to_string(id) + ", 'n" + std::to_string(id) + "', " +
+             std::to_string(id % 3) + ")");
   }
-  query->Params().Items(0)->SetAsInteger(3);
-  const Int64 before = WorkCounters().OperatorTreesReadied;
-  query->Open();
-  EXPECT_EQ(WorkCounters().OperatorTreesReadied - before, 0);
-  query->Next();
-  Change("update p set name = 'changed' where id >= 3");
-  Change("delete from p where id = 4");
-  EXPECT_EQ(query->FieldByName("id")->AsInteger(), 4);
-  EXPECT_EQ(RowsOf(*query), (SQLRows{"3|n3|0", "4|n4|1"}));
-  query->Close();
-  query->Open();
-  EXPECT_EQ(RowsOf(*query), SQLRows{"3|changed|0"});
-  query->Close();
 }
 
 }  // namespace
