@@ -8,8 +8,8 @@ TSQLMemHeldOperators::TSQLMemHeldOperators() = default;
 TSQLMemHeldOperators::~TSQLMemHeldOperators() = default;
 
 void TSQLMemHeldOperators::Hold(std::unique_ptr<TSQLMemAO> op) noexcept {
-  if (op == nullptr || op->Keeper() != this || !op->StateSaved() || op->KeptEntry() < 0) return;
-  const auto entry = static_cast<std::size_t>(op->KeptEntry());
+  if (op == nullptr || op->KeptIn().Keeper != this || !op->StateSaved() || op->KeptIn().Entry < 0) return;
+  const auto entry = static_cast<std::size_t>(op->KeptIn().Entry);
   try {
     if (held_.size() <= entry) held_.resize(entry + 1);
   } catch (...) {

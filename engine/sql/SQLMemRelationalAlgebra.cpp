@@ -132,8 +132,7 @@ void TSQLMemAO::AddColumn(TSQLMemColumn column) {
 
 void TSQLMemAO::HoldIn(TSQLMemHeldOperators& keeper, Integer entry) {
   if (life_ == TLife::kOneRun) return;
-  keeper_ = &keeper;
-  keptEntry_ = entry;
+  keptIn_ = {&keeper, entry};
 }
 
 void TSQLMemAO::EndRun() noexcept {
@@ -277,8 +276,8 @@ void TSQLMemAO::CollectPlanParameters(std::vector<TSQLMemExprNodeConst*>& list) 
 
 void TSQLMemAO::LetGo(std::unique_ptr<TSQLMemAO> op) noexcept {
   if (op == nullptr) return;
-  if (op->keeper_ != nullptr) {
-    op->keeper_->Hold(std::move(op));
+  if (op->keptIn_.Keeper != nullptr) {
+    op->keptIn_.Keeper->Hold(std::move(op));
     return;
   }
   // A streamed input never let go of its own inputs: they go now as they would have.
@@ -607,7 +606,7 @@ TSQLMemAOWrite::TSQLMemAOWrite(TSQLMemAO& op)
     for (Integer c = 0; c < op.ColumnCount(); ++c)
       if (!op.columns_[static_cast<std::size_t>(c)].Hidden) output.push_back(c);
   }
-  run.HasTop = op.HasLimit();
+  run.HasTop = op.Plan().HasLimit();
   run.TopDuringScan = run.HasTop && !op.HasSort();
   run.CopyIntoResult = !run.IntoTable.empty() && ((run.HasTop && !run.TopDuringScan) || op.HasSort());
   if (!op.IsDistinct()) return;

@@ -195,6 +195,8 @@ class TSQLMemAO : public TSQLMemColumnSource {
     bool Distinct = false;
     Int64 TopCount = -1;
     Int64 TopFirstRow = -1;
+    // TOP or a first row given.
+    bool HasLimit() const { return TopCount >= 0 || TopFirstRow >= 0; }
     TSortPlan Sort;
     bool HasExpressionColumns = false;
     // One per column, in column order (a set operation held planned pairs its inputs into these at
@@ -263,8 +265,12 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // Marks the operator (a kept one, not kOneRun) as the one of a kept block's FROM entry that keeper
   // holds for the block's next run, when the run lets go of it.
   void HoldIn(TSQLMemHeldOperators& keeper, Integer entry);
-  TSQLMemHeldOperators* Keeper() const { return keeper_; }
-  Integer KeptEntry() const { return keptEntry_; }
+  // The keeper and entry HoldIn marked the operator for (none: nullptr and -1).
+  struct TKeptIn {
+    TSQLMemHeldOperators* Keeper = nullptr;
+    Integer Entry = -1;
+  };
+  const TKeptIn& KeptIn() const { return keptIn_; }
   // The run is done with op (an input once the result exists, or the root at the run's end): a marked
   // operator goes to its keeper, any other is freed. Never raises.
   static void LetGo(std::unique_ptr<TSQLMemAO> op) noexcept;
@@ -337,9 +343,6 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // Whether conditions pushed down the tree may go into input (a join limits this by its kind).
   virtual bool PassesConditionsTo(const TSQLMemAO& input) const;
   const AnsiString& TableName() const { return tableName_; }
-  const AnsiString& TableAlias() const { return tableAlias_; }
-  // The sort the operator was given: the source's field names (";"-separated) it orders by.
-  const std::vector<AnsiString>& SortFields() const { return Plan().Sort.Fields; }
 
  protected:
   // The operator's own input (none in the base).
@@ -357,7 +360,6 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // raises past the integer range.
   virtual Int64 ExpectedResultRows() { return DoGetRecordCount(); }
   virtual bool RecordMatches();
-  bool HasLimit() const { return Plan().TopCount >= 0 || Plan().TopFirstRow >= 0; }
   bool IsDistinct() const { return Plan().Distinct || run_->DistinctThisRun; }
   // Runs the operator once: create the result and scan the input into it (TSQLMemAOWrite).
   virtual void Materialize();
@@ -455,8 +457,7 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // SaveState of an operator not held planned: its columns as its source gave them.
   std::vector<TSQLMemFieldLink> savedColumns_;
   std::vector<TSQLMemPlannedColumn> savedPlannedColumns_;
-  TSQLMemHeldOperators* keeper_ = nullptr;
-  Integer keptEntry_ = -1;
+  TKeptIn keptIn_;
   // PlanHasSubQueries of the held plan, once asked.
   std::optional<bool> planHasSubQueries_;
   // The layout of the result last given back (KeptResultLayout): what it was built from, per output

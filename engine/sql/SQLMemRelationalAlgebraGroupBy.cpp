@@ -69,7 +69,7 @@ TSQLMemAOGroupBy::TSQLMemAOGroupBy(std::unique_ptr<TSQLMemAO> input, const TSQLM
   }
   Input().SetOrderBy(sort, AnsiString());
   groupSort_ = std::move(sort);
-  groupSortFields_ = Input().SortFields();
+  groupSortFields_ = Input().Plan().Sort.Fields;
 }
 
 TSQLMemAOGroupBy::~TSQLMemAOGroupBy() = default;
@@ -213,7 +213,7 @@ void TSQLMemAOGroupBy::Execute(bool topLevel) {
     // The input is read as it comes: no sorted copy of it is made.
     if (!Input().PlanSaved()) Input().SetOrderBy({}, AnsiString());
     walk.Groups = std::make_unique<TSQLMemGroupTable>(groupColumns_.size());
-  } else if (!noGrouping_ && !Input().PlanSaved() && Input().SortFields().empty()) {
+  } else if (!noGrouping_ && !Input().PlanSaved() && Input().Plan().Sort.Fields.empty()) {
     // An earlier choice of this tree went the one pass; this one walks the sorted input again.
     Input().SetOrderBy(groupSort_, AnsiString());
   }

@@ -129,7 +129,7 @@ void TSQLMemAOJoin::StartRun(bool topLevel) {
 
 bool TSQLMemAOJoin::MayStream() const {
   const TPlan& plan = Plan();
-  return !IsDistinct() && !HasLimit() && plan.Sort.Columns.empty() && plan.Sort.IndexName.empty() &&
+  return !IsDistinct() && !plan.HasLimit() && plan.Sort.Columns.empty() && plan.Sort.IndexName.empty() &&
          run_->IntoTable.empty() && !plan.HasExpressionColumns && !HasResult(run_->Rows);
 }
 

@@ -1674,13 +1674,13 @@ TEST_F(HeldTreeTest, AHeldOperatorReadsItsPlanWhichNoRunCopiesOrChanges) {
         held = op;
         plan = &op->Plan();
         planned = PlanText(*plan);
-        sortFields = op->SortFields();
+        sortFields = op->Plan().Sort.Fields;
         EXPECT_FALSE(sortFields.empty()) << "the held operator shows its plan's sort";
       }
       ASSERT_EQ(op, held);
       EXPECT_EQ(&op->Plan(), plan) << "the same plan object";
       EXPECT_EQ(PlanText(op->Plan()), planned);
-      EXPECT_EQ(op->SortFields(), sortFields);
+      EXPECT_EQ(op->Plan().Sort.Fields, sortFields);
     }
   }
 }
