@@ -64,7 +64,8 @@ TEST(SQLQueryFuzzMaterial, TheDictionaryHoldsEveryKeyword) {
 }
 
 // A kept text's last run, whose values differ from the run before only in the keys' values, seeks that
-// paused run again in place where the run before read its table by the key comparisons alone, and its
+// paused run again in place where the run before read its table by the key comparisons alone (or
+// streamed a join over two tables read so, one of them looked up by the join), and its
 // answer is checked against a fresh query's like every other run's; a condition that is no key
 // comparison reaches the ordinary rerun only.
 TEST(SQLQueryFuzzMaterial, TheRerunModeReachesTheSeekAgainInPlace) {
@@ -73,6 +74,7 @@ TEST(SQLQueryFuzzMaterial, TheRerunModeReachesTheSeekAgainInPlace) {
     Int64 soughtInPlace;
   } cases[] = {
       {"rerun-point-by-key-sought-again-in-place", 1},
+      {"rerun-join-by-key-sought-again-in-place", 1},
       {"rerun-point-or-like", 0},
   };
   for (const auto& c : cases) {
