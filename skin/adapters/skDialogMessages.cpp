@@ -143,9 +143,7 @@ void TskDialogWnd::AfterSysCommand(const TskSysCommand& command) {
   }
 }
 
-void TskDialogWnd::AfterSizing() {
-  if (!MoveState.Has(TskFormState::BlendMoving)) RefreshBorderWindow();
-}
+void TskDialogWnd::AfterSizing() { RefreshBorderWindow(); }
 
 bool TskDialogWnd::SkinCommand(const TskSkinRequest& request, TskMessageReply& reply) {
   if (SkinManager == nullptr || SkinData == nullptr) return false;
@@ -423,7 +421,7 @@ void TskDialogWnd::WindowPosChanged(const WINDOWPOS* pos, TskMessageReply& reply
     return;
   }
   reply.CallDefault();
-  if (!MoveState.Has(TskFormState::BlendMoving)) RefreshBorderWindow();
+  RefreshBorderWindow();
 }
 
 // The hide animation's picture is taken when Cancel or Yes closes the dialog (Ok and the other

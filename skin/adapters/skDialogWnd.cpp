@@ -467,5 +467,8 @@ void TskDialogWnd::SetExtendedBorders(bool on) {
 }
 
 void TskDialogWnd::RefreshBorderWindow() {
-  if (BorderForm && IsWindowVisible(Window)) BorderForm->UpdateExBorders();
+  // While the dialog moves blended the move's timer alone draws the border window, at the fade's
+  // alpha (an activation change meanwhile would show it opaque for a moment); the move's end draws it
+  // again as the dialog is then.
+  if (BorderForm && IsWindowVisible(Window) && !MoveState.Has(TskFormState::BlendMoving)) BorderForm->UpdateExBorders();
 }

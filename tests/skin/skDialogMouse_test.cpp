@@ -262,6 +262,12 @@ struct TMoveProbe {
 };
 TMoveProbe* Probe = nullptr;
 
+void CALLBACK EndMove(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  // The mouse button comes up: the move loop ends.
+  PostMessageW(Probe->Adapter->Window, WM_LBUTTONUP, 0, 0);
+}
+
 void CALLBACK ProbeMove(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
   TMoveProbe& p = *Probe;
@@ -270,8 +276,11 @@ void CALLBACK ProbeMove(HWND, UINT, UINT_PTR id, DWORD) {
   p.Layered = (GetWindowLongPtrW(box, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
   p.Blending = p.Adapter->MoveState.Has(TskFormState::BlendMoving);
   p.TimerAlive = p.Adapter->MoveTimer != nullptr;
-  // The mouse button comes up: the move loop ends.
-  PostMessageW(box, WM_LBUTTONUP, 0, 0);
+  // Another window takes the activation for a moment during the drag (another program's, say): the fade
+  // goes on as it was, the dialog never shown opaque in between.
+  SendMessageW(box, WM_NCACTIVATE, FALSE, 0);
+  SendMessageW(box, WM_NCACTIVATE, TRUE, 0);
+  SetTimer(nullptr, 0, 100, EndMove);
 }
 
 TEST_F(DialogMouseTest, ACaptionDragWithBlendOnMovingFadesTheDialogAndEndsOpaque) {
@@ -325,7 +334,8 @@ TEST_F(DialogMouseTest, ACaptionDragWithBlendOnMovingFadesTheDialogAndEndsOpaque
     ASSERT_GE(alphas.size(), 3u);
     EXPECT_EQ(alphas.front(), 255);
     const auto lowest = std::min_element(alphas.begin(), alphas.end());
-    EXPECT_TRUE(std::is_sorted(std::make_reverse_iterator(lowest + 1), alphas.rend())) << "falling";
+    EXPECT_TRUE(std::is_sorted(std::make_reverse_iterator(lowest + 1), alphas.rend()))
+        << "falling: " << testing::PrintToString(alphas);
     EXPECT_GE(*lowest, value);
     EXPECT_LT(*lowest, 255);
   }
