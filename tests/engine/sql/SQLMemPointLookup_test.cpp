@@ -132,6 +132,22 @@ TEST_F(PointLookupTest, AKeptLookUpAnswersTheTableAsItIsAfterAWriteOrAChangeOfIt
   EXPECT_EQ(RunWith(*query, 4).rows, SQLRows{"4|w4"});
 }
 
+// A kept join paused between runs whose lookup table went meanwhile is refused as a fresh statement is
+// refused; made again, the table is read as the new one.
+TEST_F(PointLookupTest, AKeptJoinWhoseTableWentIsRefusedAndReadsTheNewTableOnceItIsBack) {
+  MakeNumberedTable("q", "id integer, w varchar(8), primary key (id)", 4,
+                    [](int id) { return std::to_string(id) + ", 'w" + std::to_string(id) + "'"; });
+  std::unique_ptr<TSQLMemQuery> query = NewQuery("select a.id, b.w from p a join q b on b.id = a.id where a.id = :v");
+  for (int v : {1, 2, 3}) EXPECT_EQ(RunWith(*query, v).rows, SQLRows{std::to_string(v) + "|w" + std::to_string(v)});
+  Change("drop table q");
+  EXPECT_THROW(RunWith(*query, 2), ESQLMemException);
+  EXPECT_FALSE(query->Active());
+  Change("create table q (id integer, w varchar(8), primary key (id))");
+  Change("insert into q values (2, 'new')");
+  EXPECT_EQ(RunWith(*query, 2).rows, SQLRows{"2|new"});
+  EXPECT_EQ(RunWith(*query, 3).rows, SQLRows{});
+}
+
 // Between runs a kept statement's table stays attached while no other statement writes or changes
 // it: the next run reads it at once. Another statement's write makes the next run attach again (once),
 // and nothing another statement does to the table is refused because of it.
