@@ -203,7 +203,16 @@ bool TSQLMemAOJoin::PauseInPlace() noexcept {
     return false;
   }
   readerCursor_->EndRun();
-  return left_->PauseInPlace() && right_->PauseInPlace();
+  if (!left_->PauseInPlace()) return false;
+  if (right_->PauseInPlace()) return true;
+  // The left table rests already: awake again, it ends its run as an input of any other run does
+  // (resting for the next run, not closed).
+  try {
+    static_cast<void>(left_->ReseekInPlace());
+  } catch (...) {
+    // Its end of run closes it instead.
+  }
+  return false;
 }
 
 bool TSQLMemAOJoin::ReseekInPlace() {

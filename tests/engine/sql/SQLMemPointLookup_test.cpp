@@ -247,6 +247,9 @@ TEST_F(PointLookupTest, AKeptQuerySeeksAgainInPlaceAndAnswersAsAFreshStatement) 
        {{{"4"}}, {{"5"}}, {{"2"}}, {{"42"}}, {{"1"}, "update p set name = 'one' where id = 1"},
         {{"3"}, "update p set n = 1 where id = 3"}, {{"7"}, "delete from p where id = 1"},
         {{"9"}, "insert into p values (9, 'n9', 2)"}, {{"2"}, nullptr, true, true}, {{"2"}, nullptr, false}, {{"5"}}}},
+      // A natural join (its common column shown once).
+      {"select * from p a natural join q b where a.id = :a", "select * from p a natural join q b where a.id = {a}",
+       {{{"1"}}, {{"2"}}, {{"3"}}, {{"4"}, "update q set w = 'four' where id = 4"}, {{"6"}}, {{"5"}}}},
       // A left join whose lookup side has no index on its join column, over a range of the driving key.
       {"select p.id, q.w from p left join q on q.pid = p.id where p.id >= :a and p.id < :b",
        "select p.id, q.w from p left join q on q.pid = p.id where p.id >= {a} and p.id < {b}",
