@@ -20,6 +20,7 @@
 #include "engine/sql/SQLMemRelationalAlgebraWrite.h"
 #include "engine/sql/SQLMemRelationalAlgebraSortLists.h"
 #include "vcl/db/IndexDefs.h"
+#include "vcl/rtl/TryFinally.h"
 #include "vcl/rtl/AnsiStrings.h"
 #include "vcl/rtl/NumConv.h"
 
@@ -503,6 +504,7 @@ void TSQLMemAO::NameResultFields() {
 
 void TSQLMemAO::CreateResultTable() {
   ++WorkCounters().ResultTables;
+  NameResultColumns();
   MakeResultTable();
 }
 
@@ -524,20 +526,15 @@ void TSQLMemAO::ShapeStreamedCursor(TSQLMemStreamedCursor& cursor, AnsiString& s
   // A result table of the layout, empty, lends its definitions; it goes back to the kept result
   // tables (or is dropped) at once.
   MakeResultTable();
-  try {
-    cursor.TakeShape(*run_->Result->Cursor());
-  } catch (...) {
-    run_->Result = nullptr;
-    run_->Owned.Drop();
-    throw;
-  }
-  run_->Result = nullptr;
-  run_->Owned.Drop();
+  TryFinally([&] { cursor.TakeShape(*run_->Result->Cursor()); },
+             [this] {
+               run_->Result = nullptr;
+               run_->Owned.Drop();
+             });
   shapedLayout = layout;
 }
 
 void TSQLMemAO::MakeResultTable() {
-  NameResultColumns();
   const AnsiString& layout = KeptResultLayout();
   if (!layout.empty()) {
     if (std::unique_ptr<TSQLMemTable> kept = resultTables_->Take(layout)) {

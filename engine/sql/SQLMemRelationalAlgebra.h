@@ -431,7 +431,7 @@ class TSQLMemAO : public TSQLMemColumnSource {
   friend class TSQLMemAOWrite;
   // The streamed top operator's rows are read through its output list and columns, as the writing does.
   friend class TSQLMemStreamedCursor;
-  // CreateResultTable without counting a result written; its columns' names first (NameResultColumns).
+  // CreateResultTable without counting a result written, under the names NameResultColumns gave.
   void MakeResultTable();
   void NameResultColumns();
   void AddOutputColumn(Integer column);
