@@ -14,6 +14,7 @@
 #include "engine/sql/SQLMemStreamedResult.h"
 #include "engine/dataset/SQLMemTable.h"
 #include "engine/storage/SQLMemCursor.h"
+#include "engine/storage/SQLMemTableWriteWatcher.h"
 #include "engine/storage/SQLMemLocalEngine.h"
 #include "engine/storage/SQLMemResultCopy.h"
 #include "engine/storage/SQLMemTableData.h"
@@ -37,14 +38,15 @@ bool IsBlobParamType(TFieldType type) { return type >= ftBlob && type <= ftFmtMe
 
 }  // namespace
 
-// One cursor through which a streamed result reads a table in place, watched for it: before the table
-// changes, the result is made written. A save of the table, which changes nothing, runs beside it.
-class TSQLMemQuery::TStreamedTableWatch final : public TSQLMemTableWriteWatcher {
+// One cursor through which a read-only result reads a table in place, watched for it: before the table
+// changes, the result takes its copy or has its rows written (BeforeWatchedTableChange). A save of the
+// table, which changes nothing, runs beside it.
+class TSQLMemQuery::TTableWatch final : public TSQLMemTableWriteWatcher {
  public:
-  explicit TStreamedTableWatch(TSQLMemQuery& query) : query_(query) {}
-  ~TStreamedTableWatch() { Stop(); }
-  TStreamedTableWatch(const TStreamedTableWatch&) = delete;
-  TStreamedTableWatch& operator=(const TStreamedTableWatch&) = delete;
+  explicit TTableWatch(TSQLMemQuery& query) : query_(query) {}
+  ~TTableWatch() { Stop(); }
+  TTableWatch(const TTableWatch&) = delete;
+  TTableWatch& operator=(const TTableWatch&) = delete;
 
   void Watch(TSQLMemTableData& table, const TSQLMemCursor& reading) {
     table.AddWriteWatcher(*this);
@@ -55,7 +57,7 @@ class TSQLMemQuery::TStreamedTableWatch final : public TSQLMemTableWriteWatcher 
     reading_ = nullptr;
     if (table_ != nullptr) std::exchange(table_, nullptr)->RemoveWriteWatcher(*this);
   }
-  void BeforeRecordsChange() override { query_.BeforeStreamedTableChange(); }
+  void BeforeRecordsChange() override { query_.BeforeWatchedTableChange(reading_); }
   void TableGone() noexcept override {
     table_ = nullptr;
     reading_ = nullptr;
@@ -340,54 +342,42 @@ void TSQLMemQuery::WatchResultTable() {
   }
   auto* table = dynamic_cast<TSQLMemTable*>(result);
   if (table == nullptr || table->Temporary()) return;
-  auto* cursor = dynamic_cast<TSQLMemLocalCursor*>(processor_->ResultCursor());
-  if (cursor == nullptr || cursor->TableData() == nullptr) return;
-  cursor->TableData()->AddWriteWatcher(*this);
-  watchedTable_ = cursor->TableData();
-  readingCursor_ = cursor;
+  WatchTableOf(processor_->ResultCursor());
+}
+
+void TSQLMemQuery::WatchTableOf(TSQLMemCursor* reading) {
+  auto* cursor = dynamic_cast<TSQLMemLocalCursor*>(reading);
+  TSQLMemTableData* data = cursor != nullptr ? cursor->TableData() : nullptr;
+  if (data == nullptr) return;
+  // The watches of the last runs are taken again (one run after another of a kept statement).
+  if (watchesUsed_ == watches_.size()) watches_.push_back(std::make_unique<TTableWatch>(*this));
+  watches_[watchesUsed_++]->Watch(*data, *cursor);
 }
 
 void TSQLMemQuery::WatchStreamedTables(TSQLMemStreamedCursor& stream) {
   stream.SetReader(this);
   streamedCursor_ = &stream;
   stream.TablesReadInPlace(streamedTables_);
-  // The watches of the last runs are taken again (one run after another of a kept statement).
-  std::size_t used = 0;
-  for (TSQLMemDataSet* table : streamedTables_) {
-    auto* cursor = dynamic_cast<TSQLMemLocalCursor*>(table->Cursor());
-    TSQLMemTableData* data = cursor != nullptr ? cursor->TableData() : nullptr;
-    if (data == nullptr) continue;
-    if (used == streamWatches_.size()) streamWatches_.push_back(std::make_unique<TStreamedTableWatch>(*this));
-    streamWatches_[used++]->Watch(*data, *cursor);
-  }
+  for (TSQLMemDataSet* table : streamedTables_) WatchTableOf(table->Cursor());
 }
 
-void TSQLMemQuery::BeforeStreamedTableChange() {
-  if (cursor_ != nullptr && streamedCursor_ != nullptr && cursor_ == streamedCursor_) PutWrittenBeneath(*streamedCursor_);
+void TSQLMemQuery::BeforeWatchedTableChange(const TSQLMemCursor* reading) {
+  // A streamed result has its rows written; the table itself read in place, its copy taken. Either
+  // raises, changing nothing and still watching, when it cannot.
+  if (cursor_ != nullptr && streamedCursor_ != nullptr && cursor_ == streamedCursor_)
+    PutWrittenBeneath(*streamedCursor_);
+  else if (cursor_ != nullptr && cursor_ == reading)
+    TakeCopyBeneath();
   StopWatching();
 }
 
 void TSQLMemQuery::StopWatching() noexcept {
-  readingCursor_ = nullptr;
   if (streamedCursor_ != nullptr) streamedCursor_->SetReader(nullptr);
   streamedCursor_ = nullptr;
   // Taken off their tables; the watch objects stay for the next watching (one of them may be telling
   // its table's change right now).
-  for (const auto& watch : streamWatches_) watch->Stop();
-  if (watchedTable_ == nullptr) return;
-  watchedTable_->RemoveWriteWatcher(*this);
-  watchedTable_ = nullptr;
-}
-
-void TSQLMemQuery::TableGone() noexcept {
-  watchedTable_ = nullptr;
-  readingCursor_ = nullptr;
-}
-
-void TSQLMemQuery::BeforeRecordsChange() {
-  if (cursor_ != nullptr && cursor_ == readingCursor_) TakeCopyBeneath();
-  watchedTable_ = nullptr;
-  readingCursor_ = nullptr;
+  for (const auto& watch : watches_) watch->Stop();
+  watchesUsed_ = 0;
 }
 
 void TSQLMemQuery::TakeCopyBeneath() {

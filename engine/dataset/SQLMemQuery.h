@@ -15,7 +15,6 @@
 
 #include "engine/dataset/SQLMemDataSet.h"
 #include "engine/sql/SQLMemStreamedResult.h"
-#include "engine/storage/SQLMemTableWriteWatcher.h"
 #include "vcl/db/DataSource.h"
 #include "vcl/db/Params.h"
 #include "vcl/rtl/Strings.h"
@@ -52,7 +51,7 @@ class TSQLMemQueryDataLink : public TDetailDataLink {
 // by one) reads its tables live: the query watches each of them, and before anything changes one it
 // has the operator write its result and reads on from that beneath the open dataset, as above. So it
 // does where the reader asks what a stream cannot answer (a move back, a count, a search).
-class TSQLMemQuery : public TSQLMemDataSet, private TSQLMemTableWriteWatcher, private TSQLMemStreamedRowsReader {
+class TSQLMemQuery : public TSQLMemDataSet, private TSQLMemStreamedRowsReader {
  public:
   explicit TSQLMemQuery(TComponent* owner);
   ~TSQLMemQuery() override;
@@ -146,13 +145,16 @@ class TSQLMemQuery : public TSQLMemDataSet, private TSQLMemTableWriteWatcher, pr
   void PrepareSQL(const AnsiString& text);
   void HandOverParams();
   void BindMasterValues();
-  // A read-only result that is the table itself: the table is watched from now on.
+  // A read-only result that is the table itself, or a streamed one: the tables it reads in place are
+  // watched from now on, each through the cursor it reads it by (WatchTableOf; nothing for a cursor
+  // on no table of the database's).
+  class TTableWatch;
   void WatchResultTable();
+  void WatchTableOf(TSQLMemCursor* reading);
   void StopWatching() noexcept;
-  // TSQLMemTableWriteWatcher: the result takes its copy (TakeCopyBeneath); raises when it cannot.
-  void BeforeRecordsChange() override;
-  void TableGone() noexcept override;
-  const TSQLMemCursor* ReadingCursor() const noexcept override { return readingCursor_; }
+  // Before a watched table, read through reading, changes: the result takes its copy (TakeCopyBeneath)
+  // or has its rows written (PutWrittenBeneath); raises when it cannot.
+  void BeforeWatchedTableChange(const TSQLMemCursor* reading);
   // Copies the rows the result shows and puts the copy's cursor beneath the open dataset, every record
   // buffer's position moved to its row in the copy; the statement's own result (the table's cursor)
   // goes now, or, while the dataset is inside a read of its own (a calculated field's or a filter's
@@ -168,23 +170,20 @@ class TSQLMemQuery : public TSQLMemDataSet, private TSQLMemTableWriteWatcher, pr
   void PutCursorBeneath(TSQLMemCursor& source, TSQLMemCursor& target,
                         const std::function<bool(const TSQLMemRecordID&, TSQLMemRecordID&)>& positionOf);
   // A streamed result's tables are watched, each cursor it reads one through by a watch of its own.
-  class TStreamedTableWatch;
   void WatchStreamedTables(TSQLMemStreamedCursor& stream);
-  void BeforeStreamedTableChange();
   // Lets go of the statement's result that a copy replaced (retiredSource_, its table's cursor).
   void ReleaseRetiredSource() noexcept;
 
   std::unique_ptr<TSQLMemLocalSQLProcessor> processor_;
-  // The table a result in place reads while it is watched and the cursor it reads it through, and the
-  // copy the query reads once the table was about to change (nullptr: none).
-  TSQLMemTableData* watchedTable_ = nullptr;
-  TSQLMemCursor* readingCursor_ = nullptr;
+  // The watches of the tables the result reads in place, the first watchesUsed_ of them watching (each
+  // taken off its table when watching stops, and taken again by the next watching), and the copy the
+  // query reads once its table was about to change (nullptr: none).
+  std::vector<std::unique_ptr<TTableWatch>> watches_;
+  std::size_t watchesUsed_ = 0;
   std::unique_ptr<TSQLMemResultCopy> resultCopy_;
-  // The streamed result read now, the tables it reads and their watches (each taken off its table when
-  // watching stops, and taken again by the next watching).
+  // The streamed result read now and the tables it reads.
   TSQLMemStreamedCursor* streamedCursor_ = nullptr;
   std::vector<TSQLMemDataSet*> streamedTables_;
-  std::vector<std::unique_ptr<TStreamedTableWatch>> streamWatches_;
   TSQLMemCursor* retiredSource_ = nullptr;  // the statement's result cursor the copy replaced
   std::unique_ptr<TStringList> sql_;
   bool prepared_ = false;
