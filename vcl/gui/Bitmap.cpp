@@ -241,7 +241,11 @@ void TBitmap::CopyPixelsInto(HBITMAP target, Integer width, Integer height) {
   GdiFlush();
 }
 
-void TBitmap::SetSize(Integer width, Integer height) {
+void TBitmap::SetSize(Integer width, Integer height) { ChangeSize(width, height, true); }
+
+void TBitmap::SetSizeUnkept(Integer width, Integer height) { ChangeSize(width, height, false); }
+
+void TBitmap::ChangeSize(Integer width, Integer height, bool keepPixels) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   if (width == width_ && height == height_) return;
@@ -255,22 +259,7 @@ void TBitmap::SetSize(Integer width, Integer height) {
   const std::vector<RGBQUAD> palette = bitmap_ != nullptr ? ColorTable() : pendingPalette_;
   void* bits = nullptr;
   HBITMAP dib = NewDib(width, height, pixelFormat_, &bits, &palette);
-  CopyPixelsInto(dib, width, height);
-  Replace(dib, bits, width, height, pixelFormat_);
-  Changed();
-}
-
-void TBitmap::SetSizeUnkept(Integer width, Integer height) {
-  width = std::max(width, 0);
-  height = std::max(height, 0);
-  if (width == width_ && height == height_) return;
-  if (width == 0 || height == 0) {
-    SetSize(width, height);
-    return;
-  }
-  const std::vector<RGBQUAD> palette = bitmap_ != nullptr ? ColorTable() : pendingPalette_;
-  void* bits = nullptr;
-  HBITMAP dib = NewDib(width, height, pixelFormat_, &bits, &palette);
+  if (keepPixels) CopyPixelsInto(dib, width, height);
   Replace(dib, bits, width, height, pixelFormat_);
   Changed();
 }

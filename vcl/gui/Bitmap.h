@@ -95,6 +95,8 @@ class TBitmap : public TGraphic {
   HBITMAP NewDib(Integer width, Integer height, TPixelFormat format, void** bits,
                  const std::vector<RGBQUAD>* palette) const;
   void CopyPixelsInto(HBITMAP target, Integer width, Integer height);
+  // SetSize and SetSizeUnkept: the old pixels copied into the new bitmap where keepPixels.
+  void ChangeSize(Integer width, Integer height, bool keepPixels);
   void FreeCanvasContext();
   void Blend(TCanvas& canvas, const TRect& rect, Byte opacity);
   std::vector<RGBQUAD> ColorTable();
