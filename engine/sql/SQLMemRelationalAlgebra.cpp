@@ -290,8 +290,6 @@ void TSQLMemAO::LetGo(std::unique_ptr<TSQLMemAO> op) noexcept {
 
 void TSQLMemAO::SetCondition(std::unique_ptr<TSQLMemExpression> condition) { run_->Condition = std::move(condition); }
 
-std::unique_ptr<TSQLMemExpression> TSQLMemAO::ReleaseCondition() { return std::move(run_->Condition); }
-
 void TSQLMemAO::SetResultTable(bool inMemory, const AnsiString& tableName, const AnsiString& databaseName) {
   run_->IntoInMemory = inMemory;
   run_->IntoTable = tableName;
@@ -486,22 +484,6 @@ const AnsiString& TSQLMemAO::KeptResultLayout() {
   return layoutKey_;
 }
 
-void TSQLMemAO::NameResultFields() {
-  run_->Room.FieldNames.clear();
-  for (Integer column : Output()) {
-    const TSQLMemPlannedColumn& planned = PlannedColumn(column);
-    const AnsiString base = planned.DisplayName.empty() ? planned.Name : planned.DisplayName;
-    AnsiString name = base;
-    const auto taken = [this](const AnsiString& candidate) {
-      for (const AnsiString& other : run_->Room.FieldNames)
-        if (SameNameText(other, candidate)) return true;
-      return false;
-    };
-    for (Integer n = 1; taken(name); ++n) name = base + "_" + IntToStr(n);
-    run_->Room.FieldNames.push_back(name);
-  }
-}
-
 void TSQLMemAO::CreateResultTable() {
   ++WorkCounters().ResultTables;
   NameResultColumns();
@@ -509,14 +491,27 @@ void TSQLMemAO::CreateResultTable() {
 }
 
 void TSQLMemAO::NameResultColumns() {
+  std::vector<AnsiString>& names = run_->Room.FieldNames;
   // A held plan names the same output columns alike at every run: their names are made once.
   if (PlanSaved() && namedOutput_ == Output()) {
-    run_->Room.FieldNames = keptFieldNames_;
-  } else {
-    NameResultFields();
-    namedOutput_ = Output();
-    keptFieldNames_ = run_->Room.FieldNames;
+    names = keptFieldNames_;
+    return;
   }
+  names.clear();
+  const auto taken = [&names](const AnsiString& candidate) {
+    for (const AnsiString& other : names)
+      if (SameNameText(other, candidate)) return true;
+    return false;
+  };
+  for (Integer column : Output()) {
+    const TSQLMemPlannedColumn& planned = PlannedColumn(column);
+    const AnsiString base = planned.DisplayName.empty() ? planned.Name : planned.DisplayName;
+    AnsiString name = base;
+    for (Integer n = 1; taken(name); ++n) name = base + "_" + IntToStr(n);
+    names.push_back(name);
+  }
+  namedOutput_ = Output();
+  keptFieldNames_ = names;
 }
 
 void TSQLMemAO::ShapeStreamedCursor(TSQLMemStreamedCursor& cursor, AnsiString& shapedLayout) {
@@ -585,8 +580,6 @@ bool TSQLMemAO::StoredSource(Integer column, TSQLMemDataSet*& dataSet, Integer& 
     return false;
   return link.Owner->StoredSource(link.SourceIndex, dataSet, field);
 }
-
-const Byte* TSQLMemAO::StoredRecord(TSQLMemDataSet& source) { return source.RecordForRead(); }
 
 // The parts of the writing that make and fill tables, beside the result table's making.
 TSQLMemAOWrite::TSQLMemAOWrite(TSQLMemAO& op)

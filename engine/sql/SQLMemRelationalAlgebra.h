@@ -108,7 +108,6 @@ class TSQLMemAO : public TSQLMemColumnSource {
   // The operator takes the condition over; it is tested on every input row (nullptr: none).
   void SetCondition(std::unique_ptr<TSQLMemExpression> condition);
   TSQLMemExpression* Condition() const { return run_.has_value() ? run_->Condition.get() : nullptr; }
-  std::unique_ptr<TSQLMemExpression> ReleaseCondition();
   // SELECT ... INTO: the target table, in an in-memory database or in databaseName.
   void SetResultTable(bool inMemory, const AnsiString& tableName, const AnsiString& databaseName);
   // TOP rowCount, firstRow (1-based; negative: from the first row).
@@ -206,6 +205,7 @@ class TSQLMemAO : public TSQLMemColumnSource {
     std::vector<TSQLMemFieldLink> Links;
     std::vector<Integer> OutputColumns;
     Integer VisibleCount = 0;
+    // Only its copies run.
     std::unique_ptr<TSQLMemExpression> Condition;
     std::vector<std::unique_ptr<TSQLMemExpression>> Expressions;
   };
@@ -310,12 +310,9 @@ class TSQLMemAO : public TSQLMemColumnSource {
   virtual bool MakesValue(Integer /*column*/) { return false; }
   // Whether the operator may make a column's value itself on some row of this run (MakesValue).
   virtual bool MayMakeValues() const { return false; }
-  // The record of source that the current row's fields stored there are copied from (StoredSource's
-  // dataset): its current record, unless the operator keeps the row's record of it elsewhere (a join's
-  // hashed lookup rows). nullptr: none.
-  virtual const Byte* StoredRecord(TSQLMemDataSet& source);
   // The record of source that the operator holds apart for its current row (a join's hashed lookup
-  // row, also of a streamed input below it); nullptr: none, the source's own current record counts.
+  // row, also of a streamed input below it): the record that the row's fields stored there are copied
+  // from (StoredSource's dataset). nullptr: none, the source's own current record counts.
   virtual const Byte* HeldRecord(const TSQLMemDataSet& /*source*/) const { return nullptr; }
 
   // ---- the column source ----
@@ -394,10 +391,8 @@ class TSQLMemAO : public TSQLMemColumnSource {
   virtual void CollectOwnPlanParameters(std::vector<TSQLMemExprNodeConst*>& /*list*/) {}
   // Whether a restored run leaves the kept condition where it is instead of taking a copy of it: an
   // operator that answers it otherwise (the table operator, by key) takes its copy itself when it needs
-  // one (PlannedCondition).
+  // one (the plan's condition).
   virtual bool WithholdsPlannedCondition() { return false; }
-  // The kept plan's condition (nullptr without a plan or condition); only its copies run.
-  TSQLMemExpression* PlannedCondition() const { return plan_ != nullptr ? plan_->Condition.get() : nullptr; }
   // While the operator is built: a new last column, and a column's planned part to write (names, the
   // alias). A held plan's columns are never written.
   void AddColumn(TSQLMemColumn column);
@@ -433,9 +428,10 @@ class TSQLMemAO : public TSQLMemColumnSource {
   friend class TSQLMemStreamedCursor;
   // CreateResultTable without counting a result written, under the names NameResultColumns gave.
   void MakeResultTable();
+  // The result's field names, one per output column, made unique; a held plan's are made once and
+  // kept with the output list they name.
   void NameResultColumns();
   void AddOutputColumn(Integer column);
-  void SetSort(std::vector<Integer> columns, std::vector<bool> descending, std::vector<bool> caseInsensitive);
 
   // SavePlan for the whole tree: whether it can be kept, and keeping it (inputs first).
   bool CanSavePlan() const;
@@ -472,9 +468,7 @@ class TSQLMemAO : public TSQLMemColumnSource {
   };
   std::vector<TResultColumnShape> layoutShapes_;
   AnsiString layoutKey_;
-  // The result's field names, one per output column, made unique (NameResultFields); a held plan's
-  // are kept with the output list they name.
-  void NameResultFields();
+  // The output list that NameResultColumns last named, and its names.
   std::vector<Integer> namedOutput_;
   std::vector<AnsiString> keptFieldNames_;
 };

@@ -136,14 +136,12 @@ void TSQLMemAO::ShowAllColumns() {
 // ---- ORDER BY ----
 
 void TSQLMemAO::SetOrderBy(std::span<const TSQLMemSortSpecification> specifications, const AnsiString& indexName) {
+  TSortPlan sort;
   if (!indexName.empty()) {
-    SetSort({}, {}, {});
-    building_.Sort.IndexName = indexName;
+    sort.IndexName = indexName;
+    building_.Sort = std::move(sort);
     return;
   }
-  std::vector<Integer> keys;
-  std::vector<bool> descending;
-  std::vector<bool> caseInsensitive;
   for (const TSQLMemSortSpecification& spec : specifications) {
     Integer column;
     if (spec.FieldNo > 0) {
@@ -174,21 +172,12 @@ void TSQLMemAO::SetOrderBy(std::span<const TSQLMemSortSpecification> specificati
       columns_[static_cast<std::size_t>(column)].Hidden = false;
       OwnOutput().push_back(column);
     }
-    keys.push_back(column);
-    descending.push_back(spec.Descending);
-    caseInsensitive.push_back(spec.CaseInsensitive);
+    sort.Columns.push_back(column);
+    sort.Descending.push_back(spec.Descending);
+    sort.CaseInsensitive.push_back(spec.CaseInsensitive);
+    sort.Fields.push_back(GetColumnName(column, false));
   }
-  SetSort(std::move(keys), std::move(descending), std::move(caseInsensitive));
-}
-
-void TSQLMemAO::SetSort(std::vector<Integer> columns, std::vector<bool> descending, std::vector<bool> caseInsensitive) {
-  TSortPlan& sort = building_.Sort;
-  sort.Columns = std::move(columns);
-  sort.Descending = std::move(descending);
-  sort.CaseInsensitive = std::move(caseInsensitive);
-  sort.IndexName.clear();
-  sort.Fields.clear();
-  for (Integer column : sort.Columns) sort.Fields.push_back(GetColumnName(column, false));
+  building_.Sort = std::move(sort);
 }
 
 // ---- names ----

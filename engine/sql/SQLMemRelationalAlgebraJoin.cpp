@@ -325,7 +325,7 @@ bool TSQLMemAOJoin::MakesValue(Integer column) {
   const TSQLMemFieldLink& link = columns_[static_cast<std::size_t>(column)];
   if (joinRun_->InputMakesValues && InputMakesValue(link)) return true;
   // As GetColumnValue decides: the NULLs of a side without a match, the hashed cells (a field of the
-  // hashed records is stored: StoredRecord hands out its record).
+  // hashed records is stored: HeldRecord hands out its record).
   if (link.Owner != nullptr && (joinRun_->DrivingNull || joinRun_->LookupNull)) return true;
   if (joinRun_->Hash.Row < 0 || HasResult(run_->Rows) || link.Owner != &Lookup()) return false;
   return link.SourceIndex < 0 || link.SourceIndex >= joinRun_->LookupWidth ||
@@ -349,11 +349,6 @@ const Byte* TSQLMemAOJoin::HeldRecord(const TSQLMemDataSet& source) const {
     if (input != nullptr && input->Rows() == TSQLMemAORows::kStreamed)
       if (const Byte* held = input->HeldRecord(source)) return held;
   return nullptr;
-}
-
-const Byte* TSQLMemAOJoin::StoredRecord(TSQLMemDataSet& source) {
-  if (const Byte* held = HeldRecord(source)) return held;
-  return TSQLMemAO::StoredRecord(source);
 }
 
 // ---- running ----

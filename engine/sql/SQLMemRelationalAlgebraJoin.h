@@ -80,9 +80,6 @@ class TSQLMemAOJoin : public TSQLMemAO {
   // A column null-extended now, or read from the lookup side's hash as a value (also by a streamed
   // input below).
   bool MakesValue(Integer column) override;
-  // On a hashed lookup row (of this join or of a streamed input below), the record of the lookup side's
-  // stored fields is the hash's copy of it.
-  const Byte* StoredRecord(TSQLMemDataSet& source) override;
 
   Byte JoinType() const { return joinType_; }
   bool LeftDrives() const { return !joinRun_.has_value() || joinRun_->LeftDrives; }

@@ -33,13 +33,14 @@ void PushDownConditions(TSQLMemExpression& condition, TSQLMemAO& op, bool stop) 
     moved.push_back(condition.ReleaseRoot());
   }
   if (moved.empty()) return;
-  std::unique_ptr<TSQLMemExpression> target = op.ReleaseCondition();
+  TSQLMemExpression* target = op.Condition();
   if (target == nullptr) {
-    target = std::make_unique<TSQLMemExpression>();
-    target->Assign(condition);
+    auto made = std::make_unique<TSQLMemExpression>();
+    made->Assign(condition);
+    target = made.get();
+    op.SetCondition(std::move(made));
   }
   for (auto& node : moved) target->AddCondition(std::move(node));
-  op.SetCondition(std::move(target));
 }
 
 std::unique_ptr<TSQLMemExpression> ExtractTableCondition(TSQLMemExpression& condition, TSQLMemAOTable& table) {

@@ -110,7 +110,7 @@ bool TSQLMemAOTable::SeeksInPlace() const {
       run_->Result != source_.get() || run_->Condition != nullptr || table_->Cursor() == nullptr ||
       table_->Cursor()->FilterExpression != nullptr || !plan.Sort.Fields.empty() || !plan.Sort.IndexName.empty())
     return false;
-  const TSQLMemExpression* planned = PlannedCondition();
+  const TSQLMemExpression* planned = Plan().Condition.get();
   if (planned == nullptr) return !run_->TopLevel;
   return keysOnly_ && keySeek_.RetakenFrom(*planned);
 }
@@ -133,7 +133,7 @@ bool TSQLMemAOTable::ReseekInPlace() {
     return false;
   }
   TSQLMemCursor& cursor = *table_->Cursor();
-  const TSQLMemExpression* planned = PlannedCondition();
+  const TSQLMemExpression* planned = Plan().Condition.get();
   if (planned != nullptr && !keySeek_.Rewrite(*planned, cursor)) return false;
   cursor.SetBeginOfData();
   // Not standing on a first record read at open: the reader's first First reads it.
@@ -343,7 +343,7 @@ bool TSQLMemAOTable::WithholdsPlannedCondition() {
 
 void TSQLMemAOTable::TakePlannedCondition() {
   tableRun_->ConditionWithheld = false;
-  TSQLMemExpression* planned = PlannedCondition();
+  TSQLMemExpression* planned = Plan().Condition.get();
   if (planned == nullptr) return;
   run_->Condition = planned->Clone();
   if (run_->Condition->IsEmpty()) return;
@@ -354,7 +354,7 @@ void TSQLMemAOTable::TakePlannedCondition() {
 void TSQLMemAOTable::CreateResultTable() {
   TSQLMemAO::CreateResultTable();
   if (std::exchange(tableRun_->ConditionWithheld, false)) {
-    TSQLMemExpression* planned = PlannedCondition();
+    TSQLMemExpression* planned = Plan().Condition.get();
     if (run_->TopLevel && table_ != nullptr && source_->Cursor() != nullptr && planned != nullptr &&
         keySeek_.Retake(*planned, *source_->Cursor()))
       return;
@@ -475,7 +475,7 @@ void TSQLMemAOTable::Materialize() {
     // kept condition); else the run takes its copy of the condition. A join's input as much as the
     // statement's result: the table is read in place either way.
     if (std::exchange(run.ConditionWithheld, false)) {
-      TSQLMemExpression* planned = PlannedCondition();
+      TSQLMemExpression* planned = Plan().Condition.get();
       TSQLMemCursor* cursor = table_ != nullptr ? source_->Cursor() : nullptr;
       run.KeysRetaken = cursor != nullptr && planned != nullptr &&
                         ((keySeek_.RetakenFrom(*planned) && keySeek_.Rewrite(*planned, *cursor)) ||

@@ -77,7 +77,8 @@ bool TSQLMemAOWrite::TakeStoredField(std::size_t position) {
   if (!plan.asIs) return false;
   if (plan.source != rowSource_) {
     rowSource_ = plan.source;
-    rowRecord_ = op_.StoredRecord(*plan.source);
+    const Byte* held = op_.HeldRecord(*plan.source);
+    rowRecord_ = held != nullptr ? held : plan.source->RecordForRead();
   }
   stored = {rowRecord_, plan.fieldDef, plan.tableFieldNo};
   return stored.record != nullptr;
