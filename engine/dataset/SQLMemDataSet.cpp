@@ -217,7 +217,7 @@ void TSQLMemDataSet::CloseCursor() {
 }
 
 void TSQLMemDataSet::SetActive(bool value) {
-  if (!value && Active() && (State() == dsEdit || State() == dsInsert)) InternalCancel();
+  if (!value && Active() && (State() == dsEdit || State() == dsInsert)) DiscardEdit(false);
   TDataSet::SetActive(value);
 }
 

@@ -399,6 +399,10 @@ class TSQLMemDataSet : public TDataSet,
   // Before the dataset's own write: a filtered view that another writer may have left behind is built
   // again, so that the refresh after the write reads no record that is gone and misses none that came.
   void BringViewInStep(TSQLMemCursor& cursor);
+  // InternalCancel's work; viewFollows: the view is brought in step first for the refresh that follows
+  // (a cancel), not when the dataset closes, which refreshes nothing, and must close whatever its view
+  // would raise (a filter that cannot be evaluated over a row another change left).
+  void DiscardEdit(bool viewFollows);
   // After the cursor's own write (stampBefore: the records stamp before it): the cursor kept its view
   // in step with that write, so a view that was in step stays so.
   void KeepViewInStep(TSQLMemCursor& cursor, std::uint64_t stampBefore);

@@ -156,12 +156,14 @@ void TSQLMemDataSet::InternalEdit() {
   if (HasUpdateHandler()) ReadFieldValues(oldValues_);
 }
 
-void TSQLMemDataSet::InternalCancel() {
+void TSQLMemDataSet::InternalCancel() { DiscardEdit(true); }
+
+void TSQLMemDataSet::DiscardEdit(bool viewFollows) {
   TSQLMemCursor& cursor = CheckCursor(SQLMemCode::DataSetInternalCancelCheckCursor);
   const bool inserting = State() == dsInsert;
   if (State() == dsEdit && HasUpdateHandler()) ClearFieldValues(oldValues_);
   // The refresh that follows reads the view as the table is now, whoever wrote it.
-  BringViewInStep(cursor);
+  if (viewFollows) BringViewInStep(cursor);
   Byte* active = ActiveBuffer();
   if (active != nullptr) cursor.CurrentRecordBuffer = active;
   cursor.DiscardRecordChanges();

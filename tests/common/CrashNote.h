@@ -2,6 +2,7 @@
 // what it was running at the time, such as the input file or the statement and the run's seed, so
 // that the failure can be repeated. Without sanitizers the note is kept but never printed.
 #pragma once
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -15,16 +16,20 @@
 #endif
 #endif
 
-inline std::string& CrashNote() {
-  static std::string note;
+// The note lives in a plain array, never destroyed: the leak checker's report, and so the printer,
+// comes after the program's static objects are gone. A longer text is cut at the array's end.
+inline constexpr std::size_t kCrashNoteSize = 4096;
+
+inline char* CrashNote() {
+  static char note[kCrashNoteSize];
   return note;
 }
 
 // Installs the printer once; SetCrashNote then replaces the text it prints.
 inline void InstallCrashNote() {
 #ifdef QN_CRASH_NOTE_PRINTED
-  __sanitizer_set_death_callback([] { std::fprintf(stderr, "\n=== while running: %s\n", CrashNote().c_str()); });
+  __sanitizer_set_death_callback([] { std::fprintf(stderr, "\n=== while running: %s\n", CrashNote()); });
 #endif
 }
 
-inline void SetCrashNote(std::string text) { CrashNote() = std::move(text); }
+inline void SetCrashNote(const std::string& text) { std::snprintf(CrashNote(), kCrashNoteSize, "%s", text.c_str()); }

@@ -426,6 +426,26 @@ TEST_F(DataChangeTest, AComputedValueTheColumnCannotHoldStopsTheUpdateAtThatRow)
   }
 }
 
+// A row-by-row UPDATE (a memo value) stopped at its second row, whose filtered rows can no longer be
+// brought in step: their WHERE divides by zero on the row the statement changed first, before the write
+// and again at the cancel. The statement fails with that error, the first row keeps its change, and the
+// rows' dataset, left in its edit, still gives back everything when it closes.
+TEST_F(DataChangeTest, AnUpdateStoppedWhileItsRowsCannotBeFilteredGivesBackAllItTook) {
+  Change("create table m (id integer, about memo, primary key pk (id))");
+  Change("insert into m values (1, 'a'); insert into m values (2, 'b'); insert into m values (3, 'c')");
+  const char* const update = "update m set id = 0, about = 'q' where id / id > 0";
+  // The first attempt may leave what the tables keep for good; every later one gives back all it took.
+  EXPECT_EQ(RefusalOf(update).code, SQLMemCode::VariantDivideDivisionError);
+  Change("update m set id = 1, about = 'a' where id = 0");
+  const Int64 before = MemoryManager().Allocated();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(RefusalOf(update).code, SQLMemCode::VariantDivideDivisionError);
+    EXPECT_EQ(SortedRows("m"), (SQLRows{"0|q", "2|b", "3|c"}));
+    Change("update m set id = 1, about = 'a' where id = 0");
+  }
+  EXPECT_EQ(MemoryManager().Allocated(), before);
+}
+
 TEST_F(DataChangeTest, StatementsThatCannotChangeTheTableChangeNothing) {
   const struct {
     const char* sql;
