@@ -64,10 +64,21 @@ TSQLMemRecordID ItemRecordId(const TSQLMemBTreePage& leaf, Integer entryNo) {
   return LoadRecordID(leaf.DataPtr(entryNo));
 }
 
+// The order of a table that tells none: no record comes before another, so that no two items are in
+// natural order.
+int NoNaturalOrder(const TSQLMemRecordID&, const TSQLMemRecordID&) noexcept { return 1; }
+
+TSQLMemRecordOrder NaturalOrderOf(const TSQLMemIndexTable& table) {
+  const TSQLMemRecordOrder order = table.NaturalRecordOrder();
+  return order != nullptr ? order : &NoNaturalOrder;
+}
+
 }  // namespace
 
 TSQLMemBTreeIndex::TSQLMemBTreeIndex(TSQLMemIndexTable& table)
-    : table_(table), pages_(table.IndexPageManager(), keyRef_, table.IndexPageCheck(), table.IndexTableData()) {
+    : table_(table),
+      pages_(table.IndexPageManager(), keyRef_, table.IndexPageCheck(), table.IndexTableData()),
+      naturalOrder_(NaturalOrderOf(table)) {
   keyRef_.SetReferenceSize(kReferenceSize);
 }
 
@@ -108,6 +119,7 @@ void TSQLMemBTreeIndex::OpenIndex(const TSQLMemIndexDef& indexDef) {
   TreeChanges();
   recordOrder_ = TRecordOrder::Unknown;
   emptyChecked_ = false;
+  lastKnown_ = false;
   indexDef_.Assign(indexDef);
   keyRef_.Build(indexDef_, &table_);
   keyRef_.SetReferenceSize(kReferenceSize);
@@ -124,6 +136,7 @@ void TSQLMemBTreeIndex::CreateIndex(Integer sessionId, TSQLMemIndexDef& indexDef
   indexDef_.RootPageNo = NewRoot(sessionId);
   indexDef.RootPageNo = indexDef_.RootPageNo;
   recordOrder_ = TRecordOrder::Natural;
+  lastKnown_ = false;
   TSQLMemIndexedRecord record;
   record.SessionId = sessionId;
   record.RecordBuffer = buffer.data();
@@ -144,6 +157,7 @@ void TSQLMemBTreeIndex::CreateIndex(Integer sessionId, TSQLMemIndexDef& indexDef
 void TSQLMemBTreeIndex::DropIndex(Integer sessionId) {
   TreeChanges();
   recordOrder_ = TRecordOrder::Unknown;
+  lastKnown_ = false;
   if (RootPageNo() == -1) return;
   TakePage(sessionId, RootPageNo()).Controller().FreePages(sessionId);
   // Nothing may reach the freed pages through this index or a remembered path.
@@ -170,30 +184,28 @@ void TSQLMemBTreeIndex::InsertKey(const TSQLMemIndexedRecord& record) {
   if (placed) {
     TSQLMemBTreePage leaf = TakePage(record.SessionId, hint_.LeafPageNo);
     if (leaf.IsLeaf() && leaf.Count() == hint_.LeafCount) {
-      const bool atEnd = HintAtTreeEnd();
-      // The first key of an empty tree: its order is known from here on.
-      if (recordOrder_ == TRecordOrder::Unknown && hint_.LeafCount == 0 && hint_.Path.Count() == 0)
-        recordOrder_ = TRecordOrder::Natural;
-      if (recordOrder_ == TRecordOrder::Natural) {
-        // The order stays natural when the item goes after the last item of the last leaf, and its
-        // record after that item's (or into the empty root).
-        int order = -1;
-        const bool stays =
-            atEnd && (hint_.Position > 0
-                          ? table_.CompareInNaturalOrder(ItemRecordId(leaf, hint_.Position - 1), record.RecordId, order) &&
-                                order < 0
-                          : hint_.Path.Count() == 0);
-        if (!stays) recordOrder_ = TRecordOrder::Other;
-      }
+      // Rows that come in key and record order: the item goes after the tree's last, whose record is
+      // known, and one comparison with it keeps the order natural.
+      if (recordOrder_ == TRecordOrder::Natural && hint_.AtEnd && lastKnown_ &&
+          naturalOrder_(lastRecordId_, record.RecordId) < 0)
+        lastRecordId_ = record.RecordId;
+      else if (recordOrder_ != TRecordOrder::Other)
+        NoteInsertAtHint(leaf, record.RecordId);
       leaf.Leaf().InsertAt(record.SessionId, key.Get(), hint_.Path, reference, hint_.Position);
-      KeepRightEdge(record.SessionId, leaf, atEnd);
-      if (leaf.Count() == hint_.LeafCount + 1) {
+      const Integer count = leaf.Count();
+      KeepRightEdge(record.SessionId, count);
+      if (count == hint_.LeafCount + 1) {
         // No split: the levels of the descent and the leaf position are the new item's path, and the
-        // inserting session stands on it (a move from the new record then needs no search).
-        TSQLMemKeyPath path;
-        path.Assign(hint_.Path);
-        path.AddLevel(hint_.LeafPageNo, hint_.Position, leaf.Count());
-        cache_.Place(record.SessionId, record.RecordId, path);
+        // inserting session stands on it (a move from the new record then needs no search). The leaf's
+        // level goes onto the hint's levels for the copy only: they stay those above the leaf.
+        hint_.Path.AddLevel(hint_.LeafPageNo, hint_.Position, count);
+        try {
+          cache_.Place(record.SessionId, record.RecordId, hint_.Path);
+        } catch (...) {
+          hint_.Path.DropLevel();
+          throw;
+        }
+        hint_.Path.DropLevel();
       }
       return;
     }
@@ -212,15 +224,40 @@ void TSQLMemBTreeIndex::InsertKey(const TSQLMemIndexedRecord& record) {
 
 void TSQLMemBTreeIndex::NoteInsertByDescent(Integer sessionId, const Byte* key, const TSQLMemRecordID& recordId) {
   TSQLMemKeyPath path;
-  if (!MoveLast(sessionId, path)) return;  // an empty tree: the item is the only one
+  if (!MoveLast(sessionId, path)) {  // an empty tree: the item is the only one
+    KeepNaturalLast(recordId);
+    return;
+  }
   const TSQLMemKeyPath::Level& level = path.At(path.Count() - 1);
   const TSQLMemBTreePage leaf = TakePage(sessionId, level.PageNo);
-  int order = 0;
   // A key equal to the last one may go before it: only a greater key is sure to go last.
   if (keyRef_.Compare(key, leaf.ItemKey(level.EntryNo)) > 0 &&
-      table_.CompareInNaturalOrder(ItemRecordId(leaf, level.EntryNo), recordId, order) && order < 0)
+      naturalOrder_(ItemRecordId(leaf, level.EntryNo), recordId) < 0) {
+    KeepNaturalLast(recordId);
     return;
+  }
   recordOrder_ = TRecordOrder::Other;
+}
+
+void TSQLMemBTreeIndex::NoteInsertAtHint(const TSQLMemBTreePage& leaf, const TSQLMemRecordID& recordId) {
+  // The first key of an empty tree: its order is known from here on.
+  if (recordOrder_ == TRecordOrder::Unknown && hint_.LeafCount == 0 && hint_.Path.Count() == 0)
+    recordOrder_ = TRecordOrder::Natural;
+  if (recordOrder_ != TRecordOrder::Natural) return;
+  // The order stays natural when the item goes after the last item of the last leaf, and its record
+  // after that item's (or into the empty root).
+  const bool stays = hint_.AtEnd && (hint_.Position > 0
+                                         ? naturalOrder_(ItemRecordId(leaf, hint_.Position - 1), recordId) < 0
+                                         : hint_.Path.Count() == 0);
+  if (stays)
+    KeepNaturalLast(recordId);
+  else
+    recordOrder_ = TRecordOrder::Other;
+}
+
+void TSQLMemBTreeIndex::KeepNaturalLast(const TSQLMemRecordID& recordId) noexcept {
+  lastRecordId_ = recordId;
+  lastKnown_ = true;
 }
 
 bool TSQLMemBTreeIndex::InNaturalOrder(Integer sessionId) {
@@ -234,8 +271,7 @@ bool TSQLMemBTreeIndex::InNaturalOrder(Integer sessionId) {
       const TSQLMemBTreePage leaf = TakePage(sessionId, pageNo);
       for (Integer i = 0; i < leaf.Count(); ++i) {
         const TSQLMemRecordID id = ItemRecordId(leaf, i);
-        int order = -1;
-        if (havePrior && (!table_.CompareInNaturalOrder(prior, id, order) || order >= 0)) {
+        if (havePrior && naturalOrder_(prior, id) >= 0) {
           found = TRecordOrder::Other;
           break;
         }
@@ -246,11 +282,15 @@ bool TSQLMemBTreeIndex::InNaturalOrder(Integer sessionId) {
     }
   }
   recordOrder_ = found;
+  // The walk ended at the tree's last item.
+  if (found == TRecordOrder::Natural && havePrior) KeepNaturalLast(prior);
   return found == TRecordOrder::Natural;
 }
 
 void TSQLMemBTreeIndex::DeleteKey(const TSQLMemIndexedRecord& record) {
   TreeChanges();
+  // The order stays as it was, but the last item may be the one that goes.
+  lastKnown_ = false;
   if (RootPageNo() == -1)
     SQLMemError(SQLMemCode::BTreeIndexDeleteEntryNotFound, "Index error: cannot delete entry. Entry not found");
   TakenKey key(keyRef_, record.RecordBuffer);
@@ -269,6 +309,7 @@ void TSQLMemBTreeIndex::UpdateKey(const TSQLMemIndexedRecord& record) {
   TreeChanges();
   // The record takes another place among the keys.
   if (recordOrder_ == TRecordOrder::Natural) recordOrder_ = TRecordOrder::Other;
+  lastKnown_ = false;
   if (RootPageNo() == -1)
     SQLMemError(SQLMemCode::BTreeIndexDeleteEntryNotFound, "Index error: cannot delete entry. Entry not found");
   Byte reference[TSQLMemRecordID::kSize];
@@ -283,6 +324,8 @@ void TSQLMemBTreeIndex::UpdateKey(const TSQLMemIndexedRecord& record) {
 bool TSQLMemBTreeIndex::DescendForInsert(Integer sessionId, const Byte* key, TInsertHint& hint, bool& sure) {
   sure = true;
   hint.Path.Clear();
+  // The tree's end: the last child at every node, then after the leaf's last item.
+  hint.AtEnd = true;
   Integer pageNo = RootPageNo();
   for (;;) {
     TSQLMemBTreePage page = TakePage(sessionId, pageNo);
@@ -292,6 +335,7 @@ bool TSQLMemBTreeIndex::DescendForInsert(Integer sessionId, const Byte* key, TIn
       hint.LeafPageNo = pageNo;
       hint.LeafCount = page.Count();
       hint.Position = p;
+      hint.AtEnd = hint.AtEnd && p == hint.LeafCount;
       return found;
     }
     // The child InsertKey goes down to (TSQLMemBTreeNodeController::InsertKey).
@@ -303,6 +347,7 @@ bool TSQLMemBTreeIndex::DescendForInsert(Integer sessionId, const Byte* key, TIn
     if (p < 0) p = 0;
     if (page.Count() == 0) SQLMemError(SQLMemCode::BTreePageInternalIndexError, SQLMemInternalIndexError);
     hint.Path.AddLevel(pageNo, p, page.Count());
+    hint.AtEnd = hint.AtEnd && p == page.Count() - 1;
     pageNo = page.ChildPageNo(p);
   }
 }
@@ -323,23 +368,14 @@ bool TSQLMemBTreeIndex::PastRightEdge(Integer sessionId, const Byte* key) {
   hint_.LeafPageNo = edge_.LeafPageNo;
   hint_.LeafCount = count;
   hint_.Position = count;
+  hint_.AtEnd = true;  // the edge is the end of the tree's last leaf
   return true;
 }
 
-bool TSQLMemBTreeIndex::HintAtTreeEnd() const {
-  if (hint_.Position != hint_.LeafCount) return false;
-  // The last leaf of the tree is the one reached through the last child of every node above it.
-  for (Integer i = 0; i < hint_.Path.Count(); ++i) {
-    const TSQLMemKeyPath::Level& level = hint_.Path.At(i);
-    if (level.EntryNo != level.EntryCount - 1) return false;
-  }
-  return true;
-}
-
-void TSQLMemBTreeIndex::KeepRightEdge(Integer sessionId, const TSQLMemBTreePage& leaf, bool atEnd) {
+void TSQLMemBTreeIndex::KeepRightEdge(Integer sessionId, Integer count) {
   edge_.Valid = false;
-  if (!atEnd || leaf.Count() != hint_.LeafCount + 1) return;
-  edge_ = {true, sessionId, changes_, RootPageNo(), hint_.LeafPageNo, leaf.Count()};
+  if (!hint_.AtEnd || count != hint_.LeafCount + 1) return;
+  edge_ = {true, sessionId, changes_, RootPageNo(), hint_.LeafPageNo, count};
 }
 
 bool TSQLMemBTreeIndex::IsKeyFree(Integer sessionId, const Byte* recordBuffer) {

@@ -15,18 +15,21 @@
 #include "engine/storage/SQLMemRecordBuffer.h"
 #include "engine/storage/SQLMemSchema.h"
 
+// How a table orders two of its records naturally: below, at or above 0 as a comes before, with or
+// after b.
+using TSQLMemRecordOrder = int (*)(const TSQLMemRecordID& a, const TSQLMemRecordID& b) noexcept;
+
 // What the index needs of its table: the pages, the field definitions for its keys, the page check
-// that GetPage asks, and the copy of a record into a navigation request's buffer.
+// that GetPage asks, the natural order of its records, and the copy of a record into a navigation
+// request's buffer.
 class TSQLMemIndexTable : public TSQLMemKeyFieldSource {
  public:
   virtual TSQLMemPageManager& IndexPageManager() = 0;
   virtual TSQLMemPageOutdatedCheck IndexPageCheck() const { return nullptr; }
   virtual TSQLMemTableData* IndexTableData() { return nullptr; }
-  // -1, 0 or 1 into order as the table orders two of its records naturally; false where it tells no
-  // order (a stand-in table).
-  virtual bool CompareInNaturalOrder(const TSQLMemRecordID& /*a*/, const TSQLMemRecordID& /*b*/, int& /*order*/) {
-    return false;
-  }
+  // Asked once by an index, which compares the records of its inserts with it without a virtual call
+  // each; nullptr where the table tells no order (a stand-in table).
+  virtual TSQLMemRecordOrder NaturalRecordOrder() const { return nullptr; }
   // Serves the request with direction ndCurrent: copies the record with the request's id into its
   // buffer.
   virtual void ReadIndexedRecord(TSQLMemNavigationRequest& request) = 0;
@@ -178,6 +181,7 @@ class TSQLMemBTreeIndex : public TSQLMemIndex {
   // same key bytes as well.
   struct TInsertHint : TLeafPlace {
     Integer Position = 0;
+    bool AtEnd = false;  // the place is after the last item of the tree's last leaf
     std::vector<Byte> Key;
     TSQLMemKeyPath Path;
   };
@@ -191,6 +195,12 @@ class TSQLMemBTreeIndex : public TSQLMemIndex {
   // Before a key goes in by a descent: the order stays natural only when the key sorts after the tree's
   // last item and its record comes after that item's.
   void NoteInsertByDescent(Integer sessionId, const Byte* key, const TSQLMemRecordID& recordId);
+  // Before a key goes in at the hint's place in the leaf, where the remembered last record does not
+  // settle the order at once: the first key of an empty tree makes it known; otherwise it stays natural
+  // only when the place is the tree's end and the record comes after the leaf's last item's.
+  void NoteInsertAtHint(const TSQLMemBTreePage& leaf, const TSQLMemRecordID& recordId);
+  // The order stays natural with recordId as the record of the tree's last item.
+  void KeepNaturalLast(const TSQLMemRecordID& recordId) noexcept;
   // Descends from the root as InsertKey does, recording the node levels in hint.Path and the leaf and
   // position where the key goes; answers whether an equal key is stored. sure is false when a separator
   // on the way equals the key: an equal key may then stand in a neighbouring leaf as well.
@@ -199,11 +209,9 @@ class TSQLMemBTreeIndex : public TSQLMemIndex {
   bool HintHolds(Integer sessionId, const Byte* key) const;
   // Whether the key goes after the right edge's last item; if so, hint_ places it there.
   bool PastRightEdge(Integer sessionId, const Byte* key);
-  // Whether the hint's place is after the last item of the tree's last leaf.
-  bool HintAtTreeEnd() const;
-  // After the hint's insert into the leaf: remembers the right edge when the key went to the end of the
-  // tree's last leaf (atEnd, HintAtTreeEnd before the insert) without a split, forgets it otherwise.
-  void KeepRightEdge(Integer sessionId, const TSQLMemBTreePage& leaf, bool atEnd);
+  // After the hint's insert into the leaf, which now holds count items: remembers the right edge when
+  // the key went to the end of the tree's last leaf without a split, forgets it otherwise.
+  void KeepRightEdge(Integer sessionId, Integer count);
   // Every change of the tree's items or pages goes through here first: remembered places are void.
   void TreeChanges() noexcept;
   // A new empty root leaf, released again; its page number.
@@ -238,4 +246,10 @@ class TSQLMemBTreeIndex : public TSQLMemIndex {
   TLeafPlace edge_;
   TRecordOrder recordOrder_ = TRecordOrder::Unknown;
   bool emptyChecked_ = false;  // whether an insert by descent looked whether the opened tree was empty
+  TSQLMemRecordOrder naturalOrder_;  // the table's, asked once
+  // While the order is natural: the record of the tree's last item, when known (lastKnown_). An insert
+  // at the tree's end then compares with it instead of reading the leaf's last item; a delete forgets
+  // it, since the last item may have gone.
+  TSQLMemRecordID lastRecordId_;
+  bool lastKnown_ = false;
 };

@@ -214,7 +214,7 @@ TSQLMemRecordID TSQLMemMemoryTableData::NumberToRecordId(Int64 number) const {
   return TSQLMemRecordID{CheckedCast<Integer>(number), 0};
 }
 
-int TSQLMemMemoryTableData::CompareRecordIds(const TSQLMemRecordID& a, const TSQLMemRecordID& b) const {
+int TSQLMemMemoryTableData::CompareSlots(const TSQLMemRecordID& a, const TSQLMemRecordID& b) noexcept {
   return a.RecordNo < b.RecordNo ? -1 : a.RecordNo > b.RecordNo ? 1 : 0;
 }
 

@@ -58,7 +58,8 @@ class TSQLMemMemoryTableData : public TSQLMemTableData, public TSQLMemMemoryReco
   // The slot number, sign-extended; a number outside the int32 range is a range error.
   Int64 RecordIdToNumber(const TSQLMemRecordID& recordId) const override { return recordId.RecordNo; }
   TSQLMemRecordID NumberToRecordId(Int64 number) const override;
-  int CompareRecordIds(const TSQLMemRecordID& a, const TSQLMemRecordID& b) const override;
+  int CompareRecordIds(const TSQLMemRecordID& a, const TSQLMemRecordID& b) const override { return CompareSlots(a, b); }
+  TSQLMemRecordOrder NaturalRecordOrder() const override { return &CompareSlots; }
 
   // SQLMemCode::MemoryTableDataInsertRecordNilRecordManager /
   // SQLMemCode::MemoryTableDataInsertRecordNilRecordBuffer without record store or buffer.
@@ -134,6 +135,8 @@ class TSQLMemMemoryTableData : public TSQLMemTableData, public TSQLMemMemoryReco
   void MarkStoredBLOBs(Byte* storedRecord) override { MarkBLOBs(storedRecord, false); }
 
  private:
+  // The natural order: by slot.
+  static int CompareSlots(const TSQLMemRecordID& a, const TSQLMemRecordID& b) noexcept;
   // What a load builds beside the table until the stream has been read (SQLMemMemoryTableStream.cpp).
   class TStreamSink;
   struct TLoadedTable;

@@ -307,10 +307,6 @@ class TSQLMemTableData : public TSQLMemDatabaseTable, public TSQLMemTableService
   Integer NextObjectId() override { return database_.NextObjectId(); }
   TSQLMemPageManager& IndexPageManager() override { return GetPageManager(); }
   TSQLMemTableData* IndexTableData() override { return this; }
-  bool CompareInNaturalOrder(const TSQLMemRecordID& a, const TSQLMemRecordID& b, int& order) override {
-    order = CompareRecordIds(a, b);
-    return true;
-  }
   void ReadIndexedRecord(TSQLMemNavigationRequest& request) override;
   const TSQLMemFieldDefs* KeyFieldDefs() const override;
 

@@ -170,7 +170,7 @@ TSQLMemRecordID TSQLMemTemporaryTableData::NumberToRecordId(Int64 number) const 
   return TemporaryNumberToRecordId(number);
 }
 
-int TSQLMemTemporaryTableData::CompareRecordIds(const TSQLMemRecordID& a, const TSQLMemRecordID& b) const {
+int TSQLMemTemporaryTableData::CompareNumbers(const TSQLMemRecordID& a, const TSQLMemRecordID& b) noexcept {
   const Int64 x = TemporaryRecordIdToNumber(a), y = TemporaryRecordIdToNumber(b);
   return x == y ? 0 : x > y ? 1 : -1;
 }

@@ -58,7 +58,8 @@ class TSQLMemTemporaryTableData : public TSQLMemTableData {
 
   Int64 RecordIdToNumber(const TSQLMemRecordID& recordId) const override;
   TSQLMemRecordID NumberToRecordId(Int64 number) const override;
-  int CompareRecordIds(const TSQLMemRecordID& a, const TSQLMemRecordID& b) const override;
+  int CompareRecordIds(const TSQLMemRecordID& a, const TSQLMemRecordID& b) const override { return CompareNumbers(a, b); }
+  TSQLMemRecordOrder NaturalRecordOrder() const override { return &CompareNumbers; }
 
   // ---- BLOB values: the slot holds the int64 position of the value's entry in the BLOB stream ----
   // A stream over table field fieldNo of the cursor's current record: the stored value unless insert
@@ -110,6 +111,8 @@ class TSQLMemTemporaryTableData : public TSQLMemTableData {
   void SetRecordMemoryLimit(Integer limit) { recordMemoryLimit_ = limit; }
 
  private:
+  // The natural order: by the record's number (its place in the record store).
+  static int CompareNumbers(const TSQLMemRecordID& a, const TSQLMemRecordID& b) noexcept;
   void NewBLOBStreamIfNeeded();
 
   std::unique_ptr<TSQLMemSegmentedStream> blobStream_;

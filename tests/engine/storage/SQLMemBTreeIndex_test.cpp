@@ -55,6 +55,8 @@ class FakeTable : public TSQLMemIndexTable, public TSQLMemIndexRecordSource, pub
   const TSQLMemFieldDefs* KeyFieldDefs() const override { return withoutFields_ ? nullptr : &fields_; }
   TSQLMemPageManager& IndexPageManager() override { return pages_; }
   TSQLMemPageOutdatedCheck IndexPageCheck() const override { return &CountCachedPage; }
+  // Records in the order of their numbers.
+  TSQLMemRecordOrder NaturalRecordOrder() const override { return &ByRecordNo; }
   void ReadIndexedRecord(TSQLMemNavigationRequest& request) override {
     EXPECT_EQ(request.Direction, ndCurrent);
     const Row& row = Find(request.RecordId);
@@ -82,6 +84,11 @@ class FakeTable : public TSQLMemIndexTable, public TSQLMemIndexRecordSource, pub
     rows_.push_back({num, name, TSQLMemRecordID{n, static_cast<Word>(n % 5)}, Buffer(num, name)});
     return rows_.back();
   }
+  // A record with the given number (which no other record of the table has).
+  const Row& AddAs(std::optional<Integer> num, Integer recordNo) {
+    rows_.push_back({num, "x", TSQLMemRecordID{recordNo, 0}, Buffer(num, "x")});
+    return rows_.back();
+  }
   const Row& Find(const TSQLMemRecordID& id) const {
     for (const Row& row : rows_)
       if (row.id == id) return row;
@@ -93,6 +100,10 @@ class FakeTable : public TSQLMemIndexTable, public TSQLMemIndexRecordSource, pub
   bool withoutFields_ = false;
 
  private:
+  static int ByRecordNo(const TSQLMemRecordID& a, const TSQLMemRecordID& b) noexcept {
+    return a.RecordNo < b.RecordNo ? -1 : (a.RecordNo > b.RecordNo ? 1 : 0);
+  }
+
   TSQLMemFieldDefs fields_;
   TSQLMemMemoryPageManager pages_;
   std::vector<Row> rows_;
@@ -814,3 +825,109 @@ TEST_F(BTreeIndexTest, DeletingFromTheFrontMergesIntoNextSiblingsWithSoundSepara
             SQLMemCode::BTreeIndexGetRecordIdByNoEmptyIndex);
 }
 
+
+// Whether the items' records ascend in the table's natural order decides whether a range over the index
+// may stream its rows in that order, so a natural answer must hold. The index is made empty and fed rows
+// that come in key and record order (three levels of leaves), through a uniqueness check each (the insert
+// goes where the check's descent or the tree's right edge placed it) or without one (a descent of its
+// own); then one change, after which the answer is compared with the items themselves.
+TEST_F(BTreeIndexTest, TheNaturalOrderAnswerHoldsWhereverAKeyGoesAndWhicheverRecordItIs) {
+  constexpr Integer kRows = 60;  // keys 0, 2, .., 118 of records 10, 20, .., 600
+  bool checked = true;
+  const auto put = [&](Integer num, Integer recordNo) {
+    const Row& row = table_.AddAs(num, recordNo);
+    if (checked) {
+      ASSERT_TRUE(Index().IsKeyFree(kSession, row.buffer.data())) << "key " << num;
+    }
+    Insert(row);
+  };
+  const auto remove = [&](Integer num) {
+    std::vector<Row>& rows = table_.Rows();
+    const auto row = std::find_if(rows.begin(), rows.end(), [num](const Row& r) { return r.num == num; });
+    Index().DeleteKey({kSession, row->buffer.data(), nullptr, row->id});
+    table_.Pages().ApplyChanges(kSession);
+    rows.erase(row);
+  };
+  // The index as another user of the table opens it: what it holds is not known until asked.
+  const auto reopen = [&] {
+    TSQLMemIndexDef def;
+    def.Assign(Index().IndexDef());
+    index_ = std::make_unique<TSQLMemBTreeIndex>(table_);  // the tree's pages stay
+    index_->OpenIndex(def);
+    EXPECT_TRUE(Index().InNaturalOrder(kSession));
+  };
+  const auto itemsInRecordOrder = [&] {
+    const auto count = static_cast<Int64>(table_.Rows().size());
+    for (Int64 i = 1; i < count; ++i)
+      if (Index().GetRecordIdByNo(kSession, nullptr, i).RecordNo >= Index().GetRecordIdByNo(kSession, nullptr, i + 1).RecordNo)
+        return false;
+    return true;
+  };
+  struct Case {
+    std::string what;
+    std::function<void()> change;
+    bool natural;
+  };
+  std::vector<Case> cases = {
+      {"a key after the last, of a later record", [&] { put(1000, 605); }, true},
+      {"a key after the last, of an earlier record", [&] { put(1000, 595); }, false},
+      {"the last key deleted, then one after the new last of a record between", [&] {
+         remove(118);
+         put(1000, 595);
+       }, true},
+      {"the last key deleted, then one after the new last of an earlier record", [&] {
+         remove(118);
+         put(1000, 585);
+       }, false},
+      {"a key inside deleted, then one after the last of a later record", [&] {
+         remove(60);
+         put(1000, 605);
+       }, true},
+      {"a key after the last by a descent of its own, then one checked of a record between", [&] {
+         const bool was = checked;
+         checked = false;
+         put(1000, 605);
+         checked = true;
+         put(1002, 603);
+         checked = was;
+       }, false},
+      {"a key moved after the last", [&] {
+         Row& row = table_.Rows().front();
+         const std::vector<Byte> old = row.buffer;
+         row.num = 1000;
+         row.buffer = table_.Buffer(row.num, row.name);
+         Index().UpdateKey({kSession, row.buffer.data(), old.data(), row.id});
+         table_.Pages().ApplyChanges(kSession);
+       }, false},
+      {"reopened, a key after the last of a later record", [&] {
+         reopen();
+         put(1000, 605);
+       }, true},
+      {"reopened, a key after the last of a record between the first and the last", [&] {
+         reopen();
+         put(1000, 15);
+       }, false},
+  };
+  // A key between two others or before the first, of the latest record: at the end of a leaf other than
+  // the last, or anywhere else but the tree's end.
+  for (Integer num = -1; num < 2 * kRows - 2; num += 2)
+    cases.push_back({"a key at " + std::to_string(num) + ", of a later record", [&put, num] { put(num, 605); }, false});
+  for (const bool check : {true, false}) {
+    checked = check;
+    for (const Case& c : cases) {
+      SCOPED_TRACE((check ? "checked: " : "unchecked: ") + c.what);
+      if (index_ != nullptr) {
+        index_->DropIndex(kSession);
+        table_.Pages().ApplyChanges(kSession);
+      }
+      table_.Rows().clear();
+      Create(true, false);
+      for (Integer i = 0; i < kRows; ++i) put(2 * i, 10 * (i + 1));
+      ASSERT_TRUE(Index().InNaturalOrder(kSession));
+      c.change();
+      ASSERT_NO_THROW(Index().Validate(kSession));
+      EXPECT_EQ(itemsInRecordOrder(), c.natural) << "the case's own rows";
+      EXPECT_EQ(Index().InNaturalOrder(kSession), c.natural);
+    }
+  }
+}
