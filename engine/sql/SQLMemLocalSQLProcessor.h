@@ -23,11 +23,12 @@
 //    between any two runs, holding no lock. Per run: each parameter's value goes once into the plan's
 //    constant that stands for it, the cursors wake and their keys take the new values, a join makes its
 //    own run (lookups, hash) anew, and the reader opens on the same cursor before its first record; no
-//    operator is readied and no projection compared by names. Falls back to ending
-//    that run and running the statement through 1 and 2 when the table went or its structure stamp
-//    changed, a value does not go into its key (the plan then answers it by its filter), a join's
-//    reader made it write its result (a count, a move back, a search), or the text must be read anew (a parameter's type or null-ness changed); a write by another statement
-//    meanwhile only makes the cursor attach again, as in 2.
+//    operator is readied and no projection compared by names. Falls back to ending that run and
+//    running the statement through 1 and 2 when the table went or its structure stamp changed, a value
+//    does not go into its key (the plan then answers it by its filter), a join's reader made it write
+//    its result (a count, a move back, a search), or the text must be read anew (a parameter's type or
+//    null-ness changed); a write by another statement meanwhile only makes the cursor attach again, as
+//    in 2.
 //
 // 1. The kept parse (TKeptCommand below; TSQLMemSQLCommand::SetParams, Rerun). Kept: each statement's
 //    lexer, tokens and parsed command. Per run: every parameter's value is written into every parameter

@@ -20,9 +20,9 @@
 #include "engine/sql/SQLMemRelationalAlgebraWrite.h"
 #include "engine/sql/SQLMemRelationalAlgebraSortLists.h"
 #include "vcl/db/IndexDefs.h"
-#include "vcl/rtl/TryFinally.h"
 #include "vcl/rtl/AnsiStrings.h"
 #include "vcl/rtl/NumConv.h"
+#include "vcl/rtl/TryFinally.h"
 
 TSQLMemAO::TSQLMemAO(std::unique_ptr<TSQLMemAO> left, std::unique_ptr<TSQLMemAO> right, const AnsiString& tableAlias,
                      const AnsiString& tableName)

@@ -110,7 +110,7 @@ bool TSQLMemAOTable::SeeksInPlace() const {
       run_->Result != source_.get() || run_->Condition != nullptr || table_->Cursor() == nullptr ||
       table_->Cursor()->FilterExpression != nullptr || !plan.Sort.Fields.empty() || !plan.Sort.IndexName.empty())
     return false;
-  const TSQLMemExpression* planned = Plan().Condition.get();
+  const TSQLMemExpression* planned = plan.Condition.get();
   if (planned == nullptr) return !run_->TopLevel;
   return keysOnly_ && keySeek_.RetakenFrom(*planned);
 }

@@ -72,8 +72,9 @@ class TSQLMemAOTable : public TSQLMemAO {
   // table cannot rest: the caller then ends the run (EndRun).
   bool PauseInPlace() noexcept override;
   // The next run: the table wakes and the cursor's keys take the plan's constants' values as they are
-  // now, before its first record (a join's input: the join moves it to its first record). False where the table went or changed or a value does not go into
-  // its key: the caller then ends the run (EndRun) and runs the statement the ordinary way.
+  // now, before its first record (a join's input: the join moves it to its first record). False where
+  // the table went or changed or a value does not go into its key: the caller then ends the run
+  // (EndRun) and runs the statement the ordinary way.
   bool ReseekInPlace() override;
 
   // Raises the table's use count for the run (not for a temporary table); UnlockTables gives it back.

@@ -140,11 +140,11 @@ std::unique_ptr<TSQLMemAO> TSQLMemSQLSelect::BuildRunTree(bool withOrderBy) {
 void TSQLMemSQLSelect::KeepPlan(TSQLMemAO& root, bool withOrderBy) {
   // The whole tree is the one table operator of a block over one table or FROM sub-query, or joins
   // over them, with or without a group operator over them; every leaf's state is saved (SavePlan).
-  if (root.Left() == nullptr && root.Right() == nullptr && (root.KeptIn().Keeper != &held_ || root.KeptIn().Entry != 0))
-    return;
+  const TSQLMemAO::TKeptIn& kept = root.KeptIn();
+  if (root.Left() == nullptr && root.Right() == nullptr && (kept.Keeper != &held_ || kept.Entry != 0)) return;
   if (!root.SavePlan()) return;
   // A join holds its tables inside it: the whole tree is held as the first entry's.
-  if (root.KeptIn().Keeper == nullptr) root.HoldIn(held_, 0);
+  if (kept.Keeper == nullptr) root.HoldIn(held_, 0);
   plannedWithOrderBy_ = withOrderBy;
   plannedLive_ = RequestLive;
 }

@@ -58,7 +58,9 @@ class TSQLMemMemoryTableData : public TSQLMemTableData, public TSQLMemMemoryReco
   // The slot number, sign-extended; a number outside the int32 range is a range error.
   Int64 RecordIdToNumber(const TSQLMemRecordID& recordId) const override { return recordId.RecordNo; }
   TSQLMemRecordID NumberToRecordId(Int64 number) const override;
-  int CompareRecordIds(const TSQLMemRecordID& a, const TSQLMemRecordID& b) const override { return CompareSlots(a, b); }
+  int CompareRecordIds(const TSQLMemRecordID& a, const TSQLMemRecordID& b) const override {
+    return CompareSlots(a, b);
+  }
   TSQLMemRecordOrder NaturalRecordOrder() const override { return &CompareSlots; }
 
   // SQLMemCode::MemoryTableDataInsertRecordNilRecordManager /

@@ -58,7 +58,9 @@ class TSQLMemTemporaryTableData : public TSQLMemTableData {
 
   Int64 RecordIdToNumber(const TSQLMemRecordID& recordId) const override;
   TSQLMemRecordID NumberToRecordId(Int64 number) const override;
-  int CompareRecordIds(const TSQLMemRecordID& a, const TSQLMemRecordID& b) const override { return CompareNumbers(a, b); }
+  int CompareRecordIds(const TSQLMemRecordID& a, const TSQLMemRecordID& b) const override {
+    return CompareNumbers(a, b);
+  }
   TSQLMemRecordOrder NaturalRecordOrder() const override { return &CompareNumbers; }
 
   // ---- BLOB values: the slot holds the int64 position of the value's entry in the BLOB stream ----

@@ -825,7 +825,6 @@ TEST_F(BTreeIndexTest, DeletingFromTheFrontMergesIntoNextSiblingsWithSoundSepara
             SQLMemCode::BTreeIndexGetRecordIdByNoEmptyIndex);
 }
 
-
 // Whether the items' records ascend in the table's natural order decides whether a range over the index
 // may stream its rows in that order, so a natural answer must hold. The index is made empty and fed rows
 // that come in key and record order (three levels of leaves), through a uniqueness check each (the insert
@@ -858,9 +857,10 @@ TEST_F(BTreeIndexTest, TheNaturalOrderAnswerHoldsWhereverAKeyGoesAndWhicheverRec
   };
   const auto itemsInRecordOrder = [&] {
     const auto count = static_cast<Int64>(table_.Rows().size());
-    for (Int64 i = 1; i < count; ++i)
-      if (Index().GetRecordIdByNo(kSession, nullptr, i).RecordNo >= Index().GetRecordIdByNo(kSession, nullptr, i + 1).RecordNo)
-        return false;
+    for (Int64 i = 1; i < count; ++i) {
+      const Integer record = Index().GetRecordIdByNo(kSession, nullptr, i).RecordNo;
+      if (record >= Index().GetRecordIdByNo(kSession, nullptr, i + 1).RecordNo) return false;
+    }
     return true;
   };
   struct Case {
